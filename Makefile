@@ -1,0 +1,107 @@
+# Talvek: the two set-up commands are `make run` and `make test` (see README.md).
+#
+#   make run     install what is missing, build, run game_exe headless on the demo data
+#   make test    install what is missing, build and run every test three ways:
+#                optimised with assertions, AddressSanitizer + UBSan, ThreadSanitizer (threaded tests)
+#   make bench   optimised build, run every benchmark, print the ratios against the peers
+#   make fuzz    clang + libFuzzer build, fuzz every target for FUZZ_SECONDS each
+
+SHELL := /bin/bash
+.ONESHELL:
+.SHELLFLAGS := -eu -o pipefail -c
+
+# Debian packages the build and the tests need. Later subsystems extend this one list.
+PACKAGES := cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev \
+            liblua5.1-0-dev lua5.1 liblzo2-dev libbullet-dev zlib1g-dev libxml2-dev \
+            ccache clang libclang-rt-14-dev
+
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+CTEST_ARGS ?= --output-on-failure -j $(JOBS)
+RELEASE    := $(BUILD)/release
+ASAN       := $(BUILD)/asan
+TSAN       := $(BUILD)/tsan
+FUZZ       := $(BUILD)/fuzz
+
+# Optimised, but assertions stay on (no NDEBUG): the normal build of tests and of `make run`.
+CMAKE_RELEASE := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O2 -g1" -DCMAKE_C_FLAGS="-O2 -g1"
+CMAKE_SANITIZED := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g"
+
+export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: all deps build run test test-release test-asan test-tsan bench fuzz clean
+
+all: build
+
+deps:
+	missing=""
+	for p in $(PACKAGES); do
+	  dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"
+	done
+	if [ -n "$$missing" ]; then
+	  echo "installing:$$missing"
+	  export DEBIAN_FRONTEND=noninteractive
+	  apt-get update -q
+	  apt-get install -y -q --no-install-recommends $$missing
+	fi
+
+$(RELEASE)/build.ninja:
+	cmake -S . -B $(RELEASE) -G Ninja $(CMAKE_RELEASE)
+
+$(ASAN)/build.ninja:
+	cmake -S . -B $(ASAN) -G Ninja $(CMAKE_SANITIZED) -DTVK_SANITIZE=asan -DTVK_BUILD_BENCH=OFF
+
+$(TSAN)/build.ninja:
+	cmake -S . -B $(TSAN) -G Ninja $(CMAKE_SANITIZED) -DTVK_SANITIZE=tsan -DTVK_THREADED_TESTS_ONLY=ON -DTVK_BUILD_BENCH=OFF
+
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja $(CMAKE_SANITIZED) -DTVK_LIBFUZZER=ON -DTVK_BUILD_BENCH=OFF
+
+build: deps $(RELEASE)/build.ninja
+	ninja -C $(RELEASE)
+
+run: build
+	ninja -C $(RELEASE) demo_data
+	data_root="$(CURDIR)/$(RELEASE)/demo_data"
+	cd "$$data_root" && TVK_DATA_ROOT="$$data_root" "$(CURDIR)/$(RELEASE)/game_exe"
+
+test-release: deps $(RELEASE)/build.ninja
+	ninja -C $(RELEASE)
+	ctest --test-dir $(RELEASE) $(CTEST_ARGS)
+
+test-asan: deps $(ASAN)/build.ninja
+	ninja -C $(ASAN)
+	ctest --test-dir $(ASAN) $(CTEST_ARGS)
+
+test-tsan: deps $(TSAN)/build.ninja
+	ninja -C $(TSAN)
+	ctest --test-dir $(TSAN) $(CTEST_ARGS) --no-tests=ignore
+
+# All three runs happen even when one fails; the status is non-zero when any failed.
+test: deps
+	status=0
+	$(MAKE) --no-print-directory test-release || status=1
+	$(MAKE) --no-print-directory test-asan || status=1
+	$(MAKE) --no-print-directory test-tsan || status=1
+	if [ $$status -ne 0 ]; then echo "make test: FAILED"; else echo "make test: all passed"; fi
+	exit $$status
+
+bench: build
+	$(RELEASE)/tvk_bench
+
+fuzz: deps $(FUZZ)/build.ninja
+	ninja -C $(FUZZ)
+	for target in $(FUZZ)/fuzz_*; do
+	  name=$${target##*/fuzz_}
+	  corpus="$(BUILD)/fuzz-corpus/$$name"
+	  mkdir -p "$$corpus"
+	  echo "== fuzzing $$name for $(FUZZ_SECONDS)s"
+	  TVK_USER_ROOT="$(CURDIR)/$(FUZZ)/user_root" "$$target" -max_total_time=$(FUZZ_SECONDS) \
+	    -print_final_stats=1 "$$corpus" "fuzz/corpus/$$name"
+	done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,46 @@
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace tvk::test {
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+        m_path = base / ("tvk-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(m_path, ec)) break;
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::filesystem::path TempDir::write(const std::string& relative, const std::vector<uint8_t>& bytes) const
+{
+    std::filesystem::path file = m_path / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return file;
+}
+
+std::filesystem::path TempDir::write(const std::string& relative, const std::string& text) const
+{
+    return write(relative, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace tvk::test

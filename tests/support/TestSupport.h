@@ -1,0 +1,39 @@
+// TestSupport.h: small helpers shared by tests, fuzz targets and benchmarks.
+//
+// Fixture builders for the engine's formats live beside this file (one builder per format), so
+// that tests, fuzz seed corpora and benchmarks make their inputs the same way.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/Types.h"
+
+namespace tvk::test {
+
+// A fresh, empty directory under the system temp folder, removed with everything in it when the
+// object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // Writes a file (creating its folders) below the directory; `relative` uses '/'.
+    std::filesystem::path write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+    std::filesystem::path write(const std::string& relative, const std::string& text) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
+
+// The source tree and the build tree of this build (for data that tests read or tools made).
+inline std::filesystem::path SourceDir() { return TVK_SOURCE_DIR; }
+inline std::filesystem::path BinaryDir() { return TVK_BINARY_DIR; }
+
+}  // namespace tvk::test
