@@ -13,12 +13,12 @@ static_assert(std::endian::native == std::endian::little,
 
 constexpr uint64_t kByteOnes = 0x0101010101010101ull;
 constexpr uint64_t kByteHighBits = 0x8080808080808080ull;
-// Buffers shorter than this go through slicing: below it the folding set-up costs more than it saves.
-constexpr size_t kFoldThreshold = 128;
+// The folding kernel's smallest input (one 64-byte block); measured faster than slicing from there on.
+constexpr size_t kFoldThreshold = 64;
 
 // Slicing tables: kSlices[k][b] is the register contribution of byte b followed by k more bytes.
-// kSlices[0] is the byte-step table itself.
-using SliceTables = std::array<std::array<uint32_t, 256>, 8>;
+// kSlices[0] is the byte-step table itself. Sixteen of them let two words share one step.
+using SliceTables = std::array<std::array<uint32_t, 256>, 16>;
 
 constexpr SliceTables BuildSlices()
 {
@@ -41,6 +41,18 @@ inline uint32_t Slice8(uint32_t crc, uint64_t word)
     return kSlices[7][x & 0xFF] ^ kSlices[6][(x >> 8) & 0xFF] ^ kSlices[5][(x >> 16) & 0xFF] ^
            kSlices[4][(x >> 24) & 0xFF] ^ kSlices[3][(x >> 32) & 0xFF] ^ kSlices[2][(x >> 40) & 0xFF] ^
            kSlices[1][(x >> 48) & 0xFF] ^ kSlices[0][x >> 56];
+}
+
+// Advances the register over two consecutive words: twice the independent lookups per dependent step.
+inline uint32_t Slice16(uint32_t crc, uint64_t first, uint64_t second)
+{
+    const uint64_t x = first ^ crc;
+    return kSlices[15][x & 0xFF] ^ kSlices[14][(x >> 8) & 0xFF] ^ kSlices[13][(x >> 16) & 0xFF] ^
+           kSlices[12][(x >> 24) & 0xFF] ^ kSlices[11][(x >> 32) & 0xFF] ^ kSlices[10][(x >> 40) & 0xFF] ^
+           kSlices[9][(x >> 48) & 0xFF] ^ kSlices[8][x >> 56] ^ kSlices[7][second & 0xFF] ^
+           kSlices[6][(second >> 8) & 0xFF] ^ kSlices[5][(second >> 16) & 0xFF] ^
+           kSlices[4][(second >> 24) & 0xFF] ^ kSlices[3][(second >> 32) & 0xFF] ^
+           kSlices[2][(second >> 40) & 0xFF] ^ kSlices[1][(second >> 48) & 0xFF] ^ kSlices[0][second >> 56];
 }
 
 // Advances the register over the first n (0..8) bytes of a word. The lookups are independent, so a
@@ -91,9 +103,24 @@ __attribute__((no_sanitize("address", "thread"))) uint32_t HashTerminated(const 
         const uint64_t zeros = ZeroBytes(word);
         if constexpr (kFoldCase) word = UpperCaseAscii(word);
         if (zeros) return ~SliceN(crc, word, std::countr_zero(zeros) / 8);
-        crc = valid == 8 ? Slice8(crc, word) : SliceN(crc, word, valid);
-        word = *++word_ptr;
-        valid = 8;
+        if (valid < 8) {
+            crc = SliceN(crc, word, valid);
+            word = *++word_ptr;
+            valid = 8;
+            continue;
+        }
+        // The name goes on into the next word, so reading it is safe.
+        uint64_t next = word_ptr[1];
+        if (ZeroBytes(next)) {
+            crc = Slice8(crc, word);
+            word = next;
+            ++word_ptr;
+            continue;
+        }
+        if constexpr (kFoldCase) next = UpperCaseAscii(next);
+        crc = Slice16(crc, word, next);
+        word_ptr += 2;
+        word = *word_ptr;
     }
 }
 
@@ -107,6 +134,12 @@ uint32_t UpdateBytewise(uint32_t crc, const uint8_t* data, size_t length)
 
 uint32_t UpdateSliced(uint32_t crc, const uint8_t* data, size_t length)
 {
+    for (; length >= 16; data += 16, length -= 16) {
+        uint64_t first, second;
+        std::memcpy(&first, data, 8);
+        std::memcpy(&second, data + 8, 8);
+        crc = Slice16(crc, first, second);
+    }
     for (; length >= 8; data += 8, length -= 8) {
         uint64_t word;
         std::memcpy(&word, data, 8);
