@@ -8,6 +8,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/CRC32Kernels.h"
 #include "foundation/StringUtils.h"
+#include "foundation/baseString.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<char> directory(length + 1), name(length + 1), extension(length + 1);
     SplitPath(text.c_str(), directory.data(), name.data(), extension.data());
     Require(std::strlen(directory.data()) + std::strlen(name.data()) + std::strlen(extension.data()) <= length);
+
+    baseString normal(text.c_str());
+    NormalizePath(normal);
+    Require(normal.length() <= length && std::strstr(normal.c_str(), "\\\\") == nullptr);
+
+    baseString whole(text.c_str()), string_directory, string_name, string_extension;
+    SplitPath(whole, string_directory, string_name, string_extension);
+    Require(string_directory.length() + string_name.length() + string_extension.length() <= length);
+    Require(std::strcmp(string_directory.c_str(), directory.data()) == 0);
 
     static const char kExtension[] = "luo";
     std::vector<char> renamed(length + sizeof kExtension);

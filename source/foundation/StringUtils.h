@@ -10,6 +10,8 @@
 
 #include "foundation/Types.h"
 
+class baseString;
+
 // The text, or "" for null. The 16-bit form returns an empty 16-bit string for null.
 const char* GetSafeString(const char* text);
 const wchar16* GetSafeString(const wchar16* text);
@@ -35,13 +37,21 @@ wchar16* CopyString(const wchar16* text);
 // '\' drops that second one, the scan going on after it. So a run of n backslashes becomes
 // ceil(n / 2), and a converted '/' is never merged with a neighbour. Null does nothing.
 void NormalizePath(char* path);
+// The stricter form: lower-cases A-Z, turns every '/' into '\' and collapses every run of
+// separators into a single '\'.
+void NormalizePath(baseString& path);
 
 // Writes `extension` (given without its dot) after the last '.' of the path, replacing the rest;
 // a path without '.' is left as it is. The caller's buffer must have room for the result.
 void ReplaceExtension(char* path, const char* extension);
+void ReplaceExtension(baseString& path, const baseString& extension);
 
 // Splits a path: `directory` receives everything up to and including the last '\', '/' or ':'
 // (empty when there is none), `name` the rest without its extension, `extension` the characters
 // after the last '.' of that rest (empty without a dot). `extension` may be null. Each output
 // needs room for the whole path and must not overlap it.
 void SplitPath(const char* path, char* directory, char* name, char* extension);
+// The same split into strings, except that the extension is looked for only when the rest after
+// the directory has at least two characters; without one the extension is cleared. The outputs
+// may be the path itself.
+void SplitPath(const baseString& path, baseString& directory, baseString& name, baseString& extension);

@@ -6,6 +6,7 @@
 
 #include "foundation/StringUtils.h"
 #include "foundation/Unicode.h"
+#include "foundation/baseString.h"
 
 namespace {
 
@@ -149,4 +150,86 @@ TEST(StringUtils, SplitPathSeparatesDirectoryNameAndExtension)
     SplitPath("maps\\level.qew", directory, name, nullptr);  // the extension may be left out
     EXPECT_STREQ(directory, "maps\\");
     EXPECT_STREQ(name, "level");
+}
+
+TEST(StringUtils, StringNormalizePathCollapsesEverySeparatorRun)
+{
+    struct Case {
+        const char* path;
+        const char* normal;
+    };
+    const Case cases[] = {
+        {"A/B/C", "a\\b\\c"},
+        {"A/B//C", "a\\b\\c"},
+        {"a\\\\\\b", "a\\b"},
+        {"a\\/b/\\\\/c", "a\\b\\c"},
+        {"//Root/", "\\root\\"},
+        {"Data\\Maps\\Level.QEW", "data\\maps\\level.qew"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        baseString path(c.path);
+        NormalizePath(path);
+        EXPECT_STREQ(path.c_str(), c.normal) << c.path;
+        EXPECT_EQ(path.length(), std::strlen(c.normal)) << c.path;
+    }
+    baseString unassigned;
+    NormalizePath(unassigned);
+    EXPECT_STREQ(unassigned.c_str(), "");
+}
+
+TEST(StringUtils, StringReplaceExtensionRewritesAfterTheLastDot)
+{
+    struct Case {
+        const char* path;
+        const char* extension;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"scripts\\x.lua", "luo", "scripts\\x.luo"},
+        {"a.b.c", "longer", "a.b.longer"},
+        {"noextension", "luo", "noextension"},
+        {"name.", "mtl", "name.mtl"},
+        {"mesh.msh", "", "mesh."},
+    };
+    for (const Case& c : cases) {
+        baseString path(c.path);
+        ReplaceExtension(path, baseString(c.extension));
+        EXPECT_STREQ(path.c_str(), c.result) << c.path;
+    }
+}
+
+TEST(StringUtils, StringSplitPathLooksForAnExtensionOnlyInNamesOfTwoOrMoreCharacters)
+{
+    struct Case {
+        const char* path;
+        const char* directory;
+        const char* name;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"c:\\dir\\file.tar.gz", "c:\\dir\\", "file.tar", "gz"},
+        {"file.txt", "", "file", "txt"},
+        {"name.", "", "name", ""},
+        {"dir/sub/name", "dir/sub/", "name", ""},
+        {"c:name.x", "c:", "name", "x"},
+        {".x", "", "", "x"},
+        {"dir\\.", "dir\\", ".", ""},  // one character: no extension search
+        {"a", "", "a", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        baseString directory("old"), name("old"), extension("old");
+        SplitPath(baseString(c.path), directory, name, extension);
+        EXPECT_STREQ(directory.c_str(), c.directory) << c.path;
+        EXPECT_STREQ(name.c_str(), c.name) << c.path;
+        EXPECT_STREQ(extension.c_str(), c.extension) << c.path;
+    }
+
+    // The path may also receive one of the parts.
+    baseString path("maps\\level.qew"), directory, extension;
+    SplitPath(path, directory, path, extension);
+    EXPECT_STREQ(directory.c_str(), "maps\\");
+    EXPECT_STREQ(path.c_str(), "level");
+    EXPECT_STREQ(extension.c_str(), "qew");
 }
