@@ -120,38 +120,6 @@ TEST(StringUtils, ReplaceExtensionRewritesAfterTheLastDot)
     }
 }
 
-TEST(StringUtils, SplitPathSeparatesDirectoryNameAndExtension)
-{
-    struct Case {
-        const char* path;
-        const char* directory;
-        const char* name;
-        const char* extension;
-    };
-    const Case cases[] = {
-        {"c:\\dir\\file.tar.gz", "c:\\dir\\", "file.tar", "gz"},
-        {"file.txt", "", "file", "txt"},
-        {"name.", "", "name", ""},
-        {"dir/sub/name", "dir/sub/", "name", ""},
-        {"c:name.x", "c:", "name", "x"},
-        {"dir.d\\file", "dir.d\\", "file", ""},
-        {".hidden", "", "", "hidden"},
-        {"dir\\", "dir\\", "", ""},
-        {"", "", "", ""},
-    };
-    for (const Case& c : cases) {
-        char directory[64], name[64], extension[64];
-        SplitPath(c.path, directory, name, extension);
-        EXPECT_STREQ(directory, c.directory) << c.path;
-        EXPECT_STREQ(name, c.name) << c.path;
-        EXPECT_STREQ(extension, c.extension) << c.path;
-    }
-    char directory[64], name[64];
-    SplitPath("maps\\level.qew", directory, name, nullptr);  // the extension may be left out
-    EXPECT_STREQ(directory, "maps\\");
-    EXPECT_STREQ(name, "level");
-}
-
 TEST(StringUtils, StringNormalizePathCollapsesEverySeparatorRun)
 {
     struct Case {
@@ -199,37 +167,69 @@ TEST(StringUtils, StringReplaceExtensionRewritesAfterTheLastDot)
     }
 }
 
-TEST(StringUtils, StringSplitPathLooksForAnExtensionOnlyInNamesOfTwoOrMoreCharacters)
+namespace {
+
+struct SplitCase {
+    const char* path;
+    const char* directory;
+    const char* name;
+    const char* extension;
+};
+
+void ExpectCharSplit(const SplitCase& c)
 {
-    struct Case {
-        const char* path;
-        const char* directory;
-        const char* name;
-        const char* extension;
-    };
-    const Case cases[] = {
+    char directory[64], name[64], extension[64];
+    SplitPath(c.path, directory, name, extension);
+    EXPECT_STREQ(directory, c.directory) << c.path;
+    EXPECT_STREQ(name, c.name) << c.path;
+    EXPECT_STREQ(extension, c.extension) << c.path;
+}
+
+void ExpectStringSplit(const SplitCase& c)
+{
+    baseString directory("old"), name("old"), extension("old");
+    SplitPath(baseString(c.path), directory, name, extension);
+    EXPECT_STREQ(directory.c_str(), c.directory) << c.path;
+    EXPECT_STREQ(name.c_str(), c.name) << c.path;
+    EXPECT_STREQ(extension.c_str(), c.extension) << c.path;
+}
+
+}  // namespace
+
+TEST(StringUtils, SplitPathSeparatesDirectoryNameAndExtensionInBothForms)
+{
+    const SplitCase cases[] = {
         {"c:\\dir\\file.tar.gz", "c:\\dir\\", "file.tar", "gz"},
         {"file.txt", "", "file", "txt"},
         {"name.", "", "name", ""},
         {"dir/sub/name", "dir/sub/", "name", ""},
         {"c:name.x", "c:", "name", "x"},
-        {".x", "", "", "x"},
-        {"dir\\.", "dir\\", ".", ""},  // one character: no extension search
+        {"dir.d\\file", "dir.d\\", "file", ""},
+        {".hidden", "", "", "hidden"},
+        {"dir\\", "dir\\", "", ""},
         {"a", "", "a", ""},
         {"", "", "", ""},
     };
-    for (const Case& c : cases) {
-        baseString directory("old"), name("old"), extension("old");
-        SplitPath(baseString(c.path), directory, name, extension);
-        EXPECT_STREQ(directory.c_str(), c.directory) << c.path;
-        EXPECT_STREQ(name.c_str(), c.name) << c.path;
-        EXPECT_STREQ(extension.c_str(), c.extension) << c.path;
+    for (const SplitCase& c : cases) {
+        ExpectCharSplit(c);
+        ExpectStringSplit(c);
     }
 
-    // The path may also receive one of the parts.
-    baseString path("maps\\level.qew"), directory, extension;
-    SplitPath(path, directory, path, extension);
-    EXPECT_STREQ(directory.c_str(), "maps\\");
+    char directory[64], name[64];
+    SplitPath("maps\\level.qew", directory, name, nullptr);  // the extension may be left out
+    EXPECT_STREQ(directory, "maps\\");
+    EXPECT_STREQ(name, "level");
+
+    // The string form may give the path itself as one of the outputs.
+    baseString path("maps\\level.qew"), string_directory, string_extension;
+    SplitPath(path, string_directory, path, string_extension);
+    EXPECT_STREQ(string_directory.c_str(), "maps\\");
     EXPECT_STREQ(path.c_str(), "level");
-    EXPECT_STREQ(extension.c_str(), "qew");
+    EXPECT_STREQ(string_extension.c_str(), "qew");
+}
+
+TEST(StringUtils, OnlyTheStringSplitKeepsAOneCharacterNameWhole)
+{
+    ExpectCharSplit({"dir\\.", "dir\\", "", ""});
+    ExpectStringSplit({"dir\\.", "dir\\", ".", ""});
 }
