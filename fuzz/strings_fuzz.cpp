@@ -27,7 +27,8 @@ uint32_t BytewiseCrc(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The text up to the first zero byte, in a buffer of exactly its size.
-    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    const char* chars = reinterpret_cast<const char*>(data);
+    const std::string text = size ? std::string(chars, strnlen(chars, size)) : std::string();
     const size_t length = text.size();
 
     Require(CalcStringCRC32(text.c_str()) == BytewiseCrc(text));
