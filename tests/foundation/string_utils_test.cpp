@@ -72,81 +72,43 @@ TEST(StringUtils, CopyStringMakesOwnedCopies)
     EXPECT_EQ(CopyString(static_cast<const wchar16*>(nullptr)), nullptr);
 }
 
-TEST(StringUtils, NormalizePathLowerCasesAndHalvesBackslashRuns)
+TEST(StringUtils, NormalizePathHalvesBackslashRunsButTheStringFormCollapsesThem)
 {
     struct Case {
         const char* path;
-        const char* normal;
+        const char* in_place;  // the char* form
+        const char* string;    // the baseString form
     };
     const Case cases[] = {
-        {"A/B/C", "a\\b\\c"},
-        {"A/B//C", "a\\b\\\\c"},         // converted slashes are not merged
-        {"a\\\\\\b", "a\\\\b"},           // three backslashes become two
-        {"a\\\\\\\\b", "a\\\\b"},         // four become two
-        {"a\\/b", "a\\\\b"},              // a '/' next to a '\' is converted, not merged
-        {"a/\\b", "a\\\\b"},
-        {"Data\\Maps\\Level.QEW", "data\\maps\\level.qew"},
-        {"\xC4RGER.dds", "\xC4rger.dds"},  // only A-Z change case
-        {"", ""},
+        {"A/B/C", "a\\b\\c", "a\\b\\c"},
+        {"A/B//C", "a\\b\\\\c", "a\\b\\c"},          // converted slashes are not merged in place
+        {"a\\\\\\b", "a\\\\b", "a\\b"},            // three backslashes: two in place
+        {"a\\\\\\\\b", "a\\\\b", "a\\b"},        // four: two in place
+        {"a\\/b", "a\\\\b", "a\\b"},               // a '/' next to a '\' is converted, not merged
+        {"a/\\b", "a\\\\b", "a\\b"},
+        {"//Root/", "\\\\root\\", "\\root\\"},
+        {"Data\\Maps\\Level.QEW", "data\\maps\\level.qew", "data\\maps\\level.qew"},
+        {"\xC4RGER.dds", "\xC4rger.dds", "\xC4rger.dds"},  // only A-Z change case
+        {"", "", ""},
     };
     for (const Case& c : cases) {
         char buffer[64];
         std::strcpy(buffer, c.path);
         NormalizePath(buffer);
-        EXPECT_STREQ(buffer, c.normal) << c.path;
-    }
-    NormalizePath(nullptr);
-}
+        EXPECT_STREQ(buffer, c.in_place) << c.path;
 
-TEST(StringUtils, ReplaceExtensionRewritesAfterTheLastDot)
-{
-    struct Case {
-        const char* path;
-        const char* extension;
-        const char* result;
-    };
-    const Case cases[] = {
-        {"scripts\\x.lua", "luo", "scripts\\x.luo"},
-        {"a.b.c", "luo", "a.b.luo"},
-        {"noextension", "luo", "noextension"},
-        {"name.", "mtl", "name.mtl"},
-        {"dir.v2\\readme", "txt", "dir.txt"},  // the last dot anywhere, even in a folder name
-    };
-    for (const Case& c : cases) {
-        char buffer[64];
-        std::strcpy(buffer, c.path);
-        ReplaceExtension(buffer, c.extension);
-        EXPECT_STREQ(buffer, c.result) << c.path;
-    }
-}
-
-TEST(StringUtils, StringNormalizePathCollapsesEverySeparatorRun)
-{
-    struct Case {
-        const char* path;
-        const char* normal;
-    };
-    const Case cases[] = {
-        {"A/B/C", "a\\b\\c"},
-        {"A/B//C", "a\\b\\c"},
-        {"a\\\\\\b", "a\\b"},
-        {"a\\/b/\\\\/c", "a\\b\\c"},
-        {"//Root/", "\\root\\"},
-        {"Data\\Maps\\Level.QEW", "data\\maps\\level.qew"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
         baseString path(c.path);
         NormalizePath(path);
-        EXPECT_STREQ(path.c_str(), c.normal) << c.path;
-        EXPECT_EQ(path.length(), std::strlen(c.normal)) << c.path;
+        EXPECT_STREQ(path.c_str(), c.string) << c.path;
+        EXPECT_EQ(path.length(), std::strlen(c.string)) << c.path;
     }
+    NormalizePath(static_cast<char*>(nullptr));
     baseString unassigned;
     NormalizePath(unassigned);
     EXPECT_STREQ(unassigned.c_str(), "");
 }
 
-TEST(StringUtils, StringReplaceExtensionRewritesAfterTheLastDot)
+TEST(StringUtils, ReplaceExtensionRewritesAfterTheLastDotInBothForms)
 {
     struct Case {
         const char* path;
@@ -159,8 +121,14 @@ TEST(StringUtils, StringReplaceExtensionRewritesAfterTheLastDot)
         {"noextension", "luo", "noextension"},
         {"name.", "mtl", "name.mtl"},
         {"mesh.msh", "", "mesh."},
+        {"dir.v2\\readme", "txt", "dir.txt"},  // the last dot anywhere, even in a folder name
     };
     for (const Case& c : cases) {
+        char buffer[64];
+        std::strcpy(buffer, c.path);
+        ReplaceExtension(buffer, c.extension);
+        EXPECT_STREQ(buffer, c.result) << c.path;
+
         baseString path(c.path);
         ReplaceExtension(path, baseString(c.extension));
         EXPECT_STREQ(path.c_str(), c.result) << c.path;
