@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/ReadWholeFile.h"
 #include "foundation/StringListClass.h"
 
 namespace {
@@ -132,21 +133,16 @@ DefFileObject::DefFileObject(const char* name, bool writable)
       m_openMethod(writable ? FOM_READ_WRITE : FOM_READ)
 {
     if (!name) return;
-    m_file = std::make_unique<FileObject>(name, m_openMethod);
-    if (!m_file->IsValid()) {
-        m_file.reset();
-        return;
-    }
-    m_fileSize = m_file->GetFileSize();
-    std::vector<char> text(m_fileSize);
-    size_t filled = 0;
-    while (filled < text.size()) {
-        int got = m_file->Read(text.data() + filled, uint32_t(text.size() - filled));
-        if (got <= 0) break;
-        filled += size_t(got);
-    }
-    Parse(text.data(), filled);
-    if (!writable) m_file.reset();
+    // Both kinds read what the game reads under the name (the user root first, then the game
+    // data). A writable file is not held open: its changes are written as a new file in the user
+    // root on Close, so a file that lives in the game data is copied with the changes, never
+    // replaced by an empty one.
+    m_writableOpen = writable;
+    FileObject file(name, FOM_READ);
+    if (!file.IsValid()) return;
+    m_fileSize = file.GetFileSize();
+    const std::vector<uint8_t> text = tvk::ReadWholeFile(file);
+    Parse(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 DefFileObject::DefFileObject(const char* name, const char* text, size_t size)
@@ -198,13 +194,14 @@ void DefFileObject::Parse(const char* text, size_t size)
 
 bool DefFileObject::IsValid() const
 {
-    return Writable() ? (m_file && m_file->IsValid()) : !m_sections.empty();
+    return Writable() ? m_writableOpen : !m_sections.empty();
 }
 
-void DefFileObject::Close()
+bool DefFileObject::Close()
 {
-    if (m_modified && Writable() && m_file) RefreshFileBuffer();
-    m_file.reset();
+    const bool ok = !(m_modified && m_writableOpen) || RefreshFileBuffer();
+    m_writableOpen = false;
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -435,7 +432,6 @@ bool DefFileObject::RefreshFileBuffer()
 
     // The file is written anew under its name: the file layer writes a new file aside and puts it
     // in place of the old one only when it is closed, so the old contents stay whole until then.
-    m_file.reset();
     FileObject out(m_fileName.c_str(), FOM_WRITE);
     if (!out.IsValid()) return false;
     const bool ok = out.Write(text.data(), uint32_t(text.size())) == int(text.size());

@@ -14,10 +14,10 @@
 // ',', ';', '=' and blanks.
 //
 // `GetCommandParam` converts one parameter into a caller's variable whose size it is given; a text
-// is copied only when it fits with its terminator. A writable file (a loose file, created when
-// missing) can have sections added and removed and parameters set; `Close` writes the changes as a
-// whole new file that replaces the old one only once it is completely written, so a crash never
-// leaves a half-written file. What the file held outside sections, comments and blank lines are
+// is copied only when it fits with its terminator. A writable file (which need not exist yet) can
+// have sections added and removed and parameters set; `Close` writes the changes as a whole new
+// loose file (in the user root) that replaces the old one only once it is completely written, so
+// a crash never leaves a half-written file. Lines outside sections, comments and blank lines are
 // not written back.
 #pragma once
 
@@ -48,7 +48,8 @@ public:
     static constexpr int kMaxLineLength = 4094;
     static constexpr int kMaxCommandLineLength = 4095;
 
-    // Opens and reads the file; a writable file is opened (or created) as a loose file.
+    // Reads the file (as every reader of the name sees it); a writable object may name a file that
+    // does not exist yet.
     DefFileObject(const char* name, bool writable);
     // Reads definitions already in memory, read-only; `name` is only kept as the file name.
     DefFileObject(const char* name, const char* text, size_t size);
@@ -56,10 +57,12 @@ public:
     DefFileObject(const DefFileObject&) = delete;
     DefFileObject& operator=(const DefFileObject&) = delete;
 
-    // Writable: whether the file is open. Read-only: whether at least one section was read.
+    // Writable: whether the object is open for changes (until Close). Read-only: whether at least
+    // one section was read.
     bool IsValid() const;
-    // Writes the file when it was changed, then closes it. The destructor writes nothing.
-    void Close();
+    // Writes the file when it was changed and ends the writable state; false when the changes
+    // could not be written. The destructor writes nothing.
+    bool Close();
 
     const char* GetFileName() const { return m_fileName.c_str(); }
     unsigned int getFileSize() const { return m_fileSize; }
@@ -106,7 +109,7 @@ private:
     int FindSection(const char* name) const;
     bool Writable() const { return m_openMethod == FOM_READ_WRITE; }
 
-    std::unique_ptr<FileObject> m_file;
+    bool m_writableOpen = false;
     std::unique_ptr<StringListClass> m_tokens;
     std::unique_ptr<StringListClass> m_sectionNames;
     std::vector<std::unique_ptr<StringListClass>> m_sections;

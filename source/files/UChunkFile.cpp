@@ -8,6 +8,7 @@
 
 #include "files/FIOWrapper.h"
 #include "files/FileObject.h"
+#include "files/ReadWholeFile.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/StringListClass.h"
@@ -17,7 +18,6 @@ namespace {
 using tvk::ByteReader;
 using tvk::ByteWriter;
 
-constexpr uint32_t kDirectoryHeaderSize = 16;
 constexpr uint32_t kDirectoryHeaderSizeWithoutCRC = 12;
 constexpr uint32_t kChunkHeaderSize = 24;
 constexpr uint32_t kTrailerSize = 4;
@@ -94,14 +94,9 @@ void UChunkFile::OpenForReading()
         m_file = std::make_unique<FileObject>(m_fileName.c_str(), FOM_READ);
         m_io = std::make_unique<FIOWrapper<FileObject>>(m_file.get());
     } else {
-        {
-            FileObject file(m_fileName.c_str(), FOM_READ);
-            if (file.IsValid()) {
-                m_buffer.resize(file.GetFileSize());
-                int got = m_buffer.empty() ? 0 : file.Read(m_buffer.data(), uint32_t(m_buffer.size()));
-                m_buffer.resize(got > 0 ? size_t(got) : 0);
-            }
-        }
+        FileObject file(m_fileName.c_str(), FOM_READ);
+        m_buffer = tvk::ReadWholeFile(file);
+        file.Close();
         m_memory = MemoryFile{m_buffer.data(), uint32_t(m_buffer.size()), 0};
         m_io = std::make_unique<FIOWrapper<MemoryFile>>(&m_memory);
     }

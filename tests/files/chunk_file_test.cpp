@@ -525,7 +525,9 @@ TEST_F(ChunkFileOnDisk, AShortReadOfALevelFileFails)
     EXPECT_FALSE(in.GetNextArray(array, 64));
     EXPECT_FALSE(in.GetArray(1, 64, array));
     int length = 0;
-    EXPECT_EQ(in.GetArrayAlloc(1, &length), nullptr);
+    void* copy = in.GetArrayAlloc(1, &length);
+    EXPECT_EQ(copy, nullptr);
+    std::free(copy);
 }
 
 // The fuzz target's seeds are the fixture builder's files; TVK_WRITE_FUZZ_SEEDS=1 writes them anew.

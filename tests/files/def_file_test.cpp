@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,34 @@ TEST_F(DefFileOnDisk, MissingFiles)
     ASSERT_TRUE(writable.CreateCommandParam("New", "k", DFO_INT, 0, &one));
     writable.Close();
     EXPECT_EQ(FileText("created.def"), "#New\r\n{\r\n\tk = 1;\r\n}\r\n");
+}
+
+TEST_F(DefFileOnDisk, AWritableGameDataFileIsCopiedWithItsChangesIntoTheUserRoot)
+{
+    const std::filesystem::path data = m_dir.path() / "data";
+    const std::filesystem::path user = m_dir.path() / "user";
+    std::filesystem::create_directories(data / "scripts");
+    std::filesystem::create_directories(user / "scripts");
+    tvk::platform::SetDataRoot(data.string());
+    tvk::platform::SetUserRoot(user.string());
+    const std::string original = "#Game\nspeed = 1.5;\nlives = 3\n";
+    m_dir.write("data/scripts/game.def", original);
+
+    DefFileObject def("scripts\\game.def", true);
+    ASSERT_TRUE(def.IsValid());
+    EXPECT_EQ(def.GetSectionCount(), 1);
+    const int32_t lives = 5;
+    ASSERT_TRUE(def.CreateCommandParam("Game", "lives", DFO_INT, 0, &lives));
+    EXPECT_TRUE(def.Close());
+    EXPECT_FALSE(def.IsValid());
+    EXPECT_EQ(FileText("data/scripts/game.def"), original);
+    EXPECT_EQ(FileText("user/scripts/game.def"), "#Game\r\n{\r\n\tspeed = 1.5;\r\n\tlives = 5;\r\n}\r\n");
+
+    // A file whose folder cannot be found is not written, and Close says so.
+    DefFileObject lost("nowhere/x.def", true);
+    ASSERT_TRUE(lost.CreateCommandParam("S", "k", DFO_INT, 0, &lives));
+    EXPECT_FALSE(lost.Close());
+    EXPECT_FALSE(std::filesystem::exists(user / "nowhere"));
 }
 
 TEST_F(DefFileOnDisk, DeleteSectionKeepsTheCurrentSection)
