@@ -27,6 +27,12 @@
 
 class FileLibrary;
 
+// Switches of the stream-writing tools, read by the file layer and the loaders: while a stream is
+// being created, the platform folder of alternative names follows the saving platform (0 PC,
+// 1 Xbox 360, 2 PS2, 3 PS3, 4 Wii). Nothing in the game sets them.
+extern bool g_is_creating_stream;
+extern uint32_t g_saving_platform;
+
 enum FOOpenMethod : uint32_t {
     FOM_READ = 0,         // loose file or archive member, platform-folder variant first
     FOM_WRITE = 1,        // loose file, created or truncated, write access

@@ -214,6 +214,11 @@ void* FileIO::Open(const char* name, uint32_t creation, uint32_t access, const c
     return INVALID_FILE_HANDLE;
 }
 
+bool FileIO::CreateDirectories(const char* name)
+{
+    return name && PathResolver::CreateDirectories(PathResolver::StripDrivePrefix(name, kCachedDriveLetters));
+}
+
 void FileIO::ReinitBuffer(void* handle)
 {
     ReadCache& cache = TheState().cache;

@@ -51,6 +51,9 @@ public:
     static uint32_t FileSeekNoCache(void* handle, int32_t distance, uint32_t method);
     static bool CloseFileNoCache(void* handle);
 
+    // Creates every missing folder of a name in the user root (the name rewritten as for OpenFile).
+    static bool CreateDirectories(const char* name);
+
     static void SetDataStreamer(DataStreamer* streamer) { s_data_streamer = streamer; }
     static DataStreamer* GetDataStreamer() { return s_data_streamer; }
 
