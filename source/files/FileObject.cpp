@@ -119,6 +119,14 @@ bool FileObject::MakeAltFileName(const char* name, char* out, size_t capacity)
     return written >= 0 && size_t(written) < capacity;
 }
 
+// The name whose member the archives hold: the alternative name first, then the name itself.
+const char* FileObject::ArchiveChoice(const char* name, const char* alt, bool& archiveFirst)
+{
+    if (alt && file_library.FileExists(alt, &archiveFirst)) return alt;
+    if (file_library.FileExists(name, &archiveFirst)) return name;
+    return nullptr;
+}
+
 bool FileObject::PlatformOpen(const char* name)
 {
     char alt[kPathBuffer];
@@ -127,11 +135,7 @@ bool FileObject::PlatformOpen(const char* name)
     if (streamer && streamer->StreamActive()) return (haveAlt && OpenLoose(alt, 0, 0)) || OpenLoose(name, 0, 0);
 
     bool archiveFirst = false;
-    const char* chosen = nullptr;
-    if (haveAlt && file_library.FileExists(alt, &archiveFirst))
-        chosen = alt;
-    else if (file_library.FileExists(name, &archiveFirst))
-        chosen = name;
+    const char* chosen = ArchiveChoice(name, haveAlt ? alt : nullptr, archiveFirst);
     if (!chosen) return (haveAlt && OpenLoose(alt, 0, 0)) || OpenLoose(name, 0, 0);
     if (!archiveFirst && OpenLoose(chosen, 0, 0)) return true;
     uint32_t key = file_library.FileOpen(chosen, 0);
@@ -146,11 +150,7 @@ bool FileObject::PlatformOpenUnique(const char* name)
     char alt[kPathBuffer];
     bool haveAlt = MakeAltFileName(name, alt, sizeof alt);
     bool archiveFirst = false;
-    const char* chosen = nullptr;
-    if (haveAlt && file_library.FileExists(alt, &archiveFirst))
-        chosen = alt;
-    else if (file_library.FileExists(name, &archiveFirst))
-        chosen = name;
+    const char* chosen = ArchiveChoice(name, haveAlt ? alt : nullptr, archiveFirst);
     bool loose = chosen ? (!archiveFirst && OpenLoose(chosen, 0, 0))
                         : ((haveAlt && OpenLoose(alt, 0, 0)) || OpenLoose(name, 0, 0));
     if (loose) {

@@ -137,6 +137,7 @@ protected:
 private:
     static bool IsWhitechar(char c) { return c == ' ' || c == '\t'; }
     static bool IsEndOfLineChar(char c) { return c == '\n' || c == '\r'; }
+    static const char* ArchiveChoice(const char* name, const char* alt, bool& archiveFirst);
     bool OpenLoose(const char* name, uint32_t creation, uint32_t access);
     bool FillLineBuffer();
 
