@@ -87,12 +87,15 @@ TEST(LZSS, DecoderNeverWritesPastItsCapacity)
 
 TEST(LZSS, DecoderStopsAtTruncatedItems)
 {
+    const uint8_t a = uint8_t('a' ^ tvk::archive::kMask);
     // A flag byte announcing a match, followed by only one of its two bytes: nothing comes out.
-    std::vector<uint8_t> code = {0x00, 0x12};
-    EXPECT_TRUE(Decode(code, 100).empty());
-    // A literal, then a flag byte with no item behind it.
-    code = {0xFF, uint8_t('a' ^ tvk::archive::kMask), 0xFF};
-    EXPECT_EQ(Decode(code, 100), std::vector<uint8_t>{'a'});
+    EXPECT_TRUE(Decode({0x00, 0x12}, 100).empty());
+    // A literal, then a match with one byte only.
+    EXPECT_EQ(Decode({0x01, a, 0x33}, 100), std::vector<uint8_t>{'a'});
+    // A literal announced but missing.
+    EXPECT_EQ(Decode({0x03, a}, 100), std::vector<uint8_t>{'a'});
+    // Eight literals, then a flag byte with nothing behind it.
+    EXPECT_EQ(Decode({0xFF, a, a, a, a, a, a, a, a, 0xFF}, 100), std::vector<uint8_t>(8, 'a'));
 }
 
 TEST(LZSS, MatchesIntoThePresetWindowGiveThePresetBytes)

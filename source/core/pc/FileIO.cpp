@@ -299,9 +299,10 @@ bool FileIO::ReadFile(void* handle, void* buffer, uint32_t count, uint32_t* byte
                 std::memcpy(out + delivered, cache.buffer + offset, n);
                 delivered += n;
                 record.position += n;
-            } else if (position == blockStart && missing >= kCacheBlockSize) {
-                // Whole blocks go straight into the caller's buffer.
-                uint32_t n = missing - missing % kCacheBlockSize;
+            } else if (missing >= kCacheBlockSize) {
+                // A request of a block or more goes straight into the caller's buffer; the cache
+                // serves the small reads.
+                uint32_t n = missing;
                 ssize_t got = ReadAt(record.fd, out + delivered, n, position);
                 if (got > 0) {
                     delivered += uint32_t(got);

@@ -2,7 +2,7 @@
 //
 // Static operations that open, read, seek, write and close disk files, with:
 //   - one process-wide 32 KB read cache serving the file most recently opened for reading (blocks
-//     aligned to 32 KB; a read that covers whole blocks goes straight into the caller's buffer);
+//     aligned to 32 KB; a read of 32 KB or more goes straight into the caller's buffer);
 //   - the stream-capture hooks: while the streamer given to SetDataStreamer plays back, opens,
 //     reads, size queries, seeks and closes answer from it without touching the disk; while it
 //     captures, the real operations run and their results are recorded. The hooks see the names
