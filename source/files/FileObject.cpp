@@ -9,6 +9,7 @@
 #include "core/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "files/FileLibrary.h"
+#include "foundation/CRC32.h"
 #include "foundation/MTL.h"
 #include "foundation/SpinMutex.h"
 
@@ -22,6 +23,7 @@ bool FileObject::s_log_forbidden_open = true;
 bool FileObject::s_use_files_table = false;
 bool FileObject::s_damaged_disc_handling = false;
 bool FileObject::s_damaged_disc_handling_immediate = true;
+Map<uint32_t, baseString> FileObject::s_files_table;
 
 namespace {
 
@@ -296,8 +298,23 @@ bool FileObject::FileExists(const char* name, uint32_t /*streamId*/, uint32_t /*
     if (!name || !FitsPathBuffer(name)) return false;
     char alt[kPathBuffer];
     bool haveAlt = MakeAltFileName(name, alt, sizeof alt);
+    if (s_use_files_table && !s_files_table.IsEmpty()) return FilesTableHolds(name) || (haveAlt && FilesTableHolds(alt));
     if (OpensAsLooseFile(name) || (haveAlt && OpensAsLooseFile(alt))) return true;
     return file_library.FileExists(name, nullptr) || (haveAlt && file_library.FileExists(alt, nullptr));
+}
+
+bool FileObject::FilesTableHolds(const char* name)
+{
+    return !s_files_table.Find(CalcStringCRC32(name)).IsEnd();
+}
+
+void FileObject::loadDiskFileList()
+{
+    FileObject list("disk.lst", FOM_READ);
+    if (!list.IsValid()) return;
+    char line[kPathBuffer];
+    for (int length; (length = list.ReadLine(line, sizeof line, RL_TRIM_BOTH, -1)) >= 0;)
+        if (length > 0) s_files_table.Set(CalcStringCRC32(line), baseString(line));
 }
 
 bool FileObject::FileSoundExists(char* name)
@@ -345,6 +362,7 @@ void FileObject::CreatePathRecursive(const char* path, bool stripFileName)
 void FileObject::ResetStatics()
 {
     file_library.InitFileLibraries();
+    s_files_table.Clear();
     s_game_mode = false;
     s_allowed_thread_id = 0;
     s_log_forbidden_open = true;

@@ -23,7 +23,9 @@
 
 #include <memory>
 
+#include "foundation/Map.h"
 #include "foundation/Types.h"
+#include "foundation/baseString.h"
 
 class FileLibrary;
 
@@ -127,6 +129,8 @@ public:
     static bool s_use_files_table;
     static bool s_damaged_disc_handling;
     static bool s_damaged_disc_handling_immediate;
+    // The loose-file table: CRC-32 of a name (as written in "disk.lst") -> the name.
+    static Map<uint32_t, baseString> s_files_table;
 
 protected:
     // The platform-folder variant of a name; false when it does not fit `capacity`.
@@ -135,6 +139,7 @@ protected:
     bool PlatformOpenUnique(const char* name);
 
 private:
+    static bool FilesTableHolds(const char* name);
     static bool IsWhitechar(char c) { return c == ' ' || c == '\t'; }
     static bool IsEndOfLineChar(char c) { return c == '\n' || c == '\r'; }
     static const char* ArchiveChoice(const char* name, const char* alt, bool& archiveFirst);

@@ -325,3 +325,41 @@ TEST_F(FileObjectTest, SearchesListArchiveEntriesFirstWithoutRepeats)
     EXPECT_STREQ(diskOnly.GetName(), first->name);
     EXPECT_NE(diskOnly.GetFileTime(), 0u);
 }
+
+TEST_F(FileObjectTest, TheDiskListAnswersExistenceTestsWhileInUse)
+{
+    roots.data().write("disk.lst", "  maps\\a.qew\r\nsounds\\b.wav\nmaps\\a.qew\n\nx\\pc\\tex.dds\n");
+    roots.data().write("on/disk.txt", "d");
+    FileObject::loadDiskFileList();
+    EXPECT_EQ(FileObject::s_files_table.GetCount(), 3u) << "a repeated line is one entry, empty lines none";
+
+    FileObject::setUseFilesTable(true);
+    EXPECT_TRUE(FileObject::FileExists("maps\\a.qew", tvk::kNone32, tvk::kNone32));
+    EXPECT_TRUE(FileObject::FileExists("x\\tex.dds", tvk::kNone32, tvk::kNone32)) << "the platform variant counts";
+    EXPECT_FALSE(FileObject::FileExists("on\\disk.txt", tvk::kNone32, tvk::kNone32)) << "the disk is not asked";
+    char sound[] = "sounds\\b.mp3";
+    EXPECT_TRUE(FileObject::FileSoundExists(sound));
+
+    FileObject::setUseFilesTable(false);
+    EXPECT_TRUE(FileObject::FileExists("on\\disk.txt", tvk::kNone32, tvk::kNone32));
+    EXPECT_FALSE(FileObject::FileExists("maps\\a.qew", tvk::kNone32, tvk::kNone32));
+}
+
+TEST_F(FileObjectTest, WhileAStreamIsCreatedTheSavingPlatformChoosesTheFolder)
+{
+    roots.data().write("textures/wii/a.dds", "wii");
+    roots.data().write("textures/pc/a.dds", "pc");
+    struct Case {
+        uint32_t platform;
+        const char* expected;
+    } cases[] = {{0, "pc"}, {4, "wii"}, {9, "pc"}};
+    g_is_creating_stream = true;
+    for (const Case& c : cases) {
+        g_saving_platform = c.platform;
+        EXPECT_EQ(Contents("textures\\a.dds"), c.expected) << c.platform;
+    }
+    g_is_creating_stream = false;
+    g_saving_platform = 4;
+    EXPECT_EQ(Contents("textures\\a.dds"), "pc");
+    g_saving_platform = 0;
+}
