@@ -363,3 +363,14 @@ TEST_F(FileObjectTest, WhileAStreamIsCreatedTheSavingPlatformChoosesTheFolder)
     EXPECT_EQ(Contents("textures\\a.dds"), "pc");
     g_saving_platform = 0;
 }
+
+TEST_F(FileObjectTest, AShortLooseReadReportsAndAdvancesByTheBytesDelivered)
+{
+    auto path = roots.data().write("shrinking.bin", std::string(100, 's'));
+    FileObject file("shrinking.bin", FOM_READ);
+    ASSERT_EQ(file.GetFileSize(), 100u);
+    std::filesystem::resize_file(path, 40);  // the file shrinks behind the open handle
+    char buffer[100];
+    EXPECT_EQ(file.Read(buffer, 100), 40);
+    EXPECT_EQ(file.GetFilePosition(), 40u);
+}
