@@ -11,7 +11,7 @@
 #include "files/FileLibrary.h"
 #include "foundation/CRC32.h"
 #include "foundation/MTL.h"
-#include "foundation/SpinMutex.h"
+#include "foundation/Semaphore.h"
 
 bool g_is_creating_stream = false;
 uint32_t g_saving_platform = 0;
@@ -41,9 +41,11 @@ const char* PlatformFolder()
     return g_saving_platform < std::size(kPlatformFolders) ? kPlatformFolders[g_saving_platform] : kPlatformFolders[0];
 }
 
-SpinMutex& LoadingLock()
+// The loading lock is a binary semaphore, not a mutex: the resource loader's I/O thread takes it
+// for the whole of a load group and the main thread releases it when the group has finished.
+Semaphore& LoadingLock()
 {
-    static SpinMutex* lock = new SpinMutex;
+    static Semaphore* lock = new Semaphore(1, 1);
     return *lock;
 }
 
@@ -343,9 +345,9 @@ void FileObject::EnableDamagedDiscHandling(bool, bool)
 void FileObject::Lock(bool lock)
 {
     if (lock)
-        LoadingLock().Lock();
+        LoadingLock().Wait();
     else
-        LoadingLock().Unlock();
+        LoadingLock().Signal();
 }
 
 void FileObject::CreatePathRecursive(const char* path, bool stripFileName)

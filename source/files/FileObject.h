@@ -107,7 +107,10 @@ public:
     static void EnableDamagedDiscHandling(bool enable, bool immediate);
 
     // The loading lock: threads that read files while others may do so bracket their file work
-    // with Lock(true) and Lock(false). The file layer never takes it itself.
+    // with Lock(true) and Lock(false). The file layer never takes it itself. It is not recursive,
+    // and it may be released by another thread than the one that took it (the loader's I/O thread
+    // locks for a whole load group, the main thread unlocks when the group is done); an unlock
+    // without a matching lock changes nothing.
     static void Lock(bool lock);
 
     // Fills the loose-file table from "disk.lst" (one file name a line).

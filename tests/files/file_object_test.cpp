@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -283,11 +286,10 @@ TEST_F(FileObjectTest, FileExistsAsksLooseFilesThenTheArchivesWithBothNames)
     EXPECT_FALSE(FileObject::FileExists(nullptr, tvk::kNone32, tvk::kNone32));
 }
 
-TEST_F(FileObjectTest, TheLoadingLockIsRecursiveForItsOwner)
+TEST_F(FileObjectTest, TheLoadingLockIsReleasedByAnotherThreadThanItsTaker)
 {
-    FileObject::Lock(true);
-    FileObject::Lock(true);
-    FileObject::Lock(false);
+    // The loader's I/O thread takes the lock for a load group; the main thread releases it.
+    std::thread([] { FileObject::Lock(true); }).join();
     FileObject::Lock(false);
     bool taken = false;
     std::thread([&] {
@@ -296,6 +298,19 @@ TEST_F(FileObjectTest, TheLoadingLockIsRecursiveForItsOwner)
         FileObject::Lock(false);
     }).join();
     EXPECT_TRUE(taken);
+    FileObject::Lock(false);  // an unlock without a lock changes nothing: the next lock still excludes
+    FileObject::Lock(true);
+    std::atomic<bool> second{false};
+    std::thread other([&] {
+        FileObject::Lock(true);
+        second = true;
+        FileObject::Lock(false);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(second.load());
+    FileObject::Lock(false);
+    other.join();
+    EXPECT_TRUE(second.load());
 }
 
 TEST_F(FileObjectTest, SearchesListArchiveEntriesFirstWithoutRepeats)
