@@ -10,8 +10,8 @@
 
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
-#include "platform/Roots.h"
 #include "support/ChunkFileBuilder.h"
+#include "support/FileRoots.h"
 #include "support/TestSupport.h"
 
 using tvk::test::BuildChunkFile;
@@ -68,15 +68,10 @@ void ExpectSameChunks(const std::vector<ChunkSpec>& actual, const std::vector<Ch
     }
 }
 
-// Chunk files on disk under a fresh data and user root.
+// Chunk files on disk under a fresh data and user root; the engine writes into the user root.
 class ChunkFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        tvk::platform::SetDataRoot(m_dir.path().string());
-        tvk::platform::SetUserRoot(m_dir.path().string());
-    }
-    void TearDown() override { tvk::platform::ResetRoots(); }
+    std::filesystem::path UserFile(const char* name) const { return m_roots.user().path() / name; }
 
     // Writes the chunks with the engine's writer and returns the file's bytes.
     std::vector<uint8_t> WriteWithEngine(const char* name, const std::vector<ChunkSpec>& chunks)
@@ -91,10 +86,10 @@ protected:
             }
             EXPECT_TRUE(out.CloseChunkFile());
         }
-        return tvk::test::ReadWholeFile(m_dir.path() / name);
+        return tvk::test::ReadWholeFile(UserFile(name));
     }
 
-    tvk::test::TempDir m_dir;
+    tvk::test::FileRoots m_roots;
 };
 
 }  // namespace
@@ -399,7 +394,7 @@ TEST_F(ChunkFileOnDisk, WrittenFilesReadBackEqualInPlaceAndWhole)
     const auto chunks = tvk::test::SampleLevelChunks();
     const ChunkFileImage expected = BuildChunkFile(chunks);
     for (const char* name : {"maps/demo.qew", "maps/demo.LGT", "maps/demo.fab"}) {
-        std::filesystem::create_directories(m_dir.path() / "maps");
+        std::filesystem::create_directories(UserFile("maps"));
         uint32_t writtenCRC = 0;
         {
             UChunkFile out(name, CFM_WRITE);
@@ -480,7 +475,7 @@ TEST_F(ChunkFileOnDisk, DestroyingAWriterFinishesTheFileAndHardCloseAbandonsIt)
         out.WriteArray("abcd", 4);
     }
     const ChunkFileImage expected = BuildChunkFile({{"A", 1, {{'a', 'b', 'c', 'd'}}}});
-    EXPECT_EQ(tvk::test::ReadWholeFile(m_dir.path() / "finished.dat"), expected.bytes);
+    EXPECT_EQ(tvk::test::ReadWholeFile(UserFile("finished.dat")), expected.bytes);
 
     {
         UChunkFile out("abandoned.dat", CFM_WRITE);
@@ -514,16 +509,19 @@ TEST_F(ChunkFileOnDisk, MissingFilesAndReadersDoNotWrite)
 
 TEST_F(ChunkFileOnDisk, AShortReadOfALevelFileFails)
 {
-    const std::vector<uint8_t> bytes = WriteWithEngine("short.qew", {{"Big", 1, {PatternArray(64), PatternArray(64)}}});
+    // The second array lies beyond the first 32 KB block, so no cached block can stand in for it.
+    constexpr size_t kBig = 40000;
+    WriteWithEngine("short.qew", {{"Big", 1, {PatternArray(64), PatternArray(kBig)}}});
     UChunkFile in("short.qew", CFM_READ);
     ASSERT_TRUE(in.IsValid());
     // The file read in place shrinks under the reader: the second array is no longer all there.
-    std::filesystem::resize_file(m_dir.path() / "short.qew", 25 + 64 + 10);
+    std::filesystem::resize_file(UserFile("short.qew"), 25 + 64 + 10);
     ASSERT_TRUE(in.OpenChunk("Big", kAny, COT_NAME));
-    uint8_t array[64];
-    EXPECT_TRUE(in.GetNextArray(array, 64));
-    EXPECT_FALSE(in.GetNextArray(array, 64));
-    EXPECT_FALSE(in.GetArray(1, 64, array));
+    std::vector<uint8_t> array(kBig);
+    EXPECT_TRUE(in.GetNextArray(array.data(), 64));
+    EXPECT_FALSE(in.GetNextArray(array.data(), int(kBig)));
+    EXPECT_EQ(in.GetCurrentArrayLength(), int(kBig));  // a failed read keeps the cursor
+    EXPECT_FALSE(in.GetArray(1, int(kBig), array.data()));
     int length = 0;
     void* copy = in.GetArrayAlloc(1, &length);
     EXPECT_EQ(copy, nullptr);

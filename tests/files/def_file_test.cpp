@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/DefFileObject.h"
-#include "platform/Roots.h"
+#include "support/FileRoots.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -221,28 +221,25 @@ TEST(DefFileReading, SectionNavigation)
 // ---------------------------------------------------------------------------------------------
 // Files on disk
 
+// Definition files in the user root of fresh roots (where writable files are written).
 class DefFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
+    std::string FileText(const tvk::test::TempDir& root, const char* name) const
     {
-        tvk::platform::SetDataRoot(m_dir.path().string());
-        tvk::platform::SetUserRoot(m_dir.path().string());
-    }
-    void TearDown() override { tvk::platform::ResetRoots(); }
-    std::string FileText(const char* name) const
-    {
-        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(m_dir.path() / name);
+        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(root.path() / name);
         return std::string(bytes.begin(), bytes.end());
     }
+    std::string FileText(const char* name) const { return FileText(m_roots.user(), name); }
+    void Write(const char* name, const std::string& text) const { m_roots.user().write(name, text); }
 
-    tvk::test::TempDir m_dir;
+    tvk::test::FileRoots m_roots;
 };
 
 TEST_F(DefFileOnDisk, AWritableFileIsRewrittenAndReadsBackTheSame)
 {
     const std::string original =
         "// settings\n#Game\n{\n  speed = 1.5;\n  name = \"two words\", (255,128,0)\n}\nstray = 1\n#Net\n{\nport = 7777\n}\n";
-    m_dir.write("settings.def", original);
+    Write("settings.def", original);
     {
         DefFileObject def("settings.def", true);
         ASSERT_TRUE(def.IsValid());
@@ -276,7 +273,7 @@ TEST_F(DefFileOnDisk, AWritableFileIsRewrittenAndReadsBackTheSame)
 TEST_F(DefFileOnDisk, ChangesAreLostWithoutCloseAndNeverWrittenForReadOnlyFiles)
 {
     const std::string text = "#S\nx = 1\n";
-    m_dir.write("a.def", text);
+    Write("a.def", text);
     const int32_t two = 2;
     {
         DefFileObject def("a.def", true);
@@ -318,35 +315,30 @@ TEST_F(DefFileOnDisk, MissingFiles)
 
 TEST_F(DefFileOnDisk, AWritableGameDataFileIsCopiedWithItsChangesIntoTheUserRoot)
 {
-    const std::filesystem::path data = m_dir.path() / "data";
-    const std::filesystem::path user = m_dir.path() / "user";
-    std::filesystem::create_directories(data / "scripts");
-    std::filesystem::create_directories(user / "scripts");
-    tvk::platform::SetDataRoot(data.string());
-    tvk::platform::SetUserRoot(user.string());
     const std::string original = "#Game\nspeed = 1.5;\nlives = 3\n";
-    m_dir.write("data/scripts/game.def", original);
+    m_roots.data().write("scripts/game.def", original);
+    std::filesystem::create_directories(m_roots.user().path() / "scripts");
 
-    DefFileObject def("scripts\\game.def", true);
+    DefFileObject def("Scripts\\GAME.def", true);
     ASSERT_TRUE(def.IsValid());
     EXPECT_EQ(def.GetSectionCount(), 1);
     const int32_t lives = 5;
     ASSERT_TRUE(def.CreateCommandParam("Game", "lives", DFO_INT, 0, &lives));
     EXPECT_TRUE(def.Close());
     EXPECT_FALSE(def.IsValid());
-    EXPECT_EQ(FileText("data/scripts/game.def"), original);
-    EXPECT_EQ(FileText("user/scripts/game.def"), "#Game\r\n{\r\n\tspeed = 1.5;\r\n\tlives = 5;\r\n}\r\n");
+    EXPECT_EQ(FileText(m_roots.data(), "scripts/game.def"), original);
+    EXPECT_EQ(FileText("scripts/GAME.def"), "#Game\r\n{\r\n\tspeed = 1.5;\r\n\tlives = 5;\r\n}\r\n");
 
     // A file whose folder cannot be found is not written, and Close says so.
     DefFileObject lost("nowhere/x.def", true);
     ASSERT_TRUE(lost.CreateCommandParam("S", "k", DFO_INT, 0, &lives));
     EXPECT_FALSE(lost.Close());
-    EXPECT_FALSE(std::filesystem::exists(user / "nowhere"));
+    EXPECT_FALSE(std::filesystem::exists(m_roots.user().path() / "nowhere"));
 }
 
 TEST_F(DefFileOnDisk, DeleteSectionKeepsTheCurrentSection)
 {
-    m_dir.write("d.def", std::string("#A\na\n#B\nb\n#C\nc\n"));
+    Write("d.def", std::string("#A\na\n#B\nb\n#C\nc\n"));
     DefFileObject def("d.def", true);
     ASSERT_TRUE(def.OpenSection("C"));
     EXPECT_FALSE(def.DeleteSection("C"));  // the current section stays
@@ -361,7 +353,7 @@ TEST_F(DefFileOnDisk, DeleteSectionKeepsTheCurrentSection)
 
 TEST_F(DefFileOnDisk, RebuiltLinesLongerThanTheLimitAreRefused)
 {
-    m_dir.write("l.def", std::string("#S\nx = 1\n"));
+    Write("l.def", std::string("#S\nx = 1\n"));
     DefFileObject def("l.def", true);
     const std::string fits(DefFileObject::kMaxCommandLineLength - 7, 'v');   // "x = " + text + ";" + ...
     EXPECT_TRUE(def.CreateCommandParam("S", "x", DFO_STRING, 0, fits.c_str()));
@@ -394,7 +386,7 @@ TEST_F(DefFileOnDisk, CreateCommandParamRewritesOrAppendsTheCommand)
     };
     const float value = 2.5f;
     for (const Case& c : cases) {
-        m_dir.write("c.def", std::string(c.text));
+        Write("c.def", std::string(c.text));
         DefFileObject def("c.def", true);
         ASSERT_TRUE(def.CreateCommandParam("S", c.command, DFO_FLOAT, c.index, &value)) << c.text;
         def.Close();
@@ -431,13 +423,13 @@ TEST_F(DefFileOnDisk, ValuesAreFormattedByType)
         {DFO_COLOR, {1, 2, 3, 4}, nullptr, "v = ;"},
     };
     for (const Case& c : cases) {
-        m_dir.write("values.def", std::string("#S\n"));
+        Write("values.def", std::string("#S\n"));
         {
             DefFileObject def("values.def", true);
             ASSERT_TRUE(def.CreateCommandParam("S", "v", c.type, 0, c.value.data()));
             def.Close();
         }
-        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(m_dir.path() / "values.def");
+        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(m_roots.user().path() / "values.def");
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("#S\r\n{\r\n\t") + c.line + "\r\n}\r\n") << c.line;
         DefFileObject back("values.def", false);
         ASSERT_TRUE(back.OpenSection("S"));
