@@ -5,7 +5,7 @@
 //   #Weapon                  a '#' line opens a section (the rest of the line is its name)
 //   {                        '{' lines and '/' lines (comments) are ignored
 //       damage = 10, 20.5;   a command: its name, then parameters separated by ',', ';' or '='
-//       name "two words", (255,128,0)
+//       name = "two words", (255,128,0)
 //   }                        ends the section: what follows is ignored until the next '#'
 //
 // Lines are read with leading spaces and tabs skipped and trailing blanks removed; a line longer

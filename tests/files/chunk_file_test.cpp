@@ -16,7 +16,7 @@
 
 using tvk::test::BuildChunkFile;
 using tvk::test::ChunkFileImage;
-using tvk::test::ChunkSpec;
+using tvk::test::ChunkContent;
 using tvk::test::PatternArray;
 using tvk::test::StringArray;
 using tvk::test::U32Array;
@@ -31,11 +31,11 @@ std::unique_ptr<UChunkFile> OpenImage(const std::vector<uint8_t>& bytes)
 }
 
 // Every chunk of a file in file order, each array read whole.
-std::vector<ChunkSpec> ReadAllChunks(UChunkFile& file)
+std::vector<ChunkContent> ReadAllChunks(UChunkFile& file)
 {
-    std::vector<ChunkSpec> chunks;
+    std::vector<ChunkContent> chunks;
     for (bool open = file.OpenChunk(nullptr, kAny, COT_ALL); open; open = file.OpenNextChunk()) {
-        ChunkSpec chunk{file.GetChunkName(), file.GetChunkID(), {}};
+        ChunkContent chunk{file.GetChunkName(), file.GetChunkID(), {}};
         while (!file.IsArraysFinished()) {
             std::vector<uint8_t> array(size_t(file.GetCurrentArrayLength()));
             EXPECT_TRUE(file.GetNextArray(array.data(), int(array.size())));
@@ -47,7 +47,7 @@ std::vector<ChunkSpec> ReadAllChunks(UChunkFile& file)
 }
 
 // The chunks as a reader sees them: names that differ only in case carry the first spelling.
-std::vector<ChunkSpec> AsStored(std::vector<ChunkSpec> chunks)
+std::vector<ChunkContent> AsStored(std::vector<ChunkContent> chunks)
 {
     for (size_t i = 0; i < chunks.size(); ++i)
         for (size_t j = 0; j < i; ++j)
@@ -58,7 +58,7 @@ std::vector<ChunkSpec> AsStored(std::vector<ChunkSpec> chunks)
     return chunks;
 }
 
-void ExpectSameChunks(const std::vector<ChunkSpec>& actual, const std::vector<ChunkSpec>& expected)
+void ExpectSameChunks(const std::vector<ChunkContent>& actual, const std::vector<ChunkContent>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
@@ -74,12 +74,12 @@ protected:
     std::filesystem::path UserFile(const char* name) const { return m_roots.user().path() / name; }
 
     // Writes the chunks with the engine's writer and returns the file's bytes.
-    std::vector<uint8_t> WriteWithEngine(const char* name, const std::vector<ChunkSpec>& chunks)
+    std::vector<uint8_t> WriteWithEngine(const char* name, const std::vector<ChunkContent>& chunks)
     {
         {
             UChunkFile out(name, CFM_WRITE);
             EXPECT_TRUE(out.IsValid());
-            for (const ChunkSpec& chunk : chunks) {
+            for (const ChunkContent& chunk : chunks) {
                 EXPECT_TRUE(out.CreateChunk(chunk.name.c_str(), chunk.id));
                 for (const auto& array : chunk.arrays) out.WriteArray(array.data(), int(array.size()));
                 EXPECT_TRUE(out.CloseChunk());
@@ -280,7 +280,7 @@ TEST(ChunkFileReading, OlderVersionHasNoDataCRC)
 
 TEST(ChunkFileReading, DamagedDirectoriesDoNotOpen)
 {
-    const auto chunks = std::vector<ChunkSpec>{{"Alpha", 1, {PatternArray(4), PatternArray(6)}}, {"Beta", 2, {PatternArray(3)}}};
+    const auto chunks = std::vector<ChunkContent>{{"Alpha", 1, {PatternArray(4), PatternArray(6)}}, {"Beta", 2, {PatternArray(3)}}};
     const ChunkFileImage good = BuildChunkFile(chunks);
     ASSERT_TRUE(OpenImage(good.bytes)->IsValid());
 
@@ -330,7 +330,7 @@ TEST(ChunkFileReading, DamagedDirectoriesDoNotOpen)
         EXPECT_EQ(file->GetChunkCount(), 0) << c.what;
     }
 
-    // Every shorter piece of a good file fails to open, and so does any extra byte at its end.
+    // Every shorter prefix of a good file fails to open, and so does any extra byte at its end.
     for (size_t length = 0; length < good.bytes.size(); ++length) {
         std::vector<uint8_t> cut(good.bytes.begin(), good.bytes.begin() + long(length));
         EXPECT_FALSE(OpenImage(cut)->IsValid()) << length;
@@ -358,7 +358,7 @@ TEST_F(ChunkFileOnDisk, SharedAndPerArrayLengthsAreStoredAsTheFormatSays)
         {{0, 3}, 1, {0, 3}},
     };
     for (const Case& c : cases) {
-        ChunkSpec chunk{"Track", 5, {}};
+        ChunkContent chunk{"Track", 5, {}};
         for (size_t length : c.lengths) chunk.arrays.push_back(PatternArray(length));
         const std::vector<uint8_t> bytes = WriteWithEngine("track.dat", {chunk});
         // The engine's file is byte for byte the one the format describes.
@@ -399,7 +399,7 @@ TEST_F(ChunkFileOnDisk, WrittenFilesReadBackEqualInPlaceAndWhole)
         {
             UChunkFile out(name, CFM_WRITE);
             ASSERT_TRUE(out.IsValid()) << name;
-            for (const ChunkSpec& chunk : chunks) {
+            for (const ChunkContent& chunk : chunks) {
                 out.CreateChunk(chunk.name.c_str(), chunk.id);
                 for (const auto& array : chunk.arrays) out.WriteArray(array.data(), int(array.size()));
                 out.CloseChunk();

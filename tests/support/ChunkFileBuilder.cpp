@@ -14,7 +14,7 @@ namespace {
 constexpr char kMagicText[] = "<Quendrel Chunk File>";
 constexpr uint32_t kDirectoryMagic = 0xCDD44DDC;
 
-bool AllSameLength(const ChunkSpec& chunk)
+bool AllSameLength(const ChunkContent& chunk)
 {
     for (const auto& array : chunk.arrays)
         if (array.size() != chunk.arrays.front().size()) return false;
@@ -23,7 +23,7 @@ bool AllSameLength(const ChunkSpec& chunk)
 
 }  // namespace
 
-ChunkFileImage BuildChunkFile(const std::vector<ChunkSpec>& chunks, uint32_t version)
+ChunkFileImage BuildChunkFile(const std::vector<ChunkContent>& chunks, uint32_t version)
 {
     ChunkFileImage image;
     ByteWriter out;
@@ -32,7 +32,7 @@ ChunkFileImage BuildChunkFile(const std::vector<ChunkSpec>& chunks, uint32_t ver
 
     std::vector<uint32_t> firstOffsets;
     uint32_t crc = 0xFFFFFFFF;
-    for (const ChunkSpec& chunk : chunks) {
+    for (const ChunkContent& chunk : chunks) {
         firstOffsets.push_back(uint32_t(out.size()));
         for (const auto& array : chunk.arrays) {
             out.bytes(array.data(), array.size());
@@ -43,7 +43,7 @@ ChunkFileImage BuildChunkFile(const std::vector<ChunkSpec>& chunks, uint32_t ver
 
     std::vector<std::string> names;
     std::vector<uint32_t> nameIndex;
-    for (const ChunkSpec& chunk : chunks) {
+    for (const ChunkContent& chunk : chunks) {
         size_t i = 0;
         while (i < names.size() && strcasecmp(names[i].c_str(), chunk.name.c_str()) != 0) ++i;
         if (i == names.size()) names.push_back(chunk.name);
@@ -61,13 +61,13 @@ ChunkFileImage BuildChunkFile(const std::vector<ChunkSpec>& chunks, uint32_t ver
     for (const std::string& name : names) out.bytes(name.c_str(), name.size() + 1);
 
     uint32_t blockSize = 0;
-    for (const ChunkSpec& chunk : chunks)
+    for (const ChunkContent& chunk : chunks)
         blockSize += 24 + 4 * uint32_t(AllSameLength(chunk) ? 1 : chunk.arrays.size());
     image.headersOffset = uint32_t(out.size());
     out.u32(blockSize);
     out.u32(uint32_t(chunks.size()));
     for (size_t c = 0; c < chunks.size(); ++c) {
-        const ChunkSpec& chunk = chunks[c];
+        const ChunkContent& chunk = chunks[c];
         const bool shared = AllSameLength(chunk);
         out.u32(nameIndex[c]);
         out.u32(chunk.id);
@@ -106,7 +106,7 @@ std::vector<uint8_t> PatternArray(size_t length, uint8_t first)
     return bytes;
 }
 
-std::vector<ChunkSpec> SampleLevelChunks()
+std::vector<ChunkContent> SampleLevelChunks()
 {
     return {
         {"Version", 0xFFFFFFFF, {U32Array(44)}},
@@ -119,11 +119,11 @@ std::vector<ChunkSpec> SampleLevelChunks()
     };
 }
 
-std::vector<ChunkSpec> ManyArrayChunks(int chunkCount, int arraysPerChunk, size_t arraySize)
+std::vector<ChunkContent> ManyArrayChunks(int chunkCount, int arraysPerChunk, size_t arraySize)
 {
-    std::vector<ChunkSpec> chunks;
+    std::vector<ChunkContent> chunks;
     for (int c = 0; c < chunkCount; ++c) {
-        ChunkSpec chunk{"Object", uint32_t(c), {}};
+        ChunkContent chunk{"Object", uint32_t(c), {}};
         for (int a = 0; a < arraysPerChunk; ++a)
             chunk.arrays.push_back(PatternArray(arraySize + (a % 3 == 2 ? 8 : 0), uint8_t(c + a)));
         chunks.push_back(std::move(chunk));

@@ -13,7 +13,7 @@
 
 namespace tvk::test {
 
-struct ChunkSpec {
+struct ChunkContent {
     std::string name;
     uint32_t id = 0;
     std::vector<std::vector<uint8_t>> arrays;
@@ -32,7 +32,7 @@ inline constexpr uint32_t kChunkVersionWithoutCRC = 0x10000;
 
 // Chunks in the given order. Names that differ only in case share the first spelling's entry; a
 // chunk whose arrays all have one length stores that length once.
-ChunkFileImage BuildChunkFile(const std::vector<ChunkSpec>& chunks, uint32_t version = kChunkVersion);
+ChunkFileImage BuildChunkFile(const std::vector<ChunkContent>& chunks, uint32_t version = kChunkVersion);
 
 // A little-endian 32-bit value as an array, and text with its terminator as an array.
 std::vector<uint8_t> U32Array(uint32_t value);
@@ -42,10 +42,10 @@ std::vector<uint8_t> PatternArray(size_t length, uint8_t first = 0);
 
 // A small level-like file: a "Version" chunk, "Object" chunks with arrays of mixed lengths, a
 // chunk without arrays, an empty array and text arrays.
-std::vector<ChunkSpec> SampleLevelChunks();
+std::vector<ChunkContent> SampleLevelChunks();
 // `chunkCount` chunks named "Object" of `arraysPerChunk` arrays; every third array is
 // `arraySize` + 8 bytes long, the others `arraySize`.
-std::vector<ChunkSpec> ManyArrayChunks(int chunkCount, int arraysPerChunk, size_t arraySize);
+std::vector<ChunkContent> ManyArrayChunks(int chunkCount, int arraysPerChunk, size_t arraySize);
 
 // The seed corpus of the chunk-file fuzz target (fuzz/corpus/chunk/): file names and contents.
 struct NamedFile {
