@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/ReadWriteFile.h"
+#include "core/pc/ReadWriteFilePC.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 
@@ -14,9 +15,10 @@ constexpr uint8_t kPackedEscape = 255;
 constexpr uint32_t kPackedMax = 0xFFFF;
 constexpr uint32_t kStringLengthSize = 4;
 
+// The PC platform's file image.
 std::unique_ptr<ReadWriteFile> CreateImage(const std::string& name, uint32_t mode)
 {
-    return std::make_unique<ReadWriteFile>(name.c_str(), mode);
+    return std::make_unique<ReadWriteFilePC>(name.c_str(), mode);
 }
 
 void StoreHeader(uint8_t* out, const SavedGame::ChunkHeader& h)
