@@ -1,0 +1,52 @@
+#include "foundation/UHashTable.h"
+
+#include <cstring>
+
+namespace tvk {
+
+namespace {
+
+constexpr uint32_t kDjb2Seed = 5381;
+constexpr uint32_t kDjb2Factor = 33;
+
+char FoldCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+uint32_t NameHashDjb2(const char* name)
+{
+    uint32_t h = kDjb2Seed;
+    if (name) {
+        for (; *name; ++name) h = h * kDjb2Factor + uint32_t(int32_t(int8_t(*name)));
+    }
+    return h;
+}
+
+bool NamesEqual(const char* a, const char* b)
+{
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+bool NamesEqualNoCase(const char* a, const char* b)
+{
+    if (!a || !b) return a == b;
+    for (; FoldCase(*a) == FoldCase(*b); ++a, ++b) {
+        if (*a == '\0') return true;
+    }
+    return false;
+}
+
+char* CopyName(const char* name)
+{
+    if (!name) return nullptr;
+    const size_t size = std::strlen(name) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, name, size);
+    return copy;
+}
+
+}  // namespace tvk
