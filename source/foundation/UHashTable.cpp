@@ -40,13 +40,4 @@ bool NamesEqualNoCase(const char* a, const char* b)
     return false;
 }
 
-char* CopyName(const char* name)
-{
-    if (!name) return nullptr;
-    const size_t size = std::strlen(name) + 1;
-    char* copy = new char[size];
-    std::memcpy(copy, name, size);
-    return copy;
-}
-
 }  // namespace tvk

@@ -16,6 +16,7 @@
 
 #include <utility>
 
+#include "foundation/StringUtils.h"
 #include "foundation/Types.h"
 
 namespace tvk {
@@ -27,8 +28,6 @@ uint32_t NameHashDjb2(const char* name);
 bool NamesEqual(const char* a, const char* b);
 // Equality with the letters A-Z folded to a-z; null equals only null.
 bool NamesEqualNoCase(const char* a, const char* b);
-// A heap copy of the name with its terminator (null stays null); freed with delete[].
-char* CopyName(const char* name);
 
 }  // namespace tvk
 
@@ -184,7 +183,7 @@ public:
     Node* Insert(const char* name, const T& value)
     {
         Node** head = &m_buckets[Hash(name)];
-        if (!*head) return *head = new Node{value, tvk::CopyName(name), nullptr};
+        if (!*head) return *head = new Node{value, CopyString(name), nullptr};
         Node* after = *head;
         while (!tvk::NamesEqualNoCase(after->name, name) && after->next) after = after->next;
         // Runs of sharers are never split, or removing one run member could free a buffer that a
@@ -192,7 +191,7 @@ public:
         const char* run = after->name;
         while (after->next && (after->next->name == run || tvk::NamesEqual(after->next->name, name)))
             after = after->next;
-        char* own = tvk::NamesEqual(after->name, name) ? after->name : tvk::CopyName(name);
+        char* own = tvk::NamesEqual(after->name, name) ? after->name : CopyString(name);
         return after->next = new Node{value, own, after->next};
     }
 
