@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "files/FileObject.h"
 #include "files/XMLClass.h"
 #include "support/XmlFixtures.h"
 
@@ -501,4 +502,81 @@ TEST(XmlAttributes, FlagsSetTheBitOfTheFirstEntryEachWordBeginsWith)
     flags = 0;
     EXPECT_TRUE(ElementWith(long_word.c_str())->GetAttributeFlags("v", flags, x_table));
     EXPECT_EQ(flags, 0x6u);
+}
+
+TEST(XmlPlatforms, WordsSelectPlatforms)
+{
+    struct Case {
+        const char* value;
+        const char* platforms;  // one character per platform 0..4: '1' passes
+    };
+    const Case cases[] = {
+        {"all", "11111"},      {"pc", "10000"},   {"xbox360", "01000"},   {"ps2", "00100"},
+        {"ps3", "00010"},      {"wii", "00001"},  {"nextgen", "11010"},   {"pc wii", "10001"},
+        {"PC", "00000"},       {"small", "11111"}, {"xbox", "00000"},     {"", "00000"},
+        {"nextgen ps2", "11110"},
+    };
+    for (const Case& c : cases)
+        for (uint32_t platform = 0; platform < 5; ++platform)
+            EXPECT_EQ(tvk::XmlPlatformMatches(c.value, platform), c.platforms[platform] == '1')
+                << "\"" << c.value << "\" on platform " << platform;
+}
+
+namespace {
+
+// Sets the saving platform for one scope.
+class SavingPlatform {
+public:
+    explicit SavingPlatform(uint32_t platform) : m_previous(g_saving_platform) { g_saving_platform = platform; }
+    ~SavingPlatform() { g_saving_platform = m_previous; }
+
+private:
+    uint32_t m_previous;
+};
+
+const char kSounds[] =
+    "<?xml?><actor>"
+    "<steps><other path='o.wav'/><resource path='all.wav' platform='all'/><resource path='plain.wav'/>"
+    "<resource platform='pc'/><resource path='wii.wav' platform='wii'/><resource path='next.wav' platform='nextgen'/>"
+    "</steps><steps><resource path='second.wav'/></steps><empty/></actor>";
+
+// The paths GetResourcePath walks for `name`, "-" for a resource without a path.
+std::string WalkResources(const XMLElement& root, const char* name)
+{
+    std::string walked;
+    XMLElement* iterator = nullptr;
+    for (int guard = 0; guard < 16; ++guard) {
+        const char* path = root.GetResourcePath(name, iterator);
+        if (!iterator) {
+            EXPECT_EQ(path, nullptr);
+            break;
+        }
+        walked += std::string(walked.empty() ? "" : " ") + (path ? path : "-");
+    }
+    return walked;
+}
+
+}  // namespace
+
+TEST(XmlPlatforms, ResourceWalkSkipsOtherPlatforms)
+{
+    XMLClass document;
+    ASSERT_EQ(document.Read(kSounds, 0), 0u);
+    const SavingPlatform pc(0);
+    EXPECT_TRUE(document.IsElementOfCorrectPlatform());
+    EXPECT_EQ(WalkResources(document, "steps"), "all.wav plain.wav - next.wav");
+    {
+        const SavingPlatform wii(4);
+        EXPECT_EQ(WalkResources(document, "steps"), "all.wav plain.wav wii.wav");
+    }
+    {
+        const SavingPlatform ps2(2);
+        EXPECT_EQ(WalkResources(document, "steps"), "all.wav plain.wav");
+    }
+    EXPECT_EQ(WalkResources(document, "empty"), "");
+    EXPECT_EQ(WalkResources(document, "missing"), "");
+
+    EXPECT_STREQ(document.GetResourceFilename("steps"), "all.wav");
+    EXPECT_EQ(document.GetResourceFilename("empty"), nullptr);
+    EXPECT_EQ(document.GetResourceFilename("missing"), nullptr);
 }
