@@ -6,8 +6,8 @@
 // limited to kXmlMaxDepth levels, and a failed read leaves the document empty: a partial tree is
 // never kept. Writing a tree and reading the text back gives the same names, attributes, values
 // and structure (values are written unescaped, so this holds for every tree the reader can
-// produce; a value starting with blanks, containing '<', or an attribute value holding both
-// kinds of quote cannot be written faithfully).
+// produce; an empty value, a value starting with blanks or containing '<', or an attribute value
+// holding both kinds of quote cannot be written faithfully).
 #pragma once
 
 #include <memory>
