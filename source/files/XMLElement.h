@@ -23,6 +23,8 @@
 
 class XMLElement;
 class XMLClass;
+struct VECTOR2;
+struct VECTOR3;
 
 namespace tvk {
 
@@ -143,6 +145,9 @@ public:
     bool GetAttributeValue(const char* name, bool& value) const;
     // A new copy of the text; the caller releases it with delete[].
     bool GetAttributeValue(const char* name, char*& value) const;
+    // "%f,%f,%f" and "%f,%f": true, and the vector written, only when every component was read.
+    bool GetAttributeValue(const char* name, VECTOR3& value) const;
+    bool GetAttributeValue(const char* name, VECTOR2& value) const;
     // The index of the first of `count` words that equals the value (without case); false and
     // unchanged when none does.
     bool GetAttributeValue(const char* name, int& index, const char** table, int count) const;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/XMLElement.h"
+#include "foundation/math/Vector.h"
 
 namespace {
 
@@ -73,6 +74,24 @@ bool XMLElement::GetAttributeValue(const char* name, char*& value) const
     size_t length = std::strlen(text);
     value = new char[length + 1];
     std::memcpy(value, text, length + 1);
+    return true;
+}
+
+bool XMLElement::GetAttributeValue(const char* name, VECTOR3& value) const
+{
+    const char* text = ValueOf(*this, name);
+    float x, y, z;
+    if (!text || std::sscanf(text, "%f,%f,%f", &x, &y, &z) != 3) return false;
+    value = VECTOR3(x, y, z);
+    return true;
+}
+
+bool XMLElement::GetAttributeValue(const char* name, VECTOR2& value) const
+{
+    const char* text = ValueOf(*this, name);
+    float x, y;
+    if (!text || std::sscanf(text, "%f,%f", &x, &y) != 2) return false;
+    value = VECTOR2(x, y);
     return true;
 }
 

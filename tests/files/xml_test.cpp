@@ -6,6 +6,7 @@
 
 #include "files/FileObject.h"
 #include "files/XMLClass.h"
+#include "foundation/math/Vector.h"
 #include "support/XmlFixtures.h"
 
 using tvk::test::DumpXml;
@@ -502,6 +503,34 @@ TEST(XmlAttributes, FlagsSetTheBitOfTheFirstEntryEachWordBeginsWith)
     flags = 0;
     EXPECT_TRUE(ElementWith(long_word.c_str())->GetAttributeFlags("v", flags, x_table));
     EXPECT_EQ(flags, 0x6u);
+}
+
+TEST(XmlAttributes, VectorsNeedEveryComponent)
+{
+    struct Case {
+        const char* value;
+        bool ok3, ok2;
+    };
+    const Case cases[] = {
+        {"1,2.5,-3", true, true}, {" 1, 2.5, -3", true, true}, {"1,2.5", false, true},
+        {"1;2;3", false, false},   {"1", false, false},          {nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        auto element = ElementWith(c.value);
+        VECTOR3 v3(9, 9, 9);
+        EXPECT_EQ(element->GetAttributeValue("v", v3), c.ok3) << (c.value ? c.value : "(missing)");
+        if (c.ok3) {
+            EXPECT_EQ(v3.x, 1.0f);
+            EXPECT_EQ(v3.y, 2.5f);
+            EXPECT_EQ(v3.z, -3.0f);
+        } else {
+            EXPECT_TRUE(v3.x == 9 && v3.y == 9 && v3.z == 9) << "a partial read leaves the vector unchanged";
+        }
+        VECTOR2 v2(9, 9);
+        EXPECT_EQ(element->GetAttributeValue("v", v2), c.ok2) << (c.value ? c.value : "(missing)");
+        EXPECT_EQ(v2.x, c.ok2 ? 1.0f : 9.0f);
+        EXPECT_EQ(v2.y, c.ok2 ? 2.5f : 9.0f);
+    }
 }
 
 TEST(XmlPlatforms, WordsSelectPlatforms)
