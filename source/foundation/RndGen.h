@@ -1,0 +1,90 @@
+// RndGen.h: the engine's two random generators.
+//
+// `RndGen` is a tiny 31-bit linear congruential generator whose whole state is one int, so a
+// caller can keep a separate stream per particle or per weapon kick (copy it to fork a stream).
+// `RndGenMersenne` is a Mersenne twister with MT19937's seeding, recurrence and tempering, but it
+// regenerates one state word each time a word is read and returns the tempered word from BEFORE
+// that regeneration; with seeding leaving the index at 623, its sequence is its own and differs
+// from reference MT19937 output for the same seed. Sequences are part of the format of replays
+// and of shared network seeds, so the order of draws inside every function is fixed.
+//
+// Float draws never divide: `RndGen` multiplies by reciprocal constants, `RndGenMersenne` builds
+// the float from 23 mantissa bits, so unit draws lie in [0, 1) and signed ones in [-1, 1).
+//
+// `g_global_rnd` is the shared source of randomness (main thread only); it starts from a seed that
+// differs between runs, and gameplay and network code reseed it with values both peers share.
+// No locking anywhere: a generator belongs to one thread at a time.
+#pragma once
+
+#include <array>
+#include <bit>
+
+#include "foundation/Types.h"
+
+class RndGen {
+public:
+    static constexpr int32_t _RAND_MAX = 0x7FFFFF;                       // Rand() draws 23 bits
+    static constexpr float _IRAND_MAX = std::bit_cast<float>(0x34000001u);   // 1 / _RAND_MAX
+    static constexpr float _IRAND_MAX2 = std::bit_cast<float>(0x34800001u);  // 2 / _RAND_MAX
+
+    RndGen() = default;
+    explicit RndGen(int32_t seed) : m_seed(seed) {}
+
+    void SetSeed(int32_t seed) { m_seed = seed; }
+    int32_t GetSeed() const { return m_seed; }
+
+    // 0.._RAND_MAX; steps the seed.
+    int32_t Rand();
+    float GetUnitRand() { return float(Rand()) * _IRAND_MAX; }          // [0, 1]
+    float GetSignedRand() { return float(Rand()) * _IRAND_MAX2 - 1.0f; } // [-1, 1]
+    float GetFloatRand(float a, float b) { return a + GetUnitRand() * (b - a); }
+    // a..b-1 for a < b, b..a-1 for a > b; a itself (no draw) when they are equal.
+    int32_t GetIntRand(int32_t a, int32_t b);
+
+    // A separate seed step that Rand does not use.
+    static int32_t NextSeed(int32_t s);
+
+private:
+    int32_t m_seed = 0;
+};
+
+class RndGenMersenne {
+public:
+    static constexpr int kStateSize = 624;
+
+    // Seeds with the object's address plus the system tick, so every run differs.
+    RndGenMersenne();
+    explicit RndGenMersenne(uint32_t seed) { Seed(seed); }
+
+    // Seeds with s plus the system tick.
+    void InitRnd(uint32_t s);
+    // Reproducible seeding: the same s gives the same sequence.
+    void Seed(uint32_t s);
+
+    uint32_t Rand();
+    // Rand() mod n; 0 for n = 0 (without a draw).
+    uint32_t Rand(uint32_t n);
+    // a..b-1 for a < b, b..a-1 for b < a; a (no draw) when they are equal.
+    uint32_t Rand(uint32_t a, uint32_t b);
+    // The same over signed bounds, drawing 31 bits.
+    int32_t IntRand(int32_t a, int32_t b);
+
+    float UnitRand() { return UnitFromMantissa(Rand() & kMantissaMask); }  // [0, 1)
+    float FloatRand() { return UnitRand(); }
+    float FloatRand(float x) { return UnitRand() * x; }
+    float FloatRand(float a, float b) { return a + (b - a) * UnitRand(); }
+    float SignedRand();  // [-1, 1)
+    float SignedRand(float x) { return SignedRand() * x; }
+
+    // A uniform point of the lower triangle: 0 <= v <= u < 1.
+    void Tri(float& u, float& v);
+
+private:
+    static constexpr uint32_t kMantissaMask = 0x7FFFFF;
+    static float UnitFromMantissa(uint32_t mantissa);
+
+    std::array<uint32_t, kStateSize> m_state{};
+    int32_t m_index = 0;
+};
+
+extern RndGenMersenne g_global_rnd;
