@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "foundation/scClass.h"
 #include "script/ScriptColor.h"
 #include "script/ScriptVector3.h"
 #include "script/luaBindRegistries.h"
@@ -10,6 +11,10 @@
 namespace tvk {
 
 namespace {
+
+// The root of script-visible classes has no members: its class table answers only "cast" and
+// "this".
+void DeclareScClass() { ScriptBinding<scClass>::Register("scClass"); }
 
 // The engine's declaration order. Classes and script tables take their place in this sequence as
 // they are built:
@@ -30,6 +35,7 @@ namespace {
 //   wsRechargeStation, wsSkull, RenderParam, luaRPC, the "netVar" table, luaTimer, scClass,
 //   AmbientSound, SoundController, DebugTexts, COLOR, VECTOR3.
 constexpr StaticRegistration kRegistrations[] = {
+    {"scClass", &DeclareScClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},
 };

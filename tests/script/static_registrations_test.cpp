@@ -45,7 +45,7 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
 {
     std::vector<std::string> expected;
     for (const StaticRegistration& entry : GetStaticRegistrations()) expected.push_back(entry.name);
-    EXPECT_EQ(expected, (std::vector<std::string>{"COLOR", "VECTOR3"}));
+    EXPECT_EQ(expected, (std::vector<std::string>{"scClass", "COLOR", "VECTOR3"}));
     EXPECT_EQ(ClassNames(), expected);
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(expected.size()));
 
@@ -57,9 +57,10 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     // Classes declared later (the tests' own) follow the table.
     DeclareScriptTestClasses();
     const std::vector<std::string> all = ClassNames();
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(all[0], "COLOR");
-    EXPECT_EQ(all[2], "TestLeaf");
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(all[0], "scClass");
+    EXPECT_EQ(all[2], "VECTOR3");
+    EXPECT_EQ(all[3], "TestLeaf");
 }
 
 TEST_F(StaticRegistrationsTest, EveryDeclaredClassIsAGlobalClassTableOfANewState)
@@ -76,6 +77,15 @@ TEST_F(StaticRegistrationsTest, EveryDeclaredClassIsAGlobalClassTableOfANewState
         lua_settop(L, 0);
     }
     lua_close(L);
+}
+
+TEST_F(StaticRegistrationsTest, TheScriptRootClassAnswersOnlyCastAndThis)
+{
+    ScriptTestState state;
+    EXPECT_EQ(state.Run("return type(scClass.cast), type(scClass.this), scClass:this()").text, "function, function, nil");
+    EXPECT_EQ(state.Run("return scClass.SaveState").text, "indexDispatcher: error - unknown index (SaveState).");
+    EXPECT_EQ(state.Run("return scClass:cast(testworld:Make('leaf'))").text,
+              "scClass: Attempt to cast class tvk::test::TestLeaf to class scClass. It's not possible!");
 }
 
 TEST_F(StaticRegistrationsTest, AChildAnswersItsOwnMembersFirstThenEachAncestorsInOrder)
@@ -113,7 +123,7 @@ TEST_F(StaticRegistrationsTest, ResetRemovesEveryDeclarationUntilTheTableRunsAga
     L = luaL_newstate();
     RegisterScriptClasses(L);
     EXPECT_TRUE(StaticRegistrationsDone());
-    EXPECT_EQ(ClassNames(), (std::vector<std::string>{"COLOR", "VECTOR3"}));
+    EXPECT_EQ(ClassNames(), (std::vector<std::string>{"scClass", "COLOR", "VECTOR3"}));
     EXPECT_TRUE(luaTypeRegistry::IsKindOf(typeid(VECTOR3), typeid(VECTOR3)));
     lua_getglobal(L, "VECTOR3");
     EXPECT_TRUE(lua_istable(L, -1));
@@ -125,8 +135,8 @@ TEST_F(StaticRegistrationsTest, DeclaringAClassTwiceKeepsTheFirstDeclaration)
     luaClassDescriptor* first = ScriptBinding<VECTOR3>::GetDescriptor();
     ScriptVector3::Declare();
     EXPECT_EQ(ScriptBinding<VECTOR3>::GetDescriptor(), first);
-    EXPECT_EQ(ClassNames().size(), 2u);
-    EXPECT_EQ(GetScriptClassRegisterList().GetCount(), 2);
+    EXPECT_EQ(ClassNames().size(), 3u);
+    EXPECT_EQ(GetScriptClassRegisterList().GetCount(), 3);
 }
 
 TEST_F(StaticRegistrationsTest, NamesHashingAlikeAnswerWithTheFirstDeclaredMember)
