@@ -1,6 +1,8 @@
 #include "foundation/RndGen.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "platform/Clock.h"
 
@@ -23,6 +25,11 @@ constexpr uint32_t kTemperingC = 0xEFC60000u;
 // Seeding leaves the index on the last slot and throws this many words away.
 constexpr int kSeedDiscard = 1024;
 
+constexpr float kTwoPi = 6.2831855f;
+// ElipsoidYZ's hole never covers more than this share of the squared radius, so draws outside it
+// remain possible.
+constexpr float kMaxHoleSq = 0.98f;
+
 // Floats assembled from 23 random mantissa bits: exponent of 1.0 ([1, 2)) and of 2.0 ([2, 4)).
 constexpr uint32_t kExponentOne = 0x3F800000u;
 constexpr uint32_t kExponentTwo = 0x40000000u;
@@ -38,6 +45,28 @@ int32_t DrawBetween(int32_t a, int32_t b, uint32_t word)
     return int32_t(uint32_t(low) + word % span);
 }
 
+// min + unit() x (max - min) per component, drawn for x, then y, then z.
+template <class UnitDraw>
+VECTOR3 DrawInBox(const VECTOR3& min, const VECTOR3& max, UnitDraw unit)
+{
+    float x = min.x + unit() * (max.x - min.x);
+    float y = min.y + unit() * (max.y - min.y);
+    float z = min.z + unit() * (max.z - min.z);
+    return VECTOR3(x, y, z);
+}
+
+// Signed x, y, z redrawn until the point lies inside the unit ball.
+template <class SignedDraw>
+VECTOR3 DrawInBall(SignedDraw draw)
+{
+    for (;;) {
+        float x = draw();
+        float y = draw();
+        float z = draw();
+        if (x * x + y * y + z * z <= 1.0f) return VECTOR3(x, y, z);
+    }
+}
+
 }  // namespace
 
 int32_t RndGen::Rand()
@@ -49,6 +78,16 @@ int32_t RndGen::Rand()
 int32_t RndGen::GetIntRand(int32_t a, int32_t b)
 {
     return a == b ? a : DrawBetween(a, b, uint32_t(Rand()));
+}
+
+VECTOR3 RndGen::GetVector3Rand(const VECTOR3& min, const VECTOR3& max)
+{
+    return DrawInBox(min, max, [this] { return GetUnitRand(); });
+}
+
+VECTOR3 RndGen::GetRndUnitSphaere()
+{
+    return DrawInBall([this] { return GetSignedRand(); });
 }
 
 int32_t RndGen::NextSeed(int32_t s) { return int32_t(uint32_t(s) * kNextSeedMultiplier + kNextSeedIncrement); }
@@ -115,6 +154,70 @@ void RndGenMersenne::Tri(float& u, float& v)
     }
     u = UnitFromMantissa(mu);
     v = UnitFromMantissa(mv);
+}
+
+VECTOR3 RndGenMersenne::Vector3Rand(const VECTOR3& min, const VECTOR3& max)
+{
+    return DrawInBox(min, max, [this] { return UnitRand(); });
+}
+
+VECTOR2 RndGenMersenne::Disc(float r)
+{
+    for (;;) {
+        float x = SignedRand();
+        float y = SignedRand();
+        if (x * x + y * y <= 1.0f) return VECTOR2(x * r, y * r);
+    }
+}
+
+VECTOR3 RndGenMersenne::UnitSphaere()
+{
+    return DrawInBall([this] { return SignedRand(); });
+}
+
+QUAT RndGenMersenne::Quat()
+{
+    for (;;) {
+        float x = SignedRand();
+        float y = SignedRand();
+        float z = SignedRand();
+        float w = SignedRand();
+        if (x * x + y * y + z * z + w * w <= 1.0f) return QUAT(x, y, z, w);
+    }
+}
+
+VECTOR3 RndGenMersenne::ElipsoidYZ(float inner, float sizeX, float sizeYZ)
+{
+    float ratio = inner / sizeYZ;
+    float hole = std::min(ratio * ratio, kMaxHoleSq);
+    for (;;) {
+        float x = SignedRand();
+        float y = SignedRand();
+        float z = SignedRand();
+        float yz = y * y + z * z;
+        if (yz < hole || x * x + yz > 1.0f) continue;
+        return VECTOR3(x * sizeX, y * sizeYZ, z * sizeYZ);
+    }
+}
+
+VECTOR3 RndGenMersenne::ArcAt(float z)
+{
+    float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    float phi = UnitRand() * kTwoPi;
+    return VECTOR3(std::sin(phi) * r, std::cos(phi) * r, z);
+}
+
+VECTOR3 RndGenMersenne::Arc(float angle)
+{
+    float z = 1.0f - (1.0f - std::cos(angle)) * UnitRand();
+    return ArcAt(z);
+}
+
+VECTOR3 RndGenMersenne::Arc2(float angle1, float angle2)
+{
+    float a = 1.0f - std::cos(angle1);
+    float z = 1.0f - (a + ((1.0f - std::cos(angle2)) - a) * UnitRand());
+    return ArcAt(z);
 }
 
 RndGenMersenne g_global_rnd;

@@ -20,6 +20,8 @@
 #include <bit>
 
 #include "foundation/Types.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector.h"
 
 class RndGen {
 public:
@@ -40,6 +42,10 @@ public:
     float GetFloatRand(float a, float b) { return a + GetUnitRand() * (b - a); }
     // a..b-1 for a < b, b..a-1 for a > b; a itself (no draw) when they are equal.
     int32_t GetIntRand(int32_t a, int32_t b);
+    // Per component min + unit x (max - min), drawn for x, then y, then z.
+    VECTOR3 GetVector3Rand(const VECTOR3& min, const VECTOR3& max);
+    // A point inside the unit ball (not normalised): signed x, y, z redrawn until inside.
+    VECTOR3 GetRndUnitSphaere();
 
     // A separate seed step that Rand does not use.
     static int32_t NextSeed(int32_t s);
@@ -76,12 +82,29 @@ public:
     float SignedRand();  // [-1, 1)
     float SignedRand(float x) { return SignedRand() * x; }
 
+    // Per component min + unit x (max - min), drawn for x, then y, then z.
+    VECTOR3 Vector3Rand(const VECTOR3& min, const VECTOR3& max);
     // A uniform point of the lower triangle: 0 <= v <= u < 1.
     void Tri(float& u, float& v);
+    // A point of the disc of radius r: signed x then y, redrawn until inside the unit circle.
+    VECTOR2 Disc(float r);
+    // A point inside the unit ball (not normalised).
+    VECTOR3 UnitSphaere();
+    // Four signed components redrawn until their squares sum to at most 1; not normalised.
+    QUAT Quat();
+    // A point of an ellipsoid shell around the x axis: radii sizeX and sizeYZ, with a hole of
+    // relative radius inner / sizeYZ (capped at sqrt(0.98), so the draw always ends).
+    VECTOR3 ElipsoidYZ(float inner, float sizeX, float sizeYZ);
+    // A unit direction spread uniformly over the cap of half-angle `angle` around +z.
+    VECTOR3 Arc(float angle);
+    // A unit direction in the band between the half-angles angle1 and angle2 around +z.
+    VECTOR3 Arc2(float angle1, float angle2);
 
 private:
     static constexpr uint32_t kMantissaMask = 0x7FFFFF;
     static float UnitFromMantissa(uint32_t mantissa);
+    // The direction at height z above the xy plane, turned by the next unit draw.
+    VECTOR3 ArcAt(float z);
 
     std::array<uint32_t, kStateSize> m_state{};
     int32_t m_index = 0;

@@ -14,9 +14,9 @@
 // Multi-byte values are little-endian. Packed words are one byte for values up to 254, else the
 // byte 255 and the 16-bit value.
 //
-// A stream being loaded holds outside input: every read checks the readable end and fails
-// without moving (null or false), an index that the tables do not hold resolves to null / false,
-// and a flag past the flag count reads as false with failure. Every operation reports failure by
+// A stream being loaded holds outside input: a read that would pass the readable end fails
+// without moving (null or false), an index that the tables do not hold resolves to null with
+// failure, and a flag past the flag count reads as false with failure. Every operation reports failure by
 // its result and leaves the stream usable. One thread at a time; a stream is never copied.
 #pragma once
 

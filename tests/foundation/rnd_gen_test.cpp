@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <cmath>
 
 #include "foundation/RndGen.h"
 
@@ -147,4 +148,75 @@ TEST(RndGenMersenne, GlobalGeneratorIsSeededAndReseedable)
 {
     g_global_rnd.Seed(5489);
     EXPECT_EQ(g_global_rnd.Rand(), 3938991454u);
+}
+
+TEST(RndGen, VectorDrawsUseUnitDrawsInComponentOrder)
+{
+    RndGen g(321), ref(321);
+    const VECTOR3 lo(-1.0f, 0.0f, 10.0f), hi(1.0f, 5.0f, 20.0f);
+    for (int i = 0; i < 500; ++i) {
+        VECTOR3 v = g.GetVector3Rand(lo, hi);
+        EXPECT_EQ(v.x, lo.x + ref.GetUnitRand() * (hi.x - lo.x));
+        EXPECT_EQ(v.y, lo.y + ref.GetUnitRand() * (hi.y - lo.y));
+        EXPECT_EQ(v.z, lo.z + ref.GetUnitRand() * (hi.z - lo.z));
+        VECTOR3 s = g.GetRndUnitSphaere();
+        EXPECT_LE(s.x * s.x + s.y * s.y + s.z * s.z, 1.0f);
+        ref.SetSeed(g.GetSeed());
+    }
+}
+
+TEST(RndGenMersenne, VectorDrawsStayInTheirShapes)
+{
+    RndGenMersenne g(2024), ref(2024);
+    const VECTOR3 lo(-2.0f, 1.0f, 0.0f), hi(2.0f, 3.0f, 0.5f);
+    for (int i = 0; i < 500; ++i) {
+        VECTOR3 v = g.Vector3Rand(lo, hi);
+        EXPECT_EQ(v.x, lo.x + ref.UnitRand() * (hi.x - lo.x));
+        EXPECT_EQ(v.y, lo.y + ref.UnitRand() * (hi.y - lo.y));
+        EXPECT_EQ(v.z, lo.z + ref.UnitRand() * (hi.z - lo.z));
+
+        VECTOR2 d = g.Disc(3.0f);
+        EXPECT_LE(d.x * d.x + d.y * d.y, 9.0f * 1.0001f);
+        VECTOR3 s = g.UnitSphaere();
+        EXPECT_LE(s.x * s.x + s.y * s.y + s.z * s.z, 1.0f);
+        QUAT q = g.Quat();
+        EXPECT_LE(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f);
+
+        VECTOR3 e = g.ElipsoidYZ(1.0f, 4.0f, 2.0f);  // hole of relative radius 0.5
+        float ex = e.x / 4.0f, ey = e.y / 2.0f, ez = e.z / 2.0f;
+        EXPECT_GE(ey * ey + ez * ez, 0.25f * 0.9999f);
+        EXPECT_LE(ex * ex + ey * ey + ez * ez, 1.0001f);
+
+        VECTOR3 a = g.Arc(0.3f);
+        EXPECT_NEAR(a.x * a.x + a.y * a.y + a.z * a.z, 1.0f, 1e-5f);
+        EXPECT_GE(a.z, std::cos(0.3f) - 1e-6f);
+        VECTOR3 b = g.Arc2(0.5f, 1.0f);
+        EXPECT_NEAR(b.x * b.x + b.y * b.y + b.z * b.z, 1.0f, 1e-5f);
+        EXPECT_LE(b.z, std::cos(0.5f) + 1e-6f);
+        EXPECT_GE(b.z, std::cos(1.0f) - 1e-6f);
+        ref = g;
+    }
+}
+
+TEST(RndGenMersenne, ArcDrawsHeightFirstThenTurn)
+{
+    RndGenMersenne g(77), ref(77);
+    VECTOR3 a = g.Arc(1.0f);
+    float z = 1.0f - (1.0f - std::cos(1.0f)) * ref.UnitRand();
+    float phi = ref.UnitRand() * 6.2831855f;
+    EXPECT_EQ(a.z, z);
+    EXPECT_FLOAT_EQ(a.x, std::sin(phi) * std::sqrt(1.0f - z * z));
+    EXPECT_FLOAT_EQ(a.y, std::cos(phi) * std::sqrt(1.0f - z * z));
+    EXPECT_EQ(g.Rand(), ref.Rand());  // exactly two words were used
+}
+
+TEST(RndGenMersenne, EllipsoidWithAHoleWiderThanItStillEnds)
+{
+    RndGenMersenne g(5);
+    for (float inner : {2.0f, 100.0f}) {
+        VECTOR3 e = g.ElipsoidYZ(inner, 1.0f, 1.0f);
+        EXPECT_GE(e.y * e.y + e.z * e.z, 0.98f);
+    }
+    VECTOR3 flat = g.ElipsoidYZ(1.0f, 1.0f, 0.0f);  // no radius: an infinite ratio is capped too
+    EXPECT_EQ(flat.y, 0.0f);
 }

@@ -11,6 +11,8 @@
 
 #include "foundation/math/Vector.h"
 
+class scStream;
+
 struct MATRIX4 {
     float m[4][4];
 
@@ -57,6 +59,12 @@ struct MATRIX4 {
     float GetRotationX() const;
     float GetRotationY() const;
     float GetRotationZ() const;
+
+    // The save-state form: the sixteen floats as 64 little-endian bytes in row order at the
+    // stream's position. False (nothing written or read, position unchanged) when the stream
+    // lacks 64 bytes of room, respectively of readable data.
+    bool SaveState(scStream& stream) const;
+    bool LoadState(scStream& stream);
 
     static const MATRIX4 IdentityMatrix;
 
