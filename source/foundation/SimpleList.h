@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/ArrayBlock.h"
 #include "foundation/SimpleAllocate.h"
 #include "foundation/Types.h"
 
@@ -266,7 +267,7 @@ private:
 // The exact-size list: block {int32 count; T items[count]}, no spare slots. Growing by one
 // reallocates to exactly count + 1 elements.
 template <class T>
-class SimpleListStatic {
+class SimpleListStatic : public tvk::detail::ElementAccess<SimpleListStatic<T>, T> {
 public:
     SimpleListStatic() = default;
     SimpleListStatic(const SimpleListStatic& other) { CopyFrom(other); }
@@ -293,20 +294,6 @@ public:
     bool IsEmpty() const { return m_block == nullptr; }
     T* GetData() { return Block::ItemsOf(m_block); }
     const T* GetData() const { return Block::ItemsOf(m_block); }
-    T& operator[](int i)
-    {
-        assert(i >= 0 && i < GetCount());
-        return GetData()[i];
-    }
-    const T& operator[](int i) const
-    {
-        assert(i >= 0 && i < GetCount());
-        return GetData()[i];
-    }
-    T* begin() { return GetData(); }
-    T* end() { return GetData() + GetCount(); }
-    const T* begin() const { return GetData(); }
-    const T* end() const { return GetData() + GetCount(); }
 
     // Replaces the block by one of exactly n elements keeping the first min(n, count); n <= 0
     // frees it.

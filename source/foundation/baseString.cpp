@@ -69,13 +69,6 @@ void baseString::Release()
     m_capacity = 0;
 }
 
-bool baseString::IsInside(const char* text) const
-{
-    auto address = reinterpret_cast<uintptr_t>(text);
-    auto begin = reinterpret_cast<uintptr_t>(m_text);
-    return m_text && address >= begin && address < begin + m_capacity;
-}
-
 void baseString::Grow(uint32_t n, uint32_t keep)
 {
     if (n > kMaxLength) return;
@@ -104,7 +97,7 @@ void baseString::Rebuild(uint32_t head, const char* middle, uint32_t middle_leng
     m_capacity = length + 1;
 }
 
-baseString& baseString::assign(const char* text, uint32_t n)
+baseString& baseString::AssignSlow(const char* text, uint32_t n)
 {
     if (!text) n = 0;
     if (IsInside(text)) return assign(*this, uint32_t(text - m_text), n);
@@ -196,21 +189,10 @@ baseString baseString::operator+(const baseString& text) const
     return Concatenate(m_text, m_length, text.m_text, text.m_length);
 }
 
-uint32_t baseString::Find(const char* text, uint32_t pos, uint32_t n) const
+uint32_t baseString::FindLong(const char* text, uint32_t pos, uint32_t n) const
 {
-    if (!text) n = 0;
-    if (pos > m_length || n > m_length - pos) return npos;
-    if (n == 0) return pos;
-    const char first = text[0];
-    const char* cursor = m_text + pos;
-    const char* last = m_text + (m_length - n);  // the last place a match can start
-    while (cursor <= last) {
-        cursor = static_cast<const char*>(std::memchr(cursor, first, size_t(last - cursor) + 1));
-        if (!cursor) return npos;
-        if (std::memcmp(cursor + 1, text + 1, n - 1) == 0) return uint32_t(cursor - m_text);
-        ++cursor;
-    }
-    return npos;
+    const void* hit = memmem(m_text + pos, m_length - pos, text, n);
+    return hit ? uint32_t(static_cast<const char*>(hit) - m_text) : npos;
 }
 
 uint32_t baseString::ReverseFind(const char* text, uint32_t pos, uint32_t n) const
@@ -233,8 +215,5 @@ int baseString::compare(uint32_t pos, uint32_t n, const char* buffer, uint32_t m
 {
     if (pos > m_length) return 0;
     if (!buffer) m = 0;
-    n = std::min(n, m_length - pos);
-    int r = Op::compare(m_text + pos, buffer, std::min(n, m));
-    if (r != 0) return r;
-    return n < m ? -1 : (n > m ? 1 : 0);
+    return Compare(m_text + pos, std::min(n, m_length - pos), buffer, m);
 }

@@ -64,7 +64,16 @@ public:
     baseString& operator=(const char* text) { return assign(text); }
 
     // Sets the text to the first n characters of `text` (a null text reads as empty).
-    baseString& assign(const char* text, uint32_t n);
+    baseString& assign(const char* text, uint32_t n)
+    {
+        if (text && n < m_capacity && !IsInside(text)) {  // the common case: the buffer fits
+            baseStringOp<char>::copy(m_text, text, n);
+            m_text[n] = '\0';
+            m_length = n;
+            return *this;
+        }
+        return AssignSlow(text, n);
+    }
     baseString& assign(const char* text) { return assign(text, baseStringOp<char>::length(text)); }
     // Substring assignment: pos beyond the source's length leaves this string unchanged.
     baseString& assign(const baseString& source, uint32_t pos = 0, uint32_t n = npos);
@@ -75,9 +84,18 @@ public:
     baseString& erase(uint32_t pos = 0, uint32_t n = npos);
     baseString& insert(uint32_t pos, const char* text, uint32_t n);
     baseString& insert(uint32_t pos, const char* text) { return insert(pos, text, baseStringOp<char>::length(text)); }
-    baseString& append(const char* text, uint32_t n) { return insert(m_length, text, n); }
-    baseString& append(const char* text) { return insert(m_length, text, baseStringOp<char>::length(text)); }
-    baseString& append(const baseString& text) { return insert(m_length, text.m_text, text.m_length); }
+    baseString& append(const char* text, uint32_t n)
+    {
+        if (text && n && n < m_capacity - m_length && !IsInside(text)) {  // the common case: it fits
+            baseStringOp<char>::copy(m_text + m_length, text, n);
+            m_length += n;
+            m_text[m_length] = '\0';
+            return *this;
+        }
+        return insert(m_length, text, n);
+    }
+    baseString& append(const char* text) { return append(text, baseStringOp<char>::length(text)); }
+    baseString& append(const baseString& text) { return append(text.m_text, text.m_length); }
     baseString& operator+=(const char* text) { return append(text); }
     baseString& operator+=(const baseString& text) { return append(text); }
     // Replaces n1 characters at pos (clipped) by n2 characters of `text`; pos beyond the end does
@@ -89,7 +107,20 @@ public:
     baseString operator+(const baseString& text) const;
 
     // First occurrence of n bytes of `text` starting at or after pos, or npos.
-    uint32_t Find(const char* text, uint32_t pos, uint32_t n) const;
+    uint32_t Find(const char* text, uint32_t pos, uint32_t n) const
+    {
+        if (!text) n = 0;
+        if (pos > m_length || n > m_length - pos) return npos;
+        if (n == 0) return pos;
+        if (n > 1 && m_length - pos >= kLongSearch) return FindLong(text, pos, n);
+        const char* last = m_text + (m_length - n);  // the last place a match can start
+        for (const char* cursor = m_text + pos; cursor <= last; ++cursor) {
+            cursor = static_cast<const char*>(std::memchr(cursor, text[0], size_t(last - cursor) + 1));
+            if (!cursor) return npos;
+            if (std::memcmp(cursor + 1, text + 1, n - 1) == 0) return uint32_t(cursor - m_text);
+        }
+        return npos;
+    }
     uint32_t Find(const char* text, uint32_t pos = 0) const { return Find(text, pos, baseStringOp<char>::length(text)); }
     uint32_t Find(const baseString& text, uint32_t pos = 0) const { return Find(text.m_text, pos, text.m_length); }
     // Last occurrence starting at or before pos, or npos; an empty text gives min(pos, length).
@@ -103,8 +134,16 @@ public:
     // `baseStringOp<char>::compare` over the common length, then the shorter first. A pos beyond
     // the length compares as equal.
     int compare(uint32_t pos, uint32_t n, const char* buffer, uint32_t m) const;
-    int compare(const baseString& other) const { return compare(0, npos, other.m_text, other.m_length); }
-    int compare(const char* text) const { return compare(0, npos, text, baseStringOp<char>::length(text)); }
+    int compare(const baseString& other) const { return Compare(m_text, m_length, other.m_text, other.m_length); }
+    int compare(const char* text) const { return Compare(m_text, m_length, text, baseStringOp<char>::length(text)); }
+    // The engine's order of two byte strings: `baseStringOp<char>::compare` over the common
+    // length, then the shorter first.
+    static int Compare(const char* a, uint32_t a_length, const char* b, uint32_t b_length)
+    {
+        const int r = baseStringOp<char>::compare(a, b, a_length < b_length ? a_length : b_length);
+        if (r != 0) return r;
+        return a_length < b_length ? -1 : (a_length > b_length ? 1 : 0);
+    }
 
     bool operator==(const baseString& other) const
     {
@@ -130,7 +169,17 @@ public:
     char operator[](uint32_t i) const { return m_text[i]; }
 
 private:
-    bool IsInside(const char* text) const;
+    bool IsInside(const char* text) const
+    {
+        const auto address = reinterpret_cast<uintptr_t>(text);
+        const auto begin = reinterpret_cast<uintptr_t>(m_text);
+        return address - begin < m_capacity;  // unsigned: false below the buffer too
+    }
+    baseString& AssignSlow(const char* text, uint32_t n);
+    // Texts from this length on are searched with the C library's substring search, which skips
+    // ahead instead of testing every position; its set-up costs more than a scan over a name.
+    static constexpr uint32_t kLongSearch = 128;
+    uint32_t FindLong(const char* text, uint32_t pos, uint32_t n) const;
     // Builds the text head + middle + tail into a fresh buffer of exactly the new length + 1.
     void Rebuild(uint32_t head, const char* middle, uint32_t middle_length, uint32_t tail_from);
     void Release();

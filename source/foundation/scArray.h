@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/ArrayBlock.h"
 #include "foundation/Types.h"
 
 template <class T>
@@ -22,12 +23,11 @@ public:
     {
         if (m_capacity) m_items = new T[m_capacity]();
     }
-    scArray(const scArray& other) : m_count(other.m_count), m_capacity(other.m_capacity)
+    scArray(const scArray& other)
+        : m_items(tvk::detail::CopyArrayBlock(other.m_items, other.m_capacity, other.m_count)),
+          m_count(other.m_count),
+          m_capacity(other.m_capacity)
     {
-        if (m_capacity) {
-            m_items = new T[m_capacity]();
-            std::copy_n(other.m_items, m_count, m_items);
-        }
     }
     scArray(scArray&& other) noexcept
         : m_items(std::exchange(other.m_items, nullptr)),
@@ -56,10 +56,7 @@ public:
     // Adds GROW_SIZE slots, keeping the elements.
     void Grow()
     {
-        T* items = new T[m_capacity + GROW_SIZE]();
-        std::move(m_items, m_items + m_count, items);
-        delete[] m_items;
-        m_items = items;
+        m_items = tvk::detail::ReplaceArrayBlock(m_items, m_capacity + GROW_SIZE, m_count);
         m_capacity += GROW_SIZE;
     }
 

@@ -187,6 +187,22 @@ TEST(BaseString, FindAndReverseFind)
     EXPECT_EQ(baseString().Find("a"), none);
 }
 
+TEST(BaseString, FindInALongTextAgreesWithAPlainSearch)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "object_" + std::to_string(i) + ";";
+    const baseString s(text.c_str());
+    ASSERT_GT(s.length(), 200u);
+    const char* needles[] = {"object_3", "object_39;", ";object_2", "object_40", "ject_1", "0;o", ";", "zz"};
+    for (const char* needle : needles) {
+        for (uint32_t pos : {0u, 1u, 57u, 150u, uint32_t(text.size()) - 3}) {
+            const size_t expected = text.find(needle, pos);
+            EXPECT_EQ(s.Find(needle, pos), expected == std::string::npos ? baseString::npos : uint32_t(expected))
+                << needle << " @" << pos;
+        }
+    }
+}
+
 TEST(BaseString, CompareOrdersUnsignedBytesThenLength)
 {
     struct Case {
