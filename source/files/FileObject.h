@@ -23,9 +23,17 @@
 
 #include <memory>
 
+#include "foundation/Map.h"
 #include "foundation/Types.h"
+#include "foundation/baseString.h"
 
 class FileLibrary;
+
+// Switches of the stream-writing tools, read by the file layer and the loaders: while a stream is
+// being created, the platform folder of alternative names follows the saving platform (0 PC,
+// 1 Xbox 360, 2 PS2, 3 PS3, 4 Wii). Nothing in the game sets them.
+extern bool g_is_creating_stream;
+extern uint32_t g_saving_platform;
 
 enum FOOpenMethod : uint32_t {
     FOM_READ = 0,         // loose file or archive member, platform-folder variant first
@@ -99,7 +107,10 @@ public:
     static void EnableDamagedDiscHandling(bool enable, bool immediate);
 
     // The loading lock: threads that read files while others may do so bracket their file work
-    // with Lock(true) and Lock(false). The file layer never takes it itself.
+    // with Lock(true) and Lock(false). The file layer never takes it itself. It is not recursive,
+    // and it may be released by another thread than the one that took it (the loader's I/O thread
+    // locks for a whole load group, the main thread unlocks when the group is done); an unlock
+    // without a matching lock changes nothing.
     static void Lock(bool lock);
 
     // Fills the loose-file table from "disk.lst" (one file name a line).
@@ -121,6 +132,8 @@ public:
     static bool s_use_files_table;
     static bool s_damaged_disc_handling;
     static bool s_damaged_disc_handling_immediate;
+    // The loose-file table: CRC-32 of a name (as written in "disk.lst") -> the name.
+    static Map<uint32_t, baseString> s_files_table;
 
 protected:
     // The platform-folder variant of a name; false when it does not fit `capacity`.
@@ -129,8 +142,10 @@ protected:
     bool PlatformOpenUnique(const char* name);
 
 private:
+    static bool FilesTableHolds(const char* name);
     static bool IsWhitechar(char c) { return c == ' ' || c == '\t'; }
     static bool IsEndOfLineChar(char c) { return c == '\n' || c == '\r'; }
+    static const char* ArchiveChoice(const char* name, const char* alt, bool& archiveFirst);
     bool OpenLoose(const char* name, uint32_t creation, uint32_t access);
     bool FillLineBuffer();
 

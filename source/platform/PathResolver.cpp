@@ -1,0 +1,296 @@
+#include "platform/PathResolver.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/Roots.h"
+
+namespace tvk::platform {
+namespace {
+
+// A listing whose folder changed less than this long before it was read may miss a later change
+// that leaves the folder's coarse time stamp unchanged; such a listing is checked again on a miss.
+constexpr int64_t kRacyWindowNs = 2'000'000'000;
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string Folded(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = FoldCase(c);
+    return out;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+int64_t ToNs(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+int64_t NowNs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return ToNs(now);
+}
+
+struct Item {
+    std::string folded;
+    DirectoryEntry entry;
+};
+
+struct Listing {
+    bool exists = false;
+    int64_t mtime_ns = 0;
+    int64_t listed_at_ns = 0;
+    std::vector<Item> items;  // sorted by folded name, then by name
+};
+
+using ListingPtr = std::shared_ptr<const Listing>;
+
+struct Cache {
+    std::mutex mutex;
+    std::unordered_map<std::string, ListingPtr> listings;  // absolute folder path -> listing
+};
+
+// Never destroyed: files may still be closed (and folders touched) by destructors at exit.
+Cache& TheCache()
+{
+    static Cache* cache = new Cache;
+    return *cache;
+}
+
+ListingPtr ReadListing(const std::string& directory)
+{
+    auto listing = std::make_shared<Listing>();
+    listing->listed_at_ns = NowNs();
+    struct stat st;
+    if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return listing;
+    listing->mtime_ns = ToNs(st.st_mtim);
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return listing;
+    listing->exists = true;
+    while (const struct dirent* de = ::readdir(dir)) {
+        std::string_view name(de->d_name);
+        if (name == "." || name == ".." || name.starts_with(kTemporaryFilePrefix)) continue;
+        struct stat entry_stat;
+        std::string full = directory + "/" + de->d_name;
+        // stat, not lstat: a link inside a root is followed like the entry it names.
+        if (::stat(full.c_str(), &entry_stat) != 0) continue;
+        Item item{Folded(name), {std::string(name), S_ISDIR(entry_stat.st_mode), ToNs(entry_stat.st_mtim)}};
+        listing->items.push_back(std::move(item));
+    }
+    ::closedir(dir);
+    std::sort(listing->items.begin(), listing->items.end(), [](const Item& a, const Item& b) {
+        return a.folded != b.folded ? a.folded < b.folded : a.entry.name < b.entry.name;
+    });
+    return listing;
+}
+
+bool IsStale(const std::string& directory, const Listing& listing)
+{
+    struct stat st;
+    bool exists = ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (exists != listing.exists) return true;
+    if (!exists) return false;
+    int64_t mtime = ToNs(st.st_mtim);
+    return mtime != listing.mtime_ns || listing.listed_at_ns - mtime < kRacyWindowNs;
+}
+
+ListingPtr GetListing(const std::string& directory, bool recheck)
+{
+    ListingPtr cached;
+    {
+        std::lock_guard<std::mutex> lock(TheCache().mutex);
+        auto it = TheCache().listings.find(directory);
+        if (it != TheCache().listings.end()) cached = it->second;
+    }
+    if (cached && (!recheck || !IsStale(directory, *cached))) return cached;
+    ListingPtr fresh = ReadListing(directory);
+    std::lock_guard<std::mutex> lock(TheCache().mutex);
+    TheCache().listings[directory] = fresh;
+    return fresh;
+}
+
+const DirectoryEntry* FindIn(const Listing& listing, std::string_view component)
+{
+    std::string folded = Folded(component);
+    auto first = std::lower_bound(listing.items.begin(), listing.items.end(), folded,
+                                  [](const Item& item, const std::string& key) { return item.folded < key; });
+    const DirectoryEntry* found = nullptr;
+    for (auto it = first; it != listing.items.end() && it->folded == folded; ++it) {
+        if (it->entry.name == component) return &it->entry;
+        if (!found) found = &it->entry;
+    }
+    return found;
+}
+
+// Looks a component up in a folder; on a miss the listing is read again if the folder changed.
+bool Lookup(const std::string& directory, std::string_view component, DirectoryEntry& out)
+{
+    for (bool recheck : {false, true}) {
+        ListingPtr listing = GetListing(directory, recheck);
+        if (const DirectoryEntry* entry = FindIn(*listing, component)) {
+            out = *entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Walks the components below `root`; the last one may be a file.
+PathStatus Walk(const std::string& root, const std::vector<std::string>& components, std::string& path)
+{
+    std::string current = root;
+    for (size_t i = 0; i < components.size(); ++i) {
+        DirectoryEntry entry;
+        if (!Lookup(current, components[i], entry)) return PathStatus::Missing;
+        if (i + 1 < components.size() && !entry.is_directory) return PathStatus::Missing;
+        current += '/';
+        current += entry.name;
+    }
+    if (components.empty()) {
+        struct stat st;
+        if (::stat(current.c_str(), &st) != 0) return PathStatus::Missing;
+    }
+    path = std::move(current);
+    return PathStatus::Found;
+}
+
+bool EnsureUserRoot(const std::string& root)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(root, ec)) return true;
+    std::filesystem::create_directories(root, ec);
+    PathResolver::DirectoryChanged(std::filesystem::path(root).parent_path().string());
+    return std::filesystem::is_directory(root, ec);
+}
+
+}  // namespace
+
+const char* PathResolver::StripDrivePrefix(const char* name, std::string_view letters)
+{
+    if (!name) return name;
+    size_t length = std::char_traits<char>::length(name);
+    if (length > 3 && name[1] == ':') {
+        char upper = (name[0] >= 'a' && name[0] <= 'z') ? char(name[0] - 'a' + 'A') : name[0];
+        if (letters.find(upper) != std::string_view::npos) return name + 3;
+    }
+    if (length >= 2 && IsSeparator(name[0])) return name + 1;
+    return name;
+}
+
+bool PathResolver::Split(std::string_view name, std::vector<std::string>& components)
+{
+    components.clear();
+    if (!name.empty() && IsSeparator(name[0])) return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            if (components.empty()) return false;
+            components.pop_back();
+        } else if (!part.empty() && part != ".") {
+            components.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+PathStatus PathResolver::ResolveIn(PathRoot root, std::string_view name, std::string& path)
+{
+    std::vector<std::string> components;
+    if (!Split(name, components)) return PathStatus::Refused;
+    std::string base = root == PathRoot::Data ? DataRoot() : UserRoot();
+    return Walk(base, components, path);
+}
+
+PathStatus PathResolver::ResolveForRead(std::string_view name, std::string& path)
+{
+    std::vector<std::string> components;
+    if (!Split(name, components)) return PathStatus::Refused;
+    if (Walk(std::string(UserRoot()), components, path) == PathStatus::Found) return PathStatus::Found;
+    return Walk(std::string(DataRoot()), components, path);
+}
+
+PathStatus PathResolver::ResolveForWrite(std::string_view name, std::string& path)
+{
+    std::vector<std::string> components;
+    if (!Split(name, components) || components.empty()) return PathStatus::Refused;
+    std::string root = UserRoot();
+    if (!EnsureUserRoot(root)) return PathStatus::Missing;
+    std::string last = components.back();
+    components.pop_back();
+    std::string directory;
+    PathStatus status = Walk(root, components, directory);
+    if (status != PathStatus::Found) return status;
+    DirectoryEntry entry;
+    path = directory + '/' + (Lookup(directory, last, entry) ? entry.name : last);
+    return PathStatus::Found;
+}
+
+bool PathResolver::CreateDirectories(std::string_view name)
+{
+    std::vector<std::string> components;
+    if (!Split(name, components)) return false;
+    std::string current = UserRoot();
+    if (!EnsureUserRoot(current)) return false;
+    for (const std::string& component : components) {
+        DirectoryEntry entry;
+        if (Lookup(current, component, entry)) {
+            if (!entry.is_directory) return false;
+            current += '/' + entry.name;
+            continue;
+        }
+        std::string created = current + '/' + component;
+        if (::mkdir(created.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        DirectoryChanged(current);
+        current = std::move(created);
+    }
+    return true;
+}
+
+bool PathResolver::ListDirectory(std::string_view name, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    std::vector<std::string> components;
+    if (!Split(name, components)) return false;
+    bool any = false;
+    std::unordered_set<std::string> listed;
+    for (PathRoot root : {PathRoot::User, PathRoot::Data}) {
+        std::string directory;
+        if (Walk(root == PathRoot::Data ? DataRoot() : UserRoot(), components, directory) != PathStatus::Found)
+            continue;
+        ListingPtr listing = GetListing(directory, true);
+        if (!listing->exists) continue;
+        any = true;
+        for (const Item& item : listing->items)
+            if (listed.insert(item.folded).second) entries.push_back(item.entry);
+    }
+    return any;
+}
+
+void PathResolver::DirectoryChanged(const std::string& absoluteDirectory)
+{
+    std::lock_guard<std::mutex> lock(TheCache().mutex);
+    TheCache().listings.erase(absoluteDirectory);
+}
+
+void PathResolver::Invalidate()
+{
+    std::lock_guard<std::mutex> lock(TheCache().mutex);
+    TheCache().listings.clear();
+}
+
+}  // namespace tvk::platform

@@ -1,0 +1,33 @@
+#include "support/FileRoots.h"
+
+#include "core/pc/FileIO.h"
+#include "files/FileObject.h"
+#include "platform/PathResolver.h"
+#include "platform/Roots.h"
+
+namespace tvk::test {
+namespace {
+
+void ResetFileLayer()
+{
+    FileObject::ResetStatics();
+    FileIO::ResetStatics();
+    platform::PathResolver::Invalidate();
+}
+
+}  // namespace
+
+FileRoots::FileRoots()
+{
+    ResetFileLayer();
+    platform::SetDataRoot(m_data.path().string());
+    platform::SetUserRoot(m_user.path().string());
+}
+
+FileRoots::~FileRoots()
+{
+    ResetFileLayer();
+    platform::ResetRoots();
+}
+
+}  // namespace tvk::test
