@@ -87,7 +87,9 @@ TEST(CaptureBlock, EncodesEachKindOfBlockAndDecodesItBack)
         EXPECT_EQ((block.header & kCaptureStoredFlag) != 0, c.stored);
         EXPECT_EQ(CapturePayloadLength(block.header), block.payload.size());
         EXPECT_LE(block.payload.size(), kCaptureBlockSize);
-        if (c.stored) EXPECT_EQ(block.payload, c.raw);
+        if (c.stored) {
+            EXPECT_EQ(block.payload, c.raw);
+        }
         std::vector<uint8_t> decoded;
         ASSERT_TRUE(Decode(block.header, block.payload, &decoded));
         EXPECT_EQ(decoded, c.raw);
