@@ -48,15 +48,15 @@ void DataStreamer::BeginCapture(bool compress)
     m_compress = compress;
     m_write_failed = false;
     m_stream_size = 0;
-    m_stream_position.store(0, std::memory_order_relaxed);
-    m_capturing.store(true, std::memory_order_release);
-    m_active.store(true, std::memory_order_release);
+    m_stream_position.store(0);
+    m_capturing.store(true);
+    m_active.store(true);
 }
 
 void DataStreamer::EndCapture()
 {
-    m_capturing.store(false, std::memory_order_release);
-    m_active.store(false, std::memory_order_release);
+    m_capturing.store(false);
+    m_active.store(false);
     m_write_buffer.reset();
     m_work_memory.reset();
 }

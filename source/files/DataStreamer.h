@@ -58,16 +58,16 @@ public:
     virtual void SeekResource(uint32_t blockStart, uint32_t blockOffset);
 
     // A capture file is open, in either direction.
-    bool StreamActive() const { return m_active.load(std::memory_order_acquire); }
+    bool StreamActive() const { return m_active.load(); }
     // The open stream records (true) rather than plays back (false).
-    bool IsCapturing() const { return m_capturing.load(std::memory_order_acquire); }
+    bool IsCapturing() const { return m_capturing.load(); }
     bool Compress() const { return m_compress; }
     // The writer's buffer while capturing, else null: its counters say where the next recorded
     // byte will land (bytes written so far, bytes waiting in the block being filled).
     const WRITE_BUFFER* GetWriteBuffer() const { return m_write_buffer.get(); }
     // Size of the capture file being read, and how much of it has been read from disk.
     uint32_t GetStreamSize() const { return m_stream_size; }
-    uint32_t GetStreamPosition() const { return m_stream_position.load(std::memory_order_acquire); }
+    uint32_t GetStreamPosition() const { return m_stream_position.load(); }
 
     static DataStreamer* GetDataStreamer() { return s_data_streamer; }
     // Forgets the registered streamer and clears the recording switch (tests, shutdown).

@@ -91,20 +91,20 @@ bool DataStreamerPC::OpenForReading()
     uint32_t size = FileIO::FileSeekNoCache(m_handle, 0, 2);
     if (size == tvk::kNone32) return false;
     m_stream_size = size;
-    m_stream_position.store(0, std::memory_order_relaxed);
+    m_stream_position.store(0);
     m_decoded = std::make_unique<uint8_t[]>(tvk::kCaptureBlockSize);
     m_ring = std::make_unique_for_overwrite<uint8_t[]>(m_ring_size);
     m_scratch = std::make_unique<uint8_t[]>(tvk::kCaptureBlockSize);
-    m_ring_filled.store(0, std::memory_order_relaxed);
-    m_ring_consumed.store(0, std::memory_order_relaxed);
+    m_ring_filled.store(0);
+    m_ring_consumed.store(0);
     m_decoded_position = m_decoded_length = 0;
     m_decoded_offset = m_next_offset = tvk::kNone32;
     m_failed = false;
 
     m_task = std::make_unique<StreamLoaderTaskPC>(this);
     if (!m_task->Run(kTaskStackSize, nullptr)) return false;
-    m_capturing.store(false, std::memory_order_release);
-    m_active.store(true, std::memory_order_release);
+    m_capturing.store(false);
+    m_active.store(true);
     return true;
 }
 
@@ -123,7 +123,7 @@ int32_t DataStreamerPC::CloseStream(bool)
     m_decoded_position = m_decoded_length = 0;
     m_decoded_offset = m_next_offset = tvk::kNone32;
     m_stream_size = 0;
-    m_stream_position.store(0, std::memory_order_relaxed);
+    m_stream_position.store(0);
     return 0;
 }
 
@@ -190,7 +190,7 @@ void DataStreamerPC::SeekResource(uint32_t blockStart, uint32_t blockOffset)
         }
         uint32_t skip = blockStart % tvk::kCapturePadAlignment;
         if (!WaitForBytes(skip)) return;
-        m_ring_consumed.fetch_add(skip, std::memory_order_release);
+        m_ring_consumed.fetch_add(skip);
         WakeIf(m_task_wants_room);
         if (!DecodeNextBlock()) return;
     }
@@ -208,8 +208,8 @@ bool DataStreamerPC::Fail()
 
 bool DataStreamerPC::WaitForBytes(uint32_t count)
 {
-    const uint64_t consumed = m_ring_consumed.load(std::memory_order_relaxed);
-    auto available = [&] { return m_ring_filled.load(std::memory_order_acquire) - consumed >= count; };
+    const uint64_t consumed = m_ring_consumed.load();
+    auto available = [&] { return m_ring_filled.load() - consumed >= count; };
     while (!m_failed) {
         if (available()) return true;
         // The read-ahead stores the fill count before it moves the stream position, so once the
@@ -223,12 +223,12 @@ bool DataStreamerPC::WaitForBytes(uint32_t count)
 
 void DataStreamerPC::CopyFromRing(uint8_t* out, uint32_t count)
 {
-    uint64_t consumed = m_ring_consumed.load(std::memory_order_relaxed);
+    uint64_t consumed = m_ring_consumed.load();
     uint32_t at = uint32_t(consumed % m_ring_size);
     uint32_t first = std::min(count, m_ring_size - at);
     std::memcpy(out, m_ring.get() + at, first);
     std::memcpy(out + first, m_ring.get(), count - first);
-    m_ring_consumed.store(consumed + count, std::memory_order_release);
+    m_ring_consumed.store(consumed + count);
     WakeIf(m_task_wants_room);
 }
 
@@ -243,13 +243,13 @@ bool DataStreamerPC::DecodeNextBlock()
     uint32_t length = tvk::CapturePayloadLength(header);
     if (!WaitForBytes(length)) return false;
 
-    uint64_t consumed = m_ring_consumed.load(std::memory_order_relaxed);
+    uint64_t consumed = m_ring_consumed.load();
     uint32_t at = uint32_t(consumed % m_ring_size);
     bool decoded;
     if (at + length <= m_ring_size) {
         // Decoded in place; the bytes are handed back to the read-ahead only afterwards.
         decoded = tvk::DecodeCaptureBlock(header, m_ring.get() + at, m_decoded.get(), &m_decoded_length);
-        m_ring_consumed.store(consumed + length, std::memory_order_release);
+        m_ring_consumed.store(consumed + length);
         WakeIf(m_task_wants_room);
     } else {
         CopyFromRing(m_scratch.get(), length);

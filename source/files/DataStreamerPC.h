@@ -72,7 +72,7 @@ public:
     // Playing back: the ring position the next decoded block will be read from.
     uint32_t GetRingReadPosition() const
     {
-        return uint32_t(m_ring_consumed.load(std::memory_order_relaxed) % m_ring_size);
+        return uint32_t(m_ring_consumed.load() % m_ring_size);
     }
 
 protected:
@@ -97,20 +97,20 @@ private:
 
     // Sleeping and waking. A side about to sleep raises its flag (the reader while it waits for
     // bytes or for a seek to be taken, the read-ahead while it waits for room), and the other side
-    // wakes it only when the flag is up, so steady reading costs no wake-ups. Sleeps last at most
-    // kWaitSlice, which bounds the cost of a wake-up lost to a race.
+    // wakes it only when the flag is up, so steady reading costs no wake-ups. Counts and flags use
+    // sequentially consistent operations: a side that changes a count and then finds the flag
+    // down knows that the sleeper will see the change before it sleeps. Sleeps also end after
+    // kWaitSlice.
     template <class Ready>
     void SleepUntil(std::atomic<bool>& waiting, Ready ready)
     {
         std::unique_lock<std::mutex> lock(m_wake_mutex);
         waiting.store(true);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         m_wake.wait_for(lock, kWaitSlice, ready);
         waiting.store(false);
     }
     void WakeIf(const std::atomic<bool>& waiting)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (waiting.load()) Wake();
     }
     void Wake();

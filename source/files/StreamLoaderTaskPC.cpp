@@ -17,15 +17,15 @@ StreamLoaderTaskPC::~StreamLoaderTaskPC()
 
 bool StreamLoaderTaskPC::Stop()
 {
-    m_stop.store(true, std::memory_order_release);
+    m_stop.store(true);
     m_streamer->Wake();
     return true;
 }
 
 void StreamLoaderTaskPC::RequestSeek(uint32_t offset)
 {
-    m_seek_offset.store(offset, std::memory_order_relaxed);
-    m_seek_pending.store(true, std::memory_order_release);
+    m_seek_offset.store(offset);
+    m_seek_pending.store(true);
 }
 
 uint32_t StreamLoaderTaskPC::TaskBody()
@@ -44,9 +44,9 @@ void StreamLoaderTaskPC::TakeSeekRequest()
     DataStreamerPC& s = *m_streamer;
     // What was read ahead is dropped: the ring restarts where the reader stands, which does not
     // move while it waits for this request to be taken.
-    s.m_ring_filled.store(s.m_ring_consumed.load(std::memory_order_acquire), std::memory_order_release);
-    s.m_stream_position.store(m_seek_offset.load(std::memory_order_relaxed), std::memory_order_release);
-    m_seek_pending.store(false, std::memory_order_release);
+    s.m_ring_filled.store(s.m_ring_consumed.load());
+    s.m_stream_position.store(m_seek_offset.load());
+    m_seek_pending.store(false);
     s.WakeIf(s.m_reader_waiting);
 }
 
@@ -55,18 +55,18 @@ void StreamLoaderTaskPC::ReadAhead()
     DataStreamerPC& s = *m_streamer;
     auto interrupted = [this] { return ShouldLeave() || SeekPending(); };
     const uint32_t size = s.m_stream_size;
-    const uint32_t position = s.m_stream_position.load(std::memory_order_relaxed);
+    const uint32_t position = s.m_stream_position.load();
     if (position >= size) {
         s.SleepUntil(s.m_task_idle, interrupted);
         return;
     }
 
     // A request never runs past the ring's end and never reaches bytes the reader has not taken.
-    const uint64_t filled = s.m_ring_filled.load(std::memory_order_relaxed);
+    const uint64_t filled = s.m_ring_filled.load();
     const uint32_t at = uint32_t(filled % s.m_ring_size);
     const uint32_t request = std::min({size - position, DataStreamerPC::kReadRequestSize, s.m_ring_size - at});
     auto room = [&] {
-        return s.m_ring_size - (filled - s.m_ring_consumed.load(std::memory_order_acquire)) >= request;
+        return s.m_ring_size - (filled - s.m_ring_consumed.load()) >= request;
     };
     if (!room()) {
         s.SleepUntil(s.m_task_wants_room, [&] { return room() || interrupted(); });
@@ -79,10 +79,10 @@ void StreamLoaderTaskPC::ReadAhead()
     m_file_position = position + got;
     if (!ok || got == 0) {
         // Nothing more can come from the file: the stream ends here.
-        s.m_stream_position.store(size, std::memory_order_release);
+        s.m_stream_position.store(size);
     } else {
-        s.m_ring_filled.store(filled + got, std::memory_order_release);
-        s.m_stream_position.store(position + got, std::memory_order_release);
+        s.m_ring_filled.store(filled + got);
+        s.m_stream_position.store(position + got);
     }
     s.WakeIf(s.m_reader_waiting);
 }

@@ -31,8 +31,8 @@ public:
     // Reader side: asks the body to restart reading at `offset` (a multiple of 2048). The request
     // is taken when SeekPending answers false again.
     void RequestSeek(uint32_t offset);
-    bool SeekPending() const { return m_seek_pending.load(std::memory_order_acquire); }
-    bool Stopped() const { return m_stop.load(std::memory_order_acquire); }
+    bool SeekPending() const { return m_seek_pending.load(); }
+    bool Stopped() const { return m_stop.load(); }
 
 private:
     bool ShouldLeave() { return Stopped() || GetThread()->IsShutdown(); }
