@@ -66,7 +66,6 @@ bool DataStreamerPC::OpenStream(const char* path, bool write, bool compress)
     char name[kPathBufferSize];
     std::memcpy(name, path, length + 1);
     NormalizePath(name);
-    std::replace(name, name + length, '/', '\\');
 
     if (write) {
         void* handle = FileIO::OpenFileNoCache(name, 1, 1);
