@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -234,6 +236,31 @@ TEST(FileIO, ReplacingAFileKeepsTheOldOneUntilTheNewOneIsClosed)
     EXPECT_EQ(entries.size(), 1u) << "the temporary file is never listed";
     ASSERT_TRUE(FileIO::CloseFile(handle));
     EXPECT_EQ(ReadWholeFile(roots.user().path() / "game.dat"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(roots.user().path()), {}), 1);
+}
+
+TEST(FileIO, AFailedWriteKeepsTheOldFile)
+{
+    FileRoots roots;
+    roots.user().write("settings.dat", "old contents");
+    void* handle = FileIO::OpenFile("settings.dat", 1, 1);
+    ASSERT_NE(handle, INVALID_FILE_HANDLE);
+    // Make the disk refuse the write (a file-size limit stands in for a full disk).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    uint32_t written = 0;
+    bool ok = FileIO::WriteFile(handle, "new contents", 12, &written);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(written, 12u);
+    EXPECT_FALSE(FileIO::CloseFile(handle)) << "closing after a failed write reports the failure";
+    EXPECT_EQ(ReadWholeFile(roots.user().path() / "settings.dat"),
+              (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(roots.user().path()), {}), 1);
 }
 

@@ -31,6 +31,7 @@ struct OpenRecord {
     uint32_t position = 0;
     std::string path;       // the file's path on disk
     std::string temp_path;  // when set, the file being written, renamed over `path` at close
+    bool write_failed = false;  // a failed write keeps the old file: the temporary is discarded
 };
 
 // The one read cache. Its block stays valid while the cache serves the same file.
@@ -391,8 +392,8 @@ bool FileIO::Close(void* handle)
     }
     std::unique_ptr<OpenRecord> record = Unregister(handle);
     if (!record) return false;
-    bool ok = true;
-    if (!record->temp_path.empty()) ok = ::fdatasync(record->fd) == 0;
+    bool ok = !record->write_failed;
+    if (!record->temp_path.empty() && ok) ok = ::fdatasync(record->fd) == 0;
     ok = ::close(record->fd) == 0 && ok;
     if (!record->temp_path.empty()) {
         if (ok) ok = ::rename(record->temp_path.c_str(), record->path.c_str()) == 0;
@@ -426,6 +427,7 @@ bool FileIO::WriteFile(void* handle, const void* data, uint32_t count, uint32_t*
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 ok = false;
+                record->write_failed = true;
                 break;
             }
             written += uint32_t(n);

@@ -1,0 +1,144 @@
+// SavedGame.h: the chunked container of saved games and checkpoints.
+//
+// A file is a header {format version 1, chunk count}, the chunks one after another, each a
+// 16-byte header {marker 0xA0A0A0A0, CRC-32 of the chunk name, data size, reserved 0xFFFFFFFF}
+// followed by its data, and a 4-byte signature: the CRC-32 of every byte before it. All integers
+// are 32-bit little-endian. Chunks are found by the CRC of their name; the first match wins.
+//
+// Writing: SetFileName, InitializeForWriting, then per chunk CreateChunk / WriteArray /
+// WriteString / WritePackedWord / CloseChunk (or SaveChunk in one call), then Finalize; the image
+// (GetRWF) then holds the complete file and its WriteBuffer stores it.
+// Reading: SetFileName, InitializeForReading (from the file, or from given bytes), then per chunk
+// OpenChunk / ReadArray / ReadString / ReadPackedWord / CloseChunk (or LoadChunk), then Close.
+//
+// The file is outside input. InitializeForReading refuses a file whose signature does not match
+// (-256) and also one whose chunk table does not fit the file (bad counts, sizes past the end:
+// -256 too), and every read stays inside the open chunk: a read that would pass the chunk's end
+// fails (or, for ReadArray / SkipArray, stops at the end) and never touches the next chunk or
+// memory beyond the image.
+//
+// Results follow the engine's conventions: the whole-file operations return 0 or a negative code,
+// the chunk operations true/false, and the array operations a byte count or -1. The string
+// operations also record the first error met (GetCurrentError): -5 wrong mode, -7 no chunk open.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Types.h"
+
+class ReadWriteFile;
+
+class SavedGame {
+public:
+    static constexpr int FORMAT_VERSION = 1;
+    static constexpr uint32_t CHUNK_MARKER = 0xA0A0A0A0u;
+    static constexpr uint32_t CHUNK_RESERVED = 0xFFFFFFFFu;
+    static constexpr uint32_t FILE_HEADER_SIZE = 8;
+    static constexpr uint32_t CHUNK_HEADER_SIZE = 16;
+    // What InitializeForWriting asks the image for (the image gives at most its global buffer).
+    static constexpr uint32_t WRITE_BUFFER_REQUEST = 786432;
+
+    // Results.
+    static constexpr int RESULT_OK = 0;
+    static constexpr int RESULT_FAILED = -1;
+    static constexpr int ERROR_WRONG_MODE = -5;
+    static constexpr int ERROR_NO_CHUNK = -7;
+    static constexpr int ERROR_BAD_FILE = -256;
+
+    // Modes.
+    static constexpr int MODE_NONE = -1;
+    static constexpr int MODE_WRITING = 0;
+    static constexpr int MODE_READING = 1;
+
+    struct ChunkHeader {
+        uint32_t marker = CHUNK_MARKER;
+        uint32_t name_crc = 0;
+        uint32_t size = 0;
+        uint32_t reserved = CHUNK_RESERVED;
+    };
+
+    SavedGame();
+    virtual ~SavedGame();
+    SavedGame(const SavedGame&) = delete;
+    SavedGame& operator=(const SavedGame&) = delete;
+
+    ReadWriteFile* GetRWF() const { return m_rwf.get(); }
+    void SetTitle(const char* title) { m_title = title ? title : ""; }
+    const char* GetTitle() const { return m_title.c_str(); }
+    void SetFileName(const char* name) { m_file_name = name ? name : ""; }
+    const char* GetFileName() const { return m_file_name.c_str(); }
+    // Stored for the writer; the container itself does not wait.
+    void SetWriteDelay(int delay) { m_write_delay = delay; }
+    int GetWriteDelay() const { return m_write_delay; }
+    int GetMode() const { return m_mode; }
+    int GetCurrentError() const { return m_error; }
+    uint32_t GetChunkCount() const { return m_chunk_count; }
+
+    // Writing.
+    int InitializeForWriting();
+    bool CreateChunk(const char* name);
+    // Bytes written (what fits), or -1 when not writing with a chunk open.
+    int WriteArray(const void* data, int size);
+    bool WriteString(const char* text);
+    // Up to 254 as one byte, otherwise 255 and the 16-bit value. The 32-bit overloads refuse
+    // values above 65535.
+    bool WritePackedWord(uint16_t value);
+    bool WritePackedWord(uint32_t value);
+    bool WritePackedWord(int32_t value);
+    bool CloseChunk();
+    // CreateChunk + WriteArray + CloseChunk; when not every byte fits, false with the chunk
+    // left open.
+    bool SaveChunk(const char* name, const void* data, int size);
+    // Rewrites the file and chunk headers in place and appends the signature; -1 while a chunk is
+    // open, when not writing, or when the signature does not fit.
+    int Finalize();
+
+    // Reading. With bytes given, the image is a copy of them; otherwise the file is read.
+    int InitializeForReading(const void* bytes = nullptr, uint32_t size = 0);
+    bool OpenChunk(const char* name);
+    // Bytes read (the rest of the chunk at most), or -1 when not reading with a chunk open.
+    int ReadArray(void* out, int size);
+    int SkipArray(int size);
+    // Reads a string written by WriteString: length + 1 when it was read; length + 1 without
+    // reading the text when the capacity is smaller; -1 on failure.
+    int ReadString(char* buffer, int capacity);
+    // A new copy of the next WriteString text; null on failure.
+    std::unique_ptr<char[]> GetNextString();
+    // The zero-terminated text at the position, inside the image; moves past its terminator.
+    bool GetString(const char*& text, uint32_t& length);
+    // The number of bytes consumed (1 or 3), 0 on failure (nothing consumed).
+    int ReadPackedWord(uint16_t& value);
+    // The chunk's size once read whole into `out`; 0 when absent or not read whole; -1 when it
+    // is larger than the capacity (the chunk then stays open).
+    int LoadChunk(const char* name, void* out, int capacity);
+    uint32_t GetChunkSize() const { return m_chunk_open ? m_current.size : 0; }
+    // Deletes the image after reading: 0; -1 while a chunk is open or when not reading.
+    int Close();
+
+private:
+    bool Writing() const { return m_rwf && m_mode == MODE_WRITING && m_chunk_open; }
+    bool Reading() const { return m_rwf && m_mode == MODE_READING && m_chunk_open; }
+    bool CheckStringAccess(int mode);
+    void SetError(int error);
+    uint32_t ChunkRemaining() const;
+    uint32_t ClosedChunksEnd() const;
+    int LoadChunkTable();
+    void DropImage();
+
+    std::unique_ptr<ReadWriteFile> m_rwf;
+    std::string m_title;
+    int32_t m_current_index = -1;
+    ChunkHeader m_current;
+    int m_mode = MODE_NONE;
+    int m_error = 0;
+    std::string m_file_name;
+    int m_version = FORMAT_VERSION;
+    bool m_chunk_open = false;
+    uint32_t m_chunk_count = 0;
+    std::vector<ChunkHeader> m_chunks;
+    std::vector<uint32_t> m_chunk_offsets;  // data offset of each chunk when reading
+    uint32_t m_chunk_end = 0;               // end of the open chunk's data when reading
+    int m_write_delay = 0;
+};

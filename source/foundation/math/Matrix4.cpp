@@ -1,0 +1,79 @@
+#include "foundation/math/Matrix4.h"
+
+#include <cmath>
+
+#include "foundation/math/MathConstants.h"
+#include "foundation/math/Matrix.h"
+
+namespace {
+
+// |m[2][1]| above this means the Z axis points (almost) straight up or down: the yaw is then
+// read from the X axis and the roll is taken as 0.
+constexpr float kGimbalLimit = 0.9998f;
+
+// A rotation in the plane of axes i and j that turns axis i towards axis j.
+void SetPlaneRotation(MATRIX4& m, int i, int j, float angle)
+{
+    float c = std::cos(angle), s = std::sin(angle);
+    m = MATRIX4::IdentityMatrix;
+    m.m[i][i] = c;
+    m.m[i][j] = s;
+    m.m[j][i] = -s;
+    m.m[j][j] = c;
+}
+
+}  // namespace
+
+void MATRIX4::SetRotationX(float angle) { SetPlaneRotation(*this, 1, 2, angle); }
+// About Y, +Z turns towards +X: a positive yaw maps +Z to (sin a, 0, cos a).
+void MATRIX4::SetRotationY(float angle) { SetPlaneRotation(*this, 2, 0, angle); }
+void MATRIX4::SetRotationZ(float angle) { SetPlaneRotation(*this, 0, 1, angle); }
+
+void MATRIX4::SetRotation(const VECTOR3& angles)
+{
+    float cx = std::cos(angles.x), sx = std::sin(angles.x);
+    float cy = std::cos(angles.y), sy = std::sin(angles.y);
+    float cz = std::cos(angles.z), sz = std::sin(angles.z);
+    *this = IdentityMatrix;
+    m[0][0] = cz * cy + sz * sx * sy;
+    m[0][1] = sz * cx;
+    m[0][2] = -cz * sy + sz * sx * cy;
+    m[1][0] = -sz * cy + cz * sx * sy;
+    m[1][1] = cz * cx;
+    m[1][2] = sz * sy + cz * sx * cy;
+    m[2][0] = cx * sy;
+    m[2][1] = -sx;
+    m[2][2] = cx * cy;
+}
+
+void MATRIX4::GetRotation(VECTOR3& angles) const
+{
+    angles.x = GetRotationX();
+    angles.y = GetRotationY();
+    angles.z = GetRotationZ();
+}
+
+float MATRIX4::GetRotationX() const
+{
+    if (std::fabs(m[2][1]) > kGimbalLimit) return m[2][1] * -tvk::kHalfPi;
+    return -std::asin(m[2][1]);
+}
+
+float MATRIX4::GetRotationY() const
+{
+    if (std::fabs(m[2][1]) > kGimbalLimit) return -std::atan2(m[0][2], m[0][0]);
+    return std::atan2(m[2][0], m[2][2]);
+}
+
+float MATRIX4::GetRotationZ() const
+{
+    if (std::fabs(m[2][1]) > kGimbalLimit) return 0.0f;
+    return std::atan2(m[0][1], m[1][1]);
+}
+
+MATRIX4 operator*(const MATRIX4& a, const MATRIX4& b)
+{
+    MATRIX4 out;
+    mtMultiply(a, b, out);
+    return out;
+}
