@@ -64,6 +64,22 @@ void StreamManager::PrepareResource(const char* name)
     record->blockOffset = position.blockOffset;
 }
 
+void StreamManager::OpenGroupStream(uint32_t streamId, uint32_t packageId)
+{
+    PrepareStream(streamId);
+    if (!m_active) return;
+    m_active->setActivePackage(packageId);
+    DataStreamer* streamer = DataStreamer::GetDataStreamer();
+    if (streamer && !streamer->IsCapturing()) streamer->OpenStream(m_active->getStreamPath(), false, true);
+}
+
+int32_t StreamManager::CloseGroupStream(bool force)
+{
+    PrepareStream(0u);
+    DataStreamer* streamer = DataStreamer::GetDataStreamer();
+    return streamer ? streamer->CloseStream(force) : 0;
+}
+
 void StreamManager::destroy(uint32_t id)
 {
     auto it = m_streams.Find(id);

@@ -6,6 +6,12 @@
 // capture reader on the resource; while one is recorded the manager notes, in the active stream's
 // active package, where the resource's reading begins in the capture.
 //
+// The manager is also the stream side of the resource loader's load groups: a group tied to a
+// stream makes that stream and its package active when it starts, and opens the stream's capture
+// for reading unless a capture is being recorded; a group that finishes clears the active stream
+// and closes the capture streamer. The engine core registers it with the loader
+// (`ResourceLoader::setGroupStreams`).
+//
 // The id 0xFFFFFFFF (and a name whose CRC-32 is 0xFFFFFFFF) stands for the active stream. The
 // manager is a singleton created and deleted by the engine core; it owns its streams. Not
 // thread-safe: used by one thread at a time (the loading thread while a group loads).
@@ -13,13 +19,14 @@
 
 #include <memory>
 
+#include "files/ResourceLoader.h"
 #include "foundation/Map.h"
 #include "foundation/Singleton.h"
 #include "foundation/Types.h"
 
 class Stream;
 
-class StreamManager : public Singleton<StreamManager> {
+class StreamManager : public Singleton<StreamManager>, public tvk::LoadGroupStreams {
 public:
     // The named streams (each id is the CRC-32 of the name).
     static constexpr uint32_t MAP_STREAM_ID = 0x7F7A9A79;              // "MapStream"
@@ -57,6 +64,11 @@ public:
     // capture streamer is active. Recording skips the stream "MapStream", names already in the
     // index, and everything while the recording switch is off.
     void PrepareResource(const char* name);
+
+    // Load groups (see the header comment). A group whose stream does not exist leaves no active
+    // stream and opens nothing. Closing answers the streamer's answer (0 when there is none).
+    void OpenGroupStream(uint32_t streamId, uint32_t packageId) override;
+    int32_t CloseGroupStream(bool force) override;
 
     void destroy(uint32_t id);
     void destroy(Stream* stream);

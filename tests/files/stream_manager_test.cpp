@@ -2,6 +2,7 @@
 // capture is recorded or played back.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,20 @@ public:
     }
     void PlayBack() { m_active = true; }
     void SeekResource(uint32_t blockStart, uint32_t blockOffset) override { seeks.emplace_back(blockStart, blockOffset); }
+    bool OpenStream(const char* path, bool write, bool) override
+    {
+        opened.emplace_back(path, write);
+        return true;
+    }
+    int32_t CloseStream(bool force) override
+    {
+        ++closed;
+        return DataStreamer::CloseStream(force);
+    }
 
     std::vector<std::pair<uint32_t, uint32_t>> seeks;
+    std::vector<std::pair<std::string, bool>> opened;
+    int closed = 0;
 
 protected:
     bool WriteToFile(const void*, uint32_t) override { return true; }
@@ -156,6 +169,31 @@ TEST_F(StreamManagerTest, PrepareResourceDoesNothingWithoutAnActiveCaptureOrForT
     manager.PrepareStream(0u);
     EXPECT_FALSE(manager.isResource("actors/x.msh")) << "no active stream";
     EXPECT_TRUE(actor->isResource("actors/x.msh"));
+}
+
+TEST_F(StreamManagerTest, LoadGroupsActivateTheirStreamAndPackageAndOpenItsCapture)
+{
+    FakeStreamer streamer;
+    Stream* weapon = manager.createNew("WeaponStream", "maps/weapons/wpn_str.xml");
+    weapon->addPackage(3);
+    weapon->addResource("weapons/a.xml", 3);
+
+    manager.OpenGroupStream(StreamManager::WEAPON_STREAM_ID, 3);
+    EXPECT_EQ(manager.getActive(), weapon);
+    EXPECT_TRUE(manager.isResource("weapons/a.xml")) << "the group's package is the active one";
+    ASSERT_EQ(streamer.opened.size(), 1u);
+    EXPECT_EQ(streamer.opened[0], (std::pair<std::string, bool>{"maps/weapons/wpn_str.xml", false}));
+    EXPECT_EQ(manager.CloseGroupStream(false), 0);
+    EXPECT_EQ(manager.getActive(), nullptr);
+    EXPECT_EQ(streamer.closed, 1);
+
+    // A stream that does not exist opens nothing; a capture being recorded is not replaced.
+    manager.OpenGroupStream(StreamManager::ACTOR_STREAM_ID, 3);
+    EXPECT_EQ(manager.getActive(), nullptr);
+    streamer.Record(true);
+    manager.OpenGroupStream(StreamManager::WEAPON_STREAM_ID, 3);
+    EXPECT_EQ(manager.getActive(), weapon);
+    EXPECT_EQ(streamer.opened.size(), 1u);
 }
 
 }  // namespace
