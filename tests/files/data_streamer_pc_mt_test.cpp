@@ -284,6 +284,9 @@ TEST_F(DataStreamerPCTest, OpeningRules)
     EXPECT_FALSE(streamer.OpenStream(longName.c_str(), false, true));
     EXPECT_FALSE(streamer.OpenStream(longName.c_str(), true, true));
     EXPECT_FALSE(streamer.OpenStream(nullptr, true, true));
+    // The capture's name must fit as well: 256 characters and ".x" become 260 with "qds", one too many.
+    std::string nearLimit = std::string(DataStreamerPC::kPathBufferSize - 4, 'a') + ".x";
+    EXPECT_FALSE(streamer.OpenStream(nearLimit.c_str(), false, true));
     // A capture that cannot be created is refused.
     EXPECT_FALSE(streamer.OpenStream("../outside.qds", true, true));
     EXPECT_FALSE(streamer.StreamActive());
