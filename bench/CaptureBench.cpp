@@ -60,5 +60,5 @@ void PeerCaptureDecode(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursCaptureDecode)->Name("ours:capture_decode_8MB")->Unit(benchmark::kMillisecond);
-BENCHMARK(PeerCaptureDecode)->Name("peer:capture_decode_8MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursCaptureDecode)->Name("ours:capture_decode_8MB");
+BENCHMARK(PeerCaptureDecode)->Name("peer:capture_decode_8MB");
