@@ -61,9 +61,13 @@ void ReadFile(rmAsyncJob* job)
     if (!object.IsValid()) return;
     file->loaded.resize(object.GetFileSize());
     for (uint32_t at = 0; at < file->loaded.size();) {
-        int got = object.Read(file->loaded.data() + at, std::min<uint32_t>(kPieceSize, uint32_t(file->loaded.size()) - at));
-        if (got <= 0) break;
-        at += uint32_t(got);
+        uint32_t piece = std::min<uint32_t>(kPieceSize, uint32_t(file->loaded.size()) - at);
+        int got = object.Read(file->loaded.data() + at, piece);
+        if (got != int(piece)) {  // a short read fails the load: nothing half-read is kept
+            file->loaded.clear();
+            return;
+        }
+        at += piece;
     }
 }
 
@@ -220,16 +224,17 @@ TEST_F(CaptureReplayTest, ADamagedCaptureFailsTheLoadsThatNeedIt)
     std::vector<size_t> all(files.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = i;
     LoadGroup(all);
-    // The resources wholly before the cut load; the one the cut goes through cannot get its
-    // bytes; every one after it fails to open, because the failed stream answers no handle.
-    size_t loaded = 0, unopened = 0;
+    // The resources wholly before the cut load; the one the cut goes through gets a short read
+    // (the reader reports the bytes it really delivered) and fails; every one after it fails to
+    // open, because the failed stream answers no handle. No resource gets wrong bytes.
+    size_t loaded = 0, failed = 0;
     for (const LoadedFile& file : files) {
         loaded += file.loaded == file.bytes;
-        unopened += file.loaded.empty() && !file.bytes.empty();
+        failed += file.loaded.empty() && !file.bytes.empty();
     }
     EXPECT_GT(loaded, 0u);
-    EXPECT_GT(unopened, 0u);
-    EXPECT_GE(loaded + unopened + 1, files.size());
+    EXPECT_GT(failed, 0u);
+    EXPECT_EQ(loaded + failed, files.size());
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/pc/FileIO.h"
 #include "files/DataStreamer.h"
+#include "files/FileObject.h"
 #include "files/ResourceStream.h"
 #include "files/StreamManager.h"
 #include "foundation/CRC32.h"
+#include "support/FileRoots.h"
 
 namespace {
 
@@ -197,3 +200,51 @@ TEST_F(StreamManagerTest, LoadGroupsActivateTheirStreamAndPackageAndOpenItsCaptu
 }
 
 }  // namespace
+
+// Existence tests that target a resource stream answer from its index, not from the disk, unless a
+// capture is being recorded: then the disk is probed without the probe entering the capture.
+TEST_F(StreamManagerTest, ExistenceTestsOfAStreamAnswerFromItsIndex)
+{
+    tvk::test::FileRoots roots;
+    roots.data().write("actors/loose.msh", "x");
+    Stream* actors = manager.createNew("ActorStream", "");
+    actors->addPackage(1);
+    actors->addPackage(2);
+    actors->setActivePackage(1);
+    ASSERT_NE(actors->addResource("actors\\a.msh", 1), nullptr);
+    ASSERT_NE(actors->addResource("actors\\b.msh", 2), nullptr);
+    Stream* map = manager.createNew("MapStream", "");
+    map->addPackage(1);
+    map->setActivePackage(1);
+
+    struct Case {
+        const char* name;
+        uint32_t stream;
+        uint32_t package;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"actors\\a.msh", StreamManager::ACTOR_STREAM_ID, 0xFFFFFFFFu, true},   // the active package
+        {"actors\\b.msh", StreamManager::ACTOR_STREAM_ID, 0xFFFFFFFFu, false},  // another package
+        {"actors\\b.msh", StreamManager::ACTOR_STREAM_ID, 2, true},
+        {"actors\\loose.msh", StreamManager::ACTOR_STREAM_ID, 0xFFFFFFFFu, false},  // disk not asked
+        {"actors\\loose.msh", StreamManager::MAP_STREAM_ID, 0xFFFFFFFFu, true},     // map stream: the disk
+        {"actors\\a.msh", StreamManager::MAP_STREAM_ID, 0xFFFFFFFFu, false},
+        {"actors\\loose.msh", 0xFFFFFFFFu, 0xFFFFFFFFu, true},  // no active stream: the disk
+        {"actors\\loose.msh", 0x12345678u, 0xFFFFFFFFu, true},  // unknown stream: the disk
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileObject::FileExists(c.name, c.stream, c.package), c.exists) << c.name << " in " << c.stream;
+
+    manager.PrepareStream("ActorStream");  // the active stream is targeted through id -1
+    EXPECT_TRUE(FileObject::FileExists("actors\\a.msh", 0xFFFFFFFFu, 0xFFFFFFFFu));
+    EXPECT_FALSE(FileObject::FileExists("actors\\loose.msh", 0xFFFFFFFFu, 0xFFFFFFFFu));
+
+    FakeStreamer streamer;
+    streamer.Record(true);
+    FileIO::SetDataStreamer(&streamer);
+    EXPECT_TRUE(FileObject::FileExists("actors\\loose.msh", StreamManager::ACTOR_STREAM_ID, 0xFFFFFFFFu));
+    EXPECT_FALSE(FileObject::FileExists("actors\\a.msh", StreamManager::ACTOR_STREAM_ID, 0xFFFFFFFFu));
+    EXPECT_TRUE(g_stream_recording) << "the recording switch is set again after the probe";
+    FileIO::SetDataStreamer(nullptr);
+}
