@@ -3,10 +3,12 @@
 #include <iterator>
 
 #include "foundation/scClass.h"
+#include "script/GlobalState.h"
 #include "script/ScriptColor.h"
 #include "script/ScriptVector3.h"
 #include "script/luaBindRegistries.h"
 #include "script/luaClassDescriptor.h"
+#include "script/luaTimer.h"
 
 namespace tvk {
 
@@ -34,7 +36,13 @@ void DeclareScClass() { ScriptBinding<scClass>::Register("scClass"); }
 //   ViewTrigger, VLCHPoint, wsAudioItem, wsHealthPack, wsInventory, wsItem, wsModeBase,
 //   wsRechargeStation, wsSkull, RenderParam, luaRPC, the "netVar" table, luaTimer, scClass,
 //   AmbientSound, SoundController, DebugTexts, COLOR, VECTOR3.
+// The script table "state" of the global script state is not a class: only its register callback
+// is listed.
+void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Register); }
+
 constexpr StaticRegistration kRegistrations[] = {
+    {"state", &DeclareStateTable},
+    {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},

@@ -19,6 +19,18 @@ namespace {
 std::vector<std::string> g_names;
 void Collect(const char* name) { g_names.push_back(name); }
 
+// The entries of the table that declare a script table rather than a class.
+bool IsScriptTable(const std::string& name) { return name == "state"; }
+
+// The class names the table declares, in its order.
+std::vector<std::string> TableClasses()
+{
+    std::vector<std::string> names;
+    for (const StaticRegistration& entry : GetStaticRegistrations())
+        if (!IsScriptTable(entry.name)) names.push_back(entry.name);
+    return names;
+}
+
 std::vector<std::string> ClassNames()
 {
     g_names.clear();
@@ -43,24 +55,25 @@ protected:
 
 TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
 {
-    std::vector<std::string> expected;
-    for (const StaticRegistration& entry : GetStaticRegistrations()) expected.push_back(entry.name);
-    EXPECT_EQ(expected, (std::vector<std::string>{"scClass", "COLOR", "VECTOR3"}));
-    EXPECT_EQ(ClassNames(), expected);
-    EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(expected.size()));
+    std::vector<std::string> entries;
+    for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
+    EXPECT_EQ(entries, (std::vector<std::string>{"state", "luaTimer", "scClass", "COLOR", "VECTOR3"}));
+    EXPECT_EQ(ClassNames(), TableClasses());
+    // One register callback per entry, script tables included.
+    EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));
 
-    // Members appear in declaration order, once per declaring class.
+    // Members appear in declaration order, once per declaring class; global objects come last.
     g_names.clear();
     luaKeyWordLists::Enumerate(nullptr, &Collect, &Collect, &Collect, &Collect);
-    EXPECT_EQ(g_names, (std::vector<std::string>{"MakeNormalized", "r", "g", "b", "a", "x", "y", "z"}));
+    EXPECT_EQ(g_names, (std::vector<std::string>{"Wait", "MakeNormalized", "r", "g", "b", "a", "x", "y", "z", "timer"}));
 
     // Classes declared later (the tests' own) follow the table.
     DeclareScriptTestClasses();
     const std::vector<std::string> all = ClassNames();
-    ASSERT_GE(all.size(), 4u);
-    EXPECT_EQ(all[0], "scClass");
-    EXPECT_EQ(all[2], "VECTOR3");
-    EXPECT_EQ(all[3], "TestLeaf");
+    const std::vector<std::string> table = TableClasses();
+    ASSERT_GT(all.size(), table.size());
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(table.size())), table);
+    EXPECT_EQ(all[table.size()], "TestLeaf");
 }
 
 TEST_F(StaticRegistrationsTest, EveryDeclaredClassIsAGlobalClassTableOfANewState)
@@ -123,7 +136,7 @@ TEST_F(StaticRegistrationsTest, ResetRemovesEveryDeclarationUntilTheTableRunsAga
     L = luaL_newstate();
     RegisterScriptClasses(L);
     EXPECT_TRUE(StaticRegistrationsDone());
-    EXPECT_EQ(ClassNames(), (std::vector<std::string>{"scClass", "COLOR", "VECTOR3"}));
+    EXPECT_EQ(ClassNames(), TableClasses());
     EXPECT_TRUE(luaTypeRegistry::IsKindOf(typeid(VECTOR3), typeid(VECTOR3)));
     lua_getglobal(L, "VECTOR3");
     EXPECT_TRUE(lua_istable(L, -1));
@@ -135,8 +148,8 @@ TEST_F(StaticRegistrationsTest, DeclaringAClassTwiceKeepsTheFirstDeclaration)
     luaClassDescriptor* first = ScriptBinding<VECTOR3>::GetDescriptor();
     ScriptVector3::Declare();
     EXPECT_EQ(ScriptBinding<VECTOR3>::GetDescriptor(), first);
-    EXPECT_EQ(ClassNames().size(), 3u);
-    EXPECT_EQ(GetScriptClassRegisterList().GetCount(), 3);
+    EXPECT_EQ(ClassNames(), TableClasses());
+    EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(GetStaticRegistrations().size()));
 }
 
 TEST_F(StaticRegistrationsTest, NamesHashingAlikeAnswerWithTheFirstDeclaredMember)
