@@ -1,5 +1,6 @@
 // The standard libraries of the script state and the engine's replacements for the parts of them
-// that would reach the host: the module loader, dofile and loadfile.
+// that would reach the host: the module loader, dofile and loadfile, and loadstring and load
+// without precompiled chunks.
 #include <memory>
 #include <string>
 
@@ -58,6 +59,82 @@ int EngineDoFile(lua_State* L)
     return lua_gettop(L) - base;
 }
 
+// Scripts may compile text, but not hand precompiled chunks to the interpreter: Lua does not
+// verify bytecode, so a crafted chunk could reach outside the script state.
+constexpr const char* kPrecompiledRefused = "precompiled chunks cannot be loaded from scripts";
+
+bool IsPrecompiled(const char* text, size_t length) { return length > 0 && text[0] == LUA_SIGNATURE[0]; }
+
+int PushLoadResult(lua_State* L, int status)
+{
+    if (status == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// loadstring (text [, name]): the base library's, without precompiled chunks.
+int EngineLoadString(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (IsPrecompiled(text, length)) {
+        lua_pushnil(L);
+        lua_pushstring(L, kPrecompiledRefused);
+        return 2;
+    }
+    return PushLoadResult(L, luaL_loadbuffer(L, text, length, chunkName));
+}
+
+struct ReaderState {
+    bool first = true;
+    bool refused = false;
+};
+
+// Reads the pieces of `load (function)` from the function at index 1, keeping the current piece
+// at index 3 so the collector leaves it alone while the parser reads it.
+const char* ReadPiece(lua_State* L, void* data, size_t* size)
+{
+    auto* state = static_cast<ReaderState*>(data);
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+    lua_replace(L, 3);
+    const char* piece = lua_tolstring(L, 3, size);
+    if (state->first && *size > 0) {
+        state->first = false;
+        if (IsPrecompiled(piece, *size)) {
+            state->refused = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+// load (function [, name]): the base library's, without precompiled chunks.
+int EngineLoad(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 3);
+    ReaderState state;
+    const int status = lua_load(L, &ReadPiece, &state, chunkName);
+    if (state.refused) {
+        lua_settop(L, 3);
+        lua_pushnil(L);
+        lua_pushstring(L, kPrecompiledRefused);
+        return 2;
+    }
+    return PushLoadResult(L, status);
+}
+
 }  // namespace
 
 void luaScriptManager::openLibraries()
@@ -74,6 +151,8 @@ void luaScriptManager::openLibraries()
     // collector happens to step, outside any protected call).
     lua_register(L, "dofile", &EngineDoFile);
     lua_register(L, "loadfile", &EngineLoadFile);
+    lua_register(L, "loadstring", &EngineLoadString);
+    lua_register(L, "load", &EngineLoad);
     lua_pushnil(L);
     lua_setglobal(L, "newproxy");
     lua_getglobal(L, LUA_LOADLIBNAME);

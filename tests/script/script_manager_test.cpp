@@ -49,6 +49,24 @@ TEST(ScriptManager, OpensOnlyTheFiveLibrariesAndKeepsScriptsInsideTheGameData)
                 });
 }
 
+TEST(ScriptManager, ScriptsCompileTextButCannotLoadPrecompiledChunks)
+{
+    ScriptRuntime runtime;
+    ExpectCases(runtime, runtime.state(),
+                {
+                    {"return loadstring('return 1 + 2')()", "3"},
+                    {"return loadstring(string.dump(function() return 1 end))",
+                     "nil,precompiled chunks cannot be loaded from scripts"},
+                    {"local s = {'return ', '4'} local i = 0 "
+                     "return load(function() i = i + 1 return s[i] end)()",
+                     "4"},
+                    {"local d = string.dump(function() return 1 end) local done = false "
+                     "return load(function() if done then return nil end done = true return d end)",
+                     "nil,precompiled chunks cannot be loaded from scripts"},
+                    {"return select(2, loadstring('return +'))", "[string \"return +\"]:1: unexpected symbol near '+'"},
+                });
+}
+
 TEST(ScriptManager, RequireFindsCompiledModulesAlongThePathAndListsWhatItTried)
 {
     ScriptRuntime runtime;
