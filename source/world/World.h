@@ -109,9 +109,13 @@ public:
     int Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options);
     int LoadScripts(UChunkFile* file, uint32_t version, bool, WorldLoadOptions* options);
     void LoadScriptSources(UChunkFile* file, int32_t);
-    // The objects' part of the level's initialisation: the script manager's level start, every
-    // object's Initialize and "OnInitialized" event, then every object's PostInitialize.
+    // The objects' part of the level's initialisation: the level's configuration script, every
+    // object's Initialize and "OnInitialized" event, then every object's PostInitialize, and the
+    // script manager's level start.
     int Initialize(UChunkFile* file, uint32_t version);
+    // Runs the level's configuration script, "scripts/<level name>.lua" beside the level file, in
+    // the shared script globals; 1 for a null path, else 0.
+    int LoadScriptMapConfig(const char* map_path);
 
     uint32_t GetMapVersion() const { return m_map_version; }
     const char* getMapPath() const { return m_map_path.c_str(); }

@@ -21,6 +21,8 @@ constexpr const char kObjectChunk[] = "Object";
 constexpr const char kVersionChunk[] = "Version";
 constexpr const char kScriptSourcesChunk[] = "LuaScriptSources";
 constexpr const char kSoundBankChunk[] = "SoundBank";
+// The resource category of the level's own scripts.
+constexpr Resource::Category kLevelCategory = 0;
 // The chunk id the level's chunks are written with.
 constexpr uint32_t kLevelChunkId = 0;
 // Script sources: a name of at most 259 characters, a text of at most 65,535 (with terminators).
@@ -228,8 +230,24 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
     return 0;
 }
 
+int World::LoadScriptMapConfig(const char* map_path)
+{
+    if (!map_path) return 1;
+    baseString folder;
+    baseString name;
+    baseString extension;
+    SplitPath(baseString(map_path), folder, name, extension);
+    baseString script = folder;
+    script.append("scripts/");
+    script.append(name);
+    script.append(".lua");
+    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->loadConfigScript(script.c_str(), kLevelCategory);
+    return 0;
+}
+
 int World::Initialize(UChunkFile*, uint32_t)
 {
+    if (!m_map_path.empty()) LoadScriptMapConfig(m_map_path.c_str());
     m_first_advance = true;
     m_clock.RestartTime();
     m_clock.SetTimePause(true);

@@ -10,6 +10,7 @@
 #include "net/SessionManager.h"
 #include "objects/BaseObject.h"
 #include "script/luaScript.h"
+#include "files/UChunkFile.h"
 #include "script/luaScriptManager.h"
 #include "support/LevelFixture.h"
 #include "support/ScriptFixture.h"
@@ -175,4 +176,18 @@ TEST_F(BaseObjectLuaTest, TheFirstAdvanceRunsTheLevelScriptsMainFunctions)
     ASSERT_NE(object->GetScript(), nullptr);
     EXPECT_EQ(runtime.Eval(object->GetScript(), "return mains, clients"), "1,1");
     EXPECT_EQ(object->events, (std::vector<std::string>{"OnInitialized"}));
+}
+
+TEST_F(BaseObjectLuaTest, InitializingALevelRunsItsConfigurationScript)
+{
+    World world(true);
+    runtime.files().Add("maps/m1/scripts/m1.lua", "level_config = 'm1'");
+    const std::vector<uint8_t> bytes = tvk::test::LevelFile(tvk::test::ChainLevel(2));
+    UChunkFile file("maps/m1/m1.qew", bytes.data(), uint32_t(bytes.size()));
+    world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+    world.Initialize(&file, world.GetMapVersion());
+    EXPECT_EQ(Eval("return level_config"), "m1");
+    EXPECT_EQ(world.LoadScriptMapConfig(nullptr), 1);
+    EXPECT_EQ(world.LoadScriptMapConfig("maps/none.qew"), 0);
+    EXPECT_EQ(runtime.files().loadRequests().back(), "maps/scripts/none.lua");
 }
