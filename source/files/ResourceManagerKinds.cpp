@@ -1,0 +1,22 @@
+// The engine's kinds table: the creator of each resource kind's manager. A kind whose resource
+// class is not part of the engine yet has no line (its manager does not exist).
+#include "files/ResourceManager.h"
+
+namespace {
+
+std::unique_ptr<tvk::ResourceKindManager> CreateTextureManager(ResourceLoader& loader)
+{
+    return std::make_unique<TextureManager>(loader);
+}
+
+}  // namespace
+
+const ResourceManager::KindTable& ResourceManager::EngineKinds()
+{
+    static const KindTable kinds = [] {
+        KindTable table{};
+        table[size_t(Kind::Texture)] = &CreateTextureManager;
+        return table;
+    }();
+    return kinds;
+}
