@@ -9,6 +9,8 @@
 #include "core/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "files/FileLibrary.h"
+#include "files/ResourceStream.h"
+#include "files/StreamManager.h"
 #include "foundation/CRC32.h"
 #include "foundation/MTL.h"
 #include "foundation/Semaphore.h"
@@ -295,11 +297,41 @@ void FileObject::ResetFileLibrary()
     file_library.InitFileLibraries();
 }
 
-bool FileObject::FileExists(const char* name, uint32_t /*streamId*/, uint32_t /*packageId*/)
+namespace {
+
+// The resource stream an existence test targets: a named stream other than "MapStream" that
+// exists, or the active stream (id -1) when it is not "MapStream"; null otherwise.
+const Stream* TargetedStream(uint32_t streamId)
+{
+    const StreamManager* manager = StreamManager::getInstancePtr();
+    if (!manager) return nullptr;
+    const Stream* stream = manager->get(streamId);
+    if (!stream) return nullptr;
+    bool named = streamId != StreamManager::MAP_STREAM_ID && streamId != StreamManager::ACTIVE_STREAM_ID;
+    return (named || stream->getStreamId() != StreamManager::MAP_STREAM_ID) ? stream : nullptr;
+}
+
+}  // namespace
+
+bool FileObject::FileExists(const char* name, uint32_t streamId, uint32_t packageId)
 {
     if (!name || !FitsPathBuffer(name)) return false;
     char alt[kPathBuffer];
     bool haveAlt = MakeAltFileName(name, alt, sizeof alt);
+
+    if (const Stream* stream = TargetedStream(streamId)) {
+        DataStreamer* streamer = FileIO::GetDataStreamer();
+        if (streamer && streamer->StreamActive() && streamer->IsCapturing()) {
+            // While a capture records, the probe itself must not become part of the capture.
+            bool recording = g_stream_recording.exchange(false);
+            bool found = OpensAsLooseFile(name) || (haveAlt && OpensAsLooseFile(alt));
+            if (recording) g_stream_recording = true;
+            return found;
+        }
+        if (stream->isValid())
+            return packageId == kFailed ? stream->isResource(name) : stream->isResource(name, packageId);
+    }
+
     if (s_use_files_table && !s_files_table.IsEmpty()) return FilesTableHolds(name) || (haveAlt && FilesTableHolds(alt));
     if (OpensAsLooseFile(name) || (haveAlt && OpensAsLooseFile(alt))) return true;
     return file_library.FileExists(name, nullptr) || (haveAlt && file_library.FileExists(alt, nullptr));

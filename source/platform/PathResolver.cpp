@@ -17,9 +17,17 @@
 namespace tvk::platform {
 namespace {
 
-// A listing whose folder changed less than this long before it was read may miss a later change
-// that leaves the folder's coarse time stamp unchanged; such a listing is checked again on a miss.
-constexpr int64_t kRacyWindowNs = 2'000'000'000;
+// A listing whose folder changed less than a time-stamp tick before it was read may miss a later
+// change that leaves the folder's time stamp unchanged; such a listing is read again on a miss.
+// Linux stamps files from the kernel's coarse clock (a few milliseconds); a time stamp without a
+// sub-second part suggests a file system with whole-second (or two-second) stamps.
+constexpr int64_t kFineRacyWindowNs = 50'000'000;
+constexpr int64_t kCoarseRacyWindowNs = 2'000'000'000;
+
+int64_t RacyWindowFor(int64_t mtime_ns)
+{
+    return mtime_ns % 1'000'000'000 == 0 ? kCoarseRacyWindowNs : kFineRacyWindowNs;
+}
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -80,12 +88,17 @@ ListingPtr ReadListing(const std::string& directory)
     while (const struct dirent* de = ::readdir(dir)) {
         std::string_view name(de->d_name);
         if (name == "." || name == ".." || name.starts_with(kTemporaryFilePrefix)) continue;
-        struct stat entry_stat;
-        std::string full = directory + "/" + de->d_name;
-        // stat, not lstat: a link inside a root is followed like the entry it names.
-        if (::stat(full.c_str(), &entry_stat) != 0) continue;
-        Item item{Folded(name), {std::string(name), S_ISDIR(entry_stat.st_mode), ToNs(entry_stat.st_mtim)}};
-        listing->items.push_back(std::move(item));
+        // The entry's type comes with the listing on most file systems; links and unknown types
+        // are asked with stat, not lstat: a link inside a root is followed like the entry it
+        // names. Write times are read only when a folder's entries are listed for a search.
+        bool is_directory = de->d_type == DT_DIR;
+        if (de->d_type == DT_UNKNOWN || de->d_type == DT_LNK) {
+            struct stat entry_stat;
+            std::string full = directory + "/" + de->d_name;
+            if (::stat(full.c_str(), &entry_stat) != 0) continue;
+            is_directory = S_ISDIR(entry_stat.st_mode);
+        }
+        listing->items.push_back(Item{Folded(name), {std::string(name), is_directory, 0}});
     }
     ::closedir(dir);
     std::sort(listing->items.begin(), listing->items.end(), [](const Item& a, const Item& b) {
@@ -101,7 +114,7 @@ bool IsStale(const std::string& directory, const Listing& listing)
     if (exists != listing.exists) return true;
     if (!exists) return false;
     int64_t mtime = ToNs(st.st_mtim);
-    return mtime != listing.mtime_ns || listing.listed_at_ns - mtime < kRacyWindowNs;
+    return mtime != listing.mtime_ns || listing.listed_at_ns - mtime < RacyWindowFor(mtime);
 }
 
 ListingPtr GetListing(const std::string& directory, bool recheck)
@@ -275,8 +288,13 @@ bool PathResolver::ListDirectory(std::string_view name, std::vector<DirectoryEnt
         ListingPtr listing = GetListing(directory, true);
         if (!listing->exists) continue;
         any = true;
-        for (const Item& item : listing->items)
-            if (listed.insert(item.folded).second) entries.push_back(item.entry);
+        for (const Item& item : listing->items) {
+            if (!listed.insert(item.folded).second) continue;
+            DirectoryEntry entry = item.entry;
+            struct stat st;
+            if (::stat((directory + "/" + entry.name).c_str(), &st) == 0) entry.write_time_ns = ToNs(st.st_mtim);
+            entries.push_back(std::move(entry));
+        }
     }
     return any;
 }

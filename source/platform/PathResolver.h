@@ -44,7 +44,7 @@ inline constexpr std::string_view kTemporaryFilePrefix = ".tvk-tmp-";
 struct DirectoryEntry {
     std::string name;        // as on disk
     bool is_directory;
-    int64_t write_time_ns;   // last modification, nanoseconds since 1970
+    int64_t write_time_ns;   // last modification, nanoseconds since 1970 (set by ListDirectory)
 };
 
 class PathResolver {

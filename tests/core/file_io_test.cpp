@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,11 +65,14 @@ public:
     }
     uint32_t OpenFile(uint32_t handle) override { return Value(handle); }
     uint32_t GetFileSize(uint32_t size) override { return Value(size); }
+    // Delivers what is left of the script; the rest of the buffer is zero-filled.
     uint32_t ReadData(void* buffer, uint32_t size) override
     {
-        std::memcpy(buffer, playback.data() + played, size);
-        played += size;
-        return size;
+        uint32_t available = uint32_t(std::min<size_t>(size, playback.size() - played));
+        std::memcpy(buffer, playback.data() + played, available);
+        std::memset(static_cast<uint8_t*>(buffer) + available, 0, size - available);
+        played += available;
+        return available;
     }
 
     std::vector<uint8_t> recorded;
@@ -328,6 +332,9 @@ TEST(FileIO, PlayingBackAnswersFromTheStreamerWithoutTouchingTheDisk)
     EXPECT_TRUE(FileIO::ReadFile(handle, buffer, 4, &read));
     EXPECT_EQ(read, 4u);
     EXPECT_EQ(std::string(buffer, 4), "wxyz");
+    // The capture has nothing more: the read reports what was really delivered.
+    EXPECT_FALSE(FileIO::ReadFile(handle, buffer, 4, &read));
+    EXPECT_EQ(read, 0u);
     EXPECT_TRUE(FileIO::CloseFile(handle));
     EXPECT_EQ(streamer.played, script.size());
     FileIO::SetDataStreamer(nullptr);

@@ -2,24 +2,11 @@
 // keeps the committed files equal to what the builder makes (TVK_WRITE_CORPUS=1 rewrites them).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "support/ArchiveBuilder.h"
 #include "support/TestSupport.h"
 
 TEST(ArchiveCorpus, SeedFilesAreTheBuildersInputs)
 {
-    std::filesystem::path folder = tvk::test::SourceDir() / "fuzz/corpus/archive";
-    bool write = std::getenv("TVK_WRITE_CORPUS") != nullptr;
-    for (const tvk::test::NamedInput& seed : tvk::test::ArchiveSeedInputs()) {
-        std::filesystem::path file = folder / (seed.name + ".tvk");
-        if (write) {
-            std::filesystem::create_directories(folder);
-            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(seed.bytes.data()),
-                                                        std::streamsize(seed.bytes.size()));
-        }
-        EXPECT_EQ(tvk::test::ReadWholeFile(file), seed.bytes) << seed.name;
-    }
+    for (const tvk::test::NamedInput& seed : tvk::test::ArchiveSeedInputs())
+        EXPECT_EQ(tvk::test::SyncSeedFile("archive", seed.name + ".tvk", seed.bytes), seed.bytes) << seed.name;
 }

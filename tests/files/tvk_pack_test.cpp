@@ -1,10 +1,6 @@
 // Runs the built tvk-pack tool and reads its archives back through the engine.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +10,7 @@
 #include "files/FileObject.h"
 #include "support/ArchiveBuilder.h"
 #include "support/FileRoots.h"
+#include "support/ToolRunner.h"
 
 namespace fs = std::filesystem;
 using tvk::test::PatternBytes;
@@ -24,16 +21,7 @@ namespace {
 // Runs tvk-pack with the arguments; its exit status, and its standard output in `output`.
 int RunPack(const std::vector<std::string>& args, std::string* output = nullptr)
 {
-    std::string command = (tvk::test::BinaryDir() / "tvk-pack").string();
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    std::string text;
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    int status = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return tvk::test::RunBuiltTool("tvk-pack", args, output);
 }
 
 std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root)

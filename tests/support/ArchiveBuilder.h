@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Types.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 
@@ -57,10 +58,6 @@ private:
 };
 
 // The seed inputs of the archive fuzz target: valid archives and broken variants, by name.
-struct NamedInput {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
 std::vector<NamedInput> ArchiveSeedInputs();
 
 }  // namespace tvk::test

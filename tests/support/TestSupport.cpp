@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -41,6 +42,18 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& file_name,
+                                  const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::path folder = SourceDir() / "fuzz/corpus" / target;
+    if (std::getenv("TVK_WRITE_CORPUS")) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / file_name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    return ReadWholeFile(folder / file_name);
 }
 
 }  // namespace tvk::test

@@ -32,6 +32,18 @@ private:
 
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
 
+// One input of a format's fixture builder, by name (fuzz seeds).
+struct NamedInput {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// The committed seed file `file_name` of the fuzz target `target` (fuzz/corpus/<target>/) as it
+// is on disk; with TVK_WRITE_CORPUS set in the environment it is first rewritten with `bytes`.
+// Tests compare the answer with what the builder makes, so the corpus follows the builder.
+std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& file_name,
+                                  const std::vector<uint8_t>& bytes);
+
 // The source tree and the build tree of this build (for data that tests read or tools made).
 inline std::filesystem::path SourceDir() { return TVK_SOURCE_DIR; }
 inline std::filesystem::path BinaryDir() { return TVK_BINARY_DIR; }

@@ -266,9 +266,10 @@ bool FileIO::ReadFile(void* handle, void* buffer, uint32_t count, uint32_t* byte
     ReadCache& cache = TheState().cache;
     DataStreamer* streamer = s_data_streamer;
     if (Playing(streamer)) {
-        streamer->ReadData(buffer, count);
-        if (bytesRead) *bytesRead = count;
-        return true;
+        // A capture that ended or failed delivers fewer bytes than asked: report what came.
+        uint32_t delivered = streamer->ReadData(buffer, count);
+        if (bytesRead) *bytesRead = delivered;
+        return delivered == count;
     }
 
     uint32_t delivered = 0;

@@ -1,0 +1,17 @@
+local o = testworld:Make('base')
+local p = o.position
+local name = o.Name
+testworld:Destroy(o)
+pcall(name, o)
+pcall(function() return o.value end)
+pcall(function() o.value = 1 end)
+pcall(function() return p.x end)
+pcall(function() return p + p end)
+pcall(function() return VECTOR3:new(p) end)
+pcall(function() return TestBase:cast(o) end)
+pcall(testworld.Destroy, testworld, o)
+local q = testworld:Make('base')
+collectgarbage()
+local r = testworld:Make('other')
+testworld:Destroy(r)
+pcall(r.Poke, r)

@@ -1,0 +1,78 @@
+#include "script/luaParams.h"
+
+#include "script/luaBind.h"
+
+void luaParams::Room() const
+{
+    // Stack room is reserved a batch at a time: one check per kPushBatch pushes.
+    if (((m_results + m_call_args) % kPushBatch) == 0)
+        luaL_checkstack(m_state, kPushBatch, "too many values pushed by a script function");
+}
+
+void luaParams::PushNilTo(int32_t& counter)
+{
+    Room();
+    lua_pushnil(m_state);
+    ++counter;
+}
+
+void luaParams::PushBoolTo(int32_t& counter, bool value)
+{
+    Room();
+    lua_pushboolean(m_state, value);
+    ++counter;
+}
+
+void luaParams::PushIntTo(int32_t& counter, int32_t value)
+{
+    Room();
+    lua_pushinteger(m_state, value);
+    ++counter;
+}
+
+void luaParams::PushFloatTo(int32_t& counter, float value)
+{
+    Room();
+    lua_pushnumber(m_state, value);
+    ++counter;
+}
+
+void luaParams::PushStringTo(int32_t& counter, const char* text)
+{
+    if (!text) return PushNilTo(counter);
+    Room();
+    lua_pushstring(m_state, text);
+    ++counter;
+}
+
+void luaParams::Error(const char* message) const
+{
+    lua_pushstring(m_state, message ? message : "");
+    lua_error(m_state);
+    __builtin_unreachable();
+}
+
+luaScript* luaParams::GetScript() const
+{
+    lua_State* L = m_state;
+    if (!L) return nullptr;
+    // The runtime keeps thread -> script in the shared global table, which a script thread reaches
+    // through its environment's "__index". Raw reads only, so no script code runs here.
+    luaL_checkstack(L, 3, "looking up the running script");
+    lua_pushlightuserdata(L, L);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isnil(L, -1) && lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        lua_pushliteral(L, "__index");
+        lua_rawget(L, -2);
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, L);
+            lua_rawget(L, -2);
+            lua_replace(L, -2);
+        }
+    }
+    luaScript* script = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? static_cast<luaScript*>(lua_touserdata(L, -1)) : nullptr;
+    lua_pop(L, 1);
+    return script;
+}

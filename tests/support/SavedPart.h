@@ -1,0 +1,30 @@
+// SavedPart.h: one part of a saved game, as a saver writes it into the save-state stream, and
+// loading it back the way the world's loader does: through a stream whose string table was
+// filled first (from the save's "Strings" chunk) and whose readable end is the part's size.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class scStream;
+
+namespace tvk::test {
+
+struct SavedPart {
+    std::vector<uint8_t> data;         // the part's bytes
+    std::vector<std::string> strings;  // the stream's string table, index 1 first
+};
+
+// Runs the saver on a fresh stream; `ok` receives its result.
+SavedPart SavePart(const std::function<bool(scStream&)>& save, bool* ok = nullptr);
+
+// Runs the loader over `data` with the part's string table; true when it succeeds and consumes
+// every byte.
+bool LoadPart(const SavedPart& part, const std::vector<uint8_t>& data, const std::function<bool(scStream&)>& load);
+inline bool LoadPart(const SavedPart& part, const std::function<bool(scStream&)>& load)
+{
+    return LoadPart(part, part.data, load);
+}
+
+}  // namespace tvk::test

@@ -1,0 +1,40 @@
+#include "support/ToolRunner.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "support/TestSupport.h"
+
+namespace tvk::test {
+
+std::string ShellQuote(const std::string& word)
+{
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+int RunCommand(const std::string& command, std::string* output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    std::string text;
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    const int status = pclose(pipe);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, std::string* output)
+{
+    std::string command = ShellQuote((BinaryDir() / tool).string());
+    for (const std::string& arg : args) command += " " + ShellQuote(arg);
+    return RunCommand(command, output);
+}
+
+}  // namespace tvk::test

@@ -1,0 +1,20 @@
+// ToolRunner.h: runs programs from tests: the tools this build made (tools/<name>) and system
+// tools such as luac5.1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tvk::test {
+
+// Runs the command line through the shell: its exit status (-1 when it did not run or did not
+// exit), and its standard output in `output` when given.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// Runs a tool of this build with the arguments (each passed as one word).
+int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, std::string* output = nullptr);
+
+// The word quoted for the shell.
+std::string ShellQuote(const std::string& word);
+
+}  // namespace tvk::test
