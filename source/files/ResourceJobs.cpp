@@ -3,7 +3,7 @@
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
 #include "files/ResourceOwner.h"
-#include "files/ResourceStreamIndex.h"
+#include "files/StreamManager.h"
 
 namespace tvk {
 
@@ -16,11 +16,11 @@ constexpr uint32_t kUnloadOrder = 0;
 template <class Key>
 uint32_t PositionInGroup(ResourceLoader& loader, uint32_t groupId, Key key)
 {
-    ResourceStreamIndex* index = GetResourceStreamIndex();
+    const StreamManager* streams = StreamManager::getInstancePtr();
     uint32_t streamId = 0;
     uint32_t packageId = 0;
-    if (!index || !loader.getLoadGroupParams(groupId, streamId, packageId)) return rmAsyncJob::ORDER_LAST;
-    return index->getResourcePos(streamId, packageId, key);
+    if (!streams || !loader.getLoadGroupParams(groupId, streamId, packageId)) return rmAsyncJob::ORDER_LAST;
+    return streams->getResourcePos(streamId, packageId, key);
 }
 
 bool Push(ResourceLoader& loader, rmAsyncJob* job)
@@ -38,6 +38,8 @@ bool FileExistsInGroup(ResourceLoader& loader, uint32_t groupId, const char* nam
     uint32_t packageId = 0;
     return loader.getLoadGroupParams(groupId, streamId, packageId) && FileObject::FileExists(name, streamId, packageId);
 }
+
+static_assert(StreamManager::kNoPosition == rmAsyncJob::ORDER_LAST, "a resource outside the index goes last");
 
 uint32_t GroupResourcePos(ResourceLoader& loader, uint32_t groupId, uint32_t nameCrc)
 {

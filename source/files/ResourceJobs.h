@@ -24,8 +24,10 @@ namespace tvk {
 // package. False when there is no such group.
 bool FileExistsInGroup(ResourceLoader& loader, uint32_t groupId, const char* name);
 
-// The order key of a resource in the group's stream (looked up by the CRC-32 of its normalized
-// name, or by its name); ORDER_LAST when the group, the stream index or the resource is unknown.
+// The order key of a resource: its position in the index of the group's stream and package
+// (`StreamManager::getResourcePos`, by the CRC-32 of its normalized name or by its name), so that
+// a group reads its resources in capture order. ORDER_LAST when the group, the stream manager,
+// the stream or the resource is unknown.
 uint32_t GroupResourcePos(ResourceLoader& loader, uint32_t groupId, uint32_t nameCrc);
 uint32_t GroupResourcePos(ResourceLoader& loader, uint32_t groupId, const char* name);
 

@@ -4,9 +4,10 @@
 
 namespace {
 
-std::unique_ptr<tvk::ResourceKindManager> CreateTextureManager(ResourceLoader& loader)
+template <class Manager>
+std::unique_ptr<tvk::ResourceKindManager> Create(ResourceLoader& loader)
 {
-    return std::make_unique<TextureManager>(loader);
+    return std::make_unique<Manager>(loader);
 }
 
 }  // namespace
@@ -15,7 +16,8 @@ const ResourceManager::KindTable& ResourceManager::EngineKinds()
 {
     static const KindTable kinds = [] {
         KindTable table{};
-        table[size_t(Kind::Texture)] = &CreateTextureManager;
+        table[size_t(Kind::LuaScriptFile)] = &Create<LuaScriptFileManager>;
+        table[size_t(Kind::Texture)] = &Create<TextureManager>;
         return table;
     }();
     return kinds;

@@ -18,8 +18,6 @@ using Clips = tvk::BasicAnimationManager<TestClip>;
 using Ref = SPtrReference<TestClip>;
 using State = ResourceOwner::State;
 
-constexpr uint32_t kNoStream = ResourceLoader::INVALID_GROUP_ID;
-
 class AnimationManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,14 +118,12 @@ TEST_F(AnimationManagerTest, DestroyLevelDropsTheLevelsClipsAndKeepsAReferencedO
 
 TEST_F(AnimationManagerTest, AnAsynchronousLoadFinishesInItsTemporaryGroupWhichIsThenDeleted)
 {
-    tvk::test::FixedStreamIndex index;
-    index.entries = {{CalcStringCRC32("animations\\walk.ani"), "", 3}};
-    tvk::SetResourceStreamIndex(&index);
-    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t stream = harness->indexedStream({"animations/run.ani", "animations/walk.ani"});
+    const uint32_t group = loader().createLoadGroup(stream, tvk::test::ManagerHarness::kPackage, true);
     Ref walk = clips->loadAsync("animations/walk.ani", 1, group, false);
     ASSERT_FALSE(walk.isNull());
     EXPECT_TRUE(walk->isLoading());
-    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 3}));
+    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 2}));
     ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
     EXPECT_EQ(walk->state(), State::Loaded);
     EXPECT_EQ(walk->GetReferenceCount(), 2);

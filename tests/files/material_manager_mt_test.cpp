@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "files/MaterialManager.h"
-#include "foundation/CRC32.h"
 #include "support/ManagerHarness.h"
 #include "support/TestResourceKinds.h"
 
@@ -181,19 +180,27 @@ TEST_F(MaterialManagerTest, AnAsynchronousRequestWithoutAFileInTheGroupCreatesNo
     EXPECT_EQ(materials->getCount(), 0);
 }
 
-TEST_F(MaterialManagerTest, LoadJobsAreOrderedByTheMaterialsPositionInTheGroupsStream)
+TEST_F(MaterialManagerTest, AGroupFindsOnlyTheMaterialsOfItsStreamAndLoadsThemInStreamOrder)
 {
-    tvk::test::FixedStreamIndex index;
-    index.entries = {{CalcStringCRC32("b.mtl"), "", 5}, {CalcStringCRC32("a.mtl"), "", 9}};
-    tvk::SetResourceStreamIndex(&index);
     for (const char* name : {"a.mtl", "b.mtl", "c.mtl"}) harness->write(name);
-    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t stream = harness->indexedStream({"b.mtl", "a.mtl"});
+    const uint32_t group = loader().createLoadGroup(stream, tvk::test::ManagerHarness::kPackage, true);
     const Ref a = materials->loadAsync("a", 0, group);
     const Ref b = materials->loadAsync("b", 0, group);
-    const Ref c = materials->loadAsync("c", 0, group);
-    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 5, 9, ResourceLoader::kFirstUnindexedKey}));
+    EXPECT_TRUE(materials->loadAsync("c", 0, group).isNull()) << "not in the group's stream";
+    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 1, 2}));
     ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
-    for (const Ref* material : {&a, &b, &c}) EXPECT_EQ((*material)->state(), ResourceOwner::State::Loaded);
+    for (const Ref* material : {&a, &b}) EXPECT_EQ((*material)->state(), ResourceOwner::State::Loaded);
+}
+
+TEST_F(MaterialManagerTest, WithoutAStreamPositionAJobGoesAfterTheQueuedOnes)
+{
+    for (const char* name : {"a.mtl", "b.mtl"}) harness->write(name);
+    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    materials->loadAsync("a", 0, group);
+    materials->loadAsync("b", 0, group);
+    EXPECT_EQ(harness->loader->queuedKeys(group),
+              (std::vector<uint32_t>{0, ResourceLoader::kFirstUnindexedKey, ResourceLoader::kFirstUnindexedKey + 1}));
 }
 
 TEST_F(MaterialManagerTest, DestroyCategoryKeepsAMaterialThatIsStillReferencedUntilItsLastReferenceGoes)

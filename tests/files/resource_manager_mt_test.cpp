@@ -19,7 +19,7 @@ using Materials = tvk::BasicMaterialManager<TestMaterial>;
 using PropertySets = tvk::BasicMaterialPropertiesManager<TestMaterialProperties, Materials>;
 using Meshes = tvk::BasicMeshFileManager<TestMeshFile>;
 using Sounds = tvk::BasicSoundManager<TestWave>;
-using ScriptFiles = tvk::BasicLuaScriptFileManager<TestScriptFile>;
+using ScriptFiles = LuaScriptFileManager;
 
 std::vector<std::string> g_events;
 
@@ -49,14 +49,15 @@ std::unique_ptr<tvk::ResourceKindManager> Make(ResourceLoader& loader)
     return std::make_unique<Manager>(loader);
 }
 
-TEST(ResourceManager, TheEngineTableMakesTheTextureManagerAndTheFlagStartsDynamic)
+TEST(ResourceManager, TheEngineTableMakesTheScriptFileAndTextureManagersAndTheFlagStartsDynamic)
 {
     auto manager = std::make_unique<ResourceManager>();
     EXPECT_EQ(ResourceManager::getInstance(), manager.get());
     EXPECT_EQ(ResourceLoader::getInstance(), &manager->getResourceLoader());
     EXPECT_EQ(&manager->getTextureManager(), TextureManager::getInstance());
-    for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::LuaScriptFile, Kind::Material, Kind::MaterialProperties,
-                      Kind::MeshFile, Kind::Sound})
+    EXPECT_EQ(&manager->getLuaScriptFileManager(), LuaScriptFileManager::getInstance());
+    for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::Material, Kind::MaterialProperties, Kind::MeshFile,
+                      Kind::Sound})
         EXPECT_EQ(manager->getKindManager(kind), nullptr);
     EXPECT_TRUE(manager->getDynamicResources());
     manager->setDynamicResources(false);
@@ -64,6 +65,7 @@ TEST(ResourceManager, TheEngineTableMakesTheTextureManagerAndTheFlagStartsDynami
     manager.reset();
     EXPECT_EQ(ResourceManager::getInstance(), nullptr);
     EXPECT_EQ(TextureManager::getInstance(), nullptr);
+    EXPECT_EQ(LuaScriptFileManager::getInstance(), nullptr);
     EXPECT_EQ(ResourceLoader::getInstance(), nullptr);
 }
 
@@ -119,7 +121,6 @@ protected:
         EXPECT_EQ(TestMaterialProperties::s_live, 0);
         EXPECT_EQ(TestMeshFile::s_live, 0);
         EXPECT_EQ(TestWave::s_live, 0);
-        EXPECT_EQ(TestScriptFile::s_live, 0);
     }
 
     FileRoots roots;

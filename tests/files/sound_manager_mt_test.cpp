@@ -17,8 +17,6 @@ using tvk::test::TestWaveDevice;
 using Sounds = tvk::BasicSoundManager<TestWave>;
 using State = ResourceOwner::State;
 
-constexpr uint32_t kNoStream = ResourceLoader::INVALID_GROUP_ID;
-
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,14 +97,12 @@ TEST_F(SoundManagerTest, SoundsThatCannotBeHadAreReleasedAndNotKept)
 
 TEST_F(SoundManagerTest, AnAsynchronousLoadIsRegisteredAtOnceAndFinishesInItsGroup)
 {
-    tvk::test::FixedStreamIndex index;
-    index.entries = {{0, "sounds\\shot.xbw", 12}};
-    tvk::SetResourceStreamIndex(&index);
-    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t stream = harness->indexedStream({"sounds/step.xbw", "sounds/shot.xbw"});
+    const uint32_t group = loader().createLoadGroup(stream, tvk::test::ManagerHarness::kPackage, true);
     TestWave* shot = sounds->loadAsync("sounds/shot.wav", group);
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(shot->isLoading());
-    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 12})) << "ordered by name";
+    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 2})) << "ordered by name";
     EXPECT_EQ(sounds->get(CalcStringCRC32("sounds\\shot.xbw")), shot);
     ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
     EXPECT_EQ(shot->state(), State::Loaded);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kNoStream = ResourceLoader::INVALID_GROUP_ID;
-
 class TextureManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,15 +106,13 @@ TEST_F(TextureManagerTest, WithEveryRecordInUseLoadsReturnNull)
 
 TEST_F(TextureManagerTest, AnAsynchronousLoadReservesTheRecordAtOnceAndReadsTheFileOnTheIOThread)
 {
-    tvk::test::FixedStreamIndex index;
-    index.entries = {{CalcStringCRC32("textures\\wall.dds"), "", 4}};
-    tvk::SetResourceStreamIndex(&index);
-    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t stream = harness->indexedStream({"textures/floor.dds", "textures/wall.dds"});
+    const uint32_t group = loader().createLoadGroup(stream, tvk::test::ManagerHarness::kPackage, true);
     TEXTURE_STRUCT* wall = textures->loadAsync("textures/wall", 1, group, false);
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(wall->useCount, 1);
     EXPECT_EQ(wall->texture, nullptr);
-    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 4}));
+    EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 2}));
     ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
     EXPECT_NE(wall->texture, nullptr);
     EXPECT_EQ(wall->fileSize, 11u);

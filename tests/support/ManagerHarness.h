@@ -1,19 +1,22 @@
 // ManagerHarness: the setting of a resource-manager test: fresh file roots whose data root the
 // test fills, a stopped millisecond tick (so the loader's per-frame time slices never run out), a
-// resource loader with its protected group bookkeeping opened, and helpers to run frames.
+// resource loader with its protected group bookkeeping opened, helpers to run frames, and a stream
+// index for the groups that need one.
 //
 // Header-only: the fixture class is used by the test programs only.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files/ResourceLoader.h"
-#include "files/ResourceStreamIndex.h"
+#include "files/ResourceStream.h"
+#include "files/StreamManager.h"
 #include "platform/Clock.h"
 #include "platform/PathResolver.h"
 #include "support/FileRoots.h"
@@ -33,29 +36,6 @@ public:
     }
 };
 
-// A stream index that knows a few names and CRCs.
-class FixedStreamIndex : public ResourceStreamIndex {
-public:
-    struct Entry {
-        uint32_t crc;
-        std::string name;
-        uint32_t position;
-    };
-    uint32_t getResourcePos(uint32_t, uint32_t, uint32_t nameCrc) override
-    {
-        for (const Entry& entry : entries)
-            if (entry.crc == nameCrc) return entry.position;
-        return 0xFFFFFFFFu;
-    }
-    uint32_t getResourcePos(uint32_t, uint32_t, const char* name) override
-    {
-        for (const Entry& entry : entries)
-            if (entry.name == name) return entry.position;
-        return 0xFFFFFFFFu;
-    }
-    std::vector<Entry> entries;
-};
-
 class ManagerHarness {
 public:
     // How long a test waits for the I/O thread before it gives up.
@@ -69,7 +49,7 @@ public:
     ~ManagerHarness()
     {
         loader.reset();
-        SetResourceStreamIndex(nullptr);
+        streams.reset();
         platform::ResetClock();
     }
 
@@ -103,8 +83,23 @@ public:
         });
     }
 
+    // A stream manager with one stream whose package kPackage lists `names` in this order
+    // (positions 1, 2, ...); answers the stream's id. A group tied to that stream and package
+    // finds only these names, and orders their jobs by position.
+    static constexpr uint32_t kPackage = 1;
+    uint32_t indexedStream(std::initializer_list<const char*> names)
+    {
+        streams = std::make_unique<StreamManager>();
+        Stream* stream = streams->createNew("ManagerTestStream", "");
+        stream->addPackage(kPackage);
+        stream->setActivePackage(kPackage);
+        for (const char* name : names) stream->addResource(name);
+        return stream->getStreamId();
+    }
+
     FileRoots roots;
     std::unique_ptr<InspectableLoader> loader;
+    std::unique_ptr<StreamManager> streams;
 };
 
 }  // namespace tvk::test

@@ -321,43 +321,6 @@ void TestWaveDevice::ReleaseWave(TestWave* source)
     delete source;
 }
 
-// --- TestScriptFile -------------------------------------------------------------------------
-
-TestScriptFile::TestScriptFile(Resource::Category category) : Resource(false, category) { ++s_live; }
-
-TestScriptFile::~TestScriptFile() { --s_live; }
-
-void TestScriptFile::SetName(const char* name)
-{
-    m_name = GetSafeString(name);
-    m_hash = CalcStringCRC32(m_name.c_str());
-}
-
-bool TestScriptFile::LoadFromFile()
-{
-    ++s_reads;
-    baseString path(m_name.c_str());
-    ReplaceExtension(path, baseString("luo"));
-    std::vector<uint8_t> bytes;
-    if (m_name.empty() || !ReadResourceBytes(path.c_str(), bytes)) {
-        onError();
-        return false;
-    }
-    m_bytes.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
-bool TestScriptFile::Unload()
-{
-    m_bytes.clear();
-    return true;
-}
-
-void TestScriptFile::OnReferenceReleased(int32_t count)
-{
-    if (count == 0 && getDestroyOnRelease() && !handBack()) delete this;
-}
-
 // --- TestTextureRenderer --------------------------------------------------------------------
 
 void TestTextureRenderer::ModifyTexturePlatformExtension(baseString& name)

@@ -1,4 +1,5 @@
-// TestResourceKinds: resource classes for the tests of the resource managers, one per kind, each
+// TestResourceKinds: resource classes for the tests of the resource managers, one per kind whose
+// class belongs to a later subsystem, each
 // with the interface its manager asks of the real class (see the manager headers), and the two
 // device doubles the managers talk to: a sound device and a texture renderer.
 //
@@ -247,34 +248,6 @@ public:
 
     int created = 0;
     int released = 0;
-};
-
-// The script file: deleted (or handed back) when its count reaches 0 while marked destroy-on-release.
-class TestScriptFile : public Resource {
-public:
-    static inline std::atomic<int> s_live{0};
-    static inline std::atomic<int> s_reads{0};
-
-    explicit TestScriptFile(Resource::Category category);
-    ~TestScriptFile() override;
-
-    void SetName(const char* name);
-    const char* GetName() const { return m_name.c_str(); }
-    uint32_t GetNameHash() const { return m_hash; }
-    bool LoadFromFile();
-    void SetSource(const char* bytes, uint32_t length) { m_bytes.assign(bytes, bytes + length); }
-    bool Unload();
-    const std::string& bytes() const { return m_bytes; }
-
-    volatile int32_t* GetReferenceCountPtr() { return &m_refs; }
-    int32_t GetReferenceCount() const { return m_refs; }
-    void OnReferenceReleased(int32_t count);
-
-private:
-    std::string m_name;
-    uint32_t m_hash = 0;
-    std::string m_bytes;
-    volatile int32_t m_refs = 0;
 };
 
 // The renderer's texture side: reads texture files whole and "creates" a device texture by
