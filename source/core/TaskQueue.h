@@ -1,11 +1,10 @@
 // TaskQueue.h: a bounded, thread-safe ring of record pointers through which producers feed a
 // task.
 //
-// Any number of producers and consumers. A free-slots and a filled-slots semaphore bound the ring,
-// so it never overflows or underflows; a spin mutex guards the indices, the slots and the aborted
-// flag. `Push` and `Pop` either wait or poll; a poll that finds the ring full or empty is a normal
-// answer (false / null), not an error. The queue stores pointers and never owns, reads or frees
-// the records.
+// Any number of producers and consumers, over the engine's blocking ring (`tvk::BlockingRing`):
+// it never overflows or underflows. `Push` and `Pop` either wait or poll; a poll that finds the
+// ring full or empty is a normal answer (false / null), not an error. The queue stores pointers
+// and never owns, reads or frees the records.
 //
 // `Abort` is final: it never blocks, it wakes every producer and consumer blocked in the queue,
 // and from then on every `Pop` answers null and every `Push` answers false (records still queued
@@ -16,8 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/Semaphore.h"
-#include "foundation/SpinMutex.h"
+#include "foundation/BlockingRing.h"
 
 // The record a producer hands to a consumer task: six words whose meaning belongs to the two
 // (pointer-wide, so that they may hold pointers).
@@ -45,15 +43,8 @@ public:
     bool IsAborted();
 
 private:
-    // Takes a unit of `slots`, waiting or polling.
-    static SemaState Take(Semaphore& slots, bool wait);
+    using Ring = tvk::BlockingRing<TaskQueueStruct*>;
 
-    int32_t m_capacity;
-    Semaphore m_free_slots;
-    Semaphore m_filled_slots;
-    SpinMutex m_lock;
-    int32_t m_read_index = 0;
-    int32_t m_write_index = 0;
-    bool m_aborted = false;
-    std::unique_ptr<TaskQueueStruct*[]> m_slots;
+    std::unique_ptr<TaskQueueStruct*[]> m_slots;  // zeroed: the initial entries are null
+    Ring m_ring;
 };

@@ -4,7 +4,8 @@
 // (value-initialised until written), so the only storage steps they need are: a fresh block that
 // receives some elements, and resetting slots that leave the used range so that owning element
 // types release what they hold at once. `ElementAccess` gives every array the same indexed and
-// range-for access to its used elements, without adding a field.
+// range-for access to its used elements, without adding a field. `OwnedArrayBlock` holds the
+// fields {items; count; capacity} of the arrays that copy, move and grow their block alike.
 #pragma once
 
 #include <algorithm>
@@ -67,6 +68,61 @@ public:
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
     const Derived& Self() const { return static_cast<const Derived&>(*this); }
+};
+
+// The fields {items; count; capacity} of an array that owns its block, with value semantics: a copy
+// gets a fresh block of the source's capacity holding copies of the used elements, a move takes
+// the block and leaves the source empty, and an assignment frees the old block (copy-and-swap).
+// Arrays inherit it privately, so nothing outside them sees it.
+template <class T, class Count>
+class OwnedArrayBlock {
+public:
+    OwnedArrayBlock() = default;
+    // A block of `capacity` value-initialised slots (none for 0), count 0.
+    explicit OwnedArrayBlock(Count capacity)
+        : m_items(capacity ? new T[capacity]() : nullptr), m_capacity(capacity)
+    {
+    }
+    OwnedArrayBlock(const OwnedArrayBlock& other)
+        : m_items(CopyArrayBlock(other.m_items, size_t(other.m_capacity), size_t(other.m_count))),
+          m_count(other.m_count),
+          m_capacity(other.m_capacity)
+    {
+    }
+    OwnedArrayBlock(OwnedArrayBlock&& other) noexcept
+        : m_items(std::exchange(other.m_items, nullptr)),
+          m_count(std::exchange(other.m_count, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0))
+    {
+    }
+    OwnedArrayBlock& operator=(OwnedArrayBlock other) noexcept
+    {
+        std::swap(m_items, other.m_items);
+        std::swap(m_count, other.m_count);
+        std::swap(m_capacity, other.m_capacity);
+        return *this;
+    }
+    ~OwnedArrayBlock() { delete[] m_items; }
+
+protected:
+    // Stores `value` after the used elements, moving them first to a block of `grown_capacity`
+    // slots when the block is full; returns the new index.
+    Count Append(const T& value, Count grown_capacity)
+    {
+        if (m_count >= m_capacity) {
+            T copy(value);  // the value may be one of our own elements
+            m_items = ReplaceArrayBlock(m_items, size_t(grown_capacity), size_t(m_count));
+            m_capacity = grown_capacity;
+            m_items[m_count] = std::move(copy);
+        } else {
+            m_items[m_count] = value;
+        }
+        return m_count++;
+    }
+
+    T* m_items = nullptr;
+    Count m_count = 0;
+    Count m_capacity = 0;
 };
 
 }  // namespace tvk::detail

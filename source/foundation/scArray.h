@@ -13,36 +13,18 @@
 #include "foundation/Types.h"
 
 template <class T>
-class scArray {
+class scArray : private tvk::detail::OwnedArrayBlock<T, uint32_t> {
+    using Block = tvk::detail::OwnedArrayBlock<T, uint32_t>;
+    using Block::m_capacity;
+    using Block::m_count;
+    using Block::m_items;
+
 public:
     static constexpr uint32_t GROW_SIZE = 64;
     static constexpr uint32_t kNotFound = tvk::kNone32;
 
     // A block of n zeroed slots (none for 0), count 0.
-    explicit scArray(int n = 0) : m_capacity(n > 0 ? uint32_t(n) : 0)
-    {
-        if (m_capacity) m_items = new T[m_capacity]();
-    }
-    scArray(const scArray& other)
-        : m_items(tvk::detail::CopyArrayBlock(other.m_items, other.m_capacity, other.m_count)),
-          m_count(other.m_count),
-          m_capacity(other.m_capacity)
-    {
-    }
-    scArray(scArray&& other) noexcept
-        : m_items(std::exchange(other.m_items, nullptr)),
-          m_count(std::exchange(other.m_count, 0)),
-          m_capacity(std::exchange(other.m_capacity, 0))
-    {
-    }
-    scArray& operator=(scArray other) noexcept
-    {
-        std::swap(m_items, other.m_items);
-        std::swap(m_count, other.m_count);
-        std::swap(m_capacity, other.m_capacity);
-        return *this;
-    }
-    ~scArray() { delete[] m_items; }
+    explicit scArray(int n = 0) : Block(n > 0 ? uint32_t(n) : 0) {}
 
     // Replaces the block by one of exactly n zeroed elements; count = capacity = n.
     void SetCount(uint32_t n)
@@ -61,17 +43,7 @@ public:
     }
 
     // Stores the value at the end and returns its index.
-    uint32_t Add(const T& value)
-    {
-        if (m_count >= m_capacity) {
-            T copy(value);  // the value may be one of our own elements
-            Grow();
-            m_items[m_count] = std::move(copy);
-        } else {
-            m_items[m_count] = value;
-        }
-        return m_count++;
-    }
+    uint32_t Add(const T& value) { return Block::Append(value, m_capacity + GROW_SIZE); }
 
     // Element i, or for i >= count a zero element of the type. The zero element is reset on every
     // such call, so a caller that wrote through it cannot change what the next one reads.
@@ -108,9 +80,4 @@ public:
     uint32_t GetMaxCount() const { return m_capacity; }
     T* GetDataPtr() { return m_items; }
     const T* GetDataPtr() const { return m_items; }
-
-private:
-    T* m_items = nullptr;
-    uint32_t m_count = 0;
-    uint32_t m_capacity = 0;
 };

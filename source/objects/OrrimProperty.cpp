@@ -1,0 +1,31 @@
+#include "objects/OrrimProperty.h"
+
+#include "objects/OrrimPropertyTable.h"
+
+void OrrimBaseProperty::Release(OrrimBaseProperty* property)
+{
+    if (!property || --property->m_reference_count > 0) return;
+    if (property->m_release_hook) property->m_release_hook(property);
+    delete property;
+}
+
+namespace tvk {
+
+void OrrimPropertyRegistry::Remove(const OrrimBaseProperty* property)
+{
+    auto it = m_properties.Find(property->GetName());
+    if (!it.IsEnd() && it.GetValue() == property) m_properties.EraseAt(it);
+}
+
+OrrimBaseProperty* OrrimPropertyRegistry::Find(const char* name) const
+{
+    auto it = m_properties.Find(name);
+    return it.IsEnd() ? nullptr : it.GetValue();
+}
+
+void OrrimPropertyRegistry::AddToTable(OrrimPropertyTable& table, OrrimBaseProperty* property)
+{
+    table.addProperty(property);
+}
+
+}  // namespace tvk

@@ -1,0 +1,124 @@
+#include "objects/OrrimPropertyTable.h"
+
+#include "core/Log.h"
+#include "foundation/math/Color.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector.h"
+#include "objects/OrrimPropertyText.h"
+
+namespace {
+
+// The value type of a code and the type its value is printed as (the 8- and 16-bit integers print
+// through their 32-bit forms).
+template <class T, class Printed = T>
+struct ValueType {
+    using Value = T;
+    using Print = Printed;
+};
+
+// Calls `f` with the `ValueType` of the code; false for a code outside the table.
+template <class F>
+bool WithValueType(OrrimPropertyType type, F&& f)
+{
+    switch (type) {
+    case ORRIM_PROPERTY_S8: return f(ValueType<int8_t, int32_t>{});
+    case ORRIM_PROPERTY_U8: return f(ValueType<uint8_t, uint32_t>{});
+    case ORRIM_PROPERTY_S16: return f(ValueType<int16_t, int32_t>{});
+    case ORRIM_PROPERTY_U16: return f(ValueType<uint16_t, uint32_t>{});
+    case ORRIM_PROPERTY_INT:
+    case ORRIM_PROPERTY_S32: return f(ValueType<int32_t>{});
+    case ORRIM_PROPERTY_UNSIGNED_INT:
+    case ORRIM_PROPERTY_U32: return f(ValueType<uint32_t>{});
+    case ORRIM_PROPERTY_FLOAT: return f(ValueType<float>{});
+    case ORRIM_PROPERTY_STRING: return f(ValueType<baseString>{});
+    case ORRIM_PROPERTY_VECTOR2: return f(ValueType<VECTOR2>{});
+    case ORRIM_PROPERTY_VECTOR3: return f(ValueType<VECTOR3>{});
+    case ORRIM_PROPERTY_VECTOR4: return f(ValueType<VECTOR4>{});
+    case ORRIM_PROPERTY_COLOR: return f(ValueType<COLOR>{});
+    case ORRIM_PROPERTY_BOOL: return f(ValueType<bool>{});
+    case ORRIM_PROPERTY_QUAT: return f(ValueType<QUAT>{});
+    }
+    return false;
+}
+
+// Writes the property's value as text; false when the descriptor is not of its code's value type.
+bool WriteText(OrrimBaseProperty* property, void* object, baseString& text)
+{
+    return WithValueType(property->GetType(), [&](auto type) {
+        using T = typename decltype(type)::Value;
+        using Printed = typename decltype(type)::Print;
+        auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
+        if (!typed) return false;
+        text = tvk::PropertyText(Printed(typed->getValue(object)));
+        return true;
+    });
+}
+
+// Parses the text and stores the value; false when the descriptor is not of its code's value type.
+bool ReadText(OrrimBaseProperty* property, void* object, const baseString& text)
+{
+    return WithValueType(property->GetType(), [&](auto type) {
+        using T = typename decltype(type)::Value;
+        auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
+        if (!typed) return false;
+        const T value = tvk::ParsePropertyText<T>(text.c_str());
+        typed->setValue(object, &value);
+        return true;
+    });
+}
+
+}  // namespace
+
+OrrimPropertyTable::~OrrimPropertyTable()
+{
+    for (auto it = m_properties.Begin(); !it.IsEnd(); ++it) OrrimBaseProperty::Release(it.GetValue());
+}
+
+void OrrimPropertyTable::addProperty(OrrimBaseProperty* property)
+{
+    if (!property) return;
+    auto it = m_properties.Find(property->GetName());
+    if (it.IsEnd()) {
+        m_properties.Insert(property->GetName(), property);
+        return;
+    }
+    // The replaced descriptor loses this table's reference, so its count can still reach 0.
+    OrrimBaseProperty* replaced = it.GetValue();
+    it.GetValue() = property;
+    OrrimBaseProperty::Release(replaced);
+}
+
+bool OrrimPropertyTable::hasProperty(const baseString& name) const { return !m_properties.Find(name).IsEnd(); }
+
+OrrimBaseProperty* OrrimPropertyTable::getProperty(const baseString& name) const
+{
+    auto it = m_properties.Find(name);
+    return it.IsEnd() ? nullptr : it.GetValue();
+}
+
+void OrrimPropertyTable::getValueMap(tvk::PropertyValueMap& out) const
+{
+    for (auto it = m_properties.Begin(); !it.IsEnd(); ++it) {
+        OrrimBaseProperty* property = it.GetValue();
+        OrrimPropertyValue value;
+        value.type = property->GetType();
+        if (WriteText(property, m_object, value.text)) out.Insert(it.GetKey(), value);
+    }
+}
+
+void OrrimPropertyTable::setValueMap(const tvk::PropertyValueMap& values)
+{
+    for (auto it = values.Begin(); !it.IsEnd(); ++it) {
+        OrrimBaseProperty* property = getProperty(it.GetKey());
+        if (!property) continue;
+        const OrrimPropertyValue& value = it.GetValue();
+        if (uint32_t(value.type) != uint32_t(property->GetType())) {
+            _LOG(0, 0, 0,
+                 "OrrimPropertyTable::setValueMap: Property type and value type differ! (prop name: %s, val type = "
+                 "%s / prop. type = %s)",
+                 it.GetKey().c_str(), OrrimPropertyTypeName(value.type), OrrimPropertyTypeName(property->GetType()));
+            continue;
+        }
+        ReadText(property, m_object, value.text);
+    }
+}

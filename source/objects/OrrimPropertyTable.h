@@ -1,0 +1,52 @@
+// OrrimPropertyTable.h: one object's table of editable properties.
+//
+// Maps property names to shared descriptors (OrrimProperty.h) and knows the object (the owner) to
+// which their setters and getters apply. Values leave and enter the table as text with a type
+// code (OrrimPropertyText.h): `getValueMap` writes every property's current value, `setValueMap`
+// applies a map of values. A value whose code differs from its property's is refused with a log
+// message; a value for a name the table lacks is ignored.
+//
+// The table holds one reference to each of its descriptors and releases them when it goes. Used
+// by one thread at a time, as the objects that contain it are.
+#pragma once
+
+#include "foundation/ChunkAllocator.h"
+#include "foundation/Map.h"
+#include "foundation/baseString.h"
+#include "objects/OrrimProperty.h"
+#include "objects/OrrimPropertyType.h"
+
+class TrackObject;
+
+class OrrimPropertyTable {
+public:
+    OrrimPropertyTable() = default;
+    ~OrrimPropertyTable();
+    OrrimPropertyTable(const OrrimPropertyTable&) = delete;
+    OrrimPropertyTable& operator=(const OrrimPropertyTable&) = delete;
+
+    void setObj(void* object) { m_object = object; }
+
+    // Enters the descriptor, taking over the reference the caller holds. A descriptor already
+    // entered under the name is replaced and its reference released.
+    void addProperty(OrrimBaseProperty* property);
+    bool hasProperty(const baseString& name) const;
+    uint32_t getCount() const { return m_properties.GetCount(); }
+
+    // Adds one entry per property, in name order: its type code and current value as text.
+    void getValueMap(tvk::PropertyValueMap& out) const;
+    // Applies the values in map order (see the header comment for refused entries).
+    void setValueMap(const tvk::PropertyValueMap& values);
+
+private:
+    // Track objects animate float properties by name.
+    friend class TrackObject;
+
+    static constexpr int32_t kNodesPerChunk = 10;
+
+    // The descriptor of that name; null when the table has none.
+    OrrimBaseProperty* getProperty(const baseString& name) const;
+
+    Map<baseString, OrrimBaseProperty*, ChunkAllocator> m_properties{kNodesPerChunk};
+    void* m_object = nullptr;
+};
