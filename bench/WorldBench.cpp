@@ -12,6 +12,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -67,6 +68,16 @@ struct HeapPeak {
     int64_t Peak() const { return g_peak; }
 };
 
+// The over-aligned forms count too: pooled containers allocate their blocks through them.
+void* AllocateAligned(size_t size, std::align_val_t alignment)
+{
+    const size_t align = std::max(size_t(alignment), sizeof(void*));
+    void* p = nullptr;
+    if (posix_memalign(&p, align, size ? size : 1) != 0) throw std::bad_alloc();
+    Account(p, true);
+    return p;
+}
+
 }  // namespace
 
 void* operator new(size_t size) { return Allocate(size); }
@@ -75,6 +86,12 @@ void operator delete(void* p) noexcept { Release(p); }
 void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, size_t) noexcept { Release(p); }
 void operator delete[](void* p, size_t) noexcept { Release(p); }
+void* operator new(size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void* operator new[](size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
