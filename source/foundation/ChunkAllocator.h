@@ -1,4 +1,5 @@
-// ChunkAllocator.h: `ChunkAllocator`, the pool of fixed-size elements behind each `Map`.
+// ChunkAllocator.h: `ChunkAllocator`, the pool of fixed-size elements behind each `Map` (and the
+// nodes of the hash tables).
 //
 // Elements are carved from blocks of (elements per chunk) elements; a block is allocated only when
 // every owned element is handed out, and when the last handed-out element comes back the pool

@@ -1,8 +1,10 @@
 // UHashTable.h: the engine's chained hash tables, `UHashTable<N, T>` and `UHashTableString<N, T>`.
 //
-// Both keep N bucket heads and singly linked nodes allocated one by one; the tables own their
-// nodes (and the string table its name buffers) and free them on `Clear` and destruction. Neither
-// takes a lock.
+// Both keep N bucket heads and singly linked nodes; the tables own their nodes (and the string
+// table its name buffers) and free them on `Clear` and destruction. Nodes come from a pool owned
+// by the table (`ChunkAllocator`, a block of nodes at a time), so that the nodes of a chain lie
+// close together instead of between the objects they map; a chain walk then stays in the cache.
+// The pool frees its blocks when the last node goes. Neither table takes a lock.
 //
 // `UHashTable<N, T>` maps an unsigned 32-bit key (bucket = key mod N) to one value. Setting an
 // existing key overwrites its value; a new key is appended at the end of its bucket's chain. The
@@ -14,8 +16,10 @@
 // the table frees once, when its last sharer goes. Lookups are case-sensitive.
 #pragma once
 
+#include <new>
 #include <utility>
 
+#include "foundation/ChunkAllocator.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Types.h"
 
@@ -28,6 +32,15 @@ uint32_t NameHashDjb2(const char* name);
 bool NamesEqual(const char* a, const char* b);
 // Equality with the letters A-Z folded to a-z; null equals only null.
 bool NamesEqualNoCase(const char* a, const char* b);
+
+// Nodes per pool block of a table of N buckets: a few nodes for small tables, at most a few
+// kilobytes' worth for large ones.
+constexpr int32_t HashNodesPerBlock(uint32_t buckets)
+{
+    constexpr uint32_t kFewest = 16;
+    constexpr uint32_t kMost = 256;
+    return int32_t(buckets < kFewest ? kFewest : (buckets > kMost ? kMost : buckets));
+}
 
 }  // namespace tvk
 
@@ -43,7 +56,7 @@ public:
     };
 
     UHashTable() = default;
-    UHashTable(const UHashTable& other) { CopyFrom(other); }
+    UHashTable(const UHashTable& other) : UHashTable() { CopyFrom(other); }
     UHashTable& operator=(const UHashTable& other)
     {
         if (this != &other) {
@@ -66,7 +79,7 @@ public:
                 return;
             }
         }
-        *link = new Node{value, key, nullptr};
+        *link = NewNode(value, key);
     }
 
     // True and the value when the key is present.
@@ -90,7 +103,7 @@ public:
             if (node->key != key) continue;
             if (node == m_current) m_current = previous;  // null: resume at the bucket's head
             *link = node->next;
-            delete node;
+            DeleteNode(node);
             return;
         }
     }
@@ -125,7 +138,7 @@ public:
     void Clear()
     {
         for (Node*& head : m_buckets) {
-            while (head) delete std::exchange(head, head->next);
+            while (head) DeleteNode(std::exchange(head, head->next));
         }
         EndWalk();
     }
@@ -139,12 +152,19 @@ private:
         m_current_bucket = -1;
     }
 
+    Node* NewNode(const T& value, uint32_t key) { return new (m_nodes.Allocate()) Node{value, key, nullptr}; }
+    void DeleteNode(Node* node)
+    {
+        node->~Node();
+        m_nodes.Free(node);
+    }
+
     void CopyFrom(const UHashTable& other)
     {
         for (uint32_t b = 0; b < N; ++b) {
             Node** link = &m_buckets[b];
             for (const Node* node = other.m_buckets[b]; node; node = node->next) {
-                *link = new Node{node->value, node->key, nullptr};
+                *link = NewNode(node->value, node->key);
                 link = &(*link)->next;
             }
         }
@@ -155,6 +175,7 @@ private:
     // bucket -1 when no walk is in progress.
     Node* m_current = nullptr;
     int32_t m_current_bucket = -1;
+    ChunkAllocator m_nodes{int32_t(sizeof(Node)), tvk::HashNodesPerBlock(N)};
 };
 
 template <uint32_t N, class T>
@@ -183,7 +204,7 @@ public:
     Node* Insert(const char* name, const T& value)
     {
         Node** head = &m_buckets[Hash(name)];
-        if (!*head) return *head = new Node{value, CopyString(name), nullptr};
+        if (!*head) return *head = NewNode(value, CopyString(name), nullptr);
         Node* after = *head;
         while (!tvk::NamesEqualNoCase(after->name, name) && after->next) after = after->next;
         // Runs of sharers are never split, or removing one run member could free a buffer that a
@@ -192,7 +213,7 @@ public:
         while (after->next && (after->next->name == run || tvk::NamesEqual(after->next->name, name)))
             after = after->next;
         char* own = tvk::NamesEqual(after->name, name) ? after->name : CopyString(name);
-        return after->next = new Node{value, own, after->next};
+        return after->next = NewNode(value, own, after->next);
     }
 
     // The first node whose name equals exactly (case-sensitive): true with its value and the node
@@ -220,7 +241,7 @@ public:
             *link = node->next;
             const bool shared = (previous && previous->name == node->name) || (node->next && node->next->name == node->name);
             if (!shared) delete[] node->name;
-            delete node;
+            DeleteNode(node);
             return;
         }
     }
@@ -232,7 +253,7 @@ public:
             while (head) {
                 Node* node = std::exchange(head, head->next);
                 if (!head || head->name != node->name) delete[] node->name;
-                delete node;
+                DeleteNode(node);
             }
         }
     }
@@ -240,5 +261,13 @@ public:
     const Node* GetBucket(uint32_t bucket) const { return bucket < N ? m_buckets[bucket] : nullptr; }
 
 private:
+    Node* NewNode(const T& value, char* name, Node* next) { return new (m_nodes.Allocate()) Node{value, name, next}; }
+    void DeleteNode(Node* node)
+    {
+        node->~Node();
+        m_nodes.Free(node);
+    }
+
     Node* m_buckets[N] = {};
+    ChunkAllocator m_nodes{int32_t(sizeof(Node)), tvk::HashNodesPerBlock(N)};
 };
