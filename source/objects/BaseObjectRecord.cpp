@@ -18,18 +18,53 @@
 namespace {
 
 constexpr int32_t kLinkRecordSize = 12;
-constexpr size_t kShortString = 256;
 
-// The next array as a whole string, however long (its first zero ends it). Short strings are
-// read into the caller's buffer; longer ones into `heap`. Null when the array is missing.
-const char* ReadString(UChunkFile& file, char (&buffer)[kShortString], std::unique_ptr<char[]>& heap)
-{
-    if (file.GetNextString(buffer, int(sizeof buffer)) >= 0) return buffer;
-    char* raw = nullptr;
-    if (!file.GetNextString(raw)) return nullptr;
-    heap.reset(raw);
-    return raw;
-}
+// What one record reads, kept until the record is applied: strings and byte arrays in a block on
+// the stack while they fit, each further one in a heap buffer of its own. Reading a record then
+// allocates nothing in the common case.
+class RecordArrays {
+public:
+    RecordArrays() = default;
+    RecordArrays(const RecordArrays&) = delete;
+    RecordArrays& operator=(const RecordArrays&) = delete;
+
+    // The next array as a whole string, however long (its first zero ends it); null when the
+    // array is missing.
+    const char* String(UChunkFile& file)
+    {
+        const int32_t length = file.GetCurrentArrayLength();
+        if (length >= 0 && size_t(length) < kLocal - m_used) {
+            char* text = m_local + m_used;
+            if (file.GetNextString(text, length + 1) < 0) return nullptr;
+            m_used += size_t(length) + 1;
+            return text;
+        }
+        char* raw = nullptr;
+        if (!file.GetNextString(raw)) return nullptr;
+        m_heap.emplace_back(raw);
+        return raw;
+    }
+
+    // The next array, which must be `length` bytes long; null when it is missing or differs.
+    const uint8_t* Bytes(UChunkFile& file, int32_t length)
+    {
+        uint8_t* bytes = nullptr;
+        if (length >= 0 && size_t(length) <= kLocal - m_used) {
+            bytes = reinterpret_cast<uint8_t*>(m_local + m_used);
+            m_used += size_t(length);
+        } else {
+            m_heap.emplace_back(new char[size_t(length > 0 ? length : 0)]);
+            bytes = reinterpret_cast<uint8_t*>(m_heap.back().get());
+        }
+        return file.GetNextArray(bytes, length) ? bytes : nullptr;
+    }
+
+private:
+    static constexpr size_t kLocal = 2048;
+    char m_local[kLocal];
+    size_t m_used = 0;
+    std::vector<std::unique_ptr<char[]>> m_heap;
+};
 
 }  // namespace
 
@@ -43,13 +78,12 @@ int BaseObject::LoadPhase1(UChunkFile* file, uint32_t version)
         return -1;
     };
 
+    RecordArrays arrays;
     uint32_t type = 0;
     uint32_t id = 0;
     if (!tvk::ReadChunkU32(*file, type)) return refuse("no type");
     if (!tvk::ReadChunkU32(*file, id)) return refuse("no id");
-    char name_buffer[kShortString];
-    std::unique_ptr<char[]> name_heap;
-    const char* name = ReadString(*file, name_buffer, name_heap);
+    const char* name = arrays.String(*file);
     if (!name) return refuse("no name");
 
     uint32_t count_bits = 0;
@@ -58,29 +92,33 @@ int BaseObject::LoadPhase1(UChunkFile* file, uint32_t version)
     const int32_t links_length = file->GetCurrentArrayLength();
     if (link_count < 0 || link_count > links_length / kLinkRecordSize || links_length != link_count * kLinkRecordSize)
         return refuse("the link count does not match the link array");
-    std::vector<uint8_t> links(static_cast<size_t>(links_length));
-    if (!file->GetNextArray(links.data(), links_length)) return refuse("no link array");
+    const uint8_t* links = arrays.Bytes(*file, links_length);
+    if (!links) return refuse("no link array");
 
-    tvk::PropertyValueMap values;
+    // The property values by reference into `arrays`. A record's few values stay on the stack;
+    // more go to the heap as they are read (the count is outside data: nothing is sized by it).
+    constexpr uint32_t kLocalValues = 32;
+    tvk::PropertyValueText local_values[kLocalValues];
+    std::vector<tvk::PropertyValueText> heap_values;
+    uint32_t property_count = 0;
     if (version > LAST_VERSION_WITHOUT_PROPERTIES) {
-        uint32_t property_count = 0;
         if (!tvk::ReadChunkU32(*file, property_count)) return refuse("no property count");
         if (property_count > uint32_t(file->GetArraysCountInChunk()) / 3) return refuse("property count beyond the chunk");
         for (uint32_t i = 0; i < property_count; ++i) {
-            char property_buffer[kShortString];
-            char text_buffer[kShortString];
-            std::unique_ptr<char[]> property_heap;
-            std::unique_ptr<char[]> text_heap;
             uint32_t code = 0;
-            const char* property = ReadString(*file, property_buffer, property_heap);
-            const char* text = property && tvk::ReadChunkU32(*file, code) ? ReadString(*file, text_buffer, text_heap) : nullptr;
+            const char* property = arrays.String(*file);
+            const char* text = property && tvk::ReadChunkU32(*file, code) ? arrays.String(*file) : nullptr;
             if (!text) return refuse("property arrays missing");
-            OrrimPropertyValue value;
-            value.type = OrrimPropertyType(code);
-            value.text = text;
-            values.InsertMulti(baseString(property), std::move(value));
+            const tvk::PropertyValueText value{property, OrrimPropertyType(code), text};
+            if (i < kLocalValues) {
+                local_values[i] = value;
+                continue;
+            }
+            if (heap_values.empty()) heap_values.assign(local_values, local_values + kLocalValues);
+            heap_values.push_back(value);
         }
     }
+    tvk::PropertyValueText* values = heap_values.empty() ? local_values : heap_values.data();
 
     m_type = type;
     if (m_id == NO_ID) SetID(id);
@@ -92,7 +130,7 @@ int BaseObject::LoadPhase1(UChunkFile* file, uint32_t version)
 
     m_links.Resize(link_count);
     for (int32_t i = 0; i < link_count; ++i) {
-        const uint8_t* entry = links.data() + size_t(i) * kLinkRecordSize;
+        const uint8_t* entry = links + size_t(i) * kLinkRecordSize;
         LinkData& link = m_links[i];
         link.linked_id = tvk::LoadLE32(entry);
         link.helper_id = int32_t(tvk::LoadLE32(entry + 4));
@@ -100,7 +138,7 @@ int BaseObject::LoadPhase1(UChunkFile* file, uint32_t version)
         link.linked_object = nullptr;
         link.helper_object = nullptr;
     }
-    if (version > LAST_VERSION_WITHOUT_PROPERTIES) m_properties.setValueMap(values);
+    if (version > LAST_VERSION_WITHOUT_PROPERTIES) m_properties.setValues(values, property_count);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "objects/OrrimPropertyTable.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Quaternion.h"
@@ -55,13 +57,13 @@ bool WriteText(OrrimBaseProperty* property, void* object, baseString& text)
 }
 
 // Parses the text and stores the value; false when the descriptor is not of its code's value type.
-bool ReadText(OrrimBaseProperty* property, void* object, const baseString& text)
+bool ReadText(OrrimBaseProperty* property, void* object, const char* text)
 {
     return WithValueType(property->GetType(), [&](auto type) {
         using T = typename decltype(type)::Value;
         auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
         if (!typed) return false;
-        const T value = tvk::ParsePropertyText<T>(text.c_str());
+        const T value = tvk::ParsePropertyText<T>(text);
         typed->setValue(object, &value);
         return true;
     });
@@ -108,17 +110,43 @@ void OrrimPropertyTable::getValueMap(tvk::PropertyValueMap& out) const
 
 void OrrimPropertyTable::setValueMap(const tvk::PropertyValueMap& values)
 {
-    for (auto it = values.Begin(); !it.IsEnd(); ++it) {
-        OrrimBaseProperty* property = getProperty(it.GetKey());
-        if (!property) continue;
-        const OrrimPropertyValue& value = it.GetValue();
-        if (uint32_t(value.type) != uint32_t(property->GetType())) {
-            _LOG(0, 0, 0,
-                 "OrrimPropertyTable::setValueMap: Property type and value type differ! (prop name: %s, val type = "
-                 "%s / prop. type = %s)",
-                 it.GetKey().c_str(), OrrimPropertyTypeName(value.type), OrrimPropertyTypeName(property->GetType()));
-            continue;
+    for (auto it = values.Begin(); !it.IsEnd(); ++it)
+        applyValue(it.GetKey().c_str(), it.GetValue().type, it.GetValue().text.c_str());
+}
+
+void OrrimPropertyTable::setValues(tvk::PropertyValueText* values, uint32_t count)
+{
+    // The value map's order: names bytewise over the common length, the shorter first.
+    const auto less = [](const tvk::PropertyValueText& a, const tvk::PropertyValueText& b) {
+        return baseString::Compare(a.name, baseStringOp<char>::length(a.name), b.name,
+                                   baseStringOp<char>::length(b.name)) < 0;
+    };
+    // A record's few values are sorted in place; the library's stable sort takes a buffer first.
+    constexpr uint32_t kInPlaceSort = 32;
+    if (count <= kInPlaceSort) {
+        for (uint32_t i = 1; i < count; ++i) {
+            const tvk::PropertyValueText value = values[i];
+            uint32_t j = i;
+            for (; j > 0 && less(value, values[j - 1]); --j) values[j] = values[j - 1];
+            values[j] = value;
         }
-        ReadText(property, m_object, value.text);
+    } else {
+        std::stable_sort(values, values + count, less);
     }
+    for (uint32_t i = 0; i < count; ++i) applyValue(values[i].name, values[i].type, values[i].text);
+}
+
+void OrrimPropertyTable::applyValue(const char* name, OrrimPropertyType type, const char* text)
+{
+    auto it = m_properties.Find(name);
+    if (it.IsEnd()) return;
+    OrrimBaseProperty* property = it.GetValue();
+    if (uint32_t(type) != uint32_t(property->GetType())) {
+        _LOG(0, 0, 0,
+             "OrrimPropertyTable::setValueMap: Property type and value type differ! (prop name: %s, val type = "
+             "%s / prop. type = %s)",
+             name, OrrimPropertyTypeName(type), OrrimPropertyTypeName(property->GetType()));
+        return;
+    }
+    ReadText(property, m_object, text);
 }

@@ -37,6 +37,10 @@ public:
     void getValueMap(tvk::PropertyValueMap& out) const;
     // Applies the values in map order (see the header comment for refused entries).
     void setValueMap(const tvk::PropertyValueMap& values);
+    // Applies values exactly as `setValueMap` applies a map holding them: in name order, equal
+    // names in the order given. Sorts the array in place; the texts stay the caller's. Readers of
+    // records use it to apply what they read without building a map.
+    void setValues(tvk::PropertyValueText* values, uint32_t count);
 
 private:
     // Track objects animate float properties by name.
@@ -46,6 +50,8 @@ private:
 
     // The descriptor of that name; null when the table has none.
     OrrimBaseProperty* getProperty(const baseString& name) const;
+    // One value of `setValueMap`: refused with the message when the codes differ.
+    void applyValue(const char* name, OrrimPropertyType type, const char* text);
 
     Map<baseString, OrrimBaseProperty*, ChunkAllocator> m_properties{kNodesPerChunk};
     void* m_object = nullptr;

@@ -49,4 +49,11 @@ namespace tvk {
 // order (inserting never replaces).
 using PropertyValueMap = Map<baseString, OrrimPropertyValue, ChunkAllocator>;
 
+// One entry of a value map by reference: a name, a type code and a text that belong to the caller.
+struct PropertyValueText {
+    const char* name;
+    OrrimPropertyType type;
+    const char* text;
+};
+
 }  // namespace tvk

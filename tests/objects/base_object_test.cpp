@@ -598,6 +598,29 @@ TEST_F(BaseObjectTest, MalformedRecordsAreRefusedWithoutChangingTheObject)
     }
 }
 
+TEST_F(BaseObjectTest, ARecordsPropertiesApplyInNameOrderWithRepeatedNamesInFileOrder)
+{
+    struct Case {
+        uint32_t unknown;  // properties the class does not have, between the known ones
+        uint32_t exported;
+        const char* script;
+    };
+    for (const Case c : {Case{2, 5, "b.lua"}, Case{60, 6, "d.lua"}}) {
+        ObjectRecord record{tvk::test::kTestObjectType, 51, "many", {}, {}};
+        const uint32_t exported[] = {3, c.exported};
+        const char* scripts[] = {"a.lua", c.script};
+        for (int round = 0; round < 2; ++round) {
+            record.properties.push_back({"Authority Script", 9, scripts[round]});
+            for (uint32_t i = 0; i < c.unknown / 2; ++i) record.properties.push_back({"x" + std::to_string(i), 4, "1"});
+            record.properties.push_back({"0 ExportPlatform", 7, std::to_string(exported[round])});
+        }
+        TestObject object;
+        ASSERT_EQ(LoadRecord(tvk::test::ObjectRecordArrays(record), 43, object), 0) << c.unknown;
+        EXPECT_EQ(object.GetExportFlags(), c.exported) << c.unknown;
+        EXPECT_EQ(object.getAuthorityScriptFile(), baseString(c.script)) << c.unknown;
+    }
+}
+
 TEST_F(BaseObjectTest, OverLongRecordStringsAreReadWhole)
 {
     const std::string long_name(5000, 'n');

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "objects/OrrimPropertyTable.h"
 #include "objects/OrrimPropertyText.h"
@@ -310,6 +311,47 @@ TEST_F(PropertyTableTest, ADescriptorWhoseValueTypeDoesNotFitItsCodeIsNeitherRea
     tvk::PropertyValueMap values;
     table.getValueMap(values);
     EXPECT_EQ(values.GetCount(), 0u);
+}
+
+TEST_F(PropertyTableTest, ValuesGivenByReferenceApplyInTheOrderOfAValueMapHoldingThem)
+{
+    // Every setter records its value, and each entry's value is its index, so the recording is the
+    // order in which the entries were applied.
+    const auto record = [](void* o, const int32_t* v) { static_cast<std::vector<int32_t>*>(o)->push_back(*v); };
+    const auto read = [](void*) { return int32_t(0); };
+    const char* names[] = {"b", "B", "a", "ab", "\xE9t\xE9", "unknown"};
+    struct Case {
+        uint32_t count;  // a record's few values, and more than are sorted in place
+    };
+    for (const Case c : {Case{7}, Case{45}}) {
+        std::vector<std::string> texts;
+        for (uint32_t i = 0; i < c.count; ++i) texts.push_back(std::to_string(i));
+        tvk::PropertyValueMap map;
+        std::vector<tvk::PropertyValueText> values;
+        for (uint32_t i = 0; i < c.count; ++i) {
+            const uint32_t at = (i * 11) % c.count;  // the names out of order, each several times
+            const char* name = names[at % 6];
+            // Every fifth entry carries the wrong code: refused by both.
+            const OrrimPropertyType code = at % 5 == 4 ? ORRIM_PROPERTY_FLOAT : ORRIM_PROPERTY_INT;
+            map.InsertMulti(baseString(name), OrrimPropertyValue{code, baseString(texts[at].c_str())});
+            values.push_back({name, code, texts[at].c_str()});
+        }
+        std::vector<int32_t> by_map;
+        std::vector<int32_t> by_reference;
+        for (std::vector<int32_t>* target : {&by_map, &by_reference}) {
+            OrrimPropertyTable table;
+            table.setObj(target);
+            for (int n = 0; n < 5; ++n)
+                table.addProperty(new OrrimProperty<int32_t>(names[n], ORRIM_PROPERTY_INT,
+                                                             OrrimPropertyAccessors<int32_t>::Make(record, read)));
+            tvk::test::LogCapture log;
+            if (target == &by_map) table.setValueMap(map);
+            else table.setValues(values.data(), uint32_t(values.size()));
+            EXPECT_FALSE(log.messages().empty()) << c.count;
+        }
+        ASSERT_FALSE(by_map.empty()) << c.count;
+        EXPECT_EQ(by_reference, by_map) << c.count;
+    }
 }
 
 }  // namespace
