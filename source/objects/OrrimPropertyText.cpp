@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tvk {
@@ -13,6 +14,7 @@ constexpr uint32_t kChannelMask = 0xFF;
 constexpr int kAlphaShift = 24;
 constexpr int kRedShift = 16;
 constexpr int kGreenShift = 8;
+constexpr int kDecimal = 10;
 
 baseString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -81,10 +83,13 @@ uint32_t PropertyColorValue(const COLOR& c)
            ChannelByte(c.b);
 }
 
+// The integers read as "%d" and "%u" scan them: the library's conversion of the longest number
+// at the start (blanks skipped, a sign taken), kept to 32 bits; 0 when there is none. Without the
+// scanner's set-up, which costs many times the conversion.
 template <>
-int32_t ParsePropertyText<int32_t>(const char* text) { return ScanOne<int>(text, "%d"); }
+int32_t ParsePropertyText<int32_t>(const char* text) { return int32_t(std::strtol(Safe(text), nullptr, kDecimal)); }
 template <>
-uint32_t ParsePropertyText<uint32_t>(const char* text) { return ScanOne<unsigned>(text, "%u"); }
+uint32_t ParsePropertyText<uint32_t>(const char* text) { return uint32_t(std::strtoul(Safe(text), nullptr, kDecimal)); }
 template <>
 float ParsePropertyText<float>(const char* text) { return ScanOne<float>(text, "%f"); }
 
