@@ -9,11 +9,6 @@ namespace {
 constexpr uint32_t kDjb2Seed = 5381;
 constexpr uint32_t kDjb2Factor = 33;
 
-char FoldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 uint32_t NameHashDjb2(const char* name)
@@ -29,15 +24,6 @@ bool NamesEqual(const char* a, const char* b)
 {
     if (!a || !b) return a == b;
     return std::strcmp(a, b) == 0;
-}
-
-bool NamesEqualNoCase(const char* a, const char* b)
-{
-    if (!a || !b) return a == b;
-    for (; FoldCase(*a) == FoldCase(*b); ++a, ++b) {
-        if (*a == '\0') return true;
-    }
-    return false;
 }
 
 }  // namespace tvk

@@ -30,8 +30,18 @@ namespace tvk {
 uint32_t NameHashDjb2(const char* name);
 // Exact equality of two names; null equals only null.
 bool NamesEqual(const char* a, const char* b);
-// Equality with the letters A-Z folded to a-z; null equals only null.
-bool NamesEqualNoCase(const char* a, const char* b);
+
+// Equality with the letters A-Z folded to a-z; null equals only null. Inline: inserting a name
+// compares it with every name of its chain.
+inline bool NamesEqualNoCase(const char* a, const char* b)
+{
+    if (!a || !b) return a == b;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (;; ++a, ++b) {
+        if (*a != *b && fold(*a) != fold(*b)) return false;
+        if (*a == '\0') return true;
+    }
+}
 
 // Nodes per pool block of a table of N buckets: a few nodes for small tables, at most a few
 // kilobytes' worth for large ones.
