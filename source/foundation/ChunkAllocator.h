@@ -9,6 +9,8 @@
 // Layout, in order: element size in bytes; elements per chunk; total elements owned; elements
 // handed out; the free-pointer array (one entry per owned element); the chain of blocks, newest
 // first. A block is {pointer to its first element; the block allocated before it; the elements}.
+// The first block also holds the free-pointer array, between its header and its elements, until
+// the pool outgrows it; a pool that stays within one block is then a single allocation.
 // Elements are aligned to the largest power of two dividing the element size, up to 16 bytes.
 #pragma once
 
@@ -53,6 +55,12 @@ private:
     };
 
     void AddBlock(int32_t elements);
+    Block* OldestBlock() const;
+    // The free-pointer array that the first block carries in front of its elements.
+    static void** EmbeddedArray(Block* block);
+    bool IsEmbedded(void** array) const;
+    // Entries the current free-pointer array has room for.
+    size_t FreeArrayCapacity() const;
 
     int32_t m_element_size;
     int32_t m_elements_per_chunk;
