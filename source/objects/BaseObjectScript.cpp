@@ -97,14 +97,16 @@ void BaseObject::DestroyScript()
     if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->destroyScript(script);
 }
 
+// Storing the name a script file already has changes nothing; skipping it keeps an object whose
+// record names no script from allocating a buffer for the empty name.
 void BaseObject::setAuthorityScriptFile(const baseString& file)
 {
-    if (SessionManager::IsAuthority()) m_authority_script_file = file;
+    if (SessionManager::IsAuthority() && !(m_authority_script_file == file)) m_authority_script_file = file;
 }
 
 void BaseObject::setClientScriptFile(const baseString& file)
 {
-    if (g_is_editor_version || SessionManager::IsClient()) m_client_script_file = file;
+    if ((g_is_editor_version || SessionManager::IsClient()) && !(m_client_script_file == file)) m_client_script_file = file;
 }
 
 void BaseObject::ClearScriptGlobal()
