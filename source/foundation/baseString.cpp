@@ -23,14 +23,25 @@ baseString::baseString(const char* text, uint32_t n)
     assign(text, n);
 }
 
+baseString::baseString(char* buffer, uint32_t length, uint32_t limit)
+{
+    if (!buffer || length >= limit) return;
+    m_allocator.m_external_buffer = buffer;
+    m_allocator.m_external_limit = limit;
+    m_text = buffer;
+    m_length = length;
+    m_capacity = limit;
+}
+
 baseString::baseString(const baseString& other)
 {
     if (other.m_text) assign(other.m_text, other.m_length);
 }
 
 baseString::baseString(baseString&& other) noexcept
-    : m_text(other.m_text), m_length(other.m_length), m_capacity(other.m_capacity)
+    : m_allocator(other.m_allocator), m_text(other.m_text), m_length(other.m_length), m_capacity(other.m_capacity)
 {
+    other.m_allocator = {};
     other.m_text = nullptr;
     other.m_length = 0;
     other.m_capacity = 0;
@@ -49,11 +60,15 @@ baseString& baseString::operator=(const baseString& other)
 
 baseString& baseString::operator=(baseString&& other) noexcept
 {
+    // A string in an external buffer keeps it: the text is copied in (or ignored when too long).
+    if (IsExternal()) return assign(other.m_text, other.m_length);
     if (this != &other) {
         Release();
+        m_allocator = other.m_allocator;
         m_text = other.m_text;
         m_length = other.m_length;
         m_capacity = other.m_capacity;
+        other.m_allocator = {};
         other.m_text = nullptr;
         other.m_length = 0;
         other.m_capacity = 0;
@@ -63,7 +78,7 @@ baseString& baseString::operator=(baseString&& other) noexcept
 
 void baseString::Release()
 {
-    delete[] m_text;
+    if (!IsExternal()) delete[] m_text;
     m_text = nullptr;
     m_length = 0;
     m_capacity = 0;
@@ -71,7 +86,8 @@ void baseString::Release()
 
 void baseString::Grow(uint32_t n, uint32_t keep)
 {
-    if (n > kMaxLength) return;
+    // An external buffer is all the room there is: growing beyond it leaves the string unchanged.
+    if (n > kMaxLength || IsExternal()) return;
     keep = std::min({keep, m_length, n});
     char* buffer = new char[n + 1];
     Op::copy(buffer, m_text, keep);
@@ -103,6 +119,7 @@ baseString& baseString::AssignSlow(const char* text, uint32_t n)
     if (IsInside(text)) return assign(*this, uint32_t(text - m_text), n);
     if (n > kMaxLength) return *this;
     if (n >= m_capacity) Grow(n, 0);
+    if (n >= m_capacity) return *this;  // did not fit an external buffer
     Op::copy(m_text, text, n);
     m_text[n] = '\0';
     m_length = n;
@@ -143,7 +160,7 @@ baseString& baseString::replace(uint32_t pos, uint32_t n1, const char* text, uin
     const uint64_t length = uint64_t(m_length) - n1 + n2;
     if (length > kMaxLength) return *this;
     if (length >= m_capacity) {
-        Rebuild(pos, text, n2, pos + n1);
+        if (!IsExternal()) Rebuild(pos, text, n2, pos + n1);  // an external buffer cannot grow
         return *this;
     }
     // In place: a source inside our own buffer would move with the tail, so it is copied first.

@@ -19,8 +19,9 @@
 template <class C>
 struct baseStringAllocator;
 
-// The allocation policy: an optional caller-owned buffer and its length limit. No string of the
-// system installs one, so both stay 0 and every string owns its heap buffer.
+// The allocation policy: an optional caller-owned buffer and its length limit. Strings made by the
+// ordinary constructors leave both 0 and own a heap buffer; `baseString::External` makes a string
+// whose text stays in a buffer it does not own.
 template <>
 struct baseStringAllocator<char> {
     char* m_external_buffer = nullptr;
@@ -53,6 +54,17 @@ public:
     static constexpr uint32_t npos = tvk::kNone32;
 
     baseString() = default;
+    // A string whose text is already in a buffer that it does not own (the policy's external
+    // buffer): `buffer` holds `length` characters and a terminator within its `limit` bytes and
+    // outlives the string. Changes that fit the limit are made in the buffer, longer ones are
+    // ignored, and nothing is ever freed. Moving hands the buffer on (it must outlive the new
+    // string too); a copy owns its text as usual. Used to name or pass a text that something else
+    // keeps, without copying it. A null buffer, or a length that leaves no room for the
+    // terminator, gives an empty string.
+    static baseString External(char* buffer, uint32_t length, uint32_t limit)
+    {
+        return baseString(buffer, length, limit);
+    }
     baseString(const char* text);  // NOLINT: converting, as the engine's callers rely on it
     baseString(const char* text, uint32_t n);
     baseString(const baseString& other);
@@ -169,6 +181,8 @@ public:
     char operator[](uint32_t i) const { return m_text[i]; }
 
 private:
+    baseString(char* buffer, uint32_t length, uint32_t limit);
+    bool IsExternal() const { return m_allocator.m_external_buffer != nullptr; }
     bool IsInside(const char* text) const
     {
         const auto address = reinterpret_cast<uintptr_t>(text);

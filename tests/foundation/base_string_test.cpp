@@ -258,3 +258,44 @@ TEST(BaseString, CopiesOwnTheirBuffersAndMovesLeaveTheSourceEmpty)
     a = baseString();
     EXPECT_EQ(Text(a), "");
 }
+
+TEST(BaseString, AnExternalBufferHoldsTheTextAndIsNeverGrownOrFreed)
+{
+    char buffer[8] = "name";
+    {
+        baseString s = baseString::External(buffer, 4, sizeof buffer);
+        EXPECT_EQ(s.data(), buffer);
+        EXPECT_EQ(s.length(), 4u);
+        EXPECT_EQ(s.capacity(), 8u);
+        EXPECT_TRUE(s == "name");
+
+        s.append("_xy");  // fits the buffer: written into it
+        EXPECT_STREQ(buffer, "name_xy");
+        EXPECT_EQ(s.data(), buffer);
+        s.append("z");  // would need a ninth byte: ignored
+        s.assign("far too long for it");
+        s.insert(0, "more");
+        EXPECT_STREQ(buffer, "name_xy");
+        EXPECT_EQ(Text(s), "name_xy");
+        s.erase(4);
+        EXPECT_STREQ(buffer, "name");
+
+        baseString copy(s);  // a copy owns its text
+        EXPECT_NE(copy.data(), buffer);
+        copy.append(" and more than the buffer takes");
+        EXPECT_EQ(Text(copy), "name and more than the buffer takes");
+
+        baseString moved(std::move(s));  // a move hands the buffer on
+        EXPECT_EQ(moved.data(), buffer);
+        EXPECT_EQ(s.data(), nullptr);  // NOLINT: moved-from state is specified
+        baseString owner("owned text");
+        moved = std::move(owner);  // a string in a buffer keeps it: the text is copied in
+        EXPECT_EQ(moved.data(), buffer);
+        EXPECT_STREQ(buffer, "name");  // "owned text" does not fit: ignored
+        EXPECT_EQ(Text(moved), "name");
+    }
+    // Nothing freed the caller's buffer (the sanitizers would report it).
+    EXPECT_STREQ(buffer, "name");
+    EXPECT_EQ(baseString::External(nullptr, 0, 4).data(), nullptr);
+    EXPECT_EQ(baseString::External(buffer, 8, 8).data(), nullptr);  // no room for the terminator
+}
