@@ -1,6 +1,7 @@
 #include "objects/OrrimPropertyTable.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/Log.h"
 #include "foundation/math/Color.h"
@@ -63,8 +64,17 @@ bool ReadText(OrrimBaseProperty* property, void* object, const char* text)
         using T = typename decltype(type)::Value;
         auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
         if (!typed) return false;
-        const T value = tvk::ParsePropertyText<T>(text);
-        typed->setValue(object, &value);
+        if constexpr (std::is_same_v<T, baseString>) {
+            // A string value is the text itself: the setter is handed the text without a copy
+            // (it copies what it keeps).
+            const uint32_t length = baseStringOp<char>::length(text);
+            const baseString value =
+                length ? baseString::External(const_cast<char*>(text), length, length + 1) : baseString();
+            typed->setValue(object, &value);
+        } else {
+            const T value = tvk::ParsePropertyText<T>(text);
+            typed->setValue(object, &value);
+        }
         return true;
     });
 }
@@ -80,14 +90,24 @@ void OrrimPropertyTable::addProperty(OrrimBaseProperty* property)
 {
     if (!property) return;
     auto it = m_properties.Find(property->GetName());
-    if (it.IsEnd()) {
-        m_properties.Insert(property->GetName(), property);
+    if (!it.IsEnd()) {
+        // The entry's key is the replaced descriptor's name: the entry is made again under the new
+        // one's. The replaced descriptor loses this table's reference, so its count can reach 0.
+        OrrimBaseProperty* replaced = it.GetValue();
+        m_properties.EraseAt(it);
+        m_properties.Insert(KeyOf(property), property);
+        OrrimBaseProperty::Release(replaced);
         return;
     }
-    // The replaced descriptor loses this table's reference, so its count can still reach 0.
-    OrrimBaseProperty* replaced = it.GetValue();
-    it.GetValue() = property;
-    OrrimBaseProperty::Release(replaced);
+    m_properties.Insert(KeyOf(property), property);
+}
+
+baseString OrrimPropertyTable::KeyOf(OrrimBaseProperty* property)
+{
+    // The table holds a reference to the descriptor for as long as the entry exists, so the key
+    // can be the descriptor's own name: no object copies a property name.
+    const baseString& name = property->GetName();
+    return baseString::External(const_cast<char*>(name.data()), name.length(), name.capacity());
 }
 
 bool OrrimPropertyTable::hasProperty(const baseString& name) const { return !m_properties.Find(name).IsEnd(); }

@@ -50,6 +50,8 @@ private:
 
     // The descriptor of that name; null when the table has none.
     OrrimBaseProperty* getProperty(const baseString& name) const;
+    // The key of a descriptor's entry: its name, not copied.
+    static baseString KeyOf(OrrimBaseProperty* property);
     // One value of `setValueMap`: refused with the message when the codes differ.
     void applyValue(const char* name, OrrimPropertyType type, const char* text);
 

@@ -292,6 +292,13 @@ TEST_F(PropertyTableTest, ReplacingAPropertyReleasesTheReplacedDescriptor)
         table.addProperty(second);
         EXPECT_EQ(s_released, 1);
         EXPECT_EQ(table.getCount(), 1u);
+        // The entry now goes by the new descriptor's name (the first one's is gone with it).
+        EXPECT_TRUE(table.hasProperty("speed"));
+        tvk::PropertyValueMap values;
+        table.getValueMap(values);
+        ASSERT_EQ(values.GetCount(), 1u);
+        EXPECT_STREQ(values.Begin().GetKey().c_str(), "speed");
+        EXPECT_EQ(values.Begin().GetValue().type, ORRIM_PROPERTY_FLOAT);
     }
     EXPECT_EQ(s_released, 2);
 }
