@@ -25,6 +25,11 @@ World::~World()
     // does not walk the lists once per object.
     std::unordered_set<BaseObject*> owned;
     SimpleListDynamic<BaseObject*, 4, 0> doomed;
+    // Room for every object at once: growing a few entries at a time would copy the list once per
+    // few objects.
+    const int32_t count = m_objects.GetCount() + m_reset_bin.GetCount();
+    owned.reserve(size_t(count));
+    doomed.Resize(count);
     const auto take = [&](BaseObject* object) {
         if (object && owned.insert(object).second) doomed.Add(object);
     };
