@@ -2,9 +2,10 @@
 //
 // Both keep N bucket heads and singly linked nodes; the tables own their nodes (and the string
 // table its name buffers) and free them on `Clear` and destruction. Nodes come from a pool owned
-// by the table (`ChunkAllocator`, a block of nodes at a time), so that the nodes of a chain lie
-// close together instead of between the objects they map; a chain walk then stays in the cache.
-// The pool frees its blocks when the last node goes. Neither table takes a lock.
+// by the table (`ChunkAllocator`, a block of nodes at a time), and so do the string table's short
+// names, so that what a chain walk reads lies close together instead of between the objects the
+// table maps; the walk then stays in the cache. A pool frees its blocks when its last element
+// goes. Neither table takes a lock.
 //
 // `UHashTable<N, T>` maps an unsigned 32-bit key (bucket = key mod N) to one value. Setting an
 // existing key overwrites its value; a new key is appended at the end of its bucket's chain. The
@@ -16,6 +17,7 @@
 // the table frees once, when its last sharer goes. Lookups are case-sensitive.
 #pragma once
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -214,7 +216,7 @@ public:
     Node* Insert(const char* name, const T& value)
     {
         Node** head = &m_buckets[Hash(name)];
-        if (!*head) return *head = NewNode(value, CopyString(name), nullptr);
+        if (!*head) return *head = NewNode(value, CopyName(name), nullptr);
         Node* after = *head;
         while (!tvk::NamesEqualNoCase(after->name, name) && after->next) after = after->next;
         // Runs of sharers are never split, or removing one run member could free a buffer that a
@@ -222,7 +224,7 @@ public:
         const char* run = after->name;
         while (after->next && (after->next->name == run || tvk::NamesEqual(after->next->name, name)))
             after = after->next;
-        char* own = tvk::NamesEqual(after->name, name) ? after->name : CopyString(name);
+        char* own = tvk::NamesEqual(after->name, name) ? after->name : CopyName(name);
         return after->next = NewNode(value, own, after->next);
     }
 
@@ -250,7 +252,7 @@ public:
             if (*link != node) continue;
             *link = node->next;
             const bool shared = (previous && previous->name == node->name) || (node->next && node->next->name == node->name);
-            if (!shared) delete[] node->name;
+            if (!shared) FreeName(node->name);
             DeleteNode(node);
             return;
         }
@@ -262,7 +264,7 @@ public:
         for (Node*& head : m_buckets) {
             while (head) {
                 Node* node = std::exchange(head, head->next);
-                if (!head || head->name != node->name) delete[] node->name;
+                if (!head || head->name != node->name) FreeName(node->name);
                 DeleteNode(node);
             }
         }
@@ -278,6 +280,26 @@ private:
         m_nodes.Free(node);
     }
 
+    // Names up to this size (terminator included) come from the table's pool, longer ones from
+    // the heap; a buffer's length tells where it goes back. Most object names are shorter.
+    static constexpr uint32_t kPooledNameSize = 24;
+
+    char* CopyName(const char* name)
+    {
+        if (!name) return nullptr;
+        const size_t size = std::strlen(name) + 1;
+        char* copy = size <= kPooledNameSize ? static_cast<char*>(m_names.Allocate()) : new char[size];
+        std::memcpy(copy, name, size);
+        return copy;
+    }
+    void FreeName(char* name)
+    {
+        if (!name) return;
+        if (std::strlen(name) + 1 <= kPooledNameSize) m_names.Free(name);
+        else delete[] name;
+    }
+
     Node* m_buckets[N] = {};
     ChunkAllocator m_nodes{int32_t(sizeof(Node)), tvk::HashNodesPerBlock(N)};
+    ChunkAllocator m_names{int32_t(kPooledNameSize), tvk::HashNodesPerBlock(N)};
 };

@@ -129,19 +129,25 @@ TEST(UHashTableString, EqualNamesStayAdjacentAndShareOneBuffer)
 
 TEST(UHashTableString, RemoveFreesABufferOnlyWhenNoNeighbourSharesIt)
 {
-    UHashTableString<1023, int> table;
-    auto* a = table.Insert("crate", 1);
-    auto* b = table.Insert("crate", 2);
-    auto* c = table.Insert("crate", 3);
-    table.Remove(b);  // middle sharer: buffer stays
-    table.Remove(a);  // first sharer, c still follows
-    int value = 0;
-    UHashTableString<1023, int>::Node* next = nullptr;
-    ASSERT_TRUE(table.Find("crate", value, next));
-    EXPECT_EQ(value, 3);
-    EXPECT_STREQ(c->name, "crate");
-    table.Remove(c);
-    EXPECT_FALSE(table.Find("crate", value, next));
+    // A short name (kept in the table's pool) and a long one (kept on the heap).
+    const std::string long_name = "a_crate_whose_name_is_longer_than_most_names";
+    for (const char* name : {"crate", long_name.c_str()}) {
+        UHashTableString<1023, int> table;
+        auto* a = table.Insert(name, 1);
+        auto* b = table.Insert(name, 2);
+        auto* c = table.Insert(name, 3);
+        table.Insert("box", 4);
+        table.Remove(b);  // middle sharer: buffer stays
+        table.Remove(a);  // first sharer, c still follows
+        int value = 0;
+        UHashTableString<1023, int>::Node* next = nullptr;
+        ASSERT_TRUE(table.Find(name, value, next)) << name;
+        EXPECT_EQ(value, 3) << name;
+        EXPECT_STREQ(c->name, name);  // read under the address sanitizer
+        table.Remove(c);
+        EXPECT_FALSE(table.Find(name, value, next)) << name;
+        table.Insert(name, 5);  // left for Clear
+    }
 }
 
 TEST(UHashTableString, AnotherCaseNeverSplitsARunOfSharers)
