@@ -17,6 +17,7 @@
 // the table frees once, when its last sharer goes. Lookups are case-sensitive.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -216,7 +217,7 @@ public:
     Node* Insert(const char* name, const T& value)
     {
         Node** head = &m_buckets[Hash(name)];
-        if (!*head) return *head = NewNode(value, CopyName(name), nullptr);
+        if (!*head) return *head = NewNode(value, name, nullptr, nullptr);
         Node* after = *head;
         while (!tvk::NamesEqualNoCase(after->name, name) && after->next) after = after->next;
         // Runs of sharers are never split, or removing one run member could free a buffer that a
@@ -224,8 +225,8 @@ public:
         const char* run = after->name;
         while (after->next && (after->next->name == run || tvk::NamesEqual(after->next->name, name)))
             after = after->next;
-        char* own = tvk::NamesEqual(after->name, name) ? after->name : CopyName(name);
-        return after->next = NewNode(value, own, after->next);
+        char* shared = tvk::NamesEqual(after->name, name) ? after->name : nullptr;
+        return after->next = NewNode(value, name, shared, after->next);
     }
 
     // The first node whose name equals exactly (case-sensitive): true with its value and the node
@@ -252,8 +253,13 @@ public:
             if (*link != node) continue;
             *link = node->next;
             const bool shared = (previous && previous->name == node->name) || (node->next && node->next->name == node->name);
-            if (!shared) FreeName(node->name);
-            DeleteNode(node);
+            if (!shared) {
+                FreeName(node);
+            } else if (!HoldsOwnName(node)) {
+                FreeSlot(node);
+            }
+            // Otherwise the node's slot still holds the name its neighbours share: it stays, as the
+            // name's holder, until the last of them goes.
             return;
         }
     }
@@ -264,42 +270,62 @@ public:
         for (Node*& head : m_buckets) {
             while (head) {
                 Node* node = std::exchange(head, head->next);
-                if (!head || head->name != node->name) FreeName(node->name);
-                DeleteNode(node);
+                if (!head || head->name != node->name) FreeName(node);  // the last of its name's run
+                else if (!HoldsOwnName(node)) FreeSlot(node);
+                // A slot holding the name of the run goes with the run's last node.
             }
         }
     }
 
     const Node* GetBucket(uint32_t bucket) const { return bucket < N ? m_buckets[bucket] : nullptr; }
+    // Pool slots in use: one per node, and one per removed node whose slot still holds the name
+    // that the rest of its run shares. For tests.
+    int32_t GetSlotsInUse() const { return m_slots.GetUsedCount(); }
 
 private:
-    Node* NewNode(const T& value, char* name, Node* next) { return new (m_nodes.Allocate()) Node{value, name, next}; }
-    void DeleteNode(Node* node)
+    // A node and, right behind it, room for a short name: a node that owns a short name keeps it
+    // there, so that comparing a chain's names reads the memory of its nodes. Longer names are
+    // kept on the heap; a name's length tells where it is. Most object names are short.
+    static constexpr uint32_t kShortNameSize = 24;  // terminator included
+    struct Slot {
+        Node node;
+        char text[kShortNameSize];
+    };
+    static_assert(offsetof(Slot, node) == 0);
+
+    static Slot* SlotOf(Node* node) { return reinterpret_cast<Slot*>(node); }
+    static bool IsShort(const char* name) { return std::strlen(name) < kShortNameSize; }
+    static bool HoldsOwnName(Node* node) { return node->name == SlotOf(node)->text; }
+
+    // A node for the name: sharing `shared` when given, else with a copy of the name of its own.
+    Node* NewNode(const T& value, const char* name, char* shared, Node* next)
+    {
+        Slot* slot = static_cast<Slot*>(m_slots.Allocate());
+        char* text = shared;
+        if (!shared && name) {
+            const size_t size = std::strlen(name) + 1;
+            text = size <= kShortNameSize ? slot->text : new char[size];
+            std::memcpy(text, name, size);
+        }
+        return new (&slot->node) Node{value, text, next};
+    }
+
+    // Frees the node's slot and its name's buffer: the node's own slot, the slot of the node that
+    // held the name before it, or the heap.
+    void FreeName(Node* node)
+    {
+        char* name = node->name;
+        if (name && !IsShort(name)) delete[] name;
+        else if (name && !HoldsOwnName(node)) FreeSlot(reinterpret_cast<Node*>(name - offsetof(Slot, text)));
+        FreeSlot(node);
+    }
+
+    void FreeSlot(Node* node)
     {
         node->~Node();
-        m_nodes.Free(node);
-    }
-
-    // Names up to this size (terminator included) come from the table's pool, longer ones from
-    // the heap; a buffer's length tells where it goes back. Most object names are shorter.
-    static constexpr uint32_t kPooledNameSize = 24;
-
-    char* CopyName(const char* name)
-    {
-        if (!name) return nullptr;
-        const size_t size = std::strlen(name) + 1;
-        char* copy = size <= kPooledNameSize ? static_cast<char*>(m_names.Allocate()) : new char[size];
-        std::memcpy(copy, name, size);
-        return copy;
-    }
-    void FreeName(char* name)
-    {
-        if (!name) return;
-        if (std::strlen(name) + 1 <= kPooledNameSize) m_names.Free(name);
-        else delete[] name;
+        m_slots.Free(node);
     }
 
     Node* m_buckets[N] = {};
-    ChunkAllocator m_nodes{int32_t(sizeof(Node)), tvk::HashNodesPerBlock(N)};
-    ChunkAllocator m_names{int32_t(kPooledNameSize), tvk::HashNodesPerBlock(N)};
+    ChunkAllocator m_slots{int32_t(sizeof(Slot)), tvk::HashNodesPerBlock(N)};
 };

@@ -146,8 +146,54 @@ TEST(UHashTableString, RemoveFreesABufferOnlyWhenNoNeighbourSharesIt)
         EXPECT_STREQ(c->name, name);  // read under the address sanitizer
         table.Remove(c);
         EXPECT_FALSE(table.Find(name, value, next)) << name;
+        EXPECT_EQ(table.GetSlotsInUse(), 1) << name;
         table.Insert(name, 5);  // left for Clear
+        table.Clear();
+        EXPECT_EQ(table.GetSlotsInUse(), 0) << name;
     }
+}
+
+TEST(UHashTableString, ANameOutlivesTheNodeThatHeldItWhileItsRunSharesIt)
+{
+    // A short name lives in the slot of the node that copied it; the slot stays while the other
+    // nodes of the name share it, and goes with the last of them, however the run is taken apart.
+    struct Case {
+        const char* what;
+        std::vector<int> removal_order;  // indices of the three "crate" nodes
+    };
+    const Case cases[] = {{"holder first", {0, 1, 2}}, {"holder last", {2, 1, 0}}, {"holder between", {1, 0, 2}}};
+    for (const Case& c : cases) {
+        UHashTableString<1, int> table;  // one bucket: every name in one chain
+        UHashTableString<1, int>::Node* crates[] = {table.Insert("crate", 0), table.Insert("crate", 1),
+                                                    table.Insert("crate", 2)};
+        table.Insert("box", 3);
+        EXPECT_EQ(table.GetSlotsInUse(), 4) << c.what;
+        const char* text = crates[0]->name;
+        for (size_t i = 0; i + 1 < c.removal_order.size(); ++i) table.Remove(crates[c.removal_order[i]]);
+        const int last = c.removal_order.back();
+        EXPECT_EQ(crates[last]->name, text) << c.what;
+        EXPECT_STREQ(crates[last]->name, "crate") << c.what;
+        // A later node of the name shares the same buffer.
+        auto* again = table.Insert("crate", 4);
+        EXPECT_EQ(again->name, text) << c.what;
+        table.Remove(crates[last]);
+        table.Remove(again);
+        EXPECT_EQ(table.GetSlotsInUse(), 1) << c.what << ": only the box is left";
+        int value = 0;
+        UHashTableString<1, int>::Node* next = nullptr;
+        EXPECT_FALSE(table.Find("crate", value, next)) << c.what;
+    }
+    // Clearing a table whose run has lost the node that held its name frees every slot once.
+    UHashTableString<1, int> table;
+    auto* holder = table.Insert("crate", 0);
+    table.Insert("crate", 1);
+    table.Insert("crate", 2);
+    table.Remove(holder);
+    EXPECT_EQ(table.GetSlotsInUse(), 3);
+    table.Clear();
+    EXPECT_EQ(table.GetSlotsInUse(), 0);
+    table.Insert("crate", 5);
+    EXPECT_EQ(table.GetSlotsInUse(), 1);
 }
 
 TEST(UHashTableString, AnotherCaseNeverSplitsARunOfSharers)
