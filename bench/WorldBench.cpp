@@ -195,15 +195,22 @@ void PeerLoad(UChunkFile& file, PeerWorld& world)
         if (!object->name.empty()) world.by_name.emplace(object->name, object.get());
         world.objects.push_back(std::move(object));
     }
-    // Links kept only when the partner exists and links back.
+    // Links kept only when the partner exists and links back; as the world does when it adds an
+    // object, the partner's link back then takes the opposite direction.
     for (auto& object : world.objects) {
         std::vector<PeerObject::Link> kept;
         for (PeerObject::Link& link : object->links) {
             auto partner = world.by_id.find(link.id);
             if (partner == world.by_id.end()) continue;
-            bool back = false;
-            for (const PeerObject::Link& other : partner->second->links) back |= other.id == object->id;
+            PeerObject::Link* back = nullptr;
+            for (PeerObject::Link& other : partner->second->links) {
+                if (other.id == object->id) {
+                    back = &other;
+                    break;
+                }
+            }
             if (!back) continue;
+            back->direction = int8_t(-link.direction);
             link.object = partner->second;
             kept.push_back(link);
         }
