@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "foundation/scClass.h"
+#include "objects/BaseObject.h"
 #include "script/GlobalState.h"
 #include "script/ScriptColor.h"
 #include "script/ScriptVector3.h"
@@ -42,6 +43,7 @@ void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Regist
 
 constexpr StaticRegistration kRegistrations[] = {
     {"state", &DeclareStateTable},
+    {"BaseObject", &BaseObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
     {"COLOR", &ScriptColor::Declare},

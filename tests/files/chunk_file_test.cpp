@@ -531,17 +531,7 @@ TEST_F(ChunkFileOnDisk, AShortReadOfALevelFileFails)
 // The fuzz target's seeds are the fixture builder's files; TVK_WRITE_FUZZ_SEEDS=1 writes them anew.
 TEST(ChunkFileSeeds, TheFuzzCorpusHoldsTheBuildersFiles)
 {
-    const std::filesystem::path folder = tvk::test::SourceDir() / "fuzz" / "corpus" / "chunk";
-    const bool write = std::getenv("TVK_WRITE_FUZZ_SEEDS") != nullptr;
-    for (const tvk::test::NamedFile& seed : tvk::test::ChunkFuzzSeeds()) {
-        if (write) {
-            std::filesystem::create_directories(folder);
-            std::FILE* out = std::fopen((folder / seed.name).c_str(), "wb");
-            ASSERT_NE(out, nullptr);
-            std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), out);
-            std::fclose(out);
-        }
-        EXPECT_EQ(tvk::test::ReadWholeFile(folder / seed.name), seed.bytes) << seed.name;
+    EXPECT_EQ(tvk::test::SyncFuzzSeeds("chunk", tvk::test::ChunkFuzzSeeds()), std::vector<std::string>{});
+    for (const tvk::test::NamedFile& seed : tvk::test::ChunkFuzzSeeds())
         EXPECT_TRUE(OpenImage(seed.bytes)->IsValid()) << seed.name;
-    }
 }

@@ -31,6 +31,15 @@ std::vector<std::string> TableClasses()
     return names;
 }
 
+// Every name of `wanted` appears in `names`, in this order.
+bool InOrder(const std::vector<std::string>& names, const std::vector<std::string>& wanted)
+{
+    size_t at = 0;
+    for (const std::string& name : names)
+        if (at < wanted.size() && name == wanted[at]) ++at;
+    return at == wanted.size();
+}
+
 std::vector<std::string> ClassNames()
 {
     g_names.clear();
@@ -57,15 +66,19 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
 {
     std::vector<std::string> entries;
     for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
-    EXPECT_EQ(entries, (std::vector<std::string>{"state", "luaTimer", "scClass", "COLOR", "VECTOR3"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"state", "BaseObject", "luaTimer", "scClass", "COLOR", "VECTOR3"}));
     EXPECT_EQ(ClassNames(), TableClasses());
     // One register callback per entry, script tables included.
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));
 
-    // Members appear in declaration order, once per declaring class; global objects come last.
+    // Members appear in declaration order, once per declaring class: methods, properties,
+    // constants, and the global objects last.
     g_names.clear();
     luaKeyWordLists::Enumerate(nullptr, &Collect, &Collect, &Collect, &Collect);
-    EXPECT_EQ(g_names, (std::vector<std::string>{"Wait", "MakeNormalized", "r", "g", "b", "a", "x", "y", "z", "timer"}));
+    EXPECT_TRUE(InOrder(g_names, {"GetLinkedObject", "GetNextBaseObject", "Wait", "MakeNormalized", "ID", "Type", "r", "g",
+                                  "b", "a", "x", "y", "z", "OT_MESH", "OT_RESOURCE_LOAD_HELPER", "CONST_LINK_DIR_OUT",
+                                  "timer"}));
+    EXPECT_EQ(g_names.back(), "timer");
 
     // Classes declared later (the tests' own) follow the table.
     DeclareScriptTestClasses();

@@ -2,10 +2,14 @@
 
 #include <strings.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 
@@ -141,6 +145,24 @@ std::vector<NamedFile> ChunkFuzzSeeds()
         {"track_shared.chunk", BuildChunkFile({{"Track", 5, {PatternArray(4), PatternArray(4), PatternArray(4)}}}).bytes},
         {"track_variable.chunk", BuildChunkFile({{"Track", 5, {PatternArray(4), PatternArray(8), PatternArray(4)}}}).bytes},
     };
+}
+
+std::vector<std::string> SyncFuzzSeeds(const std::string& target, const std::vector<NamedFile>& seeds)
+{
+    const std::filesystem::path folder = SourceDir() / "fuzz" / "corpus" / target;
+    const bool write = std::getenv("TVK_WRITE_FUZZ_SEEDS") != nullptr;
+    std::vector<std::string> differing;
+    for (const NamedFile& seed : seeds) {
+        if (write) {
+            std::filesystem::create_directories(folder);
+            if (std::FILE* out = std::fopen((folder / seed.name).c_str(), "wb")) {
+                std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), out);
+                std::fclose(out);
+            }
+        }
+        if (ReadWholeFile(folder / seed.name) != seed.bytes) differing.push_back(seed.name);
+    }
+    return differing;
 }
 
 }  // namespace tvk::test

@@ -54,4 +54,9 @@ struct NamedFile {
 };
 std::vector<NamedFile> ChunkFuzzSeeds();
 
+// Compares the files of a fuzz target's seed corpus (fuzz/corpus/<target>/) with the builder's
+// seeds; with the environment variable TVK_WRITE_FUZZ_SEEDS set it first writes them anew. The
+// names of the seeds whose file differs.
+std::vector<std::string> SyncFuzzSeeds(const std::string& target, const std::vector<NamedFile>& seeds);
+
 }  // namespace tvk::test

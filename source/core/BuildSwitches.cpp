@@ -1,0 +1,14 @@
+#include "core/BuildSwitches.h"
+
+bool g_is_editor_version = false;
+int32_t g_editor_platform = 0;
+
+namespace tvk {
+
+void ResetBuildSwitches()
+{
+    g_is_editor_version = false;
+    g_editor_platform = 0;
+}
+
+}  // namespace tvk

@@ -1,0 +1,182 @@
+// BaseObject: events, the object's own script, the script globals of named objects, how the script
+// runtime sees level objects, and the lifecycle steps that involve scripts (Initialize, Reset).
+#include "core/BuildSwitches.h"
+#include "net/SessionManager.h"
+#include "objects/BaseObject.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptFileSource.h"
+#include "script/ScriptOwnerHooks.h"
+#include "script/luaScript.h"
+#include "script/luaScriptFile.h"
+#include "script/luaScriptManager.h"
+#include "world/World.h"
+
+namespace {
+
+// The resource category the objects' script files are loaded with: they belong to the level.
+constexpr Resource::Category kLevelCategory = 0;
+
+lua_State* MainLuaState()
+{
+    luaScriptManager* scripts = luaScriptManager::getInstance();
+    return scripts ? scripts->getLuaState() : nullptr;
+}
+
+}  // namespace
+
+// ---- How the script runtime sees level objects ------------------------------------------------
+
+namespace {
+
+uint32_t IdOfOwner(const void* owner) { return static_cast<const BaseObject*>(owner)->GetID(); }
+void* OwnerOfId(uint32_t id) { return BaseObject::GetObjectFromID(id); }
+void PushObjectArgument(luaParams& frame, BaseObject* object) { frame.PushCall(object); }
+
+bool DescribeOwner(void* owner, tvk::luaScriptOwner* out)
+{
+    auto* object = static_cast<BaseObject*>(owner);
+    out->object = object;
+    out->cls = ScriptBinding<BaseObject>::GetDescriptor();
+    out->guard = object->GetScriptHandle();
+    return out->cls != nullptr;
+}
+
+}  // namespace
+
+void BaseObject::InstallScriptOwnerHooks()
+{
+    tvk::ScriptOwnerHooks hooks;
+    hooks.idOf = &IdOfOwner;
+    hooks.ownerOf = &OwnerOfId;
+    hooks.pushObject = &PushObjectArgument;
+    hooks.describeOwner = &DescribeOwner;
+    tvk::SetScriptOwnerHooks(hooks);
+}
+
+// ---- Events -------------------------------------------------------------------------------------
+
+bool BaseObject::OnEvent(const char* event, scClass* sender)
+{
+    if (IsSet(FLAG_EVENT_TO_LINKED) && !m_forwarding_event) {
+        m_forwarding_event = true;
+        SendEventToLinkedObjects(event, sender);
+        m_forwarding_event = false;
+    }
+    bool handled = false;
+    if (m_script) handled = m_script->callEvent(event, dynamic_cast<BaseObject*>(sender), nullptr);
+    return handled;
+}
+
+// ---- Scripts ------------------------------------------------------------------------------------
+
+void BaseObject::PreloadScriptFile(const baseString& file)
+{
+    if (tvk::ScriptFileSource* source = tvk::GetScriptFileSource()) source->load(file.c_str(), kLevelCategory);
+}
+
+void BaseObject::loadScript(const char* file, bool replace)
+{
+    luaScriptManager* scripts = luaScriptManager::getInstance();
+    if (!scripts || !file) return;
+    if (replace && m_script) DestroyScript();
+    tvk::ScriptFileSource* source = tvk::GetScriptFileSource();
+    SPtrReference<luaScriptFile> script_file = source ? source->load(file, kLevelCategory) : SPtrReference<luaScriptFile>();
+    if (!script_file) return;
+    if (!m_script) {
+        InstallScriptOwnerHooks();
+        m_script = scripts->createNewScript(this);
+    }
+    if (m_script) m_script->runFile(file);
+}
+
+void BaseObject::DestroyScript()
+{
+    if (!m_script) return;
+    luaScript* script = m_script;
+    m_script = nullptr;
+    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->destroyScript(script);
+}
+
+void BaseObject::setAuthorityScriptFile(const baseString& file)
+{
+    if (SessionManager::IsAuthority()) m_authority_script_file = file;
+}
+
+void BaseObject::setClientScriptFile(const baseString& file)
+{
+    if (g_is_editor_version || SessionManager::IsClient()) m_client_script_file = file;
+}
+
+void BaseObject::ClearScriptGlobal()
+{
+    const char* name = GetName();
+    lua_State* L = MainLuaState();
+    if (!L || !name || !name[0]) return;
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+}
+
+namespace {
+
+// Protected: (class name, object as light userdata) -> the object as an instance of that class,
+// through the class's own cast, which refuses objects that are not of the class.
+int PushAsScriptClass(lua_State* L)
+{
+    const char* class_name = lua_tostring(L, 1);
+    auto* object = static_cast<BaseObject*>(lua_touserdata(L, 2));
+    lua_getfield(L, LUA_GLOBALSINDEX, class_name);
+    if (!lua_istable(L, -1)) return 0;
+    lua_getfield(L, -1, "cast");
+    lua_pushvalue(L, -2);
+    ScriptBinding<BaseObject>::Push(L, object, false);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+}  // namespace
+
+void BaseObject::PublishScriptGlobal()
+{
+    const char* name = GetName();
+    lua_State* L = MainLuaState();
+    if (!L || !name || !name[0]) return;
+    const char* class_name = getObjTypeName();
+    if (!class_name) return;
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, class_name);
+    const bool bound = !lua_isnil(L, -1);
+    lua_settop(L, top);
+    if (!bound) return;
+    lua_pushcfunction(L, &PushAsScriptClass);
+    lua_pushstring(L, class_name);
+    lua_pushlightuserdata(L, this);
+    if (lua_pcall(L, 2, 1, 0) == 0 && lua_isuserdata(L, -1)) lua_setfield(L, LUA_GLOBALSINDEX, name);
+    lua_settop(L, top);
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------
+
+void BaseObject::Initialize()
+{
+    ResolveLinkPointers();
+    ClearFlag(FLAG_APPLY_TO_LINKED | FLAG_EVENT_TO_LINKED);
+    bool authority_ran = false;
+    if (SessionManager::IsAuthority() && !m_authority_script_file.empty()) {
+        PreloadScriptFile(m_authority_script_file);
+        loadScript(m_authority_script_file.c_str(), true);
+        authority_ran = true;
+    }
+    if (!m_client_script_file.empty()) {
+        PreloadScriptFile(m_client_script_file);
+        loadScript(m_client_script_file.c_str(), !authority_ran);
+    }
+}
+
+void BaseObject::Reset()
+{
+    s_is_reseting = true;
+    DestroyScript();
+    s_is_reseting = false;
+    if (IsSet(FLAG_RUNTIME) && s_world) s_world->AddToResetBin(this);
+    if (s_world) s_world->UnregisterObjectFromAdvanceTime(this);
+}

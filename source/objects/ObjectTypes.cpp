@@ -1,0 +1,119 @@
+#include "objects/ObjectTypes.h"
+
+#include <algorithm>
+
+namespace {
+
+// The object type ids, ascending. Columns: id, script constant, class, created by the factory
+// from level files, factory function (filled in as each class lands in the engine).
+constexpr ObjectTypeEntry kObjectTypes[] = {
+    {OT_MESH, "OT_MESH", "Mesh", true, nullptr},
+    {OT_CAMERA, "OT_CAMERA", "Camera", true, nullptr},
+    {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, nullptr},
+    {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},
+    {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
+    {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, nullptr},
+    {OT_ACTOR, "OT_ACTOR", "Actor", true, nullptr},
+    {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, nullptr},
+    {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, nullptr},
+    {OT_TARGET_POSITION, "OT_TARGET_POSITION", "TargetPosition", true, nullptr},
+    {OT_FOG, "OT_FOG", "Fog", true, nullptr},
+    {OT_POINT_LIGHT, "OT_POINT_LIGHT", "PointLight", true, nullptr},
+    {OT_BULLET, "OT_BULLET", "wsBullet", false, nullptr},
+    {OT_ITEM, "OT_ITEM", "wsItem", false, nullptr},
+    {OT_ANIMAL, "OT_ANIMAL", "Animal", true, nullptr},
+    {OT_AI_ZONE, "OT_AI_ZONE", "AIZone", true, nullptr},
+    {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, nullptr},
+    {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
+    {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
+    {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, nullptr},
+    {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, nullptr},
+    {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, nullptr},
+    {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, nullptr},
+    {OT_CORONA, "OT_CORONA", "Corona", true, nullptr},
+    {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, nullptr},
+    {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, nullptr},
+    {OT_WEAPON, "OT_WEAPON", "wsWeapon", false, nullptr},
+    {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, nullptr},
+    {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, nullptr},
+    {OT_ACTOR_SPAWNER, "OT_ACTOR_SPAWNER", nullptr, false, nullptr},
+    {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, nullptr},
+    {OT_BOX_TRIGGER, "OT_BOX_TRIGGER", "BoxTrigger", true, nullptr},
+    {OT_SPLINE, "OT_SPLINE", "Spline", true, nullptr},
+    {OT_SPLINE_CONTROL_POINT, "OT_SPLINE_CONTROL_POINT", "spControlPoint", true, nullptr},
+    {OT_SPLINE_SPEED_POINT, "OT_SPLINE_SPEED_POINT", "spSpeedPoint", true, nullptr},
+    {OT_SPLINE_SYNC_POINT, "OT_SPLINE_SYNC_POINT", "spSyncPoint", true, nullptr},
+    {OT_SPLINE_TRIGGER_POINT, "OT_SPLINE_TRIGGER_POINT", "spTriggerPoint", true, nullptr},
+    {OT_SPLINE_ROTATION_POINT, "OT_SPLINE_ROTATION_POINT", "spRotationPoint", true, nullptr},
+    {OT_MOUNTED_WEAPON, "OT_MOUNTED_WEAPON", "MountedWeapon", true, nullptr},
+    {OT_MPFLAG, "OT_MPFLAG", "mpFlag", false, nullptr},
+    {OT_ORBIT_CAMERA, "OT_ORBIT_CAMERA", "OrbitCamera", true, nullptr},
+    {OT_MPBOMB, "OT_MPBOMB", "mpBomb", false, nullptr},
+    {OT_RENDER_PARAM, "OT_RENDER_PARAM", "RenderParam", true, nullptr},
+    {OT_WSRECHARGE_STATION, "OT_WSRECHARGE_STATION", "wsRechargeStation", false, nullptr},
+    {OT_AI_PATH_COLLISION, "OT_AI_PATH_COLLISION", "AIPathCollision", true, nullptr},
+    {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, nullptr},
+    {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, nullptr},
+    {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},
+    {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, nullptr},
+    {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, nullptr},
+    {OT_COVER_SCORING, "OT_COVER_SCORING", "CoverScoring", true, nullptr},
+    {OT_HS_CHECK_POINT, "OT_HS_CHECK_POINT", "HSCheckPoint", true, nullptr},
+    {OT_BIRD_SPAWNER, "OT_BIRD_SPAWNER", "BirdSpawner", true, nullptr},
+    {OT_BIRD, "OT_BIRD", "Bird", true, nullptr},
+    {OT_BIRD_POINT, "OT_BIRD_POINT", "BirdPoint", true, nullptr},
+    {OT_HS_ANIMAL_SIGN, "OT_HS_ANIMAL_SIGN", "HSAnimalSign", true, nullptr},
+    {OT_HS_PICKUP, "OT_HS_PICKUP", "HSPickup", true, nullptr},
+    {OT_BASE_OBJECT, "OT_BASE_OBJECT", "BaseObject", false, nullptr},
+    {OT_CLIP_OBJECT, "OT_CLIP_OBJECT", "ClipObject", false, nullptr},
+    {OT_GEOMETRIC_OBJECT, "OT_GEOMETRIC_OBJECT", "GeometricObject", false, nullptr},
+    {OT_COLLIDABLE_OBJECT, "OT_COLLIDABLE_OBJECT", "CollidableObject", false, nullptr},
+    {OT_BASE_LIGHT, "OT_BASE_LIGHT", "BaseLight", false, nullptr},
+    {OT_BASE_TRIGGER, "OT_BASE_TRIGGER", "BaseTrigger", false, nullptr},
+    {OT_FLASHLIGHT, "OT_FLASHLIGHT", "wsFlashlight", false, nullptr},
+    {OT_HEALTH_PACK, "OT_HEALTH_PACK", "wsHealthPack", false, nullptr},
+    {OT_GP_RAIL_CAMERA, "OT_GP_RAIL_CAMERA", "gpRailCamera", true, nullptr},
+    {OT_TARGET, "OT_TARGET", "Target", true, nullptr},
+    {OT_BONUS_ICON, "OT_BONUS_ICON", "BonusIcon", true, nullptr},
+    {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, nullptr},
+    {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
+    {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, nullptr},
+    {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true, nullptr},
+    {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, nullptr},
+};
+
+constexpr bool Ascending()
+{
+    for (size_t i = 1; i < std::size(kObjectTypes); ++i)
+        if (kObjectTypes[i - 1].id >= kObjectTypes[i].id) return false;
+    return true;
+}
+static_assert(Ascending(), "the table is ordered by type id, each id once");
+constexpr size_t FactoryRows()
+{
+    size_t n = 0;
+    for (const ObjectTypeEntry& e : kObjectTypes) n += e.factory;
+    return n;
+}
+// A class the factory does not create never gets a factory function.
+constexpr bool FunctionsOnlyForFactoryRows()
+{
+    for (const ObjectTypeEntry& e : kObjectTypes)
+        if (e.create && !e.factory) return false;
+    return true;
+}
+static_assert(std::size(kObjectTypes) == 73);
+static_assert(FactoryRows() == 56);
+static_assert(FunctionsOnlyForFactoryRows());
+
+}  // namespace
+
+std::span<const ObjectTypeEntry> GetObjectTypeTable() { return kObjectTypes; }
+
+const ObjectTypeEntry* FindObjectType(uint32_t type)
+{
+    const auto* end = std::end(kObjectTypes);
+    const auto* it = std::lower_bound(std::begin(kObjectTypes), end, type,
+                                      [](const ObjectTypeEntry& e, uint32_t t) { return uint32_t(e.id) < t; });
+    return it != end && uint32_t(it->id) == type ? it : nullptr;
+}

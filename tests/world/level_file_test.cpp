@@ -1,0 +1,421 @@
+// Level files: the objects of "Object" chunks loaded in two phases, merged with re-numbering,
+// filtered by platform, saved; the level's script sources; the level description; damaged files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/BuildSwitches.h"
+#include "files/FileObject.h"
+#include "files/UChunkFile.h"
+#include "objects/BaseObject.h"
+#include "objects/ObjectFactory.h"
+#include "support/FileRoots.h"
+#include "support/LevelFixture.h"
+#include "support/LogCapture.h"
+#include "world/LevelDescription.h"
+#include "world/World.h"
+
+using tvk::test::ChunkContent;
+using tvk::test::ObjectChunk;
+using tvk::test::ObjectRecord;
+using tvk::test::TestObject;
+using tvk::test::VersionChunk;
+
+namespace {
+
+constexpr uint32_t kType = tvk::test::kTestObjectType;
+constexpr uint32_t kPcOnlyType = 201;
+
+// A class whose objects start exported to the PC only.
+class PcOnlyObject : public TestObject {
+public:
+    PcOnlyObject()
+    {
+        SetType(kPcOnlyType);
+        SetExportFlags(EXPORT_PC);
+    }
+    static BaseObject* createNew() { return new PcOnlyObject(); }
+};
+
+// The level description of the sample level of the fixture builder.
+const char kSampleDescription[] = R"(# the fixture builder's sample level
+version 43
+object TestObject 10 "gate"
+  property "0 ExportPlatform" 31
+  property "Authority Script" "scripts/gate.lua"
+  link 11 out
+  link 12 in helper 12
+end
+object TestObject 11 "lever"
+end
+object TestObject 12            # unnamed
+  property "0 ExportPlatform" 1
+end
+script 10 "gate_logic"
+Script = {}
+endscript
+)";
+
+class LevelFileTest : public ::testing::Test {
+protected:
+    // Loads the chunks as a level named `name` into the world; the level's version as the map
+    // loader reads it.
+    uint32_t Load(const std::vector<ChunkContent>& chunks, const char* name = "maps/m1/m1.qew",
+                  WorldLoadOptions* options = nullptr)
+    {
+        const std::vector<uint8_t> bytes = tvk::test::LevelFile(chunks);
+        UChunkFile file(name, bytes.data(), uint32_t(bytes.size()));
+        EXPECT_TRUE(file.IsValid());
+        const uint32_t version = tvk::ReadLevelVersion(&file);
+        world.Load(&file, version, options);
+        return version;
+    }
+
+    TestObject* Object(uint32_t id) { return dynamic_cast<TestObject*>(BaseObject::GetObjectFromID(id)); }
+
+    tvk::test::ObjectStatics statics;
+    tvk::test::FileRoots roots;
+    World world{true};
+};
+
+std::vector<uint8_t> WrittenLevel(const std::string& description, const char* name, std::string& error)
+{
+    tvk::LevelSource source;
+    if (!tvk::ParseLevelSource(description, source, error)) return {};
+    FileObject::CreatePathRecursive(name, true);
+    {
+        UChunkFile file(name, CFM_WRITE);
+        if (!file.IsValid()) {
+            error = "cannot create";
+            return {};
+        }
+        if (!tvk::WriteLevel(source, file, error)) return {};
+        if (!file.CloseChunkFile()) error = "cannot close";
+    }
+    FileObject in(name, FOM_READ);
+    std::vector<uint8_t> bytes(in.GetFileSize());
+    if (in.Read(bytes.data(), uint32_t(bytes.size())) != int(bytes.size())) error = "cannot read back";
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(LevelFileTest, ALevelLoadsWithIdsNamesPropertiesAndLinks)
+{
+    EXPECT_EQ(Load(tvk::test::SampleLevel()), 43u);
+    EXPECT_EQ(world.GetMapVersion(), 43u);
+    EXPECT_STREQ(world.getMapPath(), "maps/m1/m1.qew");
+    ASSERT_EQ(world.GetObjectList().GetCount(), 3);
+    TestObject* gate = Object(10);
+    TestObject* lever = Object(11);
+    TestObject* lamp = Object(12);
+    ASSERT_TRUE(gate && lever && lamp);
+    EXPECT_EQ(world.GetObjectList()[0], gate);
+    EXPECT_STREQ(gate->GetName(), "gate");
+    EXPECT_STREQ(lever->GetName(), "lever");
+    EXPECT_EQ(lamp->GetName(), nullptr);
+    EXPECT_EQ(lamp->GetExportFlags(), 1u);
+    EXPECT_TRUE(gate->IsInWorld());
+    EXPECT_EQ(world.ObjectByName(0, "lever"), lever);
+    EXPECT_EQ(world.CountByName(nullptr), 0);
+
+    ASSERT_EQ(gate->GetLinkedObjectsCount(), 2);
+    EXPECT_EQ(gate->GetLinkList()[0].linked_object, lever);
+    EXPECT_EQ(gate->GetLinkDirection(0), 1);
+    EXPECT_EQ(gate->GetLinkList()[1].linked_object, lamp);
+    EXPECT_EQ(gate->GetLinkDirection(1), -1);
+    EXPECT_EQ(gate->GetLinkList()[1].helper_object, lamp);
+    EXPECT_EQ(lever->GetLinkDirection(0), -1);
+    EXPECT_EQ(lamp->GetLinkDirection(0), 1);
+
+    // The loader's id generator continues after the level's ids.
+    EXPECT_EQ(BaseObject::GetLastObjectID(), 12u);
+    EXPECT_EQ(world.GetDataCRC(), tvk::test::BuildChunkFile(tvk::test::SampleLevel()).dataCRC);
+}
+
+TEST_F(LevelFileTest, TheVersionDecidesThePropertyArraysAndTheWiiBit)
+{
+    ObjectFactory::getInstance().RegisterFactoryMethod("PcOnlyObject", kPcOnlyType, &PcOnlyObject::createNew);
+    struct Case {
+        bool with_chunk;
+        uint32_t version;
+        uint32_t expected_version;
+        bool wii_bit;
+    };
+    const Case cases[] = {{false, 0, 42, false}, {true, 32, 32, true}, {true, 33, 33, false}, {true, 36, 36, false},
+                          {true, 37, 37, false}};
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        // Versions above 36 carry the property arrays: the export byte read says PC only.
+        ObjectRecord record{kPcOnlyType, id, "", {}, {}, c.expected_version > 36};
+        if (record.with_properties) record.properties.push_back({"0 ExportPlatform", 7, "1"});
+        std::vector<ChunkContent> chunks{ObjectChunk(record)};
+        if (c.with_chunk) chunks.insert(chunks.begin(), VersionChunk(c.version));
+        EXPECT_EQ(Load(chunks), c.expected_version);
+        TestObject* object = Object(id);
+        ASSERT_NE(object, nullptr) << c.expected_version;
+        EXPECT_EQ(object->IsSet(World::WII_EXPORT_FLAG), c.wii_bit) << c.expected_version;
+        EXPECT_TRUE(object->IsSet(0x01000000)) << c.expected_version;
+        ++id;
+    }
+    // A "Version" chunk that does not hold one u32 reads as the default.
+    const std::vector<uint8_t> bytes = tvk::test::LevelFile({{"Version", 0, {{1, 2}}}});
+    UChunkFile file("v.qew", bytes.data(), uint32_t(bytes.size()));
+    EXPECT_EQ(tvk::ReadLevelVersion(&file), 42u);
+}
+
+TEST_F(LevelFileTest, AMergeRenumbersFromTheFirstFreeIdAndDropsLinksLeavingTheFile)
+{
+    Load(tvk::test::SampleLevel());
+    SimpleListDynamic<BaseObject*, 4, 0> created;
+    WorldLoadOptions options;
+    options.first_free_id = 500;
+    options.loaded_objects = &created;
+    // Ids of the prefab file are only stored while it loads, as the prefab loader does.
+    BaseObject::SetHasValidID(false);
+    tvk::test::LogCapture log;
+    Load({ObjectChunk({kType, 100, "p1", {{101, -1, 1}, {10, -1, 1}}, {}}), ObjectChunk({kType, 101, "p2", {{100, -1, -1}}, {}}),
+          ObjectChunk({kType, 102, "p3", {}, {}})},
+         "maps/prefab.fab", &options);
+    EXPECT_EQ(options.first_free_id, 400);
+    ASSERT_EQ(created.GetCount(), 3);
+    EXPECT_EQ(created[0]->GetID(), 500u);
+    EXPECT_EQ(created[1]->GetID(), 501u);
+    EXPECT_EQ(created[2]->GetID(), 502u);
+    EXPECT_EQ(BaseObject::GetObjectFromID(500), created[0]);
+    EXPECT_TRUE(log.contains("Removing dead link. Object: 100 -> 10"));
+    ASSERT_EQ(created[0]->GetLinkedObjectsCount(), 1);
+    EXPECT_EQ(created[0]->GetLinkList()[0].linked_object, created[1]);
+    EXPECT_EQ(Object(10)->FindLinkedObject(500), -1) << "the level's object never hears of the dropped link";
+    EXPECT_STREQ(world.getMapPath(), "maps/m1/m1.qew") << "a merge leaves the level's path alone";
+    EXPECT_EQ(world.GetObjectList().GetCount(), 6);
+}
+
+TEST_F(LevelFileTest, ObjectsForOtherPlatformsAreDeletedAfterLoading)
+{
+    SimpleListDynamic<BaseObject*, 4, 0> created;
+    WorldLoadOptions options;
+    options.loaded_objects = &created;
+    const int live = TestObject::s_live;
+    Load({VersionChunk(43), ObjectChunk({kType, 1, "pc", {{2, -1, 1}}, {{"0 ExportPlatform", 7, "1"}}}),
+          ObjectChunk({kType, 2, "wii", {{1, -1, -1}}, {{"0 ExportPlatform", 7, "8"}}})},
+         "maps/m1/m1.qew", &options);
+    EXPECT_EQ(TestObject::s_live, live + 1);
+    ASSERT_EQ(created.GetCount(), 1) << "the caller's list keeps no deleted object";
+    EXPECT_EQ(created[0], Object(1));
+    EXPECT_EQ(Object(2), nullptr);
+    EXPECT_EQ(Object(1)->GetLinkedObjectsCount(), 0) << "the deleted partner took its link back";
+    EXPECT_EQ(world.GetObjectList().GetCount(), 1);
+}
+
+TEST_F(LevelFileTest, DamagedRecordsAreSkippedAndTheSoundOnesLoad)
+{
+    const ObjectRecord sound{kType, 1, "sound", {{2, -1, 1}}, {{"0 ExportPlatform", 7, "1"}}};
+    const ObjectRecord partner{kType, 2, "partner", {{1, -1, -1}}, {}};
+    struct Case {
+        const char* what;
+        ChunkContent damaged;
+    };
+    std::vector<Case> cases;
+    ChunkContent cut = ObjectChunk({kType, 7, "cut", {}, {}});
+    cut.arrays.resize(4);
+    cases.push_back({"record cut after its name", cut});
+    ChunkContent empty{"Object", 0, {}};
+    cases.push_back({"chunk without arrays", empty});
+    ChunkContent links = ObjectChunk({kType, 7, "links", {{1, -1, 1}}, {}});
+    links.arrays[4] = tvk::test::U32Array(7);
+    cases.push_back({"link count above its links", links});
+    ChunkContent props = ObjectChunk({kType, 7, "props", {}, {{"Client Script", 9, ""}}});
+    props.arrays[6] = tvk::test::U32Array(0x55555555);
+    cases.push_back({"property count beyond the chunk", props});
+    cases.push_back({"unknown type id", ObjectChunk({12345, 7, "unknown", {}, {}})});
+    cases.push_back({"type id of a class not built", ObjectChunk({OT_MESH, 7, "mesh", {}, {}})});
+    ChunkContent short_type = ObjectChunk({kType, 7, "short", {}, {}});
+    short_type.arrays[0] = {1};
+    cases.push_back({"type array of one byte", short_type});
+    cases.push_back({"over-long name", ObjectChunk({kType, 7, std::string(70000, 'n'), {}, {}})});
+
+    for (const Case& c : cases) {
+        World level(true);
+        const int live = TestObject::s_live;
+        const std::vector<uint8_t> bytes =
+            tvk::test::LevelFile({VersionChunk(43), ObjectChunk(sound), c.damaged, ObjectChunk(partner)});
+        UChunkFile file("maps/d.qew", bytes.data(), uint32_t(bytes.size()));
+        ASSERT_TRUE(file.IsValid()) << c.what;
+        level.Load(&file, 43, nullptr);
+        const bool over_long = std::string(c.what) == "over-long name";
+        EXPECT_EQ(level.GetObjectList().GetCount(), over_long ? 3 : 2) << c.what;
+        EXPECT_EQ(TestObject::s_live, live + level.GetObjectList().GetCount()) << c.what;
+        ASSERT_NE(Object(1), nullptr) << c.what;
+        ASSERT_NE(Object(2), nullptr) << c.what;
+        EXPECT_EQ(Object(1)->GetLinkList()[0].linked_object, Object(2)) << c.what;
+        EXPECT_EQ(Object(7) != nullptr, over_long) << c.what;
+    }
+}
+
+TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
+{
+    const std::string too_long_name(300, 'x');
+    ChunkContent sources{"LuaScriptSources",
+                         0,
+                         {tvk::test::U32Array(10), tvk::test::StringArray("gate_logic"), tvk::test::StringArray("Script = {}\n"),
+                          tvk::test::U32Array(99), tvk::test::StringArray("nobody"), tvk::test::StringArray("x = 1"),
+                          tvk::test::U32Array(11), tvk::test::StringArray(too_long_name), tvk::test::StringArray("y = 2"),
+                          tvk::test::U32Array(11), tvk::test::StringArray("../../../profiles/p"), tvk::test::StringArray("z"),
+                          tvk::test::U32Array(11), tvk::test::StringArray(".."), tvk::test::StringArray("z"),
+                          tvk::test::U32Array(11), tvk::test::StringArray("c:x"), tvk::test::StringArray("z"),
+                          tvk::test::U32Array(11)}};
+    std::vector<ChunkContent> chunks = tvk::test::SampleLevel();
+    chunks.back() = sources;
+    tvk::test::LogCapture log;
+    Load(chunks, "C:\\maps\\m1\\m1.qew");
+
+    const std::string path = "maps\\m1\\scripts\\gate_logic.lua";
+    EXPECT_EQ(Object(10)->getAuthorityScriptFile(), baseString(path.c_str()));
+    FileObject written(path.c_str(), FOM_READ);
+    ASSERT_TRUE(written.IsValid());
+    std::string text(written.GetFileSize(), '\0');
+    written.Read(text.data(), uint32_t(text.size()));
+    EXPECT_EQ(text, "Script = {}\n");
+    EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "maps/m1/scripts/nobody.lua"));
+    EXPECT_EQ(Object(11)->getAuthorityScriptFile(), baseString()) << "over-long names and paths are refused";
+    EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "profiles"));
+    EXPECT_TRUE(log.contains("refused"));
+}
+
+TEST_F(LevelFileTest, TheDescriptionWritesWhatTheFixtureBuilderLaysOut)
+{
+    std::string error;
+    const std::vector<uint8_t> written = WrittenLevel(kSampleDescription, "maps/m1/m1.qew", error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(written, tvk::test::LevelFile(tvk::test::SampleLevel()));
+    EXPECT_EQ(TestObject::s_live, 0) << "the writer's objects are gone with it";
+    EXPECT_EQ(BaseObject::EnumObjectCount(), 0);
+}
+
+TEST_F(LevelFileTest, AWrittenLevelLoadsBackAndSavesTheSameRecords)
+{
+    std::string error;
+    ASSERT_EQ(WrittenLevel(kSampleDescription, "maps/m1/m1.qew", error).size() > 0, true) << error;
+    {
+        UChunkFile file("maps/m1/m1.qew", CFM_READ);
+        ASSERT_TRUE(file.IsValid());
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+    }
+    ASSERT_EQ(world.GetObjectList().GetCount(), 3);
+    EXPECT_EQ(Object(10)->getAuthorityScriptFile(), baseString("maps\\m1\\scripts\\gate_logic.lua"))
+        << "the level's script source replaced the property's file";
+
+    // Saving the loaded objects gives the records the level holds (apart from that script file).
+    SimpleListDynamic<BaseObject*, 4, 0> objects;
+    for (BaseObject* object : world.GetObjectList()) {
+        object->SetEditorObject(object);
+        objects.Add(object);
+    }
+    Object(10)->setAuthorityScriptFile("scripts/gate.lua");
+    {
+        UChunkFile out("maps/m1/copy.qew", CFM_WRITE);
+        ASSERT_TRUE(tvk::WriteLevelVersion(&out, 43));
+        WorldSaveOptions options;
+        options.objects = &objects;
+        ASSERT_EQ(world.Save(&out, 43, &options), 0);
+        ASSERT_TRUE(out.CloseChunkFile());
+    }
+    std::vector<ChunkContent> expected = tvk::test::SampleLevel();
+    expected.pop_back();  // no script sources
+    FileObject copy("maps/m1/copy.qew", FOM_READ);
+    std::vector<uint8_t> bytes(copy.GetFileSize());
+    copy.Read(bytes.data(), uint32_t(bytes.size()));
+    EXPECT_EQ(bytes, tvk::test::LevelFile(expected));
+    EXPECT_EQ(g_saving_platform, 0u);
+}
+
+TEST_F(LevelFileTest, SavingTakesInWorldObjectsWithAnEditorObjectForThePlatform)
+{
+    SimpleListDynamic<BaseObject*, 4, 0> objects;
+    struct Case {
+        uint32_t id;
+        bool in_world;
+        bool editor;
+        uint32_t flags;
+    };
+    const Case cases[] = {{1, true, true, 0x1F000000}, {2, false, true, 0x1F000000}, {3, true, false, 0x1F000000},
+                          {4, true, true, 0x01000000}};
+    for (const Case& c : cases) {
+        auto* object = new TestObject();
+        object->SetID(c.id);
+        object->SetExportFlags(c.flags >> 24);
+        if (c.editor) object->SetEditorObject(object);
+        if (c.in_world) world.AddObjectToWorld(object, true);
+        else world.AddToResetBin(object);  // owned by the world all the same
+        objects.Add(object);
+    }
+    const auto saved_ids = [&](int32_t platform) {
+        std::vector<uint32_t> ids;
+        {
+            UChunkFile out("save.qew", CFM_WRITE);
+            WorldSaveOptions options;
+            options.objects = &objects;
+            options.platform = platform;
+            world.Save(&out, 43, &options);
+            out.CloseChunkFile();
+        }
+        UChunkFile in("save.qew", CFM_READ);
+        for (bool open = in.OpenChunk("Object", UChunkFile::kAnyId, COT_NAME); open; open = in.OpenNextChunk()) {
+            uint8_t bytes[4];
+            in.GetArray(2, bytes, 4);
+            ids.push_back(bytes[0]);
+        }
+        EXPECT_TRUE(in.ChunkExists("SoundBank"));
+        return ids;
+    };
+    EXPECT_EQ(saved_ids(0), (std::vector<uint32_t>{1, 4}));
+    EXPECT_EQ(saved_ids(1), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(saved_ids(2), (std::vector<uint32_t>{}));
+}
+
+TEST_F(LevelFileTest, DescriptionErrorsNameTheirLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"object TestObject 1\nend\nobject TestObject 1\nend\n", "line 3: object id 1 used twice"},
+        {"object Mesh 1\nend\n", "line 1: unknown class 'Mesh'"},
+        {"object TestObject 1\n link 2\nend\n", "line 2: link to an object id 2 that the level does not hold"},
+        {"object TestObject 1\n link 2 out\nend\nobject TestObject 2\n link 1 out\nend\n",
+         "line 5: the link between 2 and 1 is given two directions"},
+        {"object TestObject 1\n property \"Speed\" 3\nend\n", "line 1: class 'TestObject' has no property 'Speed'"},
+        {"object TestObject 1\n position 1 2 3\nend\n", "line 1: class 'TestObject' has no placement"},
+        {"object TestObject 0\nend\n", "line 1: bad object id '0'"},
+        {"object TestObject 2147483647\nend\n", "line 1: bad object id '2147483647'"},
+        {"object TestObject 1\n matrix 1 2 3\nend\n", "line 2: matrix takes 16 numbers"},
+        {"object TestObject 1\n position 1 two 3\nend\n", "line 2: bad number 'two'"},
+        {"object TestObject 1 \"open\n", "line 1: unterminated quoted text"},
+        {"object TestObject 1\n", "line 1: object without end"},
+        {"script 1 \"s\"\nx = 1\n", "line 1: script without endscript"},
+        {"version -3\n", "line 1: bad version number"},
+        {"levels 3\n", "line 1: unknown statement 'levels'"},
+        {"object TestObject 1\n link 1 sideways\nend\n", "line 2: unexpected 'sideways' in a link"},
+        {"object TestObject 1\n link 1\nend\n", "line 2: link to an object id 1 that the level does not hold"},
+        {"script 1 \"s\"\nendscript\n", "line 1: script text"},  // filled in below: too long
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        if (std::string(c.error) == "line 1: script text") text = "script 1 \"s\"\n" + std::string(70000, 'x') + "\nendscript\n";
+        std::string error;
+        WrittenLevel(text, "errors.qew", error);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+        EXPECT_EQ(TestObject::s_live, 0) << c.text;
+    }
+}
+
+// The fuzz target's seeds are the fixture builder's files; TVK_WRITE_FUZZ_SEEDS=1 writes them anew.
+TEST(LevelFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFiles)
+{
+    EXPECT_EQ(tvk::test::SyncFuzzSeeds("level", tvk::test::LevelFuzzSeeds()), std::vector<std::string>{});
+}

@@ -1,0 +1,218 @@
+// The world's object registry and per-frame pass: adding and removing with link notifications,
+// the advance list with its deferred changes, the reset bin, pausing and teardown.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "objects/BaseObject.h"
+#include "support/LevelFixture.h"
+#include "world/World.h"
+
+using tvk::test::TestObject;
+
+namespace {
+
+class WorldTest : public ::testing::Test {
+protected:
+    WorldTest() : world(true) { world.SetTimeSpeed(20.0f); }  // 0.05 s per frame
+
+    // A new object with the id, in the world and registered for the per-frame pass.
+    TestObject* Spawn(uint32_t id)
+    {
+        auto* object = new TestObject();
+        object->SetID(id);
+        world.AddObjectToWorld(object, false);
+        world.RegisterObjectToAdvanceTime(object);
+        return object;
+    }
+
+    tvk::test::ObjectStatics statics;
+    World world;
+};
+
+}  // namespace
+
+TEST_F(WorldTest, AFullWorldIsTheCurrentWorld)
+{
+    EXPECT_EQ(g_world, &world);
+    EXPECT_EQ(World::GetWorld(), &world);
+    EXPECT_EQ(BaseObject::GetWorld(), &world);
+    {
+        World light(false);
+        EXPECT_EQ(g_world, &world);
+    }
+    EXPECT_EQ(world.GetMapVersion(), 42u);
+}
+
+TEST_F(WorldTest, AnObjectAddedDuringThePassIsAdvancedInTheSameFrame)
+{
+    TestObject* gun = Spawn(1);
+    TestObject* bullet = nullptr;
+    gun->on_advance = [&](TestObject&) {
+        if (bullet) return;
+        bullet = new TestObject();
+        bullet->GenerateID();
+        world.AddObjectToWorld(bullet, false);
+        world.RegisterObjectToAdvanceTime(bullet);
+    };
+    world.AdvanceTime();
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->advances, 1);
+    EXPECT_EQ(bullet->after_advances, 1);
+    EXPECT_FLOAT_EQ(bullet->last_step, 0.05f);
+}
+
+TEST_F(WorldTest, AnObjectUnregisteredDuringThePassFinishesTheFrameAndLeavesAfterIt)
+{
+    TestObject* a = Spawn(1);
+    TestObject* b = Spawn(2);
+    a->on_advance = [&](TestObject& self) { world.UnregisterObjectFromAdvanceTime(&self); };
+    world.AdvanceTime();
+    EXPECT_EQ(a->after_advances, 1);
+    EXPECT_FALSE(world.IsObjectInAdvanceTime(a));
+    EXPECT_EQ(world.GetAdvanceList().GetCount(), 1);
+    world.AdvanceTime();
+    EXPECT_EQ(a->advances, 1);
+    EXPECT_EQ(b->advances, 2);
+
+    // Registering again in the same pass cancels one removal.
+    world.RegisterObjectToAdvanceTime(a);
+    a->on_after_advance = [&](TestObject& self) { world.RegisterObjectToAdvanceTime(&self); };
+    world.AdvanceTime();
+    EXPECT_TRUE(world.IsObjectInAdvanceTime(a));
+    EXPECT_EQ(world.GetAdvanceList().Find(a), 1);
+
+    a->on_advance = [&](TestObject& self) {
+        world.UnregisterObjectFromAdvanceTime(&self);
+        world.UnregisterObjectFromAdvanceTime(&self);
+    };
+    world.AdvanceTime();
+    EXPECT_FALSE(world.IsObjectInAdvanceTime(a)) << "two removals, one cancelled";
+    EXPECT_EQ(world.GetAdvanceList().Find(a), -1);
+}
+
+TEST_F(WorldTest, TheResetBinDeletesEachObjectOnceAtTheEndOfTheFrame)
+{
+    TestObject* a = Spawn(1);
+    TestObject* b = Spawn(2);
+    b->LinkObject(1, 1);
+    a->LinkObject(2, -1);
+    const int live = TestObject::s_live;
+    world.AddToResetBin(b);
+    world.AddToResetBin(b);
+    bool b_gone_before_after_pass = false;
+    a->on_advance = [&](TestObject& self) {
+        world.AddToResetBin(&self);
+        b_gone_before_after_pass = TestObject::s_live < live;
+    };
+    world.AdvanceTime();
+    EXPECT_FALSE(b_gone_before_after_pass);
+    EXPECT_EQ(TestObject::s_live, live - 2);
+    EXPECT_EQ(world.GetObjectList().GetCount(), 0);
+    EXPECT_EQ(world.GetAdvanceList().GetCount(), 0);
+    EXPECT_EQ(world.GetResetBin().GetCount(), 0);
+    EXPECT_EQ(BaseObject::GetObjectFromID(1), nullptr);
+}
+
+TEST_F(WorldTest, EnteringAndLeavingTheWorldKeepsLinksTwoSided)
+{
+    TestObject* a = Spawn(1);
+    TestObject* b = Spawn(2);
+    auto* c = new TestObject();
+    c->SetID(3);
+    c->LinkObject(1, 1);
+    c->LinkObject(2, -1);
+    c->LinkObject(9, 1);  // no such object
+    world.AddObjectToWorld(c, true);
+    ASSERT_EQ(a->FindLinkedObject(3), 0);
+    EXPECT_EQ(a->GetLinkDirection(0), -1);
+    EXPECT_EQ(b->GetLinkDirection(b->FindLinkedObject(3)), 1);
+    world.AddObjectToWorld(c, true);
+    EXPECT_EQ(world.GetObjectList().GetCount(), 3) << "an object is in the list once";
+
+    world.RemoveObjectFromWorld(c, true);
+    EXPECT_FALSE(c->IsInWorld());
+    EXPECT_EQ(a->FindLinkedObject(3), -1);
+    EXPECT_EQ(b->FindLinkedObject(3), -1);
+    EXPECT_EQ(c->GetLinkedObjectsCount(), 3) << "the removed object keeps its own links";
+    delete c;
+}
+
+TEST_F(WorldTest, DeletingAnObjectTakesItOutOfEveryList)
+{
+    TestObject* a = Spawn(1);
+    TestObject* b = Spawn(2);
+    TestObject* c = Spawn(3);
+    world.AddToResetBin(c);
+    a->on_advance = [&](TestObject&) {
+        if (b) {
+            delete b;  // not through the reset bin, but the world must not touch it again
+            b = nullptr;
+            delete c;
+            c = nullptr;
+        }
+    };
+    world.AdvanceTime();
+    EXPECT_EQ(world.GetObjectList().GetCount(), 1);
+    EXPECT_EQ(world.GetAdvanceList().GetCount(), 1);
+    EXPECT_EQ(a->after_advances, 1);
+}
+
+TEST_F(WorldTest, APausedWorldDoesNothingAndResumesWithASmallStep)
+{
+    TestObject* a = Spawn(1);
+    world.AdvanceTime();
+    const float time = world.GetTimeValue();
+    world.Pause(true);
+    world.AdvanceTime();
+    EXPECT_EQ(a->advances, 1);
+    EXPECT_EQ(world.GetTimeValue(), time);
+    world.Pause(false);
+    world.AdvanceTime();
+    EXPECT_EQ(a->advances, 2);
+    EXPECT_LE(a->last_step, 0.25f);
+}
+
+TEST_F(WorldTest, PostLoadUpdateReachesRegisteredObjectsOnly)
+{
+    TestObject* a = Spawn(1);
+    auto* idle = new TestObject();
+    world.AddObjectToWorld(idle, true);
+    world.postLoadUpdate();
+    EXPECT_EQ(a->post_load_updates, 1);
+    EXPECT_EQ(idle->post_load_updates, 0);
+}
+
+TEST_F(WorldTest, InitializingResolvesLinksAndRaisesOnInitialized)
+{
+    TestObject* a = Spawn(1);
+    TestObject* b = Spawn(2);
+    a->LinkObject(2, 1);
+    a->LinkObject(5, 1);
+    b->LinkObject(1, -1);
+    a->SetApplyToLinked(true);
+    world.Initialize(nullptr, 42);
+    EXPECT_EQ(a->GetLinkedObjectsCount(), 1);
+    EXPECT_EQ(a->GetLinkList()[0].linked_object, b);
+    EXPECT_FALSE(a->GetApplyToLinked());
+    EXPECT_EQ(a->events, (std::vector<std::string>{"OnInitialized"}));
+    EXPECT_TRUE(world.GetInitialized());
+    EXPECT_TRUE(world.IsPaused()) << "the clock waits for a game state to start it";
+}
+
+TEST_F(WorldTest, TheWorldDeletesItsObjectsWhenItGoes)
+{
+    const int live = TestObject::s_live;
+    {
+        World level(false);
+        for (uint32_t id = 10; id < 20; ++id) {
+            auto* object = new TestObject();
+            object->SetID(id);
+            level.AddObjectToWorld(object, true);
+            level.RegisterObjectToAdvanceTime(object);
+        }
+        EXPECT_EQ(TestObject::s_live, live + 10);
+    }
+    EXPECT_EQ(TestObject::s_live, live);
+    EXPECT_EQ(BaseObject::EnumObjectCount(), 0);
+}

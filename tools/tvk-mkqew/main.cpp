@@ -1,0 +1,98 @@
+// tvk-mkqew: writes a level file (".qew") from a readable level description.
+//
+//   tvk-mkqew DESCRIPTION LEVEL.qew
+//
+// The description is a text file, one statement a line; '#' starts a comment outside quotes,
+// words are separated by blanks and a text holding blanks is quoted ("a b", escapes \" \\ \n \t):
+//
+//   version 43                       the level's "Version" chunk (without it loaders assume 42)
+//
+//   object CLASS ID ["NAME"]         one level object: its class as the object factory knows it,
+//     property "NAME" VALUE          its object id (1 to 2147483646, unique) and an optional name;
+//     link ID [out|in|none] [helper ID]   its property values in their text form (the type comes
+//     matrix M00 M01 ... M33         from the class), its links (default out; the partner gets the
+//     position X Y Z                 link back with the opposite direction), and its placement
+//   end                              (16 numbers row by row, or the position row only)
+//
+//   script ID "NAME"                 a "LuaScriptSources" entry: the script NAME of object ID,
+//   ...lines of Lua...               whose text is every line up to the closing "endscript"
+//   endscript
+//
+// Example:
+//
+//   version 43
+//   object Mesh 1 "crate"
+//     property "0 ExportPlatform" 31
+//     link 2 out
+//     position 4 0 -2.5
+//   end
+//   object TargetPosition 2 "target_a"
+//   end
+//
+// The objects are built with the engine's own classes and saved with the engine's own level
+// writer, so the file is exactly what the engine writes. Only classes the engine's object factory
+// creates can be written. The file is written next to its final name and renamed over it when it
+// is complete; the exit status is 1 on any error (reported with the description's line).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "files/UChunkFile.h"
+#include "objects/ObjectFactory.h"
+#include "platform/Roots.h"
+#include "world/LevelDescription.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tvk-mkqew DESCRIPTION LEVEL.qew\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    tvk::LevelSource source;
+    std::string error;
+    if (!tvk::ParseLevelSource(text.str(), source, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+
+    // The engine writes below its user root: the level's folder becomes the root.
+    const fs::path target = fs::absolute(argv[2]);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    tvk::platform::SetUserRoot(target.parent_path().string());
+    tvk::platform::SetDataRoot(target.parent_path().string());
+    const std::string temporary = target.filename().string() + ".part";
+
+    ObjectFactory::getInstance().registerObjects();
+    bool written = false;
+    {
+        UChunkFile file(temporary.c_str(), CFM_WRITE);
+        if (!file.IsValid()) error = "the level file cannot be created";
+        else if (tvk::WriteLevel(source, file, error)) written = file.CloseChunkFile();
+        if (file.IsValid() && !written && error.empty()) error = "the level file could not be written";
+        if (!written) file.HardCloseFile();
+    }
+    ObjectFactory::destroy();
+
+    const fs::path partial = target.parent_path() / temporary;
+    if (written) fs::rename(partial, target, ec);
+    if (!written || ec) {
+        fs::remove(partial, ec);
+        std::fprintf(stderr, "%s: %s\n", argv[1], written ? "the level file cannot be renamed" : error.c_str());
+        return 1;
+    }
+    return 0;
+}
