@@ -122,8 +122,9 @@ public:
     uint32_t GetDataCRC() const { return m_data_crc; }
     bool GetInitialized() const { return m_initialized; }
 
-    // Deletes an object of this world at once, without the reset bin: for objects that are being
-    // deleted anyway (BaseObject's destructor), so no list keeps a pointer to them.
+    // Takes an object that is being deleted out of every list of the world (BaseObject's
+    // destructor calls it), so that no list keeps a pointer to it; a pass over the list goes on
+    // with the object after it.
     void ForgetObject(BaseObject* object);
 
 private:

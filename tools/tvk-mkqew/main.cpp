@@ -31,7 +31,8 @@
 //
 // The objects are built with the engine's own classes and saved with the engine's own level
 // writer, so the file is exactly what the engine writes. Only classes the engine's object factory
-// creates can be written. The file is written next to its final name and renamed over it when it
+// creates can be written (the object type table, objects/ObjectTypes.h, says which exist), and
+// only objects that have a placement take "matrix" and "position". The file is written next to its final name and renamed over it when it
 // is complete; the exit status is 1 on any error (reported with the description's line).
 #include <cstdio>
 #include <filesystem>
