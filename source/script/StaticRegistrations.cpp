@@ -4,6 +4,8 @@
 
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
+#include "objects/GeometricObject.h"
+#include "objects/TransformObject.h"
 #include "script/GlobalState.h"
 #include "script/ScriptColor.h"
 #include "script/ScriptVector3.h"
@@ -44,6 +46,8 @@ void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Regist
 constexpr StaticRegistration kRegistrations[] = {
     {"state", &DeclareStateTable},
     {"BaseObject", &BaseObject::DeclareScriptClass},
+    {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"TransformObject", &TransformObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
     {"COLOR", &ScriptColor::Declare},

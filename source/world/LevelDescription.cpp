@@ -12,6 +12,7 @@
 #include "foundation/ByteOrder.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
+#include "objects/TransformObject.h"
 #include "world/World.h"
 
 namespace tvk {
@@ -100,8 +101,19 @@ bool ParseDirection(const std::string& word, int8_t& direction)
     return true;
 }
 
-// Places an object that has a placement; false for objects without one.
-bool SetLevelPlacement(BaseObject&, const float*, bool) { return false; }
+// Places an object that has a placement (a transform object) at its level placement; false for
+// objects without one. The object is not in a world yet, so the placement is its base placement
+// and makes no backup.
+bool SetLevelPlacement(BaseObject& object, const float* matrix)
+{
+    auto* placed = dynamic_cast<TransformObject*>(&object);
+    if (!placed) return false;
+    MATRIX4 placement;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) placement.m[row][column] = matrix[row * 4 + column];
+    placed->SetCurrentMatrix(placement);
+    return true;
+}
 
 std::string At(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
@@ -205,8 +217,6 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
             for (size_t i = 0; i < count; ++i)
                 if (!ParseFloat(words[i + 1], into[i])) return fail("bad number '" + words[i + 1] + "'");
             object->has_matrix = true;
-            object->position_only = object->position_only || !whole;
-            if (whole) object->position_only = false;
         } else {
             return fail("unknown statement '" + keyword + "' inside an object");
         }
@@ -273,7 +283,7 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
             object->setPropertiesValueMap(values);
         }
 
-        if (entry.has_matrix && !SetLevelPlacement(*object, entry.matrix, entry.position_only)) {
+        if (entry.has_matrix && !SetLevelPlacement(*object, entry.matrix)) {
             error = At(entry.line, "class '" + entry.class_name + "' has no placement");
             return false;
         }

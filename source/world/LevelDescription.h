@@ -47,8 +47,7 @@ struct LevelObjectSource {
         int line;
     };
     std::vector<Link> links;
-    bool has_matrix = false;
-    bool position_only = false;
+    bool has_matrix = false;  // "position" alone keeps the identity axes
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 

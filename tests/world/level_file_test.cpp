@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "files/UChunkFile.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
+#include "objects/TransformObject.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
@@ -38,6 +40,15 @@ public:
         SetExportFlags(EXPORT_PC);
     }
     static BaseObject* createNew() { return new PcOnlyObject(); }
+};
+
+constexpr uint32_t kPlacedType = 202;
+
+// A creatable class with a placement.
+class PlacedObject : public TransformObject {
+public:
+    PlacedObject() { SetType(kPlacedType); }
+    static BaseObject* createNew() { return new PlacedObject(); }
 };
 
 // The level description of the sample level of the fixture builder.
@@ -331,6 +342,51 @@ TEST_F(LevelFileTest, AWrittenLevelLoadsBackAndSavesTheSameRecords)
     copy.Read(bytes.data(), uint32_t(bytes.size()));
     EXPECT_EQ(bytes, tvk::test::LevelFile(expected));
     EXPECT_EQ(g_saving_platform, 0u);
+}
+
+TEST_F(LevelFileTest, PlacementsLoadBackAndAMovedObjectResetsToItsLevelPlacement)
+{
+    ObjectFactory::getInstance().RegisterFactoryMethod("PlacedObject", kPlacedType, &PlacedObject::createNew);
+    const char description[] = R"(version 43
+object PlacedObject 1 "crate"
+  matrix 0 0 -1 0  0 1 0 0  1 0 0 0  4 0 -2.5 1
+end
+object PlacedObject 2 "barrel"
+  position 1 2 3
+end
+object TestObject 3
+  position 1 2 3
+end
+)";
+    std::string error;
+    EXPECT_TRUE(WrittenLevel(description, "maps/m1/m1.qew", error).empty());
+    EXPECT_EQ(error, "line 8: class 'TestObject' has no placement");
+
+    const std::string placeable(description, std::strstr(description, "object TestObject") - description);
+    ASSERT_FALSE(WrittenLevel(placeable, "maps/m1/m1.qew", error).empty()) << error;
+    {
+        UChunkFile file("maps/m1/m1.qew", CFM_READ);
+        ASSERT_TRUE(file.IsValid());
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+    }
+    auto* crate = dynamic_cast<TransformObject*>(BaseObject::GetObjectFromID(1));
+    auto* barrel = dynamic_cast<TransformObject*>(BaseObject::GetObjectFromID(2));
+    ASSERT_TRUE(crate && barrel);
+    const float crate_rows[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {4, 0, -2.5f, 1}};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(crate->GetCurrentMatrix().m[row][column], crate_rows[row][column]) << row << "," << column;
+    EXPECT_EQ(barrel->GetCurrentMatrix().m[3][0], 1.0f);
+    EXPECT_EQ(barrel->GetCurrentMatrix().m[3][1], 2.0f);
+    EXPECT_EQ(barrel->GetCurrentMatrix().m[3][2], 3.0f);
+    EXPECT_EQ(barrel->GetCurrentMatrix().m[0][0], 1.0f) << "a position alone keeps the identity axes";
+
+    crate->SetPosition(VECTOR3(9, 9, 9));
+    EXPECT_EQ(crate->GetCurrentMatrix().m[3][0], 9.0f);
+    crate->Reset();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(crate->GetCurrentMatrix().m[row][column], crate_rows[row][column]) << row << "," << column;
 }
 
 TEST_F(LevelFileTest, SavingTakesInWorldObjectsWithAnEditorObjectForThePlatform)

@@ -1,0 +1,3 @@
+#include "world/InternalReset.h"
+
+bool g_world_internal_reset = false;
