@@ -3,7 +3,8 @@
 //                        World::Load (factory, id registry, name table, links resolved on both
 //                        sides, property tables) against records read into structs kept in a
 //                        std::vector with std::unordered_map id and name indexes. The peak heap
-//                        growth during the load is reported as the counter "peak_bytes".
+//                        growth during the load is reported as the counter "peak_bytes", the
+//                        number of allocations it made as "allocs".
 //   frame_pass/20000     60 frames of the per-frame pass over 20,000 registered objects:
 //                        World::AdvanceTime (clock, AdvanceTime and AfterAdvanceTime of every
 //                        object, deferred removals, reset bin) against two loops over a
@@ -34,12 +35,14 @@ namespace {
 bool g_counting = false;
 int64_t g_current = 0;
 int64_t g_peak = 0;
+int64_t g_allocations = 0;
 
 void Account(void* p, bool allocated)
 {
     if (!g_counting || !p) return;
     const int64_t bytes = int64_t(malloc_usable_size(p));
     g_current += allocated ? bytes : -bytes;
+    if (allocated) ++g_allocations;
     if (g_current > g_peak) g_peak = g_current;
 }
 
@@ -57,15 +60,17 @@ void Release(void* p) noexcept
     std::free(p);
 }
 
-// Counts from zero while it lives; the peak growth is read at the end.
+// Counts from zero while it lives; the peak growth and the number of allocations are read at the
+// end.
 struct HeapPeak {
     HeapPeak()
     {
-        g_current = g_peak = 0;
+        g_current = g_peak = g_allocations = 0;
         g_counting = true;
     }
     ~HeapPeak() { g_counting = false; }
     int64_t Peak() const { return g_peak; }
+    int64_t Allocations() const { return g_allocations; }
 };
 
 // The over-aligned forms count too: pooled containers allocate their blocks through them.
@@ -116,6 +121,7 @@ void OursLevelLoad(benchmark::State& state)
     tvk::test::ObjectStatics statics;
     const LevelImage& level = Level();
     int64_t peak = 0;
+    int64_t allocations = 0;
     for (auto _ : state) {
         UChunkFile file("bench.qew", level.bytes.data(), uint32_t(level.bytes.size()));
         auto world = std::make_unique<World>(true);
@@ -123,6 +129,7 @@ void OursLevelLoad(benchmark::State& state)
             HeapPeak heap;
             world->Load(&file, tvk::ReadLevelVersion(&file), nullptr);
             peak = heap.Peak();
+            allocations = heap.Allocations();
         }
         if (world->GetObjectList().GetCount() != kObjects) state.SkipWithError("objects missing");
         state.PauseTiming();
@@ -130,6 +137,7 @@ void OursLevelLoad(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_bytes"] = double(peak);
+    state.counters["allocs"] = double(allocations);
 }
 
 // The peer: the same records read with the same reader into plain structs.
@@ -222,6 +230,7 @@ void PeerLevelLoad(benchmark::State& state)
 {
     const LevelImage& level = Level();
     int64_t peak = 0;
+    int64_t allocations = 0;
     for (auto _ : state) {
         UChunkFile file("bench.qew", level.bytes.data(), uint32_t(level.bytes.size()));
         auto world = std::make_unique<PeerWorld>();
@@ -229,6 +238,7 @@ void PeerLevelLoad(benchmark::State& state)
             HeapPeak heap;
             PeerLoad(file, *world);
             peak = heap.Peak();
+            allocations = heap.Allocations();
         }
         if (world->objects.size() != size_t(kObjects)) state.SkipWithError("objects missing");
         state.PauseTiming();
@@ -236,6 +246,7 @@ void PeerLevelLoad(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_bytes"] = double(peak);
+    state.counters["allocs"] = double(allocations);
 }
 
 // ---- The per-frame pass -------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // baseString.h: the engine's string, `baseString<char, baseStringAllocator<char>, baseStringOp<char>>`.
 //
 // A heap-owned, zero-terminated byte string that never over-allocates: every growth replaces the
-// buffer by one of exactly length + 1 bytes, and a buffer never shrinks. A default-constructed
+// buffer by one of exactly length + 1 bytes, and a buffer never shrinks. (A string made by
+// `External` instead keeps its text in a buffer it does not own.) A default-constructed
 // string has no buffer at all (null text, length 0); `c_str` still answers "" for it.
 //
 // Positions and lengths are unsigned 32-bit. As a length, `npos` (-1) means "up to the end"; as a

@@ -6,8 +6,9 @@
 // applies a map of values. A value whose code differs from its property's is refused with a log
 // message; a value for a name the table lacks is ignored.
 //
-// The table holds one reference to each of its descriptors and releases them when it goes. Used
-// by one thread at a time, as the objects that contain it are.
+// The table holds one reference to each of its descriptors and releases them when it goes; that
+// reference also keeps each entry's key alive, which is the descriptor's own name rather than a
+// copy. Used by one thread at a time, as the objects that contain it are.
 #pragma once
 
 #include "foundation/ChunkAllocator.h"
