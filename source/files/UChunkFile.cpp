@@ -117,14 +117,9 @@ void UChunkFile::StartReading()
     m_dataCRC = 0;
 }
 
-inline bool UChunkFile::ReadAt(uint32_t offset, void* buffer, uint32_t count)
+bool UChunkFile::ReadAtFile(uint32_t offset, void* buffer, uint32_t count)
 {
     if (count > uint32_t(INT_MAX)) return false;
-    // A file held in memory is read straight from its record.
-    if (m_memory.IsOpen()) {
-        m_memory.position = offset;
-        return m_memory.Read(buffer, int(count)) == int(count);
-    }
     if (m_ioPosition != offset) {
         if (m_io->Seek(int32_t(offset), FOPM_BEGIN) != offset) {
             m_ioPosition = kUnknownPosition;
@@ -323,24 +318,6 @@ bool UChunkFile::CloseChunk()
     return ok;
 }
 
-// The helpers of the array reads are inline so that the per-array path stays a few instructions.
-inline const UChunkFile::ChunkHeader* UChunkFile::CurrentChunk() const
-{
-    return (Reading() && m_currentChunk >= 0) ? &m_headers[size_t(m_currentChunk)] : nullptr;
-}
-
-inline UChunkFile::ArrayPlace UChunkFile::FindArray(int index) const
-{
-    const ChunkHeader* chunk = CurrentChunk();
-    if (!chunk) return {};
-    if (index == -1) index = m_currentArray;
-    if (index < 0 || uint32_t(index) >= chunk->arrayCount) return {};
-    const uint32_t i = uint32_t(index);
-    if (!chunk->variableLength) return {true, chunk->firstArrayOffset + chunk->sharedLength * i, chunk->sharedLength};
-    const uint32_t* offsets = &m_arrayOffsets[chunk->offsetsIndex + i];
-    return {true, offsets[0], offsets[1] - offsets[0]};
-}
-
 const char* UChunkFile::GetChunkName() const
 {
     const ChunkHeader* chunk = CurrentChunk();
@@ -400,36 +377,12 @@ int UChunkFile::GetArrayLength(int index) const
     return int(place.length);
 }
 
-int UChunkFile::GetCurrentArrayLength() const
-{
-    return int(FindArray(-1).length);
-}
-
-bool UChunkFile::IsArraysFinished() const
-{
-    const ChunkHeader* chunk = CurrentChunk();
-    return !chunk || uint32_t(m_currentArray) >= chunk->arrayCount;
-}
-
-inline bool UChunkFile::ReadArray(const ArrayPlace& place, int index, void* buffer, uint32_t count)
-{
-    if (count > 0 && (!buffer || !ReadAt(place.offset, buffer, count))) return false;
-    if (index == -1) ++m_currentArray;
-    return true;
-}
 
 bool UChunkFile::GetArray(int index, int maxBytes, void* buffer)
 {
     const ArrayPlace place = FindArray(index);
     if (!place.found || maxBytes < 0) return false;
     return ReadArray(place, index, buffer, place.length < uint32_t(maxBytes) ? place.length : uint32_t(maxBytes));
-}
-
-bool UChunkFile::GetArray(int index, void* buffer, int bufferSize)
-{
-    const ArrayPlace place = FindArray(index);
-    if (!place.found || bufferSize < 0 || place.length != uint32_t(bufferSize)) return false;
-    return ReadArray(place, index, buffer, place.length);
 }
 
 void UChunkFile::SkipNextArray()

@@ -104,13 +104,23 @@ public:
     // reading, which moves the cursor on by one after a successful read).
     int GetArraysCountInChunk() const;
     int GetArrayLength(int index) const;
-    int GetCurrentArrayLength() const;
-    bool IsArraysFinished() const;
+    // The per-array reads are inline: reading an array is then a few checks and one copy.
+    int GetCurrentArrayLength() const { return int(FindArray(-1).length); }
+    bool IsArraysFinished() const
+    {
+        const ChunkHeader* chunk = CurrentChunk();
+        return !chunk || uint32_t(m_currentArray) >= chunk->arrayCount;
+    }
     // Reads min(array length, maxBytes) bytes of one array; a negative maxBytes is refused.
     bool GetArray(int index, int maxBytes, void* buffer);
     // Reads one whole array into a destination of `bufferSize` bytes; false, with nothing read,
     // when the array's length is not exactly `bufferSize`.
-    bool GetArray(int index, void* buffer, int bufferSize);
+    bool GetArray(int index, void* buffer, int bufferSize)
+    {
+        const ArrayPlace place = FindArray(index);
+        if (!place.found || bufferSize < 0 || place.length != uint32_t(bufferSize)) return false;
+        return ReadArray(place, index, buffer, place.length);
+    }
     bool GetNextArray(void* buffer, int bufferSize) { return GetArray(-1, buffer, bufferSize); }
     void SkipNextArray();
     // A new buffer (std::malloc; the caller frees it) holding the array; null when the index is out
@@ -179,12 +189,38 @@ private:
         uint32_t offset = 0;
         uint32_t length = 0;
     };
-    const ChunkHeader* CurrentChunk() const;
-    ArrayPlace FindArray(int index) const;
+    const ChunkHeader* CurrentChunk() const
+    {
+        return (Reading() && m_currentChunk >= 0) ? &m_headers[size_t(m_currentChunk)] : nullptr;
+    }
+    ArrayPlace FindArray(int index) const
+    {
+        const ChunkHeader* chunk = CurrentChunk();
+        if (!chunk) return {};
+        if (index == -1) index = m_currentArray;
+        if (index < 0 || uint32_t(index) >= chunk->arrayCount) return {};
+        const uint32_t i = uint32_t(index);
+        if (!chunk->variableLength) return {true, chunk->firstArrayOffset + chunk->sharedLength * i, chunk->sharedLength};
+        const uint32_t* offsets = &m_arrayOffsets[chunk->offsetsIndex + i];
+        return {true, offsets[0], offsets[1] - offsets[0]};
+    }
     uint64_t ChunkDataSize(const ChunkHeader& chunk) const;
     // Reads `count` bytes of the array; a sequential read (index -1) moves the cursor on.
-    bool ReadArray(const ArrayPlace& place, int index, void* buffer, uint32_t count);
-    bool ReadAt(uint32_t offset, void* buffer, uint32_t count);
+    bool ReadArray(const ArrayPlace& place, int index, void* buffer, uint32_t count)
+    {
+        if (count > 0 && (!buffer || !ReadAt(place.offset, buffer, count))) return false;
+        if (index == -1) ++m_currentArray;
+        return true;
+    }
+    bool ReadAt(uint32_t offset, void* buffer, uint32_t count)
+    {
+        // A file held in memory is read straight from its record.
+        if (!m_memory.IsOpen()) return ReadAtFile(offset, buffer, count);
+        if (count > uint32_t(INT32_MAX)) return false;
+        m_memory.position = offset;
+        return m_memory.Read(buffer, int(count)) == int(count);
+    }
+    bool ReadAtFile(uint32_t offset, void* buffer, uint32_t count);
     bool WriteAll(const void* data, size_t count);
     void FinishWriting();
 
