@@ -415,20 +415,6 @@ bool UChunkFile::GetNextString(char*& text)
     return true;
 }
 
-int UChunkFile::GetNextString(char* buffer, int size)
-{
-    const ArrayPlace place = FindArray(-1);
-    if (!place.found || !buffer || size <= 0 || place.length > uint32_t(size)) return -1;
-    if (place.length > 0 && !ReadAt(place.offset, buffer, place.length)) return -1;
-    // A stored string ends with its terminator; one that lacks it needs a byte of room more.
-    uint32_t textLength = place.length;
-    if (textLength > 0 && buffer[textLength - 1] == '\0') --textLength;
-    else if (textLength == uint32_t(size)) return -1;
-    buffer[textLength] = '\0';
-    ++m_currentArray;
-    return int(textLength);
-}
-
 bool UChunkFile::ReadCondition()
 {
     uint8_t value = 0;

@@ -131,7 +131,19 @@ public:
     bool GetNextString(char*& text);
     // Reads the next array into `buffer` when it fits with its terminator (an array that lacks one
     // gets one); returns the length of the string, or -1 (cursor unmoved) when it does not fit.
-    int GetNextString(char* buffer, int size);
+    int GetNextString(char* buffer, int size)
+    {
+        const ArrayPlace place = FindArray(-1);
+        if (!place.found || !buffer || size <= 0 || place.length > uint32_t(size)) return -1;
+        if (place.length > 0 && !ReadAt(place.offset, buffer, place.length)) return -1;
+        // A stored string ends with its terminator; one that lacks it needs a byte of room more.
+        uint32_t textLength = place.length;
+        if (textLength > 0 && buffer[textLength - 1] == '\0') --textLength;
+        else if (textLength == uint32_t(size)) return -1;
+        buffer[textLength] = '\0';
+        ++m_currentArray;
+        return int(textLength);
+    }
     // The next array's first byte as a bool (as written by WriteCondition).
     bool ReadCondition();
 
