@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/BuildSwitches.h"
 #include "core/Log.h"
@@ -227,6 +228,12 @@ void BaseObject::DestroyAllLists()
 
 void BaseObject::SetName(const char* name)
 {
+    // The object's own name goes with its table entry: keep a copy when asked to set it again.
+    std::string own;
+    if (m_name && name == m_name->name) {
+        own = name;
+        name = own.c_str();
+    }
     if (m_name) {
         ClearScriptGlobal();
         s_names.Remove(m_name);

@@ -173,6 +173,11 @@ TEST_F(BaseObjectTest, NameLookupsCountExactFirstsAndCaselessFollowers)
     b->SetName(nullptr);
     EXPECT_EQ(b->GetName(), nullptr);
     EXPECT_EQ(b->get_Name(), baseString());
+    // Its own name again, whose buffer goes with its old entry (a long name lives on the heap).
+    other->SetName("a window with a rather long name");
+    other->SetName(other->GetName());
+    EXPECT_STREQ(other->GetName(), "a window with a rather long name");
+    EXPECT_EQ(BaseObject::CountByName("a window with a rather long name"), 1);
 }
 
 TEST_F(BaseObjectTest, FindObjectTakesTheStartObjectItsLinksOrTheNameTable)
