@@ -45,7 +45,7 @@ Resource::Resource(bool temporary, Category category)
 
 Resource::Resource(const Resource& other)
     : ResourceOwner(other),
-      m_flags(uint8_t(other.m_flags & (kCategoryMask | kCloneFlag | kTemporaryFlag))),
+      m_flags(uint8_t(other.m_flags.load() & (kCategoryMask | kCloneFlag | kTemporaryFlag))),
       m_size(other.m_size),
       m_report_first(kNoReportFirst),
       m_report_second(kNoReportSecond)
@@ -53,6 +53,14 @@ Resource::Resource(const Resource& other)
 }
 
 Resource::~Resource() = default;
+
+void Resource::setFlag(uint8_t flag, bool on)
+{
+    if (on)
+        m_flags.fetch_or(flag);
+    else
+        m_flags.fetch_and(uint8_t(~flag));
+}
 
 bool Resource::handBack()
 {

@@ -18,10 +18,12 @@
 // that looks a resource up again clears the bit (the resource is taken back into use) and must
 // clear the destroyer (`setDestroyer(nullptr)`) when it drops the resource from its registry.
 //
-// Not thread-safe except for the reference counts of the concrete classes; flags and size belong
-// to the thread that completes the resource's jobs.
+// Not thread-safe except for the reference counts of the concrete classes and the flag byte
+// (atomic, because destroy-on-release is marked on one thread and read by the release on
+// another); the size belongs to the thread that completes the resource's jobs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "files/ResourceOwner.h"
@@ -55,15 +57,15 @@ public:
     Resource& operator=(const Resource&) = delete;
     ~Resource() override;
 
-    Category GetResourceCategory() const { return m_flags & kCategoryMask; }
-    bool GetCloneFlag() const { return (m_flags & kCloneFlag) != 0; }
+    Category GetResourceCategory() const { return m_flags.load() & kCategoryMask; }
+    bool GetCloneFlag() const { return (m_flags.load() & kCloneFlag) != 0; }
     void SetCloneFlag(bool on) { setFlag(kCloneFlag, on); }
     // The temporary bit: a temporary resource may be unloaded.
-    bool isTemporaryResource() const { return (m_flags & kTemporaryFlag) != 0; }
+    bool isTemporaryResource() const { return (m_flags.load() & kTemporaryFlag) != 0; }
     void SetIsUnloadableResource(bool on) { setFlag(kTemporaryFlag, on); }
-    bool getDestroyOnRelease() const { return (m_flags & kDestroyOnReleaseFlag) != 0; }
+    bool getDestroyOnRelease() const { return (m_flags.load() & kDestroyOnReleaseFlag) != 0; }
     void setDestroyOnRelease(bool on) { setFlag(kDestroyOnReleaseFlag, on); }
-    uint8_t getFlags() const { return m_flags; }
+    uint8_t getFlags() const { return m_flags.load(); }
 
     uint32_t getSize() const { return m_size; }
     void setSize(uint32_t size) { m_size = size; }
@@ -92,9 +94,9 @@ private:
     static constexpr uint8_t kTemporaryFlag = 0x10;
     static constexpr uint8_t kDestroyOnReleaseFlag = 0x20;
 
-    void setFlag(uint8_t flag, bool on) { m_flags = on ? uint8_t(m_flags | flag) : uint8_t(m_flags & ~flag); }
+    void setFlag(uint8_t flag, bool on);
 
-    uint8_t m_flags;
+    std::atomic<uint8_t> m_flags;
     uint32_t m_size = 0;
     int32_t m_report_first;
     int32_t m_report_second;
