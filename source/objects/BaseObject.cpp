@@ -167,7 +167,7 @@ BaseObject* BaseObject::GetObjectFromID(uint32_t id, uint32_t type)
 BaseObject* BaseObject::FindObjectPtr(void* p)
 {
     uint32_t id;
-    BaseObject* object;
+    BaseObject* object = nullptr;
     for (bool more = s_ids.GetFirst(id, object); more; more = s_ids.GetNext(id, object))
         if (object == p) return object;
     return nullptr;
@@ -177,7 +177,7 @@ int32_t BaseObject::EnumObjectCount()
 {
     int32_t count = 0;
     uint32_t id;
-    BaseObject* object;
+    BaseObject* object = nullptr;
     for (bool more = s_ids.GetFirst(id, object); more; more = s_ids.GetNext(id, object)) ++count;
     return count;
 }
@@ -185,7 +185,7 @@ int32_t BaseObject::EnumObjectCount()
 BaseObject* BaseObject::GetFirstObject()
 {
     uint32_t id;
-    BaseObject* object;
+    BaseObject* object = nullptr;
     for (bool more = s_ids.GetFirst(id, object); more; more = s_ids.GetNext(id, object))
         if (object->IsInWorld()) return object;
     return nullptr;
@@ -194,7 +194,7 @@ BaseObject* BaseObject::GetFirstObject()
 BaseObject* BaseObject::GetNextObject()
 {
     uint32_t id;
-    BaseObject* object;
+    BaseObject* object = nullptr;
     while (s_ids.GetNext(id, object))
         if (object->IsInWorld()) return object;
     return nullptr;
@@ -204,7 +204,7 @@ void BaseObject::ResetIDGenerator()
 {
     uint32_t largest = 0;
     uint32_t id;
-    BaseObject* object;
+    BaseObject* object = nullptr;
     for (bool more = s_ids.GetFirst(id, object); more; more = s_ids.GetNext(id, object))
         if (id != NO_ID && id > largest) largest = id;
     s_last_object_id = largest;
@@ -294,7 +294,7 @@ void SearchObjects(const char* name, BaseObject* linked_to, uint32_t type, Take 
     if (!name) {
         if (type == 0) return;
         uint32_t id;
-        BaseObject* object;
+        BaseObject* object = nullptr;
         BaseObject::IdTable& ids = BaseObject::GetIDHashTable();
         for (bool more = ids.GetFirst(id, object); more; more = ids.GetNext(id, object))
             if (object->GetType() == type && !take(object)) return;
