@@ -251,7 +251,8 @@ TEST(BaseString, CopiesOwnTheirBuffersAndMovesLeaveTheSourceEmpty)
     EXPECT_EQ(Text(c), "Shared?");
     EXPECT_EQ(b.data(), nullptr);  // NOLINT: moved-from state is specified
     a = c;
-    a = a;
+    const baseString& self = a;  // through a reference, as self-assignment happens in real code
+    a = self;
     EXPECT_EQ(Text(a), "Shared?");
     a = std::move(c);
     EXPECT_EQ(Text(a), "Shared?");

@@ -155,7 +155,8 @@ TEST(SimpleListDynamic, OwningElementsAreCopiedAndDestroyedOnce)
         EXPECT_EQ(copy[0].value, 42);
         EXPECT_EQ(copy[2].value, 2);
         copy = moved;
-        copy = copy;
+        const auto& self = copy;  // self-assignment, as it happens through references
+        copy = self;
         EXPECT_EQ(copy[5].value, 5);
     }
     EXPECT_EQ(Tracked::s_live, 0);
