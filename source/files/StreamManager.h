@@ -26,7 +26,7 @@
 
 class Stream;
 
-class StreamManager : public Singleton<StreamManager>, public tvk::LoadGroupStreams {
+class StreamManager final : public Singleton<StreamManager>, public tvk::LoadGroupStreams {
 public:
     // The named streams (each id is the CRC-32 of the name).
     static constexpr uint32_t MAP_STREAM_ID = 0x7F7A9A79;              // "MapStream"

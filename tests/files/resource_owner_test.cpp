@@ -206,7 +206,8 @@ TEST(SPtrReference, CopiesAndAssignmentsCountAndSelfAssignmentChangesNothing)
         SPtrReference<TestResource> r1(&a);
         SPtrReference<TestResource> r2(r1);
         EXPECT_EQ(a.refCount(), 2);
-        r1 = r1;
+        const SPtrReference<TestResource>& self = r1;
+        r1 = self;
         EXPECT_EQ(a.refCount(), 2);
         r1 = r2;  // the same resource through another reference
         EXPECT_EQ(a.refCount(), 2);

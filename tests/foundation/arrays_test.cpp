@@ -113,7 +113,8 @@ TEST(Array, CopiesKeepCapacityAndAssignmentReusesABlockThatFits)
     EXPECT_EQ(big.GetData(), block);
     EXPECT_EQ(big.GetCount(), 3);
     EXPECT_EQ(big.GetCapacity(), 12);
-    big = big;
+    const auto& self = big;
+    big = self;
     EXPECT_STREQ(big[0].c_str(), "one");
 }
 

@@ -149,7 +149,8 @@ TEST(Map, CopiesAreDeepAndMovesLeaveAnEmptyMap)
     EXPECT_TRUE(map.Begin().IsEnd());
     EXPECT_STREQ(moved.Find("k1").GetValue().c_str(), "changed");
     copy = moved;
-    copy = copy;
+    const auto& self = copy;
+    copy = self;
     EXPECT_EQ(copy.GetCount(), 2u);
     map = std::move(copy);
     EXPECT_EQ(map.GetCount(), 2u);

@@ -85,7 +85,9 @@ TEST(ObjectFactory, RegistersExactlyTheTableRowsThatHaveAFactoryFunction)
             EXPECT_FALSE(by_id->IsInWorld());
             std::unique_ptr<BaseObject> by_name(factory.createObject(baseString(entry.class_name)));
             ASSERT_NE(by_name, nullptr);
-            EXPECT_EQ(typeid(*by_name), typeid(*by_id));
+            const BaseObject& named = *by_name;
+            const BaseObject& numbered = *by_id;
+            EXPECT_EQ(typeid(named), typeid(numbered));
         } else {
             EXPECT_TRUE(log.contains("ObjectFactory: object id = '" + std::to_string(entry.id) +
                                      "' doesn't exists! Do you forget register it?"));
