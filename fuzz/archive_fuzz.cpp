@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/FileLibrary.h"
 #include "files/FileLibraryFormat.h"
 #include "platform/Roots.h"

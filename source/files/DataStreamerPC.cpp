@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/StreamLoaderTaskPC.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/StringUtils.h"

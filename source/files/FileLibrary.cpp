@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/FileLibraryFormat.h"
 #include "files/LZSSClass.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/FileLibrary.h"
 
 using tvk::ByteReader;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/Log.h"
-#include "core/pc/FileIO.h"
+#include "foundation/Log.h"
+#include "files/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "files/FileLibrary.h"
 #include "files/ResourceStream.h"

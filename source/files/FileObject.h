@@ -9,7 +9,7 @@
 //     file of that same name shadows the member unless the member is flagged archive-first;
 //   - while a stream capture is active only loose files are used.
 // Loose names are resolved by the FileIO layer below (either separator, any case, under the data
-// root or the user root; see core/pc/FileIO.h).
+// root or the user root; see files/pc/FileIO.h).
 //
 // The class also owns the process-wide switches of the file layer: the game mode that confines
 // file opening to one allowed thread, the table of known loose files ("disk.lst") that answers

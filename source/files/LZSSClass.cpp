@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/FileLibraryFormat.h"
 
 using tvk::archive::kMask;

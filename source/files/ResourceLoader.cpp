@@ -1,8 +1,8 @@
 #include "files/ResourceLoader.h"
 
-#include "core/Console.h"
 #include "files/FileObject.h"
 #include "files/ResourceOwner.h"
+#include "foundation/Log.h"
 #include "foundation/MTL.h"
 #include "platform/Clock.h"
 
@@ -132,14 +132,14 @@ void ResourceLoader::processJobs(int32_t& budget, JobList& list)
 ResourceLoader::Transaction* ResourceLoader::trCreate(bool wait)
 {
     Transaction* transaction = m_io_task->TakeTransaction(wait);
-    if (!transaction) Console::Input("TrCreate: Transaction queue is full");
+    if (!transaction) tvk::ConsoleLog("TrCreate: Transaction queue is full");
     return transaction;
 }
 
 bool ResourceLoader::trPush(Transaction* transaction, bool wait)
 {
     if (m_io_task->PushRequest(transaction, wait) >= 0) return true;
-    Console::Input("TrPush: Request queue is full");
+    tvk::ConsoleLog("TrPush: Request queue is full");
     return false;
 }
 

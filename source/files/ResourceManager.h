@@ -22,7 +22,6 @@
 #include <memory>
 
 #include "files/AnimationManager.h"
-#include "files/LuaScriptFileManager.h"
 #include "files/MaterialManager.h"
 #include "files/MaterialPropertiesManager.h"
 #include "files/MeshFileManager.h"
@@ -31,6 +30,8 @@
 #include "files/SoundManager.h"
 #include "files/TextureManager.h"
 #include "foundation/Singleton.h"
+
+class LuaScriptFileManager;
 
 class ResourceManager : public Singleton<ResourceManager> {
 public:
@@ -50,7 +51,8 @@ public:
     // Makes the manager of one kind; the loader outlives it.
     using Creator = std::unique_ptr<tvk::ResourceKindManager> (*)(ResourceLoader& loader);
     using KindTable = std::array<Creator, kKindCount>;
-    // The engine's table: one line per kind whose resource class exists.
+    // The engine's table: one line per kind whose resource class exists. It is defined by the
+    // engine core, which stands above every subsystem that owns a resource class.
     static const KindTable& EngineKinds();
 
     explicit ResourceManager(const KindTable& kinds = EngineKinds());
@@ -66,7 +68,8 @@ public:
 
     // The managers by type. Each needs its kind's creator in the table the manager was made with.
     AnimationManager& getAnimatiomManager() { return kindAs<AnimationManager>(Kind::Animation); }
-    LuaScriptFileManager& getLuaScriptFileManager() { return kindAs<LuaScriptFileManager>(Kind::LuaScriptFile); }
+    // The script-file manager belongs to the scripting layer above this one, which defines this.
+    LuaScriptFileManager& getLuaScriptFileManager();
     MaterialManager& getMaterialManager() { return kindAs<MaterialManager>(Kind::Material); }
     MaterialPropertiesManager& getMaterialPropertiesManager()
     {

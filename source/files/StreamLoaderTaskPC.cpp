@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/DataStreamerPC.h"
 
 StreamLoaderTaskPC::StreamLoaderTaskPC(DataStreamerPC* streamer) : m_streamer(streamer) {}

@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-#include "core/Task.h"
+#include "foundation/Task.h"
 #include "foundation/Types.h"
 
 class DataStreamerPC;

@@ -16,7 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/Task.h"
+#include "foundation/Task.h"
 #include "files/RingQueue.h"
 #include "files/rmAsyncJob.h"
 #include "foundation/Semaphore.h"

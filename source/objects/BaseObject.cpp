@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/BuildSwitches.h"
-#include "core/Log.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
 #include "files/FileObject.h"
 #include "objects/ObjectFactory.h"
 #include "world/World.h"

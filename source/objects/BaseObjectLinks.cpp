@@ -2,7 +2,7 @@
 // links, and the change list that restores the links scripts edited.
 #include <vector>
 
-#include "core/Log.h"
+#include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "world/World.h"
 

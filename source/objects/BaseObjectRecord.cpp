@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Log.h"
+#include "foundation/Log.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"

@@ -1,6 +1,6 @@
 // BaseObject: events, the object's own script, the script globals of named objects, how the script
 // runtime sees level objects, and the lifecycle steps that involve scripts (Initialize, Reset).
-#include "core/BuildSwitches.h"
+#include "foundation/BuildSwitches.h"
 #include "net/SessionManager.h"
 #include "objects/BaseObject.h"
 #include "script/ScriptBinding.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/BuildSwitches.h"
+#include "foundation/BuildSwitches.h"
 #include "foundation/scStream.h"
 #include "objects/GeometrySeam.h"
 #include "world/InternalReset.h"

@@ -1,6 +1,6 @@
 #include "objects/ObjectFactory.h"
 
-#include "core/Log.h"
+#include "foundation/Log.h"
 
 ObjectFactory* ObjectFactory::s_instance = nullptr;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "core/Log.h"
+#include "foundation/Log.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"

@@ -1,6 +1,6 @@
 #include "objects/TransformObject.h"
 
-#include "core/Log.h"
+#include "foundation/Log.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"

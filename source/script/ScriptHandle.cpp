@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/Log.h"
+#include "foundation/Log.h"
 
 namespace tvk {
 

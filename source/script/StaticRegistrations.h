@@ -20,7 +20,8 @@ struct StaticRegistration {
     void (*declare)();    // declares it: descriptor, members and register callback
 };
 
-// The table, in declaration order.
+// The table, in declaration order. Defined by the engine core (core/StaticRegistrationTable.cpp),
+// which stands above every subsystem whose classes it declares.
 std::span<const StaticRegistration> GetStaticRegistrations();
 
 // Runs the table unless it has run since the last reset.

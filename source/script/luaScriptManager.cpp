@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "core/Log.h"
+#include "foundation/Log.h"
 #include "script/ChunkLoader.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptOwnerHooks.h"

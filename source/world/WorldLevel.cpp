@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/BuildSwitches.h"
-#include "core/Log.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
 #include "files/FileObject.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"

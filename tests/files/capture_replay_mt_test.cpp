@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "files/DataStreamerPC.h"
 #include "files/FileObject.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "files/FileFindObject.h"
 #include "files/FileLibrary.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/FileLibraryFormat.h"
 #include "files/LZSSClass.h"
 #include "support/ArchiveBuilder.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/ResourceManager.h"
+#include "script/LuaScriptFileManager.h"
 #include "foundation/CRC32.h"
 #include "platform/Clock.h"
 #include "support/FileRoots.h"

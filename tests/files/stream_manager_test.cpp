@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "files/FileObject.h"
 #include "files/ResourceStream.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/BuildSwitches.h"
+#include "foundation/BuildSwitches.h"
 #include "net/SessionManager.h"
 #include "objects/BaseObject.h"
 #include "script/luaScript.h"

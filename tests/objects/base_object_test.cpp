@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/BuildSwitches.h"
+#include "foundation/BuildSwitches.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "net/SessionManager.h"

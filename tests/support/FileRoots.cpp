@@ -1,6 +1,6 @@
 #include "support/FileRoots.h"
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/FileObject.h"
 #include "platform/PathResolver.h"
 #include "platform/Roots.h"

@@ -1,6 +1,6 @@
 #include "support/LevelFixture.h"
 
-#include "core/BuildSwitches.h"
+#include "foundation/BuildSwitches.h"
 #include "files/FileObject.h"
 #include "foundation/ByteOrder.h"
 #include "net/SessionManager.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/FileLibrary.h"
 #include "files/FileLibraryFormat.h"
 #include "files/FileLibraryWriter.h"

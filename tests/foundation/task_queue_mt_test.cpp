@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/Task.h"
-#include "core/TaskQueue.h"
+#include "foundation/Task.h"
+#include "foundation/TaskQueue.h"
 #include "foundation/Event.h"
 #include "foundation/MTL.h"
 

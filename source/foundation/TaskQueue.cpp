@@ -1,4 +1,4 @@
-#include "core/TaskQueue.h"
+#include "foundation/TaskQueue.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "foundation/ByteOrder.h"
 #include "platform/PathResolver.h"

@@ -1,4 +1,4 @@
-#include "core/BuildSwitches.h"
+#include "foundation/BuildSwitches.h"
 
 bool g_is_editor_version = false;
 int32_t g_editor_platform = 0;

@@ -1,6 +1,8 @@
 // The engine's kinds table: the creator of each resource kind's manager. A kind whose resource
 // class is not part of the engine yet has no line (its manager does not exist).
 #include "files/ResourceManager.h"
+#include "files/TextureManager.h"
+#include "script/LuaScriptFileManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/Task.h"
+#include "foundation/Task.h"
 
 Task::~Task()
 {

@@ -27,6 +27,9 @@ using LogObserver = void (*)(LogEntry entry, const char* message, void* context)
 // tests install it before starting the code under test.
 void SetLogObserver(LogObserver observer, void* context);
 
+// The console log's entry point for code below the console (`Console::Input` forwards here).
+void ConsoleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Formats and forwards to the observer, when one is installed.
 void LogForward(LogEntry entry, const char* format, va_list args);
 

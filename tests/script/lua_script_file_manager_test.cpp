@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "files/LuaScriptFileManager.h"
+#include "script/LuaScriptFileManager.h"
 #include "foundation/CRC32.h"
 #include "script/luaScriptFile.h"
 #include "support/ManagerHarness.h"

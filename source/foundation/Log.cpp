@@ -1,10 +1,9 @@
-#include "core/Log.h"
+#include "foundation/Log.h"
 
 #include <atomic>
 #include <cstdio>
 #include <string>
 
-#include "core/Console.h"
 
 namespace tvk {
 namespace {
@@ -58,7 +57,7 @@ void LOG(const char* format, ...)
     va_end(args);
 }
 
-void Console::Input(const char* format, ...)
+void tvk::ConsoleLog(const char* format, ...)
 {
     va_list args;
     va_start(args, format);

@@ -1,4 +1,4 @@
-#include "core/pc/FileIO.h"
+#include "files/pc/FileIO.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
-#include "files/LuaScriptFileManager.h"
+#include "script/LuaScriptFileManager.h"
 
+#include "files/ResourceManager.h"
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"
 
@@ -14,6 +15,11 @@ void Retire(luaScriptFile* file)
 }
 
 }  // namespace
+
+LuaScriptFileManager& ResourceManager::getLuaScriptFileManager()
+{
+    return static_cast<LuaScriptFileManager&>(*getKindManager(Kind::LuaScriptFile));
+}
 
 LuaScriptFileManager::LuaScriptFileManager(ResourceLoader& /*loader*/) : m_files(kNodesPerChunk)
 {
