@@ -13,7 +13,8 @@ SHELL := /bin/bash
 # Debian packages the build and the tests need. Later subsystems extend this one list.
 PACKAGES := cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev \
             liblua5.1-0-dev lua5.1 liblzo2-dev libbullet-dev zlib1g-dev libxml2-dev \
-            ccache clang libclang-rt-14-dev
+            ccache clang libclang-rt-14-dev \
+            libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libopenal-dev
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
@@ -28,9 +29,13 @@ FUZZ       := $(BUILD)/fuzz
 CMAKE_RELEASE := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O2 -g1" -DCMAKE_C_FLAGS="-O2 -g1"
 CMAKE_SANITIZED := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g"
 
+# SDL, Mesa and OpenAL Soft are not instrumented: their own leaks and races are suppressed by
+# library in sanitizers/, and llvmpipe draws on the calling thread under ThreadSanitizer.
+SUPPRESSIONS := $(CURDIR)/sanitizers
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
 .PHONY: all deps build run test test-release test-asan test-tsan bench fuzz clean
 
@@ -78,7 +83,7 @@ test-asan: deps $(ASAN)/build.ninja
 
 test-tsan: deps $(TSAN)/build.ninja
 	ninja -C $(TSAN)
-	ctest --test-dir $(TSAN) $(CTEST_ARGS) --no-tests=ignore
+	LP_NUM_THREADS=0 ctest --test-dir $(TSAN) $(CTEST_ARGS) --no-tests=ignore
 
 # All three runs happen even when one fails; the status is non-zero when any failed.
 test: deps
