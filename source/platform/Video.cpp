@@ -1,0 +1,48 @@
+#include "platform/Video.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace tvk::platform {
+namespace {
+
+std::mutex g_lock;
+int g_users = 0;
+
+bool HasValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+const char* DefaultVideoDriver()
+{
+    if (HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY")) return nullptr;
+    return "offscreen";
+}
+
+bool AcquireVideo()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_users == 0) {
+        if (!HasValue("SDL_VIDEODRIVER")) {
+            if (const char* driver = DefaultVideoDriver()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    }
+    ++g_users;
+    return true;
+}
+
+void ReleaseVideo()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_users == 0) return;
+    if (--g_users == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+}  // namespace tvk::platform
