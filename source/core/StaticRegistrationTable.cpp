@@ -2,6 +2,8 @@
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"
@@ -46,7 +48,9 @@ void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Regist
 constexpr StaticRegistration kRegistrations[] = {
     {"GameDependentIface", &GameDependentIface::DeclareScriptClass},
     {"GameParams", &GameParams::DeclareScriptClass},
+    {"GameStateManager", &GameStateManager::DeclareScriptClass},
     {"state", &DeclareStateTable},
+    {"gsBaseGameState", &gsBaseGameState::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
