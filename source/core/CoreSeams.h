@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/Types.h"
+#include "foundation/math/Color.h"
 
 class Task;
 struct SDL_Window;
@@ -39,6 +40,30 @@ public:
 
 private:
     inline static RenderSeam* s_installed = nullptr;
+};
+
+// The renderer's immediate 2-D drawing in screen pixels, with its fonts, as the console draws.
+// Fonts are opaque handles owned by the renderer.
+class ImmediateDrawSeam {
+public:
+    virtual ~ImmediateDrawSeam() = default;
+
+    virtual void GetViewport(uint32_t& width, uint32_t& height) = 0;
+    virtual void* DefaultFont() = 0;
+    // Loads a font file (loose files only) at the size; null on failure, with `texture_failed`
+    // set when only the font texture could not be created (worth trying again later).
+    virtual void* LoadFont(const char* path, int32_t size, bool& texture_failed) = 0;
+    // The glyph's size in pixels; false when the font has no such glyph.
+    virtual bool GlyphSize(void* font, unsigned char character, float& width, float& height) = 0;
+    // A filled quad; corners clockwise from the top left, as x, y pairs.
+    virtual void DrawQuad(const float corners[8], const COLOR& color) = 0;
+    virtual void DrawText(void* font, float x, float y, const char* text, const COLOR& color) = 0;
+
+    static void Install(ImmediateDrawSeam* seam) { s_installed = seam; }
+    static ImmediateDrawSeam* Installed() { return s_installed; }
+
+private:
+    inline static ImmediateDrawSeam* s_installed = nullptr;
 };
 
 // The sound controller, as the game states drive it.

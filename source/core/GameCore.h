@@ -8,6 +8,7 @@
 // `ResetStatics` puts them back to their defaults, for tests.
 #pragma once
 
+#include "foundation/TimeObject.h"
 #include "foundation/Types.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
@@ -122,6 +123,16 @@ public:
     // without a signed-in user 0..3 of the profile manager, else the active user's.
     virtual bool GetActiveControllerConnected();
 
+    // The system clock's current step in seconds.
+    float GetSystemTimeDelta() const { return m_system_clock.GetTimeDelta(); }
+    TimeObject& GetSystemClock() { return m_system_clock; }
+
+protected:
+    TimeObject m_system_clock;
+
 private:
     static bool ValidController(int index) { return index >= 0 && index < CONTROLLER_COUNT; }
 };
+
+// The one game core of the process; null before it is constructed and after it is gone.
+extern GameCore* g_game_core;

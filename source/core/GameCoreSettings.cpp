@@ -32,6 +32,7 @@ bool GameCore::s_running_post_init = false;
 GameDependentIface* GameCore::gdiface = nullptr;
 Achievements* GameCore::s_achievements = nullptr;
 uint32_t GameCore::m_DW_title_ID = 0;
+GameCore* g_game_core = nullptr;
 
 void GameCore::ResetStatics()
 {
