@@ -29,6 +29,9 @@ bool AcquireVideo()
 {
     std::lock_guard<std::mutex> guard(g_lock);
     if (g_users == 0) {
+        // The game ends through its own quit request; an interrupt or termination signal still
+        // ends the process as it does any program, instead of becoming an SDL quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (!HasValue("SDL_VIDEODRIVER")) {
             if (const char* driver = DefaultVideoDriver()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         }

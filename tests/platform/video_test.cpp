@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/Video.h"
@@ -30,6 +31,16 @@ TEST(Video, ADisplayLeavesTheChoiceToSdl)
     setenv("DISPLAY", ":99", 1);
     EXPECT_EQ(tvk::platform::DefaultVideoDriver(), nullptr);
     unsetenv("DISPLAY");
+}
+
+TEST(Video, AnInterruptStillEndsTheProgramWhileSdlRuns)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(tvk::platform::AcquireVideo());
+    struct sigaction current {};
+    sigaction(SIGINT, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_DFL) << "SDL must not turn an interrupt into a quit event";
+    tvk::platform::ReleaseVideo();
 }
 
 }  // namespace
