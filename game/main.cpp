@@ -1,11 +1,96 @@
-// game_exe: the title's program. It mounts the game's archives, creates the engine and supplies
-// the title's own rules through the engine's game-dependent interface.
+// game_exe: the title's program. It mounts the game's archives, creates the engine, installs the
+// title's rules as the engine's game-dependent interface, starts the engine and runs its frame
+// loop until the game quits.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
 
-int main()
+#include "GameDependent_Talvek.h"
+#include "core/CoreSeams.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
+#include "core/pc/GameCorePC.h"
+#include "files/FileObject.h"
+#include "foundation/MTL.h"
+#include "foundation/StringUtils.h"
+#include "platform/CommandLine.h"
+
+namespace {
+
+constexpr int kArchiveCount = 12;
+constexpr const char* kWindowTitle = "Talvek";
+
+// Ends the process without running static destructors: a loader or destruction task may still be
+// running, and must not meet the engine's statics being torn down under it.
+[[noreturn]] void ExitNow(int status)
 {
-    // The engine's start-up (game core, frame loop, game states) is not built yet, so the program
-    // says so plainly instead of pretending to run.
-    std::puts("Talvek: the engine is not yet able to start (its start-up and frame loop are not built yet).");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+// A world may still be destroyed, or a map loaded, on a task: the engine then stays.
+bool EngineMayBeBusy()
+{
+    if (tvk::WorldDestructionSeam* destruction = tvk::WorldDestructionSeam::Installed())
+        if (destruction->IsDestructing()) return true;
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    gsBaseGameState* active = gsm ? gsm->GetActiveState() : nullptr;
+    return active && strcasecmp(active->GetName(), "LoadMap") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i <= kArchiveCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d.tvk", i);
+        FileObject::AddFileLibrary(name, 0);
+    }
+    MTL::SetMainThread();
+
+    GameCorePC* core = GameCorePC::NewGameCorePC();
+    if (!core) {
+        std::fprintf(stderr, "Talvek: out of memory creating the engine\n");
+        return 1;
+    }
+    const std::string command_line = tvk::platform::JoinCommandLine(argc, argv);
+    GameCorePC::InitData data;
+    data.command_line = command_line.c_str();
+    tvk::CopyTruncated(data.window_title, sizeof data.window_title, kWindowTitle);
+
+    GameDependent_Talvek* rules = new (std::nothrow) GameDependent_Talvek();
+    if (!rules) {
+        std::fprintf(stderr, "Talvek: out of memory creating the game rules\n");
+        delete core;
+        return 1;
+    }
+    GameCore::SetGameDependendIface(rules);
+    rules->Initialize();
+    GameCore::SetDWTitleID(1);
+
+    if (!core->Initialize(&data)) {
+        std::fprintf(stderr,
+                     "Talvek: the engine could not start: its window or renderer could not be created "
+                     "(run with TVK_LOG=1 for details)\n");
+        GameCore::SetGameDependendIface(nullptr);
+        delete rules;
+        delete core;
+        return 1;
+    }
+    core->DoPostInit();
+    GameCore::SetControllerActiveSchema(0, 0);
+    GameCore::SetControllerActiveSchemaMP(0, 0);
+    GameCore::SetViolence(false);
+    core->MainLoop();
+
+    delete rules;
+    GameCore::SetGameDependendIface(nullptr);
+    if (EngineMayBeBusy()) ExitNow(0);
+    delete core;
     return 0;
 }

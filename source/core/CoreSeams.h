@@ -117,6 +117,17 @@ public:
     virtual bool IsVisiblePage(const char* page) = 0;
     // Sets the page that going back from `page` shows.
     virtual void SetBackPage(const char* page, const char* back) = 0;
+    // The current page's current button becomes the named one.
+    virtual void SetCurrentPageButton(const char* button) = 0;
+    // Runs the named event of the current page; false when it has none.
+    virtual bool RunCurrentPageEvent(const char* event) = 0;
+    // The characters in an edit area of the current page; -1 when there is no such area.
+    virtual int32_t GetCurrentPageEditCharCount(const char* area) = 0;
+    // Sets an attribute of an area of the background page (or of the in-game background page).
+    virtual void SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute,
+                                            const char* value) = 0;
+    // Selects entry `index` of a choice button of a page.
+    virtual void SetButtonIndex(const char* page, const char* button, int32_t index) = 0;
     // Sets an attribute of an area of a page from text (names compare without case).
     virtual bool SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value) = 0;
 

@@ -63,6 +63,7 @@ void GameCore::ResetStatics()
     gdiface = nullptr;
     s_achievements = nullptr;
     m_DW_title_ID = 0;
+    ResetCommandStatics();
 }
 
 void GameCore::SetUseGunCalibration(int index, int32_t value)

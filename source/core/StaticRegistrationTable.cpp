@@ -1,5 +1,6 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
@@ -46,6 +47,7 @@ void DeclareScClass() { ScriptBinding<scClass>::Register("scClass"); }
 void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Register); }
 
 constexpr StaticRegistration kRegistrations[] = {
+    {"GameCore", &GameCore::DeclareScriptClass},
     {"GameDependentIface", &GameDependentIface::DeclareScriptClass},
     {"GameParams", &GameParams::DeclareScriptClass},
     {"GameStateManager", &GameStateManager::DeclareScriptClass},

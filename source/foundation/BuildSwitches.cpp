@@ -2,6 +2,7 @@
 
 bool g_is_editor_version = false;
 int32_t g_editor_platform = 0;
+bool g_wii_controls = false;
 
 namespace tvk {
 
@@ -9,6 +10,7 @@ void ResetBuildSwitches()
 {
     g_is_editor_version = false;
     g_editor_platform = 0;
+    g_wii_controls = false;
 }
 
 }  // namespace tvk

@@ -20,10 +20,12 @@ enum SavingPlatform : uint32_t {
 
 extern bool g_is_editor_version;
 extern int32_t g_editor_platform;
+// The light-gun style controls of the console versions, set by the "-wiicontrols" switch.
+extern bool g_wii_controls;
 
 namespace tvk {
 
-// Puts both switches back to their first values (for tests that flip them).
+// Puts the switches back to their first values (for tests that flip them).
 void ResetBuildSwitches();
 
 }  // namespace tvk

@@ -1,0 +1,397 @@
+#include "core/GameCore.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "core/EngineStates.h"
+#include "core/CoreSeams.h"
+#include "core/GameDependentIface.h"
+#include "core/GameParams.h"
+#include "core/GameStateManager.h"
+#include "core/LoadingTask.h"
+#include "files/DataStreamer.h"
+#include "files/FileObject.h"
+#include "files/ResourceManager.h"
+#include "files/ResourceStream.h"
+#include "files/StreamManager.h"
+#include "files/XMLFileObject.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/CRC32.h"
+#include "foundation/Log.h"
+#include "foundation/math/SineTables.h"
+#include "objects/BaseObject.h"
+#include "objects/ObjectFactory.h"
+#include "script/GlobalState.h"
+#include "script/LuaScriptFileManager.h"
+#include "script/ScriptBinding.h"
+#include "script/luaScriptManager.h"
+#include "world/World.h"
+
+namespace {
+
+// The script allocator: the C run time's realloc; a new size of 0 frees the block.
+void* ScriptAlloc(void*, void* block, size_t, size_t size)
+{
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+// The garbage collector's pause and step multiplier, in percent.
+constexpr int kScriptGCPause = 100;
+constexpr int kScriptGCStepMultiplier = 200;
+
+// The language table: registry code -> language id and folder.
+struct LanguageEntry {
+    uint32_t registry_code;
+    uint32_t language;
+    char folder[8];
+};
+constexpr LanguageEntry kLanguages[] = {{0, 0, "\\eng\\"}};
+constexpr const char* kDefaultLanguageDir = "\\eng\\";
+
+// The named streams: name and index file (null: none).
+struct NamedStream {
+    const char* name;
+    const char* index;
+};
+constexpr NamedStream kNamedStreams[] = {
+    {"MapStream", nullptr},
+    {"ActorStream", "maps/actors/act_str.xml"},
+    {"WeaponStream", "maps/weapons/wpn_str.xml"},
+    {"AnimationStream", "maps/animation/ani_str.xml"},
+};
+
+constexpr const char* kStartupStream = "Maps\\startup.str";
+constexpr const char* kGlobalsScript = "scripts/common/globals.lua";
+constexpr Resource::Category kConfigScriptCategory = 1;
+constexpr const char* kGameDependentFiles = "scripts\\GD_files.xml";
+constexpr int kLoadingPageMs = 20;
+constexpr float kLoadingPageStep = 0.02f;
+constexpr uint32_t kClearColor = 0xFF000000u;
+
+}  // namespace
+
+void GameCore::Step(const char* what) { LOG("start-up: %s", what); }
+
+void GameCore::Skip(const char* what) { LOG("start-up: %s skipped (its subsystem is not built yet)", what); }
+
+void GameCore::StepDown(const char* what) { LOG("shutdown: %s", what); }
+
+// ---- Construction and destruction.
+
+GameCore::GameCore()
+{
+    Step("system clock");
+    Step("sine tables");
+    tvk::BuildSineTables();
+    Step("CRC-32 table");
+    CalcCRC32Table();
+    Step("script manager");
+    luaScriptManager::setLuaAllocFunc(&ScriptAlloc, nullptr);
+    m_script_manager = new luaScriptManager();
+    m_script_manager->setGCParams(kScriptGCPause, kScriptGCStepMultiplier, nullptr, nullptr);
+    Step("script global \"game\"");
+    if (lua_State* L = m_script_manager->getLuaState()) {
+        // Published in protected mode: a state whose classes were not built cannot take the object.
+        if (lua_cpcall(
+                L,
+                [](lua_State* S) {
+                    ScriptBinding<GameCore>::PublishGlobal(S, static_cast<GameCore*>(lua_touserdata(S, 1)));
+                    return 0;
+                },
+                this) != 0)
+            lua_pop(L, 1);
+    }
+    Skip("physics world");
+    Step("game-state manager");
+    GameStateManager::Create();
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    for (const char* name : kStateNames) {
+        if (std::strcmp(name, "LoadMap") == 0 && g_is_editor_version) continue;
+        if (gsBaseGameState* state = tvk::CreateEngineState(name)) {
+            gsm->RegisterGameState(state);
+            LOG("start-up: state \"%s\"", name);
+        } else {
+            LOG("start-up: state \"%s\" skipped (its subsystem is not built yet)", name);
+        }
+    }
+    Step("language");
+    m_current_language = 0;
+    std::memcpy(m_language_dir, kDefaultLanguageDir, std::strlen(kDefaultLanguageDir) + 1);
+    m_flags = CHEATS_ENABLED;
+    Step("stream manager");
+    m_stream_manager = new StreamManager();
+    for (const NamedStream& stream : kNamedStreams) m_stream_manager->createNew(stream.name, stream.index);
+    Step("resource manager");
+    m_resource_manager = new ResourceManager();
+    Skip("sound controller");
+    Skip("world resource loader");
+    Skip("network root");
+    Skip("session manager");
+    m_flags |= STATS_ENABLED;
+    Step("load counters");
+    m_load_counters = new int[LOAD_COUNTER_COUNT]();
+    m_load_counter_in_progress = -1;
+    m_last_load_counter_state = -1;
+    m_memory_mark = 0;
+    BaseObject::ResetObjectsSize();
+    m_flags |= MAP_CHANGE_ALLOWED;
+    Step("global script state");
+    m_global_state = new GlobalState();
+    Skip("dialogue system");
+    Skip("objectives manager");
+    Skip("debug texts");
+    m_grab_screenshots = false;
+    Skip("noise system");
+    Skip("script remote calls and networked variables");
+    Step("object factory");
+    ObjectFactory::getInstance().registerObjects();
+    Skip("effect and hit-effect managers");
+}
+
+GameCore::~GameCore()
+{
+    if (g_world) {
+        StepDown("world");
+        delete g_world;
+    }
+    StepDown("game parameters");
+    delete m_game_params;
+    m_game_params = nullptr;
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Release();
+    StepDown("resources");
+    if (m_resource_manager) m_resource_manager->destroyAll();
+    if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
+    StepDown("object tables");
+    BaseObject::GetIDHashTable().Clear();
+    BaseObject::GetNameHashTable().Clear();
+    StepDown("load counters");
+    delete[] m_load_counters;
+    m_load_counters = nullptr;
+    StepDown("global script state");
+    delete m_global_state;
+    m_global_state = nullptr;
+    StepDown("stream manager");
+    delete m_stream_manager;
+    m_stream_manager = nullptr;
+    StepDown("resource manager");
+    delete m_resource_manager;
+    m_resource_manager = nullptr;
+    StepDown("script global \"game\"");
+    if (lua_State* L = m_script_manager ? m_script_manager->getLuaState() : nullptr) {
+        lua_pushnil(L);
+        lua_setglobal(L, "game");
+    }
+    StepDown("game-state manager");
+    GameStateManager::Destroy();
+    StepDown("sine tables");
+    tvk::FreeSineTables();
+    StepDown("script manager");
+    ReleaseScriptHandle();
+    delete m_script_manager;
+    m_script_manager = nullptr;
+    StepDown("object factory");
+    ObjectFactory::destroy();
+    StepDown("system clock");
+    if (g_game_core == this) g_game_core = nullptr;
+}
+
+// ---- Start-up.
+
+bool GameCore::Initialize(void*)
+{
+    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->SetRenderThread();
+    if (m_data_streamer) m_data_streamer->OpenStream(kStartupStream, IsStartupStreamCapture(), true);
+    // Network start-up reaches "offline" at once until the network layer exists.
+    Skip("network start-up");
+    Skip("player data");
+    if (gdiface) {
+        gdiface->InitPlayerData();
+        if (gdiface->GameUsesLeaderboard()) gdiface->CreateLeaderboard();
+    }
+    return true;
+}
+
+bool GameCore::FindInCmdLine(const char*, const char**) { return false; }
+int GameCore::EditorInit(void*) { return 0; }
+int GameCore::EditorDestroyWindow() { return 0; }
+
+void GameCore::DoPostInit()
+{
+    m_gui_initialized = false;
+    s_running_post_init = true;
+    Step("post-initialisation task");
+    PostInitTask* task = new PostInitTask();
+    if (!task->Run(POST_INIT_STACK, nullptr)) {
+        // Without a thread the work runs here, so that start-up still completes.
+        LOG("start-up: the post-initialisation task could not be started; running it on the main thread");
+        PostInit();
+    }
+    // A task that could not start never finishes: the loop then does not run.
+    while (task->GetThread()->GetState() == ThreadState::Running) {
+        tvk::RenderSeam* render = tvk::RenderSeam::Installed();
+        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
+        if (m_gui_initialized && render && gui && render->BeginRendering(m_render_window)) {
+            render->Clear(kClearColor);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLoadingPageMs));
+            gui->AdvanceTime(kLoadingPageStep);
+            gui->Render();
+            render->EndRendering(m_render_window);
+        }
+        if (render) render->ProcessCommandsFromQueue(false);
+        std::this_thread::yield();
+    }
+    delete task;
+    s_running_post_init = false;
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->PreallocFonts();
+}
+
+void GameCore::PostInit()
+{
+    Step("globals script");
+    if (m_script_manager) m_script_manager->loadConfigScript(kGlobalsScript, kConfigScriptCategory);
+    PreloadConfigs();
+    Skip("empty-weapon fire sound");
+    if (!g_is_editor_version) {
+        DetectCurrentLanguage();
+        LoadTextDatabase("TextLib", m_current_language);
+    }
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
+        Step("GUI");
+        gui->Init();
+    } else {
+        Skip("GUI");
+    }
+    Step("game states");
+    if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Initialize();
+    Skip("sound categories");
+    Skip("map list");
+    Skip("debug controller");
+    Skip("achievements data");
+    Step("game-dependent XML files");
+    {
+        XMLFileObject list(kGameDependentFiles, false);
+        if (XMLClass* xml = list.GetXML()) {
+            for (XMLElement* e = xml->GetFirstElement(); e; e = e->GetNextElement()) {
+                if (!e->GetName() || std::strcmp(e->GetName(), "def_file") != 0) continue;
+                const XMLAttribute* name = e->GetAttribute("name");
+                const XMLAttribute* path = e->GetAttribute("path");
+                if (!name || !path || !name->GetValue() || !path->GetValue()) continue;
+                XMLFileObject file(path->GetValue(), false);
+                if (gdiface && file.GetXML()) gdiface->ParseGameDependentXML(name->GetValue(), file.GetXML());
+            }
+        }
+    }
+    Skip("hit effects");
+    if (!m_game_params) {
+        Step("game parameters");
+        m_game_params = new GameParams(GameParams::DEFAULT_FILE);
+    }
+    Skip("items list");
+    if (gdiface) gdiface->PostInit();
+    DetectMPMaps(false);
+    Skip("voice engine");
+    if (m_data_streamer) m_data_streamer->CloseStream(true);
+    Step("named streams");
+    if (m_stream_manager) {
+        for (uint32_t id : {StreamManager::ACTOR_STREAM_ID, StreamManager::WEAPON_STREAM_ID,
+                            StreamManager::ANIMATION_STREAM_ID}) {
+            if (Stream* stream = m_stream_manager->get(id)) {
+                stream->reset();
+                stream->load();
+            }
+        }
+    }
+    Step("loose file list");
+    FileObject::loadDiskFileList();
+}
+
+void GameCore::PreloadConfigs() { Skip("aim-assist parameters, key bindings, action-point animations, weapons"); }
+
+void GameCore::DetectMPMaps(bool) { Skip("multiplayer map list"); }
+
+void GameCore::LoadTextDatabase(const char*, uint32_t) { Skip("text library"); }
+
+void GameCore::DetectCurrentLanguage()
+{
+    for (const LanguageEntry& entry : kLanguages) {
+        if (entry.registry_code != m_current_language) continue;
+        m_current_language = entry.language;
+        std::memcpy(m_language_dir, entry.folder, std::strlen(entry.folder) + 1);
+        return;
+    }
+    m_current_language = 0;
+    std::memcpy(m_language_dir, kDefaultLanguageDir, std::strlen(kDefaultLanguageDir) + 1);
+}
+
+// ---- One frame.
+
+int GameCore::MainLoop()
+{
+    // The profiler's frame section and the per-frame counters of the actors and meshes join here
+    // with their subsystems.
+    m_system_clock.AdvanceTime();
+    const float dt = m_system_clock.GetTimeDelta();
+    // The input interface polls the keyboard and the mouse here once it exists.
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->AdvanceTime(dt);
+    // The network receive pump runs here once the network layer exists, before the states advance.
+    if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->AdvanceTime(dt);
+    tvk::WorldDestructionSeam* destruction = tvk::WorldDestructionSeam::Installed();
+    if (!destruction || !destruction->IsDestructing()) {
+        if (gdiface) gdiface->AdvanceTime(dt);
+    }
+    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(false);
+    return 0;
+}
+
+void GameCore::ProcessDebugEvents() { ShowStats(s_extended_stats); }
+
+void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT*)
+{
+    tvk::RenderSeam* render = tvk::RenderSeam::Installed();
+    if (!render || !render->BeginRendering(window)) return;
+    render->Clear(kClearColor);
+    render->EndRendering(window);
+}
+
+// ---- Load counters.
+
+void GameCore::UpdateLoadCounter(int index, int delta)
+{
+    if (m_load_counters && index >= 0 && index < LOAD_COUNTER_COUNT) m_load_counters[index] += delta;
+}
+
+void GameCore::SetLoadCounter(int index, int value)
+{
+    if (m_load_counters && index >= 0 && index < LOAD_COUNTER_COUNT) m_load_counters[index] = value;
+}
+
+int GameCore::GetLoadCounter(int index) const
+{
+    return m_load_counters && index >= 0 && index < LOAD_COUNTER_COUNT ? m_load_counters[index] : 0;
+}
+
+void GameCore::SetLoadCounterState(int index, int state)
+{
+    if (state == 0) {
+        m_memory_mark = FreeMemory();
+        m_load_counter_in_progress = index;
+    } else {
+        UpdateLoadCounter(index, m_memory_mark - FreeMemory());
+    }
+    m_last_load_counter_state = state;
+}
+
+void GameCore::ResetLoadCounters()
+{
+    for (int i = 0; i < LOAD_COUNTER_COUNT; ++i) SetLoadCounter(i, 0);
+    m_load_counter_in_progress = -1;
+    m_last_load_counter_state = -1;
+    m_memory_mark = 0;
+    BaseObject::ResetObjectsSize();
+}

@@ -1,0 +1,325 @@
+// The game core's GUI commands: string-keyed attribute commands and queries compared without
+// case, and the GUI's conditions. Keys whose target (a world, a profile manager, player data, a
+// page) is missing do nothing and answer true; a rejected number answers false where the key
+// reports it; an unlisted key answers false.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "core/CoreSeams.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
+#include "foundation/RndGen.h"
+#include "platform/Clock.h"
+#include "world/World.h"
+
+namespace {
+
+// Text ids of the commands' message boxes and their styles.
+constexpr uint32_t kMsgLoadCheckpointConfirm = 100068;
+constexpr uint32_t kMsgNoCheckpoint = 100067;
+constexpr uint32_t kMsgOptionsChanged = 100082;
+constexpr uint32_t kMsgPlayMapConfirm = 100093;
+constexpr uint32_t kStyleYesNo = 1;
+constexpr uint32_t kStyleOk = 0x100;
+constexpr int32_t kPriority = 10;
+
+// The statics of the command tables.
+int32_t s_findcustom_map = 0;
+int32_t s_findcustom_maxplayers_inet = 0;
+int32_t s_findcustom_maxplayers_lan = 0;
+int32_t s_background_index = 0;
+int32_t s_menu_background_index = 0;
+bool s_background_started = false;
+bool s_menu_background_started = false;
+
+constexpr const char* kBackgrounds[] = {"back_bear", "back_buffalo", "back_deer", "back_sheep"};
+constexpr const char* kMenuBackgrounds[] = {"menu_00", "menu_01", "menu_02", "menu_03",
+                                            "menu_04", "menu_05", "menu_06", "menu_07"};
+
+bool Is(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// A number read with "%d" and accepted within [low, high].
+bool ParseNumber(const char* value, int low, int high, int& out)
+{
+    int n = 0;
+    if (!value || std::sscanf(value, "%d", &n) != 1 || n < low || n > high) return false;
+    out = n;
+    return true;
+}
+
+// "0"/"false" and "1"/"true".
+bool ParseFlag(const char* value, bool& out)
+{
+    if (!value) return false;
+    if (std::strcmp(value, "0") == 0 || std::strcmp(value, "false") == 0) out = false;
+    else if (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0) out = true;
+    else return false;
+    return true;
+}
+
+bool OnGameEvent(const char* event, void* data = nullptr)
+{
+    return GameCore::gdiface && GameCore::gdiface->OnEvent(event, data);
+}
+
+void ShowMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel = nullptr)
+{
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->ShowErrorMessage(text_id, style, confirm, cancel, kPriority);
+}
+
+void UnpauseWorld()
+{
+    if (g_world && g_world->IsPaused()) g_world->Pause(false);
+}
+
+uint32_t BackgroundRandom() { return tvk::platform::TickMs() + uint32_t(std::rand()); }
+
+// Shows the background at the family's index and moves the index on by at least one and less
+// than the family's size, so the same background never shows twice in a row.
+void CycleBackground(const char* const* names, int32_t count, int32_t& index, bool& started)
+{
+    if (!started) {
+        index = int32_t(BackgroundRandom() & uint32_t(count - 1));
+        started = true;
+    }
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
+        gui->SetBackgroundAreaAttribute(false, "video", "file_name", names[index]);
+        gui->SetBackgroundAreaAttribute(true, "area", "texture", names[index]);
+    }
+    const uint32_t step_mask = count == 4 ? 1u : 3u;
+    index = int32_t((uint32_t(index) + 1 + (BackgroundRandom() & step_mask)) % uint32_t(count));
+}
+
+const char* TopStateName()
+{
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    gsBaseGameState* top = gsm ? gsm->GetActiveState() : nullptr;
+    return top ? top->GetName() : nullptr;
+}
+
+// Saved games exist when the saved-game file system's refreshed list has an entry; without one
+// none exist.
+bool SavedGamesExist() { return false; }
+
+void SetControlsLayout(int32_t schema)
+{
+    GameCore::s_con_active_schema[0] = schema;
+    GameCore::s_use_gun_calibration[0] = 0;
+    // The weapons' input controllers and the world's players re-read the schema here once the
+    // weapons and controllers exist.
+}
+
+}  // namespace
+
+bool GameCore::SetAttribute(const char* name, const char* value)
+{
+    if (!name) return false;
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    GameDependentIface* rules = gdiface;
+    int n = 0;
+
+    if (Is(name, "state")) {
+        if (gsm) gsm->ChangeState(value, true);
+    } else if (Is(name, "next_state")) {
+        if (gsm) gsm->PrepareNextState(value);
+    } else if (Is(name, "push_state")) {
+        if (gsm) gsm->PushState(value, true);
+    } else if (Is(name, "pop_state")) {
+        if (!ParseNumber(value, 0, 100, n)) return false;
+        if (gsm) gsm->PopState(n, true);
+    } else if (Is(name, "save_config")) {
+        SaveConfig();
+    } else if (Is(name, "destroy_world")) {
+        // The world is destroyed here once its destruction exists.
+    } else if (Is(name, "game_type")) {
+        return ParseNumber(value, 0, 100, n);
+    } else if (Is(name, "findcustom_map")) {
+        if (!ParseNumber(value, 0, 100000, n)) return false;
+        s_findcustom_map = n;
+    } else if (Is(name, "findcustom_maxplayers")) {
+        if (!ParseNumber(value, 0, 64, n)) return false;
+        (s_mp_scope_inet ? s_findcustom_maxplayers_inet : s_findcustom_maxplayers_lan) = n;
+    } else if (Is(name, "exit_game")) {
+        QuitGameSignal();
+    } else if (Is(name, "wait_start")) {
+    } else if (Is(name, "mp_scope_internet")) {
+        bool flag = false;
+        if (ParseFlag(value, flag)) s_mp_scope_inet = flag;
+    } else if (Is(name, "bug_5882_fix")) {
+        if (s_mp_scope_inet)
+            if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetCurrentPageButton("CUSTOM_MATCH");
+    } else if (Is(name, "select_difficulty_btn") || Is(name, "set_difficulty") || Is(name, "player_hud")) {
+        // Player data and the player's HUD take these once they exist.
+    } else if (Is(name, "restart_balancing")) {
+        if (g_world) g_world->Pause(false);
+        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
+            gui->HidePage("sp_ingame_dead");
+            gui->ShowPage("hud");
+        }
+        if (rules) rules->ResetDeathScreenMessageId();
+    } else if (Is(name, "load_checkpoint")) {
+        if (!ParseNumber(value, -1, 1, n)) return true;
+        if (n == 0) {
+            ShowMessage(kMsgLoadCheckpointConfirm, kStyleYesNo, "goto_loadcheck");
+            return false;
+        }
+        if (rules && rules->LoadGameDependentCheckpoint()) return true;
+        const bool mission_list = rules && rules->OnGoToMissionsSelectList();
+        if (!SavedGamesExist() && !mission_list) {
+            ShowMessage(kMsgNoCheckpoint, kStyleOk, nullptr);
+            return true;
+        }
+        if (mission_list) rules->GoToMissionsSelectList();
+        // Otherwise the single-player state loads the checkpoint here once it exists.
+    } else if (Is(name, "hide_mp_ingame")) {
+        if (gsm) gsm->SendEvent("GUI_GameMenu", nullptr);
+    } else if (Is(name, "check_private_slots")) {
+        if (rules) rules->CheckPrivateSlots(value);
+    } else if (Is(name, "fc_refresh_avail_maps")) {
+        if (rules && ParseNumber(value, 0, 100, n)) rules->RefreshFindCustomMaps(n);
+    } else if (Is(name, "CheckNetwork")) {
+        if (gsm) gsm->SendEvent("CheckNetwork", const_cast<char*>(value));
+    } else if (Is(name, "DetectMPMaps")) {
+        DetectMPMaps(false);
+    } else if (Is(name, "OptionsAndProgressSave") || Is(name, "ProgressSave") || Is(name, "OptionsSave") ||
+               Is(name, "OptionsLoad") || Is(name, "OptionsClearDirtyFlag") || Is(name, "OptionsSetDirtyFlag") ||
+               Is(name, "OptionsSaveControlls") || Is(name, "OptionsBackControlls") ||
+               Is(name, "OptionsResetDefault")) {
+        // Player data and the active profile take these once they exist.
+    } else if (Is(name, "OptionsBack")) {
+        // Without player data no setting has changed.
+        if (ParseNumber(value, -1, 3, n) && n == 0) {
+            if (m_game_platform == GP_PS2) ShowMessage(kMsgOptionsChanged, kStyleYesNo, "event_apply", "event_back");
+            else if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->RunCurrentPageEvent("event_back");
+        }
+    } else if (Is(name, "OptionsCheckChange")) {
+        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->RunCurrentPageEvent("event_back");
+    } else if (Is(name, "on_close_callback")) {
+        // The callback text of the current page runs in the first player's script once players
+        // exist.
+        UnpauseWorld();
+    } else if (Is(name, "controls_layout")) {
+        if (ParseNumber(value, 0, 10, n) && n >= 1 && n <= 3) SetControlsLayout(n == 2 ? 1 : 0);
+    } else if (Is(name, "new_game")) {
+        if (rules && !rules->IsNewGame()) OnGameEvent("OnNewGame");
+    } else if (Is(name, "cancel_new_game")) {
+        OnGameEvent("OnCancelNewGame");
+    } else if (Is(name, "init_sg_list")) {
+        OnGameEvent("OnPrepareSGList");
+    } else if (Is(name, "init_maplist")) {
+        OnGameEvent("OnPrepareMaplist");
+    } else if (Is(name, "unlock_maplist")) {
+        if (!ParseNumber(value, 0, 2, n)) return false;
+        OnGameEvent("UnlockMaplist", &n);
+    } else if (Is(name, "continue_career")) {
+        OnGameEvent("OnContinueCareer");
+    } else if (Is(name, "goto_hunt_select") || Is(name, "play_map") || Is(name, "init_hunt_list") ||
+               Is(name, "update_huntlist") || Is(name, "play_gs_map")) {
+        static constexpr struct {
+            const char* key;
+            const char* event;
+        } kEvents[] = {{"goto_hunt_select", "OnGotoHunt"},
+                       {"play_map", "OnPlayMap"},
+                       {"init_hunt_list", "OnInitHuntList"},
+                       {"update_huntlist", "OnUpdateHuntlist"},
+                       {"play_gs_map", "OnPlaySGMap"}};
+        if (ParseNumber(value, 0, 20, n))
+            for (const auto& e : kEvents)
+                if (Is(name, e.key)) OnGameEvent(e.event, &n);
+    } else if (Is(name, "play_map_check")) {
+        ShowMessage(kMsgPlayMapConfirm, kStyleYesNo, "play_map");
+    } else if (Is(name, "score_objective_back")) {
+        if (g_world) g_world->Pause(false);
+    } else if (Is(name, "init_trophy_list")) {
+        OnGameEvent("OnInitTrophyList");
+    } else if (Is(name, "objective_start")) {
+        if (g_world) {
+            g_world->Pause(false);
+            OnGameEvent("OnObjectiveStarted");
+            // The objective's start script runs in the first player's script once players exist.
+        }
+    } else if (Is(name, "objective_completed")) {
+        if (g_world) OnGameEvent("objective_completed_press");
+    } else if (Is(name, "confirm_rank_unlock")) {
+        OnGameEvent("confirm_rank_unlock");
+    } else if (Is(name, "cycle_background") || Is(name, "cycle_background_uh")) {
+        CycleBackground(kBackgrounds, 4, s_background_index, s_background_started);
+        return false;
+    } else if (Is(name, "cycle_background2") || Is(name, "cycle_background_js")) {
+        CycleBackground(kMenuBackgrounds, 8, s_menu_background_index, s_menu_background_started);
+        return false;
+    } else if (Is(name, "CalibationStart") || Is(name, "CalibationSaveLu") || Is(name, "CalibationSaveRb") ||
+               Is(name, "CalibationEndCal") || Is(name, "StartChangeController")) {
+        // The input interface's calibration and controller hooks do nothing on the PC.
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool GameCore::GetAttribute(const char* name, char* out)
+{
+    if (!name || !out) return false;
+    const char* top = TopStateName();
+    const auto write = [out](const char* text) {
+        std::strcpy(out, text);
+        return true;
+    };
+    const auto write_number = [out](int value) {
+        std::sprintf(out, "%d", value);
+        return true;
+    };
+    if (Is(name, "state")) return write(top ? top : "");
+    if (Is(name, "checkpoint_not_exist")) return write(SavedGamesExist() ? "false" : "true");
+    if (Is(name, "update_continue")) {
+        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
+        if (!gui || !(gui->IsCurrentPage("mainmenu") || gui->IsCurrentPage("storymode"))) return false;
+        if (gdiface && gdiface->IsNewGame()) return write("true");
+        if ((gdiface && gdiface->OnGoToMissionsSelectList()) || SavedGamesExist()) return write("false");
+        return write("true");
+    }
+    if (Is(name, "checkpoint_exist")) return write(SavedGamesExist() ? "true" : "false");
+    if (Is(name, "has_no_profile")) return write("false");
+    if (Is(name, "load_checkpoint_disabled") || Is(name, "quit_disabled") || Is(name, "options_disabled"))
+        return write("false");
+    if (Is(name, "is_game_scope_internet") || Is(name, "view_gamer_card_text")) return write(s_mp_scope_inet ? "1" : "0");
+    if (Is(name, "view_gamer_card_action")) return write(s_mp_scope_inet ? "goto_gamercard" : "");
+    if (Is(name, "findcustom_maxplayers"))
+        return write_number(s_mp_scope_inet ? s_findcustom_maxplayers_inet : s_findcustom_maxplayers_lan);
+    if (Is(name, "findcustom_map")) return write_number(s_findcustom_map);
+    if (Is(name, "next_level")) {
+        if (gdiface) write_number(gdiface->GetNextLevel());
+        return true;
+    }
+    if (Is(name, "profile_change_disabled")) return write(top && std::strcmp(top, "MainMenu") == 0 ? "false" : "true");
+    if (Is(name, "change_profile_text")) return write(top && std::strcmp(top, "GameSPBase") == 0 ? "100092" : "100091");
+    return false;
+}
+
+bool GameCore::GetGUIConditionState(const char* name, int*)
+{
+    if (!name) return false;
+    if (Is(name, "CU_CheckpointExist")) return !SavedGamesExist() && !(gdiface && gdiface->OnGoToMissionsSelectList());
+    if (Is(name, "CU_CheckpointNotExist")) return SavedGamesExist();
+    if (Is(name, "NewGameNotStarted"))
+        return gdiface && (SavedGamesExist() || gdiface->GetUnlockedLevelsCount() > 1) && !gdiface->IsNewGame();
+    if (Is(name, "InvalidName")) {
+        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
+        const int32_t count = gui ? gui->GetCurrentPageEditCharCount("edit") : -1;
+        return count >= 0 && count < 3;
+    }
+    // The network root's start-up record answers 0 until the network layer creates one.
+    if (Is(name, "IsInternetAvailable")) return true;
+    return false;
+}
+
+void GameCore::ResetCommandStatics()
+{
+    s_findcustom_map = s_findcustom_maxplayers_inet = s_findcustom_maxplayers_lan = 0;
+    s_background_index = s_menu_background_index = 0;
+    s_background_started = s_menu_background_started = false;
+}

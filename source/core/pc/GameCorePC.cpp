@@ -1,0 +1,244 @@
+#include "core/pc/GameCorePC.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+#include "core/Console.h"
+#include "core/CoreSeams.h"
+#include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
+#include "files/DataStreamerPC.h"
+#include "files/FileObject.h"
+#include "files/pc/FileIO.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
+#include "platform/RunControl.h"
+#include "platform/Window.h"
+
+GameCorePC* GameCorePC::NewGameCorePC() { return new (std::nothrow) GameCorePC(); }
+
+void GameCorePC::DeleteGameCorePC(GameCorePC* core) { delete core; }
+
+GameCorePC::GameCorePC()
+{
+    m_init_data = InitData();
+    g_game_core = this;
+    Skip("renderer");
+    Skip("object creator");
+    Step("console");
+    Console::Create();
+    m_flags |= STATS_ENABLED;
+    if (g_is_editor_version) {
+        DetectCurrentLanguage();
+        LoadTextDatabase("TextLib", m_current_language);
+    }
+    m_game_platform = GP_PC;
+    Skip("state \"EditorGamePlay\"");
+    Skip("saved-game file system");
+    Skip("achievements");
+    Step("stream-capture reader");
+    m_data_streamer = new DataStreamerPC();
+    FileIO::SetDataStreamer(m_data_streamer);
+    Skip("online profile manager");
+}
+
+GameCorePC::~GameCorePC()
+{
+    if (m_window) {
+        StepDown("window");
+        tvk::platform::DestroyGameWindow(m_window);
+        m_window = nullptr;
+        m_render_window = nullptr;
+    }
+    StepDown("console");
+    Console::Destroy();
+    StepDown("stream-capture reader");
+    if (FileIO::GetDataStreamer() == m_data_streamer) FileIO::SetDataStreamer(nullptr);
+    delete m_data_streamer;
+    m_data_streamer = nullptr;
+}
+
+Console* GameCorePC::GetConsole() { return Console::GetInstance(); }
+
+bool GameCorePC::Initialize(void* init_data)
+{
+    GameCore::Initialize(init_data);
+    if (!init_data) {
+        LOG("start-up: no start-up block");
+        return false;
+    }
+    m_init_data = *static_cast<const InitData*>(init_data);
+    Skip("profile manager");
+    int32_t width = kDefaultWidth;
+    int32_t height = kDefaultHeight;
+    int32_t refresh_rate = kDefaultRefreshRate;
+    // The player data's "resolution" setting replaces the default mode here once player data exists.
+    ParseCommandLine(&m_init_data);
+    if (m_init_data.width && m_init_data.height) {
+        width = m_init_data.width;
+        height = m_init_data.height;
+    }
+    if (m_init_data.refresh_rate) refresh_rate = m_init_data.refresh_rate;
+
+    Step("window");
+    if (!CreateGameWindow(width, height)) {
+        LOG("start-up: the window could not be created");
+        return false;
+    }
+    tvk::platform::ShowGameWindow(m_window, true);
+    tvk::platform::ShowCursor(false);
+    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) {
+        Step("renderer");
+        if (!render->Init(m_window, !m_init_data.fullscreen, width, height, refresh_rate)) {
+            LOG("start-up: the renderer could not be initialised");
+            return false;
+        }
+    } else {
+        Skip("renderer");
+    }
+    Skip("sound device");
+    if (tvk::SoundSeam* sound = tvk::SoundSeam::Installed()) {
+        sound->SetGlobalMusicVolume(1.0f);
+        sound->SetGlobalSoundVolume(1.0f);
+    }
+    Skip("input interface");
+    Skip("matchmaking");
+    if (Console* console = GetConsole()) {
+        Step("console script");
+        console->Autoexec(Console::AUTOEXEC_FILE);
+    }
+    Skip("profiler");
+    if (g_is_editor_version) s_show_stats = true;
+    return true;
+}
+
+void GameCorePC::PostInit()
+{
+    const bool map_given = m_init_data.map_file[0] && std::strstr(m_init_data.map_file, ".qew");
+    if (map_given) {
+        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetSkipLegalScreen(true);
+    }
+    GameCore::PostInit();
+    // Network start-up reaches "offline" at once until the network layer exists: nothing to wait
+    // for. The player settings are applied here once player data exists.
+    m_initialized = true;
+    // "-server" and "-client" ask for debug sessions, which this system never creates.
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    if (!gsm) return;
+    if (map_given) {
+        LOG("start-up: map \"%s\" from the command line", m_init_data.map_file);
+        if (gsBaseGameState* startup = gsm->GetState("Startup")) startup->SetParameter("SKIP_MAIN_MENU", "1");
+        if (gsBaseGameState* load_map = gsm->GetState("LoadMap")) load_map->SetParameter("MAP_FILE", m_init_data.map_file);
+        gsm->PrepareNextState("GameSPBase");
+        gsm->ChangeState("Startup", false);
+        return;
+    }
+    gsBaseGameState* top = gsm->GetActiveState();
+    if (!top || std::strcmp(top->GetName(), "Startup") != 0) gsm->ChangeState("Boot", false);
+}
+
+int GameCorePC::MainLoop()
+{
+    m_flags &= ~QUIT_GAME;
+    tvk::platform::InstallQuitSignals();
+    const uint32_t max_frames = tvk::platform::MaxFrames();
+    uint32_t frames = 0;
+    LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");
+    for (;;) {
+        GameCore::MainLoop();
+        // The matchmaking object advances here once it exists.
+        RenderFrame();
+        tvk::platform::PumpMessages();
+        ++frames;
+        if (max_frames && frames >= max_frames) QuitGameSignal();
+        if (tvk::platform::QuitSignalled()) QuitGameSignal();
+        if (m_flags & QUIT_GAME) break;
+    }
+    LOG("frame loop: ended after %u frames", frames);
+    FileObject::SetGameMode(false);
+    return 0;
+}
+
+void GameCorePC::RenderFrame()
+{
+    tvk::RenderSeam* render = tvk::RenderSeam::Installed();
+    if (!render || !render->BeginRendering(m_window)) return;
+    if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Render();
+    ProcessDebugEvents();
+    if (Console* console = GetConsole()) console->Draw();
+    render->EndRendering(m_window);
+}
+
+int GameCorePC::EditorInit(void* host)
+{
+    m_window = nullptr;
+    m_instance = nullptr;
+    if (!host) return 0;
+    // The host's window stands in for the game window (offset 8 of the host block).
+    m_window = *reinterpret_cast<HWND*>(static_cast<char*>(host) + 8);
+    m_render_window = m_window;
+    m_external_window = true;
+    if (gdiface) gdiface->InitPlayerData();
+    if (Console* console = GetConsole()) console->Autoexec(Console::AUTOEXEC_FILE);
+    return 0;
+}
+
+int GameCorePC::EditorDestroyWindow()
+{
+    if (!m_external_window && m_window) tvk::platform::DestroyGameWindow(m_window);
+    m_window = nullptr;
+    m_render_window = nullptr;
+    return 0;
+}
+
+int GameCorePC::TrackEditorInit(void* host)
+{
+    if (host) m_window = *reinterpret_cast<HWND*>(static_cast<char*>(host) + 8);
+    m_instance = nullptr;
+    return 0;
+}
+
+int GameCorePC::TrackEditorDestroy()
+{
+    m_window = nullptr;
+    return 0;
+}
+
+void GameCorePC::Reset()
+{
+    if (Console* console = GetConsole()) console->Reset();
+}
+
+void GameCorePC::MapStreamerInit() { PreloadConfigs(); }
+
+void GameCorePC::MapStreamerReset() {}
+
+// ---- GUI commands of the PC.
+
+bool GameCorePC::GetGUIConditionState(const char* name, int* message_id)
+{
+    if (message_id) *message_id = -1;
+    // "HasProfile": a profile manager that holds no profile; without one, false.
+    if (name && strcasecmp(name, "HasProfile") == 0) return false;
+    return GameCore::GetGUIConditionState(name, message_id);
+}
+
+bool GameCorePC::SetAttribute(const char* name, const char* value)
+{
+    if (!name) return false;
+    static constexpr const char* kProfileKeys[] = {
+        "create_profile", "delete_profile", "signin_profile", "signin_profile_confirm", "delete_profile_confirm",
+        "update_profile_list", "OnControlsButton", "OnSayAccept", "OnSayBack", "GSLoginShow", "GSLoginStart",
+        "GSRegister", "LeaderboardEnter", "LeaderboardReadNext", "LeaderboardReadPrev", "LeaderboardWriteCheck",
+        "LeaderboardShowDetail"};
+    // These need the profile manager, the GUI's controls page, the player's HUD or the leaderboard;
+    // each does its work once that exists.
+    for (const char* key : kProfileKeys)
+        if (strcasecmp(name, key) == 0) return true;
+    return GameCore::SetAttribute(name, value);
+}
+
+bool GameCorePC::GetAttribute(const char* name, char* out) { return GameCore::GetAttribute(name, out); }

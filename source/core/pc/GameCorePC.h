@@ -1,0 +1,126 @@
+// GameCorePC.h: the game core of the PC: the window, the console, the command line and the frame
+// loop with drawing and the message pump.
+//
+// The host fills a zeroed start-up block (`InitData`: instance, icon, command line, window title)
+// and passes it to `Initialize`, which copies it, reads the "resolution" setting and the command
+// line (`ParseCommandLine`), creates the window (fullscreen on the desktop, or windowed with its
+// outer rectangle from `ComputeWindowRect`), initialises the renderer, the sound and input devices
+// and runs the console's start-up script when the console is allowed. `Initialize` answers false
+// when the window or the renderer cannot be created; the executable then stops.
+//
+// The window procedure (`WindowProc`) keeps the client rectangle and the focus flag, confines and
+// releases the cursor, swallows the close request and the system keys (the game ends only through
+// QUIT_GAME), and hands the console its keys and characters.
+//
+// `MainLoop` runs frames until QUIT_GAME is set: the logic of `GameCore::MainLoop`, the matchmaking
+// object, the frame's drawing when the renderer can begin one, and the message pump. Platform
+// choices: TVK_MAX_FRAMES=N sets QUIT_GAME after N frames; SIGINT and SIGTERM set it too.
+//
+// Main thread only, except `PostInit`, which runs on the post-initialisation task.
+#pragma once
+
+#include "core/GameCore.h"
+#include "platform/WindowMessages.h"
+
+class Console;
+
+class GameCorePC : public GameCore {
+public:
+    static constexpr const char* kWindowClass = "Orrimex Engine";
+    static constexpr const char* kRegistryKey = "SOFTWARE\\Quendrel\\Tarnmire";
+    static constexpr const char* kLanguageValue = "Language";
+    static constexpr int32_t kDefaultWidth = 800;
+    static constexpr int32_t kDefaultHeight = 600;
+    static constexpr int32_t kDefaultRefreshRate = 60;
+    static constexpr uint32_t kFullscreenStyle = WS_POPUP | WS_VISIBLE;
+    static constexpr uint32_t kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
+
+    // The start-up block: the host fills the first four fields, the command line the rest.
+    struct InitData {
+        static constexpr size_t MAP_FILE_SIZE = 260;
+        static constexpr size_t TITLE_SIZE = 136;
+        static constexpr size_t PLAYER_NAME_SIZE = 32;
+        static constexpr size_t SERVER_ADDRESS_SIZE = 16;
+
+        HINSTANCE instance = nullptr;
+        void* icon = nullptr;
+        const char* command_line = nullptr;
+        char map_file[MAP_FILE_SIZE] = {};  // a path ending in ".qew", empty when none
+        char window_title[TITLE_SIZE] = {};
+        int32_t width = 0;                  // from "-videomode:", 0 when not given
+        int32_t height = 0;
+        int32_t refresh_rate = 0;
+        int32_t tile = 0;                   // from "-tile", 0 when not given
+        bool fullscreen = true;
+        bool mirrors = true;
+        bool shadows = true;
+        bool specular = true;
+        char player_name[PLAYER_NAME_SIZE] = {};
+        bool server_requested = false;
+        bool client_requested = false;
+        char server_address[SERVER_ADDRESS_SIZE] = {};
+    };
+
+    // Null when the allocation fails.
+    static GameCorePC* NewGameCorePC();
+    // Deletes through the virtual destructor; null is ignored.
+    static void DeleteGameCorePC(GameCorePC* core);
+
+    GameCorePC();
+    ~GameCorePC() override;
+
+    bool Initialize(void* init_data) override;
+    int EditorInit(void* host) override;
+    int EditorDestroyWindow() override;
+    int MainLoop() override;
+    void PostInit() override;
+    void ShowStats(bool) override {}
+    void DetectCurrentLanguage() override;
+    bool GetGUIConditionState(const char* name, int* message_id) override;
+    bool SetAttribute(const char* name, const char* value) override;
+    bool GetAttribute(const char* name, char* out) override;
+    virtual int TrackEditorInit(void* host);
+    virtual int TrackEditorDestroy();
+    // The console's bindings go.
+    virtual void Reset();
+
+    // Fills the block from its command-line text. Switches are found anywhere in the line (plain
+    // substring search); every text field is cut at its buffer.
+    static void ParseCommandLine(InitData* data);
+
+    HWND GetHWND() const { return m_window; }
+    void* GetCursor() const { return m_cursor; }
+    void SetHasFocus(bool focus) { m_has_focus = focus; }
+    bool GetHasFocus() const { return m_has_focus; }
+    // The client rectangle's left and top, with the window's client size.
+    void SetClientRect(int32_t x, int32_t y);
+    void GetClientRect(RECT& rect) const { rect = m_client_rect; }
+    const InitData& GetInitData() const { return m_init_data; }
+    // The console while it exists and is allowed, else null.
+    static Console* GetConsole();
+
+    // An input interface without a device block, for the map-streaming tool.
+    void MapStreamerInit();
+    void MapStreamerReset();
+
+    // The engine's window procedure.
+    static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    // The outer rectangle of a window whose client area is width x height: centred in the work
+    // area, or for tiles 1 to 4 one quarter of it (any other nonzero tile counts as 1).
+    void ComputeWindowRect(uint32_t width, uint32_t height, uint32_t style, RECT* rect) const;
+
+private:
+    bool CreateGameWindow(int32_t width, int32_t height);
+    // The frame's drawing: the states, the debug output, the console, presentation.
+    void RenderFrame();
+
+    HWND m_window = nullptr;
+    HINSTANCE m_instance = nullptr;
+    bool m_external_window = false;
+    void* m_cursor = nullptr;
+    RECT m_client_rect{0, 0, 0, 0};
+    bool m_has_focus = false;
+    InitData m_init_data;
+};

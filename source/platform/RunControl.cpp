@@ -1,0 +1,49 @@
+#include "platform/RunControl.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+
+namespace tvk::platform {
+namespace {
+
+volatile std::sig_atomic_t g_quit_signalled = 0;
+
+void OnQuitSignal(int) { g_quit_signalled = 1; }
+
+uint32_t ReadMaxFrames()
+{
+    const char* value = std::getenv("TVK_MAX_FRAMES");
+    if (!value || !*value) return 0;
+    char* end = nullptr;
+    const unsigned long frames = std::strtoul(value, &end, 10);
+    return end && *end == 0 && frames > 0 && frames <= 0xFFFFFFFFul ? uint32_t(frames) : 0;
+}
+
+std::atomic<int64_t> g_max_frames{-1};  // -1: not read yet
+
+}  // namespace
+
+void InstallQuitSignals()
+{
+    std::signal(SIGINT, &OnQuitSignal);
+    std::signal(SIGTERM, &OnQuitSignal);
+}
+
+bool QuitSignalled() { return g_quit_signalled != 0; }
+void ClearQuitSignal() { g_quit_signalled = 0; }
+
+uint32_t MaxFrames()
+{
+    int64_t frames = g_max_frames.load();
+    if (frames < 0) {
+        frames = ReadMaxFrames();
+        g_max_frames.store(frames);
+    }
+    return uint32_t(frames);
+}
+
+void SetMaxFrames(uint32_t frames) { g_max_frames.store(frames); }
+void ResetMaxFrames() { g_max_frames.store(-1); }
+
+}  // namespace tvk::platform

@@ -1,0 +1,25 @@
+// RunControl.h: how a run of the game is told to end from outside.
+//
+// SIGINT and SIGTERM ask the frame loop to quit (the loop sets QUIT_GAME after the current frame),
+// so an interrupted run still shuts the engine down in order. TVK_MAX_FRAMES=N (a positive number)
+// makes a run end after N frames, for scripted and CI runs; it is read once.
+#pragma once
+
+#include <cstdint>
+
+namespace tvk::platform {
+
+// Installs the handlers of SIGINT and SIGTERM (again after a reset); the handler only sets a flag.
+void InstallQuitSignals();
+// True once one of them arrived.
+bool QuitSignalled();
+// Forgets an arrived signal (tests).
+void ClearQuitSignal();
+
+// The frame limit of TVK_MAX_FRAMES, 0 when there is none.
+uint32_t MaxFrames();
+// Overrides the limit for tests; `ResetMaxFrames` reads the environment again.
+void SetMaxFrames(uint32_t frames);
+void ResetMaxFrames();
+
+}  // namespace tvk::platform

@@ -1,0 +1,278 @@
+// The game core's start-up and shutdown as a trace: the constructor's order, post-initialisation on
+// its own thread while the main thread runs the render commands, the first state request, the
+// clock's first step and its cap, the frame loop's ending, and the destructor's order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/BootStates.h"
+#include "core/Console.h"
+#include "core/CoreSeams.h"
+#include "core/GameDependentIface.h"
+#include "core/GameParams.h"
+#include "core/GameStateManager.h"
+#include "core/pc/GameCorePC.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/math/SineTables.h"
+#include "platform/Clock.h"
+#include "platform/RunControl.h"
+#include "platform/Window.h"
+#include "script/luaScriptManager.h"
+#include "support/FileRoots.h"
+#include "support/LogCapture.h"
+#include "support/SdlEvents.h"
+
+namespace {
+
+// The renderer as the frame loop sees it: every call recorded with the thread it came from.
+class FakeRender : public tvk::RenderSeam {
+public:
+    void SetRenderThread() override { render_thread = std::this_thread::get_id(); }
+    bool Init(SDL_Window*, bool windowed_, int32_t w, int32_t h, int32_t rate) override
+    {
+        windowed = windowed_, width = w, height = h, refresh_rate = rate;
+        return init_answer;
+    }
+    bool BeginRendering(SDL_Window*) override
+    {
+        ++frames_begun;
+        return true;
+    }
+    void EndRendering(SDL_Window*) override { ++frames_ended; }
+    void Clear(uint32_t) override {}
+    void ProcessCommandsFromQueue(bool) override
+    {
+        ++queue_runs;
+        if (std::this_thread::get_id() != render_thread) ++queue_runs_off_render_thread;
+    }
+
+    std::thread::id render_thread;
+    bool init_answer = true;
+    bool windowed = false;
+    int32_t width = 0, height = 0, refresh_rate = 0;
+    std::atomic<int> queue_runs{0};
+    std::atomic<int> queue_runs_off_render_thread{0};
+    int frames_begun = 0;
+    int frames_ended = 0;
+};
+
+// The rules' post-initialisation waits until the main thread has run the render queue meanwhile.
+class Rules : public GameDependentIface {
+public:
+    explicit Rules(FakeRender& render) : m_render(render) {}
+    void UpdateDeathScreen(float) override {}
+    void InitDeathScreenMessages() override {}
+    float GetPickUpTapTime() override { return 0.5f; }
+    void InitPlayerData() override { ++player_data_inits; }
+    void PostInit() override
+    {
+        post_init_thread = std::this_thread::get_id();
+        const int seen = m_render.queue_runs.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_render.queue_runs.load() < seen + 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        queue_runs_during_post_init = m_render.queue_runs.load() - seen;
+        if (push_startup)
+            if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->ChangeState("Startup", true);
+    }
+    void AdvanceTime(float dt) override
+    {
+        steps.push_back(dt);
+        if (quit_on_advance && g_game_core) g_game_core->QuitGameSignal();
+        if (signal_on_advance) std::raise(signal_on_advance);
+    }
+
+    std::thread::id post_init_thread;
+    int queue_runs_during_post_init = 0;
+    int player_data_inits = 0;
+    bool push_startup = false;
+    bool quit_on_advance = false;
+    int signal_on_advance = 0;
+    std::vector<float> steps;
+
+private:
+    FakeRender& m_render;
+};
+
+class GameCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tvk::test::UseOffscreenVideo();
+        tvk::platform::SetFixedStepDivisor(0.0);
+        tvk::RenderSeam::Install(&render);
+        GameCore::ResetStatics();
+        GameCore::gdiface = &rules;
+        roots.data().write("scripts/game_params.def", std::string("#Damage_Base_Params\n{\n    DeadBodyMaxCount = 7;\n}\n"));
+    }
+    void TearDown() override
+    {
+        delete core;
+        tvk::RenderSeam::Install(nullptr);
+        GameCore::ResetStatics();
+        GameParams::ResetStatics();
+        Console::Allow(false);
+        tvk::ResetBuildSwitches();
+        tvk::platform::ResetClock();
+        tvk::platform::ResetMaxFrames();
+        tvk::platform::ResetWindowStatics();
+    }
+
+    // Constructs, initialises and post-initialises a core on the command line.
+    void Start(const char* command_line)
+    {
+        core = new GameCorePC();
+        GameCorePC::InitData data;
+        data.command_line = command_line;
+        std::strcpy(data.window_title, "Talvek");
+        ASSERT_TRUE(core->Initialize(&data));
+        core->DoPostInit();
+    }
+
+    // The log lines that start with the prefix, without it, in order.
+    std::vector<std::string> Lines(const std::string& prefix) const
+    {
+        std::vector<std::string> lines;
+        for (const auto& m : log.messages())
+            if (m.text.rfind(prefix, 0) == 0) lines.push_back(m.text.substr(prefix.size()));
+        return lines;
+    }
+
+    static bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
+    {
+        size_t at = 0;
+        for (const std::string& line : lines)
+            if (at < wanted.size() && line == wanted[at]) ++at;
+        return at == wanted.size();
+    }
+
+    tvk::test::FileRoots roots;
+    tvk::test::LogCapture log;
+    FakeRender render;
+    Rules rules{render};
+    GameCorePC* core = nullptr;
+};
+
+TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
+{
+    Start("-windowed");
+    EXPECT_EQ(g_game_core, core);
+    // Constructors.
+    EXPECT_TRUE(InOrder(Lines("start-up: "),
+                        {"system clock", "sine tables", "CRC-32 table", "script manager", "script global \"game\"",
+                         "physics world skipped (its subsystem is not built yet)", "game-state manager",
+                         "state \"Boot\"", "state \"VideoPlayback\"", "state \"Startup\"", "state \"MainMenu\"",
+                         "state \"LoadMap\" skipped (its subsystem is not built yet)", "language", "stream manager",
+                         "resource manager", "load counters", "global script state", "object factory", "console",
+                         "stream-capture reader", "window", "renderer", "post-initialisation task", "globals script",
+                         "game states", "game parameters", "named streams", "loose file list"}))
+        << ::testing::PrintToString(Lines("start-up: "));
+    ASSERT_NE(g_sin_table_256, nullptr);
+    EXPECT_FLOAT_EQ(g_cos_table_256[0], 1.0f);
+    EXPECT_NE(luaScriptManager::getInstance(), nullptr);
+    EXPECT_EQ(rules.player_data_inits, 1);
+    EXPECT_TRUE(render.windowed);
+    EXPECT_EQ(render.width, GameCorePC::kDefaultWidth);
+    EXPECT_EQ(render.refresh_rate, GameCorePC::kDefaultRefreshRate);
+    EXPECT_EQ(GameParams::DEAD_BODY_MAX_COUNT, 7);
+    EXPECT_EQ(core->GetFlags(), GameCore::STATS_ENABLED | GameCore::MAP_CHANGE_ALLOWED | GameCore::CHEATS_ENABLED);
+
+    // Post-initialisation ran on its own thread while the main (render) thread ran the queue.
+    EXPECT_NE(rules.post_init_thread, std::this_thread::get_id());
+    EXPECT_EQ(render.render_thread, std::this_thread::get_id());
+    EXPECT_GE(rules.queue_runs_during_post_init, 3);
+    EXPECT_EQ(render.queue_runs_off_render_thread.load(), 0);
+    EXPECT_TRUE(core->IsInitialized());
+    EXPECT_FALSE(GameCore::IsRunningPostInit());
+
+    // The first request is "Boot", carried out by the first frame.
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    ASSERT_NE(gsm->GetWaitingState(), nullptr);
+    EXPECT_STREQ(gsm->GetWaitingState()->GetName(), "Boot");
+
+    // The clock: 0.05 s on the first frame, never more than 0.25 s.
+    tvk::platform::SetManualTick(50000);
+    core->GameCore::MainLoop();
+    EXPECT_STREQ(gsm->GetActiveState()->GetName(), "Boot");
+    tvk::platform::AdvanceManualTick(10000);
+    core->GameCore::MainLoop();
+    tvk::platform::AdvanceManualTick(20);
+    core->GameCore::MainLoop();
+    EXPECT_EQ(rules.steps, (std::vector<float>{0.05f, 0.25f, 0.02f}));
+
+    // The frame loop runs to its frame limit, drawing each frame.
+    tvk::platform::SetMaxFrames(3);
+    EXPECT_EQ(core->MainLoop(), 0);
+    EXPECT_EQ(render.frames_ended, 3);
+
+    delete core;
+    core = nullptr;
+    EXPECT_EQ(g_game_core, nullptr);
+    EXPECT_EQ(GameStateManager::GetInstance(), nullptr);
+    EXPECT_EQ(g_sin_table_256, nullptr);
+    EXPECT_TRUE(InOrder(Lines("shutdown: "), {"window", "console", "stream-capture reader", "game parameters", "resources",
+                                              "global script state", "stream manager", "resource manager",
+                                              "script global \"game\"", "game-state manager", "sine tables",
+                                              "script manager", "object factory", "system clock"}))
+        << ::testing::PrintToString(Lines("shutdown: "));
+}
+
+TEST_F(GameCoreTest, AMapOnTheCommandLineStartsTheLoadRoad)
+{
+    Start("maps\\range01.qew -windowed");
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    ASSERT_NE(gsm->GetWaitingState(), nullptr);
+    EXPECT_STREQ(gsm->GetWaitingState()->GetName(), "Startup");
+    auto* startup = static_cast<gsStartup*>(gsm->GetState("Startup"));
+    EXPECT_TRUE(startup->GetSkipMainMenu());
+    EXPECT_STREQ(core->GetInitData().map_file, "maps\\range01.qew");
+}
+
+TEST_F(GameCoreTest, AStartupStatePushedDuringPostInitIsNotReplacedByBoot)
+{
+    rules.push_startup = true;
+    Start("-windowed");
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    EXPECT_STREQ(gsm->GetActiveState()->GetName(), "Startup");
+    EXPECT_EQ(gsm->GetWaitingState(), nullptr);
+}
+
+TEST_F(GameCoreTest, ARendererThatCannotStartFailsInitialize)
+{
+    render.init_answer = false;
+    core = new GameCorePC();
+    GameCorePC::InitData data;
+    data.command_line = "-windowed";
+    EXPECT_FALSE(core->Initialize(&data));
+    EXPECT_FALSE(core->Initialize(nullptr));
+}
+
+TEST_F(GameCoreTest, QuitDuringAFrameEndsTheLoopAfterThatFrame)
+{
+    Start("-windowed");
+    rules.quit_on_advance = true;
+    EXPECT_EQ(core->MainLoop(), 0);
+    // That frame was still drawn.
+    EXPECT_EQ(render.frames_ended, 1);
+}
+
+TEST_F(GameCoreTest, InterruptAndTerminateQuitTheLoop)
+{
+    Start("-windowed");
+    for (int signal : {SIGINT, SIGTERM}) {
+        tvk::platform::ClearQuitSignal();
+        render.frames_ended = 0;
+        rules.signal_on_advance = signal;
+        EXPECT_EQ(core->MainLoop(), 0);
+        EXPECT_EQ(render.frames_ended, 1);
+    }
+    tvk::platform::ClearQuitSignal();
+}
+
+}  // namespace
