@@ -68,10 +68,13 @@ $(FUZZ)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	ninja -C $(RELEASE)
 
+# The engine's start-up trace goes to stderr (TVK_LOG); the run ends with Ctrl+C, or after
+# TVK_MAX_FRAMES frames when that is set. RUN_ARGS is the game's command line.
+RUN_ARGS ?= -windowed
 run: build
 	ninja -C $(RELEASE) demo_data
 	data_root="$(CURDIR)/$(RELEASE)/demo_data"
-	cd "$$data_root" && TVK_DATA_ROOT="$$data_root" "$(CURDIR)/$(RELEASE)/game_exe"
+	cd "$$data_root" && TVK_LOG="$${TVK_LOG:-1}" TVK_DATA_ROOT="$$data_root" "$(CURDIR)/$(RELEASE)/game_exe" $(RUN_ARGS)
 
 test-release: deps $(RELEASE)/build.ninja
 	ninja -C $(RELEASE)

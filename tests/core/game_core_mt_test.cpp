@@ -109,6 +109,7 @@ protected:
         tvk::RenderSeam::Install(&render);
         GameCore::ResetStatics();
         GameCore::gdiface = &rules;
+        roots.data().write("scripts/common/globals.luo", std::string("GlobalsLoaded = 42\n"));
         roots.data().write("scripts/game_params.def", std::string("#Damage_Base_Params\n{\n    DeadBodyMaxCount = 7;\n}\n"));
     }
     void TearDown() override
@@ -181,6 +182,11 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     EXPECT_EQ(render.width, GameCorePC::kDefaultWidth);
     EXPECT_EQ(render.refresh_rate, GameCorePC::kDefaultRefreshRate);
     EXPECT_EQ(GameParams::DEAD_BODY_MAX_COUNT, 7);
+    // The globals script ran in the shared script globals.
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    lua_getglobal(L, "GlobalsLoaded");
+    EXPECT_EQ(lua_tointeger(L, -1), 42);
+    lua_pop(L, 1);
     EXPECT_EQ(core->GetFlags(), GameCore::STATS_ENABLED | GameCore::MAP_CHANGE_ALLOWED | GameCore::CHEATS_ENABLED);
 
     // Post-initialisation ran on its own thread while the main (render) thread ran the queue.

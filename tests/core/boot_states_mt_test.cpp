@@ -1,0 +1,251 @@
+// The boot, video-playback, start-up and main-menu states: their pages, sounds and rules hooks, and
+// the world destruction they wait for (a task that finishes when the test lets it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/BootStates.h"
+#include "core/GameCore.h"
+#include "core/GameStateManager.h"
+#include "support/CoreFakes.h"
+
+namespace {
+
+using tvk::test::Trace;
+
+class LoadMapStub : public gsBaseGameState {
+public:
+    LoadMapStub() { SetName("LoadMap"); }
+};
+
+class BootStatesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameCore::ResetStatics();
+        GameCore::gdiface = &rules;
+        GameStateManager::Create();
+        gsm = GameStateManager::GetInstance();
+        gsm->RegisterGameState(video = new gsVideoPlayback());
+        gsm->RegisterGameState(startup = new gsStartup());
+        gsm->RegisterGameState(menu = new gsMainMenu());
+        gsm->RegisterGameState(boot = new gsBoot());
+    }
+    void TearDown() override
+    {
+        destruction.Finish();
+        GameStateManager::Destroy();
+        GameCore::ResetStatics();
+    }
+
+    // Enters the state with a clean trace.
+    void Enter(const char* name)
+    {
+        trace.clear();
+        gsm->ChangeState(name, true);
+    }
+    void Frame() { gsm->AdvanceTime(0.1f); }
+    // Lets the destruction end and runs frames until the state has seen it.
+    void FinishDestruction()
+    {
+        destruction.Finish();
+        for (int i = 0; i < 2000 && destruction.IsDestructing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The task's thread ends right after its body; give it that moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    bool Has(const std::string& line) const { return std::find(trace.begin(), trace.end(), line) != trace.end(); }
+
+    Trace trace;
+    tvk::test::FakeGui gui{trace};
+    tvk::test::FakeSound sound{trace};
+    tvk::test::FakeDestruction destruction{trace};
+    tvk::test::RecordingRules rules{trace};
+    GameStateManager* gsm = nullptr;
+    gsVideoPlayback* video = nullptr;
+    gsStartup* startup = nullptr;
+    gsMainMenu* menu = nullptr;
+    gsBoot* boot = nullptr;
+};
+
+TEST_F(BootStatesTest, BootAdvancesTheSound)
+{
+    Enter("Boot");
+    Frame();
+    EXPECT_EQ(sound.advances, 1);
+}
+
+TEST_F(BootStatesTest, InGameIntroShowsAtOnceWithoutDestroyingTheWorld)
+{
+    video->SetParameter("VIDEO_FILE", "intro.bik");
+    video->SetParameter("use_intro_ingame", nullptr);
+    Enter("VideoPlayback");
+    EXPECT_EQ(trace, (Trace{"video_intro_ingame.video.file_name=intro.bik", "show video_intro_ingame"}));
+    EXPECT_EQ(destruction.started, 0);
+    EXPECT_EQ(video->GetVideoKind(), gsVideoPlayback::INTRO);
+}
+
+TEST_F(BootStatesTest, VideoWaitsForTheDestructionAndTheScorePage)
+{
+    gui.visible.insert("score");
+    video->SetParameter("VIDEO_FILE", "outro.bik");
+    video->SetParameter("USE_OUTRO", nullptr);
+    Enter("VideoPlayback");
+    EXPECT_EQ(trace, (Trace{"hide score", "show loading2", "show score", "destruction started"}));
+    trace.clear();
+    Frame();
+    EXPECT_TRUE(trace.empty());
+    FinishDestruction();
+    Frame();  // the score page still holds it back
+    EXPECT_TRUE(trace.empty());
+    gui.visible.erase("score");
+    Frame();
+    EXPECT_EQ(trace, (Trace{"video_outro.video.file_name=outro.bik", "show video_outro"}));
+    EXPECT_EQ(video->GetVideoKind(), gsVideoPlayback::INTRO);
+}
+
+TEST_F(BootStatesTest, WithoutAWorldToDestroyTheVideoShowsOnTheNextFrame)
+{
+    tvk::WorldDestructionSeam::Install(nullptr);  // no world subsystem: nothing to destroy
+    video->SetParameter("USE_ATTRACT", nullptr);
+    Enter("VideoPlayback");
+    trace.clear();
+    Frame();
+    EXPECT_EQ(trace, (Trace{"show video_attract_demo"}));
+}
+
+TEST_F(BootStatesTest, StartupSkippingTheMenuGoesOnToLoadMapFromItsEnter)
+{
+    gsm->RegisterGameState(new LoadMapStub());
+    startup->SetParameter("SKIP_MAIN_MENU", "1");
+    Enter("Startup");
+    EXPECT_STREQ(gsm->GetActiveState()->GetName(), "LoadMap");
+    // The rest of Enter still ran: the title page was made current.
+    EXPECT_TRUE(Has("current startup"));
+    EXPECT_TRUE(Has("resources 2"));
+    // The flag stays: the next entry goes on to LoadMap again, without reloading the resources.
+    Enter("Startup");
+    EXPECT_STREQ(gsm->GetActiveState()->GetName(), "LoadMap");
+    EXPECT_FALSE(Has("resources 2"));
+}
+
+TEST_F(BootStatesTest, StartupMusicWaitsForTheEndOfPostInit)
+{
+    GameCore::s_running_post_init = true;
+    Enter("Startup");
+    Frame();
+    EXPECT_FALSE(Has("music start"));
+    GameCore::s_running_post_init = false;
+    startup->SetParameter("ERR_MSG", "4711");
+    trace.clear();
+    Frame();
+    EXPECT_EQ(trace, (Trace{"main menu enter", "sound enable 1088", "music start", "message 4711 style 32"}));
+    trace.clear();
+    Frame();  // both happen once
+    EXPECT_TRUE(trace.empty());
+    // Leaving turns the GUI handling on.
+    trace.clear();
+    gsm->ChangeState("Boot", true);
+    EXPECT_EQ(trace, (Trace{"menu sound on", "menu sound play 2", "menu mouse on"}));
+}
+
+TEST_F(BootStatesTest, StartupDestroysAWorldBeforeItsPage)
+{
+    startup->SetParameter("destroyworld", nullptr);
+    Enter("Startup");
+    EXPECT_TRUE(Has("current loading2"));
+    trace.clear();
+    Frame();
+    EXPECT_EQ(trace, (Trace{"destruction started"}));
+    FinishDestruction();
+    trace.clear();
+    Frame();
+    EXPECT_EQ(trace, (Trace{"back", "current startup"}));
+}
+
+TEST_F(BootStatesTest, MenuDestructionWaitsWhileTheScorePageIsCurrent)
+{
+    gui.current = "score";
+    menu->SetParameter("DestroyWorld", nullptr);
+    menu->SetParameter("GotoScorePage", nullptr);
+    Enter("MainMenu");
+    EXPECT_TRUE(Has("show score"));
+    EXPECT_TRUE(Has("back of score is loading2"));
+    EXPECT_FALSE(Has("main menu enter"));  // a world is still to go
+    Frame();
+    EXPECT_EQ(destruction.started, 0);
+    gui.current = "";
+    Frame();
+    EXPECT_EQ(destruction.started, 1);
+    FinishDestruction();
+    // The callback ran on the destruction task's thread.
+    EXPECT_TRUE(Has("sound enable 1088"));
+    EXPECT_TRUE(Has("main menu enter"));
+    trace.clear();
+    menu->SetParameter("SkillPointsAdded", nullptr);
+    Frame();
+    EXPECT_EQ(trace, (Trace{"hide loading2", "message 175710 style 32", "music start"}));
+}
+
+TEST_F(BootStatesTest, GalleryScoreWithoutScorePageTakesTheDestructionPath)
+{
+    menu->SetParameter("GotoSGScorePage", nullptr);
+    menu->SetParameter("GoToMissionSelectAfterDestroyWorld", nullptr);
+    menu->SetParameter("DestroyWorld", nullptr);
+    Enter("MainMenu");
+    EXPECT_TRUE(Has("show loading2"));
+    EXPECT_TRUE(Has("back of loading2 is shooting_gallery"));
+    EXPECT_TRUE(Has("back of shooting_gallery is mainmenu"));
+    EXPECT_FALSE(Has("show score_gallery"));
+}
+
+TEST_F(BootStatesTest, MenuPlainPathAndExit)
+{
+    menu->SetParameter("ShowCredits", nullptr);
+    Enter("MainMenu");
+    EXPECT_EQ(trace, (Trace{"sound disable 4294967295", "sound enable 1088", "main menu enter", "hide history",
+                            "show credits", "back of credits is mainmenu", "music start"}));
+    // Into the weapon selection the music plays on; anywhere else it stops.
+    class WeaponSelection : public gsBaseGameState {
+    public:
+        WeaponSelection() { SetName("WeaponSelection"); }
+    };
+    gsm->RegisterGameState(new WeaponSelection());
+    trace.clear();
+    gsm->ChangeState("WeaponSelection", true);
+    EXPECT_TRUE(trace.empty());
+    Enter("MainMenu");
+    trace.clear();
+    gsm->ChangeState("Boot", true);
+    EXPECT_EQ(trace, (Trace{"music stop", "sound disable 64"}));
+}
+
+TEST_F(BootStatesTest, NetworkCheckKeepsThirtyOneCharactersAndReportsTheOfflineNetwork)
+{
+    Enter("MainMenu");
+    const std::string page(40, 'p');
+    gsm->SendEvent("checknetwork", const_cast<char*>(page.c_str()));
+    EXPECT_TRUE(menu->IsNetworkCheckPending());
+    EXPECT_EQ(std::string(menu->GetNetworkCheckPage()), page.substr(0, 31));
+    trace.clear();
+    Frame();
+    EXPECT_FALSE(menu->IsNetworkCheckPending());
+    EXPECT_TRUE(Has("message 200023 style 256"));
+    EXPECT_FALSE(menu->OnEvent("Other", nullptr));
+}
+
+TEST_F(BootStatesTest, UnknownParametersAreRefused)
+{
+    EXPECT_FALSE(video->SetParameter("nothing", "x"));
+    EXPECT_FALSE(startup->SetParameter("nothing", "x"));
+    EXPECT_FALSE(menu->SetParameter("nothing", "x"));
+    EXPECT_TRUE(startup->SetParameter("AttractVideoEnd", nullptr));
+    EXPECT_TRUE(menu->SetParameter("StartMusic", nullptr));
+    EXPECT_TRUE(Has("music start"));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The game core's GUI commands: attribute commands as a table of texts in and answers out, with
+// what each reached (the state stack, the GUI, the rules), the queries and the GUI's conditions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Console.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
+#include "core/pc/GameCorePC.h"
+#include "support/CoreFakes.h"
+#include "support/FileRoots.h"
+
+namespace {
+
+using tvk::test::Trace;
+
+class AttributesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameCore::ResetStatics();
+        GameCore::gdiface = &rules;
+        core = new GameCorePC();
+    }
+    void TearDown() override
+    {
+        delete core;
+        GameCore::ResetStatics();
+    }
+
+    std::string Get(const char* name)
+    {
+        char out[256] = "untouched";
+        return core->GetAttribute(name, out) ? out : "(false)";
+    }
+
+    std::string Top() const
+    {
+        gsBaseGameState* top = GameStateManager::GetInstance()->GetActiveState();
+        return top ? top->GetName() : "";
+    }
+
+    tvk::test::FileRoots roots;
+    Trace trace;
+    tvk::test::FakeGui gui{trace};
+    tvk::test::RecordingRules rules{trace};
+    GameCorePC* core = nullptr;
+};
+
+TEST_F(AttributesTest, CommandsAnswerAndReachTheirTargets)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        bool answer;
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {"state", "Boot", true, {}},
+        {"push_state", "mainmenu", true, {"main menu enter", "hide history", "show mainmenu", "music start"}},
+        {"pop_state", "101", false, {}},
+        {"pop_state", "x", false, {}},
+        {"pop_state", "0", true, {}},
+        {"pop_state", "1", true, {"music stop"}},
+        {"game_type", "50", true, {}},
+        {"game_type", "200", false, {}},
+        {"findcustom_map", "100001", false, {}},
+        {"findcustom_map", "99", true, {}},
+        {"findcustom_maxplayers", "65", false, {}},
+        {"findcustom_maxplayers", "64", true, {}},
+        {"unlock_maplist", "3", false, {}},
+        {"unlock_maplist", "2", true, {"rules UnlockMaplist 2"}},
+        {"play_map", "5", true, {"rules OnPlayMap 5"}},
+        {"play_map", "21", true, {}},
+        {"PLAY_GS_MAP", "0", true, {"rules OnPlaySGMap 0"}},
+        {"new_game", "", true, {"rules OnNewGame"}},
+        {"init_trophy_list", "", true, {"rules OnInitTrophyList"}},
+        {"fc_refresh_avail_maps", "7", true, {"refresh maps 7"}},
+        {"load_checkpoint", "0", false, {"message 100068 style 1 confirm goto_loadcheck"}},
+        {"load_checkpoint", "1", true, {"message 100067 style 256"}},
+        {"play_map_check", "", true, {"message 100093 style 1 confirm play_map"}},
+        {"bug_5882_fix", "", true, {"button CUSTOM_MATCH"}},
+        {"OptionsBack", "0", true, {"event event_back"}},
+        {"OptionsCheckChange", "all", true, {"event event_back"}},
+        {"restart_balancing", "", true, {"hide sp_ingame_dead", "show hud"}},
+        {"controls_layout", "4", true, {}},
+        {"create_profile", "Ann", true, {}},
+        {"no_such_key", "", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        trace.clear();
+        EXPECT_EQ(core->SetAttribute(c.name, c.value), c.answer);
+        EXPECT_EQ(trace, c.trace);
+    }
+    EXPECT_EQ(Top(), "Boot");
+    EXPECT_EQ(Get("findcustom_map"), "99");
+    EXPECT_EQ(Get("findcustom_maxplayers"), "64");
+}
+
+TEST_F(AttributesTest, SearchMaximumFollowsTheScope)
+{
+    EXPECT_TRUE(core->SetAttribute("findcustom_maxplayers", "12"));  // Internet scope
+    EXPECT_TRUE(core->SetAttribute("mp_scope_internet", "false"));
+    EXPECT_EQ(Get("is_game_scope_internet"), "0");
+    EXPECT_EQ(Get("findcustom_maxplayers"), "0");
+    EXPECT_TRUE(core->SetAttribute("findcustom_maxplayers", "3"));
+    EXPECT_TRUE(core->SetAttribute("mp_scope_internet", "maybe"));  // rejected, scope unchanged
+    EXPECT_EQ(Get("findcustom_maxplayers"), "3");
+    EXPECT_TRUE(core->SetAttribute("mp_scope_internet", "1"));
+    EXPECT_EQ(Get("findcustom_maxplayers"), "12");
+    EXPECT_EQ(Get("view_gamer_card_action"), "goto_gamercard");
+}
+
+TEST_F(AttributesTest, ControlsLayoutPicksTheSchema)
+{
+    GameCore::s_use_gun_calibration[0] = 1;
+    EXPECT_TRUE(core->SetAttribute("controls_layout", "2"));
+    EXPECT_EQ(GameCore::GetControllerActiveSchema(0), 1);
+    EXPECT_EQ(GameCore::GetUseGunCalibration(0), 0);
+    EXPECT_TRUE(core->SetAttribute("controls_layout", "3"));
+    EXPECT_EQ(GameCore::GetControllerActiveSchema(0), 0);
+}
+
+TEST_F(AttributesTest, ExitGameSetsQuit)
+{
+    EXPECT_FALSE(core->IsQuitting());
+    EXPECT_TRUE(core->SetAttribute("exit_game", nullptr));
+    EXPECT_TRUE(core->IsQuitting());
+}
+
+TEST_F(AttributesTest, BackgroundsNeverRepeatInARow)
+{
+    for (const char* key : {"cycle_background", "cycle_background2"}) {
+        std::string last;
+        for (int i = 0; i < 50; ++i) {
+            trace.clear();
+            EXPECT_FALSE(core->SetAttribute(key, ""));
+            ASSERT_EQ(trace.size(), 2u);
+            EXPECT_NE(trace[0], last) << key;
+            last = trace[0];
+        }
+    }
+}
+
+TEST_F(AttributesTest, Queries)
+{
+    struct Case {
+        const char* name;
+        const char* answer;
+    };
+    core->SetAttribute("state", "MainMenu");
+    const Case cases[] = {
+        {"state", "MainMenu"},
+        {"STATE", "MainMenu"},
+        {"checkpoint_not_exist", "true"},
+        {"checkpoint_exist", "false"},
+        {"has_no_profile", "false"},
+        {"quit_disabled", "false"},
+        {"view_gamer_card_text", "1"},
+        {"next_level", "0"},
+        {"profile_change_disabled", "false"},
+        {"change_profile_text", "100091"},
+        {"update_continue", "(false)"},  // not on the main menu page
+        {"nothing", "(false)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Get(c.name), c.answer) << c.name;
+    gui.current = "mainmenu";
+    EXPECT_EQ(Get("update_continue"), "true");
+    rules.missions_list = true;
+    EXPECT_EQ(Get("update_continue"), "false");
+}
+
+TEST_F(AttributesTest, Conditions)
+{
+    int message = 5;
+    EXPECT_FALSE(core->GetGUIConditionState("HasProfile", &message));
+    EXPECT_EQ(message, -1);
+    EXPECT_TRUE(core->GetGUIConditionState("CU_CheckpointExist", &message));
+    EXPECT_FALSE(core->GetGUIConditionState("CU_CheckpointNotExist", &message));
+    EXPECT_FALSE(core->GetGUIConditionState("NewGameNotStarted", &message));
+    rules.unlocked_levels = 2;
+    EXPECT_TRUE(core->GetGUIConditionState("NewGameNotStarted", &message));
+    gui.edit_chars = 2;
+    EXPECT_TRUE(core->GetGUIConditionState("InvalidName", &message));
+    gui.edit_chars = 3;
+    EXPECT_FALSE(core->GetGUIConditionState("InvalidName", &message));
+    EXPECT_FALSE(core->GetGUIConditionState("ProfileLoading", &message));
+    EXPECT_FALSE(core->GetGUIConditionState("Unknown", &message));
+    rules.missions_list = true;
+    EXPECT_FALSE(core->GetGUIConditionState("CU_CheckpointExist", &message));
+}
+
+}  // namespace

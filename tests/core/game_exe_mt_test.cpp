@@ -1,0 +1,68 @@
+// game_exe on the demo data root, as `make run` starts it: it reaches "Boot" and exits 0 after its
+// frame limit, a map on the command line takes the start-up road, SIGTERM ends a run in order, and
+// an engine that cannot open its window stops with a message and status 1.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace {
+
+using tvk::test::RunCommand;
+using tvk::test::ShellQuote;
+
+class GameExeTest : public ::testing::Test {
+protected:
+    // The command that runs game_exe in the demo data root with the environment and arguments,
+    // its stderr joined to the captured output.
+    std::string Command(const std::string& env, const std::string& args, const std::string& redirect = "2>&1") const
+    {
+        const std::string root = (tvk::test::BinaryDir() / "demo_data").string();
+        const std::string exe = (tvk::test::BinaryDir() / "game_exe").string();
+        return "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
+               ShellQuote(user.path().string()) + " " + env + " " + ShellQuote(exe) + " " + args + " " + redirect;
+    }
+
+    tvk::test::TempDir user;
+};
+
+TEST_F(GameExeTest, RunsToBootAndExitsAfterItsFrameLimit)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", "-windowed"), &output), 0) << output;
+    EXPECT_NE(output.find("GS Boot ENTERED"), std::string::npos) << output;
+    EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("shutdown: system clock"), std::string::npos) << output;
+}
+
+TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=10", "maps\\\\range01.qew -windowed"), &output), 0) << output;
+    EXPECT_NE(output.find("GS Startup ENTERED"), std::string::npos) << output;
+    EXPECT_EQ(output.find("GS Boot ENTERED"), std::string::npos) << output;
+}
+
+TEST_F(GameExeTest, TerminationEndsTheRunInOrder)
+{
+    const std::string log = (user.path() / "run.log").string();
+    const std::string script = Command("TVK_LOG=1", "-windowed", "> " + ShellQuote(log) + " 2>&1") +
+                               " & pid=$!; for i in $(seq 600); do grep -q 'frame loop: started' " + ShellQuote(log) +
+                               " 2>/dev/null && break; sleep 0.1; done; kill -TERM $pid; wait $pid; echo status $?; cat " +
+                               ShellQuote(log);
+    std::string output;
+    RunCommand("sh -c " + ShellQuote(script), &output);
+    EXPECT_NE(output.find("status 0"), std::string::npos) << output;
+    EXPECT_NE(output.find("shutdown: system clock"), std::string::npos) << output;
+}
+
+TEST_F(GameExeTest, AnEngineThatCannotStartStopsWithStatusOne)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Command("SDL_VIDEODRIVER=no_such_driver", "-windowed"), &output), 1) << output;
+    EXPECT_NE(output.find("Talvek: the engine could not start"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "support/CoreFakes.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tvk::test {
+
+FakeGui::FakeGui(Trace& trace) : m_trace(trace) { GuiSeam::Install(this); }
+FakeGui::~FakeGui() { GuiSeam::Install(nullptr); }
+
+bool FakeGui::SetCurrentPage(const char* page)
+{
+    Log(std::string("current ") + page);
+    current = page;
+    visible.insert(page);
+    return true;
+}
+
+void FakeGui::ShowPage(const char* page)
+{
+    Log(std::string("show ") + page);
+    visible.insert(page);
+}
+
+void FakeGui::HidePage(const char* page)
+{
+    Log(std::string("hide ") + page);
+    visible.erase(page);
+}
+
+bool FakeGui::BackPage()
+{
+    Log("back");
+    if (history.empty()) return false;
+    history.erase(history.begin());
+    return true;
+}
+
+void FakeGui::SetBackPage(const char* page, const char* back) { Log(std::string("back of ") + page + " is " + back); }
+
+bool FakeGui::RunCurrentPageEvent(const char* event)
+{
+    Log(std::string("event ") + event);
+    return true;
+}
+
+void FakeGui::SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute, const char* value)
+{
+    Log(std::string(ingame ? "ingame " : "background ") + area + "." + attribute + "=" + value);
+}
+
+void FakeGui::SetButtonIndex(const char* page, const char* button, int32_t index)
+{
+    Log(std::string(page) + "." + button + " index " + std::to_string(index));
+}
+
+bool FakeGui::SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value)
+{
+    Log(std::string(page) + "." + area + "." + attribute + "=" + value);
+    return true;
+}
+
+bool FakeGui::ShowErrorMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel, int32_t)
+{
+    std::string line = "message " + std::to_string(text_id) + " style " + std::to_string(style);
+    if (confirm) line += std::string(" confirm ") + confirm;
+    if (cancel) line += std::string(" cancel ") + cancel;
+    Log(line);
+    return true;
+}
+
+FakeSound::FakeSound(Trace& trace) : m_trace(trace) { SoundSeam::Install(this); }
+FakeSound::~FakeSound() { SoundSeam::Install(nullptr); }
+
+class FakeDestruction::DestructionTask : public Task {
+public:
+    DestructionTask(FakeDestruction& owner, Callback callback, void* context)
+        : m_owner(owner), m_callback(callback), m_context(context)
+    {
+    }
+    ~DestructionTask() override { WaitForThreadRelease(); }
+    uint32_t TaskBody() override
+    {
+        while (!m_owner.m_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (m_callback) m_callback(m_context);
+        m_owner.m_running.fetch_sub(1);
+        return 0;
+    }
+
+private:
+    FakeDestruction& m_owner;
+    Callback m_callback;
+    void* m_context;
+};
+
+FakeDestruction::FakeDestruction(Trace& trace) : m_trace(trace) { WorldDestructionSeam::Install(this); }
+
+FakeDestruction::~FakeDestruction()
+{
+    m_release.store(true);
+    WorldDestructionSeam::Install(nullptr);
+}
+
+Task* FakeDestruction::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
+{
+    m_trace.push_back("destruction started");
+    ++started;
+    m_release.store(false);
+    m_running.fetch_add(1);
+    auto* task = new DestructionTask(*this, on_destroyed, context);
+    if (!task->Run(stack_size, nullptr)) {
+        m_running.fetch_sub(1);
+        delete task;
+        return nullptr;
+    }
+    return task;
+}
+
+void FakeDestruction::Finish()
+{
+    m_release.store(true);
+    while (m_running.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool RecordingRules::OnEvent(const char* name, void* data)
+{
+    std::string line = std::string("rules ") + name;
+    if (data) line += " " + std::to_string(*static_cast<int*>(data));
+    m_trace.push_back(line);
+    return GameDependentIface::OnEvent(name, data);
+}
+
+}  // namespace tvk::test

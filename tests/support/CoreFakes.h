@@ -1,0 +1,126 @@
+// CoreFakes.h: recording stand-ins for what the game core and its states drive through their
+// seams (the GUI, the sound controller, the world's destruction) and a rules object, each writing
+// one line per call into a shared trace so that tests compare sequences.
+#pragma once
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/CoreSeams.h"
+#include "core/GameDependentIface.h"
+#include "foundation/Task.h"
+
+namespace tvk::test {
+
+using Trace = std::vector<std::string>;
+
+// Pages exist when listed in `pages`; shown pages are visible; the current page and a history of
+// pages (back pages) are kept. Installs itself while it lives.
+class FakeGui : public GuiSeam {
+public:
+    explicit FakeGui(Trace& trace);
+    ~FakeGui() override;
+
+    void Init() override { Log("init"); }
+    void Release() override { Log("release"); }
+    void AdvanceTime(float) override {}
+    void Render() override { Log("gui render"); }
+    void PreallocFonts() override { Log("fonts"); }
+    void UpdateResources(int32_t set) override { Log("resources " + std::to_string(set)); }
+    void SetSkipLegalScreen(bool skip) override { Log(std::string("skip legal ") + (skip ? "on" : "off")); }
+    bool SetCurrentPage(const char* page) override;
+    void ShowPage(const char* page) override;
+    void HidePage(const char* page) override;
+    bool BackPage() override;
+    void HideHistoryPages() override { Log("hide history"); }
+    bool IsCurrentPage(const char* page) override { return current == page; }
+    bool IsHistoryPage(const char* page) override { return history.count(page) > 0; }
+    bool IsVisiblePage(const char* page) override { return visible.count(page) > 0; }
+    void SetBackPage(const char* page, const char* back) override;
+    void SetCurrentPageButton(const char* button) override { Log(std::string("button ") + button); }
+    bool RunCurrentPageEvent(const char* event) override;
+    int32_t GetCurrentPageEditCharCount(const char*) override { return edit_chars; }
+    void SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute, const char* value) override;
+    void SetButtonIndex(const char* page, const char* button, int32_t index) override;
+    bool SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value) override;
+    void SetMenuMouseEnabled(bool on) override { Log(std::string("menu mouse ") + (on ? "on" : "off")); }
+    void SetMenuSoundEnabled(bool on) override { Log(std::string("menu sound ") + (on ? "on" : "off")); }
+    void PlayMenuSound(uint32_t mask) override { Log("menu sound play " + std::to_string(mask)); }
+    bool ShowErrorMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel,
+                          int32_t priority) override;
+
+    std::set<std::string> visible;
+    std::set<std::string> history;
+    std::string current;
+    int32_t edit_chars = -1;
+
+private:
+    void Log(const std::string& line) { m_trace.push_back(line); }
+    Trace& m_trace;
+};
+
+// Installs itself while it lives.
+class FakeSound : public SoundSeam {
+public:
+    explicit FakeSound(Trace& trace);
+    ~FakeSound() override;
+    void AdvanceTime(float) override { ++advances; }
+    void EnableCategory(uint32_t mask) override { m_trace.push_back("sound enable " + std::to_string(mask)); }
+    void DisableCategory(uint32_t mask) override { m_trace.push_back("sound disable " + std::to_string(mask)); }
+    void MuteAllSounds(bool mute) override { m_trace.push_back(std::string("mute ") + (mute ? "on" : "off")); }
+    void SetGlobalMusicVolume(float) override {}
+    void SetGlobalSoundVolume(float) override {}
+    int advances = 0;
+
+private:
+    Trace& m_trace;
+};
+
+// A destruction task that runs until `Finish`, then calls the state's callback on its own thread.
+// Installs itself while it lives.
+class FakeDestruction : public WorldDestructionSeam {
+public:
+    explicit FakeDestruction(Trace& trace);
+    ~FakeDestruction() override;
+    Task* StartDestruction(int32_t stack_size, Callback on_destroyed, void* context) override;
+    bool IsDestructing() override { return m_running.load() > 0; }
+    // Lets every running destruction end and waits until their threads are done.
+    void Finish();
+
+    int started = 0;
+
+private:
+    class DestructionTask;
+    Trace& m_trace;
+    std::atomic<bool> m_release{false};
+    std::atomic<int> m_running{0};
+};
+
+// A rules object that records the hooks the core and the states call.
+class RecordingRules : public GameDependentIface {
+public:
+    explicit RecordingRules(Trace& trace) : m_trace(trace) {}
+    void UpdateDeathScreen(float) override {}
+    void InitDeathScreenMessages() override {}
+    float GetPickUpTapTime() override { return 0.5f; }
+    bool OnEvent(const char* name, void* data) override;
+    void MainMenuStartMusic() override { m_trace.push_back("music start"); }
+    void MainMenuStopMusic() override { m_trace.push_back("music stop"); }
+    void OnMainMenuEnter() override { m_trace.push_back("main menu enter"); }
+    int GetNextLevel() override { return next_level; }
+    bool OnGoToMissionsSelectList() override { return missions_list; }
+    void GoToMissionsSelectList() override { m_trace.push_back("missions list"); }
+    int GetUnlockedLevelsCount() override { return unlocked_levels; }
+    void RefreshFindCustomMaps(int filter) override { m_trace.push_back("refresh maps " + std::to_string(filter)); }
+
+    int next_level = 0;
+    bool missions_list = false;
+    int unlocked_levels = 1;
+
+private:
+    Trace& m_trace;
+};
+
+}  // namespace tvk::test
