@@ -1,17 +1,19 @@
 #include "platform/Window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"
+#include "platform/SdlEventValues.h"
 #include "platform/Video.h"
 
 namespace tvk::platform {
@@ -57,7 +59,6 @@ struct Layer {
     Cursor arrow;
     HCURSOR cursor = &arrow;
     HWND capture = nullptr;
-    bool warping = false;
 };
 
 Layer& TheLayer()
@@ -113,16 +114,6 @@ bool WithoutWindowManager()
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-void QueueFocusEvent(const WindowState& state, bool gained)
-{
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    event.window.windowID = state.id;
-    event.window.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
-}
-
 // The window manager's frame around a window of this style, as SDL knows it from our framed
 // windows; zero when unknown.
 RECT FrameOf(uint32_t style)
@@ -160,6 +151,16 @@ void FreeCursors()
     arrow = Cursor{};
 }
 
+// The GL libraries that SDL loaded for the window stay loaded for the life of the process: they
+// keep allocations in static storage that unloading would strand (LeakSanitizer reports those as
+// leaks of an unknown module), and the next window would load the drivers all over again.
+void KeepGraphicsLibrariesLoaded()
+{
+    for (const char* name : {"libEGL.so.1", "libGL.so.1"}) {
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 LRESULT Dispatch(const StatePtr& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (state->proc) return state->proc(state->window, message, wParam, lParam);
@@ -188,7 +189,7 @@ uint32_t ButtonBit(uint8_t button)
 
 // Tracks Shift, Ctrl and Alt from the key events the pump translates (events queued by the
 // program itself carry no modifier state of SDL's).
-void TrackModifier(WindowState& state, SDL_Scancode scancode, bool down)
+void TrackModifier(WindowState& state, int32_t scancode, bool down)
 {
     switch (scancode) {
     case SDL_SCANCODE_LSHIFT: state.shift[0] = down; break;
@@ -204,9 +205,10 @@ void TrackModifier(WindowState& state, SDL_Scancode scancode, bool down)
 void TranslateKey(const StatePtr& state, const SDL_KeyboardEvent& key)
 {
     const bool down = key.type == SDL_KEYDOWN;
-    const KeyCodes codes = KeyCodesForScancode(key.keysym.scancode);
+    const int32_t scancode = ScancodeOf(key);
+    const KeyCodes codes = KeyCodesForScancode(scancode);
     bool alt = state->alt[0] || state->alt[1];  // before a release of Alt itself
-    TrackModifier(*state, key.keysym.scancode, down);
+    TrackModifier(*state, scancode, down);
     if (down) alt = state->alt[0] || state->alt[1];
     alt = alt || (key.keysym.mod & KMOD_ALT);
     const bool ctrl = state->ctrl[0] || state->ctrl[1] || (key.keysym.mod & KMOD_CTRL);
@@ -357,9 +359,7 @@ bool Translate(const SDL_Event& event, int& dispatched)
         return false;
     case SDL_MOUSEWHEEL:
         if (StatePtr state = FindById(event.wheel.windowID)) {
-            int32_t delta = int32_t(std::lround(double(event.wheel.preciseY) * WHEEL_DELTA));
-            if (delta == 0) delta = event.wheel.y * WHEEL_DELTA;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+            const int32_t delta = WheelDeltaOf(event.wheel);
             if (delta == 0) return false;
             int32_t x = 0, y = 0;
             GetClientOrigin(state->window, &x, &y);
@@ -415,6 +415,7 @@ HWND CreateGameWindow(const WindowDesc& desc)
         ReleaseVideo();
         return nullptr;
     }
+    KeepGraphicsLibrariesLoaded();
 
     auto state = std::make_shared<WindowState>();
     state->window = window;
@@ -439,7 +440,7 @@ HWND CreateGameWindow(const WindowDesc& desc)
     GetClientOrigin(window, &cx, &cy);
     state->posted.push_back({WM_SIZE, SIZE_RESTORED, MakeLParam(client.right, client.bottom)});
     state->posted.push_back({WM_MOVE, 0, MakeLParam(cx, cy)});
-    if (visible && WithoutWindowManager() && !state->focus) QueueFocusEvent(*state, true);
+    if (visible && WithoutWindowManager() && !state->focus) QueueFocusEvent(window, true);
     ApplyCursor();
     return window;
 }
@@ -472,10 +473,10 @@ void ShowGameWindow(HWND window, bool show)
     if (!state) return;
     if (show) {
         SDL_ShowWindow(window);
-        if (WithoutWindowManager() && !state->focus) QueueFocusEvent(*state, true);
+        if (WithoutWindowManager() && !state->focus) QueueFocusEvent(window, true);
     } else {
         SDL_HideWindow(window);
-        if (WithoutWindowManager() && state->focus) QueueFocusEvent(*state, false);
+        if (WithoutWindowManager() && state->focus) QueueFocusEvent(window, false);
     }
 }
 
@@ -610,16 +611,9 @@ HCURSOR SetCursor(HCURSOR cursor)
     return previous;
 }
 
-bool PointerWarpInProgress()
-{
-    return TheLayer().warping;
-}
-
 bool SetCursorPos(int32_t x, int32_t y)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    Layer& layer = TheLayer();
-    layer.warping = true;
     bool moved = SDL_WarpMouseGlobal(x, y) == 0;
     if (!moved) {
         // Without free warping the pointer can be put only over a window of ours: the focused one.
@@ -634,7 +628,6 @@ bool SetCursorPos(int32_t x, int32_t y)
             moved = true;
         }
     }
-    layer.warping = false;
     return moved;
 }
 
@@ -700,7 +693,6 @@ void ResetWindowStatics()
     layer.cursor_count = 0;
     layer.cursor = &layer.arrow;
     layer.capture = nullptr;
-    layer.warping = false;
 }
 
 }  // namespace tvk::platform

@@ -105,9 +105,6 @@ HCURSOR SetCursor(HCURSOR cursor);  // answers the previous cursor
 // Puts the pointer at a screen position (over one of our windows when the system cannot warp
 // freely). False when it cannot be moved.
 bool SetCursorPos(int32_t x, int32_t y);
-// True while SetCursorPos moves the pointer: motion that SDL reports meanwhile is the warp's,
-// not the user's (input devices leave it out of their deltas).
-bool PointerWarpInProgress();
 // Confines the pointer to a screen rectangle over the focused window (grabbing the window); null
 // releases every confinement.
 void ClipCursor(const RECT* rect);

@@ -53,7 +53,8 @@ void PushRawKey(HWND window, int32_t scancode, bool down)
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.windowID = WindowId(window);
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = SDL_Scancode(scancode);
+    // Any number, also one outside SDL's enumeration, as a program could queue it.
+    std::memcpy(&event.key.keysym.scancode, &scancode, sizeof(scancode));
     Push(event);
 }
 
