@@ -269,7 +269,7 @@ void SendSetCursor(const StatePtr& state)
 }
 
 // Translates one SDL event; true when it was a WM_PAINT (the pump stops there).
-bool Translate(const SDL_Event& event, int& dispatched)
+bool Translate(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_WINDOWEVENT: {
@@ -279,29 +279,24 @@ bool Translate(const SDL_Event& event, int& dispatched)
         switch (event.window.event) {
         case SDL_WINDOWEVENT_MOVED:
             Dispatch(state, WM_MOVE, 0, MakeLParam(a, b));
-            ++dispatched;
             return false;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const bool maximized = SDL_GetWindowFlags(state->window) & SDL_WINDOW_MAXIMIZED;
             Dispatch(state, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(a, b));
-            ++dispatched;
             return false;
         }
         case SDL_WINDOWEVENT_MINIMIZED:
             Dispatch(state, WM_SIZE, SIZE_MINIMIZED, 0);
-            ++dispatched;
             return false;
         case SDL_WINDOWEVENT_RESTORED: {
             int w = 0, h = 0;
             SDL_GetWindowSize(state->window, &w, &h);
             Dispatch(state, WM_SIZE, SIZE_RESTORED, MakeLParam(w, h));
-            ++dispatched;
             return false;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             Dispatch(state, WM_ACTIVATEAPP, 1, 0);
             Dispatch(state, WM_SETFOCUS, 0, 0);
-            dispatched += 2;
             return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys and buttons held now will not report their release to this window.
@@ -311,19 +306,15 @@ bool Translate(const SDL_Event& event, int& dispatched)
             std::fill(std::begin(state->alt), std::end(state->alt), false);
             Dispatch(state, WM_ACTIVATEAPP, 0, 0);
             Dispatch(state, WM_KILLFOCUS, 0, 0);
-            dispatched += 2;
             return false;
         case SDL_WINDOWEVENT_CLOSE:
             Dispatch(state, WM_CLOSE, 0, 0);
-            ++dispatched;
             return false;
         case SDL_WINDOWEVENT_EXPOSED:
             Dispatch(state, WM_PAINT, 0, 0);
-            ++dispatched;
             return true;
         case SDL_WINDOWEVENT_ENTER:
             SendSetCursor(state);
-            ++dispatched;
             return false;
         default:
             return false;
@@ -333,20 +324,17 @@ bool Translate(const SDL_Event& event, int& dispatched)
     case SDL_KEYUP:
         if (StatePtr state = FindById(event.key.windowID)) {
             TranslateKey(state, event.key);
-            ++dispatched;
         }
         return false;
     case SDL_TEXTINPUT:
         if (StatePtr state = FindById(event.text.windowID)) {
             TranslateText(state, event.text.text, sizeof(event.text.text));
-            ++dispatched;
         }
         return false;
     case SDL_MOUSEMOTION:
         if (StatePtr state = FindById(event.motion.windowID)) {
             SendSetCursor(state);
             Dispatch(state, WM_MOUSEMOVE, MouseKeyState(*state), MakeLParam(event.motion.x, event.motion.y));
-            dispatched += 2;
         }
         return false;
     case SDL_MOUSEBUTTONDOWN:
@@ -365,7 +353,6 @@ bool Translate(const SDL_Event& event, int& dispatched)
             GetClientOrigin(state->window, &x, &y);
             Dispatch(state, WM_MOUSEWHEEL, MakeWParam(MouseKeyState(*state), uint32_t(delta)),
                      MakeLParam(x + event.wheel.mouseX, y + event.wheel.mouseY));
-            ++dispatched;
         }
         return false;
     default:
@@ -374,14 +361,13 @@ bool Translate(const SDL_Event& event, int& dispatched)
 }
 
 // Delivers one posted message of any window; false when none is waiting.
-bool DeliverPosted(int& dispatched)
+bool DeliverPosted()
 {
     for (const StatePtr& state : Snapshot()) {
         if (state->posted.empty()) continue;
         const Message message = state->posted.front();
         state->posted.pop_front();
         Dispatch(state, message.message, message.wParam, message.lParam);
-        ++dispatched;
         return true;
     }
     return false;
@@ -563,17 +549,15 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-int PumpMessages()
+void PumpMessages()
 {
-    int dispatched = 0;
-    if (Snapshot().empty()) return 0;
+    if (Snapshot().empty()) return;
     SDL_Event event;
     for (;;) {
-        if (DeliverPosted(dispatched)) continue;
+        if (DeliverPosted()) continue;
         if (!SDL_PollEvent(&event)) break;
-        if (Translate(event, dispatched)) break;
+        if (Translate(event)) break;
     }
-    return dispatched;
 }
 
 bool IsCloseRequested(HWND window)
