@@ -1,17 +1,19 @@
 #include "platform/Window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"
+#include "platform/SdlEventValues.h"
 #include "platform/Video.h"
 
 namespace tvk::platform {
@@ -57,7 +59,6 @@ struct Layer {
     Cursor arrow;
     HCURSOR cursor = &arrow;
     HWND capture = nullptr;
-    bool warping = false;
 };
 
 Layer& TheLayer()
@@ -113,16 +114,6 @@ bool WithoutWindowManager()
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-void QueueFocusEvent(const WindowState& state, bool gained)
-{
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    event.window.windowID = state.id;
-    event.window.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
-}
-
 // The window manager's frame around a window of this style, as SDL knows it from our framed
 // windows; zero when unknown.
 RECT FrameOf(uint32_t style)
@@ -160,6 +151,16 @@ void FreeCursors()
     arrow = Cursor{};
 }
 
+// The GL libraries that SDL loaded for the window stay loaded for the life of the process: they
+// keep allocations in static storage that unloading would strand (LeakSanitizer reports those as
+// leaks of an unknown module), and the next window would load the drivers all over again.
+void KeepGraphicsLibrariesLoaded()
+{
+    for (const char* name : {"libEGL.so.1", "libGL.so.1"}) {
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 LRESULT Dispatch(const StatePtr& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (state->proc) return state->proc(state->window, message, wParam, lParam);
@@ -188,7 +189,7 @@ uint32_t ButtonBit(uint8_t button)
 
 // Tracks Shift, Ctrl and Alt from the key events the pump translates (events queued by the
 // program itself carry no modifier state of SDL's).
-void TrackModifier(WindowState& state, SDL_Scancode scancode, bool down)
+void TrackModifier(WindowState& state, int32_t scancode, bool down)
 {
     switch (scancode) {
     case SDL_SCANCODE_LSHIFT: state.shift[0] = down; break;
@@ -204,9 +205,10 @@ void TrackModifier(WindowState& state, SDL_Scancode scancode, bool down)
 void TranslateKey(const StatePtr& state, const SDL_KeyboardEvent& key)
 {
     const bool down = key.type == SDL_KEYDOWN;
-    const KeyCodes codes = KeyCodesForScancode(key.keysym.scancode);
+    const int32_t scancode = ScancodeOf(key);
+    const KeyCodes codes = KeyCodesForScancode(scancode);
     bool alt = state->alt[0] || state->alt[1];  // before a release of Alt itself
-    TrackModifier(*state, key.keysym.scancode, down);
+    TrackModifier(*state, scancode, down);
     if (down) alt = state->alt[0] || state->alt[1];
     alt = alt || (key.keysym.mod & KMOD_ALT);
     const bool ctrl = state->ctrl[0] || state->ctrl[1] || (key.keysym.mod & KMOD_CTRL);
@@ -267,7 +269,7 @@ void SendSetCursor(const StatePtr& state)
 }
 
 // Translates one SDL event; true when it was a WM_PAINT (the pump stops there).
-bool Translate(const SDL_Event& event, int& dispatched)
+bool Translate(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_WINDOWEVENT: {
@@ -277,29 +279,24 @@ bool Translate(const SDL_Event& event, int& dispatched)
         switch (event.window.event) {
         case SDL_WINDOWEVENT_MOVED:
             Dispatch(state, WM_MOVE, 0, MakeLParam(a, b));
-            ++dispatched;
             return false;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const bool maximized = SDL_GetWindowFlags(state->window) & SDL_WINDOW_MAXIMIZED;
             Dispatch(state, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(a, b));
-            ++dispatched;
             return false;
         }
         case SDL_WINDOWEVENT_MINIMIZED:
             Dispatch(state, WM_SIZE, SIZE_MINIMIZED, 0);
-            ++dispatched;
             return false;
         case SDL_WINDOWEVENT_RESTORED: {
             int w = 0, h = 0;
             SDL_GetWindowSize(state->window, &w, &h);
             Dispatch(state, WM_SIZE, SIZE_RESTORED, MakeLParam(w, h));
-            ++dispatched;
             return false;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             Dispatch(state, WM_ACTIVATEAPP, 1, 0);
             Dispatch(state, WM_SETFOCUS, 0, 0);
-            dispatched += 2;
             return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys and buttons held now will not report their release to this window.
@@ -309,19 +306,15 @@ bool Translate(const SDL_Event& event, int& dispatched)
             std::fill(std::begin(state->alt), std::end(state->alt), false);
             Dispatch(state, WM_ACTIVATEAPP, 0, 0);
             Dispatch(state, WM_KILLFOCUS, 0, 0);
-            dispatched += 2;
             return false;
         case SDL_WINDOWEVENT_CLOSE:
             Dispatch(state, WM_CLOSE, 0, 0);
-            ++dispatched;
             return false;
         case SDL_WINDOWEVENT_EXPOSED:
             Dispatch(state, WM_PAINT, 0, 0);
-            ++dispatched;
             return true;
         case SDL_WINDOWEVENT_ENTER:
             SendSetCursor(state);
-            ++dispatched;
             return false;
         default:
             return false;
@@ -331,20 +324,17 @@ bool Translate(const SDL_Event& event, int& dispatched)
     case SDL_KEYUP:
         if (StatePtr state = FindById(event.key.windowID)) {
             TranslateKey(state, event.key);
-            ++dispatched;
         }
         return false;
     case SDL_TEXTINPUT:
         if (StatePtr state = FindById(event.text.windowID)) {
             TranslateText(state, event.text.text, sizeof(event.text.text));
-            ++dispatched;
         }
         return false;
     case SDL_MOUSEMOTION:
         if (StatePtr state = FindById(event.motion.windowID)) {
             SendSetCursor(state);
             Dispatch(state, WM_MOUSEMOVE, MouseKeyState(*state), MakeLParam(event.motion.x, event.motion.y));
-            dispatched += 2;
         }
         return false;
     case SDL_MOUSEBUTTONDOWN:
@@ -357,15 +347,12 @@ bool Translate(const SDL_Event& event, int& dispatched)
         return false;
     case SDL_MOUSEWHEEL:
         if (StatePtr state = FindById(event.wheel.windowID)) {
-            int32_t delta = int32_t(std::lround(double(event.wheel.preciseY) * WHEEL_DELTA));
-            if (delta == 0) delta = event.wheel.y * WHEEL_DELTA;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+            const int32_t delta = WheelDeltaOf(event.wheel);
             if (delta == 0) return false;
             int32_t x = 0, y = 0;
             GetClientOrigin(state->window, &x, &y);
             Dispatch(state, WM_MOUSEWHEEL, MakeWParam(MouseKeyState(*state), uint32_t(delta)),
                      MakeLParam(x + event.wheel.mouseX, y + event.wheel.mouseY));
-            ++dispatched;
         }
         return false;
     default:
@@ -374,14 +361,13 @@ bool Translate(const SDL_Event& event, int& dispatched)
 }
 
 // Delivers one posted message of any window; false when none is waiting.
-bool DeliverPosted(int& dispatched)
+bool DeliverPosted()
 {
     for (const StatePtr& state : Snapshot()) {
         if (state->posted.empty()) continue;
         const Message message = state->posted.front();
         state->posted.pop_front();
         Dispatch(state, message.message, message.wParam, message.lParam);
-        ++dispatched;
         return true;
     }
     return false;
@@ -415,6 +401,7 @@ HWND CreateGameWindow(const WindowDesc& desc)
         ReleaseVideo();
         return nullptr;
     }
+    KeepGraphicsLibrariesLoaded();
 
     auto state = std::make_shared<WindowState>();
     state->window = window;
@@ -439,7 +426,7 @@ HWND CreateGameWindow(const WindowDesc& desc)
     GetClientOrigin(window, &cx, &cy);
     state->posted.push_back({WM_SIZE, SIZE_RESTORED, MakeLParam(client.right, client.bottom)});
     state->posted.push_back({WM_MOVE, 0, MakeLParam(cx, cy)});
-    if (visible && WithoutWindowManager() && !state->focus) QueueFocusEvent(*state, true);
+    if (visible && WithoutWindowManager() && !state->focus) QueueFocusEvent(window, true);
     ApplyCursor();
     return window;
 }
@@ -472,10 +459,10 @@ void ShowGameWindow(HWND window, bool show)
     if (!state) return;
     if (show) {
         SDL_ShowWindow(window);
-        if (WithoutWindowManager() && !state->focus) QueueFocusEvent(*state, true);
+        if (WithoutWindowManager() && !state->focus) QueueFocusEvent(window, true);
     } else {
         SDL_HideWindow(window);
-        if (WithoutWindowManager() && state->focus) QueueFocusEvent(*state, false);
+        if (WithoutWindowManager() && state->focus) QueueFocusEvent(window, false);
     }
 }
 
@@ -562,17 +549,15 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-int PumpMessages()
+void PumpMessages()
 {
-    int dispatched = 0;
-    if (Snapshot().empty()) return 0;
+    if (Snapshot().empty()) return;
     SDL_Event event;
     for (;;) {
-        if (DeliverPosted(dispatched)) continue;
+        if (DeliverPosted()) continue;
         if (!SDL_PollEvent(&event)) break;
-        if (Translate(event, dispatched)) break;
+        if (Translate(event)) break;
     }
-    return dispatched;
 }
 
 bool IsCloseRequested(HWND window)
@@ -610,16 +595,9 @@ HCURSOR SetCursor(HCURSOR cursor)
     return previous;
 }
 
-bool PointerWarpInProgress()
-{
-    return TheLayer().warping;
-}
-
 bool SetCursorPos(int32_t x, int32_t y)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    Layer& layer = TheLayer();
-    layer.warping = true;
     bool moved = SDL_WarpMouseGlobal(x, y) == 0;
     if (!moved) {
         // Without free warping the pointer can be put only over a window of ours: the focused one.
@@ -634,7 +612,6 @@ bool SetCursorPos(int32_t x, int32_t y)
             moved = true;
         }
     }
-    layer.warping = false;
     return moved;
 }
 
@@ -700,7 +677,6 @@ void ResetWindowStatics()
     layer.cursor_count = 0;
     layer.cursor = &layer.arrow;
     layer.capture = nullptr;
-    layer.warping = false;
 }
 
 }  // namespace tvk::platform

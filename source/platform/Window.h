@@ -89,9 +89,8 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The default handling described above; answers 0.
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Delivers the posted messages, then SDL's queued events, until none is left or a WM_PAINT was
-// dispatched. Events of windows this layer did not create are dropped. Answers the number of
-// messages dispatched.
-int PumpMessages();
+// dispatched. Events of windows this layer did not create are dropped.
+void PumpMessages();
 // True once a WM_CLOSE reached DefWindowProc for the window.
 bool IsCloseRequested(HWND window);
 // True while the window has the keyboard focus (as of the last focus event SDL queued for it).
@@ -105,9 +104,6 @@ HCURSOR SetCursor(HCURSOR cursor);  // answers the previous cursor
 // Puts the pointer at a screen position (over one of our windows when the system cannot warp
 // freely). False when it cannot be moved.
 bool SetCursorPos(int32_t x, int32_t y);
-// True while SetCursorPos moves the pointer: motion that SDL reports meanwhile is the warp's,
-// not the user's (input devices leave it out of their deltas).
-bool PointerWarpInProgress();
 // Confines the pointer to a screen rectangle over the focused window (grabbing the window); null
 // releases every confinement.
 void ClipCursor(const RECT* rect);

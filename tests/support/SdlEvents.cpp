@@ -1,5 +1,7 @@
 #include "support/SdlEvents.h"
 
+#include "platform/InputDevice.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -53,29 +55,19 @@ void PushRawKey(HWND window, int32_t scancode, bool down)
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.windowID = WindowId(window);
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = SDL_Scancode(scancode);
+    // Any number, also one outside SDL's enumeration, as a program could queue it.
+    std::memcpy(&event.key.keysym.scancode, &scancode, sizeof(scancode));
     Push(event);
 }
 
 void PushText(HWND window, const char* utf8)
 {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = WindowId(window);
-    std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
-    Push(event);
+    tvk::platform::QueueTextEvent(window, utf8);
 }
 
 void PushMotion(HWND window, int32_t x, int32_t y, int32_t dx, int32_t dy)
 {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = WindowId(window);
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    Push(event);
+    tvk::platform::QueueMotionEvent(window, x, y, dx, dy);
 }
 
 void PushButton(HWND window, uint8_t button, bool down)

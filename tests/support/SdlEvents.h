@@ -1,7 +1,8 @@
 // SdlEvents.h: SDL events as a desktop would queue them, for tests of the window and input layers.
 //
 // Each helper fills the event the way SDL's own backends do and pushes it with SDL_PushEvent, so
-// the code under test takes the path of a real key press, mouse move or window-manager request.
+// the code under test takes the path of a real key press, mouse move or window-manager request
+// (text and motion go through the platform's own queueing, which the script player uses too).
 // `UseOffscreenVideo` makes sure SDL runs on its offscreen driver whatever the machine has.
 #pragma once
 

@@ -1,0 +1,16 @@
+#include "core/pc/ObjectCreatorPC.h"
+
+#include <new>
+
+#include "core/pc/MediaPlayerPC.h"
+#include "core/pc/ReadWriteFilePC.h"
+
+MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
+{
+    return new (std::nothrow) MediaPlayerPC;
+}
+
+ReadWriteFile* ObjectCreatorPC::CreateReadWriteFile(const char* name, uint32_t mode)
+{
+    return new (std::nothrow) ReadWriteFilePC(name, mode);
+}

@@ -1,0 +1,13 @@
+#include "foundation/ObjectCreator.h"
+
+ObjectCreator* g_object_creator = nullptr;
+
+MediaPlayer* ObjectCreator::CreateMediaPlayer()
+{
+    return nullptr;
+}
+
+ReadWriteFile* ObjectCreator::CreateReadWriteFile(const char*, uint32_t)
+{
+    return nullptr;
+}

@@ -1,0 +1,31 @@
+// ObjectCreator.h: the factory through which platform-neutral code makes platform objects.
+//
+// Code of every layer that needs an object whose class depends on the platform (the media player
+// of GUI videos, the storage side of saved-game images) asks the one installed creator,
+// `g_object_creator`, which the platform's game core installs when it is constructed (the PC
+// creator is ObjectCreatorPC, core/pc/ObjectCreatorPC.h). Every operation answers a new object
+// that the caller owns and deletes (the classes belong to higher layers than this interface, so
+// it hands out plain pointers; callers take them into a std::unique_ptr at once), or null; this
+// base answers null for all of them. Operations for classes of later subsystems join this
+// interface when those classes exist.
+#pragma once
+
+#include "foundation/Types.h"
+
+class MediaPlayer;
+class ReadWriteFile;
+
+class ObjectCreator {
+public:
+    ObjectCreator() = default;
+    virtual ~ObjectCreator() = default;
+    ObjectCreator(const ObjectCreator&) = delete;
+    ObjectCreator& operator=(const ObjectCreator&) = delete;
+
+    virtual MediaPlayer* CreateMediaPlayer();
+    // A saved-game file image with that name; mode 0 writing, 1 reading (ReadWriteFile::MODE_*).
+    virtual ReadWriteFile* CreateReadWriteFile(const char* name, uint32_t mode);
+};
+
+// The installed creator (not owned here: the game core that installs it owns it); null when none.
+extern ObjectCreator* g_object_creator;
