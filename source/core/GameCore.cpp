@@ -11,6 +11,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/LoadingTask.h"
+#include "core/pc/InputInterface.h"
 #include "files/DataStreamer.h"
 #include "files/FileObject.h"
 #include "files/ResourceManager.h"
@@ -20,6 +21,7 @@
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"
+#include "foundation/ObjectCreator.h"
 #include "foundation/math/SineTables.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
@@ -160,10 +162,16 @@ GameCore::~GameCore()
         StepDown("world");
         delete g_world;
     }
+    StepDown("input interface");
+    delete m_input_interface;
+    m_input_interface = nullptr;
     StepDown("game parameters");
     delete m_game_params;
     m_game_params = nullptr;
     if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Release();
+    StepDown("object creator");
+    delete g_object_creator;
+    g_object_creator = nullptr;
     StepDown("resources");
     if (m_resource_manager) m_resource_manager->destroyAll();
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
@@ -337,7 +345,7 @@ int GameCore::MainLoop()
     // with their subsystems.
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
-    // The input interface polls the keyboard and the mouse here once it exists.
+    if (m_input_interface) m_input_interface->Poll();
     if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->AdvanceTime(dt);
     // The network receive pump runs here once the network layer exists, before the states advance.
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->AdvanceTime(dt);

@@ -10,6 +10,9 @@
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
+#include "core/pc/InputInterface.h"
+#include "core/pc/MovieRecorder.h"
+#include "core/pc/ObjectCreatorPC.h"
 #include "files/DataStreamerPC.h"
 #include "files/FileObject.h"
 #include "files/pc/FileIO.h"
@@ -17,6 +20,13 @@
 #include "foundation/Log.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
+
+namespace {
+
+constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
+constexpr size_t kHostWindowOffset = 8;
+
+}  // namespace
 
 GameCorePC* GameCorePC::NewGameCorePC() { return new (std::nothrow) GameCorePC(); }
 
@@ -27,7 +37,8 @@ GameCorePC::GameCorePC()
     m_init_data = InitData();
     g_game_core = this;
     Skip("renderer");
-    Skip("object creator");
+    Step("object creator");
+    g_object_creator = new ObjectCreatorPC();
     Step("console");
     Console::Create();
     m_flags |= STATS_ENABLED;
@@ -47,6 +58,11 @@ GameCorePC::GameCorePC()
 
 GameCorePC::~GameCorePC()
 {
+    if (m_movie_recorder) {
+        StepDown("movie recorder");
+        m_movie_recorder->Shutdown();
+        m_movie_recorder.reset();
+    }
     if (m_window) {
         StepDown("window");
         tvk::platform::DestroyGameWindow(m_window);
@@ -104,7 +120,8 @@ bool GameCorePC::Initialize(void* init_data)
         sound->SetGlobalMusicVolume(1.0f);
         sound->SetGlobalSoundVolume(1.0f);
     }
-    Skip("input interface");
+    Step("input interface");
+    CreateInputInterface(true);
     Skip("matchmaking");
     if (Console* console = GetConsole()) {
         Step("console script");
@@ -156,6 +173,8 @@ int GameCorePC::MainLoop()
         if (max_frames && frames >= max_frames) QuitGameSignal();
         if (tvk::platform::QuitSignalled()) QuitGameSignal();
         if (m_flags & QUIT_GAME) break;
+        // The editor build also ends while Escape is held.
+        if (g_is_editor_version && m_input_interface && m_input_interface->IsKeyPressed(0, kEscapeKey)) break;
     }
     LOG("frame loop: ended after %u frames", frames);
     FileObject::SetGameMode(false);
@@ -172,22 +191,46 @@ void GameCorePC::RenderFrame()
     render->EndRendering(m_window);
 }
 
+void GameCorePC::CreateInputInterface(bool with_devices)
+{
+    delete m_input_interface;
+    m_input_interface = new InputInterface();
+    const InputInterface::DeviceBlock block{m_window, m_instance};
+    m_input_interface->Initialize(with_devices ? &block : nullptr);
+    m_input_interface->AddCallback(static_cast<void (*)(int32_t, bool)>(&Console::Input));
+}
+
+namespace {
+
+// The host block of an editor: its window at offset 8 (the other words are the host's own).
+HWND HostWindow(void* host)
+{
+    HWND window = nullptr;
+    std::memcpy(&window, static_cast<const char*>(host) + kHostWindowOffset, sizeof window);
+    return window;
+}
+
+}  // namespace
+
 int GameCorePC::EditorInit(void* host)
 {
     m_window = nullptr;
     m_instance = nullptr;
     if (!host) return 0;
-    // The host's window stands in for the game window (offset 8 of the host block).
-    m_window = *reinterpret_cast<HWND*>(static_cast<char*>(host) + 8);
+    // The host's window stands in for the game window.
+    m_window = HostWindow(host);
     m_render_window = m_window;
     m_external_window = true;
     if (gdiface) gdiface->InitPlayerData();
+    CreateInputInterface(true);
     if (Console* console = GetConsole()) console->Autoexec(Console::AUTOEXEC_FILE);
     return 0;
 }
 
 int GameCorePC::EditorDestroyWindow()
 {
+    delete m_input_interface;
+    m_input_interface = nullptr;
     if (!m_external_window && m_window) tvk::platform::DestroyGameWindow(m_window);
     m_window = nullptr;
     m_render_window = nullptr;
@@ -196,13 +239,16 @@ int GameCorePC::EditorDestroyWindow()
 
 int GameCorePC::TrackEditorInit(void* host)
 {
-    if (host) m_window = *reinterpret_cast<HWND*>(static_cast<char*>(host) + 8);
+    if (host) m_window = HostWindow(host);
     m_instance = nullptr;
+    CreateInputInterface(false);
     return 0;
 }
 
 int GameCorePC::TrackEditorDestroy()
 {
+    delete m_input_interface;
+    m_input_interface = nullptr;
     m_window = nullptr;
     return 0;
 }
@@ -212,9 +258,18 @@ void GameCorePC::Reset()
     if (Console* console = GetConsole()) console->Reset();
 }
 
-void GameCorePC::MapStreamerInit() { PreloadConfigs(); }
+void GameCorePC::MapStreamerInit()
+{
+    CreateInputInterface(false);
+    PreloadConfigs();
+}
 
-void GameCorePC::MapStreamerReset() {}
+void GameCorePC::MapStreamerReset()
+{
+    delete m_input_interface;
+    m_input_interface = nullptr;
+    // The key bindings and aim-assist parameters are freed here once the controllers exist.
+}
 
 // ---- GUI commands of the PC.
 

@@ -19,10 +19,13 @@
 // Main thread only, except `PostInit`, which runs on the post-initialisation task.
 #pragma once
 
+#include <memory>
+
 #include "core/GameCore.h"
 #include "platform/WindowMessages.h"
 
 class Console;
+class MovieRecorder;
 
 class GameCorePC : public GameCore {
 public:
@@ -113,6 +116,8 @@ protected:
 
 private:
     bool CreateGameWindow(int32_t width, int32_t height);
+    // A new input interface for the window (none: no devices), with the console's key callback.
+    void CreateInputInterface(bool with_devices);
     // The frame's drawing: the states, the debug output, the console, presentation.
     void RenderFrame();
 
@@ -121,6 +126,8 @@ private:
     bool m_external_window = false;
     void* m_cursor = nullptr;
     RECT m_client_rect{0, 0, 0, 0};
+    // Nothing in this system records movies; a recorder that exists is shut down with the core.
+    std::unique_ptr<MovieRecorder> m_movie_recorder;
     bool m_has_focus = false;
     InitData m_init_data;
 };
