@@ -25,6 +25,7 @@
 #include "foundation/math/SineTables.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
+#include "render/Renderer.h"
 #include "script/GlobalState.h"
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
@@ -178,6 +179,10 @@ GameCore::~GameCore()
     StepDown("object tables");
     BaseObject::GetIDHashTable().Clear();
     BaseObject::GetNameHashTable().Clear();
+    if (g_renderer) {
+        StepDown("renderer");
+        delete g_renderer;
+    }
     StepDown("load counters");
     delete[] m_load_counters;
     m_load_counters = nullptr;

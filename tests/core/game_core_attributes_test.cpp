@@ -44,8 +44,8 @@ protected:
 
     tvk::test::FileRoots roots;
     Trace trace;
-    tvk::test::FakeGui gui{trace};
-    tvk::test::RecordingRules rules{trace};
+    tvk::test::GuiRecorder gui{trace};
+    tvk::test::RulesRecorder rules{trace};
     GameCorePC* core = nullptr;
 };
 

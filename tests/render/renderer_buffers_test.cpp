@@ -16,7 +16,7 @@ namespace {
 using namespace tvk::gfx;
 using tvk::RenderBufferRef;
 using tvk::test::FakeBlock;
-using tvk::test::FakeGeometry;
+using tvk::test::FakeRenderGeometry;
 using tvk::test::FakeSet;
 using tvk::test::RendererHarness;
 
@@ -68,7 +68,7 @@ protected:
             command->capacity = s.capacity;
             command->source = s.data;
             command->length = s.length;
-            command->target = FakeGeometry::Set(set);
+            command->target = FakeRenderGeometry::Set(set);
             command->blockIndex = index;
             command->firstFlag = s.faces;
             command->secondFlag = s.edges;
@@ -138,7 +138,7 @@ TEST_F(RendererBuffers, LoadsIntoEntriesOutsideThePoolsOrPastTheirEndStoreNothin
     EXPECT_EQ(r->GetVertexPoolEntry(0).users, 1) << "nothing counted";
     // Unloading through a reference outside the pools changes nothing and clears the reference.
     set.blocks[0].triangleBuffer = {300, 0};
-    EXPECT_TRUE(r->UnloadRenderBlockBuffers(FakeGeometry::Set(set), 0));
+    EXPECT_TRUE(r->UnloadRenderBlockBuffers(FakeRenderGeometry::Set(set), 0));
     EXPECT_EQ(set.blocks[0].triangleBuffer.slot, -1);
     EXPECT_EQ(r->GetIndexPoolEntry(0).users, 1);
 }
@@ -149,11 +149,11 @@ TEST_F(RendererBuffers, ABufferDrawnThisFrameOutlivesItsLastReferenceByThreeFram
     set.blocks = {Block(3, 1)};
     Load(set, 0);
     ASSERT_TRUE(r->BeginRendering(nullptr));
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r->DrawPrimitiveTriangles();
     ASSERT_TRUE(r->EndRendering(nullptr));
     EXPECT_EQ(r->GetVertexPoolEntry(0).keepAlive, 3u);
-    r->UnloadRenderBlockBuffers(FakeGeometry::Set(set), 0);
+    r->UnloadRenderBlockBuffers(FakeRenderGeometry::Set(set), 0);
     EXPECT_EQ(set.blocks[0].vertexBuffer.slot, -1);
     EXPECT_NE(r->GetVertexPoolEntry(0).buffer, nullptr) << "kept while the GPU may read it";
     Frame();
@@ -166,7 +166,7 @@ TEST_F(RendererBuffers, ABufferDrawnThisFrameOutlivesItsLastReferenceByThreeFram
     // A buffer never drawn goes with its last reference.
     Load(set, 0);
     ASSERT_NE(r->GetIndexPoolEntry(0).buffer, nullptr);
-    r->UnloadRenderBlockBuffers(FakeGeometry::Set(set), 0);
+    r->UnloadRenderBlockBuffers(FakeRenderGeometry::Set(set), 0);
     EXPECT_EQ(r->GetIndexPoolEntry(0).buffer, nullptr);
 }
 
@@ -176,11 +176,11 @@ TEST_F(RendererBuffers, ChangedBlocksAreRebuiltOnceAtTheNextFrameStart)
     set.blocks = {Block(4, 2, 3), Block(4, 0)};
     Load(set, 0);
     Load(set, 1);
-    r->UpdateRenderBlock(FakeGeometry::Set(set), 1);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 1);
     EXPECT_EQ(r->GetPendingRebuildCount(), 0u) << "a block without triangles is unloaded at once";
     EXPECT_EQ(set.blocks[1].vertexBuffer.slot, -1);
-    r->UpdateRenderBlock(FakeGeometry::Set(set), 0);
-    r->UpdateRenderBlock(FakeGeometry::Set(set), 0);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 0);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 0);
     EXPECT_EQ(r->GetPendingRebuildCount(), 1u) << "listed once";
     Frame();
     EXPECT_EQ(r->GetPendingRebuildCount(), 0u);
@@ -227,11 +227,11 @@ TEST_F(RendererBuffers, PlainDrawsReachTheirBlockThroughTheBaseVertexAndBindOnce
     ASSERT_EQ(set.blocks[1].vertexBuffer.offset, 3200u);
     std::vector<std::string> calls;
     device->SetCallLog(&calls);
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 1, FakeGeometry::Block(set.blocks[1]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 1, FakeRenderGeometry::Block(set.blocks[1]));
     r->DrawPrimitiveTriangles();
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r->DrawPrimitiveTriangles();
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 2, FakeGeometry::Block(set.blocks[2]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 2, FakeRenderGeometry::Block(set.blocks[2]));
     r->DrawPrimitiveTriangles();  // empty: nothing
     r->DrawPrimitiveEdges();
     device->SetCallLog(nullptr);
@@ -276,7 +276,7 @@ TEST_F(RendererBuffers, MorphDrawsBindFourTargetsAndTheirWeights)
     ASSERT_EQ(set.targets[1].buffer.offset, 64u) << "both in one kind-2 entry";
     std::vector<std::string> calls;
     device->SetCallLog(&calls);
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r->DrawPrimitiveTrianglesMorph();
     device->SetCallLog(nullptr);
     const float* c = device->GetVertexShaderConstants();
@@ -332,7 +332,7 @@ uint32_t DrawPreview(Renderer& r, FakeSet& set)
     d.SetPixelShader(pixel);
     d.SetRenderState(RS::ZEnable, 0);
     d.SetRenderState(RS::CullMode, Cull::None);
-    r.SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r.SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r.DrawPrimitiveTrianglesWii(59);
     Surface* target = d.GetRenderTarget(0);
     Surface* copy = d.CreateOffscreenPlainSurface(target->width(), target->height(), Format::A8R8G8B8, Pool::SystemMem);
@@ -365,7 +365,7 @@ TEST_F(RendererBuffers, ConsolePreviewColoursComeFromVertexLightingOrAreMagentaG
     huge.blocks = {Block(Renderer::kConversionVertices + 1, 1)};
     std::vector<std::string> calls;
     device->SetCallLog(&calls);
-    r->SetCurrentRenderBlock(FakeGeometry::Object(huge), FakeGeometry::Set(huge), 0, FakeGeometry::Block(huge.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(huge), FakeRenderGeometry::Set(huge), 0, FakeRenderGeometry::Block(huge.blocks[0]));
     r->DrawPrimitiveTrianglesWii(59);
     r->DrawPrimitiveTrianglesWii(60);
     device->SetCallLog(nullptr);

@@ -36,7 +36,7 @@ void View(FakeBlock& b, RenderBlockView& out)
 
 }  // namespace
 
-bool FakeGeometry::GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out)
+bool FakeRenderGeometry::GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out)
 {
     FakeSet* s = reinterpret_cast<FakeSet*>(set);
     if (!s || block < 0 || size_t(block) >= s->blocks.size()) return false;
@@ -44,14 +44,14 @@ bool FakeGeometry::GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockVi
     return true;
 }
 
-bool FakeGeometry::GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out)
+bool FakeRenderGeometry::GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out)
 {
     if (!block) return false;
     View(*reinterpret_cast<FakeBlock*>(block), out);
     return true;
 }
 
-bool FakeGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out)
+bool FakeRenderGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out)
 {
     FakeMorphTarget* t = reinterpret_cast<FakeMorphTarget*>(target);
     if (!t) return false;
@@ -62,27 +62,27 @@ bool FakeGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out)
     return true;
 }
 
-MorphTargets* FakeGeometry::GetMorphTargets(GeometrySet* set, int32_t)
+MorphTargets* FakeRenderGeometry::GetMorphTargets(GeometrySet* set, int32_t)
 {
     FakeSet* s = reinterpret_cast<FakeSet*>(set);
     return s && !s->targets.empty() ? reinterpret_cast<MorphTargets*>(s) : nullptr;
 }
 
-MORPH_TARGET* FakeGeometry::GetMorphTargetAt(MorphTargets* targets, int32_t index)
+MORPH_TARGET* FakeRenderGeometry::GetMorphTargetAt(MorphTargets* targets, int32_t index)
 {
     FakeSet* s = reinterpret_cast<FakeSet*>(targets);
     if (!s || index < 0 || size_t(index) >= s->targets.size()) return nullptr;
     return reinterpret_cast<MORPH_TARGET*>(&s->targets[size_t(index)]);
 }
 
-bool FakeGeometry::GetMorphState(RenderableObject* object, int32_t, MorphStateView& out)
+bool FakeRenderGeometry::GetMorphState(RenderableObject* object, int32_t, MorphStateView& out)
 {
     if (!object) return false;
     out = reinterpret_cast<FakeSet*>(object)->state;
     return true;
 }
 
-const uint16_t* FakeGeometry::GetVertexLightingData(RenderableObject* object, int32_t block)
+const uint16_t* FakeRenderGeometry::GetVertexLightingData(RenderableObject* object, int32_t block)
 {
     FakeSet* s = reinterpret_cast<FakeSet*>(object);
     if (!s || block < 0 || size_t(block) >= s->blocks.size()) return nullptr;

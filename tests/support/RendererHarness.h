@@ -51,7 +51,7 @@ struct FakeSet {
     MorphStateView state;
 };
 
-class FakeGeometry : public RenderGeometrySeam {
+class FakeRenderGeometry : public RenderGeometrySeam {
 public:
     static GeometrySet* Set(FakeSet& set) { return reinterpret_cast<GeometrySet*>(&set); }
     static RENDER_BLOCK* Block(FakeBlock& block) { return reinterpret_cast<RENDER_BLOCK*>(&block); }
@@ -82,7 +82,7 @@ public:
 
     FileRoots roots;
     FakeRenderHost host;
-    FakeGeometry geometry;
+    FakeRenderGeometry geometry;
     std::unique_ptr<gfx::GfxWindow> window;
     std::unique_ptr<Renderer> renderer;
 };

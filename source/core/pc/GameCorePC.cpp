@@ -13,6 +13,7 @@
 #include "core/pc/InputInterface.h"
 #include "core/pc/MovieRecorder.h"
 #include "core/pc/ObjectCreatorPC.h"
+#include "core/pc/RendererLinks.h"
 #include "files/DataStreamerPC.h"
 #include "files/FileObject.h"
 #include "files/pc/FileIO.h"
@@ -20,6 +21,7 @@
 #include "foundation/Log.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -36,7 +38,16 @@ GameCorePC::GameCorePC()
 {
     m_init_data = InitData();
     g_game_core = this;
-    Skip("renderer");
+    Step("renderer");
+    Renderer* renderer = new Renderer();
+    if (!tvk::RenderSeam::Installed()) {
+        m_renderer_frame = std::make_unique<tvk::RendererFrame>(*renderer);
+        tvk::RenderSeam::Install(m_renderer_frame.get());
+    }
+    if (!tvk::RenderHostSeam::Installed()) {
+        m_renderer_host = std::make_unique<tvk::RendererHost>();
+        tvk::RenderHostSeam::Install(m_renderer_host.get());
+    }
     Step("object creator");
     g_object_creator = new ObjectCreatorPC();
     Step("console");
@@ -63,6 +74,11 @@ GameCorePC::~GameCorePC()
         m_movie_recorder->Shutdown();
         m_movie_recorder.reset();
     }
+    // The renderer goes before the window: its device lives on the window's drawing context.
+    if (g_renderer) {
+        StepDown("renderer");
+        delete g_renderer;
+    }
     if (m_window) {
         StepDown("window");
         tvk::platform::DestroyGameWindow(m_window);
@@ -75,6 +91,9 @@ GameCorePC::~GameCorePC()
     if (FileIO::GetDataStreamer() == m_data_streamer) FileIO::SetDataStreamer(nullptr);
     delete m_data_streamer;
     m_data_streamer = nullptr;
+    if (m_renderer_frame && tvk::RenderSeam::Installed() == m_renderer_frame.get()) tvk::RenderSeam::Install(nullptr);
+    if (m_renderer_host && tvk::RenderHostSeam::Installed() == m_renderer_host.get())
+        tvk::RenderHostSeam::Install(nullptr);
 }
 
 Console* GameCorePC::GetConsole() { return Console::GetInstance(); }
@@ -106,14 +125,11 @@ bool GameCorePC::Initialize(void* init_data)
     }
     tvk::platform::ShowGameWindow(m_window, true);
     tvk::platform::ShowCursor(false);
-    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) {
-        Step("renderer");
-        if (!render->Init(m_window, !m_init_data.fullscreen, width, height, refresh_rate)) {
-            LOG("start-up: the renderer could not be initialised");
-            return false;
-        }
-    } else {
-        Skip("renderer");
+    Step("renderer");
+    tvk::RenderSeam* render = tvk::RenderSeam::Installed();
+    if (!render || !render->Init(m_window, !m_init_data.fullscreen, width, height, refresh_rate)) {
+        LOG("start-up: the renderer could not be initialised");
+        return false;
     }
     Skip("sound device");
     if (tvk::SoundSeam* sound = tvk::SoundSeam::Installed()) {

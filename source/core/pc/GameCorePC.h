@@ -26,6 +26,10 @@
 
 class Console;
 class MovieRecorder;
+namespace tvk {
+class RendererFrame;
+class RendererHost;
+}  // namespace tvk
 
 class GameCorePC : public GameCore {
 public:
@@ -128,6 +132,9 @@ private:
     RECT m_client_rect{0, 0, 0, 0};
     // Nothing in this system records movies; a recorder that exists is shut down with the core.
     std::unique_ptr<MovieRecorder> m_movie_recorder;
+    // The links to the renderer, when this core installed them.
+    std::unique_ptr<tvk::RendererFrame> m_renderer_frame;
+    std::unique_ptr<tvk::RendererHost> m_renderer_host;
     bool m_has_focus = false;
     InitData m_init_data;
 };
