@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include "core/AchievementPage.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
 #include "files/XMLElement.h"
 #include "files/XMLFileObject.h"
@@ -55,6 +57,7 @@ void Achievements::CompleteAchievement(int number)
 
 void Achievements::RunCheck()
 {
+    if (GameCore::gdiface) GameCore::gdiface->CheckAchievements();
     m_check_pending = false;
 }
 
@@ -99,7 +102,8 @@ bool AchievementsPC::LoadAchievementsData()
     }
     m_count = int(m_details.size());
     tvk::AchievementPages* pages = tvk::GetAchievementPages();
-    const char* page = nullptr;  // the HUD page
+    // The title with game identifier 1 has a page of its own; the others announce on the HUD.
+    const char* page = GameCore::gdiface && GameCore::gdiface->GetGameNameID() == 1 ? UNLOCK_PAGE : nullptr;
     m_banner = pages ? pages->GetArea(page, "achievement_unlocked") : nullptr;
     m_icon = pages ? pages->GetArea(page, "achievement_icon") : nullptr;
     m_name = pages ? pages->GetArea(page, "achievement_name") : nullptr;

@@ -10,14 +10,13 @@
 //
 // `AchievementsPC` reads the list from XML and announces every unlocked achievement with a banner
 // on the unlock page, one after another (see AchievementPage.h). One instance exists, created by
-// the PC game core (`getInstance`).
+// the PC game core and reached through `GameCore::GetAchievements`.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "foundation/Singleton.h"
 #include "foundation/Types.h"
 
 namespace tvk {
@@ -48,7 +47,7 @@ public:
     std::string m_icon;
 };
 
-class Achievements : public Singleton<Achievements> {
+class Achievements {
 public:
     Achievements() = default;
     virtual ~Achievements() = default;

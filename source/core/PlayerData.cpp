@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "core/Achievements.h"
 #include "core/Config.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
 #include "core/Profile.h"
 #include "foundation/Log.h"
 #include "foundation/scStream.h"
@@ -26,6 +29,19 @@ constexpr SettingsSection kSettingsSections[] = {
 };
 
 constexpr const char* kLevelBegin = "OnLevelBegin";
+constexpr const char* kStatsUpdated = "OnUpdateStatsData";
+constexpr const char* kProgressUpdated = "OnUpdateProgressData";
+
+// The game rules' check runs in the next frame, once however many statistics changed.
+void RequestAchievementCheck()
+{
+    if (Achievements* achievements = GameCore::GetAchievements()) achievements->CheckAchievement(false);
+}
+
+void TellGameRules(const char* event)
+{
+    if (GameCore::gdiface) GameCore::gdiface->OnEvent(event, nullptr);
+}
 
 // Copies one settings block of a record into a Config section.
 void StoreBlock(Config& config, const SettingsData& settings, const SettingsSection& section)
@@ -115,7 +131,13 @@ bool PlayerData::AddLevelStat(int player, StatName stat, int32_t value, const vo
 {
     StatsData* stats = GetStatsData(player);
     if (!stats) return false;
-    return stats->AddLevelStat(stat, value, extra);
+    bool added = stats->AddLevelStat(stat, value, extra);
+    if (GameDependentIface* rules = GameCore::gdiface) {
+        RequestAchievementCheck();
+        if (stat == STAT_SHOTS) rules->AddStat("total_shots", value);
+        if (stat == STAT_HITS) rules->AddStat("total_hits", value);
+    }
+    return added;
 }
 
 int32_t PlayerData::GetLevelStat(int player, StatName stat, const void* extra, void* out)
@@ -134,7 +156,9 @@ bool PlayerData::AddTotalStat(int player, StatName stat, int32_t value, const vo
 {
     StatsData* stats = GetStatsData(player);
     if (!stats) return false;
-    return stats->AddTotalStat(stat, value, extra);
+    bool added = stats->AddTotalStat(stat, value, extra);
+    RequestAchievementCheck();
+    return added;
 }
 
 int32_t PlayerData::GetTotalStat(int player, StatName stat, const void* extra, void* out)
@@ -346,12 +370,19 @@ bool PlayerData::UpdateData(int player, uint32_t flags, const void* blob, int32_
         }
     };
     if (slot->stats && (flags & FLAG_STATS)) {
-        take(FLAG_STATS, SECTION_STATS,
-             [&](const ConfigItem* s) { return slot->stats->UpdateStatsData(s->data.get(), s->length); });
+        // The rules hear of it whether or not the set took the section in.
+        take(FLAG_STATS, SECTION_STATS, [&](const ConfigItem* s) {
+            bool taken = slot->stats->UpdateStatsData(s->data.get(), s->length);
+            TellGameRules(kStatsUpdated);
+            return taken;
+        });
     }
     if (slot->progress && (flags & FLAG_PROGRESS)) {
-        take(FLAG_PROGRESS, SECTION_PROGRESS,
-             [&](const ConfigItem* s) { return slot->progress->UpdateProgressData(s->data.get(), s->length); });
+        take(FLAG_PROGRESS, SECTION_PROGRESS, [&](const ConfigItem* s) {
+            bool taken = slot->progress->UpdateProgressData(s->data.get(), s->length);
+            if (taken) TellGameRules(kProgressUpdated);
+            return taken;
+        });
     }
     if (slot->settings) {
         for (const SettingsSection& settings : kSettingsSections) {
@@ -449,8 +480,8 @@ bool PlayerData::LoadState(scStream& stream)
 {
     uint8_t stored = 0;
     if (!stream.ReadByte(stored)) return false;
-    if (stored < m_player_count) LOG("Less players are signed in than played the game!");
-    if (stored > m_player_count) LOG("More players are signed in than played the game!");
+    if (stored > m_player_count) LOG("Less players are signed in than played the game!");
+    if (stored < m_player_count) LOG("More players are signed in than played the game!");
     // Players beyond the current count have no set to read their statistics with; a title whose
     // statistics write save state keeps its player count fixed (every slot is always created).
     uint32_t count = stored < m_player_count ? stored : m_player_count;

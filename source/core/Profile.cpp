@@ -3,6 +3,9 @@
 #include <strings.h>
 
 #include "core/Config.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
 #include "core/PlayerData.h"
 #include "core/ProfileListView.h"
 #include "files/pc/FileIO.h"
@@ -26,15 +29,22 @@ namespace {
 
 constexpr uint32_t kStatsBackground = PlayerData::FLAG_LEVEL_STATS | PlayerData::FLAG_STATS;
 
+void TellGameRules(const char* event)
+{
+    if (GameCore::gdiface) GameCore::gdiface->OnEvent(event, nullptr);
+}
+
 }  // namespace
 
 int Profile::SignIn(uint32_t number)
 {
+    TellGameRules("OnProfileSignInBegin");
     SetID(number);
-    PlayerData* data = PlayerData::GetInstance();
-    if (!data) return 1;
-    data->ResetToDefaultData(0, PlayerData::FLAGS_SETTINGS);
-    if (!data->LoadDataFromProfile(0, PlayerData::FLAGS_ALL)) return -1;
+    if (PlayerData* data = PlayerData::GetInstance()) {
+        data->ResetToDefaultData(0, PlayerData::FLAGS_SETTINGS);
+        if (!data->LoadDataFromProfile(0, PlayerData::FLAGS_ALL)) return -1;
+    }
+    TellGameRules("OnProfileSignInEnd");
     return 1;
 }
 
@@ -46,6 +56,8 @@ void Profile::SignOut()
         data->RestoreFromConfigData(0, PlayerData::FLAGS_ALL);
         data->ApplySettings(0, PlayerData::FLAGS_SETTINGS);
     }
+    TellGameRules("OnProfileSignOut");
+    if (GameStateManager* states = GameStateManager::GetInstance()) states->OnConfigChanged();
 }
 
 int Profile::SaveData(uint32_t, bool) { return 1; }

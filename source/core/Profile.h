@@ -33,8 +33,8 @@ public:
     // to defaults and everything loaded from the profile at once; -1 (and no end event) when the
     // load fails, otherwise "OnProfileSignInEnd" and 1.
     virtual int SignIn(uint32_t number);
-    // Empties g_config, resets player 0's data, restores and applies the settings, and tells the
-    // game rules "OnProfileSignOut".
+    // Empties g_config, resets player 0's data, restores and applies the settings, tells the game
+    // rules "OnProfileSignOut" and the game states that the configuration changed.
     virtual void SignOut();
     virtual uint32_t GetID() const { return m_id; }
     virtual void SetID(uint32_t id) { m_id = id; }

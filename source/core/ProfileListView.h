@@ -16,8 +16,6 @@ public:
 
     // Whether the page "profile" and its table "profiles_table" exist.
     virtual bool HasProfileTable() = 0;
-    // Whether the top game state is "Startup" (the page then has no way back).
-    virtual bool IsStartupStateOnTop() = 0;
     virtual void ShowButton(const char* button, bool show) = 0;
     // Sets a button's "position" attribute (texts such as "45,135b").
     virtual void SetButtonPosition(const char* button, const char* position) = 0;

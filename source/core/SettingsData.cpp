@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
 #include "core/SettingsTargets.h"
 #include "foundation/BuildSwitches.h"
@@ -137,11 +139,11 @@ const ByteKey kByteKeys[] = {
     {"voice_volume", [](SettingsData& s) -> uint8_t& { return s.GetAudioSettings().voice_volume; }, kDefaultVolume,
      [](tvk::SettingsTargets& t, uint8_t v) { t.SetGlobalVoiceVolume(float(v) * kVolumeScale); }, Answer::True},
     {"x_sensit", [](SettingsData& s) -> uint8_t& { return s.GetControlSettings().sensitivity_x; }, kDefaultSensitivity,
-     [](tvk::SettingsTargets& t, uint8_t v) { t.SetSensitivityX(float(v)); }, Answer::Changed},
+     [](tvk::SettingsTargets&, uint8_t v) { GameCore::SetSensitivityX(float(v)); }, Answer::Changed},
     {"y_sensit", [](SettingsData& s) -> uint8_t& { return s.GetControlSettings().sensitivity_y; }, kDefaultSensitivity,
-     [](tvk::SettingsTargets& t, uint8_t v) { t.SetSensitivityY(float(v)); }, Answer::Changed},
+     [](tvk::SettingsTargets&, uint8_t v) { GameCore::SetSensitivityY(float(v)); }, Answer::Changed},
     {"invert_look", [](SettingsData& s) -> uint8_t& { return s.GetControlSettings().invert_look; }, 0,
-     [](tvk::SettingsTargets& t, uint8_t v) { t.SetInvertLook(v == 1); }, Answer::True},
+     [](tvk::SettingsTargets&, uint8_t v) { GameCore::SetInvertLook(v == 1); }, Answer::True},
     {"brightness", [](SettingsData& s) -> uint8_t& { return s.GetVideoSettings().brightness; }, kDefaultBrightness,
      [](tvk::SettingsTargets& t, uint8_t v) { t.SetBrightness(v); }, Answer::True},
     {"antialias_quality", [](SettingsData& s) -> uint8_t& { return s.GetVideoSettings().antialias_quality; }, -1,
@@ -427,7 +429,7 @@ void SettingsData::ApplySettings(uint32_t flags) const
 {
     tvk::SettingsTargets& targets = tvk::GetSettingsTargets();
     if (flags & FLAG_GENERAL) {
-        targets.ApplyViolence();
+        if (GameCore::gdiface) GameCore::SetViolence(GameCore::gdiface->GameHasViolence());
         targets.SetGameDifficulty(m_general.difficulty);
         targets.SetBulletCamera(m_general.bullet_camera == 1);
     }
@@ -437,9 +439,9 @@ void SettingsData::ApplySettings(uint32_t flags) const
         targets.SetGlobalVoiceVolume(float(m_audio.voice_volume) * kVolumeScale);
     }
     if (flags & FLAG_CONTROLS) {
-        targets.SetInvertLook(m_controls.invert_look == 1);
-        targets.SetSensitivityX(float(m_controls.sensitivity_x));
-        targets.SetSensitivityY(float(m_controls.sensitivity_y));
+        GameCore::SetInvertLook(m_controls.invert_look == 1);
+        GameCore::SetSensitivityX(float(m_controls.sensitivity_x));
+        GameCore::SetSensitivityY(float(m_controls.sensitivity_y));
     }
     if (flags & FLAG_GRAPHICS) {
         targets.SetBrightness(m_video.brightness);

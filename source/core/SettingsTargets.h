@@ -1,9 +1,10 @@
 // SettingsTargets.h: where the player's settings take effect, and the key names they bind.
 //
-// A settings record (SettingsData) applies its values to the game parameters, the game core's
-// input statics, the sound controller's global volumes and the renderer. Those live in subsystems
-// that install themselves here when they exist; with nothing installed every call does nothing,
-// so a record can be read, written and applied on its own.
+// A settings record (SettingsData) applies its values to the game core's statics (violence, look
+// inversion, sensitivities) directly, and to the game parameters, the sound controller's global
+// volumes and the renderer through this interface, which the game core installs once those exist;
+// with nothing installed those calls do nothing, so a record can be read, written and applied on
+// its own.
 //
 // The key-binding settings name keys by the input layer's key-name table (119 names, looked up
 // without regard to case); the input layer installs that table through `KeyNameTable`. Without
@@ -18,18 +19,13 @@ class SettingsTargets {
 public:
     virtual ~SettingsTargets() = default;
 
-    // General block: the game core's violence switch follows the game rules' answer.
-    virtual void ApplyViolence() {}
+    // General block: the game parameters.
     virtual void SetGameDifficulty(int) {}
     virtual void SetBulletCamera(bool) {}
     // Audio block: global volumes 0.0 to 1.0.
     virtual void SetGlobalSoundVolume(float) {}
     virtual void SetGlobalMusicVolume(float) {}
     virtual void SetGlobalVoiceVolume(float) {}
-    // Controls block: the game core's input statics.
-    virtual void SetInvertLook(bool) {}
-    virtual void SetSensitivityX(float) {}
-    virtual void SetSensitivityY(float) {}
     // Graphics block: the renderer.
     virtual void SetBrightness(int) {}
     virtual void SetResolution(const char*) {}

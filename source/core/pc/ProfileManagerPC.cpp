@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
 #include "core/PlayerData.h"
 #include "core/ProfileListView.h"
 #include "core/SavedGame.h"
@@ -30,8 +34,25 @@ constexpr const char* kNoProfileText = "---";
 // ever deleted.
 constexpr const char* kProfileFiles[] = {"stats.dat", "profile.dat", "settings.dat", "game.dat"};
 
-// The suffixes of the checkpoint files a profile can hold.
-std::vector<std::string> CheckpointSuffixes() { return {""}; }
+// The suffixes of the checkpoint files a profile can hold (the game rules name them).
+std::vector<std::string> CheckpointSuffixes()
+{
+    GameDependentIface* rules = GameCore::gdiface;
+    if (!rules) return {""};
+    std::vector<std::string> suffixes;
+    for (int i = 0, count = rules->GetCheckpointFileNameSufixCount(); i < count; ++i) {
+        const char* suffix = rules->GetCheckpointFileNameSufix(i);
+        suffixes.emplace_back(suffix ? suffix : "");
+    }
+    return suffixes;
+}
+
+bool IsStartupStateOnTop()
+{
+    GameStateManager* states = GameStateManager::GetInstance();
+    gsBaseGameState* top = states ? states->GetActiveState() : nullptr;
+    return top && std::strcmp(top->GetName(), "Startup") == 0;
+}
 
 bool ValidNumber(uint32_t number) { return number < uint32_t(ProfileManagerPC::MAX_PROFILES); }
 
@@ -260,6 +281,7 @@ int ProfileManagerPC::CreateNewProfile(const char* name)
     // The new profile starts with the current settings.
     uint32_t active = m_profile->GetID();
     m_profile->SetID(number);
+    if (GameCore::gdiface) GameCore::gdiface->OnEvent("OnCreateNewProfile", nullptr);
     int saved = m_profile->SaveData(PlayerData::FLAGS_SETTINGS, false);
     m_profile->SetID(active);
     if (saved != 1) {
@@ -312,7 +334,7 @@ int ProfileManagerPC::UpdateProfileList()
     static constexpr const char* kButtons[] = {"select_profile", "create_profile", "delete_profile"};
     static constexpr const char* kStartupPositions[] = {"45,135b", "170,135b", "290,135b"};
     static constexpr const char* kPositions[] = {"0,135b", "125,135b", "245,135b"};
-    bool startup = view->IsStartupStateOnTop();
+    bool startup = IsStartupStateOnTop();
     view->ShowButton("BACK", !startup);
     for (int i = 0; i < 3; ++i) view->SetButtonPosition(kButtons[i], startup ? kStartupPositions[i] : kPositions[i]);
     view->ResetTable();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Achievements.h"
+#include "core/GameCore.h"
 #include "core/PlayerData.h"
 #include "core/pc/UserFiles.h"
 #include "files/pc/FileIO.h"
@@ -51,7 +52,7 @@ void ProfilePC::AdvanceTime(float)
 int ProfilePC::SignIn(uint32_t number)
 {
     int result = Profile::SignIn(number);
-    if (Achievements* achievements = Achievements::getInstance()) achievements->EnumerateAchievements();
+    if (Achievements* achievements = GameCore::GetAchievements()) achievements->EnumerateAchievements();
     return result;
 }
 
