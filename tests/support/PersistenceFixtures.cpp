@@ -75,6 +75,70 @@ const char* TestKeyNames::GetKeyName(int index) const
     return nullptr;
 }
 
+int32_t BlobStats::GetStatsData(std::unique_ptr<uint8_t[]>& out)
+{
+    out = std::make_unique<uint8_t[]>(bytes.size() + 1);
+    if (!bytes.empty()) std::memcpy(out.get(), bytes.data(), bytes.size());
+    return int32_t(bytes.size());
+}
+
+bool BlobStats::UpdateStatsData(const uint8_t* data, int32_t size)
+{
+    if (!data || size < 0 || (fixed_length >= 0 && size != fixed_length)) return false;
+    bytes.assign(data, data + size);
+    return true;
+}
+
+int32_t BlobProgress::GetProgressData(std::unique_ptr<uint8_t[]>& out)
+{
+    out = std::make_unique<uint8_t[]>(bytes.size() + 1);
+    if (!bytes.empty()) std::memcpy(out.get(), bytes.data(), bytes.size());
+    return int32_t(bytes.size());
+}
+
+bool BlobProgress::UpdateProgressData(const uint8_t* data, int32_t size)
+{
+    if (!data || size < 0 || (fixed_length >= 0 && size != fixed_length)) return false;
+    bytes.assign(data, data + size);
+    return true;
+}
+
+void CreateBlobPlayer()
+{
+    PlayerData::Create();
+    PDData set{new BlobStats, new BlobProgress, new SettingsData};
+    PlayerData::GetInstance()->Initialize(1, &set);
+}
+
+BlobStats& PlayerStats() { return *static_cast<BlobStats*>(PlayerData::GetInstance()->GetStatsData(0)); }
+BlobProgress& PlayerProgress() { return *static_cast<BlobProgress*>(PlayerData::GetInstance()->GetProgressData(0)); }
+SettingsData& PlayerSettings() { return *PlayerData::GetInstance()->GetSettings(0); }
+
+namespace {
+
+std::string Narrow(const wchar16* text)
+{
+    std::string out;
+    for (; text && *text; ++text) out += char(*text);
+    return out;
+}
+
+}  // namespace
+
+void RecordingView::ShowButton(const char* button, bool show)
+{
+    buttons.push_back(std::string(button) + (show ? " shown" : " hidden"));
+}
+
+void RecordingView::SetButtonPosition(const char* button, const char* position)
+{
+    buttons.push_back(std::string(button) + " " + position);
+}
+
+void RecordingView::PushRow(uint32_t value, const wchar16* name) { rows.push_back(std::to_string(value) + " " + Narrow(name)); }
+
+void RecordingView::SetCurrentProfileText(const wchar16* text) { current = Narrow(text); }
+
 namespace {
 
 void ResetEverything()

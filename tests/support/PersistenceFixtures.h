@@ -3,6 +3,8 @@
 // - RecordingRules: game rules that record the events, statistics and checks they are told of;
 // - RecordingTargets: settings targets that record every value applied to them;
 // - TestKeyNames: a key-name table with the names the tests bind;
+// - BlobStats, BlobProgress: statistics and progress sets that keep any bytes they are given;
+// - RecordingView: a profile page that records what the profile manager shows on it;
 // - PersistenceScope: installs the three and takes them and every static of the player data down
 //   again;
 // - builders of the files the fuzz targets start from (profile list, saved game with metadata).
@@ -12,7 +14,11 @@
 #include <vector>
 
 #include "core/GameDependentIface.h"
+#include "core/ProfileListView.h"
+#include "core/ProgressData.h"
+#include "core/SettingsData.h"
 #include "core/SettingsTargets.h"
+#include "core/StatsData.h"
 
 namespace tvk::test {
 
@@ -65,6 +71,50 @@ class TestKeyNames : public KeyNameTable {
 public:
     int GetKeyIndex(const char* name) const override;
     const char* GetKeyName(int index) const override;
+};
+
+// Sets whose blob is any byte run (a set of a fixed length refuses others).
+class BlobStats : public StatsData {
+public:
+    void ResetTotalStats() override { bytes.clear(); }
+    int32_t GetStatsData(std::unique_ptr<uint8_t[]>& out) override;
+    bool UpdateStatsData(const uint8_t* data, int32_t size) override;
+    std::vector<uint8_t> bytes;
+    int32_t fixed_length = -1;
+};
+
+class BlobProgress : public ProgressData {
+public:
+    void ResetProgressData() override { bytes.clear(); }
+    int32_t GetProgressData(std::unique_ptr<uint8_t[]>& out) override;
+    bool UpdateProgressData(const uint8_t* data, int32_t size) override;
+    std::vector<uint8_t> bytes;
+    int32_t fixed_length = -1;
+};
+
+// Creates PlayerData with one player of a BlobStats, a BlobProgress and a SettingsData.
+void CreateBlobPlayer();
+BlobStats& PlayerStats();
+BlobProgress& PlayerProgress();
+SettingsData& PlayerSettings();
+
+class RecordingView : public ProfileListView {
+public:
+    bool HasProfileTable() override { return has_table; }
+    void ShowButton(const char* button, bool show) override;
+    void SetButtonPosition(const char* button, const char* position) override;
+    void ResetTable() override { rows.clear(); }
+    void PushRow(uint32_t value, const wchar16* name) override;
+    void SetCurrentProfileText(const wchar16* text) override;
+    void SelectRowAndUpdate(int row) override { selected = row; }
+    void ShowErrorMessage(const char* text) override { messages.push_back(text); }
+
+    bool has_table = true;
+    std::vector<std::string> buttons;  // "name shown|hidden" and "name position"
+    std::vector<std::string> rows;     // "number name"
+    std::string current;
+    int selected = -2;
+    std::vector<std::string> messages;
 };
 
 // Installs the stand-ins and resets, on both ends, g_config, PlayerData, the game core's statics

@@ -262,31 +262,27 @@ int ProfileManagerPC::CreateNewProfile(const char* name)
     while (number < uint32_t(MAX_PROFILES) && FindPosition(number) >= 0) ++number;
     if (!ValidNumber(number) || !MakeDir(number)) return -1;
 
-    int position = m_count;
-    m_numbers[position] = uint8_t(number);
-    std::memset(m_names[position], 0, NAME_SIZE);
-    std::memcpy(m_names[position], name, std::strlen(name));
-    ++m_count;
-    auto undo = [&]() {
-        --m_count;
-        m_numbers[position] = FREE_NUMBER;
-        std::memset(m_names[position], 0, NAME_SIZE);
-    };
-    if (!SaveProfiles()) {
-        undo();
-        tvk::RemoveUserDirectory(ProfileDirectory(number).c_str());
-        return -1;
-    }
-
-    // The new profile starts with the current settings.
+    // The new profile starts with the current settings. They are written before the list names
+    // the profile, so that a failure leaves no listed profile without its files.
     uint32_t active = m_profile->GetID();
     m_profile->SetID(number);
     if (GameCore::gdiface) GameCore::gdiface->OnEvent("OnCreateNewProfile", nullptr);
     int saved = m_profile->SaveData(PlayerData::FLAGS_SETTINGS, false);
     m_profile->SetID(active);
     if (saved != 1) {
-        undo();
-        SaveProfiles();
+        DeleteProfileFiles(number);
+        return -1;
+    }
+
+    int position = m_count;
+    m_numbers[position] = uint8_t(number);
+    std::memset(m_names[position], 0, NAME_SIZE);
+    std::memcpy(m_names[position], name, std::strlen(name));
+    ++m_count;
+    if (!SaveProfiles()) {
+        --m_count;
+        m_numbers[position] = FREE_NUMBER;
+        std::memset(m_names[position], 0, NAME_SIZE);
         DeleteProfileFiles(number);
         return -1;
     }

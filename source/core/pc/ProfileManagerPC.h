@@ -44,8 +44,8 @@ public:
     // or the list could not be written (the sign-in still took place).
     int SignInProfile(uint32_t number, bool flag) override;
     // The new profile's number, or -1: no name, a name over 31 characters, a full list, a folder
-    // that cannot be made, or a list or settings file that cannot be written (then nothing of the
-    // new profile stays).
+    // that cannot be made, or a settings file or list that cannot be written (then nothing of the
+    // new profile stays, on disk or in the list).
     int CreateNewProfile(const char* name) override;
     // 1 when the profile was removed with its files and folder; -1 for -1, the signed-in profile
     // (an error message shows), a profile not listed, or a list that cannot be written.
