@@ -529,6 +529,6 @@ bool UChunkFile::CloseChunkFile()
     m_closed = true;
     bool ok = uint64_t(directoryOffset) + out.size() <= UINT32_MAX && WriteAll(out.buffer().data(), out.size());
     m_fileSize = uint32_t(directoryOffset + out.size());
-    m_io->Close();
-    return ok;
+    // The close writes the file in place of the old one: its answer is the file's.
+    return m_io->Close() && ok;
 }

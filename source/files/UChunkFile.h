@@ -154,7 +154,9 @@ public:
     void WriteString(const char* text);
     // One byte: 1 when the pointer is set, else 0.
     void WriteCondition(const void* pointer);
-    // Writes the directory and the trailer. A chunk still being written is left out.
+    // Writes the directory and the trailer and closes the file. A chunk still being written is
+    // left out. False when the file was not being written, a write was short, or the file could
+    // not take the place of the old one (which is then kept).
     bool CloseChunkFile();
 
 private:

@@ -319,6 +319,17 @@ TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
     EXPECT_TRUE(log.contains("refused"));
 }
 
+TEST_F(LevelFileTest, AScriptSourceThatCannotBeWrittenLeavesItsObjectWithoutTheScript)
+{
+    // A folder holds the script's name: the written text can never take its place.
+    roots.user().write("maps/m1/scripts/gate_logic.lua/keep", std::string("x"));
+    tvk::test::LogCapture log;
+    Load(tvk::test::SampleLevel());
+    EXPECT_EQ(Object(10)->getAuthorityScriptFile(), baseString("scripts/gate.lua")) << "the record's own script stays";
+    EXPECT_TRUE(log.contains("could not be written"));
+    EXPECT_TRUE(std::filesystem::is_directory(roots.user().path() / "maps/m1/scripts/gate_logic.lua"));
+}
+
 TEST_F(LevelFileTest, TheDescriptionWritesWhatTheFixtureBuilderLaysOut)
 {
     std::string error;
