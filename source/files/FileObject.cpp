@@ -106,6 +106,18 @@ bool FileObject::Close()
     return closed;
 }
 
+void FileObject::Abandon()
+{
+    if (!m_opened) return;
+    if (m_from_archive) {
+        Close();
+        return;
+    }
+    FileIO::AbandonFile(GetFileHandle());
+    m_opened = false;
+    m_handle = reinterpret_cast<uintptr_t>(INVALID_FILE_HANDLE);
+}
+
 bool FileObject::OpenLoose(const char* name, uint32_t creation, uint32_t access)
 {
     void* handle = FileIO::OpenFile(name, creation, access);

@@ -244,6 +244,8 @@ int UChunkFile::GetChunkCount() const
 
 void UChunkFile::HardCloseFile()
 {
+    // A file being written is thrown away: the file it was to replace stays whole.
+    if (m_file) m_file->Abandon();
     m_io.reset();
     m_file.reset();
     m_fileName.clear();

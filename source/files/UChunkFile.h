@@ -82,7 +82,8 @@ public:
     // CRC-32 of the arrays of the chunks closed so far.
     uint32_t GetDataCRC() const;
     int GetChunkCount() const;
-    // Abandons the file: deletes the I/O and forgets the name, writing nothing more.
+    // Abandons the file: deletes the I/O and forgets the name, writing nothing more. A file being
+    // written is discarded, and the file of that name (if any) stays as it was.
     void HardCloseFile();
     void Magic() {}
 

@@ -380,7 +380,7 @@ uint32_t FileIO::GetFileSize(void* handle)
     return size;
 }
 
-bool FileIO::Close(void* handle)
+bool FileIO::Close(void* handle, bool complete)
 {
     ReadCache& cache = TheState().cache;
     {
@@ -393,7 +393,7 @@ bool FileIO::Close(void* handle)
     }
     std::unique_ptr<OpenRecord> record = Unregister(handle);
     if (!record) return false;
-    bool ok = !record->write_failed;
+    bool ok = complete && !record->write_failed;
     if (!record->temp_path.empty() && ok) ok = ::fdatasync(record->fd) == 0;
     ok = ::close(record->fd) == 0 && ok;
     if (!record->temp_path.empty()) {
@@ -407,7 +407,12 @@ bool FileIO::Close(void* handle)
 bool FileIO::CloseFile(void* handle)
 {
     if (Playing(s_data_streamer)) return true;
-    return Close(handle);
+    return Close(handle, true);
+}
+
+void FileIO::AbandonFile(void* handle)
+{
+    if (!Playing(s_data_streamer)) Close(handle, false);
 }
 
 bool FileIO::CloseFileNoCache(void* handle)
@@ -466,7 +471,7 @@ void FileIO::ResetStatics()
         for (size_t i = 0; i < TheState().table.size(); ++i)
             if (TheState().table[i]) open.push_back(reinterpret_cast<void*>(uintptr_t(i + 1)));
     }
-    for (void* handle : open) Close(handle);
+    for (void* handle : open) Close(handle, true);
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.handle = INVALID_FILE_HANDLE;
     cache.record = nullptr;

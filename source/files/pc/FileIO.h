@@ -39,7 +39,12 @@ public:
     // 0xFFFFFFFF for another method or a move before the start.
     static uint32_t FileSeek(void* handle, int32_t distance, uint32_t method);
     static uint32_t GetFileSize(void* handle);
+    // True when the handle was open and, for a written file, every write, the final flush and the
+    // rename over the old file succeeded.
     static bool CloseFile(void* handle);
+    // Closes the handle without completing its write: a file being written to a temporary file
+    // is thrown away and the old file (if any) stays as it was.
+    static void AbandonFile(void* handle);
     static bool WriteFile(void* handle, const void* data, uint32_t count, uint32_t* bytesWritten);
     // Ends the file at the handle's position.
     static bool WriteEndOfFile(void* handle);
@@ -70,6 +75,7 @@ private:
     static void* Open(const char* name, uint32_t creation, uint32_t access, const char* driveLetters, bool cached);
     static bool ReadDirect(void* handle, void* buffer, uint32_t count, uint32_t* bytesRead);
     static uint32_t SeekDirect(void* handle, int32_t distance, uint32_t method);
-    static bool Close(void* handle);
+    // With `complete` false a temporary file is discarded instead of renamed.
+    static bool Close(void* handle, bool complete);
     static void ReinitBuffer(void* handle);
 };
