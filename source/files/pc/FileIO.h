@@ -13,7 +13,10 @@
 // (either separator, any case, never outside its root). Where a name lands:
 //   - reading only (creation 0, access 0): the user root when the file exists there, else the data
 //     root;
-//   - everything else (writing, reading and writing, creating): the user root.
+//   - everything else (writing, reading and writing, creating): the user root. A file opened
+//     always (creation 2) that only the data root holds starts as a copy of the data file, made
+//     whole before the open (the open fails when it cannot be made), so that the user root's file
+//     never hides the data file with an empty one.
 // A file created with creation 1 (create always) is written to a temporary file beside it and
 // renamed over the old one when it is closed, so a crash never leaves a half-written file.
 //
