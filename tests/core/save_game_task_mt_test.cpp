@@ -58,7 +58,7 @@ TEST(SaveGameTask, AFailedWriteReachesTheCallerAndKeepsTheOldFile)
 {
     tvk::test::FileRoots roots;
     roots.user().write("slot.qes", "old");
-    for (FileStep step : {FileStep::Open, FileStep::Write}) {
+    for (FileStep step : {FileStep::Open, FileStep::Write, FileStep::Flush, FileStep::Rename}) {
         SavedGame save;
         ASSERT_TRUE(Prepare(save, "slot.qes"));
         FileFaults faults(step);
