@@ -117,8 +117,8 @@ public:
     virtual bool IsVisiblePage(const char* page) = 0;
     // Sets the page that going back from `page` shows.
     virtual void SetBackPage(const char* page, const char* back) = 0;
-    // The current page's current button becomes the named one.
-    virtual void SetCurrentPageButton(const char* button) = 0;
+    // The current button of a page (null: the current page) becomes the named one.
+    virtual void SetPageCurrentButton(const char* page, const char* button) = 0;
     // Runs the named event of the current page; false when it has none.
     virtual bool RunCurrentPageEvent(const char* event) = 0;
     // The characters in an edit area of the current page; -1 when there is no such area.

@@ -76,7 +76,10 @@ public:
     bool IsHistoryPage(const char* page) override { return history.count(page) > 0; }
     bool IsVisiblePage(const char* page) override { return visible.count(page) > 0; }
     void SetBackPage(const char* page, const char* back) override;
-    void SetCurrentPageButton(const char* button) override { Log(std::string("button ") + button); }
+    void SetPageCurrentButton(const char* page, const char* button) override
+    {
+        Log(std::string("button ") + (page ? std::string(page) + "." : "") + button);
+    }
     bool RunCurrentPageEvent(const char* event) override;
     int32_t GetCurrentPageEditCharCount(const char*) override { return edit_chars; }
     void SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute, const char* value) override;

@@ -1,6 +1,7 @@
 #include "core/pc/GameCorePC.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -10,7 +11,12 @@
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
+#include "core/Achievements.h"
+#include "core/PlayerData.h"
 #include "core/pc/InputInterface.h"
+#include "core/pc/ProfileManagerPC.h"
+#include "core/Profile.h"
+#include "core/pc/SavedGameFSPC.h"
 #include "core/pc/MovieRecorder.h"
 #include "core/pc/ObjectCreatorPC.h"
 #include "core/pc/RendererLinks.h"
@@ -26,6 +32,9 @@
 namespace {
 
 constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
+// The settings applied after post-initialisation: the control and general sets.
+constexpr uint32_t kAppliedSettings = 24;
+constexpr int kResolutionTextSize = 256;
 constexpr size_t kHostWindowOffset = 8;
 
 }  // namespace
@@ -59,8 +68,11 @@ GameCorePC::GameCorePC()
     }
     m_game_platform = GP_PC;
     Skip("state \"EditorGamePlay\"");
-    Skip("saved-game file system");
-    Skip("achievements");
+    Step("saved-game file system");
+    m_saved_game_fs = new SavedGameFSPC();
+    m_saved_game_fs->Initialize();
+    Step("achievements");
+    s_achievements = new AchievementsPC();
     Step("stream-capture reader");
     m_data_streamer = new DataStreamerPC();
     FileIO::SetDataStreamer(m_data_streamer);
@@ -98,6 +110,15 @@ GameCorePC::~GameCorePC()
 
 Console* GameCorePC::GetConsole() { return Console::GetInstance(); }
 
+void GameCorePC::ReadResolutionSetting(int32_t& width, int32_t& height, int32_t& refresh_rate)
+{
+    PlayerData* players = PlayerData::GetInstance();
+    char text[kResolutionTextSize] = {};
+    if (!players || !players->GetSettingsParameter(0, "resolution", text, kResolutionTextSize - 1)) return;
+    // A malformed setting leaves the fields it does not give as they were.
+    std::sscanf(text, "%dx%dx%dx", &width, &height, &refresh_rate);
+}
+
 bool GameCorePC::Initialize(void* init_data)
 {
     GameCore::Initialize(init_data);
@@ -106,11 +127,13 @@ bool GameCorePC::Initialize(void* init_data)
         return false;
     }
     m_init_data = *static_cast<const InitData*>(init_data);
-    Skip("profile manager");
+    Step("profile manager");
+    m_profile_manager = new ProfileManagerPC();
+    m_profile_manager->Initialize();
     int32_t width = kDefaultWidth;
     int32_t height = kDefaultHeight;
     int32_t refresh_rate = kDefaultRefreshRate;
-    // The player data's "resolution" setting replaces the default mode here once player data exists.
+    ReadResolutionSetting(width, height, refresh_rate);
     ParseCommandLine(&m_init_data);
     if (m_init_data.width && m_init_data.height) {
         width = m_init_data.width;
@@ -156,7 +179,8 @@ void GameCorePC::PostInit()
     }
     GameCore::PostInit();
     // Network start-up reaches "offline" at once until the network layer exists: nothing to wait
-    // for. The player settings are applied here once player data exists.
+    // for.
+    if (PlayerData* players = PlayerData::GetInstance()) players->ApplySettings(0, kAppliedSettings);
     m_initialized = true;
     // "-server" and "-client" ask for debug sessions, which this system never creates.
     GameStateManager* gsm = GameStateManager::GetInstance();
@@ -292,24 +316,66 @@ void GameCorePC::MapStreamerReset()
 bool GameCorePC::GetGUIConditionState(const char* name, int* message_id)
 {
     if (message_id) *message_id = -1;
-    // "HasProfile": a profile manager that holds no profile; without one, false.
-    if (name && strcasecmp(name, "HasProfile") == 0) return false;
+    if (name && strcasecmp(name, "HasProfile") == 0) return m_profile_manager && m_profile_manager->GetProfileCount() == 0;
     return GameCore::GetGUIConditionState(name, message_id);
 }
+
+namespace {
+
+// The profile commands' message boxes.
+constexpr uint32_t kMsgSignInConfirm = 243;
+constexpr uint32_t kMsgDeleteActiveProfile = 310;
+constexpr uint32_t kMsgDeleteConfirm = 311;
+
+void ShowMessage(uint32_t text_id, uint32_t style, const char* confirm)
+{
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->ShowErrorMessage(text_id, style, confirm, nullptr, 10);
+}
+
+}  // namespace
 
 bool GameCorePC::SetAttribute(const char* name, const char* value)
 {
     if (!name) return false;
-    static constexpr const char* kProfileKeys[] = {
-        "create_profile", "delete_profile", "signin_profile", "signin_profile_confirm", "delete_profile_confirm",
-        "update_profile_list", "OnControlsButton", "OnSayAccept", "OnSayBack", "GSLoginShow", "GSLoginStart",
-        "GSRegister", "LeaderboardEnter", "LeaderboardReadNext", "LeaderboardReadPrev", "LeaderboardWriteCheck",
-        "LeaderboardShowDetail"};
-    // These need the profile manager, the GUI's controls page, the player's HUD or the leaderboard;
-    // each does its work once that exists.
-    for (const char* key : kProfileKeys)
-        if (strcasecmp(name, key) == 0) return true;
-    return GameCore::SetAttribute(name, value);
+    const auto is = [name](const char* key) { return strcasecmp(name, key) == 0; };
+    const uint32_t number = value ? uint32_t(std::strtoul(value, nullptr, 10)) : 0;
+    ProfileManager* profiles = m_profile_manager;
+    if (is("create_profile")) {
+        if (profiles && value) profiles->CreateNewProfile(value);
+    } else if (is("delete_profile")) {
+        if (profiles) profiles->DeleteProfile(number);
+    } else if (is("signin_profile")) {
+        if (profiles) {
+            profiles->SignInProfile(number, true);
+            GameStateManager* gsm = GameStateManager::GetInstance();
+            gsBaseGameState* top = gsm ? gsm->GetActiveState() : nullptr;
+            if (top && std::strcmp(top->GetName(), "Startup") == 0) gsm->ChangeState("MainMenu", true);
+            else if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->BackPage();
+        }
+    } else if (is("signin_profile_confirm")) {
+        if (profiles) ShowMessage(kMsgSignInConfirm, 0x20001, "event_select");
+    } else if (is("delete_profile_confirm")) {
+        if (profiles) {
+            if (int(number) == profiles->GetActiveUser()) ShowMessage(kMsgDeleteActiveProfile, 0x100, nullptr);
+            else ShowMessage(kMsgDeleteConfirm, 1, "event_delete");
+        }
+    } else if (is("update_profile_list")) {
+        if (profiles) profiles->UpdateProfileList();
+    } else if (is("OptionsClearDirtyFlag")) {
+        SetAttribute("OptionsLoad", value);
+        return GameCore::SetAttribute(name, value);
+    } else if (is("OptionsLoad")) {
+        // The option pages' choice lists and the controls page's key texts are filled here once
+        // the GUI exists.
+        if (PlayerData* players = PlayerData::GetInstance()) players->SetSettingsChanged(false);
+    } else if (is("OnControlsButton") || is("OnSayAccept") || is("OnSayBack") || is("GSLoginShow") ||
+               is("GSLoginStart") || is("GSRegister") || is("LeaderboardEnter") || is("LeaderboardReadNext") ||
+               is("LeaderboardReadPrev") || is("LeaderboardWriteCheck") || is("LeaderboardShowDetail")) {
+        // The GUI's controls page, the player's HUD and the leaderboard take these once they exist.
+    } else {
+        return GameCore::SetAttribute(name, value);
+    }
+    return true;
 }
 
 bool GameCorePC::GetAttribute(const char* name, char* out) { return GameCore::GetAttribute(name, out); }

@@ -120,6 +120,8 @@ protected:
 
 private:
     bool CreateGameWindow(int32_t width, int32_t height);
+    // The player's "resolution" setting ("%dx%dx%d") over the given mode.
+    static void ReadResolutionSetting(int32_t& width, int32_t& height, int32_t& refresh_rate);
     // A new input interface for the window (none: no devices), with the console's key callback.
     void CreateInputInterface(bool with_devices);
     // The frame's drawing: the states, the debug output, the console, presentation.
