@@ -205,10 +205,7 @@ int GameCorePC::MainLoop()
     uint32_t frames = 0;
     LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");
     for (;;) {
-        GameCore::MainLoop();
-        // The matchmaking object advances here once it exists.
-        RenderFrame();
-        tvk::platform::PumpMessages();
+        RunFrame();
         ++frames;
         if (max_frames && frames >= max_frames) QuitGameSignal();
         if (tvk::platform::QuitSignalled()) QuitGameSignal();
@@ -219,6 +216,14 @@ int GameCorePC::MainLoop()
     LOG("frame loop: ended after %u frames", frames);
     FileObject::SetGameMode(false);
     return 0;
+}
+
+void GameCorePC::RunFrame()
+{
+    GameCore::MainLoop();
+    // The matchmaking object advances here once it exists.
+    RenderFrame();
+    tvk::platform::PumpMessages();
 }
 
 void GameCorePC::RenderFrame()

@@ -80,6 +80,8 @@ public:
     int EditorInit(void* host) override;
     int EditorDestroyWindow() override;
     int MainLoop() override;
+    // One pass of the loop: the frame's logic, its drawing and the message pump.
+    void RunFrame();
     void PostInit() override;
     void ShowStats(bool) override {}
     void DetectCurrentLanguage() override;
