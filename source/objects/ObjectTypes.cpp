@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/AmbientSound.h"
+
 namespace {
 
 // The object type ids, ascending. Columns: id, script constant, class, created by the factory
@@ -28,7 +30,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, nullptr},
     {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, nullptr},
-    {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, nullptr},
+    {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, &AmbientSound::createNew},
     {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, nullptr},
     {OT_CORONA, "OT_CORONA", "Corona", true, nullptr},
     {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, nullptr},
