@@ -858,31 +858,34 @@ void SoundController::FinishRuntimeLoad(RuntimeSoundLoadingTask& task)
 
 void SoundController::ServeRuntimeLoading()
 {
-    if (m_loading_task && m_loading_task->IsFinished()) {
+    // One request per frame, as a task per request would serve them: a finished load plays this
+    // frame and the next request waits for the next one.
+    if (m_loading_task) {
+        if (!m_loading_task->IsFinished()) return;
         std::unique_ptr<RuntimeSoundLoadingTask> task = std::move(m_loading_task);
         FinishRuntimeLoad(*task);
+        return;
     }
-    while (!m_loading_task && !m_pending_loads.IsEmpty()) {
-        std::unique_ptr<SoundLoadTaskDesc> request(m_pending_loads[0]);
-        m_pending_loads.RemoveAt(0);
-        // A sound that is loaded by now (an earlier request, or the level) plays without a load.
-        Sound* sound = Sound::GetTemporary(request->path);
-        SoundManager* manager = SoundManager::getInstance();
-        if (!sound && manager) {
-            SoundSource* wave = manager->get(GetSoundCRC(request->path));
-            if (wave && wave->state() == ResourceOwner::State::Loaded) {
-                sound = LoadSound(request->path, Sound::LIFETIME_LEVEL, request->category);
-                if (sound) sound->SetTemporary();
-            }
+    if (m_pending_loads.IsEmpty()) return;
+    std::unique_ptr<SoundLoadTaskDesc> request(m_pending_loads[0]);
+    m_pending_loads.RemoveAt(0);
+    // A sound that is loaded by now (an earlier request, or the level) plays without a load.
+    Sound* sound = Sound::GetTemporary(request->path);
+    SoundManager* manager = SoundManager::getInstance();
+    if (!sound && manager) {
+        SoundSource* wave = manager->get(GetSoundCRC(request->path));
+        if (wave && wave->state() == ResourceOwner::State::Loaded) {
+            sound = LoadSound(request->path, Sound::LIFETIME_LEVEL, request->category);
+            if (sound) sound->SetTemporary();
         }
-        if (sound) {
-            PlayRuntimeRequest(*request, sound);
-            continue;
-        }
-        auto task = std::make_unique<RuntimeSoundLoadingTask>();
-        task->SetSoundLoadDesc(request.get());
-        if (task->Run(RuntimeSoundLoadingTask::kStackSize, nullptr)) m_loading_task = std::move(task);
     }
+    if (sound) {
+        PlayRuntimeRequest(*request, sound);
+        return;
+    }
+    auto task = std::make_unique<RuntimeSoundLoadingTask>();
+    task->SetSoundLoadDesc(request.get());
+    if (task->Run(RuntimeSoundLoadingTask::kStackSize, nullptr)) m_loading_task = std::move(task);
 }
 
 void SoundController::DeletePendingLoads()

@@ -205,7 +205,7 @@ TEST_F(SoundTest, AnAsynchronousSoundIsReturnedAtOnceAndItsWaveLoadsInItsGroup)
     ASSERT_NE(wave, nullptr);
     EXPECT_TRUE(wave->isLoading());
     EXPECT_EQ(rig.controller().Play2DSound(sound, 100, 0), SoundController::NO_SOUND) << "not loaded yet";
-    ASSERT_TRUE(rig.FramesUntil([&] { return wave->state() == ResourceOwner::State::Loaded; }));
+    ASSERT_TRUE(rig.WaitUntil([&] { return wave->state() == ResourceOwner::State::Loaded; }));
     EXPECT_EQ(wave->GetFormat().bits_per_sample, 16);
     EXPECT_NE(rig.controller().Play2DSound(sound, 100, 0), SoundController::NO_SOUND);
     EXPECT_EQ(rig.controller().LoadSoundAsync("sounds/none.wav", 2, 8, 0), nullptr);

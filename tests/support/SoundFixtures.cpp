@@ -1,6 +1,8 @@
 #include "support/SoundFixtures.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstring>
 
 #include "foundation/ByteOrder.h"
@@ -163,6 +165,17 @@ bool SoundRig::FramesUntil(const std::function<bool()>& done, int32_t limit)
         Frame();
     }
     return done();
+}
+
+bool SoundRig::WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + ManagerHarness::kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 std::vector<int16_t> SoundRig::Frames(int32_t count, float dt)

@@ -94,6 +94,10 @@ public:
     const std::vector<int16_t>& Frame(float dt = kFrame);
     // Frames until `done` holds (at most `limit`); false when it never did.
     bool FramesUntil(const std::function<bool()>& done, int32_t limit = 600);
+    // Frames, a fraction of a millisecond apart, until `done` holds: for work of other threads
+    // (the resource loader, stream reads and conversions, run-time loads). False when it does not
+    // within the harness's patience.
+    bool WaitUntil(const std::function<bool()>& done);
     // The mix of `count` frames, concatenated.
     std::vector<int16_t> Frames(int32_t count, float dt = kFrame);
 
