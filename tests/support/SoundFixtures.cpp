@@ -108,13 +108,16 @@ double ChannelRms(const std::vector<int16_t>& stereo, int32_t channel)
 
 // ---- SoundRig ---------------------------------------------------------------------------------
 
-SoundRig::SoundRig(const char* wav_path)
+SoundRig::SoundRig(const char* wav_path, bool from_environment)
 {
     m_harness = std::make_unique<ManagerHarness>();
     m_manager = std::make_unique<SoundManager>(*m_harness->loader);
     m_device = std::make_unique<SoundDevicePC>();
     g_snd_device = m_device.get();
-    m_device->InitializeLoopback(wav_path);
+    if (from_environment)
+        m_device->Initialize(nullptr, 22050);
+    else
+        m_device->InitializeLoopback(wav_path);
     m_controller = std::make_unique<SoundController>();
     m_controller->PostInit();
     m_controller->EnableCategory(0xFFFFFFFFu);

@@ -77,8 +77,9 @@ class SoundRig {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    // `wav_path`: also write the mix there.
-    explicit SoundRig(const char* wav_path = nullptr);
+    // `wav_path`: also write the mix there. With `from_environment` the device opens the output
+    // the environment asks for (TVK_AUDIO, TVK_AUDIO_WAV), as the game does.
+    explicit SoundRig(const char* wav_path = nullptr, bool from_environment = false);
     ~SoundRig();
     SoundRig(const SoundRig&) = delete;
     SoundRig& operator=(const SoundRig&) = delete;
