@@ -120,6 +120,26 @@ void WriteRiffWave(ByteWriter& out, int32_t channels, uint32_t rate, uint32_t fr
 
 bool Encodable(int32_t channels, uint32_t rate) { return (channels == 1 || channels == 2) && rate > 0; }
 
+// A wave file, or with `stream` a music stream: the same chunks, the stream's padded so that its
+// blocks start at byte 72.
+std::vector<uint8_t> WriteFile(const int16_t* samples, size_t frames, int32_t channels, uint32_t rate, bool stream)
+{
+    if (!Encodable(channels, rate)) return {};
+    const std::vector<uint8_t> blocks = EncodeBlocks(samples, frames, channels);
+    ByteWriter out;
+    WriteRiffWave(out, channels, rate, uint32_t(frames));
+    if (stream) {
+        out.bytes("JUNK", 4);
+        out.u32(4);
+        out.u32(0);
+    }
+    out.bytes("data", 4);
+    out.u32(uint32_t(blocks.size()));
+    out.bytes(blocks.data(), blocks.size());
+    out.patch32(4, uint32_t(out.size() - 8));
+    return std::move(out.buffer());
+}
+
 }  // namespace
 
 AdpcmSourceFormat WaveSourceFormat(uint16_t channels, uint32_t rate)
@@ -220,32 +240,12 @@ std::vector<uint8_t> EncodeBlocks(const int16_t* samples, size_t frames, int32_t
 
 std::vector<uint8_t> WriteWaveFile(const int16_t* samples, size_t frames, int32_t channels, uint32_t rate)
 {
-    if (!Encodable(channels, rate)) return {};
-    const std::vector<uint8_t> blocks = EncodeBlocks(samples, frames, channels);
-    ByteWriter out;
-    WriteRiffWave(out, channels, rate, uint32_t(frames));
-    out.bytes("data", 4);
-    out.u32(uint32_t(blocks.size()));
-    out.bytes(blocks.data(), blocks.size());
-    out.patch32(4, uint32_t(out.size() - 8));
-    return std::move(out.buffer());
+    return WriteFile(samples, frames, channels, rate, false);
 }
 
 std::vector<uint8_t> WriteStreamFile(const int16_t* samples, size_t frames, int32_t channels, uint32_t rate)
 {
-    if (!Encodable(channels, rate)) return {};
-    const std::vector<uint8_t> blocks = EncodeBlocks(samples, frames, channels);
-    ByteWriter out;
-    WriteRiffWave(out, channels, rate, uint32_t(frames));
-    // Padding up to the fixed header size, then the data chunk's header ends at byte 72.
-    out.bytes("JUNK", 4);
-    out.u32(4);
-    out.u32(0);
-    out.bytes("data", 4);
-    out.u32(uint32_t(blocks.size()));
-    out.bytes(blocks.data(), blocks.size());
-    out.patch32(4, uint32_t(out.size() - 8));
-    return std::move(out.buffer());
+    return WriteFile(samples, frames, channels, rate, true);
 }
 
 }  // namespace tvk::adpcm

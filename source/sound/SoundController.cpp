@@ -287,22 +287,20 @@ uint32_t SoundController::GetSoundCRC(const char* path)
 
 Sound* SoundController::LoadSound(const char* path, uint32_t lifetime, uint32_t category)
 {
-    if (!path || !*path) return nullptr;
     SoundManager* manager = SoundManager::getInstance();
-    SoundSource* wave = manager ? manager->load(path) : nullptr;
-    if (!wave) return nullptr;
-    if (lifetime == Sound::LIFETIME_GLOBAL) wave->setPermanent(true);
-    auto* sound = new Sound(lifetime);
-    sound->SetCategory(category);
-    sound->SetSoundSource(wave);
-    return sound;
+    if (!path || !*path || !manager) return nullptr;
+    return MakeSound(manager->load(path), lifetime, category);
 }
 
 Sound* SoundController::LoadSoundAsync(const char* path, uint32_t lifetime, uint32_t category, uint32_t load_group)
 {
-    if (!path || !*path) return nullptr;
     SoundManager* manager = SoundManager::getInstance();
-    SoundSource* wave = manager ? manager->loadAsync(path, load_group) : nullptr;
+    if (!path || !*path || !manager) return nullptr;
+    return MakeSound(manager->loadAsync(path, load_group), lifetime, category);
+}
+
+Sound* SoundController::MakeSound(SoundSource* wave, uint32_t lifetime, uint32_t category)
+{
     if (!wave) return nullptr;
     if (lifetime == Sound::LIFETIME_GLOBAL) wave->setPermanent(true);
     auto* sound = new Sound(lifetime);
@@ -748,16 +746,20 @@ void SoundController::XFade(const char* name, float seconds)
     }
 }
 
+SoundObject* SoundController::PendingCrossFadeStream()
+{
+    if (m_pending_xfade == NO_SOUND) return nullptr;
+    for (SoundObject* stream : m_streams)
+        if (stream->GetId() == m_pending_xfade) return stream;
+    // Its stream is gone: so is the cross-fade.
+    m_pending_xfade = NO_SOUND;
+    return nullptr;
+}
+
 void SoundController::CheckPendingCrossFade()
 {
-    if (m_pending_xfade == NO_SOUND) return;
-    SoundObject* pending = nullptr;
-    for (SoundObject* stream : m_streams)
-        if (stream->GetId() == m_pending_xfade) pending = stream;
-    if (!pending) {
-        m_pending_xfade = NO_SOUND;
-        return;
-    }
+    SoundObject* pending = PendingCrossFadeStream();
+    if (!pending) return;
     // The new stream fades in while the old one fades out: it starts as soon as every other
     // stream playing in its category is fading out (or none plays any more).
     const uint32_t category = pending->GetCategoryID();
@@ -773,15 +775,8 @@ void SoundController::CheckPendingCrossFade()
 
 void SoundController::StartPendingCrossFadeAfterStop(uint32_t category)
 {
-    if (m_pending_xfade == NO_SOUND) return;
-    SoundObject* pending = nullptr;
-    for (SoundObject* stream : m_streams)
-        if (stream->GetId() == m_pending_xfade) pending = stream;
-    if (!pending) {
-        m_pending_xfade = NO_SOUND;
-        return;
-    }
-    if (pending->GetCategoryID() != category) return;
+    SoundObject* pending = PendingCrossFadeStream();
+    if (!pending || pending->GetCategoryID() != category) return;
     m_pending_xfade = NO_SOUND;
     Fadein(pending->GetStreamFileName(), m_pending_xfade_time);
 }
@@ -792,38 +787,36 @@ void SoundController::CheckStreamToFadeIn(uint32_t category) { StartPendingCross
 
 void SoundController::LoadAndPlay2DSoundRuntime(const char* path, uint32_t category, float volume)
 {
-    if (!path || !*path) return;
-    if (Sound* sound = Sound::GetTemporary(path)) {
-        Play2DSound(sound, volume, 0.0f);
-        return;
-    }
-    if (std::strlen(path) >= size_t(SoundLoadTaskDesc::kPathLength)) return;
-    auto* request = new SoundLoadTaskDesc;
-    std::strcpy(request->path, path);
-    request->kind = SoundLoadTaskDesc::KIND_2D;
-    request->category = category;
-    request->volume = volume;
-    m_pending_loads.Add(request);
+    SoundLoadTaskDesc request;
+    request.kind = SoundLoadTaskDesc::KIND_2D;
+    request.category = category;
+    request.volume = volume;
+    RequestRuntimeSound(path, request);
 }
 
 void SoundController::LoadAndPlay3DSoundRuntime(const char* path, uint32_t category, const VECTOR3& position,
                                                 float min, float max, float volume)
 {
+    SoundLoadTaskDesc request;
+    request.kind = SoundLoadTaskDesc::KIND_3D;
+    request.category = category;
+    request.position = position;
+    request.volume = volume;
+    request.min_distance = min;
+    request.max_distance = max;
+    RequestRuntimeSound(path, request);
+}
+
+void SoundController::RequestRuntimeSound(const char* path, SoundLoadTaskDesc& request)
+{
     if (!path || !*path) return;
     if (Sound* sound = Sound::GetTemporary(path)) {
-        Play3DSound(sound, position, min, max, volume, 0.0f);
+        PlayRuntimeRequest(request, sound);
         return;
     }
     if (std::strlen(path) >= size_t(SoundLoadTaskDesc::kPathLength)) return;
-    auto* request = new SoundLoadTaskDesc;
-    std::strcpy(request->path, path);
-    request->kind = SoundLoadTaskDesc::KIND_3D;
-    request->category = category;
-    request->position = position;
-    request->volume = volume;
-    request->min_distance = min;
-    request->max_distance = max;
-    m_pending_loads.Add(request);
+    std::strcpy(request.path, path);
+    m_pending_loads.Add(new SoundLoadTaskDesc(request));
 }
 
 void SoundController::PlayRuntimeRequest(const SoundLoadTaskDesc& request, Sound* sound)

@@ -266,10 +266,18 @@ private:
     bool IsStreamCategoryPlaying(uint32_t category) const;
     // Starts the stream: Play (0), the started list and its category's playing list.
     void StartStreamObject(SoundObject* stream);
+    // The stream of the pending cross-fade; null (and the cross-fade forgotten when its stream is
+    // gone) otherwise.
+    SoundObject* PendingCrossFadeStream();
     void CheckPendingCrossFade();
     void StartPendingCrossFadeAfterStop(uint32_t category);
 
+    // A handle of the wave (null for none): a global one keeps its wave for good.
+    Sound* MakeSound(SoundSource* wave, uint32_t lifetime, uint32_t category);
+
     // Run-time loading.
+    // Plays the temporary sound of the path at once, or queues the request for a load.
+    void RequestRuntimeSound(const char* path, SoundLoadTaskDesc& request);
     void ServeRuntimeLoading();
     void FinishRuntimeLoad(RuntimeSoundLoadingTask& task);
     void PlayRuntimeRequest(const SoundLoadTaskDesc& request, Sound* sound);

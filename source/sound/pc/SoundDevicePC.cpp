@@ -72,20 +72,18 @@ SoundDevicePC::~SoundDevicePC()
 int SoundDevicePC::Initialize(void*, uint32_t)
 {
     if (m_output.IsOpen()) return 0;
-    if (!m_output.Open()) {
-        LOG("SNDDEV: Error initializing DirectSound sound device will be inactive");
-        return -1;
-    }
-    LOG("SNDDEV: Device start");
-    if (SoundController* controller = SoundController::GetInstance()) controller->SetMaxChannelCount(GetChannelCount());
-    m_listener_dirty = true;
-    return 0;
+    return Started(m_output.Open());
 }
 
 int SoundDevicePC::InitializeLoopback(const char* wav_path)
 {
     if (m_output.IsOpen()) return 0;
-    if (!m_output.OpenLoopback(wav_path)) {
+    return Started(m_output.OpenLoopback(wav_path));
+}
+
+int SoundDevicePC::Started(bool opened)
+{
+    if (!opened) {
         LOG("SNDDEV: Error initializing DirectSound sound device will be inactive");
         return -1;
     }

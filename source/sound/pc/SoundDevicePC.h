@@ -154,6 +154,8 @@ public:
 private:
     friend class StreamConvertTask;
 
+    // The end of an initialisation: 0 and the controller told the channel count, or -1.
+    int Started(bool opened);
     // Frees a channel's output objects and its record; the slot is emptied.
     void FreeChannel(int32_t slot);
     void CommitDeferredSettings();
