@@ -39,7 +39,7 @@ constexpr const char* kMsgNetworkWaiting = "200043";
 bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
 tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
-tvk::SoundSeam* Sound() { return tvk::SoundSeam::Installed(); }
+tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
 
 void ShowPage(const char* page)
 {

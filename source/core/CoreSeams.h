@@ -67,9 +67,9 @@ private:
 };
 
 // The sound controller, as the game states drive it.
-class SoundSeam {
+class SoundControlSeam {
 public:
-    virtual ~SoundSeam() = default;
+    virtual ~SoundControlSeam() = default;
 
     virtual void AdvanceTime(float dt) = 0;
     // Category bit masks.
@@ -79,11 +79,11 @@ public:
     virtual void SetGlobalMusicVolume(float volume) = 0;
     virtual void SetGlobalSoundVolume(float volume) = 0;
 
-    static void Install(SoundSeam* seam) { s_installed = seam; }
-    static SoundSeam* Installed() { return s_installed; }
+    static void Install(SoundControlSeam* seam) { s_installed = seam; }
+    static SoundControlSeam* Installed() { return s_installed; }
 
 private:
-    inline static SoundSeam* s_installed = nullptr;
+    inline static SoundControlSeam* s_installed = nullptr;
 };
 
 // The GUI, as the game core and the game states drive it. Pages are named; a page that is not

@@ -69,8 +69,8 @@ bool GuiRecorder::ShowErrorMessage(uint32_t text_id, uint32_t style, const char*
     return true;
 }
 
-SoundRecorder::SoundRecorder(Trace& trace) : m_trace(trace) { SoundSeam::Install(this); }
-SoundRecorder::~SoundRecorder() { SoundSeam::Install(nullptr); }
+SoundRecorder::SoundRecorder(Trace& trace) : m_trace(trace) { SoundControlSeam::Install(this); }
+SoundRecorder::~SoundRecorder() { SoundControlSeam::Install(nullptr); }
 
 class DestructionRecorder::DestructionTask : public Task {
 public:

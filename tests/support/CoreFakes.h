@@ -102,7 +102,7 @@ private:
 };
 
 // Installs itself while it lives.
-class SoundRecorder : public SoundSeam {
+class SoundRecorder : public SoundControlSeam {
 public:
     explicit SoundRecorder(Trace& trace);
     ~SoundRecorder() override;

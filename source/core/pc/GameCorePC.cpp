@@ -155,7 +155,7 @@ bool GameCorePC::Initialize(void* init_data)
         return false;
     }
     Skip("sound device");
-    if (tvk::SoundSeam* sound = tvk::SoundSeam::Installed()) {
+    if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) {
         sound->SetGlobalMusicVolume(1.0f);
         sound->SetGlobalSoundVolume(1.0f);
     }
