@@ -11,6 +11,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/LoadingTask.h"
+#include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
 #include "core/Profile.h"
@@ -31,6 +32,8 @@
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "render/Renderer.h"
+#include "sound/SoundController.h"
+#include "sound/SoundDevice.h"
 #include "script/GlobalState.h"
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
@@ -137,7 +140,16 @@ GameCore::GameCore()
     for (const NamedStream& stream : kNamedStreams) m_stream_manager->createNew(stream.name, stream.index);
     Step("resource manager");
     m_resource_manager = new ResourceManager();
-    Skip("sound controller");
+    Step("sound controller");
+    SoundController::Create();
+    if (!tvk::SoundControlSeam::Installed()) {
+        m_sound_control = std::make_unique<tvk::SoundControl>();
+        tvk::SoundControlSeam::Install(m_sound_control.get());
+    }
+    if (!tvk::SoundSeam::Installed()) {
+        m_sound_host = std::make_unique<tvk::SoundHost>();
+        tvk::SoundSeam::Install(m_sound_host.get());
+    }
     Skip("world resource loader");
     Skip("network root");
     Skip("session manager");
@@ -181,6 +193,13 @@ GameCore::~GameCore()
     StepDown("object creator");
     delete g_object_creator;
     g_object_creator = nullptr;
+    StepDown("sound controller and device");
+    if (m_sound_control && tvk::SoundControlSeam::Installed() == m_sound_control.get())
+        tvk::SoundControlSeam::Install(nullptr);
+    if (m_sound_host && tvk::SoundSeam::Installed() == m_sound_host.get()) tvk::SoundSeam::Install(nullptr);
+    SoundController::Destroy();
+    delete g_snd_device;
+    g_snd_device = nullptr;
     StepDown("resources");
     if (m_resource_manager) m_resource_manager->destroyAll();
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
@@ -301,7 +320,11 @@ void GameCore::PostInit()
     }
     Step("game states");
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Initialize();
-    Skip("sound categories");
+    if (SoundController* sound = SoundController::GetInstance()) {
+        Step("sound categories");
+        sound->PostInit();
+        sound->LoadSoundCategories();
+    }
     Skip("map list");
     Skip("debug controller");
     if (s_achievements) {

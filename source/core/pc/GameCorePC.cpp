@@ -28,6 +28,7 @@
 #include "platform/RunControl.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
+#include "sound/pc/SoundDevicePC.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
 // The settings applied after post-initialisation: the control and general sets.
 constexpr uint32_t kAppliedSettings = 24;
 constexpr int kResolutionTextSize = 256;
+constexpr uint32_t kSoundSampleRate = 22050;
 constexpr size_t kHostWindowOffset = 8;
 
 }  // namespace
@@ -154,7 +156,19 @@ bool GameCorePC::Initialize(void* init_data)
         LOG("start-up: the renderer could not be initialised");
         return false;
     }
-    Skip("sound device");
+    if (!g_snd_device) {
+        Step("sound device");
+        SoundDevicePC* device = new SoundDevicePC();
+        device->Initialize(m_window, kSoundSampleRate);
+        if (device->IsInitialized()) {
+            g_snd_device = device;
+        } else {
+            // The game runs without sound.
+            delete device;
+            LOG("start-up: no sound output; the silent device takes its place");
+            g_snd_device = new SoundDevice();
+        }
+    }
     if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) {
         sound->SetGlobalMusicVolume(1.0f);
         sound->SetGlobalSoundVolume(1.0f);
