@@ -107,17 +107,7 @@ GameCore::GameCore()
     m_script_manager = new luaScriptManager();
     m_script_manager->setGCParams(kScriptGCPause, kScriptGCStepMultiplier, nullptr, nullptr);
     Step("script global \"game\"");
-    if (lua_State* L = m_script_manager->getLuaState()) {
-        // Published in protected mode: a state whose classes were not built cannot take the object.
-        if (lua_cpcall(
-                L,
-                [](lua_State* S) {
-                    ScriptBinding<GameCore>::PublishGlobal(S, static_cast<GameCore*>(lua_touserdata(S, 1)));
-                    return 0;
-                },
-                this) != 0)
-            lua_pop(L, 1);
-    }
+    ScriptBinding<GameCore>::PublishGlobalProtected(m_script_manager->getLuaState(), this);
     Skip("physics world");
     Step("game-state manager");
     GameStateManager::Create();
@@ -142,14 +132,8 @@ GameCore::GameCore()
     m_resource_manager = new ResourceManager();
     Step("sound controller");
     SoundController::Create();
-    if (!tvk::SoundControlSeam::Installed()) {
-        m_sound_control = std::make_unique<tvk::SoundControl>();
-        tvk::SoundControlSeam::Install(m_sound_control.get());
-    }
-    if (!tvk::SoundSeam::Installed()) {
-        m_sound_host = std::make_unique<tvk::SoundHost>();
-        tvk::SoundSeam::Install(m_sound_host.get());
-    }
+    tvk::InstallLink<tvk::SoundControlSeam>(m_sound_control);
+    tvk::InstallLink<tvk::SoundSeam>(m_sound_host);
     Skip("world resource loader");
     Skip("network root");
     Skip("session manager");
@@ -180,23 +164,14 @@ GameCore::~GameCore()
         StepDown("world");
         delete g_world;
     }
-    StepDown("input interface");
-    delete m_input_interface;
-    m_input_interface = nullptr;
-    StepDown("profile manager");
-    delete m_profile_manager;
-    m_profile_manager = nullptr;
-    StepDown("game parameters");
-    delete m_game_params;
-    m_game_params = nullptr;
+    DeleteStep("input interface", m_input_interface);
+    DeleteStep("profile manager", m_profile_manager);
+    DeleteStep("game parameters", m_game_params);
     if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Release();
-    StepDown("object creator");
-    delete g_object_creator;
-    g_object_creator = nullptr;
+    DeleteStep("object creator", g_object_creator);
     StepDown("sound controller and device");
-    if (m_sound_control && tvk::SoundControlSeam::Installed() == m_sound_control.get())
-        tvk::SoundControlSeam::Install(nullptr);
-    if (m_sound_host && tvk::SoundSeam::Installed() == m_sound_host.get()) tvk::SoundSeam::Install(nullptr);
+    tvk::RemoveLink<tvk::SoundControlSeam>(m_sound_control);
+    tvk::RemoveLink<tvk::SoundSeam>(m_sound_host);
     SoundController::Destroy();
     delete g_snd_device;
     g_snd_device = nullptr;
@@ -215,15 +190,9 @@ GameCore::~GameCore()
     StepDown("load counters");
     delete[] m_load_counters;
     m_load_counters = nullptr;
-    StepDown("global script state");
-    delete m_global_state;
-    m_global_state = nullptr;
-    StepDown("stream manager");
-    delete m_stream_manager;
-    m_stream_manager = nullptr;
-    StepDown("resource manager");
-    delete m_resource_manager;
-    m_resource_manager = nullptr;
+    DeleteStep("global script state", m_global_state);
+    DeleteStep("stream manager", m_stream_manager);
+    DeleteStep("resource manager", m_resource_manager);
     StepDown("script global \"game\"");
     if (lua_State* L = m_script_manager ? m_script_manager->getLuaState() : nullptr) {
         lua_pushnil(L);

@@ -297,6 +297,14 @@ protected:
     static void Skip(const char* what);
     // Log one shutdown step.
     static void StepDown(const char* what);
+    // One shutdown step that deletes an object and clears its pointer.
+    template <class T>
+    static void DeleteStep(const char* what, T*& object)
+    {
+        StepDown(what);
+        delete object;
+        object = nullptr;
+    }
 
     // Fields, in declared order.
     bool m_initialized = false;

@@ -51,14 +51,8 @@ GameCorePC::GameCorePC()
     g_game_core = this;
     Step("renderer");
     Renderer* renderer = new Renderer();
-    if (!tvk::RenderSeam::Installed()) {
-        m_renderer_frame = std::make_unique<tvk::RendererFrame>(*renderer);
-        tvk::RenderSeam::Install(m_renderer_frame.get());
-    }
-    if (!tvk::RenderHostSeam::Installed()) {
-        m_renderer_host = std::make_unique<tvk::RendererHost>();
-        tvk::RenderHostSeam::Install(m_renderer_host.get());
-    }
+    tvk::InstallLink<tvk::RenderSeam>(m_renderer_frame, *renderer);
+    tvk::InstallLink<tvk::RenderHostSeam>(m_renderer_host);
     Step("object creator");
     g_object_creator = new ObjectCreatorPC();
     Step("console");
@@ -105,9 +99,8 @@ GameCorePC::~GameCorePC()
     if (FileIO::GetDataStreamer() == m_data_streamer) FileIO::SetDataStreamer(nullptr);
     delete m_data_streamer;
     m_data_streamer = nullptr;
-    if (m_renderer_frame && tvk::RenderSeam::Installed() == m_renderer_frame.get()) tvk::RenderSeam::Install(nullptr);
-    if (m_renderer_host && tvk::RenderHostSeam::Installed() == m_renderer_host.get())
-        tvk::RenderHostSeam::Install(nullptr);
+    tvk::RemoveLink<tvk::RenderSeam>(m_renderer_frame);
+    tvk::RemoveLink<tvk::RenderHostSeam>(m_renderer_host);
 }
 
 Console* GameCorePC::GetConsole() { return Console::GetInstance(); }
