@@ -3,6 +3,7 @@
 #include "foundation/BuildSwitches.h"
 #include "net/SessionManager.h"
 #include "objects/BaseObject.h"
+#include "objects/PrefabPosition.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptOwnerHooks.h"
@@ -64,6 +65,10 @@ bool BaseObject::OnEvent(const char* event, scClass* sender)
     }
     bool handled = false;
     if (m_script) handled = m_script->callEvent(event, dynamic_cast<BaseObject*>(sender), nullptr);
+    // The prefab this object belongs to sees the event too, with this object as the receiver.
+    if (GetType() != OT_PREFAB_POSITION) {
+        if (PrefabPosition* prefab = GetOwnerPrefab()) handled = prefab->OnEvent(event, sender, this) || handled;
+    }
     return handled;
 }
 
@@ -86,7 +91,9 @@ void BaseObject::loadScript(const char* file, bool replace)
         InstallScriptOwnerHooks();
         m_script = scripts->createNewScript(this);
     }
-    if (m_script) m_script->runFile(file);
+    if (!m_script) return;
+    m_script->runFile(file);
+    if (auto* placement = dynamic_cast<PrefabPosition*>(this)) placement->SetScriptedPrefab(true);
 }
 
 void BaseObject::DestroyScript()

@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "objects/BaseObject.h"
+#include "objects/PrefabPosition.h"
+#include "objects/PrefabTemplate.h"
 #include "script/luaScript.h"
 #include "script/luaScriptManager.h"
 
@@ -37,6 +39,7 @@ World::~World()
     for (BaseObject* object : m_reset_bin) take(object);
     for (BaseObject* object : m_advance_list) object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
     m_objects.Free();
+    m_loaded_objects.Free();
     m_reset_bin.Free();
     m_advance_list.Free();
     m_pending_removals.Free();
@@ -44,6 +47,10 @@ World::~World()
         object->ClearFlag(BaseObject::FLAG_IN_WORLD | BaseObject::FLAG_ADVANCE_TIME);
         object->Destructor();
         delete object;
+    }
+    if (m_full) {
+        PrefabTemplate::DestroyAll();
+        PrefabPosition::DestroyAll();
     }
     if (BaseObject::GetWorld() == this) BaseObject::SetWorld(nullptr);
     if (g_world == this) g_world = nullptr;
@@ -71,6 +78,8 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
     if (object->IsInWorld()) {
         object->RemoveFromWorld();
         m_objects.Remove(object);
+        // Objects made at run time are never among the level's loaded objects.
+        if (!object->IsRuntime()) m_loaded_objects.Remove(object);
         const uint32_t id = object->GetID();
         // A partner's UnlinkObject may change this object's links too: look at each step again.
         for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {

@@ -138,7 +138,9 @@ std::vector<ChunkContent> SampleLevel()
     ObjectRecord lever{kTestObjectType, 11, "lever", {{10, -1, -1}}, BaseProperties(31, "")};
     ObjectRecord lamp{kTestObjectType, 12, "", {{10, -1, 1}}, BaseProperties(1, "")};
     ChunkContent scripts{"LuaScriptSources", 0, {U32Array(10), StringArray("gate_logic"), StringArray("Script = {}\n")}};
-    return {VersionChunk(43), ObjectChunk(gate), ObjectChunk(lever), ObjectChunk(lamp), {"SoundBank", 0, {}}, scripts};
+    // The level writer names the prefab files of the level's placements: none here.
+    ChunkContent prefabs{"PrefabNameList", 0, {U32Array(0)}};
+    return {VersionChunk(43), ObjectChunk(gate), ObjectChunk(lever), ObjectChunk(lamp), {"SoundBank", 0, {}}, prefabs, scripts};
 }
 
 std::vector<ChunkContent> ChainLevel(int count, bool named)
