@@ -5,6 +5,8 @@
 #include "foundation/ByteOrder.h"
 #include "net/SessionManager.h"
 #include "objects/ObjectFactory.h"
+#include "objects/PrefabPosition.h"
+#include "objects/PrefabTemplate.h"
 #include "script/ScriptBinding.h"
 #include "world/World.h"
 
@@ -62,6 +64,10 @@ namespace {
 
 void ResetObjectStatics()
 {
+    PrefabTemplate::DestroyAll();
+    PrefabPosition::DestroyAll();
+    PrefabTemplate::SetOldPrefabsCount(0);
+    PrefabInterface::SetPrefabInterface(nullptr);
     BaseObject::ResetStatics();
     ObjectFactory::destroy();
     RegisterTestObjectClass();
