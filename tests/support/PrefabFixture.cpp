@@ -72,6 +72,7 @@ BaseObject* FakeMeshObject::DynamicCast(uint32_t type) { return type == OT_MESH 
 
 void RegisterPrefabTestClasses()
 {
+    ObjectFactory::getInstance().registerObjects();
     ObjectFactory::getInstance().RegisterFactoryMethod(kPrefabPartClass, kPrefabPartType, &PrefabPart::createNew);
     ObjectFactory::getInstance().RegisterFactoryMethod("Mesh", OT_MESH, &FakeMeshObject::createNew);
 }
@@ -230,6 +231,9 @@ const char* YardSceneDescription()
 {
     return R"(kind scene
 prefab "props/crate.fab"
+  instance "crate_a" 10 0 0
+  instance "crate_b" 20 0 0
+  instance "crate_c" 30 0 0
   instance "crate_scene" 0 0 10
 mesh "meshes/rock.msh"
   instance "rock" 5 0 5

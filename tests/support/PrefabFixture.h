@@ -8,8 +8,8 @@
 //
 // The classes: `PrefabPart`, a transform object with a float, a string and an int property, and
 // `FakeMeshObject`, a geometric object that answers as a mesh object (type 1) and records what
-// the mesh seam does to it through `FakeMeshSeam`. `RegisterPrefabTestClasses` enters both in the
-// object factory ("PrefabPart" and "Mesh").
+// the mesh seam does to it through `FakeMeshSeam`. `RegisterPrefabTestClasses` enters the engine's
+// classes and both of these in the object factory ("PrefabPart" and "Mesh").
 #pragma once
 
 #include <map>
@@ -87,7 +87,7 @@ public:
     bool unload_answer = true;
 };
 
-// Enters PrefabPart and FakeMeshObject in the object factory.
+// Enters the engine's classes, PrefabPart and FakeMeshObject in the object factory.
 void RegisterPrefabTestClasses();
 
 // Parses the description and writes what it describes (level, prefab or scene) to the name below
@@ -105,8 +105,8 @@ const char* CratePrefabDescription();
 // "red"; "crate_c" at x 30 with its own brightness 7 for every object and health 75; a part
 // "outside" linked to crate_a; and the scene file "scenes/yard.scn".
 const char* YardLevelDescription();
-// The yard's scene: a crate instance "crate_scene" at z 10 and a mesh "rock" of
-// "meshes/rock.msh".
+// The yard's scene: the level's three crates where the level has them, a fourth crate
+// "crate_scene" at z 10 and a mesh "rock" of "meshes/rock.msh".
 const char* YardSceneDescription();
 
 // A placement record of a version 36 level: its two parameter lists in the old format (each with
