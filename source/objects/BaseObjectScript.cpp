@@ -10,6 +10,7 @@
 #include "script/luaScript.h"
 #include "script/luaScriptFile.h"
 #include "script/luaScriptManager.h"
+#include "world/InternalReset.h"
 #include "world/World.h"
 
 namespace {
@@ -93,7 +94,9 @@ void BaseObject::loadScript(const char* file, bool replace)
     }
     if (!m_script) return;
     m_script->runFile(file);
-    if (auto* placement = dynamic_cast<PrefabPosition*>(this)) placement->SetScriptedPrefab(true);
+    // A placed prefab with a script stays when the level starts (not marked during an internal reset).
+    if (auto* placement = dynamic_cast<PrefabPosition*>(this); placement && !g_world_internal_reset)
+        placement->SetScriptedPrefab(true);
 }
 
 void BaseObject::DestroyScript()
