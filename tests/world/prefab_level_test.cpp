@@ -441,3 +441,18 @@ TEST_F(PrefabLevelTest, APrefabSavedByTheWorldLoadsBackWithItsTemplate)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST(PrefabFuzzSeeds, TheCorporaHoldTheBuildersFiles)
+{
+    ObjectStatics statics;
+    FileRoots roots;
+    RegisterPrefabTestClasses();
+    EXPECT_EQ(SyncFuzzSeeds("prefab", PrefabFuzzSeeds()), std::vector<std::string>{});
+    EXPECT_EQ(SyncFuzzSeeds("scene", SceneFuzzSeeds()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tvk::test
