@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
+#include "foundation/CRC32.h"
 #include "foundation/Log.h"
 #include "foundation/UHashTable.h"
 #include "foundation/math/Matrix.h"
@@ -261,6 +263,9 @@ bool PrefabPosition::CreateFromTemplate()
             sources.Resize(count);
             copies.Resize(count);
             tvk::PropertyValueMap values;
+            // The first child of each name holds the origin values of that name, which resolving
+            // the values below sets whole: its copy needs no values of its own first.
+            std::unordered_set<uint32_t> origin_names;
             for (int i = 0; i < count; ++i) {
                 BaseObject* source = scene->GetChildObject(i);
                 if (!source) continue;
@@ -271,9 +276,11 @@ bool PrefabPosition::CreateFromTemplate()
                 if (placed && source_placed) placed->SetCurrentMatrix(source_placed->GetCurrentMatrix());
                 copy->GenerateID();
                 copy->SetName(source->GetName());
-                values.Clear();
-                source->getPropertiesValueMap(values);
-                copy->setPropertiesValueMap(values);
+                if (!origin_names.insert(CalcStringCRC32(source->GetName())).second) {
+                    values.Clear();
+                    source->getPropertiesValueMap(values);
+                    copy->setPropertiesValueMap(values);
+                }
                 copy->SetLinkList(source->GetLinkList());
                 copy->SetOwner(this);
                 m_children.Add(copy->GetID());
@@ -297,6 +304,7 @@ bool PrefabPosition::CreateFromTemplate()
                     copy->SetLinkHelperID(copy->FindLinkedObject(mapped), helper);
             }
         }
+        if (World* world = GetWorld()) world->ReserveObjects(copies.GetCount());
         for (int32_t i = 0; i < copies.GetCount(); ++i) g_prefab_interface->AddObjectToWorld(sources[i], copies[i]);
     }
 

@@ -1,6 +1,7 @@
 // World: construction and teardown, the object registry and the per-frame object pass.
 #include "world/World.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "objects/BaseObject.h"
@@ -118,6 +119,12 @@ bool World::IsObjectInAdvanceTime(BaseObject* object) const
 void World::AddToResetBin(BaseObject* object)
 {
     if (object && m_reset_bin.Find(object) < 0) m_reset_bin.Add(object);
+}
+
+void World::ReserveObjects(int32_t additional)
+{
+    const int32_t needed = m_objects.GetCount() + (additional > 0 ? additional : 0);
+    if (needed > m_objects.GetCapacity()) m_objects.Resize(std::max(needed, 2 * m_objects.GetCapacity()));
 }
 
 BaseObject* World::GetObjectByID(uint32_t id) const { return BaseObject::GetObjectFromID(id); }

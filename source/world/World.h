@@ -81,6 +81,9 @@ public:
     void UnregisterObjectFromAdvanceTime(BaseObject* object);
     bool IsObjectInAdvanceTime(BaseObject* object) const;
     void AddToResetBin(BaseObject* object);
+    // Makes room for that many more objects in the object list at once (growing it at least
+    // twofold), so that adding many objects one by one does not copy the list again and again.
+    void ReserveObjects(int32_t additional);
 
     BaseObject* GetObjectByID(uint32_t id) const;
     BaseObject* ObjectByName(int32_t index, const char* name) const;
