@@ -1,40 +1,16 @@
 // Fuzz target: arbitrary bytes as a prefab file, placed twice in a fresh world: built, given
 // presets and custom parameters asked for, initialised, advanced and torn down.
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <unistd.h>
-
 #include "foundation/CRC32.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
-#include "platform/Roots.h"
 #include "support/LevelFixture.h"
 #include "support/PrefabFixture.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 namespace {
 
 constexpr const char kInput[] = "fuzz/input.fab";
-
-// The input is written below a user root of the run's own.
-const std::filesystem::path& RunFolder()
-{
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / ("tvk_prefab_fuzz_" + std::to_string(getpid()));
-        std::filesystem::create_directories(path / "fuzz");
-        tvk::platform::SetUserRoot(path.string());
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(RunFolder(), ec);
-        });
-        return path;
-    }();
-    return folder;
-}
 
 PrefabPosition* Place(World& world, uint32_t id, const char* name)
 {
@@ -51,11 +27,7 @@ PrefabPosition* Place(World& world, uint32_t id, const char* name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::filesystem::path input = RunFolder() / kInput;
-    if (std::FILE* out = std::fopen(input.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    tvk::test::WriteFuzzInput("prefab", kInput, data, size);
     tvk::test::ObjectStatics statics;
     tvk::test::RegisterPrefabTestClasses();
     tvk::test::FakeMeshSeam meshes;

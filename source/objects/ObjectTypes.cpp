@@ -107,7 +107,11 @@ constexpr bool FunctionsOnlyForFactoryRows()
 }
 static_assert(std::size(kObjectTypes) == 73);
 static_assert(FactoryRows() == 56);
+// GCC's UndefinedBehaviorSanitizer (built here together with AddressSanitizer) does not take the
+// address of a function defined elsewhere as a constant: the other builds check it.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(FunctionsOnlyForFactoryRows());
+#endif
 
 }  // namespace
 

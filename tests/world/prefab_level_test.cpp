@@ -90,6 +90,8 @@ protected:
     FakeGeometry geometry;
     CountingInterface counter;
     FakeMaterial* red = nullptr;
+    // Before the world: the objects' scripts go with the world, before the script manager.
+    ScriptRuntime runtime;
     World world{true};
 };
 
@@ -177,7 +179,6 @@ TEST_F(PrefabLevelTest, AThreeTimesPlacedPrefabIsReadOnceAndCopiedWithItsLinksVa
 
 TEST_F(PrefabLevelTest, ThePrefabsScriptReadsItsPlacementsCustomParameters)
 {
-    ScriptRuntime runtime;
     runtime.files().Add("props/crate.lua", "local self = PrefabPosition:this()\n"
                                            "_G.seen = (_G.seen or '') .. self.Name .. '=' .. self:GetCustomParamInt('health') "
                                            ".. ',' .. tostring(self:GetCustomParamString('nothing')) .. ';'\n");
@@ -191,7 +192,6 @@ TEST_F(PrefabLevelTest, ThePrefabsScriptReadsItsPlacementsCustomParameters)
 
 TEST_F(PrefabLevelTest, EventsOfThePrefabsObjectsReachThePlacementsScriptWithTheObjectAsReceiver)
 {
-    ScriptRuntime runtime;
     runtime.files().Add("props/crate.lua", "function Event:OnHit(sender)\n"
                                            "  local me = PrefabPosition:this()\n"
                                            "  _G.hits = (_G.hits or '') .. me.Name .. ':' .. me.Receiver.Name .. ';'\nend\n");

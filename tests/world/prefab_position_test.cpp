@@ -86,6 +86,8 @@ protected:
     FakeMeshSeam meshes;
     FakeGeometry geometry;
     FakeMaterial* red = nullptr;
+    // Before the world: the objects' scripts go with the world, before the script manager.
+    ScriptRuntime runtime;
     World world{true};
 };
 
@@ -296,7 +298,6 @@ TEST_F(PrefabPositionTest, OnlyTheFirstMeshPlaysAnAnimation)
 
 TEST_F(PrefabPositionTest, TheScriptClassCallsThePlacementAndChecksItsArguments)
 {
-    ScriptRuntime runtime;
     PrefabPosition* box = LoadBox("  preset \"red\"\n");
     ASSERT_NE(box, nullptr);
     Child<FakeMeshObject>(box, "lamp")->animation_lengths = {1.5f};
@@ -356,7 +357,6 @@ TEST_F(PrefabPositionTest, APlacementOrTemplateThatGoesLeavesNoPointerBehind)
 
 TEST_F(PrefabPositionTest, ThePrefabsScriptsAttachWhereTheSessionRunsThem)
 {
-    ScriptRuntime runtime;
     runtime.files().Add("props/crate.lua", "_G.authority = (_G.authority or 0) + 1\n");
     runtime.files().Add("props/crate_client.lua", "_G.client = (_G.client or 0) + 1\n");
     PrefabPosition* box = LoadBox();
