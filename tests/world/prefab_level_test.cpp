@@ -316,6 +316,7 @@ TEST_F(PrefabLevelTest, DamagedPrefabFilesAreLeftOutAndTheLevelGoesOn)
     roots.user().write("props/presets.fab", BuildChunkFile({VersionChunk(43), ObjectChunk(part), presets}).bytes);
     roots.user().write("props/cut.fab", BuildChunkFile({VersionChunk(43), ObjectChunk(part), cut}).bytes);
     roots.user().write("props/noversion.fab", BuildChunkFile({ObjectChunk(part)}).bytes);
+    roots.user().write("props/shortversion.fab", BuildChunkFile({{"Version", 0, {{43, 0}}}, ObjectChunk(part)}).bytes);
     Write(R"(version 43
 object PrefabPosition 1 "a"
   prefab "props/presets.fab"
@@ -329,15 +330,18 @@ end
 object PrefabPosition 4 "d"
   prefab "props/crate.fab"
 end
+object PrefabPosition 5 "e"
+  prefab "props/shortversion.fab"
+end
 )",
           "maps/d/d.qew");
     LogCapture log;
     Load("maps/d/d.qew");
-    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(Placement(name)->GetChildObjectsCount(), 0) << name;
+    for (const char* name : {"a", "b", "c", "e"}) EXPECT_EQ(Placement(name)->GetChildObjectsCount(), 0) << name;
     EXPECT_EQ(BaseObject::FindObject("part", nullptr, 0), nullptr) << "the damaged files' objects left the world again";
     EXPECT_EQ(Placement("d")->GetChildObjectsCount(), 3) << "the level goes on";
     EXPECT_TRUE(log.contains("damaged"));
-    EXPECT_EQ(world.GetObjectList().GetCount(), 4 + 3);
+    EXPECT_EQ(world.GetObjectList().GetCount(), 5 + 3);
 }
 
 TEST_F(PrefabLevelTest, PrefabNamesNeverLeaveTheGamesRoots)

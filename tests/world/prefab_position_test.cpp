@@ -175,6 +175,20 @@ TEST_F(PrefabPositionTest, AnOldRecordsListsAreSkippedAndItsAnimationsFetched)
     EXPECT_TRUE(old->GetPrefabParams()->isEmpty());
     ASSERT_EQ(meshes.prefetched.size(), 1u);
     EXPECT_EQ(meshes.prefetched[0].first, "anims/old.ani");
+
+    // Old lists that do not read whole refuse the record.
+    std::vector<ChunkContent> damaged = OldFormatPlacementLevel();
+    damaged[1].arrays[damaged[1].arrays.size() - 5] = U32Array(5);
+    const std::vector<uint8_t> bad = LevelFile(damaged);
+    UChunkFile bad_file("maps/old/bad.qew", bad.data(), uint32_t(bad.size()));
+    SimpleListDynamic<BaseObject*, 4, 0> created;
+    WorldLoadOptions options;
+    options.first_free_id = 100;
+    options.loaded_objects = &created;
+    BaseObject::SetHasValidID(false);
+    world.Load(&bad_file, 36, &options);
+    EXPECT_EQ(created.GetCount(), 0);
+    EXPECT_EQ(options.refused_records, 1);
 }
 
 TEST_F(PrefabPositionTest, TheSaveStateHoldsThePresetAndTheHiddenBit)
@@ -353,6 +367,26 @@ TEST_F(PrefabPositionTest, APlacementOrTemplateThatGoesLeavesNoPointerBehind)
     EXPECT_EQ(later->GetPrefabTemplate(), nullptr);
     EXPECT_EQ(later->GetPrefabNameHash(), CRC32NoCase("props/crate.fab")) << "the name id stays";
     EXPECT_FALSE(later->CreateFromTemplate());
+}
+
+TEST_F(PrefabPositionTest, AChildsIdHandedOutAgainIsNoChild)
+{
+    PrefabPosition* box = LoadBox();
+    ASSERT_NE(box, nullptr);
+    auto* base = Child<PrefabPart>(box, "base");
+    const uint32_t id = base->GetID();
+    world.RemoveObjectFromWorld(base, true);
+    delete base;
+    auto* stranger = new PrefabPart();
+    stranger->SetID(id);
+    stranger->SetName("base");
+    world.AddObjectToWorld(stranger, false);
+    EXPECT_EQ(box->GetChildObjectsCount(), 3);
+    EXPECT_EQ(box->GetChildObject(1), nullptr);
+    EXPECT_EQ(box->ChildsCountByName("base"), 0);
+    box->Hide();
+    box->SetPosition(VECTOR3(50, 0, 0));
+    ExpectExact(stranger->GetPosition(), VECTOR3(0, 0, 0));
 }
 
 TEST_F(PrefabPositionTest, ThePrefabsScriptsAttachWhereTheSessionRunsThem)

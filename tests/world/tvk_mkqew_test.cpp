@@ -172,6 +172,9 @@ endpreset
         World world(true);
         UChunkFile file("maps/yard.qew", CFM_READ);
         world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        EXPECT_EQ(world.GetMapVersion(), 43u) << "merging the prefab (version 44) leaves the level's own";
+        EXPECT_EQ(world.GetDataCRC(), file.GetDataCRC());
+        EXPECT_STREQ(world.getMapPath(), "maps/yard.qew");
         auto* box = dynamic_cast<PrefabPosition*>(BaseObject::FindObject("box_1", nullptr, 0));
         ASSERT_NE(box, nullptr) << "the scene's instance";
         ASSERT_EQ(box->GetChildObjectsCount(), 1);
