@@ -120,10 +120,7 @@ std::string At(int line, const std::string& what) { return "line " + std::to_str
 
 }  // namespace
 
-bool SplitDescriptionLine(const std::string& line, std::vector<std::string>& words, std::string& error)
-{
-    return Tokenize(line, words, error);
-}
+bool ParseDescriptionNumber(const std::string& word, float& value) { return ParseFloat(word, value); }
 
 bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& error)
 {

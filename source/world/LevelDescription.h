@@ -79,7 +79,7 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
 // their own for the time of the save.
 bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error);
 
-// One line split into words and quoted texts, as the description reads it.
-bool SplitDescriptionLine(const std::string& line, std::vector<std::string>& words, std::string& error);
+// A number as the description reads it (the whole word, a float).
+bool ParseDescriptionNumber(const std::string& word, float& value);
 
 }  // namespace tvk

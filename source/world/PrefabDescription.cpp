@@ -39,14 +39,6 @@ bool ParseU32(const std::string& word, uint32_t& value)
     return true;
 }
 
-bool ParseNumber(const std::string& word, float& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtof(word.c_str(), &end);
-    return !word.empty() && !*end && errno == 0;
-}
-
 // A property type by its printed name (any case) or its code.
 bool ParseType(const std::string& word, uint32_t& type)
 {
@@ -171,7 +163,7 @@ bool ParseSceneStatement(const std::vector<std::string>& words, PrefabSource& pr
     float values[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     float* into = words.size() == 5 ? values + 9 : values;
     for (size_t i = 2; i < words.size(); ++i) {
-        if (!ParseNumber(words[i], into[i - 2])) {
+        if (!ParseDescriptionNumber(words[i], into[i - 2])) {
             error = "bad number '" + words[i] + "'";
             return true;
         }
