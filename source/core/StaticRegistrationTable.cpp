@@ -3,6 +3,8 @@
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"
+#include "objects/PrefabPosition.h"
+#include "objects/ResourceLoadHelper.h"
 #include "objects/TransformObject.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
@@ -45,6 +47,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"state", &DeclareStateTable},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
+    {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

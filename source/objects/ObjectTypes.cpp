@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "objects/PrefabPosition.h"
+#include "objects/ResourceLoadHelper.h"
+
 namespace {
 
 // The object type ids, ascending. Columns: id, script constant, class, created by the factory
@@ -35,7 +38,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, nullptr},
     {OT_WEAPON, "OT_WEAPON", "wsWeapon", false, nullptr},
     {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, nullptr},
-    {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, nullptr},
+    {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, &PrefabPosition::createNew},
     {OT_ACTOR_SPAWNER, "OT_ACTOR_SPAWNER", nullptr, false, nullptr},
     {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, nullptr},
     {OT_BOX_TRIGGER, "OT_BOX_TRIGGER", "BoxTrigger", true, nullptr},
@@ -79,7 +82,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
     {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, nullptr},
     {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true, nullptr},
-    {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, nullptr},
+    {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, &ResourceLoadHelper::createNew},
 };
 
 constexpr bool Ascending()
@@ -104,7 +107,11 @@ constexpr bool FunctionsOnlyForFactoryRows()
 }
 static_assert(std::size(kObjectTypes) == 73);
 static_assert(FactoryRows() == 56);
+// GCC's UndefinedBehaviorSanitizer (built here together with AddressSanitizer) does not take the
+// address of a function defined elsewhere as a constant: the other builds check it.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(FunctionsOnlyForFactoryRows());
+#endif
 
 }  // namespace
 
