@@ -15,6 +15,7 @@
 #include "support/LevelFixture.h"
 #include "support/ObjectSeamFakes.h"
 #include "support/PhysicsFixture.h"
+#include "world/World.h"
 
 namespace tvk::test {
 namespace {
@@ -502,6 +503,28 @@ TEST_F(PhyWorldTest, TheDeclaredButUnsupportedQueriesCastNothing)
     EXPECT_FALSE(physics.world().WorldRayCastFirstOut(input));
     EXPECT_FALSE(physics.world().LoadPhySystem(nullptr, "x"));
     EXPECT_EQ(PhyWorld::GetMemAllocated(), 0u);
+}
+
+TEST_F(PhyWorldTest, TheWorldStepsPhysicsBetweenItsTwoObjectPasses)
+{
+    Body& crate = Make(VECTOR3(0.0f, 10.0f, 0.0f));
+    World world(true);
+    world.SetTimeSpeed(60.0f);
+    auto* watcher = new TestObject();
+    watcher->SetID(1);
+    world.AddObjectToWorld(watcher, false);
+    world.RegisterObjectToAdvanceTime(watcher);
+    float before = 0.0f;
+    float after = 0.0f;
+    watcher->on_advance = [&](TestObject&) { before = crate.Where().y; };
+    watcher->on_after_advance = [&](TestObject&) { after = crate.Where().y; };
+    world.AdvanceTime();
+    EXPECT_FLOAT_EQ(before, 10.0f);
+    EXPECT_LT(after, 10.0f);
+
+    PhyWorld::DeleteInstance();
+    world.AdvanceTime();  // without a physics world the frame goes on
+    EXPECT_EQ(watcher->advances, 2);
 }
 
 }  // namespace
