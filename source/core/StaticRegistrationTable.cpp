@@ -2,7 +2,14 @@
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
+#include "objects/BaseTrigger.h"
+#include "objects/BoxTrigger.h"
+#include "objects/CollidableObject.h"
+#include "objects/ControllableObject.h"
+#include "objects/DamageZone.h"
+#include "objects/DestroyableObject.h"
 #include "objects/GeometricObject.h"
+#include "objects/RadialTrigger.h"
 #include "objects/TransformObject.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
@@ -44,7 +51,14 @@ void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Regist
 constexpr StaticRegistration kRegistrations[] = {
     {"state", &DeclareStateTable},
     {"BaseObject", &BaseObject::DeclareScriptClass},
+    {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
+    {"BoxTrigger", &BoxTrigger::DeclareScriptClass},
+    {"CollidableObject", &CollidableObject::DeclareScriptClass},
+    {"ControllableObject", &ControllableObject::DeclareScriptClass},
+    {"DamageZone", &DamageZone::DeclareScriptClass},
+    {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

@@ -419,5 +419,15 @@ TEST_F(PhySystemTest, ContactsAreKeptByIdAndRaiseAnEventOnTheOwner)
     EXPECT_EQ(system.GetContactTemporaryPointer(5), nullptr);
 }
 
+TEST_F(PhySystemTest, TheFuzzCorpusHoldsTheBuildersDescriptions)
+{
+    int mesh = 20;
+    for (const NamedInput& seed : PhysicsFuzzSeeds()) {
+        EXPECT_EQ(SyncSeedFile("physics", seed.name, seed.bytes), seed.bytes) << seed.name;
+        UChunkFile file(seed.name.c_str(), seed.bytes.data(), uint32_t(seed.bytes.size()));
+        EXPECT_TRUE(physics.world().LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(mesh++))) << seed.name;
+    }
+}
+
 }  // namespace
 }  // namespace tvk::test

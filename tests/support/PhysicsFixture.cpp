@@ -175,7 +175,7 @@ void FakePhyMeshes::ComputeNearestRBMap(MeshContainer* container) { Of(container
 
 // ---- Fuzz seeds
 
-std::vector<NamedFile> PhysicsFuzzSeeds()
+std::vector<NamedInput> PhysicsFuzzSeeds()
 {
     BodySpec shapes;
     shapes.name = "shapes";
@@ -201,9 +201,9 @@ std::vector<NamedFile> PhysicsFuzzSeeds()
     none.type = PHY_SHAPE_NONE;
     shapes.parts = {sphere, capsule, cylinder, hull, proxy, none};
     return {
-        {"box", PhysicsFile({BoxBody("crate", 2.0f, VECTOR3(1.0f, 2.0f, 1.0f))})},
-        {"shapes", PhysicsFile({shapes})},
-        {"two_bodies", PhysicsFile({BoxBody("a", 0.0f, VECTOR3(1.0f)), BoxBody("b", 1.0f, VECTOR3(0.5f))})},
+        {"box.msh", PhysicsFile({BoxBody("crate", 2.0f, VECTOR3(1.0f, 2.0f, 1.0f))})},
+        {"shapes.msh", PhysicsFile({shapes})},
+        {"two_bodies.msh", PhysicsFile({BoxBody("a", 0.0f, VECTOR3(1.0f)), BoxBody("b", 1.0f, VECTOR3(0.5f))})},
     };
 }
 

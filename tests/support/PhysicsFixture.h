@@ -19,6 +19,7 @@
 #include "physics/PhyMeshSeam.h"
 #include "physics/PhySystemData.h"
 #include "support/ChunkFileBuilder.h"
+#include "support/TestSupport.h"
 
 class PhyWorld;
 
@@ -112,6 +113,6 @@ private:
 };
 
 // The seed corpus of the physics-description fuzz target (fuzz/corpus/physics/).
-std::vector<NamedFile> PhysicsFuzzSeeds();
+std::vector<NamedInput> PhysicsFuzzSeeds();
 
 }  // namespace tvk::test
