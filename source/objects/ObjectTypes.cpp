@@ -108,7 +108,11 @@ constexpr bool FunctionsOnlyForFactoryRows()
 }
 static_assert(std::size(kObjectTypes) == 73);
 static_assert(FactoryRows() == 56);
+// The undefined-behaviour sanitizer keeps null tests of function addresses for run time, so the
+// sanitized builds leave this check to the normal build.
+#ifndef TVK_SANITIZED
 static_assert(FunctionsOnlyForFactoryRows());
+#endif
 
 }  // namespace
 
