@@ -5,8 +5,6 @@
 // PhyWorld::WorldRayCast with the engine's filters.
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
-
 #include <memory>
 #include <random>
 #include <vector>
@@ -119,69 +117,21 @@ void RaysOurs(benchmark::State& state)
 
 // ---- Peer
 
+// The same world and bodies with Bullet's own calls.
 class PeerScene {
 public:
     explicit PeerScene(float height)
     {
-        btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 4096;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
-        configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
-        dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-        broadphase = std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384);
-        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                          configuration.get());
-        world->setGravity(btVector3(0, -10, 0));
-        btCompoundShape* floor = Compound(btVector3(200, 1, 200));
-        btCompoundShape* box = Compound(btVector3(1, 1, 1));
-        Add(floor, 0.0f, btVector3(0, -1, 0));
+        btCompoundShape* floor = raw.Box(btVector3(200.0f, 1.0f, 200.0f));
+        btCompoundShape* box = raw.Box(btVector3(1.0f, 1.0f, 1.0f));
+        raw.Add(floor, 0.0f, btVector3(0.0f, -1.0f, 0.0f));
         for (int i = 0; i < kBodies; ++i) {
             const VECTOR3 at = Start(i, height);
-            Add(box, 1.0f, btVector3(at.x, at.y, at.z));
+            raw.Add(box, 1.0f, btVector3(at.x, at.y, at.z));
         }
     }
-    ~PeerScene()
-    {
-        for (auto& body : bodies) world->removeRigidBody(body.get());
-    }
 
-    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btAxisSweep3> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-
-private:
-    btCompoundShape* Compound(const btVector3& size)
-    {
-        auto child = std::make_unique<btBoxShape>(size * 0.5f);
-        auto compound = std::make_unique<btCompoundShape>(true);
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, size.y() * 0.5f, 0)), child.get());
-        btCompoundShape* result = compound.get();
-        shapes.push_back(std::move(child));
-        shapes.push_back(std::move(compound));
-        return result;
-    }
-    void Add(btCompoundShape* shape, float mass, const btVector3& at)
-    {
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
-        body->setContactProcessingThreshold(0);
-        body->setDamping(0.05f, 0.05f);
-        body->setDeactivationTime(0.8f);
-        body->setSleepingThresholds(1.6f, 1.0f);
-        body->setFriction(0.4f);
-        body->setRestitution(0.4f);
-        const btTransform transform(btQuaternion::getIdentity(), at);
-        body->setCenterOfMassTransform(transform);
-        body->setInterpolationWorldTransform(transform);
-        world->addRigidBody(body.get());
-        bodies.push_back(std::move(body));
-    }
+    tvk::test::RawBulletWorld raw;
 };
 
 void StepPeer(benchmark::State& state)
@@ -190,9 +140,9 @@ void StepPeer(benchmark::State& state)
         state.PauseTiming();
         auto scene = std::make_unique<PeerScene>(2.0f);
         state.ResumeTiming();
-        for (int frame = 0; frame < kFrames; ++frame) scene->world->stepSimulation(kStep, 1, kStep);
+        for (int frame = 0; frame < kFrames; ++frame) scene->raw.world().stepSimulation(kStep, 1, kStep);
         state.PauseTiming();
-        benchmark::DoNotOptimize(scene->bodies.back()->getInterpolationWorldTransform().getOrigin());
+        benchmark::DoNotOptimize(scene->raw.bodies().back()->getInterpolationWorldTransform().getOrigin());
         scene.reset();
         state.ResumeTiming();
     }
@@ -208,7 +158,7 @@ void RaysPeer(benchmark::State& state)
             const btVector3 a(from.x, from.y, from.z);
             const btVector3 b(to.x, to.y, to.z);
             btCollisionWorld::ClosestRayResultCallback callback(a, b);
-            scene.world->rayTest(a, b, callback);
+            scene.raw.world().rayTest(a, b, callback);
             hits += callback.hasHit();
         }
         benchmark::DoNotOptimize(hits);

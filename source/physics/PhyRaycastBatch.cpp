@@ -94,22 +94,23 @@ bool PhyRaycastBatch::HasHit(int i) const { return Valid(i) && m_rays[i].hit; }
 
 VECTOR3 PhyRaycastBatch::GetHitPosition(int i) const { return Valid(i) ? m_rays[i].point : VECTOR3(0.0f); }
 
-VECTOR3 PhyRaycastBatch::GetSmoothedPosition(int i, const VECTOR3& fallback) const
+VECTOR3 PhyRaycastBatch::Smoothed(int i, const VECTOR3 PhyRaycastBatchRay::* previous,
+                                  const VECTOR3 PhyRaycastBatchRay::* current, const VECTOR3& fallback) const
 {
     if (!Valid(i)) return fallback;
     const PhyRaycastBatchRay& ray = m_rays[i];
-    const float t = BlendFactor();
-    const VECTOR3& from = ray.previousHit ? ray.previousPoint : fallback;
-    const VECTOR3& to = ray.hit ? ray.point : fallback;
-    return ray.hit || ray.previousHit ? Blend(from, to, t) : fallback;
+    if (!ray.hit && !ray.previousHit) return fallback;
+    const VECTOR3& from = ray.previousHit ? ray.*previous : fallback;
+    const VECTOR3& to = ray.hit ? ray.*current : fallback;
+    return Blend(from, to, BlendFactor());
+}
+
+VECTOR3 PhyRaycastBatch::GetSmoothedPosition(int i, const VECTOR3& fallback) const
+{
+    return Smoothed(i, &PhyRaycastBatchRay::previousPoint, &PhyRaycastBatchRay::point, fallback);
 }
 
 VECTOR3 PhyRaycastBatch::GetSmoothedNormal(int i) const
 {
-    if (!Valid(i)) return kUp;
-    const PhyRaycastBatchRay& ray = m_rays[i];
-    const float t = BlendFactor();
-    const VECTOR3& from = ray.previousHit ? ray.previousNormal : kUp;
-    const VECTOR3& to = ray.hit ? ray.normal : kUp;
-    return ray.hit || ray.previousHit ? Blend(from, to, t) : kUp;
+    return Smoothed(i, &PhyRaycastBatchRay::previousNormal, &PhyRaycastBatchRay::normal, kUp);
 }

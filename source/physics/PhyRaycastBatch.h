@@ -62,6 +62,10 @@ private:
     bool Valid(int i) const { return i >= 0 && i < m_count; }
     // 0 right after a refresh, 1 when the next one is due.
     float BlendFactor() const;
+    // Ray i's previous and current values (a point or a normal) blended, the fallback standing in
+    // for a refresh without a hit.
+    VECTOR3 Smoothed(int i, const VECTOR3 PhyRaycastBatchRay::* previous, const VECTOR3 PhyRaycastBatchRay::* current,
+                     const VECTOR3& fallback) const;
     void Free();
 
     std::unique_ptr<PhyRaycastBatchRay[]> m_rays;

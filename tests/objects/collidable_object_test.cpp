@@ -4,13 +4,13 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <cstring>
 
 #include "foundation/scStream.h"
 #include "objects/CollidableObject.h"
 #include "physics/PhyWorld.h"
 #include "support/LevelFixture.h"
 #include "support/PhysicsFixture.h"
+#include "support/SavedPart.h"
 #include "support/ScriptCases.h"
 
 namespace tvk::test {
@@ -99,31 +99,22 @@ TEST_F(CollidableTest, TheSaveStateCarriesTheSuspensionAndTheFilterAndSuspendsAg
     crate.SetCollisionType(4);
     crate.SetFilterInfoFlags(9);
     crate.SuspendCollision();
-    std::vector<uint8_t> bytes(256);
-    scStream out;
-    out.Initialize(bytes.data(), int(bytes.size()), 0);
-    ASSERT_TRUE(crate.SaveState(out));
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return crate.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
 
     crate.ResumeCollision();
     crate.SetCollisionType(0);
     crate.SetFilterInfoFlags(0);
-    scStream in;
-    in.Initialize(bytes.data(), int(bytes.size()), int(out.GetDataSize()));
-    in.SetNumObjects(out.GetNumObjects());
-    in.SetNumFlags(out.GetFlagCursor());
-    std::memcpy(in.GetFlagsPtr(), out.GetFlagsPtr(), out.GetFlagsSize());
-    ASSERT_TRUE(crate.LoadState(in));
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return crate.LoadState(stream); }));
     EXPECT_EQ(crate.GetCollisionInfo(), (9u << 16) | 4u);
     EXPECT_TRUE(crate.IsCollisionSuspended());
     EXPECT_EQ(Body()->getBroadphaseHandle(), nullptr) << "suspended again";
 
-    for (uint32_t readable = 0; readable < out.GetDataSize(); ++readable) {
+    for (size_t readable = 0; readable < part.data.size(); ++readable) {
         CollidableObject reader;
-        scStream cut;
-        cut.Initialize(bytes.data(), int(bytes.size()), int(readable));
-        cut.SetNumObjects(out.GetNumObjects());
-        cut.SetNumFlags(out.GetFlagCursor());
-        EXPECT_FALSE(reader.LoadState(cut)) << readable;
+        const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + long(readable));
+        EXPECT_FALSE(LoadPart(part, cut, [&](scStream& stream) { return reader.LoadState(stream); })) << readable;
     }
 }
 

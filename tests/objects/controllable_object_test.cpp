@@ -3,7 +3,6 @@
 // script class, and the trigger-state fuzz corpus.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,44 +11,33 @@
 #include "objects/RadialTrigger.h"
 #include "support/HitFixtures.h"
 #include "support/LevelFixture.h"
+#include "support/SavedPart.h"
 #include "support/ScriptCases.h"
 #include "world/World.h"
 
 namespace tvk::test {
 namespace {
 
-// Saves the objects in order (each after the objects it refers to) and loads them back.
-struct StateImage {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(1 << 16);
-    uint32_t size = 0;
-    uint32_t objects = 0;
-    std::vector<uint8_t> flags;
-    uint32_t flag_count = 0;
+// Saves or loads the objects in order (each after the objects it refers to).
+SavedPart SaveAll(const std::vector<BaseObject*>& order, bool* ok)
+{
+    return SavePart(
+        [&](scStream& stream) {
+            for (BaseObject* object : order)
+                if (!object->SaveState(stream)) return false;
+            return true;
+        },
+        ok);
+}
 
-    bool Save(const std::vector<BaseObject*>& order)
-    {
-        scStream out;
-        out.Initialize(bytes.data(), int(bytes.size()), 0);
+bool LoadAll(const SavedPart& part, const std::vector<uint8_t>& data, const std::vector<BaseObject*>& order)
+{
+    return LoadPart(part, data, [&](scStream& stream) {
         for (BaseObject* object : order)
-            if (!object->SaveState(out)) return false;
-        size = out.GetDataSize();
-        objects = out.GetNumObjects();
-        flag_count = out.GetFlagCursor();
-        flags.assign(out.GetFlagsPtr(), out.GetFlagsPtr() + out.GetFlagsSize());
+            if (!object->LoadState(stream)) return false;
         return true;
-    }
-    bool Load(const std::vector<BaseObject*>& order, uint32_t readable)
-    {
-        scStream in;
-        in.Initialize(bytes.data(), int(bytes.size()), int(readable));
-        in.SetNumObjects(objects);
-        in.SetNumFlags(flag_count);
-        if (!flags.empty()) std::memcpy(in.GetFlagsPtr(), flags.data(), flags.size());
-        for (BaseObject* object : order)
-            if (!object->LoadState(in)) return false;
-        return true;
-    }
-};
+    });
+}
 
 TEST(ControllableObject, InitializeJoinsTheFrameAndTheWorldCarriesItsBodies)
 {
@@ -94,11 +82,12 @@ TEST(ControllableObject, ThreeHundredTriggersRoundTripInTheSaveState)
     std::vector<BaseObject*> order;
     for (auto& trigger : triggers) order.push_back(trigger.get());
     order.push_back(&walker);
-    StateImage image;
-    ASSERT_TRUE(image.Save(order));
+    bool ok = false;
+    const SavedPart image = SaveAll(order, &ok);
+    ASSERT_TRUE(ok);
     // The walker's tail: the input type (one byte), the count as 255 and 300 in 16 bits, then 300
     // two-byte references.
-    const uint8_t* count = image.bytes.data() + image.size - 600 - 3;
+    const uint8_t* count = image.data.data() + image.data.size() - 600 - 3;
     EXPECT_EQ(count[-1], INPUT_LOCAL_PLAYER + 1);
     EXPECT_EQ(count[0], 255);
     EXPECT_EQ(count[1] | (count[2] << 8), 300);
@@ -106,18 +95,19 @@ TEST(ControllableObject, ThreeHundredTriggersRoundTripInTheSaveState)
     walker.Reset();
     walker.SetInputType(INPUT_AI);
     EXPECT_TRUE(walker.GetTriggersInside().IsEmpty());
-    ASSERT_TRUE(image.Load(order, image.size));
+    ASSERT_TRUE(LoadAll(image, image.data, order));
     ASSERT_EQ(walker.GetTriggersInside().GetCount(), 300);
     EXPECT_EQ(walker.GetTriggersInside()[299], triggers[299].get());
     EXPECT_EQ(walker.GetInputType(), INPUT_LOCAL_PLAYER + 1);
-    for (uint32_t readable : {0u, image.size - 1, image.size - 600})
-        EXPECT_FALSE(image.Load(order, readable)) << readable;
+    for (size_t readable : {size_t(0), image.data.size() - 1, image.data.size() - 600})
+        EXPECT_FALSE(LoadAll(image, std::vector<uint8_t>(image.data.begin(), image.data.begin() + long(readable)), order))
+            << readable;
 
     // A trigger that is not in the stream's object table fails the save.
-    ASSERT_TRUE(image.Load(order, image.size));
+    ASSERT_TRUE(LoadAll(image, image.data, order));
     order.erase(order.begin());
-    StateImage partial;
-    EXPECT_FALSE(partial.Save(order));
+    SaveAll(order, &ok);
+    EXPECT_FALSE(ok);
 }
 
 TEST(ControllableObject, AReferenceThatIsNoTriggerFailsTheLoad)
@@ -130,23 +120,23 @@ TEST(ControllableObject, AReferenceThatIsNoTriggerFailsTheLoad)
     Walker walker;
     walker.SetID(1);
     walker.AdvanceTime(0.0f);
-    StateImage image;
-    ASSERT_TRUE(image.Save({&trigger, &walker}));
+    bool ok = false;
+    SavedPart image = SaveAll({&trigger, &walker}, &ok);
+    ASSERT_TRUE(ok);
 
     // Loaded with an object of another class in the trigger's slot.
     Walker impostor;
     Walker reader;
-    EXPECT_FALSE(image.Load({&impostor, &reader}, image.size));
+    EXPECT_FALSE(LoadAll(image, image.data, {&impostor, &reader}));
     EXPECT_TRUE(reader.GetTriggersInside().IsEmpty());
     reader.AdvanceTime(0.0f);  // and nothing dangerous is left behind
 
     // A null reference (index 0) is no trigger either.
-    const uint32_t reference = image.size - 2;
-    image.bytes[reference] = 0;
-    image.bytes[reference + 1] = 0;
+    image.data[image.data.size() - 2] = 0;
+    image.data[image.data.size() - 1] = 0;
     RadialTrigger fresh;
     Walker other;
-    EXPECT_FALSE(image.Load({&fresh, &other}, image.size));
+    EXPECT_FALSE(LoadAll(image, image.data, {&fresh, &other}));
 }
 
 TEST(ControllableObject, TheControllerIsNilWithoutOne)

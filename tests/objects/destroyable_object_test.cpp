@@ -12,6 +12,7 @@
 #include "objects/DestroyableObject.h"
 #include "support/HitFixtures.h"
 #include "support/LevelFixture.h"
+#include "support/SavedPart.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -466,46 +467,36 @@ TEST_F(HitTest, DecalsLieOnTheSurfaceAlongTheNormal)
 TEST_F(HitTest, TheDestroyedFlagTravelsInTheSaveStateAndFailuresAreReported)
 {
     target.SetDestroyed(true);
-    std::vector<uint8_t> bytes(256);
-    scStream out;
-    out.Initialize(bytes.data(), int(bytes.size()), 0);
-    ASSERT_TRUE(target.SaveState(out));
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return target.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
     Walker copy;
-    scStream in;
-    in.Initialize(bytes.data(), int(bytes.size()), int(out.GetDataSize()));
-    in.SetNumObjects(out.GetNumObjects());
-    in.SetNumFlags(out.GetFlagCursor());
-    std::memcpy(in.GetFlagsPtr(), out.GetFlagsPtr(), out.GetFlagsSize());
-    ASSERT_TRUE(copy.LoadState(in));
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return copy.LoadState(stream); }));
     EXPECT_TRUE(copy.GetDestroyed());
     EXPECT_TRUE(copy.events.empty()) << "a loaded flag sends no event";
 
-    // A stream without room, or one that ends early, fails the state: the destroyable part reports
-    // the failure of the collidable part before it.
+    // A stream without room fails the state: the destroyable part reports the failure of the
+    // collidable part before it.
     DestroyableObject plain;
-    scStream plain_out;
-    plain_out.Initialize(bytes.data(), int(bytes.size()), 0);
-    ASSERT_TRUE(plain.SaveState(plain_out));
-    for (uint32_t room = 0; room < plain_out.GetDataSize(); ++room) {
+    std::vector<uint8_t> bytes(256);
+    scStream out;
+    out.Initialize(bytes.data(), int(bytes.size()), 0);
+    ASSERT_TRUE(plain.SaveState(out));
+    for (uint32_t room = 0; room < out.GetDataSize(); ++room) {
         scStream small;
         small.Initialize(bytes.data(), int(room), 0);
         EXPECT_FALSE(plain.SaveState(small)) << room;
     }
-    for (uint32_t room = 0; room < out.GetDataSize(); ++room) {
+    // A state that ends early, or lacks its last flag (the destroyed flag), fails to load.
+    for (size_t readable = 0; readable < part.data.size(); ++readable) {
         Walker reader;
-        scStream cut;
-        cut.Initialize(bytes.data(), int(bytes.size()), int(room));
-        cut.SetNumObjects(out.GetNumObjects());
-        cut.SetNumFlags(out.GetFlagCursor());
-        EXPECT_FALSE(reader.LoadState(cut)) << room;
+        const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + long(readable));
+        EXPECT_FALSE(LoadPart(part, cut, [&](scStream& stream) { return reader.LoadState(stream); })) << readable;
     }
-    // The destroyed flag is the state's last flag.
+    SavedPart no_flag = part;
+    --no_flag.flag_count;
     Walker reader;
-    scStream no_flag;
-    no_flag.Initialize(bytes.data(), int(bytes.size()), int(out.GetDataSize()));
-    no_flag.SetNumObjects(out.GetNumObjects());
-    no_flag.SetNumFlags(out.GetFlagCursor() - 1);
-    EXPECT_FALSE(reader.LoadState(no_flag));
+    EXPECT_FALSE(LoadPart(no_flag, [&](scStream& stream) { return reader.LoadState(stream); }));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "objects/RadialTrigger.h"
 #include "support/HitFixtures.h"
 #include "support/LevelFixture.h"
+#include "support/SavedPart.h"
 #include "support/ScriptCases.h"
 
 namespace tvk::test {
@@ -287,23 +287,17 @@ TEST_F(TriggerTest, TheInsideCountOfThreeHundredRoundTrips)
     trigger.SetRange(3.5f);
     trigger.SetHalfExtents(VECTOR3(2.0f, 3.0f, 4.0f));
     trigger.SetCurrentMatrix(At(VECTOR3(1.0f, 0.0f, 0.0f)));
-    std::vector<uint8_t> bytes(1024);
-    scStream out;
-    out.Initialize(bytes.data(), int(bytes.size()), 0);
-    ASSERT_TRUE(trigger.SaveState(out));
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return trigger.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
     // The count follows the transform part: byte 255, then 300 in 16 bits.
     const uint32_t tail = 3 + 4 + 4 + 12;
-    const uint8_t* count = bytes.data() + out.GetDataSize() - tail;
+    const uint8_t* count = part.data.data() + part.data.size() - tail;
     EXPECT_EQ(count[0], 255);
     EXPECT_EQ(count[1] | (count[2] << 8), 300);
 
     BoxTrigger copy;
-    scStream in;
-    in.Initialize(bytes.data(), int(bytes.size()), int(out.GetDataSize()));
-    in.SetNumObjects(out.GetNumObjects());
-    in.SetNumFlags(out.GetFlagCursor());
-    std::memcpy(in.GetFlagsPtr(), out.GetFlagsPtr(), out.GetFlagsSize());
-    ASSERT_TRUE(copy.LoadState(in));
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return copy.LoadState(stream); }));
     EXPECT_EQ(copy.GetInsideCount(), 300u);
     EXPECT_TRUE(copy.GetTriggerOnce());
     EXPECT_EQ(copy.GetClassMask(), 0x80000001u);
@@ -311,19 +305,15 @@ TEST_F(TriggerTest, TheInsideCountOfThreeHundredRoundTrips)
     EXPECT_FLOAT_EQ(copy.GetHalfExtentZ(), 4.0f);
     EXPECT_FLOAT_EQ(copy.GetBoundingVolume()->max.z, 4.0f) << "the volume is rebuilt";
 
-    for (uint32_t readable = 0; readable < out.GetDataSize(); ++readable) {
+    for (size_t readable = 0; readable < part.data.size(); ++readable) {
         BoxTrigger reader;
-        scStream cut;
-        cut.Initialize(bytes.data(), int(bytes.size()), int(readable));
-        cut.SetNumObjects(out.GetNumObjects());
-        cut.SetNumFlags(out.GetFlagCursor());
-        EXPECT_FALSE(reader.LoadState(cut)) << readable;
+        const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + long(readable));
+        EXPECT_FALSE(LoadPart(part, cut, [&](scStream& stream) { return reader.LoadState(stream); })) << readable;
     }
     // A count that does not fit 16 bits fails the save.
     for (int i = 300; i < 65536; ++i) trigger.EnterNotify(nullptr);
-    scStream again;
-    again.Initialize(bytes.data(), int(bytes.size()), 0);
-    EXPECT_FALSE(trigger.SaveState(again));
+    SavePart([&](scStream& stream) { return trigger.SaveState(stream); }, &ok);
+    EXPECT_FALSE(ok);
 }
 
 TEST_F(TriggerTest, TheCountNeverFallsBelowZero)

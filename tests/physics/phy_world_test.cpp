@@ -145,58 +145,17 @@ protected:
     std::vector<std::unique_ptr<Body>> bodies;
 };
 
-// The same scene on Bullet alone: a static ground box and a falling unit box, each a compound
-// whose box sits on the body's origin, with the facade's body settings.
-struct RawScene {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btAxisSweep3 broadphase{btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384};
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-
-    RawScene() { world.setGravity(btVector3(0, -10, 0)); }
-    ~RawScene()
-    {
-        for (auto& body : bodies) world.removeRigidBody(body.get());
-    }
-    btRigidBody* Add(const btVector3& size, float mass, const btVector3& at)
-    {
-        auto box = std::make_unique<btBoxShape>(size * 0.5f);
-        auto compound = std::make_unique<btCompoundShape>(true);
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, size.y() * 0.5f, 0)), box.get());
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) compound->calculateLocalInertia(mass, inertia);
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, compound.get(), inertia));
-        body->setContactProcessingThreshold(0);
-        body->setDamping(0.05f, 0.05f);
-        body->setDeactivationTime(0.8f);
-        body->setSleepingThresholds(1.6f, 1.0f);
-        body->setFriction(0.4f);
-        body->setRestitution(0.4f);
-        const btTransform transform(btQuaternion::getIdentity(), at);
-        body->setCenterOfMassTransform(transform);
-        body->setInterpolationWorldTransform(transform);
-        world.addRigidBody(body.get());
-        shapes.push_back(std::move(box));
-        shapes.push_back(std::move(compound));
-        bodies.push_back(std::move(body));
-        return bodies.back().get();
-    }
-};
-
 TEST_F(PhyWorldTest, ABoxDroppedOnTheGroundRestsWhereBulletSays)
 {
     Body floor(ground, VECTOR3(0.0f, -1.0f, 0.0f));
     Body& crate = Make(VECTOR3(0.3f, 3.0f, -0.2f));
-    RawScene raw;
-    raw.Add(btVector3(40, 1, 40), 0.0f, btVector3(0, -1, 0));
-    btRigidBody* raw_crate = raw.Add(btVector3(1, 1, 1), 1.0f, btVector3(0.3f, 3.0f, -0.2f));
+    RawBulletWorld raw;
+    raw.Add(raw.Box(btVector3(40, 1, 40)), 0.0f, btVector3(0, -1, 0));
+    btRigidBody* raw_crate = raw.Add(raw.Box(btVector3(1, 1, 1)), 1.0f, btVector3(0.3f, 3.0f, -0.2f));
 
     for (int frame = 0; frame < 300; ++frame) {
         physics.world().Step(1.0f / 60.0f);
-        raw.world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+        raw.world().stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     }
     const VECTOR3 at = crate.Where();
     const btVector3& expected = raw_crate->getInterpolationWorldTransform().getOrigin();
@@ -211,9 +170,9 @@ TEST_F(PhyWorldTest, StepOnlyAdvancesOneFixedStepPerCall)
 {
     Body& crate = Make(VECTOR3(0.0f, 50.0f, 0.0f));
     physics.world().Step(0.5f);  // a long frame still simulates 1/60 s
-    RawScene raw;
-    btRigidBody* raw_crate = raw.Add(btVector3(1, 1, 1), 1.0f, btVector3(0, 50, 0));
-    raw.world.stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    RawBulletWorld raw;
+    btRigidBody* raw_crate = raw.Add(raw.Box(btVector3(1, 1, 1)), 1.0f, btVector3(0, 50, 0));
+    raw.world().stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(crate.Where().y, raw_crate->getInterpolationWorldTransform().getOrigin().y());
     EXPECT_LT(crate.Where().y, 50.0f);
 }

@@ -3,6 +3,8 @@
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
+#include "physics/BulletPhyWorld.h"
+#include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
 
 namespace tvk::test {
@@ -102,6 +104,59 @@ MeshFile* PhysicsScope::Mesh(int n)
 void PhysicsScope::Step(int frames, float dt)
 {
     for (int i = 0; i < frames; ++i) m_world->Step(dt);
+}
+
+// ---- Bullet alone
+
+RawBulletWorld::RawBulletWorld()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = BulletPhyWorld::kPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = BulletPhyWorld::kPoolSize;
+    m_configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
+    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_configuration.get());
+    const float extent = BulletPhyWorld::kWorldExtent;
+    m_broadphase = std::make_unique<btAxisSweep3>(btVector3(-extent, -extent, -extent), btVector3(extent, extent, extent),
+                                                  BulletPhyWorld::kMaxHandles);
+    m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+                                                        m_configuration.get());
+    m_world->setGravity(btVector3(0.0f, BulletPhyWorld::kGravity, 0.0f));
+}
+
+RawBulletWorld::~RawBulletWorld()
+{
+    for (auto& body : m_bodies) m_world->removeRigidBody(body.get());
+}
+
+btCompoundShape* RawBulletWorld::Box(const btVector3& size)
+{
+    auto box = std::make_unique<btBoxShape>(size * 0.5f);
+    auto compound = std::make_unique<btCompoundShape>(true);
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, size.y() * 0.5f, 0.0f)), box.get());
+    btCompoundShape* result = compound.get();
+    m_shapes.push_back(std::move(box));
+    m_shapes.push_back(std::move(compound));
+    return result;
+}
+
+btRigidBody* RawBulletWorld::Add(btCompoundShape* shape, float mass, const btVector3& at)
+{
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
+    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+    body->setContactProcessingThreshold(0.0f);
+    body->setDamping(BulletPhySystem::kDamping, BulletPhySystem::kDamping);
+    body->setDeactivationTime(BulletPhySystem::kDeactivationTime);
+    body->setSleepingThresholds(BulletPhySystem::kLinearSleepingThreshold, BulletPhySystem::kAngularSleepingThreshold);
+    body->setFriction(BulletPhySystem::kFriction);
+    body->setRestitution(BulletPhySystem::kRestitution);
+    const btTransform transform(btQuaternion::getIdentity(), at);
+    body->setCenterOfMassTransform(transform);
+    body->setInterpolationWorldTransform(transform);
+    m_world->addRigidBody(body.get());
+    m_bodies.push_back(std::move(body));
+    return m_bodies.back().get();
 }
 
 // ---- Mesh side

@@ -6,9 +6,13 @@
 // refuses (arrays cut short, counts beyond the chunk, non-finite numbers).
 //
 // `PhysicsScope` gives a test a fresh, initialised physics world and deletes it when it goes.
+// `RawBulletWorld` builds the same kind of world and bodies with Bullet's own calls, for tests and
+// benchmarks that compare the engine with Bullet alone.
 // `FakePhyMeshes` stands in for the meshes subsystem: mesh files, geometry sets and containers are
 // the fake's own records, handed out as the opaque pointers physics passes around.
 #pragma once
+
+#include <btBulletDynamicsCommon.h>
 
 #include <map>
 #include <memory>
@@ -69,6 +73,32 @@ public:
 
 private:
     PhyWorld* m_world = nullptr;
+};
+
+// A world configured as the physics world configures Bullet (broadphase, pools, solver, gravity),
+// with Bullet's own group and mask filtering, and bodies made with the physics systems' settings.
+class RawBulletWorld {
+public:
+    RawBulletWorld();
+    ~RawBulletWorld();
+    RawBulletWorld(const RawBulletWorld&) = delete;
+    RawBulletWorld& operator=(const RawBulletWorld&) = delete;
+
+    // A compound holding one box of the full size standing on the compound's origin (owned here).
+    btCompoundShape* Box(const btVector3& size);
+    // A body of the shape at the position, in the world.
+    btRigidBody* Add(btCompoundShape* shape, float mass, const btVector3& at);
+    btDiscreteDynamicsWorld& world() { return *m_world; }
+    const std::vector<std::unique_ptr<btRigidBody>>& bodies() const { return m_bodies; }
+
+private:
+    std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btAxisSweep3> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
+    std::vector<std::unique_ptr<btRigidBody>> m_bodies;
 };
 
 struct FakeMeshObject {
