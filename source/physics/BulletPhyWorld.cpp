@@ -45,14 +45,23 @@ BulletPhyClosestRayResultCallback::BulletPhyClosestRayResultCallback(const btVec
     m_collisionFilterMask = -1;
 }
 
+// The ray filter in two halves: the owner's exclusion and filter word for every candidate, the
+// tests of hidden actors and dead animals only for what the ray really hits (they read parts of
+// the owner that the first half does not, and most candidates are never hit).
 bool BulletPhyClosestRayResultCallback::needsCollision(btBroadphaseProxy* proxy) const
 {
-    return BulletPhyWorld::RayFilter(proxy, *m_input);
+    const PhyObjectBase* physics = PhyObjectOf(proxy);
+    const CollidableObject* owner = physics ? physics->GetOwner() : nullptr;
+    return !owner || BulletPhyWorld::PassesOwnerFilter(*owner, *m_input);
 }
 
 btScalar BulletPhyClosestRayResultCallback::addSingleResult(btCollisionWorld::LocalRayResult& result,
                                                             bool normal_in_world_space)
 {
+    const auto* physics = static_cast<const PhyObjectBase*>(result.m_collisionObject->getUserPointer());
+    CollidableObject* owner = physics ? physics->GetOwner() : nullptr;
+    // Passed through: the closest hit so far stays, and the test goes on.
+    if (owner && !BulletPhyWorld::PassesCreatureFilter(*owner, *m_input)) return m_closestHitFraction;
     m_closestHitFraction = result.m_hitFraction;
     m_collisionObject = result.m_collisionObject;
     m_hitNormalWorld = normal_in_world_space
@@ -138,15 +147,23 @@ bool BulletPhyWorld::RayFilter(const btBroadphaseProxy* proxy, const PhyRaycastI
 {
     const PhyObjectBase* physics = PhyObjectOf(proxy);
     CollidableObject* owner = physics ? physics->GetOwner() : nullptr;
-    if (!owner) return true;
+    return !owner || (PassesOwnerFilter(*owner, input) && PassesCreatureFilter(*owner, input));
+}
+
+bool BulletPhyWorld::PassesOwnerFilter(const CollidableObject& owner, const PhyRaycastInput& input)
+{
     for (const CollidableObject* excluded : input.excludeList)
-        if (excluded == owner) return false;
-    if (!tvk::PhyFiltersMeet(owner->GetCollisionInfo(), input.filter)) return false;
-    const uint32_t type = owner->GetType();
-    if (type == OT_ACTOR && owner->IsHidden()) return false;
+        if (excluded == &owner) return false;
+    return tvk::PhyFiltersMeet(owner.GetCollisionInfo(), input.filter);
+}
+
+bool BulletPhyWorld::PassesCreatureFilter(CollidableObject& owner, const PhyRaycastInput& input)
+{
+    const uint32_t type = owner.GetType();
+    if (type == OT_ACTOR && owner.IsHidden()) return false;
     if (type == OT_ANIMAL && (input.filter & PHY_FILTER_BULLET_NO_CLIP)) {
         tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
-        if (actors && actors->IsDead(owner)) return false;
+        if (actors && actors->IsDead(&owner)) return false;
     }
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CollidableObject;
 class PhyRaycastInput;
 struct PhyRaycastOutput;
 
@@ -81,8 +82,11 @@ public:
     // The closest hit between the input's points that the ray filter lets through; without a hit
     // only `hit` is written (false).
     void RayCast(const PhyRaycastInput& input, PhyRaycastOutput& output) const;
-    // Whether the ray may hit the candidate.
+    // Whether the ray may hit the candidate: its owner is not excluded, the filters meet, and it is
+    // neither a hidden actor nor, for bullets, a dead animal.
     static bool RayFilter(const btBroadphaseProxy* proxy, const PhyRaycastInput& input);
+    static bool PassesOwnerFilter(const CollidableObject& owner, const PhyRaycastInput& input);
+    static bool PassesCreatureFilter(CollidableObject& owner, const PhyRaycastInput& input);
 
 private:
     std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
