@@ -29,6 +29,16 @@ TEST(PhyFilter, PairsMeetUnlessOneLetsTheOthersKindThrough)
     }
 }
 
+TEST(PhyFilter, EveryBitAgainstEveryOther)
+{
+    for (uint32_t type = 1; type <= 0x8000; type <<= 1) {
+        for (uint32_t passes = 1; passes <= 0x8000; passes <<= 1) {
+            EXPECT_EQ(tvk::PhyFiltersMeet(type, 0xFFFFu | (passes << 16)), type != passes) << type << " " << passes;
+            EXPECT_TRUE(tvk::PhyFiltersMeet(type, passes)) << "types alone never part objects";
+        }
+    }
+}
+
 TEST(PhyFilter, MasksToText)
 {
     struct Case {

@@ -200,6 +200,24 @@ TEST_F(PhyWorldTest, TheFilterTableDecidesWhichPairsCollide)
     }
 }
 
+TEST_F(PhyWorldTest, EachNamedBitPassesItselfAndNoOtherInTheSimulationAndForRays)
+{
+    for (uint16_t ground_type = 1; ground_type <= PHY_FILTER_PATHGRAPH_NO_CLIP; ground_type <<= 1) {
+        for (uint16_t passes = 1; passes <= PHY_FILTER_PATHGRAPH_NO_CLIP; passes <<= 1) {
+            // The crate lets the ground's kind through when the bits are equal.
+            Body floor(ground, VECTOR3(0.0f, -1.0f, 0.0f), ground_type, 0);
+            Body crate(unit, VECTOR3(0.0f, 0.2f, 0.0f), 1, passes);
+            for (int frame = 0; frame < 20; ++frame) physics.world().Step(1.0f / 60.0f);
+            EXPECT_EQ(crate.Where().y > -0.1f, ground_type != passes) << ground_type << " " << passes;
+
+            // A ray passing one kind goes through the ground only when it is of that kind.
+            const PhyRaycastInput down(VECTOR3(5.0f, 5.0f, 5.0f), VECTOR3(5.0f, -5.0f, 5.0f),
+                                       1u | (uint32_t(passes) << 16), true, nullptr);
+            EXPECT_EQ(Cast(down).collidable == &floor, ground_type != passes) << ground_type << " " << passes;
+        }
+    }
+}
+
 TEST_F(PhyWorldTest, KeyframedBodiesFollowTheirOwnerAndDynamicOnesAreReadBackAfterTheStep)
 {
     Body& lift = Make(VECTOR3(0.0f, 10.0f, 0.0f));
