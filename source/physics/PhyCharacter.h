@@ -77,6 +77,8 @@ public:
     float GetRadius() const { return m_radius; }
     float GetStandHeight() const { return m_stand_height; }
     float GetCrouchHeight() const { return m_crouch_height; }
+    // A fourth size the actor keeps with the body; the body does not use it.
+    float GetFourthSize() const { return m_fourth_size; }
     btRigidBody* GetBody() const { return m_body.get(); }
     btCapsuleShape* GetShape() const { return m_shape.get(); }
 
