@@ -316,6 +316,21 @@ TEST_F(TriggerTest, TheInsideCountOfThreeHundredRoundTrips)
     EXPECT_FALSE(ok);
 }
 
+TEST(TriggerState, ARadialTriggerReportsAStateThatEndsEarly)
+{
+    ObjectStatics statics;
+    RadialTrigger sphere;
+    sphere.SetRange(2.0f);
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return sphere.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
+    RadialTrigger copy;
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return copy.LoadState(stream); }));
+    EXPECT_FLOAT_EQ(copy.GetBoundingVolume()->GetSphereRadius(), 2.0f) << "rebuilt from the loaded range";
+    const std::vector<uint8_t> cut(part.data.begin(), part.data.end() - 1);
+    EXPECT_FALSE(LoadPart(part, cut, [&](scStream& stream) { return copy.LoadState(stream); }));
+}
+
 TEST_F(TriggerTest, TheCountNeverFallsBelowZero)
 {
     trigger.LeaveNotify(nullptr);
