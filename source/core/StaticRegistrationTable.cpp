@@ -2,8 +2,15 @@
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
+#include "objects/BaseTrigger.h"
+#include "objects/BoxTrigger.h"
+#include "objects/CollidableObject.h"
+#include "objects/ControllableObject.h"
+#include "objects/DamageZone.h"
+#include "objects/DestroyableObject.h"
 #include "objects/GeometricObject.h"
 #include "objects/PrefabPosition.h"
+#include "objects/RadialTrigger.h"
 #include "objects/ResourceLoadHelper.h"
 #include "objects/TransformObject.h"
 #include "script/GlobalState.h"
@@ -46,8 +53,15 @@ void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Regist
 constexpr StaticRegistration kRegistrations[] = {
     {"state", &DeclareStateTable},
     {"BaseObject", &BaseObject::DeclareScriptClass},
+    {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
+    {"BoxTrigger", &BoxTrigger::DeclareScriptClass},
+    {"CollidableObject", &CollidableObject::DeclareScriptClass},
+    {"ControllableObject", &ControllableObject::DeclareScriptClass},
+    {"DamageZone", &DamageZone::DeclareScriptClass},
+    {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
+    {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
     {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},

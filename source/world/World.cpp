@@ -7,6 +7,7 @@
 #include "objects/BaseObject.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
+#include "physics/PhyWorld.h"
 #include "script/luaScript.h"
 #include "script/luaScriptManager.h"
 
@@ -183,6 +184,8 @@ void World::AdvanceTime()
     m_in_object_pass = true;
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
         m_advance_list[m_pass_index]->AdvanceTime(step);
+    // Objects move their keyframed bodies before the step and read their dynamic ones after it.
+    if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
         m_advance_list[m_pass_index]->AfterAdvanceTime();
     m_pass_index = -1;

@@ -94,9 +94,9 @@ public:
     const SimpleListDynamic<BaseObject*, 4, 0>& GetResetBin() const { return m_reset_bin; }
 
     // ---- Per frame
-    // The clock advances; script timers; every registered object's AdvanceTime, then their
-    // AfterAdvanceTime; deferred removals; the reset bin; on the first advance after Initialize,
-    // the level scripts' main functions.
+    // The clock advances; script timers; every registered object's AdvanceTime, the physics
+    // world's step (when there is one), then their AfterAdvanceTime; deferred removals; the reset
+    // bin; on the first advance after Initialize, the level scripts' main functions.
     void AdvanceTime();
     // After loading: every registered object's postLoadUpdate, removals deferred to the end.
     void postLoadUpdate();

@@ -66,9 +66,11 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
 {
     std::vector<std::string> entries;
     for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
-    EXPECT_EQ(entries, (std::vector<std::string>{"state", "BaseObject", "GeometricObject", "PrefabPosition",
-                                                  "ResourceLoadHelper", "TransformObject", "luaTimer", "scClass", "COLOR",
-                                                  "VECTOR3"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"state", "BaseObject", "BaseTrigger", "BoxTrigger", "CollidableObject",
+                                                  "ControllableObject", "DamageZone", "DestroyableObject",
+                                                  "GeometricObject", "PrefabPosition", "RadialTrigger",
+                                                  "ResourceLoadHelper", "TransformObject", "luaTimer", "scClass",
+                                                  "COLOR", "VECTOR3"}));
     EXPECT_EQ(ClassNames(), TableClasses());
     // One register callback per entry, script tables included.
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "files/UChunkFile.h"
+#include "objects/BoxTrigger.h"
+#include "objects/DamageZone.h"
 #include "objects/ObjectFactory.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
+#include "objects/RadialTrigger.h"
 #include "objects/ResourceLoadHelper.h"
 #include "platform/Roots.h"
 #include "support/FileRoots.h"
@@ -83,6 +86,48 @@ TEST(TvkMkqew, RefusesClassesTheEngineDoesNotCreateAndLeavesNoFile)
     EXPECT_EQ(RunTool("tvk-mkqew", {broken.string(), level.string()}, &output), 1);
     EXPECT_NE(output.find("line 1: object takes a class"), std::string::npos) << output;
     EXPECT_EQ(RunTool("tvk-mkqew", {}, &output), 2);
+}
+
+TEST(TvkMkqew, WritesTriggersAndDamageZonesThatLoadBack)
+{
+    tvk::test::TempDir dir;
+    const fs::path description = dir.write(
+        "triggers.txt", std::string("version 43\n"
+                                    "object BoxTrigger 1 \"gate\"\n property \"TriggerOnce\" true\n"
+                                    " property \"ZBase\" 4\n position 1 0 0\nend\n"
+                                    "object RadialTrigger 2\n property \"Range\" 2.5\n property \"Exclusive\" true\nend\n"
+                                    "object DamageZone 3 \"fire\"\n property \"Damage Type\" 1\n"
+                                    " property \"Time Interval\" 0.5\n link 1 out\nend\n"));
+    const fs::path level = dir.path() / "triggers.qew";
+    std::string output;
+    ASSERT_EQ(RunTool("tvk-mkqew", {description.string(), level.string()}, &output), 0) << output;
+
+    tvk::test::ObjectStatics statics;
+    ObjectFactory::getInstance().registerObjects();
+    tvk::platform::SetDataRoot(dir.path().string());
+    tvk::platform::SetUserRoot(dir.path().string());
+    {
+        World world(true);
+        UChunkFile file("triggers.qew", CFM_READ);
+        ASSERT_TRUE(file.IsValid());
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        auto* gate = dynamic_cast<BoxTrigger*>(BaseObject::GetObjectFromID(1));
+        auto* ring = dynamic_cast<RadialTrigger*>(BaseObject::GetObjectFromID(2));
+        auto* fire = dynamic_cast<DamageZone*>(BaseObject::GetObjectFromID(3));
+        ASSERT_NE(gate, nullptr);
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(fire, nullptr);
+        EXPECT_TRUE(gate->GetTriggerOnce());
+        EXPECT_FLOAT_EQ(gate->GetHalfExtentZ(), 4.0f);
+        EXPECT_FLOAT_EQ(gate->GetPosition().x, 1.0f);
+        EXPECT_FLOAT_EQ(ring->GetRange(), 2.5f);
+        EXPECT_TRUE(ring->GetExclusive());
+        EXPECT_EQ(fire->GetDamageType(), 1u);
+        EXPECT_FLOAT_EQ(fire->GetMaxDamage(), 10.0f) << "the fire preset";
+        EXPECT_FLOAT_EQ(fire->GetTimeInterval(), 0.5f) << "written after the type";
+        EXPECT_EQ(fire->GetLinkedObject(0), gate);
+    }
+    tvk::platform::ResetRoots();
 }
 
 TEST(TvkChunkdump, ShowsTheLevelObjectRecordsArrayByArray)
