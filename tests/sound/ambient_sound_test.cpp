@@ -138,10 +138,14 @@ TEST_F(AmbientSoundTest, ARangedSoundPlaysIn3DWhileTheListenerIsInRange)
     // The object moves: so does its sound.
     ambient.SetPosition(VECTOR3(0, 0, 5));
     EXPECT_EQ(static_cast<SoundObject3d*>(Running())->GetPosition().z, 5.0f);
+    Ticks(2);
+    EXPECT_GT(tvk::test::ChannelRms(rig.Frames(3), 0), 500.0) << "heard in range";
     ListenerAt(100);
     Ticks(2);
     EXPECT_FALSE(Playing()) << "stopped at the range";
     EXPECT_EQ(ambient.Count("OnSoundStopped"), 1);
+    Ticks(2);
+    EXPECT_LT(tvk::test::ChannelRms(rig.Frames(3), 0), tvk::test::kSilenceRms) << "and silent";
     ListenerAt(20);
     Ticks(2);
     EXPECT_TRUE(Playing()) << "a loop starts again when the listener comes back";
