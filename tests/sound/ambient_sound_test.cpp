@@ -97,12 +97,16 @@ TEST_F(AmbientSoundTest, AGlobalSoundFadesFromTheRolloffDistanceToTheRange)
         EXPECT_FALSE(Running()->Is3D());
         EXPECT_NEAR(Running()->GetVolume(), c.volume, 0.01f) << c.listener;
     }
-    // The start itself uses the same volume.
-    ambient.Reset();
-    ListenerAt(2750);
-    Loaded();
-    Tick();
-    EXPECT_NEAR(Running()->GetVolume(), 50.0f, 0.01f);
+    // The start itself uses the same volume: within the rolloff distance no more than "Volume".
+    for (const Case& c : {Case{2750, 50}, Case{100, 100}}) {
+        ambient.Reset();
+        ListenerAt(c.listener);
+        rig.Frame();
+        Loaded();
+        Tick();
+        ASSERT_NE(Running(), nullptr);
+        EXPECT_NEAR(Running()->GetVolume(), c.volume, 0.01f) << "started at " << c.listener;
+    }
 }
 
 TEST_F(AmbientSoundTest, AGlobalSoundWithRangeNoWiderThanItsRolloffNeverDividesByZero)
