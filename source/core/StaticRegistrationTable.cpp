@@ -20,6 +20,8 @@
 #include "script/StaticRegistrations.h"
 #include "script/luaBindRegistries.h"
 #include "script/luaTimer.h"
+#include "sound/AmbientSound.h"
+#include "sound/SoundController.h"
 
 namespace tvk {
 namespace {
@@ -66,6 +68,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
+    {"AmbientSound", &AmbientSound::DeclareScriptClass},
+    {"SoundController", &SoundController::DeclareScriptClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},
 };

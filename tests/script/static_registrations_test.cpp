@@ -70,7 +70,7 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
                                                   "ControllableObject", "DamageZone", "DestroyableObject",
                                                   "GeometricObject", "PrefabPosition", "RadialTrigger",
                                                   "ResourceLoadHelper", "TransformObject", "luaTimer", "scClass",
-                                                  "COLOR", "VECTOR3"}));
+                                                  "AmbientSound", "SoundController", "COLOR", "VECTOR3"}));
     EXPECT_EQ(ClassNames(), TableClasses());
     // One register callback per entry, script tables included.
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));
@@ -81,8 +81,8 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     luaKeyWordLists::Enumerate(nullptr, &Collect, &Collect, &Collect, &Collect);
     EXPECT_TRUE(InOrder(g_names, {"GetLinkedObject", "GetNextBaseObject", "Wait", "MakeNormalized", "ID", "Type", "r", "g",
                                   "b", "a", "x", "y", "z", "OT_MESH", "OT_RESOURCE_LOAD_HELPER", "CONST_LINK_DIR_OUT",
-                                  "timer"}));
-    EXPECT_EQ(g_names.back(), "timer");
+                                  "timer", "sound"}));
+    EXPECT_EQ(g_names.back(), "sound");
 
     // Classes declared later (the tests' own) follow the table.
     DeclareScriptTestClasses();
