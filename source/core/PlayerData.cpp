@@ -319,38 +319,52 @@ void PlayerData::ResetSPStats()
 // ---------------------------------------------------------------------------------------------
 // Blobs
 
+void PlayerData::FillConfig(int player, uint32_t flags, Config& config) const
+{
+    const Slot* slot = GetSlot(player);
+    if (!slot) return;
+    // The sets' blocks are handed to the store as they are, and packed straight into the blob.
+    if (slot->stats && (flags & FLAG_STATS)) {
+        std::unique_ptr<uint8_t[]> bytes;
+        int32_t size = slot->stats->GetStatsData(bytes);
+        config.AdoptSectionData(SECTION_STATS, std::move(bytes), size > 0 ? size : 0);
+    }
+    if (slot->progress && (flags & FLAG_PROGRESS)) {
+        std::unique_ptr<uint8_t[]> bytes;
+        int32_t size = slot->progress->GetProgressData(bytes);
+        config.AdoptSectionData(SECTION_PROGRESS, std::move(bytes), size > 0 ? size : 0);
+    }
+    if (slot->settings)
+        for (const SettingsSection& section : kSettingsSections)
+            if (flags & section.flag) StoreBlock(config, *slot->settings, section);
+}
+
 int32_t PlayerData::GetDataBuffer(int player, uint32_t flags, std::unique_ptr<uint8_t[]>& out) const
 {
     out.reset();
     if (player < 0 || player >= int(MAX_PLAYERS)) return 0;
-    const Slot* slot = GetSlot(player);
     Config config;
-    if (slot && slot->stats && (flags & FLAG_STATS)) {
-        std::unique_ptr<uint8_t[]> bytes;
-        int32_t size = slot->stats->GetStatsData(bytes);
-        config.SetSectionData(SECTION_STATS, bytes.get(), size > 0 && bytes ? size : 0);
-    }
-    if (slot && slot->progress && (flags & FLAG_PROGRESS)) {
-        std::unique_ptr<uint8_t[]> bytes;
-        int32_t size = slot->progress->GetProgressData(bytes);
-        config.SetSectionData(SECTION_PROGRESS, bytes.get(), size > 0 && bytes ? size : 0);
-    }
-    if (slot && slot->settings)
-        for (const SettingsSection& section : kSettingsSections)
-            if (flags & section.flag) StoreBlock(config, *slot->settings, section);
-    const ConfigPackedData* packed = config.GetPackedData();
-    if (!packed) return 0;
-    out = std::make_unique<uint8_t[]>(size_t(packed->size) + 1);
-    if (packed->size) std::memcpy(out.get(), packed->data, size_t(packed->size));
-    return packed->size;
+    FillConfig(player, flags, config);
+    int32_t size = config.PackInto(out);
+    return size > 0 ? size : 0;
+}
+
+int32_t PlayerData::GetDataBuffer(int player, uint32_t flags, std::vector<uint8_t>& out) const
+{
+    out.clear();
+    if (player < 0 || player >= int(MAX_PLAYERS)) return 0;
+    Config config;
+    FillConfig(player, flags, config);
+    int32_t size = config.PackInto(out);
+    return size > 0 ? size : 0;
 }
 
 bool PlayerData::UpdateData(int player, uint32_t flags, const void* blob, int32_t size, uint32_t* refused)
 {
     uint32_t refusedFlags = 0;
     if (refused) *refused = 0;
-    Config config;
-    if (!config.UnpackData(blob, size)) {
+    // The sections are taken in where they lie in the blob, once the whole blob has been read.
+    if (!tvk::ForEachPackedRecord(blob, size, [](const tvk::PackedRecord&) {})) {
         if (refused) *refused = flags;
         return false;
     }
@@ -359,27 +373,27 @@ bool PlayerData::UpdateData(int player, uint32_t flags, const void* blob, int32_
     bool ok = true;
     // One selected set: missing section or refusal fails the update; a refusal is also marked.
     auto take = [&](uint32_t flag, const char* name, auto&& update) {
-        const ConfigItem* section = config.FindSection(name);
-        if (!section) {
+        tvk::PackedRecord section;
+        if (!tvk::FindPackedSection(blob, size, name, section)) {
             ok = false;
             return;
         }
-        if (!update(section)) {
+        if (!update(&section)) {
             ok = false;
             refusedFlags |= flag;
         }
     };
     if (slot->stats && (flags & FLAG_STATS)) {
         // The rules hear of it whether or not the set took the section in.
-        take(FLAG_STATS, SECTION_STATS, [&](const ConfigItem* s) {
-            bool taken = slot->stats->UpdateStatsData(s->data.get(), s->length);
+        take(FLAG_STATS, SECTION_STATS, [&](const tvk::PackedRecord* s) {
+            bool taken = slot->stats->UpdateStatsData(s->data, s->length);
             TellGameRules(kStatsUpdated);
             return taken;
         });
     }
     if (slot->progress && (flags & FLAG_PROGRESS)) {
-        take(FLAG_PROGRESS, SECTION_PROGRESS, [&](const ConfigItem* s) {
-            bool taken = slot->progress->UpdateProgressData(s->data.get(), s->length);
+        take(FLAG_PROGRESS, SECTION_PROGRESS, [&](const tvk::PackedRecord* s) {
+            bool taken = slot->progress->UpdateProgressData(s->data, s->length);
             if (taken) TellGameRules(kProgressUpdated);
             return taken;
         });
@@ -387,8 +401,8 @@ bool PlayerData::UpdateData(int player, uint32_t flags, const void* blob, int32_
     if (slot->settings) {
         for (const SettingsSection& settings : kSettingsSections) {
             if (!(flags & settings.flag)) continue;
-            take(settings.flag, settings.name, [&](const ConfigItem* s) {
-                return slot->settings->UpdateSettingsData(settings.flag, s->data.get(), s->length);
+            take(settings.flag, settings.name, [&](const tvk::PackedRecord* s) {
+                return slot->settings->UpdateSettingsData(settings.flag, s->data, s->length);
             });
         }
     }
