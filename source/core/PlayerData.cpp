@@ -215,47 +215,76 @@ bool PlayerData::GetProgress(int player, const char* name, uint8_t type, UserDat
     return true;
 }
 
-bool PlayerData::GetProgressParameter(int player, const char* name, bool& out, void* index, void* list)
+namespace {
+
+// The type code of each typed overload and how its value is read.
+template <class T>
+struct ProgressType;
+template <>
+struct ProgressType<bool> {
+    static constexpr uint8_t code = UserDataValue::TYPE_BOOL;
+    static bool Get(const UserDataValue& v) { return v.AsBool(); }
+};
+template <>
+struct ProgressType<uint8_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_UCHAR;
+    static uint8_t Get(const UserDataValue& v) { return v.AsUChar(); }
+};
+template <>
+struct ProgressType<uint16_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_USHORT;
+    static uint16_t Get(const UserDataValue& v) { return v.AsUShort(); }
+};
+template <>
+struct ProgressType<uint32_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_ULONG;
+    static uint32_t Get(const UserDataValue& v) { return v.AsULong(); }
+};
+template <>
+struct ProgressType<int32_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_INT;
+    static int32_t Get(const UserDataValue& v) { return v.AsInt(); }
+};
+template <>
+struct ProgressType<float> {
+    static constexpr uint8_t code = UserDataValue::TYPE_FLOAT;
+    static float Get(const UserDataValue& v) { return v.AsFloat(); }
+};
+
+}  // namespace
+
+template <class T>
+bool PlayerData::GetTypedProgress(int player, const char* name, T& out, void* index, void* list)
 {
     UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_BOOL, v, index, list)) return false;
-    out = v.AsBool();
+    if (!GetProgress(player, name, ProgressType<T>::code, v, index, list)) return false;
+    out = ProgressType<T>::Get(v);
     return true;
+}
+
+bool PlayerData::GetProgressParameter(int player, const char* name, bool& out, void* index, void* list)
+{
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, uint8_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_UCHAR, v, index, list)) return false;
-    out = v.AsUChar();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, uint16_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_USHORT, v, index, list)) return false;
-    out = v.AsUShort();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, uint32_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_ULONG, v, index, list)) return false;
-    out = v.AsULong();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, int32_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_INT, v, index, list)) return false;
-    out = v.AsInt();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, float& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_FLOAT, v, index, list)) return false;
-    out = v.AsFloat();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameterP(int player, const char* name, UserDataValue& out, void* index, void* list)
 {

@@ -162,6 +162,8 @@ private:
     void FillConfig(int player, uint32_t flags, Config& config) const;
     bool SetProgress(int player, const char* name, const UserDataValue& value, void* context);
     bool GetProgress(int player, const char* name, uint8_t type, UserDataValue& out, void* index, void* list);
+    template <class T>
+    bool GetTypedProgress(int player, const char* name, T& out, void* index, void* list);
 
     uint8_t m_player_count = 0;
     Slot m_slots[MAX_PLAYERS];
