@@ -65,7 +65,12 @@ ProfileManagerPC::ProfileManagerPC()
     m_profile = std::make_unique<ProfilePC>();
 }
 
-ProfileManagerPC::~ProfileManagerPC() { m_profile.reset(); }
+ProfileManagerPC::~ProfileManagerPC()
+{
+    // A background transfer of the profile still uses the manager: it ends first.
+    static_cast<ProfilePC*>(m_profile.get())->FinishTask();
+    m_profile.reset();
+}
 
 void ProfileManagerPC::ClearList()
 {

@@ -49,6 +49,14 @@ int ProfilePC::Initialize()
     return LoadSettings();
 }
 
+void ProfilePC::FinishTask()
+{
+    if (!m_task) return;
+    m_task->WaitForThreadRelease();
+    m_last_task_result = m_task->GetResult();
+    m_task.reset();
+}
+
 void ProfilePC::AdvanceTime(float)
 {
     if (!m_task || !m_task->IsFinished()) return;
