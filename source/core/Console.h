@@ -1,8 +1,13 @@
-// Console.h: the developer console. So far only its log entry point exists: `Console::Input`
-// accepts a formatted message and, like the engine log, writes it nowhere (see Log.h).
+// Console.h: the developer console. So far its log entry points exist: `Console::Input` and
+// `Console::PrintFmt` accept a formatted message and pass it to the console log (see Log.h).
 #pragma once
+
+#include <cstdarg>
 
 class Console {
 public:
     static void Input(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // A console message.
+    static void PrintFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void PrintFmtFunc(const char* format, va_list args);
 };

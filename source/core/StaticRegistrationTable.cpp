@@ -1,5 +1,9 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "core/GameDependentIface.h"
+#include "core/GameParams.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
 #include "objects/BaseTrigger.h"
@@ -53,7 +57,11 @@ void DeclareScClass() { ScriptBinding<scClass>::Register("scClass"); }
 void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Register); }
 
 constexpr StaticRegistration kRegistrations[] = {
+    {"GameDependentIface", &GameDependentIface::DeclareScriptClass},
+    {"GameParams", &GameParams::DeclareScriptClass},
+    {"GameStateManager", &GameStateManager::DeclareScriptClass},
     {"state", &DeclareStateTable},
+    {"gsBaseGameState", &gsBaseGameState::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
     {"BoxTrigger", &BoxTrigger::DeclareScriptClass},

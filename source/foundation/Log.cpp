@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 
@@ -14,6 +16,16 @@ struct Observer {
 };
 std::atomic<const Observer*> g_observer{nullptr};
 Observer g_observer_slot{};
+
+// TVK_LOG set to anything but "" or "0" sends every line to stderr as well; read once.
+bool LogToStderr()
+{
+    static const bool on = [] {
+        const char* value = std::getenv("TVK_LOG");
+        return value && *value && std::strcmp(value, "0") != 0;
+    }();
+    return on;
+}
 
 }  // namespace
 
@@ -28,7 +40,8 @@ void SetLogObserver(LogObserver observer, void* context)
 void LogForward(LogEntry entry, const char* format, va_list args)
 {
     const Observer* observer = g_observer.load(std::memory_order_acquire);
-    if (!observer || !format) return;
+    const bool to_stderr = LogToStderr();
+    if ((!observer && !to_stderr) || !format) return;
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -36,7 +49,14 @@ void LogForward(LogEntry entry, const char* format, va_list args)
     if (length < 0) return;
     std::string text(size_t(length), '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
-    observer->function(entry, text.c_str(), observer->context);
+    if (to_stderr) {
+        // One line each, written whole, so that lines of different threads do not interleave.
+        std::string line = text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    if (observer) observer->function(entry, text.c_str(), observer->context);
 }
 
 }  // namespace tvk

@@ -1,9 +1,10 @@
 // Log.h: the engine's logging entry points.
 //
-// In this configuration the log writes nowhere: `_LOG`, `LOG` and `Console::Input` accept a
-// formatted message and drop it. Tests (and only tests) can install an observer that receives
-// every formatted message, to check what the engine reported; with no observer installed a call
-// costs one load and a branch, and nothing is formatted.
+// By default the log writes nowhere: `_LOG`, `LOG` and the console log accept a formatted message
+// and drop it. With the environment variable TVK_LOG=1 every message also goes to stderr, one line
+// each (how scripted runs and CI see what the engine did). Tests can install an observer that
+// receives every formatted message, to check what the engine reported; with neither installed a
+// call costs a load and a branch, and nothing is formatted.
 #pragma once
 
 #include <cstdarg>

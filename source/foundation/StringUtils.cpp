@@ -62,6 +62,15 @@ char* ConvertString(const wchar16* text)
     return t_narrow_buffer;
 }
 
+size_t tvk::CopyTruncated(char* field, size_t capacity, const char* text)
+{
+    if (!field || capacity == 0) return 0;
+    const size_t length = text ? strnlen(text, capacity - 1) : 0;
+    if (length) std::memcpy(field, text, length);
+    field[length] = 0;
+    return length;
+}
+
 char* CopyString(const char* text)
 {
     if (!text) return nullptr;

@@ -33,6 +33,12 @@ char* ConvertString(const wchar16* text);
 char* CopyString(const char* text);
 wchar16* CopyString(const wchar16* text);
 
+namespace tvk {
+// Copies the text into a fixed field of `capacity` bytes, cut at capacity - 1 characters and always
+// terminated (a capacity of 0 writes nothing); null copies as "". Answers the characters copied.
+size_t CopyTruncated(char* field, size_t capacity, const char* text);
+}  // namespace tvk
+
 // In place: lower-cases A-Z and scans left to right; a '/' becomes '\', and a '\' followed by a
 // '\' drops that second one, the scan going on after it. So a run of n backslashes becomes
 // ceil(n / 2), and a converted '/' is never merged with a neighbour. Null does nothing.

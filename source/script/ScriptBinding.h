@@ -269,6 +269,14 @@ T* luaParams::GetObject(int32_t n) const
 }
 
 template <class T>
+T* luaParams::TestObject(int32_t n) const
+{
+    const luaClassDescriptor* cls = ScriptBinding<T>::GetDescriptor();
+    if (!Has(n) || !cls) return nullptr;
+    return static_cast<T*>(tvk::luaBindTestObject(m_state, Slot(n), *cls));
+}
+
+template <class T>
 void luaParams::Push(T* object, bool ownedByLua)
 {
     Push(object, ownedByLua, ScriptBinding<T>::GuardOf(object));

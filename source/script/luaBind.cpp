@@ -476,6 +476,20 @@ void* luaBindCheckObject(lua_State* L, int index, const luaClassDescriptor& want
     return object;
 }
 
+void* luaBindTestObject(lua_State* L, int index, const luaClassDescriptor& wanted)
+{
+    const luaBindBlock* block = luaBindToBlock(L, index);
+    if (!block || IsDead(*block)) return nullptr;
+    void* object = block->object;
+    for (const luaClassDescriptor* cls = block->cls; cls != &wanted;) {
+        const luaClassDescriptor* parent = cls->Parent();
+        if (!parent) return nullptr;
+        object = cls->ToParent(object);
+        cls = parent;
+    }
+    return object;
+}
+
 void luaBindError(lua_State* L, const char* format, ...)
 {
     va_list args;

@@ -71,6 +71,10 @@ void* luaBindNewValue(lua_State* L, const luaClassDescriptor& cls);
 // dead object.
 void* luaBindCheckObject(lua_State* L, int index, const luaClassDescriptor& wanted);
 
+// As `luaBindCheckObject`, but answers null instead of raising: for a value that is not a
+// binding userdata, whose class is not `wanted` or derived from it, or whose object is gone.
+void* luaBindTestObject(lua_State* L, int index, const luaClassDescriptor& wanted);
+
 // Formats with lua_pushfstring rules, then raises the message as a Lua error.
 [[noreturn]] void luaBindError(lua_State* L, const char* format, ...);
 

@@ -58,6 +58,9 @@ public:
     // Argument n is a string or a number.
     bool IsString(int32_t n) const { return Has(n) && lua_isstring(m_state, Slot(n)); }
     bool IsBoolean(int32_t n) const { return Has(n) && lua_type(m_state, Slot(n)) == LUA_TBOOLEAN; }
+    // The Lua type of argument n (LUA_TNONE when absent): for the checks that must tell a string
+    // from a number.
+    int GetType(int32_t n) const { return Has(n) ? lua_type(m_state, Slot(n)) : LUA_TNONE; }
     // Argument n is a full or a light userdata.
     bool IsUserData(int32_t n) const { return Has(n) && lua_isuserdata(m_state, Slot(n)); }
 
@@ -74,6 +77,10 @@ public:
     // binding's argument error.
     template <class T>
     T* GetObject(int32_t n) const;
+    // Argument n as an object of class T (or derived), or null when it is anything else (or its
+    // object is gone); never raises.
+    template <class T>
+    T* TestObject(int32_t n) const;
 
     // Results.
     void PushNil() { PushNilTo(m_results); }

@@ -236,7 +236,10 @@ void World::LoadScriptSources(UChunkFile* file, int32_t)
         NormalizePath(path.data());
         FileObject out(path.c_str(), FOM_WRITE);
         const uint32_t length = uint32_t(std::strlen(source.get()));
-        if (!out.IsValid() || out.Write(source.get(), length) != int(length)) {
+        const bool written = out.IsValid() && out.Write(source.get(), length) == int(length);
+        // The file is in place only once it is closed: an object must not name a script that
+        // never reached its file.
+        if (!out.Close() || !written) {
             _LOG(0, 0, 0, "Level '%s': script source '%s' could not be written", file->GetFilename(), path.c_str());
             continue;
         }

@@ -1,0 +1,133 @@
+// CoreSeams.h: what the game core and its game states need of the renderer, the sound
+// controller, the GUI and the world's destruction task, as small interfaces that each subsystem
+// installs when it lands.
+//
+// With nothing installed a call does nothing and answers its neutral value (no frame can be
+// drawn, no page exists, no world is being destroyed), so the core runs its frame loop and game
+// flow headless before those subsystems exist. `Install(nullptr)` resets a seam. Main thread,
+// except where a method says otherwise.
+#pragma once
+
+#include "foundation/Types.h"
+
+class Task;
+struct SDL_Window;
+
+namespace tvk {
+
+// The renderer's device set-up, frame and command queue.
+class RenderSeam {
+public:
+    virtual ~RenderSeam() = default;
+
+    // The calling thread becomes the render thread.
+    virtual void SetRenderThread() = 0;
+    // Creates the device for the window; false when it cannot.
+    virtual bool Init(SDL_Window* window, bool windowed, int32_t width, int32_t height, int32_t refresh_rate) = 0;
+    // False when no frame can be drawn now (device lost or not ready).
+    virtual bool BeginRendering(SDL_Window* window) = 0;
+    // Presents the frame.
+    virtual void EndRendering(SDL_Window* window) = 0;
+    // Clears the colour target of the frame (ARGB).
+    virtual void Clear(uint32_t argb) = 0;
+    // Runs queued render commands until the queue is empty, or, unless `drain`, until 30 ms of the
+    // system tick have passed (at least one command runs when any is queued).
+    virtual void ProcessCommandsFromQueue(bool drain) = 0;
+
+    static void Install(RenderSeam* seam) { s_installed = seam; }
+    static RenderSeam* Installed() { return s_installed; }
+
+private:
+    inline static RenderSeam* s_installed = nullptr;
+};
+
+// The sound controller, as the game states drive it.
+class SoundSeam {
+public:
+    virtual ~SoundSeam() = default;
+
+    virtual void AdvanceTime(float dt) = 0;
+    // Category bit masks.
+    virtual void EnableCategory(uint32_t mask) = 0;
+    virtual void DisableCategory(uint32_t mask) = 0;
+    virtual void MuteAllSounds(bool mute) = 0;
+    virtual void SetGlobalMusicVolume(float volume) = 0;
+    virtual void SetGlobalSoundVolume(float volume) = 0;
+
+    static void Install(SoundSeam* seam) { s_installed = seam; }
+    static SoundSeam* Installed() { return s_installed; }
+
+private:
+    inline static SoundSeam* s_installed = nullptr;
+};
+
+// The GUI, as the game core and the game states drive it. Pages are named; a page that is not
+// loaded makes the page operations do nothing (and answer false).
+class GuiSeam {
+public:
+    virtual ~GuiSeam() = default;
+
+    virtual void Init() = 0;
+    virtual void Release() = 0;
+    virtual void AdvanceTime(float dt) = 0;
+    // Draws the visible pages (after every game state).
+    virtual void Render() = 0;
+    // Fonts prepare their glyphs after post-initialisation.
+    virtual void PreallocFonts() = 0;
+    // Reloads the GUI resources of a set (2 first start-up entry, 5 or 6 before a map load, 7
+    // after a world destruction).
+    virtual void UpdateResources(int32_t set) = 0;
+    // The "legal_screen" page is not shown when it is inserted.
+    virtual void SetSkipLegalScreen(bool skip) = 0;
+
+    // `SetCurrentPage` answers false when there is no such page.
+    virtual bool SetCurrentPage(const char* page) = 0;
+    virtual void ShowPage(const char* page) = 0;
+    virtual void HidePage(const char* page) = 0;
+    // Back to the previous page of the history; false when there is none.
+    virtual bool BackPage() = 0;
+    virtual void HideHistoryPages() = 0;
+    virtual bool IsCurrentPage(const char* page) = 0;
+    virtual bool IsHistoryPage(const char* page) = 0;
+    virtual bool IsVisiblePage(const char* page) = 0;
+    // Sets the page that going back from `page` shows.
+    virtual void SetBackPage(const char* page, const char* back) = 0;
+    // Sets an attribute of an area of a page from text (names compare without case).
+    virtual bool SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value) = 0;
+
+    virtual void SetMenuMouseEnabled(bool on) = 0;
+    virtual void SetMenuSoundEnabled(bool on) = 0;
+    virtual void PlayMenuSound(uint32_t mask) = 0;
+    // The message box of a text id; the event names may be null. False when it cannot be shown.
+    virtual bool ShowErrorMessage(uint32_t text_id, uint32_t style, const char* confirm_event,
+                                  const char* cancel_event, int32_t priority) = 0;
+
+    static void Install(GuiSeam* seam) { s_installed = seam; }
+    static GuiSeam* Installed() { return s_installed; }
+
+private:
+    inline static GuiSeam* s_installed = nullptr;
+};
+
+// The world's destruction task: the states that may leave a level behind start one and poll it.
+class WorldDestructionSeam {
+public:
+    virtual ~WorldDestructionSeam() = default;
+
+    using Callback = void (*)(void* context);
+
+    // A new destruction task, already running with the given stack (the caller owns and deletes
+    // it), or null when it cannot be started. `on_destroyed` (may be null) runs on the task's
+    // thread once the world is gone.
+    virtual Task* StartDestruction(int32_t stack_size, Callback on_destroyed, void* context) = 0;
+    // True while a world is being destroyed (any thread may ask).
+    virtual bool IsDestructing() = 0;
+
+    static void Install(WorldDestructionSeam* seam) { s_installed = seam; }
+    static WorldDestructionSeam* Installed() { return s_installed; }
+
+private:
+    inline static WorldDestructionSeam* s_installed = nullptr;
+};
+
+}  // namespace tvk

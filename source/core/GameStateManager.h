@@ -1,0 +1,116 @@
+// GameStateManager.h: the stack of named game states through which the whole game flow runs.
+//
+// The manager owns every state (registered once at start-up, deleted by its destructor), keeps the
+// stack of active states (index 0 the bottom, the last entry the top, the active state), and
+// applies requested changes at one well-defined point: the start of `AdvanceTime`, or at once when
+// the caller asks. Requests: change the top (`ChangeState`), push over it (`PushState`), pop
+// states (`PopState`), change to the prepared next state (`ChangeNextState`). Processing runs the
+// pops first (each popped state's `Exit` gets the state that will be on top, then that state's
+// `Resume`), then a waiting change or push (the old top's `Exit`, or `Suspend` for a push; the
+// game-dependent interface's `OnGameStateChanged`; the new state's `Enter` with the previous top).
+// A state's `Enter` or `Exit` may request an immediate change itself: that nested processing runs
+// to its end inside the call and the outer one then only clears its request.
+//
+// Names are found by `CRC32NoCase` in a table of 13 buckets, so any letter case finds a state;
+// only the hashes are compared. An unregistered name is no error: it leaves no waiting state (and
+// drops an earlier unprocessed request), `GetState` answers null, `PrepareNextState` keeps the
+// earlier next state. A pop count larger than the stack is clamped to the stack.
+//
+// Every request and change is logged with the state's name. Scripts reach the manager as the
+// global "gsm" (class "GameStateManager"). Main thread only; loader threads may call `GetState`,
+// since the table does not change after start-up.
+#pragma once
+
+#include <vector>
+
+#include "foundation/SimpleList.h"
+#include "foundation/scClass.h"
+#include "script/ScriptHandle.h"
+
+class gsBaseGameState;
+class luaParams;
+
+class GameStateManager : public scClass, public tvk::ScriptTracked {
+public:
+    static constexpr uint32_t TABLE_BUCKETS = 13;
+
+    // The script class "GameStateManager" with its global "gsm".
+    static void DeclareScriptClass();
+
+    // Creates the instance when there is none and publishes it as "gsm".
+    static void Create();
+    // Sets "gsm" to nil, deletes the instance (each registered state gets `Shutdown` and is
+    // deleted, in table order) and clears the pointer.
+    static void Destroy();
+    static GameStateManager* GetInstance() { return s_gsm_instance; }
+    static GameStateManager* s_gsm_instance;
+
+    ~GameStateManager() override;
+    GameStateManager(const GameStateManager&) = delete;
+    GameStateManager& operator=(const GameStateManager&) = delete;
+
+    // Takes ownership; a state whose name hashes like a registered one replaces it in the table
+    // (the replaced state is deleted).
+    void RegisterGameState(gsBaseGameState* state);
+    gsBaseGameState* GetState(const char* name) const;
+
+    void ChangeState(const char* name, bool immediate);
+    void PushState(const char* name, bool immediate);
+    void PopState(int count, bool immediate);
+    // Records the named state as the next state (an unknown name keeps the earlier one) and calls
+    // the next state's `OnPrepare`.
+    void PrepareNextState(const char* name);
+    // A change to the prepared next state; nothing without one. The next state stays recorded.
+    void ChangeNextState(bool immediate);
+
+    gsBaseGameState* GetActiveState() const;
+    gsBaseGameState* GetNextState() const { return m_next; }
+    gsBaseGameState* GetWaitingState() const { return m_waiting; }
+    int GetStackDepth() const { return m_stack.GetCount(); }
+    gsBaseGameState* GetStackState(int index) const;
+
+    // Processes requests, then advances every stacked state that is not suspended, bottom to top.
+    void AdvanceTime(float dt);
+    // Draws every stacked state bottom to top (suspended ones too), then the GUI.
+    void Render();
+    // The top state's `OnEvent`; nothing on an empty stack.
+    void SendEvent(const char* name, void* data);
+    // The top state's `GetStateData`; false on an empty stack.
+    bool GetCurrenStateData(const char* name, void* data);
+    // `Initialize` of every registered state, in table order.
+    void Initialize();
+    // `OnConfigChanged` of every registered state, then of the game-dependent interface.
+    void OnConfigChanged();
+
+    // Script methods.
+    void luaChangeState(luaParams& params);
+    void luaPushState(luaParams& params);
+    void luaPopState(luaParams& params);
+    void luaPrepareNextState(luaParams& params);
+    void luaChangeNextState(luaParams& params);
+    void luaGetActiveState(luaParams& params);
+    void luaGetWaitingState(luaParams& params);
+    void luaGetState(luaParams& params);
+
+private:
+    struct Node {
+        uint32_t key;
+        gsBaseGameState* state;
+    };
+
+    GameStateManager() = default;
+
+    void RequestWaiting(const char* name, bool push, bool immediate);
+    void ProcessStateChanges();
+    template <class F>
+    void ForEachRegistered(F&& f) const;
+
+    std::vector<Node> m_table[TABLE_BUCKETS];
+    SimpleListDynamic<gsBaseGameState*, 4, 0> m_stack;
+    gsBaseGameState* m_waiting = nullptr;
+    gsBaseGameState* m_next = nullptr;
+    bool m_push = false;
+    int m_pop_count = 0;
+    // Counts processing runs, so that an outer run sees that a nested one took its request.
+    uint32_t m_processing_runs = 0;
+};
