@@ -86,7 +86,7 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
         "RenderParam", "luaRPC", "netVar", "luaTimer", "scClass", "AmbientSound", "SoundController", "DebugTexts",
         "COLOR", "VECTOR3"};
     EXPECT_TRUE(InOrder(kEngineOrder, entries)) << ::testing::PrintToString(entries);
-    for (const std::string& name : {"state", "BaseObject", "GeometricObject", "TransformObject", "luaTimer", "scClass",
+    for (const char* name : {"state", "BaseObject", "GeometricObject", "TransformObject", "luaTimer", "scClass",
                                     "COLOR", "VECTOR3"})
         EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
     EXPECT_EQ(ClassNames(), TableClasses());
