@@ -19,8 +19,9 @@
 // names and counts) answer false, null, 0 or -1 and change nothing. Contacts are never recorded
 // by the simulation; `AddContact` is for callers that report them.
 //
-// Main thread, between world steps. The descriptions a system is built from must outlive its
-// bodies (they share the descriptions' shapes).
+// Main thread, between world steps. A system shares the descriptions it is built from with the
+// physics world (their shapes are its bodies' shapes); a description that no world keeps, made
+// by a caller itself, must outlive the system's bodies.
 #pragma once
 
 #include <map>
@@ -69,9 +70,10 @@ public:
     BulletPhySystem(const BulletPhySystem&) = delete;
     BulletPhySystem& operator=(const BulletPhySystem&) = delete;
 
-    // Appends one body per record of the description (outside the world).
+    // Appends one body per record of the description (outside the world), sharing the description
+    // when the physics world keeps it.
     void AddData(PhySystemData* data);
-    // Forgets the descriptions and deletes every body (taking it out of the world first).
+    // Deletes every body (taking it out of the world first), then lets the descriptions go.
     void Clear();
     // Maps the bodies to the container's objects by name (PhyMeshSeam.h).
     void CalculateMapsToMeshContainer(MeshContainer* container);
@@ -81,11 +83,11 @@ public:
     int GetBodyCount() const { return int(m_bodies.size()); }
     // Body i; null for an index beyond the bodies.
     btRigidBody* GetBody(int i) const;
-    const std::vector<PhySystemData*>& GetDescriptions() const { return m_descriptions; }
+    const std::vector<std::shared_ptr<PhySystemData>>& GetDescriptions() const { return m_descriptions; }
 
 private:
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
-    std::vector<PhySystemData*> m_descriptions;
+    std::vector<std::shared_ptr<PhySystemData>> m_descriptions;
     PhySystem* m_owner;
 };
 

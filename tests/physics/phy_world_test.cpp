@@ -233,6 +233,37 @@ TEST_F(PhyWorldTest, KeyframedBodiesFollowTheirOwnerAndDynamicOnesAreReadBackAft
     EXPECT_LT(falling.Where().y, 9.0f);
 }
 
+TEST_F(PhyWorldTest, ASystemKeepsItsShapesWhenItsDescriptionOrTheWorldGoesFirst)
+{
+    // The mesh's description is unloaded while a crate made from it stands in the world, then the
+    // world itself is deleted and another made: the crate's bodies still have their shapes.
+    ASSERT_TRUE(physics.Load(PhysicsScope::Mesh(7), {BoxBody("crate", 1.0f, VECTOR3(1.0f))}));
+    Body crate(physics.world().GetPhySystemData(PhysicsScope::Mesh(7)), VECTOR3(0.0f, 5.0f, 0.0f));
+    ASSERT_TRUE(crate.GetPhySystem()->SetMotionType(0, PHY_MOTION_DYNAMIC));
+    EXPECT_TRUE(physics.world().UnloadPhySystem(PhysicsScope::Mesh(7)));
+    EXPECT_EQ(physics.world().GetPhySystemData(PhysicsScope::Mesh(7)), nullptr);
+    physics.Step(30);
+    EXPECT_LT(crate.Where().y, 5.0f) << "it falls with the shape it was made with";
+    const float fallen = crate.Where().y;
+
+    PhyWorld::DeleteInstance();
+    EXPECT_TRUE(crate.GetPhySystem()->SetMotionType(0, PHY_MOTION_DYNAMIC)) << "reads the body's mass again";
+    PhyWorld* next = PhyWorld::GetInstance();
+    ASSERT_NE(next, nullptr);
+    next->Initialize();
+    crate.GetPhySystem()->RemoveFromWorld();
+    crate.GetPhySystem()->AddToWorld();
+    for (int frame = 0; frame < 30; ++frame) next->Step(1.0f / 60.0f);
+    EXPECT_LT(crate.Where().y, fallen) << "and goes on falling in the next world";
+    PhyRaycastOutput out;
+    next->WorldRayCast(PhyRaycastInput(VECTOR3(-5.0f, crate.Where().y + 0.5f, 0.0f),
+                                       VECTOR3(5.0f, crate.Where().y + 0.5f, 0.0f), 1, true, nullptr),
+                       out);
+    EXPECT_TRUE(out.hit);
+    EXPECT_EQ(out.collidable, &crate);
+    crate.GetPhySystem()->RemoveFromWorld();
+}
+
 TEST_F(PhyWorldTest, NothingIsSimulatedOrHitBeforeInitialize)
 {
     PhyWorld::DeleteInstance();
