@@ -324,9 +324,15 @@ bool PhySystem::IsFixedOrKeyframed(int i) const
 
 // ---- Contacts -----------------------------------------------------------------------------------
 
+CollidableObject* PhyContactPointData::GetLiveObject() const
+{
+    return object && tvk::ScriptHandleRegistry::IsAlive(object_guard) ? object : nullptr;
+}
+
 bool PhySystem::AddContact(int id, const PhyContactPointData& contact)
 {
-    m_contacts.emplace(id, contact);
+    auto stored = m_contacts.emplace(id, contact);
+    stored->second.object_guard = contact.object ? contact.object->GetScriptHandle() : tvk::ScriptHandle{};
     m_last_contact_id = id;
     if (CollidableObject* owner = GetOwner()) owner->OnEvent("OnPhyContact", owner);
     return true;

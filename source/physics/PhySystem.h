@@ -32,6 +32,7 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 #include "physics/PhyObjectBase.h"
+#include "script/ScriptHandle.h"
 
 class CollidableObject;
 class MeshContainer;
@@ -47,11 +48,15 @@ enum PhyMotionType : int32_t {
 };
 
 // One contact as callers report it: a number, five floats and the other object, in the order in
-// which scripts receive them.
+// which scripts receive them. A stored contact also keeps the other object's liveness handle
+// (taken by `AddContact`), so that a contact whose object was deleted never hands it out.
 struct PhyContactPointData {
     int32_t value = 0;
     float values[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     CollidableObject* object = nullptr;
+    tvk::ScriptHandle object_guard;
+    // The other object while it lives; null once it was deleted.
+    CollidableObject* GetLiveObject() const;
 };
 
 // The Bullet side of a physics system: its bodies and the descriptions they came from.
