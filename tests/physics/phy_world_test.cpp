@@ -10,7 +10,9 @@
 #include "files/UChunkFile.h"
 #include "objects/ActorSeam.h"
 #include "objects/CollidableObject.h"
+#include "physics/BulletPhyWorld.h"
 #include "physics/PhyFilter.h"
+#include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
 #include "support/LevelFixture.h"
 #include "support/ObjectSeamFakes.h"
@@ -262,6 +264,36 @@ TEST_F(PhyWorldTest, ASystemKeepsItsShapesWhenItsDescriptionOrTheWorldGoesFirst)
     EXPECT_TRUE(out.hit);
     EXPECT_EQ(out.collidable, &crate);
     crate.GetPhySystem()->RemoveFromWorld();
+}
+
+TEST_F(PhyWorldTest, BodiesBeyondTheBroadphasesHandlesStayOutOfTheSimulation)
+{
+    // A level with more bodies than the broadphase has handles for: the bodies that find no handle
+    // are left out (and can leave and enter again once others have left), never written past the
+    // broadphase's tables.
+    constexpr int kHandles = BulletPhyWorld::kMaxHandles - 1;  // handle 0 is the broadphase's own
+    std::vector<std::unique_ptr<PhySystem>> systems;
+    for (int i = 0; i < kHandles + 40; ++i) {
+        systems.push_back(std::make_unique<PhySystem>());
+        PhySystem& system = *systems.back();
+        system.GetBulletSystem().AddData(unit);
+        system.SetTransform(0, VECTOR3(float(i % 100) * 2.0f, 5.0f, float(i / 100) * 2.0f), kNoRotation, 0.0f, true);
+        system.AddToWorld();
+    }
+    btDiscreteDynamicsWorld* simulation = physics.world().GetBulletWorld()->GetDynamicsWorld();
+    EXPECT_EQ(simulation->getNumCollisionObjects(), kHandles);
+    EXPECT_EQ(systems.back()->GetBulletSystem().GetBody(0)->getBroadphaseHandle(), nullptr);
+    physics.Step(2);
+    EXPECT_TRUE(Cast(PhyRaycastInput(VECTOR3(-1.0f, 5.5f, 0.0f), VECTOR3(10.0f, 5.5f, 0.0f), 1, true, nullptr)).hit);
+
+    systems.front()->RemoveFromWorld();
+    systems.back()->RemoveFromWorld();
+    systems.back()->AddToWorld();
+    EXPECT_NE(systems.back()->GetBulletSystem().GetBody(0)->getBroadphaseHandle(), nullptr) << "a freed handle is taken";
+    EXPECT_EQ(simulation->getNumCollisionObjects(), kHandles);
+    physics.Step(1);
+    systems.clear();
+    EXPECT_EQ(simulation->getNumCollisionObjects(), 0);
 }
 
 TEST_F(PhyWorldTest, NothingIsSimulatedOrHitBeforeInitialize)
