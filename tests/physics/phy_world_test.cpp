@@ -272,19 +272,24 @@ TEST_F(PhyWorldTest, BodiesBeyondTheBroadphasesHandlesStayOutOfTheSimulation)
     // are left out (and can leave and enter again once others have left), never written past the
     // broadphase's tables.
     constexpr int kHandles = BulletPhyWorld::kMaxHandles - 1;  // handle 0 is the broadphase's own
+    // Small static boxes on a grid.
+    ASSERT_TRUE(physics.Load(PhysicsScope::Mesh(8), {BoxBody("speck", 0.0f, VECTOR3(0.02f))}));
+    PhySystemData* speck = physics.world().GetPhySystemData(PhysicsScope::Mesh(8));
     std::vector<std::unique_ptr<PhySystem>> systems;
     for (int i = 0; i < kHandles + 40; ++i) {
         systems.push_back(std::make_unique<PhySystem>());
         PhySystem& system = *systems.back();
-        system.GetBulletSystem().AddData(unit);
-        system.SetTransform(0, VECTOR3(float(i % 100) * 2.0f, 5.0f, float(i / 100) * 2.0f), kNoRotation, 0.0f, true);
+        system.GetBulletSystem().AddData(speck);
+        system.SetTransform(0, VECTOR3(float(i % 128), 0.0f, float(i / 128)), kNoRotation, 0.0f, true);
         system.AddToWorld();
     }
     btDiscreteDynamicsWorld* simulation = physics.world().GetBulletWorld()->GetDynamicsWorld();
     EXPECT_EQ(simulation->getNumCollisionObjects(), kHandles);
     EXPECT_EQ(systems.back()->GetBulletSystem().GetBody(0)->getBroadphaseHandle(), nullptr);
     physics.Step(2);
-    EXPECT_TRUE(Cast(PhyRaycastInput(VECTOR3(-1.0f, 5.5f, 0.0f), VECTOR3(10.0f, 5.5f, 0.0f), 1, true, nullptr)).hit);
+    EXPECT_TRUE(Cast(PhyRaycastInput(VECTOR3(0.0f, 0.01f, -1.0f), VECTOR3(0.0f, 0.01f, 0.5f), 1,
+                                     true, nullptr))
+                    .hit);
 
     systems.front()->RemoveFromWorld();
     systems.back()->RemoveFromWorld();
@@ -292,7 +297,8 @@ TEST_F(PhyWorldTest, BodiesBeyondTheBroadphasesHandlesStayOutOfTheSimulation)
     EXPECT_NE(systems.back()->GetBulletSystem().GetBody(0)->getBroadphaseHandle(), nullptr) << "a freed handle is taken";
     EXPECT_EQ(simulation->getNumCollisionObjects(), kHandles);
     physics.Step(1);
-    systems.clear();
+    // The last added first: each leaves from the end of the broadphase's axes.
+    while (!systems.empty()) systems.pop_back();
     EXPECT_EQ(simulation->getNumCollisionObjects(), 0);
 }
 
