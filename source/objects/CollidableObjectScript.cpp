@@ -31,14 +31,15 @@ void RemoveConstraints(CollidableObject& self, luaParams& params)
     self.RemoveConstraints(params.GetString(1));
 }
 
-// Seven values (the contact's number, its five floats, its other object) or none.
+// Seven values (the contact's number, its five floats, its other object: nil once it was deleted)
+// or none.
 void GetLastContactPointData(CollidableObject& self, luaParams& params)
 {
     const PhyContactPointData* contact = self.GetPhySystem()->GetLastContactTemporaryPointer();
     if (!contact) return;
     params.PushInt(contact->value);
     for (float value : contact->values) params.PushFloat(value);
-    params.Push(contact->object, false);
+    params.Push(contact->GetLiveObject(), false);
 }
 
 void Ignore(CollidableObject&, luaParams&) {}

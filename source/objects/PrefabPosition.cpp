@@ -72,7 +72,10 @@ PrefabPosition::~PrefabPosition()
     // The children stay in the world: they no longer belong to a prefab.
     for (uint32_t id : m_children)
         if (BaseObject* child = ChildOfId(id)) child->SetOwner(nullptr);
-    if (m_template && m_template->GetScenePrefab() == this) m_template->SetScenePrefab(nullptr);
+    // Every template that was read for this placement forgets it, also one that was refused and so
+    // never became this placement's template (later placements of its file are built from it).
+    for (PrefabTemplate* prefab_template : *PrefabTemplate::GetTemplateList())
+        if (prefab_template->GetScenePrefab() == this) prefab_template->SetScenePrefab(nullptr);
     delete m_own_values;
 }
 

@@ -1,5 +1,6 @@
 #include "physics/BulletPhyWorld.h"
 
+#include "foundation/Log.h"
 #include "objects/ActorSeam.h"
 #include "objects/CollidableObject.h"
 #include "objects/ObjectTypes.h"
@@ -133,7 +134,13 @@ void BulletPhyWorld::Step(float dt)
 
 void BulletPhyWorld::AddBody(btRigidBody* body)
 {
-    if (m_world && body && !body->getBroadphaseHandle()) m_world->addRigidBody(body);
+    if (!m_world || !body || body->getBroadphaseHandle()) return;
+    if (m_broadphase->getNumHandles() >= kMaxHandles - 1) {
+        _LOG(0, 0, 0, "Physics: the broadphase's %d handles are all taken, a body stays out of the simulation",
+             kMaxHandles - 1);
+        return;
+    }
+    m_world->addRigidBody(body);
 }
 
 void BulletPhyWorld::RemoveBody(btRigidBody* body)

@@ -6,7 +6,9 @@
 // One instance exists with the physics world (PhyWorld.h) and is reached through `Get`; every
 // member is null until `Initialize`. Bodies enter and leave the dynamics world only through
 // `AddBody` and `RemoveBody`, which do nothing without a dynamics world; a body is in the world
-// exactly while it has a broadphase handle. Shutting down takes every collision object still in
+// exactly while it has a broadphase handle. The broadphase has kMaxHandles - 1 handles for bodies
+// (handle 0 is its own): while they are all taken, a body that is added stays out of the
+// simulation (logged) instead of overrunning the broadphase's tables. Shutting down takes every collision object still in
 // the world out first, so that no body keeps a handle into a broadphase that is gone.
 //
 // Main thread, between steps.

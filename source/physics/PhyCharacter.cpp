@@ -59,6 +59,9 @@ void PhyCharacter::AddToWorld(const VECTOR3& feet)
         CreateBody(feet);
         AddToSimulation(m_body.get());
         m_in_world = true;
+        // The new body is in the simulation: a suspension from before (of the old body, or set
+        // without one) is over, so the next SuspendCollision takes this body out.
+        m_suspended = false;
     } else if (m_suspended) {
         SetPosition(feet);
         AddToSimulation(m_body.get());

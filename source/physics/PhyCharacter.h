@@ -11,7 +11,8 @@
 // simulation does not advance.
 //
 // Resizing while suspended makes the new body and keeps it out of the simulation, so the flags
-// and the simulation agree: the next AddToWorld puts it back once.
+// and the simulation agree: the next AddToWorld puts it back once. A body made by AddToWorld is in
+// the simulation and so is not suspended, whatever was suspended before.
 //
 // Main thread, between world steps.
 #pragma once

@@ -49,7 +49,10 @@ btRigidBody* BulletPhySystem::GetBody(int i) const
 void BulletPhySystem::AddData(PhySystemData* data)
 {
     if (!data) return;
-    m_descriptions.push_back(data);
+    std::shared_ptr<PhySystemData> shared = data->weak_from_this().lock();
+    // A description no world keeps is held without a share: its maker keeps it alive.
+    if (!shared) shared = std::shared_ptr<PhySystemData>(std::shared_ptr<PhySystemData>(), data);
+    m_descriptions.push_back(std::move(shared));
     for (PhyRigidBodyRecord& record : data->records) {
         btVector3 inertia(0.0f, 0.0f, 0.0f);
         if (record.mass > 0.0f) record.compound->calculateLocalInertia(record.mass, inertia);
@@ -68,9 +71,10 @@ void BulletPhySystem::AddData(PhySystemData* data)
 
 void BulletPhySystem::Clear()
 {
-    m_descriptions.clear();
+    // The bodies go before the shapes they use.
     for (std::unique_ptr<btRigidBody>& body : m_bodies) RemoveFromSimulation(body.get());
     m_bodies.clear();
+    m_descriptions.clear();
 }
 
 void BulletPhySystem::CalculateMapsToMeshContainer(MeshContainer* container)
@@ -81,7 +85,7 @@ void BulletPhySystem::CalculateMapsToMeshContainer(MeshContainer* container)
     meshes->AllocateRBMaps(container, GetBodyCount());
     const int32_t objects = meshes->GetObjectCount(container);
     int g = 0;
-    for (PhySystemData* data : m_descriptions) {
+    for (const std::shared_ptr<PhySystemData>& data : m_descriptions) {
         for (const PhyRigidBodyRecord& record : data->records) {
             const uint32_t crc = CalcStringCRC32(record.name);
             for (int32_t k = 0; k < objects; ++k) {
@@ -102,7 +106,7 @@ void BulletPhySystem::CalculateMapsToMeshContainer(MeshContainer* container)
 const PhyRigidBodyRecord* BulletPhySystem::FindRecord(int g) const
 {
     if (g < 0) return nullptr;
-    for (const PhySystemData* data : m_descriptions) {
+    for (const std::shared_ptr<PhySystemData>& data : m_descriptions) {
         const int count = int(data->records.size());
         if (g < count) return &data->records[size_t(g)];
         g -= count;
@@ -320,9 +324,15 @@ bool PhySystem::IsFixedOrKeyframed(int i) const
 
 // ---- Contacts -----------------------------------------------------------------------------------
 
+CollidableObject* PhyContactPointData::GetLiveObject() const
+{
+    return object && tvk::ScriptHandleRegistry::IsAlive(object_guard) ? object : nullptr;
+}
+
 bool PhySystem::AddContact(int id, const PhyContactPointData& contact)
 {
-    m_contacts.emplace(id, contact);
+    auto stored = m_contacts.emplace(id, contact);
+    stored->second.object_guard = contact.object ? contact.object->GetScriptHandle() : tvk::ScriptHandle{};
     m_last_contact_id = id;
     if (CollidableObject* owner = GetOwner()) owner->OnEvent("OnPhyContact", owner);
     return true;

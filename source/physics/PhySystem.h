@@ -19,8 +19,9 @@
 // names and counts) answer false, null, 0 or -1 and change nothing. Contacts are never recorded
 // by the simulation; `AddContact` is for callers that report them.
 //
-// Main thread, between world steps. The descriptions a system is built from must outlive its
-// bodies (they share the descriptions' shapes).
+// Main thread, between world steps. A system shares the descriptions it is built from with the
+// physics world (their shapes are its bodies' shapes); a description that no world keeps, made
+// by a caller itself, must outlive the system's bodies.
 #pragma once
 
 #include <map>
@@ -31,6 +32,7 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 #include "physics/PhyObjectBase.h"
+#include "script/ScriptHandle.h"
 
 class CollidableObject;
 class MeshContainer;
@@ -46,11 +48,15 @@ enum PhyMotionType : int32_t {
 };
 
 // One contact as callers report it: a number, five floats and the other object, in the order in
-// which scripts receive them.
+// which scripts receive them. A stored contact also keeps the other object's liveness handle
+// (taken by `AddContact`), so that a contact whose object was deleted never hands it out.
 struct PhyContactPointData {
     int32_t value = 0;
     float values[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     CollidableObject* object = nullptr;
+    tvk::ScriptHandle object_guard;
+    // The other object while it lives; null once it was deleted.
+    CollidableObject* GetLiveObject() const;
 };
 
 // The Bullet side of a physics system: its bodies and the descriptions they came from.
@@ -69,9 +75,10 @@ public:
     BulletPhySystem(const BulletPhySystem&) = delete;
     BulletPhySystem& operator=(const BulletPhySystem&) = delete;
 
-    // Appends one body per record of the description (outside the world).
+    // Appends one body per record of the description (outside the world), sharing the description
+    // when the physics world keeps it.
     void AddData(PhySystemData* data);
-    // Forgets the descriptions and deletes every body (taking it out of the world first).
+    // Deletes every body (taking it out of the world first), then lets the descriptions go.
     void Clear();
     // Maps the bodies to the container's objects by name (PhyMeshSeam.h).
     void CalculateMapsToMeshContainer(MeshContainer* container);
@@ -81,11 +88,11 @@ public:
     int GetBodyCount() const { return int(m_bodies.size()); }
     // Body i; null for an index beyond the bodies.
     btRigidBody* GetBody(int i) const;
-    const std::vector<PhySystemData*>& GetDescriptions() const { return m_descriptions; }
+    const std::vector<std::shared_ptr<PhySystemData>>& GetDescriptions() const { return m_descriptions; }
 
 private:
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
-    std::vector<PhySystemData*> m_descriptions;
+    std::vector<std::shared_ptr<PhySystemData>> m_descriptions;
     PhySystem* m_owner;
 };
 

@@ -22,7 +22,9 @@
 // mesh object that does not exist) adds nothing to its body.
 //
 // Shapes are built once per body as one compound (Bullet), shared by every physics system made
-// from the description; releasing a description deletes them, so it must outlive those systems.
+// from the description; releasing a description deletes them. A description the physics world
+// keeps is owned jointly by the world and the systems made from it, so unloading it, or deleting
+// the world, while a system still has bodies of it leaves those bodies their shapes.
 #pragma once
 
 #include <memory>
@@ -89,7 +91,7 @@ struct PhyRigidBodyRecord {
     std::vector<std::unique_ptr<btCollisionShape>> children;  // owned by the record, used by the compound
 };
 
-struct PhySystemData {
+struct PhySystemData : std::enable_shared_from_this<PhySystemData> {
     std::vector<PhyRigidBodyRecord> records;
 };
 

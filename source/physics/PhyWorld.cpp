@@ -32,7 +32,6 @@ PhyWorld::~PhyWorld()
 {
     m_bullet.reset();
     std::lock_guard<std::mutex> lock(m_descriptions_lock);
-    for (auto it = m_descriptions.Begin(); !it.IsEnd(); ++it) DeleteDescription(it.GetValue());
     m_descriptions.Clear();
 }
 
@@ -169,10 +168,10 @@ bool PhyWorld::LoadOwnPhySystem(UChunkFile* file, MeshFile* object_source, MeshF
     if (!file) return false;
     std::unique_ptr<PhySystemData> data = tvk::ReadPhySystemData(*file, object_source);
     if (!data) return false;
-    PhySystemData* kept = data.release();
-    if (tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed()) meshes->SetPhyData(owner, kept);
+    std::shared_ptr<PhySystemData> kept(data.release(), &DeleteDescription);
+    if (tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed()) meshes->SetPhyData(owner, kept.get());
     std::lock_guard<std::mutex> lock(m_descriptions_lock);
-    m_descriptions.InsertMulti(owner, kept);
+    m_descriptions.InsertMulti(owner, std::move(kept));
     return true;
 }
 
@@ -180,19 +179,19 @@ PhySystemData* PhyWorld::GetPhySystemData(MeshFile* mesh)
 {
     std::lock_guard<std::mutex> lock(m_descriptions_lock);
     auto it = m_descriptions.LowerBound(mesh);
-    return !it.IsEnd() && it.GetKey() == mesh ? it.GetValue() : nullptr;
+    return !it.IsEnd() && it.GetKey() == mesh ? it.GetValue().get() : nullptr;
 }
 
 bool PhyWorld::UnloadPhySystem(MeshFile* mesh)
 {
-    PhySystemData* data = nullptr;
+    // Released outside the lock: the last share deletes the shapes.
+    std::shared_ptr<PhySystemData> data;
     {
         std::lock_guard<std::mutex> lock(m_descriptions_lock);
         auto it = m_descriptions.LowerBound(mesh);
         if (it.IsEnd() || it.GetKey() != mesh) return true;
-        data = it.GetValue();
+        data = std::move(it.GetValue());
         m_descriptions.EraseAt(it);
     }
-    DeleteDescription(data);
     return true;
 }

@@ -63,7 +63,8 @@ public:
     bool LoadOwnPhySystem(UChunkFile* file, MeshFile* object_source, MeshFile* owner);
     // The first description of the mesh file; null when it has none.
     PhySystemData* GetPhySystemData(MeshFile* mesh);
-    // Releases the first description of the mesh file; true also when there was none.
+    // Releases the first description of the mesh file (systems built from it keep it until they
+    // are cleared); true also when there was none.
     bool UnloadPhySystem(MeshFile* mesh);
 
     // ---- Declared but not supported
@@ -92,7 +93,8 @@ private:
     const PhyExcludeList* m_current_exclusion = nullptr;
     std::unique_ptr<BulletPhyWorld> m_bullet;
     std::mutex m_descriptions_lock;
-    Map<MeshFile*, PhySystemData*> m_descriptions;
+    // Shared with the physics systems built from them (PhySystemData.h).
+    Map<MeshFile*, std::shared_ptr<PhySystemData>> m_descriptions;
     // Reused by every refinement.
     SimpleListDynamic<RenderableObject*, 4, 0> m_renderables;
 

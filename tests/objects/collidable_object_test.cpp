@@ -156,6 +156,16 @@ TEST_F(CollidableTest, TheScriptClass)
          "7, 0.5, 2, true"},
     };
     ExpectScriptCases(state, kContact);
+
+    // The other object of a stored contact is deleted before a script asks for the contact.
+    auto* gone = new CollidableObject();
+    contact.object = gone;
+    crate.GetPhySystem()->AddContact(4, contact);
+    delete gone;
+    static const ScriptCase kGone[] = {
+        {"local n, a, b, c, d, e, o = crate:GetLastContactPointData() return n, e, o", true, "7, 2, nil"},
+    };
+    ExpectScriptCases(state, kGone);
 }
 
 }  // namespace

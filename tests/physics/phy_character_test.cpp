@@ -156,6 +156,30 @@ TEST_F(PhyCharacterTest, SuspendedItIsOutOfTheSimulationUntilAddedBack)
     EXPECT_EQ(physics.world().GetBulletWorld()->GetDynamicsWorld()->getNumCollisionObjects(), 1);
 }
 
+TEST_F(PhyCharacterTest, ABodyAddedAfreshIsNotSuspendedSoTheNextSuspendTakesItOut)
+{
+    // Suspended (an actor that died), out of the level and back (it respawns), then suspended
+    // again: the fresh body that went into the simulation must leave it again.
+    PhyCharacter respawned;
+    respawned.AddToWorld(VECTOR3(0.0f, 10.0f, 0.0f));
+    respawned.SuspendCollision();
+    respawned.RemoveFromWorld();
+    // A character suspended before it ever had a body, then added.
+    PhyCharacter early;
+    early.SuspendCollision();
+    for (PhyCharacter* character : {&respawned, &early}) {
+        character->AddToWorld(VECTOR3(0.0f, 5.0f, 0.0f));
+        EXPECT_NE(character->GetBody()->getBroadphaseHandle(), nullptr);
+        EXPECT_FALSE(character->IsSuspended()) << "the new body is in the simulation";
+        character->SuspendCollision();
+        EXPECT_TRUE(character->IsSuspended());
+        EXPECT_EQ(character->GetBody()->getBroadphaseHandle(), nullptr) << "suspending takes it out";
+        character->SetDimensions(0.4f, 1.8f, 1.0f);
+        EXPECT_EQ(character->GetBody()->getBroadphaseHandle(), nullptr) << "and a resize keeps it out";
+    }
+    EXPECT_EQ(physics.world().GetBulletWorld()->GetDynamicsWorld()->getNumCollisionObjects(), 0);
+}
+
 TEST_F(PhyCharacterTest, ResizingInTheWorldKeepsTheFeetAndReplacesTheBodyAtOnce)
 {
     PhyCharacter character;

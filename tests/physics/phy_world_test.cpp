@@ -10,7 +10,9 @@
 #include "files/UChunkFile.h"
 #include "objects/ActorSeam.h"
 #include "objects/CollidableObject.h"
+#include "physics/BulletPhyWorld.h"
 #include "physics/PhyFilter.h"
+#include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
 #include "support/LevelFixture.h"
 #include "support/ObjectSeamFakes.h"
@@ -231,6 +233,73 @@ TEST_F(PhyWorldTest, KeyframedBodiesFollowTheirOwnerAndDynamicOnesAreReadBackAft
     }
     EXPECT_LT(falling.Where().y, 10.0f - 0.5f * 10.0f * 0.25f + 0.1f) << "dynamic: fallen for half a second";
     EXPECT_LT(falling.Where().y, 9.0f);
+}
+
+TEST_F(PhyWorldTest, ASystemKeepsItsShapesWhenItsDescriptionOrTheWorldGoesFirst)
+{
+    // The mesh's description is unloaded while a crate made from it stands in the world, then the
+    // world itself is deleted and another made: the crate's bodies still have their shapes.
+    ASSERT_TRUE(physics.Load(PhysicsScope::Mesh(7), {BoxBody("crate", 1.0f, VECTOR3(1.0f))}));
+    Body crate(physics.world().GetPhySystemData(PhysicsScope::Mesh(7)), VECTOR3(0.0f, 5.0f, 0.0f));
+    ASSERT_TRUE(crate.GetPhySystem()->SetMotionType(0, PHY_MOTION_DYNAMIC));
+    EXPECT_TRUE(physics.world().UnloadPhySystem(PhysicsScope::Mesh(7)));
+    EXPECT_EQ(physics.world().GetPhySystemData(PhysicsScope::Mesh(7)), nullptr);
+    physics.Step(30);
+    EXPECT_LT(crate.Where().y, 5.0f) << "it falls with the shape it was made with";
+    const float fallen = crate.Where().y;
+
+    PhyWorld::DeleteInstance();
+    EXPECT_TRUE(crate.GetPhySystem()->SetMotionType(0, PHY_MOTION_DYNAMIC)) << "reads the body's mass again";
+    PhyWorld* next = PhyWorld::GetInstance();
+    ASSERT_NE(next, nullptr);
+    next->Initialize();
+    crate.GetPhySystem()->RemoveFromWorld();
+    crate.GetPhySystem()->AddToWorld();
+    for (int frame = 0; frame < 30; ++frame) next->Step(1.0f / 60.0f);
+    EXPECT_LT(crate.Where().y, fallen) << "and goes on falling in the next world";
+    PhyRaycastOutput out;
+    next->WorldRayCast(PhyRaycastInput(VECTOR3(-5.0f, crate.Where().y + 0.5f, 0.0f),
+                                       VECTOR3(5.0f, crate.Where().y + 0.5f, 0.0f), 1, true, nullptr),
+                       out);
+    EXPECT_TRUE(out.hit);
+    EXPECT_EQ(out.collidable, &crate);
+    crate.GetPhySystem()->RemoveFromWorld();
+}
+
+TEST_F(PhyWorldTest, BodiesBeyondTheBroadphasesHandlesStayOutOfTheSimulation)
+{
+    // A level with more bodies than the broadphase has handles for: the bodies that find no handle
+    // are left out (and can leave and enter again once others have left), never written past the
+    // broadphase's tables.
+    constexpr int kHandles = BulletPhyWorld::kMaxHandles - 1;  // handle 0 is the broadphase's own
+    // Small static boxes on a grid.
+    ASSERT_TRUE(physics.Load(PhysicsScope::Mesh(8), {BoxBody("speck", 0.0f, VECTOR3(0.02f))}));
+    PhySystemData* speck = physics.world().GetPhySystemData(PhysicsScope::Mesh(8));
+    std::vector<std::unique_ptr<PhySystem>> systems;
+    for (int i = 0; i < kHandles + 40; ++i) {
+        systems.push_back(std::make_unique<PhySystem>());
+        PhySystem& system = *systems.back();
+        system.GetBulletSystem().AddData(speck);
+        system.SetTransform(0, VECTOR3(float(i % 128), 0.0f, float(i / 128)), kNoRotation, 0.0f, true);
+        system.AddToWorld();
+    }
+    btDiscreteDynamicsWorld* simulation = physics.world().GetBulletWorld()->GetDynamicsWorld();
+    EXPECT_EQ(simulation->getNumCollisionObjects(), kHandles);
+    EXPECT_EQ(systems.back()->GetBulletSystem().GetBody(0)->getBroadphaseHandle(), nullptr);
+    physics.Step(2);
+    EXPECT_TRUE(Cast(PhyRaycastInput(VECTOR3(0.0f, 0.01f, -1.0f), VECTOR3(0.0f, 0.01f, 0.5f), 1,
+                                     true, nullptr))
+                    .hit);
+
+    systems.front()->RemoveFromWorld();
+    systems.back()->RemoveFromWorld();
+    systems.back()->AddToWorld();
+    EXPECT_NE(systems.back()->GetBulletSystem().GetBody(0)->getBroadphaseHandle(), nullptr) << "a freed handle is taken";
+    EXPECT_EQ(simulation->getNumCollisionObjects(), kHandles);
+    physics.Step(1);
+    // The last added first: each leaves from the end of the broadphase's axes.
+    while (!systems.empty()) systems.pop_back();
+    EXPECT_EQ(simulation->getNumCollisionObjects(), 0);
 }
 
 TEST_F(PhyWorldTest, NothingIsSimulatedOrHitBeforeInitialize)

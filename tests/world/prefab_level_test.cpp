@@ -344,6 +344,35 @@ end
     EXPECT_EQ(world.GetObjectList().GetCount(), 5 + 3);
 }
 
+TEST_F(PrefabLevelTest, ARefusedPrefabsFirstPlacementCanGoBeforeALaterLevelPlacesThePrefabAgain)
+{
+    // The refused template stays registered; the placement that tried to load it must not stay
+    // named in it once it is gone, since a later placement of the same file is built from it.
+    const std::vector<uint8_t> old = BuildChunkFile({VersionChunk(36), ObjectChunk({kPrefabPartType, 2, "part", {}, {}})}).bytes;
+    ObjectRecord part{kPrefabPartType, 2, "part", {}, {}};
+    ChunkContent presets{"PrefabTemplate", 0, {U32Array(40), StringArray("red"), U32Array(0)}};
+    roots.user().write("props/old.fab", old);
+    roots.user().write("props/presets.fab", BuildChunkFile({VersionChunk(43), ObjectChunk(part), presets}).bytes);
+    for (const char* prefab : {"props/old.fab", "props/presets.fab"}) {
+        SCOPED_TRACE(prefab);
+        const std::string placing = std::string("version 43\nobject PrefabPosition 1\n  prefab \"") + prefab + "\"\nend\n";
+        Write(placing, "maps/first/first.qew");
+        Write(placing, "maps/again/again.qew");
+        Load("maps/first/first.qew");
+        world.Initialize(nullptr, world.GetMapVersion());
+        EXPECT_EQ(BaseObject::GetObjectFromID(1), nullptr) << "an unnamed placement nothing needs goes";
+        Load("maps/again/again.qew");
+        PrefabPosition* again = Placements().empty() ? nullptr : Placements().back();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetChildObjectsCount(), 0);
+        EXPECT_FALSE(again->IsTemplateScenePrefab());
+        for (PrefabPosition* placement : Placements()) {
+            world.RemoveObjectFromWorld(placement, true);
+            delete placement;
+        }
+    }
+}
+
 TEST_F(PrefabLevelTest, PrefabNamesNeverLeaveTheGamesRoots)
 {
     Write(CratePrefabDescription(), "props/crate.fab");
