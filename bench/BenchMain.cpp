@@ -18,11 +18,17 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
+            if (run.error_occurred) continue;
+            // A benchmark with repetitions is represented by its median.
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            std::string name = run.run_name.str();
             double ns = run.GetAdjustedRealTime();
-            if (name.rfind("ours:", 0) == 0) m_cases[name.substr(5)].ours = ns;
-            else if (name.rfind("peer:", 0) == 0) m_cases[name.substr(5)].peer = ns;
+            bool ours = name.rfind("ours:", 0) == 0;
+            if (!ours && name.rfind("peer:", 0) != 0) continue;
+            Case& c = m_cases[name.substr(5)];
+            if (median || !(ours ? c.ours_median : c.peer_median)) (ours ? c.ours : c.peer) = ns;
+            if (median) (ours ? c.ours_median : c.peer_median) = true;
         }
     }
 
@@ -40,6 +46,8 @@ private:
     struct Case {
         double ours = 0;
         double peer = 0;
+        bool ours_median = false;
+        bool peer_median = false;
     };
     std::map<std::string, Case> m_cases;
 };

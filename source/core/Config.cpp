@@ -13,14 +13,20 @@ namespace {
 
 constexpr size_t kLengthField = 4;
 
-ConfigItem* NewItem(const char* name, size_t nameLength, const uint8_t* data, int32_t length)
+std::unique_ptr<uint8_t[]> CopyOf(const void* data, int32_t length)
+{
+    auto copy = std::make_unique_for_overwrite<uint8_t[]>(size_t(length) + 1);
+    if (length) std::memcpy(copy.get(), data, size_t(length));
+    return copy;
+}
+
+ConfigItem* NewItem(const char* name, size_t nameLength, std::unique_ptr<uint8_t[]> data, int32_t length)
 {
     auto* item = new ConfigItem;
     item->name = std::make_unique<char[]>(nameLength + 1);
     std::memcpy(item->name.get(), name, nameLength);
     item->name[nameLength] = '\0';
-    item->data = std::make_unique<uint8_t[]>(size_t(length) + 1);
-    if (length) std::memcpy(item->data.get(), data, size_t(length));
+    item->data = std::move(data);
     item->length = length;
     return item;
 }
@@ -48,18 +54,22 @@ ConfigItem* Config::FindSection(const char* name) const
 
 bool Config::SetSectionData(const char* name, const void* data, int32_t length)
 {
+    if (length < 0 || (length > 0 && !data)) return false;
+    return AdoptSectionData(name, CopyOf(data, length), length);
+}
+
+bool Config::AdoptSectionData(const char* name, std::unique_ptr<uint8_t[]> data, int32_t length)
+{
     if (!name || !*name || length < 0 || (length > 0 && !data)) return false;
-    ConfigItem* item = FindSection(name);
-    if (!item) {
-        item = NewItem(name, std::strlen(name), static_cast<const uint8_t*>(data), length);
-        item->next = m_first;
-        m_first = item;
+    if (!data) data = std::make_unique<uint8_t[]>(1);
+    if (ConfigItem* item = FindSection(name)) {
+        item->data = std::move(data);
+        item->length = length;
         return true;
     }
-    auto copy = std::make_unique<uint8_t[]>(size_t(length) + 1);
-    if (length) std::memcpy(copy.get(), data, size_t(length));
-    item->data = std::move(copy);
-    item->length = length;
+    ConfigItem* item = NewItem(name, std::strlen(name), std::move(data), length);
+    item->next = m_first;
+    m_first = item;
     return true;
 }
 
@@ -91,49 +101,81 @@ int32_t Config::GetSectionCount() const
     return count;
 }
 
+namespace {
+
+// The packed size of the sections, or -1 when it does not fit 32 bits.
+int64_t PackedSize(const ConfigItem* first)
+{
+    size_t total = 0;
+    for (const ConfigItem* item = first; item; item = item->next) {
+        total += std::strlen(item->name.get()) + 1 + kLengthField + size_t(item->length);
+        if (total > size_t(std::numeric_limits<int32_t>::max())) return -1;
+    }
+    return int64_t(total);
+}
+
+void PackSections(const ConfigItem* first, uint8_t* at)
+{
+    for (const ConfigItem* item = first; item; item = item->next) {
+        size_t nameSize = std::strlen(item->name.get()) + 1;
+        std::memcpy(at, item->name.get(), nameSize);
+        at += nameSize;
+        tvk::StoreLE32(at, uint32_t(item->length));
+        at += kLengthField;
+        if (item->length) std::memcpy(at, item->data.get(), size_t(item->length));
+        at += item->length;
+    }
+}
+
+}  // namespace
+
+int32_t Config::PackInto(std::unique_ptr<uint8_t[]>& out) const
+{
+    out.reset();
+    int64_t total = PackedSize(m_first);
+    if (total < 0) return -1;
+    out = std::make_unique_for_overwrite<uint8_t[]>(size_t(total) + 1);
+    PackSections(m_first, out.get());
+    return int32_t(total);
+}
+
+int32_t Config::PackInto(std::vector<uint8_t>& out) const
+{
+    out.clear();
+    int64_t total = PackedSize(m_first);
+    if (total < 0) return -1;
+    out.resize(size_t(total));
+    PackSections(m_first, out.data());
+    return int32_t(total);
+}
+
 const ConfigPackedData* Config::GetPackedData()
 {
-    m_packed_storage.reset();
     m_packed = {};
-    size_t total = 0;
-    for (const ConfigItem* item = m_first; item; item = item->next) {
-        total += std::strlen(item->name.get()) + 1 + kLengthField + size_t(item->length);
-        if (total > size_t(std::numeric_limits<int32_t>::max())) return nullptr;
-    }
-    m_packed_storage = std::make_unique<uint8_t[]>(total + 1);
-    uint8_t* out = m_packed_storage.get();
-    for (const ConfigItem* item = m_first; item; item = item->next) {
-        size_t nameSize = std::strlen(item->name.get()) + 1;
-        std::memcpy(out, item->name.get(), nameSize);
-        out += nameSize;
-        tvk::StoreLE32(out, uint32_t(item->length));
-        out += kLengthField;
-        if (item->length) std::memcpy(out, item->data.get(), size_t(item->length));
-        out += item->length;
-    }
+    int32_t size = PackInto(m_packed_storage);
+    if (size < 0) return nullptr;
     m_packed.data = m_packed_storage.get();
-    m_packed.size = int32_t(total);
+    m_packed.size = size;
     return &m_packed;
 }
 
 bool Config::UnpackData(const void* bytes, int32_t size)
 {
     Initialize();
-    if (size < 0 || (size > 0 && !bytes)) return false;
-    tvk::ByteReader reader(bytes, size_t(size));
-    while (reader.remaining() > 0) {
-        const uint8_t* name = reader.data() + reader.position();
-        const void* nul = std::memchr(name, 0, reader.remaining());
-        if (!nul) return false;
-        size_t nameLength = size_t(static_cast<const uint8_t*>(nul) - name);
-        if (nameLength == 0) return false;
-        int32_t length = 0;
-        if (!reader.skip(nameLength + 1) || !reader.i32(length) || length < 0) return false;
-        const uint8_t* data = reader.view(size_t(length));
-        if (!data) return false;
-        ConfigItem* item = NewItem(reinterpret_cast<const char*>(name), nameLength, data, length);
+    return tvk::ForEachPackedRecord(bytes, size, [this](const tvk::PackedRecord& record) {
+        ConfigItem* item = NewItem(record.name, std::strlen(record.name), CopyOf(record.data, record.length), record.length);
         item->next = m_first;
         m_first = item;
-    }
-    return true;
+    });
+}
+
+bool tvk::FindPackedSection(const void* bytes, int32_t size, const char* name, PackedRecord& record)
+{
+    bool found = false;
+    bool whole = name && ForEachPackedRecord(bytes, size, [&](const PackedRecord& r) {
+        if (::strcasecmp(r.name, name) != 0) return;
+        record = r;
+        found = true;
+    });
+    return whole && found;
 }

@@ -215,47 +215,76 @@ bool PlayerData::GetProgress(int player, const char* name, uint8_t type, UserDat
     return true;
 }
 
-bool PlayerData::GetProgressParameter(int player, const char* name, bool& out, void* index, void* list)
+namespace {
+
+// The type code of each typed overload and how its value is read.
+template <class T>
+struct ProgressType;
+template <>
+struct ProgressType<bool> {
+    static constexpr uint8_t code = UserDataValue::TYPE_BOOL;
+    static bool Get(const UserDataValue& v) { return v.AsBool(); }
+};
+template <>
+struct ProgressType<uint8_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_UCHAR;
+    static uint8_t Get(const UserDataValue& v) { return v.AsUChar(); }
+};
+template <>
+struct ProgressType<uint16_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_USHORT;
+    static uint16_t Get(const UserDataValue& v) { return v.AsUShort(); }
+};
+template <>
+struct ProgressType<uint32_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_ULONG;
+    static uint32_t Get(const UserDataValue& v) { return v.AsULong(); }
+};
+template <>
+struct ProgressType<int32_t> {
+    static constexpr uint8_t code = UserDataValue::TYPE_INT;
+    static int32_t Get(const UserDataValue& v) { return v.AsInt(); }
+};
+template <>
+struct ProgressType<float> {
+    static constexpr uint8_t code = UserDataValue::TYPE_FLOAT;
+    static float Get(const UserDataValue& v) { return v.AsFloat(); }
+};
+
+}  // namespace
+
+template <class T>
+bool PlayerData::GetTypedProgress(int player, const char* name, T& out, void* index, void* list)
 {
     UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_BOOL, v, index, list)) return false;
-    out = v.AsBool();
+    if (!GetProgress(player, name, ProgressType<T>::code, v, index, list)) return false;
+    out = ProgressType<T>::Get(v);
     return true;
+}
+
+bool PlayerData::GetProgressParameter(int player, const char* name, bool& out, void* index, void* list)
+{
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, uint8_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_UCHAR, v, index, list)) return false;
-    out = v.AsUChar();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, uint16_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_USHORT, v, index, list)) return false;
-    out = v.AsUShort();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, uint32_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_ULONG, v, index, list)) return false;
-    out = v.AsULong();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, int32_t& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_INT, v, index, list)) return false;
-    out = v.AsInt();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameter(int player, const char* name, float& out, void* index, void* list)
 {
-    UserDataValue v;
-    if (!GetProgress(player, name, UserDataValue::TYPE_FLOAT, v, index, list)) return false;
-    out = v.AsFloat();
-    return true;
+    return GetTypedProgress(player, name, out, index, list);
 }
 bool PlayerData::GetProgressParameterP(int player, const char* name, UserDataValue& out, void* index, void* list)
 {
@@ -319,38 +348,52 @@ void PlayerData::ResetSPStats()
 // ---------------------------------------------------------------------------------------------
 // Blobs
 
+void PlayerData::FillConfig(int player, uint32_t flags, Config& config) const
+{
+    const Slot* slot = GetSlot(player);
+    if (!slot) return;
+    // The sets' blocks are handed to the store as they are, and packed straight into the blob.
+    if (slot->stats && (flags & FLAG_STATS)) {
+        std::unique_ptr<uint8_t[]> bytes;
+        int32_t size = slot->stats->GetStatsData(bytes);
+        config.AdoptSectionData(SECTION_STATS, std::move(bytes), size > 0 ? size : 0);
+    }
+    if (slot->progress && (flags & FLAG_PROGRESS)) {
+        std::unique_ptr<uint8_t[]> bytes;
+        int32_t size = slot->progress->GetProgressData(bytes);
+        config.AdoptSectionData(SECTION_PROGRESS, std::move(bytes), size > 0 ? size : 0);
+    }
+    if (slot->settings)
+        for (const SettingsSection& section : kSettingsSections)
+            if (flags & section.flag) StoreBlock(config, *slot->settings, section);
+}
+
 int32_t PlayerData::GetDataBuffer(int player, uint32_t flags, std::unique_ptr<uint8_t[]>& out) const
 {
     out.reset();
     if (player < 0 || player >= int(MAX_PLAYERS)) return 0;
-    const Slot* slot = GetSlot(player);
     Config config;
-    if (slot && slot->stats && (flags & FLAG_STATS)) {
-        std::unique_ptr<uint8_t[]> bytes;
-        int32_t size = slot->stats->GetStatsData(bytes);
-        config.SetSectionData(SECTION_STATS, bytes.get(), size > 0 && bytes ? size : 0);
-    }
-    if (slot && slot->progress && (flags & FLAG_PROGRESS)) {
-        std::unique_ptr<uint8_t[]> bytes;
-        int32_t size = slot->progress->GetProgressData(bytes);
-        config.SetSectionData(SECTION_PROGRESS, bytes.get(), size > 0 && bytes ? size : 0);
-    }
-    if (slot && slot->settings)
-        for (const SettingsSection& section : kSettingsSections)
-            if (flags & section.flag) StoreBlock(config, *slot->settings, section);
-    const ConfigPackedData* packed = config.GetPackedData();
-    if (!packed) return 0;
-    out = std::make_unique<uint8_t[]>(size_t(packed->size) + 1);
-    if (packed->size) std::memcpy(out.get(), packed->data, size_t(packed->size));
-    return packed->size;
+    FillConfig(player, flags, config);
+    int32_t size = config.PackInto(out);
+    return size > 0 ? size : 0;
+}
+
+int32_t PlayerData::GetDataBuffer(int player, uint32_t flags, std::vector<uint8_t>& out) const
+{
+    out.clear();
+    if (player < 0 || player >= int(MAX_PLAYERS)) return 0;
+    Config config;
+    FillConfig(player, flags, config);
+    int32_t size = config.PackInto(out);
+    return size > 0 ? size : 0;
 }
 
 bool PlayerData::UpdateData(int player, uint32_t flags, const void* blob, int32_t size, uint32_t* refused)
 {
     uint32_t refusedFlags = 0;
     if (refused) *refused = 0;
-    Config config;
-    if (!config.UnpackData(blob, size)) {
+    // The sections are taken in where they lie in the blob, once the whole blob has been read.
+    if (!tvk::ForEachPackedRecord(blob, size, [](const tvk::PackedRecord&) {})) {
         if (refused) *refused = flags;
         return false;
     }
@@ -359,27 +402,27 @@ bool PlayerData::UpdateData(int player, uint32_t flags, const void* blob, int32_
     bool ok = true;
     // One selected set: missing section or refusal fails the update; a refusal is also marked.
     auto take = [&](uint32_t flag, const char* name, auto&& update) {
-        const ConfigItem* section = config.FindSection(name);
-        if (!section) {
+        tvk::PackedRecord section;
+        if (!tvk::FindPackedSection(blob, size, name, section)) {
             ok = false;
             return;
         }
-        if (!update(section)) {
+        if (!update(&section)) {
             ok = false;
             refusedFlags |= flag;
         }
     };
     if (slot->stats && (flags & FLAG_STATS)) {
         // The rules hear of it whether or not the set took the section in.
-        take(FLAG_STATS, SECTION_STATS, [&](const ConfigItem* s) {
-            bool taken = slot->stats->UpdateStatsData(s->data.get(), s->length);
+        take(FLAG_STATS, SECTION_STATS, [&](const tvk::PackedRecord* s) {
+            bool taken = slot->stats->UpdateStatsData(s->data, s->length);
             TellGameRules(kStatsUpdated);
             return taken;
         });
     }
     if (slot->progress && (flags & FLAG_PROGRESS)) {
-        take(FLAG_PROGRESS, SECTION_PROGRESS, [&](const ConfigItem* s) {
-            bool taken = slot->progress->UpdateProgressData(s->data.get(), s->length);
+        take(FLAG_PROGRESS, SECTION_PROGRESS, [&](const tvk::PackedRecord* s) {
+            bool taken = slot->progress->UpdateProgressData(s->data, s->length);
             if (taken) TellGameRules(kProgressUpdated);
             return taken;
         });
@@ -387,8 +430,8 @@ bool PlayerData::UpdateData(int player, uint32_t flags, const void* blob, int32_
     if (slot->settings) {
         for (const SettingsSection& settings : kSettingsSections) {
             if (!(flags & settings.flag)) continue;
-            take(settings.flag, settings.name, [&](const ConfigItem* s) {
-                return slot->settings->UpdateSettingsData(settings.flag, s->data.get(), s->length);
+            take(settings.flag, settings.name, [&](const tvk::PackedRecord* s) {
+                return slot->settings->UpdateSettingsData(settings.flag, s->data, s->length);
             });
         }
     }

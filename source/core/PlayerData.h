@@ -18,12 +18,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/ProgressData.h"
 #include "core/SettingsData.h"
 #include "core/StatsData.h"
 #include "foundation/Types.h"
 
+class Config;
 class scStream;
 
 // One player's sets as the game hands them to Initialize.
@@ -110,6 +112,8 @@ public:
     // A new blob of the selected data sets of a player (one section per selected set the player
     // has); its size, 0 for a player index of 4 or more.
     int32_t GetDataBuffer(int player, uint32_t flags, std::unique_ptr<uint8_t[]>& out) const;
+    // The same into a vector the caller reuses from one blob to the next.
+    int32_t GetDataBuffer(int player, uint32_t flags, std::vector<uint8_t>& out) const;
     // Takes in the selected sections of a blob. False when the blob does not unpack, or when a
     // selected set that the player has finds its section missing, refused or of the wrong length;
     // the sections that fit are taken in all the same. `refused`, when given, receives the flags of
@@ -154,8 +158,12 @@ private:
     };
 
     const Slot* GetSlot(int player) const;
+    // Fills a Config with one section per selected data set the player has.
+    void FillConfig(int player, uint32_t flags, Config& config) const;
     bool SetProgress(int player, const char* name, const UserDataValue& value, void* context);
     bool GetProgress(int player, const char* name, uint8_t type, UserDataValue& out, void* index, void* list);
+    template <class T>
+    bool GetTypedProgress(int player, const char* name, T& out, void* index, void* list);
 
     uint8_t m_player_count = 0;
     Slot m_slots[MAX_PLAYERS];

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -72,21 +73,24 @@ int32_t ParseDecimal(const char* text)
 
 bool IsDefault(const char* value) { return value && ::strcasecmp(value, "default") == 0; }
 
-// Field-by-field block transfer: each block is a sequence of bytes and byte arrays.
+// Field-by-field block transfer: each block is a sequence of bytes and byte arrays, visited in
+// their order by SettingsData::VisitBlock, once for writing and once for reading.
 class BlockOut {
 public:
     explicit BlockOut(uint8_t* out) : m_out(out) {}
     template <class T>
-    void put(const T& field)
+    void field(const T& value)
     {
         static_assert(alignof(T) == 1);
-        std::memcpy(m_out, &field, sizeof field);
-        m_out += sizeof field;
+        std::memcpy(m_out, &value, sizeof value);
+        m_out += sizeof value;
     }
-    void zeros(size_t n)
+    // The password never leaves the record.
+    template <size_t N>
+    void password(const char (&)[N])
     {
-        std::memset(m_out, 0, n);
-        m_out += n;
+        std::memset(m_out, 0, N);
+        m_out += N;
     }
 
 private:
@@ -97,24 +101,24 @@ class BlockIn {
 public:
     explicit BlockIn(const uint8_t* in) : m_in(in) {}
     template <class T>
-    void get(T& field)
+    void field(T& value)
     {
         static_assert(alignof(T) == 1);
-        std::memcpy(&field, m_in, sizeof field);
-        m_in += sizeof field;
+        std::memcpy(&value, m_in, sizeof value);
+        m_in += sizeof value;
+        // Text fields taken in from a file always end in a NUL within the field.
+        if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>) value[std::extent_v<T> - 1] = '\0';
     }
-    void skip(size_t n) { m_in += n; }
+    // The record keeps its own password.
+    template <size_t N>
+    void password(char (&)[N])
+    {
+        m_in += N;
+    }
 
 private:
     const uint8_t* m_in;
 };
-
-// Text fields taken in from a file always end in a NUL within the field.
-template <size_t N>
-void Terminate(char (&text)[N])
-{
-    text[N - 1] = '\0';
-}
 
 enum class Answer { Changed, True };
 
@@ -240,47 +244,53 @@ int32_t SettingsData::GetBlockSize(uint32_t flag)
     }
 }
 
+template <class Self, class Visitor>
+bool SettingsData::VisitBlock(Self& self, uint32_t flag, Visitor& block)
+{
+    switch (flag) {
+    case FLAG_GENERAL:
+        block.field(self.m_general.difficulty);
+        block.field(self.m_general.bullet_camera);
+        block.field(self.m_general.reserved);
+        block.field(self.m_general.profile_name);
+        return true;
+    case FLAG_CONTROLS:
+        block.field(self.m_controls.sensitivity_x);
+        block.field(self.m_controls.sensitivity_y);
+        block.field(self.m_controls.key_bindings);
+        block.field(self.m_controls.reserved);
+        block.field(self.m_controls.invert_look);
+        return true;
+    case FLAG_GRAPHICS:
+        block.field(self.m_video.resolution);
+        block.field(self.m_video.antialias_quality);
+        block.field(self.m_video.anisotropy_quality);
+        block.field(self.m_video.texture_quality);
+        block.field(self.m_video.shadow_quality);
+        block.field(self.m_video.soft_particles);
+        block.field(self.m_video.depth_of_field);
+        block.field(self.m_video.reserved);
+        block.field(self.m_video.brightness);
+        return true;
+    case FLAG_NETWORK:
+        block.field(self.m_network.nick);
+        block.field(self.m_network.email);
+        block.password(self.m_network.password);
+        return true;
+    case FLAG_AUDIO:
+        block.field(self.m_audio.sound_volume);
+        block.field(self.m_audio.music_volume);
+        block.field(self.m_audio.voice_volume);
+        return true;
+    default: return false;
+    }
+}
+
 bool SettingsData::WriteBlock(uint32_t flag, uint8_t* out) const
 {
     if (!out) return false;
     BlockOut block(out);
-    switch (flag) {
-    case FLAG_GENERAL:
-        block.put(m_general.difficulty);
-        block.put(m_general.bullet_camera);
-        block.put(m_general.reserved);
-        block.put(m_general.profile_name);
-        return true;
-    case FLAG_CONTROLS:
-        block.put(m_controls.sensitivity_x);
-        block.put(m_controls.sensitivity_y);
-        block.put(m_controls.key_bindings);
-        block.put(m_controls.reserved);
-        block.put(m_controls.invert_look);
-        return true;
-    case FLAG_GRAPHICS:
-        block.put(m_video.resolution);
-        block.put(m_video.antialias_quality);
-        block.put(m_video.anisotropy_quality);
-        block.put(m_video.texture_quality);
-        block.put(m_video.shadow_quality);
-        block.put(m_video.soft_particles);
-        block.put(m_video.depth_of_field);
-        block.put(m_video.reserved);
-        block.put(m_video.brightness);
-        return true;
-    case FLAG_NETWORK:
-        block.put(m_network.nick);
-        block.put(m_network.email);
-        block.zeros(sizeof m_network.password);
-        return true;
-    case FLAG_AUDIO:
-        block.put(m_audio.sound_volume);
-        block.put(m_audio.music_volume);
-        block.put(m_audio.voice_volume);
-        return true;
-    default: return false;
-    }
+    return VisitBlock(*this, flag, block);
 }
 
 int32_t SettingsData::GetSettingsData(uint32_t flag, std::unique_ptr<uint8_t[]>& out) const
@@ -297,46 +307,7 @@ bool SettingsData::UpdateSettingsData(uint32_t flag, const void* data, int32_t s
     int32_t expected = GetBlockSize(flag);
     if (!data || expected == 0 || size != expected) return false;
     BlockIn block(static_cast<const uint8_t*>(data));
-    switch (flag) {
-    case FLAG_GENERAL:
-        block.get(m_general.difficulty);
-        block.get(m_general.bullet_camera);
-        block.get(m_general.reserved);
-        block.get(m_general.profile_name);
-        Terminate(m_general.profile_name);
-        break;
-    case FLAG_CONTROLS:
-        block.get(m_controls.sensitivity_x);
-        block.get(m_controls.sensitivity_y);
-        block.get(m_controls.key_bindings);
-        block.get(m_controls.reserved);
-        block.get(m_controls.invert_look);
-        break;
-    case FLAG_GRAPHICS:
-        block.get(m_video.resolution);
-        Terminate(m_video.resolution);
-        block.get(m_video.antialias_quality);
-        block.get(m_video.anisotropy_quality);
-        block.get(m_video.texture_quality);
-        block.get(m_video.shadow_quality);
-        block.get(m_video.soft_particles);
-        block.get(m_video.depth_of_field);
-        block.get(m_video.reserved);
-        block.get(m_video.brightness);
-        break;
-    case FLAG_NETWORK:
-        block.get(m_network.nick);
-        block.get(m_network.email);
-        Terminate(m_network.nick);
-        Terminate(m_network.email);
-        break;
-    case FLAG_AUDIO:
-        block.get(m_audio.sound_volume);
-        block.get(m_audio.music_volume);
-        block.get(m_audio.voice_volume);
-        break;
-    }
-    return true;
+    return VisitBlock(*this, flag, block);
 }
 
 bool SettingsData::CheckSettingsChanged(uint32_t flag, const void* data, int32_t size, int) const

@@ -126,6 +126,10 @@ public:
     void ApplySettings(uint32_t flags) const;
 
 private:
+    // Visits the block's fields in their order: `field` for each, `password` for the password.
+    template <class Self, class Visitor>
+    static bool VisitBlock(Self& self, uint32_t flag, Visitor& visitor);
+
     GeneralSettings m_general;
     ControlSettings m_controls;
     VideoSettings m_video;

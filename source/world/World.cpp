@@ -1,9 +1,13 @@
 // World: construction and teardown, the object registry and the per-frame object pass.
 #include "world/World.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "objects/BaseObject.h"
+#include "objects/PrefabPosition.h"
+#include "objects/PrefabTemplate.h"
+#include "physics/PhyWorld.h"
 #include "script/luaScript.h"
 #include "script/luaScriptManager.h"
 
@@ -37,6 +41,7 @@ World::~World()
     for (BaseObject* object : m_reset_bin) take(object);
     for (BaseObject* object : m_advance_list) object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
     m_objects.Free();
+    m_loaded_objects.Free();
     m_reset_bin.Free();
     m_advance_list.Free();
     m_pending_removals.Free();
@@ -44,6 +49,10 @@ World::~World()
         object->ClearFlag(BaseObject::FLAG_IN_WORLD | BaseObject::FLAG_ADVANCE_TIME);
         object->Destructor();
         delete object;
+    }
+    if (m_full) {
+        PrefabTemplate::DestroyAll();
+        PrefabPosition::DestroyAll();
     }
     if (BaseObject::GetWorld() == this) BaseObject::SetWorld(nullptr);
     if (g_world == this) g_world = nullptr;
@@ -71,6 +80,8 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
     if (object->IsInWorld()) {
         object->RemoveFromWorld();
         m_objects.Remove(object);
+        // Objects made at run time are never among the level's loaded objects.
+        if (!object->IsRuntime()) m_loaded_objects.Remove(object);
         const uint32_t id = object->GetID();
         // A partner's UnlinkObject may change this object's links too: look at each step again.
         for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {
@@ -109,6 +120,12 @@ bool World::IsObjectInAdvanceTime(BaseObject* object) const
 void World::AddToResetBin(BaseObject* object)
 {
     if (object && m_reset_bin.Find(object) < 0) m_reset_bin.Add(object);
+}
+
+void World::ReserveObjects(int32_t additional)
+{
+    const int32_t needed = m_objects.GetCount() + (additional > 0 ? additional : 0);
+    if (needed > m_objects.GetCapacity()) m_objects.Resize(std::max(needed, 2 * m_objects.GetCapacity()));
 }
 
 BaseObject* World::GetObjectByID(uint32_t id) const { return BaseObject::GetObjectFromID(id); }
@@ -168,6 +185,8 @@ void World::AdvanceTime()
     m_in_object_pass = true;
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
         m_advance_list[m_pass_index]->AdvanceTime(step);
+    // Objects move their keyframed bodies before the step and read their dynamic ones after it.
+    if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
         m_advance_list[m_pass_index]->AfterAdvanceTime();
     m_pass_index = -1;

@@ -16,6 +16,13 @@
 // per object to save. The "Version" chunk belongs to the program that loads or saves the level
 // (ReadLevelVersion, WriteLevelVersion).
 //
+// Prefabs and scene: a full load also merges the level's scene file (SceneFile.h) into the objects
+// it loaded and then builds the level's placed prefabs (PrefabPosition::LoadPrefabs); a merge (a
+// prefab file loading) merges the prefab's own scene file into the prefab's objects only.
+// `Initialize` applies the placements' presets and, in the game build, removes the placements
+// nothing needs; `Save` writes the level's prefab list, or in prefab mode the prefab's scene file
+// name and template chunk.
+//
 // One full world at a time is current (`g_world`, also `BaseObject::GetWorld`). A world belongs
 // to one thread at a time: the map-loading task while it builds it, then the main thread.
 #pragma once
@@ -35,6 +42,7 @@ class UChunkFile;
 struct WorldLoadOptions {
     int32_t first_free_id = 0;                                       // in: first id; out: the offset
     SimpleListDynamic<BaseObject*, 4, 0>* loaded_objects = nullptr;  // receives every created object
+    int32_t refused_records = 0;                                     // out: records that did not read whole
 };
 
 // What a save is given: the objects to save, the prefab-template mode and the platform saved for.
@@ -73,6 +81,9 @@ public:
     void UnregisterObjectFromAdvanceTime(BaseObject* object);
     bool IsObjectInAdvanceTime(BaseObject* object) const;
     void AddToResetBin(BaseObject* object);
+    // Makes room for that many more objects in the object list at once (growing it at least
+    // twofold), so that adding many objects one by one does not copy the list again and again.
+    void ReserveObjects(int32_t additional);
 
     BaseObject* GetObjectByID(uint32_t id) const;
     BaseObject* ObjectByName(int32_t index, const char* name) const;
@@ -83,9 +94,9 @@ public:
     const SimpleListDynamic<BaseObject*, 4, 0>& GetResetBin() const { return m_reset_bin; }
 
     // ---- Per frame
-    // The clock advances; script timers; every registered object's AdvanceTime, then their
-    // AfterAdvanceTime; deferred removals; the reset bin; on the first advance after Initialize,
-    // the level scripts' main functions.
+    // The clock advances; script timers; every registered object's AdvanceTime, the physics
+    // world's step (when there is one), then their AfterAdvanceTime; deferred removals; the reset
+    // bin; on the first advance after Initialize, the level scripts' main functions.
     void AdvanceTime();
     // After loading: every registered object's postLoadUpdate, removals deferred to the end.
     void postLoadUpdate();
@@ -116,6 +127,15 @@ public:
     // Runs the level's configuration script, "scripts/<level name>.lua" beside the level file, in
     // the shared script globals; 1 for a null path, else 0.
     int LoadScriptMapConfig(const char* map_path);
+    // Merges the scene file that the level's "SceneFileName" chunk names into the level's loaded
+    // objects and records its name; false when the level names none or the scene does not load.
+    bool LoadSceneFile(UChunkFile* file, bool skip_prefabs);
+    const char* GetSceneFileName() const { return m_scene_file_name.c_str(); }
+    // The scene file name a level save writes (tools).
+    void SetSceneFileName(const char* name) { m_scene_file_name = name; }
+    // The objects the level file created, and those its scene file added (run-time and prefab
+    // objects are not among them).
+    const SimpleListDynamic<BaseObject*, 4, 0>& GetLoadedObjects() const { return m_loaded_objects; }
 
     uint32_t GetMapVersion() const { return m_map_version; }
     const char* getMapPath() const { return m_map_path.c_str(); }
@@ -133,11 +153,15 @@ private:
     void CallLevelScriptsMain();
     // Removes the object, gives it its Destructor hook and deletes it.
     void DestroyObject(BaseObject* object);
+    // Reads the "SceneFileName" chunk and merges that scene into the list; `merge` records the name
+    // in the prefab template being loaded instead of the world.
+    bool MergeSceneFile(UChunkFile* file, bool skip_prefabs, SimpleListDynamic<BaseObject*, 4, 0>* objects, bool merge);
 
     SimpleListDynamic<BaseObject*, 4, 0> m_objects;
     SimpleListDynamic<BaseObject*, 4, 0> m_reset_bin;
     SimpleListDynamic<BaseObject*, 4, 0> m_advance_list;
     SimpleListDynamic<BaseObject*, 4, 0> m_pending_removals;
+    SimpleListDynamic<BaseObject*, 4, 0> m_loaded_objects;
     bool m_in_object_pass = false;
     // The index of the object the pass is at, so that an object deleted during the pass keeps
     // the pass on the object after it.
@@ -151,6 +175,7 @@ private:
     bool m_first_advance = false;
     uint32_t m_data_crc = 0;
     baseString m_map_path;
+    baseString m_scene_file_name;
 };
 
 extern World* g_world;

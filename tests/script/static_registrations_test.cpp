@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,28 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
 {
     std::vector<std::string> entries;
     for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
-    EXPECT_EQ(entries, (std::vector<std::string>{"GameCore", "GameDependentIface", "GameParams", "GameStateManager", "state",
-                                                  "gsBaseGameState", "BaseObject", "GeometricObject", "TransformObject", "luaTimer",
-                                                  "scClass", "AmbientSound", "SoundController", "COLOR", "VECTOR3"}));
+    // The engine's declaration order; classes take their place in it as their subsystems land.
+    static const std::vector<std::string> kEngineOrder = {
+        "AI", "AIActionPoint", "AIActionPointBase", "AIAnimationPoint", "AIBot", "AILocalObstacle", "AIPointBase",
+        "AISpawner", "AISwitchableObstacle", "AIZone", "DialogSystem", "GameCore", "GameDependentIface",
+        "GameParams", "GameStateManager", "state", "gsBaseGameState", "World", "WorldResourceLoader", "gpBase",
+        "gpRailCamera", "NoiseSystem", "Emitter", "EffectManager", "HitEffectManager", "Material", "Renderer", "Gui",
+        "asAnimationMixer", "NetGameState", "SessionManager", "Actor", "ActorHud", "ActorProperties",
+        "AmbientLight", "Animal", "BaseActor", "BaseHunterSense", "BaseLight", "BaseObject", "BaseTrigger", "Bird",
+        "BirdPoint", "BirdSpawner", "BoxTrigger", "Camera", "CollidableObject", "ControllableObject", "Corona",
+        "CoverScoring", "csBaseController", "csController", "csControllerActor", "csControllerActorAI",
+        "csControllerActorPlayer", "DamageZone", "DeadBody", "DestroyableObject", "DirectionalLight", "Fog",
+        "GameObjective", "GameObjectivesManager", "GeometricObject", "HSAnimalSign", "HSCheckPoint", "HSPickup",
+        "ItemSpawner", "FakeItemSpawner", "Mesh", "MountedWeapon", "PointLight", "PrefabPosition", "RadialTrigger",
+        "ResourceLoadHelper", "ShotTrigger", "Spline", "SpotLight", "Target", "TargetState", "TargetPosition",
+        "TrackObject", "KeyPointBase", "KeyPointScript", "TransformObject", "ViewTrigger", "VLCHPoint",
+        "wsAudioItem", "wsHealthPack", "wsInventory", "wsItem", "wsModeBase", "wsRechargeStation", "wsSkull",
+        "RenderParam", "luaRPC", "netVar", "luaTimer", "scClass", "AmbientSound", "SoundController", "DebugTexts",
+        "COLOR", "VECTOR3"};
+    EXPECT_TRUE(InOrder(kEngineOrder, entries)) << ::testing::PrintToString(entries);
+    for (const char* name : {"state", "BaseObject", "GeometricObject", "TransformObject", "luaTimer", "scClass",
+                                    "COLOR", "VECTOR3"})
+        EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
     EXPECT_EQ(ClassNames(), TableClasses());
     // One register callback per entry, script tables included.
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));

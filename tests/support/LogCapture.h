@@ -1,6 +1,8 @@
 // LogCapture: records every message passed to the engine's log entry points while it lives.
+// Messages may come from any thread (tasks log too); `messages()` is for when they have stopped.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ public:
     const std::vector<Message>& messages() const { return m_messages; }
     bool contains(const std::string& text) const
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (const Message& m : m_messages)
             if (m.text.find(text) != std::string::npos) return true;
         return false;
@@ -30,8 +33,11 @@ public:
 private:
     static void Record(LogEntry entry, const char* message, void* self)
     {
-        static_cast<LogCapture*>(self)->m_messages.push_back({entry, message});
+        auto* capture = static_cast<LogCapture*>(self);
+        std::lock_guard<std::mutex> lock(capture->m_mutex);
+        capture->m_messages.push_back({entry, message});
     }
+    mutable std::mutex m_mutex;
     std::vector<Message> m_messages;
 };
 

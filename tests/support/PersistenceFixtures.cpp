@@ -77,7 +77,7 @@ const char* TestKeyNames::GetKeyName(int index) const
 
 int32_t BlobStats::GetStatsData(std::unique_ptr<uint8_t[]>& out)
 {
-    out = std::make_unique<uint8_t[]>(bytes.size() + 1);
+    out = std::make_unique_for_overwrite<uint8_t[]>(bytes.size() + 1);
     if (!bytes.empty()) std::memcpy(out.get(), bytes.data(), bytes.size());
     return int32_t(bytes.size());
 }
@@ -91,7 +91,7 @@ bool BlobStats::UpdateStatsData(const uint8_t* data, int32_t size)
 
 int32_t BlobProgress::GetProgressData(std::unique_ptr<uint8_t[]>& out)
 {
-    out = std::make_unique<uint8_t[]>(bytes.size() + 1);
+    out = std::make_unique_for_overwrite<uint8_t[]>(bytes.size() + 1);
     if (!bytes.empty()) std::memcpy(out.get(), bytes.data(), bytes.size());
     return int32_t(bytes.size());
 }

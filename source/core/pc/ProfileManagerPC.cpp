@@ -1,5 +1,6 @@
 #include "core/pc/ProfileManagerPC.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -64,7 +65,12 @@ ProfileManagerPC::ProfileManagerPC()
     m_profile = std::make_unique<ProfilePC>();
 }
 
-ProfileManagerPC::~ProfileManagerPC() { m_profile.reset(); }
+ProfileManagerPC::~ProfileManagerPC()
+{
+    // A background transfer of the profile still uses the manager: it ends first.
+    static_cast<ProfilePC*>(m_profile.get())->FinishTask();
+    m_profile.reset();
+}
 
 void ProfileManagerPC::ClearList()
 {
@@ -121,41 +127,31 @@ bool ProfileManagerPC::SaveProfiles()
     return true;
 }
 
-bool ProfileManagerPC::LoadProfiles()
+int ProfileManagerPC::LoadListFromBytes(const uint8_t* bytes, uint32_t size)
 {
-    void* handle = FileIO::OpenFile(LIST_FILE, kOpenExisting, kAccessRead);
-    if (handle == INVALID_FILE_HANDLE) return false;
-    std::vector<uint8_t> bytes;
     Config config;
-    bool unpacked = tvk::ReadOpenFile(handle, bytes, kListFileLimit) &&
-                    config.UnpackData(bytes.data(), int32_t(bytes.size()));
-    const ConfigItem* section = unpacked ? config.FindSection(SECTION_NAME) : nullptr;
-    if (unpacked && !section) return true;  // no list in the file: the list stays as it is
-
-    bool valid = section && section->length == SECTION_SIZE;
+    if (size > uint32_t(INT32_MAX) || !config.UnpackData(bytes, int32_t(size))) {
+        ClearList();
+        return -1;
+    }
+    const ConfigItem* section = config.FindSection(SECTION_NAME);
+    if (!section) return 0;
     uint8_t count = 0, last = 0;
     uint8_t numbers[MAX_PROFILES];
     char names[MAX_PROFILES][NAME_SIZE];
-    if (valid) {
-        tvk::ByteReader reader(section->data.get(), size_t(section->length));
-        reader.u8(count);
-        reader.u8(last);
-        reader.bytes(numbers, sizeof numbers);
-        for (char* name : names) reader.bytes(name, NAME_SIZE);
-        valid = reader.ok() && count <= MAX_PROFILES;
-        bool used[MAX_PROFILES] = {};
-        for (int i = 0; valid && i < count; ++i) {
-            valid = ValidNumber(numbers[i]) && !used[numbers[i]];
-            if (valid) used[numbers[i]] = true;
-        }
-    }
-    if (!valid) {
-        bool kept = tvk::SetUserFileAside(LIST_FILE, tvk::kDamagedSuffix);
-        LOG("The profile list '%s' is damaged; %s", LIST_FILE, kept ? "kept aside" : "it could not be kept aside");
-        ClearList();
-        return false;
+    tvk::ByteReader reader(section->data.get(), size_t(section->length));
+    reader.u8(count);
+    reader.u8(last);
+    reader.bytes(numbers, sizeof numbers);
+    for (char* name : names) reader.bytes(name, NAME_SIZE);
+    bool valid = section->length == SECTION_SIZE && reader.ok() && count <= MAX_PROFILES;
+    bool used[MAX_PROFILES] = {};
+    for (int i = 0; valid && i < count; ++i) {
+        valid = ValidNumber(numbers[i]) && !used[numbers[i]];
+        if (valid) used[numbers[i]] = true;
     }
     ClearList();
+    if (!valid) return -1;
     m_count = count;
     m_last_signed_in = last;
     for (int i = 0; i < count; ++i) {
@@ -163,7 +159,21 @@ bool ProfileManagerPC::LoadProfiles()
         std::memcpy(m_names[i], names[i], NAME_SIZE);
         m_names[i][NAME_SIZE - 1] = '\0';
     }
-    return true;
+    return 1;
+}
+
+bool ProfileManagerPC::LoadProfiles()
+{
+    void* handle = FileIO::OpenFile(LIST_FILE, kOpenExisting, kAccessRead);
+    if (handle == INVALID_FILE_HANDLE) return false;
+    std::vector<uint8_t> bytes;
+    bool read = tvk::ReadOpenFile(handle, bytes, kListFileLimit);
+    int result = read ? LoadListFromBytes(bytes.data(), uint32_t(bytes.size())) : -1;
+    if (result >= 0) return true;
+    bool kept = tvk::SetUserFileAside(LIST_FILE, tvk::kDamagedSuffix);
+    LOG("The profile list '%s' is damaged; %s", LIST_FILE, kept ? "kept aside" : "it could not be kept aside");
+    ClearList();
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

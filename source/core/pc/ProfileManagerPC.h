@@ -63,6 +63,10 @@ public:
     int GetProfileCount() const override { return m_count; }
     int GetProfilesCount() const { return m_count; }
 
+    // Takes a list from the bytes of "profiles.dat": 1 taken, 0 no list in it (nothing changes),
+    // -1 refused (the list is then empty).
+    int LoadListFromBytes(const uint8_t* bytes, uint32_t size);
+
     // The name listed for a number, or null.
     const char* GetListedName(uint32_t number) const;
     uint8_t GetLastSignedIn() const { return m_last_signed_in; }

@@ -14,6 +14,15 @@ namespace {
 
 constexpr uint32_t kSettings = PlayerData::FLAGS_SETTINGS;
 
+// The bytes of the file being read or written. Each thread keeps its own, so that a profile's
+// main-thread transfers and its background task never share one, and a thread's later transfers
+// reuse the memory of its earlier ones.
+std::vector<uint8_t>& TransferBuffer()
+{
+    thread_local std::vector<uint8_t> buffer;
+    return buffer;
+}
+
 }  // namespace
 
 SaveLoadProfileDataTask::~SaveLoadProfileDataTask() { WaitForThreadRelease(); }
@@ -38,6 +47,14 @@ int ProfilePC::Initialize()
 {
     SetID(NO_PROFILE);
     return LoadSettings();
+}
+
+void ProfilePC::FinishTask()
+{
+    if (!m_task) return;
+    m_task->WaitForThreadRelease();
+    m_last_task_result = m_task->GetResult();
+    m_task.reset();
 }
 
 void ProfilePC::AdvanceTime(float)
@@ -75,7 +92,7 @@ bool ProfilePC::LoadFile(const char* file, uint32_t flags)
     if (!manager || !data) return false;
     void* handle = manager->CreateProfileFile(file, true);
     if (handle == INVALID_FILE_HANDLE) return true;  // no file: the defaults stay
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = TransferBuffer();
     uint32_t refused = flags;
     bool read = tvk::ReadOpenFile(handle, bytes, MAX_DATA_FILE);
     if (read && bytes.empty()) return true;
@@ -108,10 +125,10 @@ bool ProfilePC::SaveFile(const char* file, uint32_t flags)
     ProfileManager* manager = ProfileManager::getInstance();
     PlayerData* data = PlayerData::GetInstance();
     if (!manager || !data) return false;
-    std::unique_ptr<uint8_t[]> blob;
+    std::vector<uint8_t>& blob = TransferBuffer();
     int32_t size = data->GetDataBuffer(0, flags, blob);
     void* handle = manager->CreateProfileFile(file, false);
-    if (!tvk::WriteOpenFile(handle, blob.get(), uint32_t(size > 0 ? size : 0))) {
+    if (!tvk::WriteOpenFile(handle, blob.data(), uint32_t(size > 0 ? size : 0))) {
         LOG("Profile file '%s' could not be written", file);
         return false;
     }

@@ -72,6 +72,8 @@ public:
     int SaveStats() override;
 
     bool IsTaskRunning() const { return m_task != nullptr; }
+    // Waits for a running task and reaps it.
+    void FinishTask();
     // The result of the last background load or save that AdvanceTime reaped (0 before any).
     int GetLastTaskResult() const { return m_last_task_result; }
     // The data-set flags whose file was found damaged (and kept aside) by the last load.
