@@ -31,6 +31,7 @@
 #include "foundation/math/SineTables.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
+#include "physics/PhyWorld.h"
 #include "render/Renderer.h"
 #include "sound/SoundController.h"
 #include "sound/SoundDevice.h"
@@ -108,7 +109,8 @@ GameCore::GameCore()
     m_script_manager->setGCParams(kScriptGCPause, kScriptGCStepMultiplier, nullptr, nullptr);
     Step("script global \"game\"");
     ScriptBinding<GameCore>::PublishGlobalProtected(m_script_manager->getLuaState(), this);
-    Skip("physics world");
+    Step("physics world");
+    if (!PhyWorld::GetInstance()->Initialize()) tvk::ConsoleLog("Game core: the physics world could not be set up\n");
     Step("game-state manager");
     GameStateManager::Create();
     GameStateManager* gsm = GameStateManager::GetInstance();
@@ -193,6 +195,8 @@ GameCore::~GameCore()
     DeleteStep("global script state", m_global_state);
     DeleteStep("stream manager", m_stream_manager);
     DeleteStep("resource manager", m_resource_manager);
+    StepDown("physics world");
+    PhyWorld::DeleteInstance();
     StepDown("script global \"game\"");
     if (lua_State* L = m_script_manager ? m_script_manager->getLuaState() : nullptr) {
         lua_pushnil(L);

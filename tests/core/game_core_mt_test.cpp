@@ -134,7 +134,7 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     // Constructors.
     EXPECT_TRUE(InOrder(Lines("start-up: "),
                         {"system clock", "sine tables", "CRC-32 table", "script manager", "script global \"game\"",
-                         "physics world skipped (its subsystem is not built yet)", "game-state manager",
+                         "physics world", "game-state manager",
                          "state \"Boot\"", "state \"VideoPlayback\"", "state \"Startup\"", "state \"MainMenu\"",
                          "state \"LoadMap\" skipped (its subsystem is not built yet)", "language", "stream manager",
                          "resource manager", "load counters", "global script state", "object factory", "console",
@@ -191,7 +191,7 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     EXPECT_EQ(g_sin_table_256, nullptr);
     EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "game parameters", "resources",
                                               "global script state", "stream manager", "resource manager",
-                                              "script global \"game\"", "game-state manager", "sine tables",
+                                              "physics world", "script global \"game\"", "game-state manager", "sine tables",
                                               "script manager", "object factory", "system clock"}))
         << ::testing::PrintToString(Lines("shutdown: "));
 }
