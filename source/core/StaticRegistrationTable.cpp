@@ -16,6 +16,8 @@
 #include "script/StaticRegistrations.h"
 #include "script/luaBindRegistries.h"
 #include "script/luaTimer.h"
+#include "world/World.h"
+#include "world/WorldResourceLoader.h"
 
 namespace tvk {
 namespace {
@@ -53,6 +55,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"GameStateManager", &GameStateManager::DeclareScriptClass},
     {"state", &DeclareStateTable},
     {"gsBaseGameState", &gsBaseGameState::DeclareScriptClass},
+    {"World", &World::DeclareScriptClass},
+    {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},

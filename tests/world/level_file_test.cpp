@@ -17,6 +17,7 @@
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
+#include "support/ScriptFixture.h"
 #include "world/LevelDescription.h"
 #include "world/World.h"
 
@@ -89,6 +90,7 @@ protected:
 
     tvk::test::ObjectStatics statics;
     tvk::test::FileRoots roots;
+    tvk::test::TestScriptFiles scripts;
     World world{true};
 };
 
@@ -267,7 +269,7 @@ TEST_F(LevelFileTest, DamagedRecordsAreSkippedAndTheSoundOnesLoad)
     }
 }
 
-TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
+TEST_F(LevelFileTest, ScriptSourcesAreRegisteredInMemoryUnderTheLevelsScriptFolder)
 {
     const std::string too_long_name(300, 'x');
     ChunkContent sources{"LuaScriptSources",
@@ -278,6 +280,8 @@ TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
                           tvk::test::U32Array(11), tvk::test::StringArray("../../../profiles/p"), tvk::test::StringArray("z"),
                           tvk::test::U32Array(11), tvk::test::StringArray(".."), tvk::test::StringArray("z"),
                           tvk::test::U32Array(11), tvk::test::StringArray("c:x"), tvk::test::StringArray("z"),
+                          tvk::test::U32Array(11), tvk::test::StringArray("a.b"), tvk::test::StringArray("z"),
+                          tvk::test::U32Array(11), tvk::test::StringArray("sub/dir"), tvk::test::StringArray("z"),
                           tvk::test::U32Array(11)}};
     std::vector<ChunkContent> chunks = tvk::test::SampleLevel();
     chunks.back() = sources;
@@ -286,13 +290,14 @@ TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
 
     const std::string path = "maps\\m1\\scripts\\gate_logic.lua";
     EXPECT_EQ(Object(10)->getAuthorityScriptFile(), baseString(path.c_str()));
-    FileObject written(path.c_str(), FOM_READ);
-    ASSERT_TRUE(written.IsValid());
-    std::string text(written.GetFileSize(), '\0');
-    written.Read(text.data(), uint32_t(text.size()));
-    EXPECT_EQ(text, "Script = {}\n");
-    EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "maps/m1/scripts/nobody.lua"));
-    EXPECT_EQ(Object(11)->getAuthorityScriptFile(), baseString()) << "over-long names and paths are refused";
+    SPtrReference<luaScriptFile> registered = scripts.get(path.c_str());
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(std::string(registered->GetBuffer(), registered->GetBufferSize()), "Script = {}\n");
+    EXPECT_FALSE(scripts.get("maps\\m1\\scripts\\nobody.lua")) << "a source of a missing object is skipped";
+    EXPECT_EQ(Object(11)->getAuthorityScriptFile(), baseString()) << "only plain script names are taken";
+    // Nothing reaches the disk: not beside the data, not in the user root, not outside it.
+    EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "maps"));
+    EXPECT_FALSE(std::filesystem::exists(roots.data().path() / "maps"));
     EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "profiles"));
     EXPECT_TRUE(log.contains("refused"));
 }
