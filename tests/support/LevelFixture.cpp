@@ -6,6 +6,7 @@
 #include "net/SessionManager.h"
 #include "objects/ObjectFactory.h"
 #include "script/ScriptBinding.h"
+#include "world/InternalReset.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -70,6 +71,8 @@ void ResetObjectStatics()
     g_is_creating_stream = false;
     g_saving_platform = 0;
     g_world = nullptr;
+    g_world_internal_reset = false;
+    World::ResetStatics();
     BaseObject::InstallScriptOwnerHooks();
 }
 
