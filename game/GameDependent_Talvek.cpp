@@ -1,5 +1,9 @@
 #include "GameDependent_Talvek.h"
 
+#include "TalvekPlayerData.h"
+
+void GameDependent_Talvek::InitPlayerData() { InitTalvekPlayerData(); }
+
 void GameDependent_Talvek::UpdateDeathScreen(float dt)
 {
     if (GetDeathScreenMessageId() != NO_DEATH_SCREEN_MESSAGE) SetDeathScreenTime(GetDeathScreenTime() + dt);

@@ -2,8 +2,8 @@
 //
 // The executable creates one, installs it as `GameCore::gdiface` and calls its `Initialize`
 // before the engine starts; it is deleted after the frame loop ends. So far it provides the hooks
-// the engine cannot do without (the death screen and the pick-up tap time); the title's scoring,
-// medals, career and online rules join it with the game's rules.
+// the engine cannot do without (the players' data sets, the death screen and the pick-up tap
+// time); the title's scoring, medals, career and online rules join it with the game's rules.
 #pragma once
 
 #include "core/GameDependentIface.h"
@@ -13,6 +13,8 @@ public:
     // The seconds within which a press of the use key counts as a pick-up tap.
     static constexpr float PICK_UP_TAP_TIME = 0.5f;
 
+    // The four players' statistics, progress and settings sets of the title.
+    void InitPlayerData() override;
     void UpdateDeathScreen(float dt) override;
     void InitDeathScreenMessages() override;
     float GetPickUpTapTime() override { return PICK_UP_TAP_TIME; }

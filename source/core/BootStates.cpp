@@ -7,6 +7,8 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
+#include "core/Profile.h"
+#include "core/SavedGameFS.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
 #include "script/GlobalState.h"
@@ -16,6 +18,8 @@ namespace {
 constexpr int32_t kDestructionStack = 512 * 1024;
 constexpr int32_t kMessagePriority = 10;
 constexpr uint32_t kAllSoundCategories = 0xFFFFFFFFu;
+// Every set of the player data (progress, statistics and settings).
+constexpr uint32_t kAllPlayerData = 255;
 
 // Message styles.
 constexpr uint32_t kStyleOk = 32;
@@ -35,7 +39,7 @@ constexpr const char* kMsgNetworkWaiting = "200043";
 bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
 tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
-tvk::SoundSeam* Sound() { return tvk::SoundSeam::Installed(); }
+tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
 
 void ShowPage(const char* page)
 {
@@ -316,13 +320,16 @@ void gsMainMenu::Enter(gsBaseGameState* previous)
         }
         MainMenuStartMusic();
     }
-    // The current profile saves its data here once profiles exist.
-    if (m_save_stats_and_settings == 1) m_save_stats_and_settings = 0;
+    if (m_save_stats_and_settings == 1) {
+        m_save_stats_and_settings = 0;
+        ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
+        if (Profile* profile = profiles ? profiles->GetProfile() : nullptr) profile->SaveData(kAllPlayerData, true);
+    }
     if (!m_destroy_world && m_game_completed_message) {
         ShowMessage(kMsgGameCompleted, kStyleStartupOk);
         m_game_completed_message = false;
     }
-    // The saved-game file system's device check is enabled here once it exists.
+    if (SavedGameFS* fs = g_game_core ? g_game_core->GetSavedGameFS() : nullptr) fs->EnableDeviceCheck(true);
 }
 
 void gsMainMenu::OnWorldDestroyed(void*)

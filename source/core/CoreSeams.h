@@ -67,9 +67,9 @@ private:
 };
 
 // The sound controller, as the game states drive it.
-class SoundSeam {
+class SoundControlSeam {
 public:
-    virtual ~SoundSeam() = default;
+    virtual ~SoundControlSeam() = default;
 
     virtual void AdvanceTime(float dt) = 0;
     // Category bit masks.
@@ -79,11 +79,11 @@ public:
     virtual void SetGlobalMusicVolume(float volume) = 0;
     virtual void SetGlobalSoundVolume(float volume) = 0;
 
-    static void Install(SoundSeam* seam) { s_installed = seam; }
-    static SoundSeam* Installed() { return s_installed; }
+    static void Install(SoundControlSeam* seam) { s_installed = seam; }
+    static SoundControlSeam* Installed() { return s_installed; }
 
 private:
-    inline static SoundSeam* s_installed = nullptr;
+    inline static SoundControlSeam* s_installed = nullptr;
 };
 
 // The GUI, as the game core and the game states drive it. Pages are named; a page that is not
@@ -117,8 +117,8 @@ public:
     virtual bool IsVisiblePage(const char* page) = 0;
     // Sets the page that going back from `page` shows.
     virtual void SetBackPage(const char* page, const char* back) = 0;
-    // The current page's current button becomes the named one.
-    virtual void SetCurrentPageButton(const char* button) = 0;
+    // The current button of a page (null: the current page) becomes the named one.
+    virtual void SetPageCurrentButton(const char* page, const char* button) = 0;
     // Runs the named event of the current page; false when it has none.
     virtual bool RunCurrentPageEvent(const char* event) = 0;
     // The characters in an edit area of the current page; -1 when there is no such area.

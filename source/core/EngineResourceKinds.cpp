@@ -3,6 +3,8 @@
 #include "files/ResourceManager.h"
 #include "files/TextureManager.h"
 #include "script/LuaScriptFileManager.h"
+#include "sound/SoundDevice.h"
+#include "sound/SoundSource.h"
 
 namespace {
 
@@ -12,6 +14,15 @@ std::unique_ptr<tvk::ResourceKindManager> Create(ResourceLoader& loader)
     return std::make_unique<Manager>(loader);
 }
 
+// The sound manager takes its waves from the process's sound device (when one exists yet; a
+// device made later registers itself).
+std::unique_ptr<tvk::ResourceKindManager> CreateSoundManager(ResourceLoader& loader)
+{
+    auto manager = std::make_unique<SoundManager>(loader);
+    manager->setWaveDevice(g_snd_device);
+    return manager;
+}
+
 }  // namespace
 
 const ResourceManager::KindTable& ResourceManager::EngineKinds()
@@ -19,6 +30,7 @@ const ResourceManager::KindTable& ResourceManager::EngineKinds()
     static const KindTable kinds = [] {
         KindTable table{};
         table[size_t(Kind::LuaScriptFile)] = &Create<LuaScriptFileManager>;
+        table[size_t(Kind::Sound)] = &CreateSoundManager;
         table[size_t(Kind::Texture)] = &Create<TextureManager>;
         return table;
     }();

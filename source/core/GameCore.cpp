@@ -11,6 +11,12 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/LoadingTask.h"
+#include "core/Achievements.h"
+#include "core/PlayerData.h"
+#include "core/Profile.h"
+#include "core/SavedGameFS.h"
+#include "core/TextDatabase.h"
+#include "core/pc/InputInterface.h"
 #include "files/DataStreamer.h"
 #include "files/FileObject.h"
 #include "files/ResourceManager.h"
@@ -20,9 +26,11 @@
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"
+#include "foundation/ObjectCreator.h"
 #include "foundation/math/SineTables.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
+#include "render/Renderer.h"
 #include "script/GlobalState.h"
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
@@ -160,16 +168,31 @@ GameCore::~GameCore()
         StepDown("world");
         delete g_world;
     }
+    StepDown("input interface");
+    delete m_input_interface;
+    m_input_interface = nullptr;
+    StepDown("profile manager");
+    delete m_profile_manager;
+    m_profile_manager = nullptr;
     StepDown("game parameters");
     delete m_game_params;
     m_game_params = nullptr;
     if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Release();
+    StepDown("object creator");
+    delete g_object_creator;
+    g_object_creator = nullptr;
     StepDown("resources");
     if (m_resource_manager) m_resource_manager->destroyAll();
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
     StepDown("object tables");
     BaseObject::GetIDHashTable().Clear();
     BaseObject::GetNameHashTable().Clear();
+    if (g_renderer) {
+        StepDown("renderer");
+        delete g_renderer;
+    }
+    StepDown("text library");
+    TextDatabase_FreeTextLibrary();
     StepDown("load counters");
     delete[] m_load_counters;
     m_load_counters = nullptr;
@@ -189,6 +212,13 @@ GameCore::~GameCore()
     }
     StepDown("game-state manager");
     GameStateManager::Destroy();
+    StepDown("saved-game file system and achievements");
+    delete m_saved_game_fs;
+    m_saved_game_fs = nullptr;
+    delete s_achievements;
+    s_achievements = nullptr;
+    StepDown("player data");
+    PlayerData::Destroy();
     StepDown("sine tables");
     tvk::FreeSineTables();
     StepDown("script manager");
@@ -206,10 +236,12 @@ GameCore::~GameCore()
 bool GameCore::Initialize(void*)
 {
     if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->SetRenderThread();
+    if (s_achievements) s_achievements->Initialize();
     if (m_data_streamer) m_data_streamer->OpenStream(kStartupStream, IsStartupStreamCapture(), true);
     // Network start-up reaches "offline" at once until the network layer exists.
     Skip("network start-up");
-    Skip("player data");
+    Step("player data");
+    PlayerData::Create();
     if (gdiface) {
         gdiface->InitPlayerData();
         if (gdiface->GameUsesLeaderboard()) gdiface->CreateLeaderboard();
@@ -272,7 +304,11 @@ void GameCore::PostInit()
     Skip("sound categories");
     Skip("map list");
     Skip("debug controller");
-    Skip("achievements data");
+    if (s_achievements) {
+        Step("achievements data");
+        s_achievements->LoadAchievementsData();
+        s_achievements->EnumerateAchievements();
+    }
     Step("game-dependent XML files");
     {
         XMLFileObject list(kGameDependentFiles, false);
@@ -315,7 +351,11 @@ void GameCore::PreloadConfigs() { Skip("aim-assist parameters, key bindings, act
 
 void GameCore::DetectMPMaps(bool) { Skip("multiplayer map list"); }
 
-void GameCore::LoadTextDatabase(const char*, uint32_t) { Skip("text library"); }
+void GameCore::LoadTextDatabase(const char* name, uint32_t language)
+{
+    Step("text library");
+    if (!TextDatabase_LoadTextLibrary(name, language, true)) LOG("start-up: the text library \"%s\" could not be loaded", name);
+}
 
 void GameCore::DetectCurrentLanguage()
 {
@@ -337,19 +377,26 @@ int GameCore::MainLoop()
     // with their subsystems.
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
-    // The input interface polls the keyboard and the mouse here once it exists.
+    if (m_input_interface) m_input_interface->Poll();
     if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->AdvanceTime(dt);
     // The network receive pump runs here once the network layer exists, before the states advance.
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->AdvanceTime(dt);
+    if (m_profile_manager) m_profile_manager->AdvanceTime(dt);
+    // The session manager and the network send pump join here with the network layer.
     tvk::WorldDestructionSeam* destruction = tvk::WorldDestructionSeam::Installed();
     if (!destruction || !destruction->IsDestructing()) {
         if (gdiface) gdiface->AdvanceTime(dt);
+        if (s_achievements) s_achievements->AdvanceTime(dt);
     }
     if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(false);
     return 0;
 }
 
-void GameCore::ProcessDebugEvents() { ShowStats(s_extended_stats); }
+void GameCore::ProcessDebugEvents()
+{
+    ShowStats(s_extended_stats);
+    if (PlayerData* players = PlayerData::GetInstance()) players->ShowPlayerStats();
+}
 
 void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT*)
 {

@@ -11,6 +11,9 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
+#include "core/PlayerData.h"
+#include "core/Profile.h"
+#include "core/SavedGameFS.h"
 #include "core/gsBaseGameState.h"
 #include "foundation/RndGen.h"
 #include "platform/Clock.h"
@@ -25,6 +28,9 @@ constexpr uint32_t kMsgOptionsChanged = 100082;
 constexpr uint32_t kMsgPlayMapConfirm = 100093;
 constexpr uint32_t kStyleYesNo = 1;
 constexpr uint32_t kStyleOk = 0x100;
+// The player data's setting sets: control, graphics.
+constexpr uint32_t kControlSettings = 16;
+constexpr uint32_t kGraphicsSettings = 32;
 constexpr int32_t kPriority = 10;
 
 // The statics of the command tables.
@@ -101,9 +107,36 @@ const char* TopStateName()
     return top ? top->GetName() : nullptr;
 }
 
-// Saved games exist when the saved-game file system's refreshed list has an entry; without one
-// none exist.
-bool SavedGamesExist() { return false; }
+// Saved games exist when the saved-game file system's list, refreshed now, has an entry; without
+// a saved-game file system none exist.
+bool SavedGamesExist()
+{
+    SavedGameFS* fs = g_game_core ? g_game_core->GetSavedGameFS() : nullptr;
+    if (!fs) return false;
+    fs->Refresh();
+    return fs->GetEntryCount() > 0;
+}
+
+PlayerData* Players() { return PlayerData::GetInstance(); }
+
+Profile* ActiveProfile()
+{
+    ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
+    return profiles ? profiles->GetProfile() : nullptr;
+}
+
+void SaveProfile(uint32_t flags)
+{
+    if (Profile* profile = ActiveProfile()) profile->SaveData(flags, true);
+}
+
+void RunPageEvent(const char* event)
+{
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->RunCurrentPageEvent(event);
+}
+
+// The question whether to keep changed options.
+void AskOptionsChanged() { ShowMessage(kMsgOptionsChanged, kStyleYesNo, "event_apply", "event_back"); }
 
 void SetControlsLayout(int32_t schema)
 {
@@ -151,9 +184,21 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         if (ParseFlag(value, flag)) s_mp_scope_inet = flag;
     } else if (Is(name, "bug_5882_fix")) {
         if (s_mp_scope_inet)
-            if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetCurrentPageButton("CUSTOM_MATCH");
-    } else if (Is(name, "select_difficulty_btn") || Is(name, "set_difficulty") || Is(name, "player_hud")) {
-        // Player data and the player's HUD take these once they exist.
+            if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetPageCurrentButton(nullptr, "CUSTOM_MATCH");
+    } else if (Is(name, "select_difficulty_btn")) {
+        char difficulty[16] = {};
+        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
+        if (gui && Players() && Players()->GetSettingsParameter(0, "difficulty", difficulty, sizeof difficulty)) {
+            const int level = std::atoi(difficulty);
+            gui->SetPageCurrentButton("newgame", level == 1 ? "NORMAL" : level == 2 ? "HARD" : "EASY");
+        }
+    } else if (Is(name, "set_difficulty")) {
+        if (Players() && value) {
+            Players()->SetSettingsParameter(0, "difficulty", value);
+            Players()->UpdateConfigData(0, 8);
+        }
+    } else if (Is(name, "player_hud")) {
+        // The player's HUD takes this once actors exist.
     } else if (Is(name, "restart_balancing")) {
         if (g_world) g_world->Pause(false);
         if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
@@ -185,19 +230,58 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         if (gsm) gsm->SendEvent("CheckNetwork", const_cast<char*>(value));
     } else if (Is(name, "DetectMPMaps")) {
         DetectMPMaps(false);
-    } else if (Is(name, "OptionsAndProgressSave") || Is(name, "ProgressSave") || Is(name, "OptionsSave") ||
-               Is(name, "OptionsLoad") || Is(name, "OptionsClearDirtyFlag") || Is(name, "OptionsSetDirtyFlag") ||
-               Is(name, "OptionsSaveControlls") || Is(name, "OptionsBackControlls") ||
-               Is(name, "OptionsResetDefault")) {
-        // Player data and the active profile take these once they exist.
+    } else if (Is(name, "OptionsAndProgressSave")) {
+        if (Players()) Players()->UpdateConfigData(0, PlayerData::FLAGS_SETTINGS);
+        SaveProfile(PlayerData::FLAGS_SETTINGS | PlayerData::FLAG_PROGRESS);
+    } else if (Is(name, "ProgressSave")) {
+        SaveProfile(PlayerData::FLAG_PROGRESS);
+    } else if (Is(name, "OptionsSave")) {
+        // Only changed settings are saved; the weapons' and controllers' schemas join with them.
+        if (ParseNumber(value, 0, 2, n) && Players() && Players()->GetSettingsChanged()) {
+            if (n == 1) {
+                Players()->UpdateConfigData(0, PlayerData::FLAGS_SETTINGS);
+                SaveProfile(PlayerData::FLAGS_SETTINGS);
+            } else if (n == 2) {
+                Players()->UpdateConfigData(0, kGraphicsSettings);
+                SaveProfile(PlayerData::FLAGS_SETTINGS);
+            }
+        }
+    } else if (Is(name, "OptionsLoad") || Is(name, "OptionsClearDirtyFlag")) {
+        if (Players()) Players()->SetSettingsChanged(false);
+    } else if (Is(name, "OptionsSetDirtyFlag")) {
+        if (Players()) Players()->SetSettingsChanged(true);
     } else if (Is(name, "OptionsBack")) {
-        // Without player data no setting has changed.
-        if (ParseNumber(value, -1, 3, n) && n == 0) {
-            if (m_game_platform == GP_PS2) ShowMessage(kMsgOptionsChanged, kStyleYesNo, "event_apply", "event_back");
-            else if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->RunCurrentPageEvent("event_back");
+        if (ParseNumber(value, -1, 3, n)) {
+            if (n == 0) {
+                if ((Players() && Players()->GetSettingsChanged()) || m_game_platform == GP_PS2) AskOptionsChanged();
+                else RunPageEvent("event_back");
+            } else if ((n == 1 || n == 2) && Players()) {
+                const uint32_t flags = n == 1 ? PlayerData::FLAGS_SETTINGS : kGraphicsSettings;
+                Players()->RestoreFromConfigData(0, flags);
+                Players()->ApplySettings(0, flags);
+            }
+        }
+    } else if (Is(name, "OptionsSaveControlls")) {
+        if (Players()) Players()->UpdateConfigData(0, kControlSettings);
+        if (Profile* profile = ActiveProfile()) profile->SaveSettings();
+    } else if (Is(name, "OptionsBackControlls")) {
+        if (Players()) {
+            Players()->RestoreFromConfigData(PlayerData::GetConfigActivePlayer(), kControlSettings);
+            Players()->ApplySettings(PlayerData::GetConfigActivePlayer(), kControlSettings);
         }
     } else if (Is(name, "OptionsCheckChange")) {
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->RunCurrentPageEvent("event_back");
+        bool changed = false;
+        if (Players() && value && Is(value, "all")) changed = Players()->CheckSettingsChanged(0, PlayerData::FLAGS_SETTINGS);
+        else if (Players() && value && Is(value, "controls"))
+            changed = Players()->CheckSettingsChanged(PlayerData::GetConfigActivePlayer(), kControlSettings);
+        if (PlayerData::GetConfigActivePlayer() != 0) RunPageEvent("event_apply");
+        else if (changed) AskOptionsChanged();
+        else RunPageEvent("event_back");
+    } else if (Is(name, "OptionsResetDefault")) {
+        if (Players()) {
+            Players()->ResetToDefaultData(0, PlayerData::FLAGS_SETTINGS);
+            Players()->ApplySettings(0, PlayerData::FLAGS_SETTINGS);
+        }
     } else if (Is(name, "on_close_callback")) {
         // The callback text of the current page runs in the first player's script once players
         // exist.
@@ -278,8 +362,13 @@ bool GameCore::GetAttribute(const char* name, char* out)
     if (Is(name, "update_continue")) {
         tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
         if (!gui || !(gui->IsCurrentPage("mainmenu") || gui->IsCurrentPage("storymode"))) return false;
-        if (gdiface && gdiface->IsNewGame()) return write("true");
-        if ((gdiface && gdiface->OnGoToMissionsSelectList()) || SavedGamesExist()) return write("false");
+        ProfileManager* profiles = GetProfileManager();
+        if ((profiles && !profiles->CanLoadSave()) || (gdiface && gdiface->IsNewGame())) return write("true");
+        int32_t ignore = -1;
+        const bool ignore_continue =
+            Players() && Players()->GetProgressParameter(0, "IgnoreContinue", ignore) && ignore >= 0;
+        if ((gdiface && gdiface->OnGoToMissionsSelectList()) || ignore_continue || SavedGamesExist())
+            return write("false");
         return write("true");
     }
     if (Is(name, "checkpoint_exist")) return write(SavedGamesExist() ? "true" : "false");
@@ -303,7 +392,13 @@ bool GameCore::GetAttribute(const char* name, char* out)
 bool GameCore::GetGUIConditionState(const char* name, int*)
 {
     if (!name) return false;
-    if (Is(name, "CU_CheckpointExist")) return !SavedGamesExist() && !(gdiface && gdiface->OnGoToMissionsSelectList());
+    if (Is(name, "CU_CheckpointExist")) {
+        ProfileManager* profiles = GetProfileManager();
+        Profile* profile = profiles ? profiles->GetProfile() : nullptr;
+        if (profiles && !profiles->CanLoadSave() && profile && profiles->HasSignedProfile() && !profile->IsGuest())
+            return false;
+        return !SavedGamesExist() && !(gdiface && gdiface->OnGoToMissionsSelectList());
+    }
     if (Is(name, "CU_CheckpointNotExist")) return SavedGamesExist();
     if (Is(name, "NewGameNotStarted"))
         return gdiface && (SavedGamesExist() || gdiface->GetUnlockedLevelsCount() > 1) && !gdiface->IsNewGame();

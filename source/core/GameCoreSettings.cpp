@@ -1,6 +1,7 @@
 // The game core's process-wide settings and their accessors.
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/Profile.h"
 
 bool GameCore::s_show_stats = true;
 bool GameCore::s_extended_stats = false;
@@ -127,8 +128,8 @@ bool GameCore::GetControllerConnected(int index)
 
 bool GameCore::GetActiveControllerConnected()
 {
+    // The players of a hot-seat game share controller 0.
     if (gdiface && gdiface->isShootingGallery() && gdiface->GetHotseatPlayerCount() > 1) return GetControllerConnected(0);
-    // Without a profile manager (or without an active user 0..3) controller 0 answers; the profile
-    // manager's active user picks the controller once profiles exist.
-    return GetControllerConnected(0);
+    const int user = m_profile_manager ? m_profile_manager->GetActiveUser() : -1;
+    return GetControllerConnected(ValidController(user) ? user : 0);
 }

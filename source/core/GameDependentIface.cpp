@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/GameParams.h"
+#include "core/PlayerData.h"
+#include "core/Profile.h"
 #include "foundation/RndGen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/scStream.h"
@@ -66,15 +68,19 @@ int GameDependentIface::GetUnlockedLevelsCount() { return 1; }
 int GameDependentIface::GetNextLevel() { return 0; }
 const char* GameDependentIface::GetNextMapFile() { return nullptr; }
 
-bool GameDependentIface::OnEvent(const char* name, void*)
+bool GameDependentIface::OnEvent(const char* name, void* data)
 {
     if (!name) return false;
-    // The profile manager and the player data take these events too, once they exist.
+    ProfileManager* profiles = ProfileManager::getInstance();
     if (std::strcmp(name, "OnLevelBegin") == 0) {
         m_death_screen_time = 0.0f;
+        if (profiles) profiles->OnEvent(name, data);
+        if (PlayerData* players = PlayerData::GetInstance()) players->OnEvent(name, data);
         return true;
     }
-    return std::strcmp(name, "OnNewGame") == 0;
+    if (std::strcmp(name, "OnNewGame") != 0) return false;
+    if (profiles) profiles->OnEvent(name, data);
+    return true;
 }
 
 int GameDependentIface::SaveGameDependentCheckpoint(SavedGame&) { return 0; }

@@ -16,6 +16,8 @@
 #include "script/StaticRegistrations.h"
 #include "script/luaBindRegistries.h"
 #include "script/luaTimer.h"
+#include "sound/AmbientSound.h"
+#include "sound/SoundController.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 
@@ -62,6 +64,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
+    {"AmbientSound", &AmbientSound::DeclareScriptClass},
+    {"SoundController", &SoundController::DeclareScriptClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},
 };

@@ -32,7 +32,7 @@ void gsBaseGameState::luaSetParameter(luaParams& params)
 
 void gsBaseGameState::AdvanceSound(float dt)
 {
-    if (tvk::SoundSeam* sound = tvk::SoundSeam::Installed()) sound->AdvanceTime(dt);
+    if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) sound->AdvanceTime(dt);
 }
 
 void gsBaseGameState::ClearRender()

@@ -35,10 +35,12 @@ bool DataStreamer::OpenStream(const char* path, bool write, bool compress)
 int32_t DataStreamer::CloseStream(bool)
 {
     if (!StreamActive()) return 0;
-    if (IsCapturing()) FinishCapture();
+    const bool capturing = IsCapturing();
+    if (capturing) FinishCapture();
+    const bool closed = m_file && m_file->Close();
     m_file.reset();
     EndCapture();
-    return 0;
+    return capturing && (m_write_failed || !closed) ? kCaptureFailed : 0;
 }
 
 void DataStreamer::BeginCapture(bool compress)

@@ -39,8 +39,11 @@ public:
     // Opens `path` for capturing through FileObject. False when a stream is already open, when
     // `write` is false (the base cannot read) or when the file cannot be created.
     virtual bool OpenStream(const char* path, bool write, bool compress);
-    // Capturing: writes the last block and the padding. Closes whatever is open; returns 0.
+    // Capturing: writes the last block and the padding. Closes whatever is open; returns 0, or
+    // kCaptureFailed when a capture did not reach its file whole (a write failed, or the file
+    // could not take the place of an old one, which is then kept).
     virtual int32_t CloseStream(bool force);
+    static constexpr int32_t kCaptureFailed = -1;
 
     // Capturing: appends the bytes a read delivered to the capture.
     virtual void WriteData(const void* data, uint32_t size);

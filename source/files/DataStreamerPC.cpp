@@ -110,11 +110,12 @@ bool DataStreamerPC::OpenForReading()
 int32_t DataStreamerPC::CloseStream(bool)
 {
     if (!StreamActive() && m_handle == INVALID_FILE_HANDLE) return 0;
-    if (IsCapturing()) FinishCapture();
+    const bool capturing = IsCapturing();
+    if (capturing) FinishCapture();
     // The task goes first: deleting it stops the read-ahead and waits for its thread.
     m_task.reset();
     EndCapture();
-    if (m_handle != INVALID_FILE_HANDLE) FileIO::CloseFileNoCache(m_handle);
+    const bool closed = m_handle != INVALID_FILE_HANDLE && FileIO::CloseFileNoCache(m_handle);
     m_handle = INVALID_FILE_HANDLE;
     m_decoded.reset();
     m_ring.reset();
@@ -123,7 +124,7 @@ int32_t DataStreamerPC::CloseStream(bool)
     m_decoded_offset = m_next_offset = tvk::kNone32;
     m_stream_size = 0;
     m_stream_position.store(0);
-    return 0;
+    return capturing && (m_write_failed || !closed) ? kCaptureFailed : 0;
 }
 
 void DataStreamerPC::WriteData(const void* data, uint32_t size)

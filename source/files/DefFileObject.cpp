@@ -434,8 +434,8 @@ bool DefFileObject::RefreshFileBuffer()
     // in place of the old one only when it is closed, so the old contents stay whole until then.
     FileObject out(m_fileName.c_str(), FOM_WRITE);
     if (!out.IsValid()) return false;
-    const bool ok = out.Write(text.data(), uint32_t(text.size())) == int(text.size());
-    out.Close();
+    const bool written = out.Write(text.data(), uint32_t(text.size())) == int(text.size());
+    const bool ok = out.Close() && written;
     if (ok) m_modified = false;
     return ok;
 }

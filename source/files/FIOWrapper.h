@@ -21,7 +21,8 @@ public:
     virtual uint32_t Seek(int offset, int origin) = 0;
     virtual uint32_t GetFileSize() = 0;
     virtual bool IsValid() = 0;
-    virtual void Close() = 0;
+    // False when what was written did not reach its file (see FileObject::Close).
+    virtual bool Close() = 0;
 };
 
 template <class Target>
@@ -47,10 +48,7 @@ public:
     }
     uint32_t GetFileSize() override { return m_file ? m_file->GetFileSize() : 0; }
     bool IsValid() override { return m_file && m_file->IsValid(); }
-    void Close() override
-    {
-        if (m_file) m_file->Close();
-    }
+    bool Close() override { return m_file && m_file->Close(); }
 
 private:
     FileObject* m_file;
@@ -68,7 +66,11 @@ public:
     uint32_t GetFileSize() override { return m_file->size; }
     bool IsValid() override { return m_file->IsOpen(); }
     // The buffer itself stays with its owner; the record only forgets it.
-    void Close() override { m_file->data = nullptr; }
+    bool Close() override
+    {
+        m_file->data = nullptr;
+        return true;
+    }
 
 private:
     MemoryFile* m_file;

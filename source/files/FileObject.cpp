@@ -93,13 +93,27 @@ FileObject::~FileObject()
     Close();
 }
 
-void FileObject::Close()
+bool FileObject::Close()
 {
-    if (!m_opened) return;
+    if (!m_opened) return false;
+    bool closed = true;
     if (m_from_archive)
         file_library.FileClose(uint32_t(m_handle));
     else
-        FileIO::CloseFile(GetFileHandle());
+        closed = FileIO::CloseFile(GetFileHandle());
+    m_opened = false;
+    m_handle = reinterpret_cast<uintptr_t>(INVALID_FILE_HANDLE);
+    return closed;
+}
+
+void FileObject::Abandon()
+{
+    if (!m_opened) return;
+    if (m_from_archive) {
+        Close();
+        return;
+    }
+    FileIO::AbandonFile(GetFileHandle());
     m_opened = false;
     m_handle = reinterpret_cast<uintptr_t>(INVALID_FILE_HANDLE);
 }

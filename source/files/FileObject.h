@@ -62,7 +62,13 @@ public:
     FileObject& operator=(const FileObject&) = delete;
 
     bool IsValid() const { return m_opened; }
-    void Close();
+    // Closes the file. For a written loose file the answer covers the whole write: false when a
+    // write failed, or when the final flush or the rename over the old file did not succeed (the
+    // old file is then kept). False for a file that is not open.
+    bool Close();
+    // Closes the file without completing a write: a file opened FOM_WRITE is thrown away and the
+    // file it was to replace stays as it was. Other files just close.
+    void Abandon();
 
     // Bytes read; an archive read that fails gives -1. Only for FOM_READ and FOM_READ_WRITE.
     int Read(void* buffer, uint32_t count);

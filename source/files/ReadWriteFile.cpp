@@ -128,8 +128,14 @@ bool ReadWriteFile::CheckSignature() const
 {
     if (!m_buffer || m_length < SIGNATURE_SIZE) return false;
     if (m_mode != MODE_READ && m_length <= SIGNATURE_SIZE) return false;
-    uint32_t body = m_length - SIGNATURE_SIZE;
-    return tvk::LoadLE32(m_buffer + body) == ImageCrc(m_buffer, body);
+    return SignatureMatches(m_buffer, m_length);
+}
+
+bool ReadWriteFile::SignatureMatches(const uint8_t* bytes, uint32_t length)
+{
+    if (!bytes || length < SIGNATURE_SIZE) return false;
+    uint32_t body = length - SIGNATURE_SIZE;
+    return tvk::LoadLE32(bytes + body) == ImageCrc(bytes, body);
 }
 
 void ReadWriteFile::ClearCheckPointData()

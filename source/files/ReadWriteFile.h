@@ -85,6 +85,9 @@ public:
     uint32_t GetCapacity() const { return m_capacity; }
     bool HasBuffer() const { return m_buffer != nullptr; }
 
+    // True when the last 4 of `length` bytes are the CRC-32 of the bytes before them.
+    static bool SignatureMatches(const uint8_t* bytes, uint32_t length);
+
     static uint8_t* GetGlobalBuffer() { return s_global_buffer; }
     static bool CheckPointAvailable() { return s_check_point_data && s_check_point_data_size > 0; }
     static void ClearCheckPointData();

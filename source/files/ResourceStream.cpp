@@ -218,5 +218,6 @@ bool Stream::save(const char* path) const
         file.PrintFmt("\t</package>\n");
     }
     file.PrintFmt("</stream>\n");
-    return true;
+    // A short write of any line fails the close as well.
+    return file.Close();
 }

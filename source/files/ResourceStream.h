@@ -54,7 +54,7 @@ public:
     // package of the file becomes the active one. False when the file is missing, does not parse
     // or its root element is not `stream` (nothing is added then).
     bool load();
-    // Writes the index file; false when it cannot be created.
+    // Writes the index file; false when it cannot be created or was not written whole.
     bool save(const char* path) const;
     // Releases every record and package; numbering starts at 1 again.
     void reset();

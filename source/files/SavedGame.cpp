@@ -33,7 +33,20 @@ void StoreHeader(uint8_t* out, const SavedGame::ChunkHeader& h)
 
 SavedGame::SavedGame() = default;
 
-SavedGame::~SavedGame() = default;
+SavedGame::~SavedGame()
+{
+    // The task stores the image: it goes first.
+    m_save_task.reset();
+}
+
+SaveGameTask::~SaveGameTask() { WaitForThreadRelease(); }
+
+uint32_t SaveGameTask::TaskBody()
+{
+    ReadWriteFile* image = m_game ? m_game->GetRWF() : nullptr;
+    m_result = image && image->WriteBuffer() == 0 ? 0 : -1;
+    return uint32_t(m_result);
+}
 
 void SavedGame::SetError(int error)
 {
@@ -180,6 +193,55 @@ int SavedGame::Finalize()
         at += CHUNK_HEADER_SIZE + h.size;
     }
     return m_rwf->AppendSignature() ? RESULT_OK : RESULT_FAILED;
+}
+
+bool SavedGame::WriteMetadata(const char* title, const char* text, uint8_t flags, uint32_t type,
+                              const GameSessionID& session, int32_t save_id)
+{
+    if (!Writing()) return false;
+    if (!title) title = "";
+    if (!text) text = "";
+    size_t title_length = std::strlen(title);
+    size_t text_length = std::strlen(text);
+    if (title_length + text_length > ReadWriteFile::GLOBAL_BUFFER_SIZE) return false;
+    // The marker-to-marker block exactly as it is stored, then its size and CRC in front of it.
+    tvk::ByteWriter block;
+    block.u32(METADATA_START_MARKER);
+    block.i32(save_id);
+    block.u32(type);
+    block.bytes(session.bytes, 4);
+    block.u8(flags);
+    block.u32(uint32_t(title_length));
+    block.bytes(title, title_length + 1);
+    block.u32(uint32_t(text_length));
+    block.bytes(text, text_length + 1);
+    block.u32(METADATA_END_MARKER);
+    uint8_t head[8];
+    tvk::StoreLE32(head, uint32_t(block.size()));
+    tvk::StoreLE32(head + 4, ~CRC32Update(0xFFFFFFFFu, block.buffer().data(), int32_t(block.size())));
+    return WriteArray(head, 8) == 8 && WriteArray(block.buffer().data(), int(block.size())) == int(block.size());
+}
+
+int SavedGame::Write()
+{
+    m_save_task.reset();
+    if (!m_rwf || m_mode != MODE_WRITING) return RESULT_FAILED;
+    auto task = std::make_unique<SaveGameTask>(this);
+    if (!task->Run(SAVE_TASK_STACK, nullptr)) return RESULT_FAILED;
+    m_save_task = std::move(task);
+    return RESULT_OK;
+}
+
+bool SavedGame::SaveCompleted(int* result)
+{
+    if (!m_save_task) {
+        if (result) *result = RESULT_FAILED;
+        return true;
+    }
+    if (!m_save_task->IsFinished()) return false;
+    if (result) *result = m_save_task->GetResult();
+    m_save_task.reset();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -354,6 +416,31 @@ int SavedGame::LoadChunk(const char* name, void* out, int capacity)
     return whole && closed ? int(size) : 0;
 }
 
+bool SavedGame::ReadMetadata(char* text, int capacity, uint8_t* flags, uint32_t* type, GameSessionID* session,
+                             int32_t* save_id)
+{
+    if (!Reading()) return false;
+    if (text && capacity > 0) text[0] = '\0';
+    // Size, CRC and start marker are skipped; then the fixed fields.
+    uint8_t fixed[12 + 13];
+    if (ReadArray(fixed, int(sizeof fixed)) != int(sizeof fixed)) return true;
+    if (save_id) *save_id = int32_t(tvk::LoadLE32(fixed + 12));
+    if (type) *type = tvk::LoadLE32(fixed + 16);
+    if (session) {
+        *session = GameSessionID{};
+        std::memcpy(session->bytes, fixed + 20, 4);
+    }
+    if (flags) *flags = fixed[24];
+    // The title is skipped whatever its length, so that the text is always read from its place.
+    uint8_t prefix[kStringLengthSize];
+    if (ReadArray(prefix, kStringLengthSize) != int(kStringLengthSize)) return true;
+    uint32_t title_length = tvk::LoadLE32(prefix);
+    if (title_length >= ChunkRemaining()) return true;
+    SkipArray(int(title_length + 1));
+    if (ReadString(text, capacity) < 0 && text && capacity > 0) text[0] = '\0';
+    return true;
+}
+
 int SavedGame::Close()
 {
     if (!m_rwf) return RESULT_OK;
@@ -361,3 +448,16 @@ int SavedGame::Close()
     DropImage();
     return RESULT_OK;
 }
+
+namespace tvk {
+
+std::string CheckpointFileName(const char* directory, const char* suffix)
+{
+    std::string name = directory ? directory : "";
+    name += "\\checkpoint";
+    name += suffix ? suffix : "";
+    name += ".qes";
+    return name;
+}
+
+}  // namespace tvk

@@ -17,6 +17,16 @@
 // fails (or, for ReadArray / SkipArray, stops at the end) and never touches the next chunk or
 // memory beyond the image.
 //
+// Every file the game writes starts with a "MetaData" chunk (WriteMetadata / ReadMetadata): a size
+// word M, the CRC-32 of the M bytes that follow it, then from start marker 0x79ABCDE0 to end marker
+// 0x89ABCDE0: save identifier, save type (0 automatic, 1 quick, 2 ordinary), 4 session bytes, a
+// flag byte, the title and the text (each a length word and the text with its NUL). A saved-game
+// list reads only the first kilobyte of each file to build itself from it (SavedGameFS).
+//
+// Write hands the finished image to a SaveGameTask that stores it on its own thread;
+// SaveCompleted tells when it has finished and with what result. Between Write and a true
+// SaveCompleted the SavedGame must not be touched.
+//
 // Results follow the engine's conventions: the whole-file operations return 0 or a negative code,
 // the chunk operations true/false, and the array operations a byte count or -1. The string
 // operations also record the first error met (GetCurrentError): -5 wrong mode, -7 no chunk open.
@@ -26,9 +36,26 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Task.h"
 #include "foundation/Types.h"
+#include "net/GameSessionID.h"
 
 class ReadWriteFile;
+class SavedGame;
+
+// Stores a finished image (ReadWriteFile::WriteBuffer) off the main thread.
+class SaveGameTask : public Task {
+public:
+    explicit SaveGameTask(SavedGame* game) : m_game(game) {}
+    ~SaveGameTask() override;
+    uint32_t TaskBody() override;
+    // 0 once the image was stored, -1 when it was not (or before the body ran).
+    int GetResult() const { return m_result; }
+
+private:
+    SavedGame* m_game;
+    int m_result = -1;
+};
 
 class SavedGame {
 public:
@@ -39,6 +66,18 @@ public:
     static constexpr uint32_t CHUNK_HEADER_SIZE = 16;
     // What InitializeForWriting asks the image for (the image gives at most its global buffer).
     static constexpr uint32_t WRITE_BUFFER_REQUEST = 786432;
+    static constexpr int32_t SAVE_TASK_STACK = 32 * 1024;
+
+    // The metadata chunk.
+    static constexpr const char* METADATA_CHUNK = "MetaData";
+    static constexpr uint32_t METADATA_START_MARKER = 0x79ABCDE0u;
+    static constexpr uint32_t METADATA_END_MARKER = 0x89ABCDE0u;
+    // Bytes of the marker-to-marker block besides the two texts: M = 31 + title + text lengths.
+    static constexpr uint32_t METADATA_FIXED_SIZE = 31;
+    // Save types.
+    static constexpr uint32_t SAVE_AUTOMATIC = 0;
+    static constexpr uint32_t SAVE_QUICK = 1;
+    static constexpr uint32_t SAVE_ORDINARY = 2;
 
     // Results.
     static constexpr int RESULT_OK = 0;
@@ -69,6 +108,9 @@ public:
     const char* GetTitle() const { return m_title.c_str(); }
     void SetFileName(const char* name) { m_file_name = name ? name : ""; }
     const char* GetFileName() const { return m_file_name.c_str(); }
+    // A path kept for the caller (a copy of the text).
+    void SetFilePath(const char* path) { m_file_path = path ? path : ""; }
+    const char* GetFilePath() const { return m_file_path.c_str(); }
     // Stored for the writer; the container itself does not wait.
     void SetWriteDelay(int delay) { m_write_delay = delay; }
     int GetWriteDelay() const { return m_write_delay; }
@@ -94,6 +136,16 @@ public:
     // Rewrites the file and chunk headers in place and appends the signature; -1 while a chunk is
     // open, when not writing, or when the signature does not fit.
     int Finalize();
+    // Writes the metadata block into the open chunk (normally the first, "MetaData"); false when
+    // not writing with a chunk open or when not all of it fits.
+    bool WriteMetadata(const char* title, const char* text, uint8_t flags, uint32_t type,
+                       const GameSessionID& session, int32_t save_id);
+    // Starts storing the image on a SaveGameTask (an earlier task of this game is deleted first):
+    // 0, or -1 when there is no image being written or the task could not start.
+    int Write();
+    // False while the task runs. Once it has finished: its result (0 stored, -1 not) in `result`,
+    // the task deleted, true. Without a task: true with -1 (nothing was stored).
+    bool SaveCompleted(int* result);
 
     // Reading. With bytes given, the image is a copy of them; otherwise the file is read.
     int InitializeForReading(const void* bytes = nullptr, uint32_t size = 0);
@@ -114,6 +166,12 @@ public:
     // is larger than the capacity (the chunk then stays open).
     int LoadChunk(const char* name, void* out, int capacity);
     uint32_t GetChunkSize() const { return m_chunk_open ? m_current.size : 0; }
+    // Reads the metadata block of the open chunk: the save identifier, type, session bytes and flag
+    // byte, then the text into `text` (the title is skipped). True when a chunk is open; the CRC
+    // and markers are not checked here (the saved-game list checks them). `text` is empty when
+    // the text does not fit or the block is cut short.
+    bool ReadMetadata(char* text, int capacity, uint8_t* flags, uint32_t* type, GameSessionID* session,
+                      int32_t* save_id);
     // Deletes the image after reading: 0; -1 while a chunk is open or when not reading.
     int Close();
 
@@ -134,11 +192,20 @@ private:
     int m_mode = MODE_NONE;
     int m_error = 0;
     std::string m_file_name;
+    std::string m_file_path;
     int m_version = FORMAT_VERSION;
     bool m_chunk_open = false;
     uint32_t m_chunk_count = 0;
     std::vector<ChunkHeader> m_chunks;
     std::vector<uint32_t> m_chunk_offsets;  // data offset of each chunk when reading
     uint32_t m_chunk_end = 0;               // end of the open chunk's data when reading
+    std::unique_ptr<SaveGameTask> m_save_task;
     int m_write_delay = 0;
 };
+
+namespace tvk {
+
+// The file name of a checkpoint in a directory: "<directory>\checkpoint<suffix>.qes".
+std::string CheckpointFileName(const char* directory, const char* suffix);
+
+}  // namespace tvk

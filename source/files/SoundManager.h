@@ -63,6 +63,7 @@ public:
 
     // The device that makes and releases sound data (borrowed; null: none).
     void setWaveDevice(WaveDevice<S>* device) { m_device = device; }
+    WaveDevice<S>* getWaveDevice() const { return m_device; }
 
     static void ModifyPlatformExtension(char* name) { ModifySoundPlatformExtension(name); }
 
@@ -77,6 +78,12 @@ public:
     // The sound data of that name, queued for loading in the group when it is not registered (it
     // is returned at once, loading); null when its file does not exist in the group's stream.
     S* loadAsync(const char* name, uint32_t groupId);
+
+    // Registers sound data that was read elsewhere (a worker that loaded it whole) under `name`:
+    // it is named, marked loaded and kept. When the name is registered already, the registered
+    // data stays and `loaded` goes back to the device (or is deleted without one). Answers the registered data; null (with
+    // `loaded` handed back) for a name that cannot be a sound name.
+    S* adopt(const char* name, S* loaded);
 
     // Hands the data back to the device and unregisters it; false when it is not registered.
     bool release(uint32_t crc);
@@ -140,6 +147,26 @@ S* BasicSoundManager<S>::loadAsync(const char* name, uint32_t groupId)
     }
     m_sounds.Insert(crc, sound);
     return sound;
+}
+
+template <class S>
+S* BasicSoundManager<S>::adopt(const char* name, S* loaded)
+{
+    if (!loaded) return nullptr;
+    ResourceName normalized;
+    S* registered = NormalizeSoundName(name, normalized) ? get(normalized.crc()) : nullptr;
+    if (registered || normalized.empty()) {
+        if (m_device)
+            m_device->ReleaseWave(loaded);
+        else
+            delete loaded;
+        return registered;
+    }
+    loaded->setFileName(normalized.c_str());
+    loaded->setPermanent(false);
+    loaded->onFinishedLoading();
+    m_sounds.Insert(normalized.crc(), loaded);
+    return loaded;
 }
 
 template <class S>

@@ -244,6 +244,8 @@ int UChunkFile::GetChunkCount() const
 
 void UChunkFile::HardCloseFile()
 {
+    // A file being written is thrown away: the file it was to replace stays whole.
+    if (m_file) m_file->Abandon();
     m_io.reset();
     m_file.reset();
     m_fileName.clear();
@@ -529,6 +531,6 @@ bool UChunkFile::CloseChunkFile()
     m_closed = true;
     bool ok = uint64_t(directoryOffset) + out.size() <= UINT32_MAX && WriteAll(out.buffer().data(), out.size());
     m_fileSize = uint32_t(directoryOffset + out.size());
-    m_io->Close();
-    return ok;
+    // The close writes the file in place of the old one: its answer is the file's.
+    return m_io->Close() && ok;
 }

@@ -82,7 +82,8 @@ public:
     // CRC-32 of the arrays of the chunks closed so far.
     uint32_t GetDataCRC() const;
     int GetChunkCount() const;
-    // Abandons the file: deletes the I/O and forgets the name, writing nothing more.
+    // Abandons the file: deletes the I/O and forgets the name, writing nothing more. A file being
+    // written is discarded, and the file of that name (if any) stays as it was.
     void HardCloseFile();
     void Magic() {}
 
@@ -154,7 +155,9 @@ public:
     void WriteString(const char* text);
     // One byte: 1 when the pointer is set, else 0.
     void WriteCondition(const void* pointer);
-    // Writes the directory and the trailer. A chunk still being written is left out.
+    // Writes the directory and the trailer and closes the file. A chunk still being written is
+    // left out. False when the file was not being written, a write was short, or the file could
+    // not take the place of the old one (which is then kept).
     bool CloseChunkFile();
 
 private:

@@ -35,8 +35,9 @@ BaseObject::BaseObject()
 
 BaseObject::~BaseObject()
 {
-    // A deleted object must not stay in a world's lists: the world would use it afterwards.
-    if (s_world && IsSet(FLAG_IN_WORLD | FLAG_ADVANCE_TIME)) s_world->ForgetObject(this);
+    // A deleted object must not stay in any of the world's lists, the reset bin included (an
+    // object may be binned after it left the world): the world would use it afterwards.
+    if (s_world) s_world->ForgetObject(this);
 
     // The registry entry goes whatever the id switch says: a registered object that is deleted
     // while ids are not being registered must not leave its pointer behind.

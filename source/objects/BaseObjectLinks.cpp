@@ -158,17 +158,20 @@ void BaseObject::Reindex(const SimpleListDynamic<int32_t, 4, 0>& ids, int32_t of
         kept.push_back({m_links[i].linked_id, m_links[i].direction, m_links[i].helper_id});
     ResetLinkList();
 
+    // Ids are 32-bit values: an id from the file plus the offset wraps around instead of leaving
+    // the range of a signed sum (an id beyond the valid range is logged and kept, as every id).
+    const auto moved = [offset](uint32_t id) { return id + uint32_t(offset); };
     for (const Kept& link : kept) {
         if (int32_t(link.linked_id) < 0) continue;
-        LinkObject(uint32_t(int32_t(link.linked_id) + offset), link.direction);
+        LinkObject(moved(link.linked_id), link.direction);
         if (link.helper_id < 0) continue;
-        const int32_t index = FindLinkedObject(uint32_t(int32_t(link.linked_id) + offset));
+        const int32_t index = FindLinkedObject(moved(link.linked_id));
         if (index < 0) continue;
-        m_links[index].helper_id = link.helper_id + offset;
+        m_links[index].helper_id = int32_t(moved(uint32_t(link.helper_id)));
         m_links[index].helper_object = nullptr;
     }
 
-    if (m_id != NO_ID) SetID(uint32_t(int32_t(m_id) + offset));
+    if (m_id != NO_ID) SetID(moved(m_id));
 }
 
 void BaseObject::Activate()

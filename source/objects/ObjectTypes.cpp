@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "sound/AmbientSound.h"
+
 namespace {
 
 // The object type ids, ascending. Columns: id, script constant, class, created by the factory
-// from level files, factory function (filled in as each class lands in the engine).
+// from level files, factory function (filled in as each class lands in the engine). A factory
+// function may be given as a lambda calling the class's: its address is a constant in the checks
+// below even under the undefined-behaviour sanitizer, which keeps the compiler from folding the
+// address of a library's exported function.
 constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_MESH, "OT_MESH", "Mesh", true, nullptr},
     {OT_CAMERA, "OT_CAMERA", "Camera", true, nullptr},
@@ -28,7 +33,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, nullptr},
     {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, nullptr},
-    {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, nullptr},
+    {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, [] { return AmbientSound::createNew(); }},
     {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, nullptr},
     {OT_CORONA, "OT_CORONA", "Corona", true, nullptr},
     {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, nullptr},

@@ -139,7 +139,8 @@ void World::ForgetObject(BaseObject* object)
 {
     if (!object) return;
     RemoveObjectFromWorld(object, false);
-    const int32_t index = m_advance_list.Find(object);
+    // Only a registered object is in the advance list (or waits for its deferred removal).
+    const int32_t index = object->IsSet(BaseObject::FLAG_ADVANCE_TIME) ? m_advance_list.Find(object) : -1;
     if (index >= 0) {
         m_advance_list.RemoveAt(index);
         if (index <= m_pass_index) --m_pass_index;

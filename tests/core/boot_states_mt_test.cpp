@@ -61,10 +61,10 @@ protected:
     bool Has(const std::string& line) const { return std::find(trace.begin(), trace.end(), line) != trace.end(); }
 
     Trace trace;
-    tvk::test::FakeGui gui{trace};
-    tvk::test::FakeSound sound{trace};
-    tvk::test::FakeDestruction destruction{trace};
-    tvk::test::RecordingRules rules{trace};
+    tvk::test::GuiRecorder gui{trace};
+    tvk::test::SoundRecorder sound{trace};
+    tvk::test::DestructionRecorder destruction{trace};
+    tvk::test::RulesRecorder rules{trace};
     GameStateManager* gsm = nullptr;
     gsVideoPlayback* video = nullptr;
     gsStartup* startup = nullptr;

@@ -7,6 +7,8 @@
 
 #include "core/Console.h"
 #include "core/GameStateManager.h"
+#include "core/PlayerData.h"
+#include "core/SettingsData.h"
 #include "core/gsBaseGameState.h"
 #include "core/pc/GameCorePC.h"
 #include "support/CoreFakes.h"
@@ -44,8 +46,8 @@ protected:
 
     tvk::test::FileRoots roots;
     Trace trace;
-    tvk::test::FakeGui gui{trace};
-    tvk::test::RecordingRules rules{trace};
+    tvk::test::GuiRecorder gui{trace};
+    tvk::test::RulesRecorder rules{trace};
     GameCorePC* core = nullptr;
 };
 
@@ -191,6 +193,55 @@ TEST_F(AttributesTest, Conditions)
     EXPECT_FALSE(core->GetGUIConditionState("Unknown", &message));
     rules.missions_list = true;
     EXPECT_FALSE(core->GetGUIConditionState("CU_CheckpointExist", &message));
+}
+
+// With player data: the difficulty setting round trip, the options' changed flag and the
+// question whether to keep changed options.
+class PlayerAttributesTest : public AttributesTest {
+protected:
+    void SetUp() override
+    {
+        AttributesTest::SetUp();
+        PlayerData::Create();
+        PDData sets[1];
+        sets[0].settings = new SettingsData;
+        ASSERT_TRUE(PlayerData::GetInstance()->Initialize(1, sets));
+    }
+    void TearDown() override
+    {
+        PlayerData::Destroy();
+        AttributesTest::TearDown();
+    }
+};
+
+TEST_F(PlayerAttributesTest, DifficultyAndOptions)
+{
+    EXPECT_TRUE(core->SetAttribute("set_difficulty", "1"));
+    trace.clear();
+    EXPECT_TRUE(core->SetAttribute("select_difficulty_btn", ""));
+    EXPECT_EQ(trace, (Trace{"button newgame.NORMAL"}));
+    EXPECT_TRUE(core->SetAttribute("set_difficulty", "7"));
+    trace.clear();
+    core->SetAttribute("select_difficulty_btn", "");
+    EXPECT_EQ(trace, (Trace{"button newgame.EASY"}));
+
+    EXPECT_TRUE(core->SetAttribute("OptionsSetDirtyFlag", ""));
+    EXPECT_TRUE(PlayerData::GetInstance()->GetSettingsChanged());
+    trace.clear();
+    EXPECT_TRUE(core->SetAttribute("OptionsBack", "0"));
+    EXPECT_EQ(trace, (Trace{"message 100082 style 1 confirm event_apply cancel event_back"}));
+    EXPECT_TRUE(core->SetAttribute("OptionsLoad", ""));
+    EXPECT_FALSE(PlayerData::GetInstance()->GetSettingsChanged());
+    trace.clear();
+    core->SetAttribute("OptionsBack", "0");
+    EXPECT_EQ(trace, (Trace{"event event_back"}));
+}
+
+TEST_F(AttributesTest, WithoutADifficultySettingNothingIsSelected)
+{
+    trace.clear();
+    EXPECT_TRUE(core->SetAttribute("select_difficulty_btn", ""));
+    EXPECT_TRUE(trace.empty());
 }
 
 }  // namespace

@@ -24,48 +24,17 @@
 #include "platform/RunControl.h"
 #include "platform/Window.h"
 #include "script/luaScriptManager.h"
+#include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/SdlEvents.h"
 
 namespace {
 
-// The renderer as the frame loop sees it: every call recorded with the thread it came from.
-class FakeRender : public tvk::RenderSeam {
-public:
-    void SetRenderThread() override { render_thread = std::this_thread::get_id(); }
-    bool Init(SDL_Window*, bool windowed_, int32_t w, int32_t h, int32_t rate) override
-    {
-        windowed = windowed_, width = w, height = h, refresh_rate = rate;
-        return init_answer;
-    }
-    bool BeginRendering(SDL_Window*) override
-    {
-        ++frames_begun;
-        return true;
-    }
-    void EndRendering(SDL_Window*) override { ++frames_ended; }
-    void Clear(uint32_t) override {}
-    void ProcessCommandsFromQueue(bool) override
-    {
-        ++queue_runs;
-        if (std::this_thread::get_id() != render_thread) ++queue_runs_off_render_thread;
-    }
-
-    std::thread::id render_thread;
-    bool init_answer = true;
-    bool windowed = false;
-    int32_t width = 0, height = 0, refresh_rate = 0;
-    std::atomic<int> queue_runs{0};
-    std::atomic<int> queue_runs_off_render_thread{0};
-    int frames_begun = 0;
-    int frames_ended = 0;
-};
-
 // The rules' post-initialisation waits until the main thread has run the render queue meanwhile.
 class Rules : public GameDependentIface {
 public:
-    explicit Rules(FakeRender& render) : m_render(render) {}
+    explicit Rules(tvk::test::RenderRecorder& render) : m_render(render) {}
     void UpdateDeathScreen(float) override {}
     void InitDeathScreenMessages() override {}
     float GetPickUpTapTime() override { return 0.5f; }
@@ -97,7 +66,7 @@ public:
     std::vector<float> steps;
 
 private:
-    FakeRender& m_render;
+    tvk::test::RenderRecorder& m_render;
 };
 
 class GameCoreTest : public ::testing::Test {
@@ -106,7 +75,6 @@ protected:
     {
         tvk::test::UseOffscreenVideo();
         tvk::platform::SetFixedStepDivisor(0.0);
-        tvk::RenderSeam::Install(&render);
         GameCore::ResetStatics();
         GameCore::gdiface = &rules;
         roots.data().write("scripts/common/globals.luo", std::string("GlobalsLoaded = 42\n"));
@@ -115,7 +83,6 @@ protected:
     void TearDown() override
     {
         delete core;
-        tvk::RenderSeam::Install(nullptr);
         GameCore::ResetStatics();
         GameParams::ResetStatics();
         Console::Allow(false);
@@ -155,7 +122,7 @@ protected:
 
     tvk::test::FileRoots roots;
     tvk::test::LogCapture log;
-    FakeRender render;
+    tvk::test::RenderRecorder render;
     Rules rules{render};
     GameCorePC* core = nullptr;
 };
@@ -222,7 +189,7 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     EXPECT_EQ(g_game_core, nullptr);
     EXPECT_EQ(GameStateManager::GetInstance(), nullptr);
     EXPECT_EQ(g_sin_table_256, nullptr);
-    EXPECT_TRUE(InOrder(Lines("shutdown: "), {"window", "console", "stream-capture reader", "game parameters", "resources",
+    EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "game parameters", "resources",
                                               "global script state", "stream manager", "resource manager",
                                               "script global \"game\"", "game-state manager", "sine tables",
                                               "script manager", "object factory", "system clock"}))

@@ -10,6 +10,7 @@
 #include "core/Console.h"
 #include "core/pc/GameCorePC.h"
 #include "platform/Window.h"
+#include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/SdlEvents.h"
 
@@ -66,6 +67,7 @@ protected:
     }
 
     FileRoots roots;
+    tvk::test::RenderRecorder render;
     WindowCore* core = nullptr;
     HWND window = nullptr;
 };

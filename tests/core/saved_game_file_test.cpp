@@ -63,6 +63,17 @@ TEST_F(SavedGameFileTest, RewritingReplacesTheWholeFileAndLeavesNoTemporaries)
     EXPECT_EQ(files, 1u);
 }
 
+TEST_F(SavedGameFileTest, ASaveThatCannotTakeItsNameFailsAndKeepsWhatWasThere)
+{
+    // A folder holds the save's name: the written image can never be renamed over it.
+    User().write("slot.qes/keep", std::string("kept"));
+    EXPECT_FALSE(SaveGraph(TestGraph::Build({20, 2, 5, 1}), "slot.qes"));
+    EXPECT_TRUE(fs::is_directory(Path("slot.qes")));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(User().path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "no temporary file is left";
+}
+
 TEST_F(SavedGameFileTest, CheckpointStaysInMemory)
 {
     TestGraph original = TestGraph::Build({10, 2, 3, 4});

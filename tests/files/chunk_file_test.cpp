@@ -488,6 +488,21 @@ TEST_F(ChunkFileOnDisk, DestroyingAWriterFinishesTheFileAndHardCloseAbandonsIt)
     }
     UChunkFile in("abandoned.dat", CFM_READ);
     EXPECT_FALSE(in.IsValid());
+    EXPECT_FALSE(std::filesystem::exists(UserFile("abandoned.dat"))) << "nothing of the abandoned file is left";
+
+    // Abandoning a rewrite keeps the file as it was.
+    {
+        UChunkFile out("finished.dat", CFM_WRITE);
+        out.CreateChunk("B", 2);
+        out.WriteArray("partial", 7);
+        out.CloseChunk();
+        out.HardCloseFile();
+    }
+    EXPECT_EQ(tvk::test::ReadWholeFile(UserFile("finished.dat")), expected.bytes);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(UserFile("finished.dat").parent_path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "no temporary file is left";
 }
 
 TEST_F(ChunkFileOnDisk, MissingFilesAndReadersDoNotWrite)

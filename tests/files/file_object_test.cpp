@@ -218,6 +218,34 @@ TEST_F(FileObjectTest, WrittenFilesAreReadBackFromTheUserRoot)
     EXPECT_FALSE(member.WriteEndOfFile());
 }
 
+TEST_F(FileObjectTest, OpeningADataFileForReadingAndWritingStartsTheUserCopyFromIt)
+{
+    roots.data().write("Config/game.cfg", "difficulty=2");
+    std::filesystem::create_directories(roots.user().path() / "config");
+    {
+        FileObject rw("config\\GAME.cfg", FOM_READ_WRITE);
+        ASSERT_TRUE(rw.IsValid());
+        EXPECT_EQ(rw.GetFileSize(), 12u);
+        char text[16] = {};
+        EXPECT_EQ(rw.Read(text, 15), 12);
+        EXPECT_STREQ(text, "difficulty=2");
+        rw.Seek(11, FOPM_BEGIN);
+        EXPECT_EQ(rw.Write("3", 1), 1);
+    }
+    EXPECT_EQ(Contents("config/game.cfg"), "difficulty=3") << "every later read sees the changed copy";
+    EXPECT_EQ(tvk::test::ReadWholeFile(roots.data().path() / "Config/game.cfg"), Bytes("difficulty=2"))
+        << "the data root is never written";
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(roots.user().path() / "config"))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "no temporary file is left";
+
+    // Without the user root's folder the copy cannot be made, and the open fails.
+    roots.data().write("other/x.cfg", "x");
+    EXPECT_FALSE(FileObject("other/x.cfg", FOM_READ_WRITE).IsValid());
+    EXPECT_EQ(Contents("other/x.cfg"), "x");
+}
+
 TEST_F(FileObjectTest, ReadLineTrimsAsAsked)
 {
     roots.data().write("line.txt", "  abc \r\nnext\n");

@@ -6,6 +6,7 @@
 
 #include "files/ResourceManager.h"
 #include "script/LuaScriptFileManager.h"
+#include "sound/SoundSource.h"
 #include "foundation/CRC32.h"
 #include "platform/Clock.h"
 #include "support/FileRoots.h"
@@ -50,15 +51,15 @@ std::unique_ptr<tvk::ResourceKindManager> Make(ResourceLoader& loader)
     return std::make_unique<Manager>(loader);
 }
 
-TEST(ResourceManager, TheEngineTableMakesTheScriptFileAndTextureManagersAndTheFlagStartsDynamic)
+TEST(ResourceManager, TheEngineTableMakesTheScriptFileSoundAndTextureManagersAndTheFlagStartsDynamic)
 {
     auto manager = std::make_unique<ResourceManager>();
     EXPECT_EQ(ResourceManager::getInstance(), manager.get());
     EXPECT_EQ(ResourceLoader::getInstance(), &manager->getResourceLoader());
     EXPECT_EQ(&manager->getTextureManager(), TextureManager::getInstance());
     EXPECT_EQ(&manager->getLuaScriptFileManager(), LuaScriptFileManager::getInstance());
-    for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::Material, Kind::MaterialProperties, Kind::MeshFile,
-                      Kind::Sound})
+    EXPECT_EQ(&manager->getSoundManager(), SoundManager::getInstance());
+    for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::Material, Kind::MaterialProperties, Kind::MeshFile})
         EXPECT_EQ(manager->getKindManager(kind), nullptr);
     EXPECT_TRUE(manager->getDynamicResources());
     manager->setDynamicResources(false);

@@ -67,8 +67,9 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     std::vector<std::string> entries;
     for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
     EXPECT_EQ(entries, (std::vector<std::string>{"GameCore", "GameDependentIface", "GameParams", "GameStateManager", "state",
-                                                  "gsBaseGameState", "World", "WorldResourceLoader", "BaseObject", "GeometricObject", "TransformObject", "luaTimer",
-                                                  "scClass", "COLOR", "VECTOR3"}));
+                                                  "gsBaseGameState", "World", "WorldResourceLoader", "BaseObject", "GeometricObject",
+                                                  "TransformObject", "luaTimer", "scClass", "AmbientSound", "SoundController", "COLOR",
+                                                  "VECTOR3"}));
     EXPECT_EQ(ClassNames(), TableClasses());
     // One register callback per entry, script tables included.
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));
@@ -79,8 +80,8 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     luaKeyWordLists::Enumerate(nullptr, &Collect, &Collect, &Collect, &Collect);
     EXPECT_TRUE(InOrder(g_names, {"GetLinkedObject", "GetNextBaseObject", "Wait", "MakeNormalized", "ID", "Type", "r", "g",
                                   "b", "a", "x", "y", "z", "OT_MESH", "OT_RESOURCE_LOAD_HELPER", "CONST_LINK_DIR_OUT",
-                                  "timer"}));
-    EXPECT_EQ(g_names.back(), "timer");
+                                  "timer", "sound"}));
+    EXPECT_EQ(g_names.back(), "sound");
 
     // Classes declared later (the tests' own) follow the table.
     DeclareScriptTestClasses();

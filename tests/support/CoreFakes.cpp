@@ -5,10 +5,10 @@
 
 namespace tvk::test {
 
-FakeGui::FakeGui(Trace& trace) : m_trace(trace) { GuiSeam::Install(this); }
-FakeGui::~FakeGui() { GuiSeam::Install(nullptr); }
+GuiRecorder::GuiRecorder(Trace& trace) : m_trace(trace) { GuiSeam::Install(this); }
+GuiRecorder::~GuiRecorder() { GuiSeam::Install(nullptr); }
 
-bool FakeGui::SetCurrentPage(const char* page)
+bool GuiRecorder::SetCurrentPage(const char* page)
 {
     Log(std::string("current ") + page);
     current = page;
@@ -16,19 +16,19 @@ bool FakeGui::SetCurrentPage(const char* page)
     return true;
 }
 
-void FakeGui::ShowPage(const char* page)
+void GuiRecorder::ShowPage(const char* page)
 {
     Log(std::string("show ") + page);
     visible.insert(page);
 }
 
-void FakeGui::HidePage(const char* page)
+void GuiRecorder::HidePage(const char* page)
 {
     Log(std::string("hide ") + page);
     visible.erase(page);
 }
 
-bool FakeGui::BackPage()
+bool GuiRecorder::BackPage()
 {
     Log("back");
     if (history.empty()) return false;
@@ -36,31 +36,31 @@ bool FakeGui::BackPage()
     return true;
 }
 
-void FakeGui::SetBackPage(const char* page, const char* back) { Log(std::string("back of ") + page + " is " + back); }
+void GuiRecorder::SetBackPage(const char* page, const char* back) { Log(std::string("back of ") + page + " is " + back); }
 
-bool FakeGui::RunCurrentPageEvent(const char* event)
+bool GuiRecorder::RunCurrentPageEvent(const char* event)
 {
     Log(std::string("event ") + event);
     return true;
 }
 
-void FakeGui::SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute, const char* value)
+void GuiRecorder::SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute, const char* value)
 {
     Log(std::string(ingame ? "ingame " : "background ") + area + "." + attribute + "=" + value);
 }
 
-void FakeGui::SetButtonIndex(const char* page, const char* button, int32_t index)
+void GuiRecorder::SetButtonIndex(const char* page, const char* button, int32_t index)
 {
     Log(std::string(page) + "." + button + " index " + std::to_string(index));
 }
 
-bool FakeGui::SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value)
+bool GuiRecorder::SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value)
 {
     Log(std::string(page) + "." + area + "." + attribute + "=" + value);
     return true;
 }
 
-bool FakeGui::ShowErrorMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel, int32_t)
+bool GuiRecorder::ShowErrorMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel, int32_t)
 {
     std::string line = "message " + std::to_string(text_id) + " style " + std::to_string(style);
     if (confirm) line += std::string(" confirm ") + confirm;
@@ -69,12 +69,12 @@ bool FakeGui::ShowErrorMessage(uint32_t text_id, uint32_t style, const char* con
     return true;
 }
 
-FakeSound::FakeSound(Trace& trace) : m_trace(trace) { SoundSeam::Install(this); }
-FakeSound::~FakeSound() { SoundSeam::Install(nullptr); }
+SoundRecorder::SoundRecorder(Trace& trace) : m_trace(trace) { SoundControlSeam::Install(this); }
+SoundRecorder::~SoundRecorder() { SoundControlSeam::Install(nullptr); }
 
-class FakeDestruction::DestructionTask : public Task {
+class DestructionRecorder::DestructionTask : public Task {
 public:
-    DestructionTask(FakeDestruction& owner, Callback callback, void* context)
+    DestructionTask(DestructionRecorder& owner, Callback callback, void* context)
         : m_owner(owner), m_callback(callback), m_context(context)
     {
     }
@@ -88,20 +88,20 @@ public:
     }
 
 private:
-    FakeDestruction& m_owner;
+    DestructionRecorder& m_owner;
     Callback m_callback;
     void* m_context;
 };
 
-FakeDestruction::FakeDestruction(Trace& trace) : m_trace(trace) { WorldDestructionSeam::Install(this); }
+DestructionRecorder::DestructionRecorder(Trace& trace) : m_trace(trace) { WorldDestructionSeam::Install(this); }
 
-FakeDestruction::~FakeDestruction()
+DestructionRecorder::~DestructionRecorder()
 {
     m_release.store(true);
     WorldDestructionSeam::Install(nullptr);
 }
 
-Task* FakeDestruction::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
+Task* DestructionRecorder::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
 {
     m_trace.push_back("destruction started");
     ++started;
@@ -116,13 +116,13 @@ Task* FakeDestruction::StartDestruction(int32_t stack_size, Callback on_destroye
     return task;
 }
 
-void FakeDestruction::Finish()
+void DestructionRecorder::Finish()
 {
     m_release.store(true);
     while (m_running.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool RecordingRules::OnEvent(const char* name, void* data)
+bool RulesRecorder::OnEvent(const char* name, void* data)
 {
     std::string line = std::string("rules ") + name;
     if (data) line += " " + std::to_string(*static_cast<int*>(data));

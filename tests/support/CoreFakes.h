@@ -6,6 +6,7 @@
 #include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/CoreSeams.h"
@@ -16,12 +17,48 @@ namespace tvk::test {
 
 using Trace = std::vector<std::string>;
 
+// The renderer as the frame loop sees it: every call counted, with the thread it came from.
+// Installs itself while it lives.
+class RenderRecorder : public RenderSeam {
+public:
+    RenderRecorder() { RenderSeam::Install(this); }
+    ~RenderRecorder() override { RenderSeam::Install(nullptr); }
+    void SetRenderThread() override { render_thread = std::this_thread::get_id(); }
+    bool Init(SDL_Window*, bool windowed_, int32_t w, int32_t h, int32_t rate) override
+    {
+        windowed = windowed_, width = w, height = h, refresh_rate = rate;
+        return init_answer;
+    }
+    bool BeginRendering(SDL_Window*) override
+    {
+        ++frames_begun;
+        return true;
+    }
+    void EndRendering(SDL_Window*) override { ++frames_ended; }
+    void Clear(uint32_t) override { ++clears; }
+    void ProcessCommandsFromQueue(bool) override
+    {
+        ++queue_runs;
+        if (std::this_thread::get_id() != render_thread) ++queue_runs_off_render_thread;
+    }
+
+    std::thread::id render_thread;
+    bool init_answer = true;
+    bool windowed = false;
+    int32_t width = 0, height = 0, refresh_rate = 0;
+    std::atomic<int> queue_runs{0};
+    std::atomic<int> queue_runs_off_render_thread{0};
+    int frames_begun = 0;
+    int frames_ended = 0;
+    int clears = 0;
+};
+
 // Pages exist when listed in `pages`; shown pages are visible; the current page and a history of
 // pages (back pages) are kept. Installs itself while it lives.
-class FakeGui : public GuiSeam {
+class GuiRecorder : public GuiSeam {
 public:
-    explicit FakeGui(Trace& trace);
-    ~FakeGui() override;
+    explicit GuiRecorder(Trace& trace);
+    ~GuiRecorder() override;
 
     void Init() override { Log("init"); }
     void Release() override { Log("release"); }
@@ -39,7 +76,10 @@ public:
     bool IsHistoryPage(const char* page) override { return history.count(page) > 0; }
     bool IsVisiblePage(const char* page) override { return visible.count(page) > 0; }
     void SetBackPage(const char* page, const char* back) override;
-    void SetCurrentPageButton(const char* button) override { Log(std::string("button ") + button); }
+    void SetPageCurrentButton(const char* page, const char* button) override
+    {
+        Log(std::string("button ") + (page ? std::string(page) + "." : "") + button);
+    }
     bool RunCurrentPageEvent(const char* event) override;
     int32_t GetCurrentPageEditCharCount(const char*) override { return edit_chars; }
     void SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute, const char* value) override;
@@ -62,10 +102,10 @@ private:
 };
 
 // Installs itself while it lives.
-class FakeSound : public SoundSeam {
+class SoundRecorder : public SoundControlSeam {
 public:
-    explicit FakeSound(Trace& trace);
-    ~FakeSound() override;
+    explicit SoundRecorder(Trace& trace);
+    ~SoundRecorder() override;
     void AdvanceTime(float) override { ++advances; }
     void EnableCategory(uint32_t mask) override { m_trace.push_back("sound enable " + std::to_string(mask)); }
     void DisableCategory(uint32_t mask) override { m_trace.push_back("sound disable " + std::to_string(mask)); }
@@ -80,10 +120,10 @@ private:
 
 // A destruction task that runs until `Finish`, then calls the state's callback on its own thread.
 // Installs itself while it lives.
-class FakeDestruction : public WorldDestructionSeam {
+class DestructionRecorder : public WorldDestructionSeam {
 public:
-    explicit FakeDestruction(Trace& trace);
-    ~FakeDestruction() override;
+    explicit DestructionRecorder(Trace& trace);
+    ~DestructionRecorder() override;
     Task* StartDestruction(int32_t stack_size, Callback on_destroyed, void* context) override;
     bool IsDestructing() override { return m_running.load() > 0; }
     // Lets every running destruction end and waits until their threads are done.
@@ -99,9 +139,9 @@ private:
 };
 
 // A rules object that records the hooks the core and the states call.
-class RecordingRules : public GameDependentIface {
+class RulesRecorder : public GameDependentIface {
 public:
-    explicit RecordingRules(Trace& trace) : m_trace(trace) {}
+    explicit RulesRecorder(Trace& trace) : m_trace(trace) {}
     void UpdateDeathScreen(float) override {}
     void InitDeathScreenMessages() override {}
     float GetPickUpTapTime() override { return 0.5f; }

@@ -174,6 +174,11 @@ std::vector<NamedFile> LevelFuzzSeeds()
     ChunkContent unknown = ObjectChunk({77777, 7, "unknown", {}, {}});
     ObjectRecord sound{kTestObjectType, 8, "sound", {}, {{"0 ExportPlatform", 7, "1"}}};
     seeds.push_back({"damaged.qew", LevelFile({cut, miscounted, unknown, ObjectChunk(sound)})});
+
+    // Ids at the top of the signed range: merging moves them past it.
+    ObjectRecord low{kTestObjectType, 1, "low", {{0x7FFFFFFF, 0x7FFFFFFF, 1}}, {}};
+    ObjectRecord high{kTestObjectType, 0x7FFFFFFF, "high", {{1, -1, -1}}, {}};
+    seeds.push_back({"top_ids.qew", LevelFile({ObjectChunk(low), ObjectChunk(high)})});
     return seeds;
 }
 

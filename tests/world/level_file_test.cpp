@@ -207,6 +207,28 @@ TEST_F(LevelFileTest, AMergeRenumbersFromTheFirstFreeIdAndDropsLinksLeavingTheFi
     EXPECT_EQ(world.GetObjectList().GetCount(), 6);
 }
 
+TEST_F(LevelFileTest, AMergeOfIdsAtTheTopOfTheRangeWrapsTheirIdsAsThirtyTwoBitValues)
+{
+    // Ids come from the file: the largest signed id plus the offset leaves the signed range. Ids
+    // are 32-bit values, so the sums wrap (ids above the valid range are logged and kept).
+    SimpleListDynamic<BaseObject*, 4, 0> created;
+    WorldLoadOptions options;
+    options.first_free_id = 1000;
+    options.loaded_objects = &created;
+    BaseObject::SetHasValidID(false);
+    Load({ObjectChunk({kType, 1, "low", {{0x7FFFFFFF, 0x7FFFFFFF, 1}}, {}}),
+          ObjectChunk({kType, 0x7FFFFFFF, "high", {{1, -1, -1}}, {}})},
+         "maps/prefab.fab", &options);
+    EXPECT_EQ(options.first_free_id, 999);
+    ASSERT_EQ(created.GetCount(), 2);
+    EXPECT_EQ(created[0]->GetID(), 1000u);
+    EXPECT_EQ(created[1]->GetID(), 0x7FFFFFFFu + 999u);
+    ASSERT_EQ(created[0]->GetLinkedObjectsCount(), 1);
+    EXPECT_EQ(created[0]->GetLinkedObjectID(0), int32_t(0x7FFFFFFFu + 999u));
+    EXPECT_EQ(created[0]->GetLinkList()[0].helper_id, int32_t(0x7FFFFFFFu + 999u));
+    EXPECT_EQ(created[1]->GetLinkedObjectID(0), 1000);
+}
+
 TEST_F(LevelFileTest, ObjectsForOtherPlatformsAreDeletedAfterLoading)
 {
     SimpleListDynamic<BaseObject*, 4, 0> created;
@@ -300,6 +322,17 @@ TEST_F(LevelFileTest, ScriptSourcesAreRegisteredInMemoryUnderTheLevelsScriptFold
     EXPECT_FALSE(std::filesystem::exists(roots.data().path() / "maps"));
     EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "profiles"));
     EXPECT_TRUE(log.contains("refused"));
+}
+
+TEST_F(LevelFileTest, AScriptSourceThatCannotBeRegisteredLeavesItsObjectWithItsOwnScript)
+{
+    // No script files to take the source: the object keeps the script its record names.
+    tvk::SetScriptFileSource(nullptr);
+    tvk::test::LogCapture log;
+    Load(tvk::test::SampleLevel());
+    tvk::SetScriptFileSource(&scripts);
+    EXPECT_EQ(Object(10)->getAuthorityScriptFile(), baseString("scripts/gate.lua")) << "the record's own script stays";
+    EXPECT_TRUE(log.contains("could not be registered"));
 }
 
 TEST_F(LevelFileTest, TheDescriptionWritesWhatTheFixtureBuilderLaysOut)

@@ -161,6 +161,41 @@ TEST_F(WorldTest, DeletingAnObjectTakesItOutOfEveryList)
     EXPECT_EQ(a->after_advances, 1);
 }
 
+TEST_F(WorldTest, AnObjectDeletedWhileInTheResetBinLeavesTheBin)
+{
+    struct Case {
+        const char* how;
+        void (*bin_then_delete)(World& world, TestObject* object);
+    };
+    const Case cases[] = {
+        // A script resets an object it made and then releases it.
+        {"Reset then scRelease",
+         [](World&, TestObject* object) {
+             object->scCreate();
+             object->Reset();
+             object->scRelease();
+         }},
+        {"removed, binned, deleted",
+         [](World& world, TestObject* object) {
+             world.RemoveObjectFromWorld(object, true);
+             world.AddToResetBin(object);
+             delete object;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TestObject* keeper = Spawn(1);
+        const int live = TestObject::s_live;
+        c.bin_then_delete(world, Spawn(2));
+        EXPECT_EQ(TestObject::s_live, live);
+        world.AdvanceTime();
+        EXPECT_EQ(TestObject::s_live, live) << "nothing is deleted twice";
+        EXPECT_EQ(world.GetResetBin().GetCount(), 0);
+        EXPECT_EQ(keeper->advances, 1);
+        delete keeper;
+    }
+}
+
 TEST_F(WorldTest, APausedWorldDoesNothingAndResumesWithASmallStep)
 {
     TestObject* a = Spawn(1);

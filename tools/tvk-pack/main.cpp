@@ -183,6 +183,11 @@ int Extract(const fs::path& archive, const fs::path& folder)
         std::ofstream out;
         if (ok && !ec) out.open(target, std::ios::binary | std::ios::trunc);
         ok = ok && out && out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        // The file is complete only once its last bytes are flushed.
+        if (out.is_open()) {
+            out.close();
+            ok = ok && !out.fail();
+        }
         if (!ok) {
             std::fprintf(stderr, "tvk-pack: cannot extract %s\n", member.c_str());
             status = 1;

@@ -1,6 +1,7 @@
 #include "core/pc/GameCorePC.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -10,6 +11,15 @@
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
+#include "core/Achievements.h"
+#include "core/PlayerData.h"
+#include "core/pc/InputInterface.h"
+#include "core/pc/ProfileManagerPC.h"
+#include "core/Profile.h"
+#include "core/pc/SavedGameFSPC.h"
+#include "core/pc/MovieRecorder.h"
+#include "core/pc/ObjectCreatorPC.h"
+#include "core/pc/RendererLinks.h"
 #include "files/DataStreamerPC.h"
 #include "files/FileObject.h"
 #include "files/pc/FileIO.h"
@@ -17,6 +27,17 @@
 #include "foundation/Log.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
+#include "render/Renderer.h"
+
+namespace {
+
+constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
+// The settings applied after post-initialisation: the control and general sets.
+constexpr uint32_t kAppliedSettings = 24;
+constexpr int kResolutionTextSize = 256;
+constexpr size_t kHostWindowOffset = 8;
+
+}  // namespace
 
 GameCorePC* GameCorePC::NewGameCorePC() { return new (std::nothrow) GameCorePC(); }
 
@@ -26,8 +47,18 @@ GameCorePC::GameCorePC()
 {
     m_init_data = InitData();
     g_game_core = this;
-    Skip("renderer");
-    Skip("object creator");
+    Step("renderer");
+    Renderer* renderer = new Renderer();
+    if (!tvk::RenderSeam::Installed()) {
+        m_renderer_frame = std::make_unique<tvk::RendererFrame>(*renderer);
+        tvk::RenderSeam::Install(m_renderer_frame.get());
+    }
+    if (!tvk::RenderHostSeam::Installed()) {
+        m_renderer_host = std::make_unique<tvk::RendererHost>();
+        tvk::RenderHostSeam::Install(m_renderer_host.get());
+    }
+    Step("object creator");
+    g_object_creator = new ObjectCreatorPC();
     Step("console");
     Console::Create();
     m_flags |= STATS_ENABLED;
@@ -37,8 +68,11 @@ GameCorePC::GameCorePC()
     }
     m_game_platform = GP_PC;
     Skip("state \"EditorGamePlay\"");
-    Skip("saved-game file system");
-    Skip("achievements");
+    Step("saved-game file system");
+    m_saved_game_fs = new SavedGameFSPC();
+    m_saved_game_fs->Initialize();
+    Step("achievements");
+    s_achievements = new AchievementsPC();
     Step("stream-capture reader");
     m_data_streamer = new DataStreamerPC();
     FileIO::SetDataStreamer(m_data_streamer);
@@ -47,6 +81,16 @@ GameCorePC::GameCorePC()
 
 GameCorePC::~GameCorePC()
 {
+    if (m_movie_recorder) {
+        StepDown("movie recorder");
+        m_movie_recorder->Shutdown();
+        m_movie_recorder.reset();
+    }
+    // The renderer goes before the window: its device lives on the window's drawing context.
+    if (g_renderer) {
+        StepDown("renderer");
+        delete g_renderer;
+    }
     if (m_window) {
         StepDown("window");
         tvk::platform::DestroyGameWindow(m_window);
@@ -59,9 +103,21 @@ GameCorePC::~GameCorePC()
     if (FileIO::GetDataStreamer() == m_data_streamer) FileIO::SetDataStreamer(nullptr);
     delete m_data_streamer;
     m_data_streamer = nullptr;
+    if (m_renderer_frame && tvk::RenderSeam::Installed() == m_renderer_frame.get()) tvk::RenderSeam::Install(nullptr);
+    if (m_renderer_host && tvk::RenderHostSeam::Installed() == m_renderer_host.get())
+        tvk::RenderHostSeam::Install(nullptr);
 }
 
 Console* GameCorePC::GetConsole() { return Console::GetInstance(); }
+
+void GameCorePC::ReadResolutionSetting(int32_t& width, int32_t& height, int32_t& refresh_rate)
+{
+    PlayerData* players = PlayerData::GetInstance();
+    char text[kResolutionTextSize] = {};
+    if (!players || !players->GetSettingsParameter(0, "resolution", text, kResolutionTextSize - 1)) return;
+    // A malformed setting leaves the fields it does not give as they were.
+    std::sscanf(text, "%dx%dx%dx", &width, &height, &refresh_rate);
+}
 
 bool GameCorePC::Initialize(void* init_data)
 {
@@ -71,11 +127,13 @@ bool GameCorePC::Initialize(void* init_data)
         return false;
     }
     m_init_data = *static_cast<const InitData*>(init_data);
-    Skip("profile manager");
+    Step("profile manager");
+    m_profile_manager = new ProfileManagerPC();
+    m_profile_manager->Initialize();
     int32_t width = kDefaultWidth;
     int32_t height = kDefaultHeight;
     int32_t refresh_rate = kDefaultRefreshRate;
-    // The player data's "resolution" setting replaces the default mode here once player data exists.
+    ReadResolutionSetting(width, height, refresh_rate);
     ParseCommandLine(&m_init_data);
     if (m_init_data.width && m_init_data.height) {
         width = m_init_data.width;
@@ -90,21 +148,19 @@ bool GameCorePC::Initialize(void* init_data)
     }
     tvk::platform::ShowGameWindow(m_window, true);
     tvk::platform::ShowCursor(false);
-    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) {
-        Step("renderer");
-        if (!render->Init(m_window, !m_init_data.fullscreen, width, height, refresh_rate)) {
-            LOG("start-up: the renderer could not be initialised");
-            return false;
-        }
-    } else {
-        Skip("renderer");
+    Step("renderer");
+    tvk::RenderSeam* render = tvk::RenderSeam::Installed();
+    if (!render || !render->Init(m_window, !m_init_data.fullscreen, width, height, refresh_rate)) {
+        LOG("start-up: the renderer could not be initialised");
+        return false;
     }
     Skip("sound device");
-    if (tvk::SoundSeam* sound = tvk::SoundSeam::Installed()) {
+    if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) {
         sound->SetGlobalMusicVolume(1.0f);
         sound->SetGlobalSoundVolume(1.0f);
     }
-    Skip("input interface");
+    Step("input interface");
+    CreateInputInterface(true);
     Skip("matchmaking");
     if (Console* console = GetConsole()) {
         Step("console script");
@@ -123,7 +179,8 @@ void GameCorePC::PostInit()
     }
     GameCore::PostInit();
     // Network start-up reaches "offline" at once until the network layer exists: nothing to wait
-    // for. The player settings are applied here once player data exists.
+    // for.
+    if (PlayerData* players = PlayerData::GetInstance()) players->ApplySettings(0, kAppliedSettings);
     m_initialized = true;
     // "-server" and "-client" ask for debug sessions, which this system never creates.
     GameStateManager* gsm = GameStateManager::GetInstance();
@@ -148,18 +205,25 @@ int GameCorePC::MainLoop()
     uint32_t frames = 0;
     LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");
     for (;;) {
-        GameCore::MainLoop();
-        // The matchmaking object advances here once it exists.
-        RenderFrame();
-        tvk::platform::PumpMessages();
+        RunFrame();
         ++frames;
         if (max_frames && frames >= max_frames) QuitGameSignal();
         if (tvk::platform::QuitSignalled()) QuitGameSignal();
         if (m_flags & QUIT_GAME) break;
+        // The editor build also ends while Escape is held.
+        if (g_is_editor_version && m_input_interface && m_input_interface->IsKeyPressed(0, kEscapeKey)) break;
     }
     LOG("frame loop: ended after %u frames", frames);
     FileObject::SetGameMode(false);
     return 0;
+}
+
+void GameCorePC::RunFrame()
+{
+    GameCore::MainLoop();
+    // The matchmaking object advances here once it exists.
+    RenderFrame();
+    tvk::platform::PumpMessages();
 }
 
 void GameCorePC::RenderFrame()
@@ -172,22 +236,46 @@ void GameCorePC::RenderFrame()
     render->EndRendering(m_window);
 }
 
+void GameCorePC::CreateInputInterface(bool with_devices)
+{
+    delete m_input_interface;
+    m_input_interface = new InputInterface();
+    const InputInterface::DeviceBlock block{m_window, m_instance};
+    m_input_interface->Initialize(with_devices ? &block : nullptr);
+    m_input_interface->AddCallback(static_cast<void (*)(int32_t, bool)>(&Console::Input));
+}
+
+namespace {
+
+// The host block of an editor: its window at offset 8 (the other words are the host's own).
+HWND HostWindow(void* host)
+{
+    HWND window = nullptr;
+    std::memcpy(&window, static_cast<const char*>(host) + kHostWindowOffset, sizeof window);
+    return window;
+}
+
+}  // namespace
+
 int GameCorePC::EditorInit(void* host)
 {
     m_window = nullptr;
     m_instance = nullptr;
     if (!host) return 0;
-    // The host's window stands in for the game window (offset 8 of the host block).
-    m_window = *reinterpret_cast<HWND*>(static_cast<char*>(host) + 8);
+    // The host's window stands in for the game window.
+    m_window = HostWindow(host);
     m_render_window = m_window;
     m_external_window = true;
     if (gdiface) gdiface->InitPlayerData();
+    CreateInputInterface(true);
     if (Console* console = GetConsole()) console->Autoexec(Console::AUTOEXEC_FILE);
     return 0;
 }
 
 int GameCorePC::EditorDestroyWindow()
 {
+    delete m_input_interface;
+    m_input_interface = nullptr;
     if (!m_external_window && m_window) tvk::platform::DestroyGameWindow(m_window);
     m_window = nullptr;
     m_render_window = nullptr;
@@ -196,13 +284,16 @@ int GameCorePC::EditorDestroyWindow()
 
 int GameCorePC::TrackEditorInit(void* host)
 {
-    if (host) m_window = *reinterpret_cast<HWND*>(static_cast<char*>(host) + 8);
+    if (host) m_window = HostWindow(host);
     m_instance = nullptr;
+    CreateInputInterface(false);
     return 0;
 }
 
 int GameCorePC::TrackEditorDestroy()
 {
+    delete m_input_interface;
+    m_input_interface = nullptr;
     m_window = nullptr;
     return 0;
 }
@@ -212,33 +303,84 @@ void GameCorePC::Reset()
     if (Console* console = GetConsole()) console->Reset();
 }
 
-void GameCorePC::MapStreamerInit() { PreloadConfigs(); }
+void GameCorePC::MapStreamerInit()
+{
+    CreateInputInterface(false);
+    PreloadConfigs();
+}
 
-void GameCorePC::MapStreamerReset() {}
+void GameCorePC::MapStreamerReset()
+{
+    delete m_input_interface;
+    m_input_interface = nullptr;
+    // The key bindings and aim-assist parameters are freed here once the controllers exist.
+}
 
 // ---- GUI commands of the PC.
 
 bool GameCorePC::GetGUIConditionState(const char* name, int* message_id)
 {
     if (message_id) *message_id = -1;
-    // "HasProfile": a profile manager that holds no profile; without one, false.
-    if (name && strcasecmp(name, "HasProfile") == 0) return false;
+    if (name && strcasecmp(name, "HasProfile") == 0) return m_profile_manager && m_profile_manager->GetProfileCount() == 0;
     return GameCore::GetGUIConditionState(name, message_id);
 }
+
+namespace {
+
+// The profile commands' message boxes.
+constexpr uint32_t kMsgSignInConfirm = 243;
+constexpr uint32_t kMsgDeleteActiveProfile = 310;
+constexpr uint32_t kMsgDeleteConfirm = 311;
+
+void ShowMessage(uint32_t text_id, uint32_t style, const char* confirm)
+{
+    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->ShowErrorMessage(text_id, style, confirm, nullptr, 10);
+}
+
+}  // namespace
 
 bool GameCorePC::SetAttribute(const char* name, const char* value)
 {
     if (!name) return false;
-    static constexpr const char* kProfileKeys[] = {
-        "create_profile", "delete_profile", "signin_profile", "signin_profile_confirm", "delete_profile_confirm",
-        "update_profile_list", "OnControlsButton", "OnSayAccept", "OnSayBack", "GSLoginShow", "GSLoginStart",
-        "GSRegister", "LeaderboardEnter", "LeaderboardReadNext", "LeaderboardReadPrev", "LeaderboardWriteCheck",
-        "LeaderboardShowDetail"};
-    // These need the profile manager, the GUI's controls page, the player's HUD or the leaderboard;
-    // each does its work once that exists.
-    for (const char* key : kProfileKeys)
-        if (strcasecmp(name, key) == 0) return true;
-    return GameCore::SetAttribute(name, value);
+    const auto is = [name](const char* key) { return strcasecmp(name, key) == 0; };
+    const uint32_t number = value ? uint32_t(std::strtoul(value, nullptr, 10)) : 0;
+    ProfileManager* profiles = m_profile_manager;
+    if (is("create_profile")) {
+        if (profiles && value) profiles->CreateNewProfile(value);
+    } else if (is("delete_profile")) {
+        if (profiles) profiles->DeleteProfile(number);
+    } else if (is("signin_profile")) {
+        if (profiles) {
+            profiles->SignInProfile(number, true);
+            GameStateManager* gsm = GameStateManager::GetInstance();
+            gsBaseGameState* top = gsm ? gsm->GetActiveState() : nullptr;
+            if (top && std::strcmp(top->GetName(), "Startup") == 0) gsm->ChangeState("MainMenu", true);
+            else if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->BackPage();
+        }
+    } else if (is("signin_profile_confirm")) {
+        if (profiles) ShowMessage(kMsgSignInConfirm, 0x20001, "event_select");
+    } else if (is("delete_profile_confirm")) {
+        if (profiles) {
+            if (int(number) == profiles->GetActiveUser()) ShowMessage(kMsgDeleteActiveProfile, 0x100, nullptr);
+            else ShowMessage(kMsgDeleteConfirm, 1, "event_delete");
+        }
+    } else if (is("update_profile_list")) {
+        if (profiles) profiles->UpdateProfileList();
+    } else if (is("OptionsClearDirtyFlag")) {
+        SetAttribute("OptionsLoad", value);
+        return GameCore::SetAttribute(name, value);
+    } else if (is("OptionsLoad")) {
+        // The option pages' choice lists and the controls page's key texts are filled here once
+        // the GUI exists.
+        if (PlayerData* players = PlayerData::GetInstance()) players->SetSettingsChanged(false);
+    } else if (is("OnControlsButton") || is("OnSayAccept") || is("OnSayBack") || is("GSLoginShow") ||
+               is("GSLoginStart") || is("GSRegister") || is("LeaderboardEnter") || is("LeaderboardReadNext") ||
+               is("LeaderboardReadPrev") || is("LeaderboardWriteCheck") || is("LeaderboardShowDetail")) {
+        // The GUI's controls page, the player's HUD and the leaderboard take these once they exist.
+    } else {
+        return GameCore::SetAttribute(name, value);
+    }
+    return true;
 }
 
 bool GameCorePC::GetAttribute(const char* name, char* out) { return GameCore::GetAttribute(name, out); }

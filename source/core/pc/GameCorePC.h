@@ -19,10 +19,17 @@
 // Main thread only, except `PostInit`, which runs on the post-initialisation task.
 #pragma once
 
+#include <memory>
+
 #include "core/GameCore.h"
 #include "platform/WindowMessages.h"
 
 class Console;
+class MovieRecorder;
+namespace tvk {
+class RendererFrame;
+class RendererHost;
+}  // namespace tvk
 
 class GameCorePC : public GameCore {
 public:
@@ -73,6 +80,8 @@ public:
     int EditorInit(void* host) override;
     int EditorDestroyWindow() override;
     int MainLoop() override;
+    // One pass of the loop: the frame's logic, its drawing and the message pump.
+    void RunFrame();
     void PostInit() override;
     void ShowStats(bool) override {}
     void DetectCurrentLanguage() override;
@@ -113,6 +122,10 @@ protected:
 
 private:
     bool CreateGameWindow(int32_t width, int32_t height);
+    // The player's "resolution" setting ("%dx%dx%d") over the given mode.
+    static void ReadResolutionSetting(int32_t& width, int32_t& height, int32_t& refresh_rate);
+    // A new input interface for the window (none: no devices), with the console's key callback.
+    void CreateInputInterface(bool with_devices);
     // The frame's drawing: the states, the debug output, the console, presentation.
     void RenderFrame();
 
@@ -121,6 +134,11 @@ private:
     bool m_external_window = false;
     void* m_cursor = nullptr;
     RECT m_client_rect{0, 0, 0, 0};
+    // Nothing in this system records movies; a recorder that exists is shut down with the core.
+    std::unique_ptr<MovieRecorder> m_movie_recorder;
+    // The links to the renderer, when this core installed them.
+    std::unique_ptr<tvk::RendererFrame> m_renderer_frame;
+    std::unique_ptr<tvk::RendererHost> m_renderer_host;
     bool m_has_focus = false;
     InitData m_init_data;
 };

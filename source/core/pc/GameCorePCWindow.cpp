@@ -1,6 +1,7 @@
 // The PC game core's window: its rectangle, creation and window procedure, and the language lookup.
 #include "core/Console.h"
 #include "core/pc/GameCorePC.h"
+#include "foundation/RegistryClass.h"
 #include "platform/Window.h"
 
 namespace {
@@ -169,7 +170,12 @@ LRESULT GameCorePC::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 void GameCorePC::DetectCurrentLanguage()
 {
-    // The registry's "Language" value (read without creating the key) sets the language id here
-    // once the registry file layer exists.
+    // Read-only: looking up the language never creates the key (nor the registry file).
+    RegistryClass registry;
+    if (registry.OpenKey(HKEY_LOCAL_MACHINE, kRegistryKey, nullptr)) {
+        uint32_t language = 0;
+        if (registry.QueryValue(kLanguageValue, &language, sizeof language, nullptr) == sizeof language)
+            m_current_language = language;
+    }
     GameCore::DetectCurrentLanguage();
 }

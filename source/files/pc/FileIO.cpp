@@ -141,23 +141,64 @@ int OpenFlags(uint32_t access)
     }
 }
 
+// A temporary file beside `path` (its name hidden from listings); -1 with errno on failure.
+int CreateTemporaryBeside(const std::string& path, std::string& tempPath)
+{
+    size_t slash = path.rfind('/');
+    std::string templ = path.substr(0, slash + 1) + std::string(tvk::platform::kTemporaryFilePrefix) +
+                        path.substr(slash + 1) + "-XXXXXX";
+    int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+    if (fd >= 0) tempPath = templ;
+    return fd;
+}
+
+// Copies the file `from` to `to` (which does not exist yet) through a temporary file renamed into
+// place once it is complete, so that `to` never exists half-copied.
+bool CopyWhole(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    std::string tempPath;
+    int out = CreateTemporaryBeside(to, tempPath);
+    bool ok = out >= 0;
+    std::vector<uint8_t> buffer(ok ? kCacheBlockSize : 0);
+    for (uint64_t offset = 0; ok;) {
+        ssize_t n = ReadAt(in, buffer.data(), buffer.size(), offset);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::pwrite(out, buffer.data() + done, size_t(n - done), off_t(offset + uint64_t(done)));
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (ok) done += w;
+        }
+        offset += uint64_t(n);
+    }
+    ::close(in);
+    if (out >= 0) {
+        ok = ok && ::fdatasync(out) == 0;
+        ok = ::close(out) == 0 && ok;
+        ok = ok && ::rename(tempPath.c_str(), to.c_str()) == 0;
+        if (!ok) ::unlink(tempPath.c_str());
+    }
+    return ok;
+}
+
 // Opens the resolved file; -1 with errno on failure.
 int OpenResolved(const std::string& path, uint32_t creation, uint32_t access, std::string& tempPath)
 {
     int flags = OpenFlags(access) | O_CLOEXEC;
     if (creation == 1) {
         // Create always: write a temporary file beside the target, renamed over it at close.
-        size_t slash = path.rfind('/');
-        std::string templ = path.substr(0, slash + 1) + std::string(tvk::platform::kTemporaryFilePrefix) +
-                            path.substr(slash + 1) + "-XXXXXX";
-        int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+        int fd = CreateTemporaryBeside(path, tempPath);
         if (fd < 0) return -1;
         if (access != 2 && access != 1) {
             // Reading access only: still an empty new file, but opened read-only.
             ::close(fd);
-            fd = ::open(templ.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
         }
-        tempPath = templ;
         return fd;
     }
     if (creation == 2) flags |= O_CREAT;
@@ -170,6 +211,21 @@ int OpenResolved(const std::string& path, uint32_t creation, uint32_t access, st
         return -1;
     }
     return fd;
+}
+
+// Opening always in the user root a name that only the data root holds would make an empty file
+// that hides the data file from every later read: the user-root file starts as a copy of it.
+// False when the copy cannot be made.
+bool StartUserCopy(const char* relative, const std::string& userPath)
+{
+    struct stat st;
+    if (::stat(userPath.c_str(), &st) == 0 || errno != ENOENT) return true;
+    std::string dataPath;
+    if (PathResolver::ResolveIn(tvk::platform::PathRoot::Data, relative, dataPath) != PathStatus::Found) return true;
+    if (::stat(dataPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    const bool copied = CopyWhole(dataPath, userPath);
+    PathResolver::DirectoryChanged(ParentOf(userPath));
+    return copied;
 }
 
 }  // namespace
@@ -195,6 +251,7 @@ void* FileIO::Open(const char* name, uint32_t creation, uint32_t access, const c
                             : creation == 0 ? PathResolver::ResolveIn(tvk::platform::PathRoot::User, relative, path)
                                             : PathResolver::ResolveForWrite(relative, path);
         if (status != PathStatus::Found) return INVALID_FILE_HANDLE;
+        if (creation == 2 && !StartUserCopy(relative, path)) return INVALID_FILE_HANDLE;
         std::string tempPath;
         int fd = OpenResolved(path, creation, access, tempPath);
         if (fd < 0) {
@@ -380,7 +437,7 @@ uint32_t FileIO::GetFileSize(void* handle)
     return size;
 }
 
-bool FileIO::Close(void* handle)
+bool FileIO::Close(void* handle, bool complete)
 {
     ReadCache& cache = TheState().cache;
     {
@@ -393,7 +450,7 @@ bool FileIO::Close(void* handle)
     }
     std::unique_ptr<OpenRecord> record = Unregister(handle);
     if (!record) return false;
-    bool ok = !record->write_failed;
+    bool ok = complete && !record->write_failed;
     if (!record->temp_path.empty() && ok) ok = ::fdatasync(record->fd) == 0;
     ok = ::close(record->fd) == 0 && ok;
     if (!record->temp_path.empty()) {
@@ -407,7 +464,12 @@ bool FileIO::Close(void* handle)
 bool FileIO::CloseFile(void* handle)
 {
     if (Playing(s_data_streamer)) return true;
-    return Close(handle);
+    return Close(handle, true);
+}
+
+void FileIO::AbandonFile(void* handle)
+{
+    if (!Playing(s_data_streamer)) Close(handle, false);
 }
 
 bool FileIO::CloseFileNoCache(void* handle)
@@ -466,7 +528,7 @@ void FileIO::ResetStatics()
         for (size_t i = 0; i < TheState().table.size(); ++i)
             if (TheState().table[i]) open.push_back(reinterpret_cast<void*>(uintptr_t(i + 1)));
     }
-    for (void* handle : open) Close(handle);
+    for (void* handle : open) Close(handle, true);
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.handle = INVALID_FILE_HANDLE;
     cache.record = nullptr;

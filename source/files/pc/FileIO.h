@@ -13,7 +13,10 @@
 // (either separator, any case, never outside its root). Where a name lands:
 //   - reading only (creation 0, access 0): the user root when the file exists there, else the data
 //     root;
-//   - everything else (writing, reading and writing, creating): the user root.
+//   - everything else (writing, reading and writing, creating): the user root. A file opened
+//     always (creation 2) that only the data root holds starts as a copy of the data file, made
+//     whole before the open (the open fails when it cannot be made), so that the user root's file
+//     never hides the data file with an empty one.
 // A file created with creation 1 (create always) is written to a temporary file beside it and
 // renamed over the old one when it is closed, so a crash never leaves a half-written file.
 //
@@ -39,7 +42,12 @@ public:
     // 0xFFFFFFFF for another method or a move before the start.
     static uint32_t FileSeek(void* handle, int32_t distance, uint32_t method);
     static uint32_t GetFileSize(void* handle);
+    // True when the handle was open and, for a written file, every write, the final flush and the
+    // rename over the old file succeeded.
     static bool CloseFile(void* handle);
+    // Closes the handle without completing its write: a file being written to a temporary file
+    // is thrown away and the old file (if any) stays as it was.
+    static void AbandonFile(void* handle);
     static bool WriteFile(void* handle, const void* data, uint32_t count, uint32_t* bytesWritten);
     // Ends the file at the handle's position.
     static bool WriteEndOfFile(void* handle);
@@ -70,6 +78,7 @@ private:
     static void* Open(const char* name, uint32_t creation, uint32_t access, const char* driveLetters, bool cached);
     static bool ReadDirect(void* handle, void* buffer, uint32_t count, uint32_t* bytesRead);
     static uint32_t SeekDirect(void* handle, int32_t distance, uint32_t method);
-    static bool Close(void* handle);
+    // With `complete` false a temporary file is discarded instead of renamed.
+    static bool Close(void* handle, bool complete);
     static void ReinitBuffer(void* handle);
 };

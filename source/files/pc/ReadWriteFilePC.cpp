@@ -20,7 +20,8 @@ int ReadWriteFilePC::WriteBuffer()
     }
     FileObject file(GetName(), FOM_WRITE);
     if (!file.IsValid()) return -1;
-    return file.Write(image, length) == int(length) ? 0 : -1;
+    const bool written = file.Write(image, length) == int(length);
+    return file.Close() && written ? 0 : -1;
 }
 
 int ReadWriteFilePC::ReadBuffer()

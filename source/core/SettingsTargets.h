@@ -1,0 +1,58 @@
+// SettingsTargets.h: where the player's settings take effect, and the key names they bind.
+//
+// A settings record (SettingsData) applies its values to the game core's statics (violence, look
+// inversion, sensitivities) directly, and to the game parameters, the sound controller's global
+// volumes and the renderer through this interface, which the game core installs once those exist;
+// with nothing installed those calls do nothing, so a record can be read, written and applied on
+// its own.
+//
+// The key-binding settings name keys by the input layer's key-name table (119 names, looked up
+// without regard to case); the input layer installs that table through `KeyNameTable`. Without
+// one, no key name is known: reading a binding by name and binding a key by name answer false.
+#pragma once
+
+#include "foundation/Types.h"
+
+namespace tvk {
+
+class SettingsTargets {
+public:
+    virtual ~SettingsTargets() = default;
+
+    // General block: the game parameters.
+    virtual void SetGameDifficulty(int) {}
+    virtual void SetBulletCamera(bool) {}
+    // Audio block: global volumes 0.0 to 1.0.
+    virtual void SetGlobalSoundVolume(float) {}
+    virtual void SetGlobalMusicVolume(float) {}
+    virtual void SetGlobalVoiceVolume(float) {}
+    // Graphics block: the renderer.
+    virtual void SetBrightness(int) {}
+    virtual void SetResolution(const char*) {}
+    virtual void SetAntialiasQuality(int) {}
+    virtual void SetAnisotropyQuality(int) {}
+    virtual void SetTextureQuality(int) {}
+    virtual void SetShadowQuality(int) {}
+    virtual void SetSoftParticles(int) {}
+    virtual void SetDepthOfField(int) {}
+};
+
+class KeyNameTable {
+public:
+    virtual ~KeyNameTable() = default;
+    // The index of a key name, ignoring case; -1 when absent.
+    virtual int GetKeyIndex(const char* name) const = 0;
+    // The name of an index; null when the index names no key.
+    virtual const char* GetKeyName(int index) const = 0;
+};
+
+// Installs (or, with null, removes) the targets. The installer keeps the object alive.
+void SetSettingsTargets(SettingsTargets* targets);
+// The installed targets, or an instance that does nothing.
+SettingsTargets& GetSettingsTargets();
+
+void SetKeyNameTable(const KeyNameTable* table);
+// Null when no table is installed.
+const KeyNameTable* GetKeyNameTable();
+
+}  // namespace tvk

@@ -1,0 +1,146 @@
+#include "core/pc/ProfilePC.h"
+
+#include <string>
+#include <vector>
+
+#include "core/Achievements.h"
+#include "core/GameCore.h"
+#include "core/PlayerData.h"
+#include "core/pc/UserFiles.h"
+#include "files/pc/FileIO.h"
+#include "foundation/Log.h"
+
+namespace {
+
+constexpr uint32_t kSettings = PlayerData::FLAGS_SETTINGS;
+
+}  // namespace
+
+SaveLoadProfileDataTask::~SaveLoadProfileDataTask() { WaitForThreadRelease(); }
+
+uint32_t SaveLoadProfileDataTask::TaskBody()
+{
+    if (m_mode == MODE_LOAD) {
+        LOG("Loading player's data from profile started");
+        m_result = m_profile->LoadData(m_flags, false);
+        LOG("Loading player's data from profile completed");
+    } else if (m_mode == MODE_SAVE) {
+        LOG("Saving player's data to profile started");
+        m_result = m_profile->SaveData(m_flags, false);
+        LOG("Saving player's data to profile completed");
+    }
+    return uint32_t(m_result);
+}
+
+ProfilePC::~ProfilePC() { m_task.reset(); }
+
+int ProfilePC::Initialize()
+{
+    SetID(NO_PROFILE);
+    return LoadSettings();
+}
+
+void ProfilePC::AdvanceTime(float)
+{
+    if (!m_task || !m_task->IsFinished()) return;
+    m_last_task_result = m_task->GetResult();
+    if (m_last_task_result < 0)
+        LOG("%s player's data of the profile failed", m_task->GetMode() == SaveLoadProfileDataTask::MODE_SAVE ? "Saving" : "Loading");
+    m_task.reset();
+}
+
+int ProfilePC::SignIn(uint32_t number)
+{
+    int result = Profile::SignIn(number);
+    if (Achievements* achievements = GameCore::GetAchievements()) achievements->EnumerateAchievements();
+    return result;
+}
+
+int ProfilePC::StartTask(int mode, uint32_t flags)
+{
+    if (m_task) {
+        LOG("Save/Load profile's data thread is already running!");
+        return -1;
+    }
+    auto task = std::make_unique<SaveLoadProfileDataTask>(this, mode, flags);
+    if (!task->Run(TASK_STACK, nullptr)) return -1;
+    m_task = std::move(task);
+    return 2;
+}
+
+bool ProfilePC::LoadFile(const char* file, uint32_t flags)
+{
+    ProfileManager* manager = ProfileManager::getInstance();
+    PlayerData* data = PlayerData::GetInstance();
+    if (!manager || !data) return false;
+    void* handle = manager->CreateProfileFile(file, true);
+    if (handle == INVALID_FILE_HANDLE) return true;  // no file: the defaults stay
+    std::vector<uint8_t> bytes;
+    uint32_t refused = flags;
+    bool read = tvk::ReadOpenFile(handle, bytes, MAX_DATA_FILE);
+    if (read && bytes.empty()) return true;
+    if (read) data->UpdateData(0, flags, bytes.data(), int32_t(bytes.size()), &refused);
+    if (refused == 0) return true;
+    m_damaged |= refused;
+    std::string path = std::string(manager->GetProfileDirectory() ? manager->GetProfileDirectory() : "") + "\\" + file;
+    bool kept = tvk::SetUserFileAside(path.c_str(), tvk::kDamagedSuffix);
+    LOG("Profile file '%s' is damaged; %s", path.c_str(), kept ? "kept aside" : "it could not be kept aside");
+    return true;
+}
+
+int ProfilePC::LoadData(uint32_t flags, bool async)
+{
+    if (async) return StartTask(SaveLoadProfileDataTask::MODE_LOAD, flags);
+    PlayerData* data = PlayerData::GetInstance();
+    if (!data) return -1;
+    m_damaged = 0;
+    if (flags & kSettings) {
+        LoadFile(SETTINGS_FILE, flags & kSettings);
+        data->UpdateConfigData(0, kSettings);
+    }
+    if (flags & PlayerData::FLAG_STATS) LoadFile(STATS_FILE, PlayerData::FLAG_STATS);
+    if (flags & PlayerData::FLAG_PROGRESS) LoadFile(PROGRESS_FILE, PlayerData::FLAG_PROGRESS);
+    return 1;
+}
+
+bool ProfilePC::SaveFile(const char* file, uint32_t flags)
+{
+    ProfileManager* manager = ProfileManager::getInstance();
+    PlayerData* data = PlayerData::GetInstance();
+    if (!manager || !data) return false;
+    std::unique_ptr<uint8_t[]> blob;
+    int32_t size = data->GetDataBuffer(0, flags, blob);
+    void* handle = manager->CreateProfileFile(file, false);
+    if (!tvk::WriteOpenFile(handle, blob.get(), uint32_t(size > 0 ? size : 0))) {
+        LOG("Profile file '%s' could not be written", file);
+        return false;
+    }
+    return true;
+}
+
+int ProfilePC::SaveData(uint32_t flags, bool async)
+{
+    if (async) return StartTask(SaveLoadProfileDataTask::MODE_SAVE, flags);
+    if (!PlayerData::GetInstance()) return -1;
+    bool ok = true;
+    if (flags & kSettings) ok = SaveFile(SETTINGS_FILE, flags & kSettings) && ok;
+    if (flags & PlayerData::FLAG_STATS) ok = SaveFile(STATS_FILE, PlayerData::FLAG_STATS) && ok;
+    if (flags & PlayerData::FLAG_PROGRESS) ok = SaveFile(PROGRESS_FILE, PlayerData::FLAG_PROGRESS) && ok;
+    return ok ? 1 : -1;
+}
+
+int ProfilePC::LoadSettings()
+{
+    LoadData(kSettings, false);
+    return 1;
+}
+
+int ProfilePC::SaveSettings() { return SaveData(kSettings, false); }
+
+int ProfilePC::LoadStats()
+{
+    LoadData(PlayerData::FLAG_STATS, false);
+    return 1;
+}
+
+int ProfilePC::SaveStats() { return SaveData(PlayerData::FLAG_STATS, false); }

@@ -1,0 +1,118 @@
+#include "core/pc/UserFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "files/pc/FileIO.h"
+#include "platform/PathResolver.h"
+
+using tvk::platform::PathResolver;
+using tvk::platform::PathRoot;
+using tvk::platform::PathStatus;
+
+namespace tvk {
+
+namespace {
+
+constexpr uint32_t kCreateAlways = 1;
+constexpr uint32_t kOpenExisting = 0;
+constexpr uint32_t kAccessRead = 0;
+constexpr uint32_t kAccessWrite = 1;
+
+std::string ParentOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The absolute path of an existing entry of the user root.
+bool ResolveUser(const char* name, std::string& path)
+{
+    return name && PathResolver::ResolveIn(PathRoot::User, name, path) == PathStatus::Found;
+}
+
+}  // namespace
+
+bool ReadOpenFile(void* handle, std::vector<uint8_t>& bytes, uint32_t limit)
+{
+    bytes.clear();
+    if (handle == INVALID_FILE_HANDLE) return false;
+    uint32_t size = FileIO::GetFileSize(handle);
+    bool ok = size != 0xFFFFFFFFu && size <= limit;
+    if (ok) {
+        bytes.resize(size);
+        uint32_t read = 0;
+        ok = size == 0 || (FileIO::ReadFile(handle, bytes.data(), size, &read) && read == size);
+    }
+    FileIO::CloseFile(handle);
+    if (!ok) bytes.clear();
+    return ok;
+}
+
+bool ReadUserFile(const char* name, std::vector<uint8_t>& bytes, uint32_t limit)
+{
+    bytes.clear();
+    if (!name) return false;
+    return ReadOpenFile(FileIO::OpenFile(name, kOpenExisting, kAccessRead), bytes, limit);
+}
+
+bool WriteOpenFile(void* handle, const void* data, uint32_t size)
+{
+    if (handle == INVALID_FILE_HANDLE) return false;
+    uint32_t written = 0;
+    bool ok = size == 0 || (data && FileIO::WriteFile(handle, data, size, &written) && written == size);
+    // The close flushes and renames the new file over the old one; after a failed write it
+    // discards the new file instead.
+    return FileIO::CloseFile(handle) && ok;
+}
+
+bool WriteUserFile(const char* name, const void* data, uint32_t size)
+{
+    if (!name) return false;
+    return WriteOpenFile(FileIO::OpenFile(name, kCreateAlways, kAccessWrite), data, size);
+}
+
+bool UserDirectoryExists(const char* name)
+{
+    std::string path;
+    struct stat st;
+    return ResolveUser(name, path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeUserDirectory(const char* name)
+{
+    return name && PathResolver::CreateDirectories(name) && UserDirectoryExists(name);
+}
+
+bool DeleteUserFile(const char* name)
+{
+    std::string path;
+    if (!ResolveUser(name, path) || ::unlink(path.c_str()) != 0) return false;
+    PathResolver::DirectoryChanged(ParentOf(path));
+    return true;
+}
+
+bool RemoveUserDirectory(const char* name)
+{
+    std::string path;
+    if (!ResolveUser(name, path) || ::rmdir(path.c_str()) != 0) return false;
+    PathResolver::DirectoryChanged(ParentOf(path));
+    return true;
+}
+
+bool SetUserFileAside(const char* name, const char* suffix)
+{
+    std::string from;
+    if (!ResolveUser(name, from) || !suffix) return false;
+    std::string target = std::string(name) + suffix;
+    std::string to;
+    if (PathResolver::ResolveForWrite(target, to) != PathStatus::Found) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    PathResolver::DirectoryChanged(ParentOf(from));
+    PathResolver::DirectoryChanged(ParentOf(to));
+    return true;
+}
+
+}  // namespace tvk

@@ -1,0 +1,126 @@
+// RenderSeams.h: what the renderer needs of the subsystems above it, through interfaces those
+// subsystems install when they exist.
+//
+// - `RenderHostSeam`: the game core (the game-dependent interface's title id, the first
+//   profile's player settings, the console that a resolution change recreates) and the world
+//   (whether the world-destruction task is running).
+// - `RenderGeometrySeam`: the meshes' render blocks and morph targets, as views of the fields the
+//   renderer reads and fills (vertex, face, edge and fur data; the buffer references), and the
+//   per-object morph and vertex-lighting data of renderable objects.
+// - `RenderSceneSeam`: the scene work the frame bracket and device set-up run: pending decal
+//   geometry, the full-screen filter definitions and the render lists.
+//
+// With nothing installed: the title id is 0, there are no player settings, no world is being
+// destroyed, render blocks and morph targets are not found (the operations on them do nothing),
+// and the scene calls do nothing (filter definitions count as loaded). `Install (nullptr)` resets
+// a seam. Render thread, except `IsWorldDestructing`, which loader threads read too.
+#pragma once
+
+#include <cstdint>
+
+class GeometrySet;
+class RenderableObject;
+struct RENDER_BLOCK;
+struct MORPH_TARGET;
+class MorphTargets;
+
+namespace tvk {
+
+class RenderHostSeam {
+public:
+    virtual ~RenderHostSeam() = default;
+    // GameDependentIface::GetGameNameID.
+    virtual uint32_t GetGameNameID() = 0;
+    // PlayerData::GetSettingsParameter of profile 0: true with the value's text when the player
+    // data exists and holds the key.
+    virtual bool GetPlayerSetting(const char* key, char* buffer, uint32_t size) = 0;
+    // WorldDestructionTask::s_is_destructing.
+    virtual bool IsWorldDestructing() = 0;
+    // Console::Destroy and Console::Create around a resolution change.
+    virtual void DestroyConsole() = 0;
+    virtual void CreateConsole() = 0;
+
+    static void Install(RenderHostSeam* seam) { s_installed = seam; }
+    static RenderHostSeam* Installed() { return s_installed; }
+
+private:
+    inline static RenderHostSeam* s_installed = nullptr;
+};
+
+// Where a stream of a render block or morph target lies in the renderer's buffer pools.
+struct RenderBufferRef {
+    int32_t slot = -1;  // -1: not loaded
+    uint32_t offset = 0;
+};
+
+// The render-side fields of one render block, pointing into the block.
+struct RenderBlockView {
+    uint32_t vertexCount = 0;
+    const uint8_t* vertices = nullptr;  // 32 bytes each
+    uint32_t triangleCount = 0;
+    const uint16_t* triangles = nullptr;  // three indices each
+    uint32_t edgeCount = 0;
+    const uint16_t* edges = nullptr;  // two indices each
+    const uint8_t* furVertices = nullptr;  // 8 bytes per vertex; null without fur
+    RenderBufferRef* vertexBuffer = nullptr;
+    RenderBufferRef* triangleBuffer = nullptr;
+    RenderBufferRef* edgeBuffer = nullptr;
+    RenderBufferRef* furBuffer = nullptr;
+};
+
+// The render-side fields of one morph target.
+struct MorphTargetView {
+    uint32_t count = 0;
+    const uint8_t* data = nullptr;  // 8 bytes per element
+    float scale = 1.0f;
+    RenderBufferRef* buffer = nullptr;
+};
+
+// The morph state of one block of a renderable object (MORPH_TARGETS_STRUCT).
+struct MorphStateView {
+    int32_t indices[4] = {-1, -1, -1, -1};
+    float weights[4] = {0, 0, 0, 0};
+};
+
+class RenderGeometrySeam {
+public:
+    virtual ~RenderGeometrySeam() = default;
+    // False when the set has no such block.
+    virtual bool GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out) = 0;
+    virtual bool GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out) = 0;
+    virtual bool GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out) = 0;
+    // GeometrySet::GetMorphTargets (block) and the target at an index of that set.
+    virtual MorphTargets* GetMorphTargets(GeometrySet* set, int32_t block) = 0;
+    virtual MORPH_TARGET* GetMorphTargetAt(MorphTargets* targets, int32_t index) = 0;
+    // RenderableObject::GetMorphTargetsStruct (block); false when the object has none.
+    virtual bool GetMorphState(RenderableObject* object, int32_t block, MorphStateView& out) = 0;
+    // RenderableObject::GetVertexLightingData: one 5:6:5 colour per vertex of the block, or null.
+    virtual const uint16_t* GetVertexLightingData(RenderableObject* object, int32_t block) = 0;
+
+    static void Install(RenderGeometrySeam* seam) { s_installed = seam; }
+    static RenderGeometrySeam* Installed() { return s_installed; }
+
+private:
+    inline static RenderGeometrySeam* s_installed = nullptr;
+};
+
+class RenderSceneSeam {
+public:
+    enum class Filter { Avarness, HunterSense, MultiScore };
+
+    virtual ~RenderSceneSeam() = default;
+    // DecalInterface::ProcessDelayedDecals.
+    virtual void ProcessDelayedDecals() = 0;
+    // CreateAvarnessFilter / CreateHunterSenseFilter / CreateMultiScoreFilter on a definition file.
+    virtual bool CreateFilter(Filter filter, const char* file) = 0;
+    // DestroyRenderLists (the renderer's destructor).
+    virtual void DestroyRenderLists() = 0;
+
+    static void Install(RenderSceneSeam* seam) { s_installed = seam; }
+    static RenderSceneSeam* Installed() { return s_installed; }
+
+private:
+    inline static RenderSceneSeam* s_installed = nullptr;
+};
+
+}  // namespace tvk

@@ -1,0 +1,554 @@
+// Renderer.h: the renderer (`Renderer`, the one object `g_renderer`): the graphics device and
+// everything drawn with it.
+//
+// This header holds the renderer's device side: device set-up from the card's capabilities and
+// the player's settings, the device-owned resources (render targets, system textures, dynamic
+// textures, vertex declarations, dynamic and index buffers, occlusion queries), the frame brackets
+// with recovery from a lost device, the shader files, the textures behind `TEXTURE_STRUCT`
+// records, the pooled geometry buffers, the render targets and the draw calls; and the
+// render-command queue through which other threads hand device work to the render thread.
+//
+// Threads: only the render thread (recorded by `SetRenderThread`; the game's main thread) calls
+// the device. Other threads post commands (texture and buffer loads and destroys); a command
+// posted on the render thread runs at once. Everything else here runs on the render thread.
+//
+// What the renderer needs of subsystems above it (game core, world, meshes, materials, the scene
+// passes) goes through the seams of render/RenderSeams.h.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "files/RingQueue.h"
+#include "files/TextureRenderer.h"
+#include "files/TextureStruct.h"
+#include "foundation/Semaphore.h"
+#include "foundation/SpinMutex.h"
+#include "foundation/scClass.h"
+#include "platform/gfx/Adapter.h"
+#include "platform/gfx/Device.h"
+#include "render/RenderSeams.h"
+
+class FileObject;
+class Renderer;
+struct rmAsyncJob;
+
+// One render command: the handler (the kind of the command) and its arguments. Buffer commands
+// use the pool fields; texture commands the record, data and size fields; the handlers write
+// their result back into the record.
+struct RQ_COMMAND {
+    using Handler = void (Renderer::*)(RQ_COMMAND* command);
+
+    Handler handler = nullptr;
+    // Buffer commands.
+    int32_t poolIndex = -1;  // in: -1 asks for a new pool buffer; out: the entry written
+    uint32_t offset = 0;
+    uint32_t kind = 0;
+    uint32_t capacity = 0;
+    const void* source = nullptr;  // texture commands: the owned image copy
+    uint32_t length = 0;           // texture commands: the image's size
+    void* target = nullptr;        // geometry set, render block, morph target or texture record
+    int32_t blockIndex = 0;
+    uint8_t firstFlag = 0;   // stored (vertex commands) / faces (index commands)
+    uint8_t secondFlag = 0;  // edges (index commands)
+    uint8_t thirdFlag = 0;   // stored (index commands)
+    // Texture commands.
+    uint32_t width = 0, height = 0, format = 0;
+    uint8_t result = 0;
+};
+
+// The queue of render commands: a pool of 64 records, a stack of free slot indices and a ring of
+// queued ones.
+struct RenderCommandQueue {
+    static constexpr int32_t kSlots = 64;
+
+    Semaphore freeSlots{kSlots, kSlots};
+    SpinMutex slotLock{false, 0};
+    RQ_COMMAND pool[kSlots];
+    int32_t freeStack[kSlots];
+    // Slots taken; also the top of the free-slot stack.
+    std::atomic<int32_t> inUse{0};
+    RingQueue<kSlots> ready;
+
+    RenderCommandQueue()
+    {
+        for (int32_t i = 0; i < kSlots; ++i) freeStack[i] = i;
+    }
+};
+
+// One entry of a buffer pool.
+struct BufferPoolEntry {
+    tvk::gfx::Buffer* buffer = nullptr;
+    uint32_t kind = 0;  // 0 = free
+    uint32_t capacity = 0;
+    uint32_t used = 0;
+    int32_t users = 0;
+    uint32_t keepAlive = 0;
+};
+
+class Renderer : public scClass, public tvk::TextureRenderer {
+public:
+    // ---- Shader families and files
+    enum ShaderFamily : uint32_t { Simple, Shadow, ZPass, Defer, Shade, Phong, Trees, Grass, LMap, kFamilyCount };
+    static constexpr uint32_t kVertexTableSize[kFamilyCount] = {144, 48, 16, 256, 128, 4096, 256, 256, 256};
+    static constexpr uint32_t kPixelTableSize[kFamilyCount] = {112, 12, 4, 512, 256, 1024, 32, 32, 128};
+    // The format's limits: entries of one table and bytes of one program.
+    static constexpr uint32_t kMaxTableEntries = 4096;
+    static constexpr uint32_t kMaxProgramBytes = 8192;
+    // The two files of a shader mode (1..12); null outside.
+    static const char* GetVertexShaderFileName(uint32_t mode);
+    static const char* GetPixelShaderFileName(uint32_t mode);
+
+    // ---- Sizes and counts
+    static constexpr uint32_t kMaxDisplayModes = 256;
+    static constexpr uint32_t kSystemTextureCount = 24;
+    static constexpr uint32_t kDynamicTextureCount = 64;
+    static constexpr uint32_t kDeclarationCount = 64;
+    static constexpr uint32_t kQueryCount = 64;
+    static constexpr uint32_t kPoolSlots = 256;
+    static constexpr uint32_t kSystemFontSlot = 1023;
+    static constexpr uint32_t kKeepAliveFrames = 3;
+    static constexpr uint32_t kConversionVertices = 16384;
+    static constexpr uint32_t kQuadBatchMax = 1024;
+
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Tests: forgets `g_renderer` without touching the object.
+    static void ResetInstance();
+
+    // ---- Threads
+    void SetRenderThread();
+    bool IsRenderThread() const;
+
+    // ---- Device set-up and frame
+    bool Init(SDL_Window* window, bool windowed, uint32_t width, uint32_t height, uint32_t refresh, bool vsync);
+    bool Reset(SDL_Window* window, bool windowed, uint32_t width, uint32_t height, uint32_t refresh, bool vsync);
+    bool CreateResources(bool reset);
+    void DestroyResources(bool reset);
+    bool BeginRendering(SDL_Window* window);
+    bool EndRendering(SDL_Window* window);
+
+    // ---- Shader files
+    bool CreateVertexShaders(FileObject* file, tvk::gfx::VertexShader** table, uint32_t capacity);
+    bool CreatePixelShaders(FileObject* file, tvk::gfx::PixelShader** table, uint32_t capacity);
+    bool CreateShaders(bool flag);
+    void DestroyShaders(bool flag);
+    bool CreateFilters(bool flag);
+    bool LoadHSFilter(const char* name);
+    tvk::gfx::VertexShader* GetVertexShader(ShaderFamily family, uint32_t index) const;
+    tvk::gfx::PixelShader* GetPixelShader(ShaderFamily family, uint32_t index) const;
+
+    // ---- Textures
+    TEXTURE_STRUCT* CreateTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t level, const char* name);
+    void LockTexture(TEXTURE_STRUCT* record, void** data, uint32_t* size, uint32_t* pitch, bool readOnly);
+    void LockTexture(tvk::gfx::BaseTexture* texture, void** data, uint32_t* size, uint32_t* pitch, bool readOnly);
+    void UnlockTexture(TEXTURE_STRUCT* record);
+    void UnlockTexture(tvk::gfx::BaseTexture* texture);
+    void UpdateTexture(TEXTURE_STRUCT* record, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                       const uint8_t* source, uint32_t bytesPerTexel);
+    void UpdateTexture(TEXTURE_STRUCT* record, const uint8_t* source, uint32_t bytesPerTexel);
+    uint32_t GetTexturePixel(TEXTURE_STRUCT* record, uint32_t x, uint32_t y);
+    void UpdateCompressedTexture(TEXTURE_STRUCT* record, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                 const uint8_t* source, uint32_t bytesPerTexel);
+    void UpdateCompressedTexture(TEXTURE_STRUCT* record, const uint8_t* source, uint32_t bytesPerTexel);
+    uint32_t GetCompressedTexturePixel(TEXTURE_STRUCT* record, uint32_t x, uint32_t y);
+    uint8_t* CreateDynamicTexture(uint32_t* slot, uint32_t width, uint32_t height);
+    void UpdateDynamicTexture(uint32_t slot, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+    void DeleteDynamicTexture(uint32_t slot);
+    tvk::gfx::Texture* GetDynamicTexture(uint32_t slot) const;
+    void DoCreateTexture(RQ_COMMAND* command);
+    void DoLoadTexture(RQ_COMMAND* command);
+    void DoDestroyTexture(RQ_COMMAND* command);
+    void DoDeleteDynamicTexture(RQ_COMMAND* command);
+    // The mip levels a file of `fileLevels` levels is created with.
+    static uint32_t LoadedLevelCount(uint32_t fileLevels) { return fileLevels <= 4 ? fileLevels : fileLevels - 2; }
+
+    // TextureRenderer (the texture manager's side of texture loading).
+    void ModifyTexturePlatformExtension(baseString& name) override;
+    void DoLoadTextureFromFile(rmAsyncJob* job) override;
+    void DoFinalizeLoadTextureFromFile(rmAsyncJob* job) override;
+    void FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void* data, uint32_t size,
+                                       uint32_t level) override;
+    void DestroyTexture(TEXTURE_STRUCT* record, bool immediate) override;
+
+    // ---- Geometry buffers
+    void DoLoadVertexBuffer(RQ_COMMAND* command);
+    void DoLoadFurVertexBuffer(RQ_COMMAND* command);
+    void DoLoadMorphTargetBuffer(RQ_COMMAND* command);
+    void DoDestroyVertexBuffer(RQ_COMMAND* command);
+    void DoLoadIndexBuffer(RQ_COMMAND* command);
+    void DoDestroyIndexBuffer(RQ_COMMAND* command);
+    bool UnloadRenderBlockBuffers(GeometrySet* set, int32_t block);
+    bool UnloadFurVertexBuffers(RENDER_BLOCK* block);
+    bool UnloadMorphTargetBuffers(MORPH_TARGET* target);
+    bool UpdateRenderBlockBuffers(GeometrySet* set, int32_t block);
+    void UpdateRenderBlock(GeometrySet* set, int32_t block);
+    void UpdateRenderBlocks();
+    uint32_t LockDynamicVertexBuffer(uint32_t count, uint32_t stride, void** data);
+    uint32_t LockDynamicIndexBuffer(uint32_t count, uint32_t indexSize, void** data);
+    void UnlockDynamicVertexBuffer();
+    void UnlockDynamicIndexBuffer();
+    const BufferPoolEntry& GetVertexPoolEntry(uint32_t slot) const { return m_vertexPool[slot]; }
+    const BufferPoolEntry& GetIndexPoolEntry(uint32_t slot) const { return m_indexPool[slot]; }
+    // The pending rebuilds, in their sorted order.
+    size_t GetPendingRebuildCount() const { return m_pendingRebuilds.size(); }
+
+    // ---- Render targets
+    void BeginRenderToShadowDirectional(uint32_t split);
+    void EndRenderToShadowDirectional(uint32_t split);
+    void BeginRenderToShadowPointExt(uint32_t, uint32_t);
+    void BeginRenderToShadowPoint(uint32_t cube, uint32_t face);
+    void BeginRenderToShadowSpotExt(uint32_t);
+    void BeginRenderToShadowSpot(uint32_t index);
+    void BeginRenderToMirror(uint32_t index);
+    void BeginRenderToMirrorAntialiased(uint32_t index);
+    void EndRenderToMirrorAntialiased(uint32_t index);
+    void BeginRenderToNormal(uint32_t kind);
+    void BeginRenderToNormalAntialiased(uint32_t kind);
+    void EndRenderToNormalAntialiased(uint32_t kind);
+    void BeginRenderToBackBuffer();
+    void BeginRenderToBackBufferExt() { BeginRenderToNormal(2); }
+    void BeginRenderToBlur(uint32_t index);
+    void BeginRenderToGlow(uint32_t index);
+    void BeginRenderToLightMapExt(uint32_t);
+    void BeginRenderToLightMap(uint32_t index);
+    void BeginRenderToIntensity();
+    void EndRenderToShadowPoint() {}
+    void EndRenderToShadowPointExt() {}
+    void EndRenderToShadowSpot() {}
+    void EndRenderToShadowSpotExt() {}
+    void EndRenderToMirror() {}
+    void EndRenderToNormal() {}
+    void EndRenderToBlur() {}
+    void EndRenderToGlow() {}
+    void EndRenderToLightMap() {}
+    void EndRenderToLightMapExt() {}
+    void EndRenderToBackBuffer() {}
+    void EndRenderToBackBufferExt() {}
+    void EndRenderToIntensity() {}
+    void BeginRenderToMirrorAntialiased() {}
+    void BeginRenderToNormalAntialiased() {}
+    void EndRenderToMirrorAntialiased() {}
+    void EndRenderToNormalAntialiased() {}
+    // Viewport mappings of the reduced targets (x, y, width, height, min z, max z).
+    static tvk::gfx::Viewport HalfViewport(const tvk::gfx::Viewport& viewport);
+    static tvk::gfx::Viewport QuarterViewport(const tvk::gfx::Viewport& viewport);
+    static tvk::gfx::Viewport GlowViewport(const tvk::gfx::Viewport& viewport);
+
+    // The target textures the passes sample (null when not created).
+    enum class Target {
+        ShadowDirectional, ShadowPointExt, ShadowSpotExt, LightMapExt,
+    };
+    tvk::gfx::Texture* GetTargetTexture(Target target) const;
+    tvk::gfx::Texture* GetNormalTexture(uint32_t index) const;
+    tvk::gfx::Texture* GetMirrorTexture(uint32_t index) const;
+    tvk::gfx::Texture* GetBlurTexture(uint32_t index) const;
+    tvk::gfx::Texture* GetGlowTexture(uint32_t index) const;
+    tvk::gfx::Texture* GetLightMapTexture(uint32_t index) const;
+    tvk::gfx::Texture* GetShadowSpotTexture(uint32_t index) const;
+    tvk::gfx::CubeTexture* GetShadowPointTexture(uint32_t index) const;
+    bool IsHighTargetSet() const { return m_highSet; }
+
+    // ---- Draw calls
+    // The block the render loops are drawing (GEOMETRY_RECORD's object, set and block index).
+    void SetCurrentRenderBlock(RenderableObject* object, GeometrySet* set, int32_t blockIndex, RENDER_BLOCK* block);
+    void DrawPrimitiveTriangles(uint32_t = 0);
+    void DrawPrimitiveTrianglesMorph(uint32_t = 0);
+    void DrawPrimitiveTrianglesFur(uint32_t = 0);
+    void DrawPrimitiveTrianglesFurMorph(uint32_t = 0);
+    void DrawPrimitiveEdges(uint32_t = 0);
+    void DrawPrimitiveEdgesMorph(uint32_t = 0);
+    void DrawPrimitiveEdgesFur(uint32_t = 0);
+    void DrawPrimitiveEdgesFurMorph(uint32_t = 0);
+    void DrawPrimitiveTrianglesWii(uint32_t declaration);
+    void DrawPrimitiveEdgesWii(uint32_t declaration);
+    void DrawPrimitive(uint32_t declaration, tvk::gfx::PrimitiveType type, uint32_t primitiveCount, uint32_t vertexCount,
+                       uint32_t stride, const void* vertices);
+    void DrawPrimitive(uint32_t declaration, tvk::gfx::PrimitiveType type, uint32_t primitiveCount, uint32_t vertexCount,
+                       uint32_t stride, const void* vertices, uint32_t indexCount, uint32_t indexSize,
+                       const void* indices);
+    void* BeginDrawQuads(uint32_t declaration, uint32_t quadCount, uint32_t stride);
+    void EndDrawQuads();
+    void* BeginDrawRects(uint32_t declaration, uint32_t rectCount, uint32_t stride);
+    void EndDrawRects();
+    tvk::gfx::VertexDeclaration* GetVertexDeclaration(uint32_t index) const;
+    // The per-object constant block (floats; morph weights from float 40).
+    float* GetObjectConstants() { return m_objectConstants; }
+    // The morph target bound as morph stream k; a missing one answers the previous target (and
+    // weight 0). The weights go into the per-object constant block (floats 40 + k and 44 + k).
+    MORPH_TARGET* GetMorphTarget0(MorphTargets* targets, const tvk::MorphStateView& state);
+    MORPH_TARGET* GetMorphTarget1(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
+    MORPH_TARGET* GetMorphTarget2(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
+    MORPH_TARGET* GetMorphTarget3(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
+
+    // ---- Render commands
+    // Takes a free command slot (waiting for one; the render thread drains the queue instead of
+    // waiting for itself); null when the queue is shut down.
+    RQ_COMMAND* TakeCommandSlot();
+    void PushCommandToQueue(RQ_COMMAND* command);
+    void ProcessCommandsFromQueue(bool drainAll);
+    void ProcessSingleCommand(RQ_COMMAND* command);
+    void WaitForFlushAllCommands();
+    int32_t GetCommandsInUse() const { return m_queue.inUse.load(); }
+    // Shuts the queue down: posters stop waiting and post nothing more.
+    void AbortCommandQueue();
+
+    // ---- Accessors
+    tvk::gfx::Adapter* GetD3D() const { return m_adapter.get(); }
+    tvk::gfx::Device* GetD3DDevice() const { return m_device; }
+    uint32_t GetShaderMode() const { return m_shaderMode; }
+    uint32_t GetAdapterQuirk() const { return m_adapterQuirk; }
+    uint32_t GetDisplayModeCount() const { return m_displayModeCount; }
+    const tvk::gfx::DisplayMode* GetDisplayMode(uint32_t index) const
+    {
+        return index < m_displayModeCount ? &m_displayModes[index] : nullptr;
+    }
+    const tvk::gfx::PresentParameters& GetPresentParameters() const { return m_presentParams; }
+    bool IsWindowed() const { return m_windowed; }
+    uint32_t GetScreenWidth() const { return m_screenWidth; }
+    uint32_t GetScreenHeight() const { return m_screenHeight; }
+    uint32_t GetRefreshRate() const { return m_refreshRate; }
+    bool IsVSync() const { return m_vsync; }
+    void Activate(bool active) { m_active = active; }
+    bool IsActive() const { return m_active; }
+    uint32_t GetAnisotropyQuality() const { return m_anisotropy; }
+    uint32_t GetTextureQuality() const { return m_textureQuality; }
+    uint32_t GetShadowQuality() const { return m_shadowQuality; }
+    uint32_t GetDepthOfField() const { return m_depthOfField; }
+    const tvk::gfx::Viewport& GetViewportRecord() const { return m_viewport; }
+    uint32_t GetViewportX() const { return m_viewport.x; }
+    uint32_t GetViewportY() const { return m_viewport.y; }
+    uint32_t GetViewportWidth() const { return m_viewport.width; }
+    uint32_t GetViewportHeight() const { return m_viewport.height; }
+    uint32_t GetOutputWidth() const { return m_viewport.width; }
+    uint32_t GetOutputHeight() const { return m_viewport.height; }
+    float GetAspectRatio() const { return float(m_viewport.height) / float(m_viewport.width); }
+    void SetWireframe(bool on) { m_wireframe = on; }
+    bool IsWireframe() const { return m_wireframe; }
+    void SetWideScreen(bool on) { m_wideScreen = on; }
+    bool IsWideScreen() const { return m_wideScreen; }
+    void SetDevelopRender(bool on) { m_developRender = on; }
+    bool IsDevelopRender() const { return m_developRender; }
+    void SetMakeScreenshot(bool on) { m_makeScreenshot = on; }
+    bool IsMakeScreenshot() const { return m_makeScreenshot; }
+    void SetMakeBlurScreenshot(bool on) { m_makeBlurScreenshot = on; }
+    bool IsMakeBlurScreenshot() const { return m_makeBlurScreenshot; }
+    void SetMakeCubemap(bool on) { m_makeCubemap = on; }
+    bool IsMakeCubemap() const { return m_makeCubemap; }
+    void SetVSyncDisabled(bool on) { m_vsyncDisabled = on; }
+    bool IsVSyncDisabled() const { return m_vsyncDisabled; }
+    void SetRenderMirror(bool on) { m_renderMirror = on; }
+    bool IsRenderMirror() const { return m_renderMirror; }
+    void SetCameraMirror(bool on) { m_cameraMirror = on; }
+    bool IsCameraMirror() const { return m_cameraMirror; }
+    tvk::gfx::Texture* GetSystemTexture(uint32_t index) const
+    {
+        return index < kSystemTextureCount ? m_systemTextures[index] : nullptr;
+    }
+    TEXTURE_STRUCT* GetSystemFontTexture() const { return m_systemFontTexture; }
+    const float* GetHDRParams() const { return m_hdrParams; }
+
+    // ---- Frame statistics
+    float GetStatsFPS() const { return m_statsFps; }
+    uint32_t GetStatsFullLightCount() const { return m_statsFullLights; }
+    uint32_t GetStatsClipLightCount() const { return m_statsClipLights; }
+    uint32_t GetStatsVertexCount() const { return m_statsVertices; }
+    uint32_t GetStatsFaceCount() const { return m_statsFaces; }
+    uint32_t GetStatsGrassCount() const { return m_statsGrass; }
+    uint32_t GetStatsRenderBlockCount() const { return m_statsRenderBlocks; }
+    uint32_t GetStatsVertexBufferCount() const { return m_statsVertexBuffers; }
+    uint32_t GetStatsIndexBufferCount() const { return m_statsIndexBuffers; }
+    // The per-frame counters the passes fill.
+    void AddStats(uint32_t fullLights, uint32_t clipLights, uint32_t vertices, uint32_t faces, uint32_t grass,
+                  uint32_t renderBlocks);
+
+    // The bound-state words (shaders, vertex slot and offset, index slot); -1 forces a bind.
+    struct BoundState {
+        int32_t vertexShader = -1, pixelShader = -1, vertexSlot = -1, vertexOffset = -1, indexSlot = -1;
+    };
+    const BoundState& GetBoundState() const { return m_bound; }
+
+protected:
+    // The fps update of the frame bracket, from a tick (tests drive it with the manual clock).
+    void UpdateFrameStatistics(uint32_t tick);
+
+private:
+    struct RenderTarget {
+        tvk::gfx::Texture* texture = nullptr;
+        tvk::gfx::Surface* surface = nullptr;
+    };
+    struct DynamicTexture {
+        tvk::gfx::Texture* texture = nullptr;
+        std::unique_ptr<uint8_t[]> blocks;
+        uint32_t width = 0, height = 0;
+    };
+    struct PendingRebuild {
+        GeometrySet* set;
+        int32_t block;
+        bool operator<(const PendingRebuild& other) const
+        {
+            return set != other.set ? set < other.set : block < other.block;
+        }
+        bool operator==(const PendingRebuild& other) const { return set == other.set && block == other.block; }
+    };
+
+    bool ReadPlayerSettings();
+    uint32_t ChooseShaderMode(const tvk::gfx::Caps& caps, const tvk::gfx::AdapterIdentifier& identifier);
+    void FillPresentParameters(SDL_Window* window, bool windowed, uint32_t width, uint32_t height, uint32_t refresh,
+                               bool vsync);
+    void ApplyAnisotropy();
+    void SaveOutput(SDL_Window* window, bool windowed, uint32_t width, uint32_t height, uint32_t refresh, bool vsync);
+    bool CreateTargets();
+    void DestroyTargets();
+    bool CreateSystemTextures();
+    void FillSystemTextures();
+    bool CreateDeclarations();
+    bool CreateDynamicBuffers();
+    void CreateSystemFont();
+    void ResetBoundState();
+    bool ReadShaderTable(FileObject* file, bool pixel, void** table, uint32_t capacity);
+    bool LoadShaderFiles(uint32_t mode);
+
+    RenderTarget CreateTarget(uint32_t width, uint32_t height, tvk::gfx::Format format, bool depth = false);
+    void ReleaseTarget(RenderTarget& target);
+    void SetTargets(tvk::gfx::Surface* color, tvk::gfx::Surface* depth);
+    void SetDeviceViewport(const tvk::gfx::Viewport& viewport);
+    void ClearDevice(uint32_t flags, uint32_t color);
+
+    tvk::gfx::BaseTexture* RecordTexture(TEXTURE_STRUCT* record) const;
+    void RunTextureCommand(RQ_COMMAND::Handler handler, TEXTURE_STRUCT* record);
+    void ReleaseDynamicTexture(uint32_t slot);
+
+    int32_t ChoosePoolEntry(const BufferPoolEntry* pool, uint32_t kind, uint32_t length, uint32_t& offset) const;
+    bool LoadPoolBuffer(RQ_COMMAND* command, bool index);
+    void DestroyPoolBuffer(bool index, int32_t slot);
+    void DropPoolReference(bool index, int32_t slot);
+    void ReleasePoolEntry(bool index, int32_t slot);
+    void ReturnCommandSlot(RQ_COMMAND* command);
+    int32_t SlotOf(const RQ_COMMAND* command) const { return int32_t(command - m_queue.pool); }
+
+    bool BindBlockStreams(const tvk::RenderBlockView& block, bool edges, bool atOffset);
+    bool BindMorphStreams();
+    bool BindFurStream(const tvk::RenderBlockView& block);
+    bool BindPoolStream(uint32_t stream, const tvk::RenderBufferRef* ref, uint32_t stride);
+    void DrawBlock(bool edges, bool morph, bool fur);
+    MORPH_TARGET* SelectMorphTarget(uint32_t k, MorphTargets* targets, const tvk::MorphStateView& state,
+                                    MORPH_TARGET* previous);
+    void DrawConsolePreview(uint32_t declaration, bool edges);
+    void* BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride, tvk::gfx::IndexBuffer* indices);
+
+    // Device and adapter.
+    std::unique_ptr<tvk::gfx::Adapter> m_adapter;
+    tvk::gfx::Device* m_device = nullptr;
+    tvk::gfx::AdapterIdentifier m_identifier;
+    tvk::gfx::Caps m_caps;
+    tvk::gfx::DisplayMode m_desktop;
+    std::array<tvk::gfx::DisplayMode, kMaxDisplayModes> m_displayModes{};
+    uint32_t m_displayModeCount = 0;
+    tvk::gfx::PresentParameters m_presentParams;
+    uint32_t m_shaderMode = 0;
+    uint32_t m_adapterQuirk = 0;
+    std::atomic<uint32_t> m_renderThread{0};
+
+    // Current output.
+    SDL_Window* m_window = nullptr;
+    bool m_windowed = true;
+    uint32_t m_screenWidth = 640, m_screenHeight = 480, m_refreshRate = 60;
+    bool m_vsync = true;
+    bool m_active = true;
+
+    // Quality settings.
+    uint32_t m_anisotropy = 4, m_textureQuality = 2, m_shadowQuality = 2, m_depthOfField = 1;
+
+    tvk::gfx::Viewport m_viewport{0, 0, 640, 480, 0.01f, 0.99f};
+    bool m_wireframe = false, m_wideScreen = false, m_developRender = false, m_makeScreenshot = false,
+         m_makeBlurScreenshot = false, m_makeCubemap = false, m_vsyncDisabled = false, m_renderMirror = false,
+         m_cameraMirror = false;
+    float m_hdrParams[3] = {0.0f, 1.0f, 0.0f};
+
+    // Frame statistics.
+    float m_statsFps = 0.0f;
+    uint32_t m_statsFrames = 0, m_statsTick = 0;
+    uint32_t m_statsFullLights = 0, m_statsClipLights = 0, m_statsVertices = 0, m_statsFaces = 0, m_statsGrass = 0,
+             m_statsRenderBlocks = 0;
+    uint32_t m_statsVertexBuffers = 0, m_statsIndexBuffers = 0;
+    BoundState m_bound;
+
+    // Shader tables.
+    std::array<std::vector<tvk::gfx::VertexShader*>, kFamilyCount> m_vertexShaders;
+    std::array<std::vector<tvk::gfx::PixelShader*>, kFamilyCount> m_pixelShaders;
+
+    // Targets (Part of the device's resources; the sets and counts follow the shader mode).
+    uint32_t m_shadowSize = 1024, m_pointSize = 256, m_spotSize = 256, m_lightMapSize = 256;
+    uint32_t m_pointCount = 0, m_spotCount = 0, m_quarterCount = 0, m_intensityCount = 0, m_halfCount = 0,
+             m_glowCount = 0, m_lightMapCount = 0;
+    bool m_highSet = false;
+    RenderTarget m_shadowDepth;
+    tvk::gfx::Surface* m_shadowColor = nullptr;
+    RenderTarget m_pointTarget;
+    std::array<tvk::gfx::CubeTexture*, 4> m_pointCubes{};
+    std::array<std::array<tvk::gfx::Surface*, 6>, 4> m_pointFaces{};
+    tvk::gfx::Surface* m_pointDepth = nullptr;
+    RenderTarget m_spotTarget;
+    std::array<RenderTarget, 3> m_spotMaps{};
+    tvk::gfx::Surface* m_spotDepth = nullptr;
+    std::array<RenderTarget, 3> m_mirror{};       // the set in use
+    std::array<RenderTarget, 3> m_mirrorDefer{};  // high set only
+    std::array<RenderTarget, 6> m_normal{};       // normal set: 0..2; high set: 0..5 (4 shares 3)
+    std::array<RenderTarget, 4> m_blur{};
+    std::array<RenderTarget, 3> m_glow{};
+    RenderTarget m_lightMapExt;
+    std::array<RenderTarget, 8> m_lightMaps{};
+    std::array<RenderTarget, 3> m_intensity{};
+    tvk::gfx::Surface* m_intensityReadBack = nullptr;
+    tvk::gfx::Surface* m_backBuffer = nullptr;
+    tvk::gfx::Surface* m_depthHalf = nullptr;
+    tvk::gfx::Surface* m_depthFull = nullptr;
+
+    // System and dynamic textures.
+    std::array<tvk::gfx::Texture*, kSystemTextureCount> m_systemTextures{};
+    std::array<std::unique_ptr<uint8_t[]>, kSystemTextureCount> m_systemMemory{};
+    std::array<DynamicTexture, kDynamicTextureCount> m_dynamicTextures{};
+    TEXTURE_STRUCT* m_systemFontTexture = nullptr;
+
+    // Declarations, queries, buffers.
+    std::array<tvk::gfx::VertexDeclaration*, kDeclarationCount> m_declarations{};
+    std::array<tvk::gfx::Query*, kQueryCount> m_queries{};
+    std::array<uint32_t, kQueryCount> m_queryTotals{};
+    tvk::gfx::VertexBuffer* m_dynamicVertices = nullptr;
+    tvk::gfx::IndexBuffer* m_dynamicIndices = nullptr;
+    uint32_t m_dynamicVertexCapacity = 2097152, m_dynamicIndexCapacity = 524288;
+    uint32_t m_dynamicVertexCursor = 0, m_dynamicIndexCursor = 0;
+    tvk::gfx::IndexBuffer* m_quadIndices = nullptr;
+    tvk::gfx::IndexBuffer* m_rectIndices = nullptr;
+    uint32_t m_quadBatchBytes = 16384, m_rectBatchBytes = 16384;
+    struct Batch {
+        uint32_t vertexCount = 0, firstVertex = 0, primitiveCount = 0;
+        bool open = false, rects = false;
+    } m_batch;
+
+    // Buffer pools.
+    std::array<BufferPoolEntry, kPoolSlots> m_vertexPool{};
+    std::array<BufferPoolEntry, kPoolSlots> m_indexPool{};
+    uint32_t m_vertexCursor = 0, m_indexCursor = 0;
+    std::vector<PendingRebuild> m_pendingRebuilds;
+
+    // Current draw.
+    RenderableObject* m_currentObject = nullptr;
+    GeometrySet* m_currentSet = nullptr;
+    int32_t m_currentBlockIndex = -1;
+    RENDER_BLOCK* m_currentBlock = nullptr;
+    float* m_objectConstants = nullptr;
+    std::unique_ptr<uint8_t[]> m_objectConstantStorage;
+    std::array<std::unique_ptr<uint8_t[]>, 4> m_conversion{};
+
+    RenderCommandQueue m_queue;
+};
+
+extern Renderer* g_renderer;

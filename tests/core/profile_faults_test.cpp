@@ -1,0 +1,109 @@
+// Profiles on a failing disk: every write that fails at any step (creating the temporary file,
+// writing, flushing, renaming) is reported, and the files on disk stay as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/PlayerData.h"
+#include "core/pc/ProfileManagerPC.h"
+#include "core/pc/ProfilePC.h"
+#include "core/pc/SavedGameFSPC.h"
+#include "support/FileFaults.h"
+#include "support/FileRoots.h"
+#include "support/PersistenceFixtures.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvk::test::FileFaults;
+using tvk::test::FileStep;
+using tvk::test::FileStepName;
+
+constexpr FileStep kSteps[] = {FileStep::Open, FileStep::Write, FileStep::Flush, FileStep::Rename};
+
+class ProfileFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tvk::test::CreateBlobPlayer();
+        m_saves.Initialize();
+        m_manager = std::make_unique<ProfileManagerPC>();
+        m_manager->Initialize();
+        ASSERT_EQ(m_manager->CreateNewProfile("Other"), 1);
+    }
+    std::vector<uint8_t> UserFile(const std::string& relative) const
+    {
+        return tvk::test::ReadWholeFile(m_roots.user().path() / relative);
+    }
+    size_t EntriesIn(const std::string& relative) const
+    {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_roots.user().path() / relative)) ++count;
+        return count;
+    }
+
+    tvk::test::FileRoots m_roots;
+    tvk::test::PersistenceScope m_scope;
+    SavedGameFSPC m_saves;
+    std::unique_ptr<ProfileManagerPC> m_manager;
+};
+
+TEST_F(ProfileFaultsTest, SavingReportsEveryFailedStepAndKeepsTheOldFiles)
+{
+    ProfileManager& manager = *m_manager;
+    tvk::test::PlayerStats().bytes = {1, 2, 3};
+    ASSERT_EQ(manager.GetProfile()->SaveData(PlayerData::FLAGS_ALL, false), 1);
+    const std::vector<uint8_t> settings = UserFile("Profiles/Profile00/settings.dat");
+    const std::vector<uint8_t> stats = UserFile("Profiles/Profile00/stats.dat");
+    ASSERT_FALSE(settings.empty());
+    size_t entries = EntriesIn("Profiles/Profile00");
+
+    tvk::test::PlayerSettings().GetAudioSettings().sound_volume = 1;
+    tvk::test::PlayerStats().bytes = {9, 9};
+    for (FileStep step : kSteps) {
+        FileFaults faults(step);
+        EXPECT_EQ(manager.GetProfile()->SaveData(PlayerData::FLAGS_ALL, false), -1) << FileStepName(step);
+        EXPECT_EQ(manager.GetProfile()->SaveSettings(), -1) << FileStepName(step);
+        EXPECT_EQ(manager.GetProfile()->SaveStats(), -1) << FileStepName(step);
+        EXPECT_GE(faults.failures(), 1);
+        EXPECT_EQ(UserFile("Profiles/Profile00/settings.dat"), settings) << FileStepName(step);
+        EXPECT_EQ(UserFile("Profiles/Profile00/stats.dat"), stats) << FileStepName(step);
+        EXPECT_EQ(EntriesIn("Profiles/Profile00"), entries) << "no temporary file after " << FileStepName(step);
+    }
+    // A later save on a healthy disk goes through.
+    EXPECT_EQ(manager.GetProfile()->SaveData(PlayerData::FLAGS_ALL, false), 1);
+    EXPECT_NE(UserFile("Profiles/Profile00/settings.dat"), settings);
+}
+
+TEST_F(ProfileFaultsTest, ANewProfileThatCannotBeWrittenLeavesNothingBehind)
+{
+    const std::vector<uint8_t> list = UserFile("Profiles/profiles.dat");
+    for (FileStep step : kSteps) {
+        for (int skip : {0, 1}) {  // the settings fail, or the settings are written and the list fails
+            FileFaults faults(step, skip);
+            EXPECT_EQ(m_manager->CreateNewProfile("Failed"), -1) << FileStepName(step) << " " << skip;
+            EXPECT_EQ(m_manager->GetProfileCount(), 2);
+            EXPECT_EQ(m_manager->GetListedName(2), nullptr);
+            EXPECT_FALSE(fs::exists(m_roots.user().path() / "Profiles/Profile02")) << FileStepName(step) << " " << skip;
+            EXPECT_EQ(UserFile("Profiles/profiles.dat"), list) << FileStepName(step) << " " << skip;
+        }
+    }
+    EXPECT_EQ(m_manager->CreateNewProfile("Works"), 2);
+}
+
+TEST_F(ProfileFaultsTest, DeletingAndSigningInReportAListThatCannotBeWritten)
+{
+    const std::vector<uint8_t> list = UserFile("Profiles/profiles.dat");
+    for (FileStep step : kSteps) {
+        FileFaults faults(step);
+        EXPECT_EQ(m_manager->DeleteProfile(1), -1) << FileStepName(step);
+        EXPECT_EQ(m_manager->GetProfileCount(), 2);
+        EXPECT_TRUE(fs::exists(m_roots.user().path() / "Profiles/Profile01/settings.dat")) << FileStepName(step);
+        EXPECT_EQ(UserFile("Profiles/profiles.dat"), list);
+        EXPECT_EQ(m_manager->SignInProfile(0, false), -1) << FileStepName(step);
+    }
+    EXPECT_EQ(m_manager->DeleteProfile(1), 1);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Storing a saved game on its own task, and the answer that reaches the caller.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
+#include "support/FileFaults.h"
+#include "support/FileRoots.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using tvk::test::FileFaults;
+using tvk::test::FileStep;
+
+bool Prepare(SavedGame& save, const char* name)
+{
+    save.SetFileName(name);
+    const uint8_t data[3] = {1, 2, 3};
+    return save.InitializeForWriting() == 0 && save.SaveChunk("Data", data, 3) && save.Finalize() == 0;
+}
+
+int WaitForResult(SavedGame& save)
+{
+    int result = 99;
+    for (int i = 0; i < 5000 && !save.SaveCompleted(&result); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return result;
+}
+
+TEST(SaveGameTask, WritesTheImageAndReportsTheResult)
+{
+    tvk::test::FileRoots roots;
+    SavedGame save;
+    ASSERT_TRUE(Prepare(save, "slot.qes"));
+    ASSERT_EQ(save.Write(), 0);
+    EXPECT_EQ(WaitForResult(save), 0);
+    uint32_t length = 0;
+    const uint8_t* image = save.GetRWF()->getBuffer(length);
+    EXPECT_EQ(tvk::test::ReadWholeFile(roots.user().path() / "slot.qes"), std::vector<uint8_t>(image, image + length));
+    int result = 5;
+    EXPECT_TRUE(save.SaveCompleted(&result)) << "nothing left to wait for";
+    EXPECT_EQ(result, -1) << "and nothing stored by it";
+}
+
+TEST(SaveGameTask, NothingToWriteIsNoSuccess)
+{
+    SavedGame save;
+    EXPECT_EQ(save.Write(), -1);
+    int result = 0;
+    EXPECT_TRUE(save.SaveCompleted(&result));
+    EXPECT_EQ(result, -1);
+}
+
+TEST(SaveGameTask, AFailedWriteReachesTheCallerAndKeepsTheOldFile)
+{
+    tvk::test::FileRoots roots;
+    roots.user().write("slot.qes", "old");
+    for (FileStep step : {FileStep::Open, FileStep::Write, FileStep::Flush, FileStep::Rename}) {
+        SavedGame save;
+        ASSERT_TRUE(Prepare(save, "slot.qes"));
+        FileFaults faults(step);
+        ASSERT_EQ(save.Write(), 0);
+        EXPECT_EQ(WaitForResult(save), -1) << tvk::test::FileStepName(step);
+        EXPECT_EQ(tvk::test::ReadWholeFile(roots.user().path() / "slot.qes"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+    // A directory in the file's place cannot be replaced.
+    std::filesystem::create_directories(roots.user().path() / "taken.qes" / "inside");
+    SavedGame save;
+    ASSERT_TRUE(Prepare(save, "taken.qes"));
+    ASSERT_EQ(save.Write(), 0);
+    EXPECT_EQ(WaitForResult(save), -1);
+}
+
+TEST(SaveGameTask, DeletingASaveWaitsForItsTask)
+{
+    tvk::test::FileRoots roots;
+    {
+        SavedGame save;
+        ASSERT_TRUE(Prepare(save, "quick.qes"));
+        ASSERT_EQ(save.Write(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(roots.user().path() / "quick.qes"));
+}
+
+}  // namespace

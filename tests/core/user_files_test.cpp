@@ -1,0 +1,68 @@
+#include "core/pc/UserFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/FileFaults.h"
+#include "support/FileRoots.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using tvk::test::FileFaults;
+using tvk::test::FileStep;
+namespace fs = std::filesystem;
+
+class UserFilesTest : public ::testing::Test {
+protected:
+    fs::path Path(const char* name) const { return m_roots.user().path() / name; }
+    size_t EntriesIn(const fs::path& folder) const
+    {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+        return count;
+    }
+    tvk::test::FileRoots m_roots;
+};
+
+TEST_F(UserFilesTest, ReplacingWriteAndWholeReadRoundTrip)
+{
+    ASSERT_TRUE(tvk::MakeUserDirectory("Dir\\Sub"));
+    ASSERT_TRUE(tvk::WriteUserFile("dir\\sub\\a.dat", "hello", 5));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(tvk::ReadUserFile("DIR\\SUB\\A.DAT", bytes, 100));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello");
+    EXPECT_FALSE(tvk::ReadUserFile("dir\\sub\\a.dat", bytes, 4)) << "larger than the limit";
+    EXPECT_FALSE(tvk::ReadUserFile("dir\\sub\\missing.dat", bytes, 100));
+}
+
+TEST_F(UserFilesTest, AFailureAtEveryStepIsReportedAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(tvk::WriteUserFile("keep.dat", "old", 3));
+    for (FileStep step : {FileStep::Open, FileStep::Write, FileStep::Flush, FileStep::Rename}) {
+        FileFaults faults(step);
+        EXPECT_FALSE(tvk::WriteUserFile("keep.dat", "new contents", 12)) << FileStepName(step);
+        EXPECT_GE(faults.failures(), 1) << FileStepName(step);
+        EXPECT_EQ(tvk::test::ReadWholeFile(Path("keep.dat")), (std::vector<uint8_t>{'o', 'l', 'd'}))
+            << FileStepName(step);
+        EXPECT_EQ(EntriesIn(m_roots.user().path()), 1u) << "no temporary file stays after " << FileStepName(step);
+    }
+}
+
+TEST_F(UserFilesTest, DeletingRemovingAndKeepingAside)
+{
+    ASSERT_TRUE(tvk::MakeUserDirectory("p"));
+    ASSERT_TRUE(tvk::WriteUserFile("p\\x.dat", "1", 1));
+    EXPECT_FALSE(tvk::RemoveUserDirectory("p")) << "not empty";
+    ASSERT_TRUE(tvk::SetUserFileAside("p\\x.dat", tvk::kDamagedSuffix));
+    EXPECT_FALSE(fs::exists(Path("p/x.dat")));
+    EXPECT_TRUE(fs::exists(Path("p/x.dat.damaged")));
+    EXPECT_TRUE(tvk::DeleteUserFile("p\\x.dat.damaged"));
+    EXPECT_FALSE(tvk::DeleteUserFile("p\\x.dat.damaged"));
+    EXPECT_TRUE(tvk::RemoveUserDirectory("p"));
+    EXPECT_FALSE(tvk::UserDirectoryExists("p"));
+    EXPECT_FALSE(tvk::DeleteUserFile("..\\outside.dat"));
+}
+
+}  // namespace

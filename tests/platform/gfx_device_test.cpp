@@ -1,0 +1,545 @@
+// Pixel tests of the graphics device: what the device model promises, read back from the GL
+// implementation (llvmpipe on machines without a GPU).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/DdsFile.h"
+#include "platform/gfx/Dxt.h"
+#include "support/GfxHarness.h"
+
+namespace {
+
+using namespace tvk::gfx;
+using tvk::test::ColorVertex;
+using tvk::test::GfxHarness;
+using tvk::test::GfxRef;
+using tvk::test::TexVertex;
+
+constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+
+class GfxDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h = GfxHarness::Create(32, 32);
+        ASSERT_TRUE(h) << "no graphics device";
+        dev().Clear(Clear::Target | Clear::ZBuffer | Clear::Stencil, kBlack, 1.0f, 0);
+    }
+    Device& dev() { return h->device(); }
+    std::unique_ptr<GfxHarness> h;
+};
+
+size_t CountPixels(const std::vector<uint32_t>& pixels, uint32_t color)
+{
+    size_t n = 0;
+    for (uint32_t p : pixels) n += p == color;
+    return n;
+}
+
+TEST_F(GfxDeviceTest, ARectangleCoversExactlyItsPixelsWithRowsCountedFromTheTop)
+{
+    h->FillRect(2, 3, 6, 5, kRed);
+    const std::vector<uint32_t> pixels = h->ReadPixels();
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const bool inside = x >= 2 && x < 6 && y >= 3 && y < 5;
+            ASSERT_EQ(pixels[y * 32 + x], inside ? kRed : kBlack) << x << "," << y;
+        }
+}
+
+TEST_F(GfxDeviceTest, CountClockwiseCullingRemovesTrianglesThatAppearCounterClockwiseOnScreen)
+{
+    // On screen (y down): (0,0) -> (8,0) -> (0,8) turns clockwise; the reverse order does not.
+    const std::vector<ColorVertex> clockwise = {{-0.5f, -0.5f, 0.5f, kRed}, {7.5f, -0.5f, 0.5f, kRed}, {-0.5f, 7.5f, 0.5f, kRed}};
+    const std::vector<ColorVertex> counter = {{15.5f, -0.5f, 0.5f, kGreen}, {15.5f, 7.5f, 0.5f, kGreen}, {23.5f, -0.5f, 0.5f, kGreen}};
+    struct Case {
+        uint32_t cull;
+        bool clockwiseDrawn, counterDrawn;
+    };
+    for (const Case c : {Case{Cull::CCW, true, false}, Case{Cull::CW, false, true}, Case{Cull::None, true, true}}) {
+        dev().Clear(Clear::Target, kBlack, 1.0f, 0);
+        dev().SetRenderState(RS::CullMode, c.cull);
+        h->DrawColor(clockwise);
+        h->DrawColor(counter);
+        EXPECT_EQ(h->Pixel(1, 1) == kRed, c.clockwiseDrawn) << "cull " << c.cull;
+        EXPECT_EQ(h->Pixel(16, 1) == kGreen, c.counterDrawn) << "cull " << c.cull;
+    }
+}
+
+TEST_F(GfxDeviceTest, TwoTrianglesSharingAnEdgeThroughPixelCentresCoverEachPixelOnce)
+{
+    // Additive blending shows a pixel drawn twice; the diagonal runs through pixel centres.
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    dev().SetRenderState(RS::AlphaBlendEnable, 1);
+    dev().SetRenderState(RS::SrcBlend, Blend::One);
+    dev().SetRenderState(RS::DestBlend, Blend::One);
+    const uint32_t c = 0xFF404040u;
+    h->DrawColor({{0, 0, 0.5f, c}, {8, 0, 0.5f, c}, {8, 8, 0.5f, c}, {0, 0, 0.5f, c}, {8, 8, 0.5f, c}, {0, 8, 0.5f, c}});
+    const std::vector<uint32_t> pixels = h->ReadPixels();
+    EXPECT_EQ(CountPixels(pixels, 0xFF808080u), 0u) << "no pixel is covered twice";
+    // Top-left rule: the pixels on the top and left edges belong to the square, those on the
+    // right and bottom edges do not.
+    EXPECT_EQ(pixels[0], c);
+    EXPECT_EQ(pixels[7 * 32 + 7], c);
+    EXPECT_EQ(pixels[8], kBlack);
+    EXPECT_EQ(pixels[8 * 32], kBlack);
+    EXPECT_EQ(CountPixels(pixels, c), 64u);
+}
+
+TEST_F(GfxDeviceTest, TheDepthTestKeepsTheNearerOfOverlappingTriangles)
+{
+    dev().SetRenderState(RS::ZEnable, ZBuffer::True);
+    dev().SetRenderState(RS::ZFunc, Cmp::LessEqual);
+    h->FillRect(0, 0, 16, 16, kRed, 0.25f);   // near, drawn first
+    h->FillRect(8, 8, 24, 24, kGreen, 0.75f);  // far, drawn over it
+    h->FillRect(4, 4, 12, 12, kBlue, 0.5f);    // between the two
+    EXPECT_EQ(h->Pixel(2, 2), kRed);
+    EXPECT_EQ(h->Pixel(10, 10), kRed) << "the far triangle stays behind the near one";
+    EXPECT_EQ(h->Pixel(20, 20), kGreen);
+    EXPECT_EQ(h->Pixel(5, 5), kRed);
+    dev().Clear(Clear::ZBuffer, 0, 1.0f, 0);
+    h->FillRect(4, 4, 12, 12, kBlue, 0.5f);
+    EXPECT_EQ(h->Pixel(5, 5), kBlue) << "after clearing depth";
+    dev().SetRenderState(RS::ZWriteEnable, 0);
+    h->FillRect(0, 0, 8, 8, kGreen, 0.9f);
+    EXPECT_EQ(h->Pixel(5, 5), kBlue);
+    EXPECT_EQ(h->Pixel(2, 2), kGreen) << "depth 1.0 from the clear";
+}
+
+TEST_F(GfxDeviceTest, DepthRangeOfTheViewportMapsClipDepthFromZeroToW)
+{
+    // Clip z 0 lands at MinZ: with the viewport's range 0.5..1 a quad at z 0 is at depth 0.5 and
+    // hides a quad drawn later at z 0.6 of a full-range viewport (depth 0.6).
+    dev().SetRenderState(RS::ZEnable, ZBuffer::True);
+    dev().SetViewport({0, 0, 32, 32, 0.5f, 1.0f});
+    h->FillRect(0, 0, 16, 16, kRed, 0.0f);
+    dev().SetViewport({0, 0, 32, 32, 0.0f, 1.0f});
+    h->FillRect(0, 0, 16, 16, kGreen, 0.6f);
+    h->FillRect(0, 0, 4, 4, kBlue, 0.4f);
+    EXPECT_EQ(h->Pixel(8, 8), kRed);
+    EXPECT_EQ(h->Pixel(1, 1), kBlue);
+}
+
+TEST_F(GfxDeviceTest, AFullScreenQuadMapsEachTexelOntoOnePixel)
+{
+    GfxRef<Texture> texture(dev().CreateTexture(32, 32, 1, 0, Format::A8R8G8B8, Pool::Managed));
+    ASSERT_TRUE(texture);
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), Result::Ok);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] =
+                0xFF000000u | (x * 8) << 16 | (y * 8) << 8 | ((x + y) & 1) * 255;
+    texture->UnlockRect(0);
+    dev().SetTexture(0, texture.get());
+    // Bilinear filtering: a half-texel error would blend neighbours and show.
+    dev().SetSamplerState(0, SS::MinFilter, TexFilter::Linear);
+    dev().SetSamplerState(0, SS::MagFilter, TexFilter::Linear);
+    dev().SetSamplerState(0, SS::AddressU, TexAddress::Clamp);
+    dev().SetSamplerState(0, SS::AddressV, TexAddress::Clamp);
+    const float l = -0.5f, t = -0.5f, r = 31.5f, b = 31.5f;
+    h->DrawTextured({{l, t, 0.5f, 0, 0}, {r, t, 0.5f, 1, 0}, {r, b, 0.5f, 1, 1}, {l, b, 0.5f, 0, 1}},
+                    PrimitiveType::TriangleFan);
+    dev().SetTexture(0, nullptr);
+    const std::vector<uint32_t> pixels = h->ReadPixels();
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            ASSERT_EQ(pixels[y * 32 + x], 0xFF000000u | (x * 8) << 16 | (y * 8) << 8 | ((x + y) & 1) * 255)
+                << x << "," << y;
+}
+
+TEST_F(GfxDeviceTest, OneOneBlendingAddsAndSaturates)
+{
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    h->FillRect(0, 0, 8, 8, 0xFF603010u);
+    dev().SetRenderState(RS::AlphaBlendEnable, 1);
+    dev().SetRenderState(RS::SrcBlend, Blend::One);
+    dev().SetRenderState(RS::DestBlend, Blend::One);
+    h->FillRect(0, 0, 8, 8, 0xFFB02030u);
+    EXPECT_EQ(h->Pixel(3, 3), 0xFFFF5040u);
+    dev().SetRenderState(RS::SrcBlend, Blend::SrcAlpha);
+    dev().SetRenderState(RS::DestBlend, Blend::InvSrcAlpha);
+    h->FillRect(16, 0, 24, 8, 0xFF0000FFu);
+    h->FillRect(16, 0, 24, 8, 0x80FF0000u);
+    const uint32_t mixed = h->Pixel(17, 1);
+    EXPECT_NEAR(double((mixed >> 16) & 0xFF), 128.0, 1.0);
+    EXPECT_NEAR(double(mixed & 0xFF), 127.0, 1.0);
+}
+
+TEST_F(GfxDeviceTest, TheStencilTestComparesTheMaskedReference)
+{
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    dev().SetRenderState(RS::StencilEnable, 1);
+    // Write 0x35 where the first rectangle lands.
+    dev().SetRenderState(RS::StencilFunc, Cmp::Always);
+    dev().SetRenderState(RS::StencilRef, 0x35);
+    dev().SetRenderState(RS::StencilPass, StencilOp::Replace);
+    dev().SetRenderState(RS::ColorWriteEnable, 0);
+    h->FillRect(0, 0, 16, 32, kRed);
+    dev().SetRenderState(RS::ColorWriteEnable, ColorWrite::All);
+    dev().SetRenderState(RS::StencilPass, StencilOp::Keep);
+    EXPECT_EQ(h->Pixel(4, 4), kBlack) << "colour writes were off";
+    // Equal under mask 0x0F: 0x25 & 0x0F == 0x35 & 0x0F, so the left half passes.
+    dev().SetRenderState(RS::StencilFunc, Cmp::Equal);
+    dev().SetRenderState(RS::StencilRef, 0x25);
+    dev().SetRenderState(RS::StencilMask, 0x0F);
+    h->FillRect(0, 0, 32, 32, kGreen);
+    EXPECT_EQ(h->Pixel(4, 4), kGreen);
+    EXPECT_EQ(h->Pixel(20, 4), kBlack);
+    // Under the full mask they differ.
+    dev().SetRenderState(RS::StencilMask, 0xFF);
+    h->FillRect(0, 0, 32, 32, kBlue);
+    EXPECT_EQ(h->Pixel(4, 4), kGreen);
+    // The write mask keeps bits: increment with write mask 0xF0 leaves 0x35.
+    dev().SetRenderState(RS::StencilFunc, Cmp::Always);
+    dev().SetRenderState(RS::StencilPass, StencilOp::Incr);
+    dev().SetRenderState(RS::StencilWriteMask, 0xF0);
+    h->FillRect(0, 0, 16, 32, kBlue);
+    dev().SetRenderState(RS::StencilWriteMask, 0xFF);
+    dev().SetRenderState(RS::StencilPass, StencilOp::Keep);
+    dev().SetRenderState(RS::StencilFunc, Cmp::Equal);
+    dev().SetRenderState(RS::StencilRef, 0x35);
+    h->FillRect(0, 0, 32, 32, kRed);
+    EXPECT_EQ(h->Pixel(4, 4), kRed);
+    EXPECT_EQ(h->Pixel(20, 4), kBlack);
+}
+
+TEST_F(GfxDeviceTest, TheAlphaTestDiscardsByTheEightBitReference)
+{
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    dev().SetRenderState(RS::AlphaTestEnable, 1);
+    dev().SetRenderState(RS::AlphaFunc, Cmp::GreaterEqual);
+    dev().SetRenderState(RS::AlphaRef, 0x80);
+    h->FillRect(0, 0, 8, 8, 0x80FF0000u);
+    h->FillRect(8, 0, 16, 8, 0x7FFF0000u);
+    EXPECT_EQ(h->Pixel(1, 1), 0x80FF0000u);
+    EXPECT_EQ(h->Pixel(9, 1), kBlack);
+    dev().SetRenderState(RS::AlphaTestEnable, 0);
+    h->FillRect(8, 0, 16, 8, 0x7FFF0000u);
+    EXPECT_EQ(h->Pixel(9, 1), 0x7FFF0000u);
+}
+
+TEST_F(GfxDeviceTest, APixelProgramWritesThreeTargetsAtOnce)
+{
+    const char* ps = R"(//tvk:ps
+in vec4 v_COLOR0;
+void psMain() { oC0 = v_COLOR0; oC1 = vec4(0.25, 0.0, 0.0, 1.0); oC2 = v_COLOR0.bgra; }
+)";
+    GfxRef<PixelShader> mrt(dev().CreatePixelShader(ps, uint32_t(std::strlen(ps))));
+    ASSERT_TRUE(mrt) << dev().GetLastError();
+    GfxRef<Texture> t0(dev().CreateTexture(32, 32, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default));
+    GfxRef<Texture> t1(dev().CreateTexture(32, 32, 1, Usage::RenderTarget, Format::R32F, Pool::Default));
+    GfxRef<Texture> t2(dev().CreateTexture(32, 32, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default));
+    GfxRef<Surface> s0(t0->GetSurfaceLevel(0)), s1(t1->GetSurfaceLevel(0)), s2(t2->GetSurfaceLevel(0));
+    GfxRef<Surface> backBuffer(dev().GetBackBuffer(0, 0));
+    dev().SetRenderTarget(0, s0.get());
+    dev().SetRenderTarget(1, s1.get());
+    dev().SetRenderTarget(2, s2.get());
+    dev().Clear(Clear::Target | Clear::ZBuffer, 0, 1.0f, 0);
+    h->UseColorProgram();
+    dev().SetPixelShader(mrt.get());
+    h->DrawColor({{-0.5f, -0.5f, 0.5f, kRed}, {7.5f, -0.5f, 0.5f, kRed}, {7.5f, 7.5f, 0.5f, kRed}},
+                 PrimitiveType::TriangleList, false);
+    dev().SetRenderTarget(1, nullptr);
+    dev().SetRenderTarget(2, nullptr);
+    dev().SetRenderTarget(0, backBuffer.get());
+    EXPECT_EQ(h->ReadPixels(s0.get())[1 * 32 + 6], kRed);
+    EXPECT_FLOAT_EQ(h->ReadFloats(s1.get())[1 * 32 + 6], 0.25f);
+    EXPECT_EQ(h->ReadPixels(s2.get())[1 * 32 + 6], kBlue) << "red with its channels swapped";
+    EXPECT_EQ(h->ReadPixels(s2.get())[6 * 32 + 1], 0u) << "outside the triangle the clear stays";
+}
+
+// A DDS image of `levels` mip levels whose level i is filled with colours[i].
+std::vector<uint8_t> SolidMipChain(uint32_t edge, uint32_t levels, const uint32_t* colours)
+{
+    std::vector<std::vector<uint8_t>> data(levels);
+    std::vector<const uint8_t*> pointers;
+    for (uint32_t i = 0; i < levels; ++i) {
+        const uint32_t e = MipSize(edge, i);
+        data[i].resize(size_t(e) * e * 4);
+        for (size_t t = 0; t < size_t(e) * e; ++t) std::memcpy(&data[i][t * 4], &colours[i], 4);
+        pointers.push_back(data[i].data());
+    }
+    return WriteDds(Format::A8R8G8B8, edge, edge, levels, 1, pointers.data());
+}
+
+TEST_F(GfxDeviceTest, ADdsWithFiveMipsShownFromLevelTwo)
+{
+    const uint32_t colours[5] = {kRed, kGreen, kBlue, 0xFFFFFF00u, 0xFF00FFFFu};
+    const std::vector<uint8_t> file = SolidMipChain(16, 5, colours);
+    DdsImage image;
+    ASSERT_TRUE(ReadDds(file.data(), file.size(), image));
+    ASSERT_EQ(image.levelCount, 5u);
+    GfxRef<Texture> texture(dev().CreateTexture(16, 16, 5, 0, Format::A8R8G8B8, Pool::Managed));
+    ASSERT_TRUE(texture);
+    for (uint32_t level = 0; level < 5; ++level) {
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(level, locked, nullptr, 0), Result::Ok);
+        const DdsImage::Level& l = image.at(0, level);
+        for (uint32_t y = 0; y < l.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, l.data + y * l.width * 4, l.width * 4);
+        texture->UnlockRect(level);
+    }
+    EXPECT_EQ(texture->SetLOD(2), 0u);
+    dev().SetTexture(0, texture.get());
+    dev().SetSamplerState(0, SS::MipFilter, TexFilter::Point);
+    // Magnified far beyond level 0: the most detailed level sampled is level 2.
+    h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 1},
+                     {-0.5f, 31.5f, 0.5f, 0, 1}},
+                    PrimitiveType::TriangleFan);
+    EXPECT_EQ(h->Pixel(10, 10), kBlue);
+    texture->SetLOD(0);
+    h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 1},
+                     {-0.5f, 31.5f, 0.5f, 0, 1}},
+                    PrimitiveType::TriangleFan);
+    EXPECT_EQ(h->Pixel(10, 10), kRed);
+    // Minified to 4 x 4 pixels: level 2 by the mip chain itself.
+    dev().Clear(Clear::Target, kBlack, 1.0f, 0);
+    h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {3.5f, -0.5f, 0.5f, 1, 0}, {3.5f, 3.5f, 0.5f, 1, 1},
+                     {-0.5f, 3.5f, 0.5f, 0, 1}},
+                    PrimitiveType::TriangleFan);
+    EXPECT_EQ(h->Pixel(1, 1), kBlue);
+    dev().SetTexture(0, nullptr);
+}
+
+TEST_F(GfxDeviceTest, ADxt1BlockIsDecodedAsTheFormatSays)
+{
+    // Colour 0 pure red, colour 1 pure blue; the four rows use indices 0, 1, 2, 3.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
+    const uint32_t expected[4] = {0xFFFF0000u, 0xFF0000FFu, 0xFFAA0055u, 0xFF5500AAu};
+    uint32_t decoded[16];
+    DecodeDxtBlock(Format::DXT1, block, decoded);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(decoded[i], expected[i / 4]) << i;
+
+    GfxRef<Texture> texture(dev().CreateTexture(4, 4, 1, 0, Format::DXT1, Pool::Managed));
+    ASSERT_TRUE(texture);
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), Result::Ok);
+    EXPECT_EQ(locked.pitch, 8);
+    std::memcpy(locked.bits, block, 8);
+    texture->UnlockRect(0);
+    dev().SetTexture(0, texture.get());
+    h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {3.5f, -0.5f, 0.5f, 1, 0}, {3.5f, 3.5f, 0.5f, 1, 1},
+                     {-0.5f, 3.5f, 0.5f, 0, 1}},
+                    PrimitiveType::TriangleFan);
+    dev().SetTexture(0, nullptr);
+    // The end colours exactly; the two between within the rounding S3TC leaves to decoders.
+    const std::vector<uint32_t> pixels = h->ReadPixels();
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            const uint32_t got = pixels[y * 32 + x];
+            if (y < 2) {
+                EXPECT_EQ(got, expected[y]) << x << "," << y;
+                continue;
+            }
+            for (int shift : {0, 8, 16, 24})
+                EXPECT_NEAR(double((got >> shift) & 0xFF), double((expected[y] >> shift) & 0xFF), 1.0) << x << "," << y;
+        }
+
+    // The three-colour rule: first colour not above the second gives the mean and transparent.
+    const uint8_t threeColour[8] = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
+    DecodeDxtBlock(Format::DXT1, threeColour, decoded);
+    EXPECT_EQ(decoded[0], 0xFF0000FFu);
+    EXPECT_EQ(decoded[1], 0xFFFF0000u);
+    EXPECT_EQ(decoded[2], 0xFF800080u);
+    EXPECT_EQ(decoded[3], 0u);
+}
+
+TEST(GfxDxt, EncodingThenDecodingKeepsBlocksOfTwoColoursAndTheirAlpha)
+{
+    uint32_t texels[16];
+    for (int i = 0; i < 16; ++i) texels[i] = (i & 1) ? 0xFFFF0000u : 0xFF0000FFu;
+    for (Format format : {Format::DXT1, Format::DXT3, Format::DXT5}) {
+        uint8_t block[16];
+        uint32_t decoded[16];
+        EncodeDxtBlock(format, texels, block);
+        DecodeDxtBlock(format, block, decoded);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(decoded[i], texels[i]) << FormatName(format) << " " << i;
+    }
+    // DXT1 keeps a transparent texel; DXT5 keeps two alphas exactly.
+    texels[5] = 0x00000000u;
+    uint8_t block[16];
+    uint32_t decoded[16];
+    EncodeDxtBlock(Format::DXT1, texels, block);
+    DecodeDxtBlock(Format::DXT1, block, decoded);
+    EXPECT_EQ(decoded[5] >> 24, 0u);
+    EXPECT_EQ(decoded[4], texels[4]);
+    for (int i = 0; i < 16; ++i) texels[i] = (i < 8 ? 0x20u : 0xE0u) << 24 | 0x00808080u;
+    EncodeDxtBlock(Format::DXT5, texels, block);
+    DecodeDxtBlock(Format::DXT5, block, decoded);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(decoded[i] >> 24, texels[i] >> 24) << i;
+}
+
+Result WaitForQuery(Query& query, uint32_t& samples)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Result result = Result::StillDrawing;
+    while (result == Result::StillDrawing && std::chrono::steady_clock::now() < deadline)
+        result = query.GetData(&samples, GetDataFlags::Flush);
+    return result;
+}
+
+TEST_F(GfxDeviceTest, AnOcclusionQueryCountsTheSamplesOfAnEightByEightQuad)
+{
+    GfxRef<Query> query(dev().CreateQuery(QueryType::Occlusion));
+    ASSERT_TRUE(query);
+    uint32_t samples = 99;
+    EXPECT_EQ(query->GetData(&samples, 0), Result::StillDrawing) << "never issued";
+    query->Issue(Issue::Begin);
+    h->FillRect(4, 4, 12, 12, kRed);
+    query->Issue(Issue::End);
+    ASSERT_EQ(WaitForQuery(*query.get(), samples), Result::Ok);
+    EXPECT_EQ(samples, 64u);
+    // Behind what is there already: nothing passes.
+    dev().SetRenderState(RS::ZEnable, ZBuffer::True);
+    h->FillRect(0, 0, 16, 16, kGreen, 0.1f);
+    query->Issue(Issue::Begin);
+    h->FillRect(4, 4, 12, 12, kRed, 0.9f);
+    query->Issue(Issue::End);
+    ASSERT_EQ(WaitForQuery(*query.get(), samples), Result::Ok);
+    EXPECT_EQ(samples, 0u);
+}
+
+TEST_F(GfxDeviceTest, TheGammaRampChangesOnlyThePresentedImage)
+{
+    h->FillRect(0, 0, 32, 32, 0xFF404040u);
+    GammaRamp ramp = IdentityGammaRamp();
+    for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(65535 - i * 257);
+    dev().SetGammaRamp(ramp);
+    ASSERT_EQ(dev().Present(nullptr, nullptr, nullptr), Result::Ok);
+    EXPECT_EQ(h->Pixel(5, 5), 0xFF404040u) << "the back buffer keeps its pixels";
+    const uint32_t fw = dev().GetFrontWidth();
+    GfxRef<Surface> front(
+        dev().CreateOffscreenPlainSurface(fw, dev().GetFrontHeight(), Format::A8R8G8B8, Pool::SystemMem));
+    ASSERT_EQ(dev().GetFrontBufferData(front.get()), Result::Ok);
+    LockedRect locked;
+    front->LockRect(locked, nullptr, Lock::ReadOnly);
+    EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[5 * fw + 5], 0xFFBFBFBFu) << "inverted by the ramp";
+    front->UnlockRect();
+    dev().SetGammaRamp(IdentityGammaRamp());
+    dev().Present(nullptr, nullptr, nullptr);
+    dev().GetFrontBufferData(front.get());
+    front->LockRect(locked, nullptr, Lock::ReadOnly);
+    EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[5 * fw + 5], 0xFF404040u);
+    front->UnlockRect();
+}
+
+TEST_F(GfxDeviceTest, PresentCopiesTheSourceRectangleToTheWindowsPlaceOnTheFrontImage)
+{
+    h->FillRect(0, 0, 32, 32, kBlue);
+    h->FillRect(8, 8, 16, 16, kRed);
+    const Rect source{8, 8, 16, 16}, dest{0, 0, 8, 8};
+    ASSERT_EQ(dev().Present(&source, &dest, nullptr), Result::Ok);
+    const uint32_t fw = dev().GetFrontWidth();
+    GfxRef<Surface> front(
+        dev().CreateOffscreenPlainSurface(fw, dev().GetFrontHeight(), Format::A8R8G8B8, Pool::SystemMem));
+    ASSERT_EQ(dev().GetFrontBufferData(front.get()), Result::Ok);
+    LockedRect locked;
+    front->LockRect(locked, nullptr, Lock::ReadOnly);
+    const uint32_t* pixels = static_cast<const uint32_t*>(locked.bits);
+    EXPECT_EQ(pixels[0], kRed);
+    EXPECT_EQ(pixels[7 * fw + 7], kRed);
+    EXPECT_EQ(pixels[8 * fw + 8], kBlack) << "outside the destination the front image is untouched";
+    front->UnlockRect();
+    GfxRef<Surface> wrongSize(dev().CreateOffscreenPlainSurface(fw - 1, 16, Format::A8R8G8B8, Pool::SystemMem));
+    EXPECT_EQ(dev().GetFrontBufferData(wrongSize.get()), Result::InvalidCall);
+}
+
+TEST_F(GfxDeviceTest, ALostDeviceDrawsNothingAndResetsOnceEveryDefaultPoolObjectIsGone)
+{
+    GfxRef<Texture> managed(dev().CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed));
+    Texture* target = dev().CreateTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(dev().GetDefaultPoolCount(), 1u);
+    dev().SimulateDeviceLoss();
+    EXPECT_EQ(dev().TestCooperativeLevel(), Result::DeviceLost);
+    EXPECT_EQ(dev().Present(nullptr, nullptr, nullptr), Result::DeviceLost);
+    h->FillRect(0, 0, 8, 8, kRed);
+    PresentParameters params = dev().GetPresentParameters();
+    EXPECT_EQ(dev().Reset(params), Result::DeviceLost) << "not restorable yet";
+    dev().SimulateDeviceRestorable();
+    EXPECT_EQ(dev().TestCooperativeLevel(), Result::DeviceNotReset);
+    EXPECT_EQ(dev().Reset(params), Result::InvalidCall) << "a render target is still alive";
+    Surface* held = dev().GetBackBuffer(0, 0);
+    target->Release();
+    EXPECT_EQ(dev().Reset(params), Result::InvalidCall) << "the back buffer is still held";
+    held->Release();
+    params.backBufferWidth = 16;
+    params.backBufferHeight = 16;
+    ASSERT_EQ(dev().Reset(params), Result::Ok);
+    EXPECT_EQ(dev().TestCooperativeLevel(), Result::Ok);
+    GfxRef<Surface> backBuffer(dev().GetBackBuffer(0, 0));
+    EXPECT_EQ(backBuffer->width(), 16u);
+    EXPECT_EQ(dev().GetViewport().width, 16u);
+    // Managed objects survived; drawing works again.
+    LockedRect locked;
+    EXPECT_EQ(managed->LockRect(0, locked, nullptr, Lock::ReadOnly), Result::Ok);
+    managed->UnlockRect(0);
+    dev().SetRenderState(RS::CullMode, Cull::None);
+    h->SetScreen(16, 16);
+    dev().Clear(Clear::Target | Clear::ZBuffer, kBlack, 1.0f, 0);
+    h->FillRect(0, 0, 8, 8, kRed);
+    EXPECT_EQ(h->ReadPixels(backBuffer.get())[3 * 16 + 3], kRed);
+}
+
+TEST_F(GfxDeviceTest, LockRangesAndLevelsAreChecked)
+{
+    GfxRef<Texture> texture(dev().CreateTexture(16, 16, 2, 0, Format::A8R8G8B8, Pool::Managed));
+    GfxRef<Texture> dxt(dev().CreateTexture(16, 16, 1, 0, Format::DXT5, Pool::Managed));
+    GfxRef<Texture> target(dev().CreateTexture(16, 16, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default));
+    GfxRef<VertexBuffer> buffer(dev().CreateVertexBuffer(64, 0, Pool::Managed));
+    LockedRect locked;
+    const Rect outside{8, 8, 17, 12}, empty{4, 4, 4, 8}, unaligned{2, 0, 8, 4}, blocks{4, 8, 12, 16};
+    EXPECT_EQ(texture->LockRect(2, locked, nullptr, 0), Result::InvalidCall) << "no level 2";
+    EXPECT_EQ(texture->LockRect(0, locked, &outside, 0), Result::InvalidCall);
+    EXPECT_EQ(texture->LockRect(0, locked, &empty, 0), Result::InvalidCall);
+    EXPECT_EQ(locked.bits, nullptr);
+    EXPECT_EQ(texture->LockRect(1, locked, nullptr, 0), Result::Ok);
+    EXPECT_EQ(locked.pitch, 32);
+    EXPECT_EQ(texture->LockRect(1, locked, nullptr, 0), Result::InvalidCall) << "already locked";
+    EXPECT_EQ(texture->UnlockRect(1), Result::Ok);
+    EXPECT_EQ(texture->UnlockRect(1), Result::InvalidCall);
+    EXPECT_EQ(dxt->LockRect(0, locked, &unaligned, 0), Result::InvalidCall);
+    ASSERT_EQ(dxt->LockRect(0, locked, &blocks, 0), Result::Ok);
+    EXPECT_EQ(locked.pitch, 64);
+    dxt->UnlockRect(0);
+    EXPECT_EQ(target->LockRect(0, locked, nullptr, 0), Result::InvalidCall) << "render targets are not lockable";
+    void* data = nullptr;
+    EXPECT_EQ(buffer->Lock(60, 8, &data, 0), Result::InvalidCall);
+    EXPECT_EQ(buffer->Lock(0xFFFFFFF0u, 32, &data, 0), Result::InvalidCall) << "no wrap-around";
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(buffer->Lock(56, 8, &data, 0), Result::Ok);
+    buffer->Unlock();
+}
+
+TEST_F(GfxDeviceTest, ProgramsOfTheWrongStageOrWithErrorsAreRefused)
+{
+    const char* pixel = "//tvk:ps\nvoid psMain() { oC0 = vec4(1.0); }\n";
+    const char* broken = "//tvk:vs\nvoid vsMain() { tvkSetPosition(nothing); }\n";
+    EXPECT_EQ(dev().CreateVertexShader(pixel, uint32_t(std::strlen(pixel))), nullptr);
+    EXPECT_EQ(dev().CreateVertexShader(broken, uint32_t(std::strlen(broken))), nullptr);
+    EXPECT_NE(dev().GetLastError().find("nothing"), std::string::npos) << dev().GetLastError();
+    const std::string withNul("//tvk:ps\0void psMain() {}", 26);
+    EXPECT_EQ(dev().CreatePixelShader(withNul.data(), uint32_t(withNul.size())), nullptr);
+    GfxRef<PixelShader> ok(dev().CreatePixelShader(pixel, uint32_t(std::strlen(pixel))));
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(GfxDeviceTest, TheCallLogRecordsCallsInOrder)
+{
+    std::vector<std::string> calls;
+    dev().SetCallLog(&calls);
+    dev().SetRenderState(RS::ZFunc, Cmp::Always);
+    dev().Clear(Clear::Target, 0xFF102030u, 1.0f, 0);
+    dev().SetCallLog(nullptr);
+    dev().SetRenderState(RS::ZFunc, Cmp::Less);
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetRenderState ZFunc 8", "Clear 0x1 0xff102030 1 0"}));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// RendererHarness: the setting of a renderer test: fresh file roots whose data root holds the
+// shader files built from data/shaders, a window, an adapter preset with a small desktop (so that
+// the desktop-sized back buffer stays small), fakes of the game core and of the meshes installed
+// in the renderer's seams, and the renderer itself on the calling thread as render thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/GfxWindow.h"
+#include "render/Renderer.h"
+#include "support/FileRoots.h"
+
+namespace tvk::test {
+
+// The game core: title id, player settings of the first profile, world destruction.
+class FakeRenderHost : public RenderHostSeam {
+public:
+    uint32_t gameNameId = 1;
+    std::map<std::string, std::string> settings;
+    bool destructing = false;
+    int consoleDestroyed = 0, consoleCreated = 0;
+
+    uint32_t GetGameNameID() override { return gameNameId; }
+    bool GetPlayerSetting(const char* key, char* buffer, uint32_t size) override;
+    bool IsWorldDestructing() override { return destructing; }
+    void DestroyConsole() override { ++consoleDestroyed; }
+    void CreateConsole() override { ++consoleCreated; }
+};
+
+// Render blocks and morph targets of tests: GeometrySet* / RENDER_BLOCK* / MORPH_TARGET* are the
+// addresses of these records.
+struct FakeBlock {
+    std::vector<uint8_t> vertices;  // 32 bytes each
+    std::vector<uint16_t> triangles, edges;
+    std::vector<uint8_t> fur;
+    RenderBufferRef vertexBuffer, triangleBuffer, edgeBuffer, furBuffer;
+    const uint16_t* lighting = nullptr;
+};
+struct FakeMorphTarget {
+    std::vector<uint8_t> data;
+    float scale = 1.0f;
+    RenderBufferRef buffer;
+};
+struct FakeSet {
+    std::vector<FakeBlock> blocks;
+    std::vector<FakeMorphTarget> targets;
+    MorphStateView state;
+};
+
+class FakeRenderGeometry : public RenderGeometrySeam {
+public:
+    static GeometrySet* Set(FakeSet& set) { return reinterpret_cast<GeometrySet*>(&set); }
+    static RENDER_BLOCK* Block(FakeBlock& block) { return reinterpret_cast<RENDER_BLOCK*>(&block); }
+    static RenderableObject* Object(FakeSet& set) { return reinterpret_cast<RenderableObject*>(&set); }
+
+    bool GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out) override;
+    bool GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out) override;
+    bool GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out) override;
+    MorphTargets* GetMorphTargets(GeometrySet* set, int32_t block) override;
+    MORPH_TARGET* GetMorphTargetAt(MorphTargets* targets, int32_t index) override;
+    bool GetMorphState(RenderableObject* object, int32_t block, MorphStateView& out) override;
+    const uint16_t* GetVertexLightingData(RenderableObject* object, int32_t block) override;
+};
+
+// A preset of the adapter with a desktop of the given size (and that one display mode).
+gfx::AdapterPreset SmallDesktopPreset(const char* name = "gl", uint32_t width = 320, uint32_t height = 240);
+
+class RendererHarness {
+public:
+    explicit RendererHarness(const gfx::AdapterPreset& preset = SmallDesktopPreset(), uint32_t windowWidth = 320,
+                             uint32_t windowHeight = 240);
+    ~RendererHarness();
+
+    // Init on the harness window with the given output.
+    bool Init(bool windowed = true, uint32_t width = 320, uint32_t height = 240);
+    // Reads the front image (what the window shows, at the window's place on the desktop).
+    std::vector<uint32_t> ReadFront();
+
+    FileRoots roots;
+    FakeRenderHost host;
+    FakeRenderGeometry geometry;
+    std::unique_ptr<gfx::GfxWindow> window;
+    std::unique_ptr<Renderer> renderer;
+};
+
+}  // namespace tvk::test
