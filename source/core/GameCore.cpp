@@ -35,7 +35,9 @@
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
 #include "script/luaScriptManager.h"
+#include "core/WorldLinks.h"
 #include "world/World.h"
+#include "world/WorldResourceLoader.h"
 
 namespace {
 
@@ -138,7 +140,8 @@ GameCore::GameCore()
     Step("resource manager");
     m_resource_manager = new ResourceManager();
     Skip("sound controller");
-    Skip("world resource loader");
+    Step("world resource loader");
+    WorldResourceLoader::InitResourceLoader();
     Skip("network root");
     Skip("session manager");
     m_flags |= STATS_ENABLED;
@@ -160,6 +163,7 @@ GameCore::GameCore()
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
+    tvk::InstallWorldLinks();
 }
 
 GameCore::~GameCore()
@@ -168,6 +172,9 @@ GameCore::~GameCore()
         StepDown("world");
         delete g_world;
     }
+    StepDown("world resource loader");
+    WorldResourceLoader::DestroyResourceLoader();
+    tvk::RemoveWorldLinks();
     StepDown("input interface");
     delete m_input_interface;
     m_input_interface = nullptr;
@@ -302,7 +309,11 @@ void GameCore::PostInit()
     Step("game states");
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Initialize();
     Skip("sound categories");
-    Skip("map list");
+    Step("map list");
+    if (WorldResourceLoader* loader = WorldResourceLoader::GetInstance()) {
+        loader->LoadMapList();
+        loader->CheckMapList();
+    }
     Skip("debug controller");
     if (s_achievements) {
         Step("achievements data");

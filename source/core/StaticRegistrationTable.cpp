@@ -5,6 +5,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
+#include "gameplay/modes/gpBase.h"
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"
@@ -59,6 +60,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"gsBaseGameState", &gsBaseGameState::DeclareScriptClass},
     {"World", &World::DeclareScriptClass},
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
+    {"gpBase", &gpBase::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},

@@ -6,6 +6,7 @@
 
 #include "files/ResourceLoader.h"
 #include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
 #include "script/luaScript.h"
@@ -187,6 +188,7 @@ void World::AdvanceTime()
 {
     if (m_paused) return;
     using tvk::WorldSeam;
+    if (m_frames++ == 0 && m_full) LOG("world: first frame of \"%s\"", m_map_path.c_str());
     // 1-2: the clock, the actors' per-frame flags, the script timers.
     m_clock.AdvanceTime();
     WorldSeam::ForEach([](WorldSeam& seam) { seam.BeginFrame(); });

@@ -131,6 +131,8 @@ public:
     void AdvanceTime();
     // After loading: every registered object's postLoadUpdate, removals deferred to the end.
     void postLoadUpdate();
+    // The advances that ran (a paused world's calls do not count).
+    uint32_t GetFrameCount() const { return m_frames; }
     // Without a camera (none exists until cameras are built) the frame is only cleared.
     void Render();
 
@@ -335,6 +337,7 @@ private:
     bool m_timer_running = false;
     bool m_save_request = false;
     bool m_paused = false;
+    uint32_t m_frames = 0;
     baseString m_map_path;
 
     static bool m_is_destructing;

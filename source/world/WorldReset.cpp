@@ -4,6 +4,7 @@
 
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
+#include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"
 #include "objects/TransformObject.h"
@@ -28,6 +29,7 @@ void World::DestroyWorld()
 
 World::~World()
 {
+    if (m_full) LOG("world: \"%s\" destroyed after %u frames", m_map_path.c_str(), m_frames);
     // 1: the resource loader finishes every job at once and destroys what it is given from now on.
     m_is_destructing = true;
     g_world_internal_reset = false;

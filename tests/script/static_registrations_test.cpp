@@ -67,7 +67,7 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     std::vector<std::string> entries;
     for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
     EXPECT_EQ(entries, (std::vector<std::string>{"GameCore", "GameDependentIface", "GameParams", "GameStateManager", "state",
-                                                  "gsBaseGameState", "World", "WorldResourceLoader", "BaseObject", "GeometricObject",
+                                                  "gsBaseGameState", "World", "WorldResourceLoader", "gpBase", "BaseObject", "GeometricObject",
                                                   "TransformObject", "luaTimer", "scClass", "AmbientSound", "SoundController", "COLOR",
                                                   "VECTOR3"}));
     EXPECT_EQ(ClassNames(), TableClasses());
