@@ -8,6 +8,9 @@
 // except where a method says otherwise.
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "foundation/Types.h"
 #include "foundation/math/Color.h"
 
@@ -165,5 +168,23 @@ public:
 private:
     inline static WorldDestructionSeam* s_installed = nullptr;
 };
+
+// The owner of the real implementation of a seam (the game core for its links to the renderer and
+// the sound controller) installs it unless something is installed already (a test's stand-in),
+// and removes it only while it is still the installed one.
+template <class Seam, class Link, class... Args>
+void InstallLink(std::unique_ptr<Link>& owner, Args&&... args)
+{
+    if (Seam::Installed()) return;
+    owner = std::make_unique<Link>(std::forward<Args>(args)...);
+    Seam::Install(owner.get());
+}
+
+template <class Seam, class Link>
+void RemoveLink(std::unique_ptr<Link>& owner)
+{
+    if (owner && Seam::Installed() == owner.get()) Seam::Install(nullptr);
+    owner.reset();
+}
 
 }  // namespace tvk

@@ -11,6 +11,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/LoadingTask.h"
+#include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
 #include "core/Profile.h"
@@ -31,6 +32,8 @@
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "render/Renderer.h"
+#include "sound/SoundController.h"
+#include "sound/SoundDevice.h"
 #include "script/GlobalState.h"
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
@@ -106,17 +109,7 @@ GameCore::GameCore()
     m_script_manager = new luaScriptManager();
     m_script_manager->setGCParams(kScriptGCPause, kScriptGCStepMultiplier, nullptr, nullptr);
     Step("script global \"game\"");
-    if (lua_State* L = m_script_manager->getLuaState()) {
-        // Published in protected mode: a state whose classes were not built cannot take the object.
-        if (lua_cpcall(
-                L,
-                [](lua_State* S) {
-                    ScriptBinding<GameCore>::PublishGlobal(S, static_cast<GameCore*>(lua_touserdata(S, 1)));
-                    return 0;
-                },
-                this) != 0)
-            lua_pop(L, 1);
-    }
+    ScriptBinding<GameCore>::PublishGlobalProtected(m_script_manager->getLuaState(), this);
     Skip("physics world");
     Step("game-state manager");
     GameStateManager::Create();
@@ -139,7 +132,10 @@ GameCore::GameCore()
     for (const NamedStream& stream : kNamedStreams) m_stream_manager->createNew(stream.name, stream.index);
     Step("resource manager");
     m_resource_manager = new ResourceManager();
-    Skip("sound controller");
+    Step("sound controller");
+    SoundController::Create();
+    tvk::InstallLink<tvk::SoundControlSeam>(m_sound_control);
+    tvk::InstallLink<tvk::SoundSeam>(m_sound_host);
     Step("world resource loader");
     WorldResourceLoader::InitResourceLoader();
     Skip("network root");
@@ -175,19 +171,17 @@ GameCore::~GameCore()
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
     tvk::RemoveWorldLinks();
-    StepDown("input interface");
-    delete m_input_interface;
-    m_input_interface = nullptr;
-    StepDown("profile manager");
-    delete m_profile_manager;
-    m_profile_manager = nullptr;
-    StepDown("game parameters");
-    delete m_game_params;
-    m_game_params = nullptr;
+    DeleteStep("input interface", m_input_interface);
+    DeleteStep("profile manager", m_profile_manager);
+    DeleteStep("game parameters", m_game_params);
     if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Release();
-    StepDown("object creator");
-    delete g_object_creator;
-    g_object_creator = nullptr;
+    DeleteStep("object creator", g_object_creator);
+    StepDown("sound controller and device");
+    tvk::RemoveLink<tvk::SoundControlSeam>(m_sound_control);
+    tvk::RemoveLink<tvk::SoundSeam>(m_sound_host);
+    SoundController::Destroy();
+    delete g_snd_device;
+    g_snd_device = nullptr;
     StepDown("resources");
     if (m_resource_manager) m_resource_manager->destroyAll();
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
@@ -203,15 +197,9 @@ GameCore::~GameCore()
     StepDown("load counters");
     delete[] m_load_counters;
     m_load_counters = nullptr;
-    StepDown("global script state");
-    delete m_global_state;
-    m_global_state = nullptr;
-    StepDown("stream manager");
-    delete m_stream_manager;
-    m_stream_manager = nullptr;
-    StepDown("resource manager");
-    delete m_resource_manager;
-    m_resource_manager = nullptr;
+    DeleteStep("global script state", m_global_state);
+    DeleteStep("stream manager", m_stream_manager);
+    DeleteStep("resource manager", m_resource_manager);
     StepDown("script global \"game\"");
     if (lua_State* L = m_script_manager ? m_script_manager->getLuaState() : nullptr) {
         lua_pushnil(L);
@@ -308,7 +296,11 @@ void GameCore::PostInit()
     }
     Step("game states");
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Initialize();
-    Skip("sound categories");
+    if (SoundController* sound = SoundController::GetInstance()) {
+        Step("sound categories");
+        sound->PostInit();
+        sound->LoadSoundCategories();
+    }
     Step("map list");
     if (WorldResourceLoader* loader = WorldResourceLoader::GetInstance()) {
         loader->LoadMapList();

@@ -20,6 +20,8 @@
 // `ResetStatics` puts them back to their defaults, for tests.
 #pragma once
 
+#include <memory>
+
 #include "foundation/TimeObject.h"
 #include "foundation/Types.h"
 #include "foundation/math/Vector.h"
@@ -43,6 +45,10 @@ class csDebugController;
 class luaParams;
 class luaScriptManager;
 class DialogSystem;
+namespace tvk {
+class SoundControl;
+class SoundHost;
+}  // namespace tvk
 
 class GameCore : public scClass, public tvk::ScriptTracked {
 public:
@@ -291,6 +297,14 @@ protected:
     static void Skip(const char* what);
     // Log one shutdown step.
     static void StepDown(const char* what);
+    // One shutdown step that deletes an object and clears its pointer.
+    template <class T>
+    static void DeleteStep(const char* what, T*& object)
+    {
+        StepDown(what);
+        delete object;
+        object = nullptr;
+    }
 
     // Fields, in declared order.
     bool m_initialized = false;
@@ -318,6 +332,9 @@ protected:
     ResourceManager* m_resource_manager = nullptr;
     // The window frames are drawn into (the platform's game window).
     SDL_Window* m_render_window = nullptr;
+    // The links to the sound controller, when this core installed them.
+    std::unique_ptr<tvk::SoundControl> m_sound_control;
+    std::unique_ptr<tvk::SoundHost> m_sound_host;
 
 private:
     static bool ValidController(int index) { return index >= 0 && index < CONTROLLER_COUNT; }

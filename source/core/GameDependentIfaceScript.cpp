@@ -87,18 +87,7 @@ void GameDependentIface::DeclareScriptClass()
 
 GameDependentIface::GameDependentIface()
 {
-    lua_State* L = ScriptState();
-    if (!L) return;
-    // Published in protected mode: a state whose classes were not built cannot take the object.
-    if (lua_cpcall(
-            L,
-            [](lua_State* S) {
-                ScriptBinding<GameDependentIface>::PublishGlobal(
-                    S, static_cast<GameDependentIface*>(lua_touserdata(S, 1)));
-                return 0;
-            },
-            this) != 0)
-        lua_pop(L, 1);
+    ScriptBinding<GameDependentIface>::PublishGlobalProtected(ScriptState(), this);
 }
 
 // The destructor is here, beside the publishing, so that the global goes with the object.

@@ -45,17 +45,7 @@ void GameStateManager::Create()
 {
     if (s_gsm_instance) return;
     s_gsm_instance = new GameStateManager();
-    lua_State* L = ScriptState();
-    if (!L) return;
-    // Published in protected mode: a state whose classes were not built cannot take the object.
-    if (lua_cpcall(
-            L,
-            [](lua_State* S) {
-                ScriptBinding<GameStateManager>::PublishGlobal(S, static_cast<GameStateManager*>(lua_touserdata(S, 1)));
-                return 0;
-            },
-            s_gsm_instance) != 0)
-        lua_pop(L, 1);
+    ScriptBinding<GameStateManager>::PublishGlobalProtected(ScriptState(), s_gsm_instance);
 }
 
 void GameStateManager::Destroy()

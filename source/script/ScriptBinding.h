@@ -64,6 +64,23 @@ public:
         return Declare(className, &SetParent<Parent>);
     }
 
+    // PublishGlobal in protected mode, for engine objects that publish themselves when they are
+    // made: a state whose classes were not built cannot take the object, and its error is dropped.
+    // False when the object was not published.
+    static bool PublishGlobalProtected(lua_State* L, T* object)
+    {
+        if (!L) return false;
+        const int status = lua_cpcall(
+            L,
+            [](lua_State* S) {
+                PublishGlobal(S, static_cast<T*>(lua_touserdata(S, 1)));
+                return 0;
+            },
+            object);
+        if (status != 0) lua_pop(L, 1);
+        return status == 0;
+    }
+
     // Builds the class in the state (nothing when T is not declared).
     static void RegisterInLuaState(lua_State* L)
     {

@@ -28,6 +28,7 @@
 #include "platform/RunControl.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
+#include "sound/pc/SoundDevicePC.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
 // The settings applied after post-initialisation: the control and general sets.
 constexpr uint32_t kAppliedSettings = 24;
 constexpr int kResolutionTextSize = 256;
+constexpr uint32_t kSoundSampleRate = 22050;
 constexpr size_t kHostWindowOffset = 8;
 
 }  // namespace
@@ -49,14 +51,8 @@ GameCorePC::GameCorePC()
     g_game_core = this;
     Step("renderer");
     Renderer* renderer = new Renderer();
-    if (!tvk::RenderSeam::Installed()) {
-        m_renderer_frame = std::make_unique<tvk::RendererFrame>(*renderer);
-        tvk::RenderSeam::Install(m_renderer_frame.get());
-    }
-    if (!tvk::RenderHostSeam::Installed()) {
-        m_renderer_host = std::make_unique<tvk::RendererHost>();
-        tvk::RenderHostSeam::Install(m_renderer_host.get());
-    }
+    tvk::InstallLink<tvk::RenderSeam>(m_renderer_frame, *renderer);
+    tvk::InstallLink<tvk::RenderHostSeam>(m_renderer_host);
     Step("object creator");
     g_object_creator = new ObjectCreatorPC();
     Step("console");
@@ -103,9 +99,8 @@ GameCorePC::~GameCorePC()
     if (FileIO::GetDataStreamer() == m_data_streamer) FileIO::SetDataStreamer(nullptr);
     delete m_data_streamer;
     m_data_streamer = nullptr;
-    if (m_renderer_frame && tvk::RenderSeam::Installed() == m_renderer_frame.get()) tvk::RenderSeam::Install(nullptr);
-    if (m_renderer_host && tvk::RenderHostSeam::Installed() == m_renderer_host.get())
-        tvk::RenderHostSeam::Install(nullptr);
+    tvk::RemoveLink<tvk::RenderSeam>(m_renderer_frame);
+    tvk::RemoveLink<tvk::RenderHostSeam>(m_renderer_host);
 }
 
 Console* GameCorePC::GetConsole() { return Console::GetInstance(); }
@@ -154,7 +149,19 @@ bool GameCorePC::Initialize(void* init_data)
         LOG("start-up: the renderer could not be initialised");
         return false;
     }
-    Skip("sound device");
+    if (!g_snd_device) {
+        Step("sound device");
+        SoundDevicePC* device = new SoundDevicePC();
+        device->Initialize(m_window, kSoundSampleRate);
+        if (device->IsInitialized()) {
+            g_snd_device = device;
+        } else {
+            // The game runs without sound.
+            delete device;
+            LOG("start-up: no sound output; the silent device takes its place");
+            g_snd_device = new SoundDevice();
+        }
+    }
     if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) {
         sound->SetGlobalMusicVolume(1.0f);
         sound->SetGlobalSoundVolume(1.0f);
