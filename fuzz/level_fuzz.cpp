@@ -1,35 +1,12 @@
 // Fuzz target: arbitrary bytes loaded as a level file into a fresh world, once as a level and
 // once merged as a prefab file, then initialised, advanced and torn down.
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <unistd.h>
-
 #include "files/UChunkFile.h"
 #include "objects/BaseObject.h"
-#include "platform/Roots.h"
 #include "support/LevelFixture.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 namespace {
-
-// Script sources of the input are written below the user root: a folder of the run's own.
-const std::filesystem::path& RunFolder()
-{
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / ("tvk_level_fuzz_" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        tvk::platform::SetUserRoot(path.string());
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(RunFolder(), ec);
-        });
-        return path;
-    }();
-    return folder;
-}
 
 void LoadInto(World& world, UChunkFile& file, WorldLoadOptions* options)
 {
@@ -44,7 +21,8 @@ void LoadInto(World& world, UChunkFile& file, WorldLoadOptions* options)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > UINT32_MAX) return 0;
-    RunFolder();
+    // Script sources of the input are written below the user root: a folder of the run's own.
+    tvk::test::FuzzRunFolder("level");
     tvk::test::ObjectStatics statics;
     UChunkFile file("maps/fuzz/fuzz.qew", data, uint32_t(size));
     if (!file.IsValid()) return 0;

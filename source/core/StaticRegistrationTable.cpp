@@ -8,7 +8,16 @@
 #include "gameplay/modes/gpBase.h"
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
+#include "objects/BaseTrigger.h"
+#include "objects/BoxTrigger.h"
+#include "objects/CollidableObject.h"
+#include "objects/ControllableObject.h"
+#include "objects/DamageZone.h"
+#include "objects/DestroyableObject.h"
 #include "objects/GeometricObject.h"
+#include "objects/PrefabPosition.h"
+#include "objects/RadialTrigger.h"
+#include "objects/ResourceLoadHelper.h"
 #include "objects/TransformObject.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
@@ -62,7 +71,16 @@ constexpr StaticRegistration kRegistrations[] = {
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
+    {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
+    {"BoxTrigger", &BoxTrigger::DeclareScriptClass},
+    {"CollidableObject", &CollidableObject::DeclareScriptClass},
+    {"ControllableObject", &ControllableObject::DeclareScriptClass},
+    {"DamageZone", &DamageZone::DeclareScriptClass},
+    {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
+    {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
+    {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

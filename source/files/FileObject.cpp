@@ -396,6 +396,8 @@ void FileObject::Lock(bool lock)
         LoadingLock().Signal();
 }
 
+bool FileObject::TryLock() { return LoadingLock().Poll() == SemaState::Done; }
+
 void FileObject::CreatePathRecursive(const char* path, bool stripFileName)
 {
     if (!path || std::strlen(path) < 2) return;

@@ -118,6 +118,9 @@ public:
     // locks for a whole load group, the main thread unlocks when the group is done); an unlock
     // without a matching lock changes nothing.
     static void Lock(bool lock);
+    // Takes the loading lock when it is free; false, with nothing taken, while another holds it
+    // (for a thread that must stay able to give up waiting).
+    static bool TryLock();
 
     // Fills the loose-file table from "disk.lst" (one file name a line).
     static void loadDiskFileList();

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "files/FileObject.h"
 #include "objects/ObjectFactory.h"
+#include "objects/PrefabPosition.h"
 #include "world/World.h"
 
 BaseObject::IdTable BaseObject::s_ids;
@@ -111,6 +112,12 @@ asAbstractAnimableObject* BaseObject::GetAnimableObject() { return nullptr; }
 void BaseObject::SetPhySyncDelay(int32_t) {}
 int32_t BaseObject::GetPhySyncDelay() { return 1; }
 bool BaseObject::IsPrefab() const { return m_owner && m_owner->GetType() == OT_PREFAB_POSITION; }
+
+// The owner's class is asked, not only its type field (which a level record sets).
+PrefabPosition* BaseObject::GetOwnerPrefab()
+{
+    return IsPrefab() ? dynamic_cast<PrefabPosition*>(m_owner) : nullptr;
+}
 int BaseObject::GetInternalParameter(int32_t, char*) const { return -1; }
 int BaseObject::SetInternalParameter(int32_t, const char*) { return -1; }
 

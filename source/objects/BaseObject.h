@@ -9,7 +9,8 @@
 //   - links: two-sided relations to other objects, each with a direction as seen from the holder
 //     and an optional helper object; a link whose partner is missing or does not link back is
 //     dropped when links are resolved;
-//   - named events delivered to the object's own script, optionally forwarded to linked objects;
+//   - named events delivered to the object's own script, optionally forwarded to linked objects,
+//     and relayed to the placed prefab the object belongs to;
 //   - activation, enabling, reset and removal hooks that the world drives;
 //   - an editable property table with three properties of its own;
 //   - a per-object script (one file run where this machine is the authority, one on clients), and
@@ -40,6 +41,7 @@
 #include "script/ScriptHandle.h"
 
 class NetObject;
+class PrefabPosition;
 class RenderableObject;
 class UChunkFile;
 class World;
@@ -165,6 +167,8 @@ public:
     virtual void SetPhySyncDelay(int32_t delay);
     virtual int32_t GetPhySyncDelay();
     virtual bool IsPrefab() const;
+    // The placed prefab this object belongs to (its owner, when that is one); null otherwise.
+    virtual PrefabPosition* GetOwnerPrefab();
 
     // ---- Identity and the id registry
     void SetID(uint32_t id);

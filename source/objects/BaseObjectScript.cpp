@@ -3,12 +3,14 @@
 #include "foundation/BuildSwitches.h"
 #include "net/SessionManager.h"
 #include "objects/BaseObject.h"
+#include "objects/PrefabPosition.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptOwnerHooks.h"
 #include "script/luaScript.h"
 #include "script/luaScriptFile.h"
 #include "script/luaScriptManager.h"
+#include "world/InternalReset.h"
 #include "world/World.h"
 
 namespace {
@@ -64,6 +66,10 @@ bool BaseObject::OnEvent(const char* event, scClass* sender)
     }
     bool handled = false;
     if (m_script) handled = m_script->callEvent(event, dynamic_cast<BaseObject*>(sender), nullptr);
+    // The prefab this object belongs to sees the event too, with this object as the receiver.
+    if (GetType() != OT_PREFAB_POSITION) {
+        if (PrefabPosition* prefab = GetOwnerPrefab()) handled = prefab->OnEvent(event, sender, this) || handled;
+    }
     return handled;
 }
 
@@ -86,7 +92,11 @@ void BaseObject::loadScript(const char* file, bool replace)
         InstallScriptOwnerHooks();
         m_script = scripts->createNewScript(this);
     }
-    if (m_script) m_script->runFile(file);
+    if (!m_script) return;
+    m_script->runFile(file);
+    // A placed prefab with a script stays when the level starts (not marked during an internal reset).
+    if (auto* placement = dynamic_cast<PrefabPosition*>(this); placement && !g_world_internal_reset)
+        placement->SetScriptedPrefab(true);
 }
 
 void BaseObject::DestroyScript()

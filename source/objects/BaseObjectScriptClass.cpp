@@ -9,6 +9,7 @@
 
 #include "objects/BaseObject.h"
 #include "objects/ObjectTypes.h"
+#include "objects/PrefabPosition.h"
 #include "script/ScriptBinding.h"
 
 namespace {
@@ -113,6 +114,7 @@ void SendEventToLinkedObjects(BaseObject& self, luaParams& params)
 }
 
 void GetOwner(BaseObject& self, luaParams& params) { params.Push(self.GetOwner()); }
+void GetOwnerPrefab(BaseObject& self, luaParams& params) { params.Push(self.GetOwnerPrefab()); }
 void GetIsPrefab(BaseObject& self, luaParams& params) { params.PushBool(self.IsPrefab()); }
 
 void OnEvent(BaseObject& self, luaParams& params)
@@ -184,6 +186,7 @@ void BaseObject::DeclareScriptClass()
         .DeclareProperty("Name", &bound::GetName, nullptr)
         .DeclareMethod("SendEventToLinkedObjects", &bound::SendEventToLinkedObjects)
         .DeclareProperty("Owner", &bound::GetOwner, nullptr)
+        .DeclareProperty("OwnerPrefab", &bound::GetOwnerPrefab, nullptr)
         .DeclareProperty("IsPrefab", &bound::GetIsPrefab, nullptr)
         .DeclareMethod("OnEvent", &bound::OnEvent)
         .DeclareMethod("GetLinkDirection", &bound::GetLinkDirection)

@@ -17,6 +17,7 @@
 // `BaseObject::s_renderable_object_list`, valid only inside one call. Main thread.
 #pragma once
 
+#include "files/ResourceLoadModule.h"
 #include "foundation/SimpleList.h"
 #include "objects/ClipObject.h"
 
@@ -34,7 +35,7 @@ struct MATERIAL_REPLACEMENT {
     bool operator==(const MATERIAL_REPLACEMENT&) const = default;
 };
 
-class GeometricObject : public ClipObject {
+class GeometricObject : public ClipObject, public tvk::ResourceLoadTarget {
 public:
     // The highest record count a save can hold (the count is written as 16 bits).
     static constexpr uint32_t MAX_SAVED_REPLACEMENTS = 0xFFFF;
@@ -60,9 +61,10 @@ public:
     virtual void AssignLights(bool now);
     virtual bool ForceNoPhysics() { return false; }
     virtual void ResourceUpdated(ResourceOwner* owner);
-    virtual void ResourceLoaded(ResourceOwner* owner);
-    virtual bool executeLoadResources() { return false; }
-    virtual bool executeUnloadResources() { return false; }
+    // The resources a load module of the object waits for (ResourceLoadModule.h).
+    void ResourceLoaded(ResourceOwner* owner) override;
+    bool executeLoadResources() override { return false; }
+    bool executeUnloadResources() override { return false; }
     // Replaces the material known under `material` by the one loaded as `replacement` on every
     // renderable object; nothing when either is missing.
     virtual void ReplaceMaterial(const char* material, const char* replacement);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "foundation/Types.h"
+#include "foundation/math/Vector.h"
 
 class BaseObject;
 class GeometrySet;
@@ -72,6 +73,19 @@ public:
     // The name of the object's material-property set; null when it has none.
     virtual const char* GetPropsetName(BaseObject* object) = 0;
     virtual void StopSound(uint32_t sound_id) = 0;
+
+    // ---- Ray tests against drawn triangles (the physics world refines its ray hits with them)
+    // Whether the renderable object is skinned (its triangles follow a skeleton).
+    virtual bool IsSkinned(RenderableObject*) { return false; }
+    // The ray from `start` along `direction` (t = 1 at its end, ray filter `filter`) against the
+    // object's triangles: true on a hit, with the render block hit, t, the world normal and the
+    // world point. `limit` is the renderer's (the physics world passes -1).
+    virtual bool RayIntersectOff(RenderableObject*, const VECTOR3& /*start*/, const VECTOR3& /*direction*/,
+                                 uint32_t /*filter*/, int& /*block*/, float& /*t*/, VECTOR3& /*normal*/,
+                                 VECTOR3& /*point*/, float /*limit*/)
+    {
+        return false;
+    }
 
     static void Install(GeometrySeam* seam) { s_installed = seam; }
     static GeometrySeam* Installed() { return s_installed; }

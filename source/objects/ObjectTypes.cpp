@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "objects/BoxTrigger.h"
+#include "objects/DamageZone.h"
+#include "objects/PrefabPosition.h"
+#include "objects/RadialTrigger.h"
+#include "objects/ResourceLoadHelper.h"
 #include "scene/Fog.h"
 #include "sound/AmbientSound.h"
 
@@ -29,7 +34,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_ITEM, "OT_ITEM", "wsItem", false, nullptr},
     {OT_ANIMAL, "OT_ANIMAL", "Animal", true, nullptr},
     {OT_AI_ZONE, "OT_AI_ZONE", "AIZone", true, nullptr},
-    {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, nullptr},
+    {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, &RadialTrigger::createNew},
     {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, nullptr},
@@ -41,10 +46,10 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, nullptr},
     {OT_WEAPON, "OT_WEAPON", "wsWeapon", false, nullptr},
     {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, nullptr},
-    {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, nullptr},
+    {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, &PrefabPosition::createNew},
     {OT_ACTOR_SPAWNER, "OT_ACTOR_SPAWNER", nullptr, false, nullptr},
     {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, nullptr},
-    {OT_BOX_TRIGGER, "OT_BOX_TRIGGER", "BoxTrigger", true, nullptr},
+    {OT_BOX_TRIGGER, "OT_BOX_TRIGGER", "BoxTrigger", true, &BoxTrigger::createNew},
     {OT_SPLINE, "OT_SPLINE", "Spline", true, nullptr},
     {OT_SPLINE_CONTROL_POINT, "OT_SPLINE_CONTROL_POINT", "spControlPoint", true, nullptr},
     {OT_SPLINE_SPEED_POINT, "OT_SPLINE_SPEED_POINT", "spSpeedPoint", true, nullptr},
@@ -62,7 +67,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, nullptr},
     {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},
     {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, nullptr},
-    {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, nullptr},
+    {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, &DamageZone::createNew},
     {OT_COVER_SCORING, "OT_COVER_SCORING", "CoverScoring", true, nullptr},
     {OT_HS_CHECK_POINT, "OT_HS_CHECK_POINT", "HSCheckPoint", true, nullptr},
     {OT_BIRD_SPAWNER, "OT_BIRD_SPAWNER", "BirdSpawner", true, nullptr},
@@ -85,7 +90,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
     {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, nullptr},
     {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true, nullptr},
-    {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, nullptr},
+    {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, &ResourceLoadHelper::createNew},
 };
 
 constexpr bool Ascending()
@@ -110,7 +115,11 @@ constexpr bool FunctionsOnlyForFactoryRows()
 }
 static_assert(std::size(kObjectTypes) == 73);
 static_assert(FactoryRows() == 56);
+// The undefined-behaviour sanitizer keeps null tests of function addresses for run time, so the
+// sanitized builds leave this check to the normal build.
+#ifndef TVK_SANITIZED
 static_assert(FunctionsOnlyForFactoryRows());
+#endif
 
 }  // namespace
 

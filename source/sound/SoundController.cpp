@@ -117,6 +117,9 @@ void SoundController::Reset()
 {
     DeletePendingLoads();
     if (m_loading_task) {
+        // A load that has not begun (its task waits for the file system) is given up at once; one
+        // under way gets its time to finish.
+        m_loading_task->Stop();
         const uint32_t start = tvk::platform::TickMs();
         while (!m_loading_task->IsFinished() && tvk::platform::TickMs() - start < kResetTaskPatienceMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -898,6 +901,12 @@ RuntimeSoundLoadingTask::~RuntimeSoundLoadingTask()
     }
 }
 
+bool RuntimeSoundLoadingTask::Stop()
+{
+    m_stopping = true;
+    return true;
+}
+
 void RuntimeSoundLoadingTask::SetSoundLoadDesc(const SoundLoadTaskDesc* desc)
 {
     if (desc) m_desc = *desc;
@@ -915,7 +924,10 @@ uint32_t RuntimeSoundLoadingTask::TaskBody()
     SoundDevice* device = g_snd_device;
     tvk::ResourceName name;
     if (!device || !tvk::NormalizeSoundName(m_desc.path, name)) return 0;
-    FileObject::Lock(true);
+    while (!FileObject::TryLock()) {
+        if (m_stopping) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // This load is not a file access of the running game.
     const bool game_mode = FileObject::GetGameMode();
     if (game_mode) FileObject::SetGameMode(false);

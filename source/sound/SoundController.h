@@ -35,6 +35,7 @@
 // touches none of the controller's lists.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "foundation/SimpleList.h"
@@ -84,13 +85,17 @@ struct SoundLoadTaskDesc {
 
 // Loads one requested wave on its own thread: the file system's loading lock is held and its
 // game-mode switch cleared for the load, and the wave is read whole and decoded into a fresh wave
-// object of the device. The controller registers and plays it on the main thread.
+// object of the device. The controller registers and plays it on the main thread. While the lock
+// is taken by a load group (which only the main thread can finish), the task waits for it without
+// blocking, so that stopping the task never waits for the main thread.
 class RuntimeSoundLoadingTask : public Task {
 public:
     static constexpr int32_t kStackSize = 512 * 1024;
 
     RuntimeSoundLoadingTask() = default;
+    // Stops the task (a load that has not begun is given up) and joins its thread.
     ~RuntimeSoundLoadingTask() override;
+    bool Stop() override;
 
     void SetSoundLoadDesc(const SoundLoadTaskDesc* desc);
     const SoundLoadTaskDesc& GetSoundLoadDesc() const { return m_desc; }
@@ -101,6 +106,7 @@ public:
 private:
     SoundLoadTaskDesc m_desc;
     SoundSource* m_wave = nullptr;
+    std::atomic<bool> m_stopping{false};
 };
 
 class SoundController : public tvk::ScriptTracked {

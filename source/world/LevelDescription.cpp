@@ -12,6 +12,7 @@
 #include "foundation/ByteOrder.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
+#include "objects/PrefabTemplate.h"
 #include "objects/TransformObject.h"
 #include "world/World.h"
 
@@ -119,6 +120,8 @@ std::string At(int line, const std::string& what) { return "line " + std::to_str
 
 }  // namespace
 
+bool ParseDescriptionNumber(const std::string& word, float& value) { return ParseFloat(word, value); }
+
 bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& error)
 {
     out = LevelSource();
@@ -184,9 +187,10 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
                 if (entry.name.empty() || entry.name.size() > kScriptNameMax) return fail("script name empty or too long");
                 out.scripts.push_back(entry);
                 script = &out.scripts.back();
-            } else {
+            } else if (!ParsePrefabStatement(words, number, out, reason)) {
                 return fail("unknown statement '" + keyword + "'");
             }
+            if (!reason.empty()) return fail(reason);
             continue;
         }
 
@@ -217,9 +221,10 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
             for (size_t i = 0; i < count; ++i)
                 if (!ParseFloat(words[i + 1], into[i])) return fail("bad number '" + words[i + 1] + "'");
             object->has_matrix = true;
-        } else {
+        } else if (!ParsePlacementStatement(words, number, *object, reason)) {
             return fail("unknown statement '" + keyword + "' inside an object");
         }
+        if (!reason.empty()) return fail(reason);
     }
     if (script) {
         error = At(script->line, "script without endscript");
@@ -229,7 +234,7 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
         error = At(object->line, "object without end");
         return false;
     }
-    return true;
+    return FinishPrefabSource(out, error);
 }
 
 bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
@@ -248,8 +253,10 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
         }
     }
 
-    // A level of nothing is its version alone: no empty chunks of the world's.
-    if (source.objects.empty() && source.scripts.empty()) {
+    // A level of nothing (no objects, scripts or scene) is its version alone: no empty chunks of the
+    // world's.
+    if (source.objects.empty() && source.scripts.empty() && source.prefab.kind == DescriptionKind::Level &&
+        !source.prefab.has_scene_file) {
         if (source.has_version && !WriteLevelVersion(&file, source.version)) {
             error = "the \"Version\" chunk could not be written";
             return false;
@@ -296,6 +303,7 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
             error = At(entry.line, "class '" + entry.class_name + "' has no placement");
             return false;
         }
+        if (!ApplyPlacementSource(entry, *object, error)) return false;
         objects[entry.id] = object.get();
         to_save.Add(object.get());
         object->SetEditorObject(const_cast<LevelObjectSource*>(&entry));
@@ -322,12 +330,18 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
         }
     }
 
-    if (source.has_version && !WriteLevelVersion(&file, source.version)) {
+    // A prefab file always carries its version: the engine refuses one without.
+    const bool prefab = source.prefab.kind == DescriptionKind::Prefab;
+    if ((source.has_version || prefab) && !WriteLevelVersion(&file, source.version)) {
         error = "the \"Version\" chunk could not be written";
         return false;
     }
+    std::unique_ptr<PrefabTemplate> prefab_template;
+    if (prefab) prefab_template = BuildPrefabTemplate(source.prefab, file.GetFilename());
+    else if (source.prefab.has_scene_file) world.SetSceneFileName(source.prefab.scene_file.c_str());
     WorldSaveOptions options;
     options.objects = &to_save;
+    options.prefab_template = prefab;
     if (world.Save(&file, source.version, &options) != 0) {
         error = "an \"Object\" chunk could not be written";
         return false;

@@ -22,12 +22,15 @@
 //   endscript
 //
 // An object's id is at most 0x7FFFFFFE and unique in the level. Every error names its line.
+//
+// Prefab files, scene files and the statements of placed prefabs are in PrefabDescription.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "foundation/Types.h"
+#include "world/PrefabDescription.h"
 
 class UChunkFile;
 
@@ -49,6 +52,7 @@ struct LevelObjectSource {
     std::vector<Link> links;
     bool has_matrix = false;  // "position" alone keeps the identity axes
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    PlacementSource placement;
 };
 
 struct LevelScriptSource {
@@ -63,15 +67,19 @@ struct LevelSource {
     uint32_t version = 42;
     std::vector<LevelObjectSource> objects;
     std::vector<LevelScriptSource> scripts;
+    PrefabSource prefab;
 };
 
 // Reads the text; false with "line N: ..." in `error` at the first fault.
 bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& error);
 
-// Builds the objects of the source and writes the level into the file, which is open for
-// writing; false with the reason in `error` (nothing is written then). Every class named must be
-// known to the object factory. Uses no current world: the objects live in a world of their own
-// for the time of the save.
+// Builds the objects of the source and writes the level (or the prefab file) into the file, which
+// is open for writing; false with the reason in `error` (nothing is written then). Every class
+// named must be known to the object factory. Uses no current world: the objects live in a world of
+// their own for the time of the save.
 bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error);
+
+// A number as the description reads it (the whole word, a float).
+bool ParseDescriptionNumber(const std::string& word, float& value);
 
 }  // namespace tvk

@@ -2,6 +2,7 @@
 // and the level-flow requests.
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "files/ResourceLoader.h"
@@ -9,6 +10,7 @@
 #include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
+#include "physics/PhyWorld.h"
 #include "script/luaScript.h"
 #include "script/luaScriptManager.h"
 #include "world/WorldSeam.h"
@@ -85,6 +87,8 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
         PlaceInCells(object, false);
         object->RemoveFromWorld();
         m_objects.Remove(object);
+        // Objects made at run time are never among the level's loaded objects.
+        if (!object->IsRuntime()) m_loaded_objects.Remove(object);
         const uint32_t id = object->GetID();
         // A partner's UnlinkObject may change this object's links too: look at each step again.
         for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {
@@ -128,6 +132,12 @@ void World::AddToResetBin(BaseObject* object)
 void World::AddToPrecachedList(BaseObject* object)
 {
     if (object) m_precached.Add(object);
+}
+
+void World::ReserveObjects(int32_t additional)
+{
+    const int32_t needed = m_objects.GetCount() + (additional > 0 ? additional : 0);
+    if (needed > m_objects.GetCapacity()) m_objects.Resize(std::max(needed, 2 * m_objects.GetCapacity()));
 }
 
 BaseObject* World::GetObjectByID(uint32_t id) const { return BaseObject::GetObjectFromID(id); }
@@ -202,7 +212,8 @@ void World::AdvanceTime()
         m_advance_list[m_pass_index]->AdvanceTime(step);
     // 4-7: effects, physics, AI, dynamic emitters.
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceEffects(step); });
-    // The physics world steps here.
+    // Objects move their keyframed bodies before the step and read their dynamic ones after it.
+    if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceAI(step); });
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceDynamicEmitters(step); });
     // 8-9: the after-pass, then the removals requested during the pass.

@@ -34,6 +34,13 @@
 // last (see WorldState.cpp). The chunks are outside input: every count, index and id is checked,
 // and a bad chunk fails the restore.
 //
+// Prefabs and scene: a full load also merges the level's scene file (SceneFile.h) into the objects
+// it loaded and then builds the level's placed prefabs (PrefabPosition::LoadPrefabs); a merge (a
+// prefab file loading) merges the prefab's own scene file into the prefab's objects only.
+// `Initialize` applies the placements' presets and, in the game build, removes the placements
+// nothing needs; `Save` writes the level's prefab list, or in prefab mode the prefab's scene file
+// name and template chunk.
+//
 // One full world at a time is current (`g_world`, also `BaseObject::GetWorld`) and is the script
 // global "world". A world belongs to one thread at a time: the map-loading task while it builds
 // it, then the main thread, then the destruction task.
@@ -62,6 +69,7 @@ class scStream;
 struct WorldLoadOptions {
     int32_t first_free_id = 0;                                       // in: first id; out: the offset
     SimpleListDynamic<BaseObject*, 4, 0>* loaded_objects = nullptr;  // receives every created object
+    int32_t refused_records = 0;                                     // out: records that did not read whole
 };
 
 // What a save is given: the objects to save, the prefab-template mode and the platform saved for.
@@ -117,6 +125,9 @@ public:
     void AddToResetBin(BaseObject* object);
     // The world resets and deletes precached objects when it resets.
     void AddToPrecachedList(BaseObject* object);
+    // Makes room for that many more objects in the object list at once (growing it at least
+    // twofold), so that adding many objects one by one does not copy the list again and again.
+    void ReserveObjects(int32_t additional);
 
     BaseObject* GetObjectByID(uint32_t id) const;
     BaseObject* ObjectByName(int32_t index, const char* name) const;
@@ -244,6 +255,15 @@ public:
     // Runs the level's configuration script, "scripts/<level name>.lua" beside the level file, in
     // the shared script globals; 1 for a null path, else 0.
     int LoadScriptMapConfig(const char* map_path);
+    // Merges the scene file that the level's "SceneFileName" chunk names into the level's loaded
+    // objects and records its name; false when the level names none or the scene does not load.
+    bool LoadSceneFile(UChunkFile* file, bool skip_prefabs);
+    const char* GetSceneFileName() const { return m_scene_file_name.c_str(); }
+    // The scene file name a level save writes (tools).
+    void SetSceneFileName(const char* name) { m_scene_file_name = name; }
+    // The objects the level file created, and those its scene file added (run-time and prefab
+    // objects are not among them).
+    const SimpleListDynamic<BaseObject*, 4, 0>& GetLoadedObjects() const { return m_loaded_objects; }
 
     uint32_t GetMapVersion() const { return m_map_version; }
     const char* getMapPath() const { return m_map_path.c_str(); }
@@ -298,12 +318,16 @@ private:
     void CheckSaveRequest();
     void PublishScriptGlobal(bool publish);
     bool LoadChunkInto(SavedGame& save, const char* chunk, scStream& stream);
+    // Reads the "SceneFileName" chunk and merges that scene into the list; `merge` records the name
+    // in the prefab template being loaded instead of the world.
+    bool MergeSceneFile(UChunkFile* file, bool skip_prefabs, SimpleListDynamic<BaseObject*, 4, 0>* objects, bool merge);
 
     SimpleListDynamic<BaseObject*, 4, 0> m_objects;
     SimpleListDynamic<BaseObject*, 4, 0> m_reset_bin;
     SimpleListDynamic<BaseObject*, 4, 0> m_advance_list;
     SimpleListDynamic<BaseObject*, 4, 0> m_precached;
     SimpleListDynamic<BaseObject*, 4, 0> m_pending_removals;
+    SimpleListDynamic<BaseObject*, 4, 0> m_loaded_objects;
     VECTOR3 m_last_actor_position{0.0f, 0.0f, 0.0f};
     bool m_in_object_pass = false;
     // The index of the object the pass is at, so that an object deleted during the pass keeps
@@ -339,6 +363,7 @@ private:
     bool m_paused = false;
     uint32_t m_frames = 0;
     baseString m_map_path;
+    baseString m_scene_file_name;
 
     static bool m_is_destructing;
     static bool s_level_end_locked;

@@ -2,6 +2,7 @@
 // sources; the objects' part of the level's initialisation.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "foundation/BuildSwitches.h"
@@ -11,9 +12,12 @@
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/StringUtils.h"
-#include "objects/BaseObject.h"
 #include "files/ResourceLoader.h"
+#include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
+#include "objects/PrefabPosition.h"
+#include "objects/PrefabTemplate.h"
+#include "objects/SceneFile.h"
 #include "script/ScriptFileSource.h"
 #include "script/luaScriptFile.h"
 #include "script/luaScriptManager.h"
@@ -27,6 +31,7 @@ constexpr const char kObjectChunk[] = "Object";
 constexpr const char kVersionChunk[] = "Version";
 constexpr const char kScriptSourcesChunk[] = "LuaScriptSources";
 constexpr const char kSoundBankChunk[] = "SoundBank";
+constexpr const char kSceneFileNameChunk[] = "SceneFileName";
 // The resource category of the level's own scripts.
 constexpr Resource::Category kLevelCategory = 0;
 // The chunk id the level's chunks are written with.
@@ -102,9 +107,13 @@ bool WriteLevelVersion(UChunkFile* file, uint32_t version)
 int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
 {
     if (!file) return 0;
-    m_map_version = version;
     const bool merge = options && options->first_free_id > 0;
-    if (!merge) m_map_path = file->GetFilename();
+    // A merge (a prefab file) leaves the level's own name, version and data CRC alone.
+    if (!merge) {
+        m_map_version = version;
+        m_map_path = file->GetFilename();
+        PrefabTemplate::SetOldPrefabsCount(0);
+    }
 
     SimpleListDynamic<BaseObject*, 4, 0> local_objects;
     SimpleListDynamic<int32_t, 4, 0> ids;
@@ -130,6 +139,7 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
         if (!object) continue;
         if (object->LoadPhase1(file, version) != 0) {
             delete object;
+            if (options) ++options->refused_records;
             continue;
         }
         loaded.Add(object);
@@ -161,9 +171,18 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
     LoadScriptSources(file, 0);
     if (file->OpenChunk(kSoundBankChunk, UChunkFile::kAnyId, COT_NAME)) file->CloseChunk();
 
+    if (!merge) {
+        Reserve(m_loaded_objects, m_loaded_objects.GetCount() + loaded.GetCount() - first_new);
+        for (int32_t i = first_new; i < loaded.GetCount(); ++i) m_loaded_objects.Add(loaded[i]);
+    }
+    // The level's own game parameters, then its scene file: the scene's objects join the list of
+    // this load (a prefab's scene merges into the prefab's objects only).
     if (!g_is_editor_version) {
-        // The level's own game parameters; its scene file is merged here.
         if (!merge) LoadLevelParams(file->GetFilename());
+        MergeSceneFile(file, false, merge ? &loaded : &m_loaded_objects, merge);
+    }
+
+    if (!g_is_editor_version) {
         for (int32_t i = first_new; i < loaded.GetCount();) {
             BaseObject* object = loaded[i];
             if (object->IsForPlatform()) {
@@ -178,9 +197,32 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
 
     BaseObject::ResetIDGenerator();
     if (g_is_editor_version) BaseObject::SetLoadingState(false);
+    if (!merge) {
+        m_data_crc = file->GetDataCRC();
+        PrefabPosition::LoadPrefabs(file, version, false);
+    }
     if (!merge && !g_is_editor_version) tvk::GameFlowSeam::Get().OnLevelLoaded();
-    m_data_crc = file->GetDataCRC();
     return 0;
+}
+
+bool World::LoadSceneFile(UChunkFile* file, bool skip_prefabs)
+{
+    return MergeSceneFile(file, skip_prefabs, &m_loaded_objects, false);
+}
+
+bool World::MergeSceneFile(UChunkFile* file, bool skip_prefabs, SimpleListDynamic<BaseObject*, 4, 0>* objects, bool merge)
+{
+    if (!file || !file->OpenChunk(kSceneFileNameChunk, UChunkFile::kAnyId, COT_NAME)) return false;
+    char* raw = nullptr;
+    std::unique_ptr<char[]> name(file->GetNextString(raw) ? raw : nullptr);
+    file->CloseChunk();
+    const char* scene = name ? name.get() : "";
+    if (!merge) {
+        m_scene_file_name = scene;
+    } else if (PrefabTemplate* prefab = PrefabTemplate::Find(file->GetFilename())) {
+        prefab->SetSceneFileName(scene);
+    }
+    return scene[0] && SceneFile::Load(scene, objects, skip_prefabs);
 }
 
 int World::LoadScripts(UChunkFile* file, uint32_t, bool, WorldLoadOptions*)
@@ -251,8 +293,24 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
     }
     LOG("# Saving sounds...");
     if (file->CreateChunk(kSoundBankChunk, kLevelChunkId)) file->CloseChunk();
-    LOG("### Engine world saved");
+    const auto write_scene_name = [&](const char* name) {
+        if (!file->CreateChunk(kSceneFileNameChunk, kLevelChunkId)) return false;
+        file->WriteString(name);
+        return file->CloseChunk();
+    };
+    bool written = true;
+    if (options->prefab_template) {
+        // A prefab: its scene file name and its template (presets and custom parameters).
+        const PrefabTemplate* prefab = PrefabTemplate::Find(file->GetFilename());
+        written = write_scene_name(prefab ? GetSafeString(prefab->GetSceneFileName()) : "") &&
+                  (!prefab || PrefabTemplate::SaveTemplate(file));
+    } else {
+        written = PrefabPosition::SavePrefabs(file, m_objects) &&
+                  (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str()));
+    }
     g_saving_platform = PLATFORM_PC;
+    if (!written) return -1;
+    LOG("### Engine world saved");
     return 0;
 }
 
@@ -296,6 +354,10 @@ int World::Initialize(UChunkFile* file, uint32_t)
     m_object_id_saved = true;
     m_auto_aim_time = 0.0f;
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnInitializeBegin(*this, internal); });
+    // The placements take their presets (again after the queued loads, since values may name what
+    // they loaded).
+    if (internal) PrefabPosition::ApplyPresets();
+    else PrefabPosition::UpdatePresets();
 
     // 6-7: every object initialises, then post-initialises.
     for (int32_t i = 0; i < m_objects.GetCount(); ++i) {
@@ -318,8 +380,11 @@ int World::Initialize(UChunkFile* file, uint32_t)
             loader->proccessLoadGroupJobs(0);
             loader->setForceDestroyResources(false);
         }
+        PrefabPosition::UpdatePresets();
     }
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnObjectsPostInitialized(*this, internal, file != nullptr); });
+    // In the game, the placements nothing needs go.
+    if (!g_is_editor_version && !internal) PrefabPosition::DeleteUnusedPrefabs();
 
     // 14: every object is filed in the clipper's cells.
     for (int32_t i = 0; i < m_objects.GetCount(); ++i) PlaceInCells(m_objects[i], true);

@@ -7,6 +7,8 @@
 #include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"
+#include "objects/PrefabPosition.h"
+#include "objects/PrefabTemplate.h"
 #include "objects/TransformObject.h"
 #include "script/GlobalState.h"
 #include "script/luaScriptManager.h"
@@ -60,6 +62,7 @@ World::~World()
     for (BaseObject* object : m_precached) take(object);
     for (BaseObject* object : m_advance_list) object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
     m_objects.Free();
+    m_loaded_objects.Free();
     m_reset_bin.Free();
     m_precached.Free();
     m_advance_list.Free();
@@ -72,6 +75,8 @@ World::~World()
 
     // 8: level-scoped resources and statics.
     if (m_full) {
+        PrefabTemplate::DestroyAll();
+        PrefabPosition::DestroyAll();
         tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.ReleaseLevelResources(*this); });
         tvk::GameFlowSeam::Get().ReleaseLevelMaterials();
         DestroyResources();

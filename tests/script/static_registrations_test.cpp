@@ -67,9 +67,11 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     std::vector<std::string> entries;
     for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
     EXPECT_EQ(entries, (std::vector<std::string>{"GameCore", "GameDependentIface", "GameParams", "GameStateManager", "state",
-                                                  "gsBaseGameState", "World", "WorldResourceLoader", "gpBase", "BaseObject", "GeometricObject",
-                                                  "TransformObject", "luaTimer", "scClass", "AmbientSound", "SoundController", "COLOR",
-                                                  "VECTOR3"}));
+                                                  "gsBaseGameState", "World", "WorldResourceLoader", "gpBase", "BaseObject",
+                                                  "BaseTrigger", "BoxTrigger", "CollidableObject", "ControllableObject",
+                                                  "DamageZone", "DestroyableObject", "GeometricObject", "PrefabPosition",
+                                                  "RadialTrigger", "ResourceLoadHelper", "TransformObject", "luaTimer", "scClass",
+                                                  "AmbientSound", "SoundController", "COLOR", "VECTOR3"}));
     EXPECT_EQ(ClassNames(), TableClasses());
     // One register callback per entry, script tables included.
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));

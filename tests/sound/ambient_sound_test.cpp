@@ -97,12 +97,16 @@ TEST_F(AmbientSoundTest, AGlobalSoundFadesFromTheRolloffDistanceToTheRange)
         EXPECT_FALSE(Running()->Is3D());
         EXPECT_NEAR(Running()->GetVolume(), c.volume, 0.01f) << c.listener;
     }
-    // The start itself uses the same volume.
-    ambient.Reset();
-    ListenerAt(2750);
-    Loaded();
-    Tick();
-    EXPECT_NEAR(Running()->GetVolume(), 50.0f, 0.01f);
+    // The start itself uses the same volume: within the rolloff distance no more than "Volume".
+    for (const Case& c : {Case{2750, 50}, Case{100, 100}}) {
+        ambient.Reset();
+        ListenerAt(c.listener);
+        rig.Frame();
+        Loaded();
+        Tick();
+        ASSERT_NE(Running(), nullptr);
+        EXPECT_NEAR(Running()->GetVolume(), c.volume, 0.01f) << "started at " << c.listener;
+    }
 }
 
 TEST_F(AmbientSoundTest, AGlobalSoundWithRangeNoWiderThanItsRolloffNeverDividesByZero)
@@ -138,10 +142,14 @@ TEST_F(AmbientSoundTest, ARangedSoundPlaysIn3DWhileTheListenerIsInRange)
     // The object moves: so does its sound.
     ambient.SetPosition(VECTOR3(0, 0, 5));
     EXPECT_EQ(static_cast<SoundObject3d*>(Running())->GetPosition().z, 5.0f);
+    Ticks(2);
+    EXPECT_GT(tvk::test::ChannelRms(rig.Frames(3), 0), 500.0) << "heard in range";
     ListenerAt(100);
     Ticks(2);
     EXPECT_FALSE(Playing()) << "stopped at the range";
     EXPECT_EQ(ambient.Count("OnSoundStopped"), 1);
+    Ticks(2);
+    EXPECT_LT(tvk::test::ChannelRms(rig.Frames(3), 0), tvk::test::kSilenceRms) << "and silent";
     ListenerAt(20);
     Ticks(2);
     EXPECT_TRUE(Playing()) << "a loop starts again when the listener comes back";

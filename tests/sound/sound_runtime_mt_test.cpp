@@ -2,6 +2,7 @@
 // started on the main thread and kept as temporary sounds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -109,6 +110,22 @@ TEST_F(RuntimeLoadingTest, AResetWaitsForTheRunningLoadAndDropsTheRequests)
         EXPECT_EQ(sc().GetPendingLoadCount(), 0);
         Sound::DestroyTemporary();
     }
+    rig.Frames(3);
+    EXPECT_TRUE(sc().GetAllSounds().IsEmpty());
+}
+
+TEST_F(RuntimeLoadingTest, AResetDoesNotWaitForALoadThatWaitsForTheFileSystem)
+{
+    // A load group holds the file system's lock, and only the main thread can finish the group.
+    FileObject::Lock(true);
+    sc().LoadAndPlay2DSoundRuntime("sounds/gui/win.wav", 8, 100);
+    rig.Frames(3);
+    ASSERT_TRUE(sc().IsLoadingRuntimeSound());
+    const auto start = std::chrono::steady_clock::now();
+    sc().Reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(sc().IsLoadingRuntimeSound());
+    FileObject::Lock(false);
     rig.Frames(3);
     EXPECT_TRUE(sc().GetAllSounds().IsEmpty());
 }

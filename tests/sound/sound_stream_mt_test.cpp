@@ -8,6 +8,7 @@
 
 #include "foundation/ByteOrder.h"
 #include "sound/ImaAdpcm.h"
+#include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundObject.h"
 #include "sound/pc/SoundDevicePC.h"
@@ -207,6 +208,9 @@ TEST_F(SoundStreamTest, FadesPauseVolumeAndTheMusicVolumeApplyToStreams)
     sc().Fadeout(name, 0.2f);
     ASSERT_TRUE(rig.FramesUntil([&] { return !Stream(name)->IsPlaying(); }, 30));
     EXPECT_LT(Level(), kSilenceRms);
+    sc().Fadein(name, 0.2f);
+    EXPECT_FALSE(Stream(name)->GetState() & SoundObject::STATE_STREAM_FADE_OUT)
+        << "faded in again, it no longer counts as fading out";
     EXPECT_FALSE(sc().PauseStream("none"));
     EXPECT_FALSE(sc().SetStreamLoop("none", true));
 }
@@ -232,6 +236,25 @@ TEST_F(SoundStreamTest, StreamsReleasedAtAnyStageLeaveNoThreadWritingIntoThem)
     EXPECT_EQ(rig.device().GetUsedChannelCount(), 0);
     sc().PrepareStream("13.tvk", 1024, false, true);
     rig.Frame();
+}
+
+TEST_F(SoundStreamTest, WithEveryChannelTakenAStreamFailsBeforeItsReadIsQueued)
+{
+    rig.Write("sounds/a.xbw", tvk::test::ToneWaveFile(0.5f, 1, 22050));
+    Sound* tone = rig.Load("sounds/a.wav", 128);
+    std::vector<SoundObject*> held;
+    for (int i = 0; i < 64; ++i) {
+        SoundObject* object = SoundObject::AllocateChannel(SoundObject::TYPE_2D);
+        object->Initialize(tone->GetWave(), 100.0f);
+        ASSERT_TRUE(object->Prepare());
+        held.push_back(object);
+    }
+    EXPECT_EQ(sc().PrepareStream("13.tvk", 1024, false, true), NO);
+    EXPECT_EQ(sc().GetStreams().GetCount(), 0);
+    rig.Frames(3);
+    for (SoundObject* object : held) object->Destroy();
+    EXPECT_NE(sc().PrepareStream("13.tvk", 1024, false, true), NO);
+    EXPECT_TRUE(Prepared("13.tvk"));
 }
 
 TEST(SoundStream, ADeviceGoingDownStopsItsStreamThreadsFirst)

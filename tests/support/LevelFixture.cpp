@@ -5,6 +5,8 @@
 #include "foundation/ByteOrder.h"
 #include "net/SessionManager.h"
 #include "objects/ObjectFactory.h"
+#include "objects/PrefabPosition.h"
+#include "objects/PrefabTemplate.h"
 #include "script/ScriptBinding.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
@@ -63,6 +65,10 @@ namespace {
 
 void ResetObjectStatics()
 {
+    PrefabTemplate::DestroyAll();
+    PrefabPosition::DestroyAll();
+    PrefabTemplate::SetOldPrefabsCount(0);
+    PrefabInterface::SetPrefabInterface(nullptr);
     BaseObject::ResetStatics();
     ObjectFactory::destroy();
     RegisterTestObjectClass();
@@ -141,7 +147,9 @@ std::vector<ChunkContent> SampleLevel()
     ObjectRecord lever{kTestObjectType, 11, "lever", {{10, -1, -1}}, BaseProperties(31, "")};
     ObjectRecord lamp{kTestObjectType, 12, "", {{10, -1, 1}}, BaseProperties(1, "")};
     ChunkContent scripts{"LuaScriptSources", 0, {U32Array(10), StringArray("gate_logic"), StringArray("Script = {}\n")}};
-    return {VersionChunk(43), ObjectChunk(gate), ObjectChunk(lever), ObjectChunk(lamp), {"SoundBank", 0, {}}, scripts};
+    // The level writer names the prefab files of the level's placements: none here.
+    ChunkContent prefabs{"PrefabNameList", 0, {U32Array(0)}};
+    return {VersionChunk(43), ObjectChunk(gate), ObjectChunk(lever), ObjectChunk(lamp), {"SoundBank", 0, {}}, prefabs, scripts};
 }
 
 std::vector<ChunkContent> ChainLevel(int count, bool named)

@@ -10,8 +10,8 @@
 // engine never writes (cut short, wrong counts, over-long strings).
 //
 // `ObjectStatics` gives a test clean object statics: registry, names, change list, factory (with
-// the test class registered), session, switches and the current world are reset when it is made
-// and when it goes.
+// the test class registered), prefab templates and names, session, switches and the current world
+// are reset when it is made and when it goes.
 #pragma once
 
 #include <functional>

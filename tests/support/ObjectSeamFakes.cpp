@@ -120,6 +120,8 @@ void FakeGeometry::ResetAllMaterials(RenderableObject* object)
 {
     RenderableOf(object).replaced.clear();
     RenderableOf(object).all_replaced_by = nullptr;
+    RenderableOf(object).by_key.clear();
+    ++RenderableOf(object).material_resets;
 }
 
 int FakeGeometry::GetRenderBlockIndex(RenderableObject* object, const char* block)
@@ -174,7 +176,11 @@ Material* FakeGeometry::GetMaterial(const char* name)
     return material ? material->Handle() : nullptr;
 }
 
-Material* FakeGeometry::LoadMaterial(const char* name, bool) { return GetMaterial(name); }
+Material* FakeGeometry::LoadMaterial(const char* name, bool async)
+{
+    material_loads.emplace_back(name, async);
+    return GetMaterial(name);
+}
 
 Material* FakeGeometry::CreateMaterialCopy(Material* material)
 {

@@ -108,6 +108,8 @@ struct FakeRenderable {
     FakeMaterial* all_replaced_by = nullptr;
     std::map<std::pair<int, int>, float> morphs;            // (block, target) -> weight
     std::vector<std::pair<int, int>> block_replacements;    // (block, source block)
+    std::map<uint32_t, FakeMaterial*> by_key;              // material slots replaced by key (meshes)
+    int material_resets = 0;
     bool light_flag = false;
     int light_assignments = 0;
     BaseObject* owner = nullptr;
@@ -155,6 +157,8 @@ public:
     std::vector<std::unique_ptr<FakeMaterial>> materials;
     std::map<std::string, FakeMesh> meshes;
     std::vector<uint32_t> stopped_sounds;
+    // Every material asked to load: name and whether asynchronously.
+    std::vector<std::pair<std::string, bool>> material_loads;
     int copies = 0;
     std::string propset;  // empty: no property set
 };

@@ -1,5 +1,7 @@
 #include "support/SavedPart.h"
 
+#include <cstring>
+
 #include "foundation/scStream.h"
 
 namespace tvk::test {
@@ -18,6 +20,9 @@ SavedPart SavePart(const std::function<bool(scStream&)>& save, bool* ok)
     if (ok) *ok = saved;
     part.data.assign(buffer.begin(), buffer.begin() + stream.GetDataSize());
     for (uint32_t i = 1; i <= stream.GetNumStrings(); ++i) part.strings.emplace_back(stream.GetString(i));
+    part.objects = stream.GetNumObjects();
+    part.flag_count = stream.GetFlagCursor();
+    part.flags.assign(stream.GetFlagsPtr(), stream.GetFlagsPtr() + stream.GetFlagsSize());
     return part;
 }
 
@@ -28,6 +33,9 @@ bool LoadPart(const SavedPart& part, const std::vector<uint8_t>& data, const std
     stream.SetNumStrings(uint32_t(part.strings.size()));
     for (uint32_t i = 0; i < part.strings.size(); ++i) stream.InsertString(i, part.strings[i].c_str());
     stream.Initialize(buffer.empty() ? nullptr : buffer.data(), int(buffer.size()), int(buffer.size()));
+    stream.SetNumObjects(part.objects);
+    stream.SetNumFlags(part.flag_count);
+    if (!part.flags.empty()) std::memcpy(stream.GetFlagsPtr(), part.flags.data(), part.flags.size());
     return load(stream) && stream.GetDataSize() == buffer.size();
 }
 

@@ -1,6 +1,7 @@
 // SavedPart.h: one part of a saved game, as a saver writes it into the save-state stream, and
-// loading it back the way the world's loader does: through a stream whose string table was
-// filled first (from the save's "Strings" chunk) and whose readable end is the part's size.
+// loading it back the way the world's loader does: through a stream whose string table and flags
+// were filled first (from the save's "Strings" and "Flags" chunks), whose object table has room
+// for the objects the part stored, and whose readable end is the part's size.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,9 @@ namespace tvk::test {
 struct SavedPart {
     std::vector<uint8_t> data;         // the part's bytes
     std::vector<std::string> strings;  // the stream's string table, index 1 first
+    uint32_t objects = 0;              // entries of the stream's object table
+    std::vector<uint8_t> flags;        // the stream's flag bytes
+    uint32_t flag_count = 0;
 };
 
 // Runs the saver on a fresh stream; `ok` receives its result.

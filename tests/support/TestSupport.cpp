@@ -5,6 +5,10 @@
 #include <random>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "platform/Roots.h"
+
 namespace tvk::test {
 
 TempDir::TempDir()
@@ -54,6 +58,31 @@ std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& 
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     return ReadWholeFile(folder / file_name);
+}
+
+const std::filesystem::path& FuzzRunFolder(const char* target)
+{
+    static const std::filesystem::path folder = [target] {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tvk_" + std::string(target) + "_fuzz_" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        platform::SetUserRoot(path.string());
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(FuzzRunFolder(""), ec);
+        });
+        return path;
+    }();
+    return folder;
+}
+
+std::filesystem::path WriteFuzzInput(const char* target, const char* name, const uint8_t* data, size_t size)
+{
+    const std::filesystem::path path = FuzzRunFolder(target) / name;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    return path;
 }
 
 }  // namespace tvk::test

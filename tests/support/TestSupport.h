@@ -44,6 +44,12 @@ struct NamedInput {
 std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& file_name,
                                   const std::vector<uint8_t>& bytes);
 
+// The user root of a fuzz target's run: a folder of this process's own below the system temp folder
+// (named after the target), made the user root on first use and removed when the process ends.
+const std::filesystem::path& FuzzRunFolder(const char* target);
+// Writes the input as the file `name` below the run's user root (its folders made); the file's path.
+std::filesystem::path WriteFuzzInput(const char* target, const char* name, const uint8_t* data, size_t size);
+
 // The source tree and the build tree of this build (for data that tests read or tools made).
 inline std::filesystem::path SourceDir() { return TVK_SOURCE_DIR; }
 inline std::filesystem::path BinaryDir() { return TVK_BINARY_DIR; }

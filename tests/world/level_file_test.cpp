@@ -513,3 +513,19 @@ TEST(LevelFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFiles)
 {
     EXPECT_EQ(tvk::test::SyncFuzzSeeds("level", tvk::test::LevelFuzzSeeds()), std::vector<std::string>{});
 }
+
+TEST_F(LevelFileTest, ADescriptionOfNothingButTheVersionWritesTheVersionAlone)
+{
+    std::string error;
+    const std::vector<uint8_t> bytes = WrittenLevel("version 43\n", "maps/empty/empty.qew", error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    UChunkFile file("maps/empty/empty.qew", bytes.data(), uint32_t(bytes.size()));
+    ASSERT_TRUE(file.IsValid());
+    EXPECT_EQ(file.GetChunkTypeCount("Version", UChunkFile::kAnyId), 1);
+    EXPECT_EQ(file.GetChunkTypeCount("SoundBank", UChunkFile::kAnyId), 0) << "no empty chunks of the world's";
+    EXPECT_EQ(tvk::ReadLevelVersion(&file), 43u);
+    world.Load(&file, 43, nullptr);
+    world.Initialize(&file, 43);
+    EXPECT_TRUE(world.GetInitialized());
+    EXPECT_EQ(world.GetObjectList().GetCount(), 0);
+}

@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "files/UChunkFile.h"
+#include "objects/BoxTrigger.h"
+#include "objects/DamageZone.h"
+#include "objects/ObjectFactory.h"
+#include "objects/PrefabPosition.h"
+#include "objects/PrefabTemplate.h"
+#include "objects/RadialTrigger.h"
+#include "objects/ResourceLoadHelper.h"
 #include "platform/Roots.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
@@ -81,6 +88,48 @@ TEST(TvkMkqew, RefusesClassesTheEngineDoesNotCreateAndLeavesNoFile)
     EXPECT_EQ(RunTool("tvk-mkqew", {}, &output), 2);
 }
 
+TEST(TvkMkqew, WritesTriggersAndDamageZonesThatLoadBack)
+{
+    tvk::test::TempDir dir;
+    const fs::path description = dir.write(
+        "triggers.txt", std::string("version 43\n"
+                                    "object BoxTrigger 1 \"gate\"\n property \"TriggerOnce\" true\n"
+                                    " property \"ZBase\" 4\n position 1 0 0\nend\n"
+                                    "object RadialTrigger 2\n property \"Range\" 2.5\n property \"Exclusive\" true\nend\n"
+                                    "object DamageZone 3 \"fire\"\n property \"Damage Type\" 1\n"
+                                    " property \"Time Interval\" 0.5\n link 1 out\nend\n"));
+    const fs::path level = dir.path() / "triggers.qew";
+    std::string output;
+    ASSERT_EQ(RunTool("tvk-mkqew", {description.string(), level.string()}, &output), 0) << output;
+
+    tvk::test::ObjectStatics statics;
+    ObjectFactory::getInstance().registerObjects();
+    tvk::platform::SetDataRoot(dir.path().string());
+    tvk::platform::SetUserRoot(dir.path().string());
+    {
+        World world(true);
+        UChunkFile file("triggers.qew", CFM_READ);
+        ASSERT_TRUE(file.IsValid());
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        auto* gate = dynamic_cast<BoxTrigger*>(BaseObject::GetObjectFromID(1));
+        auto* ring = dynamic_cast<RadialTrigger*>(BaseObject::GetObjectFromID(2));
+        auto* fire = dynamic_cast<DamageZone*>(BaseObject::GetObjectFromID(3));
+        ASSERT_NE(gate, nullptr);
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(fire, nullptr);
+        EXPECT_TRUE(gate->GetTriggerOnce());
+        EXPECT_FLOAT_EQ(gate->GetHalfExtentZ(), 4.0f);
+        EXPECT_FLOAT_EQ(gate->GetPosition().x, 1.0f);
+        EXPECT_FLOAT_EQ(ring->GetRange(), 2.5f);
+        EXPECT_TRUE(ring->GetExclusive());
+        EXPECT_EQ(fire->GetDamageType(), 1u);
+        EXPECT_FLOAT_EQ(fire->GetMaxDamage(), 10.0f) << "the fire preset";
+        EXPECT_FLOAT_EQ(fire->GetTimeInterval(), 0.5f) << "written after the type";
+        EXPECT_EQ(fire->GetLinkedObject(0), gate);
+    }
+    tvk::platform::ResetRoots();
+}
+
 TEST(TvkChunkdump, ShowsTheLevelObjectRecordsArrayByArray)
 {
     tvk::test::ObjectStatics statics;
@@ -123,5 +172,112 @@ TEST(TvkChunkdump, ShowsTheLevelObjectRecordsArrayByArray)
         const size_t found = output.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing: " << line << "\n" << output;
         at = found;
+    }
+}
+
+TEST(TvkMkqew, WritesPrefabAndSceneFilesThatTheEngineLoads)
+{
+    tvk::test::TempDir dir;
+    const fs::path prefab = dir.write("box.txt", std::string(R"(kind prefab
+version 44
+scenefile "scenes/box.scn"
+object PrefabPosition 1 "root"
+  link 2 out
+  position 0 5 0
+end
+object ResourceLoadHelper 2 "loader"
+  property "+ Load Resources" false
+  position 1 5 0
+end
+custom "health" int "100" "data" "50" "100"
+preset "weak"
+  value "~Custom Param~" "health" int "10"
+  remove "loader" "+ Load Resources" bool "true"
+  material "lamp" 2 "materials/a.mtl"
+  material "lamp" 5 "materials/b.mtl"
+endpreset
+)"));
+    const fs::path scene = dir.write("yard.txt", std::string("kind scene\nprefab \"props/box.fab\"\n  instance \"box_1\" 7 0 0\n"));
+    const fs::path level = dir.write("level.txt", std::string("version 43\nscenefile \"scenes/yard.scn\"\n"));
+    std::string output;
+    ASSERT_EQ(RunTool("tvk-mkqew", {prefab.string(), (dir.path() / "props/box.fab").string()}, &output), 0) << output;
+    ASSERT_EQ(RunTool("tvk-mkqew", {scene.string(), (dir.path() / "scenes/yard.scn").string()}, &output), 0) << output;
+    ASSERT_EQ(RunTool("tvk-mkqew", {level.string(), (dir.path() / "maps/yard.qew").string()}, &output), 0) << output;
+
+    tvk::test::ObjectStatics statics;
+    ObjectFactory::getInstance().registerObjects();
+    tvk::platform::SetDataRoot(dir.path().string());
+    tvk::platform::SetUserRoot(dir.path().string());
+    {
+        UChunkFile version_check("props/box.fab", CFM_READ);
+        ASSERT_TRUE(version_check.IsValid());
+        EXPECT_EQ(tvk::ReadLevelVersion(&version_check), 44u) << "the prefab carries the version the engine checks";
+    }
+    {
+        World world(true);
+        UChunkFile file("maps/yard.qew", CFM_READ);
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        EXPECT_EQ(world.GetMapVersion(), 43u) << "merging the prefab (version 44) leaves the level's own";
+        EXPECT_EQ(world.GetDataCRC(), file.GetDataCRC());
+        EXPECT_STREQ(world.getMapPath(), "maps/yard.qew");
+        auto* box = dynamic_cast<PrefabPosition*>(BaseObject::FindObject("box_1", nullptr, 0));
+        ASSERT_NE(box, nullptr) << "the scene's instance";
+        ASSERT_EQ(box->GetChildObjectsCount(), 1);
+        auto* loader = dynamic_cast<ResourceLoadHelper*>(box->GetChildObject(0));
+        ASSERT_NE(loader, nullptr);
+        EXPECT_FALSE(loader->IsLoaded());
+        EXPECT_FLOAT_EQ(loader->GetPosition().x, 8.0f) << "placed relative to the root";
+        EXPECT_GE(box->FindLinkedObject(loader->GetID()), 0);
+        PrefabTemplate* prefab_template = box->GetPrefabTemplate();
+        ASSERT_NE(prefab_template, nullptr);
+        EXPECT_STREQ(prefab_template->GetSceneFileName(), "scenes/box.scn");
+        ASSERT_NE(prefab_template->GetPreset("WEAK"), nullptr);
+        const auto& materials = prefab_template->GetPreset("weak")->getMaterialList();
+        ASSERT_EQ(materials.GetCount(), 1) << "the overrides of one object form one record";
+        EXPECT_EQ(materials[0]->GetSubMaterials().GetCount(), 2);
+        EXPECT_EQ(materials[0]->GetSubMaterials()[1]->GetMaterialKey(), 5u);
+        EXPECT_FALSE(prefab_template->GetPreset("weak")->getPrefabParamRemoveList().isEmpty());
+        PrefabCustomParam* health = prefab_template->GetCustomParam("health");
+        ASSERT_NE(health, nullptr);
+        EXPECT_STREQ(health->GetData(), "data");
+        EXPECT_EQ(health->GetValueCount(), 2);
+        EXPECT_EQ(box->GetCustomParamInt("health"), 100);
+        EXPECT_TRUE(box->ApplyPreset("weak"));
+        EXPECT_EQ(box->GetCustomParamInt("health"), 10);
+    }
+    tvk::platform::ResetRoots();
+}
+
+TEST(TvkMkqew, RefusesPrefabsAndScenesTheEngineWouldNotRead)
+{
+    tvk::test::TempDir dir;
+    const std::string long_name(256, 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        {"kind prefab\nversion 36\n", "line 1: the engine refuses prefab files of version 36 and below"},
+        {"version 36\nobject PrefabPosition 1\nend\n", "line 2: placed prefabs of levels of version 36"},
+        {"version 43\nobject ResourceLoadHelper 1\n  prefab \"a.fab\"\nend\n", "line 3: class 'ResourceLoadHelper' is not a placed prefab"},
+        {"version 43\nobject PrefabPosition 1\n  prefab \"" + long_name + "\"\nend\n", "line 3: a prefab file name longer than 255"},
+        {"version 43\nobject PrefabPosition 1\n  value \"\" \"p\" nosuchtype \"1\"\nend\n", "line 3: unknown property type 'nosuchtype'"},
+        {"version 43\nobject PrefabPosition 1\n  value \"\" \"p\" int \"" + std::string(255, '1') + "\"\nend\n",
+         "line 3: a value text longer than 254"},
+        {"kind prefab\npreset \"a\"\n  value \"x\" \"p\" int \"1\"\n", "line 2: preset without endpreset"},
+        {"kind prefab\npreset \"a\"\nobject PrefabPosition 1\nend\nendpreset\n", "line 3: object inside a preset"},
+        {"kind prefab\npreset \"a\"\n  material \"" + long_name + "\" 1 \"m\"\nendpreset\n", "line 3: an object name longer than 255"},
+        {"kind prefab\ncustom \"c\" sometimes \"1\"\n", "line 2: custom takes a name, a kind"},
+        {"version 43\nkind prefab\n", "line 2: kind must be the first statement"},
+        {"kind level\npreset \"a\"\nendpreset\n", "line 2: 'preset' belongs to a prefab description"},
+        {"kind scene\ninstance \"a\" 1 2 3\n", "line 2: instance before its prefab or mesh group"},
+        {"kind scene\nmesh \"m.msh\"\n  instance \"" + long_name + "\" 1 2 3\n", "line 3: an instance name longer than 255"},
+        {"kind scene\nmesh \"m.msh\"\n  instance \"a\" 1 2\n", "line 3: instance takes a name and a position"},
+        {"kind scene\nobject PrefabPosition 1\nend\n", "line 2: a scene holds prefab and mesh groups only"},
+    };
+    int n = 0;
+    for (const auto& [description, message] : cases) {
+        const fs::path text = dir.write("bad" + std::to_string(n) + ".txt", description);
+        const fs::path out = dir.path() / ("bad" + std::to_string(n++) + ".out");
+        std::string output;
+        EXPECT_EQ(RunTool("tvk-mkqew", {text.string(), out.string()}, &output), 1) << description;
+        EXPECT_NE(output.find(message), std::string::npos) << description << "\n" << output;
+        EXPECT_FALSE(fs::exists(out));
     }
 }

@@ -1,6 +1,7 @@
-// tvk-mkqew: writes a level file (".qew") from a readable level description.
+// tvk-mkqew: writes a level file (".qew"), a prefab file (".fab") or a scene file from a readable
+// description.
 //
-//   tvk-mkqew DESCRIPTION LEVEL.qew
+//   tvk-mkqew DESCRIPTION OUTPUT
 //
 // The description is a text file, one statement a line; '#' starts a comment outside quotes,
 // words are separated by blanks and a text holding blanks is quoted ("a b", escapes \" \\ \n \t):
@@ -34,6 +35,25 @@
 // creates can be written (the object type table, objects/ObjectTypes.h, says which exist), and
 // only objects that have a placement take "matrix" and "position". The file is written next to its final name and renamed over it when it
 // is complete; the exit status is 1 on any error (reported with the description's line).
+//
+// Prefabs and scenes: a description whose first statement is "kind prefab" writes a prefab file
+// (its objects with the prefab's root, a PrefabPosition; presets, custom parameters and the scene
+// file name in the prefab's template; the "Version" chunk that the engine's own writer leaves to
+// the prefab tool); "kind scene" writes a scene file (prefab and mesh groups of named instances).
+// Placed prefabs of a level name their prefab file, preset and own values. The statements are
+// described in world/PrefabDescription.h; for example:
+//
+//   kind prefab
+//   object PrefabPosition 1 "root"
+//     link 2 out
+//   end
+//   object TestObject 2 "lamp"
+//   end
+//   custom "health" int "100"
+//   preset "red"
+//     value "~Custom Param~" "health" int "50"
+//     material "lamp" 3 "materials/red.mtl"
+//   endpreset
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,13 +65,14 @@
 #include "objects/ObjectFactory.h"
 #include "platform/Roots.h"
 #include "world/LevelDescription.h"
+#include "world/PrefabDescription.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: tvk-mkqew DESCRIPTION LEVEL.qew\n");
+        std::fprintf(stderr, "usage: tvk-mkqew DESCRIPTION OUTPUT\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -82,7 +103,7 @@ int main(int argc, char** argv)
     {
         UChunkFile file(temporary.c_str(), CFM_WRITE);
         if (!file.IsValid()) error = "the level file cannot be created";
-        else if (tvk::WriteLevel(source, file, error)) written = file.CloseChunkFile();
+        else if (tvk::WriteDescription(source, file, error)) written = file.CloseChunkFile();
         if (file.IsValid() && !written && error.empty()) error = "the level file could not be written";
         if (!written) file.HardCloseFile();
     }

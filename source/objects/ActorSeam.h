@@ -1,0 +1,53 @@
+// ActorSeam.h: what the object chain, the triggers and the physics world need of actors,
+// animals, their controllers and their weapons.
+//
+// Actors and animals (the `BaseActor` classes) are controllable objects; whether an object is
+// one, an animal's dead flag, a bullet's shooter, the shooter's active weapon and player
+// controller, the local player and the push that throws it out of a damage zone, and the script
+// object of a controller belong to the actors, controllers and weapons subsystems, which install
+// one implementation here.
+//
+// With nothing installed no object is an actor, no animal is dead, bullets have no shooter,
+// there is no local player and nothing is pushed; a controller is handed to scripts as nil.
+// `Install (nullptr)` resets the seam. Main thread.
+#pragma once
+
+#include "foundation/Types.h"
+#include "foundation/math/Vector.h"
+
+class BaseObject;
+class ControllableObject;
+class csBaseController;
+class luaParams;
+
+namespace tvk {
+
+class ActorSeam {
+public:
+    virtual ~ActorSeam() = default;
+
+    // Whether the object is an actor or an animal (its run-time class derives from BaseActor).
+    virtual bool IsBaseActor(BaseObject* object) = 0;
+    // The dead flag of an actor or animal.
+    virtual bool IsDead(BaseObject* object) = 0;
+    // The actor that fired the bullet (an object of type OT_BULLET); null when none.
+    virtual ControllableObject* GetBulletOwner(BaseObject* bullet) = 0;
+    // The rate of fire of the actor's active weapon; false when it has no inventory or no weapon.
+    virtual bool GetActiveWeaponRateOfFire(ControllableObject* actor, float& rate) = 0;
+    // Whether the actor is driven by the player controller and its bullet camera follows a shot.
+    virtual bool IsBulletCamera(ControllableObject* actor) = 0;
+    // The local player's actor; null when there is none.
+    virtual ControllableObject* GetLocalPlayer() = 0;
+    // Starts the player's pushed-away move along the direction (ignored while one runs).
+    virtual void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) = 0;
+    // Pushes the controller as a "csBaseController" script object not owned by the script.
+    virtual void PushController(luaParams& params, csBaseController* controller) = 0;
+
+    static void Install(ActorSeam* seam) { s_installed = seam; }
+    static ActorSeam* Installed() { return s_installed; }
+
+private:
+    inline static ActorSeam* s_installed = nullptr;
+};
+
+}  // namespace tvk

@@ -1,0 +1,225 @@
+#include "objects/ControllableObject.h"
+
+#include "foundation/scStream.h"
+#include "objects/ActorSeam.h"
+#include "objects/BaseTrigger.h"
+#include "objects/ClipperSeam.h"
+#include "objects/OrrimProperty.h"
+#include "script/ScriptBinding.h"
+#include "world/World.h"
+
+SimpleListDynamic<ClipObject*, 4, 0> ControllableObject::s_trigger_list;
+
+namespace {
+
+void ReleaseHook(OrrimBaseProperty* property);
+
+tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
+
+void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+
+ControllableObject& Self(void* object)
+{
+    return *static_cast<ControllableObject*>(static_cast<BaseObject*>(object));
+}
+
+}  // namespace
+
+ControllableObject::ControllableObject()
+{
+    s_registry.Declare<int32_t>(GetPropertyTable(), "ActorInput", ORRIM_PROPERTY_INT, &SetActorInputProperty,
+                                &GetActorInputProperty);
+}
+
+ControllableObject::~ControllableObject() = default;
+
+void ControllableObject::SetActorInputProperty(void* object, const int32_t* value) { Self(object).setInputType(*value); }
+
+int32_t ControllableObject::GetActorInputProperty(void* object) { return Self(object).getInputType(); }
+
+bool ControllableObject::AcceptTrigger(BaseTrigger*) { return true; }
+
+// ---- The triggers the object is inside ----------------------------------------------------------
+
+void ControllableObject::AddInside(BaseTrigger* trigger)
+{
+    m_triggers_inside.Add(trigger);
+    m_trigger_handles.Add(trigger->GetScriptHandle());
+}
+
+void ControllableObject::RemoveInside(int index)
+{
+    m_triggers_inside.RemoveAt(index);
+    m_trigger_handles.RemoveAt(index);
+}
+
+void ControllableObject::ClearInside()
+{
+    m_triggers_inside.Clear();
+    m_trigger_handles.Clear();
+}
+
+void ControllableObject::ForgetDeletedTriggers()
+{
+    for (int i = 0; i < m_triggers_inside.GetCount();) {
+        if (tvk::ScriptHandleRegistry::IsAlive(m_trigger_handles[i])) ++i;
+        else RemoveInside(i);
+    }
+}
+
+void ControllableObject::SendEventToTriggers(const char* event, scClass* sender)
+{
+    ForgetDeletedTriggers();
+    for (int i = 0; i < m_triggers_inside.GetCount(); ++i)
+        if (tvk::ScriptHandleRegistry::IsAlive(m_trigger_handles[i])) m_triggers_inside[i]->OnEvent(event, sender);
+}
+
+void ControllableObject::CheckTriggers()
+{
+    ForgetDeletedTriggers();
+    s_trigger_list.Clear();
+    if (tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed()) clipper->GetTriggersFromCells(this, s_trigger_list);
+
+    // The events run scripts, which may delete triggers: each step checks the trigger is alive.
+    for (int i = 0; i < m_triggers_inside.GetCount();) {
+        BaseTrigger* trigger = m_triggers_inside[i];
+        if (!tvk::ScriptHandleRegistry::IsAlive(m_trigger_handles[i])) {
+            RemoveInside(i);
+            continue;
+        }
+        if (trigger->IsInActiveRange(this)) {
+            trigger->OnEvent("OnInArea", this);
+            ++i;
+            continue;
+        }
+        const tvk::ScriptHandle handle = m_trigger_handles[i];
+        RemoveInside(i);
+        trigger->OnEvent("OnLeave", this);
+        if (tvk::ScriptHandleRegistry::IsAlive(handle)) trigger->LeaveNotify(this);
+    }
+
+    // Candidates are copied first: the events below may run checks of other objects.
+    SimpleListDynamic<ClipObject*, 4, 0> candidates = s_trigger_list;
+    for (ClipObject* candidate : candidates) {
+        auto* trigger = dynamic_cast<BaseTrigger*>(candidate);
+        if (!trigger || m_triggers_inside.Find(trigger) >= 0) continue;
+        if (!trigger->IsAccepted() || !AcceptTrigger(trigger) || !trigger->IsInActiveRange(this)) continue;
+        AddInside(trigger);
+        const tvk::ScriptHandle handle = trigger->GetScriptHandle();
+        trigger->EnterNotify(this);
+        if (tvk::ScriptHandleRegistry::IsAlive(handle)) trigger->OnEvent("OnEnter", this);
+    }
+}
+
+void ControllableObject::LeaveTriggers()
+{
+    ForgetDeletedTriggers();
+    // The list as it is now: events may change it.
+    SimpleListDynamic<BaseTrigger*, 4, 0> triggers = m_triggers_inside;
+    SimpleListDynamic<tvk::ScriptHandle, 4, 0> handles = m_trigger_handles;
+    for (int i = 0; i < triggers.GetCount(); ++i) {
+        if (!tvk::ScriptHandleRegistry::IsAlive(handles[i])) continue;
+        triggers[i]->OnEvent("OnLeave", this);
+        if (tvk::ScriptHandleRegistry::IsAlive(handles[i])) triggers[i]->LeaveNotify(this);
+    }
+    ClearInside();
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------
+
+void ControllableObject::AdvanceTime(float) { CheckTriggers(); }
+
+void ControllableObject::DoDestruct(DamageInfo& hit)
+{
+    DestroyableObject::DoDestruct(hit);
+    LeaveTriggers();
+}
+
+void ControllableObject::Initialize()
+{
+    DestroyableObject::Initialize();
+    ClearInside();
+    if (World* world = GetWorld()) world->RegisterObjectToAdvanceTime(this);
+    AssignLights(false);
+}
+
+void ControllableObject::InitializeRunTime()
+{
+    SetScriptManagerRegistration(false);
+    DestroyableObject::InitializeRunTime();
+    SetScriptManagerRegistration(true);
+}
+
+void ControllableObject::Reset()
+{
+    DestroyableObject::Reset();
+    ClearInside();
+}
+
+VECTOR3 ControllableObject::GetCenterPosition() { return GetPosition(); }
+
+void ControllableObject::AddToWorld()
+{
+    DestroyableObject::AddToWorld();
+    GetPhySystem()->AddToWorld();
+}
+
+void ControllableObject::RemoveFromWorld()
+{
+    GetPhySystem()->RemoveFromWorld();
+    DestroyableObject::RemoveFromWorld();
+}
+
+// ---- Save state ---------------------------------------------------------------------------------
+
+bool ControllableObject::SaveState(scStream& stream)
+{
+    if (!DestroyableObject::SaveState(stream)) return false;
+    ForgetDeletedTriggers();
+    if (uint32_t(m_input_type) > scStream::MAX_INDEX || !stream.WritePackedWord(uint32_t(m_input_type))) return false;
+    if (!stream.WritePackedWord(uint32_t(m_triggers_inside.GetCount()))) return false;
+    for (BaseTrigger* trigger : m_triggers_inside)
+        if (!stream.WriteObject(trigger)) return false;
+    return true;
+}
+
+bool ControllableObject::LoadState(scStream& stream)
+{
+    if (!DestroyableObject::LoadState(stream)) return false;
+    uint16_t input_type = 0;
+    if (!stream.ReadPackedWord(input_type)) return false;
+    m_input_type = InputType(input_type);
+    ClearInside();
+    uint16_t count = 0;
+    if (!stream.ReadPackedWord(count)) return false;
+    for (uint16_t i = 0; i < count; ++i) {
+        const scClass* object = nullptr;
+        if (!stream.ReadObject(&object)) return false;
+        // Outside input: only a trigger can be one the object is inside.
+        auto* trigger = dynamic_cast<BaseTrigger*>(const_cast<scClass*>(object));
+        if (!trigger) return false;
+        AddInside(trigger);
+    }
+    return true;
+}
+
+// ---- Script class -------------------------------------------------------------------------------
+
+namespace {
+namespace bound {
+
+void GetController(ControllableObject& self, luaParams& params)
+{
+    tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
+    if (actors && self.GetController()) actors->PushController(params, self.GetController());
+    else params.PushNil();
+}
+
+}  // namespace bound
+}  // namespace
+
+void ControllableObject::DeclareScriptClass()
+{
+    ScriptBinding<ControllableObject>::Register<DestroyableObject>("ControllableObject")
+        .DeclareProperty("Controller", &bound::GetController, nullptr);
+}

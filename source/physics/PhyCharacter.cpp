@@ -1,0 +1,128 @@
+#include "physics/PhyCharacter.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "foundation/math/Compare.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Scalar.h"
+#include "physics/BulletPhyWorld.h"
+
+namespace {
+
+btVector3 ToBullet(const VECTOR3& v) { return btVector3(v.x, v.y, v.z); }
+VECTOR3 ToVector(const btVector3& v) { return VECTOR3(v.x(), v.y(), v.z()); }
+
+void AddToSimulation(btRigidBody* body)
+{
+    if (BulletPhyWorld* world = BulletPhyWorld::Get()) world->AddBody(body);
+}
+
+void RemoveFromSimulation(btRigidBody* body)
+{
+    if (BulletPhyWorld* world = BulletPhyWorld::Get()) world->RemoveBody(body);
+}
+
+}  // namespace
+
+PhyCharacter::PhyCharacter() = default;
+
+PhyCharacter::~PhyCharacter()
+{
+    if (m_body) RemoveFromSimulation(m_body.get());
+}
+
+void PhyCharacter::CreateBody(const VECTOR3& feet)
+{
+    if (m_body) RemoveFromSimulation(m_body.get());
+    m_body.reset();
+    m_shape = std::make_unique<btCapsuleShape>(m_radius, m_stand_height - 2.0f * m_radius);
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    m_shape->calculateLocalInertia(m_mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(m_mass, nullptr, m_shape.get(), inertia);
+    m_body = std::make_unique<btRigidBody>(info);
+    m_body->setUserPointer(m_character);
+    m_body->setAngularFactor(btVector3(0.0f, 0.0f, 0.0f));
+    m_body->setContactProcessingThreshold(0.0f);
+    m_body->setDamping(kLinearDamping, kAngularDamping);
+    m_body->setDeactivationTime(kDeactivationTime);
+    m_body->setSleepingThresholds(kLinearSleepingThreshold, kAngularSleepingThreshold);
+    m_body->setFriction(kFriction);
+    m_body->setRestitution(kRestitution);
+    m_body->setCenterOfMassTransform(btTransform(btQuaternion::getIdentity(), ToBullet(Centre(feet))));
+    m_position = feet;
+}
+
+void PhyCharacter::AddToWorld(const VECTOR3& feet)
+{
+    if (mtCheckNAN(feet)) return;
+    if (!m_in_world) {
+        CreateBody(feet);
+        AddToSimulation(m_body.get());
+        m_in_world = true;
+    } else if (m_suspended) {
+        SetPosition(feet);
+        AddToSimulation(m_body.get());
+        m_suspended = false;
+    }
+}
+
+void PhyCharacter::SuspendCollision()
+{
+    if (m_suspended) return;
+    if (m_body) RemoveFromSimulation(m_body.get());
+    m_suspended = true;
+}
+
+void PhyCharacter::RemoveFromWorld()
+{
+    if (!m_in_world) return;
+    RemoveFromSimulation(m_body.get());
+    m_in_world = false;
+}
+
+void PhyCharacter::SetPosition(const VECTOR3& feet)
+{
+    if (!m_in_world || !m_body || mtCheckNAN(feet)) return;
+    btTransform transform = m_body->getWorldTransform();
+    transform.setOrigin(ToBullet(Centre(feet)));
+    m_body->setCenterOfMassTransform(transform);
+    m_position = feet;
+}
+
+bool PhyCharacter::Move(const PhyCharacterMoveInput& input, PhyCharacterMoveOutput& output)
+{
+    if (!m_in_world || !m_body) return false;
+    if (mtIsValid(input.sideSpeed) && mtIsValid(input.forwardSpeed) && mtIsValid(input.yaw)) {
+        const QUAT q(VECTOR3(0.0f, 1.0f, 0.0f), input.yaw);
+        const VECTOR3 forward = q * VECTOR3(0.0f, 0.0f, 1.0f);
+        const VECTOR3 side = q * VECTOR3(1.0f, 0.0f, 0.0f);
+        const VECTOR3 direction = side * input.sideSpeed - forward * input.forwardSpeed;
+        m_body->activate();
+        m_body->applyCentralImpulse(ToBullet(direction * (kImpulsePerMass * m_mass)));
+        if (input.lift) m_body->applyCentralImpulse(btVector3(0.0f, kImpulsePerMass * m_mass, 0.0f));
+    }
+    output.status = 0;
+    output.velocity = ToVector(m_body->getLinearVelocity());
+    output.position = ToVector(m_body->getInterpolationWorldTransform().getOrigin()) -
+                      VECTOR3(0.0f, m_stand_height * 0.5f, 0.0f);
+    return true;
+}
+
+void PhyCharacter::SetDimensions(float radius, float stand_height, float crouch_height)
+{
+    // A capsule needs a positive radius and room for both caps; anything else keeps the size.
+    if (!mtIsValid(radius) || !mtIsValid(stand_height) || !mtIsValid(crouch_height) || radius <= 0.0f ||
+        stand_height < 2.0f * radius)
+        return;
+    VECTOR3 feet = m_position;
+    if (m_in_world && m_body)
+        feet = ToVector(m_body->getInterpolationWorldTransform().getOrigin()) -
+               VECTOR3(0.0f, m_stand_height * 0.5f, 0.0f);
+    m_radius = radius;
+    m_stand_height = stand_height;
+    m_crouch_height = crouch_height;
+    if (!m_in_world) return;
+    RemoveFromSimulation(m_body.get());
+    CreateBody(feet);
+    if (!m_suspended) AddToSimulation(m_body.get());
+}

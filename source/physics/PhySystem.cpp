@@ -1,0 +1,343 @@
+#include "physics/PhySystem.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "foundation/CRC32.h"
+#include "foundation/Log.h"
+#include "foundation/math/Compare.h"
+#include "foundation/math/Scalar.h"
+#include "objects/CollidableObject.h"
+#include "physics/BulletPhyWorld.h"
+#include "physics/PhyMeshSeam.h"
+#include "physics/PhySystemData.h"
+#include "physics/PhyWorld.h"
+
+namespace {
+
+BulletPhyWorld* World() { return BulletPhyWorld::Get(); }
+
+void AddToSimulation(btRigidBody* body)
+{
+    if (BulletPhyWorld* world = World()) world->AddBody(body);
+}
+
+void RemoveFromSimulation(btRigidBody* body)
+{
+    if (BulletPhyWorld* world = World()) world->RemoveBody(body);
+}
+
+bool InSimulation(const btRigidBody* body) { return body->getBroadphaseHandle() != nullptr; }
+
+btVector3 ToBullet(const VECTOR3& v) { return btVector3(v.x, v.y, v.z); }
+VECTOR3 ToVector(const btVector3& v) { return VECTOR3(v.x(), v.y(), v.z()); }
+
+bool Finite(const QUAT& q) { return mtIsValid(q.x) && mtIsValid(q.y) && mtIsValid(q.z) && mtIsValid(q.w); }
+
+}  // namespace
+
+// ---- Bullet side --------------------------------------------------------------------------------
+
+BulletPhySystem::BulletPhySystem(PhySystem* owner) : m_owner(owner) {}
+
+BulletPhySystem::~BulletPhySystem() { Clear(); }
+
+btRigidBody* BulletPhySystem::GetBody(int i) const
+{
+    return i >= 0 && i < GetBodyCount() ? m_bodies[size_t(i)].get() : nullptr;
+}
+
+void BulletPhySystem::AddData(PhySystemData* data)
+{
+    if (!data) return;
+    m_descriptions.push_back(data);
+    for (PhyRigidBodyRecord& record : data->records) {
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        if (record.mass > 0.0f) record.compound->calculateLocalInertia(record.mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(record.mass, nullptr, record.compound.get(), inertia);
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setContactProcessingThreshold(0.0f);
+        body->setDamping(kDamping, kDamping);
+        body->setDeactivationTime(kDeactivationTime);
+        body->setSleepingThresholds(kLinearSleepingThreshold, kAngularSleepingThreshold);
+        body->setFriction(kFriction);
+        body->setRestitution(kRestitution);
+        body->setUserPointer(m_owner);
+        m_bodies.push_back(std::move(body));
+    }
+}
+
+void BulletPhySystem::Clear()
+{
+    m_descriptions.clear();
+    for (std::unique_ptr<btRigidBody>& body : m_bodies) RemoveFromSimulation(body.get());
+    m_bodies.clear();
+}
+
+void BulletPhySystem::CalculateMapsToMeshContainer(MeshContainer* container)
+{
+    for (std::unique_ptr<btRigidBody>& body : m_bodies) body->setUserPointer(m_owner);
+    tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed();
+    if (!meshes || !container) return;
+    meshes->AllocateRBMaps(container, GetBodyCount());
+    const int32_t objects = meshes->GetObjectCount(container);
+    int g = 0;
+    for (PhySystemData* data : m_descriptions) {
+        for (const PhyRigidBodyRecord& record : data->records) {
+            const uint32_t crc = CalcStringCRC32(record.name);
+            for (int32_t k = 0; k < objects; ++k) {
+                if (meshes->GetObjectNameCRC(container, k) != crc) continue;
+                if (meshes->GetObjectBody(container, k) != -1) {
+                    const CollidableObject* owner = m_owner->GetOwner();
+                    _LOG(0, 0, 0, "HavokPhySystem:CalculateMapsToMeshContainer some error, object ID: %d",
+                         owner ? int32_t(owner->GetID()) : -1);
+                }
+                meshes->MapBodyToObject(container, g, k);
+                break;
+            }
+            ++g;
+        }
+    }
+}
+
+const PhyRigidBodyRecord* BulletPhySystem::FindRecord(int g) const
+{
+    if (g < 0) return nullptr;
+    for (const PhySystemData* data : m_descriptions) {
+        const int count = int(data->records.size());
+        if (g < count) return &data->records[size_t(g)];
+        g -= count;
+    }
+    return nullptr;
+}
+
+// ---- Physics system -----------------------------------------------------------------------------
+
+PhySystem::PhySystem() : m_bullet(this) {}
+
+PhySystem::~PhySystem()
+{
+    RemoveFromWorld();
+    m_contacts.clear();
+    m_bullet.Clear();
+}
+
+template <class Visit>
+bool PhySystem::ForBodies(int i, bool all, Visit&& visit) const
+{
+    if (all) {
+        for (int b = 0; b < m_bullet.GetBodyCount(); ++b) visit(*m_bullet.GetBody(b), b);
+        return true;
+    }
+    btRigidBody* body = m_bullet.GetBody(i);
+    if (!body) return false;
+    visit(*body, i);
+    return true;
+}
+
+bool PhySystem::SetPhySystemFromMeshContainer(MeshContainer* container)
+{
+    const bool was_in_world = m_in_world;
+    const bool was_suspended = m_suspended;
+    if (m_in_world) RemoveFromWorld();
+    m_bullet.Clear();
+    tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed();
+    PhyWorld* world = PhyWorld::GetExisting();
+    if (meshes && container && world) {
+        const int32_t files = meshes->GetMeshFileCount(container);
+        for (int32_t f = 0; f < files; ++f)
+            if (PhySystemData* data = world->GetPhySystemData(meshes->GetMeshFile(container, f))) m_bullet.AddData(data);
+    }
+    m_bullet.CalculateMapsToMeshContainer(container);
+    if (meshes && container) meshes->ComputeNearestRBMap(container);
+    if (was_in_world) {
+        AddToWorld();
+        if (was_suspended) SuspendCollision();
+    }
+    return true;
+}
+
+bool PhySystem::AddToWorld()
+{
+    if (m_in_world) return false;
+    ForBodies(-1, true, [](btRigidBody& body, int) {
+        body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        AddToSimulation(&body);
+    });
+    m_in_world = true;
+    m_suspended = false;
+    return true;
+}
+
+bool PhySystem::RemoveFromWorld()
+{
+    if (!m_in_world) return false;
+    if (m_suspended) ResumeCollision();
+    m_in_world = false;
+    ForBodies(-1, true, [](btRigidBody& body, int) { RemoveFromSimulation(&body); });
+    return true;
+}
+
+bool PhySystem::SuspendCollision()
+{
+    if (!m_in_world || m_suspended) return false;
+    ForBodies(-1, true, [](btRigidBody& body, int) { RemoveFromSimulation(&body); });
+    m_suspended = true;
+    return true;
+}
+
+bool PhySystem::ResumeCollision()
+{
+    if (!m_in_world || !m_suspended) return false;
+    m_suspended = false;
+    ForBodies(-1, true, [](btRigidBody& body, int) { AddToSimulation(&body); });
+    return true;
+}
+
+bool PhySystem::Reset()
+{
+    return ForBodies(-1, true, [](btRigidBody& body, int) {
+        body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    });
+}
+
+bool PhySystem::SetTransform(int i, const VECTOR3& position, const QUAT& rotation, float, bool also_interpolation)
+{
+    if (mtCheckNAN(position) || !Finite(rotation)) return false;
+    btQuaternion q(rotation.x, rotation.y, rotation.z, rotation.w);
+    // A zero rotation has no direction to normalise: it stands for none.
+    if (q.length2() <= SIMD_EPSILON) q = btQuaternion::getIdentity();
+    else q.normalize();
+    const btTransform transform(q, ToBullet(position));
+    return ForBodies(i, false, [&](btRigidBody& body, int) {
+        body.setCenterOfMassTransform(transform);
+        if (also_interpolation) body.setInterpolationWorldTransform(transform);
+    });
+}
+
+bool PhySystem::GetTransform(int i, VECTOR3& position, QUAT& rotation) const
+{
+    return ForBodies(i, false, [&](btRigidBody& body, int) {
+        const btTransform& transform = body.getInterpolationWorldTransform();
+        position = ToVector(transform.getOrigin());
+        btQuaternion q;
+        transform.getBasis().getRotation(q);
+        rotation = QUAT(q.x(), q.y(), q.z(), q.w());
+    });
+}
+
+bool PhySystem::SetMotionType(int i, PhyMotionType type)
+{
+    if (type != PHY_MOTION_FIXED && type != PHY_MOTION_DYNAMIC && type != PHY_MOTION_KEYFRAMED) return false;
+    return ForBodies(i, i == -1, [&](btRigidBody& body, int g) {
+        // Bullet files a body as static, kinematic or dynamic when it enters the simulation.
+        const bool simulated = InSimulation(&body);
+        if (simulated) RemoveFromSimulation(&body);
+        switch (type) {
+            case PHY_MOTION_FIXED:
+                body.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+                body.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+                break;
+            case PHY_MOTION_DYNAMIC: {
+                body.setCollisionFlags(0);
+                const PhyRigidBodyRecord* record = m_bullet.FindRecord(g);
+                const float mass = record ? record->mass : 0.0f;
+                btVector3 inertia(0.0f, 0.0f, 0.0f);
+                if (mass > 0.0f) record->compound->calculateLocalInertia(mass, inertia);
+                body.setMassProps(mass, inertia);
+                body.updateInertiaTensor();
+                body.activate();
+                break;
+            }
+            case PHY_MOTION_KEYFRAMED:
+                body.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+                body.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+                break;
+        }
+        if (simulated) AddToSimulation(&body);
+    });
+}
+
+bool PhySystem::Activate(int)
+{
+    return ForBodies(-1, true, [](btRigidBody& body, int) { body.activate(); });
+}
+
+bool PhySystem::IsActive(int i) const
+{
+    const auto awake = [](const btRigidBody& body) {
+        const int state = body.getActivationState();
+        return state != ISLAND_SLEEPING && state != DISABLE_SIMULATION;
+    };
+    if (i < 0) {
+        for (int b = 0; b < m_bullet.GetBodyCount(); ++b)
+            if (awake(*m_bullet.GetBody(b))) return true;
+        return false;
+    }
+    const btRigidBody* body = m_bullet.GetBody(i);
+    return body && awake(*body);
+}
+
+VECTOR3 PhySystem::GetCenterOfMass(int i) const
+{
+    const btRigidBody* body = m_bullet.GetBody(i);
+    return body ? ToVector(body->getWorldTransform().getOrigin()) : VECTOR3(0.0f);
+}
+
+bool PhySystem::ApplyPointImpulse(int i, const VECTOR3& impulse, const VECTOR3& point)
+{
+    if (mtCheckNAN(impulse) || mtCheckNAN(point)) return false;
+    return ForBodies(i, i < 0, [&](btRigidBody& body, int) {
+        body.activate();
+        body.applyImpulse(ToBullet(impulse), ToBullet(point) - body.getWorldTransform().getOrigin());
+    });
+}
+
+bool PhySystem::ApplyLinearImpulse(int i, const VECTOR3& impulse)
+{
+    if (mtCheckNAN(impulse)) return false;
+    return ForBodies(i, i < 0, [&](btRigidBody& body, int) {
+        body.activate();
+        body.applyCentralImpulse(ToBullet(impulse));
+    });
+}
+
+bool PhySystem::IsFixed(int i) const
+{
+    if (m_bullet.GetBodyCount() == 0) return true;
+    const btRigidBody* body = m_bullet.GetBody(i < 0 ? 0 : i);
+    return body && (body->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT);
+}
+
+bool PhySystem::IsFixedOrKeyframed(int i) const
+{
+    if (m_bullet.GetBodyCount() == 0) return true;
+    const btRigidBody* body = m_bullet.GetBody(i < 0 ? 0 : i);
+    return body && (body->getCollisionFlags() &
+                    (btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+}
+
+// ---- Contacts -----------------------------------------------------------------------------------
+
+bool PhySystem::AddContact(int id, const PhyContactPointData& contact)
+{
+    m_contacts.emplace(id, contact);
+    m_last_contact_id = id;
+    if (CollidableObject* owner = GetOwner()) owner->OnEvent("OnPhyContact", owner);
+    return true;
+}
+
+bool PhySystem::RemoveContact(int id)
+{
+    if (m_last_contact_id == id) m_last_contact_id = -1;
+    auto it = m_contacts.lower_bound(id);
+    if (it != m_contacts.end() && it->first == id) m_contacts.erase(it);
+    return true;
+}
+
+PhyContactPointData* PhySystem::GetContactTemporaryPointer(int id)
+{
+    auto it = m_contacts.lower_bound(id);
+    return it != m_contacts.end() && it->first == id ? &it->second : nullptr;
+}

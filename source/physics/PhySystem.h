@@ -1,0 +1,181 @@
+// PhySystem.h: the physics instance of one collidable object: its rigid bodies in the physics
+// world, built from the physics descriptions of the mesh files of its mesh container.
+//
+// Every collidable object holds one (CollidableObject::GetPhySystem), owned by the object. Its
+// states: empty (no bodies) -> built (SetPhySystemFromMeshContainer: bodies exist, outside the
+// world) -> in the world (AddToWorld) <-> suspended (SuspendCollision / ResumeCollision: still
+// counted in the world, its bodies out of the simulation) -> out of the world (RemoveFromWorld).
+// Rebuilding keeps the in-world and suspended states. Bodies are added with zero velocity and
+// start at the identity transform; the owner places them.
+//
+// Bodies are numbered across the system: the descriptions in the order they were added, and
+// within each its records in order. Per-body operations take such an index; -1 means every body
+// where an operation says so (some take any negative index). An index beyond the bodies, which
+// hit descriptions and scripts can carry, is refused: the operation does nothing and answers
+// false (or its neutral value). Switching the motion type of a body that is in the simulation
+// takes it out and puts it back, so that Bullet files it again as static, kinematic or dynamic.
+//
+// The operations the facade declares but does not support (constraints, properties, velocities,
+// names and counts) answer false, null, 0 or -1 and change nothing. Contacts are never recorded
+// by the simulation; `AddContact` is for callers that report them.
+//
+// Main thread, between world steps. The descriptions a system is built from must outlive its
+// bodies (they share the descriptions' shapes).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/Types.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector.h"
+#include "physics/PhyObjectBase.h"
+
+class CollidableObject;
+class MeshContainer;
+class PhySystem;
+class btRigidBody;
+struct PhyRigidBodyRecord;
+struct PhySystemData;
+
+enum PhyMotionType : int32_t {
+    PHY_MOTION_FIXED = 1,
+    PHY_MOTION_DYNAMIC = 2,
+    PHY_MOTION_KEYFRAMED = 3,
+};
+
+// One contact as callers report it: a number, five floats and the other object, in the order in
+// which scripts receive them.
+struct PhyContactPointData {
+    int32_t value = 0;
+    float values[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    CollidableObject* object = nullptr;
+};
+
+// The Bullet side of a physics system: its bodies and the descriptions they came from.
+class BulletPhySystem {
+public:
+    // Bodies go to sleep early and are lightly damped.
+    static constexpr float kDamping = 0.05f;
+    static constexpr float kDeactivationTime = 0.8f;
+    static constexpr float kLinearSleepingThreshold = 1.6f;
+    static constexpr float kAngularSleepingThreshold = 1.0f;
+    static constexpr float kFriction = 0.4f;
+    static constexpr float kRestitution = 0.4f;
+
+    explicit BulletPhySystem(PhySystem* owner);
+    ~BulletPhySystem();
+    BulletPhySystem(const BulletPhySystem&) = delete;
+    BulletPhySystem& operator=(const BulletPhySystem&) = delete;
+
+    // Appends one body per record of the description (outside the world).
+    void AddData(PhySystemData* data);
+    // Forgets the descriptions and deletes every body (taking it out of the world first).
+    void Clear();
+    // Maps the bodies to the container's objects by name (PhyMeshSeam.h).
+    void CalculateMapsToMeshContainer(MeshContainer* container);
+    // The record of body g; null when there is none.
+    const PhyRigidBodyRecord* FindRecord(int g) const;
+
+    int GetBodyCount() const { return int(m_bodies.size()); }
+    // Body i; null for an index beyond the bodies.
+    btRigidBody* GetBody(int i) const;
+    const std::vector<PhySystemData*>& GetDescriptions() const { return m_descriptions; }
+
+private:
+    std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+    std::vector<PhySystemData*> m_descriptions;
+    PhySystem* m_owner;
+};
+
+class PhySystem : public PhyObjectBase {
+public:
+    PhySystem();
+    ~PhySystem() override;
+    PhySystem(const PhySystem&) = delete;
+    PhySystem& operator=(const PhySystem&) = delete;
+
+    ePhyObjectType GetPhyType() const override { return PHY_OBJECT_SYSTEM; }
+
+    bool SetPhySystemFromMeshContainer(MeshContainer* container);
+    bool AddToWorld();
+    bool RemoveFromWorld();
+    bool SuspendCollision();
+    bool ResumeCollision();
+    bool IsInWorld() const { return m_in_world; }
+    bool IsCollisionSuspended() const { return m_suspended; }
+    // Every body at rest.
+    bool Reset();
+
+    // Body i's transform (rotation normalised); with `also_interpolation` the interpolation
+    // transform too. A position or rotation that is not finite is refused.
+    bool SetTransform(int i, const VECTOR3& position, const QUAT& rotation, float unused, bool also_interpolation);
+    // From body i's interpolation transform (what the last step left).
+    bool GetTransform(int i, VECTOR3& position, QUAT& rotation) const;
+    // Body i, or every body for -1.
+    bool SetMotionType(int i, PhyMotionType type);
+    // Wakes every body.
+    bool Activate(int unused);
+    // Body i awake; for a negative i, any body awake.
+    bool IsActive(int i) const;
+    // The origin of body i's world transform; (0, 0, 0) for an index beyond the bodies.
+    VECTOR3 GetCenterOfMass(int i) const;
+    // Body i, or every body for a negative i: woken, then pushed at the world point (central push
+    // for the linear form). Non-finite values are refused.
+    bool ApplyPointImpulse(int i, const VECTOR3& impulse, const VECTOR3& point);
+    bool ApplyLinearImpulse(int i, const VECTOR3& impulse);
+    // True without bodies; else whether body max(i, 0) is static (or keyframed).
+    bool IsFixed(int i) const;
+    bool IsFixedOrKeyframed(int i) const;
+
+    // ---- Contacts reported by callers
+    // Stores a copy under id (after earlier ones of the same id) and raises "OnPhyContact" on the
+    // owner.
+    bool AddContact(int id, const PhyContactPointData& contact);
+    bool RemoveContact(int id);
+    PhyContactPointData* GetContactTemporaryPointer(int id);
+    PhyContactPointData* GetLastContactTemporaryPointer() { return GetContactTemporaryPointer(m_last_contact_id); }
+
+    // ---- Declared but not supported
+    bool AddConstraint(int) { return false; }
+    bool AddConstraint(int, int) { return false; }
+    bool BreakConstraint(int) { return false; }
+    bool BreakConstraint(int, int) { return false; }
+    bool BreakConstraint(const char*, const char*) { return false; }
+    bool IsConstraintBroken(int) { return false; }
+    bool IsConstraintBroken(int, int) { return false; }
+    bool RemoveConstraint(int) { return false; }
+    bool RemoveConstraint(int, int) { return false; }
+    bool AddProperty(int, int, int) { return false; }
+    bool RemoveProperty(int, int) { return false; }
+    bool ScaleLinearVelocity(float) { return false; }
+    bool GetLinearVelocity(int, VECTOR3&) { return false; }
+    bool GetAngularVelocity(int, VECTOR3&) { return false; }
+    bool SetAngularVelocity(int, const VECTOR3&) { return false; }
+    const char* GetRigidBodyName(int) { return nullptr; }
+    float GetRigidBodyMass(int) { return 0.0f; }
+    int GetRigidIndexByName(char*) { return -1; }
+    int GetRigidBodiesCount() { return 0; }
+    int GetConstraintsCount() { return 0; }
+    void Deactivate(int) {}
+    void StartListeningCollisions() {}
+    void StopListeningCollisions() {}
+    void Unload() {}
+    // Called when the owner's filter flags change; filtering reads them at every test.
+    void UpdateCollisionFilter() {}
+
+    BulletPhySystem& GetBulletSystem() { return m_bullet; }
+    const BulletPhySystem& GetBulletSystem() const { return m_bullet; }
+
+private:
+    // The bodies an index names: body i, or all of them for an `all` index.
+    template <class Visit>
+    bool ForBodies(int i, bool all, Visit&& visit) const;
+
+    BulletPhySystem m_bullet;
+    bool m_in_world = false;
+    bool m_suspended = false;
+    std::multimap<int, PhyContactPointData> m_contacts;
+    int m_last_contact_id = -1;
+};

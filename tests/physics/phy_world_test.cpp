@@ -1,0 +1,508 @@
+// The physics world: stepping against raw Bullet, the pair filter in the simulation, and the ray
+// query with its filter, exclusions, refinement against drawn triangles and continued rays.
+#include <gtest/gtest.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "files/UChunkFile.h"
+#include "objects/ActorSeam.h"
+#include "objects/CollidableObject.h"
+#include "physics/PhyFilter.h"
+#include "physics/PhyWorld.h"
+#include "support/LevelFixture.h"
+#include "support/ObjectSeamFakes.h"
+#include "support/PhysicsFixture.h"
+#include "world/World.h"
+
+namespace tvk::test {
+namespace {
+
+constexpr QUAT kNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
+
+// A collidable object with the bodies of a description, placed at a position.
+class Body : public CollidableObject {
+public:
+    Body(PhySystemData* data, const VECTOR3& at, uint16_t type = 1, uint16_t flags = 0)
+    {
+        SetCollisionType(type);
+        SetFilterInfoFlagsSimple(flags);
+        GetPhySystem()->GetBulletSystem().AddData(data);
+        Place(at);
+        GetPhySystem()->AddToWorld();
+    }
+    void Place(const VECTOR3& at) { GetPhySystem()->SetTransform(0, at, kNoRotation, 0.0f, true); }
+    VECTOR3 Where() const
+    {
+        VECTOR3 p;
+        QUAT q;
+        GetPhySystem()->GetTransform(0, p, q);
+        return p;
+    }
+
+    // An object of another type (actors, animals) and visibility.
+    void SetObjectType(uint32_t type) { SetType(type); }
+    bool IsHidden() override { return hidden; }
+    bool hidden = false;
+
+    // Renderable objects for the refinement (none unless set).
+    void GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool) override
+    {
+        for (RenderableObject* r : renderables) out->Add(r);
+    }
+    std::vector<RenderableObject*> renderables;
+};
+
+// A drawn part of an object as the ray test sees it.
+struct DrawnPart {
+    bool skinned = false;
+    bool hit = false;
+    float t = 0.0f;
+    int block = 0;
+    VECTOR3 normal{0.0f, 0.0f, -1.0f};
+    VECTOR3 point{0.0f, 0.0f, 0.0f};
+    int tests = 0;
+    RenderableObject* Handle() { return reinterpret_cast<RenderableObject*>(this); }
+};
+
+class RayGeometry : public FakeGeometry {
+public:
+    bool IsSkinned(RenderableObject* r) override { return Of(r).skinned; }
+    bool RayIntersectOff(RenderableObject* r, const VECTOR3& start, const VECTOR3& direction, uint32_t, int& block,
+                         float& t, VECTOR3& normal, VECTOR3& point, float) override
+    {
+        DrawnPart& part = Of(r);
+        ++part.tests;
+        starts.push_back(start);
+        directions.push_back(direction);
+        if (!part.hit) return false;
+        block = part.block;
+        t = part.t;
+        normal = part.normal;
+        point = part.point;
+        return true;
+    }
+    std::vector<VECTOR3> starts;
+    std::vector<VECTOR3> directions;
+
+private:
+    static DrawnPart& Of(RenderableObject* r) { return *reinterpret_cast<DrawnPart*>(r); }
+};
+
+class DeadAnimals : public ActorSeam {
+public:
+    DeadAnimals() { Install(this); }
+    ~DeadAnimals() override { Install(nullptr); }
+    bool IsBaseActor(BaseObject*) override { return true; }
+    bool IsDead(BaseObject* object) override
+    {
+        exclusion_seen = PhyWorld::GetExisting()->GetExcludeFromRaycast();
+        return object == dead;
+    }
+    ControllableObject* GetBulletOwner(BaseObject*) override { return nullptr; }
+    bool GetActiveWeaponRateOfFire(ControllableObject*, float&) override { return false; }
+    bool IsBulletCamera(ControllableObject*) override { return false; }
+    ControllableObject* GetLocalPlayer() override { return nullptr; }
+    void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
+    void PushController(luaParams&, csBaseController*) override {}
+    BaseObject* dead = nullptr;
+    const PhyExcludeList* exclusion_seen = nullptr;
+};
+
+class PhyWorldTest : public ::testing::Test {
+protected:
+    PhyWorldTest()
+    {
+        EXPECT_TRUE(physics.Load(PhysicsScope::Mesh(0), {BoxBody("unit", 1.0f, VECTOR3(1.0f))}));
+        EXPECT_TRUE(physics.Load(PhysicsScope::Mesh(1), {BoxBody("ground", 0.0f, VECTOR3(40.0f, 1.0f, 40.0f))}));
+        unit = physics.world().GetPhySystemData(PhysicsScope::Mesh(0));
+        ground = physics.world().GetPhySystemData(PhysicsScope::Mesh(1));
+    }
+
+    Body& Make(const VECTOR3& at, uint16_t type = 1, uint16_t flags = 0)
+    {
+        bodies.push_back(std::make_unique<Body>(unit, at, type, flags));
+        return *bodies.back();
+    }
+    PhyRaycastOutput Cast(const PhyRaycastInput& input)
+    {
+        PhyRaycastOutput out;
+        physics.world().WorldRayCast(input, out);
+        return out;
+    }
+    // Along +x at the height of the unit boxes' middle.
+    static PhyRaycastInput Ray(uint32_t filter = 1, bool simplified = true)
+    {
+        return PhyRaycastInput(VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(10.0f, 0.5f, 0.0f), filter, simplified, nullptr);
+    }
+
+    ObjectStatics statics;
+    PhysicsScope physics;
+    PhySystemData* unit = nullptr;
+    PhySystemData* ground = nullptr;
+    std::vector<std::unique_ptr<Body>> bodies;
+};
+
+TEST_F(PhyWorldTest, ABoxDroppedOnTheGroundRestsWhereBulletSays)
+{
+    Body floor(ground, VECTOR3(0.0f, -1.0f, 0.0f));
+    Body& crate = Make(VECTOR3(0.3f, 3.0f, -0.2f));
+    RawBulletWorld raw;
+    raw.Add(raw.Box(btVector3(40, 1, 40)), 0.0f, btVector3(0, -1, 0));
+    btRigidBody* raw_crate = raw.Add(raw.Box(btVector3(1, 1, 1)), 1.0f, btVector3(0.3f, 3.0f, -0.2f));
+
+    for (int frame = 0; frame < 300; ++frame) {
+        physics.world().Step(1.0f / 60.0f);
+        raw.world().stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    }
+    const VECTOR3 at = crate.Where();
+    const btVector3& expected = raw_crate->getInterpolationWorldTransform().getOrigin();
+    EXPECT_FLOAT_EQ(at.x, expected.x());
+    EXPECT_FLOAT_EQ(at.y, expected.y());
+    EXPECT_FLOAT_EQ(at.z, expected.z());
+    EXPECT_NEAR(at.y, 0.0f, 0.05f) << "it stands on the ground's top face";
+    EXPECT_FALSE(crate.GetPhySystem()->IsActive(-1)) << "and has gone to sleep";
+}
+
+TEST_F(PhyWorldTest, StepOnlyAdvancesOneFixedStepPerCall)
+{
+    Body& crate = Make(VECTOR3(0.0f, 50.0f, 0.0f));
+    physics.world().Step(0.5f);  // a long frame still simulates 1/60 s
+    RawBulletWorld raw;
+    btRigidBody* raw_crate = raw.Add(raw.Box(btVector3(1, 1, 1)), 1.0f, btVector3(0, 50, 0));
+    raw.world().stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(crate.Where().y, raw_crate->getInterpolationWorldTransform().getOrigin().y());
+    EXPECT_LT(crate.Where().y, 50.0f);
+}
+
+TEST_F(PhyWorldTest, TheFilterTableDecidesWhichPairsCollide)
+{
+    struct Case {
+        uint16_t ground_type, ground_flags, crate_type, crate_flags;
+        bool collide;
+    };
+    static const Case kCases[] = {
+        {1, 0, 8, 0, true},
+        {1, 8, 8, 0, false},  // the ground lets bullets through
+        {1, 8, 1, 0, true},
+        {2, 0, 1, 2, false},  // the crate ignores class 2
+        {2, 0, 1, 0, true},
+        {4, 0, 2, 0x8000, true},
+    };
+    for (const Case& c : kCases) {
+        Body floor(ground, VECTOR3(0.0f, -1.0f, 0.0f), c.ground_type, c.ground_flags);
+        Body crate(unit, VECTOR3(0.0f, 1.0f, 0.0f), c.crate_type, c.crate_flags);
+        for (int frame = 0; frame < 90; ++frame) physics.world().Step(1.0f / 60.0f);
+        EXPECT_EQ(crate.Where().y > -0.5f, c.collide)
+            << c.ground_type << "/" << c.ground_flags << " " << c.crate_type << "/" << c.crate_flags;
+    }
+}
+
+TEST_F(PhyWorldTest, EachNamedBitPassesItselfAndNoOtherInTheSimulationAndForRays)
+{
+    for (uint16_t ground_type = 1; ground_type <= PHY_FILTER_PATHGRAPH_NO_CLIP; ground_type <<= 1) {
+        for (uint16_t passes = 1; passes <= PHY_FILTER_PATHGRAPH_NO_CLIP; passes <<= 1) {
+            // The crate lets the ground's kind through when the bits are equal.
+            Body floor(ground, VECTOR3(0.0f, -1.0f, 0.0f), ground_type, 0);
+            Body crate(unit, VECTOR3(0.0f, 0.2f, 0.0f), 1, passes);
+            for (int frame = 0; frame < 20; ++frame) physics.world().Step(1.0f / 60.0f);
+            EXPECT_EQ(crate.Where().y > -0.1f, ground_type != passes) << ground_type << " " << passes;
+
+            // A ray passing one kind goes through the ground only when it is of that kind.
+            const PhyRaycastInput down(VECTOR3(5.0f, 5.0f, 5.0f), VECTOR3(5.0f, -5.0f, 5.0f),
+                                       1u | (uint32_t(passes) << 16), true, nullptr);
+            EXPECT_EQ(Cast(down).collidable == &floor, ground_type != passes) << ground_type << " " << passes;
+        }
+    }
+}
+
+TEST_F(PhyWorldTest, KeyframedBodiesFollowTheirOwnerAndDynamicOnesAreReadBackAfterTheStep)
+{
+    Body& lift = Make(VECTOR3(0.0f, 10.0f, 0.0f));
+    Body& falling = Make(VECTOR3(5.0f, 10.0f, 0.0f));
+    ASSERT_TRUE(lift.GetPhySystem()->SetMotionType(0, PHY_MOTION_KEYFRAMED));
+    EXPECT_TRUE(lift.GetPhySystem()->IsFixedOrKeyframed(0));
+    for (int frame = 1; frame <= 30; ++frame) {
+        lift.Place(VECTOR3(0.0f, 10.0f + 0.1f * float(frame), 0.0f));
+        physics.world().Step(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(lift.Where().y, 10.0f + 0.1f * float(frame)) << "keyframed: where the owner put it";
+    }
+    EXPECT_LT(falling.Where().y, 10.0f - 0.5f * 10.0f * 0.25f + 0.1f) << "dynamic: fallen for half a second";
+    EXPECT_LT(falling.Where().y, 9.0f);
+}
+
+TEST_F(PhyWorldTest, NothingIsSimulatedOrHitBeforeInitialize)
+{
+    PhyWorld::DeleteInstance();
+    PhyWorld* fresh = PhyWorld::GetInstance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(PhyWorld::GetInstance(), fresh);
+    std::vector<uint8_t> bytes = PhysicsFile({BoxBody("unit", 1.0f, VECTOR3(1.0f))});
+    UChunkFile file("unit.msh", bytes.data(), uint32_t(bytes.size()));
+    ASSERT_TRUE(fresh->LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(5)));
+    Body crate(fresh->GetPhySystemData(PhysicsScope::Mesh(5)), VECTOR3(1.0f, 0.0f, 0.0f));
+    fresh->Step(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(crate.Where().y, 0.0f);
+    PhyRaycastOutput out;
+    fresh->WorldRayCast(Ray(), out);
+    EXPECT_FALSE(out.hit);
+    // Deleting the world takes the bodies out of it first: the systems can still leave safely.
+    fresh->Initialize();
+    crate.GetPhySystem()->RemoveFromWorld();
+    crate.GetPhySystem()->AddToWorld();
+    PhyWorld::DeleteInstance();
+    EXPECT_EQ(PhyWorld::GetExisting(), nullptr);
+    EXPECT_EQ(crate.GetPhySystem()->GetBulletSystem().GetBody(0)->getBroadphaseHandle(), nullptr);
+    EXPECT_TRUE(crate.GetPhySystem()->RemoveFromWorld());
+}
+
+TEST_F(PhyWorldTest, ARayReturnsTheNearestHitWithItsObject)
+{
+    Body& near = Make(VECTOR3(2.0f, 0.0f, 0.0f));
+    Make(VECTOR3(5.0f, 0.0f, 0.0f));
+    const PhyRaycastOutput out = Cast(Ray());
+    ASSERT_TRUE(out.hit);
+    EXPECT_NEAR(out.fraction, 0.15f, 1e-4f);
+    EXPECT_EQ(out.collidable, &near);
+    EXPECT_EQ(out.phyObject, near.GetPhySystem());
+    EXPECT_NEAR(out.normal.x, -1.0f, 1e-4f);
+    EXPECT_EQ(out.blockIndex, -1);
+    EXPECT_EQ(out.bodyIndex, -1);
+    const VECTOR3 point = out.GetHitPosition(Ray());
+    EXPECT_NEAR(point.x, 1.5f, 1e-3f);
+
+    const PhyRaycastOutput miss =
+        Cast(PhyRaycastInput(VECTOR3(0.0f, 5.0f, 0.0f), VECTOR3(10.0f, 5.0f, 0.0f), 1, true, nullptr));
+    EXPECT_FALSE(miss.hit);
+    EXPECT_FLOAT_EQ(miss.fraction, 1.0f);
+}
+
+TEST_F(PhyWorldTest, TheRayFilterAndTheExclusionListDecideWhatIsHit)
+{
+    struct Case {
+        uint16_t type, flags;
+        uint32_t ray;
+        bool hit;
+    };
+    static const Case kCases[] = {
+        {1, 8, 8, false},                // the object lets bullets through
+        {1, 8, 1, true},
+        {4, 0, 8 | (4u << 16), false},   // the ray passes bots
+        {4, 0, 8 | (2u << 16), true},
+        {0, 0, 0xFFFFFFFF, true},        // an object of no kind stops every ray
+    };
+    for (const Case& c : kCases) {
+        bodies.clear();
+        Make(VECTOR3(2.0f, 0.0f, 0.0f), c.type, c.flags);
+        Body& back = Make(VECTOR3(5.0f, 0.0f, 0.0f), 0, 0);
+        const PhyRaycastOutput out = Cast(Ray(c.ray));
+        ASSERT_TRUE(out.hit);
+        EXPECT_EQ(out.collidable != &back, c.hit) << c.type << "/" << c.flags << " ray " << std::hex << c.ray;
+    }
+
+    bodies.clear();
+    Body& a = Make(VECTOR3(2.0f, 0.0f, 0.0f));
+    Body& b = Make(VECTOR3(4.0f, 0.0f, 0.0f));
+    Body& c = Make(VECTOR3(6.0f, 0.0f, 0.0f));
+    PhyRaycastInput input = Ray();
+    input.AddExcludedObject(&a);
+    input.AddExcludedObject(&b);
+    EXPECT_EQ(Cast(input).collidable, &c);
+    input.SetFilter(1, true, &c);
+    EXPECT_EQ(Cast(input).collidable, &a) << "SetFilter starts a new list";
+}
+
+TEST_F(PhyWorldTest, HiddenActorsAndDeadAnimalsLetBulletsThrough)
+{
+    DeadAnimals actors;
+    Body& front = Make(VECTOR3(2.0f, 0.0f, 0.0f));
+    Body& back = Make(VECTOR3(5.0f, 0.0f, 0.0f));
+    struct Case {
+        uint32_t type;
+        bool hidden, dead;
+        uint32_t ray;
+        bool passes;
+    };
+    static const Case kCases[] = {
+        {OT_ACTOR, true, false, 1, true},
+        {OT_ACTOR, false, false, 1, false},
+        {OT_ANIMAL, false, true, PHY_FILTER_BULLET_NO_CLIP, true},
+        {OT_ANIMAL, false, true, 1, false},   // only bullets pass dead animals
+        {OT_ANIMAL, false, false, PHY_FILTER_BULLET_NO_CLIP, false},
+        {OT_MESH, true, true, PHY_FILTER_BULLET_NO_CLIP, false},
+    };
+    for (const Case& c : kCases) {
+        front.SetObjectType(c.type);
+        front.hidden = c.hidden;
+        actors.dead = c.dead ? &front : nullptr;
+        const PhyRaycastOutput out = Cast(Ray(c.ray));
+        EXPECT_EQ(out.collidable, c.passes ? &back : &front) << c.type << " " << c.hidden << c.dead;
+    }
+    PhyRaycastInput input = Ray(PHY_FILTER_BULLET_NO_CLIP);
+    front.SetObjectType(OT_ANIMAL);
+    actors.exclusion_seen = nullptr;
+    Cast(input);
+    EXPECT_EQ(actors.exclusion_seen, &input.excludeList) << "the cast's exclusion list is current during the test";
+    EXPECT_EQ(physics.world().GetExcludeFromRaycast(), nullptr) << "and only then";
+}
+
+TEST_F(PhyWorldTest, RaysWithNonFiniteOrEqualPointsHitNothing)
+{
+    Make(VECTOR3(0.0f, 0.0f, 0.0f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const PhyRaycastInput& input :
+         {PhyRaycastInput(VECTOR3(nan, 0.5f, 0.0f), VECTOR3(10.0f, 0.5f, 0.0f), 1, true, nullptr),
+          PhyRaycastInput(VECTOR3(-5.0f, 0.5f, 0.0f), VECTOR3(inf, 0.5f, 0.0f), 1, true, nullptr),
+          PhyRaycastInput(VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(0.0f, 0.5f, 0.0f), 1, true, nullptr)}) {
+        PhyRaycastOutput out;
+        out.hit = true;
+        out.fraction = 0.5f;
+        out.blockIndex = 3;
+        out.collidable = bodies.back().get();
+        physics.world().WorldRayCast(input, out);
+        EXPECT_FALSE(out.hit);
+        EXPECT_FLOAT_EQ(out.fraction, 1.0f);
+        EXPECT_EQ(out.blockIndex, -1);
+        EXPECT_EQ(out.collidable, nullptr);
+    }
+}
+
+TEST_F(PhyWorldTest, RefinementAgainstDrawnTriangles)
+{
+    RayGeometry geometry;
+    // Simplified by its own flag: the raw hit, indices untouched.
+    Body& marked = Make(VECTOR3(2.0f, 0.0f, 0.0f));
+    marked.SetForceSimplifiedRaycast(true);
+    DrawnPart unused;
+    marked.renderables = {unused.Handle()};
+    PhyRaycastOutput out = Cast(Ray(1, false));
+    EXPECT_EQ(out.collidable, &marked);
+    EXPECT_EQ(out.blockIndex, -1);
+    EXPECT_EQ(out.renderableIndex, -1);
+    EXPECT_EQ(unused.tests, 0);
+    marked.SetForceSimplifiedRaycast(false);
+
+    // Drawn and hit: the renderable's t, normal and indices; the nearer of two, the earlier on a tie.
+    DrawnPart far_part{false, true, 0.3f, 4, VECTOR3(0.0f, 1.0f, 0.0f), VECTOR3(3.0f, 0.5f, 0.0f)};
+    DrawnPart near_part{false, true, 0.2f, 7, VECTOR3(-1.0f, 0.0f, 0.0f), VECTOR3(2.0f, 0.5f, 0.0f)};
+    DrawnPart tie{false, true, 0.2f, 9, VECTOR3(0.0f, 0.0f, 1.0f), VECTOR3(2.0f, 0.5f, 0.0f)};
+    marked.renderables = {unused.Handle(), far_part.Handle(), near_part.Handle(), tie.Handle()};
+    out = Cast(Ray(1, false));
+    EXPECT_TRUE(out.hit);
+    EXPECT_EQ(out.collidable, &marked);
+    EXPECT_FLOAT_EQ(out.fraction, 0.2f);
+    EXPECT_EQ(out.renderableIndex, 2);
+    EXPECT_EQ(out.blockIndex, 7);
+    EXPECT_FLOAT_EQ(out.normal.x, -1.0f);
+    ASSERT_FALSE(geometry.directions.empty());
+    EXPECT_FLOAT_EQ(geometry.directions.back().x, 10.0f) << "tested along the whole query";
+
+    // A skinned renderable: the raw hit, with both indices cleared.
+    DrawnPart skin{true};
+    marked.renderables = {far_part.Handle(), skin.Handle()};
+    out = PhyRaycastOutput();
+    out.blockIndex = 5;
+    out.renderableIndex = 5;
+    physics.world().WorldRayCast(Ray(1, false), out);
+    EXPECT_NEAR(out.fraction, 0.15f, 1e-4f);
+    EXPECT_EQ(out.blockIndex, -1);
+    EXPECT_EQ(out.renderableIndex, -1);
+}
+
+TEST_F(PhyWorldTest, ARayGoesOnThroughWhatItDoesNotHitInItsDrawnTriangles)
+{
+    RayGeometry geometry;
+    Body& invisible = Make(VECTOR3(2.0f, 0.0f, 0.0f));  // collision only: no renderables
+    Body& proxy = Make(VECTOR3(4.0f, 0.0f, 0.0f));
+    DrawnPart missed;
+    proxy.renderables = {missed.Handle()};
+    Body& drawn = Make(VECTOR3(6.0f, 0.0f, 0.0f));
+    DrawnPart hit{false, true, 0.58f, 1, VECTOR3(-1.0f, 0.0f, 0.0f), VECTOR3(5.8f, 0.5f, 0.0f)};
+    drawn.renderables = {hit.Handle()};
+
+    const PhyRaycastOutput out = Cast(Ray(1, false));
+    EXPECT_TRUE(out.hit);
+    EXPECT_EQ(out.collidable, &drawn);
+    EXPECT_NEAR(out.fraction, 0.58f, 1e-5f) << "measured along the caller's ray";
+    EXPECT_EQ(missed.tests, 1);
+    EXPECT_EQ(out.renderableIndex, 0);
+    for (const VECTOR3& start : geometry.starts) EXPECT_FLOAT_EQ(start.x, 0.0f) << "refined along the query";
+
+    // The first object that is final by its flag ends the chain, measured along the caller's ray.
+    drawn.SetForceSimplifiedRaycast(true);
+    const PhyRaycastOutput simplified = Cast(Ray(1, false));
+    EXPECT_EQ(simplified.collidable, &drawn);
+    EXPECT_NEAR(simplified.fraction, 0.55f, 1e-4f);
+    (void)invisible;
+
+    // Both exclusions hold in every continued ray.
+    Body& last = Make(VECTOR3(8.0f, 0.0f, 0.0f));
+    last.SetForceSimplifiedRaycast(true);
+    PhyRaycastInput input = Ray(1, false);
+    input.AddExcludedObject(&proxy);
+    input.AddExcludedObject(&drawn);
+    const PhyRaycastOutput past = Cast(input);
+    EXPECT_EQ(past.collidable, &last);
+    EXPECT_NEAR(past.fraction, 0.75f, 1e-4f);
+    EXPECT_EQ(missed.tests, 2) << "the excluded proxy was not refined again";
+}
+
+TEST_F(PhyWorldTest, AChainOfContinuedRaysEndsAfterTwentyOneObjectsPassedThrough)
+{
+    // 21 collision-only boxes are passed through; the 22nd raw cast still reports a final object,
+    // while a 22nd box to pass through ends the query without a hit.
+    for (int n : {21, 22}) {
+        bodies.clear();
+        for (int i = 0; i < n; ++i) Make(VECTOR3(1.0f + 1.5f * float(i), 0.0f, 0.0f));
+        Body& final_box = Make(VECTOR3(1.0f + 1.5f * float(n), 0.0f, 0.0f));
+        final_box.SetForceSimplifiedRaycast(true);
+        const PhyRaycastInput input(VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(60.0f, 0.5f, 0.0f), 1, false, nullptr);
+        const PhyRaycastOutput out = Cast(input);
+        EXPECT_EQ(out.hit, n == 21) << n;
+        if (out.hit) {
+            EXPECT_EQ(out.collidable, &final_box);
+        }
+    }
+}
+
+TEST_F(PhyWorldTest, TheDeclaredButUnsupportedQueriesCastNothing)
+{
+    Make(VECTOR3(2.0f, 0.0f, 0.0f));
+    PhyRaycastInput input = Ray();
+    PhyRaycastInput* inputs[] = {&input};
+    PhyRaycastOutput output;
+    PhyRaycastOutput* outputs[] = {&output};
+    physics.world().WorldRayCastBatch(inputs, outputs, 1);
+    EXPECT_FALSE(output.hit);
+    EXPECT_FALSE(physics.world().WorldRayCastFirstOut(input));
+    EXPECT_FALSE(physics.world().LoadPhySystem(nullptr, "x"));
+    EXPECT_EQ(PhyWorld::GetMemAllocated(), 0u);
+}
+
+TEST_F(PhyWorldTest, TheWorldStepsPhysicsBetweenItsTwoObjectPasses)
+{
+    Body& crate = Make(VECTOR3(0.0f, 10.0f, 0.0f));
+    World world(true);
+    world.SetTimeSpeed(60.0f);
+    auto* watcher = new TestObject();
+    watcher->SetID(1);
+    world.AddObjectToWorld(watcher, false);
+    world.RegisterObjectToAdvanceTime(watcher);
+    float before = 0.0f;
+    float after = 0.0f;
+    watcher->on_advance = [&](TestObject&) { before = crate.Where().y; };
+    watcher->on_after_advance = [&](TestObject&) { after = crate.Where().y; };
+    world.AdvanceTime();
+    EXPECT_FLOAT_EQ(before, 10.0f);
+    EXPECT_LT(after, 10.0f);
+
+    PhyWorld::DeleteInstance();
+    world.AdvanceTime();  // without a physics world the frame goes on
+    EXPECT_EQ(watcher->advances, 2);
+}
+
+}  // namespace
+}  // namespace tvk::test
