@@ -19,7 +19,9 @@
 #include "files/SavedGame.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/scStream.h"
+#include "objects/ActorSeam.h"
 #include "objects/BaseObject.h"
+#include "objects/ControllableObject.h"
 #include "objects/GeometricObject.h"
 #include "script/GlobalState.h"
 #include "script/luaScriptManager.h"
@@ -112,12 +114,13 @@ bool SaveConsumer(World& world, const ChunkConsumer& consumer, SavedGame& save, 
     return save.SaveChunk(consumer.name, stream.GetData(), size);
 }
 
-// The order of the "Objects" records within the run-time and the level groups.
+// The order of the "Objects" records within the run-time and the level groups: plain objects,
+// then actors, then the other controllable objects.
 int SaveRank(BaseObject* object)
 {
-    if (object->GetType() == OT_ACTOR) return 1;
-    // Controllable objects carry their class in their dynamic cast once they exist.
-    return 0;
+    if (!dynamic_cast<ControllableObject*>(object)) return 0;
+    tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
+    return object->GetType() == OT_ACTOR || (actors && actors->IsBaseActor(object)) ? 1 : 2;
 }
 
 bool WriteRecordHeader(SavedGame& save, uint32_t id, uint16_t code, uint32_t length)

@@ -9,6 +9,7 @@
 #include "files/SavedGame.h"
 #include "foundation/ByteOrder.h"
 #include "objects/BaseObject.h"
+#include "objects/ControllableObject.h"
 #include "script/GlobalState.h"
 #include "script/StaticRegistrations.h"
 #include "script/luaScript.h"
@@ -138,20 +139,25 @@ TEST_F(WorldStateTest, RecordsAreOrderedAndTheirLengthsAreOneOrThreeBytes)
     long_record->SetFlag(BaseObject::FLAG_RUNTIME);
     long_record->GenerateID();
     world->AddObjectToWorld(long_record, false);
-    // The run-time object is in the list before a level object: the save puts it last.
+    // The run-time object and a controllable object are in the list before a plain level object:
+    // the save puts the controllable object after the plain ones and the run-time object last.
+    auto* controllable = new ControllableObject();
+    controllable->SetID(50);
+    world->AddObjectToWorld(controllable, false);
     auto* level_object = new TestObject();
     level_object->SetID(100);
     world->AddObjectToWorld(level_object, false);
 
     CheckpointChunks chunks = SplitCheckpoint(SaveCheckpoint(*world));
     const std::vector<Record> records = Records(ChunkData(chunks, "Objects"));
-    ASSERT_EQ(records.size(), 7u);
+    ASSERT_EQ(records.size(), 8u);
     EXPECT_EQ(records[2].id, 3u);
     EXPECT_EQ(records[2].length, 254u) << "one byte";
     EXPECT_EQ(records[5].id, 100u);
-    EXPECT_EQ(records[6].id, 0xFFFFFFFFu) << "run-time objects last, without their id";
-    EXPECT_EQ(records[6].length, 255u) << "255 and a 16-bit length";
-    EXPECT_EQ(records[6].code, kPaddedObjectType);
+    EXPECT_EQ(records[6].id, 50u) << "controllable objects after the plain ones";
+    EXPECT_EQ(records[7].id, 0xFFFFFFFFu) << "run-time objects last, without their id";
+    EXPECT_EQ(records[7].length, 255u) << "255 and a 16-bit length";
+    EXPECT_EQ(records[7].code, kPaddedObjectType);
     // 7 + 254 bytes for the short record, 9 + 255 for the long one.
     size_t total = 0;
     for (const Record& r : records) total += (r.length < 255 ? 7 : 9) + r.length;
