@@ -38,6 +38,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The demo level maps/test/objects.qew holds one object of each class the factory creates.
+constexpr int32_t kObjectsLevelObjects = 7;
+
 // Lines from any thread.
 class LockedLines {
 public:
@@ -192,7 +195,7 @@ TEST_F(LoadMapTest, ALevelLoadsAfterFiveLoadingFramesAndRunsItsScripts)
 
     ASSERT_NE(g_world, nullptr);
     EXPECT_TRUE(g_world->GetInitialized());
-    EXPECT_EQ(g_world->GetObjectList().GetCount(), 2);
+    EXPECT_EQ(g_world->GetObjectList().GetCount(), kObjectsLevelObjects);
     EXPECT_FALSE(g_world->IsPaused()) << "the gameplay state started the clock";
     EXPECT_EQ(Eval("return objects_level_config"), "loaded") << "the level configuration script ran";
     for (int i = 0; i < 3; ++i) gsm->AdvanceTime(0.05f);
@@ -272,7 +275,7 @@ TEST_F(LoadMapTest, ACheckpointThatDoesNotRestoreIsNeverHandedOverHalfRestored)
         ASSERT_GT(Load("maps\\test\\objects.qew"), 0);
         EXPECT_EQ(load->GetParameterPtr("SAVED_GAME"), nullptr) << "closed and deleted after the restore";
         ASSERT_NE(g_world, nullptr);
-        EXPECT_EQ(g_world->GetObjectList().GetCount(), 2);
+        EXPECT_EQ(g_world->GetObjectList().GetCount(), kObjectsLevelObjects);
         EXPECT_TRUE(g_world->GetInitialized());
     }
     EXPECT_EQ(log.Count("could not be restored; the level is loaded again without it"), 1);
