@@ -237,17 +237,19 @@ void PeerLoad(UChunkFile& file, PeerWorld& world)
     }
 }
 
-void PeerLevelLoad(benchmark::State& state)
+// Runs `load` (into a new peer world, given what `open` made before the heap is counted) once per
+// iteration, its heap growth and allocations counted; the world is freed outside the timing.
+template <class Open, class Load>
+void RunPeerLoad(benchmark::State& state, Open&& open, Load&& load)
 {
-    const LevelImage& level = Level();
     int64_t peak = 0;
     int64_t allocations = 0;
     for (auto _ : state) {
-        UChunkFile file("bench.qew", level.bytes.data(), uint32_t(level.bytes.size()));
+        auto opened = open();
         auto world = std::make_unique<PeerWorld>();
         {
             HeapPeak heap;
-            PeerLoad(file, *world);
+            load(opened.get(), *world);
             peak = heap.Peak();
             allocations = heap.Allocations();
         }
@@ -258,6 +260,14 @@ void PeerLevelLoad(benchmark::State& state)
     }
     state.counters["peak_bytes"] = double(peak);
     state.counters["allocs"] = double(allocations);
+}
+
+void PeerLevelLoad(benchmark::State& state)
+{
+    const LevelImage& level = Level();
+    RunPeerLoad(
+        state, [&] { return std::make_unique<UChunkFile>("bench.qew", level.bytes.data(), uint32_t(level.bytes.size())); },
+        [](UChunkFile* file, PeerWorld& world) { PeerLoad(*file, world); });
 }
 
 // ---- The per-frame pass -------------------------------------------------------------------------
@@ -346,32 +356,19 @@ void OursMapLoad(benchmark::State& state)
 void PeerMapLoad(benchmark::State& state)
 {
     MapRoot root;
-    int64_t peak = 0;
-    int64_t allocations = 0;
-    for (auto _ : state) {
-        auto world = std::make_unique<PeerWorld>();
-        {
-            HeapPeak heap;
-            std::ifstream in(root.file, std::ios::binary);
-            std::vector<uint8_t> bytes(size_t(std::filesystem::file_size(root.file)));
-            in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-            UChunkFile file(kMapFile, bytes.data(), uint32_t(bytes.size()));
-            PeerLoad(file, *world);
-            // Initialisation: every object visited once, its links followed.
-            uint32_t visited = 0;
-            for (const auto& object : world->objects)
-                for (const PeerObject::Link& link : object->links) visited += link.object ? 1 : 0;
-            benchmark::DoNotOptimize(visited);
-            peak = heap.Peak();
-            allocations = heap.Allocations();
-        }
-        if (world->objects.size() != size_t(kObjects)) state.SkipWithError("objects missing");
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
-    }
-    state.counters["peak_bytes"] = double(peak);
-    state.counters["allocs"] = double(allocations);
+    // The file is read as part of the load.
+    RunPeerLoad(state, [] { return std::unique_ptr<UChunkFile>(); }, [&](UChunkFile*, PeerWorld& world) {
+        std::ifstream in(root.file, std::ios::binary);
+        std::vector<uint8_t> bytes(size_t(std::filesystem::file_size(root.file)));
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        UChunkFile file(kMapFile, bytes.data(), uint32_t(bytes.size()));
+        PeerLoad(file, world);
+        // Initialisation: every object visited once, its links followed.
+        uint32_t visited = 0;
+        for (const auto& object : world.objects)
+            for (const PeerObject::Link& link : object->links) visited += link.object ? 1 : 0;
+        benchmark::DoNotOptimize(visited);
+    });
 }
 
 void OursMapFrame(benchmark::State& state)

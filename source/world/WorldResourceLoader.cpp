@@ -83,24 +83,9 @@ void WorldResourceLoader::DestroyResourceLoader()
 
 void WorldResourceLoader::PublishScriptGlobal(bool publish)
 {
+    // A null object sets the global to nil.
     luaScriptManager* scripts = luaScriptManager::getInstance();
-    lua_State* L = scripts ? scripts->getLuaState() : nullptr;
-    if (!L) return;
-    if (!publish) {
-        lua_pushnil(L);
-        lua_setglobal(L, SCRIPT_GLOBAL);
-        return;
-    }
-    // Published in protected mode: a state whose classes were not built cannot take the object.
-    if (lua_cpcall(
-            L,
-            [](lua_State* S) {
-                ScriptBinding<WorldResourceLoader>::PublishGlobal(
-                    S, static_cast<WorldResourceLoader*>(lua_touserdata(S, 1)));
-                return 0;
-            },
-            this) != 0)
-        lua_pop(L, 1);
+    if (scripts) ScriptBinding<WorldResourceLoader>::PublishGlobalProtected(scripts->getLuaState(), publish ? this : nullptr);
 }
 
 // ---- The map list -------------------------------------------------------------------------------

@@ -242,23 +242,9 @@ void World::DeclareScriptClass()
 
 void World::PublishScriptGlobal(bool publish)
 {
+    // A null object sets the global to nil.
     luaScriptManager* scripts = luaScriptManager::getInstance();
-    lua_State* L = scripts ? scripts->getLuaState() : nullptr;
-    if (!L) return;
-    if (!publish) {
-        lua_pushnil(L);
-        lua_setglobal(L, SCRIPT_GLOBAL);
-        return;
-    }
-    // Published in protected mode: a state whose classes were not built cannot take the object.
-    if (lua_cpcall(
-            L,
-            [](lua_State* S) {
-                ScriptBinding<World>::PublishGlobal(S, static_cast<World*>(lua_touserdata(S, 1)));
-                return 0;
-            },
-            this) != 0)
-        lua_pop(L, 1);
+    if (scripts) ScriptBinding<World>::PublishGlobalProtected(scripts->getLuaState(), publish ? this : nullptr);
 }
 
 void World::luaGetGameParams(luaParams& params) { tvk::GameFlowSeam::Get().PushGameParams(params); }
