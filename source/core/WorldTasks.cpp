@@ -225,7 +225,7 @@ namespace tvk {
 Task* WorldDestructionService::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
 {
     auto* task = new WorldDestructionTask();
-    task->SetCompletionCallback(on_destroyed, context);
+    task->SetCallback(on_destroyed, context);
     if (!task->Run(stack_size, nullptr)) {
         delete task;
         return nullptr;

@@ -67,7 +67,7 @@ public:
 
     uint32_t TaskBody() override;
     // Runs on the task's thread at the end of the body (null: none).
-    void SetCompletionCallback(void (*callback)(void*), void* context)
+    void SetCallback(void (*callback)(void*), void* context)
     {
         m_callback = callback;
         m_context = context;
