@@ -4,6 +4,7 @@
 // rules, and hands over to "GameSPBase" in the frame the loader finished.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
 #include "core/WorldLinks.h"
+#include "core/WorldTasks.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
 #include "foundation/ByteOrder.h"
@@ -302,4 +304,31 @@ TEST_F(LoadMapTest, ParametersAndTheirTexts)
     load->SetParameterPtr("STARTUP_CHECKPOINT", nullptr);
     EXPECT_TRUE(*static_cast<bool*>(load->GetParameterPtr("STARTUP_CHECKPOINT")));
     EXPECT_EQ(load->GetParameterPtr("anything"), nullptr);
+}
+
+TEST_F(LoadMapTest, TheDestructionTaskRunsItsCallbackOnceTheWorldIsGone)
+{
+    Load("maps\\test\\empty.qew");
+    struct Seen {
+        std::atomic<bool> ran{false};
+        std::atomic<bool> world_gone{false};
+        std::thread::id thread;
+    } seen;
+    tvk::WorldDestructionSeam* seam = tvk::WorldDestructionSeam::Installed();
+    ASSERT_NE(seam, nullptr);
+    Task* task = seam->StartDestruction(WorldDestructionTask::STACK_SIZE, [](void* context) {
+        auto* s = static_cast<Seen*>(context);
+        s->world_gone = g_world == nullptr;
+        s->thread = std::this_thread::get_id();
+        s->ran = true;
+    }, &seen);
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(seam->IsDestructing());
+    for (int i = 0; i < 2000 && !task->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    delete task;
+    EXPECT_FALSE(seam->IsDestructing()) << "not once the task is deleted";
+    EXPECT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.world_gone);
+    EXPECT_NE(seen.thread, std::this_thread::get_id());
+    EXPECT_EQ(g_world, nullptr);
 }
