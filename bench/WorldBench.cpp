@@ -9,22 +9,33 @@
 //                        World::AdvanceTime (clock, AdvanceTime and AfterAdvanceTime of every
 //                        object, deferred removals, reset bin) against two loops over a
 //                        std::vector calling the same objects.
+//   map_load/20000       the same level as a file in the data root through the whole load road
+//                        of the map-loading task (the file opened, a new world, its load,
+//                        initialisation, the resource loader's jobs, the post-load update), with
+//                        its peak heap growth and allocations, against the file read whole and
+//                        loaded into the standard containers, then every object visited once.
+//   map_frame/20000      60 frames of the world that road built, every object registered for the
+//                        per-frame pass, against the peer's loops.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/WorldTasks.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
 #include "objects/BaseObject.h"
+#include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "world/World.h"
 
@@ -226,17 +237,19 @@ void PeerLoad(UChunkFile& file, PeerWorld& world)
     }
 }
 
-void PeerLevelLoad(benchmark::State& state)
+// Runs `load` (into a new peer world, given what `open` made before the heap is counted) once per
+// iteration, its heap growth and allocations counted; the world is freed outside the timing.
+template <class Open, class Load>
+void RunPeerLoad(benchmark::State& state, Open&& open, Load&& load)
 {
-    const LevelImage& level = Level();
     int64_t peak = 0;
     int64_t allocations = 0;
     for (auto _ : state) {
-        UChunkFile file("bench.qew", level.bytes.data(), uint32_t(level.bytes.size()));
+        auto opened = open();
         auto world = std::make_unique<PeerWorld>();
         {
             HeapPeak heap;
-            PeerLoad(file, *world);
+            load(opened.get(), *world);
             peak = heap.Peak();
             allocations = heap.Allocations();
         }
@@ -247,6 +260,14 @@ void PeerLevelLoad(benchmark::State& state)
     }
     state.counters["peak_bytes"] = double(peak);
     state.counters["allocs"] = double(allocations);
+}
+
+void PeerLevelLoad(benchmark::State& state)
+{
+    const LevelImage& level = Level();
+    RunPeerLoad(
+        state, [&] { return std::make_unique<UChunkFile>("bench.qew", level.bytes.data(), uint32_t(level.bytes.size())); },
+        [](UChunkFile* file, PeerWorld& world) { PeerLoad(*file, world); });
 }
 
 // ---- The per-frame pass -------------------------------------------------------------------------
@@ -292,8 +313,85 @@ void PeerFramePass(benchmark::State& state)
     benchmark::DoNotOptimize(advance.data());
 }
 
+// ---- The whole load road ------------------------------------------------------------------------
+
+constexpr const char* kMapFile = "maps/bench/bench.qew";
+
+// A data root holding the level as a file.
+struct MapRoot {
+    MapRoot() { file = roots.data().write(kMapFile, Level().bytes); }
+    tvk::test::FileRoots roots;
+    std::filesystem::path file;
+};
+
+// The map-loading task's load, on this thread; the world it leaves is current.
+void LoadRoad(int64_t* peak, int64_t* allocations)
+{
+    GameLoaderTask task;
+    task.SetMap(kMapFile, "", 0);
+    HeapPeak heap;
+    task.LoadMap();
+    if (peak) *peak = heap.Peak();
+    if (allocations) *allocations = heap.Allocations();
+}
+
+void OursMapLoad(benchmark::State& state)
+{
+    tvk::test::ObjectStatics statics;
+    MapRoot root;
+    int64_t peak = 0;
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        LoadRoad(&peak, &allocations);
+        if (!g_world || g_world->GetObjectList().GetCount() != kObjects || !g_world->GetInitialized())
+            state.SkipWithError("the level did not load");
+        state.PauseTiming();
+        delete g_world;
+        state.ResumeTiming();
+    }
+    state.counters["peak_bytes"] = double(peak);
+    state.counters["allocs"] = double(allocations);
+}
+
+void PeerMapLoad(benchmark::State& state)
+{
+    MapRoot root;
+    // The file is read as part of the load.
+    RunPeerLoad(state, [] { return std::unique_ptr<UChunkFile>(); }, [&](UChunkFile*, PeerWorld& world) {
+        std::ifstream in(root.file, std::ios::binary);
+        std::vector<uint8_t> bytes(size_t(std::filesystem::file_size(root.file)));
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        UChunkFile file(kMapFile, bytes.data(), uint32_t(bytes.size()));
+        PeerLoad(file, world);
+        // Initialisation: every object visited once, its links followed.
+        uint32_t visited = 0;
+        for (const auto& object : world.objects)
+            for (const PeerObject::Link& link : object->links) visited += link.object ? 1 : 0;
+        benchmark::DoNotOptimize(visited);
+    });
+}
+
+void OursMapFrame(benchmark::State& state)
+{
+    tvk::test::ObjectStatics statics;
+    MapRoot root;
+    LoadRoad(nullptr, nullptr);
+    World& world = *g_world;
+    for (BaseObject* object : world.GetObjectList()) world.RegisterObjectToAdvanceTime(object);
+    world.SetTimeSpeed(60.0f);
+    world.Pause(false);
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame) world.AdvanceTime();
+    benchmark::DoNotOptimize(world.GetTimeValue());
+    delete g_world;
+}
+
 }  // namespace
 
+BENCHMARK(OursMapLoad)->Name("ours:map_load/20000")->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerMapLoad)->Name("peer:map_load/20000")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursMapFrame)->Name("ours:map_frame/20000")->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerFramePass)->Name("peer:map_frame/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursLevelLoad)->Name("ours:level_load/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerLevelLoad)->Name("peer:level_load/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursFramePass)->Name("ours:frame_pass/20000")->Unit(benchmark::kMillisecond);

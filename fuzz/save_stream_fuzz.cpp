@@ -4,7 +4,7 @@
 // at the CRC check (which the unit tests cover).
 #include <vector>
 
-#include "core/ReadWriteFile.h"
+#include "files/ReadWriteFile.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "support/SaveGraphFixture.h"

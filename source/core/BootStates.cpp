@@ -197,6 +197,8 @@ void gsStartup::Enter(gsBaseGameState* previous)
     }
     HideHistoryPages();
     if (m_skip_main_menu) {
+        // Consumed: a later entry (back from a level) shows the title page.
+        m_skip_main_menu = false;
         if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->ChangeState("LoadMap", true);
     }
     // Otherwise the profile manager hears that the title page was entered, once it exists.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/BootStates.h"
+#include "core/GamePlaySPState.h"
+#include "core/LoadMapState.h"
 
 namespace tvk {
 namespace {
@@ -25,6 +27,8 @@ constexpr StateClass kStates[] = {
     {"VideoPlayback", &Make<gsVideoPlayback>},
     {"Startup", &Make<gsStartup>},
     {"MainMenu", &Make<gsMainMenu>},
+    {"LoadMap", &Make<gsLoadMap>},
+    {"GameSPBase", &Make<gsGamePlay_SPBase>},
 };
 
 }  // namespace

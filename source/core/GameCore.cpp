@@ -39,7 +39,9 @@
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
 #include "script/luaScriptManager.h"
+#include "core/WorldLinks.h"
 #include "world/World.h"
+#include "world/WorldResourceLoader.h"
 
 namespace {
 
@@ -136,7 +138,8 @@ GameCore::GameCore()
     SoundController::Create();
     tvk::InstallLink<tvk::SoundControlSeam>(m_sound_control);
     tvk::InstallLink<tvk::SoundSeam>(m_sound_host);
-    Skip("world resource loader");
+    Step("world resource loader");
+    WorldResourceLoader::InitResourceLoader();
     Skip("network root");
     Skip("session manager");
     m_flags |= STATS_ENABLED;
@@ -158,6 +161,7 @@ GameCore::GameCore()
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
+    tvk::InstallWorldLinks();
 }
 
 GameCore::~GameCore()
@@ -166,6 +170,9 @@ GameCore::~GameCore()
         StepDown("world");
         delete g_world;
     }
+    StepDown("world resource loader");
+    WorldResourceLoader::DestroyResourceLoader();
+    tvk::RemoveWorldLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
     DeleteStep("game parameters", m_game_params);
@@ -298,7 +305,11 @@ void GameCore::PostInit()
         sound->PostInit();
         sound->LoadSoundCategories();
     }
-    Skip("map list");
+    Step("map list");
+    if (WorldResourceLoader* loader = WorldResourceLoader::GetInstance()) {
+        loader->LoadMapList();
+        loader->CheckMapList();
+    }
     Skip("debug controller");
     if (s_achievements) {
         Step("achievements data");

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/SavedGame.h"
+#include "files/SavedGame.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"

@@ -5,6 +5,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
+#include "gameplay/modes/gpBase.h"
 #include "foundation/scClass.h"
 #include "objects/BaseObject.h"
 #include "objects/BaseTrigger.h"
@@ -27,6 +28,8 @@
 #include "script/luaTimer.h"
 #include "sound/AmbientSound.h"
 #include "sound/SoundController.h"
+#include "world/World.h"
+#include "world/WorldResourceLoader.h"
 
 namespace tvk {
 namespace {
@@ -64,6 +67,9 @@ constexpr StaticRegistration kRegistrations[] = {
     {"GameStateManager", &GameStateManager::DeclareScriptClass},
     {"state", &DeclareStateTable},
     {"gsBaseGameState", &gsBaseGameState::DeclareScriptClass},
+    {"World", &World::DeclareScriptClass},
+    {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
+    {"gpBase", &gpBase::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
     {"BoxTrigger", &BoxTrigger::DeclareScriptClass},

@@ -7,6 +7,7 @@
 #include "objects/PrefabPosition.h"
 #include "objects/RadialTrigger.h"
 #include "objects/ResourceLoadHelper.h"
+#include "scene/Fog.h"
 #include "sound/AmbientSound.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, nullptr},
     {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, nullptr},
     {OT_TARGET_POSITION, "OT_TARGET_POSITION", "TargetPosition", true, nullptr},
-    {OT_FOG, "OT_FOG", "Fog", true, nullptr},
+    {OT_FOG, "OT_FOG", "Fog", true, [] { return Fog::createNew(); }},
     {OT_POINT_LIGHT, "OT_POINT_LIGHT", "PointLight", true, nullptr},
     {OT_BULLET, "OT_BULLET", "wsBullet", false, nullptr},
     {OT_ITEM, "OT_ITEM", "wsItem", false, nullptr},

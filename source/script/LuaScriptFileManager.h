@@ -52,6 +52,11 @@ public:
     // The file of that name (registered when new, not read from disk), its chunk replaced by a
     // copy of `size` bytes.
     SPtrReference<luaScriptFile> load(const char* name, const char* data, uint32_t size, Resource::Category category);
+    SPtrReference<luaScriptFile> add(const char* name, const char* data, uint32_t size,
+                                     Resource::Category category) override
+    {
+        return load(name, data, size, category);
+    }
 
     void destroy(const char* name);
     void destroyCategory(Resource::Category category);

@@ -253,6 +253,17 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
         }
     }
 
+    // A level of nothing (no objects, scripts or scene) is its version alone: no empty chunks of the
+    // world's.
+    if (source.objects.empty() && source.scripts.empty() && source.prefab.kind == DescriptionKind::Level &&
+        !source.prefab.has_scene_file) {
+        if (source.has_version && !WriteLevelVersion(&file, source.version)) {
+            error = "the \"Version\" chunk could not be written";
+            return false;
+        }
+        return true;
+    }
+
     // The objects live in a world of their own while they are built and saved; it deletes them.
     World world(false);
     std::map<uint32_t, BaseObject*> objects;

@@ -1,17 +1,40 @@
-// World: construction and teardown, the object registry and the per-frame object pass.
+// World: construction, the object registry, the per-frame pass, the clock, the HUD bookkeeping
+// and the level-flow requests.
 #include "world/World.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstdio>
 
+#include "files/ResourceLoader.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
 #include "objects/BaseObject.h"
-#include "objects/PrefabPosition.h"
-#include "objects/PrefabTemplate.h"
+#include "objects/ClipObject.h"
 #include "physics/PhyWorld.h"
 #include "script/luaScript.h"
 #include "script/luaScriptManager.h"
+#include "world/WorldSeam.h"
 
 World* g_world = nullptr;
+bool World::m_is_destructing = false;
+bool World::s_level_end_locked = false;
+bool World::s_damage_initiated_by_player = false;
+
+namespace {
+
+// The crosshair moves towards its maximum by this many units a second.
+constexpr float kCrosshairSpeed = 5.0f;
+// The frame's colour without a camera: opaque black.
+constexpr uint32_t kClearColor = 0xFF000000u;
+
+}  // namespace
+
+void World::ResetStatics()
+{
+    m_is_destructing = false;
+    s_level_end_locked = false;
+    s_damage_initiated_by_player = false;
+}
 
 World::World(bool full) : m_full(full)
 {
@@ -19,54 +42,36 @@ World::World(bool full) : m_full(full)
         BaseObject::InstallScriptOwnerHooks();
         BaseObject::ResetIDGenerator();
         BaseObject::SetWorld(this);
-        g_world = this;
     }
-}
-
-World::~World()
-{
-    // The world owns its objects. They are taken out of every list first, so that deleting them
-    // does not walk the lists once per object.
-    std::unordered_set<BaseObject*> owned;
-    SimpleListDynamic<BaseObject*, 4, 0> doomed;
-    // Room for every object at once: growing a few entries at a time would copy the list once per
-    // few objects.
-    const int32_t count = m_objects.GetCount() + m_reset_bin.GetCount();
-    owned.reserve(size_t(count));
-    doomed.Resize(count);
-    const auto take = [&](BaseObject* object) {
-        if (object && owned.insert(object).second) doomed.Add(object);
-    };
-    for (BaseObject* object : m_objects) take(object);
-    for (BaseObject* object : m_reset_bin) take(object);
-    for (BaseObject* object : m_advance_list) object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
-    m_objects.Free();
-    m_loaded_objects.Free();
-    m_reset_bin.Free();
-    m_advance_list.Free();
-    m_pending_removals.Free();
-    for (BaseObject* object : doomed) {
-        object->ClearFlag(BaseObject::FLAG_IN_WORLD | BaseObject::FLAG_ADVANCE_TIME);
-        object->Destructor();
-        delete object;
-    }
+    tvk::GameFlowSeam::Get().OnWorldCreated();
+    m_map_version = DEFAULT_MAP_VERSION;
     if (m_full) {
-        PrefabTemplate::DestroyAll();
-        PrefabPosition::DestroyAll();
+        g_world = this;
+        PublishScriptGlobal(true);
     }
-    if (BaseObject::GetWorld() == this) BaseObject::SetWorld(nullptr);
-    if (g_world == this) g_world = nullptr;
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnWorldCreated(*this, m_full); });
 }
 
 World* World::GetWorld() { return g_world; }
 
 // ---- Objects ------------------------------------------------------------------------------------
 
-void World::AddObjectToWorld(BaseObject* object, bool)
+void World::PlaceInCells(BaseObject* object, bool place)
+{
+    // Only clip objects have cells.
+    auto* clip = static_cast<ClipObject*>(object->DynamicCast(OT_CLIP_OBJECT));
+    if (!clip) return;
+    if (place) clip->AssignObjectToCells(false);
+    else clip->RemoveObjectFromCells(false);
+}
+
+void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
 {
     if (!object || object->IsInWorld()) return;  // never twice in the list
     object->AddToWorld();
     m_objects.Add(object);
+    // The map loader defers placement: Initialize files every object at once.
+    if (!defer_placement) PlaceInCells(object, true);
     const uint32_t id = object->GetID();
     for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {
         BaseObject* partner = GetObjectByID(uint32_t(object->GetLinkedObjectID(i)));
@@ -78,6 +83,8 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
 {
     if (!object) return;
     if (object->IsInWorld()) {
+        // Out of its cells while the clipper still sees it in the world.
+        PlaceInCells(object, false);
         object->RemoveFromWorld();
         m_objects.Remove(object);
         // Objects made at run time are never among the level's loaded objects.
@@ -122,6 +129,11 @@ void World::AddToResetBin(BaseObject* object)
     if (object && m_reset_bin.Find(object) < 0) m_reset_bin.Add(object);
 }
 
+void World::AddToPrecachedList(BaseObject* object)
+{
+    if (object) m_precached.Add(object);
+}
+
 void World::ReserveObjects(int32_t additional)
 {
     const int32_t needed = m_objects.GetCount() + (additional > 0 ? additional : 0);
@@ -145,6 +157,7 @@ void World::ForgetObject(BaseObject* object)
         if (index <= m_pass_index) --m_pass_index;
     }
     object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
+    m_precached.Remove(object);
     // Entries of the lists that are being walked become empty slots instead of moving the walk.
     for (BaseObject*& entry : m_pending_removals)
         if (entry == object) entry = nullptr;
@@ -165,6 +178,7 @@ void World::Pause(bool pause)
 {
     if (m_clock.GetTimePause() != pause) {
         m_clock.SetTimePause(pause);
+        tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.PauseLevel(pause); });
         // Two advances at once, so that the paused interval never reaches the next step.
         if (!pause) {
             m_clock.AdvanceTime();
@@ -174,31 +188,78 @@ void World::Pause(bool pause)
     m_paused = pause;
 }
 
+void World::SetTimeScale(float scale)
+{
+    m_clock.SetTimeScale(scale);
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.SetSoundTimeScale(scale); });
+}
+
 void World::AdvanceTime()
 {
     if (m_paused) return;
+    using tvk::WorldSeam;
+    if (m_frames++ == 0 && m_full) LOG("world: first frame of \"%s\"", m_map_path.c_str());
+    // 1-2: the clock, the actors' per-frame flags, the script timers.
     m_clock.AdvanceTime();
+    WorldSeam::ForEach([](WorldSeam& seam) { seam.BeginFrame(); });
     const float step = m_clock.GetTimeDelta();
     if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->advanceTime(step);
 
+    // 3: the object pass; objects registered during it are advanced in it.
     m_pending_removals.Clear();
     m_in_object_pass = true;
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
         m_advance_list[m_pass_index]->AdvanceTime(step);
+    // 4-7: effects, physics, AI, dynamic emitters.
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceEffects(step); });
     // Objects move their keyframed bodies before the step and read their dynamic ones after it.
     if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceAI(step); });
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceDynamicEmitters(step); });
+    // 8-9: the after-pass, then the removals requested during the pass.
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
         m_advance_list[m_pass_index]->AfterAdvanceTime();
     m_pass_index = -1;
     m_in_object_pass = false;
     ApplyPendingRemovals();
 
+    // 10-11: particles and decals; the reset bin.
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceParticlesAndDecals(step); });
     EmptyResetBin();
 
+    // 12-14: dialogue; the crosshair (the overview camera turns here once cameras exist); the
+    // noise system and the resource loader.
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceDialogue(step); });
+    ComputeCrosshairSizing(step);
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceNoise(step); });
+    if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->advanceTime(step);
+
+    // 15: the level scripts' main functions, on the first advance after Initialize only.
     if (m_first_advance) {
         CallLevelScriptsMain();
         m_first_advance = false;
     }
+
+    // 16-18: the level timer, a pending checkpoint request, the global controller.
+    CheckTimer();
+    CheckSaveRequest();
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceGlobalController(step); });
+}
+
+void World::CheckTimer()
+{
+    if (!m_timer_running || !TimerFinished()) return;
+    OnEvent("OnTimerFinished", this);
+    TimerStop();
+}
+
+void World::CheckSaveRequest()
+{
+    if (!m_save_request) return;
+    bool alive = false;
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { alive = alive || seam.IsLocalPlayerAlive(); });
+    if (alive) tvk::GameFlowSeam::Get().WantSaveCheckpoint();
+    m_save_request = false;
 }
 
 void World::postLoadUpdate()
@@ -209,6 +270,12 @@ void World::postLoadUpdate()
     m_pass_index = -1;
     m_in_object_pass = false;
     ApplyPendingRemovals();
+}
+
+void World::Render()
+{
+    // Cameras come with the scene objects: until then there is nothing to draw from.
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
 }
 
 void World::ApplyPendingRemovals()
@@ -244,4 +311,122 @@ void World::CallLevelScriptsMain()
         // The main function may have destroyed the script (or its object): look again.
         if (i < m_objects.GetCount() && (script = scripts->getScript(m_objects[i]))) script->callClientMain();
     }
+    // The objects placed by the load enter the clipper's cells now that their scripts placed them.
+    for (int32_t i = 0; i < m_objects.GetCount(); ++i) PlaceInCells(m_objects[i], true);
+}
+
+// ---- HUD ----------------------------------------------------------------------------------------
+
+void World::SetCrossHairMaxSize(float size)
+{
+    m_crosshair_max_size += (size - m_recent_max_sizes[m_recent_index]) * 0.25f;
+    m_recent_max_sizes[m_recent_index] = size;
+    m_recent_index = (m_recent_index + 1) % 4;
+}
+
+void World::ComputeCrosshairSizing(float step)
+{
+    const float move = step * kCrosshairSpeed;
+    if (m_crosshair_size < m_crosshair_max_size) {
+        m_crosshair_size += move;
+        if (m_crosshair_size > m_crosshair_max_size) m_crosshair_size = m_crosshair_max_size;
+    } else if (m_crosshair_size > m_crosshair_max_size) {
+        m_crosshair_size -= move;
+        if (m_crosshair_size < m_crosshair_max_size) m_crosshair_size = m_crosshair_max_size;
+    }
+}
+
+void World::SetAutoAimEnabled(bool enabled)
+{
+    m_auto_aim_time = GetTimeValue();
+    m_crosshair_status = 0;
+    m_auto_aim_enabled = enabled;
+}
+
+void World::TimerStart(float seconds)
+{
+    m_timer_end = GetTimeValue() + seconds;
+    m_timer_running = true;
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ShowHudTimer(true); });
+}
+
+void World::TimerStop()
+{
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ShowHudTimer(false); });
+    m_timer_running = false;
+}
+
+// ---- Level settings -----------------------------------------------------------------------------
+
+void World::SetActorCountLimit(int32_t limit)
+{
+    if (limit > 1) m_actor_count_limit = limit;
+}
+
+void World::DestroyResources()
+{
+    if (!m_full || m_textures_destroyed) return;
+    m_textures_destroyed = true;
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.DestroyLevelTextures(); });
+}
+
+// ---- Level flow ---------------------------------------------------------------------------------
+
+void World::SaveCheckpoint(bool)
+{
+    if (!g_is_editor_version) m_save_request = true;
+}
+
+void World::SaveHuntCheckpoint()
+{
+    if (!g_is_editor_version) tvk::GameFlowSeam::Get().SaveMapProgressToDisk();
+}
+
+void World::LevelEnd()
+{
+    tvk::GameFlowSeam& flow = tvk::GameFlowSeam::Get();
+    if (!flow.HasRules()) return;
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.EndLocalPlayerControl(false); });
+    if (const char* next = flow.GetNextMapFile()) {
+        flow.SetGamePlayParameter("StartupCheckpoint", "");
+        flow.SetGamePlayParameter("SaveInventory", flow.GetNextLevel() > 1 ? "true" : "false");
+        flow.SetGamePlayParameter("HideSaving", "");
+        flow.SetGamePlayParameter("SaveMap", next);
+        flow.WantSaveCheckpoint();
+    }
+    flow.SetGamePlayParameter("LevelEnd", "1");
+}
+
+void World::LevelPartEnd(int32_t part)
+{
+    tvk::GameFlowSeam& flow = tvk::GameFlowSeam::Get();
+    if (!flow.HasRules()) return;
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.EndLocalPlayerControl(true); });
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", part);
+    flow.SetGamePlayParameter("LevelEnd", text);
+}
+
+void World::ShootingGalleryEnd()
+{
+    tvk::GameFlowSeam::Get().SetGamePlayParameter("ShootingGallery", "");
+    LevelEnd();
+}
+
+void World::ShowMessageBox(uint32_t text_id)
+{
+    Pause(true);
+    tvk::GameFlowSeam::Get().ShowErrorMessage(
+        text_id,
+        [](void*) {
+            if (g_world) g_world->Pause(false);
+        },
+        nullptr);
+}
+
+void World::ShowGuiPage(bool pause, const char* page, const char* text)
+{
+    if (!page) return;
+    if (g_world) g_world->Pause(pause);
+    tvk::GameFlowSeam::Get().ShowGuiPage(page, text);
 }

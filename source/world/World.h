@@ -1,20 +1,38 @@
-// World.h: the loaded level: its objects, their per-frame pass, and the level file's objects.
+// World.h: the loaded level: its objects, their per-frame pass, its clock, the level file, its
+// checkpoint state, its reset and teardown, and its script global "world".
 //
 // The world owns the level objects in its object list (in the order they were added) and
 // deletes them when it goes. Objects enter with `AddObjectToWorld` and leave with
 // `RemoveObjectFromWorld`; both keep links two-sided (an object entering makes each registered
-// partner link back to it, one leaving makes them let go of it). Objects that take part in the
-// per-frame pass are registered in the advance list (flag bit 10, 0x400). During the pass,
-// additions are appended and advanced in the same pass (the pass re-reads the count every step),
-// removals are deferred to the end of the pass, and objects are deleted only through the reset
-// bin, which is emptied at the end of every advance.
+// partner link back to it, one leaving makes them let go of it) and file clip objects in the
+// clipper's cells (ClipperSeam.h: placed at once, or by the clipper's rebuild after a load when
+// placement is deferred). Objects that take part in the per-frame pass are registered in the
+// advance list (flag bit 10, 0x400). During the pass, additions are appended and advanced in the
+// same pass (the pass re-reads the count every step), removals are deferred to the end of the
+// pass, and objects are deleted only through the reset bin, which is emptied at the end of every
+// advance.
+//
+// The frame (`AdvanceTime`), in order: the clock; script timers; every registered object's
+// AdvanceTime; effects; physics; AI; dynamic emitters; every registered object's
+// AfterAdvanceTime; the deferred removals; particles and decals; the reset bin; dialogue; the
+// crosshair; the noise system and the resource loader; on the first advance after `Initialize`
+// the level scripts' main functions; the level timer; a pending checkpoint request; the global
+// controller. Steps of subsystems that live elsewhere go through WorldSeam.h.
 //
 // Level files (".qew" chunk files): `Load` creates the objects of every "Object" chunk through
 // the object factory and reads their records (phase 1), re-numbers them when merging, then
 // resolves their links and adds them to the world (phase 2); a record that does not read whole
 // is dropped with a log line, a type without a class is skipped. `Save` writes one "Object" chunk
 // per object to save. The "Version" chunk belongs to the program that loads or saves the level
-// (ReadLevelVersion, WriteLevelVersion).
+// (ReadLevelVersion, WriteLevelVersion). A level's script sources ("LuaScriptSources") are
+// registered in memory with the script files under names of the level's script folder; nothing is
+// written to disk.
+//
+// Checkpoints (`SaveState` / `LoadState` on a saved game) write the level's state as named
+// chunks: the objects' records, the world's own state, the global script state, the scripts, the
+// material replacements and the blocks of the level's subsystems, with the save stream's tables
+// last (see WorldState.cpp). The chunks are outside input: every count, index and id is checked,
+// and a bad chunk fails the restore.
 //
 // Prefabs and scene: a full load also merges the level's scene file (SceneFile.h) into the objects
 // it loaded and then builds the level's placed prefabs (PrefabPosition::LoadPrefabs); a merge (a
@@ -23,18 +41,27 @@
 // nothing needs; `Save` writes the level's prefab list, or in prefab mode the prefab's scene file
 // name and template chunk.
 //
-// One full world at a time is current (`g_world`, also `BaseObject::GetWorld`). A world belongs
-// to one thread at a time: the map-loading task while it builds it, then the main thread.
+// One full world at a time is current (`g_world`, also `BaseObject::GetWorld`) and is the script
+// global "world". A world belongs to one thread at a time: the map-loading task while it builds
+// it, then the main thread, then the destruction task.
 #pragma once
+
+#include <memory>
 
 #include "foundation/SimpleList.h"
 #include "foundation/TimeObject.h"
 #include "foundation/Types.h"
 #include "foundation/baseString.h"
+#include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
+#include "script/ScriptHandle.h"
 
 class BaseObject;
+class SavedGame;
+class TransformObject;
 class UChunkFile;
+class luaParams;
+class scStream;
 
 // What a load is given: a positive first free id makes it a merge (a prefab file into the
 // current world), whose created objects are re-numbered from that id. The fields that only the
@@ -53,7 +80,7 @@ struct WorldSaveOptions {
     int32_t platform = 0;
 };
 
-class World : public scClass {
+class World : public scClass, public tvk::ScriptTracked {
 public:
     // The version a level without a "Version" chunk has.
     static constexpr uint32_t DEFAULT_MAP_VERSION = 42;
@@ -62,9 +89,18 @@ public:
     static constexpr uint32_t WII_EXPORT_FLAG = 0x08000000;
     static constexpr uint32_t XBOX360_PS3_EXPORT_FLAG = 0x04000000;
     static constexpr int32_t LOAD_LIST_RESERVE = 5120;
+    static constexpr int32_t DEFAULT_ACTOR_COUNT_LIMIT = 65536;
+    static constexpr int32_t MAX_PLAYERS = 4;
+    // The longest record of the "Objects" chunk (its length field is 16 bits).
+    static constexpr uint32_t MAX_OBJECT_RECORD = 0xFFFF;
+    // The script global of the current full world.
+    static constexpr const char* SCRIPT_GLOBAL = "world";
 
-    // A full world becomes the current world and the object registry's world; a light one
-    // (full = false) never does.
+    // The script class "World" with its global "world".
+    static void DeclareScriptClass();
+
+    // A full world becomes the current world, the object registry's world and the script global
+    // "world"; a light one (full = false) never does.
     explicit World(bool full);
     ~World() override;
     World(const World&) = delete;
@@ -73,6 +109,11 @@ public:
     static World* NewWorld(bool full) { return new World(full); }
     static void DeleteWorld(World* world) { delete world; }
     static World* GetWorld();
+    // Deletes the current world (or, with g_world_internal_reset set, resets it in place), telling
+    // the rules first and muting the sounds meanwhile.
+    static void DestroyWorld();
+
+    bool IsFull() const { return m_full; }
 
     // ---- Objects
     void AddObjectToWorld(BaseObject* object, bool defer_placement);
@@ -80,7 +121,10 @@ public:
     void RegisterObjectToAdvanceTime(BaseObject* object);
     void UnregisterObjectFromAdvanceTime(BaseObject* object);
     bool IsObjectInAdvanceTime(BaseObject* object) const;
+    // Appends the object unless it is in the bin already.
     void AddToResetBin(BaseObject* object);
+    // The world resets and deletes precached objects when it resets.
+    void AddToPrecachedList(BaseObject* object);
     // Makes room for that many more objects in the object list at once (growing it at least
     // twofold), so that adding many objects one by one does not copy the list again and again.
     void ReserveObjects(int32_t additional);
@@ -92,37 +136,121 @@ public:
     const SimpleListDynamic<BaseObject*, 4, 0>& GetObjectList() const { return m_objects; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetAdvanceList() const { return m_advance_list; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetResetBin() const { return m_reset_bin; }
+    const SimpleListDynamic<BaseObject*, 4, 0>& GetPrecachedList() const { return m_precached; }
 
     // ---- Per frame
-    // The clock advances; script timers; every registered object's AdvanceTime, the physics
-    // world's step (when there is one), then their AfterAdvanceTime; deferred removals; the reset
-    // bin; on the first advance after Initialize, the level scripts' main functions.
     void AdvanceTime();
     // After loading: every registered object's postLoadUpdate, removals deferred to the end.
     void postLoadUpdate();
+    // The advances that ran (a paused world's calls do not count).
+    uint32_t GetFrameCount() const { return m_frames; }
+    // Without a camera (none exists until cameras are built) the frame is only cleared.
+    void Render();
 
     // ---- Clock
-    // Pausing stops the advance altogether; resuming advances the clock twice at once, so that the
-    // paused interval never reaches a step.
+    // Pausing stops the advance altogether and pauses the level's sounds, talk and GUI animations;
+    // resuming advances the clock twice at once, so that the paused interval never reaches a step.
     void Pause(bool pause);
     bool IsPaused() const { return m_paused; }
-    void SetTimeScale(float scale) { m_clock.SetTimeScale(scale); }
+    // Rescales the current step to the new scale; the sound controller follows.
+    void SetTimeScale(float scale);
     float GetTimeDelta() const { return m_clock.GetTimeDelta(); }
     float GetTimeValue() const { return m_clock.GetTimeValue(); }
     float GetTimeScale() const { return m_clock.GetTimeScale(); }
     float GetTimeSpeed() const { return m_clock.GetTimeSpeed(); }
+    bool GetTimePause() const { return m_clock.GetTimePause(); }
+    uint32_t GetTimeTicks() const { return m_clock.GetTimeTicks(); }
+    void SetTimeDelta(float step) { m_clock.SetTimeDelta(step); }
+    void SetTimeValue(float total) { m_clock.SetTimeValue(total); }
     void SetTimeSpeed(float divisor) { m_clock.SetTimeSpeed(divisor); }
+    void SetTimePause(bool pause) { m_clock.SetTimePause(pause); }
+    void TimeObject_AdvanceTime() { m_clock.AdvanceTime(); }
     void TimeObject_RestartTime() { m_clock.RestartTime(); }
     TimeObject& GetClock() { return m_clock; }
+
+    // ---- HUD: crosshair, auto-aim and the level timer
+    // A running mean of the last four maximum sizes.
+    void SetCrossHairMaxSize(float size);
+    float GetCrossHairMaxSize() const { return m_crosshair_max_size; }
+    float GetCrossHairSize() const { return m_crosshair_size; }
+    void SetCrossHairSize(float size) { m_crosshair_size = size; }
+    int32_t GetCrossHairStatus() const { return m_crosshair_status; }
+    void SetCrossHairStatus(int32_t status) { m_crosshair_status = status; }
+    // Moves the size towards the maximum by 5 units a second, never past it.
+    void ComputeCrosshairSizing(float step);
+    void SetAutoAimEnabled(bool enabled);
+    bool GetAutoAimEnabled() const { return m_auto_aim_enabled; }
+    float GetAutoAimTime() const { return m_auto_aim_time; }
+    void TimerStart(float seconds);
+    void TimerStop();
+    float GetTimerTime() const { return m_timer_end - GetTimeValue(); }
+    bool TimerFinished() const { return m_timer_end > 0.0f && m_timer_end - GetTimeValue() <= 0.0f; }
+    bool IsTimerRunning() const { return m_timer_running; }
+    float GetTimerPulsingTime() const { return m_timer_pulsing_time; }
+    void SetTimerPulsingTime(float seconds) { m_timer_pulsing_time = seconds; }
+
+    // ---- Level settings
+    int32_t GetActorCountLimit() const { return m_actor_count_limit; }
+    // Values of 1 or less are ignored.
+    void SetActorCountLimit(int32_t limit);
+    const VECTOR3& GetLastActorPosition() const { return m_last_actor_position; }
+    void SetLastActorPosition(const VECTOR3& position) { m_last_actor_position = position; }
+    int32_t GetMapName() const { return m_map_name; }
+    void SetMapName(int32_t name) { m_map_name = name; }
+    void SetSkipingCutscene(bool skipping) { m_skipping_cutscene = skipping; }
+    bool IsSkipingCutscene() const { return m_skipping_cutscene; }
+    void EnableEditorInternalReset(bool on) { m_editor_internal_reset = on; }
+    bool IsEditorInternalReset() const { return m_editor_internal_reset; }
+    // Drops the level's textures once (full worlds).
+    void DestroyResources();
+
+    // ---- Level flow (scripts and the rules)
+    // Asks for a checkpoint at the next advance (not in the editor).
+    void SaveCheckpoint(bool = false);
+    bool IsSaveRequest() const { return m_save_request; }
+    void SaveHuntCheckpoint();
+    void LevelEnd();
+    void LevelPartEnd(int32_t part);
+    void ShootingGalleryEnd();
+    // Pauses the world while the message box shows; closing it resumes the current world.
+    void ShowMessageBox(uint32_t text_id);
+    void ShowGuiPage(bool pause, const char* page, const char* text);
+
+    static void LockLevelEnd() { s_level_end_locked = true; }
+    static void UnlockLevelEnd() { s_level_end_locked = false; }
+    static bool IsLevelEndLocked() { return s_level_end_locked; }
+    static bool IsDamageInitiatedByPlayer() { return s_damage_initiated_by_player; }
+    static void SetDamageInitiatedByPlayer(bool on) { s_damage_initiated_by_player = on; }
+    // True while a world's destructor runs.
+    static bool IsDestructing() { return m_is_destructing; }
+
+    // ---- Explosions (WorldExplosion.cpp)
+    // Damages every destroyable object around the exploding object's position: damage and an
+    // impulse that fall off with distance; keyframed and static meshes only hear "OnExplosionHit".
+    // The exploding object and the source actor are never hit.
+    void ExplosionEx(TransformObject* object, float force, float radius, float damage, uint32_t cell_mask,
+                     BaseObject* source, float player_damage_limit);
+    void Explosion(TransformObject* object, float force, float radius, float damage, BaseObject* source,
+                   float player_damage_limit)
+    {
+        ExplosionEx(object, force, radius, damage, 0, source, player_damage_limit);
+    }
+    void Explode(TransformObject* object, float radius, float force) { ExplosionEx(object, force, radius, 0.0f, 0, nullptr, -1.0f); }
+    void Damage(TransformObject* object, float radius, float damage) { ExplosionEx(object, 0.0f, radius, damage, 0, nullptr, -1.0f); }
+    void ExplodeWithDamage(TransformObject* object, float radius, float force, float damage)
+    {
+        ExplosionEx(object, force, radius, damage, 0, nullptr, -1.0f);
+    }
 
     // ---- Level files
     int Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options);
     int Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options);
     int LoadScripts(UChunkFile* file, uint32_t version, bool, WorldLoadOptions* options);
     void LoadScriptSources(UChunkFile* file, int32_t);
-    // The objects' part of the level's initialisation: the level's configuration script, every
-    // object's Initialize and "OnInitialized" event, then every object's PostInitialize, and the
-    // script manager's level start.
+    // Prepares the loaded level for play (the map loader's last step; also, without a file, an
+    // internal reset's restart): the level's configuration script, every object's Initialize and
+    // "OnInitialized" event, then every object's PostInitialize, the clipper's rebuild, and the
+    // script manager's level start. The clock is left paused for the game state to start it.
     int Initialize(UChunkFile* file, uint32_t version);
     // Runs the level's configuration script, "scripts/<level name>.lua" beside the level file, in
     // the shared script globals; 1 for a null path, else 0.
@@ -142,17 +270,54 @@ public:
     uint32_t GetDataCRC() const { return m_data_crc; }
     bool GetInitialized() const { return m_initialized; }
 
+    // ---- Checkpoints
+    // Writes the level's chunks into a saved game open for writing; true when every chunk was
+    // written. Stops at the first failure.
+    bool SaveState(SavedGame& save, scStream& stream);
+    // Restores the level's chunks over the loaded level; true when every chunk was read whole and
+    // passed its checks. A failure leaves the level partly restored: the caller loads the level
+    // again.
+    bool LoadState(SavedGame& save, scStream& stream);
+    bool SaveObjects(SavedGame& save, scStream& stream);
+    bool LoadObjects(SavedGame& save, scStream& stream);
+    // The "World" chunk's contents.
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
+
+    // ---- Reset
+    // Puts the level back to its loaded state without loading it again (see WorldReset.cpp).
+    void Reset();
+
     // Takes an object that is being deleted out of every list of the world (BaseObject's
     // destructor calls it), so that no list keeps a pointer to it; a pass over the list goes on
     // with the object after it.
     void ForgetObject(BaseObject* object);
 
+    // Script members.
+    void luaGetGameParams(luaParams& params);
+    void luaGetCurrentCamera(luaParams& params);
+    void luaGetInitialized(luaParams& params);
+    void luaGetTime(luaParams& params);
+    void luaGetTimeScale(luaParams& params);
+    void luaSetTimeScale(luaParams& params);
+
+    // Every class-wide static back to its first value. For tests, with no world alive.
+    static void ResetStatics();
+
 private:
     void ApplyPendingRemovals();
     void EmptyResetBin();
+    // Drains the bin until it stays empty (deletions may bin further objects).
+    void DrainResetBin();
     void CallLevelScriptsMain();
+    // Files the object in the clipper's cells (clip objects only), or takes it out.
+    static void PlaceInCells(BaseObject* object, bool place);
     // Removes the object, gives it its Destructor hook and deletes it.
     void DestroyObject(BaseObject* object);
+    void CheckTimer();
+    void CheckSaveRequest();
+    void PublishScriptGlobal(bool publish);
+    bool LoadChunkInto(SavedGame& save, const char* chunk, scStream& stream);
     // Reads the "SceneFileName" chunk and merges that scene into the list; `merge` records the name
     // in the prefab template being loaded instead of the world.
     bool MergeSceneFile(UChunkFile* file, bool skip_prefabs, SimpleListDynamic<BaseObject*, 4, 0>* objects, bool merge);
@@ -160,22 +325,49 @@ private:
     SimpleListDynamic<BaseObject*, 4, 0> m_objects;
     SimpleListDynamic<BaseObject*, 4, 0> m_reset_bin;
     SimpleListDynamic<BaseObject*, 4, 0> m_advance_list;
+    SimpleListDynamic<BaseObject*, 4, 0> m_precached;
     SimpleListDynamic<BaseObject*, 4, 0> m_pending_removals;
     SimpleListDynamic<BaseObject*, 4, 0> m_loaded_objects;
+    VECTOR3 m_last_actor_position{0.0f, 0.0f, 0.0f};
     bool m_in_object_pass = false;
     // The index of the object the pass is at, so that an object deleted during the pass keeps
     // the pass on the object after it.
     int32_t m_pass_index = -1;
     TimeObject m_clock;
-    bool m_paused = false;
     bool m_full;
     uint32_t m_map_version = DEFAULT_MAP_VERSION;
+    bool m_editor_internal_reset = false;
     uint32_t m_saved_object_id = 0;
+    bool m_object_id_saved = false;
     bool m_initialized = false;
     bool m_first_advance = false;
+    bool m_textures_destroyed = false;
+    bool m_auto_aim_enabled = true;
+    int32_t m_crosshair_status = 0;
+    float m_crosshair_size = 1.0f;
+    float m_crosshair_max_size = 1.0f;
+    float m_recent_max_sizes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t m_recent_index = 0;
+    float m_auto_aim_time = 0.0f;
+    int32_t m_map_name = 0;
+    // The string block of the last restored checkpoint: the save stream's string table points
+    // into it.
+    std::unique_ptr<char[]> m_checkpoint_strings;
     uint32_t m_data_crc = 0;
+    bool m_skipping_cutscene = false;
+    int32_t m_actor_count_limit = DEFAULT_ACTOR_COUNT_LIMIT;
+    float m_timer_end = -1.0f;
+    float m_timer_pulsing_time = -1.0f;
+    bool m_timer_running = false;
+    bool m_save_request = false;
+    bool m_paused = false;
+    uint32_t m_frames = 0;
     baseString m_map_path;
     baseString m_scene_file_name;
+
+    static bool m_is_destructing;
+    static bool s_level_end_locked;
+    static bool s_damage_initiated_by_player;
 };
 
 extern World* g_world;

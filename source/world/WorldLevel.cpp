@@ -14,12 +14,16 @@
 #include "foundation/StringUtils.h"
 #include "files/ResourceLoader.h"
 #include "objects/BaseObject.h"
+#include "objects/ClipObject.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
 #include "objects/SceneFile.h"
+#include "script/ScriptFileSource.h"
+#include "script/luaScriptFile.h"
 #include "script/luaScriptManager.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 namespace {
 
@@ -36,11 +40,17 @@ constexpr uint32_t kLevelChunkId = 0;
 constexpr int32_t kScriptNameLimit = 260;
 constexpr int32_t kScriptSourceLimit = 65536;
 
-// A script name from a level names a file of the level's script folder: no folders, no drive.
-bool IsPlainFileName(const char* name)
+// A script name from a level names a script of the level's script folder: a plain name of letters,
+// digits, '_' and '-' (no folders, no drive, no dots), of bounded length.
+bool IsPlainScriptName(const char* name)
 {
-    if (!name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    return std::strpbrk(name, "/\\:") == nullptr;
+    size_t length = 0;
+    for (; name[length]; ++length) {
+        const char c = name[length];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain || length + 1 >= size_t(kScriptNameLimit)) return false;
+    }
+    return length > 0;
 }
 
 template <class T>
@@ -57,6 +67,19 @@ std::string LevelFolder(const char* path)
     if (folder.size() >= 2 && folder[1] == ':') folder.erase(0, folder.size() > 2 && (folder[2] == '\\' || folder[2] == '/') ? 3 : 2);
     const size_t separator = folder.find_last_of("\\/");
     return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
+}
+
+// The per-level game parameters are the section of the level's base name: the text between the
+// last separator ('\\', else '/') and ".qew".
+void LoadLevelParams(const char* path)
+{
+    const std::string text = GetSafeString(path);
+    const size_t extension = text.find(".qew");
+    if (extension == std::string::npos) return;
+    size_t separator = text.rfind('\\', extension);
+    if (separator == std::string::npos) separator = text.rfind('/', extension);
+    if (separator == std::string::npos) return;
+    tvk::GameFlowSeam::Get().LoadLevelParams(text.substr(separator + 1, extension - separator - 1).c_str());
 }
 
 }  // namespace
@@ -125,6 +148,7 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
     file->CloseChunk();
 
     BaseObject::SetHasValidID(true);
+    tvk::GameFlowSeam::Get().SetObjectCountLoadCounter(BaseObject::EnumObjectCount());
 
     if (merge) {
         uint32_t smallest = BaseObject::NO_ID;
@@ -151,9 +175,12 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
         Reserve(m_loaded_objects, m_loaded_objects.GetCount() + loaded.GetCount() - first_new);
         for (int32_t i = first_new; i < loaded.GetCount(); ++i) m_loaded_objects.Add(loaded[i]);
     }
-    // The scene's objects join the list of this load: a prefab's scene merges into the prefab's
-    // objects only.
-    if (!g_is_editor_version) MergeSceneFile(file, false, merge ? &loaded : &m_loaded_objects, merge);
+    // The level's own game parameters, then its scene file: the scene's objects join the list of
+    // this load (a prefab's scene merges into the prefab's objects only).
+    if (!g_is_editor_version) {
+        if (!merge) LoadLevelParams(file->GetFilename());
+        MergeSceneFile(file, false, merge ? &loaded : &m_loaded_objects, merge);
+    }
 
     if (!g_is_editor_version) {
         for (int32_t i = first_new; i < loaded.GetCount();) {
@@ -174,6 +201,7 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
         m_data_crc = file->GetDataCRC();
         PrefabPosition::LoadPrefabs(file, version, false);
     }
+    if (!merge && !g_is_editor_version) tvk::GameFlowSeam::Get().OnLevelLoaded();
     return 0;
 }
 
@@ -206,8 +234,10 @@ int World::LoadScripts(UChunkFile* file, uint32_t, bool, WorldLoadOptions*)
 void World::LoadScriptSources(UChunkFile* file, int32_t)
 {
     if (!file || !file->OpenChunk(kScriptSourcesChunk, UChunkFile::kAnyId, COT_NAME)) return;
+    // The sources are registered with the script files in memory under names of the level's
+    // script folder; nothing is written beside the data.
     const std::string folder = LevelFolder(file->GetFilename()) + "scripts/";
-    bool folder_made = false;
+    tvk::ScriptFileSource* scripts = tvk::GetScriptFileSource();
     while (!file->IsArraysFinished()) {
         uint32_t id = 0;
         if (!tvk::ReadChunkU32(*file, id)) break;  // not a triple: the rest cannot be told apart
@@ -220,8 +250,8 @@ void World::LoadScriptSources(UChunkFile* file, int32_t)
         if (!file->GetNextString(raw_source)) break;
         std::unique_ptr<char[]> source(raw_source);
 
-        if (name_length > kScriptNameLimit || source_length > kScriptSourceLimit || !IsPlainFileName(name.get())) {
-            _LOG(0, 0, 0, "Level '%s': script source of object %d refused (name not a plain file name, or too long)",
+        if (name_length > kScriptNameLimit || source_length > kScriptSourceLimit || !IsPlainScriptName(name.get())) {
+            _LOG(0, 0, 0, "Level '%s': script source of object %d refused (not a plain script name, or too long)",
                  file->GetFilename(), int32_t(id));
             continue;
         }
@@ -229,18 +259,10 @@ void World::LoadScriptSources(UChunkFile* file, int32_t)
         if (!object) continue;
 
         std::string path = folder + name.get() + ".lua";
-        if (!folder_made) {
-            FileObject::CreatePathRecursive(path.c_str(), true);
-            folder_made = true;
-        }
         NormalizePath(path.data());
-        FileObject out(path.c_str(), FOM_WRITE);
         const uint32_t length = uint32_t(std::strlen(source.get()));
-        const bool written = out.IsValid() && out.Write(source.get(), length) == int(length);
-        // The file is in place only once it is closed: an object must not name a script that
-        // never reached its file.
-        if (!out.Close() || !written) {
-            _LOG(0, 0, 0, "Level '%s': script source '%s' could not be written", file->GetFilename(), path.c_str());
+        if (!scripts || !scripts->add(path.c_str(), source.get(), length, kLevelCategory)) {
+            _LOG(0, 0, 0, "Level '%s': script source '%s' could not be registered", file->GetFilename(), path.c_str());
             continue;
         }
         object->setAuthorityScriptFile(path.c_str());
@@ -307,30 +329,77 @@ int World::LoadScriptMapConfig(const char* map_path)
     return 0;
 }
 
-int World::Initialize(UChunkFile*, uint32_t)
+int World::Initialize(UChunkFile* file, uint32_t)
 {
+    using tvk::WorldSeam;
+    tvk::GameFlowSeam& flow = tvk::GameFlowSeam::Get();
+    const bool internal = g_world_internal_reset;
+    // 1-2: the level's configuration script; the level's settings start again.
     if (!m_map_path.empty()) LoadScriptMapConfig(m_map_path.c_str());
+    flow.SetLoadProgress(0.7f);
     m_first_advance = true;
+    m_actor_count_limit = DEFAULT_ACTOR_COUNT_LIMIT;
+    m_auto_aim_enabled = true;
+    m_skipping_cutscene = false;
+    m_timer_end = -1.0f;
+    m_timer_pulsing_time = -1.0f;
+    m_timer_running = false;
+    s_damage_initiated_by_player = false;
+
+    // 3-5: the clock restarts paused; the object-id counter is kept for the reset.
     m_clock.RestartTime();
     m_clock.SetTimePause(true);
     m_paused = true;
     m_saved_object_id = BaseObject::GetLastObjectID();
+    m_object_id_saved = true;
+    m_auto_aim_time = 0.0f;
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnInitializeBegin(*this, internal); });
+    // The placements take their presets (again after the queued loads, since values may name what
+    // they loaded).
+    if (internal) PrefabPosition::ApplyPresets();
+    else PrefabPosition::UpdatePresets();
 
+    // 6-7: every object initialises, then post-initialises.
     for (int32_t i = 0; i < m_objects.GetCount(); ++i) {
         BaseObject* object = m_objects[i];
         object->Initialize();
         object->OnEvent("OnInitialized", object);
     }
-    // The placements take their presets; again once the queued loads have run, since values may
-    // name what they loaded; then, in the game, the placements nothing needs go.
-    if (g_world_internal_reset) PrefabPosition::ApplyPresets();
-    else PrefabPosition::UpdatePresets();
-    if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->proccessLoadGroupJobs(0);
-    if (!g_world_internal_reset) PrefabPosition::UpdatePresets();
-    if (!g_is_editor_version && !g_world_internal_reset) PrefabPosition::DeleteUnusedPrefabs();
+    flow.SetLoadProgress(0.75f);
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnObjectsInitialized(*this); });
     for (int32_t i = 0; i < m_objects.GetCount(); ++i) m_objects[i]->PostInitialize();
+    flow.SetLoadProgress(0.8f);
+    flow.SetLoadProgress(0.85f);
 
+    // 8-13: the clock's scale back to 1; the rules and the level's subsystems; the queued loads.
+    m_clock.SetTimeScale(1.0f);
+    flow.OnWorldInit();
+    if (!internal) flow.SetLoadProgress(0.95f);
+    if (!internal) {
+        if (ResourceLoader* loader = ResourceLoader::getInstance()) {
+            loader->proccessLoadGroupJobs(0);
+            loader->setForceDestroyResources(false);
+        }
+        PrefabPosition::UpdatePresets();
+    }
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnObjectsPostInitialized(*this, internal, file != nullptr); });
+    // In the game, the placements nothing needs go.
+    if (!g_is_editor_version && !internal) PrefabPosition::DeleteUnusedPrefabs();
+
+    // 14: every object is filed in the clipper's cells.
+    for (int32_t i = 0; i < m_objects.GetCount(); ++i) PlaceInCells(m_objects[i], true);
+
+    // 15-17: game mode for the files; the world is initialised; the scripts start the level.
+    FileObject::SetGameMode(true);
+    flow.RefreshConsoleCommands();
     m_initialized = true;
+    flow.SetLoadProgress(1.0f);
     if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->initialize();
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnInitializeEnd(*this); });
+    if (internal) {
+        m_clock.SetTimePause(false);
+        m_paused = false;
+        g_world_internal_reset = false;
+    }
     return 0;
 }

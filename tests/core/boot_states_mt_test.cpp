@@ -127,9 +127,12 @@ TEST_F(BootStatesTest, StartupSkippingTheMenuGoesOnToLoadMapFromItsEnter)
     // The rest of Enter still ran: the title page was made current.
     EXPECT_TRUE(Has("current startup"));
     EXPECT_TRUE(Has("resources 2"));
-    // The flag stays: the next entry goes on to LoadMap again, without reloading the resources.
+    // The flag is consumed: the next entry (back from the level) stays on the title page, without
+    // reloading the resources.
+    EXPECT_FALSE(startup->GetSkipMainMenu());
+    trace.clear();
     Enter("Startup");
-    EXPECT_STREQ(gsm->GetActiveState()->GetName(), "LoadMap");
+    EXPECT_STREQ(gsm->GetActiveState()->GetName(), "Startup");
     EXPECT_FALSE(Has("resources 2"));
 }
 

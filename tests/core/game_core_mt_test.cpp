@@ -136,10 +136,11 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
                         {"system clock", "sine tables", "CRC-32 table", "script manager", "script global \"game\"",
                          "physics world", "game-state manager",
                          "state \"Boot\"", "state \"VideoPlayback\"", "state \"Startup\"", "state \"MainMenu\"",
-                         "state \"LoadMap\" skipped (its subsystem is not built yet)", "language", "stream manager",
-                         "resource manager", "load counters", "global script state", "object factory", "console",
-                         "stream-capture reader", "window", "renderer", "post-initialisation task", "globals script",
-                         "game states", "game parameters", "named streams", "loose file list"}))
+                         "state \"LoadMap\"", "state \"GameSPBase\"", "language", "stream manager",
+                         "resource manager", "world resource loader", "load counters", "global script state",
+                         "object factory", "console", "stream-capture reader", "window", "renderer",
+                         "post-initialisation task", "globals script", "game states", "map list", "game parameters",
+                         "named streams", "loose file list"}))
         << ::testing::PrintToString(Lines("start-up: "));
     ASSERT_NE(g_sin_table_256, nullptr);
     EXPECT_FLOAT_EQ(g_cos_table_256[0], 1.0f);

@@ -45,6 +45,28 @@ TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
     EXPECT_EQ(output.find("GS Boot ENTERED"), std::string::npos) << output;
 }
 
+TEST_F(GameExeTest, AMapOnTheCommandLineLoadsAndPlaysTheLevel)
+{
+    std::string output;
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=300", "maps\\\\test\\\\empty.qew -windowed"), &output), 0)
+        << output;
+    const auto at = [&](const std::string& line) {
+        const size_t position = output.find(line);
+        EXPECT_NE(position, std::string::npos) << line;
+        return position;
+    };
+    // Startup -> LoadMap -> GameSPBase, five loading frames before the loader, its progress, the
+    // rules' OnLevelBegin, then world frames until the frame limit.
+    EXPECT_LT(at("GS Startup ENTERED"), at("GS LoadMap ENTERED"));
+    EXPECT_LT(at("load map: loading frame 5 shown"), at("map loader: level \"maps\\test\\empty.qew\", version 43"));
+    EXPECT_EQ(output.find("load map: loading frame 6"), std::string::npos);
+    EXPECT_LT(at("load map: progress 0.70"), at("load map: progress 1.00"));
+    EXPECT_LT(at("load map: progress 1.00"), at("map loader: the rules hear OnLevelBegin"));
+    EXPECT_LT(at("map loader: the rules hear OnLevelBegin"), at("GS GameSPBase ENTERED"));
+    EXPECT_LT(at("GS GameSPBase ENTERED"), at("world: first frame of \"maps\\test\\empty.qew\""));
+    EXPECT_LT(at("frame loop: ended after 300 frames"), at("world: \"maps\\test\\empty.qew\" destroyed after"));
+}
+
 TEST_F(GameExeTest, TerminationEndsTheRunInOrder)
 {
     const std::string log = (user.path() / "run.log").string();

@@ -8,7 +8,7 @@
 #include "core/pc/MediaPlayerPC.h"
 #include "core/pc/MovieRecorder.h"
 #include "core/pc/ObjectCreatorPC.h"
-#include "core/pc/ReadWriteFilePC.h"
+#include "files/pc/ReadWriteFilePC.h"
 #include "foundation/ObjectCreator.h"
 
 namespace {

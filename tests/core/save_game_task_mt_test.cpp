@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/ReadWriteFile.h"
-#include "core/SavedGame.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
 #include "support/FileFaults.h"
 #include "support/FileRoots.h"
 #include "support/TestSupport.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ReadWriteFile.h"
-#include "core/SaveStreamTables.h"
-#include "core/SavedGame.h"
+#include "files/ReadWriteFile.h"
+#include "files/SaveStreamTables.h"
+#include "files/SavedGame.h"
 #include "foundation/ByteOrder.h"
 #include "support/SaveGraphFixture.h"
 #include "support/TestSupport.h"

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/ReadWriteFile.h"
-#include "core/SavedGame.h"
-#include "core/pc/ReadWriteFilePC.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
+#include "files/pc/ReadWriteFilePC.h"
 #include "support/FileRoots.h"
 #include "support/SaveGraphFixture.h"
 #include "support/TestSupport.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ReadWriteFile.h"
-#include "core/SavedGame.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "support/PersistenceFixtures.h"

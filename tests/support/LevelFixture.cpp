@@ -8,6 +8,7 @@
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
 #include "script/ScriptBinding.h"
+#include "world/InternalReset.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -76,6 +77,8 @@ void ResetObjectStatics()
     g_is_creating_stream = false;
     g_saving_platform = 0;
     g_world = nullptr;
+    g_world_internal_reset = false;
+    World::ResetStatics();
     BaseObject::InstallScriptOwnerHooks();
 }
 

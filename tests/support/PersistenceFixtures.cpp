@@ -8,8 +8,8 @@
 #include "core/GameCore.h"
 #include "core/PlayerData.h"
 #include "core/ProfileListView.h"
-#include "core/ReadWriteFile.h"
-#include "core/SavedGame.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
 #include "core/SavedGameFS.h"
 #include "foundation/ByteOrder.h"
 

@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "core/ReadWriteFile.h"
-#include "core/SaveStreamTables.h"
-#include "core/SavedGame.h"
+#include "files/ReadWriteFile.h"
+#include "files/SaveStreamTables.h"
+#include "files/SavedGame.h"
 #include "foundation/RndGen.h"
 #include "foundation/scStream.h"
 

@@ -38,6 +38,11 @@ public:
 
     SPtrReference<luaScriptFile> load(const char* name, Resource::Category category) override;
     SPtrReference<luaScriptFile> get(const char* name) override;
+    SPtrReference<luaScriptFile> add(const char* name, const char* data, uint32_t size, Resource::Category) override
+    {
+        Add(name, std::string(data, size));
+        return get(name);
+    }
 
     // Every name given to `load`, in order.
     const std::vector<std::string>& loadRequests() const { return m_load_requests; }

@@ -17,6 +17,7 @@
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
+#include "support/ScriptFixture.h"
 #include "world/LevelDescription.h"
 #include "world/World.h"
 
@@ -89,6 +90,7 @@ protected:
 
     tvk::test::ObjectStatics statics;
     tvk::test::FileRoots roots;
+    tvk::test::TestScriptFiles scripts;
     World world{true};
 };
 
@@ -289,7 +291,7 @@ TEST_F(LevelFileTest, DamagedRecordsAreSkippedAndTheSoundOnesLoad)
     }
 }
 
-TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
+TEST_F(LevelFileTest, ScriptSourcesAreRegisteredInMemoryUnderTheLevelsScriptFolder)
 {
     const std::string too_long_name(300, 'x');
     ChunkContent sources{"LuaScriptSources",
@@ -300,6 +302,8 @@ TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
                           tvk::test::U32Array(11), tvk::test::StringArray("../../../profiles/p"), tvk::test::StringArray("z"),
                           tvk::test::U32Array(11), tvk::test::StringArray(".."), tvk::test::StringArray("z"),
                           tvk::test::U32Array(11), tvk::test::StringArray("c:x"), tvk::test::StringArray("z"),
+                          tvk::test::U32Array(11), tvk::test::StringArray("a.b"), tvk::test::StringArray("z"),
+                          tvk::test::U32Array(11), tvk::test::StringArray("sub/dir"), tvk::test::StringArray("z"),
                           tvk::test::U32Array(11)}};
     std::vector<ChunkContent> chunks = tvk::test::SampleLevel();
     chunks.back() = sources;
@@ -308,26 +312,27 @@ TEST_F(LevelFileTest, ScriptSourcesBecomeFilesOfTheLevelsScriptFolder)
 
     const std::string path = "maps\\m1\\scripts\\gate_logic.lua";
     EXPECT_EQ(Object(10)->getAuthorityScriptFile(), baseString(path.c_str()));
-    FileObject written(path.c_str(), FOM_READ);
-    ASSERT_TRUE(written.IsValid());
-    std::string text(written.GetFileSize(), '\0');
-    written.Read(text.data(), uint32_t(text.size()));
-    EXPECT_EQ(text, "Script = {}\n");
-    EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "maps/m1/scripts/nobody.lua"));
-    EXPECT_EQ(Object(11)->getAuthorityScriptFile(), baseString()) << "over-long names and paths are refused";
+    SPtrReference<luaScriptFile> registered = scripts.get(path.c_str());
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(std::string(registered->GetBuffer(), registered->GetBufferSize()), "Script = {}\n");
+    EXPECT_FALSE(scripts.get("maps\\m1\\scripts\\nobody.lua")) << "a source of a missing object is skipped";
+    EXPECT_EQ(Object(11)->getAuthorityScriptFile(), baseString()) << "only plain script names are taken";
+    // Nothing reaches the disk: not beside the data, not in the user root, not outside it.
+    EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "maps"));
+    EXPECT_FALSE(std::filesystem::exists(roots.data().path() / "maps"));
     EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "profiles"));
     EXPECT_TRUE(log.contains("refused"));
 }
 
-TEST_F(LevelFileTest, AScriptSourceThatCannotBeWrittenLeavesItsObjectWithoutTheScript)
+TEST_F(LevelFileTest, AScriptSourceThatCannotBeRegisteredLeavesItsObjectWithItsOwnScript)
 {
-    // A folder holds the script's name: the written text can never take its place.
-    roots.user().write("maps/m1/scripts/gate_logic.lua/keep", std::string("x"));
+    // No script files to take the source: the object keeps the script its record names.
+    tvk::SetScriptFileSource(nullptr);
     tvk::test::LogCapture log;
     Load(tvk::test::SampleLevel());
+    tvk::SetScriptFileSource(&scripts);
     EXPECT_EQ(Object(10)->getAuthorityScriptFile(), baseString("scripts/gate.lua")) << "the record's own script stays";
-    EXPECT_TRUE(log.contains("could not be written"));
-    EXPECT_TRUE(std::filesystem::is_directory(roots.user().path() / "maps/m1/scripts/gate_logic.lua"));
+    EXPECT_TRUE(log.contains("could not be registered"));
 }
 
 TEST_F(LevelFileTest, TheDescriptionWritesWhatTheFixtureBuilderLaysOut)
@@ -507,4 +512,20 @@ TEST_F(LevelFileTest, DescriptionErrorsNameTheirLine)
 TEST(LevelFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFiles)
 {
     EXPECT_EQ(tvk::test::SyncFuzzSeeds("level", tvk::test::LevelFuzzSeeds()), std::vector<std::string>{});
+}
+
+TEST_F(LevelFileTest, ADescriptionOfNothingButTheVersionWritesTheVersionAlone)
+{
+    std::string error;
+    const std::vector<uint8_t> bytes = WrittenLevel("version 43\n", "maps/empty/empty.qew", error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    UChunkFile file("maps/empty/empty.qew", bytes.data(), uint32_t(bytes.size()));
+    ASSERT_TRUE(file.IsValid());
+    EXPECT_EQ(file.GetChunkTypeCount("Version", UChunkFile::kAnyId), 1);
+    EXPECT_EQ(file.GetChunkTypeCount("SoundBank", UChunkFile::kAnyId), 0) << "no empty chunks of the world's";
+    EXPECT_EQ(tvk::ReadLevelVersion(&file), 43u);
+    world.Load(&file, 43, nullptr);
+    world.Initialize(&file, 43);
+    EXPECT_TRUE(world.GetInitialized());
+    EXPECT_EQ(world.GetObjectList().GetCount(), 0);
 }

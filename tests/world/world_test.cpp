@@ -2,10 +2,13 @@
 // the advance list with its deferred changes, the reset bin, pausing and teardown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "objects/BaseObject.h"
+#include "foundation/BuildSwitches.h"
 #include "support/LevelFixture.h"
+#include "support/WorldFakes.h"
 #include "world/World.h"
 
 using tvk::test::TestObject;
@@ -250,4 +253,182 @@ TEST_F(WorldTest, TheWorldDeletesItsObjectsWhenItGoes)
     }
     EXPECT_EQ(TestObject::s_live, live);
     EXPECT_EQ(BaseObject::EnumObjectCount(), 0);
+}
+
+// ---- The frame order and the level's bookkeeping, through the seams ----------------------------
+
+namespace {
+
+using tvk::test::RecordingGameFlow;
+using tvk::test::RecordingWorldSeam;
+using tvk::test::WorldTrace;
+
+class WorldSeamTest : public WorldTest {
+protected:
+    WorldTrace trace;
+    RecordingWorldSeam seam{trace};
+    RecordingGameFlow flow{trace};
+};
+
+}  // namespace
+
+TEST_F(WorldSeamTest, TheFrameRunsItsStepsInOrder)
+{
+    TestObject* a = Spawn(1);
+    TestObject* doomed = Spawn(2);
+    a->on_advance = [&](TestObject&) { trace.push_back("advance a"); };
+    a->on_after_advance = [&](TestObject&) { trace.push_back("after a"); };
+    doomed->on_advance = [&](TestObject& self) {
+        trace.push_back("advance doomed");
+        world.AddToResetBin(&self);
+    };
+    doomed->on_after_advance = [&](TestObject&) { trace.push_back("after doomed"); };
+    doomed->on_destructor = [&](TestObject&) { trace.push_back("doomed deleted"); };
+    trace.clear();
+    world.AdvanceTime();
+    EXPECT_EQ(trace, (WorldTrace{"begin frame", "advance a", "advance doomed", "effects", "ai", "emitters", "after a",
+                                 "after doomed", "particles", "doomed deleted", "dialogue", "noise", "controller"}));
+    trace.clear();
+    world.Pause(true);
+    world.AdvanceTime();
+    EXPECT_EQ(trace, (WorldTrace{"level paused"})) << "a paused world runs no step";
+}
+
+TEST_F(WorldSeamTest, ACheckpointRequestReachesTheGameStateOnlyWithALivePlayer)
+{
+    world.SaveCheckpoint();
+    EXPECT_TRUE(world.IsSaveRequest());
+    world.AdvanceTime();
+    EXPECT_FALSE(world.IsSaveRequest()) << "cleared even without a player";
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "want checkpoint"), 0);
+
+    seam.player_alive = true;
+    world.SaveCheckpoint();
+    world.AdvanceTime();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "want checkpoint"), 1);
+
+    g_is_editor_version = true;
+    world.SaveCheckpoint();
+    EXPECT_FALSE(world.IsSaveRequest()) << "the editor saves no checkpoints";
+    trace.clear();
+    world.SaveHuntCheckpoint();
+    EXPECT_TRUE(trace.empty());
+    g_is_editor_version = false;
+    world.SaveHuntCheckpoint();
+    EXPECT_EQ(trace, (WorldTrace{"map progress saved"}));
+}
+
+TEST_F(WorldSeamTest, TheLevelTimerFinishesAndHidesItsHud)
+{
+    world.AdvanceTime();
+    trace.clear();
+    world.TimerStart(0.12f);
+    EXPECT_TRUE(world.IsTimerRunning());
+    EXPECT_NEAR(world.GetTimerTime(), 0.12f, 1e-6);
+    EXPECT_FALSE(world.TimerFinished());
+    world.AdvanceTime();
+    world.AdvanceTime();
+    EXPECT_TRUE(world.IsTimerRunning()) << "0.10 s of 0.12 s";
+    world.AdvanceTime();
+    EXPECT_TRUE(world.TimerFinished());
+    EXPECT_FALSE(world.IsTimerRunning());
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "hud timer on"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "hud timer off"), 1);
+}
+
+TEST_F(WorldSeamTest, TheCrosshairFollowsTheMeanOfItsLastFourMaximaAtFiveUnitsASecond)
+{
+    world.SetCrossHairMaxSize(3.0f);
+    EXPECT_FLOAT_EQ(world.GetCrossHairMaxSize(), 1.5f);
+    for (int i = 0; i < 3; ++i) world.SetCrossHairMaxSize(3.0f);
+    EXPECT_FLOAT_EQ(world.GetCrossHairMaxSize(), 3.0f);
+    world.SetCrossHairMaxSize(3.0f);
+    EXPECT_FLOAT_EQ(world.GetCrossHairMaxSize(), 3.0f) << "the oldest value left the mean";
+
+    world.ComputeCrosshairSizing(0.1f);
+    EXPECT_FLOAT_EQ(world.GetCrossHairSize(), 1.5f);
+    world.ComputeCrosshairSizing(1.0f);
+    EXPECT_FLOAT_EQ(world.GetCrossHairSize(), 3.0f) << "never past the maximum";
+    world.SetCrossHairSize(4.0f);
+    world.ComputeCrosshairSizing(0.1f);
+    EXPECT_FLOAT_EQ(world.GetCrossHairSize(), 3.5f);
+
+    world.SetCrossHairStatus(2);
+    world.SetAutoAimEnabled(false);
+    EXPECT_EQ(world.GetCrossHairStatus(), 0);
+    EXPECT_FALSE(world.GetAutoAimEnabled());
+}
+
+TEST_F(WorldSeamTest, ActorCountLimitIgnoresOneOrLess)
+{
+    world.SetActorCountLimit(1);
+    EXPECT_EQ(world.GetActorCountLimit(), 65536);
+    world.SetActorCountLimit(2);
+    EXPECT_EQ(world.GetActorCountLimit(), 2);
+}
+
+TEST_F(WorldSeamTest, LevelEndRequestsGoToTheSinglePlayerState)
+{
+    struct Case {
+        const char* what;
+        bool rules;
+        std::string next_map;
+        int next_level;
+        void (*request)(World&);
+        WorldTrace expected;
+    };
+    const Case cases[] = {
+        {"no rules: nothing", false, "maps\\b", 2, [](World& w) { w.LevelEnd(); }, {}},
+        {"the last level: only the level end", true, "", 0, [](World& w) { w.LevelEnd(); },
+         {"player stops", "sp LevelEnd=1"}},
+        {"a next level: its checkpoint first", true, "maps\\b", 2, [](World& w) { w.LevelEnd(); },
+         {"player stops", "sp StartupCheckpoint=", "sp SaveInventory=true", "sp HideSaving=", "sp SaveMap=maps\\b",
+          "want checkpoint", "sp LevelEnd=1"}},
+        {"the first level after: no inventory", true, "maps\\b", 1, [](World& w) { w.LevelEnd(); },
+         {"player stops", "sp StartupCheckpoint=", "sp SaveInventory=false", "sp HideSaving=", "sp SaveMap=maps\\b",
+          "want checkpoint", "sp LevelEnd=1"}},
+        {"a level part", true, "", 0, [](World& w) { w.LevelPartEnd(3); }, {"player stops, inventory stored", "sp LevelEnd=3"}},
+        {"a shooting gallery", true, "", 0, [](World& w) { w.ShootingGalleryEnd(); },
+         {"sp ShootingGallery=", "player stops", "sp LevelEnd=1"}},
+    };
+    for (const Case& c : cases) {
+        flow.has_rules = c.rules;
+        flow.next_map = c.next_map;
+        flow.next_level = c.next_level;
+        trace.clear();
+        c.request(world);
+        EXPECT_EQ(trace, c.expected) << c.what;
+    }
+}
+
+TEST_F(WorldSeamTest, AMessageBoxPausesTheWorldUntilItCloses)
+{
+    world.ShowMessageBox(100074);
+    EXPECT_TRUE(world.IsPaused());
+    flow.CloseMessageBox();
+    EXPECT_FALSE(world.IsPaused());
+
+    trace.clear();
+    world.ShowGuiPage(true, "no_such_page", "text");
+    EXPECT_TRUE(world.IsPaused()) << "a page the GUI does not have still pauses";
+    world.ShowGuiPage(false, nullptr, nullptr);
+    EXPECT_TRUE(world.IsPaused()) << "no page: nothing at all";
+    world.ShowGuiPage(false, "hint", nullptr);
+    EXPECT_FALSE(world.IsPaused());
+    EXPECT_EQ(trace, (WorldTrace{"level paused", "page no_such_page text", "level resumed", "page hint"}));
+}
+
+TEST_F(WorldSeamTest, RenderingWithoutACameraOnlyClearsTheFrame)
+{
+    trace.clear();
+    world.Render();
+    EXPECT_EQ(trace, (WorldTrace{"clear 4278190080"}));
+}
+
+TEST_F(WorldSeamTest, TheTimeScaleReachesTheSounds)
+{
+    trace.clear();
+    world.SetTimeScale(0.5f);
+    EXPECT_FLOAT_EQ(world.GetTimeScale(), 0.5f);
+    EXPECT_EQ(trace, (WorldTrace{"sound time scale 0.500000"}));
 }

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/pc/MediaPlayerPC.h"
-#include "core/pc/ReadWriteFilePC.h"
+#include "files/pc/ReadWriteFilePC.h"
 
 MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
 {

@@ -12,7 +12,7 @@
 #include "core/gsBaseGameState.h"
 #include "core/PlayerData.h"
 #include "core/ProfileListView.h"
-#include "core/SavedGame.h"
+#include "files/SavedGame.h"
 #include "core/pc/ProfilePC.h"
 #include "core/pc/SavedGameFSPC.h"
 #include "core/pc/UserFiles.h"

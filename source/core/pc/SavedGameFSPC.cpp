@@ -4,7 +4,7 @@
 #include <climits>
 #include <ctime>
 
-#include "core/ReadWriteFile.h"
+#include "files/ReadWriteFile.h"
 #include "core/pc/UserFiles.h"
 #include "files/FileFindObject.h"
 #include "foundation/Log.h"

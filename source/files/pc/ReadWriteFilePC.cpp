@@ -1,4 +1,4 @@
-#include "core/pc/ReadWriteFilePC.h"
+#include "files/pc/ReadWriteFilePC.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "core/SavedGame.h"
+#include "files/SavedGame.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "core/ReadWriteFile.h"
-#include "core/pc/ReadWriteFilePC.h"
+#include "files/ReadWriteFile.h"
+#include "files/pc/ReadWriteFilePC.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 

@@ -1,4 +1,4 @@
-#include "core/ReadWriteFile.h"
+#include "files/ReadWriteFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "core/SaveStreamTables.h"
+#include "files/SaveStreamTables.h"
 
 #include <cstring>
 
-#include "core/SavedGame.h"
+#include "files/SavedGame.h"
 #include "foundation/scStream.h"
 
 namespace tvk {

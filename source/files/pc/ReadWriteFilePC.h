@@ -11,7 +11,7 @@
 // reading fills the image from that copy.
 #pragma once
 
-#include "core/ReadWriteFile.h"
+#include "files/ReadWriteFile.h"
 
 class ReadWriteFilePC : public ReadWriteFile {
 public:

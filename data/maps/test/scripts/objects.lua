@@ -1,0 +1,2 @@
+-- The level configuration script of maps/test/objects.qew, run when the level initialises.
+objects_level_config = "loaded"

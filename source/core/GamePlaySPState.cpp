@@ -1,0 +1,233 @@
+#include "core/GamePlaySPState.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "core/CoreSeams.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/Profile.h"
+#include "core/SavedGameFS.h"
+#include "core/pc/InputInterface.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr uint32_t kMessageStyle = 0x20;
+constexpr uint32_t kOnlineMessageStyle = 0x100;
+constexpr int32_t kMessagePriority = 10;
+// The fade of a level end, in seconds.
+constexpr float kLevelEndFade = 1.0f;
+constexpr uint32_t kMenuSound = 2;
+
+bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
+
+tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
+tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
+
+void EnableSounds(uint32_t mask)
+{
+    if (auto* sound = Sound()) sound->EnableCategory(mask);
+}
+void DisableSounds(uint32_t mask)
+{
+    if (auto* sound = Sound()) sound->DisableCategory(mask);
+}
+void PauseWorld(bool pause)
+{
+    if (g_world) g_world->Pause(pause);
+}
+bool IsMenuEvent(const char* name) { return Is(name, "GUI_GameMenu") || Is(name, "GUI_GameMenuSP") || Is(name, "ShowGameMenuSP"); }
+
+}  // namespace
+
+// ---- Entering and leaving -----------------------------------------------------------------------
+
+void gsGamePlay_SPBase::Enter(gsBaseGameState* previous)
+{
+    gsBaseGameState::Enter(previous);
+    PauseWorld(false);
+    if (g_game_core) {
+        if (SavedGameFS* fs = g_game_core->GetSavedGameFS()) fs->EnableDeviceCheck(true);
+        // The player's HUD is shown here, and team-mates' crosshairs hidden, once actors exist.
+        if (InputInterface* input = g_game_core->GetInputInterface()) input->ResetKeyStates();
+    }
+    if (GameCore::gdiface) GameCore::gdiface->OnEvent("OnGameSPBaseEnter", nullptr);
+    m_controller_disconnected = g_game_core && !g_game_core->GetActiveControllerConnected();
+    m_storage_not_ready = g_game_core && !g_game_core->GetProfileStorageDeviceReady();
+    m_level_end = false;
+    m_shooting_gallery = false;
+    m_first_frame = true;
+    m_frame_counter = 0;
+    EnableSounds(GAME_CATEGORIES);
+    // The session is marked running here once the session manager exists.
+}
+
+void gsGamePlay_SPBase::Exit(gsBaseGameState* next)
+{
+    gsBaseGameState::Exit(next);
+    PauseWorld(true);
+    DisableSounds(ALL_CATEGORIES);
+    EnableSounds(MENU_CATEGORY);
+    if (GameDependentIface* rules = GameCore::gdiface) {
+        rules->ResetDeathScreenMessages();
+        rules->InitDeathScreenMessages();
+        rules->OnEvent("OnExitLevel", nullptr);
+    }
+    m_multi_shooting_gallery = false;
+}
+
+// ---- Events: the in-game menu -------------------------------------------------------------------
+
+bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
+{
+    // Until the first time step has run, the menu stays shut.
+    if (m_frame_counter != -1 && IsMenuEvent(name)) return false;
+    // Other events (a player's button answers whether the GUI holds the controls) are not the
+    // menu's.
+    if (!IsMenuEvent(name)) return false;
+    tvk::GuiSeam* gui = Gui();
+    if (GameDependentIface* rules = GameCore::gdiface) {
+        for (int i = 0; i < rules->GetGameMenuForbiddenPageCount(); ++i)
+            if (gui && gui->IsHistoryPage(rules->GetGameMenuForbiddenPage(i))) return true;
+    }
+    if (!gui || !gui->IsHistoryPage("sp_ingame")) {
+        DisableSounds(ALL_CATEGORIES);
+        EnableSounds(MENU_CATEGORY);
+        if (gui) {
+            gui->SetCurrentPage("sp_ingame");
+            gui->PlayMenuSound(kMenuSound);
+        }
+        PauseWorld(true);
+    } else if (gui->IsCurrentPage("sp_ingame")) {
+        gui->HidePage("sp_ingame");
+        gui->PlayMenuSound(kMenuSound);
+        EnableSounds(ALL_CATEGORIES);
+        DisableSounds(MENU_CATEGORY);
+        PauseWorld(false);
+    }
+    return true;
+}
+
+// ---- The frame ----------------------------------------------------------------------------------
+
+void gsGamePlay_SPBase::ShowMessage(uint32_t text_id, const char* page)
+{
+    if (tvk::GuiSeam* gui = Gui()) gui->ShowErrorMessage(text_id, kMessageStyle, page, nullptr, kMessagePriority);
+}
+
+void gsGamePlay_SPBase::AdvanceTime(float dt)
+{
+    // 1: the first time step hides the loading pages.
+    if (m_frame_counter >= 0 && ++m_frame_counter == 1) {
+        if (tvk::GuiSeam* gui = Gui()) {
+            gui->HidePage("loading");
+            gui->HidePage("loading2");
+        }
+        // A shooting gallery's "shoot_to_start" page is shown here once the player's HUD exists.
+        m_frame_counter = -1;
+        m_controller_disconnected = g_game_core && !g_game_core->GetActiveControllerConnected();
+        m_storage_not_ready = g_game_core && !g_game_core->GetProfileStorageDeviceReady();
+    }
+
+    // 2: the sound controller and the world.
+    AdvanceSound(dt);
+    if (g_world) g_world->AdvanceTime();
+
+    // 3: storage and controller problems become messages while the world runs.
+    if (m_frame_counter == -1 && (m_storage_not_ready || m_storage_lost || m_controller_disconnected) && g_world &&
+        !g_world->IsPaused()) {
+        if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->SendEvent("ShowGameMenuSP", nullptr);
+        if (m_storage_not_ready) ShowMessage(MSG_STORAGE_NOT_READY, nullptr);
+        if (m_storage_lost) ShowMessage(MSG_STORAGE_LOST, "select_device");
+        if (m_controller_disconnected) ShowMessage(MSG_CONTROLLER, nullptr);
+        m_storage_not_ready = m_storage_lost = m_controller_disconnected = false;
+    }
+
+    // 4: the leaderboard table needs the network.
+    if (g_game_core && (!g_game_core->GetNetworkCableConnected() || !g_game_core->GetOnlineServiceConnected())) {
+        if (tvk::GuiSeam* gui = Gui(); gui && gui->IsHistoryPage("lb_table")) {
+            while (gui->IsHistoryPage("lb_table") && gui->BackPage()) {
+            }
+            gui->ShowErrorMessage(MSG_ONLINE_LOST, kOnlineMessageStyle, nullptr, nullptr, kMessagePriority);
+        }
+    }
+
+    // 5-6: checkpoint requests are written once the checkpoint writer exists; the level end.
+    LevelEndStep(dt);
+    m_first_frame = false;
+}
+
+void gsGamePlay_SPBase::LevelEndStep(float dt)
+{
+    if (!m_level_end || !g_world || g_world->IsPaused() || World::IsLevelEndLocked()) return;
+    m_fade_timer += dt;
+    if (m_fade_timer <= kLevelEndFade) return;
+    ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
+    const bool can_end = !profiles || !profiles->HasSignedProfile() || profiles->CanLoadSave();
+    if (!can_end) {
+        if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->SendEvent("GUI_GameMenuSP", nullptr);
+        ShowMessage(MSG_STORAGE_LOST, "select_device");
+        return;
+    }
+    m_fade_timer = kLevelEndFade;
+    m_level_end = false;
+    GameDependentIface* rules = GameCore::gdiface;
+    if (m_shooting_gallery) {
+        m_shooting_gallery = false;
+        if (rules) rules->OnShootingGalleryEnd();
+    } else if (rules) {
+        // The player's inventory stores its transfer state here once weapons exist.
+        rules->OnLevelEnd(m_level_end_value);
+    }
+}
+
+void gsGamePlay_SPBase::Render()
+{
+    // The GUI draws its pages over the world; a covering page's blurred backdrop comes with the
+    // GUI's page transitions.
+    if (g_world) g_world->Render();
+    else ClearRender();
+}
+
+// ---- Parameters ---------------------------------------------------------------------------------
+
+bool gsGamePlay_SPBase::SetParameter(const char* name, const char* value)
+{
+    if (Is(name, "Resume")) {
+        EnableSounds(ALL_CATEGORIES);
+        DisableSounds(MENU_CATEGORY);
+        PauseWorld(false);
+    } else if (Is(name, "LevelEnd")) {
+        if (!m_level_end) m_fade_timer = 0.0f;
+        m_level_end = true;
+        m_level_end_value = value ? std::atoi(value) : 0;
+    } else if (Is(name, "ShootingGallery")) {
+        m_shooting_gallery = true;
+    } else if (Is(name, "SaveMap")) {
+        m_save_map = value ? value : "";
+    } else if (Is(name, "WeaponScreen")) {
+        m_weapon_screen = true;
+    } else if (Is(name, "StartupCheckpoint")) {
+        m_startup_checkpoint = true;
+    } else if (Is(name, "SaveInventory")) {
+        m_save_inventory = value && std::strcmp(value, "true") == 0;
+    } else if (Is(name, "HideSaving")) {
+        m_hide_saving = true;
+    } else if (Is(name, "InitialCheckpoint")) {
+    } else if (name && std::strcmp(name, "multi_shooting_galery") == 0) {
+        m_multi_shooting_gallery = !value || std::strcmp(value, "0") != 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool gsGamePlay_SPBase::GetParameter(const char* name, char* buffer, int size)
+{
+    if (!name || std::strcmp(name, "multi_shooting_galery") != 0 || !buffer || size <= 0) return false;
+    std::strncpy(buffer, m_multi_shooting_gallery ? "true" : "false", size_t(size));
+    return true;
+}

@@ -1,0 +1,202 @@
+#include "core/WorldLinks.h"
+
+#include "core/Console.h"
+#include "core/CoreSeams.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/GameParams.h"
+#include "core/GamePlaySPState.h"
+#include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
+#include "core/WorldTasks.h"
+#include "foundation/BuildSwitches.h"
+#include "script/ScriptBinding.h"
+#include "sound/Sound.h"
+#include "sound/SoundController.h"
+#include "world/WorldSeam.h"
+
+namespace tvk {
+namespace {
+
+// The load counter that holds the object count of the last load.
+constexpr int kObjectCountCounter = 7;
+constexpr uint32_t kAllCategories = 0xFFFFFFFFu;
+// The lifetime of a level's sounds.
+constexpr uint32_t kLevelSounds = 2;
+constexpr uint32_t kMessageStyle = 256;
+constexpr int32_t kMessagePriority = 10;
+
+GameDependentIface* Rules() { return GameCore::gdiface; }
+
+gsBaseGameState* State(const char* name)
+{
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    return gsm ? gsm->GetState(name) : nullptr;
+}
+
+class CoreGameFlow final : public GameFlowSeam {
+public:
+    void RulesEvent(const char* name) override
+    {
+        if (Rules()) Rules()->OnEvent(name, nullptr);
+    }
+    void OnWorldCreated() override
+    {
+        if (GameDependentIface* rules = Rules()) {
+            rules->ResetDeathScreenMessages();
+            rules->InitDeathScreenMessages();
+            rules->LoadHunterSenseMaterials();
+            rules->LoadXRayMaterials();
+            rules->SetMissionFailed(false);
+        }
+    }
+    void OnWorldInit() override
+    {
+        if (Rules()) Rules()->OnWorldInit();
+    }
+    void ReleaseLevelMaterials() override
+    {
+        if (GameDependentIface* rules = Rules()) {
+            rules->ReleaseHunterSenseMaterials();
+            rules->ReleaseXRayMaterials();
+        }
+    }
+    void OnWorldDestroy() override
+    {
+        if (Rules()) Rules()->OnWorldDestroy();
+    }
+    void OnLevelLoaded() override
+    {
+        if (Rules() && !g_is_editor_version && Rules()->GetCurrentLevelIndex() == 0) Rules()->LoadHSDefPerLevel();
+    }
+    void LoadLevelParams(const char* level) override
+    {
+        if (GameParams* params = g_game_core ? g_game_core->GetGameParams() : nullptr)
+            params->LoadLevelParams(GameParams::DEFAULT_FILE, level);
+    }
+    bool SaveRulesState(scStream& stream) override { return !Rules() || Rules()->SaveState(stream); }
+    bool LoadRulesState(scStream& stream) override { return !Rules() || Rules()->LoadState(stream); }
+    bool HasRules() override { return Rules() != nullptr; }
+    const char* GetNextMapFile() override { return Rules() ? Rules()->GetNextMapFile() : nullptr; }
+    int GetNextLevel() override { return Rules() ? Rules()->GetNextLevel() : 0; }
+    void SaveMapProgressToDisk() override
+    {
+        if (Rules()) Rules()->SaveMapProgressToDisk();
+    }
+    void UpdateDeathScreen(float dt) override
+    {
+        if (Rules()) Rules()->UpdateDeathScreen(dt);
+    }
+    void Explosion(const VECTOR3& centre, float force, float radius, float damage) override
+    {
+        if (Rules()) Rules()->Explosion(centre, radius, damage, force);
+    }
+    void SetGamePlayParameter(const char* name, const char* value) override
+    {
+        if (gsBaseGameState* state = State("GameSPBase")) state->SetParameter(name, value);
+    }
+    void WantSaveCheckpoint() override
+    {
+        if (auto* state = dynamic_cast<gsGamePlay_SPBase*>(State("GameSPBase"))) state->WantSaveCheckpoint();
+    }
+    void SetLoadProgress(float progress) override
+    {
+        if (auto* state = dynamic_cast<gsLoadMap*>(State("LoadMap"))) state->SetLoadProgress(progress);
+    }
+    void ShowErrorMessage(uint32_t text_id, void (*on_close)(void*), void* context) override
+    {
+        // A box that cannot be shown never closes: its close runs at once. (The box's own close
+        // joins with the GUI's message-box callbacks.)
+        GuiSeam* gui = GuiSeam::Installed();
+        if (!gui || !gui->ShowErrorMessage(text_id, kMessageStyle, nullptr, nullptr, kMessagePriority)) {
+            if (on_close) on_close(context);
+        }
+    }
+    void ShowGuiPage(const char* page, const char* text) override
+    {
+        GuiSeam* gui = GuiSeam::Installed();
+        if (!gui || !gui->SetCurrentPage(page)) return;
+        if (text) gui->SetAreaAttribute(page, "CALLBACK", "text", text);
+    }
+    void ConsolePrint(const char* text) override { Console::PrintFmt("%s", text); }
+    void ResetLoadCounters() override
+    {
+        if (g_game_core) g_game_core->ResetLoadCounters();
+    }
+    void SetObjectCountLoadCounter(int32_t count) override
+    {
+        if (g_game_core) g_game_core->SetLoadCounter(kObjectCountCounter, count);
+    }
+    void PushGameParams(luaParams& params) override
+    {
+        params.Push(g_game_core ? g_game_core->GetGameParams() : nullptr);
+    }
+};
+
+class CoreLevelServices final : public WorldSeam {
+public:
+    void PauseLevel(bool pause) override
+    {
+        if (SoundController* sound = SoundController::GetInstance()) {
+            sound->PauseAllSounds(pause);
+            sound->MuteAllSounds(pause);
+        }
+    }
+    void SetSoundTimeScale(float scale) override
+    {
+        if (SoundController* sound = SoundController::GetInstance()) sound->SetTimeScale(scale);
+    }
+    void MuteAllSounds(bool mute) override
+    {
+        if (SoundController* sound = SoundController::GetInstance()) sound->MuteAllSounds(mute);
+    }
+    void ClearFrame(uint32_t argb) override
+    {
+        if (RenderSeam* render = RenderSeam::Installed()) render->Clear(argb);
+    }
+    void OnObjectsPostInitialized(World&, bool, bool) override
+    {
+        if (SoundController* sound = SoundController::GetInstance()) {
+            sound->SetTimeScale(1.0f);
+            sound->SetCategoryVolumeMultiplier(kAllCategories, 1.0f);
+        }
+    }
+    void OnResetEnd(World&, bool internal) override
+    {
+        Sound::DestroyTemporary();
+        if (SoundController* sound = SoundController::GetInstance()) {
+            sound->SetCategoryVolumeMultiplier(kAllCategories, 1.0f);
+            if (internal) sound->DestroyAll();
+        }
+    }
+    void ReleaseLevelResources(World&) override
+    {
+        if (SoundController* sound = SoundController::GetInstance()) {
+            sound->SetCategoryVolumeMultiplier(kAllCategories, 1.0f);
+            sound->DestroyAll();
+        }
+        Sound::DestroyLevel(kLevelSounds);
+    }
+};
+
+CoreGameFlow s_flow;
+CoreLevelServices s_level;
+WorldDestructionService s_destruction;
+
+}  // namespace
+
+void InstallWorldLinks()
+{
+    if (!GameFlowSeam::Installed()) GameFlowSeam::Install(&s_flow);
+    WorldSeam::Install(&s_level);
+    if (!WorldDestructionSeam::Installed()) WorldDestructionSeam::Install(&s_destruction);
+}
+
+void RemoveWorldLinks()
+{
+    if (GameFlowSeam::Installed() == &s_flow) GameFlowSeam::Install(nullptr);
+    WorldSeam::Uninstall(&s_level);
+    if (WorldDestructionSeam::Installed() == &s_destruction) WorldDestructionSeam::Install(nullptr);
+}
+
+}  // namespace tvk

@@ -1,0 +1,236 @@
+#include "core/WorldTasks.h"
+
+#include <chrono>
+#include <memory>
+#include <strings.h>
+#include <thread>
+
+#include "core/CoreSeams.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
+#include "files/DataStreamer.h"
+#include "files/FileObject.h"
+#include "files/ResourceLoader.h"
+#include "files/ResourceStream.h"
+#include "files/StreamManager.h"
+#include "files/UChunkFile.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "objects/BaseObject.h"
+#include "render/Renderer.h"
+#include "script/luaScriptManager.h"
+#include "world/InternalReset.h"
+#include "world/World.h"
+
+std::atomic<int> WorldDestructionTask::s_is_destructing{0};
+
+namespace {
+
+void SetVSyncDisabled(bool disabled)
+{
+    if (g_renderer) g_renderer->SetVSyncDisabled(disabled);
+}
+
+gsLoadMap* LoadMapState()
+{
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    return gsm ? dynamic_cast<gsLoadMap*>(gsm->GetState("LoadMap")) : nullptr;
+}
+
+}  // namespace
+
+// ---- The map-loading task -----------------------------------------------------------------------
+
+GameLoaderTask::~GameLoaderTask() { WaitForThreadRelease(); }
+
+void GameLoaderTask::SetMap(const char* map_file, const char* text, int index)
+{
+    m_map_file = map_file ? map_file : "";
+    m_text = text ? text : "";
+    m_index = index;
+}
+
+uint32_t GameLoaderTask::TaskBody()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(START_DELAY_MS));
+    SetVSyncDisabled(true);
+    WaitForKick();
+    const bool internal = g_world_internal_reset;
+    if (!internal) FileObject::SetGameMode(false);
+    if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->proccessLoadGroupJobs(0);
+    if (g_world && !internal) g_world->DestroyResources();
+
+    // The map's dynamic stream: the level's folder and base name, then "_ds.xml".
+    if (StreamManager* streams = StreamManager::getInstance()) {
+        char folder[512] = {};
+        char name[256] = {};
+        char extension[64] = {};
+        SplitPath(m_map_file.c_str(), folder, name, extension);
+        const std::string index = std::string(folder) + name + "_ds.xml";
+        if (Stream* stream = streams->createNew(WorldDestructionTask::MAP_DYNAMIC_STREAM, index.c_str())) stream->load();
+    }
+    if (!internal) {
+        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed())
+            gui->UpdateResources(GameCore::gdiface && GameCore::gdiface->isShootingGallery() ? 6 : 5);
+    }
+    const bool loaded = LoadMap();
+    SetVSyncDisabled(false);
+    return loaded ? 1 : 0;
+}
+
+bool GameLoaderTask::LoadLevelFile()
+{
+    g_world = World::NewWorld(true);
+    auto file = std::make_unique<UChunkFile>(m_map_file.c_str(), CFM_READ);
+    if (!file->IsValid()) {
+        LOG("map loader: the level \"%s\" cannot be opened; the world stays empty", m_map_file.c_str());
+        file.reset();
+        g_world->Initialize(nullptr, 0);
+        return false;
+    }
+    const uint32_t version = tvk::ReadLevelVersion(file.get());
+    LOG("map loader: level \"%s\", version %u", m_map_file.c_str(), version);
+    BaseObject::SetLoadingState(true);
+    g_world->Load(file.get(), version, nullptr);
+    g_world->Initialize(file.get(), version);
+    return true;
+}
+
+bool GameLoaderTask::LoadMap()
+{
+    const bool internal = g_world_internal_reset;
+    if (!internal) {
+        delete g_world;
+        g_world = nullptr;
+    }
+    m_checkpoint_loaded = false;
+    if (GameCore::gdiface) GameCore::gdiface->PlayLoadVO();
+    FileObject::setUseFilesTable(false);
+    DataStreamer* streamer = g_game_core ? g_game_core->GetDataStreamer() : nullptr;
+    if (streamer && !internal) {
+        if (StreamManager* streams = StreamManager::getInstance()) streams->PrepareStream(uint32_t(0));
+        if (!streamer->OpenStream(m_map_file.c_str(), g_game_core->IsStreamCapture(), true)) {
+            FileObject::setUseFilesTable(true);
+            return false;
+        }
+    }
+
+    bool opened = true;
+    if (internal && g_world) {
+        g_world->Initialize(nullptr, 0);
+    } else {
+        opened = LoadLevelFile();
+        if (streamer) streamer->CloseStream(true);
+    }
+    ResourceLoader* loader = ResourceLoader::getInstance();
+    if (loader) {
+        loader->completeDestroyJobs();
+        loader->proccessLoadGroupJobs(0);
+    }
+
+    if (opened && !(g_game_core && g_game_core->IsStreamCapture())) {
+        g_world->postLoadUpdate();
+        if (gsLoadMap* state = LoadMapState()) {
+            const bool saved = state->GetParameterPtr("SAVED_GAME") != nullptr;
+            const bool* startup = static_cast<const bool*>(state->GetParameterPtr("STARTUP_CHECKPOINT"));
+            const bool startup_checkpoint = startup && *startup;
+            bool restored = true;
+            if (saved) restored = state->LoadSavedGame();
+            if (!restored) {
+                // A level restored in part is never handed over: it is loaded again without the
+                // checkpoint.
+                LOG("map loader: the checkpoint of \"%s\" could not be restored; the level is loaded again without it",
+                    m_map_file.c_str());
+                tvk::ConsoleLog("The checkpoint could not be restored: the level starts from its beginning.");
+                delete g_world;
+                g_world = nullptr;
+                opened = LoadLevelFile();
+                if (loader) {
+                    loader->completeDestroyJobs();
+                    loader->proccessLoadGroupJobs(0);
+                }
+            }
+            if (loader) {
+                loader->completeDestroyJobs();
+                loader->completeLoadJobs();
+            }
+            if (opened) g_world->postLoadUpdate();
+            if (restored && (saved || startup_checkpoint)) {
+                m_checkpoint_loaded = true;
+            } else if (GameCore::gdiface && GameCore::gdiface->IsInitialSaveEnabled()) {
+                GameStateManager* gsm = GameStateManager::GetInstance();
+                gsBaseGameState* play = gsm ? gsm->GetState("GameSPBase") : nullptr;
+                if (play && GameCore::gdiface->isShootingGallery()) play->SetParameter("HideSaving", "");
+                g_world->SaveCheckpoint(true);
+            }
+        }
+    }
+
+    if (loader) {
+        loader->completeDestroyJobs();
+        loader->proccessLoadGroupJobs(0);
+    }
+    BaseObject::SetLoadingState(false);
+    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->forceGarbageColection();
+    FileObject::setUseFilesTable(true);
+    return opened;
+}
+
+void GameLoaderTask::OnEndOfLoading()
+{
+    GameDependentIface* rules = GameCore::gdiface;
+    if (!rules) return;
+    if (m_checkpoint_loaded) {
+        LOG("map loader: the rules hear OnLoadCheckpoint");
+        rules->OnEvent("OnLoadCheckpoint", nullptr);
+        return;
+    }
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    gsBaseGameState* next = gsm ? gsm->GetNextState() : nullptr;
+    if (next && strcasecmp(next->GetName(), "Startup") != 0) {
+        LOG("map loader: the rules hear OnLevelBegin");
+        rules->OnEvent("OnLevelBegin", nullptr);
+    }
+}
+
+// ---- The world-destruction task -----------------------------------------------------------------
+
+WorldDestructionTask::WorldDestructionTask() { ++s_is_destructing; }
+
+WorldDestructionTask::~WorldDestructionTask()
+{
+    WaitForThreadRelease();
+    --s_is_destructing;
+}
+
+uint32_t WorldDestructionTask::TaskBody()
+{
+    SetVSyncDisabled(true);
+    World::DestroyWorld();
+    if (!g_world_internal_reset) {
+        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->UpdateResources(7);
+    }
+    if (m_callback) m_callback(m_context);
+    if (StreamManager* streams = StreamManager::getInstance()) {
+        if (Stream* stream = streams->get(MAP_DYNAMIC_STREAM)) streams->destroy(stream);
+    }
+    SetVSyncDisabled(false);
+    return 0;
+}
+
+namespace tvk {
+
+Task* WorldDestructionService::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
+{
+    auto* task = new WorldDestructionTask();
+    task->SetCallback(on_destroyed, context);
+    if (!task->Run(stack_size, nullptr)) {
+        delete task;
+        return nullptr;
+    }
+    return task;
+}
+
+}  // namespace tvk

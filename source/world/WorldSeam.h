@@ -1,0 +1,204 @@
+// WorldSeam.h: what the world needs of the subsystems that live with a level (renderer, GUI,
+// sound, dialogue, AI, effects and particles, actors, controllers, weapons) and of the game flow
+// above it (the game core, the rules object, the game states, the console).
+//
+// `tvk::WorldSeam`: each later subsystem that takes part in a level installs one object derived
+// from it, overriding only its own calls; the world calls every installed seam, in installation
+// order, at the points its frame, load, checkpoint, reset and teardown give them (the comment of
+// each call names the step). With none installed the world runs on its own: every call does
+// nothing, every query answers its neutral value, and every checkpoint chunk of an absent
+// subsystem is empty.
+//
+// `tvk::GameFlowSeam`: the game core installs the one object through which the world reaches the
+// rules object, the single-player and load-map states, the console and the game parameters; with
+// none installed the world's level-flow requests do nothing.
+//
+// Installation is not thread-safe: seams are installed at start-up (or by a test) while no world
+// is being built, advanced or destroyed. The calls come from the thread that owns the world at
+// the time (the map-loading task, the main thread, or the destruction task).
+#pragma once
+
+#include <vector>
+
+#include "foundation/Types.h"
+#include "foundation/math/Vector.h"
+
+class BaseObject;
+class World;
+class luaParams;
+class scClass;
+class scStream;
+
+namespace tvk {
+
+// The save-state blocks of the checkpoint chunks that later subsystems own.
+enum class WorldStateChunk {
+    StaticObjects,   // the emitters' static state
+    DialogSystem,    // the game core's dialogue system
+    GameObjectives,  // the objectives manager
+    PlayerData,      // the players' data
+    AI,              // the world's AI manager
+    TalkAnimDestroy  // the talk system's and the animation mixers' destroyed entries
+};
+
+class WorldSeam {
+public:
+    virtual ~WorldSeam() = default;
+
+    // ---- A world's life
+    // Construction, after the world's own fields: death-screen messages and hunter-sense and
+    // X-ray materials of the rules, particle hooks, path graphs and the AI manager, the renderer's
+    // filters, the static lighting container, the global controller (`full` worlds only for the
+    // level systems).
+    virtual void OnWorldCreated(World&, bool /*full*/) {}
+    // World::Initialize, before the objects: the objectives are removed, the noise system and the
+    // AI's point stages are initialised, track objects and hit times are reset.
+    virtual void OnInitializeBegin(World&, bool /*internal_reset*/) {}
+    // World::Initialize, after every object's Initialize: the AI manager initialises.
+    virtual void OnObjectsInitialized(World&) {}
+    // World::Initialize, after every object's PostInitialize: the sound controller's time scale and
+    // category volumes back to 1; effect and hit-effect managers exist; actor skins; static
+    // lighting and grass (`with_file`); AI after-initialisation; bullets prepared.
+    virtual void OnObjectsPostInitialized(World&, bool /*internal_reset*/, bool /*with_file*/) {}
+    // World::Initialize, last: the renderer applies the hunter-sense parameters.
+    virtual void OnInitializeEnd(World&) {}
+    // World::Reset, before the objects' Reset hooks: dialogue, talk trash, emitters, game decals,
+    // render blocks, bullets (all templates unless internal), stored map inventory, AI.
+    virtual void OnResetBegin(World&, bool /*internal*/) {}
+    // World::Reset, after the objects, the precached objects and the reset bin: temporary sounds,
+    // sound volumes, renderer filters, animation statics, the noise system; with an internal reset
+    // the talk system and sound controller; the global controller, actor templates, effects.
+    virtual void OnResetEnd(World&, bool /*internal*/) {}
+    // The destructor's level-scoped resources and statics (after the objects are deleted), in
+    // their subsystems' order.
+    virtual void ReleaseLevelResources(World&) {}
+    // The destructor's end: static lists of the level's classes freed, the rules' OnWorldDestroy.
+    virtual void OnWorldDestroyed(bool /*full*/) {}
+
+    // ---- The frame (World::AdvanceTime, in this order)
+    // Step 1, after the clock: per-frame flags of the actors.
+    virtual void BeginFrame() {}
+    // Step 4: effects and hit effects.
+    virtual void AdvanceEffects(float) {}
+    // Step 6: the AI manager.
+    virtual void AdvanceAI(float) {}
+    // Step 7: dynamic emitters.
+    virtual void AdvanceDynamicEmitters(float) {}
+    // Step 10: particles and decals.
+    virtual void AdvanceParticlesAndDecals(float) {}
+    // Step 12: dialogue and the talk system's trash.
+    virtual void AdvanceDialogue(float) {}
+    // Step 14: the noise system.
+    virtual void AdvanceNoise(float) {}
+    // Step 18: the global controller.
+    virtual void AdvanceGlobalController(float) {}
+    // World::Render without a camera: the frame's colour target is cleared (ARGB).
+    virtual void ClearFrame(uint32_t /*argb*/) {}
+
+    // ---- The AI's senses
+    // A noise the AI can hear (NoiseSystem::scNoise).
+    virtual void RaiseNoise(float /*duration*/, const VECTOR3& /*position*/, float /*volume*/, float /*range*/,
+                            float /*far_range*/, int32_t /*team*/, BaseObject* /*source*/) {}
+
+    // ---- Players, HUD and sound
+    // A local player exists and is not destroyed.
+    virtual bool IsLocalPlayerAlive() { return false; }
+    // The local player's HUD timer.
+    virtual void ShowHudTimer(bool) {}
+    // Level end: the local player's input is masked off and its HUD hidden; with `store_inventory`
+    // its inventory first stores its transfer state.
+    virtual void EndLocalPlayerControl(bool /*store_inventory*/) {}
+    // Pausing the world: sounds paused and muted (or resumed), the talk system paused, the GUI's
+    // animations paused.
+    virtual void PauseLevel(bool) {}
+    virtual void SetSoundTimeScale(float) {}
+    virtual void MuteAllSounds(bool) {}
+    // Texture level 1 dropped (World::DestroyResources).
+    virtual void DestroyLevelTextures() {}
+
+    // ---- Checkpoints
+    // Writes / reads the subsystem's block of the chunk; true when it has none. A load must read
+    // exactly what the save wrote.
+    virtual bool SaveChunkState(WorldStateChunk, scStream&) { return true; }
+    virtual bool LoadChunkState(WorldStateChunk, scStream&) { return true; }
+
+    // ---- Installation
+    static void Install(WorldSeam* seam);
+    static void Uninstall(WorldSeam* seam);
+    static const std::vector<WorldSeam*>& Installed();
+    // Calls `f` on every installed seam, in installation order.
+    template <class F>
+    static void ForEach(F&& f)
+    {
+        for (WorldSeam* seam : Installed()) f(*seam);
+    }
+};
+
+class GameFlowSeam {
+public:
+    virtual ~GameFlowSeam() = default;
+
+    // ---- The rules object
+    // A named event of the rules ("OnWorldDestructionBegin", ...).
+    virtual void RulesEvent(const char*) {}
+    // Construction of a world: the death-screen messages reset and registered again, the
+    // hunter-sense and X-ray materials loaded; the mission is not failed.
+    virtual void OnWorldCreated() {}
+    virtual void OnWorldInit() {}
+    // The destructor: hunter-sense and X-ray materials released.
+    virtual void ReleaseLevelMaterials() {}
+    virtual void OnWorldDestroy() {}
+    // After a level load: the rules' level index and its per-level hunter-sense definitions.
+    virtual void OnLevelLoaded() {}
+    // The per-level game parameters of the level's base name.
+    virtual void LoadLevelParams(const char*) {}
+    // The rules' block of the checkpoint ("GameDependent"); true when there are no rules.
+    virtual bool SaveRulesState(scStream&) { return true; }
+    virtual bool LoadRulesState(scStream&) { return true; }
+    // True when there are rules (the level-end requests need them).
+    virtual bool HasRules() { return false; }
+    // The next map file, or null on the last level; the number of the next level.
+    virtual const char* GetNextMapFile() { return nullptr; }
+    virtual int GetNextLevel() { return 0; }
+    virtual void SaveMapProgressToDisk() {}
+    // The rules hear of an explosion after it has hit everything.
+    virtual void Explosion(const VECTOR3& /*centre*/, float /*force*/, float /*radius*/, float /*damage*/) {}
+    virtual void UpdateDeathScreen(float) {}
+
+    // ---- The game states
+    // A text parameter of the "GameSPBase" state (nothing when it is not registered).
+    virtual void SetGamePlayParameter(const char*, const char*) {}
+    // The "GameSPBase" state is asked for a checkpoint.
+    virtual void WantSaveCheckpoint() {}
+    // The loading progress of the "LoadMap" state (loader thread).
+    virtual void SetLoadProgress(float) {}
+
+    // ---- The GUI and the console
+    // The error message box of a text id; `on_close` runs (with `context`) when it closes.
+    virtual void ShowErrorMessage(uint32_t, void (*)(void*), void*) {}
+    // Makes the page current and shows the text in its area "CALLBACK" (text may be null).
+    virtual void ShowGuiPage(const char*, const char*) {}
+    virtual void ConsolePrint(const char*) {}
+    // The console's command list is refreshed (after a reset or an initialisation).
+    virtual void RefreshConsoleCommands() {}
+
+    // ---- The game core
+    // The memory counters of the loading phases back to 0.
+    virtual void ResetLoadCounters() {}
+    // The load counter of the object count.
+    virtual void SetObjectCountLoadCounter(int32_t) {}
+
+    // ---- Scripts
+    // Pushes the game parameters object (nil when there is none).
+    virtual void PushGameParams(luaParams&);
+
+    static void Install(GameFlowSeam* seam) { s_installed = seam; }
+    static GameFlowSeam* Installed() { return s_installed; }
+    // The installed seam, or one that does nothing.
+    static GameFlowSeam& Get();
+
+private:
+    inline static GameFlowSeam* s_installed = nullptr;
+};
+
+}  // namespace tvk

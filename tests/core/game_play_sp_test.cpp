@@ -1,0 +1,142 @@
+// The single-player state: entering starts the world and leaving stops it, the in-game menu waits
+// for the first frame, the level end fades for a second and then tells the rules, and its
+// parameters with their letter-case rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/GameCore.h"
+#include "core/GamePlaySPState.h"
+#include "core/GameStateManager.h"
+#include "support/CoreFakes.h"
+#include "support/LevelFixture.h"
+#include "world/World.h"
+
+namespace {
+
+using tvk::test::Trace;
+
+class LevelRules : public tvk::test::RulesRecorder {
+public:
+    using RulesRecorder::RulesRecorder;
+    void OnLevelEnd(int result) override { ends.push_back(result); }
+    void OnShootingGalleryEnd() override { ++gallery_ends; }
+    std::vector<int> ends;
+    int gallery_ends = 0;
+};
+
+class GamePlaySPTest : public ::testing::Test {
+protected:
+    GamePlaySPTest()
+    {
+        GameCore::ResetStatics();
+        GameCore::gdiface = &rules;
+        GameStateManager::Create();
+        gsm = GameStateManager::GetInstance();
+        gsm->RegisterGameState(state = new gsGamePlay_SPBase());
+        world.Initialize(nullptr, 42);  // paused until a state starts it
+    }
+    ~GamePlaySPTest() override
+    {
+        GameStateManager::Destroy();
+        GameCore::ResetStatics();
+    }
+    void Frame() { gsm->AdvanceTime(0.25f); }
+    bool Has(const std::string& line) const { return std::find(trace.begin(), trace.end(), line) != trace.end(); }
+
+    tvk::test::ObjectStatics statics;
+    World world{true};
+    Trace trace;
+    tvk::test::GuiRecorder gui{trace};
+    tvk::test::SoundRecorder sound{trace};
+    LevelRules rules{trace};
+    GameStateManager* gsm = nullptr;
+    gsGamePlay_SPBase* state = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GamePlaySPTest, EnteringStartsTheWorldAndLeavingStopsIt)
+{
+    gsm->ChangeState("GameSPBase", true);
+    EXPECT_FALSE(world.IsPaused());
+    EXPECT_TRUE(Has("rules OnGameSPBaseEnter"));
+    EXPECT_TRUE(Has("sound enable " + std::to_string(gsGamePlay_SPBase::GAME_CATEGORIES)));
+    Frame();
+    Frame();
+    EXPECT_EQ(world.GetFrameCount(), 2u);
+    EXPECT_TRUE(Has("hide loading2")) << "the first frame hides the loading pages";
+    gsm->PopState(1, true);
+    EXPECT_TRUE(world.IsPaused());
+    EXPECT_TRUE(Has("rules OnExitLevel"));
+}
+
+TEST_F(GamePlaySPTest, TheMenuWaitsForTheFirstFrameAndPausesTheWorld)
+{
+    gsm->ChangeState("GameSPBase", true);
+    EXPECT_FALSE(state->OnEvent("GUI_GameMenu", nullptr)) << "refused before the first frame";
+    EXPECT_FALSE(state->OnEvent("SomethingElse", nullptr));
+    Frame();
+    EXPECT_TRUE(state->OnEvent("ShowGameMenuSP", nullptr));
+    EXPECT_EQ(gui.current, "sp_ingame");
+    EXPECT_TRUE(world.IsPaused());
+    gui.history.insert("sp_ingame");
+    EXPECT_TRUE(state->OnEvent("gui_gamemenu", nullptr)) << "any letter case";
+    EXPECT_FALSE(world.IsPaused()) << "the open menu closes";
+}
+
+TEST_F(GamePlaySPTest, ALevelEndFadesForASecondOnceThenTellsTheRules)
+{
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    EXPECT_TRUE(state->SetParameter("LevelEnd", "2"));
+    Frame();
+    Frame();
+    EXPECT_TRUE(state->SetParameter("levelend", "3")) << "a second request keeps the fade running";
+    Frame();
+    EXPECT_TRUE(rules.ends.empty()) << "0.75 s of the fade";
+    world.Pause(true);
+    Frame();
+    Frame();
+    EXPECT_TRUE(rules.ends.empty()) << "a paused world holds the level end";
+    world.Pause(false);
+    Frame();
+    Frame();
+    EXPECT_EQ(rules.ends, (std::vector<int>{3}));
+    EXPECT_FALSE(state->IsLevelEndPending());
+
+    EXPECT_TRUE(state->SetParameter("ShootingGallery", nullptr));
+    EXPECT_TRUE(state->SetParameter("LevelEnd", "1"));
+    World::LockLevelEnd();
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(rules.gallery_ends, 0) << "a locked level end waits";
+    World::UnlockLevelEnd();
+    for (int i = 0; i < 6; ++i) Frame();
+    EXPECT_EQ(rules.gallery_ends, 1);
+    EXPECT_EQ(rules.ends.size(), 1u);
+}
+
+TEST_F(GamePlaySPTest, ParametersAndTheirLetterCase)
+{
+    EXPECT_TRUE(state->SetParameter("savemap", "maps\\b"));
+    EXPECT_EQ(state->GetSaveMap(), "maps\\b");
+    EXPECT_TRUE(state->SetParameter("SaveInventory", "false"));
+    EXPECT_FALSE(state->GetSaveInventory());
+    EXPECT_TRUE(state->SetParameter("HIDESAVING", ""));
+    EXPECT_TRUE(state->GetHideSaving());
+    EXPECT_TRUE(state->SetParameter("InitialCheckpoint", "x"));
+    EXPECT_FALSE(state->SetParameter("Unknown", "x"));
+
+    char buffer[8];
+    EXPECT_TRUE(state->SetParameter("multi_shooting_galery", "1"));
+    EXPECT_TRUE(state->GetParameter("multi_shooting_galery", buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "true");
+    EXPECT_FALSE(state->GetParameter("MULTI_SHOOTING_GALERY", buffer, sizeof buffer)) << "exact case only";
+    EXPECT_FALSE(state->SetParameter("Multi_Shooting_Galery", "0"));
+    EXPECT_TRUE(state->SetParameter("multi_shooting_galery", "0"));
+    EXPECT_TRUE(state->GetParameter("multi_shooting_galery", buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "false");
+
+    state->WantSaveCheckpoint();
+    EXPECT_TRUE(state->IsSaveRequested());
+}

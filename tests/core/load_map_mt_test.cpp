@@ -1,0 +1,334 @@
+// The road of a map load with the real tasks: "LoadMap" destroys the old world on the destruction
+// task, loads the demo levels on the map-loading task after five loading frames, reports the
+// progress, restores a checkpoint (or loads the level again when it does not restore), tells the
+// rules, and hands over to "GameSPBase" in the frame the loader finished.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/GamePlaySPState.h"
+#include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
+#include "core/WorldLinks.h"
+#include "core/WorldTasks.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
+#include "foundation/ByteOrder.h"
+#include "foundation/Log.h"
+#include "foundation/scStream.h"
+#include "objects/ObjectFactory.h"
+#include "script/GlobalState.h"
+#include "script/luaScript.h"
+#include "script/StaticRegistrations.h"
+#include "support/FileRoots.h"
+#include "support/LevelFixture.h"
+#include "support/ScriptFixture.h"
+#include "world/InternalReset.h"
+#include "world/World.h"
+#include "world/WorldSeam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo level maps/test/objects.qew holds one object of each class the factory creates.
+constexpr int32_t kObjectsLevelObjects = 7;
+
+// Lines from any thread.
+class LockedLines {
+public:
+    void Add(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    int Count(const std::string& part)
+    {
+        int n = 0;
+        for (const std::string& line : Lines()) n += line.find(part) != std::string::npos;
+        return n;
+    }
+    // The index of the first line holding the text; -1 when none.
+    int Find(const std::string& part)
+    {
+        const std::vector<std::string> lines = Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return int(i);
+        return -1;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+class Rules : public GameDependentIface {
+public:
+    explicit Rules(LockedLines& lines) : m_lines(lines) {}
+    void UpdateDeathScreen(float) override {}
+    void InitDeathScreenMessages() override {}
+    float GetPickUpTapTime() override { return 0.5f; }
+    bool OnEvent(const char* name, void*) override
+    {
+        m_lines.Add(std::string("rules ") + name);
+        return false;
+    }
+
+private:
+    LockedLines& m_lines;
+};
+
+// Records the thread that deletes each world.
+class WorldEnds : public tvk::WorldSeam {
+public:
+    WorldEnds() { Install(this); }
+    ~WorldEnds() override { Uninstall(this); }
+    void OnWorldDestroyed(bool full) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (full) threads.push_back(std::this_thread::get_id());
+    }
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+};
+
+struct Registrations {
+    Registrations() { tvk::RunStaticRegistrations(); }
+};
+
+class LoadMapTest : public ::testing::Test {
+protected:
+    LoadMapTest()
+    {
+        // The demo data's levels, scripts and map list.
+        fs::copy(tvk::test::BinaryDir() / "demo_data" / "maps", roots.data().path() / "maps", fs::copy_options::recursive);
+        runtime.files().ReadFromDisk(true);
+        ObjectFactory::getInstance().registerObjects();
+        GameCore::ResetStatics();
+        GameCore::gdiface = &rules;
+        tvk::SetLogObserver([](tvk::LogEntry, const char* text, void* self) { static_cast<LockedLines*>(self)->Add(text); },
+                            &log);
+        GameStateManager::Create();
+        gsm = GameStateManager::GetInstance();
+        gsm->RegisterGameState(load = new gsLoadMap());
+        gsm->RegisterGameState(play = new gsGamePlay_SPBase());
+        gsm->RegisterGameState(new StartupStub());
+        tvk::InstallWorldLinks();
+    }
+    ~LoadMapTest() override
+    {
+        GameStateManager::Destroy();
+        delete g_world;
+        tvk::RemoveWorldLinks();
+        tvk::SetLogObserver(nullptr, nullptr);
+        GameCore::ResetStatics();
+    }
+
+    class StartupStub : public gsBaseGameState {
+    public:
+        StartupStub() { SetName("Startup"); }
+    };
+
+    // Asks for the map and runs frames until the active state is `until` (at most 20 s); the frames
+    // run.
+    int Load(const char* map, const char* until = "GameSPBase")
+    {
+        load->SetParameter("MAP_FILE", map);
+        gsm->PrepareNextState("GameSPBase");
+        gsm->ChangeState("LoadMap", true);
+        return RunUntil(until);
+    }
+    int RunUntil(const char* state)
+    {
+        for (int frame = 1; frame <= 2000; ++frame) {
+            gsm->AdvanceTime(0.05f);
+            if (std::strcmp(gsm->GetActiveState()->GetName(), state) == 0) return frame;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "never reached " << state;
+        return -1;
+    }
+    std::string Eval(const std::string& code) { return runtime.Eval(code); }
+
+    tvk::test::ObjectStatics statics;
+    tvk::test::FileRoots roots;
+    Registrations registrations;
+    tvk::test::ScriptRuntime runtime;
+    GlobalState global;
+    LockedLines log;
+    Rules rules{log};
+    WorldEnds ends;
+    GameStateManager* gsm = nullptr;
+    gsLoadMap* load = nullptr;
+    gsGamePlay_SPBase* play = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LoadMapTest, ALevelLoadsAfterFiveLoadingFramesAndRunsItsScripts)
+{
+    Load("maps\\test\\objects.qew");
+    // Five loading frames, then the loader, its progress, the rules, the hand-over.
+    const int loader = log.Find("map loader: level \"maps\\test\\objects.qew\"");
+    ASSERT_GE(loader, 0);
+    EXPECT_EQ(log.Find("loading frame 5 shown"), loader - 1);
+    EXPECT_EQ(log.Count("loading frame"), 5);
+    const std::vector<std::string> lines = log.Lines();
+    std::vector<std::string> progress;
+    for (const std::string& line : lines)
+        if (line.rfind("load map: progress", 0) == 0) progress.push_back(line.substr(19));
+    EXPECT_EQ(progress, (std::vector<std::string>{"0.70", "0.75", "0.80", "0.85", "0.95", "1.00"}));
+    EXPECT_EQ(log.Count("rules OnLevelBegin"), 1);
+    EXPECT_GT(log.Find("rules OnLevelBegin"), loader);
+
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_TRUE(g_world->GetInitialized());
+    EXPECT_EQ(g_world->GetObjectList().GetCount(), kObjectsLevelObjects);
+    EXPECT_FALSE(g_world->IsPaused()) << "the gameplay state started the clock";
+    EXPECT_EQ(Eval("return objects_level_config"), "loaded") << "the level configuration script ran";
+    for (int i = 0; i < 3; ++i) gsm->AdvanceTime(0.05f);
+    luaScript* script = g_world->GetObjectByID(1)->GetScript();
+    ASSERT_NE(script, nullptr) << "the level's script source became the ambience's script";
+    EXPECT_EQ(runtime.Eval(script, "return objects_level_mains"), "1") << "Main runs on the first advance only";
+    EXPECT_GE(g_world->GetFrameCount(), 3u);
+}
+
+TEST_F(LoadMapTest, ASecondLevelDestroysTheFirstOnTheDestructionTask)
+{
+    Load("maps\\test\\objects.qew");
+    World* first = g_world;
+    Load("maps/test/empty.qew");
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_STREQ(g_world->getMapPath(), "maps/test/empty.qew");
+    EXPECT_EQ(g_world->GetObjectList().GetCount(), 0);
+    std::lock_guard<std::mutex> lock(ends.mutex);
+    ASSERT_EQ(ends.threads.size(), 1u) << "the first world went, once";
+    EXPECT_NE(ends.threads[0], std::this_thread::get_id()) << "not on the main thread";
+    EXPECT_NE(first, nullptr);
+}
+
+TEST_F(LoadMapTest, MissingAndMalformedLevelsHandOverAnEmptyInitialisedWorld)
+{
+    roots.data().write("maps/bad.qew", std::string("not a chunk file at all"));
+    for (const char* map : {"maps\\nowhere.qew", "maps\\bad.qew"}) {
+        ASSERT_GT(Load(map), 0) << map;
+        ASSERT_NE(g_world, nullptr) << map;
+        EXPECT_TRUE(g_world->GetInitialized()) << map;
+        EXPECT_EQ(g_world->GetObjectList().GetCount(), 0) << map;
+        EXPECT_GE(log.Count("cannot be opened"), 1) << map;
+    }
+}
+
+TEST_F(LoadMapTest, GotoStartupDestroysTheWorldAndLoadsNothing)
+{
+    Load("maps\\test\\empty.qew");
+    load->SetParameter("GotoStartup", nullptr);
+    const int loads = log.Count("map loader: level");
+    load->SetParameter("MAP_FILE", "maps\\test\\objects.qew");
+    gsm->ChangeState("LoadMap", true);
+    ASSERT_GT(RunUntil("Startup"), 0);
+    EXPECT_EQ(g_world, nullptr);
+    EXPECT_EQ(log.Count("map loader: level"), loads) << "no loader task was made";
+}
+
+TEST_F(LoadMapTest, ACheckpointThatDoesNotRestoreIsNeverHandedOverHalfRestored)
+{
+    Load("maps\\test\\objects.qew");
+    // A checkpoint of the level, and one cut short in its "World" chunk.
+    std::vector<uint8_t> good, bad;
+    for (std::vector<uint8_t>* image : {&good, &bad}) {
+        SavedGame save;
+        std::vector<uint8_t> buffer(gsLoadMap::RESTORE_BUFFER_SIZE);
+        scStream stream;
+        stream.Initialize(buffer.data(), int(buffer.size()), 0);
+        ASSERT_EQ(save.InitializeForWriting(), 0);
+        if (image == &good) {
+            ASSERT_TRUE(g_world->SaveState(save, stream));
+        } else {
+            ASSERT_TRUE(save.SaveChunk("World", "\x01", 1));
+        }
+        uint8_t game[4];
+        tvk::StoreLE32(game, g_world->GetDataCRC());
+        ASSERT_TRUE(save.SaveChunk("Game", game, 4));
+        ASSERT_EQ(save.Finalize(), 0);
+        uint32_t length = 0;
+        const uint8_t* data = save.GetRWF()->getBuffer(length);
+        image->assign(data, data + length);
+    }
+
+    for (std::vector<uint8_t>* image : {&bad, &good}) {
+        auto* save = new SavedGame();
+        ASSERT_EQ(save->InitializeForReading(image->data(), uint32_t(image->size())), 0);
+        load->SetParameterPtr("SAVED_GAME", save);
+        ASSERT_GT(Load("maps\\test\\objects.qew"), 0);
+        EXPECT_EQ(load->GetParameterPtr("SAVED_GAME"), nullptr) << "closed and deleted after the restore";
+        ASSERT_NE(g_world, nullptr);
+        EXPECT_EQ(g_world->GetObjectList().GetCount(), kObjectsLevelObjects);
+        EXPECT_TRUE(g_world->GetInitialized());
+    }
+    EXPECT_EQ(log.Count("could not be restored; the level is loaded again without it"), 1);
+    EXPECT_EQ(log.Count("rules OnLoadCheckpoint"), 1) << "only the good checkpoint counts as loaded";
+    EXPECT_EQ(log.Count("rules OnLevelBegin"), 2) << "the first load and the reload without the checkpoint";
+}
+
+TEST_F(LoadMapTest, ParametersAndTheirTexts)
+{
+    EXPECT_TRUE(load->SetParameter("map_file", "maps\\a.qew"));
+    EXPECT_FALSE(load->SetParameter("NoSuchParameter", "x"));
+    char exact[11];  // "maps\a.qew" is 10 characters: no room for the terminator in 10
+    EXPECT_FALSE(load->GetParameter("MAP_FILE", exact, 10));
+    EXPECT_TRUE(load->GetParameter("MAP_FILE", exact, 11));
+    EXPECT_STREQ(exact, "maps\\a.qew");
+    load->SetLoadProgress(0.75f);
+    char progress[16];
+    EXPECT_TRUE(load->GetParameter("LOAD_PROGRESS", progress, sizeof progress));
+    EXPECT_STREQ(progress, "0.750000");
+    EXPECT_TRUE(load->SetParameter("LevelPart", "3"));
+    int part = 0;
+    EXPECT_TRUE(global.GetValue("LevelPart", part));
+    EXPECT_EQ(part, 3);
+    load->SetParameterPtr("STARTUP_CHECKPOINT", nullptr);
+    EXPECT_TRUE(*static_cast<bool*>(load->GetParameterPtr("STARTUP_CHECKPOINT")));
+    EXPECT_EQ(load->GetParameterPtr("anything"), nullptr);
+}
+
+TEST_F(LoadMapTest, TheDestructionTaskRunsItsCallbackOnceTheWorldIsGone)
+{
+    Load("maps\\test\\empty.qew");
+    struct Seen {
+        std::atomic<bool> ran{false};
+        std::atomic<bool> world_gone{false};
+        std::thread::id thread;
+    } seen;
+    tvk::WorldDestructionSeam* seam = tvk::WorldDestructionSeam::Installed();
+    ASSERT_NE(seam, nullptr);
+    Task* task = seam->StartDestruction(WorldDestructionTask::STACK_SIZE, [](void* context) {
+        auto* s = static_cast<Seen*>(context);
+        s->world_gone = g_world == nullptr;
+        s->thread = std::this_thread::get_id();
+        s->ran = true;
+    }, &seen);
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(seam->IsDestructing());
+    for (int i = 0; i < 2000 && !task->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    delete task;
+    EXPECT_FALSE(seam->IsDestructing()) << "not once the task is deleted";
+    EXPECT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.world_gone);
+    EXPECT_NE(seen.thread, std::this_thread::get_id());
+    EXPECT_EQ(g_world, nullptr);
+}
