@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,8 +19,15 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.error_occurred) continue;
             std::string name = run.benchmark_name();
+            // Repeated benchmarks (noisy ones) compare by their median: "name/repeats:N_median".
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median") continue;
+                name = name.substr(0, name.rfind("/repeats:"));
+            } else if (run.run_type != Run::RT_Iteration || name.find("/repeats:") != std::string::npos) {
+                continue;
+            }
             double ns = run.GetAdjustedRealTime();
             if (name.rfind("ours:", 0) == 0) m_cases[name.substr(5)].ours = ns;
             else if (name.rfind("peer:", 0) == 0) m_cases[name.substr(5)].peer = ns;
@@ -48,6 +56,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Repetitions of different benchmarks take turns, so that load from other work on the machine
+    // falls on ours and on the peer alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

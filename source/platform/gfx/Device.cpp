@@ -6,6 +6,11 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#ifdef TVK_SANITIZED
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -43,6 +48,17 @@ void main()
 }
 )";
 
+#ifdef TVK_SANITIZED
+// The GL driver is a module that EGL loads and unloads at will; a leak checker that runs at exit
+// cannot name allocations of an unloaded module, so its suppressions (by module) could not apply.
+// Sanitizer builds keep every driver module loaded for the life of the process.
+int PinDriverModule(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
 bool EnvFlag(const char* name)
 {
     const char* value = std::getenv(name);
@@ -69,6 +85,9 @@ bool Device::Initialize()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) return false;
+#ifdef TVK_SANITIZED
+    dl_iterate_phdr(&PinDriverModule, nullptr);
+#endif
     MakeCurrent();
     if (epoxy_gl_version() < 33) return false;
 
@@ -759,9 +778,13 @@ Result Device::SetTexture(uint32_t stage, BaseTexture* texture)
     log("SetTexture %u #%u", stage, texture ? texture->serial() : 0);
     if (stage >= kMaxStages) return Result::InvalidCall;
     if (m_textures[stage] == texture) return Result::Ok;
+    // The sampler's depth comparison follows the texture's format: it changes only between
+    // hardware shadow maps and other textures.
+    const bool compared = texture && texture->GetFormat() == Format::D24S8;
+    const bool wasCompared = m_textures[stage] && m_textures[stage]->GetFormat() == Format::D24S8;
+    if (compared != wasCompared) m_samplersDirty |= 1u << stage;
     Bind(m_textures[stage], texture);
     m_texturesDirty |= 1u << stage;
-    m_samplersDirty |= 1u << stage;  // the depth comparison follows the texture's format
     return Result::Ok;
 }
 
