@@ -441,7 +441,10 @@ private:
     MORPH_TARGET* SelectMorphTarget(uint32_t k, MorphTargets* targets, const tvk::MorphStateView& state,
                                     MORPH_TARGET* previous);
     void DrawConsolePreview(uint32_t declaration, bool edges);
-    void* BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride, tvk::gfx::IndexBuffer* indices);
+    void* BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride, tvk::gfx::IndexBuffer* indices, bool rects);
+    void EndBatch(bool rects);
+    uint32_t LockDynamic(tvk::gfx::Buffer* buffer, uint32_t capacity, uint32_t& cursor, uint32_t count, uint32_t size,
+                         void** data);
 
     // Device and adapter.
     std::unique_ptr<tvk::gfx::Adapter> m_adapter;

@@ -268,42 +268,36 @@ void Renderer::UpdateRenderBlocks()
 // ---------------------------------------------------------------------------------------------
 // Dynamic buffers
 
-uint32_t Renderer::LockDynamicVertexBuffer(uint32_t count, uint32_t stride, void** data)
+// Appends `count` elements of `size` bytes after the cursor (aligned to the element size), or
+// starts the buffer again with a discarding lock when they do not fit; answers the first element.
+uint32_t Renderer::LockDynamic(Buffer* buffer, uint32_t capacity, uint32_t& cursor, uint32_t count, uint32_t size,
+                               void** data)
 {
     if (data) *data = nullptr;
-    if (!m_dynamicVertices || !data || stride == 0) return 0;
-    const uint64_t bytes = uint64_t(count) * stride;
-    if (bytes == 0 || bytes > m_dynamicVertexCapacity) return 0;
-    uint64_t first = (uint64_t(m_dynamicVertexCursor) + stride - 1) / stride;
-    uint64_t offset = first * stride;
+    if (!buffer || !data || size == 0) return 0;
+    const uint64_t bytes = uint64_t(count) * size;
+    if (bytes == 0 || bytes > capacity) return 0;
+    uint64_t first = (uint64_t(cursor) + size - 1) / size;
+    uint64_t offset = first * size;
     uint32_t flags = Lock::NoOverwrite;
-    if (offset + bytes > m_dynamicVertexCapacity) {
+    if (offset + bytes > capacity) {
         offset = 0;
         first = 0;
         flags = Lock::Discard;
     }
-    m_dynamicVertexCursor = uint32_t(offset + bytes);
-    if (m_dynamicVertices->Lock(uint32_t(offset), uint32_t(bytes), data, flags) != Result::Ok) *data = nullptr;
+    cursor = uint32_t(offset + bytes);
+    if (buffer->Lock(uint32_t(offset), uint32_t(bytes), data, flags) != Result::Ok) *data = nullptr;
     return uint32_t(first);
+}
+
+uint32_t Renderer::LockDynamicVertexBuffer(uint32_t count, uint32_t stride, void** data)
+{
+    return LockDynamic(m_dynamicVertices, m_dynamicVertexCapacity, m_dynamicVertexCursor, count, stride, data);
 }
 
 uint32_t Renderer::LockDynamicIndexBuffer(uint32_t count, uint32_t indexSize, void** data)
 {
-    if (data) *data = nullptr;
-    if (!m_dynamicIndices || !data || indexSize == 0) return 0;
-    const uint64_t bytes = uint64_t(count) * indexSize;
-    if (bytes == 0 || bytes > m_dynamicIndexCapacity) return 0;
-    uint64_t first = (uint64_t(m_dynamicIndexCursor) + indexSize - 1) / indexSize;
-    uint64_t offset = first * indexSize;
-    uint32_t flags = Lock::NoOverwrite;
-    if (offset + bytes > m_dynamicIndexCapacity) {
-        offset = 0;
-        first = 0;
-        flags = Lock::Discard;
-    }
-    m_dynamicIndexCursor = uint32_t(offset + bytes);
-    if (m_dynamicIndices->Lock(uint32_t(offset), uint32_t(bytes), data, flags) != Result::Ok) *data = nullptr;
-    return uint32_t(first);
+    return LockDynamic(m_dynamicIndices, m_dynamicIndexCapacity, m_dynamicIndexCursor, count, indexSize, data);
 }
 
 void Renderer::UnlockDynamicVertexBuffer()
