@@ -15,17 +15,17 @@ namespace {
 
 using namespace tvk::gfx;
 using tvk::RenderBufferRef;
-using tvk::test::FakeBlock;
-using tvk::test::FakeGeometry;
-using tvk::test::FakeSet;
+using tvk::test::FakeRenderBlock;
+using tvk::test::FakeRenderGeometry;
+using tvk::test::FakeGeometrySet;
 using tvk::test::RendererHarness;
 
 constexpr uint32_t kTwoMegabytes = 2097152;
 constexpr uint32_t kHalfMegabyte = 524288;
 
-FakeBlock Block(uint32_t vertices, uint32_t triangles, uint32_t edges = 0)
+FakeRenderBlock Block(uint32_t vertices, uint32_t triangles, uint32_t edges = 0)
 {
-    FakeBlock block;
+    FakeRenderBlock block;
     block.vertices.assign(size_t(vertices) * 32, 0);
     for (uint32_t t = 0; t < triangles * 3; ++t) block.triangles.push_back(uint16_t(t % std::max(vertices, 1u)));
     for (uint32_t e = 0; e < edges * 2; ++e) block.edges.push_back(uint16_t(e % std::max(vertices, 1u)));
@@ -48,9 +48,9 @@ protected:
     }
 
     // Posts the uploads of a block as the mesh loaders do (kind 1 into shared entries).
-    void Load(FakeSet& set, int32_t index)
+    void Load(FakeGeometrySet& set, int32_t index)
     {
-        FakeBlock& b = set.blocks[size_t(index)];
+        FakeRenderBlock& b = set.blocks[size_t(index)];
         const struct {
             RQ_COMMAND::Handler handler;
             const void* data;
@@ -68,7 +68,7 @@ protected:
             command->capacity = s.capacity;
             command->source = s.data;
             command->length = s.length;
-            command->target = FakeGeometry::Set(set);
+            command->target = FakeRenderGeometry::Set(set);
             command->blockIndex = index;
             command->firstFlag = s.faces;
             command->secondFlag = s.edges;
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(RendererBuffers, BlocksOfOneKindPackIntoOneEntry)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(1000, 10), Block(1000, 10)};
     Load(set, 0);
     Load(set, 1);
@@ -108,7 +108,7 @@ TEST_F(RendererBuffers, BlocksOfOneKindPackIntoOneEntry)
     EXPECT_EQ(r->GetStatsVertexBufferCount(), 1u);
     EXPECT_EQ(r->GetStatsIndexBufferCount(), 1u);
     // A block that does not fit the room left gets an entry of its own.
-    FakeSet big;
+    FakeGeometrySet big;
     big.blocks = {Block(65536, 1)};
     Load(big, 0);
     EXPECT_EQ(big.blocks[0].vertexBuffer.slot, 1);
@@ -117,7 +117,7 @@ TEST_F(RendererBuffers, BlocksOfOneKindPackIntoOneEntry)
 
 TEST_F(RendererBuffers, LoadsIntoEntriesOutsideThePoolsOrPastTheirEndStoreNothing)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(4, 2)};
     Load(set, 0);
     for (int32_t slot : {-7, 256, 999}) {
@@ -138,22 +138,22 @@ TEST_F(RendererBuffers, LoadsIntoEntriesOutsideThePoolsOrPastTheirEndStoreNothin
     EXPECT_EQ(r->GetVertexPoolEntry(0).users, 1) << "nothing counted";
     // Unloading through a reference outside the pools changes nothing and clears the reference.
     set.blocks[0].triangleBuffer = {300, 0};
-    EXPECT_TRUE(r->UnloadRenderBlockBuffers(FakeGeometry::Set(set), 0));
+    EXPECT_TRUE(r->UnloadRenderBlockBuffers(FakeRenderGeometry::Set(set), 0));
     EXPECT_EQ(set.blocks[0].triangleBuffer.slot, -1);
     EXPECT_EQ(r->GetIndexPoolEntry(0).users, 1);
 }
 
 TEST_F(RendererBuffers, ABufferDrawnThisFrameOutlivesItsLastReferenceByThreeFrames)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(3, 1)};
     Load(set, 0);
     ASSERT_TRUE(r->BeginRendering(nullptr));
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r->DrawPrimitiveTriangles();
     ASSERT_TRUE(r->EndRendering(nullptr));
     EXPECT_EQ(r->GetVertexPoolEntry(0).keepAlive, 3u);
-    r->UnloadRenderBlockBuffers(FakeGeometry::Set(set), 0);
+    r->UnloadRenderBlockBuffers(FakeRenderGeometry::Set(set), 0);
     EXPECT_EQ(set.blocks[0].vertexBuffer.slot, -1);
     EXPECT_NE(r->GetVertexPoolEntry(0).buffer, nullptr) << "kept while the GPU may read it";
     Frame();
@@ -166,25 +166,25 @@ TEST_F(RendererBuffers, ABufferDrawnThisFrameOutlivesItsLastReferenceByThreeFram
     // A buffer never drawn goes with its last reference.
     Load(set, 0);
     ASSERT_NE(r->GetIndexPoolEntry(0).buffer, nullptr);
-    r->UnloadRenderBlockBuffers(FakeGeometry::Set(set), 0);
+    r->UnloadRenderBlockBuffers(FakeRenderGeometry::Set(set), 0);
     EXPECT_EQ(r->GetIndexPoolEntry(0).buffer, nullptr);
 }
 
 TEST_F(RendererBuffers, ChangedBlocksAreRebuiltOnceAtTheNextFrameStart)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(4, 2, 3), Block(4, 0)};
     Load(set, 0);
     Load(set, 1);
-    r->UpdateRenderBlock(FakeGeometry::Set(set), 1);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 1);
     EXPECT_EQ(r->GetPendingRebuildCount(), 0u) << "a block without triangles is unloaded at once";
     EXPECT_EQ(set.blocks[1].vertexBuffer.slot, -1);
-    r->UpdateRenderBlock(FakeGeometry::Set(set), 0);
-    r->UpdateRenderBlock(FakeGeometry::Set(set), 0);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 0);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 0);
     EXPECT_EQ(r->GetPendingRebuildCount(), 1u) << "listed once";
     Frame();
     EXPECT_EQ(r->GetPendingRebuildCount(), 0u);
-    const FakeBlock& rebuilt = set.blocks[0];
+    const FakeRenderBlock& rebuilt = set.blocks[0];
     ASSERT_GE(rebuilt.vertexBuffer.slot, 0);
     EXPECT_EQ(rebuilt.vertexBuffer.offset, 0u);
     EXPECT_EQ(r->GetVertexPoolEntry(uint32_t(rebuilt.vertexBuffer.slot)).kind, 3u) << "a dedicated buffer";
@@ -220,18 +220,18 @@ TEST_F(RendererBuffers, DynamicLocksAppendAfterTheCursorAndRewindWhenFull)
 
 TEST_F(RendererBuffers, PlainDrawsReachTheirBlockThroughTheBaseVertexAndBindOnce)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(100, 1), Block(10, 2), Block(0, 0)};
     Load(set, 0);
     Load(set, 1);
     ASSERT_EQ(set.blocks[1].vertexBuffer.offset, 3200u);
     std::vector<std::string> calls;
     device->SetCallLog(&calls);
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 1, FakeGeometry::Block(set.blocks[1]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 1, FakeRenderGeometry::Block(set.blocks[1]));
     r->DrawPrimitiveTriangles();
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r->DrawPrimitiveTriangles();
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 2, FakeGeometry::Block(set.blocks[2]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 2, FakeRenderGeometry::Block(set.blocks[2]));
     r->DrawPrimitiveTriangles();  // empty: nothing
     r->DrawPrimitiveEdges();
     device->SetCallLog(nullptr);
@@ -245,7 +245,7 @@ TEST_F(RendererBuffers, PlainDrawsReachTheirBlockThroughTheBaseVertexAndBindOnce
 
 TEST_F(RendererBuffers, MorphDrawsBindFourTargetsAndTheirWeights)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(8, 2)};
     set.targets.resize(2);
     set.targets[0].data.assign(64, 1);
@@ -276,7 +276,7 @@ TEST_F(RendererBuffers, MorphDrawsBindFourTargetsAndTheirWeights)
     ASSERT_EQ(set.targets[1].buffer.offset, 64u) << "both in one kind-2 entry";
     std::vector<std::string> calls;
     device->SetCallLog(&calls);
-    r->SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r->DrawPrimitiveTrianglesMorph();
     device->SetCallLog(nullptr);
     const float* c = device->GetVertexShaderConstants();
@@ -320,7 +320,7 @@ TEST_F(RendererBuffers, QuadBatchesDrawTwoTrianglesAQuadFromIndexZero)
 
 // Draws block 0 of the set in the console layout 59 over the whole target and answers the colour
 // of a pixel.
-uint32_t DrawPreview(Renderer& r, FakeSet& set)
+uint32_t DrawPreview(Renderer& r, FakeGeometrySet& set)
 {
     Device& d = *r.GetD3DDevice();
     const char* vs = "//tvk:vs\nin vec4 in_POSITION0;\nin vec4 in_COLOR0;\nout vec4 v;\n"
@@ -332,7 +332,7 @@ uint32_t DrawPreview(Renderer& r, FakeSet& set)
     d.SetPixelShader(pixel);
     d.SetRenderState(RS::ZEnable, 0);
     d.SetRenderState(RS::CullMode, Cull::None);
-    r.SetCurrentRenderBlock(FakeGeometry::Object(set), FakeGeometry::Set(set), 0, FakeGeometry::Block(set.blocks[0]));
+    r.SetCurrentRenderBlock(FakeRenderGeometry::Object(set), FakeRenderGeometry::Set(set), 0, FakeRenderGeometry::Block(set.blocks[0]));
     r.DrawPrimitiveTrianglesWii(59);
     Surface* target = d.GetRenderTarget(0);
     Surface* copy = d.CreateOffscreenPlainSurface(target->width(), target->height(), Format::A8R8G8B8, Pool::SystemMem);
@@ -349,7 +349,7 @@ uint32_t DrawPreview(Renderer& r, FakeSet& set)
 
 TEST_F(RendererBuffers, ConsolePreviewColoursComeFromVertexLightingOrAreMagentaGrey)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(3, 1)};
     // A triangle over the whole target in clip space.
     const float corners[3][3] = {{-1.0f, -1.0f, 0.5f}, {3.0f, -1.0f, 0.5f}, {-1.0f, 3.0f, 0.5f}};
@@ -361,11 +361,11 @@ TEST_F(RendererBuffers, ConsolePreviewColoursComeFromVertexLightingOrAreMagentaG
     EXPECT_EQ(DrawPreview(*r, set), 0xFFF8FCF8u) << "5:6:5 widened without repeating bits";
     ASSERT_TRUE(r->EndRendering(nullptr));
     // A block larger than the conversion arrays is not drawn.
-    FakeSet huge;
+    FakeGeometrySet huge;
     huge.blocks = {Block(Renderer::kConversionVertices + 1, 1)};
     std::vector<std::string> calls;
     device->SetCallLog(&calls);
-    r->SetCurrentRenderBlock(FakeGeometry::Object(huge), FakeGeometry::Set(huge), 0, FakeGeometry::Block(huge.blocks[0]));
+    r->SetCurrentRenderBlock(FakeRenderGeometry::Object(huge), FakeRenderGeometry::Set(huge), 0, FakeRenderGeometry::Block(huge.blocks[0]));
     r->DrawPrimitiveTrianglesWii(59);
     r->DrawPrimitiveTrianglesWii(60);
     device->SetCallLog(nullptr);

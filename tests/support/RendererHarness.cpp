@@ -19,7 +19,7 @@ bool FakeRenderHost::GetPlayerSetting(const char* key, char* buffer, uint32_t si
 
 namespace {
 
-void View(FakeBlock& b, RenderBlockView& out)
+void View(FakeRenderBlock& b, RenderBlockView& out)
 {
     out.vertexCount = uint32_t(b.vertices.size() / 32);
     out.vertices = b.vertices.data();
@@ -36,24 +36,24 @@ void View(FakeBlock& b, RenderBlockView& out)
 
 }  // namespace
 
-bool FakeGeometry::GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out)
+bool FakeRenderGeometry::GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(set);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(set);
     if (!s || block < 0 || size_t(block) >= s->blocks.size()) return false;
     View(s->blocks[size_t(block)], out);
     return true;
 }
 
-bool FakeGeometry::GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out)
+bool FakeRenderGeometry::GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out)
 {
     if (!block) return false;
-    View(*reinterpret_cast<FakeBlock*>(block), out);
+    View(*reinterpret_cast<FakeRenderBlock*>(block), out);
     return true;
 }
 
-bool FakeGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out)
+bool FakeRenderGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out)
 {
-    FakeMorphTarget* t = reinterpret_cast<FakeMorphTarget*>(target);
+    FakeRenderMorph* t = reinterpret_cast<FakeRenderMorph*>(target);
     if (!t) return false;
     out.count = uint32_t(t->data.size() / 8);
     out.data = t->data.data();
@@ -62,29 +62,29 @@ bool FakeGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out)
     return true;
 }
 
-MorphTargets* FakeGeometry::GetMorphTargets(GeometrySet* set, int32_t)
+MorphTargets* FakeRenderGeometry::GetMorphTargets(GeometrySet* set, int32_t)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(set);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(set);
     return s && !s->targets.empty() ? reinterpret_cast<MorphTargets*>(s) : nullptr;
 }
 
-MORPH_TARGET* FakeGeometry::GetMorphTargetAt(MorphTargets* targets, int32_t index)
+MORPH_TARGET* FakeRenderGeometry::GetMorphTargetAt(MorphTargets* targets, int32_t index)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(targets);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(targets);
     if (!s || index < 0 || size_t(index) >= s->targets.size()) return nullptr;
     return reinterpret_cast<MORPH_TARGET*>(&s->targets[size_t(index)]);
 }
 
-bool FakeGeometry::GetMorphState(RenderableObject* object, int32_t, MorphStateView& out)
+bool FakeRenderGeometry::GetMorphState(RenderableObject* object, int32_t, MorphStateView& out)
 {
     if (!object) return false;
-    out = reinterpret_cast<FakeSet*>(object)->state;
+    out = reinterpret_cast<FakeGeometrySet*>(object)->state;
     return true;
 }
 
-const uint16_t* FakeGeometry::GetVertexLightingData(RenderableObject* object, int32_t block)
+const uint16_t* FakeRenderGeometry::GetVertexLightingData(RenderableObject* object, int32_t block)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(object);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(object);
     if (!s || block < 0 || size_t(block) >= s->blocks.size()) return nullptr;
     return s->blocks[size_t(block)].lighting;
 }

@@ -33,29 +33,29 @@ public:
 
 // Render blocks and morph targets of tests: GeometrySet* / RENDER_BLOCK* / MORPH_TARGET* are the
 // addresses of these records.
-struct FakeBlock {
+struct FakeRenderBlock {
     std::vector<uint8_t> vertices;  // 32 bytes each
     std::vector<uint16_t> triangles, edges;
     std::vector<uint8_t> fur;
     RenderBufferRef vertexBuffer, triangleBuffer, edgeBuffer, furBuffer;
     const uint16_t* lighting = nullptr;
 };
-struct FakeMorphTarget {
+struct FakeRenderMorph {
     std::vector<uint8_t> data;
     float scale = 1.0f;
     RenderBufferRef buffer;
 };
-struct FakeSet {
-    std::vector<FakeBlock> blocks;
-    std::vector<FakeMorphTarget> targets;
+struct FakeGeometrySet {
+    std::vector<FakeRenderBlock> blocks;
+    std::vector<FakeRenderMorph> targets;
     MorphStateView state;
 };
 
-class FakeGeometry : public RenderGeometrySeam {
+class FakeRenderGeometry : public RenderGeometrySeam {
 public:
-    static GeometrySet* Set(FakeSet& set) { return reinterpret_cast<GeometrySet*>(&set); }
-    static RENDER_BLOCK* Block(FakeBlock& block) { return reinterpret_cast<RENDER_BLOCK*>(&block); }
-    static RenderableObject* Object(FakeSet& set) { return reinterpret_cast<RenderableObject*>(&set); }
+    static GeometrySet* Set(FakeGeometrySet& set) { return reinterpret_cast<GeometrySet*>(&set); }
+    static RENDER_BLOCK* Block(FakeRenderBlock& block) { return reinterpret_cast<RENDER_BLOCK*>(&block); }
+    static RenderableObject* Object(FakeGeometrySet& set) { return reinterpret_cast<RenderableObject*>(&set); }
 
     bool GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out) override;
     bool GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out) override;
@@ -82,7 +82,7 @@ public:
 
     FileRoots roots;
     FakeRenderHost host;
-    FakeGeometry geometry;
+    FakeRenderGeometry geometry;
     std::unique_ptr<gfx::GfxWindow> window;
     std::unique_ptr<Renderer> renderer;
 };
