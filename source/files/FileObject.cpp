@@ -93,15 +93,17 @@ FileObject::~FileObject()
     Close();
 }
 
-void FileObject::Close()
+bool FileObject::Close()
 {
-    if (!m_opened) return;
+    if (!m_opened) return false;
+    bool ok = true;
     if (m_from_archive)
         file_library.FileClose(uint32_t(m_handle));
     else
-        FileIO::CloseFile(GetFileHandle());
+        ok = FileIO::CloseFile(GetFileHandle());
     m_opened = false;
     m_handle = reinterpret_cast<uintptr_t>(INVALID_FILE_HANDLE);
+    return ok;
 }
 
 bool FileObject::OpenLoose(const char* name, uint32_t creation, uint32_t access)

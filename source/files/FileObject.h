@@ -62,7 +62,9 @@ public:
     FileObject& operator=(const FileObject&) = delete;
 
     bool IsValid() const { return m_opened; }
-    void Close();
+    // Closes the file; false when a write failed or the finished file could not take the place of
+    // the old one (then the old file stays).
+    bool Close();
 
     // Bytes read; an archive read that fails gives -1. Only for FOM_READ and FOM_READ_WRITE.
     int Read(void* buffer, uint32_t count);
