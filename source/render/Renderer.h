@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "files/RingQueue.h"
@@ -176,8 +177,34 @@ public:
     void FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void* data, uint32_t size,
                                        uint32_t level) override;
     void DestroyTexture(TEXTURE_STRUCT* record, bool immediate) override;
+    // Class-1 records lose one reference; the texture goes when none is left.
+    void DestroyTempTexture(TEXTURE_STRUCT* record, bool immediate);
+    void DestroyTextureLevel(uint32_t level, bool immediate);
+    // The texture as a DDS file image in a new block (delete[]); false when it cannot be read.
+    bool SaveTexture(TEXTURE_STRUCT* record, uint8_t** data, uint32_t* size);
+    static uint32_t TextureGetWidth(const TEXTURE_STRUCT* record) { return record ? record->width : 0; }
+    static uint32_t TextureGetHeight(const TEXTURE_STRUCT* record) { return record ? record->height : 0; }
+    static const char* TextureGetFileName(const TEXTURE_STRUCT* record) { return record ? record->name.c_str() : ""; }
 
-    // ---- Geometry buffers
+    // ---- Geometry buffers: posting uploads and releases (any thread)
+    // Posts the uploads of a block's vertices, faces and edges (streams shared with a clone source
+    // gain a user instead); a stream larger than a pool entry is not uploaded. Always true.
+    bool LoadRenderBlockBuffers(GeometrySet* set, int32_t block);
+    bool LoadFurVertexBuffers(RENDER_BLOCK* block);
+    // The command takes over the target's data (the target forgets it).
+    bool LoadMorphTargetBuffers(MORPH_TARGET* target);
+    // Overwrites `count` 8-byte elements at a byte offset of a vertex-pool entry (render thread).
+    void UpdateFurVertexBuffer(int32_t slot, uint32_t offset, const void* data, uint32_t count);
+    void DestroyVertexBuffer(int32_t slot, bool immediate);
+    void DestroyIndexBuffer(int32_t slot, bool immediate);
+    void DestroyAllBuffers(bool immediate);
+    uint32_t GetVertexBuffersSize() const;
+    uint32_t GetIndexBuffersSize() const;
+    // Pool capacities of new entries.
+    static constexpr uint32_t kVertexEntryBytes = 2097152;
+    static constexpr uint32_t kIndexEntryBytes = 524288;
+
+    // ---- Geometry buffers: the device side (render thread)
     void DoLoadVertexBuffer(RQ_COMMAND* command);
     void DoLoadFurVertexBuffer(RQ_COMMAND* command);
     void DoLoadMorphTargetBuffer(RQ_COMMAND* command);
@@ -429,8 +456,14 @@ private:
     bool LoadPoolBuffer(RQ_COMMAND* command, bool index);
     void DestroyPoolBuffer(bool index, int32_t slot);
     void DropPoolReference(bool index, int32_t slot);
-    void ReleasePoolEntry(bool index, int32_t slot);
+    // Destroys an entry's buffer (at once on the render thread, else by command); call without
+    // the pool lock held.
+    void ReleasePoolBuffer(bool index, int32_t slot);
+    bool PostUpload(RQ_COMMAND::Handler handler, uint32_t kind, uint32_t capacity, const void* source, uint32_t length,
+                    void* target, int32_t blockIndex, bool faces, bool edges);
     void ReturnCommandSlot(RQ_COMMAND* command);
+    // Runs every queued command, without the frame's time budget.
+    void DrainQueue();
     int32_t SlotOf(const RQ_COMMAND* command) const { return int32_t(command - m_queue.pool); }
 
     bool BindBlockStreams(const tvk::RenderBlockView& block, bool edges, bool atOffset);
@@ -537,6 +570,8 @@ private:
     } m_batch;
 
     // Buffer pools.
+    // Guards the pools' bookkeeping, which loader threads change too (clone sharing, releases).
+    mutable std::mutex m_poolLock;
     std::array<BufferPoolEntry, kPoolSlots> m_vertexPool{};
     std::array<BufferPoolEntry, kPoolSlots> m_indexPool{};
     uint32_t m_vertexCursor = 0, m_indexCursor = 0;

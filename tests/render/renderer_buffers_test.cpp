@@ -248,9 +248,9 @@ TEST_F(RendererBuffers, MorphDrawsBindFourTargetsAndTheirWeights)
     FakeGeometrySet set;
     set.blocks = {Block(8, 2)};
     set.targets.resize(2);
-    set.targets[0].data.assign(64, 1);
+    set.targets[0].Fill(8, 1);
     set.targets[0].scale = 2.0f;
-    set.targets[1].data.assign(64, 2);
+    set.targets[1].Fill(8, 2);
     set.targets[1].scale = 4.0f;
     set.state.indices[0] = 1;
     set.state.indices[1] = -1;
@@ -262,16 +262,8 @@ TEST_F(RendererBuffers, MorphDrawsBindFourTargetsAndTheirWeights)
     set.state.weights[3] = 0.75f;
     Load(set, 0);
     for (auto& target : set.targets) {
-        RQ_COMMAND* command = r->TakeCommandSlot();
-        command->handler = &Renderer::DoLoadMorphTargetBuffer;
-        command->kind = 2;
-        command->capacity = kHalfMegabyte;
-        void* owned = std::malloc(target.data.size());
-        std::memcpy(owned, target.data.data(), target.data.size());
-        command->source = owned;
-        command->length = uint32_t(target.data.size());
-        command->target = reinterpret_cast<MORPH_TARGET*>(&target);
-        r->PushCommandToQueue(command);
+        EXPECT_TRUE(r->LoadMorphTargetBuffers(reinterpret_cast<MORPH_TARGET*>(&target)));
+        EXPECT_EQ(target.data, nullptr) << "the upload took the data over";
     }
     ASSERT_EQ(set.targets[1].buffer.offset, 64u) << "both in one kind-2 entry";
     std::vector<std::string> calls;

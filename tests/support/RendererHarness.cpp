@@ -32,6 +32,7 @@ void View(FakeRenderBlock& b, RenderBlockView& out)
     out.triangleBuffer = &b.triangleBuffer;
     out.edgeBuffer = &b.edgeBuffer;
     out.furBuffer = &b.furBuffer;
+    out.cloneSource = reinterpret_cast<RENDER_BLOCK*>(b.cloneSource);
 }
 
 }  // namespace
@@ -55,11 +56,16 @@ bool FakeRenderGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& o
 {
     FakeRenderMorph* t = reinterpret_cast<FakeRenderMorph*>(target);
     if (!t) return false;
-    out.count = uint32_t(t->data.size() / 8);
-    out.data = t->data.data();
+    out.count = t->count;
+    out.data = t->data;
     out.scale = t->scale;
     out.buffer = &t->buffer;
     return true;
+}
+
+void FakeRenderGeometry::ForgetMorphTargetData(MORPH_TARGET* target)
+{
+    if (target) reinterpret_cast<FakeRenderMorph*>(target)->data = nullptr;
 }
 
 MorphTargets* FakeRenderGeometry::GetMorphTargets(GeometrySet* set, int32_t)

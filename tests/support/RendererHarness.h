@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,9 +41,27 @@ struct FakeRenderBlock {
     std::vector<uint8_t> fur;
     RenderBufferRef vertexBuffer, triangleBuffer, edgeBuffer, furBuffer;
     const uint16_t* lighting = nullptr;
+    FakeRenderBlock* cloneSource = nullptr;
 };
 struct FakeRenderMorph {
-    std::vector<uint8_t> data;
+    FakeRenderMorph() = default;
+    FakeRenderMorph(FakeRenderMorph&& other) noexcept
+        : data(other.data), count(other.count), scale(other.scale), buffer(other.buffer)
+    {
+        other.data = nullptr;
+    }
+    FakeRenderMorph(const FakeRenderMorph&) = delete;
+    ~FakeRenderMorph() { std::free(data); }
+    // `count` elements of 8 bytes, each byte `fill` (malloc'd: an upload takes it over).
+    void Fill(uint32_t elements, uint8_t fill)
+    {
+        std::free(data);
+        data = static_cast<uint8_t*>(std::malloc(size_t(elements) * 8));
+        std::memset(data, fill, size_t(elements) * 8);
+        count = elements;
+    }
+    uint8_t* data = nullptr;
+    uint32_t count = 0;
     float scale = 1.0f;
     RenderBufferRef buffer;
 };
@@ -60,6 +80,7 @@ public:
     bool GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out) override;
     bool GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out) override;
     bool GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out) override;
+    void ForgetMorphTargetData(MORPH_TARGET* target) override;
     MorphTargets* GetMorphTargets(GeometrySet* set, int32_t block) override;
     MORPH_TARGET* GetMorphTargetAt(MorphTargets* targets, int32_t index) override;
     bool GetMorphState(RenderableObject* object, int32_t block, MorphStateView& out) override;

@@ -3,6 +3,8 @@
 // buffers of immediate drawing.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "render/Renderer.h"
 
@@ -43,6 +45,7 @@ bool Renderer::LoadPoolBuffer(RQ_COMMAND* command, bool index)
         for (uint32_t stream = 0; stream < kMeshStreams; ++stream) m_device->SetStreamSource(stream, nullptr, 0, 0);
         m_bound.vertexSlot = m_bound.vertexOffset = -1;
     }
+    std::lock_guard<std::mutex> guard(m_poolLock);
     int32_t slot = command->poolIndex;
     if (slot == -1) {
         // A free slot has no kind and no buffer (a buffer whose destroy could not be posted keeps
@@ -108,12 +111,16 @@ void Renderer::DestroyPoolBuffer(bool index, int32_t slot)
             m_bound.vertexSlot = m_bound.vertexOffset = -1;
         }
     }
-    BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
-    if (!entry.buffer) return;
-    entry.buffer->Release();
-    entry.buffer = nullptr;
-    uint32_t& live = index ? m_statsIndexBuffers : m_statsVertexBuffers;
-    if (live > 0) --live;
+    Buffer* buffer = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_poolLock);
+        BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
+        buffer = entry.buffer;
+        entry.buffer = nullptr;
+        uint32_t& live = index ? m_statsIndexBuffers : m_statsVertexBuffers;
+        if (buffer && live > 0) --live;
+    }
+    if (buffer) buffer->Release();
 }
 
 void Renderer::DoDestroyVertexBuffer(RQ_COMMAND* command) { DestroyPoolBuffer(false, command->poolIndex); }
@@ -125,15 +132,23 @@ void Renderer::DoDestroyIndexBuffer(RQ_COMMAND* command) { DestroyPoolBuffer(tru
 void Renderer::DropPoolReference(bool index, int32_t slot)
 {
     if (slot < 0 || uint32_t(slot) >= kPoolSlots) return;
-    BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
-    if (entry.users > 0) entry.users -= 1;
-    if (entry.users == 0 && entry.keepAlive == 0) ReleasePoolEntry(index, slot);
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> guard(m_poolLock);
+        BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
+        if (entry.users > 0) entry.users -= 1;
+        // A buffer drawn in the last frames stays for UpdateRenderBlocks to release.
+        release = entry.users == 0 && entry.keepAlive == 0 && entry.kind != 0;
+        if (release) entry.kind = entry.capacity = entry.used = entry.keepAlive = 0;
+    }
+    if (release) ReleasePoolBuffer(index, slot);
 }
 
-void Renderer::ReleasePoolEntry(bool index, int32_t slot)
+void Renderer::ReleasePoolBuffer(bool index, int32_t slot)
 {
-    BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
-    // Outside world destruction the caller is the render thread and destroys at once.
+    // Outside world destruction the caller is the render thread and destroys at once. A destroy
+    // command that cannot be posted (the queue is shut down) leaves the buffer in its slot, where
+    // no new load takes the slot.
     if (!WorldDestructing()) {
         DestroyPoolBuffer(index, slot);
     } else if (RQ_COMMAND* command = TakeCommandSlot()) {
@@ -141,8 +156,6 @@ void Renderer::ReleasePoolEntry(bool index, int32_t slot)
         command->poolIndex = slot;
         PushCommandToQueue(command);
     }
-    entry.kind = entry.capacity = entry.used = entry.keepAlive = 0;
-    entry.users = 0;
 }
 
 bool Renderer::UnloadRenderBlockBuffers(GeometrySet* set, int32_t block)
@@ -216,6 +229,7 @@ bool Renderer::UpdateRenderBlockBuffers(GeometrySet* set, int32_t block)
         const bool loaded = length <= 0xFFFFFFFFu && part.data && LoadPoolBuffer(&c, part.index);
         if (!loaded) {
             // Take back what the earlier parts counted; their buffers go at the next frame start.
+            std::lock_guard<std::mutex> guard(m_poolLock);
             for (uint32_t j = 0; j < i; ++j) {
                 if (parts[j].count == 0 || parts[j].command.poolIndex < 0) continue;
                 BufferPoolEntry& entry = (parts[j].index ? m_indexPool : m_vertexPool)[size_t(parts[j].command.poolIndex)];
@@ -249,15 +263,23 @@ void Renderer::UpdateRenderBlock(GeometrySet* set, int32_t block)
 
 void Renderer::UpdateRenderBlocks()
 {
-    for (bool index : {false, true}) {
-        auto& pool = index ? m_indexPool : m_vertexPool;
-        for (uint32_t slot = 0; slot < kPoolSlots; ++slot) {
-            BufferPoolEntry& entry = pool[slot];
-            if (entry.kind == 0) continue;
-            if (entry.keepAlive > 0) --entry.keepAlive;
-            if (entry.keepAlive == 0 && entry.users == 0) ReleasePoolEntry(index, int32_t(slot));
+    std::vector<std::pair<bool, int32_t>> released;
+    {
+        std::lock_guard<std::mutex> guard(m_poolLock);
+        for (bool index : {false, true}) {
+            auto& pool = index ? m_indexPool : m_vertexPool;
+            for (uint32_t slot = 0; slot < kPoolSlots; ++slot) {
+                BufferPoolEntry& entry = pool[slot];
+                if (entry.kind == 0) continue;
+                if (entry.keepAlive > 0) --entry.keepAlive;
+                if (entry.keepAlive == 0 && entry.users == 0) {
+                    entry.kind = entry.capacity = entry.used = 0;
+                    released.emplace_back(index, int32_t(slot));
+                }
+            }
         }
     }
+    for (const auto& [index, slot] : released) ReleasePoolBuffer(index, slot);
     for (size_t i = 0; i < m_pendingRebuilds.size();) {
         const PendingRebuild entry = m_pendingRebuilds[i];
         // A successful rebuild takes the pair off the list; a failed one stays for next frame.

@@ -141,6 +141,7 @@ void Renderer::SetCurrentRenderBlock(RenderableObject* object, GeometrySet* set,
 bool Renderer::BindPoolStream(uint32_t stream, const RenderBufferRef* ref, uint32_t stride)
 {
     if (!ref || ref->slot < 0 || uint32_t(ref->slot) >= kPoolSlots) return false;
+    std::lock_guard<std::mutex> guard(m_poolLock);
     BufferPoolEntry& entry = m_vertexPool[size_t(ref->slot)];
     if (!entry.buffer) return false;
     m_device->SetStreamSource(stream, static_cast<VertexBuffer*>(entry.buffer), ref->offset, stride);
@@ -153,6 +154,7 @@ bool Renderer::BindBlockStreams(const RenderBlockView& block, bool edges, bool a
     const RenderBufferRef* vertices = block.vertexBuffer;
     const RenderBufferRef* indices = edges ? block.edgeBuffer : block.triangleBuffer;
     if (!vertices || !indices) return false;
+    std::lock_guard<std::mutex> guard(m_poolLock);
     if (vertices->slot < 0 || uint32_t(vertices->slot) >= kPoolSlots || !m_vertexPool[size_t(vertices->slot)].buffer)
         return false;
     if (indices->slot < 0 || uint32_t(indices->slot) >= kPoolSlots || !m_indexPool[size_t(indices->slot)].buffer)
