@@ -326,6 +326,33 @@ public:
     // Shuts the queue down: posters stop waiting and post nothing more.
     void AbortCommandQueue();
 
+    // ---- Display settings and screenshots
+    // "WIDTHxHEIGHTxREFRESH": resets the device to a mode of the table (nothing for other text,
+    // the current output or a mode the table lacks) and places the window for it.
+    void SetResolution(const char* text);
+    // True for a mode of the table; otherwise corrects the arguments towards one.
+    bool CheckDisplayMode(uint32_t& width, uint32_t& height, uint32_t& refresh) const;
+    uint32_t GetAnisotropyQualityCount() const;
+    uint32_t GetShadowQualityCount() const;
+    uint32_t GetTextureQualityCount() const { return 3; }
+    uint32_t GetAntialiasQualityCount() const { return 1; }
+    void SetAntialiasQuality(uint32_t) {}
+    // -1 (0xFFFFFFFF) applies the stored value again; an unchanged value does nothing.
+    void SetAnisotropyQuality(uint32_t value);
+    void SetTextureQuality(uint32_t value);
+    void SetShadowQuality(uint32_t value);
+    void SetDepthOfField(uint32_t value);
+    // Gamma from brightness 0..10 (clamped): 1.4 - 0.08 b.
+    void SetBrightness(int32_t level);
+    static tvk::gfx::GammaRamp BrightnessRamp(int32_t level);
+    void SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+    void GetViewport(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& height) const;
+    // The displayed image's rectangle (clipped to it; pixels outside stay zero) as 3 bytes a pixel
+    // (blue, green, red), rows of 3 x width bytes, top row first. False when nothing was read.
+    bool MakeScreenShot(uint8_t* pixels, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+    // The viewport as a 24-bit top-left TGA file; false when it could not be read or written.
+    bool MakeScreenShot(const char* name);
+
     // ---- Accessors
     tvk::gfx::Adapter* GetD3D() const { return m_adapter.get(); }
     tvk::gfx::Device* GetD3DDevice() const { return m_device; }
@@ -492,8 +519,9 @@ private:
     uint32_t m_adapterQuirk = 0;
     std::atomic<uint32_t> m_renderThread{0};
 
-    // Current output.
+    // Current output (the requested size; the screen size is the back buffer's).
     SDL_Window* m_window = nullptr;
+    uint32_t m_requestedWidth = 640, m_requestedHeight = 480;
     bool m_windowed = true;
     uint32_t m_screenWidth = 640, m_screenHeight = 480, m_refreshRate = 60;
     bool m_vsync = true;

@@ -128,6 +128,8 @@ void Renderer::SaveOutput(SDL_Window* window, bool windowed, uint32_t width, uin
 {
     m_window = window;
     m_windowed = windowed;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
     m_screenWidth = m_presentParams.backBufferWidth;
     m_screenHeight = m_presentParams.backBufferHeight;
     m_refreshRate = refresh;
