@@ -11,6 +11,7 @@
 #include "files/TextureManager.h"
 #include "foundation/MTL.h"
 #include "platform/Clock.h"
+#include "render/CharManager.h"
 
 Renderer* g_renderer = nullptr;
 

@@ -31,8 +31,13 @@
 #include "foundation/scClass.h"
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
+#include "foundation/math/Color.h"
+#include "foundation/math/Matrix4.h"
+#include "foundation/math/Vector.h"
 #include "render/RenderSeams.h"
+#include "render/RenderVertices.h"
 
+class CharManager;
 class FileObject;
 class Renderer;
 struct rmAsyncJob;
@@ -313,6 +318,74 @@ public:
     MORPH_TARGET* GetMorphTarget1(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
     MORPH_TARGET* GetMorphTarget2(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
     MORPH_TARGET* GetMorphTarget3(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
+
+    // ---- Transforms and constants of screen-space drawing
+    // The scene's view-projection (stored transposed: one row per output component).
+    void SetViewProjMatrix(const MATRIX4& m);
+    void SetViewProjMatrixEx(const MATRIX4& m);
+    // The pixel-to-clip mapping of a w x h screen.
+    void SetViewProjMatrixEx(int32_t width, int32_t height);
+    void SetViewProjMatrixExToViewport();
+    void SetViewProjMatrixExToViewport(int32_t tile, int32_t scale);
+    void SetViewProjMatrixExDepth3D();
+    void SetViewProjMatrixExRotation3D();
+    const float* GetViewProjMatrixEx() const { return &m_ex.m[0][0]; }
+    void SetVSCColor(const COLOR& color);
+    void SetVSCColor(const COLOR& first, const COLOR& second);
+    void SetPrimTransformType(int32_t type) { m_primTransformType = type; }
+    int32_t GetPrimTransformType() const { return m_primTransformType; }
+    void SetRotation3DCenter(const VECTOR4& center) { m_rotation3DCenter = center; }
+    const VECTOR4& GetRotation3DCenter() const { return m_rotation3DCenter; }
+    void SetDepth3DValue(float value) { m_depth3D = value; }
+    float GetDepth3DValue() const { return m_depth3D; }
+    void SetSystemFont(CharManager* font) { m_systemFont = font; }
+    CharManager* GetSystemFont() const { return m_systemFont; }
+
+    // ---- Render state and shader selection used by the drawing
+    void SetAlphaBlend(uint32_t enable, uint32_t source, uint32_t dest);
+    void SetAlphaTest(uint32_t enable, uint32_t func, uint32_t ref);
+    void SetCullFace(uint32_t enable, uint32_t mode);
+    void SetDepthTest(uint32_t enable, uint32_t func);
+    void SetDepthWrite(uint32_t enable);
+    void SetTextureAddressClamp(uint32_t stage);
+    void SetTextureAddressWrap(uint32_t stage);
+    void SetTextureFilterNone(uint32_t stage);
+    void SetTextureFilterNearest(uint32_t stage);
+    void SetTextureFilterBilinear(uint32_t stage);
+    void SetTextureFilterTrilinear(uint32_t stage);
+    void SetTexture(uint32_t stage, tvk::gfx::BaseTexture* texture);
+    void SetTexture(uint32_t stage, TEXTURE_STRUCT* record);
+    // Simple family: the key is options | extra; the same key as the current one does nothing.
+    void SetSimpleVertexShader(uint32_t options, uint32_t extra);
+    void SetSimplePixelShader(uint32_t key);
+
+    // ---- Immediate 2-D and 3-D drawing and text (render thread)
+    void Render2DLines(const VECTOR2* points, uint32_t count, const COLOR& color);
+    void Render2DTriangles(const VECTOR2* points, uint32_t count, const COLOR& color);
+    void Render3DLines(const VECTOR3* points, uint32_t count, const COLOR& color, bool depthTest, bool depthWrite);
+    void Render3DLines(const P3C_VERTEX* points, uint32_t count, const COLOR& color, bool depthTest, bool depthWrite);
+    void Render3DLines(const P3CT_VERTEX* points, uint32_t count, const COLOR& color, TEXTURE_STRUCT* texture,
+                       bool depthTest, bool depthWrite);
+    void Render3DTriangles(const VECTOR3* points, uint32_t count, const COLOR& color, bool depthTest, bool depthWrite);
+    void Render3DTriangles(const P3C_VERTEX* points, uint32_t count, const COLOR& color, bool depthTest,
+                           bool depthWrite);
+    void Render3DTriangles(const P3CT_VERTEX* points, uint32_t count, const COLOR& color, TEXTURE_STRUCT* texture,
+                           bool depthTest, bool depthWrite);
+    // Blend modes: 0, 1 source alpha over inverse source alpha; 2 one over inverse source colour;
+    // 3 destination colour over inverse source alpha; above 3 the blending stays as it was.
+    void RenderQuad(const VECTOR2 corners[4], const COLOR& color, TEXTURE_STRUCT* texture, uint32_t blendMode);
+    void RenderQuad(const P2T_VERTEX corners[4], const COLOR& color, TEXTURE_STRUCT* texture, uint32_t blendMode);
+    void RenderQuad(const P2TT_VERTEX corners[4], const COLOR& color, const COLOR& second, TEXTURE_STRUCT* texture,
+                    uint32_t blendMode);
+    void RenderQuad(const P2T_VERTEX corners[4], const COLOR& color, tvk::gfx::BaseTexture* texture0,
+                    tvk::gfx::BaseTexture* texture1, tvk::gfx::BaseTexture* texture2, uint32_t blendMode);
+    void TextUNICODE(float x, float y, float scaleX, float scaleY, float spaceExtra, const wchar16* text,
+                     const COLOR& color, CharManager* font);
+    void TextASCII(float x, float y, float scaleX, float scaleY, const char* text, const COLOR& color,
+                   CharManager* font);
+    int32_t GetTextWidthUNICODE(float scaleX, float unused, const wchar16* text, CharManager* font);
+    int32_t GetTextWidthASCII(float scaleX, const char* text, CharManager* font);
+    static constexpr uint32_t kTextQuads = 256;  // the 16 KB text vertex block
 
     // ---- Render commands
     // Takes a free command slot (waiting for one; the render thread drains the queue instead of
@@ -613,6 +686,26 @@ private:
     float* m_objectConstants = nullptr;
     std::unique_ptr<uint8_t[]> m_objectConstantStorage;
     std::array<std::unique_ptr<uint8_t[]>, 4> m_conversion{};
+
+    // Screen-space drawing.
+    MATRIX4 m_viewProj = MATRIX4::IdentityMatrix;  // transposed
+    MATRIX4 m_ex = MATRIX4::IdentityMatrix;        // transposed
+    int32_t m_primTransformType = 0;
+    VECTOR4 m_rotation3DCenter{0, 0, 0, 0};
+    float m_depth3D = 1.0f;
+    CharManager* m_systemFont = nullptr;
+    std::unique_ptr<CharManager> m_ownSystemFont;
+    TEXTURE_STRUCT m_ownFontRecord;
+    std::unique_ptr<P2T_VERTEX[]> m_textVertices;
+
+    void UploadPrimTransform();
+    void UploadViewProj();
+    void DrawSetupLines(bool textured);
+    void Draw3D(uint32_t declaration, tvk::gfx::PrimitiveType type, uint32_t count, uint32_t perPrimitive, uint32_t stride,
+                const void* points, const COLOR& color, TEXTURE_STRUCT* texture, bool depthTest, bool depthWrite,
+                uint32_t vertexShader, uint32_t pixelShader);
+    bool QuadStates(uint32_t blendMode);
+    void FlushText(const P2T_VERTEX* vertices, uint32_t quads, TEXTURE_STRUCT* texture);
 
     RenderCommandQueue m_queue;
 };

@@ -150,3 +150,26 @@ std::vector<uint32_t> RendererHarness::ReadFront()
 }
 
 }  // namespace tvk::test
+
+namespace tvk::test {
+
+std::vector<uint32_t> RendererHarness::ReadBackBuffer()
+{
+    gfx::Device* device = renderer->GetD3DDevice();
+    if (!device) return {};
+    gfx::Surface* back = device->GetBackBuffer(0, 0);
+    gfx::Surface* copy = device->CreateOffscreenPlainSurface(back->width(), back->height(), gfx::Format::A8R8G8B8,
+                                                             gfx::Pool::SystemMem);
+    std::vector<uint32_t> pixels(size_t(back->width()) * back->height());
+    gfx::LockedRect locked;
+    if (copy && device->GetRenderTargetData(back, copy) == gfx::Result::Ok &&
+        copy->LockRect(locked, nullptr, gfx::Lock::ReadOnly) == gfx::Result::Ok) {
+        std::memcpy(pixels.data(), locked.bits, pixels.size() * 4);
+        copy->UnlockRect();
+    }
+    if (copy) copy->Release();
+    back->Release();
+    return pixels;
+}
+
+}  // namespace tvk::test

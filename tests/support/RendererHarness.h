@@ -100,6 +100,8 @@ public:
     bool Init(bool windowed = true, uint32_t width = 320, uint32_t height = 240);
     // Reads the front image (what the window shows, at the window's place on the desktop).
     std::vector<uint32_t> ReadFront();
+    // Reads the back buffer (A8R8G8B8 words, top row first; its width is the screen width).
+    std::vector<uint32_t> ReadBackBuffer();
 
     FileRoots roots;
     FakeRenderHost host;
