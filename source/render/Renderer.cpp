@@ -12,6 +12,7 @@
 #include "foundation/MTL.h"
 #include "platform/Clock.h"
 #include "render/CharManager.h"
+#include "render/RendererDebugDraw.h"
 
 Renderer* g_renderer = nullptr;
 
@@ -39,6 +40,8 @@ Renderer::Renderer()
     for (uint32_t i = 0; i < 4; ++i)
         m_conversion[i].reset(new uint8_t[size_t(kConversionVertices) * kConversionStrides[i]]());
     g_renderer = this;
+    m_debugDraw = std::make_unique<tvk::RendererDebugDraw>(this);
+    tvk::DebugDrawSeam::Install(m_debugDraw.get());
 }
 
 Renderer::~Renderer()
@@ -63,6 +66,7 @@ Renderer::~Renderer()
     m_device = nullptr;
     m_adapter.reset();
     if (g_renderer == this) g_renderer = nullptr;
+    if (tvk::DebugDrawSeam::Installed() == m_debugDraw.get()) tvk::DebugDrawSeam::Install(nullptr);
 }
 
 void Renderer::ResetInstance() { g_renderer = nullptr; }

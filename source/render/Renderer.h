@@ -35,12 +35,15 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 #include "render/RenderSeams.h"
-#include "render/RenderVertices.h"
+#include "foundation/RenderVertices.h"
 
 class CharManager;
 class FileObject;
 class Renderer;
 struct rmAsyncJob;
+namespace tvk {
+class RendererDebugDraw;
+}
 
 // One render command: the handler (the kind of the command) and its arguments. Buffer commands
 // use the pool fields; texture commands the record, data and size fields; the handlers write
@@ -251,6 +254,9 @@ public:
     void BeginRenderToLightMapExt(uint32_t);
     void BeginRenderToLightMap(uint32_t index);
     void BeginRenderToIntensity();
+    // Default hooks of the exported interface: they do nothing.
+    void RenderNormal() {}
+    void RenderXRAYWii() {}
     void EndRenderToShadowPoint() {}
     void EndRenderToShadowPointExt() {}
     void EndRenderToShadowSpot() {}
@@ -694,6 +700,7 @@ private:
     VECTOR4 m_rotation3DCenter{0, 0, 0, 0};
     float m_depth3D = 1.0f;
     CharManager* m_systemFont = nullptr;
+    std::unique_ptr<tvk::RendererDebugDraw> m_debugDraw;
     std::unique_ptr<CharManager> m_ownSystemFont;
     TEXTURE_STRUCT m_ownFontRecord;
     std::unique_ptr<P2T_VERTEX[]> m_textVertices;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "foundation/ByteOrder.h"
+#include "foundation/DebugDraw.h"
+#include "foundation/DebugLines.h"
+#include "foundation/DebugTexts.h"
 #include "render/CharManager.h"
 #include "render/SystemFont.h"
 #include "support/RendererHarness.h"
@@ -249,3 +252,40 @@ TEST_F(ImmediateDrawing, AFontThatDoesNotDescribeEveryCodeHasNoGlyphs)
 }
 
 }  // namespace
+
+// The foundation's debug lines and texts reach the renderer through the seam it installs.
+TEST(DebugDrawThroughTheRenderer, DebugLinesAndTheTextPanelLandOnPixels)
+{
+    auto h = std::make_unique<RendererHarness>();
+    ASSERT_TRUE(h->Init());
+    Renderer* r = h->renderer.get();
+    ASSERT_NE(tvk::DebugDrawSeam::Installed(), nullptr);
+    ASSERT_TRUE(r->BeginRendering(h->window->get()));
+    r->GetD3DDevice()->Clear(Clear::Target | Clear::ZBuffer, kWhite, 1.0f, 0);
+    const uint32_t w = r->GetScreenWidth(), height = r->GetScreenHeight();
+
+    // With the identity view-projection a line along x at y = 0 crosses the middle row.
+    tvk::ResetDebugLines();
+    DBGLine(VECTOR3(-0.5f, 0, 0.5f), VECTOR3(0.5f, 0, 0.5f), 0xFFFF0000u, 0xFFFF0000u, 1.0f, 8);
+    DBGLineRender(r);
+    DebugTexts::AddGlobal(0, "X");
+    DebugTexts::Flush();
+    const std::vector<uint32_t> pixels = h->ReadBackBuffer();
+    r->EndRendering(nullptr);
+    tvk::ResetDebugLines();
+    DebugTexts::Destroy();
+
+    auto at = [&](uint32_t x, uint32_t y) { return pixels[size_t(y) * w + x]; };
+    const uint32_t mid = height / 2;
+    EXPECT_TRUE(at(w / 2, mid) == 0xFFFF0000u || at(w / 2, mid - 1) == 0xFFFF0000u);
+    EXPECT_EQ(at(w / 8, mid), kWhite) << "the line ends at x = -0.5";
+    // The panel (48 .. 48 + 14 + 5) darkens the white by half; the text is white over it.
+    const uint32_t panel = at(w - 20, 55);
+    EXPECT_NEAR(double(panel & 0xFF), 127.5, 2.0);
+    EXPECT_EQ(at(w - 20, 70), kWhite) << "below the panel";
+    EXPECT_EQ(at(3, 55), kWhite) << "left of the panel";
+    uint32_t lit = 0;
+    for (uint32_t y = 48; y < 58; ++y)
+        for (uint32_t x = 10; x < 16; ++x) lit += at(x, y) == kWhite;
+    EXPECT_GT(lit, 4u) << "the glyph X";
+}

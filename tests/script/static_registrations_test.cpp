@@ -67,7 +67,7 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     std::vector<std::string> entries;
     for (const StaticRegistration& entry : GetStaticRegistrations()) entries.push_back(entry.name);
     EXPECT_EQ(entries, (std::vector<std::string>{"state", "BaseObject", "GeometricObject", "TransformObject", "luaTimer",
-                                                  "scClass", "COLOR", "VECTOR3"}));
+                                                  "scClass", "DebugTexts", "COLOR", "VECTOR3"}));
     EXPECT_EQ(ClassNames(), TableClasses());
     // One register callback per entry, script tables included.
     EXPECT_EQ(GetScriptClassRegisterList().GetCount(), int32_t(entries.size()));
@@ -78,8 +78,8 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     luaKeyWordLists::Enumerate(nullptr, &Collect, &Collect, &Collect, &Collect);
     EXPECT_TRUE(InOrder(g_names, {"GetLinkedObject", "GetNextBaseObject", "Wait", "MakeNormalized", "ID", "Type", "r", "g",
                                   "b", "a", "x", "y", "z", "OT_MESH", "OT_RESOURCE_LOAD_HELPER", "CONST_LINK_DIR_OUT",
-                                  "timer"}));
-    EXPECT_EQ(g_names.back(), "timer");
+                                  "timer", "debugtext"}));
+    EXPECT_EQ(g_names.back(), "debugtext");
 
     // Classes declared later (the tests' own) follow the table.
     DeclareScriptTestClasses();

@@ -1,5 +1,6 @@
 // RenderVertices.h: the vertex records of the renderer's immediate drawing (plain floats; colours
-// are 32-bit A8R8G8B8 words).
+// are 32-bit A8R8G8B8 words). They lie in the foundation because the debug lines keep their
+// vertices in the renderer's position-and-colour layout.
 #pragma once
 
 #include <cstdint>
