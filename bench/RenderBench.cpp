@@ -14,6 +14,7 @@
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxWindow.h"
+#include "RawGl.h"
 
 namespace {
 
@@ -145,39 +146,19 @@ struct DeviceScene {
 // Peer: the same frame in raw GL calls.
 
 struct RawScene {
-    std::unique_ptr<GfxWindow> window;
-    SDL_GLContext context = nullptr;
-    GLuint program = 0, vao = 0, vbo = 0, fbo = 0, colorTexture = 0, textures[2] = {};
+    tvk::bench::RawGlTarget target;
+    GLuint program = 0, vao = 0, vbo = 0, textures[2] = {};
     GLint colourLocation = -1;
     uint32_t cursor = 0;
 
     bool Create()
     {
-        window = GfxWindow::Create(kWidth, kHeight);
-        if (!window) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        context = SDL_GL_CreateContext(window->get());
-        if (!context) return false;
-        SDL_GL_MakeCurrent(window->get(), context);
-        const char* vsText = "#version 330 core\nlayout(location=0) in vec2 p;\nlayout(location=1) in vec2 uv;\n"
-                             "out vec2 v_uv;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); v_uv = uv; }\n";
-        const char* psText = "#version 330 core\nuniform sampler2D s0;\nuniform vec4 colour;\nin vec2 v_uv;\n"
-                             "out vec4 o;\nvoid main() { o = texture(s0, v_uv) * colour; }\n";
-        GLuint vs = glCreateShader(GL_VERTEX_SHADER), ps = glCreateShader(GL_FRAGMENT_SHADER);
-        glShaderSource(vs, 1, &vsText, nullptr);
-        glShaderSource(ps, 1, &psText, nullptr);
-        glCompileShader(vs);
-        glCompileShader(ps);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, ps);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(ps);
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "s0"), 0);
+        if (!target.Create(kWidth, kHeight)) return false;
+        program = tvk::bench::LinkProgram(
+            "#version 330 core\nlayout(location=0) in vec2 p;\nlayout(location=1) in vec2 uv;\n"
+            "out vec2 v_uv;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); v_uv = uv; }\n",
+            "#version 330 core\nuniform sampler2D s0;\nuniform vec4 colour;\nin vec2 v_uv;\n"
+            "out vec4 o;\nvoid main() { o = texture(s0, v_uv) * colour; }\n");
         colourLocation = glGetUniformLocation(program, "colour");
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
@@ -196,17 +177,7 @@ struct RawScene {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         }
-        glGenTextures(1, &colorTexture);
-        glBindTexture(GL_TEXTURE_2D, colorTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
-        glViewport(0, 0, kWidth, kHeight);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        return true;
     }
 
     void Draw(int i, bool fullScreen)
@@ -231,15 +202,11 @@ struct RawScene {
 
     ~RawScene()
     {
-        if (!context) return;
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &colorTexture);
+        if (!target.context) return;
         glDeleteTextures(2, textures);
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);
-        SDL_GL_MakeCurrent(window->get(), nullptr);
-        SDL_GL_DeleteContext(context);
     }
 };
 

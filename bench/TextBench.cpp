@@ -3,13 +3,13 @@
 // uploaded and drawn with one raw GL draw. Each frame ends when the GL has finished it. The
 // machine is shared and a software rasteriser draws: each case runs five times and the ratio is
 // of medians.
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <memory>
 #include <vector>
 
+#include "RawGl.h"
 #include "render/CharManager.h"
 #include "support/RendererHarness.h"
 
@@ -89,38 +89,18 @@ std::vector<GlyphVertex> LayOut(uint32_t& textureWidth, uint32_t& textureHeight)
 }
 
 struct RawText {
-    std::unique_ptr<tvk::gfx::GfxWindow> window;
-    SDL_GLContext context = nullptr;
-    GLuint program = 0, vao = 0, vbo = 0, fbo = 0, colorTexture = 0, fontTexture = 0;
+    tvk::bench::RawGlTarget target;
+    GLuint program = 0, vao = 0, vbo = 0, fontTexture = 0;
 
     bool Create(uint32_t textureWidth, uint32_t textureHeight)
     {
-        window = tvk::gfx::GfxWindow::Create(kWidth, kHeight);
-        if (!window) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        context = SDL_GL_CreateContext(window->get());
-        if (!context) return false;
-        SDL_GL_MakeCurrent(window->get(), context);
-        const char* vsText = "#version 330 core\nlayout(location=0) in vec2 p;\nlayout(location=1) in vec2 uv;\n"
-                             "out vec2 v_uv;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); v_uv = uv; }\n";
-        const char* psText = "#version 330 core\nuniform sampler2D s0;\nuniform vec4 colour;\nin vec2 v_uv;\n"
-                             "out vec4 o;\nvoid main() { vec4 c = texture(s0, v_uv) * colour;\n"
-                             "  if (c.a < 8.0 / 255.0) discard;\n  o = c; }\n";
-        GLuint vs = glCreateShader(GL_VERTEX_SHADER), ps = glCreateShader(GL_FRAGMENT_SHADER);
-        glShaderSource(vs, 1, &vsText, nullptr);
-        glShaderSource(ps, 1, &psText, nullptr);
-        glCompileShader(vs);
-        glCompileShader(ps);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, ps);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(ps);
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "s0"), 0);
+        if (!target.Create(kWidth, kHeight)) return false;
+        program = tvk::bench::LinkProgram(
+            "#version 330 core\nlayout(location=0) in vec2 p;\nlayout(location=1) in vec2 uv;\n"
+            "out vec2 v_uv;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); v_uv = uv; }\n",
+            "#version 330 core\nuniform sampler2D s0;\nuniform vec4 colour;\nin vec2 v_uv;\n"
+            "out vec4 o;\nvoid main() { vec4 c = texture(s0, v_uv) * colour;\n"
+            "  if (c.a < 8.0 / 255.0) discard;\n  o = c; }\n");
         const float white[4] = {1, 1, 1, 1};
         glUniform4fv(glGetUniformLocation(program, "colour"), 1, white);
         glGenVertexArrays(1, &vao);
@@ -143,30 +123,16 @@ struct RawText {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenTextures(1, &colorTexture);
-        glBindTexture(GL_TEXTURE_2D, colorTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
-        glViewport(0, 0, kWidth, kHeight);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        return true;
     }
 
     ~RawText()
     {
-        if (!context) return;
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &colorTexture);
+        if (!target.context) return;
         glDeleteTextures(1, &fontTexture);
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);
-        SDL_GL_MakeCurrent(window->get(), nullptr);
-        SDL_GL_DeleteContext(context);
     }
 };
 

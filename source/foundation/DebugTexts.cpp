@@ -48,26 +48,28 @@ void DebugTexts::StoreText(const DebugTextsParams& params, const char* text)
     s_text_buffer_offset += length;
 }
 
-void DebugTexts::Add(const DebugTextsParams& params, const char* format, ...)
+void DebugTexts::AddV(const DebugTextsParams& params, const char* format, va_list args)
 {
     if (!format) return;
     char text[kFormatBuffer];
+    std::vsnprintf(text, sizeof text, format, args);
+    StoreText(params, text);
+}
+
+void DebugTexts::Add(const DebugTextsParams& params, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    AddV(params, format, args);
     va_end(args);
-    StoreText(params, text);
 }
 
 void DebugTexts::Add(const char* format, ...)
 {
-    if (!format) return;
-    char text[kFormatBuffer];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    AddV(DebugTextsParams{}, format, args);
     va_end(args);
-    StoreText(DebugTextsParams{}, text);
 }
 
 void DebugTexts::AddGlobal(int32_t index, const char* format, ...)

@@ -15,6 +15,8 @@
 // Main thread only; no lock.
 #pragma once
 
+#include <cstdarg>
+
 #include "foundation/Types.h"
 #include "foundation/scClass.h"
 
@@ -70,7 +72,7 @@ protected:
     static void StoreText(const DebugTextsParams& params, const char* text);
 
 private:
-    static void StoreGlobal(int32_t index, const char* text);
+    static void AddV(const DebugTextsParams& params, const char* format, va_list args);
     static void FreeTexts();
     static void PublishScriptGlobal();
     static void RemoveScriptGlobal();

@@ -562,6 +562,8 @@ private:
     bool LoadPoolBuffer(RQ_COMMAND* command, bool index);
     void DestroyPoolBuffer(bool index, int32_t slot);
     void DropPoolReference(bool index, int32_t slot);
+    // Drops the reference a render block or morph target holds (if any) and clears it.
+    void DropBufferRef(bool index, tvk::RenderBufferRef* ref);
     // Destroys an entry's buffer (at once on the render thread, else by command); call without
     // the pool lock held.
     void ReleasePoolBuffer(bool index, int32_t slot);
@@ -708,6 +710,8 @@ private:
     void UploadPrimTransform();
     void UploadViewProj();
     void DrawSetupLines(bool textured);
+    void Draw2D(tvk::gfx::PrimitiveType type, uint32_t count, uint32_t perPrimitive, const VECTOR2* points,
+                const COLOR& color);
     void Draw3D(uint32_t declaration, tvk::gfx::PrimitiveType type, uint32_t count, uint32_t perPrimitive, uint32_t stride,
                 const void* points, const COLOR& color, TEXTURE_STRUCT* texture, bool depthTest, bool depthWrite,
                 uint32_t vertexShader, uint32_t pixelShader);

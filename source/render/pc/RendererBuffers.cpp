@@ -144,6 +144,13 @@ void Renderer::DropPoolReference(bool index, int32_t slot)
     if (release) ReleasePoolBuffer(index, slot);
 }
 
+void Renderer::DropBufferRef(bool index, tvk::RenderBufferRef* ref)
+{
+    if (!ref || ref->slot == -1) return;
+    DropPoolReference(index, ref->slot);
+    *ref = tvk::RenderBufferRef();
+}
+
 void Renderer::ReleasePoolBuffer(bool index, int32_t slot)
 {
     // Outside world destruction the caller is the render thread and destroys at once. A destroy
@@ -165,11 +172,7 @@ bool Renderer::UnloadRenderBlockBuffers(GeometrySet* set, int32_t block)
     if (geometry && geometry->GetRenderBlock(set, block, view)) {
         const std::pair<tvk::RenderBufferRef*, bool> refs[] = {
             {view.vertexBuffer, false}, {view.triangleBuffer, true}, {view.edgeBuffer, true}};
-        for (const auto& [ref, index] : refs) {
-            if (!ref || ref->slot == -1) continue;
-            DropPoolReference(index, ref->slot);
-            *ref = tvk::RenderBufferRef();
-        }
+        for (const auto& [ref, index] : refs) DropBufferRef(index, ref);
     }
     const PendingRebuild key{set, block};
     auto found = std::lower_bound(m_pendingRebuilds.begin(), m_pendingRebuilds.end(), key);
@@ -181,10 +184,7 @@ bool Renderer::UnloadFurVertexBuffers(RENDER_BLOCK* block)
 {
     tvk::RenderGeometrySeam* geometry = tvk::RenderGeometrySeam::Installed();
     tvk::RenderBlockView view;
-    if (geometry && geometry->GetRenderBlock(block, view) && view.furBuffer && view.furBuffer->slot != -1) {
-        DropPoolReference(false, view.furBuffer->slot);
-        *view.furBuffer = tvk::RenderBufferRef();
-    }
+    if (geometry && geometry->GetRenderBlock(block, view)) DropBufferRef(false, view.furBuffer);
     return true;
 }
 
@@ -192,10 +192,7 @@ bool Renderer::UnloadMorphTargetBuffers(MORPH_TARGET* target)
 {
     tvk::RenderGeometrySeam* geometry = tvk::RenderGeometrySeam::Installed();
     tvk::MorphTargetView view;
-    if (geometry && geometry->GetMorphTarget(target, view) && view.buffer && view.buffer->slot != -1) {
-        DropPoolReference(false, view.buffer->slot);
-        *view.buffer = tvk::RenderBufferRef();
-    }
+    if (geometry && geometry->GetMorphTarget(target, view)) DropBufferRef(false, view.buffer);
     return true;
 }
 

@@ -231,7 +231,8 @@ void Renderer::DrawSetupLines(bool)
     SetCullFace(0, 0);
 }
 
-void Renderer::Render2DLines(const VECTOR2* points, uint32_t count, const COLOR& color)
+void Renderer::Draw2D(PrimitiveType type, uint32_t count, uint32_t perPrimitive, const VECTOR2* points,
+                      const COLOR& color)
 {
     if (!m_device || !points || count == 0) return;
     DrawSetupLines(false);
@@ -241,20 +242,17 @@ void Renderer::Render2DLines(const VECTOR2* points, uint32_t count, const COLOR&
     SetVSCColor(color);
     SetSimpleVertexShader(0, 0);
     SetSimplePixelShader(0);
-    DrawPrimitive(kDecl2D, PrimitiveType::LineList, count, 2 * count, sizeof(VECTOR2), points);
+    DrawPrimitive(kDecl2D, type, count, perPrimitive * count, sizeof(VECTOR2), points);
+}
+
+void Renderer::Render2DLines(const VECTOR2* points, uint32_t count, const COLOR& color)
+{
+    Draw2D(PrimitiveType::LineList, count, 2, points, color);
 }
 
 void Renderer::Render2DTriangles(const VECTOR2* points, uint32_t count, const COLOR& color)
 {
-    if (!m_device || !points || count == 0) return;
-    DrawSetupLines(false);
-    SetDepthTest(1, Cmp::Always);
-    SetDepthWrite(0);
-    UploadPrimTransform();
-    SetVSCColor(color);
-    SetSimpleVertexShader(0, 0);
-    SetSimplePixelShader(0);
-    DrawPrimitive(kDecl2D, PrimitiveType::TriangleList, count, 3 * count, sizeof(VECTOR2), points);
+    Draw2D(PrimitiveType::TriangleList, count, 3, points, color);
 }
 
 void Renderer::Draw3D(uint32_t declaration, PrimitiveType type, uint32_t count, uint32_t perPrimitive, uint32_t stride,
