@@ -710,6 +710,7 @@ private:
     void UploadPrimTransform();
     void UploadViewProj();
     void DrawSetupLines(bool textured);
+    void DrawTexturedQuad(const P2T_VERTEX quad[4], TEXTURE_STRUCT* texture, uint32_t blendMode);
     void Draw2D(tvk::gfx::PrimitiveType type, uint32_t count, uint32_t perPrimitive, const VECTOR2* points,
                 const COLOR& color);
     void Draw3D(uint32_t declaration, tvk::gfx::PrimitiveType type, uint32_t count, uint32_t perPrimitive, uint32_t stride,

@@ -341,6 +341,19 @@ bool Renderer::QuadStates(uint32_t blendMode)
     return true;
 }
 
+// A quad of the texture, filtered and clamped at its edges (pixel shader 2 for blend mode 0, else
+// 1; the Simple family gives both the same program).
+void Renderer::DrawTexturedQuad(const P2T_VERTEX quad[4], TEXTURE_STRUCT* texture, uint32_t blendMode)
+{
+    SetTexture(0, texture);
+    SetTextureAddressClamp(0);
+    SetTextureFilterBilinear(0);
+    SetSimpleVertexShader(1, 0);
+    SetSimplePixelShader(blendMode == 0 ? 2 : 1);
+    DrawPrimitive(kDecl2DTex, PrimitiveType::TriangleFan, 2, 4, sizeof(P2T_VERTEX), quad);
+    SetTextureFilterNone(0);
+}
+
 void Renderer::RenderQuad(const VECTOR2 corners[4], const COLOR& color, TEXTURE_STRUCT* texture, uint32_t blendMode)
 {
     if (!corners || !QuadStates(blendMode)) return;
@@ -356,13 +369,7 @@ void Renderer::RenderQuad(const VECTOR2 corners[4], const COLOR& color, TEXTURE_
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     P2T_VERTEX quad[4];
     for (int i = 0; i < 4; ++i) quad[i] = {corners[i].x - 0.5f, corners[i].y - 0.5f, uv[i][0], uv[i][1]};
-    SetTexture(0, texture);
-    SetTextureAddressClamp(0);
-    SetTextureFilterBilinear(0);
-    SetSimpleVertexShader(1, 0);
-    SetSimplePixelShader(blendMode == 0 ? 2 : 1);
-    DrawPrimitive(kDecl2DTex, PrimitiveType::TriangleFan, 2, 4, sizeof(P2T_VERTEX), quad);
-    SetTextureFilterNone(0);
+    DrawTexturedQuad(quad, texture, blendMode);
 }
 
 void Renderer::RenderQuad(const P2T_VERTEX corners[4], const COLOR& color, TEXTURE_STRUCT* texture, uint32_t blendMode)
@@ -377,13 +384,7 @@ void Renderer::RenderQuad(const P2T_VERTEX corners[4], const COLOR& color, TEXTU
         DrawPrimitive(kDecl2DTex, PrimitiveType::TriangleFan, 2, 4, sizeof(P2T_VERTEX), quad);
         return;
     }
-    SetTexture(0, texture);
-    SetTextureAddressClamp(0);
-    SetTextureFilterBilinear(0);
-    SetSimpleVertexShader(1, 0);
-    SetSimplePixelShader(blendMode == 0 ? 2 : 1);
-    DrawPrimitive(kDecl2DTex, PrimitiveType::TriangleFan, 2, 4, sizeof(P2T_VERTEX), quad);
-    SetTextureFilterNone(0);
+    DrawTexturedQuad(quad, texture, blendMode);
 }
 
 void Renderer::RenderQuad(const P2TT_VERTEX corners[4], const COLOR& color, const COLOR& second, TEXTURE_STRUCT* texture,
