@@ -5,8 +5,9 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
-#include "gameplay/modes/gpBase.h"
+#include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
+#include "gameplay/modes/gpBase.h"
 #include "objects/BaseObject.h"
 #include "objects/BaseTrigger.h"
 #include "objects/BoxTrigger.h"
@@ -86,6 +87,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"scClass", &DeclareScClass},
     {"AmbientSound", &AmbientSound::DeclareScriptClass},
     {"SoundController", &SoundController::DeclareScriptClass},
+    {"DebugTexts", &DebugTexts::DeclareScriptClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},
 };

@@ -66,12 +66,16 @@ struct RenderBlockView {
     RenderBufferRef* triangleBuffer = nullptr;
     RenderBufferRef* edgeBuffer = nullptr;
     RenderBufferRef* furBuffer = nullptr;
+    // The block this one was cloned from (null for none): streams whose data is the source's own
+    // share its pool entries instead of being uploaded again.
+    RENDER_BLOCK* cloneSource = nullptr;
 };
 
 // The render-side fields of one morph target.
 struct MorphTargetView {
     uint32_t count = 0;
-    const uint8_t* data = nullptr;  // 8 bytes per element
+    // 8 bytes per element, allocated with malloc: an upload takes it over and frees it.
+    const uint8_t* data = nullptr;
     float scale = 1.0f;
     RenderBufferRef* buffer = nullptr;
 };
@@ -89,6 +93,8 @@ public:
     virtual bool GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out) = 0;
     virtual bool GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out) = 0;
     virtual bool GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out) = 0;
+    // The target's data went to an upload command, which frees it: the target forgets it.
+    virtual void ForgetMorphTargetData(MORPH_TARGET* target) = 0;
     // GeometrySet::GetMorphTargets (block) and the target at an index of that set.
     virtual MorphTargets* GetMorphTargets(GeometrySet* set, int32_t block) = 0;
     virtual MORPH_TARGET* GetMorphTargetAt(MorphTargets* targets, int32_t index) = 0;
@@ -115,6 +121,8 @@ public:
     virtual bool CreateFilter(Filter filter, const char* file) = 0;
     // DestroyRenderLists (the renderer's destructor).
     virtual void DestroyRenderLists() = 0;
+    // Particle::EndLoad, after a full drain of the command queue.
+    virtual void EndParticleLoad() = 0;
 
     static void Install(RenderSceneSeam* seam) { s_installed = seam; }
     static RenderSceneSeam* Installed() { return s_installed; }

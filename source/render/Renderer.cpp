@@ -11,6 +11,8 @@
 #include "files/TextureManager.h"
 #include "foundation/MTL.h"
 #include "platform/Clock.h"
+#include "render/CharManager.h"
+#include "render/RendererDebugDraw.h"
 
 Renderer* g_renderer = nullptr;
 
@@ -38,12 +40,14 @@ Renderer::Renderer()
     for (uint32_t i = 0; i < 4; ++i)
         m_conversion[i].reset(new uint8_t[size_t(kConversionVertices) * kConversionStrides[i]]());
     g_renderer = this;
+    m_debugDraw = std::make_unique<tvk::RendererDebugDraw>(this);
+    tvk::DebugDrawSeam::Install(m_debugDraw.get());
 }
 
 Renderer::~Renderer()
 {
     // Commands still queued run (or, without a device, fail) so that what they own is freed.
-    ProcessCommandsFromQueue(true);
+    DrainQueue();
     AbortCommandQueue();
     if (m_device) {
         m_device->MakeCurrent();
@@ -52,10 +56,7 @@ Renderer::~Renderer()
         if (TextureManager* textures = TextureManager::getInstance()) {
             if (textures->getRenderer() == this) textures->destroyAll(true);
         }
-        for (uint32_t slot = 0; slot < kPoolSlots; ++slot) {
-            DestroyPoolBuffer(false, int32_t(slot));
-            DestroyPoolBuffer(true, int32_t(slot));
-        }
+        DestroyAllBuffers(true);
     }
     if (tvk::RenderSceneSeam* scene = tvk::RenderSceneSeam::Installed()) scene->DestroyRenderLists();
     for (uint32_t slot = 0; slot < kDynamicTextureCount; ++slot) ReleaseDynamicTexture(slot);
@@ -65,6 +66,7 @@ Renderer::~Renderer()
     m_device = nullptr;
     m_adapter.reset();
     if (g_renderer == this) g_renderer = nullptr;
+    if (tvk::DebugDrawSeam::Installed() == m_debugDraw.get()) tvk::DebugDrawSeam::Install(nullptr);
 }
 
 void Renderer::ResetInstance() { g_renderer = nullptr; }
@@ -108,7 +110,7 @@ RQ_COMMAND* Renderer::TakeCommandSlot()
         // The render thread drains the queue to make room; waiting would wait for itself.
         while (m_queue.freeSlots.Poll() != SemaState::Done) {
             if (m_queue.ready.IsAborted()) return nullptr;
-            ProcessCommandsFromQueue(true);
+            DrainQueue();
             if (m_queue.freeSlots.Poll() == SemaState::Done) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -169,6 +171,13 @@ void Renderer::ProcessCommandsFromQueue(bool drainAll)
         if (tvk::platform::TickMs() - start >= kDrainBudgetMs) break;
     }
     if (!drainAll) return;
+    DrainQueue();
+    if (tvk::RenderSceneSeam* scene = tvk::RenderSceneSeam::Installed()) scene->EndParticleLoad();
+}
+
+void Renderer::DrainQueue()
+{
+    uint32_t slot = 0;
     while (m_queue.ready.Pop(slot, false) >= 0) {
         RQ_COMMAND* command = &m_queue.pool[slot];
         ProcessSingleCommand(command);
@@ -209,8 +218,11 @@ void Renderer::ProcessSingleCommand(RQ_COMMAND* command)
         return;
     }
     const uint32_t kind = (vertexLoad || indexLoad) ? 1 : 2;
-    command->poolIndex = ChoosePoolEntry(indexLoad ? m_indexPool.data() : m_vertexPool.data(), kind, command->length,
-                                         command->offset);
+    {
+        std::lock_guard<std::mutex> guard(m_poolLock);
+        command->poolIndex = ChoosePoolEntry(indexLoad ? m_indexPool.data() : m_vertexPool.data(), kind,
+                                             command->length, command->offset);
+    }
     (this->*handler)(command);
     const bool stored = indexLoad ? command->thirdFlag != 0 : command->firstFlag != 0;
     const tvk::RenderBufferRef written{command->poolIndex, command->offset};
@@ -241,7 +253,7 @@ void Renderer::WaitForFlushAllCommands()
 {
     while (m_queue.inUse.load() > 0) {
         // The render thread runs the queue itself: the commands could not run otherwise.
-        if (IsRenderThread()) ProcessCommandsFromQueue(true);
+        if (IsRenderThread()) DrainQueue();
         if (m_queue.inUse.load() == 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

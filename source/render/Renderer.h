@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "files/RingQueue.h"
@@ -30,11 +31,19 @@
 #include "foundation/scClass.h"
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
+#include "foundation/math/Color.h"
+#include "foundation/math/Matrix4.h"
+#include "foundation/math/Vector.h"
 #include "render/RenderSeams.h"
+#include "foundation/RenderVertices.h"
 
+class CharManager;
 class FileObject;
 class Renderer;
 struct rmAsyncJob;
+namespace tvk {
+class RendererDebugDraw;
+}
 
 // One render command: the handler (the kind of the command) and its arguments. Buffer commands
 // use the pool fields; texture commands the record, data and size fields; the handlers write
@@ -176,8 +185,34 @@ public:
     void FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void* data, uint32_t size,
                                        uint32_t level) override;
     void DestroyTexture(TEXTURE_STRUCT* record, bool immediate) override;
+    // Class-1 records lose one reference; the texture goes when none is left.
+    void DestroyTempTexture(TEXTURE_STRUCT* record, bool immediate);
+    void DestroyTextureLevel(uint32_t level, bool immediate);
+    // The texture as a DDS file image in a new block (delete[]); false when it cannot be read.
+    bool SaveTexture(TEXTURE_STRUCT* record, uint8_t** data, uint32_t* size);
+    static uint32_t TextureGetWidth(const TEXTURE_STRUCT* record) { return record ? record->width : 0; }
+    static uint32_t TextureGetHeight(const TEXTURE_STRUCT* record) { return record ? record->height : 0; }
+    static const char* TextureGetFileName(const TEXTURE_STRUCT* record) { return record ? record->name.c_str() : ""; }
 
-    // ---- Geometry buffers
+    // ---- Geometry buffers: posting uploads and releases (any thread)
+    // Posts the uploads of a block's vertices, faces and edges (streams shared with a clone source
+    // gain a user instead); a stream larger than a pool entry is not uploaded. Always true.
+    bool LoadRenderBlockBuffers(GeometrySet* set, int32_t block);
+    bool LoadFurVertexBuffers(RENDER_BLOCK* block);
+    // The command takes over the target's data (the target forgets it).
+    bool LoadMorphTargetBuffers(MORPH_TARGET* target);
+    // Overwrites `count` 8-byte elements at a byte offset of a vertex-pool entry (render thread).
+    void UpdateFurVertexBuffer(int32_t slot, uint32_t offset, const void* data, uint32_t count);
+    void DestroyVertexBuffer(int32_t slot, bool immediate);
+    void DestroyIndexBuffer(int32_t slot, bool immediate);
+    void DestroyAllBuffers(bool immediate);
+    uint32_t GetVertexBuffersSize() const;
+    uint32_t GetIndexBuffersSize() const;
+    // Pool capacities of new entries.
+    static constexpr uint32_t kVertexEntryBytes = 2097152;
+    static constexpr uint32_t kIndexEntryBytes = 524288;
+
+    // ---- Geometry buffers: the device side (render thread)
     void DoLoadVertexBuffer(RQ_COMMAND* command);
     void DoLoadFurVertexBuffer(RQ_COMMAND* command);
     void DoLoadMorphTargetBuffer(RQ_COMMAND* command);
@@ -219,6 +254,9 @@ public:
     void BeginRenderToLightMapExt(uint32_t);
     void BeginRenderToLightMap(uint32_t index);
     void BeginRenderToIntensity();
+    // Default hooks of the exported interface: they do nothing.
+    void RenderNormal() {}
+    void RenderXRAYWii() {}
     void EndRenderToShadowPoint() {}
     void EndRenderToShadowPointExt() {}
     void EndRenderToShadowSpot() {}
@@ -287,6 +325,74 @@ public:
     MORPH_TARGET* GetMorphTarget2(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
     MORPH_TARGET* GetMorphTarget3(MorphTargets* targets, const tvk::MorphStateView& state, MORPH_TARGET* previous);
 
+    // ---- Transforms and constants of screen-space drawing
+    // The scene's view-projection (stored transposed: one row per output component).
+    void SetViewProjMatrix(const MATRIX4& m);
+    void SetViewProjMatrixEx(const MATRIX4& m);
+    // The pixel-to-clip mapping of a w x h screen.
+    void SetViewProjMatrixEx(int32_t width, int32_t height);
+    void SetViewProjMatrixExToViewport();
+    void SetViewProjMatrixExToViewport(int32_t tile, int32_t scale);
+    void SetViewProjMatrixExDepth3D();
+    void SetViewProjMatrixExRotation3D();
+    const float* GetViewProjMatrixEx() const { return &m_ex.m[0][0]; }
+    void SetVSCColor(const COLOR& color);
+    void SetVSCColor(const COLOR& first, const COLOR& second);
+    void SetPrimTransformType(int32_t type) { m_primTransformType = type; }
+    int32_t GetPrimTransformType() const { return m_primTransformType; }
+    void SetRotation3DCenter(const VECTOR4& center) { m_rotation3DCenter = center; }
+    const VECTOR4& GetRotation3DCenter() const { return m_rotation3DCenter; }
+    void SetDepth3DValue(float value) { m_depth3D = value; }
+    float GetDepth3DValue() const { return m_depth3D; }
+    void SetSystemFont(CharManager* font) { m_systemFont = font; }
+    CharManager* GetSystemFont() const { return m_systemFont; }
+
+    // ---- Render state and shader selection used by the drawing
+    void SetAlphaBlend(uint32_t enable, uint32_t source, uint32_t dest);
+    void SetAlphaTest(uint32_t enable, uint32_t func, uint32_t ref);
+    void SetCullFace(uint32_t enable, uint32_t mode);
+    void SetDepthTest(uint32_t enable, uint32_t func);
+    void SetDepthWrite(uint32_t enable);
+    void SetTextureAddressClamp(uint32_t stage);
+    void SetTextureAddressWrap(uint32_t stage);
+    void SetTextureFilterNone(uint32_t stage);
+    void SetTextureFilterNearest(uint32_t stage);
+    void SetTextureFilterBilinear(uint32_t stage);
+    void SetTextureFilterTrilinear(uint32_t stage);
+    void SetTexture(uint32_t stage, tvk::gfx::BaseTexture* texture);
+    void SetTexture(uint32_t stage, TEXTURE_STRUCT* record);
+    // Simple family: the key is options | extra; the same key as the current one does nothing.
+    void SetSimpleVertexShader(uint32_t options, uint32_t extra);
+    void SetSimplePixelShader(uint32_t key);
+
+    // ---- Immediate 2-D and 3-D drawing and text (render thread)
+    void Render2DLines(const VECTOR2* points, uint32_t count, const COLOR& color);
+    void Render2DTriangles(const VECTOR2* points, uint32_t count, const COLOR& color);
+    void Render3DLines(const VECTOR3* points, uint32_t count, const COLOR& color, bool depthTest, bool depthWrite);
+    void Render3DLines(const P3C_VERTEX* points, uint32_t count, const COLOR& color, bool depthTest, bool depthWrite);
+    void Render3DLines(const P3CT_VERTEX* points, uint32_t count, const COLOR& color, TEXTURE_STRUCT* texture,
+                       bool depthTest, bool depthWrite);
+    void Render3DTriangles(const VECTOR3* points, uint32_t count, const COLOR& color, bool depthTest, bool depthWrite);
+    void Render3DTriangles(const P3C_VERTEX* points, uint32_t count, const COLOR& color, bool depthTest,
+                           bool depthWrite);
+    void Render3DTriangles(const P3CT_VERTEX* points, uint32_t count, const COLOR& color, TEXTURE_STRUCT* texture,
+                           bool depthTest, bool depthWrite);
+    // Blend modes: 0, 1 source alpha over inverse source alpha; 2 one over inverse source colour;
+    // 3 destination colour over inverse source alpha; above 3 the blending stays as it was.
+    void RenderQuad(const VECTOR2 corners[4], const COLOR& color, TEXTURE_STRUCT* texture, uint32_t blendMode);
+    void RenderQuad(const P2T_VERTEX corners[4], const COLOR& color, TEXTURE_STRUCT* texture, uint32_t blendMode);
+    void RenderQuad(const P2TT_VERTEX corners[4], const COLOR& color, const COLOR& second, TEXTURE_STRUCT* texture,
+                    uint32_t blendMode);
+    void RenderQuad(const P2T_VERTEX corners[4], const COLOR& color, tvk::gfx::BaseTexture* texture0,
+                    tvk::gfx::BaseTexture* texture1, tvk::gfx::BaseTexture* texture2, uint32_t blendMode);
+    void TextUNICODE(float x, float y, float scaleX, float scaleY, float spaceExtra, const wchar16* text,
+                     const COLOR& color, CharManager* font);
+    void TextASCII(float x, float y, float scaleX, float scaleY, const char* text, const COLOR& color,
+                   CharManager* font);
+    int32_t GetTextWidthUNICODE(float scaleX, float unused, const wchar16* text, CharManager* font);
+    int32_t GetTextWidthASCII(float scaleX, const char* text, CharManager* font);
+    static constexpr uint32_t kTextQuads = 256;  // the 16 KB text vertex block
+
     // ---- Render commands
     // Takes a free command slot (waiting for one; the render thread drains the queue instead of
     // waiting for itself); null when the queue is shut down.
@@ -298,6 +404,33 @@ public:
     int32_t GetCommandsInUse() const { return m_queue.inUse.load(); }
     // Shuts the queue down: posters stop waiting and post nothing more.
     void AbortCommandQueue();
+
+    // ---- Display settings and screenshots
+    // "WIDTHxHEIGHTxREFRESH": resets the device to a mode of the table (nothing for other text,
+    // the current output or a mode the table lacks) and places the window for it.
+    void SetResolution(const char* text);
+    // True for a mode of the table; otherwise corrects the arguments towards one.
+    bool CheckDisplayMode(uint32_t& width, uint32_t& height, uint32_t& refresh) const;
+    uint32_t GetAnisotropyQualityCount() const;
+    uint32_t GetShadowQualityCount() const;
+    uint32_t GetTextureQualityCount() const { return 3; }
+    uint32_t GetAntialiasQualityCount() const { return 1; }
+    void SetAntialiasQuality(uint32_t) {}
+    // -1 (0xFFFFFFFF) applies the stored value again; an unchanged value does nothing.
+    void SetAnisotropyQuality(uint32_t value);
+    void SetTextureQuality(uint32_t value);
+    void SetShadowQuality(uint32_t value);
+    void SetDepthOfField(uint32_t value);
+    // Gamma from brightness 0..10 (clamped): 1.4 - 0.08 b.
+    void SetBrightness(int32_t level);
+    static tvk::gfx::GammaRamp BrightnessRamp(int32_t level);
+    void SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+    void GetViewport(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& height) const;
+    // The displayed image's rectangle (clipped to it; pixels outside stay zero) as 3 bytes a pixel
+    // (blue, green, red), rows of 3 x width bytes, top row first. False when nothing was read.
+    bool MakeScreenShot(uint8_t* pixels, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+    // The viewport as a 24-bit top-left TGA file; false when it could not be read or written.
+    bool MakeScreenShot(const char* name);
 
     // ---- Accessors
     tvk::gfx::Adapter* GetD3D() const { return m_adapter.get(); }
@@ -429,8 +562,16 @@ private:
     bool LoadPoolBuffer(RQ_COMMAND* command, bool index);
     void DestroyPoolBuffer(bool index, int32_t slot);
     void DropPoolReference(bool index, int32_t slot);
-    void ReleasePoolEntry(bool index, int32_t slot);
+    // Drops the reference a render block or morph target holds (if any) and clears it.
+    void DropBufferRef(bool index, tvk::RenderBufferRef* ref);
+    // Destroys an entry's buffer (at once on the render thread, else by command); call without
+    // the pool lock held.
+    void ReleasePoolBuffer(bool index, int32_t slot);
+    bool PostUpload(RQ_COMMAND::Handler handler, uint32_t kind, uint32_t capacity, const void* source, uint32_t length,
+                    void* target, int32_t blockIndex, bool faces, bool edges);
     void ReturnCommandSlot(RQ_COMMAND* command);
+    // Runs every queued command, without the frame's time budget.
+    void DrainQueue();
     int32_t SlotOf(const RQ_COMMAND* command) const { return int32_t(command - m_queue.pool); }
 
     bool BindBlockStreams(const tvk::RenderBlockView& block, bool edges, bool atOffset);
@@ -441,7 +582,10 @@ private:
     MORPH_TARGET* SelectMorphTarget(uint32_t k, MorphTargets* targets, const tvk::MorphStateView& state,
                                     MORPH_TARGET* previous);
     void DrawConsolePreview(uint32_t declaration, bool edges);
-    void* BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride, tvk::gfx::IndexBuffer* indices);
+    void* BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride, tvk::gfx::IndexBuffer* indices, bool rects);
+    void EndBatch(bool rects);
+    uint32_t LockDynamic(tvk::gfx::Buffer* buffer, uint32_t capacity, uint32_t& cursor, uint32_t count, uint32_t size,
+                         void** data);
 
     // Device and adapter.
     std::unique_ptr<tvk::gfx::Adapter> m_adapter;
@@ -456,8 +600,9 @@ private:
     uint32_t m_adapterQuirk = 0;
     std::atomic<uint32_t> m_renderThread{0};
 
-    // Current output.
+    // Current output (the requested size; the screen size is the back buffer's).
     SDL_Window* m_window = nullptr;
+    uint32_t m_requestedWidth = 640, m_requestedHeight = 480;
     bool m_windowed = true;
     uint32_t m_screenWidth = 640, m_screenHeight = 480, m_refreshRate = 60;
     bool m_vsync = true;
@@ -534,6 +679,8 @@ private:
     } m_batch;
 
     // Buffer pools.
+    // Guards the pools' bookkeeping, which loader threads change too (clone sharing, releases).
+    mutable std::mutex m_poolLock;
     std::array<BufferPoolEntry, kPoolSlots> m_vertexPool{};
     std::array<BufferPoolEntry, kPoolSlots> m_indexPool{};
     uint32_t m_vertexCursor = 0, m_indexCursor = 0;
@@ -547,6 +694,30 @@ private:
     float* m_objectConstants = nullptr;
     std::unique_ptr<uint8_t[]> m_objectConstantStorage;
     std::array<std::unique_ptr<uint8_t[]>, 4> m_conversion{};
+
+    // Screen-space drawing.
+    MATRIX4 m_viewProj = MATRIX4::IdentityMatrix;  // transposed
+    MATRIX4 m_ex = MATRIX4::IdentityMatrix;        // transposed
+    int32_t m_primTransformType = 0;
+    VECTOR4 m_rotation3DCenter{0, 0, 0, 0};
+    float m_depth3D = 1.0f;
+    CharManager* m_systemFont = nullptr;
+    std::unique_ptr<tvk::RendererDebugDraw> m_debugDraw;
+    std::unique_ptr<CharManager> m_ownSystemFont;
+    TEXTURE_STRUCT m_ownFontRecord;
+    std::unique_ptr<P2T_VERTEX[]> m_textVertices;
+
+    void UploadPrimTransform();
+    void UploadViewProj();
+    void DrawSetupLines(bool textured);
+    void DrawTexturedQuad(const P2T_VERTEX quad[4], TEXTURE_STRUCT* texture, uint32_t blendMode);
+    void Draw2D(tvk::gfx::PrimitiveType type, uint32_t count, uint32_t perPrimitive, const VECTOR2* points,
+                const COLOR& color);
+    void Draw3D(uint32_t declaration, tvk::gfx::PrimitiveType type, uint32_t count, uint32_t perPrimitive, uint32_t stride,
+                const void* points, const COLOR& color, TEXTURE_STRUCT* texture, bool depthTest, bool depthWrite,
+                uint32_t vertexShader, uint32_t pixelShader);
+    bool QuadStates(uint32_t blendMode);
+    void FlushText(const P2T_VERTEX* vertices, uint32_t quads, TEXTURE_STRUCT* texture);
 
     RenderCommandQueue m_queue;
 };

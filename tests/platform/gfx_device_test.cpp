@@ -25,6 +25,21 @@ constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu
 
 class GfxDeviceTest : public ::testing::Test {
 protected:
+    // The front image (desktop-sized in a window), as A8R8G8B8 words.
+    std::vector<uint32_t> ReadFront()
+    {
+        const uint32_t width = dev().GetFrontWidth(), height = dev().GetFrontHeight();
+        GfxRef<Surface> front(dev().CreateOffscreenPlainSurface(width, height, Format::A8R8G8B8, Pool::SystemMem));
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        LockedRect locked;
+        if (dev().GetFrontBufferData(front.get()) != Result::Ok ||
+            front->LockRect(locked, nullptr, Lock::ReadOnly) != Result::Ok)
+            return {};
+        std::memcpy(pixels.data(), locked.bits, pixels.size() * 4);
+        front->UnlockRect();
+        return pixels;
+    }
+
     void SetUp() override
     {
         h = GfxHarness::Create(32, 32);
@@ -415,19 +430,13 @@ TEST_F(GfxDeviceTest, TheGammaRampChangesOnlyThePresentedImage)
     ASSERT_EQ(dev().Present(nullptr, nullptr, nullptr), Result::Ok);
     EXPECT_EQ(h->Pixel(5, 5), 0xFF404040u) << "the back buffer keeps its pixels";
     const uint32_t fw = dev().GetFrontWidth();
-    GfxRef<Surface> front(
-        dev().CreateOffscreenPlainSurface(fw, dev().GetFrontHeight(), Format::A8R8G8B8, Pool::SystemMem));
-    ASSERT_EQ(dev().GetFrontBufferData(front.get()), Result::Ok);
-    LockedRect locked;
-    front->LockRect(locked, nullptr, Lock::ReadOnly);
-    EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[5 * fw + 5], 0xFFBFBFBFu) << "inverted by the ramp";
-    front->UnlockRect();
+    std::vector<uint32_t> front = ReadFront();
+    ASSERT_FALSE(front.empty());
+    EXPECT_EQ(front[5 * fw + 5], 0xFFBFBFBFu) << "inverted by the ramp";
     dev().SetGammaRamp(IdentityGammaRamp());
     dev().Present(nullptr, nullptr, nullptr);
-    dev().GetFrontBufferData(front.get());
-    front->LockRect(locked, nullptr, Lock::ReadOnly);
-    EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[5 * fw + 5], 0xFF404040u);
-    front->UnlockRect();
+    front = ReadFront();
+    EXPECT_EQ(front[5 * fw + 5], 0xFF404040u);
 }
 
 TEST_F(GfxDeviceTest, PresentCopiesTheSourceRectangleToTheWindowsPlaceOnTheFrontImage)
@@ -437,16 +446,11 @@ TEST_F(GfxDeviceTest, PresentCopiesTheSourceRectangleToTheWindowsPlaceOnTheFront
     const Rect source{8, 8, 16, 16}, dest{0, 0, 8, 8};
     ASSERT_EQ(dev().Present(&source, &dest, nullptr), Result::Ok);
     const uint32_t fw = dev().GetFrontWidth();
-    GfxRef<Surface> front(
-        dev().CreateOffscreenPlainSurface(fw, dev().GetFrontHeight(), Format::A8R8G8B8, Pool::SystemMem));
-    ASSERT_EQ(dev().GetFrontBufferData(front.get()), Result::Ok);
-    LockedRect locked;
-    front->LockRect(locked, nullptr, Lock::ReadOnly);
-    const uint32_t* pixels = static_cast<const uint32_t*>(locked.bits);
+    const std::vector<uint32_t> pixels = ReadFront();
+    ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(pixels[0], kRed);
     EXPECT_EQ(pixels[7 * fw + 7], kRed);
     EXPECT_EQ(pixels[8 * fw + 8], kBlack) << "outside the destination the front image is untouched";
-    front->UnlockRect();
     GfxRef<Surface> wrongSize(dev().CreateOffscreenPlainSurface(fw - 1, 16, Format::A8R8G8B8, Pool::SystemMem));
     EXPECT_EQ(dev().GetFrontBufferData(wrongSize.get()), Result::InvalidCall);
 }

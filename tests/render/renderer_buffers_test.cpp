@@ -15,17 +15,17 @@ namespace {
 
 using namespace tvk::gfx;
 using tvk::RenderBufferRef;
-using tvk::test::FakeBlock;
+using tvk::test::FakeRenderBlock;
 using tvk::test::FakeRenderGeometry;
-using tvk::test::FakeSet;
+using tvk::test::FakeGeometrySet;
 using tvk::test::RendererHarness;
 
 constexpr uint32_t kTwoMegabytes = 2097152;
 constexpr uint32_t kHalfMegabyte = 524288;
 
-FakeBlock Block(uint32_t vertices, uint32_t triangles, uint32_t edges = 0)
+FakeRenderBlock Block(uint32_t vertices, uint32_t triangles, uint32_t edges = 0)
 {
-    FakeBlock block;
+    FakeRenderBlock block;
     block.vertices.assign(size_t(vertices) * 32, 0);
     for (uint32_t t = 0; t < triangles * 3; ++t) block.triangles.push_back(uint16_t(t % std::max(vertices, 1u)));
     for (uint32_t e = 0; e < edges * 2; ++e) block.edges.push_back(uint16_t(e % std::max(vertices, 1u)));
@@ -48,9 +48,9 @@ protected:
     }
 
     // Posts the uploads of a block as the mesh loaders do (kind 1 into shared entries).
-    void Load(FakeSet& set, int32_t index)
+    void Load(FakeGeometrySet& set, int32_t index)
     {
-        FakeBlock& b = set.blocks[size_t(index)];
+        FakeRenderBlock& b = set.blocks[size_t(index)];
         const struct {
             RQ_COMMAND::Handler handler;
             const void* data;
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(RendererBuffers, BlocksOfOneKindPackIntoOneEntry)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(1000, 10), Block(1000, 10)};
     Load(set, 0);
     Load(set, 1);
@@ -108,7 +108,7 @@ TEST_F(RendererBuffers, BlocksOfOneKindPackIntoOneEntry)
     EXPECT_EQ(r->GetStatsVertexBufferCount(), 1u);
     EXPECT_EQ(r->GetStatsIndexBufferCount(), 1u);
     // A block that does not fit the room left gets an entry of its own.
-    FakeSet big;
+    FakeGeometrySet big;
     big.blocks = {Block(65536, 1)};
     Load(big, 0);
     EXPECT_EQ(big.blocks[0].vertexBuffer.slot, 1);
@@ -117,7 +117,7 @@ TEST_F(RendererBuffers, BlocksOfOneKindPackIntoOneEntry)
 
 TEST_F(RendererBuffers, LoadsIntoEntriesOutsideThePoolsOrPastTheirEndStoreNothing)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(4, 2)};
     Load(set, 0);
     for (int32_t slot : {-7, 256, 999}) {
@@ -145,7 +145,7 @@ TEST_F(RendererBuffers, LoadsIntoEntriesOutsideThePoolsOrPastTheirEndStoreNothin
 
 TEST_F(RendererBuffers, ABufferDrawnThisFrameOutlivesItsLastReferenceByThreeFrames)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(3, 1)};
     Load(set, 0);
     ASSERT_TRUE(r->BeginRendering(nullptr));
@@ -172,7 +172,7 @@ TEST_F(RendererBuffers, ABufferDrawnThisFrameOutlivesItsLastReferenceByThreeFram
 
 TEST_F(RendererBuffers, ChangedBlocksAreRebuiltOnceAtTheNextFrameStart)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(4, 2, 3), Block(4, 0)};
     Load(set, 0);
     Load(set, 1);
@@ -184,7 +184,7 @@ TEST_F(RendererBuffers, ChangedBlocksAreRebuiltOnceAtTheNextFrameStart)
     EXPECT_EQ(r->GetPendingRebuildCount(), 1u) << "listed once";
     Frame();
     EXPECT_EQ(r->GetPendingRebuildCount(), 0u);
-    const FakeBlock& rebuilt = set.blocks[0];
+    const FakeRenderBlock& rebuilt = set.blocks[0];
     ASSERT_GE(rebuilt.vertexBuffer.slot, 0);
     EXPECT_EQ(rebuilt.vertexBuffer.offset, 0u);
     EXPECT_EQ(r->GetVertexPoolEntry(uint32_t(rebuilt.vertexBuffer.slot)).kind, 3u) << "a dedicated buffer";
@@ -220,7 +220,7 @@ TEST_F(RendererBuffers, DynamicLocksAppendAfterTheCursorAndRewindWhenFull)
 
 TEST_F(RendererBuffers, PlainDrawsReachTheirBlockThroughTheBaseVertexAndBindOnce)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(100, 1), Block(10, 2), Block(0, 0)};
     Load(set, 0);
     Load(set, 1);
@@ -245,12 +245,12 @@ TEST_F(RendererBuffers, PlainDrawsReachTheirBlockThroughTheBaseVertexAndBindOnce
 
 TEST_F(RendererBuffers, MorphDrawsBindFourTargetsAndTheirWeights)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(8, 2)};
     set.targets.resize(2);
-    set.targets[0].data.assign(64, 1);
+    set.targets[0].Fill(8, 1);
     set.targets[0].scale = 2.0f;
-    set.targets[1].data.assign(64, 2);
+    set.targets[1].Fill(8, 2);
     set.targets[1].scale = 4.0f;
     set.state.indices[0] = 1;
     set.state.indices[1] = -1;
@@ -262,16 +262,8 @@ TEST_F(RendererBuffers, MorphDrawsBindFourTargetsAndTheirWeights)
     set.state.weights[3] = 0.75f;
     Load(set, 0);
     for (auto& target : set.targets) {
-        RQ_COMMAND* command = r->TakeCommandSlot();
-        command->handler = &Renderer::DoLoadMorphTargetBuffer;
-        command->kind = 2;
-        command->capacity = kHalfMegabyte;
-        void* owned = std::malloc(target.data.size());
-        std::memcpy(owned, target.data.data(), target.data.size());
-        command->source = owned;
-        command->length = uint32_t(target.data.size());
-        command->target = reinterpret_cast<MORPH_TARGET*>(&target);
-        r->PushCommandToQueue(command);
+        EXPECT_TRUE(r->LoadMorphTargetBuffers(reinterpret_cast<MORPH_TARGET*>(&target)));
+        EXPECT_EQ(target.data, nullptr) << "the upload took the data over";
     }
     ASSERT_EQ(set.targets[1].buffer.offset, 64u) << "both in one kind-2 entry";
     std::vector<std::string> calls;
@@ -320,7 +312,7 @@ TEST_F(RendererBuffers, QuadBatchesDrawTwoTrianglesAQuadFromIndexZero)
 
 // Draws block 0 of the set in the console layout 59 over the whole target and answers the colour
 // of a pixel.
-uint32_t DrawPreview(Renderer& r, FakeSet& set)
+uint32_t DrawPreview(Renderer& r, FakeGeometrySet& set)
 {
     Device& d = *r.GetD3DDevice();
     const char* vs = "//tvk:vs\nin vec4 in_POSITION0;\nin vec4 in_COLOR0;\nout vec4 v;\n"
@@ -349,7 +341,7 @@ uint32_t DrawPreview(Renderer& r, FakeSet& set)
 
 TEST_F(RendererBuffers, ConsolePreviewColoursComeFromVertexLightingOrAreMagentaGrey)
 {
-    FakeSet set;
+    FakeGeometrySet set;
     set.blocks = {Block(3, 1)};
     // A triangle over the whole target in clip space.
     const float corners[3][3] = {{-1.0f, -1.0f, 0.5f}, {3.0f, -1.0f, 0.5f}, {-1.0f, 3.0f, 0.5f}};
@@ -361,7 +353,7 @@ TEST_F(RendererBuffers, ConsolePreviewColoursComeFromVertexLightingOrAreMagentaG
     EXPECT_EQ(DrawPreview(*r, set), 0xFFF8FCF8u) << "5:6:5 widened without repeating bits";
     ASSERT_TRUE(r->EndRendering(nullptr));
     // A block larger than the conversion arrays is not drawn.
-    FakeSet huge;
+    FakeGeometrySet huge;
     huge.blocks = {Block(Renderer::kConversionVertices + 1, 1)};
     std::vector<std::string> calls;
     device->SetCallLog(&calls);

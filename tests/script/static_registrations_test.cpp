@@ -99,8 +99,8 @@ TEST_F(StaticRegistrationsTest, ClassesAreDeclaredInTheTablesOrder)
     luaKeyWordLists::Enumerate(nullptr, &Collect, &Collect, &Collect, &Collect);
     EXPECT_TRUE(InOrder(g_names, {"GetLinkedObject", "GetNextBaseObject", "Wait", "MakeNormalized", "ID", "Type", "r", "g",
                                   "b", "a", "x", "y", "z", "OT_MESH", "OT_RESOURCE_LOAD_HELPER", "CONST_LINK_DIR_OUT",
-                                  "timer", "sound"}));
-    EXPECT_EQ(g_names.back(), "sound");
+                                  "timer", "sound", "debugtext"}));
+    EXPECT_EQ(g_names.back(), "debugtext");
 
     // Classes declared later (the tests' own) follow the table.
     DeclareScriptTestClasses();

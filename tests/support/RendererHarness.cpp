@@ -19,7 +19,7 @@ bool FakeRenderHost::GetPlayerSetting(const char* key, char* buffer, uint32_t si
 
 namespace {
 
-void View(FakeBlock& b, RenderBlockView& out)
+void View(FakeRenderBlock& b, RenderBlockView& out)
 {
     out.vertexCount = uint32_t(b.vertices.size() / 32);
     out.vertices = b.vertices.data();
@@ -32,13 +32,14 @@ void View(FakeBlock& b, RenderBlockView& out)
     out.triangleBuffer = &b.triangleBuffer;
     out.edgeBuffer = &b.edgeBuffer;
     out.furBuffer = &b.furBuffer;
+    out.cloneSource = reinterpret_cast<RENDER_BLOCK*>(b.cloneSource);
 }
 
 }  // namespace
 
 bool FakeRenderGeometry::GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(set);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(set);
     if (!s || block < 0 || size_t(block) >= s->blocks.size()) return false;
     View(s->blocks[size_t(block)], out);
     return true;
@@ -47,30 +48,35 @@ bool FakeRenderGeometry::GetRenderBlock(GeometrySet* set, int32_t block, RenderB
 bool FakeRenderGeometry::GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out)
 {
     if (!block) return false;
-    View(*reinterpret_cast<FakeBlock*>(block), out);
+    View(*reinterpret_cast<FakeRenderBlock*>(block), out);
     return true;
 }
 
 bool FakeRenderGeometry::GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out)
 {
-    FakeMorphTarget* t = reinterpret_cast<FakeMorphTarget*>(target);
+    FakeRenderMorph* t = reinterpret_cast<FakeRenderMorph*>(target);
     if (!t) return false;
-    out.count = uint32_t(t->data.size() / 8);
-    out.data = t->data.data();
+    out.count = t->count;
+    out.data = t->data;
     out.scale = t->scale;
     out.buffer = &t->buffer;
     return true;
 }
 
+void FakeRenderGeometry::ForgetMorphTargetData(MORPH_TARGET* target)
+{
+    if (target) reinterpret_cast<FakeRenderMorph*>(target)->data = nullptr;
+}
+
 MorphTargets* FakeRenderGeometry::GetMorphTargets(GeometrySet* set, int32_t)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(set);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(set);
     return s && !s->targets.empty() ? reinterpret_cast<MorphTargets*>(s) : nullptr;
 }
 
 MORPH_TARGET* FakeRenderGeometry::GetMorphTargetAt(MorphTargets* targets, int32_t index)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(targets);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(targets);
     if (!s || index < 0 || size_t(index) >= s->targets.size()) return nullptr;
     return reinterpret_cast<MORPH_TARGET*>(&s->targets[size_t(index)]);
 }
@@ -78,13 +84,13 @@ MORPH_TARGET* FakeRenderGeometry::GetMorphTargetAt(MorphTargets* targets, int32_
 bool FakeRenderGeometry::GetMorphState(RenderableObject* object, int32_t, MorphStateView& out)
 {
     if (!object) return false;
-    out = reinterpret_cast<FakeSet*>(object)->state;
+    out = reinterpret_cast<FakeGeometrySet*>(object)->state;
     return true;
 }
 
 const uint16_t* FakeRenderGeometry::GetVertexLightingData(RenderableObject* object, int32_t block)
 {
-    FakeSet* s = reinterpret_cast<FakeSet*>(object);
+    FakeGeometrySet* s = reinterpret_cast<FakeGeometrySet*>(object);
     if (!s || block < 0 || size_t(block) >= s->blocks.size()) return nullptr;
     return s->blocks[size_t(block)].lighting;
 }
@@ -140,6 +146,29 @@ std::vector<uint32_t> RendererHarness::ReadFront()
         surface->UnlockRect();
     }
     if (surface) surface->Release();
+    return pixels;
+}
+
+}  // namespace tvk::test
+
+namespace tvk::test {
+
+std::vector<uint32_t> RendererHarness::ReadBackBuffer()
+{
+    gfx::Device* device = renderer->GetD3DDevice();
+    if (!device) return {};
+    gfx::Surface* back = device->GetBackBuffer(0, 0);
+    gfx::Surface* copy = device->CreateOffscreenPlainSurface(back->width(), back->height(), gfx::Format::A8R8G8B8,
+                                                             gfx::Pool::SystemMem);
+    std::vector<uint32_t> pixels(size_t(back->width()) * back->height());
+    gfx::LockedRect locked;
+    if (copy && device->GetRenderTargetData(back, copy) == gfx::Result::Ok &&
+        copy->LockRect(locked, nullptr, gfx::Lock::ReadOnly) == gfx::Result::Ok) {
+        std::memcpy(pixels.data(), locked.bits, pixels.size() * 4);
+        copy->UnlockRect();
+    }
+    if (copy) copy->Release();
+    back->Release();
     return pixels;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,33 +35,52 @@ public:
 
 // Render blocks and morph targets of tests: GeometrySet* / RENDER_BLOCK* / MORPH_TARGET* are the
 // addresses of these records.
-struct FakeBlock {
+struct FakeRenderBlock {
     std::vector<uint8_t> vertices;  // 32 bytes each
     std::vector<uint16_t> triangles, edges;
     std::vector<uint8_t> fur;
     RenderBufferRef vertexBuffer, triangleBuffer, edgeBuffer, furBuffer;
     const uint16_t* lighting = nullptr;
+    FakeRenderBlock* cloneSource = nullptr;
 };
-struct FakeMorphTarget {
-    std::vector<uint8_t> data;
+struct FakeRenderMorph {
+    FakeRenderMorph() = default;
+    FakeRenderMorph(FakeRenderMorph&& other) noexcept
+        : data(other.data), count(other.count), scale(other.scale), buffer(other.buffer)
+    {
+        other.data = nullptr;
+    }
+    FakeRenderMorph(const FakeRenderMorph&) = delete;
+    ~FakeRenderMorph() { std::free(data); }
+    // `count` elements of 8 bytes, each byte `fill` (malloc'd: an upload takes it over).
+    void Fill(uint32_t elements, uint8_t fill)
+    {
+        std::free(data);
+        data = static_cast<uint8_t*>(std::malloc(size_t(elements) * 8));
+        std::memset(data, fill, size_t(elements) * 8);
+        count = elements;
+    }
+    uint8_t* data = nullptr;
+    uint32_t count = 0;
     float scale = 1.0f;
     RenderBufferRef buffer;
 };
-struct FakeSet {
-    std::vector<FakeBlock> blocks;
-    std::vector<FakeMorphTarget> targets;
+struct FakeGeometrySet {
+    std::vector<FakeRenderBlock> blocks;
+    std::vector<FakeRenderMorph> targets;
     MorphStateView state;
 };
 
 class FakeRenderGeometry : public RenderGeometrySeam {
 public:
-    static GeometrySet* Set(FakeSet& set) { return reinterpret_cast<GeometrySet*>(&set); }
-    static RENDER_BLOCK* Block(FakeBlock& block) { return reinterpret_cast<RENDER_BLOCK*>(&block); }
-    static RenderableObject* Object(FakeSet& set) { return reinterpret_cast<RenderableObject*>(&set); }
+    static GeometrySet* Set(FakeGeometrySet& set) { return reinterpret_cast<GeometrySet*>(&set); }
+    static RENDER_BLOCK* Block(FakeRenderBlock& block) { return reinterpret_cast<RENDER_BLOCK*>(&block); }
+    static RenderableObject* Object(FakeGeometrySet& set) { return reinterpret_cast<RenderableObject*>(&set); }
 
     bool GetRenderBlock(GeometrySet* set, int32_t block, RenderBlockView& out) override;
     bool GetRenderBlock(RENDER_BLOCK* block, RenderBlockView& out) override;
     bool GetMorphTarget(MORPH_TARGET* target, MorphTargetView& out) override;
+    void ForgetMorphTargetData(MORPH_TARGET* target) override;
     MorphTargets* GetMorphTargets(GeometrySet* set, int32_t block) override;
     MORPH_TARGET* GetMorphTargetAt(MorphTargets* targets, int32_t index) override;
     bool GetMorphState(RenderableObject* object, int32_t block, MorphStateView& out) override;
@@ -79,6 +100,8 @@ public:
     bool Init(bool windowed = true, uint32_t width = 320, uint32_t height = 240);
     // Reads the front image (what the window shows, at the window's place on the desktop).
     std::vector<uint32_t> ReadFront();
+    // Reads the back buffer (A8R8G8B8 words, top row first; its width is the screen width).
+    std::vector<uint32_t> ReadBackBuffer();
 
     FileRoots roots;
     FakeRenderHost host;

@@ -146,6 +146,21 @@ bool ReadDds(const void* data, size_t size, DdsImage& out)
     return true;
 }
 
+void WriteDdsHeader(uint8_t out[kDdsHeaderBytes], uint32_t width, uint32_t height, uint32_t levels, bool cube,
+                    const DdsPixelFormat& pf, bool compressed, uint32_t pitchOrLinearSize)
+{
+    uint32_t flags = kFlagCaps | kFlagHeight | kFlagWidth | kFlagPixelFormat | (compressed ? kFlagLinearSize : kFlagPitch);
+    if (levels != 1) flags |= kFlagMipMapCount;
+    uint32_t caps = kCapsTexture;
+    if (levels != 1 || cube) caps |= kCapsComplex;
+    if (levels != 1) caps |= kCapsMipMap;
+    const uint32_t fields[32] = {kMagic, kHeaderSize, flags, height, width, pitchOrLinearSize, 0, levels != 1 ? levels : 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 kPixelFormatSize, pf.flags, pf.fourCC, pf.bits, pf.r, pf.g, pf.b, pf.a,
+                                 caps, cube ? kCaps2Cube | kCaps2AllFaces : 0u, 0, 0, 0};
+    for (uint32_t i = 0; i < 32; ++i) StoreLE32(out + 4 * i, fields[i]);
+}
+
 std::vector<uint8_t> WriteDds(Format format, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t faceCount,
                               const uint8_t* const* levelData)
 {
@@ -170,37 +185,17 @@ std::vector<uint8_t> WriteDds(Format format, uint32_t width, uint32_t height, ui
     if (levelCount > LevelCountLimit(width, height)) return {};
 
     const bool compressed = IsCompressedFormat(format);
-    ByteWriter writer;
-    writer.u32(kMagic);
-    writer.u32(kHeaderSize);
-    uint32_t flags = kFlagCaps | kFlagHeight | kFlagWidth | kFlagPixelFormat | (compressed ? kFlagLinearSize : kFlagPitch);
-    if (levelCount > 1) flags |= kFlagMipMapCount;
-    writer.u32(flags);
-    writer.u32(height);
-    writer.u32(width);
-    writer.u32(compressed ? uint32_t(FormatLevelSize(format, width, height)) : FormatPitch(format, width));
-    writer.u32(0);  // depth
-    writer.u32(levelCount);
-    for (int i = 0; i < 11; ++i) writer.u32(0);
-    writer.u32(kPixelFormatSize);
-    writer.u32(pf.flags);
-    writer.u32(pf.fourCC);
-    writer.u32(pf.bits);
-    writer.u32(pf.r);
-    writer.u32(pf.g);
-    writer.u32(pf.b);
-    writer.u32(pf.a);
-    uint32_t caps = kCapsTexture;
-    if (levelCount > 1) caps |= kCapsComplex | kCapsMipMap;
-    if (faceCount == 6) caps |= kCapsComplex;
-    writer.u32(caps);
-    writer.u32(faceCount == 6 ? kCaps2Cube | kCaps2AllFaces : 0);
-    for (int i = 0; i < 3; ++i) writer.u32(0);
+    std::vector<uint8_t> file(kDdsHeaderBytes);
+    WriteDdsHeader(file.data(), width, height, levelCount, faceCount == 6,
+                   DdsPixelFormat{pf.flags, pf.fourCC, pf.bits, pf.r, pf.g, pf.b, pf.a}, compressed,
+                   compressed ? uint32_t(FormatLevelSize(format, width, height)) : FormatPitch(format, width));
     for (uint32_t face = 0; face < faceCount; ++face)
-        for (uint32_t level = 0; level < levelCount; ++level)
-            writer.bytes(levelData[size_t(face) * levelCount + level],
-                         size_t(FormatLevelSize(format, MipSize(width, level), MipSize(height, level))));
-    return std::move(writer.buffer());
+        for (uint32_t level = 0; level < levelCount; ++level) {
+            const uint8_t* data = levelData[size_t(face) * levelCount + level];
+            file.insert(file.end(), data,
+                        data + size_t(FormatLevelSize(format, MipSize(width, level), MipSize(height, level))));
+        }
+    return file;
 }
 
 }  // namespace tvk::gfx

@@ -51,6 +51,19 @@ bool ReadDds(const void* data, size_t size, DdsImage& out);
 std::vector<uint8_t> WriteDds(Format format, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t faceCount,
                               const uint8_t* const* levelData);
 
+// The pixel-format record of a DDS header.
+struct DdsPixelFormat {
+    uint32_t flags = 0, fourCC = 0, bits = 0, r = 0, g = 0, b = 0, a = 0;
+};
+constexpr uint32_t kDdsHeaderBytes = 128;  // "DDS " and the 124-byte header
+
+// Writes the 128-byte start of a DDS file: flags 0x100F with a pitch for uncompressed pixel
+// formats, 0x81007 with a linear size for compressed ones, 0x20000 more and the mipmap count when
+// `levels` is not 1 (the count is 0 otherwise); caps 0x1000, plus 0x8 with levels or a cube map,
+// plus 0x400000 with levels; caps2 0xFE00 for a cube map with all six faces.
+void WriteDdsHeader(uint8_t out[kDdsHeaderBytes], uint32_t width, uint32_t height, uint32_t levels, bool cube,
+                    const DdsPixelFormat& format, bool compressed, uint32_t pitchOrLinearSize);
+
 // Size of mip level `level` of an edge `size` (never below 1).
 inline uint32_t MipSize(uint32_t size, uint32_t level) { return level >= 32 || (size >> level) == 0 ? 1 : size >> level; }
 

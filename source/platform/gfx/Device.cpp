@@ -776,9 +776,13 @@ Result Device::SetTexture(uint32_t stage, BaseTexture* texture)
     log("SetTexture %u #%u", stage, texture ? texture->serial() : 0);
     if (stage >= kMaxStages) return Result::InvalidCall;
     if (m_textures[stage] == texture) return Result::Ok;
+    // The sampler's depth comparison follows the texture's format: it changes only between
+    // hardware shadow maps and other textures.
+    const bool compared = texture && texture->GetFormat() == Format::D24S8;
+    const bool wasCompared = m_textures[stage] && m_textures[stage]->GetFormat() == Format::D24S8;
+    if (compared != wasCompared) m_samplersDirty |= 1u << stage;
     Bind(m_textures[stage], texture);
     m_texturesDirty |= 1u << stage;
-    m_samplersDirty |= 1u << stage;  // the depth comparison follows the texture's format
     return Result::Ok;
 }
 

@@ -197,11 +197,11 @@ private:
     const struct LinkedProgram* CurrentProgram();
     uint32_t FramebufferFor(Surface* const* colors, uint32_t colorCount, Surface* depth);
     void AttachSurface(uint32_t attachment, Surface* surface);
-    void UpdateDeviceState();
     void InvalidateGlState();
     Result CopyToFront(const Rect& source, const Rect& dest);
     void ShowFront();
     uint32_t StreamConstants(const void* data, uint32_t size);
+    uint32_t UpdateDeviceState();
     template <class T>
     void Bind(T*& slot, T* value);
 
@@ -265,6 +265,7 @@ private:
     uint32_t m_boundFramebuffer = 0;
     uint32_t m_streamUbo = 0, m_streamUboSize = 0, m_streamUboCursor = 0, m_uboAlignment = 256;
     uint32_t m_vsUboOffset = 0, m_psUboOffset = 0, m_stateUboOffset = 0;
+    uint32_t m_streamRenewals = 0, m_boundUniformBuffer = ~0u;
     bool m_uboBindingsDirty = true;
     // What the vertex input was specified from, by serial numbers: an object freed and another
     // made at the same address must not look the same.
@@ -289,6 +290,7 @@ private:
     std::map<FramebufferKey, uint32_t> m_framebuffers;
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<struct LinkedProgram>> m_programs;
     const LinkedProgram* m_currentProgram = nullptr;
+    std::pair<uint64_t, uint64_t> m_currentProgramKey{0, 0};
 };
 
 }  // namespace tvk::gfx

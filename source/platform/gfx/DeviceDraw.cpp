@@ -178,6 +178,7 @@ void Device::InvalidateGlState()
     m_glCurrentProgram = ~0u;
     m_inputValid = false;
     m_uboBindingsDirty = true;
+    m_boundUniformBuffer = ~0u;
     m_deviceStateDirty = m_vsDirty = m_psDirty = true;
 }
 
@@ -384,16 +385,20 @@ void Device::ApplySamplers()
 uint32_t Device::StreamConstants(const void* data, uint32_t size)
 {
     const uint32_t aligned = (size + m_uboAlignment - 1) / m_uboAlignment * m_uboAlignment;
-    glBindBuffer(GL_UNIFORM_BUFFER, m_streamUbo);
-    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-    if (m_streamUboCursor + aligned > m_streamUboSize) {
+    if (m_boundUniformBuffer != m_streamUbo) {
+        glBindBuffer(GL_UNIFORM_BUFFER, m_streamUbo);
+        m_boundUniformBuffer = m_streamUbo;
+    }
+    // Room is kept after every write for the largest block a program declares.
+    if (m_streamUboCursor + aligned + kVertexConstants * 16 > m_streamUboSize) {
         // Wrapped: fresh storage, so that queued draws keep the constants they were given.
         glBufferData(GL_UNIFORM_BUFFER, m_streamUboSize, nullptr, GL_STREAM_DRAW);
         m_streamUboCursor = 0;
-        m_uboBindingsDirty = true;
+        ++m_streamRenewals;
     }
     const uint32_t offset = m_streamUboCursor;
-    void* target = glMapBufferRange(GL_UNIFORM_BUFFER, offset, size, access);
+    void* target = glMapBufferRange(GL_UNIFORM_BUFFER, offset, size,
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (target) {
         std::memcpy(target, data, size);
         glUnmapBuffer(GL_UNIFORM_BUFFER);
@@ -402,7 +407,7 @@ uint32_t Device::StreamConstants(const void* data, uint32_t size)
     return offset;
 }
 
-void Device::UpdateDeviceState()
+uint32_t Device::UpdateDeviceState()
 {
     float block[12] = {};
     // Half a pixel towards the bottom right (in rows from the top), in clip units: pixel centres
@@ -415,37 +420,40 @@ void Device::UpdateDeviceState()
         if (block[8] < float(Cmp::Never)) block[8] = float(Cmp::Always);
         block[9] = float(m_renderStates[size_t(RS::AlphaRef)] & 0xFF);
     }
-    m_stateUboOffset = StreamConstants(block, sizeof(block));
-    m_uboBindingsDirty = true;
+    return StreamConstants(block, sizeof(block));
 }
 
 void Device::ApplyConstants()
 {
     // The constant blocks are as large as the programs declare them; registers above the highest
-    // one ever set read what the stream holds there, as registers never set are undefined.
-    if (m_deviceStateDirty) {
-        UpdateDeviceState();
-        m_deviceStateDirty = false;
-    }
-    if (m_vsDirty) {
-        m_vsUboOffset = StreamConstants(m_vsConstants.data(), std::max(m_vsHighWater, 1u) * 16);
-        m_vsDirty = false;
-        m_uboBindingsDirty = true;
-    }
-    if (m_psDirty) {
-        m_psUboOffset = StreamConstants(m_psConstants.data(), std::max(m_psHighWater, 1u) * 16);
-        m_psDirty = false;
-        m_uboBindingsDirty = true;
-    }
+    // one ever set read what the stream holds there, as registers never set are undefined. Only
+    // the blocks that changed are bound again.
     if (m_uboBindingsDirty) {
-        // The ranges always span the declared blocks; the stream keeps room for them past the end.
-        glBindBufferRange(GL_UNIFORM_BUFFER, kVertexConstantBinding, m_streamUbo, m_vsUboOffset,
-                          std::min<GLsizeiptr>(kVertexConstants * 16, m_streamUboSize - m_vsUboOffset));
-        glBindBufferRange(GL_UNIFORM_BUFFER, kPixelConstantBinding, m_streamUbo, m_psUboOffset,
-                          std::min<GLsizeiptr>(kPixelConstants * 16, m_streamUboSize - m_psUboOffset));
-        glBindBufferRange(GL_UNIFORM_BUFFER, kStateBinding, m_streamUbo, m_stateUboOffset, 48);
+        // The stream was renewed (or the context's bindings lost): everything goes again.
+        m_deviceStateDirty = m_vsDirty = m_psDirty = true;
         m_uboBindingsDirty = false;
     }
+    const uint32_t renewals = m_streamRenewals;
+    uint32_t stateOffset = m_stateUboOffset, vsOffset = m_vsUboOffset, psOffset = m_psUboOffset;
+    if (m_deviceStateDirty) stateOffset = UpdateDeviceState();
+    if (m_vsDirty) vsOffset = StreamConstants(m_vsConstants.data(), std::max(m_vsHighWater, 1u) * 16);
+    if (m_psDirty) psOffset = StreamConstants(m_psConstants.data(), std::max(m_psHighWater, 1u) * 16);
+    if (renewals != m_streamRenewals) {
+        // The stream wrapped while these were written: what was bound before lies in the old
+        // storage, so all three are written into the new one.
+        stateOffset = UpdateDeviceState();
+        vsOffset = StreamConstants(m_vsConstants.data(), std::max(m_vsHighWater, 1u) * 16);
+        psOffset = StreamConstants(m_psConstants.data(), std::max(m_psHighWater, 1u) * 16);
+        m_deviceStateDirty = m_vsDirty = m_psDirty = true;
+    }
+    // The ranges always span the declared blocks; the stream keeps room for them past its end.
+    if (m_vsDirty)
+        glBindBufferRange(GL_UNIFORM_BUFFER, kVertexConstantBinding, m_streamUbo, vsOffset, kVertexConstants * 16);
+    if (m_psDirty)
+        glBindBufferRange(GL_UNIFORM_BUFFER, kPixelConstantBinding, m_streamUbo, psOffset, kPixelConstants * 16);
+    if (m_deviceStateDirty) glBindBufferRange(GL_UNIFORM_BUFFER, kStateBinding, m_streamUbo, stateOffset, 48);
+    m_vsUboOffset = vsOffset, m_psUboOffset = psOffset, m_stateUboOffset = stateOffset;
+    m_vsDirty = m_psDirty = m_deviceStateDirty = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -455,7 +463,11 @@ const LinkedProgram* Device::CurrentProgram()
 {
     if (!m_vertexShader || !m_pixelShader) return nullptr;
     const auto key = std::make_pair(m_vertexShader->id(), m_pixelShader->id());
+    if (m_currentProgram && key == m_currentProgramKey) return m_currentProgram;
+    m_currentProgram = nullptr;
+    m_currentProgramKey = key;
     auto found = m_programs.find(key);
+    if (found != m_programs.end() && found->second->program) m_currentProgram = found->second.get();
     if (found != m_programs.end()) return found->second->program ? found->second.get() : nullptr;
 
     auto linked = std::make_unique<LinkedProgram>();
@@ -511,6 +523,7 @@ const LinkedProgram* Device::CurrentProgram()
     }
     LinkedProgram* result = linked.get();
     m_programs.emplace(key, std::move(linked));
+    m_currentProgram = result;
     return result;
 }
 

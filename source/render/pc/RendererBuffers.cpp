@@ -3,6 +3,8 @@
 // buffers of immediate drawing.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "render/Renderer.h"
 
@@ -43,6 +45,7 @@ bool Renderer::LoadPoolBuffer(RQ_COMMAND* command, bool index)
         for (uint32_t stream = 0; stream < kMeshStreams; ++stream) m_device->SetStreamSource(stream, nullptr, 0, 0);
         m_bound.vertexSlot = m_bound.vertexOffset = -1;
     }
+    std::lock_guard<std::mutex> guard(m_poolLock);
     int32_t slot = command->poolIndex;
     if (slot == -1) {
         // A free slot has no kind and no buffer (a buffer whose destroy could not be posted keeps
@@ -108,12 +111,16 @@ void Renderer::DestroyPoolBuffer(bool index, int32_t slot)
             m_bound.vertexSlot = m_bound.vertexOffset = -1;
         }
     }
-    BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
-    if (!entry.buffer) return;
-    entry.buffer->Release();
-    entry.buffer = nullptr;
-    uint32_t& live = index ? m_statsIndexBuffers : m_statsVertexBuffers;
-    if (live > 0) --live;
+    Buffer* buffer = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_poolLock);
+        BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
+        buffer = entry.buffer;
+        entry.buffer = nullptr;
+        uint32_t& live = index ? m_statsIndexBuffers : m_statsVertexBuffers;
+        if (buffer && live > 0) --live;
+    }
+    if (buffer) buffer->Release();
 }
 
 void Renderer::DoDestroyVertexBuffer(RQ_COMMAND* command) { DestroyPoolBuffer(false, command->poolIndex); }
@@ -125,15 +132,30 @@ void Renderer::DoDestroyIndexBuffer(RQ_COMMAND* command) { DestroyPoolBuffer(tru
 void Renderer::DropPoolReference(bool index, int32_t slot)
 {
     if (slot < 0 || uint32_t(slot) >= kPoolSlots) return;
-    BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
-    if (entry.users > 0) entry.users -= 1;
-    if (entry.users == 0 && entry.keepAlive == 0) ReleasePoolEntry(index, slot);
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> guard(m_poolLock);
+        BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
+        if (entry.users > 0) entry.users -= 1;
+        // A buffer drawn in the last frames stays for UpdateRenderBlocks to release.
+        release = entry.users == 0 && entry.keepAlive == 0 && entry.kind != 0;
+        if (release) entry.kind = entry.capacity = entry.used = entry.keepAlive = 0;
+    }
+    if (release) ReleasePoolBuffer(index, slot);
 }
 
-void Renderer::ReleasePoolEntry(bool index, int32_t slot)
+void Renderer::DropBufferRef(bool index, tvk::RenderBufferRef* ref)
 {
-    BufferPoolEntry& entry = (index ? m_indexPool : m_vertexPool)[size_t(slot)];
-    // Outside world destruction the caller is the render thread and destroys at once.
+    if (!ref || ref->slot == -1) return;
+    DropPoolReference(index, ref->slot);
+    *ref = tvk::RenderBufferRef();
+}
+
+void Renderer::ReleasePoolBuffer(bool index, int32_t slot)
+{
+    // Outside world destruction the caller is the render thread and destroys at once. A destroy
+    // command that cannot be posted (the queue is shut down) leaves the buffer in its slot, where
+    // no new load takes the slot.
     if (!WorldDestructing()) {
         DestroyPoolBuffer(index, slot);
     } else if (RQ_COMMAND* command = TakeCommandSlot()) {
@@ -141,8 +163,6 @@ void Renderer::ReleasePoolEntry(bool index, int32_t slot)
         command->poolIndex = slot;
         PushCommandToQueue(command);
     }
-    entry.kind = entry.capacity = entry.used = entry.keepAlive = 0;
-    entry.users = 0;
 }
 
 bool Renderer::UnloadRenderBlockBuffers(GeometrySet* set, int32_t block)
@@ -152,11 +172,7 @@ bool Renderer::UnloadRenderBlockBuffers(GeometrySet* set, int32_t block)
     if (geometry && geometry->GetRenderBlock(set, block, view)) {
         const std::pair<tvk::RenderBufferRef*, bool> refs[] = {
             {view.vertexBuffer, false}, {view.triangleBuffer, true}, {view.edgeBuffer, true}};
-        for (const auto& [ref, index] : refs) {
-            if (!ref || ref->slot == -1) continue;
-            DropPoolReference(index, ref->slot);
-            *ref = tvk::RenderBufferRef();
-        }
+        for (const auto& [ref, index] : refs) DropBufferRef(index, ref);
     }
     const PendingRebuild key{set, block};
     auto found = std::lower_bound(m_pendingRebuilds.begin(), m_pendingRebuilds.end(), key);
@@ -168,10 +184,7 @@ bool Renderer::UnloadFurVertexBuffers(RENDER_BLOCK* block)
 {
     tvk::RenderGeometrySeam* geometry = tvk::RenderGeometrySeam::Installed();
     tvk::RenderBlockView view;
-    if (geometry && geometry->GetRenderBlock(block, view) && view.furBuffer && view.furBuffer->slot != -1) {
-        DropPoolReference(false, view.furBuffer->slot);
-        *view.furBuffer = tvk::RenderBufferRef();
-    }
+    if (geometry && geometry->GetRenderBlock(block, view)) DropBufferRef(false, view.furBuffer);
     return true;
 }
 
@@ -179,10 +192,7 @@ bool Renderer::UnloadMorphTargetBuffers(MORPH_TARGET* target)
 {
     tvk::RenderGeometrySeam* geometry = tvk::RenderGeometrySeam::Installed();
     tvk::MorphTargetView view;
-    if (geometry && geometry->GetMorphTarget(target, view) && view.buffer && view.buffer->slot != -1) {
-        DropPoolReference(false, view.buffer->slot);
-        *view.buffer = tvk::RenderBufferRef();
-    }
+    if (geometry && geometry->GetMorphTarget(target, view)) DropBufferRef(false, view.buffer);
     return true;
 }
 
@@ -216,6 +226,7 @@ bool Renderer::UpdateRenderBlockBuffers(GeometrySet* set, int32_t block)
         const bool loaded = length <= 0xFFFFFFFFu && part.data && LoadPoolBuffer(&c, part.index);
         if (!loaded) {
             // Take back what the earlier parts counted; their buffers go at the next frame start.
+            std::lock_guard<std::mutex> guard(m_poolLock);
             for (uint32_t j = 0; j < i; ++j) {
                 if (parts[j].count == 0 || parts[j].command.poolIndex < 0) continue;
                 BufferPoolEntry& entry = (parts[j].index ? m_indexPool : m_vertexPool)[size_t(parts[j].command.poolIndex)];
@@ -249,15 +260,23 @@ void Renderer::UpdateRenderBlock(GeometrySet* set, int32_t block)
 
 void Renderer::UpdateRenderBlocks()
 {
-    for (bool index : {false, true}) {
-        auto& pool = index ? m_indexPool : m_vertexPool;
-        for (uint32_t slot = 0; slot < kPoolSlots; ++slot) {
-            BufferPoolEntry& entry = pool[slot];
-            if (entry.kind == 0) continue;
-            if (entry.keepAlive > 0) --entry.keepAlive;
-            if (entry.keepAlive == 0 && entry.users == 0) ReleasePoolEntry(index, int32_t(slot));
+    std::vector<std::pair<bool, int32_t>> released;
+    {
+        std::lock_guard<std::mutex> guard(m_poolLock);
+        for (bool index : {false, true}) {
+            auto& pool = index ? m_indexPool : m_vertexPool;
+            for (uint32_t slot = 0; slot < kPoolSlots; ++slot) {
+                BufferPoolEntry& entry = pool[slot];
+                if (entry.kind == 0) continue;
+                if (entry.keepAlive > 0) --entry.keepAlive;
+                if (entry.keepAlive == 0 && entry.users == 0) {
+                    entry.kind = entry.capacity = entry.used = 0;
+                    released.emplace_back(index, int32_t(slot));
+                }
+            }
         }
     }
+    for (const auto& [index, slot] : released) ReleasePoolBuffer(index, slot);
     for (size_t i = 0; i < m_pendingRebuilds.size();) {
         const PendingRebuild entry = m_pendingRebuilds[i];
         // A successful rebuild takes the pair off the list; a failed one stays for next frame.
@@ -268,42 +287,36 @@ void Renderer::UpdateRenderBlocks()
 // ---------------------------------------------------------------------------------------------
 // Dynamic buffers
 
-uint32_t Renderer::LockDynamicVertexBuffer(uint32_t count, uint32_t stride, void** data)
+// Appends `count` elements of `size` bytes after the cursor (aligned to the element size), or
+// starts the buffer again with a discarding lock when they do not fit; answers the first element.
+uint32_t Renderer::LockDynamic(Buffer* buffer, uint32_t capacity, uint32_t& cursor, uint32_t count, uint32_t size,
+                               void** data)
 {
     if (data) *data = nullptr;
-    if (!m_dynamicVertices || !data || stride == 0) return 0;
-    const uint64_t bytes = uint64_t(count) * stride;
-    if (bytes == 0 || bytes > m_dynamicVertexCapacity) return 0;
-    uint64_t first = (uint64_t(m_dynamicVertexCursor) + stride - 1) / stride;
-    uint64_t offset = first * stride;
+    if (!buffer || !data || size == 0) return 0;
+    const uint64_t bytes = uint64_t(count) * size;
+    if (bytes == 0 || bytes > capacity) return 0;
+    uint64_t first = (uint64_t(cursor) + size - 1) / size;
+    uint64_t offset = first * size;
     uint32_t flags = Lock::NoOverwrite;
-    if (offset + bytes > m_dynamicVertexCapacity) {
+    if (offset + bytes > capacity) {
         offset = 0;
         first = 0;
         flags = Lock::Discard;
     }
-    m_dynamicVertexCursor = uint32_t(offset + bytes);
-    if (m_dynamicVertices->Lock(uint32_t(offset), uint32_t(bytes), data, flags) != Result::Ok) *data = nullptr;
+    cursor = uint32_t(offset + bytes);
+    if (buffer->Lock(uint32_t(offset), uint32_t(bytes), data, flags) != Result::Ok) *data = nullptr;
     return uint32_t(first);
+}
+
+uint32_t Renderer::LockDynamicVertexBuffer(uint32_t count, uint32_t stride, void** data)
+{
+    return LockDynamic(m_dynamicVertices, m_dynamicVertexCapacity, m_dynamicVertexCursor, count, stride, data);
 }
 
 uint32_t Renderer::LockDynamicIndexBuffer(uint32_t count, uint32_t indexSize, void** data)
 {
-    if (data) *data = nullptr;
-    if (!m_dynamicIndices || !data || indexSize == 0) return 0;
-    const uint64_t bytes = uint64_t(count) * indexSize;
-    if (bytes == 0 || bytes > m_dynamicIndexCapacity) return 0;
-    uint64_t first = (uint64_t(m_dynamicIndexCursor) + indexSize - 1) / indexSize;
-    uint64_t offset = first * indexSize;
-    uint32_t flags = Lock::NoOverwrite;
-    if (offset + bytes > m_dynamicIndexCapacity) {
-        offset = 0;
-        first = 0;
-        flags = Lock::Discard;
-    }
-    m_dynamicIndexCursor = uint32_t(offset + bytes);
-    if (m_dynamicIndices->Lock(uint32_t(offset), uint32_t(bytes), data, flags) != Result::Ok) *data = nullptr;
-    return uint32_t(first);
+    return LockDynamic(m_dynamicIndices, m_dynamicIndexCapacity, m_dynamicIndexCursor, count, indexSize, data);
 }
 
 void Renderer::UnlockDynamicVertexBuffer()

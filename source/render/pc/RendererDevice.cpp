@@ -9,7 +9,9 @@
 #include "files/TextureManager.h"
 #include "foundation/RndGen.h"
 #include "platform/Clock.h"
+#include "render/CharManager.h"
 #include "render/Renderer.h"
+#include "render/SystemFont.h"
 
 namespace {
 
@@ -128,6 +130,8 @@ void Renderer::SaveOutput(SDL_Window* window, bool windowed, uint32_t width, uin
 {
     m_window = window;
     m_windowed = windowed;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
     m_screenWidth = m_presentParams.backBufferWidth;
     m_screenHeight = m_presentParams.backBufferHeight;
     m_refreshRate = refresh;
@@ -226,7 +230,14 @@ bool Renderer::CreateResources(bool reset)
 void Renderer::DestroyResources(bool reset)
 {
     if (m_systemFontTexture) {
-        DestroyTexture(m_systemFontTexture, true);
+        if (m_systemFont == m_ownSystemFont.get()) m_systemFont = nullptr;
+        m_ownSystemFont.reset();
+        if (m_systemFontTexture == &m_ownFontRecord) {
+            if (m_ownFontRecord.texture) static_cast<BaseTexture*>(m_ownFontRecord.texture)->Release();
+            m_ownFontRecord = TEXTURE_STRUCT();
+        } else {
+            DestroyTexture(m_systemFontTexture, true);
+        }
         m_systemFontTexture = nullptr;
     }
     ReleaseObject(m_dynamicVertices);
@@ -329,9 +340,10 @@ bool Renderer::CreateDynamicBuffers()
 
 void Renderer::CreateSystemFont()
 {
+    // Slot 1023 of the texture manager, or a record of the renderer's own where no manager exists
+    // (tools and tests).
     TextureManager* textures = TextureManager::getInstance();
-    if (!textures) return;
-    TEXTURE_STRUCT* record = textures->get(int32_t(kSystemFontSlot));
+    TEXTURE_STRUCT* record = textures ? textures->get(int32_t(kSystemFontSlot)) : &m_ownFontRecord;
     if (!record) return;
     Texture* texture = m_device->CreateTexture(512, 512, 1, 0, Format::A8R8G8B8, Pool::Managed);
     if (!texture) return;
@@ -340,6 +352,11 @@ void Renderer::CreateSystemFont()
     record->height = 512;
     record->level = 0xFFFFFFFFu;
     m_systemFontTexture = record;
+    const std::vector<uint8_t>& image = tvk::SystemFontImage();
+    m_ownSystemFont = std::make_unique<CharManager>(1, 512, 512, &record, image.data(), uint32_t(image.size()));
+    m_systemFont = m_ownSystemFont.get();
+    // Whether every glyph fitted does not decide anything.
+    m_ownSystemFont->PreallocChars();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -141,6 +141,7 @@ void Renderer::SetCurrentRenderBlock(RenderableObject* object, GeometrySet* set,
 bool Renderer::BindPoolStream(uint32_t stream, const RenderBufferRef* ref, uint32_t stride)
 {
     if (!ref || ref->slot < 0 || uint32_t(ref->slot) >= kPoolSlots) return false;
+    std::lock_guard<std::mutex> guard(m_poolLock);
     BufferPoolEntry& entry = m_vertexPool[size_t(ref->slot)];
     if (!entry.buffer) return false;
     m_device->SetStreamSource(stream, static_cast<VertexBuffer*>(entry.buffer), ref->offset, stride);
@@ -153,6 +154,7 @@ bool Renderer::BindBlockStreams(const RenderBlockView& block, bool edges, bool a
     const RenderBufferRef* vertices = block.vertexBuffer;
     const RenderBufferRef* indices = edges ? block.edgeBuffer : block.triangleBuffer;
     if (!vertices || !indices) return false;
+    std::lock_guard<std::mutex> guard(m_poolLock);
     if (vertices->slot < 0 || uint32_t(vertices->slot) >= kPoolSlots || !m_vertexPool[size_t(vertices->slot)].buffer)
         return false;
     if (indices->slot < 0 || uint32_t(indices->slot) >= kPoolSlots || !m_indexPool[size_t(indices->slot)].buffer)
@@ -359,7 +361,7 @@ void Renderer::DrawPrimitive(uint32_t declaration, PrimitiveType type, uint32_t 
     m_device->DrawIndexedPrimitive(type, int32_t(firstVertex), 0, vertexCount, firstIndex, primitiveCount);
 }
 
-void* Renderer::BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride, IndexBuffer* indices)
+void* Renderer::BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride, IndexBuffer* indices, bool rects)
 {
     // One batch holds at most 1024 quads or rectangles (the reach of the index buffers).
     if (!m_device || !m_dynamicVertices || !indices || m_batch.open || count == 0 || count > kQuadBatchMax) return nullptr;
@@ -371,45 +373,33 @@ void* Renderer::BeginBatch(uint32_t declaration, uint32_t count, uint32_t stride
     const uint32_t first = LockDynamicVertexBuffer(4 * count, stride, &data);
     if (!data) return nullptr;
     m_batch.open = true;
+    m_batch.rects = rects;
     m_batch.vertexCount = 4 * count;
     m_batch.firstVertex = first;
+    // Two triangles a quad, four lines a rectangle.
+    m_batch.primitiveCount = (rects ? 4 : 2) * count;
     return data;
+}
+
+void Renderer::EndBatch(bool rects)
+{
+    if (!m_batch.open || m_batch.rects != rects) return;
+    m_batch.open = false;
+    UnlockDynamicVertexBuffer();
+    m_device->DrawIndexedPrimitive(rects ? PrimitiveType::LineList : PrimitiveType::TriangleList,
+                                   int32_t(m_batch.firstVertex), 0, m_batch.vertexCount, 0, m_batch.primitiveCount);
 }
 
 void* Renderer::BeginDrawQuads(uint32_t declaration, uint32_t quadCount, uint32_t stride)
 {
-    void* data = BeginBatch(declaration, quadCount, stride, m_quadIndices);
-    if (data) {
-        m_batch.primitiveCount = 2 * quadCount;
-        m_batch.rects = false;
-    }
-    return data;
+    return BeginBatch(declaration, quadCount, stride, m_quadIndices, false);
 }
 
-void Renderer::EndDrawQuads()
-{
-    if (!m_batch.open || m_batch.rects) return;
-    m_batch.open = false;
-    UnlockDynamicVertexBuffer();
-    m_device->DrawIndexedPrimitive(PrimitiveType::TriangleList, int32_t(m_batch.firstVertex), 0, m_batch.vertexCount, 0,
-                                   m_batch.primitiveCount);
-}
+void Renderer::EndDrawQuads() { EndBatch(false); }
 
 void* Renderer::BeginDrawRects(uint32_t declaration, uint32_t rectCount, uint32_t stride)
 {
-    void* data = BeginBatch(declaration, rectCount, stride, m_rectIndices);
-    if (data) {
-        m_batch.primitiveCount = 4 * rectCount;
-        m_batch.rects = true;
-    }
-    return data;
+    return BeginBatch(declaration, rectCount, stride, m_rectIndices, true);
 }
 
-void Renderer::EndDrawRects()
-{
-    if (!m_batch.open || !m_batch.rects) return;
-    m_batch.open = false;
-    UnlockDynamicVertexBuffer();
-    m_device->DrawIndexedPrimitive(PrimitiveType::LineList, int32_t(m_batch.firstVertex), 0, m_batch.vertexCount, 0,
-                                   m_batch.primitiveCount);
-}
+void Renderer::EndDrawRects() { EndBatch(true); }

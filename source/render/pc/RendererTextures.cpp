@@ -453,26 +453,3 @@ tvk::gfx::Texture* Renderer::GetDynamicTexture(uint32_t slot) const
 {
     return slot < kDynamicTextureCount ? m_dynamicTextures[slot].texture : nullptr;
 }
-
-// DoLoadTextureFromFile (the texture file reader the resource loader runs) reads the file as it
-// is; the conversions of the other platforms' files come with the texture converters.
-void Renderer::DoLoadTextureFromFile(rmAsyncJob* job)
-{
-    if (!job) return;
-    job->status = 2;
-    TEXTURE_STRUCT* record = static_cast<TEXTURE_STRUCT*>(job->resource);
-    if (!record || record->name.length() == 0) return;
-    FileObject file(record->name.c_str(), FOM_READ);
-    if (!file.IsValid()) return;
-    const uint32_t size = file.GetFileSize();
-    record->fileSize = size;
-    void* data = std::malloc(size ? size : 1);
-    if (!data) return;
-    if (file.Read(data, size) != int(size)) {
-        std::free(data);
-        return;
-    }
-    job->param1 = reinterpret_cast<uintptr_t>(data);
-    job->param2 = size;
-    job->status = 0;
-}
