@@ -3,9 +3,9 @@
 // reach the chunk table and the metadata instead of stopping at the CRC check.
 #include <vector>
 
-#include "core/ReadWriteFile.h"
-#include "core/SavedGame.h"
 #include "core/SavedGameFS.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 
