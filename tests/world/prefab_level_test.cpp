@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
@@ -65,6 +66,9 @@ protected:
 
     void Load(const char* level)
     {
+        // An initialised world keeps the file layer in game mode until it is destroyed; these
+        // tests load levels into one world, so they leave game mode as a destruction would.
+        FileObject::SetGameMode(false);
         UChunkFile file(level, CFM_READ);
         ASSERT_TRUE(file.IsValid()) << level;
         world.Load(&file, ReadLevelVersion(&file), nullptr);
