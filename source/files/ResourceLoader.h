@@ -141,6 +141,11 @@ public:
     // Run every job of the list now, ignoring delays and resource states.
     void completeUnloadJobs();
     void completeDestroyJobs();
+    // For a manager about to delete (or reuse) what jobs work on: the resource's transactions in
+    // flight are completed (their work waited for, their finalize step run) and its queued load,
+    // unload and destroy jobs are dropped, so that no job touches it afterwards. Main thread; the
+    // caller holds no lock that a job's work step takes.
+    void forgetResource(void* resource);
 
     uint32_t getIOTaskId() const { return m_io_task->GetThreadId(); }
 

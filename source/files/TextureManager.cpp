@@ -164,6 +164,7 @@ TEXTURE_STRUCT* TextureManager::update(const char* name, uint32_t level)
     if (!record) return nullptr;
     const int32_t use_count = record->useCount;
     const bool flag = record->loaderFlag != 0;
+    m_loader.forgetResource(record);
     m_renderer->DestroyTexture(record, true);
     init(record, level, normalized.c_str(), flag);
     record->useCount = use_count;
@@ -177,8 +178,7 @@ void TextureManager::destroyLevel(uint32_t level, bool immediate)
     for (int32_t i = 0; i < kRecordCount; ++i) {
         TEXTURE_STRUCT& record = m_records[i];
         if (record.level != level) continue;
-        if (m_renderer) m_renderer->DestroyTexture(&record, immediate);
-        else clear(&record);
+        destroyRecord(record, immediate);
     }
 }
 
@@ -187,9 +187,16 @@ void TextureManager::destroyAll(bool immediate)
     for (int32_t i = 0; i < kRecordCount; ++i) {
         TEXTURE_STRUCT& record = m_records[i];
         if (!record.isUsed()) continue;
-        if (m_renderer) m_renderer->DestroyTexture(&record, immediate);
-        else clear(&record);
+        destroyRecord(record, immediate);
     }
+}
+
+void TextureManager::destroyRecord(TEXTURE_STRUCT& record, bool immediate)
+{
+    // A load still pending would fill the record after it was freed (or taken by another name).
+    m_loader.forgetResource(&record);
+    if (m_renderer) m_renderer->DestroyTexture(&record, immediate);
+    else clear(&record);
 }
 
 void TextureManager::doLoadTextureFromFile(rmAsyncJob* job) { getInstance()->m_renderer->DoLoadTextureFromFile(job); }

@@ -90,6 +90,8 @@ private:
     TEXTURE_STRUCT* find(const baseString& normalized);
     TEXTURE_STRUCT* firstFree();
     void loadNow(TEXTURE_STRUCT* record);
+    // The loader forgets the record's jobs, then the renderer destroys it (or it is cleared).
+    void destroyRecord(TEXTURE_STRUCT& record, bool immediate);
 
     ResourceLoader& m_loader;
     tvk::TextureRenderer* m_renderer = nullptr;

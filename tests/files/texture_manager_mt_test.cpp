@@ -198,4 +198,17 @@ TEST_F(TextureManagerTest, ConcurrentAsynchronousRequestsShareOneRecordPerName)
     EXPECT_EQ(uses, kThreads * kRounds);
 }
 
+TEST_F(TextureManagerTest, DestroyingATextureWhoseLoadIsPendingDropsTheLoad)
+{
+    const uint32_t group = loader().createLoadGroup(ResourceLoader::INVALID_GROUP_ID, ResourceLoader::INVALID_GROUP_ID, true);
+    TEXTURE_STRUCT* wall = textures->loadAsync("textures/wall", 1, group, false);
+    ASSERT_NE(wall, nullptr);
+    textures->destroyAll(true);
+    EXPECT_FALSE(wall->isUsed());
+    ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
+    EXPECT_EQ(renderer.file_loads, 0) << "the destroyed texture is never read into its free record";
+    EXPECT_EQ(renderer.finalized, 0);
+    EXPECT_EQ(wall->texture, nullptr);
+}
+
 }  // namespace
