@@ -55,11 +55,18 @@ TEST(ResourceManager, TheEngineTableMakesTheScriptFileAndTextureManagersAndTheFl
     auto manager = std::make_unique<ResourceManager>();
     EXPECT_EQ(ResourceManager::getInstance(), manager.get());
     EXPECT_EQ(ResourceLoader::getInstance(), &manager->getResourceLoader());
-    EXPECT_EQ(&manager->getTextureManager(), TextureManager::getInstance());
-    EXPECT_EQ(&manager->getLuaScriptFileManager(), LuaScriptFileManager::getInstance());
+    EXPECT_EQ(manager->getTextureManager(), TextureManager::getInstance());
+    EXPECT_EQ(manager->getLuaScriptFileManager(), LuaScriptFileManager::getInstance());
     for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::Material, Kind::MaterialProperties, Kind::MeshFile,
                       Kind::Sound})
         EXPECT_EQ(manager->getKindManager(kind), nullptr);
+    // The typed accessors of kinds without a manager answer null.
+    EXPECT_EQ(manager->getAnimDescManager(), nullptr);
+    EXPECT_EQ(manager->getAnimatiomManager(), nullptr);
+    EXPECT_EQ(manager->getMaterialManager(), nullptr);
+    EXPECT_EQ(manager->getMaterialPropertiesManager(), nullptr);
+    EXPECT_EQ(manager->getMeshFileManager(), nullptr);
+    EXPECT_EQ(manager->getSoundManager(), nullptr);
     EXPECT_TRUE(manager->getDynamicResources());
     manager->setDynamicResources(false);
     EXPECT_FALSE(manager->getDynamicResources());
