@@ -74,8 +74,10 @@ public:
     static void PublishGlobal(lua_State* L, T* object)
     {
         if (!s_descriptor || !s_descriptor->globalName[0] || !L) return;
+        // Raw: no metamethod a script put on the global table runs here.
+        lua_pushstring(L, s_descriptor->globalName);
         Push(L, object, false, GuardOf(object));
-        lua_setfield(L, LUA_GLOBALSINDEX, s_descriptor->globalName);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
 
     // The object at stack index `index` as T; anything else raises the argument error.

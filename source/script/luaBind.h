@@ -62,6 +62,13 @@ luaBindBlock* luaBindToBlock(lua_State* L, int index);
 int luaBindPushObject(lua_State* L, const luaClassDescriptor* cls, void* object, bool ownedByLua,
                       ScriptHandle guard);
 
+// Pushes the object (typed as `from`) as an object of the class built in the state under
+// `className`, converted along the bound parents, when its run-time type is that class or derives
+// from it; nil otherwise (also when the state has no such class). Reads only the registry, never a
+// table scripts can change. Returns the stack index, 0 for nil.
+int luaBindPushAs(lua_State* L, const char* className, const luaClassDescriptor& from, void* object,
+                  ScriptHandle guard);
+
 // Pushes a new Lua-owned value of a value class and returns its storage (`cls.value.size` bytes,
 // uninitialised, aligned for any value class); the caller constructs the object in it at once.
 void* luaBindNewValue(lua_State* L, const luaClassDescriptor& cls);

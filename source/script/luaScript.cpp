@@ -102,13 +102,11 @@ luaScript::luaScript(luaScriptManager* manager, void* owner) : m_manager(manager
     m_thread = lua_newthread(L);
     m_thread_ref = luaL_ref(L, LUA_REGISTRYINDEX);
 
-    // The lookups of the bindings: thread -> script -> owner, in the shared global table.
+    // The bindings' lookup thread -> script (whose owner it knows), in the registry: scripts are
+    // outside input and must neither read nor rewrite what the engine relies on.
     lua_pushlightuserdata(L, m_thread);
     lua_pushlightuserdata(L, this);
-    lua_rawset(L, LUA_GLOBALSINDEX);
-    lua_pushlightuserdata(L, this);
-    lua_pushlightuserdata(L, owner);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 
     // The private environment: its own metatable, reading through to the shared globals.
     lua_newtable(L);

@@ -159,10 +159,7 @@ void luaScriptManager::removeLookups(luaScript* script)
     if (!L || !script->getThread()) return;
     lua_pushlightuserdata(L, script->getThread());
     lua_pushnil(L);
-    lua_rawset(L, LUA_GLOBALSINDEX);
-    lua_pushlightuserdata(L, script);
-    lua_pushnil(L);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void luaScriptManager::loadConfigScript(const char* fileName, Resource::Category category)

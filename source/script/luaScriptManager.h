@@ -126,7 +126,7 @@ private:
     static lua_Alloc s_allocFunc;
     static void* s_userData;
 
-    // Removes the script's entries from the shared thread lookup.
+    // Removes the script's entry from the thread lookup.
     void removeLookups(luaScript* script);
 
     Map<uintptr_t, luaScript*> m_scripts{kScriptNodesPerChunk};
