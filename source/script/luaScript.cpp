@@ -7,11 +7,10 @@
 
 #include "script/ChunkLoader.h"
 #include "script/ScriptFileSource.h"
+#include "script/ScriptGuard.h"
 #include "script/ScriptOwnerHooks.h"
 #include "script/luaScriptFile.h"
 #include "script/luaScriptManager.h"
-
-int luaScript::s_nested_calls = 0;
 
 namespace {
 
@@ -62,6 +61,14 @@ void SafeGetField(lua_State* L, int object, const char* key)
         lua_remove(L, -2);
     }
     if (lua_isnil(L, -1)) return;
+    // An __index function is script code the engine runs: it is bounded like a call.
+    tvk::ScriptEntry entry;
+    if (entry.Refused()) {
+        luaScriptManager::log(kLogCategory, kLogError, "%s", tvk::ScriptEntry::kTooDeep);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
     lua_pushcfunction(L, &IndexProtected);
     lua_insert(L, -2);
     lua_pushstring(L, key);
@@ -150,16 +157,15 @@ bool luaScript::releaseIfOrphaned()
 
 int luaScript::protectedCall(int arguments, int results)
 {
-    if (s_nested_calls >= kMaxNestedCalls) {
+    tvk::ScriptEntry entry;
+    if (entry.Refused()) {
         lua_pop(m_thread, arguments + 1);
-        lua_pushliteral(m_thread, "script calls nested too deeply");
+        lua_pushstring(m_thread, tvk::ScriptEntry::kTooDeep);
         logError(lua_tostring(m_thread, -1));
         return LUA_ERRRUN;
     }
     ++m_running;
-    ++s_nested_calls;
     const int status = lua_pcall(m_thread, arguments, results, 0);
-    --s_nested_calls;
     --m_running;
     if (status != 0) logError(lua_tostring(m_thread, -1));
     return status;

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "script/ChunkLoader.h"
 #include "script/ScriptFileSource.h"
+#include "script/ScriptGuard.h"
 #include "script/ScriptOwnerHooks.h"
 #include "script/luaBind.h"
 #include "script/StaticRegistrations.h"
@@ -76,6 +77,8 @@ luaScriptManager::luaScriptManager()
             m_state = nullptr;
         }
     }
+    // Every thread made from the state counts its instructions from here on.
+    if (m_state) tvk::InstallScriptBudget(m_state, tvk::ScriptBudgetFromEnvironment());
     if (!m_state) log(kLogCategory, kLogError, "Cannot initialize lua script!");
     m_timer = std::make_unique<luaTimer>(this);
 }
@@ -170,6 +173,11 @@ void luaScriptManager::loadConfigScript(const char* fileName, Resource::Category
     if (file.isNull()) return;
     lua_State* L = m_state;
     const int top = lua_gettop(L);
+    tvk::ScriptEntry entry;
+    if (entry.Refused()) {
+        log(kLogCategory, kLogError, "%s", tvk::ScriptEntry::kTooDeep);
+        return;
+    }
     int status = tvk::LoadScriptChunk(L, file->GetBuffer(), file->GetBufferSize(), file->GetName().c_str());
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
     if (status != 0) log(kLogCategory, kLogError, "%s", lua_tostring(L, -1));
@@ -179,7 +187,8 @@ void luaScriptManager::loadConfigScript(const char* fileName, Resource::Category
 void luaScriptManager::runMainText(const char* text)
 {
     lua_State* L = m_state;
-    if (!L) return;
+    tvk::ScriptEntry entry;
+    if (!L || entry.Refused()) return;
     const int top = lua_gettop(L);
     if (luaL_loadstring(L, text) == 0) lua_pcall(L, 0, 0, 0);
     lua_settop(L, top);
