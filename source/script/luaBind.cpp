@@ -442,6 +442,9 @@ int luaBindPushObject(lua_State* L, const luaClassDescriptor* cls, void* object,
         cls->value.adopt(L, object, *cls);
         return lua_gettop(L);
     }
+    // Whoever pushes a tracked object without its handle (by class name, or as a class that is not
+    // tracked itself), the userdata carries it: the object's deletion must be seen by scripts.
+    if (!guard.IsTracked() && cls->guardOf) guard = cls->guardOf(object);
     const int m = PushMetatable(L, *cls);
     luaBindGetWeakTable(L, m, kUserdataCache, "v");
     lua_pushlightuserdata(L, object);

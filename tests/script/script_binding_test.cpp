@@ -260,6 +260,27 @@ TEST_F(ScriptBindingTest, AFrameCountsTheArgumentsItPushesForAScriptCall)
     lua_settop(L, 0);
 }
 
+TEST_F(ScriptBindingTest, EveryPushOfATrackedObjectCarriesItsLivenessHandle)
+{
+    lua_State* L = state.L();
+    // By class name, through the untyped entry point.
+    TestLeaf* leaf = state.world.MakeLeaf();
+    PushScriptObject(L, "TestLeaf", leaf, false);
+    lua_setglobal(L, "byName");
+    // As a bound base class that is not tracked itself, though the object is.
+    ScriptBinding<TestPadding>::Register("TestPadding");
+    ScriptBinding<TestPadding>::RegisterInLuaState(L);
+    auto mixed = std::make_unique<TestMixed>();
+    ScriptBinding<TestPadding>::Push(L, mixed.get(), false);
+    lua_setglobal(L, "asPadding");
+    EXPECT_EQ(state.Run("return byName:Name(), tostring(asPadding)").text, "leaf, TestPadding");
+
+    state.world.Destroy(leaf);
+    mixed.reset();
+    EXPECT_EQ(state.Run("return byName:Name()").text, "TestLeaf: Attempt to use a deleted object.");
+    EXPECT_EQ(state.Run("return TestMiddle:cast(asPadding)").text, "TestPadding: Attempt to use a deleted object.");
+}
+
 TEST_F(ScriptBindingTest, PushingAClassMissingFromTheStateIsAScriptError)
 {
     lua_State* fresh = luaL_newstate();
