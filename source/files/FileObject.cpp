@@ -19,9 +19,9 @@ bool g_is_creating_stream = false;
 uint32_t g_saving_platform = 0;
 
 FileLibrary FileObject::file_library(FileLibrary::kDefaultOpenArchives);
-bool FileObject::s_game_mode = false;
-uint32_t FileObject::s_allowed_thread_id = 0;
-bool FileObject::s_log_forbidden_open = true;
+std::atomic<bool> FileObject::s_game_mode{false};
+std::atomic<uint32_t> FileObject::s_allowed_thread_id{0};
+std::atomic<bool> FileObject::s_log_forbidden_open{true};
 bool FileObject::s_use_files_table = false;
 bool FileObject::s_damaged_disc_handling = false;
 bool FileObject::s_damaged_disc_handling_immediate = true;
@@ -65,12 +65,13 @@ FileObject::FileObject(const char* name, FOOpenMethod mode) : m_handle(reinterpr
 {
     if (!name || !FitsPathBuffer(name)) return;
     if (s_game_mode && mode != FOM_READ_UNIQUE) {
-        if (s_allowed_thread_id == 0) {
+        const uint32_t allowed = s_allowed_thread_id;
+        if (allowed == 0) {
             if (s_log_forbidden_open) _LOG(0, 0, 0, "File opening is forbidden in game mode : file = %s", name);
             return;
         }
-        if (MTL::GetCurrentThreadId() != s_allowed_thread_id) {
-            _LOG(0, 0, 0, "Only thread with id = 0x%04X is allowed load from file = %s!", s_allowed_thread_id, name);
+        if (MTL::GetCurrentThreadId() != allowed) {
+            _LOG(0, 0, 0, "Only thread with id = 0x%04X is allowed load from file = %s!", allowed, name);
             return;
         }
     }
@@ -378,9 +379,7 @@ bool FileObject::FileSoundExists(char* name)
 
 bool FileObject::SetLogForbiddenOpen(bool on)
 {
-    bool previous = s_log_forbidden_open;
-    s_log_forbidden_open = on;
-    return previous;
+    return s_log_forbidden_open.exchange(on);
 }
 
 void FileObject::EnableDamagedDiscHandling(bool, bool)

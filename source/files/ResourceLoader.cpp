@@ -222,8 +222,15 @@ ResourceLoader::rmLoadGroup* ResourceLoader::getLoadGroup(uint32_t id)
     return it.IsEnd() ? nullptr : it.GetValue();
 }
 
-uint32_t ResourceLoader::getActiveGroupId() const
+ResourceLoader::rmLoadGroup* ResourceLoader::activeGroup()
 {
+    SpinMutexGuard guard(&m_lock);
+    return m_loading_queue.GetCount() ? m_loading_queue[0] : nullptr;
+}
+
+uint32_t ResourceLoader::getActiveGroupId()
+{
+    SpinMutexGuard guard(&m_lock);
     const rmLoadGroup* group = activeGroup();
     return group ? group->id : INVALID_GROUP_ID;
 }

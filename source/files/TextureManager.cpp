@@ -43,6 +43,7 @@ TEXTURE_STRUCT* TextureManager::get(const char* name)
     baseString normalized;
     getNormalizedPath(name, normalized);
     if (g_is_creating_stream && g_saving_platform == kPstPlatform) ReplaceExtension(normalized, "pst");
+    SpinMutexGuard guard(&m_lock);
     return find(normalized);
 }
 
@@ -114,6 +115,7 @@ TEXTURE_STRUCT* TextureManager::load(const char* name, uint32_t level, bool flag
 {
     baseString normalized;
     if (!m_renderer || !loaderName(name, normalized)) return nullptr;
+    SpinMutexGuard guard(&m_lock);
     if (TEXTURE_STRUCT* registered = find(normalized)) {
         ++registered->useCount;
         return registered;
@@ -149,6 +151,7 @@ TEXTURE_STRUCT* TextureManager::loadAsync(const char* name, uint32_t level, uint
 
 TEXTURE_STRUCT* TextureManager::load(const char* name, uint32_t level, const void* data, uint32_t size)
 {
+    SpinMutexGuard guard(&m_lock);
     TEXTURE_STRUCT* record = firstFree();
     if (!m_renderer || !record) return nullptr;
     init(record, level, name, false);
@@ -160,6 +163,7 @@ TEXTURE_STRUCT* TextureManager::update(const char* name, uint32_t level)
 {
     baseString normalized;
     if (!m_renderer || !loaderName(name, normalized)) return nullptr;
+    SpinMutexGuard guard(&m_lock);
     TEXTURE_STRUCT* record = find(normalized);
     if (!record) return nullptr;
     const int32_t use_count = record->useCount;
@@ -175,6 +179,7 @@ TEXTURE_STRUCT* TextureManager::update(const char* name, uint32_t level)
 void TextureManager::destroyLevel(uint32_t level, bool immediate)
 {
     if (level == TEXTURE_STRUCT::kFreeLevel) return;
+    SpinMutexGuard guard(&m_lock);
     for (int32_t i = 0; i < kRecordCount; ++i) {
         TEXTURE_STRUCT& record = m_records[i];
         if (record.level != level) continue;
@@ -184,6 +189,7 @@ void TextureManager::destroyLevel(uint32_t level, bool immediate)
 
 void TextureManager::destroyAll(bool immediate)
 {
+    SpinMutexGuard guard(&m_lock);
     for (int32_t i = 0; i < kRecordCount; ++i) {
         TEXTURE_STRUCT& record = m_records[i];
         if (!record.isUsed()) continue;
@@ -208,6 +214,7 @@ void TextureManager::doFinalizeLoadTextureFromFile(rmAsyncJob* job)
 
 int32_t TextureManager::getUsedCount() const
 {
+    SpinMutexGuard guard(&m_lock);
     int32_t used = 0;
     for (int32_t i = 0; i < kRecordCount; ++i) used += m_records[i].isUsed() ? 1 : 0;
     return used;
