@@ -206,6 +206,52 @@ TEST_F(FileLibraryTest, DirectoriesThatDoNotFitTheFileMountNothing)
     }
 }
 
+TEST_F(FileLibraryTest, AMemberWhoseSizeItsDataCannotGiveIsRefusedAtMount)
+{
+    // Member 0 is packed over two blocks; member 1 is stored.
+    std::vector<uint8_t> data = PatternBytes(20000, 21, true);
+    std::vector<uint8_t> valid = BuildArchive({{"p.bin", data, true}, {"s.bin", Bytes("stored")}});
+    ArchiveImage probe(valid);
+    const uint32_t member = probe.Entry(0, ArchiveImage::kOffset);
+    const uint32_t block0 = member + tvk::LoadLE32(valid.data() + member);
+    const uint16_t packed0 = tvk::LoadLE16(valid.data() + member + 6);
+    struct Case {
+        const char* what;
+        std::function<void(ArchiveImage&)> edit;
+    } cases[] = {
+        {"stored member claiming 4 GB", [](ArchiveImage& a) { a.SetEntry(1, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); }},
+        {"stored member claiming one byte more", [](ArchiveImage& a) { a.SetEntry(1, ArchiveImage::kUnpackedSize, 7); }},
+        {"packed member claiming 4 GB", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); }},
+        {"packed member claiming a third block", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kUnpackedSize, 40000); }},
+        {"block table beyond the member", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kStoredSize, 8); }},
+        {"block beyond the member", [&](ArchiveImage& a) { a.Poke32(member, 0x7FFFFFF0); }},
+        {"raw block running past the member", [&](ArchiveImage& a) {
+             a.Poke16(member + 6, 0);
+             a.Poke32(member, probe.Entry(0, ArchiveImage::kStoredSize) - 100);
+         }},
+        {"packed size above a block", [&](ArchiveImage& a) { a.Poke16(member + 6, 16385); }},
+        {"code too short for its block", [&](ArchiveImage& a) { a.Poke16(member + 6, 16); }},
+        {"two blocks sharing their code", [&](ArchiveImage& a) {
+             a.Poke16(member + 8 + 6, packed0);
+             a.Poke32(member + 8, block0 - member);
+         }},
+    };
+    Write("good.tvk", {{"keep.txt", Bytes("kept")}});
+    ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
+    Write("valid.tvk", valid);
+    EXPECT_EQ(library.AddFileLibrary("valid.tvk", 0), 1) << "the archive as written mounts";
+    library.InitFileLibraries();
+    ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
+    for (const Case& c : cases) {
+        ArchiveImage image(valid);
+        c.edit(image);
+        Write("bad.tvk", image.bytes());
+        EXPECT_EQ(library.AddFileLibrary("bad.tvk", 0), 6) << c.what;
+        EXPECT_FALSE(library.FileExists("p.bin", nullptr)) << c.what;
+        EXPECT_EQ(ReadMember("keep.txt"), "kept") << c.what;
+    }
+}
+
 TEST_F(FileLibraryTest, BadBlocksFailTheReadWithoutMovingThePosition)
 {
     std::vector<uint8_t> data = PatternBytes(20000, 21, true);
@@ -218,12 +264,7 @@ TEST_F(FileLibraryTest, BadBlocksFailTheReadWithoutMovingThePosition)
         const char* what;
         std::function<void(ArchiveImage&)> edit;
     } cases[] = {
-        {"packed size above 16384", [&](ArchiveImage& a) { a.Poke16(member + 6, 16385); }},
-        {"block beyond the archive", [&](ArchiveImage& a) { a.Poke32(member, 0x7FFFFFF0); }},
-        {"raw block running past the end", [&](ArchiveImage& a) { a.Poke16(member + 6, 0); a.Poke32(member, uint32_t(a.bytes().size()) - member - 100); }},
-        {"code that unpacks short", [&](ArchiveImage& a) { a.Poke16(member + 6, uint16_t(packed0 / 2)); }},
-        {"code that unpacks long", [&](ArchiveImage& a) { a.Poke16(member + 8 + 6, uint16_t(packed0)); a.Poke32(member + 8, block0 - member); }},
-        {"block table beyond the member", [&](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kStoredSize, 8); }},
+        {"code that unpacks short", [&](ArchiveImage& a) { a.Poke16(member + 6, uint16_t(packed0 - 2)); }},
         {"code bytes zeroed", [&](ArchiveImage& a) { std::fill(a.bytes().begin() + block0, a.bytes().begin() + block0 + 40, 0); }},
     };
     for (const Case& c : cases) {
