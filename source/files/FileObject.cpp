@@ -30,6 +30,7 @@ Map<uint32_t, baseString> FileObject::s_files_table;
 namespace {
 
 constexpr size_t kPathBuffer = 260;           // names up to 259 characters
+constexpr size_t kDiskListLine = 1024;        // a "disk.lst" line read at once
 constexpr int kLineBufferSize = 32768;
 constexpr size_t kPrintBuffer = 4096;
 constexpr uint32_t kFailed = 0xFFFFFFFFu;
@@ -361,9 +362,24 @@ void FileObject::loadDiskFileList()
 {
     FileObject list("disk.lst", FOM_READ);
     if (!list.IsValid()) return;
-    char line[kPathBuffer];
-    for (int length; (length = list.ReadLine(line, sizeof line, RL_TRIM_BOTH, -1)) >= 0;)
-        if (length > 0) s_files_table.Set(CalcStringCRC32(line), baseString(line));
+    // Lines are taken whole: one whose name (blanks around it aside) does not fit a name buffer is
+    // ignored, never cut into two entries. A line longer than the read buffer comes in pieces,
+    // which are skipped up to its end.
+    char line[kDiskListLine];
+    bool rest_of_long_line = false;
+    for (int length; (length = list.ReadLine(line, sizeof line, RL_KEEP, -1)) >= 0;) {
+        const bool ended = length > 0 && line[length - 1] == '\n';
+        const bool skip = rest_of_long_line;
+        rest_of_long_line = !ended && length == int(sizeof line) - 1;
+        if (skip || rest_of_long_line) continue;
+        int start = 0;
+        while (start < length && IsWhitechar(line[start])) ++start;
+        int end = length;
+        while (end > start && (IsWhitechar(line[end - 1]) || IsEndOfLineChar(line[end - 1]))) --end;
+        if (end == start || size_t(end - start) >= kPathBuffer) continue;
+        line[end] = 0;
+        s_files_table.Set(CalcStringCRC32(line + start), baseString(line + start));
+    }
 }
 
 bool FileObject::FileSoundExists(char* name)

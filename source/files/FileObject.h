@@ -120,7 +120,8 @@ public:
     // without a matching lock changes nothing.
     static void Lock(bool lock);
 
-    // Fills the loose-file table from "disk.lst" (one file name a line).
+    // Fills the loose-file table from "disk.lst" (one file name a line; blanks around it are
+    // dropped, and a line whose name does not fit a path buffer is ignored whole).
     static void loadDiskFileList();
     // Creates every missing folder of a path (in the user root); with stripFileName the part after
     // the last separator is a file name and is not created.
