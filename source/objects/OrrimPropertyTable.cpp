@@ -11,43 +11,10 @@
 
 namespace {
 
-// The value type of a code and the type its value is printed as (the 8- and 16-bit integers print
-// through their 32-bit forms).
-template <class T, class Printed = T>
-struct ValueType {
-    using Value = T;
-    using Print = Printed;
-};
-
-// Calls `f` with the `ValueType` of the code; false for a code outside the table.
-template <class F>
-bool WithValueType(OrrimPropertyType type, F&& f)
-{
-    switch (type) {
-    case ORRIM_PROPERTY_S8: return f(ValueType<int8_t, int32_t>{});
-    case ORRIM_PROPERTY_U8: return f(ValueType<uint8_t, uint32_t>{});
-    case ORRIM_PROPERTY_S16: return f(ValueType<int16_t, int32_t>{});
-    case ORRIM_PROPERTY_U16: return f(ValueType<uint16_t, uint32_t>{});
-    case ORRIM_PROPERTY_INT:
-    case ORRIM_PROPERTY_S32: return f(ValueType<int32_t>{});
-    case ORRIM_PROPERTY_UNSIGNED_INT:
-    case ORRIM_PROPERTY_U32: return f(ValueType<uint32_t>{});
-    case ORRIM_PROPERTY_FLOAT: return f(ValueType<float>{});
-    case ORRIM_PROPERTY_STRING: return f(ValueType<baseString>{});
-    case ORRIM_PROPERTY_VECTOR2: return f(ValueType<VECTOR2>{});
-    case ORRIM_PROPERTY_VECTOR3: return f(ValueType<VECTOR3>{});
-    case ORRIM_PROPERTY_VECTOR4: return f(ValueType<VECTOR4>{});
-    case ORRIM_PROPERTY_COLOR: return f(ValueType<COLOR>{});
-    case ORRIM_PROPERTY_BOOL: return f(ValueType<bool>{});
-    case ORRIM_PROPERTY_QUAT: return f(ValueType<QUAT>{});
-    }
-    return false;
-}
-
 // Writes the property's value as text; false when the descriptor is not of its code's value type.
 bool WriteText(OrrimBaseProperty* property, void* object, baseString& text)
 {
-    return WithValueType(property->GetType(), [&](auto type) {
+    return tvk::WithValueType(property->GetType(), [&](auto type) {
         using T = typename decltype(type)::Value;
         using Printed = typename decltype(type)::Print;
         auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
@@ -60,7 +27,7 @@ bool WriteText(OrrimBaseProperty* property, void* object, baseString& text)
 // Parses the text and stores the value; false when the descriptor is not of its code's value type.
 bool ReadText(OrrimBaseProperty* property, void* object, const char* text)
 {
-    return WithValueType(property->GetType(), [&](auto type) {
+    return tvk::WithValueType(property->GetType(), [&](auto type) {
         using T = typename decltype(type)::Value;
         auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
         if (!typed) return false;

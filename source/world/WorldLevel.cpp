@@ -29,13 +29,6 @@ constexpr uint32_t kLevelChunkId = 0;
 constexpr int32_t kScriptNameLimit = 260;
 constexpr int32_t kScriptSourceLimit = 65536;
 
-// A script name from a level names a file of the level's script folder: no folders, no drive.
-bool IsPlainFileName(const char* name)
-{
-    if (!name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    return std::strpbrk(name, "/\\:") == nullptr;
-}
-
 template <class T>
 void Reserve(SimpleListDynamic<T, 4, 0>& list, int32_t capacity)
 {
@@ -63,6 +56,12 @@ uint32_t ReadLevelVersion(UChunkFile* file)
     if (!tvk::ReadChunkU32(*file, version)) version = World::DEFAULT_MAP_VERSION;
     file->CloseChunk();
     return version;
+}
+
+bool IsLevelScriptName(const char* name)
+{
+    if (!name || !name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return std::strpbrk(name, "/\\:") == nullptr;
 }
 
 bool WriteLevelVersion(UChunkFile* file, uint32_t version)
@@ -177,7 +176,7 @@ void World::LoadScriptSources(UChunkFile* file, int32_t)
         if (!file->GetNextString(raw_source)) break;
         std::unique_ptr<char[]> source(raw_source);
 
-        if (name_length > kScriptNameLimit || source_length > kScriptSourceLimit || !IsPlainFileName(name.get())) {
+        if (name_length > kScriptNameLimit || source_length > kScriptSourceLimit || !tvk::IsLevelScriptName(name.get())) {
             _LOG(0, 0, 0, "Level '%s': script source of object %d refused (name not a plain file name, or too long)",
                  file->GetFilename(), int32_t(id));
             continue;
