@@ -15,21 +15,28 @@ namespace {
 // Instructions between two looks of the count hook.
 constexpr int kBudgetStep = 1000;
 
-int g_depth = 0;
-uint64_t g_used = 0;
 uint64_t g_budget = kDefaultScriptBudget;
 
-void BudgetHook(lua_State* L, lua_Debug*)
+}  // namespace
+
+// The count hook, with access to the entries' counter.
+struct ScriptBudget {
+    static void Hook(lua_State* L, lua_Debug*);
+};
+
+void ScriptBudget::Hook(lua_State* L, lua_Debug*)
 {
+    const auto hook = &ScriptBudget::Hook;
     const bool stopping = lua_gethookcount(L) == 1;
-    g_used += stopping ? 1 : kBudgetStep;
-    if (g_used <= g_budget) {
+    uint64_t& used = ScriptEntry::s_used;
+    used += stopping ? 1 : kBudgetStep;
+    if (used <= g_budget) {
         // A thread left stopping by an earlier call counts in steps again.
-        if (stopping) lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, kBudgetStep);
+        if (stopping) lua_sethook(L, hook, LUA_MASKCOUNT, kBudgetStep);
         return;
     }
     // From now on every instruction of this thread raises, until the outermost entry returns.
-    if (!stopping) lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 1);
+    if (!stopping) lua_sethook(L, hook, LUA_MASKCOUNT, 1);
     lua_Debug where;
     const bool known = lua_getstack(L, 0, &where) && lua_getinfo(L, "Sl", &where);
     char budget[24];
@@ -39,24 +46,7 @@ void BudgetHook(lua_State* L, lua_Debug*)
     lua_error(L);
 }
 
-}  // namespace
-
-ScriptEntry::ScriptEntry()
-{
-    if (g_depth >= kMaxNestedEntries || (g_depth > 0 && platform::StackRemaining() < kNativeReserve)) {
-        m_refused = true;
-        return;
-    }
-    if (g_depth++ == 0) g_used = 0;
-}
-
-ScriptEntry::~ScriptEntry()
-{
-    if (m_refused) return;
-    if (--g_depth == 0) g_used = 0;
-}
-
-int ScriptEntry::Depth() { return g_depth; }
+bool ScriptEntry::NativeRoomLeft() { return platform::StackRemaining() >= kNativeReserve; }
 
 uint64_t ScriptBudgetFromEnvironment()
 {
@@ -71,8 +61,8 @@ uint64_t ScriptBudgetFromEnvironment()
 void InstallScriptBudget(lua_State* L, uint64_t instructions)
 {
     g_budget = instructions;
-    g_used = 0;
-    if (L) lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, kBudgetStep);
+    ScriptEntry::s_used = 0;
+    if (L) lua_sethook(L, &ScriptBudget::Hook, LUA_MASKCOUNT, kBudgetStep);
 }
 
 }  // namespace tvk

@@ -43,17 +43,35 @@ public:
     // The message of a refused entry.
     static constexpr const char* kTooDeep = "script calls nested too deeply";
 
-    ScriptEntry();
-    ~ScriptEntry();
+    // Inline: every call of a script goes through one.
+    ScriptEntry()
+    {
+        if (s_depth >= kMaxNestedEntries || (s_depth > 0 && !NativeRoomLeft())) {
+            m_refused = true;
+            return;
+        }
+        if (s_depth++ == 0) s_used = 0;
+    }
+    ~ScriptEntry()
+    {
+        if (!m_refused && --s_depth == 0) s_used = 0;
+    }
     ScriptEntry(const ScriptEntry&) = delete;
     ScriptEntry& operator=(const ScriptEntry&) = delete;
 
     // The caller must not run script code under a refused entry.
     bool Refused() const { return m_refused; }
     // Entries that hold now.
-    static int Depth();
+    static int Depth() { return s_depth; }
 
 private:
+    friend struct ScriptBudget;
+    friend void InstallScriptBudget(lua_State* L, uint64_t instructions);
+    static bool NativeRoomLeft();
+
+    static inline int s_depth = 0;
+    static inline uint64_t s_used = 0;  // instructions counted since the outermost entry began
+
     bool m_refused = false;
 };
 

@@ -2,11 +2,10 @@
 
 #include "script/luaBind.h"
 
-void luaParams::Room() const
+void luaParams::ReserveBatch()
 {
-    // Stack room is reserved a batch at a time: one check per kPushBatch pushes.
-    if (((m_results + m_call_args) % kPushBatch) == 0)
-        luaL_checkstack(m_state, kPushBatch, "too many values pushed by a script function");
+    luaL_checkstack(m_state, kPushBatch, "too many values pushed by a script function");
+    m_room = kPushBatch - 1;
 }
 
 void luaParams::PushNilTo(int32_t& counter)

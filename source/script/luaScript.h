@@ -117,7 +117,8 @@ private:
     // Runs the loaded function on top of the stack with the arguments above it.
     int protectedCall(int arguments, int results);
     // Deletes the script when it was destroyed while running and no run is left; true when it did.
-    bool releaseIfOrphaned();
+    bool releaseIfOrphaned() { return m_delete_when_idle && releaseNow(); }
+    bool releaseNow();
     void logError(const char* what);
 
     luaScriptManager* m_manager;

@@ -1,6 +1,7 @@
 #include "script/luaScriptManager.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "foundation/Log.h"
 #include "script/ChunkLoader.h"
@@ -45,6 +46,15 @@ int RunProtectedStep(lua_State* L)
     return 0;
 }
 
+// Whether two short texts are equal (pushKey's: compared inline, as keys are a few bytes long).
+bool SameText(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        if (*a != *b) return false;
+        if (!*a) return true;
+    }
+}
+
 bool Protected(lua_State* L, void (*run)(lua_State*, void*), void* context)
 {
     ProtectedStep step{run, context};
@@ -79,6 +89,17 @@ luaScriptManager::luaScriptManager()
     }
     // Every thread made from the state counts its instructions from here on.
     if (m_state) tvk::InstallScriptBudget(m_state, tvk::ScriptBudgetFromEnvironment());
+    if (m_state && lua_checkstack(m_state, 1)) {
+        // The kept keys' thread: a slot for each, and room to take a new one in.
+        lua_State* keys = lua_newthread(m_state);
+        if (lua_checkstack(keys, int(kKeySlots) + 1)) {
+            for (size_t i = 0; i < kKeySlots; ++i) lua_pushnil(keys);
+            m_key_thread = keys;
+            luaL_ref(m_state, LUA_REGISTRYINDEX);
+        } else {
+            lua_pop(m_state, 1);
+        }
+    }
     if (!m_state) log(kLogCategory, kLogError, "Cannot initialize lua script!");
     m_timer = std::make_unique<luaTimer>(this);
 }
@@ -209,6 +230,26 @@ void luaScriptManager::reset()
 }
 
 void luaScriptManager::advanceTime(float seconds) { m_timer->advance(seconds); }
+
+void luaScriptManager::pushKey(lua_State* T, const char* text, bool constant)
+{
+    const size_t index = (reinterpret_cast<uintptr_t>(text) >> 3) % kKeySlots;
+    KeySlot& slot = m_keys[index];
+    // The same address and still the same text: it may live in a buffer that holds another name.
+    if (slot.text == text && (constant || SameText(slot.copy, text))) {
+        lua_pushvalue(m_key_thread, int(index) + 1);
+        lua_xmove(m_key_thread, T, 1);
+        return;
+    }
+    lua_pushstring(T, text);
+    const size_t length = std::strlen(text);
+    if (!m_key_thread || length > kLongestKey) return;
+    std::memcpy(slot.copy, text, length + 1);
+    slot.text = text;
+    lua_pushvalue(T, -1);
+    lua_xmove(T, m_key_thread, 1);
+    lua_replace(m_key_thread, int(index) + 1);
+}
 
 void luaScriptManager::log(uint32_t, uint32_t, const char* format, ...)
 {

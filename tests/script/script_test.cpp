@@ -2,6 +2,7 @@
 // compiling, and scripts destroyed while their code runs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -104,6 +105,35 @@ TEST_F(ScriptTest, HandlersAreFoundInTheEnvironmentOrInASharedTable)
     EXPECT_EQ(script->doCall(0), LUA_ERRRUN);
     script->finalizeCall();
     runtime.manager().destroyScript(script);
+}
+
+TEST_F(ScriptTest, AnEventNameInABufferThatChangesFindsTheHandlerOfItsPresentText)
+{
+    luaScript* script = Make(&ownerA);
+    ASSERT_EQ(script->runString("function Event:Tick() last = 'tick' end function Event:Tock() last = 'tock' end "
+                                "function Event:LongerName() last = 'longer' end"),
+              0);
+    char name[16] = "Tick";
+    for (const char* text : {"Tick", "Tock", "Tick", "LongerName", "Tock", "Nothing"}) {
+        std::strcpy(name, text);
+        const bool found = script->callEvent(name, nullptr, nullptr);
+        EXPECT_EQ(found, std::strcmp(text, "Nothing") != 0) << text;
+        if (found) {
+            std::string expected = text;
+            for (char& c : expected) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (expected == "longername") expected = "longer";
+            EXPECT_EQ(Eval(script, "return last"), expected) << text;
+        }
+    }
+    // A handler table of the script's own replaced by a plain value, or missing: the lookup
+    // still answers from what is there.
+    EXPECT_EQ(script->runString("Event = setmetatable({}, { __index = { Tick = function() last = 'inherited' end } })"),
+              0);
+    EXPECT_TRUE(script->callEvent("Tick", nullptr, nullptr));
+    EXPECT_EQ(Eval(script, "return last"), "inherited");
+    EXPECT_EQ(script->runString("Event = 42"), 0);
+    EXPECT_FALSE(script->callEvent("Tick", nullptr, nullptr));
+    EXPECT_EQ(lua_gettop(script->getThread()), 0);
 }
 
 TEST_F(ScriptTest, HandlerLookupsThatRaiseAreContained)
