@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,27 @@ protected:
         uint32_t n = library.FileRead(key, out.data(), uint32_t(out.size()));
         library.FileClose(key);
         return n == out.size() ? out : "<fail>";
+    }
+
+    // Each edit of the valid image makes an archive that mounts nothing (result 6) and none of
+    // whose `members` appear, while an archive mounted before stays readable.
+    struct Edit {
+        const char* what;
+        std::function<void(ArchiveImage&)> edit;
+    };
+    void ExpectEachEditRefused(const std::vector<uint8_t>& valid, const std::vector<Edit>& edits,
+                               const std::vector<const char*>& members)
+    {
+        Write("good.tvk", {{"keep.txt", Bytes("kept")}});
+        ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
+        for (const Edit& e : edits) {
+            ArchiveImage image(valid);
+            e.edit(image);
+            Write("bad.tvk", image.bytes());
+            EXPECT_EQ(library.AddFileLibrary("bad.tvk", 0), 6) << e.what;
+            for (const char* member : members) EXPECT_FALSE(library.FileExists(member, nullptr)) << e.what;
+            EXPECT_EQ(ReadMember("keep.txt"), "kept") << e.what;
+        }
     }
 
     tvk::test::FileRoots roots;
@@ -176,11 +198,7 @@ TEST_F(FileLibraryTest, DirectoriesThatDoNotFitTheFileMountNothing)
 {
     std::vector<ArchiveMember> members = {{"a\\one.txt", Bytes("one")}, {"b\\two.txt", Bytes("two"), true},
                                           {"three.txt", Bytes("three")}};
-    std::vector<uint8_t> valid = BuildArchive(members);
-    struct Case {
-        const char* what;
-        void (*edit)(ArchiveImage&);
-    } cases[] = {
+    ExpectEachEditRefused(BuildArchive(members), {
         {"directory count beyond its names", [](ArchiveImage& a) { a.SetHeader(ArchiveImage::kDirCount, 3); }},
         {"member count beyond its names", [](ArchiveImage& a) { a.SetHeader(ArchiveImage::kFileCount, 4); }},
         {"huge member count", [](ArchiveImage& a) { a.SetHeader(ArchiveImage::kFileCount, 0x0FFFFFFF); }},
@@ -192,18 +210,7 @@ TEST_F(FileLibraryTest, DirectoriesThatDoNotFitTheFileMountNothing)
         {"directory offset past the end", [](ArchiveImage& a) { a.SetDirectoryOffset(0xFFFFFFF0); }},
         {"directory cut", [](ArchiveImage& a) { a.bytes().erase(a.bytes().end() - 20, a.bytes().end() - 4); }},
         {"shorter than a trailer", [](ArchiveImage& a) { a.bytes().resize(3); }},
-    };
-    Write("good.tvk", {{"keep.txt", Bytes("kept")}});
-    ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
-    for (const Case& c : cases) {
-        ArchiveImage image(valid);
-        c.edit(image);
-        Write("bad.tvk", image.bytes());
-        EXPECT_EQ(library.AddFileLibrary("bad.tvk", 0), 6) << c.what;
-        EXPECT_FALSE(library.FileExists("a\\one.txt", nullptr)) << c.what;
-        EXPECT_FALSE(library.FileExists("three.txt", nullptr)) << c.what;
-        EXPECT_EQ(ReadMember("keep.txt"), "kept") << c.what;
-    }
+    }, {"a\\one.txt", "three.txt"});
 }
 
 TEST_F(FileLibraryTest, AMemberWhoseSizeItsDataCannotGiveIsRefusedAtMount)
@@ -215,10 +222,10 @@ TEST_F(FileLibraryTest, AMemberWhoseSizeItsDataCannotGiveIsRefusedAtMount)
     const uint32_t member = probe.Entry(0, ArchiveImage::kOffset);
     const uint32_t block0 = member + tvk::LoadLE32(valid.data() + member);
     const uint16_t packed0 = tvk::LoadLE16(valid.data() + member + 6);
-    struct Case {
-        const char* what;
-        std::function<void(ArchiveImage&)> edit;
-    } cases[] = {
+    Write("valid.tvk", valid);
+    EXPECT_EQ(library.AddFileLibrary("valid.tvk", 0), 1) << "the archive as written mounts";
+    library.InitFileLibraries();
+    ExpectEachEditRefused(valid, {
         {"stored member claiming 4 GB", [](ArchiveImage& a) { a.SetEntry(1, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); }},
         {"stored member claiming one byte more", [](ArchiveImage& a) { a.SetEntry(1, ArchiveImage::kUnpackedSize, 7); }},
         {"packed member claiming 4 GB", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); }},
@@ -235,21 +242,7 @@ TEST_F(FileLibraryTest, AMemberWhoseSizeItsDataCannotGiveIsRefusedAtMount)
              a.Poke16(member + 8 + 6, packed0);
              a.Poke32(member + 8, block0 - member);
          }},
-    };
-    Write("good.tvk", {{"keep.txt", Bytes("kept")}});
-    ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
-    Write("valid.tvk", valid);
-    EXPECT_EQ(library.AddFileLibrary("valid.tvk", 0), 1) << "the archive as written mounts";
-    library.InitFileLibraries();
-    ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
-    for (const Case& c : cases) {
-        ArchiveImage image(valid);
-        c.edit(image);
-        Write("bad.tvk", image.bytes());
-        EXPECT_EQ(library.AddFileLibrary("bad.tvk", 0), 6) << c.what;
-        EXPECT_FALSE(library.FileExists("p.bin", nullptr)) << c.what;
-        EXPECT_EQ(ReadMember("keep.txt"), "kept") << c.what;
-    }
+    }, {"p.bin", "s.bin"});
 }
 
 TEST_F(FileLibraryTest, BadBlocksFailTheReadWithoutMovingThePosition)
