@@ -225,16 +225,16 @@ void BasicAnimationManager<A>::destroyLevel(uint32_t level)
             m_retired.Add(clip);
             continue;
         }
-        DropShareAndDelete(clip);
+        DropShareAndDelete(m_loader, clip);
     }
 }
 
 template <class A>
 void BasicAnimationManager<A>::destroyAll()
 {
-    for (auto it = m_clips.Begin(); !it.IsEnd(); ++it) DropShareAndDelete(it.GetValue());
+    for (auto it = m_clips.Begin(); !it.IsEnd(); ++it) DropShareAndDelete(m_loader, it.GetValue());
     m_clips.Clear();
-    for (int32_t i = 0; i < m_retired.GetCount(); ++i) DropShareAndDelete(m_retired[i]);
+    for (int32_t i = 0; i < m_retired.GetCount(); ++i) DropShareAndDelete(m_loader, m_retired[i]);
     m_retired.Clear();
 }
 

@@ -1,9 +1,11 @@
 #include "files/FileLibraryFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/pc/FileIO.h"
 #include "files/FileLibrary.h"
+#include "files/LZSSClass.h"
 
 using tvk::ByteReader;
 using tvk::ByteWriter;
@@ -76,6 +78,34 @@ bool SplitNames(const std::vector<uint8_t>& block, uint32_t count, std::vector<s
     return true;
 }
 
+// Whether a member's data can give its unpacked size. A stored member's two sizes agree. A packed
+// member's block table fits in the member, and its blocks follow the table in order inside the
+// member, each with no more code than a block and enough to unpack to its bytes; so no member
+// claims more bytes than its stored bytes can give, and no reader sizes a buffer from a forged
+// length.
+bool SizeFitsData(void* handle, const FLHeaderFileStruct& entry)
+{
+    if (!(entry.flags & kMemberPacked)) return entry.unpacked_size == entry.stored_size;
+    const uint32_t blocks = BlockCount(entry.unpacked_size);
+    const uint64_t tableSize = uint64_t(blocks) * kBlockEntrySize;
+    if (tableSize > entry.stored_size) return false;
+    if (blocks == 0) return true;
+    std::vector<uint8_t> table(static_cast<size_t>(tableSize));
+    if (!SeekTo(handle, entry.offset) || !ReadExact(handle, table.data(), uint32_t(tableSize))) return false;
+    ByteReader in(table.data(), table.size());
+    uint64_t free = tableSize;  // where the next block's code may start
+    for (uint32_t i = 0; i < blocks; ++i) {
+        FLPackedBlockStruct block;
+        if (!block.Load(in) || block.packed_size > kBlockSize) return false;
+        const uint32_t length = std::min(kBlockSize, entry.unpacked_size - i * kBlockSize);
+        const uint32_t code = block.packed_size ? block.packed_size : kBlockSize;
+        if (block.offset < free || uint64_t(block.offset) + code > entry.stored_size) return false;
+        if (block.packed_size && LZSSClass::DecodeBound(block.packed_size) < length) return false;
+        free = uint64_t(block.offset) + code;
+    }
+    return true;
+}
+
 bool ReadMasked(void* handle, std::vector<uint8_t>& bytes, uint32_t size)
 {
     bytes.resize(size);
@@ -135,6 +165,8 @@ int ReadDirectory(void* handle, Directory& out)
                        (entry.directory >= 0 && uint32_t(entry.directory) < header.dir_count);
         if (!indexOk || uint64_t(entry.offset) + entry.stored_size > out.directory_offset) return kMountUnreadable;
     }
+    for (const FLHeaderFileStruct& entry : out.entries)
+        if (!SizeFitsData(handle, entry)) return kMountUnreadable;
     return kMountOk;
 }
 

@@ -34,7 +34,10 @@ inline constexpr uint16_t kMemberPacked = 0x2;
 inline constexpr int16_t kRootDirectory = -1;
 
 // Number of blocks of a packed member of `unpackedSize` bytes.
-inline constexpr uint32_t BlockCount(uint32_t unpackedSize) { return (unpackedSize + kBlockSize - 1) / kBlockSize; }
+inline constexpr uint32_t BlockCount(uint32_t unpackedSize)
+{
+    return uint32_t((uint64_t(unpackedSize) + kBlockSize - 1) / kBlockSize);
+}
 
 }  // namespace tvk::archive
 
@@ -92,8 +95,10 @@ inline constexpr int kMountBadVersion = 7;
 // Reads and checks the directory of an archive from an open FileIO handle: the trailer, the
 // header, both name blocks and the entries. Returns kMountOk, kMountBadVersion, or
 // kMountUnreadable for a short read or a directory that does not fit the file: name counts beyond
-// their blocks, a directory index that is neither -1 nor below the directory count, or a member
-// whose data does not lie before the directory.
+// their blocks, a directory index that is neither -1 nor below the directory count, a member
+// whose data does not lie before the directory, or a member whose data cannot give its unpacked
+// size (a stored member whose two sizes differ; a packed member whose block table does not fit
+// it, or whose blocks are out of order, outside it, or hold too little or too much code).
 int ReadDirectory(void* handle, Directory& out);
 
 // FileIO helpers of the archive code: an absolute seek over the whole 32-bit range, and a read

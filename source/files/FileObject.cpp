@@ -19,9 +19,9 @@ bool g_is_creating_stream = false;
 uint32_t g_saving_platform = 0;
 
 FileLibrary FileObject::file_library(FileLibrary::kDefaultOpenArchives);
-bool FileObject::s_game_mode = false;
-uint32_t FileObject::s_allowed_thread_id = 0;
-bool FileObject::s_log_forbidden_open = true;
+std::atomic<bool> FileObject::s_game_mode{false};
+std::atomic<uint32_t> FileObject::s_allowed_thread_id{0};
+std::atomic<bool> FileObject::s_log_forbidden_open{true};
 bool FileObject::s_use_files_table = false;
 bool FileObject::s_damaged_disc_handling = false;
 bool FileObject::s_damaged_disc_handling_immediate = true;
@@ -30,6 +30,7 @@ Map<uint32_t, baseString> FileObject::s_files_table;
 namespace {
 
 constexpr size_t kPathBuffer = 260;           // names up to 259 characters
+constexpr size_t kDiskListLine = 1024;        // a "disk.lst" line read at once
 constexpr int kLineBufferSize = 32768;
 constexpr size_t kPrintBuffer = 4096;
 constexpr uint32_t kFailed = 0xFFFFFFFFu;
@@ -65,12 +66,13 @@ FileObject::FileObject(const char* name, FOOpenMethod mode) : m_handle(reinterpr
 {
     if (!name || !FitsPathBuffer(name)) return;
     if (s_game_mode && mode != FOM_READ_UNIQUE) {
-        if (s_allowed_thread_id == 0) {
+        const uint32_t allowed = s_allowed_thread_id;
+        if (allowed == 0) {
             if (s_log_forbidden_open) _LOG(0, 0, 0, "File opening is forbidden in game mode : file = %s", name);
             return;
         }
-        if (MTL::GetCurrentThreadId() != s_allowed_thread_id) {
-            _LOG(0, 0, 0, "Only thread with id = 0x%04X is allowed load from file = %s!", s_allowed_thread_id, name);
+        if (MTL::GetCurrentThreadId() != allowed) {
+            _LOG(0, 0, 0, "Only thread with id = 0x%04X is allowed load from file = %s!", allowed, name);
             return;
         }
     }
@@ -360,9 +362,24 @@ void FileObject::loadDiskFileList()
 {
     FileObject list("disk.lst", FOM_READ);
     if (!list.IsValid()) return;
-    char line[kPathBuffer];
-    for (int length; (length = list.ReadLine(line, sizeof line, RL_TRIM_BOTH, -1)) >= 0;)
-        if (length > 0) s_files_table.Set(CalcStringCRC32(line), baseString(line));
+    // Lines are taken whole: one whose name (blanks around it aside) does not fit a name buffer is
+    // ignored, never cut into two entries. A line longer than the read buffer comes in pieces,
+    // which are skipped up to its end.
+    char line[kDiskListLine];
+    bool rest_of_long_line = false;
+    for (int length; (length = list.ReadLine(line, sizeof line, RL_KEEP, -1)) >= 0;) {
+        const bool ended = length > 0 && line[length - 1] == '\n';
+        const bool skip = rest_of_long_line;
+        rest_of_long_line = !ended && length == int(sizeof line) - 1;
+        if (skip || rest_of_long_line) continue;
+        int start = 0;
+        while (start < length && IsWhitechar(line[start])) ++start;
+        int end = length;
+        while (end > start && (IsWhitechar(line[end - 1]) || IsEndOfLineChar(line[end - 1]))) --end;
+        if (end == start || size_t(end - start) >= kPathBuffer) continue;
+        line[end] = 0;
+        s_files_table.Set(CalcStringCRC32(line + start), baseString(line + start));
+    }
 }
 
 bool FileObject::FileSoundExists(char* name)
@@ -378,9 +395,7 @@ bool FileObject::FileSoundExists(char* name)
 
 bool FileObject::SetLogForbiddenOpen(bool on)
 {
-    bool previous = s_log_forbidden_open;
-    s_log_forbidden_open = on;
-    return previous;
+    return s_log_forbidden_open.exchange(on);
 }
 
 void FileObject::EnableDamagedDiscHandling(bool, bool)

@@ -21,6 +21,7 @@
 // characters) is simply not found.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "foundation/Map.h"
@@ -122,7 +123,8 @@ public:
     // (for a thread that must stay able to give up waiting).
     static bool TryLock();
 
-    // Fills the loose-file table from "disk.lst" (one file name a line).
+    // Fills the loose-file table from "disk.lst" (one file name a line; blanks around it are
+    // dropped, and a line whose name does not fit a path buffer is ignored whole).
     static void loadDiskFileList();
     // Creates every missing folder of a path (in the user root); with stripFileName the part after
     // the last separator is a file name and is not created.
@@ -135,9 +137,10 @@ public:
     // The one archive library (room for 16 open archive handles).
     static FileLibrary file_library;
 
-    static bool s_game_mode;
-    static uint32_t s_allowed_thread_id;
-    static bool s_log_forbidden_open;
+    // Set by the loader's I/O thread and the main thread, read by every thread that opens a file.
+    static std::atomic<bool> s_game_mode;
+    static std::atomic<uint32_t> s_allowed_thread_id;
+    static std::atomic<bool> s_log_forbidden_open;
     static bool s_use_files_table;
     static bool s_damaged_disc_handling;
     static bool s_damaged_disc_handling_immediate;

@@ -32,6 +32,15 @@ public:
     uint32_t Encode(uint8_t* out, const uint8_t* in, uint32_t inLength);
     // The most code that `inLength` input bytes can give: 9 code bytes for every 8, plus 1.
     static constexpr uint32_t EncodeBound(uint32_t inLength) { return inLength + (inLength + 7) / 8 + 1; }
+    // The most output that `inLength` code bytes can give: a flag byte and eight longest matches
+    // (17 code bytes) make 144 bytes; in a last, shorter group an odd byte can be one literal.
+    static constexpr uint64_t DecodeBound(uint32_t inLength)
+    {
+        constexpr uint32_t kGroupCode = 1 + 8 * 2;
+        const uint32_t rest = inLength % kGroupCode;
+        const uint64_t last = rest > 1 ? uint64_t((rest - 1) / 2) * kMaxMatch + (rest - 1) % 2 : 0;
+        return uint64_t(inLength / kGroupCode) * 8 * kMaxMatch + last;
+    }
     // Encodes a whole file from one FileIO handle to another, masked like Encode, as one stream.
     // Returns the code size (0 for an empty input or a failed write).
     uint32_t EncodeFile(void* outHandle, void* inHandle);

@@ -310,14 +310,17 @@ void BasicMaterialManager<M>::prepareDestroyMaterialProp()
 template <class M>
 void BasicMaterialManager<M>::destroyAll()
 {
-    SpinMutexGuard guard(&m_lock);
-    for (TArray<M*>* list : {&m_materials, &m_retired}) {
-        for (int32_t i = 0; i < list->GetCount(); ++i) deleteShaders((*list)[i]);
+    TArray<M*> doomed;
+    {
+        SpinMutexGuard guard(&m_lock);
+        for (TArray<M*>* list : {&m_materials, &m_retired}) {
+            for (int32_t i = 0; i < list->GetCount(); ++i) doomed.Add((*list)[i]);
+            list->Clear();
+        }
     }
-    for (TArray<M*>* list : {&m_materials, &m_retired}) {
-        for (int32_t i = 0; i < list->GetCount(); ++i) DropShareAndDelete((*list)[i]);
-        list->Clear();
-    }
+    // Outside the lock: the loader may first wait for a material's work in flight.
+    for (int32_t i = 0; i < doomed.GetCount(); ++i) deleteShaders(doomed[i]);
+    for (int32_t i = 0; i < doomed.GetCount(); ++i) DropShareAndDelete(m_loader, doomed[i]);
 }
 
 template <class M>
@@ -337,8 +340,9 @@ void BasicMaterialManager<M>::destroyCategory(Resource::Category category)
             m_retired.Add(material);
             continue;
         }
+        // Not held by a load job (it would hold a reference): nothing of the loader waits on it.
         deleteShaders(material);
-        DropShareAndDelete(material);
+        DropShareAndDelete(m_loader, material);
     }
 }
 

@@ -41,6 +41,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/SpinMutex.h"
 #include "foundation/StringUtils.h"
+#include "foundation/TArray.h"
 #include "foundation/baseString.h"
 
 namespace tvk {
@@ -158,7 +159,7 @@ SPtrReference<P> BasicMaterialPropertiesManager<P, MaterialManagerT>::load(const
         registered = take(set);
     }
     result.reset();
-    if (registered) DropShareAndDelete(set);
+    if (registered) DropShareAndDelete(m_loader, set);
     return {};
 }
 
@@ -208,6 +209,7 @@ void BasicMaterialPropertiesManager<P, MaterialManagerT>::destroyAll()
     for (auto it = m_sets.Begin(); !it.IsEnd(); ++it) it.GetValue()->setDestroyer(nullptr);
     P::s_default.reset();
     for (auto it = m_sets.Begin(); !it.IsEnd(); ++it) it.GetValue()->ReleaseRedirects();
+    guard.Release();
     deleteSets();
     P::s_ro_list.Free();
 }
@@ -215,9 +217,14 @@ void BasicMaterialPropertiesManager<P, MaterialManagerT>::destroyAll()
 template <class P, class MaterialManagerT>
 void BasicMaterialPropertiesManager<P, MaterialManagerT>::deleteSets()
 {
-    SpinMutexGuard guard(&m_lock);
-    for (auto it = m_sets.Begin(); !it.IsEnd(); ++it) DropShareAndDelete(it.GetValue());
-    m_sets.Clear();
+    TArray<P*> doomed;
+    {
+        SpinMutexGuard guard(&m_lock);
+        for (auto it = m_sets.Begin(); !it.IsEnd(); ++it) doomed.Add(it.GetValue());
+        m_sets.Clear();
+    }
+    // Outside the lock: the loader may first wait for a set's work in flight.
+    for (int32_t i = 0; i < doomed.GetCount(); ++i) DropShareAndDelete(m_loader, doomed[i]);
 }
 
 }  // namespace tvk

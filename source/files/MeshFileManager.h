@@ -12,7 +12,9 @@
 // and queues the unload job (3 frames later) when the last one goes or when forced.
 //
 // Deleting: a mesh file belongs to its geometry set, so it is deleted by deleting that set (or
-// directly while it has none). `destroyAsync` queues a destroy job 10 frames later.
+// directly while it has none). `destroyAsync` queues a destroy job 10 frames later. Deleting at
+// once (`destroy`, `destroyLevel`, `destroyAll`) first has the loader complete the mesh's work in
+// flight and drop its queued load and unload jobs.
 //
 // Threads: no lock; the manager belongs to one thread at a time (the main thread, or a loading
 // task while the main thread waits).
@@ -99,7 +101,8 @@ private:
     // Queues the load job of an empty mesh; false when the group is gone.
     bool queueLoad(MF* mesh, uint32_t groupId);
     bool take(MF* mesh);
-    static void deleteMesh(MF* mesh);
+    // Deletes the mesh once the loader has forgotten every job of it.
+    void deleteMesh(MF* mesh);
     static void addUser(MF* mesh) { mesh->SetUseCount(uint16_t(mesh->GetUseCount() + 1)); }
 
     ResourceLoader& m_loader;
@@ -140,6 +143,7 @@ bool BasicMeshFileManager<MF>::take(MF* mesh)
 template <class MF>
 void BasicMeshFileManager<MF>::deleteMesh(MF* mesh)
 {
+    m_loader.forgetResource(mesh);
     if (auto* set = mesh->GetGeometrySet()) delete set;
     else delete mesh;
 }

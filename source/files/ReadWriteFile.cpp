@@ -36,6 +36,14 @@ void ReadWriteFile::Reset()
     m_length = 0;
 }
 
+void ReadWriteFile::SetAdditionalData(const char*, const char*, const char*) {}
+
+uint32_t ReadWriteFile::GetFileSize() { return 0; }
+
+void ReadWriteFile::StorePlatformSpecificData() {}
+
+void ReadWriteFile::RestorePlatformSpecificData() {}
+
 bool ReadWriteFile::ReadHeader(const char*, void*, uint32_t, uint32_t* read)
 {
     if (read) *read = 0;

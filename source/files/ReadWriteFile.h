@@ -45,6 +45,8 @@ public:
     virtual int ReadBuffer();
     // Position and length back to 0.
     virtual void Reset();
+    // Three texts a platform stores with a save (its title and descriptions); nothing on the PC.
+    virtual void SetAdditionalData(const char* title, const char* text, const char* extra);
     // Reads up to `size` bytes of the start of the named file without touching the image; true
     // when the read succeeded. `read` receives the byte count.
     virtual bool ReadHeader(const char* name, void* out, uint32_t size, uint32_t* read);
@@ -52,6 +54,12 @@ public:
     virtual bool AppendSignature();
     // True when the last 4 bytes are the CRC-32 of the bytes before them.
     virtual bool CheckSignature() const;
+    // The size a platform's storage reports for the file; 0 on the PC.
+    virtual uint32_t GetFileSize();
+    // A platform's own data of the image, stored before the signature (SavedGame::Finalize) and
+    // restored; nothing on the PC.
+    virtual void StorePlatformSpecificData();
+    virtual void RestorePlatformSpecificData();
 
     // Takes the global buffer when it is free; clamps the size to GLOBAL_BUFFER_SIZE and zeroes
     // it. The length becomes the capacity in reading mode and 0 in writing mode. False (and no

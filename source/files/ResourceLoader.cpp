@@ -60,8 +60,9 @@ void ResourceLoader::trCloseAsyncTransactions(bool wait)
         if (active && transaction->job.groupId == active->id) ++active_count;
         if (completing && !wait && uint32_t(tvk::platform::TickMs() - start) > kFinalizeSliceMs) completing = false;
         if (completing && transaction->done.Poll() == SemaState::Done) {
-            if (transaction->job.finalize) transaction->job.finalize(&transaction->job);
+            // Out of the list before it finalizes: the step may make a manager forget resources.
             m_in_flight.RemoveAt(i);
+            if (transaction->job.finalize) transaction->job.finalize(&transaction->job);
             trFree(transaction);
             continue;
         }
@@ -154,8 +155,8 @@ void ResourceLoader::completeInFlight()
         const int32_t last = m_in_flight.GetCount() - 1;
         Transaction* transaction = m_in_flight[last];
         transaction->done.Wait();
-        if (transaction->job.finalize) transaction->job.finalize(&transaction->job);
         m_in_flight.RemoveAt(last);
+        if (transaction->job.finalize) transaction->job.finalize(&transaction->job);
         trFree(transaction);
     }
 }
@@ -221,8 +222,15 @@ ResourceLoader::rmLoadGroup* ResourceLoader::getLoadGroup(uint32_t id)
     return it.IsEnd() ? nullptr : it.GetValue();
 }
 
-uint32_t ResourceLoader::getActiveGroupId() const
+ResourceLoader::rmLoadGroup* ResourceLoader::activeGroup()
 {
+    SpinMutexGuard guard(&m_lock);
+    return m_loading_queue.GetCount() ? m_loading_queue[0] : nullptr;
+}
+
+uint32_t ResourceLoader::getActiveGroupId()
+{
+    SpinMutexGuard guard(&m_lock);
     const rmLoadGroup* group = activeGroup();
     return group ? group->id : INVALID_GROUP_ID;
 }
@@ -482,6 +490,41 @@ void ResourceLoader::completeList(JobList& list)
         runListJob(job);
         releaseJob(job);
     }
+}
+
+void ResourceLoader::forgetResource(void* resource)
+{
+    if (!resource) return;
+    // A transaction being finalized has already left the in-flight list, so every one met here
+    // still has its semaphore to take; it is given back, so that the transaction is collected as
+    // usual, now without a finalize step.
+    for (int32_t i = 0; i < m_in_flight.GetCount(); ++i) {
+        Transaction* transaction = m_in_flight[i];
+        if (transaction->job.resource != resource) continue;
+        transaction->done.Wait();
+        const rmAsyncJob::Callback finalize = transaction->job.finalize;
+        transaction->job.finalize = nullptr;
+        transaction->done.Signal();
+        if (finalize) finalize(&transaction->job);
+    }
+    SpinMutexGuard guard(&m_lock);
+    for (auto entry = m_groups.Begin(); !entry.IsEnd(); ++entry) {
+        rmLoadGroup* group = entry.GetValue();
+        bool dropped = false;
+        for (auto it = group->jobs.Begin(); !it.IsEnd();) {
+            if (it.GetValue()->resource != resource) {
+                ++it;
+                continue;
+            }
+            releaseJob(it.GetValue());
+            it = group->jobs.EraseAt(it);
+            dropped = true;
+        }
+        if (dropped)
+            for (auto rest = group->jobs.Begin(); !rest.IsEnd(); ++rest) group->highestKey = rest.GetKey();
+    }
+    dropJobsOf(resource, m_destroy_jobs);
+    dropJobsOf(resource, m_unload_jobs);
 }
 
 void ResourceLoader::runListJob(rmAsyncJob* job)

@@ -26,7 +26,8 @@
 // by more than 1 ms, and unload and destroy processing stops as soon as the tick changes.
 //
 // Threads: job allocation and every push (load, unload, destroy) may come from any thread; the
-// loader lock guards the group map, the groups' job maps and the unload and destroy lists. The
+// loader lock guards the group map, the groups' job maps, the loading queue (any thread may ask
+// for the active group) and the unload and destroy lists; the switches are atomic. The
 // per-frame step, the group bookkeeping and the in-flight list belong to the main thread, or to a
 // thread completing work synchronously while the main thread waits (map loading).
 //
@@ -35,6 +36,7 @@
 // is left waiting.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -141,6 +143,11 @@ public:
     // Run every job of the list now, ignoring delays and resource states.
     void completeUnloadJobs();
     void completeDestroyJobs();
+    // For a manager about to delete (or reuse) what jobs work on: the resource's transactions in
+    // flight are completed (their work waited for, their finalize step run) and its queued load,
+    // unload and destroy jobs are dropped, so that no job touches it afterwards. Main thread; the
+    // caller holds no lock that a job's work step takes.
+    void forgetResource(void* resource);
 
     uint32_t getIOTaskId() const { return m_io_task->GetThreadId(); }
 
@@ -154,7 +161,7 @@ public:
     int32_t getInFlightCount() const { return m_in_flight.GetCount(); }
     int32_t getLoadingGroupCount() const { return m_loading_queue.GetCount(); }
     // The active group's id; INVALID_GROUP_ID when no group is loading.
-    uint32_t getActiveGroupId() const;
+    uint32_t getActiveGroupId();
     bool hasLoadGroup(uint32_t id);
     // Queued jobs of the group (its start job included); -1 when there is no such group.
     int32_t getQueuedJobCount(uint32_t id);
@@ -199,8 +206,13 @@ private:
     static constexpr uint32_t kForceDestroy = 0x01;
     static constexpr uint32_t kCompletingLoadJobs = 0x02;
 
-    void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
-    rmLoadGroup* activeGroup() const { return m_loading_queue.GetCount() ? m_loading_queue[0] : nullptr; }
+    void setFlag(uint32_t flag, bool on)
+    {
+        if (on) m_flags.fetch_or(flag);
+        else m_flags.fetch_and(~flag);
+    }
+    // The first group of the loading queue (read under the loader lock: any thread may ask).
+    rmLoadGroup* activeGroup();
     bool insertJob(rmLoadGroup* group, uint32_t key, rmAsyncJob* job);
     // Takes the group's first runnable job out of its map (null when none is left).
     rmAsyncJob* takeNextJob(rmLoadGroup* group, bool allow_start);
@@ -231,6 +243,7 @@ private:
     SpinMutex m_job_pool_lock;
     BlockPool<rmLoadGroup, kGroupsPerBlock> m_group_pool;
     std::unique_ptr<rmIOTask> m_io_task;
-    uint32_t m_flags = 0;
+    // Written by whichever thread completes the load jobs, read by releasing threads.
+    std::atomic<uint32_t> m_flags{0};
     tvk::LoadGroupStreams* m_group_streams = nullptr;
 };

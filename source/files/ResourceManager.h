@@ -66,27 +66,34 @@ public:
     // The manager of a kind; null when the kinds table had no creator for it.
     tvk::ResourceKindManager* getKindManager(Kind kind) const { return m_kinds[size_t(kind)].get(); }
 
-    // The managers by type. Each needs its kind's creator in the table the manager was made with.
-    AnimationManager& getAnimatiomManager() { return kindAs<AnimationManager>(Kind::Animation); }
+    // The managers by type; null for a kind whose creator the table the manager was made with
+    // lacks (its resource class is not part of the engine yet).
+    //
+    // The animation-descriptor manager's class comes with the animation subsystem, which does not
+    // exist yet; until then its accessor answers the kind's manager as the resource manager knows
+    // it (null, as long as no creator makes one). When the class lands, the accessor answers it
+    // typed, like the others.
+    tvk::ResourceKindManager* getAnimDescManager() const { return getKindManager(Kind::AnimDesc); }
+    AnimationManager* getAnimatiomManager() const { return kindAs<AnimationManager>(Kind::Animation); }
     // The script-file manager belongs to the scripting layer above this one, which defines this.
-    LuaScriptFileManager& getLuaScriptFileManager();
-    MaterialManager& getMaterialManager() { return kindAs<MaterialManager>(Kind::Material); }
-    MaterialPropertiesManager& getMaterialPropertiesManager()
+    LuaScriptFileManager* getLuaScriptFileManager() const;
+    MaterialManager* getMaterialManager() const { return kindAs<MaterialManager>(Kind::Material); }
+    MaterialPropertiesManager* getMaterialPropertiesManager() const
     {
         return kindAs<MaterialPropertiesManager>(Kind::MaterialProperties);
     }
-    MeshFileManager& getMeshFileManager() { return kindAs<MeshFileManager>(Kind::MeshFile); }
-    SoundManager& getSoundManager() { return kindAs<SoundManager>(Kind::Sound); }
-    TextureManager& getTextureManager() { return kindAs<TextureManager>(Kind::Texture); }
+    MeshFileManager* getMeshFileManager() const { return kindAs<MeshFileManager>(Kind::MeshFile); }
+    SoundManager* getSoundManager() const { return kindAs<SoundManager>(Kind::Sound); }
+    TextureManager* getTextureManager() const { return kindAs<TextureManager>(Kind::Texture); }
 
     bool getDynamicResources() const { return m_dynamic_resources; }
     void setDynamicResources(bool on) { m_dynamic_resources = on; }
 
 private:
     template <class T>
-    T& kindAs(Kind kind)
+    T* kindAs(Kind kind) const
     {
-        return static_cast<T&>(*m_kinds[size_t(kind)]);
+        return static_cast<T*>(getKindManager(kind));
     }
 
     std::unique_ptr<ResourceLoader> m_loader;

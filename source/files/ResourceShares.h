@@ -15,6 +15,7 @@
 
 #include "files/Resource.h"
 #include "files/ResourceJobs.h"
+#include "files/ResourceLoader.h"
 #include "foundation/AtomicOperations.h"
 
 namespace tvk {
@@ -35,10 +36,14 @@ void DropShare(T* resource)
     AtomicOperations::DecrementAtomic(resource->GetReferenceCountPtr());
 }
 
+// The share goes first, so that nothing hands the resource back while the loader completes its
+// work in flight; then the loader forgets every job of it, and it is deleted. The caller holds no
+// lock that a job's work step takes.
 template <class T>
-void DropShareAndDelete(T* resource)
+void DropShareAndDelete(ResourceLoader& loader, T* resource)
 {
     DropShare(resource);
+    loader.forgetResource(resource);
     delete resource;
 }
 

@@ -192,6 +192,7 @@ int SavedGame::Finalize()
         if (m_rwf->WriteNonSeqData(bytes, CHUNK_HEADER_SIZE, at) < 0) return RESULT_FAILED;
         at += CHUNK_HEADER_SIZE + h.size;
     }
+    m_rwf->StorePlatformSpecificData();
     return m_rwf->AppendSignature() ? RESULT_OK : RESULT_FAILED;
 }
 

@@ -176,6 +176,7 @@ bool BasicSoundManager<S>::release(uint32_t crc)
     if (it.IsEnd()) return false;
     S* sound = it.GetValue();
     m_sounds.EraseAt(it);
+    m_loader.forgetResource(sound);
     if (m_device) m_device->ReleaseWave(sound);
     return true;
 }
@@ -190,6 +191,7 @@ void BasicSoundManager<S>::releaseAll(bool all)
             continue;
         }
         it = m_sounds.EraseAt(it);
+        m_loader.forgetResource(sound);
         if (m_device) m_device->ReleaseWave(sound);
     }
 }

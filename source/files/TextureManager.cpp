@@ -43,6 +43,7 @@ TEXTURE_STRUCT* TextureManager::get(const char* name)
     baseString normalized;
     getNormalizedPath(name, normalized);
     if (g_is_creating_stream && g_saving_platform == kPstPlatform) ReplaceExtension(normalized, "pst");
+    SpinMutexGuard guard(&m_lock);
     return find(normalized);
 }
 
@@ -114,6 +115,7 @@ TEXTURE_STRUCT* TextureManager::load(const char* name, uint32_t level, bool flag
 {
     baseString normalized;
     if (!m_renderer || !loaderName(name, normalized)) return nullptr;
+    SpinMutexGuard guard(&m_lock);
     if (TEXTURE_STRUCT* registered = find(normalized)) {
         ++registered->useCount;
         return registered;
@@ -149,6 +151,7 @@ TEXTURE_STRUCT* TextureManager::loadAsync(const char* name, uint32_t level, uint
 
 TEXTURE_STRUCT* TextureManager::load(const char* name, uint32_t level, const void* data, uint32_t size)
 {
+    SpinMutexGuard guard(&m_lock);
     TEXTURE_STRUCT* record = firstFree();
     if (!m_renderer || !record) return nullptr;
     init(record, level, name, false);
@@ -160,10 +163,12 @@ TEXTURE_STRUCT* TextureManager::update(const char* name, uint32_t level)
 {
     baseString normalized;
     if (!m_renderer || !loaderName(name, normalized)) return nullptr;
+    SpinMutexGuard guard(&m_lock);
     TEXTURE_STRUCT* record = find(normalized);
     if (!record) return nullptr;
     const int32_t use_count = record->useCount;
     const bool flag = record->loaderFlag != 0;
+    m_loader.forgetResource(record);
     m_renderer->DestroyTexture(record, true);
     init(record, level, normalized.c_str(), flag);
     record->useCount = use_count;
@@ -174,22 +179,30 @@ TEXTURE_STRUCT* TextureManager::update(const char* name, uint32_t level)
 void TextureManager::destroyLevel(uint32_t level, bool immediate)
 {
     if (level == TEXTURE_STRUCT::kFreeLevel) return;
+    SpinMutexGuard guard(&m_lock);
     for (int32_t i = 0; i < kRecordCount; ++i) {
         TEXTURE_STRUCT& record = m_records[i];
         if (record.level != level) continue;
-        if (m_renderer) m_renderer->DestroyTexture(&record, immediate);
-        else clear(&record);
+        destroyRecord(record, immediate);
     }
 }
 
 void TextureManager::destroyAll(bool immediate)
 {
+    SpinMutexGuard guard(&m_lock);
     for (int32_t i = 0; i < kRecordCount; ++i) {
         TEXTURE_STRUCT& record = m_records[i];
         if (!record.isUsed()) continue;
-        if (m_renderer) m_renderer->DestroyTexture(&record, immediate);
-        else clear(&record);
+        destroyRecord(record, immediate);
     }
+}
+
+void TextureManager::destroyRecord(TEXTURE_STRUCT& record, bool immediate)
+{
+    // A load still pending would fill the record after it was freed (or taken by another name).
+    m_loader.forgetResource(&record);
+    if (m_renderer) m_renderer->DestroyTexture(&record, immediate);
+    else clear(&record);
 }
 
 void TextureManager::doLoadTextureFromFile(rmAsyncJob* job) { getInstance()->m_renderer->DoLoadTextureFromFile(job); }
@@ -201,6 +214,7 @@ void TextureManager::doFinalizeLoadTextureFromFile(rmAsyncJob* job)
 
 int32_t TextureManager::getUsedCount() const
 {
+    SpinMutexGuard guard(&m_lock);
     int32_t used = 0;
     for (int32_t i = 0; i < kRecordCount; ++i) used += m_records[i].isUsed() ? 1 : 0;
     return used;

@@ -14,8 +14,8 @@
 // in the group's stream; `load` from memory fills a new record from image data. Names of four
 // characters or fewer, files that do not exist and a full table give null.
 //
-// Threads: only `loadAsync` takes the manager's lock, and may run on loading tasks beside the main
-// thread; everything else belongs to the main thread.
+// Threads: `loadAsync` may run on loading tasks beside the main thread, so every operation that
+// claims, fills, looks up or frees records takes the manager's lock.
 #pragma once
 
 #include <cstdint>
@@ -90,9 +90,11 @@ private:
     TEXTURE_STRUCT* find(const baseString& normalized);
     TEXTURE_STRUCT* firstFree();
     void loadNow(TEXTURE_STRUCT* record);
+    // The loader forgets the record's jobs, then the renderer destroys it (or it is cleared).
+    void destroyRecord(TEXTURE_STRUCT& record, bool immediate);
 
     ResourceLoader& m_loader;
     tvk::TextureRenderer* m_renderer = nullptr;
     std::unique_ptr<TEXTURE_STRUCT[]> m_records;
-    SpinMutex m_lock;
+    mutable SpinMutex m_lock;
 };

@@ -47,6 +47,8 @@ void TimeObject::SetTimePause(bool pause)
 {
     uint32_t now = tvk::platform::TickMs();
     if (pause) {
+        // A pause asked for while paused changes nothing: the pause began at the first request.
+        if (m_paused) return;
         m_paused = true;
         m_pause_start = now;
     } else if (m_paused) {

@@ -28,8 +28,8 @@ public:
     void RestartTime();
     void AdvanceTime();
 
-    // Pausing records the pause start (again on a second request); resuming moves the last tick
-    // forward by the paused interval. Advances while paused take steps of 0 and leave the last
+    // Pausing records the pause start (a request while paused changes nothing); resuming moves the
+    // last tick forward by the paused interval. Advances while paused take steps of 0 and leave the last
     // tick alone, so the paused time never reaches a step.
     void SetTimePause(bool pause);
     // Rescales the current step to the new scale at once.

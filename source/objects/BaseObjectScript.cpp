@@ -119,51 +119,57 @@ void BaseObject::setClientScriptFile(const baseString& file)
     if ((g_is_editor_version || SessionManager::IsClient()) && !(m_client_script_file == file)) m_client_script_file = file;
 }
 
+namespace {
+
+// Protected: (global name, class name or nil, object as light userdata or nil). Stores the object
+// as an instance of the class under the name in the shared global table, or clears the name when
+// no class is given; an object that is not of the class changes nothing. Scripts own the global
+// table and the class tables in it: the store is raw (no metamethod of theirs runs) and the class
+// is found in the registry.
+int StoreScriptGlobal(lua_State* L)
+{
+    const char* class_name = lua_tostring(L, 2);
+    auto* object = static_cast<BaseObject*>(lua_touserdata(L, 3));
+    lua_settop(L, 1);
+    if (class_name) {
+        const luaClassDescriptor* base = ScriptBinding<BaseObject>::GetDescriptor();
+        if (!base || !tvk::luaBindPushAs(L, class_name, *base, object, ScriptBinding<BaseObject>::GuardOf(object))) return 0;
+    } else {
+        lua_pushnil(L);
+    }
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    return 0;
+}
+
+void SetScriptGlobal(lua_State* L, const char* name, const char* class_name, BaseObject* object)
+{
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &StoreScriptGlobal);
+    lua_pushstring(L, name);
+    if (class_name) lua_pushstring(L, class_name);
+    else lua_pushnil(L);
+    lua_pushlightuserdata(L, object);
+    lua_pcall(L, 3, 0, 0);
+    lua_settop(L, top);
+}
+
+}  // namespace
+
 void BaseObject::ClearScriptGlobal()
 {
     const char* name = GetName();
     lua_State* L = MainLuaState();
     if (!L || !name || !name[0]) return;
-    lua_pushnil(L);
-    lua_setfield(L, LUA_GLOBALSINDEX, name);
+    SetScriptGlobal(L, name, nullptr, nullptr);
 }
-
-namespace {
-
-// Protected: (class name, object as light userdata) -> the object as an instance of that class,
-// through the class's own cast, which refuses objects that are not of the class.
-int PushAsScriptClass(lua_State* L)
-{
-    const char* class_name = lua_tostring(L, 1);
-    auto* object = static_cast<BaseObject*>(lua_touserdata(L, 2));
-    lua_getfield(L, LUA_GLOBALSINDEX, class_name);
-    if (!lua_istable(L, -1)) return 0;
-    lua_getfield(L, -1, "cast");
-    lua_pushvalue(L, -2);
-    ScriptBinding<BaseObject>::Push(L, object, false);
-    lua_call(L, 2, 1);
-    return 1;
-}
-
-}  // namespace
 
 void BaseObject::PublishScriptGlobal()
 {
     const char* name = GetName();
     lua_State* L = MainLuaState();
-    if (!L || !name || !name[0]) return;
     const char* class_name = getObjTypeName();
-    if (!class_name) return;
-    const int top = lua_gettop(L);
-    luaL_getmetatable(L, class_name);
-    const bool bound = !lua_isnil(L, -1);
-    lua_settop(L, top);
-    if (!bound) return;
-    lua_pushcfunction(L, &PushAsScriptClass);
-    lua_pushstring(L, class_name);
-    lua_pushlightuserdata(L, this);
-    if (lua_pcall(L, 2, 1, 0) == 0 && lua_isuserdata(L, -1)) lua_setfield(L, LUA_GLOBALSINDEX, name);
-    lua_settop(L, top);
+    if (!L || !name || !name[0] || !class_name) return;
+    SetScriptGlobal(L, name, class_name, this);
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------------

@@ -6,6 +6,12 @@ void OrrimBaseProperty::Release(OrrimBaseProperty* property)
 {
     if (!property || --property->m_reference_count > 0) return;
     if (property->m_release_hook) property->m_release_hook(property);
+    if (property->m_keeps == 0) delete property;
+}
+
+void OrrimBaseProperty::LetGo(OrrimBaseProperty* property)
+{
+    if (!property || --property->m_keeps > 0 || property->m_reference_count > 0) return;
     delete property;
 }
 

@@ -35,14 +35,21 @@ public:
     void SetReleaseHook(ReleaseHook hook) { m_release_hook = hook; }
 
     void AddReference() { ++m_reference_count; }
-    // Drops one reference; at 0 the release hook runs and the descriptor is deleted.
+    // Drops one reference; at 0 the release hook runs, and the descriptor is deleted once no
+    // shared name map keeps it either.
     static void Release(OrrimBaseProperty* property);
+
+    // A shared name map of property tables keeps the descriptor (its name is one of the map's
+    // keys) without counting as a reference.
+    void Keep() { ++m_keeps; }
+    static void LetGo(OrrimBaseProperty* property);
 
 private:
     baseString m_name;
     OrrimPropertyType m_type;
     ReleaseHook m_release_hook = nullptr;
     int32_t m_reference_count = 1;
+    int32_t m_keeps = 0;
 };
 
 // The {setter, getter} pair of one property of value type T.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "foundation/math/Color.h"
@@ -11,43 +12,10 @@
 
 namespace {
 
-// The value type of a code and the type its value is printed as (the 8- and 16-bit integers print
-// through their 32-bit forms).
-template <class T, class Printed = T>
-struct ValueType {
-    using Value = T;
-    using Print = Printed;
-};
-
-// Calls `f` with the `ValueType` of the code; false for a code outside the table.
-template <class F>
-bool WithValueType(OrrimPropertyType type, F&& f)
-{
-    switch (type) {
-    case ORRIM_PROPERTY_S8: return f(ValueType<int8_t, int32_t>{});
-    case ORRIM_PROPERTY_U8: return f(ValueType<uint8_t, uint32_t>{});
-    case ORRIM_PROPERTY_S16: return f(ValueType<int16_t, int32_t>{});
-    case ORRIM_PROPERTY_U16: return f(ValueType<uint16_t, uint32_t>{});
-    case ORRIM_PROPERTY_INT:
-    case ORRIM_PROPERTY_S32: return f(ValueType<int32_t>{});
-    case ORRIM_PROPERTY_UNSIGNED_INT:
-    case ORRIM_PROPERTY_U32: return f(ValueType<uint32_t>{});
-    case ORRIM_PROPERTY_FLOAT: return f(ValueType<float>{});
-    case ORRIM_PROPERTY_STRING: return f(ValueType<baseString>{});
-    case ORRIM_PROPERTY_VECTOR2: return f(ValueType<VECTOR2>{});
-    case ORRIM_PROPERTY_VECTOR3: return f(ValueType<VECTOR3>{});
-    case ORRIM_PROPERTY_VECTOR4: return f(ValueType<VECTOR4>{});
-    case ORRIM_PROPERTY_COLOR: return f(ValueType<COLOR>{});
-    case ORRIM_PROPERTY_BOOL: return f(ValueType<bool>{});
-    case ORRIM_PROPERTY_QUAT: return f(ValueType<QUAT>{});
-    }
-    return false;
-}
-
 // Writes the property's value as text; false when the descriptor is not of its code's value type.
 bool WriteText(OrrimBaseProperty* property, void* object, baseString& text)
 {
-    return WithValueType(property->GetType(), [&](auto type) {
+    return tvk::WithValueType(property->GetType(), [&](auto type) {
         using T = typename decltype(type)::Value;
         using Printed = typename decltype(type)::Print;
         auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
@@ -60,7 +28,7 @@ bool WriteText(OrrimBaseProperty* property, void* object, baseString& text)
 // Parses the text and stores the value; false when the descriptor is not of its code's value type.
 bool ReadText(OrrimBaseProperty* property, void* object, const char* text)
 {
-    return WithValueType(property->GetType(), [&](auto type) {
+    return tvk::WithValueType(property->GetType(), [&](auto type) {
         using T = typename decltype(type)::Value;
         auto* typed = dynamic_cast<OrrimProperty<T>*>(property);
         if (!typed) return false;
@@ -79,48 +47,109 @@ bool ReadText(OrrimBaseProperty* property, void* object, const char* text)
     });
 }
 
-}  // namespace
-
-OrrimPropertyTable::~OrrimPropertyTable()
+// The key of a descriptor's entry: its name, not copied (the layout keeps the descriptor).
+baseString KeyOf(OrrimBaseProperty* property)
 {
-    for (auto it = m_properties.Begin(); !it.IsEnd(); ++it) OrrimBaseProperty::Release(it.GetValue());
-}
-
-void OrrimPropertyTable::addProperty(OrrimBaseProperty* property)
-{
-    if (!property) return;
-    auto it = m_properties.Find(property->GetName());
-    if (!it.IsEnd()) {
-        // The entry's key is the replaced descriptor's name: the entry is made again under the new
-        // one's. The replaced descriptor loses this table's reference, so its count can reach 0.
-        OrrimBaseProperty* replaced = it.GetValue();
-        m_properties.EraseAt(it);
-        m_properties.Insert(KeyOf(property), property);
-        OrrimBaseProperty::Release(replaced);
-        return;
-    }
-    m_properties.Insert(KeyOf(property), property);
-}
-
-baseString OrrimPropertyTable::KeyOf(OrrimBaseProperty* property)
-{
-    // The table holds a reference to the descriptor for as long as the entry exists, so the key
-    // can be the descriptor's own name: no object copies a property name.
     const baseString& name = property->GetName();
     return baseString::External(const_cast<char*>(name.data()), name.length(), name.capacity());
 }
 
-bool OrrimPropertyTable::hasProperty(const baseString& name) const { return !m_properties.Find(name).IsEnd(); }
+}  // namespace
+
+// A name map shared by every table that holds the same descriptors, added in the same order.
+struct OrrimPropertyTable::Layout {
+    static constexpr int32_t kNodesPerChunk = 10;
+
+    NameMap names{kNodesPerChunk};
+    int32_t tables = 0;
+    // The layout this one was made from by adding `added` (kept alive by this one; null for the
+    // layouts made from an empty table), and the layouts made from this one.
+    Layout* parent = nullptr;
+    OrrimBaseProperty* added = nullptr;
+    std::vector<Layout*> children;
+
+    // The layouts made from an empty table.
+    static std::vector<Layout*>& Roots()
+    {
+        static std::vector<Layout*>* roots = new std::vector<Layout*>;
+        return *roots;
+    }
+
+    // The layout of `from` (null: an empty table) with the descriptor added, replacing an entry
+    // of the same name: the one already made, or a new one.
+    static Layout* With(Layout* from, OrrimBaseProperty* property)
+    {
+        std::vector<Layout*>& made = from ? from->children : Roots();
+        for (Layout* layout : made)
+            if (layout->added == property) return layout;
+        auto* layout = new Layout;
+        if (from) {
+            for (auto it = from->names.Begin(); !it.IsEnd(); ++it) {
+                if (it.GetValue()->GetName() == property->GetName()) continue;
+                layout->names.Insert(KeyOf(it.GetValue()), it.GetValue());
+            }
+        }
+        layout->names.Insert(KeyOf(property), property);
+        for (auto it = layout->names.Begin(); !it.IsEnd(); ++it) it.GetValue()->Keep();
+        layout->parent = from;
+        layout->added = property;
+        made.push_back(layout);
+        return layout;
+    }
+
+    // One table less; a layout that no table and no later layout uses goes, and so may its parent.
+    static void Leave(Layout* layout)
+    {
+        if (layout) --layout->tables;
+        while (layout && layout->tables == 0 && layout->children.empty()) {
+            Layout* parent = layout->parent;
+            std::vector<Layout*>& siblings = parent ? parent->children : Roots();
+            siblings.erase(std::find(siblings.begin(), siblings.end(), layout));
+            for (auto it = layout->names.Begin(); !it.IsEnd(); ++it) OrrimBaseProperty::LetGo(it.GetValue());
+            delete layout;
+            layout = parent;
+        }
+    }
+};
+
+OrrimPropertyTable::~OrrimPropertyTable()
+{
+    // The layout keeps the descriptors while the table lets go of its references.
+    for (auto it = names().Begin(); !it.IsEnd(); ++it) OrrimBaseProperty::Release(it.GetValue());
+    Layout::Leave(m_layout);
+}
+
+const OrrimPropertyTable::NameMap& OrrimPropertyTable::names() const
+{
+    static const NameMap* empty = new NameMap(1);
+    return m_layout ? m_layout->names : *empty;
+}
+
+uint32_t OrrimPropertyTable::getCount() const { return names().GetCount(); }
+
+void OrrimPropertyTable::addProperty(OrrimBaseProperty* property)
+{
+    if (!property) return;
+    OrrimBaseProperty* replaced = getProperty(property->GetName());
+    Layout* next = Layout::With(m_layout, property);
+    ++next->tables;
+    Layout::Leave(m_layout);
+    m_layout = next;
+    // The replaced descriptor loses this table's reference, so its count can reach 0.
+    if (replaced) OrrimBaseProperty::Release(replaced);
+}
+
+bool OrrimPropertyTable::hasProperty(const baseString& name) const { return !names().Find(name).IsEnd(); }
 
 OrrimBaseProperty* OrrimPropertyTable::getProperty(const baseString& name) const
 {
-    auto it = m_properties.Find(name);
+    auto it = names().Find(name);
     return it.IsEnd() ? nullptr : it.GetValue();
 }
 
 void OrrimPropertyTable::getValueMap(tvk::PropertyValueMap& out) const
 {
-    for (auto it = m_properties.Begin(); !it.IsEnd(); ++it) {
+    for (auto it = names().Begin(); !it.IsEnd(); ++it) {
         OrrimBaseProperty* property = it.GetValue();
         OrrimPropertyValue value;
         value.type = property->GetType();
@@ -158,7 +187,7 @@ void OrrimPropertyTable::setValues(tvk::PropertyValueText* values, uint32_t coun
 
 void OrrimPropertyTable::applyValue(const char* name, OrrimPropertyType type, const char* text)
 {
-    auto it = m_properties.Find(name);
+    auto it = names().Find(name);
     if (it.IsEnd()) return;
     OrrimBaseProperty* property = it.GetValue();
     if (uint32_t(type) != uint32_t(property->GetType())) {

@@ -6,9 +6,14 @@
 // applies a map of values. A value whose code differs from its property's is refused with a log
 // message; a value for a name the table lacks is ignored.
 //
-// The table holds one reference to each of its descriptors and releases them when it goes; that
-// reference also keeps each entry's key alive, which is the descriptor's own name rather than a
-// copy. Used by one thread at a time, as the objects that contain it are.
+// The table holds one reference to each of its descriptors and releases them when it goes. The
+// name map itself is the same for every object of a class (the same descriptors, added in the same
+// order), so tables share it: a table points at a shared map, its layout, and adding a property
+// moves the table to the layout that holds one more (made once, kept while a table uses it or a
+// layout made from it lives). A layout keeps its descriptors alive without counting as a
+// reference, so each entry's key is the descriptor's own name rather than a copy. Used by one
+// thread at a time, as the objects that contain it are (layouts are shared by the objects of one
+// class, as the class's descriptors are).
 #pragma once
 
 #include "foundation/ChunkAllocator.h"
@@ -32,7 +37,7 @@ public:
     // entered under the name is replaced and its reference released.
     void addProperty(OrrimBaseProperty* property);
     bool hasProperty(const baseString& name) const;
-    uint32_t getCount() const { return m_properties.GetCount(); }
+    uint32_t getCount() const;
 
     // Adds one entry per property, in name order: its type code and current value as text.
     void getValueMap(tvk::PropertyValueMap& out) const;
@@ -47,15 +52,16 @@ private:
     // Track objects animate float properties by name.
     friend class TrackObject;
 
-    static constexpr int32_t kNodesPerChunk = 10;
+    using NameMap = Map<baseString, OrrimBaseProperty*, ChunkAllocator>;
+    struct Layout;
 
     // The descriptor of that name; null when the table has none.
     OrrimBaseProperty* getProperty(const baseString& name) const;
-    // The key of a descriptor's entry: its name, not copied.
-    static baseString KeyOf(OrrimBaseProperty* property);
     // One value of `setValueMap`: refused with the message when the codes differ.
     void applyValue(const char* name, OrrimPropertyType type, const char* text);
+    // The table's names (an empty map while it has none).
+    const NameMap& names() const;
 
-    Map<baseString, OrrimBaseProperty*, ChunkAllocator> m_properties{kNodesPerChunk};
+    Layout* m_layout = nullptr;  // null while the table has no property
     void* m_object = nullptr;
 };

@@ -157,4 +157,14 @@ bool ParsePropertyText<bool>(const char* text)
     return std::strcmp(Safe(text), "true") == 0;
 }
 
+bool NormalizePropertyText(OrrimPropertyType type, const char* text, baseString& out)
+{
+    return WithValueType(type, [&](auto value) {
+        using T = typename decltype(value)::Value;
+        using Printed = typename decltype(value)::Print;
+        out = PropertyText(Printed(ParsePropertyText<T>(text)));
+        return true;
+    });
+}
+
 }  // namespace tvk

@@ -138,6 +138,23 @@ uintptr_t CurrentThreadHandle()
     return static_cast<uintptr_t>(pthread_self());
 }
 
+size_t StackRemaining()
+{
+    // The lowest address of this thread's stack, asked once per thread (0: unknown).
+    static thread_local uintptr_t s_stack_low = [] {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t(0);
+        void* low = nullptr;
+        size_t size = 0;
+        const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
+        pthread_attr_destroy(&attributes);
+        return known ? reinterpret_cast<uintptr_t>(low) : uintptr_t(0);
+    }();
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (s_stack_low == 0 || here < s_stack_low) return SIZE_MAX;
+    return here - s_stack_low;
+}
+
 uint32_t ProcessAffinityMask()
 {
     cpu_set_t set;

@@ -70,6 +70,9 @@ void YieldThread();
 uint32_t CurrentThreadId();
 // The calling thread's pthread_t as a number.
 uintptr_t CurrentThreadHandle();
+// Bytes of the calling thread's stack left below the caller's frame; SIZE_MAX when the OS does
+// not tell where the stack ends.
+size_t StackRemaining();
 // Processor masks (bit n = processor n, processors 0 to 31); 0 when they cannot be read.
 uint32_t ProcessAffinityMask();
 uint32_t SystemAffinityMask();

@@ -16,9 +16,9 @@ void Retire(luaScriptFile* file)
 
 }  // namespace
 
-LuaScriptFileManager& ResourceManager::getLuaScriptFileManager()
+LuaScriptFileManager* ResourceManager::getLuaScriptFileManager() const
 {
-    return static_cast<LuaScriptFileManager&>(*getKindManager(Kind::LuaScriptFile));
+    return static_cast<LuaScriptFileManager*>(getKindManager(Kind::LuaScriptFile));
 }
 
 LuaScriptFileManager::LuaScriptFileManager(ResourceLoader& /*loader*/) : m_files(kNodesPerChunk)

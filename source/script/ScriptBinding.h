@@ -91,8 +91,10 @@ public:
     static void PublishGlobal(lua_State* L, T* object)
     {
         if (!s_descriptor || !s_descriptor->globalName[0] || !L) return;
+        // Raw: no metamethod a script put on the global table runs here.
+        lua_pushstring(L, s_descriptor->globalName);
         Push(L, object, false, GuardOf(object));
-        lua_setfield(L, LUA_GLOBALSINDEX, s_descriptor->globalName);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
 
     // The object at stack index `index` as T; anything else raises the argument error.
@@ -124,13 +126,19 @@ public:
         new (tvk::luaBindNewValue(L, *s_descriptor)) T(value);
     }
 
+    // The object's liveness handle: its own when T is tracked; for a class with virtual functions
+    // that is not, the handle of the object's run-time class when that one is tracked.
     static tvk::ScriptHandle GuardOf(const T* object)
     {
+        if (!object) return tvk::ScriptHandle{};
         if constexpr (std::is_base_of_v<tvk::ScriptTracked, T>) {
-            if (object) return object->GetScriptHandle();
+            return object->GetScriptHandle();
+        } else if constexpr (std::is_polymorphic_v<T>) {
+            if (const auto* tracked = dynamic_cast<const tvk::ScriptTracked*>(object)) return tracked->GetScriptHandle();
         }
         return tvk::ScriptHandle{};
     }
+    static constexpr bool kMayBeTracked = std::is_base_of_v<tvk::ScriptTracked, T> || std::is_polymorphic_v<T>;
 
 private:
     friend class luaClassDeclaration<T>;
@@ -141,6 +149,7 @@ private:
         luaClassDescriptor* cls = tvk::CreateScriptClassDescriptor(className, typeid(T), &s_descriptor);
         tvk::DescribeType(typeid(T), luaTypeKeyword<T>::value, cls->typeName, sizeof cls->typeName);
         cls->dynamicType = &DynamicType;
+        if constexpr (kMayBeTracked) cls->guardOf = [](void* object) { return GuardOf(static_cast<T*>(object)); };
         if (setParent) setParent(*cls);
         GetScriptClassRegisterList().Add(&RegisterInLuaState);
         return luaClassDeclaration<T>(cls);

@@ -99,6 +99,29 @@ void* Convert(void* object, const luaClassDescriptor& from, const luaClassDescri
     return ConvertDown(object, from, to);
 }
 
+// The object (typed as `from`) as `target` when its run-time type is `target` or derives from it;
+// null otherwise.
+void* ConvertIfKindOf(void* object, const luaClassDescriptor& from, const luaClassDescriptor& target,
+                      const std::type_info& actual)
+{
+    return luaTypeRegistry::IsKindOf(*target.type, actual) ? Convert(object, from, target) : nullptr;
+}
+
+// The class built in the state under the name (its metatable in the registry), or null.
+const luaClassDescriptor* RegisteredClass(lua_State* L, const char* className)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, className);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(&kClassKey));
+    lua_rawget(L, -2);
+    const auto* cls = static_cast<const luaClassDescriptor*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return cls;
+}
+
 // Pushes the name messages use for a run-time type: the bound class's, else the demangled name.
 const char* PushTypeName(lua_State* L, const std::type_info& type)
 {
@@ -267,7 +290,7 @@ int Cast(lua_State* L)
     if (!block) tvk::luaBindError(L, "%s: Attempt to cast nil value.", target.className);
     if (IsDead(*block)) RaiseDeleted(L, *block);
     const std::type_info& actual = block->cls->dynamicType(block->object);
-    void* object = luaTypeRegistry::IsKindOf(*target.type, actual) ? Convert(block->object, *block->cls, target) : nullptr;
+    void* object = ConvertIfKindOf(block->object, *block->cls, target, actual);
     // A Lua-owned value may only be seen as its own class: a second userdata would point into it.
     if (block->ownedByLua && block->cls != &target) object = nullptr;
     if (!object) {
@@ -295,7 +318,7 @@ int CastThis(lua_State* L)
     if (owner.guard.IsTracked() && !tvk::ScriptHandleRegistry::IsAlive(owner.guard))
         tvk::luaBindError(L, "%s: Attempt to use a deleted object.", owner.cls->className);
     const std::type_info& actual = owner.cls->dynamicType(owner.object);
-    void* object = luaTypeRegistry::IsKindOf(*target.type, actual) ? Convert(owner.object, *owner.cls, target) : nullptr;
+    void* object = ConvertIfKindOf(owner.object, *owner.cls, target, actual);
     if (!object) {
         const char* actualName = PushTypeName(L, actual);
         tvk::luaBindError(L, "%s: Attempt to cast this(%s) to %s.", target.className, actualName, target.typeName);
@@ -388,12 +411,7 @@ int PushScriptObject(lua_State* L, const char* className, void* object, bool own
         return 0;
     }
     luaL_checkstack(L, 2, "pushing an object");
-    lua_getfield(L, LUA_REGISTRYINDEX, className);
-    if (!lua_istable(L, -1)) tvk::luaBindError(L, "%s missing metatable", className);
-    lua_pushlightuserdata(L, const_cast<char*>(&kClassKey));
-    lua_rawget(L, -2);
-    const auto* cls = static_cast<const luaClassDescriptor*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
+    const luaClassDescriptor* cls = RegisteredClass(L, className);
     if (!cls) tvk::luaBindError(L, "%s missing metatable", className);
     return tvk::luaBindPushObject(L, cls, object, ownedByLua, tvk::ScriptHandle{});
 }
@@ -424,6 +442,9 @@ int luaBindPushObject(lua_State* L, const luaClassDescriptor* cls, void* object,
         cls->value.adopt(L, object, *cls);
         return lua_gettop(L);
     }
+    // Whoever pushes a tracked object without its handle (by class name, or as a class that is not
+    // tracked itself), the userdata carries it: the object's deletion must be seen by scripts.
+    if (!guard.IsTracked() && cls->guardOf) guard = cls->guardOf(object);
     const int m = PushMetatable(L, *cls);
     luaBindGetWeakTable(L, m, kUserdataCache, "v");
     lua_pushlightuserdata(L, object);
@@ -444,6 +465,18 @@ int luaBindPushObject(lua_State* L, const luaClassDescriptor* cls, void* object,
     lua_replace(L, m);
     lua_settop(L, m);
     return m;
+}
+
+int luaBindPushAs(lua_State* L, const char* className, const luaClassDescriptor& from, void* object, ScriptHandle guard)
+{
+    luaL_checkstack(L, 2, "pushing an object");
+    const luaClassDescriptor* target = object && className ? RegisteredClass(L, className) : nullptr;
+    void* converted = target ? ConvertIfKindOf(object, from, *target, from.dynamicType(object)) : nullptr;
+    if (!converted) {
+        lua_pushnil(L);
+        return 0;
+    }
+    return luaBindPushObject(L, target, converted, false, guard);
 }
 
 void* luaBindNewValue(lua_State* L, const luaClassDescriptor& cls)

@@ -45,7 +45,7 @@ void luaBindGetWeakTable(lua_State* L, int tableIndex, const char* name, const c
 // Pushes the object as a userdata of the named class and returns its stack index; a null object
 // pushes nil and returns 0. The same object pushed as the same class gives the same userdata as
 // long as Lua holds it. Raises "<class> missing metatable" for a class not built in the state.
-// Untyped: prefer `ScriptBinding<T>::Push`, which also passes the object's liveness handle.
+// A tracked object carries its liveness handle (see luaBindPushObject).
 int PushScriptObject(lua_State* L, const char* className, void* object, bool ownedByLua);
 
 // Pushes the integer the pointer refers to (read now) as a number; returns 1.
@@ -56,11 +56,19 @@ namespace tvk {
 // The block of the value at `index` when it is a userdata made by the binding, else null.
 luaBindBlock* luaBindToBlock(lua_State* L, int index);
 
-// As `PushScriptObject`, for a known class: `guard` is the object's liveness handle (untracked for
-// objects that outlive every state). `ownedByLua` applies to value classes only: the heap object is
+// As `PushScriptObject`, for a known class: `guard` is the object's liveness handle, or the handle
+// of the object it is part of. An untracked guard is completed from the class: a tracked object
+// always carries its own handle. `ownedByLua` applies to value classes only: the heap object is
 // moved into a new Lua-owned value and deleted; other classes are never owned by Lua.
 int luaBindPushObject(lua_State* L, const luaClassDescriptor* cls, void* object, bool ownedByLua,
                       ScriptHandle guard);
+
+// Pushes the object (typed as `from`) as an object of the class built in the state under
+// `className`, converted along the bound parents, when its run-time type is that class or derives
+// from it; nil otherwise (also when the state has no such class). Reads only the registry, never a
+// table scripts can change. Returns the stack index, 0 for nil.
+int luaBindPushAs(lua_State* L, const char* className, const luaClassDescriptor& from, void* object,
+                  ScriptHandle guard);
 
 // Pushes a new Lua-owned value of a value class and returns its storage (`cls.value.size` bytes,
 // uninitialised, aligned for any value class); the caller constructs the object in it at once.

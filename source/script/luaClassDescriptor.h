@@ -20,6 +20,7 @@
 
 #include "foundation/Map.h"
 #include "foundation/Types.h"
+#include "script/ScriptHandle.h"
 
 struct lua_State;
 class luaParams;
@@ -139,6 +140,10 @@ struct luaClassDescriptor {
     // The run-time type of an object of this class: its dynamic type for classes with virtual
     // functions, else the class's own type.
     const std::type_info& (*dynamicType)(void* object) = nullptr;
+    // The liveness handle of an object of this class, for classes whose objects may be tracked
+    // (the class, or for a class with virtual functions the object's run-time class, derives from
+    // tvk::ScriptTracked); null for the others.
+    tvk::ScriptHandle (*guardOf)(void* object) = nullptr;
     char typeName[128] = {};  // "class Name" / "struct Name", as messages show it
 
     // The binding's descriptor pointer, cleared when the descriptor is destroyed.

@@ -2,11 +2,10 @@
 
 #include "script/luaBind.h"
 
-void luaParams::Room() const
+void luaParams::ReserveBatch()
 {
-    // Stack room is reserved a batch at a time: one check per kPushBatch pushes.
-    if (((m_results + m_call_args) % kPushBatch) == 0)
-        luaL_checkstack(m_state, kPushBatch, "too many values pushed by a script function");
+    luaL_checkstack(m_state, kPushBatch, "too many values pushed by a script function");
+    m_room = kPushBatch - 1;
 }
 
 void luaParams::PushNilTo(int32_t& counter)
@@ -56,22 +55,10 @@ luaScript* luaParams::GetScript() const
 {
     lua_State* L = m_state;
     if (!L) return nullptr;
-    // The runtime keeps thread -> script in the shared global table, which a script thread reaches
-    // through its environment's "__index". Raw reads only, so no script code runs here.
-    luaL_checkstack(L, 3, "looking up the running script");
+    // The runtime keeps thread -> script in the registry, out of every script's reach.
+    luaL_checkstack(L, 1, "looking up the running script");
     lua_pushlightuserdata(L, L);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (lua_isnil(L, -1) && lua_getmetatable(L, LUA_GLOBALSINDEX)) {
-        lua_pushliteral(L, "__index");
-        lua_rawget(L, -2);
-        lua_replace(L, -3);
-        lua_pop(L, 1);
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, L);
-            lua_rawget(L, -2);
-            lua_replace(L, -2);
-        }
-    }
+    lua_rawget(L, LUA_REGISTRYINDEX);
     luaScript* script = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? static_cast<luaScript*>(lua_touserdata(L, -1)) : nullptr;
     lua_pop(L, 1);
     return script;

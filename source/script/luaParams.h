@@ -38,7 +38,11 @@ public:
         if (m_args < 0) m_args = 0;
         m_results = 0;
         m_call_args = 0;
+        m_room = 0;
     }
+    // The caller knows that `slots` more values fit on the stack without a check (a thread the
+    // engine has just emptied always holds the library's minimum).
+    void AssumeRoom(int32_t slots) { m_room = slots; }
 
     lua_State* GetState() const { return m_state; }
     int32_t GetArgCount() const { return m_args; }
@@ -119,7 +123,14 @@ private:
     bool Has(int32_t n) const { return n >= 1 && n <= m_args; }
     int Slot(int32_t n) const { return m_base + n; }
     static constexpr int32_t kPushBatch = 16;
-    void Room() const;  // room for one more value on the stack, else a script error
+    // Room for one more value on the stack, else a script error; the stack is checked a batch of
+    // values at a time.
+    void Room()
+    {
+        if (m_room > 0) --m_room;
+        else ReserveBatch();
+    }
+    void ReserveBatch();
     // Push one value and count it as a result or as a call argument.
     void PushNilTo(int32_t& counter);
     void PushBoolTo(int32_t& counter, bool value);
@@ -132,4 +143,5 @@ private:
     int32_t m_call_args = 0;  // call arguments pushed
     lua_State* m_state = nullptr;
     int32_t m_base = 0;       // stack slots below argument 1 (the receiver)
+    int32_t m_room = 0;       // pushes that fit before the stack is checked again
 };

@@ -7,11 +7,10 @@
 
 #include "script/ChunkLoader.h"
 #include "script/ScriptFileSource.h"
+#include "script/ScriptGuard.h"
 #include "script/ScriptOwnerHooks.h"
 #include "script/luaScriptFile.h"
 #include "script/luaScriptManager.h"
-
-int luaScript::s_nested_calls = 0;
 
 namespace {
 
@@ -21,6 +20,7 @@ constexpr uint32_t kLogError = 1;
 constexpr int kMaxIndexChain = 100;
 // Stack slots a handler lookup needs at most.
 constexpr int kLookupSlots = 8;
+static_assert(kLookupSlots <= LUA_MINSTACK, "an empty thread stack holds a lookup without a check");
 // Category of the files that `compileScript` reads.
 constexpr Resource::Category kCompileCategory = 0;
 
@@ -62,6 +62,14 @@ void SafeGetField(lua_State* L, int object, const char* key)
         lua_remove(L, -2);
     }
     if (lua_isnil(L, -1)) return;
+    // An __index function is script code the engine runs: it is bounded like a call.
+    tvk::ScriptEntry entry;
+    if (entry.Refused()) {
+        luaScriptManager::log(kLogCategory, kLogError, "%s", tvk::ScriptEntry::kTooDeep);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
     lua_pushcfunction(L, &IndexProtected);
     lua_insert(L, -2);
     lua_pushstring(L, key);
@@ -70,6 +78,29 @@ void SafeGetField(lua_State* L, int object, const char* key)
         lua_pop(L, 1);
         lua_pushnil(L);
     }
+}
+
+// The common case of a handler lookup, read raw: the handler table is a table stored in the
+// thread's own globals and the function a field stored in it. Pushes the table and the function
+// and answers true; anything else (a missing field, a value found only through metatables) pushes
+// nothing and answers false, and the safe lookup decides. Where both find a value they find the
+// same one: the safe lookup reads raw first too.
+bool RawHandler(luaScriptManager& manager, lua_State* T, const char* handlerTable, const char* functionName)
+{
+    if (handlerTable == kEventTable) manager.pushConstantKey(T, handlerTable);
+    else manager.pushKey(T, handlerTable);
+    lua_rawget(T, LUA_GLOBALSINDEX);
+    if (!lua_istable(T, -1)) {
+        lua_pop(T, 1);
+        return false;
+    }
+    manager.pushKey(T, functionName);
+    lua_rawget(T, -2);
+    if (lua_isnil(T, -1)) {
+        lua_pop(T, 2);
+        return false;
+    }
+    return true;
 }
 
 // Copies a message into a buffer of `size` bytes, cut to fit and terminated.
@@ -102,13 +133,11 @@ luaScript::luaScript(luaScriptManager* manager, void* owner) : m_manager(manager
     m_thread = lua_newthread(L);
     m_thread_ref = luaL_ref(L, LUA_REGISTRYINDEX);
 
-    // The lookups of the bindings: thread -> script -> owner, in the shared global table.
+    // The bindings' lookup thread -> script (whose owner it knows), in the registry: scripts are
+    // outside input and must neither read nor rewrite what the engine relies on.
     lua_pushlightuserdata(L, m_thread);
     lua_pushlightuserdata(L, this);
-    lua_rawset(L, LUA_GLOBALSINDEX);
-    lua_pushlightuserdata(L, this);
-    lua_pushlightuserdata(L, owner);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 
     // The private environment: its own metatable, reading through to the shared globals.
     lua_newtable(L);
@@ -143,25 +172,24 @@ void luaScript::forgetState()
 
 void luaScript::logError(const char* what) { luaScriptManager::log(kLogCategory, kLogError, "%s", what ? what : "?"); }
 
-bool luaScript::releaseIfOrphaned()
+bool luaScript::releaseNow()
 {
-    if (!m_delete_when_idle || m_running > 0) return false;
+    if (m_running > 0) return false;
     delete this;
     return true;
 }
 
 int luaScript::protectedCall(int arguments, int results)
 {
-    if (s_nested_calls >= kMaxNestedCalls) {
+    tvk::ScriptEntry entry;
+    if (entry.Refused()) {
         lua_pop(m_thread, arguments + 1);
-        lua_pushliteral(m_thread, "script calls nested too deeply");
+        lua_pushstring(m_thread, tvk::ScriptEntry::kTooDeep);
         logError(lua_tostring(m_thread, -1));
         return LUA_ERRRUN;
     }
     ++m_running;
-    ++s_nested_calls;
     const int status = lua_pcall(m_thread, arguments, results, 0);
-    --s_nested_calls;
     --m_running;
     if (status != 0) logError(lua_tostring(m_thread, -1));
     return status;
@@ -298,10 +326,22 @@ void luaScript::prepareCall(const char* tableName, const char* handlerTable, con
     m_owner_argument = 0;
     lua_State* T = m_thread;
     m_params.Reset(T);
-    if (!T || !functionName || !lua_checkstack(T, kLookupSlots)) return;
-
+    if (!T || !functionName) return;
     const int top = lua_gettop(T);
+    // A thread's stack always has room for its first slots (the library's minimum): an empty one
+    // needs no check.
+    if (top > 0 && !lua_checkstack(T, kLookupSlots)) return;
     const int base = top + 1;
+    // The handler table stays below the function the fast way: the call takes the values from the
+    // function up, and finalizeCall empties the stack.
+    if (!tableName && handlerTable && RawHandler(*m_manager, T, handlerTable, functionName)) {
+        lua_pushlightuserdata(T, m_owner);
+        m_owner_argument = 1;
+        notFound = 0;
+        m_call_ready = true;
+        if (top == 0) m_params.AssumeRoom(LUA_MINSTACK - 3);
+        return;
+    }
     if (tableName) SafeGetField(T, LUA_GLOBALSINDEX, tableName);
     else lua_pushvalue(T, LUA_GLOBALSINDEX);
     for (const char* key : {handlerTable, functionName}) {
@@ -319,6 +359,7 @@ void luaScript::prepareCall(const char* tableName, const char* handlerTable, con
     }
     notFound = 0;
     m_call_ready = true;
+    if (top == 0) m_params.AssumeRoom(LUA_MINSTACK - 2);
 }
 
 int luaScript::doCall(int results)

@@ -15,8 +15,9 @@
 // to the log and is reported by the status returned; nothing raises past these functions, and a
 // handler looked up through a table with metamethods cannot raise outside a protected call.
 // Whatever is loaded goes through the chunk loader (ChunkLoader.h): text, or compiled chunks of
-// either size_t width. Calls from script to script through engine code nest at most 200 deep
-// (each script runs on a thread of its own, so the library's per-thread limit does not apply).
+// either size_t width. Every run is bounded (ScriptGuard.h): calls from script to script through
+// engine code nest only as deep as the native stack allows (at most 200 deep), and a run that
+// never returns is stopped by the instruction budget.
 //
 // Scripts are made and destroyed only by `luaScriptManager`; a script destroyed while its code
 // runs stays alive until that code has returned. Main thread only.
@@ -99,11 +100,6 @@ public:
 private:
     friend class luaScriptManager;
 
-    // Deepest nesting of script calls made through scripts (script A's handler calling engine code
-    // that calls script B, and so on): each script runs on its own thread, so the library's own
-    // limit of nested calls per thread does not bound it.
-    static constexpr int kMaxNestedCalls = LUAI_MAXCCALLS;
-
     // For the manager: a script whose code is running cannot be deleted yet; it then deletes
     // itself when the outermost run returns.
     bool isRunning() const { return m_running > 0; }
@@ -121,10 +117,9 @@ private:
     // Runs the loaded function on top of the stack with the arguments above it.
     int protectedCall(int arguments, int results);
     // Deletes the script when it was destroyed while running and no run is left; true when it did.
-    bool releaseIfOrphaned();
+    bool releaseIfOrphaned() { return m_delete_when_idle && releaseNow(); }
+    bool releaseNow();
     void logError(const char* what);
-
-    static int s_nested_calls;
 
     luaScriptManager* m_manager;
     lua_State* m_thread = nullptr;

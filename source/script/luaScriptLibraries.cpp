@@ -1,6 +1,6 @@
 // The standard libraries of the script state and the engine's replacements for the parts of them
 // that would reach the host: the module loader, dofile and loadfile, and loadstring and load
-// without precompiled chunks.
+// without precompiled chunks; and xpcall, whose handler must stay within the instruction budget.
 #include <memory>
 #include <string>
 
@@ -45,6 +45,31 @@ int EngineLoadFile(lua_State* L)
     const char* name = luaL_checkstring(L, 1);
     if (LoadFileChunk(L, name) == 0) return 1;
     lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// xpcall (f, handler): as the library's, but the handler runs once f's error has unwound. The
+// library runs it at the place of the error, and for an error raised by the instruction budget's
+// hook that place is inside the hook, where the VM counts nothing: a handler that never returned
+// would hang the engine. Without the debug library no script can tell the two apart.
+int EngineXpcall(lua_State* L)
+{
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushvalue(L, 1);
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    if (status == 0) {
+        lua_pushboolean(L, 1);
+        lua_replace(L, 2);
+        return lua_gettop(L) - 1;
+    }
+    // The library gives a failed allocation to the caller without its handler.
+    if (status != LUA_ERRMEM && lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "error in error handling");
+    }
+    lua_pushboolean(L, 0);
     lua_insert(L, -2);
     return 2;
 }
@@ -153,6 +178,7 @@ void luaScriptManager::openLibraries()
     lua_register(L, "loadfile", &EngineLoadFile);
     lua_register(L, "loadstring", &EngineLoadString);
     lua_register(L, "load", &EngineLoad);
+    lua_register(L, "xpcall", &EngineXpcall);
     lua_pushnil(L);
     lua_setglobal(L, "newproxy");
     lua_getglobal(L, LUA_LOADLIBNAME);

@@ -1,10 +1,12 @@
 #include "script/luaScriptManager.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "foundation/Log.h"
 #include "script/ChunkLoader.h"
 #include "script/ScriptFileSource.h"
+#include "script/ScriptGuard.h"
 #include "script/ScriptOwnerHooks.h"
 #include "script/luaBind.h"
 #include "script/StaticRegistrations.h"
@@ -44,6 +46,15 @@ int RunProtectedStep(lua_State* L)
     return 0;
 }
 
+// Whether two short texts are equal (pushKey's: compared inline, as keys are a few bytes long).
+bool SameText(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        if (*a != *b) return false;
+        if (!*a) return true;
+    }
+}
+
 bool Protected(lua_State* L, void (*run)(lua_State*, void*), void* context)
 {
     ProtectedStep step{run, context};
@@ -74,6 +85,19 @@ luaScriptManager::luaScriptManager()
         if (!ready) {
             lua_close(m_state);
             m_state = nullptr;
+        }
+    }
+    // Every thread made from the state counts its instructions from here on.
+    if (m_state) tvk::InstallScriptBudget(m_state, tvk::ScriptBudgetFromEnvironment());
+    if (m_state && lua_checkstack(m_state, 1)) {
+        // The kept keys' thread: a slot for each, and room to take a new one in.
+        lua_State* keys = lua_newthread(m_state);
+        if (lua_checkstack(keys, int(kKeySlots) + 1)) {
+            for (size_t i = 0; i < kKeySlots; ++i) lua_pushnil(keys);
+            m_key_thread = keys;
+            luaL_ref(m_state, LUA_REGISTRYINDEX);
+        } else {
+            lua_pop(m_state, 1);
         }
     }
     if (!m_state) log(kLogCategory, kLogError, "Cannot initialize lua script!");
@@ -159,10 +183,7 @@ void luaScriptManager::removeLookups(luaScript* script)
     if (!L || !script->getThread()) return;
     lua_pushlightuserdata(L, script->getThread());
     lua_pushnil(L);
-    lua_rawset(L, LUA_GLOBALSINDEX);
-    lua_pushlightuserdata(L, script);
-    lua_pushnil(L);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void luaScriptManager::loadConfigScript(const char* fileName, Resource::Category category)
@@ -173,6 +194,11 @@ void luaScriptManager::loadConfigScript(const char* fileName, Resource::Category
     if (file.isNull()) return;
     lua_State* L = m_state;
     const int top = lua_gettop(L);
+    tvk::ScriptEntry entry;
+    if (entry.Refused()) {
+        log(kLogCategory, kLogError, "%s", tvk::ScriptEntry::kTooDeep);
+        return;
+    }
     int status = tvk::LoadScriptChunk(L, file->GetBuffer(), file->GetBufferSize(), file->GetName().c_str());
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
     if (status != 0) log(kLogCategory, kLogError, "%s", lua_tostring(L, -1));
@@ -182,7 +208,8 @@ void luaScriptManager::loadConfigScript(const char* fileName, Resource::Category
 void luaScriptManager::runMainText(const char* text)
 {
     lua_State* L = m_state;
-    if (!L) return;
+    tvk::ScriptEntry entry;
+    if (!L || entry.Refused()) return;
     const int top = lua_gettop(L);
     if (luaL_loadstring(L, text) == 0) lua_pcall(L, 0, 0, 0);
     lua_settop(L, top);
@@ -203,6 +230,26 @@ void luaScriptManager::reset()
 }
 
 void luaScriptManager::advanceTime(float seconds) { m_timer->advance(seconds); }
+
+void luaScriptManager::pushKey(lua_State* T, const char* text, bool constant)
+{
+    const size_t index = (reinterpret_cast<uintptr_t>(text) >> 3) % kKeySlots;
+    KeySlot& slot = m_keys[index];
+    // The same address and still the same text: it may live in a buffer that holds another name.
+    if (slot.text == text && (constant || SameText(slot.copy, text))) {
+        lua_pushvalue(m_key_thread, int(index) + 1);
+        lua_xmove(m_key_thread, T, 1);
+        return;
+    }
+    lua_pushstring(T, text);
+    const size_t length = std::strlen(text);
+    if (!m_key_thread || length > kLongestKey) return;
+    std::memcpy(slot.copy, text, length + 1);
+    slot.text = text;
+    lua_pushvalue(T, -1);
+    lua_xmove(T, m_key_thread, 1);
+    lua_replace(m_key_thread, int(index) + 1);
+}
 
 void luaScriptManager::log(uint32_t, uint32_t, const char* format, ...)
 {

@@ -101,6 +101,15 @@ public:
     // Advances the timers by the step (seconds).
     void advanceTime(float seconds);
 
+    // Pushes `text` as a Lua string onto the stack of a thread of the state. Keys that callers pass
+    // again and again (handler table and event names, mostly string literals) are kept as Lua
+    // strings by their address, so that a repeated call copies a kept string instead of hashing
+    // the text again; a kept string is used only while the text at that address is still the same.
+    void pushKey(lua_State* T, const char* text) { pushKey(T, text, false); }
+    // The same for a text that never changes at its address (a string literal of the engine): it
+    // is not compared again.
+    void pushConstantKey(lua_State* T, const char* literal) { pushKey(T, literal, true); }
+
     // The scripting layer's log entry point.
     static void log(uint32_t category, uint32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -118,6 +127,7 @@ public:
 private:
     static constexpr int32_t kScriptNodesPerChunk = 32;
 
+    void pushKey(lua_State* T, const char* text, bool constant);
     void openLibraries();
     void registerNewLuaLoader();
     // Runs a text in the main state; errors are ignored.
@@ -126,8 +136,19 @@ private:
     static lua_Alloc s_allocFunc;
     static void* s_userData;
 
-    // Removes the script's entries from the shared thread lookup.
+    // Removes the script's entry from the thread lookup.
     void removeLookups(luaScript* script);
+
+    // pushKey's strings: a few slots chosen by the text's address. Slot i's string is value i + 1
+    // on the stack of a thread that nothing else uses (anchored in the registry).
+    static constexpr size_t kKeySlots = 32;
+    static constexpr size_t kLongestKey = 31;
+    struct KeySlot {
+        const char* text = nullptr;
+        char copy[kLongestKey + 1] = {};
+    };
+    KeySlot m_keys[kKeySlots];
+    lua_State* m_key_thread = nullptr;
 
     Map<uintptr_t, luaScript*> m_scripts{kScriptNodesPerChunk};
     // Every script made and not yet destroyed, so that scripts outliving the manager let go of

@@ -49,8 +49,18 @@ luaTimer::~luaTimer()
 {
     lua_State* L = m_manager ? m_manager->getLuaState() : nullptr;
     if (L) {
-        lua_pushnil(L);
-        lua_setglobal(L, kGlobalName);
+        // Raw and protected: no metamethod a script put on the global table runs here, and a
+        // failure cannot raise outside a protected call.
+        if (lua_cpcall(
+                L,
+                [](lua_State* S) {
+                    lua_pushstring(S, kGlobalName);
+                    lua_pushnil(S);
+                    lua_rawset(S, LUA_GLOBALSINDEX);
+                    return 0;
+                },
+                nullptr) != 0)
+            lua_pop(L, 1);
     }
     m_pending.Free();
 }

@@ -13,6 +13,7 @@
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "objects/PrefabTemplate.h"
+#include "objects/OrrimPropertyText.h"
 #include "objects/TransformObject.h"
 #include "world/World.h"
 
@@ -79,7 +80,7 @@ bool ParseId(const std::string& word, uint32_t& id)
     if (word.empty() || word[0] == '-' || word[0] == '+') return false;
     char* end = nullptr;
     errno = 0;
-    const unsigned long long value = std::strtoull(word.c_str(), &end, 0);
+    const unsigned long long value = std::strtoull(word.c_str(), &end, 10);
     if (errno || *end || value == 0 || value > BaseObject::MAX_GENERATED_ID) return false;
     id = uint32_t(value);
     return true;
@@ -117,6 +118,16 @@ bool SetLevelPlacement(BaseObject& object, const float* matrix)
 }
 
 std::string At(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+// The last statement of the property named `name`.
+const LevelObjectSource::Property& LastOf(const std::vector<LevelObjectSource::Property>& properties,
+                                          const std::string& name)
+{
+    const LevelObjectSource::Property* last = nullptr;
+    for (const LevelObjectSource::Property& property : properties)
+        if (property.name == name) last = &property;
+    return *last;
+}
 
 }  // namespace
 
@@ -161,8 +172,8 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
                 if (words.size() != 2) return fail("version takes one number");
                 char* end = nullptr;
                 errno = 0;
-                const unsigned long long value = std::strtoull(words[1].c_str(), &end, 0);
-                if (errno || *end || words[1].empty() || words[1][0] == '-' || value > 0xFFFFFFFFull)
+                const unsigned long long value = std::strtoull(words[1].c_str(), &end, 10);
+                if (errno || *end || words[1].empty() || words[1][0] < '0' || words[1][0] > '9' || value > 0xFFFFFFFFull)
                     return fail("bad version number");
                 out.has_version = true;
                 out.version = uint32_t(value);
@@ -185,6 +196,8 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
                 if (!ParseId(words[1], entry.id)) return fail("bad object id '" + words[1] + "'");
                 entry.name = words[2];
                 if (entry.name.empty() || entry.name.size() > kScriptNameMax) return fail("script name empty or too long");
+                if (!IsLevelScriptName(entry.name.c_str()))
+                    return fail("script name '" + entry.name + "' is not a plain file name");
                 out.scripts.push_back(entry);
                 script = &out.scripts.back();
             } else if (!ParsePrefabStatement(words, number, out, reason)) {
@@ -199,7 +212,7 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
             object = nullptr;
         } else if (keyword == "property") {
             if (words.size() != 3) return fail("property takes a name and a value");
-            object->properties.emplace_back(words[1], words[2]);
+            object->properties.push_back({words[1], words[2], number});
         } else if (keyword == "link") {
             LevelObjectSource::Link link{0, BaseObject::CONST_LINK_DIR_OUT, -1, number};
             if (words.size() < 2 || !ParseId(words[1], link.id)) return fail("link takes an object id");
@@ -285,18 +298,35 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
             tvk::PropertyValueMap declared;
             object->getPropertiesValueMap(declared);
             tvk::PropertyValueMap values;
-            for (const auto& [name, text] : entry.properties) {
-                auto it = declared.Find(name.c_str());
+            for (const LevelObjectSource::Property& property : entry.properties) {
+                auto it = declared.Find(property.name.c_str());
                 if (it.IsEnd()) {
-                    error = At(entry.line, "class '" + entry.class_name + "' has no property '" + name + "'");
+                    error = At(entry.line, "class '" + entry.class_name + "' has no property '" + property.name + "'");
                     return false;
                 }
                 OrrimPropertyValue value;
                 value.type = it.GetValue().type;
-                value.text = text.c_str();
-                values.InsertMulti(baseString(name.c_str()), value);
+                value.text = property.value.c_str();
+                values.InsertMulti(baseString(property.name.c_str()), value);
             }
             object->setPropertiesValueMap(values);
+            // The object must hold each value as given: a value its class refuses (or changes)
+            // would otherwise be saved as something else, silently.
+            tvk::PropertyValueMap held;
+            object->getPropertiesValueMap(held);
+            for (const LevelObjectSource::Property& property : entry.properties) {
+                auto it = held.Find(property.name.c_str());
+                baseString expected;
+                if (it.IsEnd() || !NormalizePropertyText(it.GetValue().type, property.value.c_str(), expected)) continue;
+                // A later statement of the same property decides.
+                if (&property != &LastOf(entry.properties, property.name)) continue;
+                if (!(it.GetValue().text == expected)) {
+                    error = At(property.line, "class '" + entry.class_name + "' does not keep '" + property.value +
+                                                  "' as property '" + property.name + "' (it holds '" +
+                                                  it.GetValue().text.c_str() + "')");
+                    return false;
+                }
+            }
         }
 
         if (entry.has_matrix && !SetLevelPlacement(*object, entry.matrix)) {

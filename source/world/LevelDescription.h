@@ -21,7 +21,10 @@
 //     ...                           a line holding only "endscript" are the script's text
 //   endscript
 //
-// An object's id is at most 0x7FFFFFFE and unique in the level. Every error names its line.
+// Numbers of ids and the version are decimal. An object's id is at most 0x7FFFFFFE and unique in
+// the level; a script name is a plain file name (as the level loader takes it). A property value
+// that the object does not keep as given (its class refuses or changes it) is an error. Every
+// error names its line.
 //
 // Prefab files, scene files and the statements of placed prefabs are in PrefabDescription.h.
 #pragma once
@@ -42,7 +45,12 @@ struct LevelObjectSource {
     uint32_t id = 0;
     bool named = false;
     std::string name;
-    std::vector<std::pair<std::string, std::string>> properties;
+    struct Property {
+        std::string name;
+        std::string value;
+        int line;
+    };
+    std::vector<Property> properties;
     struct Link {
         uint32_t id;
         int8_t direction;

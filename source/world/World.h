@@ -379,5 +379,8 @@ namespace tvk {
 uint32_t ReadLevelVersion(UChunkFile* file);
 // Writes the "Version" chunk; false when the chunk cannot be written.
 bool WriteLevelVersion(UChunkFile* file, uint32_t version);
+// Whether a script name of a level's "LuaScriptSources" names a file of the level's script
+// folder: a plain file name, without folders, drive or "." / "..".
+bool IsLevelScriptName(const char* name);
 
 }  // namespace tvk

@@ -40,19 +40,6 @@ constexpr uint32_t kLevelChunkId = 0;
 constexpr int32_t kScriptNameLimit = 260;
 constexpr int32_t kScriptSourceLimit = 65536;
 
-// A script name from a level names a script of the level's script folder: a plain name of letters,
-// digits, '_' and '-' (no folders, no drive, no dots), of bounded length.
-bool IsPlainScriptName(const char* name)
-{
-    size_t length = 0;
-    for (; name[length]; ++length) {
-        const char c = name[length];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-        if (!plain || length + 1 >= size_t(kScriptNameLimit)) return false;
-    }
-    return length > 0;
-}
-
 template <class T>
 void Reserve(SimpleListDynamic<T, 4, 0>& list, int32_t capacity)
 {
@@ -93,6 +80,12 @@ uint32_t ReadLevelVersion(UChunkFile* file)
     if (!tvk::ReadChunkU32(*file, version)) version = World::DEFAULT_MAP_VERSION;
     file->CloseChunk();
     return version;
+}
+
+bool IsLevelScriptName(const char* name)
+{
+    if (!name || !name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return std::strpbrk(name, "/\\:") == nullptr;
 }
 
 bool WriteLevelVersion(UChunkFile* file, uint32_t version)
@@ -250,8 +243,8 @@ void World::LoadScriptSources(UChunkFile* file, int32_t)
         if (!file->GetNextString(raw_source)) break;
         std::unique_ptr<char[]> source(raw_source);
 
-        if (name_length > kScriptNameLimit || source_length > kScriptSourceLimit || !IsPlainScriptName(name.get())) {
-            _LOG(0, 0, 0, "Level '%s': script source of object %d refused (not a plain script name, or too long)",
+        if (name_length > kScriptNameLimit || source_length > kScriptSourceLimit || !tvk::IsLevelScriptName(name.get())) {
+            _LOG(0, 0, 0, "Level '%s': script source of object %d refused (name not a plain file name, or too long)",
                  file->GetFilename(), int32_t(id));
             continue;
         }

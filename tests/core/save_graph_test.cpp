@@ -13,7 +13,7 @@
 #include "support/SaveGraphFixture.h"
 #include "support/TestSupport.h"
 
-using tvk::test::GraphSpec;
+using tvk::test::GraphShape;
 using tvk::test::TestGraph;
 
 namespace {
@@ -64,16 +64,16 @@ bool Loads(const std::vector<uint8_t>& image)
 
 TEST(SaveGraph, GraphsRoundTripThroughSavedGameChunks)
 {
-    const GraphSpec specs[] = {{0, 0, 1, 1}, {1, 1, 1, 2}, {2, 0, 2, 3}, {9, 3, 4, 4}, {300, 3, 300, 5}, {2000, 4, 700, 6}};
-    for (const GraphSpec& spec : specs) {
-        TestGraph original = TestGraph::Build(spec);
+    const GraphShape shapes[] = {{0, 0, 1, 1}, {1, 1, 1, 2}, {2, 0, 2, 3}, {9, 3, 4, 4}, {300, 3, 300, 5}, {2000, 4, 700, 6}};
+    for (const GraphShape& shape : shapes) {
+        TestGraph original = TestGraph::Build(shape);
         std::vector<uint8_t> image = original.SaveToImage();
-        ASSERT_FALSE(image.empty()) << spec.nodes;
+        ASSERT_FALSE(image.empty()) << shape.nodes;
         TestGraph loaded;
-        ASSERT_TRUE(loaded.LoadFromImage(image.data(), image.size())) << spec.nodes;
-        EXPECT_TRUE(loaded.Equals(original)) << spec.nodes;
+        ASSERT_TRUE(loaded.LoadFromImage(image.data(), image.size())) << shape.nodes;
+        EXPECT_TRUE(loaded.Equals(original)) << shape.nodes;
         // Saving what was loaded gives the same file.
-        EXPECT_EQ(loaded.SaveToImage(), image) << spec.nodes;
+        EXPECT_EQ(loaded.SaveToImage(), image) << shape.nodes;
     }
 }
 

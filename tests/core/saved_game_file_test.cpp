@@ -105,6 +105,37 @@ TEST_F(SavedGameFileTest, MissingShortCorruptAndOversizedFilesAreRefused)
     EXPECT_EQ(LoadGraph(loaded, "empty.qes"), -256);
 }
 
+TEST_F(SavedGameFileTest, ThePlatformSlotsDoNothingOnThePcAndAreVirtual)
+{
+    ReadWriteFilePC image("slots.qes", ReadWriteFile::MODE_WRITE);
+    ASSERT_TRUE(image.AllocateBuffer(64));
+    image.WriteData("abc", 3);
+    image.SetAdditionalData("title", "text", "extra");
+    image.StorePlatformSpecificData();
+    image.RestorePlatformSpecificData();
+    EXPECT_EQ(image.GetFileSize(), 0u);
+    uint32_t length = 0;
+    const uint8_t* bytes = image.getBuffer(length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), "abc") << "the image is unchanged";
+    EXPECT_EQ(image.GetPosition(), 3u);
+
+    // A platform's own image takes them over.
+    struct PlatformImage : ReadWriteFile {
+        using ReadWriteFile::ReadWriteFile;
+        void SetAdditionalData(const char* a, const char* b, const char* c) override { calls += std::string(a) + b + c; }
+        uint32_t GetFileSize() override { return 99; }
+        void StorePlatformSpecificData() override { calls += "store"; }
+        void RestorePlatformSpecificData() override { calls += "restore"; }
+        std::string calls;
+    } platform("p", ReadWriteFile::MODE_WRITE);
+    ReadWriteFile& base = platform;
+    base.SetAdditionalData("a", "b", "c");
+    base.StorePlatformSpecificData();
+    base.RestorePlatformSpecificData();
+    EXPECT_EQ(base.GetFileSize(), 99u);
+    EXPECT_EQ(platform.calls, "abcstorerestore");
+}
+
 TEST_F(SavedGameFileTest, ReadHeaderReadsTheStartOfAFile)
 {
     User().write("list.qes", std::string("0123456789"));

@@ -159,4 +159,14 @@ TEST_F(AnimationManagerTest, ConcurrentAsynchronousRequestsShareOneClipPerName)
     EXPECT_EQ(TestClip::s_reads, kNames);
 }
 
+TEST_F(AnimationManagerTest, DestroyAllWithALoadPendingLeavesNoJobBehind)
+{
+    const uint32_t group = loader().createLoadGroup(ResourceLoader::INVALID_GROUP_ID, ResourceLoader::INVALID_GROUP_ID, true);
+    ASSERT_FALSE(clips->loadAsync("animations/walk.ani", 1, group, false).isNull());
+    clips->destroyAll();
+    EXPECT_EQ(TestClip::s_live, 0);
+    ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
+    EXPECT_EQ(TestClip::s_reads, 0);
+}
+
 }  // namespace

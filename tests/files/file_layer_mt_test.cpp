@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/FileObject.h"
+#include "foundation/MTL.h"
 #include "support/ArchiveBuilder.h"
 #include "support/FileRoots.h"
 
@@ -46,4 +47,30 @@ TEST(FileLayerThreads, ConcurrentReadersOfLooseFilesAndMembersGetTheirOwnBytes)
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// The loader's I/O thread sets the game mode's allowed thread while every other thread's opens
+// read it: an open on another thread is refused, the allowed thread's open goes through, and
+// nothing is torn in between.
+TEST(FileLayerThreads, TheAllowedThreadChangesWhileOtherThreadsOpenFiles)
+{
+    tvk::test::FileRoots roots;
+    roots.data().write("a.txt", std::string("a"));
+    FileObject::SetLogForbiddenOpen(false);
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop) FileObject("a.txt", FOM_READ);
+    });
+    int opened_here = 0;
+    for (int round = 0; round < 2000; ++round) {
+        FileObject::SetGameMode(true);
+        FileObject::SetAllowedThreadID(MTL::GetCurrentThreadId());
+        opened_here += FileObject("a.txt", FOM_READ).IsValid() ? 1 : 0;
+        FileObject::SetAllowedThreadID(0);
+        FileObject::SetGameMode(false);
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(opened_here, 2000);
+    FileObject::SetLogForbiddenOpen(true);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,27 @@ protected:
         uint32_t n = library.FileRead(key, out.data(), uint32_t(out.size()));
         library.FileClose(key);
         return n == out.size() ? out : "<fail>";
+    }
+
+    // Each edit of the valid image makes an archive that mounts nothing (result 6) and none of
+    // whose `members` appear, while an archive mounted before stays readable.
+    struct Edit {
+        const char* what;
+        std::function<void(ArchiveImage&)> edit;
+    };
+    void ExpectEachEditRefused(const std::vector<uint8_t>& valid, const std::vector<Edit>& edits,
+                               const std::vector<const char*>& members)
+    {
+        Write("good.tvk", {{"keep.txt", Bytes("kept")}});
+        ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
+        for (const Edit& e : edits) {
+            ArchiveImage image(valid);
+            e.edit(image);
+            Write("bad.tvk", image.bytes());
+            EXPECT_EQ(library.AddFileLibrary("bad.tvk", 0), 6) << e.what;
+            for (const char* member : members) EXPECT_FALSE(library.FileExists(member, nullptr)) << e.what;
+            EXPECT_EQ(ReadMember("keep.txt"), "kept") << e.what;
+        }
     }
 
     tvk::test::FileRoots roots;
@@ -176,11 +198,7 @@ TEST_F(FileLibraryTest, DirectoriesThatDoNotFitTheFileMountNothing)
 {
     std::vector<ArchiveMember> members = {{"a\\one.txt", Bytes("one")}, {"b\\two.txt", Bytes("two"), true},
                                           {"three.txt", Bytes("three")}};
-    std::vector<uint8_t> valid = BuildArchive(members);
-    struct Case {
-        const char* what;
-        void (*edit)(ArchiveImage&);
-    } cases[] = {
+    ExpectEachEditRefused(BuildArchive(members), {
         {"directory count beyond its names", [](ArchiveImage& a) { a.SetHeader(ArchiveImage::kDirCount, 3); }},
         {"member count beyond its names", [](ArchiveImage& a) { a.SetHeader(ArchiveImage::kFileCount, 4); }},
         {"huge member count", [](ArchiveImage& a) { a.SetHeader(ArchiveImage::kFileCount, 0x0FFFFFFF); }},
@@ -192,18 +210,39 @@ TEST_F(FileLibraryTest, DirectoriesThatDoNotFitTheFileMountNothing)
         {"directory offset past the end", [](ArchiveImage& a) { a.SetDirectoryOffset(0xFFFFFFF0); }},
         {"directory cut", [](ArchiveImage& a) { a.bytes().erase(a.bytes().end() - 20, a.bytes().end() - 4); }},
         {"shorter than a trailer", [](ArchiveImage& a) { a.bytes().resize(3); }},
-    };
-    Write("good.tvk", {{"keep.txt", Bytes("kept")}});
-    ASSERT_EQ(library.AddFileLibrary("good.tvk", 0), 1);
-    for (const Case& c : cases) {
-        ArchiveImage image(valid);
-        c.edit(image);
-        Write("bad.tvk", image.bytes());
-        EXPECT_EQ(library.AddFileLibrary("bad.tvk", 0), 6) << c.what;
-        EXPECT_FALSE(library.FileExists("a\\one.txt", nullptr)) << c.what;
-        EXPECT_FALSE(library.FileExists("three.txt", nullptr)) << c.what;
-        EXPECT_EQ(ReadMember("keep.txt"), "kept") << c.what;
-    }
+    }, {"a\\one.txt", "three.txt"});
+}
+
+TEST_F(FileLibraryTest, AMemberWhoseSizeItsDataCannotGiveIsRefusedAtMount)
+{
+    // Member 0 is packed over two blocks; member 1 is stored.
+    std::vector<uint8_t> data = PatternBytes(20000, 21, true);
+    std::vector<uint8_t> valid = BuildArchive({{"p.bin", data, true}, {"s.bin", Bytes("stored")}});
+    ArchiveImage probe(valid);
+    const uint32_t member = probe.Entry(0, ArchiveImage::kOffset);
+    const uint32_t block0 = member + tvk::LoadLE32(valid.data() + member);
+    const uint16_t packed0 = tvk::LoadLE16(valid.data() + member + 6);
+    Write("valid.tvk", valid);
+    EXPECT_EQ(library.AddFileLibrary("valid.tvk", 0), 1) << "the archive as written mounts";
+    library.InitFileLibraries();
+    ExpectEachEditRefused(valid, {
+        {"stored member claiming 4 GB", [](ArchiveImage& a) { a.SetEntry(1, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); }},
+        {"stored member claiming one byte more", [](ArchiveImage& a) { a.SetEntry(1, ArchiveImage::kUnpackedSize, 7); }},
+        {"packed member claiming 4 GB", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); }},
+        {"packed member claiming a third block", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kUnpackedSize, 40000); }},
+        {"block table beyond the member", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kStoredSize, 8); }},
+        {"block beyond the member", [&](ArchiveImage& a) { a.Poke32(member, 0x7FFFFFF0); }},
+        {"raw block running past the member", [&](ArchiveImage& a) {
+             a.Poke16(member + 6, 0);
+             a.Poke32(member, probe.Entry(0, ArchiveImage::kStoredSize) - 100);
+         }},
+        {"packed size above a block", [&](ArchiveImage& a) { a.Poke16(member + 6, 16385); }},
+        {"code too short for its block", [&](ArchiveImage& a) { a.Poke16(member + 6, 16); }},
+        {"two blocks sharing their code", [&](ArchiveImage& a) {
+             a.Poke16(member + 8 + 6, packed0);
+             a.Poke32(member + 8, block0 - member);
+         }},
+    }, {"p.bin", "s.bin"});
 }
 
 TEST_F(FileLibraryTest, BadBlocksFailTheReadWithoutMovingThePosition)
@@ -218,12 +257,7 @@ TEST_F(FileLibraryTest, BadBlocksFailTheReadWithoutMovingThePosition)
         const char* what;
         std::function<void(ArchiveImage&)> edit;
     } cases[] = {
-        {"packed size above 16384", [&](ArchiveImage& a) { a.Poke16(member + 6, 16385); }},
-        {"block beyond the archive", [&](ArchiveImage& a) { a.Poke32(member, 0x7FFFFFF0); }},
-        {"raw block running past the end", [&](ArchiveImage& a) { a.Poke16(member + 6, 0); a.Poke32(member, uint32_t(a.bytes().size()) - member - 100); }},
-        {"code that unpacks short", [&](ArchiveImage& a) { a.Poke16(member + 6, uint16_t(packed0 / 2)); }},
-        {"code that unpacks long", [&](ArchiveImage& a) { a.Poke16(member + 8 + 6, uint16_t(packed0)); a.Poke32(member + 8, block0 - member); }},
-        {"block table beyond the member", [&](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kStoredSize, 8); }},
+        {"code that unpacks short", [&](ArchiveImage& a) { a.Poke16(member + 6, uint16_t(packed0 - 2)); }},
         {"code bytes zeroed", [&](ArchiveImage& a) { std::fill(a.bytes().begin() + block0, a.bytes().begin() + block0 + 40, 0); }},
     };
     for (const Case& c : cases) {

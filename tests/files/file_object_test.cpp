@@ -388,6 +388,24 @@ TEST_F(FileObjectTest, TheDiskListAnswersExistenceTestsWhileInUse)
     EXPECT_FALSE(FileObject::FileExists("maps\\a.qew", tvk::kNone32, tvk::kNone32));
 }
 
+TEST_F(FileObjectTest, ADiskListLineLongerThanANameIsIgnoredWhole)
+{
+    // 259 characters fit a name; one more does not, and neither does any part of a longer line.
+    const std::string fits = "a\\" + std::string(257, 'f');
+    const std::string over = "b\\" + std::string(258, 'o');
+    const std::string tail = "tail.txt";
+    const std::string longer = std::string(259, 'x') + tail;
+    roots.data().write("disk.lst", fits + "\n" + over + "\r\n" + longer + "\n" + std::string(70000, 'y') + "\nlast.txt\n");
+    FileObject::loadDiskFileList();
+    FileObject::setUseFilesTable(true);
+    EXPECT_TRUE(FileObject::FileExists(fits.c_str(), tvk::kNone32, tvk::kNone32));
+    EXPECT_TRUE(FileObject::FileExists("last.txt", tvk::kNone32, tvk::kNone32));
+    EXPECT_FALSE(FileObject::FileExists(tail.c_str(), tvk::kNone32, tvk::kNone32)) << "no entry of a line's tail";
+    EXPECT_FALSE(FileObject::FileExists(std::string(259, 'x').c_str(), tvk::kNone32, tvk::kNone32));
+    EXPECT_EQ(FileObject::s_files_table.GetCount(), 2u);
+    FileObject::setUseFilesTable(false);
+}
+
 TEST_F(FileObjectTest, WhileAStreamIsCreatedTheSavingPlatformChoosesTheFolder)
 {
     roots.data().write("textures/wii/a.dds", "wii");

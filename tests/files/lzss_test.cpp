@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "files/pc/FileIO.h"
@@ -83,6 +84,35 @@ TEST(LZSS, DecoderNeverWritesPastItsCapacity)
         EXPECT_EQ(coder.Decode(out.data(), capacity, code.data(), uint32_t(code.size())), tvk::kNone32) << capacity;
         for (size_t i = capacity; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCC) << capacity;
     }
+}
+
+TEST(LZSS, DecodeBoundIsTheMostOutputOfItsCode)
+{
+    // The code that gives the most output: every item the longest match, and in a last, shorter
+    // group an odd byte as a literal. It decodes to exactly the bound.
+    const uint8_t longest = 0x0F;
+    for (uint32_t size = 0; size <= 60; ++size) {
+        std::vector<uint8_t> code;
+        while (code.size() < size) {
+            const size_t left = size - code.size();
+            const size_t matches = std::min<size_t>(8, (left - 1) / 2);
+            const bool literal = matches < 8 && (left - 1) % 2 == 1;
+            code.push_back(uint8_t(literal ? 1u << matches : 0));
+            for (size_t m = 0; m < matches; ++m) {
+                code.push_back(0x00);
+                code.push_back(longest);
+            }
+            if (literal) code.push_back(uint8_t('x' ^ tvk::archive::kMask));
+        }
+        EXPECT_EQ(Decode(code, 100000).size(), LZSSClass::DecodeBound(size)) << size;
+    }
+    // Real code never exceeds it.
+    for (bool compressible : {true, false})
+        for (uint32_t size : {1u, 2u, 17u, 1000u, 16384u}) {
+            const std::vector<uint8_t> code = Encode(PatternBytes(size, size, compressible));
+            EXPECT_LE(size, LZSSClass::DecodeBound(uint32_t(code.size()))) << size;
+        }
+    EXPECT_LE(uint32_t(16384), LZSSClass::DecodeBound(uint32_t(Encode(std::vector<uint8_t>(16384, 'a')).size())));
 }
 
 TEST(LZSS, DecoderStopsAtTruncatedItems)

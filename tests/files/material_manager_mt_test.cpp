@@ -287,4 +287,14 @@ TEST_F(MaterialManagerTest, ConcurrentRequestsFromLoadingTasksShareOneMaterialPe
     }
 }
 
+TEST_F(MaterialManagerTest, DestroyAllWithALoadPendingLeavesNoJobBehind)
+{
+    harness->write("walls/brick.mtl", "twelve bytes");
+    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    ASSERT_FALSE(materials->loadAsync("walls/brick", 2, group, nullptr).isNull());
+    materials->destroyAll();
+    EXPECT_EQ(TestMaterial::s_live, 0);
+    ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
+}
+
 }  // namespace

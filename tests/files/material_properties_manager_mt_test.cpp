@@ -158,4 +158,14 @@ TEST_F(MaterialPropertiesManagerTest, ConcurrentRequestsShareOneSetPerName)
     EXPECT_EQ(TestMaterialProperties::s_live, kNames);
 }
 
+TEST_F(MaterialPropertiesManagerTest, DestroyAllWithALoadPendingLeavesNoJobBehind)
+{
+    harness->write("propsets/wood.def");
+    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    ASSERT_FALSE(sets->loadAsync("wood", group).isNull());
+    sets->destroyAll();
+    EXPECT_EQ(TestMaterialProperties::s_live, 0);
+    ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -165,6 +166,47 @@ TEST_F(MeshFileManagerTest, DestroyingByNameByLevelAndAllDeletesThroughTheGeomet
     meshes->destroyAll();
     EXPECT_EQ(meshes->getCount(), 0);
     EXPECT_EQ(TestMeshFile::s_live, 0);
+}
+
+TEST_F(MeshFileManagerTest, DestroyingAMeshWhoseJobsAreStillPendingLeavesNoJobBehind)
+{
+    struct Case {
+        const char* how;
+        // Leaves a job of the mesh pending in the group, then destroys the mesh.
+        std::function<void(uint32_t group)> run;
+    };
+    const Case cases[] = {
+        {"unload queued, destroyLevel",
+         [this](uint32_t) {
+             TestMeshFile* hero = loaded("actors/hero");
+             EXPECT_TRUE(meshes->unload(hero, true));
+             meshes->destroyLevel(1);
+         }},
+        {"load queued, destroyAll",
+         [this](uint32_t group) {
+             EXPECT_NE(meshes->loadAsync("actors/hero", 1, group), nullptr);
+             meshes->destroyAll();
+         }},
+        {"load in flight, destroy",
+         [this](uint32_t group) {
+             TestMeshFile* hero = meshes->loadAsync("actors/hero", 1, group);
+             ASSERT_NE(hero, nullptr);
+             ASSERT_TRUE(harness->frameUntil([&] { return loader().getQueuedJobCount(group) == 0; }));
+             meshes->destroy(hero);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.run(loader().createLoadGroup(kNoStream, kNoStream, true));
+        EXPECT_EQ(meshes->getCount(), 0);
+        EXPECT_EQ(TestMeshFile::s_live, 0);
+        // The loader goes on without touching the deleted mesh.
+        harness->frames(Meshes::kUnloadDelay + 2);
+        loader().waitForCompleteAllJobs();
+        EXPECT_EQ(TestMeshFile::s_unloads, 0);
+        EXPECT_EQ(loader().getUnloadJobCount(), 0);
+        EXPECT_EQ(TestGeometrySet::s_live, 0);
+    }
 }
 
 TEST_F(MeshFileManagerTest, StreamCreationForOtherPlatformsChecksTheirMeshFiles)

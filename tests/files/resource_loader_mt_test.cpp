@@ -711,4 +711,31 @@ TEST_F(ResourceLoaderTest, JobsPushedFromOtherThreadsAllArrive)
     EXPECT_EQ(g_log.finalizedCount(), size_t(kThreads * kPerThread));
 }
 
+// The loading task completes groups (its flag word changes) while releasing threads read the
+// force-destroy switch, and other threads ask which group is active while groups come and go.
+TEST_F(ResourceLoaderTest, ItsSwitchesAndTheActiveGroupMayBeReadFromAnyThread)
+{
+    loader->setForceDestroyResources(true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!stop) {
+            if (!loader->getForceDestroyResources()) ++wrong;
+            const uint32_t active = loader->getActiveGroupId();
+            if (active != ResourceLoader::INVALID_GROUP_ID && active > 1000) ++wrong;
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+        push(group, uintptr_t(round));
+        loader->completeLoadJobs();
+        loader->destroyLoadGroup(group);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(loader->getForceDestroyResources());
+    EXPECT_EQ(g_log.finalizedCount(), 300u);
+}
+
 }  // namespace

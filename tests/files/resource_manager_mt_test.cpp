@@ -56,11 +56,17 @@ TEST(ResourceManager, TheEngineTableMakesTheScriptFileSoundAndTextureManagersAnd
     auto manager = std::make_unique<ResourceManager>();
     EXPECT_EQ(ResourceManager::getInstance(), manager.get());
     EXPECT_EQ(ResourceLoader::getInstance(), &manager->getResourceLoader());
-    EXPECT_EQ(&manager->getTextureManager(), TextureManager::getInstance());
-    EXPECT_EQ(&manager->getLuaScriptFileManager(), LuaScriptFileManager::getInstance());
-    EXPECT_EQ(&manager->getSoundManager(), SoundManager::getInstance());
+    EXPECT_EQ(manager->getTextureManager(), TextureManager::getInstance());
+    EXPECT_EQ(manager->getLuaScriptFileManager(), LuaScriptFileManager::getInstance());
+    EXPECT_EQ(manager->getSoundManager(), SoundManager::getInstance());
     for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::Material, Kind::MaterialProperties, Kind::MeshFile})
         EXPECT_EQ(manager->getKindManager(kind), nullptr);
+    // The typed accessors of kinds without a manager answer null.
+    EXPECT_EQ(manager->getAnimDescManager(), nullptr);
+    EXPECT_EQ(manager->getAnimatiomManager(), nullptr);
+    EXPECT_EQ(manager->getMaterialManager(), nullptr);
+    EXPECT_EQ(manager->getMaterialPropertiesManager(), nullptr);
+    EXPECT_EQ(manager->getMeshFileManager(), nullptr);
     EXPECT_TRUE(manager->getDynamicResources());
     manager->setDynamicResources(false);
     EXPECT_FALSE(manager->getDynamicResources());

@@ -127,4 +127,14 @@ TEST_F(SoundManagerTest, ReleasingHandsTheDataBackToTheDeviceAndReleaseAllKeepsP
     EXPECT_EQ(device.released, 3);
 }
 
+TEST_F(SoundManagerTest, ReleasingASoundWhoseLoadIsPendingLeavesNoJobBehind)
+{
+    const uint32_t group = loader().createLoadGroup(ResourceLoader::INVALID_GROUP_ID, ResourceLoader::INVALID_GROUP_ID, true);
+    ASSERT_NE(sounds->loadAsync("sounds/shot.wav", group), nullptr);
+    sounds->releaseAll(true);
+    EXPECT_EQ(TestWave::s_live, 0);
+    ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
+    EXPECT_EQ(device.created, device.released);
+}
+
 }  // namespace

@@ -198,4 +198,48 @@ TEST_F(TextureManagerTest, ConcurrentAsynchronousRequestsShareOneRecordPerName)
     EXPECT_EQ(uses, kThreads * kRounds);
 }
 
+TEST_F(TextureManagerTest, ImmediateLoadsOnTheMainThreadAndAsynchronousOnesOnATaskClaimRecordsAlike)
+{
+    constexpr int kNames = 40;
+    for (int i = 0; i < kNames; ++i) {
+        harness->write("async/a" + std::to_string(i) + ".dds");
+        harness->write("now/n" + std::to_string(i) + ".dds");
+    }
+    std::vector<TEXTURE_STRUCT*> async(kNames);
+    std::vector<TEXTURE_STRUCT*> now(kNames);
+    std::thread task([&] {
+        for (int i = 0; i < kNames; ++i) async[i] = textures->loadAsync(("async/a" + std::to_string(i)).c_str(), 1, 0, false);
+    });
+    for (int i = 0; i < kNames; ++i) {
+        now[i] = textures->load(("now/n" + std::to_string(i)).c_str(), 2, false);
+        if (i % 8 == 7) {
+            textures->update(("now/n" + std::to_string(i)).c_str(), 2);
+            textures->destroyLevel(3, true);
+        }
+    }
+    task.join();
+    ASSERT_TRUE(harness->settle());
+    EXPECT_EQ(textures->getUsedCount(), 2 * kNames) << "no record was claimed twice";
+    for (int i = 0; i < kNames; ++i) {
+        ASSERT_TRUE(async[i] && now[i]);
+        EXPECT_STREQ(async[i]->name.c_str(), ("async\\a" + std::to_string(i) + ".dds").c_str());
+        EXPECT_STREQ(now[i]->name.c_str(), ("now\\n" + std::to_string(i) + ".dds").c_str());
+    }
+    textures->destroyAll(true);
+    EXPECT_EQ(textures->getUsedCount(), 0);
+}
+
+TEST_F(TextureManagerTest, DestroyingATextureWhoseLoadIsPendingDropsTheLoad)
+{
+    const uint32_t group = loader().createLoadGroup(ResourceLoader::INVALID_GROUP_ID, ResourceLoader::INVALID_GROUP_ID, true);
+    TEXTURE_STRUCT* wall = textures->loadAsync("textures/wall", 1, group, false);
+    ASSERT_NE(wall, nullptr);
+    textures->destroyAll(true);
+    EXPECT_FALSE(wall->isUsed());
+    ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
+    EXPECT_EQ(renderer.file_loads, 0) << "the destroyed texture is never read into its free record";
+    EXPECT_EQ(renderer.finalized, 0);
+    EXPECT_EQ(wall->texture, nullptr);
+}
+
 }  // namespace

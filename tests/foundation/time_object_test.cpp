@@ -112,6 +112,14 @@ TEST_F(TimeObjectTest, PausedTimeIsSkipped)
     clock.SetTimePause(false);                      // resuming a running clock changes nothing
     EXPECT_FLOAT_EQ(float(Step(clock, 40)), 0.04f);
 
+    // Asking for a pause again while paused changes nothing: the whole pause is skipped.
+    clock.SetTimePause(true);
+    Step(clock, 2000);
+    clock.SetTimePause(true);
+    AdvanceManualTick(3000);
+    clock.SetTimePause(false);
+    EXPECT_FLOAT_EQ(float(Step(clock, 16)), 0.016f);
+
     TimeObject early;  // paused before its first frame: nothing passes, then a first frame
     early.SetTimePause(true);
     Step(early, 100);

@@ -64,6 +64,22 @@ TEST_F(BaseObjectLuaTest, NamedObjectsAreGlobalsAndTheLastOneNamedWins)
     EXPECT_EQ(Eval("return gate"), "nil");
 }
 
+TEST_F(BaseObjectLuaTest, ScriptsCannotTurnTheGlobalsOfNamedObjectsAgainstTheEngine)
+{
+    // The global table refuses (and runs script code for) every change, and the class table is
+    // replaced by one whose cast hands out something else: the engine writes the object's global
+    // itself and finds the class where no script reaches.
+    Eval("TestObject = { cast = function() return timer end }\n"
+         "setmetatable(_G, { __newindex = function() error('refused') end })");
+    auto door = Make(1, "door");
+    EXPECT_EQ(Eval("return rawget(_G, 'door').ID, getmetatable(rawget(_G, 'door')) == getmetatable(timer)"),
+              "1,false");
+    door->SetName("gate");
+    EXPECT_EQ(Eval("return rawget(_G, 'door'), rawget(_G, 'gate').Name"), "nil,gate");
+    door.reset();
+    EXPECT_EQ(Eval("return rawget(_G, 'gate')"), "nil");
+}
+
 TEST_F(BaseObjectLuaTest, EventsRunTheObjectsOwnHandlers)
 {
     runtime.files().Add("scripts/lamp.lua",

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,60 @@ TEST_F(PropertyTableTest, ReplacingAPropertyReleasesTheReplacedDescriptor)
         EXPECT_EQ(values.Begin().GetValue().type, ORRIM_PROPERTY_FLOAT);
     }
     EXPECT_EQ(s_released, 2);
+}
+
+TEST_F(PropertyTableTest, TablesOfTheSameDescriptorsShareTheirNamesYetChangeOnlyTheirOwn)
+{
+    s_released = 0;
+    const auto make = [](const char* name, OrrimPropertyType type) {
+        auto* property = new OrrimProperty<int32_t>(name, type, {});
+        property->SetReleaseHook(&CountRelease);
+        return property;
+    };
+    OrrimBaseProperty* a = make("a", ORRIM_PROPERTY_INT);
+    OrrimBaseProperty* b = make("b", ORRIM_PROPERTY_INT);
+    OrrimBaseProperty* c = make("c", ORRIM_PROPERTY_INT);
+    OrrimBaseProperty* b2 = make("b", ORRIM_PROPERTY_S32);
+    const auto types = [](const OrrimPropertyTable& table) {
+        tvk::PropertyValueMap values;
+        table.getValueMap(values);
+        std::string out;
+        for (auto it = values.Begin(); !it.IsEnd(); ++it)
+            out += std::string(it.GetKey().c_str()) + OrrimPropertyTypeName(it.GetValue().type) + " ";
+        return out;
+    };
+    auto first = std::make_unique<OrrimPropertyTable>();
+    auto second = std::make_unique<OrrimPropertyTable>();
+    auto third = std::make_unique<OrrimPropertyTable>();
+    // Each table takes over one reference per descriptor, as the registry's Declare hands out.
+    for (OrrimPropertyTable* table : {first.get(), second.get()}) {
+        for (OrrimBaseProperty* p : {a, b}) {
+            p->AddReference();
+            table->addProperty(p);
+        }
+    }
+    a->AddReference();
+    third->addProperty(a);
+    c->AddReference();
+    third->addProperty(c);
+    first->addProperty(b2);  // the creator's reference of b2
+    for (OrrimBaseProperty* p : {a, b, c}) OrrimBaseProperty::Release(p);  // the creators' references
+    EXPECT_EQ(s_released, 0);
+    EXPECT_EQ(a->GetReferenceCount(), 3);
+    EXPECT_EQ(b->GetReferenceCount(), 1) << "only the second table still holds b";
+    EXPECT_EQ(types(*first), "aint bS32 ");
+    EXPECT_EQ(types(*second), "aint bint ");
+    EXPECT_EQ(types(*third), "aint cint ");
+
+    first.reset();
+    EXPECT_EQ(s_released, 1) << "b2";
+    EXPECT_EQ(types(*second), "aint bint ");
+    second.reset();
+    EXPECT_EQ(s_released, 2) << "b";
+    EXPECT_EQ(types(*third), "aint cint ");
+    EXPECT_EQ(a->GetReferenceCount(), 1);
+    third.reset();
+    EXPECT_EQ(s_released, 4);
 }
 
 TEST_F(PropertyTableTest, ADescriptorWhoseValueTypeDoesNotFitItsCodeIsNeitherReadNorWritten)

@@ -260,6 +260,27 @@ TEST_F(ScriptBindingTest, AFrameCountsTheArgumentsItPushesForAScriptCall)
     lua_settop(L, 0);
 }
 
+TEST_F(ScriptBindingTest, EveryPushOfATrackedObjectCarriesItsLivenessHandle)
+{
+    lua_State* L = state.L();
+    // By class name, through the untyped entry point.
+    TestLeaf* leaf = state.world.MakeLeaf();
+    PushScriptObject(L, "TestLeaf", leaf, false);
+    lua_setglobal(L, "byName");
+    // As a bound base class that is not tracked itself, though the object is.
+    ScriptBinding<TestPadding>::Register("TestPadding");
+    ScriptBinding<TestPadding>::RegisterInLuaState(L);
+    auto mixed = std::make_unique<TestMixed>();
+    ScriptBinding<TestPadding>::Push(L, mixed.get(), false);
+    lua_setglobal(L, "asPadding");
+    EXPECT_EQ(state.Run("return byName:Name(), tostring(asPadding)").text, "leaf, TestPadding");
+
+    state.world.Destroy(leaf);
+    mixed.reset();
+    EXPECT_EQ(state.Run("return byName:Name()").text, "TestLeaf: Attempt to use a deleted object.");
+    EXPECT_EQ(state.Run("return TestMiddle:cast(asPadding)").text, "TestPadding: Attempt to use a deleted object.");
+}
+
 TEST_F(ScriptBindingTest, PushingAClassMissingFromTheStateIsAScriptError)
 {
     lua_State* fresh = luaL_newstate();
@@ -302,28 +323,30 @@ TEST_F(ScriptBindingTest, ThisIsTheRunningScriptsOwnerAsTheAskedClass)
     EXPECT_EQ(state.Run("return TestBase:this()").text, "nil");
 }
 
-TEST_F(ScriptBindingTest, GetScriptFindsTheThreadsScriptThroughItsEnvironment)
+TEST_F(ScriptBindingTest, GetScriptFindsTheThreadsScriptInTheRegistryOnly)
 {
     lua_State* L = state.L();
     luaParams params(L);
     EXPECT_EQ(params.GetScript(), nullptr);
 
     int fakeScript = 0;
+    int planted = 0;
     lua_State* thread = lua_newthread(L);
+    // An entry in the globals, where scripts could write one, is never taken.
+    lua_pushlightuserdata(L, thread);
+    lua_pushlightuserdata(L, &planted);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    luaParams threadParams(thread);
+    EXPECT_EQ(threadParams.GetScript(), nullptr);
+
     lua_pushlightuserdata(L, thread);
     lua_pushlightuserdata(L, &fakeScript);
-    lua_rawset(L, LUA_GLOBALSINDEX);
-    // The thread's own globals fall back to the shared table, as a script environment does.
-    lua_newtable(thread);
-    lua_pushvalue(thread, -1);
-    lua_setmetatable(thread, -2);
-    lua_pushvalue(thread, LUA_GLOBALSINDEX);
-    lua_setfield(thread, -2, "__index");
-    lua_replace(thread, LUA_GLOBALSINDEX);
-
-    luaParams threadParams(thread);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     EXPECT_EQ(static_cast<void*>(threadParams.GetScript()), &fakeScript);
     EXPECT_EQ(lua_gettop(thread), 0);
+    lua_pushlightuserdata(L, thread);
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_settop(L, 0);
 }
 

@@ -67,6 +67,21 @@ TEST(ScriptManager, ScriptsCompileTextButCannotLoadPrecompiledChunks)
                 });
 }
 
+TEST(ScriptManager, XpcallCallsItsHandlerWithTheErrorAsTheLibraryDoes)
+{
+    ScriptRuntime runtime;
+    ExpectCases(runtime, runtime.state(),
+                {
+                    {"return xpcall(function() return 1, 2 end, error)", "true,1,2"},
+                    {"return xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)",
+                     "false,handled boom"},
+                    {"return xpcall(function() error({}) end, function(m) return type(m) end)", "false,table"},
+                    {"return xpcall(function() error('boom') end, function() error('again') end)",
+                     "false,error in error handling"},
+                    {"return pcall(xpcall, function() end)", "false,bad argument #2 to '?' (value expected)"},
+                });
+}
+
 TEST(ScriptManager, RequireFindsCompiledModulesAlongThePathAndListsWhatItTried)
 {
     ScriptRuntime runtime;

@@ -2,10 +2,15 @@
 // compiling, and scripts destroyed while their code runs.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "script/ScriptBinding.h"
+#include "script/ScriptGuard.h"
 #include "script/ScriptOwnerHooks.h"
 #include "script/luaBind.h"
 #include "script/luaScript.h"
@@ -100,6 +105,35 @@ TEST_F(ScriptTest, HandlersAreFoundInTheEnvironmentOrInASharedTable)
     EXPECT_EQ(script->doCall(0), LUA_ERRRUN);
     script->finalizeCall();
     runtime.manager().destroyScript(script);
+}
+
+TEST_F(ScriptTest, AnEventNameInABufferThatChangesFindsTheHandlerOfItsPresentText)
+{
+    luaScript* script = Make(&ownerA);
+    ASSERT_EQ(script->runString("function Event:Tick() last = 'tick' end function Event:Tock() last = 'tock' end "
+                                "function Event:LongerName() last = 'longer' end"),
+              0);
+    char name[16] = "Tick";
+    for (const char* text : {"Tick", "Tock", "Tick", "LongerName", "Tock", "Nothing"}) {
+        std::strcpy(name, text);
+        const bool found = script->callEvent(name, nullptr, nullptr);
+        EXPECT_EQ(found, std::strcmp(text, "Nothing") != 0) << text;
+        if (found) {
+            std::string expected = text;
+            for (char& c : expected) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (expected == "longername") expected = "longer";
+            EXPECT_EQ(Eval(script, "return last"), expected) << text;
+        }
+    }
+    // A handler table of the script's own replaced by a plain value, or missing: the lookup
+    // still answers from what is there.
+    EXPECT_EQ(script->runString("Event = setmetatable({}, { __index = { Tick = function() last = 'inherited' end } })"),
+              0);
+    EXPECT_TRUE(script->callEvent("Tick", nullptr, nullptr));
+    EXPECT_EQ(Eval(script, "return last"), "inherited");
+    EXPECT_EQ(script->runString("Event = 42"), 0);
+    EXPECT_FALSE(script->callEvent("Tick", nullptr, nullptr));
+    EXPECT_EQ(lua_gettop(script->getThread()), 0);
 }
 
 TEST_F(ScriptTest, HandlerLookupsThatRaiseAreContained)
@@ -275,6 +309,122 @@ TEST_F(ScriptTest, CallsBetweenScriptsNestOnlyToALimit)
     runtime.manager().destroyScript(a);
     runtime.manager().destroyScript(b);
     g_runtime = nullptr;
+}
+
+TEST_F(ScriptTest, NativeNestingAcrossScriptsEndsInALuaErrorBeforeTheStackRunsOut)
+{
+    // A chain of scripts, each nesting native calls of the library on its own thread before it
+    // calls the next one: the library's per-thread limit never trips, the stack would.
+    struct Case {
+        const char* nesting;
+        const char* handler;
+    };
+    const Case cases[] = {
+        {"pcall", "function Event:Ping() hops = hops + 1; local function nest(n) if n == 0 then return CallPing(partner) end "
+                  "local ok, r = pcall(nest, n - 1) return r end return nest(60) end"},
+        {"gsub", "function Event:Ping() hops = hops + 1; local function nest(n) if n == 0 then return CallPing(partner) end "
+                 "local r string.gsub('x', 'x', function() r = nest(n - 1) end) return r end return nest(60) end"},
+    };
+    constexpr int kScripts = 210;
+    g_runtime = &runtime;
+    lua_register(runtime.state(), "CallPing", &CallPing);
+    int owners[kScripts] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nesting);
+        std::vector<luaScript*> scripts;
+        for (int i = 0; i < kScripts; ++i) {
+            luaScript* script = Make(&owners[i]);
+            lua_pushlightuserdata(script->getThread(), i + 1 < kScripts ? &owners[i + 1] : nullptr);
+            lua_setglobal(script->getThread(), "partner");
+            ASSERT_EQ(script->runString((std::string("hops = 0\n") + c.handler).c_str()), 0);
+            scripts.push_back(script);
+        }
+        tvk::test::LogCapture log;
+        EXPECT_TRUE(scripts[0]->callEvent("Ping", nullptr, nullptr));
+        EXPECT_TRUE(log.contains("script calls nested too deeply"));
+        int hops = 0;
+        for (luaScript* script : scripts) hops += std::stoi(Eval(script, "return hops"));
+        EXPECT_GE(hops, 4) << "ordinary nesting is not refused";
+        EXPECT_LT(hops, kScripts);
+        // Nothing is left over: a script at the end of the chain runs as usual.
+        EXPECT_TRUE(scripts.back()->callEvent("Ping", nullptr, nullptr));
+        for (luaScript* script : scripts) runtime.manager().destroyScript(script);
+    }
+    g_runtime = nullptr;
+}
+
+// A script manager made with TVK_SCRIPT_BUDGET set to `budget` (unset for null).
+class BudgetRuntime {
+public:
+    explicit BudgetRuntime(const char* budget)
+    {
+        if (budget) setenv("TVK_SCRIPT_BUDGET", budget, 1);
+        else unsetenv("TVK_SCRIPT_BUDGET");
+        runtime = std::make_unique<ScriptRuntime>();
+        unsetenv("TVK_SCRIPT_BUDGET");
+    }
+    std::unique_ptr<ScriptRuntime> runtime;
+};
+
+TEST(ScriptBudget, ARunawayScriptIsStoppedWithAnErrorNamingItAndTheEngineGoesOn)
+{
+    BudgetRuntime budget(nullptr);
+    ScriptRuntime& runtime = *budget.runtime;
+    g_runtime = &runtime;
+    lua_register(runtime.state(), "CallPing", &CallPing);
+    int owners[2] = {};
+    // The partner's handler never returns: it is stopped inside a call from another script.
+    luaScript* partner = runtime.MakeScript(&owners[1]);
+    ASSERT_EQ(partner->runString("function Event:Ping() while true do end end"), 0);
+    struct Case {
+        const char* how;
+        const char* main;
+    };
+    const Case cases[] = {
+        {"plain loop", "while true do end"},
+        {"catching the error", "while true do pcall(function() while true do end end) end"},
+        {"catching it in a handler", "while true do xpcall(function() while true do end end, function() while true do end end) end"},
+        {"in a coroutine", "local co = coroutine.wrap(function() while true do end end) while true do pcall(co) end"},
+        {"in another script", "while true do CallPing(partner) end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        runtime.files().Add("levels/runaway.lua", std::string("function Script:Main()\n  ") + c.main + "\nend\n"
+                                                  "function Event:Hello() said = 'hello' end");
+        luaScript* script = runtime.MakeScript(&owners[0]);
+        lua_pushlightuserdata(script->getThread(), &owners[1]);
+        lua_setglobal(script->getThread(), "partner");
+        ASSERT_EQ(script->runFile("levels/runaway.lua"), 0);
+        tvk::test::LogCapture log;
+        EXPECT_NE(script->callMain(), 0);
+        EXPECT_TRUE(log.contains("levels/runaway.lua\"] stopped at line 2: more than 100000000 instructions"));
+        // The engine goes on: the same script answers its next call.
+        EXPECT_TRUE(script->callEvent("Hello", nullptr, nullptr));
+        EXPECT_EQ(runtime.Eval(script, "return said"), "hello");
+        runtime.manager().destroyScript(script);
+    }
+    g_runtime = nullptr;
+}
+
+TEST(ScriptBudget, TheBudgetComesFromTheEnvironmentAndHoldsPerOutermostCall)
+{
+    BudgetRuntime budget("200000");
+    luaScript* script = budget.runtime->MakeScript(&budget);
+    ASSERT_EQ(script->runString("function Count(n) local x = 0 for i = 1, n do x = x + i end return x end"), 0);
+    tvk::test::LogCapture log;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(script->runString("Count(10000)"), 0) << "each call has a budget of its own";
+    EXPECT_FALSE(log.contains("stopped"));
+    EXPECT_EQ(script->runString("Count(1000000)"), luaScript::kFailed);
+    EXPECT_TRUE(log.contains("more than 200000 instructions without returning"));
+    EXPECT_EQ(script->runString("Count(10000)"), 0);
+
+    for (const char* text : {"0", "-5", "12x", ""}) {
+        setenv("TVK_SCRIPT_BUDGET", text, 1);
+        EXPECT_EQ(tvk::ScriptBudgetFromEnvironment(), tvk::kDefaultScriptBudget) << text;
+    }
+    setenv("TVK_SCRIPT_BUDGET", "5000000000", 1);
+    EXPECT_EQ(tvk::ScriptBudgetFromEnvironment(), 5000000000ull);
+    unsetenv("TVK_SCRIPT_BUDGET");
 }
 
 TEST(ScriptLifetime, ScriptsOutlivingTheManagerLetGoOfTheState)

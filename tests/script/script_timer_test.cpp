@@ -104,6 +104,40 @@ TEST_F(TimerTest, TimersFireOnceTheirTimeIsStrictlyPast)
     EXPECT_EQ(timer().GetCount(), 0);
 }
 
+TEST_F(TimerTest, ScriptsNeitherSeeNorChangeTheEngineLookupsBehindTheirTimers)
+{
+    luaScript* a = Make(0, "a");
+    Make(1, "b");
+    // Every value a script can reach from its globals: light userdata there could only be the
+    // engine's own lookups.
+    const char* scan = R"(
+        local found, seen = 0, {}
+        local function walk(t)
+            if seen[t] then return end
+            seen[t] = true
+            for k, v in next, t do
+                if type(k) == 'userdata' and getmetatable(k) == nil then found = found + 1 end
+                if type(k) == 'table' then walk(k) end
+                if type(v) == 'table' then walk(v) end
+            end
+        end
+        walk(_G); walk(getfenv(0))
+        return found)";
+    EXPECT_EQ(runtime.Eval(a, scan), "0");
+    // A script that tries to point its thread at another script, or to drop its entry, changes
+    // nothing the engine relies on: its timer still fires its own handler.
+    ASSERT_EQ(a->runString(R"(
+        for _, t in ipairs({_G, getfenv(0)}) do
+            for k in next, t do
+                if type(k) == 'userdata' then rawset(t, k, me) end
+            end
+        end
+        timer:Wait(0, 'Mine'))"),
+              0);
+    Advance(1.0f);
+    EXPECT_EQ(Fired(), "a.Mine");
+}
+
 TEST_F(TimerTest, TimersExpiringTogetherFireInTheOrderTheyWereStarted)
 {
     luaScript* a = Make(0, "a");

@@ -127,6 +127,8 @@ std::vector<NamedInput> ArchiveSeedInputs()
         for (uint32_t i = 0; i < 64; ++i) a.bytes()[first + i] = 0;
     });
     edited("unpacked_size_too_big", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kUnpackedSize, 0x100000); });
+    edited("packed_size_4gb", [](ArchiveImage& a) { a.SetEntry(0, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); });
+    edited("stored_sizes_differ", [](ArchiveImage& a) { a.SetEntry(1, ArchiveImage::kUnpackedSize, 0xFFFFFFF0); });
     ArchiveImage cut(valid);
     cut.bytes().resize(cut.DirectoryOffset() + 30);
     seeds.push_back({"directory_cut", cut.bytes()});

@@ -71,12 +71,12 @@ bool TestNode::LoadState(scStream& stream)
     return stream.ReadFlag(visible) && stream.ReadFlag(active);
 }
 
-TestGraph TestGraph::Build(const GraphSpec& spec)
+TestGraph TestGraph::Build(const GraphShape& shape)
 {
     TestGraph graph;
-    RndGen rnd(int32_t(spec.seed));
-    uint32_t names = spec.distinct_names ? spec.distinct_names : 1;
-    for (uint32_t i = 0; i < spec.nodes; ++i) {
+    RndGen rnd(int32_t(shape.seed));
+    uint32_t names = shape.distinct_names ? shape.distinct_names : 1;
+    for (uint32_t i = 0; i < shape.nodes; ++i) {
         auto node = std::make_unique<TestNode>();
         node->name = (i % names == 0) ? std::string() : "node_" + std::to_string(i % names);
         if (i % 3 == 1) node->note = "note " + std::to_string(i / 3);
@@ -86,16 +86,16 @@ TestGraph TestGraph::Build(const GraphSpec& spec)
         node->visible = rnd.GetIntRand(0, 2) == 1;
         node->active = rnd.GetIntRand(0, 3) != 0;
         if (i > 0 && rnd.GetIntRand(0, 4) != 0) node->parent = graph.nodes[uint32_t(rnd.GetIntRand(0, int32_t(i)))].get();
-        uint32_t link_count = spec.max_links ? uint32_t(rnd.GetIntRand(0, int32_t(spec.max_links) + 1)) : 0;
+        uint32_t link_count = shape.max_links ? uint32_t(rnd.GetIntRand(0, int32_t(shape.max_links) + 1)) : 0;
         for (uint32_t l = 0; l < link_count; ++l) {
             uint32_t target = uint32_t(rnd.GetIntRand(0, int32_t(i) + 1));  // an earlier node or itself
             node->links.push_back(target == i ? node.get() : graph.nodes[target].get());
         }
         graph.nodes.push_back(std::move(node));
     }
-    graph.clock.SetTimeValue(float(spec.seed) * 1.5f);
+    graph.clock.SetTimeValue(float(shape.seed) * 1.5f);
     graph.clock.SetTimeScale(0.5f);
-    graph.clock.SetTimePause(spec.nodes % 2 == 1);
+    graph.clock.SetTimePause(shape.nodes % 2 == 1);
     return graph;
 }
 
@@ -202,7 +202,7 @@ bool TestGraph::Equals(const TestGraph& other) const
 
 std::vector<SeedFile> SaveStreamSeeds()
 {
-    const std::pair<const char*, GraphSpec> specs[] = {
+    const std::pair<const char*, GraphShape> shapes[] = {
         {"empty.qes", {0, 0, 1, 1}},
         {"one_node.qes", {1, 1, 1, 2}},
         {"small_graph.qes", {9, 3, 4, 3}},
@@ -210,7 +210,7 @@ std::vector<SeedFile> SaveStreamSeeds()
         {"many_strings.qes", {300, 2, 300, 5}},  // counts above 254 take three bytes
     };
     std::vector<SeedFile> seeds;
-    for (const auto& [name, spec] : specs) seeds.push_back({name, TestGraph::Build(spec).SaveToImage()});
+    for (const auto& [name, shape] : shapes) seeds.push_back({name, TestGraph::Build(shape).SaveToImage()});
     return seeds;
 }
 

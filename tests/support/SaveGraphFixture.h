@@ -39,7 +39,7 @@ public:
     bool LoadState(scStream& stream) override;
 };
 
-struct GraphSpec {
+struct GraphShape {
     uint32_t nodes = 0;
     uint32_t max_links = 0;
     uint32_t distinct_names = 1;
@@ -51,7 +51,7 @@ public:
     // The stream buffer of a save, as large as the checkpoint saver's.
     static constexpr uint32_t kStreamBufferSize = 262144;
 
-    static TestGraph Build(const GraphSpec& spec);
+    static TestGraph Build(const GraphShape& shape);
 
     // Writes the data chunks and the table chunks into a SavedGame initialised for writing.
     bool Save(SavedGame& save) const;

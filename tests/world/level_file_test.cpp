@@ -471,6 +471,19 @@ TEST_F(LevelFileTest, SavingTakesInWorldObjectsWithAnEditorObjectForThePlatform)
     EXPECT_EQ(saved_ids(2), (std::vector<uint32_t>{}));
 }
 
+TEST_F(LevelFileTest, DescriptionNumbersAreDecimal)
+{
+    tvk::LevelSource source;
+    std::string error;
+    ASSERT_TRUE(tvk::ParseLevelSource("version 010\nobject TestObject 010\n link 0020\nend\nscript 09 \"s\"\nendscript\n",
+                                      source, error))
+        << error;
+    EXPECT_EQ(source.version, 10u);
+    EXPECT_EQ(source.objects[0].id, 10u);
+    EXPECT_EQ(source.objects[0].links[0].id, 20u);
+    EXPECT_EQ(source.scripts[0].id, 9u);
+}
+
 TEST_F(LevelFileTest, DescriptionErrorsNameTheirLine)
 {
     struct Case {
@@ -497,6 +510,18 @@ TEST_F(LevelFileTest, DescriptionErrorsNameTheirLine)
         {"object TestObject 1\n link 1 sideways\nend\n", "line 2: unexpected 'sideways' in a link"},
         {"object TestObject 1\n link 1\nend\n", "line 2: link to an object id 1 that the level does not hold"},
         {"script 1 \"s\"\nendscript\n", "line 1: script text"},  // filled in below: too long
+        // Numbers are decimal: no octal, no hexadecimal.
+        {"object TestObject 0x10\nend\n", "line 1: bad object id '0x10'"},
+        {"version 0x2B\n", "line 1: bad version number"},
+        // Script names as the loader takes them: a plain file name of the level's script folder.
+        {"script 1 \"../profiles/p\"\nendscript\n", "line 1: script name '../profiles/p' is not a plain file name"},
+        {"script 1 \"..\"\nendscript\n", "line 1: script name '..' is not a plain file name"},
+        {"script 1 \"c:x\"\nendscript\n", "line 1: script name 'c:x' is not a plain file name"},
+        // A value the class does not keep as given.
+        {"object TestObject 1\n property \"0 ExportPlatform\" 300\nend\n",
+         "line 2: class 'TestObject' does not keep '300' as property '0 ExportPlatform' (it holds '44')"},
+        {"object TestObject 1\n\n property \"Client Script\" \"scripts/c.lua\"\nend\n",
+         "line 3: class 'TestObject' does not keep 'scripts/c.lua' as property 'Client Script' (it holds '')"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

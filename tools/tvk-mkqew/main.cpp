@@ -9,8 +9,8 @@
 //   version 43                       the level's "Version" chunk (without it loaders assume 42)
 //
 //   object CLASS ID ["NAME"]         one level object: its class as the object factory knows it,
-//     property "NAME" VALUE          its object id (1 to 2147483646, unique) and an optional name;
-//     link ID [out|in|none] [helper ID]   its property values in their text form (the type comes
+//     property "NAME" VALUE          its object id (decimal, 1 to 2147483646, unique), an optional
+//     link ID [out|in|none] [helper ID]   name, its property values in their text form (the type comes
 //     matrix M00 M01 ... M33         from the class), its links (default out; the partner gets the
 //     position X Y Z                 link back with the opposite direction), and its placement
 //   end                              (16 numbers row by row, or the position row only)
@@ -33,8 +33,10 @@
 // The objects are built with the engine's own classes and saved with the engine's own level
 // writer, so the file is exactly what the engine writes. Only classes the engine's object factory
 // creates can be written (the object type table, objects/ObjectTypes.h, says which exist), and
-// only objects that have a placement take "matrix" and "position". The file is written next to its final name and renamed over it when it
-// is complete; the exit status is 1 on any error (reported with the description's line).
+// only objects that have a placement take "matrix" and "position"; a property value the object
+// does not keep as given, and a script name the level loader would refuse, are errors. The file
+// is written next to its final name and renamed over it when it is complete; the exit status is 1
+// on any error (reported with the description's line).
 //
 // Prefabs and scenes: a description whose first statement is "kind prefab" writes a prefab file
 // (its objects with the prefab's root, a PrefabPosition; presets, custom parameters and the scene
