@@ -197,7 +197,7 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
                 entry.name = words[2];
                 if (entry.name.empty() || entry.name.size() > kScriptNameMax) return fail("script name empty or too long");
                 if (!IsLevelScriptName(entry.name.c_str()))
-                    return fail("script name '" + entry.name + "' is not a plain file name");
+                    return fail("script name '" + entry.name + "' is not a plain script name");
                 out.scripts.push_back(entry);
                 script = &out.scripts.back();
             } else if (!ParsePrefabStatement(words, number, out, reason)) {

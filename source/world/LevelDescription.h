@@ -22,7 +22,7 @@
 //   endscript
 //
 // Numbers of ids and the version are decimal. An object's id is at most 0x7FFFFFFE and unique in
-// the level; a script name is a plain file name (as the level loader takes it). A property value
+// the level; a script name is a plain script name (as the level loader takes it). A property value
 // that the object does not keep as given (its class refuses or changes it) is an error. Every
 // error names its line.
 //

@@ -380,7 +380,8 @@ uint32_t ReadLevelVersion(UChunkFile* file);
 // Writes the "Version" chunk; false when the chunk cannot be written.
 bool WriteLevelVersion(UChunkFile* file, uint32_t version);
 // Whether a script name of a level's "LuaScriptSources" names a file of the level's script
-// folder: a plain file name, without folders, drive or "." / "..".
+// folder: a plain name of letters, digits, '_' and '-' (no folders, drive or dots), of bounded
+// length; the level's folder and ".lua" are added to it.
 bool IsLevelScriptName(const char* name);
 
 }  // namespace tvk

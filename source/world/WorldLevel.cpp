@@ -84,8 +84,14 @@ uint32_t ReadLevelVersion(UChunkFile* file)
 
 bool IsLevelScriptName(const char* name)
 {
-    if (!name || !name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    return std::strpbrk(name, "/\\:") == nullptr;
+    if (!name) return false;
+    size_t length = 0;
+    for (; name[length]; ++length) {
+        const char c = name[length];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain || length + 1 >= size_t(kScriptNameLimit)) return false;
+    }
+    return length > 0;
 }
 
 bool WriteLevelVersion(UChunkFile* file, uint32_t version)
@@ -244,7 +250,7 @@ void World::LoadScriptSources(UChunkFile* file, int32_t)
         std::unique_ptr<char[]> source(raw_source);
 
         if (name_length > kScriptNameLimit || source_length > kScriptSourceLimit || !tvk::IsLevelScriptName(name.get())) {
-            _LOG(0, 0, 0, "Level '%s': script source of object %d refused (name not a plain file name, or too long)",
+            _LOG(0, 0, 0, "Level '%s': script source of object %d refused (not a plain script name, or too long)",
                  file->GetFilename(), int32_t(id));
             continue;
         }

@@ -513,10 +513,10 @@ TEST_F(LevelFileTest, DescriptionErrorsNameTheirLine)
         // Numbers are decimal: no octal, no hexadecimal.
         {"object TestObject 0x10\nend\n", "line 1: bad object id '0x10'"},
         {"version 0x2B\n", "line 1: bad version number"},
-        // Script names as the loader takes them: a plain file name of the level's script folder.
-        {"script 1 \"../profiles/p\"\nendscript\n", "line 1: script name '../profiles/p' is not a plain file name"},
-        {"script 1 \"..\"\nendscript\n", "line 1: script name '..' is not a plain file name"},
-        {"script 1 \"c:x\"\nendscript\n", "line 1: script name 'c:x' is not a plain file name"},
+        // Script names as the loader takes them: a plain name of the level's script folder.
+        {"script 1 \"../profiles/p\"\nendscript\n", "line 1: script name '../profiles/p' is not a plain script name"},
+        {"script 1 \"..\"\nendscript\n", "line 1: script name '..' is not a plain script name"},
+        {"script 1 \"c:x\"\nendscript\n", "line 1: script name 'c:x' is not a plain script name"},
         // A value the class does not keep as given.
         {"object TestObject 1\n property \"0 ExportPlatform\" 300\nend\n",
          "line 2: class 'TestObject' does not keep '300' as property '0 ExportPlatform' (it holds '44')"},
