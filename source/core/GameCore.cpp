@@ -205,10 +205,7 @@ GameCore::~GameCore()
     StepDown("physics world");
     PhyWorld::DeleteInstance();
     StepDown("script global \"game\"");
-    if (lua_State* L = m_script_manager ? m_script_manager->getLuaState() : nullptr) {
-        lua_pushnil(L);
-        lua_setglobal(L, "game");
-    }
+    if (m_script_manager) ScriptBinding<GameCore>::ClearGlobalProtected(m_script_manager->getLuaState());
     StepDown("game-state manager");
     GameStateManager::Destroy();
     StepDown("saved-game file system and achievements");

@@ -27,6 +27,7 @@
 #include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
+#include "support/ScriptFixture.h"
 #include "support/SdlEvents.h"
 
 namespace {
@@ -195,6 +196,25 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
                                               "physics world", "script global \"game\"", "game-state manager", "sine tables",
                                               "script manager", "object factory", "system clock"}))
         << ::testing::PrintToString(Lines("shutdown: "));
+}
+
+TEST_F(GameCoreTest, AScriptsMetatableOnTheGlobalTableNeverRunsWhileTheCoreTakesItsGlobalsDown)
+{
+    Start("-windowed");
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    const std::vector<const char*> globals = {"game", "gsm", "sound"};
+    for (const char* name : globals) {
+        lua_pushstring(L, name);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        EXPECT_EQ(lua_type(L, -1), LUA_TUSERDATA) << name << " is published";
+        lua_pop(L, 1);
+    }
+    int touched = 0;
+    tvk::test::HideGlobalsBehindRaisingMetatable(L, globals, &touched);
+    delete core;
+    core = nullptr;
+    EXPECT_EQ(touched, 0);
+    EXPECT_FALSE(log.contains("unprotected")) << "the engine carried on after the script's error";
 }
 
 TEST_F(GameCoreTest, AMapOnTheCommandLineStartsTheLoadRoad)
