@@ -217,6 +217,47 @@ TEST_F(GameCoreTest, AScriptsMetatableOnTheGlobalTableNeverRunsWhileTheCoreTakes
     EXPECT_FALSE(log.contains("unprotected")) << "the engine carried on after the script's error";
 }
 
+TEST_F(GameCoreTest, NoEngineLookupIsWithinAScriptsReach)
+{
+    // Everything a script can reach from its globals without the debug library (tables, their
+    // keys, metatables, the environments of functions) holds no light userdata: no engine pointer
+    // is there for a script to read or to swap. Scripts see a light userdata as a "userdata"
+    // without a metatable; every userdata of the engine's classes has one.
+    Start("-windowed");
+    const char* walk =
+        "local seen, found = {}, {}\n"
+        "local function walk(v, path)\n"
+        "  local t = type(v)\n"
+        "  if t == 'userdata' and getmetatable(v) == nil then found[#found + 1] = path return end\n"
+        "  if (t ~= 'table' and t ~= 'userdata' and t ~= 'function') or seen[v] then return end\n"
+        "  seen[v] = true\n"
+        "  if t == 'table' then\n"
+        "    for k, x in pairs(v) do walk(k, path .. '[key]') walk(x, path .. '.' .. tostring(k)) end\n"
+        "  end\n"
+        "  if t == 'function' then walk(getfenv(v), path .. '<env>') end\n"
+        "  walk(getmetatable(v), path .. '<metatable>')\n"
+        "end\n"
+        "walk(_G, '_G') walk(getmetatable(''), 'string<metatable>')\n"
+        "local count = 0 for _ in pairs(seen) do count = count + 1 end\n"
+        "return count, table.concat(found, ' ')";
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    // The walk finds a pointer planted behind a metatable.
+    ASSERT_EQ(luaL_dostring(L, "planted = setmetatable({}, {__index = {}})"), 0);
+    ASSERT_EQ(luaL_dostring(L, "return getmetatable(planted).__index"), 0);
+    lua_pushlightuserdata(L, core);
+    lua_rawseti(L, -2, 1);
+    lua_settop(L, 0);
+    ASSERT_EQ(luaL_dostring(L, walk), 0) << lua_tostring(L, -1);
+    EXPECT_STREQ(lua_tostring(L, -1), "_G.planted<metatable>.__index.1");
+    lua_settop(L, 0);
+
+    ASSERT_EQ(luaL_dostring(L, "planted = nil"), 0);
+    ASSERT_EQ(luaL_dostring(L, walk), 0) << lua_tostring(L, -1);
+    EXPECT_GT(lua_tointeger(L, -2), 100) << "the engine's classes and globals were walked";
+    EXPECT_STREQ(lua_tostring(L, -1), "");
+    lua_settop(L, 0);
+}
+
 TEST_F(GameCoreTest, AMapOnTheCommandLineStartsTheLoadRoad)
 {
     Start("maps\\range01.qew -windowed");
