@@ -385,6 +385,53 @@ TEST_F(GfxDeviceTest, CubeFacesAreRenderedAndSampledInTheFaceLayoutOfTheDeviceMo
     dev().SetTexture(0, nullptr);
 }
 
+TEST_F(GfxDeviceTest, DepthTexturesCompareAsShadowMapsOrReadTheirDepth)
+{
+    // The left half is drawn at depth 0.25 into a depth texture cleared to 1. A D24S8 texture
+    // compares a reference with what it holds (lit where the reference is not behind it); "DF16"
+    // and "DF24" textures read the depth itself in every colour channel.
+    const char* compare = "//tvk:ps\nuniform sampler2DShadow s0;\nin vec4 v_TEXCOORD0;\n"
+                          "void psMain() { float lit = texture(s0, vec3(v_TEXCOORD0.xy, 0.5)); oC0 = vec4(vec3(lit), 1.0); }\n";
+    GfxRef<PixelShader> compareProgram(dev().CreatePixelShader(compare, uint32_t(std::strlen(compare))));
+    ASSERT_TRUE(compareProgram) << dev().GetLastError();
+    GfxRef<Surface> backBuffer(dev().GetBackBuffer(0, 0));
+    Surface* autoDepth = dev().GetDepthStencilSurface();
+    for (Format format : {Format::D24S8, Format::DF16, Format::DF24}) {
+        GfxRef<Texture> depth(dev().CreateTexture(32, 32, 1, Usage::DepthStencil, format, Pool::Default));
+        ASSERT_TRUE(depth) << FormatName(format);
+        GfxRef<Surface> depthSurface(depth->GetSurfaceLevel(0));
+        GfxRef<Surface> colour(dev().CreateRenderTarget(32, 32, Format::A8R8G8B8, false));
+        dev().SetRenderTarget(0, colour.get());
+        dev().SetDepthStencilSurface(depthSurface.get());
+        dev().Clear(Clear::Target | Clear::ZBuffer, kBlack, 1.0f, 0);
+        dev().SetRenderState(RS::ZEnable, ZBuffer::True);
+        dev().SetRenderState(RS::ZWriteEnable, 1);
+        dev().SetRenderState(RS::ZFunc, Cmp::LessEqual);
+        h->FillRect(0, 0, 16, 32, kRed, 0.25f);
+        dev().SetRenderTarget(0, backBuffer.get());
+        dev().SetDepthStencilSurface(autoDepth);
+        dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+        dev().Clear(Clear::Target, kBlue, 1.0f, 0);
+        dev().SetTexture(0, depth.get());
+        h->UseTextureProgram();
+        if (format == Format::D24S8) dev().SetPixelShader(compareProgram.get());
+        h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 1},
+                         {-0.5f, 31.5f, 0.5f, 0, 1}},
+                        PrimitiveType::TriangleFan, false);
+        dev().SetTexture(0, nullptr);
+        const std::vector<uint32_t> pixels = h->ReadPixels();
+        const uint32_t left = pixels[8 * 32 + 4], right = pixels[8 * 32 + 28];
+        if (format == Format::D24S8) {
+            EXPECT_EQ(left, kBlack) << "the reference 0.5 lies behind 0.25";
+            EXPECT_EQ(right, 0xFFFFFFFFu);
+        } else {
+            EXPECT_EQ(left >> 24, 0xFFu) << FormatName(format);
+            for (int shift : {0, 8, 16}) EXPECT_NEAR(int((left >> shift) & 0xFF), 64, 1) << FormatName(format);
+            EXPECT_EQ(right, 0xFFFFFFFFu) << FormatName(format);
+        }
+    }
+}
+
 TEST_F(GfxDeviceTest, StretchRectCopiesAndScalesRectanglesBetweenTargets)
 {
     dev().SetRenderState(RS::ZEnable, ZBuffer::False);

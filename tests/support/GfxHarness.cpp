@@ -143,9 +143,9 @@ void GfxHarness::DrawColor(const std::vector<ColorVertex>& vertices, gfx::Primit
     DrawVertices(*m_device, vertices, type, PerPrimitive(type));
 }
 
-void GfxHarness::DrawTextured(const std::vector<TexVertex>& vertices, gfx::PrimitiveType type)
+void GfxHarness::DrawTextured(const std::vector<TexVertex>& vertices, gfx::PrimitiveType type, bool bindProgram)
 {
-    UseTextureProgram();
+    if (bindProgram) UseTextureProgram();
     DrawVertices(*m_device, vertices, type, PerPrimitive(type));
 }
 
