@@ -16,10 +16,9 @@ namespace fs = std::filesystem;
 namespace tvk {
 namespace {
 
-const char* const kFamilyNames[ShaderFileLimits::kTableCount] = {"Simple", "Shadow", "ZPass", "Defer", "Shade",
-                                                                  "Phong",  "Trees",  "Grass", "LMap"};
-constexpr uint32_t kVertexCapacity[ShaderFileLimits::kTableCount] = {144, 48, 16, 256, 128, 4096, 256, 256, 256};
-constexpr uint32_t kPixelCapacity[ShaderFileLimits::kTableCount] = {112, 12, 4, 512, 256, 1024, 32, 32, 128};
+const auto& kFamilyNames = ShaderFileLimits::kFamilyNames;
+const auto& kVertexCapacity = ShaderFileLimits::kVertexCapacity;
+const auto& kPixelCapacity = ShaderFileLimits::kPixelCapacity;
 constexpr size_t kMaxSourceBytes = 1u << 20;
 
 bool GlobMatch(const char* pattern, const char* text)
