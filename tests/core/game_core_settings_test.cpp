@@ -6,7 +6,7 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/pc/GameCorePC.h"
-#include "core/pc/ProfileManagerPC.h"
+#include "core/Profile.h"
 #include "support/FileRoots.h"
 
 namespace {
@@ -22,7 +22,7 @@ TEST_F(SettingsTest, DefaultsAfterAReset)
     GameCore::SetViolence(true);
     GameCore::SetSensitivityX(3.0f);
     GameCore::SetControllerActiveSchemaMP(5, 1);
-    GameCore::SetNetworkCableConnected(false);
+    GameCore::s_network_cable_connected = false;
     GameCore::ResetStatics();
     EXPECT_TRUE(GameCore::GetShowStats());
     EXPECT_FALSE(GameCore::GetExtendedStats());
@@ -104,6 +104,12 @@ public:
     int players = 1;
 };
 
+// A profile manager whose active user is user 1.
+class FixedUser : public ProfileManager {
+public:
+    int GetActiveUser() const override { return 1; }
+};
+
 // A PC core whose profile manager is given by the test.
 class ProfilesCore : public GameCorePC {
 public:
@@ -147,13 +153,7 @@ TEST_F(SettingsTest, LoadCountersAndTheConnectedController)
     EXPECT_TRUE(core->GetControllerConnected(2));
 
     // With a signed-in user, that user's controller counts, except in a hot-seat gallery.
-    ProfileManagerPC* profiles = new ProfileManagerPC();
-    core->UseProfiles(profiles);
-    profiles->Initialize();
-    ASSERT_EQ(profiles->CreateNewProfile("First"), 1);
-    ASSERT_EQ(profiles->CreateNewProfile("Second"), 1);
-    profiles->SignInProfile(1, true);
-    ASSERT_EQ(profiles->GetActiveUser(), 1);
+    core->UseProfiles(new FixedUser());  // deleted by the core
     core->SetControllerConnected(0, true);
     core->SetControllerConnected(1, false);
     EXPECT_TRUE(core->GetActiveControllerConnected()) << "the hot-seat gallery uses controller 0";
