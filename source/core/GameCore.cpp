@@ -87,6 +87,8 @@ constexpr const char* kGameDependentFiles = "scripts\\GD_files.xml";
 constexpr int kLoadingPageMs = 20;
 constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
+// Where the loading icon is drawn, in screen pixels.
+constexpr float kLoadingIconQuad[8] = {80.0f, 50.0f, 144.0f, 50.0f, 144.0f, 114.0f, 80.0f, 114.0f};
 
 }  // namespace
 
@@ -402,11 +404,12 @@ void GameCore::ProcessDebugEvents()
     if (PlayerData* players = PlayerData::GetInstance()) players->ShowPlayerStats();
 }
 
-void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT*)
+void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT* texture)
 {
     tvk::RenderSeam* render = tvk::RenderSeam::Installed();
     if (!render || !render->BeginRendering(window)) return;
     render->Clear(kClearColor);
+    render->DrawQuad(kLoadingIconQuad, COLOR(1.0f, 1.0f, 1.0f, 1.0f), texture);
     render->EndRendering(window);
 }
 

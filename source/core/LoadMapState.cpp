@@ -84,8 +84,11 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
     const bool world_existed = g_world != nullptr;
     if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
     // Otherwise the inventories carried between levels are cleared here once weapons exist.
+    // The destruction task clears the flag as it deletes the world, so it is read before the task
+    // starts.
+    const bool internal_reset = g_world_internal_reset;
     m_destruction.Start(nullptr, nullptr);
-    ShowLoadingPage(g_world_internal_reset || world_existed);
+    ShowLoadingPage(internal_reset || world_existed);
 }
 
 void gsLoadMap::Exit(gsBaseGameState* next)

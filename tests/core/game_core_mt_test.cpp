@@ -17,6 +17,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
 #include "core/pc/GameCorePC.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/math/SineTables.h"
@@ -267,6 +268,20 @@ TEST_F(GameCoreTest, AMapOnTheCommandLineStartsTheLoadRoad)
     auto* startup = static_cast<gsStartup*>(gsm->GetState("Startup"));
     EXPECT_TRUE(startup->GetSkipMainMenu());
     EXPECT_STREQ(core->GetInitData().map_file, "maps\\range01.qew");
+    auto* load_map = static_cast<gsLoadMap*>(gsm->GetState("LoadMap"));
+    EXPECT_EQ(load_map->GetMapFile(), "maps\\range01.qew");
+    ASSERT_NE(gsm->GetNextState(), nullptr);
+    EXPECT_STREQ(gsm->GetNextState()->GetName(), "GameSPBase");
+}
+
+TEST_F(GameCoreTest, AMapPathWithoutTheLevelExtensionIsIgnored)
+{
+    Start("maps\\range01.txt -windowed");
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    ASSERT_NE(gsm->GetWaitingState(), nullptr);
+    EXPECT_STREQ(gsm->GetWaitingState()->GetName(), "Boot");
+    EXPECT_EQ(gsm->GetNextState(), nullptr);
+    EXPECT_TRUE(static_cast<gsLoadMap*>(gsm->GetState("LoadMap"))->GetMapFile().empty());
 }
 
 TEST_F(GameCoreTest, AStartupStatePushedDuringPostInitIsNotReplacedByBoot)
@@ -294,6 +309,35 @@ TEST_F(GameCoreTest, QuitDuringAFrameEndsTheLoopAfterThatFrame)
     rules.quit_on_advance = true;
     EXPECT_EQ(core->MainLoop(), 0);
     // That frame was still drawn.
+    EXPECT_EQ(render.frames_ended, 1);
+}
+
+TEST_F(GameCoreTest, AFrameThatCannotBeginStillAdvancesTheLogic)
+{
+    Start("-windowed");
+    render.begin_answer = false;
+    tvk::platform::SetMaxFrames(3);
+    EXPECT_EQ(core->MainLoop(), 0);
+    EXPECT_EQ(render.frames_ended, 0);
+    EXPECT_EQ(rules.steps.size(), 3u);
+    EXPECT_STREQ(GameStateManager::GetInstance()->GetActiveState()->GetName(), "Boot");
+}
+
+TEST_F(GameCoreTest, TheLoadingIconIsOneWhiteQuadOnBlack)
+{
+    Start("-windowed");
+    TEXTURE_STRUCT* icon = reinterpret_cast<TEXTURE_STRUCT*>(&render);  // only passed through
+    core->renderLoadingIcon(nullptr, icon);
+    EXPECT_EQ(render.frames_ended, 1);
+    ASSERT_EQ(render.quads.size(), 1u);
+    EXPECT_EQ(render.quads[0].corners, (std::vector<float>{80, 50, 144, 50, 144, 114, 80, 114}));
+    EXPECT_EQ(render.quads[0].texture, icon);
+    const COLOR& c = render.quads[0].color;
+    EXPECT_TRUE(c.r == 1.0f && c.g == 1.0f && c.b == 1.0f && c.a == 1.0f);
+    // No frame, no icon.
+    render.begin_answer = false;
+    core->renderLoadingIcon(nullptr, icon);
+    EXPECT_EQ(render.quads.size(), 1u);
     EXPECT_EQ(render.frames_ended, 1);
 }
 
