@@ -203,14 +203,9 @@ void World::AdvanceTime()
     using tvk::WorldSeam;
     if (m_frames++ == 0 && m_full) LOG("world: first frame of \"%s\"", m_map_path.c_str());
     // 1-2: the clock, the actors' per-frame flags, the script timers.
-    m_clock.AdvanceTime();
-    WorldSeam::ForEach([](WorldSeam& seam) { seam.BeginFrame(); });
-    const float step = m_clock.GetTimeDelta();
-    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->advanceTime(step);
+    const float step = StartFrame();
 
     // 3: the object pass; objects registered during it are advanced in it.
-    m_pending_removals.Clear();
-    m_in_object_pass = true;
     ObjectPass(step, false, false);
     // 4-7: effects, physics, AI, dynamic emitters.
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceEffects(step); });
@@ -246,6 +241,18 @@ void World::AdvanceTime()
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceGlobalController(step); });
 }
 
+float World::StartFrame()
+{
+    m_clock.AdvanceTime();
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.BeginFrame(); });
+    const float step = m_clock.GetTimeDelta();
+    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->advanceTime(step);
+    // The object pass starts with no removals pending.
+    m_pending_removals.Clear();
+    m_in_object_pass = true;
+    return step;
+}
+
 void World::ObjectPass(float step, bool after, bool skip_ambient)
 {
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index) {
@@ -259,18 +266,12 @@ void World::ObjectPass(float step, bool after, bool skip_ambient)
 
 void World::AdvanceTimeCutsceneSkip()
 {
-    using tvk::WorldSeam;
-    m_clock.AdvanceTime();
-    WorldSeam::ForEach([](WorldSeam& seam) { seam.BeginFrame(); });
-    const float step = m_clock.GetTimeDelta();
-    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->advanceTime(step);
+    const float step = StartFrame();
     // Removals requested during the passes wait for their end, as in the normal frame, so that an
     // object leaving never makes the pass skip the object after it.
-    m_pending_removals.Clear();
-    m_in_object_pass = true;
     ObjectPass(step, false, true);
     if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
-    WorldSeam::ForEach([](WorldSeam& seam) { seam.AdvanceAI(kCutsceneSkipAIStep); });
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.AdvanceAI(kCutsceneSkipAIStep); });
     ObjectPass(step, true, true);
     m_in_object_pass = false;
     ApplyPendingRemovals();

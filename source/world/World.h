@@ -326,6 +326,9 @@ public:
 
 private:
     void ApplyPendingRemovals();
+    // A frame's start: the clock, the actors' per-frame flags and the script timers; the object
+    // pass begins (removals deferred). Answers the step.
+    float StartFrame();
     // One pass over the advance list (AdvanceTime with the step, or AfterAdvanceTime with a
     // negative step); objects registered during it take part in it, removals wait for its end.
     // `skip_ambient` leaves emitters and ambient sounds out.

@@ -3,6 +3,7 @@
 // Arguments follow the script language's own rules: a "string" is a string or a number, a
 // "number" or "integer" a number or a numeric string, an object a user object of the named class
 // (or a class derived from it). A wrong argument raises a Lua error with the method's text.
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/StringConverter.h"
@@ -82,9 +83,15 @@ void ObjectByName(World& world, luaParams& params)
 void GetPlayerActor(World&, luaParams& params)
 {
     if (params.GetArgCount() > 0 && params.IsNumber(1) && uint32_t(params.GetInt(1)) > kLastPlayerSlot) {
-        const baseString message = baseString("World.GetPlayerActor: Wrong parameter! Expected number in range <0, ") +
-                                   StringConverter::toString(kLastPlayerSlot) + baseString(">!");
-        params.Error(message.c_str());
+        // The error does not return (it unwinds past this frame without destructors): the text
+        // is copied to the stack and the strings that built it are gone before it is raised.
+        char text[96];
+        {
+            const baseString message = baseString("World.GetPlayerActor: Wrong parameter! Expected number in range <0, ") +
+                                       StringConverter::toString(kLastPlayerSlot) + baseString(">!");
+            std::snprintf(text, sizeof text, "%s", message.c_str());
+        }
+        params.Error(text);
     }
     // The local-player slots fill once actors exist.
     params.PushNil();
