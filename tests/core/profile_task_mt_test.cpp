@@ -2,7 +2,9 @@
 // result of the transfer kept for the caller.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "core/PlayerData.h"
@@ -13,6 +15,7 @@
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/PersistenceFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -68,6 +71,63 @@ TEST(ProfileTask, BackgroundTransfersRunOneAtATime)
 
     // A task still running when the manager goes is waited for.
     ASSERT_EQ(profile.SaveData(PlayerData::FLAGS_ALL, true), 2);
+}
+
+// A progress set that takes its time handing out its bytes, and says when it has started.
+class SlowProgress : public tvk::test::BlobProgress {
+public:
+    int32_t GetProgressData(std::unique_ptr<uint8_t[]>& out) override
+    {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return BlobProgress::GetProgressData(out);
+    }
+    std::atomic<bool> entered{false};
+};
+
+TEST(ProfileTask, ABackgroundSaveFinishesInItsOwnProfileBeforeAnotherIsSignedInOrMade)
+{
+    tvk::test::FileRoots roots;
+    tvk::test::PersistenceScope scope;
+    PlayerData::Create();
+    auto* slow = new SlowProgress;
+    PDData set{new tvk::test::BlobStats, slow, new SettingsData};
+    PlayerData::GetInstance()->Initialize(1, &set);
+    SavedGameFSPC saves;
+    saves.Initialize();
+    ProfileManagerPC manager;
+    manager.Initialize();
+    ASSERT_EQ(manager.CreateNewProfile("Second"), 1);
+    auto& profile = *static_cast<ProfilePC*>(manager.GetProfile());
+    ASSERT_EQ(profile.GetID(), 0u);
+    const auto game_file = [&](int number) {
+        return roots.user().path() / ("Profiles/Profile0" + std::to_string(number)) / "game.dat";
+    };
+    const auto wait_entered = [&] {
+        for (int i = 0; i < 5000 && !slow->entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(slow->entered);
+        slow->entered = false;
+    };
+
+    // The first profile's progress is being written when the player signs in the second.
+    slow->bytes = {7, 7, 7};
+    ASSERT_EQ(profile.SaveData(PlayerData::FLAG_PROGRESS, true), 2);
+    wait_entered();
+    ASSERT_EQ(manager.SignInProfile(1, false), 1);
+    EXPECT_FALSE(profile.IsTaskRunning());
+    EXPECT_EQ(profile.GetLastTaskResult(), 1);
+    EXPECT_TRUE(std::filesystem::exists(game_file(0)));
+    EXPECT_FALSE(std::filesystem::exists(game_file(1))) << "the first profile's progress in the second's folder";
+
+    // And the second's while a third is made (which writes its settings under its own number).
+    slow->bytes = {8, 8};
+    ASSERT_EQ(profile.SaveData(PlayerData::FLAG_PROGRESS, true), 2);
+    wait_entered();
+    ASSERT_EQ(manager.CreateNewProfile("Third"), 2);
+    EXPECT_FALSE(profile.IsTaskRunning());
+    EXPECT_EQ(profile.GetID(), 1u);
+    EXPECT_EQ(tvk::test::ReadWholeFile(game_file(1)).size(), tvk::test::ReadWholeFile(game_file(0)).size() - 1);
+    EXPECT_FALSE(std::filesystem::exists(game_file(2)));
 }
 
 }  // namespace
