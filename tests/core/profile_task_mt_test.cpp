@@ -130,4 +130,25 @@ TEST(ProfileTask, ABackgroundSaveFinishesInItsOwnProfileBeforeAnotherIsSignedInO
     EXPECT_FALSE(std::filesystem::exists(game_file(2)));
 }
 
+TEST(ProfileTask, ABackgroundLoadKeepsADamagedFileAsideWhileTheMainThreadAsksForTheFolder)
+{
+    tvk::test::FileRoots roots;
+    tvk::test::PersistenceScope scope;
+    tvk::test::CreateBlobPlayer();
+    SavedGameFSPC saves;
+    saves.Initialize();
+    ProfileManagerPC manager;
+    manager.Initialize();
+    auto& profile = *static_cast<ProfilePC*>(manager.GetProfile());
+    roots.user().write("Profiles/Profile00/stats.dat", "not a blob");
+
+    ASSERT_EQ(profile.LoadData(PlayerData::FLAG_STATS, true), 2);
+    // The game goes on asking for the folder (to name a checkpoint, say) while the load runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (std::chrono::steady_clock::now() < until) ASSERT_STREQ(manager.GetProfileDirectory(), "Profiles\\Profile00");
+    profile.FinishTask();
+    EXPECT_EQ(profile.GetDamagedData(), PlayerData::FLAG_STATS);
+    EXPECT_TRUE(std::filesystem::exists(roots.user().path() / "Profiles/Profile00/stats.dat.damaged"));
+}
+
 }  // namespace
