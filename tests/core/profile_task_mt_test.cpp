@@ -27,16 +27,30 @@ void Reap(ProfileManager& manager, ProfilePC& profile)
     }
 }
 
-TEST(ProfileTask, BackgroundTransfersRunOneAtATime)
-{
+// The player data of one player, a saved-game list and a profile manager signed in to its first
+// profile, in fresh file roots; `progress` stands in for the player's progress set.
+struct ProfileRig {
+    explicit ProfileRig(ProgressData* progress = nullptr)
+    {
+        PlayerData::Create();
+        PDData set{new tvk::test::BlobStats, progress ? progress : new tvk::test::BlobProgress, new SettingsData};
+        PlayerData::GetInstance()->Initialize(1, &set);
+        saves.Initialize();
+        manager.Initialize();
+    }
+    ProfilePC& profile() { return *static_cast<ProfilePC*>(manager.GetProfile()); }
+
     tvk::test::FileRoots roots;
     tvk::test::PersistenceScope scope;
-    tvk::test::CreateBlobPlayer();
     SavedGameFSPC saves;
-    saves.Initialize();
     ProfileManagerPC manager;
-    manager.Initialize();
-    auto& profile = *static_cast<ProfilePC*>(manager.GetProfile());
+};
+
+TEST(ProfileTask, BackgroundTransfersRunOneAtATime)
+{
+    ProfileRig rig;
+    ProfileManagerPC& manager = rig.manager;
+    ProfilePC& profile = rig.profile();
 
     tvk::test::PlayerProgress().bytes = {1, 2, 3};
     {
@@ -87,21 +101,14 @@ public:
 
 TEST(ProfileTask, ABackgroundSaveFinishesInItsOwnProfileBeforeAnotherIsSignedInOrMade)
 {
-    tvk::test::FileRoots roots;
-    tvk::test::PersistenceScope scope;
-    PlayerData::Create();
     auto* slow = new SlowProgress;
-    PDData set{new tvk::test::BlobStats, slow, new SettingsData};
-    PlayerData::GetInstance()->Initialize(1, &set);
-    SavedGameFSPC saves;
-    saves.Initialize();
-    ProfileManagerPC manager;
-    manager.Initialize();
+    ProfileRig rig(slow);
+    ProfileManagerPC& manager = rig.manager;
+    ProfilePC& profile = rig.profile();
     ASSERT_EQ(manager.CreateNewProfile("Second"), 1);
-    auto& profile = *static_cast<ProfilePC*>(manager.GetProfile());
     ASSERT_EQ(profile.GetID(), 0u);
     const auto game_file = [&](int number) {
-        return roots.user().path() / ("Profiles/Profile0" + std::to_string(number)) / "game.dat";
+        return rig.roots.user().path() / ("Profiles/Profile0" + std::to_string(number)) / "game.dat";
     };
     const auto wait_entered = [&] {
         for (int i = 0; i < 5000 && !slow->entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -132,15 +139,10 @@ TEST(ProfileTask, ABackgroundSaveFinishesInItsOwnProfileBeforeAnotherIsSignedInO
 
 TEST(ProfileTask, ABackgroundLoadKeepsADamagedFileAsideWhileTheMainThreadAsksForTheFolder)
 {
-    tvk::test::FileRoots roots;
-    tvk::test::PersistenceScope scope;
-    tvk::test::CreateBlobPlayer();
-    SavedGameFSPC saves;
-    saves.Initialize();
-    ProfileManagerPC manager;
-    manager.Initialize();
-    auto& profile = *static_cast<ProfilePC*>(manager.GetProfile());
-    roots.user().write("Profiles/Profile00/stats.dat", "not a blob");
+    ProfileRig rig;
+    ProfileManagerPC& manager = rig.manager;
+    ProfilePC& profile = rig.profile();
+    rig.roots.user().write("Profiles/Profile00/stats.dat", "not a blob");
 
     ASSERT_EQ(profile.LoadData(PlayerData::FLAG_STATS, true), 2);
     // The game goes on asking for the folder (to name a checkpoint, say) while the load runs.
@@ -148,7 +150,7 @@ TEST(ProfileTask, ABackgroundLoadKeepsADamagedFileAsideWhileTheMainThreadAsksFor
     while (std::chrono::steady_clock::now() < until) ASSERT_STREQ(manager.GetProfileDirectory(), "Profiles\\Profile00");
     profile.FinishTask();
     EXPECT_EQ(profile.GetDamagedData(), PlayerData::FLAG_STATS);
-    EXPECT_TRUE(std::filesystem::exists(roots.user().path() / "Profiles/Profile00/stats.dat.damaged"));
+    EXPECT_TRUE(std::filesystem::exists(rig.roots.user().path() / "Profiles/Profile00/stats.dat.damaged"));
 }
 
 }  // namespace
