@@ -27,6 +27,20 @@ void Reap(ProfileManager& manager, ProfilePC& profile)
     }
 }
 
+// A profile manager that notes a request for the folder made off the thread that created it.
+class WatchedManager : public ProfileManagerPC {
+public:
+    const char* GetProfileDirectory() override
+    {
+        if (std::this_thread::get_id() != m_main) asked_off_main = true;
+        return ProfileManagerPC::GetProfileDirectory();
+    }
+    std::atomic<bool> asked_off_main{false};
+
+private:
+    std::thread::id m_main = std::this_thread::get_id();
+};
+
 // The player data of one player, a saved-game list and a profile manager signed in to its first
 // profile, in fresh file roots; `progress` stands in for the player's progress set.
 struct ProfileRig {
@@ -43,7 +57,7 @@ struct ProfileRig {
     tvk::test::FileRoots roots;
     tvk::test::PersistenceScope scope;
     SavedGameFSPC saves;
-    ProfileManagerPC manager;
+    WatchedManager manager;
 };
 
 TEST(ProfileTask, BackgroundTransfersRunOneAtATime)
@@ -137,20 +151,19 @@ TEST(ProfileTask, ABackgroundSaveFinishesInItsOwnProfileBeforeAnotherIsSignedInO
     EXPECT_FALSE(std::filesystem::exists(game_file(2)));
 }
 
-TEST(ProfileTask, ABackgroundLoadKeepsADamagedFileAsideWhileTheMainThreadAsksForTheFolder)
+TEST(ProfileTask, ABackgroundLoadKeepsADamagedFileAsideWithoutAskingTheManagerForItsFolder)
 {
     ProfileRig rig;
-    ProfileManagerPC& manager = rig.manager;
     ProfilePC& profile = rig.profile();
     rig.roots.user().write("Profiles/Profile00/stats.dat", "not a blob");
 
+    // The manager's folder text is the main thread's (it names checkpoints while the load runs):
+    // the task names the file from the profile's number.
     ASSERT_EQ(profile.LoadData(PlayerData::FLAG_STATS, true), 2);
-    // The game goes on asking for the folder (to name a checkpoint, say) while the load runs.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < until) ASSERT_STREQ(manager.GetProfileDirectory(), "Profiles\\Profile00");
     profile.FinishTask();
     EXPECT_EQ(profile.GetDamagedData(), PlayerData::FLAG_STATS);
     EXPECT_TRUE(std::filesystem::exists(rig.roots.user().path() / "Profiles/Profile00/stats.dat.damaged"));
+    EXPECT_FALSE(rig.manager.asked_off_main);
 }
 
 }  // namespace
