@@ -30,6 +30,8 @@ void Reap(ProfileManager& manager, ProfilePC& profile)
 // A profile manager that notes a request for the folder made off the thread that created it.
 class WatchedManager : public ProfileManagerPC {
 public:
+    // A running task calls this manager: it ends before this part of it goes.
+    ~WatchedManager() override { static_cast<ProfilePC*>(GetProfile())->FinishTask(); }
     const char* GetProfileDirectory() override
     {
         if (std::this_thread::get_id() != m_main) asked_off_main = true;
