@@ -332,3 +332,28 @@ TEST_F(LoadMapTest, TheDestructionTaskRunsItsCallbackOnceTheWorldIsGone)
     EXPECT_NE(seen.thread, std::this_thread::get_id());
     EXPECT_EQ(g_world, nullptr);
 }
+
+TEST_F(LoadMapTest, AScriptThatChangesToLoadMapInTheWorldsFrameKeepsTheWorldUntilTheFrameEnds)
+{
+    Load("maps\\test\\objects.qew");
+    World* first = g_world;
+    luaScript* script = first->GetObjectByID(1)->GetScript();
+    ASSERT_NE(script, nullptr);
+    // The ambience's Main (run in the world's first advance) asks for the next level at once, and
+    // then still reads the world it runs in.
+    runtime.Eval(script, "function Script:Main() gsm:ChangeState('LoadMap') "
+                         "for i = 1, 200000 do local t = world.TIME end "
+                         "main_saw_world = world ~= nil end");
+    load->SetParameter("MAP_FILE", "maps/test/empty.qew");
+    gsm->PrepareNextState("GameSPBase");
+    gsm->AdvanceTime(0.05f);
+    EXPECT_EQ(runtime.Eval(script, "return main_saw_world"), "true");
+    {
+        std::lock_guard<std::mutex> lock(ends.mutex);
+        EXPECT_TRUE(ends.threads.empty()) << "the world went while its own frame ran";
+    }
+    EXPECT_EQ(g_world, first);
+    ASSERT_GT(RunUntil("GameSPBase"), 0);
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_STREQ(g_world->getMapPath(), "maps/test/empty.qew");
+}
