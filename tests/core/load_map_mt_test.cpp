@@ -22,6 +22,7 @@
 #include "core/WorldTasks.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
+#include "files/StreamManager.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/scStream.h"
@@ -356,4 +357,16 @@ TEST_F(LoadMapTest, AScriptThatChangesToLoadMapInTheWorldsFrameKeepsTheWorldUnti
     ASSERT_GT(RunUntil("GameSPBase"), 0);
     ASSERT_NE(g_world, nullptr);
     EXPECT_STREQ(g_world->getMapPath(), "maps/test/empty.qew");
+}
+
+TEST_F(LoadMapTest, AMapNameLongerThanAnyPathBufferLoadsNothingAndHarmsNothing)
+{
+    // A script can give the state any text: a name of 2,000 characters and a folder of 1,000.
+    const std::string name = "maps\\" + std::string(1000, 'f') + "\\" + std::string(2000, 'n') + ".qew";
+    StreamManager streams;  // the loader names the map's dynamic stream after the map
+    ASSERT_GT(Load(name.c_str()), 0);
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_TRUE(g_world->GetInitialized());
+    EXPECT_EQ(g_world->GetObjectList().GetCount(), 0);
+    EXPECT_GE(log.Count("cannot be opened"), 1);
 }
