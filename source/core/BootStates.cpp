@@ -12,6 +12,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
 #include "script/GlobalState.h"
+#include "world/World.h"
 
 namespace {
 
@@ -106,19 +107,37 @@ void WorldDestruction::Start(void (*on_destroyed)(void*), void* context)
 {
     End();
     m_active = true;
-    if (tvk::WorldDestructionSeam* seam = tvk::WorldDestructionSeam::Installed())
-        m_task = seam->StartDestruction(kDestructionStack, on_destroyed, context);
-    else if (on_destroyed)
-        on_destroyed(context);  // nothing to destroy: the world is already gone
+    m_on_destroyed = on_destroyed;
+    m_context = context;
+    m_pending = g_world && g_world->IsAdvancing();
+    if (!m_pending) Launch();
 }
 
-bool WorldDestruction::Finished() const { return m_active && (!m_task || m_task->IsFinished()); }
+void WorldDestruction::Launch()
+{
+    m_pending = false;
+    if (tvk::WorldDestructionSeam* seam = tvk::WorldDestructionSeam::Installed())
+        m_task = seam->StartDestruction(kDestructionStack, m_on_destroyed, m_context);
+    else if (m_on_destroyed)
+        m_on_destroyed(m_context);  // nothing to destroy: the world is already gone
+}
+
+bool WorldDestruction::Finished()
+{
+    if (!m_active) return false;
+    if (m_pending) {
+        if (g_world && g_world->IsAdvancing()) return false;
+        Launch();
+    }
+    return !m_task || m_task->IsFinished();
+}
 
 void WorldDestruction::End()
 {
     delete m_task;
     m_task = nullptr;
     m_active = false;
+    m_pending = false;
 }
 
 // ---- "VideoPlayback".

@@ -25,17 +25,24 @@ class WorldDestruction {
 public:
     ~WorldDestruction();
 
-    // Starts one with a 512 KB stack; the callback (may be null) runs when the world is gone.
+    // Starts one with a 512 KB stack; the callback (may be null) runs when the world is gone. Asked
+    // for from within the world's frame (a script changing the state), the task starts at the
+    // first poll after that frame, so that the world outlives its own frame.
     void Start(void (*on_destroyed)(void*), void* context);
     bool Active() const { return m_active; }
     // True once a started destruction is over (at once when none could be started).
-    bool Finished() const;
+    bool Finished();
     // Deletes the finished task.
     void End();
 
 private:
+    void Launch();
+
     Task* m_task = nullptr;
+    void (*m_on_destroyed)(void*) = nullptr;
+    void* m_context = nullptr;
     bool m_active = false;
+    bool m_pending = false;
 };
 
 class gsBoot : public gsBaseGameState {

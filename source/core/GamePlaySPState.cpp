@@ -228,6 +228,10 @@ bool gsGamePlay_SPBase::SetParameter(const char* name, const char* value)
 bool gsGamePlay_SPBase::GetParameter(const char* name, char* buffer, int size)
 {
     if (!name || std::strcmp(name, "multi_shooting_galery") != 0 || !buffer || size <= 0) return false;
-    std::strncpy(buffer, m_multi_shooting_gallery ? "true" : "false", size_t(size));
+    // A buffer without room for the text and its terminator is refused, not filled unterminated.
+    const char* text = m_multi_shooting_gallery ? "true" : "false";
+    const size_t length = std::strlen(text);
+    if (length >= size_t(size)) return false;
+    std::memcpy(buffer, text, length + 1);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <strings.h>
 #include <thread>
+#include <vector>
 
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
@@ -64,11 +65,11 @@ uint32_t GameLoaderTask::TaskBody()
 
     // The map's dynamic stream: the level's folder and base name, then "_ds.xml".
     if (StreamManager* streams = StreamManager::getInstance()) {
-        char folder[512] = {};
-        char name[256] = {};
-        char extension[64] = {};
-        SplitPath(m_map_file.c_str(), folder, name, extension);
-        const std::string index = std::string(folder) + name + "_ds.xml";
+        // The map's name is any text a script gave: each part gets room for the whole of it.
+        const size_t room = m_map_file.size() + 1;
+        std::vector<char> folder(room), name(room), extension(room);
+        SplitPath(m_map_file.c_str(), folder.data(), name.data(), extension.data());
+        const std::string index = std::string(folder.data()) + name.data() + "_ds.xml";
         if (Stream* stream = streams->createNew(WorldDestructionTask::MAP_DYNAMIC_STREAM, index.c_str())) stream->load();
     }
     if (!internal) {

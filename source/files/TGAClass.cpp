@@ -1,5 +1,6 @@
 #include "files/TGAClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -68,6 +69,9 @@ int32_t TGAClass::LoadImageA(const char* path)
     if (m_header.idLength && file.Seek(m_header.idLength, FOPM_CURRENT) != kHeaderSize + m_header.idLength)
         return TGA_UNSUPPORTED;
     const uint64_t size = ImageBytes(m_header);
+    // The header's size is outside data: the image must be in the file before room is made for it.
+    const uint64_t pixels_at = kHeaderSize + uint64_t(m_header.idLength);
+    if (size > uint64_t(file.GetFileSize()) - std::min<uint64_t>(pixels_at, file.GetFileSize())) return TGA_UNSUPPORTED;
     std::unique_ptr<uint8_t[]> data(new uint8_t[size_t(size ? size : 1)]);
     if (size && file.Read(data.get(), uint32_t(size)) != int(size)) return TGA_UNSUPPORTED;
     if (!(m_header.descriptor & kTopLeft)) {

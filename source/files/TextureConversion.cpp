@@ -205,7 +205,11 @@ bool ConvertTextureWii2DDSRaw(uint8_t* data, uint32_t size, uint8_t** out, uint3
             needed += Tiles(LevelEdge(h.width, level), LevelEdge(h.height, level), 8, 4) * kTileBytes;
         break;
     }
-    case kCube565: needed = 6 * uint64_t(h.width) * h.height * 2; break;
+    case kCube565:
+        // A cube's faces are square: the image it becomes could not be read otherwise.
+        if (h.width != h.height) return false;
+        needed = 6 * uint64_t(h.width) * h.height * 2;
+        break;
     default: return false;
     }
     if (needed > available) return false;

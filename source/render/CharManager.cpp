@@ -13,6 +13,10 @@ constexpr uint8_t kEmptyRun = 0, kRepeatRun = 255;
 constexpr int32_t kCounterLimit = 134217726;
 constexpr float kStampShift = 5000000000.0f;
 constexpr int32_t kMaxTextures = 32;
+// A cache entry's location keeps x in 16 bits and the row in 8: rows and columns beyond them stay
+// unused.
+constexpr int32_t kLocationRows = 256;
+constexpr int32_t kLocationColumns = 65536;
 
 }  // namespace
 
@@ -33,7 +37,7 @@ CharManager::CharManager(int32_t textureCount, int32_t width, int32_t height, TE
         m_lowest = 0;
     }
     m_cellsPerRow = m_textureWidth / std::max(m_narrowest, 1);
-    m_rowsPerTexture = m_textureHeight / std::max(m_rowHeight, 1);
+    m_rowsPerTexture = std::min(m_textureHeight / std::max(m_rowHeight, 1), kLocationRows);
     m_rows.assign(m_textures.size(), std::vector<Row>(size_t(std::max(m_rowsPerTexture, 0))));
     for (auto& rows : m_rows)
         for (Row& row : rows) row.cells.assign(size_t(std::max(m_cellsPerRow, 0)), 0);
@@ -195,7 +199,7 @@ bool CharManager::FindPlace(int32_t width, int32_t, int32_t& x, int32_t& row, in
         if (m_full & (1u << t)) continue;
         for (int32_t r = 0; r < int32_t(m_rows[size_t(t)].size()); ++r) {
             const Row& candidate = m_rows[size_t(t)][size_t(r)];
-            if (candidate.used + width + 1 <= m_textureWidth) {
+            if (candidate.used + width + 1 <= std::min(m_textureWidth, kLocationColumns)) {
                 x = candidate.used;
                 row = r;
                 texture = t;

@@ -201,6 +201,11 @@ void World::AdvanceTime()
 {
     if (m_paused) return;
     using tvk::WorldSeam;
+    struct Advancing {
+        bool& flag;
+        explicit Advancing(bool& f) : flag(f) { flag = true; }
+        ~Advancing() { flag = false; }
+    } advancing(m_advancing);
     if (m_frames++ == 0 && m_full) LOG("world: first frame of \"%s\"", m_map_path.c_str());
     // 1-2: the clock, the actors' per-frame flags, the script timers.
     const float step = StartFrame();

@@ -159,6 +159,8 @@ public:
     // resuming advances the clock twice at once, so that the paused interval never reaches a step.
     void Pause(bool pause);
     bool IsPaused() const { return m_paused; }
+    // True while AdvanceTime runs (scripts of the frame among it): the world must outlive it.
+    bool IsAdvancing() const { return m_advancing; }
     // Rescales the current step to the new scale; the sound controller follows.
     void SetTimeScale(float scale);
     float GetTimeDelta() const { return m_clock.GetTimeDelta(); }
@@ -357,6 +359,7 @@ private:
     SimpleListDynamic<BaseObject*, 4, 0> m_loaded_objects;
     VECTOR3 m_last_actor_position{0.0f, 0.0f, 0.0f};
     bool m_in_object_pass = false;
+    bool m_advancing = false;
     // The index of the object the pass is at, so that an object deleted during the pass keeps
     // the pass on the object after it.
     int32_t m_pass_index = -1;

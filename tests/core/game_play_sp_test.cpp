@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/GameCore.h"
 #include "core/GamePlaySPState.h"
@@ -135,6 +136,11 @@ TEST_F(GamePlaySPTest, ParametersAndTheirLetterCase)
     EXPECT_FALSE(state->SetParameter("Multi_Shooting_Galery", "0"));
     EXPECT_TRUE(state->SetParameter("multi_shooting_galery", "0"));
     EXPECT_TRUE(state->GetParameter("multi_shooting_galery", buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "false");
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_FALSE(state->GetParameter("multi_shooting_galery", buffer, 5)) << "no room for the terminator";
+    EXPECT_EQ(buffer[0], 'x') << "nothing written";
+    EXPECT_TRUE(state->GetParameter("multi_shooting_galery", buffer, 6));
     EXPECT_STREQ(buffer, "false");
 
     state->WantSaveCheckpoint();

@@ -94,6 +94,17 @@ TEST_F(GameWindowTest, TilesTakeAQuarterOfTheWorkAreaAndOthersAreCentred)
     core->ComputeWindowRect(200, 100, 0, &rect);  // no frame to add
     EXPECT_TRUE(Same(rect, RECT{area.left + (w - 200) / 2, area.top + (h - 100) / 2, area.left + (200 + w) / 2,
                                 area.top + (100 + h) / 2}));
+
+    // Sizes of any value from "-videomode:" give an ordered rectangle whose width and height
+    // (frame included) still fit the window's fields.
+    for (const uint32_t size : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 100000u}) {
+        SCOPED_TRACE(size);
+        core->ComputeWindowRect(size, size, GameCorePC::kWindowedStyle, &rect);
+        EXPECT_LE(rect.left, rect.right);
+        EXPECT_LE(rect.top, rect.bottom);
+        EXPECT_LT(int64_t(rect.right) - rect.left, int64_t(INT32_MAX));
+        EXPECT_LT(int64_t(rect.bottom) - rect.top, int64_t(INT32_MAX));
+    }
 }
 
 TEST_F(GameWindowTest, WindowEventsKeepTheRectangleAndTheFocus)

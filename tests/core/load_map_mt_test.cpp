@@ -22,6 +22,7 @@
 #include "core/WorldTasks.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
+#include "files/StreamManager.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/scStream.h"
@@ -331,4 +332,41 @@ TEST_F(LoadMapTest, TheDestructionTaskRunsItsCallbackOnceTheWorldIsGone)
     EXPECT_TRUE(seen.world_gone);
     EXPECT_NE(seen.thread, std::this_thread::get_id());
     EXPECT_EQ(g_world, nullptr);
+}
+
+TEST_F(LoadMapTest, AScriptThatChangesToLoadMapInTheWorldsFrameKeepsTheWorldUntilTheFrameEnds)
+{
+    Load("maps\\test\\objects.qew");
+    World* first = g_world;
+    luaScript* script = first->GetObjectByID(1)->GetScript();
+    ASSERT_NE(script, nullptr);
+    // The ambience's Main (run in the world's first advance) asks for the next level at once, and
+    // then still reads the world it runs in.
+    runtime.Eval(script, "function Script:Main() gsm:ChangeState('LoadMap') "
+                         "for i = 1, 200000 do local t = world.TIME end "
+                         "main_saw_world = world ~= nil end");
+    load->SetParameter("MAP_FILE", "maps/test/empty.qew");
+    gsm->PrepareNextState("GameSPBase");
+    gsm->AdvanceTime(0.05f);
+    EXPECT_EQ(runtime.Eval(script, "return main_saw_world"), "true");
+    {
+        std::lock_guard<std::mutex> lock(ends.mutex);
+        EXPECT_TRUE(ends.threads.empty()) << "the world went while its own frame ran";
+    }
+    EXPECT_EQ(g_world, first);
+    ASSERT_GT(RunUntil("GameSPBase"), 0);
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_STREQ(g_world->getMapPath(), "maps/test/empty.qew");
+}
+
+TEST_F(LoadMapTest, AMapNameLongerThanAnyPathBufferLoadsNothingAndHarmsNothing)
+{
+    // A script can give the state any text: a name of 2,000 characters and a folder of 1,000.
+    const std::string name = "maps\\" + std::string(1000, 'f') + "\\" + std::string(2000, 'n') + ".qew";
+    StreamManager streams;  // the loader names the map's dynamic stream after the map
+    ASSERT_GT(Load(name.c_str()), 0);
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_TRUE(g_world->GetInitialized());
+    EXPECT_EQ(g_world->GetObjectList().GetCount(), 0);
+    EXPECT_GE(log.Count("cannot be opened"), 1);
 }

@@ -167,6 +167,11 @@ TEST(WiiTextures, AlphaFormatsAndCubeMapsBecomeArgbImages)
     ASSERT_TRUE(tvk::gfx::ReadDds(cube.data, cube.size, image));
     EXPECT_EQ(image.kind, tvk::gfx::DdsImage::Kind::Cube);
     EXPECT_EQ(tvk::LoadLE32(image.at(0, 0).data + 4), 0xFFF80000u) << "mirrored to (1, 0)";
+    // Faces that are not square make no image (it would be a cube map no reader takes).
+    Converted oblong;
+    const std::vector<uint8_t> oblongFile = WiiTexture(4, 2, 1024, 1, std::vector<uint8_t>(6 * 4 * 2 * 2, 0));
+    EXPECT_FALSE(ConvertTextureWii2DDS(oblongFile.data(), int32_t(oblongFile.size()), &oblong.data, &oblong.size));
+    EXPECT_EQ(oblong.data, nullptr);
 }
 
 }  // namespace

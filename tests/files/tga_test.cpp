@@ -1,8 +1,11 @@
 // TGA images through the file layer: orientation, the accepted kinds, short files, saving.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "files/TGAClass.h"
 #include "foundation/ByteOrder.h"
@@ -82,6 +85,25 @@ TEST(TGAClass, OnlyUncompressedImagesOfWholeBytePixelsAreRead)
     TGAInfoStruct info;
     EXPECT_EQ(TGAClass().GetImageInfo(&info), TGAClass::TGA_NO_IMAGE);
 }
+
+#ifndef TVK_SANITIZED  // the sanitizers' shadow memory needs more address space than the limit leaves
+TEST(TGAClassDeathTest, AHeaderClaimingMoreThanTheFileMakesNoRoomForIt)
+{
+    tvk::test::FileRoots roots;
+    // 18 bytes claiming a 65,535 x 65,535 image of 32 bits (16 GB).
+    roots.data().write("huge.tga", TgaFile(2, 0xFFFF, 0xFFFF, 32, 0x20, {}));
+    // In a child limited to 4 GB of address space, the load is refused instead of failing to
+    // allocate.
+    const auto load = [] {
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(4) << 30;
+        setrlimit(RLIMIT_AS, &limit);
+        TGAClass tga;
+        std::_Exit(tga.LoadImageA("huge.tga") == TGAClass::TGA_UNSUPPORTED ? 0 : 1);
+    };
+    EXPECT_EXIT(load(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(TGAClass, AFailedSaveIsReportedAndLeavesNoFile)
 {

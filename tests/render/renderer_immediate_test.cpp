@@ -253,6 +253,31 @@ TEST_F(ImmediateDrawing, AFontThatDoesNotDescribeEveryCodeHasNoGlyphs)
     static_cast<BaseTexture*>(own.texture)->Release();
 }
 
+// A font of flat glyphs in a tall texture has more rows than a cache entry can name: every glyph
+// handed out lies in the one texture, within it.
+TEST(GlyphCache, RowsBeyondWhatAnEntryNamesStayUnused)
+{
+    std::vector<uint8_t> font = {1};
+    constexpr uint32_t kGlyphs = 2000;
+    for (uint32_t code = 0; code < kGlyphs; ++code) font.insert(font.end(), {1, 0});  // 1 x 0 pixels
+    const uint32_t rest = CharManager::kCodes - kGlyphs;
+    font.insert(font.end(), {0, uint8_t(rest), uint8_t(rest >> 8)});
+    TEXTURE_STRUCT only;
+    TEXTURE_STRUCT* record = &only;
+    // Rows of 2 texel rows, two glyphs to a row: 512 rows, 1024 glyphs before any eviction.
+    CharManager cache(1, 8, 1024, &record, font.data(), uint32_t(font.size()));
+    ASSERT_EQ(cache.GetDefinedCodes().size(), size_t(kGlyphs));
+    for (uint32_t code = 0; code < kGlyphs; ++code) {
+        int32_t w = 0, h = 0;
+        float u0, v0, u1, v1;
+        TEXTURE_STRUCT* texture = nullptr;
+        cache.GetUV(uint16_t(code), w, h, u0, v0, u1, v1, texture);
+        ASSERT_EQ(texture, record) << code;
+        ASSERT_LE(v1, 1.0f) << code;
+        ASSERT_GE(cache.GetCharPos(uint16_t(code)), 0) << code;
+    }
+}
+
 }  // namespace
 
 // The foundation's debug lines and texts reach the renderer through the seam it installs.

@@ -1,4 +1,7 @@
 // The PC game core's window: its rectangle, creation and window procedure, and the language lookup.
+#include <algorithm>
+#include <cstdint>
+
 #include "core/Console.h"
 #include "core/pc/GameCorePC.h"
 #include "foundation/RegistryClass.h"
@@ -41,10 +44,18 @@ void GameCorePC::ComputeWindowRect(uint32_t width, uint32_t height, uint32_t sty
     const int32_t work_width = area.right - area.left;
     const int32_t work_height = area.bottom - area.top;
     if (m_init_data.tile == 0) {
-        rect->left = area.left + (work_width - int32_t(width)) / 2;
-        rect->top = area.top + (work_height - int32_t(height)) / 2;
-        rect->right = area.left + (int32_t(width) + work_width) / 2;
-        rect->bottom = area.top + (int32_t(height) + work_height) / 2;
+        // Sizes come from the command line as given (a number beyond 31 bits wraps negative): a
+        // negative size counts as none, the sums are taken wide and the rectangle kept within what
+        // its frame can still be added to.
+        const auto centred = [](int64_t origin, int64_t work, int64_t size, bool low) {
+            size = std::max<int64_t>(size, 0);
+            const int64_t edge = origin + (low ? work - size : size + work) / 2;
+            return int32_t(std::clamp<int64_t>(edge, INT32_MIN / 4, INT32_MAX / 4));
+        };
+        rect->left = centred(area.left, work_width, int32_t(width), true);
+        rect->top = centred(area.top, work_height, int32_t(height), true);
+        rect->right = centred(area.left, work_width, int32_t(width), false);
+        rect->bottom = centred(area.top, work_height, int32_t(height), false);
         tvk::platform::AdjustWindowRect(rect, style);
         return;
     }
