@@ -4,8 +4,10 @@
 // rules, and hands over to "GameSPBase" in the frame the loader finished.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -191,7 +193,18 @@ TEST_F(LoadMapTest, ALevelLoadsAfterFiveLoadingFramesAndRunsItsScripts)
     std::vector<std::string> progress;
     for (const std::string& line : lines)
         if (line.rfind("load map: progress", 0) == 0) progress.push_back(line.substr(19));
-    EXPECT_EQ(progress, (std::vector<std::string>{"0.70", "0.75", "0.80", "0.85", "0.95", "1.00"}));
+    // Building the placed prefabs walks the level's objects from 0.3 towards 0.6, then the world's
+    // initialisation reports its stages.
+    std::vector<std::string> expected;
+    const size_t walked = size_t(std::count_if(progress.begin(), progress.end(), [](const std::string& p) { return p < "0.60"; }));
+    ASSERT_GT(walked, 0u);
+    for (size_t i = 0; i < walked; ++i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%.2f", double(0.3f + 0.3f * float(i) / float(walked)));
+        expected.push_back(text);
+    }
+    for (const char* stage : {"0.70", "0.75", "0.80", "0.85", "0.95", "1.00"}) expected.push_back(stage);
+    EXPECT_EQ(progress, expected);
     EXPECT_EQ(log.Count("rules OnLevelBegin"), 1);
     EXPECT_GT(log.Find("rules OnLevelBegin"), loader);
 
