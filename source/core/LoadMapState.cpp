@@ -83,9 +83,11 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
     g_world_internal_reset = false;
     const bool world_existed = g_world != nullptr;
     if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
+    // Read before the destruction task starts: deleting the world clears the flag on that thread.
+    const bool second_page = g_world_internal_reset || world_existed;
     // Otherwise the inventories carried between levels are cleared here once weapons exist.
     m_destruction.Start(nullptr, nullptr);
-    ShowLoadingPage(g_world_internal_reset || world_existed);
+    ShowLoadingPage(second_page);
 }
 
 void gsLoadMap::Exit(gsBaseGameState* next)
