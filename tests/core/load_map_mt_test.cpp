@@ -319,6 +319,22 @@ TEST_F(LoadMapTest, ParametersAndTheirTexts)
     EXPECT_EQ(load->GetParameterPtr("anything"), nullptr);
 }
 
+TEST_F(LoadMapTest, TheProgressReachesTheLogOnlyWhenItsShownValueChanges)
+{
+    // A big level's prefab building reports once for each of its objects.
+    for (int i = 0; i < 3000; ++i) load->SetLoadProgress(0.3f + 0.3f * float(i) / 3000.0f);
+    load->SetLoadProgress(0.7f);
+    EXPECT_FLOAT_EQ(load->GetLoadProgress(), 0.7f);
+    std::vector<std::string> progress;
+    for (const std::string& line : log.Lines())
+        if (line.rfind("load map: progress", 0) == 0) progress.push_back(line.substr(19));
+    ASSERT_EQ(progress.size(), 32u) << "0.30 to 0.60, then 0.70";
+    EXPECT_EQ(progress.front(), "0.30");
+    EXPECT_EQ(progress[30], "0.60");
+    EXPECT_EQ(progress.back(), "0.70");
+    EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end()), progress.end());
+}
+
 TEST_F(LoadMapTest, TheDestructionTaskRunsItsCallbackOnceTheWorldIsGone)
 {
     Load("maps\\test\\empty.qew");
