@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/FileObject.h"
 #include "foundation/ByteOrder.h"
 #include "render/ShaderFile.h"
 #include "render/ShaderManifest.h"
@@ -210,6 +211,25 @@ TEST(RendererShaders, AMalformedFileLeavesEveryTableEmptyAndNothingBound)
         ASSERT_NE(h.renderer->GetD3DDevice(), nullptr);
         EXPECT_EQ(h.renderer->GetD3DDevice()->GetVertexShader(), nullptr) << c.name;
     }
+}
+
+TEST(RendererShaders, TheFileGuardIsLiftedForTheReadsAndRestoredOnEveryPath)
+{
+    RendererHarness h;
+    ASSERT_TRUE(h.Init());
+    h.renderer->DestroyShaders(false);
+    // In game mode no file opens from this thread; the shader files are read all the same.
+    FileObject::SetGameMode(true);
+    EXPECT_TRUE(h.renderer->CreateShaders(false));
+    EXPECT_TRUE(FileObject::GetGameMode());
+    EXPECT_NE(h.renderer->GetPixelShader(Renderer::Simple, 0), nullptr);
+    h.renderer->DestroyShaders(false);
+    std::filesystem::remove(h.roots.data().path() / "Shaders/ps_pc_ati_3h.shd");
+    EXPECT_FALSE(h.renderer->CreateShaders(false));
+    EXPECT_TRUE(FileObject::GetGameMode()) << "restored after a failure too";
+    FileObject::SetGameMode(false);
+    EXPECT_FALSE(h.renderer->CreateShaders(false));
+    EXPECT_FALSE(FileObject::GetGameMode());
 }
 
 TEST(ShaderManifest, EntriesOutsideTheirTablesAndUnknownFamiliesAreRefused)
