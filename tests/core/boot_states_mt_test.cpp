@@ -53,9 +53,6 @@ protected:
     void FinishDestruction()
     {
         destruction.Finish();
-        for (int i = 0; i < 2000 && destruction.IsDestructing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The task's thread ends right after its body; give it that moment.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     bool Has(const std::string& line) const { return std::find(trace.begin(), trace.end(), line) != trace.end(); }

@@ -78,7 +78,11 @@ public:
         : m_owner(owner), m_callback(callback), m_context(context)
     {
     }
-    ~DestructionTask() override { WaitForThreadRelease(); }
+    ~DestructionTask() override
+    {
+        m_owner.m_live.erase(this);
+        WaitForThreadRelease();
+    }
     uint32_t TaskBody() override
     {
         while (!m_owner.m_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -113,6 +117,7 @@ Task* DestructionRecorder::StartDestruction(int32_t stack_size, Callback on_dest
         delete task;
         return nullptr;
     }
+    m_live.insert(task);
     return task;
 }
 
@@ -120,6 +125,9 @@ void DestructionRecorder::Finish()
 {
     m_release.store(true);
     while (m_running.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A task counts as finished only once its thread has ended, a moment after its body.
+    for (Task* task : m_live)
+        while (!task->IsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool RulesRecorder::OnEvent(const char* name, void* data)

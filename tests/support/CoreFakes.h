@@ -137,7 +137,8 @@ public:
     ~DestructionRecorder() override;
     Task* StartDestruction(int32_t stack_size, Callback on_destroyed, void* context) override;
     bool IsDestructing() override { return m_running.load() > 0; }
-    // Lets every running destruction end and waits until their threads are done.
+    // Lets every running destruction end and waits until their threads are done (their tasks
+    // report finished). Main thread; the recorder outlives the tasks it starts.
     void Finish();
 
     int started = 0;
@@ -147,6 +148,8 @@ private:
     Trace& m_trace;
     std::atomic<bool> m_release{false};
     std::atomic<int> m_running{0};
+    // The tasks not deleted yet (created and deleted on the main thread).
+    std::set<Task*> m_live;
 };
 
 // A rules object that records the hooks the core and the states call.
