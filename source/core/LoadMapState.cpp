@@ -84,11 +84,8 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
     const bool world_existed = g_world != nullptr;
     if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
     // Otherwise the inventories carried between levels are cleared here once weapons exist.
-    // The page is chosen from the flag as it is now: the destruction task clears it as soon as it
-    // deletes the world.
-    const bool second_page = g_world_internal_reset || world_existed;
     m_destruction.Start(nullptr, nullptr);
-    ShowLoadingPage(second_page);
+    ShowLoadingPage(g_world_internal_reset || world_existed);
 }
 
 void gsLoadMap::Exit(gsBaseGameState* next)
