@@ -26,8 +26,10 @@
 #include "files/XMLFileObject.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
+#include "foundation/DebugTexts.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectCreator.h"
+#include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
@@ -87,6 +89,7 @@ constexpr const char* kGameDependentFiles = "scripts\\GD_files.xml";
 constexpr int kLoadingPageMs = 20;
 constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
+constexpr const char* kMainLoopSection = "MainLoop";
 
 }  // namespace
 
@@ -154,7 +157,8 @@ GameCore::GameCore()
     m_global_state = new GlobalState();
     Skip("dialogue system");
     Skip("objectives manager");
-    Skip("debug texts");
+    Step("debug texts");
+    DebugTexts::Initialize();
     m_grab_screenshots = false;
     Skip("noise system");
     Skip("script remote calls and networked variables");
@@ -211,6 +215,8 @@ GameCore::~GameCore()
     }
     StepDown("game-state manager");
     GameStateManager::Destroy();
+    StepDown("debug texts");
+    DebugTexts::Destroy();
     StepDown("saved-game file system and achievements");
     delete m_saved_game_fs;
     m_saved_game_fs = nullptr;
@@ -218,6 +224,8 @@ GameCore::~GameCore()
     s_achievements = nullptr;
     StepDown("player data");
     PlayerData::Destroy();
+    StepDown("profiler");
+    Profiler::Shutdown();
     StepDown("sine tables");
     tvk::FreeSineTables();
     StepDown("script manager");
@@ -380,8 +388,12 @@ void GameCore::DetectCurrentLanguage()
 
 int GameCore::MainLoop()
 {
-    // The profiler's frame section and the per-frame counters of the actors and meshes join here
-    // with their subsystems.
+    // The frame's timing section closes, the frame is reported and the next one opens.
+    Profiler::EndSection(0, 0);
+    Profiler::ReportFrame();
+    Profiler::BeginSection(0, 0, 0, kMainLoopSection);
+    // The per-frame counters of the actors and meshes are cleared here too once they exist.
+    World::ResetLastRenderableObjectsCount();
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) m_input_interface->Poll();
@@ -403,6 +415,7 @@ void GameCore::ProcessDebugEvents()
 {
     ShowStats(s_extended_stats);
     if (PlayerData* players = PlayerData::GetInstance()) players->ShowPlayerStats();
+    DebugTexts::Flush();
 }
 
 void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT*)

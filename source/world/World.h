@@ -223,6 +223,9 @@ public:
     static void SetDamageInitiatedByPlayer(bool on) { s_damage_initiated_by_player = on; }
     // True while a world's destructor runs.
     static bool IsDestructing() { return m_is_destructing; }
+    // The renderable objects of the last frame's render lists; the frame loop clears the count.
+    static void ResetLastRenderableObjectsCount() { s_last_ro_count = 0; }
+    static int32_t GetLastRenderableObjectsCount() { return s_last_ro_count; }
 
     // ---- Explosions (WorldExplosion.cpp)
     // Damages every destroyable object around the exploding object's position: damage and an
@@ -368,6 +371,7 @@ private:
     static bool m_is_destructing;
     static bool s_level_end_locked;
     static bool s_damage_initiated_by_player;
+    static int32_t s_last_ro_count;
 };
 
 extern World* g_world;

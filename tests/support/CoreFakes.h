@@ -32,7 +32,7 @@ public:
     bool BeginRendering(SDL_Window*) override
     {
         ++frames_begun;
-        return true;
+        return begin_answer;
     }
     void EndRendering(SDL_Window*) override { ++frames_ended; }
     void Clear(uint32_t) override { ++clears; }
@@ -44,6 +44,7 @@ public:
 
     std::thread::id render_thread;
     bool init_answer = true;
+    bool begin_answer = true;
     bool windowed = false;
     int32_t width = 0, height = 0, refresh_rate = 0;
     std::atomic<int> queue_runs{0};
