@@ -224,6 +224,7 @@ public:
     // True while a world's destructor runs.
     static bool IsDestructing() { return m_is_destructing; }
     // The renderable objects of the last frame's render lists; the frame loop clears the count.
+    static int32_t s_last_ro_count;
     static void ResetLastRenderableObjectsCount() { s_last_ro_count = 0; }
     static int32_t GetLastRenderableObjectsCount() { return s_last_ro_count; }
 
@@ -371,7 +372,6 @@ private:
     static bool m_is_destructing;
     static bool s_level_end_locked;
     static bool s_damage_initiated_by_player;
-    static int32_t s_last_ro_count;
 };
 
 extern World* g_world;
