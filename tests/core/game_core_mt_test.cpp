@@ -345,6 +345,8 @@ TEST_F(GameCoreTest, ScreenShotsAndTheSettingsAreReachedFromTheCore)
     core->MakeScreenShot(true);
     for (const char* name : {"SShots/sshot00000.tga", "SShots/sshot00001.tga"})
         EXPECT_TRUE(std::filesystem::exists(roots.user().path() / name)) << name;
+    EXPECT_TRUE(log.contains("MakeScreenShot: SShots\\sshot00001.tga"));
+    EXPECT_FALSE(log.contains("MakeScreenShot: SShots\\sshot00000.tga")) << "no report asked for";
     TGAClass shot;
     ASSERT_EQ(shot.LoadImageA("SShots\\sshot00000.tga"), TGAClass::TGA_OK);
     EXPECT_EQ(shot.GetHeader().width, 64);
@@ -352,6 +354,14 @@ TEST_F(GameCoreTest, ScreenShotsAndTheSettingsAreReachedFromTheCore)
     EXPECT_EQ(shot.GetHeader().bitsPerPixel, 24);
     // The frame was cleared to black before anything was drawn over it.
     EXPECT_EQ(shot.GetData()[0] | shot.GetData()[1] | shot.GetData()[2], 0);
+    // A shot that cannot be written (a file stands where its folder would be) is told even without
+    // a report.
+    std::filesystem::remove_all(roots.user().path() / "SShots");
+    roots.user().write("SShots", "x");
+    tvk::ResetScreenShotCounters();
+    core->MakeScreenShot(false);
+    EXPECT_TRUE(log.contains("MakeScreenShot: SShots\\sshot00000.tga could not be written"));
+    std::filesystem::remove(roots.user().path() / "SShots");
     // Without a camera in the world there is nothing to take a cube map from.
     core->MakeCubemap(true);
     EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "SShots/cubemap00000.tga"));
