@@ -55,9 +55,9 @@ public:
     virtual bool Initialize() { return true; }
     // Deletes every detail and clears the counts and the check flag.
     virtual bool Deinitialize();
-    virtual bool LoadAchievementsData() { return false; }
-    // True when at least one achievement is loaded.
-    virtual bool EnumerateAchievements() { return !m_details.empty(); }
+    virtual bool LoadAchievementsData() { return true; }
+    // Platforms without a list of their own have nothing to enumerate.
+    virtual bool EnumerateAchievements() { return false; }
     // Runs a requested check of the rules, then unlocks the completed achievements.
     virtual void AdvanceTime(float dt);
     virtual int getRequiredSpace() const { return 0; }
@@ -93,6 +93,8 @@ public:
     bool Deinitialize() override;
     // Reads the list (an unreadable file leaves it empty) and looks up the unlock page's areas.
     bool LoadAchievementsData() override;
+    // True when at least one achievement is loaded.
+    bool EnumerateAchievements() override { return !m_details.empty(); }
     // The banner display first, then the base.
     void AdvanceTime(float dt) override;
 

@@ -26,8 +26,10 @@
 #include "files/XMLFileObject.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
+#include "foundation/DebugTexts.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectCreator.h"
+#include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
@@ -89,6 +91,7 @@ constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
 // Where the loading icon is drawn, in screen pixels.
 constexpr float kLoadingIconQuad[8] = {80.0f, 50.0f, 144.0f, 50.0f, 144.0f, 114.0f, 80.0f, 114.0f};
+constexpr const char* kMainLoopSection = "MainLoop";
 
 }  // namespace
 
@@ -156,7 +159,8 @@ GameCore::GameCore()
     m_global_state = new GlobalState();
     Skip("dialogue system");
     Skip("objectives manager");
-    Skip("debug texts");
+    Step("debug texts");
+    DebugTexts::Initialize();
     m_grab_screenshots = false;
     Skip("noise system");
     Skip("script remote calls and networked variables");
@@ -210,6 +214,8 @@ GameCore::~GameCore()
     if (m_script_manager) ScriptBinding<GameCore>::ClearGlobalProtected(m_script_manager->getLuaState());
     StepDown("game-state manager");
     GameStateManager::Destroy();
+    StepDown("debug texts");
+    DebugTexts::Destroy();
     StepDown("saved-game file system and achievements");
     delete m_saved_game_fs;
     m_saved_game_fs = nullptr;
@@ -217,6 +223,8 @@ GameCore::~GameCore()
     s_achievements = nullptr;
     StepDown("player data");
     PlayerData::Destroy();
+    StepDown("profiler");
+    Profiler::Shutdown();
     StepDown("sine tables");
     tvk::FreeSineTables();
     StepDown("script manager");
@@ -379,8 +387,12 @@ void GameCore::DetectCurrentLanguage()
 
 int GameCore::MainLoop()
 {
-    // The profiler's frame section and the per-frame counters of the actors and meshes join here
-    // with their subsystems.
+    // The frame's timing section closes, the frame is reported and the next one opens.
+    Profiler::EndSection(0, 0);
+    Profiler::ReportFrame();
+    Profiler::BeginSection(0, 0, 0, kMainLoopSection);
+    // The per-frame counters of the actors and meshes are cleared here too once they exist.
+    World::ResetLastRenderableObjectsCount();
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) m_input_interface->Poll();
@@ -402,6 +414,7 @@ void GameCore::ProcessDebugEvents()
 {
     ShowStats(s_extended_stats);
     if (PlayerData* players = PlayerData::GetInstance()) players->ShowPlayerStats();
+    DebugTexts::Flush();
 }
 
 void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT* texture)

@@ -107,6 +107,7 @@ public:
     virtual void MakeCubemap(bool) {}
     virtual void SaveConfig() {}
     virtual void GameVersion() {}
+    virtual const char* GetVersionString() { return ""; }
     virtual void RefreshMapList(const char*, const char*) {}
     // With `reset` the multiplayer map list starts again; it is read once the network layer exists.
     virtual void DetectMPMaps(bool reset);

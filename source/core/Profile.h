@@ -51,10 +51,10 @@ public:
     // Hooks of platforms with guest accounts, sign-in changes and storage devices; the PC has
     // none of them.
     virtual bool IsGuest() const { return false; }
-    virtual bool IsOnline() const { return false; }
+    virtual bool IsSignedInToLive() const { return false; }
     virtual bool IsSignedIn() const { return false; }
     virtual bool HasSignInChanged() const { return false; }
-    virtual bool IsWaitingForStart() const { return false; }
+    virtual bool WaitingStart() const { return false; }
     virtual bool ShowDeviceSelector() { return false; }
     virtual bool IsStorageConfirmed() const { return false; }
     virtual int LoadDefaultSettings() { return 0; }
@@ -114,7 +114,7 @@ public:
     virtual int GetPCProfileID(int) const { return -1; }
     // A platform file handle of a file in the profile's storage (invalid in the base).
     virtual void* CreateProfileFile(const char*, bool);
-    virtual const char* GetProfileDirectory() { return nullptr; }
+    virtual const char* GetProfileDirectory() { return ""; }
     virtual int GetProfileCount() const { return 0; }
 
     void SetGameMode(uint32_t mode) { m_game_mode = mode; }

@@ -110,6 +110,14 @@ public:
     virtual int FindAutosaveSlot(const char* name) const;
     virtual bool VerifySavingConditions() const { return true; }
     virtual bool VerifyLoadingConditions() const { return true; }
+    // Hooks of platforms with device selection, device labels, low space and settings slots; the
+    // PC has none of them.
+    virtual bool HasDeviceSelection() const { return false; }
+    virtual const char* EnumerateDeviceLabel(int) const { return nullptr; }
+    virtual bool IsLowSpace() const { return false; }
+    virtual bool GetShowEmptySlot() const { return true; }
+    virtual int FindSaveGameIndex(const char*) const { return 0; }
+    virtual void* OpenSettings(bool) { return nullptr; }
     virtual void BeginAction(uint32_t action, int32_t value);
     virtual void EndAction(int result);
     // The entry's identifier; for -1 the largest identifier in the list plus 1 (1 when empty).

@@ -76,7 +76,9 @@ bool MakeScreenShotFile(Renderer& renderer, bool report, baseString* nameOut)
     renderer.SetMakeScreenshot(true);
     const bool ok = renderer.MakeScreenShot(name.c_str());
     renderer.SetMakeScreenshot(false);
-    if (report) ConsoleLog("MakeScreenShot: %s", name.c_str());
+    // A failed write is always told, whether or not the caller asked for a report.
+    if (!ok) ConsoleLog("MakeScreenShot: %s could not be written", name.c_str());
+    else if (report) ConsoleLog("MakeScreenShot: %s", name.c_str());
     if (nameOut) *nameOut = name;
     return ok;
 }
@@ -116,7 +118,8 @@ bool MakeCubemapFile(Renderer& renderer, CubemapScene& scene, SDL_Window* window
     image.CreateNewImage(&header);
     std::memcpy(image.GetData(), strip.data(), strip.size());
     ok = image.SaveImage(name.c_str()) == TGAClass::TGA_OK && ok;
-    if (report) ConsoleLog("MakeCubemap: %s", name.c_str());
+    if (!ok) ConsoleLog("MakeCubemap: %s could not be written", name.c_str());
+    else if (report) ConsoleLog("MakeCubemap: %s", name.c_str());
     if (nameOut) *nameOut = name;
     return ok;
 }

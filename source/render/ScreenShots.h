@@ -6,7 +6,7 @@
 // Each family has a counter, 0 at start: the next name is the first of its family, from the
 // counter up, that does not exist yet (the counter then moves past it), or 99998 again when all
 // exist. Files are written beside their final name and renamed over it when complete, so a failed
-// write leaves no half-written file; the failure is answered.
+// write leaves no half-written file; the failure is answered and told on the console.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 World* g_world = nullptr;
 bool World::m_is_destructing = false;
 bool World::s_level_end_locked = false;
+int32_t World::s_last_ro_count = 0;
 bool World::s_damage_initiated_by_player = false;
 
 namespace {
@@ -37,6 +38,7 @@ void World::ResetStatics()
     m_is_destructing = false;
     s_level_end_locked = false;
     s_damage_initiated_by_player = false;
+    s_last_ro_count = 0;
 }
 
 World::World(bool full) : m_full(full)

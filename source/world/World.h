@@ -245,6 +245,10 @@ public:
     static void SetDamageInitiatedByPlayer(bool on) { s_damage_initiated_by_player = on; }
     // True while a world's destructor runs.
     static bool IsDestructing() { return m_is_destructing; }
+    // The renderable objects of the last frame's render lists; the frame loop clears the count.
+    static int32_t s_last_ro_count;
+    static void ResetLastRenderableObjectsCount() { s_last_ro_count = 0; }
+    static int32_t GetLastRenderableObjectsCount() { return s_last_ro_count; }
 
     // ---- Explosions (WorldExplosion.cpp)
     // Damages every destroyable object around the exploding object's position: damage and an

@@ -1,12 +1,15 @@
 // The game core's start-up and shutdown as a trace: the constructor's order, post-initialisation on
 // its own thread while the main thread runs the render commands, the first state request, the
-// clock's first step and its cap, the frame loop's ending, and the destructor's order.
+// clock's first step and its cap, the frame loop's ending, and the destructor's order. Also the
+// frame's debug output (debug texts, debug lines, the profiler's sections), and the screenshot and
+// settings services reached from the core.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,17 +22,30 @@
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
 #include "core/pc/GameCorePC.h"
+#include "files/TGAClass.h"
 #include "foundation/BuildSwitches.h"
+#include "foundation/DebugLines.h"
+#include "foundation/DebugTexts.h"
+#include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
 #include "platform/Clock.h"
+#include "platform/PathResolver.h"
+#include "platform/gfx/Adapter.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
+#include "render/Renderer.h"
+#include "render/ScreenShots.h"
+#include "render/ShaderManifest.h"
 #include "script/luaScriptManager.h"
 #include "support/CoreFakes.h"
+#include "support/DebugDrawRecorder.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
+#include "support/RendererHarness.h"
 #include "support/ScriptFixture.h"
 #include "support/SdlEvents.h"
+#include "support/TestSupport.h"
+#include "world/World.h"
 
 namespace {
 
@@ -92,6 +108,8 @@ protected:
         tvk::platform::ResetClock();
         tvk::platform::ResetMaxFrames();
         tvk::platform::ResetWindowStatics();
+        tvk::ResetDebugLines();
+        tvk::ResetProfiler();
     }
 
     // Constructs, initialises and post-initialises a core on the command line.
@@ -140,8 +158,8 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
                          "state \"Boot\"", "state \"VideoPlayback\"", "state \"Startup\"", "state \"MainMenu\"",
                          "state \"LoadMap\"", "state \"GameSPBase\"", "language", "stream manager",
                          "resource manager", "world resource loader", "load counters", "global script state",
-                         "object factory", "console", "stream-capture reader", "window", "renderer",
-                         "post-initialisation task", "globals script", "game states", "map list", "game parameters",
+                         "debug texts", "object factory", "console", "stream-capture reader", "window", "renderer",
+                         "input interface", "profiler", "post-initialisation task", "globals script", "game states", "map list", "game parameters",
                          "named streams", "loose file list"}))
         << ::testing::PrintToString(Lines("start-up: "));
     ASSERT_NE(g_sin_table_256, nullptr);
@@ -194,7 +212,8 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     EXPECT_EQ(g_sin_table_256, nullptr);
     EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "game parameters", "resources",
                                               "global script state", "stream manager", "resource manager",
-                                              "physics world", "script global \"game\"", "game-state manager", "sine tables",
+                                              "physics world", "script global \"game\"", "game-state manager",
+                                              "debug texts", "profiler", "sine tables",
                                               "script manager", "object factory", "system clock"}))
         << ::testing::PrintToString(Lines("shutdown: "));
 }
@@ -352,6 +371,118 @@ TEST_F(GameCoreTest, InterruptAndTerminateQuitTheLoop)
         EXPECT_EQ(render.frames_ended, 1);
     }
     tvk::platform::ClearQuitSignal();
+}
+
+TEST_F(GameCoreTest, EachFrameDrawsTheDebugOutputAndTimesItsSections)
+{
+    Start("-windowed");
+    // The debug modules draw through the renderer's debug-draw seam; the recorder stands in for it.
+    tvk::test::DebugDrawRecorder debug_draw;
+    // Scripts reach the debug texts through their global while the core lives.
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    lua_getglobal(L, "debugtext");
+    EXPECT_FALSE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+
+    DBGEnable(true);
+    DebugTexts::Add("frame %d", 1);
+    DBGLine(VECTOR3(0, 0, 0), VECTOR3(1, 0, 0), 0xFFFF0000u, 0xFFFF0000u, 0.5f, 0);
+    tvk::platform::SetMaxFrames(1);
+    ASSERT_EQ(core->MainLoop(), 0);
+    bool drawn = false;
+    for (const auto& text : debug_draw.texts) drawn |= text.text == "frame 1";
+    EXPECT_TRUE(drawn) << "the frame's debug texts are flushed while it is drawn";
+    ASSERT_EQ(debug_draw.lines.size(), 1u);
+    EXPECT_EQ(debug_draw.lines[0].renderer, g_renderer);
+    EXPECT_EQ(debug_draw.lines[0].count, 1u);
+    // The loop frees the debug lines when it ends.
+    EXPECT_EQ(tvk::DebugLineCount(), 0);
+    // The main loop's and the drawing's sections of the 1 x 32 grid.
+    tvk::ProfilerCell cell{};
+    ASSERT_TRUE(tvk::ProfilerGetCell(0, 0, cell));
+    EXPECT_STREQ(cell.name, "MainLoop");
+    ASSERT_TRUE(tvk::ProfilerGetCell(0, 1, cell));
+    EXPECT_STREQ(cell.name, "Render");
+    EXPECT_EQ(cell.runs, 1);
+    EXPECT_EQ(cell.state, 0) << "closed after the frame was presented";
+    EXPECT_FALSE(tvk::ProfilerGetCell(0, 32, cell));
+}
+
+TEST_F(GameCoreTest, DebugLinesAgeWithTheWorldClockOnlyWhileAWorldExists)
+{
+    Start("-windowed");
+    tvk::test::DebugDrawRecorder debug_draw;
+    DBGEnable(true);
+    DBGLine(VECTOR3(0, 0, 0), VECTOR3(0, 1, 0), 0xFFFFFFFFu, 0xFFFFFFFFu, 0.5f, 0);
+    core->RunFrame();
+    ASSERT_EQ(tvk::DebugLineCount(), 1);
+    EXPECT_FLOAT_EQ(tvk::DebugLineRemaining(0), 0.5f) << "no world: the lines do not age";
+    World* world = new World(true);
+    ASSERT_EQ(g_world, world);
+    world->SetTimeScale(2.0f);
+    world->SetTimeDelta(0.1f);
+    core->RunFrame();
+    ASSERT_EQ(tvk::DebugLineCount(), 1);
+    EXPECT_NEAR(tvk::DebugLineRemaining(0), 0.5f - 0.1f * 2.0f, 1e-6f) << "the step times the scale";
+    render.begin_answer = false;
+    core->RunFrame();
+    EXPECT_NEAR(tvk::DebugLineRemaining(0), 0.3f, 1e-6f) << "a frame that is not drawn does not age them";
+    // The world goes with the core.
+}
+
+TEST_F(GameCoreTest, ScreenShotsAndTheSettingsAreReachedFromTheCore)
+{
+    // The real renderer this time, on the offscreen window, with the shader files and a desktop of
+    // the window's size.
+    tvk::RenderSeam::Install(nullptr);
+    const tvk::gfx::AdapterPreset preset = tvk::test::SmallDesktopPreset("gl", 64, 48);
+    tvk::gfx::Adapter::SetPresetOverride(&preset);
+    std::string error;
+    ASSERT_TRUE(tvk::BuildShaderFiles((tvk::test::SourceDir() / "data/shaders/manifest.txt").string(),
+                                      (roots.data().path() / "Shaders").string(), nullptr, error))
+        << error;
+    tvk::platform::PathResolver::Invalidate();
+    tvk::ResetScreenShotCounters();
+    Start("-windowed -videomode:64x48");
+    tvk::platform::SetMaxFrames(1);
+    ASSERT_EQ(core->MainLoop(), 0);
+    core->MakeScreenShot(false);
+    core->MakeScreenShot(true);
+    for (const char* name : {"SShots/sshot00000.tga", "SShots/sshot00001.tga"})
+        EXPECT_TRUE(std::filesystem::exists(roots.user().path() / name)) << name;
+    EXPECT_TRUE(log.contains("MakeScreenShot: SShots\\sshot00001.tga"));
+    EXPECT_FALSE(log.contains("MakeScreenShot: SShots\\sshot00000.tga")) << "no report asked for";
+    TGAClass shot;
+    ASSERT_EQ(shot.LoadImageA("SShots\\sshot00000.tga"), TGAClass::TGA_OK);
+    EXPECT_EQ(shot.GetHeader().width, 64);
+    EXPECT_EQ(shot.GetHeader().height, 48);
+    EXPECT_EQ(shot.GetHeader().bitsPerPixel, 24);
+    // The frame was cleared to black before anything was drawn over it.
+    EXPECT_EQ(shot.GetData()[0] | shot.GetData()[1] | shot.GetData()[2], 0);
+    // A shot that cannot be written (a file stands where its folder would be) is told even without
+    // a report.
+    std::filesystem::remove_all(roots.user().path() / "SShots");
+    roots.user().write("SShots", "x");
+    tvk::ResetScreenShotCounters();
+    core->MakeScreenShot(false);
+    EXPECT_TRUE(log.contains("MakeScreenShot: SShots\\sshot00000.tga could not be written"));
+    std::filesystem::remove(roots.user().path() / "SShots");
+    // Without a camera in the world there is nothing to take a cube map from.
+    core->MakeCubemap(true);
+    EXPECT_FALSE(std::filesystem::exists(roots.user().path() / "SShots/cubemap00000.tga"));
+
+    // "save_config" and SaveConfig write the active profile's settings.
+    const std::filesystem::path settings = roots.user().path() / "Profiles/Profile00/settings.dat";
+    std::filesystem::remove(settings);
+    core->SaveConfig();
+    EXPECT_TRUE(std::filesystem::exists(settings));
+    std::filesystem::remove(settings);
+    EXPECT_TRUE(core->SetAttribute("save_config", ""));
+    EXPECT_TRUE(std::filesystem::exists(settings));
+    tvk::ResetScreenShotCounters();
+    delete core;
+    core = nullptr;
+    tvk::gfx::Adapter::SetPresetOverride(nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "foundation/ByteOrder.h"
 #include "platform/gfx/DdsFile.h"
 #include "render/ScreenShots.h"
+#include "support/LogCapture.h"
 #include "support/RendererHarness.h"
 
 namespace {
@@ -263,6 +264,12 @@ TEST(ScreenShots, ACubeMapIsAStripOfSixFacesAndTheCameraComesBack)
     ASSERT_EQ(strip.GetHeader().width, 3072);
     ASSERT_EQ(strip.GetHeader().height, 512);
     for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(strip.GetData()[(100 * 3072 + f * 512 + 100) * 3], f) << "face " << f;
+    // A strip that cannot be written (a file stands where its folder would be) is answered and told.
+    std::filesystem::remove_all(h.roots.user().path() / "SShots");
+    h.roots.user().write("SShots", "x");
+    tvk::test::LogCapture log;
+    EXPECT_FALSE(tvk::MakeCubemapFile(*h.renderer, scene, h.window->get(), false, &name));
+    EXPECT_TRUE(log.contains("MakeCubemap: SShots\\cubemap00001.tga could not be written"));
     tvk::ResetScreenShotCounters();
 }
 

@@ -24,11 +24,15 @@
 #include "files/FileObject.h"
 #include "files/pc/FileIO.h"
 #include "foundation/BuildSwitches.h"
+#include "foundation/DebugLines.h"
 #include "foundation/Log.h"
+#include "foundation/Profiler.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
+#include "render/ScreenShots.h"
 #include "sound/pc/SoundDevicePC.h"
+#include "world/World.h"
 
 namespace {
 
@@ -38,6 +42,17 @@ constexpr uint32_t kAppliedSettings = 24;
 constexpr int kResolutionTextSize = 256;
 constexpr uint32_t kSoundSampleRate = 22050;
 constexpr size_t kHostWindowOffset = 8;
+// The main loop's timing grid: one row of 32 sections; section 1 times the frame's drawing.
+constexpr uint32_t kProfilerRows = 1;
+constexpr uint32_t kProfilerColumns = 32;
+constexpr uint32_t kRenderSection = 1;
+constexpr const char* kRenderSectionName = "Render";
+
+void StartProfiler()
+{
+    Profiler::Enable();
+    Profiler::Init(kProfilerRows, kProfilerColumns);
+}
 
 }  // namespace
 
@@ -177,7 +192,8 @@ bool GameCorePC::Initialize(void* init_data)
         Step("console script");
         console->Autoexec(Console::AUTOEXEC_FILE);
     }
-    Skip("profiler");
+    Step("profiler");
+    StartProfiler();
     if (g_is_editor_version) s_show_stats = true;
     return true;
 }
@@ -226,6 +242,7 @@ int GameCorePC::MainLoop()
     }
     LOG("frame loop: ended after %u frames", frames);
     FileObject::SetGameMode(false);
+    DBGLineClear();
     return 0;
 }
 
@@ -241,10 +258,37 @@ void GameCorePC::RenderFrame()
 {
     tvk::RenderSeam* render = tvk::RenderSeam::Installed();
     if (!render || !render->BeginRendering(m_window)) return;
+    Profiler::BeginSection(0, kRenderSection, 0, kRenderSectionName);
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Render();
     ProcessDebugEvents();
+    DBGLineRender(g_renderer);
+    Profiler::DrawFrameStats();
     if (Console* console = GetConsole()) console->Draw();
     render->EndRendering(m_window);
+    Profiler::EndSection(0, kRenderSection);
+    // Debug lines age with the world's clock, so they stand still while it is paused or slowed.
+    if (g_world) DBGLineUpdate(g_world->GetClock().GetTimeDelta() * g_world->GetClock().GetTimeScale());
+}
+
+// ---- Screenshots, cube maps and the settings.
+
+void GameCorePC::MakeScreenShot(bool report)
+{
+    if (g_renderer) tvk::MakeScreenShotFile(*g_renderer, report);
+}
+
+void GameCorePC::MakeCubemap(bool report)
+{
+    // A cube map is taken from the world's current camera; no camera exists yet, so there is
+    // nothing to take it from.
+    if (!g_renderer || !g_world) return;
+    if (report) LOG("MakeCubemap: the world has no camera");
+}
+
+void GameCorePC::SaveConfig()
+{
+    if (!m_profile_manager) return;
+    if (Profile* profile = m_profile_manager->GetProfile()) profile->SaveSettings();
 }
 
 void GameCorePC::CreateInputInterface(bool with_devices)
@@ -280,6 +324,7 @@ int GameCorePC::EditorInit(void* host)
     if (gdiface) gdiface->InitPlayerData();
     CreateInputInterface(true);
     if (Console* console = GetConsole()) console->Autoexec(Console::AUTOEXEC_FILE);
+    StartProfiler();
     return 0;
 }
 

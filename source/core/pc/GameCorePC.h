@@ -87,12 +87,21 @@ public:
     void ShowStats(bool) override {}
     // Prints the version text (empty in this system) to the console.
     void GameVersion() override;
+    // The displayed image into the next "SShots\sshot%05d.tga" of the user root; with `report`
+    // the console names it.
+    void MakeScreenShot(bool report) override;
+    // The six faces seen from the world's current camera into the next "SShots\cubemap%05d.tga";
+    // without a world or a camera nothing is written.
+    void MakeCubemap(bool report) override;
+    // The active profile's settings are saved (the GUI's "save_config").
+    void SaveConfig() override;
     void DetectCurrentLanguage() override;
     bool GetGUIConditionState(const char* name, int* message_id) override;
     bool SetAttribute(const char* name, const char* value) override;
     bool GetAttribute(const char* name, char* out) override;
     virtual int TrackEditorInit(void* host);
     virtual int TrackEditorDestroy();
+    virtual void TrackEditorAdvanceScript() {}
     // The console's bindings go.
     virtual void Reset();
 
