@@ -27,6 +27,7 @@ public:
     bool BeginRendering(SDL_Window*) override { return true; }
     void EndRendering(SDL_Window*) override { benchmark::ClobberMemory(); }
     void Clear(uint32_t) override {}
+    void DrawQuad(const float*, const COLOR&, TEXTURE_STRUCT*) override {}
     void ProcessCommandsFromQueue(bool) override {}
 };
 

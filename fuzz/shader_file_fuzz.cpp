@@ -21,16 +21,14 @@ private:
     std::vector<bool> m_filled;
 };
 
-constexpr uint32_t kVertexCapacity[9] = {144, 48, 16, 256, 128, 4096, 256, 256, 256};
-constexpr uint32_t kPixelCapacity[9] = {112, 12, 4, 512, 256, 1024, 32, 32, 128};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    for (const uint32_t* capacities : {kVertexCapacity, kPixelCapacity}) {
+    using Limits = tvk::ShaderFileLimits;
+    for (const uint32_t* capacities : {Limits::kVertexCapacity, Limits::kPixelCapacity}) {
         tvk::MemoryShaderSource source(data, size);
-        for (int table = 0; table < 9; ++table) {
+        for (uint32_t table = 0; table < Limits::kTableCount; ++table) {
             Sink sink(capacities[table]);
             if (!tvk::ReadShaderTable(source, capacities[table], sink)) break;
         }

@@ -14,6 +14,7 @@
 #include "core/gsBaseGameState.h"
 #include "core/pc/GameCorePC.h"
 #include "files/FileObject.h"
+#include "foundation/Log.h"
 #include "foundation/MTL.h"
 #include "foundation/StringUtils.h"
 #include "platform/CommandLine.h"
@@ -90,7 +91,10 @@ int main(int argc, char** argv)
 
     delete rules;
     GameCore::SetGameDependendIface(nullptr);
-    if (EngineMayBeBusy()) ExitNow(0);
+    if (EngineMayBeBusy()) {
+        LOG("game_exe: a map load or a world destruction may still run; the engine stays until the process ends");
+        ExitNow(0);
+    }
     delete core;
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "foundation/math/Color.h"
 
 class Task;
+struct TEXTURE_STRUCT;
 struct SDL_Window;
 
 namespace tvk {
@@ -34,6 +35,8 @@ public:
     virtual void EndRendering(SDL_Window* window) = 0;
     // Clears the colour target of the frame (ARGB).
     virtual void Clear(uint32_t argb) = 0;
+    // A textured quad in screen pixels; corners clockwise from the top left, as x, y pairs.
+    virtual void DrawQuad(const float corners[8], const COLOR& color, TEXTURE_STRUCT* texture) = 0;
     // Runs queued render commands until the queue is empty, or, unless `drain`, until 30 ms of the
     // system tick have passed (at least one command runs when any is queued).
     virtual void ProcessCommandsFromQueue(bool drain) = 0;

@@ -87,6 +87,8 @@ constexpr const char* kGameDependentFiles = "scripts\\GD_files.xml";
 constexpr int kLoadingPageMs = 20;
 constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
+// Where the loading icon is drawn, in screen pixels.
+constexpr float kLoadingIconQuad[8] = {80.0f, 50.0f, 144.0f, 50.0f, 144.0f, 114.0f, 80.0f, 114.0f};
 
 }  // namespace
 
@@ -205,10 +207,7 @@ GameCore::~GameCore()
     StepDown("physics world");
     PhyWorld::DeleteInstance();
     StepDown("script global \"game\"");
-    if (lua_State* L = m_script_manager ? m_script_manager->getLuaState() : nullptr) {
-        lua_pushnil(L);
-        lua_setglobal(L, "game");
-    }
+    if (m_script_manager) ScriptBinding<GameCore>::ClearGlobalProtected(m_script_manager->getLuaState());
     StepDown("game-state manager");
     GameStateManager::Destroy();
     StepDown("saved-game file system and achievements");
@@ -405,11 +404,12 @@ void GameCore::ProcessDebugEvents()
     if (PlayerData* players = PlayerData::GetInstance()) players->ShowPlayerStats();
 }
 
-void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT*)
+void GameCore::renderLoadingIcon(SDL_Window* window, TEXTURE_STRUCT* texture)
 {
     tvk::RenderSeam* render = tvk::RenderSeam::Installed();
     if (!render || !render->BeginRendering(window)) return;
     render->Clear(kClearColor);
+    render->DrawQuad(kLoadingIconQuad, COLOR(1.0f, 1.0f, 1.0f, 1.0f), texture);
     render->EndRendering(window);
 }
 

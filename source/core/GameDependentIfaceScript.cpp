@@ -94,17 +94,8 @@ GameDependentIface::GameDependentIface()
 GameDependentIface::~GameDependentIface()
 {
     ResetDeathScreenMessages();
-    lua_State* L = ScriptState();
-    if (!L) return;
     // Only the global that still names this object is cleared: a successor keeps its own.
-    lua_getglobal(L, kGlobalName);
-    const bool ours = ScriptBinding<GameDependentIface>::GetDescriptor() &&
-                      tvk::luaBindTestObject(L, -1, *ScriptBinding<GameDependentIface>::GetDescriptor()) == this;
-    lua_pop(L, 1);
-    if (ours) {
-        lua_pushnil(L);
-        lua_setglobal(L, kGlobalName);
-    }
+    ScriptBinding<GameDependentIface>::ClearGlobalProtected(ScriptState(), this);
 }
 
 void GameDependentIface::scAddDeathScreenMessage(luaParams& params)

@@ -50,10 +50,7 @@ void GameStateManager::Create()
 
 void GameStateManager::Destroy()
 {
-    if (lua_State* L = ScriptState()) {
-        lua_pushnil(L);
-        lua_setglobal(L, kGlobalName);
-    }
+    ScriptBinding<GameStateManager>::ClearGlobalProtected(ScriptState());
     delete s_gsm_instance;
     s_gsm_instance = nullptr;
 }

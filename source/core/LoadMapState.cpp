@@ -1,6 +1,7 @@
 #include "core/LoadMapState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,14 +79,18 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
     m_load_progress = 0.0f;
+    m_logged_progress = -1;
     m_stream_progress = false;
     m_loaded = false;
     g_world_internal_reset = false;
     const bool world_existed = g_world != nullptr;
     if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
     // Otherwise the inventories carried between levels are cleared here once weapons exist.
+    // The destruction task clears the flag as it deletes the world, so it is read before the task
+    // starts.
+    const bool internal_reset = g_world_internal_reset;
     m_destruction.Start(nullptr, nullptr);
-    ShowLoadingPage(g_world_internal_reset || world_existed);
+    ShowLoadingPage(internal_reset || world_existed);
 }
 
 void gsLoadMap::Exit(gsBaseGameState* next)
@@ -197,6 +202,10 @@ void gsLoadMap::SetLoadProgress(float fraction)
     // A stream replay gives the progress itself.
     if (ReplayingStreamer()) return;
     m_load_progress = fraction;
+    // Prefab building reports once per level object: the log hears only a change it can show.
+    const int shown = int(std::lround(double(fraction) * 100.0));
+    if (shown == m_logged_progress) return;
+    m_logged_progress = shown;
     LOG("load map: progress %.2f", double(fraction));
 }
 

@@ -66,6 +66,8 @@ private:
 
     bool m_stream_progress = false;
     std::atomic<float> m_load_progress{0.0f};
+    // The progress last written to the log, in hundredths (-1: none since entering); loader thread.
+    int m_logged_progress = -1;
     std::string m_map_file;
     WorldDestruction m_destruction;
     GameLoaderTask* m_loader = nullptr;

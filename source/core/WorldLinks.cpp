@@ -127,6 +127,7 @@ public:
     {
         if (g_game_core) g_game_core->SetLoadCounter(kObjectCountCounter, count);
     }
+    float GetBotToBotDamageRatio() override { return GameParams::DT_BOT_TO_BOT_DAMAGE_RATIO; }
     void PushGameParams(luaParams& params) override
     {
         params.Push(g_game_core ? g_game_core->GetGameParams() : nullptr);

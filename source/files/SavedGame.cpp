@@ -53,8 +53,19 @@ void SavedGame::SetError(int error)
     if (m_error == 0) m_error = error;
 }
 
+void SavedGame::FinishStoring()
+{
+    if (!m_save_task) return;
+    m_save_task->WaitForThreadRelease();
+    m_stored_result = m_save_task->GetResult();
+    m_stored_pending = true;
+    m_save_task.reset();
+}
+
 void SavedGame::DropImage()
 {
+    // The task reads the image until it ends.
+    FinishStoring();
     m_rwf.reset();
     m_mode = MODE_NONE;
     m_chunk_open = false;
@@ -94,7 +105,7 @@ int SavedGame::InitializeForWriting()
 
 bool SavedGame::CreateChunk(const char* name)
 {
-    if (!m_rwf || m_mode != MODE_WRITING || m_chunk_open || !name) return false;
+    if (!m_rwf || m_mode != MODE_WRITING || m_chunk_open || !name || Storing()) return false;
     ChunkHeader header;
     header.name_crc = CalcStringCRC32(name);
     uint32_t header_at = ClosedChunksEnd();
@@ -180,7 +191,7 @@ bool SavedGame::SaveChunk(const char* name, const void* data, int size)
 
 int SavedGame::Finalize()
 {
-    if (!m_rwf || m_mode != MODE_WRITING || m_chunk_open) return RESULT_FAILED;
+    if (!m_rwf || m_mode != MODE_WRITING || m_chunk_open || Storing()) return RESULT_FAILED;
     uint8_t header[FILE_HEADER_SIZE];
     tvk::StoreLE32(header, uint32_t(m_version));
     tvk::StoreLE32(header + 4, m_chunk_count);
@@ -226,6 +237,7 @@ bool SavedGame::WriteMetadata(const char* title, const char* text, uint8_t flags
 int SavedGame::Write()
 {
     m_save_task.reset();
+    m_stored_pending = false;
     if (!m_rwf || m_mode != MODE_WRITING) return RESULT_FAILED;
     auto task = std::make_unique<SaveGameTask>(this);
     if (!task->Run(SAVE_TASK_STACK, nullptr)) return RESULT_FAILED;
@@ -236,7 +248,8 @@ int SavedGame::Write()
 bool SavedGame::SaveCompleted(int* result)
 {
     if (!m_save_task) {
-        if (result) *result = RESULT_FAILED;
+        if (result) *result = m_stored_pending ? m_stored_result : RESULT_FAILED;
+        m_stored_pending = false;
         return true;
     }
     if (!m_save_task->IsFinished()) return false;

@@ -24,8 +24,9 @@
 // list reads only the first kilobyte of each file to build itself from it (SavedGameFS).
 //
 // Write hands the finished image to a SaveGameTask that stores it on its own thread;
-// SaveCompleted tells when it has finished and with what result. Between Write and a true
-// SaveCompleted the SavedGame must not be touched.
+// SaveCompleted tells when it has finished and with what result. While it runs the image is not
+// changed: the writing operations fail, and starting another image or closing waits for it (its
+// result is still given by SaveCompleted).
 //
 // Results follow the engine's conventions: the whole-file operations return 0 or a negative code,
 // the chunk operations true/false, and the array operations a byte count or -1. The string
@@ -176,7 +177,11 @@ public:
     int Close();
 
 private:
-    bool Writing() const { return m_rwf && m_mode == MODE_WRITING && m_chunk_open; }
+    bool Writing() { return m_rwf && m_mode == MODE_WRITING && m_chunk_open && !Storing(); }
+    // True while a SaveGameTask stores the image.
+    bool Storing() { return m_save_task && !m_save_task->IsFinished(); }
+    // Waits for a running store; its result stays for SaveCompleted.
+    void FinishStoring();
     bool Reading() const { return m_rwf && m_mode == MODE_READING && m_chunk_open; }
     bool CheckStringAccess(int mode);
     void SetError(int error);
@@ -200,6 +205,8 @@ private:
     std::vector<uint32_t> m_chunk_offsets;  // data offset of each chunk when reading
     uint32_t m_chunk_end = 0;               // end of the open chunk's data when reading
     std::unique_ptr<SaveGameTask> m_save_task;
+    int m_stored_result = 0;
+    bool m_stored_pending = false;  // a store waited for, not yet reported by SaveCompleted
     int m_write_delay = 0;
 };
 

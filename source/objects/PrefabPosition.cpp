@@ -31,6 +31,7 @@
 #include "script/luaScriptFile.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 SimpleListDynamic<GrassData, 4, 0> PrefabPosition::s_grass_mesh_list;
 
@@ -572,7 +573,10 @@ void PrefabPosition::LoadPrefabs(UChunkFile* file, const uint32_t& version, bool
         const SimpleListDynamic<BaseObject*, 4, 0>& objects = world->GetObjectList();
         // The objects that building adds lie beyond the count taken here and are not visited.
         const int32_t count = objects.GetCount();
+        tvk::GameFlowSeam& flow = tvk::GameFlowSeam::Get();
         for (int32_t i = 0; i < count && i < objects.GetCount(); ++i) {
+            // Building the placements is the loading page's stretch from 0.3 to 0.6.
+            flow.SetLoadProgress(0.3f + 0.3f * float(i) / float(count));
             PrefabPosition* placement = AsPlacement(objects[i]);
             if (!placement || placement->m_name_id == NO_NAME_ID || (skip_custom && placement->IsCustomPrefab())) continue;
             const char* name = PrefabTemplate::GetNameList().get(placement->m_name_id);

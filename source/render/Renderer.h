@@ -35,6 +35,7 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 #include "render/RenderSeams.h"
+#include "render/ShaderFile.h"
 #include "foundation/RenderVertices.h"
 
 class CharManager;
@@ -102,8 +103,9 @@ class Renderer : public scClass, public tvk::TextureRenderer {
 public:
     // ---- Shader families and files
     enum ShaderFamily : uint32_t { Simple, Shadow, ZPass, Defer, Shade, Phong, Trees, Grass, LMap, kFamilyCount };
-    static constexpr uint32_t kVertexTableSize[kFamilyCount] = {144, 48, 16, 256, 128, 4096, 256, 256, 256};
-    static constexpr uint32_t kPixelTableSize[kFamilyCount] = {112, 12, 4, 512, 256, 1024, 32, 32, 128};
+    static_assert(kFamilyCount == tvk::ShaderFileLimits::kTableCount);
+    static constexpr const auto& kVertexTableSize = tvk::ShaderFileLimits::kVertexCapacity;
+    static constexpr const auto& kPixelTableSize = tvk::ShaderFileLimits::kPixelCapacity;
     // The format's limits: entries of one table and bytes of one program.
     static constexpr uint32_t kMaxTableEntries = 4096;
     static constexpr uint32_t kMaxProgramBytes = 8192;

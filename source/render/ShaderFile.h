@@ -41,6 +41,11 @@ struct ShaderFileLimits {
     static constexpr uint32_t kMaxEntries = 4096;
     static constexpr uint32_t kMaxProgramBytes = 8192;
     static constexpr uint32_t kTableCount = 9;
+    // The families in file order, and how many entries each family's vertex and pixel arrays hold.
+    static constexpr const char* kFamilyNames[kTableCount] = {"Simple", "Shadow", "ZPass", "Defer", "Shade",
+                                                              "Phong",  "Trees",  "Grass", "LMap"};
+    static constexpr uint32_t kVertexCapacity[kTableCount] = {144, 48, 16, 256, 128, 4096, 256, 256, 256};
+    static constexpr uint32_t kPixelCapacity[kTableCount] = {112, 12, 4, 512, 256, 1024, 32, 32, 128};
 };
 
 // Reads one table into the sink; false (with the sink holding what was read so far) on any

@@ -16,10 +16,9 @@ namespace fs = std::filesystem;
 namespace tvk {
 namespace {
 
-const char* const kFamilyNames[ShaderFileLimits::kTableCount] = {"Simple", "Shadow", "ZPass", "Defer", "Shade",
-                                                                  "Phong",  "Trees",  "Grass", "LMap"};
-constexpr uint32_t kVertexCapacity[ShaderFileLimits::kTableCount] = {144, 48, 16, 256, 128, 4096, 256, 256, 256};
-constexpr uint32_t kPixelCapacity[ShaderFileLimits::kTableCount] = {112, 12, 4, 512, 256, 1024, 32, 32, 128};
+const auto& kFamilyNames = ShaderFileLimits::kFamilyNames;
+const auto& kVertexCapacity = ShaderFileLimits::kVertexCapacity;
+const auto& kPixelCapacity = ShaderFileLimits::kPixelCapacity;
 constexpr size_t kMaxSourceBytes = 1u << 20;
 
 bool GlobMatch(const char* pattern, const char* text)
@@ -71,10 +70,10 @@ bool WriteReplacing(const fs::path& path, const std::vector<uint8_t>& bytes, std
 
 }  // namespace
 
-const std::vector<ShaderFileSpec>& ShaderFileSpecs()
+const std::vector<ShaderFileLayout>& ShaderFileLayouts()
 {
-    static const std::vector<ShaderFileSpec> files = [] {
-        std::vector<ShaderFileSpec> list;
+    static const std::vector<ShaderFileLayout> files = [] {
+        std::vector<ShaderFileLayout> list;
         for (uint32_t model : {2u, 3u})
             for (uint32_t quality : {1u, 2u})
                 list.push_back({"vs_pc_" + std::to_string(model) + (quality == 1 ? "l" : "h"), false, model, quality, false});
@@ -176,7 +175,7 @@ bool ShaderManifest::Load(const std::string& path, std::string& error)
     return true;
 }
 
-bool ShaderManifest::BuildTables(const ShaderFileSpec& file, std::vector<std::vector<std::string>>& tables,
+bool ShaderManifest::BuildTables(const ShaderFileLayout& file, std::vector<std::vector<std::string>>& tables,
                                  std::string& error) const
 {
     tables.assign(ShaderFileLimits::kTableCount, {});
@@ -214,22 +213,22 @@ bool BuildShaderFiles(const std::string& manifestPath, const std::string& folder
     if (!manifest.Load(manifestPath, error)) return false;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     std::set<std::pair<bool, std::string>> checked;
-    for (const ShaderFileSpec& spec : ShaderFileSpecs()) {
+    for (const ShaderFileLayout& layout : ShaderFileLayouts()) {
         std::vector<std::vector<std::string>> tables;
-        if (!manifest.BuildTables(spec, tables, error)) {
-            error = spec.name + ": " + error;
+        if (!manifest.BuildTables(layout, tables, error)) {
+            error = layout.name + ": " + error;
             return false;
         }
         if (check) {
             for (uint32_t family = 0; family < tables.size(); ++family) {
                 for (uint32_t index = 0; index < tables[family].size(); ++index) {
                     const std::string& program = tables[family][index];
-                    if (program.empty() || !checked.insert({spec.pixel, program}).second) continue;
+                    if (program.empty() || !checked.insert({layout.pixel, program}).second) continue;
                     gfx::Resource* shader =
-                        spec.pixel ? static_cast<gfx::Resource*>(check->CreatePixelShader(program.data(), uint32_t(program.size())))
+                        layout.pixel ? static_cast<gfx::Resource*>(check->CreatePixelShader(program.data(), uint32_t(program.size())))
                                    : static_cast<gfx::Resource*>(check->CreateVertexShader(program.data(), uint32_t(program.size())));
                     if (!shader) {
-                        error = spec.name + ": " + kFamilyNames[family] + " entry " + std::to_string(index) +
+                        error = layout.name + ": " + kFamilyNames[family] + " entry " + std::to_string(index) +
                                 " does not compile: " + check->GetLastError();
                         return false;
                     }
@@ -237,7 +236,7 @@ bool BuildShaderFiles(const std::string& manifestPath, const std::string& folder
                 }
             }
         }
-        files.emplace_back(spec.name + ".shd", WriteShaderFile(tables));
+        files.emplace_back(layout.name + ".shd", WriteShaderFile(tables));
     }
     std::error_code code;
     fs::create_directories(folder, code);

@@ -31,7 +31,7 @@ namespace gfx {
 class Device;
 }
 
-struct ShaderFileSpec {
+struct ShaderFileLayout {
     std::string name;     // "vs_pc_3h"
     bool pixel = false;
     uint32_t model = 2;   // shader model
@@ -40,13 +40,13 @@ struct ShaderFileSpec {
 };
 
 // The sixteen files, vertex files first.
-const std::vector<ShaderFileSpec>& ShaderFileSpecs();
+const std::vector<ShaderFileLayout>& ShaderFileLayouts();
 
 class ShaderManifest {
 public:
     bool Load(const std::string& path, std::string& error);
     // The nine tables of a file (programs per entry; empty strings for empty entries).
-    bool BuildTables(const ShaderFileSpec& file, std::vector<std::vector<std::string>>& tables, std::string& error) const;
+    bool BuildTables(const ShaderFileLayout& file, std::vector<std::vector<std::string>>& tables, std::string& error) const;
 
 private:
     struct Entry {

@@ -63,8 +63,10 @@ void DebugTexts::PublishScriptGlobal()
     if (lua_cpcall(
             L,
             [](lua_State* S) {
+                // Raw: no metamethod a script put on the global table runs here.
+                lua_pushstring(S, kGlobalName);
                 ScriptBinding<DebugTexts>::Push(S, static_cast<DebugTexts*>(lua_touserdata(S, 1)), false, g_handle);
-                lua_setglobal(S, kGlobalName);
+                lua_rawset(S, LUA_GLOBALSINDEX);
                 return 0;
             },
             s_instance) != 0)
@@ -73,10 +75,7 @@ void DebugTexts::PublishScriptGlobal()
 
 void DebugTexts::RemoveScriptGlobal()
 {
-    lua_State* L = ScriptState();
-    if (!L) return;
-    lua_pushnil(L);
-    lua_setglobal(L, kGlobalName);
+    ScriptBinding<DebugTexts>::ClearGlobalProtected(ScriptState());
 }
 
 // The script's text always goes through "%s": it is never a format.

@@ -81,6 +81,34 @@ public:
         return status == 0;
     }
 
+    // Sets the class's global to nil, raw and in protected mode as PublishGlobalProtected stores it:
+    // a script may have taken the name out of the global table and put a metatable on it, and its
+    // code must not run (nor its error escape) while the engine takes its object down. With
+    // `only`, the global is cleared only while it still names that object (a successor keeps its
+    // own).
+    static void ClearGlobalProtected(lua_State* L, const T* only = nullptr)
+    {
+        if (!L || !s_descriptor || !s_descriptor->globalName[0]) return;
+        const int status = lua_cpcall(
+            L,
+            [](lua_State* S) {
+                const void* only = lua_touserdata(S, 1);
+                lua_pushstring(S, s_descriptor->globalName);
+                if (only) {
+                    lua_pushvalue(S, -1);
+                    lua_rawget(S, LUA_GLOBALSINDEX);
+                    const bool named = tvk::luaBindTestObject(S, -1, *s_descriptor) == only;
+                    lua_pop(S, 1);
+                    if (!named) return 0;
+                }
+                lua_pushnil(S);
+                lua_rawset(S, LUA_GLOBALSINDEX);
+                return 0;
+            },
+            const_cast<T*>(only));
+        if (status != 0) lua_pop(L, 1);
+    }
+
     // Builds the class in the state (nothing when T is not declared).
     static void RegisterInLuaState(lua_State* L)
     {

@@ -327,7 +327,7 @@ void luaScript::prepareCall(const char* tableName, const char* handlerTable, con
     lua_State* T = m_thread;
     m_params.Reset(T);
     if (!T || !functionName) return;
-    const int top = lua_gettop(T);
+    const int top = m_params.GetArgCount();  // the thread's top: the frame has no receiver
     // A thread's stack always has room for its first slots (the library's minimum): an empty one
     // needs no check.
     if (top > 0 && !lua_checkstack(T, kLookupSlots)) return;

@@ -89,16 +89,15 @@ luaScriptManager::luaScriptManager()
     }
     // Every thread made from the state counts its instructions from here on.
     if (m_state) tvk::InstallScriptBudget(m_state, tvk::ScriptBudgetFromEnvironment());
-    if (m_state && lua_checkstack(m_state, 1)) {
-        // The kept keys' thread: a slot for each, and room to take a new one in.
-        lua_State* keys = lua_newthread(m_state);
-        if (lua_checkstack(keys, int(kKeySlots) + 1)) {
-            for (size_t i = 0; i < kKeySlots; ++i) lua_pushnil(keys);
-            m_key_thread = keys;
-            luaL_ref(m_state, LUA_REGISTRYINDEX);
-        } else {
-            lua_pop(m_state, 1);
+    if (m_state) {
+        // The kept keys' slots: registry entries, so that a kept key is pushed by one raw read.
+        bool reserved = true;
+        for (size_t i = 0; i < kKeySlots && reserved; ++i) {
+            lua_pushboolean(m_state, 0);
+            m_key_refs[i] = luaL_ref(m_state, LUA_REGISTRYINDEX);
+            reserved = m_key_refs[i] > 0;
         }
+        m_keys_ready = reserved;
     }
     if (!m_state) log(kLogCategory, kLogError, "Cannot initialize lua script!");
     m_timer = std::make_unique<luaTimer>(this);
@@ -237,18 +236,16 @@ void luaScriptManager::pushKey(lua_State* T, const char* text, bool constant)
     KeySlot& slot = m_keys[index];
     // The same address and still the same text: it may live in a buffer that holds another name.
     if (slot.text == text && (constant || SameText(slot.copy, text))) {
-        lua_pushvalue(m_key_thread, int(index) + 1);
-        lua_xmove(m_key_thread, T, 1);
+        lua_rawgeti(T, LUA_REGISTRYINDEX, m_key_refs[index]);
         return;
     }
     lua_pushstring(T, text);
     const size_t length = std::strlen(text);
-    if (!m_key_thread || length > kLongestKey) return;
+    if (!m_keys_ready || length > kLongestKey || !lua_checkstack(T, 1)) return;
     std::memcpy(slot.copy, text, length + 1);
     slot.text = text;
     lua_pushvalue(T, -1);
-    lua_xmove(T, m_key_thread, 1);
-    lua_replace(m_key_thread, int(index) + 1);
+    lua_rawseti(T, LUA_REGISTRYINDEX, m_key_refs[index]);
 }
 
 void luaScriptManager::log(uint32_t, uint32_t, const char* format, ...)

@@ -139,8 +139,8 @@ private:
     // Removes the script's entry from the thread lookup.
     void removeLookups(luaScript* script);
 
-    // pushKey's strings: a few slots chosen by the text's address. Slot i's string is value i + 1
-    // on the stack of a thread that nothing else uses (anchored in the registry).
+    // pushKey's strings: a few slots chosen by the text's address. Slot i's string is the registry
+    // entry m_key_refs[i].
     static constexpr size_t kKeySlots = 32;
     static constexpr size_t kLongestKey = 31;
     struct KeySlot {
@@ -148,7 +148,8 @@ private:
         char copy[kLongestKey + 1] = {};
     };
     KeySlot m_keys[kKeySlots];
-    lua_State* m_key_thread = nullptr;
+    int m_key_refs[kKeySlots] = {};
+    bool m_keys_ready = false;
 
     Map<uintptr_t, luaScript*> m_scripts{kScriptNodesPerChunk};
     // Every script made and not yet destroyed, so that scripts outliving the manager let go of

@@ -221,7 +221,5 @@ void SoundController::RemoveScriptGlobal()
 {
     luaScriptManager* manager = luaScriptManager::getInstance();
     lua_State* L = manager ? manager->getLuaState() : nullptr;
-    if (!L) return;
-    lua_pushnil(L);
-    lua_setglobal(L, kGlobalName);
+    ScriptBinding<SoundController>::ClearGlobalProtected(L);
 }

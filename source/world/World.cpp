@@ -7,6 +7,7 @@
 
 #include "files/ResourceLoader.h"
 #include "foundation/BuildSwitches.h"
+#include "foundation/DebugLines.h"
 #include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr float kCrosshairSpeed = 5.0f;
 // The frame's colour without a camera: opaque black.
 constexpr uint32_t kClearColor = 0xFF000000u;
+// The AI's step while a cut-scene is skipped, whatever the clock's.
+constexpr float kCutsceneSkipAIStep = 0.1f;
 
 }  // namespace
 
@@ -205,16 +208,10 @@ void World::AdvanceTime()
     } advancing(m_advancing);
     if (m_frames++ == 0 && m_full) LOG("world: first frame of \"%s\"", m_map_path.c_str());
     // 1-2: the clock, the actors' per-frame flags, the script timers.
-    m_clock.AdvanceTime();
-    WorldSeam::ForEach([](WorldSeam& seam) { seam.BeginFrame(); });
-    const float step = m_clock.GetTimeDelta();
-    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->advanceTime(step);
+    const float step = StartFrame();
 
     // 3: the object pass; objects registered during it are advanced in it.
-    m_pending_removals.Clear();
-    m_in_object_pass = true;
-    for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
-        m_advance_list[m_pass_index]->AdvanceTime(step);
+    ObjectPass(step, false, false);
     // 4-7: effects, physics, AI, dynamic emitters.
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceEffects(step); });
     // Objects move their keyframed bodies before the step and read their dynamic ones after it.
@@ -222,9 +219,7 @@ void World::AdvanceTime()
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceAI(step); });
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceDynamicEmitters(step); });
     // 8-9: the after-pass, then the removals requested during the pass.
-    for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index)
-        m_advance_list[m_pass_index]->AfterAdvanceTime();
-    m_pass_index = -1;
+    ObjectPass(step, true, false);
     m_in_object_pass = false;
     ApplyPendingRemovals();
 
@@ -249,6 +244,46 @@ void World::AdvanceTime()
     CheckTimer();
     CheckSaveRequest();
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceGlobalController(step); });
+}
+
+float World::StartFrame()
+{
+    m_clock.AdvanceTime();
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.BeginFrame(); });
+    const float step = m_clock.GetTimeDelta();
+    if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->advanceTime(step);
+    // The object pass starts with no removals pending.
+    m_pending_removals.Clear();
+    m_in_object_pass = true;
+    return step;
+}
+
+void World::ObjectPass(float step, bool after, bool skip_ambient)
+{
+    for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index) {
+        BaseObject* object = m_advance_list[m_pass_index];
+        if (skip_ambient && (object->GetType() == OT_PARTICLE_EMITTER || object->GetType() == OT_AMBIENT_SOUND)) continue;
+        if (after) object->AfterAdvanceTime();
+        else object->AdvanceTime(step);
+    }
+    m_pass_index = -1;
+}
+
+void World::AdvanceTimeCutsceneSkip()
+{
+    const float step = StartFrame();
+    // Removals requested during the passes wait for their end, as in the normal frame, so that an
+    // object leaving never makes the pass skip the object after it.
+    ObjectPass(step, false, true);
+    if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.AdvanceAI(kCutsceneSkipAIStep); });
+    ObjectPass(step, true, true);
+    m_in_object_pass = false;
+    ApplyPendingRemovals();
+    EmptyResetBin();
+    CheckTimer();
+    m_first_advance = false;
+    CheckSaveRequest();
 }
 
 void World::CheckTimer()
@@ -366,6 +401,29 @@ void World::TimerStop()
 void World::SetActorCountLimit(int32_t limit)
 {
     if (limit > 1) m_actor_count_limit = limit;
+}
+
+float World::GetBotToBotDamageRatio() const
+{
+    return m_bot_to_bot_damage_ratio < 0.0f ? tvk::GameFlowSeam::Get().GetBotToBotDamageRatio() : m_bot_to_bot_damage_ratio;
+}
+
+void World::DebugLine(const VECTOR3& start, const VECTOR3& end, uint32_t start_color, uint32_t end_color,
+                      float lifetime, uint32_t type)
+{
+    DBGLine(start, end, start_color, end_color, lifetime, type);
+}
+
+void World::DebugCross(const VECTOR3& centre, float size, uint32_t centre_color, uint32_t end_color, float lifetime,
+                       uint32_t type)
+{
+    DBGCross(centre, size, centre_color, end_color, lifetime, type);
+}
+
+void World::DebugQCross(const VECTOR3& centre, float size, uint32_t centre_color, uint32_t end_color, float lifetime,
+                        uint32_t type)
+{
+    DBGQCross(centre, size, centre_color, end_color, lifetime, type);
 }
 
 void World::DestroyResources()

@@ -146,6 +146,13 @@ public:
     uint32_t GetFrameCount() const { return m_frames; }
     // Without a camera (none exists until cameras are built) the frame is only cleared.
     void Render();
+    // The fast frame that the cut-scene skip repeats, with the clock on a fixed step, until the
+    // cut-scene has ended: the clock, script timers, every registered object but emitters and
+    // ambient sounds, physics, the AI on a fixed tenth of a second, the after-pass, the reset bin,
+    // the level timer and a checkpoint request. It runs while paused and leaves out effects,
+    // particles, dialogue, the noise system, the resource loader and the level scripts' main
+    // functions (their first-advance turn is over).
+    void AdvanceTimeCutsceneSkip();
 
     // ---- Clock
     // Pausing stops the advance altogether and pauses the level's sounds, talk and GUI animations;
@@ -205,6 +212,19 @@ public:
     bool IsEditorInternalReset() const { return m_editor_internal_reset; }
     // Drops the level's textures once (full worlds).
     void DestroyResources();
+    // The game parameters' ratio while the level sets none (a negative value).
+    float GetBotToBotDamageRatio() const;
+    void SetBotToBotDamageRatio(float ratio) { m_bot_to_bot_damage_ratio = ratio; }
+
+    // ---- Debug drawing: forwarded unchanged to the debug-line pool (DebugLines.h).
+    void DebugLine(const VECTOR3& start, const VECTOR3& end, uint32_t start_color, uint32_t end_color, float lifetime,
+                   uint32_t type);
+    // Six lines from the centre along the axes.
+    void DebugCross(const VECTOR3& centre, float size, uint32_t centre_color, uint32_t end_color, float lifetime,
+                    uint32_t type);
+    // Eight lines from the centre to the corners of the cube of half-size `size`.
+    void DebugQCross(const VECTOR3& centre, float size, uint32_t centre_color, uint32_t end_color, float lifetime,
+                     uint32_t type);
 
     // ---- Level flow (scripts and the rules)
     // Asks for a checkpoint at the next advance (not in the editor).
@@ -308,6 +328,13 @@ public:
 
 private:
     void ApplyPendingRemovals();
+    // A frame's start: the clock, the actors' per-frame flags and the script timers; the object
+    // pass begins (removals deferred). Answers the step.
+    float StartFrame();
+    // One pass over the advance list (AdvanceTime with the step, or AfterAdvanceTime with a
+    // negative step); objects registered during it take part in it, removals wait for its end.
+    // `skip_ambient` leaves emitters and ambient sounds out.
+    void ObjectPass(float step, bool after, bool skip_ambient);
     void EmptyResetBin();
     // Drains the bin until it stays empty (deletions may bin further objects).
     void DrainResetBin();
@@ -359,6 +386,7 @@ private:
     uint32_t m_data_crc = 0;
     bool m_skipping_cutscene = false;
     int32_t m_actor_count_limit = DEFAULT_ACTOR_COUNT_LIMIT;
+    float m_bot_to_bot_damage_ratio = -1.0f;
     float m_timer_end = -1.0f;
     float m_timer_pulsing_time = -1.0f;
     bool m_timer_running = false;

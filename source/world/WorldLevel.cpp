@@ -340,6 +340,7 @@ int World::Initialize(UChunkFile* file, uint32_t)
     m_actor_count_limit = DEFAULT_ACTOR_COUNT_LIMIT;
     m_auto_aim_enabled = true;
     m_skipping_cutscene = false;
+    m_bot_to_bot_damage_ratio = -1.0f;
     m_timer_end = -1.0f;
     m_timer_pulsing_time = -1.0f;
     m_timer_running = false;

@@ -4,6 +4,7 @@
 
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
+#include "foundation/DebugLines.h"
 #include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"
@@ -114,6 +115,7 @@ void World::Reset()
     const bool internal = m_editor_internal_reset || g_world_internal_reset;
     // 1-2: the level's own settings; the scripts start again.
     m_actor_count_limit = DEFAULT_ACTOR_COUNT_LIMIT;
+    DBGLineClear();
     m_initialized = false;
     m_crosshair_size = 1.0f;
     if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->reset();

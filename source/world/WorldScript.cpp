@@ -3,6 +3,7 @@
 // Arguments follow the script language's own rules: a "string" is a string or a number, a
 // "number" or "integer" a number or a numeric string, an object a user object of the named class
 // (or a class derived from it). A wrong argument raises a Lua error with the method's text.
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/StringConverter.h"
@@ -40,8 +41,11 @@ void DebugArguments(luaParams& params, bool line, const char* message)
         params.Error(message);
     for (int32_t i = 3; i <= 6; ++i)
         if (!params.IsNumber(i)) params.Error(message);
-    // Debug lines are drawn once the debug-line service exists.
 }
+
+// A colour or type argument as a 32-bit word (colours such as 0xFF0000FF exceed the signed range;
+// the integer conversion keeps their low 32 bits).
+uint32_t Word(luaParams& params, int32_t n) { return uint32_t(params.GetInt(n)); }
 
 void DamageInitiatedByPlayer(World&, luaParams& params)
 {
@@ -79,9 +83,15 @@ void ObjectByName(World& world, luaParams& params)
 void GetPlayerActor(World&, luaParams& params)
 {
     if (params.GetArgCount() > 0 && params.IsNumber(1) && uint32_t(params.GetInt(1)) > kLastPlayerSlot) {
-        const baseString message = baseString("World.GetPlayerActor: Wrong parameter! Expected number in range <0, ") +
-                                   StringConverter::toString(kLastPlayerSlot) + baseString(">!");
-        params.Error(message.c_str());
+        // The error does not return (it unwinds past this frame without destructors): the text
+        // is copied to the stack and the strings that built it are gone before it is raised.
+        char text[96];
+        {
+            const baseString message = baseString("World.GetPlayerActor: Wrong parameter! Expected number in range <0, ") +
+                                       StringConverter::toString(kLastPlayerSlot) + baseString(">!");
+            std::snprintf(text, sizeof text, "%s", message.c_str());
+        }
+        params.Error(text);
     }
     // The local-player slots fill once actors exist.
     params.PushNil();
@@ -127,20 +137,26 @@ void GetObjectByID(World& world, luaParams& params)
     params.Push(world.GetObjectByID(uint32_t(params.GetInt(1))));
 }
 
-void DebugLine(World&, luaParams& params)
+void DebugLine(World& world, luaParams& params)
 {
     DebugArguments(params, true, "World:DebugLine: Wrong params! Expected VECTOR3, VECTOR3, Integer, Integer, Number, Integer");
+    world.DebugLine(*params.TestObject<VECTOR3>(1), *params.TestObject<VECTOR3>(2), Word(params, 3), Word(params, 4),
+                    params.GetFloat(5), Word(params, 6));
 }
 
-void DebugCross(World&, luaParams& params)
+void DebugCross(World& world, luaParams& params)
 {
     DebugArguments(params, false, "World:DebugCross: Wrong params! Expected VECTOR3, Number, Integer, Integer, Number, Integer");
+    world.DebugCross(*params.TestObject<VECTOR3>(1), params.GetFloat(2), Word(params, 3), Word(params, 4),
+                     params.GetFloat(5), Word(params, 6));
 }
 
-void DebugQCross(World&, luaParams& params)
+void DebugQCross(World& world, luaParams& params)
 {
     DebugArguments(params, false,
                    "World:DebugQCross: Wrong params! Expected VECTOR3, Number, Integer, Integer, Number, Integer");
+    world.DebugQCross(*params.TestObject<VECTOR3>(1), params.GetFloat(2), Word(params, 3), Word(params, 4),
+                      params.GetFloat(5), Word(params, 6));
 }
 
 void ActivateOverviewCamera(World&, luaParams& params)

@@ -161,6 +161,9 @@ public:
     virtual const char* GetNextMapFile() { return nullptr; }
     virtual int GetNextLevel() { return 0; }
     virtual void SaveMapProgressToDisk() {}
+    // The game parameters' bot-to-bot damage ratio (a level may set its own).
+    virtual float GetBotToBotDamageRatio() { return DEFAULT_BOT_TO_BOT_DAMAGE_RATIO; }
+    static constexpr float DEFAULT_BOT_TO_BOT_DAMAGE_RATIO = 0.1f;
     // The rules hear of an explosion after it has hit everything.
     virtual void Explosion(const VECTOR3& /*centre*/, float /*force*/, float /*radius*/, float /*damage*/) {}
     virtual void UpdateDeathScreen(float) {}

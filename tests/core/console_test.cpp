@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,20 @@ TEST_F(ConsoleTest, StartUpScript)
 
     console->Autoexec("missing.vrx3");
     EXPECT_TRUE(log.contains("#900error: can not execute file 'missing.vrx3', not found"));
+}
+
+TEST_F(ConsoleTest, CreatingTheConsoleEmptiesItsLog)
+{
+    Console::Destroy();
+    const auto log = roots.user().write("scripts/console/log.txt", std::string("an earlier run's lines\n"));
+    Console::Create();
+    EXPECT_EQ(Console::s_log_file_name, Console::LOG_FILE_NAME);
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_TRUE(tvk::test::ReadWholeFile(log).empty());
+    // Nothing is written to it while the console runs.
+    Console::PrintFmt("a message");
+    EXPECT_TRUE(tvk::test::ReadWholeFile(log).empty());
+    console = Console::GetInstance();
 }
 
 TEST_F(ConsoleTest, StartUpScriptLinesLongerThanTheCommandLineAreRefused)

@@ -13,6 +13,9 @@
 #include "core/pc/GameCorePC.h"
 #include "support/CoreFakes.h"
 #include "support/FileRoots.h"
+#include "support/LogCapture.h"
+#include "support/LuaEval.h"
+#include "script/luaScriptManager.h"
 
 namespace {
 
@@ -242,6 +245,30 @@ TEST_F(AttributesTest, WithoutADifficultySettingNothingIsSelected)
     trace.clear();
     EXPECT_TRUE(core->SetAttribute("select_difficulty_btn", ""));
     EXPECT_TRUE(trace.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The script global "game": its properties, methods, constants and argument check, and its end
+// with the core.
+TEST_F(AttributesTest, ScriptGlobal)
+{
+    tvk::test::LogCapture log;
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    const auto eval = [L](const char* code) { return tvk::test::EvalLua(L, code); };
+    EXPECT_EQ(eval("return game.GamePlatform, game.GP_PC, game.GP_XBOX360, game.GP_WII"), "0,0,1,4");
+    EXPECT_EQ(eval("return game.GameParams"), "nil");
+    EXPECT_EQ(eval("return game:GetWorld(), game:GetDialogSystem(), game:GetVersionString()"), "nil,nil,");
+    eval("game:EnableStats(false)");
+    EXPECT_EQ(core->GetFlags() & GameCore::STATS_ENABLED, 0);
+    eval("game:EnableStats(true)");
+    EXPECT_NE(core->GetFlags() & GameCore::STATS_ENABLED, 0);
+    EXPECT_EQ(eval("game:EnableStats(1)"), "error: GameCore:EnableStats: Wrong param! Expected boolean!");
+    eval("game:GameVersion()");
+    EXPECT_TRUE(log.contains("Game Version: "));
+    EXPECT_EQ(eval("game.GamePlatform = 3").rfind("error:", 0), 0u);
 }
 
 }  // namespace

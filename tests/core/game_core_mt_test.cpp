@@ -17,6 +17,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
 #include "core/pc/GameCorePC.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/math/SineTables.h"
@@ -27,6 +28,7 @@
 #include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
+#include "support/ScriptFixture.h"
 #include "support/SdlEvents.h"
 
 namespace {
@@ -197,6 +199,66 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
         << ::testing::PrintToString(Lines("shutdown: "));
 }
 
+TEST_F(GameCoreTest, AScriptsMetatableOnTheGlobalTableNeverRunsWhileTheCoreTakesItsGlobalsDown)
+{
+    Start("-windowed");
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    const std::vector<const char*> globals = {"game", "gsm", "sound"};
+    for (const char* name : globals) {
+        lua_pushstring(L, name);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        EXPECT_EQ(lua_type(L, -1), LUA_TUSERDATA) << name << " is published";
+        lua_pop(L, 1);
+    }
+    int touched = 0;
+    tvk::test::HideGlobalsBehindRaisingMetatable(L, globals, &touched);
+    delete core;
+    core = nullptr;
+    EXPECT_EQ(touched, 0);
+    EXPECT_FALSE(log.contains("unprotected")) << "the engine carried on after the script's error";
+}
+
+TEST_F(GameCoreTest, NoEngineLookupIsWithinAScriptsReach)
+{
+    // Everything a script can reach from its globals without the debug library (tables, their
+    // keys, metatables, the environments of functions) holds no light userdata: no engine pointer
+    // is there for a script to read or to swap. Scripts see a light userdata as a "userdata"
+    // without a metatable; every userdata of the engine's classes has one.
+    Start("-windowed");
+    const char* walk =
+        "local seen, found = {}, {}\n"
+        "local function walk(v, path)\n"
+        "  local t = type(v)\n"
+        "  if t == 'userdata' and getmetatable(v) == nil then found[#found + 1] = path return end\n"
+        "  if (t ~= 'table' and t ~= 'userdata' and t ~= 'function') or seen[v] then return end\n"
+        "  seen[v] = true\n"
+        "  if t == 'table' then\n"
+        "    for k, x in pairs(v) do walk(k, path .. '[key]') walk(x, path .. '.' .. tostring(k)) end\n"
+        "  end\n"
+        "  if t == 'function' then walk(getfenv(v), path .. '<env>') end\n"
+        "  walk(getmetatable(v), path .. '<metatable>')\n"
+        "end\n"
+        "walk(_G, '_G') walk(getmetatable(''), 'string<metatable>')\n"
+        "local count = 0 for _ in pairs(seen) do count = count + 1 end\n"
+        "return count, table.concat(found, ' ')";
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    // The walk finds a pointer planted behind a metatable.
+    ASSERT_EQ(luaL_dostring(L, "planted = setmetatable({}, {__index = {}})"), 0);
+    ASSERT_EQ(luaL_dostring(L, "return getmetatable(planted).__index"), 0);
+    lua_pushlightuserdata(L, core);
+    lua_rawseti(L, -2, 1);
+    lua_settop(L, 0);
+    ASSERT_EQ(luaL_dostring(L, walk), 0) << lua_tostring(L, -1);
+    EXPECT_STREQ(lua_tostring(L, -1), "_G.planted<metatable>.__index.1");
+    lua_settop(L, 0);
+
+    ASSERT_EQ(luaL_dostring(L, "planted = nil"), 0);
+    ASSERT_EQ(luaL_dostring(L, walk), 0) << lua_tostring(L, -1);
+    EXPECT_GT(lua_tointeger(L, -2), 100) << "the engine's classes and globals were walked";
+    EXPECT_STREQ(lua_tostring(L, -1), "");
+    lua_settop(L, 0);
+}
+
 TEST_F(GameCoreTest, AMapOnTheCommandLineStartsTheLoadRoad)
 {
     Start("maps\\range01.qew -windowed");
@@ -206,6 +268,20 @@ TEST_F(GameCoreTest, AMapOnTheCommandLineStartsTheLoadRoad)
     auto* startup = static_cast<gsStartup*>(gsm->GetState("Startup"));
     EXPECT_TRUE(startup->GetSkipMainMenu());
     EXPECT_STREQ(core->GetInitData().map_file, "maps\\range01.qew");
+    auto* load_map = static_cast<gsLoadMap*>(gsm->GetState("LoadMap"));
+    EXPECT_EQ(load_map->GetMapFile(), "maps\\range01.qew");
+    ASSERT_NE(gsm->GetNextState(), nullptr);
+    EXPECT_STREQ(gsm->GetNextState()->GetName(), "GameSPBase");
+}
+
+TEST_F(GameCoreTest, AMapPathWithoutTheLevelExtensionIsIgnored)
+{
+    Start("maps\\range01.txt -windowed");
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    ASSERT_NE(gsm->GetWaitingState(), nullptr);
+    EXPECT_STREQ(gsm->GetWaitingState()->GetName(), "Boot");
+    EXPECT_EQ(gsm->GetNextState(), nullptr);
+    EXPECT_TRUE(static_cast<gsLoadMap*>(gsm->GetState("LoadMap"))->GetMapFile().empty());
 }
 
 TEST_F(GameCoreTest, AStartupStatePushedDuringPostInitIsNotReplacedByBoot)
@@ -233,6 +309,35 @@ TEST_F(GameCoreTest, QuitDuringAFrameEndsTheLoopAfterThatFrame)
     rules.quit_on_advance = true;
     EXPECT_EQ(core->MainLoop(), 0);
     // That frame was still drawn.
+    EXPECT_EQ(render.frames_ended, 1);
+}
+
+TEST_F(GameCoreTest, AFrameThatCannotBeginStillAdvancesTheLogic)
+{
+    Start("-windowed");
+    render.begin_answer = false;
+    tvk::platform::SetMaxFrames(3);
+    EXPECT_EQ(core->MainLoop(), 0);
+    EXPECT_EQ(render.frames_ended, 0);
+    EXPECT_EQ(rules.steps.size(), 3u);
+    EXPECT_STREQ(GameStateManager::GetInstance()->GetActiveState()->GetName(), "Boot");
+}
+
+TEST_F(GameCoreTest, TheLoadingIconIsOneWhiteQuadOnBlack)
+{
+    Start("-windowed");
+    TEXTURE_STRUCT* icon = reinterpret_cast<TEXTURE_STRUCT*>(&render);  // only passed through
+    core->renderLoadingIcon(nullptr, icon);
+    EXPECT_EQ(render.frames_ended, 1);
+    ASSERT_EQ(render.quads.size(), 1u);
+    EXPECT_EQ(render.quads[0].corners, (std::vector<float>{80, 50, 144, 50, 144, 114, 80, 114}));
+    EXPECT_EQ(render.quads[0].texture, icon);
+    const COLOR& c = render.quads[0].color;
+    EXPECT_TRUE(c.r == 1.0f && c.g == 1.0f && c.b == 1.0f && c.a == 1.0f);
+    // No frame, no icon.
+    render.begin_answer = false;
+    core->renderLoadingIcon(nullptr, icon);
+    EXPECT_EQ(render.quads.size(), 1u);
     EXPECT_EQ(render.frames_ended, 1);
 }
 

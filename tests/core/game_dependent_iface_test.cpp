@@ -2,6 +2,7 @@
 // the player colours, and the script object "GameDependent" with its argument rules.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,24 @@ TEST_F(GameDependentScriptTest, TheObjectIsTheGlobalWhileItLives)
     EXPECT_EQ(runtime.Eval("return GameDependent"), "nil");
     // A reference a script kept is refused once the object is gone.
     EXPECT_EQ(runtime.Eval("saved:scCivilianKill()").rfind("error:", 0), 0u);
+}
+
+TEST_F(GameDependentScriptTest, AScriptsMetatableOnTheGlobalTableNeverRunsWhenTheObjectGoes)
+{
+    int touched = 0;
+    {
+        TestRules rules;
+        tvk::test::HideGlobalsBehindRaisingMetatable(runtime.state(), {"GameDependent"}, &touched);
+    }
+    EXPECT_EQ(touched, 0);
+    // A successor's global stays when an older object goes.
+    auto first = std::make_unique<TestRules>();
+    auto second = std::make_unique<TestRules>();
+    first.reset();
+    EXPECT_EQ(runtime.Eval("return tostring(rawget(_G, 'GameDependent') ~= nil)"), "true");
+    second.reset();
+    EXPECT_EQ(runtime.Eval("return rawget(_G, 'GameDependent')"), "nil");
+    EXPECT_EQ(touched, 0);
 }
 
 TEST_F(GameDependentScriptTest, MethodsCheckTheirArguments)

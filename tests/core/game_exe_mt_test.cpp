@@ -67,6 +67,18 @@ TEST_F(GameExeTest, AMapOnTheCommandLineLoadsAndPlaysTheLevel)
     EXPECT_LT(at("frame loop: ended after 300 frames"), at("world: \"maps\\test\\empty.qew\" destroyed after"));
 }
 
+TEST_F(GameExeTest, QuittingWhileAMapLoadsLeavesTheEngineToTheProcessEnd)
+{
+    // Three frames end the run while "LoadMap" shows its loading frames and its loader task waits.
+    std::string output;
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=3", "maps\\\\test\\\\empty.qew -windowed"), &output), 0)
+        << output;
+    EXPECT_NE(output.find("GS LoadMap ENTERED"), std::string::npos) << output;
+    EXPECT_EQ(output.find("GS GameSPBase ENTERED"), std::string::npos) << output;
+    EXPECT_NE(output.find("game_exe: a map load or a world destruction may still run"), std::string::npos) << output;
+    EXPECT_EQ(output.find("shutdown: system clock"), std::string::npos) << output;
+}
+
 TEST_F(GameExeTest, TerminationEndsTheRunInOrder)
 {
     const std::string log = (user.path() / "run.log").string();

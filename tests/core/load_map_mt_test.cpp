@@ -4,8 +4,10 @@
 // rules, and hands over to "GameSPBase" in the frame the loader finished.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -192,7 +194,18 @@ TEST_F(LoadMapTest, ALevelLoadsAfterFiveLoadingFramesAndRunsItsScripts)
     std::vector<std::string> progress;
     for (const std::string& line : lines)
         if (line.rfind("load map: progress", 0) == 0) progress.push_back(line.substr(19));
-    EXPECT_EQ(progress, (std::vector<std::string>{"0.70", "0.75", "0.80", "0.85", "0.95", "1.00"}));
+    // Building the placed prefabs walks the level's objects from 0.3 towards 0.6, then the world's
+    // initialisation reports its stages.
+    std::vector<std::string> expected;
+    const size_t walked = size_t(std::count_if(progress.begin(), progress.end(), [](const std::string& p) { return p < "0.60"; }));
+    ASSERT_GT(walked, 0u);
+    for (size_t i = 0; i < walked; ++i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%.2f", double(0.3f + 0.3f * float(i) / float(walked)));
+        expected.push_back(text);
+    }
+    for (const char* stage : {"0.70", "0.75", "0.80", "0.85", "0.95", "1.00"}) expected.push_back(stage);
+    EXPECT_EQ(progress, expected);
     EXPECT_EQ(log.Count("rules OnLevelBegin"), 1);
     EXPECT_GT(log.Find("rules OnLevelBegin"), loader);
 
@@ -305,6 +318,22 @@ TEST_F(LoadMapTest, ParametersAndTheirTexts)
     load->SetParameterPtr("STARTUP_CHECKPOINT", nullptr);
     EXPECT_TRUE(*static_cast<bool*>(load->GetParameterPtr("STARTUP_CHECKPOINT")));
     EXPECT_EQ(load->GetParameterPtr("anything"), nullptr);
+}
+
+TEST_F(LoadMapTest, TheProgressReachesTheLogOnlyWhenItsShownValueChanges)
+{
+    // A big level's prefab building reports once for each of its objects.
+    for (int i = 0; i < 3000; ++i) load->SetLoadProgress(0.3f + 0.3f * float(i) / 3000.0f);
+    load->SetLoadProgress(0.7f);
+    EXPECT_FLOAT_EQ(load->GetLoadProgress(), 0.7f);
+    std::vector<std::string> progress;
+    for (const std::string& line : log.Lines())
+        if (line.rfind("load map: progress", 0) == 0) progress.push_back(line.substr(19));
+    ASSERT_EQ(progress.size(), 32u) << "0.30 to 0.60, then 0.70";
+    EXPECT_EQ(progress.front(), "0.30");
+    EXPECT_EQ(progress[30], "0.60");
+    EXPECT_EQ(progress.back(), "0.70");
+    EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end()), progress.end());
 }
 
 TEST_F(LoadMapTest, TheDestructionTaskRunsItsCallbackOnceTheWorldIsGone)

@@ -2,7 +2,9 @@
 // result of the transfer kept for the caller.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "core/PlayerData.h"
@@ -13,6 +15,7 @@
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/PersistenceFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -24,16 +27,46 @@ void Reap(ProfileManager& manager, ProfilePC& profile)
     }
 }
 
-TEST(ProfileTask, BackgroundTransfersRunOneAtATime)
-{
+// A profile manager that notes a request for the folder made off the thread that created it.
+class WatchedManager : public ProfileManagerPC {
+public:
+    // A running task calls this manager: it ends before this part of it goes.
+    ~WatchedManager() override { static_cast<ProfilePC*>(GetProfile())->FinishTask(); }
+    const char* GetProfileDirectory() override
+    {
+        if (std::this_thread::get_id() != m_main) asked_off_main = true;
+        return ProfileManagerPC::GetProfileDirectory();
+    }
+    std::atomic<bool> asked_off_main{false};
+
+private:
+    std::thread::id m_main = std::this_thread::get_id();
+};
+
+// The player data of one player, a saved-game list and a profile manager signed in to its first
+// profile, in fresh file roots; `progress` stands in for the player's progress set.
+struct ProfileRig {
+    explicit ProfileRig(ProgressData* progress = nullptr)
+    {
+        PlayerData::Create();
+        PDData set{new tvk::test::BlobStats, progress ? progress : new tvk::test::BlobProgress, new SettingsData};
+        PlayerData::GetInstance()->Initialize(1, &set);
+        saves.Initialize();
+        manager.Initialize();
+    }
+    ProfilePC& profile() { return *static_cast<ProfilePC*>(manager.GetProfile()); }
+
     tvk::test::FileRoots roots;
     tvk::test::PersistenceScope scope;
-    tvk::test::CreateBlobPlayer();
     SavedGameFSPC saves;
-    saves.Initialize();
-    ProfileManagerPC manager;
-    manager.Initialize();
-    auto& profile = *static_cast<ProfilePC*>(manager.GetProfile());
+    WatchedManager manager;
+};
+
+TEST(ProfileTask, BackgroundTransfersRunOneAtATime)
+{
+    ProfileRig rig;
+    ProfileManagerPC& manager = rig.manager;
+    ProfilePC& profile = rig.profile();
 
     tvk::test::PlayerProgress().bytes = {1, 2, 3};
     {
@@ -68,6 +101,71 @@ TEST(ProfileTask, BackgroundTransfersRunOneAtATime)
 
     // A task still running when the manager goes is waited for.
     ASSERT_EQ(profile.SaveData(PlayerData::FLAGS_ALL, true), 2);
+}
+
+// A progress set that takes its time handing out its bytes, and says when it has started.
+class SlowProgress : public tvk::test::BlobProgress {
+public:
+    int32_t GetProgressData(std::unique_ptr<uint8_t[]>& out) override
+    {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return BlobProgress::GetProgressData(out);
+    }
+    std::atomic<bool> entered{false};
+};
+
+TEST(ProfileTask, ABackgroundSaveFinishesInItsOwnProfileBeforeAnotherIsSignedInOrMade)
+{
+    auto* slow = new SlowProgress;
+    ProfileRig rig(slow);
+    ProfileManagerPC& manager = rig.manager;
+    ProfilePC& profile = rig.profile();
+    ASSERT_EQ(manager.CreateNewProfile("Second"), 1);
+    ASSERT_EQ(profile.GetID(), 0u);
+    const auto game_file = [&](int number) {
+        return rig.roots.user().path() / ("Profiles/Profile0" + std::to_string(number)) / "game.dat";
+    };
+    const auto wait_entered = [&] {
+        for (int i = 0; i < 5000 && !slow->entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(slow->entered);
+        slow->entered = false;
+    };
+
+    // The first profile's progress is being written when the player signs in the second.
+    slow->bytes = {7, 7, 7};
+    ASSERT_EQ(profile.SaveData(PlayerData::FLAG_PROGRESS, true), 2);
+    wait_entered();
+    ASSERT_EQ(manager.SignInProfile(1, false), 1);
+    EXPECT_FALSE(profile.IsTaskRunning());
+    EXPECT_EQ(profile.GetLastTaskResult(), 1);
+    EXPECT_TRUE(std::filesystem::exists(game_file(0)));
+    EXPECT_FALSE(std::filesystem::exists(game_file(1))) << "the first profile's progress in the second's folder";
+
+    // And the second's while a third is made (which writes its settings under its own number).
+    slow->bytes = {8, 8};
+    ASSERT_EQ(profile.SaveData(PlayerData::FLAG_PROGRESS, true), 2);
+    wait_entered();
+    ASSERT_EQ(manager.CreateNewProfile("Third"), 2);
+    EXPECT_FALSE(profile.IsTaskRunning());
+    EXPECT_EQ(profile.GetID(), 1u);
+    EXPECT_EQ(tvk::test::ReadWholeFile(game_file(1)).size(), tvk::test::ReadWholeFile(game_file(0)).size() - 1);
+    EXPECT_FALSE(std::filesystem::exists(game_file(2)));
+}
+
+TEST(ProfileTask, ABackgroundLoadKeepsADamagedFileAsideWithoutAskingTheManagerForItsFolder)
+{
+    ProfileRig rig;
+    ProfilePC& profile = rig.profile();
+    rig.roots.user().write("Profiles/Profile00/stats.dat", "not a blob");
+
+    // The manager's folder text is the main thread's (it names checkpoints while the load runs):
+    // the task names the file from the profile's number.
+    ASSERT_EQ(profile.LoadData(PlayerData::FLAG_STATS, true), 2);
+    profile.FinishTask();
+    EXPECT_EQ(profile.GetDamagedData(), PlayerData::FLAG_STATS);
+    EXPECT_TRUE(std::filesystem::exists(rig.roots.user().path() / "Profiles/Profile00/stats.dat.damaged"));
+    EXPECT_FALSE(rig.manager.asked_off_main);
 }
 
 }  // namespace

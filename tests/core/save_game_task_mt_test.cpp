@@ -74,6 +74,39 @@ TEST(SaveGameTask, AFailedWriteReachesTheCallerAndKeepsTheOldFile)
     EXPECT_EQ(WaitForResult(save), -1);
 }
 
+TEST(SaveGameTask, TheImageIsNotChangedWhileItIsStoredAndANewImageWaitsForTheStore)
+{
+    tvk::test::FileRoots roots;
+    SavedGame save;
+    save.SetFileName("big.qes");
+    // A large image, so that storing it takes a while.
+    const std::vector<uint8_t> data(300000, 0x5A);
+    ASSERT_EQ(save.InitializeForWriting(), 0);
+    ASSERT_TRUE(save.SaveChunk("Data", data.data(), int(data.size())));
+    ASSERT_EQ(save.Finalize(), 0);
+    uint32_t length = 0;
+    const uint8_t* image = save.GetRWF()->getBuffer(length);
+    const std::vector<uint8_t> stored(image, image + length);
+
+    ASSERT_EQ(save.Write(), 0);
+    // Writing on while the task stores the image is refused; once the store has ended it can no
+    // longer reach the file.
+    const uint8_t more[4] = {9, 9, 9, 9};
+    if (save.CreateChunk("More")) {
+        save.WriteArray(more, 4);
+        save.CloseChunk();
+        save.Finalize();
+    }
+    // A new image waits for the store, whose result is still reported once.
+    ASSERT_EQ(save.InitializeForWriting(), 0);
+    int result = 5;
+    EXPECT_TRUE(save.SaveCompleted(&result));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(save.SaveCompleted(&result));
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(tvk::test::ReadWholeFile(roots.user().path() / "big.qes"), stored);
+}
+
 TEST(SaveGameTask, DeletingASaveWaitsForItsTask)
 {
     tvk::test::FileRoots roots;

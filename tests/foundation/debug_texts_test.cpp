@@ -228,4 +228,15 @@ TEST_F(DebugTextsScriptTest, DestroyRemovesTheGlobalAndKeptReferencesDie)
     EXPECT_EQ(DebugTexts::s_text_buffer_offset, 0);
 }
 
+TEST_F(DebugTextsScriptTest, AScriptsMetatableOnTheGlobalTableNeverRunsWhenTheGlobalIsStoredOrCleared)
+{
+    int touched = 0;
+    tvk::test::HideGlobalsBehindRaisingMetatable(runtime.state(), {"debugtext"}, &touched);
+    DebugTexts::Destroy();
+    EXPECT_EQ(touched, 0);
+    DebugTexts::Initialize();
+    EXPECT_EQ(touched, 0);
+    EXPECT_EQ(runtime.Eval("return type(rawget(_G, 'debugtext'))"), "userdata");
+}
+
 }  // namespace

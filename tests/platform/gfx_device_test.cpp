@@ -270,6 +270,198 @@ void psMain() { oC0 = v_COLOR0; oC1 = vec4(0.25, 0.0, 0.0, 1.0); oC2 = v_COLOR0.
     EXPECT_EQ(h->ReadPixels(s2.get())[6 * 32 + 1], 0u) << "outside the triangle the clear stays";
 }
 
+TEST_F(GfxDeviceTest, EachTextureFormatIsSampledWithTheChannelsOfTheDeviceModel)
+{
+    // One texel value repeated over a 4 x 4 texture; missing colour channels read as 1 (R32F,
+    // G16R16), luminance repeats into red, green and blue, A8 has black colour channels.
+    struct Case {
+        Format format;
+        uint32_t bytesPerTexel;
+        uint32_t texel;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {Format::A8R8G8B8, 4, 0x80402010u, 0x80402010u},
+        {Format::X8R8G8B8, 4, 0x00402010u, 0xFF402010u},
+        {Format::L8, 1, 0x40u, 0xFF404040u},
+        {Format::A8, 1, 0x40u, 0x40000000u},
+        {Format::R32F, 4, 0x3E800000u /* 0.25f */, 0xFF40FFFFu},
+        {Format::G16R16, 4, 0x80804040u /* green 0x8080, red 0x4040 */, 0xFF4080FFu},
+    };
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    for (const Case& c : cases) {
+        GfxRef<Texture> texture(dev().CreateTexture(4, 4, 1, 0, c.format, Pool::Managed));
+        ASSERT_TRUE(texture) << FormatName(c.format);
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), Result::Ok);
+        EXPECT_EQ(locked.pitch, int32_t(4 * c.bytesPerTexel)) << FormatName(c.format);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * c.bytesPerTexel, &c.texel,
+                            c.bytesPerTexel);
+        texture->UnlockRect(0);
+        dev().SetTexture(0, texture.get());
+        h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {7.5f, -0.5f, 0.5f, 1, 0}, {7.5f, 7.5f, 0.5f, 1, 1},
+                         {-0.5f, 7.5f, 0.5f, 0, 1}},
+                        PrimitiveType::TriangleFan);
+        EXPECT_EQ(h->Pixel(3, 3), c.expected) << FormatName(c.format);
+    }
+    dev().SetTexture(0, nullptr);
+}
+
+TEST_F(GfxDeviceTest, StripsFansAndLinesDrawTheirPrimitives)
+{
+    // An 8 x 8 square as a strip and as a fan covers 64 pixels; a line list and a line strip light
+    // the pixels their segments pass through.
+    const float l = -0.5f, t = -0.5f, r = 7.5f, b = 7.5f;
+    struct Case {
+        PrimitiveType type;
+        std::vector<ColorVertex> vertices;
+        size_t lit;
+        std::vector<std::pair<uint32_t, uint32_t>> onPixels;
+    };
+    const Case cases[] = {
+        {PrimitiveType::TriangleStrip, {{l, t, 0.5f, kRed}, {r, t, 0.5f, kRed}, {l, b, 0.5f, kRed}, {r, b, 0.5f, kRed}},
+         64, {{0, 0}, {7, 7}}},
+        {PrimitiveType::TriangleFan, {{l, t, 0.5f, kRed}, {r, t, 0.5f, kRed}, {r, b, 0.5f, kRed}, {l, b, 0.5f, kRed}},
+         64, {{0, 7}, {7, 0}}},
+        {PrimitiveType::LineList, {{0, 2, 0.5f, kRed}, {8, 2, 0.5f, kRed}, {2, 4, 0.5f, kRed}, {2, 10, 0.5f, kRed}},
+         14, {{0, 2}, {7, 2}, {2, 4}, {2, 9}}},
+        {PrimitiveType::LineStrip, {{0, 2, 0.5f, kRed}, {8, 2, 0.5f, kRed}, {8, 10, 0.5f, kRed}},
+         16, {{0, 2}, {7, 2}, {8, 2}, {8, 9}}},
+    };
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    for (const Case& c : cases) {
+        dev().Clear(Clear::Target, kBlack, 1.0f, 0);
+        h->DrawColor(c.vertices, c.type);
+        const std::vector<uint32_t> pixels = h->ReadPixels();
+        EXPECT_EQ(CountPixels(pixels, kRed), c.lit) << uint32_t(c.type);
+        for (const auto& [x, y] : c.onPixels) EXPECT_EQ(pixels[y * 32 + x], kRed) << uint32_t(c.type) << " " << x << "," << y;
+    }
+}
+
+TEST_F(GfxDeviceTest, CubeFacesAreRenderedAndSampledInTheFaceLayoutOfTheDeviceModel)
+{
+    constexpr uint32_t kEdge = 8;
+    GfxRef<CubeTexture> cube(dev().CreateCubeTexture(kEdge, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default));
+    ASSERT_TRUE(cube);
+    const uint32_t faceColours[6] = {0xFF100000u, 0xFF200000u, 0xFF300000u, 0xFF400000u, 0xFF500000u, 0xFF600000u};
+    GfxRef<Surface> backBuffer(dev().GetBackBuffer(0, 0));
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    for (uint32_t face = 0; face < 6; ++face) {
+        GfxRef<Surface> surface(cube->GetCubeMapSurface(CubeFace(face), 0));
+        ASSERT_TRUE(surface);
+        dev().SetRenderTarget(0, surface.get());
+        dev().Clear(Clear::Target, faceColours[face], 1.0f, 0);
+        if (face == 0) {
+            // The top-left quarter of +X (rows counted from the top).
+            h->SetScreen(kEdge, kEdge);
+            h->FillRect(0, 0, kEdge / 2, kEdge / 2, kGreen);
+            h->SetScreen();
+        }
+    }
+    dev().SetRenderTarget(0, backBuffer.get());
+    const char* ps = "//tvk:ps\nuniform samplerCube s0;\nvoid psMain() { oC0 = texture(s0, pc[0].xyz); }\n";
+    GfxRef<PixelShader> sampleCube(dev().CreatePixelShader(ps, uint32_t(std::strlen(ps))));
+    ASSERT_TRUE(sampleCube) << dev().GetLastError();
+    dev().SetTexture(0, cube.get());
+    // +X: u = (-z / x + 1) / 2, v = (-y / x + 1) / 2, so (1, 0.5, 0.5) looks at the top-left quarter.
+    const struct {
+        float direction[4];
+        uint32_t expected;
+    } cases[] = {{{1, 0.5f, 0.5f, 0}, kGreen},         {{1, -0.5f, -0.5f, 0}, faceColours[0]},
+                 {{-1, 0, 0, 0}, faceColours[1]},      {{0, 1, 0, 0}, faceColours[2]},
+                 {{0, -1, 0, 0}, faceColours[3]},      {{0, 0, 1, 0}, faceColours[4]},
+                 {{0, 0, -1, 0}, faceColours[5]}};
+    for (const auto& c : cases) {
+        dev().SetPixelShaderConstantF(0, c.direction, 1);
+        h->UseColorProgram();
+        dev().SetPixelShader(sampleCube.get());
+        const float l = -0.5f, t = -0.5f, r = 3.5f, b = 3.5f;
+        h->DrawColor({{l, t, 0.5f, 0}, {r, t, 0.5f, 0}, {r, b, 0.5f, 0}, {l, t, 0.5f, 0}, {r, b, 0.5f, 0}, {l, b, 0.5f, 0}},
+                     PrimitiveType::TriangleList, false);
+        EXPECT_EQ(h->Pixel(1, 1), c.expected) << c.direction[0] << " " << c.direction[1] << " " << c.direction[2];
+    }
+    dev().SetTexture(0, nullptr);
+}
+
+TEST_F(GfxDeviceTest, DepthTexturesCompareAsShadowMapsOrReadTheirDepth)
+{
+    // The left half is drawn at depth 0.25 into a depth texture cleared to 1. A D24S8 texture
+    // compares a reference with what it holds (lit where the reference is not behind it); "DF16"
+    // and "DF24" textures read the depth itself in every colour channel.
+    const char* compare = "//tvk:ps\nuniform sampler2DShadow s0;\nin vec4 v_TEXCOORD0;\n"
+                          "void psMain() { float lit = texture(s0, vec3(v_TEXCOORD0.xy, 0.5)); oC0 = vec4(vec3(lit), 1.0); }\n";
+    GfxRef<PixelShader> compareProgram(dev().CreatePixelShader(compare, uint32_t(std::strlen(compare))));
+    ASSERT_TRUE(compareProgram) << dev().GetLastError();
+    GfxRef<Surface> backBuffer(dev().GetBackBuffer(0, 0));
+    Surface* autoDepth = dev().GetDepthStencilSurface();
+    for (Format format : {Format::D24S8, Format::DF16, Format::DF24}) {
+        GfxRef<Texture> depth(dev().CreateTexture(32, 32, 1, Usage::DepthStencil, format, Pool::Default));
+        ASSERT_TRUE(depth) << FormatName(format);
+        GfxRef<Surface> depthSurface(depth->GetSurfaceLevel(0));
+        GfxRef<Surface> colour(dev().CreateRenderTarget(32, 32, Format::A8R8G8B8, false));
+        dev().SetRenderTarget(0, colour.get());
+        dev().SetDepthStencilSurface(depthSurface.get());
+        dev().Clear(Clear::Target | Clear::ZBuffer, kBlack, 1.0f, 0);
+        dev().SetRenderState(RS::ZEnable, ZBuffer::True);
+        dev().SetRenderState(RS::ZWriteEnable, 1);
+        dev().SetRenderState(RS::ZFunc, Cmp::LessEqual);
+        h->FillRect(0, 0, 16, 32, kRed, 0.25f);
+        dev().SetRenderTarget(0, backBuffer.get());
+        dev().SetDepthStencilSurface(autoDepth);
+        dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+        dev().Clear(Clear::Target, kBlue, 1.0f, 0);
+        dev().SetTexture(0, depth.get());
+        h->UseTextureProgram();
+        if (format == Format::D24S8) dev().SetPixelShader(compareProgram.get());
+        h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 1},
+                         {-0.5f, 31.5f, 0.5f, 0, 1}},
+                        PrimitiveType::TriangleFan, false);
+        dev().SetTexture(0, nullptr);
+        const std::vector<uint32_t> pixels = h->ReadPixels();
+        const uint32_t left = pixels[8 * 32 + 4], right = pixels[8 * 32 + 28];
+        if (format == Format::D24S8) {
+            EXPECT_EQ(left, kBlack) << "the reference 0.5 lies behind 0.25";
+            EXPECT_EQ(right, 0xFFFFFFFFu);
+        } else {
+            EXPECT_EQ(left >> 24, 0xFFu) << FormatName(format);
+            for (int shift : {0, 8, 16}) EXPECT_NEAR(int((left >> shift) & 0xFF), 64, 1) << FormatName(format);
+            EXPECT_EQ(right, 0xFFFFFFFFu) << FormatName(format);
+        }
+    }
+}
+
+TEST_F(GfxDeviceTest, StretchRectCopiesAndScalesRectanglesBetweenTargets)
+{
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    h->FillRect(0, 0, 16, 16, kRed);
+    h->FillRect(16, 0, 32, 16, kGreen);
+    h->FillRect(0, 16, 16, 32, kBlue);
+    h->FillRect(16, 16, 32, 32, 0xFFFFFFFFu);
+    GfxRef<Texture> half(dev().CreateTexture(16, 16, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default));
+    GfxRef<Surface> target(half->GetSurfaceLevel(0));
+    GfxRef<Surface> backBuffer(dev().GetBackBuffer(0, 0));
+    // The whole back buffer into the half-size target: each quarter keeps its place.
+    ASSERT_EQ(dev().StretchRect(backBuffer.get(), nullptr, target.get(), nullptr, StretchFilter::None), Result::Ok);
+    std::vector<uint32_t> pixels = h->ReadPixels(target.get());
+    EXPECT_EQ(pixels[2 * 16 + 2], kRed);
+    EXPECT_EQ(pixels[2 * 16 + 13], kGreen);
+    EXPECT_EQ(pixels[13 * 16 + 2], kBlue);
+    EXPECT_EQ(pixels[13 * 16 + 13], 0xFFFFFFFFu);
+    // The green quarter into the target's top-left 4 x 4; the rest stays.
+    const Rect green{16, 0, 32, 16}, corner{0, 0, 4, 4};
+    ASSERT_EQ(dev().StretchRect(backBuffer.get(), &green, target.get(), &corner, StretchFilter::Point), Result::Ok);
+    pixels = h->ReadPixels(target.get());
+    EXPECT_EQ(pixels[0], kGreen);
+    EXPECT_EQ(pixels[3 * 16 + 3], kGreen);
+    EXPECT_EQ(pixels[4 * 16 + 4], kRed);
+    const Rect outside{16, 0, 33, 16}, flat{0, 0, 4, 0};
+    EXPECT_EQ(dev().StretchRect(backBuffer.get(), &outside, target.get(), nullptr, StretchFilter::None), Result::InvalidCall);
+    EXPECT_EQ(dev().StretchRect(backBuffer.get(), nullptr, target.get(), &flat, StretchFilter::None), Result::InvalidCall);
+    EXPECT_EQ(h->ReadPixels(target.get())[0], kGreen);
+}
+
 // A DDS image of `levels` mip levels whose level i is filled with colours[i].
 std::vector<uint8_t> SolidMipChain(uint32_t edge, uint32_t levels, const uint32_t* colours)
 {

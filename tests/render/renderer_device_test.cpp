@@ -97,6 +97,67 @@ TEST(RendererSetUp, TheDisplayModeTableKeepsQualifyingModesAndNeverOverflows)
     EXPECT_EQ(h.renderer->GetDisplayMode(256), nullptr);
 }
 
+TEST(RendererSetUp, TheDeviceResourcesAreTheSystemTexturesDeclarationsAndQueriesTheFrameNeeds)
+{
+    RendererHarness h;
+    ASSERT_TRUE(h.Init());
+    Renderer& r = *h.renderer;
+    // The check pattern: even rows start with the light texel, odd rows with the dark one.
+    Texture* check = r.GetSystemTexture(2);
+    ASSERT_NE(check, nullptr);
+    LockedRect locked;
+    ASSERT_EQ(check->LockRect(0, locked, nullptr, Lock::ReadOnly), Result::Ok);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            uint32_t texel = 0;
+            std::memcpy(&texel, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + 4 * x, 4);
+            ASSERT_EQ(texel, ((x + y) & 1) ? 0xFF400040u : 0xFFC000C0u) << x << "," << y;
+        }
+    check->UnlockRect(0);
+    ASSERT_EQ(r.GetSystemTexture(3)->LockRect(0, locked, nullptr, Lock::ReadOnly), Result::Ok);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) ASSERT_EQ(static_cast<const uint8_t*>(locked.bits)[y * locked.pitch + x], 0xFF);
+    r.GetSystemTexture(3)->UnlockRect(0);
+    // Sizes and formats of the others; 17-23 stay empty.
+    const struct {
+        uint32_t index, width, height;
+        Format format;
+    } sizes[] = {{0, 8, 256, Format::A8R8G8B8},  {1, 8, 256, Format::A8R8G8B8}, {4, 256, 256, Format::L8},
+                 {5, 1280, 720, Format::L8},     {8, 1280, 720, Format::L8},    {9, 640, 360, Format::L8},
+                 {16, 640, 360, Format::L8}};
+    for (const auto& size : sizes) {
+        Texture* texture = r.GetSystemTexture(size.index);
+        ASSERT_NE(texture, nullptr) << size.index;
+        EXPECT_EQ(texture->GetWidth(), size.width) << size.index;
+        EXPECT_EQ(texture->GetHeight(), size.height) << size.index;
+        EXPECT_EQ(texture->GetFormat(), size.format) << size.index;
+    }
+    for (uint32_t i = 17; i < 24; ++i) EXPECT_EQ(r.GetSystemTexture(i), nullptr) << i;
+    // Exactly the 28 declarations of the table; the render-block vertex is 32 bytes with the
+    // skinned layout's bone bytes at 16 and 20.
+    std::vector<uint32_t> created;
+    for (uint32_t i = 0; i < Renderer::kDeclarationCount; ++i)
+        if (r.GetVertexDeclaration(i)) created.push_back(i);
+    EXPECT_EQ(created, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 32, 33, 34, 35, 36, 37, 40, 41,
+                                              42, 48, 49, 50, 56, 57, 58, 59}));
+    const std::vector<VertexElement>& skinned = r.GetVertexDeclaration(2)->elements();
+    ASSERT_EQ(skinned.size(), 6u);
+    EXPECT_EQ(skinned[2].offset, 16);
+    EXPECT_EQ(skinned[2].usage, DeclUsage::BlendIndices);
+    EXPECT_EQ(skinned[3].offset, 20);
+    EXPECT_EQ(skinned[3].usage, DeclUsage::BlendWeight);
+    EXPECT_EQ(r.GetVertexDeclaration(11)->elements().size(), 6u + 2u + 8u) << "skinned, fur stream, four morph streams";
+    EXPECT_EQ(r.GetVertexDeclaration(37)->elements().back().offset, 40) << "the fifth coordinate pair";
+    // Everything goes with DestroyResources; twice is harmless.
+    Device* device = r.GetD3DDevice();
+    r.DestroyResources(false);
+    r.DestroyResources(false);
+    EXPECT_EQ(r.GetSystemTexture(2), nullptr);
+    EXPECT_EQ(r.GetVertexDeclaration(0), nullptr);
+    EXPECT_EQ(r.GetNormalTexture(0), nullptr);
+    EXPECT_EQ(device->GetDefaultPoolCount(), 0u);
+}
+
 TEST(RendererFrame, AWindowOnALargerDesktopPresentsItsClientRectangle)
 {
     AdapterPreset preset = SmallDesktopPreset("gl", 1920, 1080);

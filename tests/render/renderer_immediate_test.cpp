@@ -236,7 +236,9 @@ TEST_F(ImmediateDrawing, TheGlyphCacheDecodesReplicatesAndEvicts)
 TEST_F(ImmediateDrawing, AFontThatDoesNotDescribeEveryCodeHasNoGlyphs)
 {
     std::vector<uint8_t> font = TinyFont();
-    font.resize(font.size() - 2);  // the last run is cut
+    // The last run is cut.
+    font.pop_back();
+    font.pop_back();
     TEXTURE_STRUCT own;
     own.texture = r->GetD3DDevice()->CreateTexture(8, 8, 1, 0, Format::A8R8G8B8, Pool::Managed);
     TEXTURE_STRUCT* record = &own;

@@ -32,10 +32,14 @@ public:
     bool BeginRendering(SDL_Window*) override
     {
         ++frames_begun;
-        return true;
+        return begin_answer;
     }
     void EndRendering(SDL_Window*) override { ++frames_ended; }
     void Clear(uint32_t) override { ++clears; }
+    void DrawQuad(const float corners[8], const COLOR& color, TEXTURE_STRUCT* texture) override
+    {
+        quads.push_back({std::vector<float>(corners, corners + 8), color, texture});
+    }
     void ProcessCommandsFromQueue(bool) override
     {
         ++queue_runs;
@@ -44,6 +48,13 @@ public:
 
     std::thread::id render_thread;
     bool init_answer = true;
+    bool begin_answer = true;
+    struct Quad {
+        std::vector<float> corners;
+        COLOR color;
+        TEXTURE_STRUCT* texture;
+    };
+    std::vector<Quad> quads;
     bool windowed = false;
     int32_t width = 0, height = 0, refresh_rate = 0;
     std::atomic<int> queue_runs{0};

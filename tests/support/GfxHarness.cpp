@@ -125,6 +125,7 @@ void DrawVertices(gfx::Device& device, const std::vector<V>& vertices, gfx::Prim
     uint32_t primitives = uint32_t(vertices.size()) / perPrimitive;
     if (type == gfx::PrimitiveType::TriangleStrip || type == gfx::PrimitiveType::TriangleFan)
         primitives = uint32_t(vertices.size()) - 2;
+    if (type == gfx::PrimitiveType::LineStrip) primitives = uint32_t(vertices.size()) - 1;
     device.DrawPrimitive(type, 0, primitives);
     device.SetStreamSource(0, nullptr, 0, 0);
 }
@@ -142,9 +143,9 @@ void GfxHarness::DrawColor(const std::vector<ColorVertex>& vertices, gfx::Primit
     DrawVertices(*m_device, vertices, type, PerPrimitive(type));
 }
 
-void GfxHarness::DrawTextured(const std::vector<TexVertex>& vertices, gfx::PrimitiveType type)
+void GfxHarness::DrawTextured(const std::vector<TexVertex>& vertices, gfx::PrimitiveType type, bool bindProgram)
 {
-    UseTextureProgram();
+    if (bindProgram) UseTextureProgram();
     DrawVertices(*m_device, vertices, type, PerPrimitive(type));
 }
 

@@ -64,7 +64,8 @@ public:
     // `bindProgram` false draws with the programs already bound.
     void DrawColor(const std::vector<ColorVertex>& vertices, gfx::PrimitiveType type = gfx::PrimitiveType::TriangleList,
                    bool bindProgram = true);
-    void DrawTextured(const std::vector<TexVertex>& vertices, gfx::PrimitiveType type = gfx::PrimitiveType::TriangleList);
+    void DrawTextured(const std::vector<TexVertex>& vertices, gfx::PrimitiveType type = gfx::PrimitiveType::TriangleList,
+                      bool bindProgram = true);
     void FillRect(float left, float top, float right, float bottom, uint32_t color, float z = 0.5f);
 
     // A render target's pixels (A8R8G8B8 words, top row first); the back buffer by default.

@@ -62,11 +62,11 @@ std::vector<NamedInput> ShaderFileSeeds()
     ShaderManifest manifest;
     std::string error;
     if (manifest.Load((SourceDir() / "data/shaders/manifest.txt").string(), error)) {
-        for (const ShaderFileSpec& spec : ShaderFileSpecs())
-            if (spec.name == "vs_pc_3h" || spec.name == "ps_pc_ati_3h") {
+        for (const ShaderFileLayout& layout : ShaderFileLayouts())
+            if (layout.name == "vs_pc_3h" || layout.name == "ps_pc_ati_3h") {
                 std::vector<std::vector<std::string>> demo;
-                manifest.BuildTables(spec, demo, error);
-                seeds.push_back({spec.name + ".shd", WriteShaderFile(demo)});
+                manifest.BuildTables(layout, demo, error);
+                seeds.push_back({layout.name + ".shd", WriteShaderFile(demo)});
             }
     }
     std::vector<uint8_t> cut = seeds[0].bytes;

@@ -55,6 +55,30 @@ SPtrReference<luaScriptFile> TestScriptFiles::get(const char* name)
     return it == m_files.end() ? SPtrReference<luaScriptFile>() : SPtrReference<luaScriptFile>(it->second.get());
 }
 
+void HideGlobalsBehindRaisingMetatable(lua_State* L, const std::vector<const char*>& names, int* touched)
+{
+    const int top = lua_gettop(L);
+    for (const char* name : names) {
+        lua_pushstring(L, name);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+    lua_newtable(L);
+    for (const char* event : {"__index", "__newindex"}) {
+        lua_pushlightuserdata(L, touched);
+        lua_pushcclosure(
+            L,
+            [](lua_State* S) {
+                ++*static_cast<int*>(lua_touserdata(S, lua_upvalueindex(1)));
+                return luaL_error(S, "the global table refuses %s", lua_tostring(S, 2));
+            },
+            1);
+        lua_setfield(L, -2, event);
+    }
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+    lua_settop(L, top);
+}
+
 ScriptRuntime::ScriptRuntime() : m_manager(std::make_unique<luaScriptManager>()) {}
 
 ScriptRuntime::~ScriptRuntime()

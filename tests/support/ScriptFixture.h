@@ -55,6 +55,12 @@ private:
     bool m_read_from_disk = false;
 };
 
+// What a hostile script can do to the shared global table: takes each named global out of it and
+// puts a metatable on it whose every read or write of a missing name counts in `*touched` and
+// raises. The engine's own reads and stores of its globals must neither run that code nor let its
+// error escape (an error outside every protected call ends the process).
+void HideGlobalsBehindRaisingMetatable(lua_State* L, const std::vector<const char*>& names, int* touched);
+
 class ScriptRuntime {
 public:
     ScriptRuntime();

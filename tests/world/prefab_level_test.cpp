@@ -22,6 +22,7 @@
 #include "support/MathExpect.h"
 #include "support/PrefabFixture.h"
 #include "support/ScriptFixture.h"
+#include "support/WorldFakes.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -179,6 +180,23 @@ TEST_F(PrefabLevelTest, AThreeTimesPlacedPrefabIsReadOnceAndCopiedWithItsLinksVa
     }
     EXPECT_EQ(std::vector<BaseObject*>(world.GetObjectList().begin(), world.GetObjectList().end()), before);
     EXPECT_EQ(rock->bounding_updates, 1) << "the mesh kept its file";
+}
+
+TEST_F(PrefabLevelTest, BuildingThePlacementsReportsTheLoadingProgressForEveryObjectItWalks)
+{
+    WriteYard();
+    WorldTrace trace;
+    RecordingGameFlow flow(trace);
+    Load("maps/yard/yard.qew");
+
+    // The walk covers the objects the world held before building: all of them but the children
+    // that building put there.
+    size_t children = 0;
+    for (PrefabPosition* placement : Placements()) children += size_t(placement->GetChildObjectsCount());
+    ASSERT_GT(children, 0u);
+    const size_t walked = size_t(world.GetObjectList().GetCount()) - children;
+    ASSERT_EQ(flow.progress.size(), walked);
+    for (size_t i = 0; i < walked; ++i) EXPECT_FLOAT_EQ(flow.progress[i], 0.3f + 0.3f * float(i) / float(walked)) << i;
 }
 
 TEST_F(PrefabLevelTest, ThePrefabsScriptReadsItsPlacementsCustomParameters)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "files/FileObject.h"
+#include "foundation/DebugLines.h"
 #include "script/StaticRegistrations.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
@@ -106,6 +107,22 @@ TEST_F(WorldScriptTest, MethodsReachTheWorld)
     EXPECT_EQ(trace, (WorldTrace{"player stops, inventory stored", "sp LevelEnd=2", "level paused", "page hint go"}));
     EXPECT_EQ(Eval("world:Explode(world:GetObjectByID(7), 1, 2)"), "error: World:Explode: Wrong params! Expected TransformObject, number and number!")
         << "a plain level object is no transform object";
+}
+
+TEST_F(WorldScriptTest, DebugDrawingReachesTheLinePoolAndAResetClearsIt)
+{
+    tvk::ResetDebugLines();  // type 8 is drawn
+    EXPECT_EQ(Eval("local v = VECTOR3:new(0, 0, 0) "
+                   "world:DebugLine(v, VECTOR3:new(1, 0, 0), 0xFF0000FF, 0xFF00FF00, 5, 8) "
+                   "world:DebugCross(v, 1, 1, 2, 5, 8) world:DebugQCross(v, 1, 1, 2, 5, 8) return 0"),
+              "0");
+    ASSERT_EQ(tvk::DebugLineCount(), 1 + 6 + 8) << "a line, six cross arms, eight corner lines";
+    EXPECT_EQ(tvk::DebugLineVertices()[0].color, 0xFF0000FFu) << "colours above the signed range arrive whole";
+    EXPECT_EQ(tvk::DebugLineVertices()[1].color, 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(tvk::DebugLineVertices()[1].x, 1.0f);
+    world->Reset();
+    EXPECT_EQ(tvk::DebugLineCount(), 0);
+    tvk::ResetDebugLines();
 }
 
 // ---- The world resource loader ------------------------------------------------------------------

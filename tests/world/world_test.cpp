@@ -367,6 +367,60 @@ TEST_F(WorldSeamTest, ActorCountLimitIgnoresOneOrLess)
     EXPECT_EQ(world.GetActorCountLimit(), 2);
 }
 
+TEST_F(WorldSeamTest, TheBotToBotDamageRatioIsTheGameParametersUntilTheLevelSetsOne)
+{
+    EXPECT_FLOAT_EQ(world.GetBotToBotDamageRatio(), 0.1f);
+    world.SetBotToBotDamageRatio(0.5f);
+    EXPECT_FLOAT_EQ(world.GetBotToBotDamageRatio(), 0.5f);
+    world.Initialize(nullptr, 42);
+    EXPECT_FLOAT_EQ(world.GetBotToBotDamageRatio(), 0.1f) << "a new level starts without its own";
+}
+
+TEST_F(WorldSeamTest, ASkippedCutsceneFrameAdvancesObjectsButNotEmittersOrAmbientSounds)
+{
+    // The AI's step is recorded: the skip gives it a tenth of a second whatever the clock says.
+    struct AIStep : tvk::WorldSeam {
+        AIStep() { Install(this); }
+        ~AIStep() override { Uninstall(this); }
+        void AdvanceAI(float step) override { steps.push_back(step); }
+        std::vector<float> steps;
+    } ai;
+    world.AdvanceTime();
+    // The world is paused and its clock runs on its fixed step, as the skip drives it.
+    world.Pause(true);
+    world.SetTimePause(false);
+    TestObject* actor = Spawn(1);
+    TestObject* emitter = Spawn(2);
+    emitter->SetType(OT_PARTICLE_EMITTER);
+    TestObject* ambient = Spawn(3);
+    ambient->SetType(OT_AMBIENT_SOUND);
+    TestObject* leaving = Spawn(4);
+    TestObject* after_leaving = Spawn(5);
+    TestObject* binned = Spawn(6);
+    leaving->on_advance = [&](TestObject& self) { world.UnregisterObjectFromAdvanceTime(&self); };
+    binned->on_advance = [&](TestObject& self) { world.AddToResetBin(&self); };
+    world.TimerStart(0.01f);
+    world.SaveCheckpoint();
+    seam.player_alive = true;
+    ai.steps.clear();
+    trace.clear();
+
+    world.AdvanceTimeCutsceneSkip();
+    EXPECT_EQ(actor->advances, 1) << "the skip runs while the world is paused";
+    EXPECT_EQ(actor->after_advances, 1);
+    EXPECT_FLOAT_EQ(actor->last_step, 0.05f);
+    EXPECT_EQ(emitter->advances + emitter->after_advances + ambient->advances + ambient->after_advances, 0);
+    EXPECT_EQ(leaving->after_advances, 1) << "an object leaving finishes the skipped frame";
+    EXPECT_EQ(after_leaving->advances, 1) << "and the object after it is not passed over";
+    EXPECT_FALSE(world.IsObjectInAdvanceTime(leaving));
+    EXPECT_EQ(BaseObject::GetObjectFromID(6), nullptr) << "the reset bin is emptied";
+    EXPECT_EQ(ai.steps, (std::vector<float>{0.1f}));
+    EXPECT_FALSE(world.IsTimerRunning()) << "the timer is checked";
+    EXPECT_FALSE(world.IsSaveRequest());
+    EXPECT_EQ(trace, (WorldTrace{"begin frame", "ai", "hud timer off", "want checkpoint"}))
+        << "no effects, emitters, particles, dialogue, noise or global controller";
+}
+
 TEST_F(WorldSeamTest, LevelEndRequestsGoToTheSinglePlayerState)
 {
     struct Case {

@@ -50,16 +50,15 @@ int List(const char* path)
         std::fprintf(stderr, "%s: cannot be read\n", path);
         return 1;
     }
-    const char* families[] = {"Simple", "Shadow", "ZPass", "Defer", "Shade", "Phong", "Trees", "Grass", "LMap"};
+    using Limits = tvk::ShaderFileLimits;
     const bool pixel = std::string(path).find("ps_") != std::string::npos;
-    const uint32_t vertexCapacity[] = {144, 48, 16, 256, 128, 4096, 256, 256, 256};
-    const uint32_t pixelCapacity[] = {112, 12, 4, 512, 256, 1024, 32, 32, 128};
     tvk::MemoryShaderSource source(bytes.data(), bytes.size());
-    for (uint32_t family = 0; family < 9; ++family) {
-        std::printf("%s\n", families[family]);
-        ListingSink sink((pixel ? pixelCapacity : vertexCapacity)[family]);
-        if (!tvk::ReadShaderTable(source, (pixel ? pixelCapacity : vertexCapacity)[family], sink)) {
-            std::fprintf(stderr, "%s: malformed %s table\n", path, families[family]);
+    for (uint32_t family = 0; family < Limits::kTableCount; ++family) {
+        std::printf("%s\n", Limits::kFamilyNames[family]);
+        const uint32_t capacity = (pixel ? Limits::kPixelCapacity : Limits::kVertexCapacity)[family];
+        ListingSink sink(capacity);
+        if (!tvk::ReadShaderTable(source, capacity, sink)) {
+            std::fprintf(stderr, "%s: malformed %s table\n", path, Limits::kFamilyNames[family]);
             return 1;
         }
     }

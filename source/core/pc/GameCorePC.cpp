@@ -53,6 +53,7 @@ GameCorePC::GameCorePC()
     Renderer* renderer = new Renderer();
     tvk::InstallLink<tvk::RenderSeam>(m_renderer_frame, *renderer);
     tvk::InstallLink<tvk::RenderHostSeam>(m_renderer_host);
+    tvk::InstallLink<tvk::ImmediateDrawSeam>(m_renderer_draw, *renderer);
     Step("object creator");
     g_object_creator = new ObjectCreatorPC();
     Step("console");
@@ -83,6 +84,7 @@ GameCorePC::~GameCorePC()
         m_movie_recorder.reset();
     }
     // The renderer goes before the window: its device lives on the window's drawing context.
+    tvk::RemoveLink<tvk::ImmediateDrawSeam>(m_renderer_draw);
     if (g_renderer) {
         StepDown("renderer");
         delete g_renderer;
@@ -104,6 +106,8 @@ GameCorePC::~GameCorePC()
 }
 
 Console* GameCorePC::GetConsole() { return Console::GetInstance(); }
+
+void GameCorePC::GameVersion() { Console::PrintFmt("Game Version: %s", ""); }
 
 void GameCorePC::ReadResolutionSetting(int32_t& width, int32_t& height, int32_t& refresh_rate)
 {

@@ -29,6 +29,7 @@ class MovieRecorder;
 namespace tvk {
 class RendererFrame;
 class RendererHost;
+class RendererDraw;
 }  // namespace tvk
 
 class GameCorePC : public GameCore {
@@ -84,6 +85,8 @@ public:
     void RunFrame();
     void PostInit() override;
     void ShowStats(bool) override {}
+    // Prints the version text (empty in this system) to the console.
+    void GameVersion() override;
     void DetectCurrentLanguage() override;
     bool GetGUIConditionState(const char* name, int* message_id) override;
     bool SetAttribute(const char* name, const char* value) override;
@@ -139,6 +142,7 @@ private:
     // The links to the renderer, when this core installed them.
     std::unique_ptr<tvk::RendererFrame> m_renderer_frame;
     std::unique_ptr<tvk::RendererHost> m_renderer_host;
+    std::unique_ptr<tvk::RendererDraw> m_renderer_draw;
     bool m_has_focus = false;
     InitData m_init_data;
 };

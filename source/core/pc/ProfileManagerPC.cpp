@@ -68,8 +68,13 @@ ProfileManagerPC::ProfileManagerPC()
 ProfileManagerPC::~ProfileManagerPC()
 {
     // A background transfer of the profile still uses the manager: it ends first.
-    static_cast<ProfilePC*>(m_profile.get())->FinishTask();
+    FinishProfileTask();
     m_profile.reset();
+}
+
+void ProfileManagerPC::FinishProfileTask()
+{
+    if (m_profile) static_cast<ProfilePC*>(m_profile.get())->FinishTask();
 }
 
 void ProfileManagerPC::ClearList()
@@ -230,6 +235,7 @@ void ProfileManagerPC::DeleteProfileFiles(uint32_t number)
 
 int ProfileManagerPC::Initialize()
 {
+    FinishProfileTask();
     LoadProfiles();
     uint32_t number = Profile::NO_PROFILE;
     if (m_count > 0) {
@@ -253,6 +259,7 @@ void ProfileManagerPC::AdvanceTime(float dt) { ProfileManager::AdvanceTime(dt); 
 int ProfileManagerPC::SignInProfile(uint32_t number, bool)
 {
     if (FindPosition(number) < 0) return -1;
+    FinishProfileTask();
     m_signed_in = true;
     m_last_signed_in = uint8_t(number);
     bool saved = SaveProfiles();
@@ -271,6 +278,7 @@ int ProfileManagerPC::CreateNewProfile(const char* name)
     uint32_t number = 0;
     while (number < uint32_t(MAX_PROFILES) && FindPosition(number) >= 0) ++number;
     if (!ValidNumber(number) || !MakeDir(number)) return -1;
+    FinishProfileTask();
 
     // The new profile starts with the current settings. They are written before the list names
     // the profile, so that a failure leaves no listed profile without its files.

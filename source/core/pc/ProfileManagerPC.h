@@ -83,6 +83,9 @@ private:
     // Deletes every file the game keeps in a profile's folder, then the folder.
     void DeleteProfileFiles(uint32_t number);
     void ClearList();
+    // Waits for the profile's background load or save: it reads and writes the folder of the
+    // profile's current number, which must not change under it.
+    void FinishProfileTask();
 
     // The "PROFILES" section.
     uint8_t m_count = 0;

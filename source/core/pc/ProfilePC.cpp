@@ -6,6 +6,7 @@
 #include "core/Achievements.h"
 #include "core/GameCore.h"
 #include "core/PlayerData.h"
+#include "core/pc/ProfileManagerPC.h"
 #include "core/pc/UserFiles.h"
 #include "files/pc/FileIO.h"
 #include "foundation/Log.h"
@@ -99,7 +100,9 @@ bool ProfilePC::LoadFile(const char* file, uint32_t flags)
     if (read) data->UpdateData(0, flags, bytes.data(), int32_t(bytes.size()), &refused);
     if (refused == 0) return true;
     m_damaged |= refused;
-    std::string path = std::string(manager->GetProfileDirectory() ? manager->GetProfileDirectory() : "") + "\\" + file;
+    // The folder's name from the number alone: on the background task the manager's own record
+    // of it belongs to the main thread.
+    std::string path = ProfileManagerPC::ProfileDirectory(GetID()) + "\\" + file;
     bool kept = tvk::SetUserFileAside(path.c_str(), tvk::kDamagedSuffix);
     LOG("Profile file '%s' is damaged; %s", path.c_str(), kept ? "kept aside" : "it could not be kept aside");
     return true;

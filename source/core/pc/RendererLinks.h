@@ -3,7 +3,8 @@
 // `RendererFrame` is the renderer as the game core and its states drive it (the RenderSeam of
 // CoreSeams.h over `g_renderer`); `RendererHost` is what the renderer asks of the game core
 // (the RenderHostSeam of render/RenderSeams.h: the title id, player settings, a world destruction
-// in progress, the console around a resolution change). The PC game core installs both when it
+// in progress, the console around a resolution change); `RendererDraw` is the immediate drawing
+// the console draws with. The PC game core installs both when it
 // creates the renderer, unless a test has installed its own, and removes them when it goes.
 #pragma once
 
@@ -22,7 +23,25 @@ public:
     bool BeginRendering(SDL_Window* window) override;
     void EndRendering(SDL_Window* window) override;
     void Clear(uint32_t argb) override;
+    void DrawQuad(const float corners[8], const COLOR& color, TEXTURE_STRUCT* texture) override;
     void ProcessCommandsFromQueue(bool drain) override;
+
+private:
+    Renderer& m_renderer;
+};
+
+// The renderer's immediate drawing as the console draws: the viewport, the system font and its
+// glyphs, coloured quads and text. Font files are not loaded here: the console keeps the system
+// font.
+class RendererDraw final : public ImmediateDrawSeam {
+public:
+    explicit RendererDraw(Renderer& renderer) : m_renderer(renderer) {}
+    void GetViewport(uint32_t& width, uint32_t& height) override;
+    void* DefaultFont() override;
+    void* LoadFont(const char* path, int32_t size, bool& texture_failed) override;
+    bool GlyphSize(void* font, unsigned char character, float& width, float& height) override;
+    void DrawQuad(const float corners[8], const COLOR& color) override;
+    void DrawText(void* font, float x, float y, const char* text, const COLOR& color) override;
 
 private:
     Renderer& m_renderer;
