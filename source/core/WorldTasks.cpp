@@ -44,7 +44,15 @@ gsLoadMap* LoadMapState()
 
 // ---- The map-loading task -----------------------------------------------------------------------
 
-GameLoaderTask::~GameLoaderTask() { WaitForThreadRelease(); }
+std::atomic<int> GameLoaderTask::s_is_loading{0};
+
+GameLoaderTask::GameLoaderTask() { ++s_is_loading; }
+
+GameLoaderTask::~GameLoaderTask()
+{
+    WaitForThreadRelease();
+    --s_is_loading;
+}
 
 void GameLoaderTask::SetMap(const char* map_file, const char* text, int index)
 {

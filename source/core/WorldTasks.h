@@ -31,8 +31,13 @@ public:
     // The wait before the task waits for its kick.
     static constexpr int START_DELAY_MS = 300;
 
-    GameLoaderTask() = default;
+    GameLoaderTask();
+    // Waits for the body; the task no longer counts as loading.
     ~GameLoaderTask() override;
+
+    // True from a loading task's construction to its deletion, from any thread: while it is true
+    // the task may replace the current world, so other threads leave `g_world` alone.
+    static bool IsLoading() { return s_is_loading.load() > 0; }
 
     // Call before Run. The task keeps its own copy of the map file's name.
     void SetMap(const char* map_file, const char* text, int index);
@@ -53,6 +58,7 @@ private:
     std::string m_text;
     int m_index = -1;
     bool m_checkpoint_loaded = false;
+    static std::atomic<int> s_is_loading;
 };
 
 class WorldDestructionTask : public Task {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/DebugDraw.h"
 
@@ -73,6 +74,10 @@ struct Pool {
 };
 
 Pool g_pool;
+// Lines come from any thread (scripts run on the loading task too, and a world reset on the
+// destruction task clears them) while the main thread draws and ages them. The shapes add their
+// lines through DBGLine, so the lock is recursive.
+std::recursive_mutex g_pool_lock;
 
 bool TypeEnabled(uint32_t type) { return (g_pool.typeMask >> (type % 32)) & 1u; }
 
@@ -150,6 +155,7 @@ void RemoveLine(int32_t i)
 void DBGLine(const VECTOR3& start, const VECTOR3& end, uint32_t startColor, uint32_t endColor, float lifetime,
              uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     Pool& p = g_pool;
     if (!p.allowed || !TypeEnabled(type)) return;
     if (OutOfRange(start) || OutOfRange(end)) return;
@@ -187,6 +193,7 @@ void DBGLine(const VECTOR3& start, const VECTOR3& end, uint32_t startColor, uint
 
 void DBGCross(const VECTOR3& c, float size, uint32_t color, float lifetime, uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type)) return;
     const VECTOR3 axes[3] = {VECTOR3_XAxis, VECTOR3_YAxis, VECTOR3_ZAxis};
     for (const VECTOR3& axis : axes) DBGLine(c - axis * size, c + axis * size, color, color, lifetime, type);
@@ -194,6 +201,7 @@ void DBGCross(const VECTOR3& c, float size, uint32_t color, float lifetime, uint
 
 void DBGCross(const VECTOR3& c, float size, uint32_t centreColor, uint32_t endColor, float lifetime, uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type)) return;
     const VECTOR3 axes[3] = {VECTOR3_XAxis, VECTOR3_YAxis, VECTOR3_ZAxis};
     for (const VECTOR3& axis : axes) {
@@ -204,6 +212,7 @@ void DBGCross(const VECTOR3& c, float size, uint32_t centreColor, uint32_t endCo
 
 void DBGQCross(const VECTOR3& c, float s, uint32_t color, float lifetime, uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type)) return;
     const VECTOR3 d[4] = {VECTOR3(s, s, s), VECTOR3(-s, s, s), VECTOR3(-s, -s, s), VECTOR3(s, -s, s)};
     for (const VECTOR3& v : d) DBGLine(c - v, c + v, color, color, lifetime, type);
@@ -211,6 +220,7 @@ void DBGQCross(const VECTOR3& c, float s, uint32_t color, float lifetime, uint32
 
 void DBGQCross(const VECTOR3& c, float s, uint32_t centreColor, uint32_t endColor, float lifetime, uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type)) return;
     const VECTOR3 d[8] = {VECTOR3(-s, -s, -s), VECTOR3(s, s, s),   VECTOR3(s, -s, -s), VECTOR3(-s, s, s),
                           VECTOR3(s, s, -s),   VECTOR3(-s, -s, s), VECTOR3(-s, s, -s), VECTOR3(s, -s, s)};
@@ -220,6 +230,7 @@ void DBGQCross(const VECTOR3& c, float s, uint32_t centreColor, uint32_t endColo
 void DBGCircle(const VECTOR3& centre, float radius, const VECTOR3& normal, int32_t segments, uint32_t color,
                float lifetime, uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type) || segments <= 0) return;
     VECTOR3 u(normal.z, 0.0f, -normal.x);
     VECTOR3 v;
@@ -245,6 +256,7 @@ void DBGCircle(const VECTOR3& centre, float radius, const VECTOR3& normal, int32
 void DBGLineSphere(const VECTOR3& centre, float radius, int32_t segments, uint32_t color, float lifetime,
                    uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type)) return;
     DBGCircle(centre, radius, VECTOR3(0.0f, 0.0f, 1.0f), segments, color, lifetime, type);
     DBGCircle(centre, radius, VECTOR3(0.0f, 1.0f, 0.0f), segments, color, lifetime, type);
@@ -253,6 +265,7 @@ void DBGLineSphere(const VECTOR3& centre, float radius, int32_t segments, uint32
 
 void DBGBbox(const VECTOR3& mn, const VECTOR3& mx, uint32_t color, float lifetime, uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type)) return;
     VECTOR3 c[8];
     for (int i = 0; i < 8; ++i) c[i] = VECTOR3(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z);
@@ -263,6 +276,7 @@ void DBGBbox(const VECTOR3& mn, const VECTOR3& mx, uint32_t color, float lifetim
 
 void DBGPlanes(const PLANE* planes, int32_t count, uint32_t color, float lifetime, uint32_t type)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!TypeEnabled(type) || !planes) return;
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t j = i + 1; j < count; ++j) {
@@ -293,18 +307,21 @@ void DBGPlanes(const PLANE* planes, int32_t count, uint32_t color, float lifetim
 
 void DBGEnable(bool on)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     if (!on) DBGLineClear();
     g_pool.typeMask = on ? 0xFFFFFFFFu : 0u;
 }
 
 void DBGEnableType(uint32_t type, bool on)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     const uint32_t bit = 1u << (type % 32);
     g_pool.typeMask = on ? (g_pool.typeMask | bit) : (g_pool.typeMask & ~bit);
 }
 
 void DBGLineClear()
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     Pool& p = g_pool;
     if (p.buckets)
         for (uint32_t b = 0; b < kBucketCount; ++b) p.buckets[b].Free();
@@ -319,6 +336,7 @@ void DBGLineClear()
 
 void SetTrapID(uint32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     Pool& p = g_pool;
     if (p.trapId == kNone && id != kNone && p.typeMask == 0)
         p.typeMask = 0xFFFFFFFFu;
@@ -330,6 +348,7 @@ void SetTrapID(uint32_t id)
 
 bool SetActTrappedID(uint32_t id)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     Pool& p = g_pool;
     p.trappedId = id;
     p.allowed = p.trapId == kNone || id == kNone || id == p.trapId;
@@ -338,6 +357,7 @@ bool SetActTrappedID(uint32_t id)
 
 void DBGLineRender(Renderer* renderer)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     tvk::DebugDrawSeam* seam = tvk::DebugDrawSeam::Installed();
     if (!seam || g_pool.count == 0) return;
     for (uint32_t first = 0; first < uint32_t(g_pool.count); first += kBatchLines) {
@@ -348,6 +368,7 @@ void DBGLineRender(Renderer* renderer)
 
 void DBGLineUpdate(float dt)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     Pool& p = g_pool;
     for (int32_t i = 0; i < p.count;) {
         LineRecord& r = p.records[i];
@@ -366,16 +387,30 @@ void DBGLineUpdate(float dt)
 
 namespace tvk {
 
-int32_t DebugLineCount() { return g_pool.count; }
-const P3C_VERTEX* DebugLineVertices() { return g_pool.vertices; }
+int32_t DebugLineCount()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
+    return g_pool.count;
+}
+const P3C_VERTEX* DebugLineVertices()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
+    return g_pool.vertices;
+}
 float DebugLineRemaining(int32_t index)
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     return index >= 0 && index < g_pool.count ? g_pool.records[index].remaining : 0.0f;
 }
-uint32_t DebugLineTypeMask() { return g_pool.typeMask; }
+uint32_t DebugLineTypeMask()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
+    return g_pool.typeMask;
+}
 
 bool DebugLinesConsistent()
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     const Pool& p = g_pool;
     if (!p.buckets) return p.count == 0;
     int32_t listed = 0;
@@ -397,6 +432,7 @@ bool DebugLinesConsistent()
 
 void ResetDebugLines()
 {
+    std::lock_guard<std::recursive_mutex> hold(g_pool_lock);
     DBGLineClear();
     g_pool = Pool();
 }

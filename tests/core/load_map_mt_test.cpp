@@ -363,6 +363,16 @@ TEST_F(LoadMapTest, TheDestructionTaskRunsItsCallbackOnceTheWorldIsGone)
     EXPECT_EQ(g_world, nullptr);
 }
 
+TEST_F(LoadMapTest, TheLoadingTaskCountsAsLoadingFromItsConstructionToItsDeletion)
+{
+    // While it counts, the task may replace the current world, so the frame loop leaves it alone.
+    EXPECT_FALSE(GameLoaderTask::IsLoading());
+    auto* loader = new GameLoaderTask();
+    EXPECT_TRUE(GameLoaderTask::IsLoading());
+    delete loader;
+    EXPECT_FALSE(GameLoaderTask::IsLoading());
+}
+
 TEST_F(LoadMapTest, AScriptThatChangesToLoadMapInTheWorldsFrameKeepsTheWorldUntilTheFrameEnds)
 {
     Load("maps\\test\\objects.qew");

@@ -16,6 +16,7 @@
 #include "core/pc/InputInterface.h"
 #include "core/pc/ProfileManagerPC.h"
 #include "core/Profile.h"
+#include "core/WorldTasks.h"
 #include "core/pc/SavedGameFSPC.h"
 #include "core/pc/MovieRecorder.h"
 #include "core/pc/ObjectCreatorPC.h"
@@ -267,7 +268,9 @@ void GameCorePC::RenderFrame()
     render->EndRendering(m_window);
     Profiler::EndSection(0, kRenderSection);
     // Debug lines age with the world's clock, so they stand still while it is paused or slowed.
-    if (g_world) DBGLineUpdate(g_world->GetClock().GetTimeDelta() * g_world->GetClock().GetTimeScale());
+    // While a task builds or deletes a world the current one is not this thread's to read.
+    if (!GameLoaderTask::IsLoading() && !WorldDestructionTask::IsDestructing() && g_world)
+        DBGLineUpdate(g_world->GetClock().GetTimeDelta() * g_world->GetClock().GetTimeScale());
 }
 
 // ---- Screenshots, cube maps and the settings.
