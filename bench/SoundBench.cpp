@@ -7,9 +7,11 @@
 // ours:/peer:mix_64_3d_sources_600_frames: 64 looping 3D sounds played through the sound
 // controller and the PC device (sound objects refreshing their volumes, the listener and the
 // positions committed each frame, the end-of-sound checks, and the loopback output mixing each
-// frame's 735 stereo frames), against the same mix issued as raw OpenAL calls (per frame the
-// listener, each source's gain and state query, and the render). The ratio shows what the
-// engine's layers cost over the output's own mixing (the aim is within 1.1x).
+// frame's 735 stereo frames), against the same mix issued as raw OpenAL calls (per frame each
+// source's gain worked out and sent when it changed, its state query, and the render; the
+// listener, which does not move, sent once: the same calls the device makes, since every call
+// that changes a source or the listener makes the output recompute that mix). The ratio shows
+// what the engine's layers cost over the output's own mixing (the aim is within 1.1x).
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
@@ -114,15 +116,19 @@ void PeerMix(benchmark::State& state)
     }
     std::vector<int16_t> mix(735 * 2);
     const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
+    alListener3f(AL_POSITION, 0, 0, 0);
+    alListener3f(AL_VELOCITY, 0, 0, 0);
+    alListenerfv(AL_ORIENTATION, orientation);
+    std::vector<float> sent(kSources, -1.0f);
     for (auto _ : state) {
         for (int32_t frame = 0; frame < kFrames; ++frame) {
-            alListener3f(AL_POSITION, 0, 0, 0);
-            alListener3f(AL_VELOCITY, 0, 0, 0);
-            alListenerfv(AL_ORIENTATION, orientation);
             for (int32_t i = 0; i < kSources; ++i) {
                 const VECTOR3 at = Place(i);
                 const float gain = 1.0f - (mtLength(at) - 1.0f) / 59.0f;
-                alSourcef(sources[size_t(i)], AL_GAIN, gain);
+                if (gain != sent[size_t(i)]) {
+                    alSourcef(sources[size_t(i)], AL_GAIN, gain);
+                    sent[size_t(i)] = gain;
+                }
                 ALint playing = 0;
                 alGetSourcei(sources[size_t(i)], AL_SOURCE_STATE, &playing);
                 benchmark::DoNotOptimize(playing);

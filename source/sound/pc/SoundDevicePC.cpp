@@ -24,6 +24,9 @@ void ToArray(const VECTOR3& v, float out[3])
     out[2] = v.z;
 }
 
+// Exact comparison: a setting is sent again only when a caller changed it.
+bool SameVector(const VECTOR3& a, const VECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 SoundChannelFormat PcmFormat(uint16_t channels, uint32_t rate, uint16_t bits)
 {
     SoundChannelFormat format;
@@ -146,7 +149,8 @@ int32_t SoundDevicePC::VolumeToHundredthsOfDb(float volume)
 
 void SoundDevicePC::ApplyVolume(SoundChannelPC& channel)
 {
-    if (!channel.source) return;
+    if (!channel.source || channel.volume == channel.applied_volume) return;
+    channel.applied_volume = channel.volume;
     const float gain = channel.volume <= kSilence ? 0.0f : std::pow(10.0f, float(channel.volume) / 2000.0f);
     m_output.SetGain(channel.source, gain);
 }
@@ -333,30 +337,31 @@ void SoundDevicePC::SetChannelPosition(uint32_t id, const VECTOR3& position)
 {
     SoundChannelPC* channel = GetChannel(id);
     if (!channel || !channel->positional) return;
+    channel->position_dirty |= !SameVector(channel->position, position);
     channel->position = position;
-    channel->position_dirty = true;
 }
 
 void SoundDevicePC::SetChannelVelocity(uint32_t id, const VECTOR3& velocity)
 {
     SoundChannelPC* channel = GetChannel(id);
     if (!channel || !channel->positional) return;
+    channel->velocity_dirty |= !SameVector(channel->velocity, velocity);
     channel->velocity = velocity;
-    channel->velocity_dirty = true;
 }
 
 void SoundDevicePC::SetListenerPosition(const VECTOR3& position, const VECTOR3& velocity)
 {
+    // The controller sends the listener every frame; an unchanged one is not committed again.
+    m_listener_dirty |= !SameVector(m_listener_position, position) || !SameVector(m_listener_velocity, velocity);
     m_listener_position = position;
     m_listener_velocity = velocity;
-    m_listener_dirty = true;
 }
 
 void SoundDevicePC::SetListenerRotation(const VECTOR3& front, const VECTOR3& top)
 {
+    m_listener_dirty |= !SameVector(m_listener_front, front) || !SameVector(m_listener_top, top);
     m_listener_front = front;
     m_listener_top = top;
-    m_listener_dirty = true;
 }
 
 // ---- Per frame --------------------------------------------------------------------------------

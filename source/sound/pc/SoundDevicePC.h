@@ -24,6 +24,7 @@
 // Main thread, except the stream threads (SoundStream.h, `ConvertStream`).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "foundation/Task.h"
@@ -75,6 +76,9 @@ struct SoundChannelPC {
     SoundChannelFormat format;
     uint32_t data_size = 0;  // bytes of PCM in the buffer
     int32_t volume = -10000;
+    // The volume last sent to the source: sound objects refresh their volume every frame, and
+    // each gain the output is sent makes it recompute the source's mix for the next render.
+    int32_t applied_volume = INT32_MIN;
     int32_t pan = 0;
     uint32_t frequency = 0;
     std::unique_ptr<SoundStreamRecord> stream;
