@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -95,6 +96,50 @@ TEST_F(SoundDeviceTest, AStereoWaveIsRefusedAs3DWithAConsoleLineAndPlaysAs2D)
     rig.device().AdvanceTime(0.05f);
     EXPECT_GT(ChannelRms(rig.device().GetOutput().LastMix(), 0), 1000.0);
     flat->Destroy();
+}
+
+// Settings sent again unchanged are not passed on to the output; a change after them still is.
+TEST_F(SoundDeviceTest, RepeatedSettingsAreSentOnceAndAChangeAfterThemStillReachesTheOutput)
+{
+    SoundObject* object = Prepared(tone, SoundObject::TYPE_3D);
+    ASSERT_NE(object, nullptr);
+    SoundDevicePC& device = rig.device();
+    const uint32_t channel = object->GetHWChannel();
+    object->Play(0.0f);
+    const auto frame = [&] {
+        device.SetListenerPosition(VECTOR3(0.0f, 0.0f, 0.0f), VECTOR3(0.0f, 0.0f, 0.0f));
+        device.SetChannelPosition(channel, VECTOR3(10.0f, 0.0f, 0.0f));
+        device.SetChannelVolume(channel, 1.0f);
+        device.AdvanceTime(0.05f);
+        return ChannelRms(device.GetOutput().LastMix(), 1) - ChannelRms(device.GetOutput().LastMix(), 0);
+    };
+    device.SetListenerRotation(VECTOR3(0.0f, 0.0f, 1.0f), VECTOR3(0.0f, 1.0f, 0.0f));
+    const double balance = frame();
+    ASSERT_GT(std::abs(balance), 500.0) << "the source is off to one side";
+    for (int32_t i = 0; i < 3; ++i) {
+        device.SetListenerRotation(VECTOR3(0.0f, 0.0f, 1.0f), VECTOR3(0.0f, 1.0f, 0.0f));
+        EXPECT_GT(frame() * balance, 0.0) << "the same side after unchanged settings";
+    }
+
+    // The listener turns round: the source is on its other side.
+    device.SetListenerRotation(VECTOR3(0.0f, 0.0f, -1.0f), VECTOR3(0.0f, 1.0f, 0.0f));
+    EXPECT_LT(frame() * balance, 0.0);
+    // The source moves across after being sent at the same place many times.
+    device.SetChannelPosition(channel, VECTOR3(-10.0f, 0.0f, 0.0f));
+    device.AdvanceTime(0.05f);
+    EXPECT_GT((ChannelRms(device.GetOutput().LastMix(), 1) - ChannelRms(device.GetOutput().LastMix(), 0)) * balance, 0.0);
+
+    // Silence after the same volume sent every frame, and back (the output fades a gain change in
+    // over its next render).
+    device.SetChannelVolume(channel, 0.0f);
+    device.AdvanceTime(0.05f);
+    device.AdvanceTime(0.05f);
+    EXPECT_LT(ChannelRms(device.GetOutput().LastMix(), 0) + ChannelRms(device.GetOutput().LastMix(), 1), kSilenceRms);
+    device.SetChannelVolume(channel, 0.0f);
+    device.SetChannelVolume(channel, 1.0f);
+    device.AdvanceTime(0.05f);
+    EXPECT_GT(ChannelRms(device.GetOutput().LastMix(), 0) + ChannelRms(device.GetOutput().LastMix(), 1), 1000.0);
+    object->Destroy();
 }
 
 TEST_F(SoundDeviceTest, PausingStopsTheSoundOnceAndResumingOnlyWhatWasPaused)
