@@ -96,6 +96,32 @@ bool GameCorePC::CreateGameWindow(int32_t width, int32_t height)
     return true;
 }
 
+bool GameCorePC::CreateEditorWindow(int32_t width, int32_t height)
+{
+    // Spanning desktops (wider than twice their height) centre it on the left display.
+    const RECT area = tvk::platform::GetWorkArea();
+    int32_t work_width = area.right - area.left;
+    const int32_t work_height = area.bottom - area.top;
+    if (work_width > 2 * work_height) work_width /= 2;
+    tvk::platform::WindowDesc desc;
+    desc.title = kEditorWindowTitle;
+    desc.style = kEditorWindowStyle;
+    desc.proc = &GameCorePC::WindowProc;
+    desc.width = width;
+    desc.height = height;
+    desc.x = area.left + (work_width - width) / 2;
+    desc.y = area.top + (work_height - height) / 2;
+    g_window_owner = this;
+    m_window = tvk::platform::CreateGameWindow(desc);
+    if (!m_window) {
+        g_window_owner = nullptr;
+        return false;
+    }
+    m_render_window = m_window;
+    tvk::platform::ShowGameWindow(m_window, true);
+    return true;
+}
+
 void GameCorePC::SetClientRect(int32_t x, int32_t y)
 {
     RECT client{};
