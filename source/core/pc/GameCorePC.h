@@ -27,6 +27,9 @@
 class Console;
 class MovieRecorder;
 namespace tvk {
+namespace platform {
+struct WindowDesc;
+}
 class RendererFrame;
 class RendererHost;
 class RendererDraw;
@@ -148,6 +151,8 @@ protected:
     void ComputeWindowRect(uint32_t width, uint32_t height, uint32_t style, RECT* rect) const;
 
 private:
+    // The window with the engine's window procedure; false when it cannot be made.
+    bool OpenWindow(const tvk::platform::WindowDesc& desc);
     bool CreateGameWindow(int32_t width, int32_t height);
     // The player's "resolution" setting ("%dx%dx%d") over the given mode.
     static void ReadResolutionSetting(int32_t& width, int32_t& height, int32_t& refresh_rate);
