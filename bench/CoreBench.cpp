@@ -24,6 +24,7 @@ public:
     ~IdleRender() override { Install(nullptr); }
     void SetRenderThread() override {}
     bool Init(SDL_Window*, bool, int32_t, int32_t, int32_t) override { return true; }
+    bool IsWindowed() override { return true; }
     bool BeginRendering(SDL_Window*) override { return true; }
     void EndRendering(SDL_Window*) override { benchmark::ClobberMemory(); }
     void Clear(uint32_t) override {}

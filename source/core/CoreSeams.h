@@ -29,6 +29,8 @@ public:
     virtual void SetRenderThread() = 0;
     // Creates the device for the window; false when it cannot.
     virtual bool Init(SDL_Window* window, bool windowed, int32_t width, int32_t height, int32_t refresh_rate) = 0;
+    // True while the output is a window (also before the device exists), false for a full screen.
+    virtual bool IsWindowed() = 0;
     // False when no frame can be drawn now (device lost or not ready).
     virtual bool BeginRendering(SDL_Window* window) = 0;
     // Presents the frame.

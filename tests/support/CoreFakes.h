@@ -29,6 +29,7 @@ public:
         windowed = windowed_, width = w, height = h, refresh_rate = rate;
         return init_answer;
     }
+    bool IsWindowed() override { return windowed_answer; }
     bool BeginRendering(SDL_Window*) override
     {
         ++frames_begun;
@@ -48,6 +49,7 @@ public:
 
     std::thread::id render_thread;
     bool init_answer = true;
+    bool windowed_answer = true;
     bool begin_answer = true;
     struct Quad {
         std::vector<float> corners;

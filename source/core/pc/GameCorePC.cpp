@@ -42,7 +42,6 @@ constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
 constexpr uint32_t kAppliedSettings = 24;
 constexpr int kResolutionTextSize = 256;
 constexpr uint32_t kSoundSampleRate = 22050;
-constexpr size_t kHostWindowOffset = 8;
 // The main loop's timing grid: one row of 32 sections; section 1 times the frame's drawing.
 constexpr uint32_t kProfilerRows = 1;
 constexpr uint32_t kProfilerColumns = 32;
@@ -169,19 +168,7 @@ bool GameCorePC::Initialize(void* init_data)
         LOG("start-up: the renderer could not be initialised");
         return false;
     }
-    if (!g_snd_device) {
-        Step("sound device");
-        SoundDevicePC* device = new SoundDevicePC();
-        device->Initialize(m_window, kSoundSampleRate);
-        if (device->IsInitialized()) {
-            g_snd_device = device;
-        } else {
-            // The game runs without sound.
-            delete device;
-            LOG("start-up: no sound output; the silent device takes its place");
-            g_snd_device = new SoundDevice();
-        }
-    }
+    StartSoundDevice();
     if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) {
         sound->SetGlobalMusicVolume(1.0f);
         sound->SetGlobalSoundVolume(1.0f);
@@ -294,6 +281,22 @@ void GameCorePC::SaveConfig()
     if (Profile* profile = m_profile_manager->GetProfile()) profile->SaveSettings();
 }
 
+void GameCorePC::StartSoundDevice()
+{
+    if (g_snd_device) return;
+    Step("sound device");
+    SoundDevicePC* device = new SoundDevicePC();
+    device->Initialize(m_window, kSoundSampleRate);
+    if (device->IsInitialized()) {
+        g_snd_device = device;
+        return;
+    }
+    // The game runs without sound.
+    delete device;
+    LOG("start-up: no sound output; the silent device takes its place");
+    g_snd_device = new SoundDevice();
+}
+
 void GameCorePC::CreateInputInterface(bool with_devices)
 {
     delete m_input_interface;
@@ -305,26 +308,44 @@ void GameCorePC::CreateInputInterface(bool with_devices)
 
 namespace {
 
-// The host block of an editor: its window at offset 8 (the other words are the host's own).
-HWND HostWindow(void* host)
+template <typename T>
+T HostWord(const void* host, size_t offset)
 {
-    HWND window = nullptr;
-    std::memcpy(&window, static_cast<const char*>(host) + kHostWindowOffset, sizeof window);
-    return window;
+    T value{};
+    std::memcpy(&value, static_cast<const char*>(host) + offset, sizeof value);
+    return value;
 }
+
+HWND HostWindow(const void* host) { return HostWord<HWND>(host, GameCorePC::kHostWindowOffset); }
 
 }  // namespace
 
 int GameCorePC::EditorInit(void* host)
 {
     m_window = nullptr;
+    m_render_window = nullptr;
     m_instance = nullptr;
     if (!host) return 0;
-    // The host's window stands in for the game window.
-    m_window = HostWindow(host);
-    m_render_window = m_window;
-    m_external_window = true;
-    if (gdiface) gdiface->InitPlayerData();
+    tvk::RenderSeam* render = tvk::RenderSeam::Installed();
+    if (render && render->IsWindowed()) {
+        m_external_window = false;
+        m_cursor = tvk::platform::LoadArrowCursor();
+        if (!CreateEditorWindow(HostWord<int32_t>(host, kHostWidthOffset), HostWord<int32_t>(host, kHostHeightOffset))) {
+            LOG("editor: the game window could not be created");
+            return 0;
+        }
+    } else {
+        // Full screen: the engine draws into the host's window.
+        m_window = HostWindow(host);
+        m_render_window = m_window;
+        m_external_window = true;
+    }
+    StartSoundDevice();
+    if (gdiface) {
+        PlayerData::Create();
+        gdiface->InitPlayerData();
+    }
+    m_instance = HostWord<HINSTANCE>(host, kHostInstanceOffset);
     CreateInputInterface(true);
     if (Console* console = GetConsole()) console->Autoexec(Console::AUTOEXEC_FILE);
     StartProfiler();
@@ -338,6 +359,12 @@ int GameCorePC::EditorDestroyWindow()
     if (!m_external_window && m_window) tvk::platform::DestroyGameWindow(m_window);
     m_window = nullptr;
     m_render_window = nullptr;
+    if (g_renderer) {
+        g_renderer->SetDevelopRender(false);
+        g_renderer->SetWireframe(false);
+    }
+    // The post filters are cleared here once the renderer keeps them.
+    PlayerData::Destroy();
     return 0;
 }
 

@@ -27,6 +27,9 @@
 class Console;
 class MovieRecorder;
 namespace tvk {
+namespace platform {
+struct WindowDesc;
+}
 class RendererFrame;
 class RendererHost;
 class RendererDraw;
@@ -42,6 +45,15 @@ public:
     static constexpr int32_t kDefaultRefreshRate = 60;
     static constexpr uint32_t kFullscreenStyle = WS_POPUP | WS_VISIBLE;
     static constexpr uint32_t kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
+    // The window of its own that the engine opens in an editor host while the renderer is windowed.
+    static constexpr const char* kEditorWindowTitle = "OrrimexStudio Game Window";
+    static constexpr uint32_t kEditorWindowStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_THICKFRAME;
+    // The editor host's block: its instance, its window (an SDL window), and the size of a
+    // window of the engine's own (32-bit each); the host owns the rest.
+    static constexpr size_t kHostInstanceOffset = 0;
+    static constexpr size_t kHostWindowOffset = 8;
+    static constexpr size_t kHostWidthOffset = 404;
+    static constexpr size_t kHostHeightOffset = 408;
 
     // The start-up block: the host fills the first four fields, the command line the rest.
     struct InitData {
@@ -78,7 +90,13 @@ public:
     ~GameCorePC() override;
 
     bool Initialize(void* init_data) override;
+    // The engine inside an editor host: in a window of its own while the renderer is windowed,
+    // else drawing into the host's window; with the sound device, the player data (when the
+    // title's rules are installed), input, the console's start-up script and the profiler.
+    // Always answers 0, also when the window of its own cannot be made (nothing more is set up).
     int EditorInit(void* host) override;
+    // Undoes EditorInit: input, the window of its own (the host's stays), the renderer's develop
+    // and wireframe modes, the player data. Answers 0.
     int EditorDestroyWindow() override;
     int MainLoop() override;
     // One pass of the loop: the frame's logic, its drawing and the message pump.
@@ -133,9 +151,16 @@ protected:
     void ComputeWindowRect(uint32_t width, uint32_t height, uint32_t style, RECT* rect) const;
 
 private:
+    // The window with the engine's window procedure; false when it cannot be made.
+    bool OpenWindow(const tvk::platform::WindowDesc& desc);
     bool CreateGameWindow(int32_t width, int32_t height);
     // The player's "resolution" setting ("%dx%dx%d") over the given mode.
     static void ReadResolutionSetting(int32_t& width, int32_t& height, int32_t& refresh_rate);
+    // Centred in the work area at the given outer size (on a desktop wider than twice its
+    // height, within its left half), then shown.
+    bool CreateEditorWindow(int32_t width, int32_t height);
+    // The sound output, unless one exists; the silent device when none can be opened.
+    void StartSoundDevice();
     // A new input interface for the window (none: no devices), with the console's key callback.
     void CreateInputInterface(bool with_devices);
     // The frame's drawing: the states, the debug output, the console, presentation.

@@ -67,6 +67,18 @@ void GameCorePC::ComputeWindowRect(uint32_t width, uint32_t height, uint32_t sty
     rect->bottom = rect->top + work_height / 2;
 }
 
+bool GameCorePC::OpenWindow(const tvk::platform::WindowDesc& desc)
+{
+    g_window_owner = this;
+    m_window = tvk::platform::CreateGameWindow(desc);
+    if (!m_window) {
+        g_window_owner = nullptr;
+        return false;
+    }
+    m_render_window = m_window;
+    return true;
+}
+
 bool GameCorePC::CreateGameWindow(int32_t width, int32_t height)
 {
     tvk::platform::WindowDesc desc;
@@ -86,13 +98,26 @@ bool GameCorePC::CreateGameWindow(int32_t width, int32_t height)
         desc.width = rect.right - rect.left;
         desc.height = rect.bottom - rect.top;
     }
-    g_window_owner = this;
-    m_window = tvk::platform::CreateGameWindow(desc);
-    if (!m_window) {
-        g_window_owner = nullptr;
-        return false;
-    }
-    m_render_window = m_window;
+    return OpenWindow(desc);
+}
+
+bool GameCorePC::CreateEditorWindow(int32_t width, int32_t height)
+{
+    // Spanning desktops (wider than twice their height) centre it on the left display.
+    const RECT area = tvk::platform::GetWorkArea();
+    int32_t work_width = area.right - area.left;
+    const int32_t work_height = area.bottom - area.top;
+    if (work_width > 2 * work_height) work_width /= 2;
+    tvk::platform::WindowDesc desc;
+    desc.title = kEditorWindowTitle;
+    desc.style = kEditorWindowStyle;
+    desc.proc = &GameCorePC::WindowProc;
+    desc.width = width;
+    desc.height = height;
+    desc.x = area.left + (work_width - width) / 2;
+    desc.y = area.top + (work_height - height) / 2;
+    if (!OpenWindow(desc)) return false;
+    tvk::platform::ShowGameWindow(m_window, true);
     return true;
 }
 

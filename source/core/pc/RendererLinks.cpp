@@ -31,6 +31,8 @@ bool RendererFrame::Init(SDL_Window* window, bool windowed, int32_t width, int32
     return m_renderer.Init(window, windowed, uint32_t(width), uint32_t(height), uint32_t(refresh_rate), false);
 }
 
+bool RendererFrame::IsWindowed() { return m_renderer.IsWindowed(); }
+
 bool RendererFrame::BeginRendering(SDL_Window* window) { return m_renderer.BeginRendering(window); }
 
 void RendererFrame::EndRendering(SDL_Window* window) { m_renderer.EndRendering(window); }

@@ -20,6 +20,7 @@ public:
     explicit RendererFrame(Renderer& renderer) : m_renderer(renderer) {}
     void SetRenderThread() override;
     bool Init(SDL_Window* window, bool windowed, int32_t width, int32_t height, int32_t refresh_rate) override;
+    bool IsWindowed() override;
     bool BeginRendering(SDL_Window* window) override;
     void EndRendering(SDL_Window* window) override;
     void Clear(uint32_t argb) override;
