@@ -17,4 +17,10 @@ void ReleaseVideo();
 // display, else null (SDL's own choice).
 const char* DefaultVideoDriver();
 
+// Every shared library loaded so far (SDL's GL libraries, the GL driver a context pulled in) stays
+// loaded for the life of the process: they keep allocations in static storage that unloading
+// would strand (LeakSanitizer then reports leaks of an unknown module), and the next window or
+// context would load them all over again.
+void KeepLoadedLibraries();
+
 }  // namespace tvk::platform

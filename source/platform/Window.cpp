@@ -1,7 +1,6 @@
 #include "platform/Window.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -149,16 +148,6 @@ void FreeCursors()
     Cursor& arrow = TheLayer().arrow;
     if (arrow.sdl) SDL_FreeCursor(arrow.sdl);
     arrow = Cursor{};
-}
-
-// The GL libraries that SDL loaded for the window stay loaded for the life of the process: they
-// keep allocations in static storage that unloading would strand (LeakSanitizer reports those as
-// leaks of an unknown module), and the next window would load the drivers all over again.
-void KeepGraphicsLibrariesLoaded()
-{
-    for (const char* name : {"libEGL.so.1", "libGL.so.1"}) {
-        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
 }
 
 LRESULT Dispatch(const StatePtr& state, UINT message, WPARAM wParam, LPARAM lParam)
@@ -401,7 +390,7 @@ HWND CreateGameWindow(const WindowDesc& desc)
         ReleaseVideo();
         return nullptr;
     }
-    KeepGraphicsLibrariesLoaded();
+    KeepLoadedLibraries();
 
     auto state = std::make_shared<WindowState>();
     state->window = window;

@@ -4,9 +4,7 @@
 #include "platform/gfx/Device.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -14,25 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Video.h"
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/DeviceInternals.h"
 
 namespace tvk::gfx {
 namespace {
-
-// The driver libraries that making a context loaded (the DRI driver and what it pulls in) stay
-// loaded for the life of the process, like the GL libraries the window layer keeps: unloading
-// them when the display goes would strand their static allocations, which LeakSanitizer then
-// reports as leaks of an unknown module, and the next context would load them all over again.
-void KeepDriverLibrariesLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 const char* const kPresentVertex = R"(
 uniform vec4 u_source;
@@ -85,7 +70,7 @@ bool Device::Initialize()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) return false;
-    KeepDriverLibrariesLoaded();
+    platform::KeepLoadedLibraries();
     MakeCurrent();
     if (epoxy_gl_version() < 33) return false;
 
