@@ -1,0 +1,2 @@
+-- The configuration script of maps/demo/yard.qew, run when the level initialises.
+yard_level_config = "loaded"
