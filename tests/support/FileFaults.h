@@ -5,7 +5,11 @@
 // renaming it over the old file (rename). The test program's own definitions of those C library
 // functions take the place of the C library's for the engine library, and pass every call on
 // unchanged while no fault is armed. `skip` lets that many calls of the step succeed first.
+//
+// KillMidWrite leaves what a killed game leaves: a write through the file layer that never closed.
 #pragma once
+
+#include <cstddef>
 
 namespace tvk::test {
 
@@ -23,5 +27,10 @@ public:
 };
 
 const char* FileStepName(FileStep step);
+
+// Opens `name` (a user-root name) to be replaced, writes `size` bytes into it and is killed before
+// it closes: all of it in a child process, so that its temporary file stays behind as after a
+// crash. False when the child did not get that far.
+bool KillMidWrite(const char* name, size_t size = 1000);
 
 }  // namespace tvk::test
