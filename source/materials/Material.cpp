@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -232,7 +234,9 @@ bool Material::GetParameterBool(const char* name)
 int32_t Material::GetParameterInt(const char* name)
 {
     char text[tvk::kParameterTextSize];
-    return GetParameter(name, text) ? int32_t(std::strtol(text, nullptr, 10)) : 0;
+    if (!GetParameter(name, text)) return 0;
+    const long value = std::strtol(text, nullptr, 10);
+    return int32_t(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 float Material::GetParameterFloat(const char* name)
