@@ -24,6 +24,7 @@
 #include "foundation/Log.h"
 #include "foundation/MTL.h"
 #include "materials/Material.h"
+#include "materials/MaterialProperties.h"
 #include "materials/ModuleBase.h"
 #include "materials/ModuleTransparency.h"
 #include "materials/ShaderBase.h"
@@ -235,7 +236,9 @@ void Material::DoFinalizeMaterialAsyncLoad(rmAsyncJob* job)
         material->onError();
     } else {
         material->MoveMaterialData(*temporary);
-        LOG("material: \"%s\" finalised on %s", material->GetFileName(), ThreadName());
+        const SPtrReference<MaterialProperties> set = material->GetMaterialProperties();
+        LOG("material: \"%s\" finalised on %s, property set \"%s\"", material->GetFileName(), ThreadName(),
+            set.isNull() ? "" : set->GetName());
         material->onFinishedLoading();
     }
     delete temporary;

@@ -24,6 +24,7 @@
 #include "files/TextureManager.h"
 #include "files/TextureStruct.h"
 #include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
 #include "foundation/math/Color.h"
 #include "materials/ParameterText.h"
 
@@ -123,7 +124,10 @@ void SetParamRow(O& owner, const ParamRow<O>& row, const char* text)
         TextureParam& texture = v.*row.texture;
         texture.name = text;
         TEXTURE_STRUCT* loaded = RequestMaterialTexture(text, owner.GetTextureRequest());
-        if (!loaded) return;
+        if (!loaded) {
+            if (*text && TextureManager::getInstance()) LOG("material: texture \"%s\" cannot be loaded", text);
+            return;
+        }
         texture.texture = loaded;
         break;
     }
