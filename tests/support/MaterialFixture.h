@@ -11,6 +11,8 @@
 #include "files/MaterialManager.h"
 #include "files/MaterialPropertiesManager.h"
 #include "files/TextureManager.h"
+#include "materials/Material.h"
+#include "materials/MaterialProperties.h"
 #include "support/ManagerHarness.h"
 #include "support/TestResourceKinds.h"
 
