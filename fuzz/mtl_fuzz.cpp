@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tvk::test::MaterialFixture& fixture = Fixture();
     fixture.write("fuzz/input.mtl", std::string(reinterpret_cast<const char*>(data), size));
     {
-        bool found = false;
-        SPtrReference<Material> material = Material::Create("fuzz/input.mtl", false, 0, 0, &found);
+        SPtrReference<Material> material = fixture.materials->load("fuzz/input.mtl", 0);
         if (!material.isNull()) {
             char text[tvk::kParameterTextSize];
             for (const char* name : {"Shader Type", "Shader Type Wii", "Propset", "Collision Filter", "DiffuseMap",

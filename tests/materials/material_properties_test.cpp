@@ -95,6 +95,7 @@ TEST_F(PropertySets, CommandValuesAndTheirDefaults)
         ASSERT_FALSE(set.isNull());
         EXPECT_FLOAT_EQ(set->GetPerforateFactor(), c.expected) << c.perforate;
         EXPECT_EQ(set->GetPriority(), 0);  // no "priority": 0
+        set.reset();
         fixture.sets->destroyAll();
     }
 
@@ -257,7 +258,7 @@ TEST(PropertySetSounds, RedirectsAreFollowedForSounds)
     MaterialPropertiesManager sets(*rig.harness().loader);
     SetRef painted = sets.load("painted");
     ASSERT_FALSE(painted.isNull());
-    ASSERT_TRUE(rig.WaitUntil([&] { return rig.harness().loader->getQueuedJobCount(0) <= 0; }));
+    ASSERT_TRUE(rig.harness().settle());
     Sound* hit = painted->GetBulletHitSnd(0);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->GetCategory(), 8u);
@@ -267,6 +268,8 @@ TEST(PropertySetSounds, RedirectsAreFollowedForSounds)
     EXPECT_EQ(metal->GetBulletHitSnd(0), hit);
     ASSERT_NE(metal->GetWalkSnd(), nullptr);
     EXPECT_EQ(metal->GetWalkSnd()->GetCategory(), 2u);
+    painted.reset();
+    metal.reset();
     sets.destroyAll();
 }
 
