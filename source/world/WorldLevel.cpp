@@ -106,6 +106,7 @@ bool WriteLevelVersion(UChunkFile* file, uint32_t version)
 int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
 {
     if (!file) return 0;
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnLevelLoadBegin(*this); });
     const bool merge = options && options->first_free_id > 0;
     // A merge (a prefab file) leaves the level's own name, version and data CRC alone.
     if (!merge) {
@@ -374,6 +375,7 @@ int World::Initialize(UChunkFile* file, uint32_t)
     // 8-13: the clock's scale back to 1; the rules and the level's subsystems; the queued loads.
     m_clock.SetTimeScale(1.0f);
     flow.OnWorldInit();
+    if (!internal) WorldSeam::ForEach([&](WorldSeam& seam) { seam.CreateLevelDefaults(*this); });
     if (!internal) flow.SetLoadProgress(0.95f);
     if (!internal) {
         if (ResourceLoader* loader = ResourceLoader::getInstance()) {

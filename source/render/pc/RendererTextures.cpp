@@ -11,6 +11,7 @@
 #include "platform/gfx/DdsFile.h"
 #include "platform/gfx/Dxt.h"
 #include "render/Renderer.h"
+#include "foundation/Log.h"
 
 namespace {
 
@@ -101,7 +102,10 @@ void Renderer::DoLoadTexture(RQ_COMMAND* command)
     TEXTURE_STRUCT* record = static_cast<TEXTURE_STRUCT*>(command->target);
     if (!m_device || !record || !command->source) return;
     DdsImage image;
-    if (!ReadDds(command->source, command->length, image) || image.kind == DdsImage::Kind::Volume) return;
+    if (!ReadDds(command->source, command->length, image) || image.kind == DdsImage::Kind::Volume) {
+        LOG("renderer: texture \"%s\" cannot be made from its file", record->name.c_str());
+        return;
+    }
     // 24-bit images are stored with an alpha byte; the device has no 24-bit textures.
     const Format format = image.format == Format::R8G8B8 ? Format::X8R8G8B8 : image.format;
     const uint32_t levels = LoadedLevelCount(image.levelCount);
