@@ -9,6 +9,7 @@
 #include "core/GameStateManager.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
+#include "core/WorldTasks.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
 #include "script/GlobalState.h"
@@ -109,8 +110,15 @@ void WorldDestruction::Start(void (*on_destroyed)(void*), void* context)
     m_active = true;
     m_on_destroyed = on_destroyed;
     m_context = context;
-    m_pending = g_world && g_world->IsAdvancing();
+    m_pending = MustWait();
     if (!m_pending) Launch();
+}
+
+bool WorldDestruction::MustWait()
+{
+    // A world that a map-loading task builds is the task's (and `g_world` is not this thread's to
+    // read); a world in its own frame outlives that frame.
+    return GameLoaderTask::IsBuildingWorld() || (g_world && g_world->IsAdvancing());
 }
 
 void WorldDestruction::Launch()
@@ -126,7 +134,7 @@ bool WorldDestruction::Finished()
 {
     if (!m_active) return false;
     if (m_pending) {
-        if (g_world && g_world->IsAdvancing()) return false;
+        if (MustWait()) return false;
         Launch();
     }
     return !m_task || m_task->IsFinished();

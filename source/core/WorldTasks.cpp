@@ -45,6 +45,7 @@ gsLoadMap* LoadMapState()
 // ---- The map-loading task -----------------------------------------------------------------------
 
 std::atomic<int> GameLoaderTask::s_is_loading{0};
+std::atomic<int> GameLoaderTask::s_building{0};
 
 GameLoaderTask::GameLoaderTask() { ++s_is_loading; }
 
@@ -66,6 +67,10 @@ uint32_t GameLoaderTask::TaskBody()
     std::this_thread::sleep_for(std::chrono::milliseconds(START_DELAY_MS));
     SetVSyncDisabled(true);
     WaitForKick();
+    struct Building {
+        Building() { ++s_building; }
+        ~Building() { --s_building; }
+    } building;
     const bool internal = g_world_internal_reset;
     if (!internal) FileObject::SetGameMode(false);
     if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->proccessLoadGroupJobs(0);
