@@ -1,5 +1,7 @@
 #include "core/GameStateManager.h"
 
+#include <algorithm>
+
 #include <lua.hpp>
 
 #include "core/CoreSeams.h"
@@ -76,6 +78,11 @@ GameStateManager::~GameStateManager()
         }
         bucket.clear();
     }
+    for (gsBaseGameState* state : m_replaced) {
+        state->Shutdown();
+        delete state;
+    }
+    m_replaced.clear();
 }
 
 template <class F>
@@ -90,9 +97,11 @@ void GameStateManager::RegisterGameState(gsBaseGameState* state)
     if (!state) return;
     const uint32_t key = CRC32NoCase(state->GetName());
     std::vector<Node>& bucket = m_table[key % TABLE_BUCKETS];
+    // A state registered again leaves the replaced ones.
+    m_replaced.erase(std::remove(m_replaced.begin(), m_replaced.end(), state), m_replaced.end());
     for (Node& node : bucket) {
         if (node.key != key) continue;
-        if (node.state != state && m_stack.Find(node.state) < 0) delete node.state;
+        if (node.state != state) m_replaced.push_back(node.state);
         node.state = state;
         return;
     }

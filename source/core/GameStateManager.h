@@ -50,7 +50,7 @@ public:
     // Creates the instance when there is none and publishes it as "gsm".
     static void Create();
     // Sets "gsm" to nil, deletes the instance (each registered state gets `Shutdown` and is
-    // deleted, in table order) and clears the pointer.
+    // deleted, in table order, then each replaced one) and clears the pointer.
     static void Destroy();
     static GameStateManager* GetInstance() { return s_gsm_instance; }
     static GameStateManager* s_gsm_instance;
@@ -59,8 +59,9 @@ public:
     GameStateManager(const GameStateManager&) = delete;
     GameStateManager& operator=(const GameStateManager&) = delete;
 
-    // Takes ownership; a state whose name hashes like a registered one replaces it in the table
-    // (the replaced state is deleted).
+    // Takes ownership; a state whose name hashes like a registered one replaces it in the table.
+    // The replaced state stays the manager's until its destructor, since the stack, the waiting
+    // or the next state may still name it.
     void RegisterGameState(gsBaseGameState* state);
     gsBaseGameState* GetState(const char* name) const;
 
@@ -132,6 +133,8 @@ private:
     void ForEachRegistered(F&& f) const;
 
     std::vector<Node> m_table[TABLE_BUCKETS];
+    // Replaced registrations, deleted with the manager (after the registered ones).
+    std::vector<gsBaseGameState*> m_replaced;
     SimpleListDynamic<gsBaseGameState*, 4, 0> m_stack;
     gsBaseGameState* m_waiting = nullptr;
     gsBaseGameState* m_next = nullptr;
