@@ -236,6 +236,14 @@ uint32_t WorldDestructionTask::TaskBody()
 
 namespace tvk {
 
+bool WorldTaskRunning()
+{
+    // The tasks themselves are asked: the state that started one need not be on top any more.
+    if (GameLoaderTask::IsLoading() || WorldDestructionTask::IsDestructing()) return true;
+    WorldDestructionSeam* destruction = WorldDestructionSeam::Installed();
+    return destruction && destruction->IsDestructing();
+}
+
 Task* WorldDestructionService::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
 {
     auto* task = new WorldDestructionTask();

@@ -95,6 +95,10 @@ private:
 
 namespace tvk {
 
+// True while a map-loading task exists or a world is being destroyed, under whatever state: such a
+// task still uses the engine, which must then outlive it.
+bool WorldTaskRunning();
+
 class WorldDestructionService final : public WorldDestructionSeam {
 public:
     Task* StartDestruction(int32_t stack_size, Callback on_destroyed, void* context) override;

@@ -406,6 +406,24 @@ TEST_F(LoadMapTest, TheLoadingTaskCountsAsLoadingFromItsConstructionToItsDeletio
     EXPECT_FALSE(GameLoaderTask::IsLoading());
 }
 
+TEST_F(LoadMapTest, AWorldTaskCountsAsRunningUnderAnyState)
+{
+    // The program keeps the engine while one runs: a loader whose state was left (or pushed over)
+    // still uses it.
+    gsm->ChangeState("Startup", true);
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    auto* loader = new GameLoaderTask();
+    EXPECT_TRUE(tvk::WorldTaskRunning());
+    delete loader;
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    Task* destruction = tvk::WorldDestructionSeam::Installed()->StartDestruction(WorldDestructionTask::STACK_SIZE,
+                                                                                nullptr, nullptr);
+    ASSERT_NE(destruction, nullptr);
+    EXPECT_TRUE(tvk::WorldTaskRunning());
+    delete destruction;
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+}
+
 TEST_F(LoadMapTest, AScriptThatChangesToLoadMapInTheWorldsFrameKeepsTheWorldUntilTheFrameEnds)
 {
     Load("maps\\test\\objects.qew");
