@@ -12,6 +12,7 @@
 #include "core/WorldTasks.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
+#include "render/Renderer.h"
 #include "script/GlobalState.h"
 #include "world/World.h"
 
@@ -217,7 +218,7 @@ void gsStartup::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
     if (auto* gui = Gui()) gui->SetMenuMouseEnabled(false);
-    // The renderer's camera mirroring is switched off here once the renderer exists.
+    if (g_renderer) g_renderer->SetCameraMirror(false);
     m_music_pending = true;
     if (m_first_entry) {
         if (auto* gui = Gui()) gui->UpdateResources(2);
@@ -227,8 +228,9 @@ void gsStartup::Enter(gsBaseGameState* previous)
         // Consumed: a later entry (back from a level) shows the title page.
         m_skip_main_menu = false;
         if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->ChangeState("LoadMap", true);
+    } else if (ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr) {
+        profiles->OnEnteredStartup();
     }
-    // Otherwise the profile manager hears that the title page was entered, once it exists.
     SetCurrentPage(m_destroy_world ? "loading2" : "startup");
     m_first_entry = false;
 }

@@ -9,8 +9,8 @@
 // without case.
 //
 // The states drive the GUI, the sound controller and the world's destruction through their seams
-// (CoreSeams.h); a destruction that cannot be started (no world subsystem installed) counts as
-// finished at once. Main thread only, except the menu's destruction callback, which runs on the
+// (CoreSeams.h), and the renderer's camera mirroring and the profile manager directly; a
+// destruction that cannot be started (no world subsystem installed) counts as finished at once. Main thread only, except the menu's destruction callback, which runs on the
 // destruction task's thread.
 #pragma once
 
