@@ -78,8 +78,6 @@ gsLoadMap::~gsLoadMap()
 void gsLoadMap::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
-    m_load_progress = 0.0f;
-    m_logged_progress = -1;
     m_stream_progress = false;
     m_loaded = false;
     if (m_loader) {
@@ -96,6 +94,9 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
 void gsLoadMap::BeginLoad()
 {
     m_begin_after_load = false;
+    // The loader reports its progress into these until it ends.
+    m_load_progress = 0.0f;
+    m_logged_progress = -1;
     g_world_internal_reset = false;
     const bool world_existed = g_world != nullptr;
     if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
