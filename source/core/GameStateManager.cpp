@@ -133,7 +133,7 @@ bool GameStateManager::QueueOffMainThread(QueuedRequest::Kind kind, const char* 
     }
     static constexpr const char* kWhat[] = {"change to", "push of", "pop of", "preparation of", "change to the next state"};
     if (kind == QueuedRequest::POP) LOG("GS pop of %d requested on another thread: queued for the main thread", count);
-    else LOG("GS %s %s requested on another thread: queued for the main thread", kWhat[kind], name ? name : "");
+    else LOG("GS %s%s%s requested on another thread: queued for the main thread", kWhat[kind], name ? " " : "", name ? name : "");
     return true;
 }
 
