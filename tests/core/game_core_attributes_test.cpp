@@ -351,11 +351,13 @@ TEST_F(AttributesTest, DestroyWorldDestroysTheWorldUnlessATaskHasIt)
 
 TEST_F(AttributesTest, TheTitlePageSwitchesTheCameraMirrorOffAndTellsTheProfileManager)
 {
-    Renderer renderer;
-    renderer.SetCameraMirror(true);
+    // The core's own renderer.
+    Renderer* renderer = g_renderer;
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetCameraMirror(true);
     core->UseProfiles(&profiles);
     EXPECT_TRUE(core->SetAttribute("state", "Startup"));
-    EXPECT_FALSE(renderer.IsCameraMirror());
+    EXPECT_FALSE(renderer->IsCameraMirror());
     EXPECT_EQ(profiles.startup_entries, 1);
     // Skipping the title page on to a level tells the profile manager nothing.
     GameStateManager::GetInstance()->GetState("Startup")->SetParameter("SKIP_MAIN_MENU", "1");
