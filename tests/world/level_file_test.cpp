@@ -207,26 +207,50 @@ TEST_F(LevelFileTest, AMergeRenumbersFromTheFirstFreeIdAndDropsLinksLeavingTheFi
     EXPECT_EQ(world.GetObjectList().GetCount(), 6);
 }
 
-TEST_F(LevelFileTest, AMergeOfIdsAtTheTopOfTheRangeWrapsTheirIdsAsThirtyTwoBitValues)
+TEST_F(LevelFileTest, AMergeWhoseIdsCannotMoveIntoTheValidRangeIsRefusedWhole)
 {
-    // Ids come from the file: the largest signed id plus the offset leaves the signed range. Ids
-    // are 32-bit values, so the sums wrap (ids above the valid range are logged and kept).
+    // Moved to start at 1000, the largest id would pass the valid range: nothing of the file is
+    // merged, and every object of it counts as refused.
     SimpleListDynamic<BaseObject*, 4, 0> created;
     WorldLoadOptions options;
     options.first_free_id = 1000;
     options.loaded_objects = &created;
     BaseObject::SetHasValidID(false);
+    const int live = TestObject::s_live;
+    tvk::test::LogCapture log;
     Load({ObjectChunk({kType, 1, "low", {{0x7FFFFFFF, 0x7FFFFFFF, 1}}, {}}),
           ObjectChunk({kType, 0x7FFFFFFF, "high", {{1, -1, -1}}, {}})},
          "maps/prefab.fab", &options);
-    EXPECT_EQ(options.first_free_id, 999);
+    EXPECT_EQ(created.GetCount(), 0);
+    EXPECT_EQ(options.refused_records, 2);
+    EXPECT_EQ(TestObject::s_live, live);
+    EXPECT_EQ(world.GetObjectList().GetCount(), 0);
+    EXPECT_EQ(BaseObject::FindObject("high", nullptr, 0), nullptr);
+    EXPECT_TRUE(log.contains("do not fit"));
+
+    // The same ids with room behind the first free id merge.
+    options = WorldLoadOptions();
+    options.first_free_id = 1;
+    options.loaded_objects = &created;
+    BaseObject::SetHasValidID(false);
+    Load({ObjectChunk({kType, 1, "low", {{0x7FFFFFFF, -1, 1}}, {}}), ObjectChunk({kType, 0x7FFFFFFF, "high", {{1, -1, -1}}, {}})},
+         "maps/prefab.fab", &options);
     ASSERT_EQ(created.GetCount(), 2);
-    EXPECT_EQ(created[0]->GetID(), 1000u);
-    EXPECT_EQ(created[1]->GetID(), 0x7FFFFFFFu + 999u);
-    ASSERT_EQ(created[0]->GetLinkedObjectsCount(), 1);
-    EXPECT_EQ(created[0]->GetLinkedObjectID(0), int32_t(0x7FFFFFFFu + 999u));
-    EXPECT_EQ(created[0]->GetLinkList()[0].helper_id, int32_t(0x7FFFFFFFu + 999u));
-    EXPECT_EQ(created[1]->GetLinkedObjectID(0), 1000);
+    EXPECT_EQ(created[1]->GetID(), 0x7FFFFFFFu);
+    EXPECT_EQ(created[0]->GetLinkList()[0].linked_object, created[1]);
+}
+
+TEST_F(LevelFileTest, RecordsWithIdsBeyondTheValidRangeAreRefused)
+{
+    tvk::test::LogCapture log;
+    Load({ObjectChunk({kType, 1, "low", {}, {}}), ObjectChunk({kType, 0x80000000u, "beyond", {}, {}}),
+          ObjectChunk({kType, 0xFFFFFFFFu, "none", {}, {}}), ObjectChunk({kType, 0x7FFFFFFF, "top", {}, {}})});
+    ASSERT_EQ(world.GetObjectList().GetCount(), 2);
+    EXPECT_NE(Object(1), nullptr);
+    EXPECT_NE(Object(0x7FFFFFFF), nullptr);
+    EXPECT_EQ(BaseObject::FindObject("beyond", nullptr, 0), nullptr);
+    EXPECT_EQ(BaseObject::FindObject("none", nullptr, 0), nullptr);
+    EXPECT_TRUE(log.contains("id outside the valid range"));
 }
 
 TEST_F(LevelFileTest, ObjectsForOtherPlatformsAreDeletedAfterLoading)
