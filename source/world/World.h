@@ -273,6 +273,8 @@ public:
 
     // ---- Level files
     int Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options);
+    // 0, or -1 as soon as an object's record or any chunk is not written (a chunk that does not
+    // reach the file counts too).
     int Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options);
     int LoadScripts(UChunkFile* file, uint32_t version, bool, WorldLoadOptions* options);
     void LoadScriptSources(UChunkFile* file, int32_t);

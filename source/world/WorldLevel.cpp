@@ -301,39 +301,45 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
     if (!file || !options) return 0;
     g_saving_platform = uint32_t(options->platform);
     LOG("### Saving engine world...");
-    const int32_t count = options->objects ? options->objects->GetCount() : 0;
-    LOG("# Saving objects (%d)...", count);
-    for (int32_t i = 0; i < count; ++i) {
-        BaseObject* object = (*options->objects)[i];
-        if (!object) continue;
-        const bool taken = g_saving_platform == PLATFORM_PC ||
-                           (g_saving_platform == PLATFORM_XBOX360 && object->IsSet(XBOX360_PS3_EXPORT_FLAG));
-        if (!taken || !object->IsInWorld() || !object->GetEditorObject()) continue;
-        if (!file->CreateChunk(kObjectChunk, kLevelChunkId)) {
-            g_saving_platform = PLATFORM_PC;
-            return -1;
+    // Every chunk's result counts: a record not written whole, or a chunk that does not reach the
+    // file, fails the save, so a level missing an object never passes for saved.
+    const auto save_objects = [&] {
+        const int32_t count = options->objects ? options->objects->GetCount() : 0;
+        LOG("# Saving objects (%d)...", count);
+        for (int32_t i = 0; i < count; ++i) {
+            BaseObject* object = (*options->objects)[i];
+            if (!object) continue;
+            const bool taken = g_saving_platform == PLATFORM_PC ||
+                               (g_saving_platform == PLATFORM_XBOX360 && object->IsSet(XBOX360_PS3_EXPORT_FLAG));
+            if (!taken || !object->IsInWorld() || !object->GetEditorObject()) continue;
+            if (!file->CreateChunk(kObjectChunk, kLevelChunkId)) return false;
+            tvk::WriteChunkU32(*file, object->GetType());
+            const bool record = object->Save(file, version, options) == 0;
+            if (!file->CloseChunk() || !record) {
+                LOG("# Object %u could not be saved", object->GetID());
+                return false;
+            }
         }
-        tvk::WriteChunkU32(*file, object->GetType());
-        object->Save(file, version, options);
-        file->CloseChunk();
-    }
-    LOG("# Saving sounds...");
-    if (file->CreateChunk(kSoundBankChunk, kLevelChunkId)) file->CloseChunk();
+        return true;
+    };
     const auto write_scene_name = [&](const char* name) {
         if (!file->CreateChunk(kSceneFileNameChunk, kLevelChunkId)) return false;
         file->WriteString(name);
         return file->CloseChunk();
     };
-    bool written = true;
-    if (options->prefab_template) {
-        // A prefab: its scene file name and its template (presets and custom parameters).
-        const PrefabTemplate* prefab = PrefabTemplate::Find(file->GetFilename());
-        written = write_scene_name(prefab ? GetSafeString(prefab->GetSceneFileName()) : "") &&
-                  (!prefab || PrefabTemplate::SaveTemplate(file));
-    } else {
-        written = PrefabPosition::SavePrefabs(file, m_objects) &&
-                  (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str()));
-    }
+    const auto save_level = [&] {
+        LOG("# Saving sounds...");
+        if (!file->CreateChunk(kSoundBankChunk, kLevelChunkId) || !file->CloseChunk()) return false;
+        if (options->prefab_template) {
+            // A prefab: its scene file name and its template (presets and custom parameters).
+            const PrefabTemplate* prefab = PrefabTemplate::Find(file->GetFilename());
+            return write_scene_name(prefab ? GetSafeString(prefab->GetSceneFileName()) : "") &&
+                   (!prefab || PrefabTemplate::SaveTemplate(file));
+        }
+        return PrefabPosition::SavePrefabs(file, m_objects) &&
+               (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str()));
+    };
+    const bool written = save_objects() && save_level();
     g_saving_platform = PLATFORM_PC;
     if (!written) return -1;
     LOG("### Engine world saved");

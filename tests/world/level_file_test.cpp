@@ -14,6 +14,7 @@
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "objects/TransformObject.h"
+#include "support/FileFaults.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
@@ -44,6 +45,12 @@ public:
 };
 
 constexpr uint32_t kPlacedType = 202;
+
+// A level object whose record cannot be written.
+class UnsavableObject : public TestObject {
+public:
+    int Save(UChunkFile*, uint32_t, WorldSaveOptions*) override { return -1; }
+};
 
 // A creatable class with a placement.
 class PlacedObject : public TransformObject {
@@ -493,6 +500,58 @@ TEST_F(LevelFileTest, SavingTakesInWorldObjectsWithAnEditorObjectForThePlatform)
     EXPECT_EQ(saved_ids(0), (std::vector<uint32_t>{1, 4}));
     EXPECT_EQ(saved_ids(1), (std::vector<uint32_t>{1}));
     EXPECT_EQ(saved_ids(2), (std::vector<uint32_t>{}));
+}
+
+TEST_F(LevelFileTest, ASaveAnswersFailureWhenAnObjectsRecordOrItsChunkIsNotWritten)
+{
+    SimpleListDynamic<BaseObject*, 4, 0> objects;
+    const auto add = [&](TestObject* object, uint32_t id) {
+        object->SetID(id);
+        object->SetEditorObject(object);
+        world.AddObjectToWorld(object, true);
+        objects.Add(object);
+    };
+    add(new TestObject(), 1);
+    const auto save = [&](bool with_unsavable) {
+        if (with_unsavable) add(new UnsavableObject(), 2);
+        UChunkFile out("save.qew", CFM_WRITE);
+        WorldSaveOptions options;
+        options.objects = &objects;
+        const int result = world.Save(&out, 43, &options);
+        EXPECT_EQ(g_saving_platform, 0u) << "the platform goes back whatever the answer";
+        return result;
+    };
+    ASSERT_EQ(save(false), 0);
+    {
+        // Only the write of the object's chunk fails (the file's head is written first); the
+        // chunks after it are written.
+        tvk::test::FileFaults faults(tvk::test::FileStep::Write, 1, 1);
+        EXPECT_EQ(save(false), -1);
+        EXPECT_EQ(faults.failures(), 1);
+    }
+    EXPECT_EQ(save(true), -1);
+}
+
+TEST_F(LevelFileTest, ALevelWhoseScriptChunkIsNotWrittenIsNotReportedWritten)
+{
+    std::string error;
+    const std::vector<uint8_t> written = WrittenLevel(kSampleDescription, "maps/m1/m1.qew", error);
+    ASSERT_FALSE(written.empty()) << error;
+    // The file's head, then every chunk holding data, is one write each: the scripts' chunk comes
+    // after those written before it.
+    UChunkFile in("m1.qew", written.data(), uint32_t(written.size()));
+    int writes = 1;
+    bool open = in.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL);
+    for (; open && std::strcmp(in.GetChunkName(), "LuaScriptSources") != 0; open = in.OpenNextChunk())
+        writes += in.GetCurrentChunkDataSize() > 0 ? 1 : 0;
+    ASSERT_TRUE(open);
+    tvk::LevelSource source;
+    ASSERT_TRUE(tvk::ParseLevelSource(kSampleDescription, source, error)) << error;
+    tvk::test::FileFaults faults(tvk::test::FileStep::Write, writes, 1);
+    UChunkFile file("maps/m1/m1.qew", CFM_WRITE);
+    EXPECT_FALSE(tvk::WriteLevel(source, file, error));
+    EXPECT_EQ(faults.failures(), 1);
+    EXPECT_NE(error.find("LuaScriptSources"), std::string::npos) << error;
 }
 
 TEST_F(LevelFileTest, DescriptionNumbersAreDecimal)
