@@ -6,7 +6,11 @@
 // functions take the place of the C library's for the engine library, and pass every call on
 // unchanged while no fault is armed. `skip` lets that many calls of the step succeed first; `times`
 // (when not negative) lets only that many calls fail, and the calls after them succeed again.
+//
+// KillMidWrite leaves what a killed game leaves: a write through the file layer that never closed.
 #pragma once
+
+#include <cstddef>
 
 namespace tvk::test {
 
@@ -24,5 +28,10 @@ public:
 };
 
 const char* FileStepName(FileStep step);
+
+// Opens `name` (a user-root name) to be replaced, writes `size` bytes into it and is killed before
+// it closes: all of it in a child process, so that its temporary file stays behind as after a
+// crash. False when the child did not get that far.
+bool KillMidWrite(const char* name, size_t size = 1000);
 
 }  // namespace tvk::test
