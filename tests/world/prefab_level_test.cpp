@@ -501,15 +501,18 @@ endscript
 )",
           "props/scripted.fab");
     Write("version 43\nobject PrefabPosition 1 \"a\"\n  prefab \"props/scripted.fab\"\nend\n"
-          "object PrefabPart 2 \"bystander\"\nend\nobject PrefabPart 3 \"other\"\nend\n",
+          "object PrefabPart 2 \"bystander\"\nend\nobject PrefabPart 3 \"other\"\nend\n"
+          "object PrefabPosition 4 \"b\"\n  prefab \"props/scripted.fab\"\nend\n",
           "maps/p/p.qew");
     PrefabTemplate::DestroyAll();
     Load("maps/p/p.qew");
-    auto* lever = Child<PrefabPart>(Placement("a"), "lever");
-    ASSERT_NE(lever, nullptr);
-    EXPECT_NE(lever->GetID(), 2u);
-    EXPECT_EQ(lever->getAuthorityScriptFile(), baseString("props\\scripts\\lever_logic.lua"));
-    EXPECT_EQ(Child<PrefabPart>(Placement("a"), "plain")->getAuthorityScriptFile(), baseString());
+    for (const char* placement : {"a", "b"}) {
+        auto* lever = Child<PrefabPart>(Placement(placement), "lever");
+        ASSERT_NE(lever, nullptr) << placement;
+        EXPECT_NE(lever->GetID(), 2u);
+        EXPECT_EQ(lever->getAuthorityScriptFile(), baseString("props\\scripts\\lever_logic.lua")) << placement;
+        EXPECT_EQ(Child<PrefabPart>(Placement(placement), "plain")->getAuthorityScriptFile(), baseString()) << placement;
+    }
     for (uint32_t id : {2u, 3u}) EXPECT_EQ(BaseObject::GetObjectFromID(id)->getAuthorityScriptFile(), baseString()) << id;
 }
 
