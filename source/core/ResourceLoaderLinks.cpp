@@ -1,5 +1,6 @@
 #include "core/ResourceLoaderLinks.h"
 
+#include "core/MaterialLinks.h"
 #include "files/ResourceLoader.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
@@ -42,6 +43,11 @@ uint32_t CoreResourceLoads::GetCategoryId(const char* name)
 {
     SoundController* sound = SoundController::GetInstance();
     return sound && name ? sound->GetCategoryId(name) : 0;
+}
+
+void CoreResourceLoads::LoadMaterial(const char* name, bool sync)
+{
+    PreloadLevelMaterial(name, sync);
 }
 
 }  // namespace tvk
