@@ -10,7 +10,7 @@
 #include "core/GameStateManager.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 #include "world/World.h"
 
 namespace {

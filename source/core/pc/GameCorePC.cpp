@@ -13,7 +13,7 @@
 #include "core/gsBaseGameState.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 #include "core/pc/ProfileManagerPC.h"
 #include "core/Profile.h"
 #include "core/WorldTasks.h"

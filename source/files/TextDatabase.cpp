@@ -1,4 +1,4 @@
-#include "core/TextDatabase.h"
+#include "files/TextDatabase.h"
 
 #include <sys/stat.h>
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/pc/InputInterface.h"
-#include "core/pc/isDirectInputClass.h"
+#include "platform/InputInterface.h"
+#include "platform/isDirectInputClass.h"
 #include "platform/KeyCodes.h"
 #include "platform/Window.h"
 #include "support/SdlEvents.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pc/InputScript.h"
+#include "platform/InputScript.h"
 #include "platform/Window.h"
 #include "support/SdlEvents.h"
 

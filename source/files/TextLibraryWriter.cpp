@@ -1,4 +1,4 @@
-#include "core/TextLibraryWriter.h"
+#include "files/TextLibraryWriter.h"
 
 #include <cstring>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/TextDatabase.h"
+#include "files/TextDatabase.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextLibraryWriter.h"
+#include "files/TextLibraryWriter.h"
 #include "foundation/ByteOrder.h"
 #include "platform/PathResolver.h"
 #include "support/FileRoots.h"

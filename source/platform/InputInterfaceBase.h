@@ -3,7 +3,7 @@
 // The engine reads keys, mouse buttons and mouse axes through one index space (the key-name
 // table of the platform's input front) and lets other parts of the engine listen to key changes:
 // a listener is a plain function called with the key's index and whether it went down. The PC
-// front is InputInterface (core/pc/InputInterface.h).
+// front is InputInterface (platform/InputInterface.h).
 #pragma once
 
 #include "foundation/Array.h"

@@ -1,4 +1,4 @@
-#include "core/pc/isDirectInputClass.h"
+#include "platform/isDirectInputClass.h"
 
 #include <cstring>
 

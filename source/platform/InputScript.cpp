@@ -1,4 +1,4 @@
-#include "core/pc/InputScript.h"
+#include "platform/InputScript.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 #include "foundation/Log.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"

@@ -15,7 +15,7 @@
 // changed (index, down).
 //
 // With the environment variable TVK_INPUT_SCRIPT naming a file, the interface also plays that
-// scripted input (core/pc/InputScript.h) into the window before each poll, through SDL's event
+// scripted input (platform/InputScript.h) into the window before each poll, through SDL's event
 // queue like a player's keys.
 //
 // Queries take a controller number, which the PC ignores, and answer false (or 0 for axes) for
@@ -25,7 +25,7 @@
 #include <memory>
 #include <span>
 
-#include "core/InputInterfaceBase.h"
+#include "platform/InputInterfaceBase.h"
 #include "platform/WindowMessages.h"
 
 class isDirectInputClass;

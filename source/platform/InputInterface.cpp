@@ -1,12 +1,12 @@
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/pc/InputScript.h"
-#include "core/pc/isDirectInputClass.h"
+#include "platform/InputScript.h"
+#include "platform/isDirectInputClass.h"
 
 namespace {
 
