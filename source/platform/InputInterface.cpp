@@ -138,6 +138,15 @@ int32_t InputInterface::GetKeyIndex(const char* name)
     return -1;
 }
 
+const char* InputInterface::GetKeyDisplayName(int32_t index)
+{
+    // The mouse's names are spelled out; the keys read as the table names them.
+    static constexpr const char* kMouseNames[] = {"Mouse 1", "Mouse 2", "Mouse 3", "Mouse 4", "Mouse Wheel Up",
+                                                  "Mouse Wheel Down"};
+    if (IsButton(index)) return kMouseNames[index - FIRST_BUTTON];
+    return IsKey(index) ? kKeyNames[index].name : nullptr;
+}
+
 std::span<const InputInterface::KeyName> InputInterface::GetKeyNames()
 {
     return kKeyNames;

@@ -69,6 +69,9 @@ public:
     // The index of a name in the key-name table, without regard to case; -1 when absent.
     static int32_t GetKeyIndex(const char* name);
     static std::span<const KeyName> GetKeyNames();
+    // The name a player reads for a key ("Enter", "Mouse 1", "Mouse Wheel Up"); null for an index
+    // that names no key or button.
+    static const char* GetKeyDisplayName(int32_t index);
 
     bool IsKeyPressed(int32_t controller, int32_t key) const;  // held now
     bool IsKeyDown(int32_t controller, int32_t key) const;     // went down in the last poll

@@ -349,6 +349,23 @@ void CharManager::GetUV(uint16_t code, int32_t& width, int32_t& height, float& u
     }
 }
 
+void CharManager::GetSize(uint16_t code, int32_t& width, int32_t& height) const
+{
+    const int32_t position = GetOffset(code);
+    int32_t w = 0, h = 0;
+    if (position >= 0 && Glyph(position, w, h)) {
+        width = w + 1;
+        height = h + 1;
+    } else {
+        width = m_narrowest;
+        height = m_lowest;
+    }
+    if (code == ' ') {
+        const int32_t i = GetOffset('i');
+        width = (i >= 0 && Glyph(i, w, h)) ? w : 3 * width;
+    }
+}
+
 void CharManager::WriteTestString(int32_t count, float scale)
 {
     if (!g_renderer || count <= 0) return;

@@ -40,6 +40,9 @@ public:
     // without glyph answers the narrowest width, the lowest height and the coordinates (1, 1).
     void GetUV(uint16_t code, int32_t& width, int32_t& height, float& u0, float& v0, float& u1, float& v1,
                TEXTURE_STRUCT*& texture);
+    // The cell size `GetUV` answers for the code, read from the font alone: nothing is cached, so
+    // text layout on any thread may ask while the cache is drawn from.
+    void GetSize(uint16_t code, int32_t& width, int32_t& height) const;
     // The cache entry of a code, or -1.
     int32_t GetCharPos(uint16_t code) const;
     // Places the code's glyph in the cache (evicting when full); the entry's index.
