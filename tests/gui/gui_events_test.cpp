@@ -158,3 +158,17 @@ TEST_F(GuiEventRun, EventsRunningEventsStopAtSixteenDeep)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiEventRun, ValuesAreCutAt255Characters)
+{
+    const std::string long_data(400, 'd');
+    GuiPage* page = f.AddPage("<page name=\"p\"><event name=\"e\">copy.data = source.data;</event>"
+                              "<area name=\"source\" data=\"" + long_data + "\"/><area name=\"copy\"/></page>");
+    ASSERT_NE(page, nullptr);
+    page->GetEvent("e", false)->Run(page);
+    EXPECT_EQ(std::string(page->GetArea("copy", false)->GetData()), std::string(255, 'd'));
+}
+
+}  // namespace
