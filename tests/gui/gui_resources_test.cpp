@@ -7,7 +7,6 @@
 
 #include "gui/GuiPage.h"
 #include "gui/GuiText.h"
-#include "platform/gfx/DdsFile.h"
 #include "render/CharManager.h"
 #include "render/SystemFont.h"
 #include "support/FileRoots.h"
@@ -18,12 +17,7 @@ namespace {
 
 using tvk::test::GuiFixture;
 
-std::vector<uint8_t> Dds(uint32_t width, uint32_t height)
-{
-    std::vector<uint8_t> pixels(size_t(width) * height * 4, 0xFF);
-    const uint8_t* levels[] = {pixels.data()};
-    return tvk::gfx::WriteDds(tvk::gfx::Format::A8R8G8B8, width, height, 1, 1, levels);
-}
+using tvk::test::TinyDds;
 
 TEST(GuiMemoryClasses, DecisionsByEvent)
 {
@@ -46,12 +40,12 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"logo", "menu", "game", "keep", "manual", "twice"})
-            roots.data().write(std::string("gui/textures/") + name + ".dds", Dds(64, 32));
+            roots.data().write(std::string("gui/textures/") + name + ".dds", TinyDds(64, 32));
         roots.data().write("gui/textures/short.dds", std::vector<uint8_t>(100, 0));
-        std::vector<uint8_t> zero = Dds(64, 32);
+        std::vector<uint8_t> zero = TinyDds(64, 32);
         zero[16] = zero[17] = zero[18] = zero[19] = 0;
         roots.data().write("gui/textures/zero.dds", zero);
-        std::vector<uint8_t> unmarked = Dds(64, 32);
+        std::vector<uint8_t> unmarked = TinyDds(64, 32);
         unmarked[0] = 'X';
         roots.data().write("gui/textures/unmarked.dds", unmarked);
         roots.data().write("gui/textures.xml", R"(<?xml version="1.0"?>

@@ -5,6 +5,7 @@
 #include "files/XMLClass.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiPageFile.h"
+#include "platform/gfx/DdsFile.h"
 #include "render/CharManager.h"
 #include "render/SystemFont.h"
 
@@ -159,6 +160,13 @@ bool HostRecorder::GetConditionState(const char* name, int32_t* text_id)
     return it->second.first;
 }
 
+std::vector<uint8_t> TinyDds(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * 4, 0xFF);
+    const uint8_t* levels[] = {pixels.data()};
+    return gfx::WriteDds(gfx::Format::A8R8G8B8, width, height, 1, 1, levels);
+}
+
 // ---- GuiFixture --------------------------------------------------------------------------------
 
 GuiFixture::GuiFixture(uint32_t width, uint32_t height)
@@ -175,8 +183,13 @@ GuiFixture::GuiFixture(uint32_t width, uint32_t height)
 
 GuiFixture::~GuiFixture()
 {
-    gui.reset();
-    g_gui = nullptr;
+    // A game core under test may have released the manager already.
+    if (g_gui == gui.get()) {
+        gui.reset();
+        g_gui = nullptr;
+    } else {
+        (void)gui.release();
+    }
     Gui::ResetStatics();
 }
 

@@ -129,6 +129,9 @@ private:
     bool Answer(const std::string& key, char* out, size_t size);
 };
 
+// A DDS file of an opaque white A8R8G8B8 texture.
+std::vector<uint8_t> TinyDds(uint32_t width = 4, uint32_t height = 4);
+
 // A manager on the recording canvas and host, published as `g_gui` while the fixture lives.
 class GuiFixture {
 public:
