@@ -287,6 +287,7 @@ bool Gui::SetCurrentPage(GuiPage* page, bool hide_old, bool show_new)
         page->SetHistoryPage(nullptr);
     }
     m_current = page;
+    LOG("GUI: current page \"%s\"", page && page->GetName() ? page->GetName() : "");
     if (!page) {
         if (m_cursor_area) m_cursor_area->SetVisible(false, true);
         if (m_background_page) m_background_page->SetVisible(false, true, false);

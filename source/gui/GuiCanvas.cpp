@@ -19,8 +19,9 @@ constexpr uint32_t kGuiTextureLevel = 2;
 bool RendererCanvas::GetScreenSize(uint32_t& width, uint32_t& height)
 {
     if (!g_renderer) return false;
-    width = g_renderer->GetScreenWidth();
-    height = g_renderer->GetScreenHeight();
+    // The picture the player sees: the viewport of the (possibly larger) back buffer.
+    width = g_renderer->GetViewportWidth();
+    height = g_renderer->GetViewportHeight();
     return true;
 }
 

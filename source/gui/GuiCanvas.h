@@ -27,7 +27,7 @@ public:
 
     virtual ~GuiCanvas() = default;
 
-    // The back buffer's size; false without a renderer.
+    // The size of the picture drawn (the renderer's viewport); false without a renderer.
     virtual bool GetScreenSize(uint32_t& width, uint32_t& height) = 0;
     virtual void RenderQuad(const P2T_VERTEX corners[4], const COLOR& color, TEXTURE_STRUCT* texture,
                             uint32_t blend) = 0;

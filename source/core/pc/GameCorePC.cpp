@@ -225,11 +225,17 @@ int GameCorePC::MainLoop()
     m_flags &= ~QUIT_GAME;
     tvk::platform::InstallQuitSignals();
     const uint32_t max_frames = tvk::platform::MaxFrames();
+    const std::vector<uint32_t> shots = tvk::platform::ScreenshotFrames();
+    size_t next_shot = 0;
     uint32_t frames = 0;
     LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");
     for (;;) {
         RunFrame();
         ++frames;
+        if (next_shot < shots.size() && shots[next_shot] == frames) {
+            ++next_shot;
+            TakeScheduledScreenShot(frames);
+        }
         if (max_frames && frames >= max_frames) QuitGameSignal();
         if (tvk::platform::QuitSignalled()) QuitGameSignal();
         if (m_flags & QUIT_GAME) break;
@@ -240,6 +246,15 @@ int GameCorePC::MainLoop()
     FileObject::SetGameMode(false);
     DBGLineClear();
     return 0;
+}
+
+void GameCorePC::TakeScheduledScreenShot(uint32_t frame)
+{
+    baseString name;
+    const bool written = g_renderer && tvk::MakeScreenShotFile(*g_renderer, false, &name);
+    const double time = g_world ? double(g_world->GetClock().GetTimeValue()) : 0.0;
+    LOG("screenshot: %s after frame %u, world time %.3f%s", written ? name.c_str() : "(none)", frame, time,
+        written ? "" : " (not written)");
 }
 
 void GameCorePC::RunFrame()
