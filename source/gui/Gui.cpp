@@ -118,10 +118,11 @@ void Gui::ResetStatics()
     s_pending_boot_video = false;
 }
 
-void Gui::Init()
+void Gui::Init(tvk::GuiCanvas* canvas)
 {
     if (g_gui) return;
     Gui* gui = new Gui();
+    gui->SetCanvas(canvas);
     g_gui = gui;
     gui->ReadConfig();
     gui->LoadTexturesXml();
@@ -137,8 +138,10 @@ void Gui::Init()
     }
     gui->UpdateResources(g_is_editor_version ? 4 : 3);
     {
+        // The renderer's viewport is the main thread's: the pages take the virtual screen known
+        // now; every element lays itself out again when its rectangle changes as it is drawn.
         std::lock_guard<std::mutex> lock(gui->m_page_lock);
-        gui->SetCurrentQuad();
+        gui->FitPages();
     }
     if (WorldResourceLoader* loader = WorldResourceLoader::GetInstance()) {
         loader->LoadGlobalSound(kPressSound, kMenuSoundCategory);

@@ -69,8 +69,9 @@ public:
     static constexpr int32_t kMaxIncludeDepth = 16;
 
     // ---- Life cycle (static).
-    // Creates `g_gui` once and loads everything.
-    static void Init();
+    // Creates `g_gui` once and loads everything; it draws through `canvas` when given (tests),
+    // else through the renderer.
+    static void Init(tvk::GuiCanvas* canvas = nullptr);
     // Hides every page and deletes the manager.
     static void Release();
     // "legal_screen" is not made current when it is read.
@@ -168,8 +169,11 @@ public:
     float GetScaleX() const { return m_scale_x; }
     float GetScaleY() const { return m_scale_y; }
     float GetAspect() const { return m_aspect; }
-    // Fits every page to the screen.
+    // Takes the canvas's screen size (main thread: the renderer's viewport), then fits every page
+    // to the screen.
     void SetCurrentQuad();
+    // Fits every page to the virtual screen as it is (any thread, under the page lock).
+    void FitPages();
     // A textured quad (none or an unloaded texture: untextured), optionally rotated; a second
     // layer of texture coordinates and colour with `uv2` / `color2`.
     void RenderQuad(const GUI_TEXTURE* texture, const VECTOR4& rect, const VECTOR4& uv, const COLOR& color,

@@ -84,6 +84,11 @@ void Gui::SetCurrentQuad()
 {
     uint32_t width = 0, height = 0;
     if (m_canvas->GetScreenSize(width, height)) SetPhysicalViewport(width, height);
+    FitPages();
+}
+
+void Gui::FitPages()
+{
     const VECTOR4 screen(0.0f, 0.0f, m_virtual_width, kVirtualHeight);
     for (GuiPage* page : m_pages) page->SetCurrentQuad(1.0f, screen);
 }

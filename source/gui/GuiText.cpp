@@ -225,8 +225,11 @@ float GuiText::GetCreditsSizeEx() { return float(m_lines.size()) * m_line_height
 
 void GuiText::SetCurrentQuad(float, const VECTOR4& parent)
 {
-    m_current_rect = guiBuildQuad(parent, m_place, m_highlighted);
+    const VECTOR4 rect = guiBuildQuad(parent, m_place, m_highlighted);
+    const bool moved = !SameRect(rect, m_current_rect);
+    m_current_rect = rect;
     OnSetCurrentQuad();
+    if (moved) OnSetTextCaption();
 }
 
 void GuiText::AdvanceTime(float dt)

@@ -44,6 +44,28 @@ TEST(GuiViewport, AnUnchangedSizeKeepsThePointerAndAZeroSizeKeepsTheViewport)
     EXPECT_EQ(x, 320.0f) << "a new size recentres the pointer";
 }
 
+TEST(GuiViewport, TextsAreLaidOutAgainWhenTheVirtualScreenChanges)
+{
+    // Drawn on the new screen, and fitted to it first (as `Init` fits its pages).
+    for (bool fit_first : {false, true}) {
+        GuiFixture f(1280, 720);
+        f.AddPage(R"(<page name="p" visible="1"><text name="t" blend="none" size="100%,40" align="rc" text="Hi"
+            text_color="ffffffff"/></page>)");
+        f.Frames(1);
+        ASSERT_FALSE(f.canvas.texts.empty());
+        EXPECT_GT(f.canvas.texts.back().x, 1200.0f);
+        EXPECT_LT(f.canvas.texts.back().x, 1280.0f);
+        f.canvas.ClearDraws();
+        f.canvas.width = 1024;
+        f.canvas.height = 768;  // 4:3, a virtual screen 960 wide
+        if (fit_first) f.gui->SetCurrentQuad();
+        f.Frames(1);
+        ASSERT_FALSE(f.canvas.texts.empty());
+        EXPECT_GT(f.canvas.texts.back().x, 950.0f) << fit_first;
+        EXPECT_LT(f.canvas.texts.back().x, 1024.0f) << "the line is laid out again at the right edge of the new screen";
+    }
+}
+
 TEST(GuiDrawing, QuadCornersCoordinatesAndRotation)
 {
     GuiFixture f(640, 360);  // scale 0.5

@@ -4,6 +4,7 @@
 // answers them from tables.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,7 +123,7 @@ public:
     std::map<std::string, std::pair<bool, int32_t>> conditions;
     bool player_data = true;
     bool stream_capture = false;
-    int gui_initialized = 0;
+    std::atomic<int> gui_initialized{0};
     InputInterface* input = nullptr;
 
 private:
