@@ -12,17 +12,21 @@ std::unique_ptr<char[]> GuiCopy(const char* text)
 {
     if (!text) return nullptr;
     const size_t size = std::strlen(text) + 1;
-    auto copy = std::make_unique<char[]>(size);
+    auto copy = std::make_unique_for_overwrite<char[]>(size);
     std::memcpy(copy.get(), text, size);
     return copy;
 }
 
 std::unique_ptr<wchar16[]> GuiCopy(const wchar16* text)
 {
-    if (!text) return nullptr;
-    const size_t size = size_t(Unicode::StrLen(text)) + 1;
-    auto copy = std::make_unique<wchar16[]>(size);
-    std::memcpy(copy.get(), text, size * sizeof(wchar16));
+    return text ? GuiCopy(text, size_t(Unicode::StrLen(text))) : nullptr;
+}
+
+std::unique_ptr<wchar16[]> GuiCopy(const wchar16* text, size_t length)
+{
+    auto copy = std::make_unique_for_overwrite<wchar16[]>(length + 1);
+    std::memcpy(copy.get(), text, length * sizeof(wchar16));
+    copy[length] = 0;
     return copy;
 }
 
@@ -82,10 +86,10 @@ void GUI_TEXT_STRING::Init(uint32_t id)
     safe = true;
 }
 
-void GUI_TEXT::Init(const VECTOR4& rect_, const wchar16* text_, float extra)
+void GUI_TEXT::Init(const VECTOR4& rect_, const wchar16* text_, size_t length, float extra)
 {
     rect = rect_;
-    text = GuiCopy(text_);
+    text = tvk::GuiCopy(text_, length);
     extra_space = extra;
 }
 

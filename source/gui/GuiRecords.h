@@ -27,6 +27,8 @@ namespace tvk {
 // Owned copies of texts (null stays null).
 std::unique_ptr<char[]> GuiCopy(const char* text);
 std::unique_ptr<wchar16[]> GuiCopy(const wchar16* text);
+// The first `length` units of a text, terminated.
+std::unique_ptr<wchar16[]> GuiCopy(const wchar16* text, size_t length);
 }  // namespace tvk
 
 // A stored attribute of a style.
@@ -77,7 +79,8 @@ struct GUI_TEXT {
     std::unique_ptr<wchar16[]> text;
     float extra_space = 0.0f;
 
-    void Init(const VECTOR4& rect_, const wchar16* text_, float extra);
+    // Takes the first `length` units of `text_`.
+    void Init(const VECTOR4& rect_, const wchar16* text_, size_t length, float extra);
     void Release() { text.reset(); }
 };
 

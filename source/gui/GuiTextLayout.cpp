@@ -34,7 +34,8 @@ struct Scratch {
     std::array<wchar16, kGuiLayoutLineUnits> line;
 };
 
-Scratch& ThreadScratch()
+// Not inlined: the caller keeps the one address instead of asking for the thread's block again.
+[[gnu::noinline]] Scratch& ThreadScratch()
 {
     thread_local Scratch scratch;
     return scratch;
@@ -51,11 +52,25 @@ size_t Tokenize(const wchar16* text, const CharManager& glyphs, float size, Scra
         ++n;
         return true;
     };
+    // The widths of the ASCII glyphs met so far (negative: not yet asked).
+    float ascii[128];
+    std::fill(std::begin(ascii), std::end(ascii), -1.0f);
+    const auto glyph_width = [&](wchar16 code) {
+        if (code < 128 && ascii[code] >= 0.0f) return ascii[code];
+        int32_t w = 0, h = 0;
+        glyphs.GetSize(code, w, h);
+        const float width = h > 0 ? size * float(w) / float(h) : 0.0f;
+        if (code < 128) ascii[code] = width;
+        return width;
+    };
     const wchar16* c = text;
     while (IsBlankCode(*c)) ++c;
     while (*c) {
         uint32_t color = 0;
-        if (Matches(c, "{}")) {
+        if (*c > 32 && *c != '{' && *c != '<') {
+            if (!add(*c, glyph_width(*c))) break;
+            ++c;
+        } else if (Matches(c, "{}")) {
             if (!add(kGuiNoBreakSpace, kSpaceWidth * size)) break;
             c += 2;
         } else if (Matches(c, "{BR}")) {
@@ -67,9 +82,7 @@ size_t Tokenize(const wchar16* text, const CharManager& glyphs, float size, Scra
             add(color, 0.0f);
             c += *c == '<' ? 8 : 10;
         } else if (*c > 32) {
-            int32_t w = 0, h = 0;
-            glyphs.GetSize(*c, w, h);
-            if (!add(*c, h > 0 ? size * float(w) / float(h) : 0.0f)) break;
+            if (!add(*c, glyph_width(*c))) break;
             ++c;
         } else {
             // A blank counts once, as a space, before the next visible character.
@@ -132,9 +145,8 @@ void guiWrapMultiLine(std::vector<GUI_TEXT>& lines, std::vector<GUI_ICON>& icons
         };
         // The last line: the text (or the line buffer) ends with it.
         const auto finish_line = [&]() {
-            s.line[used] = 0;
             GUI_TEXT line;
-            line.Init(VECTOR4(0.0f, y, w, y + size), s.line.data(), 0.0f);
+            line.Init(VECTOR4(0.0f, y, w, y + size), s.line.data(), used, 0.0f);
             lines.push_back(std::move(line));
         };
         start_line(0);
@@ -185,9 +197,8 @@ void guiWrapMultiLine(std::vector<GUI_TEXT>& lines, std::vector<GUI_ICON>& icons
             size_t resume = i;
             uint32_t carried = color;
             if (used > 0) {
-                s.line[brk.place] = 0;
                 GUI_TEXT line;
-                line.Init(VECTOR4(0.0f, y, brk.width, y + size), s.line.data(),
+                line.Init(VECTOR4(0.0f, y, brk.width, y + size), s.line.data(), brk.place,
                           (W - brk.width) / (float(brk.spaces) - 1.001f));
                 lines.push_back(std::move(line));
                 resume = brk.next;

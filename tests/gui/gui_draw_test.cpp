@@ -119,7 +119,7 @@ TEST(GuiDrawing, TextIsDrawnAsTallAsItsLineWithAnEightfoldOutline)
     GuiFixture f;
     GUI_TEXT line;
     const std::u16string text = u"Hi";
-    line.Init(VECTOR4(0, 0, 20, 30), reinterpret_cast<const wchar16*>(text.c_str()), 2.0f);
+    line.Init(VECTOR4(0, 0, 20, 30), reinterpret_cast<const wchar16*>(text.c_str()), text.size(), 2.0f);
     f.gui->RenderText(VECTOR4(100, 200, 300, 300), line, COLOR(1, 1, 1, 1), COLOR(0, 0, 0, 0.5f), nullptr);
     ASSERT_EQ(f.canvas.texts.size(), 9u);
     EXPECT_NEAR(f.canvas.texts[0].color.a, 1.0f - std::pow(0.5f, 1.0f / 8.0f), 1e-5f);
