@@ -151,11 +151,17 @@ TEST(GuiFonts, NoFontWithoutItsTextureOrWithATooLongName)
 {
     tvk::test::FileRoots roots;
     roots.data().write("gui/small.fnt", tvk::SystemFontImage());
+    // A name over 251 characters would be cut in its 260-character path, here to a font that
+    // exists: it is refused before.
+    const std::string stem(251, 'x');
+    roots.data().write("gui/" + stem + ".fnt", tvk::SystemFontImage());
     GuiFixture f;
-    EXPECT_EQ(f.gui->LoadFont(std::string(252, 'x').c_str()), nullptr);
+    EXPECT_EQ(f.gui->LoadFont((stem + ".fntx").c_str()), nullptr);
+    EXPECT_NE(f.gui->LoadFont(stem.c_str()), nullptr) << "251 characters are taken";
+    f.gui->ForgetFont(stem.c_str());
     f.canvas.can_create_textures = false;
     EXPECT_EQ(f.gui->LoadFont("small"), nullptr);
-    EXPECT_EQ(f.gui->GetFontCount(), 0);
+    EXPECT_EQ(f.gui->GetFontCount(), 1);
     EXPECT_EQ(f.gui->LoadFont("absent"), nullptr);
 }
 
