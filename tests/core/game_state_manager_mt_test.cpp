@@ -146,7 +146,9 @@ TEST_F(GameStateManagerThreadsTest, OtherThreadsReadTheStackWhileTheMainThreadCh
     std::thread requester([&] {
         for (int i = 0; i < 200; ++i) gsm->PushState(i % 2 ? "B" : "C", true);
     });
-    for (int frame = 0; frame < 2000; ++frame) {
+    // At least 2,000 frames, and on until the reader has read a stack (a loaded machine may start
+    // it late), within a bound.
+    for (int frame = 0; frame < 2000 || (seen.load() == 0 && frame < 2000000); ++frame) {
         gsm->ChangeState(frame % 2 ? "A" : "B", true);
         gsm->PushState("C", true);
         gsm->PopState(1, true);
