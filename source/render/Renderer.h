@@ -549,7 +549,7 @@ private:
     void FillSystemTextures();
     bool CreateDeclarations();
     bool CreateDynamicBuffers();
-    void CreateSystemFont();
+    bool CreateSystemFont();
     void ResetBoundState();
     bool ReadShaderTable(FileObject* file, bool pixel, void** table, uint32_t capacity);
     bool LoadShaderFiles(uint32_t mode);
