@@ -60,6 +60,20 @@ std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& 
     return ReadWholeFile(folder / file_name);
 }
 
+std::vector<uint8_t> CommittedSeed(const std::string& target, const std::string& file_name)
+{
+    return ReadWholeFile(SourceDir() / "fuzz/corpus" / target / file_name);
+}
+
+std::set<std::string> SeedsAccepted(const std::string& target, const std::vector<std::string>& file_names,
+                                    const std::function<bool(const std::vector<uint8_t>&)>& reads)
+{
+    std::set<std::string> accepted;
+    for (const std::string& name : file_names)
+        if (reads(CommittedSeed(target, name))) accepted.insert(name);
+    return accepted;
+}
+
 const std::filesystem::path& FuzzRunFolder(const char* target)
 {
     static const std::filesystem::path folder = [target] {

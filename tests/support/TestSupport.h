@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,16 @@ struct NamedInput {
 // Tests compare the answer with what the builder makes, so the corpus follows the builder.
 std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& file_name,
                                   const std::vector<uint8_t>& bytes);
+
+// The committed seed file `file_name` of the fuzz target `target` (fuzz/corpus/<target>/).
+std::vector<uint8_t> CommittedSeed(const std::string& target, const std::string& file_name);
+
+// The names of the committed seed files of `target` (fuzz/corpus/<target>/) whose bytes the
+// engine's reader accepts (`reads` answers true). A corpus test compares them with the seeds its
+// builder means to be well formed: the corpus keeps reaching past the reader's checks, and its
+// damaged seeds stay refused.
+std::set<std::string> SeedsAccepted(const std::string& target, const std::vector<std::string>& file_names,
+                                    const std::function<bool(const std::vector<uint8_t>&)>& reads);
 
 // The user root of a fuzz target's run: a folder of this process's own below the system temp folder
 // (named after the target), made the user root on first use and removed when the process ends.
