@@ -67,7 +67,7 @@ bool CharManager::Walk()
     size_t position = 1;
     uint32_t run = 0;
     size_t lastGlyph = 1;
-    for (uint32_t code = 0; code < kCodes; ++code) {
+    for (uint32_t code = 0; code < kCodes;) {
         if (code % 256 == 0) {
             m_blockStart[code / 256] = int32_t(position);
             m_blockRun[code / 256] = int32_t(run);
@@ -79,7 +79,11 @@ bool CharManager::Walk()
             if (position + 3 > m_font.size()) return false;
             const uint16_t count = tvk::LoadLE16(&m_font[position + 1]);
             if (count == 0) return false;
-            if (++run == count) {
+            // A run's codes are passed at once, up to its end or the next block's first code.
+            const uint32_t step = std::min(count - run, 256 - code % 256);
+            code += step;
+            run += step;
+            if (run == count) {
                 run = 0;
                 position += 3;
             }
@@ -95,6 +99,7 @@ bool CharManager::Walk()
         lastGlyph = position;
         position += 2 + size_t(bytes);
         run = 0;
+        ++code;
     }
     // The last run must have ended exactly at the last code.
     if (run != 0 || m_defined.empty()) return false;

@@ -56,8 +56,10 @@ std::vector<uint8_t> CommittedSeed(const std::string& target, const std::string&
 std::set<std::string> SeedsAccepted(const std::string& target, const std::vector<std::string>& file_names,
                                     const std::function<bool(const std::vector<uint8_t>&)>& reads);
 
-// The user root of a fuzz target's run: a folder of this process's own below the system temp folder
-// (named after the target), made the user root on first use and removed when the process ends.
+// The user root of a fuzz target's run: a folder of this process's own (named after the target)
+// on the memory file system /dev/shm where there is one, else below the system temp folder; made
+// the user root on first use and removed when the process ends (or, when the process ended
+// without its exit handlers, by the next run of the target).
 const std::filesystem::path& FuzzRunFolder(const char* target);
 // Writes the input as the file `name` below the run's user root (its folders made); the file's path.
 std::filesystem::path WriteFuzzInput(const char* target, const char* name, const uint8_t* data, size_t size);
