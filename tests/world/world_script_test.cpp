@@ -137,8 +137,8 @@ namespace {
 // knows one category besides the default.
 class RecordingLoaders : public tvk::ResourceLoaderSeam {
 public:
-    RecordingLoaders() { Install(this); }
-    ~RecordingLoaders() override { Install(nullptr); }
+    RecordingLoaders() : m_previous(Installed()) { Install(this); }
+    ~RecordingLoaders() override { Install(m_previous); }
     void LoadSound(const char* name, uint32_t category, bool async) override
     {
         sounds.push_back(std::string(name) + " " + std::to_string(category) + (async ? " async" : ""));
@@ -147,6 +147,9 @@ public:
 
     static constexpr uint32_t kMusic = 4;
     std::vector<std::string> sounds;
+
+private:
+    tvk::ResourceLoaderSeam* m_previous;
 };
 
 class ResourceLoaderTest : public WorldScriptTest {
