@@ -35,6 +35,9 @@ inline void* AllocateOrThrow(size_t bytes)
     return block;
 }
 
+// Out of line, so that the compiler does not pair an inlined `free` with a `new` expression.
+__attribute__((noinline)) inline void Free(void* block) noexcept { std::free(block); }
+
 }  // namespace counting_allocator
 
 // The blocks (single objects and arrays) asked for since the program started.
@@ -55,9 +58,9 @@ void* operator new(size_t bytes) { return tvk::test::counting_allocator::Allocat
 void* operator new[](size_t bytes) { return tvk::test::counting_allocator::AllocateOrThrow(bytes); }
 void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return tvk::test::counting_allocator::Allocate(bytes); }
 void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return tvk::test::counting_allocator::Allocate(bytes); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block) noexcept { tvk::test::counting_allocator::Free(block); }
+void operator delete[](void* block) noexcept { tvk::test::counting_allocator::Free(block); }
+void operator delete(void* block, size_t) noexcept { tvk::test::counting_allocator::Free(block); }
+void operator delete[](void* block, size_t) noexcept { tvk::test::counting_allocator::Free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { tvk::test::counting_allocator::Free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { tvk::test::counting_allocator::Free(block); }
