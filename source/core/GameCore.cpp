@@ -95,7 +95,6 @@ constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
 // Where the loading icon is drawn, in screen pixels.
 constexpr float kLoadingIconQuad[8] = {80.0f, 50.0f, 144.0f, 50.0f, 144.0f, 114.0f, 80.0f, 114.0f};
-constexpr const char* kMainLoopSection = "MainLoop";
 
 }  // namespace
 
@@ -410,9 +409,9 @@ void GameCore::DetectCurrentLanguage()
 int GameCore::MainLoop()
 {
     // The frame's timing section closes, the frame is reported and the next one opens.
-    Profiler::EndSection(0, 0);
+    tvk::EndSection(tvk::profiler_sections::kMainLoop);
     Profiler::ReportFrame();
-    Profiler::BeginSection(0, 0, 0, kMainLoopSection);
+    tvk::BeginSection(tvk::profiler_sections::kMainLoop);
     // The per-frame counters of the actors and meshes are cleared here too once they exist.
     World::ResetLastRenderableObjectsCount();
     m_system_clock.AdvanceTime();

@@ -45,11 +45,9 @@ constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
 constexpr uint32_t kAppliedSettings = 24;
 constexpr int kResolutionTextSize = 256;
 constexpr uint32_t kSoundSampleRate = 22050;
-// The main loop's timing grid: one row of 32 sections; section 1 times the frame's drawing.
+// The main loop's timing grid: one row of 32 sections.
 constexpr uint32_t kProfilerRows = 1;
 constexpr uint32_t kProfilerColumns = 32;
-constexpr uint32_t kRenderSection = 1;
-constexpr const char* kRenderSectionName = "Render";
 
 void StartProfiler()
 {
@@ -269,14 +267,14 @@ void GameCorePC::RenderFrame()
 {
     tvk::RenderSeam* render = tvk::RenderSeam::Installed();
     if (!render || !render->BeginRendering(m_window)) return;
-    Profiler::BeginSection(0, kRenderSection, 0, kRenderSectionName);
+    tvk::BeginSection(tvk::profiler_sections::kRender);
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Render();
     ProcessDebugEvents();
     DBGLineRender(g_renderer);
     Profiler::DrawFrameStats();
     if (Console* console = GetConsole()) console->Draw();
     render->EndRendering(m_window);
-    Profiler::EndSection(0, kRenderSection);
+    tvk::EndSection(tvk::profiler_sections::kRender);
     // Debug lines age with the world's clock, so they stand still while it is paused or slowed.
     // While a task builds or deletes a world the current one is not this thread's to read.
     if (!GameLoaderTask::IsLoading() && !WorldDestructionTask::IsDestructing() && g_world)

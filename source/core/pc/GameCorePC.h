@@ -114,7 +114,12 @@ public:
     void MakeCubemap(bool report) override;
     // The active profile's settings are saved (the GUI's "save_config").
     void SaveConfig() override;
+    // The registry's language code (ReadRegistryLanguage), when it holds one, mapped through the
+    // language table.
     void DetectCurrentLanguage() override;
+    // The 4-byte value "Language" of the key kRegistryKey under HKEY_LOCAL_MACHINE into `code`;
+    // false (and `code` untouched) when there is none. Never creates the key or the file.
+    static bool ReadRegistryLanguage(uint32_t& code);
     bool GetGUIConditionState(const char* name, int* message_id) override;
     bool SetAttribute(const char* name, const char* value) override;
     bool GetAttribute(const char* name, char* out) override;
