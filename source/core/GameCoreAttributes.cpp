@@ -16,6 +16,7 @@
 #include "core/SavedGameFS.h"
 #include "core/gsBaseGameState.h"
 #include "foundation/RndGen.h"
+#include "net/LogSubscriber.h"
 #include "platform/Clock.h"
 #include "world/World.h"
 
@@ -407,8 +408,7 @@ bool GameCore::GetGUIConditionState(const char* name, int*)
         const int32_t count = gui ? gui->GetCurrentPageEditCharCount("edit") : -1;
         return count >= 0 && count < 3;
     }
-    // The network root's start-up record answers 0 until the network layer creates one.
-    if (Is(name, "IsInternetAvailable")) return true;
+    if (Is(name, "IsInternetAvailable")) return g_log_subscriber && g_log_subscriber->IsOnline();
     return false;
 }
 

@@ -69,8 +69,15 @@ void NetLayer::ReceiveAndDispatchAll()
 
 NetAddress NetLayer::GetLocalAddress() const
 {
+    // Peers on the network reach an adapter's address; loopback only serves this machine.
     NetAddress address;
-    if (!m_params.local_addresses.empty()) address = m_params.local_addresses.front();
+    for (const NetAddress& local : m_params.local_addresses) {
+        if (!address.IsValid()) address = local;
+        if ((local.ip >> 24) != 127) {
+            address = local;
+            break;
+        }
+    }
     address.port = m_transport ? m_transport->GetPort() : 0;
     return address;
 }

@@ -58,7 +58,8 @@ public:
     bool IsRunning() const { return GetStatus() == NetStatus::Running; }
     Transport* GetTransport() const { return m_transport.get(); }
     const NetStartParams& GetParams() const { return m_params; }
-    // This host as others reach it: the first local address and the listening port.
+    // This host as others reach it: the first local address that is not loopback (else the
+    // first) and the listening port.
     NetAddress GetLocalAddress() const;
 
     void AddInterceptor(DispatchInterceptor* interceptor);
