@@ -36,7 +36,14 @@ int MPMapsManager::AddMapDef(const char* path, const char* drive_name)
     FileObject::SetGameMode(false);
     DefFileObject file(path, false);
     FileObject::SetGameMode(game_mode);
+    return AddMapDef(file, drive_name);
+}
+
+int MPMapsManager::AddMapDef(DefFileObject& file, const char* drive_name)
+{
+    if (drive_name && std::strlen(drive_name) > MAX_PATH_LENGTH) return -1;
     if (!file.IsValid()) return -1;
+    const char* path = file.GetFileName();
     const int number = ++m_last_def_file;
     if (file.OpenSection("Names")) {
         while (file.OpenNextCommand()) {

@@ -17,6 +17,8 @@
 
 #include "foundation/Types.h"
 
+class DefFileObject;
+
 struct MPMapItem {
     static constexpr size_t GAME_MODE_SIZE = 8;
 
@@ -38,6 +40,8 @@ public:
 
     // The number given to the file, or -1 when it cannot be opened (nothing changes then).
     int AddMapDef(const char* path, const char* drive_name);
+    // The same for a definition file already read.
+    int AddMapDef(DefFileObject& file, const char* drive_name);
     // Forgets every map and name; the running numbers and the selected map stay.
     void Reset();
     void RemoveDefFileMaps(int def_file);
