@@ -12,6 +12,17 @@ constexpr uint32_t kRefused = 1;
 constexpr uint32_t kMalformed = 2;
 // The kit's own message type: the accepting host's welcome.
 constexpr uint8_t kWelcomeType = 0;
+// Behind the lag-and-loss relay a datagram and its acknowledgement are both lost about a third of
+// the time, so resends run long: the peer time-outs stretch to match (ENet's: 32, 5 s, 30 s).
+constexpr uint32_t kEmulatedTimeoutLimit = 1024;
+constexpr uint32_t kEmulatedTimeoutMinimum = 30000;
+constexpr uint32_t kEmulatedTimeoutMaximum = 120000;
+// ENet's packet throttle reads loss and lag spread as congestion and shrinks the reliable window
+// to one packet per round trip; the relay's loss is random, not congestion, so the throttle stays
+// open there (interval, acceleration and deceleration; deceleration 0 never closes it).
+constexpr uint32_t kEmulatedThrottleInterval = 5000;
+constexpr uint32_t kEmulatedThrottleAcceleration = 2;
+constexpr uint32_t kEmulatedThrottleDeceleration = 0;
 
 PeerId IdOf(const ENetPeer* peer) { return PeerId(reinterpret_cast<uintptr_t>(peer->data)); }
 
@@ -82,6 +93,7 @@ PeerId EnetTransport::Track(ENetPeer* peer)
     if (m_next_id == kNoPeer) m_next_id = 1;
     peer->data = reinterpret_cast<void*>(uintptr_t(id));
     m_peers[id] = peer;
+    if (m_relay) enet_peer_timeout(peer, kEmulatedTimeoutLimit, kEmulatedTimeoutMinimum, kEmulatedTimeoutMaximum);
     return id;
 }
 
@@ -144,6 +156,10 @@ void EnetTransport::Service()
     while (m_host && enet_host_service(m_host, &event, 0) > 0) {
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: {
+            // Configured once connected: a throttle command would disturb the handshake.
+            if (m_relay)
+                enet_peer_throttle_configure(event.peer, kEmulatedThrottleInterval, kEmulatedThrottleAcceleration,
+                                             kEmulatedThrottleDeceleration);
             PeerId id = IdOf(event.peer);
             // A connection we started is reported once the other host welcomes it.
             if (id != kNoPeer) break;
