@@ -267,7 +267,10 @@ bool GameCore::Initialize(void*)
     if (s_achievements) s_achievements->Initialize();
     if (m_data_streamer) m_data_streamer->OpenStream(kStartupStream, IsStartupStreamCapture(), true);
     Step("network start-up");
-    if (g_log_subscriber) g_log_subscriber->StartNetwork(LogSubscriber::MODE_ONLINE);
+    if (g_log_subscriber) {
+        g_log_subscriber->SetTitleID(m_DW_title_ID);
+        g_log_subscriber->StartNetwork(LogSubscriber::MODE_ONLINE);
+    }
     Step("player data");
     PlayerData::Create();
     if (gdiface) {

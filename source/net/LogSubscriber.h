@@ -66,6 +66,9 @@ public:
              const char* message) override;
 
     const NetSettings& GetSettings() const { return m_settings; }
+    // The game's online title id (the game core's), which LAN discovery advertises and looks for.
+    void SetTitleID(uint32_t id) { m_title_id = id; }
+    uint32_t GetTitleID() const { return m_title_id; }
     // The network layer this root drives (the kit's own unless a test installed another).
     tvk::net::NetLayer* GetNetLayer() const { return tvk::net::GetNetLayer(); }
 
@@ -80,6 +83,7 @@ private:
     std::atomic<tvk::net::NetStartParams*> m_params{nullptr};
     std::unique_ptr<NetInitTask> m_task;
     std::atomic<int32_t> m_state{STATE_NOT_STARTED};
+    uint32_t m_title_id = 0;
 };
 
 extern LogSubscriber* g_log_subscriber;

@@ -22,7 +22,7 @@ using tvk::net::NetStatus;
 
 const char* kLoopbackOnlyCfg = "#Net\n{\nPort = 0;\nDiscoveryPort = 0;\n}\n";
 
-std::vector<tvk::NetAdapter> LoopbackOnly() { return {{"lo", "0.0.0.0", {0x7F000001u}}}; }
+std::vector<tvk::NetAdapter> LoopbackOnly() { return {{"lo", "0.0.0.0", {0x7F000001u}, {}}}; }
 
 // Waits (real time) until the start-up leaves "starting".
 int32_t WaitForStartUp(const LogSubscriber& root)
@@ -103,7 +103,7 @@ TEST_F(NetStartUp, BringsTheNetworkUpOnLoopbackAlone)
 
 TEST_F(NetStartUp, WithoutAUsableAddressTheStartUpFails)
 {
-    tvk::SetAdapterSource([] { return std::vector<tvk::NetAdapter>{{"eth0", "0.0.0.0", {0u}}}; });
+    tvk::SetAdapterSource([] { return std::vector<tvk::NetAdapter>{{"eth0", "0.0.0.0", {0u}, {}}}; });
     root.StartNetwork(LogSubscriber::MODE_ONLINE);
     EXPECT_EQ(WaitForStartUp(root), LogSubscriber::STATE_FAILED);
     EXPECT_TRUE(log.contains("No valid IP address found"));

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 
 #include <cstdio>
@@ -53,11 +54,15 @@ std::vector<NetAdapter> EnumerateNetAdapters()
         for (NetAdapter& known : adapters)
             if (known.name == entry->ifa_name) adapter = &known;
         if (!adapter) {
-            adapters.push_back({entry->ifa_name, GatewayOf(entry->ifa_name), {}});
+            adapters.push_back({entry->ifa_name, GatewayOf(entry->ifa_name), {}, {}});
             adapter = &adapters.back();
         }
         const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         adapter->addresses.push_back(ntohl(ipv4->sin_addr.s_addr));
+        if ((entry->ifa_flags & IFF_BROADCAST) && entry->ifa_broadaddr && entry->ifa_broadaddr->sa_family == AF_INET) {
+            const auto* broadcast = reinterpret_cast<const sockaddr_in*>(entry->ifa_broadaddr);
+            adapter->broadcasts.push_back(ntohl(broadcast->sin_addr.s_addr));
+        }
     }
     freeifaddrs(list);
     return adapters;
@@ -65,9 +70,24 @@ std::vector<NetAdapter> EnumerateNetAdapters()
 
 void SetAdapterSource(std::function<std::vector<NetAdapter>()> source) { s_source = std::move(source); }
 
+namespace {
+
+std::vector<NetAdapter> Adapters() { return s_source ? s_source() : EnumerateNetAdapters(); }
+
+}  // namespace
+
+std::vector<net::NetAddress> LocalBroadcastAddresses()
+{
+    std::vector<net::NetAddress> addresses;
+    for (const NetAdapter& adapter : Adapters())
+        for (uint32_t ip : adapter.broadcasts)
+            if (ip != 0) addresses.push_back({ip, 0});
+    return addresses;
+}
+
 bool NetPlatformInit(net::NetStartParams& params)
 {
-    const std::vector<NetAdapter> adapters = s_source ? s_source() : EnumerateNetAdapters();
+    const std::vector<NetAdapter> adapters = Adapters();
     int index = 0;
     for (const NetAdapter& adapter : adapters) {
         LOG("Adapter %d:", index++);

@@ -48,4 +48,16 @@ bool CreateSecurityIdAndKey(SecurityId& id, SecurityKey& key)
     return false;
 }
 
+bool CreateNonce(uint64_t& nonce)
+{
+    uint8_t bytes[8];
+    if (!FillRandom(bytes, sizeof bytes)) {
+        TVK_NET_ERROR("security", "The system's random source failed.");
+        return false;
+    }
+    nonce = 0;
+    for (int i = 7; i >= 0; --i) nonce = nonce << 8 | bytes[i];
+    return true;
+}
+
 }  // namespace tvk::net

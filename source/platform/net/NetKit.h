@@ -4,7 +4,7 @@
 // The kit is brought up once (`NetKitInit`) and down once (`NetKitShutdown`) by the game's network
 // root. Objects the kit makes for the game (the session record of a discovered game, say) come
 // from a factory per base type whose creator the game registers; with no creator the kit makes
-// none. Security ids (8 bytes) and keys (16 bytes) come from the system's random source.
+// none. Security ids (8 bytes), keys (16 bytes) and nonces come from the system's random source.
 #pragma once
 
 #include <cstdint>
@@ -41,5 +41,7 @@ struct SecurityKey {
 
 // Fresh random values; false when the system's random source fails (the values are then zero).
 bool CreateSecurityIdAndKey(SecurityId& id, SecurityKey& key);
+// A fresh random 64-bit value (a search's nonce); false when the system's random source fails.
+bool CreateNonce(uint64_t& nonce);
 
 }  // namespace tvk::net
