@@ -7,19 +7,43 @@
 #include "foundation/math/Angles.h"
 #include "objects/ClipObject.h"
 
-VECTOR3 s_world_min(-NET_FALLBACK_WORLD_EXTENT, -NET_FALLBACK_WORLD_EXTENT, -NET_FALLBACK_WORLD_EXTENT);
-VECTOR3 s_world_max(NET_FALLBACK_WORLD_EXTENT, NET_FALLBACK_WORLD_EXTENT, NET_FALLBACK_WORLD_EXTENT);
-
 namespace {
+
+using tvk::net::FloatRange;
+
+constexpr float kWorldMargin = 2.0f;
+
+VECTOR3 s_range_min(-NET_FALLBACK_WORLD_EXTENT, -NET_FALLBACK_WORLD_EXTENT, -NET_FALLBACK_WORLD_EXTENT);
+VECTOR3 s_range_max(NET_FALLBACK_WORLD_EXTENT, NET_FALLBACK_WORLD_EXTENT, NET_FALLBACK_WORLD_EXTENT);
+// The quantisers of the three axes, worked out whenever the range is set.
+FloatRange s_position_ranges[3] = {
+    FloatRange(s_range_min.x, s_range_max.x, NET_POSITION_PRECISION),
+    FloatRange(s_range_min.y, s_range_max.y, NET_POSITION_PRECISION),
+    FloatRange(s_range_min.z, s_range_max.z, NET_POSITION_PRECISION),
+};
+
+const FloatRange& AngleRange()
+{
+    static const FloatRange range(0.0f, NET_ANGLE_MAX, NET_ANGLE_PRECISION);
+    return range;
+}
+
+const FloatRange& UnitRange()
+{
+    static const FloatRange range(-1.0f, 1.0f, NetUnitVectorPrecision());
+    return range;
+}
 
 // Size codes of the compact unsigned value.
 constexpr uint32_t kCompact8 = 0;
 constexpr uint32_t kCompact16 = 1;
 constexpr uint32_t kCompact32 = 2;
 constexpr uint32_t kCompactNone = 3;
-constexpr float kWorldMargin = 2.0f;
 
 }  // namespace
+
+const VECTOR3& s_world_min = s_range_min;
+const VECTOR3& s_world_max = s_range_max;
 
 float NetUnitVectorPrecision()
 {
@@ -40,8 +64,11 @@ int GetRangeBits(float min, float max, float precision)
 
 void NetSetWorldRange(const VECTOR3& min, const VECTOR3& max)
 {
-    s_world_min = min;
-    s_world_max = max;
+    s_range_min = min;
+    s_range_max = max;
+    s_position_ranges[0] = FloatRange(min.x, max.x, NET_POSITION_PRECISION);
+    s_position_ranges[1] = FloatRange(min.y, max.y, NET_POSITION_PRECISION);
+    s_position_ranges[2] = FloatRange(min.z, max.z, NET_POSITION_PRECISION);
 }
 
 void NetResetWorldRange()
@@ -89,52 +116,46 @@ void NetComputeWorldRange(const SimpleListDynamic<BaseObject*, 4, 0>& objects)
     LOG("   Unit vector: %d, %d, %d", unit_bits, unit_bits, unit_bits);
 }
 
-void NetWritePositionX(bdBitBuffer& b, float x) { b.writeRangedFloat32(x, s_world_min.x, s_world_max.x, NET_POSITION_PRECISION); }
-void NetWritePositionY(bdBitBuffer& b, float y) { b.writeRangedFloat32(y, s_world_min.y, s_world_max.y, NET_POSITION_PRECISION); }
-void NetWritePositionZ(bdBitBuffer& b, float z) { b.writeRangedFloat32(z, s_world_min.z, s_world_max.z, NET_POSITION_PRECISION); }
-bool NetReadPositionX(bdBitBuffer& b, float& x) { return b.readRangedFloat32(x, s_world_min.x, s_world_max.x, NET_POSITION_PRECISION); }
-bool NetReadPositionY(bdBitBuffer& b, float& y) { return b.readRangedFloat32(y, s_world_min.y, s_world_max.y, NET_POSITION_PRECISION); }
-bool NetReadPositionZ(bdBitBuffer& b, float& z) { return b.readRangedFloat32(z, s_world_min.z, s_world_max.z, NET_POSITION_PRECISION); }
+void NetWritePositionX(bdBitBuffer& b, float x) { b.writeRangedFloat32(x, s_position_ranges[0]); }
+void NetWritePositionY(bdBitBuffer& b, float y) { b.writeRangedFloat32(y, s_position_ranges[1]); }
+void NetWritePositionZ(bdBitBuffer& b, float z) { b.writeRangedFloat32(z, s_position_ranges[2]); }
+bool NetReadPositionX(bdBitBuffer& b, float& x) { return b.readRangedFloat32(x, s_position_ranges[0]); }
+bool NetReadPositionY(bdBitBuffer& b, float& y) { return b.readRangedFloat32(y, s_position_ranges[1]); }
+bool NetReadPositionZ(bdBitBuffer& b, float& z) { return b.readRangedFloat32(z, s_position_ranges[2]); }
 
+// Positions are the values sent most: the three axes go as one run.
 void NetWritePosition(bdBitBuffer& buffer, const VECTOR3& p)
 {
-    NetWritePositionX(buffer, p.x);
-    NetWritePositionY(buffer, p.y);
-    NetWritePositionZ(buffer, p.z);
+    const float values[3] = {p.x, p.y, p.z};
+    buffer.writeRangedFloat32s(values, s_position_ranges);
 }
 
 bool NetReadPosition(bdBitBuffer& buffer, VECTOR3& p)
 {
-    NetReadPositionX(buffer, p.x);
-    NetReadPositionY(buffer, p.y);
-    NetReadPositionZ(buffer, p.z);
+    float values[3] = {p.x, p.y, p.z};
+    buffer.readRangedFloat32s(values, s_position_ranges);
+    p = VECTOR3(values[0], values[1], values[2]);
     return !buffer.HasReadError();
 }
 
-void NetWriteAngle(bdBitBuffer& buffer, float angle)
-{
-    buffer.writeRangedFloat32(mtWrapAngle2PI(angle), 0.0f, NET_ANGLE_MAX, NET_ANGLE_PRECISION);
-}
+void NetWriteAngle(bdBitBuffer& buffer, float angle) { buffer.writeRangedFloat32(mtWrapAngle2PI(angle), AngleRange()); }
 
-bool NetReadAngle(bdBitBuffer& buffer, float& angle)
-{
-    return buffer.readRangedFloat32(angle, 0.0f, NET_ANGLE_MAX, NET_ANGLE_PRECISION);
-}
+bool NetReadAngle(bdBitBuffer& buffer, float& angle) { return buffer.readRangedFloat32(angle, AngleRange()); }
 
 void NetWriteUnitVector(bdBitBuffer& buffer, const VECTOR3& d)
 {
-    const float p = NetUnitVectorPrecision();
-    buffer.writeRangedFloat32(d.x, -1.0f, 1.0f, p);
-    buffer.writeRangedFloat32(d.y, -1.0f, 1.0f, p);
-    buffer.writeRangedFloat32(d.z, -1.0f, 1.0f, p);
+    const FloatRange& range = UnitRange();
+    buffer.writeRangedFloat32(d.x, range);
+    buffer.writeRangedFloat32(d.y, range);
+    buffer.writeRangedFloat32(d.z, range);
 }
 
 bool NetReadUnitVector(bdBitBuffer& buffer, VECTOR3& d)
 {
-    const float p = NetUnitVectorPrecision();
-    buffer.readRangedFloat32(d.x, -1.0f, 1.0f, p);
-    buffer.readRangedFloat32(d.y, -1.0f, 1.0f, p);
-    buffer.readRangedFloat32(d.z, -1.0f, 1.0f, p);
+    const FloatRange& range = UnitRange();
+    buffer.readRangedFloat32(d.x, range);
+    buffer.readRangedFloat32(d.y, range);
+    buffer.readRangedFloat32(d.z, range);
     return !buffer.HasReadError();
 }
 

@@ -22,8 +22,10 @@ class BaseObject;
 
 using bdBitBuffer = tvk::net::BitBuffer;
 
-extern VECTOR3 s_world_min;
-extern VECTOR3 s_world_max;
+// The world range, read-only: it changes only through `NetComputeWorldRange` and
+// `NetSetWorldRange`, which also work out the position quantisers for it.
+extern const VECTOR3& s_world_min;
+extern const VECTOR3& s_world_max;
 
 constexpr float NET_POSITION_PRECISION = 0.005f;
 constexpr float NET_ANGLE_PRECISION = 0.0078539816f;  // pi / 400

@@ -103,7 +103,9 @@ protected:
             // A steady stream: a batch per step, an unreliable message beside every tenth.
             for (int i = 0; i < 100 && sent < kReliableCount; ++i, ++sent) {
                 ASSERT_TRUE(sender.Send(peer, Channel::Reliable, kType, Message(sent)));
-                if (sent % kUnreliableEvery == 0) ASSERT_TRUE(sender.Send(peer, Channel::Unreliable, kType, Message(sent)));
+                if (sent % kUnreliableEvery == 0) {
+                    ASSERT_TRUE(sender.Send(peer, Channel::Unreliable, kType, Message(sent)));
+                }
             }
             sender.Service();
             receiver.Service();

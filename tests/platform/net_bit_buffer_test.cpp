@@ -3,8 +3,11 @@
 // failed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/net/BitBuffer.h"
 
@@ -213,6 +216,108 @@ TEST(NetBitBuffer, WritesBeyondTheMaximumFailInsteadOfGrowing)
     EXPECT_FALSE(out.writeUChar8(3));  // 1 + 16 + 8 + 8 bits > 32
     EXPECT_TRUE(out.HasWriteError());
     EXPECT_FALSE(out.writeBool(true));
+}
+
+// The format's formula, worked out the slow way: clamp, then floor((v - min) / precision + 0.5)
+// in double precision, at most the top step, NaN as 0.
+uint32_t ReferenceStep(float v, float min, float max, float precision)
+{
+    const uint32_t steps = tvk::net::RangeFloatSteps(min, max, precision);
+    if (!steps) return 0;
+    const double clamped = v < min ? double(min) : (v > max ? double(max) : double(v));
+    const double step = std::floor((clamped - double(min)) / double(precision) + 0.5);
+    return step >= double(steps) ? steps : (step > 0.0 ? uint32_t(step) : 0u);
+}
+
+TEST(NetBitBuffer, RangedFloatsQuantiseExactlyAsTheFormulaSays)
+{
+    struct Range {
+        float min, max, precision;
+    };
+    const Range ranges[] = {{-2, 102, 0.005f}, {-1000, 1000, 0.005f}, {0, 6.2831855f, 0.0078539816f},
+                            {-1, 1, 0.0078539005f}, {-3.5f, 7.25f, 0.3f}, {0, 1e30f, 1e-10f}, {5, 5, 1}};
+    std::mt19937 random(21);
+    for (const Range& r : ranges) {
+        const tvk::net::FloatRange range(r.min, r.max, r.precision);
+        std::vector<float> values = {r.min, r.max, std::nextafter(r.max, 1e38f), std::nanf(""), INFINITY, -INFINITY};
+        // Values at and beside the half steps, where a rounding slip would show.
+        for (int i = 0; i < 2000; ++i) {
+            const double k = double(random() % (range.steps ? range.steps : 1));
+            const float half = float(double(r.min) + (k + 0.5) * double(r.precision));
+            values.insert(values.end(), {half, std::nextafter(half, -1e38f), std::nextafter(half, 1e38f)});
+            values.push_back(std::uniform_real_distribution<float>(r.min, r.max)(random));
+        }
+        for (float v : values)
+            ASSERT_EQ(tvk::net::QuantiseRangedFloat(v, range), ReferenceStep(v, r.min, r.max, r.precision))
+                << v << " over " << r.min << ".." << r.max << " by " << r.precision;
+    }
+}
+
+TEST(NetBitBuffer, ARunOfRangedFloatsIsTheirSingleWritesAndReads)
+{
+    const tvk::net::FloatRange ranges[3] = {{-2, 102, 0.005f}, {-2, 22, 0.005f}, {0, 0, 1}};
+    const float values[3] = {17.3f, 21.99f, 4.0f};
+    for (bool typed : {false, true}) {
+        BitBuffer singles(typed), run(typed);
+        singles.WriteBits(1, 3);  // off the byte boundary
+        run.WriteBits(1, 3);
+        for (int i = 0; i < 3; ++i) singles.writeRangedFloat32(values[i], ranges[i]);
+        ASSERT_TRUE(run.writeRangedFloat32s(values, ranges));
+        ASSERT_EQ(run.GetWriteBits(), singles.GetWriteBits());
+        EXPECT_EQ(std::memcmp(run.GetData(), singles.GetData(), run.GetDataSize()), 0);
+
+        BitBuffer in(run.GetData(), run.GetDataSize(), run.GetWriteBits());
+        uint32_t skip = 0;
+        in.ReadBits(skip, 3);
+        float read[3] = {};
+        ASSERT_TRUE(in.readRangedFloat32s(read, ranges));
+        EXPECT_NEAR(read[0], values[0], 0.005f);
+        EXPECT_NEAR(read[1], values[1], 0.005f);
+        EXPECT_EQ(read[2], 0.0f);
+        EXPECT_EQ(in.GetRemainingBits(), 0u);
+
+        // Cut short, or with a step above the top: the run fails like single reads, and stays failed.
+        BitBuffer cut(run.GetData(), run.GetDataSize(), run.GetWriteBits() - 1);
+        cut.ReadBits(skip, 3);
+        EXPECT_FALSE(cut.readRangedFloat32s(read, ranges));
+        EXPECT_TRUE(cut.HasReadError());
+        BitBuffer above(run.GetData(), run.GetDataSize(), run.GetWriteBits());
+        above.ReadBits(skip, 3);
+        // As wide (13 bits) as the second range, but its top step 4100 lies below 21.99's 4798.
+        const tvk::net::FloatRange lower[3] = {ranges[0], {-2, 18.5f, 0.005f}, ranges[2]};
+        ASSERT_EQ(lower[1].bits, ranges[1].bits);
+        EXPECT_FALSE(above.readRangedFloat32s(read, lower));
+        EXPECT_TRUE(above.HasReadError());
+    }
+    // A run that does not fit fails where single writes would, and the buffer keeps what fitted.
+    BitBuffer small(false, 3);
+    EXPECT_FALSE(small.writeRangedFloat32s(values, ranges));
+    EXPECT_TRUE(small.HasWriteError());
+    EXPECT_EQ(small.GetWriteBits(), 1u + ranges[0].bits);
+}
+
+TEST(NetBitBuffer, CopiesAndMovesKeepTheBitsSmallOrLarge)
+{
+    for (size_t values : {size_t(4), size_t(500)}) {  // inside the object, and on the heap
+        BitBuffer original(true);
+        for (size_t i = 0; i < values; ++i) original.writeUInt32(uint32_t(i * 2654435761u));
+        BitBuffer copy(original);
+        BitBuffer moved(std::move(BitBuffer(original)));
+        BitBuffer assigned(false);
+        assigned = copy;
+        for (BitBuffer* b : {&copy, &moved, &assigned}) {
+            ASSERT_EQ(b->GetWriteBits(), original.GetWriteBits());
+            EXPECT_EQ(std::memcmp(b->GetData(), original.GetData(), original.GetDataSize()), 0);
+            // Writing on goes on where the original stopped.
+            b->writeUInt16(0xBEEF);
+            BitBuffer in(b->GetData(), b->GetDataSize(), b->GetWriteBits());
+            uint32_t v = 0;
+            for (size_t i = 0; i < values; ++i) ASSERT_TRUE(in.readUInt32(v) && v == uint32_t(i * 2654435761u));
+            uint16_t tail = 0;
+            EXPECT_TRUE(in.readUInt16(tail));
+            EXPECT_EQ(tail, 0xBEEF);
+        }
+    }
 }
 
 }  // namespace

@@ -4,25 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
-
 namespace tvk::net {
-
-namespace {
-
-// Room kept zeroed past the last byte, so that a value is placed with one 64-bit load and store.
-constexpr size_t kPadding = 8;
-
-uint64_t Load64(const uint8_t* p) { return tvk::LoadLE64(p); }
-void Store64(uint8_t* p, uint64_t v)
-{
-    tvk::StoreLE32(p, uint32_t(v));
-    tvk::StoreLE32(p + 4, uint32_t(v >> 32));
-}
-
-}  // namespace
-
-unsigned RangeBits(uint32_t range) { return range ? 32u - unsigned(__builtin_clz(range)) : 0u; }
 
 uint32_t RangeFloatSteps(float min, float max, float precision, bool* overflow)
 {
@@ -37,18 +19,21 @@ uint32_t RangeFloatSteps(float min, float max, float precision, bool* overflow)
 }
 
 BitBuffer::BitBuffer(bool type_checked, size_t max_bytes)
-    : m_data(kPadding, 0), m_max_bytes(max_bytes), m_type_checked(type_checked)
+    : m_words(kPaddingWords), m_max_bytes(max_bytes), m_type_checked(type_checked)
 {
     PutBits(type_checked ? 1 : 0, 1);
 }
 
-BitBuffer::BitBuffer(const void* data, size_t size, size_t bits) : m_data(size + kPadding, 0), m_max_bytes(size)
+BitBuffer::BitBuffer(const void* data, size_t size, size_t bits)
+    : m_words((size + 3) / 4 + kPaddingWords), m_max_bytes(size)
 {
-    if (size) std::memcpy(m_data.data(), data, size);
+    uint8_t* bytes = Bytes();
+    if (size) std::memcpy(bytes, data, size);
     m_write_bits = std::min(bits, size * 8);
     // Bits beyond the count are not the sender's: they never reach a reader.
-    if (m_write_bits % 8) m_data[m_write_bits / 8] &= uint8_t((1u << (m_write_bits % 8)) - 1);
-    std::fill(m_data.begin() + std::ptrdiff_t((m_write_bits + 7) / 8), m_data.end(), 0);
+    if (m_write_bits % 8) bytes[m_write_bits / 8] &= uint8_t((1u << (m_write_bits % 8)) - 1);
+    std::fill(bytes + (m_write_bits + 7) / 8, bytes + m_words.size() * 4, 0);
+    m_pending = LoadWord(bytes + (m_write_bits >> 5) * 4);
     ResetReadPosition();
 }
 
@@ -72,49 +57,13 @@ bool BitBuffer::FailWrite()
     return false;
 }
 
-bool BitBuffer::PutBits(uint32_t value, unsigned bits)
+void BitBuffer::Grow(size_t word)
 {
-    if (bits == 0) return !m_write_error;
-    if (m_write_error || bits > 32) return FailWrite();
-    if (m_write_bits + bits > m_max_bytes * 8) return FailWrite();
-    if (bits < 32) value &= (1u << bits) - 1;
-    const size_t byte = m_write_bits >> 3;
-    if (m_data.size() < byte + kPadding + 1) m_data.resize(std::max(m_data.size() * 2, byte + kPadding + 1), 0);
-    uint8_t* p = m_data.data() + byte;
-    Store64(p, Load64(p) | (uint64_t(value) << (m_write_bits & 7)));
-    m_write_bits += bits;
-    return true;
-}
-
-bool BitBuffer::GetBits(uint32_t& value, unsigned bits)
-{
-    if (m_read_error) return false;
-    if (bits == 0) {
-        value = 0;
-        return true;
-    }
-    if (bits > 32 || bits > m_write_bits - m_read_bits) return FailRead();
-    const uint64_t word = Load64(m_data.data() + (m_read_bits >> 3)) >> (m_read_bits & 7);
-    value = uint32_t(bits == 32 ? word : word & ((uint64_t(1) << bits) - 1));
-    m_read_bits += bits;
-    return true;
+    m_words.resize(std::max(m_words.size() * 2, word + kPaddingWords));
 }
 
 bool BitBuffer::WriteBits(uint32_t value, unsigned bits) { return PutBits(value, bits); }
 bool BitBuffer::ReadBits(uint32_t& value, unsigned bits) { return GetBits(value, bits); }
-
-bool BitBuffer::writeDataType(NetDataType type)
-{
-    return !m_type_checked || PutBits(uint32_t(type), kTagBits);
-}
-
-bool BitBuffer::readDataType(NetDataType expected)
-{
-    if (!m_type_checked) return !m_read_error;
-    uint32_t tag = 0;
-    if (!GetBits(tag, kTagBits)) return false;
-    return tag == uint32_t(expected) ? true : FailRead();
-}
 
 // ---- Writers.
 
@@ -150,14 +99,21 @@ bool BitBuffer::writeRangedInt32(int32_t v, int32_t min, int32_t max)
 
 bool BitBuffer::writeRangedFloat32(float v, float min, float max, float precision)
 {
-    const uint32_t steps = RangeFloatSteps(min, max, precision);
-    uint32_t q = 0;
-    if (steps) {
-        const double clamped = v < min ? double(min) : (v > max ? double(max) : double(v));
-        const double step = std::floor((clamped - double(min)) / double(precision) + 0.5);
-        q = step >= double(steps) ? steps : (step > 0.0 ? uint32_t(step) : 0u);  // NaN sends 0
-    }
-    return writeDataType(NetDataType::RangeFloat32) && PutBits(q, RangeBits(steps));
+    return writeRangedFloat32(v, FloatRange(min, max, precision));
+}
+
+bool BitBuffer::WriteOneByOne(const float* values, const FloatRange* ranges, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!writeRangedFloat32(values[i], ranges[i])) return false;
+    return true;
+}
+
+bool BitBuffer::ReadOneByOne(float* values, const FloatRange* ranges, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!readRangedFloat32(values[i], ranges[i])) return false;
+    return true;
 }
 
 bool BitBuffer::writeString(const char* text, uint32_t max_length)
@@ -263,12 +219,7 @@ bool BitBuffer::readRangedInt32(int32_t& v, int32_t min, int32_t max)
 
 bool BitBuffer::readRangedFloat32(float& v, float min, float max, float precision)
 {
-    const uint32_t steps = RangeFloatSteps(min, max, precision);
-    uint32_t q = 0;
-    if (!readDataType(NetDataType::RangeFloat32) || !GetBits(q, RangeBits(steps))) return false;
-    if (q > steps) return FailRead();
-    v = steps ? float(double(min) + double(q) * double(precision)) : min;
-    return true;
+    return readRangedFloat32(v, FloatRange(min, max, precision));
 }
 
 bool BitBuffer::readString(char* out, size_t size)

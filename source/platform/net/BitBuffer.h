@@ -18,11 +18,18 @@
 // ranged value above its range's top step and a blob longer than the reader's room fail, and a
 // failed read sets an error that stays set (so a parser reads a whole record and tests once).
 // Writes beyond the buffer's maximum size fail and set the write error instead of growing.
+//
+// Speed. Values that are sent often over one range (positions, angles, directions) take a
+// `FloatRange`, which works out the top step and the width once; a run of them
+// (`writeRangedFloat32s`) is written and read with one bounds check. Small buffers keep their
+// bytes inside the object (`WordStore`).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+
+#include "platform/net/WordStore.h"
 
 namespace tvk::net {
 
@@ -45,10 +52,56 @@ enum class NetDataType : uint8_t {
 };
 
 // Bits needed for the values 0..range: the highest set bit plus one (0 for a range of 0).
-unsigned RangeBits(uint32_t range);
+inline unsigned RangeBits(uint32_t range) { return range ? 32u - unsigned(__builtin_clz(range)) : 0u; }
 // The top step of a ranged float: floor((max - min) / precision), at most 0xFFFFFFFF; `overflow`
 // (when given) is set when the quotient exceeds 32 bits.
 uint32_t RangeFloatSteps(float min, float max, float precision, bool* overflow = nullptr);
+
+// A ranged float's range with its top step and bit count worked out once, for values sent often
+// over the same range (positions, angles, directions).
+struct FloatRange {
+    FloatRange() = default;
+    FloatRange(float lo, float hi, float step)
+        : min(lo), max(hi), precision(step), steps(RangeFloatSteps(lo, hi, step)), bits(RangeBits(steps)),
+          min_d(lo), precision_d(step), inverse_precision_d(steps ? 1.0 / double(step) : 0.0), steps_d(steps)
+    {
+    }
+    bool Is(float lo, float hi, float step) const { return lo == min && hi == max && step == precision; }
+
+    float min = 0.0f;
+    float max = 0.0f;
+    float precision = 0.0f;
+    uint32_t steps = 0;
+    unsigned bits = 0;
+    // The same in double precision, in which the steps are worked out.
+    double min_d = 0.0;
+    double precision_d = 0.0;
+    double inverse_precision_d = 0.0;
+    double steps_d = 0.0;
+};
+
+// The step a value is sent as: floor((clamped v - min) / precision + 0.5) in double precision, at
+// most the top step; NaN sends 0.
+[[gnu::always_inline]] inline uint32_t QuantiseRangedFloat(float v, const FloatRange& range)
+{
+    if (!range.steps) return 0;
+    const double clamped = v < range.min ? range.min_d : (v > range.max ? double(range.max) : double(v));
+    const double offset = clamped - range.min_d;
+    // A division costs as much as the rest together. Multiplying by the reciprocal lands within a
+    // few units in the last place of the quotient's value, so wherever that value is clear of a
+    // whole number by far more than that (2^-49 of it), both have the same floor; near a whole
+    // number, past the top step, and for NaN the division decides.
+    const double guess = offset * range.inverse_precision_d + 0.5;
+    if (guess > 0.0 && guess < range.steps_d) {
+        const double whole = double(int64_t(guess));
+        const double fraction = guess - whole;
+        const double margin = guess * 0x1p-49;
+        if (fraction > margin && 1.0 - fraction > margin) return uint32_t(whole);
+    }
+    const double step = offset / range.precision_d + 0.5;
+    // The step is never negative, so its floor is its truncation.
+    return step >= range.steps_d ? range.steps : (step > 0.0 ? uint32_t(int64_t(step)) : 0u);
+}
 
 class BitBuffer {
 public:
@@ -66,7 +119,7 @@ public:
     bool IsTypeChecked() const { return m_type_checked; }
     // Bytes written so far (the last one zero-padded) and their storage.
     size_t GetDataSize() const { return (m_write_bits + 7) / 8; }
-    const uint8_t* GetData() const { return m_data.data(); }
+    const uint8_t* GetData() const { return Bytes(); }
     size_t GetWriteBits() const { return m_write_bits; }
     size_t GetReadBits() const { return m_read_bits; }
     size_t GetRemainingBits() const { return m_write_bits - m_read_bits; }
@@ -92,6 +145,31 @@ public:
     bool writeRangedUInt32(uint32_t v, uint32_t min, uint32_t max);
     bool writeRangedInt32(int32_t v, int32_t min, int32_t max);
     bool writeRangedFloat32(float v, float min, float max, float precision);
+    [[gnu::always_inline]] bool writeRangedFloat32(float v, const FloatRange& range)
+    {
+        return writeDataType(NetDataType::RangeFloat32) && PutBits(QuantiseRangedFloat(v, range), range.bits);
+    }
+    // A run of ranged floats, value i over ranges[i] (a position's three axes, say): the same bits
+    // as writing them one by one, with one bounds check for the run and the cursor in registers.
+    template <size_t N>
+    bool writeRangedFloat32s(const float (&values)[N], const FloatRange (&ranges)[N])
+    {
+        const unsigned tag_bits = m_type_checked ? kTagBits : 0;
+        size_t total = 0;
+        for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
+        // Near the end, or failed already: one by one, which fails where single writes would.
+        if (m_write_error || m_write_bits + total > m_max_bytes * 8) return WriteOneByOne(values, ranges, N);
+        const size_t last_word = (m_write_bits + total) >> 5;
+        if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
+        WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
+        for (size_t i = 0; i < N; ++i) {
+            if (tag_bits) cursor.Put(uint32_t(NetDataType::RangeFloat32), tag_bits);
+            cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
+        }
+        m_write_bits = cursor.bits;
+        m_pending = cursor.pending;
+        return true;
+    }
     // The characters up to the first zero, at most `max_length` of them, then a zero byte.
     bool writeString(const char* text, uint32_t max_length);
     bool writeBlob(const void* data, uint32_t size);
@@ -107,6 +185,40 @@ public:
     bool readRangedUInt32(uint32_t& v, uint32_t min, uint32_t max);
     bool readRangedInt32(int32_t& v, int32_t min, int32_t max);
     bool readRangedFloat32(float& v, float min, float max, float precision);
+    [[gnu::always_inline]] bool readRangedFloat32(float& v, const FloatRange& range)
+    {
+        uint32_t q = 0;
+        if (!readDataType(NetDataType::RangeFloat32) || !GetBits(q, range.bits)) return false;
+        if (q > range.steps) return FailRead();
+        v = range.steps ? float(range.min_d + double(q) * range.precision_d) : range.min;
+        return true;
+    }
+    // Reads a run written by `writeRangedFloat32s`, with the outcome of reading them one by one.
+    template <size_t N>
+    bool readRangedFloat32s(float (&values)[N], const FloatRange (&ranges)[N])
+    {
+        const unsigned tag_bits = m_type_checked ? kTagBits : 0;
+        size_t total = 0;
+        for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
+        if (m_read_error || total > m_write_bits - m_read_bits) return ReadOneByOne(values, ranges, N);
+        const uint8_t* bytes = Bytes();
+        size_t bits = m_read_bits;
+        for (size_t i = 0; i < N; ++i) {
+            const FloatRange& range = ranges[i];
+            if (tag_bits && TakeBits(bytes, bits, tag_bits) != uint32_t(NetDataType::RangeFloat32)) {
+                m_read_bits = bits;
+                return FailRead();
+            }
+            const uint32_t q = TakeBits(bytes, bits, range.bits);
+            if (q > range.steps) {
+                m_read_bits = bits;
+                return FailRead();
+            }
+            values[i] = range.steps ? float(range.min_d + double(q) * range.precision_d) : range.min;
+        }
+        m_read_bits = bits;
+        return true;
+    }
     // Reads a string into `out` (`size` bytes, at least 1): characters beyond size - 1 are read
     // and dropped, and the output is always terminated. False on a read error (the output then
     // holds what was read).
@@ -116,18 +228,100 @@ public:
     bool readBlob(void* out, uint32_t capacity, uint32_t& size);
 
     // The tag of a typed value: written only when type-checked; read and compared only then.
-    bool writeDataType(NetDataType type);
-    bool readDataType(NetDataType expected);
+    bool writeDataType(NetDataType type) { return !m_type_checked || PutBits(uint32_t(type), kTagBits); }
+    bool readDataType(NetDataType expected)
+    {
+        if (!m_type_checked) return !m_read_error;
+        uint32_t tag = 0;
+        if (!GetBits(tag, kTagBits)) return false;
+        return tag == uint32_t(expected) ? true : FailRead();
+    }
 
 private:
+    // Words kept zeroed past the one being written: a value is stored with two 32-bit stores and
+    // taken with one 64-bit load at its first byte.
+    static constexpr size_t kPaddingWords = 3;
+
     bool FailRead();
     bool FailWrite();
-    bool PutBits(uint32_t value, unsigned bits);
-    bool GetBits(uint32_t& value, unsigned bits);
+    // Makes room for the word `word` and the padding after it.
+    void Grow(size_t word);
+    bool WriteOneByOne(const float* values, const FloatRange* ranges, size_t count);
+    bool ReadOneByOne(float* values, const FloatRange* ranges, size_t count);
 
-    std::vector<uint8_t> m_data;  // always 8 zero bytes beyond the last written one
+    // A writer's cursor in locals, for runs: `Put` is `PutBits` without the checks.
+    struct WriteCursor {
+        uint32_t* words;
+        size_t bits;
+        uint64_t pending;
+
+        [[gnu::always_inline]] void Put(uint32_t value, unsigned count)
+        {
+            const size_t word = bits >> 5;
+            const unsigned shift = unsigned(bits & 31);
+            const uint64_t p = pending | (uint64_t(value) << shift);
+            words[word] = LittleEndian(uint32_t(p));
+            words[word + 1] = LittleEndian(uint32_t(p >> 32));
+            pending = shift + count >= 32 ? p >> 32 : p;
+            bits += count;
+        }
+    };
+    // `count` bits at the bit `bits` (advanced past them), unchecked.
+    [[gnu::always_inline]] static uint32_t TakeBits(const uint8_t* bytes, size_t& bits, unsigned count)
+    {
+        const uint64_t word = LoadWord(bytes + (bits >> 3)) >> (bits & 7);
+        bits += count;
+        return uint32_t(count == 32 ? word : word & ((uint64_t(1) << count) - 1));
+    }
+
+    // The storage is 32-bit words holding the bytes in order, so that the hot paths' stores cannot
+    // touch the buffer's own fields and those stay in registers across inlined writes.
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_words.data()); }
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_words.data()); }
+
+    // The hot paths, inline. A writer keeps the bits of the 32-bit word being filled in
+    // `m_pending` and stores it (with the zeros after it) at each write, so it never reads back
+    // what it has just stored.
+    [[gnu::always_inline]] bool PutBits(uint32_t value, unsigned bits)
+    {
+        if (bits == 0) return !m_write_error;
+        if (m_write_error || bits > 32 || m_write_bits + bits > m_max_bytes * 8) return FailWrite();
+        if (bits < 32) value &= (1u << bits) - 1;
+        const size_t word = m_write_bits >> 5;
+        if (m_words.size() < word + kPaddingWords) Grow(word);
+        WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
+        cursor.Put(value, bits);
+        m_write_bits = cursor.bits;
+        m_pending = cursor.pending;
+        return true;
+    }
+    [[gnu::always_inline]] bool GetBits(uint32_t& value, unsigned bits)
+    {
+        if (m_read_error) return false;
+        if (bits == 0) {
+            value = 0;
+            return true;
+        }
+        if (bits > 32 || bits > m_write_bits - m_read_bits) return FailRead();
+        const uint64_t word = LoadWord(Bytes() + (m_read_bits >> 3)) >> (m_read_bits & 7);
+        value = uint32_t(bits == 32 ? word : word & ((uint64_t(1) << bits) - 1));
+        m_read_bits += bits;
+        return true;
+    }
+    static constexpr bool IsBigEndianHost() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
+    static uint32_t LittleEndian(uint32_t v) { return IsBigEndianHost() ? __builtin_bswap32(v) : v; }
+    // Eight little-endian bytes; on a little-endian machine one unaligned load.
+    static uint64_t LoadWord(const uint8_t* p)
+    {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return IsBigEndianHost() ? __builtin_bswap64(v) : v;
+    }
+
+    WordStore m_words;  // always zero beyond the last written bit
     size_t m_max_bytes = kMaxBytes;
     size_t m_write_bits = 0;
+    uint64_t m_pending = 0;  // the written bits of the word at m_write_bits / 32
     size_t m_read_bits = 0;
     bool m_type_checked = false;
     bool m_read_error = false;

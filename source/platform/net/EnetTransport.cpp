@@ -24,6 +24,23 @@ constexpr uint32_t kEmulatedThrottleInterval = 5000;
 constexpr uint32_t kEmulatedThrottleAcceleration = 2;
 constexpr uint32_t kEmulatedThrottleDeceleration = 0;
 
+// Frames the message straight into an ENet packet and queues it; false when it is too large or
+// ENet takes no more.
+bool SendMessage(ENetPeer* peer, Channel channel, uint8_t type, const BitBuffer& payload)
+{
+    const size_t size = EncodedMessageSize(payload);
+    if (size > kMaxMessageBytes) return false;
+    const uint32_t flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(nullptr, size, flags);
+    if (!packet) return false;
+    EncodeMessageInto(type, payload, packet->data);
+    if (enet_peer_send(peer, uint8_t(channel), packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
 PeerId IdOf(const ENetPeer* peer) { return PeerId(reinterpret_cast<uintptr_t>(peer->data)); }
 
 NetAddress FromEnet(const ENetAddress& address) { return {ENET_NET_TO_HOST_32(address.host), address.port}; }
@@ -137,15 +154,7 @@ bool EnetTransport::Send(PeerId id, Channel channel, uint8_t type, const BitBuff
     auto it = m_peers.find(id);
     if (it == m_peers.end() || it->second->state != ENET_PEER_STATE_CONNECTED) return false;
     if (auto w = m_welcomed.find(id); w != m_welcomed.end() && !w->second) return false;
-    if (!EncodeMessage(type, payload, m_packet)) return false;
-    const uint32_t flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
-    ENetPacket* packet = enet_packet_create(m_packet.data(), m_packet.size(), flags);
-    if (!packet) return false;
-    if (enet_peer_send(it->second, uint8_t(channel), packet) != 0) {
-        enet_packet_destroy(packet);
-        return false;
-    }
-    return true;
+    return SendMessage(it->second, channel, type, payload);
 }
 
 void EnetTransport::Service()
@@ -169,9 +178,7 @@ void EnetTransport::Service()
                 break;
             }
             id = Track(event.peer);
-            BitBuffer welcome(false);
-            if (EncodeMessage(kWelcomeType, welcome, m_packet))
-                enet_peer_send(event.peer, 0, enet_packet_create(m_packet.data(), m_packet.size(), ENET_PACKET_FLAG_RELIABLE));
+            SendMessage(event.peer, Channel::Reliable, kWelcomeType, BitBuffer(false));
             TransportEvent out;
             out.kind = TransportEvent::Kind::Connected;
             out.peer = id;

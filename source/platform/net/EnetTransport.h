@@ -54,7 +54,6 @@ private:
     std::unordered_map<PeerId, _ENetPeer*> m_peers;
     std::unordered_map<PeerId, bool> m_welcomed;  // connections we started: confirmed yet?
     std::deque<TransportEvent> m_events;
-    std::vector<uint8_t> m_packet;
 };
 
 }  // namespace tvk::net

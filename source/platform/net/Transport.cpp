@@ -4,14 +4,19 @@
 
 namespace tvk::net {
 
+void EncodeMessageInto(uint8_t type, const BitBuffer& payload, uint8_t* out)
+{
+    out[0] = type;
+    tvk::StoreLE32(out + 1, uint32_t(payload.GetWriteBits()));
+    if (payload.GetDataSize()) std::memcpy(out + kFrameHeaderBytes, payload.GetData(), payload.GetDataSize());
+}
+
 bool EncodeMessage(uint8_t type, const BitBuffer& payload, std::vector<uint8_t>& packet)
 {
-    const size_t bytes = payload.GetDataSize();
-    if (kFrameHeaderBytes + bytes > kMaxMessageBytes) return false;
-    packet.resize(kFrameHeaderBytes + bytes);
-    packet[0] = type;
-    tvk::StoreLE32(packet.data() + 1, uint32_t(payload.GetWriteBits()));
-    if (bytes) std::memcpy(packet.data() + kFrameHeaderBytes, payload.GetData(), bytes);
+    const size_t size = EncodedMessageSize(payload);
+    if (size > kMaxMessageBytes) return false;
+    packet.resize(size);
+    EncodeMessageInto(type, payload, packet.data());
     return true;
 }
 

@@ -67,6 +67,10 @@ struct TransportEvent {
     BitBuffer payload{false};
 };
 
+// The size of a message's packet (over kMaxMessageBytes when the payload is too large for one).
+inline size_t EncodedMessageSize(const BitBuffer& payload) { return kFrameHeaderBytes + payload.GetDataSize(); }
+// Writes a message's packet into `out`, EncodedMessageSize(payload) bytes.
+void EncodeMessageInto(uint8_t type, const BitBuffer& payload, uint8_t* out);
 // One message as its packet bytes; false when the payload is too large for one message.
 bool EncodeMessage(uint8_t type, const BitBuffer& payload, std::vector<uint8_t>& packet);
 // The message in one packet; false when its framing does not hold.
