@@ -232,6 +232,36 @@ TEST_F(NetRecords, AGameInfoWithAnOversizedHostBlobFailsToRead)
     EXPECT_FALSE(read.deserialize(in));
 }
 
+TEST_F(NetRecords, ReceivedNamesAreTerminatedWhateverThePeerSent)
+{
+    // A host-name blob of 128 bytes and a session-name blob of 66, none of them zero.
+    const std::vector<uint8_t> full(GameInfo::HOST_NAME_BYTES, 'A');
+    bdBitBuffer game(false);
+    GameInfo().GameInfoBase::serialize(game);
+    game.writeUChar8(1);
+    game.writeString("map", 128);
+    game.writeBlob(full.data(), uint32_t(full.size()));
+    game.writeChar8(0);
+    game.writeChar8(0);
+    game.writeInt16(0);
+    bdBitBuffer game_in = Received(game);
+    GameInfo info;
+    ASSERT_TRUE(info.deserialize(game_in));
+    EXPECT_EQ(Unicode::StrLen(info.GetHostName()), int32_t(GameInfo::HOST_NAME_UNITS - 1));
+
+    bdBitBuffer session(false);
+    DWMatchMakingInfo().MatchMakingInfoBase::serialize(session);
+    session.writeInt32(1);
+    session.writeInt32(2);
+    session.writeBlob(full.data(), DWMatchMakingInfo::SESSION_NAME_MAX_BYTES);
+    bdBitBuffer session_in = Received(session);
+    DWMatchMakingInfo record;
+    ASSERT_TRUE(record.deserialize(session_in));
+    wchar16 name[40];
+    record.getSessionName(name, 40);
+    EXPECT_EQ(Unicode::StrLen(name), DWMatchMakingInfo::SESSION_NAME_LENGTH);
+}
+
 TEST_F(NetRecords, SessionNamesOf32CharactersStayWholeLongerOnesAreCut)
 {
     KitLog kit;

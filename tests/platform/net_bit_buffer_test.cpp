@@ -149,6 +149,10 @@ TEST(NetBitBuffer, ARangedValueAboveItsTopStepFailsTheRead)
     EXPECT_FALSE(in.readRangedUInt32(v, 0, 4));
     EXPECT_TRUE(in.HasReadError());
 
+    int32_t i = 0;
+    BitBuffer iin(out.GetData(), out.GetDataSize(), out.GetWriteBits());
+    EXPECT_FALSE(iin.readRangedInt32(i, -2, 2));  // -2..2 is 0..4 again
+
     BitBuffer fout(false);
     fout.WriteBits(7, 3);  // floor((1 - 0) / 0.25) = 4 steps, 3 bits
     BitBuffer fin(fout.GetData(), fout.GetDataSize(), fout.GetWriteBits());
