@@ -130,13 +130,19 @@ TEST_F(NetStartUp, ALayerInitialisingPast25SecondsFails)
 
 TEST_F(NetStartUp, StopJoinsATaskThatIsStillStarting)
 {
+    // The task would wait 25 s for the stuck layer: Stop asks it to end at once and joins it.
     tvk::net::SetNetLayer(&layer);
-    tvk::platform::SetManualTick(0);
     root.StartNetwork(LogSubscriber::MODE_ONLINE);
     while (layer.pumps.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = std::chrono::steady_clock::now();
     root.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(root.GetInitStatus(), LogSubscriber::STATE_NOT_STARTED);
     EXPECT_FALSE(root.IsOnline());
+    // Joined: nothing pumps the layer any more.
+    const int pumps = layer.pumps.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(layer.pumps.load(), pumps);
 }
 
 TEST_F(NetStartUp, TheKitsLogIsForwardedButTheKeepAlive)
