@@ -102,7 +102,7 @@ TEST_F(Discovery, ForeignOrDamagedDatagramsAreRefused)
         {"a request's kind", [](auto& d) { d[4] = 1; }, kTitle, kNonce},
         {"the header alone", [](auto& d) { d.resize(kDiscoveryHeaderBytes); }, kTitle, kNonce},
         {"a cut header", [](auto& d) { d.resize(kDiscoveryHeaderBytes - 1); }, kTitle, kNonce},
-        {"a cut record", [](auto& d) { d.resize(d.size() - 3); }, kTitle, kNonce},
+        {"a cut record", [](auto& d) { d.erase(d.end() - 3, d.end()); }, kTitle, kNonce},
         {"an oversized datagram", [](auto& d) { d.resize(kMaxDiscoveryDatagram + 1); }, kTitle, kNonce},
         {"another search's nonce", [](auto&) {}, kTitle, kNonce + 1},
         {"another title", [](auto&) {}, kTitle + 1, kNonce},
