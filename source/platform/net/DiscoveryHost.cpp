@@ -9,11 +9,12 @@ namespace tvk::net {
 
 namespace {
 
-// The running hosts of the process (main thread only).
+// The running hosts of the process (main thread only). Never destroyed, so that a host living
+// in a static object can still leave it at exit.
 std::vector<DiscoveryHost*>& RunningHosts()
 {
-    static std::vector<DiscoveryHost*> hosts;
-    return hosts;
+    static auto* hosts = new std::vector<DiscoveryHost*>();
+    return *hosts;
 }
 
 }  // namespace
