@@ -25,6 +25,7 @@
 // bytes inside the object (`WordStore`).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,7 +64,9 @@ struct FloatRange {
     FloatRange() = default;
     FloatRange(float lo, float hi, float step)
         : min(lo), max(hi), precision(step), steps(RangeFloatSteps(lo, hi, step)), bits(RangeBits(steps)),
-          min_d(lo), precision_d(step), inverse_precision_d(steps ? 1.0 / double(step) : 0.0), steps_d(steps)
+          mask(bits ? uint32_t(0xFFFFFFFFu >> (32 - bits)) : 0u), min_d(lo), max_d(hi),
+          precision_d(steps ? double(step) : 0.0), inverse_precision_d(steps ? 1.0 / double(step) : 0.0),
+          steps_d(steps), clear_of_whole_d(0.5 - steps_d * 0x1p-49)
     {
     }
     bool Is(float lo, float hi, float step) const { return lo == min && hi == max && step == precision; }
@@ -73,11 +76,17 @@ struct FloatRange {
     float precision = 0.0f;
     uint32_t steps = 0;
     unsigned bits = 0;
-    // The same in double precision, in which the steps are worked out.
+    uint32_t mask = 0;  // the low `bits` bits
+    // The same in double precision, in which the steps are worked out (a range of no steps has
+    // precision 0, so that its one value, min, reads as min + 0 * precision).
     double min_d = 0.0;
+    double max_d = 0.0;
     double precision_d = 0.0;
     double inverse_precision_d = 0.0;
     double steps_d = 0.0;
+    // How far from half way between two whole numbers a reciprocal's guess may lie and still be
+    // trusted (see QuantiseRangedFloat).
+    double clear_of_whole_d = 0.5;
 };
 
 // The step a value is sent as: floor((clamped v - min) / precision + 0.5) in double precision, at
@@ -85,18 +94,19 @@ struct FloatRange {
 [[gnu::always_inline]] inline uint32_t QuantiseRangedFloat(float v, const FloatRange& range)
 {
     if (!range.steps) return 0;
-    const double clamped = v < range.min ? range.min_d : (v > range.max ? double(range.max) : double(v));
+    // Clamped without branches; NaN stays NaN.
+    const double value = double(v);
+    const double low = value < range.min_d ? range.min_d : value;
+    const double clamped = range.max_d < low ? range.max_d : low;
     const double offset = clamped - range.min_d;
     // A division costs as much as the rest together. Multiplying by the reciprocal lands within a
     // few units in the last place of the quotient's value, so wherever that value is clear of a
-    // whole number by far more than that (2^-49 of it), both have the same floor; near a whole
-    // number, past the top step, and for NaN the division decides.
+    // whole number by far more than that (2^-49 of the top step), both have the same floor; near
+    // a whole number, past the top step, and for NaN the division decides.
     const double guess = offset * range.inverse_precision_d + 0.5;
     if (guess > 0.0 && guess < range.steps_d) {
         const double whole = double(int64_t(guess));
-        const double fraction = guess - whole;
-        const double margin = guess * 0x1p-49;
-        if (fraction > margin && 1.0 - fraction > margin) return uint32_t(whole);
+        if (std::fabs(guess - whole - 0.5) < range.clear_of_whole_d) return uint32_t(whole);
     }
     const double step = offset / range.precision_d + 0.5;
     // The step is never negative, so its floor is its truncation.
@@ -190,7 +200,7 @@ public:
         uint32_t q = 0;
         if (!readDataType(NetDataType::RangeFloat32) || !GetBits(q, range.bits)) return false;
         if (q > range.steps) return FailRead();
-        v = range.steps ? float(range.min_d + double(q) * range.precision_d) : range.min;
+        v = float(range.min_d + double(q) * range.precision_d);
         return true;
     }
     // Reads a run written by `writeRangedFloat32s`, with the outcome of reading them one by one.
@@ -209,12 +219,13 @@ public:
                 m_read_bits = bits;
                 return FailRead();
             }
-            const uint32_t q = TakeBits(bytes, bits, range.bits);
+            const uint32_t q = uint32_t(LoadWord(bytes + (bits >> 3)) >> (bits & 7)) & range.mask;
+            bits += range.bits;
             if (q > range.steps) {
                 m_read_bits = bits;
                 return FailRead();
             }
-            values[i] = range.steps ? float(range.min_d + double(q) * range.precision_d) : range.min;
+            values[i] = float(range.min_d + double(q) * range.precision_d);
         }
         m_read_bits = bits;
         return true;
