@@ -14,6 +14,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
 #include "render/Renderer.h"
+#include "net/LogSubscriber.h"
 #include "script/GlobalState.h"
 #include "world/World.h"
 
@@ -81,9 +82,9 @@ void OnMainMenuEnter()
 }
 
 // The network start-up status the menu's check reads: 0 not started, 1 running, 2 done, 3 failed.
-// Until the network layer exists its start-up has failed (the game is offline).
+// Without the network root the start-up counts as failed (the game is offline).
 constexpr int kNetworkFailed = 3;
-int NetworkStartupStatus() { return kNetworkFailed; }
+int NetworkStartupStatus() { return g_log_subscriber ? g_log_subscriber->GetInitStatus() : kNetworkFailed; }
 
 }  // namespace
 
@@ -401,8 +402,10 @@ void gsMainMenu::NetworkCheckStep()
     int status = NetworkStartupStatus();
     if (m_check_starting) {
         m_check_starting = false;
-        // A failed or missing start-up (or one without the wished Internet scope) is started
-        // again here once the network layer exists.
+        // A failed or missing start-up, or one without the wished Internet scope, starts again.
+        const bool lacks_scope = status == 2 && m_check_wants_internet && g_log_subscriber && !g_log_subscriber->IsOnline();
+        if (g_log_subscriber && (status == 0 || status == kNetworkFailed || lacks_scope))
+            g_log_subscriber->StartNetwork(m_check_wants_internet ? LogSubscriber::MODE_ONLINE : LogSubscriber::MODE_LAN);
     }
     status = NetworkStartupStatus();
     if (status == 1) {

@@ -20,6 +20,7 @@
 #include "core/gsBaseGameState.h"
 #include "foundation/Log.h"
 #include "foundation/RndGen.h"
+#include "net/LogSubscriber.h"
 #include "platform/Clock.h"
 #include "world/World.h"
 
@@ -419,8 +420,7 @@ bool GameCore::GetGUIConditionState(const char* name, int*)
     // Names are typed into the current page's edit field, which comes with the GUI widgets:
     // without one the condition does not hold.
     if (Is(name, "InvalidName")) return false;
-    // The network root's start-up record answers 0 until the network layer creates one.
-    if (Is(name, "IsInternetAvailable")) return true;
+    if (Is(name, "IsInternetAvailable")) return g_log_subscriber && g_log_subscriber->IsOnline();
     return false;
 }
 

@@ -187,5 +187,7 @@ private:
     std::unique_ptr<tvk::RendererHost> m_renderer_host;
     std::unique_ptr<tvk::RendererDraw> m_renderer_draw;
     bool m_has_focus = false;
+    // The matchmaking object, when this core installed it as g_matchmaking.
+    bool m_owns_matchmaking = false;
     InitData m_init_data;
 };
