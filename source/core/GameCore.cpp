@@ -12,6 +12,7 @@
 #include "core/GameStateManager.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
+#include "core/MeshLinks.h"
 #include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
@@ -169,6 +170,7 @@ GameCore::GameCore()
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
     tvk::InstallWorldLinks();
+    tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
 }
 
@@ -181,6 +183,7 @@ GameCore::~GameCore()
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
     tvk::RemoveWorldLinks();
+    tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
@@ -194,7 +197,9 @@ GameCore::~GameCore()
     delete g_snd_device;
     g_snd_device = nullptr;
     StepDown("resources");
+    tvk::ReleaseMeshes(true);
     if (m_resource_manager) m_resource_manager->destroyAll();
+    tvk::ReleaseMeshes(false);
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
     StepDown("object tables");
     BaseObject::GetIDHashTable().Clear();

@@ -2,8 +2,9 @@
 //
 // - `MaterialGeometry` answers the geometry seam's questions about materials (objects/
 //   GeometrySeam.h): materials by name, loads, copies, names, "Material" script objects, the
-//   property set of an object, and the stopping of event sounds. The renderable-object and mesh
-//   questions answer nothing until those subsystems exist.
+//   property set of an object, and the stopping of event sounds; its mesh-file questions go to the
+//   meshes (core/MeshLinks.h). The renderable-object questions answer nothing until those objects
+//   exist.
 // - `MaterialHits` answers the hit seam (objects/HitSeam.h): the game's violence setting, the
 //   property sets of hits and objects, perforation, hit sounds and particles and decal
 //   definitions, and plays hit sounds. The world's camera, the AI, emitters and decals answer
@@ -11,7 +12,7 @@
 // - `MaterialLevel` is the materials' part of a level's life (world/WorldSeam.h): the placeholder
 //   material before every level, the default property sets at initialisation, and the level's
 //   materials and every property set released with the world; and the "loader" global's
-//   materials (world/WorldResourceLoader.h).
+//   materials (world/WorldResourceLoader.h), whose mesh preloads go to the meshes.
 //
 // The game core installs them when it is constructed (a seam a test installed first is left in
 // place) and removes them when it goes.

@@ -11,3 +11,13 @@ ReadWriteFile* ObjectCreator::CreateReadWriteFile(const char*, uint32_t)
 {
     return nullptr;
 }
+
+GeometrySet* ObjectCreator::CreateGeometrySet()
+{
+    return nullptr;
+}
+
+GeometrySet* ObjectCreator::CreateGeometrySet(const GeometrySet&, bool)
+{
+    return nullptr;
+}

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "anim/GeometrySet.h"
 #include "core/pc/MediaPlayerPC.h"
 #include "files/pc/ReadWriteFilePC.h"
 
@@ -13,4 +14,14 @@ MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
 ReadWriteFile* ObjectCreatorPC::CreateReadWriteFile(const char* name, uint32_t mode)
 {
     return new (std::nothrow) ReadWriteFilePC(name, mode);
+}
+
+GeometrySet* ObjectCreatorPC::CreateGeometrySet()
+{
+    return new (std::nothrow) GeometrySet;
+}
+
+GeometrySet* ObjectCreatorPC::CreateGeometrySet(const GeometrySet& from, bool withLODs)
+{
+    return new (std::nothrow) GeometrySet(from, withLODs);
 }
