@@ -5,6 +5,7 @@
 // morph-target capture empties them. Also the object removal of stripped console meshes.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -90,6 +91,19 @@ void StripBatches(int32_t indexCount, int32_t& batches, int32_t& lastLength)
     const int32_t rest = triangles % kStripBatchTriangles;
     // A full last batch records 0.
     lastLength = rest == 0 ? 0 : rest + 2;
+}
+
+bool ConsoleMorphTargetPath(const char* fileName, const char* object, bool wii, bool shared, ResourceName& out)
+{
+    ResourceName stem;
+    if (!Stem(fileName, "", stem)) return false;
+    if (!wii && (shared || strcasecmp(object, "head") == 0)) {
+        // The folder and the object's name.
+        const char* slash = std::strrchr(stem.c_str(), '\\');
+        const std::string folder = slash ? std::string(stem.c_str(), size_t(slash - stem.c_str()) + 1) : std::string();
+        return out.assign(folder.c_str()) && out.append(object) && out.append(".qmt");
+    }
+    return out.assign(stem.c_str()) && out.append("_") && out.append(object) && out.append(".qmt");
 }
 
 }  // namespace tvk
@@ -228,18 +242,8 @@ void MeshFile::StreamMorphTargets(bool wii)
 {
     for (int32_t i = 0; i < m_mesh_count; ++i) {
         const char* object = GetObjectName(i);
-        if (!*object) continue;
-        tvk::ResourceName path, stem;
-        if (!Stem(GetFileName(), "", stem)) continue;
-        const bool sharedName = !wii && (s_shared_morph_targets || strcasecmp(object, "head") == 0);
-        if (sharedName) {
-            // The folder and the object's name.
-            const char* slash = std::strrchr(stem.c_str(), '\\');
-            const std::string folder = slash ? std::string(stem.c_str(), size_t(slash - stem.c_str()) + 1) : std::string();
-            if (!path.assign(folder.c_str()) || !path.append(object) || !path.append(".qmt")) continue;
-        } else if (!path.assign(stem.c_str()) || !path.append("_") || !path.append(object) || !path.append(".qmt")) {
-            continue;
-        }
+        tvk::ResourceName path;
+        if (!*object || !tvk::ConsoleMorphTargetPath(GetFileName(), object, wii, s_shared_morph_targets, path)) continue;
         if (!FileObject::FileExists(path.c_str(), kEverywhere, kEverywhere)) continue;
         MorphTargets console;
         if (wii) console.StreamMorphTargetsWII(path.c_str());
