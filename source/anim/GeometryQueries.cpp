@@ -96,24 +96,58 @@ void Widen(BOUNDING_VOLUME& box)
 
 }  // namespace
 
+namespace {
+
+// The ray against one triangle as mtPlaneIntersect and mtPointInTriangle decide it, written out so
+// that the loop over a block's triangles stays free of calls: the same operations in the same
+// order, so the same answers.
+[[gnu::always_inline]] inline bool HitTriangle(const VECTOR3& p, const VECTOR3& d, const VECTOR3& a, const VECTOR3& b, const VECTOR3& c,
+                        float limit, float& t, VECTOR3& at, VECTOR3& n)
+{
+    n = CrossProduct(b - a, c - a);
+    const float nd = mtDot(n, d);
+    if (nd == 0.0f) return false;
+    const float tt = mtDot(n, a - p) / nd;
+    if (tt < 0.0f || tt > limit) return false;
+    at = p + d * tt;
+    const float e1 = mtDot(n, CrossProduct(at - c, a - c));
+    const float e2 = mtDot(n, CrossProduct(at - a, b - a));
+    if (!((e1 > 0.0f && e2 > 0.0f) || (e1 < 0.0f && e2 < 0.0f))) return false;
+    const float e3 = mtDot(n, CrossProduct(at - b, c - b));
+    if (!((e1 > 0.0f && e3 > 0.0f) || (e1 < 0.0f && e3 < 0.0f))) return false;
+    t = tt;
+    return true;
+}
+
+}  // namespace
+
 bool GeometrySet::RayIntersectPolyNearestSub(const VECTOR3& p, const VECTOR3& d, float& t, int32_t block,
                                              VECTOR3* hit, VECTOR3* normal, const MATRIX4* skin) const
 {
     const RENDER_BLOCK* b = GetRenderBlock(block);
     if (!b || !IsMeshType(*b)) return false;
     bool found = false;
+    float nearest = t;
+    VECTOR3 at, n;
+    const bool skinned = skin && b->type == RBT_SKINNED;
+    const VERTEX* v = b->vertices;
     for (int32_t i = 0; i < b->triangleCount; ++i) {
-        const Corners c = Positions(*b, b->triangles[i], skin);
-        const VECTOR3 n = CrossProduct(c.b - c.a, c.c - c.a);
-        VECTOR3 at;
-        float tt = 0.0f;
-        if (!mtPlaneIntersect(p, d, c.a, n, at, tt) || tt > t || !mtPointInTriangle(c.a, c.b, c.c, n, at)) continue;
+        const TRIANGLE& tri = b->triangles[i];
+        bool accepted;
+        if (skinned) {
+            const Corners c = Positions(*b, tri, skin);
+            accepted = HitTriangle(p, d, c.a, c.b, c.c, nearest, nearest, at, n);
+        } else {
+            accepted = HitTriangle(p, d, v[tri.v[0]].position, v[tri.v[1]].position, v[tri.v[2]].position, nearest,
+                                   nearest, at, n);
+        }
         // Equal distances are taken too: the later triangle wins.
-        t = tt;
+        if (!accepted) continue;
         if (hit) *hit = at;
         if (normal) *normal = n;
         found = true;
     }
+    t = nearest;
     return found;
 }
 

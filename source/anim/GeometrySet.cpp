@@ -16,14 +16,15 @@ namespace {
 
 std::mutex& ListLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 SimpleListDynamic<GeometrySet*, 4, 0>& List()
 {
-    static SimpleListDynamic<GeometrySet*, 4, 0> list;
-    return list;
+    // Never destroyed: objects that outlive static destruction may still leave the list.
+    static auto* list = new SimpleListDynamic<GeometrySet*, 4, 0>;
+    return *list;
 }
 
 void Register(GeometrySet* set)

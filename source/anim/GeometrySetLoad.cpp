@@ -7,8 +7,13 @@
 // mesh, bone-map entries bones of the file and palette bytes / 3 entries of the bone map. A file
 // that breaks any of these is refused whole. A card-leaf corner outside 0..3 is clamped.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
@@ -113,11 +118,78 @@ void ConvertMeshLeaf(const uint8_t* raw, VERTEX& v)
     v.texcoord2 = TexturePair(v);
 }
 
-// Reads the next array whole when it has exactly `size` bytes.
-bool ReadExact(UChunkFile& file, std::vector<uint8_t>& bytes, size_t size)
+// The highest of `count` (at least one) indices; eight at a time where the processor can.
+uint16_t HighestIndex(const uint16_t* indices, size_t count)
 {
-    bytes.resize(size);
-    return file.GetCurrentArrayLength() == int(size) && file.GetNextArray(bytes.data(), int(size));
+    uint16_t highest = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // SSE2 compares signed words: indices are moved into the signed range and back.
+    const __m128i bias = _mm_set1_epi16(int16_t(0x8000));
+    __m128i lanes = _mm_set1_epi16(int16_t(0x8000));
+    for (; i + 8 <= count; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        lanes = _mm_max_epi16(lanes, _mm_xor_si128(eight, bias));
+    }
+    alignas(16) uint16_t lane[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), _mm_xor_si128(lanes, bias));
+    for (uint16_t value : lane) highest = std::max(highest, value);
+#endif
+    for (; i < count; ++i) highest = std::max(highest, indices[i]);
+    return highest;
+}
+
+// `count` little-endian 16-bit indices into `out`; false when one is not below `vertices`.
+bool DecodeIndices(const uint8_t* bytes, size_t count, uint16_t* out, int32_t vertices)
+{
+    // Little-endian values of a little-endian host are their bytes: one copy decodes them all.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count > 0) std::memcpy(out, bytes, count * sizeof(uint16_t));
+    } else {
+        for (size_t i = 0; i < count; ++i) out[i] = tvk::LoadLE16(bytes + i * 2);
+    }
+    return count == 0 || HighestIndex(out, count) < vertices;
+}
+
+void DecodeGroupIds(const uint8_t* bytes, size_t count, int32_t* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count > 0) std::memcpy(out, bytes, count * sizeof(int32_t));
+    } else {
+        for (size_t i = 0; i < count; ++i) out[i] = int32_t(tvk::LoadLE32(bytes + i * 4));
+    }
+}
+
+// A buffer that grows and never clears what it holds: every array read fills it.
+class Scratch {
+public:
+    uint8_t* Room(size_t size)
+    {
+        if (size > m_capacity) {
+            m_bytes.reset(new uint8_t[size]);
+            m_capacity = size;
+        }
+        return m_bytes.get();
+    }
+    uint8_t* data() { return m_bytes.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_capacity = 0;
+};
+
+// One per reading thread, kept between files: arrays are read into it and decoded from it.
+Scratch& ThreadScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// Reads the next array whole when it has exactly `size` bytes; its bytes, or null.
+const uint8_t* ReadExact(UChunkFile& file, Scratch& scratch, size_t size)
+{
+    uint8_t* room = scratch.Room(size);
+    return file.GetCurrentArrayLength() == int(size) && file.GetNextArray(room, int(size)) ? room : nullptr;
 }
 
 // The next array as a name: terminated within the buffer.
@@ -143,10 +215,11 @@ SPtrReference<Material> LoadMaterial(const char* name, const MeshFile& mesh, uin
 bool GeometrySet::ReadMeshChunk(UChunkFile& file, int32_t index, bool skinned, uint32_t loadGroup)
 {
     MeshFile& mesh = *m_mesh_file;
-    std::vector<uint8_t> bytes;
-    if (!ReadExact(file, bytes, tvk::ObjRecord::kSize)) return false;
+    Scratch& scratch = ThreadScratch();
+    const uint8_t* bytes = ReadExact(file, scratch, tvk::ObjRecord::kSize);
+    if (!bytes) return false;
     tvk::ObjRecord record;
-    record.Read(bytes.data());
+    record.Read(bytes);
     mesh.SetObjHeader(index, record, skinned ? MOT_SKINNED_MESH : MOT_RIGID_MESH);
     if (!mesh.LoadAdditionalData(&file, index)) return false;
     char material[MeshFile::kNameBufferSize];
@@ -162,48 +235,47 @@ bool GeometrySet::ReadMeshChunk(UChunkFile& file, int32_t index, bool skinned, u
     block.cloneSource = nullptr;
     block.boneMapAdapted = false;
     const int32_t vertices = record.vertexCount, triangles = record.triangleCount, edges = record.edgeCount;
-    block.SetVertexCount(vertices);
-    block.SetTriangleCount(triangles);
-    block.SetEdgeCount(edges);
+    // Every entry is read below.
+    block.SetVertexCount(vertices, false);
+    block.SetTriangleCount(triangles, false);
+    block.SetEdgeCount(edges, false);
 
-    if (!ReadExact(file, bytes, size_t(edges) * 4)) return false;
-    for (int32_t e = 0; e < edges; ++e) {
-        for (int c = 0; c < 2; ++c) {
-            const uint16_t v = tvk::LoadLE16(&bytes[size_t(e) * 4 + size_t(c) * 2]);
-            if (v >= vertices) return false;
-            block.edges[e].v[c] = v;
-        }
-    }
-    block.AllocTriangleGroupIds();
-    if (!ReadExact(file, bytes, size_t(triangles) * 4)) return false;
-    for (int32_t t = 0; t < triangles; ++t) block.triangleGroupIds[t] = int32_t(tvk::LoadLE32(&bytes[size_t(t) * 4]));
-    if (!ReadExact(file, bytes, size_t(triangles) * 6)) return false;
-    for (int32_t t = 0; t < triangles; ++t) {
-        for (int c = 0; c < 3; ++c) {
-            const uint16_t v = tvk::LoadLE16(&bytes[size_t(t) * 6 + size_t(c) * 2]);
-            if (v >= vertices) return false;
-            block.triangles[t].v[c] = v;
-        }
-    }
-    if (!ReadExact(file, bytes, size_t(vertices) * kVertexBytes)) return false;
+    // Indices are checked once per array (the highest against the vertex count), so the copies
+    // stay plain loops.
+    if (!(bytes = ReadExact(file, scratch, size_t(edges) * 4))) return false;
+    uint16_t* edgeIndices = edges > 0 ? block.edges[0].v : nullptr;
+    if (!DecodeIndices(bytes, size_t(edges) * 2, edgeIndices, vertices)) return false;
+    if (!block.triangleGroupIds) block.triangleGroupIds = new int32_t[size_t(std::max(block.triangleCapacity, 1))];
+    if (!(bytes = ReadExact(file, scratch, size_t(triangles) * 4))) return false;
+    DecodeGroupIds(bytes, size_t(triangles), block.triangleGroupIds);
+    if (!(bytes = ReadExact(file, scratch, size_t(triangles) * 6))) return false;
+    uint16_t* triangleIndices = triangles > 0 ? block.triangles[0].v : nullptr;
+    if (!DecodeIndices(bytes, size_t(triangles) * 3, triangleIndices, vertices)) return false;
+    if (!(bytes = ReadExact(file, scratch, size_t(vertices) * kVertexBytes))) return false;
     const bool halved = (record.flagsB & kObjectFlagFullScaleUV) == 0;
+    VERTEX* decoded = block.vertices;
     for (int32_t v = 0; v < vertices; ++v) {
-        const uint8_t* raw = &bytes[size_t(v) * kVertexBytes];
-        VERTEX& vertex = block.vertices[v];
+        const uint8_t* raw = bytes + size_t(v) * kVertexBytes;
+        VERTEX& vertex = decoded[v];
         vertex = DecodeVertex(raw);
         // The file stores texture coordinates doubled unless it says otherwise.
         if (halved) {
             vertex.u = int16_t(vertex.u >> 1);
             vertex.v = int16_t(vertex.v >> 1);
         }
-        if (block.type == RBT_CARD_LEAVES) ConvertCardLeaf(raw, vertex);
-        if (block.type == RBT_MESH_LEAVES) ConvertMeshLeaf(raw, vertex);
+    }
+    if (block.type == RBT_CARD_LEAVES || block.type == RBT_MESH_LEAVES) {
+        for (int32_t v = 0; v < vertices; ++v) {
+            const uint8_t* raw = bytes + size_t(v) * kVertexBytes;
+            if (block.type == RBT_CARD_LEAVES) ConvertCardLeaf(raw, decoded[v]);
+            else ConvertMeshLeaf(raw, decoded[v]);
+        }
     }
     if (!skinned) return true;
 
     // The bone map: one bone number per palette entry, no longer than the file's bones.
     const int length = file.GetCurrentArrayLength();
-    if (length < 0 || length > mesh.GetBoneCount() || !ReadExact(file, bytes, size_t(length))) return false;
+    if (length < 0 || length > mesh.GetBoneCount() || !(bytes = ReadExact(file, scratch, size_t(length)))) return false;
     std::vector<uint32_t> map(static_cast<size_t>(length));
     for (int i = 0; i < length; ++i) {
         if (bytes[size_t(i)] >= mesh.GetBoneCount()) return false;
@@ -214,9 +286,10 @@ bool GeometrySet::ReadMeshChunk(UChunkFile& file, int32_t index, bool skinned, u
         for (int i = 0; i < 4; ++i)
             if (PackedByte(block.vertices[v].direction2, i) / kPaletteStep >= uint32_t(length)) return false;
     if (record.flagsB & kObjectFlagFur) {
-        if (!ReadExact(file, bytes, size_t(vertices) * kFurBytes)) return false;
-        block.furVectors = new uint8_t[std::max<size_t>(bytes.size(), 1)];
-        std::memcpy(block.furVectors, bytes.data(), bytes.size());
+        const size_t furBytes = size_t(vertices) * kFurBytes;
+        if (!(bytes = ReadExact(file, scratch, furBytes))) return false;
+        block.furVectors = new uint8_t[std::max<size_t>(furBytes, 1)];
+        std::memcpy(block.furVectors, bytes, furBytes);
         block.furCount = vertices;
     }
     return true;
@@ -245,21 +318,23 @@ bool GeometrySet::LoadMesh(const char* fileName, uint32_t loadGroup, MeshFile* o
         if (!opened || !ReadMeshChunk(file, i, i >= rigid, loadGroup)) return false;
     }
     mesh->CheckMeshes();
-    std::vector<uint8_t> bytes;
+    Scratch& scratch = ThreadScratch();
     const int32_t meshes = rigid + skinned;
     for (int32_t b = 0; b < bones; ++b) {
         const bool opened = b == 0 ? file.OpenChunk(kBoneChunk, UChunkFile::kAnyId, COT_NAME) : file.OpenNextChunk();
-        if (!opened || !ReadExact(file, bytes, tvk::ObjRecord::kSize)) return false;
+        const uint8_t* bytes = opened ? ReadExact(file, scratch, tvk::ObjRecord::kSize) : nullptr;
+        if (!bytes) return false;
         tvk::ObjRecord record;
-        record.Read(bytes.data());
+        record.Read(bytes);
         mesh->SetObjHeader(meshes + b, record, MOT_BONE);
         if (!mesh->LoadAdditionalData(&file, meshes + b) || !mesh->LoadBoneMatrix(&file, b)) return false;
     }
     for (int32_t d = 0; d < dummies; ++d) {
         const bool opened = d == 0 ? file.OpenChunk(kDummyChunk, UChunkFile::kAnyId, COT_NAME) : file.OpenNextChunk();
-        if (!opened || !ReadExact(file, bytes, tvk::ObjRecord::kSize)) return false;
+        const uint8_t* bytes = opened ? ReadExact(file, scratch, tvk::ObjRecord::kSize) : nullptr;
+        if (!bytes) return false;
         tvk::ObjRecord record;
-        record.Read(bytes.data());
+        record.Read(bytes);
         mesh->SetObjHeader(meshes + bones + d, record, MOT_DUMMY);
         if (!mesh->LoadAdditionalData(&file, meshes + bones + d)) return false;
     }
@@ -297,16 +372,17 @@ void GeometrySet::ReadConsoleSideFile(const char* fileName)
         block.consoleStripBytes = 0;
     }
     if (!file) return;
-    std::vector<uint8_t> bytes;
+    Scratch& scratch = ThreadScratch();
     for (int32_t i = 0; i < m_block_count; ++i) {
         const bool opened_chunk = i == 0 ? file->OpenChunk(kMeshChunk, UChunkFile::kAnyId, COT_NAME) : file->OpenNextChunk();
-        if (!opened_chunk || !ReadExact(*file, bytes, tvk::ObjRecord::kSize)) return;
+        const uint8_t* bytes = opened_chunk ? ReadExact(*file, scratch, tvk::ObjRecord::kSize) : nullptr;
+        if (!bytes) return;
         tvk::ObjRecord record;
-        record.Read(bytes.data());
+        record.Read(bytes);
         file->SkipNextArray();
         file->SkipNextArray();
         const uint16_t indices = record.triangleCount;
-        if (!ReadExact(*file, bytes, size_t(indices) * 2)) return;
+        if (!(bytes = ReadExact(*file, scratch, size_t(indices) * 2))) return;
         RENDER_BLOCK& block = m_blocks[i];
         block.consoleIndexCount = indices;
         block.consoleIndices = new uint16_t[std::max<size_t>(indices, 1)];

@@ -14,8 +14,9 @@ namespace {
 
 SimpleListDynamic<MeshContainer*, 4, 0>& List()
 {
-    static SimpleListDynamic<MeshContainer*, 4, 0> list;
-    return list;
+    // Never destroyed: objects that outlive static destruction may still leave the list.
+    static auto* list = new SimpleListDynamic<MeshContainer*, 4, 0>;
+    return *list;
 }
 
 constexpr int32_t kFileShift = 16;

@@ -30,14 +30,15 @@ constexpr size_t kExtensionLength = 4;  // ".qmt"
 
 std::mutex& ListLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 SimpleListDynamic<MorphTargets*, 4, 0>& List()
 {
-    static SimpleListDynamic<MorphTargets*, 4, 0> list;
-    return list;
+    // Never destroyed: objects that outlive static destruction may still leave the list.
+    static auto* list = new SimpleListDynamic<MorphTargets*, 4, 0>;
+    return *list;
 }
 
 char* CopyText(const char* text)

@@ -6,46 +6,49 @@
 
 namespace {
 
-// Reallocates `data` to exactly `n` entries holding the first `keep` old ones; the old storage is
-// freed only when it was owned (capacity not negative).
+// Reallocates `data` to exactly `n` entries holding the first `keep` old ones (the rest zeroed
+// when asked); the old storage is freed only when it was owned (capacity not negative).
 template <class T>
-T* Regrow(T* data, int32_t capacity, int32_t keep, int32_t n)
+T* Regrow(T* data, int32_t capacity, int32_t keep, int32_t n, bool clear)
 {
-    T* grown = new T[size_t(n)]();
+    T* grown = new T[size_t(n)];
     if (data && keep > 0) std::memcpy(grown, data, size_t(keep) * sizeof(T));
+    if (clear) std::memset(static_cast<void*>(grown + keep), 0, size_t(n - keep) * sizeof(T));
     if (capacity >= 0) delete[] data;
     return grown;
 }
 
+
+
 }  // namespace
 
-void RENDER_BLOCK::SetVertexCount(int32_t n)
+void RENDER_BLOCK::SetVertexCount(int32_t n, bool clear)
 {
     if (n < 0) n = 0;
     if (n > vertexCapacity) {
-        vertices = Regrow(vertices, vertexCapacity, std::min(vertexCount, n), n);
+        vertices = Regrow(vertices, vertexCapacity, std::min(vertexCount, n), n, clear);
         vertexCapacity = n;
     }
     vertexCount = n;
 }
 
-void RENDER_BLOCK::SetTriangleCount(int32_t n)
+void RENDER_BLOCK::SetTriangleCount(int32_t n, bool clear)
 {
     if (n < 0) n = 0;
     if (n > triangleCapacity) {
         const int32_t keep = std::min(triangleCount, n);
-        if (triangleGroupIds) triangleGroupIds = Regrow(triangleGroupIds, triangleCapacity, keep, n);
-        triangles = Regrow(triangles, triangleCapacity, keep, n);
+        if (triangleGroupIds) triangleGroupIds = Regrow(triangleGroupIds, triangleCapacity, keep, n, clear);
+        triangles = Regrow(triangles, triangleCapacity, keep, n, clear);
         triangleCapacity = n;
     }
     triangleCount = n;
 }
 
-void RENDER_BLOCK::SetEdgeCount(int32_t n)
+void RENDER_BLOCK::SetEdgeCount(int32_t n, bool clear)
 {
     if (n < 0) n = 0;
     if (n > edgeCapacity) {
-        edges = Regrow(edges, edgeCapacity, std::min(edgeCount, n), n);
+        edges = Regrow(edges, edgeCapacity, std::min(edgeCount, n), n, clear);
         edgeCapacity = n;
     }
     edgeCount = n;
@@ -57,7 +60,7 @@ void RENDER_BLOCK::SetBoneMap(const uint32_t* map, int32_t count)
     boneMap = nullptr;
     boneCount = boneMapCapacity = std::max(count, 0);
     if (boneCount > 0) {
-        boneMap = new uint32_t[size_t(boneCount)];
+        boneMap = new uint32_t[size_t(boneCount)];  // filled at once below
         std::memcpy(boneMap, map, size_t(boneCount) * sizeof(uint32_t));
     }
 }

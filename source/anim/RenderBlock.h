@@ -54,10 +54,11 @@ struct RENDER_BLOCK {
         return *this;
     }
 
-    // ---- Array growth
-    void SetVertexCount(int32_t n);
-    void SetTriangleCount(int32_t n);
-    void SetEdgeCount(int32_t n);
+    // ---- Array growth (newly allocated entries are zeroed unless the caller fills them all:
+    // `clear` false)
+    void SetVertexCount(int32_t n, bool clear = true);
+    void SetTriangleCount(int32_t n, bool clear = true);
+    void SetEdgeCount(int32_t n, bool clear = true);
     // An owned copy of `count` entries (capacity = count).
     void SetBoneMap(const uint32_t* map, int32_t count);
     // Borrows a bone map owned elsewhere (decals): the own one is freed first.

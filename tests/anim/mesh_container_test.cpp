@@ -257,3 +257,15 @@ TEST_F(MeshContainerTest, TheSaveStateNamesTheFilesAndLoadsThemBack)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST(MeshContainer, TheFuzzCorpusHoldsTheBuildersStates)
+{
+    for (const NamedInput& seed : ContainerStateFuzzSeeds())
+        EXPECT_EQ(SyncSeedFile("mesh_container_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+}
+
+}  // namespace
+}  // namespace tvk::test

@@ -409,3 +409,19 @@ TEST(MeshFile, TheEditorReadsTheConsoleSideFileOfMeshesLoadedAtOnce)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST(MeshFile, TheFuzzCorpusHoldsTheBuildersMeshes)
+{
+    MeshFixture fixture;
+    for (const NamedInput& seed : MeshFuzzSeeds()) {
+        EXPECT_EQ(SyncSeedFile("mesh", seed.name, seed.bytes), seed.bytes) << seed.name;
+        fixture.Write("fuzz/" + seed.name, seed.bytes);
+        EXPECT_NE(fixture.Load(("fuzz/" + seed.name).c_str()), nullptr) << seed.name << " loads";
+    }
+}
+
+}  // namespace
+}  // namespace tvk::test

@@ -223,3 +223,15 @@ TEST_F(MorphTargetsTest, MeshesFindTheirSetsByPathAndShareThemInAnyLetterCase)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST(MorphTargets, TheFuzzCorpusHoldsTheBuildersFiles)
+{
+    for (const NamedInput& seed : MorphFuzzSeeds())
+        EXPECT_EQ(SyncSeedFile("morph", seed.name, seed.bytes), seed.bytes) << seed.name;
+}
+
+}  // namespace
+}  // namespace tvk::test

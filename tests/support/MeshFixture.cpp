@@ -3,6 +3,7 @@
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/MorphTargets.h"
+#include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/PackedFormats.h"
 #include "platform/PathResolver.h"
@@ -129,6 +130,47 @@ std::vector<NamedInput> MeshFuzzSeeds()
     leaves.meshes[0].flagsB = kObjectFlagFullScaleUV;
     return {{"rigid.msh", MeshImage(rigid)}, {"skinned.msh", MeshImage(skinned)}, {"leaves.msh", MeshImage(leaves)},
             {"empty.msh", MeshImage(MeshFileDescription{})}};
+}
+
+std::vector<ChunkContent> MorphChunks(int32_t declared, const std::string& base,
+                                      const std::vector<std::string>& targets, int vertices)
+{
+    std::vector<ChunkContent> chunks{{"Header", 0, {U32Array(uint32_t(declared)), StringArray(base)}}};
+    const std::vector<uint8_t> values(size_t(vertices) * 4, 128);
+    for (const std::string& name : targets)
+        chunks.push_back({"MorphTargetDX", 0, {StringArray(name), U32Array(CalcStringCRC32(name.c_str())),
+                                               FloatArray(1.0f), values, values}});
+    return chunks;
+}
+
+std::vector<NamedInput> MorphFuzzSeeds()
+{
+    const auto input = [](const std::string& def, const std::vector<ChunkContent>& qmt) {
+        ByteWriter bytes;
+        bytes.u16(uint16_t(def.size()));
+        bytes.bytes(def.data(), def.size());
+        const std::vector<uint8_t> image = BuildChunkFile(qmt).bytes;
+        bytes.bytes(image.data(), image.size());
+        return bytes.buffer();
+    };
+    const std::string virtuals = "#VirtualMorphTargets\n{\ngrin = \"smile\"\nbeam = \"grin\"\n}\n";
+    return {{"two_targets.bin", input("", MorphChunks(2, "face", {"smile", "frown"}, 4))},
+            {"virtual.bin", input(virtuals, MorphChunks(1, "face", {"smile"}, 4))},
+            {"short_header.bin", input("", MorphChunks(9, "face", {"smile"}, 4))}};
+}
+
+MeshFileDescription ContainerStateMesh(int which)
+{
+    MeshFileDescription file;
+    file.meshes = {QuadMesh(which == 0 ? "a" : "b", 1.0f)};
+    file.bones = {Bone("root", "", VECTOR3(0))};
+    return file;
+}
+
+std::vector<NamedInput> ContainerStateFuzzSeeds()
+{
+    return {{"two_files.bin", {2, 1, 2}}, {"one_file.bin", {1, 2}}, {"none.bin", {0}},
+            {"missing_file.bin", {1, 3}}, {"wide_count.bin", {255, 2, 0, 1, 2}}};
 }
 
 // ---- The setting

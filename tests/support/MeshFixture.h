@@ -38,8 +38,22 @@ std::vector<ChunkContent> MeshChunks(const MeshFileDescription& description);
 std::vector<uint8_t> MeshImage(const MeshFileDescription& description);
 std::vector<uint8_t> MeshImage(const std::vector<ChunkContent>& chunks);
 
-// The seed corpus of the ".msh" fuzz target (fuzz/corpus/mesh/).
+// A ".qmt" image: the header's target count and base name, then one "MorphTargetDX" chunk per
+// target name, each moving `vertices` vertices by nothing.
+std::vector<ChunkContent> MorphChunks(int32_t declared, const std::string& base,
+                                      const std::vector<std::string>& targets, int vertices);
+
+// The seed corpora of the ".msh" fuzz target (fuzz/corpus/mesh/), of the ".qmt" target (a 16-bit
+// length, the ".def" text of that length, then the ".qmt" bytes; fuzz/corpus/morph/) and of the
+// mesh-container save state (a packed count and string indices into three names;
+// fuzz/corpus/mesh_container_state/).
 std::vector<NamedInput> MeshFuzzSeeds();
+std::vector<NamedInput> MorphFuzzSeeds();
+std::vector<NamedInput> ContainerStateFuzzSeeds();
+// The names the container save-state fuzz target's string table holds, and the two mesh files it
+// writes for them (the third name has no file).
+inline const char* const kContainerStateNames[3] = {"models\\fuzz_a.msh", "models\\fuzz_b.msh", "models\\missing.msh"};
+MeshFileDescription ContainerStateMesh(int which);
 
 class MeshFixture {
 public:
