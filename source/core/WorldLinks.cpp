@@ -8,6 +8,7 @@
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
+#include "core/ResourceLoaderLinks.h"
 #include "core/WorldTasks.h"
 #include "foundation/BuildSwitches.h"
 #include "script/ScriptBinding.h"
@@ -183,6 +184,7 @@ public:
 CoreGameFlow s_flow;
 CoreLevelServices s_level;
 WorldDestructionService s_destruction;
+CoreResourceLoads s_loads;
 
 }  // namespace
 
@@ -191,6 +193,7 @@ void InstallWorldLinks()
     if (!GameFlowSeam::Installed()) GameFlowSeam::Install(&s_flow);
     WorldSeam::Install(&s_level);
     if (!WorldDestructionSeam::Installed()) WorldDestructionSeam::Install(&s_destruction);
+    if (!ResourceLoaderSeam::Installed()) ResourceLoaderSeam::Install(&s_loads);
 }
 
 void RemoveWorldLinks()
@@ -198,6 +201,7 @@ void RemoveWorldLinks()
     if (GameFlowSeam::Installed() == &s_flow) GameFlowSeam::Install(nullptr);
     WorldSeam::Uninstall(&s_level);
     if (WorldDestructionSeam::Installed() == &s_destruction) WorldDestructionSeam::Install(nullptr);
+    if (ResourceLoaderSeam::Installed() == &s_loads) ResourceLoaderSeam::Install(nullptr);
 }
 
 }  // namespace tvk

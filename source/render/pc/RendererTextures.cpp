@@ -57,15 +57,10 @@ TEXTURE_STRUCT* Renderer::CreateTexture(uint32_t width, uint32_t height, uint32_
 {
     TextureManager* textures = TextureManager::getInstance();
     if (!textures) return nullptr;
-    TEXTURE_STRUCT* record = nullptr;
-    for (int32_t i = 0; i < TextureManager::kRecordCount && !record; ++i) {
-        TEXTURE_STRUCT* candidate = textures->get(i);
-        if (!candidate->isUsed()) record = candidate;
-    }
+    // The record is claimed under the manager's lock before the command is posted, so that no
+    // other caller (loading tasks create textures too) takes it, now or while the command waits.
+    TEXTURE_STRUCT* record = textures->claim(level, name ? name : "", false);
     if (!record) return nullptr;
-    // The record is reserved before the command is posted, so that no other caller takes it
-    // while the command waits in the queue.
-    textures->init(record, level, name ? name : "", false);
     if (RQ_COMMAND* command = TakeCommandSlot()) {
         command->handler = &Renderer::DoCreateTexture;
         command->target = record;
