@@ -77,7 +77,8 @@ TEST(GeometrySet, TheLevelFactorFollowsTheBoxAndChoosesTheLevelByDistance)
     EXPECT_EQ(set.GetLODFromDistance(100.0f), &lod1);
     EXPECT_EQ(set.GetLODFromDistance(250.0f), &lod3);
     EXPECT_EQ(set.GetLODFromDistance(1000.0f), &lod3);
-    EXPECT_EQ(set.GetLODFromDistance(-5.0f), &set) << "a negative distance never indexes before the chain";
+    EXPECT_EQ(set.GetLODFromDistance(-500.0f), &set) << "a negative distance never indexes before the chain";
+    EXPECT_EQ(set.GetLODFromDistance(std::nanf("")), &set);
     lod3.SetLODIndex(3);
     EXPECT_EQ(set.GetMaxLODIndex(), 3);
     for (int k = 1; k < 4; ++k) set.SetLOD(k, &set);
