@@ -15,6 +15,7 @@
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
+#include "core/MeshLinks.h"
 #include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
@@ -184,6 +185,7 @@ GameCore::GameCore()
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
     tvk::InstallWorldLinks();
+    tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
 }
 
@@ -207,6 +209,7 @@ GameCore::~GameCore()
         g_log_subscriber = nullptr;
     }
     tvk::RemoveWorldLinks();
+    tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
@@ -225,7 +228,9 @@ GameCore::~GameCore()
     delete g_snd_device;
     g_snd_device = nullptr;
     StepDown("resources");
+    tvk::ReleaseMeshes(true);
     if (m_resource_manager) m_resource_manager->destroyAll();
+    tvk::ReleaseMeshes(false);
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
     StepDown("object tables");
     BaseObject::GetIDHashTable().Clear();
