@@ -81,9 +81,8 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
     m_stream_progress = false;
     m_loaded = false;
     if (m_loader) {
-        // Entered again while the map-loading task of an earlier entry still builds its world (the
-        // level's configuration script asked for it): that world is the task's until the task
-        // ends, so the new load begins once it has.
+        // Entered again while the map-loading task of an earlier entry still builds its world:
+        // that world is the task's until the task ends, so the new load begins once it has.
         m_begin_after_load = true;
         LOG("load map: entered again while a map loads: the new load begins when that one ends");
         return;
@@ -112,6 +111,13 @@ void gsLoadMap::Exit(gsBaseGameState* next)
 {
     if (!next || !Is(next->GetName(), "GameSPBase")) {
         if (tvk::GuiSeam* gui = Gui()) gui->HideHistoryPages();
+    }
+    // A loader that has built its world is done with it: it goes now, since this state's frames,
+    // which would collect it, no longer run (a level's configuration script changed the state).
+    if (m_loader && m_loader->HasBuiltWorld()) {
+        MuteAllSounds(false);
+        delete m_loader;
+        m_loader = nullptr;
     }
     // A loader that still runs reads them; they are cleared once it is done with them.
     if (!m_loader) ClearLoadFlags();

@@ -488,8 +488,8 @@ TEST_F(LoadMapTest, ALevelsConfigurationScriptChangesTheStatesThroughTheMainThre
 
 TEST_F(LoadMapTest, AStateEnteredWhileALevelIsBuiltDestroysItsWorldOnlyOnceItIsBuilt)
 {
-    // A state that destroys the world as it is entered; the level's configuration script changes
-    // to it while the map-loading task builds the world.
+    // A state that destroys the world as it is entered; the main thread changes to it while the
+    // map-loading task builds the world (its configuration script keeps it building a while).
     struct Wrecker : gsBaseGameState {
         Wrecker() { SetName("Wrecker"); }
         void Enter(gsBaseGameState* previous) override
@@ -509,21 +509,50 @@ TEST_F(LoadMapTest, AStateEnteredWhileALevelIsBuiltDestroysItsWorldOnlyOnceItIsB
     };
     auto* wrecker = new Wrecker();
     gsm->RegisterGameState(wrecker);
-    // The script goes on until the state has been entered, and a while after.
-    WriteLevel("wreck", "objects",
-               "gsm:ChangeState('Wrecker')\n"
-               "local top\n"
-               "repeat top = gsm:GetActiveState() until top and top.Name == 'Wrecker'\n"
-               "for i = 1, 3000000 do end\n");
+    WriteLevel("wreck", "objects", "for i = 1, 3000000 do end\n");
     load->SetParameter("MAP_FILE", "maps\\threads\\wreck.qew");
     gsm->ChangeState("LoadMap", true);
+    bool entered_while_built = false;
     for (int frame = 0; frame < 2000 && !wrecker->done; ++frame) {
         gsm->AdvanceTime(0.05f);
+        if (!entered_while_built && GameLoaderTask::IsBuildingWorld()) {
+            gsm->ChangeState("Wrecker", true);
+            entered_while_built = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ASSERT_TRUE(entered_while_built);
     ASSERT_TRUE(wrecker->done);
     EXPECT_EQ(g_world, nullptr);
     EXPECT_EQ(log.Count("map loader: level \"maps\\threads\\wreck.qew\""), 1);
     std::lock_guard<std::mutex> lock(ends.mutex);
     EXPECT_EQ(ends.threads.size(), 1u) << "the built world went once, on the destruction task";
+}
+
+TEST_F(LoadMapTest, ALevelsConfigurationScriptThatChangesToTheGameplayStateGetsItOnceTheLevelIsBuilt)
+{
+    // The script asks for the gameplay state itself, and the build goes on a while after.
+    WriteLevel("early", "objects", "gsm:ChangeState('GameSPBase')\nfor i = 1, 3000000 do end\nearly_config = 'done'\n");
+    load->SetParameter("MAP_FILE", "maps\\threads\\early.qew");
+    gsm->PrepareNextState("GameSPBase");
+    gsm->ChangeState("LoadMap", true);
+    bool built_when_entered = false;
+    int frame = 0;
+    for (; frame < 2000; ++frame) {
+        gsm->AdvanceTime(0.05f);
+        if (gsm->GetActiveState() == play) {
+            built_when_entered = !GameLoaderTask::IsBuildingWorld();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_LT(frame, 2000) << "the gameplay state was never entered";
+    EXPECT_TRUE(built_when_entered) << "the gameplay state was handed a world the loader still built";
+    for (int i = 0; i < 3; ++i) gsm->AdvanceTime(0.05f);
+    EXPECT_FALSE(GameLoaderTask::IsLoading()) << "the finished loader was never collected";
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_TRUE(g_world->GetInitialized());
+    EXPECT_EQ(Eval("return early_config"), "done");
+    EXPECT_GE(g_world->GetFrameCount(), 1u) << "the gameplay state runs the world";
 }
