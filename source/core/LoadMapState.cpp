@@ -52,6 +52,13 @@ void MuteAllSounds(bool mute)
     if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) sound->MuteAllSounds(mute);
 }
 
+// Runs every queued render command: the texture uploads a finished loader posted then reach their
+// records before anything (a world destruction) may free those records.
+void DrainRenderCommands()
+{
+    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(true);
+}
+
 // The capture streamer while it replays a stream (not while it records one).
 DataStreamer* ReplayingStreamer()
 {
@@ -114,14 +121,18 @@ void gsLoadMap::Exit(gsBaseGameState* next)
     }
     // A loader that has built its world is done with it: it goes now, since this state's frames,
     // which would collect it, no longer run (a level's configuration script changed the state).
-    if (m_loader && m_loader->HasBuiltWorld()) {
-        MuteAllSounds(false);
-        delete m_loader;
-        m_loader = nullptr;
-    }
+    if (m_loader && m_loader->HasBuiltWorld()) DeleteLoader();
     // A loader that still runs reads them; they are cleared once it is done with them.
     if (!m_loader) ClearLoadFlags();
     gsBaseGameState::Exit(next);
+}
+
+void gsLoadMap::DeleteLoader()
+{
+    MuteAllSounds(false);
+    delete m_loader;
+    m_loader = nullptr;
+    DrainRenderCommands();
 }
 
 void gsLoadMap::ClearLoadFlags()
@@ -171,9 +182,7 @@ void gsLoadMap::AdvanceTime(float dt)
         m_loader->KickLoading();
         if (m_loader->IsFinished() && m_begin_after_load) {
             // The load of an earlier entry: its world gives way to the load this entry asked for.
-            MuteAllSounds(false);
-            delete m_loader;
-            m_loader = nullptr;
+            DeleteLoader();
             ClearLoadFlags();
             BeginLoad();
             return;
@@ -184,7 +193,7 @@ void gsLoadMap::AdvanceTime(float dt)
             delete m_loader;
             m_loader = nullptr;
             m_loaded = true;
-            if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(true);
+            DrainRenderCommands();
             if (rules && rules->IsLoadVO() && g_game_core) {
                 if (g_game_core->GetActiveControllerConnected()) {
                     m_controller_warning_shown = false;

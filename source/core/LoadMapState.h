@@ -69,6 +69,9 @@ private:
     void BeginLoad();
     // The start-up checkpoint and weapon-screen flags of one load.
     void ClearLoadFlags();
+    // Deletes a finished loader (or one that has built its world) that hands nothing over: the
+    // sounds it muted come back and its queued texture uploads are run.
+    void DeleteLoader();
     // Closes and deletes the saved game and ends its file system's action.
     void ReleaseSavedGame();
 

@@ -34,6 +34,7 @@
 #include "script/GlobalState.h"
 #include "script/luaScript.h"
 #include "script/StaticRegistrations.h"
+#include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/ScriptFixture.h"
@@ -555,4 +556,45 @@ TEST_F(LoadMapTest, ALevelsConfigurationScriptThatChangesToTheGameplayStateGetsI
     EXPECT_TRUE(g_world->GetInitialized());
     EXPECT_EQ(Eval("return early_config"), "done");
     EXPECT_GE(g_world->GetFrameCount(), 1u) << "the gameplay state runs the world";
+}
+
+TEST_F(LoadMapTest, AWorldLoadedAgainGoesOnlyOnceItsQueuedRenderCommandsHaveRun)
+{
+    // The render commands the loader queued (its texture uploads) write the texture records the
+    // world's destruction frees: they run first. The level is loaded again at the request of its
+    // configuration script (after its build) and of this thread (during its build).
+    struct DestructionWatch : tvk::WorldSeam {
+        explicit DestructionWatch(tvk::test::RenderRecorder& render) : render(render) { Install(this); }
+        ~DestructionWatch() override { Uninstall(this); }
+        void OnWorldDestroyed(bool full) override
+        {
+            if (full && runs_when_destroyed < 0) runs_when_destroyed = render.queue_runs.load();
+        }
+        tvk::test::RenderRecorder& render;
+        std::atomic<int> runs_when_destroyed{-1};
+    };
+    WriteLevel("again", "empty", "again_loads = (again_loads or 0) + 1\nif again_loads == 1 then gsm:ChangeState('LoadMap') end\n");
+    WriteLevel("long", "objects", "for i = 1, 3000000 do end\n");
+    for (const char* map : {"maps\\threads\\again.qew", "maps\\threads\\long.qew"}) {
+        tvk::test::RenderRecorder render;
+        DestructionWatch watch(render);
+        load->SetParameter("MAP_FILE", map);
+        gsm->PrepareNextState("GameSPBase");
+        gsm->ChangeState("LoadMap", true);
+        bool asked_again = std::strstr(map, "again") != nullptr;
+        for (int frame = 0; frame < 2000 && gsm->GetActiveState() != play; ++frame) {
+            gsm->AdvanceTime(0.05f);
+            if (!asked_again && GameLoaderTask::IsBuildingWorld()) {
+                gsm->ChangeState("LoadMap", true);
+                asked_again = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(gsm->GetActiveState(), play) << map;
+        EXPECT_GE(watch.runs_when_destroyed.load(), 1) << map << ": the first world went before the queue ran";
+        // The next case starts without a world.
+        gsm->ChangeState("Startup", true);
+        delete g_world;
+        g_world = nullptr;
+    }
 }
