@@ -5,6 +5,7 @@
 
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
+#include "core/GuiCalls.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/Profile.h"
@@ -41,35 +42,20 @@ constexpr const char* kMsgNetworkWaiting = "200043";
 
 bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
-tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
 tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
 
-void ShowPage(const char* page)
-{
-    if (auto* gui = Gui()) gui->ShowPage(page);
-}
-void HidePage(const char* page)
-{
-    if (auto* gui = Gui()) gui->HidePage(page);
-}
-void SetCurrentPage(const char* page)
-{
-    if (auto* gui = Gui()) gui->SetCurrentPage(page);
-}
-void HideHistoryPages()
-{
-    if (auto* gui = Gui()) gui->HideHistoryPages();
-}
-bool IsVisiblePage(const char* page) { return Gui() && Gui()->IsVisiblePage(page); }
-bool IsCurrentPage(const char* page) { return Gui() && Gui()->IsCurrentPage(page); }
-bool IsHistoryPage(const char* page) { return Gui() && Gui()->IsHistoryPage(page); }
-void SetBackPage(const char* page, const char* back)
-{
-    if (auto* gui = Gui()) gui->SetBackPage(page, back);
-}
+using tvk::ui::HideHistoryPages;
+using tvk::ui::HidePage;
+using tvk::ui::IsCurrentPage;
+using tvk::ui::IsHistoryPage;
+using tvk::ui::IsVisiblePage;
+using tvk::ui::SetBackPage;
+using tvk::ui::SetCurrentPage;
+using tvk::ui::ShowPage;
+
 void SetVideoFile(const char* page, const std::string& file)
 {
-    if (auto* gui = Gui()) gui->SetAreaAttribute(page, "video", "file_name", file.c_str());
+    tvk::ui::SetAreaAttribute(page, "video", "file_name", file.c_str());
 }
 
 void EnableSounds(uint32_t mask)
@@ -217,12 +203,10 @@ bool gsVideoPlayback::SetParameter(const char* name, const char* value)
 void gsStartup::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
-    if (auto* gui = Gui()) gui->SetMenuMouseEnabled(false);
+    tvk::ui::SetMenuMouseEnabled(false);
     if (g_renderer) g_renderer->SetCameraMirror(false);
     m_music_pending = true;
-    if (m_first_entry) {
-        if (auto* gui = Gui()) gui->UpdateResources(2);
-    }
+    if (m_first_entry) tvk::ui::UpdateResources(2);
     HideHistoryPages();
     if (m_skip_main_menu) {
         // Consumed: a later entry (back from a level) shows the title page.
@@ -244,7 +228,7 @@ void gsStartup::AdvanceTime(float dt)
     if (m_destruction.Active()) {
         if (!m_destruction.Finished()) return;
         m_destruction.End();
-        if (auto* gui = Gui()) gui->BackPage();
+        tvk::ui::BackPage();
         SetCurrentPage("startup");
         return;
     }
@@ -256,18 +240,16 @@ void gsStartup::AdvanceTime(float dt)
     }
     AdvanceSound(dt);
     if (m_error_message >= 0) {
-        if (auto* gui = Gui()) gui->ShowErrorMessage(uint32_t(m_error_message), kStyleOk, nullptr, nullptr, kMessagePriority);
+        tvk::ui::ShowMessage(uint32_t(m_error_message), kStyleOk, nullptr, nullptr, kMessagePriority);
         m_error_message = -1;
     }
 }
 
 void gsStartup::EnableGuiHandling()
 {
-    if (auto* gui = Gui()) {
-        gui->SetMenuSoundEnabled(true);
-        gui->PlayMenuSound(2);
-        gui->SetMenuMouseEnabled(true);
-    }
+    tvk::ui::SetMenuSoundEnabled(true);
+    tvk::ui::PlayMenuSound(2);
+    tvk::ui::SetMenuMouseEnabled(true);
 }
 
 void gsStartup::Exit(gsBaseGameState* next)
@@ -291,7 +273,7 @@ bool gsStartup::SetParameter(const char* name, const char* value)
 
 void gsMainMenu::ShowMessage(uint32_t text_id, uint32_t style)
 {
-    if (auto* gui = Gui()) gui->ShowErrorMessage(text_id, style, nullptr, nullptr, kMessagePriority);
+    tvk::ui::ShowMessage(text_id, style, nullptr, nullptr, kMessagePriority);
 }
 
 void gsMainMenu::Enter(gsBaseGameState* previous)
@@ -381,9 +363,7 @@ void gsMainMenu::AdvanceTime(float dt)
             m_destruction.End();
             // A pending invitation is handed to the matchmaking object here once it exists.
             m_invitation = -1;
-            if (IsHistoryPage("maplist") && GameCore::gdiface) {
-                if (auto* gui = Gui()) gui->SetButtonIndex("maplist", "level", GameCore::gdiface->GetNextLevel());
-            }
+            // The map list's level choice selects the next level here once choices exist.
             HidePage("loading2");
             if (m_skill_points_message) ShowMessage(kMsgSkillPoints, kStyleOk);
             if (m_unlocked_level_message) ShowMessage(kMsgUnlockedLevel, kStyleOk);
@@ -407,7 +387,7 @@ void gsMainMenu::AdvanceTime(float dt)
     m_invitation = -1;
     if (g_game_core && (!g_game_core->GetNetworkCableConnected() || !g_game_core->GetOnlineServiceConnected()) &&
         IsHistoryPage("lb_table")) {
-        while (IsHistoryPage("lb_table") && Gui() && Gui()->BackPage()) {
+        while (IsHistoryPage("lb_table") && tvk::ui::BackPage()) {
         }
         ShowMessage(kMsgOnlineLost, kStyleWarning);
     }
@@ -427,7 +407,7 @@ void gsMainMenu::NetworkCheckStep()
     status = NetworkStartupStatus();
     if (status == 1) {
         if (!m_waiting_box_shown) {
-            if (auto* gui = Gui()) gui->SetAreaAttribute("mbox_nobutton", "$msg", "text_id", kMsgNetworkWaiting);
+            tvk::ui::SetAreaAttribute("mbox_nobutton", "$msg", "text_id", kMsgNetworkWaiting);
             ShowPage("mbox_nobutton");
             m_waiting_box_shown = true;
         }

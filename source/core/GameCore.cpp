@@ -10,6 +10,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
 #include "core/SoundLinks.h"
@@ -17,8 +18,8 @@
 #include "core/PlayerData.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
-#include "core/TextDatabase.h"
-#include "core/pc/InputInterface.h"
+#include "files/TextDatabase.h"
+#include "platform/InputInterface.h"
 #include "files/DataStreamer.h"
 #include "files/FileObject.h"
 #include "files/ResourceManager.h"
@@ -32,6 +33,8 @@
 #include "foundation/ObjectCreator.h"
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
+#include "gui/Gui.h"
+#include "input/KeyBindings.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "physics/PhyWorld.h"
@@ -111,6 +114,8 @@ GameCore::GameCore()
     tvk::BuildSineTables();
     Step("CRC-32 table");
     CalcCRC32Table();
+    Step("GUI links");
+    tvk::InstallLink<tvk::GuiHost>(m_gui_links);
     Step("script manager");
     luaScriptManager::setLuaAllocFunc(&ScriptAlloc, nullptr);
     m_script_manager = new luaScriptManager();
@@ -185,7 +190,12 @@ GameCore::~GameCore()
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
     DeleteStep("game parameters", m_game_params);
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Release();
+    if (g_gui) {
+        StepDown("GUI");
+        Gui::Release();
+    }
+    StepDown("key bindings");
+    csKeyBindings::DestroyAll();
     DeleteStep("object creator", g_object_creator);
     StepDown("sound controller and device");
     tvk::RemoveLink<tvk::SoundControlSeam>(m_sound_control);
@@ -236,6 +246,7 @@ GameCore::~GameCore()
     m_script_manager = nullptr;
     StepDown("object factory");
     ObjectFactory::destroy();
+    tvk::RemoveLink<tvk::GuiHost>(m_gui_links);
     StepDown("system clock");
     if (g_game_core == this) g_game_core = nullptr;
 }
@@ -276,12 +287,11 @@ void GameCore::DoPostInit()
     // A task that could not start never finishes: the loop then does not run.
     while (task->GetThread()->GetState() == ThreadState::Running) {
         tvk::RenderSeam* render = tvk::RenderSeam::Installed();
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        if (m_gui_initialized && render && gui && render->BeginRendering(m_render_window)) {
+        // The GUI exists once it has told that its first page does.
+        if (m_gui_initialized && render && g_gui && render->BeginRendering(m_render_window)) {
             render->Clear(kClearColor);
             std::this_thread::sleep_for(std::chrono::milliseconds(kLoadingPageMs));
-            gui->AdvanceTime(kLoadingPageStep);
-            gui->Render();
+            g_gui->LoadingFrame(kLoadingPageStep);
             render->EndRendering(m_render_window);
         }
         if (render) render->ProcessCommandsFromQueue(false);
@@ -289,7 +299,7 @@ void GameCore::DoPostInit()
     }
     delete task;
     s_running_post_init = false;
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->PreallocFonts();
+    if (g_gui) g_gui->PreallocFonts();
 }
 
 void GameCore::PostInit()
@@ -302,12 +312,8 @@ void GameCore::PostInit()
         DetectCurrentLanguage();
         LoadTextDatabase("TextLib", m_current_language);
     }
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
-        Step("GUI");
-        gui->Init();
-    } else {
-        Skip("GUI");
-    }
+    Step("GUI");
+    Gui::Init();
     Step("game states");
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Initialize();
     if (SoundController* sound = SoundController::GetInstance()) {
@@ -364,7 +370,20 @@ void GameCore::PostInit()
     FileObject::loadDiskFileList();
 }
 
-void GameCore::PreloadConfigs() { Skip("aim-assist parameters, key bindings, action-point animations, weapons"); }
+void GameCore::PreloadConfigs()
+{
+    Skip("aim-assist parameters");
+    Step("key bindings");
+    static constexpr const char* kFiles[] = {"config\\key_binding.txt",    "config\\key_binding2.txt",
+                                             "config\\key_binding3.txt",   "config\\key_binding_mp.txt",
+                                             "config\\key_binding_mp2.txt", "config\\key_binding_mp3.txt"};
+    for (const char* section : {"actor", "weapon"})
+        for (const char* file : kFiles) csKeyBindings::Create(file, section);
+    for (int i = 0; i < 3; ++i) csKeyBindings::Create(kFiles[i], "gui");
+    for (const char* section : {"debug", "worldtweak", "flycamera", "weapontweak"})
+        csKeyBindings::Create("config\\key_binding_debug.txt", section);
+    Skip("action-point animations, weapons");
+}
 
 void GameCore::DetectMPMaps(bool) { Skip("multiplayer map list"); }
 
@@ -399,7 +418,7 @@ int GameCore::MainLoop()
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) m_input_interface->Poll();
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->AdvanceTime(dt);
+    if (g_gui) g_gui->AdvanceTime(dt);
     // The network receive pump runs here once the network layer exists, before the states advance.
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->AdvanceTime(dt);
     if (m_profile_manager) m_profile_manager->AdvanceTime(dt);

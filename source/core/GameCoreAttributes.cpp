@@ -12,6 +12,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/PlayerData.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
@@ -78,7 +79,7 @@ bool OnGameEvent(const char* event, void* data = nullptr)
 
 void ShowMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel = nullptr)
 {
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->ShowErrorMessage(text_id, style, confirm, cancel, kPriority);
+    tvk::ui::ShowMessage(text_id, style, confirm, cancel, kPriority);
 }
 
 void UnpauseWorld()
@@ -96,10 +97,8 @@ void CycleBackground(const char* const* names, int32_t count, int32_t& index, bo
         index = int32_t(BackgroundRandom() & uint32_t(count - 1));
         started = true;
     }
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
-        gui->SetBackgroundAreaAttribute(false, "video", "file_name", names[index]);
-        gui->SetBackgroundAreaAttribute(true, "area", "texture", names[index]);
-    }
+    tvk::ui::SetBackgroundAreaAttribute(false, "video", "file_name", names[index]);
+    tvk::ui::SetBackgroundAreaAttribute(true, "area", "texture", names[index]);
     const uint32_t step_mask = count == 4 ? 1u : 3u;
     index = int32_t((uint32_t(index) + 1 + (BackgroundRandom() & step_mask)) % uint32_t(count));
 }
@@ -146,10 +145,7 @@ void SaveProfile(uint32_t flags)
     if (Profile* profile = ActiveProfile()) profile->SaveData(flags, true);
 }
 
-void RunPageEvent(const char* event)
-{
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->RunCurrentPageEvent(event);
-}
+void RunPageEvent(const char* event) { tvk::ui::RunCurrentPageEvent(event); }
 
 // The question whether to keep changed options.
 void AskOptionsChanged() { ShowMessage(kMsgOptionsChanged, kStyleYesNo, "event_apply", "event_back"); }
@@ -199,14 +195,12 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         bool flag = false;
         if (ParseFlag(value, flag)) s_mp_scope_inet = flag;
     } else if (Is(name, "bug_5882_fix")) {
-        if (s_mp_scope_inet)
-            if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetPageCurrentButton(nullptr, "CUSTOM_MATCH");
+        if (s_mp_scope_inet) tvk::ui::SetPageCurrentButton(nullptr, "CUSTOM_MATCH");
     } else if (Is(name, "select_difficulty_btn")) {
         char difficulty[16] = {};
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        if (gui && Players() && Players()->GetSettingsParameter(0, "difficulty", difficulty, sizeof difficulty)) {
+        if (Players() && Players()->GetSettingsParameter(0, "difficulty", difficulty, sizeof difficulty)) {
             const int level = std::atoi(difficulty);
-            gui->SetPageCurrentButton("newgame", level == 1 ? "NORMAL" : level == 2 ? "HARD" : "EASY");
+            tvk::ui::SetPageCurrentButton("newgame", level == 1 ? "NORMAL" : level == 2 ? "HARD" : "EASY");
         }
     } else if (Is(name, "set_difficulty")) {
         if (Players() && value) {
@@ -217,10 +211,8 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         // The player's HUD takes this once actors exist.
     } else if (Is(name, "restart_balancing")) {
         if (g_world) g_world->Pause(false);
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
-            gui->HidePage("sp_ingame_dead");
-            gui->ShowPage("hud");
-        }
+        tvk::ui::HidePage("sp_ingame_dead");
+        tvk::ui::ShowPage("hud");
         if (rules) rules->ResetDeathScreenMessageId();
     } else if (Is(name, "load_checkpoint")) {
         if (!ParseNumber(value, -1, 1, n)) return true;
@@ -383,8 +375,7 @@ bool GameCore::GetAttribute(const char* name, char* out)
     if (Is(name, "state")) return write(top ? top : "");
     if (Is(name, "checkpoint_not_exist")) return write(SavedGamesExist() ? "false" : "true");
     if (Is(name, "update_continue")) {
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        if (!gui || !(gui->IsCurrentPage("mainmenu") || gui->IsCurrentPage("storymode"))) return false;
+        if (!tvk::ui::IsCurrentPage("mainmenu") && !tvk::ui::IsCurrentPage("storymode")) return false;
         ProfileManager* profiles = GetProfileManager();
         if ((profiles && !profiles->CanLoadSave()) || (gdiface && gdiface->IsNewGame())) return write("true");
         int32_t ignore = -1;
@@ -425,11 +416,9 @@ bool GameCore::GetGUIConditionState(const char* name, int*)
     if (Is(name, "CU_CheckpointNotExist")) return SavedGamesExist();
     if (Is(name, "NewGameNotStarted"))
         return gdiface && (SavedGamesExist() || gdiface->GetUnlockedLevelsCount() > 1) && !gdiface->IsNewGame();
-    if (Is(name, "InvalidName")) {
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        const int32_t count = gui ? gui->GetCurrentPageEditCharCount("edit") : -1;
-        return count >= 0 && count < 3;
-    }
+    // Names are typed into the current page's edit field, which comes with the GUI widgets:
+    // without one the condition does not hold.
+    if (Is(name, "InvalidName")) return false;
     // The network root's start-up record answers 0 until the network layer creates one.
     if (Is(name, "IsInternetAvailable")) return true;
     return false;

@@ -12,6 +12,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"
 #include "foundation/MTL.h"
+#include "gui/Gui.h"
 #include "script/ScriptBinding.h"
 #include "script/luaScriptManager.h"
 
@@ -327,7 +328,7 @@ void GameStateManager::AdvanceTime(float dt)
 void GameStateManager::Render()
 {
     for (int i = 0; i < m_stack.GetCount(); ++i) m_stack[i]->Render();
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Render();
+    if (g_gui) g_gui->Render();
 }
 
 void GameStateManager::SendEvent(const char* name, void* data)

@@ -13,6 +13,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/SavedGameFS.h"
 #include "core/WorldTasks.h"
 #include "files/DataStreamer.h"
@@ -37,14 +38,10 @@ constexpr uint32_t kMapIdSize = 4;
 
 bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
-tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
-
 void ShowLoadingPage(bool second)
 {
-    if (tvk::GuiSeam* gui = Gui()) {
-        gui->HideHistoryPages();
-        gui->SetCurrentPage(second ? "loading2" : "loading");
-    }
+    tvk::ui::HideHistoryPages();
+    tvk::ui::SetCurrentPage(second ? "loading2" : "loading");
 }
 
 void MuteAllSounds(bool mute)
@@ -116,9 +113,7 @@ void gsLoadMap::BeginLoad()
 
 void gsLoadMap::Exit(gsBaseGameState* next)
 {
-    if (!next || !Is(next->GetName(), "GameSPBase")) {
-        if (tvk::GuiSeam* gui = Gui()) gui->HideHistoryPages();
-    }
+    if (!next || !Is(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
     // A loader that has built its world is done with it: it goes now, since this state's frames,
     // which would collect it, no longer run (a level's configuration script changed the state).
     if (m_loader && m_loader->HasBuiltWorld()) DeleteLoader();
@@ -148,7 +143,7 @@ void gsLoadMap::AdvanceTime(float dt)
     GameDependentIface* rules = GameCore::gdiface;
     // 1: the old world is being destroyed; the round-results page holds the load back.
     if (m_destruction.Active()) {
-        if (m_destruction.Finished() && !(Gui() && Gui()->IsVisiblePage("score"))) {
+        if (m_destruction.Finished() && !tvk::ui::IsVisiblePage("score")) {
             m_destruction.End();
             ShowLoadingPage(g_world_internal_reset);
             if (m_go_to_startup) {
@@ -199,8 +194,7 @@ void gsLoadMap::AdvanceTime(float dt)
                     m_controller_warning_shown = false;
                 } else if (!m_controller_warning_shown) {
                     m_controller_warning_shown = true;
-                    if (tvk::GuiSeam* gui = Gui())
-                        gui->ShowErrorMessage(CONTROLLER_MESSAGE, kMessageStyle, nullptr, nullptr, kMessagePriority);
+                    tvk::ui::ShowMessage(CONTROLLER_MESSAGE, kMessageStyle, nullptr, nullptr, kMessagePriority);
                 }
             }
             // The texture quality is applied again to every loaded texture here once the

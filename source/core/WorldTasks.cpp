@@ -8,6 +8,7 @@
 
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
+#include "core/GuiCalls.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
@@ -86,8 +87,7 @@ uint32_t GameLoaderTask::TaskBody()
         if (Stream* stream = streams->createNew(WorldDestructionTask::MAP_DYNAMIC_STREAM, index.c_str())) stream->load();
     }
     if (!internal) {
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed())
-            gui->UpdateResources(GameCore::gdiface && GameCore::gdiface->isShootingGallery() ? 6 : 5);
+        tvk::ui::UpdateResources(GameCore::gdiface && GameCore::gdiface->isShootingGallery() ? 6 : 5);
     }
     const bool loaded = LoadMap();
     SetVSyncDisabled(false);
@@ -226,7 +226,7 @@ uint32_t WorldDestructionTask::TaskBody()
     SetVSyncDisabled(true);
     World::DestroyWorld();
     if (!g_world_internal_reset) {
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->UpdateResources(7);
+        tvk::ui::UpdateResources(7);
     }
     if (m_callback) m_callback(m_context);
     if (StreamManager* streams = StreamManager::getInstance()) {

@@ -65,8 +65,9 @@ struct RQ_COMMAND {
     uint8_t firstFlag = 0;   // stored (vertex commands) / faces (index commands)
     uint8_t secondFlag = 0;  // edges (index commands)
     uint8_t thirdFlag = 0;   // stored (index commands)
-    // Texture commands.
+    // Texture commands (x and y: where an update goes).
     uint32_t width = 0, height = 0, format = 0;
+    uint32_t x = 0, y = 0;
     uint8_t result = 0;
 };
 
@@ -161,6 +162,7 @@ public:
     void LockTexture(tvk::gfx::BaseTexture* texture, void** data, uint32_t* size, uint32_t* pitch, bool readOnly);
     void UnlockTexture(TEXTURE_STRUCT* record);
     void UnlockTexture(tvk::gfx::BaseTexture* texture);
+    // Another thread's update is posted with a copy of its texels and runs on the render thread.
     void UpdateTexture(TEXTURE_STRUCT* record, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                        const uint8_t* source, uint32_t bytesPerTexel);
     void UpdateTexture(TEXTURE_STRUCT* record, const uint8_t* source, uint32_t bytesPerTexel);
@@ -177,6 +179,7 @@ public:
     void DoLoadTexture(RQ_COMMAND* command);
     void DoDestroyTexture(RQ_COMMAND* command);
     void DoDeleteDynamicTexture(RQ_COMMAND* command);
+    void DoUpdateTexture(RQ_COMMAND* command);
     // The mip levels a file of `fileLevels` levels is created with.
     static uint32_t LoadedLevelCount(uint32_t fileLevels) { return fileLevels <= 4 ? fileLevels : fileLevels - 2; }
 
@@ -558,6 +561,10 @@ private:
 
     tvk::gfx::BaseTexture* RecordTexture(TEXTURE_STRUCT* record) const;
     void RunTextureCommand(RQ_COMMAND::Handler handler, TEXTURE_STRUCT* record);
+    // A command slot for a texture command that carries its own copy of the data; null (nothing
+    // taken) without data or memory.
+    RQ_COMMAND* TakeCommandWithCopy(RQ_COMMAND::Handler handler, TEXTURE_STRUCT* record, const void* data,
+                                    uint32_t size);
     void ReleaseDynamicTexture(uint32_t slot);
 
     int32_t ChoosePoolEntry(const BufferPoolEntry* pool, uint32_t kind, uint32_t length, uint32_t& offset) const;

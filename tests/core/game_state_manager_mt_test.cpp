@@ -146,8 +146,8 @@ TEST_F(GameStateManagerThreadsTest, OtherThreadsReadTheStackWhileTheMainThreadCh
     std::thread requester([&] {
         for (int i = 0; i < 200; ++i) gsm->PushState(i % 2 ? "B" : "C", true);
     });
-    // The frames go on until the reader has run among them: a busy machine may start it only
-    // after the first 2000 (a bound keeps a reader that never sees the stack a failure).
+    // At least 2,000 frames, and on until the reader has read a stack (a loaded machine may start
+    // it late), within a bound.
     for (int frame = 0; frame < 2000 || (seen.load() == 0 && frame < 2000000); ++frame) {
         gsm->ChangeState(frame % 2 ? "A" : "B", true);
         gsm->PushState("C", true);

@@ -7,7 +7,7 @@
 
 #include "core/Config.h"
 #include "core/SettingsData.h"
-#include "core/TextLibraryWriter.h"
+#include "files/TextLibraryWriter.h"
 #include "support/PersistenceFixtures.h"
 #include "support/TestSupport.h"
 

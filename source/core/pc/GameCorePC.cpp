@@ -10,10 +10,11 @@
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/gsBaseGameState.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 #include "core/pc/ProfileManagerPC.h"
 #include "core/Profile.h"
 #include "core/WorldTasks.h"
@@ -28,6 +29,8 @@
 #include "foundation/DebugLines.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
+#include "gui/Gui.h"
+#include "gui/GuiPage.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
@@ -97,6 +100,11 @@ GameCorePC::~GameCorePC()
         StepDown("movie recorder");
         m_movie_recorder->Shutdown();
         m_movie_recorder.reset();
+    }
+    // The GUI's fonts give their textures back to the renderer before it goes.
+    if (g_gui) {
+        StepDown("GUI");
+        Gui::Release();
     }
     // The renderer goes before the window: its device lives on the window's drawing context.
     tvk::RemoveLink<tvk::ImmediateDrawSeam>(m_renderer_draw);
@@ -190,7 +198,7 @@ void GameCorePC::PostInit()
 {
     const bool map_given = m_init_data.map_file[0] && std::strstr(m_init_data.map_file, ".qew");
     if (map_given) {
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetSkipLegalScreen(true);
+        Gui::SkipLegalScreen();
     }
     GameCore::PostInit();
     // Network start-up reaches "offline" at once until the network layer exists: nothing to wait
@@ -217,11 +225,17 @@ int GameCorePC::MainLoop()
     m_flags &= ~QUIT_GAME;
     tvk::platform::InstallQuitSignals();
     const uint32_t max_frames = tvk::platform::MaxFrames();
+    const std::vector<uint32_t> shots = tvk::platform::ScreenshotFrames();
+    size_t next_shot = 0;
     uint32_t frames = 0;
     LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");
     for (;;) {
         RunFrame();
         ++frames;
+        if (next_shot < shots.size() && shots[next_shot] == frames) {
+            ++next_shot;
+            TakeScheduledScreenShot(frames);
+        }
         if (max_frames && frames >= max_frames) QuitGameSignal();
         if (tvk::platform::QuitSignalled()) QuitGameSignal();
         if (m_flags & QUIT_GAME) break;
@@ -232,6 +246,15 @@ int GameCorePC::MainLoop()
     FileObject::SetGameMode(false);
     DBGLineClear();
     return 0;
+}
+
+void GameCorePC::TakeScheduledScreenShot(uint32_t frame)
+{
+    baseString name;
+    const bool written = g_renderer && tvk::MakeScreenShotFile(*g_renderer, false, &name);
+    const double time = g_world ? double(g_world->GetClock().GetTimeValue()) : 0.0;
+    LOG("screenshot: %s after frame %u, world time %.3f%s", written ? name.c_str() : "(none)", frame, time,
+        written ? "" : " (not written)");
 }
 
 void GameCorePC::RunFrame()
@@ -420,7 +443,7 @@ constexpr uint32_t kMsgDeleteConfirm = 311;
 
 void ShowMessage(uint32_t text_id, uint32_t style, const char* confirm)
 {
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->ShowErrorMessage(text_id, style, confirm, nullptr, 10);
+    tvk::ui::ShowMessage(text_id, style, confirm, nullptr, 10);
 }
 
 }  // namespace
@@ -441,7 +464,7 @@ bool GameCorePC::SetAttribute(const char* name, const char* value)
             GameStateManager* gsm = GameStateManager::GetInstance();
             gsBaseGameState* top = gsm ? gsm->GetActiveState() : nullptr;
             if (top && std::strcmp(top->GetName(), "Startup") == 0) gsm->ChangeState("MainMenu", true);
-            else if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->BackPage();
+            else tvk::ui::BackPage();
         }
     } else if (is("signin_profile_confirm")) {
         if (profiles) ShowMessage(kMsgSignInConfirm, 0x20001, "event_select");
@@ -459,10 +482,13 @@ bool GameCorePC::SetAttribute(const char* name, const char* value)
         // The option pages' choice lists and the controls page's key texts are filled here once
         // the GUI exists.
         if (PlayerData* players = PlayerData::GetInstance()) players->SetSettingsChanged(false);
-    } else if (is("OnControlsButton") || is("OnSayAccept") || is("OnSayBack") || is("GSLoginShow") ||
+    } else if (is("OnControlsButton")) {
+        if (g_gui && g_gui->GetCurrentPage())
+            g_gui->ControlsKeyEventCallbackBegin(g_gui->GetCurrentPage(), g_gui->GetCurrentPage()->GetCurrentButton());
+    } else if (is("OnSayAccept") || is("OnSayBack") || is("GSLoginShow") ||
                is("GSLoginStart") || is("GSRegister") || is("LeaderboardEnter") || is("LeaderboardReadNext") ||
                is("LeaderboardReadPrev") || is("LeaderboardWriteCheck") || is("LeaderboardShowDetail")) {
-        // The GUI's controls page, the player's HUD and the leaderboard take these once they exist.
+        // The player's HUD and the leaderboard take these once they exist.
     } else {
         return GameCore::SetAttribute(name, value);
     }

@@ -14,7 +14,8 @@
 //
 // `MainLoop` runs frames until QUIT_GAME is set: the logic of `GameCore::MainLoop`, the matchmaking
 // object, the frame's drawing when the renderer can begin one, and the message pump. Platform
-// choices: TVK_MAX_FRAMES=N sets QUIT_GAME after N frames; SIGINT and SIGTERM set it too.
+// choices: TVK_MAX_FRAMES=N sets QUIT_GAME after N frames; SIGINT and SIGTERM set it too;
+// TVK_SCREENSHOT_AT=N[,M...] takes a screenshot after each of those frames.
 //
 // Main thread only, except `PostInit`, which runs on the post-initialisation task.
 #pragma once
@@ -165,6 +166,9 @@ private:
     void CreateInputInterface(bool with_devices);
     // The frame's drawing: the states, the debug output, the console, presentation.
     void RenderFrame();
+    // A screenshot asked for by TVK_SCREENSHOT_AT, logged with its name, the frame and the world's
+    // time.
+    void TakeScheduledScreenShot(uint32_t frame);
 
     HWND m_window = nullptr;
     HINSTANCE m_instance = nullptr;
