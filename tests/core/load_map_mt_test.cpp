@@ -200,6 +200,17 @@ protected:
         roots.data().write("maps/threads/scripts/" + name + ".luo", script);
     }
 
+    // Once this load's fifth loading frame has been shown (its loader released), waits until the
+    // loader builds the world; false when it never does within 10 s. A frame's sleep could miss a
+    // short build.
+    bool AwaitBuild(int shown_before)
+    {
+        if (log.Count("loading frame 5 shown") <= shown_before) return false;
+        for (int i = 0; i < 10000 && !GameLoaderTask::IsBuildingWorld(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return GameLoaderTask::IsBuildingWorld();
+    }
+
     tvk::test::ObjectStatics statics;
     tvk::test::FileRoots roots;
     Registrations registrations;
@@ -512,11 +523,12 @@ TEST_F(LoadMapTest, AStateEnteredWhileALevelIsBuiltDestroysItsWorldOnlyOnceItIsB
     gsm->RegisterGameState(wrecker);
     WriteLevel("wreck", "objects", "for i = 1, 3000000 do end\n");
     load->SetParameter("MAP_FILE", "maps\\threads\\wreck.qew");
+    const int shown = log.Count("loading frame 5 shown");
     gsm->ChangeState("LoadMap", true);
     bool entered_while_built = false;
     for (int frame = 0; frame < 2000 && !wrecker->done; ++frame) {
         gsm->AdvanceTime(0.05f);
-        if (!entered_while_built && GameLoaderTask::IsBuildingWorld()) {
+        if (!entered_while_built && AwaitBuild(shown)) {
             gsm->ChangeState("Wrecker", true);
             entered_while_built = true;
         }
@@ -580,11 +592,12 @@ TEST_F(LoadMapTest, AWorldLoadedAgainGoesOnlyOnceItsQueuedRenderCommandsHaveRun)
         DestructionWatch watch(render);
         load->SetParameter("MAP_FILE", map);
         gsm->PrepareNextState("GameSPBase");
+        const int shown = log.Count("loading frame 5 shown");
         gsm->ChangeState("LoadMap", true);
         bool asked_again = std::strstr(map, "again") != nullptr;
         for (int frame = 0; frame < 2000 && gsm->GetActiveState() != play; ++frame) {
             gsm->AdvanceTime(0.05f);
-            if (!asked_again && GameLoaderTask::IsBuildingWorld()) {
+            if (!asked_again && AwaitBuild(shown)) {
                 gsm->ChangeState("LoadMap", true);
                 asked_again = true;
             }
