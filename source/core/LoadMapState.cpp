@@ -15,6 +15,7 @@
 #include "core/GameStateManager.h"
 #include "core/SavedGameFS.h"
 #include "core/WorldTasks.h"
+#include "core/StateShorthands.h"
 #include "files/DataStreamer.h"
 #include "files/ResourceLoader.h"
 #include "files/ResourceStream.h"
@@ -30,14 +31,13 @@
 
 namespace {
 
-constexpr uint32_t kMessageStyle = 32;
-constexpr int32_t kMessagePriority = 10;
+using tvk::Gui;
+using tvk::IsNamed;
+using tvk::kStateMessagePriority;
+
+constexpr uint32_t kLoadingMessageStyle = 32;
 // The "Game" chunk starts with the loaded level's data identifier.
 constexpr uint32_t kMapIdSize = 4;
-
-bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
-
-tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
 
 void ShowLoadingPage(bool second)
 {
@@ -95,7 +95,7 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
 
 void gsLoadMap::Exit(gsBaseGameState* next)
 {
-    if (!next || !Is(next->GetName(), "GameSPBase")) {
+    if (!next || !IsNamed(next->GetName(), "GameSPBase")) {
         if (tvk::GuiSeam* gui = Gui()) gui->HideHistoryPages();
     }
     m_startup_checkpoint = false;
@@ -155,7 +155,7 @@ void gsLoadMap::AdvanceTime(float dt)
                 } else if (!m_controller_warning_shown) {
                     m_controller_warning_shown = true;
                     if (tvk::GuiSeam* gui = Gui())
-                        gui->ShowErrorMessage(CONTROLLER_MESSAGE, kMessageStyle, nullptr, nullptr, kMessagePriority);
+                        gui->ShowErrorMessage(CONTROLLER_MESSAGE, kLoadingMessageStyle, nullptr, nullptr, kStateMessagePriority);
                 }
             }
             // The texture quality is applied again to every loaded texture here once the
@@ -213,11 +213,11 @@ void gsLoadMap::SetLoadProgress(float fraction)
 
 bool gsLoadMap::SetParameter(const char* name, const char* value)
 {
-    if (Is(name, "MAP_FILE") || Is(name, "ExitToMainMenu")) m_map_file = value ? value : "";
-    else if (Is(name, "GotoStartup")) m_go_to_startup = true;
-    else if (Is(name, "LevelPart")) {
+    if (IsNamed(name, "MAP_FILE") || IsNamed(name, "ExitToMainMenu")) m_map_file = value ? value : "";
+    else if (IsNamed(name, "GotoStartup")) m_go_to_startup = true;
+    else if (IsNamed(name, "LevelPart")) {
         if (GlobalState* global = GlobalState::getInstance()) global->SetGlobal("LevelPart", value ? std::atoi(value) : 0);
-    } else if (Is(name, "OBJ_NAME")) m_object_name = value ? value : "";
+    } else if (IsNamed(name, "OBJ_NAME")) m_object_name = value ? value : "";
     else return false;
     return true;
 }
@@ -225,12 +225,12 @@ bool gsLoadMap::SetParameter(const char* name, const char* value)
 bool gsLoadMap::GetParameter(const char* name, char* buffer, int size)
 {
     if (!buffer || size <= 0) return false;
-    if (Is(name, "MAP_FILE")) {
+    if (IsNamed(name, "MAP_FILE")) {
         if (m_map_file.size() >= size_t(size)) return false;
         std::memcpy(buffer, m_map_file.c_str(), m_map_file.size() + 1);
         return true;
     }
-    if (Is(name, "LOAD_PROGRESS")) {
+    if (IsNamed(name, "LOAD_PROGRESS")) {
         char text[64];
         const int length = std::snprintf(text, sizeof text, "%f", double(m_load_progress.load()));
         if (length < 0 || length >= size) return false;
@@ -242,16 +242,16 @@ bool gsLoadMap::GetParameter(const char* name, char* buffer, int size)
 
 void gsLoadMap::SetParameterPtr(const char* name, void* value)
 {
-    if (Is(name, "SAVED_GAME")) m_saved_game = static_cast<SavedGame*>(value);
-    else if (Is(name, "SAVED_GAME_FS")) m_saved_game_fs = static_cast<SavedGameFS*>(value);
-    else if (Is(name, "STARTUP_CHECKPOINT")) m_startup_checkpoint = true;
-    else if (Is(name, "WEAPON_SCREEN")) m_weapon_screen = true;
+    if (IsNamed(name, "SAVED_GAME")) m_saved_game = static_cast<SavedGame*>(value);
+    else if (IsNamed(name, "SAVED_GAME_FS")) m_saved_game_fs = static_cast<SavedGameFS*>(value);
+    else if (IsNamed(name, "STARTUP_CHECKPOINT")) m_startup_checkpoint = true;
+    else if (IsNamed(name, "WEAPON_SCREEN")) m_weapon_screen = true;
 }
 
 void* gsLoadMap::GetParameterPtr(const char* name)
 {
-    if (Is(name, "SAVED_GAME")) return m_saved_game;
-    if (Is(name, "STARTUP_CHECKPOINT")) return &m_startup_checkpoint;
+    if (IsNamed(name, "SAVED_GAME")) return m_saved_game;
+    if (IsNamed(name, "STARTUP_CHECKPOINT")) return &m_startup_checkpoint;
     return nullptr;
 }
 

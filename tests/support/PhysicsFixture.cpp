@@ -176,7 +176,7 @@ bool FakePhyMeshes::GetRenderBlockTriangles(GeometrySet* geometry, int32_t block
 {
     auto it = meshes.find(reinterpret_cast<MeshFile*>(geometry));
     if (it == meshes.end() || block < 0 || size_t(block) >= it->second.size()) return false;
-    const FakeMeshObject& object = it->second[size_t(block)];
+    const FakeMeshGeometry& object = it->second[size_t(block)];
     const size_t vertices = object.positions.size() / 3;
     m_vertex_bytes.assign(vertices * kVertexStride, 0);
     for (size_t v = 0; v < vertices; ++v)

@@ -101,7 +101,8 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
 };
 
-struct FakeMeshObject {
+// The geometry of one object of a fake mesh file.
+struct FakeMeshGeometry {
     std::string name;
     std::vector<float> positions;    // x, y, z per vertex (spread into 32-byte vertices)
     std::vector<uint16_t> indices;   // three per triangle
@@ -122,7 +123,7 @@ public:
     ~FakePhyMeshes() override { Install(nullptr); }
 
     // The mesh objects of a mesh file (their index is their order).
-    std::map<MeshFile*, std::vector<FakeMeshObject>> meshes;
+    std::map<MeshFile*, std::vector<FakeMeshGeometry>> meshes;
     std::map<MeshFile*, PhySystemData*> phy_data;
 
     int32_t GetObjectIndexByName(MeshFile* mesh, const char* name) override;
