@@ -112,7 +112,7 @@ void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p);
 namespace {
 
 constexpr int kObjects = 20000;
-constexpr int kFrames = 60;
+constexpr int kAdvanceFrames = 60;
 
 // ---- Level loading ------------------------------------------------------------------------------
 
@@ -284,7 +284,7 @@ void OursFramePass(benchmark::State& state)
         world.RegisterObjectToAdvanceTime(object);
     }
     for (auto _ : state)
-        for (int frame = 0; frame < kFrames; ++frame) world.AdvanceTime();
+        for (int frame = 0; frame < kAdvanceFrames; ++frame) world.AdvanceTime();
     benchmark::DoNotOptimize(world.GetTimeValue());
 }
 
@@ -301,7 +301,7 @@ void PeerFramePass(benchmark::State& state)
     }
     const float step = 1.0f / 60.0f;
     for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < kAdvanceFrames; ++frame) {
             pending.clear();
             for (size_t i = 0; i < advance.size(); ++i) advance[i]->AdvanceTime(step);
             for (size_t i = 0; i < advance.size(); ++i) advance[i]->AfterAdvanceTime();
@@ -381,7 +381,7 @@ void OursMapFrame(benchmark::State& state)
     world.SetTimeSpeed(60.0f);
     world.Pause(false);
     for (auto _ : state)
-        for (int frame = 0; frame < kFrames; ++frame) world.AdvanceTime();
+        for (int frame = 0; frame < kAdvanceFrames; ++frame) world.AdvanceTime();
     benchmark::DoNotOptimize(world.GetTimeValue());
     delete g_world;
 }
