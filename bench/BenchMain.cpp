@@ -35,7 +35,8 @@ public:
             // The case without the decorations the library adds ("/repeats:5", "/real_time").
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-            double ns = run.GetAdjustedRealTime();
+            // In ns whatever unit the benchmark reports in, so that ours and the peer compare.
+            double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             bool ours = name.rfind("ours:", 0) == 0;
             if (!ours && name.rfind("peer:", 0) != 0) continue;
             Case& c = m_cases[name.substr(5)];
