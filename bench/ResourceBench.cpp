@@ -59,7 +59,7 @@ private:
     tvk::bench::RootsScope m_roots;
 };
 
-FileSet& Files()
+FileSet& LoadFiles()
 {
     static FileSet files;
     return files;
@@ -72,7 +72,7 @@ size_t ExpectedBytes()
 
 void BM_LoadGroup(benchmark::State& state)
 {
-    FileSet& files = Files();
+    FileSet& files = LoadFiles();
     FileSetRoot root(files);
     auto loader = std::make_unique<ResourceLoader>();
     for (auto _ : state) {
@@ -95,7 +95,7 @@ void BM_LoadGroup(benchmark::State& state)
 
 void BM_DirectReads(benchmark::State& state)
 {
-    FileSet& files = Files();
+    FileSet& files = LoadFiles();
     FileSetRoot root(files);
     for (auto _ : state) {
         // Loaded data is kept until everything is loaded, as the resources keep theirs.

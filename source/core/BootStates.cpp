@@ -10,8 +10,10 @@
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
 #include "core/StateShorthands.h"
+#include "core/WorldTasks.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
+#include "render/Renderer.h"
 #include "script/GlobalState.h"
 #include "world/World.h"
 
@@ -102,8 +104,15 @@ void WorldDestruction::Start(void (*on_destroyed)(void*), void* context)
     m_active = true;
     m_on_destroyed = on_destroyed;
     m_context = context;
-    m_pending = g_world && g_world->IsAdvancing();
+    m_pending = MustWait();
     if (!m_pending) Launch();
+}
+
+bool WorldDestruction::MustWait()
+{
+    // A world that a map-loading task builds is the task's (and `g_world` is not this thread's to
+    // read); a world in its own frame outlives that frame.
+    return GameLoaderTask::IsBuildingWorld() || (g_world && g_world->IsAdvancing());
 }
 
 void WorldDestruction::Launch()
@@ -119,7 +128,7 @@ bool WorldDestruction::Finished()
 {
     if (!m_active) return false;
     if (m_pending) {
-        if (g_world && g_world->IsAdvancing()) return false;
+        if (MustWait()) return false;
         Launch();
     }
     return !m_task || m_task->IsFinished();
@@ -202,7 +211,7 @@ void gsStartup::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
     if (auto* gui = Gui()) gui->SetMenuMouseEnabled(false);
-    // The renderer's camera mirroring is switched off here once the renderer exists.
+    if (g_renderer) g_renderer->SetCameraMirror(false);
     m_music_pending = true;
     if (m_first_entry) {
         if (auto* gui = Gui()) gui->UpdateResources(2);
@@ -212,8 +221,9 @@ void gsStartup::Enter(gsBaseGameState* previous)
         // Consumed: a later entry (back from a level) shows the title page.
         m_skip_main_menu = false;
         if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->ChangeState("LoadMap", true);
+    } else if (ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr) {
+        profiles->OnEnteredStartup();
     }
-    // Otherwise the profile manager hears that the title page was entered, once it exists.
     SetCurrentPage(m_destroy_world ? "loading2" : "startup");
     m_first_entry = false;
 }

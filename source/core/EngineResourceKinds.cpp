@@ -2,6 +2,8 @@
 // class is not part of the engine yet has no line (its manager does not exist).
 #include "files/ResourceManager.h"
 #include "files/TextureManager.h"
+#include "materials/Material.h"
+#include "materials/MaterialProperties.h"
 #include "script/LuaScriptFileManager.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundSource.h"
@@ -30,6 +32,8 @@ const ResourceManager::KindTable& ResourceManager::EngineKinds()
     static const KindTable kinds = [] {
         KindTable table{};
         table[size_t(Kind::LuaScriptFile)] = &Create<LuaScriptFileManager>;
+        table[size_t(Kind::Material)] = &Create<MaterialManager>;
+        table[size_t(Kind::MaterialProperties)] = &Create<MaterialPropertiesManager>;
         table[size_t(Kind::Sound)] = &CreateSoundManager;
         table[size_t(Kind::Texture)] = &Create<TextureManager>;
         return table;

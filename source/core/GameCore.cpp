@@ -11,6 +11,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/LoadingTask.h"
+#include "core/MaterialLinks.h"
 #include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
@@ -168,6 +169,7 @@ GameCore::GameCore()
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
     tvk::InstallWorldLinks();
+    tvk::InstallMaterialLinks();
 }
 
 GameCore::~GameCore()
@@ -179,6 +181,7 @@ GameCore::~GameCore()
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
     tvk::RemoveWorldLinks();
+    tvk::RemoveMaterialLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
     DeleteStep("game parameters", m_game_params);

@@ -10,12 +10,15 @@
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/PlayerData.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
-#include "core/gsBaseGameState.h"
 #include "core/StateShorthands.h"
+#include "core/WorldTasks.h"
+#include "core/gsBaseGameState.h"
+#include "foundation/Log.h"
 #include "foundation/RndGen.h"
 #include "platform/Clock.h"
 #include "world/World.h"
@@ -27,6 +30,7 @@ using tvk::IsNamed;
 // Text ids of the commands' message boxes and their styles.
 constexpr uint32_t kMsgLoadCheckpointConfirm = 100068;
 constexpr uint32_t kMsgNoCheckpoint = 100067;
+constexpr uint32_t kMsgCheckpointNotLoaded = 100073;
 constexpr uint32_t kMsgOptionsChanged = 100082;
 constexpr uint32_t kMsgPlayMapConfirm = 100093;
 constexpr uint32_t kStyleYesNo = 1;
@@ -120,6 +124,18 @@ bool SavedGamesExist()
 
 PlayerData* Players() { return PlayerData::GetInstance(); }
 
+// The current world goes at once, unless a task builds or destroys a world now, or the world is in
+// its own frame: it is then not this caller's to delete.
+void DestroyWorldNow()
+{
+    if (GameLoaderTask::IsBuildingWorld() || WorldDestructionTask::IsDestructing() ||
+        (g_world && g_world->IsAdvancing())) {
+        LOG("destroy_world: a world is being built, destroyed or advanced; it stays");
+        return;
+    }
+    World::DestroyWorld();
+}
+
 Profile* ActiveProfile()
 {
     ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
@@ -168,7 +184,7 @@ bool GameCore::SetAttribute(const char* name, const char* value)
     } else if (IsNamed(name, "save_config")) {
         SaveConfig();
     } else if (IsNamed(name, "destroy_world")) {
-        // The world is destroyed here once its destruction exists.
+        DestroyWorldNow();
     } else if (IsNamed(name, "game_type")) {
         return ParseNumber(value, 0, 100, n);
     } else if (IsNamed(name, "findcustom_map")) {
@@ -219,8 +235,15 @@ bool GameCore::SetAttribute(const char* name, const char* value)
             ShowMessage(kMsgNoCheckpoint, kStyleOkOnly, nullptr);
             return true;
         }
-        if (mission_list) rules->GoToMissionsSelectList();
-        // Otherwise the single-player state loads the checkpoint here once it exists.
+        if (mission_list) {
+            rules->GoToMissionsSelectList();
+            return true;
+        }
+        if (rules && rules->LoadGameDependentCheckpoint()) return true;
+        if (auto* play = dynamic_cast<gsGamePlay_SPBase*>(gsm ? gsm->GetState("GameSPBase") : nullptr)) {
+            if (n == -1) play->SetParameter("InitialCheckpoint", "");
+            if (!play->LoadCheckpoint()) ShowMessage(kMsgCheckpointNotLoaded, kStyleOkOnly, nullptr);
+        }
     } else if (IsNamed(name, "hide_mp_ingame")) {
         if (gsm) gsm->SendEvent("GUI_GameMenu", nullptr);
     } else if (IsNamed(name, "check_private_slots")) {

@@ -68,9 +68,18 @@ void gsGamePlay_SPBase::Exit(gsBaseGameState* next)
     if (GameDependentIface* rules = GameCore::gdiface) {
         rules->ResetDeathScreenMessages();
         rules->InitDeathScreenMessages();
-        rules->OnEvent("OnExitLevel", nullptr);
     }
+    m_load_requested = false;
+    if (GameDependentIface* rules = GameCore::gdiface) rules->OnEvent("OnExitLevel", nullptr);
     m_multi_shooting_gallery = false;
+}
+
+bool gsGamePlay_SPBase::LoadCheckpoint()
+{
+    ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
+    if (!profiles || !profiles->CanLoadSave()) return false;
+    m_load_requested = true;
+    return true;
 }
 
 // ---- Events: the in-game menu -------------------------------------------------------------------

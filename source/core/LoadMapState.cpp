@@ -78,10 +78,25 @@ gsLoadMap::~gsLoadMap()
 void gsLoadMap::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
-    m_load_progress = 0.0f;
-    m_logged_progress = -1;
     m_stream_progress = false;
     m_loaded = false;
+    if (m_loader) {
+        // Entered again while the map-loading task of an earlier entry still builds its world (the
+        // level's configuration script asked for it): that world is the task's until the task
+        // ends, so the new load begins once it has.
+        m_begin_after_load = true;
+        LOG("load map: entered again while a map loads: the new load begins when that one ends");
+        return;
+    }
+    BeginLoad();
+}
+
+void gsLoadMap::BeginLoad()
+{
+    m_begin_after_load = false;
+    // The loader reports its progress into these until it ends.
+    m_load_progress = 0.0f;
+    m_logged_progress = -1;
     g_world_internal_reset = false;
     const bool world_existed = g_world != nullptr;
     if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
@@ -98,9 +113,15 @@ void gsLoadMap::Exit(gsBaseGameState* next)
     if (!next || !IsNamed(next->GetName(), "GameSPBase")) {
         if (tvk::GuiSeam* gui = Gui()) gui->HideHistoryPages();
     }
+    // A loader that still runs reads them; they are cleared once it is done with them.
+    if (!m_loader) ClearLoadFlags();
+    gsBaseGameState::Exit(next);
+}
+
+void gsLoadMap::ClearLoadFlags()
+{
     m_startup_checkpoint = false;
     m_weapon_screen = false;
-    gsBaseGameState::Exit(next);
 }
 
 // ---- The frame ----------------------------------------------------------------------------------
@@ -142,6 +163,15 @@ void gsLoadMap::AdvanceTime(float dt)
     if (m_loader) {
         if (m_loader->GetKickCountdown() > 0) LOG("load map: loading frame %d shown", LoadingTask::KICKS + 1 - m_loader->GetKickCountdown());
         m_loader->KickLoading();
+        if (m_loader->IsFinished() && m_begin_after_load) {
+            // The load of an earlier entry: its world gives way to the load this entry asked for.
+            MuteAllSounds(false);
+            delete m_loader;
+            m_loader = nullptr;
+            ClearLoadFlags();
+            BeginLoad();
+            return;
+        }
         if (m_loader->IsFinished()) {
             MuteAllSounds(false);
             m_loader->OnEndOfLoading();

@@ -1,5 +1,7 @@
 #include "core/SavedGameFS.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -82,7 +84,13 @@ bool InsertableDevice::TranslateHeader(const uint8_t* bytes, uint32_t count, Sav
         LOG("Metadata are suspected to be corrupt (bad crc)");
         return false;
     }
-    entry.save_id = int32_t(tvk::LoadLE32(bytes + kSaveIdAt));
+    // The game numbers its saves from 1 up; a negative identifier comes from no save of ours.
+    int32_t saveId = int32_t(tvk::LoadLE32(bytes + kSaveIdAt));
+    if (saveId < 0) {
+        LOG("Metadata are suspected to be corrupt (bad save identifier)");
+        return false;
+    }
+    entry.save_id = saveId;
     entry.type = tvk::LoadLE32(bytes + kTypeAt);
     std::memcpy(entry.session, bytes + kSessionAt, sizeof entry.session);
     entry.flags = bytes[kFlagsAt];
@@ -206,7 +214,17 @@ int32_t SavedGameFS::GetSaveIDForSlot(int index) const
     if (m_entries.empty()) return 1;
     int32_t largest = m_entries.front().save_id;
     for (const SavedGameEntry& entry : m_entries) largest = entry.save_id > largest ? entry.save_id : largest;
-    return largest + 1;
+    if (largest < INT32_MAX) return largest + 1;
+    // Nothing follows the largest identifier: the smallest positive one that no save uses.
+    std::vector<int32_t> used;
+    for (const SavedGameEntry& entry : m_entries) used.push_back(entry.save_id);
+    std::sort(used.begin(), used.end());
+    int32_t next = 1;
+    for (int32_t id : used) {
+        if (id > next) break;
+        if (id == next) ++next;
+    }
+    return next;
 }
 
 int32_t SavedGameFS::LastIdOfType(uint32_t type) const

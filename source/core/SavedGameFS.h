@@ -51,7 +51,8 @@ public:
     virtual void FillEntries(std::vector<SavedGameEntry>& entries) = 0;
 
     // Checks the metadata at the start of a file (`count` bytes) and fills the entry's identifier,
-    // type, session bytes, flag byte, title and text; false (logged) when any check fails.
+    // type, session bytes, flag byte, title and text; false (logged) when any check fails, a
+    // negative save identifier included.
     static bool TranslateHeader(const uint8_t* bytes, uint32_t count, SavedGameEntry& entry);
 };
 
@@ -120,7 +121,8 @@ public:
     virtual void* OpenSettings(bool) { return nullptr; }
     virtual void BeginAction(uint32_t action, int32_t value);
     virtual void EndAction(int result);
-    // The entry's identifier; for -1 the largest identifier in the list plus 1 (1 when empty).
+    // The entry's identifier; for -1 the largest identifier in the list plus 1 (1 when empty), or,
+    // when the largest is the largest int32_t, the smallest positive one that no entry uses.
     virtual int32_t GetSaveIDForSlot(int index) const;
 
     uint32_t GetSavedGameType(int index) const;

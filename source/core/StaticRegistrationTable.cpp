@@ -8,6 +8,8 @@
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
+#include "materials/Material.h"
+#include "materials/ParameterRegistrations.h"
 #include "objects/BaseObject.h"
 #include "objects/BaseTrigger.h"
 #include "objects/BoxTrigger.h"
@@ -61,6 +63,13 @@ void DeclareScClass() { ScriptBinding<scClass>::Register("scClass"); }
 // is listed.
 void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Register); }
 
+// The script class, and the parameter classes every renderer registers when it is made.
+void DeclareMaterial()
+{
+    Material::DeclareScriptClass();
+    InstallParameterRegistrations();
+}
+
 constexpr StaticRegistration kRegistrations[] = {
     {"GameCore", &GameCore::DeclareScriptClass},
     {"GameDependentIface", &GameDependentIface::DeclareScriptClass},
@@ -71,6 +80,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"World", &World::DeclareScriptClass},
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
+    {"Material", &DeclareMaterial},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
     {"BoxTrigger", &BoxTrigger::DeclareScriptClass},

@@ -8,6 +8,7 @@
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
+#include "core/ResourceLoaderLinks.h"
 #include "core/WorldTasks.h"
 #include "foundation/BuildSwitches.h"
 #include "script/ScriptBinding.h"
@@ -181,23 +182,26 @@ public:
 };
 
 CoreGameFlow s_flow;
-CoreLevelServices s_level;
+CoreLevelServices s_core_level;
 WorldDestructionService s_destruction;
+CoreResourceLoads s_loads;
 
 }  // namespace
 
 void InstallWorldLinks()
 {
     if (!GameFlowSeam::Installed()) GameFlowSeam::Install(&s_flow);
-    WorldSeam::Install(&s_level);
+    WorldSeam::Install(&s_core_level);
     if (!WorldDestructionSeam::Installed()) WorldDestructionSeam::Install(&s_destruction);
+    if (!ResourceLoaderSeam::Installed()) ResourceLoaderSeam::Install(&s_loads);
 }
 
 void RemoveWorldLinks()
 {
     if (GameFlowSeam::Installed() == &s_flow) GameFlowSeam::Install(nullptr);
-    WorldSeam::Uninstall(&s_level);
+    WorldSeam::Uninstall(&s_core_level);
     if (WorldDestructionSeam::Installed() == &s_destruction) WorldDestructionSeam::Install(nullptr);
+    if (ResourceLoaderSeam::Installed() == &s_loads) ResourceLoaderSeam::Install(nullptr);
 }
 
 }  // namespace tvk

@@ -45,6 +45,7 @@ gsLoadMap* LoadMapState()
 // ---- The map-loading task -----------------------------------------------------------------------
 
 std::atomic<int> GameLoaderTask::s_is_loading{0};
+std::atomic<int> GameLoaderTask::s_building{0};
 
 GameLoaderTask::GameLoaderTask() { ++s_is_loading; }
 
@@ -66,6 +67,10 @@ uint32_t GameLoaderTask::TaskBody()
     std::this_thread::sleep_for(std::chrono::milliseconds(START_DELAY_MS));
     SetVSyncDisabled(true);
     WaitForKick();
+    struct Building {
+        Building() { ++s_building; }
+        ~Building() { --s_building; }
+    } building;
     const bool internal = g_world_internal_reset;
     if (!internal) FileObject::SetGameMode(false);
     if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->proccessLoadGroupJobs(0);
@@ -230,6 +235,14 @@ uint32_t WorldDestructionTask::TaskBody()
 }
 
 namespace tvk {
+
+bool WorldTaskRunning()
+{
+    // The tasks themselves are asked: the state that started one need not be on top any more.
+    if (GameLoaderTask::IsLoading() || WorldDestructionTask::IsDestructing()) return true;
+    WorldDestructionSeam* destruction = WorldDestructionSeam::Installed();
+    return destruction && destruction->IsDestructing();
+}
 
 Task* WorldDestructionService::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
 {

@@ -279,6 +279,11 @@ int DefFileObject::GetCommandParamCount() const
     return tokens > 0 ? tokens - 1 : 0;
 }
 
+const char* DefFileObject::GetCommandParamText(int index) const
+{
+    return index >= 0 && index < GetCommandParamCount() ? m_tokens->GetString(index + 1) : nullptr;
+}
+
 const char* DefFileObject::GetParamString(const char* line, char* token, size_t capacity)
 {
     size_t length = 0;

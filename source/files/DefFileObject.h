@@ -79,6 +79,9 @@ public:
     bool OpenNextCommand();
     const char* GetCommandName() const;
     int GetCommandParamCount() const;
+    // The text of parameter `index` (0-based) of the current command, whole; null when there is
+    // no such parameter.
+    const char* GetCommandParamText(int index) const;
     // Converts parameter `index` (0-based) into the variable at `value`, which holds `valueSize`
     // bytes. False when there is no such parameter or the variable is too small; for DFO_STRING
     // an empty string is stored then. Unknown types read nothing and give true.

@@ -56,8 +56,9 @@ public:
     static constexpr const char* kExtension = ".def";
 
     explicit BasicMaterialPropertiesManager(ResourceLoader& loader) : m_loader(loader), m_sets(kNodesPerChunk) {}
-    // Deletes the sets still registered.
-    ~BasicMaterialPropertiesManager() override { deleteSets(); }
+    // Deletes the sets still registered, their redirects released first (a set may defer to one
+    // deleted before it).
+    ~BasicMaterialPropertiesManager() override { destroyAll(); }
     BasicMaterialPropertiesManager(const BasicMaterialPropertiesManager&) = delete;
     BasicMaterialPropertiesManager& operator=(const BasicMaterialPropertiesManager&) = delete;
 

@@ -12,22 +12,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/FileStamp.h"
 #include "platform/Roots.h"
 
 namespace tvk::platform {
 namespace {
-
-// A listing whose folder changed less than a time-stamp tick before it was read may miss a later
-// change that leaves the folder's time stamp unchanged; such a listing is read again on a miss.
-// Linux stamps files from the kernel's coarse clock (a few milliseconds); a time stamp without a
-// sub-second part suggests a file system with whole-second (or two-second) stamps.
-constexpr int64_t kFineRacyWindowNs = 50'000'000;
-constexpr int64_t kCoarseRacyWindowNs = 2'000'000'000;
-
-int64_t RacyWindowFor(int64_t mtime_ns)
-{
-    return mtime_ns % 1'000'000'000 == 0 ? kCoarseRacyWindowNs : kFineRacyWindowNs;
-}
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -39,15 +28,6 @@ std::string Folded(std::string_view text)
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-int64_t ToNs(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
-int64_t NowNs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return ToNs(now);
-}
 
 struct Item {
     std::string folded;
@@ -81,7 +61,7 @@ ListingPtr ReadListing(const std::string& directory)
     listing->listed_at_ns = NowNs();
     struct stat st;
     if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return listing;
-    listing->mtime_ns = ToNs(st.st_mtim);
+    listing->mtime_ns = TimespecToNs(st.st_mtim);
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return listing;
     listing->exists = true;
@@ -113,8 +93,10 @@ bool IsStale(const std::string& directory, const Listing& listing)
     bool exists = ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (exists != listing.exists) return true;
     if (!exists) return false;
-    int64_t mtime = ToNs(st.st_mtim);
-    return mtime != listing.mtime_ns || listing.listed_at_ns - mtime < RacyWindowFor(mtime);
+    int64_t mtime = TimespecToNs(st.st_mtim);
+    // A listing read less than a time-stamp tick after its folder changed may miss a later change
+    // that leaves the folder's time stamp as it was; it is read again on a miss.
+    return mtime != listing.mtime_ns || WithinRacyWindow(mtime, listing.listed_at_ns);
 }
 
 ListingPtr GetListing(const std::string& directory, bool recheck)
@@ -292,7 +274,7 @@ bool PathResolver::ListDirectory(std::string_view name, std::vector<DirectoryEnt
             if (!listed.insert(item.folded).second) continue;
             DirectoryEntry entry = item.entry;
             struct stat st;
-            if (::stat((directory + "/" + entry.name).c_str(), &st) == 0) entry.write_time_ns = ToNs(st.st_mtim);
+            if (::stat((directory + "/" + entry.name).c_str(), &st) == 0) entry.write_time_ns = TimespecToNs(st.st_mtim);
             entries.push_back(std::move(entry));
         }
     }

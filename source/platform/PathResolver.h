@@ -44,7 +44,8 @@ inline constexpr std::string_view kTemporaryFilePrefix = ".tvk-tmp-";
 struct DirectoryEntry {
     std::string name;        // as on disk
     bool is_directory;
-    int64_t write_time_ns;   // last modification, nanoseconds since 1970 (set by ListDirectory)
+    int64_t write_time_ns;   // last modification, nanoseconds since 1970 (set by ListDirectory; see
+                             // FileStamp.h for the range)
 };
 
 class PathResolver {

@@ -9,6 +9,9 @@
 //   per-object morph and vertex-lighting data of renderable objects.
 // - `RenderSceneSeam`: the scene work the frame bracket and device set-up run: pending decal
 //   geometry, the full-screen filter definitions and the render lists.
+// - `RenderClassRegistrySeam`: the class registries the renderer's construction fills and its
+//   destruction deletes (the material parameter classes, installed by the engine's registration
+//   table before any renderer is made).
 //
 // With nothing installed: the title id is 0, there are no player settings, no world is being
 // destroyed, render blocks and morph targets are not found (the operations on them do nothing),
@@ -129,6 +132,21 @@ public:
 
 private:
     inline static RenderSceneSeam* s_installed = nullptr;
+};
+
+class RenderClassRegistrySeam {
+public:
+    virtual ~RenderClassRegistrySeam() = default;
+    // Renderer construction: registers the classes.
+    virtual void RegisterClasses() = 0;
+    // Renderer destruction: deletes the registries.
+    virtual void DeleteClasses() = 0;
+
+    static void Install(RenderClassRegistrySeam* seam) { s_installed = seam; }
+    static RenderClassRegistrySeam* Installed() { return s_installed; }
+
+private:
+    inline static RenderClassRegistrySeam* s_installed = nullptr;
 };
 
 }  // namespace tvk

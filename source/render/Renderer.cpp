@@ -42,6 +42,8 @@ Renderer::Renderer()
     g_renderer = this;
     m_debugDraw = std::make_unique<tvk::RendererDebugDraw>(this);
     tvk::DebugDrawSeam::Install(m_debugDraw.get());
+    // Before any material exists: the classes materials make their parameter objects from.
+    if (tvk::RenderClassRegistrySeam* classes = tvk::RenderClassRegistrySeam::Installed()) classes->RegisterClasses();
 }
 
 Renderer::~Renderer()
@@ -67,6 +69,7 @@ Renderer::~Renderer()
     m_adapter.reset();
     if (g_renderer == this) g_renderer = nullptr;
     if (tvk::DebugDrawSeam::Installed() == m_debugDraw.get()) tvk::DebugDrawSeam::Install(nullptr);
+    if (tvk::RenderClassRegistrySeam* classes = tvk::RenderClassRegistrySeam::Installed()) classes->DeleteClasses();
 }
 
 void Renderer::ResetInstance() { g_renderer = nullptr; }

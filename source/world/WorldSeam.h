@@ -46,6 +46,8 @@ public:
     virtual ~WorldSeam() = default;
 
     // ---- A world's life
+    // World::Load, first: what every level may fall back to (the placeholder material).
+    virtual void OnLevelLoadBegin(World&) {}
     // Construction, after the world's own fields: death-screen messages and hunter-sense and
     // X-ray materials of the rules, particle hooks, path graphs and the AI manager, the renderer's
     // filters, the static lighting container, the global controller (`full` worlds only for the
@@ -56,6 +58,9 @@ public:
     virtual void OnInitializeBegin(World&, bool /*internal_reset*/) {}
     // World::Initialize, after every object's Initialize: the AI manager initialises.
     virtual void OnObjectsInitialized(World&) {}
+    // World::Initialize, after the rules' OnWorldInit (not on an internal reset): the default
+    // material property sets.
+    virtual void CreateLevelDefaults(World&) {}
     // World::Initialize, after every object's PostInitialize: the sound controller's time scale and
     // category volumes back to 1; effect and hit-effect managers exist; actor skins; static
     // lighting and grass (`with_file`); AI after-initialisation; bullets prepared.

@@ -5,12 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "core/BootStates.h"
 #include "core/Console.h"
+#include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/PlayerData.h"
+#include "core/Profile.h"
 #include "core/SettingsData.h"
+#include "core/WorldTasks.h"
 #include "core/gsBaseGameState.h"
 #include "core/pc/GameCorePC.h"
+#include "core/pc/SavedGameFSPC.h"
+#include "render/Renderer.h"
+#include "world/World.h"
 #include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
@@ -21,18 +28,51 @@ namespace {
 
 using tvk::test::Trace;
 
+// A profile manager that counts the title page's notices.
+class CountingProfiles : public ProfileManager {
+public:
+    void OnEnteredStartup() override { ++startup_entries; }
+    int startup_entries = 0;
+};
+
+// A saved-game list that always holds one save.
+class OneSave : public SavedGameFSPC {
+public:
+    void Refresh() override
+    {
+        m_entries.clear();
+        m_entries.emplace_back();
+    }
+};
+
+// A PC core whose profile manager and saved-game list the test gives.
+class CheckpointCore : public GameCorePC {
+public:
+    ~CheckpointCore() override { m_profile_manager = nullptr; }
+    void UseProfiles(ProfileManager* profiles) { m_profile_manager = profiles; }
+    void UseSaves(SavedGameFS* saves)
+    {
+        delete m_saved_game_fs;
+        m_saved_game_fs = saves;
+    }
+};
+
 class AttributesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         GameCore::ResetStatics();
         GameCore::gdiface = &rules;
-        core = new GameCorePC();
+        core = new CheckpointCore();
     }
     void TearDown() override
     {
         delete core;
         GameCore::ResetStatics();
+    }
+    gsGamePlay_SPBase* Play() const
+    {
+        return dynamic_cast<gsGamePlay_SPBase*>(GameStateManager::GetInstance()->GetState("GameSPBase"));
     }
 
     std::string Get(const char* name)
@@ -51,7 +91,8 @@ protected:
     Trace trace;
     tvk::test::GuiRecorder gui{trace};
     tvk::test::RulesRecorder rules{trace};
-    GameCorePC* core = nullptr;
+    CountingProfiles profiles;
+    CheckpointCore* core = nullptr;
 };
 
 TEST_F(AttributesTest, CommandsAnswerAndReachTheirTargets)
@@ -269,6 +310,60 @@ TEST_F(AttributesTest, ScriptGlobal)
     eval("game:GameVersion()");
     EXPECT_TRUE(log.contains("Game Version: "));
     EXPECT_EQ(eval("game.GamePlatform = 3").rfind("error:", 0), 0u);
+}
+
+TEST_F(AttributesTest, LoadCheckpointReachesTheSinglePlayerState)
+{
+    core->UseSaves(new OneSave());
+    // Without a profile manager nothing can be loaded: the state says so.
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_TRUE(core->SetAttribute("load_checkpoint", "1"));
+    EXPECT_EQ(trace, (Trace{"message 100073 style 256"}));
+    EXPECT_FALSE(Play()->IsCheckpointLoadRequested());
+    // With one, the state takes the request; -1 asks for the initial checkpoint as well.
+    core->UseProfiles(&profiles);
+    for (const char* value : {"1", "-1"}) {
+        trace.clear();
+        EXPECT_TRUE(core->SetAttribute("load_checkpoint", value));
+        EXPECT_EQ(trace, Trace{}) << value;
+        EXPECT_TRUE(Play()->IsCheckpointLoadRequested()) << value;
+    }
+    // The rules' missions list comes first, and the state is not asked.
+    rules.missions_list = true;
+    trace.clear();
+    EXPECT_TRUE(core->SetAttribute("load_checkpoint", "1"));
+    EXPECT_EQ(trace, (Trace{"missions list"}));
+}
+
+TEST_F(AttributesTest, DestroyWorldDestroysTheWorldUnlessATaskHasIt)
+{
+    g_world = World::NewWorld(false);
+    {
+        // A world destruction under way has the world.
+        WorldDestructionTask running;
+        EXPECT_TRUE(core->SetAttribute("destroy_world", ""));
+        EXPECT_NE(g_world, nullptr);
+    }
+    EXPECT_TRUE(core->SetAttribute("destroy_world", ""));
+    EXPECT_EQ(g_world, nullptr);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "rules OnWorldDestructionBegin"), trace.end());
+}
+
+TEST_F(AttributesTest, TheTitlePageSwitchesTheCameraMirrorOffAndTellsTheProfileManager)
+{
+    // The core's own renderer.
+    Renderer* renderer = g_renderer;
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetCameraMirror(true);
+    core->UseProfiles(&profiles);
+    EXPECT_TRUE(core->SetAttribute("state", "Startup"));
+    EXPECT_FALSE(renderer->IsCameraMirror());
+    EXPECT_EQ(profiles.startup_entries, 1);
+    // Skipping the title page on to a level tells the profile manager nothing.
+    GameStateManager::GetInstance()->GetState("Startup")->SetParameter("SKIP_MAIN_MENU", "1");
+    GameStateManager::GetInstance()->GetState("LoadMap")->SetParameter("MAP_FILE", "maps\\none.qew");
+    EXPECT_TRUE(core->SetAttribute("state", "Startup"));
+    EXPECT_EQ(profiles.startup_entries, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // writing, flushing, renaming) is reported, and the files on disk stay as they were.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "core/PlayerData.h"
@@ -76,20 +77,28 @@ TEST_F(ProfileFaultsTest, SavingReportsEveryFailedStepAndKeepsTheOldFiles)
     EXPECT_NE(UserFile("Profiles/Profile00/settings.dat"), settings);
 }
 
+// Profile02's folder is not listed (a deletion that left files behind, or a list kept aside): a
+// failed creation removes only what it wrote, and never anything of that folder.
 TEST_F(ProfileFaultsTest, ANewProfileThatCannotBeWrittenLeavesNothingBehind)
 {
     const std::vector<uint8_t> list = UserFile("Profiles/profiles.dat");
+    const char* const kStale[] = {"settings.dat", "stats.dat", "game.dat", "checkpoint.qes"};
+    for (const char* file : kStale) m_roots.user().write(std::string("Profiles/Profile02/") + file, file);
     for (FileStep step : kSteps) {
         for (int skip : {0, 1}) {  // the settings fail, or the settings are written and the list fails
             FileFaults faults(step, skip);
             EXPECT_EQ(m_manager->CreateNewProfile("Failed"), -1) << FileStepName(step) << " " << skip;
             EXPECT_EQ(m_manager->GetProfileCount(), 2);
-            EXPECT_EQ(m_manager->GetListedName(2), nullptr);
-            EXPECT_FALSE(fs::exists(m_roots.user().path() / "Profiles/Profile02")) << FileStepName(step) << " " << skip;
+            EXPECT_EQ(m_manager->GetListedName(3), nullptr);
+            EXPECT_FALSE(fs::exists(m_roots.user().path() / "Profiles/Profile03")) << FileStepName(step) << " " << skip;
             EXPECT_EQ(UserFile("Profiles/profiles.dat"), list) << FileStepName(step) << " " << skip;
+            for (const char* file : kStale)
+                EXPECT_EQ(UserFile(std::string("Profiles/Profile02/") + file), std::vector<uint8_t>(file, file + std::strlen(file)))
+                    << file << " after " << FileStepName(step) << " " << skip;
         }
     }
-    EXPECT_EQ(m_manager->CreateNewProfile("Works"), 2);
+    EXPECT_EQ(m_manager->CreateNewProfile("Works"), 3);
+    EXPECT_EQ(EntriesIn("Profiles/Profile02"), std::size(kStale));
 }
 
 TEST_F(ProfileFaultsTest, DeletingAndSigningInReportAListThatCannotBeWritten)

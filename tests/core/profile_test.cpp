@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,7 +16,9 @@
 #include "core/gsBaseGameState.h"
 #include "core/pc/ProfilePC.h"
 #include "core/pc/SavedGameFSPC.h"
+#include "platform/PathResolver.h"
 #include "platform/Roots.h"
+#include "support/FileFaults.h"
 #include "support/FileRoots.h"
 #include "support/PersistenceFixtures.h"
 #include "support/TestSupport.h"
@@ -264,6 +267,96 @@ TEST_F(ProfileTest, DamagedDataFilesAreKeptAsideAndTheDefaultsStay)
     EXPECT_EQ(UserFile("Profiles/Profile00/settings.dat.damaged"), broken);
     EXPECT_FALSE(fs::exists(User("Profiles/Profile00/settings.dat")));
     EXPECT_EQ(PlayerSettings().GetGeneralSettings().difficulty, 1);
+}
+
+TEST_F(ProfileTest, AFolderWhereTheListOrADataFileBelongsIsKeptAsideAndTheDefaultsApply)
+{
+    fs::create_directories(User("Profiles/profiles.dat/inner"));
+    auto manager = Start();
+    EXPECT_EQ(Listed(*manager), (std::vector<std::string>{"0 Default Profile"}));
+    EXPECT_EQ(UserFile("Profiles/profiles.dat").size(), 543u);
+    EXPECT_TRUE(fs::is_directory(User("Profiles/profiles.dat.damaged/inner")));
+
+    auto* profile = static_cast<ProfilePC*>(manager->GetProfile());
+    for (const char* file : {"settings.dat", "stats.dat", "game.dat"}) {
+        fs::remove(User(std::string("Profiles/Profile00/") + file));
+        fs::create_directories(User(std::string("Profiles/Profile00/") + file + "/inner"));
+    }
+    PlayerSettings().GetGeneralSettings().difficulty = 2;
+    ASSERT_EQ(manager->SignInProfile(0, false), 1);
+    EXPECT_EQ(profile->GetDamagedData(), PlayerData::FLAGS_SETTINGS | PlayerData::FLAG_STATS | PlayerData::FLAG_PROGRESS);
+    EXPECT_EQ(PlayerSettings().GetGeneralSettings().difficulty, 1) << "the defaults apply";
+    for (const char* file : {"settings.dat", "stats.dat", "game.dat"})
+        EXPECT_TRUE(fs::is_directory(User(std::string("Profiles/Profile00/") + file + ".damaged/inner"))) << file;
+    EXPECT_EQ(profile->SaveSettings(), 1);
+    EXPECT_EQ(profile->SaveData(PlayerData::FLAGS_ALL, false), 1);
+    EXPECT_TRUE(fs::is_regular_file(User("Profiles/Profile00/settings.dat")));
+}
+
+// A folder that the list does not name holds the files of a profile whose deletion left some, or
+// of a list kept aside as damaged: it belongs to a player the list no longer knows.
+TEST_F(ProfileTest, ANewProfileNeverTakesOverAFolderItDidNotMake)
+{
+    auto manager = Start();
+    m_roots.user().write("Profiles/Profile01/stats.dat", "earlier");
+    m_roots.user().write("Profiles/Profile01/checkpoint.qes", "earlier");
+    ASSERT_EQ(manager->CreateNewProfile("New"), 2);
+    EXPECT_EQ(UserFile("Profiles/Profile01/stats.dat"), UserFile("Profiles/Profile01/checkpoint.qes"));
+    EXPECT_FALSE(fs::exists(User("Profiles/Profile02/stats.dat")));
+
+    // A damaged list: the default profile that takes over starts afresh beside the old folders.
+    PlayerStats().bytes = {4, 4};
+    ASSERT_EQ(manager->GetProfile()->SaveData(PlayerData::FLAGS_ALL, false), 1);
+    manager.reset();
+    m_roots.user().write("Profiles/profiles.dat", "damaged");
+    manager = Start();
+    EXPECT_EQ(Listed(*manager), (std::vector<std::string>{"3 Default Profile"}));
+    EXPECT_FALSE(fs::exists(User("Profiles/Profile03/stats.dat"))) << "nothing inherited";
+    Config stats;
+    ASSERT_TRUE(Unpack("Profiles/Profile00/stats.dat", stats)) << "the earlier player's statistics stay";
+
+    // With a folder at every free number, the first is kept aside and the new profile starts there.
+    for (int number = 4; number < 16; ++number) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "Profiles/Profile%02d", number);
+        m_roots.user().write(std::string(folder) + "/stats.dat", "earlier");
+    }
+    ASSERT_EQ(manager->CreateNewProfile("Last"), 0);
+    EXPECT_EQ(UserFile("Profiles/Profile00.damaged/stats.dat").empty(), false);
+    EXPECT_FALSE(fs::exists(User("Profiles/Profile00/stats.dat")));
+    EXPECT_TRUE(fs::exists(User("Profiles/Profile00/settings.dat")));
+}
+
+TEST_F(ProfileTest, StaleTemporariesGoAtStartUpAndDeletingReportsFilesThatStay)
+{
+    auto manager = Start();
+    ASSERT_EQ(manager->CreateNewProfile("Gone"), 1);
+    manager.reset();
+    for (const char* name : {"Profiles\\Profile00\\stats.dat", "Profiles\\Profile01\\game.dat"})
+        ASSERT_TRUE(tvk::test::KillMidWrite(name));
+    ASSERT_EQ(std::distance(fs::directory_iterator(User("Profiles/Profile01")), {}), 2);
+    manager = Start();
+    EXPECT_EQ(std::distance(fs::directory_iterator(User("Profiles/Profile00")), {}), 1) << "settings.dat alone";
+    EXPECT_EQ(std::distance(fs::directory_iterator(User("Profiles/Profile01")), {}), 1) << "settings.dat alone";
+
+    // A killed write never keeps a deleted profile's folder.
+    ASSERT_TRUE(tvk::test::KillMidWrite("Profiles\\Profile01\\stats.dat"));
+    EXPECT_EQ(manager->DeleteProfile(1), 1);
+    EXPECT_FALSE(fs::exists(User("Profiles/Profile01")));
+
+    // Files the game does not know, or a file that cannot be removed, keep the folder: the profile
+    // has left the list, and the deletion reports the failure.
+    for (const char* stays : {"notes.txt", "stats.dat/inner"}) {
+        ASSERT_EQ(manager->CreateNewProfile("Kept"), 1);
+        m_roots.user().write("Profiles/Profile01/game.dat", "x");
+        m_roots.user().write(std::string("Profiles/Profile01/") + stays, "x");
+        EXPECT_EQ(manager->DeleteProfile(1), -1) << stays;
+        EXPECT_EQ(Listed(*manager), (std::vector<std::string>{"0 Default Profile"})) << stays;
+        EXPECT_TRUE(fs::exists(User(std::string("Profiles/Profile01/") + stays))) << stays;
+        EXPECT_FALSE(fs::exists(User("Profiles/Profile01/game.dat"))) << stays;
+        fs::remove_all(User("Profiles/Profile01"));
+        tvk::platform::PathResolver::Invalidate();
+    }
 }
 
 TEST_F(ProfileTest, ProfileEventsAndSignOut)

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "files/DataStreamer.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
+#include "files/pc/FileIO.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "support/FileRoots.h"
@@ -177,6 +181,93 @@ TEST_F(SavedGameListTest, FilesThatFailAnyCheckAreNotListed)
             EXPECT_EQ(m_list.GetEntryCount(), 0) << at;
         }
     }
+}
+
+TEST_F(SavedGameListTest, NegativeIdentifiersAreNotListedAndTheNextNeverOverflows)
+{
+    Put("top.qes", SavedGameFile("top", "m", INT32_MAX, 2), 1700000200);
+    Put("negative.qes", SavedGameFile("negative", "m", -5, 2), 1700000100);
+    Put("three.qes", SavedGameFile("three", "m", 3, 2), 1700000000);
+    tvk::test::LogCapture log;
+    m_list.Refresh();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"top", "three"}));
+    EXPECT_TRUE(log.contains("Metadata are suspected to be corrupt"));
+
+    // Past the largest identifier, the next is the smallest that no save uses.
+    char text[64];
+    for (int32_t used : {0, 1, 2}) {
+        if (used > 0) Put("used" + std::to_string(used) + ".qes", SavedGameFile("used", "m", used, 2), 1600000000);
+        m_list.Refresh();
+        int32_t next = used == 2 ? 4 : used + 1;
+        EXPECT_EQ(m_list.GetSaveIDForSlot(-1), next) << used;
+        m_list.GenerateNewTitle(text, sizeof text, -1, SavedGameFS::KIND_ORDINARY, "Checkpoint", nullptr);
+        EXPECT_EQ(text, "[" + std::to_string(next) + "] - Checkpoint");
+        m_list.GenerateNewFilename(text, sizeof text, SavedGameFS::KIND_ORDINARY, nullptr, nullptr, -1);
+        EXPECT_EQ(text, "Save\\save_" + std::to_string(next) + ".qws");
+    }
+}
+
+TEST_F(SavedGameListTest, FarTimesAreClampedNotWrapped)
+{
+    const time_t year2400 = 13569465600;  // 2400-01-01 00:00:00 UTC
+    Put("future.qes", SavedGameFile("future", "m", 1, 2), year2400);
+    m_list.Refresh();
+    ASSERT_EQ(m_list.GetEntryCount(), 1);
+    // The latest time the file layer can carry (2262-04-11 23:47:16 UTC), in local time.
+    time_t latest = INT64_MAX / 1000000000;
+    struct tm local;
+    localtime_r(&latest, &local);
+    const SavedGameTime* time = m_list.GetTime(0);
+    EXPECT_EQ(time->year, local.tm_year + 1900);
+    EXPECT_EQ(time->month, local.tm_mon + 1);
+    EXPECT_EQ(time->day, local.tm_mday);
+}
+
+// Counts the bytes the file layer reads (and the opens and sizes it records) while it lives.
+class ReadCounter : public DataStreamer {
+public:
+    ReadCounter()
+    {
+        m_active = true;
+        m_capturing = true;
+        FileIO::SetDataStreamer(this);
+    }
+    ~ReadCounter() override { FileIO::SetDataStreamer(nullptr); }
+    void WriteData(const void*, uint32_t size) override { bytes += size; }
+    uint32_t OpenFile(uint32_t handle) override { return handle; }
+    uint32_t GetFileSize(uint32_t size) override { return size; }
+    size_t bytes = 0;
+};
+
+TEST_F(SavedGameListTest, RefreshingReadsOnlySavesThatChanged)
+{
+    // A file changed within a moment of its listing may change again unseen by its time stamps:
+    // the saves are older than that here.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    const std::vector<uint8_t> padding(300000, 7);
+    Put("a.qes", SavedGameFile("a", "m", 1, 2, padding), 1700000000);
+    Put("b.qes", SavedGameFile("b", "m", 2, 2, padding), 1700000100);
+    std::vector<uint8_t> unsigned_ = SavedGameFile("c", "m", 3, 2);
+    unsigned_.back() ^= 1;
+    Put("c.qes", unsigned_);
+    settle();
+    m_list.Refresh();
+    ASSERT_EQ(Titles(), (std::vector<std::string>{"b", "a"}));
+    {
+        ReadCounter reads;
+        m_list.Refresh();
+        EXPECT_EQ(Titles(), (std::vector<std::string>{"b", "a"}));
+        EXPECT_EQ(reads.bytes, 0u) << "nothing read of saves listed or refused before";
+    }
+    // A save written again is read again, whole once: its signature is checked.
+    std::vector<uint8_t> replaced = SavedGameFile("a2", "m", 4, 2, padding);
+    replaced.back() ^= 1;
+    Put("a.qes", replaced, 1700000200);
+    Put("c.qes", SavedGameFile("c", "m", 3, 2), 1700000300);
+    ReadCounter reads;
+    m_list.Refresh();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "b"}));
+    EXPECT_LT(reads.bytes, replaced.size() + 1000);
 }
 
 TEST_F(SavedGameListTest, TimeAndDateTexts)

@@ -15,6 +15,7 @@
 #include "foundation/ByteOrder.h"
 #include "platform/PathResolver.h"
 #include "support/ArchiveBuilder.h"
+#include "support/FileFaults.h"
 #include "support/FileRoots.h"
 
 using tvk::test::FileRoots;
@@ -266,6 +267,50 @@ TEST(FileIO, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(ReadWholeFile(roots.user().path() / "settings.dat"),
               (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(roots.user().path()), {}), 1);
+}
+
+// The names in a folder on disk, hidden temporary files included.
+std::vector<std::string> NamesOnDisk(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t TemporariesOnDisk(const std::filesystem::path& folder)
+{
+    size_t count = 0;
+    for (const std::string& name : NamesOnDisk(folder))
+        count += name.starts_with(tvk::platform::kTemporaryFilePrefix) ? 1 : 0;
+    return count;
+}
+
+TEST(FileIO, TemporariesOfKilledWritesGoWhenTheirFolderIsNextWritten)
+{
+    FileRoots roots;
+    const std::filesystem::path folder = roots.user().path() / "saves";
+    roots.user().write("saves/old.dat", "old");
+    // Files that only look like ours stay: a name without our random ending, and other names.
+    const std::string lookalike = std::string(tvk::platform::kTemporaryFilePrefix) + "registry.ini";
+    roots.user().write("saves/" + lookalike, "x");
+    roots.user().write("saves/notes.tvk-tmp-", "x");
+    ASSERT_TRUE(tvk::test::KillMidWrite("saves\\old.dat", 40000));
+    ASSERT_EQ(TemporariesOnDisk(folder), 2u) << "the killed write's and the look-alike";
+    EXPECT_EQ(ReadWholeFile(folder / "old.dat").size(), 3u) << "a killed write keeps the old file";
+
+    // The folder's next write takes the killed write's file away; a write still open keeps its own.
+    void* open = FileIO::OpenFile("saves\\open.dat", 1, 1);
+    ASSERT_NE(open, INVALID_FILE_HANDLE);
+    EXPECT_EQ(TemporariesOnDisk(folder), 2u) << "the open write's and the look-alike";
+    EXPECT_FALSE(FileIO::RemoveStaleTemporaries("saves")) << "the open write's file stays";
+    EXPECT_EQ(TemporariesOnDisk(folder), 2u);
+    uint32_t written = 0;
+    ASSERT_TRUE(FileIO::WriteFile(open, "abc", 3, &written));
+    ASSERT_TRUE(FileIO::CloseFile(open));
+    EXPECT_EQ(NamesOnDisk(folder), (std::vector<std::string>{lookalike, "notes.tvk-tmp-", "old.dat", "open.dat"}));
+    EXPECT_TRUE(FileIO::RemoveStaleTemporaries("saves"));
+    EXPECT_TRUE(FileIO::RemoveStaleTemporaries("missing")) << "a missing folder holds none";
 }
 
 TEST(FileIO, OpenAlwaysKeepsTheContentsAndReadsAndWrites)

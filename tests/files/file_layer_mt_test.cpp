@@ -1,13 +1,16 @@
 // The file layer keeps its shared state (open handles, the read cache, the archive tree and its
-// handle cache, the listing cache) consistent when several threads read at once.
+// handle cache, the listing cache) consistent when several threads read at once, and writers in
+// one folder keep out of each other's way.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files/FileObject.h"
+#include "files/pc/FileIO.h"
 #include "foundation/MTL.h"
 #include "support/ArchiveBuilder.h"
 #include "support/FileRoots.h"
@@ -73,4 +76,36 @@ TEST(FileLayerThreads, TheAllowedThreadChangesWhileOtherThreadsOpenFiles)
     other.join();
     EXPECT_EQ(opened_here, 2000);
     FileObject::SetLogForbiddenOpen(true);
+}
+
+// Every replacing write removes the temporary files that dead writes left in its folder: the
+// temporary files of the writes still running beside it stay, so every write lands whole.
+TEST(FileLayerThreads, WritersInOneFolderNeverRemoveEachOthersTemporaryFiles)
+{
+    tvk::test::FileRoots roots;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 40;
+    ASSERT_TRUE(FileIO::CreateDirectories("shared"));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<uint8_t> bytes = PatternBytes(3000 + size_t(round), uint32_t(t * kRounds + round), false);
+                std::string name = "shared\\" + std::to_string(t) + ".dat";
+                void* handle = FileIO::OpenFile(name.c_str(), 1, 1);
+                uint32_t written = 0;
+                bool ok = handle != INVALID_FILE_HANDLE &&
+                          FileIO::WriteFile(handle, bytes.data(), uint32_t(bytes.size()), &written);
+                ok = FileIO::CloseFile(handle) && ok;
+                if (!ok || tvk::test::ReadWholeFile(roots.user().path() / "shared" / (std::to_string(t) + ".dat")) != bytes)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(roots.user().path() / "shared")) ++entries;
+    EXPECT_EQ(entries, size_t(kThreads)) << "no temporary file is left";
 }

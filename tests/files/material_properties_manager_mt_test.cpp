@@ -126,6 +126,21 @@ TEST_F(MaterialPropertiesManagerTest, DestroyAllReleasesTheMaterialsSetsTheDefau
     EXPECT_EQ(loader().getDestroyJobCount(), 0) << "nothing is handed back while the sets go";
 }
 
+TEST_F(MaterialPropertiesManagerTest, DeletingTheManagerReleasesRedirectsBeforeItDeletesTheSets)
+{
+    // Two sets deferring to each other: whichever goes first, the other must not release a
+    // reference to it afterwards.
+    for (const char* name : {"propsets/ping.def", "propsets/pong.def"}) harness->write(name);
+    PropertiesRef ping = sets->load("ping");
+    PropertiesRef pong = sets->load("pong");
+    ping->SetRedirect(pong);
+    pong->SetRedirect(ping);
+    ping.reset();
+    pong.reset();
+    sets.reset();
+    EXPECT_EQ(TestMaterialProperties::s_live, 0);
+}
+
 // Materials built on loading tasks and on the loader's I/O thread ask for their sets while the
 // main thread runs the loader.
 TEST_F(MaterialPropertiesManagerTest, ConcurrentRequestsShareOneSetPerName)

@@ -51,7 +51,7 @@ std::unique_ptr<tvk::ResourceKindManager> Make(ResourceLoader& loader)
     return std::make_unique<Manager>(loader);
 }
 
-TEST(ResourceManager, TheEngineTableMakesTheScriptFileSoundAndTextureManagersAndTheFlagStartsDynamic)
+TEST(ResourceManager, TheEngineTableMakesTheManagersOfBuiltKindsAndTheFlagStartsDynamic)
 {
     auto manager = std::make_unique<ResourceManager>();
     EXPECT_EQ(ResourceManager::getInstance(), manager.get());
@@ -59,13 +59,15 @@ TEST(ResourceManager, TheEngineTableMakesTheScriptFileSoundAndTextureManagersAnd
     EXPECT_EQ(manager->getTextureManager(), TextureManager::getInstance());
     EXPECT_EQ(manager->getLuaScriptFileManager(), LuaScriptFileManager::getInstance());
     EXPECT_EQ(manager->getSoundManager(), SoundManager::getInstance());
-    for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::Material, Kind::MaterialProperties, Kind::MeshFile})
+    EXPECT_EQ(manager->getMaterialManager(), MaterialManager::getInstance());
+    EXPECT_NE(manager->getMaterialManager(), nullptr);
+    EXPECT_EQ(manager->getMaterialPropertiesManager(), MaterialPropertiesManager::getInstance());
+    EXPECT_NE(manager->getMaterialPropertiesManager(), nullptr);
+    for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::MeshFile})
         EXPECT_EQ(manager->getKindManager(kind), nullptr);
     // The typed accessors of kinds without a manager answer null.
     EXPECT_EQ(manager->getAnimDescManager(), nullptr);
     EXPECT_EQ(manager->getAnimatiomManager(), nullptr);
-    EXPECT_EQ(manager->getMaterialManager(), nullptr);
-    EXPECT_EQ(manager->getMaterialPropertiesManager(), nullptr);
     EXPECT_EQ(manager->getMeshFileManager(), nullptr);
     EXPECT_TRUE(manager->getDynamicResources());
     manager->setDynamicResources(false);

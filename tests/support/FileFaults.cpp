@@ -2,12 +2,17 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "files/pc/FileIO.h"
 
 namespace tvk::test {
 
@@ -16,12 +21,15 @@ namespace {
 // -1 while no fault is armed, else the FileStep.
 std::atomic<int> g_step{-1};
 std::atomic<int> g_skip{0};
+std::atomic<int> g_times{-1};
 std::atomic<int> g_failures{0};
 
 bool ShouldFail(FileStep step)
 {
     if (g_step.load() != int(step)) return false;
     if (g_skip.fetch_sub(1) > 0) return false;
+    const int times = g_times.load();
+    if (times >= 0 && g_failures.load() >= times) return false;
     g_failures.fetch_add(1);
     return true;
 }
@@ -39,10 +47,11 @@ Fn Next(const char* name)
 
 }  // namespace
 
-FileFaults::FileFaults(FileStep step, int skip)
+FileFaults::FileFaults(FileStep step, int skip, int times)
 {
     g_failures = 0;
     g_skip = skip;
+    g_times = times;
     g_step = int(step);
 }
 
@@ -59,6 +68,24 @@ const char* FileStepName(FileStep step)
     case FileStep::Rename: return "rename";
     }
     return "?";
+}
+
+bool KillMidWrite(const char* name, size_t size)
+{
+    pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        void* handle = FileIO::OpenFile(name, 1, 1);
+        std::vector<uint8_t> bytes(size, 0x5A);
+        uint32_t written = 0;
+        bool wrote = handle != INVALID_FILE_HANDLE && FileIO::WriteFile(handle, bytes.data(), uint32_t(size), &written);
+        if (wrote) ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace tvk::test

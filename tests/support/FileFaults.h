@@ -4,8 +4,13 @@
 // disk would: creating the temporary file (open), writing into it (write), flushing it (flush) or
 // renaming it over the old file (rename). The test program's own definitions of those C library
 // functions take the place of the C library's for the engine library, and pass every call on
-// unchanged while no fault is armed. `skip` lets that many calls of the step succeed first.
+// unchanged while no fault is armed. `skip` lets that many calls of the step succeed first; `times`
+// (when not negative) lets only that many calls fail, and the calls after them succeed again.
+//
+// KillMidWrite leaves what a killed game leaves: a write through the file layer that never closed.
 #pragma once
+
+#include <cstddef>
 
 namespace tvk::test {
 
@@ -13,7 +18,7 @@ enum class FileStep { Open, Write, Flush, Rename };
 
 class FileFaults {
 public:
-    explicit FileFaults(FileStep step, int skip = 0);
+    explicit FileFaults(FileStep step, int skip = 0, int times = -1);
     ~FileFaults();
     FileFaults(const FileFaults&) = delete;
     FileFaults& operator=(const FileFaults&) = delete;
@@ -23,5 +28,10 @@ public:
 };
 
 const char* FileStepName(FileStep step);
+
+// Opens `name` (a user-root name) to be replaced, writes `size` bytes into it and is killed before
+// it closes: all of it in a child process, so that its temporary file stays behind as after a
+// crash. False when the child did not get that far.
+bool KillMidWrite(const char* name, size_t size = 1000);
 
 }  // namespace tvk::test

@@ -63,6 +63,8 @@ TEST_F(WorldScriptTest, WrongArgumentsRaiseTheMethodsTexts)
         {"world:CountByName()", "World:CountByName: Wrong parameter! Expected string!s"},
         {"world:GetPlayerActor(4)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
         {"world:GetPlayerActor(-1)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
+        {"world:GetPlayerActor(4294967296)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
+        {"world:GetPlayerActor(0.5)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
         {"world:Explode(1, 2, 3)", "World:Explode: Wrong params! Expected TransformObject, number and number!"},
         {"world:Damage()", "World:Damage: Wrong params! Expected TransformObject, number and number!"},
         {"world:ExplodeWithDamage(nil, 1, 2, 3)",
@@ -95,6 +97,8 @@ TEST_F(WorldScriptTest, MethodsReachTheWorld)
     EXPECT_EQ(Eval("return world:CountByName('crate'), world:CountByName(12)"), "1,0") << "a number is a string";
     EXPECT_EQ(Eval("return world:GetObjectByID(7).ID, world:GetObjectByID('7').ID, world:GetObjectByID(8)"), "7,7,nil");
     EXPECT_EQ(Eval("return world:ObjectByName(0, 'crate').ID, world:GetFirstBaseObject().ID"), "7,7");
+    EXPECT_EQ(Eval("return world:ObjectByName(4294967296, 'crate'), world:ObjectByName(0.5, 'crate')"), "nil,nil")
+        << "an index that is not a whole number of the signed range names no object";
     EXPECT_EQ(Eval("return world:GetPlayerActor(), world:GetPlayerActor(2)"), "nil,nil") << "no third player";
     EXPECT_EQ(Eval("world:OverwriteDeadBodyParams(1, 2) return 'ok'"), "ok") << "two arguments: no effect, no error";
     EXPECT_EQ(Eval("world:DamageInitiatedByPlayer(true) return 0"), "0");
@@ -168,6 +172,12 @@ TEST_F(ResourceLoaderTest, TheMapListKeepsCompleteMapSectionsInOrder)
     EXPECT_EQ(Eval("return loader:GetMapCount(), loader:GetMapTitle(1), loader:GetMapFileName('0')"),
               "2,Empty,maps\\range01\\range01");
     EXPECT_EQ(Eval("return loader:GetMapTitle(2), loader:GetMapFileName(-1)"), "nil,nil") << "outside the list";
+    // Numbers that are no whole index of the signed range are outside the list too (never cut to
+    // 32 bits, never rounded).
+    for (const char* index : {"4294967296", "-4294967296", "4294967297", "1e300", "-1e300", "1/0", "0/0", "0.5", "'1.5'"}) {
+        const std::string code = std::string("return loader:GetMapTitle(") + index + "), loader:GetMapFileName(" + index + ")";
+        EXPECT_EQ(Eval(code), "nil,nil") << index;
+    }
     EXPECT_EQ(Eval("return loader:GetMapTitle('x')"), "error: WorldResourceLoader::GetMapTitle: Wrong parameter! Expected number!");
 
     LogCapture log;

@@ -170,7 +170,9 @@ int ProfileManagerPC::LoadListFromBytes(const uint8_t* bytes, uint32_t size)
 bool ProfileManagerPC::LoadProfiles()
 {
     void* handle = FileIO::OpenFile(LIST_FILE, kOpenExisting, kAccessRead);
-    if (handle == INVALID_FILE_HANDLE) return false;
+    // A folder where the list belongs would refuse every later list: it goes aside as a damaged
+    // list does.
+    if (handle == INVALID_FILE_HANDLE && !tvk::UserDirectoryExists(LIST_FILE)) return false;
     std::vector<uint8_t> bytes;
     bool read = tvk::ReadOpenFile(handle, bytes, kListFileLimit);
     int result = read ? LoadListFromBytes(bytes.data(), uint32_t(bytes.size())) : -1;
@@ -216,18 +218,43 @@ void* ProfileManagerPC::CreateProfileFile(const char* name, bool read)
                 : FileIO::OpenFile(path.c_str(), kCreateAlways, kAccessWrite);
 }
 
-void ProfileManagerPC::DeleteProfileFiles(uint32_t number)
+bool ProfileManagerPC::DeleteProfileFiles(uint32_t number)
 {
     std::string directory = ProfileDirectory(number);
-    if (directory.empty()) return;
+    if (directory.empty()) return false;
+    bool gone = true;
     for (const char* file : kProfileFiles) {
         std::string path = directory + "\\" + file;
-        tvk::DeleteUserFile(path.c_str());
-        tvk::DeleteUserFile((path + tvk::kDamagedSuffix).c_str());
+        gone = tvk::DeleteUserFileIfPresent(path.c_str()) && gone;
+        gone = tvk::DeleteUserFileIfPresent((path + tvk::kDamagedSuffix).c_str()) && gone;
     }
     for (const std::string& suffix : CheckpointSuffixes())
-        tvk::DeleteUserFile(tvk::CheckpointFileName(directory.c_str(), suffix.c_str()).c_str());
-    tvk::RemoveUserDirectory(directory.c_str());
+        gone = tvk::DeleteUserFileIfPresent(tvk::CheckpointFileName(directory.c_str(), suffix.c_str()).c_str()) && gone;
+    // Writes cut off by a crash leave temporary files that would keep the folder.
+    gone = FileIO::RemoveStaleTemporaries(directory.c_str()) && gone;
+    return tvk::RemoveUserDirectoryIfPresent(directory.c_str()) && gone;
+}
+
+int ProfileManagerPC::FreeNumber()
+{
+    for (bool setAside : {false, true}) {
+        for (uint32_t number = 0; number < uint32_t(MAX_PROFILES); ++number) {
+            if (FindPosition(number) >= 0) continue;
+            std::string directory = ProfileDirectory(number);
+            if (!tvk::UserEntryExists(directory.c_str())) return int(number);
+            if (!setAside || !tvk::SetUserFileAside(directory.c_str(), tvk::kDamagedSuffix)) continue;
+            LOG("The unlisted profile folder '%s' is kept aside", directory.c_str());
+            return int(number);
+        }
+    }
+    return -1;
+}
+
+void ProfileManagerPC::RemoveStaleTemporaries()
+{
+    FileIO::RemoveStaleTemporaries(PROFILES_DIRECTORY);
+    for (uint32_t number = 0; number < uint32_t(MAX_PROFILES); ++number)
+        FileIO::RemoveStaleTemporaries(ProfileDirectory(number).c_str());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,6 +263,7 @@ void ProfileManagerPC::DeleteProfileFiles(uint32_t number)
 int ProfileManagerPC::Initialize()
 {
     FinishProfileTask();
+    RemoveStaleTemporaries();
     LoadProfiles();
     uint32_t number = Profile::NO_PROFILE;
     if (m_count > 0) {
@@ -275,9 +303,11 @@ int ProfileManagerPC::SignInProfile(uint32_t number, bool)
 int ProfileManagerPC::CreateNewProfile(const char* name)
 {
     if (!name || std::strlen(name) >= size_t(NAME_SIZE) || m_count >= MAX_PROFILES) return -1;
-    uint32_t number = 0;
-    while (number < uint32_t(MAX_PROFILES) && FindPosition(number) >= 0) ++number;
-    if (!ValidNumber(number) || !MakeDir(number)) return -1;
+    // The folder is new: the profile inherits nothing, and a failure below removes only what this
+    // creation wrote.
+    int chosen = FreeNumber();
+    if (chosen < 0 || !MakeDir(uint32_t(chosen))) return -1;
+    uint32_t number = uint32_t(chosen);
     FinishProfileTask();
 
     // The new profile starts with the current settings. They are written before the list names
@@ -336,9 +366,10 @@ int ProfileManagerPC::DeleteProfile(uint32_t number)
         std::memcpy(m_names, names, sizeof names);
         return -1;
     }
-    DeleteProfileFiles(number);
+    bool deleted = DeleteProfileFiles(number);
+    if (!deleted) LOG("Profile %u has left the list, but files of it stay in its folder", unsigned(number));
     UpdateProfileList();
-    return 1;
+    return deleted ? 1 : -1;
 }
 
 int ProfileManagerPC::UpdateProfileList()

@@ -12,7 +12,8 @@
 //
 // "profiles.dat" is outside input: a list whose section is not 530 bytes, whose count is above
 // 16, or whose listed numbers are out of range or repeated is refused and kept aside as
-// "profiles.dat.damaged"; the manager then starts from an empty list. Every change of the list is
+// "profiles.dat.damaged" (so is a folder standing in its place); the manager then starts from an
+// empty list. Every change of the list is
 // written at once, and a change whose list could not be written is undone and reported (-1).
 #pragma once
 
@@ -36,19 +37,21 @@ public:
     ProfileManagerPC();
     ~ProfileManagerPC() override;
 
-    // Reads the list and signs in the profile signed in last, or creates "Default Profile" and
-    // signs that in. Returns 1.
+    // Removes stale temporary files from the profile folders, reads the list and signs in the
+    // profile signed in last, or creates "Default Profile" and signs that in. Returns 1.
     int Initialize() override;
     void AdvanceTime(float dt) override;
     // Signs in a listed profile: 1, or -1 when no listed profile has the number (nothing changes)
     // or the list could not be written (the sign-in still took place).
     int SignInProfile(uint32_t number, bool flag) override;
-    // The new profile's number, or -1: no name, a name over 31 characters, a full list, a folder
-    // that cannot be made, or a settings file or list that cannot be written (then nothing of the
-    // new profile stays, on disk or in the list).
+    // The new profile's number, or -1: no name, a name over 31 characters, a full list, no free
+    // number (see FreeNumber), a folder that cannot be made, or a settings file or list that
+    // cannot be written (then nothing of the new profile stays, on disk or in the list). The new
+    // profile's folder is always one it made itself.
     int CreateNewProfile(const char* name) override;
     // 1 when the profile was removed with its files and folder; -1 for -1, the signed-in profile
-    // (an error message shows), a profile not listed, or a list that cannot be written.
+    // (an error message shows), a profile not listed, or a list that cannot be written (nothing
+    // changes), and -1 when files of the profile stay in its folder (it has left the list).
     int DeleteProfile(uint32_t number) override;
     // Fills the profile page: 1, or -100 without the page.
     int UpdateProfileList() override;
@@ -80,8 +83,17 @@ private:
     void SetProfileDirectory(uint32_t number);
     int FindPosition(uint32_t number) const;
     void PointSavedGamesAtDirectory();
-    // Deletes every file the game keeps in a profile's folder, then the folder.
-    void DeleteProfileFiles(uint32_t number);
+    // Deletes every file the game keeps in a profile's folder, then the folder; true when the
+    // folder is gone (false when any removal failed or other files stay in it).
+    bool DeleteProfileFiles(uint32_t number);
+    // The number for a new profile: the smallest that no listed profile uses and whose folder does
+    // not exist (a folder the list does not name belongs to a player the list no longer knows: a
+    // deletion that could not finish, a list kept aside as damaged). When every free number has a
+    // folder, the first whose folder could be kept aside as "<folder>.damaged". -1 when none.
+    int FreeNumber();
+    // Removes the temporary files that writes cut off by a crash left in "Profiles" and in every
+    // profile folder.
+    void RemoveStaleTemporaries();
     void ClearList();
     // Waits for the profile's background load or save: it reads and writes the folder of the
     // profile's current number, which must not change under it.

@@ -91,8 +91,13 @@ bool ProfilePC::LoadFile(const char* file, uint32_t flags)
     ProfileManager* manager = ProfileManager::getInstance();
     PlayerData* data = PlayerData::GetInstance();
     if (!manager || !data) return false;
+    // The folder's name from the number alone: on the background task the manager's own record
+    // of it belongs to the main thread.
+    std::string path = ProfileManagerPC::ProfileDirectory(GetID()) + "\\" + file;
     void* handle = manager->CreateProfileFile(file, true);
-    if (handle == INVALID_FILE_HANDLE) return true;  // no file: the defaults stay
+    // No file: the defaults stay. A folder in the file's place is kept aside as a damaged file is,
+    // or no save could ever replace it.
+    if (handle == INVALID_FILE_HANDLE && !tvk::UserDirectoryExists(path.c_str())) return true;
     std::vector<uint8_t>& bytes = TransferBuffer();
     uint32_t refused = flags;
     bool read = tvk::ReadOpenFile(handle, bytes, MAX_DATA_FILE);
@@ -100,9 +105,6 @@ bool ProfilePC::LoadFile(const char* file, uint32_t flags)
     if (read) data->UpdateData(0, flags, bytes.data(), int32_t(bytes.size()), &refused);
     if (refused == 0) return true;
     m_damaged |= refused;
-    // The folder's name from the number alone: on the background task the manager's own record
-    // of it belongs to the main thread.
-    std::string path = ProfileManagerPC::ProfileDirectory(GetID()) + "\\" + file;
     bool kept = tvk::SetUserFileAside(path.c_str(), tvk::kDamagedSuffix);
     LOG("Profile file '%s' is damaged; %s", path.c_str(), kept ? "kept aside" : "it could not be kept aside");
     return true;

@@ -10,8 +10,8 @@
 // Every file is written whole to a temporary file renamed over the old one, and a save answers 1
 // only when every selected file was written: a failure at any step keeps the old file and answers
 // -1. Loading is forgiving: a missing or empty file is skipped and the defaults stay; a file that
-// does not unpack, or whose sections the sets refuse, is kept aside as "<name>.damaged" and its
-// data sets are reported through GetDamagedData.
+// does not unpack, or whose sections the sets refuse, or a folder standing in its place, is kept
+// aside as "<name>.damaged" and its data sets are reported through GetDamagedData.
 #pragma once
 
 #include <memory>

@@ -33,28 +33,54 @@ SavedGameTime LocalTime(uint64_t fileTime)
 
 }  // namespace
 
+InsertableDevicePC::ScannedSave InsertableDevicePC::ScanSave(const std::string& path,
+                                                            const tvk::platform::FileStamp& stamp)
+{
+    ScannedSave scanned;
+    scanned.stamp = stamp;
+    std::vector<uint8_t> bytes;
+    if (!tvk::ReadUserFile(path.c_str(), bytes, ReadWriteFile::GLOBAL_BUFFER_SIZE)) {
+        LOG("Saved game '%s' cannot be read", path.c_str());
+        return scanned;
+    }
+    // A save whose signature does not match would be refused when loaded: it is not listed.
+    if (!ReadWriteFile::SignatureMatches(bytes.data(), uint32_t(bytes.size()))) {
+        LOG("Saved game '%s' is corrupt (bad signature)", path.c_str());
+        return scanned;
+    }
+    bytes.resize(std::min<size_t>(bytes.size(), HEADER_BYTES));
+    SavedGameEntry checked;
+    scanned.listable = TranslateHeader(bytes.data(), uint32_t(bytes.size()), checked);
+    if (scanned.listable) scanned.header = std::move(bytes);
+    return scanned;
+}
+
 void InsertableDevicePC::FillEntries(std::vector<SavedGameEntry>& entries)
 {
-    if (m_directory.empty()) return;
-    FileFindObject find(m_directory.c_str(), PATTERN, FFOST_FILES, false);
-    while (const FFOInfo* info = find.FindNext()) {
-        SavedGameEntry entry;
-        entry.file_path = m_directory + "\\" + info->name;
-        entry.time = LocalTime(find.GetFileTime());
-        std::vector<uint8_t> bytes;
-        if (!tvk::ReadUserFile(entry.file_path.c_str(), bytes, ReadWriteFile::GLOBAL_BUFFER_SIZE)) {
-            LOG("Saved game '%s' cannot be read", entry.file_path.c_str());
-            continue;
+    std::unordered_map<std::string, ScannedSave> scanned;
+    if (!m_directory.empty()) {
+        FileFindObject find(m_directory.c_str(), PATTERN, FFOST_FILES, false);
+        while (const FFOInfo* info = find.FindNext()) {
+            std::string path = m_directory + "\\" + info->name;
+            tvk::platform::FileStamp stamp;
+            if (!tvk::StampUserFile(path.c_str(), stamp)) {
+                LOG("Saved game '%s' cannot be read", path.c_str());
+                continue;
+            }
+            auto known = m_scanned.find(path);
+            ScannedSave save = known != m_scanned.end() && tvk::platform::FileStamp::SameVersion(known->second.stamp, stamp)
+                                   ? std::move(known->second)
+                                   : ScanSave(path, stamp);
+            SavedGameEntry entry;
+            entry.file_path = path;
+            entry.time = LocalTime(find.GetFileTime());
+            if (save.listable && TranslateHeader(save.header.data(), uint32_t(save.header.size()), entry))
+                entries.push_back(std::move(entry));
+            scanned[path] = std::move(save);
         }
-        // A save whose signature does not match would be refused when loaded: it is not listed.
-        if (!ReadWriteFile::SignatureMatches(bytes.data(), uint32_t(bytes.size()))) {
-            LOG("Saved game '%s' is corrupt (bad signature)", entry.file_path.c_str());
-            continue;
-        }
-        uint32_t header = std::min<uint32_t>(uint32_t(bytes.size()), HEADER_BYTES);
-        if (!TranslateHeader(bytes.data(), header, entry)) continue;
-        entries.push_back(std::move(entry));
     }
+    // Files gone from the folder (or a folder left) are forgotten.
+    m_scanned = std::move(scanned);
 }
 
 std::unique_ptr<InsertableDevice> SavedGameFSPC::CreateDefaultDevice()

@@ -5,11 +5,18 @@
 // matching "*.qes" there, with their last-write time in local time. A file is listed only when it
 // is no larger than a save image (393,216 bytes), its whole signature matches, and its metadata
 // passes InsertableDevice::TranslateHeader.
+//
+// Checking a signature reads the whole file, so the device remembers what it found in each file
+// (by the file's stamp, see platform/FileStamp.h): a refresh reads only the files that are new or
+// changed since the last one.
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/SavedGameFS.h"
+#include "platform/FileStamp.h"
 
 class InsertableDevicePC : public InsertableDevice {
 public:
@@ -25,7 +32,16 @@ public:
     const char* GetDirectory() const { return m_directory.c_str(); }
 
 private:
+    // What a file held when it was last read: whether it may be listed, and its metadata.
+    struct ScannedSave {
+        tvk::platform::FileStamp stamp;
+        bool listable = false;
+        std::vector<uint8_t> header;  // the first HEADER_BYTES bytes of a listable file
+    };
+    static ScannedSave ScanSave(const std::string& path, const tvk::platform::FileStamp& stamp);
+
     std::string m_directory;
+    std::unordered_map<std::string, ScannedSave> m_scanned;  // by file path, the last refresh's files
 };
 
 class SavedGameFSPC : public SavedGameFS {

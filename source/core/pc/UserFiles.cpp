@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "files/pc/FileIO.h"
@@ -31,6 +32,19 @@ std::string ParentOf(const std::string& path)
 bool ResolveUser(const char* name, std::string& path)
 {
     return name && PathResolver::ResolveIn(PathRoot::User, name, path) == PathStatus::Found;
+}
+
+// Removes an entry of the user root with `remove` (unlink or rmdir): 1 removed, 0 there was none,
+// -1 it could not be removed (or the name is refused).
+int RemoveUserEntry(const char* name, int (*remove)(const char*))
+{
+    std::string path;
+    PathStatus status = name ? PathResolver::ResolveIn(PathRoot::User, name, path) : PathStatus::Refused;
+    if (status == PathStatus::Missing) return 0;
+    if (status != PathStatus::Found) return -1;
+    int result = remove(path.c_str()) == 0 ? 1 : errno == ENOENT ? 0 : -1;
+    PathResolver::DirectoryChanged(ParentOf(path));
+    return result;
 }
 
 }  // namespace
@@ -81,26 +95,30 @@ bool UserDirectoryExists(const char* name)
     return ResolveUser(name, path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool UserEntryExists(const char* name)
+{
+    std::string path;
+    return ResolveUser(name, path);
+}
+
+bool StampUserFile(const char* name, platform::FileStamp& stamp)
+{
+    std::string path;
+    return name && PathResolver::ResolveForRead(name, path) == PathStatus::Found && platform::TakeFileStamp(path, stamp);
+}
+
 bool MakeUserDirectory(const char* name)
 {
     return name && PathResolver::CreateDirectories(name) && UserDirectoryExists(name);
 }
 
-bool DeleteUserFile(const char* name)
-{
-    std::string path;
-    if (!ResolveUser(name, path) || ::unlink(path.c_str()) != 0) return false;
-    PathResolver::DirectoryChanged(ParentOf(path));
-    return true;
-}
+bool DeleteUserFile(const char* name) { return RemoveUserEntry(name, ::unlink) > 0; }
 
-bool RemoveUserDirectory(const char* name)
-{
-    std::string path;
-    if (!ResolveUser(name, path) || ::rmdir(path.c_str()) != 0) return false;
-    PathResolver::DirectoryChanged(ParentOf(path));
-    return true;
-}
+bool RemoveUserDirectory(const char* name) { return RemoveUserEntry(name, ::rmdir) > 0; }
+
+bool DeleteUserFileIfPresent(const char* name) { return RemoveUserEntry(name, ::unlink) >= 0; }
+
+bool RemoveUserDirectoryIfPresent(const char* name) { return RemoveUserEntry(name, ::rmdir) >= 0; }
 
 bool SetUserFileAside(const char* name, const char* suffix)
 {

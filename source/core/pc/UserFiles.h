@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Types.h"
+#include "platform/FileStamp.h"
 
 namespace tvk {
 
@@ -31,14 +32,25 @@ bool WriteOpenFile(void* handle, const void* data, uint32_t size);
 
 // Whether a folder exists in the user root.
 bool UserDirectoryExists(const char* name);
+// Whether anything (a file or a folder) of that name exists in the user root.
+bool UserEntryExists(const char* name);
+// The stamp of the file that a read of the name opens (user root first, then data root); false
+// when there is none.
+bool StampUserFile(const char* name, platform::FileStamp& stamp);
 // Creates the folder and every missing folder above it in the user root.
 bool MakeUserDirectory(const char* name);
 // Deletes a file of the user root; true when it was deleted.
 bool DeleteUserFile(const char* name);
 // Removes an empty folder of the user root; true when it is gone.
 bool RemoveUserDirectory(const char* name);
-// Renames a file of the user root to its name plus `suffix`, replacing an earlier file of that
-// name (a damaged file is kept aside this way, never deleted); true when renamed.
+// Deletes a file of the user root if there is one; true when no entry of that name is left.
+bool DeleteUserFileIfPresent(const char* name);
+// Removes a folder of the user root if there is one (it must be empty); true when no entry of
+// that name is left.
+bool RemoveUserDirectoryIfPresent(const char* name);
+// Renames a file (or a folder) of the user root to its name plus `suffix`, replacing an earlier
+// file of that name (a damaged file is kept aside this way, never deleted; a folder does not
+// replace a file or a folder that is not empty); true when renamed.
 bool SetUserFileAside(const char* name, const char* suffix);
 
 // The suffix of data files kept aside because they did not load.

@@ -1,14 +1,18 @@
 #include "files/pc/FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/DataStreamer.h"
@@ -141,15 +145,75 @@ int OpenFlags(uint32_t access)
     }
 }
 
-// A temporary file beside `path` (its name hidden from listings); -1 with errno on failure.
+// Whether a name is one that CreateTemporaryBeside makes: the prefix, the target's name, '-' and
+// the six characters mkostemp chose.
+bool IsTemporaryName(std::string_view name)
+{
+    constexpr std::string_view kPrefix = tvk::platform::kTemporaryFilePrefix;
+    constexpr size_t kEnding = 7;  // "-XXXXXX"
+    if (!name.starts_with(kPrefix) || name.size() <= kPrefix.size() + kEnding) return false;
+    std::string_view ending = name.substr(name.size() - kEnding);
+    if (ending[0] != '-') return false;
+    for (char c : ending.substr(1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Removes the temporary files in a folder (an absolute path) whose writes ended without a close:
+// a temporary file is locked for as long as its write lives, in whichever process, and the lock
+// goes with the process. True when none of ours is left (a missing folder has none).
+bool RemoveStaleTemporariesIn(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return errno == ENOENT;
+    bool clean = true;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            clean = clean && errno == ENOENT;
+            continue;
+        }
+        // The name is removed only while it still names the file that was found unlocked.
+        struct stat locked, named;
+        bool removed = ::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       named.st_dev == locked.st_dev && named.st_ino == locked.st_ino &&
+                       ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0;
+        ::close(fd);
+        clean = clean && removed;
+    }
+    ::closedir(dir);
+    return clean;
+}
+
+// A temporary file beside `path` (its name hidden from listings), locked until it is renamed or
+// removed; -1 with errno on failure. The folder's stale temporary files go first.
 int CreateTemporaryBeside(const std::string& path, std::string& tempPath)
 {
     size_t slash = path.rfind('/');
-    std::string templ = path.substr(0, slash + 1) + std::string(tvk::platform::kTemporaryFilePrefix) +
-                        path.substr(slash + 1) + "-XXXXXX";
-    int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd >= 0) tempPath = templ;
-    return fd;
+    RemoveStaleTemporariesIn(ParentOf(path));
+    const std::string templ = path.substr(0, slash + 1) + std::string(tvk::platform::kTemporaryFilePrefix) +
+                              path.substr(slash + 1) + "-XXXXXX";
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string name = templ;
+        int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        // Another process's cleaning may have taken the new file for a stale one before it was
+        // locked: then it is gone, and another is made. A file system without locks keeps its
+        // temporary files unlocked, and its cleaning removes none.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            tempPath = std::move(name);
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 // Copies the file `from` to `to` (which does not exist yet) through a temporary file renamed into
@@ -178,10 +242,11 @@ bool CopyWhole(const std::string& from, const std::string& to)
     }
     ::close(in);
     if (out >= 0) {
+        // The temporary file is renamed or removed while its lock is still held.
         ok = ok && ::fdatasync(out) == 0;
-        ok = ::close(out) == 0 && ok;
         ok = ok && ::rename(tempPath.c_str(), to.c_str()) == 0;
         if (!ok) ::unlink(tempPath.c_str());
+        ::close(out);
     }
     return ok;
 }
@@ -195,9 +260,11 @@ int OpenResolved(const std::string& path, uint32_t creation, uint32_t access, st
         int fd = CreateTemporaryBeside(path, tempPath);
         if (fd < 0) return -1;
         if (access != 2 && access != 1) {
-            // Reading access only: still an empty new file, but opened read-only.
+            // Reading access only: still an empty new file, but opened read-only (and locked).
+            int reading = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+            if (reading >= 0) ::flock(reading, LOCK_EX);
             ::close(fd);
-            fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = reading;
         }
         return fd;
     }
@@ -275,6 +342,18 @@ void* FileIO::Open(const char* name, uint32_t creation, uint32_t access, const c
 bool FileIO::CreateDirectories(const char* name)
 {
     return name && PathResolver::CreateDirectories(PathResolver::StripDrivePrefix(name, kCachedDriveLetters));
+}
+
+bool FileIO::RemoveStaleTemporaries(const char* folder)
+{
+    if (!folder) return false;
+    std::string path;
+    switch (PathResolver::ResolveIn(tvk::platform::PathRoot::User, PathResolver::StripDrivePrefix(folder, kCachedDriveLetters), path)) {
+    case PathStatus::Found: return RemoveStaleTemporariesIn(path);
+    case PathStatus::Missing: return true;
+    case PathStatus::Refused: return false;
+    }
+    return false;
 }
 
 void FileIO::ReinitBuffer(void* handle)
@@ -451,13 +530,15 @@ bool FileIO::Close(void* handle, bool complete)
     std::unique_ptr<OpenRecord> record = Unregister(handle);
     if (!record) return false;
     bool ok = complete && !record->write_failed;
-    if (!record->temp_path.empty() && ok) ok = ::fdatasync(record->fd) == 0;
-    ok = ::close(record->fd) == 0 && ok;
-    if (!record->temp_path.empty()) {
-        if (ok) ok = ::rename(record->temp_path.c_str(), record->path.c_str()) == 0;
-        if (!ok) ::unlink(record->temp_path.c_str());
-        PathResolver::DirectoryChanged(ParentOf(record->path));
-    }
+    if (record->temp_path.empty()) return ::close(record->fd) == 0 && ok;
+    // The temporary file is renamed or removed while it is still open, so that its lock keeps any
+    // cleaning away from it until its name is gone. Once flushed, the data no longer depends on the
+    // close.
+    if (ok) ok = ::fdatasync(record->fd) == 0;
+    if (ok) ok = ::rename(record->temp_path.c_str(), record->path.c_str()) == 0;
+    if (!ok) ::unlink(record->temp_path.c_str());
+    ::close(record->fd);
+    PathResolver::DirectoryChanged(ParentOf(record->path));
     return ok;
 }
 

@@ -18,7 +18,8 @@
 //     whole before the open (the open fails when it cannot be made), so that the user root's file
 //     never hides the data file with an empty one.
 // A file created with creation 1 (create always) is written to a temporary file beside it and
-// renamed over the old one when it is closed, so a crash never leaves a half-written file.
+// renamed over the old one when it is closed, so a crash never leaves a half-written file; the
+// temporary files that crashed writes leave behind go when their folder is next written.
 //
 // Handles are small opaque values (never 0, INVALID_FILE_HANDLE on failure), valid until closed.
 // All functions are thread-safe; the read cache serves one file at a time.
@@ -61,6 +62,11 @@ public:
 
     // Creates every missing folder of a name in the user root (the name rewritten as for OpenFile).
     static bool CreateDirectories(const char* name);
+    // Removes from a folder of the user root the temporary files of writes that never closed (their
+    // process was killed); the temporary file of a write still open, in any process, stays (it is
+    // locked while it lives). Every replacing write does this in its folder first. True when no
+    // temporary file of ours is left there (a missing folder has none).
+    static bool RemoveStaleTemporaries(const char* folder);
 
     static void SetDataStreamer(DataStreamer* streamer) { s_data_streamer = streamer; }
     static DataStreamer* GetDataStreamer() { return s_data_streamer; }

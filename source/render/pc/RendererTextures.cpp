@@ -11,6 +11,7 @@
 #include "platform/gfx/DdsFile.h"
 #include "platform/gfx/Dxt.h"
 #include "render/Renderer.h"
+#include "foundation/Log.h"
 
 namespace {
 
@@ -56,15 +57,10 @@ TEXTURE_STRUCT* Renderer::CreateTexture(uint32_t width, uint32_t height, uint32_
 {
     TextureManager* textures = TextureManager::getInstance();
     if (!textures) return nullptr;
-    TEXTURE_STRUCT* record = nullptr;
-    for (int32_t i = 0; i < TextureManager::kRecordCount && !record; ++i) {
-        TEXTURE_STRUCT* candidate = textures->get(i);
-        if (!candidate->isUsed()) record = candidate;
-    }
+    // The record is claimed under the manager's lock before the command is posted, so that no
+    // other caller (loading tasks create textures too) takes it, now or while the command waits.
+    TEXTURE_STRUCT* record = textures->claim(level, name ? name : "", false);
     if (!record) return nullptr;
-    // The record is reserved before the command is posted, so that no other caller takes it
-    // while the command waits in the queue.
-    textures->init(record, level, name ? name : "", false);
     if (RQ_COMMAND* command = TakeCommandSlot()) {
         command->handler = &Renderer::DoCreateTexture;
         command->target = record;
@@ -101,7 +97,10 @@ void Renderer::DoLoadTexture(RQ_COMMAND* command)
     TEXTURE_STRUCT* record = static_cast<TEXTURE_STRUCT*>(command->target);
     if (!m_device || !record || !command->source) return;
     DdsImage image;
-    if (!ReadDds(command->source, command->length, image) || image.kind == DdsImage::Kind::Volume) return;
+    if (!ReadDds(command->source, command->length, image) || image.kind == DdsImage::Kind::Volume) {
+        LOG("renderer: texture \"%s\" cannot be made from its file", record->name.c_str());
+        return;
+    }
     // 24-bit images are stored with an alpha byte; the device has no 24-bit textures.
     const Format format = image.format == Format::R8G8B8 ? Format::X8R8G8B8 : image.format;
     const uint32_t levels = LoadedLevelCount(image.levelCount);

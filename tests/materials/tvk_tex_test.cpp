@@ -1,0 +1,229 @@
+// tvk-tex: every recipe kind reads back with its format, size, levels and faces; solid colours
+// survive the DXT encoder exactly; a checker samples its colours at each mip level on the device;
+// the same recipe writes the same bytes; what the engine would refuse is refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/TextureConversion.h"
+#include "foundation/ByteOrder.h"
+#include "platform/gfx/DdsFile.h"
+#include "platform/gfx/Dxt.h"
+#include "support/GfxHarness.h"
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace {
+
+using namespace tvk::gfx;
+using tvk::test::TempDir;
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A 2 x 2 uncompressed true-colour TGA (blue, green, red, white; top row first).
+std::string SmallTga()
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 2;
+    bytes[14] = 2;
+    bytes[16] = 24;
+    bytes[17] = 0x20;
+    bytes += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    return bytes;
+}
+
+class TvkTex : public ::testing::Test {
+protected:
+    // Runs the tool on the recipe text; the exit status, with its output in `output`.
+    int Run(const std::string& recipe, std::string* output = nullptr, const std::string& out = "out")
+    {
+        folder.write("recipe.tex", recipe);
+        return tvk::test::RunBuiltTool("tvk-tex", {(folder.path() / "recipe.tex").string(), (folder.path() / out).string()},
+                                       output);
+    }
+    bool Read(const std::string& path, std::vector<uint8_t>& bytes, DdsImage& image)
+    {
+        bytes = ReadBytes(folder.path() / "out" / path);
+        return ReadDds(bytes.data(), bytes.size(), image);
+    }
+
+    TempDir folder;
+};
+
+TEST_F(TvkTex, EveryKindReadsBackWithItsFormatSizeLevelsAndFaces)
+{
+    folder.write("small.tga", SmallTga());
+    struct Case {
+        const char* path;
+        const char* body;
+        Format format;
+        uint32_t width, height, levels, faces;
+    };
+    const Case cases[] = {
+        {"a/solid.dds", "size 16 8\nsource solid FF102030", Format::A8R8G8B8, 16, 8, 5, 1},
+        {"a/x8.dds", "format X8R8G8B8\nsize 8 8\nlevels 2\nsource checker FFFFFFFF FF000000 2", Format::X8R8G8B8, 8, 8, 2, 1},
+        {"a/l8.dds", "format L8\nsize 8 8\nsource gradient FF000000 FFFFFFFF vertical", Format::L8, 8, 8, 4, 1},
+        {"a/a8.dds", "format A8\nsize 4 4\nsource radial FFFFFFFF 00FFFFFF", Format::A8, 4, 4, 3, 1},
+        {"b/noise.dds", "format DXT1\nsize 32 32\nsource noise FF000000 FFFFFFFF 3 4", Format::DXT1, 32, 32, 6, 1},
+        {"b/planks.dds", "format DXT3\nsize 16 16\nsource planks FF8B5A2B FF5A3A1C 4 1", Format::DXT3, 16, 16, 5, 1},
+        {"b/bricks.dds", "format DXT5\nsize 16 16\nsource bricks FFA03020 FF808080 8 4 1", Format::DXT5, 16, 16, 5, 1},
+        {"c/normal.dds", "size 8 8\nsource normal 2 noise FF000000 FFFFFFFF 5 2", Format::A8R8G8B8, 8, 8, 4, 1},
+        {"c/cube.dds", "size 8 8\ncube\nsource gradient FF0000FF FFFF0000 horizontal", Format::A8R8G8B8, 8, 8, 4, 6},
+        {"c/image.dds", "source tga small.tga", Format::A8R8G8B8, 2, 2, 2, 1},
+    };
+    std::string recipe;
+    for (const Case& c : cases) recipe += std::string("texture ") + c.path + "\n" + c.body + "\nend\n";
+    std::string output;
+    ASSERT_EQ(Run(recipe, &output), 0) << output;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        DdsImage image;
+        ASSERT_TRUE(Read(c.path, bytes, image)) << c.path;
+        EXPECT_EQ(image.format, c.format) << c.path;
+        EXPECT_EQ(image.width, c.width) << c.path;
+        EXPECT_EQ(image.height, c.height) << c.path;
+        EXPECT_EQ(image.levelCount, c.levels) << c.path;
+        EXPECT_EQ(image.faceCount, c.faces) << c.path;
+    }
+    // The TGA's texels arrive top row first; the flat normal of a flat height is (0, 0, 1).
+    std::vector<uint8_t> bytes;
+    DdsImage image;
+    ASSERT_TRUE(Read("c/image.dds", bytes, image));
+    const uint8_t* top = image.at(0, 0).data;
+    EXPECT_EQ(top[0], 0xFF);  // blue, first texel (B, G, R, A in memory)
+    EXPECT_EQ(top[2], 0x00);
+    ASSERT_EQ(Run("texture flat.dds\nsize 4 4\nsource normal 3 solid FF808080\nend\n"), 0);
+    ASSERT_TRUE(Read("flat.dds", bytes, image));
+    EXPECT_EQ(tvk::LoadLE32(image.at(0, 0).data), 0xFF8080FFu);
+}
+
+TEST_F(TvkTex, SolidColoursDecodeExactlyAtEveryLevel)
+{
+    struct Case {
+        const char* format;
+        uint32_t color;
+    };
+    const Case cases[] = {{"DXT1", 0xFF00FF00u}, {"DXT1", 0xFFFF00FFu}, {"DXT3", 0x88FF0000u},
+                          {"DXT5", 0x40FFFFFFu}, {"DXT5", 0xFF0000FFu}};
+    for (const Case& c : cases) {
+        char color[16];
+        std::snprintf(color, sizeof color, "%08X", c.color);
+        ASSERT_EQ(Run(std::string("texture s.dds\nformat ") + c.format + "\nsize 16 8\nsource solid " + color + "\nend\n"), 0);
+        std::vector<uint8_t> bytes;
+        DdsImage image;
+        ASSERT_TRUE(Read("s.dds", bytes, image));
+        for (uint32_t level = 0; level < image.levelCount; ++level) {
+            const DdsImage::Level& l = image.at(0, level);
+            std::vector<uint32_t> texels(size_t(l.width) * l.height);
+            DecodeDxt(image.format, l.data, l.width, l.height, texels.data());
+            for (uint32_t t : texels) ASSERT_EQ(t, c.color) << c.format << " level " << level;
+        }
+    }
+    // DXT1's cut-out: alpha below the threshold becomes transparent black.
+    ASSERT_EQ(Run("texture c.dds\nformat DXT1\nsize 4 4\nlevels 1\ncutout 200\nsource solid 80FF0000\nend\n"), 0);
+    std::vector<uint8_t> bytes;
+    DdsImage image;
+    ASSERT_TRUE(Read("c.dds", bytes, image));
+    uint32_t texels[16];
+    DecodeDxtBlock(Format::DXT1, image.at(0, 0).data, texels);
+    EXPECT_EQ(texels[5], 0u);
+}
+
+TEST_F(TvkTex, ACheckerSamplesItsColoursAtEachMipLevel)
+{
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kEdge = 64, kCell = 8;
+    ASSERT_EQ(Run("texture checker.dds\nformat DXT1\nsize 64 64\nsource checker FFFF0000 FF0000FF 8\nend\n"), 0);
+    std::vector<uint8_t> bytes;
+    DdsImage image;
+    ASSERT_TRUE(Read("checker.dds", bytes, image));
+    ASSERT_EQ(image.levelCount, 7u);
+    auto h = tvk::test::GfxHarness::Create(kEdge, kEdge);
+    ASSERT_TRUE(h) << "no graphics device";
+    tvk::test::GfxRef<Texture> texture(h->device().CreateTexture(kEdge, kEdge, image.levelCount, 0, Format::DXT1, Pool::Managed));
+    ASSERT_TRUE(texture);
+    for (uint32_t level = 0; level < image.levelCount; ++level) {
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(level, locked, nullptr, 0), Result::Ok);
+        const DdsImage::Level& l = image.at(0, level);
+        const uint32_t pitch = FormatPitch(Format::DXT1, l.width);
+        for (uint32_t row = 0; row < FormatRows(Format::DXT1, l.height); ++row)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + row * locked.pitch, l.data + row * pitch, pitch);
+        texture->UnlockRect(level);
+    }
+    h->device().SetTexture(0, texture.get());
+    h->device().SetSamplerState(0, SS::MinFilter, TexFilter::Point);
+    h->device().SetSamplerState(0, SS::MagFilter, TexFilter::Point);
+    h->device().SetSamplerState(0, SS::MipFilter, TexFilter::Point);
+    // Drawn at the size of level L, each pixel samples one texel of level L.
+    for (uint32_t level = 0; level < 4; ++level) {
+        const float size = float(kEdge >> level);
+        h->device().Clear(Clear::Target | Clear::ZBuffer | Clear::Stencil, 0xFF000000u, 1.0f, 0);
+        h->DrawTextured({{-0.5f, -0.5f, 0.5f, 0, 0}, {size - 0.5f, -0.5f, 0.5f, 1, 0}, {size - 0.5f, size - 0.5f, 0.5f, 1, 1},
+                         {-0.5f, size - 0.5f, 0.5f, 0, 1}},
+                        PrimitiveType::TriangleFan);
+        const std::vector<uint32_t> pixels = h->ReadPixels();
+        const uint32_t cell = kCell >> level;
+        for (uint32_t y = 0; y < uint32_t(size); y += cell)
+            for (uint32_t x = 0; x < uint32_t(size); x += cell)
+                ASSERT_EQ(pixels[size_t(y) * kEdge + x], ((x / cell + y / cell) & 1) ? kBlue : kRed)
+                    << "level " << level << " at " << x << "," << y;
+    }
+    h->device().SetTexture(0, nullptr);
+}
+
+TEST_F(TvkTex, TheSameRecipeWritesTheSameBytes)
+{
+    const std::string recipe = "texture a.dds\nformat DXT5\nsize 32 32\nsource noise 20FF0000 FF00FF00 9 5\nend\n"
+                               "texture b.dds\nsize 16 16\ncube\nsource planks FF8B5A2B FF5A3A1C 3 7\nend\n"
+                               "texture w/white.wit\nformat DXT1\nsize 8 8\nlevels 1\nsource solid FFFFFFFF\nend\n";
+    ASSERT_EQ(Run(recipe, nullptr, "one"), 0);
+    ASSERT_EQ(Run(recipe, nullptr, "two"), 0);
+    for (const char* file : {"a.dds", "b.dds", "w/white.wit"}) {
+        const std::vector<uint8_t> one = ReadBytes(folder.path() / "one" / file);
+        EXPECT_FALSE(one.empty()) << file;
+        EXPECT_EQ(one, ReadBytes(folder.path() / "two" / file)) << file;
+    }
+    // The Wii file converts back into the DDS the engine reads.
+    const std::vector<uint8_t> wii = ReadBytes(folder.path() / "one/w/white.wit");
+    uint8_t* dds = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(ConvertTextureWii2DDS(wii.data(), int32_t(wii.size()), &dds, &size));
+    DdsImage image;
+    EXPECT_TRUE(ReadDds(dds, size, image));
+    EXPECT_EQ(image.width, 8u);
+    delete[] dds;
+}
+
+TEST_F(TvkTex, RecipesTheEngineWouldRefuseAreRefused)
+{
+    const char* recipes[] = {
+        "texture a.dds\nsize 0 4\nsource solid FFFFFFFF\nend\n",
+        "texture a.dds\nsize 8 8\nsource checker FFFFFFFF FF000000 0\nend\n",
+        "texture a.dds\nsize 8 4\ncube\nsource solid FFFFFFFF\nend\n",
+        "texture a.dds\nsize 8 8\nlevels 5\nsource solid FFFFFFFF\nend\n",
+        "texture a.dds\nformat R5G6B5\nsize 8 8\nsource solid FFFFFFFF\nend\n",
+        "texture a.wit\nformat DXT1\nsize 12 8\nlevels 1\nsource solid FFFFFFFF\nend\n",
+        "texture a.wit\nsize 8 8\nlevels 1\nsource solid FFFFFFFF\nend\n",
+        "texture a.dds\nsize 8 8\nsource solid GGGGGGGG\nend\n",
+        "texture a.dds\nsize 8 8\nsource marble FFFFFFFF\nend\n",
+        "texture ../escape.dds\nsize 8 8\nsource solid FFFFFFFF\nend\n",
+        "texture a.dds\nsize 8 8\nsource tga absent.tga\nend\n",
+        "texture a.dds\nsize 8 8\nsource solid FFFFFFFF\n",
+        "texture a.png\nsize 8 8\nsource solid FFFFFFFF\nend\n",
+    };
+    for (const char* recipe : recipes) {
+        std::string output;
+        EXPECT_EQ(Run(recipe, &output), 1) << recipe;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "out/a.dds")) << recipe;
+    }
+}
+
+}  // namespace

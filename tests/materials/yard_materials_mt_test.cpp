@@ -1,0 +1,55 @@
+// game_exe on the demo yard: the level's default property sets are made at its initialisation and
+// every demo material its configuration script preloads is built with its property set and its
+// textures, none standing in for a missing one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace {
+
+using tvk::test::RunCommand;
+using tvk::test::ShellQuote;
+
+TEST(YardMaterials, TheYardLoadsEveryDemoMaterial)
+{
+    tvk::test::TempDir user;
+    const std::string root = (tvk::test::BinaryDir() / "demo_data").string();
+    const std::string exe = (tvk::test::BinaryDir() / "game_exe").string();
+    const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
+                                " TVK_USER_ROOT=" + ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_MAX_FRAMES=200 " +
+                                ShellQuote(exe) + " 'maps\\demo\\yard.qew' -windowed 2>&1";
+    std::string output;
+    ASSERT_EQ(RunCommand(command, &output), 0) << output;
+    const auto at = [&](const std::string& line) {
+        const size_t position = output.find(line);
+        EXPECT_NE(position, std::string::npos) << line << "\n" << output;
+        return position;
+    };
+    const size_t defaults = at("materials: the default property sets \"default\" and \"no_decal\" are made");
+    EXPECT_LT(at("load map: progress 0.70"), defaults);
+    EXPECT_LT(defaults, at("load map: progress 1.00"));
+    struct Expected {
+        const char* name;
+        const char* set;
+    };
+    for (const Expected& m : {Expected{"ground", "dirt"}, Expected{"crate", "wood"}, Expected{"orb", "default"},
+                              Expected{"figure", "default"}, Expected{"fence", "default"}}) {
+        const std::string file = std::string("\"materials\\demo\\") + m.name + ".mtl\"";
+        const size_t requested = at("materials: loader requested " + file + "\n");
+        const size_t built = at("material: " + file + " built on ");
+        const size_t finalised = at("material: " + file + " finalised on ");
+        EXPECT_LT(requested, built);
+        EXPECT_LT(built, finalised);
+        at("material: " + file + " finalised on a loading task, property set \"" + m.set + "\"");
+    }
+    EXPECT_EQ(output.find("not found"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cannot be loaded"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cannot be made from its file"), std::string::npos) << output;
+    EXPECT_EQ(output.find("could not be read"), std::string::npos) << output;
+    at("frame loop: ended after 200 frames");
+}
+
+}  // namespace
