@@ -20,9 +20,9 @@ GameStateManager* GameStateManager::s_gsm_instance = nullptr;
 
 namespace {
 
-constexpr const char* kGlobalName = "gsm";
+constexpr const char* kManagerGlobalName = "gsm";
 
-lua_State* ScriptState()
+lua_State* ManagerScriptState()
 {
     luaScriptManager* manager = luaScriptManager::getInstance();
     return manager ? manager->getLuaState() : nullptr;
@@ -38,7 +38,7 @@ bool OnMainThread() { return MTL::GetMainThreadId() == 0 || MTL::IsMainThread();
 void GameStateManager::DeclareScriptClass()
 {
     ScriptBinding<GameStateManager>::Register("GameStateManager")
-        .DeclareGlobal(kGlobalName)
+        .DeclareGlobal(kManagerGlobalName)
         .DeclareMethod("ChangeState", &GameStateManager::luaChangeState)
         .DeclareMethod("PushState", &GameStateManager::luaPushState)
         .DeclareMethod("PopState", &GameStateManager::luaPopState)
@@ -53,12 +53,12 @@ void GameStateManager::Create()
 {
     if (s_gsm_instance) return;
     s_gsm_instance = new GameStateManager();
-    ScriptBinding<GameStateManager>::PublishGlobalProtected(ScriptState(), s_gsm_instance);
+    ScriptBinding<GameStateManager>::PublishGlobalProtected(ManagerScriptState(), s_gsm_instance);
 }
 
 void GameStateManager::Destroy()
 {
-    ScriptBinding<GameStateManager>::ClearGlobalProtected(ScriptState());
+    ScriptBinding<GameStateManager>::ClearGlobalProtected(ManagerScriptState());
     delete s_gsm_instance;
     s_gsm_instance = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/GuiCalls.h"
+#include "core/StateShorthands.h"
 #include "core/SavedGameFS.h"
 #include "core/WorldTasks.h"
 #include "files/DataStreamer.h"
@@ -29,14 +30,14 @@
 #include "world/InternalReset.h"
 #include "world/World.h"
 
+using tvk::IsNamed;
+using tvk::kStateMessagePriority;
+
 namespace {
 
-constexpr uint32_t kMessageStyle = 32;
-constexpr int32_t kMessagePriority = 10;
+constexpr uint32_t kLoadingMessageStyle = 32;
 // The "Game" chunk starts with the loaded level's data identifier.
 constexpr uint32_t kMapIdSize = 4;
-
-bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
 void ShowLoadingPage(bool second)
 {
@@ -113,7 +114,7 @@ void gsLoadMap::BeginLoad()
 
 void gsLoadMap::Exit(gsBaseGameState* next)
 {
-    if (!next || !Is(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
+    if (!next || !IsNamed(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
     // A loader that has built its world is done with it: it goes now, since this state's frames,
     // which would collect it, no longer run (a level's configuration script changed the state).
     if (m_loader && m_loader->HasBuiltWorld()) DeleteLoader();
@@ -194,7 +195,7 @@ void gsLoadMap::AdvanceTime(float dt)
                     m_controller_warning_shown = false;
                 } else if (!m_controller_warning_shown) {
                     m_controller_warning_shown = true;
-                    tvk::ui::ShowMessage(CONTROLLER_MESSAGE, kMessageStyle, nullptr, nullptr, kMessagePriority);
+                    tvk::ui::ShowMessage(CONTROLLER_MESSAGE, kLoadingMessageStyle, nullptr, nullptr, kStateMessagePriority);
                 }
             }
             // The texture quality is applied again to every loaded texture here once the
@@ -252,11 +253,11 @@ void gsLoadMap::SetLoadProgress(float fraction)
 
 bool gsLoadMap::SetParameter(const char* name, const char* value)
 {
-    if (Is(name, "MAP_FILE") || Is(name, "ExitToMainMenu")) m_map_file = value ? value : "";
-    else if (Is(name, "GotoStartup")) m_go_to_startup = true;
-    else if (Is(name, "LevelPart")) {
+    if (IsNamed(name, "MAP_FILE") || IsNamed(name, "ExitToMainMenu")) m_map_file = value ? value : "";
+    else if (IsNamed(name, "GotoStartup")) m_go_to_startup = true;
+    else if (IsNamed(name, "LevelPart")) {
         if (GlobalState* global = GlobalState::getInstance()) global->SetGlobal("LevelPart", value ? std::atoi(value) : 0);
-    } else if (Is(name, "OBJ_NAME")) m_object_name = value ? value : "";
+    } else if (IsNamed(name, "OBJ_NAME")) m_object_name = value ? value : "";
     else return false;
     return true;
 }
@@ -264,12 +265,12 @@ bool gsLoadMap::SetParameter(const char* name, const char* value)
 bool gsLoadMap::GetParameter(const char* name, char* buffer, int size)
 {
     if (!buffer || size <= 0) return false;
-    if (Is(name, "MAP_FILE")) {
+    if (IsNamed(name, "MAP_FILE")) {
         if (m_map_file.size() >= size_t(size)) return false;
         std::memcpy(buffer, m_map_file.c_str(), m_map_file.size() + 1);
         return true;
     }
-    if (Is(name, "LOAD_PROGRESS")) {
+    if (IsNamed(name, "LOAD_PROGRESS")) {
         char text[64];
         const int length = std::snprintf(text, sizeof text, "%f", double(m_load_progress.load()));
         if (length < 0 || length >= size) return false;
@@ -281,16 +282,16 @@ bool gsLoadMap::GetParameter(const char* name, char* buffer, int size)
 
 void gsLoadMap::SetParameterPtr(const char* name, void* value)
 {
-    if (Is(name, "SAVED_GAME")) m_saved_game = static_cast<SavedGame*>(value);
-    else if (Is(name, "SAVED_GAME_FS")) m_saved_game_fs = static_cast<SavedGameFS*>(value);
-    else if (Is(name, "STARTUP_CHECKPOINT")) m_startup_checkpoint = true;
-    else if (Is(name, "WEAPON_SCREEN")) m_weapon_screen = true;
+    if (IsNamed(name, "SAVED_GAME")) m_saved_game = static_cast<SavedGame*>(value);
+    else if (IsNamed(name, "SAVED_GAME_FS")) m_saved_game_fs = static_cast<SavedGameFS*>(value);
+    else if (IsNamed(name, "STARTUP_CHECKPOINT")) m_startup_checkpoint = true;
+    else if (IsNamed(name, "WEAPON_SCREEN")) m_weapon_screen = true;
 }
 
 void* gsLoadMap::GetParameterPtr(const char* name)
 {
-    if (Is(name, "SAVED_GAME")) return m_saved_game;
-    if (Is(name, "STARTUP_CHECKPOINT")) return &m_startup_checkpoint;
+    if (IsNamed(name, "SAVED_GAME")) return m_saved_game;
+    if (IsNamed(name, "STARTUP_CHECKPOINT")) return &m_startup_checkpoint;
     return nullptr;
 }
 

@@ -82,9 +82,9 @@ private:
     std::vector<std::string> m_lines;
 };
 
-class Rules : public GameDependentIface {
+class LoadMapRules : public GameDependentIface {
 public:
-    explicit Rules(LockedLines& lines) : m_lines(lines) {}
+    explicit LoadMapRules(LockedLines& lines) : m_lines(lines) {}
     void UpdateDeathScreen(float) override {}
     void InitDeathScreenMessages() override {}
     float GetPickUpTapTime() override { return 0.5f; }
@@ -217,7 +217,7 @@ protected:
     tvk::test::ScriptRuntime runtime;
     GlobalState global;
     LockedLines log;
-    Rules rules{log};
+    LoadMapRules rules{log};
     WorldEnds ends;
     GameStateManager* gsm = nullptr;
     gsLoadMap* load = nullptr;
