@@ -3,8 +3,8 @@
 #include "foundation/scStream.h"
 #include "objects/ActorSeam.h"
 #include "objects/BaseTrigger.h"
-#include "objects/ClipperSeam.h"
 #include "objects/OrrimProperty.h"
+#include "objects/WorldCells.h"
 #include "script/ScriptBinding.h"
 #include "world/World.h"
 
@@ -78,7 +78,7 @@ void ControllableObject::CheckTriggers()
 {
     ForgetDeletedTriggers();
     s_trigger_list.Clear();
-    if (tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed()) clipper->GetTriggersFromCells(this, s_trigger_list);
+    if (tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld()) cells->GetTriggersFromCells(this, nullptr, s_trigger_list);
 
     // The events run scripts, which may delete triggers: each step checks the trigger is alive.
     for (int i = 0; i < m_triggers_inside.GetCount();) {
