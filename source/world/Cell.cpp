@@ -137,12 +137,14 @@ void Cell::Unlink()
     for (const ClipObjectData& entry : m_objects) entry.object->GetCellList().Remove(this);
     for (const ClipObjectData& entry : m_shadow_objects) entry.object->GetShadowCellList().Remove(this);
     for (ClipObject* light : m_lights) light->GetCellList().Remove(this);
+    for (ClipObject* light : m_kept_out_lights) light->GetCellList().Remove(this);
     for (BaseTrigger* trigger : m_triggers) trigger->GetCellList().Remove(this);
     for (ClipObject* corona : m_coronas) corona->GetCellList().Remove(this);
     for (Portal* portal : m_portals) portal->RemoveCell(this);
     m_objects.Clear();
     m_shadow_objects.Clear();
     m_lights.Clear();
+    m_kept_out_lights.Clear();
     m_triggers.Clear();
     m_coronas.Clear();
     m_portals.Clear();
@@ -254,6 +256,7 @@ void Cell::AddToObjectList(ClipObject* object)
 {
     if (object->DynamicCast(OT_BASE_LIGHT)) {
         if (TakesLight(object)) m_lights.Add(object);
+        else m_kept_out_lights.Add(object);
     } else if (BaseObject* trigger = object->DynamicCast(OT_BASE_TRIGGER)) {
         m_triggers.Add(static_cast<BaseTrigger*>(trigger));
     } else if (object->GetType() == OT_CORONA) {
@@ -287,6 +290,8 @@ void Cell::RemoveFromObjectList(ClipObject* object)
     int32_t index = -1;
     if ((index = FindObject(m_lights, object)) >= 0) {
         m_lights.RemoveAt(index);
+    } else if ((index = FindObject(m_kept_out_lights, object)) >= 0) {
+        m_kept_out_lights.RemoveAt(index);
     } else if ((index = FindObject(m_triggers, object)) >= 0) {
         m_triggers.RemoveAt(index);
     } else if ((index = FindObject(m_coronas, object)) >= 0) {

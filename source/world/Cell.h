@@ -141,6 +141,9 @@ private:
     SimpleListDynamic<ClipObjectData, 4, 0> m_objects;
     SimpleListDynamic<ClipObjectData, 4, 0> m_shadow_objects;
     SimpleListDynamic<ClipObject*, 4, 0> m_lights;
+    // Lights whose links keep them out of the light list: they still list the cell, so the cell
+    // must know them to take itself out of their lists when it goes.
+    SimpleListDynamic<ClipObject*, 4, 0> m_kept_out_lights;
     SimpleListDynamic<BaseTrigger*, 4, 0> m_triggers;
     SimpleListDynamic<ClipObject*, 4, 0> m_coronas;
     SimpleListDynamic<Portal*, 4, 0> m_portals;

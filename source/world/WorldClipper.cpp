@@ -112,13 +112,10 @@ void WorldClipper::Clear()
 
 void WorldClipper::DeleteCellsAndPortals()
 {
-    // Portals first: a portal leaves the cells' lists, and then the cells have no portal to tell.
-    while (!m_portals.IsEmpty()) {
-        Portal* portal = m_portals[m_portals.GetCount() - 1];
-        m_portals.RemoveAt(m_portals.GetCount() - 1);
-        delete portal;
-    }
-    m_portals.Free();
+    // Everything goes: the cells forget their portals at once rather than each portal searching
+    // the cells' lists for itself; then neither side has the other to tell.
+    for (Cell* cell : m_cells) cell->GetPortalList().Free();
+    m_portals.DeleteAll();
     m_cells.DeleteAll();
     m_box_groups.clear();
     m_search_result.clear();

@@ -20,23 +20,15 @@ MATRIX4 Translation(const VECTOR3& position)
     return matrix;
 }
 
-PLANE Plane(const VECTOR3& n, float d)
-{
-    PLANE plane;
-    plane.n = n;
-    plane.d = d;
-    return plane;
-}
-
 // The six walls of a box, facing in.
 void BoxPlanes(const VECTOR3& min, const VECTOR3& max, PLANE* planes)
 {
-    planes[0] = Plane(VECTOR3(1, 0, 0), -min.x);
-    planes[1] = Plane(VECTOR3(-1, 0, 0), max.x);
-    planes[2] = Plane(VECTOR3(0, 1, 0), -min.y);
-    planes[3] = Plane(VECTOR3(0, -1, 0), max.y);
-    planes[4] = Plane(VECTOR3(0, 0, 1), -min.z);
-    planes[5] = Plane(VECTOR3(0, 0, -1), max.z);
+    planes[0] = MakePlane(VECTOR3(1, 0, 0), -min.x);
+    planes[1] = MakePlane(VECTOR3(-1, 0, 0), max.x);
+    planes[2] = MakePlane(VECTOR3(0, 1, 0), -min.y);
+    planes[3] = MakePlane(VECTOR3(0, -1, 0), max.y);
+    planes[4] = MakePlane(VECTOR3(0, 0, 1), -min.z);
+    planes[5] = MakePlane(VECTOR3(0, 0, -1), max.z);
 }
 
 BOUNDING_VOLUME Centred(const VECTOR3& min, const VECTOR3& max)
@@ -48,6 +40,22 @@ BOUNDING_VOLUME Centred(const VECTOR3& min, const VECTOR3& max)
 }  // namespace
 
 RenderableObject* RenderHandle(ClipObject* object) { return reinterpret_cast<RenderableObject*>(object); }
+
+PLANE MakePlane(const VECTOR3& n, float d)
+{
+    PLANE plane;
+    plane.n = n;
+    plane.d = d;
+    return plane;
+}
+
+TestMirror MirrorAtX(float x)
+{
+    TestMirror mirror{MATRIX4::IdentityMatrix, MakePlane(VECTOR3(-1, 0, 0), x)};
+    mirror.matrix.m[0][0] = -1.0f;
+    mirror.matrix.m[3][0] = 2.0f * x;
+    return mirror;
+}
 
 std::vector<ClipObject*> Listed(const WorldClipper::RenderList& list)
 {
@@ -168,13 +176,13 @@ void TestCamera::GetClipPlanes(PLANE* planes)
     const VECTOR3 right = Normalize(CrossProduct(up0, forward));
     const VECTOR3 up = CrossProduct(forward, right);
     const float c = std::cos(half_angle), s = std::sin(half_angle);
-    const auto through_eye = [&](const VECTOR3& n) { return Plane(n, -mtDot(n, eye)); };
-    planes[0] = Plane(forward, -(mtDot(forward, eye) + near_plane));
+    const auto through_eye = [&](const VECTOR3& n) { return MakePlane(n, -mtDot(n, eye)); };
+    planes[0] = MakePlane(forward, -(mtDot(forward, eye) + near_plane));
     planes[1] = through_eye(right * c + forward * s);
     planes[2] = through_eye(right * -c + forward * s);
     planes[3] = through_eye(up * c + forward * s);
     planes[4] = through_eye(up * -c + forward * s);
-    planes[5] = Plane(forward * -1.0f, mtDot(forward, eye) + far_plane);
+    planes[5] = MakePlane(forward * -1.0f, mtDot(forward, eye) + far_plane);
 }
 
 bool AnyMarkLeft(WorldClipper& clipper, const std::vector<ClipObject*>& objects)
@@ -298,7 +306,7 @@ std::vector<uint8_t> ClipperChunkFile(const ClipperRecord& record)
 
 namespace {
 
-// The records of the fuzz world's two rooms: what the clipper saves for them.
+// The records of the fuzz world's two rooms, laid out as the clipper writes them.
 ClipperRecord FuzzWorldRecord()
 {
     ClipperRecord record;
@@ -319,7 +327,6 @@ ClipperRecord FuzzWorldRecord()
     BoxPlanes(b.min, b.max, b.planes.data());
     b.objects = {5};
     b.shadows = {5};
-    b.lights = {};
     b.triggers = {};
     b.coronas = {8};
     record.cells = {a, b};

@@ -24,6 +24,13 @@ class World;
 namespace tvk::test {
 
 RenderableObject* RenderHandle(ClipObject* object);
+PLANE MakePlane(const VECTOR3& n, float d);
+// A mirror in the plane x = `x` facing -x: the reflection and the plane (it shows x <= `x`).
+struct TestMirror {
+    MATRIX4 matrix;
+    PLANE plane;
+};
+TestMirror MirrorAtX(float x);
 // The objects of a render list, in list order.
 std::vector<ClipObject*> Listed(const WorldClipper::RenderList& list);
 // How many times the object is in the list.

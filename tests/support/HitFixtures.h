@@ -82,11 +82,13 @@ public:
     bool GetActiveWeaponRateOfFire(ControllableObject*, float& rate) override;
     bool IsBulletCamera(ControllableObject*) override { return bullet_camera; }
     ControllableObject* GetLocalPlayer() override { return local_player; }
+    bool IsPlayerActor(BaseObject* object) override { return players.count(object) != 0; }
     void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) override;
     void PushController(luaParams& params, csBaseController* controller) override;
 
     std::set<BaseObject*> actors;
     std::set<BaseObject*> dead;
+    std::set<BaseObject*> players;
     ControllableObject* bullet_owner = nullptr;
     float rate_of_fire = -1.0f;  // negative: no weapon
     bool bullet_camera = false;
