@@ -14,6 +14,11 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Runs a tool of this build with the arguments (each passed as one word).
 int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, std::string* output = nullptr);
 
+// Runs game_exe of this build on the demo data root, with the log on, a fresh user root, the
+// environment assignments `environment` ("NAME=value ...") and the command line `arguments`
+// (already quoted for the shell); standard error joins the output.
+int RunGameOnDemoData(const std::string& environment, const std::string& arguments, std::string* output);
+
 // The word quoted for the shell.
 std::string ShellQuote(const std::string& word);
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/scStream.h"
@@ -521,6 +523,24 @@ TEST_F(ClipperTest, AChunkWhoseCountsDoNotFitItsArraysFailsTheLoadAndLeavesTheCl
     // The objects rebuild it.
     rooms.Build();
     EXPECT_EQ(clipper().GetCellList().GetCount(), 2);
+}
+
+TEST_F(ClipperTest, ACountIsRefusedBeforeTheMemoryItNamesIsTaken)
+{
+    // 2^27 planes would be 2 GB: the count is checked against the planes' array before anything
+    // is allocated, so the load fails without the process growing.
+    tvk::test::ClipperRecord record;
+    record.cells = {tvk::test::CellRecord{}};
+    std::vector<std::vector<uint8_t>> arrays = tvk::test::ClipperChunkArrays(record);
+    arrays[5 + 3] = tvk::test::U32Array(0x7FFFFFF);
+    const auto peak_kb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peak_kb();
+    EXPECT_EQ(LoadChunk(tvk::test::BuildChunkFile({{"WorldClipper", 0, arrays}}).bytes), -1);
+    EXPECT_LT(peak_kb() - before, 512L * 1024) << "kilobytes";
 }
 
 TEST_F(ClipperTest, APortalRecordsCellListEndsAtTheChunksEndWithoutItsTerminator)
