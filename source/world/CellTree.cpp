@@ -49,7 +49,8 @@ int32_t CELL_TREE_NODE::ShadowChild(const ClipObjectData& entry) const
     const BOUNDING_VOLUME* box = entry.volume;
     if (!IsMesh(entry.object) || !box) return -1;
     const float extrusion = (box->max.y - box->min.y + 3.0f) * 3.0f;
-    const VECTOR3& direction = clipper->GetShadowDirection();
+    // A tree without a clipper (a cell made alone) sweeps nothing.
+    const VECTOR3 direction = clipper ? clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
     const float dx = direction.x * extrusion;
     const float dz = direction.z * extrusion;
     int32_t found = -1;

@@ -248,6 +248,58 @@ TEST_F(ClipperTest, ADoorwayJoinsTheRoomsOnTheirWalls)
         for (const VECTOR3& corner : door->GetSide(side).corners) EXPECT_FLOAT_EQ(corner.x, 10.0f) << "on the wall";
     EXPECT_EQ(a->GetPortalList().GetCount(), 1);
     EXPECT_FALSE(door->GetOuterCell());
+    // Closed, it keeps its sides and cells.
+    clipper().ActivatePortal(rooms.doorway->GetID(), false);
+    EXPECT_EQ(door->GetNeighbourCell(a), b);
+    EXPECT_EQ(a->GetPortalList().GetCount(), 1);
+}
+
+TEST_F(ClipperTest, ACellOrPortalWhoseMeshNoLongerMakesOneGoesWhenItIsRebuilt)
+{
+    TwoRooms rooms(world);
+    // A loaded portal whose mesh is gone, across room A.
+    Portal* ghost = new Portal(nullptr, &clipper());
+    clipper().GetPortalList().Add(ghost);
+    tvk::test::ClipperRecord record;
+    tvk::test::PortalRecord portal;
+    portal.owner = 999;
+    portal.min = VECTOR3(2, 0, 2);
+    portal.max = VECTOR3(3, 3, 3);
+    record.portals = {portal};
+    const std::vector<std::vector<uint8_t>> arrays = tvk::test::ClipperChunkArrays(record);
+    const std::vector<std::vector<uint8_t>> alone(arrays.begin() + 5, arrays.end() - 2);
+    const std::vector<uint8_t> file = tvk::test::BuildChunkFile({{"Portal", 0, alone}}).bytes;
+    UChunkFile in("portal.qew", file.data(), uint32_t(file.size()));
+    ASSERT_TRUE(in.OpenChunk("Portal", UChunkFile::kAnyId, COT_NAME));
+    ASSERT_EQ(ghost->Load(&in, 0), 0);
+    clipper().AddCell(rooms.cell_a, true);  // rebuilding room A rebuilds the portals across it
+    EXPECT_FALSE(clipper().GetPortalByOwnerID(999));
+    EXPECT_TRUE(clipper().GetPortalByOwnerID(rooms.doorway->GetID())) << "the doorway's mesh is there";
+
+    // Room B's mesh stops being a cell mesh: its cell goes when it is rebuilt.
+    rooms.cell_b->flags = 0;
+    clipper().AddCell(rooms.cell_b, true);
+    EXPECT_FALSE(CellOf(rooms.cell_b));
+    EXPECT_TRUE(rooms.crate_b->GetCellList().IsEmpty());
+}
+
+TEST_F(ClipperTest, ACellWithoutAWallFacingThePortalDoesNotTakeItsSide)
+{
+    // Room B's hull is one plane facing the same way as the doorway's side towards it (x <= 10):
+    // the doorway lies partly inside it, but no wall of it faces that side.
+    struct NoHull : BoxMesh {
+        using BoxMesh::BoxMesh;
+        void ComputeConvexHull(std::vector<PLANE>& planes) override { planes = {MakePlane(VECTOR3(-1, 0, 0), 10.0f)}; }
+    };
+    world.AddObjectToWorld(new BoxMesh(1, VECTOR3(0, 0, 0), VECTOR3(10, 4, 10), ClipObject::MESH_FLAG_CELL), true);
+    world.AddObjectToWorld(new NoHull(2, VECTOR3(10, 0, 0), VECTOR3(20, 4, 10), ClipObject::MESH_FLAG_CELL), true);
+    world.AddObjectToWorld(new BoxMesh(3, VECTOR3(9.9f, 0, 4), VECTOR3(10.1f, 3, 6), ClipObject::MESH_FLAG_PORTAL), true);
+    clipper().SetActive(true);
+    clipper().DynamicInitialization(world.GetObjectList());
+    Portal* door = clipper().GetPortalByOwnerID(3);
+    EXPECT_EQ(door->GetPortalSideCell(1), clipper().GetCellByOwnerID(1));
+    EXPECT_EQ(door->GetPortalSideCell(0), nullptr);
+    EXPECT_TRUE(clipper().GetCellByOwnerID(2)->GetPortalList().IsEmpty());
 }
 
 TEST_F(ClipperTest, AnOuterCellTakesThePortalsOtherSideAndGivesPointsToItsInnerCell)
@@ -400,6 +452,26 @@ TEST_F(ClipperTest, TurnedOffTheClipperKeepsItsObjectsAndFallsBackToThem)
     world.RemoveObjectFromWorld(&corona, true);
 }
 
+TEST_F(ClipperTest, WithoutABoxACellQueryAnswersEveryObjectAndAWalkSkipsAnObjectWithoutOne)
+{
+    struct NoBox : BoxObject {
+        using BoxObject::BoxObject;
+        BOUNDING_VOLUME* GetBoundingVolume() override { return nullptr; }
+    };
+    TwoRooms rooms(world, false);
+    auto* boxless = rooms.Add(new NoBox(20, OT_GEOMETRIC_OBJECT, VECTOR3(5, 1, 2), VECTOR3(5, 1, 2)));
+    rooms.Build();
+    EXPECT_TRUE(Holds(boxless->GetCellList(), CellOf(rooms.cell_a))) << "placed by its position";
+    WorldClipper::ClipList all;
+    clipper().GetObjectsFromCells(0, nullptr, all);
+    EXPECT_EQ(all.GetCount(), 3);
+    tvk::test::TestCamera camera(VECTOR3(1, 1.5f, 2), VECTOR3(1, 0, 0));
+    WorldClipper::RenderList render, shadows;
+    clipper().ClipObjectsToCamera(&camera, render, shadows);
+    EXPECT_EQ(tvk::test::CountListed(render, boxless), 0);
+    EXPECT_EQ(tvk::test::CountListed(render, rooms.crate_a), 1);
+}
+
 TEST_F(ClipperTest, QueriesReportAnObjectInTwoCellsOnce)
 {
     TwoRooms rooms(world, false);
@@ -470,8 +542,14 @@ TEST_F(ClipperTest, TheChunkRoundTripsByteForByte)
     EXPECT_EQ(Entries(b->GetObjectList(), rooms.crate_b), 1);
     EXPECT_FALSE(b->GetObjectTree());
     EXPECT_TRUE(b->IsInsideCell(rooms.crate_b));
+    tvk::test::TestCamera camera(VECTOR3(12, 1.5f, 5), VECTOR3(1, 0, 0));
+    WorldClipper::RenderList render, shadows;
+    clipper().ClipObjectsToCamera(&camera, render, shadows);
+    EXPECT_EQ(tvk::test::CountListed(render, rooms.crate_b), 0) << "a loaded cell finds nothing until it is rebuilt";
     clipper().AddCell(rooms.cell_b, true);
     EXPECT_TRUE(b->GetObjectTree());
+    clipper().ClipObjectsToCamera(&camera, render, shadows);
+    EXPECT_EQ(tvk::test::CountListed(render, rooms.crate_b), 1);
 }
 
 TEST_F(ClipperTest, AChunkWhoseCountsDoNotFitItsArraysFailsTheLoadAndLeavesTheClipperEmpty)
