@@ -254,10 +254,12 @@ bool Cell::TakesLight(ClipObject* light) const
 
 void Cell::AddToObjectList(ClipObject* object)
 {
-    if (object->DynamicCast(OT_BASE_LIGHT)) {
+    // A mesh, the common case, is never a light, a trigger or a corona.
+    const bool mesh = IsMesh(object);
+    if (!mesh && object->DynamicCast(OT_BASE_LIGHT)) {
         if (TakesLight(object)) m_lights.Add(object);
         else m_kept_out_lights.Add(object);
-    } else if (BaseObject* trigger = object->DynamicCast(OT_BASE_TRIGGER)) {
+    } else if (BaseObject* trigger = mesh ? nullptr : object->DynamicCast(OT_BASE_TRIGGER)) {
         m_triggers.Add(static_cast<BaseTrigger*>(trigger));
     } else if (object->GetType() == OT_CORONA) {
         m_coronas.Add(object);

@@ -1,5 +1,7 @@
 #include "world/CellTree.h"
 
+#include <algorithm>
+
 #include "foundation/math/Intersect.h"
 #include "objects/ClipObject.h"
 #include "world/WorldClipper.h"
@@ -11,6 +13,14 @@ bool IsMesh(const ClipObject* object) { return object->GetType() == OT_MESH; }
 // Actors and animals are entered at the root and never move below it, so their removal need not
 // visit the children.
 bool StaysAtRoot(const ClipObject* object) { return object->GetType() == OT_ACTOR || object->GetType() == OT_ANIMAL; }
+
+// Appends with the room doubled when the list is full: a node's list fills up to a split many
+// entries at a time, which four slots at a time would copy over and over.
+void Append(SimpleListDynamic<ClipObjectData, 4, 0>& list, const ClipObjectData& entry)
+{
+    if (list.GetCount() == list.GetCapacity()) list.Resize(std::max(4, 2 * list.GetCapacity()));
+    list.Add(entry);
+}
 
 // The box of child k of the node box: halves over x (k mod 2) and z (k div 2), the full y range.
 BOUNDING_VOLUME ChildBox(const VECTOR3& min, const VECTOR3& max, int32_t k)
@@ -73,10 +83,10 @@ void CELL_TREE_NODE::Insert(const ClipObjectData& entry, bool shadow)
     if (state == STATE_SPLIT) {
         const int32_t child = shadow ? ShadowChild(entry) : ObjectChild(entry);
         if (child >= 0) children[child]->Insert(entry, shadow);
-        else Side(shadow).Add(entry);
+        else Append(Side(shadow), entry);
         return;
     }
-    Side(shadow).Add(entry);
+    Append(Side(shadow), entry);
     if (state == STATE_LEAF && count >= SPLIT_COUNT) Split();
 }
 
@@ -145,8 +155,8 @@ void CELL_TREE_NODE::Merge()
         // Removal leaves only leaves under a merging node; should one still be split, its own
         // entries come up with it rather than being lost.
         if (child->state == STATE_SPLIT) child->Merge();
-        for (const ClipObjectData& entry : child->objects) objects.Add(entry);
-        for (const ClipObjectData& entry : child->shadows) shadows.Add(entry);
+        for (const ClipObjectData& entry : child->objects) Append(objects, entry);
+        for (const ClipObjectData& entry : child->shadows) Append(shadows, entry);
         child.reset();
     }
     state = STATE_LEAF;

@@ -433,16 +433,7 @@ void WorldClipper::AssignObjectToCells(BaseObject* base, bool register_object, b
         const BOUNDING_VOLUME* box = object->GetBoundingVolume();
         if (box) SearchBox(box->min, box->max);
         else SearchPoint(object->GetPosition());
-        for (int32_t i = 0; i < m_cells.GetCount(); ++i) {
-            Cell* cell = m_cells[i];
-            if (SearchResult(i)) {
-                cell->AssignObject(object);
-                continue;
-            }
-            // A link to the cell's mesh puts the object in the cell wherever it stands.
-            for (int32_t link = 0; link < object->GetLinkedObjectsCount(); ++link)
-                if (uint32_t(object->GetLinkedObjectID(link)) == cell->GetOwnerID()) cell->AddToObjectList(object);
-        }
+        FileInCells(object, false);
         AssignShadow(object);
     }
     if (!register_object || object->IsInClipper()) return;
@@ -459,14 +450,29 @@ void WorldClipper::AssignShadow(ClipObject* object)
     } else {
         SearchPoint(object->GetPosition());
     }
-    for (int32_t i = 0; i < m_cells.GetCount(); ++i) {
-        Cell* cell = m_cells[i];
-        if (SearchResult(i)) {
-            cell->AssignShadowObject(object);
+    FileInCells(object, true);
+}
+
+void WorldClipper::FileInCells(ClipObject* object, bool shadow)
+{
+    // Every object and every move comes through here: the lists are walked as plain arrays.
+    Cell* const* cells = m_cells.GetData();
+    const uintptr_t* found = m_search_result.data();
+    const int32_t count = m_cells.GetCount();
+    const int32_t links = object->GetLinkedObjectsCount();
+    for (int32_t i = 0; i < count; ++i) {
+        Cell* cell = cells[i];
+        if (found[i]) {
+            if (shadow) cell->AssignShadowObject(object);
+            else cell->AssignObject(object);
             continue;
         }
-        for (int32_t link = 0; link < object->GetLinkedObjectsCount(); ++link)
-            if (uint32_t(object->GetLinkedObjectID(link)) == cell->GetOwnerID()) cell->AddToShadowObjectList(object);
+        // A link to the cell's mesh puts the object in the cell wherever it stands.
+        for (int32_t link = 0; link < links; ++link) {
+            if (uint32_t(object->GetLinkedObjectID(link)) != cell->GetOwnerID()) continue;
+            if (shadow) cell->AddToShadowObjectList(object);
+            else cell->AddToObjectList(object);
+        }
     }
 }
 

@@ -165,6 +165,9 @@ private:
     Cell* SearchResult(int32_t index) const { return reinterpret_cast<Cell*>(m_search_result[size_t(index)]); }
     // Files the shadow side of a clip object (step 3 of AssignObjectToCells).
     void AssignShadow(ClipObject* object);
+    // After a search: the passing cells take the object (or its shadow) if it passes their
+    // planes, the others only when it links to their mesh.
+    void FileInCells(ClipObject* object, bool shadow);
     void Register(ClipObject* object);
     void Unregister(ClipObject* object);
     void AddObjectsFromCell(uint32_t type, const BOUNDING_VOLUME* box, Cell* cell, ClipList& out);
