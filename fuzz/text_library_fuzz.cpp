@@ -2,7 +2,7 @@
 // and walks the names: lookups only ever read checked offsets.
 #include <cstdlib>
 
-#include "core/TextDatabase.h"
+#include "files/TextDatabase.h"
 #include "foundation/ByteOrder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -3,15 +3,11 @@
 // loop until the game quits.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "GameDependent_Talvek.h"
-#include "core/CoreSeams.h"
-#include "core/GameStateManager.h"
-#include "core/gsBaseGameState.h"
+#include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
 #include "files/FileObject.h"
 #include "foundation/Log.h"
@@ -31,16 +27,6 @@ constexpr const char* kWindowTitle = "Talvek";
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
-}
-
-// A world may still be destroyed, or a map loaded, on a task: the engine then stays.
-bool EngineMayBeBusy()
-{
-    if (tvk::WorldDestructionSeam* destruction = tvk::WorldDestructionSeam::Installed())
-        if (destruction->IsDestructing()) return true;
-    GameStateManager* gsm = GameStateManager::GetInstance();
-    gsBaseGameState* active = gsm ? gsm->GetActiveState() : nullptr;
-    return active && strcasecmp(active->GetName(), "LoadMap") == 0;
 }
 
 }  // namespace
@@ -89,12 +75,14 @@ int main(int argc, char** argv)
     GameCore::SetViolence(false);
     core->MainLoop();
 
-    delete rules;
-    GameCore::SetGameDependendIface(nullptr);
-    if (EngineMayBeBusy()) {
+    // A map may still be loaded, or a world destroyed, on a task: the engine and the rules it
+    // calls then stay.
+    if (tvk::WorldTaskRunning()) {
         LOG("game_exe: a map load or a world destruction may still run; the engine stays until the process ends");
         ExitNow(0);
     }
+    delete rules;
+    GameCore::SetGameDependendIface(nullptr);
     delete core;
     return 0;
 }

@@ -5,12 +5,16 @@
 
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
+#include "core/GuiCalls.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
+#include "core/WorldTasks.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
+#include "render/Renderer.h"
+#include "net/LogSubscriber.h"
 #include "script/GlobalState.h"
 #include "world/World.h"
 
@@ -39,35 +43,20 @@ constexpr const char* kMsgNetworkWaiting = "200043";
 
 bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
-tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
 tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
 
-void ShowPage(const char* page)
-{
-    if (auto* gui = Gui()) gui->ShowPage(page);
-}
-void HidePage(const char* page)
-{
-    if (auto* gui = Gui()) gui->HidePage(page);
-}
-void SetCurrentPage(const char* page)
-{
-    if (auto* gui = Gui()) gui->SetCurrentPage(page);
-}
-void HideHistoryPages()
-{
-    if (auto* gui = Gui()) gui->HideHistoryPages();
-}
-bool IsVisiblePage(const char* page) { return Gui() && Gui()->IsVisiblePage(page); }
-bool IsCurrentPage(const char* page) { return Gui() && Gui()->IsCurrentPage(page); }
-bool IsHistoryPage(const char* page) { return Gui() && Gui()->IsHistoryPage(page); }
-void SetBackPage(const char* page, const char* back)
-{
-    if (auto* gui = Gui()) gui->SetBackPage(page, back);
-}
+using tvk::ui::HideHistoryPages;
+using tvk::ui::HidePage;
+using tvk::ui::IsCurrentPage;
+using tvk::ui::IsHistoryPage;
+using tvk::ui::IsVisiblePage;
+using tvk::ui::SetBackPage;
+using tvk::ui::SetCurrentPage;
+using tvk::ui::ShowPage;
+
 void SetVideoFile(const char* page, const std::string& file)
 {
-    if (auto* gui = Gui()) gui->SetAreaAttribute(page, "video", "file_name", file.c_str());
+    tvk::ui::SetAreaAttribute(page, "video", "file_name", file.c_str());
 }
 
 void EnableSounds(uint32_t mask)
@@ -93,9 +82,9 @@ void OnMainMenuEnter()
 }
 
 // The network start-up status the menu's check reads: 0 not started, 1 running, 2 done, 3 failed.
-// Until the network layer exists its start-up has failed (the game is offline).
+// Without the network root the start-up counts as failed (the game is offline).
 constexpr int kNetworkFailed = 3;
-int NetworkStartupStatus() { return kNetworkFailed; }
+int NetworkStartupStatus() { return g_log_subscriber ? g_log_subscriber->GetInitStatus() : kNetworkFailed; }
 
 }  // namespace
 
@@ -109,8 +98,15 @@ void WorldDestruction::Start(void (*on_destroyed)(void*), void* context)
     m_active = true;
     m_on_destroyed = on_destroyed;
     m_context = context;
-    m_pending = g_world && g_world->IsAdvancing();
+    m_pending = MustWait();
     if (!m_pending) Launch();
+}
+
+bool WorldDestruction::MustWait()
+{
+    // A world that a map-loading task builds is the task's (and `g_world` is not this thread's to
+    // read); a world in its own frame outlives that frame.
+    return GameLoaderTask::IsBuildingWorld() || (g_world && g_world->IsAdvancing());
 }
 
 void WorldDestruction::Launch()
@@ -126,7 +122,7 @@ bool WorldDestruction::Finished()
 {
     if (!m_active) return false;
     if (m_pending) {
-        if (g_world && g_world->IsAdvancing()) return false;
+        if (MustWait()) return false;
         Launch();
     }
     return !m_task || m_task->IsFinished();
@@ -208,19 +204,18 @@ bool gsVideoPlayback::SetParameter(const char* name, const char* value)
 void gsStartup::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
-    if (auto* gui = Gui()) gui->SetMenuMouseEnabled(false);
-    // The renderer's camera mirroring is switched off here once the renderer exists.
+    tvk::ui::SetMenuMouseEnabled(false);
+    if (g_renderer) g_renderer->SetCameraMirror(false);
     m_music_pending = true;
-    if (m_first_entry) {
-        if (auto* gui = Gui()) gui->UpdateResources(2);
-    }
+    if (m_first_entry) tvk::ui::UpdateResources(2);
     HideHistoryPages();
     if (m_skip_main_menu) {
         // Consumed: a later entry (back from a level) shows the title page.
         m_skip_main_menu = false;
         if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->ChangeState("LoadMap", true);
+    } else if (ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr) {
+        profiles->OnEnteredStartup();
     }
-    // Otherwise the profile manager hears that the title page was entered, once it exists.
     SetCurrentPage(m_destroy_world ? "loading2" : "startup");
     m_first_entry = false;
 }
@@ -234,7 +229,7 @@ void gsStartup::AdvanceTime(float dt)
     if (m_destruction.Active()) {
         if (!m_destruction.Finished()) return;
         m_destruction.End();
-        if (auto* gui = Gui()) gui->BackPage();
+        tvk::ui::BackPage();
         SetCurrentPage("startup");
         return;
     }
@@ -246,18 +241,16 @@ void gsStartup::AdvanceTime(float dt)
     }
     AdvanceSound(dt);
     if (m_error_message >= 0) {
-        if (auto* gui = Gui()) gui->ShowErrorMessage(uint32_t(m_error_message), kStyleOk, nullptr, nullptr, kMessagePriority);
+        tvk::ui::ShowMessage(uint32_t(m_error_message), kStyleOk, nullptr, nullptr, kMessagePriority);
         m_error_message = -1;
     }
 }
 
 void gsStartup::EnableGuiHandling()
 {
-    if (auto* gui = Gui()) {
-        gui->SetMenuSoundEnabled(true);
-        gui->PlayMenuSound(2);
-        gui->SetMenuMouseEnabled(true);
-    }
+    tvk::ui::SetMenuSoundEnabled(true);
+    tvk::ui::PlayMenuSound(2);
+    tvk::ui::SetMenuMouseEnabled(true);
 }
 
 void gsStartup::Exit(gsBaseGameState* next)
@@ -281,7 +274,7 @@ bool gsStartup::SetParameter(const char* name, const char* value)
 
 void gsMainMenu::ShowMessage(uint32_t text_id, uint32_t style)
 {
-    if (auto* gui = Gui()) gui->ShowErrorMessage(text_id, style, nullptr, nullptr, kMessagePriority);
+    tvk::ui::ShowMessage(text_id, style, nullptr, nullptr, kMessagePriority);
 }
 
 void gsMainMenu::Enter(gsBaseGameState* previous)
@@ -371,9 +364,7 @@ void gsMainMenu::AdvanceTime(float dt)
             m_destruction.End();
             // A pending invitation is handed to the matchmaking object here once it exists.
             m_invitation = -1;
-            if (IsHistoryPage("maplist") && GameCore::gdiface) {
-                if (auto* gui = Gui()) gui->SetButtonIndex("maplist", "level", GameCore::gdiface->GetNextLevel());
-            }
+            // The map list's level choice selects the next level here once choices exist.
             HidePage("loading2");
             if (m_skill_points_message) ShowMessage(kMsgSkillPoints, kStyleOk);
             if (m_unlocked_level_message) ShowMessage(kMsgUnlockedLevel, kStyleOk);
@@ -397,7 +388,7 @@ void gsMainMenu::AdvanceTime(float dt)
     m_invitation = -1;
     if (g_game_core && (!g_game_core->GetNetworkCableConnected() || !g_game_core->GetOnlineServiceConnected()) &&
         IsHistoryPage("lb_table")) {
-        while (IsHistoryPage("lb_table") && Gui() && Gui()->BackPage()) {
+        while (IsHistoryPage("lb_table") && tvk::ui::BackPage()) {
         }
         ShowMessage(kMsgOnlineLost, kStyleWarning);
     }
@@ -411,13 +402,15 @@ void gsMainMenu::NetworkCheckStep()
     int status = NetworkStartupStatus();
     if (m_check_starting) {
         m_check_starting = false;
-        // A failed or missing start-up (or one without the wished Internet scope) is started
-        // again here once the network layer exists.
+        // A failed or missing start-up, or one without the wished Internet scope, starts again.
+        const bool lacks_scope = status == 2 && m_check_wants_internet && g_log_subscriber && !g_log_subscriber->IsOnline();
+        if (g_log_subscriber && (status == 0 || status == kNetworkFailed || lacks_scope))
+            g_log_subscriber->StartNetwork(m_check_wants_internet ? LogSubscriber::MODE_ONLINE : LogSubscriber::MODE_LAN);
     }
     status = NetworkStartupStatus();
     if (status == 1) {
         if (!m_waiting_box_shown) {
-            if (auto* gui = Gui()) gui->SetAreaAttribute("mbox_nobutton", "$msg", "text_id", kMsgNetworkWaiting);
+            tvk::ui::SetAreaAttribute("mbox_nobutton", "$msg", "text_id", kMsgNetworkWaiting);
             ShowPage("mbox_nobutton");
             m_waiting_box_shown = true;
         }

@@ -9,8 +9,8 @@
 // without case.
 //
 // The states drive the GUI, the sound controller and the world's destruction through their seams
-// (CoreSeams.h); a destruction that cannot be started (no world subsystem installed) counts as
-// finished at once. Main thread only, except the menu's destruction callback, which runs on the
+// (CoreSeams.h), and the renderer's camera mirroring and the profile manager directly; a
+// destruction that cannot be started (no world subsystem installed) counts as finished at once. Main thread only, except the menu's destruction callback, which runs on the
 // destruction task's thread.
 #pragma once
 
@@ -27,7 +27,8 @@ public:
 
     // Starts one with a 512 KB stack; the callback (may be null) runs when the world is gone. Asked
     // for from within the world's frame (a script changing the state), the task starts at the
-    // first poll after that frame, so that the world outlives its own frame.
+    // first poll after that frame, so that the world outlives its own frame; asked for while a
+    // map-loading task builds a world, at the first poll after that task's body has ended.
     void Start(void (*on_destroyed)(void*), void* context);
     bool Active() const { return m_active; }
     // True once a started destruction is over (at once when none could be started).
@@ -36,6 +37,7 @@ public:
     void End();
 
 private:
+    static bool MustWait();
     void Launch();
 
     Task* m_task = nullptr;

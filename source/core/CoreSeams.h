@@ -1,9 +1,9 @@
 // CoreSeams.h: what the game core and its game states need of the renderer, the sound
-// controller, the GUI and the world's destruction task, as small interfaces that each subsystem
-// installs when it lands.
+// controller and the world's destruction task, as small interfaces that each subsystem installs
+// when it lands.
 //
 // With nothing installed a call does nothing and answers its neutral value (no frame can be
-// drawn, no page exists, no world is being destroyed), so the core runs its frame loop and game
+// drawn, no world is being destroyed), so the core runs its frame loop and game
 // flow headless before those subsystems exist. `Install(nullptr)` resets a seam. Main thread,
 // except where a method says otherwise.
 #pragma once
@@ -92,65 +92,6 @@ public:
 
 private:
     inline static SoundControlSeam* s_installed = nullptr;
-};
-
-// The GUI, as the game core and the game states drive it. Pages are named; a page that is not
-// loaded makes the page operations do nothing (and answer false).
-class GuiSeam {
-public:
-    virtual ~GuiSeam() = default;
-
-    virtual void Init() = 0;
-    virtual void Release() = 0;
-    virtual void AdvanceTime(float dt) = 0;
-    // Draws the visible pages (after every game state).
-    virtual void Render() = 0;
-    // Fonts prepare their glyphs after post-initialisation.
-    virtual void PreallocFonts() = 0;
-    // Reloads the GUI resources of a set (2 first start-up entry, 5 or 6 before a map load, 7
-    // after a world destruction).
-    virtual void UpdateResources(int32_t set) = 0;
-    // The "legal_screen" page is not shown when it is inserted.
-    virtual void SetSkipLegalScreen(bool skip) = 0;
-
-    // `SetCurrentPage` answers false when there is no such page.
-    virtual bool SetCurrentPage(const char* page) = 0;
-    virtual void ShowPage(const char* page) = 0;
-    virtual void HidePage(const char* page) = 0;
-    // Back to the previous page of the history; false when there is none.
-    virtual bool BackPage() = 0;
-    virtual void HideHistoryPages() = 0;
-    virtual bool IsCurrentPage(const char* page) = 0;
-    virtual bool IsHistoryPage(const char* page) = 0;
-    virtual bool IsVisiblePage(const char* page) = 0;
-    // Sets the page that going back from `page` shows.
-    virtual void SetBackPage(const char* page, const char* back) = 0;
-    // The current button of a page (null: the current page) becomes the named one.
-    virtual void SetPageCurrentButton(const char* page, const char* button) = 0;
-    // Runs the named event of the current page; false when it has none.
-    virtual bool RunCurrentPageEvent(const char* event) = 0;
-    // The characters in an edit area of the current page; -1 when there is no such area.
-    virtual int32_t GetCurrentPageEditCharCount(const char* area) = 0;
-    // Sets an attribute of an area of the background page (or of the in-game background page).
-    virtual void SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute,
-                                            const char* value) = 0;
-    // Selects entry `index` of a choice button of a page.
-    virtual void SetButtonIndex(const char* page, const char* button, int32_t index) = 0;
-    // Sets an attribute of an area of a page from text (names compare without case).
-    virtual bool SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value) = 0;
-
-    virtual void SetMenuMouseEnabled(bool on) = 0;
-    virtual void SetMenuSoundEnabled(bool on) = 0;
-    virtual void PlayMenuSound(uint32_t mask) = 0;
-    // The message box of a text id; the event names may be null. False when it cannot be shown.
-    virtual bool ShowErrorMessage(uint32_t text_id, uint32_t style, const char* confirm_event,
-                                  const char* cancel_event, int32_t priority) = 0;
-
-    static void Install(GuiSeam* seam) { s_installed = seam; }
-    static GuiSeam* Installed() { return s_installed; }
-
-private:
-    inline static GuiSeam* s_installed = nullptr;
 };
 
 // The world's destruction task: the states that may leave a level behind start one and poll it.

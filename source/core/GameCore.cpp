@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
 #include "core/SoundLinks.h"
@@ -17,8 +20,8 @@
 #include "core/PlayerData.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
-#include "core/TextDatabase.h"
-#include "core/pc/InputInterface.h"
+#include "files/TextDatabase.h"
+#include "platform/InputInterface.h"
 #include "files/DataStreamer.h"
 #include "files/FileObject.h"
 #include "files/ResourceManager.h"
@@ -32,6 +35,11 @@
 #include "foundation/ObjectCreator.h"
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
+#include "gui/Gui.h"
+#include "input/KeyBindings.h"
+#include "net/LogSubscriber.h"
+#include "net/MPMapsManager.h"
+#include "net/VoiceEngine.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "physics/PhyWorld.h"
@@ -92,7 +100,10 @@ constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
 // Where the loading icon is drawn, in screen pixels.
 constexpr float kLoadingIconQuad[8] = {80.0f, 50.0f, 144.0f, 50.0f, 144.0f, 114.0f, 80.0f, 114.0f};
-constexpr const char* kMainLoopSection = "MainLoop";
+constexpr const char* kMPMapList = "Maps/Multiplayer/Maps.def";
+// The map-list pages and the game-mode tag each shows.
+constexpr std::pair<const char*, const char*> kMPMapLists[] = {{"mp_dm", "DM"},   {"mp_tdm", "TDM"}, {"mp_ctf", "CTF"},
+                                                               {"mp_elm", "ELM"}, {"mp_telm", "TELM"}, {"mp_dem", "DEM"}};
 
 }  // namespace
 
@@ -111,6 +122,8 @@ GameCore::GameCore()
     tvk::BuildSineTables();
     Step("CRC-32 table");
     CalcCRC32Table();
+    Step("GUI links");
+    tvk::InstallLink<tvk::GuiHost>(m_gui_links);
     Step("script manager");
     luaScriptManager::setLuaAllocFunc(&ScriptAlloc, nullptr);
     m_script_manager = new luaScriptManager();
@@ -146,7 +159,9 @@ GameCore::GameCore()
     tvk::InstallLink<tvk::SoundSeam>(m_sound_host);
     Step("world resource loader");
     WorldResourceLoader::InitResourceLoader();
-    Skip("network root");
+    Step("network root");
+    g_log_subscriber = new LogSubscriber();
+    g_log_subscriber->Attach();
     Skip("session manager");
     m_flags |= STATS_ENABLED;
     Step("load counters");
@@ -180,12 +195,28 @@ GameCore::~GameCore()
     }
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
+    if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
+        StepDown("voice engine");
+        VoiceEngine::SetInstance(nullptr);
+        delete voice;
+    }
+    if (g_log_subscriber) {
+        StepDown("network root");
+        g_log_subscriber->Detach();
+        delete g_log_subscriber;
+        g_log_subscriber = nullptr;
+    }
     tvk::RemoveWorldLinks();
     tvk::RemoveMaterialLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
     DeleteStep("game parameters", m_game_params);
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Release();
+    if (g_gui) {
+        StepDown("GUI");
+        Gui::Release();
+    }
+    StepDown("key bindings");
+    csKeyBindings::DestroyAll();
     DeleteStep("object creator", g_object_creator);
     StepDown("sound controller and device");
     tvk::RemoveLink<tvk::SoundControlSeam>(m_sound_control);
@@ -236,6 +267,7 @@ GameCore::~GameCore()
     m_script_manager = nullptr;
     StepDown("object factory");
     ObjectFactory::destroy();
+    tvk::RemoveLink<tvk::GuiHost>(m_gui_links);
     StepDown("system clock");
     if (g_game_core == this) g_game_core = nullptr;
 }
@@ -247,8 +279,11 @@ bool GameCore::Initialize(void*)
     if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->SetRenderThread();
     if (s_achievements) s_achievements->Initialize();
     if (m_data_streamer) m_data_streamer->OpenStream(kStartupStream, IsStartupStreamCapture(), true);
-    // Network start-up reaches "offline" at once until the network layer exists.
-    Skip("network start-up");
+    Step("network start-up");
+    if (g_log_subscriber) {
+        g_log_subscriber->SetTitleID(m_DW_title_ID);
+        g_log_subscriber->StartNetwork(LogSubscriber::MODE_ONLINE);
+    }
     Step("player data");
     PlayerData::Create();
     if (gdiface) {
@@ -276,12 +311,11 @@ void GameCore::DoPostInit()
     // A task that could not start never finishes: the loop then does not run.
     while (task->GetThread()->GetState() == ThreadState::Running) {
         tvk::RenderSeam* render = tvk::RenderSeam::Installed();
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        if (m_gui_initialized && render && gui && render->BeginRendering(m_render_window)) {
+        // The GUI exists once it has told that its first page does.
+        if (m_gui_initialized && render && g_gui && render->BeginRendering(m_render_window)) {
             render->Clear(kClearColor);
             std::this_thread::sleep_for(std::chrono::milliseconds(kLoadingPageMs));
-            gui->AdvanceTime(kLoadingPageStep);
-            gui->Render();
+            g_gui->LoadingFrame(kLoadingPageStep);
             render->EndRendering(m_render_window);
         }
         if (render) render->ProcessCommandsFromQueue(false);
@@ -289,7 +323,7 @@ void GameCore::DoPostInit()
     }
     delete task;
     s_running_post_init = false;
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->PreallocFonts();
+    if (g_gui) g_gui->PreallocFonts();
 }
 
 void GameCore::PostInit()
@@ -302,12 +336,8 @@ void GameCore::PostInit()
         DetectCurrentLanguage();
         LoadTextDatabase("TextLib", m_current_language);
     }
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
-        Step("GUI");
-        gui->Init();
-    } else {
-        Skip("GUI");
-    }
+    Step("GUI");
+    Gui::Init();
     Step("game states");
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Initialize();
     if (SoundController* sound = SoundController::GetInstance()) {
@@ -348,7 +378,10 @@ void GameCore::PostInit()
     Skip("items list");
     if (gdiface) gdiface->PostInit();
     DetectMPMaps(false);
-    Skip("voice engine");
+    if (g_object_creator && !VoiceEngine::GetInstance()) {
+        Step("voice engine");
+        VoiceEngine::SetInstance(g_object_creator->CreateVoiceEngine());
+    }
     if (m_data_streamer) m_data_streamer->CloseStream(true);
     Step("named streams");
     if (m_stream_manager) {
@@ -364,9 +397,31 @@ void GameCore::PostInit()
     FileObject::loadDiskFileList();
 }
 
-void GameCore::PreloadConfigs() { Skip("aim-assist parameters, key bindings, action-point animations, weapons"); }
+void GameCore::PreloadConfigs()
+{
+    Skip("aim-assist parameters");
+    Step("key bindings");
+    static constexpr const char* kFiles[] = {"config\\key_binding.txt",    "config\\key_binding2.txt",
+                                             "config\\key_binding3.txt",   "config\\key_binding_mp.txt",
+                                             "config\\key_binding_mp2.txt", "config\\key_binding_mp3.txt"};
+    for (const char* section : {"actor", "weapon"})
+        for (const char* file : kFiles) csKeyBindings::Create(file, section);
+    for (int i = 0; i < 3; ++i) csKeyBindings::Create(kFiles[i], "gui");
+    for (const char* section : {"debug", "worldtweak", "flycamera", "weapontweak"})
+        csKeyBindings::Create("config\\key_binding_debug.txt", section);
+    Skip("action-point animations, weapons");
+}
 
-void GameCore::DetectMPMaps(bool) { Skip("multiplayer map list"); }
+void GameCore::DetectMPMaps(bool reset)
+{
+    Step("multiplayer map list");
+    if (reset) g_mpmaps_manager.Reset();
+    if (g_mpmaps_manager.GetMapsCount() == 0) g_mpmaps_manager.AddMapDef(kMPMapList, nullptr);
+    std::vector<MPMapItem*> maps;
+    g_mpmaps_manager.GetMaps(nullptr, maps);
+    for (const MPMapItem* map : maps) LOG("start-up: multiplayer map %u: %s \"%s\"", map->id, map->game_mode, map->map_file.c_str());
+    for (const auto& [list, mode] : kMPMapLists) RefreshMapList(list, mode);
+}
 
 void GameCore::LoadTextDatabase(const char* name, uint32_t language)
 {
@@ -391,19 +446,22 @@ void GameCore::DetectCurrentLanguage()
 int GameCore::MainLoop()
 {
     // The frame's timing section closes, the frame is reported and the next one opens.
-    Profiler::EndSection(0, 0);
+    tvk::EndSection(tvk::profiler_sections::kMainLoop);
     Profiler::ReportFrame();
-    Profiler::BeginSection(0, 0, 0, kMainLoopSection);
+    tvk::BeginSection(tvk::profiler_sections::kMainLoop);
     // The per-frame counters of the actors and meshes are cleared here too once they exist.
     World::ResetLastRenderableObjectsCount();
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) m_input_interface->Poll();
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->AdvanceTime(dt);
-    // The network receive pump runs here once the network layer exists, before the states advance.
+    if (g_gui) g_gui->AdvanceTime(dt);
+    // Every incoming message of the frame is handled before the states advance.
+    if (g_log_subscriber) g_log_subscriber->ReceiveAll();
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->AdvanceTime(dt);
     if (m_profile_manager) m_profile_manager->AdvanceTime(dt);
-    // The session manager and the network send pump join here with the network layer.
+    // The session manager advances here with the multiplayer sessions; what the frame produced
+    // leaves in the same frame.
+    if (g_log_subscriber) g_log_subscriber->SendAll();
     tvk::WorldDestructionSeam* destruction = tvk::WorldDestructionSeam::Installed();
     if (!destruction || !destruction->IsDestructing()) {
         if (gdiface) gdiface->AdvanceTime(dt);

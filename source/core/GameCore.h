@@ -20,6 +20,7 @@
 // `ResetStatics` puts them back to their defaults, for tests.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "foundation/TimeObject.h"
@@ -46,6 +47,7 @@ class luaParams;
 class luaScriptManager;
 class DialogSystem;
 namespace tvk {
+class GuiLinks;
 class SoundControl;
 class SoundHost;
 }  // namespace tvk
@@ -109,7 +111,8 @@ public:
     virtual void GameVersion() {}
     virtual const char* GetVersionString() { return ""; }
     virtual void RefreshMapList(const char*, const char*) {}
-    // With `reset` the multiplayer map list starts again; it is read once the network layer exists.
+    // With `reset` the multiplayer map list starts again; an empty list reads
+    // "Maps/Multiplayer/Maps.def" (logging each map).
     virtual void DetectMPMaps(bool reset);
     virtual void ShowStats(bool) {}
     // ShowStats, the player statistics and the debug texts, while a frame is drawn.
@@ -318,7 +321,8 @@ protected:
     int m_load_counter_in_progress = -1;
     int m_last_load_counter_state = -1;
     int m_memory_mark = 0;
-    bool m_gui_initialized = false;
+    // Set by the GUI on the post-initialisation task, read by the main thread's loading loop.
+    std::atomic<bool> m_gui_initialized{false};
     bool m_grab_screenshots = false;
     GameParams* m_game_params = nullptr;
     int32_t m_flags = 0;
@@ -336,6 +340,8 @@ protected:
     // The links to the sound controller, when this core installed them.
     std::unique_ptr<tvk::SoundControl> m_sound_control;
     std::unique_ptr<tvk::SoundHost> m_sound_host;
+    // The link the GUI and the controllers reach the game core through, when this core installed it.
+    std::unique_ptr<tvk::GuiLinks> m_gui_links;
 
 private:
     static bool ValidController(int index) { return index >= 0 && index < CONTROLLER_COUNT; }

@@ -10,12 +10,17 @@
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/PlayerData.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
+#include "core/WorldTasks.h"
 #include "core/gsBaseGameState.h"
+#include "foundation/Log.h"
 #include "foundation/RndGen.h"
+#include "net/LogSubscriber.h"
 #include "platform/Clock.h"
 #include "world/World.h"
 
@@ -24,6 +29,7 @@ namespace {
 // Text ids of the commands' message boxes and their styles.
 constexpr uint32_t kMsgLoadCheckpointConfirm = 100068;
 constexpr uint32_t kMsgNoCheckpoint = 100067;
+constexpr uint32_t kMsgCheckpointNotLoaded = 100073;
 constexpr uint32_t kMsgOptionsChanged = 100082;
 constexpr uint32_t kMsgPlayMapConfirm = 100093;
 constexpr uint32_t kStyleYesNo = 1;
@@ -74,7 +80,7 @@ bool OnGameEvent(const char* event, void* data = nullptr)
 
 void ShowMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel = nullptr)
 {
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->ShowErrorMessage(text_id, style, confirm, cancel, kPriority);
+    tvk::ui::ShowMessage(text_id, style, confirm, cancel, kPriority);
 }
 
 void UnpauseWorld()
@@ -92,10 +98,8 @@ void CycleBackground(const char* const* names, int32_t count, int32_t& index, bo
         index = int32_t(BackgroundRandom() & uint32_t(count - 1));
         started = true;
     }
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
-        gui->SetBackgroundAreaAttribute(false, "video", "file_name", names[index]);
-        gui->SetBackgroundAreaAttribute(true, "area", "texture", names[index]);
-    }
+    tvk::ui::SetBackgroundAreaAttribute(false, "video", "file_name", names[index]);
+    tvk::ui::SetBackgroundAreaAttribute(true, "area", "texture", names[index]);
     const uint32_t step_mask = count == 4 ? 1u : 3u;
     index = int32_t((uint32_t(index) + 1 + (BackgroundRandom() & step_mask)) % uint32_t(count));
 }
@@ -119,6 +123,18 @@ bool SavedGamesExist()
 
 PlayerData* Players() { return PlayerData::GetInstance(); }
 
+// The current world goes at once, unless a task builds or destroys a world now, or the world is in
+// its own frame: it is then not this caller's to delete.
+void DestroyWorldNow()
+{
+    if (GameLoaderTask::IsBuildingWorld() || WorldDestructionTask::IsDestructing() ||
+        (g_world && g_world->IsAdvancing())) {
+        LOG("destroy_world: a world is being built, destroyed or advanced; it stays");
+        return;
+    }
+    World::DestroyWorld();
+}
+
 Profile* ActiveProfile()
 {
     ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
@@ -130,10 +146,7 @@ void SaveProfile(uint32_t flags)
     if (Profile* profile = ActiveProfile()) profile->SaveData(flags, true);
 }
 
-void RunPageEvent(const char* event)
-{
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->RunCurrentPageEvent(event);
-}
+void RunPageEvent(const char* event) { tvk::ui::RunCurrentPageEvent(event); }
 
 // The question whether to keep changed options.
 void AskOptionsChanged() { ShowMessage(kMsgOptionsChanged, kStyleYesNo, "event_apply", "event_back"); }
@@ -167,7 +180,7 @@ bool GameCore::SetAttribute(const char* name, const char* value)
     } else if (Is(name, "save_config")) {
         SaveConfig();
     } else if (Is(name, "destroy_world")) {
-        // The world is destroyed here once its destruction exists.
+        DestroyWorldNow();
     } else if (Is(name, "game_type")) {
         return ParseNumber(value, 0, 100, n);
     } else if (Is(name, "findcustom_map")) {
@@ -183,14 +196,12 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         bool flag = false;
         if (ParseFlag(value, flag)) s_mp_scope_inet = flag;
     } else if (Is(name, "bug_5882_fix")) {
-        if (s_mp_scope_inet)
-            if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetPageCurrentButton(nullptr, "CUSTOM_MATCH");
+        if (s_mp_scope_inet) tvk::ui::SetPageCurrentButton(nullptr, "CUSTOM_MATCH");
     } else if (Is(name, "select_difficulty_btn")) {
         char difficulty[16] = {};
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        if (gui && Players() && Players()->GetSettingsParameter(0, "difficulty", difficulty, sizeof difficulty)) {
+        if (Players() && Players()->GetSettingsParameter(0, "difficulty", difficulty, sizeof difficulty)) {
             const int level = std::atoi(difficulty);
-            gui->SetPageCurrentButton("newgame", level == 1 ? "NORMAL" : level == 2 ? "HARD" : "EASY");
+            tvk::ui::SetPageCurrentButton("newgame", level == 1 ? "NORMAL" : level == 2 ? "HARD" : "EASY");
         }
     } else if (Is(name, "set_difficulty")) {
         if (Players() && value) {
@@ -201,10 +212,8 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         // The player's HUD takes this once actors exist.
     } else if (Is(name, "restart_balancing")) {
         if (g_world) g_world->Pause(false);
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) {
-            gui->HidePage("sp_ingame_dead");
-            gui->ShowPage("hud");
-        }
+        tvk::ui::HidePage("sp_ingame_dead");
+        tvk::ui::ShowPage("hud");
         if (rules) rules->ResetDeathScreenMessageId();
     } else if (Is(name, "load_checkpoint")) {
         if (!ParseNumber(value, -1, 1, n)) return true;
@@ -218,8 +227,15 @@ bool GameCore::SetAttribute(const char* name, const char* value)
             ShowMessage(kMsgNoCheckpoint, kStyleOk, nullptr);
             return true;
         }
-        if (mission_list) rules->GoToMissionsSelectList();
-        // Otherwise the single-player state loads the checkpoint here once it exists.
+        if (mission_list) {
+            rules->GoToMissionsSelectList();
+            return true;
+        }
+        if (rules && rules->LoadGameDependentCheckpoint()) return true;
+        if (auto* play = dynamic_cast<gsGamePlay_SPBase*>(gsm ? gsm->GetState("GameSPBase") : nullptr)) {
+            if (n == -1) play->SetParameter("InitialCheckpoint", "");
+            if (!play->LoadCheckpoint()) ShowMessage(kMsgCheckpointNotLoaded, kStyleOk, nullptr);
+        }
     } else if (Is(name, "hide_mp_ingame")) {
         if (gsm) gsm->SendEvent("GUI_GameMenu", nullptr);
     } else if (Is(name, "check_private_slots")) {
@@ -360,8 +376,7 @@ bool GameCore::GetAttribute(const char* name, char* out)
     if (Is(name, "state")) return write(top ? top : "");
     if (Is(name, "checkpoint_not_exist")) return write(SavedGamesExist() ? "false" : "true");
     if (Is(name, "update_continue")) {
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        if (!gui || !(gui->IsCurrentPage("mainmenu") || gui->IsCurrentPage("storymode"))) return false;
+        if (!tvk::ui::IsCurrentPage("mainmenu") && !tvk::ui::IsCurrentPage("storymode")) return false;
         ProfileManager* profiles = GetProfileManager();
         if ((profiles && !profiles->CanLoadSave()) || (gdiface && gdiface->IsNewGame())) return write("true");
         int32_t ignore = -1;
@@ -402,13 +417,10 @@ bool GameCore::GetGUIConditionState(const char* name, int*)
     if (Is(name, "CU_CheckpointNotExist")) return SavedGamesExist();
     if (Is(name, "NewGameNotStarted"))
         return gdiface && (SavedGamesExist() || gdiface->GetUnlockedLevelsCount() > 1) && !gdiface->IsNewGame();
-    if (Is(name, "InvalidName")) {
-        tvk::GuiSeam* gui = tvk::GuiSeam::Installed();
-        const int32_t count = gui ? gui->GetCurrentPageEditCharCount("edit") : -1;
-        return count >= 0 && count < 3;
-    }
-    // The network root's start-up record answers 0 until the network layer creates one.
-    if (Is(name, "IsInternetAvailable")) return true;
+    // Names are typed into the current page's edit field, which comes with the GUI widgets:
+    // without one the condition does not hold.
+    if (Is(name, "InvalidName")) return false;
+    if (Is(name, "IsInternetAvailable")) return g_log_subscriber && g_log_subscriber->IsOnline();
     return false;
 }
 

@@ -168,7 +168,8 @@ void GameDependentIface::scHasCollectibleItem(luaParams& params)
 {
     if (!params.IsNumber(1))
         params.Error("GameDependentIface:scHasCollectibleItem: Wrong param! Expected integer index!");
-    params.PushBool(HasCollectibleItem(params.GetInt(1)));
+    int32_t index = 0;
+    params.PushBool(params.GetIndex(1, index) && HasCollectibleItem(index));
 }
 
 void GameDependentIface::scGetPickedCollectibleItemsCount(luaParams& params)
@@ -180,7 +181,8 @@ void GameDependentIface::scPickUpCollectibleItem(luaParams& params)
 {
     if (!params.IsNumber(1))
         params.Error("GameDependentIface:scPickUpCollectibleItem: Wrong param! Expected integer index!");
-    PickUpCollectibleItem(params.GetInt(1));
+    int32_t index = 0;
+    if (params.GetIndex(1, index)) PickUpCollectibleItem(index);
 }
 
 void GameDependentIface::scBeginExpCollect(luaParams&) { ExperienceCollecting(true); }

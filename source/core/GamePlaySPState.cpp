@@ -8,9 +8,10 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 #include "world/World.h"
 
 namespace {
@@ -24,7 +25,6 @@ constexpr uint32_t kMenuSound = 2;
 
 bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
-tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
 tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
 
 void EnableSounds(uint32_t mask)
@@ -74,9 +74,18 @@ void gsGamePlay_SPBase::Exit(gsBaseGameState* next)
     if (GameDependentIface* rules = GameCore::gdiface) {
         rules->ResetDeathScreenMessages();
         rules->InitDeathScreenMessages();
-        rules->OnEvent("OnExitLevel", nullptr);
     }
+    m_load_requested = false;
+    if (GameDependentIface* rules = GameCore::gdiface) rules->OnEvent("OnExitLevel", nullptr);
     m_multi_shooting_gallery = false;
+}
+
+bool gsGamePlay_SPBase::LoadCheckpoint()
+{
+    ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
+    if (!profiles || !profiles->CanLoadSave()) return false;
+    m_load_requested = true;
+    return true;
 }
 
 // ---- Events: the in-game menu -------------------------------------------------------------------
@@ -88,22 +97,19 @@ bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
     // Other events (a player's button answers whether the GUI holds the controls) are not the
     // menu's.
     if (!IsMenuEvent(name)) return false;
-    tvk::GuiSeam* gui = Gui();
     if (GameDependentIface* rules = GameCore::gdiface) {
         for (int i = 0; i < rules->GetGameMenuForbiddenPageCount(); ++i)
-            if (gui && gui->IsHistoryPage(rules->GetGameMenuForbiddenPage(i))) return true;
+            if (tvk::ui::IsHistoryPage(rules->GetGameMenuForbiddenPage(i))) return true;
     }
-    if (!gui || !gui->IsHistoryPage("sp_ingame")) {
+    if (!tvk::ui::IsHistoryPage("sp_ingame")) {
         DisableSounds(ALL_CATEGORIES);
         EnableSounds(MENU_CATEGORY);
-        if (gui) {
-            gui->SetCurrentPage("sp_ingame");
-            gui->PlayMenuSound(kMenuSound);
-        }
+        tvk::ui::SetCurrentPage("sp_ingame");
+        tvk::ui::PlayMenuSound(kMenuSound);
         PauseWorld(true);
-    } else if (gui->IsCurrentPage("sp_ingame")) {
-        gui->HidePage("sp_ingame");
-        gui->PlayMenuSound(kMenuSound);
+    } else if (tvk::ui::IsCurrentPage("sp_ingame")) {
+        tvk::ui::HidePage("sp_ingame");
+        tvk::ui::PlayMenuSound(kMenuSound);
         EnableSounds(ALL_CATEGORIES);
         DisableSounds(MENU_CATEGORY);
         PauseWorld(false);
@@ -115,17 +121,15 @@ bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
 
 void gsGamePlay_SPBase::ShowMessage(uint32_t text_id, const char* page)
 {
-    if (tvk::GuiSeam* gui = Gui()) gui->ShowErrorMessage(text_id, kMessageStyle, page, nullptr, kMessagePriority);
+    tvk::ui::ShowMessage(text_id, kMessageStyle, page, nullptr, kMessagePriority);
 }
 
 void gsGamePlay_SPBase::AdvanceTime(float dt)
 {
     // 1: the first time step hides the loading pages.
     if (m_frame_counter >= 0 && ++m_frame_counter == 1) {
-        if (tvk::GuiSeam* gui = Gui()) {
-            gui->HidePage("loading");
-            gui->HidePage("loading2");
-        }
+        tvk::ui::HidePage("loading");
+        tvk::ui::HidePage("loading2");
         // A shooting gallery's "shoot_to_start" page is shown here once the player's HUD exists.
         m_frame_counter = -1;
         m_controller_disconnected = g_game_core && !g_game_core->GetActiveControllerConnected();
@@ -148,10 +152,10 @@ void gsGamePlay_SPBase::AdvanceTime(float dt)
 
     // 4: the leaderboard table needs the network.
     if (g_game_core && (!g_game_core->GetNetworkCableConnected() || !g_game_core->GetOnlineServiceConnected())) {
-        if (tvk::GuiSeam* gui = Gui(); gui && gui->IsHistoryPage("lb_table")) {
-            while (gui->IsHistoryPage("lb_table") && gui->BackPage()) {
+        if (tvk::ui::IsHistoryPage("lb_table")) {
+            while (tvk::ui::IsHistoryPage("lb_table") && tvk::ui::BackPage()) {
             }
-            gui->ShowErrorMessage(MSG_ONLINE_LOST, kOnlineMessageStyle, nullptr, nullptr, kMessagePriority);
+            tvk::ui::ShowMessage(MSG_ONLINE_LOST, kOnlineMessageStyle, nullptr, nullptr, kMessagePriority);
         }
     }
 

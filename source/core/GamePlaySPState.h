@@ -47,6 +47,11 @@ public:
     bool IsCheckpointSaveEnabled() const { return m_checkpoint_save_enabled; }
     bool IsWaitingForSaveComplete() const { return m_write_in_progress; }
     bool IsLoadingCheckpoint() const { return false; }
+    // Asks for the last checkpoint: false when the game core has no profile manager or that
+    // cannot load now; otherwise the request is kept (again: already kept) and the answer is true.
+    // The checkpoint is read once the checkpoint loader exists; leaving the state drops the request.
+    bool LoadCheckpoint();
+    bool IsCheckpointLoadRequested() const { return m_load_requested; }
 
     bool IsLevelEndPending() const { return m_level_end; }
     int GetLevelEndValue() const { return m_level_end_value; }
@@ -64,6 +69,7 @@ private:
     bool m_storage_lost = false;
     bool m_hide_saving = false;
     bool m_save_requested = false;
+    bool m_load_requested = false;
     bool m_checkpoint_save_enabled = true;
     bool m_write_in_progress = false;
     bool m_first_frame = false;

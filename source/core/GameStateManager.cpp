@@ -1,5 +1,7 @@
 #include "core/GameStateManager.h"
 
+#include <algorithm>
+
 #include <lua.hpp>
 
 #include "core/CoreSeams.h"
@@ -8,6 +10,8 @@
 #include "core/gsBaseGameState.h"
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"
+#include "foundation/MTL.h"
+#include "gui/Gui.h"
 #include "script/ScriptBinding.h"
 #include "script/luaScriptManager.h"
 
@@ -24,6 +28,9 @@ lua_State* ScriptState()
 }
 
 const char* NameOf(const gsBaseGameState* state) { return state ? state->GetName() : "(none)"; }
+
+// Before the main thread is known every thread counts as it.
+bool OnMainThread() { return MTL::GetMainThreadId() == 0 || MTL::IsMainThread(); }
 
 }  // namespace
 
@@ -59,8 +66,12 @@ GameStateManager::~GameStateManager()
 {
     // Scripts lose the manager first, then every state goes, in table order.
     ReleaseScriptHandle();
-    m_stack.Free();
-    m_waiting = m_next = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_queued.clear();
+        m_stack.Free();
+        m_waiting = m_next = nullptr;
+    }
     for (std::vector<Node>& bucket : m_table) {
         for (Node& node : bucket) {
             node.state->Shutdown();
@@ -68,6 +79,11 @@ GameStateManager::~GameStateManager()
         }
         bucket.clear();
     }
+    for (gsBaseGameState* state : m_replaced) {
+        state->Shutdown();
+        delete state;
+    }
+    m_replaced.clear();
 }
 
 template <class F>
@@ -82,9 +98,11 @@ void GameStateManager::RegisterGameState(gsBaseGameState* state)
     if (!state) return;
     const uint32_t key = CRC32NoCase(state->GetName());
     std::vector<Node>& bucket = m_table[key % TABLE_BUCKETS];
+    // A state registered again leaves the replaced ones.
+    m_replaced.erase(std::remove(m_replaced.begin(), m_replaced.end(), state), m_replaced.end());
     for (Node& node : bucket) {
         if (node.key != key) continue;
-        if (node.state != state && m_stack.Find(node.state) < 0) delete node.state;
+        if (node.state != state) m_replaced.push_back(node.state);
         node.state = state;
         return;
     }
@@ -100,20 +118,73 @@ gsBaseGameState* GameStateManager::GetState(const char* name) const
     return nullptr;
 }
 
+// ---- Requests ----------------------------------------------------------------------------------
+
+bool GameStateManager::QueueOffMainThread(QueuedRequest::Kind kind, const char* name, int count, bool immediate)
+{
+    if (OnMainThread()) return false;
+    QueuedRequest request;
+    request.kind = kind;
+    request.name = name ? name : "";
+    request.count = count;
+    request.immediate = immediate;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_queued.push_back(std::move(request));
+    }
+    static constexpr const char* kWhat[] = {"change to", "push of", "pop of", "preparation of", "change to the next state"};
+    if (kind == QueuedRequest::POP) LOG("GS pop of %d requested on another thread: queued for the main thread", count);
+    else LOG("GS %s%s%s requested on another thread: queued for the main thread", kWhat[kind], name ? " " : "", name ? name : "");
+    return true;
+}
+
+void GameStateManager::TakeQueuedRequests()
+{
+    m_taking_queued = true;
+    for (;;) {
+        QueuedRequest request;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_queued.empty()) break;
+            request = std::move(m_queued.front());
+            m_queued.pop_front();
+        }
+        const char* name = request.name.c_str();
+        switch (request.kind) {
+        case QueuedRequest::CHANGE: ChangeState(name, request.immediate); break;
+        case QueuedRequest::PUSH: PushState(name, request.immediate); break;
+        case QueuedRequest::POP: PopState(request.count, request.immediate); break;
+        case QueuedRequest::PREPARE_NEXT: PrepareNextState(name); break;
+        case QueuedRequest::CHANGE_NEXT: ChangeNextState(request.immediate); break;
+        }
+    }
+    m_taking_queued = false;
+}
+
 void GameStateManager::RequestWaiting(const char* name, bool push, bool immediate)
 {
-    m_waiting = GetState(name);
+    SetWaiting(GetState(name));
     m_push = push;
     LOG("GS %s %s requested%s", push ? "push of" : "change to", name ? name : "(null)",
         m_waiting ? "" : " (no such state)");
     if (immediate) ProcessStateChanges();
 }
 
-void GameStateManager::ChangeState(const char* name, bool immediate) { RequestWaiting(name, false, immediate); }
-void GameStateManager::PushState(const char* name, bool immediate) { RequestWaiting(name, true, immediate); }
+void GameStateManager::ChangeState(const char* name, bool immediate)
+{
+    if (QueueOffMainThread(QueuedRequest::CHANGE, name, 0, immediate)) return;
+    RequestWaiting(name, false, immediate);
+}
+
+void GameStateManager::PushState(const char* name, bool immediate)
+{
+    if (QueueOffMainThread(QueuedRequest::PUSH, name, 0, immediate)) return;
+    RequestWaiting(name, true, immediate);
+}
 
 void GameStateManager::PopState(int count, bool immediate)
 {
+    if (QueueOffMainThread(QueuedRequest::POP, nullptr, count, immediate)) return;
     m_pop_count = count;
     LOG("GS pop of %d requested", count);
     if (immediate) ProcessStateChanges();
@@ -121,27 +192,74 @@ void GameStateManager::PopState(int count, bool immediate)
 
 void GameStateManager::PrepareNextState(const char* name)
 {
-    if (gsBaseGameState* state = GetState(name)) m_next = state;
+    if (QueueOffMainThread(QueuedRequest::PREPARE_NEXT, name, 0, false)) return;
+    if (gsBaseGameState* state = GetState(name)) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_next = state;
+    }
     LOG("GS %s prepared as the next state", NameOf(m_next));
     if (m_next) m_next->OnPrepare();
 }
 
 void GameStateManager::ChangeNextState(bool immediate)
 {
+    if (QueueOffMainThread(QueuedRequest::CHANGE_NEXT, nullptr, 0, immediate)) return;
     if (!m_next) return;
     RequestWaiting(m_next->GetName(), false, immediate);
 }
 
+// ---- The stack ---------------------------------------------------------------------------------
+
+void GameStateManager::SetWaiting(gsBaseGameState* state)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_waiting = state;
+}
+
+void GameStateManager::PushOnStack(gsBaseGameState* state)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stack.Add(state);
+}
+
+void GameStateManager::RemoveTop()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stack.RemoveAt(m_stack.GetCount() - 1);
+}
+
 gsBaseGameState* GameStateManager::GetActiveState() const
 {
+    std::lock_guard<std::mutex> hold(m_lock);
     const int depth = m_stack.GetCount();
     return depth ? m_stack[depth - 1] : nullptr;
 }
 
+gsBaseGameState* GameStateManager::GetNextState() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_next;
+}
+
+gsBaseGameState* GameStateManager::GetWaitingState() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_waiting;
+}
+
+int GameStateManager::GetStackDepth() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_stack.GetCount();
+}
+
 gsBaseGameState* GameStateManager::GetStackState(int index) const
 {
+    std::lock_guard<std::mutex> hold(m_lock);
     return index >= 0 && index < m_stack.GetCount() ? m_stack[index] : nullptr;
 }
+
+// ---- Processing --------------------------------------------------------------------------------
 
 void GameStateManager::ProcessStateChanges()
 {
@@ -161,7 +279,7 @@ void GameStateManager::ProcessStateChanges()
             gsBaseGameState* top = m_stack[m_stack.GetCount() - 1];
             top->Exit(resumed);
             LOG("GS %s EXITED", top->GetName());
-            m_stack.RemoveAt(m_stack.GetCount() - 1);
+            RemoveTop();
         }
         if (resumed) {
             resumed->Resume();
@@ -172,7 +290,7 @@ void GameStateManager::ProcessStateChanges()
     if (!waiting || nested()) return;
     const bool push = m_push;
     // The request is taken now, so that one made again by Exit or Enter is kept.
-    m_waiting = nullptr;
+    SetWaiting(nullptr);
     m_push = false;
 
     gsBaseGameState* previous = GetActiveState();
@@ -183,10 +301,10 @@ void GameStateManager::ProcessStateChanges()
             previous->Exit(waiting);
             LOG("GS %s EXITED", previous->GetName());
             if (nested()) return;
-            m_stack.RemoveAt(m_stack.GetCount() - 1);
+            RemoveTop();
         }
     }
-    m_stack.Add(waiting);
+    PushOnStack(waiting);
     if (GameCore::gdiface) GameCore::gdiface->OnGameStateChanged(waiting->GetName());
     LOG("GS %s ENTERED", waiting->GetName());
     waiting->Enter(previous);
@@ -194,6 +312,9 @@ void GameStateManager::ProcessStateChanges()
 
 void GameStateManager::AdvanceTime(float dt)
 {
+    // The requests of other threads are taken first, in their order, each processed as if it
+    // were made here; then the frame's own processing.
+    if (!m_taking_queued && OnMainThread()) TakeQueuedRequests();
     ProcessStateChanges();
     for (int i = 0; i < m_stack.GetCount(); ++i) {
         gsBaseGameState* state = m_stack[i];
@@ -204,7 +325,7 @@ void GameStateManager::AdvanceTime(float dt)
 void GameStateManager::Render()
 {
     for (int i = 0; i < m_stack.GetCount(); ++i) m_stack[i]->Render();
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->Render();
+    if (g_gui) g_gui->Render();
 }
 
 void GameStateManager::SendEvent(const char* name, void* data)
@@ -267,7 +388,7 @@ void GameStateManager::luaChangeNextState(luaParams& params)
 }
 
 void GameStateManager::luaGetActiveState(luaParams& params) { params.Push(GetActiveState()); }
-void GameStateManager::luaGetWaitingState(luaParams& params) { params.Push(m_waiting); }
+void GameStateManager::luaGetWaitingState(luaParams& params) { params.Push(GetWaitingState()); }
 
 void GameStateManager::luaGetState(luaParams& params)
 {

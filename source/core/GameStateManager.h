@@ -17,10 +17,20 @@
 // earlier next state. A pop count larger than the stack is clamped to the stack.
 //
 // Every request and change is logged with the state's name. Scripts reach the manager as the
-// global "gsm" (class "GameStateManager"). Main thread only; loader threads may call `GetState`,
-// since the table does not change after start-up.
+// global "gsm" (class "GameStateManager").
+//
+// Threads: the stack is the main thread's. A request made on another thread (a level's
+// configuration script runs on the map-loading task) is queued, and the main thread's next
+// `AdvanceTime` takes the queued requests, before its own processing, in the order they were
+// made, each as if it were made there (an immediate one is processed at once): no state is
+// entered, left, suspended, resumed or prepared off the main thread. Until the main thread is known (`MTL::SetMainThread`) every thread
+// counts as the main thread. The getters answer on any thread; `GetState` needs no lock, since the
+// table does not change after start-up.
 #pragma once
 
+#include <deque>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "foundation/SimpleList.h"
@@ -40,7 +50,7 @@ public:
     // Creates the instance when there is none and publishes it as "gsm".
     static void Create();
     // Sets "gsm" to nil, deletes the instance (each registered state gets `Shutdown` and is
-    // deleted, in table order) and clears the pointer.
+    // deleted, in table order, then each replaced one) and clears the pointer.
     static void Destroy();
     static GameStateManager* GetInstance() { return s_gsm_instance; }
     static GameStateManager* s_gsm_instance;
@@ -49,8 +59,9 @@ public:
     GameStateManager(const GameStateManager&) = delete;
     GameStateManager& operator=(const GameStateManager&) = delete;
 
-    // Takes ownership; a state whose name hashes like a registered one replaces it in the table
-    // (the replaced state is deleted).
+    // Takes ownership; a state whose name hashes like a registered one replaces it in the table.
+    // The replaced state stays the manager's until its destructor, since the stack, the waiting
+    // or the next state may still name it.
     void RegisterGameState(gsBaseGameState* state);
     gsBaseGameState* GetState(const char* name) const;
 
@@ -64,9 +75,9 @@ public:
     void ChangeNextState(bool immediate);
 
     gsBaseGameState* GetActiveState() const;
-    gsBaseGameState* GetNextState() const { return m_next; }
-    gsBaseGameState* GetWaitingState() const { return m_waiting; }
-    int GetStackDepth() const { return m_stack.GetCount(); }
+    gsBaseGameState* GetNextState() const;
+    gsBaseGameState* GetWaitingState() const;
+    int GetStackDepth() const;
     gsBaseGameState* GetStackState(int index) const;
 
     // Processes requests, then advances every stacked state that is not suspended, bottom to top.
@@ -97,15 +108,33 @@ private:
         uint32_t key;
         gsBaseGameState* state;
     };
+    // A request made on another thread, kept for the main thread.
+    struct QueuedRequest {
+        enum Kind { CHANGE, PUSH, POP, PREPARE_NEXT, CHANGE_NEXT };
+        Kind kind = CHANGE;
+        std::string name;
+        int count = 0;
+        bool immediate = false;
+    };
 
     GameStateManager() = default;
 
+    // True when the request was made off the main thread and is now queued.
+    bool QueueOffMainThread(QueuedRequest::Kind kind, const char* name, int count, bool immediate);
+    void TakeQueuedRequests();
     void RequestWaiting(const char* name, bool push, bool immediate);
     void ProcessStateChanges();
+    // The stack and the waiting and next states change under the lock, so that other threads read
+    // them whole; the lock is never held while a state is called.
+    void SetWaiting(gsBaseGameState* state);
+    void PushOnStack(gsBaseGameState* state);
+    void RemoveTop();
     template <class F>
     void ForEachRegistered(F&& f) const;
 
     std::vector<Node> m_table[TABLE_BUCKETS];
+    // Replaced registrations, deleted with the manager (after the registered ones).
+    std::vector<gsBaseGameState*> m_replaced;
     SimpleListDynamic<gsBaseGameState*, 4, 0> m_stack;
     gsBaseGameState* m_waiting = nullptr;
     gsBaseGameState* m_next = nullptr;
@@ -113,4 +142,7 @@ private:
     int m_pop_count = 0;
     // Counts processing runs, so that an outer run sees that a nested one took its request.
     uint32_t m_processing_runs = 0;
+    bool m_taking_queued = false;
+    mutable std::mutex m_lock;
+    std::deque<QueuedRequest> m_queued;
 };

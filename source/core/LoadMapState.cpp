@@ -13,6 +13,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/SavedGameFS.h"
 #include "core/WorldTasks.h"
 #include "files/DataStreamer.h"
@@ -37,14 +38,10 @@ constexpr uint32_t kMapIdSize = 4;
 
 bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
-tvk::GuiSeam* Gui() { return tvk::GuiSeam::Installed(); }
-
 void ShowLoadingPage(bool second)
 {
-    if (tvk::GuiSeam* gui = Gui()) {
-        gui->HideHistoryPages();
-        gui->SetCurrentPage(second ? "loading2" : "loading");
-    }
+    tvk::ui::HideHistoryPages();
+    tvk::ui::SetCurrentPage(second ? "loading2" : "loading");
 }
 
 void MuteAllSounds(bool mute)
@@ -78,10 +75,25 @@ gsLoadMap::~gsLoadMap()
 void gsLoadMap::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
-    m_load_progress = 0.0f;
-    m_logged_progress = -1;
     m_stream_progress = false;
     m_loaded = false;
+    if (m_loader) {
+        // Entered again while the map-loading task of an earlier entry still builds its world (the
+        // level's configuration script asked for it): that world is the task's until the task
+        // ends, so the new load begins once it has.
+        m_begin_after_load = true;
+        LOG("load map: entered again while a map loads: the new load begins when that one ends");
+        return;
+    }
+    BeginLoad();
+}
+
+void gsLoadMap::BeginLoad()
+{
+    m_begin_after_load = false;
+    // The loader reports its progress into these until it ends.
+    m_load_progress = 0.0f;
+    m_logged_progress = -1;
     g_world_internal_reset = false;
     const bool world_existed = g_world != nullptr;
     if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
@@ -95,12 +107,16 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
 
 void gsLoadMap::Exit(gsBaseGameState* next)
 {
-    if (!next || !Is(next->GetName(), "GameSPBase")) {
-        if (tvk::GuiSeam* gui = Gui()) gui->HideHistoryPages();
-    }
+    if (!next || !Is(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
+    // A loader that still runs reads them; they are cleared once it is done with them.
+    if (!m_loader) ClearLoadFlags();
+    gsBaseGameState::Exit(next);
+}
+
+void gsLoadMap::ClearLoadFlags()
+{
     m_startup_checkpoint = false;
     m_weapon_screen = false;
-    gsBaseGameState::Exit(next);
 }
 
 // ---- The frame ----------------------------------------------------------------------------------
@@ -110,7 +126,7 @@ void gsLoadMap::AdvanceTime(float dt)
     GameDependentIface* rules = GameCore::gdiface;
     // 1: the old world is being destroyed; the round-results page holds the load back.
     if (m_destruction.Active()) {
-        if (m_destruction.Finished() && !(Gui() && Gui()->IsVisiblePage("score"))) {
+        if (m_destruction.Finished() && !tvk::ui::IsVisiblePage("score")) {
             m_destruction.End();
             ShowLoadingPage(g_world_internal_reset);
             if (m_go_to_startup) {
@@ -142,6 +158,15 @@ void gsLoadMap::AdvanceTime(float dt)
     if (m_loader) {
         if (m_loader->GetKickCountdown() > 0) LOG("load map: loading frame %d shown", LoadingTask::KICKS + 1 - m_loader->GetKickCountdown());
         m_loader->KickLoading();
+        if (m_loader->IsFinished() && m_begin_after_load) {
+            // The load of an earlier entry: its world gives way to the load this entry asked for.
+            MuteAllSounds(false);
+            delete m_loader;
+            m_loader = nullptr;
+            ClearLoadFlags();
+            BeginLoad();
+            return;
+        }
         if (m_loader->IsFinished()) {
             MuteAllSounds(false);
             m_loader->OnEndOfLoading();
@@ -154,8 +179,7 @@ void gsLoadMap::AdvanceTime(float dt)
                     m_controller_warning_shown = false;
                 } else if (!m_controller_warning_shown) {
                     m_controller_warning_shown = true;
-                    if (tvk::GuiSeam* gui = Gui())
-                        gui->ShowErrorMessage(CONTROLLER_MESSAGE, kMessageStyle, nullptr, nullptr, kMessagePriority);
+                    tvk::ui::ShowMessage(CONTROLLER_MESSAGE, kMessageStyle, nullptr, nullptr, kMessagePriority);
                 }
             }
             // The texture quality is applied again to every loaded texture here once the

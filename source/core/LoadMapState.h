@@ -1,8 +1,11 @@
 // LoadMapState.h: the "LoadMap" game state (`gsLoadMap`) that every level load passes through.
 //
 // On entry it starts the destruction of the old world and shows the loading page ("loading" for
-// the first load, "loading2" once a world existed or while the world is reset in place). When the
-// old world is gone (and no round-results page "score" holds the load back) it starts the
+// the first load, "loading2" once a world existed or while the world is reset in place). Entered
+// again while its map-loading task still builds a world (a level's configuration script asks for
+// "LoadMap"), it lets that task end first and then begins anew, destroying the finished world like
+// any old one. When the old world is gone (and no round-results page "score" holds the load back)
+// it starts the
 // map-loading task, kicks it once per frame (the task starts after the fifth kick), takes the
 // loading progress from the task (or from a stream replay), and in the frame the task has finished
 // hands over at once to the state prepared as the next state (normally "GameSPBase"). With
@@ -61,6 +64,10 @@ public:
     bool IsDestroyingWorld() const { return m_destruction.Active(); }
 
 private:
+    // Starts the old world's destruction (the load follows once it is gone) and shows the page.
+    void BeginLoad();
+    // The start-up checkpoint and weapon-screen flags of one load.
+    void ClearLoadFlags();
     // Closes and deletes the saved game and ends its file system's action.
     void ReleaseSavedGame();
 
@@ -80,4 +87,6 @@ private:
     std::string m_object_name;
     // A load finished in this entry: the hand-over may follow.
     bool m_loaded = false;
+    // Entered again while the loader of an earlier entry ran: this entry's load waits for it.
+    bool m_begin_after_load = false;
 };

@@ -10,7 +10,6 @@
 #include "objects/HitSeam.h"
 #include "script/ScriptBinding.h"
 #include "sound/SoundController.h"
-#include "world/WorldResourceLoader.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -140,7 +139,7 @@ private:
     }
 };
 
-class MaterialLevel final : public WorldSeam, public ResourceLoaderSeam {
+class MaterialLevel final : public WorldSeam {
 public:
     void OnLevelLoadBegin(World&) override
     {
@@ -161,17 +160,6 @@ public:
         if (MaterialManager* materials = Materials()) materials->destroyCategory(kLevelCategory);
     }
 
-    // The "loader" global: the material stays in the manager's cache only.
-    void LoadMaterial(const char* name, bool sync) override
-    {
-        MaterialManager* materials = Materials();
-        if (!materials || !name) return;
-        bool found = false;
-        SPtrReference<Material> material = sync ? materials->load(name, kLevelCategory, &found)
-                                                : materials->loadAsync(name, kLevelCategory, 0, &found);
-        LOG("materials: loader requested \"%s\"%s", name,
-            found ? "" : material.isNull() ? ": not found" : ": not found, the missing material stands in");
-    }
 };
 
 MaterialGeometry s_geometry;
@@ -180,11 +168,21 @@ MaterialLevel s_level;
 
 }  // namespace
 
+void PreloadLevelMaterial(const char* name, bool sync)
+{
+    MaterialManager* materials = Materials();
+    if (!materials || !name) return;
+    bool found = false;
+    SPtrReference<Material> material = sync ? materials->load(name, kLevelCategory, &found)
+                                            : materials->loadAsync(name, kLevelCategory, 0, &found);
+    LOG("materials: loader requested \"%s\"%s", name,
+        found ? "" : material.isNull() ? ": not found" : ": not found, the missing material stands in");
+}
+
 void InstallMaterialLinks()
 {
     if (!GeometrySeam::Installed()) GeometrySeam::Install(&s_geometry);
     if (!HitSeam::Installed()) HitSeam::Install(&s_hits);
-    if (!ResourceLoaderSeam::Installed()) ResourceLoaderSeam::Install(&s_level);
     WorldSeam::Install(&s_level);
 }
 
@@ -192,7 +190,6 @@ void RemoveMaterialLinks()
 {
     if (GeometrySeam::Installed() == &s_geometry) GeometrySeam::Install(nullptr);
     if (HitSeam::Installed() == &s_hits) HitSeam::Install(nullptr);
-    if (ResourceLoaderSeam::Installed() == &s_level) ResourceLoaderSeam::Install(nullptr);
     WorldSeam::Uninstall(&s_level);
 }
 

@@ -10,8 +10,10 @@
 //   nothing until those subsystems exist.
 // - `MaterialLevel` is the materials' part of a level's life (world/WorldSeam.h): the placeholder
 //   material before every level, the default property sets at initialisation, and the level's
-//   materials and every property set released with the world; and the "loader" global's
-//   materials (world/WorldResourceLoader.h).
+//   materials and every property set released with the world.
+// - `PreloadLevelMaterial` is what the "loader" global's `LoadMaterial` does (through the game
+//   core's side of the loader's seam, ResourceLoaderLinks.h): the material is loaded into the
+//   manager's cache only, under the level's category.
 //
 // The game core installs them when it is constructed (a seam a test installed first is left in
 // place) and removes them when it goes.
@@ -21,5 +23,6 @@ namespace tvk {
 
 void InstallMaterialLinks();
 void RemoveMaterialLinks();
+void PreloadLevelMaterial(const char* name, bool sync);
 
 }  // namespace tvk

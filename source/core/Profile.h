@@ -101,6 +101,8 @@ public:
     virtual bool IsStorageRemoved() const { return false; }
     virtual bool CanLoadSave() const { return true; }
     virtual bool CheckStorageDevice() { return true; }
+    // The title page ("Startup") was entered; nothing for the PC's profiles.
+    virtual void OnEnteredStartup() {}
     // True exactly for "OnLoadCheckpoint", "OnLevelBegin" and "OnNewGame" (any case), and only
     // with a profile.
     virtual bool OnEvent(const char* event, void* argument);

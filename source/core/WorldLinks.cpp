@@ -7,9 +7,12 @@
 #include "core/GameParams.h"
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/LoadMapState.h"
+#include "core/ResourceLoaderLinks.h"
 #include "core/WorldTasks.h"
 #include "foundation/BuildSwitches.h"
+#include "gui/Gui.h"
 #include "script/ScriptBinding.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
@@ -33,6 +36,19 @@ gsBaseGameState* State(const char* name)
     GameStateManager* gsm = GameStateManager::GetInstance();
     return gsm ? gsm->GetState(name) : nullptr;
 }
+
+// The world's message box waiting for its answer (one at a time).
+void (*s_box_close)(void*) = nullptr;
+void* s_box_context = nullptr;
+
+void RunBoxClose()
+{
+    void (*close)(void*) = s_box_close;
+    s_box_close = nullptr;
+    if (close) close(s_box_context);
+}
+
+void OnBoxAnswer(bool) { RunBoxClose(); }
 
 class CoreGameFlow final : public GameFlowSeam {
 public:
@@ -105,18 +121,17 @@ public:
     }
     void ShowErrorMessage(uint32_t text_id, void (*on_close)(void*), void* context) override
     {
-        // A box that cannot be shown never closes: its close runs at once. (The box's own close
-        // joins with the GUI's message-box callbacks.)
-        GuiSeam* gui = GuiSeam::Installed();
-        if (!gui || !gui->ShowErrorMessage(text_id, kMessageStyle, nullptr, nullptr, kMessagePriority)) {
-            if (on_close) on_close(context);
-        }
+        // The box's answer closes it; a box that cannot be shown never closes: its close runs at
+        // once. A box opened while another of the world's waits closes the earlier one.
+        RunBoxClose();
+        s_box_close = on_close;
+        s_box_context = context;
+        if (!g_gui || !g_gui->ShowErrorMessage(text_id, kMessageStyle, &OnBoxAnswer, kMessagePriority)) RunBoxClose();
     }
     void ShowGuiPage(const char* page, const char* text) override
     {
-        GuiSeam* gui = GuiSeam::Installed();
-        if (!gui || !gui->SetCurrentPage(page)) return;
-        if (text) gui->SetAreaAttribute(page, "CALLBACK", "text", text);
+        if (!ui::SetCurrentPage(page)) return;
+        if (text) ui::SetAreaAttribute(page, "CALLBACK", "text", text);
     }
     void ConsolePrint(const char* text) override { Console::PrintFmt("%s", text); }
     void ResetLoadCounters() override
@@ -183,6 +198,7 @@ public:
 CoreGameFlow s_flow;
 CoreLevelServices s_level;
 WorldDestructionService s_destruction;
+CoreResourceLoads s_loads;
 
 }  // namespace
 
@@ -191,6 +207,7 @@ void InstallWorldLinks()
     if (!GameFlowSeam::Installed()) GameFlowSeam::Install(&s_flow);
     WorldSeam::Install(&s_level);
     if (!WorldDestructionSeam::Installed()) WorldDestructionSeam::Install(&s_destruction);
+    if (!ResourceLoaderSeam::Installed()) ResourceLoaderSeam::Install(&s_loads);
 }
 
 void RemoveWorldLinks()
@@ -198,6 +215,7 @@ void RemoveWorldLinks()
     if (GameFlowSeam::Installed() == &s_flow) GameFlowSeam::Install(nullptr);
     WorldSeam::Uninstall(&s_level);
     if (WorldDestructionSeam::Installed() == &s_destruction) WorldDestructionSeam::Install(nullptr);
+    if (ResourceLoaderSeam::Installed() == &s_loads) ResourceLoaderSeam::Install(nullptr);
 }
 
 }  // namespace tvk

@@ -8,6 +8,7 @@
 
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
+#include "core/GuiCalls.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
@@ -45,6 +46,7 @@ gsLoadMap* LoadMapState()
 // ---- The map-loading task -----------------------------------------------------------------------
 
 std::atomic<int> GameLoaderTask::s_is_loading{0};
+std::atomic<int> GameLoaderTask::s_building{0};
 
 GameLoaderTask::GameLoaderTask() { ++s_is_loading; }
 
@@ -66,6 +68,10 @@ uint32_t GameLoaderTask::TaskBody()
     std::this_thread::sleep_for(std::chrono::milliseconds(START_DELAY_MS));
     SetVSyncDisabled(true);
     WaitForKick();
+    struct Building {
+        Building() { ++s_building; }
+        ~Building() { --s_building; }
+    } building;
     const bool internal = g_world_internal_reset;
     if (!internal) FileObject::SetGameMode(false);
     if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->proccessLoadGroupJobs(0);
@@ -81,8 +87,7 @@ uint32_t GameLoaderTask::TaskBody()
         if (Stream* stream = streams->createNew(WorldDestructionTask::MAP_DYNAMIC_STREAM, index.c_str())) stream->load();
     }
     if (!internal) {
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed())
-            gui->UpdateResources(GameCore::gdiface && GameCore::gdiface->isShootingGallery() ? 6 : 5);
+        tvk::ui::UpdateResources(GameCore::gdiface && GameCore::gdiface->isShootingGallery() ? 6 : 5);
     }
     const bool loaded = LoadMap();
     SetVSyncDisabled(false);
@@ -219,7 +224,7 @@ uint32_t WorldDestructionTask::TaskBody()
     SetVSyncDisabled(true);
     World::DestroyWorld();
     if (!g_world_internal_reset) {
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->UpdateResources(7);
+        tvk::ui::UpdateResources(7);
     }
     if (m_callback) m_callback(m_context);
     if (StreamManager* streams = StreamManager::getInstance()) {
@@ -230,6 +235,14 @@ uint32_t WorldDestructionTask::TaskBody()
 }
 
 namespace tvk {
+
+bool WorldTaskRunning()
+{
+    // The tasks themselves are asked: the state that started one need not be on top any more.
+    if (GameLoaderTask::IsLoading() || WorldDestructionTask::IsDestructing()) return true;
+    WorldDestructionSeam* destruction = WorldDestructionSeam::Installed();
+    return destruction && destruction->IsDestructing();
+}
 
 Task* WorldDestructionService::StartDestruction(int32_t stack_size, Callback on_destroyed, void* context)
 {

@@ -38,6 +38,9 @@ public:
     // True from a loading task's construction to its deletion, from any thread: while it is true
     // the task may replace the current world, so other threads leave `g_world` alone.
     static bool IsLoading() { return s_is_loading.load() > 0; }
+    // True while a task's body builds a world (from its kick to its end), from any thread: the
+    // current world is then the task's, and nothing else may destroy it.
+    static bool IsBuildingWorld() { return s_building.load() > 0; }
 
     // Call before Run. The task keeps its own copy of the map file's name.
     void SetMap(const char* map_file, const char* text, int index);
@@ -59,6 +62,7 @@ private:
     int m_index = -1;
     bool m_checkpoint_loaded = false;
     static std::atomic<int> s_is_loading;
+    static std::atomic<int> s_building;
 };
 
 class WorldDestructionTask : public Task {
@@ -90,6 +94,10 @@ private:
 };
 
 namespace tvk {
+
+// True while a map-loading task exists or a world is being destroyed, under whatever state: such a
+// task still uses the engine, which must then outlive it.
+bool WorldTaskRunning();
 
 class WorldDestructionService final : public WorldDestructionSeam {
 public:

@@ -70,11 +70,29 @@ void TextureManager::init(TEXTURE_STRUCT* record, uint32_t level, const char* na
 void TextureManager::clear(TEXTURE_STRUCT* record)
 {
     if (!record) return;
+    TextureManager* manager = getInstance();
+    SpinMutexGuard guard(manager ? &manager->m_lock : nullptr);
     record->width = 0;
     record->height = 0;
     record->level = TEXTURE_STRUCT::kFreeLevel;
     record->name = baseString();
     record->nameCrc = 0;
+}
+
+TEXTURE_STRUCT* TextureManager::claim(uint32_t level, const char* name, bool flag)
+{
+    SpinMutexGuard guard(&m_lock);
+    TEXTURE_STRUCT* record = firstFree();
+    if (record) init(record, level, name, flag);
+    return record;
+}
+
+void TextureManager::releaseUse(TEXTURE_STRUCT* record, bool immediate, tvk::TextureRenderer& renderer)
+{
+    SpinMutexGuard guard(&m_lock);
+    if (!record || record->level != 1) return;
+    record->useCount -= 1;
+    if (record->useCount < 1) renderer.DestroyTexture(record, immediate);
 }
 
 bool TextureManager::loaderName(const char* name, baseString& out) const

@@ -14,8 +14,10 @@
 // in the group's stream; `load` from memory fills a new record from image data. Names of four
 // characters or fewer, files that do not exist and a full table give null.
 //
-// Threads: `loadAsync` may run on loading tasks beside the main thread, so every operation that
-// claims, fills, looks up or frees records takes the manager's lock.
+// Threads: `loadAsync` and the renderer's texture creation may run on loading tasks beside the
+// main thread, so every operation that claims, fills, looks up or frees records takes the
+// manager's lock (recursive, so that the renderer's destruction may clear a record while the
+// manager holds it).
 #pragma once
 
 #include <cstdint>
@@ -59,9 +61,15 @@ public:
     // its CRC-32, the flag and the level, and a use count of 0. A level other than 0 marks the
     // record used.
     void init(TEXTURE_STRUCT* record, uint32_t level, const char* name, bool flag);
-    // Zeroes width, height and level, frees the name and zeroes its CRC; the device texture
-    // pointer is left to the renderer.
+    // Zeroes width, height and level, frees the name and zeroes its CRC (under the instance's
+    // lock, when there is one); the device texture pointer is left to the renderer.
     static void clear(TEXTURE_STRUCT* record);
+    // A free record, given its name, level and flag under the lock, so that no other caller takes
+    // it; null when the table is full. (A level of 0 leaves the record free.)
+    TEXTURE_STRUCT* claim(uint32_t level, const char* name, bool flag);
+    // Lowers the use count of a record of level 1 and, when it falls below 1, has `renderer`
+    // destroy the record; under the lock, so that two callers never destroy one record twice.
+    void releaseUse(TEXTURE_STRUCT* record, bool immediate, tvk::TextureRenderer& renderer);
 
     // The texture of that name, loaded at once when it is not registered yet.
     TEXTURE_STRUCT* load(const char* name, uint32_t level, bool flag);

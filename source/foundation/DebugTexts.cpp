@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/DebugDraw.h"
 
@@ -23,6 +24,10 @@ constexpr COLOR kColors[6] = {
 constexpr COLOR kShadow(0.0f, 0.0f, 0.0f, 1.0f);
 constexpr COLOR kPanel(0.0f, 0.0f, 0.0f, 0.5f);
 
+// Texts come from any thread (a level's configuration script runs on the map-loading task) while
+// the main thread draws and empties them.
+std::mutex g_texts_lock;
+
 // A record's colour index outside the table draws white.
 const COLOR& ColorOf(int8_t index) { return index >= 0 && index < 6 ? kColors[index] : kColors[0]; }
 
@@ -30,6 +35,7 @@ const COLOR& ColorOf(int8_t index) { return index >= 0 && index < 6 ? kColors[in
 
 void DebugTexts::StoreText(const DebugTextsParams& params, const char* text)
 {
+    std::lock_guard<std::mutex> hold(g_texts_lock);
     const int32_t length = int32_t(std::strlen(text)) + 4;
     if (s_text_buffer_offset + length > s_text_buffer_size) {
         int32_t size = s_text_buffer_size;
@@ -89,6 +95,7 @@ void DebugTexts::AddGlobal(int32_t index, const char* format, ...)
     std::vsnprintf(text, size_t(length) + 1, format, args);
     va_end(args);
 
+    std::lock_guard<std::mutex> hold(g_texts_lock);
     if (index == -1) {
         index = s_global_buffers_count;
         for (int32_t i = 0; i < s_global_buffers_count; ++i) {
@@ -115,6 +122,7 @@ void DebugTexts::AddGlobal(int32_t index, const char* format, ...)
 
 void DebugTexts::RemoveGlobal(int32_t index)
 {
+    std::lock_guard<std::mutex> hold(g_texts_lock);
     if (index < 0 || index >= s_global_buffers_count) return;
     std::free(s_global_buffers[index]);
     s_global_buffers[index] = nullptr;
@@ -122,6 +130,7 @@ void DebugTexts::RemoveGlobal(int32_t index)
 
 void DebugTexts::Flush()
 {
+    std::lock_guard<std::mutex> hold(g_texts_lock);
     // The walk over the records: each holds its text length + 4 bytes.
     auto next = [](int32_t offset) { return offset + int32_t(std::strlen(s_text_buffer + offset + 3)) + 4; };
 
@@ -167,6 +176,7 @@ void DebugTexts::Flush()
 
 void DebugTexts::FreeTexts()
 {
+    std::lock_guard<std::mutex> hold(g_texts_lock);
     std::free(s_text_buffer);
     s_text_buffer = nullptr;
     s_text_buffer_size = s_text_buffer_offset = 0;

@@ -12,7 +12,9 @@
 // "AddGlobal"; their bodies and the publishing are in script/DebugTextsScript.cpp). A script's
 // text is always passed through "%s", never used as a format.
 //
-// Main thread only; no lock.
+// Any thread may add and remove texts (scripts run on the map-loading task too) while the main
+// thread draws them: every operation takes the module's lock. The buffers below are read by tests
+// only while no other thread uses the module.
 #pragma once
 
 #include <cstdarg>

@@ -11,3 +11,8 @@ ReadWriteFile* ObjectCreator::CreateReadWriteFile(const char*, uint32_t)
 {
     return nullptr;
 }
+
+VoiceEngine* ObjectCreator::CreateVoiceEngine()
+{
+    return nullptr;
+}

@@ -14,6 +14,7 @@
 
 class MediaPlayer;
 class ReadWriteFile;
+class VoiceEngine;
 
 class ObjectCreator {
 public:
@@ -25,6 +26,7 @@ public:
     virtual MediaPlayer* CreateMediaPlayer();
     // A saved-game file image with that name; mode 0 writing, 1 reading (ReadWriteFile::MODE_*).
     virtual ReadWriteFile* CreateReadWriteFile(const char* name, uint32_t mode);
+    virtual VoiceEngine* CreateVoiceEngine();
 };
 
 // The installed creator (not owned here: the game core that installs it owns it); null when none.

@@ -14,7 +14,9 @@
 //
 // `UHashTableString<N, T>` maps names to values, many values per name. Nodes of one name stay
 // adjacent in their chain, and nodes whose names are exactly equal share one name buffer, which
-// the table frees once, when its last sharer goes. Lookups are case-sensitive.
+// the table frees once, when its last sharer goes. Lookups are case-sensitive. The sharers of one
+// buffer form a block of the chain whose first node knows the last, so that an insert steps over a
+// whole block at once: adding the thousandth node of a name costs what adding the first does.
 #pragma once
 
 #include <cstddef>
@@ -217,16 +219,28 @@ public:
     Node* Insert(const char* name, const T& value)
     {
         Node** head = &m_buckets[Hash(name)];
-        if (!*head) return *head = NewNode(value, name, nullptr, nullptr);
-        Node* after = *head;
-        while (!tvk::NamesEqualNoCase(after->name, name) && after->next) after = after->next;
+        if (!*head) return *head = NewBlock(value, name, nullptr);
+        // The walk goes block by block: the sharers of a buffer carry one name, so the block's first
+        // node answers for all of them.
+        Node* block = *head;
+        while (!tvk::NamesEqualNoCase(block->name, name)) {
+            Node* last = LastOfBlock(block);
+            if (!last->next) return last->next = NewBlock(value, name, nullptr);
+            block = last->next;
+        }
         // Runs of sharers are never split, or removing one run member could free a buffer that a
         // member behind the new node still uses.
-        const char* run = after->name;
-        while (after->next && (after->next->name == run || tvk::NamesEqual(after->next->name, name)))
-            after = after->next;
-        char* shared = tvk::NamesEqual(after->name, name) ? after->name : nullptr;
-        return after->next = NewNode(value, name, shared, after->next);
+        const char* run = block->name;
+        Node* after = LastOfBlock(block);
+        while (after->next && (after->next->name == run || tvk::NamesEqual(after->next->name, name))) {
+            block = after->next;
+            after = LastOfBlock(block);
+        }
+        if (!tvk::NamesEqual(after->name, name)) return after->next = NewBlock(value, name, after->next);
+        // Behind the last sharer of an exactly equal name: one more sharer, the block's new last.
+        Node* node = NewNode(value, name, after->name, after->next);
+        SlotOf(block)->last_of_block = node;
+        return after->next = node;
     }
 
     // The first node whose name equals exactly (case-sensitive): true with its value and the node
@@ -249,9 +263,17 @@ public:
     {
         if (!node) return;
         Node* previous = nullptr;
+        Node* block = nullptr;  // the first node of the current node's block
         for (Node** link = &m_buckets[Hash(node->name)]; *link; previous = *link, link = &(*link)->next) {
+            if (!previous || previous->name != (*link)->name) block = *link;
             if (*link != node) continue;
             *link = node->next;
+            // The block keeps knowing its last node: a new first node takes the knowledge over, a
+            // removed last node hands its place to the node before it.
+            if (block == node && node->next && node->next->name == node->name)
+                SlotOf(node->next)->last_of_block = SlotOf(node)->last_of_block;
+            else if (block != node && SlotOf(block)->last_of_block == node)
+                SlotOf(block)->last_of_block = previous;
             const bool shared = (previous && previous->name == node->name) || (node->next && node->next->name == node->name);
             if (!shared) {
                 FreeName(node);
@@ -289,11 +311,22 @@ private:
     static constexpr uint32_t kShortNameSize = 24;  // terminator included
     struct Slot {
         Node node;
+        // Kept up to date for the first node of a block of sharers only: its last node.
+        Node* last_of_block;
         char text[kShortNameSize];
     };
     static_assert(offsetof(Slot, node) == 0);
 
     static Slot* SlotOf(Node* node) { return reinterpret_cast<Slot*>(node); }
+    static Node* LastOfBlock(Node* first) { return SlotOf(first)->last_of_block; }
+
+    // A node that starts a block of its own.
+    Node* NewBlock(const T& value, const char* name, Node* next)
+    {
+        Node* node = NewNode(value, name, nullptr, next);
+        SlotOf(node)->last_of_block = node;
+        return node;
+    }
     static bool IsShort(const char* name) { return std::strlen(name) < kShortNameSize; }
     static bool HoldsOwnName(Node* node) { return node->name == SlotOf(node)->text; }
 

@@ -83,6 +83,9 @@ int BaseObject::LoadPhase1(UChunkFile* file, uint32_t version)
     uint32_t id = 0;
     if (!tvk::ReadChunkU32(*file, type)) return refuse("no type");
     if (!tvk::ReadChunkU32(*file, id)) return refuse("no id");
+    // Ids beyond the valid range would wrap the ids that follow them (the next free id, a merge's
+    // offset): such a record is refused.
+    if (id > MAX_VALID_ID) return refuse("id outside the valid range");
     const char* name = arrays.String(*file);
     if (!name) return refuse("no name");
 

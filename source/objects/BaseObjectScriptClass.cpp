@@ -68,9 +68,9 @@ void GetLinkedObjectsCount(BaseObject& self, luaParams& params) { params.PushInt
 void GetLinkedObject(BaseObject& self, luaParams& params)
 {
     if (!params.IsNumber(1)) params.Error("GetLinkedObject: Wrong parameter expected integer!");
-    const int32_t index = params.GetInt(1);
+    int32_t index = -1;
     const int32_t count = self.GetLinkedObjectsCount();
-    if (index < 0 || index >= count) {
+    if (!params.GetIndex(1, index) || index < 0 || index >= count) {
         char message[96];
         std::snprintf(message, sizeof message, "GetLinkedObject: Wrong index! Expected number in range <0, %d>!", count - 1);
         params.Error(message);
@@ -87,7 +87,8 @@ void GetLinkedWithName(BaseObject& self, luaParams& params)
 {
     if (params.GetArgCount() != 2 || !params.IsString(1) || !params.IsNumber(2))
         params.Error("GetLinkedWithName: Wrong parameters! Expected string and integer params!");
-    params.Push(self.GetLinkedWithName(params.GetString(1), params.GetInt(2)));
+    int32_t index = 0;
+    params.Push(params.GetIndex(2, index) ? self.GetLinkedWithName(params.GetString(1), index) : nullptr);
 }
 
 void GetLinkedWithNameCount(BaseObject& self, luaParams& params)
@@ -126,7 +127,8 @@ void OnEvent(BaseObject& self, luaParams& params)
 void GetLinkDirection(BaseObject& self, luaParams& params)
 {
     if (!params.IsNumber(1)) params.Error("BaseObject:GetLinkDirection: Wrong Param! Expected Interger!");
-    params.PushInt(self.GetLinkDirection(params.GetInt(1)));
+    int32_t index = -1;
+    params.PushInt(self.GetLinkDirection(params.GetIndex(1, index) ? index : -1));
 }
 
 void CreateLink(BaseObject& self, luaParams& params)

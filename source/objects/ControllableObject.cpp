@@ -1,5 +1,8 @@
 #include "objects/ControllableObject.h"
 
+#include <memory>
+#include <vector>
+
 #include "foundation/scStream.h"
 #include "objects/ActorSeam.h"
 #include "objects/BaseTrigger.h"
@@ -21,6 +24,20 @@ void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
 ControllableObject& Self(void* object)
 {
     return *static_cast<ControllableObject*>(static_cast<BaseObject*>(object));
+}
+
+// The candidate triggers of the checks in progress, one list per nesting depth: a check's events
+// may run the checks of other objects, which must not refill the list being walked. The outermost
+// check uses s_trigger_list; a deeper one a list of its own. Every list keeps its room, so the
+// checks of later frames take no memory.
+int s_check_depth = 0;
+std::vector<std::unique_ptr<SimpleListDynamic<ClipObject*, 4, 0>>> s_nested_trigger_lists;
+
+SimpleListDynamic<ClipObject*, 4, 0>& NestedTriggerList(int depth)
+{
+    while (s_nested_trigger_lists.size() < size_t(depth))
+        s_nested_trigger_lists.push_back(std::make_unique<SimpleListDynamic<ClipObject*, 4, 0>>());
+    return *s_nested_trigger_lists[size_t(depth) - 1];
 }
 
 }  // namespace
@@ -74,11 +91,22 @@ void ControllableObject::SendEventToTriggers(const char* event, scClass* sender)
         if (tvk::ScriptHandleRegistry::IsAlive(m_trigger_handles[i])) m_triggers_inside[i]->OnEvent(event, sender);
 }
 
+void ControllableObject::DestroyAllTemporaryLists()
+{
+    s_trigger_list.Free();
+    s_nested_trigger_lists.clear();
+}
+
 void ControllableObject::CheckTriggers()
 {
     ForgetDeletedTriggers();
-    s_trigger_list.Clear();
-    if (tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld()) cells->GetTriggersFromCells(this, nullptr, s_trigger_list);
+    struct Depth {
+        Depth() { ++s_check_depth; }
+        ~Depth() { --s_check_depth; }
+    } depth;
+    SimpleListDynamic<ClipObject*, 4, 0>& candidates = s_check_depth == 1 ? s_trigger_list : NestedTriggerList(s_check_depth - 1);
+    candidates.Clear();
+    if (tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld()) cells->GetTriggersFromCells(this, nullptr, candidates);
 
     // The events run scripts, which may delete triggers: each step checks the trigger is alive.
     for (int i = 0; i < m_triggers_inside.GetCount();) {
@@ -98,8 +126,6 @@ void ControllableObject::CheckTriggers()
         if (tvk::ScriptHandleRegistry::IsAlive(handle)) trigger->LeaveNotify(this);
     }
 
-    // Candidates are copied first: the events below may run checks of other objects.
-    SimpleListDynamic<ClipObject*, 4, 0> candidates = s_trigger_list;
     for (ClipObject* candidate : candidates) {
         auto* trigger = dynamic_cast<BaseTrigger*>(candidate);
         if (!trigger || m_triggers_inside.Find(trigger) >= 0) continue;

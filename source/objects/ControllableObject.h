@@ -68,8 +68,8 @@ public:
     void SendEventToTriggers(const char* event, scClass* sender);
     const SimpleListDynamic<BaseTrigger*, 4, 0>& GetTriggersInside() const { return m_triggers_inside; }
 
-    // Frees the scratch list of candidate triggers.
-    static void DestroyAllTemporaryLists() { s_trigger_list.Free(); }
+    // Frees the scratch lists of candidate triggers.
+    static void DestroyAllTemporaryLists();
 
     // Declares the script class "ControllableObject" (the engine's registration table runs it).
     static void DeclareScriptClass();

@@ -221,11 +221,11 @@ int PrefabPosition::LoadPhase1(UChunkFile* file, uint32_t version)
 int PrefabPosition::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
 {
     if (!file) return 0;
-    TransformObject::Save(file, version, options);
+    if (const int result = TransformObject::Save(file, version, options); result != 0) return result;
     tvk::WriteChunkU32(*file, m_name_id);
     const uint8_t has_values = m_own_values && !m_own_values->isEmpty() ? 1 : 0;
     file->WriteArray(&has_values, 1);
-    if (has_values) m_own_values->Save(file);
+    if (has_values && !m_own_values->Save(file)) return -1;
     file->WriteArray(&m_prefab_flags, 1);
     return 0;
 }

@@ -25,13 +25,15 @@ struct PrefabPositionScript {
     {
         if (params.GetArgCount() != 2 || !params.IsNumber(1) || !params.IsString(2))
             params.Error("PrefabPosition:ChildObjectByName: Wrong param! Expected Integer and String!");
-        params.Push(self.ChildObjectByName(params.GetInt(1), params.GetString(2)));
+        int32_t index = 0;
+        params.Push(params.GetIndex(1, index) ? self.ChildObjectByName(index, params.GetString(2)) : nullptr);
     }
     static void GetChildObjectsCount(PrefabPosition& self, luaParams& params) { params.PushInt(self.GetChildObjectsCount()); }
     static void GetChildObject(PrefabPosition& self, luaParams& params)
     {
         if (!params.IsNumber(1)) params.Error("PrefabPosition:GetChildObject: Wrong param! Expected Integer!");
-        params.Push(self.GetChildObject(params.GetInt(1)));
+        int32_t index = 0;
+        params.Push(params.GetIndex(1, index) ? self.GetChildObject(index) : nullptr);
     }
     static void GetCustomParamBool(PrefabPosition& self, luaParams& params)
     {

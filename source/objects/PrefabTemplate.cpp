@@ -527,11 +527,17 @@ PrefabTemplate* PrefabTemplate::LoadFromFile(const uint32_t& id, PrefabPosition*
         return nullptr;
     }
 
-    // The file's objects join the world with ids after every id in use.
+    // The file's objects join the world with ids after every id in use; with the valid range used
+    // up to its top there is no room for them.
+    const uint64_t first_free_id = uint64_t(BaseObject::GetLastObjectID()) + 1;
+    if (first_free_id > BaseObject::MAX_VALID_ID) {
+        _LOG(0, 0, 0, "Prefab file '%s' is left out: no object ids are free after the ids in use", name.c_str());
+        return nullptr;
+    }
     BaseObject::SetHasValidID(false);
     SimpleListDynamic<BaseObject*, 4, 0> objects;
     WorldLoadOptions options;
-    options.first_free_id = int32_t(BaseObject::GetLastObjectID() + 1);
+    options.first_free_id = int32_t(first_free_id);
     options.loaded_objects = &objects;
     world->Load(&file, version, &options);
     const int32_t offset = options.first_free_id;

@@ -293,7 +293,7 @@ int TransformObject::LoadPhase1(UChunkFile* file, uint32_t version)
 
 int TransformObject::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
 {
-    BaseObject::Save(file, version, options);
+    if (const int result = BaseObject::Save(file, version, options); result != 0) return result;
     uint8_t bytes[MATRIX_RECORD_SIZE];
     for (int i = 0; i < 16; ++i) tvk::StoreLEFloat(bytes + 4 * i, m_current_matrix.m[i / 4][i % 4]);
     file->WriteArray(bytes, MATRIX_RECORD_SIZE);

@@ -1,5 +1,7 @@
 #include "platform/RunControl.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -44,6 +46,26 @@ uint32_t MaxFrames()
 }
 
 void SetMaxFrames(uint32_t frames) { g_max_frames.store(frames); }
+
+std::vector<uint32_t> ScreenshotFrames()
+{
+    std::vector<uint32_t> frames;
+    const char* value = std::getenv("TVK_SCREENSHOT_AT");
+    if (!value || !*value) return frames;
+    const char* at = value;
+    for (;;) {
+        char* end = nullptr;
+        const unsigned long frame = std::strtoul(at, &end, 10);
+        if (end == at || *at == '-' || *at == '+' || frame == 0 || frame > 0xFFFFFFFFul) return {};
+        frames.push_back(uint32_t(frame));
+        if (*end == 0) break;
+        if (*end != ',') return {};
+        at = end + 1;
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
 void ResetMaxFrames() { g_max_frames.store(-1); }
 
 }  // namespace tvk::platform

@@ -2,10 +2,12 @@
 //
 // SIGINT and SIGTERM ask the frame loop to quit (the loop sets QUIT_GAME after the current frame),
 // so an interrupted run still shuts the engine down in order. TVK_MAX_FRAMES=N (a positive number)
-// makes a run end after N frames, for scripted and CI runs; it is read once.
+// makes a run end after N frames, for scripted and CI runs; it is read once. TVK_SCREENSHOT_AT=N[,M...]
+// names the frames after which the game takes a screenshot.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace tvk::platform {
 
@@ -21,5 +23,9 @@ uint32_t MaxFrames();
 // Overrides the limit for tests; `ResetMaxFrames` reads the environment again.
 void SetMaxFrames(uint32_t frames);
 void ResetMaxFrames();
+
+// The frames of TVK_SCREENSHOT_AT (positive numbers separated by commas), ascending without
+// repeats; empty when it is not set or holds anything else.
+std::vector<uint32_t> ScreenshotFrames();
 
 }  // namespace tvk::platform

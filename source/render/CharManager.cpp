@@ -29,6 +29,7 @@ CharManager::CharManager(int32_t textureCount, int32_t width, int32_t height, TE
     if (fontData && size) m_font.assign(fontData, fontData + size);
     m_cached.assign(kCodes, false);
     m_buckets.resize(kBuckets);
+    std::fill(std::begin(m_blockIndex), std::end(m_blockIndex), -1);
     m_valid = Walk();
     if (!m_valid) {
         m_defined.clear();
@@ -67,34 +68,51 @@ bool CharManager::Walk()
     size_t position = 1;
     uint32_t run = 0;
     size_t lastGlyph = 1;
-    for (uint32_t code = 0; code < kCodes; ++code) {
-        if (code % 256 == 0) {
-            m_blockStart[code / 256] = int32_t(position);
-            m_blockRun[code / 256] = int32_t(run);
-            m_blockLastGlyph[code / 256] = int32_t(lastGlyph);
-        }
+    // The glyph positions of the block being walked; a block with any is kept.
+    int32_t block[256];
+    bool blockHasGlyph = false;
+    for (uint32_t code = 0; code < kCodes;) {
         if (position >= m_font.size()) return false;
         const uint8_t kind = m_font[position];
+        // A run's codes are passed at once, up to its end or the block's last code.
+        uint32_t step = 1;
+        int32_t offset = -1;
         if (kind == kEmptyRun || kind == kRepeatRun) {
             if (position + 3 > m_font.size()) return false;
             const uint16_t count = tvk::LoadLE16(&m_font[position + 1]);
             if (count == 0) return false;
-            if (++run == count) {
+            // A repeat run uses the glyph before it.
+            int32_t w = 0, h = 0;
+            if (kind == kRepeatRun && Glyph(int32_t(lastGlyph), w, h)) offset = int32_t(lastGlyph);
+            step = std::min(count - run, 256 - code % 256);
+            run += step;
+            if (run == count) {
                 run = 0;
                 position += 3;
             }
-            continue;
+        } else {
+            if (position + 2 > m_font.size()) return false;
+            const int32_t w = kind, h = m_font[position + 1];
+            const uint64_t bytes = (uint64_t(w) * uint64_t(h) * uint64_t(m_bpp) + 7) / 8;
+            if (position + 2 + bytes > m_font.size()) return false;
+            minW = std::min(minW, w), maxW = std::max(maxW, w);
+            minH = std::min(minH, h), maxH = std::max(maxH, h);
+            m_defined.push_back(uint16_t(code));
+            lastGlyph = position;
+            offset = int32_t(position);
+            position += 2 + size_t(bytes);
+            run = 0;
         }
-        if (position + 2 > m_font.size()) return false;
-        const int32_t w = kind, h = m_font[position + 1];
-        const uint64_t bytes = (uint64_t(w) * uint64_t(h) * uint64_t(m_bpp) + 7) / 8;
-        if (position + 2 + bytes > m_font.size()) return false;
-        minW = std::min(minW, w), maxW = std::max(maxW, w);
-        minH = std::min(minH, h), maxH = std::max(maxH, h);
-        m_defined.push_back(uint16_t(code));
-        lastGlyph = position;
-        position += 2 + size_t(bytes);
-        run = 0;
+        std::fill(block + code % 256, block + code % 256 + step, offset);
+        blockHasGlyph = blockHasGlyph || offset >= 0;
+        code += step;
+        if (code % 256 == 0) {
+            if (blockHasGlyph) {
+                m_blockIndex[code / 256 - 1] = int32_t(m_offsets.size() / 256);
+                m_offsets.insert(m_offsets.end(), block, block + 256);
+            }
+            blockHasGlyph = false;
+        }
     }
     // The last run must have ended exactly at the last code.
     if (run != 0 || m_defined.empty()) return false;
@@ -105,39 +123,11 @@ bool CharManager::Walk()
     return true;
 }
 
-void CharManager::GetNextPos(int32_t& position, int32_t& runCount) const
-{
-    if (position < 1 || size_t(position) >= m_font.size()) return;
-    const uint8_t kind = m_font[size_t(position)];
-    if (kind == kEmptyRun || kind == kRepeatRun) {
-        if (size_t(position) + 3 > m_font.size()) return;
-        const uint16_t count = tvk::LoadLE16(&m_font[size_t(position) + 1]);
-        if (++runCount >= count) {
-            runCount = 0;
-            position += 3;
-        }
-        return;
-    }
-    int32_t w = 0, h = 0;
-    if (!Glyph(position, w, h)) return;
-    runCount = 0;
-    position += 2 + int32_t((uint64_t(w) * uint64_t(h) * uint64_t(m_bpp) + 7) / 8);
-}
-
 int32_t CharManager::GetOffset(uint16_t code) const
 {
     if (!m_valid) return -1;
-    const uint32_t block = code / 256;
-    int32_t position = m_blockStart[block], run = m_blockRun[block], last = m_blockLastGlyph[block];
-    for (uint32_t i = 0; i < code % 256u; ++i) {
-        int32_t w = 0, h = 0;
-        if (Glyph(position, w, h)) last = position;
-        GetNextPos(position, run);
-    }
-    int32_t w = 0, h = 0;
-    if (Glyph(position, w, h)) return position;
-    if (m_font[size_t(position)] == kRepeatRun && Glyph(last, w, h)) return last;
-    return -1;
+    const int32_t block = m_blockIndex[code / 256];
+    return block < 0 ? -1 : m_offsets[size_t(block) * 256 + code % 256];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,6 +335,23 @@ void CharManager::GetUV(uint16_t code, int32_t& width, int32_t& height, float& u
         // The space is as wide as "i" where the font has one.
         const int32_t i = GetOffset('i');
         int32_t w = 0, h = 0;
+        width = (i >= 0 && Glyph(i, w, h)) ? w : 3 * width;
+    }
+}
+
+void CharManager::GetSize(uint16_t code, int32_t& width, int32_t& height) const
+{
+    const int32_t position = GetOffset(code);
+    int32_t w = 0, h = 0;
+    if (position >= 0 && Glyph(position, w, h)) {
+        width = w + 1;
+        height = h + 1;
+    } else {
+        width = m_narrowest;
+        height = m_lowest;
+    }
+    if (code == ' ') {
+        const int32_t i = GetOffset('i');
         width = (i >= 0 && Glyph(i, w, h)) ? w : 3 * width;
     }
 }

@@ -40,6 +40,9 @@ public:
     // without glyph answers the narrowest width, the lowest height and the coordinates (1, 1).
     void GetUV(uint16_t code, int32_t& width, int32_t& height, float& u0, float& v0, float& u1, float& v1,
                TEXTURE_STRUCT*& texture);
+    // The cell size `GetUV` answers for the code, read from the font alone: nothing is cached, so
+    // text layout on any thread may ask while the cache is drawn from.
+    void GetSize(uint16_t code, int32_t& width, int32_t& height) const;
     // The cache entry of a code, or -1.
     int32_t GetCharPos(uint16_t code) const;
     // Places the code's glyph in the cache (evicting when full); the entry's index.
@@ -50,8 +53,6 @@ public:
     void InvalidateAllTextures();
     // File position of the code's glyph record, or -1 for a code without glyph.
     int32_t GetOffset(uint16_t code) const;
-    // Steps one code from (position, run count).
-    void GetNextPos(int32_t& position, int32_t& runCount) const;
     bool FindPlace(int32_t width, int32_t height, int32_t& x, int32_t& row, int32_t& texture);
     void WriteToTexture(int32_t position, int32_t x, int32_t row, int32_t texture);
     void WriteTexture(int32_t texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* bytes);
@@ -90,7 +91,10 @@ private:
     int32_t m_widest = 0, m_rowHeight = 0, m_narrowest = 0, m_lowest = 0;
     int32_t m_cellsPerRow = 0, m_rowsPerTexture = 0;
     int32_t m_textureWidth = 0, m_textureHeight = 0;
-    int32_t m_blockStart[256] = {}, m_blockRun[256] = {}, m_blockLastGlyph[256] = {};
+    // The glyph record position of every code (-1: none), by blocks of 256 codes: only blocks
+    // with a glyph are kept, `m_blockIndex` numbers them (-1: a block without glyphs).
+    int32_t m_blockIndex[256];
+    std::vector<int32_t> m_offsets;
     std::vector<uint8_t> m_font;
     bool m_valid = false;
     std::vector<std::vector<Row>> m_rows;  // per texture

@@ -206,8 +206,8 @@ void Renderer::ProcessSingleCommand(RQ_COMMAND* command)
     if (!command || !command->handler) return;
     const RQ_COMMAND::Handler handler = command->handler;
     tvk::RenderGeometrySeam* geometry = tvk::RenderGeometrySeam::Installed();
-    if (handler == &Renderer::DoLoadTexture) {
-        DoLoadTexture(command);
+    if (handler == &Renderer::DoLoadTexture || handler == &Renderer::DoUpdateTexture) {
+        (this->*handler)(command);
         std::free(const_cast<void*>(command->source));
         command->source = nullptr;
         return;

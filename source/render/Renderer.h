@@ -65,8 +65,9 @@ struct RQ_COMMAND {
     uint8_t firstFlag = 0;   // stored (vertex commands) / faces (index commands)
     uint8_t secondFlag = 0;  // edges (index commands)
     uint8_t thirdFlag = 0;   // stored (index commands)
-    // Texture commands.
+    // Texture commands (x and y: where an update goes).
     uint32_t width = 0, height = 0, format = 0;
+    uint32_t x = 0, y = 0;
     uint8_t result = 0;
 };
 
@@ -161,6 +162,7 @@ public:
     void LockTexture(tvk::gfx::BaseTexture* texture, void** data, uint32_t* size, uint32_t* pitch, bool readOnly);
     void UnlockTexture(TEXTURE_STRUCT* record);
     void UnlockTexture(tvk::gfx::BaseTexture* texture);
+    // Another thread's update is posted with a copy of its texels and runs on the render thread.
     void UpdateTexture(TEXTURE_STRUCT* record, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                        const uint8_t* source, uint32_t bytesPerTexel);
     void UpdateTexture(TEXTURE_STRUCT* record, const uint8_t* source, uint32_t bytesPerTexel);
@@ -177,6 +179,7 @@ public:
     void DoLoadTexture(RQ_COMMAND* command);
     void DoDestroyTexture(RQ_COMMAND* command);
     void DoDeleteDynamicTexture(RQ_COMMAND* command);
+    void DoUpdateTexture(RQ_COMMAND* command);
     // The mip levels a file of `fileLevels` levels is created with.
     static uint32_t LoadedLevelCount(uint32_t fileLevels) { return fileLevels <= 4 ? fileLevels : fileLevels - 2; }
 
@@ -418,7 +421,11 @@ public:
     uint32_t GetTextureQualityCount() const { return 3; }
     uint32_t GetAntialiasQualityCount() const { return 1; }
     void SetAntialiasQuality(uint32_t) {}
-    // -1 (0xFFFFFFFF) applies the stored value again; an unchanged value does nothing.
+    // The anisotropy of the card's highest level (1, 2, 4, 8 or 16).
+    uint32_t GetMaxAnisotropySetting() const;
+    // -1 (0xFFFFFFFF) applies the stored value again; an unchanged value does nothing. Values are
+    // kept within the levels the card offers: anisotropy 1..GetMaxAnisotropySetting, texture and
+    // shadow quality below their counts, depth of field 0..1.
     void SetAnisotropyQuality(uint32_t value);
     void SetTextureQuality(uint32_t value);
     void SetShadowQuality(uint32_t value);
@@ -545,7 +552,7 @@ private:
     void FillSystemTextures();
     bool CreateDeclarations();
     bool CreateDynamicBuffers();
-    void CreateSystemFont();
+    bool CreateSystemFont();
     void ResetBoundState();
     bool ReadShaderTable(FileObject* file, bool pixel, void** table, uint32_t capacity);
     bool LoadShaderFiles(uint32_t mode);
@@ -558,6 +565,10 @@ private:
 
     tvk::gfx::BaseTexture* RecordTexture(TEXTURE_STRUCT* record) const;
     void RunTextureCommand(RQ_COMMAND::Handler handler, TEXTURE_STRUCT* record);
+    // A command slot for a texture command that carries its own copy of the data; null (nothing
+    // taken) without data or memory.
+    RQ_COMMAND* TakeCommandWithCopy(RQ_COMMAND::Handler handler, TEXTURE_STRUCT* record, const void* data,
+                                    uint32_t size);
     void ReleaseDynamicTexture(uint32_t slot);
 
     int32_t ChoosePoolEntry(const BufferPoolEntry* pool, uint32_t kind, uint32_t length, uint32_t& offset) const;

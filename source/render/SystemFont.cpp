@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "render/FontFileWriter.h"
+
 namespace tvk {
 namespace {
 
@@ -107,35 +109,21 @@ const char* const kGlyphs[kLast - kFirst + 1][kHeight] = {
     {".....", ".....", ".#...", "#.#.#", "...#.", ".....", ".....", ".....", "....."},  // ~
 };
 
-void Run(std::vector<uint8_t>& out, uint8_t kind, uint32_t count)
-{
-    while (count > 0) {
-        const uint16_t n = uint16_t(count > 0xFFFF ? 0xFFFF : count);
-        out.push_back(kind);
-        out.push_back(uint8_t(n));
-        out.push_back(uint8_t(n >> 8));
-        count -= n;
-    }
-}
-
 std::vector<uint8_t> Build()
 {
-    std::vector<uint8_t> font = {1};  // one bit per pixel
-    Run(font, 0, kFirst);
+    std::vector<FontGlyph> glyphs;
     for (uint16_t code = kFirst; code <= kLast; ++code) {
-        font.push_back(kWidth);
-        font.push_back(kHeight);
-        uint8_t byte = 0;
-        int bits = 0;
+        FontGlyph glyph;
+        glyph.code = code;
+        glyph.width = kWidth;
+        glyph.height = kHeight;
         for (int row = 0; row < kHeight; ++row)
-            for (int column = 0; column < kWidth; ++column) {
-                byte = uint8_t(byte << 1 | (kGlyphs[code - kFirst][row][column] == '#' ? 1 : 0));
-                if (++bits == 8) font.push_back(byte), byte = 0, bits = 0;
-            }
-        if (bits) font.push_back(uint8_t(byte << (8 - bits)));
+            for (int column = 0; column < kWidth; ++column)
+                glyph.coverage.push_back(kGlyphs[code - kFirst][row][column] == '#' ? 255 : 0);
+        glyphs.push_back(std::move(glyph));
     }
-    Run(font, 0, 65536u - (kLast + 1u));
-    return font;
+    std::string error;
+    return WriteFontFile(1, std::move(glyphs), error);
 }
 
 }  // namespace

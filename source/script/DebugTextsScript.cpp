@@ -99,20 +99,20 @@ void DebugTexts::Add(luaParams& params)
 void DebugTexts::AddGlobal(luaParams& params)
 {
     const int32_t count = params.GetArgCount();
+    // An index that is not a whole number of the signed range names no slot: the text goes nowhere.
+    int32_t index = 0;
     if (count == 2) {
-        if (!params.IsNumber(1)) params.Error(kAddGlobalIntegerError);
-        const int32_t index = params.GetInt(1);
+        if (!params.IsNumber(1) || !(params.IsNumber(2) || params.IsString(2))) params.Error(kAddGlobalIntegerError);
+        if (!params.GetIndex(1, index)) return;
         if (params.IsNumber(2))
             AddGlobal(index, "%.4f", double(params.GetFloat(2)));
-        else if (params.IsString(2))
-            AddGlobal(index, "%s", params.GetString(2));
         else
-            params.Error(kAddGlobalIntegerError);
+            AddGlobal(index, "%s", params.GetString(2));
         return;
     }
     if (count == 3) {
         if (!params.IsNumber(1) || !params.IsString(2)) params.Error(kAddGlobalIndexError);
-        const int32_t index = params.GetInt(1);
+        if (!params.GetIndex(1, index)) return;
         if (params.IsNumber(3))
             AddGlobal(index, "%s %.4f", params.GetString(2), double(params.GetFloat(3)));
         else

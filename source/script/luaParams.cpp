@@ -1,6 +1,19 @@
 #include "script/luaParams.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "script/luaBind.h"
+
+bool luaParams::GetIndex(int32_t n, int32_t& index) const
+{
+    if (!IsNumber(n)) return false;
+    const lua_Number value = lua_tonumber(m_state, Slot(n));
+    // The comparisons are false for NaN; the range is checked before any conversion.
+    if (!(value >= lua_Number(INT32_MIN) && value <= lua_Number(INT32_MAX)) || std::floor(value) != value) return false;
+    index = int32_t(value);
+    return true;
+}
 
 void luaParams::ReserveBatch()
 {

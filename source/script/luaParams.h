@@ -70,6 +70,11 @@ public:
 
     // The scripting library's integer conversion (0 when not convertible), cut to 32 bits.
     int32_t GetInt(int32_t n) const { return Has(n) ? int32_t(lua_tointeger(m_state, Slot(n))) : 0; }
+    // Argument n read as an index, the one rule for every index a script passes: true, with the
+    // value, when it is a number (or a numeric string) holding a whole value of the signed 32-bit
+    // range; false for anything else (fractions, values beyond the range, NaN, not a number), which
+    // the caller answers as it answers an index outside its list. Never cut or rounded.
+    bool GetIndex(int32_t n, int32_t& index) const;
     // The number narrowed to float (0 when not convertible).
     float GetFloat(int32_t n) const { return Has(n) ? float(lua_tonumber(m_state, Slot(n))) : 0.0f; }
     // The text of a string, or of a number (converted in place); null for other values. Valid while

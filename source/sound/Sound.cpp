@@ -5,6 +5,7 @@
 #include "files/XMLElement.h"
 #include "foundation/RndGen.h"
 #include "sound/SoundController.h"
+#include "sound/SoundLock.h"
 #include "sound/SoundSource.h"
 
 SimpleListDynamic<Sound*, 4, 0> Sound::s_all_sounds;
@@ -23,12 +24,14 @@ constexpr int32_t kWiiResourceLimit = 3;
 
 Sound::Sound(uint32_t lifetime) : m_lifetime(lifetime)
 {
+    const tvk::SoundGuard hold;
     s_all_sounds.Add(this);
     if (lifetime == LIFETIME_GLOBAL) s_global_sounds.Add(this);
 }
 
 Sound::~Sound()
 {
+    const tvk::SoundGuard hold;
     s_all_sounds.Remove(this);
     if (m_lifetime == LIFETIME_GLOBAL) s_global_sounds.Remove(this);
     Sound* registered = nullptr;
@@ -37,6 +40,7 @@ Sound::~Sound()
 
 SoundSource* Sound::GetWave() const
 {
+    const tvk::SoundGuard hold;
     SoundManager* manager = SoundManager::getInstance();
     return manager ? manager->get(m_wave_key) : nullptr;
 }
@@ -51,18 +55,21 @@ void Sound::SetSoundSource(SoundSource* wave) { m_wave_key = wave ? wave->getFil
 
 void Sound::SetTemporary()
 {
+    const tvk::SoundGuard hold;
     Sound* registered = nullptr;
     if (!s_temporary_sounds.Find(m_wave_key, registered)) s_temporary_sounds.Set(m_wave_key, this);
 }
 
 Sound* Sound::GetTemporary(const char* path)
 {
+    const tvk::SoundGuard hold;
     Sound* sound = nullptr;
     return s_temporary_sounds.Find(SoundController::GetSoundCRC(path), sound) ? sound : nullptr;
 }
 
 Sound* Sound::GetGlobal(const char* path)
 {
+    const tvk::SoundGuard hold;
     const uint32_t key = SoundController::GetSoundCRC(path);
     for (Sound* sound : s_global_sounds)
         if (sound->m_wave_key == key) return sound;
@@ -71,12 +78,14 @@ Sound* Sound::GetGlobal(const char* path)
 
 void Sound::DestroyGlobal()
 {
+    const tvk::SoundGuard hold;
     while (!s_global_sounds.IsEmpty()) delete s_global_sounds[0];
     s_global_sounds.Free();
 }
 
 void Sound::DestroyLevel(uint32_t lifetime)
 {
+    const tvk::SoundGuard hold;
     for (int32_t i = 0; i < s_all_sounds.GetCount();) {
         Sound* sound = s_all_sounds[i];
         if (sound->m_lifetime == lifetime)
@@ -88,6 +97,7 @@ void Sound::DestroyLevel(uint32_t lifetime)
 
 void Sound::DestroyTemporary()
 {
+    const tvk::SoundGuard hold;
     for (uint32_t bucket = 0; bucket < 32;) {
         const auto* node = s_temporary_sounds.GetBucket(bucket);
         if (!node) {
@@ -102,6 +112,7 @@ void Sound::DestroyTemporary()
 
 void Sound::DestroyAll()
 {
+    const tvk::SoundGuard hold;
     while (!s_all_sounds.IsEmpty()) delete s_all_sounds[s_all_sounds.GetCount() - 1];
     s_all_sounds.Free();
     s_global_sounds.Free();

@@ -17,7 +17,9 @@
 // Each "resource" child that passes the platform filter names one sound; a missing or unloadable
 // one adds nothing. Two resources of one path give two handles of the same wave.
 //
-// Main thread.
+// The handles' tables and their waves' look-ups hold the sound lock (SoundLock.h): handles are
+// made on the map-loading task and released on the destruction task too. A `SoundList` is its
+// owner's.
 #pragma once
 
 #include "foundation/SimpleList.h"

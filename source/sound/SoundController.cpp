@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "sound/Sound.h"
 #include "sound/SoundDevice.h"
+#include "sound/SoundLock.h"
 #include "sound/SoundObject.h"
 #include "sound/SoundSeam.h"
 #include "sound/SoundSource.h"
@@ -111,10 +112,15 @@ void SoundController::AddDefaultCategories()
         AddSoundCategory(c.name, c.id, 1.0f, c.max_playing, c.max_same, kDefaultMinTime, false, c.frequency_change);
 }
 
-void SoundController::PostInit() { m_free_channels = g_snd_device ? g_snd_device->GetChannelCount() : 0; }
+void SoundController::PostInit()
+{
+    const tvk::SoundGuard hold;
+    m_free_channels = g_snd_device ? g_snd_device->GetChannelCount() : 0;
+}
 
 void SoundController::Reset()
 {
+    const tvk::SoundGuard hold;
     DeletePendingLoads();
     if (m_loading_task) {
         // A load that has not begun (its task waits for the file system) is given up at once; one
@@ -139,6 +145,7 @@ void SoundController::Reset()
 
 void SoundController::Deinitialize()
 {
+    const tvk::SoundGuard hold;
     Reset();
     for (SoundCategory* category : m_categories) {
         category->playing.Free();
@@ -151,6 +158,7 @@ void SoundController::Deinitialize()
 
 void SoundController::LoadSoundCategories()
 {
+    const tvk::SoundGuard hold;
     char path[kPathLength];
     std::strcpy(path, kCategoriesFile);
     NormalizePath(path);
@@ -201,6 +209,7 @@ void SoundController::LoadSoundCategories()
 void SoundController::AddSoundCategory(const char* name, uint32_t id, float volume, int32_t max_playing,
                                        int32_t max_same, uint32_t min_time, bool can_repeat, bool frequency_change)
 {
+    const tvk::SoundGuard hold;
     SoundCategory* category = FindIn(m_categories, id);
     if (category) {
         LOG("Sound category %s already added! Redefining parameters...", name ? name : "");
@@ -219,10 +228,15 @@ void SoundController::AddSoundCategory(const char* name, uint32_t id, float volu
     category->frequency_change = frequency_change;
 }
 
-SoundCategory* SoundController::GetCategory(uint32_t id) const { return FindIn(m_categories, id); }
+SoundCategory* SoundController::GetCategory(uint32_t id) const
+{
+    const tvk::SoundGuard hold;
+    return FindIn(m_categories, id);
+}
 
 SoundCategory* SoundController::GetCategoryByName(const char* name) const
 {
+    const tvk::SoundGuard hold;
     if (!name) return nullptr;
     for (SoundCategory* category : m_categories)
         if (strcasecmp(category->name, name) == 0) return category;
@@ -231,30 +245,35 @@ SoundCategory* SoundController::GetCategoryByName(const char* name) const
 
 uint32_t SoundController::GetCategoryId(const char* name) const
 {
+    const tvk::SoundGuard hold;
     const SoundCategory* category = GetCategoryByName(name);
     return category ? category->id : 0;
 }
 
 void SoundController::EnableCategory(uint32_t mask)
 {
+    const tvk::SoundGuard hold;
     for (SoundCategory* category : m_categories)
         if (category->id & mask) category->enabled = true;
 }
 
 void SoundController::DisableCategory(uint32_t mask)
 {
+    const tvk::SoundGuard hold;
     for (SoundCategory* category : m_categories)
         if (category->id & mask) category->enabled = false;
 }
 
 bool SoundController::IsCategoryEnabled(uint32_t id) const
 {
+    const tvk::SoundGuard hold;
     const SoundCategory* category = GetCategory(id);
     return category && category->enabled;
 }
 
 void SoundController::SetCategoryVolumeMultiplier(uint32_t mask, float multiplier)
 {
+    const tvk::SoundGuard hold;
     for (SoundCategory* category : m_categories) {
         if (!(category->id & mask)) continue;
         category->volume = category->base_volume * multiplier;
@@ -264,12 +283,14 @@ void SoundController::SetCategoryVolumeMultiplier(uint32_t mask, float multiplie
 
 float SoundController::GetCategoryVolumeMultiplier(uint32_t id) const
 {
+    const tvk::SoundGuard hold;
     const SoundCategory* category = GetCategory(id);
     return category ? category->volume : 0.0f;
 }
 
 void SoundController::MuteCategory(uint32_t mask, bool mute)
 {
+    const tvk::SoundGuard hold;
     if (mask == 0xFFFFFFFFu) {
         MuteAllSounds(mute);
         return;
@@ -290,6 +311,7 @@ uint32_t SoundController::GetSoundCRC(const char* path)
 
 Sound* SoundController::LoadSound(const char* path, uint32_t lifetime, uint32_t category)
 {
+    const tvk::SoundGuard hold;
     SoundManager* manager = SoundManager::getInstance();
     if (!path || !*path || !manager) return nullptr;
     return MakeSound(manager->load(path), lifetime, category);
@@ -297,6 +319,7 @@ Sound* SoundController::LoadSound(const char* path, uint32_t lifetime, uint32_t 
 
 Sound* SoundController::LoadSoundAsync(const char* path, uint32_t lifetime, uint32_t category, uint32_t load_group)
 {
+    const tvk::SoundGuard hold;
     SoundManager* manager = SoundManager::getInstance();
     if (!path || !*path || !manager) return nullptr;
     return MakeSound(manager->loadAsync(path, load_group), lifetime, category);
@@ -314,6 +337,7 @@ Sound* SoundController::MakeSound(SoundSource* wave, uint32_t lifetime, uint32_t
 
 void SoundController::ForceReleaseSound(const char* path)
 {
+    const tvk::SoundGuard hold;
     SoundManager* manager = SoundManager::getInstance();
     if (path && manager) manager->release(GetSoundCRC(path));
 }
@@ -322,12 +346,14 @@ void SoundController::ForceReleaseSound(const char* path)
 
 uint32_t SoundController::Play2DSound(Sound* sound, float volume, float start_position)
 {
+    const tvk::SoundGuard hold;
     return PlaySoundInternal(KIND_2D, sound, VECTOR3(0.0f), 0.0f, 0.0f, volume, start_position);
 }
 
 uint32_t SoundController::Play3DSound(Sound* sound, const VECTOR3& position, float min_distance, float max_distance,
                                       float volume, float start_position)
 {
+    const tvk::SoundGuard hold;
     return PlaySoundInternal(KIND_3D, sound, position, min_distance, max_distance, volume, start_position);
 }
 
@@ -461,6 +487,7 @@ void SoundController::ReleaseSound(SoundObject* object)
 
 SoundObject* SoundController::GetSoundObject(uint32_t id) const
 {
+    const tvk::SoundGuard hold;
     for (SoundObject* object : m_all_sounds)
         if (object->GetId() == id) return object;
     return nullptr;
@@ -473,51 +500,64 @@ SoundObject* SoundController::Find3D(uint32_t id) const
     return nullptr;
 }
 
-void SoundController::StopSound(uint32_t id) { StopSoundObject(GetSoundObject(id)); }
+void SoundController::StopSound(uint32_t id)
+{
+    const tvk::SoundGuard hold;
+    StopSoundObject(GetSoundObject(id));
+}
 
 void SoundController::PauseSound(uint32_t id, bool pause)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = GetSoundObject(id)) object->Pause(pause);
 }
 
 void SoundController::MuteSound(uint32_t id, bool mute)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = GetSoundObject(id)) object->Mute(mute);
 }
 
 bool SoundController::IsSoundPlaying(uint32_t id) const
 {
+    const tvk::SoundGuard hold;
     const SoundObject* object = GetSoundObject(id);
     return object && object->IsPlaying();
 }
 
 void SoundController::SetSoundVolume(uint32_t id, float volume)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = GetSoundObject(id)) object->SetVolume(volume);
 }
 
 void SoundController::SetSoundDistance(uint32_t id, float min, float max)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = GetSoundObject(id)) object->SetDistance(min, max);
 }
 
 void SoundController::SetSoundFrequencyScale(uint32_t id, float scale)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = GetSoundObject(id)) object->SetFrequencyScale(scale);
 }
 
 void SoundController::SetSoundPlayingPosition(uint32_t id, float seconds)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = GetSoundObject(id)) object->SetPlayPos(seconds);
 }
 
 void SoundController::SetSoundPosition(uint32_t id, const VECTOR3& position)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = Find3D(id)) static_cast<SoundObject3d*>(object)->SetPosition(position);
 }
 
 void SoundController::UpdateSoundPosition(uint32_t id, const VECTOR3& position)
 {
+    const tvk::SoundGuard hold;
     World* world = World::GetWorld();
     if (!world) return;
     if (SoundObject* object = Find3D(id)) object->UpdatePosition(position, world->GetTimeDelta());
@@ -527,33 +567,50 @@ void SoundController::UpdateSoundPosition(uint32_t id, const VECTOR3& position)
 
 void SoundController::PauseAllSounds(bool pause)
 {
+    const tvk::SoundGuard hold;
     for (SoundObject* object : m_all_sounds) object->Pause(pause);
 }
 
 void SoundController::MuteAllSounds(bool mute)
 {
+    const tvk::SoundGuard hold;
     for (SoundObject* object : m_all_sounds) object->Mute(mute);
 }
 
 void SoundController::ShiftTime(float seconds)
 {
+    const tvk::SoundGuard hold;
     for (SoundObject* object : m_all_sounds) object->ShiftTime(seconds);
 }
 
 void SoundController::SetTimeScale(float scale)
 {
+    const tvk::SoundGuard hold;
     m_time_scale = scale;
     for (SoundCategory* category : m_categories)
         if (category->frequency_change)
             for (SoundObject* object : category->playing) object->SetFrequencyScale(scale);
 }
 
-void SoundController::SetGlobalSoundVolume(float volume) { m_sound_volume = std::clamp(volume, 0.0f, 1.0f); }
-void SoundController::SetGlobalMusicVolume(float volume) { m_music_volume = std::clamp(volume, 0.0f, 1.0f); }
-void SoundController::SetGlobalVoiceVolume(float volume) { m_voice_volume = std::clamp(volume, 0.0f, 1.0f); }
+void SoundController::SetGlobalSoundVolume(float volume)
+{
+    const tvk::SoundGuard hold;
+    m_sound_volume = std::clamp(volume, 0.0f, 1.0f);
+}
+void SoundController::SetGlobalMusicVolume(float volume)
+{
+    const tvk::SoundGuard hold;
+    m_music_volume = std::clamp(volume, 0.0f, 1.0f);
+}
+void SoundController::SetGlobalVoiceVolume(float volume)
+{
+    const tvk::SoundGuard hold;
+    m_voice_volume = std::clamp(volume, 0.0f, 1.0f);
+}
 
 void SoundController::StreamBufferPrepared(uint32_t id)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* object = GetSoundObject(id)) object->SetPrepared();
 }
 
@@ -580,6 +637,7 @@ void SoundController::UpdateListenerPosition()
 
 void SoundController::AdvanceTime(float dt)
 {
+    const tvk::SoundGuard hold;
     if (m_start_paused) return;
     UpdateListenerPosition();
     CheckPendingCrossFade();
@@ -601,6 +659,7 @@ void SoundController::AdvanceTime(float dt)
 
 SoundObject* SoundController::GetStream(const char* name) const
 {
+    const tvk::SoundGuard hold;
     if (!name || !*name) return nullptr;
     for (SoundObject* stream : m_streams)
         if (stream->GetStreamFileName() && strcasecmp(stream->GetStreamFileName(), name) == 0) return stream;
@@ -609,6 +668,7 @@ SoundObject* SoundController::GetStream(const char* name) const
 
 uint32_t SoundController::PrepareStream(const char* name, uint32_t category, bool positional, bool looped)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* existing = GetStream(name)) return existing->GetId();
     if (!name || !*name) return NO_SOUND;
     const SoundCategory* record = GetCategory(category);
@@ -635,12 +695,14 @@ uint32_t SoundController::PrepareStream(const char* name, uint32_t category, boo
 
 bool SoundController::IsStreamPrepared(const char* name) const
 {
+    const tvk::SoundGuard hold;
     const SoundObject* stream = GetStream(name);
     return stream && (stream->GetState() & SoundObject::STATE_PREPARED);
 }
 
 int32_t SoundController::GetPlayingStreamsInCategoryCount(uint32_t category) const
 {
+    const tvk::SoundGuard hold;
     int32_t count = 0;
     for (SoundObject* stream : m_streams)
         if (stream->GetCategoryID() == category && stream->IsPlaying()) ++count;
@@ -664,6 +726,7 @@ void SoundController::StartStreamObject(SoundObject* stream)
 
 bool SoundController::StartStream(const char* name)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     if (!stream) return false;
     if (!IsStreamCategoryPlaying(stream->GetCategoryID())) StartStreamObject(stream);
@@ -672,6 +735,7 @@ bool SoundController::StartStream(const char* name)
 
 bool SoundController::StopStream(const char* name)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     if (!stream) return false;
     StopSoundObject(stream);
@@ -681,6 +745,7 @@ bool SoundController::StopStream(const char* name)
 
 bool SoundController::ReleaseStream(const char* name)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     if (!stream) return false;
     const uint32_t category = stream->GetCategoryID();
@@ -692,18 +757,21 @@ bool SoundController::ReleaseStream(const char* name)
 
 bool SoundController::PauseStream(const char* name)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     return stream && stream->Pause(true);
 }
 
 bool SoundController::ResumeStream(const char* name)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     return stream && stream->Pause(false);
 }
 
 bool SoundController::SetStreamVolume(const char* name, float volume)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     if (!stream) return false;
     stream->SetVolume(volume);
@@ -712,6 +780,7 @@ bool SoundController::SetStreamVolume(const char* name, float volume)
 
 bool SoundController::SetStreamLoop(const char* name, bool looped)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     if (!stream) return false;
     stream->SetLooped(looped);
@@ -720,6 +789,7 @@ bool SoundController::SetStreamLoop(const char* name, bool looped)
 
 void SoundController::Fadein(const char* name, float seconds)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     if (!stream || IsStreamCategoryPlaying(stream->GetCategoryID())) return;
     StartStreamObject(stream);
@@ -728,11 +798,13 @@ void SoundController::Fadein(const char* name, float seconds)
 
 void SoundController::Fadeout(const char* name, float seconds)
 {
+    const tvk::SoundGuard hold;
     if (SoundObject* stream = GetStream(name)) stream->Fade(-seconds);
 }
 
 void SoundController::XFade(const char* name, float seconds)
 {
+    const tvk::SoundGuard hold;
     SoundObject* stream = GetStream(name);
     const uint32_t category = stream ? stream->GetCategoryID() : 0;
     const int32_t playing = GetPlayingStreamsInCategoryCount(category);
@@ -784,12 +856,17 @@ void SoundController::StartPendingCrossFadeAfterStop(uint32_t category)
     Fadein(pending->GetStreamFileName(), m_pending_xfade_time);
 }
 
-void SoundController::CheckStreamToFadeIn(uint32_t category) { StartPendingCrossFadeAfterStop(category); }
+void SoundController::CheckStreamToFadeIn(uint32_t category)
+{
+    const tvk::SoundGuard hold;
+    StartPendingCrossFadeAfterStop(category);
+}
 
 // ---- Run-time loading -----------------------------------------------------------------------------
 
 void SoundController::LoadAndPlay2DSoundRuntime(const char* path, uint32_t category, float volume)
 {
+    const tvk::SoundGuard hold;
     SoundLoadTaskDesc request;
     request.kind = SoundLoadTaskDesc::KIND_2D;
     request.category = category;
@@ -800,6 +877,7 @@ void SoundController::LoadAndPlay2DSoundRuntime(const char* path, uint32_t categ
 void SoundController::LoadAndPlay3DSoundRuntime(const char* path, uint32_t category, const VECTOR3& position,
                                                 float min, float max, float volume)
 {
+    const tvk::SoundGuard hold;
     SoundLoadTaskDesc request;
     request.kind = SoundLoadTaskDesc::KIND_3D;
     request.category = category;

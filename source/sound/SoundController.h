@@ -31,8 +31,11 @@
 // The controller is the script class "SoundController", published as the script global "sound"
 // of the script manager that exists when it is made (SoundControllerScript.cpp).
 //
-// One instance (`Create`, `Destroy`, `GetInstance`). Main thread; the run-time loading task
-// touches none of the controller's lists.
+// One instance (`Create`, `Destroy`, `GetInstance`). Any thread: every public operation holds the
+// sound lock (SoundLock.h), since a level's configuration script and its objects play and load
+// sounds on the map-loading task, and the world's initialisation sets the time scale, volumes and
+// pause there, while the main thread advances the controller. The inline getters and list views
+// are the main thread's. The run-time loading task touches none of the controller's lists.
 #pragma once
 
 #include <atomic>

@@ -5,13 +5,15 @@
 // "PrepareStream".
 //
 // Bound functions raise script errors through luaParams::Error, which unwinds with longjmp: they
-// hold no object with a destructor while they can raise.
+// hold no object with a destructor while they can raise (the sound lock is taken after the last
+// argument check).
 #include "files/FileObject.h"
 #include "objects/TransformObject.h"
 #include "script/ScriptBinding.h"
 #include "script/luaScriptManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
+#include "sound/SoundLock.h"
 #include "sound/SoundSeam.h"
 #include "sound/SoundSource.h"
 
@@ -40,6 +42,8 @@ struct SoundControllerScript {
     {
         if (!params.IsString(1)) params.Error("SoundController: Play2D: Wrong parameter! Expected string and float!");
         const char* path = params.GetString(1);
+        // Nothing below raises: the handle cannot go before it plays.
+        const tvk::SoundGuard hold;
         Sound* sound = Sound::GetTemporary(path);
         if (!sound) return NotLoaded(params, path);
         const int32_t n = params.GetArgCount();
@@ -61,6 +65,7 @@ struct SoundControllerScript {
             params.Error("SoundController: Play3D: Wrong parameter! Expected string and object!");
         const char* path = params.GetString(1);
         auto* object = dynamic_cast<TransformObject*>(params.GetObject<BaseObject>(2));
+        const tvk::SoundGuard hold;
         Sound* sound = Sound::GetTemporary(path);
         if (!sound) return NotLoaded(params, path);
         const int32_t n = params.GetArgCount();
@@ -83,6 +88,7 @@ struct SoundControllerScript {
     static void IsLoaded(SoundController&, luaParams& params)
     {
         if (!params.IsString(1)) params.Error("SoundController: IsLoaded: Wrong parameter! Expected string!");
+        const tvk::SoundGuard hold;
         const Sound* sound = Sound::GetTemporary(params.GetString(1));
         const SoundSource* wave = sound ? sound->GetWave() : nullptr;
         params.PushBool(wave && wave->state() == ResourceOwner::State::Loaded);

@@ -386,7 +386,10 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
             file.WriteString(script.name.c_str());
             file.WriteString(script.text.c_str());
         }
-        file.CloseChunk();
+        if (!file.CloseChunk()) {
+            error = "the \"LuaScriptSources\" chunk could not be written";
+            return false;
+        }
     }
     return true;
 }

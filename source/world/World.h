@@ -22,7 +22,10 @@
 // Level files (".qew" chunk files): `Load` creates the objects of every "Object" chunk through
 // the object factory and reads their records (phase 1), re-numbers them when merging, then
 // resolves their links and adds them to the world (phase 2); a record that does not read whole
-// is dropped with a log line, a type without a class is skipped. `Save` writes one "Object" chunk
+// (or whose id lies beyond the valid range) is dropped with a log line, a type without a class is
+// skipped. A merge whose ids cannot all move into the valid range is refused whole. The
+// objects of one load stay in one list while it runs; the caller's list and the level's loaded
+// objects receive those that survive the scene's merge and the platform filter. `Save` writes one "Object" chunk
 // per object to save. The "Version" chunk belongs to the program that loads or saves the level
 // (ReadLevelVersion, WriteLevelVersion). A level's script sources ("LuaScriptSources") are
 // registered in memory with the script files under names of the level's script folder; nothing is
@@ -278,6 +281,8 @@ public:
 
     // ---- Level files
     int Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options);
+    // 0, or -1 as soon as an object's record or any chunk is not written (a chunk that does not
+    // reach the file counts too).
     int Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options);
     int LoadScripts(UChunkFile* file, uint32_t version, bool, WorldLoadOptions* options);
     void LoadScriptSources(UChunkFile* file, int32_t);
@@ -364,6 +369,14 @@ private:
     void CheckSaveRequest();
     void PublishScriptGlobal(bool publish);
     bool LoadChunkInto(SavedGame& save, const char* chunk, scStream& stream);
+    // A merge's objects, read under the ids of their file, move to ids from the first free id on
+    // (which becomes the offset applied); false, with every object counted as refused, when their
+    // ids cannot all move into the valid range.
+    bool RenumberMergedObjects(UChunkFile* file, const SimpleListDynamic<BaseObject*, 4, 0>& loaded,
+                               const SimpleListDynamic<int32_t, 4, 0>& ids, WorldLoadOptions& options);
+    // The "LuaScriptSources" chunk; for a merged file, the entries name its objects by their ids in
+    // the file (`merged_ids`), which the merge moved by `offset`.
+    void LoadScriptSourcesOf(UChunkFile* file, const SimpleListDynamic<int32_t, 4, 0>* merged_ids, int32_t offset);
     // Reads the "SceneFileName" chunk and merges that scene into the list; `merge` records the name
     // in the prefab template being loaded instead of the world.
     bool MergeSceneFile(UChunkFile* file, bool skip_prefabs, SimpleListDynamic<BaseObject*, 4, 0>* objects, bool merge);

@@ -47,6 +47,12 @@ void Reserve(SimpleListDynamic<T, 4, 0>& list, int32_t capacity)
     if (list.GetCapacity() < capacity) list.Resize(capacity);
 }
 
+void AppendAll(SimpleListDynamic<BaseObject*, 4, 0>& to, const SimpleListDynamic<BaseObject*, 4, 0>& from)
+{
+    Reserve(to, to.GetCount() + from.GetCount());
+    for (BaseObject* object : from) to.Add(object);
+}
+
 // The level file's folder with its trailing separator, relative: a drive prefix "X:" and the
 // separator after it are dropped.
 std::string LevelFolder(const char* path)
@@ -116,13 +122,15 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
         PrefabTemplate::SetOldPrefabsCount(0);
     }
 
-    SimpleListDynamic<BaseObject*, 4, 0> local_objects;
+    // The objects of this load, and their ids in the file. This one list holds them while the load
+    // runs: the scene's merge and the platform filter take what they delete out of it, and the
+    // caller's list and the level's loaded objects receive what stays once the load is over, so no
+    // list ever keeps a deleted object.
+    SimpleListDynamic<BaseObject*, 4, 0> loaded;
     SimpleListDynamic<int32_t, 4, 0> ids;
-    SimpleListDynamic<BaseObject*, 4, 0>& loaded = options && options->loaded_objects ? *options->loaded_objects : local_objects;
-    const int32_t first_new = loaded.GetCount();
     // The lists grow by a few entries at a time: room for every object of the file is made once.
     const int32_t chunks = std::max(file->GetChunkTypeCount(kObjectChunk, UChunkFile::kAnyId), 0);
-    Reserve(loaded, first_new + std::max(chunks, LOAD_LIST_RESERVE));
+    Reserve(loaded, std::max(chunks, LOAD_LIST_RESERVE));
     Reserve(ids, std::max(chunks, LOAD_LIST_RESERVE));
     Reserve(m_objects, m_objects.GetCount() + chunks);
 
@@ -151,50 +159,39 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
     BaseObject::SetHasValidID(true);
     tvk::GameFlowSeam::Get().SetObjectCountLoadCounter(BaseObject::EnumObjectCount());
 
-    if (merge) {
-        uint32_t smallest = BaseObject::NO_ID;
-        for (int32_t i = first_new; i < loaded.GetCount(); ++i)
-            if (loaded[i]->GetID() < smallest) smallest = loaded[i]->GetID();
-        if (smallest < BaseObject::MAX_VALID_ID) {
-            options->first_free_id -= int32_t(smallest);
-            for (int32_t i = loaded.GetCount() - 1; i >= first_new; --i) loaded[i]->Reindex(ids, options->first_free_id);
-        }
+    if (merge && !RenumberMergedObjects(file, loaded, ids, *options)) {
+        for (BaseObject* object : loaded) delete object;
+        loaded.Clear();
+        ids.Clear();
     }
 
     // Phase 2: links resolved, objects in the world.
-    for (int32_t i = first_new; i < loaded.GetCount(); ++i) {
-        BaseObject* object = loaded[i];
+    for (BaseObject* object : loaded) {
         if (version <= LAST_VERSION_WITHOUT_WII_BIT) object->SetFlag(WII_EXPORT_FLAG);
         object->LoadPhase2();
         AddObjectToWorld(object, true);
     }
 
-    LoadScriptSources(file, 0);
+    LoadScriptSourcesOf(file, merge ? &ids : nullptr, merge ? options->first_free_id : 0);
     if (file->OpenChunk(kSoundBankChunk, UChunkFile::kAnyId, COT_NAME)) file->CloseChunk();
 
-    if (!merge) {
-        Reserve(m_loaded_objects, m_loaded_objects.GetCount() + loaded.GetCount() - first_new);
-        for (int32_t i = first_new; i < loaded.GetCount(); ++i) m_loaded_objects.Add(loaded[i]);
-    }
     // The level's own game parameters, then its scene file: the scene's objects join the list of
     // this load (a prefab's scene merges into the prefab's objects only).
     if (!g_is_editor_version) {
         if (!merge) LoadLevelParams(file->GetFilename());
-        MergeSceneFile(file, false, merge ? &loaded : &m_loaded_objects, merge);
-    }
-
-    if (!g_is_editor_version) {
-        for (int32_t i = first_new; i < loaded.GetCount();) {
+        MergeSceneFile(file, false, &loaded, merge);
+        for (int32_t i = 0; i < loaded.GetCount();) {
             BaseObject* object = loaded[i];
             if (object->IsForPlatform()) {
                 ++i;
                 continue;
             }
-            // The caller's list must not keep the deleted object.
             loaded.RemoveAt(i);
             DestroyObject(object);
         }
     }
+    if (options && options->loaded_objects) AppendAll(*options->loaded_objects, loaded);
+    if (!merge) AppendAll(m_loaded_objects, loaded);
 
     BaseObject::ResetIDGenerator();
     if (g_is_editor_version) BaseObject::SetLoadingState(false);
@@ -204,6 +201,31 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
     }
     if (!merge && !g_is_editor_version) tvk::GameFlowSeam::Get().OnLevelLoaded();
     return 0;
+}
+
+bool World::RenumberMergedObjects(UChunkFile* file, const SimpleListDynamic<BaseObject*, 4, 0>& loaded,
+                                  const SimpleListDynamic<int32_t, 4, 0>& ids, WorldLoadOptions& options)
+{
+    // Every id read lies in the valid range (a record with another id is refused; an object left
+    // without one keeps none): the file's ids keep their distances and start at the first free id,
+    // unless the largest would then pass the range.
+    uint32_t smallest = BaseObject::NO_ID;
+    uint32_t largest = 0;
+    for (const BaseObject* object : loaded) {
+        if (object->GetID() == BaseObject::NO_ID) continue;
+        smallest = std::min(smallest, object->GetID());
+        largest = std::max(largest, object->GetID());
+    }
+    if (smallest == BaseObject::NO_ID) return true;
+    if (uint64_t(uint32_t(options.first_free_id)) + (largest - smallest) > BaseObject::MAX_VALID_ID) {
+        _LOG(0, 0, 0, "'%s': the ids of its objects (%u to %u) do not fit behind the ids in use: its objects are left out",
+             file->GetFilename(), smallest, largest);
+        options.refused_records += loaded.GetCount();
+        return false;
+    }
+    options.first_free_id -= int32_t(smallest);
+    for (int32_t i = loaded.GetCount() - 1; i >= 0; --i) loaded[i]->Reindex(ids, options.first_free_id);
+    return true;
 }
 
 bool World::LoadSceneFile(UChunkFile* file, bool skip_prefabs)
@@ -232,7 +254,9 @@ int World::LoadScripts(UChunkFile* file, uint32_t, bool, WorldLoadOptions*)
     return 0;
 }
 
-void World::LoadScriptSources(UChunkFile* file, int32_t)
+void World::LoadScriptSources(UChunkFile* file, int32_t) { LoadScriptSourcesOf(file, nullptr, 0); }
+
+void World::LoadScriptSourcesOf(UChunkFile* file, const SimpleListDynamic<int32_t, 4, 0>* merged_ids, int32_t offset)
 {
     if (!file || !file->OpenChunk(kScriptSourcesChunk, UChunkFile::kAnyId, COT_NAME)) return;
     // The sources are registered with the script files in memory under names of the level's
@@ -256,7 +280,10 @@ void World::LoadScriptSources(UChunkFile* file, int32_t)
                  file->GetFilename(), int32_t(id));
             continue;
         }
-        BaseObject* object = GetObjectByID(id);
+        // A merged file names its own objects by the ids they had in the file: only those count,
+        // under the ids the merge gave them.
+        if (merged_ids && merged_ids->Find(int32_t(id)) < 0) continue;
+        BaseObject* object = GetObjectByID(merged_ids ? id + uint32_t(offset) : id);
         if (!object) continue;
 
         std::string path = folder + name.get() + ".lua";
@@ -276,40 +303,45 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
     if (!file || !options) return 0;
     g_saving_platform = uint32_t(options->platform);
     LOG("### Saving engine world...");
-    const int32_t count = options->objects ? options->objects->GetCount() : 0;
-    LOG("# Saving objects (%d)...", count);
-    for (int32_t i = 0; i < count; ++i) {
-        BaseObject* object = (*options->objects)[i];
-        if (!object) continue;
-        const bool taken = g_saving_platform == PLATFORM_PC ||
-                           (g_saving_platform == PLATFORM_XBOX360 && object->IsSet(XBOX360_PS3_EXPORT_FLAG));
-        if (!taken || !object->IsInWorld() || !object->GetEditorObject()) continue;
-        if (!file->CreateChunk(kObjectChunk, kLevelChunkId)) {
-            g_saving_platform = PLATFORM_PC;
-            return -1;
+    // Every chunk's result counts: a record not written whole, or a chunk that does not reach the
+    // file, fails the save, so a level missing an object never passes for saved.
+    const auto save_objects = [&] {
+        const int32_t count = options->objects ? options->objects->GetCount() : 0;
+        LOG("# Saving objects (%d)...", count);
+        for (int32_t i = 0; i < count; ++i) {
+            BaseObject* object = (*options->objects)[i];
+            if (!object) continue;
+            const bool taken = g_saving_platform == PLATFORM_PC ||
+                               (g_saving_platform == PLATFORM_XBOX360 && object->IsSet(XBOX360_PS3_EXPORT_FLAG));
+            if (!taken || !object->IsInWorld() || !object->GetEditorObject()) continue;
+            if (!file->CreateChunk(kObjectChunk, kLevelChunkId)) return false;
+            tvk::WriteChunkU32(*file, object->GetType());
+            const bool record = object->Save(file, version, options) == 0;
+            if (!file->CloseChunk() || !record) {
+                LOG("# Object %u could not be saved", object->GetID());
+                return false;
+            }
         }
-        tvk::WriteChunkU32(*file, object->GetType());
-        object->Save(file, version, options);
-        file->CloseChunk();
-    }
-    LOG("# Saving sounds...");
-    if (file->CreateChunk(kSoundBankChunk, kLevelChunkId)) file->CloseChunk();
+        return true;
+    };
     const auto write_scene_name = [&](const char* name) {
         if (!file->CreateChunk(kSceneFileNameChunk, kLevelChunkId)) return false;
         file->WriteString(name);
         return file->CloseChunk();
     };
-    bool written = true;
-    if (options->prefab_template) {
-        // A prefab: its scene file name and its template (presets and custom parameters).
-        const PrefabTemplate* prefab = PrefabTemplate::Find(file->GetFilename());
-        written = write_scene_name(prefab ? GetSafeString(prefab->GetSceneFileName()) : "") &&
-                  (!prefab || PrefabTemplate::SaveTemplate(file));
-    } else {
-        written = PrefabPosition::SavePrefabs(file, m_objects) &&
-                  (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) &&
-                  SaveWorldClipper(file, version);
-    }
+    const auto save_level = [&] {
+        LOG("# Saving sounds...");
+        if (!file->CreateChunk(kSoundBankChunk, kLevelChunkId) || !file->CloseChunk()) return false;
+        if (options->prefab_template) {
+            // A prefab: its scene file name and its template (presets and custom parameters).
+            const PrefabTemplate* prefab = PrefabTemplate::Find(file->GetFilename());
+            return write_scene_name(prefab ? GetSafeString(prefab->GetSceneFileName()) : "") &&
+                   (!prefab || PrefabTemplate::SaveTemplate(file));
+        }
+        return PrefabPosition::SavePrefabs(file, m_objects) &&
+               (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && SaveWorldClipper(file, version);
+    };
+    const bool written = save_objects() && save_level();
     g_saving_platform = PLATFORM_PC;
     if (!written) return -1;
     LOG("### Engine world saved");

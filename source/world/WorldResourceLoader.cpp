@@ -346,13 +346,15 @@ void GetMapCount(WorldResourceLoader& self, luaParams& params) { params.PushInt(
 void GetMapTitle(WorldResourceLoader& self, luaParams& params)
 {
     if (!params.IsNumber(1)) params.Error("WorldResourceLoader::GetMapTitle: Wrong parameter! Expected number!");
-    params.PushString(self.GetMapTitle(params.GetInt(1)));
+    int32_t index = 0;
+    params.PushString(params.GetIndex(1, index) ? self.GetMapTitle(index) : nullptr);
 }
 
 void GetMapFileName(WorldResourceLoader& self, luaParams& params)
 {
     if (!params.IsNumber(1)) params.Error("WorldResourceLoader::GetMapFileName: Wrong parameter! Expected number!");
-    params.PushString(self.GetMapFileName(params.GetInt(1)));
+    int32_t index = 0;
+    params.PushString(params.GetIndex(1, index) ? self.GetMapFileName(index) : nullptr);
 }
 
 void LoadGlobalSound(WorldResourceLoader& self, luaParams& params)

@@ -9,8 +9,9 @@
 //
 // Level scripts ask the loader to load resources before play (sounds, particles, animations,
 // materials, meshes, textures, talk files), so that nothing is read from disk mid-level. Each
-// request reaches its subsystem through `tvk::ResourceLoaderSeam`, which the subsystems install;
-// with none installed a request loads nothing. Textures load through the texture manager.
+// request reaches its subsystem through `tvk::ResourceLoaderSeam`, which the game core installs
+// (core/ResourceLoaderLinks.h: sounds, and the other kinds as their subsystems land); with none
+// installed a request loads nothing. Textures load through the texture manager.
 //
 // One instance exists from the game core's construction to its destruction (`InitResourceLoader`,
 // `DestroyResourceLoader`). Main thread (the map list is read on the post-initialisation task

@@ -77,12 +77,14 @@ void ObjectByName(World& world, luaParams& params)
 {
     if (params.GetArgCount() != 2 || !params.IsNumber(1) || !params.IsString(2))
         params.Error("World:ObjectByName: Wrong params! Expected integer and string!");
-    params.Push(world.ObjectByName(params.GetInt(1), params.GetString(2)));
+    int32_t index = 0;
+    params.Push(params.GetIndex(1, index) ? world.ObjectByName(index, params.GetString(2)) : nullptr);
 }
 
 void GetPlayerActor(World&, luaParams& params)
 {
-    if (params.GetArgCount() > 0 && params.IsNumber(1) && uint32_t(params.GetInt(1)) > kLastPlayerSlot) {
+    int32_t slot = 0;
+    if (params.GetArgCount() > 0 && params.IsNumber(1) && (!params.GetIndex(1, slot) || uint32_t(slot) > kLastPlayerSlot)) {
         // The error does not return (it unwinds past this frame without destructors): the text
         // is copied to the stack and the strings that built it are gone before it is raised.
         char text[96];

@@ -1,5 +1,6 @@
-// The boot, video-playback, start-up and main-menu states: their pages, sounds and rules hooks, and
-// the world destruction they wait for (a task that finishes when the test lets it).
+// The boot, video-playback, start-up and main-menu states: their pages (on the real GUI), sounds
+// and rules hooks, and the world destruction they wait for (a task that finishes when the test
+// lets it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/GameCore.h"
 #include "core/GameStateManager.h"
 #include "support/CoreFakes.h"
+#include "support/CoreGui.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ protected:
     bool Has(const std::string& line) const { return std::find(trace.begin(), trace.end(), line) != trace.end(); }
 
     Trace trace;
-    tvk::test::GuiRecorder gui{trace};
+    tvk::test::CoreGui gui{4711, 175710, 200023};
     tvk::test::SoundRecorder sound{trace};
     tvk::test::DestructionRecorder destruction{trace};
     tvk::test::RulesRecorder rules{trace};
@@ -81,27 +83,28 @@ TEST_F(BootStatesTest, InGameIntroShowsAtOnceWithoutDestroyingTheWorld)
     video->SetParameter("VIDEO_FILE", "intro.bik");
     video->SetParameter("use_intro_ingame", nullptr);
     Enter("VideoPlayback");
-    EXPECT_EQ(trace, (Trace{"video_intro_ingame.video.file_name=intro.bik", "show video_intro_ingame"}));
+    // (The file name goes to the page's video area, which plays it once videos exist.)
+    EXPECT_TRUE(gui.Visible("video_intro_ingame"));
     EXPECT_EQ(destruction.started, 0);
     EXPECT_EQ(video->GetVideoKind(), gsVideoPlayback::INTRO);
 }
 
 TEST_F(BootStatesTest, VideoWaitsForTheDestructionAndTheScorePage)
 {
-    gui.visible.insert("score");
+    g_gui->ShowPage("score");
     video->SetParameter("VIDEO_FILE", "outro.bik");
     video->SetParameter("USE_OUTRO", nullptr);
     Enter("VideoPlayback");
-    EXPECT_EQ(trace, (Trace{"hide score", "show loading2", "show score", "destruction started"}));
-    trace.clear();
+    EXPECT_EQ(trace, (Trace{"destruction started"}));
+    EXPECT_TRUE(gui.Visible("loading2"));
+    EXPECT_TRUE(gui.Visible("score"));
     Frame();
-    EXPECT_TRUE(trace.empty());
     FinishDestruction();
     Frame();  // the score page still holds it back
-    EXPECT_TRUE(trace.empty());
-    gui.visible.erase("score");
+    EXPECT_FALSE(gui.Visible("video_outro"));
+    g_gui->HidePage("score");
     Frame();
-    EXPECT_EQ(trace, (Trace{"video_outro.video.file_name=outro.bik", "show video_outro"}));
+    EXPECT_TRUE(gui.Visible("video_outro"));
     EXPECT_EQ(video->GetVideoKind(), gsVideoPlayback::INTRO);
 }
 
@@ -110,9 +113,9 @@ TEST_F(BootStatesTest, WithoutAWorldToDestroyTheVideoShowsOnTheNextFrame)
     tvk::WorldDestructionSeam::Install(nullptr);  // no world subsystem: nothing to destroy
     video->SetParameter("USE_ATTRACT", nullptr);
     Enter("VideoPlayback");
-    trace.clear();
+    EXPECT_FALSE(gui.Visible("video_attract_demo"));
     Frame();
-    EXPECT_EQ(trace, (Trace{"show video_attract_demo"}));
+    EXPECT_TRUE(gui.Visible("video_attract_demo"));
 }
 
 TEST_F(BootStatesTest, StartupSkippingTheMenuGoesOnToLoadMapFromItsEnter)
@@ -121,16 +124,16 @@ TEST_F(BootStatesTest, StartupSkippingTheMenuGoesOnToLoadMapFromItsEnter)
     startup->SetParameter("SKIP_MAIN_MENU", "1");
     Enter("Startup");
     EXPECT_STREQ(gsm->GetActiveState()->GetName(), "LoadMap");
-    // The rest of Enter still ran: the title page was made current.
-    EXPECT_TRUE(Has("current startup"));
-    EXPECT_TRUE(Has("resources 2"));
+    // The rest of Enter still ran: the title page was made current, the boot resources left.
+    EXPECT_TRUE(gui.Current("startup"));
+    EXPECT_EQ(g_gui->GetLastMemoryEvent(), 2u);
     // The flag is consumed: the next entry (back from the level) stays on the title page, without
-    // reloading the resources.
+    // releasing the resources again.
     EXPECT_FALSE(startup->GetSkipMainMenu());
-    trace.clear();
+    g_gui->UpdateResources(3);
     Enter("Startup");
     EXPECT_STREQ(gsm->GetActiveState()->GetName(), "Startup");
-    EXPECT_FALSE(Has("resources 2"));
+    EXPECT_EQ(g_gui->GetLastMemoryEvent(), 3u);
 }
 
 TEST_F(BootStatesTest, StartupMusicWaitsForTheEndOfPostInit)
@@ -143,42 +146,48 @@ TEST_F(BootStatesTest, StartupMusicWaitsForTheEndOfPostInit)
     startup->SetParameter("ERR_MSG", "4711");
     trace.clear();
     Frame();
-    EXPECT_EQ(trace, (Trace{"main menu enter", "sound enable 1088", "music start", "message 4711 style 32"}));
+    EXPECT_EQ(trace, (Trace{"main menu enter", "sound enable 1088", "music start"}));
+    EXPECT_EQ(gui.Message(), "#4711 accept");
     trace.clear();
+    g_gui->HideMessagePages();
     Frame();  // both happen once
     EXPECT_TRUE(trace.empty());
-    // Leaving turns the GUI handling on.
-    trace.clear();
+    EXPECT_EQ(gui.Message(), "");
+    // Leaving turns the GUI handling on (the title page turned the menu mouse off).
+    EXPECT_FALSE(g_gui->IsMenuMouseEnabled());
     gsm->ChangeState("Boot", true);
-    EXPECT_EQ(trace, (Trace{"menu sound on", "menu sound play 2", "menu mouse on"}));
+    EXPECT_TRUE(g_gui->IsMenuMouseEnabled());
+    EXPECT_TRUE(g_gui->IsMenuSoundEnabled());
+    EXPECT_EQ(g_gui->GetPendingMenuSounds(), 2u);
 }
 
 TEST_F(BootStatesTest, StartupDestroysAWorldBeforeItsPage)
 {
     startup->SetParameter("destroyworld", nullptr);
     Enter("Startup");
-    EXPECT_TRUE(Has("current loading2"));
+    EXPECT_TRUE(gui.Current("loading2"));
     trace.clear();
     Frame();
     EXPECT_EQ(trace, (Trace{"destruction started"}));
     FinishDestruction();
-    trace.clear();
     Frame();
-    EXPECT_EQ(trace, (Trace{"back", "current startup"}));
+    EXPECT_TRUE(gui.Current("startup"));
+    EXPECT_FALSE(gui.Visible("loading2"));
 }
 
 TEST_F(BootStatesTest, MenuDestructionWaitsWhileTheScorePageIsCurrent)
 {
-    gui.current = "score";
     menu->SetParameter("DestroyWorld", nullptr);
     menu->SetParameter("GotoScorePage", nullptr);
     Enter("MainMenu");
-    EXPECT_TRUE(Has("show score"));
-    EXPECT_TRUE(Has("back of score is loading2"));
+    EXPECT_TRUE(gui.Visible("score"));
+    EXPECT_EQ(gui.Back("score"), "loading2");
+    EXPECT_EQ(gui.Back("loading2"), "mainmenu");
     EXPECT_FALSE(Has("main menu enter"));  // a world is still to go
+    g_gui->SetCurrentPage("score", false, false);
     Frame();
     EXPECT_EQ(destruction.started, 0);
-    gui.current = "";
+    g_gui->SetCurrentPage(static_cast<GuiPage*>(nullptr), false, false);
     Frame();
     EXPECT_EQ(destruction.started, 1);
     FinishDestruction();
@@ -188,7 +197,9 @@ TEST_F(BootStatesTest, MenuDestructionWaitsWhileTheScorePageIsCurrent)
     trace.clear();
     menu->SetParameter("SkillPointsAdded", nullptr);
     Frame();
-    EXPECT_EQ(trace, (Trace{"hide loading2", "message 175710 style 32", "music start"}));
+    EXPECT_EQ(trace, (Trace{"music start"}));
+    EXPECT_FALSE(gui.Visible("loading2"));
+    EXPECT_EQ(gui.Message(), "#175710 accept");
 }
 
 TEST_F(BootStatesTest, GalleryScoreWithoutScorePageTakesTheDestructionPath)
@@ -197,18 +208,19 @@ TEST_F(BootStatesTest, GalleryScoreWithoutScorePageTakesTheDestructionPath)
     menu->SetParameter("GoToMissionSelectAfterDestroyWorld", nullptr);
     menu->SetParameter("DestroyWorld", nullptr);
     Enter("MainMenu");
-    EXPECT_TRUE(Has("show loading2"));
-    EXPECT_TRUE(Has("back of loading2 is shooting_gallery"));
-    EXPECT_TRUE(Has("back of shooting_gallery is mainmenu"));
-    EXPECT_FALSE(Has("show score_gallery"));
+    EXPECT_TRUE(gui.Visible("loading2"));
+    EXPECT_EQ(gui.Back("loading2"), "shooting_gallery");
+    EXPECT_EQ(gui.Back("shooting_gallery"), "mainmenu");
+    EXPECT_FALSE(gui.Visible("score_gallery"));
 }
 
 TEST_F(BootStatesTest, MenuPlainPathAndExit)
 {
     menu->SetParameter("ShowCredits", nullptr);
     Enter("MainMenu");
-    EXPECT_EQ(trace, (Trace{"sound disable 4294967295", "sound enable 1088", "main menu enter", "hide history",
-                            "show credits", "back of credits is mainmenu", "music start"}));
+    EXPECT_EQ(trace, (Trace{"sound disable 4294967295", "sound enable 1088", "main menu enter", "music start"}));
+    EXPECT_TRUE(gui.Visible("credits"));
+    EXPECT_EQ(gui.Back("credits"), "mainmenu");
     // Into the weapon selection the music plays on; anywhere else it stops.
     class WeaponSelection : public gsBaseGameState {
     public:
@@ -234,7 +246,7 @@ TEST_F(BootStatesTest, NetworkCheckKeepsThirtyOneCharactersAndReportsTheOfflineN
     trace.clear();
     Frame();
     EXPECT_FALSE(menu->IsNetworkCheckPending());
-    EXPECT_TRUE(Has("message 200023 style 256"));
+    EXPECT_EQ(gui.Message(), "#200023 back");
     EXPECT_FALSE(menu->OnEvent("Other", nullptr));
 }
 

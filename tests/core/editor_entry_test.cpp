@@ -9,7 +9,7 @@
 
 #include "core/PlayerData.h"
 #include "core/pc/GameCorePC.h"
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 #include "foundation/Profiler.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"

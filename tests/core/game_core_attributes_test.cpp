@@ -5,13 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "core/BootStates.h"
 #include "core/Console.h"
+#include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/PlayerData.h"
+#include "core/Profile.h"
 #include "core/SettingsData.h"
+#include "core/WorldTasks.h"
 #include "core/gsBaseGameState.h"
 #include "core/pc/GameCorePC.h"
+#include "core/pc/SavedGameFSPC.h"
+#include "render/Renderer.h"
+#include "world/World.h"
+#include "gui/Gui.h"
+#include "gui/GuiButton.h"
+#include "gui/GuiArea.h"
+#include "gui/GuiPage.h"
 #include "support/CoreFakes.h"
+#include "support/CoreGui.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/LuaEval.h"
@@ -21,18 +33,51 @@ namespace {
 
 using tvk::test::Trace;
 
+// A profile manager that counts the title page's notices.
+class CountingProfiles : public ProfileManager {
+public:
+    void OnEnteredStartup() override { ++startup_entries; }
+    int startup_entries = 0;
+};
+
+// A saved-game list that always holds one save.
+class OneSave : public SavedGameFSPC {
+public:
+    void Refresh() override
+    {
+        m_entries.clear();
+        m_entries.emplace_back();
+    }
+};
+
+// A PC core whose profile manager and saved-game list the test gives.
+class CheckpointCore : public GameCorePC {
+public:
+    ~CheckpointCore() override { m_profile_manager = nullptr; }
+    void UseProfiles(ProfileManager* profiles) { m_profile_manager = profiles; }
+    void UseSaves(SavedGameFS* saves)
+    {
+        delete m_saved_game_fs;
+        m_saved_game_fs = saves;
+    }
+};
+
 class AttributesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         GameCore::ResetStatics();
         GameCore::gdiface = &rules;
-        core = new GameCorePC();
+        core = new CheckpointCore();
     }
     void TearDown() override
     {
         delete core;
         GameCore::ResetStatics();
+    }
+    gsGamePlay_SPBase* Play() const
+    {
+        return dynamic_cast<gsGamePlay_SPBase*>(GameStateManager::GetInstance()->GetState("GameSPBase"));
     }
 
     std::string Get(const char* name)
@@ -49,22 +94,31 @@ protected:
 
     tvk::test::FileRoots roots;
     Trace trace;
-    tvk::test::GuiRecorder gui{trace};
+    tvk::test::CoreGui gui{100067, 100068, 100073, 100082, 100093};
     tvk::test::RulesRecorder rules{trace};
-    GameCorePC* core = nullptr;
+    CountingProfiles profiles;
+    CheckpointCore* core = nullptr;
 };
 
 TEST_F(AttributesTest, CommandsAnswerAndReachTheirTargets)
 {
+    // The options page whose events the option commands run.
+    GuiPage* options = gui.AddPage(R"(<page name="options">
+        <event name="event_back">$GAME.ran = "event_back";</event>
+        <event name="event_apply">$GAME.ran = "event_apply";</event>
+        <button name="CUSTOM_MATCH"/></page>)");
     struct Case {
         const char* name;
         const char* value;
         bool answer;
         std::vector<std::string> trace;
+        const char* message = "";         // the message box it opened
+        const char* visible = nullptr;    // a page it showed
+        const char* gui_event = nullptr;  // what a page event it ran told the game
     };
     const Case cases[] = {
         {"state", "Boot", true, {}},
-        {"push_state", "mainmenu", true, {"main menu enter", "hide history", "show mainmenu", "music start"}},
+        {"push_state", "mainmenu", true, {"main menu enter", "music start"}, "", "mainmenu"},
         {"pop_state", "101", false, {}},
         {"pop_state", "x", false, {}},
         {"pop_state", "0", true, {}},
@@ -83,23 +137,32 @@ TEST_F(AttributesTest, CommandsAnswerAndReachTheirTargets)
         {"new_game", "", true, {"rules OnNewGame"}},
         {"init_trophy_list", "", true, {"rules OnInitTrophyList"}},
         {"fc_refresh_avail_maps", "7", true, {"refresh maps 7"}},
-        {"load_checkpoint", "0", false, {"message 100068 style 1 confirm goto_loadcheck"}},
-        {"load_checkpoint", "1", true, {"message 100067 style 256"}},
-        {"play_map_check", "", true, {"message 100093 style 1 confirm play_map"}},
-        {"bug_5882_fix", "", true, {"button CUSTOM_MATCH"}},
-        {"OptionsBack", "0", true, {"event event_back"}},
-        {"OptionsCheckChange", "all", true, {"event event_back"}},
-        {"restart_balancing", "", true, {"hide sp_ingame_dead", "show hud"}},
+        {"load_checkpoint", "0", false, {}, "#100068 yes no"},
+        {"load_checkpoint", "1", true, {}, "#100067 back"},
+        {"play_map_check", "", true, {}, "#100093 yes no"},
+        {"bug_5882_fix", "", true, {}},
+        {"OptionsBack", "0", true, {}, "", nullptr, "game ran=event_back"},
+        {"OptionsCheckChange", "all", true, {}, "", nullptr, "game ran=event_back"},
+        {"restart_balancing", "", true, {}, "", "hud"},
         {"controls_layout", "4", true, {}},
         {"create_profile", "Ann", true, {}},
         {"no_such_key", "", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        g_gui->HideVisiblePages();
+        g_gui->SetCurrentPage(options, false, true);
         trace.clear();
+        gui.host.trace.clear();
         EXPECT_EQ(core->SetAttribute(c.name, c.value), c.answer);
         EXPECT_EQ(trace, c.trace);
+        EXPECT_EQ(gui.Message(), c.message);
+        if (c.visible) {
+            EXPECT_TRUE(gui.Visible(c.visible));
+        }
+        EXPECT_EQ(gui.host.trace, c.gui_event ? std::vector<std::string>{c.gui_event} : std::vector<std::string>{});
     }
+    EXPECT_EQ(options->GetCurrentButton(), options->GetButton("CUSTOM_MATCH", false));
     EXPECT_EQ(Top(), "Boot");
     EXPECT_EQ(Get("findcustom_map"), "99");
     EXPECT_EQ(Get("findcustom_maxplayers"), "64");
@@ -138,14 +201,27 @@ TEST_F(AttributesTest, ExitGameSetsQuit)
 
 TEST_F(AttributesTest, BackgroundsNeverRepeatInARow)
 {
+    // The backgrounds as GUI textures, for the in-game background's area to show. (The menu's
+    // background video takes the same name once videos exist.)
+    std::string list = "<?xml version=\"1.0\"?><texture_list>";
+    for (const char* name : {"back_bear", "back_buffalo", "back_deer", "back_sheep", "menu_00", "menu_01", "menu_02",
+                             "menu_03", "menu_04", "menu_05", "menu_06", "menu_07"}) {
+        roots.data().write(std::string("gui/textures/") + name + ".dds", tvk::test::TinyDds());
+        list += std::string("<texture file_name=\"") + name + "\" memory_class=\"manual\"/>";
+    }
+    roots.data().write("gui/textures.xml", list + "</texture_list>");
+    g_gui->LoadTexturesXml();
+    gui.AddPage(R"(<page name="$background_ingame"><area name="area"/></page>)");
+    GuiArea* area = g_gui->GetPageBackgroundIngame()->GetArea("area", false);
     for (const char* key : {"cycle_background", "cycle_background2"}) {
         std::string last;
         for (int i = 0; i < 50; ++i) {
-            trace.clear();
             EXPECT_FALSE(core->SetAttribute(key, ""));
-            ASSERT_EQ(trace.size(), 2u);
-            EXPECT_NE(trace[0], last) << key;
-            last = trace[0];
+            ASSERT_NE(area->GetTexture(), nullptr);
+            const std::string shown = area->GetTexture()->name.get();
+            EXPECT_EQ(shown.rfind(key[16] ? "menu_" : "back_", 0), 0u) << shown;
+            EXPECT_NE(shown, last) << key;
+            last = shown;
         }
     }
 }
@@ -172,7 +248,7 @@ TEST_F(AttributesTest, Queries)
         {"nothing", "(false)"},
     };
     for (const Case& c : cases) EXPECT_EQ(Get(c.name), c.answer) << c.name;
-    gui.current = "mainmenu";
+    g_gui->SetCurrentPage("mainmenu", true, true);
     EXPECT_EQ(Get("update_continue"), "true");
     rules.missions_list = true;
     EXPECT_EQ(Get("update_continue"), "false");
@@ -188,9 +264,7 @@ TEST_F(AttributesTest, Conditions)
     EXPECT_FALSE(core->GetGUIConditionState("NewGameNotStarted", &message));
     rules.unlocked_levels = 2;
     EXPECT_TRUE(core->GetGUIConditionState("NewGameNotStarted", &message));
-    gui.edit_chars = 2;
-    EXPECT_TRUE(core->GetGUIConditionState("InvalidName", &message));
-    gui.edit_chars = 3;
+    // Without an edit field (they come with the widgets) a name is never invalid.
     EXPECT_FALSE(core->GetGUIConditionState("InvalidName", &message));
     EXPECT_FALSE(core->GetGUIConditionState("ProfileLoading", &message));
     EXPECT_FALSE(core->GetGUIConditionState("Unknown", &message));
@@ -219,32 +293,35 @@ protected:
 
 TEST_F(PlayerAttributesTest, DifficultyAndOptions)
 {
+    GuiPage* newgame = g_gui->GetPage("newgame");
     EXPECT_TRUE(core->SetAttribute("set_difficulty", "1"));
-    trace.clear();
     EXPECT_TRUE(core->SetAttribute("select_difficulty_btn", ""));
-    EXPECT_EQ(trace, (Trace{"button newgame.NORMAL"}));
+    EXPECT_STREQ(newgame->GetCurrentButton()->GetName(), "NORMAL");
     EXPECT_TRUE(core->SetAttribute("set_difficulty", "7"));
-    trace.clear();
     core->SetAttribute("select_difficulty_btn", "");
-    EXPECT_EQ(trace, (Trace{"button newgame.EASY"}));
+    EXPECT_STREQ(newgame->GetCurrentButton()->GetName(), "EASY");
 
+    GuiPage* options = gui.AddPage(R"(<page name="options">
+        <event name="event_back">$GAME.ran = "event_back";</event>
+        <event name="event_apply">$GAME.ran = "event_apply";</event></page>)");
+    g_gui->SetCurrentPage(options, true, true);
     EXPECT_TRUE(core->SetAttribute("OptionsSetDirtyFlag", ""));
     EXPECT_TRUE(PlayerData::GetInstance()->GetSettingsChanged());
-    trace.clear();
     EXPECT_TRUE(core->SetAttribute("OptionsBack", "0"));
-    EXPECT_EQ(trace, (Trace{"message 100082 style 1 confirm event_apply cancel event_back"}));
+    EXPECT_EQ(gui.Message(), "#100082 yes no");
+    EXPECT_TRUE(g_gui->SetAttribute("confirm", "1"));
+    EXPECT_EQ(gui.host.trace, std::vector<std::string>{"game ran=event_apply"}) << "yes keeps the changes";
     EXPECT_TRUE(core->SetAttribute("OptionsLoad", ""));
     EXPECT_FALSE(PlayerData::GetInstance()->GetSettingsChanged());
-    trace.clear();
+    gui.host.trace.clear();
     core->SetAttribute("OptionsBack", "0");
-    EXPECT_EQ(trace, (Trace{"event event_back"}));
+    EXPECT_EQ(gui.host.trace, std::vector<std::string>{"game ran=event_back"});
 }
 
 TEST_F(AttributesTest, WithoutADifficultySettingNothingIsSelected)
 {
-    trace.clear();
     EXPECT_TRUE(core->SetAttribute("select_difficulty_btn", ""));
-    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(g_gui->GetPage("newgame")->GetCurrentButton(), nullptr);
 }
 
 }  // namespace
@@ -269,6 +346,60 @@ TEST_F(AttributesTest, ScriptGlobal)
     eval("game:GameVersion()");
     EXPECT_TRUE(log.contains("Game Version: "));
     EXPECT_EQ(eval("game.GamePlatform = 3").rfind("error:", 0), 0u);
+}
+
+TEST_F(AttributesTest, LoadCheckpointReachesTheSinglePlayerState)
+{
+    core->UseSaves(new OneSave());
+    // Without a profile manager nothing can be loaded: the state says so.
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_TRUE(core->SetAttribute("load_checkpoint", "1"));
+    EXPECT_EQ(gui.Message(), "#100073 back");
+    EXPECT_FALSE(Play()->IsCheckpointLoadRequested());
+    // With one, the state takes the request; -1 asks for the initial checkpoint as well.
+    core->UseProfiles(&profiles);
+    for (const char* value : {"1", "-1"}) {
+        trace.clear();
+        EXPECT_TRUE(core->SetAttribute("load_checkpoint", value));
+        EXPECT_EQ(trace, Trace{}) << value;
+        EXPECT_TRUE(Play()->IsCheckpointLoadRequested()) << value;
+    }
+    // The rules' missions list comes first, and the state is not asked.
+    rules.missions_list = true;
+    trace.clear();
+    EXPECT_TRUE(core->SetAttribute("load_checkpoint", "1"));
+    EXPECT_EQ(trace, (Trace{"missions list"}));
+}
+
+TEST_F(AttributesTest, DestroyWorldDestroysTheWorldUnlessATaskHasIt)
+{
+    g_world = World::NewWorld(false);
+    {
+        // A world destruction under way has the world.
+        WorldDestructionTask running;
+        EXPECT_TRUE(core->SetAttribute("destroy_world", ""));
+        EXPECT_NE(g_world, nullptr);
+    }
+    EXPECT_TRUE(core->SetAttribute("destroy_world", ""));
+    EXPECT_EQ(g_world, nullptr);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "rules OnWorldDestructionBegin"), trace.end());
+}
+
+TEST_F(AttributesTest, TheTitlePageSwitchesTheCameraMirrorOffAndTellsTheProfileManager)
+{
+    // The core's own renderer.
+    Renderer* renderer = g_renderer;
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetCameraMirror(true);
+    core->UseProfiles(&profiles);
+    EXPECT_TRUE(core->SetAttribute("state", "Startup"));
+    EXPECT_FALSE(renderer->IsCameraMirror());
+    EXPECT_EQ(profiles.startup_entries, 1);
+    // Skipping the title page on to a level tells the profile manager nothing.
+    GameStateManager::GetInstance()->GetState("Startup")->SetParameter("SKIP_MAIN_MENU", "1");
+    GameStateManager::GetInstance()->GetState("LoadMap")->SetParameter("MAP_FILE", "maps\\none.qew");
+    EXPECT_TRUE(core->SetAttribute("state", "Startup"));
+    EXPECT_EQ(profiles.startup_entries, 1);
 }
 
 }  // namespace

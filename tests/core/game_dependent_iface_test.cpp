@@ -38,6 +38,12 @@ public:
         return true;
     }
     int GetStat(const char*) override { return 42; }
+    bool HasCollectibleItem(int index) override
+    {
+        calls.push_back("has item " + std::to_string(index));
+        return true;
+    }
+    void PickUpCollectibleItem(int index) override { calls.push_back("pick up item " + std::to_string(index)); }
     void MultistageGetNext(SimpleListDynamic<char*, 4, 0>* names) override
     {
         for (char* name : stages) names->Add(name);
@@ -207,8 +213,9 @@ TEST_F(GameDependentScriptTest, MethodsCheckTheirArguments)
          "error: GameDependentIface:scSetMaxCivilianKills: Wrong param! Expected integer!"},
         {"GameDependent:scSetMaxPaintballHits(nil)",
          "error: GameDependentIface:scSetMaxPaintballHits: Wrong param! Expected integer!"},
-        {"return GameDependent:scGetStat('kills'), GameDependent:scIsHotseat(), GameDependent:scHasCollectibleItem(2)",
+        {"return GameDependent:scGetStat('kills'), GameDependent:scIsHotseat(), GameDependent:scHasCollectibleItem(4294967298)",
          "42,false,false"},
+        {"GameDependent:scPickUpCollectibleItem(0.5) GameDependent:scPickUpCollectibleItem(-4294967296)", ""},
         {"return GameDependent:scStopObjectiveTimer(), GameDependent:scGetSGTypeName()", "0,"},
     };
     for (const Case& c : cases) EXPECT_EQ(runtime.Eval(c.code), c.expected) << c.code;
@@ -222,11 +229,13 @@ TEST_F(GameDependentScriptTest, MethodsReachTheirHooks)
     EXPECT_EQ(runtime.Eval("GameDependent:scAddDeathScreenMessage(4, 77, 'v.xbw') GameDependent:scShowDeathScreen(4)"), "");
     EXPECT_EQ(rules.GetDeathScreenMessageId(), 77u);
     EXPECT_EQ(runtime.Eval("GameDependent:scAddStat('kills', 3)"), "");
+    EXPECT_EQ(runtime.Eval("GameDependent:scPickUpCollectibleItem(2) return GameDependent:scHasCollectibleItem('5')"), "true");
     // A non-string second argument of three starts the timer without a text.
     EXPECT_EQ(runtime.Eval("GameDependent:scStartObjectiveTimer(2, 5, true) GameDependent:scStartObjectiveTimer(1, 'go')"),
               "");
     EXPECT_EQ(rules.calls,
-              (std::vector<std::string>{"stat kills 3", "timer 2.000000 (none) down", "timer 1.000000 go up"}));
+              (std::vector<std::string>{"stat kills 3", "pick up item 2", "has item 5", "timer 2.000000 (none) down",
+                                        "timer 1.000000 go up"}));
 }
 
 TEST_F(GameDependentScriptTest, TargetScoreWithoutPlayerDefaultsAndAlwaysSaysSo)

@@ -1,10 +1,14 @@
 // game_exe on the demo data root, as `make run` starts it: it reaches "Boot" and exits 0 after its
-// frame limit, a map on the command line takes the start-up road, SIGTERM ends a run in order, and
-// an engine that cannot open its window stops with a message and status 1.
+// frame limit, a map on the command line takes the start-up road, a level's configuration script
+// changes states, adds debug texts and plays sounds while the level loads, SIGTERM ends a run in
+// order, and an engine that cannot open its window stops with a message and status 1.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "foundation/ByteOrder.h"
+#include "support/SoundFixtures.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
@@ -37,6 +41,26 @@ TEST_F(GameExeTest, RunsToBootAndExitsAfterItsFrameLimit)
     EXPECT_NE(output.find("shutdown: system clock"), std::string::npos) << output;
 }
 
+TEST_F(GameExeTest, BringsTheNetworkUpAndReadsTheMultiplayerMapList)
+{
+    // The user root's settings file is read before the data root's: an ephemeral port, so that
+    // parallel runs never meet on one.
+    user.write("Config/net.cfg", "#Net\n{\nPort = 0;\n}\n");
+    std::string output;
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", "-windowed"), &output), 0) << output;
+    const auto at = [&](const std::string& line) {
+        const size_t position = output.find(line);
+        EXPECT_NE(position, std::string::npos) << line;
+        return position;
+    };
+    EXPECT_LT(at("Adapter 0:"), at("   IP: 127.0.0.1"));
+    EXPECT_LT(at("   Default gateway: "), at("Network init: Trying online mode"));
+    EXPECT_LT(at("Network init: Trying online mode"), at("Network initialization took "));
+    EXPECT_LT(at("Network initialization took "), at("GS Boot ENTERED"));
+    at("start-up: multiplayer map 0: DM \"maps\\demo\\yard.qew\"");
+    EXPECT_LT(at("shutdown: network root"), at("shutdown: system clock"));
+}
+
 TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
 {
     std::string output;
@@ -65,6 +89,45 @@ TEST_F(GameExeTest, AMapOnTheCommandLineLoadsAndPlaysTheLevel)
     EXPECT_LT(at("map loader: the rules hear OnLevelBegin"), at("GS GameSPBase ENTERED"));
     EXPECT_LT(at("GS GameSPBase ENTERED"), at("world: first frame of \"maps\\test\\empty.qew\""));
     EXPECT_LT(at("frame loop: ended after 300 frames"), at("world: \"maps\\test\\empty.qew\" destroyed after"));
+}
+
+TEST_F(GameExeTest, ALevelsConfigurationScriptChangesStatesAndPlaysSoundsWhileTheLevelLoads)
+{
+    // maps/test/threads.qew: on the map-loading task its script asks for the level again, pushes
+    // and pops a state, adds debug texts, plays a sound and fades in the level's ambient sound.
+    const std::string mix = (user.path() / "mix.wav").string();
+    std::string output;
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=1000 TVK_AUDIO_WAV=" + ShellQuote(mix),
+                                 "maps\\\\test\\\\threads.qew -windowed"),
+                         &output),
+              0)
+        << output;
+    const auto at = [&](const std::string& line, size_t from = 0) {
+        const size_t position = output.find(line, from);
+        EXPECT_NE(position, std::string::npos) << line << "\n" << output;
+        return position;
+    };
+    const std::string loader = "map loader: level \"maps\\test\\threads.qew\"";
+    const size_t first_load = at(loader);
+    const size_t queued = at("GS change to LoadMap requested on another thread: queued for the main thread");
+    EXPECT_LT(first_load, queued);
+    EXPECT_LT(queued, at("GS push of Boot requested on another thread: queued for the main thread"));
+    EXPECT_LT(queued, at("GS Boot ENTERED"));
+    const size_t second_load = at(loader, first_load + 1);
+    EXPECT_LT(at("GS Boot EXITED"), second_load);
+    EXPECT_LT(second_load, at("GS GameSPBase ENTERED"));
+    EXPECT_LT(at("GS GameSPBase ENTERED"), at("world: first frame of \"maps\\test\\threads.qew\""));
+    EXPECT_EQ(output.find(loader, second_load + 1), std::string::npos) << "loaded twice, as the script asked";
+
+    // The ambient sound the script faded in sounds in the level's frames, at the end of the mix.
+    const std::vector<uint8_t> file = tvk::test::ReadWholeFile(mix);
+    ASSERT_GT(file.size(), 44u);
+    std::vector<int16_t> samples((file.size() - 44) / 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(tvk::LoadLE16(file.data() + 44 + 2 * i));
+    constexpr size_t kTenthOfASecond = 44100 / 10 * 2;
+    ASSERT_GT(samples.size(), kTenthOfASecond);
+    const std::vector<int16_t> end(samples.end() - kTenthOfASecond, samples.end());
+    EXPECT_GT(tvk::test::ChannelRms(end, 0), 100.0);
 }
 
 TEST_F(GameExeTest, QuittingWhileAMapLoadsLeavesTheEngineToTheProcessEnd)

@@ -10,6 +10,7 @@
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "support/CoreFakes.h"
+#include "support/CoreGui.h"
 #include "support/LevelFixture.h"
 #include "world/World.h"
 
@@ -48,7 +49,7 @@ protected:
     tvk::test::ObjectStatics statics;
     World world{true};
     Trace trace;
-    tvk::test::GuiRecorder gui{trace};
+    tvk::test::CoreGui gui;
     tvk::test::SoundRecorder sound{trace};
     LevelRules rules{trace};
     GameStateManager* gsm = nullptr;
@@ -59,6 +60,7 @@ protected:
 
 TEST_F(GamePlaySPTest, EnteringStartsTheWorldAndLeavingStopsIt)
 {
+    g_gui->SetCurrentPage("loading2", true, true);
     gsm->ChangeState("GameSPBase", true);
     EXPECT_FALSE(world.IsPaused());
     EXPECT_TRUE(Has("rules OnGameSPBaseEnter"));
@@ -66,7 +68,7 @@ TEST_F(GamePlaySPTest, EnteringStartsTheWorldAndLeavingStopsIt)
     Frame();
     Frame();
     EXPECT_EQ(world.GetFrameCount(), 2u);
-    EXPECT_TRUE(Has("hide loading2")) << "the first frame hides the loading pages";
+    EXPECT_FALSE(gui.Visible("loading2")) << "the first frame hides the loading pages";
     gsm->PopState(1, true);
     EXPECT_TRUE(world.IsPaused());
     EXPECT_TRUE(Has("rules OnExitLevel"));
@@ -79,11 +81,11 @@ TEST_F(GamePlaySPTest, TheMenuWaitsForTheFirstFrameAndPausesTheWorld)
     EXPECT_FALSE(state->OnEvent("SomethingElse", nullptr));
     Frame();
     EXPECT_TRUE(state->OnEvent("ShowGameMenuSP", nullptr));
-    EXPECT_EQ(gui.current, "sp_ingame");
+    EXPECT_TRUE(gui.Current("sp_ingame"));
     EXPECT_TRUE(world.IsPaused());
-    gui.history.insert("sp_ingame");
     EXPECT_TRUE(state->OnEvent("gui_gamemenu", nullptr)) << "any letter case";
     EXPECT_FALSE(world.IsPaused()) << "the open menu closes";
+    EXPECT_FALSE(gui.Visible("sp_ingame"));
 }
 
 TEST_F(GamePlaySPTest, ALevelEndFadesForASecondOnceThenTellsTheRules)

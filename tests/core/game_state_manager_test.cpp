@@ -183,6 +183,32 @@ TEST_F(GameStateManagerTest, NestedImmediateChangeFromEnterRunsToItsEnd)
     EXPECT_EQ(Trace(), "exit B>C; enter C<B; advance C");
 }
 
+TEST_F(GameStateManagerTest, AReplacedStateLivesWhileTheManagerMayStillNameIt)
+{
+    // A registration replaced while it is the prepared next state, the waiting state or on the
+    // stack is still the manager's to use: it goes with the manager.
+    struct Counted : TraceState {
+        Counted(const char* name, int& deleted) : TraceState(name), m_deleted(deleted) {}
+        ~Counted() override { ++m_deleted; }
+        int& m_deleted;
+    };
+    int deleted = 0;
+    gsm->RegisterGameState(new Counted("N", deleted));
+    gsm->RegisterGameState(new Counted("W", deleted));
+    gsm->RegisterGameState(new Counted("S", deleted));
+    Run("change S! next N change W");
+    gsm->RegisterGameState(new Counted("n", deleted));
+    gsm->RegisterGameState(new Counted("w", deleted));
+    gsm->RegisterGameState(new Counted("s", deleted));
+    EXPECT_EQ(deleted, 0);
+    g_trace.clear();
+    Run("frame changenext!");
+    EXPECT_EQ(Trace(), "exit S>W; enter W<S; advance W; exit W>n; enter n<W");
+    GameStateManager::Destroy();
+    EXPECT_EQ(deleted, 6);
+    GameStateManager::Create();  // for TearDown
+}
+
 TEST_F(GameStateManagerTest, RenderDrawsEveryStackedStateAndInitializeReachesEveryRegisteredOne)
 {
     Run("change A! push B!");

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/BootStates.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GamePlaySPState.h"
@@ -27,6 +28,7 @@
 #include "files/StreamManager.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
+#include "foundation/MTL.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectFactory.h"
 #include "script/GlobalState.h"
@@ -129,11 +131,14 @@ protected:
         gsm = GameStateManager::GetInstance();
         gsm->RegisterGameState(load = new gsLoadMap());
         gsm->RegisterGameState(play = new gsGamePlay_SPBase());
-        gsm->RegisterGameState(new StartupStub());
+        gsm->RegisterGameState(startup = new StartupStub());
         tvk::InstallWorldLinks();
+        // As in the game: requests of other threads wait for this one.
+        MTL::SetMainThread();
     }
     ~LoadMapTest() override
     {
+        MTL::ResetMainThread();
         GameStateManager::Destroy();
         delete g_world;
         tvk::RemoveWorldLinks();
@@ -141,9 +146,27 @@ protected:
         GameCore::ResetStatics();
     }
 
+    // Counts its calls, and those that came off the main thread.
     class StartupStub : public gsBaseGameState {
     public:
         StartupStub() { SetName("Startup"); }
+        void Enter(gsBaseGameState* previous) override
+        {
+            gsBaseGameState::Enter(previous);
+            Count();
+        }
+        void Exit(gsBaseGameState* next) override
+        {
+            gsBaseGameState::Exit(next);
+            Count();
+        }
+        void Count()
+        {
+            ++calls;
+            if (!MTL::IsMainThread()) ++calls_off_main;
+        }
+        std::atomic<int> calls{0};
+        std::atomic<int> calls_off_main{0};
     };
 
     // Asks for the map and runs frames until the active state is `until` (at most 20 s); the frames
@@ -166,6 +189,15 @@ protected:
         return -1;
     }
     std::string Eval(const std::string& code) { return runtime.Eval(code); }
+    // maps/threads/<name>.qew, a copy of the demo level maps/test/<demo>.qew, with `script` as its
+    // configuration script.
+    void WriteLevel(const std::string& name, const std::string& demo, const std::string& script)
+    {
+        const fs::path maps = roots.data().path() / "maps";
+        fs::create_directories(maps / "threads");
+        fs::copy_file(maps / "test" / (demo + ".qew"), maps / "threads" / (name + ".qew"));
+        roots.data().write("maps/threads/scripts/" + name + ".luo", script);
+    }
 
     tvk::test::ObjectStatics statics;
     tvk::test::FileRoots roots;
@@ -178,6 +210,7 @@ protected:
     GameStateManager* gsm = nullptr;
     gsLoadMap* load = nullptr;
     gsGamePlay_SPBase* play = nullptr;
+    StartupStub* startup = nullptr;
 };
 
 }  // namespace
@@ -373,6 +406,24 @@ TEST_F(LoadMapTest, TheLoadingTaskCountsAsLoadingFromItsConstructionToItsDeletio
     EXPECT_FALSE(GameLoaderTask::IsLoading());
 }
 
+TEST_F(LoadMapTest, AWorldTaskCountsAsRunningUnderAnyState)
+{
+    // The program keeps the engine while one runs: a loader whose state was left (or pushed over)
+    // still uses it.
+    gsm->ChangeState("Startup", true);
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    auto* loader = new GameLoaderTask();
+    EXPECT_TRUE(tvk::WorldTaskRunning());
+    delete loader;
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    Task* destruction = tvk::WorldDestructionSeam::Installed()->StartDestruction(WorldDestructionTask::STACK_SIZE,
+                                                                                nullptr, nullptr);
+    ASSERT_NE(destruction, nullptr);
+    EXPECT_TRUE(tvk::WorldTaskRunning());
+    delete destruction;
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+}
+
 TEST_F(LoadMapTest, AScriptThatChangesToLoadMapInTheWorldsFrameKeepsTheWorldUntilTheFrameEnds)
 {
     Load("maps\\test\\objects.qew");
@@ -408,4 +459,71 @@ TEST_F(LoadMapTest, AMapNameLongerThanAnyPathBufferLoadsNothingAndHarmsNothing)
     EXPECT_TRUE(g_world->GetInitialized());
     EXPECT_EQ(g_world->GetObjectList().GetCount(), 0);
     EXPECT_GE(log.Count("cannot be opened"), 1);
+}
+
+TEST_F(LoadMapTest, ALevelsConfigurationScriptChangesTheStatesThroughTheMainThread)
+{
+    // On its first load the level's configuration script (run by the map-loading task while it
+    // builds the world) asks for "LoadMap" again, and pushes and pops a state.
+    WriteLevel("again", "empty",
+               "again_loads = (again_loads or 0) + 1\n"
+               "if again_loads == 1 then\n"
+               "  gsm:ChangeState('LoadMap')\n"
+               "  gsm:PushState('Startup')\n"
+               "  gsm:PopState()\n"
+               "  again_top = gsm:GetActiveState().Name\n"
+               "end\n");
+    ASSERT_GT(Load("maps\\threads\\again.qew"), 0);
+    EXPECT_EQ(Eval("return again_loads"), "2") << "the level was loaded again, as the script asked";
+    EXPECT_EQ(Eval("return again_top"), "LoadMap") << "nothing changed on the loader's thread";
+    EXPECT_EQ(startup->calls.load(), 2) << "entered and left";
+    EXPECT_EQ(startup->calls_off_main.load(), 0);
+    EXPECT_EQ(log.Count("GS LoadMap ENTERED"), 2);
+    EXPECT_EQ(log.Count("map loader: level \"maps\\threads\\again.qew\""), 2) << "one loader after the other";
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_TRUE(g_world->GetInitialized());
+    std::lock_guard<std::mutex> lock(ends.mutex);
+    EXPECT_EQ(ends.threads.size(), 1u) << "the first load's world went once it was built";
+}
+
+TEST_F(LoadMapTest, AStateEnteredWhileALevelIsBuiltDestroysItsWorldOnlyOnceItIsBuilt)
+{
+    // A state that destroys the world as it is entered; the level's configuration script changes
+    // to it while the map-loading task builds the world.
+    struct Wrecker : gsBaseGameState {
+        Wrecker() { SetName("Wrecker"); }
+        void Enter(gsBaseGameState* previous) override
+        {
+            gsBaseGameState::Enter(previous);
+            destruction.Start(nullptr, nullptr);
+        }
+        void AdvanceTime(float) override
+        {
+            if (destruction.Active() && destruction.Finished()) {
+                destruction.End();
+                done = true;
+            }
+        }
+        WorldDestruction destruction;
+        bool done = false;
+    };
+    auto* wrecker = new Wrecker();
+    gsm->RegisterGameState(wrecker);
+    // The script goes on until the state has been entered, and a while after.
+    WriteLevel("wreck", "objects",
+               "gsm:ChangeState('Wrecker')\n"
+               "local top\n"
+               "repeat top = gsm:GetActiveState() until top and top.Name == 'Wrecker'\n"
+               "for i = 1, 3000000 do end\n");
+    load->SetParameter("MAP_FILE", "maps\\threads\\wreck.qew");
+    gsm->ChangeState("LoadMap", true);
+    for (int frame = 0; frame < 2000 && !wrecker->done; ++frame) {
+        gsm->AdvanceTime(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(wrecker->done);
+    EXPECT_EQ(g_world, nullptr);
+    EXPECT_EQ(log.Count("map loader: level \"maps\\threads\\wreck.qew\""), 1);
+    std::lock_guard<std::mutex> lock(ends.mutex);
+    EXPECT_EQ(ends.threads.size(), 1u) << "the built world went once, on the destruction task";
 }

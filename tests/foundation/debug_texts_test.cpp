@@ -200,6 +200,11 @@ TEST_F(DebugTextsScriptTest, AddGlobalTakesAnIndexAndATextOrNumber)
     EXPECT_EQ(runtime.Eval("debugtext:AddGlobal(3, 'alone', true)"), "");
     EXPECT_EQ(runtime.Eval("debugtext:AddGlobal(-1, '%n')"), "");
     EXPECT_EQ(Globals(), (std::vector<std::string>{"slot zero", "speed 3.0000", "1.2500", "alone", "%n"}));
+    // An index that is not a whole number of the signed range names no slot.
+    EXPECT_EQ(runtime.Eval("debugtext:AddGlobal(4294967296, 'cut') debugtext:AddGlobal(0.5, 'x', 1) "
+                           "debugtext:AddGlobal(4294967297, 9)"),
+              "");
+    EXPECT_EQ(Globals(), (std::vector<std::string>{"slot zero", "speed 3.0000", "1.2500", "alone", "%n"}));
 
     const std::string integer = "error: DebugTexts:AddGlobal: Wrong parameter! Expected integer and string or number!";
     const std::string index = "error: DebugTexts:AddGlobal: Wrong parameter! Expected index and string or number!";

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <list>
 #include <map>
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/UHashTable.h"
@@ -223,4 +228,103 @@ TEST(UHashTableString, NullNamesAreKeptAndFoundByPointer)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->value, 6);
     EXPECT_FALSE(table.Find("", value, next));
+}
+
+namespace {
+
+// The insert and remove rules of the name table written plainly, one walk per insert, with the
+// name buffers that nodes share: the table must keep the same chains, the same sharing included.
+class ReferenceNames {
+public:
+    struct Entry {
+        int value;
+        std::shared_ptr<std::string> name;
+    };
+    void Insert(const std::string& name, int value)
+    {
+        auto after = m_chain.begin();
+        if (after == m_chain.end()) {
+            m_chain.push_back({value, std::make_shared<std::string>(name)});
+            return;
+        }
+        while (!NoCase(*after->name, name) && std::next(after) != m_chain.end()) ++after;
+        const std::shared_ptr<std::string> run = after->name;
+        for (auto next = std::next(after); next != m_chain.end() && (next->name == run || *next->name == name); ++next)
+            after = next;
+        const auto shared = *after->name == name ? after->name : std::make_shared<std::string>(name);
+        m_chain.insert(std::next(after), {value, shared});
+    }
+    void Remove(int value)
+    {
+        for (auto it = m_chain.begin(); it != m_chain.end(); ++it)
+            if (it->value == value) return void(m_chain.erase(it));
+    }
+    const std::list<Entry>& chain() const { return m_chain; }
+
+private:
+    static bool NoCase(const std::string& a, const std::string& b) { return tvk::NamesEqualNoCase(a.c_str(), b.c_str()); }
+    std::list<Entry> m_chain;
+};
+
+}  // namespace
+
+TEST(UHashTableString, InsertsAndRemovesKeepTheChainsOfThePlainRule)
+{
+    // Names in a few letter cases, inserted and removed at random in one chain.
+    const char* const names[] = {"door", "Door", "DOOR", "lamp", "Lamp", "crate", "a_name_longer_than_a_short_slot"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        UHashTableString<1, int> table;
+        ReferenceNames reference;
+        std::map<int, UHashTableString<1, int>::Node*> nodes;
+        for (int step = 0; step < 400; ++step) {
+            if (!nodes.empty() && random() % 3 == 0) {
+                auto it = std::next(nodes.begin(), long(random() % nodes.size()));
+                table.Remove(it->second);
+                reference.Remove(it->first);
+                nodes.erase(it);
+            } else {
+                const char* name = names[random() % std::size(names)];
+                nodes[step] = table.Insert(name, step);
+                reference.Insert(name, step);
+            }
+            const UHashTableString<1, int>::Node* node = table.GetBucket(0);
+            const std::string* previous_name = nullptr;
+            const char* previous_buffer = nullptr;
+            for (const ReferenceNames::Entry& entry : reference.chain()) {
+                ASSERT_NE(node, nullptr) << "round " << round << " step " << step;
+                ASSERT_EQ(node->value, entry.value) << "round " << round << " step " << step;
+                ASSERT_EQ(std::string(node->name), *entry.name);
+                if (previous_buffer) {
+                    ASSERT_EQ(node->name == previous_buffer, entry.name.get() == previous_name);
+                }
+                previous_name = entry.name.get();
+                previous_buffer = node->name;
+                node = node->next;
+            }
+            ASSERT_EQ(node, nullptr);
+        }
+    }
+}
+
+TEST(UHashTableString, InsertingTheManyThNodeOfANameCostsAboutAsMuchAsANewName)
+{
+    // Placing a prefab many times names thousands of objects alike, in turns: an insert must not
+    // walk every node of its name. Measured against as many distinct names (a walk of a short
+    // chain each), with room for a loaded machine.
+    constexpr int kCount = 40000;
+    constexpr int kPartsPerCopy = 50;
+    std::vector<std::string> distinct;
+    for (int i = 0; i < kCount; ++i) distinct.push_back("part" + std::to_string(i));
+    const auto seconds = [&](auto name_of) {
+        UHashTableString<1023, int> table;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCount; ++i) table.Insert(name_of(i), i);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double fresh = seconds([&](int i) { return distinct[size_t(i)].c_str(); });
+    const double same = seconds([&](int) { return "part0"; });
+    const double in_turns = seconds([&](int i) { return distinct[size_t(i % kPartsPerCopy)].c_str(); });
+    EXPECT_LT(same, 10 * fresh + 0.05);
+    EXPECT_LT(in_turns, 10 * fresh + 0.05);
 }

@@ -7,6 +7,8 @@
 
 #include "foundation/scStream.h"
 #include "gameplay/modes/gpBase.h"
+#include "gui/GuiPage.h"
+#include "support/GuiFixture.h"
 
 namespace {
 
@@ -33,12 +35,6 @@ private:
     std::string m_name;
 };
 
-class Locked : public tvk::GameplayInputSeam {
-public:
-    bool IsLockedControlsTime() override { return locked; }
-    bool locked = false;
-};
-
 }  // namespace
 
 TEST(GameplayModes, LookupsAndActivityByType)
@@ -62,17 +58,17 @@ TEST(GameplayModes, LookupsAndActivityByType)
 
 TEST(GameplayModes, HeldInputStillAdvancesEveryMode)
 {
-    Locked gui;
-    tvk::GameplayInputSeam::Install(&gui);
+    tvk::test::GuiFixture gui;
+    GuiPage* menu = gui.AddPage("<page name=\"menu\"/>");
     gpManager manager{new TestMode(GP_TYPE_THIRD_PERSON_COMBAT, "combat"), new TestMode(GP_TYPE_RAIL, "rail")};
     g_calls.clear();
     manager.AdvanceTime(0.1f);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"combat input", "rail input", "combat advance", "rail advance"}));
-    gui.locked = true;
+    // A page with input holds the controls.
+    g_gui->SetCurrentPage(menu, true, true);
     g_calls.clear();
     manager.AdvanceTime(0.1f);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"combat advance", "rail advance"}));
-    tvk::GameplayInputSeam::Install(nullptr);
 }
 
 TEST(GameplayModes, SavingGoesThroughEveryModeAndAnswersTrue)

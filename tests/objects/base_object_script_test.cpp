@@ -63,6 +63,10 @@ TEST_F(BaseObjectScriptTest, MembersReadAndWriteTheObject)
     EXPECT_EQ(Run("return a.ID, a.Name, c.Name, a.Type, a.LinkedObjectsCount, a.IsPrefab, a.Owner"),
               "1, alpha, nil, 200, 2, false, nil");
     EXPECT_EQ(Run("return a:GetLinkedObject(0).Name, a:GetLinkDirection(1), a:GetLinkDirection(7)"), "beta, -1, 0");
+    // An index that is not a whole number of the signed range is outside every list.
+    EXPECT_EQ(Run("return a:GetLinkDirection(4294967297), a:GetLinkDirection(1.5), a:GetLinkedWithName('beta', 4294967296), "
+                  "a:GetLinkedWithName('beta', 0.5)"),
+              "0, 0, nil, nil");
     EXPECT_EQ(Run("return a:GetLinkedWithNameCount('beta'), a:GetLinkedWithName('beta', 0).ID, "
                   "a:GetLinkedWithName('beta', 1), a:IsLinked(b), b:IsLinked(c)"),
               "1, 2, nil, true, false");
@@ -98,6 +102,8 @@ TEST_F(BaseObjectScriptTest, BadArgumentsRaiseTheClassesMessages)
         {"a:GetLinkedObject('x')", "GetLinkedObject: Wrong parameter expected integer!"},
         {"a:GetLinkedObject(2)", "GetLinkedObject: Wrong index! Expected number in range <0, 1>!"},
         {"c:GetLinkedObject(-1)", "GetLinkedObject: Wrong index! Expected number in range <0, 0>!"},
+        {"a:GetLinkedObject(4294967296)", "GetLinkedObject: Wrong index! Expected number in range <0, 1>!"},
+        {"a:GetLinkedObject(0.5)", "GetLinkedObject: Wrong index! Expected number in range <0, 1>!"},
         {"a:GetLinkedWithName('beta')", "GetLinkedWithName: Wrong parameters! Expected string and integer params!"},
         {"a:GetLinkedWithName('beta', 0, 1)", "GetLinkedWithName: Wrong parameters! Expected string and integer params!"},
         {"a:GetLinkedWithNameCount({})", "GetLinkedWithNameCount: Wrong parameters! Expected string param!"},

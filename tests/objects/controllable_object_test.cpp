@@ -3,7 +3,12 @@
 // script class, and the trigger-state fuzz corpus.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "foundation/scStream.h"
@@ -14,6 +19,27 @@
 #include "support/SavedPart.h"
 #include "support/ScriptCases.h"
 #include "world/World.h"
+
+// Heap allocations are counted while a test asks (the engine's lists allocate through new[]).
+namespace {
+std::atomic<bool> g_count_allocations{false};
+std::atomic<long> g_allocations{0};
+
+void* Allocate(std::size_t size)
+{
+    if (g_count_allocations) ++g_allocations;
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void Release(void* block) { std::free(block); }
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* block) noexcept { Release(block); }
+void operator delete[](void* block) noexcept { Release(block); }
+void operator delete(void* block, std::size_t) noexcept { Release(block); }
+void operator delete[](void* block, std::size_t) noexcept { Release(block); }
 
 namespace tvk::test {
 namespace {
@@ -61,6 +87,63 @@ TEST(ControllableObject, InitializeJoinsTheFrameAndTheWorldCarriesItsBodies)
     EXPECT_EQ(walker->getInputType(), 4);
     EXPECT_TRUE(walker->IsLocalPlayerInput());
     delete walker;
+}
+
+TEST(ControllableObject, TheTriggerCheckOfEveryFrameTakesNoMemory)
+{
+    // The walker stands where none of the triggers of its cells reaches: each frame's check walks
+    // the candidates and finds nothing to do, with the room it made in the first frames.
+    ObjectStatics statics;
+    TriggerClipper clipper;
+    std::vector<std::unique_ptr<BoxTrigger>> triggers;
+    for (int i = 0; i < 8; ++i) {
+        triggers.push_back(std::make_unique<BoxTrigger>());
+        clipper.triggers.push_back(triggers.back().get());
+    }
+    Walker walker;
+    walker.MoveTo(VECTOR3(1000.0f, 0.0f, 0.0f));
+    for (int frame = 0; frame < 2; ++frame) walker.AdvanceTime(0.0f);
+    g_allocations = 0;
+    g_count_allocations = true;
+    for (int frame = 0; frame < 100; ++frame) walker.AdvanceTime(0.0f);
+    g_count_allocations = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_TRUE(walker.GetTriggersInside().IsEmpty());
+}
+
+// A box trigger that runs a callback when an object enters it.
+class EnteredTrigger : public BoxTrigger {
+public:
+    bool OnEvent(const char* event, scClass* sender) override
+    {
+        if (on_enter && std::string(event) == "OnEnter") on_enter();
+        return BoxTrigger::OnEvent(event, sender);
+    }
+    std::function<void()> on_enter;
+};
+
+TEST(ControllableObject, ACheckRunByAnEventOfAnotherCheckLeavesItsCandidatesWhole)
+{
+    // Entering the first trigger checks another walker, whose cells hold no triggers: the first
+    // walker still enters the second trigger of its own cells.
+    ObjectStatics statics;
+    TriggerClipper clipper;
+    EnteredTrigger first;
+    EnteredTrigger second;
+    Walker walker;
+    Walker other;
+    other.MoveTo(VECTOR3(1000.0f, 0.0f, 0.0f));
+    first.on_enter = [&] {
+        clipper.triggers.clear();
+        other.AdvanceTime(0.0f);
+        first.on_enter = nullptr;
+    };
+    clipper.triggers = {&first, &second};
+    walker.AdvanceTime(0.0f);
+    ASSERT_EQ(walker.GetTriggersInside().GetCount(), 2);
+    EXPECT_EQ(walker.GetTriggersInside()[0], &first);
+    EXPECT_EQ(walker.GetTriggersInside()[1], &second);
+    EXPECT_TRUE(other.GetTriggersInside().IsEmpty());
 }
 
 TEST(ControllableObject, ThreeHundredTriggersRoundTripInTheSaveState)

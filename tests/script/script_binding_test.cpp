@@ -323,6 +323,53 @@ TEST_F(ScriptBindingTest, ThisIsTheRunningScriptsOwnerAsTheAskedClass)
     EXPECT_EQ(state.Run("return TestBase:this()").text, "nil");
 }
 
+TEST_F(ScriptBindingTest, AnIndexArgumentIsAWholeNumberOfTheSignedRangeOrNothing)
+{
+    // One rule for every argument read as an index: no cut to 32 bits, no rounding.
+    struct Case {
+        const char* value;
+        bool taken;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"-0", true, 0},
+        {"7", true, 7},
+        {"'3'", true, 3},
+        {"-1", true, -1},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"4294967296", false, 0},
+        {"-4294967296", false, 0},
+        {"1e300", false, 0},
+        {"-1e300", false, 0},
+        {"1/0", false, 0},
+        {"0/0", false, 0},
+        {"0.5", false, 0},
+        {"'1.5'", false, 0},
+        {"'x'", false, 0},
+        {"nil", false, 0},
+        {"true", false, 0},
+        {"{}", false, 0},
+    };
+    lua_State* L = state.L();
+    for (const Case& c : cases) {
+        const std::string chunk = std::string("return ") + c.value;
+        ASSERT_EQ(luaL_loadstring(L, chunk.c_str()), 0) << c.value;
+        ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << c.value;
+        luaParams params(L);
+        int32_t index = 12345;
+        EXPECT_EQ(params.GetIndex(1, index), c.taken) << c.value;
+        if (c.taken) {
+            EXPECT_EQ(index, c.index) << c.value;
+        }
+        EXPECT_FALSE(params.GetIndex(2, index)) << "an argument not passed";
+        lua_settop(L, 0);
+    }
+}
+
 TEST_F(ScriptBindingTest, GetScriptFindsTheThreadsScriptInTheRegistryOnly)
 {
     lua_State* L = state.L();

@@ -1,6 +1,7 @@
 // CoreFakes.h: recording stand-ins for what the game core and its states drive through their
-// seams (the GUI, the sound controller, the world's destruction) and a rules object, each writing
-// one line per call into a shared trace so that tests compare sequences.
+// seams (the renderer, the sound controller, the world's destruction) and a rules object, each
+// writing one line per call into a shared trace so that tests compare sequences. (The GUI is the
+// real one on a small set of pages: support/CoreGui.h.)
 #pragma once
 
 #include <atomic>
@@ -64,54 +65,6 @@ public:
     int frames_begun = 0;
     int frames_ended = 0;
     int clears = 0;
-};
-
-// Pages exist when listed in `pages`; shown pages are visible; the current page and a history of
-// pages (back pages) are kept. Installs itself while it lives.
-class GuiRecorder : public GuiSeam {
-public:
-    explicit GuiRecorder(Trace& trace);
-    ~GuiRecorder() override;
-
-    void Init() override { Log("init"); }
-    void Release() override { Log("release"); }
-    void AdvanceTime(float) override {}
-    void Render() override { Log("gui render"); }
-    void PreallocFonts() override { Log("fonts"); }
-    void UpdateResources(int32_t set) override { Log("resources " + std::to_string(set)); }
-    void SetSkipLegalScreen(bool skip) override { Log(std::string("skip legal ") + (skip ? "on" : "off")); }
-    bool SetCurrentPage(const char* page) override;
-    void ShowPage(const char* page) override;
-    void HidePage(const char* page) override;
-    bool BackPage() override;
-    void HideHistoryPages() override { Log("hide history"); }
-    bool IsCurrentPage(const char* page) override { return current == page; }
-    bool IsHistoryPage(const char* page) override { return history.count(page) > 0; }
-    bool IsVisiblePage(const char* page) override { return visible.count(page) > 0; }
-    void SetBackPage(const char* page, const char* back) override;
-    void SetPageCurrentButton(const char* page, const char* button) override
-    {
-        Log(std::string("button ") + (page ? std::string(page) + "." : "") + button);
-    }
-    bool RunCurrentPageEvent(const char* event) override;
-    int32_t GetCurrentPageEditCharCount(const char*) override { return edit_chars; }
-    void SetBackgroundAreaAttribute(bool ingame, const char* area, const char* attribute, const char* value) override;
-    void SetButtonIndex(const char* page, const char* button, int32_t index) override;
-    bool SetAreaAttribute(const char* page, const char* area, const char* attribute, const char* value) override;
-    void SetMenuMouseEnabled(bool on) override { Log(std::string("menu mouse ") + (on ? "on" : "off")); }
-    void SetMenuSoundEnabled(bool on) override { Log(std::string("menu sound ") + (on ? "on" : "off")); }
-    void PlayMenuSound(uint32_t mask) override { Log("menu sound play " + std::to_string(mask)); }
-    bool ShowErrorMessage(uint32_t text_id, uint32_t style, const char* confirm, const char* cancel,
-                          int32_t priority) override;
-
-    std::set<std::string> visible;
-    std::set<std::string> history;
-    std::string current;
-    int32_t edit_chars = -1;
-
-private:
-    void Log(const std::string& line) { m_trace.push_back(line); }
-    Trace& m_trace;
 };
 
 // Installs itself while it lives.

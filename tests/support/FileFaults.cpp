@@ -21,12 +21,15 @@ namespace {
 // -1 while no fault is armed, else the FileStep.
 std::atomic<int> g_step{-1};
 std::atomic<int> g_skip{0};
+std::atomic<int> g_times{-1};
 std::atomic<int> g_failures{0};
 
 bool ShouldFail(FileStep step)
 {
     if (g_step.load() != int(step)) return false;
     if (g_skip.fetch_sub(1) > 0) return false;
+    const int times = g_times.load();
+    if (times >= 0 && g_failures.load() >= times) return false;
     g_failures.fetch_add(1);
     return true;
 }
@@ -44,10 +47,11 @@ Fn Next(const char* name)
 
 }  // namespace
 
-FileFaults::FileFaults(FileStep step, int skip)
+FileFaults::FileFaults(FileStep step, int skip, int times)
 {
     g_failures = 0;
     g_skip = skip;
+    g_times = times;
     g_step = int(step);
 }
 

@@ -4,7 +4,8 @@
 // disk would: creating the temporary file (open), writing into it (write), flushing it (flush) or
 // renaming it over the old file (rename). The test program's own definitions of those C library
 // functions take the place of the C library's for the engine library, and pass every call on
-// unchanged while no fault is armed. `skip` lets that many calls of the step succeed first.
+// unchanged while no fault is armed. `skip` lets that many calls of the step succeed first; `times`
+// (when not negative) lets only that many calls fail, and the calls after them succeed again.
 //
 // KillMidWrite leaves what a killed game leaves: a write through the file layer that never closed.
 #pragma once
@@ -17,7 +18,7 @@ enum class FileStep { Open, Write, Flush, Rename };
 
 class FileFaults {
 public:
-    explicit FileFaults(FileStep step, int skip = 0);
+    explicit FileFaults(FileStep step, int skip = 0, int times = -1);
     ~FileFaults();
     FileFaults(const FileFaults&) = delete;
     FileFaults& operator=(const FileFaults&) = delete;

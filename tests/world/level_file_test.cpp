@@ -14,10 +14,12 @@
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "objects/TransformObject.h"
+#include "support/FileFaults.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScriptFixture.h"
+#include "support/TestSupport.h"
 #include "world/LevelDescription.h"
 #include "world/World.h"
 
@@ -44,6 +46,12 @@ public:
 };
 
 constexpr uint32_t kPlacedType = 202;
+
+// A level object whose record cannot be written.
+class UnsavableObject : public TestObject {
+public:
+    int Save(UChunkFile*, uint32_t, WorldSaveOptions*) override { return -1; }
+};
 
 // A creatable class with a placement.
 class PlacedObject : public TransformObject {
@@ -207,26 +215,50 @@ TEST_F(LevelFileTest, AMergeRenumbersFromTheFirstFreeIdAndDropsLinksLeavingTheFi
     EXPECT_EQ(world.GetObjectList().GetCount(), 6);
 }
 
-TEST_F(LevelFileTest, AMergeOfIdsAtTheTopOfTheRangeWrapsTheirIdsAsThirtyTwoBitValues)
+TEST_F(LevelFileTest, AMergeWhoseIdsCannotMoveIntoTheValidRangeIsRefusedWhole)
 {
-    // Ids come from the file: the largest signed id plus the offset leaves the signed range. Ids
-    // are 32-bit values, so the sums wrap (ids above the valid range are logged and kept).
+    // Moved to start at 1000, the largest id would pass the valid range: nothing of the file is
+    // merged, and every object of it counts as refused.
     SimpleListDynamic<BaseObject*, 4, 0> created;
     WorldLoadOptions options;
     options.first_free_id = 1000;
     options.loaded_objects = &created;
     BaseObject::SetHasValidID(false);
+    const int live = TestObject::s_live;
+    tvk::test::LogCapture log;
     Load({ObjectChunk({kType, 1, "low", {{0x7FFFFFFF, 0x7FFFFFFF, 1}}, {}}),
           ObjectChunk({kType, 0x7FFFFFFF, "high", {{1, -1, -1}}, {}})},
          "maps/prefab.fab", &options);
-    EXPECT_EQ(options.first_free_id, 999);
+    EXPECT_EQ(created.GetCount(), 0);
+    EXPECT_EQ(options.refused_records, 2);
+    EXPECT_EQ(TestObject::s_live, live);
+    EXPECT_EQ(world.GetObjectList().GetCount(), 0);
+    EXPECT_EQ(BaseObject::FindObject("high", nullptr, 0), nullptr);
+    EXPECT_TRUE(log.contains("do not fit"));
+
+    // The same ids with room behind the first free id merge.
+    options = WorldLoadOptions();
+    options.first_free_id = 1;
+    options.loaded_objects = &created;
+    BaseObject::SetHasValidID(false);
+    Load({ObjectChunk({kType, 1, "low", {{0x7FFFFFFF, -1, 1}}, {}}), ObjectChunk({kType, 0x7FFFFFFF, "high", {{1, -1, -1}}, {}})},
+         "maps/prefab.fab", &options);
     ASSERT_EQ(created.GetCount(), 2);
-    EXPECT_EQ(created[0]->GetID(), 1000u);
-    EXPECT_EQ(created[1]->GetID(), 0x7FFFFFFFu + 999u);
-    ASSERT_EQ(created[0]->GetLinkedObjectsCount(), 1);
-    EXPECT_EQ(created[0]->GetLinkedObjectID(0), int32_t(0x7FFFFFFFu + 999u));
-    EXPECT_EQ(created[0]->GetLinkList()[0].helper_id, int32_t(0x7FFFFFFFu + 999u));
-    EXPECT_EQ(created[1]->GetLinkedObjectID(0), 1000);
+    EXPECT_EQ(created[1]->GetID(), 0x7FFFFFFFu);
+    EXPECT_EQ(created[0]->GetLinkList()[0].linked_object, created[1]);
+}
+
+TEST_F(LevelFileTest, RecordsWithIdsBeyondTheValidRangeAreRefused)
+{
+    tvk::test::LogCapture log;
+    Load({ObjectChunk({kType, 1, "low", {}, {}}), ObjectChunk({kType, 0x80000000u, "beyond", {}, {}}),
+          ObjectChunk({kType, 0xFFFFFFFFu, "none", {}, {}}), ObjectChunk({kType, 0x7FFFFFFF, "top", {}, {}})});
+    ASSERT_EQ(world.GetObjectList().GetCount(), 2);
+    EXPECT_NE(Object(1), nullptr);
+    EXPECT_NE(Object(0x7FFFFFFF), nullptr);
+    EXPECT_EQ(BaseObject::FindObject("beyond", nullptr, 0), nullptr);
+    EXPECT_EQ(BaseObject::FindObject("none", nullptr, 0), nullptr);
+    EXPECT_TRUE(log.contains("id outside the valid range"));
 }
 
 TEST_F(LevelFileTest, ObjectsForOtherPlatformsAreDeletedAfterLoading)
@@ -471,6 +503,58 @@ TEST_F(LevelFileTest, SavingTakesInWorldObjectsWithAnEditorObjectForThePlatform)
     EXPECT_EQ(saved_ids(2), (std::vector<uint32_t>{}));
 }
 
+TEST_F(LevelFileTest, ASaveAnswersFailureWhenAnObjectsRecordOrItsChunkIsNotWritten)
+{
+    SimpleListDynamic<BaseObject*, 4, 0> objects;
+    const auto add = [&](TestObject* object, uint32_t id) {
+        object->SetID(id);
+        object->SetEditorObject(object);
+        world.AddObjectToWorld(object, true);
+        objects.Add(object);
+    };
+    add(new TestObject(), 1);
+    const auto save = [&](bool with_unsavable) {
+        if (with_unsavable) add(new UnsavableObject(), 2);
+        UChunkFile out("save.qew", CFM_WRITE);
+        WorldSaveOptions options;
+        options.objects = &objects;
+        const int result = world.Save(&out, 43, &options);
+        EXPECT_EQ(g_saving_platform, 0u) << "the platform goes back whatever the answer";
+        return result;
+    };
+    ASSERT_EQ(save(false), 0);
+    {
+        // Only the write of the object's chunk fails (the file's head is written first); the
+        // chunks after it are written.
+        tvk::test::FileFaults faults(tvk::test::FileStep::Write, 1, 1);
+        EXPECT_EQ(save(false), -1);
+        EXPECT_EQ(faults.failures(), 1);
+    }
+    EXPECT_EQ(save(true), -1);
+}
+
+TEST_F(LevelFileTest, ALevelWhoseScriptChunkIsNotWrittenIsNotReportedWritten)
+{
+    std::string error;
+    const std::vector<uint8_t> written = WrittenLevel(kSampleDescription, "maps/m1/m1.qew", error);
+    ASSERT_FALSE(written.empty()) << error;
+    // The file's head, then every chunk holding data, is one write each: the scripts' chunk comes
+    // after those written before it.
+    UChunkFile in("m1.qew", written.data(), uint32_t(written.size()));
+    int writes = 1;
+    bool open = in.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL);
+    for (; open && std::strcmp(in.GetChunkName(), "LuaScriptSources") != 0; open = in.OpenNextChunk())
+        writes += in.GetCurrentChunkDataSize() > 0 ? 1 : 0;
+    ASSERT_TRUE(open);
+    tvk::LevelSource source;
+    ASSERT_TRUE(tvk::ParseLevelSource(kSampleDescription, source, error)) << error;
+    tvk::test::FileFaults faults(tvk::test::FileStep::Write, writes, 1);
+    UChunkFile file("maps/m1/m1.qew", CFM_WRITE);
+    EXPECT_FALSE(tvk::WriteLevel(source, file, error));
+    EXPECT_EQ(faults.failures(), 1);
+    EXPECT_NE(error.find("LuaScriptSources"), std::string::npos) << error;
+}
+
 TEST_F(LevelFileTest, DescriptionNumbersAreDecimal)
 {
     tvk::LevelSource source;
@@ -533,10 +617,27 @@ TEST_F(LevelFileTest, DescriptionErrorsNameTheirLine)
     }
 }
 
-// The fuzz target's seeds are the fixture builder's files; TVK_WRITE_FUZZ_SEEDS=1 writes them anew.
-TEST(LevelFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFiles)
+// The fuzz target's seeds are the fixture builder's files (TVK_WRITE_FUZZ_SEEDS=1 writes them
+// anew), and each committed file loads the objects the builder put in it: the damaged records are
+// skipped and the sound one loads.
+TEST(LevelFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFilesAndTheyLoadTheirObjects)
 {
     EXPECT_EQ(tvk::test::SyncFuzzSeeds("level", tvk::test::LevelFuzzSeeds()), std::vector<std::string>{});
+    tvk::test::ObjectStatics statics;
+    tvk::test::FileRoots roots;
+    struct Case {
+        const char* name;
+        int objects;
+    };
+    // The ids at the top of the range ("top_ids.qew") are the merge's concern, tested with it.
+    for (const Case& c : {Case{"sample.qew", 3}, Case{"chain.qew", 6}, Case{"version36.qew", 2}, Case{"damaged.qew", 1}}) {
+        const std::vector<uint8_t> bytes = tvk::test::CommittedSeed("level", c.name);
+        UChunkFile file(c.name, bytes.data(), uint32_t(bytes.size()));
+        ASSERT_TRUE(file.IsValid()) << c.name;
+        World world(true);
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        EXPECT_EQ(world.GetObjectList().GetCount(), c.objects) << c.name;
+    }
 }
 
 TEST_F(LevelFileTest, ADescriptionOfNothingButTheVersionWritesTheVersionAlone)

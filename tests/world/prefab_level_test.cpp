@@ -15,6 +15,7 @@
 #include "foundation/CRC32.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
+#include "objects/SceneFile.h"
 #include "script/luaScriptManager.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
@@ -22,6 +23,7 @@
 #include "support/MathExpect.h"
 #include "support/PrefabFixture.h"
 #include "support/ScriptFixture.h"
+#include "support/TestSupport.h"
 #include "support/WorldFakes.h"
 #include "world/World.h"
 
@@ -448,6 +450,130 @@ end
     EXPECT_EQ(Placement("inner"), nullptr);
 }
 
+TEST_F(PrefabLevelTest, MeshesTheSceneNoLongerListsLeaveTheLoadBeforeTheyAreDeleted)
+{
+    // The level still holds two meshes its scene no longer lists, one of them for another platform
+    // only: the scene's merge deletes both, and nothing of the load reads or deletes them again.
+    Write("kind scene\nmesh \"meshes/rock.msh\"\n  instance \"rock\" 1 0 0\n", "scenes/lean.scn");
+    Write(R"(version 43
+scenefile "scenes/lean.scn"
+object Mesh 1 "rock"
+end
+object Mesh 2 "gone"
+end
+object Mesh 3 "elsewhere"
+  property "0 ExportPlatform" 8
+end
+object PrefabPart 4 "part"
+  property "0 ExportPlatform" 8
+end
+object PrefabPart 5 "kept"
+end
+)",
+          "maps/lean/lean.qew");
+    Load("maps/lean/lean.qew");
+    for (uint32_t id : {2u, 3u, 4u}) EXPECT_EQ(BaseObject::GetObjectFromID(id), nullptr) << id;
+    auto* rock = dynamic_cast<FakeMeshObject*>(BaseObject::GetObjectFromID(1));
+    BaseObject* kept = BaseObject::GetObjectFromID(5);
+    ASSERT_TRUE(rock && kept);
+    ExpectNear(rock->GetPosition(), VECTOR3(1, 0, 0), 0.0f);
+    const std::vector<BaseObject*> loaded(world.GetLoadedObjects().begin(), world.GetLoadedObjects().end());
+    EXPECT_EQ(loaded, (std::vector<BaseObject*>{rock, kept}));
+    EXPECT_EQ(world.GetObjectList().GetCount(), 2);
+}
+
+TEST_F(PrefabLevelTest, APrefabsScriptSourcesGoToItsOwnObjectsUnderTheirNewIds)
+{
+    // The prefab's script source names its object by the id it has in the file (2), which the
+    // level's bystander has too; the merge moves the prefab's object to a new id.
+    Write(R"(kind prefab
+object PrefabPosition 1 "root"
+  link 2 out
+end
+object PrefabPart 2 "lever"
+end
+object PrefabPart 3 "plain"
+end
+script 2 "lever_logic"
+Lever = {}
+endscript
+script 9 "nobody"
+Nobody = {}
+endscript
+)",
+          "props/scripted.fab");
+    Write("version 43\nobject PrefabPosition 1 \"a\"\n  prefab \"props/scripted.fab\"\nend\n"
+          "object PrefabPart 2 \"bystander\"\nend\nobject PrefabPart 3 \"other\"\nend\n"
+          "object PrefabPosition 4 \"b\"\n  prefab \"props/scripted.fab\"\nend\n",
+          "maps/p/p.qew");
+    PrefabTemplate::DestroyAll();
+    Load("maps/p/p.qew");
+    for (const char* placement : {"a", "b"}) {
+        auto* lever = Child<PrefabPart>(Placement(placement), "lever");
+        ASSERT_NE(lever, nullptr) << placement;
+        EXPECT_NE(lever->GetID(), 2u);
+        EXPECT_EQ(lever->getAuthorityScriptFile(), baseString("props\\scripts\\lever_logic.lua")) << placement;
+        EXPECT_EQ(Child<PrefabPart>(Placement(placement), "plain")->getAuthorityScriptFile(), baseString()) << placement;
+    }
+    for (uint32_t id : {2u, 3u}) EXPECT_EQ(BaseObject::GetObjectFromID(id)->getAuthorityScriptFile(), baseString()) << id;
+}
+
+TEST_F(PrefabLevelTest, IdsAtTheTopOfTheRangeNeverTurnAPrefabIntoTheLevel)
+{
+    // A prefab whose ids cannot move behind the level's, ids beyond the valid range, an object at
+    // the top id, and an object of the world that holds the top id: every prefab that follows still
+    // loads as a prefab (or is left out), never as the level.
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> prefab_ids;  // the first placement's prefab
+        uint32_t resident_id;              // an object in the world before the level (0: none)
+        int first_children;
+        int next_children;
+    };
+    const Case cases[] = {
+        {"ids spanning the range", {1, 0x7FFFFFFE}, 0, 0, 1},
+        {"an id beyond the range", {0x80000000u}, 0, 0, 1},
+        {"no id at all", {0xFFFFFFFFu}, 0, 0, 1},
+        {"the top id", {0x7FFFFFFF}, 0, 1, 1},
+        {"a resident object at the top id", {5}, 0x7FFFFFFF, 0, 0},
+    };
+    Write("kind prefab\nobject PrefabPart 1 \"part\"\nend\n", "props/next.fab");
+    Write("version 43\nobject PrefabPosition 1 \"first\"\n  prefab \"props/top.fab\"\nend\n"
+          "object PrefabPosition 2 \"next\"\n  prefab \"props/next.fab\"\nend\n",
+          "maps/top/top.qew");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefabTemplate::DestroyAll();
+        std::vector<ChunkContent> prefab{VersionChunk(43)};
+        for (uint32_t id : c.prefab_ids) prefab.push_back(ObjectChunk({kTestObjectType, id, "top", {}, {}}));
+        roots.user().write("props/top.fab", BuildChunkFile(prefab).bytes);
+        if (c.resident_id) {
+            auto* resident = new TestObject();
+            resident->SetID(c.resident_id);
+            world.AddObjectToWorld(resident, false);
+        }
+        Load("maps/top/top.qew");
+        EXPECT_STREQ(world.getMapPath(), "maps/top/top.qew");
+        EXPECT_EQ(world.GetMapVersion(), 43u);
+        for (const char* name : {"first", "next"}) {
+            PrefabPosition* placement = Placement(name);
+            ASSERT_NE(placement, nullptr) << name;
+            EXPECT_EQ(placement->GetChildObjectsCount(), std::string(name) == "first" ? c.first_children : c.next_children)
+                << name;
+            for (uint32_t id : placement->GetChildList()) EXPECT_NE(BaseObject::GetObjectFromID(id), nullptr) << name;
+        }
+        for (BaseObject* object : world.GetObjectList()) {
+            EXPECT_LE(object->GetID(), BaseObject::MAX_VALID_ID) << object->GetName();
+            EXPECT_EQ(BaseObject::GetObjectFromID(object->GetID()), object) << object->GetName();
+        }
+        while (world.GetObjectList().GetCount() > 0) {
+            BaseObject* object = world.GetObjectList()[0];
+            world.RemoveObjectFromWorld(object, true);
+            delete object;
+        }
+    }
+}
+
 TEST_F(PrefabLevelTest, APrefabSavedByTheWorldLoadsBackWithItsTemplate)
 {
     Write(CratePrefabDescription(), "props/crate.fab");
@@ -500,13 +626,36 @@ TEST_F(PrefabLevelTest, APrefabSavedByTheWorldLoadsBackWithItsTemplate)
 namespace tvk::test {
 namespace {
 
-TEST(PrefabFuzzSeeds, TheCorporaHoldTheBuildersFiles)
+// The corpora hold the builders' files (TVK_WRITE_FUZZ_SEEDS=1 writes them anew), and of their
+// committed files exactly the well-formed ones place their objects and merge.
+TEST_F(PrefabLevelTest, TheFuzzCorporaHoldTheBuildersFilesAndOnlyTheWellFormedOnesLoad)
 {
-    ObjectStatics statics;
-    FileRoots roots;
-    RegisterPrefabTestClasses();
     EXPECT_EQ(SyncFuzzSeeds("prefab", PrefabFuzzSeeds()), std::vector<std::string>{});
     EXPECT_EQ(SyncFuzzSeeds("scene", SceneFuzzSeeds()), std::vector<std::string>{});
+    int placed = 0;
+    const auto places = [&](const std::vector<uint8_t>& bytes) {
+        // Each seed as a prefab of a level of its own, placed once (the levels load into one
+        // world, so each placement has an id of its own).
+        const std::string n = std::to_string(++placed);
+        roots.user().write("props/seed" + n + ".fab", bytes);
+        Write("version 43\nobject PrefabPosition " + std::to_string(1000 * placed) + " \"p" + n +
+                  "\"\n  prefab \"props/seed" + n + ".fab\"\nend\n",
+              ("maps/seed" + n + "/seed" + n + ".qew").c_str());
+        Load(("maps/seed" + n + "/seed" + n + ".qew").c_str());
+        PrefabPosition* placement = Placement(("p" + n).c_str());
+        return placement && placement->GetChildObjectsCount() > 0;
+    };
+    std::vector<std::string> prefabs, scenes;
+    for (const NamedFile& seed : PrefabFuzzSeeds()) prefabs.push_back(seed.name);
+    for (const NamedFile& seed : SceneFuzzSeeds()) scenes.push_back(seed.name);
+    EXPECT_EQ(SeedsAccepted("prefab", prefabs, places), (std::set<std::string>{"crate.fab"}));
+    roots.user().write("props/crate.fab", CommittedSeed("prefab", "crate.fab"));
+    const auto merges = [&](const std::vector<uint8_t>& bytes) {
+        roots.user().write("scenes/seed.scn", bytes);
+        SimpleListDynamic<BaseObject*, 4, 0> loaded;
+        return SceneFile::Load("scenes/seed.scn", &loaded, false);
+    };
+    EXPECT_EQ(SeedsAccepted("scene", scenes, merges), (std::set<std::string>{"yard.scn"}));
 }
 
 }  // namespace

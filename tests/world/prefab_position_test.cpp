@@ -318,6 +318,10 @@ TEST_F(PrefabPositionTest, TheScriptClassCallsThePlacementAndChecksItsArguments)
     EXPECT_EQ(runtime.Eval("return box:ChildsCountByName('LAMP'), box:ChildObjectByName(1, 'lamp').ID == "
                            "box:GetChildObject(2).ID, box:GetChildObjectsCount(), box:GetChildObject(3)"),
               "2,true,3,nil");
+    EXPECT_EQ(runtime.Eval("return box:GetChildObject(4294967296), box:GetChildObject(0.5), "
+                           "box:ChildObjectByName(4294967297, 'lamp'), box:ChildObjectByName(1e300, 'lamp')"),
+              "nil,nil,nil,nil")
+        << "an index that is not a whole number of the signed range is outside the children";
     EXPECT_EQ(runtime.Eval("return box:GetCustomParamInt('health'), box:GetCustomParamBool('armed'), "
                            "box:GetCustomParamFloat('health'), box:GetCustomParamString('health'), "
                            "box:GetCustomParamString('none')"),

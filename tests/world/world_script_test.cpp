@@ -63,6 +63,8 @@ TEST_F(WorldScriptTest, WrongArgumentsRaiseTheMethodsTexts)
         {"world:CountByName()", "World:CountByName: Wrong parameter! Expected string!s"},
         {"world:GetPlayerActor(4)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
         {"world:GetPlayerActor(-1)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
+        {"world:GetPlayerActor(4294967296)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
+        {"world:GetPlayerActor(0.5)", "World.GetPlayerActor: Wrong parameter! Expected number in range <0, 3>!"},
         {"world:Explode(1, 2, 3)", "World:Explode: Wrong params! Expected TransformObject, number and number!"},
         {"world:Damage()", "World:Damage: Wrong params! Expected TransformObject, number and number!"},
         {"world:ExplodeWithDamage(nil, 1, 2, 3)",
@@ -95,6 +97,8 @@ TEST_F(WorldScriptTest, MethodsReachTheWorld)
     EXPECT_EQ(Eval("return world:CountByName('crate'), world:CountByName(12)"), "1,0") << "a number is a string";
     EXPECT_EQ(Eval("return world:GetObjectByID(7).ID, world:GetObjectByID('7').ID, world:GetObjectByID(8)"), "7,7,nil");
     EXPECT_EQ(Eval("return world:ObjectByName(0, 'crate').ID, world:GetFirstBaseObject().ID"), "7,7");
+    EXPECT_EQ(Eval("return world:ObjectByName(4294967296, 'crate'), world:ObjectByName(0.5, 'crate')"), "nil,nil")
+        << "an index that is not a whole number of the signed range names no object";
     EXPECT_EQ(Eval("return world:GetPlayerActor(), world:GetPlayerActor(2)"), "nil,nil") << "no third player";
     EXPECT_EQ(Eval("world:OverwriteDeadBodyParams(1, 2) return 'ok'"), "ok") << "two arguments: no effect, no error";
     EXPECT_EQ(Eval("world:DamageInitiatedByPlayer(true) return 0"), "0");
@@ -128,6 +132,25 @@ TEST_F(WorldScriptTest, DebugDrawingReachesTheLinePoolAndAResetClearsIt)
 // ---- The world resource loader ------------------------------------------------------------------
 
 namespace {
+
+// The loading side of the world resource loader: records the sound requests that reach it and
+// knows one category besides the default.
+class RecordingLoaders : public tvk::ResourceLoaderSeam {
+public:
+    RecordingLoaders() : m_previous(Installed()) { Install(this); }
+    ~RecordingLoaders() override { Install(m_previous); }
+    void LoadSound(const char* name, uint32_t category, bool async) override
+    {
+        sounds.push_back(std::string(name) + " " + std::to_string(category) + (async ? " async" : ""));
+    }
+    uint32_t GetCategoryId(const char* name) override { return std::string(name) == "Music" ? kMusic : 0; }
+
+    static constexpr uint32_t kMusic = 4;
+    std::vector<std::string> sounds;
+
+private:
+    tvk::ResourceLoaderSeam* m_previous;
+};
 
 class ResourceLoaderTest : public WorldScriptTest {
 protected:
@@ -168,6 +191,12 @@ TEST_F(ResourceLoaderTest, TheMapListKeepsCompleteMapSectionsInOrder)
     EXPECT_EQ(Eval("return loader:GetMapCount(), loader:GetMapTitle(1), loader:GetMapFileName('0')"),
               "2,Empty,maps\\range01\\range01");
     EXPECT_EQ(Eval("return loader:GetMapTitle(2), loader:GetMapFileName(-1)"), "nil,nil") << "outside the list";
+    // Numbers that are no whole index of the signed range are outside the list too (never cut to
+    // 32 bits, never rounded).
+    for (const char* index : {"4294967296", "-4294967296", "4294967297", "1e300", "-1e300", "1/0", "0/0", "0.5", "'1.5'"}) {
+        const std::string code = std::string("return loader:GetMapTitle(") + index + "), loader:GetMapFileName(" + index + ")";
+        EXPECT_EQ(Eval(code), "nil,nil") << index;
+    }
     EXPECT_EQ(Eval("return loader:GetMapTitle('x')"), "error: WorldResourceLoader::GetMapTitle: Wrong parameter! Expected number!");
 
     LogCapture log;
@@ -191,12 +220,17 @@ TEST_F(ResourceLoaderTest, TalkFilesAreNamedInTheVoicesFolder)
 
 TEST_F(ResourceLoaderTest, SoundsWithoutACategoryAreEffectsWithAHint)
 {
+    RecordingLoaders loaders;
+    const std::string effect = std::to_string(WorldResourceLoader::DEFAULT_SOUND_CATEGORY);
     EXPECT_EQ(Eval("loader:LoadSound('boom')"), "");
     EXPECT_EQ(trace.back(),
               "console WorldResourceLoader:LoadSound(boom): Second parameter (sound category name) missing, default 'Effect' was used!");
     trace.clear();
     EXPECT_EQ(Eval("loader:LoadSound('boom', 'Music') loader:LoadSoundAsync('boom', 'Music')"), "");
     EXPECT_TRUE(trace.empty()) << "a category name gives no hint";
+    EXPECT_EQ(Eval("loader:LoadSoundAsync('hum', 'NoSuchCategory') loader:LoadSound('')"), "");
+    EXPECT_EQ(loaders.sounds, (std::vector<std::string>{"boom " + effect, "boom 4", "boom 4 async", "hum " + effect + " async"}))
+        << "each request reaches the loading side in its category (an unknown one is an effect; no name, no request)";
     EXPECT_EQ(Eval("loader:LoadSoundAsync(nil)"), "error: WorldResourceLoader::LoadSoundAsync: Wrong parameter! Expected string!");
     EXPECT_EQ(Eval("loader:LoadTalkSystem('a')"),
               "error: WorldResourceLoader::LoadTalkSystem: Wrong parameter! Expected string and boolean!");

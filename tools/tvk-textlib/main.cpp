@@ -23,8 +23,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/TextDatabase.h"
-#include "core/TextLibraryWriter.h"
+#include "files/TextDatabase.h"
+#include "files/TextLibraryWriter.h"
 #include "core/pc/UserFiles.h"
 #include "platform/Roots.h"
 

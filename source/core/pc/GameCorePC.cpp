@@ -1,19 +1,22 @@
 #include "core/pc/GameCorePC.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <thread>
 
 #include "core/Console.h"
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
+#include "core/GuiCalls.h"
 #include "core/gsBaseGameState.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
-#include "core/pc/InputInterface.h"
+#include "platform/InputInterface.h"
 #include "core/pc/ProfileManagerPC.h"
 #include "core/Profile.h"
 #include "core/WorldTasks.h"
@@ -28,6 +31,10 @@
 #include "foundation/DebugLines.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
+#include "gui/Gui.h"
+#include "gui/GuiPage.h"
+#include "net/DWMatchmaking.h"
+#include "net/LogSubscriber.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
@@ -42,11 +49,11 @@ constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
 constexpr uint32_t kAppliedSettings = 24;
 constexpr int kResolutionTextSize = 256;
 constexpr uint32_t kSoundSampleRate = 22050;
-// The main loop's timing grid: one row of 32 sections; section 1 times the frame's drawing.
+// The main loop's timing grid: one row of 32 sections.
 constexpr uint32_t kProfilerRows = 1;
 constexpr uint32_t kProfilerColumns = 32;
-constexpr uint32_t kRenderSection = 1;
-constexpr const char* kRenderSectionName = "Render";
+// How often post-initialisation looks whether the network start-up has ended.
+constexpr int kNetworkWaitMs = 5;
 
 void StartProfiler()
 {
@@ -93,10 +100,20 @@ GameCorePC::GameCorePC()
 
 GameCorePC::~GameCorePC()
 {
+    if (m_owns_matchmaking) {
+        StepDown("matchmaking");
+        delete g_matchmaking;
+        g_matchmaking = nullptr;
+    }
     if (m_movie_recorder) {
         StepDown("movie recorder");
         m_movie_recorder->Shutdown();
         m_movie_recorder.reset();
+    }
+    // The GUI's fonts give their textures back to the renderer before it goes.
+    if (g_gui) {
+        StepDown("GUI");
+        Gui::Release();
     }
     // The renderer goes before the window: its device lives on the window's drawing context.
     tvk::RemoveLink<tvk::ImmediateDrawSeam>(m_renderer_draw);
@@ -175,7 +192,12 @@ bool GameCorePC::Initialize(void* init_data)
     }
     Step("input interface");
     CreateInputInterface(true);
-    Skip("matchmaking");
+    Step("matchmaking");
+    // The PC lobby takes this base's place when it exists.
+    if (!g_matchmaking) {
+        g_matchmaking = new DWMatchmaking();
+        m_owns_matchmaking = true;
+    }
     if (Console* console = GetConsole()) {
         Step("console script");
         console->Autoexec(Console::AUTOEXEC_FILE);
@@ -190,11 +212,12 @@ void GameCorePC::PostInit()
 {
     const bool map_given = m_init_data.map_file[0] && std::strstr(m_init_data.map_file, ".qew");
     if (map_given) {
-        if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->SetSkipLegalScreen(true);
+        Gui::SkipLegalScreen();
     }
     GameCore::PostInit();
-    // Network start-up reaches "offline" at once until the network layer exists: nothing to wait
-    // for.
+    // The network start-up task ends in "running" or "failed"; its time-out bounds the wait.
+    while (g_log_subscriber && g_log_subscriber->GetInitStatus() == LogSubscriber::STATE_STARTING)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kNetworkWaitMs));
     if (PlayerData* players = PlayerData::GetInstance()) players->ApplySettings(0, kAppliedSettings);
     m_initialized = true;
     // "-server" and "-client" ask for debug sessions, which this system never creates.
@@ -217,11 +240,17 @@ int GameCorePC::MainLoop()
     m_flags &= ~QUIT_GAME;
     tvk::platform::InstallQuitSignals();
     const uint32_t max_frames = tvk::platform::MaxFrames();
+    const std::vector<uint32_t> shots = tvk::platform::ScreenshotFrames();
+    size_t next_shot = 0;
     uint32_t frames = 0;
     LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");
     for (;;) {
         RunFrame();
         ++frames;
+        if (next_shot < shots.size() && shots[next_shot] == frames) {
+            ++next_shot;
+            TakeScheduledScreenShot(frames);
+        }
         if (max_frames && frames >= max_frames) QuitGameSignal();
         if (tvk::platform::QuitSignalled()) QuitGameSignal();
         if (m_flags & QUIT_GAME) break;
@@ -234,10 +263,19 @@ int GameCorePC::MainLoop()
     return 0;
 }
 
+void GameCorePC::TakeScheduledScreenShot(uint32_t frame)
+{
+    baseString name;
+    const bool written = g_renderer && tvk::MakeScreenShotFile(*g_renderer, false, &name);
+    const double time = g_world ? double(g_world->GetClock().GetTimeValue()) : 0.0;
+    LOG("screenshot: %s after frame %u, world time %.3f%s", written ? name.c_str() : "(none)", frame, time,
+        written ? "" : " (not written)");
+}
+
 void GameCorePC::RunFrame()
 {
     GameCore::MainLoop();
-    // The matchmaking object advances here once it exists.
+    if (g_matchmaking) g_matchmaking->AdvanceTime(GetSystemTimeDelta());
     RenderFrame();
     tvk::platform::PumpMessages();
 }
@@ -246,14 +284,14 @@ void GameCorePC::RenderFrame()
 {
     tvk::RenderSeam* render = tvk::RenderSeam::Installed();
     if (!render || !render->BeginRendering(m_window)) return;
-    Profiler::BeginSection(0, kRenderSection, 0, kRenderSectionName);
+    tvk::BeginSection(tvk::profiler_sections::kRender);
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Render();
     ProcessDebugEvents();
     DBGLineRender(g_renderer);
     Profiler::DrawFrameStats();
     if (Console* console = GetConsole()) console->Draw();
     render->EndRendering(m_window);
-    Profiler::EndSection(0, kRenderSection);
+    tvk::EndSection(tvk::profiler_sections::kRender);
     // Debug lines age with the world's clock, so they stand still while it is paused or slowed.
     // While a task builds or deletes a world the current one is not this thread's to read.
     if (!GameLoaderTask::IsLoading() && !WorldDestructionTask::IsDestructing() && g_world)
@@ -420,7 +458,7 @@ constexpr uint32_t kMsgDeleteConfirm = 311;
 
 void ShowMessage(uint32_t text_id, uint32_t style, const char* confirm)
 {
-    if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->ShowErrorMessage(text_id, style, confirm, nullptr, 10);
+    tvk::ui::ShowMessage(text_id, style, confirm, nullptr, 10);
 }
 
 }  // namespace
@@ -441,7 +479,7 @@ bool GameCorePC::SetAttribute(const char* name, const char* value)
             GameStateManager* gsm = GameStateManager::GetInstance();
             gsBaseGameState* top = gsm ? gsm->GetActiveState() : nullptr;
             if (top && std::strcmp(top->GetName(), "Startup") == 0) gsm->ChangeState("MainMenu", true);
-            else if (tvk::GuiSeam* gui = tvk::GuiSeam::Installed()) gui->BackPage();
+            else tvk::ui::BackPage();
         }
     } else if (is("signin_profile_confirm")) {
         if (profiles) ShowMessage(kMsgSignInConfirm, 0x20001, "event_select");
@@ -459,10 +497,13 @@ bool GameCorePC::SetAttribute(const char* name, const char* value)
         // The option pages' choice lists and the controls page's key texts are filled here once
         // the GUI exists.
         if (PlayerData* players = PlayerData::GetInstance()) players->SetSettingsChanged(false);
-    } else if (is("OnControlsButton") || is("OnSayAccept") || is("OnSayBack") || is("GSLoginShow") ||
+    } else if (is("OnControlsButton")) {
+        if (g_gui && g_gui->GetCurrentPage())
+            g_gui->ControlsKeyEventCallbackBegin(g_gui->GetCurrentPage(), g_gui->GetCurrentPage()->GetCurrentButton());
+    } else if (is("OnSayAccept") || is("OnSayBack") || is("GSLoginShow") ||
                is("GSLoginStart") || is("GSRegister") || is("LeaderboardEnter") || is("LeaderboardReadNext") ||
                is("LeaderboardReadPrev") || is("LeaderboardWriteCheck") || is("LeaderboardShowDetail")) {
-        // The GUI's controls page, the player's HUD and the leaderboard take these once they exist.
+        // The player's HUD and the leaderboard take these once they exist.
     } else {
         return GameCore::SetAttribute(name, value);
     }

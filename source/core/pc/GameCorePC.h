@@ -14,7 +14,8 @@
 //
 // `MainLoop` runs frames until QUIT_GAME is set: the logic of `GameCore::MainLoop`, the matchmaking
 // object, the frame's drawing when the renderer can begin one, and the message pump. Platform
-// choices: TVK_MAX_FRAMES=N sets QUIT_GAME after N frames; SIGINT and SIGTERM set it too.
+// choices: TVK_MAX_FRAMES=N sets QUIT_GAME after N frames; SIGINT and SIGTERM set it too;
+// TVK_SCREENSHOT_AT=N[,M...] takes a screenshot after each of those frames.
 //
 // Main thread only, except `PostInit`, which runs on the post-initialisation task.
 #pragma once
@@ -113,7 +114,12 @@ public:
     void MakeCubemap(bool report) override;
     // The active profile's settings are saved (the GUI's "save_config").
     void SaveConfig() override;
+    // The registry's language code (ReadRegistryLanguage), when it holds one, mapped through the
+    // language table.
     void DetectCurrentLanguage() override;
+    // The 4-byte value "Language" of the key kRegistryKey under HKEY_LOCAL_MACHINE into `code`;
+    // false (and `code` untouched) when there is none. Never creates the key or the file.
+    static bool ReadRegistryLanguage(uint32_t& code);
     bool GetGUIConditionState(const char* name, int* message_id) override;
     bool SetAttribute(const char* name, const char* value) override;
     bool GetAttribute(const char* name, char* out) override;
@@ -165,6 +171,9 @@ private:
     void CreateInputInterface(bool with_devices);
     // The frame's drawing: the states, the debug output, the console, presentation.
     void RenderFrame();
+    // A screenshot asked for by TVK_SCREENSHOT_AT, logged with its name, the frame and the world's
+    // time.
+    void TakeScheduledScreenShot(uint32_t frame);
 
     HWND m_window = nullptr;
     HINSTANCE m_instance = nullptr;
@@ -178,5 +187,7 @@ private:
     std::unique_ptr<tvk::RendererHost> m_renderer_host;
     std::unique_ptr<tvk::RendererDraw> m_renderer_draw;
     bool m_has_focus = false;
+    // The matchmaking object, when this core installed it as g_matchmaking.
+    bool m_owns_matchmaking = false;
     InitData m_init_data;
 };

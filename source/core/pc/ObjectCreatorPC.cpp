@@ -4,6 +4,7 @@
 
 #include "core/pc/MediaPlayerPC.h"
 #include "files/pc/ReadWriteFilePC.h"
+#include "net/VoiceEngine.h"
 
 MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
 {
@@ -13,4 +14,9 @@ MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
 ReadWriteFile* ObjectCreatorPC::CreateReadWriteFile(const char* name, uint32_t mode)
 {
     return new (std::nothrow) ReadWriteFilePC(name, mode);
+}
+
+VoiceEngine* ObjectCreatorPC::CreateVoiceEngine()
+{
+    return new (std::nothrow) VoiceEngine;
 }

@@ -10,4 +10,6 @@ class ObjectCreatorPC final : public ObjectCreator {
 public:
     MediaPlayer* CreateMediaPlayer() override;
     ReadWriteFile* CreateReadWriteFile(const char* name, uint32_t mode) override;
+    // The PC's voice engine, which does nothing.
+    VoiceEngine* CreateVoiceEngine() override;
 };

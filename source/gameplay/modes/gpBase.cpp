@@ -1,5 +1,6 @@
 #include "gameplay/modes/gpBase.h"
 
+#include "gui/Gui.h"
 #include "script/ScriptBinding.h"
 
 void gpBase::DeclareScriptClass() { ScriptBinding<gpBase>::Register("gpBase"); }
@@ -40,7 +41,7 @@ void gpManager::Initialize(Actor* actor)
 
 void gpManager::ProcessInput()
 {
-    if (tvk::GameplayInputSeam* gui = tvk::GameplayInputSeam::Installed(); gui && gui->IsLockedControlsTime()) return;
+    if (g_gui && g_gui->IsLockedControlsTime()) return;
     for (gpBase* mode : m_modes) mode->ProcessInput();
 }
 

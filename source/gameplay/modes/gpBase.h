@@ -10,8 +10,8 @@
 // The manager's constructor makes the modes whose classes exist (third-person combat, rail, rail
 // for several players, in that order, each as its class lands); a manager can also be given its
 // modes. The GUI holds the controls while a page or message box takes input and 200 ms after:
-// meanwhile no mode processes input, but every mode still advances (`tvk::GameplayInputSeam`,
-// which the GUI installs). Scripts see a mode as the class "gpBase". Main thread.
+// meanwhile no mode processes input, but every mode still advances (`Gui::IsLockedControlsTime`).
+// Scripts see a mode as the class "gpBase". Main thread.
 #pragma once
 
 #include <initializer_list>
@@ -38,23 +38,6 @@ enum gpState : int32_t {
     GP_STATE_LEAVING = 3,
 };
 
-namespace tvk {
-
-// Whether the GUI holds the controls now (a page or message box has input, or had it within the
-// last 200 ms). With none installed, never.
-class GameplayInputSeam {
-public:
-    virtual ~GameplayInputSeam() = default;
-    virtual bool IsLockedControlsTime() = 0;
-
-    static void Install(GameplayInputSeam* seam) { s_installed = seam; }
-    static GameplayInputSeam* Installed() { return s_installed; }
-
-private:
-    inline static GameplayInputSeam* s_installed = nullptr;
-};
-
-}  // namespace tvk
 
 class gpBase : public scClass, public tvk::ScriptTracked {
 public:

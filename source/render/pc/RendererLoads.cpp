@@ -202,6 +202,10 @@ uint32_t Renderer::GetIndexBuffersSize() const
 
 void Renderer::DestroyTempTexture(TEXTURE_STRUCT* record, bool immediate)
 {
+    if (TextureManager* textures = TextureManager::getInstance()) {
+        textures->releaseUse(record, immediate, *this);
+        return;
+    }
     if (!record || record->level != 1) return;
     record->useCount -= 1;
     if (record->useCount < 1) DestroyTexture(record, immediate);

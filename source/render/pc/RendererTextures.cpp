@@ -8,6 +8,7 @@
 #include "files/FileObject.h"
 #include "files/TextureManager.h"
 #include "files/rmAsyncJob.h"
+#include "foundation/StringUtils.h"
 #include "platform/gfx/DdsFile.h"
 #include "platform/gfx/Dxt.h"
 #include "render/Renderer.h"
@@ -57,15 +58,10 @@ TEXTURE_STRUCT* Renderer::CreateTexture(uint32_t width, uint32_t height, uint32_
 {
     TextureManager* textures = TextureManager::getInstance();
     if (!textures) return nullptr;
-    TEXTURE_STRUCT* record = nullptr;
-    for (int32_t i = 0; i < TextureManager::kRecordCount && !record; ++i) {
-        TEXTURE_STRUCT* candidate = textures->get(i);
-        if (!candidate->isUsed()) record = candidate;
-    }
+    // The record is claimed under the manager's lock before the command is posted, so that no
+    // other caller (loading tasks create textures too) takes it, now or while the command waits.
+    TEXTURE_STRUCT* record = textures->claim(level, name ? name : "", false);
     if (!record) return nullptr;
-    // The record is reserved before the command is posted, so that no other caller takes it
-    // while the command waits in the queue.
-    textures->init(record, level, name ? name : "", false);
     if (RQ_COMMAND* command = TakeCommandSlot()) {
         command->handler = &Renderer::DoCreateTexture;
         command->target = record;
@@ -173,22 +169,29 @@ void Renderer::DoFinalizeLoadTextureFromFile(rmAsyncJob* job)
     job->param2 = 0;
 }
 
-void Renderer::FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void* data, uint32_t size, uint32_t)
+RQ_COMMAND* Renderer::TakeCommandWithCopy(RQ_COMMAND::Handler handler, TEXTURE_STRUCT* record, const void* data,
+                                          uint32_t size)
 {
-    if (!record || !data || size == 0) return;
+    if (!record || !data || size == 0) return nullptr;
     void* copy = std::malloc(size);
-    if (!copy) return;
+    if (!copy) return nullptr;
     std::memcpy(copy, data, size);
     RQ_COMMAND* command = TakeCommandSlot();
     if (!command) {
         std::free(copy);
-        return;
+        return nullptr;
     }
-    command->handler = &Renderer::DoLoadTexture;
+    command->handler = handler;
     command->target = record;
     command->source = copy;
     command->length = size;
-    PushCommandToQueue(command);
+    return command;
+}
+
+void Renderer::FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void* data, uint32_t size, uint32_t)
+{
+    if (RQ_COMMAND* command = TakeCommandWithCopy(&Renderer::DoLoadTexture, record, data, size))
+        PushCommandToQueue(command);
 }
 
 void Renderer::DestroyTexture(TEXTURE_STRUCT* record, bool immediate)
@@ -222,11 +225,11 @@ void Renderer::ModifyTexturePlatformExtension(baseString& name)
     } else if (name.Find("\\wii\\") != baseString::npos) {
         extension = "wit";
     }
-    // The text after the last dot becomes the extension; a name without a dot gets one.
-    const uint32_t dot = name.ReverseFind(".");
-    baseString result = dot != baseString::npos ? name.substr(0, dot + 1) : name + ".";
-    result += extension;
-    name = result;
+    // The file name's extension is replaced (a name without one gets it); dots in folder names
+    // are part of the folders.
+    baseString folder, file, old;
+    SplitPath(name, folder, file, old);
+    name = folder + file + "." + extension;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,6 +266,24 @@ void Renderer::UnlockTexture(BaseTexture* texture)
 void Renderer::UpdateTexture(TEXTURE_STRUCT* record, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                              const uint8_t* source, uint32_t bytesPerTexel)
 {
+    // Only the render thread calls the device: a glyph cache made on a loading task fills its
+    // texture through the queue, and waits for it, so that no later write of the render thread
+    // can come before it.
+    if (m_renderThread.load() != 0 && !IsRenderThread()) {
+        const uint64_t size = uint64_t(width) * height * bytesPerTexel;
+        RQ_COMMAND* command = size <= UINT32_MAX ? TakeCommandWithCopy(&Renderer::DoUpdateTexture, record, source,
+                                                                       uint32_t(size))
+                                                 : nullptr;
+        if (!command) return;
+        command->x = x;
+        command->y = y;
+        command->width = width;
+        command->height = height;
+        command->format = bytesPerTexel;
+        PushCommandToQueue(command);
+        WaitForFlushAllCommands();
+        return;
+    }
     BaseTexture* texture = RecordTexture(record);
     if (!texture || !source || texture->GetType() != ResourceType::Texture) return;
     if (bytesPerTexel != 1 && bytesPerTexel != 3 && bytesPerTexel != 4) return;
@@ -285,6 +306,12 @@ void Renderer::UpdateTexture(TEXTURE_STRUCT* record, uint32_t x, uint32_t y, uin
         }
     }
     t->UnlockRect(0);
+}
+
+void Renderer::DoUpdateTexture(RQ_COMMAND* command)
+{
+    UpdateTexture(static_cast<TEXTURE_STRUCT*>(command->target), command->x, command->y, command->width,
+                  command->height, static_cast<const uint8_t*>(command->source), command->format);
 }
 
 void Renderer::UpdateTexture(TEXTURE_STRUCT* record, const uint8_t* source, uint32_t bytesPerTexel)
