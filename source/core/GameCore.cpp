@@ -15,6 +15,7 @@
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
+#include "core/MeshLinks.h"
 #include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
@@ -44,6 +45,7 @@
 #include "objects/ObjectFactory.h"
 #include "physics/PhyWorld.h"
 #include "render/Renderer.h"
+#include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundDevice.h"
 #include "script/GlobalState.h"
@@ -184,6 +186,7 @@ GameCore::GameCore()
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
     tvk::InstallWorldLinks();
+    tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
 }
 
@@ -207,6 +210,7 @@ GameCore::~GameCore()
         g_log_subscriber = nullptr;
     }
     tvk::RemoveWorldLinks();
+    tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
@@ -225,7 +229,9 @@ GameCore::~GameCore()
     delete g_snd_device;
     g_snd_device = nullptr;
     StepDown("resources");
+    tvk::ReleaseMeshes(true);
     if (m_resource_manager) m_resource_manager->destroyAll();
+    tvk::ReleaseMeshes(false);
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
     StepDown("object tables");
     BaseObject::GetIDHashTable().Clear();
@@ -240,6 +246,9 @@ GameCore::~GameCore()
     delete[] m_load_counters;
     m_load_counters = nullptr;
     DeleteStep("global script state", m_global_state);
+    // The sounds loaded for the whole run (the GUI's menu sounds) have no other owner.
+    StepDown("global sounds");
+    Sound::DestroyGlobal();
     DeleteStep("stream manager", m_stream_manager);
     DeleteStep("resource manager", m_resource_manager);
     StepDown("physics world");

@@ -7,6 +7,7 @@
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/WorldTasks.h"
 #include "core/gsBaseGameState.h"
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"
@@ -313,8 +314,10 @@ void GameStateManager::ProcessStateChanges()
 void GameStateManager::AdvanceTime(float dt)
 {
     // The requests of other threads are taken first, in their order, each processed as if it
-    // were made here; then the frame's own processing.
-    if (!m_taking_queued && OnMainThread()) TakeQueuedRequests();
+    // were made here; then the frame's own processing. While a map-loading task builds a world
+    // they wait: the requests of the level's configuration script (made on that task) must not
+    // take the game out of "LoadMap" into a state that uses the world before it is built.
+    if (!m_taking_queued && OnMainThread() && !GameLoaderTask::IsBuildingWorld()) TakeQueuedRequests();
     ProcessStateChanges();
     for (int i = 0; i < m_stack.GetCount(); ++i) {
         gsBaseGameState* state = m_stack[i];

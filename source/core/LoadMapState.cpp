@@ -49,6 +49,13 @@ void MuteAllSounds(bool mute)
     if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) sound->MuteAllSounds(mute);
 }
 
+// Runs every queued render command: the texture uploads a finished loader posted then reach their
+// records before anything (a world destruction) may free those records.
+void DrainRenderCommands()
+{
+    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(true);
+}
+
 // The capture streamer while it replays a stream (not while it records one).
 DataStreamer* ReplayingStreamer()
 {
@@ -78,9 +85,8 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
     m_stream_progress = false;
     m_loaded = false;
     if (m_loader) {
-        // Entered again while the map-loading task of an earlier entry still builds its world (the
-        // level's configuration script asked for it): that world is the task's until the task
-        // ends, so the new load begins once it has.
+        // Entered again while the map-loading task of an earlier entry still builds its world:
+        // that world is the task's until the task ends, so the new load begins once it has.
         m_begin_after_load = true;
         LOG("load map: entered again while a map loads: the new load begins when that one ends");
         return;
@@ -108,9 +114,20 @@ void gsLoadMap::BeginLoad()
 void gsLoadMap::Exit(gsBaseGameState* next)
 {
     if (!next || !Is(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
+    // A loader that has built its world is done with it: it goes now, since this state's frames,
+    // which would collect it, no longer run (a level's configuration script changed the state).
+    if (m_loader && m_loader->HasBuiltWorld()) DeleteLoader();
     // A loader that still runs reads them; they are cleared once it is done with them.
     if (!m_loader) ClearLoadFlags();
     gsBaseGameState::Exit(next);
+}
+
+void gsLoadMap::DeleteLoader()
+{
+    MuteAllSounds(false);
+    delete m_loader;
+    m_loader = nullptr;
+    DrainRenderCommands();
 }
 
 void gsLoadMap::ClearLoadFlags()
@@ -160,9 +177,7 @@ void gsLoadMap::AdvanceTime(float dt)
         m_loader->KickLoading();
         if (m_loader->IsFinished() && m_begin_after_load) {
             // The load of an earlier entry: its world gives way to the load this entry asked for.
-            MuteAllSounds(false);
-            delete m_loader;
-            m_loader = nullptr;
+            DeleteLoader();
             ClearLoadFlags();
             BeginLoad();
             return;
@@ -173,7 +188,7 @@ void gsLoadMap::AdvanceTime(float dt)
             delete m_loader;
             m_loader = nullptr;
             m_loaded = true;
-            if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(true);
+            DrainRenderCommands();
             if (rules && rules->IsLoadVO() && g_game_core) {
                 if (g_game_core->GetActiveControllerConnected()) {
                     m_controller_warning_shown = false;

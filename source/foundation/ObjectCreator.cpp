@@ -16,3 +16,13 @@ VoiceEngine* ObjectCreator::CreateVoiceEngine()
 {
     return nullptr;
 }
+
+GeometrySet* ObjectCreator::CreateGeometrySet()
+{
+    return nullptr;
+}
+
+GeometrySet* ObjectCreator::CreateGeometrySet(const GeometrySet&, bool)
+{
+    return nullptr;
+}

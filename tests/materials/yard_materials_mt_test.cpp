@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 TEST(YardMaterials, TheYardLoadsEveryDemoMaterial)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_MAX_FRAMES=200", "'maps\\demo\\yard.qew' -windowed", &output), 0) << output;
+    ASSERT_EQ(tvk::test::RunDemoYard(200, output), 0) << output;
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line << "\n" << output;

@@ -310,7 +310,7 @@ TEST_F(PhyWorldTest, NothingIsSimulatedOrHitBeforeInitialize)
     EXPECT_EQ(PhyWorld::GetInstance(), fresh);
     std::vector<uint8_t> bytes = PhysicsFile({BoxBody("unit", 1.0f, VECTOR3(1.0f))});
     UChunkFile file("unit.msh", bytes.data(), uint32_t(bytes.size()));
-    ASSERT_TRUE(fresh->LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(5)));
+    ASSERT_NE(fresh->LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(5)), nullptr);
     Body crate(fresh->GetPhySystemData(PhysicsScope::Mesh(5)), VECTOR3(1.0f, 0.0f, 0.0f));
     fresh->Step(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(crate.Where().y, 0.0f);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "anim/GeometrySet.h"
 #include "core/pc/MediaPlayerPC.h"
 #include "files/pc/ReadWriteFilePC.h"
 #include "net/VoiceEngine.h"
@@ -19,4 +20,14 @@ ReadWriteFile* ObjectCreatorPC::CreateReadWriteFile(const char* name, uint32_t m
 VoiceEngine* ObjectCreatorPC::CreateVoiceEngine()
 {
     return new (std::nothrow) VoiceEngine;
+}
+
+GeometrySet* ObjectCreatorPC::CreateGeometrySet()
+{
+    return new (std::nothrow) GeometrySet;
+}
+
+GeometrySet* ObjectCreatorPC::CreateGeometrySet(const GeometrySet& from, bool withLODs)
+{
+    return new (std::nothrow) GeometrySet(from, withLODs);
 }
