@@ -8,14 +8,18 @@
 #include "files/MaterialManager.h"
 #include "files/MaterialPropertiesManager.h"
 #include "foundation/Log.h"
+#include "foundation/ObjectCreator.h"
+#include "foundation/StringUtils.h"
 #include "materials/Material.h"
 #include "materials/MaterialProperties.h"
 #include "materials/RenderableObject.h"
+#include "materials/StaticLightingContainer.h"
 #include "objects/GeometricObject.h"
 #include "objects/GeometrySeam.h"
 #include "objects/HitSeam.h"
 #include "script/ScriptBinding.h"
 #include "sound/SoundController.h"
+#include "world/World.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -197,8 +201,31 @@ private:
     }
 };
 
+// The lighting folders under a level's folder, by platform (PC, Wii).
+constexpr const char* kLightingFolder[2] = {"lighting_ng\\", "lighting_wii\\"};
+
 class MaterialLevel final : public WorldSeam {
 public:
+    void OnWorldCreated(World& world, bool) override
+    {
+        StaticLightingContainer* container =
+            g_object_creator ? g_object_creator->CreateStaticLightingContainer(SLC_PLATFORM_PC) : nullptr;
+        if (container) world.SetStaticLightingContainer(std::shared_ptr<StaticLightingContainer>(container));
+    }
+    void LoadStaticLighting(World& world, UChunkFile* file, uint32_t version) override
+    {
+        if (StaticLightingContainer* container = world.GetStaticLightingContainer()) container->load(file, version);
+    }
+    // The folder of the level's platform beside the level file, and the level's base name.
+    void LoadLighting(World& world, const char* level_path) override
+    {
+        StaticLightingContainer* container = world.GetStaticLightingContainer();
+        if (!container || !level_path) return;
+        baseString folder, name, extension;
+        SplitPath(baseString(level_path), folder, name, extension);
+        folder += kLightingFolder[container->GetCurrentPlatform()];
+        container->load(folder.c_str(), name.c_str());
+    }
     void OnLevelLoadBegin(World&) override
     {
         if (MaterialManager* materials = Materials()) {
