@@ -26,7 +26,7 @@ namespace {
 constexpr int kObjects = 20000;
 constexpr int kGrid = 4;
 constexpr float kRoom = 50.0f;
-constexpr float kHeight = 10.0f;
+constexpr float kRoomHeight = 10.0f;
 
 // The generated level: 16 rooms, doorways between neighbours (on alternate sides of each wall, so
 // that a view through one doorway does not line up with the next), 20,000 unit boxes in the rooms.
@@ -37,7 +37,7 @@ struct GeneratedLevel {
         for (int gx = 0; gx < kGrid; ++gx)
             for (int gz = 0; gz < kGrid; ++gz) {
                 const VECTOR3 min(float(gx) * kRoom, 0, float(gz) * kRoom);
-                Add(new tvk::test::BoxMesh(id++, min, min + VECTOR3(kRoom, kHeight, kRoom), ClipObject::MESH_FLAG_CELL));
+                Add(new tvk::test::BoxMesh(id++, min, min + VECTOR3(kRoom, kRoomHeight, kRoom), ClipObject::MESH_FLAG_CELL));
             }
         for (int gx = 0; gx < kGrid; ++gx)
             for (int gz = 0; gz < kGrid; ++gz) {
@@ -51,7 +51,7 @@ struct GeneratedLevel {
                                                ClipObject::MESH_FLAG_PORTAL));
             }
         std::mt19937 random(7);
-        std::uniform_real_distribution<float> across(1.0f, float(kGrid) * kRoom - 2.0f), up(0.0f, kHeight - 2.0f);
+        std::uniform_real_distribution<float> across(1.0f, float(kGrid) * kRoom - 2.0f), up(0.0f, kRoomHeight - 2.0f);
         for (int i = 0; i < kObjects; ++i) {
             VECTOR3 min(across(random), up(random), across(random));
             // Off the walls, so that every box lies in one room.
@@ -190,5 +190,7 @@ void FilePeer(benchmark::State& state)
 
 BENCHMARK(CameraWalkOurs)->Name("ours:clipper/camera_walk_20000_boxes_16_cells")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CameraWalkPeer)->Name("peer:clipper/camera_walk_20000_boxes_16_cells")->Unit(benchmark::kMicrosecond);
-BENCHMARK(FileOurs)->Name("ours:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond);
-BENCHMARK(FilePeer)->Name("peer:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond);
+// Taking 20,000 objects out of their cells between the runs costs far more than filing them: a
+// fixed number of runs keeps the benchmark's time bounded.
+BENCHMARK(FileOurs)->Name("ours:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(FilePeer)->Name("peer:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);

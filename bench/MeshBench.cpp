@@ -6,16 +6,19 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "BenchScope.h"
 #include "anim/MeshFile.h"
 #include "files/UChunkFile.h"
+#include "platform/Roots.h"
 #include "support/MeshFixture.h"
 
 namespace {
 
 constexpr int kQuadsX = 150, kQuadsZ = 200;  // 60,000 triangles
-constexpr int kRays = 16;
+constexpr int kMeshRays = 16;
 constexpr const char* kPath = "models/bench/grid.msh";
 
 tvk::MeshFileDescription Grid()
@@ -47,18 +50,20 @@ struct GridFile {
     GridFile()
     {
         fixture.Write(kPath, Grid());
+        folder = tvk::platform::DataRoot();
         mesh = new MeshFile(1, false, false);
         mesh->GetGeometrySet()->LoadMesh(kPath, 0, mesh);
         const RENDER_BLOCK& block = *mesh->GetGeometrySet()->GetRenderBlock(0);
         for (int32_t v = 0; v < block.vertexCount; ++v) positions.push_back(block.vertices[v].position);
         for (int32_t t = 0; t < block.triangleCount; ++t)
             for (uint16_t i : block.triangles[t].v) indices.push_back(i);
-        for (int r = 0; r < kRays; ++r)
+        for (int r = 0; r < kMeshRays; ++r)
             starts.emplace_back(3.23f + 9.137f * float(r), 10.0f, 5.61f + 11.071f * float(r));
     }
     ~GridFile() { delete mesh->GetGeometrySet(); }
 
     tvk::test::MeshFixture fixture;
+    std::string folder;  // the data root the file was written into
     MeshFile* mesh = nullptr;
     std::vector<VECTOR3> positions;
     std::vector<uint16_t> indices;
@@ -73,7 +78,8 @@ GridFile& File()
 
 void BM_LoadMesh(benchmark::State& state)
 {
-    File();
+    // Other benchmarks point the roots elsewhere between runs.
+    tvk::bench::RootsScope roots(File().folder, "");
     for (auto _ : state) {
         auto* mesh = new MeshFile(1, false, false);
         if (!mesh->GetGeometrySet()->LoadMesh(kPath, 0, mesh)) state.SkipWithError("the mesh did not load");
@@ -84,7 +90,7 @@ void BM_LoadMesh(benchmark::State& state)
 
 void BM_ReadMeshArrays(benchmark::State& state)
 {
-    File();
+    tvk::bench::RootsScope roots(File().folder, "");
     for (auto _ : state) {
         UChunkFile file(kPath, CFM_READ);
         std::vector<std::vector<uint8_t>> arrays;

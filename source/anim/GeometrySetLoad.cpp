@@ -17,6 +17,7 @@
 
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
+#include "anim/MeshFormat.h"
 #include "anim/MeshPhysics.h"
 #include "files/FileObject.h"
 #include "files/MaterialManager.h"
@@ -34,17 +35,17 @@
 
 namespace {
 
+using tvk::mesh_format::kHeaderSize;
+using tvk::mesh_format::kFurBytes;
+using tvk::mesh_format::kPaletteStep;
+
 constexpr const char* kHeaderChunk = "header";
 constexpr const char* kMeshChunk = "mesh";
 constexpr const char* kBoneChunk = "bone";
 constexpr const char* kDummyChunk = "dummy";
-constexpr int kHeaderSize = 9;
 constexpr int kVertexBytes = 32;
-constexpr int kFurBytes = 8;
 constexpr const char* kMeshLeaves = "mesh_leaves";
 constexpr const char* kCardLeaves = "card_leaves";
-// Palette bytes hold three times the bone-map index.
-constexpr uint32_t kPaletteStep = 3;
 // Leaf positions are fixed point with 8 fraction bits, sizes and angles with 10.
 constexpr float kLeafPositionScale = 1.0f / 256.0f;
 constexpr float kLeafSizeScale = 1.0f / 1024.0f;

@@ -11,6 +11,7 @@
 
 #include "anim/MeshCapture.h"
 #include "anim/MeshFile.h"
+#include "anim/MeshFormat.h"
 #include "anim/MorphTargets.h"
 #include "files/DataStreamer.h"
 #include "files/DefFileObject.h"
@@ -28,12 +29,13 @@
 
 namespace {
 
-constexpr int kHeaderSize = 9;
-constexpr uint32_t kEverywhere = 0xFFFFFFFF;
-constexpr size_t kExtensionLength = 4;
+using tvk::mesh_format::kHeaderSize;
+using tvk::mesh_format::kEverywhere;
+using tvk::mesh_format::kExtensionLength;
+using tvk::mesh_format::kSideFilePiece;
+using tvk::mesh_format::kPlatformWords;
+
 constexpr int32_t kStripBatchTriangles = 62;
-constexpr uint32_t kSideFilePiece = 512;
-constexpr const char* kPlatformWords[] = {"pc", "xbox", "ps2", "ps3", "wii"};
 
 bool IsOneOf(const char* name, std::initializer_list<const char*> names)
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-SimpleListDynamic<MeshContainer*, 4, 0>& List()
+SimpleListDynamic<MeshContainer*, 4, 0>& ContainerList()
 {
     // Never destroyed: objects that outlive static destruction may still leave the list.
     static auto* list = new SimpleListDynamic<MeshContainer*, 4, 0>;
@@ -54,7 +54,7 @@ MeshContainer* MeshContainer::Create(MeshList& meshes, BindList* bindCrcs)
     for (MeshFile* mesh : meshes)
         if (!mesh || !mesh->GetGeometrySet()) return nullptr;
     if (bindCrcs && bindCrcs->GetCount() != meshes.GetCount()) bindCrcs = nullptr;
-    for (MeshContainer* existing : List()) {
+    for (MeshContainer* existing : ContainerList()) {
         if (!SameMembers(*existing, meshes, bindCrcs)) continue;
         existing->AddReference();
         return existing;
@@ -70,7 +70,7 @@ MeshContainer* MeshContainer::Create(MeshList& meshes, BindList* bindCrcs)
     if (bindCrcs) container->m_bind_crcs = std::make_unique<BindList>(*bindCrcs);
     container->RecomputeMeshContainer();
     container->AddReference();
-    List().Add(container);
+    ContainerList().Add(container);
     if (container->m_pending == 0) container->onFinishedLoading();
     return container;
 }
@@ -85,18 +85,18 @@ MeshContainer* MeshContainer::Create(MeshFile* mesh)
 void MeshContainer::RemoveReference()
 {
     if (--m_references > 0) return;
-    List().Remove(this);
+    ContainerList().Remove(this);
     delete this;
 }
 
 void MeshContainer::DestroyAll()
 {
-    SimpleListDynamic<MeshContainer*, 4, 0> doomed = std::move(List());
-    List() = SimpleListDynamic<MeshContainer*, 4, 0>();
+    SimpleListDynamic<MeshContainer*, 4, 0> doomed = std::move(ContainerList());
+    ContainerList() = SimpleListDynamic<MeshContainer*, 4, 0>();
     for (MeshContainer* container : doomed) delete container;
 }
 
-int32_t MeshContainer::GetContainerCount() { return List().GetCount(); }
+int32_t MeshContainer::GetContainerCount() { return ContainerList().GetCount(); }
 
 // ---- Save state ----------------------------------------------------------------------------------
 

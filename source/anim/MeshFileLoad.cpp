@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "anim/MeshFile.h"
+#include "anim/MeshFormat.h"
 #include "anim/MorphTargets.h"
 #include "files/DataStreamer.h"
 #include "files/FileObject.h"
@@ -21,13 +22,14 @@
 
 namespace {
 
+using tvk::mesh_format::kEverywhere;
+using tvk::mesh_format::kExtensionLength;
+using tvk::mesh_format::kSideFilePiece;
+using tvk::mesh_format::kPlatformWords;
+
 constexpr uint32_t kJobDone = 0;
 constexpr uint32_t kJobFailed = 2;
-constexpr uint32_t kEverywhere = 0xFFFFFFFF;
-constexpr size_t kExtensionLength = 4;  // ".msh"
 constexpr uint32_t kPs2 = 2, kWii = 4;
-constexpr uint32_t kSideFilePiece = 512;
-constexpr const char* kPlatformWords[] = {"pc", "xbox", "ps2", "ps3", "wii"};
 
 const char* ThreadName() { return tvk::LoaderThreadName(); }
 

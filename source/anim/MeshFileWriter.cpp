@@ -1,5 +1,6 @@
 #include "anim/MeshFileWriter.h"
 
+#include "anim/MeshFormat.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
@@ -8,9 +9,10 @@
 namespace tvk {
 namespace {
 
+using tvk::mesh_format::kPaletteStep;
+
 constexpr size_t kMaxCount = 65535;
 constexpr size_t kNameLimit = 260;
-constexpr uint32_t kPaletteStep = 3;
 constexpr uint32_t kNoId = 0xFFFFFFFF;
 
 uint32_t NameKey(const std::string& name) { return name.empty() ? 0 : CalcStringCRC32(name.c_str()); }

@@ -3,17 +3,19 @@
 #include <strings.h>
 
 #include "anim/MeshFile.h"
+#include "anim/MeshFormat.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
 
 namespace {
 
-constexpr int kHeaderSize = 9;
+using tvk::mesh_format::kHeaderSize;
+using tvk::mesh_format::kFurBytes;
+
 constexpr int kRecordArray = 0;
 constexpr int kFurArray = 8;
 constexpr size_t kFlagsBAt = 82;
-constexpr size_t kFurBytes = 8;
 
 void CopyArray(UChunkFile& from, UChunkFile& to, int index)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/MeshFile.h"
+#include "anim/MeshFormat.h"
 #include "anim/MorphTargets.h"
 #include "files/FileObject.h"
 #include "files/MeshFileManager.h"
@@ -21,11 +22,12 @@
 
 namespace {
 
+using tvk::mesh_format::kExtensionLength;
+
 constexpr float kPackRange = 127.0f;
 // A displacement shorter than this share of the scale packs to zero.
 constexpr float kDeadZone = 1.0f / 128.0f * 0.5f;
 constexpr int32_t kBias = 128;
-constexpr size_t kExtensionLength = 4;  // ".msh"
 constexpr uint32_t kGeneratorLevel = 2;
 
 void WriteTarget(UChunkFile& file, const char* chunk, const char* name, float scale, const void* positions,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "anim/MeshFormat.h"
 #include "anim/RenderBlock.h"
 #include "files/DefFileObject.h"
 #include "files/FileObject.h"
@@ -24,17 +25,18 @@
 
 namespace {
 
+using tvk::mesh_format::kExtensionLength;
+
 constexpr int kDxValueBytes = 4;
 constexpr int kConsoleValueBytes = 3;
-constexpr size_t kExtensionLength = 4;  // ".qmt"
 
-std::mutex& ListLock()
+std::mutex& TargetListLock()
 {
     static auto* lock = new std::mutex;
     return *lock;
 }
 
-SimpleListDynamic<MorphTargets*, 4, 0>& List()
+SimpleListDynamic<MorphTargets*, 4, 0>& TargetList()
 {
     // Never destroyed: objects that outlive static destruction may still leave the list.
     static auto* list = new SimpleListDynamic<MorphTargets*, 4, 0>;
@@ -89,7 +91,7 @@ bool ReadU32(UChunkFile& file, uint32_t& value)
 MorphTargets* FindListed(const tvk::ResourceName& path)
 {
     const uint32_t crc = path.crc();
-    for (MorphTargets* set : List())
+    for (MorphTargets* set : TargetList())
         if (set->GetPathCRC() == crc && tvk::EqualsNoCase(set->GetPath(), path.c_str())) return set;
     return nullptr;
 }
@@ -209,8 +211,8 @@ bool MorphTargets::Read(const char* path, Flavour flavour, const RENDER_BLOCK* b
 bool MorphTargets::LoadMorphTargets(const char* path, const RENDER_BLOCK* block)
 {
     if (!Read(path, Flavour::DX, block)) return false;
-    std::lock_guard<std::mutex> guard(ListLock());
-    List().Add(this);
+    std::lock_guard<std::mutex> guard(TargetListLock());
+    TargetList().Add(this);
     return true;
 }
 
@@ -289,7 +291,7 @@ MorphTargets* MorphTargets::getMorphTarget(const char* path)
 {
     tvk::ResourceName normalised;
     if (!NormalisedPath(path, normalised)) return nullptr;
-    std::lock_guard<std::mutex> guard(ListLock());
+    std::lock_guard<std::mutex> guard(TargetListLock());
     return FindListed(normalised);
 }
 
@@ -297,12 +299,12 @@ MorphTargets* MorphTargets::getOrLoadMorphTarget(const char* path, uint32_t p1, 
 {
     tvk::ResourceName normalised;
     if (!NormalisedPath(path, normalised)) return nullptr;
-    std::lock_guard<std::mutex> guard(ListLock());
+    std::lock_guard<std::mutex> guard(TargetListLock());
     if (MorphTargets* listed = FindListed(normalised)) return listed;
     if (!FileObject::FileExists(path, p1, p2)) return nullptr;
     auto loaded = std::make_unique<MorphTargets>();
     if (!loaded->Read(path, Flavour::DX, block)) return nullptr;
-    List().Add(loaded.get());
+    TargetList().Add(loaded.get());
     return loaded.release();
 }
 
@@ -310,15 +312,15 @@ void MorphTargets::destroyAll()
 {
     SimpleListDynamic<MorphTargets*, 4, 0> doomed;
     {
-        std::lock_guard<std::mutex> guard(ListLock());
-        doomed = std::move(List());
-        List() = SimpleListDynamic<MorphTargets*, 4, 0>();
+        std::lock_guard<std::mutex> guard(TargetListLock());
+        doomed = std::move(TargetList());
+        TargetList() = SimpleListDynamic<MorphTargets*, 4, 0>();
     }
     for (MorphTargets* set : doomed) delete set;
 }
 
 int32_t MorphTargets::getCount()
 {
-    std::lock_guard<std::mutex> guard(ListLock());
-    return List().GetCount();
+    std::lock_guard<std::mutex> guard(TargetListLock());
+    return TargetList().GetCount();
 }

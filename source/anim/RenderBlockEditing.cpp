@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "anim/GeometrySet.h"
+#include "anim/MeshFormat.h"
 #include "render/Renderer.h"
 
 namespace {
+
+using tvk::mesh_format::kPaletteStep;
 
 constexpr uint32_t kGroupBits = 31;
 // A grass copy's vertices must stay addressable by 16-bit indices in the 48-copy block.
 constexpr int64_t kMaxGrassVertices = 65536;
 constexpr uint8_t kFullWeight = 255;
-constexpr uint32_t kPaletteStep = 3;
 
 uint32_t GroupBit(int32_t id) { return 1u << (uint32_t(id) & kGroupBits); }
 

@@ -1,11 +1,13 @@
 #include "anim/Skinning.h"
 
+#include "anim/MeshFormat.h"
 #include "foundation/math/Transform.h"
 
 namespace tvk {
 namespace {
 
-constexpr uint32_t kPaletteStep = 3;
+using tvk::mesh_format::kPaletteStep;
+
 constexpr float kWeightScale = 1.0f / 255.0f;
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "objects/ObjectFactory.h"
 #include "physics/PhyWorld.h"
 #include "render/Renderer.h"
+#include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundDevice.h"
 #include "script/GlobalState.h"
@@ -248,6 +249,9 @@ GameCore::~GameCore()
     delete[] m_load_counters;
     m_load_counters = nullptr;
     DeleteStep("global script state", m_global_state);
+    // The sounds loaded for the whole run (the GUI's menu sounds) have no other owner.
+    StepDown("global sounds");
+    Sound::DestroyGlobal();
     DeleteStep("stream manager", m_stream_manager);
     DeleteStep("resource manager", m_resource_manager);
     StepDown("physics world");

@@ -21,20 +21,20 @@ public:
     }
 };
 
-MeshLevel s_level;
+MeshLevel s_mesh_level;
 
 }  // namespace
 
 void InstallMeshLinks()
 {
     MeshRenderGeometry::Install();
-    WorldSeam::Install(&s_level);
+    WorldSeam::Install(&s_mesh_level);
 }
 
 void RemoveMeshLinks()
 {
     MeshRenderGeometry::Remove();
-    WorldSeam::Uninstall(&s_level);
+    WorldSeam::Uninstall(&s_mesh_level);
 }
 
 void ReleaseMeshes(bool beforeFiles)

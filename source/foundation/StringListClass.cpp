@@ -11,14 +11,14 @@ constexpr int kHashedCharacters = 10;
 // The array's first size: most lists (a command's tokens) hold a handful of strings.
 constexpr int32_t kSmallestCapacity = 8;
 
-inline int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+inline int LowerAsciiByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 // The order of _stricmp: bytes compared as unsigned after folding A-Z to lower case.
 int CompareNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        const int ca = LowerAscii(static_cast<unsigned char>(*a));
-        const int cb = LowerAscii(static_cast<unsigned char>(*b));
+        const int ca = LowerAsciiByte(static_cast<unsigned char>(*a));
+        const int cb = LowerAsciiByte(static_cast<unsigned char>(*b));
         if (ca != cb || ca == 0) return ca - cb;
     }
 }

@@ -17,7 +17,6 @@ namespace {
 
 // Lightmaps and maps belong to the level's resources.
 constexpr uint32_t kLightmapLevel = 1;
-constexpr const char* kLightmapName = "Lightmap.dds";
 
 // The level file's chunks, by platform (PC, Wii).
 constexpr const char* kLevelLightmaps[2] = {"Lightmaps", "LightmapsWii"};
@@ -182,7 +181,7 @@ void StaticLightingContainer::load(UChunkFile* file, uint32_t version)
                 std::vector<uint8_t> bytes;
                 if (!tvk::ReadSizedArray(*file, bytes)) break;
                 if (m_platform == SLC_PLATFORM_WII) bytes = tvk::WiiLightmapToDds(bytes);
-                createLightmap(kLightmapName, bytes.data(), uint32_t(bytes.size()));
+                createLightmap(LIGHTMAP_TEXTURE_NAME, bytes.data(), uint32_t(bytes.size()));
             }
         }
         file->CloseChunk();

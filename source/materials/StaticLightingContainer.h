@@ -67,6 +67,8 @@ public:
     // More lightmaps than this make a set malformed (each index is a file to look for).
     static constexpr uint32_t MAX_LIGHTMAPS = 4096;
     static constexpr int32_t PLATFORM_COUNT = 2;
+    // The name every lightmap texture is made under.
+    static constexpr const char* LIGHTMAP_TEXTURE_NAME = "Lightmap.dds";
 
     explicit StaticLightingContainer(SLC_PLATFORM platform);
     ~StaticLightingContainer();

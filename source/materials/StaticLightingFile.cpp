@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kLightmapName = "Lightmap.dds";
 // The lightmap files' extensions, by platform (PC, Wii).
 constexpr const char* kLightmapExtension[2] = {"dds", "wit"};
 // Wii lighting types saved as vertex lighting, and the lightmapped one.
@@ -121,7 +120,7 @@ void StaticLightingContainer::load(const char* folder, const char* name)
                 // A missing lightmap keeps its index (a null entry).
                 if (ReadLightmapFile(folder, name, int32_t(i), extension, bytes) && m_platform == SLC_PLATFORM_WII)
                     bytes = tvk::WiiLightmapToDds(bytes);
-                createLightmap(kLightmapName, bytes.data(), uint32_t(bytes.size()));
+                createLightmap(LIGHTMAP_TEXTURE_NAME, bytes.data(), uint32_t(bytes.size()));
                 if (!g_is_editor_version) continue;
                 AO_MAP map;
                 std::vector<uint8_t> ao;

@@ -7,27 +7,18 @@
 #include "foundation/math/Compare.h"
 #include "foundation/math/Scalar.h"
 #include "objects/CollidableObject.h"
+#include "physics/BulletConvert.h"
 #include "physics/BulletPhyWorld.h"
 #include "physics/PhySystemData.h"
 
 namespace {
 
-BulletPhyWorld* World() { return BulletPhyWorld::Get(); }
-
-void AddToSimulation(btRigidBody* body)
-{
-    if (BulletPhyWorld* world = World()) world->AddBody(body);
-}
-
-void RemoveFromSimulation(btRigidBody* body)
-{
-    if (BulletPhyWorld* world = World()) world->RemoveBody(body);
-}
+using tvk::AddToSimulation;
+using tvk::RemoveFromSimulation;
+using tvk::ToBullet;
+using tvk::ToVector;
 
 bool InSimulation(const btRigidBody* body) { return body->getBroadphaseHandle() != nullptr; }
-
-btVector3 ToBullet(const VECTOR3& v) { return btVector3(v.x, v.y, v.z); }
-VECTOR3 ToVector(const btVector3& v) { return VECTOR3(v.x(), v.y(), v.z()); }
 
 bool Finite(const QUAT& q) { return mtIsValid(q.x) && mtIsValid(q.y) && mtIsValid(q.z) && mtIsValid(q.w); }
 

@@ -11,6 +11,7 @@
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Scalar.h"
+#include "physics/BulletConvert.h"
 #include "physics/PhyMeshObjects.h"
 
 PhyShapePart::PhyShapePart() = default;
@@ -23,6 +24,8 @@ PhyRigidBodyRecord::PhyRigidBodyRecord(PhyRigidBodyRecord&&) noexcept = default;
 PhyRigidBodyRecord& PhyRigidBodyRecord::operator=(PhyRigidBodyRecord&&) noexcept = default;
 
 namespace {
+
+using tvk::ToBullet;
 
 constexpr int kFrameSize = 48;  // four rows of three floats
 constexpr int kShapeTypeMin = 2;
@@ -176,8 +179,6 @@ bool ReadRecord(UChunkFile& file, const tvk::PhyMeshObjects* objects, PhyRigidBo
         if (!ReadPart(in, inverse_body, objects, part)) return false;
     return true;
 }
-
-btVector3 ToBullet(const VECTOR3& v) { return btVector3(v.x, v.y, v.z); }
 
 // The frame's position moved along the frame's own up axis (the stored frame sits on the bottom
 // of boxes, capsules and cylinders).

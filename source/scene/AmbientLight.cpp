@@ -9,11 +9,11 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseAmbientLightProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_ambient_light_registry{&ReleaseAmbientLightProperty};
+void ReleaseAmbientLightProperty(OrrimBaseProperty* property) { s_ambient_light_registry.Remove(property); }
 
-AmbientLight& Self(void* object) { return *static_cast<AmbientLight*>(object); }
+AmbientLight& AsAmbientLight(void* object) { return *static_cast<AmbientLight*>(object); }
 
 }  // namespace
 
@@ -23,17 +23,17 @@ AmbientLight::AmbientLight()
     m_reflection_map = tvk::RequestSceneTexture(DEFAULT_REFLECTION_MAP);
     m_environment_map = tvk::RequestSceneTexture(DEFAULT_ENVIRONMENT_MAP);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(
-        table, "Full Occlusion", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetFullOcclusion(*v); },
-        [](void* o) { return Self(o).GetFullOcclusion(); });
-    s_registry.Declare<baseString>(
+    s_ambient_light_registry.Declare<float>(
+        table, "Full Occlusion", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsAmbientLight(o).SetFullOcclusion(*v); },
+        [](void* o) { return AsAmbientLight(o).GetFullOcclusion(); });
+    s_ambient_light_registry.Declare<baseString>(
         table, "Reflection Map", ORRIM_PROPERTY_STRING,
-        [](void* o, const baseString* v) { Self(o).SetReflectionMapFileName(*v); },
-        [](void* o) { return Self(o).GetReflectionMapFileName(); });
-    s_registry.Declare<baseString>(
+        [](void* o, const baseString* v) { AsAmbientLight(o).SetReflectionMapFileName(*v); },
+        [](void* o) { return AsAmbientLight(o).GetReflectionMapFileName(); });
+    s_ambient_light_registry.Declare<baseString>(
         table, "Environment Map", ORRIM_PROPERTY_STRING,
-        [](void* o, const baseString* v) { Self(o).SetEnvironmentMapFileName(*v); },
-        [](void* o) { return Self(o).GetEnvironmentMapFileName(); });
+        [](void* o, const baseString* v) { AsAmbientLight(o).SetEnvironmentMapFileName(*v); },
+        [](void* o) { return AsAmbientLight(o).GetEnvironmentMapFileName(); });
 }
 
 AmbientLight::~AmbientLight() { AmbientLight::RemoveLightFromObjects(); }

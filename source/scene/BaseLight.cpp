@@ -11,11 +11,11 @@ BaseLight::LightList BaseLight::s_light_list;
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseBaseLightProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_base_light_registry{&ReleaseBaseLightProperty};
+void ReleaseBaseLightProperty(OrrimBaseProperty* property) { s_base_light_registry.Remove(property); }
 
-BaseLight& Self(void* object) { return *static_cast<BaseLight*>(object); }
+BaseLight& AsBaseLight(void* object) { return *static_cast<BaseLight*>(object); }
 
 // The candidates of one assignment (shared by every light; assignments never overlap).
 WorldClipper::ClipList s_candidates;
@@ -31,28 +31,28 @@ bool IsDynamicObjectType(uint32_t type) { return type == OT_ACTOR || type == OT_
 BaseLight::BaseLight()
 {
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(
-        table, "Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetIntensity(*v); },
-        [](void* o) { return Self(o).GetIntensity(); });
-    s_registry.Declare<COLOR>(
-        table, "Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { Self(o).SetColor(*v); },
-        [](void* o) { return Self(o).GetColor(); });
-    s_registry.Declare<bool>(
-        table, "Cast Shadows", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { Self(o).SetCastShadows(*v); },
-        [](void* o) { return Self(o).IsCastShadows(); });
-    s_registry.Declare<bool>(
-        table, "Dynamic Light", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { Self(o).SetDynamicLight(*v); },
-        [](void* o) { return Self(o).IsDynamicLight(); });
-    s_registry.Declare<bool>(
-        table, "PS2 Dynamic Light", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { Self(o).SetPS2DynamicLight(*v); },
-        [](void* o) { return Self(o).IsPS2DynamicLight(); });
-    s_registry.Declare<bool>(
-        table, "Global Light", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { Self(o).SetGlobalLight(*v); },
-        [](void* o) { return Self(o).IsGlobalLight(); });
-    s_registry.Declare<bool>(
+    s_base_light_registry.Declare<float>(
+        table, "Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsBaseLight(o).SetIntensity(*v); },
+        [](void* o) { return AsBaseLight(o).GetIntensity(); });
+    s_base_light_registry.Declare<COLOR>(
+        table, "Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { AsBaseLight(o).SetColor(*v); },
+        [](void* o) { return AsBaseLight(o).GetColor(); });
+    s_base_light_registry.Declare<bool>(
+        table, "Cast Shadows", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { AsBaseLight(o).SetCastShadows(*v); },
+        [](void* o) { return AsBaseLight(o).IsCastShadows(); });
+    s_base_light_registry.Declare<bool>(
+        table, "Dynamic Light", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { AsBaseLight(o).SetDynamicLight(*v); },
+        [](void* o) { return AsBaseLight(o).IsDynamicLight(); });
+    s_base_light_registry.Declare<bool>(
+        table, "PS2 Dynamic Light", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { AsBaseLight(o).SetPS2DynamicLight(*v); },
+        [](void* o) { return AsBaseLight(o).IsPS2DynamicLight(); });
+    s_base_light_registry.Declare<bool>(
+        table, "Global Light", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { AsBaseLight(o).SetGlobalLight(*v); },
+        [](void* o) { return AsBaseLight(o).IsGlobalLight(); });
+    s_base_light_registry.Declare<bool>(
         table, "Lit dynamic objects", ORRIM_PROPERTY_BOOL,
-        [](void* o, const bool* v) { Self(o).SetLitDynamicObjects(*v); },
-        [](void* o) { return Self(o).GetLitDynamicObjects(); });
+        [](void* o, const bool* v) { AsBaseLight(o).SetLitDynamicObjects(*v); },
+        [](void* o) { return AsBaseLight(o).GetLitDynamicObjects(); });
 }
 
 BaseLight::~BaseLight()

@@ -18,11 +18,11 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseCameraProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_camera_registry{&ReleaseCameraProperty};
+void ReleaseCameraProperty(OrrimBaseProperty* property) { s_camera_registry.Remove(property); }
 
-Camera& Self(void* object) { return *static_cast<Camera*>(object); }
+Camera& AsCamera(void* object) { return *static_cast<Camera*>(object); }
 
 // Where a new camera stands.
 const VECTOR3 kStartPosition(0.0f, 0.0f, -5.0f);
@@ -64,9 +64,9 @@ Camera::Camera()
 {
     SetType(OT_CAMERA);
     SetPosition(kStartPosition);
-    s_registry.Declare<float>(
-        GetPropertyTable(), "Fov", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetFov(*v); },
-        [](void* o) { return Self(o).GetFov(); });
+    s_camera_registry.Declare<float>(
+        GetPropertyTable(), "Fov", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsCamera(o).SetFov(*v); },
+        [](void* o) { return AsCamera(o).GetFov(); });
 }
 
 Camera::~Camera()

@@ -9,11 +9,11 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseCoronaProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_corona_registry{&ReleaseCoronaProperty};
+void ReleaseCoronaProperty(OrrimBaseProperty* property) { s_corona_registry.Remove(property); }
 
-Corona& Self(void* object) { return *static_cast<Corona*>(object); }
+Corona& AsCorona(void* object) { return *static_cast<Corona*>(object); }
 
 // An environment corona's volume: the whole level.
 constexpr float kEnvironmentExtent = 1e7f;
@@ -26,37 +26,37 @@ Corona::Corona()
     SetType(OT_CORONA);
     UpdateCurrentColor();
     UpdateCurrentWiiColor();
-    ScriptColor::Watch(&m_color, [](void* corona) { Self(corona).UpdateCurrentColor(); }, this);
-    ScriptColor::Watch(&m_wii_color, [](void* corona) { Self(corona).UpdateCurrentWiiColor(); }, this);
+    ScriptColor::Watch(&m_color, [](void* corona) { AsCorona(corona).UpdateCurrentColor(); }, this);
+    ScriptColor::Watch(&m_wii_color, [](void* corona) { AsCorona(corona).UpdateCurrentWiiColor(); }, this);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(
-        table, "Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetIntensity(*v); },
-        [](void* o) { return Self(o).GetIntensity(); });
-    s_registry.Declare<COLOR>(
-        table, "Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { Self(o).SetColor(*v); },
-        [](void* o) { return Self(o).GetColor(); });
-    s_registry.Declare<float>(
-        table, "Size", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetSize(*v); },
-        [](void* o) { return Self(o).GetSize(); });
-    s_registry.Declare<float>(
-        table, "Offset", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetOffset(*v); },
-        [](void* o) { return Self(o).GetOffset(); });
-    s_registry.Declare<bool>(
-        table, "Environment", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { Self(o).SetEnvironment(*v); },
-        [](void* o) { return Self(o).GetEnvironment(); });
-    s_registry.Declare<baseString>(
-        table, "Texture", ORRIM_PROPERTY_STRING, [](void* o, const baseString* v) { Self(o).SetTextureFileName(*v); },
-        [](void* o) { return Self(o).GetTextureFileName(); });
-    s_registry.Declare<float>(
-        table, "Wii Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetWiiIntensity(*v); },
-        [](void* o) { return Self(o).GetWiiIntensity(); });
-    s_registry.Declare<COLOR>(
-        table, "Wii Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { Self(o).SetWiiColor(*v); },
-        [](void* o) { return Self(o).GetWiiColor(); });
-    s_registry.Declare<baseString>(
+    s_corona_registry.Declare<float>(
+        table, "Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsCorona(o).SetIntensity(*v); },
+        [](void* o) { return AsCorona(o).GetIntensity(); });
+    s_corona_registry.Declare<COLOR>(
+        table, "Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { AsCorona(o).SetColor(*v); },
+        [](void* o) { return AsCorona(o).GetColor(); });
+    s_corona_registry.Declare<float>(
+        table, "Size", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsCorona(o).SetSize(*v); },
+        [](void* o) { return AsCorona(o).GetSize(); });
+    s_corona_registry.Declare<float>(
+        table, "Offset", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsCorona(o).SetOffset(*v); },
+        [](void* o) { return AsCorona(o).GetOffset(); });
+    s_corona_registry.Declare<bool>(
+        table, "Environment", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { AsCorona(o).SetEnvironment(*v); },
+        [](void* o) { return AsCorona(o).GetEnvironment(); });
+    s_corona_registry.Declare<baseString>(
+        table, "Texture", ORRIM_PROPERTY_STRING, [](void* o, const baseString* v) { AsCorona(o).SetTextureFileName(*v); },
+        [](void* o) { return AsCorona(o).GetTextureFileName(); });
+    s_corona_registry.Declare<float>(
+        table, "Wii Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsCorona(o).SetWiiIntensity(*v); },
+        [](void* o) { return AsCorona(o).GetWiiIntensity(); });
+    s_corona_registry.Declare<COLOR>(
+        table, "Wii Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { AsCorona(o).SetWiiColor(*v); },
+        [](void* o) { return AsCorona(o).GetWiiColor(); });
+    s_corona_registry.Declare<baseString>(
         table, "Wii Texture", ORRIM_PROPERTY_STRING,
-        [](void* o, const baseString* v) { Self(o).SetWiiTextureFileName(*v); },
-        [](void* o) { return Self(o).GetWiiTextureFileName(); });
+        [](void* o, const baseString* v) { AsCorona(o).SetWiiTextureFileName(*v); },
+        [](void* o) { return AsCorona(o).GetWiiTextureFileName(); });
 }
 
 Corona::~Corona()

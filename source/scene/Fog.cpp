@@ -9,11 +9,11 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseFogProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_fog_registry{&ReleaseFogProperty};
+void ReleaseFogProperty(OrrimBaseProperty* property) { s_fog_registry.Remove(property); }
 
-Fog& Self(void* object) { return *static_cast<Fog*>(object); }
+Fog& AsFog(void* object) { return *static_cast<Fog*>(object); }
 
 }  // namespace
 
@@ -21,35 +21,35 @@ Fog::Fog()
 {
     SetType(OT_FOG);
     UpdateCurrentColor();
-    ScriptColor::Watch(&m_color, [](void* fog) { Self(fog).UpdateCurrentColor(); }, this);
+    ScriptColor::Watch(&m_color, [](void* fog) { AsFog(fog).UpdateCurrentColor(); }, this);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(
-        table, "Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetIntensity(*v); },
-        [](void* o) { return Self(o).GetIntensity(); });
-    s_registry.Declare<COLOR>(
-        table, "Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { Self(o).SetColor(*v); },
-        [](void* o) { return Self(o).GetColor(); });
-    s_registry.Declare<float>(
-        table, "Max Fog", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetMaxFog(*v); },
-        [](void* o) { return Self(o).GetMaxFog(); });
-    s_registry.Declare<float>(
-        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetRange(*v); },
-        [](void* o) { return Self(o).GetRange(); });
-    s_registry.Declare<float>(
-        table, "PS2 Density", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetPS2Density(*v); },
-        [](void* o) { return Self(o).GetPS2Density(); });
-    s_registry.Declare<int32_t>(
-        table, "Wii Fog Function", ORRIM_PROPERTY_INT, [](void* o, const int32_t* v) { Self(o).SetWiiFogFunction(*v); },
-        [](void* o) { return Self(o).GetWiiFogFunction(); });
-    s_registry.Declare<bool>(
-        table, "Clipping", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { Self(o).SetClipping(*v); },
-        [](void* o) { return Self(o).GetClipping(); });
-    s_registry.Declare<bool>(
-        table, "Use Fog Map", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { Self(o).SetUseFogMap(*v); },
-        [](void* o) { return Self(o).GetUseFogMap(); });
-    s_registry.Declare<baseString>(
-        table, "Fog Map", ORRIM_PROPERTY_STRING, [](void* o, const baseString* v) { Self(o).SetFogMapFileName(*v); },
-        [](void* o) { return Self(o).GetFogMapFileName(); });
+    s_fog_registry.Declare<float>(
+        table, "Intensity", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsFog(o).SetIntensity(*v); },
+        [](void* o) { return AsFog(o).GetIntensity(); });
+    s_fog_registry.Declare<COLOR>(
+        table, "Color", ORRIM_PROPERTY_COLOR, [](void* o, const COLOR* v) { AsFog(o).SetColor(*v); },
+        [](void* o) { return AsFog(o).GetColor(); });
+    s_fog_registry.Declare<float>(
+        table, "Max Fog", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsFog(o).SetMaxFog(*v); },
+        [](void* o) { return AsFog(o).GetMaxFog(); });
+    s_fog_registry.Declare<float>(
+        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsFog(o).SetRange(*v); },
+        [](void* o) { return AsFog(o).GetRange(); });
+    s_fog_registry.Declare<float>(
+        table, "PS2 Density", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsFog(o).SetPS2Density(*v); },
+        [](void* o) { return AsFog(o).GetPS2Density(); });
+    s_fog_registry.Declare<int32_t>(
+        table, "Wii Fog Function", ORRIM_PROPERTY_INT, [](void* o, const int32_t* v) { AsFog(o).SetWiiFogFunction(*v); },
+        [](void* o) { return AsFog(o).GetWiiFogFunction(); });
+    s_fog_registry.Declare<bool>(
+        table, "Clipping", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { AsFog(o).SetClipping(*v); },
+        [](void* o) { return AsFog(o).GetClipping(); });
+    s_fog_registry.Declare<bool>(
+        table, "Use Fog Map", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { AsFog(o).SetUseFogMap(*v); },
+        [](void* o) { return AsFog(o).GetUseFogMap(); });
+    s_fog_registry.Declare<baseString>(
+        table, "Fog Map", ORRIM_PROPERTY_STRING, [](void* o, const baseString* v) { AsFog(o).SetFogMapFileName(*v); },
+        [](void* o) { return AsFog(o).GetFogMapFileName(); });
 }
 
 Fog::~Fog() { ScriptColor::Unwatch(&m_color); }

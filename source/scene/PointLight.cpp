@@ -10,11 +10,11 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleasePointLightProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_point_light_registry{&ReleasePointLightProperty};
+void ReleasePointLightProperty(OrrimBaseProperty* property) { s_point_light_registry.Remove(property); }
 
-PointLight& Self(void* object) { return *static_cast<PointLight*>(object); }
+PointLight& AsPointLight(void* object) { return *static_cast<PointLight*>(object); }
 
 }  // namespace
 
@@ -22,10 +22,10 @@ PointLight::PointLight()
 {
     SetType(OT_POINT_LIGHT);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(
-        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetRange(*v); },
-        [](void* o) { return Self(o).GetRange(); });
-    DeclareProjectionProperties(s_registry);
+    s_point_light_registry.Declare<float>(
+        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsPointLight(o).SetRange(*v); },
+        [](void* o) { return AsPointLight(o).GetRange(); });
+    DeclareProjectionProperties(s_point_light_registry);
 }
 
 BaseObject* PointLight::createNew() { return new (std::nothrow) PointLight(); }

@@ -8,7 +8,7 @@
 
 namespace {
 
-ProjectedLight& Self(void* object) { return *static_cast<ProjectedLight*>(object); }
+ProjectedLight& AsProjectedLight(void* object) { return *static_cast<ProjectedLight*>(object); }
 
 }  // namespace
 
@@ -20,16 +20,16 @@ void ProjectedLight::DeclareProjectionProperties(tvk::OrrimPropertyRegistry& reg
     OrrimPropertyTable& table = GetPropertyTable();
     registry.Declare<bool>(
         table, "Distance Attenuation", ORRIM_PROPERTY_BOOL,
-        [](void* o, const bool* v) { Self(o).SetDistanceAttenuation(*v); },
-        [](void* o) { return Self(o).GetDistanceAttenuation(); });
+        [](void* o, const bool* v) { AsProjectedLight(o).SetDistanceAttenuation(*v); },
+        [](void* o) { return AsProjectedLight(o).GetDistanceAttenuation(); });
     registry.Declare<bool>(
         table, "Texture Projection", ORRIM_PROPERTY_BOOL,
-        [](void* o, const bool* v) { Self(o).SetTextureProjection(*v); },
-        [](void* o) { return Self(o).GetTextureProjection(); });
+        [](void* o, const bool* v) { AsProjectedLight(o).SetTextureProjection(*v); },
+        [](void* o) { return AsProjectedLight(o).GetTextureProjection(); });
     registry.Declare<baseString>(
         table, "Tex Proj Map", ORRIM_PROPERTY_STRING,
-        [](void* o, const baseString* v) { Self(o).SetTexProjMapFileName(*v); },
-        [](void* o) { return Self(o).GetTexProjMapFileName(); });
+        [](void* o, const baseString* v) { AsProjectedLight(o).SetTexProjMapFileName(*v); },
+        [](void* o) { return AsProjectedLight(o).GetTexProjMapFileName(); });
 }
 
 int ProjectedLight::LoadPhase2()

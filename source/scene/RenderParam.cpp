@@ -14,11 +14,11 @@ bool RenderParam::s_active_hdr = true;
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseRenderParamProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_render_param_registry{&ReleaseRenderParamProperty};
+void ReleaseRenderParamProperty(OrrimBaseProperty* property) { s_render_param_registry.Remove(property); }
 
-RenderParam& Self(void* object) { return *static_cast<RenderParam*>(object); }
+RenderParam& AsRenderParam(void* object) { return *static_cast<RenderParam*>(object); }
 
 // A volume weighs one half at its Range.
 const double kLogHalf = std::log(0.5);
@@ -39,10 +39,10 @@ constexpr ValueProperty kValueProperties[RenderParamValues::kCount] = {
 template <int I>
 void DeclareValue(OrrimPropertyTable& table)
 {
-    s_registry.Declare<float>(
+    s_render_param_registry.Declare<float>(
         table, kValueProperties[I].name, ORRIM_PROPERTY_FLOAT,
-        [](void* o, const float* v) { Self(o).GetValues()[I] = *v; },
-        [](void* o) { return Self(o).GetValues()[I]; });
+        [](void* o, const float* v) { AsRenderParam(o).GetValues()[I] = *v; },
+        [](void* o) { return AsRenderParam(o).GetValues()[I]; });
 }
 
 template <int... I>
@@ -58,9 +58,9 @@ RenderParam::RenderParam()
     SetType(OT_RENDER_PARAM);
     for (int i = 0; i < RenderParamValues::kCount; ++i) m_values[i] = kValueProperties[i].initial;
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(
-        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetRange(*v); },
-        [](void* o) { return Self(o).GetRange(); });
+    s_render_param_registry.Declare<float>(
+        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsRenderParam(o).SetRange(*v); },
+        [](void* o) { return AsRenderParam(o).GetRange(); });
     DeclareValues(table, std::make_integer_sequence<int, RenderParamValues::kCount>());
 }
 

@@ -12,11 +12,11 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseSpotLightProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_spot_light_registry{&ReleaseSpotLightProperty};
+void ReleaseSpotLightProperty(OrrimBaseProperty* property) { s_spot_light_registry.Remove(property); }
 
-SpotLight& Self(void* object) { return *static_cast<SpotLight*>(object); }
+SpotLight& AsSpotLight(void* object) { return *static_cast<SpotLight*>(object); }
 
 // A direction this close to the vertical has no horizontal side axis.
 constexpr float kVerticalSide = 0.001f;
@@ -35,13 +35,13 @@ SpotLight::SpotLight()
 {
     SetType(OT_SPOT_LIGHT);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(
-        table, "Angle", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetAngle(*v); },
-        [](void* o) { return Self(o).GetAngle(); });
-    s_registry.Declare<float>(
-        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { Self(o).SetRange(*v); },
-        [](void* o) { return Self(o).GetRange(); });
-    DeclareProjectionProperties(s_registry);
+    s_spot_light_registry.Declare<float>(
+        table, "Angle", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsSpotLight(o).SetAngle(*v); },
+        [](void* o) { return AsSpotLight(o).GetAngle(); });
+    s_spot_light_registry.Declare<float>(
+        table, "Range", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { AsSpotLight(o).SetRange(*v); },
+        [](void* o) { return AsSpotLight(o).GetRange(); });
+    DeclareProjectionProperties(s_spot_light_registry);
 }
 
 BaseObject* SpotLight::createNew() { return new (std::nothrow) SpotLight(); }

@@ -6,22 +6,18 @@
 #include "objects/BaseTrigger.h"
 #include "objects/ClipObject.h"
 #include "objects/PrefabPosition.h"
+#include "world/ClipObjectKinds.h"
 #include "world/ClipperRecord.h"
 #include "world/Portal.h"
 #include "world/WorldClipper.h"
 
 namespace {
 
+using namespace tvk::clipper;
+
 // Meshes with any of these flags are never placed in cells.
 constexpr uint32_t kNotPlacedMeshFlags =
     ClipObject::MESH_FLAG_CELL | ClipObject::MESH_FLAG_PORTAL | ClipObject::MESH_FLAGS_NOT_CLIPPED;
-
-ClipObject* AsClipObject(BaseObject* object)
-{
-    return object ? static_cast<ClipObject*>(object->DynamicCast(OT_CLIP_OBJECT)) : nullptr;
-}
-
-bool IsMesh(const BaseObject* object) { return object->GetType() == OT_MESH; }
 
 bool IsCellMesh(BaseObject* object)
 {

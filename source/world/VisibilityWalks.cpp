@@ -17,16 +17,18 @@
 #include "objects/ActorSeam.h"
 #include "objects/ClipObject.h"
 #include "world/Cell.h"
+#include "world/ClipObjectKinds.h"
 #include "world/Portal.h"
 #include "world/VisibilityWalk.h"
 #include "world/WorldClipper.h"
 
 namespace {
 
+using namespace tvk::clipper;
+
 constexpr int32_t kPlanes = Portal::PLANE_COUNT;
 
 bool IsEmitter(const ClipObject* object) { return object->GetType() == OT_PARTICLE_EMITTER; }
-bool IsLight(ClipObject* object) { return object->DynamicCast(OT_BASE_LIGHT) != nullptr; }
 
 VECTOR3 PVertex(const VECTOR3& n, const VECTOR3& min, const VECTOR3& max)
 {
@@ -39,7 +41,7 @@ VECTOR3 NVertex(const VECTOR3& n, const VECTOR3& min, const VECTOR3& max)
 }
 
 template <class T>
-void Reserve(SimpleListDynamic<T, 4, 0>& list, int32_t more)
+void ReserveMore(SimpleListDynamic<T, 4, 0>& list, int32_t more)
 {
     const int32_t needed = list.GetCount() + more;
     if (needed > list.GetCapacity()) list.Resize(std::max(needed, 2 * list.GetCapacity()));
@@ -83,14 +85,14 @@ void VisibilityWalk::PreparePlanes(const PLANE* planes, int32_t count)
 
 void VisibilityWalk::ReserveObjects(int32_t more)
 {
-    Reserve(clipper.m_walk_objects, more);
-    Reserve(clipper.m_walk_object_data, more);
+    ReserveMore(clipper.m_walk_objects, more);
+    ReserveMore(clipper.m_walk_object_data, more);
 }
 
 void VisibilityWalk::ReserveShadows(int32_t more)
 {
-    Reserve(clipper.m_walk_shadow_objects, more);
-    Reserve(clipper.m_walk_shadow_data, more);
+    ReserveMore(clipper.m_walk_shadow_objects, more);
+    ReserveMore(clipper.m_walk_shadow_data, more);
 }
 
 bool VisibilityWalk::BeyondClipDistance(ClipObject* object) const

@@ -451,6 +451,7 @@ void World::ClipToCamera(ClipObject* camera, WorldClipper::RenderList& render, W
         if (light && light->IsLightDynamic() && light->IsLightActive() && light->GetLightIntensity() > 0.0f)
             m_clipper.SetShadowDirection(light->GetDirection());
     }
+    tvk::ProfilerScope section(tvk::profiler_sections::kClipper);
     m_clipper.ClipObjectsToCamera(camera, render, shadows);
 }
 

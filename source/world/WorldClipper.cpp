@@ -12,9 +12,12 @@
 #include "objects/ClipObject.h"
 #include "objects/GeometricObject.h"
 #include "world/Cell.h"
+#include "world/ClipObjectKinds.h"
 #include "world/Portal.h"
 
 namespace {
+
+using namespace tvk::clipper;
 
 constexpr uint32_t kNotRegisteredMeshFlags =
     ClipObject::MESH_FLAG_CELL | ClipObject::MESH_FLAG_PORTAL | ClipObject::MESH_FLAGS_NOT_CLIPPED;
@@ -22,13 +25,6 @@ constexpr uint32_t kNotRegisteredMeshFlags =
 constexpr float kQuantisedMin = -32768.0f;
 constexpr float kQuantisedMax = 32767.0f;
 
-ClipObject* AsClipObject(BaseObject* object)
-{
-    return object ? static_cast<ClipObject*>(object->DynamicCast(OT_CLIP_OBJECT)) : nullptr;
-}
-
-bool IsMesh(const BaseObject* object) { return object->GetType() == OT_MESH; }
-bool IsLight(ClipObject* object) { return object->DynamicCast(OT_BASE_LIGHT) != nullptr; }
 
 bool Overlap(const BOUNDING_VOLUME* box, const BOUNDING_VOLUME* other)
 {

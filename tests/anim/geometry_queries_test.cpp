@@ -116,7 +116,7 @@ TEST(GeometryQueries, ShadowRaysSpheresAndTheNearestTriangleToAPoint)
 TEST(GeometryQueries, BoxesRegionsAndTheHullOfPlanes)
 {
     GeometrySet cube;
-    AddMeshBlock(cube, BoxMesh("cube", VECTOR3(2.0f)));
+    AddMeshBlock(cube, BoxShape("cube", VECTOR3(2.0f)));
     EXPECT_TRUE(cube.BoxIntersectPolyWS(kIdentity, VECTOR3(0.5f), VECTOR3(1.5f), nullptr));
     EXPECT_FALSE(cube.BoxIntersectPolyWS(kIdentity, VECTOR3(-0.5f), VECTOR3(0.5f), nullptr)) << "inside, touching no face";
     EXPECT_TRUE(cube.BoxIntersectEdgeWS(kIdentity, VECTOR3(0.9f, -2.0f, 0.9f), VECTOR3(1.1f, 2.0f, 1.1f), nullptr))
@@ -130,15 +130,15 @@ TEST(GeometryQueries, BoxesRegionsAndTheHullOfPlanes)
     ASSERT_EQ(count, 6) << "two triangles per face make one plane";
     for (int32_t i = 0; i < count; ++i) EXPECT_NEAR(planes[i].d, 1.0f, 1e-5f) << "facing the centre";
     GeometrySet speck;
-    AddMeshBlock(speck, BoxMesh("speck", VECTOR3(0.2f), VECTOR3(0.5f, 0.0f, 0.0f)));
+    AddMeshBlock(speck, BoxShape("speck", VECTOR3(0.2f), VECTOR3(0.5f, 0.0f, 0.0f)));
     EXPECT_TRUE(speck.IsInsideConvexHull(kIdentity, planes, count));
     EXPECT_TRUE(speck.IsInsideConvexHullWhole(kIdentity, planes, count));
     GeometrySet straddling;
-    AddMeshBlock(straddling, BoxMesh("across", VECTOR3(1.0f), VECTOR3(1.0f, 0.0f, 0.0f)));
+    AddMeshBlock(straddling, BoxShape("across", VECTOR3(1.0f), VECTOR3(1.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(straddling.IsInsideConvexHull(kIdentity, planes, count));
     EXPECT_FALSE(straddling.IsInsideConvexHullWhole(kIdentity, planes, count));
     GeometrySet away;
-    AddMeshBlock(away, BoxMesh("away", VECTOR3(1.0f), VECTOR3(5.0f, 0.0f, 0.0f)));
+    AddMeshBlock(away, BoxShape("away", VECTOR3(1.0f), VECTOR3(5.0f, 0.0f, 0.0f)));
     EXPECT_FALSE(away.IsInsideConvexHull(kIdentity, planes, count));
     // Leaf blocks take part through their boxes.
     GeometrySet leaves;

@@ -37,6 +37,7 @@
 #include "render/ScreenShots.h"
 #include "render/ShaderManifest.h"
 #include "script/luaScriptManager.h"
+#include "sound/Sound.h"
 #include "support/CoreFakes.h"
 #include "support/DebugDrawRecorder.h"
 #include "support/FileRoots.h"
@@ -205,13 +206,16 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     EXPECT_EQ(core->MainLoop(), 0);
     EXPECT_EQ(render.frames_ended, 3);
 
+    // A sound loaded for the whole run, as the GUI loads its menu sounds: the core deletes it.
+    new Sound(Sound::LIFETIME_GLOBAL);
     delete core;
     core = nullptr;
     EXPECT_EQ(g_game_core, nullptr);
     EXPECT_EQ(GameStateManager::GetInstance(), nullptr);
     EXPECT_EQ(g_sin_table_256, nullptr);
+    EXPECT_TRUE(Sound::GetGlobalSounds().IsEmpty());
     EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "game parameters", "resources",
-                                              "global script state", "stream manager", "resource manager",
+                                              "global script state", "global sounds", "stream manager", "resource manager",
                                               "physics world", "script global \"game\"", "game-state manager",
                                               "debug texts", "profiler", "sine tables",
                                               "script manager", "object factory", "system clock"}))

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
 namespace {

@@ -21,7 +21,7 @@
 namespace tvk::test {
 namespace {
 
-constexpr QUAT kNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
+constexpr QUAT kSystemNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
 
 MATRIX4 Translation(const VECTOR3& t)
 {
@@ -339,7 +339,7 @@ TEST_F(PhySystemTest, SwitchingABodyInTheWorldToDynamicMakesItFall)
     PhySystem system;
     system.GetBulletSystem().AddData(data);
     ASSERT_TRUE(system.SetMotionType(-1, PHY_MOTION_FIXED));
-    system.SetTransform(0, VECTOR3(0.0f, 10.0f, 0.0f), kNoRotation, 0.0f, true);
+    system.SetTransform(0, VECTOR3(0.0f, 10.0f, 0.0f), kSystemNoRotation, 0.0f, true);
     system.AddToWorld();
     physics.Step(10);
     VECTOR3 at;
@@ -364,8 +364,8 @@ TEST_F(PhySystemTest, PerBodyOperationsRefuseIndicesBeyondTheBodies)
     EXPECT_TRUE(system.IsFixed(0)) << "no bodies";
     EXPECT_FALSE(system.IsActive(-1));
     system.GetBulletSystem().AddData(data);
-    system.SetTransform(0, VECTOR3(0.0f, 0.0f, 0.0f), kNoRotation, 0.0f, true);
-    system.SetTransform(1, VECTOR3(3.0f, 0.0f, 0.0f), kNoRotation, 0.0f, true);
+    system.SetTransform(0, VECTOR3(0.0f, 0.0f, 0.0f), kSystemNoRotation, 0.0f, true);
+    system.SetTransform(1, VECTOR3(3.0f, 0.0f, 0.0f), kSystemNoRotation, 0.0f, true);
     system.AddToWorld();
     for (int g = 0; g < 2; ++g) system.GetBulletSystem().GetBody(g)->setActivationState(ISLAND_SLEEPING);
     EXPECT_FALSE(system.IsActive(-1));
@@ -375,8 +375,8 @@ TEST_F(PhySystemTest, PerBodyOperationsRefuseIndicesBeyondTheBodies)
     EXPECT_FALSE(system.ApplyPointImpulse(2, push, VECTOR3(0.0f)));
     EXPECT_FALSE(system.ApplyLinearImpulse(1000, push));
     EXPECT_FALSE(system.ApplyPointImpulse(0, VECTOR3(nan, 0.0f, 0.0f), VECTOR3(0.0f)));
-    EXPECT_FALSE(system.SetTransform(2, VECTOR3(0.0f), kNoRotation, 0.0f, true));
-    EXPECT_FALSE(system.SetTransform(0, VECTOR3(0.0f, nan, 0.0f), kNoRotation, 0.0f, true));
+    EXPECT_FALSE(system.SetTransform(2, VECTOR3(0.0f), kSystemNoRotation, 0.0f, true));
+    EXPECT_FALSE(system.SetTransform(0, VECTOR3(0.0f, nan, 0.0f), kSystemNoRotation, 0.0f, true));
     EXPECT_FALSE(system.SetMotionType(-2, PHY_MOTION_DYNAMIC));
     EXPECT_FALSE(system.IsActive(2));
     EXPECT_FALSE(system.IsFixed(5));

@@ -51,7 +51,7 @@ int32_t AddMeshBlock(GeometrySet& set, const MeshDescription& mesh, int32_t type
     return index;
 }
 
-MeshDescription BoxMesh(const std::string& name, const VECTOR3& size, const VECTOR3& at)
+MeshDescription BoxShape(const std::string& name, const VECTOR3& size, const VECTOR3& at)
 {
     MeshDescription mesh;
     mesh.name = name;
@@ -124,7 +124,7 @@ std::vector<uint8_t> MeshImage(const MeshFileDescription& description) { return 
 std::vector<NamedInput> MeshFuzzSeeds()
 {
     MeshFileDescription rigid;
-    rigid.meshes = {QuadMesh("floor", 2.0f), BoxMesh("crate", VECTOR3(1.0f))};
+    rigid.meshes = {QuadMesh("floor", 2.0f), BoxShape("crate", VECTOR3(1.0f))};
     rigid.dummies = {Dummy("tip", "crate", VECTOR3(0, 1, 0))};
     rigid.bodies = {BoxBody("crate", 20.0f, VECTOR3(1.0f))};
     PhyPartDescription floor;

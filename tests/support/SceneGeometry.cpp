@@ -1,4 +1,4 @@
-// The box geometry of SceneFixture.h, kept apart from the clip fixtures (both name a BoxMesh).
+// The box geometry of SceneFixture.h.
 #include "anim/GeometrySet.h"
 #include "support/MeshFixture.h"
 
@@ -7,7 +7,7 @@ namespace tvk::test {
 GeometrySet* NewBoxGeometry(const VECTOR3& size)
 {
     auto* set = new GeometrySet();
-    AddMeshBlock(*set, BoxMesh("box", size));
+    AddMeshBlock(*set, BoxShape("box", size));
     return set;
 }
 

@@ -13,6 +13,7 @@
 
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
+#include "foundation/Profiler.h"
 #include "foundation/scStream.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DestroyableObject.h"
@@ -719,9 +720,18 @@ TEST_F(ClipperTest, TheWorldGivesTheClipperTheShadowDirectionOfItsDirectionalLig
     EXPECT_EQ(clipper().GetShadowDirection().x, 0.0f) << "an inactive light gives none";
     sun->active = true;
     render.Clear();
+    Profiler::Enable();
+    Profiler::Init(1, 32);
     world.ClipToCamera(&camera, render, shadows);
     EXPECT_EQ(clipper().GetShadowDirection().x, 0.6f);
     EXPECT_EQ(tvk::test::CountListed(render, rooms.crate_b), 1);
+    // The walk is timed in the profiler's "Clipper" section.
+    tvk::ProfilerCell cell{};
+    ASSERT_TRUE(tvk::ProfilerGetCell(0, 2, cell));
+    EXPECT_STREQ(cell.name, "Clipper");
+    EXPECT_EQ(cell.indent, 2u);
+    EXPECT_EQ(cell.runs, 1);
+    tvk::ResetProfiler();
 }
 
 TEST_F(ClipperTest, ExplosionsTakeTheirCandidatesFromTheCellsAroundThem)

@@ -24,8 +24,8 @@ using namespace tvk::test;
 
 namespace {
 
-struct Registrations {
-    Registrations() { tvk::RunStaticRegistrations(); }
+struct StateRegistrations {
+    StateRegistrations() { tvk::RunStaticRegistrations(); }
 };
 
 class WorldStateTest : public ::testing::Test {
@@ -46,7 +46,7 @@ protected:
     }
 
     ObjectStatics statics;
-    Registrations registrations;
+    StateRegistrations registrations;
     ScriptRuntime runtime;
     GlobalState global;
     WorldTrace trace;

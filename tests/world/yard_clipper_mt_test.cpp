@@ -12,7 +12,7 @@ namespace {
 TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_MAX_FRAMES=120", "'maps\\demo\\yard.qew' -windowed", &output), 0) << output;
+    ASSERT_EQ(tvk::test::RunDemoYard(120, output), 0) << output;
     const std::string built = "WorldClipper: 0 cells, 0 portals, ";
     const size_t first = output.find(built);
     ASSERT_NE(first, std::string::npos) << output;
