@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/Log.h"
 #include "foundation/RndGen.h"
 #include "foundation/math/Compare.h"
 #include "foundation/math/MathConstants.h"
@@ -82,7 +83,10 @@ BaseObject* Camera::DynamicCast(uint32_t type) { return type == OT_CAMERA ? this
 
 void Camera::Activate()
 {
-    if (World* world = World::GetWorld()) world->SetCurrentCamera(this);
+    World* world = World::GetWorld();
+    if (!world) return;
+    world->SetCurrentCamera(this);
+    LOG("camera: \"%s\" is current", GetName() ? GetName() : "");
 }
 
 void Camera::Initialize()

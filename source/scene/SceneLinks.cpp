@@ -1,6 +1,7 @@
 #include "scene/SceneLinks.h"
 
 #include "foundation/Log.h"
+#include "objects/ObjectTypes.h"
 #include "materials/RenderableLinks.h"
 #include "render/Renderer.h"
 #include "scene/BaseLight.h"
@@ -45,9 +46,43 @@ const char* NameOf(BaseObject* object)
     return name && *name ? name : object ? "(unnamed)" : "none";
 }
 
+bool IsSceneObject(uint32_t type)
+{
+    switch (type) {
+    case OT_AMBIENT_LIGHT:
+    case OT_DIRECTIONAL_LIGHT:
+    case OT_POINT_LIGHT:
+    case OT_SPOT_LIGHT:
+    case OT_CAMERA:
+    case OT_CORONA:
+    case OT_FOG:
+    case OT_RENDER_PARAM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class SceneFrame final : public WorldSeam {
 public:
     ClipObject* CreateCamera(World&) override { return new Camera(); }
+
+    // The level's scene objects once its lights have been assigned (the trace shows what a level
+    // placed and what each light reaches).
+    void OnInitializeEnd(World& world) override
+    {
+        for (BaseObject* object : world.GetObjectList()) {
+            if (!IsSceneObject(object->GetType())) continue;
+            const ObjectTypeEntry* type = FindObjectType(object->GetType());
+            const char* kind = type && type->class_name ? type->class_name : "?";
+            if (auto* light = static_cast<BaseLight*>(object->DynamicCast(OT_BASE_LIGHT)))
+                LOG("scene: %s \"%s\" %s%s%s, assigned to %d renderables", kind, NameOf(object),
+                    light->IsActive() ? "active" : "inactive", light->IsGlobalLight() ? ", global" : "",
+                    light->IsDynamicLight() ? ", dynamic" : "", int(light->GetObjectList().GetCount()));
+            else
+                LOG("scene: %s \"%s\"", kind, NameOf(object));
+        }
+    }
 
     void PrepareRender(World& world, ClipObject* current) override
     {
