@@ -20,6 +20,7 @@
 #include "support/MaterialFixture.h"
 #include "support/SavedPart.h"
 #include "support/SceneFixture.h"
+#include "support/SceneStates.h"
 #include "support/ScriptFixture.h"
 
 namespace tvk::test {
@@ -291,6 +292,35 @@ TEST_F(SceneScripts, AColourViewUpdatesItsObjectAndDiesWithIt)
     EXPECT_EQ(Eval("fogColor.g = 1"), "error: COLOR: Attempt to use a deleted object.");
     delete corona;
     lua_settop(runtime.state(), 0);
+}
+
+// ---- Fuzz seeds ----------------------------------------------------------------------------------
+
+TEST(SceneStateSeeds, TheCorpusIsTheBuildersAndEverySeedLoadsWhole)
+{
+    ObjectStatics statics;
+    for (const NamedInput& seed : SceneStateSeeds()) {
+        SCOPED_TRACE(seed.name);
+        EXPECT_EQ(SyncSeedFile("scene_state", seed.name, seed.bytes), seed.bytes);
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(seed.bytes.data(), seed.bytes.size(), part));
+        EXPECT_EQ(EncodeSavedPart(part), seed.bytes);
+        SceneStateObjects loaded;
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return loaded.Load(stream); }));
+        if (seed.name == "changed.bin") {
+            EXPECT_FALSE(loaded.directional.IsActive());
+            EXPECT_EQ(loaded.spot.GetAngle(), 30.0f);
+            EXPECT_EQ(loaded.fog.GetRange(), 250.0f);
+            EXPECT_EQ(loaded.volume.GetRange(), 20.0f);
+            EXPECT_EQ(loaded.camera.GetPosition().z, -8.0f);
+        }
+        // A state cut anywhere fails, and never reads past its end.
+        for (size_t cut = 1; cut < part.data.size(); cut += 7) {
+            SceneStateObjects other;
+            const std::vector<uint8_t> shorter(part.data.begin(), part.data.end() - cut);
+            EXPECT_FALSE(LoadPart(part, shorter, [&](scStream& stream) { return other.Load(stream); })) << cut;
+        }
+    }
 }
 
 }  // namespace
