@@ -67,6 +67,7 @@ void World::ResetStatics()
 World::World(bool full) : m_full(full)
 {
     m_clipper.SetWorldObjects(&m_objects);
+    m_clipper.SetWorldLights(&m_lights);
     if (m_full) {
         BaseObject::InstallScriptOwnerHooks();
         BaseObject::ResetIDGenerator();
