@@ -94,11 +94,14 @@ TEST_F(SceneTextures, TextureReferencesTakeOneByteUpTo254AndThreeBeyond)
 {
     Fog fog;
     fog.SetFogMapFileName("Materials\\demo\\haze.dds");
+    // The stream keeps the texts it is given, not copies: they live as long as the test.
+    std::vector<std::string> presets;
+    for (uint32_t i = 0; i < 300; ++i) presets.push_back("s" + std::to_string(i));
     for (uint32_t preset : {0u, 253u, 254u, 300u}) {
         bool ok = false;
         SavedPart part = SavePart(
             [&](scStream& stream) {
-                for (uint32_t i = 0; i < preset; ++i) stream.AddString(("s" + std::to_string(i)).c_str(), false);
+                for (uint32_t i = 0; i < preset; ++i) stream.AddString(presets[i].c_str(), false);
                 return fog.SaveState(stream);
             },
             &ok);
