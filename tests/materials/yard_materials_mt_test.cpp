@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
 namespace {

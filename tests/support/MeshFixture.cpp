@@ -1,5 +1,6 @@
 #include "support/MeshFixture.h"
 
+#include "anim/GeometrySet.h"
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/MorphTargets.h"
@@ -36,6 +37,18 @@ MeshDescription QuadMesh(const std::string& name, float halfSize, const VECTOR3&
     mesh.edges = {{{0, 1}}, {{1, 2}}, {{2, 3}}, {{3, 0}}, {{0, 2}}};
     mesh.box = BOUNDING_VOLUME(at - VECTOR3(s, 0, s), at + VECTOR3(s, 0, s));
     return mesh;
+}
+
+int32_t AddMeshBlock(GeometrySet& set, const MeshDescription& mesh, int32_t type)
+{
+    const int32_t index = set.AddRenderBlock(int32_t(mesh.vertices.size()), int32_t(mesh.triangles.size()),
+                                             int32_t(mesh.edges.size()), type);
+    RENDER_BLOCK* block = set.GetRenderBlock(index);
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) block->vertices[i] = mesh.vertices[i];
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) block->triangles[i] = mesh.triangles[i];
+    for (size_t i = 0; i < mesh.edges.size(); ++i) block->edges[i] = mesh.edges[i];
+    block->box = mesh.box;
+    return index;
 }
 
 MeshDescription BoxMesh(const std::string& name, const VECTOR3& size, const VECTOR3& at)

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "anim/MeshFileWriter.h"
+#include "anim/RenderBlock.h"
 #include "files/MeshFileManager.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/MaterialFixture.h"
 #include "support/TestSupport.h"
 
+class GeometrySet;
 class MeshFile;
 
 namespace tvk::test {
@@ -33,6 +35,10 @@ MeshDescription BoxMesh(const std::string& name, const VECTOR3& size, const VECT
 MeshDescription SkinnedQuad(const std::string& name, uint8_t bone);
 BoneDescription Bone(const std::string& name, const std::string& parent, const VECTOR3& position);
 MeshObjectDescription Dummy(const std::string& name, const std::string& parent, const VECTOR3& position);
+
+// Copies a description's mesh into a new block of the set (its vertices, triangles, edges and box);
+// answers the block's index.
+int32_t AddMeshBlock(GeometrySet& set, const MeshDescription& mesh, int32_t type = RBT_RIGID);
 
 std::vector<ChunkContent> MeshChunks(const MeshFileDescription& description);
 std::vector<uint8_t> MeshImage(const MeshFileDescription& description);
