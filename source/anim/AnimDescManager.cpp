@@ -16,7 +16,7 @@ AnimDescManager* ResourceManager::getAnimDescManager() const
 
 namespace {
 
-bool Normalized(const char* name, tvk::ResourceName& out)
+bool NormalizedDescName(const char* name, tvk::ResourceName& out)
 {
     if (!out.assign(name)) return false;
     out.normalize();
@@ -42,14 +42,14 @@ SPtrReference<asAnimationDescriptor> AnimDescManager::get(uint32_t crc)
 SPtrReference<asAnimationDescriptor> AnimDescManager::get(const char* name)
 {
     tvk::ResourceName normalized;
-    if (!Normalized(name, normalized)) return {};
+    if (!NormalizedDescName(name, normalized)) return {};
     return get(normalized.crc());
 }
 
 SPtrReference<asAnimationDescriptor> AnimDescManager::create(const char* name)
 {
     tvk::ResourceName normalized;
-    if (!Normalized(name, normalized)) return {};
+    if (!NormalizedDescName(name, normalized)) return {};
     const uint32_t crc = normalized.crc();
     if (auto it = m_descriptors.Find(crc); !it.IsEnd()) {
         asAnimationDescriptor* found = it.GetValue();

@@ -12,7 +12,7 @@ namespace tvk {
 namespace {
 
 // The reader's rules of one track; empty when it holds.
-std::string CheckTrack(const char* kind, const std::vector<uint16_t>& frames, size_t values, uint32_t frameCount)
+std::string CheckClipTrack(const char* kind, const std::vector<uint16_t>& frames, size_t values, uint32_t frameCount)
 {
     if (frames.empty()) return std::string("no ") + kind + " keys";
     if (frames.size() != values) return std::string(kind) + " frames and keys differ in number";
@@ -33,9 +33,9 @@ std::string CheckClipDescription(const ClipDescription& clip)
     if (clip.rotation_width != 8 && clip.rotation_width != 16) return "a rotation width other than 8 or 16";
     for (size_t n = 0; n < clip.nodes.size(); ++n) {
         const ClipNodeKeys& node = clip.nodes[n];
-        std::string problem = CheckTrack("position", node.position_frames, node.positions.size(), clip.frame_count);
+        std::string problem = CheckClipTrack("position", node.position_frames, node.positions.size(), clip.frame_count);
         if (problem.empty())
-            problem = CheckTrack("rotation", node.rotation_frames, node.rotations.size(), clip.frame_count);
+            problem = CheckClipTrack("rotation", node.rotation_frames, node.rotations.size(), clip.frame_count);
         if (!problem.empty()) return "node " + std::to_string(n) + ": " + problem;
     }
     return {};
@@ -68,14 +68,14 @@ void WriteClipPositions(UChunkFile& file, const VECTOR3* positions, size_t count
 
 namespace {
 
-void WriteFrames(UChunkFile& file, const std::vector<uint16_t>& frames)
+void WriteClipFrames(UChunkFile& file, const std::vector<uint16_t>& frames)
 {
     std::vector<uint8_t> bytes(frames.size() * 2);
     for (size_t k = 0; k < frames.size(); ++k) StoreLE16(&bytes[k * 2], frames[k]);
     file.WriteArray(bytes.data(), int(bytes.size()));
 }
 
-void WriteRotations(UChunkFile& file, const std::vector<QUAT>& rotations, uint32_t width)
+void WriteClipRotations(UChunkFile& file, const std::vector<QUAT>& rotations, uint32_t width)
 {
     std::vector<uint8_t> bytes;
     for (const QUAT& q : rotations) {
@@ -113,9 +113,9 @@ bool WriteClipFile(const char* name, const ClipDescription& clip)
         StoreLE32(id, node.id);
         file.WriteArray(id, sizeof id);
         WriteClipPositions(file, node.positions.data(), node.positions.size());
-        WriteRotations(file, node.rotations, clip.rotation_width);
-        WriteFrames(file, node.position_frames);
-        WriteFrames(file, node.rotation_frames);
+        WriteClipRotations(file, node.rotations, clip.rotation_width);
+        WriteClipFrames(file, node.position_frames);
+        WriteClipFrames(file, node.rotation_frames);
         ok = file.CloseChunk() && ok;
     }
     if (!clip.steps.empty()) {

@@ -22,15 +22,15 @@
 
 namespace {
 
-constexpr uint32_t kJobDone = 0;
+constexpr uint32_t kDescJobDone = 0;
 // Animation indices 0 to 65535 name a descriptor's entries: it holds no more.
-constexpr int32_t kMaxEntries = 0x10000;
-constexpr size_t kPathBuffer = 260;
+constexpr int32_t kMaxDescEntries = 0x10000;
+constexpr size_t kDescPathBuffer = 260;
 
 // Status words of the load job.
-const char* ThreadName() { return tvk::LoaderThreadName(); }
+const char* DescThreadName() { return tvk::LoaderThreadName(); }
 
-std::string Lower(const char* text)
+std::string LowerCaseName(const char* text)
 {
     std::string lower = text ? text : "";
     for (char& c : lower)
@@ -39,7 +39,7 @@ std::string Lower(const char* text)
 }
 
 // The alternatives of one category name ("walk|run").
-std::vector<std::string> Alternatives(const std::string& name)
+std::vector<std::string> CategoryAlternatives(const std::string& name)
 {
     std::vector<std::string> out;
     size_t start = 0;
@@ -51,7 +51,7 @@ std::vector<std::string> Alternatives(const std::string& name)
     }
 }
 
-bool Param(DefFileObject& file, DFO_ParamType type, int index, float& value) { return file.GetCommandParam(type, index, value); }
+bool FloatParam(DefFileObject& file, DFO_ParamType type, int index, float& value) { return file.GetCommandParam(type, index, value); }
 
 }  // namespace
 
@@ -80,20 +80,20 @@ void ReadEntryCommand(DefFileObject& file, const char* command, asAnimationDescr
         if (!file.GetCommandParam(DFO_BOOL, 0, on)) return;
         d.flags = on ? uint8_t(d.flags | bit) : uint8_t(d.flags & ~bit);
     };
-    if (is("speed")) Param(file, DFO_FLOAT, 0, d.speed);
-    else if (is("blend_time")) Param(file, DFO_FLOAT, 0, d.blend_time);
-    else if (is("blend_curve_strength")) Param(file, DFO_FLOAT, 0, d.blend_curve_strength);
+    if (is("speed")) FloatParam(file, DFO_FLOAT, 0, d.speed);
+    else if (is("blend_time")) FloatParam(file, DFO_FLOAT, 0, d.blend_time);
+    else if (is("blend_curve_strength")) FloatParam(file, DFO_FLOAT, 0, d.blend_curve_strength);
     else if (is("stop_old")) flag(asAnimationDescription::kStopOld);
     else if (is("user_number")) file.GetCommandParam(DFO_INT, 0, d.user_number);
     else if (is("pine_pos")) flag(asAnimationDescription::kPinPos);
     else if (is("delta_anim")) flag(asAnimationDescription::kDelta);
     else if (is("steps_in_events")) flag(asAnimationDescription::kStepsInEvents);
-    else if (is("distance")) Param(file, DFO_FLOAT, 0, d.distance);
-    else if (is("move_start_time")) Param(file, DFO_FLOAT, 0, d.move_start_time);
-    else if (is("move_end_time")) Param(file, DFO_FLOAT, 0, d.move_end_time);
-    else if (is("rot_start_time")) Param(file, DFO_FLOAT, 0, d.rot_start_time);
-    else if (is("rot_end_time")) Param(file, DFO_FLOAT, 0, d.rot_end_time);
-    else if (is("die_part_length")) Param(file, DFO_FLOAT, 0, d.die_part_length);
+    else if (is("distance")) FloatParam(file, DFO_FLOAT, 0, d.distance);
+    else if (is("move_start_time")) FloatParam(file, DFO_FLOAT, 0, d.move_start_time);
+    else if (is("move_end_time")) FloatParam(file, DFO_FLOAT, 0, d.move_end_time);
+    else if (is("rot_start_time")) FloatParam(file, DFO_FLOAT, 0, d.rot_start_time);
+    else if (is("rot_end_time")) FloatParam(file, DFO_FLOAT, 0, d.rot_end_time);
+    else if (is("die_part_length")) FloatParam(file, DFO_FLOAT, 0, d.die_part_length);
     else if (is("allow_hit_and_death")) flag(asAnimationDescription::kAllowHitAndDeath);
     else if (is("node_crc")) {
         if (const char* name = file.GetCommandParamText(0)) d.node_crc = CalcStringCRC32(name);
@@ -102,8 +102,8 @@ void ReadEntryCommand(DefFileObject& file, const char* command, asAnimationDescr
         if (!file.GetCommandParam(DFO_BOOL, 0, on)) return;
         flag(asAnimationDescription::kLoopHit);
         if (!on) return;
-        Param(file, DFO_FLOAT, 1, d.loop_hit_value1);
-        Param(file, DFO_FLOAT, 2, d.loop_hit_value2);
+        FloatParam(file, DFO_FLOAT, 1, d.loop_hit_value1);
+        FloatParam(file, DFO_FLOAT, 2, d.loop_hit_value2);
     }
 }
 
@@ -153,8 +153,8 @@ void asAnimationDescriptor::LoadAnimations(const char* name, uint32_t groupId, c
                 if (!entry.path.empty()) AddEntryToDesc(entry, groupId);
                 entry.Reset();
                 const char* path = file.GetCommandParamText(0);
-                if (!path || std::strlen(path) >= kPathBuffer) continue;
-                char normalized[kPathBuffer];
+                if (!path || std::strlen(path) >= kDescPathBuffer) continue;
+                char normalized[kDescPathBuffer];
                 std::memcpy(normalized, path, std::strlen(path) + 1);
                 NormalizePath(normalized);
                 entry.path = normalized;
@@ -162,7 +162,7 @@ void asAnimationDescriptor::LoadAnimations(const char* name, uint32_t groupId, c
                 if (file.GetCommandParamCount() < 1) continue;
                 entry.categories.clear();
                 for (int i = 0; i < file.GetCommandParamCount(); ++i)
-                    entry.categories.push_back(Lower(file.GetCommandParamText(i)));
+                    entry.categories.push_back(LowerCaseName(file.GetCommandParamText(i)));
             } else {
                 ReadEntryCommand(file, command, entry.values);
             }
@@ -178,11 +178,11 @@ void asAnimationDescriptor::AddEntryToDesc(const Entry& entry, uint32_t groupId)
     std::vector<std::vector<std::string>> alternatives;
     int64_t combinations = 1;
     for (const std::string& category : entry.categories) {
-        alternatives.push_back(Alternatives(category));
+        alternatives.push_back(CategoryAlternatives(category));
         combinations *= int64_t(alternatives.back().size());
-        if (combinations + GetAnimationCount() > kMaxEntries) {
+        if (combinations + GetAnimationCount() > kMaxDescEntries) {
             LOG("animation descriptor: \"%s\": the entry of \"%s\" would pass %d entries; it is left out", GetFileName(),
-                entry.path.c_str(), kMaxEntries);
+                entry.path.c_str(), kMaxDescEntries);
             return;
         }
     }
@@ -273,9 +273,9 @@ void asAnimationDescriptor::LoadSounds(const char* name, uint32_t groupId)
         if (std::strcmp(command, "file") == 0) {
             categoryFilter = -1;
             clipFilter.clear();
-            filtering = first[0] != '\0' && std::strlen(first) < kPathBuffer;
+            filtering = first[0] != '\0' && std::strlen(first) < kDescPathBuffer;
             if (filtering) {
-                char normalized[kPathBuffer];
+                char normalized[kDescPathBuffer];
                 std::memcpy(normalized, first, std::strlen(first) + 1);
                 NormalizePath(normalized);
                 clipFilter = normalized;
@@ -394,8 +394,8 @@ void asAnimationDescriptor::DoLoadAnimDescAsync(rmAsyncJob* job)
     auto* clone = reinterpret_cast<asAnimationDescriptor*>(job->param1);
     if (!clone) return;
     clone->LoadAnimations(clone->m_animations_file.get(), job->groupId, clone->m_load_text.get());
-    job->status = kJobDone;
-    LOG("animation descriptor: \"%s\" built on %s, %d entries", descriptor->GetFileName(), ThreadName(),
+    job->status = kDescJobDone;
+    LOG("animation descriptor: \"%s\" built on %s, %d entries", descriptor->GetFileName(), DescThreadName(),
         clone->GetAnimationCount());
 }
 
@@ -404,14 +404,14 @@ void asAnimationDescriptor::DoFinalizeAnimDescAsyncLoad(rmAsyncJob* job)
     auto* descriptor = static_cast<asAnimationDescriptor*>(job->getOwner());
     auto* clone = reinterpret_cast<asAnimationDescriptor*>(job->param1);
     job->param1 = 0;
-    if (job->status != kJobDone || !clone) {
+    if (job->status != kDescJobDone || !clone) {
         descriptor->onFailedLoading();
     } else {
         descriptor->MoveAnimDescData(*clone);
         // Attached here, on the thread that completes the clips' jobs too.
         descriptor->WatchClips();
         LOG("animation descriptor: \"%s\" finalised on %s, %d entries, waiting for %d clips",
-            descriptor->GetFileName(), ThreadName(), descriptor->GetAnimationCount(), descriptor->GetAwaitedClipCount());
+            descriptor->GetFileName(), DescThreadName(), descriptor->GetAnimationCount(), descriptor->GetAwaitedClipCount());
         descriptor->EndPendingLoad();
     }
     delete clone;
@@ -421,7 +421,7 @@ void asAnimationDescriptor::DoFinalizeAnimDescAsyncLoad(rmAsyncJob* job)
 
 void asAnimationDescriptor::DoDestroyAnimDescAsync(rmAsyncJob* job)
 {
-    job->status = kJobDone;
+    job->status = kDescJobDone;
     auto* descriptor = static_cast<asAnimationDescriptor*>(job->getOwner());
     if (descriptor && DeleteAnimDesc(descriptor, false)) job->resource = nullptr;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kTypeNames[AET_NONE] = {
+constexpr const char* kAnimationEventTypeNames[AET_NONE] = {
     "script",
     "sound",
     "particle",
@@ -36,7 +36,7 @@ constexpr float kDefaultShakeEnvelope = 0.1f;
 constexpr float kDefaultShakeWave = -1.0f;
 
 // The CRC-32 of a text attribute; false (the value unchanged) when it is absent.
-bool ReadCrc(const XMLElement& element, const char* name, uint32_t& crc)
+bool ReadEventCrc(const XMLElement& element, const char* name, uint32_t& crc)
 {
     const XMLAttribute* attribute = element.GetAttribute(name);
     if (!attribute || !attribute->GetValue()) return false;
@@ -45,7 +45,7 @@ bool ReadCrc(const XMLElement& element, const char* name, uint32_t& crc)
 }
 
 // A new copy of a text attribute (replacing the owned one); nothing when it is absent.
-void ReadText(const XMLElement& element, const char* name, char*& text)
+void ReadEventText(const XMLElement& element, const char* name, char*& text)
 {
     char* read = nullptr;
     if (!element.GetAttributeValue(name, read)) return;
@@ -70,7 +70,7 @@ void ReadSoundEvent(const XMLElement& element, const tvk::EventSoundLoad& load, 
 
 void ReadBulletEvent(const XMLElement& element, AnimationEventData& event)
 {
-    ReadText(element, "bullet", event.name);
+    ReadEventText(element, "bullet", event.name);
     if (event.name && !event.bullet_template) {
         tvk::BulletTemplateDamage damage;
         event.bullet_template = tvk::AnimEventSeam::Get().CreateBulletTemplate(event.name, damage);
@@ -95,13 +95,13 @@ AnimationEventData::~AnimationEventData()
     sounds.Destroy();
 }
 
-const char* AnimationEventTypeName(uint32_t type) { return type < AET_NONE ? kTypeNames[type] : nullptr; }
+const char* AnimationEventTypeName(uint32_t type) { return type < AET_NONE ? kAnimationEventTypeNames[type] : nullptr; }
 
 AnimationEventType AnimationEventTypeFromName(const char* name)
 {
     if (!name) return AET_NONE;
     for (uint32_t type = 0; type < AET_NONE; ++type)
-        if (strcasecmp(kTypeNames[type], name) == 0) return AnimationEventType(type);
+        if (strcasecmp(kAnimationEventTypeNames[type], name) == 0) return AnimationEventType(type);
     return AET_NONE;
 }
 
@@ -113,14 +113,14 @@ void ReadAnimationEvent(const XMLElement& element, const EventSoundLoad& sounds,
     event.type = AnimationEventTypeFromName(kind ? kind->GetValue() : nullptr);
     element.GetAttributeValue("time", event.time);
     element.GetAttributeValue("max_distance", event.max_distance);
-    ReadCrc(element, "bind_pin", event.bind_pin);
+    ReadEventCrc(element, "bind_pin", event.bind_pin);
 
     switch (event.type) {
     case AET_SOUND:
         ReadSoundEvent(element, sounds, event);
         break;
     case AET_PARTICLE:
-        ReadText(element, "particles", event.name);
+        ReadEventText(element, "particles", event.name);
         break;
     case AET_CAMERA_SHAKE:
         event.shake_attack = event.shake_sustain = event.shake_decay = kDefaultShakeEnvelope;
@@ -132,14 +132,14 @@ void ReadAnimationEvent(const XMLElement& element, const EventSoundLoad& sounds,
         element.GetAttributeValue("camera_shake_amplitude", event.shake_amplitude);
         break;
     case AET_STEP:
-        ReadCrc(element, "step_type", event.step_type);
+        ReadEventCrc(element, "step_type", event.step_type);
         break;
     case AET_DAMAGE_SPHERE: {
         element.GetAttributeValue("damage_sphere_duration", event.damage_sphere_duration);
         element.GetAttributeValue("damage_sphere_damage", event.damage_sphere_damage);
         element.GetAttributeValue("damage_sphere_radius", event.damage_sphere_radius);
         uint32_t sphere = 0;
-        if (ReadCrc(element, "damage_sphere_type", sphere)) event.zone_or_sphere_type = int32_t(sphere);
+        if (ReadEventCrc(element, "damage_sphere_type", sphere)) event.zone_or_sphere_type = int32_t(sphere);
         break;
     }
     case AET_BULLET:
@@ -152,7 +152,7 @@ void ReadAnimationEvent(const XMLElement& element, const EventSoundLoad& sounds,
         break;
     case AET_ANIMAL_ACTION_POINT_EVENT:
     case AET_SCRIPT_EVENT:
-        ReadText(element, "event_name", event.name);
+        ReadEventText(element, "event_name", event.name);
         break;
     case AET_SET_TIME_SPEED:
         element.GetAttributeValue("time_speed", event.time_speed);
@@ -175,14 +175,14 @@ void ReadAnimationEvent(const XMLElement& element, const EventSoundLoad& sounds,
 
 void ReadTransitionCategoryTiming(const XMLElement& element, TransitionCategoryTiming& timing)
 {
-    ReadCrc(element, "category_name", timing.category);
+    ReadEventCrc(element, "category_name", timing.category);
     element.GetAttributeValue("time", timing.time);
     element.GetAttributeValue("duration", timing.duration);
 }
 
 void ReadHitCategoryTiming(const XMLElement& element, HitCategoryTiming& timing)
 {
-    ReadText(element, "category_name", timing.category);
+    ReadEventText(element, "category_name", timing.category);
     element.GetAttributeValue("time", timing.time);
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 // A sound event plays at this share of its far distance at full volume.
-constexpr float kNearShare = 0.2f;
+constexpr float kSoundNearShare = 0.2f;
 constexpr float kGravity = 9.81f;
 constexpr double kGravitySquared = 96.23610823287981;
 constexpr double kHalfGravitySquared = 48.11805411643991;
@@ -24,7 +24,7 @@ constexpr float kTargetLift = 1.0f;
 constexpr float kMuzzleAdvance = 0.25f;
 
 // Kinds that fire whatever the distance to player 0.
-bool PassesAlways(uint32_t type)
+bool EventPassesAlways(uint32_t type)
 {
     switch (type) {
     case AET_STEP:
@@ -45,12 +45,12 @@ bool PassesAlways(uint32_t type)
     }
 }
 
-bool SkippingCutscene() { return g_world && g_world->IsSkipingCutscene(); }
+bool CutsceneSkipping() { return g_world && g_world->IsSkipingCutscene(); }
 
-bool IsOfType(const GeometricObject* owner, uint32_t type) { return owner && owner->GetType() == type; }
+bool OwnerIsOfType(const GeometricObject* owner, uint32_t type) { return owner && owner->GetType() == type; }
 
 // The absolute position of the owner's node; false without an animable object or that node.
-bool NodePosition(GeometricObject* owner, uint32_t node, VECTOR3& position)
+bool OwnerNodePosition(GeometricObject* owner, uint32_t node, VECTOR3& position)
 {
     asAbstractAnimableObject* animable = owner ? owner->GetAnimableObject() : nullptr;
     return animable && animable->GetAffineParts(node, &position, nullptr);
@@ -105,7 +105,7 @@ void asAnimationInstance::ProcessEvents(float)
         const float distanceSquared = mtDistanceSq(player->GetPosition(), from);
         // Marked whether or not it passes: a skipped event waits for the next pass through the clip.
         MarkProcessed(i);
-        if (!PassesAlways(event.type) && !(event.max_distance * event.max_distance > distanceSquared)) continue;
+        if (!EventPassesAlways(event.type) && !(event.max_distance * event.max_distance > distanceSquared)) continue;
         FireEvent(event, distanceSquared);
     }
 }
@@ -118,25 +118,25 @@ void asAnimationInstance::FireEvent(const AnimationEventData& event, float dista
     case AET_SOUND: {
         SoundController* sounds = SoundController::GetInstance();
         Sound* sound = const_cast<SoundList&>(event.sounds).GetRandom();
-        if (SkippingCutscene() || !sounds || !sound) return;
+        if (CutsceneSkipping() || !sounds || !sound) return;
         uint32_t id = SoundController::NO_SOUND;
         if (event.sound_is_2d) {
             id = sounds->Play2DSound(sound, event.sound_volume, 0.0f);
         } else {
             VECTOR3 position = owner ? owner->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
-            NodePosition(owner, event.bind_pin, position);
-            id = sounds->Play3DSound(sound, position, kNearShare * event.max_distance, event.max_distance,
+            OwnerNodePosition(owner, event.bind_pin, position);
+            id = sounds->Play3DSound(sound, position, kSoundNearShare * event.max_distance, event.max_distance,
                                      event.sound_volume, 0.0f);
         }
         if (event.sound_add_to_owner && owner) owner->SetEventSoundID(id);
         return;
     }
     case AET_PARTICLE:
-        if (!SkippingCutscene() && event.name && event.bind_pin != AnimationEventData::kNoPin && owner)
+        if (!CutsceneSkipping() && event.name && event.bind_pin != AnimationEventData::kNoPin && owner)
             higher.StartParticle(*owner, event.name, event.bind_pin);
         return;
     case AET_CAMERA_SHAKE:
-        if (SkippingCutscene() || !(event.shake_attack > 0.0f) || !(event.shake_sustain > 0.0f) ||
+        if (CutsceneSkipping() || !(event.shake_attack > 0.0f) || !(event.shake_sustain > 0.0f) ||
             !(event.shake_decay > 0.0f) || !(event.shake_amplitude > 0.0f) || !(event.shake_frequency > 0.0f))
             return;
         higher.ShakeCamera(event.shake_frequency,
@@ -144,48 +144,48 @@ void asAnimationInstance::FireEvent(const AnimationEventData& event, float dista
                            event.shake_attack, event.shake_sustain, event.shake_decay);
         return;
     case AET_STEP:
-        if (!SkippingCutscene() && owner) higher.Step(*owner, event);
+        if (!CutsceneSkipping() && owner) higher.Step(*owner, event);
         return;
     case AET_DAMAGE_SPHERE:
-        if (!SkippingCutscene() && (IsOfType(owner, OT_ANIMAL) || IsOfType(owner, OT_BIRD)))
+        if (!CutsceneSkipping() && (OwnerIsOfType(owner, OT_ANIMAL) || OwnerIsOfType(owner, OT_BIRD)))
             higher.AddDamageSphere(*owner, event);
         return;
     case AET_LOOK_AT_START:
-        if (IsOfType(owner, OT_ANIMAL)) higher.LookAtStart(*owner);
+        if (OwnerIsOfType(owner, OT_ANIMAL)) higher.LookAtStart(*owner);
         return;
     case AET_LOOK_AT_END:
-        if (IsOfType(owner, OT_ANIMAL)) higher.LookAtEnd(*owner);
+        if (OwnerIsOfType(owner, OT_ANIMAL)) higher.LookAtEnd(*owner);
         return;
     case AET_IK_TURN_OFF:
-        if (IsOfType(owner, OT_ANIMAL)) higher.IkTurnOff(*owner);
+        if (OwnerIsOfType(owner, OT_ANIMAL)) higher.IkTurnOff(*owner);
         return;
     case AET_IK_TURN_ON:
-        if (IsOfType(owner, OT_ANIMAL)) higher.IkTurnOn(*owner);
+        if (OwnerIsOfType(owner, OT_ANIMAL)) higher.IkTurnOn(*owner);
         return;
     case AET_BULLET: {
         VECTOR3 muzzle;
-        if (!SkippingCutscene() && event.bullet_template && IsOfType(owner, OT_ANIMAL) &&
-            NodePosition(owner, event.bind_pin, muzzle))
+        if (!CutsceneSkipping() && event.bullet_template && OwnerIsOfType(owner, OT_ANIMAL) &&
+            OwnerNodePosition(owner, event.bind_pin, muzzle))
             higher.FireBullet(*owner, event, muzzle);
         return;
     }
     case AET_SHOW_INNER_DAMAGE_ZONE:
-        if (event.zone_or_sphere_type != -1 && IsOfType(owner, OT_ANIMAL))
+        if (event.zone_or_sphere_type != -1 && OwnerIsOfType(owner, OT_ANIMAL))
             higher.ShowInnerDamageZone(*owner, event.zone_or_sphere_type);
         return;
     case AET_HIDE_INNER_DAMAGE_ZONE:
-        if (event.zone_or_sphere_type != -1 && IsOfType(owner, OT_ANIMAL))
+        if (event.zone_or_sphere_type != -1 && OwnerIsOfType(owner, OT_ANIMAL))
             higher.HideInnerDamageZone(*owner, event.zone_or_sphere_type);
         return;
     case AET_ANIMAL_ACTION_POINT_EVENT:
-        if (IsOfType(owner, OT_ANIMAL)) higher.ActionPointEvent(*owner, event.name);
+        if (OwnerIsOfType(owner, OT_ANIMAL)) higher.ActionPointEvent(*owner, event.name);
         return;
     case AET_SET_TIME_SPEED:
         higher.SetTimeScale(event.time_speed, event.time_speed_change_duration);
         return;
     case AET_CAMERA_SYNC_ON:
     case AET_CAMERA_SYNC_OFF:
-        if (IsOfType(owner, OT_ANIMAL))
+        if (OwnerIsOfType(owner, OT_ANIMAL))
             higher.SwitchCameraSync(*owner, event.type == AET_CAMERA_SYNC_ON, event.camera_sync_speed);
         return;
     case AET_MOTION_BLUR:

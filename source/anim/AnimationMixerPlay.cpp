@@ -13,7 +13,7 @@
 
 namespace {
 
-float WorldNow() { return g_world ? g_world->GetTimeValue() : 0.0f; }
+float MixerWorldNow() { return g_world ? g_world->GetTimeValue() : 0.0f; }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ bool asAnimationMixer::PlayAnimationExF(float speed, float blendTime, float curv
         m_master_index = index;
         m_master_blend_curve_strength = curveStrength;
     }
-    const float now = WorldNow();
+    const float now = MixerWorldNow();
     m_master_return_time = -1.0f;
     if (mode == AM_SLAVE && m_master_index != -1) {
         // The master blends back in so that its blend ends when the slave ends.

@@ -9,7 +9,7 @@
 #include "script/ScriptBinding.h"
 
 namespace {
-namespace bound {
+namespace mixer_bound {
 
 constexpr int32_t kMaster = asAnimationMixer::AM_MASTER;
 constexpr int32_t kSlave = asAnimationMixer::AM_SLAVE;
@@ -55,18 +55,18 @@ void SetPlayingAnimationSpeed(asAnimationMixer& self, luaParams& params)
     if (playing && params.IsNumber(1)) playing->SetSpeed(params.GetFloat(1));
 }
 
-}  // namespace bound
+}  // namespace mixer_bound
 }  // namespace
 
 void asAnimationMixer::DeclareScriptClass()
 {
     ScriptBinding<asAnimationMixer>::Register<scClass>("asAnimationMixer")
-        .DeclareMethod("PlayAnimation", &bound::PlayAnimation)
-        .DeclareMethod("PlaySpecialAnimation", &bound::PlaySpecialAnimation)
-        .DeclareMethod("LoadSpecialAnimation", &bound::LoadSpecialAnimation)
-        .DeclareMethod("GetPlayingAnimationSpeed", &bound::GetPlayingAnimationSpeed)
-        .DeclareMethod("SetPlayingAnimationSpeed", &bound::SetPlayingAnimationSpeed)
-        .DeclareConstant("AM_MASTER", &bound::kMaster)
-        .DeclareConstant("AM_SLAVE", &bound::kSlave)
-        .DeclareConstant("AM_ULTIMATE", &bound::kUltimate);
+        .DeclareMethod("PlayAnimation", &mixer_bound::PlayAnimation)
+        .DeclareMethod("PlaySpecialAnimation", &mixer_bound::PlaySpecialAnimation)
+        .DeclareMethod("LoadSpecialAnimation", &mixer_bound::LoadSpecialAnimation)
+        .DeclareMethod("GetPlayingAnimationSpeed", &mixer_bound::GetPlayingAnimationSpeed)
+        .DeclareMethod("SetPlayingAnimationSpeed", &mixer_bound::SetPlayingAnimationSpeed)
+        .DeclareConstant("AM_MASTER", &mixer_bound::kMaster)
+        .DeclareConstant("AM_SLAVE", &mixer_bound::kSlave)
+        .DeclareConstant("AM_ULTIMATE", &mixer_bound::kUltimate);
 }

@@ -16,42 +16,42 @@
 
 namespace {
 
-constexpr uint32_t kNoGroup = 0xFFFFFFFFu;
-constexpr uint32_t kCrcBytes = 4;
+constexpr uint32_t kNoSpecialGroup = 0xFFFFFFFFu;
+constexpr uint32_t kDestroyedCrcBytes = 4;
 
 struct SpecialTable {
     TArray<SPtrReference<asAnimation>> slots;
     int32_t kicked = 0;
     int32_t last_kicked = 0;
     SimpleListDynamic<uint32_t, 4, 0> destroyed;
-    uint32_t load_group = kNoGroup;
+    uint32_t load_group = kNoSpecialGroup;
 };
 
 // Made once and never destroyed: the clips it may still hold at exit belong to managers that are
 // gone by then, so nothing must release them after main.
-SpecialTable& Table()
+SpecialTable& Specials()
 {
     static SpecialTable* table = new SpecialTable();
     return *table;
 }
 
 // The clip's slot (by identity); -1 when it is not in the table.
-int32_t SlotOf(const asAnimation* clip)
+int32_t SpecialSlotOf(const asAnimation* clip)
 {
     if (!clip) return -1;
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     for (int32_t i = 0; i < t.slots.GetCount(); ++i)
         if (t.slots[i].get() == clip) return i;
     return -1;
 }
 
 // The first slot whose clip has the name (normalised, any case); -1 when none.
-int32_t SlotNamed(const char* name, bool loadedOnly)
+int32_t SpecialSlotNamed(const char* name, bool loadedOnly)
 {
     tvk::ResourceName normalized;
     if (!name || !normalized.assign(name)) return -1;
     normalized.normalize();
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     for (int32_t i = 0; i < t.slots.GetCount(); ++i) {
         const asAnimation* clip = t.slots[i].get();
         if (!clip || !tvk::EqualsNoCase(clip->GetFileName(), normalized.c_str())) continue;
@@ -61,17 +61,17 @@ int32_t SlotNamed(const char* name, bool loadedOnly)
     return -1;
 }
 
-int32_t Appended(const SPtrReference<asAnimation>& clip)
+int32_t AppendSpecial(const SPtrReference<asAnimation>& clip)
 {
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     t.slots.Add(clip);
     return t.slots.GetCount() - 1;
 }
 
 // What `DestroyTemporarySpecialAnimation` does to a clip that is in the table.
-void DestroyTemporary(const SPtrReference<asAnimation>& clip)
+void DestroyTemporarySpecial(const SPtrReference<asAnimation>& clip)
 {
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     if (t.destroyed.Find(clip->GetFileNameCRC()) < 0) t.destroyed.Add(clip->GetFileNameCRC());
     clip->SetDestroy(true);
     asAnimationMixer::RemoveSpecialAnimation(clip);
@@ -79,9 +79,9 @@ void DestroyTemporary(const SPtrReference<asAnimation>& clip)
 
 }  // namespace
 
-int32_t asAnimationMixer::GetSpecialAnimationCount() { return Table().slots.GetCount(); }
-int32_t asAnimationMixer::GetKickedCount() { return Table().kicked; }
-const SimpleListDynamic<uint32_t, 4, 0>& asAnimationMixer::GetDestroyedTemporaryAnimations() { return Table().destroyed; }
+int32_t asAnimationMixer::GetSpecialAnimationCount() { return Specials().slots.GetCount(); }
+int32_t asAnimationMixer::GetKickedCount() { return Specials().kicked; }
+const SimpleListDynamic<uint32_t, 4, 0>& asAnimationMixer::GetDestroyedTemporaryAnimations() { return Specials().destroyed; }
 
 int32_t asAnimationMixer::LoadSpecialAnimation(const char* name)
 {
@@ -90,8 +90,8 @@ int32_t asAnimationMixer::LoadSpecialAnimation(const char* name)
     SPtrReference<asAnimation> clip = g_is_editor_version ? clips->load(name, kSpecialLevel, false)
                                                           : clips->loadAsync(name, kSpecialLevel, 0, false);
     if (clip.isNull()) return -1;
-    const int32_t slot = SlotOf(clip.get());
-    return kSpecialBase + (slot >= 0 ? slot : Appended(clip));
+    const int32_t slot = SpecialSlotOf(clip.get());
+    return kSpecialBase + (slot >= 0 ? slot : AppendSpecial(clip));
 }
 
 int32_t asAnimationMixer::LoadSpecialAnimationStatic(const char* name)
@@ -115,8 +115,8 @@ bool asAnimationMixer::LoadTemporarySpecialAnimation(const char* name)
 
 int32_t asAnimationMixer::AddSpecialAnimation(const SPtrReference<asAnimation>& clip)
 {
-    if (const int32_t slot = SlotOf(clip.get()); slot >= 0) return slot;
-    SpecialTable& t = Table();
+    if (const int32_t slot = SpecialSlotOf(clip.get()); slot >= 0) return slot;
+    SpecialTable& t = Specials();
     if (t.kicked > 0) {
         const int32_t size = t.slots.GetCount();
         for (int32_t i = 0; i < size; ++i) {
@@ -130,14 +130,14 @@ int32_t asAnimationMixer::AddSpecialAnimation(const SPtrReference<asAnimation>& 
         }
         t.kicked = 0;
     }
-    return Appended(clip);
+    return AppendSpecial(clip);
 }
 
-int32_t asAnimationMixer::IsSpecialAnimation(const SPtrReference<asAnimation>& clip) { return SlotOf(clip.get()); }
+int32_t asAnimationMixer::IsSpecialAnimation(const SPtrReference<asAnimation>& clip) { return SpecialSlotOf(clip.get()); }
 
 SPtrReference<asAnimation> asAnimationMixer::GetSpecialAnimation(int32_t index)
 {
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     const int32_t slot = index - kSpecialBase;
     if (index < kSpecialBase || slot >= t.slots.GetCount()) return {};
     return t.slots[slot];
@@ -145,13 +145,13 @@ SPtrReference<asAnimation> asAnimationMixer::GetSpecialAnimation(int32_t index)
 
 SPtrReference<asAnimation> asAnimationMixer::GetSpecialAnimation(const char* name)
 {
-    const int32_t slot = SlotNamed(name, false);
-    return slot >= 0 ? Table().slots[slot] : SPtrReference<asAnimation>();
+    const int32_t slot = SpecialSlotNamed(name, false);
+    return slot >= 0 ? Specials().slots[slot] : SPtrReference<asAnimation>();
 }
 
 int32_t asAnimationMixer::GetSpecialAnimationIndexStatic(const char* name)
 {
-    const int32_t slot = SlotNamed(name, true);
+    const int32_t slot = SpecialSlotNamed(name, true);
     return slot >= 0 ? kSpecialBase + slot : -1;
 }
 
@@ -163,9 +163,9 @@ float asAnimationMixer::GetSpecialAnimationLength(int32_t index)
 
 void asAnimationMixer::RemoveSpecialAnimation(const SPtrReference<asAnimation>& clip)
 {
-    const int32_t slot = SlotOf(clip.get());
+    const int32_t slot = SpecialSlotOf(clip.get());
     if (slot < 0) return;
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     t.slots[slot].reset();
     ++t.kicked;
     t.last_kicked = slot;
@@ -176,14 +176,14 @@ bool asAnimationMixer::DestroyTemporarySpecialAnimation(const char* name)
     AnimationManager* clips = AnimationManager::getInstance();
     if (!name || !clips) return false;
     SPtrReference<asAnimation> clip = clips->get(name, true);
-    if (clip.isNull() || SlotOf(clip.get()) < 0) return false;
-    DestroyTemporary(clip);
+    if (clip.isNull() || SpecialSlotOf(clip.get()) < 0) return false;
+    DestroyTemporarySpecial(clip);
     return true;
 }
 
 bool asAnimationMixer::SaveStateDestroyed(scStream& stream)
 {
-    const SimpleListDynamic<uint32_t, 4, 0>& destroyed = Table().destroyed;
+    const SimpleListDynamic<uint32_t, 4, 0>& destroyed = Specials().destroyed;
     if (!stream.WriteDWord(uint32_t(destroyed.GetCount()))) return false;
     for (const uint32_t crc : destroyed)
         if (!stream.WriteDWord(crc)) return false;
@@ -192,7 +192,7 @@ bool asAnimationMixer::SaveStateDestroyed(scStream& stream)
 
 bool asAnimationMixer::LoadStateDestroyed(scStream& stream)
 {
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     t.destroyed.Free();
     uint32_t stored = 0;
     if (!stream.ReadDWord(stored)) return false;
@@ -200,36 +200,36 @@ bool asAnimationMixer::LoadStateDestroyed(scStream& stream)
     if (count < 1) return true;
     // A count that the stream cannot hold is refused before anything is read.
     const uint32_t position = stream.GetDataSize(), end = stream.GetMaxReadDataSize();
-    if (position > end || uint64_t(count) * kCrcBytes > end - position) return false;
+    if (position > end || uint64_t(count) * kDestroyedCrcBytes > end - position) return false;
     AnimationManager* clips = AnimationManager::getInstance();
     for (int32_t i = 0; i < count; ++i) {
         uint32_t crc = 0;
         if (!stream.ReadDWord(crc)) return false;
         SPtrReference<asAnimation> clip = clips ? clips->get(crc, true) : SPtrReference<asAnimation>();
-        if (!clip.isNull() && SlotOf(clip.get()) >= 0) DestroyTemporary(clip);
+        if (!clip.isNull() && SpecialSlotOf(clip.get()) >= 0) DestroyTemporarySpecial(clip);
     }
     return true;
 }
 
 uint32_t asAnimationMixer::GetResourceLoadGroup()
 {
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     ResourceLoader* loader = ResourceLoader::getInstance();
-    if (t.load_group == kNoGroup && loader) t.load_group = loader->createLoadGroup(kSpecialGroupStream, 0, false);
+    if (t.load_group == kNoSpecialGroup && loader) t.load_group = loader->createLoadGroup(kSpecialGroupStream, 0, false);
     return t.load_group;
 }
 
 void asAnimationMixer::DestroyResourceLoadGroup()
 {
-    SpecialTable& t = Table();
-    if (t.load_group == kNoGroup) return;
+    SpecialTable& t = Specials();
+    if (t.load_group == kNoSpecialGroup) return;
     if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->destroyLoadGroup(t.load_group);
-    t.load_group = kNoGroup;
+    t.load_group = kNoSpecialGroup;
 }
 
 void asAnimationMixer::ResetStaticVariables()
 {
-    SpecialTable& t = Table();
+    SpecialTable& t = Specials();
     if (!g_world_internal_reset) t.slots.Clear();
     t.destroyed.Free();
     t.kicked = 0;

@@ -12,12 +12,12 @@
 namespace {
 
 // The box of a pose starts inverted, so that the first node sets it.
-constexpr float kBoxReset = 1000000.0f;
-constexpr const char* kPinPosNode = "pine_pos";
+constexpr float kPoseBoxReset = 1000000.0f;
+constexpr const char* kPoseBoxSkippedNode = "pine_pos";
 
-bool Named(const char* name, const char* component) { return name && strcasecmp(name, component) == 0; }
+bool ComponentNamed(const char* name, const char* component) { return name && strcasecmp(name, component) == 0; }
 
-TransformObject* TransformOf(uint32_t id)
+TransformObject* BoundTransformOf(uint32_t id)
 {
     BaseObject* object = BaseObject::GetObjectFromID(id);
     return object ? dynamic_cast<TransformObject*>(object) : nullptr;
@@ -29,7 +29,7 @@ asAbstractAnimableObject::~asAbstractAnimableObject() { UnbindAllObjects(); }
 
 asAbstractAnimableObject* asAbstractAnimableObject::GetComponent(const char* name)
 {
-    return Named(name, "Abstract") ? this : nullptr;
+    return ComponentNamed(name, "Abstract") ? this : nullptr;
 }
 
 void asAbstractAnimableObject::AdvanceTime(float dt)
@@ -96,9 +96,9 @@ void asAbstractAnimableObject::ComputeMinMax()
     asBaseAnimableObject* base = GetBaseAnimableObject();
     MeshContainer* container = base ? base->GetMeshContainer() : nullptr;
     if (!container) return;
-    m_min = VECTOR3(kBoxReset, kBoxReset, kBoxReset);
-    m_max = VECTOR3(-kBoxReset, -kBoxReset, -kBoxReset);
-    const int32_t pinPos = container->GetIndex(kPinPosNode);
+    m_min = VECTOR3(kPoseBoxReset, kPoseBoxReset, kPoseBoxReset);
+    m_max = VECTOR3(-kPoseBoxReset, -kPoseBoxReset, -kPoseBoxReset);
+    const int32_t pinPos = container->GetIndex(kPoseBoxSkippedNode);
     VECTOR3* positions = nullptr;
     base->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
     // Node 0 never counts (it is the model's own mesh or root).
@@ -115,7 +115,7 @@ void asAbstractAnimableObject::ComputeMinMax()
 bool asAbstractAnimableObject::BindBaseObject(uint32_t objectId, uint32_t node, bool updateNow)
 {
     if (!NodeExists(node)) return false;
-    TransformObject* object = TransformOf(objectId);
+    TransformObject* object = BoundTransformOf(objectId);
     if (!object) return false;
     object->BindedObjectBindedCb();
     bool moved = false;
@@ -135,7 +135,7 @@ bool asAbstractAnimableObject::UnbindBaseObject(uint32_t objectId)
     for (int32_t i = 0; i < m_binds.GetCount(); ++i) {
         if (m_binds[i].object_id != objectId) continue;
         m_binds.RemoveAt(i);
-        if (TransformObject* object = TransformOf(objectId)) object->BindedObjectUnbindedCb();
+        if (TransformObject* object = BoundTransformOf(objectId)) object->BindedObjectUnbindedCb();
         return true;
     }
     return false;
@@ -147,7 +147,7 @@ void asAbstractAnimableObject::UnbindAllObjects()
     const SimpleListDynamic<BindStruct, 4, 0> binds = m_binds;
     m_binds.Free();
     for (const BindStruct& bind : binds)
-        if (TransformObject* object = TransformOf(bind.object_id)) object->BindedObjectUnbindedCb();
+        if (TransformObject* object = BoundTransformOf(bind.object_id)) object->BindedObjectUnbindedCb();
 }
 
 BaseObject* asAbstractAnimableObject::GetBindedObject(uint32_t node)
@@ -175,7 +175,7 @@ void asAbstractAnimableObject::UpdateBindedObjects()
 {
     for (int32_t i = 0; i < m_binds.GetCount(); ++i) {
         const BindStruct bind = m_binds[i];
-        TransformObject* object = TransformOf(bind.object_id);
+        TransformObject* object = BoundTransformOf(bind.object_id);
         VECTOR3 position;
         QUAT rotation;
         if (!object || !GetAffineParts(bind.node_crc, &position, &rotation)) continue;
@@ -262,7 +262,7 @@ asAnimationInstance* asCombinedAnimableObject::GetAnimation(int32_t index)
 
 asAbstractAnimableObject* asCombinedAnimableObject::GetComponent(const char* name)
 {
-    if (Named(name, "Combined") || Named(name, "Abstract")) return this;
+    if (ComponentNamed(name, "Combined") || ComponentNamed(name, "Abstract")) return this;
     return m_source ? m_source->GetComponent(name) : nullptr;
 }
 

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr float kScale8 = 127.0f;
-constexpr float kScale16 = 32767.0f;
+constexpr float kQuatScale8 = 127.0f;
+constexpr float kQuatScale16 = 32767.0f;
 
 // trunc(c * scale + scale) clamped to 0..top (the product truncates toward zero).
-uint32_t PackComponent(float c, float scale, float top)
+uint32_t PackQuatComponent(float c, float scale, float top)
 {
     const float value = c * scale + scale;
     if (!(value > 0.0f)) return 0;  // negatives and NaN
@@ -91,25 +91,25 @@ bool asAnimation::NodeExists(uint32_t node) const { return FindNode(node) != nul
 
 void asAnimation::PackQuat8(const QUAT& q, uint32_t& word)
 {
-    word = PackComponent(q.x, kScale8, 255.0f) | PackComponent(q.y, kScale8, 255.0f) << 8 |
-           PackComponent(q.z, kScale8, 255.0f) << 16 | PackComponent(q.w, kScale8, 255.0f) << 24;
+    word = PackQuatComponent(q.x, kQuatScale8, 255.0f) | PackQuatComponent(q.y, kQuatScale8, 255.0f) << 8 |
+           PackQuatComponent(q.z, kQuatScale8, 255.0f) << 16 | PackQuatComponent(q.w, kQuatScale8, 255.0f) << 24;
 }
 
 void asAnimation::UnpackQuat8(uint32_t word, QUAT& q)
 {
-    const auto c = [word](int shift) { return (float((word >> shift) & 0xFF) - kScale8) / kScale8; };
+    const auto c = [word](int shift) { return (float((word >> shift) & 0xFF) - kQuatScale8) / kQuatScale8; };
     q = QUAT(c(0), c(8), c(16), c(24));
 }
 
 void asAnimation::PackQuat16(const QUAT& q, uint32_t words[2])
 {
-    words[0] = PackComponent(q.x, kScale16, 65535.0f) | PackComponent(q.y, kScale16, 65535.0f) << 16;
-    words[1] = PackComponent(q.z, kScale16, 65535.0f) | PackComponent(q.w, kScale16, 65535.0f) << 16;
+    words[0] = PackQuatComponent(q.x, kQuatScale16, 65535.0f) | PackQuatComponent(q.y, kQuatScale16, 65535.0f) << 16;
+    words[1] = PackQuatComponent(q.z, kQuatScale16, 65535.0f) | PackQuatComponent(q.w, kQuatScale16, 65535.0f) << 16;
 }
 
 void asAnimation::UnpackQuat16(const uint32_t words[2], QUAT& q)
 {
-    const auto c = [](uint32_t value) { return (float(value & 0xFFFF) - kScale16) / kScale16; };
+    const auto c = [](uint32_t value) { return (float(value & 0xFFFF) - kQuatScale16) / kQuatScale16; };
     q = QUAT(c(words[0]), c(words[0] >> 16), c(words[1]), c(words[1] >> 16));
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::unique_ptr<char[]> CopyText(const char* text)
+std::unique_ptr<char[]> CopyDescText(const char* text)
 {
     if (!text) return nullptr;
     const size_t length = std::strlen(text);
@@ -25,7 +25,7 @@ std::unique_ptr<char[]> CopyText(const char* text)
     return copy;
 }
 
-void ReleaseSound(Sound*& sound)
+void ReleaseEntrySound(Sound*& sound)
 {
     if (!sound) return;
     if (SoundManager* manager = SoundManager::getInstance()) manager->release(sound->GetWaveCRC());
@@ -87,9 +87,9 @@ asAnimationDescriptor::asAnimationDescriptor(const asAnimationDescriptor& other)
     : Resource(other), m_update_slot(this, &asAnimationDescriptor::resourceUpdated)
 {
     SetFileName(other.GetFileName());
-    m_animations_file = CopyText(other.m_animations_file.get());
-    m_load_text = CopyText(other.m_load_text.get());
-    m_sounds_file = CopyText(other.m_sounds_file.get());
+    m_animations_file = CopyDescText(other.m_animations_file.get());
+    m_load_text = CopyDescText(other.m_load_text.get());
+    m_sounds_file = CopyDescText(other.m_sounds_file.get());
     m_descriptions = other.m_descriptions;
     m_categories = other.m_categories;
     m_flags = other.m_flags & (kAnimationsRequested | kSoundsRequested | kCoverAnimationsLoaded);
@@ -129,7 +129,7 @@ bool asAnimationDescriptor::DeleteAnimDesc(asAnimationDescriptor* descriptor, bo
 
 void asAnimationDescriptor::SetFileName(const char* name)
 {
-    m_file_name = CopyText(name ? name : "");
+    m_file_name = CopyDescText(name ? name : "");
     m_file_name_crc = CalcStringCRC32(m_file_name.get());
 }
 
@@ -182,7 +182,7 @@ void asAnimationDescriptor::ClearAnimDescriptions(bool moving)
         StopWatchingClips();
         for (int32_t i = 0; i < m_descriptions.GetCount(); ++i) {
             asAnimationDescription& entry = m_descriptions[i];
-            ReleaseSound(entry.sound);
+            ReleaseEntrySound(entry.sound);
             if ((m_flags & kDestroyClips) && !entry.clip.isNull()) {
                 bool seen = false;
                 for (int32_t j = 0; j < i && !seen; ++j) seen = m_descriptions[j].clip.get() == entry.clip.get();

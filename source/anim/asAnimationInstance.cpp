@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kSaveLevel = 1;
-constexpr const char* kAnyHit = "hit_any";
+constexpr uint32_t kInstanceSaveLevel = 1;
+constexpr const char* kAnyHitCategory = "hit_any";
 
-uint32_t BytesFor(int32_t events) { return events > 0 ? uint32_t(events + 7) / 8 : 0; }
+uint32_t ProcessedBytesFor(int32_t events) { return events > 0 ? uint32_t(events + 7) / 8 : 0; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ asAnimationInstance::~asAnimationInstance()
 
 void asAnimationInstance::MakeProcessedBits()
 {
-    m_processed_size = BytesFor(m_clip.isNull() ? 0 : m_clip->GetEvents().GetCount());
+    m_processed_size = ProcessedBytesFor(m_clip.isNull() ? 0 : m_clip->GetEvents().GetCount());
     m_processed.reset(m_processed_size ? new uint8_t[m_processed_size]() : nullptr);
 }
 
@@ -157,7 +157,7 @@ bool asAnimationInstance::HasDefinedTransitionCategoryTiming() const
 const char* asAnimationInstance::GetActualHitCategory() const
 {
     const asAnimation::HitTimingList& timings = m_clip->GetHitCategoryTimings();
-    if (timings.GetCount() == 0) return kAnyHit;
+    if (timings.GetCount() == 0) return kAnyHitCategory;
     const HitCategoryTiming* answer = timings[0];
     for (const HitCategoryTiming* timing : timings)
         if (timing->time > m_time && timing->time < answer->time) answer = timing;
@@ -182,7 +182,7 @@ bool asAnimationInstance::LoadState(scStream& stream)
     const char* name = stream.TranslateStringPtr(stream.GetString(index));
     AnimationManager* clips = AnimationManager::getInstance();
     if (!name || !clips) return false;
-    SPtrReference<asAnimation> clip = clips->load(name, kSaveLevel, false);
+    SPtrReference<asAnimation> clip = clips->load(name, kInstanceSaveLevel, false);
     if (clip.isNull()) return false;
     if (clip.get() != m_clip.get()) {
         m_clip->removeUpdateSlot(&m_update_slot);

@@ -15,22 +15,22 @@
 
 namespace {
 
-constexpr const char* kHeaderChunk = "header";
-constexpr const char* kKeyframesChunk = "keyframes";
-constexpr const char* kStepEventsChunk = "step_events";
-constexpr int kHeaderSize = 16;
-constexpr int kScaleSize = 4;
-constexpr int kNodeIdSize = 4;
-constexpr int kPositionSize = 12;
-constexpr int kFrameSize = 2;
-constexpr int kStepEventSize = 12;
-constexpr int kKeyframeArrays = 5;
+constexpr const char* kClipHeaderChunk = "header";
+constexpr const char* kClipKeyframesChunk = "keyframes";
+constexpr const char* kClipStepEventsChunk = "step_events";
+constexpr int kClipHeaderSize = 16;
+constexpr int kClipScaleSize = 4;
+constexpr int kClipNodeIdSize = 4;
+constexpr int kClipPositionSize = 12;
+constexpr int kClipFrameSize = 2;
+constexpr int kClipStepEventSize = 12;
+constexpr int kClipKeyframeArrays = 5;
 // Status words of the load job.
-constexpr uint32_t kJobDone = 0;
-constexpr uint32_t kJobWorking = 2;
+constexpr uint32_t kClipJobDone = 0;
+constexpr uint32_t kClipJobWorking = 2;
 
 // The bytes of array `index` of the current chunk; false when it cannot be read whole.
-bool ReadArray(UChunkFile& file, int index, std::vector<uint8_t>& bytes)
+bool ReadClipArray(UChunkFile& file, int index, std::vector<uint8_t>& bytes)
 {
     const int length = file.GetArrayLength(index);
     if (length < 0) return false;
@@ -39,7 +39,7 @@ bool ReadArray(UChunkFile& file, int index, std::vector<uint8_t>& bytes)
 }
 
 // Frames start at 0 and ascend strictly; two or more end at the last frame.
-bool FramesValid(const uint16_t* frames, int32_t count, int32_t frameCount)
+bool ClipFramesValid(const uint16_t* frames, int32_t count, int32_t frameCount)
 {
     if (count < 1 || frames[0] != 0) return false;
     for (int32_t i = 1; i < count; ++i)
@@ -47,16 +47,16 @@ bool FramesValid(const uint16_t* frames, int32_t count, int32_t frameCount)
     return count == 1 || int32_t(frames[count - 1]) == frameCount - 1;
 }
 
-bool ReadFrames(UChunkFile& file, int index, int32_t count, std::unique_ptr<uint16_t[]>& frames)
+bool ReadClipFrames(UChunkFile& file, int index, int32_t count, std::unique_ptr<uint16_t[]>& frames)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadArray(file, index, bytes) || bytes.size() != size_t(count) * kFrameSize) return false;
+    if (!ReadClipArray(file, index, bytes) || bytes.size() != size_t(count) * kClipFrameSize) return false;
     frames = std::make_unique<uint16_t[]>(size_t(count));
-    for (int32_t i = 0; i < count; ++i) frames[i] = tvk::LoadLE16(&bytes[size_t(i) * kFrameSize]);
+    for (int32_t i = 0; i < count; ++i) frames[i] = tvk::LoadLE16(&bytes[size_t(i) * kClipFrameSize]);
     return true;
 }
 
-const char* ThreadName() { return tvk::LoaderThreadName(); }
+const char* ClipThreadName() { return tvk::LoaderThreadName(); }
 
 }  // namespace
 
@@ -80,8 +80,8 @@ bool asAnimation::ReadClipFile(Data& d, uint32_t& size)
     if (!file.IsValid()) return false;
     size = file.GetTotalSize();
 
-    uint8_t header[kHeaderSize];
-    if (!file.OpenChunk(kHeaderChunk, UChunkFile::kAnyId, COT_NAME) || !file.GetNextArray(header, kHeaderSize)) return false;
+    uint8_t header[kClipHeaderSize];
+    if (!file.OpenChunk(kClipHeaderChunk, UChunkFile::kAnyId, COT_NAME) || !file.GetNextArray(header, kClipHeaderSize)) return false;
     d.header_value = tvk::LoadLE32(header);
     d.rotation_width = tvk::LoadLE32(header + 4) == kRotationWidth8 ? kRotationWidth8 : kRotationWidth16;
     d.fps = tvk::LoadLE32(header + 8);
@@ -91,60 +91,60 @@ bool asAnimation::ReadClipFile(Data& d, uint32_t& size)
     d.frame_count = int32_t(frames);
     d.seconds_per_frame = 1.0f / float(d.fps);
     if (file.GetArraysCountInChunk() > 1) {
-        uint8_t scale[kScaleSize];
-        if (!file.GetNextArray(scale, kScaleSize)) return false;
+        uint8_t scale[kClipScaleSize];
+        if (!file.GetNextArray(scale, kClipScaleSize)) return false;
         d.scale = tvk::LoadLEFloat(scale);
     }
     d.length = float(d.frame_count - 1) * d.seconds_per_frame;
     file.CloseChunk();
 
-    const int nodes = file.GetChunkTypeCount(kKeyframesChunk, UChunkFile::kAnyId);
+    const int nodes = file.GetChunkTypeCount(kClipKeyframesChunk, UChunkFile::kAnyId);
     d.node_count = nodes > 0 ? nodes : 0;
     d.nodes = std::make_unique<Node[]>(size_t(d.node_count > 0 ? d.node_count : 1));
     const int rotationSize = d.rotation_width == kRotationWidth8 ? 4 : 8;
     const int wordsPerKey = rotationSize / 4;
     std::vector<uint8_t> bytes;
     for (int32_t n = 0; n < d.node_count; ++n) {
-        const bool open = n == 0 ? file.OpenChunk(kKeyframesChunk, UChunkFile::kAnyId, COT_NAME) : file.OpenNextChunk();
-        if (!open || file.GetArraysCountInChunk() < kKeyframeArrays) return false;
+        const bool open = n == 0 ? file.OpenChunk(kClipKeyframesChunk, UChunkFile::kAnyId, COT_NAME) : file.OpenNextChunk();
+        if (!open || file.GetArraysCountInChunk() < kClipKeyframeArrays) return false;
         Node& node = d.nodes[n];
-        uint8_t id[kNodeIdSize];
-        if (!file.GetArray(0, id, kNodeIdSize)) return false;
+        uint8_t id[kClipNodeIdSize];
+        if (!file.GetArray(0, id, kClipNodeIdSize)) return false;
         node.id = tvk::LoadLE32(id);
 
-        if (!ReadArray(file, 1, bytes) || bytes.empty() || bytes.size() % kPositionSize != 0) return false;
-        node.position_count = int32_t(bytes.size() / kPositionSize);
+        if (!ReadClipArray(file, 1, bytes) || bytes.empty() || bytes.size() % kClipPositionSize != 0) return false;
+        node.position_count = int32_t(bytes.size() / kClipPositionSize);
         node.positions = std::make_unique<VECTOR3[]>(size_t(node.position_count));
         for (int32_t k = 0; k < node.position_count; ++k) {
-            const uint8_t* p = &bytes[size_t(k) * kPositionSize];
+            const uint8_t* p = &bytes[size_t(k) * kClipPositionSize];
             node.positions[k] = VECTOR3(tvk::LoadLEFloat(p), tvk::LoadLEFloat(p + 4), tvk::LoadLEFloat(p + 8));
             // A key that is not a finite point becomes the origin.
             const VECTOR3& v = node.positions[k];
             if (!mtIsValid(v.x) || !mtIsValid(v.y) || !mtIsValid(v.z)) node.positions[k] = VECTOR3(0.0f, 0.0f, 0.0f);
         }
 
-        if (!ReadArray(file, 2, bytes) || bytes.empty() || bytes.size() % size_t(rotationSize) != 0) return false;
+        if (!ReadClipArray(file, 2, bytes) || bytes.empty() || bytes.size() % size_t(rotationSize) != 0) return false;
         node.rotation_count = int32_t(bytes.size() / size_t(rotationSize));
         node.rotations = std::make_unique<uint32_t[]>(size_t(node.rotation_count) * size_t(wordsPerKey));
         for (size_t w = 0; w < size_t(node.rotation_count) * size_t(wordsPerKey); ++w)
             node.rotations[w] = tvk::LoadLE32(&bytes[w * 4]);
 
-        if (!ReadFrames(file, 3, node.position_count, node.position_frames) ||
-            !ReadFrames(file, 4, node.rotation_count, node.rotation_frames))
+        if (!ReadClipFrames(file, 3, node.position_count, node.position_frames) ||
+            !ReadClipFrames(file, 4, node.rotation_count, node.rotation_frames))
             return false;
-        if (!FramesValid(node.position_frames.get(), node.position_count, d.frame_count) ||
-            !FramesValid(node.rotation_frames.get(), node.rotation_count, d.frame_count))
+        if (!ClipFramesValid(node.position_frames.get(), node.position_count, d.frame_count) ||
+            !ClipFramesValid(node.rotation_frames.get(), node.rotation_count, d.frame_count))
             return false;
         // A node id that occurs twice names the later record.
         d.node_index.Set(node.id, n);
     }
     file.CloseChunk();
 
-    if (file.OpenChunk(kStepEventsChunk, UChunkFile::kAnyId, COT_NAME)) {
+    if (file.OpenChunk(kClipStepEventsChunk, UChunkFile::kAnyId, COT_NAME)) {
         const int count = file.GetArraysCountInChunk();
         for (int i = 0; i < count; ++i) {
-            uint8_t record[kStepEventSize];
-            if (!file.GetArray(i, record, kStepEventSize)) return false;
+            uint8_t record[kClipStepEventSize];
+            if (!file.GetArray(i, record, kClipStepEventSize)) return false;
             auto* step = new AnimationEventData();
             step->type = AET_STEP;
             step->bind_pin = tvk::LoadLE32(record);
@@ -228,7 +228,7 @@ void asAnimation::MoveAnimationData(asAnimation& loaded)
 
 void asAnimation::DoLoadAnimationAsync(rmAsyncJob* job)
 {
-    job->status = kJobWorking;
+    job->status = kClipJobWorking;
     job->param1 = 0;
     auto* clip = static_cast<asAnimation*>(job->getOwner());
     auto* loaded = new asAnimation(clip->GetFileName(), clip->m_level, clip->m_delta);
@@ -236,12 +236,12 @@ void asAnimation::DoLoadAnimationAsync(rmAsyncJob* job)
     loaded->SetCloneFlag(true);
     if (!loaded->Load(true)) {
         delete loaded;
-        LOG("animation: \"%s\" could not be read (on %s)", clip->GetFileName(), ThreadName());
+        LOG("animation: \"%s\" could not be read (on %s)", clip->GetFileName(), ClipThreadName());
         return;
     }
-    job->status = kJobDone;
+    job->status = kClipJobDone;
     job->param1 = reinterpret_cast<uintptr_t>(loaded);
-    LOG("animation: \"%s\" built on %s", clip->GetFileName(), ThreadName());
+    LOG("animation: \"%s\" built on %s", clip->GetFileName(), ClipThreadName());
 }
 
 void asAnimation::DoFinalizeAnimationAsyncLoad(rmAsyncJob* job)
@@ -249,12 +249,12 @@ void asAnimation::DoFinalizeAnimationAsyncLoad(rmAsyncJob* job)
     auto* clip = static_cast<asAnimation*>(job->getOwner());
     auto* loaded = reinterpret_cast<asAnimation*>(job->param1);
     job->param1 = 0;
-    if (job->status != kJobDone || !loaded) {
+    if (job->status != kClipJobDone || !loaded) {
         // Whoever waits for the clip counts it as arrived: it plays as the rest pose.
         clip->onFailedLoading();
     } else {
         clip->MoveAnimationData(*loaded);
-        LOG("animation: \"%s\" finalised on %s, %d nodes, %d events", clip->GetFileName(), ThreadName(),
+        LOG("animation: \"%s\" finalised on %s, %d nodes, %d events", clip->GetFileName(), ClipThreadName(),
             clip->GetNodeCount(), clip->GetEvents().GetCount());
         clip->onFinishedLoading();
     }

@@ -22,15 +22,15 @@
 
 namespace {
 
-constexpr uint32_t kMeshLevel = 1;
+constexpr uint32_t kMixerMeshLevel = 1;
 
 // A watched resource is waited for until its load has ended, well or not.
-bool Finished(const ResourceOwner* resource)
+bool LoadEnded(const ResourceOwner* resource)
 {
     return resource->state() == ResourceOwner::State::Loaded || resource->isError();
 }
 
-bool IsTrue(const XMLElement& element, const char* name)
+bool AttributeIsTrue(const XMLElement& element, const char* name)
 {
     const XMLAttribute* attribute = element.GetAttribute(name);
     return attribute && attribute->GetValue() && std::string_view(attribute->GetValue()) == "true";
@@ -110,14 +110,14 @@ void asAnimationMixer::SetMeshContainer(MeshContainer* container)
 {
     if (m_chain) DestroyAnimableObject();
     if (m_container) {
-        if (!Finished(m_container)) DecWaitResourcesCount();
+        if (!LoadEnded(m_container)) DecWaitResourcesCount();
         m_container->removeUpdateSlot(&m_update_slot);
         m_container->RemoveReference();
     }
     m_container = container;
     if (m_container) {
         m_container->addUpdateSlot(&m_update_slot);
-        if (!Finished(m_container)) IncWaitResourcesCount();
+        if (!LoadEnded(m_container)) IncWaitResourcesCount();
         m_container->AddReference();
         CreateAnimableObject();
     }
@@ -142,21 +142,21 @@ void asAnimationMixer::SetMeshPath(const char* path)
 {
     MeshFileManager* meshes = MeshFileManager::getInstance();
     if (!meshes || !path) return;
-    SetMesh(g_is_editor_version ? meshes->createAndLoad(path, kMeshLevel) : meshes->loadAsync(path, kMeshLevel, 0));
+    SetMesh(g_is_editor_version ? meshes->createAndLoad(path, kMixerMeshLevel) : meshes->loadAsync(path, kMixerMeshLevel, 0));
 }
 
 void asAnimationMixer::SetAnimationDescriptor(const SPtrReference<asAnimationDescriptor>& descriptor)
 {
     if (descriptor.get() == m_descriptor.get()) return;
     if (!m_descriptor.isNull()) {
-        if (!Finished(m_descriptor.get())) DecWaitResourcesCount();
+        if (!LoadEnded(m_descriptor.get())) DecWaitResourcesCount();
         m_descriptor->removeUpdateSlot(&m_update_slot);
         m_descriptor.reset();
     }
     m_descriptor = descriptor;
     if (!m_descriptor.isNull()) {
         m_descriptor->addUpdateSlot(&m_update_slot);
-        if (!Finished(m_descriptor.get())) IncWaitResourcesCount();
+        if (!LoadEnded(m_descriptor.get())) IncWaitResourcesCount();
         m_descriptor->LoadAllAnimations();
     }
     ReportLoadState(true);
@@ -172,8 +172,8 @@ void asAnimationMixer::SetAnimationDescriptorPath(const char* path)
 void asAnimationMixer::ParseXMLElement(XMLElement* element)
 {
     if (!element) return;
-    SetHybridAnimable(IsTrue(*element, "hybrid_animable"));
-    SetPinPos(IsTrue(*element, "pinpos"));
+    SetHybridAnimable(AttributeIsTrue(*element, "hybrid_animable"));
+    SetPinPos(AttributeIsTrue(*element, "pinpos"));
 }
 
 // ---- The chain ---------------------------------------------------------------------------------

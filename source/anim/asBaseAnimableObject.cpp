@@ -3,18 +3,22 @@
 #include <strings.h>
 
 #include "anim/MeshContainer.h"
+#include "materials/RenderableObjectContainer.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Transform.h"
 
 namespace {
 
-const QUAT kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+const QUAT kPoseIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
 }  // namespace
 
+asBaseAnimableObject::asBaseAnimableObject() = default;
+
 asBaseAnimableObject::~asBaseAnimableObject()
 {
+    m_renderables.reset();
     if (m_container) m_container->RemoveReference();
 }
 
@@ -24,7 +28,11 @@ asAbstractAnimableObject* asBaseAnimableObject::GetComponent(const char* name)
     return asAbstractAnimableObject::GetComponent(name);
 }
 
-void asBaseAnimableObject::SetOwner(GeometricObject* owner) { m_owner = owner; }
+void asBaseAnimableObject::SetOwner(GeometricObject* owner)
+{
+    m_owner = owner;
+    if (m_renderables) m_renderables->SetOwner(owner);
+}
 
 void asBaseAnimableObject::SetMeshContainer(MeshContainer* container)
 {
@@ -33,6 +41,15 @@ void asBaseAnimableObject::SetMeshContainer(MeshContainer* container)
     m_container = container;
     AllocatePose();
     m_hidden.Free();
+    if (!m_container) {
+        m_renderables.reset();
+    } else if (m_renderables) {
+        m_renderables->SetMeshContainer(m_container);
+        m_renderables->SetOwner(m_owner);
+    } else {
+        m_renderables = std::make_unique<RenderableObjectContainer>(m_container);
+        m_renderables->SetOwner(m_owner);
+    }
 }
 
 void asBaseAnimableObject::AllocatePose()
@@ -55,7 +72,7 @@ void asBaseAnimableObject::AllocatePose()
     m_computed = std::make_unique<uint8_t[]>(slots);
     for (size_t i = 0; i < slots; ++i) {
         m_abs_positions[i] = m_rel_positions[i] = VECTOR3(0.0f, 0.0f, 0.0f);
-        m_abs_rotations[i] = m_rel_rotations[i] = kIdentity;
+        m_abs_rotations[i] = m_rel_rotations[i] = kPoseIdentity;
     }
     m_walk.reserve(slots);
 }
@@ -195,7 +212,7 @@ void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float 
     mtQuatMultiply(turned, turn, m_abs_rotations[index]);
     turned.Normalize();
     const int32_t parent = m_container->GetParentMap()[index];
-    QUAT undo = kIdentity;
+    QUAT undo = kPoseIdentity;
     if (parent >= 0 && parent < m_node_count) {
         const QUAT& above = m_abs_rotations[parent];
         undo = QUAT(-above.x, -above.y, -above.z, above.w);
@@ -238,4 +255,47 @@ void asBaseAnimableObject::UnhideRenderableObject(int32_t index) { m_hidden.Remo
 
 bool asBaseAnimableObject::IsRenderableObjectHidden(int32_t index) { return m_hidden.Find(index) >= 0; }
 
-void asBaseAnimableObject::MakeMatrices() {}
+RenderableObject* asBaseAnimableObject::GetRenderableObject()
+{
+    if (!m_renderables) return nullptr;
+    for (int32_t i = 0; i < m_renderables->GetRenderableObjectCount(); ++i)
+        if (m_hidden.Find(i) < 0) return m_renderables->GetRenderableObject(i);
+    return nullptr;
+}
+
+void asBaseAnimableObject::GetRenderableObjects(RenderableList& list)
+{
+    if (!m_renderables) return;
+    for (int32_t i = 0; i < m_renderables->GetRenderableObjectCount(); ++i)
+        if (m_hidden.Find(i) < 0) list.Add(m_renderables->GetRenderableObject(i));
+}
+
+void asBaseAnimableObject::WriteMatrices(RenderableObjectContainer& target)
+{
+    if (!SyncPose()) return;
+    const int32_t meshes = m_container->GetMeshesCount();
+    const int32_t bones = m_container->GetBoneCount();
+    for (int32_t i = 0; i < meshes && i < m_node_count; ++i) {
+        MATRIX4 m;
+        mtMatrixFromAffineParts(m, m_abs_positions[i], m_abs_rotations[i]);
+        target.SetMeshMatrix(i, m);
+    }
+    for (int32_t i = meshes; i < meshes + bones && i < m_node_count; ++i) {
+        const MATRIX4* offset = m_container->GetBoneMatrix(i);
+        if (!offset) continue;
+        MATRIX4 m, skin;
+        mtMatrixFromAffineParts(m, m_abs_positions[i], m_abs_rotations[i]);
+        // The bind pose's inverse first, then the bone's absolute transform.
+        mtMultiply(*offset, m, skin);
+        target.SetBoneMatrix(i, skin);
+    }
+}
+
+void asBaseAnimableObject::MakeMatrices()
+{
+    if (!m_container || !m_renderables) return;
+    WriteMatrices(*m_renderables);
+    MATRIX4 root = MATRIX4::IdentityMatrix;
+    GetRootMatrix(root);
+    m_renderables->SetRootMatrix(root);
+}

@@ -11,6 +11,12 @@
 // The buffers follow the container: when its node count changes (it loaded or unloaded) they are
 // made again before the next use, so no index of the old count is ever used on the new one.
 //
+// The pose is drawn through a renderable object per mesh file of the container (a
+// `RenderableObjectContainer`, which exists exactly while a mesh container is set); `MakeMatrices`
+// writes each mesh's object matrix and each bone's skinning matrix (its offset matrix, then its
+// absolute transform) into them, and gives them the root matrix. Renderable objects can be hidden
+// by index.
+//
 // Holds one reference of its mesh container. Main thread.
 #pragma once
 
@@ -19,18 +25,21 @@
 
 #include "anim/asAbstractAnimableObject.h"
 
+class RenderableObjectContainer;
+
 class asBaseAnimableObject : public asAbstractAnimableObject {
 public:
-    asBaseAnimableObject() = default;
-    // Releases the mesh container.
-    ~asBaseAnimableObject() override;
+    asBaseAnimableObject();
 
+    ~asBaseAnimableObject() override;
     GeometricObject* GetOwner() override { return m_owner; }
     MeshContainer* GetMeshContainer() override { return m_container; }
     void SetOwner(GeometricObject* owner) override;
     void SetMeshContainer(MeshContainer* container) override;
     bool GetAffineParts(uint32_t node, VECTOR3* position, QUAT* rotation) override;
     bool NodeExists(uint32_t node) override;
+    RenderableObject* GetRenderableObject() override;
+    void GetRenderableObjects(RenderableList& list) override;
     void MakeMatrices() override;
     asBaseAnimableObject* GetBaseAnimableObject() override { return this; }
     asAbstractAnimableObject* GetComponent(const char* name) override;
@@ -59,6 +68,9 @@ public:
 
     // The matrix of a node's absolute parts; identity outside the pose.
     MATRIX4 GetAbsoluteMatrix(int32_t index) const;
+    RenderableObjectContainer* GetRenderableObjectContainer() const { return m_renderables.get(); }
+    // Writes the pose's object and skinning matrices into the renderable objects of `target`.
+    void WriteMatrices(RenderableObjectContainer& target);
 
 protected:
     // Makes the buffers again when the container's node count differs from theirs; false without a
@@ -77,6 +89,7 @@ protected:
     std::unique_ptr<QUAT[]> m_rel_rotations;
     std::unique_ptr<uint8_t[]> m_computed;
     SimpleListDynamic<int32_t, 4, 0> m_hidden;
+    std::unique_ptr<RenderableObjectContainer> m_renderables;
 
 private:
     void AllocatePose();

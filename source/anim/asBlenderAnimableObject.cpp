@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "anim/asKeyframedAnimableObject.h"
+#include "materials/RenderableObjectContainer.h"
 #include "foundation/math/QuatFunctions.h"
 
 asBlenderAnimableObject::~asBlenderAnimableObject() { DeleteAllAnimables(); }
@@ -158,7 +159,16 @@ void asBlenderAnimableObject::GetRenderableObjects(RenderableList& list)
     else asBaseAnimableObject::GetRenderableObjects(list);
 }
 
-void asBlenderAnimableObject::MakeMatrices() { asBaseAnimableObject::MakeMatrices(); }
+void asBlenderAnimableObject::MakeMatrices()
+{
+    asBaseAnimableObject* first = FirstChild() ? FirstChild()->GetBaseAnimableObject() : nullptr;
+    if (!m_forward || !first) {
+        asBaseAnimableObject::MakeMatrices();
+        return;
+    }
+    // The blender's pose into the first child's renderable objects; their root stays as it is.
+    if (RenderableObjectContainer* target = first->GetRenderableObjectContainer()) WriteMatrices(*target);
+}
 
 void asBlenderAnimableObject::HideRenderableObject(int32_t index)
 {

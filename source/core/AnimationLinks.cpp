@@ -59,24 +59,24 @@ public:
     }
 };
 
-AnimableBinds s_binds;
-ClipPrefetch s_prefetch;
-AnimationLevel s_level;
+AnimableBinds s_animable_binds;
+ClipPrefetch s_clip_prefetch;
+AnimationLevel s_animation_level;
 
 }  // namespace
 
 void InstallAnimationLinks()
 {
-    if (!AnimableSeam::Installed()) AnimableSeam::Install(&s_binds);
-    if (!AnimationPrefetchSeam::Installed()) AnimationPrefetchSeam::Install(&s_prefetch);
-    WorldSeam::Install(&s_level);
+    if (!AnimableSeam::Installed()) AnimableSeam::Install(&s_animable_binds);
+    if (!AnimationPrefetchSeam::Installed()) AnimationPrefetchSeam::Install(&s_clip_prefetch);
+    WorldSeam::Install(&s_animation_level);
 }
 
 void RemoveAnimationLinks()
 {
-    if (AnimableSeam::Installed() == &s_binds) AnimableSeam::Install(nullptr);
-    if (AnimationPrefetchSeam::Installed() == &s_prefetch) AnimationPrefetchSeam::Install(nullptr);
-    WorldSeam::Uninstall(&s_level);
+    if (AnimableSeam::Installed() == &s_animable_binds) AnimableSeam::Install(nullptr);
+    if (AnimationPrefetchSeam::Installed() == &s_clip_prefetch) AnimationPrefetchSeam::Install(nullptr);
+    WorldSeam::Uninstall(&s_animation_level);
 }
 
 void LoadLevelAnimation(const char* name, bool sync)

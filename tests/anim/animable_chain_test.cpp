@@ -11,23 +11,27 @@
 #include "anim/asDeltaAnimableObject.h"
 #include "anim/asHybridAnimableObject.h"
 #include "anim/asKeyframedAnimableObject.h"
+#include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
+#include "foundation/math/Transform.h"
+#include "materials/RenderableObject.h"
+#include "materials/RenderableObjectContainer.h"
 #include "objects/TransformObject.h"
 #include "support/AnimFixture.h"
 
 namespace tvk::test {
 namespace {
 
-const QUAT kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+const QUAT kChainIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
-void ExpectNear(const VECTOR3& a, const VECTOR3& b, float tolerance = 1e-5f)
+void ExpectPoseNear(const VECTOR3& a, const VECTOR3& b, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-void ExpectNear(const QUAT& a, const QUAT& b, float tolerance = 1e-4f)
+void ExpectPoseNear(const QUAT& a, const QUAT& b, float tolerance = 1e-4f)
 {
     const float sign = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f ? -1.0f : 1.0f;
     EXPECT_NEAR(a.x, sign * b.x, tolerance);
@@ -37,7 +41,7 @@ void ExpectNear(const QUAT& a, const QUAT& b, float tolerance = 1e-4f)
 }
 
 // A clip holding the right arm still at a position and rotation.
-ClipDescription ArmPose(const VECTOR3& position, const QUAT& rotation)
+ClipDescription StillArmClip(const VECTOR3& position, const QUAT& rotation)
 {
     ClipDescription clip;
     clip.nodes = {ConstantNode("arm_r", position, rotation)};
@@ -95,17 +99,17 @@ protected:
 TEST_F(ChainTest, TwoEqualWeightsMeetHalfWayAndATinyWeightCountsForNothing)
 {
     auto pose = Pose<asKeyframedAnimableObject>();
-    pose->InsertNewAnimation(Play("anims/a.ani", ArmPose(VECTOR3(0, 0, 0), kIdentity), 1.0f));
-    pose->InsertNewAnimation(Play("anims/b.ani", ArmPose(VECTOR3(2, 4, 0), Turn(VECTOR3(0, 0, 1), 90)), 1.0f));
+    pose->InsertNewAnimation(Play("anims/a.ani", StillArmClip(VECTOR3(0, 0, 0), kChainIdentity), 1.0f));
+    pose->InsertNewAnimation(Play("anims/b.ani", StillArmClip(VECTOR3(2, 4, 0), Turn(VECTOR3(0, 0, 1), 90)), 1.0f));
     pose->UpdateAO(0.0f);
-    ExpectNear(Relative(*pose, arm), VECTOR3(1, 2, 0));
-    ExpectNear(RelativeRotation(*pose, arm), Turn(VECTOR3(0, 0, 1), 45), 2e-4f);
+    ExpectPoseNear(Relative(*pose, arm), VECTOR3(1, 2, 0));
+    ExpectPoseNear(RelativeRotation(*pose, arm), Turn(VECTOR3(0, 0, 1), 45), 2e-4f);
     // A node no clip has keeps its rest pose.
-    ExpectNear(Relative(*pose, head), Rest(head));
+    ExpectPoseNear(Relative(*pose, head), Rest(head));
 
     pose->GetAnimation(1)->SetWeight(0.0005f);
     pose->UpdateAO(0.0f);
-    ExpectNear(Relative(*pose, arm), VECTOR3(2, 4, 0));
+    ExpectPoseNear(Relative(*pose, arm), VECTOR3(2, 4, 0));
     EXPECT_EQ(pose->GetAnimation(0)->GetClip()->GetFileNameCRC(), NodeId("anims\\b.ani")) << "the newest is first";
 }
 
@@ -113,16 +117,16 @@ TEST_F(ChainTest, WithoutWeightEveryNodeShowsItsRestPose)
 {
     auto pose = Pose<asKeyframedAnimableObject>();
     pose->UpdateAO(0.0f);
-    ExpectNear(Relative(*pose, arm), Rest(arm));
-    pose->InsertNewAnimation(Play("anims/a.ani", ArmPose(VECTOR3(5, 5, 5), kIdentity), 0.0f));
+    ExpectPoseNear(Relative(*pose, arm), Rest(arm));
+    pose->InsertNewAnimation(Play("anims/a.ani", StillArmClip(VECTOR3(5, 5, 5), kChainIdentity), 0.0f));
     pose->UpdateAO(0.0f);
-    ExpectNear(Relative(*pose, arm), Rest(arm));
+    ExpectPoseNear(Relative(*pose, arm), Rest(arm));
     // The absolute parts follow the parents: the arm's rest sits 0.25 right of the spine.
     VECTOR3 armAt, spineAt;
     ASSERT_TRUE(pose->GetAffineParts(NodeId("arm_r"), &armAt, nullptr));
     ASSERT_TRUE(pose->GetAffineParts(NodeId("spine"), &spineAt, nullptr));
-    ExpectNear(armAt, VECTOR3(0.25f, 1.45f, 0.0f));
-    ExpectNear(spineAt, VECTOR3(0.0f, 1.2f, 0.0f));
+    ExpectPoseNear(armAt, VECTOR3(0.25f, 1.45f, 0.0f));
+    ExpectPoseNear(spineAt, VECTOR3(0.0f, 1.2f, 0.0f));
     EXPECT_FALSE(pose->GetAffineParts(NodeId("tail"), &armAt, nullptr));
 }
 
@@ -136,11 +140,11 @@ TEST_F(ChainTest, TheRootTransformMovesTheRootNodes)
     VECTOR3 hand;
     ASSERT_TRUE(pose->GetAffineParts(NodeId("arm_r"), &hand, nullptr));
     // Turned a quarter about y (row vectors: x goes to -z), then moved 10 along x.
-    ExpectNear(hand, VECTOR3(10.0f, 1.45f, -0.25f));
+    ExpectPoseNear(hand, VECTOR3(10.0f, 1.45f, -0.25f));
     MATRIX4 back;
     ASSERT_TRUE(pose->GetRootMatrix(back));
     EXPECT_NEAR(back.m[3][0], 10.0f, 1e-6f);
-    ExpectNear(pose->GetTopBonePos(), VECTOR3(10.0f, 0.9f, 0.0f));
+    ExpectPoseNear(pose->GetTopBonePos(), VECTOR3(10.0f, 0.9f, 0.0f));
 }
 
 // A node a delta clip lacks takes the identity (no change), where a keyframed blend takes the rest.
@@ -148,11 +152,11 @@ TEST_F(ChainTest, DeltaClipsAddToThePoseAndLeaveNodesTheyLackAlone)
 {
     auto* base = new asKeyframedAnimableObject();
     base->SetMeshContainer(figure);
-    base->InsertNewAnimation(Play("anims/base.ani", ArmPose(VECTOR3(0.25f, 0.25f, 0), kIdentity), 1.0f));
+    base->InsertNewAnimation(Play("anims/base.ani", StillArmClip(VECTOR3(0.25f, 0.25f, 0), kChainIdentity), 1.0f));
     asDeltaAnimableObject delta(base);
     ClipDescription nod;
     nod.frame_count = 2;
-    nod.nodes = {KeyedNode("arm_r", {0, 1}, {VECTOR3(0, 0, 0), VECTOR3(0, 1, 0)}, {kIdentity, Turn(VECTOR3(0, 0, 1), 60)})};
+    nod.nodes = {KeyedNode("arm_r", {0, 1}, {VECTOR3(0, 0, 0), VECTOR3(0, 1, 0)}, {kChainIdentity, Turn(VECTOR3(0, 0, 1), 60)})};
     fixture.WriteClip("anims/nod.ani", nod);
     auto* instance = new asAnimationInstance(fixture.managers.clips->load("anims/nod.ani", 1, true), false);
     instance->SetTimePos(1.0f / 30.0f);
@@ -161,10 +165,10 @@ TEST_F(ChainTest, DeltaClipsAddToThePoseAndLeaveNodesTheyLackAlone)
     mtMatrixFromAffineParts(root, VECTOR3(0, 0, 0), Turn(VECTOR3(0, 1, 0), 90));
     delta.SetRootMatrix(root);
     delta.UpdateAO(0.0f);
-    ExpectNear(Relative(*base, arm), VECTOR3(0.25f, 1.25f, 0));
-    ExpectNear(RelativeRotation(*base, arm), Turn(VECTOR3(0, 0, 1), 60), 3e-4f);
-    ExpectNear(RelativeRotation(*base, head), kIdentity);
-    ExpectNear(Relative(*base, head), Rest(head));
+    ExpectPoseNear(Relative(*base, arm), VECTOR3(0.25f, 1.25f, 0));
+    ExpectPoseNear(RelativeRotation(*base, arm), Turn(VECTOR3(0, 0, 1), 60), 3e-4f);
+    ExpectPoseNear(RelativeRotation(*base, head), kChainIdentity);
+    ExpectPoseNear(Relative(*base, head), Rest(head));
     EXPECT_EQ(delta.GetComponent("base"), base);
     EXPECT_EQ(delta.GetComponent("deltaanimation"), &delta);
     EXPECT_EQ(delta.GetComponent("Combined"), &delta);
@@ -180,7 +184,7 @@ TEST_F(ChainTest, TheBlenderMixesItsChildrenByWeight)
         auto* child = new asKeyframedAnimableObject();
         child->SetMeshContainer(figure);
         const std::string name = "anims/child" + std::to_string(int(p.x)) + ".ani";
-        child->InsertNewAnimation(Play(name.c_str(), ArmPose(p, kIdentity), 1.0f));
+        child->InsertNewAnimation(Play(name.c_str(), StillArmClip(p, kChainIdentity), 1.0f));
         blender.AddAnimable(child);
     }
     auto* stranger = new asKeyframedAnimableObject();
@@ -189,30 +193,30 @@ TEST_F(ChainTest, TheBlenderMixesItsChildrenByWeight)
     delete stranger;
     blender.SetAnimableWeight(1, 3.0f);
     blender.UpdateAO(0.0f);
-    ExpectNear(Relative(blender, arm), VECTOR3(3, 0, 0));
+    ExpectPoseNear(Relative(blender, arm), VECTOR3(3, 0, 0));
     EXPECT_EQ(blender.GetComponent("Keyframed"), blender.GetAnimable(0)) << "the first child answers";
     EXPECT_EQ(blender.GetAnimationCount(), 1);
     blender.SetAnimableWeight(0, 0.0f);
     blender.SetAnimableWeight(1, 0.0f);
     blender.UpdateAO(0.0f);
     // No weight keeps the last pose.
-    ExpectNear(Relative(blender, arm), VECTOR3(3, 0, 0));
+    ExpectPoseNear(Relative(blender, arm), VECTOR3(3, 0, 0));
 }
 
 TEST_F(ChainTest, TheHybridKeepsAChildPerClipTheNewestFirst)
 {
     auto hybrid = Pose<asHybridAnimableObject>();
-    asAnimationInstance* old = Play("anims/old.ani", ArmPose(VECTOR3(0, 0, 0), kIdentity), 1.0f);
+    asAnimationInstance* old = Play("anims/old.ani", StillArmClip(VECTOR3(0, 0, 0), kChainIdentity), 1.0f);
     hybrid->InsertNewAnimation(old);
-    asAnimationInstance* newer = Play("anims/new.ani", ArmPose(VECTOR3(2, 0, 0), kIdentity), 1.0f);
+    asAnimationInstance* newer = Play("anims/new.ani", StillArmClip(VECTOR3(2, 0, 0), kChainIdentity), 1.0f);
     hybrid->InsertNewAnimation(newer);
     EXPECT_EQ(hybrid->GetAnimationCount(), 2);
     EXPECT_EQ(hybrid->GetAnimation(0), newer);
     EXPECT_EQ(hybrid->GetAnimation(1), old);
     hybrid->UpdateAO(0.0f);
-    ExpectNear(Relative(*hybrid, arm), VECTOR3(1, 0, 0));
+    ExpectPoseNear(Relative(*hybrid, arm), VECTOR3(1, 0, 0));
     // A pinned clip needs a pin-pos child, which no class gives yet: it is not taken (nor kept).
-    asAnimationInstance* pinned = Play("anims/pinned.ani", ArmPose(VECTOR3(9, 9, 9), kIdentity), 1.0f);
+    asAnimationInstance* pinned = Play("anims/pinned.ani", StillArmClip(VECTOR3(9, 9, 9), kChainIdentity), 1.0f);
     pinned->SetPinPos(true);
     hybrid->InsertNewAnimation(pinned);
     EXPECT_EQ(hybrid->GetAnimationCount(), 2);
@@ -230,19 +234,19 @@ TEST_F(ChainTest, RotatingABoneOnlyKeepsItsChildrenFacingAsBefore)
     const QUAT headBefore = absolute[head], armBefore = absolute[arm];
     pose->RotateBoneOnly(spine, VECTOR3(0, 0, 1), 0.7f);
     pose->ComputeAbsFromRel(false);
-    ExpectNear(absolute[spine], Turn(VECTOR3(0, 0, 1), 0.7f * 180.0f / 3.14159265f));
-    ExpectNear(absolute[head], headBefore);
-    ExpectNear(absolute[arm], armBefore);
+    ExpectPoseNear(absolute[spine], Turn(VECTOR3(0, 0, 1), 0.7f * 180.0f / 3.14159265f));
+    ExpectPoseNear(absolute[head], headBefore);
+    ExpectPoseNear(absolute[arm], armBefore);
     // RotateBone alone turns the children with it.
     pose->RotateBone(spine, VECTOR3(0, 0, 1), 0.3f);
     pose->ComputeAbsFromRel(false);
-    ExpectNear(absolute[head], Turn(VECTOR3(0, 0, 1), 0.3f * 180.0f / 3.14159265f));
+    ExpectPoseNear(absolute[head], Turn(VECTOR3(0, 0, 1), 0.3f * 180.0f / 3.14159265f));
     // Relative from absolute gives the same relative parts back.
     QUAT* relative = nullptr;
     pose->GetArrays(nullptr, nullptr, nullptr, &relative, nullptr);
     const QUAT spineRelative = relative[spine];
     pose->ComputeRelFromAbs(true);
-    ExpectNear(relative[spine], spineRelative);
+    ExpectPoseNear(relative[spine], spineRelative);
 }
 
 TEST_F(ChainTest, ThePoseBoxAndCounts)
@@ -252,8 +256,8 @@ TEST_F(ChainTest, ThePoseBoxAndCounts)
     VECTOR3 min, max;
     pose->GetMinMax(min, max);
     // Node 0 (the root) never counts.
-    ExpectNear(min, VECTOR3(-0.25f, 1.2f, 0.0f));
-    ExpectNear(max, VECTOR3(0.85f, 1.65f, 0.0f));
+    ExpectPoseNear(min, VECTOR3(-0.25f, 1.2f, 0.0f));
+    ExpectPoseNear(max, VECTOR3(0.85f, 1.65f, 0.0f));
     int32_t bones = 0;
     ASSERT_TRUE(pose->GetNodeCount(&bones));
     EXPECT_EQ(bones, 5);
@@ -289,8 +293,58 @@ TEST_F(ChainTest, ComponentsAnswerByNameWithoutRegardToCase)
     EXPECT_EQ(pose->GetBaseAnimableObject(), pose.get());
 }
 
+void ExpectChainMatrixNear(const MATRIX4& a, const MATRIX4& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << r << "," << c;
+}
+
+// Every bone gets its offset matrix (the bind pose's inverse) followed by its absolute transform,
+// every mesh its absolute transform; the root matrix goes to every renderable object.
+TEST_F(ChainTest, MakeMatricesWritesOffsetTimesAbsoluteIntoTheRenderableObjects)
+{
+    MeshFileDescription body = FigureMesh();
+    body.meshes = {QuadMesh("plate", 0.5f, VECTOR3(0, 2, 0))};
+    MeshContainer* container = fixture.Container("models/body.msh", body);
+    asKeyframedAnimableObject pose;
+    pose.SetMeshContainer(container);
+    pose.InsertNewAnimation(Play("anims/raise.ani", StillArmClip(VECTOR3(0.25f, 0.25f, 0), Turn(VECTOR3(0, 0, 1), 80)), 1.0f));
+    MATRIX4 root;
+    mtMatrixFromAffineParts(root, VECTOR3(3, 0, 1), kChainIdentity);
+    pose.SetRootMatrix(root);
+    pose.AdvanceTime(0.0f);
+    RenderableObjectContainer* drawn = pose.GetRenderableObjectContainer();
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->GetRenderableObjectCount(), 1);
+    RenderableObject* object = drawn->GetRenderableObject(0);
+    EXPECT_EQ(pose.GetRenderableObject(), object);
+    ASSERT_EQ(object->GetBoneCount(), 5);
+    ASSERT_EQ(object->GetMeshCount(), 1);
+    const int32_t armNode = container->GetIndex("arm_r");
+    MATRIX4 skin;
+    mtMultiply(*container->GetBoneMatrix(armNode), pose.GetAbsoluteMatrix(armNode), skin);
+    ExpectChainMatrixNear(object->GetBoneMatrix(armNode - container->GetMeshesCount()), skin);
+    // The raised arm's bone matrix moves a point at the arm's rest above the shoulder's height.
+    VECTOR3 tip;
+    mtTransform(skin, VECTOR3(0.85f, 1.45f, 0.0f), tip);
+    EXPECT_GT(tip.y, 1.45f + 0.5f);
+    ExpectChainMatrixNear(object->GetMeshMatrix(0), pose.GetAbsoluteMatrix(container->GetIndex("plate")));
+    EXPECT_NEAR(object->GetRootPosition().x, 3.0f, 1e-6f);
+
+    pose.HideRenderableObject(0);
+    EXPECT_EQ(pose.GetRenderableObject(), nullptr);
+    asAbstractAnimableObject::RenderableList list;
+    pose.GetRenderableObjects(list);
+    EXPECT_EQ(list.GetCount(), 0);
+    pose.UnhideRenderableObject(0);
+    pose.GetRenderableObjects(list);
+    EXPECT_EQ(list.GetCount(), 1);
+    pose.SetMeshContainer(nullptr);
+    EXPECT_EQ(pose.GetRenderableObjectContainer(), nullptr);
+}
+
 // Bound objects follow their node and are told when they are bound and unbound.
-class Follower : public TransformObject {
+class BoundFollower : public TransformObject {
 public:
     void BindedObjectBindedCb() override { ++binds; }
     void BindedObjectUnbindedCb() override { ++unbinds; }
@@ -301,7 +355,7 @@ public:
 
 TEST_F(ChainTest, BindingAnObjectAgainMovesItToTheNewNode)
 {
-    Follower follower;
+    BoundFollower follower;
     follower.SetID(4242);
     auto pose = Pose<asKeyframedAnimableObject>();
     pose->AdvanceTime(0.0f);

@@ -18,22 +18,22 @@
 namespace tvk::test {
 namespace {
 
-const QUAT kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+const QUAT kClipTestIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
 // 31 frames at 30 per second (1 s): "arm" moves from (0,0,0) to (3,0,0) and turns 90 degrees about
 // z; "body" has a single key.
-ClipDescription SecondClip()
+ClipDescription OneSecondClip()
 {
     ClipDescription clip;
     clip.fps = 30;
     clip.frame_count = 31;
     clip.nodes = {KeyedNode("arm", {0, 15, 30}, {VECTOR3(0, 0, 0), VECTOR3(1, 0, 0), VECTOR3(3, 0, 0)},
-                            {kIdentity, Turn(VECTOR3(0, 0, 1), 45), Turn(VECTOR3(0, 0, 1), 90)}),
+                            {kClipTestIdentity, Turn(VECTOR3(0, 0, 1), 45), Turn(VECTOR3(0, 0, 1), 90)}),
                   ConstantNode("body", VECTOR3(0, 2, 0), Turn(VECTOR3(0, 1, 0), 30))};
     return clip;
 }
 
-void ExpectQuatNear(const QUAT& a, const QUAT& b, float tolerance)
+void ExpectClipQuatNear(const QUAT& a, const QUAT& b, float tolerance)
 {
     // q and -q are one rotation.
     const float sign = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f ? -1.0f : 1.0f;
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ClipTest, ThirtyOneFramesAtThirtyLastOneSecondAndSampleTheirLastKeysAtTheEnd)
 {
-    fixture.WriteClip("anims/second.ani", SecondClip());
+    fixture.WriteClip("anims/second.ani", OneSecondClip());
     const SPtrReference<asAnimation> clip = Load("anims/second.ani");
     ASSERT_FALSE(clip.isNull());
     EXPECT_FLOAT_EQ(clip->GetAnimationLength(), 1.0f);
@@ -70,12 +70,12 @@ TEST_F(ClipTest, ThirtyOneFramesAtThirtyLastOneSecondAndSampleTheirLastKeysAtThe
     // Between keys: a quarter of the way from frame 0 to 15 is 0.25 along.
     ASSERT_TRUE(clip->GetPositionAndRotation(NodeId("arm"), 0.125f, p, q));
     EXPECT_NEAR(p.x, 0.25f, 1e-5f);
-    ExpectQuatNear(q, Turn(VECTOR3(0, 0, 1), 11.25f), 2e-4f);
+    ExpectClipQuatNear(q, Turn(VECTOR3(0, 0, 1), 11.25f), 2e-4f);
 }
 
 TEST_F(ClipTest, ATrackOfOneKeyHoldsItAndAnAbsentNodeLeavesTheOutputsAlone)
 {
-    fixture.WriteClip("anims/second.ani", SecondClip());
+    fixture.WriteClip("anims/second.ani", OneSecondClip());
     const SPtrReference<asAnimation> clip = Load("anims/second.ani");
     ASSERT_FALSE(clip.isNull());
     for (float t : {0.0f, 0.4f, 1.0f}) {
@@ -83,7 +83,7 @@ TEST_F(ClipTest, ATrackOfOneKeyHoldsItAndAnAbsentNodeLeavesTheOutputsAlone)
         QUAT q;
         ASSERT_TRUE(clip->GetPositionAndRotation(NodeId("body"), t, p, q));
         EXPECT_EQ(p.y, 2.0f);
-        ExpectQuatNear(q, Turn(VECTOR3(0, 1, 0), 30), 1e-4f);
+        ExpectClipQuatNear(q, Turn(VECTOR3(0, 1, 0), 30), 1e-4f);
     }
     VECTOR3 p(7, 8, 9);
     QUAT q(1, 2, 3, 4);
@@ -96,7 +96,7 @@ TEST_F(ClipTest, ATrackOfOneKeyHoldsItAndAnAbsentNodeLeavesTheOutputsAlone)
 // interval.
 TEST_F(ClipTest, TimesOutsideTheClipAreClampedToItsEnds)
 {
-    fixture.WriteClip("anims/second.ani", SecondClip());
+    fixture.WriteClip("anims/second.ani", OneSecondClip());
     const SPtrReference<asAnimation> clip = Load("anims/second.ani");
     ASSERT_FALSE(clip.isNull());
     struct Case {
@@ -166,14 +166,14 @@ TEST_F(ClipTest, DeltaKeysComposeWithTheFirstKeyBackIntoTheOriginalOnes)
         EXPECT_EQ(node.positions[2].y, 3.0f);
         QUAT identity;
         delta->DecodeRotation(node, 0, identity);
-        ExpectQuatNear(identity, kIdentity, 1e-6f);
+        ExpectClipQuatNear(identity, kClipTestIdentity, 1e-6f);
         const float tolerance = width == 8 ? 0.03f : 3e-4f;
         const QUAT originals[3] = {first, second, third};
         for (int k = 1; k < 3; ++k) {
             QUAT d, composed;
             delta->DecodeRotation(node, k, d);
             mtQuatMultiply(composed, d, first);
-            ExpectQuatNear(composed, originals[k], tolerance);
+            ExpectClipQuatNear(composed, originals[k], tolerance);
         }
         EXPECT_EQ(plain.get(), delta.get()) << "one clip per name: the first load decides";
     }
@@ -181,14 +181,14 @@ TEST_F(ClipTest, DeltaKeysComposeWithTheFirstKeyBackIntoTheOriginalOnes)
 
 // ---- Refused files ----------------------------------------------------------------------------
 
-std::vector<uint8_t> U16s(std::initializer_list<uint16_t> values)
+std::vector<uint8_t> FrameArray(std::initializer_list<uint16_t> values)
 {
     std::vector<uint8_t> bytes;
     for (uint16_t v : values) bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
     return bytes;
 }
 
-std::vector<uint8_t> Header(uint32_t width, uint32_t fps, uint32_t frames)
+std::vector<uint8_t> HeaderArray(uint32_t width, uint32_t fps, uint32_t frames)
 {
     std::vector<uint8_t> bytes(16);
     StoreLE32(bytes.data(), 0);
@@ -199,22 +199,22 @@ std::vector<uint8_t> Header(uint32_t width, uint32_t fps, uint32_t frames)
 }
 
 // Chunks of a valid 3-frame clip of one node with keys at 0, 1, 2, written by hand.
-std::vector<ChunkContent> ValidChunks()
+std::vector<ChunkContent> ValidClipChunks()
 {
-    ChunkContent header{"header", 0, {Header(16, 30, 3)}};
+    ChunkContent header{"header", 0, {HeaderArray(16, 30, 3)}};
     std::vector<uint8_t> positions(36, 0), rotations(24, 0);
     for (int k = 0; k < 3; ++k) {
         StoreLE32(&rotations[size_t(k) * 8], 0x7FFF7FFFu);
         StoreLE32(&rotations[size_t(k) * 8 + 4], 0xFFFE7FFFu);
     }
-    ChunkContent node{"keyframes", 0, {U32Array(NodeId("arm")), positions, rotations, U16s({0, 1, 2}), U16s({0, 1, 2})}};
+    ChunkContent node{"keyframes", 0, {U32Array(NodeId("arm")), positions, rotations, FrameArray({0, 1, 2}), FrameArray({0, 1, 2})}};
     return {header, node};
 }
 
 TEST_F(ClipTest, FilesThatBreakTheFormatAreRefusedWhole)
 {
     const auto with = [](int chunk, int array, std::vector<uint8_t> bytes) {
-        std::vector<ChunkContent> chunks = ValidChunks();
+        std::vector<ChunkContent> chunks = ValidClipChunks();
         chunks[size_t(chunk)].arrays[size_t(array)] = std::move(bytes);
         return chunks;
     };
@@ -223,33 +223,33 @@ TEST_F(ClipTest, FilesThatBreakTheFormatAreRefusedWhole)
         std::vector<ChunkContent> chunks;
     };
     std::vector<Case> cases = {
-        {"a frame rate of 0", with(0, 0, Header(16, 0, 3))},
-        {"no frames", with(0, 0, Header(16, 30, 0))},
-        {"more frames than 16-bit key frames can reach", with(0, 0, Header(16, 30, 0x10001))},
+        {"a frame rate of 0", with(0, 0, HeaderArray(16, 0, 3))},
+        {"no frames", with(0, 0, HeaderArray(16, 30, 0))},
+        {"more frames than 16-bit key frames can reach", with(0, 0, HeaderArray(16, 30, 0x10001))},
         {"a short header", with(0, 0, std::vector<uint8_t>(12, 0))},
         {"no position keys", with(1, 1, {})},
         {"no rotation keys", with(1, 2, {})},
                 {"rotations that are not whole records", with(1, 2, std::vector<uint8_t>(20, 0))},
-        {"position frames of another count", with(1, 3, U16s({0, 2}))},
-        {"rotation frames of another count", with(1, 4, U16s({0, 1, 2, 2}))},
-        {"frames that do not ascend", with(1, 3, U16s({0, 2, 1}))},
-        {"frames that repeat", with(1, 4, U16s({0, 0, 2}))},
-        {"a first key after frame 0", with(1, 3, U16s({1, 2, 2}))},
-        {"a last key before the last frame", with(1, 4, U16s({0, 1, 1}))},
-        {"a last key beyond the last frame", with(1, 3, U16s({0, 1, 7}))},
+        {"position frames of another count", with(1, 3, FrameArray({0, 2}))},
+        {"rotation frames of another count", with(1, 4, FrameArray({0, 1, 2, 2}))},
+        {"frames that do not ascend", with(1, 3, FrameArray({0, 2, 1}))},
+        {"frames that repeat", with(1, 4, FrameArray({0, 0, 2}))},
+        {"a first key after frame 0", with(1, 3, FrameArray({1, 2, 2}))},
+        {"a last key before the last frame", with(1, 4, FrameArray({0, 1, 1}))},
+        {"a last key beyond the last frame", with(1, 3, FrameArray({0, 1, 7}))},
     };
     // 30 bytes hold two whole positions and a half: refused, though the frames fit two keys.
     std::vector<ChunkContent> partial = with(1, 1, std::vector<uint8_t>(30, 0));
-    partial[1].arrays[3] = U16s({0, 2});
+    partial[1].arrays[3] = FrameArray({0, 2});
     cases.push_back({"positions that are not whole records", partial});
-    std::vector<ChunkContent> noNodeId = ValidChunks();
+    std::vector<ChunkContent> noNodeId = ValidClipChunks();
     noNodeId[1].arrays.pop_back();
     cases.push_back({"a node chunk without its frame arrays", noNodeId});
-    std::vector<ChunkContent> badStep = ValidChunks();
+    std::vector<ChunkContent> badStep = ValidClipChunks();
     badStep.push_back({"step_events", 0, {std::vector<uint8_t>(10, 0)}});
     cases.push_back({"a step record of 10 bytes", badStep});
 
-    fixture.meshes.Write("anims/valid.ani", BuildChunkFile(ValidChunks()).bytes);
+    fixture.meshes.Write("anims/valid.ani", BuildChunkFile(ValidClipChunks()).bytes);
     EXPECT_FALSE(Load("anims/valid.ani").isNull()) << "the undamaged file loads";
     int n = 0;
     for (const Case& c : cases) {
@@ -262,7 +262,7 @@ TEST_F(ClipTest, FilesThatBreakTheFormatAreRefusedWhole)
 
 TEST_F(ClipTest, PositionsThatAreNotFiniteBecomeTheOrigin)
 {
-    std::vector<ChunkContent> chunks = ValidChunks();
+    std::vector<ChunkContent> chunks = ValidClipChunks();
     std::vector<uint8_t>& positions = chunks[1].arrays[1];
     StoreLEFloat(&positions[12], std::numeric_limits<float>::infinity());
     StoreLEFloat(&positions[16], 5.0f);
@@ -280,7 +280,7 @@ TEST_F(ClipTest, PositionsThatAreNotFiniteBecomeTheOrigin)
 
 TEST(ClipWriter, RefusesWhatTheReaderRefuses)
 {
-    ClipDescription good = SecondClip();
+    ClipDescription good = OneSecondClip();
     EXPECT_EQ(CheckClipDescription(good), "");
     struct Case {
         const char* what;
@@ -306,9 +306,9 @@ TEST(ClipWriter, RefusesWhatTheReaderRefuses)
 
 // ---- Events -----------------------------------------------------------------------------------
 
-using Attributes = std::vector<std::pair<std::string, std::string>>;
+using ClipAttributes = std::vector<std::pair<std::string, std::string>>;
 
-const AnimationEventData& EventOf(const asAnimation& clip, int index) { return *clip.GetEvents()[index]; }
+const AnimationEventData& ClipEventAt(const asAnimation& clip, int index) { return *clip.GetEvents()[index]; }
 
 TEST_F(ClipTest, EventsOfEveryKindReadTheirAttributesAndKeepTheirDefaults)
 {
@@ -328,67 +328,67 @@ TEST_F(ClipTest, EventsOfEveryKindReadTheirAttributesAndKeepTheirDefaults)
         {{{"event_type", "damage_sphere"}, {"damage_sphere_type", "bite"}, {"damage_sphere_radius", "0.4"}}, {}},
         {{{"event_type", "set_time_speed"}, {"time_speed", "0.25"}}, {}},
     };
-    fixture.WriteClip("anims/walk.ani", SecondClip());
+    fixture.WriteClip("anims/walk.ani", OneSecondClip());
     fixture.WriteEvents("anims/walk.ani", events);
     // An element whose name differs in case is not an event.
     const SPtrReference<asAnimation> clip = Load("anims/walk.ani");
     ASSERT_FALSE(clip.isNull());
     ASSERT_EQ(clip->GetEvents().GetCount(), int(events.size()));
 
-    const AnimationEventData& script = EventOf(*clip, 0);
+    const AnimationEventData& script = ClipEventAt(*clip, 0);
     EXPECT_EQ(script.type, AET_SCRIPT_EVENT) << "event_type is read without regard to case";
     EXPECT_EQ(script.time, 0.5f);
     EXPECT_STREQ(script.name, "wave");
     EXPECT_EQ(script.bind_pin, AnimationEventData::kNoPin);
     EXPECT_EQ(script.max_distance, 20.0f);
 
-    const AnimationEventData& shake = EventOf(*clip, 1);
+    const AnimationEventData& shake = ClipEventAt(*clip, 1);
     EXPECT_EQ(shake.shake_attack, 0.1f);
     EXPECT_EQ(shake.shake_sustain, 0.1f);
     EXPECT_EQ(shake.shake_decay, 0.1f);
     EXPECT_EQ(shake.shake_frequency, -1.0f);
     EXPECT_EQ(shake.shake_amplitude, 2.0f);
 
-    const AnimationEventData& blur = EventOf(*clip, 2);
+    const AnimationEventData& blur = ClipEventAt(*clip, 2);
     EXPECT_EQ(blur.BlurDuration(), 0.3f);
     EXPECT_EQ(blur.BlurTimeOffset(), 0.0f);
     EXPECT_EQ(blur.BlurStartIntensity(), 0.0f);
     EXPECT_EQ(blur.time, -1.0f);
 
-    const AnimationEventData& bullet = EventOf(*clip, 3);
+    const AnimationEventData& bullet = ClipEventAt(*clip, 3);
     EXPECT_EQ(bullet.bullet_template, higher.bullet_template);
     EXPECT_EQ(bullet.bullet_damage_min, 5.0f);
     EXPECT_EQ(bullet.bullet_damage_max, 9.0f);
     EXPECT_EQ(bullet.bullet_explosion_damage_min, 7.0f);
     EXPECT_EQ(bullet.bullet_explosion_damage_max, 7.0f);
 
-    EXPECT_EQ(EventOf(*clip, 4).zone_or_sphere_type, 3);
-    EXPECT_EQ(EventOf(*clip, 5).zone_or_sphere_type, -1);
+    EXPECT_EQ(ClipEventAt(*clip, 4).zone_or_sphere_type, 3);
+    EXPECT_EQ(ClipEventAt(*clip, 5).zone_or_sphere_type, -1);
 
-    const AnimationEventData& sound = EventOf(*clip, 6);
+    const AnimationEventData& sound = ClipEventAt(*clip, 6);
     EXPECT_TRUE(sound.sound_is_2d);
     EXPECT_FALSE(sound.sound_add_to_owner) << "true only for \"true\"";
     EXPECT_EQ(sound.sound_volume, 100.0f);
     EXPECT_EQ(sound.max_distance, 20.0f) << "an unparsable float leaves the default";
 
-    const AnimationEventData& unknown = EventOf(*clip, 7);
+    const AnimationEventData& unknown = ClipEventAt(*clip, 7);
     EXPECT_EQ(unknown.type, AET_NONE);
     EXPECT_EQ(unknown.time, 0.7f);
     EXPECT_EQ(unknown.name, nullptr) << "no further attributes";
-    const AnimationEventData& untyped = EventOf(*clip, 8);
+    const AnimationEventData& untyped = ClipEventAt(*clip, 8);
     EXPECT_EQ(untyped.type, AET_NONE);
     EXPECT_EQ(untyped.bind_pin, NodeId("arm_r"));
 
-    const AnimationEventData& sphere = EventOf(*clip, 9);
+    const AnimationEventData& sphere = ClipEventAt(*clip, 9);
     EXPECT_EQ(uint32_t(sphere.zone_or_sphere_type), NodeId("bite"));
     EXPECT_EQ(sphere.damage_sphere_radius, 0.4f);
-    EXPECT_EQ(EventOf(*clip, 10).time_speed, 0.25f);
-    EXPECT_EQ(EventOf(*clip, 10).time_speed_change_duration, 0.0f);
+    EXPECT_EQ(ClipEventAt(*clip, 10).time_speed, 0.25f);
+    EXPECT_EQ(ClipEventAt(*clip, 10).time_speed_change_duration, 0.0f);
 }
 
 TEST_F(ClipTest, StepRecordsComeFirstAndTimingsAndOddElementsAreReadAsWritten)
 {
-    ClipDescription clip = SecondClip();
+    ClipDescription clip = OneSecondClip();
     clip.steps = {{NodeId("foot_l"), NodeId("walk"), 0.1f}, {NodeId("foot_r"), NodeId("walk"), 0.6f},
                   {NodeId("foot_l"), NodeId("run"), 0.9f}};
     fixture.WriteClip("anims/steps.ani", clip);
@@ -404,11 +404,11 @@ TEST_F(ClipTest, StepRecordsComeFirstAndTimingsAndOddElementsAreReadAsWritten)
     ASSERT_FALSE(loaded.isNull());
     ASSERT_EQ(loaded->GetEvents().GetCount(), 4) << "the element named in another case is no event";
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(EventOf(*loaded, i).type, AET_STEP);
-        EXPECT_EQ(EventOf(*loaded, i).time, clip.steps[size_t(i)].time);
-        EXPECT_EQ(EventOf(*loaded, i).bind_pin, clip.steps[size_t(i)].bind_pin);
+        EXPECT_EQ(ClipEventAt(*loaded, i).type, AET_STEP);
+        EXPECT_EQ(ClipEventAt(*loaded, i).time, clip.steps[size_t(i)].time);
+        EXPECT_EQ(ClipEventAt(*loaded, i).bind_pin, clip.steps[size_t(i)].bind_pin);
     }
-    EXPECT_EQ(EventOf(*loaded, 3).step_type, NodeId("jump"));
+    EXPECT_EQ(ClipEventAt(*loaded, 3).step_type, NodeId("jump"));
     ASSERT_EQ(loaded->GetTransitionCategoryTimings().GetCount(), 1);
     EXPECT_EQ(loaded->GetTransitionCategoryTimings()[0]->category, NodeId("walk"));
     EXPECT_EQ(loaded->GetTransitionCategoryTimings()[0]->duration, -0.2f);
@@ -419,7 +419,7 @@ TEST_F(ClipTest, StepRecordsComeFirstAndTimingsAndOddElementsAreReadAsWritten)
 
 TEST_F(ClipTest, AMissingOrDamagedEventFileLeavesOnlyTheStepEvents)
 {
-    ClipDescription clip = SecondClip();
+    ClipDescription clip = OneSecondClip();
     clip.steps = {{1, 2, 0.5f}};
     fixture.WriteClip("anims/bare.ani", clip);
     fixture.WriteClip("anims/broken.ani", clip);
@@ -435,7 +435,7 @@ TEST_F(ClipTest, AMissingOrDamagedEventFileLeavesOnlyTheStepEvents)
 
 TEST_F(ClipTest, ExportWritesTheScaledPositionsAndTheScaleAndLeavesNoBackupBehind)
 {
-    fixture.WriteClip("anims/export.ani", SecondClip());
+    fixture.WriteClip("anims/export.ani", OneSecondClip());
     SPtrReference<asAnimation> clip = Load("anims/export.ani");
     ASSERT_FALSE(clip.isNull());
     CEditorAnimation editor(clip);
@@ -458,7 +458,7 @@ TEST_F(ClipTest, ExportWritesTheScaledPositionsAndTheScaleAndLeavesNoBackupBehin
 // An export in place that cannot be finished leaves the clip's file as it was.
 TEST_F(ClipTest, AFailedExportInPlaceKeepsTheClipFile)
 {
-    fixture.WriteClip("anims/export.ani", SecondClip());
+    fixture.WriteClip("anims/export.ani", OneSecondClip());
     SPtrReference<asAnimation> clip = Load("anims/export.ani");
     ASSERT_FALSE(clip.isNull());
     CEditorAnimation editor(clip);

@@ -15,7 +15,7 @@
 namespace tvk::test {
 namespace {
 
-ClipDescription TinyClip()
+ClipDescription TwoFrameClip()
 {
     ClipDescription clip;
     clip.frame_count = 2;
@@ -28,7 +28,7 @@ class DescriptorTest : public ::testing::Test {
 protected:
     DescriptorTest()
     {
-        for (const char* clip : {"anims/walk.ani", "anims/idle.ani", "anims/wave.ani"}) fixture.WriteClip(clip, TinyClip());
+        for (const char* clip : {"anims/walk.ani", "anims/idle.ani", "anims/wave.ani"}) fixture.WriteClip(clip, TwoFrameClip());
     }
     // A descriptor of the file, read at once; its clips finish loading unless `settle` is false.
     SPtrReference<asAnimationDescriptor> Read(const char* name, const std::string& text, bool settle = true)
@@ -36,7 +36,9 @@ protected:
         fixture.WriteText(name, text);
         SPtrReference<asAnimationDescriptor> descriptor = descriptors().create(name);
         descriptor->LoadAllAnimations();
-        if (settle) EXPECT_TRUE(fixture.settle());
+        if (settle) {
+            EXPECT_TRUE(fixture.settle());
+        }
         return descriptor;
     }
     std::vector<std::string> CategoryNames(const asAnimationDescriptor& d, int32_t entry)
@@ -211,7 +213,7 @@ TEST(DescriptorSounds, TheSoundsFileGivesEntriesTheirSoundsByClipOrCategory)
 {
     SoundRig rig;
     ClipManagers managers(*rig.harness().loader);
-    for (const char* clip : {"anims/walk.ani", "anims/idle.ani"}) ASSERT_TRUE(WriteClipFile(clip, TinyClip()));
+    for (const char* clip : {"anims/walk.ani", "anims/idle.ani"}) ASSERT_TRUE(WriteClipFile(clip, TwoFrameClip()));
     rig.Write("sounds/step.xbw", ToneWaveFile(0.1f, 1, 22050));
     rig.Write("sounds/sigh.xbw", ToneWaveFile(0.1f, 1, 22050, 220.0f));
     rig.WriteText("anims/sounded.def",
@@ -237,7 +239,7 @@ TEST(DescriptorSounds, TheSoundsFileGivesEntriesTheirSoundsByClipOrCategory)
 
 TEST_F(DescriptorTest, ClipNamesAreOneClipAndNoneAniIsNoClip)
 {
-    fixture.WriteClip("animations/walk.ani", TinyClip());
+    fixture.WriteClip("animations/walk.ani", TwoFrameClip());
     const SPtrReference<asAnimation> walk = clips().load("Animations/Walk.ANI", 1, false);
     ASSERT_FALSE(walk.isNull());
     EXPECT_EQ(clips().load("animations\\walk.ani", 1, false).get(), walk.get());
@@ -247,7 +249,7 @@ TEST_F(DescriptorTest, ClipNamesAreOneClipAndNoneAniIsNoClip)
 
 TEST_F(DescriptorTest, ClipsMarkedForDestructionGoThroughADestroyJobAndLevelTwoOutlivesLevelOne)
 {
-    fixture.WriteClip("gui/fade.ani", TinyClip());
+    fixture.WriteClip("gui/fade.ani", TwoFrameClip());
     SPtrReference<asAnimation> walk = clips().load("anims/walk.ani", 1, false);
     const SPtrReference<asAnimation> fade = clips().load("gui/fade.ani", 2, false);
     walk->SetDestroy(true);

@@ -20,7 +20,7 @@ namespace tvk::test {
 namespace {
 
 // A clip of `frames` frames at 10 per second with one node and the events given.
-ClipDescription EventClip(uint32_t frames)
+ClipDescription TenFpsClip(uint32_t frames)
 {
     ClipDescription clip;
     clip.fps = 10;
@@ -29,7 +29,7 @@ ClipDescription EventClip(uint32_t frames)
     return clip;
 }
 
-ClipEventDescription ScriptEvent(const char* name, const char* time)
+ClipEventDescription ScriptEventAt(const char* name, const char* time)
 {
     return {{{"event_type", "script_event"}, {"time", time}, {"event_name", name}}, {}};
 }
@@ -40,7 +40,7 @@ protected:
 
     SPtrReference<asAnimation> Clip(const char* name, uint32_t frames, const std::vector<ClipEventDescription>& events)
     {
-        fixture.WriteClip(name, EventClip(frames));
+        fixture.WriteClip(name, TenFpsClip(frames));
         fixture.WriteEvents(name, events);
         return fixture.managers.clips->load(name, 1, false);
     }
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(InstanceTest, AClipOfLengthZeroStaysAtZeroAndFiresItsEventsOnce)
 {
-    const SPtrReference<asAnimation> clip = Clip("anims/still.ani", 1, {ScriptEvent("start", "0")});
+    const SPtrReference<asAnimation> clip = Clip("anims/still.ani", 1, {ScriptEventAt("start", "0")});
     ASSERT_FALSE(clip.isNull());
     for (bool looping : {false, true}) {
         owner.events.clear();
@@ -70,7 +70,7 @@ TEST_F(InstanceTest, AClipOfLengthZeroStaysAtZeroAndFiresItsEventsOnce)
 
 TEST_F(InstanceTest, AOneShotStopsAtItsEndAndStillFiresTheEventsThere)
 {
-    const SPtrReference<asAnimation> clip = Clip("anims/shot.ani", 11, {ScriptEvent("mid", "0.5"), ScriptEvent("end", "1")});
+    const SPtrReference<asAnimation> clip = Clip("anims/shot.ani", 11, {ScriptEventAt("mid", "0.5"), ScriptEventAt("end", "1")});
     asAnimationInstance instance(clip, false);
     instance.SetOwner(&owner);
     instance.AdvanceTime(0.4f);
@@ -93,7 +93,7 @@ TEST_F(InstanceTest, AOneShotStopsAtItsEndAndStillFiresTheEventsThere)
 TEST_F(InstanceTest, ALoopThatWrapsTwiceEndsAtTheSameTimeAndFiresOnlyWhatLiesBefore)
 {
     const SPtrReference<asAnimation> clip =
-        Clip("anims/loop.ani", 11, {ScriptEvent("early", "0.25"), ScriptEvent("late", "0.75")});
+        Clip("anims/loop.ani", 11, {ScriptEventAt("early", "0.25"), ScriptEventAt("late", "0.75")});
     asAnimationInstance instance(clip, true);
     instance.SetOwner(&owner);
     instance.SetTimePos(0.5f);
@@ -125,7 +125,7 @@ TEST_F(InstanceTest, EventsNeedALocalPlayerAndAGatedEventWaitsForTheNextPass)
         "anims/shake.ani", 11,
         {{{{"event_type", "camera_shake"}, {"time", "0.2"}, {"max_distance", "10"}, {"camera_shake_amplitude", "2"},
            {"camera_shake_frequency", "5"}}, {}},
-         ScriptEvent("always", "0.2")});
+         ScriptEventAt("always", "0.2")});
     asAnimationInstance instance(clip, true);
     instance.SetOwner(&owner);
     actors.local_player = nullptr;
@@ -226,7 +226,7 @@ TEST(InstanceSounds, ASoundEventPlaysAndHandsItsSoundToTheOwner)
     Walker player;
     actors.local_player = &player;
     rig.Write("sounds/clap.xbw", ToneWaveFile(0.5f, 1, 22050));
-    ASSERT_TRUE(WriteClipFile("anims/clap.ani", EventClip(11)));
+    ASSERT_TRUE(WriteClipFile("anims/clap.ani", TenFpsClip(11)));
     ASSERT_TRUE(WriteClipEventFile("anims/clap.ani", {{{{"event_type", "sound"}, {"time", "0"}, {"sound_is_2d", "true"}},
                                                        {"sounds/clap.xbw"}}}));
     const SPtrReference<asAnimation> clip = managers.clips->load("anims/clap.ani", 1, false);
@@ -265,7 +265,7 @@ TEST_F(InstanceTest, FadesLandOnTheirTargetAndBadFadesChangeNothing)
 
 TEST_F(InstanceTest, SyncingAtAnEventsTimeLeavesItForTheNextAdvance)
 {
-    const SPtrReference<asAnimation> clip = Clip("anims/sync.ani", 11, {ScriptEvent("a", "0.3"), ScriptEvent("b", "0.5")});
+    const SPtrReference<asAnimation> clip = Clip("anims/sync.ani", 11, {ScriptEventAt("a", "0.3"), ScriptEventAt("b", "0.5")});
     asAnimationInstance instance(clip, false);
     instance.SetOwner(&owner);
     instance.SetTimePos(0.3f);
@@ -292,7 +292,7 @@ TEST_F(InstanceTest, HitAndTransitionCategoryTimings)
     plain.GetTransitionCategoryTiming(category, found);
     EXPECT_FALSE(found);
 
-    fixture.WriteClip("anims/hits.ani", EventClip(11));
+    fixture.WriteClip("anims/hits.ani", TenFpsClip(11));
     fixture.WriteText("anims/hits.xml", "<?xml version=\"1.0\"?>\n<c>\n"
                                         "<hit_category_timing category_name=\"low\" time=\"0.6\"/>\n"
                                         "<hit_category_timing category_name=\"high\" time=\"0.3\"/>\n"
@@ -312,13 +312,15 @@ TEST_F(InstanceTest, HitAndTransitionCategoryTimings)
         EXPECT_STREQ(instance.GetActualHitCategory(), c.hit) << c.time;
         instance.GetTransitionCategoryTiming(category, found);
         EXPECT_EQ(found, c.transition) << c.time;
-        if (found) EXPECT_EQ(category, NodeId("turn"));
+        if (found) {
+            EXPECT_EQ(category, NodeId("turn"));
+        }
     }
 }
 
 // ---- Save state -------------------------------------------------------------------------------
 
-class StateTest : public InstanceTest {
+class InstanceStateTest : public InstanceTest {
 protected:
     // A stream over the bytes written so far, ready to read, with the strings the save added.
     void Rewind()
@@ -332,10 +334,10 @@ protected:
     scStream out, in;
 };
 
-TEST_F(StateTest, AnInstanceComesBackAsItWasSaved)
+TEST_F(InstanceStateTest, AnInstanceComesBackAsItWasSaved)
 {
     const SPtrReference<asAnimation> clip =
-        Clip("anims/saved.ani", 11, {ScriptEvent("a", "0.1"), ScriptEvent("b", "0.2"), ScriptEvent("c", "0.9")});
+        Clip("anims/saved.ani", 11, {ScriptEventAt("a", "0.1"), ScriptEventAt("b", "0.2"), ScriptEventAt("c", "0.9")});
     asAnimationInstance saved(clip, true);
     saved.SetOwner(&owner);
     saved.SetSpeed(1.5f);
@@ -365,10 +367,10 @@ TEST_F(StateTest, AnInstanceComesBackAsItWasSaved)
 // A stored array of another length than the clip held needs: the stream's bytes are read, the
 // clip's array is filled from them and the rest stays clear; a count the stream cannot hold fails
 // without reading past it.
-TEST_F(StateTest, StoredEventBitsFitTheClipActuallyHeld)
+TEST_F(InstanceStateTest, StoredEventBitsFitTheClipActuallyHeld)
 {
     std::vector<ClipEventDescription> many;
-    for (int i = 0; i < 20; ++i) many.push_back(ScriptEvent("e", "0.5"));
+    for (int i = 0; i < 20; ++i) many.push_back(ScriptEventAt("e", "0.5"));
     const SPtrReference<asAnimation> clip = Clip("anims/many.ani", 11, many);
     struct Case {
         uint32_t count;
@@ -401,7 +403,7 @@ TEST_F(StateTest, StoredEventBitsFitTheClipActuallyHeld)
     }
 }
 
-TEST_F(StateTest, AClipThatCannotBeHadIsRefused)
+TEST_F(InstanceStateTest, AClipThatCannotBeHadIsRefused)
 {
     const SPtrReference<asAnimation> clip = Clip("anims/kept.ani", 11, {});
     for (const char* name : {static_cast<const char*>(nullptr), "anims/absent.ani"}) {

@@ -25,7 +25,7 @@ namespace tvk::test {
 namespace {
 
 // A clip of the figure's arm: `seconds` long at 10 frames a second.
-ClipDescription ArmClip(float seconds, float angle)
+ClipDescription TurningArmClip(float seconds, float angle)
 {
     ClipDescription clip;
     clip.fps = 10;
@@ -37,7 +37,7 @@ ClipDescription ArmClip(float seconds, float angle)
 }
 
 // The mixer with its protected steps open to the test.
-class TestMixer : public asAnimationMixer {
+class OpenMixer : public asAnimationMixer {
 public:
     using asAnimationMixer::resourceUpdated;
     using asAnimationMixer::UpdateDeltaWeights;
@@ -48,9 +48,9 @@ class MixerTest : public ::testing::Test {
 protected:
     MixerTest()
     {
-        fixture.WriteClip("anims/idle.ani", ArmClip(1.0f, 10));
-        fixture.WriteClip("anims/wave.ani", ArmClip(2.0f, 90));
-        fixture.WriteClip("anims/nod.ani", ArmClip(1.0f, 30));
+        fixture.WriteClip("anims/idle.ani", TurningArmClip(1.0f, 10));
+        fixture.WriteClip("anims/wave.ani", TurningArmClip(2.0f, 90));
+        fixture.WriteClip("anims/nod.ani", TurningArmClip(1.0f, 30));
         fixture.WriteText("anims/figure.def", "#animation\n{\n"
                                               "file = anims/idle.ani\ncategories = idle\nblend_time = 0.5\n"
                                               "file = anims/wave.ani\ncategories = wave, left|right\nspeed = 2\n"
@@ -67,7 +67,7 @@ protected:
     AnimFixture fixture;
     World world{true};
     MeshContainer* container = nullptr;
-    TestMixer mixer;
+    OpenMixer mixer;
 };
 
 TEST_F(MixerTest, TheMixerIsReadyWhenItsMeshAndClipsAre)

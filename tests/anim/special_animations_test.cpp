@@ -12,9 +12,9 @@
 namespace tvk::test {
 namespace {
 
-constexpr int32_t kBase = asAnimationMixer::kSpecialBase;
+constexpr int32_t kSpecialSlotBase = asAnimationMixer::kSpecialBase;
 
-ClipDescription Still()
+ClipDescription StillSpecialClip()
 {
     ClipDescription clip;
     clip.nodes = {ConstantNode("root", VECTOR3(0, 0, 0), QUAT(0, 0, 0, 1))};
@@ -25,14 +25,14 @@ class SpecialTest : public ::testing::Test {
 protected:
     SpecialTest()
     {
-        for (int i = 0; i < 8; ++i) fixture.WriteClip(Name(i), Still());
+        for (int i = 0; i < 8; ++i) fixture.WriteClip(Name(i), StillSpecialClip());
     }
     static std::string Name(int i) { return "anims/special" + std::to_string(i) + ".ani"; }
     SPtrReference<asAnimation> Clip(int i) { return fixture.managers.clips->load(Name(i).c_str(), 1, false); }
     // Slots 0 to n - 1 hold clips 0 to n - 1.
     void Fill(int n)
     {
-        for (int i = 0; i < n; ++i) EXPECT_EQ(asAnimationMixer::LoadSpecialAnimationStatic(Name(i).c_str()), kBase + i);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(asAnimationMixer::LoadSpecialAnimationStatic(Name(i).c_str()), kSpecialSlotBase + i);
     }
 
     AnimFixture fixture;
@@ -43,8 +43,8 @@ TEST_F(SpecialTest, AnEmptiedSlotIsReusedByAddingButNotByLoading)
 {
     Fill(5);
     asAnimationMixer::RemoveSpecialAnimation(Clip(3));
-    EXPECT_TRUE(asAnimationMixer::GetSpecialAnimation(kBase + 3).isNull());
-    EXPECT_EQ(mixer.LoadSpecialAnimation(Name(5).c_str()), kBase + 5) << "loading appends";
+    EXPECT_TRUE(asAnimationMixer::GetSpecialAnimation(kSpecialSlotBase + 3).isNull());
+    EXPECT_EQ(mixer.LoadSpecialAnimation(Name(5).c_str()), kSpecialSlotBase + 5) << "loading appends";
     EXPECT_EQ(asAnimationMixer::AddSpecialAnimation(Clip(6)), 3);
     EXPECT_EQ(asAnimationMixer::GetKickedCount(), 0);
     // A clip already there keeps its slot and changes no counter.
@@ -67,16 +67,16 @@ TEST_F(SpecialTest, TheSearchForAFreeSlotStartsAtTheLastOneEmptiedAndWraps)
 TEST_F(SpecialTest, LookUpsByNameAndIndex)
 {
     Fill(2);
-    EXPECT_EQ(asAnimationMixer::GetSpecialAnimationIndexStatic("ANIMS\\Special1.ani"), kBase + 1);
+    EXPECT_EQ(asAnimationMixer::GetSpecialAnimationIndexStatic("ANIMS\\Special1.ani"), kSpecialSlotBase + 1);
     EXPECT_EQ(asAnimationMixer::GetSpecialAnimation("anims/special0.ani").get(), Clip(0).get());
-    EXPECT_FLOAT_EQ(mixer.GetSpecialAnimationLength(kBase + 1), 0.0f);
-    EXPECT_EQ(mixer.GetSpecialAnimationLength(kBase + 9), 0.0f);
-    EXPECT_TRUE(asAnimationMixer::GetSpecialAnimation(kBase - 1).isNull());
-    EXPECT_TRUE(asAnimationMixer::GetSpecialAnimation(kBase + 2).isNull());
+    EXPECT_FLOAT_EQ(mixer.GetSpecialAnimationLength(kSpecialSlotBase + 1), 0.0f);
+    EXPECT_EQ(mixer.GetSpecialAnimationLength(kSpecialSlotBase + 9), 0.0f);
+    EXPECT_TRUE(asAnimationMixer::GetSpecialAnimation(kSpecialSlotBase - 1).isNull());
+    EXPECT_TRUE(asAnimationMixer::GetSpecialAnimation(kSpecialSlotBase + 2).isNull());
     EXPECT_EQ(asAnimationMixer::IsSpecialAnimation(Clip(5)), -1);
     // A clip still loading is found by name, but has no index yet.
     const int32_t index = mixer.LoadSpecialAnimation(Name(6).c_str());
-    EXPECT_EQ(index, kBase + 2);
+    EXPECT_EQ(index, kSpecialSlotBase + 2);
     EXPECT_EQ(mixer.GetSpecialAnimationIndex(Name(6).c_str()), -1);
     EXPECT_FALSE(asAnimationMixer::GetSpecialAnimation(Name(6).c_str()).isNull());
     ASSERT_TRUE(fixture.settle());
@@ -132,7 +132,7 @@ TEST_F(SpecialTest, LoadingTheDestroyedListChecksItsCountAgainstTheStream)
     scStream stream;
     stream.Initialize(bytes, int(sizeof bytes), int(sizeof bytes));
     EXPECT_FALSE(asAnimationMixer::LoadStateDestroyed(stream));
-    EXPECT_FALSE(asAnimationMixer::GetSpecialAnimation(kBase).isNull()) << "nothing was applied";
+    EXPECT_FALSE(asAnimationMixer::GetSpecialAnimation(kSpecialSlotBase).isNull()) << "nothing was applied";
     EXPECT_EQ(asAnimationMixer::GetDestroyedTemporaryAnimations().GetCount(), 0);
     StoreLE32(bytes, 0xFFFFFFFFu);
     stream.Initialize(bytes, int(sizeof bytes), int(sizeof bytes));
