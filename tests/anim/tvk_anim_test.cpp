@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDemoData = BinaryDir() / "demo_data";
-
 class TvkAnim : public ::testing::Test {
 protected:
     // Runs the tool on the recipe text; the output goes into the fixture's data root.
@@ -143,17 +141,8 @@ TEST(DemoClips, TheFigureWavesAndNods)
 {
     AnimFixture fixture;
     World world(true);
-    const fs::path root = fixture.meshes.materials.harness.roots.data().path();
-    fs::create_directories(root / "anim" / "test");
-    for (const auto& entry : fs::directory_iterator(kDemoData / "anim" / "test"))
-        fs::copy_file(entry.path(), root / "anim" / "test" / entry.path().filename());
-    fixture.meshes.Write("Models/demo/figure.msh", ReadWholeFile(kDemoData / "Models" / "demo" / "figure.msh"));
-    MeshFile* figure = fixture.meshes.Load("Models\\demo\\figure.msh");
-    ASSERT_NE(figure, nullptr);
-    MeshContainer* container = MeshContainer::Create(figure);
     asAnimationMixer mixer;
-    mixer.SetMeshContainer(container);
-    container->RemoveReference();
+    mixer.SetMeshContainer(fixture.DemoFigure());
     mixer.SetAnimationDescriptorPath("anim\\test\\figure.def");
     ASSERT_TRUE(fixture.settle());
     ASSERT_EQ(mixer.state(), ResourceOwner::State::Loaded);

@@ -214,6 +214,19 @@ MeshContainer* AnimFixture::Container(const std::string& relative, const MeshFil
     return container;
 }
 
+MeshContainer* AnimFixture::DemoFigure()
+{
+    const std::filesystem::path demo = BinaryDir() / "demo_data";
+    for (const auto& entry : std::filesystem::directory_iterator(demo / "anim" / "test"))
+        meshes.Write("anim/test/" + entry.path().filename().string(), ReadWholeFile(entry.path()));
+    meshes.Write("Models/demo/figure.msh", ReadWholeFile(demo / "Models" / "demo" / "figure.msh"));
+    MeshFile* file = meshes.Load("Models\\demo\\figure.msh");
+    if (!file) FixtureBroken("the demo figure");
+    MeshContainer* container = MeshContainer::Create(file);
+    m_containers.push_back(container);
+    return container;
+}
+
 // ---- Recorders ---------------------------------------------------------------------------------
 
 bool EventOwner::OnEvent(const char* event, scClass*)

@@ -81,6 +81,10 @@ public:
     // fixture releases it).
     MeshContainer* Container(const std::string& relative, const MeshFileDescription& mesh);
     MeshContainer* Figure() { return Container("models/figure.msh", FigureMesh()); }
+    // The demo's figure as the build made it: its mesh ("Models\\demo\\figure.msh") and the clips,
+    // descriptor and sounds file of anim/test copied from the build's demo data into the data root,
+    // and a container over the mesh as `Container` gives it.
+    MeshContainer* DemoFigure();
     bool settle() { return meshes.settle(); }
     ResourceLoader& loader() { return meshes.loader(); }
 
