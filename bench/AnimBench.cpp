@@ -21,19 +21,19 @@
 
 namespace {
 
-constexpr int kBones = 60;
-constexpr int kClips = 3;
-constexpr float kStep = 1.0f / 60.0f;
-constexpr const char* kClipNames[kClips] = {"anims/bench/a.ani", "anims/bench/b.ani", "anims/bench/c.ani"};
+constexpr int kPoseBones = 60;
+constexpr int kPoseClips = 3;
+constexpr float kPoseStep = 1.0f / 60.0f;
+constexpr const char* kPoseClipNames[kPoseClips] = {"anims/bench/a.ani", "anims/bench/b.ani", "anims/bench/c.ani"};
 
 // One second at 30 frames a second, every bone keyed at frames 0, 10, 20 and 30 with turns that
 // differ per clip and per bone.
-tvk::ClipDescription BenchClip(int clip)
+tvk::ClipDescription PoseBenchClip(int clip)
 {
     tvk::ClipDescription description;
     description.fps = 30;
     description.frame_count = 31;
-    for (int b = 0; b < kBones; ++b) {
+    for (int b = 0; b < kPoseBones; ++b) {
         std::vector<VECTOR3> positions;
         std::vector<QUAT> rotations;
         for (int k = 0; k < 4; ++k) {
@@ -47,20 +47,20 @@ tvk::ClipDescription BenchClip(int clip)
 }
 
 // The keys of one clip's node as the clip holds them.
-struct PlainTrack {
+struct PosePlainTrack {
     std::vector<uint16_t> positionFrames, rotationFrames;
     std::vector<VECTOR3> positions;
     std::vector<uint32_t> rotations;  // two words a key
 };
 
-struct Figure {
-    Figure()
+struct PoseFigure {
+    PoseFigure()
     {
-        for (int c = 0; c < kClips; ++c) fixture.WriteClip(kClipNames[c], BenchClip(c));
+        for (int c = 0; c < kPoseClips; ++c) fixture.WriteClip(kPoseClipNames[c], PoseBenchClip(c));
         fixture.WriteText("anims/bench/figure.def", "#animation\n{\nfile = anims/bench/a.ani\ncategories = a\n"
                                                    "file = anims/bench/b.ani\ncategories = b\n"
                                                    "file = anims/bench/c.ani\ncategories = c\n}\n");
-        container = fixture.Container("models/bench/chain.msh", tvk::test::ChainMesh(kBones));
+        container = fixture.Container("models/bench/chain.msh", tvk::test::ChainMesh(kPoseBones));
         mixer.SetMeshContainer(container);
         mixer.SetAnimationDescriptorPath("anims/bench/figure.def");
         fixture.settle();
@@ -73,15 +73,15 @@ struct Figure {
             mixer.AdvanceTime(0.0f);
         }
         asAbstractAnimableObject* chain = mixer.GetAnimableObject();
-        ready = chain && chain->GetAnimationCount() == kClips;
-        for (int i = 0; ready && i < kClips; ++i) {
+        ready = chain && chain->GetAnimationCount() == kPoseClips;
+        for (int i = 0; ready && i < kPoseClips; ++i) {
             const asAnimationInstance* instance = chain->GetAnimation(i);
             ready = instance->GetWeight() > 0.05f;
             weights[i] = instance->GetWeight();
             const asAnimation* clip = instance->GetClip();
-            for (int b = 0; b < kBones; ++b) {
+            for (int b = 0; b < kPoseBones; ++b) {
                 const asAnimation::Node* node = clip->GetNode(b);
-                PlainTrack& track = tracks[i][b];
+                PosePlainTrack& track = tracks[i][b];
                 track.positionFrames.assign(node->position_frames.get(), node->position_frames.get() + node->position_count);
                 track.rotationFrames.assign(node->rotation_frames.get(), node->rotation_frames.get() + node->rotation_count);
                 track.positions.assign(node->positions.get(), node->positions.get() + node->position_count);
@@ -89,8 +89,8 @@ struct Figure {
                 bones[b] = container->GetIndex(("bone" + std::to_string(b)).c_str());
             }
         }
-        parents.assign(container->GetParentMap(), container->GetParentMap() + kBones);
-        for (int b = 0; b < kBones; ++b) offsets[b] = *container->GetBoneMatrix(b);
+        parents.assign(container->GetParentMap(), container->GetParentMap() + kPoseBones);
+        for (int b = 0; b < kPoseBones; ++b) offsets[b] = *container->GetBoneMatrix(b);
     }
 
     tvk::test::AnimFixture fixture;
@@ -98,81 +98,76 @@ struct Figure {
     MeshContainer* container = nullptr;
     asAnimationMixer mixer;
     bool ready = false;
-    float weights[kClips] = {};
-    PlainTrack tracks[kClips][kBones];
-    int32_t bones[kBones] = {};  // the clip's node order in the skeleton
+    float weights[kPoseClips] = {};
+    PosePlainTrack tracks[kPoseClips][kPoseBones];
+    int32_t bones[kPoseBones] = {};  // the clip's node order in the skeleton
     std::vector<int32_t> parents;
-    MATRIX4 offsets[kBones];
+    MATRIX4 offsets[kPoseBones];
 };
-
-Figure& BenchFigure()
-{
-    static Figure figure;
-    return figure;
-}
 
 void BM_MixerPose(benchmark::State& state)
 {
-    Figure& figure = BenchFigure();
+    // The engine state (roots, loader, managers, world) is the run's own.
+    PoseFigure figure;
     if (!figure.ready) state.SkipWithError("the figure's three clips are not playing");
     for (auto _ : state) {
-        figure.mixer.AdvanceTime(kStep);
+        figure.mixer.AdvanceTime(kPoseStep);
         benchmark::DoNotOptimize(figure.mixer.GetAnimableObject());
     }
 }
 
 // The key interval of a frame, as a linear scan (tracks hold a handful of keys).
-int32_t PlainSearch(const std::vector<uint16_t>& frames, uint16_t frame)
+int32_t PosePlainSearch(const std::vector<uint16_t>& frames, uint16_t frame)
 {
     for (size_t i = 0; i + 1 < frames.size(); ++i)
         if (frames[i] <= frame && frame < frames[i + 1]) return int32_t(i);
     return -1;
 }
 
-QUAT PlainUnpack(const uint32_t* words)
+QUAT PosePlainUnpack(const uint32_t* words)
 {
     const auto c = [](uint32_t value) { return (float(value & 0xFFFF) - 32767.0f) / 32767.0f; };
     return QUAT(c(words[0]), c(words[0] >> 16), c(words[1]), c(words[1] >> 16));
 }
 
-void PlainSample(const PlainTrack& track, float time, VECTOR3& position, QUAT& rotation)
+void PosePlainSample(const PosePlainTrack& track, float time, VECTOR3& position, QUAT& rotation)
 {
     const uint16_t frame = uint16_t(int32_t(time * 30.0f));
-    const int32_t p = PlainSearch(track.positionFrames, frame);
+    const int32_t p = PosePlainSearch(track.positionFrames, frame);
     if (p < 0) {
         position = track.positions.back();
     } else {
         const float t0 = float(track.positionFrames[p]) / 30.0f, t1 = float(track.positionFrames[p + 1]) / 30.0f;
         position = track.positions[p] + (track.positions[p + 1] - track.positions[p]) * ((time - t0) / (t1 - t0));
     }
-    const int32_t r = PlainSearch(track.rotationFrames, frame);
+    const int32_t r = PosePlainSearch(track.rotationFrames, frame);
     if (r < 0) {
-        rotation = PlainUnpack(&track.rotations[track.rotations.size() - 2]);
+        rotation = PosePlainUnpack(&track.rotations[track.rotations.size() - 2]);
     } else {
         const float t0 = float(track.rotationFrames[r]) / 30.0f, t1 = float(track.rotationFrames[r + 1]) / 30.0f;
-        mtSlerp(rotation, PlainUnpack(&track.rotations[size_t(r) * 2]), PlainUnpack(&track.rotations[size_t(r + 1) * 2]),
+        mtSlerp(rotation, PosePlainUnpack(&track.rotations[size_t(r) * 2]), PosePlainUnpack(&track.rotations[size_t(r + 1) * 2]),
                 (time - t0) / (t1 - t0));
     }
 }
 
 void BM_PlainPose(benchmark::State& state)
 {
-    Figure& figure = BenchFigure();
+    PoseFigure figure;
     if (!figure.ready) state.SkipWithError("the figure's three clips are not playing");
-    float times[kClips] = {};
-    VECTOR3 relPositions[kBones], absPositions[kBones];
-    QUAT relRotations[kBones], absRotations[kBones];
-    MATRIX4 skins[kBones];
+    float times[kPoseClips] = {};
+    VECTOR3 relPositions[kPoseBones], absPositions[kPoseBones];
+    QUAT relRotations[kPoseBones], absRotations[kPoseBones];
+    MATRIX4 skins[kPoseBones];
     for (auto _ : state) {
-        for (float& time : times) time = std::fmod(time + kStep, 1.0f);
-        for (int b = 0; b < kBones; ++b) {
+        for (float& time : times) time = std::fmod(time + kPoseStep, 1.0f);
+        for (int b = 0; b < kPoseBones; ++b) {
             float total = 0.0f;
             VECTOR3 position;
             QUAT rotation;
-            for (int c = 0; c < kClips; ++c) {
+            for (int c = 0; c < kPoseClips; ++c) {
                 VECTOR3 p;
                 QUAT q;
-                PlainSample(figure.tracks[c][b], times[c], p, q);
+                PosePlainSample(figure.tracks[c][b], times[c], p, q);
                 if (total == 0.0f) {
                     position = p;
                     rotation = q;
@@ -187,7 +182,7 @@ void BM_PlainPose(benchmark::State& state)
             relRotations[figure.bones[b]] = rotation;
         }
         // Parents come before their children in the chain.
-        for (int b = 0; b < kBones; ++b) {
+        for (int b = 0; b < kPoseBones; ++b) {
             const int32_t parent = figure.parents[b];
             if (parent < 0) {
                 absPositions[b] = relPositions[b];

@@ -18,19 +18,19 @@
 namespace tvk::test {
 namespace {
 
-constexpr uint32_t kArmColour = 0xFFFF0000u, kBodyColour = 0xFFFFFFFFu, kBackground = 0xFF000000u;
+constexpr uint32_t kWaveArmColour = 0xFFFF0000u, kWaveBodyColour = 0xFFFFFFFFu, kWaveBackground = 0xFF000000u;
 
-struct Segment {
+struct WaveSegment {
     VECTOR3 from, to;
     uint32_t colour;
 };
-struct Pose {
-    std::vector<Segment> segments;
+struct WavePose {
+    std::vector<WaveSegment> segments;
     float shoulder = 0.0f;  // the right shoulder's height
 };
 
 // The five poses of the demo figure waving, a fifth of the one-second clip apart.
-std::vector<Pose> WavePoses()
+std::vector<WavePose> WavePoses()
 {
     AnimFixture fixture;
     World world(true);
@@ -42,18 +42,18 @@ std::vector<Pose> WavePoses()
     const struct {
         const char *from, *to;
         uint32_t colour;
-    } bones[] = {{"root", "spine", kBodyColour}, {"spine", "head", kBodyColour}, {"spine", "arm_l", kBodyColour},
-                 {"spine", "arm_r", kBodyColour}, {"arm_r", "hand_tip", kArmColour}};
-    std::vector<Pose> poses;
+    } bones[] = {{"root", "spine", kWaveBodyColour}, {"spine", "head", kWaveBodyColour}, {"spine", "arm_l", kWaveBodyColour},
+                 {"spine", "arm_r", kWaveBodyColour}, {"arm_r", "hand_tip", kWaveArmColour}};
+    std::vector<WavePose> poses;
     world.SetTimeValue(1.0f);
     mixer.AdvanceTime(0.1f);
     for (int shot = 1; shot <= 5; ++shot) {
         world.SetTimeValue(1.0f + 0.2f * float(shot));
         mixer.AdvanceTime(0.2f);
         asAbstractAnimableObject* chain = mixer.GetAnimableObject();
-        Pose pose;
+        WavePose pose;
         for (const auto& bone : bones) {
-            Segment segment{{}, {}, bone.colour};
+            WaveSegment segment{{}, {}, bone.colour};
             if (!chain->GetAffineParts(bone.from, &segment.from, nullptr) || !chain->GetAffineParts(bone.to, &segment.to, nullptr))
                 return {};
             pose.segments.push_back(segment);
@@ -68,11 +68,11 @@ std::vector<Pose> WavePoses()
 
 // Figure space to the renderer's clip space with the identity view-projection: x in [-1.2, 1.2]
 // and heights in [0.4, 2.0] fill the screen.
-VECTOR3 OnScreen(const VECTOR3& p) { return VECTOR3(p.x / 1.2f, (p.y - 1.2f) / 0.8f, 0.5f); }
+VECTOR3 WaveOnScreen(const VECTOR3& p) { return VECTOR3(p.x / 1.2f, (p.y - 1.2f) / 0.8f, 0.5f); }
 
 TEST(FigureWave, TheWavingArmIsDrawnAboveTheShoulderInSomePicturesAndBelowItInOthers)
 {
-    const std::vector<Pose> poses = WavePoses();
+    const std::vector<WavePose> poses = WavePoses();
     ASSERT_EQ(poses.size(), 5u) << "the figure plays its descriptor's wave";
 
     auto h = std::make_unique<RendererHarness>();
@@ -80,24 +80,24 @@ TEST(FigureWave, TheWavingArmIsDrawnAboveTheShoulderInSomePicturesAndBelowItInOt
     Renderer* r = h->renderer.get();
     const uint32_t width = r->GetScreenWidth(), height = r->GetScreenHeight();
     int above = 0, below = 0;
-    for (const Pose& pose : poses) {
+    for (const WavePose& pose : poses) {
         ASSERT_TRUE(r->BeginRendering(h->window->get()));
-        r->GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer, kBackground, 1.0f, 0);
+        r->GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer, kWaveBackground, 1.0f, 0);
         ResetDebugLines();
-        for (const Segment& s : pose.segments) DBGLine(OnScreen(s.from), OnScreen(s.to), s.colour, s.colour, 1.0f, 8);
+        for (const WaveSegment& s : pose.segments) DBGLine(WaveOnScreen(s.from), WaveOnScreen(s.to), s.colour, s.colour, 1.0f, 8);
         DBGLineRender(r);
         const std::vector<uint32_t> pixels = h->ReadBackBuffer();
         r->EndRendering(nullptr);
         ResetDebugLines();
 
         // The shoulder's row; the arm's pixels a few rows clear of it count as above or below.
-        const float shoulderRow = (1.0f - OnScreen(VECTOR3(0, pose.shoulder, 0)).y) * 0.5f * float(height);
+        const float shoulderRow = (1.0f - WaveOnScreen(VECTOR3(0, pose.shoulder, 0)).y) * 0.5f * float(height);
         int armAbove = 0, armBelow = 0, body = 0;
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x) {
                 const uint32_t pixel = pixels[size_t(y) * width + x];
-                body += pixel == kBodyColour;
-                if (pixel != kArmColour) continue;
+                body += pixel == kWaveBodyColour;
+                if (pixel != kWaveArmColour) continue;
                 if (float(y) < shoulderRow - 3.0f) ++armAbove;
                 if (float(y) > shoulderRow + 3.0f) ++armBelow;
             }
