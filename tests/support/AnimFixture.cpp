@@ -94,7 +94,7 @@ std::vector<uint8_t> TwoPartSeed(const std::vector<uint8_t>& first, const std::v
     return bytes;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> TextBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // A selector byte and what the stream writer made of `write`.
 std::vector<uint8_t> StateSeed(uint8_t selector, const std::function<void(scStream&)>& write)
@@ -129,7 +129,7 @@ std::vector<NamedInput> DescriptorFuzzSeeds()
                                  "file = anims/b.ani\ncategories = Special\ndelta_anim = yes\n}\n";
     return {{"figure.bin", TwoPartSeed(ReadWholeFile(kDemoClipSources / "figure.def"),
                                        ReadWholeFile(kDemoClipSources / "figure_sounds.def"))},
-            {"odometer.bin", TwoPartSeed(Bytes(odometer), Bytes("#sounds\n{\ncategories = run\nsound = s.xbw, Step\n}\n"))}};
+            {"odometer.bin", TwoPartSeed(TextBytes(odometer), TextBytes("#sounds\n{\ncategories = run\nsound = s.xbw, Step\n}\n"))}};
 }
 
 ClipDescription StateClip()
