@@ -110,6 +110,7 @@ TEST_F(TvkAnim, RecipesTheEngineWouldRefuseAreRefusedWithTheirLine)
         {"clip 0 10\n", "line 1: a frame rate of 0", false},
         {"clip 30 0\n", "line 1: a frame count outside", false},
         {"clip 30 10 12\n", "line 1: a rotation width", false},
+        {"clip 30 4294967296\n", "line 1: clip FPS FRAMES", false},
         {"clip 30 10\nnode a\nrot 0 0 0 0\n", "line 2: node \"a\": no position keys", false},
         {"clip 30 10\nnode a\npos 1 0 0 0\nrot 0 0 0 0\n", "line 2: node \"a\": the first position key is not at frame 0", false},
         {"clip 30 10\nnode a\npos 0 0 0 0\npos 5 0 0 0\nrot 0 0 0 0\n", "the last position key is not at the last frame 9", false},

@@ -107,10 +107,13 @@ bool Number(const std::string& word, float& out)
     return !word.empty() && end && *end == '\0' && std::isfinite(out);
 }
 
+// In double precision, so that every 32-bit bound is exact and the conversion stays in range.
 bool Whole(const std::string& word, uint32_t& out, uint32_t most)
 {
-    float value = 0.0f;
-    if (!Number(word, value) || value < 0.0f || value > float(most) || value != std::floor(value)) return false;
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || !end || *end != '\0' || !(value >= 0.0) || value > double(most) || value != std::floor(value))
+        return false;
     out = uint32_t(value);
     return true;
 }
