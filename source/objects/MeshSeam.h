@@ -1,15 +1,13 @@
-// MeshSeam.h: what placed prefabs, scene files and resource load helpers need of mesh objects
-// and of the animation manager.
+// MeshSeam.h: what placed prefabs, scene files and resource load helpers need of mesh objects.
 //
 // Mesh objects (object type 1) belong to the scene objects; their mesh file, geometry, renderable
 // object, animations, grass and resources are reached through this one implementation, installed
 // by the engine once mesh objects exist. Callers find a mesh object by `DynamicCast (OT_MESH)`
-// and hand the seam only objects that answered it. The animation manager's prefetch of the clips
-// that prefab parameters name goes through the same seam (animations and meshes are one
-// subsystem).
+// and hand the seam only objects that answered it. (The prefetch of the clips that prefab
+// parameters name has a seam of its own, AnimationPrefetchSeam.h.)
 //
 // With nothing installed no object is a mesh anyone can work on: nothing is played, loaded or
-// replaced, no animation is prefetched. `Install (nullptr)` resets the seam. Main thread.
+// replaced. `Install (nullptr)` resets the seam. Main thread.
 #pragma once
 
 #include "foundation/Types.h"
@@ -48,11 +46,6 @@ public:
     virtual bool LoadResources(BaseObject* mesh, uint32_t group) = 0;
     virtual bool UnloadResources(BaseObject* mesh) = 0;
     virtual bool ForceUnloadResources(BaseObject* mesh) = 0;
-
-    // ---- The animation manager
-    // Asks for the clip (at once, or queued for the resource loader when `async`) and drops the
-    // reference at once, so that the clip is fetched ahead of its use.
-    virtual void PrefetchAnimation(const char* file, bool async) = 0;
 
     static void Install(MeshSeam* seam) { s_installed = seam; }
     static MeshSeam* Installed() { return s_installed; }

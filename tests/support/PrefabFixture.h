@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/AnimationPrefetchSeam.h"
 #include "objects/MeshSeam.h"
 #include "objects/TransformObject.h"
 #include "support/ChunkFileBuilder.h"
@@ -63,10 +64,19 @@ public:
     int forced_unloads = 0;
 };
 
-class FakeMeshSeam : public MeshSeam {
+// Mesh objects, and the clip prefetch of prefab parameters.
+class FakeMeshSeam : public MeshSeam, public AnimationPrefetchSeam {
 public:
-    FakeMeshSeam() { Install(this); }
-    ~FakeMeshSeam() override { Install(nullptr); }
+    FakeMeshSeam()
+    {
+        MeshSeam::Install(this);
+        AnimationPrefetchSeam::Install(this);
+    }
+    ~FakeMeshSeam() override
+    {
+        MeshSeam::Install(nullptr);
+        AnimationPrefetchSeam::Install(nullptr);
+    }
 
     const char* GetMeshFile(BaseObject* mesh) override;
     void SetMeshFile(BaseObject* mesh, const char* file) override;
