@@ -237,6 +237,9 @@ TEST(TvkMesh, WhatTheEngineWouldRefuseIsRefused)
         {"a folder outside OUTDIR", "folder ../m\nfile a\nend\n"},
         {"a skinned primitive without bones", "folder m\nfile a\nbone b - 0 0 0\nskinned a\nbox 1 1 1\nend\nend\n"},
         {"a block left open", "folder m\nfile a\nmesh a\n"},
+        {"a sphere of negative counts", "folder m\nfile a\nmesh a\nsphere 1 -5 -5\nend\nend\n"},
+        {"a cylinder of no segments", "folder m\nfile a\nmesh a\ncylinder 1 1 0\nend\nend\n"},
+        {"a plane of a fractional count", "folder m\nfile a\nmesh a\nplane 1 1 2.5 2\nend\nend\n"},
     };
     for (const auto& [what, text] : cases) {
         TempDir dir;

@@ -282,6 +282,9 @@ bool ParseRecipe(std::istream& in, std::vector<FileSpec>& out, std::string& erro
 // The primitive with its subdivisions halved `level` times (levels of detail).
 mesh::Primitive Coarser(mesh::Primitive p, int level)
 {
+    // The full level is the recipe's own values, so that their checks see what was written (the
+    // floors below would turn a count of 0, -5 or 2.5 into a valid one).
+    if (level == 0) return p;
     const auto halve = [&](size_t i, float least) {
         if (i < p.args.size()) p.args[i] = std::fmax(least, std::floor(p.args[i] / float(1 << level)));
     };
