@@ -240,6 +240,10 @@ TEST(TvkMesh, WhatTheEngineWouldRefuseIsRefused)
         {"a sphere of negative counts", "folder m\nfile a\nmesh a\nsphere 1 -5 -5\nend\nend\n"},
         {"a cylinder of no segments", "folder m\nfile a\nmesh a\ncylinder 1 1 0\nend\nend\n"},
         {"a plane of a fractional count", "folder m\nfile a\nmesh a\nplane 1 1 2.5 2\nend\nend\n"},
+        {"a bone's parent naming nothing", "folder m\nfile a\nbone b c 0 0 0\nend\n"},
+        {"bones parenting each other", "folder m\nfile a\nbone b c 0 0 0\nbone c b 0 0 0\nend\n"},
+        {"a dummy its own parent", "folder m\nfile a\nbone b - 0 0 0\ndummy d d 0 0 0\nend\n"},
+        {"a mesh's parent naming nothing", "folder m\nfile a\nmesh a\nparent x\nbox 1 1 1\nend\nend\n"},
     };
     for (const auto& [what, text] : cases) {
         TempDir dir;

@@ -454,9 +454,30 @@ bool BuildBody(const FileSpec& file, const BodySpec& spec, tvk::PhyBodyDescripti
     return true;
 }
 
+// Every parent names an object of the file, and following the parents from any object ends at
+// one without: a misspelt name or a loop would leave a hierarchy with no root.
+bool CheckParents(const FileSpec& file, std::string& error)
+{
+    std::map<std::string, std::string> parentOf;
+    for (const tvk::BoneDescription& bone : file.bones) parentOf[bone.name] = bone.parent;
+    for (const tvk::MeshObjectDescription& dummy : file.dummies) parentOf[dummy.name] = dummy.parent;
+    for (const MeshSpec& spec : file.meshes) parentOf[spec.name] = spec.parent;
+    for (const auto& [name, parent] : parentOf) {
+        if (!parent.empty() && !parentOf.count(parent))
+            return error = "\"" + name + "\": the parent \"" + parent + "\" names no object of the file", false;
+        std::string at = name;
+        for (size_t steps = 0; !parentOf.at(at).empty(); ++steps) {
+            if (steps == parentOf.size()) return error = "\"" + name + "\": its parents form a loop", false;
+            at = parentOf.at(at);
+        }
+    }
+    return true;
+}
+
 bool Describe(const FileSpec& file, int level, MeshFileDescription& out, std::string& error)
 {
     out = MeshFileDescription();
+    if (!CheckParents(file, error)) return false;
     out.bones = file.bones;
     out.dummies = file.dummies;
     for (const MeshSpec& spec : file.meshes) {
