@@ -9,7 +9,8 @@
 //   folder PATH                   the folder under OUTDIR of the files that follow ('/' or '\')
 //   file NAME                     the mesh file NAME.msh in the folder, until its "end":
 //     bone NAME PARENT X Y Z      a bone at its rest position (model space, no rotation); PARENT "-"
-//                                 for none. Its matrix is the inverse bind pose. Bones come first.
+//                                 for none (a parent, here and below, is an object of the same
+//                                 file). Its matrix is the inverse bind pose. Bones come first.
 //     dummy NAME PARENT X Y Z     a named reference point
 //     mesh NAME                   a rigid mesh object ("skinned NAME": a skinned one), until "end":
 //       material PATH             its material file
