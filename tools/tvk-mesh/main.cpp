@@ -403,6 +403,12 @@ MATRIX4 PartFrame(const mesh::Primitive& placement, float drop)
 bool BuildBody(const FileSpec& file, const BodySpec& spec, tvk::PhyBodyDescription& out, std::string& error)
 {
     out = tvk::PhyBodyDescription();
+    // A body moves the object of its name: one naming none would move nothing.
+    bool named = false;
+    for (const tvk::BoneDescription& bone : file.bones) named = named || bone.name == spec.object;
+    for (const tvk::MeshObjectDescription& dummy : file.dummies) named = named || dummy.name == spec.object;
+    for (const MeshSpec& mesh : file.meshes) named = named || mesh.name == spec.object;
+    if (!named) return error = "it names no object of the file", false;
     out.name = spec.object;
     out.mass = spec.mass;
     for (const PartSpec& part : spec.parts) {
