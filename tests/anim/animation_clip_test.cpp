@@ -473,5 +473,17 @@ TEST_F(ClipTest, AFailedExportInPlaceKeepsTheClipFile)
     EXPECT_EQ(reread.GetScale(), 1.0f);
 }
 
+// The clip fuzz target's corpus is the demo clips (and a cut-off one): the whole ones load, the cut
+// one is refused.
+TEST_F(ClipTest, TheFuzzCorpusHoldsTheDemoClips)
+{
+    for (const NamedInput& seed : ClipFuzzSeeds()) {
+        EXPECT_EQ(SyncSeedFile("anim_clip", seed.name, seed.bytes), seed.bytes) << seed.name;
+        const size_t xml = LoadLE16(seed.bytes.data());
+        fixture.meshes.Write("fuzz/" + seed.name + ".ani", std::vector<uint8_t>(seed.bytes.begin() + 2 + xml, seed.bytes.end()));
+        EXPECT_EQ(!Load(("fuzz/" + seed.name + ".ani").c_str()).isNull(), seed.name != "wave_cut.bin") << seed.name;
+    }
+}
+
 }  // namespace
 }  // namespace tvk::test

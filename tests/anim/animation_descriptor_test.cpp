@@ -305,5 +305,12 @@ TEST_F(DescriptorTest, DestroyAllOrphansADescriptorStillInUseUntilItsLastRelease
     fixture.meshes.materials.harness.frames(2);
 }
 
+// The descriptor fuzz target's corpus: the demo figure's descriptor and sounds file, and an odometer.
+TEST(DescriptorFuzz, TheCorpusHoldsTheBuildersFiles)
+{
+    for (const NamedInput& seed : DescriptorFuzzSeeds())
+        EXPECT_EQ(SyncSeedFile("anim_desc", seed.name, seed.bytes), seed.bytes) << seed.name;
+}
+
 }  // namespace
 }  // namespace tvk::test

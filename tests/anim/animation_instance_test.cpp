@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anim/asAnimationInstance.h"
+#include "anim/asAnimationMixer.h"
 #include "foundation/math/Transform.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
@@ -445,6 +446,25 @@ TEST(BulletAim, TheStartMatrixLooksAtTheTargetFromJustBeforeTheMuzzle)
     ComputeAnimalBulletMatrix(muzzle, VECTOR3(0, 0, 49), 50.0f, true, 2.0f, slow);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_TRUE(std::isfinite(slow.m[r][c])) << r << c;
+}
+
+// The save-state fuzz target's corpus: instance states that load (the clip of string 1) and one
+// without a clip, destroyed lists of one and of too many entries.
+TEST(AnimStateFuzz, TheCorpusHoldsTheBuildersStates)
+{
+    AnimFixture fixture;
+    fixture.WriteClip(kStateClipName, StateClip());
+    for (const NamedInput& seed : AnimStateFuzzSeeds()) {
+        EXPECT_EQ(SyncSeedFile("anim_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+        std::vector<uint8_t> bytes(seed.bytes.begin() + 1, seed.bytes.end());
+        scStream in;
+        in.Initialize(bytes.data(), int(bytes.size()), int(bytes.size()));
+        in.SetNumStrings(1);
+        in.InsertString(0, kStateClipName);
+        const bool loads = seed.bytes[0] == 0 ? asAnimationInstance(fixture.managers.clips->load(kStateClipName, 1, false), false).LoadState(in)
+                                              : asAnimationMixer::LoadStateDestroyed(in);
+        EXPECT_EQ(loads, seed.name == "instance.bin" || seed.name == "instance_wide.bin" || seed.name == "destroyed.bin") << seed.name;
+    }
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #include "support/AnimFixture.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/asAnimationMixer.h"
+#include "foundation/ByteOrder.h"
 #include "foundation/CRC32.h"
+#include "foundation/scStream.h"
 #include "platform/PathResolver.h"
 
 namespace tvk::test {
@@ -19,6 +21,14 @@ std::string Num(float value)
     char text[32];
     std::snprintf(text, sizeof text, "%g", double(value));
     return text;
+}
+
+// The fixture is shared with fuzz targets, which have no test framework: an input it cannot write
+// is a broken fixture, not a finding, and ends the run.
+[[noreturn]] void FixtureBroken(const std::string& what)
+{
+    std::fprintf(stderr, "AnimFixture: cannot write %s\n", what.c_str());
+    std::abort();
 }
 
 }  // namespace
@@ -67,6 +77,95 @@ MeshFileDescription ChainMesh(int count)
     return mesh;
 }
 
+// ---- Fuzz seeds --------------------------------------------------------------------------------
+
+namespace {
+
+const std::filesystem::path kDemoClips = BinaryDir() / "demo_data" / "anim" / "test";
+const std::filesystem::path kDemoClipSources = SourceDir() / "data" / "anim" / "test";
+
+// A 16-bit length, the first part, then the second.
+std::vector<uint8_t> TwoPartSeed(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
+{
+    std::vector<uint8_t> bytes(2);
+    StoreLE16(bytes.data(), uint16_t(first.size()));
+    bytes.insert(bytes.end(), first.begin(), first.end());
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    return bytes;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// A selector byte and what the stream writer made of `write`.
+std::vector<uint8_t> StateSeed(uint8_t selector, const std::function<void(scStream&)>& write)
+{
+    uint8_t buffer[256] = {};
+    scStream stream;
+    stream.Initialize(buffer, int(sizeof buffer), 0);
+    write(stream);
+    std::vector<uint8_t> bytes(1 + stream.GetDataSize());
+    bytes[0] = selector;
+    std::copy(buffer, buffer + stream.GetDataSize(), bytes.begin() + 1);
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<NamedInput> ClipFuzzSeeds()
+{
+    const std::vector<uint8_t> wave = ReadWholeFile(kDemoClips / "wave.ani");
+    const std::vector<uint8_t> events = ReadWholeFile(kDemoClips / "wave.xml");
+    std::vector<uint8_t> cut = wave;
+    cut.resize(cut.size() / 2);
+    return {{"wave.bin", TwoPartSeed(events, wave)},
+            {"idle.bin", TwoPartSeed({}, ReadWholeFile(kDemoClips / "idle.ani"))},
+            {"nod.bin", TwoPartSeed({}, ReadWholeFile(kDemoClips / "nod.ani"))},
+            {"wave_cut.bin", TwoPartSeed(events, cut)}};
+}
+
+std::vector<NamedInput> DescriptorFuzzSeeds()
+{
+    const std::string odometer = "#animation\n{\nfile = anims/a.ani\ncategories = walk|run, left|right\nspeed = 1.5\n"
+                                 "file = anims/b.ani\ncategories = Special\ndelta_anim = yes\n}\n";
+    return {{"figure.bin", TwoPartSeed(ReadWholeFile(kDemoClipSources / "figure.def"),
+                                       ReadWholeFile(kDemoClipSources / "figure_sounds.def"))},
+            {"odometer.bin", TwoPartSeed(Bytes(odometer), Bytes("#sounds\n{\ncategories = run\nsound = s.xbw, Step\n}\n"))}};
+}
+
+ClipDescription StateClip()
+{
+    ClipDescription clip;
+    clip.frame_count = 11;
+    clip.nodes = {ConstantNode("root", VECTOR3(0, 0, 0), QUAT(0, 0, 0, 1))};
+    for (float time : {0.1f, 0.2f, 0.3f}) clip.steps.push_back({NodeId("root"), NodeId("walk"), time});
+    return clip;
+}
+
+std::vector<NamedInput> AnimStateFuzzSeeds()
+{
+    const auto instance = [](uint32_t count, uint8_t bits) {
+        return StateSeed(0, [&](scStream& s) {
+            s.WritePackedWord(1);
+            s.WriteDWord(count);
+            for (uint32_t i = 0; i < count; ++i) s.WriteByte(bits);
+            for (float v : {1.0f, 0.5f, 1.0f, 0.0f, 0.25f}) s.WriteFloat(v);
+            s.WriteDWord(0);
+        });
+    };
+    // A count and one CRC.
+    const auto destroyed = [](uint32_t count, uint32_t crc) {
+        return StateSeed(1, [&](scStream& s) {
+            s.WriteDWord(count);
+            s.WriteDWord(crc);
+        });
+    };
+    return {{"instance.bin", instance(1, 0x05)},
+            {"instance_wide.bin", instance(4, 0xFF)},
+            {"instance_no_clip.bin", StateSeed(0, [](scStream& s) { s.WritePackedWord(0); })},
+            {"destroyed.bin", destroyed(1, CalcStringCRC32(kStateClipName))},
+            {"destroyed_count.bin", destroyed(0x7FFFFFFF, 0)}};
+}
+
 // ---- Managers ----------------------------------------------------------------------------------
 
 ClipManagers::ClipManagers(ResourceLoader& loader)
@@ -93,13 +192,13 @@ AnimFixture::~AnimFixture()
 
 void AnimFixture::WriteClip(const std::string& name, const ClipDescription& clip)
 {
-    EXPECT_TRUE(WriteClipFile(name.c_str(), clip)) << name << ": " << CheckClipDescription(clip);
+    if (!WriteClipFile(name.c_str(), clip)) FixtureBroken(name + ": " + CheckClipDescription(clip));
     platform::PathResolver::Invalidate();
 }
 
 void AnimFixture::WriteEvents(const std::string& clipName, const std::vector<ClipEventDescription>& events)
 {
-    EXPECT_TRUE(WriteClipEventFile(clipName.c_str(), events)) << clipName;
+    if (!WriteClipEventFile(clipName.c_str(), events)) FixtureBroken(clipName + ": the events");
     platform::PathResolver::Invalidate();
 }
 
@@ -109,8 +208,7 @@ MeshContainer* AnimFixture::Container(const std::string& relative, const MeshFil
 {
     meshes.Write(relative, mesh);
     MeshFile* file = meshes.Load(relative.c_str());
-    EXPECT_NE(file, nullptr) << relative;
-    if (!file) return nullptr;
+    if (!file) FixtureBroken(relative + ": the mesh");
     MeshContainer* container = MeshContainer::Create(file);
     m_containers.push_back(container);
     return container;

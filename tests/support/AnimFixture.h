@@ -72,7 +72,7 @@ public:
     AnimFixture(const AnimFixture&) = delete;
     AnimFixture& operator=(const AnimFixture&) = delete;
 
-    // Writes through the engine's writers (the user root); fails the test when the writer refuses.
+    // Writes through the engine's writers (the user root); a writer that refuses ends the run (the fixture is broken).
     void WriteClip(const std::string& name, const ClipDescription& clip);
     void WriteEvents(const std::string& clipName, const std::vector<ClipEventDescription>& events);
     // A text file in the data root.
