@@ -7,15 +7,18 @@
 #include <string>
 
 #include "anim/MeshFile.h"
+#include "anim/asAnimationInstance.h"
 #include "anim/asPhysicalAnimableObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
+#include "foundation/scStream.h"
 #include "materials/RenderableObject.h"
 #include "physics/PhySystem.h"
 #include "scene/Mesh.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
 #include "support/LevelFixture.h"
+#include "support/AnimFixture.h"
 #include "support/MeshFixture.h"
 #include "support/MeshObjectFixture.h"
 #include "support/PhysicsFixture.h"
@@ -107,7 +110,8 @@ protected:
     }
 
     PhysicsScope physics;
-    MeshFixture files;
+    AnimFixture anim;
+    MeshFixture& files = anim.meshes;
     MeshScene scene;
 };
 
@@ -306,6 +310,83 @@ TEST_F(MeshObjectTest, AnimationQueriesAnswerMinusOneWithoutAChainOrAClip)
     crate->setAnimation_File("anim\\wave.ani");
     EXPECT_EQ(crate->getAnimation_File(), "anim\\wave.ani") << "only stored without resources";
     EXPECT_EQ(crate->PlayAnimation("anim\\wave.ani", 1.0f, 0.0f, true), -1.0f);
+}
+
+// A clip of the crate of 4 s (121 frames at 30 per second), loaded at once so that the mesh's
+// asynchronous requests find it loaded.
+constexpr const char* kCrateClip = "anims/crate.ani";
+
+void LoadCrateClip(AnimFixture& anim)
+{
+    ClipDescription clip;
+    clip.frame_count = 121;
+    clip.nodes = {ConstantNode("crate", VECTOR3(0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f))};
+    anim.WriteClip(kCrateClip, clip);
+    ASSERT_TRUE(anim.managers.clips->load(kCrateClip, 1, false));
+}
+
+TEST_F(MeshObjectTest, PlayingAndBlendingAClip)
+{
+    LoadCrateClip(anim);
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_KEYFRAMED);
+    Start();
+    EXPECT_FLOAT_EQ(crate->PlayAnimation(kCrateClip, 1.0f, 9.0f, false), 4.0f);
+    EXPECT_FLOAT_EQ(crate->GetAnimationTimePos(0), 4.0f) << "a start past the end starts at the end";
+    EXPECT_FLOAT_EQ(crate->getPhase(), 1.0f);
+    EXPECT_EQ(crate->PlayAnimation("anims/missing.ani", 1.0f, 0.0f, true), -1.0f);
+    EXPECT_EQ(crate->GetAnimationsCount(), 1) << "a clip that does not exist keeps the playing one";
+
+    ASSERT_FLOAT_EQ(crate->PlayAnimation(kCrateClip, 1.0f, 0.0f, true), 4.0f);
+    crate->SetAnimationSpeed(2.0f, 1.0f);
+    Run(20);
+    asAnimationInstance* clip = crate->GetAnimableObject()->GetAnimation(0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->GetSpeed(), 2.0f, 0.1f) << "the blend reaches the target after a second";
+    const float reached = clip->GetSpeed();
+    Run(5);
+    EXPECT_EQ(clip->GetSpeed(), reached) << "and then stops changing";
+
+    crate->SetAnimationSpeed(3.0f, 0.0f);
+    EXPECT_EQ(clip->GetSpeed(), 3.0f) << "no blend time: at once";
+    Run(1);
+    EXPECT_EQ(clip->GetSpeed(), 3.0f) << "and never divided by zero";
+
+    crate->setLooping(false);
+    crate->Reset();
+    EXPECT_TRUE(clip->IsLooping()) << "a reset loops the clip whatever Looping says";
+    EXPECT_EQ(clip->GetSpeed(), 1.0f);
+    EXPECT_EQ(clip->GetTimePos(), 0.0f);
+}
+
+TEST_F(MeshObjectTest, ASavedClipRestartsWhereItWasWithItsSpeed)
+{
+    LoadCrateClip(anim);
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_KEYFRAMED);
+    Mesh* copy = Place("models/crate.msh", VECTOR3(3.0f, 0.0f, 0.0f), Mesh::M_KEYFRAMED);
+    Start();
+    ASSERT_FLOAT_EQ(crate->PlayAnimation(kCrateClip, 1.5f, 2.0f, false), 4.0f);
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return crate->SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return copy->LoadState(stream); }));
+    asAnimationInstance* clip = copy->GetAnimableObject()->GetAnimation(0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->GetTimePos(), 2.0f) << "0.5 of 4 s";
+    EXPECT_FLOAT_EQ(clip->GetSpeed(), 1.5f);
+    EXPECT_FALSE(clip->IsLooping());
+    EXPECT_FLOAT_EQ(copy->getPhase(), 0.5f);
+
+    // The 255th string of the stream's table and later ones take three bytes.
+    std::vector<uint8_t> bytes(4096);
+    for (uint32_t strings : {253u, 254u}) {
+        scStream stream;
+        stream.Initialize(bytes.data(), int(bytes.size()), 0);
+        for (uint32_t i = 0; i < strings; ++i) stream.AddString(("filler" + std::to_string(i)).c_str(), false);
+        ASSERT_TRUE(crate->SaveState(stream));
+        const uint32_t size = stream.GetDataSize();
+        EXPECT_EQ(bytes[size - 9 - (strings == 254 ? 2 : 0)], strings == 254 ? 255 : 254) << strings;
+        if (strings == 254) EXPECT_EQ(LoadLE16(&bytes[size - 10]), 255u);
+    }
 }
 
 // ---- Rendering properties
