@@ -423,6 +423,68 @@ TEST_F(MeshObjectTest, RenderingPropertiesWaitForTheLoadAndSurviveAnUnloadAndRel
     EXPECT_EQ(crate->GetWiiLightingType(), 2u);
     EXPECT_FLOAT_EQ(crate->getWiiPS2AverageMultiply(), 63.0f / 127.0f);
     EXPECT_EQ(crate->GetPhySystem()->GetBulletSystem().GetBodyCount(), 1) << "the bodies were built again";
+    EXPECT_EQ(crate->GetMotion(), Mesh::M_FIXED);
+}
+
+TEST_F(MeshObjectTest, UnloadingAndLoadingAgainRebuildsTheSameMotionAndClip)
+{
+    LoadCrateClip(anim);
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_KEYFRAMED);
+    crate->setAnimation_File(kCrateClip);
+    Start();
+    ASSERT_EQ(crate->GetAnimationsCount(), 1);
+    ASSERT_TRUE(crate->forceUnloadResources());
+    Run(5);
+    EXPECT_EQ(crate->GetAnimableObject(), nullptr);
+    EXPECT_FALSE(crate->GetPhySystem()->IsInWorld()) << "the bodies left the physics world";
+    ASSERT_TRUE(crate->loadResources(0));
+    Run(2);
+    EXPECT_EQ(crate->GetMotion(), Mesh::M_KEYFRAMED);
+    EXPECT_EQ(crate->GetAnimationsCount(), 1) << "the clip restarted";
+    EXPECT_EQ(crate->GetPhySystem()->GetBulletSystem().GetBodyCount(), 1);
+    EXPECT_TRUE(scene.world.IsObjectInAdvanceTime(crate));
+}
+
+TEST_F(MeshObjectTest, ResourcesOnDemandAndTheSameNameAgain)
+{
+    auto* idle = new Mesh();
+    idle->GenerateID();
+    idle->setLoadRes(false);
+    idle->SetMesh_File("models/crate.msh");
+    scene.world.AddObjectToWorld(idle, false);
+    ASSERT_NE(idle->GetMeshFile(), nullptr) << "registered without loading";
+    Start();
+    EXPECT_EQ(idle->GetAnimableObject(), nullptr);
+    EXPECT_FALSE(idle->isLoading());
+    idle->setLoadRes(true);
+    EXPECT_TRUE(idle->loadResources(0));
+    EXPECT_TRUE(idle->isLoading());
+    Run(2);
+    ASSERT_NE(idle->GetAnimableObject(), nullptr) << "loaded on demand";
+    const asAbstractAnimableObject* chain = idle->GetAnimableObject();
+    idle->SetMesh_File("MODELS/crate.msh");
+    EXPECT_EQ(idle->GetAnimableObject(), chain) << "the same name again changes nothing";
+}
+
+TEST_F(MeshObjectTest, HiddenAndGlowingMeshes)
+{
+    Mesh* glowing = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Mesh* hidden = Place("models/crate.msh", VECTOR3(3.0f, 0.0f, 0.0f), Mesh::M_FIXED, Mesh::FLAG_HIDDEN);
+    Start();
+    glowing->setHSGlowType(2);
+    SimpleListDynamic<RenderableObject*, 4, 0> drawn;
+    glowing->GetRenderableObjects(&drawn, false);
+    EXPECT_EQ(drawn.GetCount(), 0) << "glow type 2 waits for the player's hunter sense";
+    glowing->GetRenderableObjects(&drawn, true);
+    EXPECT_EQ(drawn.GetCount(), 1) << "unless forced";
+    drawn.Resize(0);
+    hidden->GetRenderableObjects(&drawn, false);
+    EXPECT_EQ(drawn.GetCount(), 0);
+    EXPECT_TRUE(hidden->IsCollisionSuspended()) << "a hidden mesh does not collide";
+    hidden->Show();
+    EXPECT_FALSE(hidden->IsCollisionSuspended());
+    hidden->Hide();
+    EXPECT_TRUE(hidden->IsCollisionSuspended());
 }
 
 // ---- Listeners and names
