@@ -14,6 +14,7 @@
 #include "foundation/scStream.h"
 #include "materials/RenderableObject.h"
 #include "physics/PhySystem.h"
+#include "net/SessionManager.h"
 #include "scene/Mesh.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
@@ -386,6 +387,56 @@ TEST_F(MeshObjectTest, ASavedClipRestartsWhereItWasWithItsSpeed)
         const uint32_t size = stream.GetDataSize();
         EXPECT_EQ(bytes[size - 9 - (strings == 254 ? 2 : 0)], strings == 254 ? 255 : 254) << strings;
         if (strings == 254) EXPECT_EQ(LoadLE16(&bytes[size - 10]), 255u);
+    }
+}
+
+// ---- Hits on a network client
+
+// A mesh that records the events its hits send.
+class HitMesh : public Mesh {
+public:
+    bool OnEvent(const char* event, scClass* sender) override
+    {
+        events.emplace_back(event);
+        return Mesh::OnEvent(event, sender);
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(MeshObjectTest, AClientTakesHitsOnMovingMeshesOnlyFromTheServer)
+{
+    struct Session {
+        ~Session() { SessionManager::ResetSessionType(); }
+    } session;
+    HitMesh mesh;
+    mesh.SetID(7);
+    DamageInfo hit;
+    hit.SetHitKind(DamageInfo::KIND_BULLET);
+    hit.SetDamage(10.0f);
+    hit.SetHitPartIndex(-1);
+    hit.SetHitObject(&mesh);
+    struct Case {
+        const char* what;
+        int32_t session;
+        uint32_t motion;
+        bool from_server;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"single player, dynamic", SessionManager::SESSION_NONE, Mesh::M_DYNAMIC, false, true},
+        {"server, keyframed", SessionManager::SESSION_SERVER, Mesh::M_KEYFRAMED, false, true},
+        {"client, fixed", SessionManager::SESSION_CLIENT, Mesh::M_FIXED, false, true},
+        {"client, dynamic", SessionManager::SESSION_CLIENT, Mesh::M_DYNAMIC, false, false},
+        {"client, static", SessionManager::SESSION_CLIENT, Mesh::M_STATIC, false, false},
+        {"client, dynamic, relayed by the server", SessionManager::SESSION_CLIENT, Mesh::M_DYNAMIC, true, true},
+    };
+    for (const Case& c : cases) {
+        SessionManager::SetSessionType(c.session);
+        mesh.SetMotion(c.motion);
+        mesh.events.clear();
+        if (c.from_server) mesh.PointHitFromServer(hit, nullptr);
+        else mesh.PointHit(hit, nullptr);
+        EXPECT_EQ(!mesh.events.empty(), c.taken) << c.what;
     }
 }
 
