@@ -6,7 +6,10 @@
 #include "anim/MeshFile.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationInstance.h"
+#include "files/FileObject.h"
 #include "files/MeshFileManager.h"
+#include "files/TextureManager.h"
+#include "foundation/BuildSwitches.h"
 #include "materials/RenderableObject.h"
 #include "objects/OrrimProperty.h"
 #include "world/InternalReset.h"
@@ -56,6 +59,9 @@ void DeclareGrass(OrrimPropertyTable& table, std::integer_sequence<int, N...>)
 // "Wii Lighting Flags" of a renderable's flag word: value bit 0 is flag bit 4, value bits 1-2 are
 // flag bits 24-25.
 uint32_t WiiFlagsOf(uint32_t word) { return (((word >> 24) << 1) & 7u) | ((word >> 4) & 1u); }
+
+// The saving platform whose ambient maps are not set.
+constexpr uint32_t kPs2Platform = 2;
 
 // "Wii-PS2 Average Multiply" is kept as a byte of 127ths.
 constexpr float kAverageMultiplyScale = 127.0f;
@@ -353,6 +359,21 @@ float Mesh::getWiiPS2AverageMultiply()
     return renderable ? float(renderable->GetAverageLightMultiply()) / kAverageMultiplyScale : 0.0f;
 }
 
+void Mesh::setAmbientMap(const std::string& name)
+{
+    m_ambient_map = name;
+    if (g_saving_platform == kPs2Platform) return;
+    const bool none = name == kMissingTexture;
+    TextureManager* textures = TextureManager::getInstance();
+    if (m_pending_params) {
+        if (!none && textures && !name.empty()) textures->loadAsync(name.c_str(), 1, 0, false);
+        return;
+    }
+    RenderableObject* renderable = GetRenderableObject();
+    if (!renderable) return;
+    renderable->SetAmbientMap(none || !textures || name.empty() ? nullptr : textures->load(name.c_str(), 1, false));
+}
+
 Mesh::TROParams* Mesh::createROParams()
 {
     m_pending_params = std::make_unique<TROParams>();
@@ -388,6 +409,7 @@ void Mesh::restoreROParameters()
     setLightingFlagsWII(record.wii_lighting_flags);
     SetWiiLightingType(record.wii_lighting_type);
     setWiiPS2AverageMultiply(record.average_multiply);
+    setAmbientMap(m_ambient_map);
 }
 
 // ---- Grass slots (the grass classes fill the collections and generators when they land)

@@ -205,7 +205,11 @@ public:
     uint32_t GetWiiLightingType();
     void setWiiPS2AverageMultiply(const float& value);
     float getWiiPS2AverageMultiply();
-    void setAmbientMap(const std::string& name) { m_ambient_map = name; }
+    // Stores the name and, unless the target is the PS2, gives the renderable object the texture
+    // (loaded at once; with a pending record it starts loading and is applied when the record is
+    // restored). The missing-texture path stands for no ambient map.
+    void setAmbientMap(const std::string& name);
+    static constexpr const char* kMissingTexture = "Materials\\common\\missing_texture.dds";
     const std::string& getAmbientMap() const { return m_ambient_map; }
     void setAmbientOcclusionRange(const float& range) { m_ambient_occlusion_range = range; }
     float getAmbientOcclusionRange() const { return m_ambient_occlusion_range; }

@@ -538,6 +538,19 @@ TEST_F(MeshObjectTest, HiddenAndGlowingMeshes)
     EXPECT_TRUE(hidden->IsCollisionSuspended());
 }
 
+TEST_F(MeshObjectTest, TheMissingTexturePathClearsTheAmbientMap)
+{
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    crate->setAmbientMap("Materials\\common\\default_white.dds");
+    Start();
+    RenderableObject* drawn = crate->GetRenderableObject();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NE(drawn->GetAmbientMap(), nullptr) << "the map waited for the load";
+    crate->setAmbientMap(Mesh::kMissingTexture);
+    EXPECT_EQ(drawn->GetAmbientMap(), nullptr);
+    EXPECT_EQ(crate->getAmbientMap(), Mesh::kMissingTexture) << "the name is kept";
+}
+
 // ---- Listeners and names
 
 TEST_F(MeshObjectTest, ANameBeyond260CharactersIsRefusedAndTheCurrentFileStays)
