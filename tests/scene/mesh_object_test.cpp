@@ -382,7 +382,10 @@ TEST_F(MeshObjectTest, ASavedClipRestartsWhereItWasWithItsSpeed)
     for (uint32_t strings : {253u, 254u}) {
         scStream stream;
         stream.Initialize(bytes.data(), int(bytes.size()), 0);
-        for (uint32_t i = 0; i < strings; ++i) stream.AddString(("filler" + std::to_string(i)).c_str(), false);
+        // The table borrows its texts: they live as long as the stream.
+        std::vector<std::string> fillers;
+        for (uint32_t i = 0; i < strings; ++i) fillers.push_back("filler" + std::to_string(i));
+        for (const std::string& filler : fillers) stream.AddString(filler.c_str(), false);
         ASSERT_TRUE(crate->SaveState(stream));
         const uint32_t size = stream.GetDataSize();
         EXPECT_EQ(bytes[size - 9 - (strings == 254 ? 2 : 0)], strings == 254 ? 255 : 254) << strings;
