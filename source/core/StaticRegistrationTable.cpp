@@ -28,6 +28,7 @@
 #include "scene/Corona.h"
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
+#include "scene/Mesh.h"
 #include "scene/PointLight.h"
 #include "scene/RenderParam.h"
 #include "scene/SpotLight.h"
@@ -105,6 +106,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
     {"Fog", &Fog::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"Mesh", &Mesh::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
     {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
