@@ -1,0 +1,209 @@
+// Particle.h: a particle definition (`Particle`), its ".ptd" file and the registry of definitions.
+//
+// A definition describes one kind of particle: 35 value-holder slots (which per-particle values it
+// has and how they change over life; an empty slot is a disabled parameter), an emitter list
+// (which definitions its particles give birth to), 13 enumerated settings, a mesh name and a name.
+// Definitions are loaded by name on demand, shared by everything that plays them and kept in one
+// registry for the rest of the run; a definition's id is its index there (when one goes, the last
+// moves into its place).
+//
+// The flag word says which fields a live particle record carries; the record size follows from
+// it. Flags propagate from emitted definitions to their emitters until nothing changes, so
+// definitions that emit each other still settle.
+//
+// Files: one chunk "Particle" of arrays in a fixed order with no version: a file may end after any
+// field (later holders empty, later settings at their defaults, no mesh). Every array is checked
+// against the size it must have: a malformed file fails its load (a holder or emitter that cannot
+// be read is dropped) and never reads out of bounds. Settings that an older file lacks or that lie
+// outside their lists take their constructor defaults.
+//
+// Threads: definitions load on the map-loading task while the render thread runs `EndLoad` after
+// each full drain of its command queue. The registry lock (recursive) is held for a whole load by
+// name and for the whole `EndLoad` walk, so the render thread never sees a definition being built
+// or the registry being grown. Editing, drawing and the update belong to the main thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/Types.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector.h"
+
+class BaseObject;
+class BaseEmiter;
+class DamageInfo;
+class DestroyableObject;
+class Emitter;
+class Holder;
+class UChunkFile;
+
+class Particle {
+public:
+    static constexpr int kHolderCount = 35;
+    static constexpr int kSettingCount = 13;
+    // Names (and mesh names) longer than this are refused.
+    static constexpr int kMaxNameLength = 259;
+
+    // Holder slots.
+    enum Slot : int {
+        LIFETIME = 0, POSITION, SPEED, DAMPENING, GRAVITY, BLEND_MODE, SIZE_X, SIZE_Y, ROTATION, OPACITY,
+        COLOR_SLOT, UVS, LIGHT_INTENSITY, LIGHT_OUTER_RANGE, LIGHT_INNER_RANGE, LIGHT_COLOR, EFFECTOR_EFFECT,
+        EFFECTOR_RANGE, EFFECTOR_STATIC_FORCE, EFFECTOR_DYNAMIC_FORCE, REFRACTION_UVS, REFRACTION_INTENSITY,
+        MASTER_ZOOM, DAMAGE, CLOSE_TRANSPARENCY, ROTATION_VELOCITY, WIND_EFFECT, CENTER_OFFSET, INCLINATION,
+        CHILD_ZOOM, HIT_DAMPENING, DAMAGE_THRESHOLD, PICTURE_FRAMES, LIGHT_RESPONSE, EMISSIVE_LIGHT,
+    };
+    // Settings, in field order.
+    enum Setting : int {
+        COORDINATE_SYSTEM = 0, ORIENTATION, EFFECTOR_COORDINATE_SYSTEM, LOCAL_AXES, ENABLE_MASTER_ZOOM,
+        INHERIT_SPEED, SIZE_OR_SIDE_RATIO, LIT_BY_LIGHTS, FRAME_PERSISTENT, BOUNCING, TEAM, CUTOFF_FALLING,
+        IMPACT_TYPE,
+    };
+    // Flag word bits: each adds a field to the live particle record.
+    enum Flag : int32_t {
+        F_LIFE = 0x1, F_SEED = 0x2, F_ORIGIN = 0x10, F_DIRECTION = 0x20, F_POSITION = 0x40, F_VELOCITY = 0x80,
+        F_LIGHT = 0x200, F_SIDE = 0x400, F_ZOOM = 0x800, F_ANGLE = 0x1000, F_ORIENTATION = 0x2000, F_MESH = 0x4000,
+    };
+
+    // Hooks through which the world gives particles lights, meshes, collisions and damage.
+    using LightAdd = void* (*)(const VECTOR3& position, float range);
+    using LightChange = void (*)(void* light, const VECTOR3& position, float a, float b, float c, uint32_t color);
+    using LightRemove = void (*)(void* light);
+    using MeshAdd = void* (*)(const VECTOR3& position, const QUAT& orientation, const char* mesh, const char* second);
+    using MeshMove = void (*)(void* mesh, const VECTOR3& position, const QUAT& orientation);
+    using MeshRemove = void (*)(void* mesh);
+    using Collision = bool (*)(BaseObject* ignore, const VECTOR3& from, const VECTOR3& to, VECTOR3& point, float& fraction,
+                               VECTOR3& normal, DestroyableObject*& hit, int& material, int& part);
+    using EngineDamage = void (*)(Emitter* emitter, const VECTOR3& position, float radius, float damage, int team);
+    using HitDamage = bool (*)(DestroyableObject* object, DamageInfo* info, float& dealt);
+
+    static LightAdd render_light_add;
+    static LightChange render_light_change;
+    static LightRemove render_light_remove;
+    static MeshAdd render_mesh_add;
+    static MeshMove render_mesh_move;
+    static MeshRemove render_mesh_remove;
+    static Collision physics_collision;
+    static EngineDamage engine_damage;
+    static HitDamage hit_damage;
+    static void SetRenderLightMethods(LightAdd add, LightChange change, LightRemove remove);
+    static void GetRenderLightMethods(LightAdd& add, LightChange& change, LightRemove& remove);
+    static void SetRenderMeshMethods(MeshAdd add, MeshMove move, MeshRemove remove);
+    static void GetRenderMeshMethods(MeshAdd& add, MeshMove& move, MeshRemove& remove);
+    static void SetCollisionMethod(Collision collision) { physics_collision = collision; }
+    static void GetCollisionMethod(Collision& collision) { collision = physics_collision; }
+    static void SetDamageMethod(EngineDamage engine, HitDamage hit);
+    static void GetDamageMethod(EngineDamage& engine, HitDamage& hit);
+
+    // The loading group of the last load (textures of loaded definitions queue there).
+    static uint32_t s_actualLoadingGroupId;
+
+    // A new empty definition, registered under "anonymous particle ID <id>".
+    Particle();
+    ~Particle();
+    Particle(const Particle&) = delete;
+    Particle& operator=(const Particle&) = delete;
+
+    // The definition of that name (a final ".ptd" dropped), loaded when it is not registered yet;
+    // null when no such file exists, it cannot be read or the name is too long. With
+    // `computeFlags` a newly loaded definition gets its flags at once.
+    static Particle* LoadUnsafe(const char* name, bool computeFlags);
+    // Reads the file into this definition: 0, or -1 when it cannot be opened, has no "Particle"
+    // chunk or is malformed.
+    int ParticleLoad(const char* fileName);
+    // The same from a chunk file already in memory (the path names the definition's file).
+    int ParticleLoadFromChunk(UChunkFile& file, const char* path);
+    // Writes the definition (under `name` when given, else only when modified): 0 when written or
+    // when there was nothing to write, -1 when the file cannot be written, -2 when the chunk
+    // cannot be created.
+    int ParticleSave(const char* name);
+    // Destroys a definition; nothing for null.
+    static void UnLoad(Particle* particle);
+    // The render thread's end of loading: `EndLoad` of every holder of every definition.
+    static void EndLoad();
+
+    // Flags of every definition (after loads and edits). `destroyParticles` also destroys the
+    // live particles, whose layout may change.
+    static void ComputeFlags(bool destroyParticles);
+    void ComputeNonrecursiveFlags();
+    bool ComputeRecursiveFlags();
+    void ComputeDataSize();
+
+    // The largest record size of all definitions (after `ComputeFlags`).
+    static int32_t GetMaxDataSize() { return s_maxDataSize; }
+    static Particle* GetParticleFromID(int id);
+    static int GetAllParticleCnt();
+    static std::recursive_mutex& RegistryLock();
+    // Destroys every definition and clears the class-wide state (the light hooks too).
+    static void Armageddon();
+
+    // Checksum of a name: its bytes as signed values summed, capital letters counted as small.
+    static int32_t NameChecksum(const char* name);
+    void RecomputeHashsum();
+
+    const char* GetName() const { return m_name.c_str(); }
+    int32_t GetNameChecksum() const { return m_nameChecksum; }
+    int32_t GetFlags() const { return m_flags; }
+    int32_t GetDataSize() const { return m_dataSize; }
+    int GetParticleID() const { return m_id; }
+    int GetEmitterCount() const { return int(m_emitters.size()); }
+    BaseEmiter* GetEmitter(int k) const;
+    Holder* GetHolder(int slot) const;
+    // Installs a holder in a slot (owned; null empties it). False outside the slots.
+    bool SetHolder(int slot, Holder* holder);
+    // Appends an emitter (owned) and returns its slot.
+    int AddEmitter(BaseEmiter* emitter);
+    int32_t GetSetting(int setting) const;
+    void SetSetting(int setting, int32_t value);
+    const char* GetMeshName() const { return m_meshName.c_str(); }
+    void SetMeshName(const char* name) { m_meshName = name ? name : ""; }
+    void SetName(const char* name);
+    bool GetModificationStatus() const { return m_modified; }
+    void SetModificationStatus(bool modified) { m_modified = modified; }
+    bool IsDisabled() const { return m_disabled; }
+    void SetDisabled(bool disabled) { m_disabled = disabled; }
+    bool UseRealTime() const { return m_useRealTime; }
+    // Sets the flag here and on every definition emitted from here (cycles are visited once).
+    void SetUseRealTime(bool on);
+    bool SumSpeed() const { return m_settings[INHERIT_SPEED] != 0; }
+    // The setting's constructor value, and the number of its values.
+    static int32_t SettingDefault(int setting);
+    static int32_t SettingValueCount(int setting);
+
+    static bool UseDbg() { return s_useDbg; }
+    static void SetDbg(bool on) { s_useDbg = on; }
+
+private:
+    // Clears emitter links to a definition that goes.
+    void DestroyNotification(Particle* gone);
+    // Marks this definition modified when it emits `child`, which got a new name.
+    void ModifyFilenameNotification(Particle* child);
+    void Clear();
+    void NormaliseSettings();
+    // Every holder of the definition, emitters after slot 4 (the order of load phases).
+    template <typename Visit>
+    void ForEachHolderInLoadOrder(Visit visit);
+
+    int32_t m_flags = 0;
+    int32_t m_dataSize = 0;
+    std::vector<std::unique_ptr<BaseEmiter>> m_emitters;
+    std::unique_ptr<Holder> m_holders[kHolderCount];
+    int32_t m_settings[kSettingCount] = {};
+    std::string m_meshName;
+    std::string m_name;
+    int32_t m_nameChecksum = 0;
+    float m_sizeBound = 0.0f;
+    int m_id = -1;
+    bool m_modified = false;
+    bool m_disabled = false;
+    bool m_useRealTime = false;
+
+    static std::vector<Particle*> all_particles;
+    static bool s_useDbg;
+    static int32_t s_maxDataSize;
+};
+
+// A new, empty holder of the family of a slot for a stored type code; null for an unknown code.
+Holder* CreateSlotHolder(int slot, int code);
