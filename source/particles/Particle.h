@@ -38,7 +38,9 @@ class DamageInfo;
 class DestroyableObject;
 class Emitter;
 class Holder;
+class ObjectParameter;
 class UChunkFile;
+struct ObjectArrayParameter;
 
 class Particle {
 public:
@@ -172,6 +174,37 @@ public:
     static int32_t SettingDefault(int setting);
     static int32_t SettingValueCount(int setting);
 
+    // ---- Editing by parameter (ParticleParameters.cpp). Indices: 0-34 choose the holder of each
+    // slot ("disabled" empties it), 35-47 the settings, 48 the mesh name, 49 the name, then two per
+    // emitter (its type, its emitted definition). Changes that may alter the record layout
+    // recompute every definition's flags and destroy live particles. The descriptors are shared and
+    // renamed by some calls: editing belongs to one thread and never overlaps the update or drawing.
+    // Unknown setting texts are refused (the old value stays).
+    int EnumParameterCount() const { return 50 + 2 * GetEmitterCount(); }
+    int EnumArrayParameterCount() const { return EnumParameterCount(); }
+    ObjectParameter* EnumParameter(int index) const;
+    bool GetParameter(int index, char* text) const;
+    bool SetParameterUnsafe(int index, const char* text);
+    bool SetParameter(int index, const char* text);
+    bool InsertEmitParam(int* newIndex);
+    bool DeleteEmitParam(int index);
+    std::vector<Holder*> CollectHolders() const;
+    const ObjectArrayParameter* EnumArrayParameter(int index) const;
+    // The index of the parameter with that descriptor name, or of the array parameter with that
+    // name; -1 for none.
+    int FindParameter(const char* name) const;
+    int FindArrayParameter(const char* name) const;
+    bool GetArrayParameter(int index, char** grid);
+    bool SetArrayParameter(int index, const char** grid);
+    bool GetArrayElement(int index, int row, int column, char* text);
+    bool SetArrayElement(int index, int row, int column, const char* text, int* newRow);
+    int GetRowCnt(int index);
+    bool InsertRow(int index, int row);
+    bool DeleteRow(int index, int row);
+    int GetLockStatus(int index);
+    void SetLockStatus(int index, int status);
+    const int* GetInterdependencies(int index, int& count);
+
     static bool UseDbg() { return s_useDbg; }
     static void SetDbg(bool on) { s_useDbg = on; }
 
@@ -182,6 +215,9 @@ private:
     void ModifyFilenameNotification(Particle* child);
     void Clear();
     void NormaliseSettings();
+    // The holder behind an array-parameter index (null for none) and an edit's aftermath.
+    Holder* ArrayHolder(int index) const;
+    void Edited();
     // Every holder of the definition, emitters after slot 4 (the order of load phases).
     template <typename Visit>
     void ForEachHolderInLoadOrder(Visit visit);
