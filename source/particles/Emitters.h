@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "foundation/math/Vector.h"
 #include "particles/Holder.h"
 
 class Particle;
@@ -65,6 +66,13 @@ public:
     // Continuous and hit timing: the first two emission columns blended at the age.
     void GetDensities(float& space, float& time, float age);
 
+    // Shape: moves a new particle's position by a random offset (`axis` is the emitting particle's
+    // direction of motion, `second` its second direction) and adds the shape's start velocity to
+    // `velocity`, with the shape's parameters blended at the emitting particle's age. Draws come
+    // from `g_global_rnd`; with no rows both leave their outputs alone.
+    void SpreadPos(VECTOR3& pos, const VECTOR3& axis, const VECTOR3& second, float age);
+    void SpreadDir(const VECTOR3& pos, VECTOR3& velocity, float age);
+
     // With the emitted name relative to `path` (the file path of the definition read or written).
     // LoadPhase1X fails (-1) when the table or the name cannot be read.
     int LoadPhase1X(UChunkFile* file, uint32_t version, const char* path);
@@ -82,6 +90,8 @@ protected:
 
 private:
     int LoadTable(UChunkFile* file);
+    // Shape parameter p (counting from 0 after the emission columns) blended at the age.
+    float ShapeParam(float age, int p);
     // Reads the stored name; false when it cannot be read. An empty result means none.
     bool ReadName(UChunkFile* file, std::string& name);
     void WriteName(UChunkFile* file, const std::string& name);

@@ -1,10 +1,13 @@
 // Emitters: the type table, timing, type switches and names relative to their files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "foundation/ObjectParameter.h"
+#include "foundation/RndGen.h"
+#include "foundation/math/Vector.h"
 #include "particles/Emitters.h"
 #include "support/ParticleFixture.h"
 
@@ -129,6 +132,72 @@ TEST(EmitterNames, NamesAreStoredRelativeToTheDefinitionsFile)
     }
     EXPECT_EQ(BaseEmiter::ResolveName("plain\\name", "particles\\fire\\big.ptd"), "plain\\name");
     EXPECT_EQ(BaseEmiter::ResolveName("..\\..\\..\\x", "a\\b.ptd"), "x") << "nothing of the path is left";
+}
+
+// Reseeds the shared generator and puts a seed from the clock back afterwards.
+struct SeededRandom {
+    explicit SeededRandom(uint32_t seed) { g_global_rnd.Seed(seed); }
+    ~SeededRandom() { g_global_rnd.InitRnd(0); }
+};
+
+TEST(EmitterShapes, WithoutSpreadsTheVelocityIsAddedAlongTheMotion)
+{
+    SeededRandom seeded(5);
+    auto simple = Made(1, {{"0", "0", "0", "2", "0", "0"}});
+    VECTOR3 velocity(0, 0, 3);
+    simple->SpreadDir(VECTOR3(), velocity, 0.0f);
+    EXPECT_NEAR(velocity.z, 5.0f, 1e-6f);
+    EXPECT_NEAR(velocity.x, 0.0f, 1e-6f);
+
+    // Straight up uses the fixed frame; the velocity still grows along the motion.
+    VECTOR3 up(0, 1, 0);
+    simple->SpreadDir(VECTOR3(), up, 0.0f);
+    EXPECT_NEAR(up.y, 3.0f, 1e-6f);
+
+    std::unique_ptr<BaseEmiter> empty(BaseEmiter::CreateFromType(2));
+    VECTOR3 pos(1, 2, 3);
+    VECTOR3 untouched(0, 0, 1);
+    empty->SpreadPos(pos, VECTOR3(0, 0, 1), VECTOR3(1, 0, 0), 0.5f);
+    empty->SpreadDir(pos, untouched, 0.5f);
+    EXPECT_EQ(pos.x, 1.0f);
+    EXPECT_EQ(untouched.z, 1.0f) << "no rows, no change";
+}
+
+TEST(EmitterShapes, RingsStayBetweenTheirRadiiAndRectanglesWrapTheirRotation)
+{
+    SeededRandom seeded(11);
+    // Inner 1, outer 2, thickness 0.1, across a motion along x.
+    auto circle = Made(2, {{"0", "0", "0", "0", "0", "0", "1", "2", "0.1"}});
+    for (int i = 0; i < 50; ++i) {
+        VECTOR3 pos(0, 0, 0);
+        circle->SpreadPos(pos, VECTOR3(1, 0, 0), VECTOR3(), 0.0f);
+        const float across = std::sqrt(pos.y * pos.y + pos.z * pos.z);
+        EXPECT_LE(across, 2.0f + 1e-5f);
+        EXPECT_GE(across, std::sqrt(0.25f) * 2.0f - 1e-5f);
+        EXPECT_LE(std::fabs(pos.x), 0.1f + 1e-6f);
+    }
+    // An inner diameter beyond the outer one still ends.
+    auto capped = Made(2, {{"0", "0", "0", "0", "0", "0", "5", "1", "1"}});
+    VECTOR3 pos;
+    capped->SpreadPos(pos, VECTOR3(1, 0, 0), VECTOR3(), 0.0f);
+
+    auto offsetFor = [](const char* degrees) {
+        g_global_rnd.Seed(3);
+        auto rectangle = Made(3, {{"0", "0", "0", "0", "0", "0", "1", "2", degrees}});
+        VECTOR3 p;
+        rectangle->SpreadPos(p, VECTOR3(1, 0, 0), VECTOR3(), 0.0f);
+        return p;
+    };
+    const VECTOR3 zero = offsetFor("0");
+    const VECTOR3 full = offsetFor("360");
+    const VECTOR3 one = offsetFor("1");
+    EXPECT_EQ(full.y, zero.y);
+    EXPECT_EQ(full.z, zero.z);
+    EXPECT_EQ(one.z, zero.z) << "one degree is below one step";
+    const VECTOR3 minus = offsetFor("-90");
+    const VECTOR3 wrapped = offsetFor("270");
+    EXPECT_EQ(minus.y, wrapped.y);
+    EXPECT_EQ(minus.z, wrapped.z);
 }
 
 }  // namespace
