@@ -16,14 +16,14 @@
 #include "foundation/math/Vector.h"
 
 struct UniversalVertex {
-    VECTOR3 position;
-    VECTOR3 normal;
-    VECTOR3 tangent;
-    VECTOR3 binormal;
+    VECTOR3 position{0.0f, 0.0f, 0.0f};
+    VECTOR3 normal{0.0f, 0.0f, 0.0f};
+    VECTOR3 tangent{0.0f, 0.0f, 0.0f};
+    VECTOR3 binormal{0.0f, 0.0f, 0.0f};
     float u = 0.0f;
     float v = 0.0f;
-    VECTOR3 tangent2;
-    VECTOR3 binormal2;
+    VECTOR3 tangent2{0.0f, 0.0f, 0.0f};
+    VECTOR3 binormal2{0.0f, 0.0f, 0.0f};
     float u2 = 0.0f;
     float v2 = 0.0f;
     float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -63,6 +63,7 @@ Particle::Particle()
 Particle::~Particle()
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    DestroyParticles();
     if (m_id >= 0 && size_t(m_id) < all_particles.size() && all_particles[size_t(m_id)] == this) {
         Particle* last = all_particles.back();
         all_particles[size_t(m_id)] = last;
@@ -104,6 +105,8 @@ void Particle::Armageddon()
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     while (!all_particles.empty()) delete all_particles.back();
     all_particles.shrink_to_fit();
+    global_zones.Clear();
+    new_zone_id = 1;
     render_light_add = nullptr;
     render_light_change = nullptr;
     render_light_remove = nullptr;

@@ -29,8 +29,12 @@
 #include <vector>
 
 #include "foundation/Types.h"
+#include "foundation/math/Color.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
+#include "particles/EmitZone.h"
+#include "particles/ZoneHash.h"
 
 class BaseObject;
 class BaseEmiter;
@@ -70,12 +74,14 @@ public:
     };
 
     // Hooks through which the world gives particles lights, meshes, collisions and damage.
-    using LightAdd = void* (*)(const VECTOR3& position, float range);
-    using LightChange = void (*)(void* light, const VECTOR3& position, float a, float b, float c, uint32_t color);
-    using LightRemove = void (*)(void* light);
-    using MeshAdd = void* (*)(const VECTOR3& position, const QUAT& orientation, const char* mesh, const char* second);
-    using MeshMove = void (*)(void* mesh, const VECTOR3& position, const QUAT& orientation);
-    using MeshRemove = void (*)(void* mesh);
+    // Lights and meshes are named by 32-bit handles that the hooks hand out (0: none), so that a
+    // record keeps the size its flag word gives.
+    using LightAdd = uint32_t (*)(const VECTOR3& position, float range);
+    using LightChange = void (*)(uint32_t light, const VECTOR3& position, float a, float b, float c, uint32_t color);
+    using LightRemove = void (*)(uint32_t light);
+    using MeshAdd = uint32_t (*)(const VECTOR3& position, const QUAT& orientation, const char* mesh, const char* second);
+    using MeshMove = void (*)(uint32_t mesh, const VECTOR3& position, const QUAT& orientation);
+    using MeshRemove = void (*)(uint32_t mesh);
     using Collision = bool (*)(BaseObject* ignore, const VECTOR3& from, const VECTOR3& to, VECTOR3& point, float& fraction,
                                VECTOR3& normal, DestroyableObject*& hit, int& material, int& part);
     using EngineDamage = void (*)(Emitter* emitter, const VECTOR3& position, float radius, float damage, int team);
@@ -205,6 +211,58 @@ public:
     void SetLockStatus(int index, int status);
     const int* GetInterdependencies(int index, int& count);
 
+    // ---- Zones and live records (ParticleZones.cpp, ParticleRecords.cpp). Zone ids start at 1 and
+    // are never reused; element indices change when a zone goes.
+    static int RegisterZone(Emitter* owner);
+    static void UnRegisterZone(int id);
+    static void UnRegisterDestroyZone(int id);
+    static void PauseZone(int id) { SetZoneState(id, EmitZone::PAUSED); }
+    static void HideZone(int id) { SetZoneState(id, EmitZone::HIDDEN); }
+    static void ShowZone(int id) { SetZoneState(id, EmitZone::SHOWN); }
+    static void SetZoneAxes(int id, const MATRIX4& m, float cutoff);
+    static void SetZoneAxes(int id, const VECTOR3& position, const VECTOR3* axes, float cutoff);
+    static void SetZoneColor(int id, const COLOR& colour);
+    static void SetZoneZBias(int id, bool zBias, float fovBias);
+    static void GetZoneBBox(int id, VECTOR3* box);
+    static int GetZoneState(int id);
+    static int GetZoneIndexCnt() { return global_zones.Count(); }
+    static int FindZone(int id) { return global_zones.Find(id); }
+    // The zone at an element index (the renderer walks them from 0); null outside the table.
+    static EmitZone* GetIndexZone(int index);
+    static void IncZoneLife(int index);
+    static void DecZoneLife(int index);
+    static void RemoveGlobalZone(int index);
+    void RemoveZone(int i);
+    // Appends a copy of a record to this definition's buffer for the zone (made unregistered when
+    // the id is unknown).
+    void InsertParticle(const char* record, int id);
+    void EmitParticle(char* dst, VECTOR3 position, VECTOR3 origin, VECTOR3 direction, float speedScale, VECTOR3 side,
+                      float zoom, int id);
+    void SetParticleNewPos(char* record, VECTOR3 position, float step, int id);
+    void SetParticlePos(char* record, VECTOR3 position, int id);
+    void SetParticleDir(char* record, VECTOR3 direction, int id);
+    void SetParticleDirB(char* record, VECTOR3 side, int id);
+    void SetParticleSpeed(char* record, const VECTOR3& velocity, int id);
+    // Releases what one record owns (its mesh and light); the storage stays with the caller.
+    void DestroyParticle(char* record);
+    // Destroys every live record of this definition and leaves every zone chain.
+    void DestroyParticles();
+    static Particle* CreateParticle() { return new Particle; }
+    // Ids of the definitions reached through the emitters (with this one's when recursive).
+    std::vector<int> GetReferencedIDs(bool recursive) const;
+    // Saves every modified definition; minus the number of failures.
+    static int SaveAll();
+    // The record storage of this definition for one zone (null when it has none).
+    ParticleEmitZone* ZoneStorage(int id);
+    int ZoneStorageCount() const { return m_zones.Count(); }
+
+    // Byte offsets of a record's fields (-1 when the flag word leaves them out).
+    struct RecordLayout {
+        int32_t seed = -1, life = -1, origin = -1, direction = -1, side = -1, zoom = -1, mesh = -1, position = -1,
+                velocity = -1, orientation = -1, angle = -1, light = -1, counters = -1;
+    };
+    const RecordLayout& Layout() const { return m_layout; }
+
     static bool UseDbg() { return s_useDbg; }
     static void SetDbg(bool on) { s_useDbg = on; }
 
@@ -215,6 +273,9 @@ private:
     void ModifyFilenameNotification(Particle* child);
     void Clear();
     void NormaliseSettings();
+    static void SetZoneState(int id, int32_t state);
+    // The zone of a record's conversions: this definition's storage for the id, else the table's.
+    EmitZone* ZoneForConversion(int id);
     // The holder behind an array-parameter index (null for none) and an edit's aftermath.
     Holder* ArrayHolder(int index) const;
     void Edited();
@@ -236,7 +297,12 @@ private:
     bool m_disabled = false;
     bool m_useRealTime = false;
 
+    RecordLayout m_layout;
+    tvk::particles::ZoneHash<ParticleEmitZone, 51> m_zones;
+
     static std::vector<Particle*> all_particles;
+    static tvk::particles::ZoneHash<EmitZone, 17> global_zones;
+    static int32_t new_zone_id;
     static bool s_useDbg;
     static int32_t s_maxDataSize;
 };

@@ -80,30 +80,42 @@ bool Particle::ComputeRecursiveFlags()
 
 void Particle::ComputeDataSize()
 {
+    // Fields in record order, each only when its bit is set.
     const int32_t f = m_flags;
-    int32_t size = 0;
-    if (f & F_LIFE) size += 4;
-    if (f & F_SEED) size += 4;
-    size += 4 * int32_t(m_emitters.size());
-    if (f & F_ORIGIN) size += 12;
-    if (f & F_DIRECTION) size += 12;
-    if (f & F_SIDE) size += 12;
-    if (f & F_ZOOM) size += 4;
-    if (f & F_MESH) size += 4;
-    if (f & F_POSITION) size += 12;
-    if (f & F_VELOCITY) size += 12;
-    if (f & F_LIGHT) size += 4;
-    if (f & F_ORIENTATION) size += 28;
-    else if (f & F_ANGLE) size += 4;
-    m_dataSize = size;
+    RecordLayout layout;
+    int32_t at = 0;
+    auto place = [&](int32_t bit, int32_t width, int32_t& offset) {
+        if (!(f & bit)) return;
+        offset = at;
+        at += width;
+    };
+    place(F_SEED, 4, layout.seed);
+    place(F_LIFE, 4, layout.life);
+    place(F_ORIGIN, 12, layout.origin);
+    place(F_DIRECTION, 12, layout.direction);
+    place(F_SIDE, 12, layout.side);
+    place(F_ZOOM, 4, layout.zoom);
+    place(F_MESH, 4, layout.mesh);
+    place(F_POSITION, 12, layout.position);
+    place(F_VELOCITY, 12, layout.velocity);
+    if (f & F_ORIENTATION) place(F_ORIENTATION, 28, layout.orientation);
+    else place(F_ANGLE, 4, layout.angle);
+    place(F_LIGHT, 4, layout.light);
+    layout.counters = at;
+    at += 4 * int32_t(m_emitters.size());
+    m_layout = layout;
+    m_dataSize = at;
 }
 
-void Particle::ComputeFlags(bool /*destroyParticles*/)
+void Particle::ComputeFlags(bool destroyParticles)
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     const int count = int(all_particles.size());
     if (count == 0) return;
-    for (Particle* particle : all_particles) particle->ComputeNonrecursiveFlags();
+    for (Particle* particle : all_particles) {
+        if (destroyParticles) particle->DestroyParticles();
+        particle->ComputeNonrecursiveFlags();
+    }
     // Child bits flow to emitters until a whole round changes nothing; flags only grow, so
     // definitions that emit each other settle.
     int lastChanged = count - 1;

@@ -178,13 +178,13 @@ TEST(EmitterShapes, RingsStayBetweenTheirRadiiAndRectanglesWrapTheirRotation)
     }
     // An inner diameter beyond the outer one still ends.
     auto capped = Made(2, {{"0", "0", "0", "0", "0", "0", "5", "1", "1"}});
-    VECTOR3 pos;
+    VECTOR3 pos(0, 0, 0);
     capped->SpreadPos(pos, VECTOR3(1, 0, 0), VECTOR3(), 0.0f);
 
     auto offsetFor = [](const char* degrees) {
         g_global_rnd.Seed(3);
         auto rectangle = Made(3, {{"0", "0", "0", "0", "0", "0", "1", "2", degrees}});
-        VECTOR3 p;
+        VECTOR3 p(0, 0, 0);
         rectangle->SpreadPos(p, VECTOR3(1, 0, 0), VECTOR3(), 0.0f);
         return p;
     };
