@@ -1,6 +1,7 @@
-// Fuzz target: ".ptd" bytes read into a particle definition, then saved flags computed and the
-// definition's end of loading run, as the engine does after a load.
+// Fuzz target: ".ptd" bytes read into a particle definition, its flags computed and its end of
+// loading run, as the engine does after a load; then one particle of it lives a few frames.
 #include <cstdint>
+#include <vector>
 
 #include "files/UChunkFile.h"
 #include "particles/Particle.h"
@@ -14,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (particle->ParticleLoadFromChunk(file, "fuzz\\input.ptd") == 0) {
             Particle::ComputeFlags(false);
             Particle::EndLoad();
+            const int zone = Particle::RegisterZone(nullptr);
+            std::vector<char> record(size_t(particle->GetDataSize()) + 1, 0);
+            particle->EmitParticle(record.data(), VECTOR3(0, 1, 0), VECTOR3(0, 1, 0), VECTOR3(0, 0, 1), 1.0f,
+                                   VECTOR3(1, 0, 0), 1.0f, zone);
+            particle->InsertParticle(record.data(), zone);
+            for (int frame = 0; frame < 3; ++frame) Particle::AdvanceTimeForAll(0.1f);
         }
     }
     Particle::Armageddon();

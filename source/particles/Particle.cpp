@@ -23,6 +23,7 @@ Particle::MeshRemove Particle::render_mesh_remove = nullptr;
 Particle::Collision Particle::physics_collision = nullptr;
 Particle::EngineDamage Particle::engine_damage = nullptr;
 Particle::HitDamage Particle::hit_damage = nullptr;
+Particle::EmitterOwner Particle::emitter_owner = nullptr;
 
 namespace {
 
@@ -107,6 +108,7 @@ void Particle::Armageddon()
     all_particles.shrink_to_fit();
     global_zones.Clear();
     new_zone_id = 1;
+    DestroyTmpPool();
     render_light_add = nullptr;
     render_light_change = nullptr;
     render_light_remove = nullptr;

@@ -42,6 +42,7 @@ class DamageInfo;
 class DestroyableObject;
 class Emitter;
 class Holder;
+class TimeObject;
 class ObjectParameter;
 class UChunkFile;
 struct ObjectArrayParameter;
@@ -85,7 +86,11 @@ public:
     using Collision = bool (*)(BaseObject* ignore, const VECTOR3& from, const VECTOR3& to, VECTOR3& point, float& fraction,
                                VECTOR3& normal, DestroyableObject*& hit, int& material, int& part);
     using EngineDamage = void (*)(Emitter* emitter, const VECTOR3& position, float radius, float damage, int team);
-    using HitDamage = bool (*)(DestroyableObject* object, DamageInfo* info, float& dealt);
+    using HitDamage = bool (*)(DestroyableObject* object, DamageInfo* info, float& bounce);
+    // The owner of an emitter object (the object a zone's particles ignore and blame); set by the
+    // emitter objects when they exist.
+    using EmitterOwner = BaseObject* (*)(Emitter* emitter);
+    static EmitterOwner emitter_owner;
 
     static LightAdd render_light_add;
     static LightChange render_light_change;
@@ -263,6 +268,24 @@ public:
     };
     const RecordLayout& Layout() const { return m_layout; }
 
+    // ---- The update (ParticleUpdate.cpp).
+    // Advances every zone's box and effectors, then every definition's records.
+    static void AdvanceTimeForAll(float step);
+    void AdvanceTime(float step);
+    // Advances the record at `read` and writes it, when the particle lives on, at `write` (which
+    // may be `read`); false when it died (its light and mesh are released, nothing is written).
+    // `box` (minimum, maximum) grows by the particle when given; `scale` multiplies continuous and
+    // hit emission.
+    bool AdvanceTimeForParticle(float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale);
+    // Destroys the live particles of every definition.
+    static void Reset();
+    // Definitions that use real time take their step from this clock (delta / scale) when set.
+    static void SetRealTimeClock(const TimeObject* clock) { s_realTimeClock = clock; }
+    // Temporary records for newborn children, used in stack order.
+    static char* AlocTmpPool();
+    static void ReleaseTmpPool();
+    static void DestroyTmpPool();
+
     static bool UseDbg() { return s_useDbg; }
     static void SetDbg(bool on) { s_useDbg = on; }
 
@@ -303,6 +326,9 @@ private:
     static std::vector<Particle*> all_particles;
     static tvk::particles::ZoneHash<EmitZone, 17> global_zones;
     static int32_t new_zone_id;
+    static const TimeObject* s_realTimeClock;
+    static std::vector<std::vector<char>> s_tmpPool;
+    static int s_poolInUse;
     static bool s_useDbg;
     static int32_t s_maxDataSize;
 };

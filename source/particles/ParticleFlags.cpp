@@ -112,6 +112,8 @@ void Particle::ComputeFlags(bool destroyParticles)
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     const int count = int(all_particles.size());
     if (count == 0) return;
+    // Pooled records have the old largest size.
+    DestroyTmpPool();
     for (Particle* particle : all_particles) {
         if (destroyParticles) particle->DestroyParticles();
         particle->ComputeNonrecursiveFlags();

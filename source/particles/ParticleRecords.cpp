@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/RndGen.h"
+#include "particles/RecordFields.h"
 #include "particles/Emitters.h"
 #include "particles/Particle.h"
 #include "particles/ValueColumns.h"
@@ -11,24 +12,13 @@ namespace {
 
 // Buffers grow by this many records.
 constexpr int32_t kGrowRecords = 32;
+// One definition keeps at most this many live records in one zone; further births are dropped,
+// so a damaged definition that emits without end cannot exhaust memory.
+constexpr int32_t kMaxRecordsPerZone = 65536;
 // The largest float below 1: a continuous emitter fires at its first chance.
 constexpr float kFirstChance = 0.99999994f;
 constexpr float kPersistentLife = -1.0f;
 
-template <typename T>
-void Put(char* record, int32_t offset, const T& value)
-{
-    if (offset >= 0) std::memcpy(record + offset, &value, sizeof value);
-}
-
-template <typename T>
-T Get(const char* record, int32_t offset, T fallback)
-{
-    if (offset < 0) return fallback;
-    T value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
 
 VECTOR3 ToLocal(const EmitZone& zone, const VECTOR3& v)
 {
@@ -69,6 +59,10 @@ void Particle::InsertParticle(const char* record, int id)
         zone.firstIndex = index;
     }
     ParticleEmitZone& storage = m_zones[index];
+    if (m_dataSize <= 0 || storage.end / m_dataSize >= kMaxRecordsPerZone) {
+        DestroyParticle(const_cast<char*>(record));
+        return;
+    }
     if (storage.Empty()) IncZoneLife(storage.zoneIndex);
     if (storage.end + m_dataSize > storage.Capacity()) storage.buffer.resize(size_t(storage.Capacity() + kGrowRecords * m_dataSize));
     std::memcpy(storage.buffer.data() + storage.end, record, size_t(m_dataSize));
@@ -79,8 +73,8 @@ void Particle::EmitParticle(char* dst, VECTOR3 position, VECTOR3 origin, VECTOR3
                             float zoom, int id)
 {
     const RecordLayout& at = m_layout;
-    Put(dst, at.seed, int32_t(g_global_rnd.Rand()));
-    Put(dst, at.life, m_settings[FRAME_PERSISTENT] == 1 ? kPersistentLife : 0.0f);
+    tvk::particles::WriteField(dst, at.seed, int32_t(g_global_rnd.Rand()));
+    tvk::particles::WriteField(dst, at.life, m_settings[FRAME_PERSISTENT] == 1 ? kPersistentLife : 0.0f);
     const VECTOR3 worldPosition = position;
     const int32_t axes = m_settings[LOCAL_AXES];
     const EmitZone* zone = axes != 0 ? ZoneForConversion(id) : nullptr;
@@ -88,26 +82,26 @@ void Particle::EmitParticle(char* dst, VECTOR3 position, VECTOR3 origin, VECTOR3
         position -= zone->position;
         origin -= zone->position;
     }
-    Put(dst, at.origin, origin);
+    tvk::particles::WriteField(dst, at.origin, origin);
     const bool local = zone && (axes == 1 || axes == 2);
-    Put(dst, at.direction, Normalize(local ? ToLocal(*zone, direction) : direction));
-    Put(dst, at.side, local ? ToLocal(*zone, side) : side);
-    Put(dst, at.zoom, zoom);
+    tvk::particles::WriteField(dst, at.direction, Normalize(local ? ToLocal(*zone, direction) : direction));
+    tvk::particles::WriteField(dst, at.side, local ? ToLocal(*zone, side) : side);
+    tvk::particles::WriteField(dst, at.zoom, zoom);
     const QUAT orientation = (m_flags & F_ORIENTATION) ? g_global_rnd.Quat() : QUAT(0, 0, 0, 1);
-    Put(dst, at.mesh, render_mesh_add ? render_mesh_add(worldPosition, orientation, m_meshName.c_str(), nullptr) : uint32_t(0));
-    Put(dst, at.position, position);
-    Put(dst, at.velocity, direction * speedScale);
+    tvk::particles::WriteField(dst, at.mesh, render_mesh_add ? render_mesh_add(worldPosition, orientation, m_meshName.c_str(), nullptr) : uint32_t(0));
+    tvk::particles::WriteField(dst, at.position, position);
+    tvk::particles::WriteField(dst, at.velocity, direction * speedScale);
     if (at.orientation >= 0) {
-        Put(dst, at.orientation, orientation);
-        Put(dst, at.orientation + int32_t(sizeof(QUAT)), VECTOR3(0, 0, 0));
+        tvk::particles::WriteField(dst, at.orientation, orientation);
+        tvk::particles::WriteField(dst, at.orientation + int32_t(sizeof(QUAT)), VECTOR3(0, 0, 0));
     }
-    Put(dst, at.angle, 0.0f);
+    tvk::particles::WriteField(dst, at.angle, 0.0f);
     if (at.light >= 0) {
         auto* range = static_cast<DynamicFloatValueHolder*>(m_holders[LIGHT_OUTER_RANGE].get());
         const float reach = range ? range->GetMax() : 0.0f;
-        Put(dst, at.light, render_light_add ? render_light_add(worldPosition, reach) : uint32_t(0));
+        tvk::particles::WriteField(dst, at.light, render_light_add ? render_light_add(worldPosition, reach) : uint32_t(0));
     }
-    for (size_t k = 0; k < m_emitters.size(); ++k) Put(dst, at.counters + int32_t(4 * k), kFirstChance);
+    for (size_t k = 0; k < m_emitters.size(); ++k) tvk::particles::WriteField(dst, at.counters + int32_t(4 * k), kFirstChance);
 }
 
 void Particle::SetParticleNewPos(char* record, VECTOR3 position, float step, int id)
@@ -115,38 +109,38 @@ void Particle::SetParticleNewPos(char* record, VECTOR3 position, float step, int
     const int32_t axes = m_settings[LOCAL_AXES];
     if (axes == 2 || axes == 3)
         if (const EmitZone* zone = ZoneForConversion(id)) position -= zone->position;
-    const VECTOR3 previous = Get(record, m_layout.position, Get(record, m_layout.origin, VECTOR3(0, 0, 0)));
-    Put(record, m_layout.origin, position);
-    if (step != 0.0f) Put(record, m_layout.velocity, (position - previous) / step);
+    const VECTOR3 previous = tvk::particles::ReadField(record, m_layout.position, tvk::particles::ReadField(record, m_layout.origin, VECTOR3(0, 0, 0)));
+    tvk::particles::WriteField(record, m_layout.origin, position);
+    if (step != 0.0f) tvk::particles::WriteField(record, m_layout.velocity, (position - previous) / step);
 }
 
 void Particle::SetParticlePos(char* record, VECTOR3 position, int id)
 {
     (void)id;
-    Put(record, m_layout.origin, position);
-    Put(record, m_layout.position, position);
+    tvk::particles::WriteField(record, m_layout.origin, position);
+    tvk::particles::WriteField(record, m_layout.position, position);
 }
 
 void Particle::SetParticleDir(char* record, VECTOR3 direction, int id)
 {
     const int32_t axes = m_settings[LOCAL_AXES];
     const EmitZone* zone = (axes == 1 || axes == 2) ? ZoneForConversion(id) : nullptr;
-    Put(record, m_layout.direction, zone ? ToLocal(*zone, direction) : direction);
+    tvk::particles::WriteField(record, m_layout.direction, zone ? ToLocal(*zone, direction) : direction);
 }
 
 void Particle::SetParticleDirB(char* record, VECTOR3 side, int id)
 {
     const int32_t axes = m_settings[LOCAL_AXES];
     const EmitZone* zone = (axes == 1 || axes == 2) ? ZoneForConversion(id) : nullptr;
-    Put(record, m_layout.side, zone ? ToLocal(*zone, side) : side);
+    tvk::particles::WriteField(record, m_layout.side, zone ? ToLocal(*zone, side) : side);
 }
 
-void Particle::SetParticleSpeed(char* record, const VECTOR3& velocity, int) { Put(record, m_layout.velocity, velocity); }
+void Particle::SetParticleSpeed(char* record, const VECTOR3& velocity, int) { tvk::particles::WriteField(record, m_layout.velocity, velocity); }
 
 void Particle::DestroyParticle(char* record)
 {
-    if (m_layout.mesh >= 0 && render_mesh_remove) render_mesh_remove(Get(record, m_layout.mesh, uint32_t(0)));
-    if (m_layout.light >= 0 && render_light_remove) render_light_remove(Get(record, m_layout.light, uint32_t(0)));
+    if (m_layout.mesh >= 0 && render_mesh_remove) render_mesh_remove(tvk::particles::ReadField(record, m_layout.mesh, uint32_t(0)));
+    if (m_layout.light >= 0 && render_light_remove) render_light_remove(tvk::particles::ReadField(record, m_layout.light, uint32_t(0)));
 }
 
 void Particle::DestroyParticles()
