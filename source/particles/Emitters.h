@@ -16,6 +16,7 @@
 
 #include "foundation/math/Vector.h"
 #include "particles/Holder.h"
+#include "particles/VisHelper.h"
 
 class Particle;
 
@@ -72,6 +73,10 @@ public:
     // from `g_global_rnd`; with no rows both leave their outputs alone.
     void SpreadPos(VECTOR3& pos, const VECTOR3& axis, const VECTOR3& second, float age);
     void SpreadDir(const VECTOR3& pos, VECTOR3& velocity, float age);
+
+    // Debug records of the shape from the first row: the axis marker at `pos` along axes[2], then
+    // the emission area and the velocity fan (axes: the emitter object's three normalised rows).
+    void Visualize(int mode, const VECTOR3& pos, const VECTOR3* axes, VisList& list);
 
     // With the emitted name relative to `path` (the file path of the definition read or written).
     // LoadPhase1X fails (-1) when the table or the name cannot be read.

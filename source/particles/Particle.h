@@ -34,6 +34,7 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 #include "particles/EmitZone.h"
+#include "particles/VisHelper.h"
 #include "particles/ZoneHash.h"
 
 class BaseObject;
@@ -285,6 +286,10 @@ public:
     static char* AlocTmpPool();
     static void ReleaseTmpPool();
     static void DestroyTmpPool();
+
+    // The emitters' debug records for an emitter object's matrix (nothing for a translation
+    // 1e8 or more from the origin).
+    void Visualize(int mode, const MATRIX4& m, VisList& list) const;
 
     static bool UseDbg() { return s_useDbg; }
     static void SetDbg(bool on) { s_useDbg = on; }

@@ -201,3 +201,38 @@ TEST(EmitterShapes, RingsStayBetweenTheirRadiiAndRectanglesWrapTheirRotation)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EmitterDebugList, ShapesDescribeTheirFirstRow)
+{
+    const VECTOR3 axes[3] = {VECTOR3(1, 0, 0), VECTOR3(0, 1, 0), VECTOR3(0, 0, 1)};
+    struct Case {
+        int code;
+        std::vector<std::string> row;
+        std::vector<int32_t> kinds;
+    };
+    const Case cases[] = {
+        {0, {"0", "1", "1"}, {VisHelper::AXIS_MARKER}},
+        {1, {"0", "0", "0", "3", "0.5", "0"}, {1, 0, 0, 0, 0, 3}},
+        {1, {"0", "0", "0", "0", "0.5", "0"}, {1}},
+        {2, {"0", "0", "0", "0", "0", "0", "1", "2", "0.5"}, {1, 3, 3, 3}},
+        {7, {"0", "0", "0", "3", "0.5", "0.2"}, {1, 0, 0, 0, 0, 3, 3, 5, 5, 5, 5}},
+        {21, {"0", "0", "0", "0", "0", "0", "1", "2"}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        auto emitter = Made(c.code, {c.row});
+        VisList list;
+        emitter->Visualize(0, VECTOR3(0, 0, 0), axes, list);
+        std::vector<int32_t> kinds;
+        for (const VisHelper& record : list) kinds.push_back(record.kind);
+        EXPECT_EQ(kinds, c.kinds) << "type " << c.code;
+    }
+    auto spread = Made(1, {{"0", "0", "0", "3", "0.5", "0"}});
+    VisList list;
+    spread->Visualize(0, VECTOR3(0, 0, 0), axes, list);
+    EXPECT_FLOAT_EQ(list[5].size1, 2.0f * 0.5f) << "the circle's radius is log2(V + 1) x spread";
+    EXPECT_EQ(list[0].size3, 0.1f);
+}
+
+}  // namespace
