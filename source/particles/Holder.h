@@ -189,4 +189,11 @@ inline int32_t RowInt(const char* row, int word)
 inline void SetRowFloat(char* row, int word, float value) { std::memcpy(row + 4 * word, &value, 4); }
 inline void SetRowInt(char* row, int word, int32_t value) { std::memcpy(row + 4 * word, &value, 4); }
 
+// A definition's slot holder as its family (slots hold only holders of their family).
+template <typename H, typename Owner>
+H* HolderAs(const Owner& holder)
+{
+    return static_cast<H*>(holder.get());
+}
+
 }  // namespace tvk::particles

@@ -44,6 +44,7 @@ class DestroyableObject;
 class Emitter;
 class Holder;
 class TimeObject;
+struct ParticleRenderUnit;
 class ObjectParameter;
 class UChunkFile;
 struct ObjectArrayParameter;
@@ -286,6 +287,16 @@ public:
     static char* AlocTmpPool();
     static void ReleaseTmpPool();
     static void DestroyTmpPool();
+
+    // ---- Render preparation (ParticleRender.cpp).
+    // Units this definition writes this frame (particles of unregistered and shown zones).
+    int GetParticleCnt() const;
+    static int GetAllParticleRenderSize();
+    // Writes every visible particle's units; the number written.
+    static int ComputeAllFaces(ParticleRenderUnit* units, const VECTOR3& camera);
+    int ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera);
+    void PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId);
+    float GetSizeBound() const { return m_sizeBound; }
 
     // The emitters' debug records for an emitter object's matrix (nothing for a translation
     // 1e8 or more from the origin).

@@ -75,12 +75,6 @@ QUAT Normalised(const QUAT& q)
     return length > 0.0f ? QUAT(q.x / length, q.y / length, q.z / length, q.w / length) : q;
 }
 
-template <typename H>
-H* Column(const std::unique_ptr<Holder>& holder)
-{
-    return static_cast<H*>(holder.get());
-}
-
 }  // namespace
 
 char* Particle::AlocTmpPool()
@@ -187,7 +181,7 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     if (!(e >= 0.0f) || !std::isfinite(e)) e = 0.0f;
     float f = 0.0f;
     bool dies = false;
-    if (auto* lifetime = Column<StaticFloatValueHolder>(m_holders[LIFETIME])) {
+    if (auto* lifetime = tvk::particles::HolderAs<StaticFloatValueHolder>(m_holders[LIFETIME])) {
         const float length = lifetime->GetVal(state);
         f = length > 0.0f ? e + step / length : 1.0f;
         if (f >= 1.0f) {
@@ -218,27 +212,27 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     const uint32_t mesh = ReadField<uint32_t>(read, at.mesh, 0);
     // 6. Master zoom.
     float m = zoom;
-    if (auto* master = Column<DynamicFloatValueHolder>(m_holders[MASTER_ZOOM])) m = zoom * master->GetVal(sizeState, e);
+    if (auto* master = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[MASTER_ZOOM])) m = zoom * master->GetVal(sizeState, e);
     // 7-8. Position and offset.
     const VECTOR3 p = ReadField(read, at.position, VECTOR3(0, 0, 0));
     const int stateBeforeOffset = state;
     VECTOR3 offset(0, 0, 0);
-    auto* offsetColumn = Column<DynamicVECTOR3ValueHolder>(m_holders[POSITION]);
+    auto* offsetColumn = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[POSITION]);
     if (offsetColumn) {
         offsetColumn->GetVal(offset, state, e);
         if (localDirections) offset = ToWorld(*zone, offset);
     }
     // 9. Damage values.
-    auto* damageColumn = Column<DynamicFloatValueHolder>(m_holders[DAMAGE]);
+    auto* damageColumn = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[DAMAGE]);
     const float d = damageColumn ? damageColumn->GetVal(state, e) : 0.0f;
-    auto* hitDampening = Column<DynamicFloatValueHolder>(m_holders[HIT_DAMPENING]);
+    auto* hitDampening = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[HIT_DAMPENING]);
     const float h = hitDampening ? hitDampening->GetVal(state, e) : 1.0f;
-    auto* threshold = Column<DynamicFloatValueHolder>(m_holders[DAMAGE_THRESHOLD]);
+    auto* threshold = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[DAMAGE_THRESHOLD]);
     const float k = threshold ? threshold->GetVal(state, e) : 0.0f;
     // 10. Gravity.
     VECTOR3 v = ReadField(read, at.velocity, VECTOR3(0, 0, 0));
     VECTOR3 g(0, 0, 0);
-    auto* gravity = Column<DynamicVECTOR3ValueHolder>(m_holders[GRAVITY]);
+    auto* gravity = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[GRAVITY]);
     if (gravity) {
         gravity->GetVal(g, state, f);
         const int32_t frame = m_settings[COORDINATE_SYSTEM];
@@ -290,14 +284,14 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     const VECTOR3 P = p + offset + zoneOffset;
     // 14. Velocity.
     VECTOR3 nv = v;
-    if (auto* dampening = Column<DynamicFloatValueHolder>(m_holders[DAMPENING])) nv = v / (1.0f + step * dampening->GetVal(state, e));
-    if (auto* speed = Column<DynamicFloatValueHolder>(m_holders[SPEED])) {
+    if (auto* dampening = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[DAMPENING])) nv = v / (1.0f + step * dampening->GetVal(state, e));
+    if (auto* speed = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SPEED])) {
         const float later = speed->GetVal(state, f);
         const float earlier = speed->GetVal(state, e);
         nv += Unit(v) * (later - earlier);
     }
     if (gravity) nv += g * step;
-    if (auto* effect = Column<DynamicFloatValueHolder>(m_holders[EFFECTOR_EFFECT]); effect && zone) {
+    if (auto* effect = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[EFFECTOR_EFFECT]); effect && zone) {
         const float a = effect->GetVal(state, e) * step;
         for (const EffectorEntry& entry : zone->previousEffectors) {
             const float w = 1.0f - mtLengthSq(P - entry.position) * entry.inverseRangeSq;
@@ -312,7 +306,7 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     QUAT orientation(0, 0, 0, 1);
     VECTOR3 spin(0, 0, 0);
     float angle = ReadField(read, at.angle, 0.0f);
-    auto* rotation = Column<DynamicFloatValueHolder>(m_holders[ROTATION_VELOCITY]);
+    auto* rotation = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[ROTATION_VELOCITY]);
     if (at.orientation >= 0) {
         orientation = ReadField(read, at.orientation, QUAT(0, 0, 0, 1));
         spin = ReadField(read, at.orientation + int32_t(sizeof(QUAT)), VECTOR3(0, 0, 0)) * spinScale;
@@ -341,24 +335,24 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     // 16. Light.
     const uint32_t light = ReadField<uint32_t>(read, at.light, 0);
     if (at.light >= 0 && m_holders[LIGHT_OUTER_RANGE] && render_light_change) {
-        const float outer = Column<DynamicFloatValueHolder>(m_holders[LIGHT_OUTER_RANGE])->GetVal(state, e);
-        auto* innerColumn = Column<DynamicFloatValueHolder>(m_holders[LIGHT_INNER_RANGE]);
+        const float outer = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[LIGHT_OUTER_RANGE])->GetVal(state, e);
+        auto* innerColumn = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[LIGHT_INNER_RANGE]);
         const float inner = innerColumn ? innerColumn->GetVal(state, e) : 0.0f;
-        auto* intensityColumn = Column<DynamicFloatValueHolder>(m_holders[LIGHT_INTENSITY]);
+        auto* intensityColumn = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[LIGHT_INTENSITY]);
         const float intensity = intensityColumn ? intensityColumn->GetVal(state, e) : 1.0f;
         VECTOR4 colour(1, 1, 1, 1);
-        if (auto* colourColumn = Column<DynamicVECTOR4ValueHolder>(m_holders[LIGHT_COLOR])) colourColumn->GetVal(colour, state, e);
+        if (auto* colourColumn = tvk::particles::HolderAs<DynamicVECTOR4ValueHolder>(m_holders[LIGHT_COLOR])) colourColumn->GetVal(colour, state, e);
         render_light_change(light, P, intensity, outer, inner, COLOR2DWORD(COLOR(colour.x, colour.y, colour.z, colour.w)));
     }
     // 17. Mesh.
     if (at.mesh >= 0 && render_mesh_move) render_mesh_move(mesh, P, orientation);
     // 18. Effector.
-    if (auto* range = Column<DynamicFloatValueHolder>(m_holders[EFFECTOR_RANGE])) {
+    if (auto* range = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[EFFECTOR_RANGE])) {
         const float R = range->GetVal(state, e);
         VECTOR3 S(0, 0, 0);
-        auto* staticForce = Column<DynamicVECTOR3ValueHolder>(m_holders[EFFECTOR_STATIC_FORCE]);
+        auto* staticForce = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[EFFECTOR_STATIC_FORCE]);
         if (staticForce) staticForce->GetVal(S, state, e);
-        if (auto* dynamicForce = Column<DynamicVECTOR3ValueHolder>(m_holders[EFFECTOR_DYNAMIC_FORCE])) {
+        if (auto* dynamicForce = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[EFFECTOR_DYNAMIC_FORCE])) {
             VECTOR3 extra;
             dynamicForce->GetVal(extra, state, e);
             S = staticForce ? S + extra * mtLength(v) : extra * mtLength(v);
@@ -377,9 +371,9 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     }
     // 19. Size, area damage and box.
     auto sizeOf = [&]() {
-        auto* sizeX = Column<DynamicFloatValueHolder>(m_holders[SIZE_X]);
+        auto* sizeX = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SIZE_X]);
         float size = (sizeX ? sizeX->GetVal(sizeState, e) : 1.0f) * zoom;
-        if (auto* sizeY = Column<DynamicFloatValueHolder>(m_holders[SIZE_Y])) {
+        if (auto* sizeY = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SIZE_Y])) {
             float sy = sizeY->GetVal(sizeState, e);
             if (m_settings[SIZE_OR_SIDE_RATIO] == 1) size = std::max(size, sy * zoom);
             else if (sy > 1.0f) size *= sy;
@@ -397,7 +391,7 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     }
     // 20. Child zoom.
     float childZoom = m;
-    if (auto* child = Column<DynamicFloatValueHolder>(m_holders[CHILD_ZOOM])) childZoom = child->GetVal(state, e) * m;
+    if (auto* child = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[CHILD_ZOOM])) childZoom = child->GetVal(state, e) * m;
 
     // 21. Emission.
     std::vector<float> counters(m_emitters.size());
