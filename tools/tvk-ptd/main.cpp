@@ -122,6 +122,10 @@ int main(int argc, char** argv)
         return 1;
     }
     TextureUV::SetSizeSource(DdsSize);
+    // Every exit frees the definitions this run loaded.
+    struct Teardown {
+        ~Teardown() { Particle::Armageddon(); }
+    } teardown;
     Particle* particle = Particle::CreateParticle();
     PendingRows pending;
     std::string text;
@@ -181,6 +185,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tvk-ptd: cannot write %s\n", output.c_str());
         return 1;
     }
-    Particle::Armageddon();
     return 0;
 }
