@@ -13,6 +13,7 @@
 
 std::vector<Particle*> Particle::all_particles;
 bool Particle::s_useDbg = false;
+bool Particle::s_armageddonInProgress = false;
 uint32_t Particle::s_actualLoadingGroupId = 0;
 Particle::LightAdd Particle::render_light_add = nullptr;
 Particle::LightChange Particle::render_light_change = nullptr;
@@ -104,6 +105,7 @@ int Particle::GetAllParticleCnt()
 void Particle::Armageddon()
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    s_armageddonInProgress = true;
     while (!all_particles.empty()) delete all_particles.back();
     all_particles.shrink_to_fit();
     global_zones.Clear();
@@ -112,6 +114,18 @@ void Particle::Armageddon()
     render_light_add = nullptr;
     render_light_change = nullptr;
     render_light_remove = nullptr;
+    s_armageddonInProgress = false;
+}
+
+int Particle::ParticleReLoad()
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    DestroyParticles();
+    Clear();
+    const std::string name = m_name;
+    const int result = ParticleLoad(name.c_str()) == 0 ? 0 : 1;
+    ComputeFlags(false);
+    return result;
 }
 
 int32_t Particle::NameChecksum(const char* name)

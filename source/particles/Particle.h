@@ -151,8 +151,13 @@ public:
     static Particle* GetParticleFromID(int id);
     static int GetAllParticleCnt();
     static std::recursive_mutex& RegistryLock();
-    // Destroys every definition and clears the class-wide state (the light hooks too).
+    // Destroys every definition and every zone and clears the class-wide state (the light hooks
+    // too); while it runs, `IsArmageddonInProgress` answers true (emitter objects load nothing).
     static void Armageddon();
+    static bool IsArmageddonInProgress() { return s_armageddonInProgress; }
+    // Destroys the live particles and loads the definition again from its file: 0, or 1 when the
+    // load failed (the definition is then empty).
+    int ParticleReLoad();
 
     // Checksum of a name: its bytes as signed values summed, capital letters counted as small.
     static int32_t NameChecksum(const char* name);
@@ -347,6 +352,7 @@ private:
     static int s_poolInUse;
     static bool s_useDbg;
     static int32_t s_maxDataSize;
+    static bool s_armageddonInProgress;
 };
 
 // A new, empty holder of the family of a slot for a stored type code; null for an unknown code.

@@ -389,3 +389,28 @@ TEST(ParticleFile, FuzzSeedsFollowTheFixture)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParticleRegistry, ReloadingReadsTheFileAgain)
+{
+    ParticleStatics statics;
+    FileRoots roots;
+    Particle* made = new Particle;
+    tvk::test::SetHolder(*made, Particle::LIFETIME, 0, {{"2"}});
+    ASSERT_EQ(made->ParticleSave("again"), 0);
+    made->SetHolder(Particle::LIFETIME, nullptr);
+    const int id = Particle::RegisterZone(nullptr);
+    Particle::ComputeFlags(false);
+    std::vector<char> record(size_t(made->GetDataSize()), 0);
+    made->InsertParticle(record.data(), id);
+    EXPECT_EQ(made->ParticleReLoad(), 0);
+    EXPECT_NE(made->GetHolder(Particle::LIFETIME), nullptr);
+    EXPECT_EQ(made->GetFlags() & Particle::F_LIFE, Particle::F_LIFE);
+    EXPECT_EQ(made->ZoneStorage(id), nullptr) << "its particles went";
+    made->SetName("gone");
+    EXPECT_EQ(made->ParticleReLoad(), 1);
+    EXPECT_FALSE(Particle::IsArmageddonInProgress());
+}
+
+}  // namespace
