@@ -159,7 +159,7 @@ const Template kTemplates[Particle::kHolderCount] = {
 };
 
 // The rotation holder stores turns; the editor shows degrees.
-constexpr float kDegreesPerTurn = 360.0f;
+constexpr float kEditorDegreesPerTurn = 360.0f;
 
 // The shared descriptors and scratch state of this interface.
 struct ParameterTables {
@@ -447,7 +447,7 @@ bool Particle::GetArrayElement(int index, int row, int column, char* text)
     if (!holder || !holder->GetArrayElement(row, column, text)) return false;
     if (index == ROTATION && column != 0) {
         const float turns = ObjectParameter::ConvertStringToFloat(text);
-        std::snprintf(text, size_t(kParameterTextSize), "%.3f", double(turns * kDegreesPerTurn));
+        std::snprintf(text, size_t(kParameterTextSize), "%.3f", double(turns * kEditorDegreesPerTurn));
     }
     return true;
 }
@@ -460,7 +460,7 @@ bool Particle::SetArrayElement(int index, int row, int column, const char* text,
     if (holder && text) {
         if (index == ROTATION && column != 0) {
             char turns[kParameterTextSize];
-            std::snprintf(turns, sizeof turns, "%.3f", double(std::strtof(text, nullptr) / kDegreesPerTurn));
+            std::snprintf(turns, sizeof turns, "%.3f", double(std::strtof(text, nullptr) / kEditorDegreesPerTurn));
             done = holder->SetArrayElement(row, column, turns, newRow);
         } else done = holder->SetArrayElement(row, column, text, newRow);
     }

@@ -8,7 +8,7 @@ int32_t Particle::new_zone_id = 1;
 
 namespace {
 
-constexpr float kFar = 3.4028235e38f;
+constexpr float kFarBound = 3.4028235e38f;
 // A zone placed this far (squared) from the origin is not placed at all.
 constexpr float kFarPlacementSq = 1e16f;
 
@@ -17,15 +17,15 @@ constexpr float kFarPlacementSq = 1e16f;
 void EmitZone::Init(int32_t newState)
 {
     centre = VECTOR3(0, 0, 0);
-    radiusSq = -kFar;
+    radiusSq = -kFarBound;
     diameter = 0.0f;
-    boxMin = VECTOR3(kFar, kFar, kFar);
-    boxMax = VECTOR3(-kFar, -kFar, -kFar);
+    boxMin = VECTOR3(kFarBound, kFarBound, kFarBound);
+    boxMax = VECTOR3(-kFarBound, -kFarBound, -kFarBound);
     axes[0] = VECTOR3(1, 0, 0);
     axes[1] = VECTOR3(0, 1, 0);
     axes[2] = VECTOR3(0, 0, 1);
     position = VECTOR3(0, 0, 0);
-    cutoffHeight = -kFar;
+    cutoffHeight = -kFarBound;
     firstDefinition = nullptr;
     firstIndex = -1;
     life = 0;
@@ -91,7 +91,7 @@ void Particle::SetZoneAxes(int id, const VECTOR3& position, const VECTOR3* axes,
     if (index < 0 || !(mtLengthSq(position) < kFarPlacementSq)) return;
     EmitZone& zone = global_zones[index];
     zone.position = position;
-    zone.cutoffHeight = cutoff > 0.0f ? position.y - cutoff : -kFar;
+    zone.cutoffHeight = cutoff > 0.0f ? position.y - cutoff : -kFarBound;
     if (axes)
         for (int i = 0; i < 3; ++i) zone.axes[i] = axes[i];
 }
@@ -114,8 +114,8 @@ void Particle::GetZoneBBox(int id, VECTOR3* box)
 {
     if (!box) return;
     const int index = global_zones.Find(id);
-    box[0] = index >= 0 ? global_zones[index].boxMin : VECTOR3(kFar, kFar, kFar);
-    box[1] = index >= 0 ? global_zones[index].boxMax : VECTOR3(-kFar, -kFar, -kFar);
+    box[0] = index >= 0 ? global_zones[index].boxMin : VECTOR3(kFarBound, kFarBound, kFarBound);
+    box[1] = index >= 0 ? global_zones[index].boxMax : VECTOR3(-kFarBound, -kFarBound, -kFarBound);
 }
 
 int Particle::GetZoneState(int id)

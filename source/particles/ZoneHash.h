@@ -6,6 +6,7 @@
 // key mod `Buckets`; bucket lists are made as buckets are first used.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
