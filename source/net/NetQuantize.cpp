@@ -16,7 +16,7 @@ constexpr float kWorldMargin = 2.0f;
 VECTOR3 s_range_min(-NET_FALLBACK_WORLD_EXTENT, -NET_FALLBACK_WORLD_EXTENT, -NET_FALLBACK_WORLD_EXTENT);
 VECTOR3 s_range_max(NET_FALLBACK_WORLD_EXTENT, NET_FALLBACK_WORLD_EXTENT, NET_FALLBACK_WORLD_EXTENT);
 // The quantisers of the three axes, worked out whenever the range is set.
-FloatRange s_position_ranges[3] = {
+FloatRange s_axis_ranges[3] = {
     FloatRange(s_range_min.x, s_range_max.x, NET_POSITION_PRECISION),
     FloatRange(s_range_min.y, s_range_max.y, NET_POSITION_PRECISION),
     FloatRange(s_range_min.z, s_range_max.z, NET_POSITION_PRECISION),
@@ -44,6 +44,7 @@ constexpr uint32_t kCompactNone = 3;
 
 const VECTOR3& s_world_min = s_range_min;
 const VECTOR3& s_world_max = s_range_max;
+const FloatRange (&s_position_ranges)[3] = s_axis_ranges;
 
 float NetUnitVectorPrecision()
 {
@@ -66,9 +67,9 @@ void NetSetWorldRange(const VECTOR3& min, const VECTOR3& max)
 {
     s_range_min = min;
     s_range_max = max;
-    s_position_ranges[0] = FloatRange(min.x, max.x, NET_POSITION_PRECISION);
-    s_position_ranges[1] = FloatRange(min.y, max.y, NET_POSITION_PRECISION);
-    s_position_ranges[2] = FloatRange(min.z, max.z, NET_POSITION_PRECISION);
+    s_axis_ranges[0] = FloatRange(min.x, max.x, NET_POSITION_PRECISION);
+    s_axis_ranges[1] = FloatRange(min.y, max.y, NET_POSITION_PRECISION);
+    s_axis_ranges[2] = FloatRange(min.z, max.z, NET_POSITION_PRECISION);
 }
 
 void NetResetWorldRange()
@@ -116,27 +117,12 @@ void NetComputeWorldRange(const SimpleListDynamic<BaseObject*, 4, 0>& objects)
     LOG("   Unit vector: %d, %d, %d", unit_bits, unit_bits, unit_bits);
 }
 
-void NetWritePositionX(bdBitBuffer& b, float x) { b.writeRangedFloat32(x, s_position_ranges[0]); }
-void NetWritePositionY(bdBitBuffer& b, float y) { b.writeRangedFloat32(y, s_position_ranges[1]); }
-void NetWritePositionZ(bdBitBuffer& b, float z) { b.writeRangedFloat32(z, s_position_ranges[2]); }
-bool NetReadPositionX(bdBitBuffer& b, float& x) { return b.readRangedFloat32(x, s_position_ranges[0]); }
-bool NetReadPositionY(bdBitBuffer& b, float& y) { return b.readRangedFloat32(y, s_position_ranges[1]); }
-bool NetReadPositionZ(bdBitBuffer& b, float& z) { return b.readRangedFloat32(z, s_position_ranges[2]); }
-
-// Positions are the values sent most: the three axes go as one run.
-void NetWritePosition(bdBitBuffer& buffer, const VECTOR3& p)
-{
-    const float values[3] = {p.x, p.y, p.z};
-    buffer.writeRangedFloat32s(values, s_position_ranges);
-}
-
-bool NetReadPosition(bdBitBuffer& buffer, VECTOR3& p)
-{
-    float values[3] = {p.x, p.y, p.z};
-    buffer.readRangedFloat32s(values, s_position_ranges);
-    p = VECTOR3(values[0], values[1], values[2]);
-    return !buffer.HasReadError();
-}
+void NetWritePositionX(bdBitBuffer& b, float x) { b.writeRangedFloat32(x, s_axis_ranges[0]); }
+void NetWritePositionY(bdBitBuffer& b, float y) { b.writeRangedFloat32(y, s_axis_ranges[1]); }
+void NetWritePositionZ(bdBitBuffer& b, float z) { b.writeRangedFloat32(z, s_axis_ranges[2]); }
+bool NetReadPositionX(bdBitBuffer& b, float& x) { return b.readRangedFloat32(x, s_axis_ranges[0]); }
+bool NetReadPositionY(bdBitBuffer& b, float& y) { return b.readRangedFloat32(y, s_axis_ranges[1]); }
+bool NetReadPositionZ(bdBitBuffer& b, float& z) { return b.readRangedFloat32(z, s_axis_ranges[2]); }
 
 void NetWriteAngle(bdBitBuffer& buffer, float angle) { buffer.writeRangedFloat32(mtWrapAngle2PI(angle), AngleRange()); }
 

@@ -46,8 +46,22 @@ void NetComputeWorldRange(const SimpleListDynamic<BaseObject*, 4, 0>& objects);
 void NetSetWorldRange(const VECTOR3& min, const VECTOR3& max);
 void NetResetWorldRange();
 
-void NetWritePosition(bdBitBuffer& buffer, const VECTOR3& position);
-bool NetReadPosition(bdBitBuffer& buffer, VECTOR3& position);
+// The quantisers of the three axes over the world range, read-only like it.
+extern const tvk::net::FloatRange (&s_position_ranges)[3];
+
+// Positions are the values sent most: the three axes go as one run, inline in the caller's loop.
+inline void NetWritePosition(bdBitBuffer& buffer, const VECTOR3& p)
+{
+    const float values[3] = {p.x, p.y, p.z};
+    buffer.writeRangedFloat32s(values, s_position_ranges);
+}
+inline bool NetReadPosition(bdBitBuffer& buffer, VECTOR3& p)
+{
+    float values[3] = {p.x, p.y, p.z};
+    buffer.readRangedFloat32s(values, s_position_ranges);
+    p = VECTOR3(values[0], values[1], values[2]);
+    return !buffer.HasReadError();
+}
 void NetWritePositionX(bdBitBuffer& buffer, float x);
 bool NetReadPositionX(bdBitBuffer& buffer, float& x);
 void NetWritePositionY(bdBitBuffer& buffer, float y);

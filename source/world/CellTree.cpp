@@ -104,25 +104,25 @@ void CELL_TREE_NODE::Split()
         children[k]->max = box.max;
     }
     // The children exist before any entry moves: the child rules look at all four.
-    for (int32_t i = 0; i < objects.GetCount();) {
-        const int32_t child = ObjectChild(objects[i]);
-        if (child < 0) {
-            ++i;
-            continue;
-        }
-        children[child]->Insert(objects[i], false);
-        objects.RemoveAt(i);
-    }
-    for (int32_t i = 0; i < shadows.GetCount();) {
-        const int32_t child = ShadowChild(shadows[i]);
-        if (child < 0) {
-            ++i;
-            continue;
-        }
-        children[child]->Insert(shadows[i], true);
-        shadows.RemoveAt(i);
-    }
+    MoveEntriesDown(false);
+    MoveEntriesDown(true);
     state = STATE_SPLIT;
+}
+
+void CELL_TREE_NODE::MoveEntriesDown(bool shadow)
+{
+    // One pass that closes the gaps as it goes: taking the entries out one at a time would shift
+    // the rest of the list for each, over and over at every split.
+    SimpleListDynamic<ClipObjectData, 4, 0>& list = Side(shadow);
+    ClipObjectData* entries = list.GetData();
+    const int32_t total = list.GetCount();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < total; ++i) {
+        const int32_t child = shadow ? ShadowChild(entries[i]) : ObjectChild(entries[i]);
+        if (child >= 0) children[child]->Insert(entries[i], shadow);
+        else entries[kept++] = entries[i];
+    }
+    list.SetCount(kept);
 }
 
 int32_t CELL_TREE_NODE::Remove(ClipObject* object, bool shadow)

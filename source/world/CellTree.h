@@ -65,6 +65,9 @@ private:
     void Insert(const ClipObjectData& entry, bool shadow);
     int32_t Remove(ClipObject* object, bool shadow);
     void Split();
+    // Moves each entry of one side that belongs to a single child into it, keeping the others in
+    // their order.
+    void MoveEntriesDown(bool shadow);
     void Merge();
     // The one child an entry moves to, or -1 for none.
     int32_t ObjectChild(const ClipObjectData& entry) const;

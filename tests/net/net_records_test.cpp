@@ -128,6 +128,36 @@ TEST_F(NetRecords, TheWorldRangeComesFromTheClipObjectsEnlargedByTwo)
     inverted.Destructor();
 }
 
+// Peers decode positions bit for bit: the bytes of a few positions (inside, on and beyond the
+// range's ends), untagged and tagged, stay as they are.
+TEST_F(NetRecords, PositionsKeepTheirBytes)
+{
+    NetSetWorldRange(VECTOR3(-2, -2, -502), VECTOR3(102, 39, 2));
+    struct Case {
+        bool typed;
+        size_t bits;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {false, 185, {0x20, 0x03, 0x90, 0x01, 0x0C, 0xE2, 0x9A, 0x05, 0xC2, 0x41, 0xA2, 0x13,
+                      0x00, 0x80, 0x00, 0x02, 0x27, 0xF6, 0x89, 0x92, 0x7E, 0x64, 0x00, 0x00}},
+        {true, 245, {0x1F, 0x64, 0xE0, 0x41, 0x06, 0x0F, 0x06, 0xF1, 0xAB, 0x59, 0x3C, 0x84, 0xE3, 0x91, 0xE8, 0x7C,
+                     0x00, 0x80, 0x87, 0x00, 0x3E, 0xE0, 0xC4, 0xCF, 0x27, 0xFA, 0x48, 0xBF, 0x47, 0x06, 0x00}},
+    };
+    for (const Case& c : cases) {
+        bdBitBuffer out(c.typed);
+        for (const VECTOR3& p : {VECTOR3(0, 0, 0), VECTOR3(12.3456f, 7.0f, -99.9f), VECTOR3(-50, 100, 5), VECTOR3(101.99f, 38.5f, -501.5f)})
+            NetWritePosition(out, p);
+        ASSERT_EQ(out.GetWriteBits(), c.bits);
+        EXPECT_EQ(std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetDataSize()), c.bytes) << "typed " << c.typed;
+        bdBitBuffer in = Received(out);
+        VECTOR3 p;
+        ASSERT_TRUE(NetReadPosition(in, p));
+        EXPECT_NEAR(p.x, 0.0f, NET_POSITION_PRECISION);
+        EXPECT_NEAR(p.z, 0.0f, NET_POSITION_PRECISION);
+    }
+}
+
 TEST_F(NetRecords, WithoutAnyObjectTheRangeIsThePhysicsWorldsExtent)
 {
     NetSetWorldRange(VECTOR3(0, 0, 0), VECTOR3(1, 1, 1));

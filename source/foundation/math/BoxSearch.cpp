@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__) && UINTPTR_MAX == UINT64_MAX
+#include <emmintrin.h>
+#define TVK_BOX_SEARCH_SSE2 1
+#endif
 
 namespace {
 
@@ -23,6 +29,42 @@ struct QueryRange {
 
 float ClampForConversion(float q) { return std::clamp(q, -kClampLimit, kClampLimit); }
 
+#ifdef TVK_BOX_SEARCH_SSE2
+static_assert(offsetof(MULTI_BBOX_STRUCT, minY) == 8 && offsetof(MULTI_BBOX_STRUCT, minZ) == 16 &&
+              offsetof(MULTI_BBOX_STRUCT, maxX) == 24 && offsetof(MULTI_BBOX_STRUCT, maxY) == 32 &&
+              offsetof(MULTI_BBOX_STRUCT, maxZ) == 40 && offsetof(MULTI_BBOX_STRUCT, value) == 48);
+
+// The plain search's comparisons, a group's four boxes at once in 16-bit lanes (every search of
+// the clipper runs over all its cells, once or twice per object filed): a box fails when a
+// minimum lies above the query's top or a maximum below its bottom on any axis.
+void SearchGroups(const MULTI_BBOX_STRUCT* groups, int count, uintptr_t* out, int16_t loX, int16_t hiX, int16_t loY,
+                  int16_t hiY, int16_t loZ, int16_t hiZ)
+{
+    const __m128i hi_xy = _mm_set_epi16(hiY, hiY, hiY, hiY, hiX, hiX, hiX, hiX);
+    const __m128i lo_xy = _mm_set_epi16(loY, loY, loY, loY, loX, loX, loX, loX);
+    const __m128i hi_z = _mm_set1_epi16(hiZ);
+    const __m128i lo_z = _mm_set1_epi16(loZ);
+    for (int g = 0; g < count; ++g) {
+        const char* bounds = reinterpret_cast<const char*>(&groups[g]);
+        const __m128i min_xy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bounds));       // minX | minY
+        const __m128i min_z_max_x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bounds + 16));  // minZ | maxX
+        const __m128i max_yz = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bounds + 32));  // maxY | maxZ
+        const __m128i max_xy = _mm_unpacklo_epi64(_mm_srli_si128(min_z_max_x, 8), max_yz);
+        const __m128i fail_xy = _mm_or_si128(_mm_cmpgt_epi16(min_xy, hi_xy), _mm_cmpgt_epi16(lo_xy, max_xy));
+        // minZ's failures in the low half, maxZ's in the high half.
+        const __m128i fail_z = _mm_unpacklo_epi64(_mm_cmpgt_epi16(min_z_max_x, hi_z),
+                                                  _mm_srli_si128(_mm_cmpgt_epi16(lo_z, max_yz), 8));
+        const __m128i halves = _mm_or_si128(fail_xy, fail_z);
+        const __m128i fail = _mm_or_si128(halves, _mm_srli_si128(halves, 8));  // box k in lane k
+        const __m128i fail32 = _mm_unpacklo_epi16(fail, fail);
+        const __m128i* values = reinterpret_cast<const __m128i*>(bounds + 48);
+        __m128i* slot = reinterpret_cast<__m128i*>(out + 4 * size_t(g));
+        _mm_storeu_si128(slot, _mm_andnot_si128(_mm_unpacklo_epi32(fail32, fail32), _mm_loadu_si128(values)));
+        _mm_storeu_si128(slot + 1, _mm_andnot_si128(_mm_unpackhi_epi32(fail32, fail32), _mm_loadu_si128(values + 1)));
+    }
+}
+#endif
+
 // Writes every output slot: value where the box passes, 0 where it does not.
 void Search(const QueryRange& q, const MULTI_BBOX_STRUCT* groups, int count, uintptr_t* out)
 {
@@ -35,6 +77,9 @@ void Search(const QueryRange& q, const MULTI_BBOX_STRUCT* groups, int count, uin
     const int16_t loX = int16_t(std::max(q.lo[0], kInt16Min)), hiX = int16_t(std::min(q.hi[0], kInt16Max));
     const int16_t loY = int16_t(std::max(q.lo[1], kInt16Min)), hiY = int16_t(std::min(q.hi[1], kInt16Max));
     const int16_t loZ = int16_t(std::max(q.lo[2], kInt16Min)), hiZ = int16_t(std::min(q.hi[2], kInt16Max));
+#ifdef TVK_BOX_SEARCH_SSE2
+    SearchGroups(groups, count, out, loX, hiX, loY, hiY, loZ, hiZ);
+#else
     for (int g = 0; g < count; ++g) {
         const MULTI_BBOX_STRUCT& b = groups[g];
         uintptr_t* slot = out + 4 * size_t(g);
@@ -44,6 +89,7 @@ void Search(const QueryRange& q, const MULTI_BBOX_STRUCT* groups, int count, uin
             slot[k] = b.value[k] & (uintptr_t(0) - uintptr_t(pass));
         }
     }
+#endif
 }
 
 }  // namespace

@@ -39,12 +39,6 @@ bool mtPointInBox(const VECTOR3& min, const VECTOR3& max, const VECTOR3& p)
     return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z && p.z <= max.z;
 }
 
-bool mtBoxBoxIntersect(const VECTOR3& minA, const VECTOR3& maxA, const VECTOR3& minB, const VECTOR3& maxB)
-{
-    return minA.x <= maxB.x && minB.x <= maxA.x && minA.y <= maxB.y && minB.y <= maxA.y && minA.z <= maxB.z &&
-           minB.z <= maxA.z;
-}
-
 bool mtBoxSphereIntersect(const VECTOR3& min, const VECTOR3& max, const VECTOR3& centre, float r)
 {
     float distSq = AxisDistanceSq(centre.x, min.x, max.x) + AxisDistanceSq(centre.y, min.y, max.y) +

@@ -12,7 +12,12 @@
 #include "foundation/math/Vector.h"
 
 bool mtPointInBox(const VECTOR3& min, const VECTOR3& max, const VECTOR3& p);
-bool mtBoxBoxIntersect(const VECTOR3& minA, const VECTOR3& maxA, const VECTOR3& minB, const VECTOR3& maxB);
+// Inline: the clipper's tree walks and cell searches make it per object and per node.
+inline bool mtBoxBoxIntersect(const VECTOR3& minA, const VECTOR3& maxA, const VECTOR3& minB, const VECTOR3& maxB)
+{
+    return minA.x <= maxB.x && minB.x <= maxA.x && minA.y <= maxB.y && minB.y <= maxA.y && minA.z <= maxB.z &&
+           minB.z <= maxA.z;
+}
 // True when the sphere reaches the box (distance to the box at most r).
 bool mtBoxSphereIntersect(const VECTOR3& min, const VECTOR3& max, const VECTOR3& centre, float r);
 // Grows (ioMin, ioMax) to contain (min, max).

@@ -32,6 +32,10 @@
 
 #include "platform/net/WordStore.h"
 
+// A run's few values are unrolled whole: at -O2 the loops would otherwise keep their counters and
+// reload each range's fields per value.
+#define TVK_UNROLL_RUN _Pragma("GCC unroll 8")
+
 namespace tvk::net {
 
 // The data-type tags of typed values (numbers 4, 9, 10, 14, 17 and 18 are not used by the game).
@@ -166,12 +170,14 @@ public:
     {
         const unsigned tag_bits = m_type_checked ? kTagBits : 0;
         size_t total = 0;
+        TVK_UNROLL_RUN
         for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
         // Near the end, or failed already: one by one, which fails where single writes would.
         if (m_write_error || m_write_bits + total > m_max_bytes * 8) return WriteOneByOne(values, ranges, N);
         const size_t last_word = (m_write_bits + total) >> 5;
         if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
         WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
+        TVK_UNROLL_RUN
         for (size_t i = 0; i < N; ++i) {
             if (tag_bits) cursor.Put(uint32_t(NetDataType::RangeFloat32), tag_bits);
             cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
@@ -209,10 +215,12 @@ public:
     {
         const unsigned tag_bits = m_type_checked ? kTagBits : 0;
         size_t total = 0;
+        TVK_UNROLL_RUN
         for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
         if (m_read_error || total > m_write_bits - m_read_bits) return ReadOneByOne(values, ranges, N);
         const uint8_t* bytes = Bytes();
         size_t bits = m_read_bits;
+        TVK_UNROLL_RUN
         for (size_t i = 0; i < N; ++i) {
             const FloatRange& range = ranges[i];
             if (tag_bits && TakeBits(bytes, bits, tag_bits) != uint32_t(NetDataType::RangeFloat32)) {
