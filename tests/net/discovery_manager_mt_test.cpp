@@ -112,6 +112,24 @@ TEST_F(LanDiscovery, AHostedGameIsFoundOnceAndNotWithItsOwnAddressExcluded)
     EXPECT_TRUE(games.empty());
 }
 
+TEST_F(LanDiscovery, AFoundGameIsWhereItsAnswerCameFromWhateverItsRecordSays)
+{
+    // A host whose record names another machine: the searcher connects to the sender.
+    auto game = std::make_shared<GameInfo>();
+    game->title_id = kTitle;
+    tvk::net::CreateSecurityIdAndKey(game->security_id, game->security_key);
+    tvk::net::DiscoveryHost host;
+    ASSERT_TRUE(host.Start(game, 0));
+    game->host_address = {0x0A090807u, 3074};
+    StartNetwork("\"127.0.0.1:" + std::to_string(host.GetPort()) + "\"");
+    DiscoveryManager searching;
+    GameList games;
+    searching.FindGames(0, 0, 0, nullptr, &games);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0]->host_address.ip, kLoopback);
+    EXPECT_EQ(games[0]->host_address.port, 3074);
+}
+
 TEST_F(LanDiscovery, TheModeMapAndSlotFiltersHold)
 {
     // Three games on their own ports, which net.cfg names as the search's targets.

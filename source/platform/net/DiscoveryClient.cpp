@@ -48,7 +48,12 @@ void DiscoveryClient::Pump()
         const long size = m_socket.ReceiveFrom(from, m_datagram.data(), m_datagram.size());
         if (size < 0) break;
         std::shared_ptr<GameInfoBase> game = DecodeDiscoveryAnswer(m_datagram.data(), size_t(size), m_title_id, m_nonce);
-        if (game && m_listener) m_listener->OnGameDiscovered(std::move(game));
+        if (!game) continue;
+        // The game is where its answer came from: an address written in the record is the
+        // sender's word only, and would let anyone who saw the request send searchers elsewhere.
+        // The record's port stays (the game's own port, not the discovery port answered from).
+        game->host_address.ip = from.ip;
+        if (m_listener) m_listener->OnGameDiscovered(std::move(game));
     }
     if (now - m_started_ms >= m_timeout_ms) Stop();
 }
