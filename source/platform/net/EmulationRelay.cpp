@@ -31,6 +31,7 @@ void EmulationRelay::Close()
     m_public.Close();
     m_links.clear();
     m_pending = {};
+    m_pending_bytes = 0;
     m_host = {};
 }
 
@@ -65,10 +66,12 @@ void EmulationRelay::Schedule(bool outward, size_t link, const uint8_t* data, si
 {
     std::uniform_real_distribution<float> chance(0.0f, 1.0f);
     if (chance(m_random) < m_settings.drop_factor) return;
+    if (size > kMaxPendingBytes - m_pending_bytes) return;
     std::uniform_int_distribution<int32_t> lag(m_settings.min_lag_ms, m_settings.max_lag_ms);
     const int32_t delay = lag(m_random);
     m_pending.push({NowMs() + uint64_t(delay > 0 ? delay : 0), m_order++, outward, link,
                     std::vector<uint8_t>(data, data + size)});
+    m_pending_bytes += size;
 }
 
 void EmulationRelay::Pump()
@@ -93,6 +96,7 @@ void EmulationRelay::Pump()
         const Pending& p = m_pending.top();
         if (p.outward) m_public.SendTo(m_links[p.link].remote, p.bytes.data(), p.bytes.size());
         else m_links[p.link].socket->SendTo(m_host, p.bytes.data(), p.bytes.size());
+        m_pending_bytes -= p.bytes.size();
         m_pending.pop();
     }
 }

@@ -7,7 +7,9 @@
 // private loopback socket of its own, through which the relay talks to the host, so the host
 // still tells its peers apart by address. The relay does no work of its own: `Pump`, called by
 // the transport's service, moves whatever is due. At most kMaxLinks remote addresses are kept;
-// datagrams from further addresses are dropped.
+// datagrams from further addresses are dropped. At most kMaxPendingBytes wait at once: beyond
+// that a datagram is dropped as a full router queue would, so a flood under a long lag cannot
+// grow the relay's memory without end.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ namespace tvk::net {
 class EmulationRelay {
 public:
     static constexpr size_t kMaxLinks = 4 * kMaxPeers;
+    static constexpr size_t kMaxPendingBytes = size_t(8) << 20;
 
     // Binds the public socket; false when it cannot be bound.
     bool Open(const NetAddress& public_bind, const EmulationSettings& settings);
@@ -39,6 +42,8 @@ public:
     NetAddress RemoteFor(const NetAddress& proxy) const;
     // Reads every waiting datagram (scheduling or dropping it) and sends those that are due.
     void Pump();
+    // Bytes of the datagrams waiting for their time.
+    size_t GetPendingBytes() const { return m_pending_bytes; }
 
 private:
     struct Link {
@@ -67,6 +72,7 @@ private:
     std::priority_queue<Pending, std::vector<Pending>, std::greater<Pending>> m_pending;
     std::mt19937 m_random;
     uint64_t m_order = 0;
+    size_t m_pending_bytes = 0;
 };
 
 }  // namespace tvk::net
