@@ -8,6 +8,7 @@
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
+#include "gui/Gui.h"
 #include "materials/Material.h"
 #include "materials/ParameterRegistrations.h"
 #include "objects/BaseObject.h"
@@ -81,6 +82,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
     {"Material", &DeclareMaterial},
+    {"Gui", &Gui::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
     {"BoxTrigger", &BoxTrigger::DeclareScriptClass},
