@@ -159,10 +159,10 @@ bool GuiArea::SetAttributeVar(uint32_t key, const GuiVariable& value, bool read_
         auto instance = std::make_unique<GuiAnimationInstance>();
         instance->Initialize(animation, this, nullptr);
         instance->Play();
-        m_animation = std::move(instance);
+        ReplaceAnimation(std::move(instance));
         return true;
     }
-    case KEY_STOP_ANIMATION: m_animation.reset(); return true;
+    case KEY_STOP_ANIMATION: ReplaceAnimation(nullptr); return true;
     case KEY_ROTATION: return AngleValue(value, 36000.0f, m_rotation);
     case KEY_ROTATION_DELTA: return AngleValue(value, 36000.0f, m_rotation_delta);
     case KEY_ROTATION_3D: return AngleValue(value, 180.0f, m_rotation3d);
@@ -410,21 +410,33 @@ void GuiArea::AdvanceTime(float dt)
     UpdateAnimation(dt);
 }
 
+void GuiArea::ReplaceAnimation(std::unique_ptr<GuiAnimationInstance> next)
+{
+    // The instance being updated may be the one whose event asks for this: it lives until the
+    // update is over.
+    if (m_animation && m_animation.get() == m_updating) m_retired = std::move(m_animation);
+    m_animation = std::move(next);
+}
+
 void GuiArea::UpdateAnimation(float dt)
 {
     GuiAnimationInstance* instance = m_animation.get();
     if (!instance) return;
     GuiAnimation* animation = instance->GetAnimation();
     if (g_gui && g_gui->IsAnimPauseEnabled() && animation && animation->IsPausable()) dt = 0.0f;
+    m_updating = instance;
     instance->AdvanceTime(dt);
-    // The values are set last to first. Setting one may run events that stop or replace the
-    // animation: the loop ends with the instance.
+    // The values are set last to first; each may run events, which may stop or replace the
+    // animation: the loop ends with it.
     for (int32_t i = animation ? animation->GetAttributeCount() - 1 : -1; i >= 0 && m_animation.get() == instance;
          --i) {
         GuiVariable value;
         if (instance->GetAttributeValue(i, value)) SetAttributeVar(animation->GetAttributes()[size_t(i)], value, false);
     }
-    if (m_animation.get() != instance || instance->IsPlaying()) return;
+    m_updating = nullptr;
+    const bool replaced = m_animation.get() != instance;
+    m_retired.reset();
+    if (replaced || instance->IsPlaying()) return;
     m_animation.reset();
     if (!OnEventAnimationEOF() && animation) animation->OnEventEOF();
 }

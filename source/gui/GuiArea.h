@@ -193,8 +193,11 @@ public:
     void SetSkin(GuiSkin* skin) { m_skin = skin; }
     GuiAnimationInstance* GetAnimationInstance() const { return m_animation.get(); }
     // Advances the playing animation and sets its values on this area; when it ends, the
-    // instance goes and the area's animation-end event (else the animation's own) runs.
+    // instance goes and the area's animation-end event (else the animation's own) runs. Events
+    // run meanwhile may stop or replace the animation.
     void UpdateAnimation(float dt);
+    // The playing instance replaced (none: stopped) without an end event.
+    void ReplaceAnimation(std::unique_ptr<GuiAnimationInstance> next);
 
     // ---- Building from page XML (see GuiPageFile.h): the new child, or none when rejected.
     GuiArea* InsertArea(XMLElement* element);
@@ -280,4 +283,8 @@ protected:
     GuiButton* m_history_button = nullptr;
     GuiSkin* m_skin = nullptr;
     std::unique_ptr<GuiAnimationInstance> m_animation;
+    // The instance UpdateAnimation works with; one its own events stop or replace meanwhile is
+    // kept (retired) until the update is over.
+    GuiAnimationInstance* m_updating = nullptr;
+    std::unique_ptr<GuiAnimationInstance> m_retired;
 };

@@ -167,3 +167,31 @@ TEST(GuiAnimation, ALoopOfZeroLengthStopsInsteadOfDividingByZero)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiAnimation, AKeyframeEventMayStopOrReplaceItsOwnAnimation)
+{
+    GuiFixture f;
+    GuiPage* page = f.AddPage(R"(<page name="p">
+        <event name="stop">stop_animation = "";</event>
+        <event name="swap">play_animation = "next"; $GAME.swapped = "1";</event>
+        <animation name="stops"><key time="0" on_keyframe_event="stop" color="ff000000"/><key time="1" color="ffffffff"/></animation>
+        <animation name="swaps"><key time="0" on_keyframe_event="swap" color="ff000000"/><key time="1" color="ffffffff"/></animation>
+        <animation name="next"><key time="0" color="ff102030"/><key time="5" color="ff102030"/></animation>
+        <area name="a"/>
+    </page>)");
+    GuiArea* area = page->GetArea("a", false);
+    ASSERT_TRUE(area->SetAttribute("play_animation", "stops"));
+    area->AdvanceTime(0.1f);
+    EXPECT_EQ(area->GetAnimationInstance(), nullptr) << "stopped by its own event";
+    ASSERT_TRUE(area->SetAttribute("play_animation", "swaps"));
+    area->AdvanceTime(0.1f);
+    ASSERT_NE(area->GetAnimationInstance(), nullptr);
+    EXPECT_EQ(area->GetAnimationInstance()->GetAnimation(), page->GetAnimation("next", false));
+    EXPECT_EQ(f.host.trace, std::vector<std::string>{"game swapped=1"});
+    area->AdvanceTime(0.1f);
+    EXPECT_EQ(area->GetColor(), 0xFF102030u) << "the new animation plays on";
+}
+
+}  // namespace
