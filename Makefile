@@ -1,9 +1,11 @@
 # Talvek: the two set-up commands are `make run` and `make test` (see README.md).
 #
-#   make run     install what is missing, build, run game_exe headless on the demo data
+#   make run     install what is missing, build the library, game, tools and demo data (no tests),
+#                run game_exe headless on the demo data
 #   make test    install what is missing, build and run every test three ways:
-#                optimised with assertions, AddressSanitizer + UBSan, ThreadSanitizer (threaded tests)
-#   make bench   optimised build, run every benchmark, print the ratios against the peers
+#                optimised with assertions, AddressSanitizer + UBSan, ThreadSanitizer (threaded tests);
+#                the optimised run also runs every benchmark once, briefly (a smoke run)
+#   make bench   optimised build, run every benchmark, print the ratios against the peers and their aims
 #   make fuzz    clang + libFuzzer build, fuzz every target for FUZZ_SECONDS each
 
 SHELL := /bin/bash
@@ -15,20 +17,21 @@ PACKAGES := cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev 
             liblua5.1-0-dev lua5.1 liblzo2-dev libbullet-dev zlib1g-dev libxml2-dev \
             ccache clang libclang-rt-14-dev \
             libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libopenal-dev libpng-dev \
-            libfreetype-dev fonts-dejavu-core libtheora-dev libogg-dev
+            libfreetype-dev fonts-dejavu-core libenet-dev libtheora-dev libogg-dev
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Google Benchmark's flags for `make bench`, e.g. BENCH_ARGS=--benchmark_filter=crc
+BENCH_ARGS ?=
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 RELEASE    := $(BUILD)/release
 ASAN       := $(BUILD)/asan
 TSAN       := $(BUILD)/tsan
 FUZZ       := $(BUILD)/fuzz
 
-# Optimised, but assertions stay on (no NDEBUG): the normal build of tests and of `make run`.
-CMAKE_RELEASE := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O2 -g1" -DCMAKE_C_FLAGS="-O2 -g1"
-CMAKE_SANITIZED := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g"
+# The flavours' optimisation, debug information, unity batches and precompiled headers are
+# CMakeLists.txt's defaults (optimised with assertions kept, no NDEBUG, for the normal build).
 
 # SDL, Mesa and OpenAL Soft are not instrumented: their own leaks and races are suppressed by
 # library in sanitizers/, and llvmpipe draws on the calling thread under ThreadSanitizer.
@@ -55,38 +58,38 @@ deps:
 	fi
 
 $(RELEASE)/build.ninja:
-	cmake -S . -B $(RELEASE) -G Ninja $(CMAKE_RELEASE)
+	cmake -S . -B $(RELEASE) -G Ninja
 
 $(ASAN)/build.ninja:
-	cmake -S . -B $(ASAN) -G Ninja $(CMAKE_SANITIZED) -DTVK_SANITIZE=asan -DTVK_BUILD_BENCH=OFF
+	cmake -S . -B $(ASAN) -G Ninja -DTVK_SANITIZE=asan -DTVK_BUILD_BENCH=OFF
 
 $(TSAN)/build.ninja:
-	cmake -S . -B $(TSAN) -G Ninja $(CMAKE_SANITIZED) -DTVK_SANITIZE=tsan -DTVK_THREADED_TESTS_ONLY=ON -DTVK_BUILD_BENCH=OFF
+	cmake -S . -B $(TSAN) -G Ninja -DTVK_SANITIZE=tsan -DTVK_THREADED_TESTS_ONLY=ON -DTVK_BUILD_BENCH=OFF
 
 $(FUZZ)/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja $(CMAKE_SANITIZED) -DTVK_LIBFUZZER=ON -DTVK_BUILD_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DTVK_LIBFUZZER=ON -DTVK_BUILD_BENCH=OFF
 
 build: deps $(RELEASE)/build.ninja
-	ninja -C $(RELEASE)
+	ninja -C $(RELEASE) -j $(JOBS)
 
 # The engine's start-up trace goes to stderr (TVK_LOG); the run ends with Ctrl+C, or after
 # TVK_MAX_FRAMES frames when that is set. RUN_ARGS is the game's command line.
 RUN_ARGS ?= -windowed
-run: build
-	ninja -C $(RELEASE) demo_data
+run: deps $(RELEASE)/build.ninja
+	ninja -C $(RELEASE) -j $(JOBS) runnable
 	data_root="$(CURDIR)/$(RELEASE)/demo_data"
 	cd "$$data_root" && TVK_LOG="$${TVK_LOG:-1}" TVK_DATA_ROOT="$$data_root" "$(CURDIR)/$(RELEASE)/game_exe" $(RUN_ARGS)
 
 test-release: deps $(RELEASE)/build.ninja
-	ninja -C $(RELEASE)
+	ninja -C $(RELEASE) -j $(JOBS)
 	ctest --test-dir $(RELEASE) $(CTEST_ARGS)
 
 test-asan: deps $(ASAN)/build.ninja
-	ninja -C $(ASAN)
+	ninja -C $(ASAN) -j $(JOBS)
 	ctest --test-dir $(ASAN) $(CTEST_ARGS)
 
 test-tsan: deps $(TSAN)/build.ninja
-	ninja -C $(TSAN)
+	ninja -C $(TSAN) -j $(JOBS)
 	LP_NUM_THREADS=0 ctest --test-dir $(TSAN) $(CTEST_ARGS) --no-tests=ignore
 
 # All three runs happen even when one fails; the status is non-zero when any failed.
@@ -98,11 +101,12 @@ test: deps
 	if [ $$status -ne 0 ]; then echo "make test: FAILED"; else echo "make test: all passed"; fi
 	exit $$status
 
-bench: build
-	$(RELEASE)/tvk_bench
+bench: deps $(RELEASE)/build.ninja
+	ninja -C $(RELEASE) -j $(JOBS) tvk_bench
+	$(RELEASE)/tvk_bench $(BENCH_ARGS)
 
 fuzz: deps $(FUZZ)/build.ninja
-	ninja -C $(FUZZ)
+	ninja -C $(FUZZ) -j $(JOBS)
 	for target in $(FUZZ)/fuzz_*; do
 	  name=$${target##*/fuzz_}
 	  corpus="$(BUILD)/fuzz-corpus/$$name"

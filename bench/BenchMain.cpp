@@ -3,13 +3,19 @@
 //
 // Naming rule: a benchmark of ours is named "ours:<case>" and the peer doing the same work
 // "peer:<case>" (Google Benchmark appends "/<arg>" for arguments; that suffix is part of the case).
-// A ratio above 1 means ours is faster.
+// A ratio above 1 means ours is faster. A case whose ratio falls below the aim declared beside its
+// benchmarks (BenchAims.h) is marked in the table.
+//
+// The program ends with status 1 when any benchmark reported an error, so that the smoke run of
+// `make test` (every benchmark once, briefly) fails on a broken benchmark.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "BenchAims.h"
 
 namespace {
 
@@ -19,12 +25,18 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred) {
+                ++m_errors;
+                continue;
+            }
             // A benchmark with repetitions is represented by its median.
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type != Run::RT_Iteration && !median) continue;
-            std::string name = run.run_name.str();
-            double ns = run.GetAdjustedRealTime();
+            // The case without the decorations the library adds ("/repeats:5", "/real_time").
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            // In ns whatever unit the benchmark reports in, so that ours and the peer compare.
+            double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             bool ours = name.rfind("ours:", 0) == 0;
             if (!ours && name.rfind("peer:", 0) != 0) continue;
             Case& c = m_cases[name.substr(5)];
@@ -35,13 +47,26 @@ public:
 
     void PrintRatios() const
     {
-        std::printf("\n%-56s %14s %14s %8s\n", "case", "ours", "peer", "ratio");
+        const std::map<std::string, double>& aims = tvk::bench::Aims();
+        std::printf("\n%-56s %14s %14s %8s %7s\n", "case", "ours", "peer", "ratio", "aim");
+        int below = 0;
         for (const auto& [name, c] : m_cases) {
             if (c.ours <= 0 || c.peer <= 0) continue;
-            std::printf("%-56s %14.1f %14.1f %7.2fx\n", name.c_str(), c.ours, c.peer, c.peer / c.ours);
+            const double ratio = c.peer / c.ours;
+            std::printf("%-56s %14.1f %14.1f %7.2fx", name.c_str(), c.ours, c.peer, ratio);
+            const auto aim = aims.find(name);
+            if (aim != aims.end()) {
+                std::printf(" %6.2fx%s", aim->second, ratio < aim->second ? "  BELOW AIM" : "");
+                if (ratio < aim->second) ++below;
+            }
+            std::printf("\n");
         }
-        std::printf("(time per iteration in ns; ratio = peer time / our time, above 1 means ours is faster)\n");
+        std::printf("(time per iteration in ns; ratio = peer time / our time, above 1 means ours is faster;\n"
+                    " %d case(s) below their aim)\n", below);
+        if (m_errors) std::printf("%d benchmark run(s) reported an error\n", m_errors);
     }
+
+    int errors() const { return m_errors; }
 
 private:
     struct Case {
@@ -51,6 +76,7 @@ private:
         bool peer_median = false;
     };
     std::map<std::string, Case> m_cases;
+    int m_errors = 0;
 };
 
 }  // namespace
@@ -70,5 +96,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
-    return 0;
+    return reporter.errors() ? 1 : 0;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchScope.h"
 #include "files/UChunkFile.h"
-#include "platform/Roots.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/TestSupport.h"
 
@@ -41,8 +41,6 @@ struct Fixture {
             }
         dir.write("bench.qew", image.bytes);
         dir.write("bench.dat", image.bytes);
-        tvk::platform::SetDataRoot(dir.path().string());
-        tvk::platform::SetUserRoot(dir.path().string());
     }
     std::string Path(const char* name) const { return (dir.path() / name).string(); }
 
@@ -103,7 +101,8 @@ void PeerMemory(benchmark::State& state)
 
 void OursFile(benchmark::State& state, const char* name)
 {
-    Shared();
+    const std::string folder = Shared().dir.path().string();
+    tvk::bench::RootsScope roots(folder, folder);
     uint8_t buffer[256];
     for (auto _ : state) {
         UChunkFile file(name, CFM_READ);

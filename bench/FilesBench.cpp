@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchAims.h"
+#include "BenchScope.h"
 #include "files/FileLibraryFormat.h"
 #include "files/FileLibraryWriter.h"
 #include "files/FileObject.h"
 #include "files/LZSSClass.h"
-#include "platform/PathResolver.h"
-#include "platform/Roots.h"
 #include "support/ArchiveBuilder.h"
 #include "support/TestSupport.h"
 
@@ -70,11 +70,6 @@ struct BenchArchive {
         auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
         std::filesystem::last_write_time(data.path(), old);
         std::filesystem::last_write_time(user.path(), old);
-        tvk::platform::SetDataRoot(data.path().string());
-        tvk::platform::SetUserRoot(user.path().string());
-        tvk::platform::PathResolver::Invalidate();
-        FileObject::ResetFileLibrary();
-        FileObject::AddFileLibrary("bench.tvk", 0);
     }
 };
 
@@ -84,8 +79,25 @@ BenchArchive& Archive()
     return archive;
 }
 
+// The archive's roots and its mount, held for one run.
+class MountedArchive {
+public:
+    MountedArchive() : m_roots(Archive().data.path().string(), Archive().user.path().string())
+    {
+        FileObject::ResetFileLibrary();
+        FileObject::AddFileLibrary("bench.tvk", 0);
+    }
+    ~MountedArchive() { FileObject::ResetFileLibrary(); }
+    MountedArchive(const MountedArchive&) = delete;
+    MountedArchive& operator=(const MountedArchive&) = delete;
+
+private:
+    tvk::bench::RootsScope m_roots;
+};
+
 void OursRead(benchmark::State& state, bool packed)
 {
+    MountedArchive mounted;
     const std::vector<Member>& members = packed ? Archive().packed : Archive().unpacked;
     std::vector<uint8_t> buffer(kMemberSize);
     int64_t bytes = 0;
@@ -181,3 +193,4 @@ BENCHMARK(OursReadPacked)->Name("ours:read_packed_members")->Unit(benchmark::kMi
 BENCHMARK(PeerReadPacked)->Name("peer:read_packed_members")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursDecode)->Name("ours:lzss_decode_16k_blocks");
 BENCHMARK(PeerDecode)->Name("peer:lzss_decode_16k_blocks");
+TVK_BENCH_AIM("read_unpacked_members", 0.8);  // within 1.25x of plain reads

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAims.h"
 #include "foundation/CRC32.h"
 
 namespace {
@@ -81,3 +82,5 @@ BENCHMARK_CAPTURE(OursName, 64, size_t(64))->Name("ours:crc32/name64");
 BENCHMARK_CAPTURE(PeerName, 64, size_t(64))->Name("peer:crc32/name64");
 BENCHMARK(OursBuffer)->Name("ours:crc32/buffer64k");
 BENCHMARK(PeerBuffer)->Name("peer:crc32/buffer64k");
+TVK_BENCH_AIM("crc32/name16", 1.0);  // at or above zlib's speed
+TVK_BENCH_AIM("crc32/name64", 1.0);  // at or above zlib's speed

@@ -50,15 +50,9 @@ struct MaterialFiles {
     std::vector<std::string> names;
 };
 
-MaterialFiles& Files()
-{
-    static MaterialFiles files;
-    return files;
-}
-
 void BM_LoadMaterials(benchmark::State& state)
 {
-    MaterialFiles& files = Files();
+    MaterialFiles files;  // per run: other benchmarks take the file layer down between runs
     for (auto _ : state) {
         std::vector<SPtrReference<Material>> loaded;
         loaded.reserve(files.names.size());
@@ -75,7 +69,7 @@ void BM_LoadMaterials(benchmark::State& state)
 
 void BM_ParseMaterialFiles(benchmark::State& state)
 {
-    MaterialFiles& files = Files();
+    MaterialFiles files;  // per run: other benchmarks take the file layer down between runs
     for (auto _ : state) {
         size_t commands = 0;
         for (const std::string& name : files.names) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchAims.h"
 #include "foundation/math/BoxSearch.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/Transform.h"
@@ -178,3 +179,7 @@ BENCHMARK(PointSearchOurs)->Name("ours:math/point_box_search_10k_boxes_x64");
 BENCHMARK(PointSearchPeer)->Name("peer:math/point_box_search_10k_boxes_x64");
 BENCHMARK(BoxSearchOurs)->Name("ours:math/box_box_search_10k_boxes_x64");
 BENCHMARK(BoxSearchPeer)->Name("peer:math/box_box_search_10k_boxes_x64");
+TVK_BENCH_AIM("math/mtMultiply_x1024", 1.0);  // no slower than the plain loop
+TVK_BENCH_AIM("math/mtTransformPoints_1M", 1.0);  // no slower than the plain loop
+TVK_BENCH_AIM("math/box_box_search_10k_boxes_x64", 1.0);  // no slower than the plain loop
+TVK_BENCH_AIM("math/point_box_search_10k_boxes_x64", 1.0);  // no slower than the plain loop

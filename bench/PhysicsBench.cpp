@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchAims.h"
 #include "objects/CollidableObject.h"
 #include "physics/PhyWorld.h"
 #include "support/LevelFixture.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kBodies = 1000;
-constexpr int kFrames = 600;
+constexpr int kStepFrames = 600;
 constexpr int kRays = 100000;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr QUAT kNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
@@ -87,7 +88,7 @@ void StepOurs(benchmark::State& state)
         state.PauseTiming();
         auto scene = std::make_unique<OurScene>(2.0f);
         state.ResumeTiming();
-        for (int frame = 0; frame < kFrames; ++frame) scene->physics.world().Step(kStep);
+        for (int frame = 0; frame < kStepFrames; ++frame) scene->physics.world().Step(kStep);
         state.PauseTiming();
         VECTOR3 p;
         QUAT q;
@@ -140,7 +141,7 @@ void StepPeer(benchmark::State& state)
         state.PauseTiming();
         auto scene = std::make_unique<PeerScene>(2.0f);
         state.ResumeTiming();
-        for (int frame = 0; frame < kFrames; ++frame) scene->raw.world().stepSimulation(kStep, 1, kStep);
+        for (int frame = 0; frame < kStepFrames; ++frame) scene->raw.world().stepSimulation(kStep, 1, kStep);
         state.PauseTiming();
         benchmark::DoNotOptimize(scene->raw.bodies().back()->getInterpolationWorldTransform().getOrigin());
         scene.reset();
@@ -171,3 +172,5 @@ BENCHMARK(StepOurs)->Name("ours:physics/step_1000_bodies_600_frames")->Unit(benc
 BENCHMARK(StepPeer)->Name("peer:physics/step_1000_bodies_600_frames")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RaysOurs)->Name("ours:physics/ray_casts_100000")->Unit(benchmark::kMillisecond);
 BENCHMARK(RaysPeer)->Name("peer:physics/ray_casts_100000")->Unit(benchmark::kMillisecond);
+TVK_BENCH_AIM("physics/step_1000_bodies_600_frames", 0.909);  // within 1.1x of raw Bullet
+TVK_BENCH_AIM("physics/ray_casts_100000", 0.909);  // within 1.1x of raw Bullet

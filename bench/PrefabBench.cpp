@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchAims.h"
 #include "files/UChunkFile.h"
 #include "platform/Roots.h"
 #include "support/FileRoots.h"
@@ -53,3 +54,4 @@ void PeerFlat(benchmark::State& state) { LoadLevel(state, "bench/flat.qew", kPla
 
 BENCHMARK(OursPlaced)->Name("ours:prefab_level_load/50x400")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerFlat)->Name("peer:prefab_level_load/50x400")->Unit(benchmark::kMillisecond);
+TVK_BENCH_AIM("prefab_level_load/50x400", 0.769);  // placing costs no more than 1.3x the flat level

@@ -16,11 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchScope.h"
 #include "core/PlayerData.h"
 #include "core/pc/ProfileManagerPC.h"
 #include "core/pc/ProfilePC.h"
-#include "platform/PathResolver.h"
-#include "platform/Roots.h"
 #include "support/ArchiveBuilder.h"
 #include "support/PersistenceFixtures.h"
 #include "support/TestSupport.h"
@@ -29,8 +28,11 @@ namespace {
 
 constexpr size_t kProgressSize = 1 << 20;
 
+// A run's own user root, player data and profile manager, made when the run starts and taken
+// down when it ends: other benchmarks' game cores take the player data up and down in between.
 struct BenchProfile {
     tvk::test::TempDir user;
+    tvk::bench::RootsScope roots{"", user.path().string()};
     std::unique_ptr<tvk::test::PersistenceScope> scope;
     std::unique_ptr<ProfileManagerPC> manager;
     std::string game_file;
@@ -38,8 +40,6 @@ struct BenchProfile {
 
     BenchProfile()
     {
-        tvk::platform::SetUserRoot(user.path().string());
-        tvk::platform::PathResolver::Invalidate();
         scope = std::make_unique<tvk::test::PersistenceScope>();
         tvk::test::CreateBlobPlayer();
         manager = std::make_unique<ProfileManagerPC>();
@@ -50,12 +50,6 @@ struct BenchProfile {
         blob = tvk::test::ReadWholeFile(game_file);
     }
 };
-
-BenchProfile& Profile()
-{
-    static BenchProfile* profile = new BenchProfile;
-    return *profile;
-}
 
 void PlainWrite(const std::string& path, const std::vector<uint8_t>& bytes, bool durable)
 {
@@ -69,7 +63,7 @@ void PlainWrite(const std::string& path, const std::vector<uint8_t>& bytes, bool
 
 void OursSave(benchmark::State& state)
 {
-    BenchProfile& p = Profile();
+    BenchProfile p;
     for (auto _ : state)
         if (p.manager->GetProfile()->SaveData(PlayerData::FLAG_PROGRESS, false) != 1) state.SkipWithError("save failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.blob.size()));
@@ -77,7 +71,7 @@ void OursSave(benchmark::State& state)
 
 void PeerSave(benchmark::State& state, bool durable)
 {
-    BenchProfile& p = Profile();
+    BenchProfile p;
     std::string path = (p.user.path() / "peer.dat").string();
     for (auto _ : state) PlainWrite(path, p.blob, durable);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p.blob.size()));
@@ -85,7 +79,7 @@ void PeerSave(benchmark::State& state, bool durable)
 
 void OursLoad(benchmark::State& state)
 {
-    BenchProfile& p = Profile();
+    BenchProfile p;
     for (auto _ : state) {
         p.manager->GetProfile()->LoadData(PlayerData::FLAG_PROGRESS, false);
         benchmark::DoNotOptimize(tvk::test::PlayerProgress().bytes.data());
@@ -96,7 +90,7 @@ void OursLoad(benchmark::State& state)
 
 void PeerLoad(benchmark::State& state)
 {
-    BenchProfile& p = Profile();
+    BenchProfile p;
     std::vector<uint8_t> bytes(p.blob.size());
     for (auto _ : state) {
         int fd = ::open(p.game_file.c_str(), O_RDONLY | O_CLOEXEC);

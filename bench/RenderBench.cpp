@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchAims.h"
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxWindow.h"
@@ -238,3 +239,4 @@ BENCHMARK(OursSmallQuads)->Name("ours:gfx_1000_textured_blended_draws")->Unit(be
 BENCHMARK(PeerSmallQuads)->Name("peer:gfx_1000_textured_blended_draws")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(OursFillRate)->Name("ours:gfx_fill_640x480")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PeerFillRate)->Name("peer:gfx_fill_640x480")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+TVK_BENCH_AIM("gfx_1000_textured_blended_draws", 0.87);  // within 1.15x of raw OpenGL

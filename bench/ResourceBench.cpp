@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchScope.h"
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
-#include "platform/Roots.h"
 #include "support/TestResources.h"
 #include "support/TestSupport.h"
 
@@ -36,22 +36,30 @@ struct FileSet {
             names.push_back("large/l" + std::to_string(i) + ".bin");
             root.write(names.back(), large);
         }
-        tvk::platform::SetDataRoot(root.path().string());
-        // One read of everything first: both cases then start from the same warm caches (the
-        // OS page cache and the path resolver's directory listings).
-        for (const std::string& name : names) {
-            FileObject file(name.c_str(), FOM_READ);
-            std::vector<uint8_t> data(file.GetFileSize());
-            if (!data.empty()) file.Read(data.data(), uint32_t(data.size()));
-        }
     }
-    ~FileSet() { tvk::platform::SetDataRoot(""); }
 
     tvk::test::TempDir root;
     std::vector<std::string> names;
 };
 
-FileSet& Files()
+// The files' data root, held for one run. One read of everything first: both cases then start
+// from the same warm caches (the OS page cache and the path resolver's directory listings).
+class FileSetRoot {
+public:
+    explicit FileSetRoot(const FileSet& files) : m_roots(files.root.path().string(), "")
+    {
+        for (const std::string& name : files.names) {
+            FileObject file(name.c_str(), FOM_READ);
+            std::vector<uint8_t> data(file.GetFileSize());
+            if (!data.empty()) file.Read(data.data(), uint32_t(data.size()));
+        }
+    }
+
+private:
+    tvk::bench::RootsScope m_roots;
+};
+
+FileSet& LoadFiles()
 {
     static FileSet files;
     return files;
@@ -64,7 +72,8 @@ size_t ExpectedBytes()
 
 void BM_LoadGroup(benchmark::State& state)
 {
-    FileSet& files = Files();
+    FileSet& files = LoadFiles();
+    FileSetRoot root(files);
     auto loader = std::make_unique<ResourceLoader>();
     for (auto _ : state) {
         tvk::test::TestResourceManager manager(*loader);
@@ -86,7 +95,8 @@ void BM_LoadGroup(benchmark::State& state)
 
 void BM_DirectReads(benchmark::State& state)
 {
-    FileSet& files = Files();
+    FileSet& files = LoadFiles();
+    FileSetRoot root(files);
     for (auto _ : state) {
         // Loaded data is kept until everything is loaded, as the resources keep theirs.
         std::vector<std::vector<uint8_t>> loaded;

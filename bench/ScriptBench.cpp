@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "BenchAims.h"
 #include "support/ScriptTestClasses.h"
 
 namespace {
@@ -121,5 +122,7 @@ BENCHMARK(OursMethodCall)->Name("ours:script_method_call_x1000");
 BENCHMARK(PeerMethodCall)->Name("peer:script_method_call_x1000");
 BENCHMARK(OursPropertyRead)->Name("ours:script_property_read_x1000");
 BENCHMARK(PeerPropertyRead)->Name("peer:script_property_read_x1000");
+TVK_BENCH_AIM("script_method_call_x1000", 0.667);  // within 1.5x of the hand-written call
+TVK_BENCH_AIM("script_property_read_x1000", 0.667);  // within 1.5x of the hand-written call
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include "BenchAims.h"
 #include "script/ChunkLoader.h"
 #include "script/luaScript.h"
 #include "script/luaScriptManager.h"
@@ -96,3 +97,4 @@ BENCHMARK(OursCallEvent)->Name("ours:script_event_call");
 BENCHMARK(PeerCallEvent)->Name("peer:script_event_call");
 BENCHMARK(OursLoadNarrowChunk)->Name("ours:load_compiled_chunk");
 BENCHMARK(PeerLoadNarrowChunk)->Name("peer:load_compiled_chunk");
+TVK_BENCH_AIM("script_event_call", 0.909);  // within 1.1x of the plain Lua C API dispatch

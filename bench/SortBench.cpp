@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchAims.h"
 #include "foundation/Sort.h"
 
 namespace {
@@ -58,3 +59,4 @@ void PeerStdSort(benchmark::State& state)
 
 BENCHMARK(OursRadix)->Name("ours:sort_1M_uint32_keys")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PeerStdSort)->Name("peer:sort_1M_uint32_keys")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+TVK_BENCH_AIM("sort_1M_uint32_keys", 1.0);  // faster than std::sort

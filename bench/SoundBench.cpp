@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAims.h"
 #include "sound/ImaAdpcm.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
@@ -32,7 +33,7 @@
 namespace {
 
 constexpr int32_t kSources = 64;
-constexpr int32_t kFrames = 600;
+constexpr int32_t kMixFrames = 600;
 constexpr int32_t kWaves = 8;
 constexpr uint32_t kWaveRate = 22050;
 constexpr float kWaveSeconds = 2.0f;
@@ -81,7 +82,7 @@ void OursMix(benchmark::State& state)
     }
     if (rig.controller().GetAllSounds().GetCount() != kSources) state.SkipWithError("not every sound started");
     for (auto _ : state)
-        for (int32_t frame = 0; frame < kFrames; ++frame) rig.controller().AdvanceTime(tvk::test::SoundRig::kFrame);
+        for (int32_t frame = 0; frame < kMixFrames; ++frame) rig.controller().AdvanceTime(tvk::test::SoundRig::kFrame);
 }
 
 void PeerMix(benchmark::State& state)
@@ -121,7 +122,7 @@ void PeerMix(benchmark::State& state)
     alListenerfv(AL_ORIENTATION, orientation);
     std::vector<float> sent(kSources, -1.0f);
     for (auto _ : state) {
-        for (int32_t frame = 0; frame < kFrames; ++frame) {
+        for (int32_t frame = 0; frame < kMixFrames; ++frame) {
             for (int32_t i = 0; i < kSources; ++i) {
                 const VECTOR3 at = Place(i);
                 const float gain = 1.0f - (mtLength(at) - 1.0f) / 59.0f;
@@ -149,3 +150,4 @@ void PeerMix(benchmark::State& state)
 BENCHMARK(OursDecode)->Name("ours:adpcm_decode_60s_stereo")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursMix)->Name("ours:mix_64_3d_sources_600_frames")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMix)->Name("peer:mix_64_3d_sources_600_frames")->Unit(benchmark::kMillisecond);
+TVK_BENCH_AIM("mix_64_3d_sources_600_frames", 0.909);  // within 1.1x of raw OpenAL calls

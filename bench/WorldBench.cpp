@@ -112,7 +112,7 @@ void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p);
 namespace {
 
 constexpr int kObjects = 20000;
-constexpr int kFrames = 60;
+constexpr int kAdvanceFrames = 60;
 
 // ---- Level loading ------------------------------------------------------------------------------
 
@@ -152,12 +152,12 @@ void OursLevelLoad(benchmark::State& state)
 }
 
 // The peer: the same records read with the same reader into plain structs.
-struct PeerObject {
+struct PeerLevelObject {
     struct Link {
         uint32_t id;
         int32_t helper;
         int8_t direction;
-        PeerObject* object = nullptr;
+        PeerLevelObject* object = nullptr;
     };
     uint32_t type = 0;
     uint32_t id = 0;
@@ -169,9 +169,9 @@ struct PeerObject {
 };
 
 struct PeerWorld {
-    std::vector<std::unique_ptr<PeerObject>> objects;
-    std::unordered_map<uint32_t, PeerObject*> by_id;
-    std::unordered_multimap<std::string, PeerObject*> by_name;
+    std::vector<std::unique_ptr<PeerLevelObject>> objects;
+    std::unordered_map<uint32_t, PeerLevelObject*> by_id;
+    std::unordered_multimap<std::string, PeerLevelObject*> by_name;
 };
 
 std::string ReadText(UChunkFile& file)
@@ -188,7 +188,7 @@ void PeerLoad(UChunkFile& file, PeerWorld& world)
     for (bool more = file.OpenChunk("Object", UChunkFile::kAnyId, COT_NAME); more; more = file.OpenNextChunk()) {
         uint32_t type = 0;
         uint32_t count = 0;
-        auto object = std::make_unique<PeerObject>();
+        auto object = std::make_unique<PeerLevelObject>();
         if (!tvk::ReadChunkU32(file, type) || !tvk::ReadChunkU32(file, object->type) || !tvk::ReadChunkU32(file, object->id)) continue;
         object->name = ReadText(file);
         if (!tvk::ReadChunkU32(file, count)) continue;
@@ -217,12 +217,12 @@ void PeerLoad(UChunkFile& file, PeerWorld& world)
     // Links kept only when the partner exists and links back; as the world does when it adds an
     // object, the partner's link back then takes the opposite direction.
     for (auto& object : world.objects) {
-        std::vector<PeerObject::Link> kept;
-        for (PeerObject::Link& link : object->links) {
+        std::vector<PeerLevelObject::Link> kept;
+        for (PeerLevelObject::Link& link : object->links) {
             auto partner = world.by_id.find(link.id);
             if (partner == world.by_id.end()) continue;
-            PeerObject::Link* back = nullptr;
-            for (PeerObject::Link& other : partner->second->links) {
+            PeerLevelObject::Link* back = nullptr;
+            for (PeerLevelObject::Link& other : partner->second->links) {
                 if (other.id == object->id) {
                     back = &other;
                     break;
@@ -284,7 +284,7 @@ void OursFramePass(benchmark::State& state)
         world.RegisterObjectToAdvanceTime(object);
     }
     for (auto _ : state)
-        for (int frame = 0; frame < kFrames; ++frame) world.AdvanceTime();
+        for (int frame = 0; frame < kAdvanceFrames; ++frame) world.AdvanceTime();
     benchmark::DoNotOptimize(world.GetTimeValue());
 }
 
@@ -301,7 +301,7 @@ void PeerFramePass(benchmark::State& state)
     }
     const float step = 1.0f / 60.0f;
     for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < kAdvanceFrames; ++frame) {
             pending.clear();
             for (size_t i = 0; i < advance.size(); ++i) advance[i]->AdvanceTime(step);
             for (size_t i = 0; i < advance.size(); ++i) advance[i]->AfterAdvanceTime();
@@ -366,7 +366,7 @@ void PeerMapLoad(benchmark::State& state)
         // Initialisation: every object visited once, its links followed.
         uint32_t visited = 0;
         for (const auto& object : world.objects)
-            for (const PeerObject::Link& link : object->links) visited += link.object ? 1 : 0;
+            for (const PeerLevelObject::Link& link : object->links) visited += link.object ? 1 : 0;
         benchmark::DoNotOptimize(visited);
     });
 }
@@ -381,7 +381,7 @@ void OursMapFrame(benchmark::State& state)
     world.SetTimeSpeed(60.0f);
     world.Pause(false);
     for (auto _ : state)
-        for (int frame = 0; frame < kFrames; ++frame) world.AdvanceTime();
+        for (int frame = 0; frame < kAdvanceFrames; ++frame) world.AdvanceTime();
     benchmark::DoNotOptimize(world.GetTimeValue());
     delete g_world;
 }

@@ -1,6 +1,5 @@
 // Mounts arbitrary bytes as an archive and reads every member in several ways: nothing may crash
 // or read out of bounds, whatever the directory, block tables and LZSS code say.
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,25 +7,12 @@
 #include "files/pc/FileIO.h"
 #include "files/FileLibrary.h"
 #include "files/FileLibraryFormat.h"
-#include "platform/Roots.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 constexpr uint32_t kFailed = 0xFFFFFFFFu;
 constexpr uint32_t kMostBytesPerMember = 256 * 1024;
-
-const tvk::test::TempDir& Folder()
-{
-    static tvk::test::TempDir folder;
-    static bool rooted = [] {
-        tvk::platform::SetDataRoot(folder.path().string());
-        tvk::platform::SetUserRoot(folder.path().string());
-        return true;
-    }();
-    (void)rooted;
-    return folder;
-}
 
 void ReadMember(FileLibrary& library, const std::string& path, int bufferSize, uint32_t step)
 {
@@ -47,11 +33,7 @@ void ReadMember(FileLibrary& library, const std::string& path, int bufferSize, u
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const tvk::test::TempDir& folder = Folder();
-    {
-        std::ofstream out(folder.path() / "a.tvk", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
+    tvk::test::WriteFuzzInput("archive", "a.tvk", data, size);
     FileLibrary library(2);
     if (library.AddFileLibrary("a.tvk", 0) != tvk::archive::kMountOk) return 0;
 

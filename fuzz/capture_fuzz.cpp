@@ -6,7 +6,7 @@
 
 #include "files/DataStreamerPC.h"
 #include "support/CaptureBuilder.h"
-#include "support/FileRoots.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -20,12 +20,6 @@ void Require(bool condition)
 constexpr size_t kMaxCompared = 16 << 20;
 constexpr size_t kMaxInput = 1 << 20;
 constexpr uint32_t kRing = 2 * DataStreamerPC::kReadRequestSize;
-
-tvk::test::FileRoots& Roots()
-{
-    static tvk::test::FileRoots roots;
-    return roots;
-}
 
 // Reads `count` bytes and checks them against the reference from `at`; false once the stream
 // could not deliver them all (which must be exactly when the reference has no more).
@@ -47,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > kMaxInput) return 0;
     std::vector<uint8_t> capture(data, data + size);
-    Roots().data().write("fuzz.qds", capture);
+    tvk::test::WriteFuzzInput("capture", "fuzz.qds", data, size);
     tvk::test::DecodedCapture reference = tvk::test::DecodeCapture(capture);
     bool compare = reference.bytes.size() <= kMaxCompared;
 

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UChunkFile file("fuzz.msh", data, uint32_t(size));
     if (!file.IsValid()) return 0;
     MeshFile* owner = tvk::test::PhysicsScope::Mesh(0);
-    if (!physics.world().LoadOwnPhySystem(&file, nullptr, owner)) return 0;
+    if (physics.world().LoadOwnPhySystem(&file, nullptr, owner) == nullptr) return 0;
     {
         PhySystem system;
         system.GetBulletSystem().AddData(physics.world().GetPhySystemData(owner));

@@ -16,9 +16,12 @@
 
 namespace {
 
-constexpr size_t kMemoryCap = 32u << 20;
-constexpr int kHookInterval = 1000;      // instructions between hook calls
-constexpr int kMaxHookCalls = 20000;     // 20 million instructions per input
+// Every binding path a script can reach takes a few thousand instructions at most; what runs
+// longer only repeats them, and would keep the fuzzer from trying new inputs (a loop of 20 million
+// instructions took seconds), so an input stops after 100,000.
+constexpr size_t kMemoryCap = 8u << 20;
+constexpr int kHookInterval = 100;  // instructions between hook calls
+constexpr int kMaxHookCalls = 1000;
 
 struct Limits {
     size_t used = 0;

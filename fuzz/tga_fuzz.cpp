@@ -1,22 +1,11 @@
 // Fuzz target: arbitrary bytes as a TGA file loaded through the file layer (a loose file in the
-// user root), then saved again when it loaded.
-#include <filesystem>
-#include <fstream>
-
+// run's user root), then saved again when it loaded.
 #include "files/TGAClass.h"
-#include "platform/PathResolver.h"
-#include "platform/Roots.h"
+#include "support/TestSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(tvk::platform::UserRoot(), ignored);
-    const std::filesystem::path path = std::filesystem::path(tvk::platform::UserRoot()) / "fuzz.tga";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
-    tvk::platform::PathResolver::Invalidate();
+    tvk::test::WriteFuzzInput("tga", "fuzz.tga", data, size);
     TGAClass tga;
     if (tga.LoadImageA("fuzz.tga") == TGAClass::TGA_OK) {
         TGAInfoStruct info;

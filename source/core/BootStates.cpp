@@ -6,6 +6,7 @@
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GuiCalls.h"
+#include "core/StateShorthands.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/Profile.h"
@@ -14,13 +15,18 @@
 #include "foundation/StringUtils.h"
 #include "foundation/Task.h"
 #include "render/Renderer.h"
+#include "net/LogSubscriber.h"
 #include "script/GlobalState.h"
 #include "world/World.h"
+
+using tvk::DisableSounds;
+using tvk::EnableSounds;
+using tvk::IsNamed;
+using tvk::kStateMessagePriority;
 
 namespace {
 
 constexpr int32_t kDestructionStack = 512 * 1024;
-constexpr int32_t kMessagePriority = 10;
 constexpr uint32_t kAllSoundCategories = 0xFFFFFFFFu;
 // Every set of the player data (progress, statistics and settings).
 constexpr uint32_t kAllPlayerData = 255;
@@ -40,10 +46,6 @@ constexpr uint32_t kMsgOnlineLost = 200031;
 constexpr uint32_t kMsgNetworkFailed = 200023;
 constexpr const char* kMsgNetworkWaiting = "200043";
 
-bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
-
-tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
-
 using tvk::ui::HideHistoryPages;
 using tvk::ui::HidePage;
 using tvk::ui::IsCurrentPage;
@@ -58,14 +60,6 @@ void SetVideoFile(const char* page, const std::string& file)
     tvk::ui::SetAreaAttribute(page, "video", "file_name", file.c_str());
 }
 
-void EnableSounds(uint32_t mask)
-{
-    if (auto* sound = Sound()) sound->EnableCategory(mask);
-}
-void DisableSounds(uint32_t mask)
-{
-    if (auto* sound = Sound()) sound->DisableCategory(mask);
-}
 
 void MainMenuStartMusic()
 {
@@ -81,9 +75,9 @@ void OnMainMenuEnter()
 }
 
 // The network start-up status the menu's check reads: 0 not started, 1 running, 2 done, 3 failed.
-// Until the network layer exists its start-up has failed (the game is offline).
+// Without the network root the start-up counts as failed (the game is offline).
 constexpr int kNetworkFailed = 3;
-int NetworkStartupStatus() { return kNetworkFailed; }
+int NetworkStartupStatus() { return g_log_subscriber ? g_log_subscriber->GetInitStatus() : kNetworkFailed; }
 
 }  // namespace
 
@@ -188,12 +182,12 @@ void gsVideoPlayback::Exit(gsBaseGameState* next)
 
 bool gsVideoPlayback::SetParameter(const char* name, const char* value)
 {
-    if (Is(name, "VIDEO_FILE")) m_video_file = value ? value : "";
-    else if (Is(name, "USE_INTRO_2")) m_kind = INTRO_2;
-    else if (Is(name, "USE_OUTRO")) m_kind = OUTRO;
-    else if (Is(name, "VIDEO_FINAL")) m_kind = FINAL;
-    else if (Is(name, "USE_INTRO_INGAME")) m_kind = INTRO_INGAME;
-    else if (Is(name, "USE_ATTRACT")) m_kind = ATTRACT;
+    if (IsNamed(name, "VIDEO_FILE")) m_video_file = value ? value : "";
+    else if (IsNamed(name, "USE_INTRO_2")) m_kind = INTRO_2;
+    else if (IsNamed(name, "USE_OUTRO")) m_kind = OUTRO;
+    else if (IsNamed(name, "VIDEO_FINAL")) m_kind = FINAL;
+    else if (IsNamed(name, "USE_INTRO_INGAME")) m_kind = INTRO_INGAME;
+    else if (IsNamed(name, "USE_ATTRACT")) m_kind = ATTRACT;
     else return false;
     return true;
 }
@@ -240,7 +234,7 @@ void gsStartup::AdvanceTime(float dt)
     }
     AdvanceSound(dt);
     if (m_error_message >= 0) {
-        tvk::ui::ShowMessage(uint32_t(m_error_message), kStyleOk, nullptr, nullptr, kMessagePriority);
+        tvk::ui::ShowMessage(uint32_t(m_error_message), kStyleOk, nullptr, nullptr, kStateMessagePriority);
         m_error_message = -1;
     }
 }
@@ -260,11 +254,11 @@ void gsStartup::Exit(gsBaseGameState* next)
 
 bool gsStartup::SetParameter(const char* name, const char* value)
 {
-    if (Is(name, "SKIP_MAIN_MENU")) m_skip_main_menu = true;
-    else if (Is(name, "DestroyWorld")) m_destroy_world = true;
-    else if (Is(name, "ERR_MSG")) m_error_message = value ? std::atoi(value) : 0;
-    else if (Is(name, "AttractVideoEnd")) {
-    } else if (Is(name, "EnableGuiHandling")) EnableGuiHandling();
+    if (IsNamed(name, "SKIP_MAIN_MENU")) m_skip_main_menu = true;
+    else if (IsNamed(name, "DestroyWorld")) m_destroy_world = true;
+    else if (IsNamed(name, "ERR_MSG")) m_error_message = value ? std::atoi(value) : 0;
+    else if (IsNamed(name, "AttractVideoEnd")) {
+    } else if (IsNamed(name, "EnableGuiHandling")) EnableGuiHandling();
     else return false;
     return true;
 }
@@ -273,7 +267,7 @@ bool gsStartup::SetParameter(const char* name, const char* value)
 
 void gsMainMenu::ShowMessage(uint32_t text_id, uint32_t style)
 {
-    tvk::ui::ShowMessage(text_id, style, nullptr, nullptr, kMessagePriority);
+    tvk::ui::ShowMessage(text_id, style, nullptr, nullptr, kStateMessagePriority);
 }
 
 void gsMainMenu::Enter(gsBaseGameState* previous)
@@ -401,8 +395,10 @@ void gsMainMenu::NetworkCheckStep()
     int status = NetworkStartupStatus();
     if (m_check_starting) {
         m_check_starting = false;
-        // A failed or missing start-up (or one without the wished Internet scope) is started
-        // again here once the network layer exists.
+        // A failed or missing start-up, or one without the wished Internet scope, starts again.
+        const bool lacks_scope = status == 2 && m_check_wants_internet && g_log_subscriber && !g_log_subscriber->IsOnline();
+        if (g_log_subscriber && (status == 0 || status == kNetworkFailed || lacks_scope))
+            g_log_subscriber->StartNetwork(m_check_wants_internet ? LogSubscriber::MODE_ONLINE : LogSubscriber::MODE_LAN);
     }
     status = NetworkStartupStatus();
     if (status == 1) {
@@ -424,7 +420,7 @@ void gsMainMenu::NetworkCheckStep()
 
 bool gsMainMenu::OnEvent(const char* name, void* data)
 {
-    if (!Is(name, "CheckNetwork")) return false;
+    if (!IsNamed(name, "CheckNetwork")) return false;
     tvk::CopyTruncated(m_check_page, sizeof m_check_page, static_cast<const char*>(data));
     m_check_wants_internet = GameCore::s_mp_scope_inet;
     m_check_pending = m_check_starting = true;
@@ -436,7 +432,7 @@ void gsMainMenu::Exit(gsBaseGameState* next)
 {
     gsBaseGameState::Exit(next);
     // The menu music plays on into the weapon selection.
-    if (next && Is(next->GetName(), "WeaponSelection")) return;
+    if (next && IsNamed(next->GetName(), "WeaponSelection")) return;
     MainMenuStopMusic();
     DisableSounds(MUSIC_CATEGORY);
 }
@@ -460,15 +456,15 @@ bool gsMainMenu::SetParameter(const char* name, const char* value)
         {"GameCompletedUnlocks", &gsMainMenu::m_game_completed_message},
     };
     for (const Flag& flag : kFlags) {
-        if (!Is(name, flag.name)) continue;
+        if (!IsNamed(name, flag.name)) continue;
         this->*flag.flag = true;
         return true;
     }
-    if (Is(name, "AcceptInvitation")) m_invitation = value ? std::atoi(value) : 0;
-    else if (Is(name, "ERR_MSG")) m_error_message = value ? std::atoi(value) : 0;
-    else if (Is(name, "SaveStatsAndSettings")) m_save_stats_and_settings = 1;
-    else if (Is(name, "StopMusic")) MainMenuStopMusic();
-    else if (Is(name, "StartMusic")) MainMenuStartMusic();
+    if (IsNamed(name, "AcceptInvitation")) m_invitation = value ? std::atoi(value) : 0;
+    else if (IsNamed(name, "ERR_MSG")) m_error_message = value ? std::atoi(value) : 0;
+    else if (IsNamed(name, "SaveStatsAndSettings")) m_save_stats_and_settings = 1;
+    else if (IsNamed(name, "StopMusic")) MainMenuStopMusic();
+    else if (IsNamed(name, "StartMusic")) MainMenuStartMusic();
     else return false;
     return true;
 }

@@ -1,5 +1,6 @@
 // The engine's kinds table: the creator of each resource kind's manager. A kind whose resource
 // class is not part of the engine yet has no line (its manager does not exist).
+#include "anim/MeshFile.h"
 #include "files/ResourceManager.h"
 #include "files/TextureManager.h"
 #include "materials/Material.h"
@@ -34,6 +35,7 @@ const ResourceManager::KindTable& ResourceManager::EngineKinds()
         table[size_t(Kind::LuaScriptFile)] = &Create<LuaScriptFileManager>;
         table[size_t(Kind::Material)] = &Create<MaterialManager>;
         table[size_t(Kind::MaterialProperties)] = &Create<MaterialPropertiesManager>;
+        table[size_t(Kind::MeshFile)] = &Create<MeshFileManager>;
         table[size_t(Kind::Sound)] = &CreateSoundManager;
         table[size_t(Kind::Texture)] = &Create<TextureManager>;
         return table;

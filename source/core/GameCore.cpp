@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
@@ -13,6 +15,7 @@
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
+#include "core/MeshLinks.h"
 #include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
@@ -35,10 +38,14 @@
 #include "foundation/math/SineTables.h"
 #include "gui/Gui.h"
 #include "input/KeyBindings.h"
+#include "net/LogSubscriber.h"
+#include "net/MPMapsManager.h"
+#include "net/VoiceEngine.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "physics/PhyWorld.h"
 #include "render/Renderer.h"
+#include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundDevice.h"
 #include "script/GlobalState.h"
@@ -95,7 +102,10 @@ constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
 // Where the loading icon is drawn, in screen pixels.
 constexpr float kLoadingIconQuad[8] = {80.0f, 50.0f, 144.0f, 50.0f, 144.0f, 114.0f, 80.0f, 114.0f};
-constexpr const char* kMainLoopSection = "MainLoop";
+constexpr const char* kMPMapList = "Maps/Multiplayer/Maps.def";
+// The map-list pages and the game-mode tag each shows.
+constexpr std::pair<const char*, const char*> kMPMapLists[] = {{"mp_dm", "DM"},   {"mp_tdm", "TDM"}, {"mp_ctf", "CTF"},
+                                                               {"mp_elm", "ELM"}, {"mp_telm", "TELM"}, {"mp_dem", "DEM"}};
 
 }  // namespace
 
@@ -151,7 +161,9 @@ GameCore::GameCore()
     tvk::InstallLink<tvk::SoundSeam>(m_sound_host);
     Step("world resource loader");
     WorldResourceLoader::InitResourceLoader();
-    Skip("network root");
+    Step("network root");
+    g_log_subscriber = new LogSubscriber();
+    g_log_subscriber->Attach();
     Skip("session manager");
     m_flags |= STATS_ENABLED;
     Step("load counters");
@@ -174,6 +186,7 @@ GameCore::GameCore()
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
     tvk::InstallWorldLinks();
+    tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
 }
 
@@ -185,7 +198,19 @@ GameCore::~GameCore()
     }
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
+    if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
+        StepDown("voice engine");
+        VoiceEngine::SetInstance(nullptr);
+        delete voice;
+    }
+    if (g_log_subscriber) {
+        StepDown("network root");
+        g_log_subscriber->Detach();
+        delete g_log_subscriber;
+        g_log_subscriber = nullptr;
+    }
     tvk::RemoveWorldLinks();
+    tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
@@ -204,7 +229,9 @@ GameCore::~GameCore()
     delete g_snd_device;
     g_snd_device = nullptr;
     StepDown("resources");
+    tvk::ReleaseMeshes(true);
     if (m_resource_manager) m_resource_manager->destroyAll();
+    tvk::ReleaseMeshes(false);
     if (LuaScriptFileManager* scripts = LuaScriptFileManager::getInstance()) scripts->destroyAll();
     StepDown("object tables");
     BaseObject::GetIDHashTable().Clear();
@@ -219,6 +246,9 @@ GameCore::~GameCore()
     delete[] m_load_counters;
     m_load_counters = nullptr;
     DeleteStep("global script state", m_global_state);
+    // The sounds loaded for the whole run (the GUI's menu sounds) have no other owner.
+    StepDown("global sounds");
+    Sound::DestroyGlobal();
     DeleteStep("stream manager", m_stream_manager);
     DeleteStep("resource manager", m_resource_manager);
     StepDown("physics world");
@@ -258,8 +288,11 @@ bool GameCore::Initialize(void*)
     if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->SetRenderThread();
     if (s_achievements) s_achievements->Initialize();
     if (m_data_streamer) m_data_streamer->OpenStream(kStartupStream, IsStartupStreamCapture(), true);
-    // Network start-up reaches "offline" at once until the network layer exists.
-    Skip("network start-up");
+    Step("network start-up");
+    if (g_log_subscriber) {
+        g_log_subscriber->SetTitleID(m_DW_title_ID);
+        g_log_subscriber->StartNetwork(LogSubscriber::MODE_ONLINE);
+    }
     Step("player data");
     PlayerData::Create();
     if (gdiface) {
@@ -354,7 +387,10 @@ void GameCore::PostInit()
     Skip("items list");
     if (gdiface) gdiface->PostInit();
     DetectMPMaps(false);
-    Skip("voice engine");
+    if (g_object_creator && !VoiceEngine::GetInstance()) {
+        Step("voice engine");
+        VoiceEngine::SetInstance(g_object_creator->CreateVoiceEngine());
+    }
     if (m_data_streamer) m_data_streamer->CloseStream(true);
     Step("named streams");
     if (m_stream_manager) {
@@ -385,7 +421,16 @@ void GameCore::PreloadConfigs()
     Skip("action-point animations, weapons");
 }
 
-void GameCore::DetectMPMaps(bool) { Skip("multiplayer map list"); }
+void GameCore::DetectMPMaps(bool reset)
+{
+    Step("multiplayer map list");
+    if (reset) g_mpmaps_manager.Reset();
+    if (g_mpmaps_manager.GetMapsCount() == 0) g_mpmaps_manager.AddMapDef(kMPMapList, nullptr);
+    std::vector<MPMapItem*> maps;
+    g_mpmaps_manager.GetMaps(nullptr, maps);
+    for (const MPMapItem* map : maps) LOG("start-up: multiplayer map %u: %s \"%s\"", map->id, map->game_mode, map->map_file.c_str());
+    for (const auto& [list, mode] : kMPMapLists) RefreshMapList(list, mode);
+}
 
 void GameCore::LoadTextDatabase(const char* name, uint32_t language)
 {
@@ -410,19 +455,22 @@ void GameCore::DetectCurrentLanguage()
 int GameCore::MainLoop()
 {
     // The frame's timing section closes, the frame is reported and the next one opens.
-    Profiler::EndSection(0, 0);
+    tvk::EndSection(tvk::profiler_sections::kMainLoop);
     Profiler::ReportFrame();
-    Profiler::BeginSection(0, 0, 0, kMainLoopSection);
+    tvk::BeginSection(tvk::profiler_sections::kMainLoop);
     // The per-frame counters of the actors and meshes are cleared here too once they exist.
     World::ResetLastRenderableObjectsCount();
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) m_input_interface->Poll();
     if (g_gui) g_gui->AdvanceTime(dt);
-    // The network receive pump runs here once the network layer exists, before the states advance.
+    // Every incoming message of the frame is handled before the states advance.
+    if (g_log_subscriber) g_log_subscriber->ReceiveAll();
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->AdvanceTime(dt);
     if (m_profile_manager) m_profile_manager->AdvanceTime(dt);
-    // The session manager and the network send pump join here with the network layer.
+    // The session manager advances here with the multiplayer sessions; what the frame produced
+    // leaves in the same frame.
+    if (g_log_subscriber) g_log_subscriber->SendAll();
     tvk::WorldDestructionSeam* destruction = tvk::WorldDestructionSeam::Installed();
     if (!destruction || !destruction->IsDestructing()) {
         if (gdiface) gdiface->AdvanceTime(dt);

@@ -111,7 +111,8 @@ public:
     virtual void GameVersion() {}
     virtual const char* GetVersionString() { return ""; }
     virtual void RefreshMapList(const char*, const char*) {}
-    // With `reset` the multiplayer map list starts again; it is read once the network layer exists.
+    // With `reset` the multiplayer map list starts again; an empty list reads
+    // "Maps/Multiplayer/Maps.def" (logging each map).
     virtual void DetectMPMaps(bool reset);
     virtual void ShowStats(bool) {}
     // ShowStats, the player statistics and the debug texts, while a frame is drawn.

@@ -13,6 +13,7 @@
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/GuiCalls.h"
+#include "core/StateShorthands.h"
 #include "core/PlayerData.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
@@ -20,8 +21,11 @@
 #include "core/gsBaseGameState.h"
 #include "foundation/Log.h"
 #include "foundation/RndGen.h"
+#include "net/LogSubscriber.h"
 #include "platform/Clock.h"
 #include "world/World.h"
+
+using tvk::IsNamed;
 
 namespace {
 
@@ -32,7 +36,7 @@ constexpr uint32_t kMsgCheckpointNotLoaded = 100073;
 constexpr uint32_t kMsgOptionsChanged = 100082;
 constexpr uint32_t kMsgPlayMapConfirm = 100093;
 constexpr uint32_t kStyleYesNo = 1;
-constexpr uint32_t kStyleOk = 0x100;
+constexpr uint32_t kStyleOkOnly = 0x100;
 // The player data's setting sets: control, graphics.
 constexpr uint32_t kControlSettings = 16;
 constexpr uint32_t kGraphicsSettings = 32;
@@ -52,8 +56,6 @@ bool s_menu_background_started = false;
 constexpr const char* kBackgrounds[] = {"back_bear", "back_buffalo", "back_deer", "back_sheep"};
 constexpr const char* kMenuBackgrounds[] = {"menu_00", "menu_01", "menu_02", "menu_03",
                                             "menu_04", "menu_05", "menu_06", "menu_07"};
-
-bool Is(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 // A number read with "%d" and accepted within [low, high].
 bool ParseNumber(const char* value, int low, int high, int& out)
@@ -169,54 +171,54 @@ bool GameCore::SetAttribute(const char* name, const char* value)
     GameDependentIface* rules = gdiface;
     int n = 0;
 
-    if (Is(name, "state")) {
+    if (IsNamed(name, "state")) {
         if (gsm) gsm->ChangeState(value, true);
-    } else if (Is(name, "next_state")) {
+    } else if (IsNamed(name, "next_state")) {
         if (gsm) gsm->PrepareNextState(value);
-    } else if (Is(name, "push_state")) {
+    } else if (IsNamed(name, "push_state")) {
         if (gsm) gsm->PushState(value, true);
-    } else if (Is(name, "pop_state")) {
+    } else if (IsNamed(name, "pop_state")) {
         if (!ParseNumber(value, 0, 100, n)) return false;
         if (gsm) gsm->PopState(n, true);
-    } else if (Is(name, "save_config")) {
+    } else if (IsNamed(name, "save_config")) {
         SaveConfig();
-    } else if (Is(name, "destroy_world")) {
+    } else if (IsNamed(name, "destroy_world")) {
         DestroyWorldNow();
-    } else if (Is(name, "game_type")) {
+    } else if (IsNamed(name, "game_type")) {
         return ParseNumber(value, 0, 100, n);
-    } else if (Is(name, "findcustom_map")) {
+    } else if (IsNamed(name, "findcustom_map")) {
         if (!ParseNumber(value, 0, 100000, n)) return false;
         s_findcustom_map = n;
-    } else if (Is(name, "findcustom_maxplayers")) {
+    } else if (IsNamed(name, "findcustom_maxplayers")) {
         if (!ParseNumber(value, 0, 64, n)) return false;
         (s_mp_scope_inet ? s_findcustom_maxplayers_inet : s_findcustom_maxplayers_lan) = n;
-    } else if (Is(name, "exit_game")) {
+    } else if (IsNamed(name, "exit_game")) {
         QuitGameSignal();
-    } else if (Is(name, "wait_start")) {
-    } else if (Is(name, "mp_scope_internet")) {
+    } else if (IsNamed(name, "wait_start")) {
+    } else if (IsNamed(name, "mp_scope_internet")) {
         bool flag = false;
         if (ParseFlag(value, flag)) s_mp_scope_inet = flag;
-    } else if (Is(name, "bug_5882_fix")) {
+    } else if (IsNamed(name, "bug_5882_fix")) {
         if (s_mp_scope_inet) tvk::ui::SetPageCurrentButton(nullptr, "CUSTOM_MATCH");
-    } else if (Is(name, "select_difficulty_btn")) {
+    } else if (IsNamed(name, "select_difficulty_btn")) {
         char difficulty[16] = {};
         if (Players() && Players()->GetSettingsParameter(0, "difficulty", difficulty, sizeof difficulty)) {
             const int level = std::atoi(difficulty);
             tvk::ui::SetPageCurrentButton("newgame", level == 1 ? "NORMAL" : level == 2 ? "HARD" : "EASY");
         }
-    } else if (Is(name, "set_difficulty")) {
+    } else if (IsNamed(name, "set_difficulty")) {
         if (Players() && value) {
             Players()->SetSettingsParameter(0, "difficulty", value);
             Players()->UpdateConfigData(0, 8);
         }
-    } else if (Is(name, "player_hud")) {
+    } else if (IsNamed(name, "player_hud")) {
         // The player's HUD takes this once actors exist.
-    } else if (Is(name, "restart_balancing")) {
+    } else if (IsNamed(name, "restart_balancing")) {
         if (g_world) g_world->Pause(false);
         tvk::ui::HidePage("sp_ingame_dead");
         tvk::ui::ShowPage("hud");
         if (rules) rules->ResetDeathScreenMessageId();
-    } else if (Is(name, "load_checkpoint")) {
+    } else if (IsNamed(name, "load_checkpoint")) {
         if (!ParseNumber(value, -1, 1, n)) return true;
         if (n == 0) {
             ShowMessage(kMsgLoadCheckpointConfirm, kStyleYesNo, "goto_loadcheck");
@@ -225,7 +227,7 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         if (rules && rules->LoadGameDependentCheckpoint()) return true;
         const bool mission_list = rules && rules->OnGoToMissionsSelectList();
         if (!SavedGamesExist() && !mission_list) {
-            ShowMessage(kMsgNoCheckpoint, kStyleOk, nullptr);
+            ShowMessage(kMsgNoCheckpoint, kStyleOkOnly, nullptr);
             return true;
         }
         if (mission_list) {
@@ -235,24 +237,24 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         if (rules && rules->LoadGameDependentCheckpoint()) return true;
         if (auto* play = dynamic_cast<gsGamePlay_SPBase*>(gsm ? gsm->GetState("GameSPBase") : nullptr)) {
             if (n == -1) play->SetParameter("InitialCheckpoint", "");
-            if (!play->LoadCheckpoint()) ShowMessage(kMsgCheckpointNotLoaded, kStyleOk, nullptr);
+            if (!play->LoadCheckpoint()) ShowMessage(kMsgCheckpointNotLoaded, kStyleOkOnly, nullptr);
         }
-    } else if (Is(name, "hide_mp_ingame")) {
+    } else if (IsNamed(name, "hide_mp_ingame")) {
         if (gsm) gsm->SendEvent("GUI_GameMenu", nullptr);
-    } else if (Is(name, "check_private_slots")) {
+    } else if (IsNamed(name, "check_private_slots")) {
         if (rules) rules->CheckPrivateSlots(value);
-    } else if (Is(name, "fc_refresh_avail_maps")) {
+    } else if (IsNamed(name, "fc_refresh_avail_maps")) {
         if (rules && ParseNumber(value, 0, 100, n)) rules->RefreshFindCustomMaps(n);
-    } else if (Is(name, "CheckNetwork")) {
+    } else if (IsNamed(name, "CheckNetwork")) {
         if (gsm) gsm->SendEvent("CheckNetwork", const_cast<char*>(value));
-    } else if (Is(name, "DetectMPMaps")) {
+    } else if (IsNamed(name, "DetectMPMaps")) {
         DetectMPMaps(false);
-    } else if (Is(name, "OptionsAndProgressSave")) {
+    } else if (IsNamed(name, "OptionsAndProgressSave")) {
         if (Players()) Players()->UpdateConfigData(0, PlayerData::FLAGS_SETTINGS);
         SaveProfile(PlayerData::FLAGS_SETTINGS | PlayerData::FLAG_PROGRESS);
-    } else if (Is(name, "ProgressSave")) {
+    } else if (IsNamed(name, "ProgressSave")) {
         SaveProfile(PlayerData::FLAG_PROGRESS);
-    } else if (Is(name, "OptionsSave")) {
+    } else if (IsNamed(name, "OptionsSave")) {
         // Only changed settings are saved; the weapons' and controllers' schemas join with them.
         if (ParseNumber(value, 0, 2, n) && Players() && Players()->GetSettingsChanged()) {
             if (n == 1) {
@@ -263,11 +265,11 @@ bool GameCore::SetAttribute(const char* name, const char* value)
                 SaveProfile(PlayerData::FLAGS_SETTINGS);
             }
         }
-    } else if (Is(name, "OptionsLoad") || Is(name, "OptionsClearDirtyFlag")) {
+    } else if (IsNamed(name, "OptionsLoad") || IsNamed(name, "OptionsClearDirtyFlag")) {
         if (Players()) Players()->SetSettingsChanged(false);
-    } else if (Is(name, "OptionsSetDirtyFlag")) {
+    } else if (IsNamed(name, "OptionsSetDirtyFlag")) {
         if (Players()) Players()->SetSettingsChanged(true);
-    } else if (Is(name, "OptionsBack")) {
+    } else if (IsNamed(name, "OptionsBack")) {
         if (ParseNumber(value, -1, 3, n)) {
             if (n == 0) {
                 if ((Players() && Players()->GetSettingsChanged()) || m_game_platform == GP_PS2) AskOptionsChanged();
@@ -278,48 +280,48 @@ bool GameCore::SetAttribute(const char* name, const char* value)
                 Players()->ApplySettings(0, flags);
             }
         }
-    } else if (Is(name, "OptionsSaveControlls")) {
+    } else if (IsNamed(name, "OptionsSaveControlls")) {
         if (Players()) Players()->UpdateConfigData(0, kControlSettings);
         if (Profile* profile = ActiveProfile()) profile->SaveSettings();
-    } else if (Is(name, "OptionsBackControlls")) {
+    } else if (IsNamed(name, "OptionsBackControlls")) {
         if (Players()) {
             Players()->RestoreFromConfigData(PlayerData::GetConfigActivePlayer(), kControlSettings);
             Players()->ApplySettings(PlayerData::GetConfigActivePlayer(), kControlSettings);
         }
-    } else if (Is(name, "OptionsCheckChange")) {
+    } else if (IsNamed(name, "OptionsCheckChange")) {
         bool changed = false;
-        if (Players() && value && Is(value, "all")) changed = Players()->CheckSettingsChanged(0, PlayerData::FLAGS_SETTINGS);
-        else if (Players() && value && Is(value, "controls"))
+        if (Players() && value && IsNamed(value, "all")) changed = Players()->CheckSettingsChanged(0, PlayerData::FLAGS_SETTINGS);
+        else if (Players() && value && IsNamed(value, "controls"))
             changed = Players()->CheckSettingsChanged(PlayerData::GetConfigActivePlayer(), kControlSettings);
         if (PlayerData::GetConfigActivePlayer() != 0) RunPageEvent("event_apply");
         else if (changed) AskOptionsChanged();
         else RunPageEvent("event_back");
-    } else if (Is(name, "OptionsResetDefault")) {
+    } else if (IsNamed(name, "OptionsResetDefault")) {
         if (Players()) {
             Players()->ResetToDefaultData(0, PlayerData::FLAGS_SETTINGS);
             Players()->ApplySettings(0, PlayerData::FLAGS_SETTINGS);
         }
-    } else if (Is(name, "on_close_callback")) {
+    } else if (IsNamed(name, "on_close_callback")) {
         // The callback text of the current page runs in the first player's script once players
         // exist.
         UnpauseWorld();
-    } else if (Is(name, "controls_layout")) {
+    } else if (IsNamed(name, "controls_layout")) {
         if (ParseNumber(value, 0, 10, n) && n >= 1 && n <= 3) SetControlsLayout(n == 2 ? 1 : 0);
-    } else if (Is(name, "new_game")) {
+    } else if (IsNamed(name, "new_game")) {
         if (rules && !rules->IsNewGame()) OnGameEvent("OnNewGame");
-    } else if (Is(name, "cancel_new_game")) {
+    } else if (IsNamed(name, "cancel_new_game")) {
         OnGameEvent("OnCancelNewGame");
-    } else if (Is(name, "init_sg_list")) {
+    } else if (IsNamed(name, "init_sg_list")) {
         OnGameEvent("OnPrepareSGList");
-    } else if (Is(name, "init_maplist")) {
+    } else if (IsNamed(name, "init_maplist")) {
         OnGameEvent("OnPrepareMaplist");
-    } else if (Is(name, "unlock_maplist")) {
+    } else if (IsNamed(name, "unlock_maplist")) {
         if (!ParseNumber(value, 0, 2, n)) return false;
         OnGameEvent("UnlockMaplist", &n);
-    } else if (Is(name, "continue_career")) {
+    } else if (IsNamed(name, "continue_career")) {
         OnGameEvent("OnContinueCareer");
-    } else if (Is(name, "goto_hunt_select") || Is(name, "play_map") || Is(name, "init_hunt_list") ||
-               Is(name, "update_huntlist") || Is(name, "play_gs_map")) {
+    } else if (IsNamed(name, "goto_hunt_select") || IsNamed(name, "play_map") || IsNamed(name, "init_hunt_list") ||
+               IsNamed(name, "update_huntlist") || IsNamed(name, "play_gs_map")) {
         static constexpr struct {
             const char* key;
             const char* event;
@@ -330,31 +332,31 @@ bool GameCore::SetAttribute(const char* name, const char* value)
                        {"play_gs_map", "OnPlaySGMap"}};
         if (ParseNumber(value, 0, 20, n))
             for (const auto& e : kEvents)
-                if (Is(name, e.key)) OnGameEvent(e.event, &n);
-    } else if (Is(name, "play_map_check")) {
+                if (IsNamed(name, e.key)) OnGameEvent(e.event, &n);
+    } else if (IsNamed(name, "play_map_check")) {
         ShowMessage(kMsgPlayMapConfirm, kStyleYesNo, "play_map");
-    } else if (Is(name, "score_objective_back")) {
+    } else if (IsNamed(name, "score_objective_back")) {
         if (g_world) g_world->Pause(false);
-    } else if (Is(name, "init_trophy_list")) {
+    } else if (IsNamed(name, "init_trophy_list")) {
         OnGameEvent("OnInitTrophyList");
-    } else if (Is(name, "objective_start")) {
+    } else if (IsNamed(name, "objective_start")) {
         if (g_world) {
             g_world->Pause(false);
             OnGameEvent("OnObjectiveStarted");
             // The objective's start script runs in the first player's script once players exist.
         }
-    } else if (Is(name, "objective_completed")) {
+    } else if (IsNamed(name, "objective_completed")) {
         if (g_world) OnGameEvent("objective_completed_press");
-    } else if (Is(name, "confirm_rank_unlock")) {
+    } else if (IsNamed(name, "confirm_rank_unlock")) {
         OnGameEvent("confirm_rank_unlock");
-    } else if (Is(name, "cycle_background") || Is(name, "cycle_background_uh")) {
+    } else if (IsNamed(name, "cycle_background") || IsNamed(name, "cycle_background_uh")) {
         CycleBackground(kBackgrounds, 4, s_background_index, s_background_started);
         return false;
-    } else if (Is(name, "cycle_background2") || Is(name, "cycle_background_js")) {
+    } else if (IsNamed(name, "cycle_background2") || IsNamed(name, "cycle_background_js")) {
         CycleBackground(kMenuBackgrounds, 8, s_menu_background_index, s_menu_background_started);
         return false;
-    } else if (Is(name, "CalibationStart") || Is(name, "CalibationSaveLu") || Is(name, "CalibationSaveRb") ||
-               Is(name, "CalibationEndCal") || Is(name, "StartChangeController")) {
+    } else if (IsNamed(name, "CalibationStart") || IsNamed(name, "CalibationSaveLu") || IsNamed(name, "CalibationSaveRb") ||
+               IsNamed(name, "CalibationEndCal") || IsNamed(name, "StartChangeController")) {
         // The input interface's calibration and controller hooks do nothing on the PC.
     } else {
         return false;
@@ -374,9 +376,9 @@ bool GameCore::GetAttribute(const char* name, char* out)
         std::sprintf(out, "%d", value);
         return true;
     };
-    if (Is(name, "state")) return write(top ? top : "");
-    if (Is(name, "checkpoint_not_exist")) return write(SavedGamesExist() ? "false" : "true");
-    if (Is(name, "update_continue")) {
+    if (IsNamed(name, "state")) return write(top ? top : "");
+    if (IsNamed(name, "checkpoint_not_exist")) return write(SavedGamesExist() ? "false" : "true");
+    if (IsNamed(name, "update_continue")) {
         if (!tvk::ui::IsCurrentPage("mainmenu") && !tvk::ui::IsCurrentPage("storymode")) return false;
         ProfileManager* profiles = GetProfileManager();
         if ((profiles && !profiles->CanLoadSave()) || (gdiface && gdiface->IsNewGame())) return write("true");
@@ -387,44 +389,43 @@ bool GameCore::GetAttribute(const char* name, char* out)
             return write("false");
         return write("true");
     }
-    if (Is(name, "checkpoint_exist")) return write(SavedGamesExist() ? "true" : "false");
-    if (Is(name, "has_no_profile")) return write("false");
-    if (Is(name, "load_checkpoint_disabled") || Is(name, "quit_disabled") || Is(name, "options_disabled"))
+    if (IsNamed(name, "checkpoint_exist")) return write(SavedGamesExist() ? "true" : "false");
+    if (IsNamed(name, "has_no_profile")) return write("false");
+    if (IsNamed(name, "load_checkpoint_disabled") || IsNamed(name, "quit_disabled") || IsNamed(name, "options_disabled"))
         return write("false");
-    if (Is(name, "is_game_scope_internet") || Is(name, "view_gamer_card_text")) return write(s_mp_scope_inet ? "1" : "0");
-    if (Is(name, "view_gamer_card_action")) return write(s_mp_scope_inet ? "goto_gamercard" : "");
-    if (Is(name, "findcustom_maxplayers"))
+    if (IsNamed(name, "is_game_scope_internet") || IsNamed(name, "view_gamer_card_text")) return write(s_mp_scope_inet ? "1" : "0");
+    if (IsNamed(name, "view_gamer_card_action")) return write(s_mp_scope_inet ? "goto_gamercard" : "");
+    if (IsNamed(name, "findcustom_maxplayers"))
         return write_number(s_mp_scope_inet ? s_findcustom_maxplayers_inet : s_findcustom_maxplayers_lan);
-    if (Is(name, "findcustom_map")) return write_number(s_findcustom_map);
-    if (Is(name, "next_level")) {
+    if (IsNamed(name, "findcustom_map")) return write_number(s_findcustom_map);
+    if (IsNamed(name, "next_level")) {
         if (gdiface) write_number(gdiface->GetNextLevel());
         return true;
     }
-    if (Is(name, "profile_change_disabled")) return write(top && std::strcmp(top, "MainMenu") == 0 ? "false" : "true");
-    if (Is(name, "change_profile_text")) return write(top && std::strcmp(top, "GameSPBase") == 0 ? "100092" : "100091");
+    if (IsNamed(name, "profile_change_disabled")) return write(top && std::strcmp(top, "MainMenu") == 0 ? "false" : "true");
+    if (IsNamed(name, "change_profile_text")) return write(top && std::strcmp(top, "GameSPBase") == 0 ? "100092" : "100091");
     return false;
 }
 
 bool GameCore::GetGUIConditionState(const char* name, int*)
 {
     if (!name) return false;
-    if (Is(name, "CU_CheckpointExist")) {
+    if (IsNamed(name, "CU_CheckpointExist")) {
         ProfileManager* profiles = GetProfileManager();
         Profile* profile = profiles ? profiles->GetProfile() : nullptr;
         if (profiles && !profiles->CanLoadSave() && profile && profiles->HasSignedProfile() && !profile->IsGuest())
             return false;
         return !SavedGamesExist() && !(gdiface && gdiface->OnGoToMissionsSelectList());
     }
-    if (Is(name, "CU_CheckpointNotExist")) return SavedGamesExist();
-    if (Is(name, "NewGameNotStarted"))
+    if (IsNamed(name, "CU_CheckpointNotExist")) return SavedGamesExist();
+    if (IsNamed(name, "NewGameNotStarted"))
         return gdiface && (SavedGamesExist() || gdiface->GetUnlockedLevelsCount() > 1) && !gdiface->IsNewGame();
     // The name typed into the current page's field "edit" is too short (without a field: no).
-    if (Is(name, "InvalidName")) {
+    if (IsNamed(name, "InvalidName")) {
         const int32_t count = tvk::ui::CurrentPageEditCount("edit");
         return count >= 0 && count < kMinNameLength;
     }
-    // The network root's start-up record answers 0 until the network layer creates one.
-    if (Is(name, "IsInternetAvailable")) return true;
+    if (IsNamed(name, "IsInternetAvailable")) return g_log_subscriber && g_log_subscriber->IsOnline();
     return false;
 }
 

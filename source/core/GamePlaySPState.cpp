@@ -9,37 +9,30 @@
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/GuiCalls.h"
+#include "core/StateShorthands.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
 #include "platform/InputInterface.h"
 #include "world/World.h"
 
+using tvk::DisableSounds;
+using tvk::EnableSounds;
+using tvk::IsNamed;
+using tvk::kStateMessagePriority;
+
 namespace {
 
 constexpr uint32_t kMessageStyle = 0x20;
 constexpr uint32_t kOnlineMessageStyle = 0x100;
-constexpr int32_t kMessagePriority = 10;
 // The fade of a level end, in seconds.
 constexpr float kLevelEndFade = 1.0f;
 constexpr uint32_t kMenuSound = 2;
 
-bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
-
-tvk::SoundControlSeam* Sound() { return tvk::SoundControlSeam::Installed(); }
-
-void EnableSounds(uint32_t mask)
-{
-    if (auto* sound = Sound()) sound->EnableCategory(mask);
-}
-void DisableSounds(uint32_t mask)
-{
-    if (auto* sound = Sound()) sound->DisableCategory(mask);
-}
 void PauseWorld(bool pause)
 {
     if (g_world) g_world->Pause(pause);
 }
-bool IsMenuEvent(const char* name) { return Is(name, "GUI_GameMenu") || Is(name, "GUI_GameMenuSP") || Is(name, "ShowGameMenuSP"); }
+bool IsMenuEvent(const char* name) { return IsNamed(name, "GUI_GameMenu") || IsNamed(name, "GUI_GameMenuSP") || IsNamed(name, "ShowGameMenuSP"); }
 
 }  // namespace
 
@@ -121,7 +114,7 @@ bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
 
 void gsGamePlay_SPBase::ShowMessage(uint32_t text_id, const char* page)
 {
-    tvk::ui::ShowMessage(text_id, kMessageStyle, page, nullptr, kMessagePriority);
+    tvk::ui::ShowMessage(text_id, kMessageStyle, page, nullptr, kStateMessagePriority);
 }
 
 void gsGamePlay_SPBase::AdvanceTime(float dt)
@@ -155,7 +148,7 @@ void gsGamePlay_SPBase::AdvanceTime(float dt)
         if (tvk::ui::IsHistoryPage("lb_table")) {
             while (tvk::ui::IsHistoryPage("lb_table") && tvk::ui::BackPage()) {
             }
-            tvk::ui::ShowMessage(MSG_ONLINE_LOST, kOnlineMessageStyle, nullptr, nullptr, kMessagePriority);
+            tvk::ui::ShowMessage(MSG_ONLINE_LOST, kOnlineMessageStyle, nullptr, nullptr, kStateMessagePriority);
         }
     }
 
@@ -200,27 +193,27 @@ void gsGamePlay_SPBase::Render()
 
 bool gsGamePlay_SPBase::SetParameter(const char* name, const char* value)
 {
-    if (Is(name, "Resume")) {
+    if (IsNamed(name, "Resume")) {
         EnableSounds(ALL_CATEGORIES);
         DisableSounds(MENU_CATEGORY);
         PauseWorld(false);
-    } else if (Is(name, "LevelEnd")) {
+    } else if (IsNamed(name, "LevelEnd")) {
         if (!m_level_end) m_fade_timer = 0.0f;
         m_level_end = true;
         m_level_end_value = value ? std::atoi(value) : 0;
-    } else if (Is(name, "ShootingGallery")) {
+    } else if (IsNamed(name, "ShootingGallery")) {
         m_shooting_gallery = true;
-    } else if (Is(name, "SaveMap")) {
+    } else if (IsNamed(name, "SaveMap")) {
         m_save_map = value ? value : "";
-    } else if (Is(name, "WeaponScreen")) {
+    } else if (IsNamed(name, "WeaponScreen")) {
         m_weapon_screen = true;
-    } else if (Is(name, "StartupCheckpoint")) {
+    } else if (IsNamed(name, "StartupCheckpoint")) {
         m_startup_checkpoint = true;
-    } else if (Is(name, "SaveInventory")) {
+    } else if (IsNamed(name, "SaveInventory")) {
         m_save_inventory = value && std::strcmp(value, "true") == 0;
-    } else if (Is(name, "HideSaving")) {
+    } else if (IsNamed(name, "HideSaving")) {
         m_hide_saving = true;
-    } else if (Is(name, "InitialCheckpoint")) {
+    } else if (IsNamed(name, "InitialCheckpoint")) {
     } else if (name && std::strcmp(name, "multi_shooting_galery") == 0) {
         m_multi_shooting_gallery = !value || std::strcmp(value, "0") != 0;
     } else {

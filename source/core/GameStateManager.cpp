@@ -7,6 +7,7 @@
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/WorldTasks.h"
 #include "core/gsBaseGameState.h"
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"
@@ -19,9 +20,9 @@ GameStateManager* GameStateManager::s_gsm_instance = nullptr;
 
 namespace {
 
-constexpr const char* kGlobalName = "gsm";
+constexpr const char* kManagerGlobalName = "gsm";
 
-lua_State* ScriptState()
+lua_State* ManagerScriptState()
 {
     luaScriptManager* manager = luaScriptManager::getInstance();
     return manager ? manager->getLuaState() : nullptr;
@@ -37,7 +38,7 @@ bool OnMainThread() { return MTL::GetMainThreadId() == 0 || MTL::IsMainThread();
 void GameStateManager::DeclareScriptClass()
 {
     ScriptBinding<GameStateManager>::Register("GameStateManager")
-        .DeclareGlobal(kGlobalName)
+        .DeclareGlobal(kManagerGlobalName)
         .DeclareMethod("ChangeState", &GameStateManager::luaChangeState)
         .DeclareMethod("PushState", &GameStateManager::luaPushState)
         .DeclareMethod("PopState", &GameStateManager::luaPopState)
@@ -52,12 +53,12 @@ void GameStateManager::Create()
 {
     if (s_gsm_instance) return;
     s_gsm_instance = new GameStateManager();
-    ScriptBinding<GameStateManager>::PublishGlobalProtected(ScriptState(), s_gsm_instance);
+    ScriptBinding<GameStateManager>::PublishGlobalProtected(ManagerScriptState(), s_gsm_instance);
 }
 
 void GameStateManager::Destroy()
 {
-    ScriptBinding<GameStateManager>::ClearGlobalProtected(ScriptState());
+    ScriptBinding<GameStateManager>::ClearGlobalProtected(ManagerScriptState());
     delete s_gsm_instance;
     s_gsm_instance = nullptr;
 }
@@ -313,8 +314,10 @@ void GameStateManager::ProcessStateChanges()
 void GameStateManager::AdvanceTime(float dt)
 {
     // The requests of other threads are taken first, in their order, each processed as if it
-    // were made here; then the frame's own processing.
-    if (!m_taking_queued && OnMainThread()) TakeQueuedRequests();
+    // were made here; then the frame's own processing. While a map-loading task builds a world
+    // they wait: the requests of the level's configuration script (made on that task) must not
+    // take the game out of "LoadMap" into a state that uses the world before it is built.
+    if (!m_taking_queued && OnMainThread() && !GameLoaderTask::IsBuildingWorld()) TakeQueuedRequests();
     ProcessStateChanges();
     for (int i = 0; i < m_stack.GetCount(); ++i) {
         gsBaseGameState* state = m_stack[i];

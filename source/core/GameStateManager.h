@@ -23,7 +23,8 @@
 // configuration script runs on the map-loading task) is queued, and the main thread's next
 // `AdvanceTime` takes the queued requests, before its own processing, in the order they were
 // made, each as if it were made there (an immediate one is processed at once): no state is
-// entered, left, suspended, resumed or prepared off the main thread. Until the main thread is known (`MTL::SetMainThread`) every thread
+// entered, left, suspended, resumed or prepared off the main thread. While a map-loading task
+// builds a world (`GameLoaderTask::IsBuildingWorld`) the queued requests wait for the build's end. Until the main thread is known (`MTL::SetMainThread`) every thread
 // counts as the main thread. The getters answer on any thread; `GetState` needs no lock, since the
 // table does not change after start-up.
 #pragma once

@@ -14,6 +14,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/GuiCalls.h"
+#include "core/StateShorthands.h"
 #include "core/SavedGameFS.h"
 #include "core/WorldTasks.h"
 #include "files/DataStreamer.h"
@@ -29,14 +30,14 @@
 #include "world/InternalReset.h"
 #include "world/World.h"
 
+using tvk::IsNamed;
+using tvk::kStateMessagePriority;
+
 namespace {
 
-constexpr uint32_t kMessageStyle = 32;
-constexpr int32_t kMessagePriority = 10;
+constexpr uint32_t kLoadingMessageStyle = 32;
 // The "Game" chunk starts with the loaded level's data identifier.
 constexpr uint32_t kMapIdSize = 4;
-
-bool Is(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
 void ShowLoadingPage(bool second)
 {
@@ -47,6 +48,13 @@ void ShowLoadingPage(bool second)
 void MuteAllSounds(bool mute)
 {
     if (tvk::SoundControlSeam* sound = tvk::SoundControlSeam::Installed()) sound->MuteAllSounds(mute);
+}
+
+// Runs every queued render command: the texture uploads a finished loader posted then reach their
+// records before anything (a world destruction) may free those records.
+void DrainRenderCommands()
+{
+    if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(true);
 }
 
 // The capture streamer while it replays a stream (not while it records one).
@@ -78,9 +86,8 @@ void gsLoadMap::Enter(gsBaseGameState* previous)
     m_stream_progress = false;
     m_loaded = false;
     if (m_loader) {
-        // Entered again while the map-loading task of an earlier entry still builds its world (the
-        // level's configuration script asked for it): that world is the task's until the task
-        // ends, so the new load begins once it has.
+        // Entered again while the map-loading task of an earlier entry still builds its world:
+        // that world is the task's until the task ends, so the new load begins once it has.
         m_begin_after_load = true;
         LOG("load map: entered again while a map loads: the new load begins when that one ends");
         return;
@@ -107,10 +114,21 @@ void gsLoadMap::BeginLoad()
 
 void gsLoadMap::Exit(gsBaseGameState* next)
 {
-    if (!next || !Is(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
+    if (!next || !IsNamed(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
+    // A loader that has built its world is done with it: it goes now, since this state's frames,
+    // which would collect it, no longer run (a level's configuration script changed the state).
+    if (m_loader && m_loader->HasBuiltWorld()) DeleteLoader();
     // A loader that still runs reads them; they are cleared once it is done with them.
     if (!m_loader) ClearLoadFlags();
     gsBaseGameState::Exit(next);
+}
+
+void gsLoadMap::DeleteLoader()
+{
+    MuteAllSounds(false);
+    delete m_loader;
+    m_loader = nullptr;
+    DrainRenderCommands();
 }
 
 void gsLoadMap::ClearLoadFlags()
@@ -160,9 +178,7 @@ void gsLoadMap::AdvanceTime(float dt)
         m_loader->KickLoading();
         if (m_loader->IsFinished() && m_begin_after_load) {
             // The load of an earlier entry: its world gives way to the load this entry asked for.
-            MuteAllSounds(false);
-            delete m_loader;
-            m_loader = nullptr;
+            DeleteLoader();
             ClearLoadFlags();
             BeginLoad();
             return;
@@ -173,13 +189,13 @@ void gsLoadMap::AdvanceTime(float dt)
             delete m_loader;
             m_loader = nullptr;
             m_loaded = true;
-            if (tvk::RenderSeam* render = tvk::RenderSeam::Installed()) render->ProcessCommandsFromQueue(true);
+            DrainRenderCommands();
             if (rules && rules->IsLoadVO() && g_game_core) {
                 if (g_game_core->GetActiveControllerConnected()) {
                     m_controller_warning_shown = false;
                 } else if (!m_controller_warning_shown) {
                     m_controller_warning_shown = true;
-                    tvk::ui::ShowMessage(CONTROLLER_MESSAGE, kMessageStyle, nullptr, nullptr, kMessagePriority);
+                    tvk::ui::ShowMessage(CONTROLLER_MESSAGE, kLoadingMessageStyle, nullptr, nullptr, kStateMessagePriority);
                 }
             }
             // The texture quality is applied again to every loaded texture here once the
@@ -237,11 +253,11 @@ void gsLoadMap::SetLoadProgress(float fraction)
 
 bool gsLoadMap::SetParameter(const char* name, const char* value)
 {
-    if (Is(name, "MAP_FILE") || Is(name, "ExitToMainMenu")) m_map_file = value ? value : "";
-    else if (Is(name, "GotoStartup")) m_go_to_startup = true;
-    else if (Is(name, "LevelPart")) {
+    if (IsNamed(name, "MAP_FILE") || IsNamed(name, "ExitToMainMenu")) m_map_file = value ? value : "";
+    else if (IsNamed(name, "GotoStartup")) m_go_to_startup = true;
+    else if (IsNamed(name, "LevelPart")) {
         if (GlobalState* global = GlobalState::getInstance()) global->SetGlobal("LevelPart", value ? std::atoi(value) : 0);
-    } else if (Is(name, "OBJ_NAME")) m_object_name = value ? value : "";
+    } else if (IsNamed(name, "OBJ_NAME")) m_object_name = value ? value : "";
     else return false;
     return true;
 }
@@ -249,12 +265,12 @@ bool gsLoadMap::SetParameter(const char* name, const char* value)
 bool gsLoadMap::GetParameter(const char* name, char* buffer, int size)
 {
     if (!buffer || size <= 0) return false;
-    if (Is(name, "MAP_FILE")) {
+    if (IsNamed(name, "MAP_FILE")) {
         if (m_map_file.size() >= size_t(size)) return false;
         std::memcpy(buffer, m_map_file.c_str(), m_map_file.size() + 1);
         return true;
     }
-    if (Is(name, "LOAD_PROGRESS")) {
+    if (IsNamed(name, "LOAD_PROGRESS")) {
         char text[64];
         const int length = std::snprintf(text, sizeof text, "%f", double(m_load_progress.load()));
         if (length < 0 || length >= size) return false;
@@ -270,16 +286,16 @@ bool gsLoadMap::GetParameter(const char* name, char* buffer, int size)
 
 void gsLoadMap::SetParameterPtr(const char* name, void* value)
 {
-    if (Is(name, "SAVED_GAME")) m_saved_game = static_cast<SavedGame*>(value);
-    else if (Is(name, "SAVED_GAME_FS")) m_saved_game_fs = static_cast<SavedGameFS*>(value);
-    else if (Is(name, "STARTUP_CHECKPOINT")) m_startup_checkpoint = true;
-    else if (Is(name, "WEAPON_SCREEN")) m_weapon_screen = true;
+    if (IsNamed(name, "SAVED_GAME")) m_saved_game = static_cast<SavedGame*>(value);
+    else if (IsNamed(name, "SAVED_GAME_FS")) m_saved_game_fs = static_cast<SavedGameFS*>(value);
+    else if (IsNamed(name, "STARTUP_CHECKPOINT")) m_startup_checkpoint = true;
+    else if (IsNamed(name, "WEAPON_SCREEN")) m_weapon_screen = true;
 }
 
 void* gsLoadMap::GetParameterPtr(const char* name)
 {
-    if (Is(name, "SAVED_GAME")) return m_saved_game;
-    if (Is(name, "STARTUP_CHECKPOINT")) return &m_startup_checkpoint;
+    if (IsNamed(name, "SAVED_GAME")) return m_saved_game;
+    if (IsNamed(name, "STARTUP_CHECKPOINT")) return &m_startup_checkpoint;
     return nullptr;
 }
 

@@ -2,14 +2,15 @@
 //
 // On entry it starts the destruction of the old world and shows the loading page ("loading" for
 // the first load, "loading2" once a world existed or while the world is reset in place). Entered
-// again while its map-loading task still builds a world (a level's configuration script asks for
-// "LoadMap"), it lets that task end first and then begins anew, destroying the finished world like
-// any old one. When the old world is gone (and no round-results page "score" holds the load back)
-// it starts the
-// map-loading task, kicks it once per frame (the task starts after the fifth kick), takes the
-// loading progress from the task (or from a stream replay), and in the frame the task has finished
-// hands over at once to the state prepared as the next state (normally "GameSPBase"). With
-// "GotoStartup" the destruction is followed by a change to "Startup" and nothing is loaded.
+// again while its map-loading task still builds a world, it lets that task end first and then
+// begins anew, destroying the finished world like any old one. Left once the task has built its
+// world (the level's configuration script's requests wait for the build's end), it deletes the
+// task at once. When the old world is gone (and no round-results page "score" holds the load
+// back) it starts the map-loading task, kicks it once per frame (the task starts after the fifth
+// kick), takes the loading progress from the task (or from a stream replay), and in the frame the
+// task has finished hands over at once to the state prepared as the next state (normally
+// "GameSPBase"). With "GotoStartup" the destruction is followed by a change to "Startup" and
+// nothing is loaded.
 //
 // A saved game or a start-up checkpoint handed over through "SAVED_GAME" / "STARTUP_CHECKPOINT" is
 // restored by the loader task after the level loaded (`LoadSavedGame`); the state closes and
@@ -68,6 +69,9 @@ private:
     void BeginLoad();
     // The start-up checkpoint and weapon-screen flags of one load.
     void ClearLoadFlags();
+    // Deletes a finished loader (or one that has built its world) that hands nothing over: the
+    // sounds it muted come back and its queued texture uploads are run.
+    void DeleteLoader();
     // Closes and deletes the saved game and ends its file system's action.
     void ReleaseSavedGame();
 

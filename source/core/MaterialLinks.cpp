@@ -1,6 +1,8 @@
 #include "core/MaterialLinks.h"
 
+#include "anim/MeshFile.h"
 #include "core/GameCore.h"
+#include "core/MeshLinks.h"
 #include "files/MaterialManager.h"
 #include "files/MaterialPropertiesManager.h"
 #include "foundation/Log.h"
@@ -58,9 +60,12 @@ public:
         return materials && material ? materials->createCopy(SPtrReference<Material>(material)).get() : nullptr;
     }
     const char* GetMaterialName(const Material* material) override { return material ? material->GetFileName() : nullptr; }
-    MeshFile* LoadMeshFile(const char*, bool) override { return nullptr; }
-    int GetMeshRenderBlockIndex(MeshFile*, const char*) override { return -1; }
-    GeometrySet* GetGeometrySet(MeshFile*) override { return nullptr; }
+    MeshFile* LoadMeshFile(const char* name, bool async) override { return LoadLevelMeshFile(name, async); }
+    int GetMeshRenderBlockIndex(MeshFile* mesh, const char* block) override
+    {
+        return mesh ? mesh->GetRenderBlockIndex(block) : -1;
+    }
+    GeometrySet* GetGeometrySet(MeshFile* mesh) override { return mesh ? mesh->GetGeometrySet() : nullptr; }
     void PushMaterial(luaParams& params, Material* material) override { params.Push(material, false); }
 
     const char* GetPropsetName(BaseObject* object) override

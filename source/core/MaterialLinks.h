@@ -2,8 +2,9 @@
 //
 // - `MaterialGeometry` answers the geometry seam's questions about materials (objects/
 //   GeometrySeam.h): materials by name, loads, copies, names, "Material" script objects, the
-//   property set of an object, and the stopping of event sounds. The renderable-object and mesh
-//   questions answer nothing until those subsystems exist.
+//   property set of an object, and the stopping of event sounds; its mesh-file questions go to the
+//   meshes (core/MeshLinks.h). The renderable-object questions answer nothing until those objects
+//   exist.
 // - `MaterialHits` answers the hit seam (objects/HitSeam.h): the game's violence setting, the
 //   property sets of hits and objects, perforation, hit sounds and particles and decal
 //   definitions, and plays hit sounds. The world's camera, the AI, emitters and decals answer

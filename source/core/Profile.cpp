@@ -29,7 +29,7 @@ namespace {
 
 constexpr uint32_t kStatsBackground = PlayerData::FLAG_LEVEL_STATS | PlayerData::FLAG_STATS;
 
-void TellGameRules(const char* event)
+void TellRulesOfProfile(const char* event)
 {
     if (GameCore::gdiface) GameCore::gdiface->OnEvent(event, nullptr);
 }
@@ -38,13 +38,13 @@ void TellGameRules(const char* event)
 
 int Profile::SignIn(uint32_t number)
 {
-    TellGameRules("OnProfileSignInBegin");
+    TellRulesOfProfile("OnProfileSignInBegin");
     SetID(number);
     if (PlayerData* data = PlayerData::GetInstance()) {
         data->ResetToDefaultData(0, PlayerData::FLAGS_SETTINGS);
         if (!data->LoadDataFromProfile(0, PlayerData::FLAGS_ALL)) return -1;
     }
-    TellGameRules("OnProfileSignInEnd");
+    TellRulesOfProfile("OnProfileSignInEnd");
     return 1;
 }
 
@@ -56,7 +56,7 @@ void Profile::SignOut()
         data->RestoreFromConfigData(0, PlayerData::FLAGS_ALL);
         data->ApplySettings(0, PlayerData::FLAGS_SETTINGS);
     }
-    TellGameRules("OnProfileSignOut");
+    TellRulesOfProfile("OnProfileSignOut");
     if (GameStateManager* states = GameStateManager::GetInstance()) states->OnConfigChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "core/ResourceLoaderLinks.h"
 
 #include "core/MaterialLinks.h"
+#include "core/MeshLinks.h"
 #include "files/ResourceLoader.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
@@ -48,6 +49,11 @@ uint32_t CoreResourceLoads::GetCategoryId(const char* name)
 void CoreResourceLoads::LoadMaterial(const char* name, bool sync)
 {
     PreloadLevelMaterial(name, sync);
+}
+
+void CoreResourceLoads::LoadMesh(const char* name, bool sync)
+{
+    LoadLevelMesh(name, sync);
 }
 
 }  // namespace tvk

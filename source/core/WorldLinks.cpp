@@ -196,7 +196,7 @@ public:
 };
 
 CoreGameFlow s_flow;
-CoreLevelServices s_level;
+CoreLevelServices s_core_level;
 WorldDestructionService s_destruction;
 CoreResourceLoads s_loads;
 
@@ -205,7 +205,7 @@ CoreResourceLoads s_loads;
 void InstallWorldLinks()
 {
     if (!GameFlowSeam::Installed()) GameFlowSeam::Install(&s_flow);
-    WorldSeam::Install(&s_level);
+    WorldSeam::Install(&s_core_level);
     if (!WorldDestructionSeam::Installed()) WorldDestructionSeam::Install(&s_destruction);
     if (!ResourceLoaderSeam::Installed()) ResourceLoaderSeam::Install(&s_loads);
 }
@@ -213,7 +213,7 @@ void InstallWorldLinks()
 void RemoveWorldLinks()
 {
     if (GameFlowSeam::Installed() == &s_flow) GameFlowSeam::Install(nullptr);
-    WorldSeam::Uninstall(&s_level);
+    WorldSeam::Uninstall(&s_core_level);
     if (WorldDestructionSeam::Installed() == &s_destruction) WorldDestructionSeam::Install(nullptr);
     if (ResourceLoaderSeam::Installed() == &s_loads) ResourceLoaderSeam::Install(nullptr);
 }

@@ -91,6 +91,8 @@ uint32_t GameLoaderTask::TaskBody()
     }
     const bool loaded = LoadMap();
     SetVSyncDisabled(false);
+    // Before the building count falls, so that no one sees the build over and this flag unset.
+    m_built = true;
     return loaded ? 1 : 0;
 }
 

@@ -41,6 +41,9 @@ public:
     // True while a task's body builds a world (from its kick to its end), from any thread: the
     // current world is then the task's, and nothing else may destroy it.
     static bool IsBuildingWorld() { return s_building.load() > 0; }
+    // True once this task's body has built its world (from any thread): what is left of the body
+    // is its return, so deleting the task no longer waits for a build.
+    bool HasBuiltWorld() const { return m_built.load(); }
 
     // Call before Run. The task keeps its own copy of the map file's name.
     void SetMap(const char* map_file, const char* text, int index);
@@ -61,6 +64,7 @@ private:
     std::string m_text;
     int m_index = -1;
     bool m_checkpoint_loaded = false;
+    std::atomic<bool> m_built{false};
     static std::atomic<int> s_is_loading;
     static std::atomic<int> s_building;
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr uint64_t kLargestArchive = 0xFFFFFFFFull;
 constexpr size_t kMaxDirectories = 0x7FFF;  // directory indices are signed 16-bit
 
-std::string Folded(std::string_view text)
+std::string WriterFolded(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
@@ -81,12 +81,12 @@ bool FileLibraryWriter::AddMember(const std::string& path, const uint8_t* data, 
     std::string directory;
     for (size_t i = 0; i < parts.size(); ++i) directory += (i ? "\\" : "") + parts[i];
     std::string stored_path = directory.empty() ? name : directory + "\\" + name;
-    std::string folded = Folded(stored_path);
+    std::string folded = WriterFolded(stored_path);
     if (m_paths.count(folded)) return false;
 
     int16_t dirIndex = kRootDirectory;
     if (!directory.empty()) {
-        auto [it, added] = m_directory_index.emplace(Folded(directory), int16_t(m_directories.size()));
+        auto [it, added] = m_directory_index.emplace(WriterFolded(directory), int16_t(m_directories.size()));
         if (added) {
             if (m_directories.size() >= kMaxDirectories) return false;
             m_directories.push_back(directory);

@@ -33,7 +33,7 @@ constexpr size_t kPathBuffer = 260;           // names up to 259 characters
 constexpr size_t kDiskListLine = 1024;        // a "disk.lst" line read at once
 constexpr int kLineBufferSize = 32768;
 constexpr size_t kPrintBuffer = 4096;
-constexpr uint32_t kFailed = 0xFFFFFFFFu;
+constexpr uint32_t kObjectFailed = 0xFFFFFFFFu;
 constexpr const char* kPlatformFolders[] = {"pc", "xbox", "ps2", "ps3", "wii"};
 
 bool FitsPathBuffer(const char* name) { return std::strlen(name) < kPathBuffer; }
@@ -161,7 +161,7 @@ bool FileObject::PlatformOpen(const char* name)
     if (!chosen) return (haveAlt && OpenLoose(alt, 0, 0)) || OpenLoose(name, 0, 0);
     if (!archiveFirst && OpenLoose(chosen, 0, 0)) return true;
     uint32_t key = file_library.FileOpen(chosen, 0);
-    if (key == kFailed) return false;
+    if (key == kObjectFailed) return false;
     m_handle = key;
     m_from_archive = true;
     return true;
@@ -192,7 +192,7 @@ int FileObject::Read(void* buffer, uint32_t count)
     if (!m_opened || (m_mode != FOM_READ && m_mode != FOM_READ_WRITE)) return 0;
     if (m_from_archive) {
         uint32_t read = file_library.FileRead(uint32_t(m_handle), buffer, count);
-        if (read == kFailed) return -1;
+        if (read == kObjectFailed) return -1;
         m_position += read;
         return int(read);
     }
@@ -238,8 +238,8 @@ uint32_t FileObject::Seek(int32_t offset, FOPositionMethod origin)
 {
     if (!m_opened) return 0;
     if (origin > FOPM_END) {
-        m_position = kFailed;
-        return kFailed;
+        m_position = kObjectFailed;
+        return kObjectFailed;
     }
     if (m_from_archive) {
         m_position = file_library.FileSeek(uint32_t(m_handle), offset, int32_t(origin));
@@ -345,7 +345,7 @@ bool FileObject::FileExists(const char* name, uint32_t streamId, uint32_t packag
             return found;
         }
         if (stream->isValid())
-            return packageId == kFailed ? stream->isResource(name) : stream->isResource(name, packageId);
+            return packageId == kObjectFailed ? stream->isResource(name) : stream->isResource(name, packageId);
     }
 
     if (s_use_files_table && !s_files_table.IsEmpty()) return FilesTableHolds(name) || (haveAlt && FilesTableHolds(alt));
@@ -385,12 +385,12 @@ void FileObject::loadDiskFileList()
 bool FileObject::FileSoundExists(char* name)
 {
     if (!name) return false;
-    if (FileExists(name, kFailed, kFailed)) return true;
+    if (FileExists(name, kObjectFailed, kObjectFailed)) return true;
     size_t length = std::strlen(name);
     if (length < 4) return false;
     char* extension = name + length - 4;
     std::memcpy(extension, strncasecmp(extension, ".wav", 4) == 0 ? ".mp3" : ".wav", 4);
-    return FileExists(name, kFailed, kFailed);
+    return FileExists(name, kObjectFailed, kObjectFailed);
 }
 
 bool FileObject::SetLogForbiddenOpen(bool on)

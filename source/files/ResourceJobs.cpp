@@ -4,6 +4,7 @@
 #include "files/ResourceLoader.h"
 #include "files/ResourceOwner.h"
 #include "files/StreamManager.h"
+#include "foundation/MTL.h"
 
 namespace tvk {
 
@@ -97,6 +98,14 @@ void DoDestroyResourceAsync(rmAsyncJob* job)
     job->status = 0;
     delete job->getOwner();
     job->resource = nullptr;
+}
+
+const char* LoaderThreadName()
+{
+    if (MTL::IsMainThread()) return "the main thread";
+    ResourceLoader* loader = ResourceLoader::getInstance();
+    if (loader && loader->getIOTaskId() == MTL::GetCurrentThreadId()) return "the loader's I/O task";
+    return "a loading task";
 }
 
 }  // namespace tvk

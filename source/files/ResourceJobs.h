@@ -50,6 +50,10 @@ void PushDestroyJob(ResourceLoader& loader, ResourceOwner* resource, rmAsyncJob:
 void PushUnloadJob(ResourceLoader& loader, ResourceOwner* resource, rmAsyncJob::Callback prepare,
                    rmAsyncJob::Callback work, rmAsyncJob::Callback finalize, int32_t delay);
 
+// Where a job step runs, for the engine log: "the main thread", "the loader's I/O task" or
+// "a loading task" (a task completing jobs while the main thread waits).
+const char* LoaderThreadName();
+
 // The destroy step shared by the managers of materials, material property sets and animation
 // clips: status 0, the resource deleted through its virtual destructor, the job's resource
 // cleared.

@@ -10,7 +10,7 @@ namespace tvk {
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 20;
+constexpr uint32_t kLibraryHeaderSize = 20;
 constexpr uint32_t kRecordSize = 8;
 constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 
@@ -100,7 +100,7 @@ std::vector<uint8_t> WriteTextLibrary(const std::vector<TextLibraryEntry>& entri
         names_size += kRecordSize + entry.name.size() + 1;
     }
     constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
-    if (kHeaderSize + table_size + names_size > kMax) return {};
+    if (kLibraryHeaderSize + table_size + names_size > kMax) return {};
 
     ByteWriter out;
     out.bytes("TLIB", 4);

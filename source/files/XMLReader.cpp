@@ -12,16 +12,16 @@ namespace tvk {
 
 namespace {
 
-// Character classes of the dialect. Blanks are the bytes that are at most 32 when taken as signed:
-// 1 to 32 and also 128 to 255 (zero never reaches the tables: it ends the text). Names are ASCII
-// letters, digits and '_', starting with a letter or '_'.
+// Character classes of the dialect. Blanks are the ASCII bytes 1 to 32 (zero never reaches the
+// tables: it ends the text); bytes of 128 and above are text, so UTF-8 arrives whole. Names are
+// ASCII letters, digits and '_', starting with a letter or '_'.
 enum : uint8_t { kBlank = 1, kNameStart = 2, kNameChar = 4 };
 
 constexpr std::array<uint8_t, 256> MakeClasses()
 {
     std::array<uint8_t, 256> classes{};
     for (int c = 1; c < 256; ++c) {
-        if (c <= 32 || c >= 128) classes[c] |= kBlank;
+        if (c <= 32) classes[c] |= kBlank;
         bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
         if (letter) classes[c] |= kNameStart | kNameChar;
         if (c >= '0' && c <= '9') classes[c] |= kNameChar;

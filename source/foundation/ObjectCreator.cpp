@@ -11,3 +11,18 @@ ReadWriteFile* ObjectCreator::CreateReadWriteFile(const char*, uint32_t)
 {
     return nullptr;
 }
+
+VoiceEngine* ObjectCreator::CreateVoiceEngine()
+{
+    return nullptr;
+}
+
+GeometrySet* ObjectCreator::CreateGeometrySet()
+{
+    return nullptr;
+}
+
+GeometrySet* ObjectCreator::CreateGeometrySet(const GeometrySet&, bool)
+{
+    return nullptr;
+}

@@ -12,8 +12,10 @@
 
 #include "foundation/Types.h"
 
+class GeometrySet;
 class MediaPlayer;
 class ReadWriteFile;
+class VoiceEngine;
 
 class ObjectCreator {
 public:
@@ -25,6 +27,10 @@ public:
     virtual MediaPlayer* CreateMediaPlayer();
     // A saved-game file image with that name; mode 0 writing, 1 reading (ReadWriteFile::MODE_*).
     virtual ReadWriteFile* CreateReadWriteFile(const char* name, uint32_t mode);
+    virtual VoiceEngine* CreateVoiceEngine();
+    // A new empty geometry set, and a copy of one with its own chain of levels or none.
+    virtual GeometrySet* CreateGeometrySet();
+    virtual GeometrySet* CreateGeometrySet(const GeometrySet& from, bool withLODs);
 };
 
 // The installed creator (not owned here: the game core that installs it owns it); null when none.

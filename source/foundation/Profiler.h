@@ -39,6 +39,49 @@ void SetDisplayedRow(int32_t row);
 
 namespace tvk {
 
+// The sections the system opens, all in row 0: the one table of their columns, indents and names,
+// which the report's "..Other" line relies on (it sums the row's sections of indent 1).
+struct ProfilerSection {
+    uint32_t column;
+    uint32_t indent;
+    const char* name;
+};
+namespace profiler_sections {
+// The game core's frame, from the top of one frame to the top of the next.
+inline constexpr ProfilerSection kMainLoop{0, 0, "MainLoop"};
+// The PC main loop, around rendering.
+inline constexpr ProfilerSection kRender{1, 1, "Render"};
+// The world's advance: the AI, the objects' advance, the physics step and the dynamic emitters;
+// the particle advance opens the physics column again (it keeps the name "Physics").
+inline constexpr ProfilerSection kAI{5, 1, "AI"};
+inline constexpr ProfilerSection kObjectAdvance{6, 1, "ObjAdv"};
+inline constexpr ProfilerSection kPhysics{8, 1, "Physics"};
+inline constexpr ProfilerSection kParticleAdvance{8, 1, "Particles"};
+inline constexpr ProfilerSection kDynamicEmitters{9, 1, "Particles"};
+}  // namespace profiler_sections
+
+inline void BeginSection(const ProfilerSection& section)
+{
+    Profiler::BeginSection(0, section.column, section.indent, section.name);
+}
+inline void EndSection(const ProfilerSection& section) { Profiler::EndSection(0, section.column); }
+
+// Opens a section for as long as it lives.
+class ProfilerScope {
+public:
+    explicit ProfilerScope(const ProfilerSection& section) : m_section(section) { BeginSection(section); }
+    ~ProfilerScope() { EndSection(m_section); }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+
+private:
+    const ProfilerSection& m_section;
+};
+
+}  // namespace tvk
+
+namespace tvk {
+
 // The object counters the frame report shows, which the subsystems above the foundation own
 // (actors, the world, meshes). With no source installed they read 0.
 struct ProfilerCounts {

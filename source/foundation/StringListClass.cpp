@@ -8,15 +8,17 @@
 namespace {
 
 constexpr int kHashedCharacters = 10;
+// The array's first size: most lists (a command's tokens) hold a handful of strings.
+constexpr int32_t kSmallestCapacity = 8;
 
-inline int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+inline int LowerAsciiByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 // The order of _stricmp: bytes compared as unsigned after folding A-Z to lower case.
 int CompareNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        const int ca = LowerAscii(static_cast<unsigned char>(*a));
-        const int cb = LowerAscii(static_cast<unsigned char>(*b));
+        const int ca = LowerAsciiByte(static_cast<unsigned char>(*a));
+        const int cb = LowerAsciiByte(static_cast<unsigned char>(*b));
         if (ca != cb || ca == 0) return ca - cb;
     }
 }
@@ -32,11 +34,17 @@ StringListClass::~StringListClass() { ResetList(); }
 
 void StringListClass::Resize(int32_t count)
 {
-    char** strings = count > 0 ? new char*[size_t(count)] : nullptr;
-    if (strings && m_strings) std::copy_n(m_strings, std::min(count, m_count), strings);
-    delete[] m_strings;
-    m_strings = strings;
-    m_count = count;
+    if (count > m_capacity) {
+        // Doubling: a list of n strings has copied its array fewer than 2n entries in all.
+        const int32_t doubled = m_capacity > INT32_MAX / 2 ? INT32_MAX : 2 * m_capacity;
+        const int32_t capacity = std::max({count, kSmallestCapacity, doubled});
+        char** strings = new char*[size_t(capacity)];
+        if (m_strings) std::copy_n(m_strings, m_count, strings);
+        delete[] m_strings;
+        m_strings = strings;
+        m_capacity = capacity;
+    }
+    m_count = std::max(count, 0);
 }
 
 int32_t StringListClass::AddString(const char* text)
@@ -113,6 +121,7 @@ void StringListClass::ResetList()
     delete[] m_strings;
     m_strings = nullptr;
     m_count = 0;
+    m_capacity = 0;
 }
 
 void StringListClass::SetListSorting(bool sorting)

@@ -2,8 +2,9 @@
 //
 // Used by the definition-file reader (sections, command lines, tokens), the chunk-file writer's
 // name list and the file list. Strings are compared without regard to ASCII case. Each string is a
-// heap copy owned by the list; the pointer array always holds exactly as many entries as there are
-// strings, so adding and removing reallocate it. Out-of-range indices give null, -1 or nothing.
+// heap copy owned by the list; the pointer array grows by doubling when it is full (a section of
+// a definition file may hold 100,000 lines) and keeps its size when strings are removed, until
+// the list is reset. Out-of-range indices give null, -1 or nothing.
 // Not thread-safe; the owner guards a shared list.
 #pragma once
 
@@ -49,7 +50,7 @@ public:
     static uint32_t HashValue(const char* text);
 
 private:
-    // Replaces the pointer array by one of `count` entries, keeping the first min(old, count).
+    // Sets the count, keeping the first min(old, count) entries; the array grows when it is full.
     void Resize(int32_t count);
 
     bool m_strings_duplicity;
@@ -57,4 +58,5 @@ private:
     const char* m_sort_scratch = nullptr;  // the string whose position a sort must report
     char** m_strings = nullptr;
     int32_t m_count = 0;
+    int32_t m_capacity = 0;  // entries of the pointer array
 };

@@ -5,7 +5,7 @@ namespace {
 // A narrow character widened as a signed byte, as every conversion here does it.
 constexpr wchar16 Widen(char c) { return wchar16(int16_t(int8_t(c))); }
 
-inline wchar16 LowerAscii(wchar16 c) { return (c >= 'A' && c <= 'Z') ? wchar16(c - 'A' + 'a') : c; }
+inline wchar16 LowerAsciiUnit(wchar16 c) { return (c >= 'A' && c <= 'Z') ? wchar16(c - 'A' + 'a') : c; }
 
 inline int32_t Difference(wchar16 a, wchar16 b) { return int32_t(a) - int32_t(b); }
 
@@ -90,7 +90,7 @@ wchar16* Unicode::StrNCpy(wchar16* dst, const wchar16* src, int32_t n)
 
 wchar16* Unicode::StrLwr(wchar16* text)
 {
-    for (wchar16* c = text; *c; ++c) *c = LowerAscii(*c);
+    for (wchar16* c = text; *c; ++c) *c = LowerAsciiUnit(*c);
     return text;
 }
 
@@ -98,9 +98,9 @@ int32_t Unicode::StrCmp(const wchar16* a, const wchar16* b) { return Compare(a, 
 
 int32_t Unicode::StrNCmp(const wchar16* a, const wchar16* b, int32_t n) { return Compare(a, b, n, Same); }
 
-int32_t Unicode::StrICmp(const wchar16* a, const wchar16* b) { return Compare(a, b, kUnbounded, LowerAscii); }
+int32_t Unicode::StrICmp(const wchar16* a, const wchar16* b) { return Compare(a, b, kUnbounded, LowerAsciiUnit); }
 
-int32_t Unicode::StrNICmp(const wchar16* a, const wchar16* b, int32_t n) { return Compare(a, b, n, LowerAscii); }
+int32_t Unicode::StrNICmp(const wchar16* a, const wchar16* b, int32_t n) { return Compare(a, b, n, LowerAsciiUnit); }
 
 int32_t Unicode::StrUnicodeAsciiCmp(const wchar16* a, const char* b) { return Compare(a, b, kUnbounded, Same); }
 

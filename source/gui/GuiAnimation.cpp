@@ -64,7 +64,6 @@ static_assert(GuiKey("text_shadow") == 0x2244B0AA && GuiKey("text_shadow_h") == 
               GuiKey("text_shadow_d") == 0x92C21346);
 static_assert(GuiKey("font_size") == 0x6245B47F && GuiKey("font_size_h") == 0x6056EA2F);
 
-float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
 }  // namespace
 
@@ -292,7 +291,7 @@ bool GuiAnimationInstance::InterpolateAttribute(const GuiVariable& a, const GuiV
     case GuiVariable::ANGLE: out.SetAngle(s * a.GetAngle() + t * b.GetAngle()); return true;
     case GuiVariable::VEC2: {
         const VECTOR2 va = a.GetVECTOR2(), vb = b.GetVECTOR2();
-        out.SetVECTOR2(VECTOR2(Lerp(va.x, vb.x, t), Lerp(va.y, vb.y, t)));
+        out.SetVECTOR2(VECTOR2(guiLerp(va.x, vb.x, t), guiLerp(va.y, vb.y, t)));
         return true;
     }
     case GuiVariable::VEC2_MASK: {
@@ -301,7 +300,7 @@ bool GuiAnimationInstance::InterpolateAttribute(const GuiVariable& a, const GuiV
         a.GetVECTOR2Mask(va, ma);
         b.GetVECTOR2Mask(vb, mb);
         if (ma != mb) return false;
-        out.SetVECTOR2Mask(VECTOR2(Lerp(va.x, vb.x, t), Lerp(va.y, vb.y, t)), ma);
+        out.SetVECTOR2Mask(VECTOR2(guiLerp(va.x, vb.x, t), guiLerp(va.y, vb.y, t)), ma);
         return true;
     }
     case GuiVariable::VEC4_MASK: {
@@ -311,7 +310,7 @@ bool GuiAnimationInstance::InterpolateAttribute(const GuiVariable& a, const GuiV
         b.GetVECTOR4Mask(vb, mb);
         if (ma != mb) return false;
         out.SetVECTOR4Mask(
-            VECTOR4(Lerp(va.x, vb.x, t), Lerp(va.y, vb.y, t), Lerp(va.z, vb.z, t), Lerp(va.w, vb.w, t)), ma);
+            VECTOR4(guiLerp(va.x, vb.x, t), guiLerp(va.y, vb.y, t), guiLerp(va.z, vb.z, t), guiLerp(va.w, vb.w, t)), ma);
         return true;
     }
     case GuiVariable::COLOR: {

@@ -18,15 +18,6 @@
 
 namespace {
 
-float Lerp(float a, float b, float w) { return (1.0f - w) * a + w * b; }
-VECTOR4 Lerp(const VECTOR4& a, const VECTOR4& b, float w)
-{
-    return VECTOR4(Lerp(a.x, b.x, w), Lerp(a.y, b.y, w), Lerp(a.z, b.z, w), Lerp(a.w, b.w, w));
-}
-COLOR Lerp(const COLOR& a, const COLOR& b, float w)
-{
-    return COLOR(Lerp(a.r, b.r, w), Lerp(a.g, b.g, w), Lerp(a.b, b.b, w), Lerp(a.a, b.a, w));
-}
 COLOR Scale(const COLOR& c, float k) { return COLOR(c.r * k, c.g * k, c.b * k, c.a * k); }
 
 // Degrees as text (within the range) or an angle value, as radians.
@@ -495,10 +486,10 @@ bool GuiArea::BlendedLook(const VECTOR4& parent, float opacity, Look& now, Look&
     if (m_highlight_left <= 0.0f) return false;
     other = ResolveLook(parent, !m_highlighted, opacity);
     const float w = guiTransitionWeight(m_highlight_left, m_highlight_time);
-    now.rect = Lerp(now.rect, other.rect, w);
-    now.border = Lerp(now.border, other.border, w);
-    now.rotation3d = Lerp(now.rotation3d, other.rotation3d, w);
-    now.depth = Lerp(now.depth, other.depth, w);
+    now.rect = guiLerp(now.rect, other.rect, w);
+    now.border = guiLerp(now.border, other.border, w);
+    now.rotation3d = guiLerp(now.rotation3d, other.rotation3d, w);
+    now.depth = guiLerp(now.depth, other.depth, w);
     now.color = Scale(now.color, 1.0f - w);
     other.color = Scale(other.color, w);
     return true;

@@ -12,7 +12,7 @@ constexpr float kPercent = 0.01f;
 // Transitions this long or longer run linearly.
 constexpr float kLinearTransition = 10.0f;
 
-bool IsBlank(char c) { return (unsigned char)c <= 0x20 && c != 0; }
+bool IsLayoutBlank(char c) { return (unsigned char)c <= 0x20 && c != 0; }
 
 // Reads the components of a notation, one at a time.
 class Scanner {
@@ -51,14 +51,14 @@ public:
     // The end of the text, with blanks and bytes above 127 passed over.
     bool EndPassingHighBytes()
     {
-        while (IsBlank(*m_at) || (unsigned char)*m_at > 127) ++m_at;
+        while (IsLayoutBlank(*m_at) || (unsigned char)*m_at > 127) ++m_at;
         return *m_at == 0;
     }
 
 private:
     void SkipBlanks()
     {
-        while (IsBlank(*m_at)) ++m_at;
+        while (IsLayoutBlank(*m_at)) ++m_at;
     }
     const char* m_at;
 };

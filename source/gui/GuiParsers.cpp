@@ -41,7 +41,7 @@ constexpr Keyword kAligns[] = {
     {"rt", 0x00002}, {"right_top", 0x00002},     {"rc", 0x10002}, {"right_center", 0x10002},
     {"rb", 0x20002}, {"right_bottom", 0x20002},  {"jt", 0x00003}, {"justify_top", 0x00003},
     {"jc", 0x10003}, {"justify_center", 0x10003}, {"jb", 0x20003}, {"justify_bottom", 0x20003}};
-constexpr Keyword kMessageButtons[] = {{"empty", 0}, {"yes_no", 1}, {"ok_cancel", 2}, {"accept", 16},
+constexpr Keyword kMessageButtonWords[] = {{"empty", 0}, {"yes_no", 1}, {"ok_cancel", 2}, {"accept", 16},
                                        {"ok", 32},   {"back", 256}, {"cancel", 512}};
 
 // The words of the target platforms while data is converted for them (index: platform number).
@@ -117,7 +117,7 @@ bool guiParseLayer(const char* text, uint32_t& out) { return ParseKeyword(text, 
 bool guiParseBlend(const char* text, int32_t& out) { return ParseKeyword(text, kBlends, out); }
 bool guiParseDirection(const char* text, uint32_t& out) { return ParseKeyword(text, kDirections, out); }
 bool guiParseAlign(const char* text, uint32_t& out) { return ParseKeyword(text, kAligns, out); }
-bool guiParseMessageButtons(const char* text, uint32_t& out) { return ParseKeyword(text, kMessageButtons, out); }
+bool guiParseMessageButtons(const char* text, uint32_t& out) { return ParseKeyword(text, kMessageButtonWords, out); }
 
 bool guiParsePlatform(const char* text)
 {

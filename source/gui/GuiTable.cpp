@@ -33,12 +33,6 @@ constexpr uint32_t KEY_ON_AREA_PREV = GuiKey("on_area_prev");
 constexpr uint32_t KEY_ON_AREA_NEXT = GuiKey("on_area_next");
 constexpr uint32_t KEY_TEXT = GuiKey("text");
 
-bool SameRect(const VECTOR4& a, const VECTOR4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
-
-COLOR Lerp(const COLOR& a, const COLOR& b, float w)
-{
-    return COLOR(a.r + (b.r - a.r) * w, a.g + (b.g - a.g) * w, a.b + (b.b - a.b) * w, a.a + (b.a - a.a) * w);
-}
 
 bool ParseSize(const GuiVariable& value, float& out)
 {
@@ -406,7 +400,7 @@ void GuiTable::Render(float parent_opacity, const VECTOR4& parent)
     m_cell_size_h = guiResolveFontHeight(row_box, m_font_size_h != 0.0f ? m_font_size_h : m_font_size);
     const float header_size =
         guiResolveFontHeight(header_box, m_header_font_size != 0.0f ? m_header_font_size : m_font_size);
-    if (!SameRect(quad, m_current_rect) || header_size != m_header_line_height) {
+    if (!guiSameRect(quad, m_current_rect) || header_size != m_header_line_height) {
         m_current_rect = quad;
         m_header_line_height = header_size;
         OnSetCurrentQuad();
@@ -465,7 +459,7 @@ void GuiTable::Render(float parent_opacity, const VECTOR4& parent)
             const float s = guiSmoothStep(row.highlight_time, 0.0f, m_highlight_time);
             w = i == m_index ? 1.0f - s : s;
         }
-        const COLOR cell_text = Lerp(text, text_h, w), cell_shadow = Lerp(shadow, shadow_h, w);
+        const COLOR cell_text = guiLerp(text, text_h, w), cell_shadow = guiLerp(shadow, shadow_h, w);
         for (const auto& cell : row.cells) DrawLines(cell->rect, cell->lines, cell->icons, cell_text, cell_shadow, cell->safe);
     }
 

@@ -18,14 +18,7 @@ namespace {
 
 constexpr float kTwoPi = 6.283185307f;
 
-COLOR Lerp(const COLOR& a, const COLOR& b, float w)
-{
-    return COLOR(a.r + (b.r - a.r) * w, a.g + (b.g - a.g) * w, a.b + (b.b - a.b) * w, a.a + (b.a - a.a) * w);
-}
-
 COLOR ScaleRGB(const COLOR& c, float k) { return COLOR(c.r * k, c.g * k, c.b * k, c.a); }
-
-bool SameRect(const VECTOR4& a, const VECTOR4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 }  // namespace
 
@@ -231,7 +224,7 @@ float GuiText::GetCreditsSizeEx() { return float(m_lines.size()) * m_line_height
 void GuiText::SetCurrentQuad(float, const VECTOR4& parent)
 {
     const VECTOR4 rect = guiBuildQuad(parent, m_place, m_highlighted);
-    const bool moved = !SameRect(rect, m_current_rect);
+    const bool moved = !guiSameRect(rect, m_current_rect);
     m_current_rect = rect;
     OnSetCurrentQuad();
     if (moved) OnSetTextCaption();
@@ -278,8 +271,8 @@ bool GuiText::ResolveTextFrame(float parent_opacity, const VECTOR4& parent, Text
         COLOR other_text, other_shadow;
         float other_size = 0.0f;
         state(!m_highlighted, other_text, other_shadow, other_size);
-        frame.text = Lerp(frame.text, other_text, w);
-        frame.shadow = Lerp(frame.shadow, other_shadow, w);
+        frame.text = guiLerp(frame.text, other_text, w);
+        frame.shadow = guiLerp(frame.shadow, other_shadow, w);
         frame.size += (other_size - frame.size) * w;
     }
     if (m_pulsing && m_pulsing_time > 0.0f) {
@@ -294,7 +287,7 @@ bool GuiText::ResolveTextFrame(float parent_opacity, const VECTOR4& parent, Text
 
 bool GuiText::TakeFrameRect(const TextFrame& frame)
 {
-    if (!m_parse_text && SameRect(frame.now.rect, m_current_rect) && frame.size == m_line_height) return false;
+    if (!m_parse_text && guiSameRect(frame.now.rect, m_current_rect) && frame.size == m_line_height) return false;
     m_current_rect = frame.now.rect;
     m_line_height = frame.size;
     return true;

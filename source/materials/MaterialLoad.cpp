@@ -16,6 +16,7 @@
 
 #include "files/DefFileObject.h"
 #include "files/FileObject.h"
+#include "files/ResourceJobs.h"
 #include "files/ResourceLoader.h"
 #include "files/StreamManager.h"
 #include "files/rmAsyncJob.h"
@@ -69,13 +70,7 @@ uint8_t WiiTypeFor(const char* sectionName)
     return 0;
 }
 
-const char* ThreadName()
-{
-    if (MTL::IsMainThread()) return "the main thread";
-    ResourceLoader* loader = ResourceLoader::getInstance();
-    if (loader && loader->getIOTaskId() == MTL::GetCurrentThreadId()) return "the loader's I/O task";
-    return "a loading task";
-}
+const char* ThreadName() { return tvk::LoaderThreadName(); }
 
 }  // namespace
 

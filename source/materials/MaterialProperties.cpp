@@ -37,8 +37,8 @@ constexpr uint32_t kSoundLifetime = Sound::LIFETIME_LEVEL;
 constexpr uint32_t kHitSoundCategory = 8;
 constexpr uint32_t kStepSoundCategory = 2;
 // Status words of the load job.
-constexpr uint32_t kJobDone = 0;
-constexpr uint32_t kJobWorking = 2;
+constexpr uint32_t kPropertiesJobDone = 0;
+constexpr uint32_t kPropertiesJobWorking = 2;
 
 tvk::PropertySetParticleLoader g_particle_loader = nullptr;
 
@@ -378,7 +378,7 @@ void MaterialProperties::doPrepareAsyncLoad(rmAsyncJob*) {}
 
 void MaterialProperties::doAsyncLoad(rmAsyncJob* job)
 {
-    job->status = kJobWorking;
+    job->status = kPropertiesJobWorking;
     job->param1 = 0;
     auto* set = static_cast<MaterialProperties*>(job->getOwner());
     auto* loaded = new MaterialProperties(set->GetName(), job->groupId);
@@ -388,7 +388,7 @@ void MaterialProperties::doAsyncLoad(rmAsyncJob* job)
         return;
     }
     job->param1 = reinterpret_cast<uintptr_t>(loaded);
-    job->status = kJobDone;
+    job->status = kPropertiesJobDone;
 }
 
 void MaterialProperties::doFinalizeLoad(rmAsyncJob* job)
@@ -396,7 +396,7 @@ void MaterialProperties::doFinalizeLoad(rmAsyncJob* job)
     auto* set = static_cast<MaterialProperties*>(job->getOwner());
     auto* loaded = reinterpret_cast<MaterialProperties*>(job->param1);
     job->param1 = 0;
-    if (job->status != kJobDone || !loaded) {
+    if (job->status != kPropertiesJobDone || !loaded) {
         set->onError();
     } else {
         set->MoveMaterialPropData(*loaded);

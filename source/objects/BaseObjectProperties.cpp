@@ -8,21 +8,21 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
+void ReleaseBaseObjectProperty(OrrimBaseProperty* property);
 
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
+tvk::OrrimPropertyRegistry s_base_object_registry{&ReleaseBaseObjectProperty};
 
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseBaseObjectProperty(OrrimBaseProperty* property) { s_base_object_registry.Remove(property); }
 
 }  // namespace
 
 void BaseObject::DeclareProperties()
 {
-    s_registry.Declare<uint32_t>(m_properties, "0 ExportPlatform", ORRIM_PROPERTY_U32, &SetExportPlatform,
+    s_base_object_registry.Declare<uint32_t>(m_properties, "0 ExportPlatform", ORRIM_PROPERTY_U32, &SetExportPlatform,
                                  &GetExportPlatform);
-    s_registry.Declare<baseString>(m_properties, "Authority Script", ORRIM_PROPERTY_STRING, &SetAuthorityScriptProperty,
+    s_base_object_registry.Declare<baseString>(m_properties, "Authority Script", ORRIM_PROPERTY_STRING, &SetAuthorityScriptProperty,
                                    &GetAuthorityScriptProperty);
-    s_registry.Declare<baseString>(m_properties, "Client Script", ORRIM_PROPERTY_STRING, &SetClientScriptProperty,
+    s_base_object_registry.Declare<baseString>(m_properties, "Client Script", ORRIM_PROPERTY_STRING, &SetClientScriptProperty,
                                    &GetClientScriptProperty);
 }
 

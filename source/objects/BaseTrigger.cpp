@@ -8,13 +8,13 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
+void ReleaseBaseTriggerProperty(OrrimBaseProperty* property);
 
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
+tvk::OrrimPropertyRegistry s_base_trigger_registry{&ReleaseBaseTriggerProperty};
 
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseBaseTriggerProperty(OrrimBaseProperty* property) { s_base_trigger_registry.Remove(property); }
 
-BaseTrigger& Self(void* object) { return *static_cast<BaseTrigger*>(static_cast<BaseObject*>(object)); }
+BaseTrigger& AsBaseTrigger(void* object) { return *static_cast<BaseTrigger*>(static_cast<BaseObject*>(object)); }
 
 }  // namespace
 
@@ -23,16 +23,16 @@ BaseTrigger::BaseTrigger()
     SetType(OT_BASE_TRIGGER);
     m_volume.SetSphereRadius(kDefaultRange);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<bool>(table, "Enabled", ORRIM_PROPERTY_BOOL, &SetEnabledProperty, &GetEnabledProperty);
-    s_registry.Declare<bool>(table, "TriggerOnce", ORRIM_PROPERTY_BOOL, &SetTriggerOnceProperty,
+    s_base_trigger_registry.Declare<bool>(table, "Enabled", ORRIM_PROPERTY_BOOL, &SetEnabledProperty, &GetEnabledProperty);
+    s_base_trigger_registry.Declare<bool>(table, "TriggerOnce", ORRIM_PROPERTY_BOOL, &SetTriggerOnceProperty,
                              &GetTriggerOnceProperty);
-    s_registry.Declare<uint32_t>(table, "ClassMask", ORRIM_PROPERTY_U32, &SetClassMaskProperty, &GetClassMaskProperty);
-    s_registry.Declare<bool>(table, "AutoActivate", ORRIM_PROPERTY_BOOL, &SetAutoActivateProperty,
+    s_base_trigger_registry.Declare<uint32_t>(table, "ClassMask", ORRIM_PROPERTY_U32, &SetClassMaskProperty, &GetClassMaskProperty);
+    s_base_trigger_registry.Declare<bool>(table, "AutoActivate", ORRIM_PROPERTY_BOOL, &SetAutoActivateProperty,
                              &GetAutoActivateProperty);
-    s_registry.Declare<bool>(table, "AutoDeactivate", ORRIM_PROPERTY_BOOL, &SetAutoDeactivateProperty,
+    s_base_trigger_registry.Declare<bool>(table, "AutoDeactivate", ORRIM_PROPERTY_BOOL, &SetAutoDeactivateProperty,
                              &GetAutoDeactivateProperty);
-    s_registry.Declare<bool>(table, "Exclusive", ORRIM_PROPERTY_BOOL, &SetExclusiveProperty, &GetExclusiveProperty);
-    s_registry.Declare<float>(table, "Range", ORRIM_PROPERTY_FLOAT, &SetRangeProperty, &GetRangeProperty);
+    s_base_trigger_registry.Declare<bool>(table, "Exclusive", ORRIM_PROPERTY_BOOL, &SetExclusiveProperty, &GetExclusiveProperty);
+    s_base_trigger_registry.Declare<float>(table, "Range", ORRIM_PROPERTY_FLOAT, &SetRangeProperty, &GetRangeProperty);
 }
 
 BaseTrigger::~BaseTrigger() = default;
@@ -44,23 +44,23 @@ BaseObject* BaseTrigger::DynamicCast(uint32_t type)
 
 // ---- Properties
 
-void BaseTrigger::SetEnabledProperty(void* object, const bool* value) { Self(object).Enable(*value); }
-bool BaseTrigger::GetEnabledProperty(void* object) { return Self(object).m_enabled; }
-void BaseTrigger::SetTriggerOnceProperty(void* object, const bool* value) { Self(object).m_trigger_once = *value; }
-bool BaseTrigger::GetTriggerOnceProperty(void* object) { return Self(object).m_trigger_once; }
-void BaseTrigger::SetClassMaskProperty(void* object, const uint32_t* value) { Self(object).m_class_mask = *value; }
-uint32_t BaseTrigger::GetClassMaskProperty(void* object) { return Self(object).m_class_mask; }
-void BaseTrigger::SetAutoActivateProperty(void* object, const bool* value) { Self(object).m_auto_activate = *value; }
-bool BaseTrigger::GetAutoActivateProperty(void* object) { return Self(object).m_auto_activate; }
+void BaseTrigger::SetEnabledProperty(void* object, const bool* value) { AsBaseTrigger(object).Enable(*value); }
+bool BaseTrigger::GetEnabledProperty(void* object) { return AsBaseTrigger(object).m_enabled; }
+void BaseTrigger::SetTriggerOnceProperty(void* object, const bool* value) { AsBaseTrigger(object).m_trigger_once = *value; }
+bool BaseTrigger::GetTriggerOnceProperty(void* object) { return AsBaseTrigger(object).m_trigger_once; }
+void BaseTrigger::SetClassMaskProperty(void* object, const uint32_t* value) { AsBaseTrigger(object).m_class_mask = *value; }
+uint32_t BaseTrigger::GetClassMaskProperty(void* object) { return AsBaseTrigger(object).m_class_mask; }
+void BaseTrigger::SetAutoActivateProperty(void* object, const bool* value) { AsBaseTrigger(object).m_auto_activate = *value; }
+bool BaseTrigger::GetAutoActivateProperty(void* object) { return AsBaseTrigger(object).m_auto_activate; }
 void BaseTrigger::SetAutoDeactivateProperty(void* object, const bool* value)
 {
-    Self(object).m_auto_deactivate = *value;
+    AsBaseTrigger(object).m_auto_deactivate = *value;
 }
-bool BaseTrigger::GetAutoDeactivateProperty(void* object) { return Self(object).m_auto_deactivate; }
-void BaseTrigger::SetExclusiveProperty(void* object, const bool* value) { Self(object).m_exclusive = *value; }
-bool BaseTrigger::GetExclusiveProperty(void* object) { return Self(object).m_exclusive; }
-void BaseTrigger::SetRangeProperty(void* object, const float* value) { Self(object).SetRange(*value); }
-float BaseTrigger::GetRangeProperty(void* object) { return Self(object).m_range; }
+bool BaseTrigger::GetAutoDeactivateProperty(void* object) { return AsBaseTrigger(object).m_auto_deactivate; }
+void BaseTrigger::SetExclusiveProperty(void* object, const bool* value) { AsBaseTrigger(object).m_exclusive = *value; }
+bool BaseTrigger::GetExclusiveProperty(void* object) { return AsBaseTrigger(object).m_exclusive; }
+void BaseTrigger::SetRangeProperty(void* object, const float* value) { AsBaseTrigger(object).SetRange(*value); }
+float BaseTrigger::GetRangeProperty(void* object) { return AsBaseTrigger(object).m_range; }
 
 void BaseTrigger::SetRange(const float& range)
 {

@@ -8,13 +8,13 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
+void ReleaseBoxTriggerProperty(OrrimBaseProperty* property);
 
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
+tvk::OrrimPropertyRegistry s_box_trigger_registry{&ReleaseBoxTriggerProperty};
 
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseBoxTriggerProperty(OrrimBaseProperty* property) { s_box_trigger_registry.Remove(property); }
 
-BoxTrigger& Self(void* object) { return *static_cast<BoxTrigger*>(static_cast<BaseObject*>(object)); }
+BoxTrigger& AsBoxTrigger(void* object) { return *static_cast<BoxTrigger*>(static_cast<BaseObject*>(object)); }
 
 }  // namespace
 
@@ -22,21 +22,21 @@ BoxTrigger::BoxTrigger()
 {
     SetType(OT_BOX_TRIGGER);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<float>(table, "XBase", ORRIM_PROPERTY_FLOAT, &SetXBaseProperty, &GetXBaseProperty);
-    s_registry.Declare<float>(table, "YBase", ORRIM_PROPERTY_FLOAT, &SetYBaseProperty, &GetYBaseProperty);
-    s_registry.Declare<float>(table, "ZBase", ORRIM_PROPERTY_FLOAT, &SetZBaseProperty, &GetZBaseProperty);
+    s_box_trigger_registry.Declare<float>(table, "XBase", ORRIM_PROPERTY_FLOAT, &SetXBaseProperty, &GetXBaseProperty);
+    s_box_trigger_registry.Declare<float>(table, "YBase", ORRIM_PROPERTY_FLOAT, &SetYBaseProperty, &GetYBaseProperty);
+    s_box_trigger_registry.Declare<float>(table, "ZBase", ORRIM_PROPERTY_FLOAT, &SetZBaseProperty, &GetZBaseProperty);
 }
 
 BoxTrigger::~BoxTrigger() = default;
 
 BaseObject* BoxTrigger::createNew() { return new BoxTrigger(); }
 
-void BoxTrigger::SetXBaseProperty(void* object, const float* value) { Self(object).SetHalfExtentX(*value); }
-float BoxTrigger::GetXBaseProperty(void* object) { return Self(object).m_half_extents.x; }
-void BoxTrigger::SetYBaseProperty(void* object, const float* value) { Self(object).SetHalfExtentY(*value); }
-float BoxTrigger::GetYBaseProperty(void* object) { return Self(object).m_half_extents.y; }
-void BoxTrigger::SetZBaseProperty(void* object, const float* value) { Self(object).SetHalfExtentZ(*value); }
-float BoxTrigger::GetZBaseProperty(void* object) { return Self(object).m_half_extents.z; }
+void BoxTrigger::SetXBaseProperty(void* object, const float* value) { AsBoxTrigger(object).SetHalfExtentX(*value); }
+float BoxTrigger::GetXBaseProperty(void* object) { return AsBoxTrigger(object).m_half_extents.x; }
+void BoxTrigger::SetYBaseProperty(void* object, const float* value) { AsBoxTrigger(object).SetHalfExtentY(*value); }
+float BoxTrigger::GetYBaseProperty(void* object) { return AsBoxTrigger(object).m_half_extents.y; }
+void BoxTrigger::SetZBaseProperty(void* object, const float* value) { AsBoxTrigger(object).SetHalfExtentZ(*value); }
+float BoxTrigger::GetZBaseProperty(void* object) { return AsBoxTrigger(object).m_half_extents.z; }
 
 void BoxTrigger::SetHalfExtentX(const float& value)
 {

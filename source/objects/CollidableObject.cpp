@@ -6,23 +6,23 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
+void ReleaseCollidableObjectProperty(OrrimBaseProperty* property);
 
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
+tvk::OrrimPropertyRegistry s_collidable_registry{&ReleaseCollidableObjectProperty};
 
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseCollidableObjectProperty(OrrimBaseProperty* property) { s_collidable_registry.Remove(property); }
 
 // This engine runs on the PC; the simplified ray casts belong to the Wii.
 constexpr uint32_t kGamePlatform = PLATFORM_PC;
 
-CollidableObject& Self(void* object) { return *static_cast<CollidableObject*>(static_cast<BaseObject*>(object)); }
+CollidableObject& AsCollidableObject(void* object) { return *static_cast<CollidableObject*>(static_cast<BaseObject*>(object)); }
 
 }  // namespace
 
 CollidableObject::CollidableObject() : m_simplified_raycast(kGamePlatform == PLATFORM_WII)
 {
     m_phy_system.SetOwner(this);
-    s_registry.Declare<uint16_t>(GetPropertyTable(), "Collision Filter", ORRIM_PROPERTY_U16,
+    s_collidable_registry.Declare<uint16_t>(GetPropertyTable(), "Collision Filter", ORRIM_PROPERTY_U16,
                                  &SetCollisionFilterProperty, &GetCollisionFilterProperty);
 }
 
@@ -35,10 +35,10 @@ BaseObject* CollidableObject::DynamicCast(uint32_t type)
 
 void CollidableObject::SetCollisionFilterProperty(void* object, const uint16_t* value)
 {
-    Self(object).m_filter_info_flags = *value;
+    AsCollidableObject(object).m_filter_info_flags = *value;
 }
 
-uint16_t CollidableObject::GetCollisionFilterProperty(void* object) { return Self(object).m_filter_info_flags; }
+uint16_t CollidableObject::GetCollisionFilterProperty(void* object) { return AsCollidableObject(object).m_filter_info_flags; }
 
 bool CollidableObject::IsCollisionEnabled(const CollidableObject*) const { return true; }
 bool CollidableObject::IsCollisionEnabled(uint32_t) const { return true; }

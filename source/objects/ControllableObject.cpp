@@ -15,13 +15,13 @@ SimpleListDynamic<ClipObject*, 4, 0> ControllableObject::s_trigger_list;
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
+void ReleaseControllableObjectProperty(OrrimBaseProperty* property);
 
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
+tvk::OrrimPropertyRegistry s_controllable_registry{&ReleaseControllableObjectProperty};
 
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseControllableObjectProperty(OrrimBaseProperty* property) { s_controllable_registry.Remove(property); }
 
-ControllableObject& Self(void* object)
+ControllableObject& AsControllableObject(void* object)
 {
     return *static_cast<ControllableObject*>(static_cast<BaseObject*>(object));
 }
@@ -44,15 +44,15 @@ SimpleListDynamic<ClipObject*, 4, 0>& NestedTriggerList(int depth)
 
 ControllableObject::ControllableObject()
 {
-    s_registry.Declare<int32_t>(GetPropertyTable(), "ActorInput", ORRIM_PROPERTY_INT, &SetActorInputProperty,
+    s_controllable_registry.Declare<int32_t>(GetPropertyTable(), "ActorInput", ORRIM_PROPERTY_INT, &SetActorInputProperty,
                                 &GetActorInputProperty);
 }
 
 ControllableObject::~ControllableObject() = default;
 
-void ControllableObject::SetActorInputProperty(void* object, const int32_t* value) { Self(object).setInputType(*value); }
+void ControllableObject::SetActorInputProperty(void* object, const int32_t* value) { AsControllableObject(object).setInputType(*value); }
 
-int32_t ControllableObject::GetActorInputProperty(void* object) { return Self(object).getInputType(); }
+int32_t ControllableObject::GetActorInputProperty(void* object) { return AsControllableObject(object).getInputType(); }
 
 bool ControllableObject::AcceptTrigger(BaseTrigger*) { return true; }
 

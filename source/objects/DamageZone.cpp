@@ -15,13 +15,13 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
+void ReleaseDamageZoneProperty(OrrimBaseProperty* property);
 
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
+tvk::OrrimPropertyRegistry s_damage_zone_registry{&ReleaseDamageZoneProperty};
 
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseDamageZoneProperty(OrrimBaseProperty* property) { s_damage_zone_registry.Remove(property); }
 
-DamageZone& Self(void* object) { return *static_cast<DamageZone*>(static_cast<BaseObject*>(object)); }
+DamageZone& AsDamageZone(void* object) { return *static_cast<DamageZone*>(static_cast<BaseObject*>(object)); }
 
 struct Preset {
     uint32_t type;
@@ -53,13 +53,13 @@ DamageZone::DamageZone()
 {
     SetType(OT_DAMAGE_ZONE);
     OrrimPropertyTable& table = GetPropertyTable();
-    s_registry.Declare<uint32_t>(table, "Damage Type", ORRIM_PROPERTY_U32, &SetDamageTypeProperty,
+    s_damage_zone_registry.Declare<uint32_t>(table, "Damage Type", ORRIM_PROPERTY_U32, &SetDamageTypeProperty,
                                  &GetDamageTypeProperty);
-    s_registry.Declare<float>(table, "Min Damage", ORRIM_PROPERTY_FLOAT, &SetMinDamageProperty, &GetMinDamageProperty);
-    s_registry.Declare<float>(table, "Max Damage", ORRIM_PROPERTY_FLOAT, &SetMaxDamageProperty, &GetMaxDamageProperty);
-    s_registry.Declare<float>(table, "Time Interval", ORRIM_PROPERTY_FLOAT, &SetTimeIntervalProperty,
+    s_damage_zone_registry.Declare<float>(table, "Min Damage", ORRIM_PROPERTY_FLOAT, &SetMinDamageProperty, &GetMinDamageProperty);
+    s_damage_zone_registry.Declare<float>(table, "Max Damage", ORRIM_PROPERTY_FLOAT, &SetMaxDamageProperty, &GetMaxDamageProperty);
+    s_damage_zone_registry.Declare<float>(table, "Time Interval", ORRIM_PROPERTY_FLOAT, &SetTimeIntervalProperty,
                               &GetTimeIntervalProperty);
-    s_registry.Declare<float>(table, "Kick Distance", ORRIM_PROPERTY_FLOAT, &SetKickDistanceProperty,
+    s_damage_zone_registry.Declare<float>(table, "Kick Distance", ORRIM_PROPERTY_FLOAT, &SetKickDistanceProperty,
                               &GetKickDistanceProperty);
 }
 
@@ -67,16 +67,16 @@ DamageZone::~DamageZone() = default;
 
 BaseObject* DamageZone::createNew() { return new DamageZone(); }
 
-void DamageZone::SetDamageTypeProperty(void* object, const uint32_t* value) { Self(object).SetDamageType(*value); }
-uint32_t DamageZone::GetDamageTypeProperty(void* object) { return Self(object).m_damage_type; }
-void DamageZone::SetMinDamageProperty(void* object, const float* value) { Self(object).m_min_damage = *value; }
-float DamageZone::GetMinDamageProperty(void* object) { return Self(object).m_min_damage; }
-void DamageZone::SetMaxDamageProperty(void* object, const float* value) { Self(object).m_max_damage = *value; }
-float DamageZone::GetMaxDamageProperty(void* object) { return Self(object).m_max_damage; }
-void DamageZone::SetTimeIntervalProperty(void* object, const float* value) { Self(object).m_time_interval = *value; }
-float DamageZone::GetTimeIntervalProperty(void* object) { return Self(object).m_time_interval; }
-void DamageZone::SetKickDistanceProperty(void* object, const float* value) { Self(object).m_kick_distance = *value; }
-float DamageZone::GetKickDistanceProperty(void* object) { return Self(object).m_kick_distance; }
+void DamageZone::SetDamageTypeProperty(void* object, const uint32_t* value) { AsDamageZone(object).SetDamageType(*value); }
+uint32_t DamageZone::GetDamageTypeProperty(void* object) { return AsDamageZone(object).m_damage_type; }
+void DamageZone::SetMinDamageProperty(void* object, const float* value) { AsDamageZone(object).m_min_damage = *value; }
+float DamageZone::GetMinDamageProperty(void* object) { return AsDamageZone(object).m_min_damage; }
+void DamageZone::SetMaxDamageProperty(void* object, const float* value) { AsDamageZone(object).m_max_damage = *value; }
+float DamageZone::GetMaxDamageProperty(void* object) { return AsDamageZone(object).m_max_damage; }
+void DamageZone::SetTimeIntervalProperty(void* object, const float* value) { AsDamageZone(object).m_time_interval = *value; }
+float DamageZone::GetTimeIntervalProperty(void* object) { return AsDamageZone(object).m_time_interval; }
+void DamageZone::SetKickDistanceProperty(void* object, const float* value) { AsDamageZone(object).m_kick_distance = *value; }
+float DamageZone::GetKickDistanceProperty(void* object) { return AsDamageZone(object).m_kick_distance; }
 
 void DamageZone::SetDamageType(const uint32_t& type)
 {

@@ -42,9 +42,9 @@ constexpr Resource::Category kLevelCategory = 0;
 // The id map of one instancing: 127 buckets, keyed by the template child's id.
 using IdMap = UHashTable<127, uint32_t>;
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleasePrefabPositionProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_prefab_position_registry{&ReleasePrefabPositionProperty};
+void ReleasePrefabPositionProperty(OrrimBaseProperty* property) { s_prefab_position_registry.Remove(property); }
 
 PrefabPosition* AsPlacement(BaseObject* object) { return dynamic_cast<PrefabPosition*>(object); }
 
@@ -82,7 +82,7 @@ PrefabPosition::~PrefabPosition()
 
 void PrefabPosition::DeclareProperties(OrrimPropertyTable& table)
 {
-    s_registry.Declare<int32_t>(table, "Preset", ORRIM_PROPERTY_INT, &SetPresetProperty, &GetPresetProperty);
+    s_prefab_position_registry.Declare<int32_t>(table, "Preset", ORRIM_PROPERTY_INT, &SetPresetProperty, &GetPresetProperty);
 }
 
 void PrefabPosition::SetPresetProperty(void* object, const int32_t* value)

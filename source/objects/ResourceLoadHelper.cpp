@@ -14,16 +14,16 @@
 
 namespace {
 
-void ReleaseHook(OrrimBaseProperty* property);
-tvk::OrrimPropertyRegistry s_registry{&ReleaseHook};
-void ReleaseHook(OrrimBaseProperty* property) { s_registry.Remove(property); }
+void ReleaseResourceLoadHelperProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_resource_load_helper_registry{&ReleaseResourceLoadHelperProperty};
+void ReleaseResourceLoadHelperProperty(OrrimBaseProperty* property) { s_resource_load_helper_registry.Remove(property); }
 
 }  // namespace
 
 ResourceLoadHelper::ResourceLoadHelper()
 {
     SetType(OT_RESOURCE_LOAD_HELPER);
-    s_registry.Declare<bool>(GetPropertyTable(), "+ Load Resources", ORRIM_PROPERTY_BOOL, &SetLoadedProperty,
+    s_resource_load_helper_registry.Declare<bool>(GetPropertyTable(), "+ Load Resources", ORRIM_PROPERTY_BOOL, &SetLoadedProperty,
                              &GetLoadedProperty);
 }
 

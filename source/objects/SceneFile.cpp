@@ -15,7 +15,7 @@ SimpleListDynamic<BaseObject*, 4, 0>* SceneFile::s_loaded_objects = nullptr;
 
 namespace {
 
-bool IsMesh(BaseObject* object) { return object && object->DynamicCast(OT_MESH); }
+bool IsMeshObject(BaseObject* object) { return object && object->DynamicCast(OT_MESH); }
 
 bool SameFile(const char* a, const char* b) { return a && b && tvk::NamesEqualNoCase(a, b); }
 
@@ -35,7 +35,7 @@ struct MergeIndex {
     {
         for (BaseObject* object : loaded) {
             const char* name = object->GetName();
-            if (IsMesh(object) && !object->IsPrefab() && name && name[0]) meshes.emplace(Folded(name), object);
+            if (IsMeshObject(object) && !object->IsPrefab() && name && name[0]) meshes.emplace(Folded(name), object);
         }
     }
     std::unordered_set<BaseObject*> listed;
@@ -55,7 +55,7 @@ BaseObject* SceneFile::FindMeshInWorld(const char* name)
     }
     for (BaseObject* object : *s_loaded_objects) {
         const char* own = object->GetName();
-        if (IsMesh(object) && !object->IsPrefab() && own && own[0] && tvk::NamesEqualNoCase(own, name)) return object;
+        if (IsMeshObject(object) && !object->IsPrefab() && own && own[0] && tvk::NamesEqualNoCase(own, name)) return object;
     }
     return nullptr;
 }
@@ -82,7 +82,7 @@ void SceneFile::DeleteUnusedObjects(const SimpleListDynamic<BaseObject*, 4, 0>& 
     for (int32_t i = 0; i < loaded.GetCount();) {
         BaseObject* object = loaded[i];
         const auto* placement = dynamic_cast<PrefabPosition*>(object);
-        const bool managed = IsMesh(object) || (placement && !placement->IsCustomPrefab() &&
+        const bool managed = IsMeshObject(object) || (placement && !placement->IsCustomPrefab() &&
                                                 placement->GetPrefabNameHash() != PrefabPosition::NO_NAME_ID);
         if (!managed || kept.count(object)) {
             ++i;

@@ -4,6 +4,7 @@
 #include "objects/ActorSeam.h"
 #include "objects/CollidableObject.h"
 #include "objects/ObjectTypes.h"
+#include "physics/BulletConvert.h"
 #include "physics/PhyFilter.h"
 #include "physics/PhyObjectBase.h"
 #include "physics/PhyRaycast.h"
@@ -12,6 +13,8 @@ BulletPhyWorld* BulletPhyWorld::s_instance = nullptr;
 
 namespace {
 
+using tvk::ToVector;
+
 // The engine's physics object of a broadphase proxy; null when the proxy has no collision object
 // or the object carries none.
 const PhyObjectBase* PhyObjectOf(const btBroadphaseProxy* proxy)
@@ -19,8 +22,6 @@ const PhyObjectBase* PhyObjectOf(const btBroadphaseProxy* proxy)
     const auto* object = proxy ? static_cast<const btCollisionObject*>(proxy->m_clientObject) : nullptr;
     return object ? static_cast<const PhyObjectBase*>(object->getUserPointer()) : nullptr;
 }
-
-VECTOR3 ToVector(const btVector3& v) { return VECTOR3(v.x(), v.y(), v.z()); }
 
 }  // namespace
 

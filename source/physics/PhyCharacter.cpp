@@ -5,22 +5,15 @@
 #include "foundation/math/Compare.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Scalar.h"
+#include "physics/BulletConvert.h"
 #include "physics/BulletPhyWorld.h"
 
 namespace {
 
-btVector3 ToBullet(const VECTOR3& v) { return btVector3(v.x, v.y, v.z); }
-VECTOR3 ToVector(const btVector3& v) { return VECTOR3(v.x(), v.y(), v.z()); }
-
-void AddToSimulation(btRigidBody* body)
-{
-    if (BulletPhyWorld* world = BulletPhyWorld::Get()) world->AddBody(body);
-}
-
-void RemoveFromSimulation(btRigidBody* body)
-{
-    if (BulletPhyWorld* world = BulletPhyWorld::Get()) world->RemoveBody(body);
-}
+using tvk::AddToSimulation;
+using tvk::RemoveFromSimulation;
+using tvk::ToBullet;
+using tvk::ToVector;
 
 }  // namespace
 

@@ -7,29 +7,18 @@
 #include "foundation/math/Compare.h"
 #include "foundation/math/Scalar.h"
 #include "objects/CollidableObject.h"
+#include "physics/BulletConvert.h"
 #include "physics/BulletPhyWorld.h"
-#include "physics/PhyMeshSeam.h"
 #include "physics/PhySystemData.h"
-#include "physics/PhyWorld.h"
 
 namespace {
 
-BulletPhyWorld* World() { return BulletPhyWorld::Get(); }
-
-void AddToSimulation(btRigidBody* body)
-{
-    if (BulletPhyWorld* world = World()) world->AddBody(body);
-}
-
-void RemoveFromSimulation(btRigidBody* body)
-{
-    if (BulletPhyWorld* world = World()) world->RemoveBody(body);
-}
+using tvk::AddToSimulation;
+using tvk::RemoveFromSimulation;
+using tvk::ToBullet;
+using tvk::ToVector;
 
 bool InSimulation(const btRigidBody* body) { return body->getBroadphaseHandle() != nullptr; }
-
-btVector3 ToBullet(const VECTOR3& v) { return btVector3(v.x, v.y, v.z); }
-VECTOR3 ToVector(const btVector3& v) { return VECTOR3(v.x(), v.y(), v.z()); }
 
 bool Finite(const QUAT& q) { return mtIsValid(q.x) && mtIsValid(q.y) && mtIsValid(q.z) && mtIsValid(q.w); }
 
@@ -77,25 +66,24 @@ void BulletPhySystem::Clear()
     m_descriptions.clear();
 }
 
-void BulletPhySystem::CalculateMapsToMeshContainer(MeshContainer* container)
+void BulletPhySystem::MapBodiesToObjects(const uint32_t* object_keys, int32_t object_count, int32_t* object_to_body,
+                                         int32_t* body_to_object)
 {
     for (std::unique_ptr<btRigidBody>& body : m_bodies) body->setUserPointer(m_owner);
-    tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed();
-    if (!meshes || !container) return;
-    meshes->AllocateRBMaps(container, GetBodyCount());
-    const int32_t objects = meshes->GetObjectCount(container);
+    if (!object_keys || !object_to_body || !body_to_object) return;
     int g = 0;
     for (const std::shared_ptr<PhySystemData>& data : m_descriptions) {
         for (const PhyRigidBodyRecord& record : data->records) {
             const uint32_t crc = CalcStringCRC32(record.name);
-            for (int32_t k = 0; k < objects; ++k) {
-                if (meshes->GetObjectNameCRC(container, k) != crc) continue;
-                if (meshes->GetObjectBody(container, k) != -1) {
+            for (int32_t k = 0; k < object_count; ++k) {
+                if (object_keys[k] != crc) continue;
+                if (object_to_body[k] != -1) {
                     const CollidableObject* owner = m_owner->GetOwner();
                     _LOG(0, 0, 0, "HavokPhySystem:CalculateMapsToMeshContainer some error, object ID: %d",
                          owner ? int32_t(owner->GetID()) : -1);
                 }
-                meshes->MapBodyToObject(container, g, k);
+                object_to_body[k] = g;
+                body_to_object[g] = k;
                 break;
             }
             ++g;
@@ -138,21 +126,13 @@ bool PhySystem::ForBodies(int i, bool all, Visit&& visit) const
     return true;
 }
 
-bool PhySystem::SetPhySystemFromMeshContainer(MeshContainer* container)
+bool PhySystem::SetPhySystemFromDescriptions(PhySystemData* const* descriptions, int32_t count)
 {
     const bool was_in_world = m_in_world;
     const bool was_suspended = m_suspended;
     if (m_in_world) RemoveFromWorld();
     m_bullet.Clear();
-    tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed();
-    PhyWorld* world = PhyWorld::GetExisting();
-    if (meshes && container && world) {
-        const int32_t files = meshes->GetMeshFileCount(container);
-        for (int32_t f = 0; f < files; ++f)
-            if (PhySystemData* data = world->GetPhySystemData(meshes->GetMeshFile(container, f))) m_bullet.AddData(data);
-    }
-    m_bullet.CalculateMapsToMeshContainer(container);
-    if (meshes && container) meshes->ComputeNearestRBMap(container);
+    for (int32_t i = 0; descriptions && i < count; ++i) m_bullet.AddData(descriptions[i]);
     if (was_in_world) {
         AddToWorld();
         if (was_suspended) SuspendCollision();

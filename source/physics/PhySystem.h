@@ -2,11 +2,15 @@
 // world, built from the physics descriptions of the mesh files of its mesh container.
 //
 // Every collidable object holds one (CollidableObject::GetPhySystem), owned by the object. Its
-// states: empty (no bodies) -> built (SetPhySystemFromMeshContainer: bodies exist, outside the
+// states: empty (no bodies) -> built (SetPhySystemFromDescriptions: bodies exist, outside the
 // world) -> in the world (AddToWorld) <-> suspended (SuspendCollision / ResumeCollision: still
 // counted in the world, its bodies out of the simulation) -> out of the world (RemoveFromWorld).
 // Rebuilding keeps the in-world and suspended states. Bodies are added with zero velocity and
 // start at the identity transform; the owner places them.
+//
+// Physics sits below the meshes: the meshes build a system from a mesh container
+// (anim/MeshPhysics.h), handing down the descriptions of the container's mesh files and the
+// name keys of its objects, and keep the pairing of bodies and objects in the container.
 //
 // Bodies are numbered across the system: the descriptions in the order they were added, and
 // within each its records in order. Per-body operations take such an index; -1 means every body
@@ -35,7 +39,6 @@
 #include "script/ScriptHandle.h"
 
 class CollidableObject;
-class MeshContainer;
 class PhySystem;
 class btRigidBody;
 struct PhyRigidBodyRecord;
@@ -80,8 +83,13 @@ public:
     void AddData(PhySystemData* data);
     // Deletes every body (taking it out of the world first), then lets the descriptions go.
     void Clear();
-    // Maps the bodies to the container's objects by name (PhyMeshSeam.h).
-    void CalculateMapsToMeshContainer(MeshContainer* container);
+    // Pairs the bodies with objects by name: every body's user pointer becomes the owning system,
+    // and each record's body goes to the first object whose name key (CRC-32 of its name) equals
+    // that of the record's name. `object_to_body` (one entry per object) and `body_to_object` (one
+    // per body) come in holding -1; an object that two bodies name keeps the later one, and the
+    // engine log says so.
+    void MapBodiesToObjects(const uint32_t* object_keys, int32_t object_count, int32_t* object_to_body,
+                            int32_t* body_to_object);
     // The record of body g; null when there is none.
     const PhyRigidBodyRecord* FindRecord(int g) const;
 
@@ -105,7 +113,9 @@ public:
 
     ePhyObjectType GetPhyType() const override { return PHY_OBJECT_SYSTEM; }
 
-    bool SetPhySystemFromMeshContainer(MeshContainer* container);
+    // Rebuilds the bodies from the descriptions, in order (null entries add nothing), keeping the
+    // in-world and suspended states.
+    bool SetPhySystemFromDescriptions(PhySystemData* const* descriptions, int32_t count);
     bool AddToWorld();
     bool RemoveFromWorld();
     bool SuspendCollision();

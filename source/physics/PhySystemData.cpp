@@ -11,7 +11,8 @@
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Scalar.h"
-#include "physics/PhyMeshSeam.h"
+#include "physics/BulletConvert.h"
+#include "physics/PhyMeshObjects.h"
 
 PhyShapePart::PhyShapePart() = default;
 PhyShapePart::~PhyShapePart() = default;
@@ -23,6 +24,8 @@ PhyRigidBodyRecord::PhyRigidBodyRecord(PhyRigidBodyRecord&&) noexcept = default;
 PhyRigidBodyRecord& PhyRigidBodyRecord::operator=(PhyRigidBodyRecord&&) noexcept = default;
 
 namespace {
+
+using tvk::ToBullet;
 
 constexpr int kFrameSize = 48;  // four rows of three floats
 constexpr int kShapeTypeMin = 2;
@@ -119,7 +122,7 @@ bool IsProxyName(const char* name)
     return underscore && strncasecmp(underscore, kProxySuffix, kProxySuffixLength) == 0;
 }
 
-bool ReadPart(ChunkReader& in, const MATRIX4& inverse_body, MeshFile* object_source, PhyShapePart& part)
+bool ReadPart(ChunkReader& in, const MATRIX4& inverse_body, const tvk::PhyMeshObjects* objects, PhyShapePart& part)
 {
     MATRIX4 frame;
     if (!in.Frame(frame) || !in.Name(part.name) || !in.ShapeType(part.shapeType)) return false;
@@ -146,10 +149,9 @@ bool ReadPart(ChunkReader& in, const MATRIX4& inverse_body, MeshFile* object_sou
                     if (index >= vertices) return false;
                 return true;
             }
-            tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed();
-            const int32_t object = meshes && object_source ? meshes->GetObjectIndexByName(object_source, part.name) : -1;
+            const int32_t object = objects ? objects->FindMeshObject(part.name) : -1;
             if (object >= 0) {
-                part.sourceGeometry = meshes->GetGeometrySet(object_source);
+                part.sourceObjects = objects;
                 part.sourceBlock = object;
             }
             return true;
@@ -159,7 +161,7 @@ bool ReadPart(ChunkReader& in, const MATRIX4& inverse_body, MeshFile* object_sou
     }
 }
 
-bool ReadRecord(UChunkFile& file, MeshFile* object_source, PhyRigidBodyRecord& record)
+bool ReadRecord(UChunkFile& file, const tvk::PhyMeshObjects* objects, PhyRigidBodyRecord& record)
 {
     ChunkReader in(file);
     uint32_t part_count = 0;
@@ -174,11 +176,9 @@ bool ReadRecord(UChunkFile& file, MeshFile* object_source, PhyRigidBodyRecord& r
     mtInverseRT(record.bodyFrame, inverse_body);
     record.parts.resize(part_count);
     for (PhyShapePart& part : record.parts)
-        if (!ReadPart(in, inverse_body, object_source, part)) return false;
+        if (!ReadPart(in, inverse_body, objects, part)) return false;
     return true;
 }
-
-btVector3 ToBullet(const VECTOR3& v) { return btVector3(v.x, v.y, v.z); }
 
 // The frame's position moved along the frame's own up axis (the stored frame sits on the bottom
 // of boxes, capsules and cylinders).
@@ -198,17 +198,15 @@ bool GatherTriangles(PhyShapePart& part)
             std::memcpy(&part.builtVertices[v * 4], &part.loadedVertices[v * 3], 3 * sizeof(float));
         part.builtIndices.assign(part.loadedIndices.begin(), part.loadedIndices.end());
     } else {
-        tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed();
         tvk::PhyRenderBlockTriangles block;
-        const bool found = meshes && part.sourceGeometry &&
-                           meshes->GetRenderBlockTriangles(part.sourceGeometry, part.sourceBlock, block);
-        part.sourceGeometry = nullptr;
+        const bool found = part.sourceObjects && part.sourceObjects->GetMeshTriangles(part.sourceBlock, block);
+        part.sourceObjects = nullptr;
         part.sourceBlock = -1;
         if (!found || !block.vertices || !block.indices || block.vertex_count <= 0 || block.triangle_count <= 0)
             return false;
         part.builtVertices.assign(size_t(block.vertex_count) * 4, 0.0f);
         for (int32_t v = 0; v < block.vertex_count; ++v) {
-            const uint8_t* vertex = block.vertices + size_t(v) * tvk::PhyMeshSeam::kVertexStride;
+            const uint8_t* vertex = block.vertices + size_t(v) * tvk::PhyRenderBlockTriangles::kVertexStride;
             for (int c = 0; c < 3; ++c) part.builtVertices[size_t(v) * 4 + size_t(c)] = tvk::LoadLEFloat(vertex + c * 4);
         }
         const size_t index_count = size_t(block.triangle_count) * 3;
@@ -287,13 +285,13 @@ btTransform ChildTransform(const MATRIX4& frame)
 
 }  // namespace
 
-std::unique_ptr<PhySystemData> tvk::ReadPhySystemData(UChunkFile& file, MeshFile* object_source)
+std::unique_ptr<PhySystemData> tvk::ReadPhySystemData(UChunkFile& file, const PhyMeshObjects* objects)
 {
     if (!file.OpenChunk(kPhysicsRigidBodyChunk, UChunkFile::kAnyId, COT_NAME)) return nullptr;
     auto data = std::make_unique<PhySystemData>();
     do {
         data->records.emplace_back();
-        if (!ReadRecord(file, object_source, data->records.back())) {
+        if (!ReadRecord(file, objects, data->records.back())) {
             ReleasePhySystemData(*data);
             return nullptr;
         }

@@ -12,7 +12,7 @@
 //   5 hull       one array of x, y, z floats
 //   6 triangles  a part named "..._proxy" carries one array of 16-bit indices (three per
 //                triangle) and one of x, y, z floats; any other name takes the drawn triangles of
-//                the mesh object of that name (PhyMeshSeam.h)
+//                the mesh object of that name, which the mesh reader offers (PhyMeshObjects.h)
 //   4 and any other type: no data and no shape.
 //
 // The description is outside input and is checked as it is read: every array must be present
@@ -33,12 +33,14 @@
 #include "foundation/Types.h"
 #include "foundation/math/Matrix4.h"
 
-class GeometrySet;
-class MeshFile;
 class UChunkFile;
 class btCollisionShape;
 class btCompoundShape;
 class btTriangleIndexVertexArray;
+
+namespace tvk {
+class PhyMeshObjects;
+}
 
 enum PhyShapeType : uint16_t {
     PHY_SHAPE_BOX = 0,
@@ -66,7 +68,8 @@ struct PhyShapePart {
     float radius = 0.0f;  // capsule and cylinder
     float height = 0.0f;  // capsule and cylinder
     bool ownData = false;  // hulls and proxy meshes carry their points
-    GeometrySet* sourceGeometry = nullptr;  // named triangle meshes, until built
+    // Named triangle meshes, until built: the mesh file's objects and the mesh object.
+    const tvk::PhyMeshObjects* sourceObjects = nullptr;
     int32_t sourceBlock = -1;
     std::vector<float> loadedVertices;      // x, y, z
     std::vector<uint16_t> loadedIndices;    // three per triangle
@@ -101,9 +104,9 @@ namespace tvk {
 inline constexpr const char* kPhysicsRigidBodyChunk = "PhysicsRigidBody";
 
 // Reads every "PhysicsRigidBody" chunk of the open file, in file order, into a new description
-// with its shapes built; `object_source` supplies the named triangle meshes. Null when the file
-// has no such chunk or a chunk is malformed (nothing is kept then).
-std::unique_ptr<PhySystemData> ReadPhySystemData(UChunkFile& file, MeshFile* object_source);
+// with its shapes built; `objects` (may be null: no mesh objects) supplies the named triangle
+// meshes. Null when the file has no such chunk or a chunk is malformed (nothing is kept then).
+std::unique_ptr<PhySystemData> ReadPhySystemData(UChunkFile& file, const PhyMeshObjects* objects);
 
 // Builds the compound of every record that has none (Bullet shapes only; no world is touched).
 void BuildPhyShapes(PhySystemData& data);

@@ -6,7 +6,6 @@
 #include "objects/CollidableObject.h"
 #include "objects/GeometrySeam.h"
 #include "physics/BulletPhyWorld.h"
-#include "physics/PhyMeshSeam.h"
 #include "physics/PhySystemData.h"
 
 PhyWorld* PhyWorld::s_instance = nullptr;
@@ -163,16 +162,16 @@ void PhyWorld::WorldRayCastBatch(PhyRaycastInput**, PhyRaycastOutput**, int) { m
 
 // ---- Descriptions -------------------------------------------------------------------------------
 
-bool PhyWorld::LoadOwnPhySystem(UChunkFile* file, MeshFile* object_source, MeshFile* owner)
+PhySystemData* PhyWorld::LoadOwnPhySystem(UChunkFile* file, const tvk::PhyMeshObjects* objects, MeshFile* owner)
 {
-    if (!file) return false;
-    std::unique_ptr<PhySystemData> data = tvk::ReadPhySystemData(*file, object_source);
-    if (!data) return false;
+    if (!file) return nullptr;
+    std::unique_ptr<PhySystemData> data = tvk::ReadPhySystemData(*file, objects);
+    if (!data) return nullptr;
     std::shared_ptr<PhySystemData> kept(data.release(), &DeleteDescription);
-    if (tvk::PhyMeshSeam* meshes = tvk::PhyMeshSeam::Installed()) meshes->SetPhyData(owner, kept.get());
+    PhySystemData* description = kept.get();
     std::lock_guard<std::mutex> lock(m_descriptions_lock);
     m_descriptions.InsertMulti(owner, std::move(kept));
-    return true;
+    return description;
 }
 
 PhySystemData* PhyWorld::GetPhySystemData(MeshFile* mesh)

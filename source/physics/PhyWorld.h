@@ -25,6 +25,9 @@
 #include "foundation/Types.h"
 #include "physics/PhyRaycast.h"
 
+namespace tvk {
+class PhyMeshObjects;
+}
 class BulletPhyWorld;
 class MeshFile;
 class RenderableObject;
@@ -57,10 +60,12 @@ public:
     const PhyExcludeList* GetExcludeFromRaycast() const { return m_current_exclusion; }
 
     // ---- Descriptions of mesh files
-    // Reads the "PhysicsRigidBody" chunks of the open file (Part of mesh loading); the owner keeps
-    // the description and so does this table (a second load for the same owner adds a second
-    // entry). False when the file has none or one is malformed.
-    bool LoadOwnPhySystem(UChunkFile* file, MeshFile* object_source, MeshFile* owner);
+    // Reads the "PhysicsRigidBody" chunks of the open mesh file while it is read; `objects` (may be
+    // null) offers the file's mesh objects to named triangle-mesh parts for as long as the call
+    // lasts. The description is kept in this table under the owner (a second load for the same
+    // owner adds a second entry) and answered, for the owner to keep too; null when the file has
+    // none or one is malformed.
+    PhySystemData* LoadOwnPhySystem(UChunkFile* file, const tvk::PhyMeshObjects* objects, MeshFile* owner);
     // The first description of the mesh file; null when it has none.
     PhySystemData* GetPhySystemData(MeshFile* mesh);
     // Releases the first description of the mesh file (systems built from it keep it until they

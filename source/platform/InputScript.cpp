@@ -18,15 +18,15 @@ namespace {
 // Larger files are refused rather than read into memory.
 constexpr std::streamoff kMaxScriptBytes = 16 << 20;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsScriptBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Splits off the next blank-separated word; empty at the end of the line.
 std::string_view NextWord(std::string_view& line)
 {
     size_t start = 0;
-    while (start < line.size() && IsBlank(line[start])) ++start;
+    while (start < line.size() && IsScriptBlank(line[start])) ++start;
     size_t end = start;
-    while (end < line.size() && !IsBlank(line[end])) ++end;
+    while (end < line.size() && !IsScriptBlank(line[end])) ++end;
     const std::string_view word = line.substr(start, end - start);
     line.remove_prefix(end);
     return word;
@@ -88,7 +88,7 @@ bool ParseLine(std::string_view line, InputScript::Event& event, bool& empty, st
         if (!ok) reason = "wheel takes a number of notches";
     } else if (verb == "text") {
         event.kind = InputScript::Kind::Text;
-        if (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+        if (!rest.empty() && IsScriptBlank(rest.front())) rest.remove_prefix(1);
         while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
         event.text.assign(rest);
         ok = !event.text.empty() && event.text.find('\0') == std::string::npos;

@@ -39,7 +39,7 @@ std::mutex g_lock;
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-std::string Folded(std::string_view name)
+std::string RegistryFolded(std::string_view name)
 {
     std::string folded(name);
     std::transform(folded.begin(), folded.end(), folded.begin(), Fold);
@@ -262,7 +262,7 @@ std::vector<RegistrySection> ParseRegistryText(std::string_view text)
             if (line.size() < 3 || line.back() != ']') continue;
             const std::string_view name = line.substr(1, line.size() - 2);
             if (HasControlCharacters(name)) continue;
-            const auto [it, added] = section_index.try_emplace(Folded(name), sections.size());
+            const auto [it, added] = section_index.try_emplace(RegistryFolded(name), sections.size());
             if (added) {
                 sections.push_back(RegistrySection{std::string(name), {}});
                 value_index.emplace_back();
@@ -277,7 +277,7 @@ std::vector<RegistrySection> ParseRegistryText(std::string_view text)
         if (!IsValueName(name) || !ParseValue(Trim(line.substr(equals + 1)), value)) continue;
         value.name = std::string(name);
         std::vector<RegistryValue>& values = sections[current].values;
-        const auto [it, added] = value_index[current].try_emplace(Folded(name), values.size());
+        const auto [it, added] = value_index[current].try_emplace(RegistryFolded(name), values.size());
         if (added) values.push_back(std::move(value));
         else values[it->second] = std::move(value);
     }

@@ -1,15 +1,5 @@
 // SdlEventValues.h: values of SDL's input events as the engine reads them (platform layers only).
 //
-// The scancode of a key event as a plain number: events queued by programs may carry any value,
-// which must not be read as SDL's enumeration.
-inline int32_t ScancodeOf(const SDL_KeyboardEvent& key)
-{
-    int32_t value = 0;
-    static_assert(sizeof(key.keysym.scancode) == sizeof(value));
-    std::memcpy(&value, &key.keysym.scancode, sizeof(value));
-    return value;
-}
-
 // The engine counts wheel motion in 120ths of a notch, positive away from the user. SDL reports
 // notches (fractions for smooth wheels) and whether the system inverted the direction.
 #pragma once
@@ -24,6 +14,16 @@ inline int32_t ScancodeOf(const SDL_KeyboardEvent& key)
 #include "platform/WindowMessages.h"
 
 namespace tvk::platform {
+
+// The scancode of a key event as a plain number: events queued by programs may carry any value,
+// which must not be read as SDL's enumeration.
+inline int32_t ScancodeOf(const SDL_KeyboardEvent& key)
+{
+    int32_t value = 0;
+    static_assert(sizeof(key.keysym.scancode) == sizeof(value));
+    std::memcpy(&value, &key.keysym.scancode, sizeof(value));
+    return value;
+}
 
 // Any event value gives a delta within +-2^30, so that sums of a few stay in range.
 inline int32_t WheelDeltaOf(const SDL_MouseWheelEvent& wheel)

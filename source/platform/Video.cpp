@@ -10,10 +10,10 @@
 namespace tvk::platform {
 namespace {
 
-std::mutex g_lock;
+std::mutex g_video_lock;
 int g_users = 0;
 
-bool HasValue(const char* name)
+bool HasVideoValue(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value;
@@ -23,18 +23,18 @@ bool HasValue(const char* name)
 
 const char* DefaultVideoDriver()
 {
-    if (HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY")) return nullptr;
+    if (HasVideoValue("DISPLAY") || HasVideoValue("WAYLAND_DISPLAY")) return nullptr;
     return "offscreen";
 }
 
 bool AcquireVideo()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_video_lock);
     if (g_users == 0) {
         // The game ends through its own quit request; an interrupt or termination signal still
         // ends the process as it does any program, instead of becoming an SDL quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (!HasValue("SDL_VIDEODRIVER")) {
+        if (!HasVideoValue("SDL_VIDEODRIVER")) {
             if (const char* driver = DefaultVideoDriver()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
@@ -45,7 +45,7 @@ bool AcquireVideo()
 
 void ReleaseVideo()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_video_lock);
     if (g_users == 0) return;
     if (--g_users == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }

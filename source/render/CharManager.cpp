@@ -71,9 +71,11 @@ bool CharManager::Walk()
     // The glyph positions of the block being walked; a block with any is kept.
     int32_t block[256];
     bool blockHasGlyph = false;
-    for (uint32_t code = 0; code < kCodes; ++code) {
+    for (uint32_t code = 0; code < kCodes;) {
         if (position >= m_font.size()) return false;
         const uint8_t kind = m_font[position];
+        // A run's codes are passed at once, up to its end or the block's last code.
+        uint32_t step = 1;
         int32_t offset = -1;
         if (kind == kEmptyRun || kind == kRepeatRun) {
             if (position + 3 > m_font.size()) return false;
@@ -82,7 +84,9 @@ bool CharManager::Walk()
             // A repeat run uses the glyph before it.
             int32_t w = 0, h = 0;
             if (kind == kRepeatRun && Glyph(int32_t(lastGlyph), w, h)) offset = int32_t(lastGlyph);
-            if (++run == count) {
+            step = std::min(count - run, 256 - code % 256);
+            run += step;
+            if (run == count) {
                 run = 0;
                 position += 3;
             }
@@ -99,11 +103,12 @@ bool CharManager::Walk()
             position += 2 + size_t(bytes);
             run = 0;
         }
-        block[code % 256] = offset;
+        std::fill(block + code % 256, block + code % 256 + step, offset);
         blockHasGlyph = blockHasGlyph || offset >= 0;
-        if (code % 256 == 255) {
+        code += step;
+        if (code % 256 == 0) {
             if (blockHasGlyph) {
-                m_blockIndex[code / 256] = int32_t(m_offsets.size() / 256);
+                m_blockIndex[code / 256 - 1] = int32_t(m_offsets.size() / 256);
                 m_offsets.insert(m_offsets.end(), block, block + 256);
             }
             blockHasGlyph = false;

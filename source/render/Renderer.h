@@ -421,7 +421,11 @@ public:
     uint32_t GetTextureQualityCount() const { return 3; }
     uint32_t GetAntialiasQualityCount() const { return 1; }
     void SetAntialiasQuality(uint32_t) {}
-    // -1 (0xFFFFFFFF) applies the stored value again; an unchanged value does nothing.
+    // The anisotropy of the card's highest level (1, 2, 4, 8 or 16).
+    uint32_t GetMaxAnisotropySetting() const;
+    // -1 (0xFFFFFFFF) applies the stored value again; an unchanged value does nothing. Values are
+    // kept within the levels the card offers: anisotropy 1..GetMaxAnisotropySetting, texture and
+    // shadow quality below their counts, depth of field 0..1.
     void SetAnisotropyQuality(uint32_t value);
     void SetTextureQuality(uint32_t value);
     void SetShadowQuality(uint32_t value);
@@ -548,7 +552,7 @@ private:
     void FillSystemTextures();
     bool CreateDeclarations();
     bool CreateDynamicBuffers();
-    void CreateSystemFont();
+    bool CreateSystemFont();
     void ResetBoundState();
     bool ReadShaderTable(FileObject* file, bool pixel, void** table, uint32_t capacity);
     bool LoadShaderFiles(uint32_t mode);

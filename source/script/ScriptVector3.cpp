@@ -7,7 +7,7 @@
 namespace {
 
 // Room for three components of any magnitude ("%.3f" of the most negative float is 44 characters).
-constexpr size_t kTextBufferSize = 192;
+constexpr size_t kVectorTextSize = 192;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void ScriptVector3::luaOPEq(VECTOR3& v, luaParams& params)
 
 void ScriptVector3::luaOPStr(VECTOR3& v, luaParams& params)
 {
-    char text[kTextBufferSize];
+    char text[kVectorTextSize];
     std::snprintf(text, sizeof text, "VECTOR3{%.3f, %.3f, %.3f}", v.x, v.y, v.z);
     params.PushString(text);
 }

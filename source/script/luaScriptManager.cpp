@@ -21,13 +21,13 @@ void* luaScriptManager::s_userData = nullptr;
 namespace {
 
 // Log channel of the scripting layer.
-constexpr uint32_t kLogCategory = 3;
-constexpr uint32_t kLogError = 1;
+constexpr uint32_t kManagerLogCategory = 3;
+constexpr uint32_t kManagerLogError = 1;
 
 // An error raised outside every protected call: the library ends the process after this.
 int Panic(lua_State* L)
 {
-    luaScriptManager::log(kLogCategory, kLogError, "unprotected script error: %s", lua_tostring(L, -1));
+    luaScriptManager::log(kManagerLogCategory, kManagerLogError, "unprotected script error: %s", lua_tostring(L, -1));
     return 0;
 }
 
@@ -59,7 +59,7 @@ bool Protected(lua_State* L, void (*run)(lua_State*, void*), void* context)
 {
     ProtectedStep step{run, context};
     if (lua_cpcall(L, &RunProtectedStep, &step) == 0) return true;
-    luaScriptManager::log(kLogCategory, kLogError, "%s", lua_tostring(L, -1));
+    luaScriptManager::log(kManagerLogCategory, kManagerLogError, "%s", lua_tostring(L, -1));
     lua_pop(L, 1);
     return false;
 }
@@ -99,7 +99,7 @@ luaScriptManager::luaScriptManager()
         }
         m_keys_ready = reserved;
     }
-    if (!m_state) log(kLogCategory, kLogError, "Cannot initialize lua script!");
+    if (!m_state) log(kManagerLogCategory, kManagerLogError, "Cannot initialize lua script!");
     m_timer = std::make_unique<luaTimer>(this);
 }
 
@@ -195,12 +195,12 @@ void luaScriptManager::loadConfigScript(const char* fileName, Resource::Category
     const int top = lua_gettop(L);
     tvk::ScriptEntry entry;
     if (entry.Refused()) {
-        log(kLogCategory, kLogError, "%s", tvk::ScriptEntry::kTooDeep);
+        log(kManagerLogCategory, kManagerLogError, "%s", tvk::ScriptEntry::kTooDeep);
         return;
     }
     int status = tvk::LoadScriptChunk(L, file->GetBuffer(), file->GetBufferSize(), file->GetName().c_str());
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
-    if (status != 0) log(kLogCategory, kLogError, "%s", lua_tostring(L, -1));
+    if (status != 0) log(kManagerLogCategory, kManagerLogError, "%s", lua_tostring(L, -1));
     lua_settop(L, top);
 }
 

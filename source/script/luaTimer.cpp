@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kGlobalName = "timer";
 constexpr const char* kWaitError = "timer:Wait: Wrong params! Expected Number and String!";
 
-bool CopyName(char* field, size_t capacity, const char* name)
+bool CopyTimerName(char* field, size_t capacity, const char* name)
 {
     const char* text = name ? name : "";
     const size_t length = std::strlen(text);
@@ -90,8 +90,8 @@ void luaTimer::Wait(luaParams& params)
 bool luaTimer::Start(luaScript* script, float seconds, const char* eventName, const char* tableName)
 {
     Entry probe;
-    if (!CopyName(probe.eventName, sizeof probe.eventName, eventName) ||
-        !CopyName(probe.tableName, sizeof probe.tableName, tableName))
+    if (!CopyTimerName(probe.eventName, sizeof probe.eventName, eventName) ||
+        !CopyTimerName(probe.tableName, sizeof probe.tableName, tableName))
         return false;
     Entry* entry = TakeEntry();
     *entry = probe;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kGlobalName = "sound";
+constexpr const char* kControllerGlobalName = "sound";
 constexpr float kDefaultVolume = 100.0f;
 constexpr float kDefaultMinDistance = 1.0f;
 constexpr float kDefaultMaxDistance = 60.0f;
@@ -188,7 +188,7 @@ void SoundController::DeclareScriptClass()
 {
     using S = SoundControllerScript;
     ScriptBinding<SoundController>::Register("SoundController")
-        .DeclareGlobal(kGlobalName)
+        .DeclareGlobal(kControllerGlobalName)
         .DeclareMethod("Play2D", &S::Play2D)
         .DeclareMethod("Play3D", &S::Play3D)
         .DeclareMethod("StopSound", &S::StopSound)

@@ -17,6 +17,9 @@ std::atomic<uint32_t> SoundSource::s_allocated_mem{0};
 namespace {
 
 constexpr uint32_t kMinFormatChunk = 16;
+// The format chunk of an ADPCM wave: the 16 bytes, then the extension's size and its samples per
+// block.
+constexpr uint32_t kAdpcmFormatChunk = 20;
 
 // The two things a header is read from, seen alike: bytes taken in order, with the count of
 // what is left, so that every size can be checked before it is believed.
@@ -71,8 +74,10 @@ int BadHeader(const char* message)
 }
 
 // The header parse shared by both inputs; the input stands on the data chunk's size afterwards.
+// `coding` receives how the file says its data is coded; a chunk without the extension leaves the
+// extension's fields at the engine's values.
 template <class Input>
-int ParseHeader(Input& in, uint32_t& flags, WaveFormatHeader& format)
+int ParseHeader(Input& in, uint32_t& flags, WaveFormatHeader& format, tvk::adpcm::AdpcmSourceFormat& coding)
 {
     char tag[4];
     uint32_t size = 0;
@@ -85,13 +90,22 @@ int ParseHeader(Input& in, uint32_t& flags, WaveFormatHeader& format)
         return BadHeader("Loading wave: fmt descriptor has a bad size");
     flags |= SoundSource::HEADER_FORMAT;
     format = WaveFormatHeader{};
-    uint8_t body[kMinFormatChunk];
-    in.read(body, kMinFormatChunk);
+    uint8_t body[kAdpcmFormatChunk] = {};
+    const uint32_t read = size < kAdpcmFormatChunk ? size : kAdpcmFormatChunk;
+    in.read(body, read);
     format.channels = tvk::LoadLE16(body + 2);
     format.sample_rate = tvk::LoadLE32(body + 4);
     format.avg_bytes_per_sec = tvk::LoadLE32(body + 8);
     format.bits_per_sample = tvk::LoadLE16(body + 14);
-    if (!in.skip(size - kMinFormatChunk)) return BadHeader("Loading wave: fmt descriptor has a bad size");
+    coding = tvk::adpcm::AdpcmSourceFormat{};
+    coding.format_tag = tvk::LoadLE16(body);
+    coding.channels = format.channels;
+    coding.sample_rate = format.sample_rate;
+    coding.block_align = tvk::LoadLE16(body + 12);
+    coding.bits_per_sample = format.bits_per_sample;
+    if (read >= 18) coding.extra_bytes = tvk::LoadLE16(body + 16);
+    if (read >= 20) coding.samples_per_block = tvk::LoadLE16(body + 18);
+    if (!in.skip(size - read)) return BadHeader("Loading wave: fmt descriptor has a bad size");
     if (!ReadTag(in, tag)) return BadHeader("Loading wave: data identifier is not on the expected position");
     if (Is(tag, "fact")) {
         if (!ReadU32(in, size) || !in.skip(size) || !ReadTag(in, tag))
@@ -185,14 +199,14 @@ int SoundSource::LoadHeader(MemoryFile* file)
 {
     if (!file || !file->IsOpen()) return LOAD_BAD_HEADER;
     MemoryInput in{*file};
-    return ParseHeader(in, m_header_flags, m_format);
+    return ParseHeader(in, m_header_flags, m_format, m_file_coding);
 }
 
 int SoundSource::LoadHeader(FileObject* file)
 {
     if (!file || !file->IsValid()) return LOAD_BAD_HEADER;
     FileInput in{*file};
-    return ParseHeader(in, m_header_flags, m_format);
+    return ParseHeader(in, m_header_flags, m_format, m_file_coding);
 }
 
 int SoundSource::LoadWaveData(const char* path)

@@ -29,6 +29,7 @@
 #include "files/Resource.h"
 #include "foundation/Types.h"
 #include "foundation/baseString.h"
+#include "sound/ImaAdpcm.h"
 
 class FileObject;
 struct MemoryFile;
@@ -85,6 +86,9 @@ public:
     char* GetBuffer() const { return m_data; }
     bool IsLoaded() const { return m_data != nullptr; }
     const WaveFormatHeader& GetFormat() const { return m_format; }
+    // How the file says its data is coded (format tag, block align, bits, the ADPCM extension):
+    // the PC decodes only the engine's layout.
+    const tvk::adpcm::AdpcmSourceFormat& GetFileCoding() const { return m_file_coding; }
     uint32_t GetHeaderFlags() const { return m_header_flags; }
 
     // ---- Users
@@ -129,6 +133,7 @@ protected:
     uint32_t m_data_size = 0;
     char* m_data = nullptr;
     WaveFormatHeader m_format;
+    tvk::adpcm::AdpcmSourceFormat m_file_coding;
     int32_t m_instances = 0;
     bool m_permanent = false;
     uint32_t m_file_name_crc = 0;

@@ -17,7 +17,7 @@ namespace tvk {
 
 namespace {
 
-std::string At(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+std::string AtLine(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
 bool Fits(const std::string& text, uint32_t limit) { return text.size() <= limit && text.find('\0') == std::string::npos; }
 
@@ -282,7 +282,7 @@ bool FinishPrefabSource(LevelSource& out, std::string& error)
 {
     PrefabSource& prefab = out.prefab;
     const auto fail = [&](int line, const std::string& what) {
-        error = At(line, what);
+        error = AtLine(line, what);
         return false;
     };
     if (prefab.open_preset >= 0) return fail(prefab.presets[size_t(prefab.open_preset)].line, "preset without endpreset");
@@ -315,7 +315,7 @@ bool ApplyPlacementSource(const LevelObjectSource& entry, BaseObject& object, st
     auto* placement = dynamic_cast<PrefabPosition*>(&object);
     if (!placement) {
         if (!source.line) return true;
-        error = At(source.line, "class '" + entry.class_name + "' is not a placed prefab");
+        error = AtLine(source.line, "class '" + entry.class_name + "' is not a placed prefab");
         return false;
     }
     // A placement without a prefab file names none (a prefab's root).

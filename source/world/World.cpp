@@ -9,6 +9,7 @@
 #include "foundation/BuildSwitches.h"
 #include "foundation/DebugLines.h"
 #include "foundation/Log.h"
+#include "foundation/Profiler.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
 #include "physics/PhyWorld.h"
@@ -203,6 +204,7 @@ void World::AdvanceTime()
 {
     if (m_paused) return;
     using tvk::WorldSeam;
+    namespace sections = tvk::profiler_sections;
     struct Advancing {
         bool& flag;
         explicit Advancing(bool& f) : flag(f) { flag = true; }
@@ -213,20 +215,35 @@ void World::AdvanceTime()
     const float step = StartFrame();
 
     // 3: the object pass; objects registered during it are advanced in it.
-    ObjectPass(step, false, false);
+    {
+        tvk::ProfilerScope section(sections::kObjectAdvance);
+        ObjectPass(step, false, false);
+    }
     // 4-7: effects, physics, AI, dynamic emitters.
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceEffects(step); });
-    // Objects move their keyframed bodies before the step and read their dynamic ones after it.
-    if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
-    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceAI(step); });
-    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceDynamicEmitters(step); });
+    {
+        // Objects move their keyframed bodies before the step and read their dynamic ones after it.
+        tvk::ProfilerScope section(sections::kPhysics);
+        if (PhyWorld* physics = PhyWorld::GetExisting()) physics->Step(step);
+    }
+    {
+        tvk::ProfilerScope section(sections::kAI);
+        WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceAI(step); });
+    }
+    {
+        tvk::ProfilerScope section(sections::kDynamicEmitters);
+        WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceDynamicEmitters(step); });
+    }
     // 8-9: the after-pass, then the removals requested during the pass.
     ObjectPass(step, true, false);
     m_in_object_pass = false;
     ApplyPendingRemovals();
 
     // 10-11: particles and decals; the reset bin.
-    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceParticlesAndDecals(step); });
+    {
+        tvk::ProfilerScope section(sections::kParticleAdvance);
+        WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceParticlesAndDecals(step); });
+    }
     EmptyResetBin();
 
     // 12-14: dialogue; the crosshair (the overview camera turns here once cameras exist); the

@@ -1,11 +1,10 @@
 // The default bodies of the engine classes' platform hooks: what a platform that does not replace
-// them answers (the PC replaces only some), and the per-frame render-object count.
+// them answers (the PC replaces only some).
 #include <gtest/gtest.h>
 
 #include "core/Achievements.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
-#include "world/World.h"
 
 namespace {
 
@@ -42,14 +41,6 @@ TEST(DefaultHooks, ProfilesAndTheSavedGameListOfAPlatformWithoutDevices)
     EXPECT_EQ(list.OpenSettings(true), nullptr);
     EXPECT_EQ(list.GetFreeBlocksCount(), 0);
     EXPECT_TRUE(list.VerifySavingConditions());
-}
-
-TEST(DefaultHooks, TheRenderObjectCountIsClearedPerFrame)
-{
-    World::s_last_ro_count = 12;
-    EXPECT_EQ(World::GetLastRenderableObjectsCount(), 12);
-    World::ResetLastRenderableObjectsCount();
-    EXPECT_EQ(World::GetLastRenderableObjectsCount(), 0);
 }
 
 }  // namespace

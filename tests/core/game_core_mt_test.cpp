@@ -37,6 +37,7 @@
 #include "render/ScreenShots.h"
 #include "render/ShaderManifest.h"
 #include "script/luaScriptManager.h"
+#include "sound/Sound.h"
 #include "support/CoreFakes.h"
 #include "support/DebugDrawRecorder.h"
 #include "support/FileRoots.h"
@@ -205,13 +206,16 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     EXPECT_EQ(core->MainLoop(), 0);
     EXPECT_EQ(render.frames_ended, 3);
 
+    // A sound loaded for the whole run, as the GUI loads its menu sounds: the core deletes it.
+    new Sound(Sound::LIFETIME_GLOBAL);
     delete core;
     core = nullptr;
     EXPECT_EQ(g_game_core, nullptr);
     EXPECT_EQ(GameStateManager::GetInstance(), nullptr);
     EXPECT_EQ(g_sin_table_256, nullptr);
+    EXPECT_TRUE(Sound::GetGlobalSounds().IsEmpty());
     EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "game parameters", "resources",
-                                              "global script state", "stream manager", "resource manager",
+                                              "global script state", "global sounds", "stream manager", "resource manager",
                                               "physics world", "script global \"game\"", "game-state manager",
                                               "debug texts", "profiler", "sine tables",
                                               "script manager", "object factory", "system clock"}))
@@ -406,6 +410,50 @@ TEST_F(GameCoreTest, EachFrameDrawsTheDebugOutputAndTimesItsSections)
     EXPECT_EQ(cell.runs, 1);
     EXPECT_EQ(cell.state, 0) << "closed after the frame was presented";
     EXPECT_FALSE(tvk::ProfilerGetCell(0, 32, cell));
+}
+
+TEST_F(GameCoreTest, AFrameOfAPlayedLevelOpensTheSectionsOfTheProfilersTable)
+{
+    Start("-windowed");
+    World* world = new World(true);
+    world->Initialize(nullptr, 42);
+    GameStateManager::GetInstance()->ChangeState("GameSPBase", true);
+    core->RunFrame();
+    ASSERT_EQ(world->GetFrameCount(), 1u) << "the frame advanced the world";
+    // The sections as the frame left them (the next frame's report clears them): each of the
+    // table's columns with its indent and name; column 8 opened as "Physics" and again around the
+    // particles, under its first name.
+    struct Section {
+        uint32_t column, indent;
+        const char* name;
+        int32_t runs;
+    };
+    const Section table[] = {{1, 1, "Render", 1}, {5, 1, "AI", 1},       {6, 1, "ObjAdv", 1},
+                             {8, 1, "Physics", 2}, {9, 1, "Particles", 1}};
+    for (const Section& section : table) {
+        tvk::ProfilerCell cell{};
+        ASSERT_TRUE(tvk::ProfilerGetCell(0, section.column, cell));
+        ASSERT_NE(cell.name, nullptr) << "column " << section.column << " was never opened";
+        EXPECT_STREQ(cell.name, section.name);
+        EXPECT_EQ(cell.indent, section.indent) << section.name;
+        EXPECT_EQ(cell.runs, section.runs) << section.name;
+        EXPECT_EQ(cell.state, 0) << section.name << " was closed";
+    }
+    tvk::ProfilerCell main_loop{};
+    ASSERT_TRUE(tvk::ProfilerGetCell(0, 0, main_loop));
+    EXPECT_STREQ(main_loop.name, "MainLoop");
+    EXPECT_EQ(main_loop.indent, 0);
+    EXPECT_EQ(main_loop.state, 1) << "open from the top of one frame to the top of the next";
+    // The world is the core's to delete.
+}
+
+TEST_F(GameCoreTest, EachFrameStartsWithNoRenderObjectsCounted)
+{
+    Start("-windowed");
+    // What the last frame's world render counted; a frame that renders no world counts none.
+    World::s_last_ro_count = 12;
+    core->RunFrame();
+    EXPECT_EQ(World::GetLastRenderableObjectsCount(), 0);
 }
 
 TEST_F(GameCoreTest, DebugLinesAgeWithTheWorldClockOnlyWhileAWorldExists)

@@ -41,6 +41,26 @@ TEST_F(GameExeTest, RunsToBootAndExitsAfterItsFrameLimit)
     EXPECT_NE(output.find("shutdown: system clock"), std::string::npos) << output;
 }
 
+TEST_F(GameExeTest, BringsTheNetworkUpAndReadsTheMultiplayerMapList)
+{
+    // The user root's settings file is read before the data root's: an ephemeral port, so that
+    // parallel runs never meet on one.
+    user.write("Config/net.cfg", "#Net\n{\nPort = 0;\n}\n");
+    std::string output;
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", "-windowed"), &output), 0) << output;
+    const auto at = [&](const std::string& line) {
+        const size_t position = output.find(line);
+        EXPECT_NE(position, std::string::npos) << line;
+        return position;
+    };
+    EXPECT_LT(at("Adapter 0:"), at("   IP: 127.0.0.1"));
+    EXPECT_LT(at("   Default gateway: "), at("Network init: Trying online mode"));
+    EXPECT_LT(at("Network init: Trying online mode"), at("Network initialization took "));
+    EXPECT_LT(at("Network initialization took "), at("GS Boot ENTERED"));
+    at("start-up: multiplayer map 0: DM \"maps\\demo\\yard.qew\"");
+    EXPECT_LT(at("shutdown: network root"), at("shutdown: system clock"));
+}
+
 TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
 {
     std::string output;

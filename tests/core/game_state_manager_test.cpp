@@ -58,7 +58,7 @@ public:
     std::string request_on_enter;
 };
 
-class Rules : public GameDependentIface {
+class ManagerRules : public GameDependentIface {
 public:
     void UpdateDeathScreen(float) override {}
     void InitDeathScreenMessages() override {}
@@ -169,7 +169,7 @@ TEST_F(GameStateManagerTest, NestedImmediateChangeFromEnterRunsToItsEnd)
 {
     states[0]->change_on_enter = "B";
     states[1]->request_on_enter = "C";
-    Rules rules;
+    ManagerRules rules;
     GameCore::gdiface = &rules;
     Run("change A!");
     GameCore::gdiface = nullptr;

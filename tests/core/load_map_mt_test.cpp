@@ -34,6 +34,7 @@
 #include "script/GlobalState.h"
 #include "script/luaScript.h"
 #include "script/StaticRegistrations.h"
+#include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/ScriptFixture.h"
@@ -81,9 +82,9 @@ private:
     std::vector<std::string> m_lines;
 };
 
-class Rules : public GameDependentIface {
+class LoadMapRules : public GameDependentIface {
 public:
-    explicit Rules(LockedLines& lines) : m_lines(lines) {}
+    explicit LoadMapRules(LockedLines& lines) : m_lines(lines) {}
     void UpdateDeathScreen(float) override {}
     void InitDeathScreenMessages() override {}
     float GetPickUpTapTime() override { return 0.5f; }
@@ -199,13 +200,24 @@ protected:
         roots.data().write("maps/threads/scripts/" + name + ".luo", script);
     }
 
+    // Once this load's fifth loading frame has been shown (its loader released), waits until the
+    // loader builds the world; false when it never does within 10 s. A frame's sleep could miss a
+    // short build.
+    bool AwaitBuild(int shown_before)
+    {
+        if (log.Count("loading frame 5 shown") <= shown_before) return false;
+        for (int i = 0; i < 10000 && !GameLoaderTask::IsBuildingWorld(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return GameLoaderTask::IsBuildingWorld();
+    }
+
     tvk::test::ObjectStatics statics;
     tvk::test::FileRoots roots;
     Registrations registrations;
     tvk::test::ScriptRuntime runtime;
     GlobalState global;
     LockedLines log;
-    Rules rules{log};
+    LoadMapRules rules{log};
     WorldEnds ends;
     GameStateManager* gsm = nullptr;
     gsLoadMap* load = nullptr;
@@ -488,8 +500,8 @@ TEST_F(LoadMapTest, ALevelsConfigurationScriptChangesTheStatesThroughTheMainThre
 
 TEST_F(LoadMapTest, AStateEnteredWhileALevelIsBuiltDestroysItsWorldOnlyOnceItIsBuilt)
 {
-    // A state that destroys the world as it is entered; the level's configuration script changes
-    // to it while the map-loading task builds the world.
+    // A state that destroys the world as it is entered; the main thread changes to it while the
+    // map-loading task builds the world (its configuration script keeps it building a while).
     struct Wrecker : gsBaseGameState {
         Wrecker() { SetName("Wrecker"); }
         void Enter(gsBaseGameState* previous) override
@@ -509,21 +521,93 @@ TEST_F(LoadMapTest, AStateEnteredWhileALevelIsBuiltDestroysItsWorldOnlyOnceItIsB
     };
     auto* wrecker = new Wrecker();
     gsm->RegisterGameState(wrecker);
-    // The script goes on until the state has been entered, and a while after.
-    WriteLevel("wreck", "objects",
-               "gsm:ChangeState('Wrecker')\n"
-               "local top\n"
-               "repeat top = gsm:GetActiveState() until top and top.Name == 'Wrecker'\n"
-               "for i = 1, 3000000 do end\n");
+    WriteLevel("wreck", "objects", "for i = 1, 3000000 do end\n");
     load->SetParameter("MAP_FILE", "maps\\threads\\wreck.qew");
+    const int shown = log.Count("loading frame 5 shown");
     gsm->ChangeState("LoadMap", true);
+    bool entered_while_built = false;
     for (int frame = 0; frame < 2000 && !wrecker->done; ++frame) {
         gsm->AdvanceTime(0.05f);
+        if (!entered_while_built && AwaitBuild(shown)) {
+            gsm->ChangeState("Wrecker", true);
+            entered_while_built = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ASSERT_TRUE(entered_while_built);
     ASSERT_TRUE(wrecker->done);
     EXPECT_EQ(g_world, nullptr);
     EXPECT_EQ(log.Count("map loader: level \"maps\\threads\\wreck.qew\""), 1);
     std::lock_guard<std::mutex> lock(ends.mutex);
     EXPECT_EQ(ends.threads.size(), 1u) << "the built world went once, on the destruction task";
+}
+
+TEST_F(LoadMapTest, ALevelsConfigurationScriptThatChangesToTheGameplayStateGetsItOnceTheLevelIsBuilt)
+{
+    // The script asks for the gameplay state itself, and the build goes on a while after.
+    WriteLevel("early", "objects", "gsm:ChangeState('GameSPBase')\nfor i = 1, 3000000 do end\nearly_config = 'done'\n");
+    load->SetParameter("MAP_FILE", "maps\\threads\\early.qew");
+    gsm->PrepareNextState("GameSPBase");
+    gsm->ChangeState("LoadMap", true);
+    bool built_when_entered = false;
+    int frame = 0;
+    for (; frame < 2000; ++frame) {
+        gsm->AdvanceTime(0.05f);
+        if (gsm->GetActiveState() == play) {
+            built_when_entered = !GameLoaderTask::IsBuildingWorld();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_LT(frame, 2000) << "the gameplay state was never entered";
+    EXPECT_TRUE(built_when_entered) << "the gameplay state was handed a world the loader still built";
+    for (int i = 0; i < 3; ++i) gsm->AdvanceTime(0.05f);
+    EXPECT_FALSE(GameLoaderTask::IsLoading()) << "the finished loader was never collected";
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_TRUE(g_world->GetInitialized());
+    EXPECT_EQ(Eval("return early_config"), "done");
+    EXPECT_GE(g_world->GetFrameCount(), 1u) << "the gameplay state runs the world";
+}
+
+TEST_F(LoadMapTest, AWorldLoadedAgainGoesOnlyOnceItsQueuedRenderCommandsHaveRun)
+{
+    // The render commands the loader queued (its texture uploads) write the texture records the
+    // world's destruction frees: they run first. The level is loaded again at the request of its
+    // configuration script (after its build) and of this thread (during its build).
+    struct DestructionWatch : tvk::WorldSeam {
+        explicit DestructionWatch(tvk::test::RenderRecorder& render) : render(render) { Install(this); }
+        ~DestructionWatch() override { Uninstall(this); }
+        void OnWorldDestroyed(bool full) override
+        {
+            if (full && runs_when_destroyed < 0) runs_when_destroyed = render.queue_runs.load();
+        }
+        tvk::test::RenderRecorder& render;
+        std::atomic<int> runs_when_destroyed{-1};
+    };
+    WriteLevel("again", "empty", "again_loads = (again_loads or 0) + 1\nif again_loads == 1 then gsm:ChangeState('LoadMap') end\n");
+    WriteLevel("long", "objects", "for i = 1, 3000000 do end\n");
+    for (const char* map : {"maps\\threads\\again.qew", "maps\\threads\\long.qew"}) {
+        tvk::test::RenderRecorder render;
+        DestructionWatch watch(render);
+        load->SetParameter("MAP_FILE", map);
+        gsm->PrepareNextState("GameSPBase");
+        const int shown = log.Count("loading frame 5 shown");
+        gsm->ChangeState("LoadMap", true);
+        bool asked_again = std::strstr(map, "again") != nullptr;
+        for (int frame = 0; frame < 2000 && gsm->GetActiveState() != play; ++frame) {
+            gsm->AdvanceTime(0.05f);
+            if (!asked_again && AwaitBuild(shown)) {
+                gsm->ChangeState("LoadMap", true);
+                asked_again = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(gsm->GetActiveState(), play) << map;
+        EXPECT_GE(watch.runs_when_destroyed.load(), 1) << map << ": the first world went before the queue ran";
+        // The next case starts without a world.
+        gsm->ChangeState("Startup", true);
+        delete g_world;
+        g_world = nullptr;
+    }
 }

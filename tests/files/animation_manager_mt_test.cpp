@@ -15,7 +15,7 @@ namespace {
 
 using tvk::test::TestClip;
 using Clips = tvk::BasicAnimationManager<TestClip>;
-using Ref = SPtrReference<TestClip>;
+using ClipRef = SPtrReference<TestClip>;
 using State = ResourceOwner::State;
 
 class AnimationManagerTest : public ::testing::Test {
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(AnimationManagerTest, EquivalentNamesGiveOneClip)
 {
-    const Ref walk = clips->load("Animations/Walk.ANI", 1, false);
+    const ClipRef walk = clips->load("Animations/Walk.ANI", 1, false);
     ASSERT_FALSE(walk.isNull());
     EXPECT_STREQ(walk->GetFileName(), "animations\\walk.ani");
     EXPECT_EQ(clips->load("animations\\walk.ani", 1, false).get(), walk.get());
@@ -75,7 +75,7 @@ TEST_F(AnimationManagerTest, MissingFilesAndNamesThatDoNotFitGiveNoClip)
 
 TEST_F(AnimationManagerTest, AClipReleasedWhileMarkedLeavesTheRegistryAndIsReadAgainNextTime)
 {
-    Ref walk = clips->load("animations/walk.ani", 1, false);
+    ClipRef walk = clips->load("animations/walk.ani", 1, false);
     walk->setDestroyOnRelease(true);
     walk.reset();
     EXPECT_EQ(clips->getCount(), 0);
@@ -90,7 +90,7 @@ TEST_F(AnimationManagerTest, AClipReleasedWhileMarkedLeavesTheRegistryAndIsReadA
 TEST_F(AnimationManagerTest, ForceDestroyDeletesAHandedBackClipAtOnce)
 {
     loader().setForceDestroyResources(true);
-    Ref walk = clips->load("animations/walk.ani", 1, false);
+    ClipRef walk = clips->load("animations/walk.ani", 1, false);
     walk->setDestroyOnRelease(true);
     walk.reset();
     EXPECT_EQ(TestClip::s_live, 0);
@@ -101,9 +101,9 @@ TEST_F(AnimationManagerTest, DestroyLevelDropsTheLevelsClipsAndKeepsAReferencedO
 {
     harness->write("gui/fade.ani");
     harness->write("animations/run.ani");
-    Ref held = clips->load("animations/walk.ani", 1, false);
+    ClipRef held = clips->load("animations/walk.ani", 1, false);
     clips->load("animations/run.ani", 1, false);
-    const Ref fade = clips->load("gui/fade.ani", 2, false);
+    const ClipRef fade = clips->load("gui/fade.ani", 2, false);
 
     clips->destroyLevel(1);
     EXPECT_EQ(clips->getCount(), 1);
@@ -120,7 +120,7 @@ TEST_F(AnimationManagerTest, AnAsynchronousLoadFinishesInItsTemporaryGroupWhichI
 {
     const uint32_t stream = harness->indexedStream({"animations/run.ani", "animations/walk.ani"});
     const uint32_t group = loader().createLoadGroup(stream, tvk::test::ManagerHarness::kPackage, true);
-    Ref walk = clips->loadAsync("animations/walk.ani", 1, group, false);
+    ClipRef walk = clips->loadAsync("animations/walk.ani", 1, group, false);
     ASSERT_FALSE(walk.isNull());
     EXPECT_TRUE(walk->isLoading());
     EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 2}));
@@ -143,8 +143,8 @@ TEST_F(AnimationManagerTest, ConcurrentAsynchronousRequestsShareOneClipPerName)
         tasks.emplace_back([&, t] {
             for (int round = 0; round < 40; ++round) {
                 const int n = (round + 3 * t) % kNames;
-                Ref clip = clips->loadAsync(("Anims/C" + std::to_string(n) + ".ani").c_str(), 1, 0, false);
-                Ref again = clips->get(("anims\\c" + std::to_string(n) + ".ani").c_str(), true);
+                ClipRef clip = clips->loadAsync(("Anims/C" + std::to_string(n) + ".ani").c_str(), 1, 0, false);
+                ClipRef again = clips->get(("anims\\c" + std::to_string(n) + ".ani").c_str(), true);
                 EXPECT_EQ(again.get(), clip.get());
                 if (!seen[t][n]) seen[t][n] = clip.get();
                 EXPECT_EQ(seen[t][n], clip.get());

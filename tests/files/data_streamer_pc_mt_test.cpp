@@ -23,7 +23,7 @@ using tvk::test::CaptureBuilder;
 constexpr uint32_t kSmallRing = 2 * DataStreamerPC::kReadRequestSize;
 
 // One recorded resource: an open, a size query and the read of its bytes.
-struct Resource {
+struct CapturedResource {
     CapturePosition at;
     uint32_t handle = 0;
     std::vector<uint8_t> bytes;
@@ -31,7 +31,7 @@ struct Resource {
 
 struct BuiltCapture {
     std::vector<uint8_t> file;
-    std::vector<Resource> resources;
+    std::vector<CapturedResource> resources;
 };
 
 BuiltCapture BuildCapture(const std::vector<size_t>& sizes, bool compress = true)
@@ -40,7 +40,7 @@ BuiltCapture BuildCapture(const std::vector<size_t>& sizes, bool compress = true
     CaptureBuilder builder(compress);
     uint32_t seed = 1;
     for (size_t size : sizes) {
-        Resource resource;
+        CapturedResource resource;
         resource.at = builder.Position();
         resource.handle = 100 + seed;
         // Alternate text and noise, so captures hold compressed and stored blocks.
@@ -62,7 +62,7 @@ std::vector<uint8_t> Read(DataStreamerPC& streamer, size_t size, uint32_t* deliv
 }
 
 // Plays one resource back the way the file layer asks for it.
-void ExpectResource(DataStreamerPC& streamer, const Resource& resource)
+void ExpectResource(DataStreamerPC& streamer, const CapturedResource& resource)
 {
     EXPECT_EQ(streamer.OpenFile(0xFFFFFFFFu), resource.handle);
     ASSERT_EQ(streamer.GetFileSize(0), resource.bytes.size());
@@ -163,7 +163,7 @@ TEST_F(DataStreamerPCTest, PlaysBackCapturesLargerThanTheRing)
     Install("big", built.file);
     DataStreamerPC reader(kSmallRing);
     ASSERT_TRUE(reader.OpenStream("big.xml", false, true));
-    for (const Resource& resource : built.resources) ExpectResource(reader, resource);
+    for (const CapturedResource& resource : built.resources) ExpectResource(reader, resource);
     EXPECT_FALSE(reader.StreamFailed());
 }
 
@@ -179,7 +179,7 @@ TEST_F(DataStreamerPCTest, SeekingPositionsTheReaderOnEachResource)
     const size_t order[] = {0, 1, 2, 6, 7, 0, 3, 8, 4, 5, 2, 1};
     for (size_t index : order) {
         SCOPED_TRACE(index);
-        const Resource& resource = built.resources[index];
+        const CapturedResource& resource = built.resources[index];
         reader.SeekResource(resource.at.blockStart, resource.at.blockOffset);
         ExpectResource(reader, resource);
     }

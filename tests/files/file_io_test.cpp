@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -311,6 +312,34 @@ TEST(FileIO, TemporariesOfKilledWritesGoWhenTheirFolderIsNextWritten)
     EXPECT_EQ(NamesOnDisk(folder), (std::vector<std::string>{lookalike, "notes.tvk-tmp-", "old.dat", "open.dat"}));
     EXPECT_TRUE(FileIO::RemoveStaleTemporaries("saves"));
     EXPECT_TRUE(FileIO::RemoveStaleTemporaries("missing")) << "a missing folder holds none";
+}
+
+// Creating always with reading access only: an empty new file, spared by the folder's cleaning
+// while it is open, and put in the old file's place at its close. Run in a
+// child process with a deadline, since the open itself once waited for ever on its own lock.
+TEST(FileIO, CreatingAlwaysForReadingOnlyOpensAnEmptyFileInTheOldOnesPlace)
+{
+    FileRoots roots;
+    const std::filesystem::path folder = roots.user().path() / "cache";
+    roots.user().write("cache/old.dat", "old contents");
+    enum Step { kDone, kOpen, kEmpty, kSpared, kClose };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        void* handle = FileIO::OpenFile("cache\\old.dat", 1, 0);
+        if (handle == INVALID_FILE_HANDLE) ::_exit(kOpen);
+        if (!ReadAll(handle, 10).empty()) ::_exit(kEmpty);
+        if (FileIO::RemoveStaleTemporaries("cache") || TemporariesOnDisk(folder) != 1) ::_exit(kSpared);
+        ::_exit(FileIO::CloseFile(handle) ? kDone : kClose);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), kDone) << "the step that failed (1 open, 2 empty, 3 spared, 4 close)";
+    EXPECT_EQ(NamesOnDisk(folder), std::vector<std::string>{"old.dat"});
+    EXPECT_TRUE(ReadWholeFile(folder / "old.dat").empty());
 }
 
 TEST(FileIO, OpenAlwaysKeepsTheContentsAndReadsAndWrites)

@@ -24,7 +24,7 @@ using tvk::test::PatternBytes;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> ObjectBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 class FileObjectTest : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(FileObjectTest, LooseFilesShadowMembersUnlessTheMemberIsArchiveFirst)
 {
-    Mount("01.tvk", {{"data\\x.def", Bytes("member x")}, {"data\\y.def", Bytes("member y"), false, true}});
+    Mount("01.tvk", {{"data\\x.def", ObjectBytes("member x")}, {"data\\y.def", ObjectBytes("member y"), false, true}});
     roots.data().write("data/x.def", "loose x");
     roots.data().write("data/y.def", "loose y");
     EXPECT_EQ(Contents("data\\x.def"), "loose x");
@@ -68,7 +68,7 @@ TEST_F(FileObjectTest, LooseFilesShadowMembersUnlessTheMemberIsArchiveFirst)
 
 TEST_F(FileObjectTest, ThePlatformFolderVariantWins)
 {
-    Mount("01.tvk", {{"textures\\pc\\a.dds", Bytes("pc member")}, {"textures\\a.dds", Bytes("plain member")}});
+    Mount("01.tvk", {{"textures\\pc\\a.dds", ObjectBytes("pc member")}, {"textures\\a.dds", ObjectBytes("plain member")}});
     EXPECT_EQ(Contents("textures\\a.dds"), "pc member");
 
     roots.data().write("loose/pc/b.dds", "loose pc b");
@@ -78,7 +78,7 @@ TEST_F(FileObjectTest, ThePlatformFolderVariantWins)
     EXPECT_EQ(Contents("c.dds"), "pc c");
 
     // The archives decide the name: a member of the plain name beats a loose platform variant.
-    Mount("02.tvk", {{"sounds\\d.wav", Bytes("member d")}});
+    Mount("02.tvk", {{"sounds\\d.wav", ObjectBytes("member d")}});
     roots.data().write("sounds/pc/d.wav", "loose pc d");
     EXPECT_EQ(Contents("sounds\\d.wav"), "member d");
 }
@@ -96,7 +96,7 @@ TEST_F(FileObjectTest, AnActiveStreamLimitsReadsToLooseFiles)
         uint32_t ReadData(void*, uint32_t n) override { return n; }
         uint32_t GetFileSize(uint32_t s) override { return s; }
     } streamer;
-    Mount("01.tvk", {{"a.txt", Bytes("member")}, {"b.txt", Bytes("member b"), false, true}});
+    Mount("01.tvk", {{"a.txt", ObjectBytes("member")}, {"b.txt", ObjectBytes("member b"), false, true}});
     roots.data().write("b.txt", "loose b");
     FileIO::SetDataStreamer(&streamer);
     EXPECT_EQ(Contents("a.txt"), "<closed>");
@@ -212,7 +212,7 @@ TEST_F(FileObjectTest, WrittenFilesAreReadBackFromTheUserRoot)
         EXPECT_STREQ(text, "volume=10");
     }
     // Archive members are never writable.
-    Mount("01.tvk", {{"m.txt", Bytes("m")}});
+    Mount("01.tvk", {{"m.txt", ObjectBytes("m")}});
     FileObject member("m.txt", FOM_READ);
     EXPECT_EQ(member.Write("x", 1), 0);
     EXPECT_FALSE(member.WriteEndOfFile());
@@ -233,7 +233,7 @@ TEST_F(FileObjectTest, OpeningADataFileForReadingAndWritingStartsTheUserCopyFrom
         EXPECT_EQ(rw.Write("3", 1), 1);
     }
     EXPECT_EQ(Contents("config/game.cfg"), "difficulty=3") << "every later read sees the changed copy";
-    EXPECT_EQ(tvk::test::ReadWholeFile(roots.data().path() / "Config/game.cfg"), Bytes("difficulty=2"))
+    EXPECT_EQ(tvk::test::ReadWholeFile(roots.data().path() / "Config/game.cfg"), ObjectBytes("difficulty=2"))
         << "the data root is never written";
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(roots.user().path() / "config"))
@@ -306,7 +306,7 @@ TEST_F(FileObjectTest, FileSoundExistsSwapsWavAndMp3InPlace)
 
 TEST_F(FileObjectTest, FileExistsAsksLooseFilesThenTheArchivesWithBothNames)
 {
-    Mount("01.tvk", {{"a\\pc\\member.txt", Bytes("m")}});
+    Mount("01.tvk", {{"a\\pc\\member.txt", ObjectBytes("m")}});
     roots.data().write("b/loose.txt", "l");
     EXPECT_TRUE(FileObject::FileExists("a\\member.txt", tvk::kNone32, tvk::kNone32));
     EXPECT_TRUE(FileObject::FileExists("B\\LOOSE.TXT", tvk::kNone32, tvk::kNone32));
@@ -343,7 +343,7 @@ TEST_F(FileObjectTest, TheLoadingLockIsReleasedByAnotherThreadThanItsTaker)
 
 TEST_F(FileObjectTest, SearchesListArchiveEntriesFirstWithoutRepeats)
 {
-    Mount("01.tvk", {{"maps\\b.qew", Bytes("1")}, {"maps\\a.qew", Bytes("2")}, {"maps\\sub\\x.qew", Bytes("3")}});
+    Mount("01.tvk", {{"maps\\b.qew", ObjectBytes("1")}, {"maps\\a.qew", ObjectBytes("2")}, {"maps\\sub\\x.qew", ObjectBytes("3")}});
     roots.data().write("maps/c.qew", "4");
     roots.data().write("maps/B.QEW", "5");
     roots.user().write("maps/d.qew", "6");

@@ -15,7 +15,7 @@ namespace {
 using tvk::test::TestMaterial;
 using tvk::test::TestShader;
 using Materials = tvk::BasicMaterialManager<TestMaterial>;
-using Ref = SPtrReference<TestMaterial>;
+using MaterialRef = SPtrReference<TestMaterial>;
 
 constexpr uint32_t kNoStream = ResourceLoader::INVALID_GROUP_ID;
 
@@ -45,7 +45,7 @@ protected:
 TEST_F(MaterialManagerTest, EquivalentNamesGiveOneMaterial)
 {
     harness->write("walls/brick.mtl");
-    const Ref first = materials->load("walls/brick", 0);
+    const MaterialRef first = materials->load("walls/brick", 0);
     ASSERT_FALSE(first.isNull());
     EXPECT_STREQ(first->GetFileName(), "walls\\brick.mtl");
 
@@ -67,7 +67,7 @@ TEST_F(MaterialManagerTest, AFailedCreationFallsBackToTheMissingMaterialOnlyWhen
     EXPECT_FALSE(existed);
 
     harness->write("materials/common/missing_material.mtl");
-    const Ref missing = materials->load("Materials/Common/Missing_Material", 0);
+    const MaterialRef missing = materials->load("Materials/Common/Missing_Material", 0);
     ASSERT_FALSE(missing.isNull());
     existed = true;
     EXPECT_EQ(materials->load("walls/none", 0, &existed).get(), missing.get());
@@ -99,9 +99,9 @@ TEST_F(MaterialManagerTest, NamesThatDoNotFitTheNameBufferAreRefused)
 TEST_F(MaterialManagerTest, RequestingAMarkedMaterialClearsTheMarkAndKeepsItAlive)
 {
     harness->write("a.mtl");
-    Ref held = materials->load("a", 0);
+    MaterialRef held = materials->load("a", 0);
     held->setDestroyOnRelease(true);
-    Ref again = materials->load("A.MTL", 0);
+    MaterialRef again = materials->load("A.MTL", 0);
     EXPECT_FALSE(again->getDestroyOnRelease());
     held.reset();
     again.reset();
@@ -120,9 +120,9 @@ TEST_F(MaterialManagerTest, ReleasingAMarkedMaterialToItsBaseCountDestroysItThro
         SCOPED_TRACE(testing::Message() << "force " << c.force << " shaders " << c.shaders);
         harness->write("a.mtl");
         loader().setForceDestroyResources(c.force);
-        Ref material = materials->load("a", 0);
+        MaterialRef material = materials->load("a", 0);
         if (c.shaders) material->CreateShaders();
-        Ref other = material;
+        MaterialRef other = material;
         material->setDestroyOnRelease(true);
         other.reset();
         EXPECT_EQ(materials->getCount(), 1) << "another reference remains";
@@ -144,7 +144,7 @@ TEST_F(MaterialManagerTest, ReleasingAMarkedMaterialToItsBaseCountDestroysItThro
 TEST_F(MaterialManagerTest, DestroyAsyncRefusesAMaterialThatIsStillHeldOrNotRegistered)
 {
     harness->write("a.mtl");
-    Ref material = materials->load("a", 0);
+    MaterialRef material = materials->load("a", 0);
     EXPECT_FALSE(materials->destroyAsync(material.get()));
     TestMaterial stranger(false, 0);
     AtomicOperations::IncrementAtomic(stranger.GetReferenceCountPtr());
@@ -157,7 +157,7 @@ TEST_F(MaterialManagerTest, AnAsynchronousLoadInATemporaryGroupLoadsAndTheGroupI
     harness->write("walls/brick.mtl", "twelve bytes");
     const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
     bool existed = false;
-    Ref material = materials->loadAsync("Walls/Brick", 2, group, &existed);
+    MaterialRef material = materials->loadAsync("Walls/Brick", 2, group, &existed);
     ASSERT_FALSE(material.isNull());
     EXPECT_TRUE(existed);
     EXPECT_TRUE(material->isLoading());
@@ -185,12 +185,12 @@ TEST_F(MaterialManagerTest, AGroupFindsOnlyTheMaterialsOfItsStreamAndLoadsThemIn
     for (const char* name : {"a.mtl", "b.mtl", "c.mtl"}) harness->write(name);
     const uint32_t stream = harness->indexedStream({"b.mtl", "a.mtl"});
     const uint32_t group = loader().createLoadGroup(stream, tvk::test::ManagerHarness::kPackage, true);
-    const Ref a = materials->loadAsync("a", 0, group);
-    const Ref b = materials->loadAsync("b", 0, group);
+    const MaterialRef a = materials->loadAsync("a", 0, group);
+    const MaterialRef b = materials->loadAsync("b", 0, group);
     EXPECT_TRUE(materials->loadAsync("c", 0, group).isNull()) << "not in the group's stream";
     EXPECT_EQ(harness->loader->queuedKeys(group), (std::vector<uint32_t>{0, 1, 2}));
     ASSERT_TRUE(harness->frameUntil([&] { return !loader().hasLoadGroup(group); }));
-    for (const Ref* material : {&a, &b}) EXPECT_EQ((*material)->state(), ResourceOwner::State::Loaded);
+    for (const MaterialRef* material : {&a, &b}) EXPECT_EQ((*material)->state(), ResourceOwner::State::Loaded);
 }
 
 TEST_F(MaterialManagerTest, WithoutAStreamPositionAJobGoesAfterTheQueuedOnes)
@@ -206,7 +206,7 @@ TEST_F(MaterialManagerTest, WithoutAStreamPositionAJobGoesAfterTheQueuedOnes)
 TEST_F(MaterialManagerTest, DestroyCategoryKeepsAMaterialThatIsStillReferencedUntilItsLastReferenceGoes)
 {
     for (const char* name : {"held.mtl", "idle.mtl", "other.mtl"}) harness->write(name);
-    Ref held = materials->load("held", 0);
+    MaterialRef held = materials->load("held", 0);
     held->CreateShaders();
     materials->load("idle", 0);
     materials->load("other", 1);
@@ -229,11 +229,11 @@ TEST_F(MaterialManagerTest, DestroyCategoryKeepsAMaterialThatIsStillReferencedUn
 TEST_F(MaterialManagerTest, EmptyMaterialsAndCopiesAreRegisteredAndDestroyAllDeletesThemWithTheirShaders)
 {
     harness->write("a.mtl");
-    Ref original = materials->load("a", 0);
+    MaterialRef original = materials->load("a", 0);
     original->CreateShaders();
-    Ref empty = materials->createEmpty();
-    Ref copy = materials->createCopy(original);
-    EXPECT_TRUE(materials->createCopy(Ref()).isNull());
+    MaterialRef empty = materials->createEmpty();
+    MaterialRef copy = materials->createCopy(original);
+    EXPECT_TRUE(materials->createCopy(MaterialRef()).isNull());
     EXPECT_EQ(empty->GetResourceCategory(), Materials::kEmptyCategory);
     EXPECT_EQ(materials->getCount(), 3);
     EXPECT_EQ(materials->get(2, true).get(), copy.get());
@@ -267,7 +267,7 @@ TEST_F(MaterialManagerTest, ConcurrentRequestsFromLoadingTasksShareOneMaterialPe
             for (int round = 0; round < kRounds; ++round) {
                 const int n = (round + t) % kNames;
                 const std::string name = "M" + std::to_string(n);
-                Ref material = materials->loadAsync(name.c_str(), 0, 0);
+                MaterialRef material = materials->loadAsync(name.c_str(), 0, 0);
                 if (!seen[t][n]) seen[t][n] = material.get();
                 EXPECT_EQ(seen[t][n], material.get());
             }
@@ -281,7 +281,7 @@ TEST_F(MaterialManagerTest, ConcurrentRequestsFromLoadingTasksShareOneMaterialPe
     EXPECT_EQ(TestMaterial::s_creates, kNames);
     for (int n = 0; n < kNames; ++n) {
         for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t][n], seen[0][n]);
-        Ref material = materials->get(("m" + std::to_string(n)).c_str(), true);
+        MaterialRef material = materials->get(("m" + std::to_string(n)).c_str(), true);
         EXPECT_EQ(material->state(), ResourceOwner::State::Loaded);
         EXPECT_EQ(material->GetReferenceCount(), 2) << "the list's and ours";
     }

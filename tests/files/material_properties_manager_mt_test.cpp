@@ -17,9 +17,9 @@ using tvk::test::TestMaterial;
 using tvk::test::TestMaterialProperties;
 using Materials = tvk::BasicMaterialManager<TestMaterial>;
 using PropertySets = tvk::BasicMaterialPropertiesManager<TestMaterialProperties, Materials>;
-using Ref = SPtrReference<TestMaterialProperties>;
+using PropertiesRef = SPtrReference<TestMaterialProperties>;
 
-constexpr uint32_t kNoStream = ResourceLoader::INVALID_GROUP_ID;
+constexpr uint32_t kPropertiesNoStream = ResourceLoader::INVALID_GROUP_ID;
 
 class MaterialPropertiesManagerTest : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ protected:
 TEST_F(MaterialPropertiesManagerTest, NamesDifferingInCaseGiveOneSetReadFromThePropsetsFolder)
 {
     harness->write("propsets/metal.def");
-    const Ref metal = sets->load("Metal");
+    const PropertiesRef metal = sets->load("Metal");
     ASSERT_FALSE(metal.isNull());
     EXPECT_EQ(metal->state(), ResourceOwner::State::Loaded);
     EXPECT_EQ(sets->load("METAL").get(), metal.get());
@@ -62,7 +62,7 @@ TEST_F(MaterialPropertiesManagerTest, NamesDifferingInCaseGiveOneSetReadFromTheP
 TEST_F(MaterialPropertiesManagerTest, OnlyCaseIsNormalized)
 {
     harness->write("propsets/metal.def");
-    const Ref metal = sets->load("metal");
+    const PropertiesRef metal = sets->load("metal");
     for (const char* name : {"metal.def", "./metal", "propsets/metal"}) EXPECT_TRUE(sets->get(name).isNull()) << name;
 }
 
@@ -77,8 +77,8 @@ TEST_F(MaterialPropertiesManagerTest, ASetThatCannotBeReadIsNotKept)
 TEST_F(MaterialPropertiesManagerTest, AnAsynchronousLoadFinishesInItsGroupAndTheTemporaryGroupGoes)
 {
     harness->write("propsets/wood.def");
-    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
-    const Ref wood = sets->loadAsync("wood", group);
+    const uint32_t group = loader().createLoadGroup(kPropertiesNoStream, kPropertiesNoStream, true);
+    const PropertiesRef wood = sets->loadAsync("wood", group);
     ASSERT_FALSE(wood.isNull());
     EXPECT_EQ(wood->getLoadGroup(), group);
     EXPECT_TRUE(wood->isLoading());
@@ -90,8 +90,8 @@ TEST_F(MaterialPropertiesManagerTest, AnAsynchronousLoadFinishesInItsGroupAndThe
 TEST_F(MaterialPropertiesManagerTest, ASetMarkedDestroyOnReleaseGoesThroughADestroyJobWhenOnlyTheRegistryHoldsIt)
 {
     harness->write("propsets/wood.def");
-    Ref wood = sets->load("wood");
-    Ref second = wood;
+    PropertiesRef wood = sets->load("wood");
+    PropertiesRef second = wood;
     EXPECT_FALSE(sets->destroyAsync(wood.get())) << "still held";
     wood->setDestroyOnRelease(true);
     second.reset();
@@ -110,7 +110,7 @@ TEST_F(MaterialPropertiesManagerTest, DestroyAllReleasesTheMaterialsSetsTheDefau
     for (const char* name : {"propsets/default.def", "propsets/metal.def", "propsets/wood.def", "plate.mtl"})
         harness->write(name);
     TestMaterialProperties::s_default = sets->load("default");
-    Ref metal = sets->load("metal");
+    PropertiesRef metal = sets->load("metal");
     metal->SetRedirect(sets->load("wood"));
     SPtrReference<TestMaterial> plate = materials->load("plate", 0);
     plate->SetMaterialProperties(metal);
@@ -131,8 +131,8 @@ TEST_F(MaterialPropertiesManagerTest, DeletingTheManagerReleasesRedirectsBeforeI
     // Two sets deferring to each other: whichever goes first, the other must not release a
     // reference to it afterwards.
     for (const char* name : {"propsets/ping.def", "propsets/pong.def"}) harness->write(name);
-    Ref ping = sets->load("ping");
-    Ref pong = sets->load("pong");
+    PropertiesRef ping = sets->load("ping");
+    PropertiesRef pong = sets->load("pong");
     ping->SetRedirect(pong);
     pong->SetRedirect(ping);
     ping.reset();
@@ -158,7 +158,7 @@ TEST_F(MaterialPropertiesManagerTest, ConcurrentRequestsShareOneSetPerName)
             for (int round = 0; round < kRounds; ++round) {
                 const int n = (round * 7 + t) % kNames;
                 const std::string name = "P" + std::to_string(n);
-                Ref set = (round % 3 == 0) ? sets->get(name.c_str()) : sets->loadAsync(name.c_str(), 0);
+                PropertiesRef set = (round % 3 == 0) ? sets->get(name.c_str()) : sets->loadAsync(name.c_str(), 0);
                 if (set.isNull()) continue;
                 if (!seen[t][n]) seen[t][n] = set.get();
                 EXPECT_EQ(seen[t][n], set.get());
@@ -176,7 +176,7 @@ TEST_F(MaterialPropertiesManagerTest, ConcurrentRequestsShareOneSetPerName)
 TEST_F(MaterialPropertiesManagerTest, DestroyAllWithALoadPendingLeavesNoJobBehind)
 {
     harness->write("propsets/wood.def");
-    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t group = loader().createLoadGroup(kPropertiesNoStream, kPropertiesNoStream, true);
     ASSERT_FALSE(sets->loadAsync("wood", group).isNull());
     sets->destroyAll();
     EXPECT_EQ(TestMaterialProperties::s_live, 0);

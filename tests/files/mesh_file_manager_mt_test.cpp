@@ -16,7 +16,7 @@ using tvk::test::TestMeshFile;
 using Meshes = tvk::BasicMeshFileManager<TestMeshFile>;
 using State = ResourceOwner::State;
 
-constexpr uint32_t kNoStream = ResourceLoader::INVALID_GROUP_ID;
+constexpr uint32_t kMeshNoStream = ResourceLoader::INVALID_GROUP_ID;
 
 class MeshFileManagerTest : public ::testing::Test {
 protected:
@@ -118,7 +118,7 @@ TEST_F(MeshFileManagerTest, AMeshUsedTwiceNeedsTwoUnloadsUnlessForced)
 
 TEST_F(MeshFileManagerTest, AnAsynchronousLoadAddsAUserAndQueuesTheLoadOnlyForAnEmptyMesh)
 {
-    const uint32_t group = loader().createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t group = loader().createLoadGroup(kMeshNoStream, kMeshNoStream, true);
     TestMeshFile* hero = meshes->loadAsync("Actors/Hero", 1, group);
     ASSERT_NE(hero, nullptr);
     EXPECT_TRUE(hero->isLoading());
@@ -197,7 +197,7 @@ TEST_F(MeshFileManagerTest, DestroyingAMeshWhoseJobsAreStillPendingLeavesNoJobBe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        c.run(loader().createLoadGroup(kNoStream, kNoStream, true));
+        c.run(loader().createLoadGroup(kMeshNoStream, kMeshNoStream, true));
         EXPECT_EQ(meshes->getCount(), 0);
         EXPECT_EQ(TestMeshFile::s_live, 0);
         // The loader goes on without touching the deleted mesh.

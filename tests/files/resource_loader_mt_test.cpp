@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kNoStream = ResourceLoader::INVALID_GROUP_ID;
+constexpr uint32_t kLoaderNoStream = ResourceLoader::INVALID_GROUP_ID;
 constexpr auto kHangGuard = std::chrono::seconds(20);
 
 // What the test jobs did: their tags in the order their steps ran, and where.
@@ -204,7 +204,7 @@ protected:
     rmAsyncJob* listJob(uintptr_t tag, int32_t delay, ResourceOwner* owner = nullptr)
     {
         rmAsyncJob* j = loader->allocateJob();
-        j->Init(nullptr, &ListWork, nullptr, nullptr, kNoStream, rmAsyncJob::ORDER_LAST, delay);
+        j->Init(nullptr, &ListWork, nullptr, nullptr, kLoaderNoStream, rmAsyncJob::ORDER_LAST, delay);
         j->setOwner(owner);
         j->param1 = tag;
         return j;
@@ -216,7 +216,7 @@ protected:
 
 TEST_F(ResourceLoaderTest, AGroupWithOnlyItsStartJobFinishesTwoFramesAfterFeedingAndATemporaryOneIsDeleted)
 {
-    const uint32_t temporary = loader->createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t temporary = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     EXPECT_EQ(temporary, 1u);
     EXPECT_EQ(loader->getQueuedJobCount(temporary), 1);
     EXPECT_EQ(loader->getActiveGroupId(), temporary);
@@ -236,7 +236,7 @@ TEST_F(ResourceLoaderTest, AGroupWithOnlyItsStartJobFinishesTwoFramesAfterFeedin
     // The lock taken on the I/O thread was released on this one.
     EXPECT_TRUE(FileLayerLockIsFree());
 
-    const uint32_t kept = loader->createLoadGroup(kNoStream, kNoStream, false);
+    const uint32_t kept = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
     EXPECT_EQ(kept, 1u);  // one more than the highest id in use
     for (int i = 0; i < 3; ++i) {
         frame();
@@ -252,7 +252,7 @@ TEST_F(ResourceLoaderTest, AGroupWithOnlyItsStartJobFinishesTwoFramesAfterFeedin
 TEST_F(ResourceLoaderTest, AtMostSixteenTransactionsAreInFlightAndAFullFrameStartsNothing)
 {
     g_log.gate_open = false;
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
     for (uintptr_t tag = 1; tag <= 40; ++tag) push(group, tag, rmAsyncJob::ORDER_LAST, &GatedWork);
 
     frame();  // the start job and 15 jobs
@@ -291,7 +291,7 @@ TEST_F(ResourceLoaderTest, AtMostSixteenTransactionsAreInFlightAndAFullFrameStar
 TEST_F(ResourceLoaderTest, LoadDestroyAndUnloadWorkShareOneBudget)
 {
     g_log.gate_open = false;
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
     for (uintptr_t tag = 1; tag <= 9; ++tag) push(group, tag, rmAsyncJob::ORDER_LAST, &GatedWork);
     frame();
     ASSERT_EQ(loader->getInFlightCount(), 10);
@@ -308,7 +308,7 @@ TEST_F(ResourceLoaderTest, LoadDestroyAndUnloadWorkShareOneBudget)
 
 TEST_F(ResourceLoaderTest, FinalizingStopsOnceTheTickHasMovedOnByMoreThanOneMillisecond)
 {
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
     for (uintptr_t tag = 1; tag <= 5; ++tag) push(group, tag);
     frame();
     loader->waitForIo();
@@ -391,7 +391,7 @@ TEST_F(ResourceLoaderTest, JobsAreFedInKeyOrderWithEqualKeysInPushOrder)
     push(0, 2);
     EXPECT_EQ(loader->keys(0), (std::vector<uint32_t>{0x10000, 0x10001}));
 
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     push(group, 10, rmAsyncJob::ORDER_LAST);
     push(group, 11, 5);
     push(group, 12, 5);
@@ -453,7 +453,7 @@ TEST_F(ResourceLoaderTest, DestroyingTheLoaderWhileTheIOThreadWaitsEndsIt)
 TEST_F(ResourceLoaderTest, DestroyingTheLoaderCompletesEveryQueuedJob)
 {
     g_log.gate_open = false;
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
     for (uintptr_t tag = 1; tag <= 20; ++tag) push(group, tag, rmAsyncJob::ORDER_LAST, &GatedWork);
     push(0, 30);
     frame();
@@ -474,7 +474,7 @@ TEST_F(ResourceLoaderTest, DestroyingTheLoaderCompletesEveryQueuedJob)
 
 TEST_F(ResourceLoaderTest, DestroyLoadGroupReleasesTheFileLayerOfAnActiveGroupItDeletes)
 {
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
     push(group, 1);
     EXPECT_TRUE(loader->destroyLoadGroup(group));  // queued jobs: nothing happens
     EXPECT_TRUE(loader->hasLoadGroup(group));
@@ -498,7 +498,7 @@ TEST_F(ResourceLoaderTest, DestroyLoadGroupReleasesTheFileLayerOfAnActiveGroupIt
 
 TEST_F(ResourceLoaderTest, DestroyLoadGroupWithWorkInFlightDeletesTheGroupWhenItFinishes)
 {
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
     push(group, 1);
     frame();  // start job and job 1 in flight, nothing queued
     EXPECT_TRUE(loader->destroyLoadGroup(group));
@@ -513,10 +513,10 @@ TEST_F(ResourceLoaderTest, DestroyLoadGroupWithWorkInFlightDeletesTheGroupWhenIt
 
 TEST_F(ResourceLoaderTest, RunningAWaitingGroupAtOnceLeavesItsStartForItsTurn)
 {
-    const uint32_t active = loader->createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t active = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     frame();  // the active group's start takes the file layer on the I/O thread
     loader->waitForIo();
-    const uint32_t waiting = loader->createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t waiting = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     push(waiting, 1);
     push(waiting, 2);
     loader->proccessLoadGroupJobs(waiting);  // would block on the file layer if it started here
@@ -534,7 +534,7 @@ TEST_F(ResourceLoaderTest, RunningAWaitingGroupAtOnceLeavesItsStartForItsTurn)
 
 TEST_F(ResourceLoaderTest, RunningTheActiveGroupAtOnceStartsItOnTheCallingThread)
 {
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     push(group, 1);
     push(group, 2);
     loader->proccessLoadGroupJobs(group);
@@ -552,7 +552,7 @@ TEST_F(ResourceLoaderTest, RunningTheActiveGroupAtOnceStartsItOnTheCallingThread
 TEST_F(ResourceLoaderTest, CompleteLoadJobsWaitsForTheTransactionsInFlightFirst)
 {
     g_log.gate_open = false;
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     for (uintptr_t tag = 1; tag <= 20; ++tag) push(group, tag, rmAsyncJob::ORDER_LAST, &GatedWork);
     frame();
     ASSERT_TRUE(g_log.waitGatedEntered(1));
@@ -582,7 +582,7 @@ TEST_F(ResourceLoaderTest, JobsOfAResourceThatADestroyStepDeletedAreDropped)
                                                  &destroyed);
     for (int i = 0; i < 2; ++i) {
         rmAsyncJob* destroy = loader->allocateJob();
-        destroy->Init(nullptr, &tvk::test::TestResourceManager::doDestroy, nullptr, nullptr, kNoStream,
+        destroy->Init(nullptr, &tvk::test::TestResourceManager::doDestroy, nullptr, nullptr, kLoaderNoStream,
                       rmAsyncJob::ORDER_LAST, 0);
         destroy->setOwner(resource);
         loader->destroyJobPush(destroy);
@@ -622,7 +622,7 @@ TEST_F(ResourceLoaderTest, GroupStreamsAreOpenedOnTheIOThreadAndARefusedCloseKee
     EXPECT_TRUE(FileLayerLockIsFree());
 
     // A group without a stream opens none, but closing is still asked.
-    loader->createLoadGroup(kNoStream, kNoStream, true);
+    loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     for (int i = 0; i < 3; ++i) {
         frame();
         loader->waitForIo();
@@ -657,7 +657,7 @@ TEST_F(ResourceLoaderTest, InGameModeTheGroupsFilesAreReadByTheIOThreadAlone)
     FileObject::SetGameMode(true);
 
     tvk::test::TestResourceManager manager(*loader);
-    const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, true);
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
     SPtrReference<tvk::test::TestResource> a = manager.loadAsync("maps\\a.bin", group);
     SPtrReference<tvk::test::TestResource> b = manager.loadAsync("MAPS/B.BIN", group);
     SPtrReference<tvk::test::TestResource> missing = manager.loadAsync("maps/none.bin", group);
@@ -694,7 +694,7 @@ TEST_F(ResourceLoaderTest, JobsPushedFromOtherThreadsAllArrive)
                 j->param1 = uintptr_t(t * kPerThread + i);
                 loader->loadJobPush(j);
                 rmAsyncJob* d = loader->allocateJob();
-                d->Init(nullptr, &ListWork, nullptr, nullptr, kNoStream, rmAsyncJob::ORDER_LAST, 0);
+                d->Init(nullptr, &ListWork, nullptr, nullptr, kLoaderNoStream, rmAsyncJob::ORDER_LAST, 0);
                 d->param1 = 100000;
                 loader->destroyJobPush(d);
             }
@@ -726,7 +726,7 @@ TEST_F(ResourceLoaderTest, ItsSwitchesAndTheActiveGroupMayBeReadFromAnyThread)
         }
     });
     for (int round = 0; round < 300; ++round) {
-        const uint32_t group = loader->createLoadGroup(kNoStream, kNoStream, false);
+        const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, false);
         push(group, uintptr_t(round));
         loader->completeLoadJobs();
         loader->destroyLoadGroup(group);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/MeshFile.h"
 #include "files/ResourceManager.h"
 #include "script/LuaScriptFileManager.h"
 #include "sound/SoundSource.h"
@@ -63,12 +64,13 @@ TEST(ResourceManager, TheEngineTableMakesTheManagersOfBuiltKindsAndTheFlagStarts
     EXPECT_NE(manager->getMaterialManager(), nullptr);
     EXPECT_EQ(manager->getMaterialPropertiesManager(), MaterialPropertiesManager::getInstance());
     EXPECT_NE(manager->getMaterialPropertiesManager(), nullptr);
-    for (Kind kind : {Kind::AnimDesc, Kind::Animation, Kind::MeshFile})
+    EXPECT_EQ(manager->getMeshFileManager(), MeshFileManager::getInstance());
+    EXPECT_NE(manager->getMeshFileManager(), nullptr);
+    for (Kind kind : {Kind::AnimDesc, Kind::Animation})
         EXPECT_EQ(manager->getKindManager(kind), nullptr);
     // The typed accessors of kinds without a manager answer null.
     EXPECT_EQ(manager->getAnimDescManager(), nullptr);
     EXPECT_EQ(manager->getAnimatiomManager(), nullptr);
-    EXPECT_EQ(manager->getMeshFileManager(), nullptr);
     EXPECT_TRUE(manager->getDynamicResources());
     manager->setDynamicResources(false);
     EXPECT_FALSE(manager->getDynamicResources());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/StringListClass.h"
+#include "support/CountingAllocator.h"
 
 namespace {
 
@@ -85,6 +86,28 @@ TEST(StringList, OutOfRangeIndicesAreRefused)
     list.AddString("again");
     list.ResetList();
     EXPECT_EQ(list.GetNumStrings(), 0);
+}
+
+TEST(StringList, ALongListGrowsItsArrayGeometrically)
+{
+    // A definition file's section of 100,000 lines: each line is one copy of its text; the array
+    // of lines is reallocated only now and then, never once a line (which copied it every time).
+    constexpr int32_t kLines = 100000;
+    StringListClass list(true, false);
+    const uint64_t before = tvk::test::AllocationCount();
+    for (int32_t i = 0; i < kLines; ++i) list.AddString("x");
+    EXPECT_LE(tvk::test::AllocationCount() - before, uint64_t(kLines) + 64);
+    ASSERT_EQ(list.GetNumStrings(), kLines);
+
+    // Growing, removing and growing again keep every string in its place.
+    StringListClass numbers(true, false);
+    for (int32_t i = 0; i < 1000; ++i) numbers.AddString(std::to_string(i).c_str());
+    for (int32_t i = 999; i >= 0; i -= 2) numbers.RemoveString(i);
+    for (int32_t i = 1000; i < 1500; ++i) numbers.AddString(std::to_string(i).c_str());
+    ASSERT_EQ(numbers.GetNumStrings(), 1000);
+    for (int32_t i = 0; i < 500; ++i) ASSERT_STREQ(numbers.GetString(i), std::to_string(2 * i).c_str());
+    for (int32_t i = 500; i < 1000; ++i) ASSERT_STREQ(numbers.GetString(i), std::to_string(i + 500).c_str());
+    EXPECT_EQ(numbers.GetString(1000), nullptr);
 }
 
 TEST(StringList, HashValueFoldsCaseAndReadsAtMostTenCharacters)

@@ -9,7 +9,7 @@
 namespace {
 
 template <class A>
-std::vector<int> Items(const A& a)
+std::vector<int> TArrayItems(const A& a)
 {
     return std::vector<int>(a.begin(), a.end());
 }
@@ -45,7 +45,7 @@ TEST(TArray, CapacityDoublesFromFourOrJumpsToWhatIsNeeded)
     }
     TArray<int> a;
     a.Insert(0, 10, 7);
-    EXPECT_EQ(Items(a), std::vector<int>(10, 7));
+    EXPECT_EQ(TArrayItems(a), std::vector<int>(10, 7));
 }
 
 TEST(TArray, InsertPlacesCopiesAtTheIndexAndIgnoresBadArguments)
@@ -53,13 +53,13 @@ TEST(TArray, InsertPlacesCopiesAtTheIndexAndIgnoresBadArguments)
     TArray<int> a;
     for (int v : {1, 2, 3}) a.Add(v);
     a.Insert(1, 2, 9);  // grows: 3 + 2 > 4
-    EXPECT_EQ(Items(a), (std::vector<int>{1, 9, 9, 2, 3}));
+    EXPECT_EQ(TArrayItems(a), (std::vector<int>{1, 9, 9, 2, 3}));
     a.Insert(5, 1, 4);  // at the count: appends, in place
     a.Insert(0, 1, 0);
     a.Insert(8, 1, 5);  // beyond the count
     a.Insert(-1, 1, 5);
     a.Insert(0, 0, 5);
-    EXPECT_EQ(Items(a), (std::vector<int>{0, 1, 9, 9, 2, 3, 4}));
+    EXPECT_EQ(TArrayItems(a), (std::vector<int>{0, 1, 9, 9, 2, 3, 4}));
     a.Insert(0, 1, a[6]);  // a value that is one of the array's own elements
     EXPECT_EQ(a[0], 4);
 }
@@ -69,9 +69,9 @@ TEST(TArray, RemoveTakesTheFirstEqualElementOrNothing)
     TArray<int> a;
     for (int v : {5, 6, 5, 7}) a.Add(v);
     a.Remove(5);
-    EXPECT_EQ(Items(a), (std::vector<int>{6, 5, 7}));
+    EXPECT_EQ(TArrayItems(a), (std::vector<int>{6, 5, 7}));
     a.Remove(42);
-    EXPECT_EQ(Items(a), (std::vector<int>{6, 5, 7}));
+    EXPECT_EQ(TArrayItems(a), (std::vector<int>{6, 5, 7}));
     EXPECT_EQ(a.GetCapacity(), 4);
 }
 
@@ -144,7 +144,7 @@ TEST(TArray, LocalArrayMovesToTheHeapInsteadOfWritingPastTheCallerBuffer)
     local.Insert(2, 3, 9);  // 8 elements do not fit: the array moves to a heap block
     EXPECT_NE(local.GetData(), storage + 1);
     EXPECT_EQ(local.GetCapacity(), 12);
-    EXPECT_EQ(Items(local), (std::vector<int>{0, 1, 9, 9, 9, 2, 3, 4}));
+    EXPECT_EQ(TArrayItems(local), (std::vector<int>{0, 1, 9, 9, 9, 2, 3, 4}));
     EXPECT_EQ(storage[0], -7);
     EXPECT_EQ(storage[kBuffer + 1], -7);
     local.ResetLocal();  // frees the heap block (the leak checker would say otherwise)
@@ -153,5 +153,5 @@ TEST(TArray, LocalArrayMovesToTheHeapInsteadOfWritingPastTheCallerBuffer)
 
     TArray<int, LocalArrayAllocator> no_buffer(nullptr, 0);
     no_buffer.Add(3);
-    EXPECT_EQ(Items(no_buffer), (std::vector<int>{3}));
+    EXPECT_EQ(TArrayItems(no_buffer), (std::vector<int>{3}));
 }

@@ -11,13 +11,11 @@
 #include "foundation/TaskQueue.h"
 #include "foundation/Event.h"
 #include "foundation/MTL.h"
-
-void PrintTo(SemaState state, std::ostream* os) { *os << "SemaState " << static_cast<int>(state); }
-void PrintTo(ThreadState state, std::ostream* os) { *os << "ThreadState " << static_cast<int>(state); }
+#include "support/ThreadTests.h"
 
 namespace {
 
-constexpr uint32_t kHangGuardMs = 20000;
+using tvk::test::kHangGuardMs;
 
 bool WaitUntilFinished(Task& task)
 {

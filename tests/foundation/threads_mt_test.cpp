@@ -17,14 +17,11 @@
 #include "foundation/SpinMutex.h"
 #include "foundation/Thread.h"
 #include "platform/NativeThread.h"
-
-void PrintTo(SemaState state, std::ostream* os) { *os << "SemaState " << static_cast<int>(state); }
-void PrintTo(ThreadState state, std::ostream* os) { *os << "ThreadState " << static_cast<int>(state); }
+#include "support/ThreadTests.h"
 
 namespace {
 
-// Long enough never to run out on a loaded machine; only guards against hanging on a fault.
-constexpr uint32_t kHangGuardMs = 20000;
+using tvk::test::kHangGuardMs;
 
 // Shared between a test and a thread body.
 struct Gate {

@@ -14,7 +14,7 @@ namespace {
 
 using tvk::test::GuiFixture;
 
-constexpr const char* kPage = R"(<page name="p" visible="1">
+constexpr const char* kAnimationPage = R"(<page name="p" visible="1">
     <event name="tick">$GAME.tick = "1";</event>
     <event name="tock">$GAME.tock = "1";</event>
     <event name="ended">$GAME.ended = "1";</event>
@@ -38,7 +38,7 @@ class GuiAnimationTest : public ::testing::Test {
 protected:
     GuiAnimationTest()
     {
-        page = f.AddPage(kPage);
+        page = f.AddPage(kAnimationPage);
         area = page->GetArea("a", false);
     }
     void Play(const char* name) { ASSERT_TRUE(area->SetAttribute("play_animation", name)); }

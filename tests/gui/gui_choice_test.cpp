@@ -13,12 +13,12 @@ namespace {
 
 using tvk::test::GuiFixture;
 
-constexpr const char* kGlobals = R"(<page name="$globals">
+constexpr const char* kChoiceGlobals = R"(<page name="$globals">
     <area name="$area_prev" color="ff00ff00" highlited_time="0.5"/>
     <area name="$area_next" color="ff00ff00" highlited_time="0.5"/>
 </page>)";
 
-constexpr const char* kPage = R"(<page name="p" cursor="1">
+constexpr const char* kChoicePage = R"(<page name="p" cursor="1">
     <event name="changed">$GAME.changed = c.data; c.index = "0";</event>
     <event name="left">$GAME.left = "1";</event>
     <event name="right">$GAME.right = "1";</event>
@@ -33,8 +33,8 @@ class GuiChoiceTest : public ::testing::Test {
 protected:
     GuiChoiceTest()
     {
-        f.AddPage(kGlobals);
-        page = f.AddPage(kPage);
+        f.AddPage(kChoiceGlobals);
+        page = f.AddPage(kChoicePage);
         choice = page->GetChoice("c");
         f.gui->SetCurrentPage(page, false, true);
         f.gui->SetMenuSoundEnabled(true);

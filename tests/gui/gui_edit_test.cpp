@@ -19,7 +19,7 @@ namespace {
 using tvk::test::GuiFixture;
 using tvk::test::InputRig;
 
-std::string Text(const GuiEdit& edit) { return edit.GetText().text ? ConvertString(edit.GetText().text.get()) : ""; }
+std::string EditText(const GuiEdit& edit) { return edit.GetText().text ? ConvertString(edit.GetText().text.get()) : ""; }
 
 class GuiEditTest : public ::testing::Test {
 protected:
@@ -84,7 +84,7 @@ TEST(GuiEdit, InsertAndRemoveKeepTheCaretThePrefixAndTheLimits)
                                                                                                            : edit.InsertChar(*op);
             answers += ok ? '1' : '0';
         }
-        EXPECT_EQ(Text(edit), c.result) << c.text << " " << c.ops;
+        EXPECT_EQ(EditText(edit), c.result) << c.text << " " << c.ops;
         EXPECT_EQ(answers, c.answers) << c.text << " " << c.ops;
     }
 }
@@ -118,10 +118,10 @@ TEST(GuiEdit, ALongTextIsCutToTheEditingBufferBeforeItIsEdited)
     const std::string long_text(300, 'x');
     ASSERT_TRUE(edit.SetAttribute("text", long_text.c_str()));
     EXPECT_FALSE(edit.InsertChar('|')) << "the buffer is full";
-    EXPECT_EQ(Text(edit), std::string(255, 'x'));
+    EXPECT_EQ(EditText(edit), std::string(255, 'x'));
     EXPECT_TRUE(edit.RemoveChar(0));
     EXPECT_TRUE(edit.InsertChar('|'));
-    EXPECT_EQ(Text(edit), std::string(254, 'x') + "|");
+    EXPECT_EQ(EditText(edit), std::string(254, 'x') + "|");
 }
 
 TEST_F(GuiEditTest, TheCharWordsOfAKeyboard)
@@ -140,7 +140,7 @@ TEST_F(GuiEditTest, TheCharWordsOfAKeyboard)
                           Case{"space", true}, Case{"space", true}, Case{"caps", true}, Case{"b", true},
                           Case{"backspace", true}, Case{"b", true}, Case{"tab", false}})
         EXPECT_EQ(e->SetAttribute("char", c.word), c.understood) << c.word;
-    EXPECT_EQ(Text(*e), "aZ7- B") << "a second space is refused, yet the word was understood";
+    EXPECT_EQ(EditText(*e), "aZ7- B") << "a second space is refused, yet the word was understood";
     char label[8] = {};
     keyboard->GetButton("q", false)->GetAttribute("text", label);
     EXPECT_STREQ(label, " Q") << "caps relabels the letter keys";
@@ -159,7 +159,7 @@ TEST_F(GuiEditTest, PasswordModeDrawsStarsAndKeepsTheText)
     bool stars = false;
     for (const auto& text : f.canvas.texts) stars |= text.text == u"**|";
     EXPECT_TRUE(stars);
-    EXPECT_EQ(Text(*e), "ab|");
+    EXPECT_EQ(EditText(*e), "ab|");
 }
 
 TEST_F(GuiEditTest, TypingGoesThroughTheCaptureWithShiftBackspaceAndEnter)
@@ -167,7 +167,7 @@ TEST_F(GuiEditTest, TypingGoesThroughTheCaptureWithShiftBackspaceAndEnter)
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(f.gui->SetAttribute("edit", "edit"));
     EXPECT_EQ(f.gui->GetCurrentEdit(), edit);
-    EXPECT_EQ(Text(*edit), "P1|");
+    EXPECT_EQ(EditText(*edit), "P1|");
     EXPECT_FALSE(f.gui->IsMenuMouseEnabled());
     EXPECT_FALSE(f.gui->SetAttribute("edit", "edit")) << "already the current edit";
 
@@ -179,13 +179,13 @@ TEST_F(GuiEditTest, TypingGoesThroughTheCaptureWithShiftBackspaceAndEnter)
     Type(SDL_SCANCODE_1);            // shifted: "!"
     rig.Key(SDL_SCANCODE_LSHIFT, false);
     Frame();
-    EXPECT_EQ(Text(*edit), "P1aB!|");
+    EXPECT_EQ(EditText(*edit), "P1aB!|");
     Type(SDL_SCANCODE_BACKSPACE);
     Type(SDL_SCANCODE_BACKSPACE);
     Type(SDL_SCANCODE_BACKSPACE);
-    EXPECT_EQ(Text(*edit), "P1|");
+    EXPECT_EQ(EditText(*edit), "P1|");
     Type(SDL_SCANCODE_BACKSPACE);
-    EXPECT_EQ(Text(*edit), "P1|") << "the prefix stays";
+    EXPECT_EQ(EditText(*edit), "P1|") << "the prefix stays";
 
     Type(SDL_SCANCODE_X);
     Type(SDL_SCANCODE_RETURN);
@@ -195,7 +195,7 @@ TEST_F(GuiEditTest, TypingGoesThroughTheCaptureWithShiftBackspaceAndEnter)
     Type(SDL_SCANCODE_Z);
     Type(SDL_SCANCODE_Q);
     Type(SDL_SCANCODE_W);
-    EXPECT_EQ(Text(*edit), "P1xyzq|") << "at most 4";
+    EXPECT_EQ(EditText(*edit), "P1xyzq|") << "at most 4";
     GuiButton* before = page->GetCurrentButton();
     Type(SDL_SCANCODE_RETURN);
     EXPECT_EQ(f.gui->GetCurrentEdit(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(GuiEditTest, EscapeAndTheKeyboardCommandsEndTheCapture)
     Type(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(f.gui->GetCurrentEdit(), nullptr);
     EXPECT_EQ(f.host.trace, std::vector<std::string>{"game cancelled=1"});
-    EXPECT_EQ(Text(*edit), "P1") << "the caret goes with the capture";
+    EXPECT_EQ(EditText(*edit), "P1") << "the caret goes with the capture";
 
     // An on-screen keyboard page over the menu: done and back return to it.
     GuiPage* keyboard = f.AddPage(R"(<page name="keyboard" cursor="1"/>)");
@@ -219,7 +219,7 @@ TEST_F(GuiEditTest, EscapeAndTheKeyboardCommandsEndTheCapture)
     f.gui->SetCurrentPage(keyboard, false, true);
     EXPECT_TRUE(f.gui->SetAttribute("keyboard_done", "Ray"));
     EXPECT_EQ(f.gui->GetCurrentPage(), page);
-    EXPECT_EQ(Text(*edit), "Ray");
+    EXPECT_EQ(EditText(*edit), "Ray");
     EXPECT_FALSE(edit->GetText().safe) << "typed text is not safe";
     EXPECT_EQ(f.host.trace, std::vector<std::string>{"game named=Ray"});
     f.host.trace.clear();
@@ -237,7 +237,7 @@ TEST_F(GuiEditTest, HidingEveryPageForgetsTheEditButLeavesTheCaptureHarmless)
     f.gui->HideVisiblePages();
     EXPECT_EQ(f.gui->GetCurrentEdit(), nullptr);
     Type(SDL_SCANCODE_A);
-    EXPECT_EQ(Text(*edit), "P1|") << "the capture finds no edit and types nothing";
+    EXPECT_EQ(EditText(*edit), "P1|") << "the capture finds no edit and types nothing";
 }
 
 }  // namespace

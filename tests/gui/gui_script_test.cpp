@@ -14,8 +14,8 @@
 namespace {
 
 // The engine's classes are declared before the script manager builds them into its state.
-struct Registrations {
-    Registrations() { tvk::RunStaticRegistrations(); }
+struct GuiScriptRegistrations {
+    GuiScriptRegistrations() { tvk::RunStaticRegistrations(); }
 };
 
 class GuiScriptTest : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
     std::string Run(const std::string& code) { return runtime.Eval(code); }
     std::vector<std::string>& calls() { return fixture->canvas.texture_calls; }
 
-    Registrations registrations;
+    GuiScriptRegistrations registrations;
     tvk::test::FileRoots roots;
     tvk::test::ScriptRuntime runtime;
     std::unique_ptr<tvk::test::GuiFixture> fixture;

@@ -18,14 +18,14 @@ using tvk::test::GuiFixture;
 using tvk::test::kTableRowHeight;
 using tvk::test::kTableRowTop;
 
-std::vector<uint32_t> Order(const GuiTable& table)
+std::vector<uint32_t> RowOrder(const GuiTable& table)
 {
     std::vector<uint32_t> data;
     for (int32_t row = 0; row < table.GetRowCount(); ++row) data.push_back(table.GetRow(row).data);
     return data;
 }
 
-std::string Cell(const GuiTable& table, int32_t row, size_t cell)
+std::string CellText(const GuiTable& table, int32_t row, size_t cell)
 {
     const GUI_CELL& c = *table.GetRow(row).cells[cell];
     return c.text ? ConvertString(c.text.get()) : "";
@@ -51,12 +51,12 @@ TEST_F(GuiTableTest, RowsSortByThreeKeysAndCountersNumberThem)
 {
     ASSERT_NE(table, nullptr);
     // Name ascending without case, then team descending, then level ascending.
-    EXPECT_EQ(Order(*table), (std::vector<uint32_t>{6, 3, 2, 5, 1, 4}));
+    EXPECT_EQ(RowOrder(*table), (std::vector<uint32_t>{6, 3, 2, 5, 1, 4}));
     for (int32_t row = 0; row < 6; ++row) {
-        EXPECT_EQ(Cell(*table, row, 0), std::to_string(row + 1)) << "the counter column";
+        EXPECT_EQ(CellText(*table, row, 0), std::to_string(row + 1)) << "the counter column";
         EXPECT_FALSE(table->GetRow(row).cells[0]->safe);
     }
-    EXPECT_EQ(Cell(*table, 0, 3), "2") << "cells skip the empty column";
+    EXPECT_EQ(CellText(*table, 0, 3), "2") << "cells skip the empty column";
 }
 
 TEST(GuiTable, ValuesSortAsNumbersAndMixedColumnsKeepThePasses)
@@ -79,9 +79,9 @@ TEST(GuiTable, ValuesSortAsNumbersAndMixedColumnsKeepThePasses)
         table.Update();
     };
     fill({{1, nullptr, 900}, {2, nullptr, 1200}, {3, nullptr, -5}, {4, nullptr, 900}});
-    EXPECT_EQ(Order(table), (std::vector<uint32_t>{3, 1, 4, 2})) << "by value, stable among equals";
+    EXPECT_EQ(RowOrder(table), (std::vector<uint32_t>{3, 1, 4, 2})) << "by value, stable among equals";
     fill({{1, "900", GuiTable::kNoValue}, {2, "1200", GuiTable::kNoValue}, {3, nullptr, GuiTable::kNoValue}});
-    EXPECT_EQ(Order(table), (std::vector<uint32_t>{3, 2, 1})) << "texts compare as texts, a missing one first";
+    EXPECT_EQ(RowOrder(table), (std::vector<uint32_t>{3, 2, 1})) << "texts compare as texts, a missing one first";
     // Mixed cells compare in a circle (1 < 2 by value, 2 < 3 and 3 < 1 by text): the passes end.
     table.Reset();
     table.PushRow(1);
@@ -92,7 +92,7 @@ TEST(GuiTable, ValuesSortAsNumbersAndMixedColumnsKeepThePasses)
     table.PushTextASCII("15", true);
     table.Update();
     EXPECT_EQ(table.GetRowCount(), 3);
-    EXPECT_EQ(Order(table), (std::vector<uint32_t>{1, 3, 2})) << "the passes' order";
+    EXPECT_EQ(RowOrder(table), (std::vector<uint32_t>{1, 3, 2})) << "the passes' order";
 }
 
 TEST_F(GuiTableTest, TheWindowFollowsTheSelection)

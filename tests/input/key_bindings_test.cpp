@@ -86,10 +86,10 @@ TEST_F(KeyBindingSets, WorkSetsGoWithTheWorldKeepingTheOthersOrder)
     EXPECT_EQ(csKeyBindings::Get("config/anim_work.txt", "s"), nullptr);
 }
 
-class Host : public tvk::GuiHost {
+class BindingsHost : public tvk::GuiHost {
 public:
-    explicit Host(InputInterface* in) : input(in) { GuiHost::Install(this); }
-    ~Host() override { GuiHost::Install(nullptr); }
+    explicit BindingsHost(InputInterface* in) : input(in) { GuiHost::Install(this); }
+    ~BindingsHost() override { GuiHost::Install(nullptr); }
     InputInterface* GetInputInterface() override { return input; }
     InputInterface* input;
 };
@@ -104,7 +104,7 @@ TEST(BaseController, ActionStatesByKeyType)
 }
 )");
     csKeyBindings::Create("config/key_binding.txt", "actor");
-    Host host(rig.input.get());
+    BindingsHost host(rig.input.get());
     csBaseController controller;
     controller.LoadBindings("config/key_binding.txt", "actor");
     controller.LoadBindings("config/none.txt", "actor");

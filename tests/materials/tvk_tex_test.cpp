@@ -210,6 +210,10 @@ TEST_F(TvkTex, TheSameRecipeWritesTheSameBytes)
 
 TEST_F(TvkTex, RecipesTheEngineWouldRefuseAreRefused)
 {
+    // A TGA header of no texels, which the file layer's reader takes.
+    std::string empty = SmallTga().substr(0, 18);
+    empty[12] = 0;
+    folder.write("empty.tga", empty);
     const char* recipes[] = {
         "texture a.dds\nsize 0 4\nsource solid FFFFFFFF\nend\n",
         "texture a.dds\nsize 8 8\nsource checker FFFFFFFF FF000000 0\nend\n",
@@ -222,6 +226,7 @@ TEST_F(TvkTex, RecipesTheEngineWouldRefuseAreRefused)
         "texture a.dds\nsize 8 8\nsource marble FFFFFFFF\nend\n",
         "texture ../escape.dds\nsize 8 8\nsource solid FFFFFFFF\nend\n",
         "texture a.dds\nsize 8 8\nsource tga absent.tga\nend\n",
+        "texture a.dds\nsource tga empty.tga\nend\n",
         "texture a.dds\nsize 8 8\nsource solid FFFFFFFF\n",
         "texture a.png\nsize 8 8\nsource solid FFFFFFFF\nend\n",
     };

@@ -10,19 +10,10 @@
 
 namespace {
 
-using tvk::test::RunCommand;
-using tvk::test::ShellQuote;
-
 TEST(YardMaterials, TheYardLoadsEveryDemoMaterial)
 {
-    tvk::test::TempDir user;
-    const std::string root = (tvk::test::BinaryDir() / "demo_data").string();
-    const std::string exe = (tvk::test::BinaryDir() / "game_exe").string();
-    const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                " TVK_USER_ROOT=" + ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_MAX_FRAMES=200 " +
-                                ShellQuote(exe) + " 'maps\\demo\\yard.qew' -windowed 2>&1";
     std::string output;
-    ASSERT_EQ(RunCommand(command, &output), 0) << output;
+    ASSERT_EQ(tvk::test::RunDemoYard(200, output), 0) << output;
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line << "\n" << output;

@@ -23,7 +23,7 @@ TEST(PhyDescriptions, LoadingOnAnotherThreadWhileTheMainThreadReadsAndUnloads)
     std::thread loader([&] {
         for (int i = 0; i < kMeshes; ++i) {
             UChunkFile file("mesh.msh", bytes.data(), uint32_t(bytes.size()));
-            if (world.LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(i))) loaded.fetch_add(1);
+            if (world.LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(i)) != nullptr) loaded.fetch_add(1);
         }
     });
     int seen = 0;

@@ -10,6 +10,7 @@
 
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
+#include "foundation/CRC32.h"
 #include "foundation/math/Matrix.h"
 #include "objects/CollidableObject.h"
 #include "physics/PhyWorld.h"
@@ -20,7 +21,7 @@
 namespace tvk::test {
 namespace {
 
-constexpr QUAT kNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
+constexpr QUAT kSystemNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
 
 MATRIX4 Translation(const VECTOR3& t)
 {
@@ -46,15 +47,15 @@ btVector3 ChildOrigin(const PhyRigidBodyRecord& record, int child)
 
 class PhySystemTest : public ::testing::Test {
 protected:
-    PhySystemData* Load(int mesh, const std::vector<BodySpec>& bodies, MeshFile* source = nullptr)
+    PhySystemData* Load(int mesh, const std::vector<BodySpec>& bodies, const PhyMeshObjects* objects = nullptr)
     {
-        return physics.Load(PhysicsScope::Mesh(mesh), bodies, source) ? physics.world().GetPhySystemData(PhysicsScope::Mesh(mesh))
-                                                                     : nullptr;
+        return physics.Load(PhysicsScope::Mesh(mesh), bodies, objects)
+                   ? physics.world().GetPhySystemData(PhysicsScope::Mesh(mesh))
+                   : nullptr;
     }
 
     ObjectStatics statics;
     PhysicsScope physics;
-    FakePhyMeshes meshes;
 };
 
 TEST_F(PhySystemTest, ShapesStandOnTheirFramesRelativeToTheBody)
@@ -100,7 +101,15 @@ TEST_F(PhySystemTest, ShapesStandOnTheirFramesRelativeToTheBody)
 
     EXPECT_EQ(record.compound->getChildShape(3)->getShapeType(), SPHERE_SHAPE_PROXYTYPE);
     EXPECT_FLOAT_EQ(ChildOrigin(record, 3).y(), 2.0f) << "a sphere is centred on its frame";
-    EXPECT_EQ(meshes.phy_data[PhysicsScope::Mesh(0)], data) << "the owner mesh keeps the description";
+}
+
+TEST_F(PhySystemTest, TheLoadAnswersTheDescriptionItKeepsForTheOwner)
+{
+    const std::vector<uint8_t> bytes = PhysicsFile({BoxBody("a", 1.0f, VECTOR3(1.0f))});
+    UChunkFile file("one.msh", bytes.data(), uint32_t(bytes.size()));
+    PhySystemData* kept = physics.world().LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(physics.world().GetPhySystemData(PhysicsScope::Mesh(0)), kept);
 }
 
 TEST_F(PhySystemTest, ARotatedPartKeepsItsOrientationInBullet)
@@ -151,15 +160,14 @@ TEST_F(PhySystemTest, TriangleMeshPartsAreProxiesByTheirNameOrTakeTheDrawnTriang
     }
 
     // A named mesh object's drawn triangles; a name that is no object of the source gets no shape.
-    MeshFile* source = PhysicsScope::Mesh(9);
-    meshes.meshes[source] = {{"roof", {}, {}}, {"floor", {0, 0, 0, 4, 0, 0, 0, 0, 4}, {0, 1, 2}}};
+    const FakeMeshObjects objects({{"roof", {}, {}}, {"floor", {0, 0, 0, 4, 0, 0, 0, 0, 4}, {0, 1, 2}}});
     BodySpec body;
     body.parts = {Part("floor", PHY_SHAPE_TRIANGLE_MESH, {}), Part("attic", PHY_SHAPE_TRIANGLE_MESH, {})};
-    PhySystemData* data = Load(2, {body}, source);
+    PhySystemData* data = Load(2, {body}, &objects);
     ASSERT_NE(data, nullptr);
     const PhyRigidBodyRecord& record = data->records[0];
     ASSERT_EQ(record.compound->getNumChildShapes(), 1);
-    EXPECT_EQ(record.parts[0].sourceGeometry, nullptr) << "copied, then forgotten";
+    EXPECT_EQ(record.parts[0].sourceObjects, nullptr) << "copied, then forgotten";
     EXPECT_EQ(record.parts[0].sourceBlock, -1);
     EXPECT_FLOAT_EQ(record.parts[0].builtVertices[4], 4.0f);
     btVector3 min, max;
@@ -222,17 +230,15 @@ TEST_F(PhySystemTest, AMalformedChunkFailsTheWholeLoad)
         const std::vector<uint8_t> bytes = BuildChunkFile({first, second}).bytes;
         UChunkFile file("bad.msh", bytes.data(), uint32_t(bytes.size()));
         ASSERT_TRUE(file.IsValid()) << c.what;
-        meshes.phy_data.clear();
-        EXPECT_FALSE(physics.world().LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(3))) << c.what;
+        EXPECT_EQ(physics.world().LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(3)), nullptr) << c.what;
         EXPECT_EQ(physics.world().GetPhySystemData(PhysicsScope::Mesh(3)), nullptr) << c.what;
-        EXPECT_TRUE(meshes.phy_data.empty()) << c.what;
     }
     // The undamaged pair loads, and a file without physics chunks gives nothing.
     EXPECT_NE(Load(3, {good(), good()}), nullptr);
     const std::vector<uint8_t> bytes = BuildChunkFile({{"Version", 0, {U32Array(1)}}}).bytes;
     UChunkFile plain("plain.msh", bytes.data(), uint32_t(bytes.size()));
-    EXPECT_FALSE(physics.world().LoadOwnPhySystem(&plain, nullptr, PhysicsScope::Mesh(4)));
-    EXPECT_FALSE(physics.world().LoadOwnPhySystem(nullptr, nullptr, PhysicsScope::Mesh(4)));
+    EXPECT_EQ(physics.world().LoadOwnPhySystem(&plain, nullptr, PhysicsScope::Mesh(4)), nullptr);
+    EXPECT_EQ(physics.world().LoadOwnPhySystem(nullptr, nullptr, PhysicsScope::Mesh(4)), nullptr);
 }
 
 TEST_F(PhySystemTest, DescriptionsOfOneOwnerStackAndUnloadOneAtATime)
@@ -263,7 +269,7 @@ public:
     std::vector<scClass*> senders;
 };
 
-TEST_F(PhySystemTest, BodiesAreNumberedAcrossTheContainersMeshFilesAndMappedByName)
+TEST_F(PhySystemTest, BodiesAreNumberedAcrossTheDescriptionsAndMappedByName)
 {
     BodySpec b1 = BoxBody("hull", 2.0f, VECTOR3(1.0f));
     BodySpec b2 = BoxBody("door", 2.0f, VECTOR3(1.0f));
@@ -272,21 +278,24 @@ TEST_F(PhySystemTest, BodiesAreNumberedAcrossTheContainersMeshFilesAndMappedByNa
     BodySpec c3 = BoxBody("lost", 9.0f, VECTOR3(1.0f));
     ASSERT_NE(Load(0, {b1, b2}), nullptr);
     ASSERT_NE(Load(1, {c1, c2, c3}), nullptr);
-    FakeContainer container;
-    container.files = {PhysicsScope::Mesh(0), PhysicsScope::Mesh(7), PhysicsScope::Mesh(1)};  // 7 has none
-    container.objects = {"root", "hull", "door", "wheel"};
+    PhySystemData* descriptions[] = {physics.world().GetPhySystemData(PhysicsScope::Mesh(0)), nullptr,
+                                     physics.world().GetPhySystemData(PhysicsScope::Mesh(1))};
+    std::vector<uint32_t> keys;
+    for (const char* name : {"root", "hull", "door", "wheel"}) keys.push_back(CalcStringCRC32(name));
 
     Recording owner;
     owner.SetID(42);
     PhySystem& system = *owner.GetPhySystem();
     LogCapture log;
-    ASSERT_TRUE(system.SetPhySystemFromMeshContainer(container.Handle()));
+    ASSERT_TRUE(system.SetPhySystemFromDescriptions(descriptions, 3));
     ASSERT_EQ(system.GetBulletSystem().GetBodyCount(), 5);
     EXPECT_EQ(system.GetRigidBodiesCount(), 0) << "declared but not supported";
-    EXPECT_EQ(container.object_body, (std::vector<int32_t>{-1, 0, 3, 2}));
-    EXPECT_EQ(container.body_object, (std::vector<int32_t>{1, 2, 3, 2, -1}));
+    std::vector<int32_t> object_body(keys.size(), -1), body_object(5, -1);
+    system.GetBulletSystem().MapBodiesToObjects(keys.data(), int32_t(keys.size()), object_body.data(),
+                                                body_object.data());
+    EXPECT_EQ(object_body, (std::vector<int32_t>{-1, 0, 3, 2}));
+    EXPECT_EQ(body_object, (std::vector<int32_t>{1, 2, 3, 2, -1}));
     EXPECT_TRUE(log.contains("HavokPhySystem:CalculateMapsToMeshContainer some error, object ID: 42"));
-    EXPECT_TRUE(container.nearest_computed);
     for (int g = 0; g < 5; ++g) EXPECT_EQ(system.GetBulletSystem().GetBody(g)->getUserPointer(), &system);
 
     // Body 3 is the second record of the second file.
@@ -301,18 +310,17 @@ TEST_F(PhySystemTest, BodiesAreNumberedAcrossTheContainersMeshFilesAndMappedByNa
 
 TEST_F(PhySystemTest, RebuildingKeepsTheWorldAndSuspendedStates)
 {
-    ASSERT_NE(Load(0, {BoxBody("a", 1.0f, VECTOR3(1.0f)), BoxBody("b", 1.0f, VECTOR3(1.0f))}), nullptr);
-    FakeContainer container;
-    container.files = {PhysicsScope::Mesh(0)};
+    PhySystemData* data = Load(0, {BoxBody("a", 1.0f, VECTOR3(1.0f)), BoxBody("b", 1.0f, VECTOR3(1.0f))});
+    ASSERT_NE(data, nullptr);
     PhySystem system;
     EXPECT_FALSE(system.SuspendCollision()) << "not in the world";
     EXPECT_FALSE(system.RemoveFromWorld());
-    system.SetPhySystemFromMeshContainer(container.Handle());
+    system.SetPhySystemFromDescriptions(&data, 1);
     ASSERT_TRUE(system.AddToWorld());
     EXPECT_FALSE(system.AddToWorld());
     ASSERT_TRUE(system.SuspendCollision());
     EXPECT_FALSE(system.SuspendCollision());
-    system.SetPhySystemFromMeshContainer(container.Handle());
+    system.SetPhySystemFromDescriptions(&data, 1);
     EXPECT_TRUE(system.IsInWorld());
     EXPECT_TRUE(system.IsCollisionSuspended());
     for (int g = 0; g < 2; ++g) EXPECT_EQ(system.GetBulletSystem().GetBody(g)->getBroadphaseHandle(), nullptr);
@@ -331,7 +339,7 @@ TEST_F(PhySystemTest, SwitchingABodyInTheWorldToDynamicMakesItFall)
     PhySystem system;
     system.GetBulletSystem().AddData(data);
     ASSERT_TRUE(system.SetMotionType(-1, PHY_MOTION_FIXED));
-    system.SetTransform(0, VECTOR3(0.0f, 10.0f, 0.0f), kNoRotation, 0.0f, true);
+    system.SetTransform(0, VECTOR3(0.0f, 10.0f, 0.0f), kSystemNoRotation, 0.0f, true);
     system.AddToWorld();
     physics.Step(10);
     VECTOR3 at;
@@ -356,8 +364,8 @@ TEST_F(PhySystemTest, PerBodyOperationsRefuseIndicesBeyondTheBodies)
     EXPECT_TRUE(system.IsFixed(0)) << "no bodies";
     EXPECT_FALSE(system.IsActive(-1));
     system.GetBulletSystem().AddData(data);
-    system.SetTransform(0, VECTOR3(0.0f, 0.0f, 0.0f), kNoRotation, 0.0f, true);
-    system.SetTransform(1, VECTOR3(3.0f, 0.0f, 0.0f), kNoRotation, 0.0f, true);
+    system.SetTransform(0, VECTOR3(0.0f, 0.0f, 0.0f), kSystemNoRotation, 0.0f, true);
+    system.SetTransform(1, VECTOR3(3.0f, 0.0f, 0.0f), kSystemNoRotation, 0.0f, true);
     system.AddToWorld();
     for (int g = 0; g < 2; ++g) system.GetBulletSystem().GetBody(g)->setActivationState(ISLAND_SLEEPING);
     EXPECT_FALSE(system.IsActive(-1));
@@ -367,8 +375,8 @@ TEST_F(PhySystemTest, PerBodyOperationsRefuseIndicesBeyondTheBodies)
     EXPECT_FALSE(system.ApplyPointImpulse(2, push, VECTOR3(0.0f)));
     EXPECT_FALSE(system.ApplyLinearImpulse(1000, push));
     EXPECT_FALSE(system.ApplyPointImpulse(0, VECTOR3(nan, 0.0f, 0.0f), VECTOR3(0.0f)));
-    EXPECT_FALSE(system.SetTransform(2, VECTOR3(0.0f), kNoRotation, 0.0f, true));
-    EXPECT_FALSE(system.SetTransform(0, VECTOR3(0.0f, nan, 0.0f), kNoRotation, 0.0f, true));
+    EXPECT_FALSE(system.SetTransform(2, VECTOR3(0.0f), kSystemNoRotation, 0.0f, true));
+    EXPECT_FALSE(system.SetTransform(0, VECTOR3(0.0f, nan, 0.0f), kSystemNoRotation, 0.0f, true));
     EXPECT_FALSE(system.SetMotionType(-2, PHY_MOTION_DYNAMIC));
     EXPECT_FALSE(system.IsActive(2));
     EXPECT_FALSE(system.IsFixed(5));
@@ -425,7 +433,7 @@ TEST_F(PhySystemTest, TheFuzzCorpusHoldsTheBuildersDescriptions)
     for (const NamedInput& seed : PhysicsFuzzSeeds()) {
         EXPECT_EQ(SyncSeedFile("physics", seed.name, seed.bytes), seed.bytes) << seed.name;
         UChunkFile file(seed.name.c_str(), seed.bytes.data(), uint32_t(seed.bytes.size()));
-        EXPECT_TRUE(physics.world().LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(mesh++))) << seed.name;
+        EXPECT_NE(physics.world().LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(mesh++)), nullptr) << seed.name;
     }
 }
 

@@ -22,7 +22,7 @@
 namespace tvk::test {
 namespace {
 
-constexpr QUAT kNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
+constexpr QUAT kWorldNoRotation(0.0f, 0.0f, 0.0f, 1.0f);
 
 // A collidable object with the bodies of a description, placed at a position.
 class Body : public CollidableObject {
@@ -35,7 +35,7 @@ public:
         Place(at);
         GetPhySystem()->AddToWorld();
     }
-    void Place(const VECTOR3& at) { GetPhySystem()->SetTransform(0, at, kNoRotation, 0.0f, true); }
+    void Place(const VECTOR3& at) { GetPhySystem()->SetTransform(0, at, kWorldNoRotation, 0.0f, true); }
     VECTOR3 Where() const
     {
         VECTOR3 p;
@@ -280,7 +280,7 @@ TEST_F(PhyWorldTest, BodiesBeyondTheBroadphasesHandlesStayOutOfTheSimulation)
         systems.push_back(std::make_unique<PhySystem>());
         PhySystem& system = *systems.back();
         system.GetBulletSystem().AddData(speck);
-        system.SetTransform(0, VECTOR3(float(i % 128), 0.0f, float(i / 128)), kNoRotation, 0.0f, true);
+        system.SetTransform(0, VECTOR3(float(i % 128), 0.0f, float(i / 128)), kWorldNoRotation, 0.0f, true);
         system.AddToWorld();
     }
     btDiscreteDynamicsWorld* simulation = physics.world().GetBulletWorld()->GetDynamicsWorld();
@@ -310,7 +310,7 @@ TEST_F(PhyWorldTest, NothingIsSimulatedOrHitBeforeInitialize)
     EXPECT_EQ(PhyWorld::GetInstance(), fresh);
     std::vector<uint8_t> bytes = PhysicsFile({BoxBody("unit", 1.0f, VECTOR3(1.0f))});
     UChunkFile file("unit.msh", bytes.data(), uint32_t(bytes.size()));
-    ASSERT_TRUE(fresh->LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(5)));
+    ASSERT_NE(fresh->LoadOwnPhySystem(&file, nullptr, PhysicsScope::Mesh(5)), nullptr);
     Body crate(fresh->GetPhySystemData(PhysicsScope::Mesh(5)), VECTOR3(1.0f, 0.0f, 0.0f));
     fresh->Step(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(crate.Where().y, 0.0f);

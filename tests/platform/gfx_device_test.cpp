@@ -714,6 +714,58 @@ TEST_F(GfxDeviceTest, LockRangesAndLevelsAreChecked)
     buffer->Unlock();
 }
 
+TEST_F(GfxDeviceTest, DrawsReadingPastTheBoundVerticesAreRefused)
+{
+    // Three vertices of 16 bytes: one triangle's worth.
+    const ColorVertex triangle[3] = {{-0.5f, -0.5f, 0.5f, kRed}, {7.5f, -0.5f, 0.5f, kRed}, {-0.5f, 7.5f, 0.5f, kRed}};
+    GfxRef<VertexBuffer> vertices(dev().CreateVertexBuffer(sizeof(triangle), 0, Pool::Managed));
+    GfxRef<IndexBuffer> indices(dev().CreateIndexBuffer(6 * 2, 0, Format::Index16, Pool::Managed));
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, 0), Result::Ok);
+    std::memcpy(data, triangle, sizeof(triangle));
+    vertices->Unlock();
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), Result::Ok);
+    const uint16_t order[6] = {0, 1, 2, 0, 1, 2};
+    std::memcpy(data, order, sizeof(order));
+    indices->Unlock();
+    h->UseColorProgram();
+    dev().SetIndices(indices.get());
+    struct Case {
+        const char* what;
+        uint32_t offset;      // of the stream
+        bool indexed;
+        int32_t base;         // start vertex, or base vertex of an indexed draw
+        uint32_t minIndex, vertexCount, primitives;
+        Result expected;
+    };
+    const Case cases[] = {
+        {"all three", 0, false, 0, 0, 0, 1, Result::Ok},
+        {"from the second", 0, false, 1, 0, 0, 1, Result::InvalidCall},
+        {"two triangles", 0, false, 0, 0, 0, 2, Result::InvalidCall},
+        {"a stream offset past the first vertex", 16, false, 0, 0, 0, 1, Result::InvalidCall},
+        {"indexed, all three", 0, true, 0, 0, 3, 1, Result::Ok},
+        {"indexed, the range reaches a fourth", 0, true, 0, 0, 4, 1, Result::InvalidCall},
+        {"indexed, a base vertex of 1", 0, true, 1, 0, 3, 1, Result::InvalidCall},
+        {"indexed, a minimum index of 1", 0, true, 0, 1, 3, 1, Result::InvalidCall},
+        {"indexed, a base vertex before the buffer", 0, true, -1, 0, 3, 1, Result::InvalidCall},
+        {"indexed, an index below the range", 0, true, -1, 1, 3, 1, Result::InvalidCall},
+        {"indexed, an index past the range", 0, true, 0, 0, 2, 1, Result::InvalidCall},
+        {"indexed, an empty range", 0, true, 0, 0, 0, 1, Result::InvalidCall},
+    };
+    for (const Case& c : cases) {
+        dev().SetStreamSource(0, vertices.get(), c.offset, sizeof(ColorVertex));
+        dev().Clear(Clear::Target, kBlack, 1.0f, 0);
+        const Result result =
+            c.indexed ? dev().DrawIndexedPrimitive(PrimitiveType::TriangleList, c.base, c.minIndex, c.vertexCount, 0,
+                                                   c.primitives)
+                      : dev().DrawPrimitive(PrimitiveType::TriangleList, uint32_t(c.base), c.primitives);
+        EXPECT_EQ(result, c.expected) << c.what;
+        EXPECT_EQ(h->Pixel(1, 1) == kRed, c.expected == Result::Ok) << c.what << ": only an accepted draw draws";
+    }
+    dev().SetStreamSource(0, nullptr, 0, 0);
+    dev().SetIndices(nullptr);
+}
+
 TEST_F(GfxDeviceTest, ProgramsOfTheWrongStageOrWithErrorsAreRefused)
 {
     const char* pixel = "//tvk:ps\nvoid psMain() { oC0 = vec4(1.0); }\n";

@@ -158,6 +158,33 @@ TEST(RendererSetUp, TheDeviceResourcesAreTheSystemTexturesDeclarationsAndQueries
     EXPECT_EQ(device->GetDefaultPoolCount(), 0u);
 }
 
+TEST(RendererSetUp, CreatingTheResourcesAnswersFalseAtTheFirstRefusedCreation)
+{
+    RendererHarness h;
+    ASSERT_TRUE(h.Init());
+    Renderer& r = *h.renderer;
+    Device& d = *r.GetD3DDevice();
+    // Every creation call of the inventory in turn is the first the device refuses (as a device out
+    // of memory would): each answers false, and what was made goes with the next DestroyResources.
+    for (const bool reset : {false, true}) {
+        uint32_t allowed = 0;
+        for (;; ++allowed) {
+            r.DestroyResources(reset);
+            d.SimulateOutOfMemory(allowed);
+            const uint32_t refused = d.GetRefusedCreations();
+            const bool created = r.CreateResources(reset);
+            const bool wasRefused = d.GetRefusedCreations() != refused;
+            d.SimulateOutOfMemory(Device::kNoCreationLimit);
+            ASSERT_EQ(created, !wasRefused) << "reset " << reset << ", creation " << allowed << " refused";
+            if (!wasRefused) break;
+        }
+        EXPECT_GT(allowed, 100u) << "the whole inventory was refused in turn";
+        EXPECT_NE(r.GetSystemFont(), nullptr) << "the last creation: the system font's texture";
+    }
+    r.DestroyResources(false);
+    EXPECT_EQ(d.GetDefaultPoolCount(), 0u);
+}
+
 TEST(RendererFrame, AWindowOnALargerDesktopPresentsItsClientRectangle)
 {
     AdapterPreset preset = SmallDesktopPreset("gl", 1920, 1080);

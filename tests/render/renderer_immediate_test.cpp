@@ -62,6 +62,27 @@ TEST_F(ImmediateDrawing, LinesAndTrianglesLandOnTheirPixels)
     EXPECT_EQ(At(pixels, 19, 12), kBlack);
 }
 
+TEST_F(ImmediateDrawing, AnIndexedDrawWithAnIndexPastItsVerticesDrawsNothing)
+{
+    // A quad in screen pixels through the Simple programs: the pixel-to-clip mapping in registers
+    // 28-31 and the colour in register 0.
+    Device* d = r->GetD3DDevice();
+    const float rows[16] = {2.0f / 320, 0, 0, -1, 0, -2.0f / 240, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    d->SetVertexShaderConstantF(28, rows, 4);
+    d->SetVertexShaderConstantF(0, green, 1);
+    d->SetVertexShader(r->GetVertexShader(Renderer::Simple, 0));
+    d->SetPixelShader(r->GetPixelShader(Renderer::Simple, 0));
+    d->SetRenderState(RS::ZEnable, 0);
+    d->SetRenderState(RS::CullMode, Cull::None);
+    const float quad[8] = {9.5f, 19.5f, 29.5f, 19.5f, 29.5f, 39.5f, 9.5f, 39.5f};
+    const uint16_t past[6] = {0, 1, 2, 0, 2, 4}, inside[6] = {0, 1, 2, 0, 2, 3};
+    r->DrawPrimitive(32, PrimitiveType::TriangleList, 2, 4, 8, quad, 6, 2, past);
+    EXPECT_EQ(At(h->ReadBackBuffer(), 25, 22), kBlack) << "index 4 names no vertex of the four";
+    r->DrawPrimitive(32, PrimitiveType::TriangleList, 2, 4, 8, quad, 6, 2, inside);
+    EXPECT_EQ(At(h->ReadBackBuffer(), 25, 22), 0xFF00FF00u);
+}
+
 TEST_F(ImmediateDrawing, ATexturedQuadMapsEachTexelToOnePixel)
 {
     TEXTURE_STRUCT record;

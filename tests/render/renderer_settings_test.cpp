@@ -128,6 +128,37 @@ TEST(RendererSettings, ShadowQualityMovesWithinTheModesTripleAndLoadsItsFiles)
     EXPECT_EQ(r.GetVertexShader(Renderer::Simple, 0), nullptr) << "its vertex file is gone";
 }
 
+TEST(RendererSettings, QualitySettersStayWithinTheLevelsTheCardOffers)
+{
+    struct Case {
+        const char* preset;
+        uint32_t shadowAsked, shadowKept, mode, anisotropyAsked, anisotropyKept;
+    };
+    // sm3-d24s8: 3 shadow levels (modes 4-6), anisotropy up to 16; sm2-d24s8: 2 shadow levels
+    // (modes 1-2), anisotropy up to 4.
+    const Case cases[] = {{"sm3-d24s8", 3, 2, 6, 40, 16}, {"sm3-d24s8", 0xFFFFFFFEu, 2, 6, 0, 1},
+                          {"sm2-d24s8", 2, 1, 2, 8, 4}, {"sm2-d24s8", 7, 1, 2, 0xFFFFFFFEu, 4}};
+    for (const Case& c : cases) {
+        RendererHarness h(SmallDesktopPreset(c.preset));
+        h.host.settings["shadow_quality"] = "0";
+        ASSERT_TRUE(h.Init()) << c.preset;
+        Renderer& r = *h.renderer;
+        r.SetShadowQuality(c.shadowAsked);
+        EXPECT_EQ(r.GetShadowQuality(), c.shadowKept) << c.preset << " " << c.shadowAsked;
+        EXPECT_EQ(r.GetShaderMode(), c.mode) << c.preset << " " << c.shadowAsked;
+        EXPECT_NE(r.GetVertexShader(Renderer::Simple, 0), nullptr) << "the mode's shader tables are loaded";
+        r.SetShadowQuality(0xFFFFFFFFu);
+        EXPECT_EQ(r.GetShaderMode(), c.mode) << "applied again, still within the levels";
+        r.SetAnisotropyQuality(c.anisotropyAsked);
+        EXPECT_EQ(r.GetAnisotropyQuality(), c.anisotropyKept) << c.preset << " " << c.anisotropyAsked;
+        EXPECT_EQ(r.GetD3DDevice()->GetSamplerState(15, SS::MaxAnisotropy), c.anisotropyKept);
+        r.SetTextureQuality(3);
+        EXPECT_EQ(r.GetTextureQuality(), 2u);
+        r.SetDepthOfField(5);
+        EXPECT_EQ(r.GetDepthOfField(), 1u);
+    }
+}
+
 TEST(RendererSettings, TextureQualityDropsTheLargestLevelsOfLoadedTextures)
 {
     RendererHarness h;

@@ -14,7 +14,7 @@ using namespace tvk::gfx;
 using tvk::test::RendererHarness;
 using tvk::test::SmallDesktopPreset;
 
-size_t Count(const std::vector<std::string>& calls, const std::string& prefix)
+size_t CountOf(const std::vector<std::string>& calls, const std::string& prefix)
 {
     return size_t(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
 }
@@ -90,9 +90,9 @@ TEST(RendererTargets, TheHighSetSharesItsFourthScreenTargetAndClearsByKind)
     EXPECT_EQ(d.GetRenderTarget(0)->texture(), r.GetNormalTexture(1));
     calls.clear();
     r.BeginRenderToNormalAntialiased(2);  // not a kind of the high set
-    EXPECT_EQ(Count(calls, "SetRenderTarget"), 0u);
+    EXPECT_EQ(CountOf(calls, "SetRenderTarget"), 0u);
     r.BeginRenderToMirror(2);             // mirror target 2 is never created
-    EXPECT_EQ(Count(calls, "SetRenderTarget"), 0u);
+    EXPECT_EQ(CountOf(calls, "SetRenderTarget"), 0u);
     d.SetCallLog(nullptr);
 }
 
@@ -106,9 +106,9 @@ TEST(RendererTargets, InFullScreenTheFirstScreenTargetIsNotCleared)
     std::vector<std::string> calls;
     d.SetCallLog(&calls);
     h.renderer->BeginRenderToNormalAntialiased(0);
-    EXPECT_EQ(Count(calls, "Clear"), 0u);
+    EXPECT_EQ(CountOf(calls, "Clear"), 0u);
     h.renderer->BeginRenderToNormalAntialiased(1);
-    EXPECT_EQ(Count(calls, "Clear 0x7 0xffffffff"), 1u);
+    EXPECT_EQ(CountOf(calls, "Clear 0x7 0xffffffff"), 1u);
     d.SetCallLog(nullptr);
 }
 
@@ -122,7 +122,7 @@ TEST(RendererTargets, DirectionalSplitsKeepATwoTexelBorderInTheirQuarter)
     d.SetCallLog(&calls);
     r.BeginRenderToShadowDirectional(0);
     EXPECT_EQ(d.GetRenderState(RS::ColorWriteEnable), 0u);
-    EXPECT_EQ(Count(calls, "Clear 0x6"), 1u);
+    EXPECT_EQ(CountOf(calls, "Clear 0x6"), 1u);
     r.EndRenderToShadowDirectional(0);
     EXPECT_EQ(d.GetRenderState(RS::ColorWriteEnable), 0u) << "restored only after the last split";
     r.BeginRenderToShadowDirectional(3);
@@ -131,7 +131,7 @@ TEST(RendererTargets, DirectionalSplitsKeepATwoTexelBorderInTheirQuarter)
     EXPECT_EQ(v.y, 514u);
     EXPECT_EQ(v.x + v.width - 1, 1021u);
     EXPECT_EQ(v.y + v.height - 1, 1021u);
-    EXPECT_EQ(Count(calls, "Clear"), 1u) << "only split 0 clears";
+    EXPECT_EQ(CountOf(calls, "Clear"), 1u) << "only split 0 clears";
     r.EndRenderToShadowDirectional(3);
     EXPECT_EQ(d.GetRenderState(RS::ColorWriteEnable), ColorWrite::All);
     d.SetCallLog(nullptr);

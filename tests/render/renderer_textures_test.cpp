@@ -225,6 +225,12 @@ TEST_F(RendererTextures, TextureNamesTakeTheExtensionOfThisPlatform)
         {"textures\\paper.tga", true, 2, "textures\\paper.pst"},
         {"textures\\paper.dds", true, 4, "textures\\paper.wit"},
         {"textures\\wii\\paper.tga", true, 0, "textures\\wii\\paper.wit"},
+        // Only the file name's extension is replaced: dots in folder names stay.
+        {"textures\\v1.2\\wall", false, 0, "textures\\v1.2\\wall.dds"},
+        {"textures\\v1.2\\wall.tga", false, 0, "textures\\v1.2\\wall.dds"},
+        {"maps/old.set/wii/wall", false, 0, "maps/old.set/wii/wall.dds"},
+        {"maps\\old.set\\wii\\wall", false, 0, "maps\\old.set\\wii\\wall.wit"},
+        {"textures\\v1.2\\wall", true, 2, "textures\\v1.2\\wall.pst"},
     };
     for (const Case& c : cases) {
         g_is_creating_stream = c.creating;

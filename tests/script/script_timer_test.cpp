@@ -37,11 +37,11 @@ void* ObjectOf(uint32_t id)
     return it == g_objects.end() ? nullptr : it->second;
 }
 
-ScriptRuntime* g_runtime = nullptr;
+ScriptRuntime* g_timer_runtime = nullptr;
 
-int DestroyScriptOf(lua_State* L)
+int DestroyTimerScriptOf(lua_State* L)
 {
-    luaScriptManager& manager = g_runtime->manager();
+    luaScriptManager& manager = g_timer_runtime->manager();
     manager.destroyScript(manager.getScript(lua_touserdata(L, 1)));
     return 0;
 }
@@ -50,19 +50,19 @@ class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_runtime = &runtime;
+        g_timer_runtime = &runtime;
         g_objects = {{101, &owners[0]}, {102, &owners[1]}, {103, &owners[2]}};
         tvk::ScriptOwnerHooks hooks;
         hooks.idOf = &IdOf;
         hooks.ownerOf = &ObjectOf;
         tvk::SetScriptOwnerHooks(hooks);
-        lua_register(runtime.state(), "DestroyScriptOf", &DestroyScriptOf);
+        lua_register(runtime.state(), "DestroyTimerScriptOf", &DestroyTimerScriptOf);
         runtime.Eval("Fired = {}");
     }
     void TearDown() override
     {
         tvk::SetScriptOwnerHooks({});
-        g_runtime = nullptr;
+        g_timer_runtime = nullptr;
     }
 
     // A script for owner i whose handlers record "<tag>.<event>" in the shared list Fired.
@@ -208,7 +208,7 @@ TEST_F(TimerTest, TimersOfADestroyedScriptNeverFire)
 {
     luaScript* a = Make(0, "a");
     luaScript* b = Make(1, "b");
-    luaScript* c = Make(2, "c", "function Event:Kill() DestroyScriptOf(victim) end");
+    luaScript* c = Make(2, "c", "function Event:Kill() DestroyTimerScriptOf(victim) end");
     lua_pushlightuserdata(c->getThread(), &owners[1]);
     lua_setglobal(c->getThread(), "victim");
     ASSERT_EQ(a->runString("timer:Wait(0, 'One')"), 0);
@@ -228,7 +228,7 @@ TEST_F(TimerTest, TimersOfADestroyedScriptNeverFire)
     EXPECT_EQ(timer().GetCount(), 0);
 
     // Destroyed by its own handler, with more of its timers due in the same walk.
-    luaScript* d = Make(0, "d", "function Event:Suicide() DestroyScriptOf(me) end");
+    luaScript* d = Make(0, "d", "function Event:Suicide() DestroyTimerScriptOf(me) end");
     ASSERT_EQ(d->runString("timer:Wait(0, 'Suicide'); timer:Wait(0, 'Ghost'); timer:Wait(0, 'Wait', 'T')"), 0);
     ASSERT_EQ(c->runString("timer:Wait(0, 'Other')"), 0);
     Advance(1.0f);
@@ -241,7 +241,7 @@ TEST_F(TimerTest, ClearingTimersInsideAHandlerStopsTheWalk)
 {
     luaScript* a = Make(0, "a", "function Event:Clear() ClearTimers() end");
     lua_register(runtime.state(), "ClearTimers", [](lua_State*) {
-        g_runtime->manager().initialize();
+        g_timer_runtime->manager().initialize();
         return 0;
     });
     ASSERT_EQ(a->runString("timer:Wait(0, 'Clear'); timer:Wait(0, 'Cleared')"), 0);

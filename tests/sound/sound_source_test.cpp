@@ -84,6 +84,42 @@ TEST(SoundSource, TheHeaderReaderChecksEveryChunkAgainstTheFile)
     EXPECT_EQ(SoundSource::GetAllocatedMem(), 0u) << "every failed load gave its memory back";
 }
 
+TEST(SoundSource, ThePcRefusesAWaveThatIsNotItsAdpcmLayout)
+{
+    using tvk::test::WaveCoding;
+    // 36 blocks' worth of bytes of each coding, which the PC would otherwise "decode" as noise.
+    const std::vector<uint8_t> data(36 * 72, 0x5A);
+    const std::vector<uint8_t> pcm_data(16538 * 2, 0x11);
+    const std::vector<uint8_t> engine_extension = {64, 0};  // 64 samples a block
+    struct Case {
+        const char* name;
+        WaveCoding coding;
+        const std::vector<uint8_t>& bytes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"16-bit PCM", {1, 1, 22050, 2, 16, {}}, pcm_data, -4},
+        {"IMA ADPCM of 256-byte blocks", {0x11, 1, 22050, 256, 4, {0xF9, 0x01}}, data, -4},
+        {"the engine's tag with 256-byte blocks", {0x69, 1, 22050, 256, 4, engine_extension}, data, -4},
+        {"the engine's tag with 16 bits", {0x69, 1, 22050, 36, 16, engine_extension}, data, -4},
+        {"128 samples a block", {0x69, 1, 22050, 36, 4, {128, 0}}, data, -4},
+        {"stereo of mono blocks", {0x69, 2, 22050, 36, 4, engine_extension}, data, -4},
+        {"the engine's mono layout", {0x69, 1, 22050, 36, 4, engine_extension}, data, 0},
+        {"the engine's stereo layout", {0x69, 2, 22050, 72, 4, engine_extension}, data, 0},
+        {"the engine's layout without the extension", {0x69, 1, 22050, 36, 4, {}}, data, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = tvk::test::RiffWaveFile(c.coding, c.bytes);
+        SoundSourcePC wave;
+        EXPECT_EQ(wave.LoadFromMemory(file.data(), uint32_t(file.size())), c.expected) << c.name;
+        EXPECT_EQ(wave.IsLoaded(), c.expected == 0) << c.name;
+        if (c.expected != 0) {
+            EXPECT_EQ(SoundSource::GetAllocatedMem(), 0u) << c.name << ": a refused wave keeps no memory";
+        }
+    }
+    EXPECT_EQ(SoundSource::GetAllocatedMem(), 0u);
+}
+
 TEST(SoundSource, LoadHeaderStandsOnTheDataSizeForBothInputs)
 {
     tvk::test::FileRoots roots;

@@ -19,27 +19,15 @@ namespace {
 
 using tvk::test::RunBuiltTool;
 
-// A 16-bit PCM WAV file (or one of other bits or channels, for the refusals).
+// A 16-bit PCM WAV file (or one of other bits or channels, for the refusals), with a chunk the
+// tool skips before its data.
 std::vector<uint8_t> PcmWave(const std::vector<int16_t>& samples, uint16_t channels, uint32_t rate, uint16_t bits = 16)
 {
-    tvk::ByteWriter out;
-    out.bytes("RIFF", 4);
-    out.u32(uint32_t(36 + 12 + samples.size() * 2));
-    out.bytes("WAVEfmt ", 8);
-    out.u32(16);
-    out.u16(1);
-    out.u16(channels);
-    out.u32(rate);
-    out.u32(rate * channels * 2);
-    out.u16(uint16_t(channels * 2));
-    out.u16(bits);
-    out.bytes("LIST", 4);  // skipped
-    out.u32(3);
-    out.bytes("abc\0", 4);
-    out.bytes("data", 4);
-    out.u32(uint32_t(samples.size() * 2));
-    for (int16_t s : samples) out.u16(uint16_t(s));
-    return std::move(out.buffer());
+    tvk::test::WaveCoding coding{1, channels, rate, uint16_t(channels * 2), bits, {}};
+    std::vector<uint8_t> data(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) tvk::StoreLE16(data.data() + 2 * i, uint16_t(samples[i]));
+    const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    return tvk::test::RiffWaveFile(coding, data, list);
 }
 
 class SoundToolsTest : public ::testing::Test {

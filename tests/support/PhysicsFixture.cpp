@@ -9,51 +9,10 @@
 
 namespace tvk::test {
 
-std::vector<uint8_t> FloatArray(float value)
-{
-    ByteWriter out;
-    out.f32(value);
-    return out.buffer();
-}
+std::vector<uint8_t> FloatArray(float value) { return PhyFloatArray(value); }
+std::vector<uint8_t> FrameArray(const MATRIX4& frame) { return PhyFrameArray(frame); }
 
-std::vector<uint8_t> FrameArray(const MATRIX4& frame)
-{
-    ByteWriter out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) out.f32(frame.m[r][c]);
-    return out.buffer();
-}
-
-ChunkContent RigidBodyChunk(const BodySpec& body)
-{
-    ChunkContent chunk{kPhysicsRigidBodyChunk, 0, {}};
-    auto& a = chunk.arrays;
-    a.push_back(FrameArray(body.frame));
-    a.push_back(StringArray(body.name));
-    a.push_back(FloatArray(body.mass));
-    a.push_back(U32Array(uint32_t(body.parts.size())));
-    for (const PartSpec& part : body.parts) {
-        a.push_back(FrameArray(part.frame));
-        a.push_back(StringArray(part.name));
-        ByteWriter type;
-        type.u16(part.type);
-        a.push_back(type.buffer());
-        const bool proxy = part.type == PHY_SHAPE_TRIANGLE_MESH && !part.indices.empty();
-        if (part.type == PHY_SHAPE_CONVEX_HULL || proxy) {
-            if (proxy) {
-                ByteWriter indices;
-                for (uint16_t index : part.indices) indices.u16(index);
-                a.push_back(indices.buffer());
-            }
-            ByteWriter points;
-            for (float value : part.points) points.f32(value);
-            a.push_back(points.buffer());
-        } else if (part.type <= PHY_SHAPE_CYLINDER) {
-            for (float value : part.values) a.push_back(FloatArray(value));
-        }
-    }
-    return chunk;
-}
+ChunkContent RigidBodyChunk(const BodySpec& body) { return {kPhysicsRigidBodyChunk, 0, PhysicsRigidBodyArrays(body)}; }
 
 std::vector<uint8_t> PhysicsFile(const std::vector<BodySpec>& bodies)
 {
@@ -88,11 +47,11 @@ PhysicsScope::PhysicsScope()
 
 PhysicsScope::~PhysicsScope() { PhyWorld::DeleteInstance(); }
 
-bool PhysicsScope::Load(MeshFile* owner, const std::vector<BodySpec>& bodies, MeshFile* object_source)
+bool PhysicsScope::Load(MeshFile* owner, const std::vector<BodySpec>& bodies, const PhyMeshObjects* objects)
 {
     const std::vector<uint8_t> bytes = PhysicsFile(bodies);
     UChunkFile file("physics.msh", bytes.data(), uint32_t(bytes.size()));
-    return file.IsValid() && m_world->LoadOwnPhySystem(&file, object_source, owner);
+    return file.IsValid() && m_world->LoadOwnPhySystem(&file, objects, owner) != nullptr;
 }
 
 MeshFile* PhysicsScope::Mesh(int n)
@@ -159,74 +118,37 @@ btRigidBody* RawBulletWorld::Add(btCompoundShape* shape, float mass, const btVec
     return m_bodies.back().get();
 }
 
-// ---- Mesh side
+// ---- Mesh objects
 
-int32_t FakePhyMeshes::GetObjectIndexByName(MeshFile* mesh, const char* name)
+FakeMeshObjects::FakeMeshObjects(std::vector<FakeDrawnMesh> meshes) : m_meshes(std::move(meshes))
 {
-    auto it = meshes.find(mesh);
-    if (it == meshes.end()) return -1;
-    for (size_t i = 0; i < it->second.size(); ++i)
-        if (it->second[i].name == name) return int32_t(i);
+    constexpr size_t kStride = PhyRenderBlockTriangles::kVertexStride;
+    for (const FakeDrawnMesh& mesh : m_meshes) {
+        const size_t vertices = mesh.positions.size() / 3;
+        std::vector<uint8_t> bytes(vertices * kStride, 0);
+        for (size_t v = 0; v < vertices; ++v)
+            for (size_t c = 0; c < 3; ++c) StoreLEFloat(&bytes[v * kStride + c * 4], mesh.positions[v * 3 + c]);
+        m_vertex_bytes.push_back(std::move(bytes));
+    }
+}
+
+int32_t FakeMeshObjects::FindMeshObject(const char* name) const
+{
+    for (size_t i = 0; i < m_meshes.size(); ++i)
+        if (m_meshes[i].name == name) return int32_t(i);
     return -1;
 }
 
-GeometrySet* FakePhyMeshes::GetGeometrySet(MeshFile* mesh) { return reinterpret_cast<GeometrySet*>(mesh); }
-
-bool FakePhyMeshes::GetRenderBlockTriangles(GeometrySet* geometry, int32_t block, PhyRenderBlockTriangles& out)
+bool FakeMeshObjects::GetMeshTriangles(int32_t object, PhyRenderBlockTriangles& out) const
 {
-    auto it = meshes.find(reinterpret_cast<MeshFile*>(geometry));
-    if (it == meshes.end() || block < 0 || size_t(block) >= it->second.size()) return false;
-    const FakeMeshObject& object = it->second[size_t(block)];
-    const size_t vertices = object.positions.size() / 3;
-    m_vertex_bytes.assign(vertices * kVertexStride, 0);
-    for (size_t v = 0; v < vertices; ++v)
-        for (int c = 0; c < 3; ++c) StoreLEFloat(&m_vertex_bytes[v * kVertexStride + size_t(c) * 4], object.positions[v * 3 + size_t(c)]);
-    out.vertices = m_vertex_bytes.data();
-    out.vertex_count = int32_t(vertices);
-    out.indices = object.indices.data();
-    out.triangle_count = int32_t(object.indices.size() / 3);
+    if (object < 0 || size_t(object) >= m_meshes.size()) return false;
+    const FakeDrawnMesh& mesh = m_meshes[size_t(object)];
+    out.vertices = m_vertex_bytes[size_t(object)].data();
+    out.vertex_count = int32_t(mesh.positions.size() / 3);
+    out.indices = mesh.indices.data();
+    out.triangle_count = int32_t(mesh.indices.size() / 3);
     return true;
 }
-
-void FakePhyMeshes::SetPhyData(MeshFile* mesh, PhySystemData* data) { phy_data[mesh] = data; }
-
-namespace {
-FakeContainer& Of(MeshContainer* container) { return *reinterpret_cast<FakeContainer*>(container); }
-}  // namespace
-
-int32_t FakePhyMeshes::GetMeshFileCount(MeshContainer* container) { return int32_t(Of(container).files.size()); }
-
-MeshFile* FakePhyMeshes::GetMeshFile(MeshContainer* container, int32_t index)
-{
-    return Of(container).files[size_t(index)];
-}
-
-int32_t FakePhyMeshes::GetObjectCount(MeshContainer* container) { return int32_t(Of(container).objects.size()); }
-
-uint32_t FakePhyMeshes::GetObjectNameCRC(MeshContainer* container, int32_t object)
-{
-    return CalcStringCRC32(Of(container).objects[size_t(object)].c_str());
-}
-
-void FakePhyMeshes::AllocateRBMaps(MeshContainer* container, int32_t body_count)
-{
-    FakeContainer& c = Of(container);
-    c.body_object.assign(size_t(body_count), -1);
-    c.object_body.assign(c.objects.size(), -1);
-}
-
-int32_t FakePhyMeshes::GetObjectBody(MeshContainer* container, int32_t object)
-{
-    return Of(container).object_body[size_t(object)];
-}
-
-void FakePhyMeshes::MapBodyToObject(MeshContainer* container, int32_t body, int32_t object)
-{
-    Of(container).object_body[size_t(object)] = body;
-    Of(container).body_object[size_t(body)] = object;
-}
-
-void FakePhyMeshes::ComputeNearestRBMap(MeshContainer* container) { Of(container).nearest_computed = true; }
 
 // ---- Fuzz seeds
 

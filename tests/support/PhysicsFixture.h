@@ -1,15 +1,15 @@
-// PhysicsFixture: physics descriptions, a physics world and mesh containers for tests, fuzz seeds
+// PhysicsFixture: physics descriptions, a physics world and mesh objects for tests, fuzz seeds
 // and benchmarks.
 //
-// The description builder lays out "PhysicsRigidBody" chunks array by array from a readable
-// description, independently of the engine's reader, so tests can also make the chunks the engine
-// refuses (arrays cut short, counts beyond the chunk, non-finite numbers).
+// Descriptions are written by the engine's physics-description writer (PhySystemDataWriter.h);
+// `RigidBodyChunk` gives a body's chunk as arrays for the chunk-file builder, so tests can also
+// make the chunks the engine refuses (arrays cut short, counts beyond the chunk, non-finite
+// numbers).
 //
 // `PhysicsScope` gives a test a fresh, initialised physics world and deletes it when it goes.
 // `RawBulletWorld` builds the same kind of world and bodies with Bullet's own calls, for tests and
 // benchmarks that compare the engine with Bullet alone.
-// `FakePhyMeshes` stands in for the meshes subsystem: mesh files, geometry sets and containers are
-// the fake's own records, handed out as the opaque pointers physics passes around.
+// `FakeMeshObjects` stands in for a mesh file's objects while its description is read.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -20,30 +20,19 @@
 #include <vector>
 
 #include "foundation/math/Matrix4.h"
-#include "physics/PhyMeshSeam.h"
+#include "physics/PhyMeshObjects.h"
 #include "physics/PhySystemData.h"
+#include "physics/PhySystemDataWriter.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/TestSupport.h"
 
+class MeshFile;
 class PhyWorld;
 
 namespace tvk::test {
 
-struct PartSpec {
-    MATRIX4 frame = MATRIX4::IdentityMatrix;
-    std::string name = "part";
-    uint16_t type = PHY_SHAPE_BOX;
-    std::vector<float> values{1.0f, 1.0f, 1.0f};  // box sizes; radius; radius and height
-    std::vector<float> points;                    // hulls and proxy meshes: x, y, z
-    std::vector<uint16_t> indices;                // proxy meshes
-};
-
-struct BodySpec {
-    MATRIX4 frame = MATRIX4::IdentityMatrix;
-    std::string name = "body";
-    float mass = 1.0f;
-    std::vector<PartSpec> parts;
-};
+using PartSpec = PhyPartDescription;
+using BodySpec = PhyBodyDescription;
 
 std::vector<uint8_t> FloatArray(float value);
 std::vector<uint8_t> FrameArray(const MATRIX4& frame);
@@ -66,7 +55,7 @@ public:
     PhyWorld& world() { return *m_world; }
     // Loads the bodies as the description of the mesh file `owner` through the world; false when
     // the world refuses them.
-    bool Load(MeshFile* owner, const std::vector<BodySpec>& bodies, MeshFile* object_source = nullptr);
+    bool Load(MeshFile* owner, const std::vector<BodySpec>& bodies, const PhyMeshObjects* objects = nullptr);
     // A distinct opaque mesh-file pointer per number.
     static MeshFile* Mesh(int n);
     void Step(int frames, float dt = 1.0f / 60.0f);
@@ -101,45 +90,22 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
 };
 
-struct FakeMeshObject {
+// A mesh file's objects: named mesh objects with their triangles (their index is their order).
+struct FakeDrawnMesh {
     std::string name;
     std::vector<float> positions;    // x, y, z per vertex (spread into 32-byte vertices)
     std::vector<uint16_t> indices;   // three per triangle
 };
 
-struct FakeContainer {
-    std::vector<MeshFile*> files;
-    std::vector<std::string> objects;
-    std::vector<int32_t> object_body;
-    std::vector<int32_t> body_object;
-    bool nearest_computed = false;
-    MeshContainer* Handle() { return reinterpret_cast<MeshContainer*>(this); }
-};
-
-class FakePhyMeshes : public PhyMeshSeam {
+class FakeMeshObjects : public PhyMeshObjects {
 public:
-    FakePhyMeshes() { Install(this); }
-    ~FakePhyMeshes() override { Install(nullptr); }
-
-    // The mesh objects of a mesh file (their index is their order).
-    std::map<MeshFile*, std::vector<FakeMeshObject>> meshes;
-    std::map<MeshFile*, PhySystemData*> phy_data;
-
-    int32_t GetObjectIndexByName(MeshFile* mesh, const char* name) override;
-    GeometrySet* GetGeometrySet(MeshFile* mesh) override;
-    bool GetRenderBlockTriangles(GeometrySet* geometry, int32_t block, PhyRenderBlockTriangles& out) override;
-    void SetPhyData(MeshFile* mesh, PhySystemData* data) override;
-    int32_t GetMeshFileCount(MeshContainer* container) override;
-    MeshFile* GetMeshFile(MeshContainer* container, int32_t index) override;
-    int32_t GetObjectCount(MeshContainer* container) override;
-    uint32_t GetObjectNameCRC(MeshContainer* container, int32_t object) override;
-    void AllocateRBMaps(MeshContainer* container, int32_t body_count) override;
-    int32_t GetObjectBody(MeshContainer* container, int32_t object) override;
-    void MapBodyToObject(MeshContainer* container, int32_t body, int32_t object) override;
-    void ComputeNearestRBMap(MeshContainer* container) override;
+    explicit FakeMeshObjects(std::vector<FakeDrawnMesh> meshes);
+    int32_t FindMeshObject(const char* name) const override;
+    bool GetMeshTriangles(int32_t object, PhyRenderBlockTriangles& out) const override;
 
 private:
-    std::vector<uint8_t> m_vertex_bytes;
+    std::vector<FakeDrawnMesh> m_meshes;
+    std::vector<std::vector<uint8_t>> m_vertex_bytes;
 };
 
 // The seed corpus of the physics-description fuzz target (fuzz/corpus/physics/).

@@ -59,6 +59,32 @@ std::vector<uint8_t> WithChunk(std::vector<uint8_t> file, size_t at, const char*
 
 }  // namespace
 
+std::vector<uint8_t> RiffWaveFile(const WaveCoding& coding, const std::vector<uint8_t>& data,
+                                  const std::vector<uint8_t>& chunks_before_data)
+{
+    const uint32_t format_size = 16 + (coding.extension.empty() ? 0 : 2 + uint32_t(coding.extension.size()));
+    ByteWriter out;
+    out.bytes("RIFF", 4);
+    out.u32(uint32_t(4 + 8 + format_size + chunks_before_data.size() + 8 + data.size()));
+    out.bytes("WAVEfmt ", 8);
+    out.u32(format_size);
+    out.u16(coding.tag);
+    out.u16(coding.channels);
+    out.u32(coding.rate);
+    out.u32(coding.rate * coding.block_align);
+    out.u16(coding.block_align);
+    out.u16(coding.bits);
+    if (!coding.extension.empty()) {
+        out.u16(uint16_t(coding.extension.size()));
+        out.bytes(coding.extension.data(), coding.extension.size());
+    }
+    out.bytes(chunks_before_data.data(), chunks_before_data.size());
+    out.bytes("data", 4);
+    out.u32(uint32_t(data.size()));
+    out.bytes(data.data(), data.size());
+    return std::move(out.buffer());
+}
+
 std::vector<NamedInput> WaveSeedInputs()
 {
     // The wave writer's layout: "fmt " body at 20..40, "fact" at 40..52, "data" at 52.

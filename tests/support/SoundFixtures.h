@@ -37,6 +37,20 @@ std::vector<uint8_t> ToneWaveFile(float seconds, int32_t channels, uint32_t rate
 std::vector<uint8_t> ToneStreamFile(float seconds, int32_t channels, uint32_t rate, float frequency = 330.0f,
                                     float amplitude = 12000.0f);
 
+// A RIFF WAVE file of any coding, as other programs write them: a "fmt " chunk of these fields
+// (followed by `extension` when it is not empty: its size, then its bytes), the chunks given (each
+// whole, with its own header), then "data".
+struct WaveCoding {
+    uint16_t tag = 1;
+    uint16_t channels = 1;
+    uint32_t rate = 22050;
+    uint16_t block_align = 2;
+    uint16_t bits = 16;
+    std::vector<uint8_t> extension;
+};
+std::vector<uint8_t> RiffWaveFile(const WaveCoding& coding, const std::vector<uint8_t>& data,
+                                  const std::vector<uint8_t>& chunks_before_data = {});
+
 // Seeds of the fuzz targets: wave files, and stream files (valid, damaged and truncated ones).
 std::vector<NamedInput> WaveSeedInputs();
 std::vector<NamedInput> StreamSeedInputs();

@@ -1,10 +1,12 @@
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <system_error>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/Roots.h"
@@ -60,11 +62,54 @@ std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& 
     return ReadWholeFile(folder / file_name);
 }
 
+std::vector<uint8_t> CommittedSeed(const std::string& target, const std::string& file_name)
+{
+    return ReadWholeFile(SourceDir() / "fuzz/corpus" / target / file_name);
+}
+
+std::set<std::string> SeedsAccepted(const std::string& target, const std::vector<std::string>& file_names,
+                                    const std::function<bool(const std::vector<uint8_t>&)>& reads)
+{
+    std::set<std::string> accepted;
+    for (const std::string& name : file_names)
+        if (reads(CommittedSeed(target, name))) accepted.insert(name);
+    return accepted;
+}
+
+namespace {
+
+// Fuzz targets write their input, and the engine its own files (each flushed to the disk), at every
+// execution: on a memory file system, where the machine has one, that costs no disk.
+std::filesystem::path FuzzTempFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0) return memory;
+    return std::filesystem::temp_directory_path();
+}
+
+// libFuzzer ends its runs without the process's exit handlers: the run folders of processes of
+// this target that are gone are removed when the next run starts.
+void RemoveStaleRunFolders(const std::filesystem::path& parent, const std::string& prefix)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::kill(pid_t(std::stol(digits)), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
+}  // namespace
+
 const std::filesystem::path& FuzzRunFolder(const char* target)
 {
     static const std::filesystem::path folder = [target] {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("tvk_" + std::string(target) + "_fuzz_" + std::to_string(getpid()));
+        const std::string prefix = "tvk_" + std::string(target) + "_fuzz_";
+        RemoveStaleRunFolders(FuzzTempFolder(), prefix);
+        std::filesystem::path path = FuzzTempFolder() / (prefix + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         platform::SetUserRoot(path.string());
         std::atexit([] {

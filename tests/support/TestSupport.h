@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,20 @@ struct NamedInput {
 std::vector<uint8_t> SyncSeedFile(const std::string& target, const std::string& file_name,
                                   const std::vector<uint8_t>& bytes);
 
-// The user root of a fuzz target's run: a folder of this process's own below the system temp folder
-// (named after the target), made the user root on first use and removed when the process ends.
+// The committed seed file `file_name` of the fuzz target `target` (fuzz/corpus/<target>/).
+std::vector<uint8_t> CommittedSeed(const std::string& target, const std::string& file_name);
+
+// The names of the committed seed files of `target` (fuzz/corpus/<target>/) whose bytes the
+// engine's reader accepts (`reads` answers true). A corpus test compares them with the seeds its
+// builder means to be well formed: the corpus keeps reaching past the reader's checks, and its
+// damaged seeds stay refused.
+std::set<std::string> SeedsAccepted(const std::string& target, const std::vector<std::string>& file_names,
+                                    const std::function<bool(const std::vector<uint8_t>&)>& reads);
+
+// The user root of a fuzz target's run: a folder of this process's own (named after the target)
+// on the memory file system /dev/shm where there is one, else below the system temp folder; made
+// the user root on first use and removed when the process ends (or, when the process ended
+// without its exit handlers, by the next run of the target).
 const std::filesystem::path& FuzzRunFolder(const char* target);
 // Writes the input as the file `name` below the run's user root (its folders made); the file's path.
 std::filesystem::path WriteFuzzInput(const char* target, const char* name, const uint8_t* data, size_t size);

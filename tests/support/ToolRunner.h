@@ -14,6 +14,11 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Runs a tool of this build with the arguments (each passed as one word).
 int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, std::string* output = nullptr);
 
+// Runs game_exe of this build on the demo data's yard ("maps\demo\yard.qew", windowed) for
+// `frames` frames with the engine log on, the user root a fresh folder of its own: its exit
+// status, and everything it wrote in `output`.
+int RunDemoYard(int frames, std::string& output);
+
 // The word quoted for the shell.
 std::string ShellQuote(const std::string& word);
 

@@ -19,6 +19,7 @@
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScriptFixture.h"
+#include "support/TestSupport.h"
 #include "world/LevelDescription.h"
 #include "world/World.h"
 
@@ -616,10 +617,27 @@ TEST_F(LevelFileTest, DescriptionErrorsNameTheirLine)
     }
 }
 
-// The fuzz target's seeds are the fixture builder's files; TVK_WRITE_FUZZ_SEEDS=1 writes them anew.
-TEST(LevelFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFiles)
+// The fuzz target's seeds are the fixture builder's files (TVK_WRITE_FUZZ_SEEDS=1 writes them
+// anew), and each committed file loads the objects the builder put in it: the damaged records are
+// skipped and the sound one loads.
+TEST(LevelFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFilesAndTheyLoadTheirObjects)
 {
     EXPECT_EQ(tvk::test::SyncFuzzSeeds("level", tvk::test::LevelFuzzSeeds()), std::vector<std::string>{});
+    tvk::test::ObjectStatics statics;
+    tvk::test::FileRoots roots;
+    struct Case {
+        const char* name;
+        int objects;
+    };
+    // The ids at the top of the range ("top_ids.qew") are the merge's concern, tested with it.
+    for (const Case& c : {Case{"sample.qew", 3}, Case{"chain.qew", 6}, Case{"version36.qew", 2}, Case{"damaged.qew", 1}}) {
+        const std::vector<uint8_t> bytes = tvk::test::CommittedSeed("level", c.name);
+        UChunkFile file(c.name, bytes.data(), uint32_t(bytes.size()));
+        ASSERT_TRUE(file.IsValid()) << c.name;
+        World world(true);
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        EXPECT_EQ(world.GetObjectList().GetCount(), c.objects) << c.name;
+    }
 }
 
 TEST_F(LevelFileTest, ADescriptionOfNothingButTheVersionWritesTheVersionAlone)

@@ -15,6 +15,7 @@
 #include "foundation/CRC32.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
+#include "objects/SceneFile.h"
 #include "script/luaScriptManager.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
@@ -22,6 +23,7 @@
 #include "support/MathExpect.h"
 #include "support/PrefabFixture.h"
 #include "support/ScriptFixture.h"
+#include "support/TestSupport.h"
 #include "support/WorldFakes.h"
 #include "world/World.h"
 
@@ -624,13 +626,36 @@ TEST_F(PrefabLevelTest, APrefabSavedByTheWorldLoadsBackWithItsTemplate)
 namespace tvk::test {
 namespace {
 
-TEST(PrefabFuzzSeeds, TheCorporaHoldTheBuildersFiles)
+// The corpora hold the builders' files (TVK_WRITE_FUZZ_SEEDS=1 writes them anew), and of their
+// committed files exactly the well-formed ones place their objects and merge.
+TEST_F(PrefabLevelTest, TheFuzzCorporaHoldTheBuildersFilesAndOnlyTheWellFormedOnesLoad)
 {
-    ObjectStatics statics;
-    FileRoots roots;
-    RegisterPrefabTestClasses();
     EXPECT_EQ(SyncFuzzSeeds("prefab", PrefabFuzzSeeds()), std::vector<std::string>{});
     EXPECT_EQ(SyncFuzzSeeds("scene", SceneFuzzSeeds()), std::vector<std::string>{});
+    int placed = 0;
+    const auto places = [&](const std::vector<uint8_t>& bytes) {
+        // Each seed as a prefab of a level of its own, placed once (the levels load into one
+        // world, so each placement has an id of its own).
+        const std::string n = std::to_string(++placed);
+        roots.user().write("props/seed" + n + ".fab", bytes);
+        Write("version 43\nobject PrefabPosition " + std::to_string(1000 * placed) + " \"p" + n +
+                  "\"\n  prefab \"props/seed" + n + ".fab\"\nend\n",
+              ("maps/seed" + n + "/seed" + n + ".qew").c_str());
+        Load(("maps/seed" + n + "/seed" + n + ".qew").c_str());
+        PrefabPosition* placement = Placement(("p" + n).c_str());
+        return placement && placement->GetChildObjectsCount() > 0;
+    };
+    std::vector<std::string> prefabs, scenes;
+    for (const NamedFile& seed : PrefabFuzzSeeds()) prefabs.push_back(seed.name);
+    for (const NamedFile& seed : SceneFuzzSeeds()) scenes.push_back(seed.name);
+    EXPECT_EQ(SeedsAccepted("prefab", prefabs, places), (std::set<std::string>{"crate.fab"}));
+    roots.user().write("props/crate.fab", CommittedSeed("prefab", "crate.fab"));
+    const auto merges = [&](const std::vector<uint8_t>& bytes) {
+        roots.user().write("scenes/seed.scn", bytes);
+        SimpleListDynamic<BaseObject*, 4, 0> loaded;
+        return SceneFile::Load("scenes/seed.scn", &loaded, false);
+    };
+    EXPECT_EQ(SeedsAccepted("scene", scenes, merges), (std::set<std::string>{"yard.scn"}));
 }
 
 }  // namespace

@@ -133,6 +133,25 @@ TEST_F(WorldScriptTest, DebugDrawingReachesTheLinePoolAndAResetClearsIt)
 
 namespace {
 
+// The loading side of the world resource loader: records the sound requests that reach it and
+// knows one category besides the default.
+class RecordingLoaders : public tvk::ResourceLoaderSeam {
+public:
+    RecordingLoaders() : m_previous(Installed()) { Install(this); }
+    ~RecordingLoaders() override { Install(m_previous); }
+    void LoadSound(const char* name, uint32_t category, bool async) override
+    {
+        sounds.push_back(std::string(name) + " " + std::to_string(category) + (async ? " async" : ""));
+    }
+    uint32_t GetCategoryId(const char* name) override { return std::string(name) == "Music" ? kMusic : 0; }
+
+    static constexpr uint32_t kMusic = 4;
+    std::vector<std::string> sounds;
+
+private:
+    tvk::ResourceLoaderSeam* m_previous;
+};
+
 class ResourceLoaderTest : public WorldScriptTest {
 protected:
     ResourceLoaderTest() { WorldResourceLoader::InitResourceLoader(); }
@@ -201,12 +220,17 @@ TEST_F(ResourceLoaderTest, TalkFilesAreNamedInTheVoicesFolder)
 
 TEST_F(ResourceLoaderTest, SoundsWithoutACategoryAreEffectsWithAHint)
 {
+    RecordingLoaders loaders;
+    const std::string effect = std::to_string(WorldResourceLoader::DEFAULT_SOUND_CATEGORY);
     EXPECT_EQ(Eval("loader:LoadSound('boom')"), "");
     EXPECT_EQ(trace.back(),
               "console WorldResourceLoader:LoadSound(boom): Second parameter (sound category name) missing, default 'Effect' was used!");
     trace.clear();
     EXPECT_EQ(Eval("loader:LoadSound('boom', 'Music') loader:LoadSoundAsync('boom', 'Music')"), "");
     EXPECT_TRUE(trace.empty()) << "a category name gives no hint";
+    EXPECT_EQ(Eval("loader:LoadSoundAsync('hum', 'NoSuchCategory') loader:LoadSound('')"), "");
+    EXPECT_EQ(loaders.sounds, (std::vector<std::string>{"boom " + effect, "boom 4", "boom 4 async", "hum " + effect + " async"}))
+        << "each request reaches the loading side in its category (an unknown one is an effect; no name, no request)";
     EXPECT_EQ(Eval("loader:LoadSoundAsync(nil)"), "error: WorldResourceLoader::LoadSoundAsync: Wrong parameter! Expected string!");
     EXPECT_EQ(Eval("loader:LoadTalkSystem('a')"),
               "error: WorldResourceLoader::LoadTalkSystem: Wrong parameter! Expected string and boolean!");

@@ -16,6 +16,7 @@
 #include "script/luaScriptManager.h"
 #include "support/CheckpointFixture.h"
 #include "support/ScriptFixture.h"
+#include "support/TestSupport.h"
 #include "support/WorldFakes.h"
 #include "world/World.h"
 
@@ -23,8 +24,8 @@ using namespace tvk::test;
 
 namespace {
 
-struct Registrations {
-    Registrations() { tvk::RunStaticRegistrations(); }
+struct StateRegistrations {
+    StateRegistrations() { tvk::RunStaticRegistrations(); }
 };
 
 class WorldStateTest : public ::testing::Test {
@@ -45,7 +46,7 @@ protected:
     }
 
     ObjectStatics statics;
-    Registrations registrations;
+    StateRegistrations registrations;
     ScriptRuntime runtime;
     GlobalState global;
     WorldTrace trace;
@@ -228,7 +229,17 @@ TEST_F(WorldStateTest, DamagedChunksFailTheRestore)
     EXPECT_TRUE(LoadCheckpoint(*world, JoinCheckpoint(good))) << "the undamaged chunks restore";
 }
 
-TEST(CheckpointFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFiles)
+TEST(CheckpointFuzzSeeds, TheFuzzCorpusHoldsTheBuildersFilesAndOnlyTheWholeCheckpointRestores)
 {
     EXPECT_EQ(SyncFuzzSeeds("checkpoint", CheckpointFuzzSeeds()), std::vector<std::string>{});
+    const auto restores = [](const std::vector<uint8_t>& bytes) {
+        ObjectStatics statics;
+        RegisterPaddedObjectClass();
+        World world(true);
+        BuildCheckpointLevel(world, 4);
+        return LoadCheckpoint(world, bytes);
+    };
+    std::vector<std::string> names;
+    for (const NamedFile& seed : CheckpointFuzzSeeds()) names.push_back(seed.name);
+    EXPECT_EQ(SeedsAccepted("checkpoint", names, restores), (std::set<std::string>{"level.qes"}));
 }

@@ -243,6 +243,8 @@ bool ReadTga(const std::string& name, Image& out, std::string& error)
     TGAInfoStruct info;
     if (tga.LoadImageA(name.c_str()) != TGAClass::TGA_OK || tga.GetImageInfo(&info) != TGAClass::TGA_OK || !info.data)
         return error = "cannot read the TGA image " + name, false;
+    // The file layer's reader takes a header of no texels; a texture needs at least one.
+    if (info.width == 0 || info.height == 0) return error = "the TGA image " + name + " has no texels", false;
     const uint32_t bytes = info.bitsPerPixel / 8;
     out.width = info.width;
     out.height = info.height;

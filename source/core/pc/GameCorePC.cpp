@@ -1,10 +1,12 @@
 #include "core/pc/GameCorePC.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <thread>
 
 #include "core/Console.h"
 #include "core/CoreSeams.h"
@@ -31,6 +33,8 @@
 #include "foundation/Profiler.h"
 #include "gui/Gui.h"
 #include "gui/GuiPage.h"
+#include "net/DWMatchmaking.h"
+#include "net/LogSubscriber.h"
 #include "platform/RunControl.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
@@ -45,11 +49,11 @@ constexpr int32_t kEscapeKey = 2;  // "Escape" in the key-name table
 constexpr uint32_t kAppliedSettings = 24;
 constexpr int kResolutionTextSize = 256;
 constexpr uint32_t kSoundSampleRate = 22050;
-// The main loop's timing grid: one row of 32 sections; section 1 times the frame's drawing.
+// The main loop's timing grid: one row of 32 sections.
 constexpr uint32_t kProfilerRows = 1;
 constexpr uint32_t kProfilerColumns = 32;
-constexpr uint32_t kRenderSection = 1;
-constexpr const char* kRenderSectionName = "Render";
+// How often post-initialisation looks whether the network start-up has ended.
+constexpr int kNetworkWaitMs = 5;
 
 void StartProfiler()
 {
@@ -96,6 +100,11 @@ GameCorePC::GameCorePC()
 
 GameCorePC::~GameCorePC()
 {
+    if (m_owns_matchmaking) {
+        StepDown("matchmaking");
+        delete g_matchmaking;
+        g_matchmaking = nullptr;
+    }
     if (m_movie_recorder) {
         StepDown("movie recorder");
         m_movie_recorder->Shutdown();
@@ -183,7 +192,12 @@ bool GameCorePC::Initialize(void* init_data)
     }
     Step("input interface");
     CreateInputInterface(true);
-    Skip("matchmaking");
+    Step("matchmaking");
+    // The PC lobby takes this base's place when it exists.
+    if (!g_matchmaking) {
+        g_matchmaking = new DWMatchmaking();
+        m_owns_matchmaking = true;
+    }
     if (Console* console = GetConsole()) {
         Step("console script");
         console->Autoexec(Console::AUTOEXEC_FILE);
@@ -201,8 +215,9 @@ void GameCorePC::PostInit()
         Gui::SkipLegalScreen();
     }
     GameCore::PostInit();
-    // Network start-up reaches "offline" at once until the network layer exists: nothing to wait
-    // for.
+    // The network start-up task ends in "running" or "failed"; its time-out bounds the wait.
+    while (g_log_subscriber && g_log_subscriber->GetInitStatus() == LogSubscriber::STATE_STARTING)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kNetworkWaitMs));
     if (PlayerData* players = PlayerData::GetInstance()) players->ApplySettings(0, kAppliedSettings);
     m_initialized = true;
     // "-server" and "-client" ask for debug sessions, which this system never creates.
@@ -260,7 +275,7 @@ void GameCorePC::TakeScheduledScreenShot(uint32_t frame)
 void GameCorePC::RunFrame()
 {
     GameCore::MainLoop();
-    // The matchmaking object advances here once it exists.
+    if (g_matchmaking) g_matchmaking->AdvanceTime(GetSystemTimeDelta());
     RenderFrame();
     tvk::platform::PumpMessages();
 }
@@ -269,14 +284,14 @@ void GameCorePC::RenderFrame()
 {
     tvk::RenderSeam* render = tvk::RenderSeam::Installed();
     if (!render || !render->BeginRendering(m_window)) return;
-    Profiler::BeginSection(0, kRenderSection, 0, kRenderSectionName);
+    tvk::BeginSection(tvk::profiler_sections::kRender);
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->Render();
     ProcessDebugEvents();
     DBGLineRender(g_renderer);
     Profiler::DrawFrameStats();
     if (Console* console = GetConsole()) console->Draw();
     render->EndRendering(m_window);
-    Profiler::EndSection(0, kRenderSection);
+    tvk::EndSection(tvk::profiler_sections::kRender);
     // Debug lines age with the world's clock, so they stand still while it is paused or slowed.
     // While a task builds or deletes a world the current one is not this thread's to read.
     if (!GameLoaderTask::IsLoading() && !WorldDestructionTask::IsDestructing() && g_world)

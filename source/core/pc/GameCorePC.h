@@ -114,7 +114,12 @@ public:
     void MakeCubemap(bool report) override;
     // The active profile's settings are saved (the GUI's "save_config").
     void SaveConfig() override;
+    // The registry's language code (ReadRegistryLanguage), when it holds one, mapped through the
+    // language table.
     void DetectCurrentLanguage() override;
+    // The 4-byte value "Language" of the key kRegistryKey under HKEY_LOCAL_MACHINE into `code`;
+    // false (and `code` untouched) when there is none. Never creates the key or the file.
+    static bool ReadRegistryLanguage(uint32_t& code);
     bool GetGUIConditionState(const char* name, int* message_id) override;
     bool SetAttribute(const char* name, const char* value) override;
     bool GetAttribute(const char* name, char* out) override;
@@ -182,5 +187,7 @@ private:
     std::unique_ptr<tvk::RendererHost> m_renderer_host;
     std::unique_ptr<tvk::RendererDraw> m_renderer_draw;
     bool m_has_focus = false;
+    // The matchmaking object, when this core installed it as g_matchmaking.
+    bool m_owns_matchmaking = false;
     InitData m_init_data;
 };

@@ -204,14 +204,19 @@ LRESULT GameCorePC::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-void GameCorePC::DetectCurrentLanguage()
+bool GameCorePC::ReadRegistryLanguage(uint32_t& code)
 {
     // Read-only: looking up the language never creates the key (nor the registry file).
     RegistryClass registry;
-    if (registry.OpenKey(HKEY_LOCAL_MACHINE, kRegistryKey, nullptr)) {
-        uint32_t language = 0;
-        if (registry.QueryValue(kLanguageValue, &language, sizeof language, nullptr) == sizeof language)
-            m_current_language = language;
-    }
+    if (!registry.OpenKey(HKEY_LOCAL_MACHINE, kRegistryKey, nullptr)) return false;
+    uint32_t language = 0;
+    if (registry.QueryValue(kLanguageValue, &language, sizeof language, nullptr) != sizeof language) return false;
+    code = language;
+    return true;
+}
+
+void GameCorePC::DetectCurrentLanguage()
+{
+    ReadRegistryLanguage(m_current_language);
     GameCore::DetectCurrentLanguage();
 }

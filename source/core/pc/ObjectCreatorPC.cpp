@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "anim/GeometrySet.h"
 #include "core/pc/MediaPlayerPC.h"
 #include "files/pc/ReadWriteFilePC.h"
+#include "net/VoiceEngine.h"
 
 MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
 {
@@ -13,4 +15,19 @@ MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
 ReadWriteFile* ObjectCreatorPC::CreateReadWriteFile(const char* name, uint32_t mode)
 {
     return new (std::nothrow) ReadWriteFilePC(name, mode);
+}
+
+VoiceEngine* ObjectCreatorPC::CreateVoiceEngine()
+{
+    return new (std::nothrow) VoiceEngine;
+}
+
+GeometrySet* ObjectCreatorPC::CreateGeometrySet()
+{
+    return new (std::nothrow) GeometrySet;
+}
+
+GeometrySet* ObjectCreatorPC::CreateGeometrySet(const GeometrySet& from, bool withLODs)
+{
+    return new (std::nothrow) GeometrySet(from, withLODs);
 }

@@ -261,9 +261,19 @@ int OpenResolved(const std::string& path, uint32_t creation, uint32_t access, st
         if (fd < 0) return -1;
         if (access != 2 && access != 1) {
             // Reading access only: still an empty new file, but opened read-only (and locked).
+            // The writing descriptor's lock must go before the reading one can take it; a
+            // cleaning that removed the file in between leaves it unnamed, and it is made again.
             int reading = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
-            if (reading >= 0) ::flock(reading, LOCK_EX);
             ::close(fd);
+            if (reading < 0) return -1;
+            while (::flock(reading, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            struct stat st;
+            if (::fstat(reading, &st) != 0 || st.st_nlink == 0) {
+                ::close(reading);
+                errno = ENOENT;
+                return -1;
+            }
             fd = reading;
         }
         return fd;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/Video.h"
 #include "platform/gfx/Adapter.h"
@@ -554,78 +555,125 @@ Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* des
 // ---------------------------------------------------------------------------------------------
 // Resource creation
 
+template <class Make>
+auto Device::Created(Make make) -> decltype(make())
+{
+    MakeCurrent();
+    if (m_creationsAllowed == 0) {
+        ++m_refusedCreations;
+        return nullptr;
+    }
+    if (m_creationsAllowed != kNoCreationLimit) --m_creationsAllowed;
+    // A size the memory cannot hold (a huge buffer, the memory copy of a huge texture) answers
+    // null, as the device model's creations do; every creation cleans up after itself.
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        ++m_refusedCreations;
+        return nullptr;
+    }
+}
+
 Texture* Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
                                Pool pool)
 {
-    MakeCurrent();
-    Texture* texture = CreateTextureObject<Texture>(ResourceType::Texture, width, height, levels,
-                                                              usage, format, pool);
+    Texture* texture = Created([&] {
+        return CreateTextureObject<Texture>(ResourceType::Texture, width, height, levels, usage, format, pool);
+    });
     log("CreateTexture %ux%u %u %s -> #%u", width, height, levels, FormatName(format), texture ? texture->serial() : 0);
     return texture;
 }
 
 CubeTexture* Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool)
 {
-    MakeCurrent();
-    CubeTexture* texture = CreateTextureObject<CubeTexture>(ResourceType::CubeTexture, edge, edge,
-                                                                      levels, usage, format, pool);
+    CubeTexture* texture = Created([&] {
+        return CreateTextureObject<CubeTexture>(ResourceType::CubeTexture, edge, edge, levels, usage, format, pool);
+    });
     log("CreateCubeTexture %u %u %s -> #%u", edge, levels, FormatName(format), texture ? texture->serial() : 0);
     return texture;
 }
 
 Surface* Device::CreateRenderTarget(uint32_t width, uint32_t height, Format format, bool)
 {
-    MakeCurrent();
     if (IsDepthFormat(format) || IsCompressedFormat(format)) return nullptr;
-    Surface* surface = CreateColorSurface(Surface::Kind::RenderTarget, width, height, format);
+    Surface* surface = Created([&] { return CreateColorSurface(Surface::Kind::RenderTarget, width, height, format); });
     log("CreateRenderTarget %ux%u %s -> #%u", width, height, FormatName(format), surface ? surface->serial() : 0);
     return surface;
 }
 
 Surface* Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format)
 {
-    MakeCurrent();
     if (!IsDepthFormat(format) || width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
-    Surface* surface = new Surface(this, Surface::Kind::DepthStencil, format, width, height, Pool::Default);
-    GLuint rb = 0;
-    glGenRenderbuffers(1, &rb);
-    surface->m_gl = rb;
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GLenum(glFormat(format).internalFormat), GLsizei(width), GLsizei(height));
-    if (glGetError() != GL_NO_ERROR) {
-        surface->Release();
-        return nullptr;
-    }
-    log("CreateDepthStencilSurface %ux%u %s -> #%u", width, height, FormatName(format), surface->serial());
+    Surface* surface = Created([&]() -> Surface* {
+        Surface* made = new Surface(this, Surface::Kind::DepthStencil, format, width, height, Pool::Default);
+        GLuint rb = 0;
+        glGenRenderbuffers(1, &rb);
+        made->m_gl = rb;
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GLenum(glFormat(format).internalFormat), GLsizei(width),
+                              GLsizei(height));
+        if (glGetError() != GL_NO_ERROR) {
+            made->Release();
+            return nullptr;
+        }
+        return made;
+    });
+    if (surface) log("CreateDepthStencilSurface %ux%u %s -> #%u", width, height, FormatName(format), surface->serial());
     return surface;
 }
 
 Surface* Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool)
 {
-    MakeCurrent();
     if (width == 0 || height == 0 || width > 16384 || height > 16384 || format == Format::Unknown) return nullptr;
     if (pool == Pool::Default)
-        return CreateColorSurface(Surface::Kind::RenderTarget, width, height, format);
-    Surface* surface = new Surface(this, Surface::Kind::OffscreenPlain, format, width, height, pool);
-    log("CreateOffscreenPlainSurface %ux%u %s -> #%u", width, height, FormatName(format), surface->serial());
+        return Created([&] { return CreateColorSurface(Surface::Kind::RenderTarget, width, height, format); });
+    Surface* surface =
+        Created([&] { return new Surface(this, Surface::Kind::OffscreenPlain, format, width, height, pool); });
+    if (surface)
+        log("CreateOffscreenPlainSurface %ux%u %s -> #%u", width, height, FormatName(format), surface->serial());
     return surface;
 }
 
+namespace {
+
+// Errors left by earlier calls, so that the next check sees only what follows (a context that
+// keeps answering an error is not waited on).
+void ClearGlErrors()
+{
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
+}
+
+// GL's own failure to find a buffer's memory shows as an error of that creation.
+template <class B>
+B* KeptUnlessOutOfMemory(B* buffer)
+{
+    if (glGetError() != GL_OUT_OF_MEMORY) return buffer;
+    buffer->Release();
+    return nullptr;
+}
+
+}  // namespace
+
 VertexBuffer* Device::CreateVertexBuffer(uint32_t size, uint32_t usage, Pool pool)
 {
-    MakeCurrent();
     if (size == 0) return nullptr;
-    VertexBuffer* buffer = new VertexBuffer(this, size, usage, pool);
-    log("CreateVertexBuffer %u 0x%x %u -> #%u", size, usage, uint32_t(pool), buffer->serial());
+    VertexBuffer* buffer = Created([&] {
+        ClearGlErrors();
+        return KeptUnlessOutOfMemory(new VertexBuffer(this, size, usage, pool));
+    });
+    log("CreateVertexBuffer %u 0x%x %u -> #%u", size, usage, uint32_t(pool), buffer ? buffer->serial() : 0);
     return buffer;
 }
 
 IndexBuffer* Device::CreateIndexBuffer(uint32_t size, uint32_t usage, Format format, Pool pool)
 {
-    MakeCurrent();
     if (size == 0 || (format != Format::Index16 && format != Format::Index32)) return nullptr;
-    IndexBuffer* buffer = new IndexBuffer(this, size, usage, format, pool);
-    log("CreateIndexBuffer %u 0x%x %s %u -> #%u", size, usage, FormatName(format), uint32_t(pool), buffer->serial());
+    IndexBuffer* buffer = Created([&] {
+        ClearGlErrors();
+        return KeptUnlessOutOfMemory(new IndexBuffer(this, size, usage, format, pool));
+    });
+    log("CreateIndexBuffer %u 0x%x %s %u -> #%u", size, usage, FormatName(format), uint32_t(pool),
+        buffer ? buffer->serial() : 0);
     return buffer;
 }
 
@@ -638,37 +686,36 @@ VertexDeclaration* Device::CreateVertexDeclaration(const VertexElement* elements
         list.push_back(*e);
         if (list.size() > 64) return nullptr;
     }
-    VertexDeclaration* declaration = new VertexDeclaration(this, std::move(list));
-    log("CreateVertexDeclaration %zu -> #%u", declaration->elements().size(), declaration->serial());
+    VertexDeclaration* declaration = Created([&] { return new VertexDeclaration(this, std::move(list)); });
+    if (declaration) log("CreateVertexDeclaration %zu -> #%u", declaration->elements().size(), declaration->serial());
     return declaration;
 }
 
 VertexShader* Device::CreateVertexShader(const void* program, uint32_t size)
 {
-    MakeCurrent();
-    const GLuint shader = internal::CompileProgram(*this, false, program, size);
-    if (!shader) return nullptr;
-    VertexShader* result = new VertexShader(this, false, shader, m_nextShaderId++);
-    log("CreateVertexShader %u -> #%u", size, result->serial());
+    VertexShader* result = Created([&]() -> VertexShader* {
+        const GLuint shader = internal::CompileProgram(*this, false, program, size);
+        return shader ? new VertexShader(this, false, shader, m_nextShaderId++) : nullptr;
+    });
+    if (result) log("CreateVertexShader %u -> #%u", size, result->serial());
     return result;
 }
 
 PixelShader* Device::CreatePixelShader(const void* program, uint32_t size)
 {
-    MakeCurrent();
-    const GLuint shader = internal::CompileProgram(*this, true, program, size);
-    if (!shader) return nullptr;
-    PixelShader* result = new PixelShader(this, true, shader, m_nextShaderId++);
-    log("CreatePixelShader %u -> #%u", size, result->serial());
+    PixelShader* result = Created([&]() -> PixelShader* {
+        const GLuint shader = internal::CompileProgram(*this, true, program, size);
+        return shader ? new PixelShader(this, true, shader, m_nextShaderId++) : nullptr;
+    });
+    if (result) log("CreatePixelShader %u -> #%u", size, result->serial());
     return result;
 }
 
 Query* Device::CreateQuery(QueryType type)
 {
-    MakeCurrent();
     if (type != QueryType::Occlusion) return nullptr;
-    Query* query = new Query(this);
-    log("CreateQuery -> #%u", query->serial());
+    Query* query = Created([&] { return new Query(this); });
+    if (query) log("CreateQuery -> #%u", query->serial());
     return query;
 }
 

@@ -92,7 +92,15 @@ public:
     void SimulateDeviceLoss();
     void SimulateDeviceRestorable();
 
-    // ---- Creation (null on failure)
+    // ---- Out-of-memory simulation (tests): after `allowed` more creation calls every creation
+    // call answers null, as a device whose memory ran out would, until the simulation is called
+    // again with kNoCreationLimit.
+    static constexpr uint32_t kNoCreationLimit = 0xFFFFFFFFu;
+    void SimulateOutOfMemory(uint32_t allowed) { m_creationsAllowed = allowed; }
+    // The creation calls refused so far, for want of memory (real or simulated).
+    uint32_t GetRefusedCreations() const { return m_refusedCreations; }
+
+    // ---- Creation (null on failure, also when memory runs out: no exception leaves the device)
     Texture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool);
     CubeTexture* CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool);
     Surface* CreateRenderTarget(uint32_t width, uint32_t height, Format format, bool lockable);
@@ -136,6 +144,9 @@ public:
     const float* GetPixelShaderConstants() const { return m_psConstants.data(); }
 
     // ---- Drawing
+    // A draw that would read past a bound buffer answers InvalidCall and draws nothing: the
+    // vertices read (and, for indexed draws, the range baseVertex + minIndex .. + vertexCount - 1,
+    // which must hold every index drawn) must lie inside each stream the program reads.
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
     Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
                                 uint32_t startIndex, uint32_t primitiveCount);
@@ -182,13 +193,25 @@ private:
     template <class T>
     T* CreateTextureObject(ResourceType type, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                            Format format, Pool pool);
+    // The GL side of a texture object just made: its levels on the device.
+    template <class T>
+    T* UploadTextureObject(T* texture, const GlFormat& gl);
     bool CreateSwapImages();
     void ReleaseSwapImages();
+    // Runs one creation call: null when the simulation refuses it or memory runs out.
+    template <class Make>
+    auto Created(Make make) -> decltype(make());
 
     enum class LostState { None, Lost, Restorable };
 
     // Applies the state the next draw needs; false when it cannot draw.
     bool PrepareDraw();
+    // Whether every stream element the current program reads lies inside its buffer for the
+    // vertices first .. first + count - 1.
+    bool VerticesInBuffers(int64_t first, uint64_t count);
+    // Whether the `count` indices from `start` of the bound index buffer all lie in
+    // [minIndex, minIndex + vertexCount) (checked where the buffer keeps a copy of its contents).
+    bool IndicesInRange(uint32_t start, uint32_t count, uint32_t minIndex, uint32_t vertexCount) const;
     void ApplyFramebuffer();
     void ApplyRenderStates();
     void ApplySamplers();
@@ -218,6 +241,9 @@ private:
     std::vector<std::string>* m_log = nullptr;
     Stats m_stats;
     std::string m_lastError;
+
+    uint32_t m_creationsAllowed = kNoCreationLimit;
+    uint32_t m_refusedCreations = 0;
 
     std::vector<Resource*> m_resources;
     uint32_t m_defaultPoolCount = 0;

@@ -127,6 +127,22 @@ AttributeFormat GlAttribute(uint8_t type)
     }
 }
 
+// Bytes of one element of a declaration type.
+uint32_t ElementBytes(uint8_t type)
+{
+    switch (type) {
+    case DeclType::Float1: return 4;
+    case DeclType::Float2: return 8;
+    case DeclType::Float3: return 12;
+    case DeclType::Float4: return 16;
+    case DeclType::Short4:
+    case DeclType::Short4N:
+    case DeclType::UShort4N:
+    case DeclType::Float16x4: return 8;
+    default: return 4;
+    }
+}
+
 // "in_TEXCOORD1" -> usage and index; false for names the layer does not know.
 bool ParseInputName(const char* name, uint8_t& usage, uint8_t& index)
 {
@@ -576,6 +592,40 @@ void Device::ApplyVertexInput(const LinkedProgram& program)
     m_inputValid = true;
 }
 
+bool Device::VerticesInBuffers(int64_t first, uint64_t count)
+{
+    const LinkedProgram* program = CurrentProgram();
+    if (!program || count == 0 || first < 0) return false;
+    const uint64_t last = uint64_t(first) + count - 1;
+    for (const LinkedProgram::Input& input : program->inputs) {
+        if (!m_declaration) break;
+        for (const VertexElement& e : m_declaration->elements()) {
+            if (e.usage != input.usage || e.usageIndex != input.index) continue;
+            // The program reads this element (an element no buffer backs reads a constant).
+            const Stream& stream = m_streams[e.stream];
+            if (stream.buffer && stream.buffer->glName() &&
+                uint64_t(stream.offset) + e.offset + last * stream.stride + ElementBytes(e.type) > stream.buffer->GetSize())
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+bool Device::IndicesInRange(uint32_t start, uint32_t count, uint32_t minIndex, uint32_t vertexCount) const
+{
+    const std::vector<uint8_t>& copy = m_indices->m_memory;
+    if (copy.empty()) return true;
+    const uint64_t end = uint64_t(minIndex) + vertexCount;
+    auto scan = [&](const auto* indices) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (indices[start + i] < minIndex || indices[start + i] >= end) return false;
+        return true;
+    };
+    if (m_indices->GetFormat() == Format::Index32) return scan(reinterpret_cast<const uint32_t*>(copy.data()));
+    return scan(reinterpret_cast<const uint16_t*>(copy.data()));
+}
+
 bool Device::PrepareDraw()
 {
     const LinkedProgram* program = CurrentProgram();
@@ -641,7 +691,8 @@ Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     log("DrawPrimitive %u %u %u", uint32_t(type), startVertex, primitiveCount);
     if (m_lost != LostState::None || primitiveCount == 0) return Result::Ok;
     MakeCurrent();
-    if (!PrepareDraw()) return Result::InvalidCall;
+    if (!VerticesInBuffers(startVertex, PrimitiveVertexCount(type, primitiveCount)) || !PrepareDraw())
+        return Result::InvalidCall;
     glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(PrimitiveVertexCount(type, primitiveCount)));
     ++m_stats.draws;
     return Result::Ok;
@@ -658,7 +709,9 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     const uint32_t count = PrimitiveVertexCount(type, primitiveCount);
     if ((uint64_t(startIndex) + count) * indexBytes > m_indices->GetSize()) return Result::InvalidCall;
     MakeCurrent();
-    if (!PrepareDraw()) return Result::InvalidCall;
+    if (!VerticesInBuffers(int64_t(baseVertex) + minIndex, vertexCount) ||
+        !IndicesInRange(startIndex, count, minIndex, vertexCount) || !PrepareDraw())
+        return Result::InvalidCall;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices->glName());
     glDrawElementsBaseVertex(GlPrimitive(type), GLsizei(count),
                              indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

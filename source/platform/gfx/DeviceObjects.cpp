@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/gfx/DeviceInternals.h"
@@ -182,6 +183,20 @@ T* Device::CreateTextureObject(ResourceType type, uint32_t width, uint32_t heigh
 
     T* texture = new T(this, type, width, height, levels, usage, format, pool);
     if (pool == Pool::SystemMem || pool == Pool::Scratch) return texture;
+    try {
+        return UploadTextureObject(texture, gl);
+    } catch (const std::bad_alloc&) {
+        texture->Release();
+        throw;
+    }
+}
+
+template <class T>
+T* Device::UploadTextureObject(T* texture, const GlFormat& gl)
+{
+    const ResourceType type = texture->GetType();
+    const Format format = texture->GetFormat();
+    const uint32_t width = texture->GetWidth(), height = texture->GetHeight(), levels = texture->GetLevelCount();
     GLuint name = 0;
     glGenTextures(1, &name);
     texture->m_gl = name;
@@ -229,6 +244,8 @@ T* Device::CreateTextureObject(ResourceType type, uint32_t width, uint32_t heigh
 
 template Texture* Device::CreateTextureObject<Texture>(ResourceType, uint32_t, uint32_t, uint32_t, uint32_t, Format,
                                                        Pool);
+template Texture* Device::UploadTextureObject<Texture>(Texture*, const GlFormat&);
+template CubeTexture* Device::UploadTextureObject<CubeTexture>(CubeTexture*, const GlFormat&);
 template CubeTexture* Device::CreateTextureObject<CubeTexture>(ResourceType, uint32_t, uint32_t, uint32_t, uint32_t,
                                                                Format, Pool);
 

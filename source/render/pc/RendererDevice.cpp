@@ -223,8 +223,7 @@ bool Renderer::CreateResources(bool reset)
     if (!CreateDeclarations()) return false;
     if (!CreateDynamicBuffers()) return false;
     FillSystemTextures();
-    CreateSystemFont();
-    return true;
+    return CreateSystemFont();
 }
 
 void Renderer::DestroyResources(bool reset)
@@ -338,15 +337,15 @@ bool Renderer::CreateDynamicBuffers()
     return true;
 }
 
-void Renderer::CreateSystemFont()
+bool Renderer::CreateSystemFont()
 {
     // Slot 1023 of the texture manager, or a record of the renderer's own where no manager exists
     // (tools and tests).
     TextureManager* textures = TextureManager::getInstance();
     TEXTURE_STRUCT* record = textures ? textures->get(int32_t(kSystemFontSlot)) : &m_ownFontRecord;
-    if (!record) return;
+    if (!record) return false;
     Texture* texture = m_device->CreateTexture(512, 512, 1, 0, Format::A8R8G8B8, Pool::Managed);
-    if (!texture) return;
+    if (!texture) return false;
     record->texture = texture;
     record->width = 512;
     record->height = 512;
@@ -357,6 +356,7 @@ void Renderer::CreateSystemFont()
     m_systemFont = m_ownSystemFont.get();
     // Whether every glyph fitted does not decide anything.
     m_ownSystemFont->PreallocChars();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -341,6 +341,10 @@ void Renderer::DrawPrimitive(uint32_t declaration, PrimitiveType type, uint32_t 
     if (!m_device || !m_dynamicVertices || !m_dynamicIndices || !vertices || !indices || vertexCount == 0 ||
         indexCount == 0 || indexSize != 2 || m_batch.open)
         return;
+    // Every index must name one of the vertices given: the dynamic index buffer keeps no copy the
+    // device could check the drawn indices against.
+    const uint16_t* list = static_cast<const uint16_t*>(indices);
+    if (std::any_of(list, list + indexCount, [vertexCount](uint16_t index) { return index >= vertexCount; })) return;
     m_device->SetVertexDeclaration(GetVertexDeclaration(declaration));
     m_device->SetStreamSource(0, m_dynamicVertices, 0, stride);
     m_device->SetIndices(m_dynamicIndices);

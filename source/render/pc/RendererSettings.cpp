@@ -20,6 +20,16 @@ constexpr uint32_t kApplyAgain = 0xFFFFFFFFu;
 constexpr int32_t kMaxBrightness = 10;
 // Textures of more levels than this drop their largest levels at lower texture quality.
 constexpr uint32_t kQualityLevels = 4;
+// The ranges of the settings where no card says otherwise (before the device exists).
+constexpr uint32_t kMaxAnisotropy = 16;
+constexpr uint32_t kShadowQualityLevels = 3;
+constexpr uint32_t kDepthOfFieldLevels = 2;
+
+// A setter's value kept within its levels; the value that means "apply again" passes as it is.
+uint32_t WithinLevels(uint32_t value, uint32_t lowest, uint32_t highest)
+{
+    return value == kApplyAgain ? value : std::clamp(value, lowest, highest);
+}
 
 }  // namespace
 
@@ -106,8 +116,17 @@ uint32_t Renderer::GetShadowQualityCount() const
     return 2;
 }
 
+uint32_t Renderer::GetMaxAnisotropySetting() const
+{
+    // Level n of the card's levels filters with 2^n samples.
+    return m_adapter ? 1u << (GetAnisotropyQualityCount() - 1) : kMaxAnisotropy;
+}
+
+// Each setter keeps its value within the levels the card offers: a value past them would select
+// a shader mode or a filter the card cannot give (the callers are meant to stay below the counts).
 void Renderer::SetAnisotropyQuality(uint32_t value)
 {
+    value = WithinLevels(value, 1, GetMaxAnisotropySetting());
     if (value != kApplyAgain) {
         if (value == m_anisotropy) return;
         m_anisotropy = value;
@@ -117,6 +136,7 @@ void Renderer::SetAnisotropyQuality(uint32_t value)
 
 void Renderer::SetTextureQuality(uint32_t value)
 {
+    value = WithinLevels(value, 0, GetTextureQualityCount() - 1);
     if (value != kApplyAgain) {
         if (value == m_textureQuality) return;
         m_textureQuality = value;
@@ -134,6 +154,7 @@ void Renderer::SetTextureQuality(uint32_t value)
 
 void Renderer::SetShadowQuality(uint32_t value)
 {
+    value = WithinLevels(value, 0, (m_adapter ? GetShadowQualityCount() : kShadowQualityLevels) - 1);
     if (value != kApplyAgain) {
         if (value == m_shadowQuality) return;
         m_shadowQuality = value;
@@ -146,6 +167,7 @@ void Renderer::SetShadowQuality(uint32_t value)
 
 void Renderer::SetDepthOfField(uint32_t value)
 {
+    value = WithinLevels(value, 0, kDepthOfFieldLevels - 1);
     if (value != kApplyAgain) m_depthOfField = value;
 }
 

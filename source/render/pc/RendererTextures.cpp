@@ -8,6 +8,7 @@
 #include "files/FileObject.h"
 #include "files/TextureManager.h"
 #include "files/rmAsyncJob.h"
+#include "foundation/StringUtils.h"
 #include "platform/gfx/DdsFile.h"
 #include "platform/gfx/Dxt.h"
 #include "render/Renderer.h"
@@ -224,11 +225,11 @@ void Renderer::ModifyTexturePlatformExtension(baseString& name)
     } else if (name.Find("\\wii\\") != baseString::npos) {
         extension = "wit";
     }
-    // The text after the last dot becomes the extension; a name without a dot gets one.
-    const uint32_t dot = name.ReverseFind(".");
-    baseString result = dot != baseString::npos ? name.substr(0, dot + 1) : name + ".";
-    result += extension;
-    name = result;
+    // The file name's extension is replaced (a name without one gets it); dots in folder names
+    // are part of the folders.
+    baseString folder, file, old;
+    SplitPath(name, folder, file, old);
+    name = folder + file + "." + extension;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,6 +80,12 @@ int SoundSourcePC::LoadFromMemory(const uint8_t* bytes, uint32_t size)
     if (const int result = ReadWave(bytes, size); result != LOAD_OK) return result;
     // Recording a stream for another platform keeps the file's data as it is.
     if (g_is_creating_stream) return LOAD_OK;
+    // Data of any other coding (PCM, other ADPCM blocks) would play as noise.
+    if (!tvk::adpcm::IsDecodable(m_file_coding)) {
+        ReleaseBuffer();
+        LOG("Loading wave: the data is not in the engine's ADPCM format");
+        return LOAD_BAD_HEADER;
+    }
     return ConvertToPCM() ? LOAD_OK : LOAD_NO_MEMORY;
 }
 
@@ -87,7 +93,6 @@ bool SoundSourcePC::ConvertToPCM()
 {
     const uint16_t channels = m_format.channels;
     const uint32_t rate = m_format.sample_rate;
-    if (!tvk::adpcm::IsDecodable(tvk::adpcm::WaveSourceFormat(channels, rate))) return false;
     const uint64_t blocks = m_data_size / uint32_t(tvk::adpcm::BlockBytes(channels));
     const uint64_t pcm_size = blocks * uint64_t(tvk::adpcm::BlockPcmBytes(channels));
     if (pcm_size > 0x7FFFFFFFu - 4) return false;

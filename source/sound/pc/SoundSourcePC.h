@@ -5,7 +5,8 @@
 // Decoding: blocks = data size / (36 x channels), a partial block at the end dropped; the PCM data
 // is blocks x 64 frames of 16 bits, followed by four guard bytes 0xDEADBEEF outside the counted
 // size. A block with a bad step index ends the decoding; it and the blocks after it stay silent.
-// The file's own format tag and block align are not consulted.
+// A wave whose format chunk names another coding (tag 0x0069, 4 bits, blocks of 36 bytes a
+// channel, 64 samples a block: `tvk::adpcm::IsDecodable`) is refused with -4 before decoding.
 //
 // While a resource stream is recorded for another platform (`g_is_creating_stream`), the loader
 // first reads that platform's variant of the file whole, so that the recording holds it, and then
@@ -24,8 +25,7 @@ public:
     int LoadFromMemory(const uint8_t* bytes, uint32_t size) override;
 
 private:
-    // Decodes the ADPCM data in place of itself; false when the format cannot be decoded or the
-    // PCM data would not fit in memory.
+    // Decodes the ADPCM data in place of itself; false when the PCM data would not fit in memory.
     bool ConvertToPCM();
     // Reads a file whole and frees it again: 0, -2 or -5.
     int StreamSound(const char* path);

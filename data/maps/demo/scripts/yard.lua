@@ -7,3 +7,10 @@ loader:LoadMaterial("materials\\demo\\crate.mtl")
 loader:LoadMaterial("materials\\demo\\orb.mtl")
 loader:LoadMaterial("materials\\demo\\figure.mtl")
 loader:LoadMaterial("materials\\demo\\fence.mtl")
+
+-- The yard's meshes: the ground, the crate (with its level of detail), the orb on its pillar and
+-- the skinned test figure (with its morph targets).
+loader:LoadMesh("Models\\demo\\ground.msh")
+loader:LoadMesh("Models\\demo\\crate.msh")
+loader:LoadMesh("Models\\demo\\orb.msh")
+loader:LoadMesh("Models\\demo\\figure.msh")

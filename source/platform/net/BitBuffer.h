@@ -1,0 +1,342 @@
+// BitBuffer.h: the network kit's typed bit buffer, the container of every network record.
+//
+// Layout. Values are packed bit after bit with no padding between them. Bits fill each byte from
+// the least significant bit up, and a value of n bits goes out least significant bit first, so a
+// byte-aligned 16- or 32-bit value reads as little-endian bytes. The first bit of every buffer is
+// its header: 1 when the buffer is type-checked. In a type-checked buffer every value is preceded
+// by its data-type tag (`NetDataType`), a ranged value over [0, 31] (5 bits); a reader that meets
+// another tag than the one it expects fails. Without type checking no tags are written.
+//
+// Encodings: Bool 1 bit; Char8/UChar8 8; Int16/UInt16 16; Int32/UInt32/Float32 32 (IEEE bits);
+// String: 8 bits per character up to the first zero (at most the writer's maximum), then a zero
+// byte (untagged); Blob: tag 19, then a UInt32 byte count (with its own tag 8), then the bytes.
+// Ranged values over [a, b] take as many bits as the highest set bit of the range needs
+// (`RangeBits`): an unsigned or signed integer is sent as v - a; a float with precision p is
+// clamped to [a, b] and sent as floor((v - a) / p + 0.5) over the range floor((b - a) / p).
+//
+// Peers' bytes are outside input: every read is bounds-checked against the bits received, a
+// ranged value above its range's top step and a blob longer than the reader's room fail, and a
+// failed read sets an error that stays set (so a parser reads a whole record and tests once).
+// Writes beyond the buffer's maximum size fail and set the write error instead of growing.
+//
+// Speed. Values that are sent often over one range (positions, angles, directions) take a
+// `FloatRange`, which works out the top step and the width once; a run of them
+// (`writeRangedFloat32s`) is written and read with one bounds check. Small buffers keep their
+// bytes inside the object (`WordStore`).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/net/WordStore.h"
+
+namespace tvk::net {
+
+// The data-type tags of typed values (numbers 4, 9, 10, 14, 17 and 18 are not used by the game).
+enum class NetDataType : uint8_t {
+    NoType = 0,
+    Bool = 1,
+    Char8 = 2,
+    UChar8 = 3,
+    Int16 = 5,
+    UInt16 = 6,
+    Int32 = 7,
+    UInt32 = 8,
+    RangedInt32 = 11,
+    RangedUInt32 = 12,
+    Float32 = 13,
+    RangeFloat32 = 15,
+    String = 16,
+    Blob = 19,
+};
+
+// Bits needed for the values 0..range: the highest set bit plus one (0 for a range of 0).
+inline unsigned RangeBits(uint32_t range) { return range ? 32u - unsigned(__builtin_clz(range)) : 0u; }
+// The top step of a ranged float: floor((max - min) / precision), at most 0xFFFFFFFF; `overflow`
+// (when given) is set when the quotient exceeds 32 bits.
+uint32_t RangeFloatSteps(float min, float max, float precision, bool* overflow = nullptr);
+
+// A ranged float's range with its top step and bit count worked out once, for values sent often
+// over the same range (positions, angles, directions).
+struct FloatRange {
+    FloatRange() = default;
+    FloatRange(float lo, float hi, float step)
+        : min(lo), max(hi), precision(step), steps(RangeFloatSteps(lo, hi, step)), bits(RangeBits(steps)),
+          mask(bits ? uint32_t(0xFFFFFFFFu >> (32 - bits)) : 0u), min_d(lo), max_d(hi),
+          precision_d(steps ? double(step) : 0.0), inverse_precision_d(steps ? 1.0 / double(step) : 0.0),
+          steps_d(steps), clear_of_whole_d(0.5 - steps_d * 0x1p-49)
+    {
+    }
+    bool Is(float lo, float hi, float step) const { return lo == min && hi == max && step == precision; }
+
+    float min = 0.0f;
+    float max = 0.0f;
+    float precision = 0.0f;
+    uint32_t steps = 0;
+    unsigned bits = 0;
+    uint32_t mask = 0;  // the low `bits` bits
+    // The same in double precision, in which the steps are worked out (a range of no steps has
+    // precision 0, so that its one value, min, reads as min + 0 * precision).
+    double min_d = 0.0;
+    double max_d = 0.0;
+    double precision_d = 0.0;
+    double inverse_precision_d = 0.0;
+    double steps_d = 0.0;
+    // How far from half way between two whole numbers a reciprocal's guess may lie and still be
+    // trusted (see QuantiseRangedFloat).
+    double clear_of_whole_d = 0.5;
+};
+
+// The step a value is sent as: floor((clamped v - min) / precision + 0.5) in double precision, at
+// most the top step; NaN sends 0.
+[[gnu::always_inline]] inline uint32_t QuantiseRangedFloat(float v, const FloatRange& range)
+{
+    if (!range.steps) return 0;
+    // Clamped without branches; NaN stays NaN.
+    const double value = double(v);
+    const double low = value < range.min_d ? range.min_d : value;
+    const double clamped = range.max_d < low ? range.max_d : low;
+    const double offset = clamped - range.min_d;
+    // A division costs as much as the rest together. Multiplying by the reciprocal lands within a
+    // few units in the last place of the quotient's value, so wherever that value is clear of a
+    // whole number by far more than that (2^-49 of the top step), both have the same floor; near
+    // a whole number, past the top step, and for NaN the division decides.
+    const double guess = offset * range.inverse_precision_d + 0.5;
+    if (guess > 0.0 && guess < range.steps_d) {
+        const double whole = double(int64_t(guess));
+        if (std::fabs(guess - whole - 0.5) < range.clear_of_whole_d) return uint32_t(whole);
+    }
+    const double step = offset / range.precision_d + 0.5;
+    // The step is never negative, so its floor is its truncation.
+    return step >= range.steps_d ? range.steps : (step > 0.0 ? uint32_t(int64_t(step)) : 0u);
+}
+
+class BitBuffer {
+public:
+    // Largest buffer a message may carry, and the tag width.
+    static constexpr size_t kMaxBytes = 16 * 1024;
+    static constexpr unsigned kTagBits = 5;
+
+    // An empty buffer to write into; the header bit records `type_checked`.
+    explicit BitBuffer(bool type_checked = false, size_t max_bytes = kMaxBytes);
+    // A received buffer to read from: the bytes are copied and the header bit read (an empty
+    // buffer is a read error at once). `bits` (at most size * 8) is how many of them were written;
+    // by default all.
+    BitBuffer(const void* data, size_t size, size_t bits = SIZE_MAX);
+
+    bool IsTypeChecked() const { return m_type_checked; }
+    // Bytes written so far (the last one zero-padded) and their storage.
+    size_t GetDataSize() const { return (m_write_bits + 7) / 8; }
+    const uint8_t* GetData() const { return Bytes(); }
+    size_t GetWriteBits() const { return m_write_bits; }
+    size_t GetReadBits() const { return m_read_bits; }
+    size_t GetRemainingBits() const { return m_write_bits - m_read_bits; }
+    bool HasReadError() const { return m_read_error; }
+    bool HasWriteError() const { return m_write_error; }
+    // Starts reading again after the header bit, clearing the read error.
+    void ResetReadPosition();
+
+    // Raw bits (n up to 32), untagged.
+    bool WriteBits(uint32_t value, unsigned bits);
+    bool ReadBits(uint32_t& value, unsigned bits);
+
+    // Typed values.
+    bool writeBool(bool v);
+    bool writeChar8(int8_t v);
+    bool writeUChar8(uint8_t v);
+    bool writeInt16(int16_t v);
+    bool writeUInt16(uint16_t v);
+    bool writeInt32(int32_t v);
+    bool writeUInt32(uint32_t v);
+    bool writeFloat32(float v);
+    // Values outside [min, max] are clamped.
+    bool writeRangedUInt32(uint32_t v, uint32_t min, uint32_t max);
+    bool writeRangedInt32(int32_t v, int32_t min, int32_t max);
+    bool writeRangedFloat32(float v, float min, float max, float precision);
+    [[gnu::always_inline]] bool writeRangedFloat32(float v, const FloatRange& range)
+    {
+        return writeDataType(NetDataType::RangeFloat32) && PutBits(QuantiseRangedFloat(v, range), range.bits);
+    }
+    // A run of ranged floats, value i over ranges[i] (a position's three axes, say): the same bits
+    // as writing them one by one, with one bounds check for the run and the cursor in registers.
+    template <size_t N>
+    bool writeRangedFloat32s(const float (&values)[N], const FloatRange (&ranges)[N])
+    {
+        const unsigned tag_bits = m_type_checked ? kTagBits : 0;
+        size_t total = 0;
+        for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
+        // Near the end, or failed already: one by one, which fails where single writes would.
+        if (m_write_error || m_write_bits + total > m_max_bytes * 8) return WriteOneByOne(values, ranges, N);
+        const size_t last_word = (m_write_bits + total) >> 5;
+        if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
+        WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
+        for (size_t i = 0; i < N; ++i) {
+            if (tag_bits) cursor.Put(uint32_t(NetDataType::RangeFloat32), tag_bits);
+            cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
+        }
+        m_write_bits = cursor.bits;
+        m_pending = cursor.pending;
+        return true;
+    }
+    // The characters up to the first zero, at most `max_length` of them, then a zero byte.
+    bool writeString(const char* text, uint32_t max_length);
+    bool writeBlob(const void* data, uint32_t size);
+
+    bool readBool(bool& v);
+    bool readChar8(int8_t& v);
+    bool readUChar8(uint8_t& v);
+    bool readInt16(int16_t& v);
+    bool readUInt16(uint16_t& v);
+    bool readInt32(int32_t& v);
+    bool readUInt32(uint32_t& v);
+    bool readFloat32(float& v);
+    bool readRangedUInt32(uint32_t& v, uint32_t min, uint32_t max);
+    bool readRangedInt32(int32_t& v, int32_t min, int32_t max);
+    bool readRangedFloat32(float& v, float min, float max, float precision);
+    [[gnu::always_inline]] bool readRangedFloat32(float& v, const FloatRange& range)
+    {
+        uint32_t q = 0;
+        if (!readDataType(NetDataType::RangeFloat32) || !GetBits(q, range.bits)) return false;
+        if (q > range.steps) return FailRead();
+        v = float(range.min_d + double(q) * range.precision_d);
+        return true;
+    }
+    // Reads a run written by `writeRangedFloat32s`, with the outcome of reading them one by one.
+    template <size_t N>
+    bool readRangedFloat32s(float (&values)[N], const FloatRange (&ranges)[N])
+    {
+        const unsigned tag_bits = m_type_checked ? kTagBits : 0;
+        size_t total = 0;
+        for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
+        if (m_read_error || total > m_write_bits - m_read_bits) return ReadOneByOne(values, ranges, N);
+        const uint8_t* bytes = Bytes();
+        size_t bits = m_read_bits;
+        for (size_t i = 0; i < N; ++i) {
+            const FloatRange& range = ranges[i];
+            if (tag_bits && TakeBits(bytes, bits, tag_bits) != uint32_t(NetDataType::RangeFloat32)) {
+                m_read_bits = bits;
+                return FailRead();
+            }
+            const uint32_t q = uint32_t(LoadWord(bytes + (bits >> 3)) >> (bits & 7)) & range.mask;
+            bits += range.bits;
+            if (q > range.steps) {
+                m_read_bits = bits;
+                return FailRead();
+            }
+            values[i] = float(range.min_d + double(q) * range.precision_d);
+        }
+        m_read_bits = bits;
+        return true;
+    }
+    // Reads a string into `out` (`size` bytes, at least 1): characters beyond size - 1 are read
+    // and dropped, and the output is always terminated. False on a read error (the output then
+    // holds what was read).
+    bool readString(char* out, size_t size);
+    // Reads a blob of at most `capacity` bytes; its length goes to `size`. A longer blob, or one
+    // longer than what remains, fails the read.
+    bool readBlob(void* out, uint32_t capacity, uint32_t& size);
+
+    // The tag of a typed value: written only when type-checked; read and compared only then.
+    bool writeDataType(NetDataType type) { return !m_type_checked || PutBits(uint32_t(type), kTagBits); }
+    bool readDataType(NetDataType expected)
+    {
+        if (!m_type_checked) return !m_read_error;
+        uint32_t tag = 0;
+        if (!GetBits(tag, kTagBits)) return false;
+        return tag == uint32_t(expected) ? true : FailRead();
+    }
+
+private:
+    // Words kept zeroed past the one being written: a value is stored with two 32-bit stores and
+    // taken with one 64-bit load at its first byte.
+    static constexpr size_t kPaddingWords = 3;
+
+    bool FailRead();
+    bool FailWrite();
+    // Makes room for the word `word` and the padding after it.
+    void Grow(size_t word);
+    bool WriteOneByOne(const float* values, const FloatRange* ranges, size_t count);
+    bool ReadOneByOne(float* values, const FloatRange* ranges, size_t count);
+
+    // A writer's cursor in locals, for runs: `Put` is `PutBits` without the checks.
+    struct WriteCursor {
+        uint32_t* words;
+        size_t bits;
+        uint64_t pending;
+
+        [[gnu::always_inline]] void Put(uint32_t value, unsigned count)
+        {
+            const size_t word = bits >> 5;
+            const unsigned shift = unsigned(bits & 31);
+            const uint64_t p = pending | (uint64_t(value) << shift);
+            words[word] = LittleEndian(uint32_t(p));
+            words[word + 1] = LittleEndian(uint32_t(p >> 32));
+            pending = shift + count >= 32 ? p >> 32 : p;
+            bits += count;
+        }
+    };
+    // `count` bits at the bit `bits` (advanced past them), unchecked.
+    [[gnu::always_inline]] static uint32_t TakeBits(const uint8_t* bytes, size_t& bits, unsigned count)
+    {
+        const uint64_t word = LoadWord(bytes + (bits >> 3)) >> (bits & 7);
+        bits += count;
+        return uint32_t(count == 32 ? word : word & ((uint64_t(1) << count) - 1));
+    }
+
+    // The storage is 32-bit words holding the bytes in order, so that the hot paths' stores cannot
+    // touch the buffer's own fields and those stay in registers across inlined writes.
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_words.data()); }
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_words.data()); }
+
+    // The hot paths, inline. A writer keeps the bits of the 32-bit word being filled in
+    // `m_pending` and stores it (with the zeros after it) at each write, so it never reads back
+    // what it has just stored.
+    [[gnu::always_inline]] bool PutBits(uint32_t value, unsigned bits)
+    {
+        if (bits == 0) return !m_write_error;
+        if (m_write_error || bits > 32 || m_write_bits + bits > m_max_bytes * 8) return FailWrite();
+        if (bits < 32) value &= (1u << bits) - 1;
+        const size_t word = m_write_bits >> 5;
+        if (m_words.size() < word + kPaddingWords) Grow(word);
+        WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
+        cursor.Put(value, bits);
+        m_write_bits = cursor.bits;
+        m_pending = cursor.pending;
+        return true;
+    }
+    [[gnu::always_inline]] bool GetBits(uint32_t& value, unsigned bits)
+    {
+        if (m_read_error) return false;
+        if (bits == 0) {
+            value = 0;
+            return true;
+        }
+        if (bits > 32 || bits > m_write_bits - m_read_bits) return FailRead();
+        const uint64_t word = LoadWord(Bytes() + (m_read_bits >> 3)) >> (m_read_bits & 7);
+        value = uint32_t(bits == 32 ? word : word & ((uint64_t(1) << bits) - 1));
+        m_read_bits += bits;
+        return true;
+    }
+    static constexpr bool IsBigEndianHost() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
+    static uint32_t LittleEndian(uint32_t v) { return IsBigEndianHost() ? __builtin_bswap32(v) : v; }
+    // Eight little-endian bytes; on a little-endian machine one unaligned load.
+    static uint64_t LoadWord(const uint8_t* p)
+    {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return IsBigEndianHost() ? __builtin_bswap64(v) : v;
+    }
+
+    WordStore m_words;  // always zero beyond the last written bit
+    size_t m_max_bytes = kMaxBytes;
+    size_t m_write_bits = 0;
+    uint64_t m_pending = 0;  // the written bits of the word at m_write_bits / 32
+    size_t m_read_bits = 0;
+    bool m_type_checked = false;
+    bool m_read_error = false;
+    bool m_write_error = false;
+};
+
+}  // namespace tvk::net
