@@ -176,12 +176,15 @@ void GuiAnimation::EndKeyframeParsing()
 {
     m_attributes.clear();
     m_keyframes.clear();
+    m_key_times.clear();
     for (uint32_t key : m_parsed_keys)
         if (std::find(m_attributes.begin(), m_attributes.end(), key) == m_attributes.end()) m_attributes.push_back(key);
     m_keyframes.resize(m_attributes.size());
+    m_key_times.resize(m_attributes.size());
     for (size_t i = 0; i < m_parsed_keys.size(); ++i) {
         const size_t index = size_t(std::find(m_attributes.begin(), m_attributes.end(), m_parsed_keys[i]) -
                                     m_attributes.begin());
+        m_key_times[index].push_back(m_parsed_values[i].time);
         m_keyframes[index].push_back(std::move(m_parsed_values[i]));
     }
     m_parsed_keys = {};
@@ -249,14 +252,20 @@ void GuiAnimationInstance::RunEvents()
     else event->Run(m_animation);
 }
 
-void GuiAnimationInstance::FindNearestKeyframes(int32_t index, float time, const GuiKeyframe*& k0,
-                                                const GuiKeyframe*& k1) const
+namespace {
+
+// The keys around `time` (the same key twice outside their span). Internal, so that the
+// per-frame path inlines it.
+void FindKeyPair(const GuiAnimation& animation, int32_t index, float time, const GuiKeyframe*& k0,
+                 const GuiKeyframe*& k1)
 {
-    const std::vector<GuiKeyframe>& keys = m_animation->GetKeyframes(index);
+    const std::vector<GuiKeyframe>& keys = animation.GetKeyframes(index);
+    const std::vector<float>& times = animation.GetKeyTimes(index);
     k0 = k1 = &keys.front();
-    if (keys.size() <= 1 || time < keys.front().time) return;
-    for (size_t j = 0; j + 1 < keys.size(); ++j) {
-        if (keys[j].time <= time && time < keys[j + 1].time) {
+    const size_t n = times.size();
+    if (n <= 1 || time < times[0]) return;
+    for (size_t j = 0; j + 1 < n; ++j) {
+        if (times[j] <= time && time < times[j + 1]) {
             k0 = &keys[j];
             k1 = &keys[j + 1];
             return;
@@ -265,19 +274,7 @@ void GuiAnimationInstance::FindNearestKeyframes(int32_t index, float time, const
     k0 = k1 = &keys.back();
 }
 
-bool GuiAnimationInstance::GetAttributeValue(int32_t index, GuiVariable& out) const
-{
-    if (!m_animation || m_animation->IsASAnimation() || index < 0 || index >= m_animation->GetAttributeCount())
-        return false;
-    if (m_animation->GetKeyframes(index).empty()) return false;
-    const GuiKeyframe *k0 = nullptr, *k1 = nullptr;
-    FindNearestKeyframes(index, m_time, k0, k1);
-    const float span = k1->time - k0->time;
-    const float t = span != 0.0f ? (m_time - k0->time) / span : 0.0f;
-    return InterpolateAttribute(k0->value, k1->value, t, out);
-}
-
-bool GuiAnimationInstance::InterpolateAttribute(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out)
+bool MixValues(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out)
 {
     if (a.GetType() != b.GetType()) return false;
     const float s = 1.0f - t;
@@ -326,4 +323,29 @@ bool GuiAnimationInstance::InterpolateAttribute(const GuiVariable& a, const GuiV
     }
     default: return false;
     }
+}
+
+}  // namespace
+
+void GuiAnimationInstance::FindNearestKeyframes(int32_t index, float time, const GuiKeyframe*& k0,
+                                                const GuiKeyframe*& k1) const
+{
+    FindKeyPair(*m_animation, index, time, k0, k1);
+}
+
+bool GuiAnimationInstance::GetAttributeValue(int32_t index, GuiVariable& out) const
+{
+    if (!m_animation || m_animation->IsASAnimation() || index < 0 || index >= m_animation->GetAttributeCount())
+        return false;
+    if (m_animation->GetKeyframes(index).empty()) return false;
+    const GuiKeyframe *k0 = nullptr, *k1 = nullptr;
+    FindKeyPair(*m_animation, index, m_time, k0, k1);
+    const float span = k1->time - k0->time;
+    const float t = span != 0.0f ? (m_time - k0->time) / span : 0.0f;
+    return MixValues(k0->value, k1->value, t, out);
+}
+
+bool GuiAnimationInstance::InterpolateAttribute(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out)
+{
+    return MixValues(a, b, t, out);
 }

@@ -79,6 +79,8 @@ public:
     int32_t GetAttributeCount() const { return int32_t(m_attributes.size()); }
     const std::vector<uint32_t>& GetAttributes() const { return m_attributes; }
     const std::vector<GuiKeyframe>& GetKeyframes(int32_t attribute) const { return m_keyframes[size_t(attribute)]; }
+    // The times of an attribute's keyframes, side by side (searched every frame).
+    const std::vector<float>& GetKeyTimes(int32_t attribute) const { return m_key_times[size_t(attribute)]; }
     const std::vector<GuiKeyframeEvent>& GetKeyframeEvents() const { return m_events; }
 
 private:
@@ -90,6 +92,7 @@ private:
     GuiPage* m_page = nullptr;
     std::vector<uint32_t> m_attributes;
     std::vector<std::vector<GuiKeyframe>> m_keyframes;
+    std::vector<std::vector<float>> m_key_times;
     float m_length = -1.0f;
     std::vector<GuiKeyframeEvent> m_events;
     // The keys read so far (one animation is read at a time): their values in document order, with

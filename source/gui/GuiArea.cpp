@@ -419,9 +419,9 @@ void GuiArea::UpdateAnimation(float dt)
     instance->AdvanceTime(dt);
     // The values are set last to first; each may run events, which may stop or replace the
     // animation: the loop ends with it.
+    GuiVariable value;
     for (int32_t i = animation ? animation->GetAttributeCount() - 1 : -1; i >= 0 && m_animation.get() == instance;
          --i) {
-        GuiVariable value;
         if (instance->GetAttributeValue(i, value)) SetAttributeVar(animation->GetAttributes()[size_t(i)], value, false);
     }
     m_updating = nullptr;

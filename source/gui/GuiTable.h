@@ -140,6 +140,13 @@ private:
     GuiEvent* m_on_change = nullptr;
     std::vector<std::unique_ptr<GUI_ROW>> m_rows;
     std::vector<std::unique_ptr<GUI_COL>> m_cols;
+    // The keys of one sort beside the rows' places, kept from sort to sort.
+    struct SortEntry {
+        int32_t value;
+        const wchar16* text;
+        uint32_t row;
+    };
+    std::vector<SortEntry> m_sort_scratch;
     float m_header_line_height = 0.0f;
     // The text heights of cells, of the selected row's cells.
     float m_cell_size = 0.0f, m_cell_size_h = 0.0f;

@@ -164,19 +164,38 @@ int32_t GuiTable::CellOfColumn(size_t column) const
 
 void GuiTable::SortBy(size_t cell, bool ascending)
 {
+    // Values throughout, or texts throughout, compare consistently: a stable sort gives the order
+    // the passes would. It sorts the keys beside the rows' places, then moves the rows once.
+    size_t with_value = 0;
+    for (const auto& row : m_rows) with_value += HasValue(CellAt(*row, cell));
+    if (with_value == m_rows.size() || with_value == 0) {
+        std::vector<SortEntry>& order = m_sort_scratch;
+        order.resize(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const GUI_CELL* c = CellAt(*m_rows[i], cell);
+            order[i] = {with_value ? c->value : 0, c ? c->text.get() : nullptr, uint32_t(i)};
+        }
+        const auto rising = [](const SortEntry& a, const SortEntry& b) { return a.value < b.value; };
+        const auto falling = [](const SortEntry& a, const SortEntry& b) { return a.value > b.value; };
+        if (with_value) {
+            if (ascending) std::stable_sort(order.begin(), order.end(), rising);
+            else std::stable_sort(order.begin(), order.end(), falling);
+        } else {
+            std::stable_sort(order.begin(), order.end(), [ascending](const SortEntry& a, const SortEntry& b) {
+                const int compared = CompareTexts(a.text, b.text);
+                return ascending ? compared < 0 : compared > 0;
+            });
+        }
+        std::vector<std::unique_ptr<GUI_ROW>> sorted(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(m_rows[order[i].row]);
+        m_rows.swap(sorted);
+        return;
+    }
+    // Mixed cells may compare in a circle: the passes are bounded, one per row.
     const auto before = [cell, ascending](const std::unique_ptr<GUI_ROW>& a, const std::unique_ptr<GUI_ROW>& b) {
         const int order = CompareCells(CellAt(*a, cell), CellAt(*b, cell));
         return ascending ? order < 0 : order > 0;
     };
-    // Values throughout, or texts throughout, compare consistently: a stable sort gives the order
-    // the passes would.
-    size_t with_value = 0;
-    for (const auto& row : m_rows) with_value += HasValue(CellAt(*row, cell));
-    if (with_value == 0 || with_value == m_rows.size()) {
-        std::stable_sort(m_rows.begin(), m_rows.end(), before);
-        return;
-    }
-    // Mixed cells may compare in a circle: the passes are bounded, one per row.
     for (size_t pass = 0; pass + 1 < m_rows.size(); ++pass) {
         bool swapped = false;
         for (size_t j = 0; j + 1 < m_rows.size(); ++j) {
