@@ -3,10 +3,12 @@
 // The manager owns every page (read from the page files listed in "gui\gui.def" at `Init`), the
 // GUI texture list ("gui\textures.xml") and the loaded fonts. It keeps the current page, which
 // alone receives input, with its chain of history pages; a stack of up to three message pages
-// (confirmation boxes); the frame's input messages, which its GUI controller (input/
-// GuiController.h) queues from the bound GUI actions; and the tooltip. Game states and the game
-// core call the page operations directly and address pages by name; page events reach the
-// manager through the command words of `SetAttribute` ("show", "page", "back", "confirm" ...).
+// (confirmation boxes); the edit field that typed keys go to (its key capture is in GuiInput.cpp);
+// the frame's input messages, which its GUI controller (input/GuiController.h) queues from the
+// bound GUI actions; and the tooltip. While it lives it is the script global "gui"
+// (GuiScript.cpp). Game states and the game core call the page operations directly and address
+// pages by name; page events reach the manager through the command words of `SetAttribute`
+// ("show", "page", "back", "confirm", "edit" ...).
 //
 // Once per frame the game core calls `AdvanceTime` (after the input poll): the controller fills
 // the queue, the messages go to the current page, every page advances, the tooltip follows the

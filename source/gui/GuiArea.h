@@ -1,10 +1,13 @@
 // GuiArea.h: the rectangle of the GUI (`GuiArea`), base of every visible GUI element.
 //
 // An area is placed in its parent's rectangle by position and size notations (gui/GuiLayout.h),
-// may show a texture (a `GUI_TEXTURE` of the GUI's list), a colour and a border, may rotate in 2-D
-// or 3-D, fades in and out, highlights (with highlighted values of its position, size, texture
-// rectangle and colours), carries a tooltip and a free data text, runs events when it is shown or
-// hidden, and holds two ordered lists of children it owns: areas (texts included) and buttons.
+// may show a texture (a `GUI_TEXTURE` of the GUI's list) or a skin (gui/GuiSkin.h), a colour and a
+// border, may rotate in 2-D or 3-D, fades in and out, highlights (with highlighted values of its
+// position, size, texture rectangle and colours), takes styles (gui/GuiStyle.h), plays keyframe
+// animations (gui/GuiAnimation.h), carries a tooltip and a free data text, runs events when it is
+// shown or hidden and when its animation ends, and holds two ordered lists of children it owns:
+// areas (texts, edit fields, progress bars, credits and videos included) and buttons (choices,
+// sliders and tables included).
 // A page holds the top-level areas and buttons; areas nest to any depth.
 //
 // Transitions: `SetVisible` / `SetHighlited` with `animate` start a fade of the visible (highlight)
