@@ -2,7 +2,9 @@
 // what each reached (the state stack, the GUI, the rules), the queries and the GUI's conditions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/BootStates.h"
@@ -74,6 +76,15 @@ protected:
     }
     void TearDown() override
     {
+        // A state entered by a test may have started a world destruction, which uses the engine:
+        // the frames go on until the states have ended it, as the game keeps its engine until then.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (tvk::WorldTaskRunning() && std::chrono::steady_clock::now() < deadline) {
+            GameStateManager::GetInstance()->AdvanceTime(0.0f);
+            if (g_renderer) g_renderer->ProcessCommandsFromQueue(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(tvk::WorldTaskRunning()) << "a world task outlived the test";
         delete core;
         GameCore::ResetStatics();
     }
