@@ -26,6 +26,7 @@ MaterialManager* Materials() { return MaterialManager::getInstance(); }
 class MaterialGeometry final : public GeometrySeam {
 public:
     void MarkForLightAssignment(RenderableObject*) override {}
+    void ClearLightDirtyFlag(RenderableObject*) override {}
     void AssignLights(RenderableObject*) override {}
     void SetOwner(RenderableObject*, BaseObject*) override {}
     Material* GetMaterialByName(RenderableObject*, const char*) override { return nullptr; }

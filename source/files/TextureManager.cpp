@@ -74,6 +74,14 @@ void TextureManager::clear(TEXTURE_STRUCT* record)
     SpinMutexGuard guard(manager ? &manager->m_lock : nullptr);
     record->width = 0;
     record->height = 0;
+    clearOwnFields(record);
+}
+
+void TextureManager::clearOwnFields(TEXTURE_STRUCT* record)
+{
+    if (!record) return;
+    TextureManager* manager = getInstance();
+    SpinMutexGuard guard(manager ? &manager->m_lock : nullptr);
     record->level = TEXTURE_STRUCT::kFreeLevel;
     record->name = baseString();
     record->nameCrc = 0;
@@ -117,7 +125,7 @@ TEXTURE_STRUCT* TextureManager::find(const baseString& normalized)
 TEXTURE_STRUCT* TextureManager::firstFree()
 {
     for (int32_t i = 0; i < kRecordCount; ++i)
-        if (!m_records[i].isUsed()) return &m_records[i];
+        if (!m_records[i].isUsed() && !m_records[i].isReleasePending()) return &m_records[i];
     return nullptr;
 }
 

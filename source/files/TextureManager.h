@@ -64,8 +64,12 @@ public:
     // Zeroes width, height and level, frees the name and zeroes its CRC (under the instance's
     // lock, when there is one); the device texture pointer is left to the renderer.
     static void clear(TEXTURE_STRUCT* record);
+    // The manager's part of `clear`: level, name and CRC, under the same lock. The renderer frees
+    // a record with it, leaving the device texture and its size to the render thread.
+    static void clearOwnFields(TEXTURE_STRUCT* record);
     // A free record, given its name, level and flag under the lock, so that no other caller takes
-    // it; null when the table is full. (A level of 0 leaves the record free.)
+    // it; null when the table is full. A record whose old texture the render thread has yet to
+    // release is not free. (A level of 0 leaves the record free.)
     TEXTURE_STRUCT* claim(uint32_t level, const char* name, bool flag);
     // Lowers the use count of a record of level 1 and, when it falls below 1, has `renderer`
     // destroy the record; under the lock, so that two callers never destroy one record twice.

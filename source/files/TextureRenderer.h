@@ -6,8 +6,9 @@
 // texture manager loads nothing.
 //
 // Threads: `DoLoadTextureFromFile` runs on the resource loader's I/O thread (or on the thread
-// loading synchronously); everything else on the main thread, except that
-// `ModifyTexturePlatformExtension` may be asked from a loading task too.
+// loading synchronously); the finish steps, `FinalizeLoadTextureFromMemory` and `DestroyTexture`
+// may run on loading tasks and the world's destruction task too, and hand the device work to the
+// render thread; `ModifyTexturePlatformExtension` may be asked on any of them.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,9 @@ public:
     // Creates the record's texture from image data in memory.
     virtual void FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void* data, uint32_t size,
                                                uint32_t level) = 0;
-    // Releases the record's device texture and frees the record (`TextureManager::clear`); with
-    // `immediate` at once, otherwise through the render-command queue.
+    // Releases the record's device texture and frees the record; with `immediate` at once on the
+    // render thread, otherwise through the render-command queue, behind the record's loads, with
+    // the record kept from new owners until the release has run.
     virtual void DestroyTexture(TEXTURE_STRUCT* record, bool immediate) = 0;
 
 protected:

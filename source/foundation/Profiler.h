@@ -51,6 +51,8 @@ namespace profiler_sections {
 inline constexpr ProfilerSection kMainLoop{0, 0, "MainLoop"};
 // The PC main loop, around rendering.
 inline constexpr ProfilerSection kRender{1, 1, "Render"};
+// The world's render, around visibility clipping.
+inline constexpr ProfilerSection kClipper{2, 2, "Clipper"};
 // The world's advance: the AI, the objects' advance, the physics step and the dynamic emitters;
 // the particle advance opens the physics column again (it keeps the name "Physics").
 inline constexpr ProfilerSection kAI{5, 1, "AI"};

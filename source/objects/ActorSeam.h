@@ -36,6 +36,9 @@ public:
     virtual bool GetActiveWeaponRateOfFire(ControllableObject* actor, float& rate) = 0;
     // Whether the actor is driven by the player controller and its bullet camera follows a shot.
     virtual bool IsBulletCamera(ControllableObject* actor) = 0;
+    // Whether the actor is driven by a local or a remote player (input types 1 and 3 to 6); the
+    // camera's view without cells always shows it. No actor is one until actors are installed.
+    virtual bool IsPlayerActor(BaseObject* /*actor*/) { return false; }
     // The local player's actor; null when there is none.
     virtual ControllableObject* GetLocalPlayer() = 0;
     // Starts the player's pushed-away move along the direction (ignored while one runs).

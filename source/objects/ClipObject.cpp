@@ -1,14 +1,15 @@
 #include "objects/ClipObject.h"
 
-#include "objects/ClipperSeam.h"
+#include "objects/WorldCells.h"
 
 ClipObject::ClipObject() = default;
 
 ClipObject::~ClipObject()
 {
-    // Deleted without the world's Destructor step: the clipper must not keep this object.
-    if (!m_cell_list.IsEmpty() || !m_shadow_cell_list.IsEmpty()) {
-        if (tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed()) clipper->RemoveObjectFromCells(this, false, false);
+    // Deleted without leaving the world first (a teardown, a failed restore): the clipper must not
+    // keep this object in a cell, a cell's tree or its own lists.
+    if (m_in_clipper || !m_cell_list.IsEmpty() || !m_shadow_cell_list.IsEmpty()) {
+        if (tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld()) cells->RemoveObjectFromCells(this, true, true);
     }
 }
 
@@ -19,10 +20,10 @@ BaseObject* ClipObject::DynamicCast(uint32_t type)
 
 void ClipObject::Resort()
 {
-    tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed();
-    if (!clipper) return;
-    clipper->RemoveObjectFromCells(this, false, true);
-    clipper->AssignObjectToCells(this, false, true);
+    tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld();
+    if (!cells) return;
+    cells->RemoveObjectFromCells(this, false, true);
+    cells->AssignObjectToCells(this, false, true);
 }
 
 void ClipObject::SetBaseMatrix(const MATRIX4& matrix)
@@ -39,22 +40,22 @@ void ClipObject::SetCurrentMatrix(const MATRIX4& matrix)
 
 void ClipObject::AssignObjectToCells(bool dynamic)
 {
-    tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed();
-    if (!IsInWorld() || !clipper) return;
-    clipper->RemoveObjectFromCells(this, dynamic, true);
-    clipper->AssignObjectToCells(this, dynamic, true);
+    tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld();
+    if (!IsInWorld() || !cells) return;
+    cells->RemoveObjectFromCells(this, dynamic, true);
+    cells->AssignObjectToCells(this, dynamic, true);
 }
 
 void ClipObject::RemoveObjectFromCells(bool dynamic)
 {
-    tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed();
-    if (IsInWorld() && clipper) clipper->RemoveObjectFromCells(this, dynamic, false);
+    tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld();
+    if (IsInWorld() && cells) cells->RemoveObjectFromCells(this, dynamic, false);
 }
 
 void ClipObject::Destructor()
 {
-    tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed();
-    if (IsInWorld() && clipper) clipper->RemoveObjectFromCells(this, false, false);
+    tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld();
+    if (IsInWorld() && cells) cells->RemoveObjectFromCells(this, false, false);
 }
 
 void ClipObject::LoadStatePhase2()

@@ -6,8 +6,8 @@
 #include "foundation/scStream.h"
 #include "objects/ActorSeam.h"
 #include "objects/BaseTrigger.h"
-#include "objects/ClipperSeam.h"
 #include "objects/OrrimProperty.h"
+#include "objects/WorldCells.h"
 #include "script/ScriptBinding.h"
 #include "world/World.h"
 
@@ -106,7 +106,7 @@ void ControllableObject::CheckTriggers()
     } depth;
     SimpleListDynamic<ClipObject*, 4, 0>& candidates = s_check_depth == 1 ? s_trigger_list : NestedTriggerList(s_check_depth - 1);
     candidates.Clear();
-    if (tvk::ClipperSeam* clipper = tvk::ClipperSeam::Installed()) clipper->GetTriggersFromCells(this, candidates);
+    if (tvk::WorldCells* cells = tvk::WorldCells::OfCurrentWorld()) cells->GetTriggersFromCells(this, nullptr, candidates);
 
     // The events run scripts, which may delete triggers: each step checks the trigger is alive.
     for (int i = 0; i < m_triggers_inside.GetCount();) {

@@ -78,6 +78,13 @@ void GeometricObject::AssignLights(bool now)
     });
 }
 
+void GeometricObject::ClearLightDirtyFlags()
+{
+    tvk::GeometrySeam* seam = Seam();
+    if (!seam) return;
+    ForEachRenderable(true, [&](RenderableObject* object) { seam->ClearLightDirtyFlag(object); });
+}
+
 VECTOR3 GeometricObject::GetCenterPosition()
 {
     const BOUNDING_VOLUME* volume = GetBoundingVolume();

@@ -59,6 +59,8 @@ public:
     virtual VECTOR3 GetCenterPosition();
     // Marks every renderable object for a new light assignment; with `now` assigns at once.
     virtual void AssignLights(bool now);
+    // Clears the "assign lights again" flag of every renderable object.
+    void ClearLightDirtyFlags();
     virtual bool ForceNoPhysics() { return false; }
     virtual void ResourceUpdated(ResourceOwner* owner);
     // The resources a load module of the object waits for (ResourceLoadModule.h).

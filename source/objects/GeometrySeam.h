@@ -31,6 +31,8 @@ public:
     // Sets the renderable object's "assign lights again" flag (0x10000), which its AssignLights
     // clears.
     virtual void MarkForLightAssignment(RenderableObject* object) = 0;
+    // Clears that flag without assigning (the world clipper's full reassignment does so first).
+    virtual void ClearLightDirtyFlag(RenderableObject* object) = 0;
     virtual void AssignLights(RenderableObject* object) = 0;
     virtual void SetOwner(RenderableObject* object, BaseObject* owner) = 0;
     virtual Material* GetMaterialByName(RenderableObject* object, const char* name) = 0;

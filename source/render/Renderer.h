@@ -137,6 +137,8 @@ public:
     // ---- Threads
     void SetRenderThread();
     bool IsRenderThread() const;
+    // A thread that must hand device work to the render thread: any other once one is recorded.
+    bool IsOffRenderThread() const { return m_renderThread.load() != 0 && !IsRenderThread(); }
 
     // ---- Device set-up and frame
     bool Init(SDL_Window* window, bool windowed, uint32_t width, uint32_t height, uint32_t refresh, bool vsync);

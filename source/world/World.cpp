@@ -44,10 +44,12 @@ void World::ResetStatics()
 
 World::World(bool full) : m_full(full)
 {
+    m_clipper.SetWorldObjects(&m_objects);
     if (m_full) {
         BaseObject::InstallScriptOwnerHooks();
         BaseObject::ResetIDGenerator();
         BaseObject::SetWorld(this);
+        tvk::WorldCells::SetCurrentWorld(&m_clipper);
     }
     tvk::GameFlowSeam::Get().OnWorldCreated();
     m_map_version = DEFAULT_MAP_VERSION;
@@ -67,8 +69,22 @@ void World::PlaceInCells(BaseObject* object, bool place)
     // Only clip objects have cells.
     auto* clip = static_cast<ClipObject*>(object->DynamicCast(OT_CLIP_OBJECT));
     if (!clip) return;
-    if (place) clip->AssignObjectToCells(false);
-    else clip->RemoveObjectFromCells(false);
+    const uint32_t mesh_flags = clip->GetType() == OT_MESH ? clip->GetMeshFlags() : 0;
+    if (place) {
+        if (mesh_flags & ClipObject::MESH_FLAG_CELL) m_clipper.AddCell(clip, true);
+        if (mesh_flags & ClipObject::MESH_FLAG_PORTAL) m_clipper.AddPortal(clip, true);
+        m_clipper.AssignObjectToCells(clip, true, false);
+        return;
+    }
+    if (mesh_flags & ClipObject::MESH_FLAG_CELL) m_clipper.RemoveCell(clip, true);
+    if (mesh_flags & ClipObject::MESH_FLAG_PORTAL) m_clipper.RemovePortal(clip, true);
+    m_clipper.RemoveObjectFromCells(clip, true, false);
+}
+
+void World::RebuildClipper()
+{
+    m_clipper.SetActive(true);
+    m_clipper.DynamicInitialization(m_objects);
 }
 
 void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
@@ -333,8 +349,22 @@ void World::postLoadUpdate()
 
 void World::Render()
 {
-    // Cameras come with the scene objects: until then there is nothing to draw from.
+    // Cameras come with the scene objects: until then there is nothing to draw from, and the
+    // visibility part of the frame (ClipToCamera) has no camera to run from.
     tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
+}
+
+void World::ClipToCamera(ClipObject* camera, WorldClipper::RenderList& render, WorldClipper::RenderList& shadows)
+{
+    if (!camera) return;
+    for (BaseObject* object : m_objects) {
+        if (object->GetType() != OT_DIRECTIONAL_LIGHT) continue;
+        auto* light = static_cast<ClipObject*>(object->DynamicCast(OT_CLIP_OBJECT));
+        if (light && light->IsLightDynamic() && light->IsLightActive() && light->GetLightIntensity() > 0.0f)
+            m_clipper.SetShadowDirection(light->GetDirection());
+    }
+    tvk::ProfilerScope section(tvk::profiler_sections::kClipper);
+    m_clipper.ClipObjectsToCamera(camera, render, shadows);
 }
 
 void World::ApplyPendingRemovals()
@@ -370,8 +400,9 @@ void World::CallLevelScriptsMain()
         // The main function may have destroyed the script (or its object): look again.
         if (i < m_objects.GetCount() && (script = scripts->getScript(m_objects[i]))) script->callClientMain();
     }
-    // The objects placed by the load enter the clipper's cells now that their scripts placed them.
-    for (int32_t i = 0; i < m_objects.GetCount(); ++i) PlaceInCells(m_objects[i], true);
+    // The objects placed by the load enter the clipper's cells again now that their scripts placed
+    // them.
+    m_clipper.DynamicInitialization(m_objects);
 }
 
 // ---- HUD ----------------------------------------------------------------------------------------

@@ -5,8 +5,8 @@
 // deletes them when it goes. Objects enter with `AddObjectToWorld` and leave with
 // `RemoveObjectFromWorld`; both keep links two-sided (an object entering makes each registered
 // partner link back to it, one leaving makes them let go of it) and file clip objects in the
-// clipper's cells (ClipperSeam.h: placed at once, or by the clipper's rebuild after a load when
-// placement is deferred). Objects that take part in the per-frame pass are registered in the
+// cells of the world's clipper (WorldClipper.h: placed at once, or by the clipper's rebuild after a
+// load when placement is deferred; a cell or portal mesh also makes or drops its cell or portal). Objects that take part in the per-frame pass are registered in the
 // advance list (flag bit 10, 0x400). During the pass, additions are appended and advanced in the
 // same pass (the pass re-reads the count every step), removals are deferred to the end of the
 // pass, and objects are deleted only through the reset bin, which is emptied at the end of every
@@ -58,8 +58,10 @@
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
 #include "script/ScriptHandle.h"
+#include "world/WorldClipper.h"
 
 class BaseObject;
+class ClipObject;
 class SavedGame;
 class TransformObject;
 class UChunkFile;
@@ -149,6 +151,12 @@ public:
     uint32_t GetFrameCount() const { return m_frames; }
     // Without a camera (none exists until cameras are built) the frame is only cleared.
     void Render();
+    // The visibility part of the frame from the camera: the last dynamic, active, lit directional
+    // light gives the clipper its shadow direction, then the clipper's camera walk fills the render
+    // and shadow lists.
+    void ClipToCamera(ClipObject* camera, WorldClipper::RenderList& render, WorldClipper::RenderList& shadows);
+    // The visibility structure: cells, portals and the walks.
+    WorldClipper& GetWorldClipper() { return m_clipper; }
     // The fast frame that the cut-scene skip repeats, with the clock on a fixed step, until the
     // cut-scene has ended: the clock, script timers, every registered object but emitters and
     // ambient sounds, physics, the AI on a fixed tenth of a second, the after-pass, the reset bin,
@@ -348,8 +356,13 @@ private:
     // Drains the bin until it stays empty (deletions may bin further objects).
     void DrainResetBin();
     void CallLevelScriptsMain();
-    // Files the object in the clipper's cells (clip objects only), or takes it out.
-    static void PlaceInCells(BaseObject* object, bool place);
+    // Files the object in the clipper's cells (clip objects only; a cell or portal mesh also makes
+    // its cell or portal), or takes it out.
+    void PlaceInCells(BaseObject* object, bool place);
+    // The clipper is activated and rebuilt from the object list.
+    void RebuildClipper();
+    // The "WorldClipper" chunk of a level save; false when it is not written.
+    bool SaveWorldClipper(UChunkFile* file, uint32_t version);
     // Removes the object, gives it its Destructor hook and deletes it.
     void DestroyObject(BaseObject* object);
     void CheckTimer();
@@ -412,6 +425,8 @@ private:
     uint32_t m_frames = 0;
     baseString m_map_path;
     baseString m_scene_file_name;
+    // Declared last: it goes first, after the destructor has taken the objects out of it.
+    WorldClipper m_clipper;
 
     static bool m_is_destructing;
     static bool s_level_end_locked;

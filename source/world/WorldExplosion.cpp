@@ -1,7 +1,8 @@
 // World: explosions.
 //
-// The candidates are the objects of the world (the clipper's cells narrow them to the cube around
-// the centre once the world clipper exists). Every destroyable candidate other than the exploding
+// The candidates are the objects the world clipper holds, narrowed by its cells to those in the
+// cells that meet the cube around the centre (half-size 1.414 times the radius). Every destroyable
+// candidate other than the exploding
 // object and the source is hit by its distance from the centre: static and keyframed meshes only
 // hear "OnExplosionHit"; bullets are skipped; everything else takes damage and an impulse that fall
 // off with distance through its volumetric hit. The distance of an object is the smallest of the
@@ -15,6 +16,7 @@
 #include "net/SessionManager.h"
 #include "objects/ActorSeam.h"
 #include "objects/BaseObject.h"
+#include "objects/ClipObject.h"
 #include "objects/ControllableObject.h"
 #include "objects/DamageInfo.h"
 #include "objects/DestroyableObject.h"
@@ -31,6 +33,8 @@ constexpr float kNoiseFarRange = 3.0f;
 // The explosion's strength value for actors and for other objects.
 constexpr float kActorStrength = 1.0f;
 constexpr float kObjectStrength = 0.5f;
+// The query cube's half-size as a multiple of the radius.
+constexpr float kQueryCubeScale = 1.414f;
 // A collidable object without motion.
 constexpr int32_t kMotionNone = 0;
 
@@ -57,7 +61,7 @@ bool ExplosionDistance(DestroyableObject& object, const VECTOR3& centre, float r
 
 }  // namespace
 
-void World::ExplosionEx(TransformObject* object, float force, float radius, float damage, uint32_t, BaseObject* source,
+void World::ExplosionEx(TransformObject* object, float force, float radius, float damage, uint32_t cell_mask, BaseObject* source,
                         float player_damage_limit)
 {
     if (!object || !(radius > 0.0f)) return;
@@ -68,9 +72,13 @@ void World::ExplosionEx(TransformObject* object, float force, float radius, floa
     });
 
     // Hits may add and remove objects: the candidates are taken first and looked up again by id.
+    const VECTOR3 reach(kQueryCubeScale * radius);
+    const BOUNDING_VOLUME cube(centre - reach, centre + reach);
+    WorldClipper::ClipList near;
+    m_clipper.GetObjectsFromCells(cell_mask, &cube, near);
     std::vector<uint32_t> candidates;
-    candidates.reserve(size_t(m_objects.GetCount()));
-    for (BaseObject* candidate : m_objects)
+    candidates.reserve(size_t(near.GetCount()));
+    for (ClipObject* candidate : near)
         if (candidate != object && candidate != source) candidates.push_back(candidate->GetID());
     tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
     BaseObject* local_player = actors ? static_cast<BaseObject*>(actors->GetLocalPlayer()) : nullptr;

@@ -32,6 +32,7 @@ constexpr const char kVersionChunk[] = "Version";
 constexpr const char kScriptSourcesChunk[] = "LuaScriptSources";
 constexpr const char kSoundBankChunk[] = "SoundBank";
 constexpr const char kSceneFileNameChunk[] = "SceneFileName";
+constexpr const char kWorldClipperChunk[] = "WorldClipper";
 // The resource category of the level's own scripts.
 constexpr Resource::Category kLevelCategory = 0;
 // The chunk id the level's chunks are written with.
@@ -338,13 +339,26 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
                    (!prefab || PrefabTemplate::SaveTemplate(file));
         }
         return PrefabPosition::SavePrefabs(file, m_objects) &&
-               (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str()));
+               (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && SaveWorldClipper(file, version);
     };
     const bool written = save_objects() && save_level();
     g_saving_platform = PLATFORM_PC;
     if (!written) return -1;
     LOG("### Engine world saved");
     return 0;
+}
+
+bool World::SaveWorldClipper(UChunkFile* file, uint32_t version)
+{
+    // Written from a clipper built for the save; a level load does not read it back but builds the
+    // clipper from its objects.
+    LOG("# Saving world clipper...");
+    const bool was_active = m_clipper.IsActive();
+    RebuildClipper();
+    const bool written = file->CreateChunk(kWorldClipperChunk, kLevelChunkId) && m_clipper.Save(file, version) == 0 &&
+                         file->CloseChunk();
+    m_clipper.SetActive(was_active);
+    return written;
 }
 
 int World::LoadScriptMapConfig(const char* map_path)
@@ -421,8 +435,8 @@ int World::Initialize(UChunkFile* file, uint32_t)
     // In the game, the placements nothing needs go.
     if (!g_is_editor_version && !internal) PrefabPosition::DeleteUnusedPrefabs();
 
-    // 14: every object is filed in the clipper's cells.
-    for (int32_t i = 0; i < m_objects.GetCount(); ++i) PlaceInCells(m_objects[i], true);
+    // 14: the clipper is activated and built from the objects.
+    RebuildClipper();
 
     // 15-17: game mode for the files; the world is initialised; the scripts start the level.
     FileObject::SetGameMode(true);

@@ -62,6 +62,9 @@ World::~World()
     for (BaseObject* object : m_reset_bin) take(object);
     for (BaseObject* object : m_precached) take(object);
     for (BaseObject* object : m_advance_list) object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
+    // The clipper lets go of every object first (cells, trees, its lists), so that none of them
+    // has to leave it one by one.
+    m_clipper.Clear();
     m_objects.Free();
     m_loaded_objects.Free();
     m_reset_bin.Free();
@@ -83,6 +86,7 @@ World::~World()
         DestroyResources();
     }
     if (BaseObject::GetWorld() == this) BaseObject::SetWorld(nullptr);
+    if (tvk::WorldCells::OfCurrentWorld() == &m_clipper) tvk::WorldCells::SetCurrentWorld(nullptr);
     if (g_world == this) g_world = nullptr;
 
     // 10-12: the checkpoint strings; the id registry; the file system leaves game mode.

@@ -197,7 +197,8 @@ bool World::SaveState(scStream& stream)
     if (!m_clock.SaveState(stream)) return false;
     if (!stream.WriteFloat(m_timer_end) || !stream.WriteFloat(m_timer_pulsing_time)) return false;
     stream.WriteFlag(m_timer_running);
-    // The renderer's entry and the world clipper's state join here with their subsystems.
+    // The renderer's entry joins here with the renderer's save state.
+    if (!m_clipper.SaveState(stream)) return false;
     if (!stream.WriteFloat(m_auto_aim_time)) return false;
     stream.WriteFlag(m_auto_aim_enabled);
     // A status above 0xFFFF cannot be saved: the packed word refuses it.
@@ -302,7 +303,7 @@ bool World::LoadObjects(SavedGame& save, scStream& stream)
         save.CloseChunk();
     }
     // The clipper files every object again.
-    for (int32_t i = 0; i < m_objects.GetCount(); ++i) PlaceInCells(m_objects[i], true);
+    RebuildClipper();
     return ok;
 }
 
@@ -318,6 +319,7 @@ bool World::LoadState(scStream& stream)
     bool running = false, aim = false;
     uint16_t status = 0;
     if (!stream.ReadFloat(timer_end) || !stream.ReadFloat(pulsing) || !stream.ReadFlag(running)) return false;
+    if (!m_clipper.LoadState(stream)) return false;
     if (!stream.ReadFloat(aim_time) || !stream.ReadFlag(aim) || !stream.ReadPackedWord(status)) return false;
     m_timer_end = timer_end;
     m_timer_pulsing_time = pulsing;

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "objects/ActorSeam.h"
-#include "objects/ClipperSeam.h"
 #include "objects/ControllableObject.h"
 #include "objects/HitRelay.h"
 #include "objects/HitSeam.h"
+#include "objects/WorldCells.h"
 #include "support/TestSupport.h"
 
 class BaseTrigger;
@@ -82,11 +82,13 @@ public:
     bool GetActiveWeaponRateOfFire(ControllableObject*, float& rate) override;
     bool IsBulletCamera(ControllableObject*) override { return bullet_camera; }
     ControllableObject* GetLocalPlayer() override { return local_player; }
+    bool IsPlayerActor(BaseObject* object) override { return players.count(object) != 0; }
     void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) override;
     void PushController(luaParams& params, csBaseController* controller) override;
 
     std::set<BaseObject*> actors;
     std::set<BaseObject*> dead;
+    std::set<BaseObject*> players;
     ControllableObject* bullet_owner = nullptr;
     float rate_of_fire = -1.0f;  // negative: no weapon
     bool bullet_camera = false;
@@ -110,13 +112,13 @@ public:
 };
 
 // A clipper whose cells hold the listed triggers for every object.
-class TriggerClipper : public ClipperSeam {
+class TriggerClipper : public WorldCells {
 public:
-    TriggerClipper() { Install(this); }
-    ~TriggerClipper() override { Install(nullptr); }
-    void AssignObjectToCells(ClipObject*, bool, bool) override {}
-    void RemoveObjectFromCells(ClipObject*, bool, bool) override {}
-    void GetTriggersFromCells(ClipObject*, SimpleListDynamic<ClipObject*, 4, 0>& out) override
+    TriggerClipper() { SetCurrentWorld(this); }
+    ~TriggerClipper() { SetCurrentWorld(nullptr); }
+    void AssignObjectToCells(BaseObject*, bool, bool) override {}
+    void RemoveObjectFromCells(BaseObject*, bool, bool) override {}
+    void GetTriggersFromCells(ClipObject*, const BOUNDING_VOLUME*, SimpleListDynamic<ClipObject*, 4, 0>& out) override
     {
         for (ClipObject* trigger : triggers) out.Add(trigger);
     }

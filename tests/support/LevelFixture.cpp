@@ -1,5 +1,7 @@
 #include "support/LevelFixture.h"
 
+#include <algorithm>
+
 #include "foundation/BuildSwitches.h"
 #include "files/FileObject.h"
 #include "foundation/ByteOrder.h"
@@ -8,6 +10,7 @@
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
 #include "script/ScriptBinding.h"
+#include "support/ClipFixtures.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
 
@@ -79,6 +82,7 @@ void ResetObjectStatics()
     g_world = nullptr;
     g_world_internal_reset = false;
     World::ResetStatics();
+    tvk::WorldCells::SetCurrentWorld(nullptr);
     BaseObject::InstallScriptOwnerHooks();
 }
 
@@ -150,6 +154,16 @@ std::vector<ChunkContent> SampleLevel()
     // The level writer names the prefab files of the level's placements: none here.
     ChunkContent prefabs{"PrefabNameList", 0, {U32Array(0)}};
     return {VersionChunk(43), ObjectChunk(gate), ObjectChunk(lever), ObjectChunk(lamp), {"SoundBank", 0, {}}, prefabs, scripts};
+}
+
+std::vector<ChunkContent> SavedLevel(std::vector<ChunkContent> level)
+{
+    // The save activates the clipper for its chunk.
+    ClipperRecord clipper;
+    clipper.active = true;
+    auto prefabs = std::find_if(level.begin(), level.end(), [](const ChunkContent& c) { return c.name == "PrefabNameList"; });
+    level.insert(prefabs == level.end() ? level.end() : prefabs + 1, ChunkContent{"WorldClipper", 0, ClipperChunkArrays(clipper)});
+    return level;
 }
 
 std::vector<ChunkContent> ChainLevel(int count, bool named)

@@ -97,6 +97,9 @@ std::vector<uint8_t> LevelFile(const std::vector<ChunkContent>& chunks);
 
 // A small sound level: three linked, named objects with properties, and a script source.
 std::vector<ChunkContent> SampleLevel();
+// The chunks a level save writes for a level: its own, with the world clipper's chunk (of a level
+// without cells or clip objects) after its prefab list.
+std::vector<ChunkContent> SavedLevel(std::vector<ChunkContent> level);
 // `count` objects with ids 1..count, each linked out to the next; named "obj<id>" when `named`.
 std::vector<ChunkContent> ChainLevel(int count, bool named = false);
 

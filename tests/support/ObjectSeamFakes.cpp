@@ -52,17 +52,19 @@ void FakeAnimableSeam::GetBindedObjects(asAbstractAnimableObject& animable, Simp
 
 // ---- World clipper
 
-void FakeClipper::AssignObjectToCells(ClipObject* object, bool dynamic, bool is_clip_object)
+void FakeClipper::AssignObjectToCells(BaseObject* object, bool dynamic, bool is_clip_object)
 {
-    calls.push_back({object, true, dynamic, is_clip_object});
-    object->GetCellList().Add(cell);
+    auto* clip = static_cast<ClipObject*>(object);
+    calls.push_back({clip, true, dynamic, is_clip_object});
+    clip->GetCellList().Add(cell);
 }
 
-void FakeClipper::RemoveObjectFromCells(ClipObject* object, bool dynamic, bool is_clip_object)
+void FakeClipper::RemoveObjectFromCells(BaseObject* object, bool dynamic, bool is_clip_object)
 {
-    calls.push_back({object, false, dynamic, is_clip_object});
-    object->GetCellList().Resize(0);
-    object->GetShadowCellList().Resize(0);
+    auto* clip = static_cast<ClipObject*>(object);
+    calls.push_back({clip, false, dynamic, is_clip_object});
+    clip->GetCellList().Resize(0);
+    clip->GetShadowCellList().Resize(0);
 }
 
 // ---- Render objects
@@ -88,6 +90,8 @@ FakeMaterial* FakeGeometry::Find(const std::string& name)
 }
 
 void FakeGeometry::MarkForLightAssignment(RenderableObject* object) { RenderableOf(object).light_flag = true; }
+
+void FakeGeometry::ClearLightDirtyFlag(RenderableObject* object) { RenderableOf(object).light_flag = false; }
 
 void FakeGeometry::AssignLights(RenderableObject* object)
 {

@@ -14,10 +14,10 @@
 
 #include "objects/AnimableSeam.h"
 #include "objects/ClipObject.h"
-#include "objects/ClipperSeam.h"
 #include "objects/GeometricObject.h"
 #include "objects/GeometrySeam.h"
 #include "objects/TransformObject.h"
+#include "objects/WorldCells.h"
 
 namespace tvk::test {
 
@@ -60,13 +60,15 @@ public:
 
 // ---- World clipper
 
-class FakeClipper : public ClipperSeam {
+// The current world's cells while it lives: every assigned object is filed in one cell.
+class FakeClipper : public WorldCells {
 public:
-    FakeClipper() { Install(this); }
-    ~FakeClipper() override { Install(nullptr); }
+    FakeClipper() { SetCurrentWorld(this); }
+    ~FakeClipper() { SetCurrentWorld(nullptr); }
 
-    void AssignObjectToCells(ClipObject* object, bool dynamic, bool is_clip_object) override;
-    void RemoveObjectFromCells(ClipObject* object, bool dynamic, bool is_clip_object) override;
+    void AssignObjectToCells(BaseObject* object, bool dynamic, bool is_clip_object) override;
+    void RemoveObjectFromCells(BaseObject* object, bool dynamic, bool is_clip_object) override;
+    void GetTriggersFromCells(ClipObject*, const BOUNDING_VOLUME*, SimpleListDynamic<ClipObject*, 4, 0>&) override {}
 
     struct Call {
         ClipObject* object;
@@ -127,6 +129,7 @@ public:
     FakeMaterial* Find(const std::string& name);
 
     void MarkForLightAssignment(RenderableObject* object) override;
+    void ClearLightDirtyFlag(RenderableObject* object) override;
     void AssignLights(RenderableObject* object) override;
     void SetOwner(RenderableObject* object, BaseObject* owner) override;
     Material* GetMaterialByName(RenderableObject* object, const char* name) override;

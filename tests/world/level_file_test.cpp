@@ -372,7 +372,7 @@ TEST_F(LevelFileTest, TheDescriptionWritesWhatTheFixtureBuilderLaysOut)
     std::string error;
     const std::vector<uint8_t> written = WrittenLevel(kSampleDescription, "maps/m1/m1.qew", error);
     ASSERT_EQ(error, "");
-    EXPECT_EQ(written, tvk::test::LevelFile(tvk::test::SampleLevel()));
+    EXPECT_EQ(written, tvk::test::LevelFile(tvk::test::SavedLevel(tvk::test::SampleLevel())));
     EXPECT_EQ(TestObject::s_live, 0) << "the writer's objects are gone with it";
     EXPECT_EQ(BaseObject::EnumObjectCount(), 0);
 }
@@ -410,7 +410,7 @@ TEST_F(LevelFileTest, AWrittenLevelLoadsBackAndSavesTheSameRecords)
     FileObject copy("maps/m1/copy.qew", FOM_READ);
     std::vector<uint8_t> bytes(copy.GetFileSize());
     copy.Read(bytes.data(), uint32_t(bytes.size()));
-    EXPECT_EQ(bytes, tvk::test::LevelFile(expected));
+    EXPECT_EQ(bytes, tvk::test::LevelFile(tvk::test::SavedLevel(expected)));
     EXPECT_EQ(g_saving_platform, 0u);
 }
 

@@ -97,11 +97,10 @@ void Renderer::DoLoadTexture(RQ_COMMAND* command)
     command->result = 0;
     TEXTURE_STRUCT* record = static_cast<TEXTURE_STRUCT*>(command->target);
     if (!m_device || !record || !command->source) return;
+    // The poster refused (and named) images that do not read; the record's name is not the render
+    // thread's to read, another thread may be freeing it.
     DdsImage image;
-    if (!ReadDds(command->source, command->length, image) || image.kind == DdsImage::Kind::Volume) {
-        LOG("renderer: texture \"%s\" cannot be made from its file", record->name.c_str());
-        return;
-    }
+    if (!ReadDds(command->source, command->length, image) || image.kind == DdsImage::Kind::Volume) return;
     // 24-bit images are stored with an alpha byte; the device has no 24-bit textures.
     const Format format = image.format == Format::R8G8B8 ? Format::X8R8G8B8 : image.format;
     const uint32_t levels = LoadedLevelCount(image.levelCount);
@@ -151,11 +150,15 @@ void Renderer::DoLoadTexture(RQ_COMMAND* command)
 void Renderer::DoDestroyTexture(RQ_COMMAND* command)
 {
     TEXTURE_STRUCT* record = static_cast<TEXTURE_STRUCT*>(command->target);
-    BaseTexture* texture = static_cast<BaseTexture*>(const_cast<void*>(command->source));
     if (m_device)
         for (uint32_t stage = 0; stage < Device::kMaxStages; ++stage) m_device->SetTexture(stage, nullptr);
-    if (texture) texture->Release();
-    if (record && record->texture == texture) record->texture = nullptr;
+    if (!record) return;
+    if (BaseTexture* texture = RecordTexture(record)) texture->Release();
+    record->texture = nullptr;
+    record->width = 0;
+    record->height = 0;
+    // Only now may the record have a new owner: every command for the old texture has run.
+    record->setReleasePending(false);
 }
 
 void Renderer::DoFinalizeLoadTextureFromFile(rmAsyncJob* job)
@@ -190,6 +193,12 @@ RQ_COMMAND* Renderer::TakeCommandWithCopy(RQ_COMMAND::Handler handler, TEXTURE_S
 
 void Renderer::FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void* data, uint32_t size, uint32_t)
 {
+    // Refused here, where the record is its loader's and may be named.
+    DdsImage image;
+    if (record && data && (!ReadDds(data, size, image) || image.kind == DdsImage::Kind::Volume)) {
+        LOG("renderer: texture \"%s\" cannot be made from its file", record->name.c_str());
+        return;
+    }
     if (RQ_COMMAND* command = TakeCommandWithCopy(&Renderer::DoLoadTexture, record, data, size))
         PushCommandToQueue(command);
 }
@@ -197,24 +206,23 @@ void Renderer::FinalizeLoadTextureFromMemory(TEXTURE_STRUCT* record, const void*
 void Renderer::DestroyTexture(TEXTURE_STRUCT* record, bool immediate)
 {
     if (!record) return;
-    // The command carries the device texture itself: the record is cleared now and may be
-    // reused before a posted command runs.
-    BaseTexture* texture = RecordTexture(record);
+    // The device texture and its size are the render thread's: a load posted before may still be
+    // waiting to write them. Off the render thread, and while the world is destroyed, the release
+    // is posted behind that load and looks at the record only when it runs; the record is freed
+    // at once but kept from new owners until then.
     tvk::RenderHostSeam* host = tvk::RenderHostSeam::Installed();
     const bool destructing = host && host->IsWorldDestructing();
-    if (immediate && !destructing) {
+    if (immediate && !destructing && !IsOffRenderThread()) {
         RQ_COMMAND command;
         command.target = record;
-        command.source = texture;
         DoDestroyTexture(&command);
     } else if (RQ_COMMAND* command = TakeCommandSlot()) {
-        record->texture = nullptr;
+        record->setReleasePending(true);
         command->handler = &Renderer::DoDestroyTexture;
         command->target = record;
-        command->source = texture;
         PushCommandToQueue(command);
     }
-    TextureManager::clear(record);
+    TextureManager::clearOwnFields(record);
 }
 
 void Renderer::ModifyTexturePlatformExtension(baseString& name)
@@ -269,7 +277,7 @@ void Renderer::UpdateTexture(TEXTURE_STRUCT* record, uint32_t x, uint32_t y, uin
     // Only the render thread calls the device: a glyph cache made on a loading task fills its
     // texture through the queue, and waits for it, so that no later write of the render thread
     // can come before it.
-    if (m_renderThread.load() != 0 && !IsRenderThread()) {
+    if (IsOffRenderThread()) {
         const uint64_t size = uint64_t(width) * height * bytesPerTexel;
         RQ_COMMAND* command = size <= UINT32_MAX ? TakeCommandWithCopy(&Renderer::DoUpdateTexture, record, source,
                                                                        uint32_t(size))

@@ -1,0 +1,409 @@
+// Cell: building, the inside tests, placing and removing objects, and the cell record.
+#include "world/Cell.h"
+
+#include "foundation/math/Clip.h"
+#include "foundation/math/Intersect.h"
+#include "objects/BaseTrigger.h"
+#include "objects/ClipObject.h"
+#include "objects/PrefabPosition.h"
+#include "world/ClipObjectKinds.h"
+#include "world/ClipperRecord.h"
+#include "world/Portal.h"
+#include "world/WorldClipper.h"
+
+namespace {
+
+using namespace tvk::clipper;
+
+// Meshes with any of these flags are never placed in cells.
+constexpr uint32_t kNotPlacedMeshFlags =
+    ClipObject::MESH_FLAG_CELL | ClipObject::MESH_FLAG_PORTAL | ClipObject::MESH_FLAGS_NOT_CLIPPED;
+
+bool IsCellMesh(BaseObject* object)
+{
+    ClipObject* clip = AsClipObject(object);
+    return clip && IsMesh(clip) && (clip->GetMeshFlags() & ClipObject::MESH_FLAG_CELL);
+}
+
+// A clip object that cell building places: anything but a mesh that is itself a cell or a portal
+// or is kept out of clipping.
+bool IsPlaceable(ClipObject* object)
+{
+    return object && !(IsMesh(object) && (object->GetMeshFlags() & kNotPlacedMeshFlags));
+}
+
+template <class T>
+int32_t FindObject(const SimpleListDynamic<T*, 4, 0>& list, const ClipObject* object)
+{
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (static_cast<const ClipObject*>(list[i]) == object) return i;
+    return -1;
+}
+
+int32_t FindEntry(const SimpleListDynamic<ClipObjectData, 4, 0>& list, const ClipObject* object)
+{
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (list[i].object == object) return i;
+    return -1;
+}
+
+}  // namespace
+
+Cell::Cell() = default;
+
+Cell::Cell(ClipObject* mesh, WorldClipper* clipper) : m_clipper(clipper)
+{
+    if (mesh) BuildCell(mesh);
+}
+
+Cell::~Cell() { Unlink(); }
+
+// ---- Building -----------------------------------------------------------------------------------
+
+void Cell::BuildCell(ClipObject* mesh)
+{
+    // 1-3: the mesh's box and hull planes; a tree over the box.
+    m_owner_id = mesh->GetID();
+    const BOUNDING_VOLUME box = mesh->GetDrawnBoundingVolume();
+    m_min = box.min;
+    m_max = box.max;
+    mesh->ComputeConvexHull(m_planes);
+    m_tree = std::make_unique<CELL_TREE_NODE>(m_clipper);
+    m_tree->min = m_min;
+    m_tree->max = m_max;
+    if (!m_clipper) return;
+
+    // 4: the portals this box overlaps look at the cells again.
+    m_clipper->RebuildPortalsOverlapping(m_min, m_max);
+
+    // 5: the world's objects that lie in the cell, or whose shadow reaches into it.
+    for (BaseObject* candidate : m_clipper->GetWorldObjects()) {
+        ClipObject* object = AsClipObject(candidate);
+        if (!IsPlaceable(object)) continue;
+        bool in_cell = false;
+        if (IsInsideCell(object)) {
+            for (Portal* portal : m_portals)
+                if (Cell* outer = portal->GetOuterCell()) outer->RemoveFromObjectList(object);
+            // An outer cell leaves an object to the inner cell that holds it.
+            if (!(m_outer_cell && HasCellWithOuterPortal(object->GetCellList()))) {
+                AddToObjectList(object);
+                in_cell = true;
+            }
+        }
+        if (!in_cell && !IsShadowInsideCell(object)) continue;
+        for (Portal* portal : m_portals)
+            if (Cell* outer = portal->GetOuterCell()) outer->RemoveFromShadowObjectList(object);
+        if (m_outer_cell && HasCellWithOuterPortal(object->GetShadowCellList())) continue;
+        if (object->DynamicCast(OT_GEOMETRIC_OBJECT)) AppendShadow(object);
+    }
+
+    // 6: what the cell mesh links to is in the cell wherever it stands (a prefab placement brings
+    // its children).
+    const auto contribute = [&](BaseObject* target) {
+        ClipObject* object = AsClipObject(target);
+        if (!IsPlaceable(object)) return;
+        AddToObjectList(object);
+        if (object->DynamicCast(OT_GEOMETRIC_OBJECT)) AppendShadow(object);
+    };
+    for (int32_t i = 0; i < mesh->GetLinkedObjectsCount(); ++i) {
+        BaseObject* target = BaseObject::GetObjectFromID(uint32_t(mesh->GetLinkedObjectID(i)));
+        if (!target) continue;
+        if (!target->IsPrefab()) {
+            contribute(target);
+            continue;
+        }
+        auto* prefab = static_cast<PrefabPosition*>(target->DynamicCast(OT_PREFAB_POSITION));
+        for (int32_t c = 0; prefab && c < prefab->GetChildObjectsCount(); ++c) contribute(prefab->GetChildObject(c));
+    }
+}
+
+bool Cell::RebuildCell()
+{
+    Unlink();
+    ClipObject* mesh = AsClipObject(BaseObject::GetObjectFromID(m_owner_id));
+    if (!IsCellMesh(mesh) || !mesh->HasDrawnGeometry()) return false;
+    BuildCell(mesh);
+    return true;
+}
+
+void Cell::Unlink()
+{
+    m_tree.reset();
+    m_planes.clear();
+    for (const ClipObjectData& entry : m_objects) entry.object->GetCellList().Remove(this);
+    for (const ClipObjectData& entry : m_shadow_objects) entry.object->GetShadowCellList().Remove(this);
+    for (ClipObject* light : m_lights) light->GetCellList().Remove(this);
+    for (ClipObject* light : m_kept_out_lights) light->GetCellList().Remove(this);
+    for (BaseTrigger* trigger : m_triggers) trigger->GetCellList().Remove(this);
+    for (ClipObject* corona : m_coronas) corona->GetCellList().Remove(this);
+    for (Portal* portal : m_portals) portal->RemoveCell(this);
+    m_objects.Clear();
+    m_shadow_objects.Clear();
+    m_lights.Clear();
+    m_kept_out_lights.Clear();
+    m_triggers.Clear();
+    m_coronas.Clear();
+    m_portals.Clear();
+}
+
+bool Cell::HasCellWithOuterPortal(const SimpleListDynamic<Cell*, 1, 0>& cells)
+{
+    for (Cell* cell : cells)
+        for (Portal* portal : cell->m_portals)
+            if (portal->GetOuterCell()) return true;
+    return false;
+}
+
+// ---- Inside tests -------------------------------------------------------------------------------
+
+bool Cell::IsPointInside(const VECTOR3& point) const { return !mtClipSphere(point, 0.0f, m_planes.data(), GetPlaneCount()); }
+
+bool Cell::IsInsideCellNoBV(ClipObject* object) const { return IsPointInside(object->GetPosition()); }
+
+bool Cell::IsInsideCell(ClipObject* object)
+{
+    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
+    if (!box) return mtPointInBox(m_min, m_max, object->GetPosition()) && IsInsideCellNoBV(object);
+    if (!mtBoxBoxIntersect(box->min, box->max, m_min, m_max)) return false;
+    if (mtClipBoundingVolume(*box, m_planes.data(), GetPlaneCount())) return false;
+    // Anything but a mesh is inside once its box is; a mesh only when its drawn geometry is.
+    return !IsMesh(object) || IsInsideCellPrecise(object);
+}
+
+bool Cell::IsInsideCellPrecise(ClipObject* object) const
+{
+    return IsMesh(object) && object->HasDrawnGeometry() && object->GetDrawnMeshCount() > 0 &&
+           object->IsInsideConvexHull(m_planes.data(), GetPlaneCount(), false);
+}
+
+bool Cell::IsInsideCellPreciseWhole(ClipObject* object) const
+{
+    return IsMesh(object) && object->HasDrawnGeometry() && object->GetDrawnMeshCount() > 0 &&
+           object->IsInsideConvexHull(m_planes.data(), GetPlaneCount(), true);
+}
+
+VECTOR3 Cell::ShadowExtrusion(const BOUNDING_VOLUME& box) const
+{
+    const VECTOR3 direction = m_clipper ? m_clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
+    return direction * ((box.max.y - box.min.y + 3.0f) * 3.0f);
+}
+
+bool Cell::IsShadowInsideCell(ClipObject* object) const
+{
+    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
+    if (!box) return false;
+    const VECTOR3 extrusion = ShadowExtrusion(*box);
+    VECTOR3 swept_min = box->min;
+    VECTOR3 swept_max = box->max;
+    mtBoxMinMax(box->min + extrusion, box->max + extrusion, swept_min, swept_max);
+    return mtBoxBoxIntersect(swept_min, swept_max, m_min, m_max) &&
+           !mtClipExtrudedBoundingVolume(*box, extrusion, m_planes.data(), GetPlaneCount());
+}
+
+// ---- Placing and removing -----------------------------------------------------------------------
+
+bool Cell::IsLinkedToOwner(const BaseObject* object) const
+{
+    for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i)
+        if (uint32_t(object->GetLinkedObjectID(i)) == m_owner_id) return true;
+    return false;
+}
+
+void Cell::AssignObject(ClipObject* object)
+{
+    if (IsLinkedToOwner(object)) {
+        AddToObjectList(object);
+        return;
+    }
+    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
+    const bool passes = box ? !mtClipBoundingVolume(*box, m_planes.data(), GetPlaneCount()) : IsInsideCellNoBV(object);
+    if (passes) AddToObjectList(object);
+}
+
+void Cell::AssignShadowObject(ClipObject* object)
+{
+    if (IsLinkedToOwner(object)) {
+        AddToShadowObjectList(object);
+        return;
+    }
+    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
+    const bool passes = box ? !mtClipExtrudedBoundingVolume(*box, ShadowExtrusion(*box), m_planes.data(), GetPlaneCount())
+                            : IsInsideCellNoBV(object);
+    if (passes) AddToShadowObjectList(object);
+}
+
+bool Cell::TakesLight(ClipObject* light) const
+{
+    bool kept_out = false;
+    for (int32_t i = 0; i < light->GetLinkedObjectsCount(); ++i) {
+        const uint32_t id = uint32_t(light->GetLinkedObjectID(i));
+        if (light->GetLinkDirection(i) == BaseObject::CONST_LINK_DIR_OUT) {
+            if (id == m_owner_id) return false;
+            continue;
+        }
+        if (!IsCellMesh(BaseObject::GetObjectFromID(id))) continue;
+        if (id == m_owner_id) return true;
+        kept_out = true;
+    }
+    return !kept_out;
+}
+
+void Cell::AddToObjectList(ClipObject* object)
+{
+    // A mesh, the common case, is never a light, a trigger or a corona.
+    const bool mesh = IsMesh(object);
+    if (!mesh && object->DynamicCast(OT_BASE_LIGHT)) {
+        if (TakesLight(object)) m_lights.Add(object);
+        else m_kept_out_lights.Add(object);
+    } else if (BaseObject* trigger = mesh ? nullptr : object->DynamicCast(OT_BASE_TRIGGER)) {
+        m_triggers.Add(static_cast<BaseTrigger*>(trigger));
+    } else if (object->GetType() == OT_CORONA) {
+        m_coronas.Add(object);
+    } else {
+        const ClipObjectData entry{object, object->GetBoundingVolume()};
+        m_objects.Add(entry);
+        if (m_tree) m_tree->InsertObject(entry);
+    }
+    // A light its links keep out still knows the cell.
+    object->GetCellList().Add(this);
+}
+
+void Cell::AppendShadow(ClipObject* object)
+{
+    const ClipObjectData entry{object, object->GetBoundingVolume()};
+    m_shadow_objects.Add(entry);
+    if (m_tree) m_tree->InsertShadow(entry);
+    object->GetShadowCellList().Add(this);
+}
+
+void Cell::AddToShadowObjectList(ClipObject* object)
+{
+    if (object->DynamicCast(OT_GEOMETRIC_OBJECT)) AppendShadow(object);
+}
+
+void Cell::RemoveFromObjectList(ClipObject* object)
+{
+    // An object is only in the list of its kind, so the lists are searched rather than the kind
+    // asked: the object may be part-way through its destruction.
+    int32_t index = -1;
+    if ((index = FindObject(m_lights, object)) >= 0) {
+        m_lights.RemoveAt(index);
+    } else if ((index = FindObject(m_kept_out_lights, object)) >= 0) {
+        m_kept_out_lights.RemoveAt(index);
+    } else if ((index = FindObject(m_triggers, object)) >= 0) {
+        m_triggers.RemoveAt(index);
+    } else if ((index = FindObject(m_coronas, object)) >= 0) {
+        m_coronas.RemoveAt(index);
+    } else {
+        m_objects.RemoveAtUnordered(FindEntry(m_objects, object));
+        if (m_tree) m_tree->RemoveObject(object);
+    }
+    object->GetCellList().Remove(this);
+}
+
+void Cell::RemoveFromShadowObjectList(ClipObject* object)
+{
+    m_shadow_objects.RemoveAtUnordered(FindEntry(m_shadow_objects, object));
+    if (m_tree) m_tree->RemoveShadow(object);
+    object->GetShadowCellList().Remove(this);
+}
+
+void Cell::AddPortal(Portal* portal)
+{
+    if (m_portals.Find(portal) < 0) m_portals.Add(portal);
+}
+
+void Cell::RemovePortal(Portal* portal) { m_portals.Remove(portal); }
+
+// ---- The cell record ----------------------------------------------------------------------------
+
+int Cell::Save(UChunkFile* file, uint32_t)
+{
+    tvk::ClipperRecordWriter out(file);
+    Save(out);
+    return 0;
+}
+
+int Cell::Load(UChunkFile* file, uint32_t)
+{
+    tvk::ClipperRecordReader in(file);
+    return Load(in, m_clipper) ? 0 : -1;
+}
+
+void Cell::Save(tvk::ClipperRecordWriter& out) const
+{
+    out.U32(m_owner_id);
+    out.Vector(m_min);
+    out.Vector(m_max);
+    out.U32(uint32_t(m_planes.size()));
+    out.Planes(m_planes);
+    out.Flag(m_visible);
+    out.Flag(m_searched);
+    out.Flag(m_outer_cell);
+    std::vector<uint32_t> objects, shadows, lights, triggers, coronas;
+    for (const ClipObjectData& entry : m_objects) objects.push_back(entry.object->GetID());
+    for (const ClipObjectData& entry : m_shadow_objects) shadows.push_back(entry.object->GetID());
+    for (ClipObject* light : m_lights) lights.push_back(light->GetID());
+    for (BaseTrigger* trigger : m_triggers) triggers.push_back(trigger->GetID());
+    for (ClipObject* corona : m_coronas) coronas.push_back(corona->GetID());
+    for (const std::vector<uint32_t>* ids : {&objects, &shadows, &lights, &triggers, &coronas}) out.U32(uint32_t(ids->size()));
+    for (const std::vector<uint32_t>* ids : {&objects, &shadows, &lights, &triggers, &coronas}) out.Ids(*ids);
+}
+
+bool Cell::Load(tvk::ClipperRecordReader& in, WorldClipper* clipper)
+{
+    // Everything is read before anything is kept: a record that does not read whole leaves the
+    // cell as it was.
+    uint32_t owner = 0;
+    VECTOR3 min, max;
+    int32_t plane_count = 0;
+    std::vector<PLANE> planes;
+    bool visible = false, searched = false, outer = false;
+    int32_t counts[5] = {};
+    if (!in.U32(owner) || !in.Vector(min) || !in.Vector(max) || !in.I32(plane_count) || !in.Planes(plane_count, planes) ||
+        !in.Flag(visible) || !in.Flag(searched) || !in.Flag(outer))
+        return false;
+    for (int32_t& count : counts)
+        if (!in.I32(count)) return false;
+    std::vector<uint32_t> ids[5];
+    for (int32_t list = 0; list < 5; ++list)
+        if (!in.Ids(counts[list], ids[list])) return false;
+
+    Unlink();
+    m_clipper = clipper;
+    m_owner_id = owner;
+    m_min = min;
+    m_max = max;
+    m_planes = std::move(planes);
+    m_visible = visible;
+    m_searched = searched;
+    m_outer_cell = outer;
+    // Ids that name nothing, or an object of another kind than its list, are skipped.
+    for (uint32_t id : ids[0])
+        if (ClipObject* object = AsClipObject(BaseObject::GetObjectFromID(id))) {
+            m_objects.Add({object, object->GetBoundingVolume()});
+            object->GetCellList().Add(this);
+        }
+    for (uint32_t id : ids[1])
+        if (ClipObject* object = AsClipObject(BaseObject::GetObjectFromID(id, OT_GEOMETRIC_OBJECT))) {
+            m_shadow_objects.Add({object, object->GetBoundingVolume()});
+            object->GetShadowCellList().Add(this);
+        }
+    for (uint32_t id : ids[2])
+        if (ClipObject* light = AsClipObject(BaseObject::GetObjectFromID(id, OT_BASE_LIGHT))) {
+            m_lights.Add(light);
+            light->GetCellList().Add(this);
+        }
+    for (uint32_t id : ids[3])
+        if (BaseObject* trigger = BaseObject::GetObjectFromID(id, OT_BASE_TRIGGER)) {
+            m_triggers.Add(static_cast<BaseTrigger*>(trigger));
+            static_cast<BaseTrigger*>(trigger)->GetCellList().Add(this);
+        }
+    for (uint32_t id : ids[4]) {
+        ClipObject* corona = AsClipObject(BaseObject::GetObjectFromID(id));
+        if (!corona || corona->GetType() != OT_CORONA) continue;
+        m_coronas.Add(corona);
+        corona->GetCellList().Add(this);
+    }
+    return true;
+}

@@ -1,0 +1,163 @@
+#include "world/CellTree.h"
+
+#include <algorithm>
+
+#include "foundation/math/Intersect.h"
+#include "objects/ClipObject.h"
+#include "world/WorldClipper.h"
+
+namespace {
+
+bool IsMesh(const ClipObject* object) { return object->GetType() == OT_MESH; }
+
+// Actors and animals are entered at the root and never move below it, so their removal need not
+// visit the children.
+bool StaysAtRoot(const ClipObject* object) { return object->GetType() == OT_ACTOR || object->GetType() == OT_ANIMAL; }
+
+// Appends with the room doubled when the list is full: a node's list fills up to a split many
+// entries at a time, which four slots at a time would copy over and over.
+void Append(SimpleListDynamic<ClipObjectData, 4, 0>& list, const ClipObjectData& entry)
+{
+    if (list.GetCount() == list.GetCapacity()) list.Resize(std::max(4, 2 * list.GetCapacity()));
+    list.Add(entry);
+}
+
+// The box of child k of the node box: halves over x (k mod 2) and z (k div 2), the full y range.
+BOUNDING_VOLUME ChildBox(const VECTOR3& min, const VECTOR3& max, int32_t k)
+{
+    const float hx = (max.x - min.x) * 0.5f;
+    const float hz = (max.z - min.z) * 0.5f;
+    const float x = min.x + float(k % 2) * hx;
+    const float z = min.z + float(k / 2) * hz;
+    return BOUNDING_VOLUME(VECTOR3(x, min.y, z), VECTOR3(x + hx, max.y, z + hz));
+}
+
+// Missed on one axis when the child lies wholly beyond the box and its swept copy on that side.
+bool MissedOnAxis(float child_min, float child_max, float box_min, float box_max, float sweep)
+{
+    return (child_min >= box_max && child_min >= box_max + sweep) || (box_min >= child_max && box_min + sweep >= child_max);
+}
+
+}  // namespace
+
+int32_t CELL_TREE_NODE::ObjectChild(const ClipObjectData& entry) const
+{
+    const BOUNDING_VOLUME* box = entry.volume;
+    if (!IsMesh(entry.object) || !box) return -1;
+    if (box->min.x == 0.0f && box->max.x == 0.0f) return -1;
+    int32_t found = -1;
+    for (int32_t k = 0; k < CHILD_COUNT; ++k) {
+        if (!children[k] || !mtBoxBoxIntersect(box->min, box->max, children[k]->min, children[k]->max)) continue;
+        if (found >= 0) return -1;  // meets two children: stays here
+        found = k;
+    }
+    return found;
+}
+
+int32_t CELL_TREE_NODE::ShadowChild(const ClipObjectData& entry) const
+{
+    const BOUNDING_VOLUME* box = entry.volume;
+    if (!IsMesh(entry.object) || !box) return -1;
+    const float extrusion = (box->max.y - box->min.y + 3.0f) * 3.0f;
+    // A tree without a clipper (a cell made alone) sweeps nothing.
+    const VECTOR3 direction = clipper ? clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
+    const float dx = direction.x * extrusion;
+    const float dz = direction.z * extrusion;
+    int32_t found = -1;
+    for (int32_t k = 0; k < CHILD_COUNT; ++k) {
+        const CELL_TREE_NODE* child = children[k].get();
+        if (!child) continue;
+        const bool hit = mtBoxBoxIntersect(box->min, box->max, child->min, child->max) ||
+                         (!MissedOnAxis(child->min.x, child->max.x, box->min.x, box->max.x, dx) &&
+                          !MissedOnAxis(child->min.z, child->max.z, box->min.z, box->max.z, dz));
+        if (!hit) continue;
+        if (found >= 0) return -1;
+        found = k;
+    }
+    return found;
+}
+
+void CELL_TREE_NODE::Insert(const ClipObjectData& entry, bool shadow)
+{
+    ++count;
+    if (state == STATE_SPLIT) {
+        const int32_t child = shadow ? ShadowChild(entry) : ObjectChild(entry);
+        if (child >= 0) children[child]->Insert(entry, shadow);
+        else Append(Side(shadow), entry);
+        return;
+    }
+    Append(Side(shadow), entry);
+    if (state == STATE_LEAF && count >= SPLIT_COUNT) Split();
+}
+
+void CELL_TREE_NODE::Split()
+{
+    // The y extent is the cell's full height at every depth.
+    if (mtLength(VECTOR3(max.x - min.x, max.y - min.y, 0.0f)) < MIN_SPLIT_DIAGONAL) {
+        state = STATE_FINAL_LEAF;
+        return;
+    }
+    for (int32_t k = 0; k < CHILD_COUNT; ++k) {
+        const BOUNDING_VOLUME box = ChildBox(min, max, k);
+        children[k] = std::make_unique<CELL_TREE_NODE>(clipper);
+        children[k]->min = box.min;
+        children[k]->max = box.max;
+    }
+    // The children exist before any entry moves: the child rules look at all four.
+    for (int32_t i = 0; i < objects.GetCount();) {
+        const int32_t child = ObjectChild(objects[i]);
+        if (child < 0) {
+            ++i;
+            continue;
+        }
+        children[child]->Insert(objects[i], false);
+        objects.RemoveAt(i);
+    }
+    for (int32_t i = 0; i < shadows.GetCount();) {
+        const int32_t child = ShadowChild(shadows[i]);
+        if (child < 0) {
+            ++i;
+            continue;
+        }
+        children[child]->Insert(shadows[i], true);
+        shadows.RemoveAt(i);
+    }
+    state = STATE_SPLIT;
+}
+
+int32_t CELL_TREE_NODE::Remove(ClipObject* object, bool shadow)
+{
+    SimpleListDynamic<ClipObjectData, 4, 0>& list = Side(shadow);
+    int32_t removed = 0;
+    for (int32_t i = 0; i < list.GetCount();) {
+        if (list[i].object != object) {
+            ++i;
+            continue;
+        }
+        list.RemoveAtUnordered(i);
+        ++removed;
+    }
+    if (state != STATE_SPLIT || StaysAtRoot(object)) {
+        count -= removed;
+        return removed;
+    }
+    for (std::unique_ptr<CELL_TREE_NODE>& child : children)
+        if (child) removed += child->Remove(object, shadow);
+    count -= removed;
+    if (2 * count < SPLIT_COUNT) Merge();
+    return removed;
+}
+
+void CELL_TREE_NODE::Merge()
+{
+    for (std::unique_ptr<CELL_TREE_NODE>& child : children) {
+        if (!child) continue;
+        // Removal leaves only leaves under a merging node; should one still be split, its own
+        // entries come up with it rather than being lost.
+        if (child->state == STATE_SPLIT) child->Merge();
+        for (const ClipObjectData& entry : child->objects) Append(objects, entry);
+        for (const ClipObjectData& entry : child->shadows) Append(shadows, entry);
+        child.reset();
+    }
+    state = STATE_LEAF;
+}

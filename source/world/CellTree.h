@@ -1,0 +1,73 @@
+// CellTree.h: the object tree of a cell, which lets the visibility walks accept or reject whole
+// groups of meshes with a few plane tests.
+//
+// A `CELL_TREE_NODE` keeps object entries and shadow-caster entries (the same entries as the
+// cell's two flat lists) and may split its box in four halves over x and z. Insertion always
+// starts at the root; only meshes (object type 1) ever move below the node they were inserted in,
+// and only into the one child their box (for shadows: their box swept along the clipper's shadow
+// direction) meets. A leaf splits when it reaches SPLIT_COUNT entries (a leaf whose x-y diagonal
+// is under MIN_SPLIT_DIAGONAL never splits), and a split node folds back into one leaf when its
+// subtree falls below half that. Removal visits children before their parent, so the children of
+// a merging node are always leaves. Entries point at the object's own box, so a moving object
+// needs no update of the tree unless its cells change.
+//
+// Main thread (or the map-loading task while the cell is built).
+#pragma once
+
+#include <memory>
+
+#include "foundation/SimpleList.h"
+#include "foundation/math/BoundingVolume.h"
+
+class ClipObject;
+class WorldClipper;
+
+// One entry of a cell's object or shadow list: the object and its box as `GetBoundingVolume`
+// answered when the entry was made (it points into the object, so it follows the object's moves;
+// null for an object without a box).
+struct ClipObjectData {
+    ClipObject* object = nullptr;
+    BOUNDING_VOLUME* volume = nullptr;
+
+    bool operator==(const ClipObjectData&) const = default;
+};
+
+struct CELL_TREE_NODE {
+    static constexpr int32_t SPLIT_COUNT = 200;
+    static constexpr float MIN_SPLIT_DIAGONAL = 2.0f;
+    static constexpr int32_t CHILD_COUNT = 4;
+    enum State : int32_t { STATE_SPLIT = 0, STATE_LEAF = 1, STATE_FINAL_LEAF = 2 };
+
+    // A node of zero box, no entries, no children, count 0, a leaf that may split.
+    explicit CELL_TREE_NODE(const WorldClipper* owner) : clipper(owner) {}
+    CELL_TREE_NODE(const CELL_TREE_NODE&) = delete;
+    CELL_TREE_NODE& operator=(const CELL_TREE_NODE&) = delete;
+
+    void InsertObject(const ClipObjectData& entry) { Insert(entry, false); }
+    void InsertShadow(const ClipObjectData& entry) { Insert(entry, true); }
+    // Every entry of the object leaves the subtree; answers how many there were.
+    int32_t RemoveObject(ClipObject* object) { return Remove(object, false); }
+    int32_t RemoveShadow(ClipObject* object) { return Remove(object, true); }
+
+    VECTOR3 min{0.0f, 0.0f, 0.0f};
+    VECTOR3 max{0.0f, 0.0f, 0.0f};
+    SimpleListDynamic<ClipObjectData, 4, 0> objects;
+    SimpleListDynamic<ClipObjectData, 4, 0> shadows;
+    // Declared after the lists, so that a node's children go before its lists.
+    std::unique_ptr<CELL_TREE_NODE> children[CHILD_COUNT];
+    // Entries, object and shadow together, of this node and all below it.
+    int32_t count = 0;
+    int32_t state = STATE_LEAF;
+    // Read for its shadow direction.
+    const WorldClipper* clipper;
+
+private:
+    void Insert(const ClipObjectData& entry, bool shadow);
+    int32_t Remove(ClipObject* object, bool shadow);
+    void Split();
+    void Merge();
+    // The one child an entry moves to, or -1 for none.
+    int32_t ObjectChild(const ClipObjectData& entry) const;
+    int32_t ShadowChild(const ClipObjectData& entry) const;
+    SimpleListDynamic<ClipObjectData, 4, 0>& Side(bool shadow) { return shadow ? shadows : objects; }
+};

@@ -1,0 +1,29 @@
+// game_exe on the demo yard: the map-loading task builds the world clipper while it initialises
+// the level (before the load reaches 1.0), the first advance rebuilds it on the main thread, and
+// the frames run to the end. The yard has no cell or portal meshes yet.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ToolRunner.h"
+
+namespace {
+
+TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
+{
+    std::string output;
+    ASSERT_EQ(tvk::test::RunDemoYard(120, output), 0) << output;
+    const std::string built = "WorldClipper: 0 cells, 0 portals, ";
+    const size_t first = output.find(built);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find(" in cells", first), std::string::npos);
+    const size_t loaded = output.find("load map: progress 1.00");
+    ASSERT_NE(loaded, std::string::npos) << output;
+    EXPECT_LT(first, loaded) << "built while the level initialises";
+    const size_t first_frame = output.find("world: first frame of");
+    ASSERT_NE(first_frame, std::string::npos) << output;
+    EXPECT_NE(output.find(built, first_frame), std::string::npos) << "rebuilt on the first advance";
+    EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
+}
+
+}  // namespace
