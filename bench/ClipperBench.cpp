@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchAims.h"
 #include "foundation/math/Clip.h"
 #include "foundation/math/Intersect.h"
 #include "support/ClipFixtures.h"
@@ -194,3 +195,6 @@ BENCHMARK(CameraWalkPeer)->Name("peer:clipper/camera_walk_20000_boxes_16_cells")
 // fixed number of runs keeps the benchmark's time bounded.
 BENCHMARK(FileOurs)->Name("ours:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(FilePeer)->Name("peer:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);
+
+TVK_BENCH_AIM("clipper/camera_walk_20000_boxes_16_cells", 3.0);  // at least 3x faster than testing every box
+TVK_BENCH_AIM("clipper/file_20000_objects_16_cells", 1.0);  // faster than a plain loop over every cell's box

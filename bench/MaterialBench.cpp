@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAims.h"
 #include "files/DefFileObject.h"
 #include "support/MaterialFixture.h"
 
@@ -92,3 +93,5 @@ BENCHMARK(BM_LoadMaterials)->Name("ours:load 200 material files")->Unit(benchmar
 BENCHMARK(BM_ParseMaterialFiles)->Name("peer:load 200 material files")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+TVK_BENCH_AIM("load 200 material files", 0.5);  // within 2x of parsing the definition files alone

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAims.h"
 #include "BenchScope.h"
 #include "anim/MeshFile.h"
 #include "files/UChunkFile.h"
@@ -166,3 +167,6 @@ BENCHMARK(BM_RayNearestTriangle)->Name("ours:16 nearest-triangle rays over 60,00
 BENCHMARK(BM_PlainRayTriangles)->Name("peer:16 nearest-triangle rays over 60,000 triangles")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+TVK_BENCH_AIM("load a 60,000-triangle mesh file", 0.667);  // within 1.5x of reading the arrays alone
+TVK_BENCH_AIM("16 nearest-triangle rays over 60,000 triangles", 0.833);  // within 1.2x of a plain ray-triangle loop

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchAims.h"
 #include "net/NetQuantize.h"
 #include "platform/net/EnetTransport.h"
 
@@ -132,3 +133,6 @@ BENCHMARK(OursReliableMessages)->Name("ours:net_10k_reliable_64B_messages")->Uni
 BENCHMARK(PeerReliableMessages)->Name("peer:net_10k_reliable_64B_messages")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursQuantisedPositions)->Name("ours:net_1M_quantised_positions")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerRawFloats)->Name("peer:net_1M_quantised_positions")->Unit(benchmark::kMillisecond);
+
+TVK_BENCH_AIM("net_10k_reliable_64B_messages", 0.8);  // within 1.25x of raw ENet
+TVK_BENCH_AIM("net_1M_quantised_positions", 0.25);  // within 4x of copying the raw floats

@@ -5,6 +5,8 @@
 
 #include "anim/GeometrySet.h"
 #include "anim/MorphTargets.h"
+#include "materials/RenderableObject.h"
+#include "objects/StaticLightingRecords.h"
 
 namespace tvk {
 namespace {
@@ -70,6 +72,25 @@ MorphTargets* MeshRenderGeometry::GetMorphTargets(GeometrySet* set, int32_t bloc
 MORPH_TARGET* MeshRenderGeometry::GetMorphTargetAt(MorphTargets* targets, int32_t index)
 {
     return targets ? targets->GetTarget(index) : nullptr;
+}
+
+bool MeshRenderGeometry::GetMorphState(RenderableObject* object, int32_t block, MorphStateView& out)
+{
+    const MORPH_TARGETS_STRUCT* state = object ? object->GetMorphTargetsStruct(block) : nullptr;
+    if (!state) return false;
+    for (int32_t slot = 0; slot < MORPH_TARGETS_STRUCT::kSlots; ++slot) {
+        out.indices[slot] = state->keys[slot];
+        out.weights[slot] = state->weights[slot];
+    }
+    return true;
+}
+
+const uint16_t* MeshRenderGeometry::GetVertexLightingData(RenderableObject* object, int32_t block)
+{
+    const VERTEX_LIGHTING_DATA* data = object ? object->GetVertexLightingData() : nullptr;
+    if (!data || block < 0 || block >= data->GetBlockCount()) return nullptr;
+    const std::vector<uint16_t>& colors = data->blocks[size_t(block)].colors;
+    return colors.empty() ? nullptr : colors.data();
 }
 
 void MeshRenderGeometry::Install()

@@ -3,8 +3,8 @@
 // buffer references the renderer fills.
 //
 // A morph target's upload takes its vertex data over: the target keeps a copy of its own, so
-// that its buffer can be made again after a release. Renderable objects do not exist yet: no
-// object has a morph state or vertex lighting. `Install` puts the one instance in place unless
+// that its buffer can be made again after a release. A renderable object answers its blocks' morph
+// state and its owner's vertex lighting. `Install` puts the one instance in place unless
 // another is installed; `Remove` takes it out again.
 #pragma once
 
@@ -20,8 +20,8 @@ public:
     void ForgetMorphTargetData(MORPH_TARGET* target) override;
     MorphTargets* GetMorphTargets(GeometrySet* set, int32_t block) override;
     MORPH_TARGET* GetMorphTargetAt(MorphTargets* targets, int32_t index) override;
-    bool GetMorphState(RenderableObject*, int32_t, MorphStateView&) override { return false; }
-    const uint16_t* GetVertexLightingData(RenderableObject*, int32_t) override { return nullptr; }
+    bool GetMorphState(RenderableObject* object, int32_t block, MorphStateView& out) override;
+    const uint16_t* GetVertexLightingData(RenderableObject* object, int32_t block) override;
 
     static void Install();
     static void Remove();

@@ -31,6 +31,8 @@ public:
     // map-loading task builds a world, at the first poll after that task's body has ended.
     void Start(void (*on_destroyed)(void*), void* context);
     bool Active() const { return m_active; }
+    // False while an active destruction waits for its start (the task is not running yet).
+    bool Started() const { return m_active && !m_pending; }
     // True once a started destruction is over (at once when none could be started).
     bool Finished();
     // Deletes the finished task.

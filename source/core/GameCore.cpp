@@ -15,6 +15,7 @@
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
+#include "scene/SceneLinks.h"
 #include "core/MeshLinks.h"
 #include "core/SoundLinks.h"
 #include "core/Achievements.h"
@@ -188,6 +189,7 @@ GameCore::GameCore()
     tvk::InstallWorldLinks();
     tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
+    tvk::InstallSceneLinks();
 }
 
 GameCore::~GameCore()
@@ -212,6 +214,7 @@ GameCore::~GameCore()
     tvk::RemoveWorldLinks();
     tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
+    tvk::RemoveSceneLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);
     DeleteStep("game parameters", m_game_params);

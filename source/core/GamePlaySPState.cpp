@@ -10,6 +10,7 @@
 #include "core/GameStateManager.h"
 #include "core/GuiCalls.h"
 #include "core/StateShorthands.h"
+#include "core/WorldTasks.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
 #include "platform/InputInterface.h"
@@ -28,15 +29,24 @@ constexpr uint32_t kOnlineMessageStyle = 0x100;
 constexpr float kLevelEndFade = 1.0f;
 constexpr uint32_t kMenuSound = 2;
 
-void PauseWorld(bool pause)
-{
-    if (g_world) g_world->Pause(pause);
-}
+// The current world is this state's only while no task builds, replaces or destroys one (a
+// "LoadMap" left for this state before its load ended): until then it is neither read nor run.
+World* OwnWorld() { return tvk::WorldTaskRunning() ? nullptr : g_world; }
 bool IsMenuEvent(const char* name) { return IsNamed(name, "GUI_GameMenu") || IsNamed(name, "GUI_GameMenuSP") || IsNamed(name, "ShowGameMenuSP"); }
 
 }  // namespace
 
 // ---- Entering and leaving -----------------------------------------------------------------------
+
+void gsGamePlay_SPBase::PauseWorld(bool pause)
+{
+    // A world not this state's yet starts running with its first frame here.
+    m_unpause_when_own = !pause;
+    if (World* world = OwnWorld()) {
+        world->Pause(pause);
+        m_unpause_when_own = false;
+    }
+}
 
 void gsGamePlay_SPBase::Enter(gsBaseGameState* previous)
 {
@@ -119,6 +129,13 @@ void gsGamePlay_SPBase::ShowMessage(uint32_t text_id, const char* page)
 
 void gsGamePlay_SPBase::AdvanceTime(float dt)
 {
+    // 0: the frames wait for a world still built or destroyed by a task, under the loading pages.
+    if (tvk::WorldTaskRunning()) {
+        AdvanceSound(dt);
+        return;
+    }
+    if (m_unpause_when_own) PauseWorld(false);
+
     // 1: the first time step hides the loading pages.
     if (m_frame_counter >= 0 && ++m_frame_counter == 1) {
         tvk::ui::HidePage("loading");
@@ -185,7 +202,7 @@ void gsGamePlay_SPBase::Render()
 {
     // The GUI draws its pages over the world; a covering page's blurred backdrop comes with the
     // GUI's page transitions.
-    if (g_world) g_world->Render();
+    if (World* world = OwnWorld()) world->Render();
     else ClearRender();
 }
 

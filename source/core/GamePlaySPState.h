@@ -4,7 +4,9 @@
 // the world, opens and closes the in-game menu ("sp_ingame") on the menu events, turns storage and
 // controller problems into GUI messages, and ends a level with a one-second fade before it tells
 // the rules. Level code talks to it through text parameters ("LevelEnd", "SaveMap", ...) and
-// `WantSaveCheckpoint`. Entering resumes the world and leaving pauses it.
+// `WantSaveCheckpoint`. Entering resumes the world and leaving pauses it. While a task still
+// builds or destroys a world (a "LoadMap" left for this state before its load ended) the state
+// neither reads, runs nor draws the current world, and its frames (but the sound's) wait.
 //
 // The state lives with the game core, like every game state, because its base class does. Parts
 // that need subsystems not built yet (the player's HUD, the actors' property factory, the
@@ -61,6 +63,9 @@ public:
     bool GetHideSaving() const { return m_hide_saving; }
 
 private:
+    // Pauses or resumes the current world; one not this state's yet (see the .cpp) is resumed by
+    // the first frame that has it.
+    void PauseWorld(bool pause);
     void ShowMessage(uint32_t text_id, const char* page);
     void LevelEndStep(float dt);
 
@@ -73,6 +78,7 @@ private:
     bool m_checkpoint_save_enabled = true;
     bool m_write_in_progress = false;
     bool m_first_frame = false;
+    bool m_unpause_when_own = false;
     int m_frame_counter = 0;
     bool m_level_end = false;
     int m_level_end_value = 0;

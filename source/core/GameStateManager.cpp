@@ -229,6 +229,13 @@ void GameStateManager::RemoveTop()
     m_stack.RemoveAt(m_stack.GetCount() - 1);
 }
 
+bool GameStateManager::IsOnStack(const gsBaseGameState* state) const
+{
+    for (int i = 0; i < m_stack.GetCount(); ++i)
+        if (m_stack[i] == state) return true;
+    return false;
+}
+
 gsBaseGameState* GameStateManager::GetActiveState() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -319,6 +326,11 @@ void GameStateManager::AdvanceTime(float dt)
     // take the game out of "LoadMap" into a state that uses the world before it is built.
     if (!m_taking_queued && OnMainThread() && !GameLoaderTask::IsBuildingWorld()) TakeQueuedRequests();
     ProcessStateChanges();
+    // Before the stacked states run, so that they see in this frame what a left state ended (a
+    // map-loading task gone, its world handed on).
+    ForEachRegistered([&](gsBaseGameState* state) {
+        if (!IsOnStack(state)) state->AdvanceWhileLeft(dt);
+    });
     for (int i = 0; i < m_stack.GetCount(); ++i) {
         gsBaseGameState* state = m_stack[i];
         if (!state->IsSuspended()) state->AdvanceTime(dt);

@@ -81,7 +81,9 @@ public:
     int GetStackDepth() const;
     gsBaseGameState* GetStackState(int index) const;
 
-    // Processes requests, then advances every stacked state that is not suspended, bottom to top.
+    // Processes requests, lets every registered state that is not on the stack finish what it left
+    // running (`AdvanceWhileLeft`), then advances every stacked state that is not suspended, bottom
+    // to top.
     void AdvanceTime(float dt);
     // Draws every stacked state bottom to top (suspended ones too), then the GUI.
     void Render();
@@ -130,6 +132,8 @@ private:
     void SetWaiting(gsBaseGameState* state);
     void PushOnStack(gsBaseGameState* state);
     void RemoveTop();
+    // Main thread: the stack changes only there.
+    bool IsOnStack(const gsBaseGameState* state) const;
     template <class F>
     void ForEachRegistered(F&& f) const;
 

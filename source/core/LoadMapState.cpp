@@ -115,17 +115,47 @@ void gsLoadMap::BeginLoad()
 void gsLoadMap::Exit(gsBaseGameState* next)
 {
     if (!next || !IsNamed(next->GetName(), "GameSPBase")) tvk::ui::HideHistoryPages();
-    // A loader that has built its world is done with it: it goes now, since this state's frames,
-    // which would collect it, no longer run (a level's configuration script changed the state).
-    if (m_loader && m_loader->HasBuiltWorld()) DeleteLoader();
+    // This state's frames, which would collect the loader, stop here.
+    if (m_loader && next == this) {
+        // Entered again: a world already built gives way to the new load at once.
+        if (m_loader->HasBuiltWorld()) DeleteLoader();
+    } else if (m_loader) {
+        // Left for another state (a script, the GUI): a load the loading frames have not released
+        // yet is given up; a built world is handed on as at the load's end; a loader that still
+        // builds is ended by the frames after (`AdvanceWhileLeft`).
+        if (m_loader->GetKickCountdown() > 0) DeleteLoader();
+        else if (m_loader->HasBuiltWorld()) EndLoader();
+    }
+    // A destruction not started yet is dropped: the world is then the next state's.
+    if (m_destruction.Active() && !m_destruction.Started()) m_destruction.End();
     // A loader that still runs reads them; they are cleared once it is done with them.
     if (!m_loader) ClearLoadFlags();
     gsBaseGameState::Exit(next);
 }
 
+void gsLoadMap::AdvanceWhileLeft(float)
+{
+    if (m_destruction.Active() && m_destruction.Finished()) m_destruction.End();
+    if (m_loader && m_loader->IsFinished()) {
+        EndLoader();
+        ClearLoadFlags();
+    }
+}
+
 void gsLoadMap::DeleteLoader()
 {
     MuteAllSounds(false);
+    // A loader still waiting for its kick builds nothing.
+    if (m_loader->GetKickCountdown() > 0) m_loader->Cancel();
+    delete m_loader;
+    m_loader = nullptr;
+    DrainRenderCommands();
+}
+
+void gsLoadMap::EndLoader()
+{
+    MuteAllSounds(false);
+    m_loader->OnEndOfLoading();
     delete m_loader;
     m_loader = nullptr;
     DrainRenderCommands();
@@ -184,12 +214,8 @@ void gsLoadMap::AdvanceTime(float dt)
             return;
         }
         if (m_loader->IsFinished()) {
-            MuteAllSounds(false);
-            m_loader->OnEndOfLoading();
-            delete m_loader;
-            m_loader = nullptr;
+            EndLoader();
             m_loaded = true;
-            DrainRenderCommands();
             if (rules && rules->IsLoadVO() && g_game_core) {
                 if (g_game_core->GetActiveControllerConnected()) {
                     m_controller_warning_shown = false;

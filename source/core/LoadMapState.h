@@ -3,9 +3,13 @@
 // On entry it starts the destruction of the old world and shows the loading page ("loading" for
 // the first load, "loading2" once a world existed or while the world is reset in place). Entered
 // again while its map-loading task still builds a world, it lets that task end first and then
-// begins anew, destroying the finished world like any old one. Left once the task has built its
-// world (the level's configuration script's requests wait for the build's end), it deletes the
-// task at once. When the old world is gone (and no round-results page "score" holds the load
+// begins anew, destroying the finished world like any old one. Left for another state (a script,
+// the GUI, the level's configuration script, whose requests wait for the build's end), it never
+// leaves a loader behind: a load not released by the loading frames yet is given up (nothing is
+// built), a built world is handed on at once and one being built in the frames after the task's
+// end, each as at a load's end (the sounds come back, the rules hear that the level began) but
+// without the hand-over; a destruction not started yet is dropped, a running one ended in the
+// frames after. When the old world is gone (and no round-results page "score" holds the load
 // back) it starts the map-loading task, kicks it once per frame (the task starts after the fifth
 // kick), takes the loading progress from the task (or from a stream replay), and in the frame the
 // task has finished hands over at once to the state prepared as the next state (normally
@@ -45,6 +49,7 @@ public:
     void Enter(gsBaseGameState* previous) override;
     void Exit(gsBaseGameState* next) override;
     void AdvanceTime(float dt) override;
+    void AdvanceWhileLeft(float dt) override;
     void Render() override { ClearRender(); }
     bool SetParameter(const char* name, const char* value) override;
     bool GetParameter(const char* name, char* buffer, int size) override;
@@ -69,9 +74,13 @@ private:
     void BeginLoad();
     // The start-up checkpoint and weapon-screen flags of one load.
     void ClearLoadFlags();
-    // Deletes a finished loader (or one that has built its world) that hands nothing over: the
-    // sounds it muted come back and its queued texture uploads are run.
+    // Deletes a loader whose world gives way (a finished one, or one that has built its world) or
+    // one not released yet (which then builds nothing): the sounds it muted come back and its
+    // queued texture uploads are run.
     void DeleteLoader();
+    // Ends a loader that has built the world that stays: as `DeleteLoader`, and the rules hear
+    // that the level began (or that a checkpoint was loaded).
+    void EndLoader();
     // Closes and deletes the saved game and ends its file system's action.
     void ReleaseSavedGame();
 

@@ -1,17 +1,25 @@
 #include "core/MaterialLinks.h"
 
+#include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
+#include "anim/MorphTargets.h"
 #include "core/GameCore.h"
 #include "core/MeshLinks.h"
 #include "files/MaterialManager.h"
 #include "files/MaterialPropertiesManager.h"
 #include "foundation/Log.h"
+#include "foundation/ObjectCreator.h"
+#include "foundation/StringUtils.h"
 #include "materials/Material.h"
 #include "materials/MaterialProperties.h"
+#include "materials/RenderableObject.h"
+#include "materials/StaticLightingContainer.h"
+#include "objects/GeometricObject.h"
 #include "objects/GeometrySeam.h"
 #include "objects/HitSeam.h"
 #include "script/ScriptBinding.h"
 #include "sound/SoundController.h"
+#include "world/World.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -23,25 +31,74 @@ constexpr const char* kPlaceholderMaterial = "Materials\\common\\missing_materia
 
 MaterialManager* Materials() { return MaterialManager::getInstance(); }
 
+// A block position that came from a script through the object chain: only a position of the
+// object's drawn list is used.
+bool IsDrawnBlock(RenderableObject* object, int block) { return block >= 0 && block < object->GetRenderBlockCount(); }
+
 class MaterialGeometry final : public GeometrySeam {
 public:
-    void MarkForLightAssignment(RenderableObject*) override {}
-    void ClearLightDirtyFlag(RenderableObject*) override {}
-    void AssignLights(RenderableObject*) override {}
-    void SetOwner(RenderableObject*, BaseObject*) override {}
-    Material* GetMaterialByName(RenderableObject*, const char*) override { return nullptr; }
-    void ReplaceMaterial(RenderableObject*, Material*, Material*) override {}
-    void ReplaceAllMaterials(RenderableObject*, Material*) override {}
-    void ResetAllMaterials(RenderableObject*) override {}
-    int GetRenderBlockIndex(RenderableObject*, const char*) override { return -1; }
-    void ReplaceRenderBlock(RenderableObject*, int, int, GeometrySet*, int, int) override {}
-    void ResetRenderBlocks(RenderableObject*) override {}
-    int GetRenderBlockIndexByMorphTargets(RenderableObject*, const char*) override { return -1; }
-    int GetMorphTargetIndex(RenderableObject*, int, const char*) override { return -1; }
-    bool SetMorphTarget(RenderableObject*, int, int, float) override { return false; }
-    void RemoveMorphTarget(RenderableObject*, int, int) override {}
-    void ResetMorphTargets(RenderableObject*, int) override {}
-    void ResetAllMorphTargets(RenderableObject*) override {}
+    void MarkForLightAssignment(RenderableObject* object) override { object->SetLightDirtyFlag(); }
+    void ClearLightDirtyFlag(RenderableObject* object) override { object->ClearLightDirtyFlag(); }
+    void AssignLights(RenderableObject* object) override { object->AssignLights(); }
+    void SetOwner(RenderableObject* object, BaseObject* owner) override
+    {
+        object->SetOwner(owner ? static_cast<GeometricObject*>(owner->DynamicCast(OT_GEOMETRIC_OBJECT)) : nullptr);
+    }
+    Material* GetMaterialByName(RenderableObject* object, const char* name) override
+    {
+        // The renderable object keeps the material: the pointer outlives the reference.
+        return object->GetMaterialByName(name).get();
+    }
+    void ReplaceMaterial(RenderableObject* object, Material* replaced, Material* replacement) override
+    {
+        object->ReplaceMaterial(replaced, SPtrReference<Material>(replacement));
+    }
+    void ReplaceAllMaterials(RenderableObject* object, Material* material) override
+    {
+        object->ReplaceAllMaterials(SPtrReference<Material>(material));
+    }
+    void ResetAllMaterials(RenderableObject* object) override { object->ResetAllMaterials(); }
+    int GetRenderBlockIndex(RenderableObject* object, const char* block) override
+    {
+        const MeshFile* mesh = object->GetMeshFile();
+        return mesh && block ? mesh->GetRenderBlockIndex(block) : -1;
+    }
+    void ReplaceRenderBlock(RenderableObject* object, int block, int source_block, GeometrySet* geometry, int matrix,
+                            int meta) override
+    {
+        if (IsDrawnBlock(object, block)) object->ReplaceRenderBlock(block, source_block, geometry, matrix, meta);
+    }
+    void ResetRenderBlocks(RenderableObject* object) override { object->ResetRenderBlocks(); }
+    int GetRenderBlockIndexByMorphTargets(RenderableObject* object, const char* block) override
+    {
+        return object->GetRenderBlockIndexByMorphTargets(block);
+    }
+    int GetMorphTargetIndex(RenderableObject* object, int block, const char* target) override
+    {
+        if (!IsDrawnBlock(object, block) || !target) return -1;
+        const GeometrySet* set = object->GetGeometrySet(block);
+        const MorphTargets* targets = set ? set->GetMorphTargets(object->GetRemappedBlockIndex(block)) : nullptr;
+        return targets ? targets->GetMorphTargetIndex(target) : -1;
+    }
+    bool SetMorphTarget(RenderableObject* object, int block, int target, float weight) override
+    {
+        return IsDrawnBlock(object, block) && object->SetMorphTarget(block, target, weight);
+    }
+    void RemoveMorphTarget(RenderableObject* object, int block, int target) override
+    {
+        if (IsDrawnBlock(object, block)) object->RemoveMorphTarget(block, target);
+    }
+    void ResetMorphTargets(RenderableObject* object, int block) override
+    {
+        if (IsDrawnBlock(object, block)) object->ResetMorphTargets(block);
+    }
+    void ResetAllMorphTargets(RenderableObject* object) override { object->ResetAllMorphTargets(); }
+    bool IsSkinned(RenderableObject* object) override { return object->IsSkinned(); }
+    bool RayIntersectOff(RenderableObject* object, const VECTOR3& start, const VECTOR3& direction, uint32_t filter,
+                         int& block, float& t, VECTOR3& normal, VECTOR3& point, float limit) override
+    {
+        return object->RayIntersectOff(start, direction, filter, &block, &t, &normal, &point, limit);
+    }
 
     // The manager holds every material it hands out, so the pointers stay valid while it has them.
     Material* GetMaterial(const char* name) override
@@ -144,8 +201,31 @@ private:
     }
 };
 
+// The lighting folders under a level's folder, by platform (PC, Wii).
+constexpr const char* kLightingFolder[2] = {"lighting_ng\\", "lighting_wii\\"};
+
 class MaterialLevel final : public WorldSeam {
 public:
+    void OnWorldCreated(World& world, bool) override
+    {
+        StaticLightingContainer* container =
+            g_object_creator ? g_object_creator->CreateStaticLightingContainer(SLC_PLATFORM_PC) : nullptr;
+        if (container) world.SetStaticLightingContainer(std::shared_ptr<StaticLightingContainer>(container));
+    }
+    void LoadStaticLighting(World& world, UChunkFile* file, uint32_t version) override
+    {
+        if (StaticLightingContainer* container = world.GetStaticLightingContainer()) container->load(file, version);
+    }
+    // The folder of the level's platform beside the level file, and the level's base name.
+    void LoadLighting(World& world, const char* level_path) override
+    {
+        StaticLightingContainer* container = world.GetStaticLightingContainer();
+        if (!container || !level_path) return;
+        baseString folder, name, extension;
+        SplitPath(baseString(level_path), folder, name, extension);
+        folder += kLightingFolder[container->GetCurrentPlatform()];
+        container->load(folder.c_str(), name.c_str());
+    }
     void OnLevelLoadBegin(World&) override
     {
         if (MaterialManager* materials = Materials()) {

@@ -23,6 +23,14 @@
 #include "objects/RadialTrigger.h"
 #include "objects/ResourceLoadHelper.h"
 #include "objects/TransformObject.h"
+#include "scene/AmbientLight.h"
+#include "scene/Camera.h"
+#include "scene/Corona.h"
+#include "scene/DirectionalLight.h"
+#include "scene/Fog.h"
+#include "scene/PointLight.h"
+#include "scene/RenderParam.h"
+#include "scene/SpotLight.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptColor.h"
@@ -83,18 +91,27 @@ constexpr StaticRegistration kRegistrations[] = {
     {"gpBase", &gpBase::DeclareScriptClass},
     {"Material", &DeclareMaterial},
     {"Gui", &Gui::DeclareScriptClass},
+    {"AmbientLight", &AmbientLight::DeclareScriptClass},
+    {"BaseLight", &BaseLight::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
     {"BoxTrigger", &BoxTrigger::DeclareScriptClass},
+    {"Camera", &Camera::DeclareScriptClass},
     {"CollidableObject", &CollidableObject::DeclareScriptClass},
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
+    {"Corona", &Corona::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
+    {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
+    {"Fog", &Fog::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
     {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
     {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
+    {"SpotLight", &SpotLight::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
+    {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
     {"AmbientSound", &AmbientSound::DeclareScriptClass},

@@ -63,11 +63,24 @@ void GameLoaderTask::SetMap(const char* map_file, const char* text, int index)
     m_index = index;
 }
 
+void GameLoaderTask::Cancel()
+{
+    m_cancelled = true;
+    KickEvent();
+}
+
 uint32_t GameLoaderTask::TaskBody()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(START_DELAY_MS));
+    // In slices, so that a cancelled loader is deleted without waiting out the delay.
+    constexpr int kDelaySliceMs = 10;
+    for (int waited = 0; waited < START_DELAY_MS && !m_cancelled; waited += kDelaySliceMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDelaySliceMs));
     SetVSyncDisabled(true);
     WaitForKick();
+    if (m_cancelled) {
+        SetVSyncDisabled(false);
+        return 0;
+    }
     struct Building {
         Building() { ++s_building; }
         ~Building() { --s_building; }

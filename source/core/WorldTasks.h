@@ -3,7 +3,8 @@
 // down; and `tvk::WorldDestructionService`, the world-destruction seam over the latter, which the
 // game core installs.
 //
-// The loader waits 300 ms and then for its kick (five shown frames of the loading page), opens the
+// The loader waits 300 ms and then for its kick (five shown frames of the loading page; a loader
+// cancelled before then ends there and builds nothing), opens the
 // level file, creates a full world, loads and initialises it, completes the resource loader's
 // jobs, runs the world's post-load update and, when the "LoadMap" state was handed a saved game or
 // a start-up checkpoint, restores it. A level file that cannot be opened (missing or malformed)
@@ -44,6 +45,9 @@ public:
     // True once this task's body has built its world (from any thread): what is left of the body
     // is its return, so deleting the task no longer waits for a build.
     bool HasBuiltWorld() const { return m_built.load(); }
+    // Main thread, while the kicks have not released the body yet (`GetKickCountdown() > 0`): the
+    // body gives its load up and ends without touching the world, so deleting the task is quick.
+    void Cancel();
 
     // Call before Run. The task keeps its own copy of the map file's name.
     void SetMap(const char* map_file, const char* text, int index);
@@ -65,6 +69,7 @@ private:
     int m_index = -1;
     bool m_checkpoint_loaded = false;
     std::atomic<bool> m_built{false};
+    std::atomic<bool> m_cancelled{false};
     static std::atomic<int> s_is_loading;
     static std::atomic<int> s_building;
 };

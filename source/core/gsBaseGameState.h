@@ -42,6 +42,9 @@ public:
     virtual bool OnEvent(const char*, void*) { return false; }
     virtual void OnPrepare() {}
     virtual void AdvanceTime(float) {}
+    // Runs in every frame while the state is registered but not on the stack, so that work it
+    // started and that outlives its leaving (a task of its own) still ends; nothing by default.
+    virtual void AdvanceWhileLeft(float) {}
     virtual void Render() {}
     virtual void OnConfigChanged() {}
     virtual bool GetStateData(const char*, void*) { return false; }

@@ -317,6 +317,8 @@ bool UChunkFile::CloseChunk()
     }
     m_pending.lengths = {};
     m_pending.bytes.clear();
+    if (m_writeFailed) ok = false;
+    else m_writeFailed = !ok;
     return ok;
 }
 
@@ -467,7 +469,11 @@ bool UChunkFile::CreateChunk(const char* name, uint32_t id)
 
 void UChunkFile::WriteArray(const void* data, int length)
 {
-    if (!Writing() || !m_pending.active || length < 0 || (length > 0 && !data)) return;
+    if (!Writing() || !m_pending.active) return;
+    if (length < 0 || (length > 0 && !data)) {
+        m_writeFailed = true;
+        return;
+    }
     m_pending.lengths.push_back(uint32_t(length));
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (length > 0) m_pending.bytes.insert(m_pending.bytes.end(), bytes, bytes + length);
@@ -489,6 +495,11 @@ void UChunkFile::WriteCondition(const void* pointer)
 bool UChunkFile::CloseChunkFile()
 {
     if (!Writing()) return false;
+    if (m_writeFailed) {
+        // An incomplete file never takes the place of the old one.
+        HardCloseFile();
+        return false;
+    }
     const uint32_t directoryOffset = uint32_t(m_writeOffset);
     const int nameCount = m_nameList->GetNumStrings();
 

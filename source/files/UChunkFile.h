@@ -150,14 +150,17 @@ public:
 
     // Writing.
     bool CreateChunk(const char* name, uint32_t id);
+    // An array that cannot be stored (null data with a non-zero length, a negative length) fails
+    // its chunk's close and the file's close, so a file missing it never takes the old one's place.
     void WriteArray(const void* data, int length);
     // The text with its terminator.
     void WriteString(const char* text);
     // One byte: 1 when the pointer is set, else 0.
     void WriteCondition(const void* pointer);
     // Writes the directory and the trailer and closes the file. A chunk still being written is
-    // left out. False when the file was not being written, a write was short, or the file could
-    // not take the place of the old one (which is then kept).
+    // left out. False when the file was not being written, an array was refused, a write was short,
+    // or the file could not take the place of the old one (which is then kept: after a refused
+    // array or a short chunk write the new file is abandoned).
     bool CloseChunkFile();
 
 private:
@@ -263,6 +266,8 @@ private:
     PendingChunk m_pending;
     std::vector<WrittenHeader> m_written;
     bool m_closed = false;
+    // An array was refused or a chunk's write was short: the file is incomplete.
+    bool m_writeFailed = false;
 
     std::unique_ptr<FileObject> m_file;
     MemoryFile m_memory;

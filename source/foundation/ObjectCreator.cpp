@@ -26,3 +26,8 @@ GeometrySet* ObjectCreator::CreateGeometrySet(const GeometrySet&, bool)
 {
     return nullptr;
 }
+
+StaticLightingContainer* ObjectCreator::CreateStaticLightingContainer(int32_t)
+{
+    return nullptr;
+}

@@ -15,6 +15,7 @@
 class GeometrySet;
 class MediaPlayer;
 class ReadWriteFile;
+class StaticLightingContainer;
 class VoiceEngine;
 
 class ObjectCreator {
@@ -31,6 +32,8 @@ public:
     // A new empty geometry set, and a copy of one with its own chain of levels or none.
     virtual GeometrySet* CreateGeometrySet();
     virtual GeometrySet* CreateGeometrySet(const GeometrySet& from, bool withLODs);
+    // A level's static lighting for the platform (0 PC, 1 Wii).
+    virtual StaticLightingContainer* CreateStaticLightingContainer(int32_t platform);
 };
 
 // The installed creator (not owned here: the game core that installs it owns it); null when none.

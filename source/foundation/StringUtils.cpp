@@ -124,17 +124,18 @@ void NormalizePath(baseString& path)
 void ReplaceExtension(char* path, const char* extension)
 {
     if (!path) return;
-    char* dot = std::strrchr(path, '.');
-    if (!dot) return;
+    // Only the name's dot starts an extension: a dot in a folder's name ("maps.v2\\yard") does not.
+    const PathParts parts = FindPathParts(path, std::strlen(path), kShortestNameWithExtension);
+    if (!parts.has_extension) return;
     const char* text = GetSafeString(extension);
-    std::memmove(dot + 1, text, std::strlen(text) + 1);
+    std::memmove(path + parts.name_end + 1, text, std::strlen(text) + 1);
 }
 
 void ReplaceExtension(baseString& path, const baseString& extension)
 {
-    const uint32_t dot = path.ReverseFind(".");
-    if (dot == baseString::npos) return;
-    path.replace(dot + 1, baseString::npos, extension.c_str(), extension.length());
+    const PathParts parts = FindPathParts(path.c_str(), path.length(), kShortestNameWithExtension);
+    if (!parts.has_extension) return;
+    path.replace(uint32_t(parts.name_end + 1), baseString::npos, extension.c_str(), extension.length());
 }
 
 void SplitPath(const char* path, char* directory, char* name, char* extension)

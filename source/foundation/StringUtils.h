@@ -47,8 +47,9 @@ void NormalizePath(char* path);
 // separators into a single '\'.
 void NormalizePath(baseString& path);
 
-// Writes `extension` (given without its dot) after the last '.' of the path, replacing the rest;
-// a path without '.' is left as it is. The caller's buffer must have room for the result.
+// Writes `extension` (given without its dot) after the last '.' of the path's last component (after
+// its last '\\', '/' or ':'), replacing the rest; a path whose last component has no '.' is left as
+// it is. The caller's buffer must have room for the result.
 void ReplaceExtension(char* path, const char* extension);
 void ReplaceExtension(baseString& path, const baseString& extension);
 

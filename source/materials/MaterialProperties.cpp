@@ -19,8 +19,10 @@
 #include "foundation/RndGen.h"
 #include "materials/Material.h"
 #include "materials/ParameterTable.h"
+#include "materials/RenderableObject.h"
 #include "objects/BaseObject.h"
 #include "objects/DamageInfo.h"
+#include "objects/GeometricObject.h"
 #include "objects/HitSeam.h"
 #include "sound/SoundController.h"
 
@@ -581,16 +583,58 @@ void MaterialProperties::CreateDefault()
     }
 }
 
-SPtrReference<MaterialProperties> MaterialProperties::ExtractMaterialProperties(BaseObject*)
+SPtrReference<MaterialProperties> MaterialProperties::ExtractMaterialProperties(BaseObject* object)
 {
-    // Objects reach their drawn materials through their renderable objects, which are not part of
-    // the engine yet: every object answers the default set.
-    return s_default;
+    auto* clip = object ? static_cast<ClipObject*>(object->DynamicCast(OT_CLIP_OBJECT)) : nullptr;
+    if (!clip) return s_default;
+    const uint32_t type = object->GetType();
+    if (type == OT_MESH || type == OT_BULLET) {
+        s_ro_list.Clear();
+        clip->GetRenderableObjects(&s_ro_list, false);
+        RenderableObject* first = s_ro_list.IsEmpty() ? nullptr : s_ro_list[0];
+        if (!first || first->GetRenderBlockCount() == 0) return s_default;
+        const SPtrReference<Material> material = first->GetMaterial(0, false);
+        if (material.isNull()) return s_default;
+        SPtrReference<MaterialProperties> set = material->GetMaterialProperties();
+        return set.isNull() ? s_default : set;
+    }
+    if (type != OT_ACTOR && type != OT_ANIMAL && type != OT_BIRD) return s_default;
+    s_ro_list.Clear();
+    clip->GetRenderableObjects(&s_ro_list, false);
+    MaterialPropertiesManager* manager = MaterialPropertiesManager::getInstance();
+    const SPtrReference<MaterialProperties> cached_default = manager ? manager->get(kDefaultName) : nullptr;
+    const SPtrReference<MaterialProperties> body = manager ? manager->get(kBodyName) : nullptr;
+    SPtrReference<MaterialProperties> found;
+    for (RenderableObject* renderable : s_ro_list) {
+        if (!renderable) continue;
+        for (int32_t i = 0; i < renderable->GetRenderBlockCount(); ++i) {
+            const SPtrReference<Material> material = renderable->GetMaterial(i, false);
+            if (material.isNull()) continue;
+            SPtrReference<MaterialProperties> set = material->GetMaterialProperties();
+            if (set.isNull()) continue;
+            if (!body.isNull() && set.get() == body.get()) return set;
+            if (found.isNull() && set.get() != s_default.get() && set.get() != cached_default.get()) found = set;
+        }
+    }
+    return found.isNull() ? s_default : found;
 }
 
 SPtrReference<MaterialProperties> MaterialProperties::ExtractMaterialProperties(const DamageInfo& damage)
 {
-    return ExtractMaterialProperties(damage.GetHitObject());
+    BaseObject* object = damage.GetHitObject();
+    const int32_t renderable_index = damage.GetHitId2();
+    const int32_t block = damage.GetHitId1();
+    auto* geometric = object ? static_cast<GeometricObject*>(object->DynamicCast(OT_GEOMETRIC_OBJECT)) : nullptr;
+    if (renderable_index >= 0 && block >= 0 && geometric) {
+        SimpleListDynamic<RenderableObject*, 4, 0> renderables;
+        geometric->GetRenderableObjects(&renderables, true);
+        RenderableObject* renderable = renderable_index < renderables.GetCount() ? renderables[renderable_index] : nullptr;
+        if (renderable && block < renderable->GetRenderBlockCount()) {
+            const SPtrReference<Material> material = renderable->GetMaterial(block, false);
+            if (!material.isNull()) return material->GetMaterialProperties();
+        }
+    }
+    return ExtractMaterialProperties(object);
 }
 
 bool MaterialProperties::IsInEffectRange(const tvk::HitCamera* camera, const VECTOR3& point, bool checkFacing)

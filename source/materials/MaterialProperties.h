@@ -122,6 +122,8 @@ public:
     static constexpr const char* kNamesFile = "propsets\\_propsets.def";
     static constexpr const char* kDefaultName = "default";
     static constexpr const char* kNoDecalName = "no_decal";
+    // The set of living bodies, which wins over every other set of an actor.
+    static constexpr const char* kBodyName = "body";
     static constexpr float kEffectRange = 640.0f;
 
     // The effect row of a section name; -1 for a section that is not a bullet effect.

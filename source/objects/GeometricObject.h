@@ -17,9 +17,12 @@
 // `BaseObject::s_renderable_object_list`, valid only inside one call. Main thread.
 #pragma once
 
+#include <memory>
+
 #include "files/ResourceLoadModule.h"
 #include "foundation/SimpleList.h"
 #include "objects/ClipObject.h"
+#include "objects/StaticLightingRecords.h"
 
 class GeometrySet;
 class Material;
@@ -77,6 +80,17 @@ public:
     virtual void Show() {}
     virtual void Hide() {}
     virtual bool IsHidden() { return false; }
+
+    // ---- Static lighting: a mesh (object type 1) keeps what a level's lighting gives it, per
+    // platform; every other object drops it and answers none.
+    virtual void SetStaticLightingInfo(int32_t /*platform*/, std::unique_ptr<STATIC_LIGHTING_INFO[]> /*info*/,
+                                       int32_t /*block_count*/) {}
+    virtual const STATIC_LIGHTING_INFO* GetStaticLightingInfo(int32_t /*platform*/) { return nullptr; }
+    virtual int32_t GetStaticLightingRBCount(int32_t /*platform*/) { return 0; }
+    virtual void SetVertexLightingData(std::unique_ptr<VERTEX_LIGHTING_DATA> /*data*/) {}
+    virtual const VERTEX_LIGHTING_DATA* GetVertexLightingData() { return nullptr; }
+    // Drops the lighting whose block or vertex counts no longer match the mesh.
+    virtual void CheckLightingData() {}
 
     // Morph targets (renderable objects of the present view).
     void SetMorphTarget(const char* block, const char* target, float weight);

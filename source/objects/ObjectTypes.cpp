@@ -7,7 +7,14 @@
 #include "objects/PrefabPosition.h"
 #include "objects/RadialTrigger.h"
 #include "objects/ResourceLoadHelper.h"
+#include "scene/AmbientLight.h"
+#include "scene/Camera.h"
+#include "scene/Corona.h"
+#include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
+#include "scene/PointLight.h"
+#include "scene/RenderParam.h"
+#include "scene/SpotLight.h"
 #include "sound/AmbientSound.h"
 
 namespace {
@@ -19,17 +26,17 @@ namespace {
 // address of a library's exported function.
 constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_MESH, "OT_MESH", "Mesh", true, nullptr},
-    {OT_CAMERA, "OT_CAMERA", "Camera", true, nullptr},
+    {OT_CAMERA, "OT_CAMERA", "Camera", true, [] { return Camera::createNew(); }},
     {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, nullptr},
     {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},
     {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
     {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, nullptr},
     {OT_ACTOR, "OT_ACTOR", "Actor", true, nullptr},
-    {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, nullptr},
-    {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, nullptr},
+    {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, [] { return AmbientLight::createNew(); }},
+    {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, [] { return DirectionalLight::createNew(); }},
     {OT_TARGET_POSITION, "OT_TARGET_POSITION", "TargetPosition", true, nullptr},
     {OT_FOG, "OT_FOG", "Fog", true, [] { return Fog::createNew(); }},
-    {OT_POINT_LIGHT, "OT_POINT_LIGHT", "PointLight", true, nullptr},
+    {OT_POINT_LIGHT, "OT_POINT_LIGHT", "PointLight", true, [] { return PointLight::createNew(); }},
     {OT_BULLET, "OT_BULLET", "wsBullet", false, nullptr},
     {OT_ITEM, "OT_ITEM", "wsItem", false, nullptr},
     {OT_ANIMAL, "OT_ANIMAL", "Animal", true, nullptr},
@@ -40,8 +47,8 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, nullptr},
     {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, nullptr},
     {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, [] { return AmbientSound::createNew(); }},
-    {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, nullptr},
-    {OT_CORONA, "OT_CORONA", "Corona", true, nullptr},
+    {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, [] { return SpotLight::createNew(); }},
+    {OT_CORONA, "OT_CORONA", "Corona", true, [] { return Corona::createNew(); }},
     {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, nullptr},
     {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, nullptr},
     {OT_WEAPON, "OT_WEAPON", "wsWeapon", false, nullptr},
@@ -60,7 +67,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_MPFLAG, "OT_MPFLAG", "mpFlag", false, nullptr},
     {OT_ORBIT_CAMERA, "OT_ORBIT_CAMERA", "OrbitCamera", true, nullptr},
     {OT_MPBOMB, "OT_MPBOMB", "mpBomb", false, nullptr},
-    {OT_RENDER_PARAM, "OT_RENDER_PARAM", "RenderParam", true, nullptr},
+    {OT_RENDER_PARAM, "OT_RENDER_PARAM", "RenderParam", true, [] { return RenderParam::createNew(); }},
     {OT_WSRECHARGE_STATION, "OT_WSRECHARGE_STATION", "wsRechargeStation", false, nullptr},
     {OT_AI_PATH_COLLISION, "OT_AI_PATH_COLLISION", "AIPathCollision", true, nullptr},
     {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, nullptr},

@@ -3,7 +3,8 @@
 // The placement is one matrix, the current matrix (rows: right, up and direction axes, then the
 // position). Every placement change, whatever moves the object (scripts, controllers, physics,
 // animation binds), ends in the virtual `SetCurrentMatrix`, which derived classes override to
-// keep their own state in step; nothing writes the matrix around it.
+// keep their own state in step; only a class that turns itself in place (the camera) writes it
+// around that.
 //
 // The first move of a level object in the world (not one created at run time) records its
 // level placement in a process-wide backup list, and `ResetMatrix` (run by `Reset`) puts the
@@ -116,6 +117,9 @@ public:
 
 protected:
     void RebindFailedObjects();
+    // Writes the matrix without the placement change around it (no SetCurrentMatrix): for a class
+    // that keeps its own state in step and wants no re-filing (a camera turning in place).
+    void WriteCurrentMatrixInPlace(const MATRIX4& matrix) { m_current_matrix = matrix; }
     // Moves every object this one links to (outgoing links) along with it: M x inverse(old) x new.
     void UpdateTransformLinks(const MATRIX4& old_matrix, const MATRIX4& new_matrix);
 

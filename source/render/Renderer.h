@@ -38,8 +38,11 @@
 #include "render/ShaderFile.h"
 #include "foundation/RenderVertices.h"
 
+class Camera;
 class CharManager;
+class DirectionalLight;
 class FileObject;
+class Fog;
 class Renderer;
 struct rmAsyncJob;
 namespace tvk {
@@ -353,6 +356,19 @@ public:
     float GetDepth3DValue() const { return m_depth3D; }
     void SetSystemFont(CharManager* font) { m_systemFont = font; }
     CharManager* GetSystemFont() const { return m_systemFont; }
+
+    // ---- The scene of the frame (the world's render pass sets them; the renderer only keeps them)
+    void SetCamera(Camera* camera) { m_camera = camera; }
+    Camera* GetCamera() const { return m_camera; }
+    void SetDirectionalLight(DirectionalLight* light) { m_directionalLight = light; }
+    DirectionalLight* GetDirectionalLight() const { return m_directionalLight; }
+    void SetFog(Fog* fog) { m_fog = fog; }
+    Fog* GetFog() const { return m_fog; }
+    void SetEnvironmentCenter(const VECTOR3& centre) { m_environmentCenter = centre; }
+    const VECTOR3& GetEnvironmentCenter() const { return m_environmentCenter; }
+    // The camera's view (as given).
+    void SetViewMatrix(const MATRIX4& m) { m_view = m; }
+    const MATRIX4& GetViewMatrix() const { return m_view; }
 
     // ---- Render state and shader selection used by the drawing
     void SetAlphaBlend(uint32_t enable, uint32_t source, uint32_t dest);
@@ -712,6 +728,11 @@ private:
 
     // Screen-space drawing.
     MATRIX4 m_viewProj = MATRIX4::IdentityMatrix;  // transposed
+    MATRIX4 m_view = MATRIX4::IdentityMatrix;
+    Camera* m_camera = nullptr;
+    DirectionalLight* m_directionalLight = nullptr;
+    Fog* m_fog = nullptr;
+    VECTOR3 m_environmentCenter{0.0f, 0.0f, 0.0f};
     MATRIX4 m_ex = MATRIX4::IdentityMatrix;        // transposed
     int32_t m_primTransformType = 0;
     VECTOR4 m_rotation3DCenter{0, 0, 0, 0};

@@ -1,6 +1,8 @@
 #include "script/ScriptColor.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "script/ScriptValueClass.h"
 
@@ -10,6 +12,14 @@ namespace {
 constexpr size_t kTextBufferSize = 224;
 
 COLOR Scaled(const COLOR& c, float s) { return COLOR(c.r * s, c.g * s, c.b * s, c.a * s); }
+
+struct WatchedColor {
+    const COLOR* value;
+    void (*written)(void*);
+    void* owner;
+};
+// Few colours are watched (one per fog or corona): a list searched in full.
+std::vector<WatchedColor> s_watched;
 
 }  // namespace
 
@@ -26,10 +36,46 @@ void ScriptColor::getr(COLOR& c, luaParams& params) { params.PushFloat(c.r); }
 void ScriptColor::getg(COLOR& c, luaParams& params) { params.PushFloat(c.g); }
 void ScriptColor::getb(COLOR& c, luaParams& params) { params.PushFloat(c.b); }
 void ScriptColor::geta(COLOR& c, luaParams& params) { params.PushFloat(c.a); }
-void ScriptColor::setr(COLOR& c, luaParams& params) { tvk::SetScriptComponent(c.r, params, "COLOR.r: Wrong param! expected number!"); }
-void ScriptColor::setg(COLOR& c, luaParams& params) { tvk::SetScriptComponent(c.g, params, "COLOR.g: Wrong param! expected number!"); }
-void ScriptColor::setb(COLOR& c, luaParams& params) { tvk::SetScriptComponent(c.b, params, "COLOR.b: Wrong param! expected number!"); }
-void ScriptColor::seta(COLOR& c, luaParams& params) { tvk::SetScriptComponent(c.a, params, "COLOR.a: Wrong param! expected number!"); }
+void ScriptColor::setr(COLOR& c, luaParams& params)
+{
+    tvk::SetScriptComponent(c.r, params, "COLOR.r: Wrong param! expected number!");
+    NotifyWritten(&c);
+}
+void ScriptColor::setg(COLOR& c, luaParams& params)
+{
+    tvk::SetScriptComponent(c.g, params, "COLOR.g: Wrong param! expected number!");
+    NotifyWritten(&c);
+}
+void ScriptColor::setb(COLOR& c, luaParams& params)
+{
+    tvk::SetScriptComponent(c.b, params, "COLOR.b: Wrong param! expected number!");
+    NotifyWritten(&c);
+}
+void ScriptColor::seta(COLOR& c, luaParams& params)
+{
+    tvk::SetScriptComponent(c.a, params, "COLOR.a: Wrong param! expected number!");
+    NotifyWritten(&c);
+}
+
+void ScriptColor::Watch(const COLOR* value, void (*written)(void*), void* owner)
+{
+    Unwatch(value);
+    s_watched.push_back({value, written, owner});
+}
+
+void ScriptColor::Unwatch(const COLOR* value)
+{
+    std::erase_if(s_watched, [&](const WatchedColor& entry) { return entry.value == value; });
+}
+
+void ScriptColor::NotifyWritten(const COLOR* value)
+{
+    for (const WatchedColor& entry : s_watched)
+        if (entry.value == value) {
+            entry.written(entry.owner);
+            return;
+        }
+}
 
 void ScriptColor::luaOPAdd(COLOR& c, luaParams& params)
 {

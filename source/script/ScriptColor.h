@@ -5,6 +5,11 @@
 // its single-precision reciprocal), == (exact) and tostring ("COLOR{1.000, 0.000, 0.000, 1.000}").
 // Unlike the engine's compound operators, the script operators act on all four components, alpha
 // included. Results are new Lua-owned values.
+//
+// An engine object that hands scripts a view of a colour it keeps (a fog's or corona's "Color",
+// carrying the object's liveness handle) watches that colour: after every component a script writes
+// through any view of it, the object is told, so that what it derives from the colour follows.
+// Main thread.
 #pragma once
 
 #include "foundation/math/Color.h"
@@ -38,4 +43,10 @@ struct ScriptColor {
 
     // The class declaration, run from the registration table.
     static void Declare();
+
+    // `written` runs with `owner` after a script writes a component of `value`; an object watches
+    // its colour from construction to destruction.
+    static void Watch(const COLOR* value, void (*written)(void* owner), void* owner);
+    static void Unwatch(const COLOR* value);
+    static void NotifyWritten(const COLOR* value);
 };

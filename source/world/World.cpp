@@ -3,6 +3,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "files/ResourceLoader.h"
@@ -12,6 +13,7 @@
 #include "foundation/Profiler.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
+#include "objects/GeometricObject.h"
 #include "physics/PhyWorld.h"
 #include "script/luaScript.h"
 #include "script/luaScriptManager.h"
@@ -31,6 +33,26 @@ constexpr float kCrosshairSpeed = 5.0f;
 constexpr uint32_t kClearColor = 0xFF000000u;
 // The AI's step while a cut-scene is skipped, whatever the clock's.
 constexpr float kCutsceneSkipAIStep = 0.1f;
+// Where the world's own camera starts.
+const VECTOR3 kFlyCameraPosition(0.0f, 2.0f, -2.0f);
+// The overview camera turns this many radians a second and bobs this high, four times a second.
+constexpr float kOverviewTurn = -0.25f;
+constexpr float kOverviewBob = 8.0f;
+constexpr float kOverviewBobRate = 4.0f;
+constexpr float kFullTurn = 6.2831855f;
+
+ClipObject* AsLight(BaseObject* object) { return static_cast<ClipObject*>(object->DynamicCast(OT_BASE_LIGHT)); }
+
+// A new camera from the scene at the position; null without the scene.
+ClipObject* MakeCamera(World& world, const VECTOR3& position)
+{
+    ClipObject* camera = nullptr;
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) {
+        if (!camera) camera = seam.CreateCamera(world);
+    });
+    if (camera) camera->SetPosition(position);
+    return camera;
+}
 
 }  // namespace
 
@@ -45,6 +67,7 @@ void World::ResetStatics()
 World::World(bool full) : m_full(full)
 {
     m_clipper.SetWorldObjects(&m_objects);
+    m_clipper.SetWorldLights(&m_lights);
     if (m_full) {
         BaseObject::InstallScriptOwnerHooks();
         BaseObject::ResetIDGenerator();
@@ -58,6 +81,8 @@ World::World(bool full) : m_full(full)
         PublishScriptGlobal(true);
     }
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnWorldCreated(*this, m_full); });
+    m_fly_camera = MakeCamera(*this, kFlyCameraPosition);
+    if (m_full) m_current_camera = m_fly_camera;
 }
 
 World* World::GetWorld() { return g_world; }
@@ -94,6 +119,13 @@ void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
     m_objects.Add(object);
     // The map loader defers placement: Initialize files every object at once.
     if (!defer_placement) PlaceInCells(object, true);
+    if (object->GetType() == OT_MESH && !defer_placement)
+        if (BaseObject* geometric = object->DynamicCast(OT_GEOMETRIC_OBJECT))
+            static_cast<GeometricObject*>(geometric)->AssignLights(false);
+    if (ClipObject* light = AsLight(object)) {
+        m_lights.Add(light);
+        if (!defer_placement) light->AssignLightToObjects(true);
+    }
     const uint32_t id = object->GetID();
     for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {
         BaseObject* partner = GetObjectByID(uint32_t(object->GetLinkedObjectID(i)));
@@ -109,6 +141,10 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
         PlaceInCells(object, false);
         object->RemoveFromWorld();
         m_objects.Remove(object);
+        if (ClipObject* light = AsLight(object)) {
+            m_lights.Remove(light);
+            light->RemoveLightFromObjects();
+        }
         // Objects made at run time are never among the level's loaded objects.
         if (!object->IsRuntime()) m_loaded_objects.Remove(object);
         const uint32_t id = object->GetID();
@@ -180,6 +216,11 @@ void World::ForgetObject(BaseObject* object)
     }
     object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
     m_precached.Remove(object);
+    // A camera that goes hands the view back to the world's own.
+    if (object == m_camera_before_overview) m_camera_before_overview = nullptr;
+    if (object == m_overview_camera) m_overview_camera = nullptr;
+    if (object == m_current_camera) m_current_camera = object == m_fly_camera ? nullptr : m_fly_camera;
+    if (object == m_fly_camera) m_fly_camera = nullptr;
     // Entries of the lists that are being walked become empty slots instead of moving the walk.
     for (BaseObject*& entry : m_pending_removals)
         if (entry == object) entry = nullptr;
@@ -262,9 +303,10 @@ void World::AdvanceTime()
     }
     EmptyResetBin();
 
-    // 12-14: dialogue; the crosshair (the overview camera turns here once cameras exist); the
-    // noise system and the resource loader.
+    // 12-14: dialogue; the overview camera and the crosshair; the noise system and the resource
+    // loader.
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceDialogue(step); });
+    ProcessOverviewCamera();
     ComputeCrosshairSizing(step);
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceNoise(step); });
     if (ResourceLoader* loader = ResourceLoader::getInstance()) loader->advanceTime(step);
@@ -349,9 +391,56 @@ void World::postLoadUpdate()
 
 void World::Render()
 {
-    // Cameras come with the scene objects: until then there is nothing to draw from, and the
-    // visibility part of the frame (ClipToCamera) has no camera to run from.
-    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
+    // 1: nothing to draw from.
+    if (!m_current_camera) {
+        tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
+        return;
+    }
+    // 2-3: the camera, the frame's directional light and fog, the volumes' blend.
+    m_render_list.Clear();
+    m_shadow_list.Clear();
+    m_environment_list.Clear();
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.PrepareRender(*this, m_current_camera); });
+    // 3-4: the shadow direction and the camera walk.
+    ClipToCamera(m_current_camera, m_render_list, m_shadow_list);
+    s_last_ro_count = m_render_list.GetCount();
+}
+
+// ---- Cameras ------------------------------------------------------------------------------------
+
+void World::ActivateOverviewCamera(bool on, const VECTOR3* centre)
+{
+    if (on && centre) {
+        ClipObject* camera = MakeCamera(*this, *centre);
+        if (!camera) return;
+        delete m_overview_camera;
+        m_overview_camera = camera;
+        if (m_current_camera != camera) m_camera_before_overview = m_current_camera;
+        m_current_camera = camera;
+        m_overview_centre = *centre;
+        return;
+    }
+    if (!m_overview_camera) return;
+    ClipObject* overview = m_overview_camera;
+    m_overview_camera = nullptr;
+    if (m_current_camera == overview) m_current_camera = m_camera_before_overview ? m_camera_before_overview : m_fly_camera;
+    delete overview;
+}
+
+void World::ProcessOverviewCamera()
+{
+    if (!m_overview_camera) return;
+    float yaw = m_overview_camera->GetYaw() + kOverviewTurn * GetTimeDelta();
+    while (yaw < -kFullTurn) yaw += kFullTurn;
+    m_overview_camera->SetYaw(yaw);
+    m_overview_camera->SetPosition(
+        m_overview_centre + VECTOR3(0.0f, kOverviewBob * std::sin(kOverviewBobRate * GetTimeValue()), 0.0f));
+}
+
+int World::LoadLighting(const char* level_path)
+{
+    if (level_path) tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.LoadLighting(*this, level_path); });
+    return 0;
 }
 
 void World::ClipToCamera(ClipObject* camera, WorldClipper::RenderList& render, WorldClipper::RenderList& shadows)

@@ -63,6 +63,7 @@
 class BaseObject;
 class ClipObject;
 class SavedGame;
+class StaticLightingContainer;
 class TransformObject;
 class UChunkFile;
 class luaParams;
@@ -139,6 +140,8 @@ public:
     int32_t CountByName(const char* name) const;
 
     const SimpleListDynamic<BaseObject*, 4, 0>& GetObjectList() const { return m_objects; }
+    // Every light in the world (objects of class number 102), in the order they were added.
+    const SimpleListDynamic<ClipObject*, 4, 0>& GetLightList() const { return m_lights; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetAdvanceList() const { return m_advance_list; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetResetBin() const { return m_reset_bin; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetPrecachedList() const { return m_precached; }
@@ -149,8 +152,14 @@ public:
     void postLoadUpdate();
     // The advances that ran (a paused world's calls do not count).
     uint32_t GetFrameCount() const { return m_frames; }
-    // Without a camera (none exists until cameras are built) the frame is only cleared.
+    // Without a current camera the frame is only cleared. With one: the scene takes the camera, the
+    // frame's directional light and fog and the volumes' blend (WorldSeam::PrepareRender); the
+    // clipper's camera walk fills the render and shadow lists.
     void Render();
+    // The lists the last Render filled.
+    WorldClipper::RenderList& GetRenderList() { return m_render_list; }
+    WorldClipper::RenderList& GetShadowList() { return m_shadow_list; }
+    WorldClipper::RenderList& GetEnvironmentList() { return m_environment_list; }
     // The visibility part of the frame from the camera: the last dynamic, active, lit directional
     // light gives the clipper its shadow direction, then the clipper's camera walk fills the render
     // and shadow lists.
@@ -164,6 +173,31 @@ public:
     // particles, dialogue, the noise system, the resource loader and the level scripts' main
     // functions (their first-advance turn is over).
     void AdvanceTimeCutsceneSkip();
+
+    // ---- Cameras (the scene's Camera class, seen as clip objects here)
+    // The world's own camera, made with the world at (0, 2, -2); null while the scene is not
+    // installed.
+    ClipObject* GetFlyCamera() const { return m_fly_camera; }
+    // The camera the world is drawn from: the fly camera after construction (full worlds) and
+    // after Initialize; a camera that goes hands over to the fly camera.
+    ClipObject* GetCurrentCamera() const { return m_current_camera; }
+    void SetCurrentCamera(ClipObject* camera) { m_current_camera = camera; }
+    // With `on` and a centre, a new camera circles the centre and is current; otherwise it goes
+    // and the camera current before it is current again.
+    void ActivateOverviewCamera(bool on, const VECTOR3* centre);
+    // Turns the overview camera a quarter radian a second and bobs it 8 units up and down.
+    void ProcessOverviewCamera();
+    ClipObject* GetOverviewCamera() const { return m_overview_camera; }
+
+    // ---- Static lighting
+    // The level's lighting container (made with the world by the lighting's seam; null without).
+    StaticLightingContainer* GetStaticLightingContainer() const { return m_static_lighting.get(); }
+    void SetStaticLightingContainer(std::shared_ptr<StaticLightingContainer> container)
+    {
+        m_static_lighting = std::move(container);
+    }
+    // The lighting files of the level's folder (World::Initialize's step, through the seam); 0.
+    int LoadLighting(const char* level_path);
 
     // ---- Clock
     // Pausing stops the advance altogether and pauses the level's sounds, talk and GUI animations;
@@ -425,6 +459,17 @@ private:
     uint32_t m_frames = 0;
     baseString m_map_path;
     baseString m_scene_file_name;
+    SimpleListDynamic<ClipObject*, 4, 0> m_lights;
+    WorldClipper::RenderList m_render_list;
+    WorldClipper::RenderList m_shadow_list;
+    WorldClipper::RenderList m_environment_list;
+    // The world owns its fly and overview cameras (not level objects).
+    ClipObject* m_fly_camera = nullptr;
+    ClipObject* m_current_camera = nullptr;
+    ClipObject* m_overview_camera = nullptr;
+    ClipObject* m_camera_before_overview = nullptr;
+    VECTOR3 m_overview_centre{0.0f, 0.0f, 0.0f};
+    std::shared_ptr<StaticLightingContainer> m_static_lighting;
     // Declared last: it goes first, after the destructor has taken the objects out of it.
     WorldClipper m_clipper;
 

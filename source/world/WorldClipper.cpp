@@ -549,6 +549,13 @@ void WorldClipper::GetLightsFromCells(ClipObject* object, const BOUNDING_VOLUME*
         if (Overlap(box, light->GetBoundingVolume())) out.Add(light);
     };
     if (!object || object->GetCellList().IsEmpty()) {
+        // The world's few lights rather than every filed object: this runs for every renderable
+        // whose lights are chosen.
+        if (m_world_lights) {
+            for (ClipObject* light : *m_world_lights)
+                if (light->IsInClipper()) offer(light);
+            return;
+        }
         for (ClipObject* candidate : m_objects)
             if (IsLight(candidate)) offer(candidate);
         return;

@@ -67,6 +67,9 @@ public:
     // The world's object list, which building a cell searches; none by default.
     void SetWorldObjects(const ObjectList* objects) { m_world_objects = objects; }
     const ObjectList& GetWorldObjects() const;
+    // The world's lights (objects of class 102 only), which a query outside every cell offers when
+    // they are filed; without them the query looks through every filed object.
+    void SetWorldLights(const ClipList* lights) { m_world_lights = lights; }
 
     // ---- Set-up and upkeep
     // Rebuilds everything from the objects: registration, the shadow direction of the last dynamic,
@@ -199,5 +202,6 @@ private:
     std::vector<MULTI_BBOX_STRUCT> m_box_groups;
     std::vector<uintptr_t> m_search_result;
     const ObjectList* m_world_objects = nullptr;
+    const ClipList* m_world_lights = nullptr;
     bool m_clamp_logged = false;
 };

@@ -400,6 +400,7 @@ int World::Initialize(UChunkFile* file, uint32_t)
     m_paused = true;
     m_saved_object_id = BaseObject::GetLastObjectID();
     m_object_id_saved = true;
+    m_current_camera = m_fly_camera;
     m_auto_aim_time = 0.0f;
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnInitializeBegin(*this, internal); });
     // The placements take their presets (again after the queued loads, since values may name what
@@ -432,6 +433,11 @@ int World::Initialize(UChunkFile* file, uint32_t)
         PrefabPosition::UpdatePresets();
     }
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnObjectsPostInitialized(*this, internal, file != nullptr); });
+    // The level's static lighting, in the game with a level file: its chunks, then its files.
+    if (!g_is_editor_version && file && !internal) {
+        WorldSeam::ForEach([&](WorldSeam& seam) { seam.LoadStaticLighting(*this, file, m_map_version); });
+        LoadLighting(m_map_path.c_str());
+    }
     // In the game, the placements nothing needs go.
     if (!g_is_editor_version && !internal) PrefabPosition::DeleteUnusedPrefabs();
 

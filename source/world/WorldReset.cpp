@@ -1,6 +1,7 @@
 // World: destruction of the current world, the destructor's teardown order, and the in-place
 // reset that puts a level back to its loaded state.
 #include <unordered_set>
+#include <utility>
 
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
@@ -45,6 +46,8 @@ World::~World()
     if (m_full) Reset();
     tvk::GameFlowSeam::Get().ResetLoadCounters();
     if (m_full) PublishScriptGlobal(false);
+    // 5: the lighting container goes before the objects it handed lighting to.
+    m_static_lighting.reset();
 
     // 6: the world owns its objects. They are taken out of every list first, so that deleting them
     // does not walk the lists once per object; objects binned after they left the world go too.
@@ -71,11 +74,19 @@ World::~World()
     m_precached.Free();
     m_advance_list.Free();
     m_pending_removals.Free();
+    m_lights.Free();
     for (BaseObject* object : doomed) {
         object->ClearFlag(BaseObject::FLAG_IN_WORLD | BaseObject::FLAG_ADVANCE_TIME);
         object->Destructor();
         delete object;
     }
+    // 7: the world's own cameras.
+    m_current_camera = nullptr;
+    delete std::exchange(m_overview_camera, nullptr);
+    delete std::exchange(m_fly_camera, nullptr);
+    m_render_list.Free();
+    m_shadow_list.Free();
+    m_environment_list.Free();
 
     // 8: level-scoped resources and statics.
     if (m_full) {
@@ -123,8 +134,10 @@ void World::Reset()
     m_initialized = false;
     m_crosshair_size = 1.0f;
     if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->reset();
+    // 3: the overview camera goes.
+    ActivateOverviewCamera(false, nullptr);
 
-    // 3-6: dialogue, talk, emitters, decals, render blocks, bullets and templates, the stored map
+    // 4-6: dialogue, talk, emitters, decals, render blocks, bullets and templates, the stored map
     // inventory and the AI reset in their subsystems.
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnResetBegin(*this, internal); });
 

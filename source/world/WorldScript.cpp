@@ -8,6 +8,7 @@
 
 #include "foundation/StringConverter.h"
 #include "objects/BaseObject.h"
+#include "objects/ClipObject.h"
 #include "objects/TransformObject.h"
 #include "script/ScriptBinding.h"
 #include "script/luaScriptManager.h"
@@ -266,8 +267,7 @@ void World::PublishScriptGlobal(bool publish)
 }
 
 void World::luaGetGameParams(luaParams& params) { tvk::GameFlowSeam::Get().PushGameParams(params); }
-// Cameras come with the scene objects.
-void World::luaGetCurrentCamera(luaParams& params) { params.PushNil(); }
+void World::luaGetCurrentCamera(luaParams& params) { params.Push(static_cast<BaseObject*>(m_current_camera)); }
 void World::luaGetInitialized(luaParams& params) { params.PushBool(m_initialized); }
 void World::luaGetTime(luaParams& params) { params.PushFloat(GetTimeValue()); }
 void World::luaGetTimeScale(luaParams& params) { params.PushFloat(GetTimeScale()); }

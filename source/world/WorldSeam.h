@@ -24,6 +24,8 @@
 #include "foundation/math/Vector.h"
 
 class BaseObject;
+class ClipObject;
+class UChunkFile;
 class World;
 class luaParams;
 class scClass;
@@ -99,6 +101,21 @@ public:
     virtual void AdvanceGlobalController(float) {}
     // World::Render without a camera: the frame's colour target is cleared (ARGB).
     virtual void ClearFrame(uint32_t /*argb*/) {}
+
+    // ---- Cameras and the render pass (the scene)
+    // A new camera (the world's fly and overview cameras, owned by the world); null while the
+    // scene is not installed.
+    virtual ClipObject* CreateCamera(World&) { return nullptr; }
+    // World::Render with a camera, steps 2 and 3: the renderer takes the camera's matrices, the
+    // camera's far clip distance starts at none, the frame's directional light and fog are chosen
+    // and the render-parameter volumes blended.
+    virtual void PrepareRender(World&, ClipObject* /*camera*/) {}
+
+    // ---- Static lighting
+    // World::Initialize in the game with a level file: the level file's lighting chunks, then the
+    // lighting files of the level's folder (`level_path` the level file's path).
+    virtual void LoadStaticLighting(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
+    virtual void LoadLighting(World&, const char* /*level_path*/) {}
 
     // ---- The AI's senses
     // A noise the AI can hear (NoiseSystem::scNoise).

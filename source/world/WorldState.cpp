@@ -192,8 +192,9 @@ bool World::SaveState(scStream& stream)
 {
     if (!scClass::SaveState(stream)) return false;
     if (!stream.WriteDWord(m_map_version)) return false;
-    // The current camera: none exists until cameras are built.
-    if (!stream.WriteObject(nullptr)) return false;
+    // The current camera; the world's own cameras are no level objects the stream knows, and stand
+    // for "the fly camera" (index 0).
+    if (!stream.WriteObject(m_current_camera) && !stream.WriteObject(nullptr)) return false;
     if (!m_clock.SaveState(stream)) return false;
     if (!stream.WriteFloat(m_timer_end) || !stream.WriteFloat(m_timer_pulsing_time)) return false;
     stream.WriteFlag(m_timer_running);
@@ -312,8 +313,15 @@ bool World::LoadState(scStream& stream)
     if (!scClass::LoadState(stream)) return false;
     uint32_t version = 0;
     if (!stream.ReadDWord(version) || version != m_map_version) return false;
-    const scClass* camera = nullptr;
-    if (!stream.ReadObject(&camera)) return false;
+    const scClass* saved_camera = nullptr;
+    if (!stream.ReadObject(&saved_camera)) return false;
+    ClipObject* camera = m_fly_camera;
+    if (saved_camera) {
+        auto* object = const_cast<BaseObject*>(dynamic_cast<const BaseObject*>(saved_camera));
+        BaseObject* as_camera = object ? object->DynamicCast(OT_CAMERA) : nullptr;
+        if (!as_camera) return false;
+        camera = static_cast<ClipObject*>(as_camera->DynamicCast(OT_CLIP_OBJECT));
+    }
     if (!m_clock.LoadState(stream)) return false;
     float timer_end = 0.0f, pulsing = 0.0f, aim_time = 0.0f;
     bool running = false, aim = false;
@@ -327,6 +335,7 @@ bool World::LoadState(scStream& stream)
     m_auto_aim_time = aim_time;
     m_auto_aim_enabled = aim;
     m_crosshair_status = status;
+    m_current_camera = camera;
     // A timer that ran shows again with the time it had left.
     if (m_timer_running) TimerStart(m_timer_end - GetTimeValue());
     return true;

@@ -13,28 +13,15 @@
 namespace tvk::test {
 namespace {
 
-// Copies a description's mesh into a new block of the set.
-int32_t AddMesh(GeometrySet& set, const MeshDescription& mesh, int32_t type = RBT_RIGID)
-{
-    const int32_t index = set.AddRenderBlock(int32_t(mesh.vertices.size()), int32_t(mesh.triangles.size()),
-                                             int32_t(mesh.edges.size()), type);
-    RENDER_BLOCK* block = set.GetRenderBlock(index);
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) block->vertices[i] = mesh.vertices[i];
-    for (size_t i = 0; i < mesh.triangles.size(); ++i) block->triangles[i] = mesh.triangles[i];
-    for (size_t i = 0; i < mesh.edges.size(); ++i) block->edges[i] = mesh.edges[i];
-    block->box = mesh.box;
-    return index;
-}
-
 const MATRIX4 kIdentity[4] = {MATRIX4::IdentityMatrix, MATRIX4::IdentityMatrix, MATRIX4::IdentityMatrix,
                               MATRIX4::IdentityMatrix};
 
 TEST(GeometryQueries, TheNearestTriangleHitAndItsTies)
 {
     GeometrySet set;
-    AddMesh(set, QuadMesh("a", 1.0f));
-    AddMesh(set, QuadMesh("b", 1.0f, VECTOR3(0.0f, -1.0f, 0.0f)));
-    AddMesh(set, QuadMesh("c", 1.0f));  // coplanar with a
+    AddMeshBlock(set, QuadMesh("a", 1.0f));
+    AddMeshBlock(set, QuadMesh("b", 1.0f, VECTOR3(0.0f, -1.0f, 0.0f)));
+    AddMeshBlock(set, QuadMesh("c", 1.0f));  // coplanar with a
     const VECTOR3 start(0.2f, 5.0f, 0.3f), down(0.0f, -1.0f, 0.0f);
     float t = 100.0f;
     int32_t block = -1;
@@ -62,7 +49,7 @@ TEST(GeometryQueries, TheGridSnappedVariantClosesTheSeamsBetweenTriangles)
     GeometrySet set;
     MeshDescription quad = QuadMesh("q", 1.0f);
     quad.vertices[2].position.x = 1.04f;  // snapped to 1.0
-    AddMesh(set, quad);
+    AddMeshBlock(set, quad);
     float t = 100.0f;
     VECTOR3 normal;
     // A ray down the shared diagonal of the two triangles.
@@ -79,8 +66,8 @@ TEST(GeometryQueries, TheGridSnappedVariantClosesTheSeamsBetweenTriangles)
 TEST(GeometryQueries, EdgesKeepTheEarlierOfTwoEqualHits)
 {
     GeometrySet set;
-    AddMesh(set, QuadMesh("a", 1.0f));
-    AddMesh(set, QuadMesh("b", 1.0f));
+    AddMeshBlock(set, QuadMesh("a", 1.0f));
+    AddMeshBlock(set, QuadMesh("b", 1.0f));
     float t = 100.0f;
     int32_t block = -1;
     // A ray across the edge from (-1, 0, -1) to (-1, 0, 1), passing it at distance 0.
@@ -95,7 +82,7 @@ TEST(GeometryQueries, EdgesKeepTheEarlierOfTwoEqualHits)
 TEST(GeometryQueries, ShadowRaysSpheresAndTheNearestTriangleToAPoint)
 {
     GeometrySet set;
-    AddMesh(set, QuadMesh("floor", 1.0f));
+    AddMeshBlock(set, QuadMesh("floor", 1.0f));
     // The segment runs from P to P + D.
     EXPECT_TRUE(set.RayIntersectShadowTriangle(VECTOR3(0.1f, 1.0f, 0.4f), VECTOR3(0, -2, 0), 0.01f, false, nullptr));
     EXPECT_FALSE(set.RayIntersectShadowTriangle(VECTOR3(0.1f, 0.0f, 0.4f), VECTOR3(0, -2, 0), 0.01f, false, nullptr))
@@ -115,8 +102,8 @@ TEST(GeometryQueries, ShadowRaysSpheresAndTheNearestTriangleToAPoint)
     EXPECT_TRUE(set.SphereIntersect(lifted, VECTOR3(0.0f, 10.05f, 0.0f), 0.1f, nullptr)) << "in the block's space";
 
     GeometrySet two;
-    AddMesh(two, QuadMesh("low", 1.0f, VECTOR3(0, -3, 0)));
-    AddMesh(two, QuadMesh("high", 1.0f));
+    AddMeshBlock(two, QuadMesh("low", 1.0f, VECTOR3(0, -3, 0)));
+    AddMeshBlock(two, QuadMesh("high", 1.0f));
     float dist = FLT_MAX;
     int32_t block = -1;
     ASSERT_TRUE(two.PointNearestTriangle(kIdentity, VECTOR3(0.0f, 2.0f, 0.0f), dist, &block));
@@ -129,7 +116,7 @@ TEST(GeometryQueries, ShadowRaysSpheresAndTheNearestTriangleToAPoint)
 TEST(GeometryQueries, BoxesRegionsAndTheHullOfPlanes)
 {
     GeometrySet cube;
-    AddMesh(cube, BoxMesh("cube", VECTOR3(2.0f)));
+    AddMeshBlock(cube, BoxShape("cube", VECTOR3(2.0f)));
     EXPECT_TRUE(cube.BoxIntersectPolyWS(kIdentity, VECTOR3(0.5f), VECTOR3(1.5f), nullptr));
     EXPECT_FALSE(cube.BoxIntersectPolyWS(kIdentity, VECTOR3(-0.5f), VECTOR3(0.5f), nullptr)) << "inside, touching no face";
     EXPECT_TRUE(cube.BoxIntersectEdgeWS(kIdentity, VECTOR3(0.9f, -2.0f, 0.9f), VECTOR3(1.1f, 2.0f, 1.1f), nullptr))
@@ -143,21 +130,21 @@ TEST(GeometryQueries, BoxesRegionsAndTheHullOfPlanes)
     ASSERT_EQ(count, 6) << "two triangles per face make one plane";
     for (int32_t i = 0; i < count; ++i) EXPECT_NEAR(planes[i].d, 1.0f, 1e-5f) << "facing the centre";
     GeometrySet speck;
-    AddMesh(speck, BoxMesh("speck", VECTOR3(0.2f), VECTOR3(0.5f, 0.0f, 0.0f)));
+    AddMeshBlock(speck, BoxShape("speck", VECTOR3(0.2f), VECTOR3(0.5f, 0.0f, 0.0f)));
     EXPECT_TRUE(speck.IsInsideConvexHull(kIdentity, planes, count));
     EXPECT_TRUE(speck.IsInsideConvexHullWhole(kIdentity, planes, count));
     GeometrySet straddling;
-    AddMesh(straddling, BoxMesh("across", VECTOR3(1.0f), VECTOR3(1.0f, 0.0f, 0.0f)));
+    AddMeshBlock(straddling, BoxShape("across", VECTOR3(1.0f), VECTOR3(1.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(straddling.IsInsideConvexHull(kIdentity, planes, count));
     EXPECT_FALSE(straddling.IsInsideConvexHullWhole(kIdentity, planes, count));
     GeometrySet away;
-    AddMesh(away, BoxMesh("away", VECTOR3(1.0f), VECTOR3(5.0f, 0.0f, 0.0f)));
+    AddMeshBlock(away, BoxShape("away", VECTOR3(1.0f), VECTOR3(5.0f, 0.0f, 0.0f)));
     EXPECT_FALSE(away.IsInsideConvexHull(kIdentity, planes, count));
     // Leaf blocks take part through their boxes.
     GeometrySet leaves;
     MeshDescription card = QuadMesh("card_leaves", 0.1f);
     card.box = BOUNDING_VOLUME(VECTOR3(4.0f), VECTOR3(6.0f));
-    AddMesh(leaves, card, RBT_CARD_LEAVES);
+    AddMeshBlock(leaves, card, RBT_CARD_LEAVES);
     EXPECT_FALSE(leaves.IsInsideConvexHull(kIdentity, planes, count));
     EXPECT_FALSE(leaves.IsInsideConvexHullWhole(kIdentity, planes, count));
 
@@ -187,7 +174,7 @@ TEST(GeometryQueries, SkinnedBlocksAreTestedWhereTheirBonesPutThem)
         v.direction2 = 0 | (3u << 8);
         v.texcoord2 = 255u | (128u << 8);
     }
-    const int32_t index = AddMesh(set, skin, RBT_SKINNED);
+    const int32_t index = AddMeshBlock(set, skin, RBT_SKINNED);
     const uint32_t map[2] = {1, RENDER_BLOCK::kNoBone};
     set.GetRenderBlock(index)->SetBoneMap(map, 2);
     MATRIX4 bones[2] = {MATRIX4::IdentityMatrix, MATRIX4::IdentityMatrix};

@@ -148,7 +148,7 @@ TEST(GeometrySet, CopiesTakeTheBlocksAndOptionallyAChainOfTheirOwn)
     MeshFixture fixture;
     fixture.write("materials/test/crate.mtl", "#Phong\n{\n}\n");
     MeshFileDescription full, coarse;
-    full.meshes = {BoxMesh("crate", VECTOR3(1.0f))};
+    full.meshes = {BoxShape("crate", VECTOR3(1.0f))};
     full.meshes[0].groupIds.assign(12, 4);
     coarse.meshes = {QuadMesh("crate", 0.5f)};
     fixture.Write("models/crate.msh", full);
@@ -211,7 +211,7 @@ TEST(GeometrySet, EmptyingDropsBlocksMarksMaterialsAndDeletesOwnedLevels)
     MeshFixture fixture;
     fixture.write("materials/test/crate.mtl", "#Phong\n{\n}\n");
     MeshFileDescription full;
-    full.meshes = {BoxMesh("crate", VECTOR3(1.0f))};
+    full.meshes = {BoxShape("crate", VECTOR3(1.0f))};
     fixture.Write("models/crate.msh", full);
     fixture.Write("models/crate_lod3.msh", full);
     MeshFile* mesh = fixture.Load("models/crate.msh");

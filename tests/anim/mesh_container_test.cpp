@@ -28,7 +28,7 @@ MeshFileDescription Body()
 MeshFileDescription Weapon()
 {
     MeshFileDescription weapon;
-    weapon.meshes = {BoxMesh("barrel", VECTOR3(1.0f))};
+    weapon.meshes = {BoxShape("barrel", VECTOR3(1.0f))};
     weapon.meshes[0].position = VECTOR3(0.5f, 0.0f, 0.0f);
     weapon.dummies = {Dummy("muzzle", "barrel", VECTOR3(1.0f, 0.0f, 0.0f))};
     return weapon;

@@ -31,7 +31,7 @@ MeshFileDescription Figure()
     floor.parent = "root";
     floor.rotation = QUAT(0.0f, 0.6f, 0.0f, 0.8f);
     floor.flagsA = 7;
-    MeshDescription crate = BoxMesh("crate", VECTOR3(1.0f, 2.0f, 1.0f), VECTOR3(0.0f, 1.0f, 0.0f));
+    MeshDescription crate = BoxShape("crate", VECTOR3(1.0f, 2.0f, 1.0f), VECTOR3(0.0f, 1.0f, 0.0f));
     MeshDescription skin = SkinnedQuad("skin", 1);
     file.meshes = {skin, floor, crate};  // the skinned mesh is written after the rigid ones
     file.bones = {Bone("root", "", VECTOR3(0.0f)), Bone("arm", "root", VECTOR3(1.0f, 2.0f, 3.0f))};
@@ -303,7 +303,7 @@ TEST(MeshFile, LevelsOfDetailRepeatTheFinerLevelWhereOneIsMissing)
 {
     MeshFixture fixture;
     MeshFileDescription full, coarse;
-    full.meshes = {BoxMesh("crate", VECTOR3(1.0f))};
+    full.meshes = {BoxShape("crate", VECTOR3(1.0f))};
     coarse.meshes = {QuadMesh("crate", 0.5f)};
     fixture.Write("models/crate.msh", full);
     fixture.Write("models/crate_lod2.msh", coarse);

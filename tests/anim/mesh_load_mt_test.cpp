@@ -41,7 +41,7 @@ TEST(MeshLoad, FiftyMeshesLoadOnTheIOTaskAndShareOneMorphTargetSet)
     std::vector<std::string> names = {"models/a_b.msh", "models/a.msh"};
     for (int i = 0; i < kMeshes - 2; ++i) {
         MeshFileDescription file;
-        file.meshes = {BoxMesh("box", VECTOR3(1.0f + float(i)))};
+        file.meshes = {BoxShape("box", VECTOR3(1.0f + float(i)))};
         file.bodies = {BoxBody("box", 1.0f, VECTOR3(1.0f))};
         names.push_back("models/box" + std::to_string(i) + ".msh");
         fixture.Write(names.back(), file);

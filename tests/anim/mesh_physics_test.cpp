@@ -45,7 +45,7 @@ MeshFileDescription Ground()
 MeshFileDescription Crate()
 {
     MeshFileDescription crate;
-    crate.meshes = {BoxMesh("crate", VECTOR3(1.0f), VECTOR3(0.0f, 0.5f, 0.0f))};
+    crate.meshes = {BoxShape("crate", VECTOR3(1.0f), VECTOR3(0.0f, 0.5f, 0.0f))};
     crate.bodies = {BoxBody("crate", 20.0f, VECTOR3(1.0f))};
     return crate;
 }

@@ -213,7 +213,7 @@ TEST_F(MorphTargetsTest, MeshesFindTheirSetsByPathAndShareThemInAnyLetterCase)
     EXPECT_EQ(MorphTargets::getCount(), 1);
     // A mesh whose vertex count differs from the set's gets none of it.
     MeshFileDescription big;
-    big.meshes = {BoxMesh("face", VECTOR3(1.0f))};
+    big.meshes = {BoxShape("face", VECTOR3(1.0f))};
     fixture.Write("models/big.msh", big);
     fixture.Write("models/big_face.qmt", BuildChunkFile(QmtChunks(1, {{"smile", 4}})).bytes);
     MeshFile* other = fixture.Load("models/big.msh");

@@ -200,6 +200,13 @@ protected:
         roots.data().write("maps/threads/scripts/" + name + ".luo", script);
     }
 
+    // The last sound mute the recorder saw ("" when none).
+    static std::string LastMute(const tvk::test::Trace& trace)
+    {
+        for (auto it = trace.rbegin(); it != trace.rend(); ++it)
+            if (it->rfind("mute ", 0) == 0) return *it;
+        return "";
+    }
     // Once this load's fifth loading frame has been shown (its loader released), waits until the
     // loader builds the world; false when it never does within 10 s. A frame's sleep could miss a
     // short build.
@@ -568,6 +575,7 @@ TEST_F(LoadMapTest, ALevelsConfigurationScriptThatChangesToTheGameplayStateGetsI
     EXPECT_TRUE(g_world->GetInitialized());
     EXPECT_EQ(Eval("return early_config"), "done");
     EXPECT_GE(g_world->GetFrameCount(), 1u) << "the gameplay state runs the world";
+    EXPECT_EQ(log.Count("rules OnLevelBegin"), 1) << "the rules heard that the level began";
 }
 
 TEST_F(LoadMapTest, AWorldLoadedAgainGoesOnlyOnceItsQueuedRenderCommandsHaveRun)
@@ -610,4 +618,116 @@ TEST_F(LoadMapTest, AWorldLoadedAgainGoesOnlyOnceItsQueuedRenderCommandsHaveRun)
         delete g_world;
         g_world = nullptr;
     }
+}
+
+TEST_F(LoadMapTest, LoadMapLeftWhileItsLoaderBuildsHandsTheWorldToTheNextStateOnceBuilt)
+{
+    // The main thread (the GUI's "state" attribute, a menu script) changes to the gameplay state
+    // while the map-loading task builds the world; the gameplay state's world frames are counted.
+    struct FrameWatch : tvk::WorldSeam {
+        FrameWatch() { Install(this); }
+        ~FrameWatch() override { Uninstall(this); }
+        void BeginFrame() override
+        {
+            ++frames;
+            if (GameLoaderTask::IsLoading()) ++frames_while_loading;
+        }
+        std::atomic<int> frames{0};
+        std::atomic<int> frames_while_loading{0};
+    } watch;
+    tvk::test::Trace trace;
+    tvk::test::SoundRecorder sound(trace);
+    WriteLevel("left", "objects", "for i = 1, 3000000 do end\n");
+    load->SetParameter("MAP_FILE", "maps\\threads\\left.qew");
+    gsm->PrepareNextState("GameSPBase");
+    const int shown = log.Count("loading frame 5 shown");
+    gsm->ChangeState("LoadMap", true);
+    bool left_while_built = false;
+    for (int frame = 0; frame < 2000 && (!left_while_built || GameLoaderTask::IsLoading()); ++frame) {
+        gsm->AdvanceTime(0.05f);
+        if (!left_while_built && AwaitBuild(shown)) {
+            gsm->ChangeState("GameSPBase", true);
+            left_while_built = GameLoaderTask::IsBuildingWorld();
+            ASSERT_TRUE(left_while_built) << "the build ended before the state was left";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(left_while_built);
+    EXPECT_FALSE(GameLoaderTask::IsLoading()) << "the left loader was never collected";
+    for (int i = 0; i < 3; ++i) gsm->AdvanceTime(0.05f);
+    EXPECT_FALSE(tvk::WorldTaskRunning()) << "game_exe would skip its shutdown";
+    EXPECT_EQ(watch.frames_while_loading.load(), 0) << "the gameplay state ran a world its loader still built";
+    EXPECT_GE(watch.frames.load(), 1) << "and runs it once it is built";
+    EXPECT_EQ(LastMute(trace), "mute off");
+    EXPECT_EQ(log.Count("rules OnLevelBegin"), 1);
+    EXPECT_EQ(log.Count("GS GameSPBase ENTERED"), 1) << "no second hand-over";
+    ASSERT_NE(g_world, nullptr);
+    EXPECT_TRUE(g_world->GetInitialized());
+    EXPECT_FALSE(g_world->IsPaused());
+}
+
+TEST_F(LoadMapTest, LoadMapLeftBeforeItsLoaderIsReleasedGivesTheLoadUp)
+{
+    tvk::test::Trace trace;
+    tvk::test::SoundRecorder sound(trace);
+    load->SetParameter("MAP_FILE", "maps\\test\\objects.qew");
+    gsm->PrepareNextState("GameSPBase");
+    gsm->ChangeState("LoadMap", true);
+    for (int frame = 0; frame < 2000 && log.Count("loading frame 1 shown") == 0; ++frame) {
+        gsm->AdvanceTime(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(load->HasLoaderTask());
+    ASSERT_GT(log.Count("loading frame 1 shown"), 0);
+    gsm->ChangeState("Startup", true);
+    EXPECT_FALSE(GameLoaderTask::IsLoading()) << "the loader outlived its state";
+    // Time enough for a loader that was released to build the level.
+    for (int i = 0; i < 20; ++i) {
+        gsm->AdvanceTime(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    EXPECT_EQ(log.Count("map loader: level"), 0) << "a load given up builds nothing";
+    EXPECT_EQ(g_world, nullptr);
+    EXPECT_EQ(log.Count("rules OnLevelBegin"), 0);
+    EXPECT_EQ(LastMute(trace), "mute off");
+}
+
+TEST_F(LoadMapTest, LoadMapLeftWhileTheOldWorldIsDestroyedEndsThatDestruction)
+{
+    Load("maps\\test\\objects.qew");
+    load->SetParameter("MAP_FILE", "maps/test/empty.qew");
+    gsm->ChangeState("LoadMap", true);
+    ASSERT_TRUE(load->IsDestroyingWorld());
+    gsm->ChangeState("Startup", true);
+    for (int frame = 0; frame < 2000 && tvk::WorldTaskRunning(); ++frame) {
+        gsm->AdvanceTime(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(tvk::WorldTaskRunning()) << "game_exe would skip its shutdown";
+    EXPECT_FALSE(load->IsDestroyingWorld());
+    EXPECT_EQ(g_world, nullptr);
+    EXPECT_EQ(log.Count("map loader: level \"maps/test/empty.qew\""), 0);
+}
+
+TEST_F(LoadMapTest, LoadMapLeftInTheWorldsFrameBeforeItsDestructionStartedLeavesTheWorldAlone)
+{
+    // A script in the world's frame asks for the next level and, in the same frame, for the
+    // gameplay state again: the world stays the gameplay state's.
+    Load("maps\\test\\objects.qew");
+    World* world = g_world;
+    luaScript* script = world->GetObjectByID(1)->GetScript();
+    ASSERT_NE(script, nullptr);
+    runtime.Eval(script, "function Script:Main() gsm:ChangeState('LoadMap') gsm:ChangeState('GameSPBase') end");
+    load->SetParameter("MAP_FILE", "maps/test/empty.qew");
+    for (int i = 0; i < 20; ++i) {
+        gsm->AdvanceTime(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(gsm->GetActiveState(), play);
+    EXPECT_EQ(g_world, world);
+    EXPECT_FALSE(load->IsDestroyingWorld());
+    EXPECT_FALSE(tvk::WorldTaskRunning());
+    std::lock_guard<std::mutex> lock(ends.mutex);
+    EXPECT_TRUE(ends.threads.empty()) << "the world went under the state that runs it";
 }

@@ -115,4 +115,49 @@ TEST_F(ProfileFaultsTest, DeletingAndSigningInReportAListThatCannotBeWritten)
     EXPECT_EQ(m_manager->DeleteProfile(1), 1);
 }
 
+TEST_F(ProfileFaultsTest, AFileWhereTheProfilesFolderBelongsFailsEverySaveAndLoad)
+{
+    auto* profile = static_cast<ProfilePC*>(m_manager->GetProfile());
+    tvk::test::PlayerStats().bytes = {1, 2, 3};
+    ASSERT_EQ(profile->SaveData(PlayerData::FLAGS_ALL, false), 1);
+    const fs::path user = m_roots.user().path();
+    const std::vector<uint8_t> stats = UserFile("Profiles/Profile00/stats.dat");
+    fs::rename(user / "Profiles", user / "Kept");
+    m_roots.user().write("Profiles", "mine");
+
+    for (int run = 0; run < 2; ++run) {  // the running manager, then one started afresh
+        SCOPED_TRACE(run);
+        EXPECT_EQ(profile->SaveData(PlayerData::FLAGS_ALL, false), -1);
+        EXPECT_EQ(profile->SaveSettings(), -1);
+        tvk::test::PlayerStats().bytes = {7};
+        EXPECT_EQ(profile->LoadData(PlayerData::FLAGS_ALL, false), -1) << "nothing could be read";
+        EXPECT_EQ(tvk::test::PlayerStats().bytes, std::vector<uint8_t>{7});
+        EXPECT_FALSE(PlayerData::GetInstance()->LoadDataFromProfile(0, PlayerData::FLAG_STATS));
+        for (int mode : {SaveLoadProfileDataTask::MODE_SAVE, SaveLoadProfileDataTask::MODE_LOAD}) {
+            ASSERT_EQ(mode == SaveLoadProfileDataTask::MODE_SAVE ? profile->SaveData(PlayerData::FLAGS_ALL, true)
+                                                                 : profile->LoadData(PlayerData::FLAGS_ALL, true),
+                      2);
+            profile->FinishTask();
+            EXPECT_EQ(profile->GetLastTaskResult(), -1) << mode;
+        }
+        EXPECT_EQ(m_manager->CreateNewProfile("New"), -1);
+        EXPECT_EQ(m_manager->SignInProfile(1, false), -1);
+        EXPECT_EQ(tvk::test::ReadWholeFile(user / "Profiles"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+        m_manager.reset();
+        m_manager = std::make_unique<ProfileManagerPC>();
+        m_manager->Initialize();
+        profile = static_cast<ProfilePC*>(m_manager->GetProfile());
+    }
+
+    // Nothing saved was touched: the folder works again once it is back.
+    EXPECT_EQ(tvk::test::ReadWholeFile(user / "Kept/Profile00/stats.dat"), stats);
+    fs::remove(user / "Profiles");
+    fs::rename(user / "Kept", user / "Profiles");
+    m_manager = std::make_unique<ProfileManagerPC>();
+    m_manager->Initialize();
+    EXPECT_EQ(m_manager->GetProfileCount(), 2);
+    EXPECT_EQ(m_manager->GetProfile()->LoadData(PlayerData::FLAG_STATS, false), 1);
+    EXPECT_EQ(tvk::test::PlayerStats().bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/gsBaseGameState.h"
 #include "core/pc/ProfilePC.h"
 #include "core/pc/SavedGameFSPC.h"
+#include "core/pc/UserFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/Roots.h"
 #include "support/FileFaults.h"
@@ -153,7 +154,7 @@ TEST_F(ProfileTest, DeletingRemovesEveryFileOfTheProfileAndItsFolder)
     auto manager = Start();
     ASSERT_EQ(manager->CreateNewProfile("Gone"), 1);
     for (const char* file : {"stats.dat", "profile.dat", "game.dat", "checkpoint.qes", "checkpoint_hunt.qes",
-                             "settings.dat.damaged"})
+                             "settings.dat.damaged", "settings.dat.damaged.1", "stats.dat.damaged.99"})
         m_roots.user().write(std::string("Profiles/Profile01/") + file, "x");
     ASSERT_EQ(manager->DeleteProfile(1), 1);
     EXPECT_FALSE(fs::exists(User("Profiles/Profile01")));
@@ -258,7 +259,9 @@ TEST_F(ProfileTest, DamagedDataFilesAreKeptAsideAndTheDefaultsStay)
         ASSERT_EQ(profile->LoadData(PlayerData::FLAGS_SETTINGS, false), 1) << at;
     }
 
-    // A settings file that does not unpack leaves the defaults and the file is kept aside.
+    // A settings file that does not unpack leaves the defaults and the file is kept aside (the
+    // copies the loops above kept aside go first, so that it takes the first name).
+    ASSERT_TRUE(tvk::DeleteUserFilesAside("Profiles\\Profile00\\settings.dat", tvk::kDamagedSuffix));
     std::vector<uint8_t> broken(settings.begin(), settings.end() - 10);
     m_roots.user().write("Profiles/Profile00/settings.dat", broken);
     PlayerSettings().LoadDefaultSettings(PlayerData::FLAGS_SETTINGS);

@@ -65,4 +65,49 @@ TEST_F(UserFilesTest, DeletingRemovingAndKeepingAside)
     EXPECT_FALSE(tvk::DeleteUserFile("..\\outside.dat"));
 }
 
+TEST_F(UserFilesTest, KeepingAsideNeverReplacesAnEarlierCopyOrAFolder)
+{
+    const auto Text = [](const fs::path& path) {
+        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    ASSERT_TRUE(tvk::MakeUserDirectory("p"));
+    ASSERT_TRUE(tvk::WriteUserFile("p\\x.dat", "first", 5));
+    ASSERT_TRUE(tvk::SetUserFileAside("p\\x.dat", tvk::kDamagedSuffix));
+    ASSERT_TRUE(tvk::WriteUserFile("p\\x.dat", "second", 6));
+    ASSERT_TRUE(tvk::SetUserFileAside("p\\x.dat", tvk::kDamagedSuffix));
+    EXPECT_EQ(Text(Path("p/x.dat.damaged")), "first") << "an earlier copy was replaced";
+    EXPECT_EQ(Text(Path("p/x.dat.damaged.1")), "second");
+
+    // A folder (empty or not) where the next copy would go stays as it is, under any case.
+    ASSERT_TRUE(tvk::MakeUserDirectory("p\\X.DAT.DAMAGED.2\\inner"));
+    ASSERT_TRUE(tvk::MakeUserDirectory("p\\x.dat.damaged.3"));
+    ASSERT_TRUE(tvk::WriteUserFile("p\\x.dat", "third", 5));
+    ASSERT_TRUE(tvk::SetUserFileAside("p\\x.dat", tvk::kDamagedSuffix));
+    EXPECT_TRUE(fs::is_directory(Path("p/X.DAT.DAMAGED.2/inner")));
+    EXPECT_TRUE(fs::is_directory(Path("p/x.dat.damaged.3")));
+    EXPECT_EQ(Text(Path("p/x.dat.damaged.4")), "third");
+    EXPECT_FALSE(fs::exists(Path("p/x.dat")));
+
+    // A folder kept aside skips the taken names too.
+    ASSERT_TRUE(tvk::MakeUserDirectory("p\\folder\\inner"));
+    ASSERT_TRUE(tvk::MakeUserDirectory("p\\folder.damaged"));
+    ASSERT_TRUE(tvk::SetUserFileAside("p\\folder", tvk::kDamagedSuffix));
+    EXPECT_TRUE(fs::is_directory(Path("p/folder.damaged.1/inner")));
+
+    // Every name taken: the answer is false and the file stays.
+    for (int copy = 5; copy < tvk::kAsideCopies; ++copy)
+        ASSERT_TRUE(tvk::WriteUserFile(tvk::AsideName("p\\x.dat", tvk::kDamagedSuffix, copy).c_str(), "old", 3));
+    ASSERT_TRUE(tvk::WriteUserFile("p\\x.dat", "last", 4));
+    EXPECT_FALSE(tvk::SetUserFileAside("p\\x.dat", tvk::kDamagedSuffix));
+    EXPECT_EQ(Text(Path("p/x.dat")), "last");
+    EXPECT_EQ(Text(Path("p/x.dat.damaged.99")), "old");
+
+    // Deleting the copies takes every file copy and leaves the folders.
+    EXPECT_FALSE(tvk::DeleteUserFilesAside("p\\x.dat", tvk::kDamagedSuffix)) << "folders are not files";
+    EXPECT_FALSE(fs::exists(Path("p/x.dat.damaged")));
+    EXPECT_FALSE(fs::exists(Path("p/x.dat.damaged.99")));
+    EXPECT_TRUE(fs::exists(Path("p/x.dat")));
+}
+
 }  // namespace

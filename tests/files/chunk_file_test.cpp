@@ -439,8 +439,6 @@ TEST_F(ChunkFileOnDisk, StringsConditionsAndUnclosedChunks)
         out.WriteString(nullptr);
         out.WriteCondition(&marker);
         out.WriteCondition(nullptr);
-        out.WriteArray(nullptr, 3);                    // refused: no data
-        out.WriteArray("x", -1);                       // refused: negative length
         ASSERT_TRUE(out.CreateChunk("Next", 2));       // closes "Text"
         out.WriteArray("z", 1);
         ASSERT_TRUE(out.CreateChunk("Open", 3));       // closes "Next"
@@ -465,6 +463,37 @@ TEST_F(ChunkFileOnDisk, StringsConditionsAndUnclosedChunks)
     // The data CRC covers exactly the arrays in the file.
     ChunkFileImage expected = BuildChunkFile({{"Text", 1, {StringArray("abc"), StringArray(""), {1}, {0}}}, {"Next", 2, {{'z'}}}});
     EXPECT_EQ(in.GetDataCRC(), expected.dataCRC);
+}
+
+TEST_F(ChunkFileOnDisk, ARefusedArrayFailsTheWriteAndKeepsTheOldFile)
+{
+    struct Refusal {
+        const void* data;
+        int length;
+    };
+    for (const Refusal& refused : {Refusal{nullptr, 3}, Refusal{"x", -1}}) {
+        SCOPED_TRACE(refused.length);
+        const std::vector<uint8_t> old = WriteWithEngine("refused.dat", {{"Old", 1, {{'o'}}}});
+        {
+            UChunkFile out("refused.dat", CFM_WRITE);
+            ASSERT_TRUE(out.CreateChunk("New", 1));
+            out.WriteArray("a", 1);
+            out.WriteArray(refused.data, refused.length);
+            out.WriteArray("b", 1);
+            EXPECT_FALSE(out.CloseChunk()) << "the chunk lacks an array";
+            ASSERT_TRUE(out.CreateChunk("Later", 2));
+            out.WriteArray("c", 1);
+            EXPECT_FALSE(out.CloseChunkFile()) << "an incomplete file was reported as written";
+        }
+        EXPECT_EQ(tvk::test::ReadWholeFile(UserFile("refused.dat")), old) << "the old file was replaced";
+        {
+            // Unclosed: the destructor finishes the file, and must not put it in place either.
+            UChunkFile out("refused.dat", CFM_WRITE);
+            ASSERT_TRUE(out.CreateChunk("New", 1));
+            out.WriteArray(refused.data, refused.length);
+        }
+        EXPECT_EQ(tvk::test::ReadWholeFile(UserFile("refused.dat")), old);
+    }
 }
 
 TEST_F(ChunkFileOnDisk, DestroyingAWriterFinishesTheFileAndHardCloseAbandonsIt)

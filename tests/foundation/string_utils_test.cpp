@@ -108,7 +108,7 @@ TEST(StringUtils, NormalizePathHalvesBackslashRunsButTheStringFormCollapsesThem)
     EXPECT_STREQ(unassigned.c_str(), "");
 }
 
-TEST(StringUtils, ReplaceExtensionRewritesAfterTheLastDotInBothForms)
+TEST(StringUtils, ReplaceExtensionRewritesAfterTheNamesLastDotInBothForms)
 {
     struct Case {
         const char* path;
@@ -121,7 +121,10 @@ TEST(StringUtils, ReplaceExtensionRewritesAfterTheLastDotInBothForms)
         {"noextension", "luo", "noextension"},
         {"name.", "mtl", "name.mtl"},
         {"mesh.msh", "", "mesh."},
-        {"dir.v2\\readme", "txt", "dir.txt"},  // the last dot anywhere, even in a folder name
+        {"maps.v2\\yard", "luo", "maps.v2\\yard"},  // a folder's dot is no extension
+        {"maps.v2/yard.lua", "luo", "maps.v2/yard.luo"},
+        {"a.b\\c.d\\name.msh", "mtl", "a.b\\c.d\\name.mtl"},
+        {"c.d:name", "txt", "c.d:name"},
     };
     for (const Case& c : cases) {
         char buffer[64];

@@ -10,6 +10,7 @@
 
 #include "files/TextureConversion.h"
 #include "foundation/ByteOrder.h"
+#include "foundation/CRC32.h"
 #include "platform/gfx/DdsFile.h"
 #include "platform/gfx/Dxt.h"
 #include "support/GfxHarness.h"
@@ -37,6 +38,37 @@ std::string SmallTga()
     bytes[16] = 24;
     bytes[17] = 0x20;
     bytes += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    return bytes;
+}
+
+// A PNG that claims the sides in its header; its image data is a token (the tool must refuse the
+// sides before it decodes anything).
+void StoreBigEndian32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+std::string PngHeaderOnly(uint32_t width, uint32_t height)
+{
+    std::string bytes("\x89PNG\r\n\x1A\n", 8);
+    auto chunk = [&](const char* type, const std::string& data) {
+        uint8_t word[4];
+        StoreBigEndian32(word, uint32_t(data.size()));
+        bytes.append(reinterpret_cast<const char*>(word), 4);
+        const std::string body = std::string(type, 4) + data;
+        bytes += body;
+        const uint32_t crc = ~CRC32Update(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(body.data()), int32_t(body.size()));
+        StoreBigEndian32(word, crc);
+        bytes.append(reinterpret_cast<const char*>(word), 4);
+    };
+    std::string header(13, '\0');
+    StoreBigEndian32(reinterpret_cast<uint8_t*>(header.data()), width);
+    StoreBigEndian32(reinterpret_cast<uint8_t*>(header.data()) + 4, height);
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // RGBA
+    chunk("IHDR", header);
+    chunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8));
+    chunk("IEND", "");
     return bytes;
 }
 
@@ -235,6 +267,45 @@ TEST_F(TvkTex, RecipesTheEngineWouldRefuseAreRefused)
         EXPECT_EQ(Run(recipe, &output), 1) << recipe;
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "out/a.dds")) << recipe;
     }
+}
+
+TEST_F(TvkTex, ImageFilesLargerThanATextureAreRefused)
+{
+    // 4097 x 1 grey texels: a real image one texel wider than any texture.
+    std::string wide = SmallTga().substr(0, 18);
+    wide[2] = 3;
+    tvk::StoreLE16(reinterpret_cast<uint8_t*>(wide.data()) + 12, 4097);
+    tvk::StoreLE16(reinterpret_cast<uint8_t*>(wide.data()) + 14, 1);
+    wide[16] = 8;
+    wide += std::string(4097, '\x80');
+    folder.write("wide.tga", wide);
+    folder.write("huge.png", PngHeaderOnly(1000000, 1000000));
+    folder.write("tall.png", PngHeaderOnly(1, 4097));
+    for (const char* source : {"tga wide.tga", "png huge.png", "png tall.png"}) {
+        std::string output;
+        EXPECT_EQ(Run(std::string("texture a.dds\nsource ") + source + "\nend\n", &output), 1) << source << output;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "out/a.dds")) << source;
+    }
+#ifndef TVK_SANITIZED
+    // Under a memory limit that no texture comes near, a header claiming 4 GiB of texels must not
+    // be believed (a sanitizer's own reservations do not fit under such a limit).
+    folder.write("big.png", PngHeaderOnly(16384, 65535));
+    folder.write("recipe.tex", "texture a.dds\nsource png big.png\nend\n");
+    const std::string command = "ulimit -v 2000000; " + tvk::test::ShellQuote((tvk::test::BinaryDir() / "tvk-tex").string()) +
+                                " " + tvk::test::ShellQuote((folder.path() / "recipe.tex").string()) + " " +
+                                tvk::test::ShellQuote((folder.path() / "out").string()) + " 2>/dev/null";
+    EXPECT_EQ(tvk::test::RunCommand(command, nullptr), 1);
+#endif
+}
+
+TEST_F(TvkTex, AFailedRenameLeavesNoTemporaryFile)
+{
+    // A folder stands where the texture goes: the rename fails.
+    folder.write("out/a.dds/inner.txt", "mine");
+    std::string output;
+    EXPECT_EQ(Run("texture a.dds\nsize 4 4\nsource solid FFFFFFFF\nend\n", &output), 1) << output;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out/a.dds.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out/a.dds/inner.txt"));
 }
 
 }  // namespace

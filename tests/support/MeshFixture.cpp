@@ -1,5 +1,6 @@
 #include "support/MeshFixture.h"
 
+#include "anim/GeometrySet.h"
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/MorphTargets.h"
@@ -38,7 +39,19 @@ MeshDescription QuadMesh(const std::string& name, float halfSize, const VECTOR3&
     return mesh;
 }
 
-MeshDescription BoxMesh(const std::string& name, const VECTOR3& size, const VECTOR3& at)
+int32_t AddMeshBlock(GeometrySet& set, const MeshDescription& mesh, int32_t type)
+{
+    const int32_t index = set.AddRenderBlock(int32_t(mesh.vertices.size()), int32_t(mesh.triangles.size()),
+                                             int32_t(mesh.edges.size()), type);
+    RENDER_BLOCK* block = set.GetRenderBlock(index);
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) block->vertices[i] = mesh.vertices[i];
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) block->triangles[i] = mesh.triangles[i];
+    for (size_t i = 0; i < mesh.edges.size(); ++i) block->edges[i] = mesh.edges[i];
+    block->box = mesh.box;
+    return index;
+}
+
+MeshDescription BoxShape(const std::string& name, const VECTOR3& size, const VECTOR3& at)
 {
     MeshDescription mesh;
     mesh.name = name;
@@ -111,7 +124,7 @@ std::vector<uint8_t> MeshImage(const MeshFileDescription& description) { return 
 std::vector<NamedInput> MeshFuzzSeeds()
 {
     MeshFileDescription rigid;
-    rigid.meshes = {QuadMesh("floor", 2.0f), BoxMesh("crate", VECTOR3(1.0f))};
+    rigid.meshes = {QuadMesh("floor", 2.0f), BoxShape("crate", VECTOR3(1.0f))};
     rigid.dummies = {Dummy("tip", "crate", VECTOR3(0, 1, 0))};
     rigid.bodies = {BoxBody("crate", 20.0f, VECTOR3(1.0f))};
     PhyPartDescription floor;

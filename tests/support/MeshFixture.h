@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "anim/MeshFileWriter.h"
+#include "anim/RenderBlock.h"
 #include "files/MeshFileManager.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/MaterialFixture.h"
 #include "support/TestSupport.h"
 
+class GeometrySet;
 class MeshFile;
 
 namespace tvk::test {
@@ -28,11 +30,15 @@ namespace tvk::test {
 VERTEX MakeVertex(const VECTOR3& position, const VECTOR3& normal = VECTOR3(0.0f, 1.0f, 0.0f), int16_t u = 0,
                   int16_t v = 0);
 MeshDescription QuadMesh(const std::string& name, float halfSize, const VECTOR3& at = VECTOR3(0.0f));
-MeshDescription BoxMesh(const std::string& name, const VECTOR3& size, const VECTOR3& at = VECTOR3(0.0f));
+MeshDescription BoxShape(const std::string& name, const VECTOR3& size, const VECTOR3& at = VECTOR3(0.0f));
 // Every vertex weighted 255 to palette entry 0, which maps to `bone`.
 MeshDescription SkinnedQuad(const std::string& name, uint8_t bone);
 BoneDescription Bone(const std::string& name, const std::string& parent, const VECTOR3& position);
 MeshObjectDescription Dummy(const std::string& name, const std::string& parent, const VECTOR3& position);
+
+// Copies a description's mesh into a new block of the set (its vertices, triangles, edges and box);
+// answers the block's index.
+int32_t AddMeshBlock(GeometrySet& set, const MeshDescription& mesh, int32_t type = RBT_RIGID);
 
 std::vector<ChunkContent> MeshChunks(const MeshFileDescription& description);
 std::vector<uint8_t> MeshImage(const MeshFileDescription& description);

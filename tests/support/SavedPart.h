@@ -31,4 +31,10 @@ inline bool LoadPart(const SavedPart& part, const std::function<bool(scStream&)>
     return LoadPart(part, part.data, load);
 }
 
+// A part as one byte string, for fuzz seeds: the string count (one byte), each string as its
+// length (one byte) and characters, the object count and the flag count (16 bits each), the flag
+// bytes, then the data. Decoding answers false when the bytes end before the data.
+std::vector<uint8_t> EncodeSavedPart(const SavedPart& part);
+bool DecodeSavedPart(const uint8_t* bytes, size_t size, SavedPart& part);
+
 }  // namespace tvk::test

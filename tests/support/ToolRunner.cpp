@@ -37,16 +37,20 @@ int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, 
     return RunCommand(command, output);
 }
 
-int RunDemoYard(int frames, std::string& output)
+int RunGameOnDemoData(const std::string& environment, const std::string& arguments, std::string* output)
 {
     TempDir user;
     const std::string root = (BinaryDir() / "demo_data").string();
     const std::string exe = (BinaryDir() / "game_exe").string();
     const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                " TVK_LOG=1 TVK_MAX_FRAMES=" + std::to_string(frames) + " " + ShellQuote(exe) +
-                                " 'maps\\demo\\yard.qew' -windowed 2>&1";
-    return RunCommand(command, &output);
+                                " TVK_USER_ROOT=" + ShellQuote(user.path().string()) + " TVK_LOG=1 " + environment + " " +
+                                ShellQuote(exe) + " " + arguments + " 2>&1";
+    return RunCommand(command, output);
+}
+
+int RunDemoYard(int frames, std::string& output)
+{
+    return RunGameOnDemoData("TVK_MAX_FRAMES=" + std::to_string(frames), "'maps\\demo\\yard.qew' -windowed", &output);
 }
 
 }  // namespace tvk::test

@@ -19,6 +19,11 @@ int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, 
 // status, and everything it wrote in `output`.
 int RunDemoYard(int frames, std::string& output);
 
+// Runs game_exe of this build on the demo data root, with the log on, a fresh user root, the
+// environment assignments `environment` ("NAME=value ...") and the command line `arguments`
+// (already quoted for the shell); standard error joins the output.
+int RunGameOnDemoData(const std::string& environment, const std::string& arguments, std::string* output);
+
 // The word quoted for the shell.
 std::string ShellQuote(const std::string& word);
 

@@ -46,6 +46,13 @@ uint32_t Hash(uint32_t seed, uint32_t x, uint32_t y)
     return h & 0xFF;
 }
 
+bool SidesFit(uint32_t width, uint32_t height) { return width <= kMaxSide && height <= kMaxSide; }
+
+std::string TooLarge()
+{
+    return " is larger than " + std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) + " texels";
+}
+
 bool Color(const std::string& text, uint32_t& out)
 {
     char* end = nullptr;
@@ -245,6 +252,7 @@ bool ReadTga(const std::string& name, Image& out, std::string& error)
         return error = "cannot read the TGA image " + name, false;
     // The file layer's reader takes a header of no texels; a texture needs at least one.
     if (info.width == 0 || info.height == 0) return error = "the TGA image " + name + " has no texels", false;
+    if (!SidesFit(info.width, info.height)) return error = "the TGA image " + name + TooLarge(), false;
     const uint32_t bytes = info.bitsPerPixel / 8;
     out.width = info.width;
     out.height = info.height;
@@ -271,6 +279,11 @@ bool ReadPng(const std::string& path, Image& out, std::string& error)
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return error = "cannot read the PNG image " + path, false;
+    // The header's sides are outside data: they are bounded before room is made for the texels.
+    if (!SidesFit(image.width, image.height)) {
+        png_image_free(&image);
+        return error = "the PNG image " + path + TooLarge(), false;
+    }
     // BGRA in memory is A8R8G8B8 read as a little-endian word.
     image.format = PNG_FORMAT_BGRA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));

@@ -10,6 +10,10 @@
 
 namespace tex {
 
+// The largest side of a texture, and of an image file read (a larger one is refused before room is
+// made for its texels).
+inline constexpr uint32_t kMaxSide = 4096;
+
 // Texels A8R8G8B8, rows top first.
 struct Image {
     uint32_t width = 0, height = 0;
@@ -26,7 +30,7 @@ struct Source {
 // Fills an image of the size from a pattern source; false with a message for bad arguments.
 bool MakePattern(const Source& source, uint32_t width, uint32_t height, Image& out, std::string& error);
 // Reads an image file (a TGA through the engine's TGAClass, relative to the data root; a PNG
-// through libpng); false with a message.
+// through libpng); false with a message, also for a side above kMaxSide.
 bool ReadTga(const std::string& name, Image& out, std::string& error);
 bool ReadPng(const std::string& path, Image& out, std::string& error);
 

@@ -32,8 +32,9 @@
 //
 // Each texture is written beside its name, read back through the engine's DDS reader (a Wii file
 // through the engine's Wii conversion first) and checked for its format, size, levels and faces,
-// then renamed into place; the same recipe always writes the same bytes. Anything the engine's
-// reader would refuse is refused. Exit status 0, or 1 with a message naming the recipe's line.
+// then renamed into place (a write or rename that fails leaves no temporary file); the same recipe
+// always writes the same bytes. Anything the engine's reader would refuse is refused, and so is an
+// image file with a side above 4096. Exit status 0, or 1 with a message naming the recipe's line.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -52,7 +53,7 @@ namespace {
 namespace fs = std::filesystem;
 using tvk::gfx::Format;
 
-constexpr uint32_t kMaxSide = 4096;
+using tex::kMaxSide;
 constexpr uint32_t kDefaultCutout = 128;
 constexpr uint32_t kWiiTile = 8;
 
@@ -270,9 +271,14 @@ int main(int argc, char** argv)
         std::error_code code;
         fs::create_directories(target.parent_path(), code);
         const fs::path temporary = target.string() + ".tmp";
-        if (!WriteFile(temporary, file)) return Fail(where + "cannot write " + temporary.string());
-        fs::rename(temporary, target, code);
-        if (code) return Fail(where + "cannot rename into " + target.string());
+        std::string failure;
+        if (!WriteFile(temporary, file)) failure = "cannot write " + temporary.string();
+        else if (fs::rename(temporary, target, code); code) failure = "cannot rename into " + target.string();
+        if (!failure.empty()) {
+            // Only a file: a folder of that name was never this tool's.
+            if (fs::is_regular_file(fs::symlink_status(temporary, code))) fs::remove(temporary, code);
+            return Fail(where + failure);
+        }
     }
     return 0;
 }

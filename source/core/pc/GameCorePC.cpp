@@ -39,6 +39,8 @@
 #include "platform/Window.h"
 #include "render/Renderer.h"
 #include "render/ScreenShots.h"
+#include "scene/Camera.h"
+#include "scene/CameraCubemap.h"
 #include "sound/pc/SoundDevicePC.h"
 #include "world/World.h"
 
@@ -307,10 +309,16 @@ void GameCorePC::MakeScreenShot(bool report)
 
 void GameCorePC::MakeCubemap(bool report)
 {
-    // A cube map is taken from the world's current camera; no camera exists yet, so there is
-    // nothing to take it from.
+    // A cube map is taken from the world's current camera.
     if (!g_renderer || !g_world) return;
-    if (report) LOG("MakeCubemap: the world has no camera");
+    ClipObject* current = g_world->GetCurrentCamera();
+    BaseObject* camera = current ? current->DynamicCast(OT_CAMERA) : nullptr;
+    if (!camera) {
+        if (report) LOG("MakeCubemap: the world has no camera");
+        return;
+    }
+    tvk::CameraCubemapScene scene(*g_world, *static_cast<Camera*>(camera));
+    tvk::MakeCubemapFile(*g_renderer, scene, m_window, report);
 }
 
 void GameCorePC::SaveConfig()

@@ -5,6 +5,7 @@
 #include "anim/GeometrySet.h"
 #include "core/pc/MediaPlayerPC.h"
 #include "files/pc/ReadWriteFilePC.h"
+#include "materials/StaticLightingContainer.h"
 #include "net/VoiceEngine.h"
 
 MediaPlayer* ObjectCreatorPC::CreateMediaPlayer()
@@ -30,4 +31,9 @@ GeometrySet* ObjectCreatorPC::CreateGeometrySet()
 GeometrySet* ObjectCreatorPC::CreateGeometrySet(const GeometrySet& from, bool withLODs)
 {
     return new (std::nothrow) GeometrySet(from, withLODs);
+}
+
+StaticLightingContainer* ObjectCreatorPC::CreateStaticLightingContainer(int32_t platform)
+{
+    return new (std::nothrow) StaticLightingContainer(platform == SLC_PLATFORM_WII ? SLC_PLATFORM_WII : SLC_PLATFORM_PC);
 }

@@ -1,8 +1,8 @@
 // ObjectCreatorPC.h: the PC object creator, installed as g_object_creator by the PC game core.
 //
 // Makes the PC classes of the platform objects: the media player (MediaPlayerPC), saved-game
-// file images stored on disk (ReadWriteFilePC) and geometry sets (the plain GeometrySet). An
-// allocation failure answers null.
+// file images stored on disk (ReadWriteFilePC), geometry sets (the plain GeometrySet) and static
+// lighting containers. An allocation failure answers null.
 #pragma once
 
 #include "foundation/ObjectCreator.h"
@@ -15,4 +15,5 @@ public:
     VoiceEngine* CreateVoiceEngine() override;
     GeometrySet* CreateGeometrySet() override;
     GeometrySet* CreateGeometrySet(const GeometrySet& from, bool withLODs) override;
+    StaticLightingContainer* CreateStaticLightingContainer(int32_t platform) override;
 };

@@ -226,7 +226,7 @@ bool ProfileManagerPC::DeleteProfileFiles(uint32_t number)
     for (const char* file : kProfileFiles) {
         std::string path = directory + "\\" + file;
         gone = tvk::DeleteUserFileIfPresent(path.c_str()) && gone;
-        gone = tvk::DeleteUserFileIfPresent((path + tvk::kDamagedSuffix).c_str()) && gone;
+        gone = tvk::DeleteUserFilesAside(path.c_str(), tvk::kDamagedSuffix) && gone;
     }
     for (const std::string& suffix : CheckpointSuffixes())
         gone = tvk::DeleteUserFileIfPresent(tvk::CheckpointFileName(directory.c_str(), suffix.c_str()).c_str()) && gone;

@@ -93,8 +93,14 @@ bool ProfilePC::LoadFile(const char* file, uint32_t flags)
     if (!manager || !data) return false;
     // The folder's name from the number alone: on the background task the manager's own record
     // of it belongs to the main thread.
-    std::string path = ProfileManagerPC::ProfileDirectory(GetID()) + "\\" + file;
+    const std::string directory = ProfileManagerPC::ProfileDirectory(GetID());
+    std::string path = directory + "\\" + file;
     void* handle = manager->CreateProfileFile(file, true);
+    // No profile folder (none signed in, or a file where a folder belongs): nothing can be read.
+    if (handle == INVALID_FILE_HANDLE && (directory.empty() || !tvk::UserDirectoryExists(directory.c_str()))) {
+        LOG("Profile file '%s' cannot be read: the profile has no folder", path.c_str());
+        return false;
+    }
     // No file: the defaults stay. A folder in the file's place is kept aside as a damaged file is,
     // or no save could ever replace it.
     if (handle == INVALID_FILE_HANDLE && !tvk::UserDirectoryExists(path.c_str())) return true;
@@ -116,13 +122,14 @@ int ProfilePC::LoadData(uint32_t flags, bool async)
     PlayerData* data = PlayerData::GetInstance();
     if (!data) return -1;
     m_damaged = 0;
+    bool ok = true;
     if (flags & kSettings) {
-        LoadFile(SETTINGS_FILE, flags & kSettings);
+        ok = LoadFile(SETTINGS_FILE, flags & kSettings) && ok;
         data->UpdateConfigData(0, kSettings);
     }
-    if (flags & PlayerData::FLAG_STATS) LoadFile(STATS_FILE, PlayerData::FLAG_STATS);
-    if (flags & PlayerData::FLAG_PROGRESS) LoadFile(PROGRESS_FILE, PlayerData::FLAG_PROGRESS);
-    return 1;
+    if (flags & PlayerData::FLAG_STATS) ok = LoadFile(STATS_FILE, PlayerData::FLAG_STATS) && ok;
+    if (flags & PlayerData::FLAG_PROGRESS) ok = LoadFile(PROGRESS_FILE, PlayerData::FLAG_PROGRESS) && ok;
+    return ok ? 1 : -1;
 }
 
 bool ProfilePC::SaveFile(const char* file, uint32_t flags)

@@ -11,7 +11,9 @@
 // only when every selected file was written: a failure at any step keeps the old file and answers
 // -1. Loading is forgiving: a missing or empty file is skipped and the defaults stay; a file that
 // does not unpack, or whose sections the sets refuse, or a folder standing in its place, is kept
-// aside as "<name>.damaged" and its data sets are reported through GetDamagedData.
+// aside as "<name>.damaged" and its data sets are reported through GetDamagedData. A load without
+// the profile's folder (no profile signed in, or a file standing where a folder belongs) reads
+// nothing and answers -1.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 #include "files/pc/FileIO.h"
 #include "platform/PathResolver.h"
@@ -120,17 +121,45 @@ bool DeleteUserFileIfPresent(const char* name) { return RemoveUserEntry(name, ::
 
 bool RemoveUserDirectoryIfPresent(const char* name) { return RemoveUserEntry(name, ::rmdir) >= 0; }
 
+std::string AsideName(const char* name, const char* suffix, int copy)
+{
+    std::string aside = std::string(name) + suffix;
+    if (copy > 0) aside += "." + std::to_string(copy);
+    return aside;
+}
+
 bool SetUserFileAside(const char* name, const char* suffix)
 {
     std::string from;
     if (!ResolveUser(name, from) || !suffix) return false;
-    std::string target = std::string(name) + suffix;
-    std::string to;
-    if (PathResolver::ResolveForWrite(target, to) != PathStatus::Found) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
-    PathResolver::DirectoryChanged(ParentOf(from));
-    PathResolver::DirectoryChanged(ParentOf(to));
-    return true;
+    for (int copy = 0; copy < kAsideCopies; ++copy) {
+        const std::string aside = AsideName(name, suffix, copy);
+        std::string to;
+        if (PathResolver::ResolveForWrite(aside, to) != PathStatus::Found) return false;
+        // An earlier copy, or whatever else has the name (a folder), stays: the next name is tried.
+        if (UserEntryExists(aside.c_str())) continue;
+        // No replacing even when an entry appears between the look and the rename; a file system
+        // without that rename has only the look.
+        int renamed = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL) renamed = ::rename(from.c_str(), to.c_str());
+        if (renamed != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        PathResolver::DirectoryChanged(ParentOf(from));
+        PathResolver::DirectoryChanged(ParentOf(to));
+        return true;
+    }
+    return false;
+}
+
+bool DeleteUserFilesAside(const char* name, const char* suffix)
+{
+    if (!name || !suffix) return false;
+    bool gone = true;
+    for (int copy = 0; copy < kAsideCopies; ++copy)
+        gone = DeleteUserFileIfPresent(AsideName(name, suffix, copy).c_str()) && gone;
+    return gone;
 }
 
 }  // namespace tvk

@@ -48,10 +48,17 @@ bool DeleteUserFileIfPresent(const char* name);
 // Removes a folder of the user root if there is one (it must be empty); true when no entry of
 // that name is left.
 bool RemoveUserDirectoryIfPresent(const char* name);
-// Renames a file (or a folder) of the user root to its name plus `suffix`, replacing an earlier
-// file of that name (a damaged file is kept aside this way, never deleted; a folder does not
-// replace a file or a folder that is not empty); true when renamed.
+// How many copies of one name can be kept aside: the name plus the suffix, then plus ".1" .. ".99".
+inline constexpr int kAsideCopies = 100;
+// The name of a copy kept aside (copy 0 is the name plus `suffix`, copy N adds ".N").
+std::string AsideName(const char* name, const char* suffix, int copy);
+// Renames a file (or a folder) of the user root to the first free name of its copies kept aside
+// (a damaged file is kept aside this way, never deleted); nothing of an earlier name is replaced,
+// whatever stands there. True when renamed; false when the entry is missing, every copy's name is
+// taken or the rename fails (the entry then stays as it was).
 bool SetUserFileAside(const char* name, const char* suffix);
+// Deletes every copy of a file kept aside; true when no copy is left.
+bool DeleteUserFilesAside(const char* name, const char* suffix);
 
 // The suffix of data files kept aside because they did not load.
 inline constexpr const char* kDamagedSuffix = ".damaged";

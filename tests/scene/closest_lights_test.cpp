@@ -1,0 +1,211 @@
+// The closest-light queries: weights of point and spot lights by distance and cone, the choice of
+// one ambient and one directional light, the three nearest lights in the averaged lighting, the
+// ambient colour's clamp, dynamic-only queries, re-evaluated stored lights, flashlights, the summed
+// colour and the particles' sorted list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "scene/AmbientLight.h"
+#include "scene/DirectionalLight.h"
+#include "scene/PointLight.h"
+#include "scene/SpotLight.h"
+#include "support/MathExpect.h"
+#include "support/SceneFixture.h"
+
+namespace tvk::test {
+namespace {
+
+class ClosestLights : public ::testing::Test {
+protected:
+    ClosestLights() { object = scene.Add(new LitMesh(1, VECTOR3(-0.5f), VECTOR3(0.5f))); }
+
+    template <class Light>
+    Light* Add(const VECTOR3& at, const VECTOR3& direction = VECTOR3(0.0f, 0.0f, 1.0f))
+    {
+        auto* light = new Light();
+        light->SetID(next_id++);
+        MATRIX4 m = MATRIX4::IdentityMatrix;
+        light->SetCurrentMatrix(m);
+        light->SetDirection(direction);  // the rows of the look
+        m = light->GetCurrentMatrix();
+        m.SetTranslation(at);
+        light->SetCurrentMatrix(m);
+        light->LoadPhase2();
+        return scene.Add(light);
+    }
+    void Query(bool dynamic_only = false, bool reuse = false)
+    {
+        BaseLight::GetClosestLights(&object->drawn, dynamic_only, reuse);
+    }
+    const AVERAGE_LIGHT& Average(int i) { return object->drawn.GetAverageLights()->lights[i]; }
+    bool Attached(BaseLight* light)
+    {
+        RenderableObject& r = object->drawn;
+        return r.GetDynamicLightList().Find(light) >= 0 || r.GetStaticLightList().Find(light) >= 0;
+    }
+
+    SceneWorld scene;
+    LitMesh* object = nullptr;
+    uint32_t next_id = 10;
+};
+
+TEST_F(ClosestLights, PointLightsWeighTwoAtTheLightAndNoneAtTheRange)
+{
+    const struct {
+        float distance;
+        bool chosen;
+        float weight;
+    } cases[] = {{0.0f, true, 2.0f}, {5.0f, true, 1.875f}, {10.0f, true, 0.0f}, {10.01f, false, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        PointLight* light = Add<PointLight>(VECTOR3(c.distance, 0.0f, 0.0f));
+        scene.Build();
+        object->drawn.RemoveLights();
+        Query();
+        EXPECT_EQ(Attached(light), c.chosen);
+        if (c.chosen) {
+            EXPECT_FLOAT_EQ(Average(0).weight, c.weight);
+            EXPECT_FLOAT_EQ(light->GetSortDistance(), c.distance / 10.0f);
+            ExpectNear(Average(0).direction, c.distance > 0.0f ? VECTOR3(1, 0, 0) : VECTOR3(0.0f));
+        } else {
+            EXPECT_EQ(Average(0).weight, 0.0f);
+        }
+        object->drawn.RemoveLights();
+        scene.world.RemoveObjectFromWorld(light, true);
+        delete light;
+    }
+}
+
+TEST_F(ClosestLights, ASpotLightWeighsByItsConeAndAFlashlightIsLeftOut)
+{
+    // Range 10, angle 60: the object 5 along the axis, then 30 and 40 degrees off it.
+    SpotLight* spot = Add<SpotLight>(VECTOR3(0.0f, 0.0f, -5.0f));
+    scene.Build();
+    object->drawn.RemoveLights();
+    Query();
+    EXPECT_FLOAT_EQ(Average(0).weight, 1.875f);
+    for (float degrees : {30.0f, 40.0f}) {
+        const float a = degrees * 3.1415927f / 180.0f;
+        MATRIX4 m = spot->GetCurrentMatrix();
+        m.SetTranslation(VECTOR3(-5.0f * std::sin(a), 0.0f, -5.0f * std::cos(a)));
+        spot->SetCurrentMatrix(m);
+        object->drawn.RemoveLights();
+        Query();
+        EXPECT_TRUE(Attached(spot)) << degrees << ": chosen, with weight 0";
+        EXPECT_NEAR(Average(0).weight, 0.0f, 1e-5f) << degrees;
+    }
+    spot->SetFlashlight(true);
+    object->drawn.RemoveLights();
+    Query();
+    EXPECT_FALSE(Attached(spot));
+    EXPECT_EQ(BaseLight::GetClosestLightsAverageColor(object, false).r, 0.0f) << "weight 0 there";
+}
+
+TEST_F(ClosestLights, TheFirstLocalAmbientLightWinsOverAnyGlobalOne)
+{
+    AmbientLight* global = Add<AmbientLight>(VECTOR3(50.0f));
+    global->SetGlobalLight(true);
+    AmbientLight* first = Add<AmbientLight>(VECTOR3(1.0f));
+    AmbientLight* second = Add<AmbientLight>(VECTOR3(2.0f));
+    AmbientLight* late_global = Add<AmbientLight>(VECTOR3(60.0f));
+    late_global->SetGlobalLight(true);
+    DirectionalLight* sun = Add<DirectionalLight>(VECTOR3(0.0f), VECTOR3(0.0f, -1.0f, 0.0f));
+    scene.Build();
+    object->drawn.RemoveLights();
+    Query();
+    EXPECT_EQ(object->drawn.GetAmbientLight(), first);
+    EXPECT_EQ(object->drawn.GetDirectionalLight(), sun);
+    EXPECT_GE(first->GetObjectList().Find(&object->drawn), 0);
+    EXPECT_LT(second->GetObjectList().Find(&object->drawn), 0);
+    ExpectNear(Average(0).direction, VECTOR3(0.0f, 1.0f, 0.0f));  // towards the light
+    EXPECT_EQ(Average(0).weight, 1.0f);
+}
+
+TEST_F(ClosestLights, TheAmbientColourIsClampedToOne)
+{
+    AmbientLight* ambient = Add<AmbientLight>(VECTOR3(1.0f));
+    ambient->SetIntensity(2.0f);
+    ambient->SetColor(COLOR(1.0f, 0.25f, 0.5f, 1.0f));
+    scene.Build();
+    object->drawn.RemoveLights();
+    Query();
+    const COLOR c = object->drawn.GetAverageAmbientColor();
+    EXPECT_NEAR(c.r, 1.0f, 0.004f);
+    EXPECT_NEAR(c.g, 0.5f, 0.004f);
+    EXPECT_NEAR(c.b, 1.0f, 0.004f);
+    EXPECT_EQ(c.a, 0.0f);
+}
+
+TEST_F(ClosestLights, AllPointLightsInRangeAreAttachedAndTheThreeNearestAveraged)
+{
+    const float distances[5] = {7.0f, 2.0f, 9.0f, 4.0f, 3.0f};
+    PointLight* lights[5];
+    for (int i = 0; i < 5; ++i) lights[i] = Add<PointLight>(VECTOR3(0.0f, distances[i], 0.0f));
+    scene.Build();
+    object->drawn.RemoveLights();
+    Query();
+    for (PointLight* light : lights) EXPECT_TRUE(Attached(light));
+    // Distances 2, 3, 4 in that order: t = 0.2, 0.3, 0.4.
+    EXPECT_FLOAT_EQ(Average(0).weight, 2.0f * (1.0f - 0.0016f));
+    EXPECT_FLOAT_EQ(Average(1).weight, 2.0f * (1.0f - 0.0081f));
+    EXPECT_FLOAT_EQ(Average(2).weight, 2.0f * (1.0f - 0.0256f));
+    EXPECT_FLOAT_EQ(Average(0).color.r, Average(0).weight) << "the colour times the weight";
+
+    // The stored set re-evaluated: nothing attached again, the averages written again.
+    AVERAGE_LIGHT_BLOCK* block = object->drawn.GetAverageLights();
+    block->lights[0] = AVERAGE_LIGHT();
+    const int attached = lights[1]->GetObjectList().GetCount();
+    for (PointLight* light : lights) light->SetDynamicLight(false);
+    object->drawn.RemoveLights();
+    for (PointLight* light : lights) object->drawn.GetStaticLightList().Add(light);
+    Query(false, true);
+    EXPECT_FLOAT_EQ(Average(0).weight, 2.0f * (1.0f - 0.0016f));
+    EXPECT_EQ(lights[1]->GetObjectList().GetCount(), attached - 1) << "reuse attaches nothing";
+}
+
+TEST_F(ClosestLights, ADynamicOnlyQueryLeavesStaticLightsAndTheAveragesAlone)
+{
+    PointLight* fixed = Add<PointLight>(VECTOR3(3.0f, 0.0f, 0.0f));
+    fixed->SetDynamicLight(false);
+    PointLight* moving = Add<PointLight>(VECTOR3(0.0f, 3.0f, 0.0f));
+    scene.Build();
+    object->drawn.RemoveLights();
+    object->drawn.GetAverageLights()->lights[0].weight = 42.0f;
+    Query(true);
+    EXPECT_FALSE(Attached(fixed));
+    EXPECT_TRUE(Attached(moving));
+    EXPECT_EQ(Average(0).weight, 42.0f);
+}
+
+TEST_F(ClosestLights, TheSummedColourAndTheParticlesList)
+{
+    PointLight* near = Add<PointLight>(VECTOR3(5.0f, 0.0f, 0.0f));
+    PointLight* far = Add<PointLight>(VECTOR3(0.0f, 0.0f, 8.0f));
+    AmbientLight* ambient = Add<AmbientLight>(VECTOR3(1.0f));
+    ambient->SetColor(COLOR(0.25f, 0.25f, 0.25f, 1.0f));
+    near->SetColor(COLOR(1.0f, 0.0f, 0.0f, 1.0f));
+    far->SetColor(COLOR(0.0f, 1.0f, 0.0f, 1.0f));
+    scene.Build();
+    const COLOR sum = BaseLight::GetClosestLightsAverageColor(object, false);
+    EXPECT_FLOAT_EQ(sum.r, 1.875f + 0.25f);
+    EXPECT_FLOAT_EQ(sum.g, 2.0f * (1.0f - 0.4096f) + 0.25f);
+    EXPECT_EQ(sum.a, 0.0f);
+
+    BaseLight::LightList out;
+    BOUNDING_VOLUME volume(VECTOR3(-0.5f), VECTOR3(0.5f));
+    far->LinkObject(object->GetID(), BaseObject::CONST_LINK_DIR_OUT);
+    BaseLight::GetClosestLightsForParticles(object, &volume, &out, false);
+    ASSERT_EQ(out.GetCount(), 1) << "the linked far light refuses the object";
+    far->UnlinkObject(object->GetID());
+    far->LinkObject(object->GetID(), BaseObject::CONST_LINK_DIR_IN);
+    out.Clear();
+    BaseLight::GetClosestLightsForParticles(object, &volume, &out, false);
+    ASSERT_EQ(out.GetCount(), 2);
+    EXPECT_EQ(out[0], far) << "a light linked to the object comes first";
+    EXPECT_EQ(far->GetSortDistance(), 0.0f);
+}
+
+}  // namespace
+}  // namespace tvk::test

@@ -1,0 +1,81 @@
+// The demo yard (as the build writes it) loaded into a world with the scene's links: a checkpoint
+// brings back the level's current camera and the state of each of its four lights.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "files/FileObject.h"
+#include "files/UChunkFile.h"
+#include "objects/ObjectFactory.h"
+#include "platform/PathResolver.h"
+#include "scene/AmbientLight.h"
+#include "scene/Camera.h"
+#include "scene/DirectionalLight.h"
+#include "scene/PointLight.h"
+#include "scene/SpotLight.h"
+#include "support/CheckpointFixture.h"
+#include "support/FileRoots.h"
+#include "support/SceneFixture.h"
+#include "support/ToolRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace tvk::test {
+namespace {
+
+template <class T>
+T* Named(const char* name)
+{
+    return dynamic_cast<T*>(BaseObject::FindObject(name, nullptr, 0));
+}
+
+TEST(YardCheckpoint, TheCurrentCameraAndEveryLightComeBack)
+{
+    FileRoots roots;
+    fs::create_directories(roots.data().path() / "maps" / "demo");
+    fs::copy_file(BinaryDir() / "demo_data" / "maps" / "demo" / "yard.qew", roots.data().path() / "maps" / "demo" / "yard.qew");
+    platform::PathResolver::Invalidate();
+    SceneWorld scene;
+    ObjectFactory::getInstance().registerObjects();
+    {
+        UChunkFile file("maps\\demo\\yard.qew", CFM_READ);
+        ASSERT_TRUE(file.IsValid());
+        const uint32_t version = ReadLevelVersion(&file);
+        scene.world.Load(&file, version, nullptr);
+        scene.world.Initialize(&file, version);
+    }
+    auto* camera = Named<Camera>("yard_camera");
+    auto* ambient = Named<AmbientLight>("yard_ambient");
+    auto* sun = Named<DirectionalLight>("sun");
+    auto* lamp = Named<PointLight>("gate_lamp");
+    auto* spot = Named<SpotLight>("crate_spot");
+    ASSERT_TRUE(camera && ambient && sun && lamp && spot);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.0471976f);
+    EXPECT_TRUE(ambient->IsGlobalLight());
+    EXPECT_TRUE(sun->IsCastShadows());
+    EXPECT_EQ(scene.world.GetCurrentCamera(), scene.world.GetFlyCamera()) << "until the script's first advance";
+
+    camera->Activate();
+    ambient->SetIntensity(0.1f);
+    sun->SetActive(false);
+    lamp->SetRange(5.0f);
+    spot->SetAngle(20.0f);
+    const std::vector<uint8_t> image = SaveCheckpoint(scene.world);
+    ASSERT_FALSE(image.empty());
+
+    scene.world.SetCurrentCamera(scene.world.GetFlyCamera());
+    ambient->SetIntensity(0.9f);
+    sun->SetActive(true);
+    lamp->SetRange(9.0f);
+    spot->SetAngle(70.0f);
+    ASSERT_TRUE(LoadCheckpoint(scene.world, image));
+    EXPECT_EQ(scene.world.GetCurrentCamera(), camera);
+    EXPECT_FLOAT_EQ(ambient->GetIntensity(), 0.1f);
+    EXPECT_FALSE(sun->IsActive());
+    EXPECT_FLOAT_EQ(lamp->GetRange(), 5.0f);
+    EXPECT_FLOAT_EQ(spot->GetAngle(), 20.0f);
+    FileObject::SetGameMode(false);
+}
+
+}  // namespace
+}  // namespace tvk::test

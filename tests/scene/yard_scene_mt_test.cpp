@@ -1,0 +1,56 @@
+// game_exe on the demo yard with a fixed step: the yard's lights, fog, volume and camera exist and
+// are assigned once the level is loaded, its script makes the level's camera current on the first
+// advance, and every frame from then on hands that camera, the sun and the fog to the renderer
+// with the volume's blend.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ToolRunner.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
+{
+    std::string output;
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=120", "'maps\\demo\\yard.qew' -windowed",
+                                           &output),
+              0)
+        << output;
+    // The loading task builds the clipper (which assigns the lights) before it lists the scene.
+    const size_t assigned = output.find("WorldClipper: 0 cells, 0 portals, ");
+    const size_t first_frame = output.find("world: first frame of");
+    ASSERT_NE(assigned, std::string::npos) << output;
+    ASSERT_NE(first_frame, std::string::npos) << output;
+    for (const char* created : {"scene: AmbientLight \"yard_ambient\" active, global",
+                                "scene: DirectionalLight \"sun\" active, dynamic", "scene: PointLight \"gate_lamp\" active",
+                                "scene: SpotLight \"crate_spot\" active", "scene: Corona \"gate_lamp_glow\"",
+                                "scene: Fog \"yard_fog\"", "scene: RenderParam \"crate_grade\"",
+                                "scene: Camera \"yard_camera\""}) {
+        const size_t at = output.find(created);
+        EXPECT_NE(at, std::string::npos) << created << "\n" << output;
+        EXPECT_GT(at, assigned) << created;
+        EXPECT_LT(at, first_frame) << created;
+    }
+
+    const size_t current = output.find("camera: \"yard_camera\" is current");
+    ASSERT_NE(current, std::string::npos) << output;
+    EXPECT_GT(current, first_frame) << "made current by the level script on the first advance";
+    const std::string frame = "render: camera yard_camera, directional light sun, fog yard_fog, 1 volumes: ";
+    EXPECT_EQ(output.find("render: camera yard_camera"), output.find(frame, current)) << output;
+    // The volume softens the picture where the camera stands (weight 1 within its range).
+    EXPECT_NE(output.find(frame + "depth of field 50 150 0, HDR 0.2 2 4 8 8, film 0, tint 0, soft 0.4, contrast 0.5"),
+              std::string::npos)
+        << output;
+    EXPECT_GE(Count(output, frame), 60u) << output;
+    EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
+}
+
+}  // namespace
