@@ -644,7 +644,7 @@ void Gui::Render()
     canvas.SetGuiMode(tvk::GuiCanvas::kModePlain);
     const VECTOR4 screen(0.0f, 0.0f, m_virtual_width, kVirtualHeight);
     for (uint32_t layer = 0; layer < 3; ++layer) {
-        // The animated camera's mode 3 joins here with skeletal animations and the scene's camera.
+        // The animated camera's mode 3 joins here with the skeletal clips that place the camera.
         canvas.SetGuiMode(tvk::GuiCanvas::kModePlain);
         for (size_t i = 0; i < m_pages.size(); ++i)
             if (m_pages[i]->GetLayer() == layer) m_pages[i]->Render(1.0f, screen);
