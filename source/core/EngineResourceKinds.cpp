@@ -1,6 +1,8 @@
 // The engine's kinds table: the creator of each resource kind's manager. A kind whose resource
 // class is not part of the engine yet has no line (its manager does not exist).
+#include "anim/AnimDescManager.h"
 #include "anim/MeshFile.h"
+#include "anim/asAnimation.h"
 #include "files/ResourceManager.h"
 #include "files/TextureManager.h"
 #include "materials/Material.h"
@@ -32,6 +34,8 @@ const ResourceManager::KindTable& ResourceManager::EngineKinds()
 {
     static const KindTable kinds = [] {
         KindTable table{};
+        table[size_t(Kind::AnimDesc)] = &Create<AnimDescManager>;
+        table[size_t(Kind::Animation)] = &Create<AnimationManager>;
         table[size_t(Kind::LuaScriptFile)] = &Create<LuaScriptFileManager>;
         table[size_t(Kind::Material)] = &Create<MaterialManager>;
         table[size_t(Kind::MaterialProperties)] = &Create<MaterialPropertiesManager>;

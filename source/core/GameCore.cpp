@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/AnimationLinks.h"
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
@@ -186,6 +187,7 @@ GameCore::GameCore()
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
     Skip("effect and hit-effect managers");
+    tvk::InstallAnimationLinks();
     tvk::InstallWorldLinks();
     tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
@@ -211,6 +213,7 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
     tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();

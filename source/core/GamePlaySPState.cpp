@@ -105,9 +105,12 @@ bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
             if (tvk::ui::IsHistoryPage(rules->GetGameMenuForbiddenPage(i))) return true;
     }
     if (!tvk::ui::IsHistoryPage("sp_ingame")) {
+        // A menu that cannot be shown (the game's pages lack it, or a message box holds the
+        // screen) leaves the game running: paused and silenced behind nothing, it could never
+        // be resumed.
+        if (!tvk::ui::SetCurrentPage("sp_ingame")) return true;
         DisableSounds(ALL_CATEGORIES);
         EnableSounds(MENU_CATEGORY);
-        tvk::ui::SetCurrentPage("sp_ingame");
         tvk::ui::PlayMenuSound(kMenuSound);
         PauseWorld(true);
     } else if (tvk::ui::IsCurrentPage("sp_ingame")) {

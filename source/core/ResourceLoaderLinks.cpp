@@ -1,5 +1,6 @@
 #include "core/ResourceLoaderLinks.h"
 
+#include "core/AnimationLinks.h"
 #include "core/MaterialLinks.h"
 #include "core/MeshLinks.h"
 #include "files/ResourceLoader.h"
@@ -54,6 +55,11 @@ void CoreResourceLoads::LoadMaterial(const char* name, bool sync)
 void CoreResourceLoads::LoadMesh(const char* name, bool sync)
 {
     LoadLevelMesh(name, sync);
+}
+
+void CoreResourceLoads::LoadAnimation(const char* name, bool sync)
+{
+    LoadLevelAnimation(name, sync);
 }
 
 }  // namespace tvk

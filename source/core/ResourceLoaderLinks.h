@@ -3,8 +3,9 @@
 // exist. Sounds go to the sound controller: a level's sound is loaded once per name and kept as the
 // temporary sound of its wave (scripts play it by name; the world's teardown releases it), a global
 // sound once per name for the whole game. Materials go to the material manager's cache
-// (MaterialLinks.h), meshes to the mesh-file manager's (MeshLinks.h). The other kinds (particles,
-// talk files, animations) join as their subsystems land, and load nothing until then.
+// (MaterialLinks.h), meshes to the mesh-file manager's (MeshLinks.h), clips to the animation
+// manager's (AnimationLinks.h). The other kinds (particles, talk files) join as their subsystems
+// land, and load nothing until then.
 //
 // Installed with the world's links (WorldLinks.h) unless a test installed its own. Called from
 // level scripts: on the map-loading task while a level loads, on the main thread otherwise.
@@ -22,6 +23,7 @@ public:
     uint32_t GetCategoryId(const char* name) override;
     void LoadMaterial(const char* name, bool sync) override;
     void LoadMesh(const char* name, bool sync) override;
+    void LoadAnimation(const char* name, bool sync) override;
 };
 
 }  // namespace tvk

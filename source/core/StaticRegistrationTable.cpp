@@ -1,5 +1,6 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "anim/asAnimationMixer.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
@@ -28,6 +29,7 @@
 #include "scene/Corona.h"
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
+#include "scene/Mesh.h"
 #include "scene/PointLight.h"
 #include "scene/RenderParam.h"
 #include "scene/SpotLight.h"
@@ -91,6 +93,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"gpBase", &gpBase::DeclareScriptClass},
     {"Material", &DeclareMaterial},
     {"Gui", &Gui::DeclareScriptClass},
+    {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
     {"BaseLight", &BaseLight::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
@@ -105,6 +108,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
     {"Fog", &Fog::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"Mesh", &Mesh::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
     {"RadialTrigger", &RadialTrigger::DeclareScriptClass},

@@ -31,6 +31,7 @@
 #include "files/TextureManager.h"
 #include "foundation/Singleton.h"
 
+class AnimDescManager;
 class LuaScriptFileManager;
 
 class ResourceManager : public Singleton<ResourceManager> {
@@ -69,11 +70,9 @@ public:
     // The managers by type; null for a kind whose creator the table the manager was made with
     // lacks (its resource class is not part of the engine yet).
     //
-    // The animation-descriptor manager's class comes with the animation subsystem, which does not
-    // exist yet; until then its accessor answers the kind's manager as the resource manager knows
-    // it (null, as long as no creator makes one). When the class lands, the accessor answers it
-    // typed, like the others.
-    tvk::ResourceKindManager* getAnimDescManager() const { return getKindManager(Kind::AnimDesc); }
+    // The animation-descriptor manager belongs to the animation subsystem above this layer, which
+    // defines this.
+    AnimDescManager* getAnimDescManager() const;
     AnimationManager* getAnimatiomManager() const { return kindAs<AnimationManager>(Kind::Animation); }
     // The script-file manager belongs to the scripting layer above this one, which defines this.
     LuaScriptFileManager* getLuaScriptFileManager() const;

@@ -13,6 +13,12 @@ void ResourceOwner::onFinishedLoading()
     notify(UpdateType::Loaded);
 }
 
+void ResourceOwner::onFailedLoading()
+{
+    setState(State::Error);
+    notify(UpdateType::Loaded);
+}
+
 void ResourceOwner::onFinishedUnloading()
 {
     setState(State::Empty);

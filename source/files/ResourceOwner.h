@@ -61,6 +61,10 @@ public:
     void onFinishedLoading();
     // Empty, then every update slot is called with (Unloaded, this).
     void onFinishedUnloading();
+    // Error, then every update slot is called with (Loaded, this): the load has ended without
+    // data, and owners that count the resources they wait for must not wait for it any longer
+    // (they can tell the outcome by `isError`).
+    void onFailedLoading();
 
     // The number of resources this owner still waits for; each answers the new value.
     int32_t incW8Resources() { return ++m_w8_resources; }

@@ -203,8 +203,8 @@ public:
     void GetUnsafeTextColor(const COLOR& in, COLOR& out) const;
     // The last background blur asked for (negative: none), for tests.
     float GetLastBlurIntensity() const { return m_last_blur; }
-    // The camera animation of 3-D menus plays a skeletal clip through the scene's camera; the
-    // clips do not exist yet: nothing plays.
+    // The camera animation of 3-D menus plays a skeletal clip through the scene's camera; GUI
+    // animations do not play skeletal clips yet: nothing plays.
     bool PlayCameraAnimation(const char*, const char*) { return false; }
     void StopCameraAnimation() {}
     tvk::GuiCanvas& Canvas() { return *m_canvas; }

@@ -81,6 +81,29 @@ public:
     virtual void Hide() {}
     virtual bool IsHidden() { return false; }
 
+    // ---- What placed prefabs, scene files and resource load helpers ask of a mesh (object type
+    // 1, which overrides these); every other geometric object has no mesh file, draws nothing
+    // through them, plays and loads nothing.
+    // The mesh file's name; null without one.
+    virtual const char* GetMeshFileName() { return nullptr; }
+    virtual void SetMeshFileName(const char* /*file*/) {}
+    virtual void UpdateGeometryBoundingVolume() {}
+    // The renderable object drawn for the mesh; null without one.
+    virtual RenderableObject* GetRenderableObject() { return nullptr; }
+    // Puts the material into the renderable object's slot known under the key.
+    virtual void ReplaceMaterialAtKey(RenderableObject* /*renderable*/, uint32_t /*key*/, Material* /*material*/) {}
+    // The clip's length, or -1 when nothing is played.
+    virtual float PlayAnimation(const char* /*clip*/, float /*speed*/, float /*start*/, bool /*looping*/)
+    {
+        return -1.0f;
+    }
+    // Runs the postponed grass update of the slot (its grass name and mask file).
+    virtual void UpdateGrass(int /*slot*/) {}
+    // Loads the mesh's resources in the load group; true when a load started.
+    virtual bool loadResources(const uint32_t& /*group*/) { return false; }
+    virtual bool unloadResources() { return false; }
+    virtual bool forceUnloadResources() { return false; }
+
     // ---- Static lighting: a mesh (object type 1) keeps what a level's lighting gives it, per
     // platform; every other object drops it and answers none.
     virtual void SetStaticLightingInfo(int32_t /*platform*/, std::unique_ptr<STATIC_LIGHTING_INFO[]> /*info*/,

@@ -12,6 +12,7 @@
 #include "scene/Corona.h"
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
+#include "scene/Mesh.h"
 #include "scene/PointLight.h"
 #include "scene/RenderParam.h"
 #include "scene/SpotLight.h"
@@ -25,7 +26,7 @@ namespace {
 // below even under the undefined-behaviour sanitizer, which keeps the compiler from folding the
 // address of a library's exported function.
 constexpr ObjectTypeEntry kObjectTypes[] = {
-    {OT_MESH, "OT_MESH", "Mesh", true, nullptr},
+    {OT_MESH, "OT_MESH", "Mesh", true, [] { return Mesh::createNew(); }},
     {OT_CAMERA, "OT_CAMERA", "Camera", true, [] { return Camera::createNew(); }},
     {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, nullptr},
     {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},

@@ -10,7 +10,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
-#include "objects/MeshSeam.h"
+#include "objects/AnimationPrefetchSeam.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ bool CountFits(const UChunkFile& file, int32_t count)
 void PrefetchAnimation(const char* property, const char* file)
 {
     if (std::strcmp(property, PrefabParamList::ANIMATION_FILE_PROPERTY) != 0) return;
-    if (tvk::MeshSeam* meshes = tvk::MeshSeam::Installed()) meshes->PrefetchAnimation(file, !g_is_editor_version);
+    if (tvk::AnimationPrefetchSeam* clips = tvk::AnimationPrefetchSeam::Installed())
+        clips->PrefetchAnimation(file, !g_is_editor_version);
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "net/SessionManager.h"
 #include "objects/GeometricObject.h"
 #include "objects/GeometrySeam.h"
-#include "objects/MeshSeam.h"
 #include "objects/OrrimProperty.h"
 #include "objects/PrefabParamList.h"
 #include "objects/PrefabTemplate.h"
@@ -49,6 +48,8 @@ void ReleasePrefabPositionProperty(OrrimBaseProperty* property) { s_prefab_posit
 PrefabPosition* AsPlacement(BaseObject* object) { return dynamic_cast<PrefabPosition*>(object); }
 
 bool IsMesh(BaseObject* object) { return object && object->DynamicCast(OT_MESH); }
+// A mesh child as the geometric object that answers what a placement asks of meshes.
+GeometricObject* AsMesh(BaseObject* object) { return IsMesh(object) ? dynamic_cast<GeometricObject*>(object) : nullptr; }
 
 // The placements of the current world, as they are now.
 std::vector<PrefabPosition*> WorldPlacements()
@@ -358,34 +359,33 @@ void PrefabPosition::SetAllPrefabParamsToObjects(bool)
 bool PrefabPosition::ApplyPreset(const char* name, bool)
 {
     tvk::GeometrySeam* geometry = tvk::GeometrySeam::Installed();
-    tvk::MeshSeam* meshes = tvk::MeshSeam::Installed();
-    if (geometry && meshes) {
+    if (geometry) {
         for (uint32_t id : m_children) {
-            BaseObject* child = ChildOfId(id);
-            if (!IsMesh(child)) continue;
-            if (RenderableObject* renderable = meshes->GetRenderableObject(child)) geometry->ResetAllMaterials(renderable);
+            GeometricObject* child = AsMesh(ChildOfId(id));
+            if (!child) continue;
+            if (RenderableObject* renderable = child->GetRenderableObject()) geometry->ResetAllMaterials(renderable);
         }
     }
     PrefabPreset* preset = m_template ? m_template->GetPreset(name) : nullptr;
     m_preset_id = preset ? int32_t(preset->getHash()) : -1;
     SetAllPrefabParamsToObjects();
     if (!preset) return false;
-    if (!geometry || !meshes) return true;
+    if (!geometry) return true;
     for (const ObjectMaterial* material : preset->getMaterialList()) {
         // Only the first mesh child of the override's name changes.
-        BaseObject* target = nullptr;
+        GeometricObject* target = nullptr;
         for (uint32_t id : m_children) {
-            BaseObject* child = ChildOfId(id);
-            if (IsMesh(child) && child->GetName() && tvk::NamesEqualNoCase(child->GetName(), material->GetObjectName())) {
+            GeometricObject* child = AsMesh(ChildOfId(id));
+            if (child && child->GetName() && tvk::NamesEqualNoCase(child->GetName(), material->GetObjectName())) {
                 target = child;
                 break;
             }
         }
-        RenderableObject* renderable = target ? meshes->GetRenderableObject(target) : nullptr;
+        RenderableObject* renderable = target ? target->GetRenderableObject() : nullptr;
         if (!renderable) continue;
         for (const SubObjectMaterial* sub : material->GetSubMaterials()) {
             if (Material* replacement = geometry->LoadMaterial(sub->GetMaterialName(), !g_is_editor_version))
-                meshes->ReplaceMaterial(renderable, sub->GetMaterialKey(), replacement);
+                target->ReplaceMaterialAtKey(renderable, sub->GetMaterialKey(), replacement);
         }
     }
     return true;
@@ -556,11 +556,8 @@ void PrefabPosition::Show()
 
 float PrefabPosition::PlayAnimation(const char* animation, float a, float b, bool c)
 {
-    tvk::MeshSeam* meshes = tvk::MeshSeam::Installed();
-    for (uint32_t id : m_children) {
-        BaseObject* child = ChildOfId(id);
-        if (IsMesh(child)) return meshes ? meshes->PlayAnimation(child, animation, a, b, c) : -1.0f;
-    }
+    for (uint32_t id : m_children)
+        if (GeometricObject* child = AsMesh(ChildOfId(id))) return child->PlayAnimation(animation, a, b, c);
     return -1.0f;
 }
 
@@ -585,9 +582,8 @@ void PrefabPosition::LoadPrefabs(UChunkFile* file, const uint32_t& version, bool
             placement->CreateFromTemplate();
         }
     }
-    tvk::MeshSeam* meshes = tvk::MeshSeam::Installed();
     for (const GrassData& grass : s_grass_mesh_list)
-        if (meshes && grass.mesh) meshes->UpdateGrass(grass.mesh, grass.index);
+        if (grass.mesh) grass.mesh->UpdateGrass(grass.index);
     s_grass_mesh_list.Free();
 }
 
@@ -645,13 +641,13 @@ void PrefabPosition::DeleteUnusedPrefabs()
 
 void PrefabPosition::DestroyAll() { s_grass_mesh_list.Free(); }
 
-void PrefabPosition::AddGrassMesh(Mesh* mesh, int index)
+void PrefabPosition::AddGrassMesh(GeometricObject* mesh, int index)
 {
     const GrassData entry{index, mesh};
     if (s_grass_mesh_list.Find(entry) < 0) s_grass_mesh_list.Add(entry);
 }
 
-void PrefabPosition::RemoveGrassMesh(Mesh* mesh)
+void PrefabPosition::RemoveGrassMesh(GeometricObject* mesh)
 {
     for (int32_t i = 0; i < s_grass_mesh_list.GetCount();) {
         if (s_grass_mesh_list[i].mesh == mesh) s_grass_mesh_list.RemoveAtUnordered(i);

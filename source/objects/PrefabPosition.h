@@ -23,7 +23,8 @@
 // values follow, the own values (PrefabParamList.h) and the flags byte. Save state: the transform
 // object's part, the preset id (4 bytes) and the hidden bit (one flag).
 //
-// Mesh children (type 1) are reached through MeshSeam.h, their materials through GeometrySeam.h.
+// Mesh children (type 1) are reached through the operations geometric objects offer for meshes
+// (GeometricObject.h), their materials through GeometrySeam.h.
 // Main thread (or the map-loading task while the main thread leaves level objects alone).
 #pragma once
 
@@ -31,7 +32,7 @@
 #include "foundation/Types.h"
 #include "objects/TransformObject.h"
 
-class Mesh;
+class GeometricObject;
 class PrefabParamList;
 class PrefabPreset;
 class PrefabTemplate;
@@ -39,7 +40,7 @@ class PrefabTemplate;
 // One postponed grass update of a mesh.
 struct GrassData {
     int32_t index = 0;
-    Mesh* mesh = nullptr;
+    GeometricObject* mesh = nullptr;
     bool operator==(const GrassData&) const = default;
 };
 
@@ -90,8 +91,8 @@ public:
     static void DeleteUnusedPrefabs();
     // Frees the postponed grass updates.
     static void DestroyAll();
-    static void AddGrassMesh(Mesh* mesh, int index);
-    static void RemoveGrassMesh(Mesh* mesh);
+    static void AddGrassMesh(GeometricObject* mesh, int index);
+    static void RemoveGrassMesh(GeometricObject* mesh);
     static const SimpleListDynamic<GrassData, 4, 0>& GetGrassMeshList() { return s_grass_mesh_list; }
     // A run-time placement at the matrix, initialised and in the world.
     static PrefabPosition* CreatePrefabPositionEngine(const MATRIX4& matrix);

@@ -12,8 +12,8 @@
 #include "foundation/Log.h"
 #include "foundation/UHashTable.h"
 #include "objects/BaseObject.h"
+#include "objects/GeometricObject.h"
 #include "objects/GeometrySeam.h"
-#include "objects/MeshSeam.h"
 #include "objects/PrefabPosition.h"
 #include "objects/TransformObject.h"
 #include "world/World.h"
@@ -372,9 +372,9 @@ BaseObject* PrefabInterface::CreateMesh(const char* mesh_file)
         return nullptr;
     }
     object->GenerateID();
-    if (tvk::MeshSeam* meshes = tvk::MeshSeam::Installed()) {
-        meshes->SetMeshFile(object, mesh_file);
-        meshes->UpdateGeometryBoundingVolume(object);
+    if (auto* mesh = dynamic_cast<GeometricObject*>(object)) {
+        mesh->SetMeshFileName(mesh_file);
+        mesh->UpdateGeometryBoundingVolume();
     }
     if (World* world = BaseObject::GetWorld()) world->AddObjectToWorld(object, true);
     return object;

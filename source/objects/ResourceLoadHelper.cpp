@@ -7,7 +7,7 @@
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
 #include "foundation/scStream.h"
-#include "objects/MeshSeam.h"
+#include "objects/GeometricObject.h"
 #include "objects/OrrimProperty.h"
 #include "objects/PrefabPosition.h"
 #include "script/ScriptBinding.h"
@@ -46,21 +46,20 @@ bool ResourceLoadHelper::GetLoadedProperty(void* object) { return static_cast<Re
 template <class Step>
 bool ResourceLoadHelper::ForEachMesh(Step step)
 {
-    tvk::MeshSeam* meshes = tvk::MeshSeam::Installed();
-    if (!meshes) return false;
     bool any = false;
     for (int32_t i = 0; i < GetLinkedObjectsCount(); ++i) {
         BaseObject* linked = GetObjectFromID(uint32_t(GetLinkedObjectID(i)));
         if (!linked) continue;
         if (linked->DynamicCast(OT_MESH)) {
-            any = step(*meshes, linked) || any;
+            if (auto* mesh = dynamic_cast<GeometricObject*>(linked)) any = step(*mesh) || any;
             continue;
         }
         auto* placement = dynamic_cast<PrefabPosition*>(linked);
         if (!placement) continue;
         for (int c = 0; c < placement->GetChildObjectsCount(); ++c) {
             BaseObject* child = placement->GetChildObject(c);
-            if (child && child->DynamicCast(OT_MESH)) any = step(*meshes, child) || any;
+            auto* mesh = child && child->DynamicCast(OT_MESH) ? dynamic_cast<GeometricObject*>(child) : nullptr;
+            if (mesh) any = step(*mesh) || any;
         }
     }
     return any;
@@ -77,7 +76,7 @@ bool ResourceLoadHelper::loadResources()
             std::snprintf(id, sizeof id, "%u", GetID());
             group = loader->createLoadGroup(StreamManager::MAP_STREAM_DYNAMIC_R_ID, CalcStringCRC32(id), true);
         }
-        any = ForEachMesh([group](tvk::MeshSeam& meshes, BaseObject* mesh) { return meshes.LoadResources(mesh, group); });
+        any = ForEachMesh([group](GeometricObject& mesh) { return mesh.loadResources(group); });
     }
     SetLoaded(true);
     return any;
@@ -86,7 +85,7 @@ bool ResourceLoadHelper::loadResources()
 bool ResourceLoadHelper::unloadResources()
 {
     if (g_is_editor_version) return false;
-    const bool any = ForEachMesh([](tvk::MeshSeam& meshes, BaseObject* mesh) { return meshes.UnloadResources(mesh); });
+    const bool any = ForEachMesh([](GeometricObject& mesh) { return mesh.unloadResources(); });
     SetLoaded(false);
     return any;
 }
@@ -94,7 +93,7 @@ bool ResourceLoadHelper::unloadResources()
 bool ResourceLoadHelper::forceUnloadResources()
 {
     if (g_is_editor_version) return false;
-    const bool any = ForEachMesh([](tvk::MeshSeam& meshes, BaseObject* mesh) { return meshes.ForceUnloadResources(mesh); });
+    const bool any = ForEachMesh([](GeometricObject& mesh) { return mesh.forceUnloadResources(); });
     SetLoaded(false);
     return any;
 }

@@ -9,7 +9,7 @@
 // the unload when the saved helper was unloaded and this one is loaded. Nothing happens in the
 // editor build.
 //
-// Meshes are reached through MeshSeam.h. Main thread.
+// Meshes are reached through the operations geometric objects offer for them (GeometricObject.h). Main thread.
 #pragma once
 
 #include "objects/TransformObject.h"

@@ -6,7 +6,7 @@
 
 #include "files/SceneFileFormat.h"
 #include "objects/BaseObject.h"
-#include "objects/MeshSeam.h"
+#include "objects/GeometricObject.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"
 #include "objects/TransformObject.h"
@@ -119,7 +119,6 @@ bool SceneFile::Load(const char* path, SimpleListDynamic<BaseObject*, 4, 0>* loa
             }
         }
     }
-    tvk::MeshSeam* meshes = tvk::MeshSeam::Installed();
     for (const tvk::SceneGroup& group : scene.meshes) {
         for (const tvk::SceneInstance& instance : group.instances) {
             BaseObject* mesh = FindMeshInWorld(instance.name.c_str());
@@ -127,9 +126,10 @@ bool SceneFile::Load(const char* path, SimpleListDynamic<BaseObject*, 4, 0>* loa
                 mesh = g_prefab_interface->CreateMesh(group.file.c_str());
                 if (!mesh) continue;
                 mesh->SetName(instance.name.c_str());
-            } else if (meshes && !SameFile(meshes->GetMeshFile(mesh), group.file.c_str())) {
-                meshes->SetMeshFile(mesh, group.file.c_str());
-                meshes->UpdateGeometryBoundingVolume(mesh);
+            } else if (auto* geometric = dynamic_cast<GeometricObject*>(mesh);
+                       geometric && !SameFile(geometric->GetMeshFileName(), group.file.c_str())) {
+                geometric->SetMeshFileName(group.file.c_str());
+                geometric->UpdateGeometryBoundingVolume();
             }
             if (auto* placed = dynamic_cast<TransformObject*>(mesh)) g_prefab_interface->SetBaseMatrix(placed, instance.matrix);
             keep.Add(mesh);

@@ -11,7 +11,8 @@
 // first match that is in the list), so a prefab file's scene never reaches the level's own
 // placements. A scene file that does not read whole is refused before anything changes.
 //
-// Mesh objects are reached through MeshSeam.h. A class of static functions. Main thread (or the
+// Mesh objects are reached through what geometric objects offer for meshes (GeometricObject.h).
+// A class of static functions. Main thread (or the
 // map-loading task while the main thread leaves level objects alone).
 #pragma once
 

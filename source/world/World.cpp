@@ -404,6 +404,10 @@ void World::Render()
     // 3-4: the shadow direction and the camera walk.
     ClipToCamera(m_current_camera, m_render_list, m_shadow_list);
     s_last_ro_count = m_render_list.GetCount();
+    // The scene's passes, which draw the frame over its own clear, are not built: until they are,
+    // the frame is cleared as without a camera, so that no earlier frame (the loading page) stays
+    // on screen while the level runs.
+    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
 }
 
 // ---- Cameras ------------------------------------------------------------------------------------

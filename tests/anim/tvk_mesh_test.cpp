@@ -225,7 +225,7 @@ TEST(TvkMesh, WhatTheEngineWouldRefuseIsRefused)
         const char* recipe;
     };
     const std::string longName(64, 'b');
-    const std::string bodyName = "folder m\nfile a\nmesh a\nbox 1 1 1\nend\nbody " + longName + " 1\nbox p 1 1 1\nend\nend\n";
+    const std::string bodyName = "folder m\nfile a\nmesh " + longName + "\nbox 1 1 1\nend\nbody " + longName + " 1\nbox p 1 1 1\nend\nend\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a body name of 64 characters", bodyName},
         {"more than 65,535 vertices", "folder m\nfile a\nmesh a\nplane 1 1 256 256\nend\nend\n"},
@@ -237,6 +237,14 @@ TEST(TvkMesh, WhatTheEngineWouldRefuseIsRefused)
         {"a folder outside OUTDIR", "folder ../m\nfile a\nend\n"},
         {"a skinned primitive without bones", "folder m\nfile a\nbone b - 0 0 0\nskinned a\nbox 1 1 1\nend\nend\n"},
         {"a block left open", "folder m\nfile a\nmesh a\n"},
+        {"a sphere of negative counts", "folder m\nfile a\nmesh a\nsphere 1 -5 -5\nend\nend\n"},
+        {"a cylinder of no segments", "folder m\nfile a\nmesh a\ncylinder 1 1 0\nend\nend\n"},
+        {"a plane of a fractional count", "folder m\nfile a\nmesh a\nplane 1 1 2.5 2\nend\nend\n"},
+        {"a bone's parent naming nothing", "folder m\nfile a\nbone b c 0 0 0\nend\n"},
+        {"bones parenting each other", "folder m\nfile a\nbone b c 0 0 0\nbone c b 0 0 0\nend\n"},
+        {"a dummy its own parent", "folder m\nfile a\nbone b - 0 0 0\ndummy d d 0 0 0\nend\n"},
+        {"a mesh's parent naming nothing", "folder m\nfile a\nmesh a\nparent x\nbox 1 1 1\nend\nend\n"},
+        {"a body naming no object", "folder m\nfile a\nmesh a\nbox 1 1 1\nend\nbody b 1\nbox p 1 1 1\nend\nend\n"},
     };
     for (const auto& [what, text] : cases) {
         TempDir dir;

@@ -1,5 +1,5 @@
 // The single-player state: entering starts the world and leaving stops it, the in-game menu waits
-// for the first frame, the level end fades for a second and then tells the rules, and its
+// for the first frame and pauses nothing when its page cannot be shown, the level end fades for a second and then tells the rules, and its
 // parameters with their letter-case rules.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/GameCore.h"
+#include "core/GuiCalls.h"
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "support/CoreFakes.h"
@@ -27,9 +28,11 @@ public:
     int gallery_ends = 0;
 };
 
-class GamePlaySPTest : public ::testing::Test {
+// The GUI's pages are the fixture's parameter: the core's full set, or a game's without the menu.
+template <class Pages>
+class GamePlaySPFixture : public ::testing::Test {
 protected:
-    GamePlaySPTest()
+    GamePlaySPFixture()
     {
         GameCore::ResetStatics();
         GameCore::gdiface = &rules;
@@ -38,7 +41,7 @@ protected:
         gsm->RegisterGameState(state = new gsGamePlay_SPBase());
         world.Initialize(nullptr, 42);  // paused until a state starts it
     }
-    ~GamePlaySPTest() override
+    ~GamePlaySPFixture() override
     {
         GameStateManager::Destroy();
         GameCore::ResetStatics();
@@ -49,12 +52,20 @@ protected:
     tvk::test::ObjectStatics statics;
     World world{true};
     Trace trace;
-    tvk::test::CoreGui gui;
+    Pages gui;
     tvk::test::SoundRecorder sound{trace};
     LevelRules rules{trace};
     GameStateManager* gsm = nullptr;
     gsGamePlay_SPBase* state = nullptr;
 };
+
+using GamePlaySPTest = GamePlaySPFixture<tvk::test::CoreGui>;
+
+class PagesWithoutMenu : public tvk::test::GuiFixture {
+public:
+    PagesWithoutMenu() { AddPage(R"(<page name="loading"><area name="video"/></page>)"); }
+};
+using GamePlaySPWithoutMenuTest = GamePlaySPFixture<PagesWithoutMenu>;
 
 }  // namespace
 
@@ -86,6 +97,30 @@ TEST_F(GamePlaySPTest, TheMenuWaitsForTheFirstFrameAndPausesTheWorld)
     EXPECT_TRUE(state->OnEvent("gui_gamemenu", nullptr)) << "any letter case";
     EXPECT_FALSE(world.IsPaused()) << "the open menu closes";
     EXPECT_FALSE(gui.Visible("sp_ingame"));
+}
+
+TEST_F(GamePlaySPWithoutMenuTest, AMenuWithoutItsPageLeavesTheGameRunning)
+{
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    trace.clear();
+    for (int press = 0; press < 2; ++press) {
+        EXPECT_TRUE(state->OnEvent("GUI_GameMenu", nullptr));
+        EXPECT_FALSE(world.IsPaused()) << "press " << press;
+    }
+    EXPECT_FALSE(Has("sound disable " + std::to_string(gsGamePlay_SPBase::ALL_CATEGORIES))) << "the game stays audible";
+    Frame();
+    EXPECT_EQ(world.GetFrameCount(), 2u);
+}
+
+TEST_F(GamePlaySPTest, AMenuAskedForUnderAMessageBoxLeavesTheGameRunning)
+{
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    ASSERT_TRUE(tvk::ui::ShowMessage(4711, 0x20, nullptr, nullptr, 0));
+    EXPECT_TRUE(state->OnEvent("GUI_GameMenu", nullptr));
+    EXPECT_FALSE(gui.Current("sp_ingame"));
+    EXPECT_FALSE(world.IsPaused()) << "no menu opened, so nothing could resume the game";
 }
 
 TEST_F(GamePlaySPTest, ALevelEndFadesForASecondOnceThenTellsTheRules)

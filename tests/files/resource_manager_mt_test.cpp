@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "anim/AnimDescManager.h"
 #include "anim/MeshFile.h"
+#include "anim/asAnimation.h"
 #include "files/ResourceManager.h"
 #include "script/LuaScriptFileManager.h"
 #include "sound/SoundSource.h"
@@ -66,11 +68,10 @@ TEST(ResourceManager, TheEngineTableMakesTheManagersOfBuiltKindsAndTheFlagStarts
     EXPECT_NE(manager->getMaterialPropertiesManager(), nullptr);
     EXPECT_EQ(manager->getMeshFileManager(), MeshFileManager::getInstance());
     EXPECT_NE(manager->getMeshFileManager(), nullptr);
-    for (Kind kind : {Kind::AnimDesc, Kind::Animation})
-        EXPECT_EQ(manager->getKindManager(kind), nullptr);
-    // The typed accessors of kinds without a manager answer null.
-    EXPECT_EQ(manager->getAnimDescManager(), nullptr);
-    EXPECT_EQ(manager->getAnimatiomManager(), nullptr);
+    EXPECT_EQ(manager->getAnimDescManager(), AnimDescManager::getInstance());
+    EXPECT_NE(manager->getAnimDescManager(), nullptr);
+    EXPECT_EQ(manager->getAnimatiomManager(), AnimationManager::getInstance());
+    EXPECT_NE(manager->getAnimatiomManager(), nullptr);
     EXPECT_TRUE(manager->getDynamicResources());
     manager->setDynamicResources(false);
     EXPECT_FALSE(manager->getDynamicResources());

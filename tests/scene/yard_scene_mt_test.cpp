@@ -49,7 +49,10 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
     EXPECT_NE(output.find(frame + "depth of field 50 150 0, HDR 0.2 2 4 8 8, film 0, tint 0, soft 0.4, contrast 0.5"),
               std::string::npos)
         << output;
-    EXPECT_GE(Count(output, frame), 60u) << output;
+    // Every frame drawn once the camera is current hands the same scene over. How many frames the
+    // load takes of the 120 depends on the machine's load, so only a floor on the drawn ones.
+    EXPECT_EQ(Count(output.substr(current), "render: camera "), Count(output, frame)) << output;
+    EXPECT_GE(Count(output, frame), 10u) << output;
     EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
 }
 

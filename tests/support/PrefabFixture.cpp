@@ -25,11 +25,6 @@ void ReleaseMeshProperty(OrrimBaseProperty* property);
 OrrimPropertyRegistry s_mesh_properties{&ReleaseMeshProperty};
 void ReleaseMeshProperty(OrrimBaseProperty* property) { s_mesh_properties.Remove(property); }
 
-FakeMeshObject* MeshOf(BaseObject* object)
-{
-    return object && object->DynamicCast(OT_MESH) ? dynamic_cast<FakeMeshObject*>(object) : nullptr;
-}
-
 }  // namespace
 
 // ---- Classes ------------------------------------------------------------------------------------
@@ -77,61 +72,43 @@ void RegisterPrefabTestClasses()
     ObjectFactory::getInstance().RegisterFactoryMethod("Mesh", OT_MESH, &FakeMeshObject::createNew);
 }
 
-// ---- The mesh seam ------------------------------------------------------------------------------
+// ---- What the fake meshes are asked ----------------------------------------------------------
 
-const char* FakeMeshSeam::GetMeshFile(BaseObject* mesh)
-{
-    FakeMeshObject* fake = MeshOf(mesh);
-    return fake && !fake->mesh_file.empty() ? fake->mesh_file.c_str() : nullptr;
-}
-
-void FakeMeshSeam::SetMeshFile(BaseObject* mesh, const char* file)
-{
-    if (FakeMeshObject* fake = MeshOf(mesh)) fake->mesh_file = file ? file : "";
-}
-
-void FakeMeshSeam::UpdateGeometryBoundingVolume(BaseObject* mesh)
-{
-    if (FakeMeshObject* fake = MeshOf(mesh)) ++fake->bounding_updates;
-}
-
-RenderableObject* FakeMeshSeam::GetRenderableObject(BaseObject* mesh)
-{
-    FakeMeshObject* fake = MeshOf(mesh);
-    return fake && fake->has_renderable ? fake->renderable.Handle() : nullptr;
-}
-
-void FakeMeshSeam::ReplaceMaterial(RenderableObject* object, uint32_t key, Material* material)
+void FakeMeshObject::ReplaceMaterialAtKey(RenderableObject* object, uint32_t key, Material* material)
 {
     reinterpret_cast<FakeRenderable*>(object)->by_key[key] = reinterpret_cast<FakeMaterial*>(material);
 }
 
-float FakeMeshSeam::PlayAnimation(BaseObject* mesh, const char* animation, float, float, bool)
+float FakeMeshObject::PlayAnimation(const char* clip, float, float, bool)
 {
-    FakeMeshObject* fake = MeshOf(mesh);
-    if (!fake) return -1.0f;
-    fake->played.push_back(animation ? animation : "");
-    return fake->animation_lengths.empty() ? -1.0f : fake->animation_lengths.front();
+    played.push_back(clip ? clip : "");
+    return animation_lengths.empty() ? -1.0f : animation_lengths.front();
 }
 
-void FakeMeshSeam::UpdateGrass(Mesh* mesh, int index) { grass_updates.emplace_back(mesh, index); }
-
-bool FakeMeshSeam::LoadResources(BaseObject* mesh, uint32_t group)
+void FakeMeshObject::UpdateGrass(int slot)
 {
-    if (FakeMeshObject* fake = MeshOf(mesh)) fake->load_groups.push_back(group);
-    return load_answer;
+    if (FakeMeshSeam* shared = FakeMeshSeam::Current()) shared->grass_updates.emplace_back(this, slot);
 }
 
-bool FakeMeshSeam::UnloadResources(BaseObject* mesh)
+bool FakeMeshObject::loadResources(const uint32_t& group)
 {
-    if (FakeMeshObject* fake = MeshOf(mesh)) ++fake->unloads;
-    return unload_answer;
+    load_groups.push_back(group);
+    FakeMeshSeam* shared = FakeMeshSeam::Current();
+    return !shared || shared->load_answer;
 }
 
-bool FakeMeshSeam::ForceUnloadResources(BaseObject* mesh)
+bool FakeMeshObject::unloadResources()
 {
-    if (FakeMeshObject* fake = MeshOf(mesh)) ++fake->forced_unloads;
-    return unload_answer;
+    ++unloads;
+    FakeMeshSeam* shared = FakeMeshSeam::Current();
+    return !shared || shared->unload_answer;
+}
+
+bool FakeMeshObject::forceUnloadResources()
+{
+    ++forced_unloads;
+    FakeMeshSeam* shared = FakeMeshSeam::Current();
+    return !shared || shared->unload_answer;
 }
 
 void FakeMeshSeam::PrefetchAnimation(const char* file, bool async) { prefetched.emplace_back(file, async); }

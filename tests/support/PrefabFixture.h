@@ -8,7 +8,8 @@
 //
 // The classes: `PrefabPart`, a transform object with a float, a string and an int property, and
 // `FakeMeshObject`, a geometric object that answers as a mesh object (type 1) and records what
-// the mesh seam does to it through `FakeMeshSeam`. `RegisterPrefabTestClasses` enters the engine's
+// placements, scene files and load helpers ask of it; `FakeMeshSeam` holds the fake meshes' shared
+// answers and records while it lives, and stands in for the clip prefetch. `RegisterPrefabTestClasses` enters the engine's
 // classes and both of these in the object factory ("PrefabPart" and "Mesh").
 #pragma once
 
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/MeshSeam.h"
+#include "objects/AnimationPrefetchSeam.h"
 #include "objects/TransformObject.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/ObjectSeamFakes.h"
@@ -50,6 +51,17 @@ public:
     bool IsHidden() override { return hidden; }
     static BaseObject* createNew() { return new FakeMeshObject(); }
 
+    const char* GetMeshFileName() override { return mesh_file.empty() ? nullptr : mesh_file.c_str(); }
+    void SetMeshFileName(const char* file) override { mesh_file = file ? file : ""; }
+    void UpdateGeometryBoundingVolume() override { ++bounding_updates; }
+    RenderableObject* GetRenderableObject() override { return has_renderable ? renderable.Handle() : nullptr; }
+    void ReplaceMaterialAtKey(RenderableObject* object, uint32_t key, Material* material) override;
+    float PlayAnimation(const char* clip, float speed, float start, bool looping) override;
+    void UpdateGrass(int slot) override;
+    bool loadResources(const uint32_t& group) override;
+    bool unloadResources() override;
+    bool forceUnloadResources() override;
+
     float brightness = 1.0f;
     std::string mesh_file;
     FakeRenderable renderable;
@@ -63,28 +75,32 @@ public:
     int forced_unloads = 0;
 };
 
-class FakeMeshSeam : public MeshSeam {
+// The fake meshes' shared answers and records, and the clip prefetch of prefab parameters.
+class FakeMeshSeam : public AnimationPrefetchSeam {
 public:
-    FakeMeshSeam() { Install(this); }
-    ~FakeMeshSeam() override { Install(nullptr); }
+    FakeMeshSeam()
+    {
+        s_current = this;
+        AnimationPrefetchSeam::Install(this);
+    }
+    ~FakeMeshSeam() override
+    {
+        s_current = nullptr;
+        AnimationPrefetchSeam::Install(nullptr);
+    }
+    // The one alive; null when none is.
+    static FakeMeshSeam* Current() { return s_current; }
 
-    const char* GetMeshFile(BaseObject* mesh) override;
-    void SetMeshFile(BaseObject* mesh, const char* file) override;
-    void UpdateGeometryBoundingVolume(BaseObject* mesh) override;
-    RenderableObject* GetRenderableObject(BaseObject* mesh) override;
-    void ReplaceMaterial(RenderableObject* object, uint32_t key, Material* material) override;
-    float PlayAnimation(BaseObject* mesh, const char* animation, float a, float b, bool c) override;
-    void UpdateGrass(Mesh* mesh, int index) override;
-    bool LoadResources(BaseObject* mesh, uint32_t group) override;
-    bool UnloadResources(BaseObject* mesh) override;
-    bool ForceUnloadResources(BaseObject* mesh) override;
     void PrefetchAnimation(const char* file, bool async) override;
 
     std::vector<std::pair<std::string, bool>> prefetched;   // animation files and async
-    std::vector<std::pair<Mesh*, int>> grass_updates;
+    std::vector<std::pair<GeometricObject*, int>> grass_updates;
     // What the resource calls answer.
     bool load_answer = true;
     bool unload_answer = true;
+
+private:
+    inline static FakeMeshSeam* s_current = nullptr;
 };
 
 // Enters the engine's classes, PrefabPart and FakeMeshObject in the object factory.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/UChunkFile.h"
+#include "objects/ObjectFactory.h"
 #include "foundation/ByteOrder.h"
 #include "platform/Roots.h"
 #include "support/LevelFixture.h"
@@ -103,9 +104,18 @@ std::vector<NamedFile> WorldLoadFuzzSeeds()
     const auto seed = [&](const char* name, const std::string& level) {
         return NamedFile{name, JoinWorldLoadInput(Described(level, "fuzz/level.qew"), crate, scene)};
     };
+    // The demo data's levels are written with the engine's own classes (their meshes carry the
+    // engine mesh's properties), and loaded with the test's.
+    const auto engine_seed = [&](const char* name, const std::string& level) {
+        ObjectFactory::destroy();
+        ObjectFactory::getInstance().registerObjects();
+        NamedFile made = seed(name, level);
+        RegisterPrefabTestClasses();
+        return made;
+    };
     std::vector<NamedFile> seeds{
         seed("yard.in", Fixed(YardLevelDescription())),
-        seed("demo_yard.in", DataLevel("demo/yard.lvl")),
+        engine_seed("demo_yard.in", DataLevel("demo/yard.lvl")),
         seed("test_objects.in", DataLevel("test/objects.lvl")),
         seed("test_empty.in", DataLevel("test/empty.lvl")),
         // Meshes of the level that its scene no longer lists, one of them for another platform.

@@ -425,8 +425,9 @@ TEST_F(PrefabPositionTest, ThePrefabsScriptsAttachWhereTheSessionRunsThem)
 
 TEST_F(PrefabPositionTest, PostponedGrassUpdatesRunOnceThePlacementsAreBuilt)
 {
-    Mesh* first = reinterpret_cast<Mesh*>(&meshes);
-    Mesh* second = reinterpret_cast<Mesh*>(&geometry);
+    FakeMeshObject first_mesh, second_mesh;
+    GeometricObject* first = &first_mesh;
+    GeometricObject* second = &second_mesh;
     PrefabPosition::AddGrassMesh(first, 1);
     PrefabPosition::AddGrassMesh(first, 1);
     PrefabPosition::AddGrassMesh(second, 2);
@@ -436,7 +437,7 @@ TEST_F(PrefabPositionTest, PostponedGrassUpdatesRunOnceThePlacementsAreBuilt)
     ASSERT_EQ(PrefabPosition::GetGrassMeshList().GetCount(), 1);
     PrefabPosition::AddGrassMesh(first, 4);
     PrefabPosition::LoadPrefabs(nullptr, 43, false);
-    EXPECT_EQ(meshes.grass_updates, (std::vector<std::pair<Mesh*, int>>{{second, 2}, {first, 4}}));
+    EXPECT_EQ(meshes.grass_updates, (std::vector<std::pair<GeometricObject*, int>>{{second, 2}, {first, 4}}));
     EXPECT_EQ(PrefabPosition::GetGrassMeshList().GetCount(), 0);
 }
 

@@ -223,6 +223,7 @@ TEST_F(SceneMergeTest, AMeshThatCannotBeMadeStillCountsAndTheRestGoesOn)
 {
     ObjectFactory::destroy();
     ObjectFactory::getInstance().registerObjects();
+    ObjectFactory::getInstance().RegisterFactoryMethod("Mesh", OT_MESH, [] { return static_cast<BaseObject*>(nullptr); });
     const SceneContents scene = Contents({}, {{"meshes/new.msh", {{"new", At(5, 0, 0)}}}, {"meshes/rock.msh", {{"rock", At(6, 0, 0)}}}});
     ASSERT_TRUE(Merge(scene));
     EXPECT_EQ(BaseObject::FindObject("new", nullptr, 0), nullptr);

@@ -44,7 +44,8 @@ TEST(WorldLoadFuzzSeeds, EverySeedBuildsWhatItDescribes)
     // The yard's scene places the crate four times (three where a level may have them already) and
     // a mesh. It is the crate's own scene too: the crate's lamps are meshes it does not list, and
     // its rock joins the crate's base, so every crate holds two objects. A prefab whose ids do not
-    // fit leaves every placement empty.
+    // fit leaves every placement empty. The demo yard's own placement, whose prefab file the fuzz
+    // target does not have, is removed with the placements nothing needs.
     struct Case {
         const char* seed;
         std::vector<int> children;

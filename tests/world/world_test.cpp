@@ -479,6 +479,17 @@ TEST_F(WorldSeamTest, RenderingWithoutACameraOnlyClearsTheFrame)
     EXPECT_EQ(trace, (WorldTrace{"clear 4278190080"}));
 }
 
+TEST_F(WorldSeamTest, RenderingFromACameraClearsTheFrameWhileNothingDrawsIt)
+{
+    ClipObject camera;
+    world.SetCurrentCamera(&camera);
+    trace.clear();
+    world.Render();
+    world.SetCurrentCamera(nullptr);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "clear 4278190080") << "no earlier frame stays on screen";
+}
+
 TEST_F(WorldSeamTest, TheTimeScaleReachesTheSounds)
 {
     trace.clear();

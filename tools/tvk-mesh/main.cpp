@@ -9,7 +9,8 @@
 //   folder PATH                   the folder under OUTDIR of the files that follow ('/' or '\')
 //   file NAME                     the mesh file NAME.msh in the folder, until its "end":
 //     bone NAME PARENT X Y Z      a bone at its rest position (model space, no rotation); PARENT "-"
-//                                 for none. Its matrix is the inverse bind pose. Bones come first.
+//                                 for none (a parent, here and below, is an object of the same
+//                                 file). Its matrix is the inverse bind pose. Bones come first.
 //     dummy NAME PARENT X Y Z     a named reference point
 //     mesh NAME                   a rigid mesh object ("skinned NAME": a skinned one), until "end":
 //       material PATH             its material file
@@ -282,6 +283,9 @@ bool ParseRecipe(std::istream& in, std::vector<FileSpec>& out, std::string& erro
 // The primitive with its subdivisions halved `level` times (levels of detail).
 mesh::Primitive Coarser(mesh::Primitive p, int level)
 {
+    // The full level is the recipe's own values, so that their checks see what was written (the
+    // floors below would turn a count of 0, -5 or 2.5 into a valid one).
+    if (level == 0) return p;
     const auto halve = [&](size_t i, float least) {
         if (i < p.args.size()) p.args[i] = std::fmax(least, std::floor(p.args[i] / float(1 << level)));
     };
@@ -399,6 +403,12 @@ MATRIX4 PartFrame(const mesh::Primitive& placement, float drop)
 bool BuildBody(const FileSpec& file, const BodySpec& spec, tvk::PhyBodyDescription& out, std::string& error)
 {
     out = tvk::PhyBodyDescription();
+    // A body moves the object of its name: one naming none would move nothing.
+    bool named = false;
+    for (const tvk::BoneDescription& bone : file.bones) named = named || bone.name == spec.object;
+    for (const tvk::MeshObjectDescription& dummy : file.dummies) named = named || dummy.name == spec.object;
+    for (const MeshSpec& mesh : file.meshes) named = named || mesh.name == spec.object;
+    if (!named) return error = "it names no object of the file", false;
     out.name = spec.object;
     out.mass = spec.mass;
     for (const PartSpec& part : spec.parts) {
@@ -451,9 +461,30 @@ bool BuildBody(const FileSpec& file, const BodySpec& spec, tvk::PhyBodyDescripti
     return true;
 }
 
+// Every parent names an object of the file, and following the parents from any object ends at
+// one without: a misspelt name or a loop would leave a hierarchy with no root.
+bool CheckParents(const FileSpec& file, std::string& error)
+{
+    std::map<std::string, std::string> parentOf;
+    for (const tvk::BoneDescription& bone : file.bones) parentOf[bone.name] = bone.parent;
+    for (const tvk::MeshObjectDescription& dummy : file.dummies) parentOf[dummy.name] = dummy.parent;
+    for (const MeshSpec& spec : file.meshes) parentOf[spec.name] = spec.parent;
+    for (const auto& [name, parent] : parentOf) {
+        if (!parent.empty() && !parentOf.count(parent))
+            return error = "\"" + name + "\": the parent \"" + parent + "\" names no object of the file", false;
+        std::string at = name;
+        for (size_t steps = 0; !parentOf.at(at).empty(); ++steps) {
+            if (steps == parentOf.size()) return error = "\"" + name + "\": its parents form a loop", false;
+            at = parentOf.at(at);
+        }
+    }
+    return true;
+}
+
 bool Describe(const FileSpec& file, int level, MeshFileDescription& out, std::string& error)
 {
     out = MeshFileDescription();
+    if (!CheckParents(file, error)) return false;
     out.bones = file.bones;
     out.dummies = file.dummies;
     for (const MeshSpec& spec : file.meshes) {

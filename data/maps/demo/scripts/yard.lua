@@ -14,3 +14,8 @@ loader:LoadMesh("Models\\demo\\ground.msh")
 loader:LoadMesh("Models\\demo\\crate.msh")
 loader:LoadMesh("Models\\demo\\orb.msh")
 loader:LoadMesh("Models\\demo\\figure.msh")
+
+-- The test figure's clips: standing, waving (the clip the figure plays) and nodding.
+loader:LoadAnimation("anim\\test\\idle.ani")
+loader:LoadAnimation("anim\\test\\wave.ani")
+loader:LoadAnimation("anim\\test\\nod.ani")

@@ -1,0 +1,147 @@
+// Mesh objects in the world against the same bodies on Bullet alone: 2,000 crates (1,000 fixed,
+// 1,000 dynamic ones dropped onto a floor, which settle and sleep) advanced 600 frames of 1/30 s.
+// Ours goes through World::AdvanceTime: the meshes' own advances (only the dynamic ones are
+// registered, and only while awake), the physics step and the meshes following their bodies. The
+// peer steps a Bullet world of the same bodies and copies every dynamic body's transform into a
+// matrix array each frame. The aim is within 1.2x, with fixed and sleeping meshes costing nothing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/math/QuatFunctions.h"
+#include "physics/PhyWorld.h"
+#include "scene/Mesh.h"
+#include "support/LevelFixture.h"
+#include "support/MeshFixture.h"
+#include "support/PhysicsFixture.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kCrates = 1000;
+constexpr int kFrames = 600;
+constexpr float kStepDivisor = 30.0f;
+
+// Crate i of a 10 x 10 grid of 10 layers, a little apart; fixed crates stand on the floor beside.
+VECTOR3 DropAt(int i)
+{
+    return VECTOR3(float(i % 10) * 1.6f - 8.0f, 1.0f + float(i / 100) * 1.6f, float((i / 10) % 10) * 1.6f - 8.0f);
+}
+VECTOR3 StandAt(int i) { return VECTOR3(float(i % 40) * 1.5f + 20.0f, 0.0f, float(i / 40) * 1.5f - 20.0f); }
+
+tvk::MeshFileDescription CrateDescription()
+{
+    tvk::MeshFileDescription crate;
+    crate.meshes = {tvk::test::BoxShape("crate", VECTOR3(1.0f), VECTOR3(0.0f, 0.5f, 0.0f))};
+    crate.bodies = {tvk::test::BoxBody("crate", 1.0f, VECTOR3(1.0f))};
+    return crate;
+}
+
+tvk::MeshFileDescription FloorDescription()
+{
+    tvk::MeshFileDescription floor;
+    floor.meshes = {tvk::test::BoxShape("floor", VECTOR3(200.0f, 1.0f, 200.0f), VECTOR3(0.0f, 0.5f, 0.0f))};
+    floor.bodies = {tvk::test::BoxBody("floor", 0.0f, VECTOR3(200.0f, 1.0f, 200.0f))};
+    return floor;
+}
+
+class OurYard {
+public:
+    OurYard() : world(true)
+    {
+        files.Write("models/crate.msh", CrateDescription());
+        files.Write("models/floor.msh", FloorDescription());
+        Add("models/floor.msh", VECTOR3(0.0f, -1.0f, 0.0f), Mesh::M_FIXED);
+        for (int i = 0; i < kCrates; ++i) Add("models/crate.msh", StandAt(i), Mesh::M_FIXED);
+        for (int i = 0; i < kCrates; ++i) Add("models/crate.msh", DropAt(i), Mesh::M_DYNAMIC);
+        world.Initialize(nullptr, World::DEFAULT_MAP_VERSION);
+        world.SetTimeSpeed(kStepDivisor);
+        world.Pause(false);
+    }
+
+    tvk::test::PhysicsScope physics;
+    tvk::test::MeshFixture files;
+    tvk::test::ObjectStatics statics;
+    World world;
+
+private:
+    void Add(const char* file, const VECTOR3& at, uint32_t motion)
+    {
+        auto* mesh = new Mesh();
+        mesh->GenerateID();
+        MATRIX4 placement = MATRIX4::IdentityMatrix;
+        placement.SetTranslation(at);
+        mesh->SetCurrentMatrix(placement);
+        mesh->SetMotion(motion);
+        mesh->SetMeshFile(files.Load(file));
+        world.AddObjectToWorld(mesh, false);
+    }
+};
+
+void MeshesOurs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto yard = std::make_unique<OurYard>();
+        state.ResumeTiming();
+        for (int frame = 0; frame < kFrames; ++frame) yard->world.AdvanceTime();
+        state.PauseTiming();
+        state.counters["awake_meshes"] = double(Mesh::GetSimulatedMeshesCount());
+        Mesh::ResetSimulatedMeshesCount();
+        yard.reset();
+        state.ResumeTiming();
+    }
+}
+
+class PeerYard {
+public:
+    PeerYard()
+    {
+        btCompoundShape* floor = raw.Box(btVector3(200.0f, 1.0f, 200.0f));
+        btCompoundShape* box = raw.Box(btVector3(1.0f, 1.0f, 1.0f));
+        raw.Add(floor, 0.0f, btVector3(0.0f, -1.0f, 0.0f));
+        for (int i = 0; i < kCrates; ++i) {
+            const VECTOR3 at = StandAt(i);
+            raw.Add(box, 0.0f, btVector3(at.x, at.y, at.z));
+        }
+        for (int i = 0; i < kCrates; ++i) {
+            const VECTOR3 at = DropAt(i);
+            dynamic.push_back(raw.Add(box, 1.0f, btVector3(at.x, at.y, at.z)));
+        }
+        matrices.resize(dynamic.size(), MATRIX4::IdentityMatrix);
+    }
+
+    tvk::test::RawBulletWorld raw;
+    std::vector<btRigidBody*> dynamic;
+    std::vector<MATRIX4> matrices;
+};
+
+void MeshesPeer(benchmark::State& state)
+{
+    const float step = 1.0f / kStepDivisor;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto yard = std::make_unique<PeerYard>();
+        state.ResumeTiming();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            yard->raw.world().stepSimulation(step, 1, step);
+            for (size_t i = 0; i < yard->dynamic.size(); ++i) {
+                const btTransform& t = yard->dynamic[i]->getInterpolationWorldTransform();
+                btQuaternion q;
+                t.getBasis().getRotation(q);
+                mtMatrixFromAffineParts(yard->matrices[i], VECTOR3(t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()),
+                                        QUAT(q.x(), q.y(), q.z(), q.w()));
+            }
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(yard->matrices.back());
+        yard.reset();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(MeshesOurs)->Name("ours:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(MeshesPeer)->Name("peer:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);

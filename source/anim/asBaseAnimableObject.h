@@ -1,0 +1,97 @@
+// asBaseAnimableObject.h: the pose-owning member of an animable-object chain
+// (`asBaseAnimableObject`): five buffers with one entry per node of its mesh container (absolute
+// and relative positions and rotations, and a computed flag per node), the conversions between
+// relative and absolute transforms, bone rotation, and the matrices of the pose.
+//
+// Nodes run over the container's meshes, then its bones, then its dummies; a root node's relative
+// transform is its absolute one. Absolute transforms are computed from a node's parent down
+// (`ComputeAbsAP`) without recursion, and a parent chain that loops (a damaged mesh) is cut where it
+// meets itself, so no walk runs forever.
+//
+// The buffers follow the container: when its node count changes (it loaded or unloaded) they are
+// made again before the next use, so no index of the old count is ever used on the new one.
+//
+// The pose is drawn through a renderable object per mesh file of the container (a
+// `RenderableObjectContainer`, which exists exactly while a mesh container is set); `MakeMatrices`
+// writes each mesh's object matrix and each bone's skinning matrix (its offset matrix, then its
+// absolute transform) into them, and gives them the root matrix. Renderable objects can be hidden
+// by index.
+//
+// Holds one reference of its mesh container. Main thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "anim/asAbstractAnimableObject.h"
+
+class RenderableObjectContainer;
+
+class asBaseAnimableObject : public asAbstractAnimableObject {
+public:
+    asBaseAnimableObject();
+
+    ~asBaseAnimableObject() override;
+    GeometricObject* GetOwner() override { return m_owner; }
+    MeshContainer* GetMeshContainer() override { return m_container; }
+    void SetOwner(GeometricObject* owner) override;
+    void SetMeshContainer(MeshContainer* container) override;
+    bool GetAffineParts(uint32_t node, VECTOR3* position, QUAT* rotation) override;
+    bool NodeExists(uint32_t node) override;
+    RenderableObject* GetRenderableObject() override;
+    void GetRenderableObjects(RenderableList& list) override;
+    void MakeMatrices() override;
+    asBaseAnimableObject* GetBaseAnimableObject() override { return this; }
+    asAbstractAnimableObject* GetComponent(const char* name) override;
+    using asAbstractAnimableObject::GetAffineParts;
+    using asAbstractAnimableObject::NodeExists;
+
+    virtual void HideRenderableObject(int32_t index);
+    virtual void UnhideRenderableObject(int32_t index);
+    virtual bool IsRenderableObjectHidden(int32_t index);
+
+    // The buffers (each non-null pointer receives one); valid until the next `SetMeshContainer` or
+    // a change of the container's node count. Decorators edit them in place.
+    void GetArrays(VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions, QUAT** relRotations,
+                   uint8_t** computed);
+    int32_t GetNodeCountOfPose() const { return m_node_count; }
+
+    void InvalidateNode(int32_t index);
+    void ComputeAbsAP(int32_t index);
+    void ComputeAbsFromRel(bool clearFlags);
+    void ComputeRelFromAbs(bool allNodes);
+    // Turns the node about a world-space axis, its parent staying where it is; the caller recomputes
+    // the absolute parts.
+    void RotateBone(int32_t index, const VECTOR3& axis, float angle);
+    // The same, its direct children keeping their world orientation.
+    void RotateBoneOnly(int32_t index, const VECTOR3& axis, float angle);
+
+    // The matrix of a node's absolute parts; identity outside the pose.
+    MATRIX4 GetAbsoluteMatrix(int32_t index) const;
+    RenderableObjectContainer* GetRenderableObjectContainer() const { return m_renderables.get(); }
+    // Writes the pose's object and skinning matrices into the renderable objects of `target`.
+    void WriteMatrices(RenderableObjectContainer& target);
+
+protected:
+    // Makes the buffers again when the container's node count differs from theirs; false without a
+    // container (there is no pose then).
+    bool SyncPose();
+    // Applies a root transform to the relative parts of the root nodes.
+    void ApplyRootTransform(const VECTOR3& position, const QUAT& rotation);
+    bool IsRoot(int32_t index) const;
+
+    GeometricObject* m_owner = nullptr;
+    MeshContainer* m_container = nullptr;
+    int32_t m_node_count = 0;
+    std::unique_ptr<VECTOR3[]> m_abs_positions;
+    std::unique_ptr<QUAT[]> m_abs_rotations;
+    std::unique_ptr<VECTOR3[]> m_rel_positions;
+    std::unique_ptr<QUAT[]> m_rel_rotations;
+    std::unique_ptr<uint8_t[]> m_computed;
+    SimpleListDynamic<int32_t, 4, 0> m_hidden;
+    std::unique_ptr<RenderableObjectContainer> m_renderables;
+
+private:
+    void AllocatePose();
+    std::vector<int32_t> m_walk;
+};

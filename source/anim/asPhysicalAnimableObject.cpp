@@ -1,0 +1,298 @@
+#include "anim/asPhysicalAnimableObject.h"
+
+#include <strings.h>
+
+#include "anim/MeshContainer.h"
+#include "anim/MeshPhysics.h"
+#include "anim/asBaseAnimableObject.h"
+#include "foundation/math/QuatFunctions.h"
+#include "objects/CollidableObject.h"
+#include "objects/ObjectTypes.h"
+#include "physics/PhySystem.h"
+
+namespace {
+
+// The class number of collidable objects in DynamicCast.
+constexpr uint32_t kCollidableClass = 101;
+const QUAT kIdentityRotation(0.0f, 0.0f, 0.0f, 1.0f);
+
+bool InRange(int32_t index, int32_t count) { return index >= 0 && index < count; }
+
+}  // namespace
+
+void asPhysicalAnimableObject::SetSourceAnimableObject(asAbstractAnimableObject* source)
+{
+    asCombinedAnimableObject::SetSourceAnimableObject(source);
+    m_node_positions.clear();
+    m_node_rotations.clear();
+    m_dynamic.clear();
+    if (MeshContainer* container = GetMeshContainer()) Prepare(container);
+}
+
+void asPhysicalAnimableObject::SetMeshContainer(MeshContainer* container)
+{
+    asCombinedAnimableObject::SetMeshContainer(container);
+    m_node_positions.clear();
+    m_node_rotations.clear();
+    m_dynamic.clear();
+    if (container) Prepare(container);
+}
+
+void asPhysicalAnimableObject::Prepare(MeshContainer* container)
+{
+    GeometricObject* owner = GetOwner();
+    if (!s_binding_suppressed && owner && owner->DynamicCast(kCollidableClass)) {
+        m_physics = static_cast<CollidableObject*>(owner)->GetPhySystem();
+        tvk::SetPhySystemFromMeshContainer(*m_physics, container);
+    }
+    const size_t nodes = size_t(container->GetObjectCount() > 0 ? container->GetObjectCount() : 0);
+    const size_t bodies = size_t(container->GetRigidBodyCount() > 0 ? container->GetRigidBodyCount() : 0);
+    m_node_positions.assign(nodes, VECTOR3(0.0f, 0.0f, 0.0f));
+    m_node_rotations.assign(nodes, kIdentityRotation);
+    m_dynamic.assign(bodies, 0);
+}
+
+asAbstractAnimableObject* asPhysicalAnimableObject::GetComponent(const char* name)
+{
+    if (name && strcasecmp(name, "Physical") == 0) return this;
+    return asCombinedAnimableObject::GetComponent(name);
+}
+
+bool asPhysicalAnimableObject::IsAllDynamic() const
+{
+    if (m_dynamic.empty()) return false;
+    for (uint8_t flag : m_dynamic)
+        if (flag != 1) return false;
+    return true;
+}
+
+bool asPhysicalAnimableObject::IsAllKeyframed() const
+{
+    for (uint8_t flag : m_dynamic)
+        if (flag == 1) return false;
+    return true;
+}
+
+void asPhysicalAnimableObject::SetAllDynamic(bool dynamic)
+{
+    for (uint8_t& flag : m_dynamic) flag = dynamic ? 1 : 0;
+}
+
+bool asPhysicalAnimableObject::IsBodyDynamic(int32_t body) const
+{
+    return InRange(body, int32_t(m_dynamic.size())) && m_dynamic[size_t(body)] == 1;
+}
+
+bool asPhysicalAnimableObject::OwnerIsCreature()
+{
+    GeometricObject* owner = GetOwner();
+    return owner && (owner->GetType() == OT_ACTOR || owner->GetType() == OT_ANIMAL);
+}
+
+int32_t asPhysicalAnimableObject::UsableBodies(MeshContainer* container) const
+{
+    if (!m_physics || !container->GetRbToObjMap() || !container->GetObjToRbMap()) return 0;
+    int32_t bodies = int32_t(m_dynamic.size());
+    if (container->GetRigidBodyCount() < bodies) bodies = container->GetRigidBodyCount();
+    if (m_physics->GetBulletSystem().GetBodyCount() < bodies) bodies = m_physics->GetBulletSystem().GetBodyCount();
+    return bodies;
+}
+
+float asPhysicalAnimableObject::BodyStepTime(float dt) const { return m_reseat_bodies ? 0.0f : dt; }
+
+void asPhysicalAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions,
+                                      QUAT** relRotations, uint8_t** computed, bool* valid)
+{
+    asBaseAnimableObject* base = GetBaseAnimableObject();
+    MeshContainer* container = base ? base->GetMeshContainer() : nullptr;
+    if (!container) return;
+    const int32_t nodes = int32_t(m_node_positions.size()) < container->GetObjectCount()
+                              ? int32_t(m_node_positions.size())
+                              : container->GetObjectCount();
+    const int32_t bodies = UsableBodies(container);
+    // Without a physics system (or with maps that no longer fit) the layer only passes the
+    // animated pose on.
+    if (bodies == 0 && !m_dynamic.empty()) {
+        asCombinedAnimableObject::Update(dt, absPositions, absRotations, relPositions, relRotations, computed, valid);
+        return;
+    }
+    const int32_t* objToRb = container->GetObjToRbMap();
+
+    if (IsAllDynamic()) {
+        if (m_reseat_bodies) {
+            asCombinedAnimableObject::Update(dt, absPositions, absRotations, relPositions, relRotations, computed,
+                                             valid);
+            VECTOR3* positions = absPositions ? *absPositions : nullptr;
+            QUAT* rotations = absRotations ? *absRotations : nullptr;
+            if (!positions || !rotations) base->GetArrays(&positions, &rotations, nullptr, nullptr, nullptr);
+            const float step = OwnerIsCreature() ? 0.0f : dt;
+            for (int32_t j = 0; positions && rotations && j < nodes; ++j) {
+                const int32_t b = objToRb[j];
+                if (InRange(b, bodies)) m_physics->SetTransform(b, positions[j], rotations[j], step, true);
+            }
+            m_reseat_bodies = false;
+            return;
+        }
+        base->GetArrays(absPositions, absRotations, relPositions, relRotations, computed);
+        if (valid) *valid = false;
+        uint8_t* visited = nullptr;
+        base->GetArrays(nullptr, nullptr, nullptr, nullptr, &visited);
+        VECTOR3* positions = nullptr;
+        QUAT* rotations = nullptr;
+        base->GetArrays(&positions, &rotations, nullptr, nullptr, nullptr);
+        if (!visited || !positions || !rotations) return;
+        PoseFromBodies(container, visited);
+        for (int32_t j = 0; j < nodes; ++j) {
+            positions[j] = m_node_positions[size_t(j)];
+            rotations[j] = m_node_rotations[size_t(j)];
+        }
+        return;
+    }
+
+    asCombinedAnimableObject::Update(dt, absPositions, absRotations, relPositions, relRotations, computed, valid);
+    VECTOR3* positions = nullptr;
+    QUAT* rotations = nullptr;
+    base->GetArrays(&positions, &rotations, nullptr, nullptr, nullptr);
+    if (!positions || !rotations) return;
+
+    if (IsAllKeyframed()) {
+        const bool creature = OwnerIsCreature();
+        for (int32_t j = 0; j < nodes; ++j) {
+            const int32_t b = objToRb[j];
+            if (!InRange(b, bodies)) continue;
+            QUAT rotation = rotations[j];
+            if (creature) {
+                const int32_t child = container->GetRbChildIdx(b);
+                const int32_t childNode = InRange(child, bodies) ? container->GetRbToObjMap()[child] : -1;
+                if (InRange(childNode, nodes)) {
+                    // The body's x axis turns to point at its one child.
+                    const VECTOR3 x = rotations[j] * VECTOR3(1.0f, 0.0f, 0.0f);
+                    QUAT turn;
+                    mtMakeVector2VectorQuat(x, positions[childNode] - positions[j], turn);
+                    mtQuatMultiply(rotation, rotations[j], turn);
+                }
+            }
+            m_physics->SetTransform(b, positions[j], rotation, BodyStepTime(dt), false);
+        }
+        if (m_add_to_world_pending && m_physics) {
+            m_physics->AddToWorld();
+            m_physics->SetMotionType(-1, PHY_MOTION_KEYFRAMED);
+            m_add_to_world_pending = false;
+        } else {
+            m_reseat_bodies = false;
+        }
+        return;
+    }
+
+    // Mixed: each node follows the nearest body at or above it.
+    if (valid) *valid = false;
+    uint8_t* visited = nullptr;
+    base->GetArrays(nullptr, nullptr, nullptr, nullptr, &visited);
+    if (!visited) return;
+    PoseFromBodies(container, visited);
+    const int32_t* nearest = container->GetNearestRBMap();
+    for (int32_t j = 0; nearest && j < nodes; ++j) {
+        const int32_t d = nearest[j];
+        if (!InRange(d, bodies)) continue;
+        if (m_dynamic[size_t(d)] == 1) {
+            positions[j] = m_node_positions[size_t(j)];
+            rotations[j] = m_node_rotations[size_t(j)];
+        } else if (InRange(objToRb[j], bodies)) {
+            m_physics->SetTransform(objToRb[j], positions[j], rotations[j], dt, false);
+        }
+    }
+}
+
+void asPhysicalAnimableObject::PoseFromBodies(MeshContainer* container, uint8_t* visited)
+{
+    const int32_t nodes = int32_t(m_node_positions.size()) < container->GetObjectCount()
+                              ? int32_t(m_node_positions.size())
+                              : container->GetObjectCount();
+    for (int32_t i = 0; i < nodes; ++i) visited[i] = 0;
+    for (const int32_t leaf : container->GetLowestChildList()) NodePose(container, leaf, visited);
+    int32_t first = -1;
+    for (int32_t i = 0; i < nodes && first < 0; ++i)
+        if (visited[i]) first = i;
+    for (int32_t i = 0; i < nodes && first >= 0; ++i) {
+        if (visited[i]) continue;
+        m_node_positions[size_t(i)] = m_node_positions[size_t(first)];
+        m_node_rotations[size_t(i)] = m_node_rotations[size_t(first)];
+        visited[i] = 1;
+    }
+}
+
+void asPhysicalAnimableObject::NodePose(MeshContainer* container, int32_t node, uint8_t* visited)
+{
+    const int32_t nodes = int32_t(m_node_positions.size()) < container->GetObjectCount()
+                              ? int32_t(m_node_positions.size())
+                              : container->GetObjectCount();
+    const int32_t* parents = container->GetParentMap();
+    const int32_t bodies = UsableBodies(container);
+    const int32_t* objToRb = container->GetObjToRbMap();
+    // The ancestors still to place, walked from the top down without recursion; a parent chain
+    // that loops is cut after one walk over the nodes.
+    std::vector<int32_t> chain;
+    for (int32_t n = node; InRange(n, nodes) && !visited[n] && int32_t(chain.size()) < nodes; n = parents[n])
+        chain.push_back(n);
+    while (!chain.empty()) {
+        const int32_t i = chain.back();
+        chain.pop_back();
+        const int32_t b = objToRb[i];
+        const int32_t parent = parents[i];
+        if (InRange(b, bodies)) {
+            m_physics->GetTransform(b, m_node_positions[size_t(i)], m_node_rotations[size_t(i)]);
+            visited[i] = 1;
+        } else if (InRange(parent, nodes) && visited[parent]) {
+            VECTOR3 offset;
+            QUAT rest;
+            container->GetRelPositionAndRotation(i, offset, rest);
+            const QUAT& above = m_node_rotations[size_t(parent)];
+            m_node_positions[size_t(i)] = m_node_positions[size_t(parent)] + above * offset;
+            mtQuatMultiply(m_node_rotations[size_t(i)], rest, above);
+            visited[i] = 1;
+        }
+    }
+}
+
+// ---- Impulses over the body tree
+
+void asPhysicalAnimableObject::ApplyPointImpulse(const VECTOR3& impulse, const VECTOR3& point, int32_t body)
+{
+    MeshContainer* container = GetMeshContainer();
+    const int32_t bodies = container ? UsableBodies(container) : 0;
+    if (!InRange(body, bodies) || !container->GetRbParentMap()) return;
+    const int32_t* parents = container->GetRbParentMap();
+    const VECTOR3 half = impulse * 0.5f;
+    for (int32_t c = 0; c < bodies; ++c)
+        if (parents[c] == body && c != body) PushDown(half, c, bodies, 1);
+    PushUp(half, parents[body], body, bodies, 1);
+    m_physics->ApplyPointImpulse(body, impulse, point);
+}
+
+// `depth` counts the links walked: a body map that loops ends after one walk over the bodies.
+void asPhysicalAnimableObject::PushDown(const VECTOR3& impulse, int32_t body, int32_t bodies, int32_t depth)
+{
+    if (depth > bodies) return;
+    const int32_t* parents = GetMeshContainer()->GetRbParentMap();
+    const VECTOR3 half = impulse * 0.5f;
+    for (int32_t c = 0; c < bodies; ++c)
+        if (parents[c] == body && c != body) PushDown(half, c, bodies, depth + 1);
+    ApplyAtCentre(impulse, body);
+}
+
+void asPhysicalAnimableObject::PushUp(const VECTOR3& impulse, int32_t body, int32_t from, int32_t bodies,
+                                      int32_t depth)
+{
+    if (!InRange(body, bodies) || depth > bodies) return;
+    const int32_t* parents = GetMeshContainer()->GetRbParentMap();
+    const VECTOR3 half = impulse * 0.5f;
+    for (int32_t c = 0; c < bodies; ++c)
+        if (parents[c] == body && c != from && c != body) PushDown(half, c, bodies, depth + 1);
+    if (parents[body] != body) PushUp(half, parents[body], body, bodies, depth + 1);
+    ApplyAtCentre(impulse, body);
+}
+
+void asPhysicalAnimableObject::ApplyAtCentre(const VECTOR3& impulse, int32_t body)
+{
+    m_physics->ApplyPointImpulse(body, impulse, m_physics->GetCenterOfMass(body));
+}

@@ -1,0 +1,92 @@
+#include "core/AnimationLinks.h"
+
+#include "anim/AnimDescManager.h"
+#include "anim/asAbstractAnimableObject.h"
+#include "anim/asAnimation.h"
+#include "anim/asAnimationMixer.h"
+#include "files/AnimationManager.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
+#include "objects/AnimableSeam.h"
+#include "objects/AnimationPrefetchSeam.h"
+#include "world/WorldSeam.h"
+
+namespace tvk {
+namespace {
+
+class AnimableBinds final : public AnimableSeam {
+public:
+    bool BindBaseObject(asAbstractAnimableObject& animable, uint32_t object_id, uint32_t node_crc,
+                        bool update_now) override
+    {
+        return animable.BindBaseObject(object_id, node_crc, update_now);
+    }
+    void UnbindBaseObject(asAbstractAnimableObject& animable, uint32_t object_id) override
+    {
+        animable.UnbindBaseObject(object_id);
+    }
+    void GetBindedObjects(asAbstractAnimableObject& animable, SimpleListDynamic<uint32_t, 4, 0>& ids) override
+    {
+        animable.GetBindedObjects(ids);
+    }
+    void GetBindedObjects(asAbstractAnimableObject& animable, SimpleListDynamic<BindStruct, 4, 0>& binds) override
+    {
+        animable.GetBindedObjects(binds);
+    }
+};
+
+class ClipPrefetch final : public AnimationPrefetchSeam {
+public:
+    void PrefetchAnimation(const char* file, bool async) override { LoadLevelAnimation(file, !async); }
+};
+
+class AnimationLevel final : public WorldSeam {
+public:
+    void OnResetEnd(World&, bool) override { asAnimationMixer::ResetStaticVariables(); }
+    void ReleaseLevelResources(World&) override
+    {
+        asAnimationMixer::DestroyResourceLoadGroup();
+        if (AnimDescManager* descriptors = AnimDescManager::getInstance()) descriptors->destroyAll();
+        if (AnimationManager* clips = AnimationManager::getInstance()) clips->destroyLevel(kLevelClipLevel);
+    }
+    bool SaveChunkState(WorldStateChunk chunk, scStream& stream) override
+    {
+        return chunk != WorldStateChunk::TalkAnimDestroy || asAnimationMixer::SaveStateDestroyed(stream);
+    }
+    bool LoadChunkState(WorldStateChunk chunk, scStream& stream) override
+    {
+        return chunk != WorldStateChunk::TalkAnimDestroy || asAnimationMixer::LoadStateDestroyed(stream);
+    }
+};
+
+AnimableBinds s_animable_binds;
+ClipPrefetch s_clip_prefetch;
+AnimationLevel s_animation_level;
+
+}  // namespace
+
+void InstallAnimationLinks()
+{
+    if (!AnimableSeam::Installed()) AnimableSeam::Install(&s_animable_binds);
+    if (!AnimationPrefetchSeam::Installed()) AnimationPrefetchSeam::Install(&s_clip_prefetch);
+    WorldSeam::Install(&s_animation_level);
+}
+
+void RemoveAnimationLinks()
+{
+    if (AnimableSeam::Installed() == &s_animable_binds) AnimableSeam::Install(nullptr);
+    if (AnimationPrefetchSeam::Installed() == &s_clip_prefetch) AnimationPrefetchSeam::Install(nullptr);
+    WorldSeam::Uninstall(&s_animation_level);
+}
+
+void LoadLevelAnimation(const char* name, bool sync)
+{
+    AnimationManager* clips = AnimationManager::getInstance();
+    if (!clips || !name) return;
+    const SPtrReference<asAnimation> clip =
+        sync || g_is_editor_version ? clips->load(name, kLevelClipLevel, false)
+                                    : clips->loadAsync(name, kLevelClipLevel, AnimationManager::RESOURCE_DEFAULT_LOAD_GROUP, false);
+    LOG("animations: loader requested \"%s\"%s", name, clip.isNull() ? ": not found" : "");
+}
+
+}  // namespace tvk

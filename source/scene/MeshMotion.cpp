@@ -1,0 +1,162 @@
+// How a mesh's bodies move (its motion type), when it takes part in the world's frame, the
+// impulses scripts give it, and the clip it plays.
+#include "anim/MeshContainer.h"
+#include "anim/asAnimationInstance.h"
+#include "anim/asPhysicalAnimableObject.h"
+#include "files/AnimationManager.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/Log.h"
+#include "scene/Mesh.h"
+#include "world/World.h"
+
+namespace {
+
+// Clips of level objects live at level 1 of the manager.
+constexpr uint32_t kClipLevel = 1;
+
+asPhysicalAnimableObject* PhysicalLayerOf(asAbstractAnimableObject* chain)
+{
+    return chain ? static_cast<asPhysicalAnimableObject*>(chain->GetComponent("Physical")) : nullptr;
+}
+
+SPtrReference<asAnimation> LoadClip(const char* name)
+{
+    AnimationManager* clips = AnimationManager::getInstance();
+    if (!clips) return SPtrReference<asAnimation>();
+    return g_is_editor_version ? clips->load(name, kClipLevel, false) : clips->loadAsync(name, kClipLevel, 0, false);
+}
+
+}  // namespace
+
+void Mesh::SetMotion(const uint32_t& type)
+{
+    if (type > M_KEYFRAMED) return;
+    SetMotionType(MotionType(type));
+    if (!m_animable) return;
+    asPhysicalAnimableObject* physical = PhysicalLayerOf(m_animable.get());
+    if (physical) physical->SetReseatBodies(true);
+    PhySystem* bodies = GetPhySystem();
+    switch (type) {
+    case M_FIXED:
+        bodies->SetMotionType(-1, PHY_MOTION_FIXED);
+        if (physical) physical->SetAllDynamic(false);
+        break;
+    case M_STATIC:
+    case M_KEYFRAMED:
+        bodies->SetMotionType(-1, PHY_MOTION_DYNAMIC);
+        bodies->Activate(-1);
+        bodies->SetMotionType(-1, PHY_MOTION_KEYFRAMED);
+        if (physical) physical->SetAllDynamic(false);
+        if (asAnimationInstance* clip = m_animable->GetAnimation(0)) {
+            clip->SetLoopingStatus(m_looping);
+            clip->SetSpeed(m_time_scale);
+            clip->SetTimePos(clip->GetLength() * m_phase);
+        }
+        break;
+    case M_DYNAMIC:
+        if (bodies->SetMotionType(-1, PHY_MOTION_DYNAMIC) && bodies->GetBulletSystem().GetBodyCount() > 0 &&
+            !bodies->IsFixedOrKeyframed(-1)) {
+            bodies->Activate(-1);
+            if (physical) physical->SetAllDynamic(true);
+        } else {
+            bodies->SetMotionType(-1, PHY_MOTION_FIXED);
+            if (physical) physical->SetAllDynamic(false);
+            MeshContainer* container = m_animable->GetMeshContainer();
+            // While the container still loads the dynamic type stays, to be applied again then.
+            if (!container || container->GetPendingLoads() == 0) SetMotionType(MotionType(M_FIXED));
+        }
+        break;
+    }
+    checkRegUnregAdvanceTime();
+}
+
+void Mesh::checkRegUnregAdvanceTime()
+{
+    if (GetPhySystem()->IsActive(-1) || GetMotion() == M_KEYFRAMED) RegisterForAdvance();
+    else UnregisterFromAdvance();
+}
+
+void Mesh::EntityActivate(void* object, bool)
+{
+    auto* base = static_cast<BaseObject*>(object);
+    if (base && base->GetType() == OT_MESH) static_cast<Mesh*>(base)->checkRegUnregAdvanceTime();
+}
+
+// A push wakes the body: the mesh takes part in the frame again until it sleeps.
+void Mesh::ApplyPointImpulse(const VECTOR3& impulse, const VECTOR3& point)
+{
+    if (GetPhySystem()->ApplyPointImpulse(0, impulse, point)) checkRegUnregAdvanceTime();
+}
+
+void Mesh::ApplyLinearImpulse(const VECTOR3& impulse)
+{
+    if (GetPhySystem()->ApplyLinearImpulse(0, impulse)) checkRegUnregAdvanceTime();
+}
+
+// ---- The clip
+
+void Mesh::setAnimation_File(const std::string& name)
+{
+    if (!IsForPlatform()) return;
+    m_animation_file = name;
+    if (!m_load_resources || name.empty()) return;
+    SPtrReference<asAnimation> clip = LoadClip(name.c_str());
+    if (!m_animable) return;
+    m_animable->RemoveAllAnimations();
+    if (clip) {
+        auto* instance = new asAnimationInstance(clip, m_looping);
+        instance->SetOwner(this);
+        m_animable->InsertNewAnimation(instance);
+        LOG("Mesh '%s': plays \"%s\"", GetName(), name.c_str());
+    }
+    Update(0.0f);
+}
+
+float Mesh::PlayAnimation(const char* name, float speed, float start, bool looping)
+{
+    if (!m_load_resources || !m_animable || !name || speed < 0.0f || start < 0.0f) return -1.0f;
+    SPtrReference<asAnimation> clip = LoadClip(name);
+    if (!clip) return -1.0f;
+    m_animation_file = name;
+    auto* instance = new asAnimationInstance(clip, looping);
+    const float length = instance->GetLength();
+    if (start > length) start = length;
+    instance->SetSpeed(speed);
+    instance->SetTimePos(start);
+    instance->SetOwner(this);
+    m_time_scale = speed;
+    m_looping = looping;
+    m_phase = length > 0.0f ? start / length : 0.0f;
+    m_animable->RemoveAllAnimations();
+    m_animable->InsertNewAnimation(instance);
+    Update(0.0f);
+    return length;
+}
+
+void Mesh::SetAnimationSpeed(float speed, float time)
+{
+    m_blend_elapsed = 0.0f;
+    m_blend_duration = time;
+    m_blend_target = speed;
+    asAnimationInstance* clip = m_animable ? m_animable->GetAnimation(0) : nullptr;
+    m_blend_start = clip ? clip->GetSpeed() : 1.0f;
+    // A blend over no time sets the speed at once (the stepped blend would divide by zero).
+    if (time <= 0.0f) {
+        if (clip) clip->SetSpeed(speed);
+        m_blend_elapsed = 999.0f;
+    }
+}
+
+int Mesh::GetAnimationsCount() { return m_animable ? m_animable->GetAnimationCount() : -1; }
+
+float Mesh::GetAnimationLength(int index)
+{
+    asAnimationInstance* clip = m_animable ? m_animable->GetAnimation(index) : nullptr;
+    return clip ? clip->GetLength() : -1.0f;
+}
+
+float Mesh::GetAnimationTimePos(int index)
+{
+    asAnimationInstance* clip = m_animable ? m_animable->GetAnimation(index) : nullptr;
+    return clip ? clip->GetTimePos() : -1.0f;
+}

@@ -1,0 +1,105 @@
+// The game core's links to the animation: the seams it installs for objects (bound objects, the
+// clip prefetch of prefab parameters) and the world's part (the level's descriptors and clips go
+// with the world, a reset empties the special-animation table, checkpoints carry the destroyed
+// temporary special animations in "TalkAnimDestroy" and nothing in any other chunk).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "anim/asAnimationMixer.h"
+#include "core/AnimationLinks.h"
+#include "foundation/scStream.h"
+#include "objects/AnimableSeam.h"
+#include "objects/AnimationPrefetchSeam.h"
+#include "support/AnimFixture.h"
+#include "world/World.h"
+#include "world/WorldSeam.h"
+
+namespace tvk::test {
+namespace {
+
+ClipDescription LinkedClip()
+{
+    ClipDescription clip;
+    clip.nodes = {ConstantNode("root", VECTOR3(0, 0, 0), QUAT(0, 0, 0, 1))};
+    return clip;
+}
+
+class AnimationLinksTest : public ::testing::Test {
+protected:
+    AnimationLinksTest()
+    {
+        InstallAnimationLinks();
+        animation = WorldSeam::Installed().back();
+    }
+    ~AnimationLinksTest() override { RemoveAnimationLinks(); }
+
+    AnimFixture fixture;
+    World world{true};
+    WorldSeam* animation = nullptr;
+};
+
+TEST_F(AnimationLinksTest, TheLevelsDescriptorsAndClipsGoWithTheWorldAndOtherLevelsStay)
+{
+    for (const char* clip : {"anims/level.ani", "anims/prefab.ani", "anims/kept.ani"}) fixture.WriteClip(clip, LinkedClip());
+    ASSERT_NE(AnimableSeam::Installed(), nullptr);
+    ASSERT_NE(AnimationPrefetchSeam::Installed(), nullptr);
+    LoadLevelAnimation("anims/level.ani", true);
+    AnimationPrefetchSeam::Installed()->PrefetchAnimation("anims/prefab.ani", false);
+    AnimationManager& clips = *fixture.managers.clips;
+    ASSERT_FALSE(clips.get("anims/level.ani", false).isNull()) << "the loader's preload stays in the cache";
+    ASSERT_FALSE(clips.get("anims/prefab.ani", false).isNull()) << "the prefab's clip is loaded at once";
+    EXPECT_EQ(clips.get("anims/level.ani", false)->GetLevel(), kLevelClipLevel);
+    const SPtrReference<asAnimation> kept = clips.load("anims/kept.ani", 2, false);
+    fixture.WriteText("anims/level.def", "#animation\n{\nfile = anims/level.ani\ncategories = idle\n}\n");
+    fixture.managers.descriptors->create("anims/level.def")->LoadAllAnimations();
+    ASSERT_EQ(fixture.managers.descriptors->getCount(), 1);
+
+    animation->ReleaseLevelResources(world);
+    fixture.loader().waitForCompleteAllJobs();
+    EXPECT_EQ(fixture.managers.descriptors->getCount(), 0);
+    EXPECT_TRUE(clips.get("anims/level.ani", false).isNull());
+    EXPECT_TRUE(clips.get("anims/prefab.ani", false).isNull());
+    EXPECT_EQ(clips.get("anims/kept.ani", false).get(), kept.get()) << "level 2 outlives the level";
+
+    RemoveAnimationLinks();
+    EXPECT_EQ(AnimableSeam::Installed(), nullptr);
+    EXPECT_EQ(AnimationPrefetchSeam::Installed(), nullptr);
+    EXPECT_TRUE(std::find(WorldSeam::Installed().begin(), WorldSeam::Installed().end(), animation) == WorldSeam::Installed().end());
+    InstallAnimationLinks();
+}
+
+TEST_F(AnimationLinksTest, AResetEmptiesTheSpecialTableAndCheckpointsCarryTheDestroyedOnes)
+{
+    fixture.WriteClip("anims/special.ani", LinkedClip());
+    const SPtrReference<asAnimation> clip = fixture.managers.clips->load("anims/special.ani", 1, false);
+    ASSERT_GE(asAnimationMixer::AddSpecialAnimation(clip), 0);
+    animation->OnResetEnd(world, false);
+    EXPECT_EQ(asAnimationMixer::IsSpecialAnimation(clip), -1);
+
+    ASSERT_TRUE(asAnimationMixer::LoadTemporarySpecialAnimation("anims/special.ani"));
+    ASSERT_TRUE(asAnimationMixer::DestroyTemporarySpecialAnimation("anims/special.ani"));
+    uint8_t bytes[64] = {};
+    scStream out;
+    out.Initialize(bytes, int(sizeof bytes), 0);
+    ASSERT_TRUE(animation->SaveChunkState(WorldStateChunk::StaticObjects, out));
+    EXPECT_EQ(out.GetDataSize(), 0u) << "no other chunk holds the animation";
+    ASSERT_TRUE(animation->SaveChunkState(WorldStateChunk::TalkAnimDestroy, out));
+    EXPECT_EQ(out.GetDataSize(), 8u) << "a count and the one destroyed clip's CRC";
+
+    // Restored over a level that has loaded the special animation again: it goes once more.
+    animation->OnResetEnd(world, false);
+    EXPECT_EQ(asAnimationMixer::GetDestroyedTemporaryAnimations().GetCount(), 0);
+    ASSERT_TRUE(asAnimationMixer::LoadTemporarySpecialAnimation("anims/special.ani"));
+    fixture.settle();
+    ASSERT_GE(asAnimationMixer::IsSpecialAnimation(clip), 0);
+    scStream in;
+    in.Initialize(bytes, int(sizeof bytes), int(out.GetDataSize()));
+    ASSERT_TRUE(animation->LoadChunkState(WorldStateChunk::TalkAnimDestroy, in));
+    EXPECT_EQ(asAnimationMixer::GetDestroyedTemporaryAnimations().GetCount(), 1);
+    EXPECT_EQ(asAnimationMixer::IsSpecialAnimation(clip), -1);
+    EXPECT_EQ(in.GetDataSize(), 8u) << "the load reads what the save wrote";
+}
+
+}  // namespace
+}  // namespace tvk::test

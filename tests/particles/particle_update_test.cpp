@@ -1,0 +1,205 @@
+// The per-frame update of live particles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "objects/DamageInfo.h"
+#include "objects/DestroyableObject.h"
+#include "particles/Emitters.h"
+#include "particles/Particle.h"
+#include "support/LevelFixture.h"
+#include "support/ParticleFixture.h"
+
+namespace {
+
+using tvk::test::ParticleStatics;
+
+template <typename T>
+T Field(const Particle& particle, const std::vector<char>& record, int32_t offset)
+{
+    T value;
+    std::memcpy(&value, record.data() + offset, sizeof value);
+    (void)particle;
+    return value;
+}
+
+// Births one record of `particle` into zone `id` at the origin, moving along +x at `speed`.
+std::vector<char> Born(Particle& particle, int id, VECTOR3 velocity = VECTOR3(0, 0, 0))
+{
+    std::vector<char> record(size_t(particle.GetDataSize()), 0);
+    particle.EmitParticle(record.data(), VECTOR3(0, 0, 0), VECTOR3(0, 0, 0), velocity, 1.0f, VECTOR3(1, 0, 0), 1.0f, id);
+    return record;
+}
+
+// Gives a definition a lifetime, and one particle of it in a new zone; the zone's id.
+int OneLivingParticle(Particle& particle, const char* lifetime)
+{
+    tvk::test::SetHolder(particle, Particle::LIFETIME, 0, {{lifetime}});
+    Particle::ComputeFlags(false);
+    const int id = Particle::RegisterZone(nullptr);
+    std::vector<char> record = Born(particle, id);
+    particle.InsertParticle(record.data(), id);
+    return id;
+}
+
+TEST(ParticleUpdate, ATwoSecondLifeEndsOnTheFourthHalfSecondStep)
+{
+    ParticleStatics statics;
+    Particle* particle = Particle::CreateParticle();
+    const int id = OneLivingParticle(*particle, "2");
+    for (int frame = 1; frame <= 4; ++frame) {
+        Particle::AdvanceTimeForAll(0.5f);
+        EXPECT_EQ(particle->ZoneStorage(id)->end, frame < 4 ? particle->GetDataSize() : 0) << "step " << frame;
+    }
+    EXPECT_EQ(Particle::GetIndexZone(Particle::FindZone(id))->life, 0);
+}
+
+// A floor at y = 0 for the collision hook; it reports this object as hit.
+DestroyableObject* g_floorObject = nullptr;
+bool Floor(BaseObject*, const VECTOR3& from, const VECTOR3& to, VECTOR3& point, float& fraction, VECTOR3& normal,
+           DestroyableObject*& hit, int&, int&)
+{
+    if (!(from.y > 0.0f && to.y <= 0.0f)) return false;
+    fraction = from.y / (from.y - to.y);
+    point = from + (to - from) * fraction;
+    normal = VECTOR3(0, 1, 0);
+    hit = g_floorObject;
+    return true;
+}
+
+int g_contacts = 0;
+bool CountContact(DestroyableObject*, DamageInfo*, float&)
+{
+    ++g_contacts;
+    return true;
+}
+
+TEST(ParticleUpdate, BouncingReflectsTheVelocityTimesTheHitDampening)
+{
+    ParticleStatics statics;
+    Particle* particle = Particle::CreateParticle();
+    particle->SetSetting(Particle::BOUNCING, 1);
+    tvk::test::SetHolder(*particle, Particle::HIT_DAMPENING, 1, {{"0", "0.5"}});
+    Particle::ComputeFlags(false);
+    Particle::SetCollisionMethod(Floor);
+    const int id = Particle::RegisterZone(nullptr);
+    std::vector<char> record(size_t(particle->GetDataSize()), 0);
+    particle->EmitParticle(record.data(), VECTOR3(0, 1, 0), VECTOR3(0, 1, 0), VECTOR3(3, -4, 0), 1.0f, VECTOR3(), 1.0f, id);
+    ASSERT_TRUE(particle->AdvanceTimeForParticle(0.5f, record.data(), record.data(), id, nullptr, 1.0f));
+    const VECTOR3 v = Field<VECTOR3>(*particle, record, particle->Layout().velocity);
+    EXPECT_FLOAT_EQ(v.x, 1.5f);
+    EXPECT_FLOAT_EQ(v.y, 2.0f);
+    Particle::SetCollisionMethod(nullptr);
+}
+
+TEST(ParticleUpdate, ContactDamageNeedsASpeedAboveTheThreshold)
+{
+    ParticleStatics statics;
+    tvk::test::ObjectStatics objects;
+    DestroyableObject floor;
+    g_floorObject = &floor;
+    Particle* particle = Particle::CreateParticle();
+    particle->SetSetting(Particle::BOUNCING, 2);
+    tvk::test::SetHolder(*particle, Particle::DAMAGE, 0, {{"0", "10"}});
+    tvk::test::SetHolder(*particle, Particle::DAMAGE_THRESHOLD, 4, {{"0", "5"}});
+    Particle::ComputeFlags(false);
+    Particle::SetCollisionMethod(Floor);
+    Particle::SetDamageMethod(nullptr, CountContact);
+    const int id = Particle::RegisterZone(nullptr);
+    struct Case {
+        float speed;
+        int contacts;
+    };
+    for (const Case& c : {Case{5.0f, 0}, Case{5.01f, 1}}) {
+        g_contacts = 0;
+        std::vector<char> record(size_t(particle->GetDataSize()), 0);
+        particle->EmitParticle(record.data(), VECTOR3(0, 0.001f, 0), VECTOR3(), VECTOR3(0, -c.speed, 0), 1.0f, VECTOR3(), 1.0f, id);
+        particle->AdvanceTimeForParticle(0.5f, record.data(), record.data(), id, nullptr, 1.0f);
+        EXPECT_EQ(g_contacts, c.contacts) << c.speed;
+    }
+    Particle::SetCollisionMethod(nullptr);
+    Particle::SetDamageMethod(nullptr, nullptr);
+    g_floorObject = nullptr;
+}
+
+TEST(ParticleUpdate, APausedZoneKeepsItsBoxAndItsParticles)
+{
+    ParticleStatics statics;
+    Particle* particle = Particle::CreateParticle();
+    const int id = OneLivingParticle(*particle, "2");
+    Particle::AdvanceTimeForAll(0.1f);
+    VECTOR3 box[2];
+    Particle::GetZoneBBox(id, box);
+    EXPECT_EQ(box[0].x, 0.0f) << "the box holds the particle";
+    EXPECT_EQ(box[1].x, 0.0f);
+    Particle::PauseZone(id);
+    Particle::AdvanceTimeForAll(0.1f);
+    VECTOR3 kept[2];
+    Particle::GetZoneBBox(id, kept);
+    EXPECT_EQ(kept[0].x, box[0].x);
+    EXPECT_EQ(kept[1].y, box[1].y);
+    float life;
+    std::memcpy(&life, particle->ZoneStorage(id)->buffer.data() + particle->Layout().life, 4);
+    EXPECT_FLOAT_EQ(life, 0.05f) << "not advanced while paused";
+}
+
+TEST(ParticleUpdate, ContinuousEmissionCarriesItsFractionBetweenSteps)
+{
+    ParticleStatics statics;
+    Particle* child = Particle::CreateParticle();
+    tvk::test::SetHolder(*child, Particle::LIFETIME, 0, {{"100"}});
+    Particle* parent = Particle::CreateParticle();
+    tvk::test::SetHolder(*parent, Particle::LIFETIME, 0, {{"100"}});
+    // 0.4 particles per second, and one-second steps.
+    tvk::test::AddEmitter(*parent, 0, child, {{"0", "0", "0.4"}});
+    Particle::ComputeFlags(false);
+    const int id = Particle::RegisterZone(nullptr);
+    std::vector<char> record = Born(*parent, id);
+    // A fresh counter fires at the first chance; start from an empty one.
+    const float empty = 0.0f;
+    std::memcpy(record.data() + parent->Layout().counters, &empty, 4);
+    parent->InsertParticle(record.data(), id);
+    const int expected[] = {0, 0, 1, 1, 2};
+    for (int step = 0; step < 5; ++step) {
+        Particle::AdvanceTimeForAll(1.0f);
+        const ParticleEmitZone* born = child->ZoneStorage(id);
+        EXPECT_EQ(born ? born->end / child->GetDataSize() : 0, expected[step]) << "step " << step + 1;
+    }
+}
+
+TEST(ParticleUpdate, AStillEffectorHasNoDirection)
+{
+    ParticleStatics statics;
+    Particle* particle = Particle::CreateParticle();
+    tvk::test::SetHolder(*particle, Particle::EFFECTOR_RANGE, 4, {{"0", "10"}});
+    tvk::test::SetHolder(*particle, Particle::EFFECTOR_STATIC_FORCE, 0, {{"0", "0", "1", "0"}});
+    Particle::ComputeFlags(false);
+    const int id = Particle::RegisterZone(nullptr);
+    std::vector<char> record = Born(*particle, id);
+    particle->InsertParticle(record.data(), id);
+    Particle::AdvanceTimeForAll(0.1f);
+    const EmitZone* zone = Particle::GetIndexZone(Particle::FindZone(id));
+    ASSERT_FALSE(zone->effectors.empty());
+    const VECTOR3 direction = zone->effectors[0].direction;
+    EXPECT_FALSE(std::isnan(direction.x));
+    EXPECT_EQ(direction.x, 0.0f);
+    EXPECT_EQ(direction.y, 0.0f);
+}
+
+TEST(ParticleUpdate, ExtremeDensitiesStayBounded)
+{
+    ParticleStatics statics;
+    Particle* self = Particle::CreateParticle();
+    tvk::test::SetHolder(*self, Particle::LIFETIME, 0, {{"1"}});
+    tvk::test::AddEmitter(*self, 0, self, {{"0", "0", "1e12"}});
+    Particle::ComputeFlags(false);
+    const int id = Particle::RegisterZone(nullptr);
+    std::vector<char> record = Born(*self, id);
+    self->InsertParticle(record.data(), id);
+    Particle::AdvanceTimeForAll(0.001f);
+    EXPECT_GT(self->ZoneStorage(id)->end, 0);
+}
+
+}  // namespace
