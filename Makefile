@@ -17,7 +17,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev 
             liblua5.1-0-dev lua5.1 liblzo2-dev libbullet-dev zlib1g-dev libxml2-dev \
             ccache clang libclang-rt-14-dev \
             libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libopenal-dev libpng-dev \
-            libfreetype-dev fonts-dejavu-core libenet-dev
+            libfreetype-dev fonts-dejavu-core libenet-dev libtheora-dev libogg-dev
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)

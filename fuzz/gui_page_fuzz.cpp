@@ -1,14 +1,66 @@
 // Fuzz target: a page file through `Gui::InsertPage`, with up to three area files it may include
 // (the input's parts after "\n--8<--\n" become gui\fuzz\inc1.xml .. inc3.xml of a run folder); the
-// page is fitted, shown, driven with every key and mouse message, advanced and drawn.
+// page is fitted, shown, driven with every key and mouse message, advanced and drawn, and every
+// widget of it is worked by its own operations (typing, drags, scrolling, credits, videos).
 #include <string>
 #include <string_view>
 
+#include "core/pc/ObjectCreatorPC.h"
 #include "files/XMLClass.h"
 #include "gui/Gui.h"
+#include "gui/GuiChoice.h"
+#include "gui/GuiCredits.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiPage.h"
+#include "gui/GuiSlider.h"
+#include "gui/GuiTable.h"
+#include "gui/GuiVideo.h"
 #include "support/GuiFixture.h"
 #include "support/TestSupport.h"
+
+namespace {
+
+// Works a widget by its own operations, then its children.
+void Work(Gui& gui, GuiArea* area)
+{
+    if (auto* edit = dynamic_cast<GuiEdit*>(area)) {
+        gui.SetCurrentEdit(edit);
+        for (const char* word : {"a", "space", "Z", "caps", "q", "backspace", "7"}) edit->SetAttribute("char", word);
+        Gui::EditKeyEventCallback(30, true);
+        Gui::EditKeyEventCallback(55, true);
+        gui.SetCurrentEdit(static_cast<GuiEdit*>(nullptr));
+    } else if (auto* credits = dynamic_cast<GuiCredits*>(area)) {
+        credits->SetAttribute("play", "");
+        for (int i = 0; i < 8; ++i) credits->AdvanceTime(1.5f);
+    } else if (auto* video = dynamic_cast<GuiVideo*>(area)) {
+        video->SetAttribute("open_video_file", "");
+        video->AdvanceTime(0.1f);
+        video->SetAttribute("close_video_file", "");
+    } else if (auto* choice = dynamic_cast<GuiChoice*>(area)) {
+        choice->OnAreaNext();
+        choice->OnMouseWheel(choice->GetCurrentQuad().x + 1, choice->GetCurrentQuad().y + 1, -120);
+        choice->SetAttribute("count", "2");
+    } else if (auto* slider = dynamic_cast<GuiSlider*>(area)) {
+        const VECTOR4 thumb = slider->GetThumbRect();
+        slider->OnLButtonDown(thumb.x + 1, thumb.y + 1);
+        slider->OnMouseMove(thumb.z + 100, thumb.y);
+        slider->OnLButtonUp(0, 0);
+    } else if (auto* table = dynamic_cast<GuiTable*>(area)) {
+        table->PushRow(7);
+        table->PushValue(3);
+        table->PushTextASCII("fuzz", false);
+        table->Update();
+        const VECTOR4 thumb = table->GetThumbRect();
+        table->OnLButtonDown(thumb.x + 1, thumb.y + 1);
+        table->OnMouseMove(thumb.x, thumb.w + 50);
+        table->OnLButtonUp(0, 0);
+        table->SetIndex(99);
+    }
+    for (size_t i = 0; i < area->GetAreaArray().size(); ++i) Work(gui, area->GetAreaArray()[i].get());
+    for (size_t i = 0; i < area->GetButtonArray().size(); ++i) Work(gui, area->GetButtonArray()[i].get());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tvk::test::GuiFixture f;
     GuiPage* page = f.gui->InsertPage(&document);
     if (!page) return 0;
+    // Videos open their files through the PC media player.
+    ObjectCreatorPC creator;
+    g_object_creator = &creator;
     f.gui->SetCurrentQuad();
     f.gui->SetCurrentPage(page, true, true);
     for (int frame = 0; frame < 12; ++frame) {
@@ -46,7 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         page->OnMouseWheel(x, y, 1);
         f.Frames(1, 0.1f);
     }
+    for (size_t i = 0; i < page->GetAreaArray().size(); ++i) Work(*f.gui, page->GetAreaArray()[i].get());
+    for (size_t i = 0; i < page->GetButtonArray().size(); ++i) Work(*f.gui, page->GetButtonArray()[i].get());
+    f.Frames(2, 0.1f);
     page->OnDestroyText();
     f.gui->HideVisiblePages();
+    g_object_creator = nullptr;
     return 0;
 }

@@ -40,6 +40,8 @@ constexpr uint32_t kStyleOkOnly = 0x100;
 // The player data's setting sets: control, graphics.
 constexpr uint32_t kControlSettings = 16;
 constexpr uint32_t kGraphicsSettings = 32;
+// A typed name needs at least this many characters.
+constexpr int32_t kMinNameLength = 3;
 constexpr int32_t kPriority = 10;
 
 // The statics of the command tables.
@@ -418,9 +420,11 @@ bool GameCore::GetGUIConditionState(const char* name, int*)
     if (IsNamed(name, "CU_CheckpointNotExist")) return SavedGamesExist();
     if (IsNamed(name, "NewGameNotStarted"))
         return gdiface && (SavedGamesExist() || gdiface->GetUnlockedLevelsCount() > 1) && !gdiface->IsNewGame();
-    // Names are typed into the current page's edit field, which comes with the GUI widgets:
-    // without one the condition does not hold.
-    if (IsNamed(name, "InvalidName")) return false;
+    // The name typed into the current page's field "edit" is too short (without a field: no).
+    if (IsNamed(name, "InvalidName")) {
+        const int32_t count = tvk::ui::CurrentPageEditCount("edit");
+        return count >= 0 && count < kMinNameLength;
+    }
     if (IsNamed(name, "IsInternetAvailable")) return g_log_subscriber && g_log_subscriber->IsOnline();
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "gui/Gui.h"
 #include "gui/GuiArea.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiPage.h"
 
@@ -36,6 +37,13 @@ void SetPageCurrentButton(const char* page, const char* button)
 {
     GuiPage* p = page ? Page(page) : g_gui ? g_gui->GetCurrentPage() : nullptr;
     if (p) p->SetCurrentButton(button, 1);
+}
+
+int32_t CurrentPageEditCount(const char* edit)
+{
+    GuiPage* page = g_gui ? g_gui->GetCurrentPage() : nullptr;
+    GuiEdit* field = page ? page->GetEdit(edit) : nullptr;
+    return field ? field->GetCharCountEx() : -1;
 }
 
 bool RunCurrentPageEvent(const char* event)

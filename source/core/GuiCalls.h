@@ -18,6 +18,8 @@ bool IsVisiblePage(const char* page);
 void SetBackPage(const char* page, const char* back);
 // The named button becomes the current button of the page (null: the current page).
 void SetPageCurrentButton(const char* page, const char* button);
+// The characters typed into the current page's edit field of that name; -1 without one.
+int32_t CurrentPageEditCount(const char* edit);
 // Runs the named event of the current page with the page; false when it has none.
 bool RunCurrentPageEvent(const char* event);
 // Sets an attribute of an area of a page; false when either is missing or the area refuses.

@@ -301,6 +301,10 @@ bool gsLoadMap::GetParameter(const char* name, char* buffer, int size)
         const int length = std::snprintf(text, sizeof text, "%f", double(m_load_progress.load()));
         if (length < 0 || length >= size) return false;
         std::memcpy(buffer, text, size_t(length) + 1);
+        if (m_answered_progress != text) {
+            m_answered_progress = text;
+            LOG("load map: LOAD_PROGRESS %s", text);
+        }
         return true;
     }
     return false;

@@ -88,6 +88,9 @@ private:
     std::atomic<float> m_load_progress{0.0f};
     // The progress last written to the log, in hundredths (-1: none since entering); loader thread.
     int m_logged_progress = -1;
+    // The last "LOAD_PROGRESS" answered (the loading page reads it every 0.05 s); each new value
+    // is logged once.
+    std::string m_answered_progress;
     std::string m_map_file;
     WorldDestruction m_destruction;
     GameLoaderTask* m_loader = nullptr;

@@ -14,6 +14,7 @@
 #include "core/PlayerData.h"
 #include "core/SettingsTargets.h"
 #include "foundation/BuildSwitches.h"
+#include "platform/InputInterface.h"
 
 namespace {
 
@@ -351,9 +352,9 @@ bool SettingsData::GetSettingParameter(const char* name, char* out, int size) co
     if (::strcasecmp(name, "resolution") == 0) return CopyTo(out, size, m_video.resolution);
     int slot = KeyBindingSlot(name);
     if (slot >= 0) {
-        const tvk::KeyNameTable* keys = tvk::GetKeyNameTable();
-        const char* keyName = keys ? keys->GetKeyName(m_controls.key_bindings[slot]) : nullptr;
-        return CopyTo(out, size, keyName);
+        const auto names = InputInterface::GetKeyNames();
+        const size_t index = m_controls.key_bindings[slot];
+        return CopyTo(out, size, index < names.size() ? names[index].name : nullptr);
     }
     if (::strcasecmp(name, "ConfigActivePlayer") == 0)
         return PrintTo(out, size, "%lld", PlayerData::GetConfigActivePlayer());
@@ -381,8 +382,7 @@ bool SettingsData::SetSettingsParameter(const char* name, const char* value, int
     }
     int slot = KeyBindingSlot(name);
     if (slot >= 0) {
-        const tvk::KeyNameTable* keys = tvk::GetKeyNameTable();
-        int index = keys && value ? keys->GetKeyIndex(value) : -1;
+        const int32_t index = InputInterface::GetKeyIndex(value);
         if (index < 0 || index > UINT8_MAX) return false;
         for (uint8_t& bound : m_controls.key_bindings)
             if (bound == index) bound = 0;

@@ -4,11 +4,8 @@
 // inversion, sensitivities) directly, and to the game parameters, the sound controller's global
 // volumes and the renderer through this interface, which the game core installs once those exist;
 // with nothing installed those calls do nothing, so a record can be read, written and applied on
-// its own.
-//
-// The key-binding settings name keys by the input layer's key-name table (119 names, looked up
-// without regard to case); the input layer installs that table through `KeyNameTable`. Without
-// one, no key name is known: reading a binding by name and binding a key by name answer false.
+// its own. (The key-binding settings name keys by the input layer's key-name table,
+// platform/InputInterface.h.)
 #pragma once
 
 #include "foundation/Types.h"
@@ -37,22 +34,9 @@ public:
     virtual void SetDepthOfField(int) {}
 };
 
-class KeyNameTable {
-public:
-    virtual ~KeyNameTable() = default;
-    // The index of a key name, ignoring case; -1 when absent.
-    virtual int GetKeyIndex(const char* name) const = 0;
-    // The name of an index; null when the index names no key.
-    virtual const char* GetKeyName(int index) const = 0;
-};
-
 // Installs (or, with null, removes) the targets. The installer keeps the object alive.
 void SetSettingsTargets(SettingsTargets* targets);
 // The installed targets, or an instance that does nothing.
 SettingsTargets& GetSettingsTargets();
-
-void SetKeyNameTable(const KeyNameTable* table);
-// Null when no table is installed.
-const KeyNameTable* GetKeyNameTable();
 
 }  // namespace tvk

@@ -9,6 +9,7 @@
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
+#include "gui/Gui.h"
 #include "materials/Material.h"
 #include "materials/ParameterRegistrations.h"
 #include "objects/BaseObject.h"
@@ -91,6 +92,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
     {"Material", &DeclareMaterial},
+    {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
     {"BaseLight", &BaseLight::DeclareScriptClass},

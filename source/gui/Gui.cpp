@@ -15,6 +15,7 @@
 #include "foundation/MTL.h"
 #include "foundation/Unicode.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiPageFile.h"
@@ -98,10 +99,12 @@ Gui::Gui()
         m_key_bindings[9 + i] = csKeyBindings::Get(kMulti[i], "weapon");
         m_key_bindings[12 + i] = csKeyBindings::Get(kSingle[i], "gui");
     }
+    PublishScriptGlobal(true);
 }
 
 Gui::~Gui()
 {
+    PublishScriptGlobal(false);
     for (GuiPage* page : m_pages) delete page;
     m_pages.clear();
     // The fonts' caches only borrow their textures.
@@ -352,6 +355,8 @@ void Gui::HidePages(const std::vector<GuiPage*>& pages)
     }
     if (m_cursor_area) m_cursor_area->SetVisible(false, true);
     m_current = nullptr;
+    // Forgotten, not ended: the key capture stays registered and finds no edit.
+    m_current_edit = nullptr;
     for (MessageLevel& level : m_levels) level = MessageLevel();
     m_message_level = -1;
 }
@@ -497,6 +502,24 @@ bool Gui::SetAttribute(const char* word, const char* value)
     if (is("hide")) return HidePage(GetPage(value));
     if (is("back")) return BackPage();
     if (is("page")) return SetCurrentPage(value, true, true);
+    if (is("edit")) return SetCurrentEdit(value);
+    if (is("keyboard_done")) {
+        BackPage();
+        GuiEdit* edit = m_current_edit;
+        if (!edit) return false;
+        edit->SetTextASCII(value, false);
+        SetCurrentEdit(static_cast<GuiEdit*>(nullptr));
+        edit->OnEventAccept();
+        return true;
+    }
+    if (is("keyboard_back")) {
+        BackPage();
+        GuiEdit* edit = m_current_edit;
+        if (!edit) return false;
+        SetCurrentEdit(static_cast<GuiEdit*>(nullptr));
+        edit->OnEventBack();
+        return true;
+    }
     if (is("hide_message_pages")) return HideMessagePages(), true;
     if (is("hide_history_pages")) return HideHistoryPages(), true;
     if (is("hide_visible_pages")) return HideVisiblePages(), true;
@@ -621,7 +644,7 @@ void Gui::Render()
     canvas.SetGuiMode(tvk::GuiCanvas::kModePlain);
     const VECTOR4 screen(0.0f, 0.0f, m_virtual_width, kVirtualHeight);
     for (uint32_t layer = 0; layer < 3; ++layer) {
-        // The camera animation's modes join here with the GUI animations.
+        // The animated camera's mode 3 joins here with the skeletal clips that place the camera.
         canvas.SetGuiMode(tvk::GuiCanvas::kModePlain);
         for (size_t i = 0; i < m_pages.size(); ++i)
             if (m_pages[i]->GetLayer() == layer) m_pages[i]->Render(1.0f, screen);

@@ -3,10 +3,12 @@
 // The manager owns every page (read from the page files listed in "gui\gui.def" at `Init`), the
 // GUI texture list ("gui\textures.xml") and the loaded fonts. It keeps the current page, which
 // alone receives input, with its chain of history pages; a stack of up to three message pages
-// (confirmation boxes); the frame's input messages, which its GUI controller (input/
-// GuiController.h) queues from the bound GUI actions; and the tooltip. Game states and the game
-// core call the page operations directly and address pages by name; page events reach the
-// manager through the command words of `SetAttribute` ("show", "page", "back", "confirm" ...).
+// (confirmation boxes); the edit field that typed keys go to (its key capture is in GuiInput.cpp);
+// the frame's input messages, which its GUI controller (input/GuiController.h) queues from the
+// bound GUI actions; and the tooltip. While it lives it is the script global "gui"
+// (GuiScript.cpp). Game states and the game core call the page operations directly and address
+// pages by name; page events reach the manager through the command words of `SetAttribute`
+// ("show", "page", "back", "confirm", "edit" ...).
 //
 // Once per frame the game core calls `AdvanceTime` (after the input poll): the controller fills
 // the queue, the messages go to the current page, every page advances, the tooltip follows the
@@ -35,16 +37,19 @@
 #include "gui/GuiCanvas.h"
 #include "gui/GuiRecords.h"
 #include "input/GuiMessage.h"
+#include "script/ScriptHandle.h"
 
 class csGuiController;
 class csKeyBindings;
 class GuiArea;
 class GuiButton;
+class GuiEdit;
 class GuiPage;
 class GuiText;
+class MediaPlayer;
 class XMLElement;
 
-class Gui : public tvk::GuiMessageQueue {
+class Gui : public tvk::GuiMessageQueue, public tvk::ScriptTracked {
 public:
     using MessageCallback = void (*)(bool accepted);
 
@@ -77,6 +82,8 @@ public:
     // "legal_screen" is not made current when it is read.
     static void SkipLegalScreen() { s_skip_legal_screen = true; }
     static void ResetStatics();
+    // The script class "Gui" (gui/GuiScript.cpp); the manager is the global "gui" while it lives.
+    static void DeclareScriptClass();
 
     Gui();
     ~Gui() override;
@@ -180,6 +187,8 @@ public:
                     bool vertical, const VECTOR4* rotation, int32_t blend);
     void RenderQuad(const GUI_TEXTURE* texture, const VECTOR4& rect, const VECTOR4& uv, const COLOR& color,
                     const VECTOR4& uv2, const COLOR& color2, bool vertical, const VECTOR4* rotation, int32_t blend);
+    // A video's current frame in the quad's four scaled corners; nothing without a player.
+    void RenderQuad(MediaPlayer* player, const VECTOR4& rect, const COLOR& color, int32_t blend);
     void RenderRect(const VECTOR4& rect, const COLOR& color);
     void RenderText(const VECTOR4& rect, const GUI_TEXT& line, const COLOR& color, const COLOR& outline,
                     GUI_FONT* font);
@@ -194,7 +203,8 @@ public:
     void GetUnsafeTextColor(const COLOR& in, COLOR& out) const;
     // The last background blur asked for (negative: none), for tests.
     float GetLastBlurIntensity() const { return m_last_blur; }
-    // The camera animation of 3-D menus comes with the GUI animations: nothing plays.
+    // The camera animation of 3-D menus plays a skeletal clip through the scene's camera; GUI
+    // animations do not play skeletal clips yet: nothing plays.
     bool PlayCameraAnimation(const char*, const char*) { return false; }
     void StopCameraAnimation() {}
     tvk::GuiCanvas& Canvas() { return *m_canvas; }
@@ -209,6 +219,17 @@ public:
         x = m_mouse_x;
         y = m_mouse_y;
     }
+    // The edit field that receives typed characters: the old one loses its caret and its key
+    // capture, the new one gets both. False when `edit` is already current.
+    bool SetCurrentEdit(GuiEdit* edit);
+    // The current page's edit area of that name; false without one.
+    bool SetCurrentEdit(const char* name);
+    GuiEdit* GetCurrentEdit() const { return m_current_edit; }
+    void EditKeyEventCallbackBegin(GuiEdit* edit);
+    void EditKeyEventCallbackEnd(GuiEdit* edit);
+    static void EditKeyEventCallback(int32_t key, bool pressed);
+    // The character a key of the key-name table types (0: none).
+    static char TypedCharacter(int32_t key, bool shift);
     void ControlsKeyEventCallbackBegin(GuiPage* page, GuiButton* button);
     void ControlsKeyEventCallbackEnd(GuiPage* page, GuiButton* button);
     static void ControlsKeyEventCallback(int32_t key, bool pressed);
@@ -268,6 +289,8 @@ private:
     };
 
     void ReadConfig();
+    // Sets (or clears) the global "gui" of the script manager's state.
+    void PublishScriptGlobal(bool publish);
     // The viewport fields for a screen and a virtual aspect; the pointer goes to the centre.
     void SetViewport(uint32_t width, uint32_t height, float aspect);
     // The page's roles by its name, and the system areas of "$globals".
@@ -304,6 +327,7 @@ private:
     GuiArea* m_area_back = nullptr;
     GuiArea* m_area_fore = nullptr;
     GuiPage* m_current = nullptr;
+    GuiEdit* m_current_edit = nullptr;
     MessageLevel m_levels[kMessageLevels];
     int32_t m_message_level = -1;
 

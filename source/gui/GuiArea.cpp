@@ -7,40 +7,17 @@
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"
 #include "gui/Gui.h"
+#include "gui/GuiAnimation.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiPageFile.h"
 #include "gui/GuiParsers.h"
+#include "gui/GuiSkin.h"
+#include "gui/GuiStyle.h"
 
 namespace {
 
-// Each set component of `over` (with its pixel bit) replaces the component of `base`.
-void OverlayUV(const VECTOR4& base, uint16_t base_mask, const VECTOR4& over, uint16_t over_mask, VECTOR4& out,
-               uint16_t& out_mask)
-{
-    const float b[4] = {base.x, base.y, base.z, base.w};
-    const float o[4] = {over.x, over.y, over.z, over.w};
-    float r[4];
-    out_mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint16_t bit = uint16_t(1u << (4 * i));
-        const bool from_over = o[i] != kGuiUnset;
-        r[i] = from_over ? o[i] : b[i];
-        out_mask = uint16_t(out_mask | ((from_over ? over_mask : base_mask) & bit));
-    }
-    out = VECTOR4(r[0], r[1], r[2], r[3]);
-}
-
-float Lerp(float a, float b, float w) { return (1.0f - w) * a + w * b; }
-VECTOR4 Lerp(const VECTOR4& a, const VECTOR4& b, float w)
-{
-    return VECTOR4(Lerp(a.x, b.x, w), Lerp(a.y, b.y, w), Lerp(a.z, b.z, w), Lerp(a.w, b.w, w));
-}
-COLOR Lerp(const COLOR& a, const COLOR& b, float w)
-{
-    return COLOR(Lerp(a.r, b.r, w), Lerp(a.g, b.g, w), Lerp(a.b, b.b, w), Lerp(a.a, b.a, w));
-}
 COLOR Scale(const COLOR& c, float k) { return COLOR(c.r * k, c.g * k, c.b * k, c.a * k); }
 
 // Degrees as text (within the range) or an angle value, as radians.
@@ -158,11 +135,25 @@ bool GuiArea::SetAttributeVar(uint32_t key, const GuiVariable& value, bool read_
         return known;
     }
     case KEY_SKIN:
-    case KEY_STYLE:
-    case KEY_PLAY_ANIMATION:
-        // Skins, styles and animations come with the GUI widgets: no name is known.
-        return false;
-    case KEY_STOP_ANIMATION: return true;
+        m_skin = text && m_page ? m_page->GetSkin(text, true) : nullptr;
+        return m_skin != nullptr;
+    case KEY_STYLE: {
+        GuiStyle* style = text && m_page ? m_page->GetStyle(text, true) : nullptr;
+        if (!style) return false;
+        style->Run(this);
+        return true;
+    }
+    case KEY_PLAY_ANIMATION: {
+        GuiAnimation* animation = text && m_page ? m_page->GetAnimation(text, true) : nullptr;
+        if (!animation) return false;
+        // A new instance replaces the playing one; no end event runs for it.
+        auto instance = std::make_unique<GuiAnimationInstance>();
+        instance->Initialize(animation, this, nullptr);
+        instance->Play();
+        ReplaceAnimation(std::move(instance));
+        return true;
+    }
+    case KEY_STOP_ANIMATION: ReplaceAnimation(nullptr); return true;
     case KEY_ROTATION: return AngleValue(value, 36000.0f, m_rotation);
     case KEY_ROTATION_DELTA: return AngleValue(value, 36000.0f, m_rotation_delta);
     case KEY_ROTATION_3D: return AngleValue(value, 180.0f, m_rotation3d);
@@ -345,9 +336,44 @@ GuiArea* GuiArea::InsertText(XMLElement* element)
     return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertText(this, element) : nullptr;
 }
 
+GuiArea* GuiArea::InsertEdit(XMLElement* element)
+{
+    return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertEdit(this, element) : nullptr;
+}
+
+GuiArea* GuiArea::InsertProgress(XMLElement* element)
+{
+    return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertProgress(this, element) : nullptr;
+}
+
+GuiArea* GuiArea::InsertVideo(XMLElement* element)
+{
+    return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertVideo(this, element) : nullptr;
+}
+
+GuiArea* GuiArea::InsertCredits(XMLElement* element)
+{
+    return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertCredits(this, element) : nullptr;
+}
+
 GuiButton* GuiArea::InsertButton(XMLElement* element)
 {
     return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertButton(this, element) : nullptr;
+}
+
+GuiButton* GuiArea::InsertSlider(XMLElement* element)
+{
+    return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertSlider(this, element) : nullptr;
+}
+
+GuiButton* GuiArea::InsertChoice(XMLElement* element)
+{
+    return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertChoice(this, element) : nullptr;
+}
+
+GuiButton* GuiArea::InsertTable(XMLElement* element)
+{
+    return m_page && element ? tvk::GuiPageBuilder(*m_page).InsertTable(this, element) : nullptr;
 }
 
 GuiArea* GuiArea::InsertInclude(XMLElement* element)
@@ -366,11 +392,44 @@ void GuiArea::SetCurrentQuad(float pass, const VECTOR4& parent)
 
 void GuiArea::AdvanceTime(float dt)
 {
-    if (m_visible_left == 0.0f && m_opacity == 0.0f) return;
-    for (size_t i = 0; i < m_areas.size(); ++i) m_areas[i]->AdvanceTime(dt);
-    for (size_t i = 0; i < m_buttons.size(); ++i) m_buttons[i]->AdvanceTime(dt);
-    m_visible_left = std::max(m_visible_left - dt, 0.0f);
-    m_highlight_left = std::max(m_highlight_left - dt, 0.0f);
+    if (m_visible_left != 0.0f || m_opacity != 0.0f) {
+        for (size_t i = 0; i < m_areas.size(); ++i) m_areas[i]->AdvanceTime(dt);
+        for (size_t i = 0; i < m_buttons.size(); ++i) m_buttons[i]->AdvanceTime(dt);
+        m_visible_left = std::max(m_visible_left - dt, 0.0f);
+        m_highlight_left = std::max(m_highlight_left - dt, 0.0f);
+    }
+    UpdateAnimation(dt);
+}
+
+void GuiArea::ReplaceAnimation(std::unique_ptr<GuiAnimationInstance> next)
+{
+    // The instance being updated may be the one whose event asks for this: it lives until the
+    // update is over.
+    if (m_animation && m_animation.get() == m_updating) m_retired = std::move(m_animation);
+    m_animation = std::move(next);
+}
+
+void GuiArea::UpdateAnimation(float dt)
+{
+    GuiAnimationInstance* instance = m_animation.get();
+    if (!instance) return;
+    GuiAnimation* animation = instance->GetAnimation();
+    if (g_gui && g_gui->IsAnimPauseEnabled() && animation && animation->IsPausable()) dt = 0.0f;
+    m_updating = instance;
+    instance->AdvanceTime(dt);
+    // The values are set last to first; each may run events, which may stop or replace the
+    // animation: the loop ends with it.
+    GuiVariable value;
+    for (int32_t i = animation ? animation->GetAttributeCount() - 1 : -1; i >= 0 && m_animation.get() == instance;
+         --i) {
+        if (instance->GetAttributeValue(i, value)) SetAttributeVar(animation->GetAttributes()[size_t(i)], value, false);
+    }
+    m_updating = nullptr;
+    const bool replaced = m_animation.get() != instance;
+    m_retired.reset();
+    if (replaced || instance->IsPlaying()) return;
+    m_animation.reset();
+    if (!OnEventAnimationEOF() && animation) animation->OnEventEOF();
 }
 
 float GuiArea::UpdateOpacity(float parent_opacity)
@@ -393,11 +452,11 @@ GuiArea::Look GuiArea::ResolveLook(const VECTOR4& parent, bool highlighted, floa
     uint16_t mask = m_uv_mask;
     uint32_t color = m_color, border = m_border;
     if (highlighted) {
-        OverlayUV(m_uv, m_uv_mask, m_uv_h, m_uv_mask_h, uv, mask);
+        guiOverlayUV(m_uv, m_uv_mask, m_uv_h, m_uv_mask_h, uv, mask);
         if (m_color_h) color = m_color_h;
         if (m_border_h) border = m_border_h;
     } else if (m_disabled) {
-        OverlayUV(m_uv, m_uv_mask, m_uv_d, m_uv_mask_d, uv, mask);
+        guiOverlayUV(m_uv, m_uv_mask, m_uv_d, m_uv_mask_d, uv, mask);
         if (m_color_d) color = m_color_d;
         if (m_border_d) border = m_border_d;
     }
@@ -427,10 +486,10 @@ bool GuiArea::BlendedLook(const VECTOR4& parent, float opacity, Look& now, Look&
     if (m_highlight_left <= 0.0f) return false;
     other = ResolveLook(parent, !m_highlighted, opacity);
     const float w = guiTransitionWeight(m_highlight_left, m_highlight_time);
-    now.rect = Lerp(now.rect, other.rect, w);
-    now.border = Lerp(now.border, other.border, w);
-    now.rotation3d = Lerp(now.rotation3d, other.rotation3d, w);
-    now.depth = Lerp(now.depth, other.depth, w);
+    now.rect = guiLerp(now.rect, other.rect, w);
+    now.border = guiLerp(now.border, other.border, w);
+    now.rotation3d = guiLerp(now.rotation3d, other.rotation3d, w);
+    now.depth = guiLerp(now.depth, other.depth, w);
     now.color = Scale(now.color, 1.0f - w);
     other.color = Scale(other.color, w);
     return true;
@@ -455,6 +514,11 @@ void GuiArea::End3D(const Look& now, bool began)
 void GuiArea::DrawBackground(const VECTOR4& parent, const Look& now, const Look* other)
 {
     if (m_blend == GUI_BLEND_NONE || !g_gui) return;
+    if (m_skin) {
+        m_skin->Render(m_highlighted, m_highlight_left, m_disabled, now.rect, now.color, other ? other->color : COLOR(),
+                       m_blend);
+        return;
+    }
     VECTOR4 rotation;
     const VECTOR4* rotated = nullptr;
     if (m_rotation != kGuiUnset) {
@@ -465,6 +529,13 @@ void GuiArea::DrawBackground(const VECTOR4& parent, const Look& now, const Look*
         g_gui->RenderQuad(m_texture, now.rect, now.uv, now.color, other->uv, other->color, m_vertical, rotated, m_blend);
     else
         g_gui->RenderQuad(m_texture, now.rect, now.uv, now.color, m_vertical, rotated, m_blend);
+}
+
+void GuiArea::DrawPlainQuad(const Look& now, const Look* other)
+{
+    if (m_blend == GUI_BLEND_NONE || !g_gui) return;
+    if (other) g_gui->RenderQuad(m_texture, now.rect, now.uv, now.color, other->uv, other->color, m_vertical, nullptr, m_blend);
+    else g_gui->RenderQuad(m_texture, now.rect, now.uv, now.color, m_vertical, nullptr, m_blend);
 }
 
 void GuiArea::DrawChildren(float opacity, const VECTOR4& rect)

@@ -1,10 +1,13 @@
 // GuiArea.h: the rectangle of the GUI (`GuiArea`), base of every visible GUI element.
 //
 // An area is placed in its parent's rectangle by position and size notations (gui/GuiLayout.h),
-// may show a texture (a `GUI_TEXTURE` of the GUI's list), a colour and a border, may rotate in 2-D
-// or 3-D, fades in and out, highlights (with highlighted values of its position, size, texture
-// rectangle and colours), carries a tooltip and a free data text, runs events when it is shown or
-// hidden, and holds two ordered lists of children it owns: areas (texts included) and buttons.
+// may show a texture (a `GUI_TEXTURE` of the GUI's list) or a skin (gui/GuiSkin.h), a colour and a
+// border, may rotate in 2-D or 3-D, fades in and out, highlights (with highlighted values of its
+// position, size, texture rectangle and colours), takes styles (gui/GuiStyle.h), plays keyframe
+// animations (gui/GuiAnimation.h), carries a tooltip and a free data text, runs events when it is
+// shown or hidden and when its animation ends, and holds two ordered lists of children it owns:
+// areas (texts, edit fields, progress bars, credits and videos included) and buttons (choices,
+// sliders and tables included).
 // A page holds the top-level areas and buttons; areas nest to any depth.
 //
 // Transitions: `SetVisible` / `SetHighlited` with `animate` start a fade of the visible (highlight)
@@ -25,9 +28,11 @@
 #include "gui/GuiLayout.h"
 #include "gui/GuiRecords.h"
 
+class GuiAnimationInstance;
 class GuiButton;
 class GuiEvent;
 class GuiPage;
+class GuiSkin;
 class XMLElement;
 
 class GuiArea : public GuiElement {
@@ -140,6 +145,7 @@ public:
     void SetPulsingTime(float t) { m_pulsing_time = t; }
     float GetCurrentVisibleTime() const { return m_visible_left; }
     float GetCurrentHighlitedTime() const { return m_highlight_left; }
+    void SetCurrentHighlitedTime(float t) { m_highlight_left = t; }
     float GetCurrentPulsingTime() const { return m_pulse_phase; }
     float GetCurrentOpacity() const { return m_opacity; }
     void SetCurrentOpacity(float opacity) { m_opacity = opacity; }
@@ -185,10 +191,28 @@ public:
     bool OnEventHide();
     bool OnEventAnimationEOF();
 
+    // ---- Skin and animation.
+    GuiSkin* GetSkin() const { return m_skin; }
+    void SetSkin(GuiSkin* skin) { m_skin = skin; }
+    GuiAnimationInstance* GetAnimationInstance() const { return m_animation.get(); }
+    // Advances the playing animation and sets its values on this area; when it ends, the
+    // instance goes and the area's animation-end event (else the animation's own) runs. Events
+    // run meanwhile may stop or replace the animation.
+    void UpdateAnimation(float dt);
+    // The playing instance replaced (none: stopped) without an end event.
+    void ReplaceAnimation(std::unique_ptr<GuiAnimationInstance> next);
+
     // ---- Building from page XML (see GuiPageFile.h): the new child, or none when rejected.
     GuiArea* InsertArea(XMLElement* element);
     GuiArea* InsertText(XMLElement* element);
+    GuiArea* InsertEdit(XMLElement* element);
+    GuiArea* InsertProgress(XMLElement* element);
+    GuiArea* InsertVideo(XMLElement* element);
+    GuiArea* InsertCredits(XMLElement* element);
     GuiButton* InsertButton(XMLElement* element);
+    GuiButton* InsertSlider(XMLElement* element);
+    GuiButton* InsertChoice(XMLElement* element);
+    GuiButton* InsertTable(XMLElement* element);
     GuiArea* InsertInclude(XMLElement* element);
 
 protected:
@@ -208,8 +232,11 @@ protected:
     // The look of the current state, cross-faded with the other state while the highlight
     // changes; `other` then holds the other state's weighted colour and texture coordinates.
     bool BlendedLook(const VECTOR4& parent, float opacity, Look& now, Look& other) const;
-    // The area's own quad (texture, colour, 2-D rotation), one layer or two.
+    // The area's own quad (its skin, or its texture and colour with the 2-D rotation), one layer
+    // or two.
     void DrawBackground(const VECTOR4& parent, const Look& now, const Look* other);
+    // The texture and colour alone (no skin, no rotation), one layer or two.
+    void DrawPlainQuad(const Look& now, const Look* other);
     void DrawChildren(float opacity, const VECTOR4& rect);
     void DrawBorder(const Look& now);
     bool Begin3D(const Look& now);
@@ -257,4 +284,10 @@ protected:
     float m_opacity = 1.0f;
     VECTOR4 m_current_rect = kGuiUnsetRect;
     GuiButton* m_history_button = nullptr;
+    GuiSkin* m_skin = nullptr;
+    std::unique_ptr<GuiAnimationInstance> m_animation;
+    // The instance UpdateAnimation works with; one its own events stop or replace meanwhile is
+    // kept (retired) until the update is over.
+    GuiAnimationInstance* m_updating = nullptr;
+    std::unique_ptr<GuiAnimationInstance> m_retired;
 };

@@ -147,11 +147,7 @@ bool GuiButton::OnEventAcceptEx()
 
 // ---- Input -------------------------------------------------------------------------------------
 
-bool GuiButton::Contains(float x, float y) const
-{
-    const VECTOR4& r = m_current_rect;
-    return x >= r.x && x < r.z && y >= r.y && y < r.w;
-}
+bool GuiButton::Contains(float x, float y) const { return guiInside(m_current_rect, x, y); }
 
 bool GuiButton::OnKeyDown(float, float, int32_t key)
 {
@@ -179,4 +175,37 @@ bool GuiButton::OnRButtonDown(float x, float y)
     if (!CanProcessInput() || !Contains(x, y) || !m_on_context) return false;
     OnEventContext();
     return true;
+}
+
+bool GuiButton::RunGuarded(GuiEvent* event, bool& guard)
+{
+    if (!event) return false;
+    guard = true;
+    event->Run(this);
+    guard = false;
+    return true;
+}
+
+void GuiButton::BeginDrag(float x, float y)
+{
+    if (m_page) m_page->SetCaptuteButton(this);
+    OnMouseMove(x, y);
+}
+
+bool GuiButton::EndDrag(float x, float y)
+{
+    if (!m_page || !m_page->GetCaptureButton()) return false;
+    OnMouseMove(x, y);
+    m_page->SetCaptuteButton(nullptr);
+    return true;
+}
+
+void GuiButton::RenderSharedArea(GuiArea* area, const VECTOR4& rect, bool highlighted, bool disabled, bool vertical,
+                                 float opacity)
+{
+    if (!area) return;
+    area->SetHighlited(highlighted, false);
+    area->SetDisabled(disabled);
+    area->SetVertical(vertical);
+    area->Render(opacity, rect);
 }

@@ -72,10 +72,26 @@ public:
     bool OnEventAcceptEx();
 
     bool HasAcceptEvent() const { return m_on_accept != nullptr; }
+    bool HasBackEvent() const { return m_on_back != nullptr; }
+    // True when the point lies in the current rectangle (left and top edges included).
+    bool Contains(float x, float y) const;
+
+protected:
+    // Runs a change event with its guard set (a widget changes nothing while its change event
+    // runs); false without an event.
+    bool RunGuarded(GuiEvent* event, bool& guard);
+    // A drag of this button (a slider's or a table's thumb): the page's mouse capture taken and
+    // the pointer's place handled at once; at the release (anywhere) handled once more and the
+    // capture given back. `EndDrag` answers whether a drag was held.
+    void BeginDrag(float x, float y);
+    bool EndDrag(float x, float y);
+    // Draws one of the areas widgets share (arrows, scroll track and thumb) in a rectangle of
+    // this widget, in the state this widget gives it.
+    static void RenderSharedArea(GuiArea* area, const VECTOR4& rect, bool highlighted, bool disabled, bool vertical,
+                                 float opacity);
 
 private:
     bool RunEvent(GuiEvent* event);
-    bool Contains(float x, float y) const;
     // Opens the message page of the first or the second confirmation.
     void ShowConfirmation(bool second, int32_t text_id);
 

@@ -3,6 +3,7 @@
 // colour of unsafe texts. Virtual coordinates become physical pixels here.
 #include <cmath>
 
+#include "foundation/MediaPlayer.h"
 #include "gui/Gui.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiPage.h"
@@ -115,6 +116,14 @@ void Gui::RenderQuad(const GUI_TEXTURE* texture, const VECTOR4& rect, const VECT
     for (int i = 0; i < 4; ++i)
         quad[i] = {corners[i].x, corners[i].y, coords[i].x, coords[i].y, coords2[i].x, coords2[i].y};
     m_canvas->RenderQuad(quad, color, color2, TextureOf(texture), uint32_t(blend));
+}
+
+void Gui::RenderQuad(MediaPlayer* player, const VECTOR4& rect, const COLOR& color, int32_t blend)
+{
+    if (!player) return;
+    VECTOR2 corners[4];
+    Corners(rect, nullptr, m_scale_x, m_scale_y, corners);
+    player->Render(corners, color, blend);
 }
 
 void Gui::RenderRect(const VECTOR4& rect, const COLOR& color)

@@ -46,9 +46,9 @@ public:
     GuiElement(const GuiElement&) = delete;
     GuiElement& operator=(const GuiElement&) = delete;
 
-    // By name: the key is the name's CRC32NoCase.
-    bool SetAttribute(const char* name, const char* value);
-    bool GetAttribute(const char* name, char* buffer, size_t size = kGuiValueSize);
+    // By name: the key is the name's CRC32NoCase (styles keep the names themselves).
+    virtual bool SetAttribute(const char* name, const char* value);
+    virtual bool GetAttribute(const char* name, char* buffer, size_t size = kGuiValueSize);
     // A text value; the result of SetAttributeVar.
     virtual bool SetAttributeEx(uint32_t key, const char* value);
     // The value as text into the buffer (left as it was when the attribute cannot be read).

@@ -7,6 +7,7 @@
 
 #include "gui/Gui.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiText.h"
 #include "gui/GuiTextLayout.h"
@@ -19,7 +20,31 @@ namespace {
 
 constexpr int32_t kEscape = 2;
 constexpr int32_t kGrave = 15;
+constexpr int32_t kBackspace = 28;
 constexpr int32_t kEnter = 55;
+constexpr int32_t kLeftShift = 56;
+constexpr int32_t kRightShift = 67;
+constexpr int32_t kNumpadEnter = 103;
+
+// The characters keys type, unshifted and shifted, from a first key index on (0: nothing).
+struct TypedRun {
+    int32_t first;
+    const char* plain;
+    const char* shifted;
+};
+constexpr TypedRun kTypedRuns[] = {
+    {16, "1234567890", "!@#$%^&*()"},
+    {26, "-=", "_+"},
+    {30, "qwertyuiop", "QWERTYUIOP"},
+    {40, "[]\\", ""},
+    {44, "asdfghjkl", "ASDFGHJKL"},
+    {53, ";'", ":\""},
+    {57, "zxcvbnm", "ZXCVBNM"},
+    {64, ",./", "<>?"},
+    {70, " ", " "},
+    {87, "/*-", "/*-"},
+    {90, "789456+1230.", "789456+1230."},
+};
 constexpr int32_t kKeyBindingSlots = 48;
 constexpr int32_t kSettingLimit = 255;
 // The tooltip's text size gets this much room around its laid-out lines.
@@ -67,6 +92,90 @@ void Gui::GetVirtualMousePosition(float& x, float& y) const
     }
     x = m_virtual_mouse_x;
     y = m_virtual_mouse_y;
+}
+
+// ---- Edit fields -------------------------------------------------------------------------------
+
+char Gui::TypedCharacter(int32_t key, bool shift)
+{
+    for (const TypedRun& run : kTypedRuns) {
+        const size_t count = std::strlen(run.plain);
+        if (key < run.first || key >= run.first + int32_t(count)) continue;
+        const size_t at = size_t(key - run.first);
+        const char* table = shift ? run.shifted : run.plain;
+        return at < std::strlen(table) ? table[at] : 0;
+    }
+    return 0;
+}
+
+bool Gui::SetCurrentEdit(GuiEdit* edit)
+{
+    if (edit == m_current_edit) return false;
+    if (GuiEdit* old = m_current_edit) {
+        old->RemoveChar(char(GuiEdit::kCaret));
+        EditKeyEventCallbackEnd(old);
+    }
+    m_current_edit = edit;
+    if (edit) {
+        edit->InsertChar(char(GuiEdit::kCaret));
+        EditKeyEventCallbackBegin(edit);
+    }
+    return true;
+}
+
+bool Gui::SetCurrentEdit(const char* name)
+{
+    GuiEdit* edit = m_current ? dynamic_cast<GuiEdit*>(m_current->GetArea(name, false)) : nullptr;
+    return edit && SetCurrentEdit(edit);
+}
+
+void Gui::EditKeyEventCallbackBegin(GuiEdit*)
+{
+    if (InputInterface* input = tvk::GuiHost::Get().GetInputInterface()) input->AddCallback(&EditKeyEventCallback);
+    m_edit_shift = false;
+    m_menu_mouse = false;
+    PlayMenuSound(kSoundSelection);
+}
+
+void Gui::EditKeyEventCallbackEnd(GuiEdit*)
+{
+    if (InputInterface* input = tvk::GuiHost::Get().GetInputInterface()) input->RemoveCallback(&EditKeyEventCallback);
+    m_edit_shift = true;
+    m_menu_mouse = true;
+    PlayMenuSound(kSoundSelection);
+}
+
+void Gui::EditKeyEventCallback(int32_t key, bool pressed)
+{
+    Gui* gui = g_gui;
+    GuiEdit* edit = gui ? gui->m_current_edit : nullptr;
+    if (!edit) return;
+    switch (key) {
+    case kEscape:
+        if (pressed) {
+            gui->SetCurrentEdit(static_cast<GuiEdit*>(nullptr));
+            edit->OnEventBack();
+        }
+        break;
+    case kBackspace:
+        if (pressed && edit->RemoveChar(0)) gui->PlayMenuSound(kSoundPress);
+        break;
+    case kEnter:
+    case kNumpadEnter:
+        if (pressed && edit->GetCharCountEx() >= edit->GetCharCountMin()) {
+            gui->SetCurrentEdit(static_cast<GuiEdit*>(nullptr));
+            edit->OnEventAccept();
+        }
+        break;
+    case kLeftShift:
+    case kRightShift: gui->m_edit_shift = pressed; break;
+    default:
+        if (!pressed) break;
+        if (const char c = TypedCharacter(key, gui->m_edit_shift); c && edit->InsertChar(c)) gui->PlayMenuSound(kSoundPress);
+        break;
+    }
+    // The key does not also navigate the page this frame.
+    gui->m_message_processing = false;
 }
 
 // ---- Key capture of the controls page ----------------------------------------------------------
@@ -145,7 +254,7 @@ int32_t Gui::GetKeyIndexGui(int32_t schema, const char* action) const
 bool Gui::IsLockedControlsTime()
 {
     const uint32_t now = tvk::platform::TickMs();
-    if (m_current) m_controls_locked_until = now + kControlsLockMs;
+    if (m_current || m_current_edit) m_controls_locked_until = now + kControlsLockMs;
     return int32_t(now - m_controls_locked_until) < 0;
 }
 

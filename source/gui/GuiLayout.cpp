@@ -311,6 +311,22 @@ VECTOR4 guiBuildRotation(const VECTOR4& frame, const VECTOR4& element, float ang
     return VECTOR4(px, py, std::sin(angle), std::cos(angle));
 }
 
+void guiOverlayUV(const VECTOR4& base, uint16_t base_mask, const VECTOR4& over, uint16_t over_mask, VECTOR4& out,
+                  uint16_t& out_mask)
+{
+    const float b[4] = {base.x, base.y, base.z, base.w};
+    const float o[4] = {over.x, over.y, over.z, over.w};
+    float r[4];
+    out_mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint16_t bit = uint16_t(1u << (4 * i));
+        const bool from_over = o[i] != kGuiUnset;
+        r[i] = from_over ? o[i] : b[i];
+        out_mask = uint16_t(out_mask | ((from_over ? over_mask : base_mask) & bit));
+    }
+    out = VECTOR4(r[0], r[1], r[2], r[3]);
+}
+
 VECTOR4 guiResolveUV(const GUI_TEXTURE* texture, const VECTOR4& uv, uint16_t mask)
 {
     if (!texture) return VECTOR4(0.0f, 0.0f, 1.0f, 1.0f);

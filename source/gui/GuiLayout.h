@@ -66,11 +66,27 @@ VECTOR4 guiBuildRenderQuad(const VECTOR4& parent, const GuiPlacement& placement,
 // or the element's centre where unset; an unset angle gives sine 0 and cosine 1.
 VECTOR4 guiBuildRotation(const VECTOR4& frame, const VECTOR4& element, float angle, const VECTOR2& pivot,
                          uint16_t mask);
+// Each set component of `over` (with its pixel bit) replaces the component of `base`.
+void guiOverlayUV(const VECTOR4& base, uint16_t base_mask, const VECTOR4& over, uint16_t over_mask, VECTOR4& out,
+                  uint16_t& out_mask);
 // Texture coordinates; (0, 0, 1, 1) without a texture, unset components at their defaults.
 VECTOR4 guiResolveUV(const GUI_TEXTURE* texture, const VECTOR4& uv, uint16_t mask);
 // A packed colour (0 = white) with the opacity under a blend mode; other modes leave `out` as is.
 void guiResolveColor(uint32_t argb, float opacity, int32_t blend, COLOR& out);
 float guiResolveFontHeight(const VECTOR4& rect, float size);
+// The point lies in the rectangle: left and top edges included, right and bottom excluded.
+inline bool guiInside(const VECTOR4& r, float x, float y) { return x >= r.x && x < r.z && y >= r.y && y < r.w; }
+inline bool guiSameRect(const VECTOR4& a, const VECTOR4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+// (1 - w) a + w b, per component.
+inline float guiLerp(float a, float b, float w) { return (1.0f - w) * a + w * b; }
+inline VECTOR4 guiLerp(const VECTOR4& a, const VECTOR4& b, float w)
+{
+    return VECTOR4(guiLerp(a.x, b.x, w), guiLerp(a.y, b.y, w), guiLerp(a.z, b.z, w), guiLerp(a.w, b.w, w));
+}
+inline COLOR guiLerp(const COLOR& a, const COLOR& b, float w)
+{
+    return COLOR(guiLerp(a.r, b.r, w), guiLerp(a.g, b.g, w), guiLerp(a.b, b.b, w), guiLerp(a.a, b.a, w));
+}
 // t = clamp((a - b) / (c - b), 0, 1); t^2 (3 - 2t).
 float guiSmoothStep(float a, float b, float c);
 // A transition's weight from its remaining time r of a duration d: smoothstep below 10 s, linear

@@ -4,14 +4,24 @@
 #include <cstring>
 
 #include "foundation/CRC32.h"
+#include "files/XMLElement.h"
 #include "gui/Gui.h"
+#include "gui/GuiAnimation.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiChoice.h"
+#include "gui/GuiCredits.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPageFile.h"
 #include "gui/GuiParsers.h"
-#include "files/XMLElement.h"
+#include "gui/GuiProgress.h"
+#include "gui/GuiSkin.h"
+#include "gui/GuiSlider.h"
+#include "gui/GuiStyle.h"
+#include "gui/GuiTable.h"
 #include "gui/GuiText.h"
+#include "gui/GuiVideo.h"
 
 GuiPage::GuiPage() = default;
 GuiPage::~GuiPage() = default;
@@ -35,22 +45,38 @@ GuiPage* Globals(const GuiPage* page)
     return globals != page ? globals : nullptr;
 }
 
+// The first of the page's list by name, else (with `global`) of the same list of "$globals".
+template <class T>
+T* FindInPage(const GuiPage* page, std::vector<std::unique_ptr<T>>& (GuiPage::*list)(), const char* name, bool global)
+{
+    if (!name) return nullptr;
+    if (T* found = FindByName((const_cast<GuiPage*>(page)->*list)(), CRC32NoCase(name))) return found;
+    GuiPage* globals = global ? Globals(page) : nullptr;
+    return globals ? FindByName((globals->*list)(), CRC32NoCase(name)) : nullptr;
+}
+
 }  // namespace
+
+GuiStyle* GuiPage::GetStyle(const char* name, bool global) const
+{
+    return FindInPage(this, &GuiPage::GetStyleArray, name, global);
+}
 
 GuiEvent* GuiPage::GetEvent(const char* name, bool global) const
 {
-    if (!name) return nullptr;
-    if (GuiEvent* event = FindByName(m_events, CRC32NoCase(name))) return event;
-    GuiPage* globals = global ? Globals(this) : nullptr;
-    return globals ? globals->GetEvent(name, false) : nullptr;
+    return FindInPage(this, &GuiPage::GetEventArray, name, global);
 }
 
 GuiAction* GuiPage::GetAction(const char* name, bool global) const
 {
-    if (!name) return nullptr;
-    if (GuiAction* action = FindByName(m_actions, CRC32NoCase(name))) return action;
-    GuiPage* globals = global ? Globals(this) : nullptr;
-    return globals ? globals->GetAction(name, false) : nullptr;
+    return FindInPage(this, &GuiPage::GetActionArray, name, global);
+}
+
+GuiSkin* GuiPage::GetSkin(const char* name, bool global) const { return FindInPage(this, &GuiPage::GetSkinArray, name, global); }
+
+GuiAnimation* GuiPage::GetAnimation(const char* name, bool global) const
+{
+    return FindInPage(this, &GuiPage::GetAnimationArray, name, global);
 }
 
 GuiArea* GuiPage::GetArea(const char* name, bool global) const
@@ -73,7 +99,14 @@ GuiButton* GuiPage::GetButton(const char* name, bool global) const
     return globals ? globals->GetButton(name, false) : nullptr;
 }
 
-GuiArea* GuiPage::GetText(const char* name) const { return dynamic_cast<GuiText*>(GetArea(name, false)); }
+GuiText* GuiPage::GetText(const char* name) const { return dynamic_cast<GuiText*>(GetArea(name, false)); }
+GuiEdit* GuiPage::GetEdit(const char* name) const { return dynamic_cast<GuiEdit*>(GetArea(name, false)); }
+GuiVideo* GuiPage::GetVideo(const char* name) const { return dynamic_cast<GuiVideo*>(GetArea(name, false)); }
+GuiProgress* GuiPage::GetProgress(const char* name) const { return dynamic_cast<GuiProgress*>(GetArea(name, false)); }
+GuiCredits* GuiPage::GetCredits(const char* name) const { return dynamic_cast<GuiCredits*>(GetArea(name, false)); }
+GuiSlider* GuiPage::GetSlider(const char* name) const { return dynamic_cast<GuiSlider*>(GetButton(name, false)); }
+GuiChoice* GuiPage::GetChoice(const char* name) const { return dynamic_cast<GuiChoice*>(GetButton(name, false)); }
+GuiTable* GuiPage::GetTable(const char* name) const { return dynamic_cast<GuiTable*>(GetButton(name, false)); }
 
 // ---- Building ----------------------------------------------------------------------------------
 
@@ -98,11 +131,39 @@ GuiAction* GuiPage::InsertAction(XMLElement* element)
     return m_actions.back().get();
 }
 
+GuiStyle* GuiPage::InsertStyle(XMLElement* element) { return tvk::GuiPageBuilder(*this).InsertStyle(element); }
+GuiSkin* GuiPage::InsertSkin(XMLElement* element) { return tvk::GuiPageBuilder(*this).InsertSkin(element); }
+GuiAnimation* GuiPage::InsertAnimation(XMLElement* element)
+{
+    return tvk::GuiPageBuilder(*this).InsertAnimation(element);
+}
 GuiArea* GuiPage::InsertArea(XMLElement* element) { return tvk::GuiPageBuilder(*this).InsertArea(nullptr, element); }
 GuiArea* GuiPage::InsertText(XMLElement* element) { return tvk::GuiPageBuilder(*this).InsertText(nullptr, element); }
+GuiArea* GuiPage::InsertEdit(XMLElement* element) { return tvk::GuiPageBuilder(*this).InsertEdit(nullptr, element); }
+GuiArea* GuiPage::InsertProgress(XMLElement* element)
+{
+    return tvk::GuiPageBuilder(*this).InsertProgress(nullptr, element);
+}
+GuiArea* GuiPage::InsertVideo(XMLElement* element) { return tvk::GuiPageBuilder(*this).InsertVideo(nullptr, element); }
+GuiArea* GuiPage::InsertCredits(XMLElement* element)
+{
+    return tvk::GuiPageBuilder(*this).InsertCredits(nullptr, element);
+}
 GuiButton* GuiPage::InsertButton(XMLElement* element)
 {
     return tvk::GuiPageBuilder(*this).InsertButton(nullptr, element);
+}
+GuiButton* GuiPage::InsertSlider(XMLElement* element)
+{
+    return tvk::GuiPageBuilder(*this).InsertSlider(nullptr, element);
+}
+GuiButton* GuiPage::InsertChoice(XMLElement* element)
+{
+    return tvk::GuiPageBuilder(*this).InsertChoice(nullptr, element);
+}
+GuiButton* GuiPage::InsertTable(XMLElement* element)
+{
+    return tvk::GuiPageBuilder(*this).InsertTable(nullptr, element);
 }
 GuiArea* GuiPage::InsertInclude(XMLElement* element)
 {
@@ -144,7 +205,12 @@ bool GuiPage::SetAttributeVar(uint32_t key, const GuiVariable& value, bool read_
     case KEY_ON_HIDE: m_on_hide = GetEvent(text, false); return true;
     case KEY_ON_BACK: m_on_back = GetEvent(text, false); return true;
     case KEY_ON_TIME: m_on_time = GetEvent(text, false); return true;
-    case KEY_STYLE: return false;  // styles come with the GUI widgets: none exists
+    case KEY_STYLE: {
+        GuiStyle* style = GetStyle(text, true);
+        if (!style) return false;
+        style->Run(this);
+        return true;
+    }
     case KEY_EVENT: {
         GuiEvent* event = GetEvent(text, true);
         if (!event) return false;

@@ -1,7 +1,7 @@
 // GuiPage.h: one screen or overlay of the GUI (`GuiPage`), built from a page file.
 //
-// A page owns everything its file declares: events, actions, and the tree of areas and widgets
-// (top-level areas and top-level buttons in two lists). It keeps the focused button, the button
+// A page owns everything its file declares: styles, events, actions, skins, animations, and the
+// tree of areas and widgets (top-level areas and top-level buttons in two lists). It keeps the focused button, the button
 // that holds the mouse, its show and hide transition, the blur timer the manager's background
 // blur reads, a delayed "time" event and the history page the manager returns to. The page file
 // format and the insert operations are in gui/GuiPageFile.h.
@@ -21,9 +21,20 @@
 #include "gui/GuiRecords.h"
 
 class GuiAction;
+class GuiAnimation;
 class GuiArea;
 class GuiButton;
+class GuiChoice;
+class GuiCredits;
+class GuiEdit;
 class GuiEvent;
+class GuiProgress;
+class GuiSkin;
+class GuiSlider;
+class GuiStyle;
+class GuiTable;
+class GuiText;
+class GuiVideo;
 class XMLElement;
 
 class GuiPage : public GuiElement {
@@ -63,22 +74,46 @@ public:
     virtual void Render(float opacity, const VECTOR4& parent);
 
     // ---- Look-ups; with `global`, a failed look-up is repeated in "$globals" (unless this is it).
+    GuiStyle* GetStyle(const char* name, bool global) const;
     GuiEvent* GetEvent(const char* name, bool global) const;
     GuiAction* GetAction(const char* name, bool global) const;
+    GuiSkin* GetSkin(const char* name, bool global) const;
+    GuiAnimation* GetAnimation(const char* name, bool global) const;
     // The page's areas, then each top-level area's tree, then "$globals".
     GuiArea* GetArea(const char* name, bool global) const;
     GuiButton* GetButton(const char* name, bool global) const;
-    GuiArea* GetText(const char* name) const;
+    // `GetArea` / `GetButton` without "$globals", as the kind asked for (none when it is another).
+    GuiText* GetText(const char* name) const;
+    GuiEdit* GetEdit(const char* name) const;
+    GuiVideo* GetVideo(const char* name) const;
+    GuiProgress* GetProgress(const char* name) const;
+    GuiCredits* GetCredits(const char* name) const;
+    GuiSlider* GetSlider(const char* name) const;
+    GuiChoice* GetChoice(const char* name) const;
+    GuiTable* GetTable(const char* name) const;
 
     // ---- Building (gui/GuiPageFile.h).
+    GuiStyle* InsertStyle(XMLElement* element);
     GuiEvent* InsertEvent(XMLElement* element);
     GuiAction* InsertAction(XMLElement* element);
+    GuiSkin* InsertSkin(XMLElement* element);
+    GuiAnimation* InsertAnimation(XMLElement* element);
     GuiArea* InsertArea(XMLElement* element);
     GuiArea* InsertText(XMLElement* element);
+    GuiArea* InsertEdit(XMLElement* element);
+    GuiArea* InsertProgress(XMLElement* element);
+    GuiArea* InsertVideo(XMLElement* element);
+    GuiArea* InsertCredits(XMLElement* element);
     GuiButton* InsertButton(XMLElement* element);
+    GuiButton* InsertSlider(XMLElement* element);
+    GuiButton* InsertChoice(XMLElement* element);
+    GuiButton* InsertTable(XMLElement* element);
     GuiArea* InsertInclude(XMLElement* element);
+    std::vector<std::unique_ptr<GuiStyle>>& GetStyleArray() { return m_styles; }
     std::vector<std::unique_ptr<GuiEvent>>& GetEventArray() { return m_events; }
     std::vector<std::unique_ptr<GuiAction>>& GetActionArray() { return m_actions; }
+    std::vector<std::unique_ptr<GuiSkin>>& GetSkinArray() { return m_skins; }
+    std::vector<std::unique_ptr<GuiAnimation>>& GetAnimationArray() { return m_animations; }
     std::vector<std::unique_ptr<GuiArea>>& GetAreaArray() { return m_areas; }
     std::vector<std::unique_ptr<GuiButton>>& GetButtonArray() { return m_buttons; }
 
@@ -158,8 +193,11 @@ private:
     GuiEvent* m_on_hide = nullptr;
     GuiEvent* m_on_time = nullptr;
     float m_time = kNever;
+    std::vector<std::unique_ptr<GuiStyle>> m_styles;
     std::vector<std::unique_ptr<GuiEvent>> m_events;
     std::vector<std::unique_ptr<GuiAction>> m_actions;
+    std::vector<std::unique_ptr<GuiSkin>> m_skins;
+    std::vector<std::unique_ptr<GuiAnimation>> m_animations;
     std::vector<std::unique_ptr<GuiArea>> m_areas;
     std::vector<std::unique_ptr<GuiButton>> m_buttons;
     float m_blur_left = 0.0f;

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
+#include <type_traits>
 
 #include "files/FileObject.h"
 #include "files/ReadWholeFile.h"
@@ -13,54 +12,31 @@
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "gui/Gui.h"
+#include "gui/GuiAnimation.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiChoice.h"
+#include "gui/GuiCredits.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiPage.h"
+#include "gui/GuiProgress.h"
+#include "gui/GuiSkin.h"
+#include "gui/GuiSlider.h"
+#include "gui/GuiStyle.h"
+#include "gui/GuiTable.h"
 #include "gui/GuiText.h"
+#include "gui/GuiVideo.h"
 
 namespace tvk {
 
 namespace {
-
-// Element kinds whose classes come with the GUI widgets.
-constexpr const char* kUnbuiltKinds[] = {"style",    "skin",   "animation", "video",  "progress",
-                                         "edit",     "credits", "slider",   "choice", "table"};
-
-std::mutex& SkippedLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-std::set<std::string>& SkippedKinds()
-{
-    static std::set<std::string> kinds;
-    return kinds;
-}
 
 bool Is(const XMLElement* element, const char* name)
 {
     return element->GetName() && std::strcmp(element->GetName(), name) == 0;
 }
 
-// Logs the first element of a kind whose class is not built; true for such kinds.
-bool SkipUnbuilt(const XMLElement* element)
-{
-    for (const char* kind : kUnbuiltKinds) {
-        if (!Is(element, kind)) continue;
-        std::lock_guard<std::mutex> lock(SkippedLock());
-        if (SkippedKinds().insert(kind).second) LOG("GUI: \"%s\" elements are skipped (not built yet)", kind);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-void GuiPageBuilder::ResetSkippedKinds()
-{
-    std::lock_guard<std::mutex> lock(SkippedLock());
-    SkippedKinds().clear();
-}
 
 void GuiPageBuilder::ApplyAttributes(GuiElement& target, XMLElement* element)
 {
@@ -79,38 +55,77 @@ void GuiPageBuilder::ReadResources(XMLElement* element)
 {
     // Passes in order: styles, events, actions, skins, animations.
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
-        if (Is(child, "style")) SkipUnbuilt(child);
+        if (Is(child, "style")) InsertStyle(child);
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
         if (Is(child, "event")) m_page.InsertEvent(child);
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
         if (Is(child, "action")) m_page.InsertAction(child);
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
-        if (Is(child, "skin") || Is(child, "animation")) SkipUnbuilt(child);
+        if (Is(child, "skin")) InsertSkin(child);
+    for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
+        if (Is(child, "animation")) InsertAnimation(child);
 }
 
 void GuiPageBuilder::ReadChildren(GuiArea* parent, XMLElement* element)
 {
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement()) {
-        if (!child->GetName()) continue;  // a comment
         if (Is(child, "include")) InsertInclude(parent, child);
         else if (Is(child, "area")) InsertArea(parent, child);
+        else if (Is(child, "video")) InsertVideo(parent, child);
+        else if (Is(child, "progress")) InsertProgress(parent, child);
         else if (Is(child, "text")) InsertText(parent, child);
+        else if (Is(child, "edit")) InsertEdit(parent, child);
+        else if (Is(child, "credits")) InsertCredits(parent, child);
         else if (Is(child, "button")) InsertButton(parent, child);
-        else if (!Is(child, "style") && !Is(child, "skin") && !Is(child, "animation")) SkipUnbuilt(child);
+        else if (Is(child, "slider")) InsertSlider(parent, child);
+        else if (Is(child, "choice")) InsertChoice(parent, child);
+        else if (Is(child, "table")) InsertTable(parent, child);
     }
 }
 
+GuiStyle* GuiPageBuilder::InsertStyle(XMLElement* element)
+{
+    auto style = std::make_unique<GuiStyle>(&m_page);
+    ApplyAttributes(*style, element);
+    if (!style->IsAccepted()) return nullptr;
+    m_page.GetStyleArray().push_back(std::move(style));
+    return m_page.GetStyleArray().back().get();
+}
+
+GuiSkin* GuiPageBuilder::InsertSkin(XMLElement* element)
+{
+    auto skin = std::make_unique<GuiSkin>(&m_page);
+    ApplyAttributes(*skin, element);
+    if (!skin->IsAccepted()) return nullptr;
+    m_page.GetSkinArray().push_back(std::move(skin));
+    return m_page.GetSkinArray().back().get();
+}
+
+GuiAnimation* GuiPageBuilder::InsertAnimation(XMLElement* element)
+{
+    auto animation = std::make_unique<GuiAnimation>(&m_page);
+    animation->BeginKeyframeParsing();
+    for (XMLElement* key = element->GetFirstElement(); key; key = key->GetNextElement())
+        if (Is(key, "key")) animation->InsertKeyframe(key);
+    animation->EndKeyframeParsing();
+    ApplyAttributes(*animation, element);
+    if (!animation->IsAccepted()) return nullptr;
+    m_page.GetAnimationArray().push_back(std::move(animation));
+    return m_page.GetAnimationArray().back().get();
+}
+
 template <class T>
-T* GuiPageBuilder::Attach(GuiArea* parent, std::unique_ptr<T> child, bool button)
+T* GuiPageBuilder::Attach(GuiArea* parent, std::unique_ptr<T> child)
 {
     if (!child->IsAccepted()) return nullptr;
     T* attached = child.get();
-    if (button) {
+    // Buttons (and the widgets made from them) go to the button list, other areas to the areas.
+    if constexpr (std::is_base_of_v<GuiButton, T>) {
         auto& list = parent ? parent->GetButtonArray() : m_page.GetButtonArray();
-        list.emplace_back(static_cast<GuiButton*>(child.release()));
+        list.emplace_back(child.release());
     } else {
         auto& list = parent ? parent->GetAreaArray() : m_page.GetAreaArray();
-        list.emplace_back(static_cast<GuiArea*>(child.release()));
+        list.emplace_back(child.release());
     }
     return attached;
 }
@@ -121,21 +136,78 @@ GuiArea* GuiPageBuilder::InsertArea(GuiArea* parent, XMLElement* element)
     ReadResources(element);
     ReadChildren(area.get(), element);
     ApplyAttributes(*area, element);
-    return Attach(parent, std::move(area), false);
+    return Attach(parent, std::move(area));
+}
+
+template <class T>
+T* GuiPageBuilder::InsertLeaf(GuiArea* parent, XMLElement* element)
+{
+    auto widget = std::make_unique<T>(&m_page, parent);
+    ApplyAttributes(*widget, element);
+    return Attach(parent, std::move(widget));
 }
 
 GuiArea* GuiPageBuilder::InsertText(GuiArea* parent, XMLElement* element)
 {
-    auto text = std::make_unique<GuiText>(&m_page, parent);
-    ApplyAttributes(*text, element);
-    return Attach(parent, std::move(text), false);
+    return InsertLeaf<GuiText>(parent, element);
+}
+
+GuiArea* GuiPageBuilder::InsertEdit(GuiArea* parent, XMLElement* element)
+{
+    return InsertLeaf<GuiEdit>(parent, element);
+}
+
+GuiArea* GuiPageBuilder::InsertProgress(GuiArea* parent, XMLElement* element)
+{
+    return InsertLeaf<GuiProgress>(parent, element);
+}
+
+GuiArea* GuiPageBuilder::InsertVideo(GuiArea* parent, XMLElement* element)
+{
+    return InsertLeaf<GuiVideo>(parent, element);
 }
 
 GuiButton* GuiPageBuilder::InsertButton(GuiArea* parent, XMLElement* element)
 {
-    auto button = std::make_unique<GuiButton>(&m_page, parent);
-    ApplyAttributes(*button, element);
-    return Attach(parent, std::move(button), true);
+    return InsertLeaf<GuiButton>(parent, element);
+}
+
+GuiButton* GuiPageBuilder::InsertSlider(GuiArea* parent, XMLElement* element)
+{
+    return InsertLeaf<GuiSlider>(parent, element);
+}
+
+GuiArea* GuiPageBuilder::InsertCredits(GuiArea* parent, XMLElement* element)
+{
+    auto credits = std::make_unique<GuiCredits>(&m_page, parent);
+    // The lines, in document order.
+    for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement()) {
+        if (Is(child, "area")) InsertArea(credits.get(), child);
+        else if (Is(child, "text")) InsertText(credits.get(), child);
+    }
+    ApplyAttributes(*credits, element);
+    return Attach(parent, std::move(credits));
+}
+
+GuiButton* GuiPageBuilder::InsertChoice(GuiArea* parent, XMLElement* element)
+{
+    auto choice = std::make_unique<GuiChoice>(&m_page, parent);
+    for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
+        if (Is(child, "item")) choice->InsertItem(child);
+    ApplyAttributes(*choice, element);
+    return Attach(parent, std::move(choice));
+}
+
+GuiButton* GuiPageBuilder::InsertTable(GuiArea* parent, XMLElement* element)
+{
+    auto table = std::make_unique<GuiTable>(&m_page, parent);
+    for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
+        if (Is(child, "col")) table->InsertCol(child);
+    for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
+        if (Is(child, "row")) table->InsertRow(child);
+    ApplyAttributes(*table, element);
+    table->Update();
+    return Attach(parent, std::move(table));
 }
 
 GuiArea* GuiPageBuilder::InsertInclude(GuiArea* parent, XMLElement* element)

@@ -13,11 +13,12 @@
 // A page, an area and the root "area" of an included file are read in six passes over the
 // element's children, so that what later elements name already exists: "style", "event",
 // "action", "skin" and "animation" children go to the owning page (names are page-wide), then the
-// other children in document order: "include", "area" and "text" become areas, "button" a button.
-// Only then are the element's own attributes applied, in document order. A child whose "platform"
-// or "version" rejects it is deleted. Element kinds whose classes are not built ("style", "skin",
-// "animation", "video", "progress", "edit", "credits", "slider", "choice", "table") are skipped,
-// each logged once.
+// other children in document order: "include", "area", "video", "progress", "text", "edit" and
+// "credits" become areas, "button", "slider", "choice" and "table" buttons; other names are
+// ignored. Only then are the element's own attributes applied, in document order. A widget's own
+// children come first: a choice's "item"s, a table's "col"s and then "row"s (and `Update` after
+// the attributes), a credits element's "area" and "text" lines; an animation's "key"s. A child
+// whose "platform" or "version" rejects it is deleted.
 //
 // An "include" reads the area file named by its "name" attribute through the file system;
 // includes nest at most 16 deep, and a file already open in the chain of includes is refused (a
@@ -29,10 +30,13 @@
 #include <string>
 #include <vector>
 
+class GuiAnimation;
 class GuiArea;
 class GuiButton;
 class GuiElement;
 class GuiPage;
+class GuiSkin;
+class GuiStyle;
 class XMLElement;
 
 namespace tvk {
@@ -43,24 +47,36 @@ public:
 
     // Fills the page from its root element ("page").
     void ReadPage(XMLElement* root);
+    // Page resources: the new one, or none when rejected.
+    GuiStyle* InsertStyle(XMLElement* element);
+    GuiSkin* InsertSkin(XMLElement* element);
+    GuiAnimation* InsertAnimation(XMLElement* element);
     // The new child of `parent` (none: a top-level child of the page), or none when rejected.
     GuiArea* InsertArea(GuiArea* parent, XMLElement* element);
     GuiArea* InsertText(GuiArea* parent, XMLElement* element);
+    GuiArea* InsertEdit(GuiArea* parent, XMLElement* element);
+    GuiArea* InsertProgress(GuiArea* parent, XMLElement* element);
+    GuiArea* InsertVideo(GuiArea* parent, XMLElement* element);
+    GuiArea* InsertCredits(GuiArea* parent, XMLElement* element);
     GuiButton* InsertButton(GuiArea* parent, XMLElement* element);
+    GuiButton* InsertSlider(GuiArea* parent, XMLElement* element);
+    GuiButton* InsertChoice(GuiArea* parent, XMLElement* element);
+    GuiButton* InsertTable(GuiArea* parent, XMLElement* element);
     GuiArea* InsertInclude(GuiArea* parent, XMLElement* element);
 
-    // The kinds skipped so far (each logged once per program), for tests.
-    static void ResetSkippedKinds();
-
 private:
-    // The page resources of the element's children (events, actions; the rest is skipped).
+    // The page resources of the element's children: styles, events, actions, skins, animations.
     void ReadResources(XMLElement* element);
     // The area and button children, in document order.
     void ReadChildren(GuiArea* parent, XMLElement* element);
     // Applies the element's attributes in order.
     static void ApplyAttributes(GuiElement& target, XMLElement* element);
+    // Attaches an accepted child to its parent's (or the page's) areas or buttons by its kind.
     template <class T>
-    T* Attach(GuiArea* parent, std::unique_ptr<T> child, bool button);
+    T* Attach(GuiArea* parent, std::unique_ptr<T> child);
+    // A widget without children of its own: made, its attributes applied, attached.
+    template <class T>
+    T* InsertLeaf(GuiArea* parent, XMLElement* element);
 
     GuiPage& m_page;
     // Normalised names of the included files open now, outermost first.

@@ -18,14 +18,7 @@ namespace {
 
 constexpr float kTwoPi = 6.283185307f;
 
-COLOR Lerp(const COLOR& a, const COLOR& b, float w)
-{
-    return COLOR(a.r + (b.r - a.r) * w, a.g + (b.g - a.g) * w, a.b + (b.b - a.b) * w, a.a + (b.a - a.a) * w);
-}
-
 COLOR ScaleRGB(const COLOR& c, float k) { return COLOR(c.r * k, c.g * k, c.b * k, c.a); }
-
-bool SameRect(const VECTOR4& a, const VECTOR4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 }  // namespace
 
@@ -188,8 +181,13 @@ bool GuiText::SetAttributeVar(uint32_t key, const GuiVariable& value, bool read_
         m_font = g_gui ? g_gui->GetFont(text) : nullptr;
         if (!m_font && g_gui) m_font = g_gui->LoadFont(text);
         return true;
-    case KEY_FONT_SIZE: return text && guiParseFontSize(text, m_font_size);
-    case KEY_FONT_SIZE_H: return text && guiParseFontSize(text, m_font_size_h);
+    case KEY_FONT_SIZE:
+    case KEY_FONT_SIZE_H: {
+        // A number from an animation, or the notation.
+        float& size = key == KEY_FONT_SIZE ? m_font_size : m_font_size_h;
+        if (value.IsFloat()) return size = value.GetFloat(), true;
+        return text && guiParseFontSize(text, size);
+    }
     case KEY_PARSE_TEXT: return text && guiParseBool(text, flag) && (m_parse_text = flag, true);
     case KEY_DESTROY_TEXT: return text && guiParseBool(text, flag) && (m_destroy_text = flag, true);
     default: return GuiArea::SetAttributeVar(key, value, read_only);
@@ -226,7 +224,7 @@ float GuiText::GetCreditsSizeEx() { return float(m_lines.size()) * m_line_height
 void GuiText::SetCurrentQuad(float, const VECTOR4& parent)
 {
     const VECTOR4 rect = guiBuildQuad(parent, m_place, m_highlighted);
-    const bool moved = !SameRect(rect, m_current_rect);
+    const bool moved = !guiSameRect(rect, m_current_rect);
     m_current_rect = rect;
     OnSetCurrentQuad();
     if (moved) OnSetTextCaption();
@@ -243,14 +241,14 @@ void GuiText::AdvanceTime(float dt)
 
 void GuiText::Render(float parent_opacity, const VECTOR4& parent) { RenderText(parent_opacity, parent, true); }
 
-void GuiText::RenderText(float parent_opacity, const VECTOR4& parent, bool cull)
+bool GuiText::ResolveTextFrame(float parent_opacity, const VECTOR4& parent, TextFrame& frame)
 {
-    if (!g_gui) return;
-    const float opacity = UpdateOpacity(parent_opacity);
-    if (opacity == 0.0f) return;
-    Look now, other;
-    const bool blending = BlendedLook(parent, opacity, now, other);
-    const float w = blending ? guiTransitionWeight(m_highlight_left, m_highlight_time) : 0.0f;
+    if (!g_gui) return false;
+    frame.opacity = UpdateOpacity(parent_opacity);
+    if (frame.opacity == 0.0f) return false;
+    const float opacity = frame.opacity;
+    frame.blending = BlendedLook(parent, opacity, frame.now, frame.other);
+    const float w = frame.blending ? guiTransitionWeight(m_highlight_left, m_highlight_time) : 0.0f;
 
     // Text and shadow colours and the font size of a state.
     const auto state = [&](bool highlighted, COLOR& text, COLOR& shadow, float& size) {
@@ -268,37 +266,54 @@ void GuiText::RenderText(float parent_opacity, const VECTOR4& parent, bool cull)
         const VECTOR4 quad = guiBuildRenderQuad(parent, m_place, highlighted);
         size = guiResolveFontHeight(quad, highlighted && m_font_size_h != 0.0f ? m_font_size_h : m_font_size);
     };
-    COLOR text, shadow;
-    float size = 0.0f;
-    state(m_highlighted, text, shadow, size);
-    if (blending) {
+    state(m_highlighted, frame.text, frame.shadow, frame.size);
+    if (frame.blending) {
         COLOR other_text, other_shadow;
         float other_size = 0.0f;
         state(!m_highlighted, other_text, other_shadow, other_size);
-        text = Lerp(text, other_text, w);
-        shadow = Lerp(shadow, other_shadow, w);
-        size += (other_size - size) * w;
+        frame.text = guiLerp(frame.text, other_text, w);
+        frame.shadow = guiLerp(frame.shadow, other_shadow, w);
+        frame.size += (other_size - frame.size) * w;
     }
     if (m_pulsing && m_pulsing_time > 0.0f) {
         const float pulse = 0.75f + 0.25f * std::cos(kTwoPi * m_pulse_phase / m_pulsing_time);
         const float highlighted_weight = m_highlighted ? 1.0f - w : w;
         const float k = 1.0f + (pulse - 1.0f) * highlighted_weight;
-        text = ScaleRGB(text, k);
-        shadow = ScaleRGB(shadow, k);
+        frame.text = ScaleRGB(frame.text, k);
+        frame.shadow = ScaleRGB(frame.shadow, k);
     }
-    if (!m_text.safe) g_gui->GetUnsafeTextColor(text, text);
+    return true;
+}
 
-    if (m_parse_text || !SameRect(now.rect, m_current_rect) || size != m_line_height) {
-        m_current_rect = now.rect;
-        m_line_height = size;
+bool GuiText::TakeFrameRect(const TextFrame& frame)
+{
+    if (!m_parse_text && guiSameRect(frame.now.rect, m_current_rect) && frame.size == m_line_height) return false;
+    m_current_rect = frame.now.rect;
+    m_line_height = frame.size;
+    return true;
+}
+
+void GuiText::DrawLines(const VECTOR4& rect, const std::vector<GUI_TEXT>& lines, const std::vector<GUI_ICON>& icons,
+                        const COLOR& text, const COLOR& shadow, bool safe) const
+{
+    COLOR color = text;
+    if (!safe) g_gui->GetUnsafeTextColor(text, color);
+    for (const GUI_TEXT& line : lines) g_gui->RenderText(rect, line, color, shadow, m_font);
+    for (const GUI_ICON& icon : icons) g_gui->RenderIcon(rect, icon, color);
+}
+
+void GuiText::RenderText(float parent_opacity, const VECTOR4& parent, bool cull)
+{
+    TextFrame frame;
+    if (!ResolveTextFrame(parent_opacity, parent, frame)) return;
+    if (TakeFrameRect(frame)) {
         OnSetCurrentQuad();
         OnSetTextCaption();
     }
-    if (cull && OffScreen(now.rect)) return;
-    const bool began = Begin3D(now);
-    DrawBackground(parent, now, blending ? &other : nullptr);
-    for (const GUI_TEXT& line : m_lines) g_gui->RenderText(m_text_rect, line, text, shadow, m_font);
-    for (const GUI_ICON& icon : m_icons) g_gui->RenderIcon(m_text_rect, icon, text);
-    DrawBorder(now);
-    End3D(now, began);
+    if (cull && OffScreen(frame.now.rect)) return;
+    const bool began = Begin3D(frame.now);
+    DrawBackground(parent, frame.now, frame.blending ? &frame.other : nullptr);
+    DrawLines(m_text_rect, m_lines, m_icons, frame.text, frame.shadow, m_text.safe);
+    DrawBorder(frame.now);
+    End3D(frame.now, began);
 }

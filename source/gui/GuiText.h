@@ -75,6 +75,23 @@ public:
     bool IsParseText() const { return m_parse_text; }
 
 protected:
+    // What one draw of a text element resolves: opacity, the state's look (cross-faded while the
+    // highlight changes), text and shadow colours (pulsing included) and the text height.
+    struct TextFrame {
+        float opacity = 0.0f;
+        Look now, other;
+        bool blending = false;
+        COLOR text, shadow;
+        float size = 0.0f;
+    };
+    // False when nothing is drawn (no manager, or fully transparent).
+    bool ResolveTextFrame(float parent_opacity, const VECTOR4& parent, TextFrame& frame);
+    // Takes the frame's rectangle and text height; true when either changed (or the text is
+    // parsed), so the caller lays its texts out again.
+    bool TakeFrameRect(const TextFrame& frame);
+    // Lines and icons in a rectangle; an unsafe text takes the manager's unsafe-text colour.
+    void DrawLines(const VECTOR4& rect, const std::vector<GUI_TEXT>& lines, const std::vector<GUI_ICON>& icons,
+                   const COLOR& text, const COLOR& shadow, bool safe) const;
     // Draws as a text draws; `cull` skips rectangles beyond the off-screen margins (not buttons).
     void RenderText(float parent_opacity, const VECTOR4& parent, bool cull);
     // The text with action tags replaced by key names (at most kParseBuffer - 1 characters).

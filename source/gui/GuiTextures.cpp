@@ -173,7 +173,7 @@ void Gui::ApplyMemoryEvent(uint32_t event)
     for (const auto& texture : m_textures)
         if (texture->texture && DecideResourceForgetReload(event, texture->memory_class) < 0)
             ForgetTexture(texture->name.get());
-    // GUI animations' files join the releases and loads with the GUI animations.
+    // The skeletal files of GUI animations join the releases and loads with the animation manager.
     const bool async = event == 5 || event == 6;
     for (const auto& texture : m_textures)
         if (!texture->texture && DecideResourceForgetReload(event, texture->memory_class) > 0)

@@ -23,10 +23,9 @@ GuiVariable& GuiVariable::operator=(const GuiVariable& other)
     return *this;
 }
 
-void GuiVariable::Release()
+void GuiVariable::FreeText()
 {
-    if (m_owned) delete[] m_text;
-    m_text = nullptr;
+    delete[] m_text;
     m_owned = false;
 }
 
@@ -101,18 +100,6 @@ void GuiVariable::SetAngle(float radians)
     Release();
     m_type = ANGLE;
     m_float = radians;
-}
-
-void GuiVariable::GetVECTOR2Mask(VECTOR2& value, uint16_t& mask) const
-{
-    value = m_vec2;
-    mask = m_mask;
-}
-
-void GuiVariable::GetVECTOR4Mask(VECTOR4& value, uint16_t& mask) const
-{
-    value = m_vec4;
-    mask = m_mask;
 }
 
 void GuiVariable::ConvertToString(char* buffer, size_t size) const

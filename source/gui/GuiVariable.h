@@ -36,8 +36,12 @@ public:
     GuiVariable& operator=(const GuiVariable& other);
 
     Type GetType() const { return m_type; }
-    // Frees an owned text; the type stays.
-    void Release();
+    // Frees an owned text; the type stays. (Inline: every setter starts with it.)
+    void Release()
+    {
+        if (m_owned) FreeText();
+        m_text = nullptr;
+    }
 
     void SetBool(bool value);
     void SetInt(int32_t value);
@@ -57,8 +61,16 @@ public:
     float GetFloat() const { return m_float; }
     const char* GetString() const { return m_text; }
     VECTOR2 GetVECTOR2() const { return m_vec2; }
-    void GetVECTOR2Mask(VECTOR2& value, uint16_t& mask) const;
-    void GetVECTOR4Mask(VECTOR4& value, uint16_t& mask) const;
+    void GetVECTOR2Mask(VECTOR2& value, uint16_t& mask) const
+    {
+        value = m_vec2;
+        mask = m_mask;
+    }
+    void GetVECTOR4Mask(VECTOR4& value, uint16_t& mask) const
+    {
+        value = m_vec4;
+        mask = m_mask;
+    }
     uint32_t GetColor() const { return m_dword; }
     float GetAngle() const { return m_float; }
 
@@ -79,6 +91,8 @@ public:
     void ConvertToString(char* buffer, size_t size) const;
 
 private:
+    void FreeText();
+
     Type m_type = NONE;
     bool m_owned = false;
     bool m_bool = false;

@@ -26,6 +26,8 @@
 #include "gui/GuiPage.h"
 #include "support/CoreFakes.h"
 #include "support/CoreGui.h"
+#include "gui/GuiEdit.h"
+#include "gui/GuiPage.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/LuaEval.h"
@@ -275,8 +277,19 @@ TEST_F(AttributesTest, Conditions)
     EXPECT_FALSE(core->GetGUIConditionState("NewGameNotStarted", &message));
     rules.unlocked_levels = 2;
     EXPECT_TRUE(core->GetGUIConditionState("NewGameNotStarted", &message));
-    // Without an edit field (they come with the widgets) a name is never invalid.
+    // A name is invalid while the current page's field "edit" holds fewer than 3 characters;
+    // without such a field it is not.
     EXPECT_FALSE(core->GetGUIConditionState("InvalidName", &message));
+    GuiPage* naming = gui.AddPage(R"(<page name="naming"><edit name="edit" text="P1" char_count_sys="2"/></page>)");
+    ASSERT_TRUE(g_gui->SetCurrentPage(naming, false, true));
+    struct Case {
+        const char* typed;
+        bool invalid;
+    };
+    for (const Case& c : {Case{"P1", true}, Case{"P1Al|", true}, Case{"P1{BR}Alf", false}, Case{"P1Alfa", false}}) {
+        naming->GetEdit("edit")->SetTextASCII(c.typed, false);
+        EXPECT_EQ(core->GetGUIConditionState("InvalidName", &message), c.invalid) << c.typed;
+    }
     EXPECT_FALSE(core->GetGUIConditionState("ProfileLoading", &message));
     EXPECT_FALSE(core->GetGUIConditionState("Unknown", &message));
     rules.missions_list = true;

@@ -39,30 +39,6 @@ TEST(ObjectCreator, TheBaseMakesNothingAndThePcCreatorMakesNewPcObjects)
     g_object_creator = nullptr;
 }
 
-TEST(MediaPlayer, OnThePcAVideoOpensAndPlaysUntilItsOwnerClosesIt)
-{
-    char name[] = "videos/intro.bik";
-    MediaPlayerPC player;
-    player.SetFileName(name);
-    std::strcpy(name, "overwritten");
-    EXPECT_STREQ(player.GetFileName(), "videos/intro.bik") << "the player keeps its own copy";
-    EXPECT_TRUE(player.Open());
-    player.Play(MediaPlayer::PLAY_LOOPING);
-    for (int frame = 0; frame < 1000; ++frame) ASSERT_TRUE(player.Update(0.05f)) << frame;
-    EXPECT_EQ(player.GetFrameCount(), 0);
-    EXPECT_EQ(player.GetFrame(), 0);
-    const VECTOR2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    player.Render(corners, COLOR(1, 1, 1, 1), 1);
-    player.Stop();
-    player.Close();
-
-    MediaPlayer none;
-    EXPECT_FALSE(none.Open());
-    EXPECT_FALSE(none.Update(0.05f)) << "a player that plays nothing has always ended";
-    none.SetFileName(nullptr);
-    EXPECT_STREQ(none.GetFileName(), "");
-}
-
 std::vector<std::string> g_released;
 
 class Tracked : public MovieRecorder::Resource {

@@ -231,10 +231,6 @@ TEST(SettingsData, KeyBindingKeysBindEachKeyOnce)
     }
     EXPECT_FALSE(s.SetSettingsParameter("key_binding_05", "NoSuchKey", 0));
     EXPECT_EQ(Block(s, 16), before);
-
-    tvk::SetKeyNameTable(nullptr);
-    EXPECT_FALSE(s.SetSettingsParameter("key_binding_05", "W", 0)) << "no key names without the input layer";
-    EXPECT_EQ(Get(s, "key_binding_03"), "(false)");
 }
 
 TEST(SettingsData, ApplyingSettingsDrivesEveryTargetInOrder)

@@ -5,8 +5,16 @@
 
 #include "gui/GuiArea.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiChoice.h"
+#include "gui/GuiCredits.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiPage.h"
+#include "gui/GuiProgress.h"
+#include "gui/GuiSlider.h"
+#include "gui/GuiTable.h"
+#include "gui/GuiText.h"
+#include "gui/GuiVideo.h"
 #include "support/FileRoots.h"
 #include "support/GuiFixture.h"
 #include "support/LogCapture.h"
@@ -35,20 +43,56 @@ TEST(GuiPageFile, ResourcesAreReadBeforeTheElementsThatNameThem)
     EXPECT_TRUE(page->GetButton("b", false)->HasAcceptEvent()) << "an event declared after its button";
     EXPECT_NE(page->GetButton("nested", false), nullptr);
     EXPECT_EQ(page->GetArea("rejected", false), nullptr);
-    EXPECT_EQ(page->GetButton("c", false), nullptr) << "choices come with the widgets";
+    EXPECT_NE(page->GetStyle("s", false), nullptr);
+    EXPECT_NE(page->GetChoice("c"), nullptr);
     page->SetVisible(true, false, false);
     EXPECT_EQ(f.host.trace, std::vector<std::string>{"game late=1"});
 }
 
-TEST(GuiPageFile, UnbuiltKindsAreLoggedOnce)
+TEST(GuiPageFile, EveryElementKindBuildsItsClassInItsList)
 {
-    tvk::test::LogCapture log;
     GuiFixture f;
-    f.AddPage(R"(<page name="p"><slider name="a"/><slider name="b"/><edit name="e"/></page>)");
-    int sliders = 0;
-    for (const auto& m : log.messages()) sliders += m.text.find("\"slider\"") != std::string::npos;
-    EXPECT_EQ(sliders, 1);
-    EXPECT_TRUE(log.contains("\"edit\""));
+    GuiPage* page = f.AddPage(R"(<page name="p">
+        <animation name="fade"><key time="0" color="00ffffff"/><key time="1" color="ffffffff"/></animation>
+        <skin name="frame" frame_thickness="4,4"/>
+        <area name="box">
+            <style name="inner" color="ff102030"/>
+            <video name="film" file_name="none"/>
+            <progress name="bar" value="0.5"/>
+            <text name="label" style="inner" text="x"/>
+            <edit name="field"/>
+            <credits name="roll"><text name="line1" text="a"/><area name="line2"/><button name="ignored"/></credits>
+            <button name="b" skin="frame"/>
+            <slider name="s" value="0.3"/>
+            <choice name="c" index="1"><item text="one"/><item text="two"/></choice>
+            <table name="t" index="1"><col text="n" sort="1"/><row><text>b</text></row><row><text>a</text></row></table>
+            <unknown name="u"/>
+        </area>
+    </page>)");
+    ASSERT_NE(page, nullptr);
+    GuiArea* box = page->GetArea("box", false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetAreaArray().size(), 5u) << "video, progress, text, edit, credits";
+    EXPECT_EQ(box->GetButtonArray().size(), 4u) << "button, slider, choice, table";
+    EXPECT_NE(page->GetVideo("film"), nullptr);
+    EXPECT_FLOAT_EQ(page->GetProgress("bar")->GetValue(), 0.5f);
+    EXPECT_EQ(page->GetText("label")->GetColor(), 0xFF102030u) << "a style of a nested area is the page's";
+    EXPECT_NE(page->GetEdit("field"), nullptr);
+    GuiCredits* roll = page->GetCredits("roll");
+    ASSERT_NE(roll, nullptr);
+    EXPECT_EQ(roll->GetAreaArray().size(), 2u) << "a credits element takes texts and areas as its lines";
+    EXPECT_EQ(page->GetButton("b", false)->GetSkin(), page->GetSkin("frame", false));
+    EXPECT_FLOAT_EQ(page->GetSlider("s")->GetValue(), 0.3f);
+    EXPECT_EQ(page->GetChoice("c")->GetIndex(), 1) << "the items come before the attributes";
+    GuiTable* table = page->GetTable("t");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetRowCount(), 2);
+    EXPECT_EQ(table->GetIndex(), 1) << "rows before attributes";
+    char text[16] = {};
+    ASSERT_TRUE(table->GetAttribute("text", text));
+    EXPECT_STREQ(text, "b") << "sorted after the attributes: row 1 is now \"b\"";
+    EXPECT_NE(page->GetAnimation("fade", false), nullptr);
+    EXPECT_EQ(page->GetArea("u", false), nullptr);
 }
 
 TEST(GuiPageFile, IncludesReadAreaFilesAndRefuseLoops)

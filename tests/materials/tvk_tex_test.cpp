@@ -107,6 +107,7 @@ TEST_F(TvkTex, EveryKindReadsBackWithItsFormatSizeLevelsAndFaces)
         {"b/noise.dds", "format DXT1\nsize 32 32\nsource noise FF000000 FFFFFFFF 3 4", Format::DXT1, 32, 32, 6, 1},
         {"b/planks.dds", "format DXT3\nsize 16 16\nsource planks FF8B5A2B FF5A3A1C 4 1", Format::DXT3, 16, 16, 5, 1},
         {"b/bricks.dds", "format DXT5\nsize 16 16\nsource bricks FFA03020 FF808080 8 4 1", Format::DXT5, 16, 16, 5, 1},
+        {"b/frame.dds", "size 16 16\nlevels 1\nsource frame FFFFFFFF FF808080 4", Format::A8R8G8B8, 16, 16, 1, 1},
         {"c/normal.dds", "size 8 8\nsource normal 2 noise FF000000 FFFFFFFF 5 2", Format::A8R8G8B8, 8, 8, 4, 1},
         {"c/cube.dds", "size 8 8\ncube\nsource gradient FF0000FF FFFF0000 horizontal", Format::A8R8G8B8, 8, 8, 4, 6},
         {"c/image.dds", "source tga small.tga", Format::A8R8G8B8, 2, 2, 2, 1},
@@ -132,6 +133,11 @@ TEST_F(TvkTex, EveryKindReadsBackWithItsFormatSizeLevelsAndFaces)
     const uint8_t* top = image.at(0, 0).data;
     EXPECT_EQ(top[0], 0xFF);  // blue, first texel (B, G, R, A in memory)
     EXPECT_EQ(top[2], 0x00);
+    // A frame: its border, its inside, and a rounded corner transparent beyond its radius.
+    ASSERT_TRUE(Read("b/frame.dds", bytes, image));
+    EXPECT_EQ(tvk::LoadLE32(image.at(0, 0).data + 4 * (16 * 0 + 8)), 0xFFFFFFFFu) << "the top edge";
+    EXPECT_EQ(tvk::LoadLE32(image.at(0, 0).data + 4 * (16 * 8 + 8)), 0xFF808080u) << "inside";
+    EXPECT_EQ(tvk::LoadLE32(image.at(0, 0).data) >> 24, 0u) << "the corner's outside";
     ASSERT_EQ(Run("texture flat.dds\nsize 4 4\nsource normal 3 solid FF808080\nend\n"), 0);
     ASSERT_TRUE(Read("flat.dds", bytes, image));
     EXPECT_EQ(tvk::LoadLE32(image.at(0, 0).data), 0xFF8080FFu);

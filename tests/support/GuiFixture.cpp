@@ -174,7 +174,6 @@ GuiFixture::GuiFixture(uint32_t width, uint32_t height)
     canvas.width = width;
     canvas.height = height;
     Gui::ResetStatics();
-    GuiPageBuilder::ResetSkippedKinds();
     gui = std::make_unique<Gui>();
     gui->SetCanvas(&canvas);
     gui->SetPhysicalViewport(width, height);

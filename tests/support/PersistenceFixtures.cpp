@@ -1,7 +1,5 @@
 #include "support/PersistenceFixtures.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "core/Config.h"
@@ -14,21 +12,6 @@
 #include "foundation/ByteOrder.h"
 
 namespace tvk::test {
-
-namespace {
-
-struct KeyName {
-    int index;
-    const char* name;
-};
-constexpr KeyName kKeys[] = {
-    {0, "Nothing"}, {29, "Tab"},  {30, "Q"},       {31, "W"},      {32, "E"},      {33, "R"},
-    {44, "A"},      {45, "S"},    {46, "D"},       {47, "F"},      {48, "G"},      {56, "LeftShift"},
-    {58, "X"},      {59, "C"},    {70, "Space"},   {106, "Mouse1"}, {107, "Mouse2"}, {110, "MouseWheelUp"},
-    {111, "MouseWheelDown"},
-};
-
-}  // namespace
 
 bool RecordingRules::OnEvent(const char* name, void* data)
 {
@@ -59,20 +42,6 @@ void RecordingTargets::Add(const char* what, float value)
     char text[64];
     std::snprintf(text, sizeof text, "%s %g", what, double(value));
     calls.push_back(text);
-}
-
-int TestKeyNames::GetKeyIndex(const char* name) const
-{
-    for (const KeyName& key : kKeys)
-        if (::strcasecmp(key.name, name) == 0) return key.index;
-    return -1;
-}
-
-const char* TestKeyNames::GetKeyName(int index) const
-{
-    for (const KeyName& key : kKeys)
-        if (key.index == index) return key.name;
-    return nullptr;
 }
 
 int32_t BlobStats::GetStatsData(std::unique_ptr<uint8_t[]>& out)
@@ -147,7 +116,6 @@ void ResetEverything()
     PlayerData::ResetStatics();
     GameCore::ResetStatics();
     tvk::SetSettingsTargets(nullptr);
-    tvk::SetKeyNameTable(nullptr);
     tvk::SetProfileListView(nullptr);
 }
 
@@ -158,7 +126,6 @@ PersistenceScope::PersistenceScope()
     ResetEverything();
     GameCore::gdiface = &rules;
     tvk::SetSettingsTargets(&targets);
-    tvk::SetKeyNameTable(&keys);
 }
 
 PersistenceScope::~PersistenceScope() { ResetEverything(); }

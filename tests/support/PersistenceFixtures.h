@@ -2,7 +2,6 @@
 //
 // - RecordingRules: game rules that record the events, statistics and checks they are told of;
 // - RecordingTargets: settings targets that record every value applied to them;
-// - TestKeyNames: a key-name table with the names the tests bind;
 // - BlobStats, BlobProgress: statistics and progress sets that keep any bytes they are given;
 // - RecordingView: a profile page that records what the profile manager shows on it;
 // - PersistenceScope: installs the three and takes them and every static of the player data down
@@ -67,12 +66,6 @@ private:
     void Add(const char* what, float value);
 };
 
-class TestKeyNames : public KeyNameTable {
-public:
-    int GetKeyIndex(const char* name) const override;
-    const char* GetKeyName(int index) const override;
-};
-
 // Sets whose blob is any byte run (a set of a fixed length refuses others).
 class BlobStats : public StatsData {
 public:
@@ -128,7 +121,6 @@ public:
 
     RecordingRules rules;
     RecordingTargets targets;
-    TestKeyNames keys;
 };
 
 // "profiles.dat" as the game writes it, listing the profiles (number, name) in order.

@@ -160,6 +160,19 @@ uint32_t Radial(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vecto
     return Mix(c[0], c[1], std::sqrt(dx * dx + dy * dy) * 2.0f);
 }
 
+// C1 within WIDTH texels of the edges, C2 inside; the corners are rounded (radius WIDTH) and
+// transparent beyond the rounding. A nine-part skin's frame.
+uint32_t Frame(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector<uint32_t>& c,
+               const std::vector<double>& n)
+{
+    const float width = float(n[0]);
+    const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+    const float dx = px - std::clamp(px, width, float(w) - width), dy = py - std::clamp(py, width, float(h) - width);
+    if (dx * dx + dy * dy > width * width) return c[1] & 0x00FFFFFFu;
+    const float edge = std::min(std::min(px, py), std::min(float(w) - px, float(h) - py));
+    return edge < width ? c[0] : c[1];
+}
+
 struct Pattern {
     const char* name;
     const char* args;  // c colour, n positive number, f number, * a word read by the pattern itself
@@ -168,7 +181,7 @@ struct Pattern {
 const Pattern kPatterns[] = {
     {"solid", "c", &Solid},         {"checker", "ccn", &Checker}, {"gradient", "cc*", &Gradient},
     {"noise", "ccfn", &Noise},      {"planks", "ccnf", &Planks},  {"bricks", "ccnnf", &Bricks},
-    {"radial", "cc", &Radial},
+    {"radial", "cc", &Radial},     {"frame", "ccn", &Frame},
 };
 
 bool Fill(const Source& source, uint32_t w, uint32_t h, Image& out, std::string& error)

@@ -23,6 +23,8 @@
 //       planks C1 C2 COUNT SEED            COUNT planks with grain, C2 in the gaps
 //       bricks C1 C2 WIDTH HEIGHT MORTAR   a running bond, mortar C2
 //       radial C1 C2                       C1 at the centre falling to C2 at the edge
+//       frame C1 C2 WIDTH                  C1 within WIDTH texels of the edges (corners rounded,
+//                                          transparent beyond), C2 inside
 //       normal STRENGTH KIND ARGS          a normal map from the luminance of a pattern as height
 //       tga FILE | png FILE                an image file beside the recipe (TGA through the
 //                                          engine's reader, PNG through libpng)

@@ -269,7 +269,8 @@ void GameCorePC::TakeScheduledScreenShot(uint32_t frame)
 {
     baseString name;
     const bool written = g_renderer && tvk::MakeScreenShotFile(*g_renderer, false, &name);
-    const double time = g_world ? double(g_world->GetClock().GetTimeValue()) : 0.0;
+    // A loading task may be building the world that `g_world` names: its time is not read then.
+    const double time = g_world && !GameLoaderTask::IsLoading() ? double(g_world->GetClock().GetTimeValue()) : 0.0;
     LOG("screenshot: %s after frame %u, world time %.3f%s", written ? name.c_str() : "(none)", frame, time,
         written ? "" : " (not written)");
 }

@@ -1,0 +1,197 @@
+// GUI animations: keys read into typed values, interpolation between the keys around the time,
+// looping with its events fired again, the end event, the pause, and animations without length.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui/GuiAnimation.h"
+#include "gui/GuiArea.h"
+#include "gui/GuiPage.h"
+#include "gui/GuiText.h"
+#include "support/GuiFixture.h"
+
+namespace {
+
+using tvk::test::GuiFixture;
+
+constexpr const char* kAnimationPage = R"(<page name="p" visible="1">
+    <event name="tick">$GAME.tick = "1";</event>
+    <event name="tock">$GAME.tock = "1";</event>
+    <event name="ended">$GAME.ended = "1";</event>
+    <event name="area_ended">$GAME.area_ended = "1";</event>
+    <animation name="blink"><key time="0" visible="0"/><key time="1" visible="1"/></animation>
+    <animation name="loop" looping="1">
+        <key time="0" on_keyframe_event="tick" position="0,0"/>
+        <key time="1" on_keyframe_event="tock"/>
+        <key time="2" position="200,100"/>
+    </animation>
+    <animation name="fade" on_eof="ended" pausable="0">
+        <key time="0" color="ff000000" rotation="0"/><key time="1" color="ffffffff" rotation="90"/>
+    </animation>
+    <animation name="same"><key time="0" font_size="10"/><key time="1" font_size="20"/><key time="1" font_size="40"/></animation>
+    <animation name="empty" looping="1"/>
+    <animation name="mixed"><key time="0" position="10,10"/><key time="1" position="50%,10"/></animation>
+    <text name="a" position="0,0" size="100,40" text="a"/>
+</page>)";
+
+class GuiAnimationTest : public ::testing::Test {
+protected:
+    GuiAnimationTest()
+    {
+        page = f.AddPage(kAnimationPage);
+        area = page->GetArea("a", false);
+    }
+    void Play(const char* name) { ASSERT_TRUE(area->SetAttribute("play_animation", name)); }
+    GuiFixture f;
+    GuiPage* page = nullptr;
+    GuiArea* area = nullptr;
+};
+
+TEST_F(GuiAnimationTest, KeysAreReadIntoTheirAttributesTypes)
+{
+    GuiAnimation* loop = page->GetAnimation("loop", false);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_FLOAT_EQ(loop->GetLength(), 2.0f);
+    EXPECT_EQ(loop->GetAttributeCount(), 1) << "only \"position\" is animated";
+    EXPECT_EQ(loop->GetKeyframes(0).size(), 2u);
+    EXPECT_EQ(loop->GetKeyframeEvents().size(), 2u);
+    struct Case {
+        const char* name;
+        const char* text;
+        bool parsed;
+        GuiVariable::Type type;
+    };
+    for (const Case& c : {Case{"color", "ff7f7f7f", true, GuiVariable::COLOR}, Case{"uv", "0,0,50%,1", true, GuiVariable::VEC4_MASK},
+                          Case{"visible", "yes", false, GuiVariable::NONE}, Case{"size_delta", "10%,5", true, GuiVariable::VEC2_MASK},
+                          Case{"font_size", "50%", true, GuiVariable::FLOAT}, Case{"rotation", "36001", false, GuiVariable::NONE},
+                          Case{"position_delta", "3,4", true, GuiVariable::VEC2}, Case{"text", "x", false, GuiVariable::NONE}}) {
+        GuiVariable value;
+        EXPECT_EQ(GuiAnimation::ParseKeyValue(GuiKey(c.name), c.text, value), c.parsed) << c.name;
+        EXPECT_EQ(value.GetType(), c.type) << c.name;
+    }
+}
+
+TEST_F(GuiAnimationTest, AVisibleKeyHoldsUntilTheNextKeysTime)
+{
+    Play("blink");
+    area->AdvanceTime(0.5f);
+    EXPECT_FALSE(area->IsVisible());
+    area->AdvanceTime(0.49f);
+    EXPECT_FALSE(area->IsVisible());
+    area->AdvanceTime(0.02f);
+    EXPECT_TRUE(area->IsVisible()) << "from the last key's time on";
+    EXPECT_EQ(area->GetAnimationInstance(), nullptr) << "ended";
+}
+
+TEST_F(GuiAnimationTest, ALoopContinuesPastItsLengthAndFiresItsEventsAgain)
+{
+    Play("loop");
+    area->AdvanceTime(0.1f);
+    EXPECT_EQ(f.host.trace, std::vector<std::string>{"game tick=1"});
+    f.host.trace.clear();
+    area->AdvanceTime(2.4f);
+    GuiAnimationInstance* instance = area->GetAnimationInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->IsPlaying());
+    EXPECT_NEAR(instance->GetTime(), 0.5f, 1e-5f);
+    EXPECT_EQ(f.host.trace, std::vector<std::string>{"game tock=1"}) << "the event of the time passed";
+    EXPECT_NEAR(area->Placement().position.x, 50.0f, 1e-3f) << "a quarter of the way at 0.5 s";
+    f.host.trace.clear();
+    area->AdvanceTime(0.1f);
+    EXPECT_EQ(f.host.trace, std::vector<std::string>{"game tick=1"}) << "the first event again";
+}
+
+TEST_F(GuiAnimationTest, ColoursMixByChannelTruncatedAndTheEndEventRuns)
+{
+    f.gui->SetAnimPauseEnabled(true);  // "fade" is not pausable
+    Play("fade");
+    area->AdvanceTime(0.5f);
+    EXPECT_EQ(area->GetColor(), 0xFF7F7F7Fu);
+    EXPECT_TRUE(f.host.trace.empty());
+    area->AdvanceTime(0.6f);
+    EXPECT_EQ(area->GetColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(f.host.trace, std::vector<std::string>{"game ended=1"}) << "the animation's end event";
+
+    f.host.trace.clear();
+    ASSERT_TRUE(area->SetAttribute("on_animation_eof", "area_ended"));
+    Play("fade");
+    area->AdvanceTime(2.0f);
+    EXPECT_EQ(f.host.trace, std::vector<std::string>{"game area_ended=1"}) << "the area's end event instead";
+}
+
+TEST_F(GuiAnimationTest, KeysOfEqualTimesJumpAndThePauseFreezesPausableOnes)
+{
+    Play("same");
+    area->AdvanceTime(0.5f);
+    GuiText* text = page->GetText("a");
+    EXPECT_FLOAT_EQ(text->GetFontSize(), 15.0f);
+    area->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(text->GetFontSize(), 40.0f) << "at the last key's time the last key holds";
+
+    Play("loop");
+    f.gui->SetAnimPauseEnabled(true);
+    area->AdvanceTime(1.0f);
+    EXPECT_EQ(area->GetAnimationInstance()->GetTime(), 0.0f);
+    f.gui->SetAnimPauseEnabled(false);
+    area->AdvanceTime(1.0f);
+    EXPECT_EQ(area->GetAnimationInstance()->GetTime(), 1.0f);
+    EXPECT_TRUE(area->SetAttribute("stop_animation", ""));
+    EXPECT_EQ(area->GetAnimationInstance(), nullptr);
+    EXPECT_FALSE(area->SetAttribute("play_animation", "missing"));
+}
+
+TEST_F(GuiAnimationTest, ALoopWithoutLengthEndsAtItsFirstAdvance)
+{
+    Play("empty");
+    area->AdvanceTime(0.1f);
+    EXPECT_EQ(area->GetAnimationInstance(), nullptr);
+
+    Play("mixed");
+    const VECTOR2 before = area->Placement().position;
+    area->AdvanceTime(0.5f);
+    EXPECT_EQ(area->Placement().position.x, before.x) << "keys of different units are not mixed";
+}
+
+TEST(GuiAnimation, ALoopOfZeroLengthStopsInsteadOfDividingByZero)
+{
+    GuiFixture f;
+    GuiPage* page = f.AddPage(R"(<page name="p">
+        <animation name="flat" looping="1"><key time="0" color="ff102030"/><key time="0" color="ff405060"/></animation>
+        <area name="a"/>
+    </page>)");
+    GuiArea* area = page->GetArea("a", false);
+    ASSERT_TRUE(area->SetAttribute("play_animation", "flat"));
+    area->AdvanceTime(0.25f);
+    EXPECT_EQ(area->GetAnimationInstance(), nullptr) << "stopped as a one-shot";
+    EXPECT_EQ(area->GetColor(), 0xFF405060u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiAnimation, AKeyframeEventMayStopOrReplaceItsOwnAnimation)
+{
+    GuiFixture f;
+    GuiPage* page = f.AddPage(R"(<page name="p">
+        <event name="stop">stop_animation = "";</event>
+        <event name="swap">play_animation = "next"; $GAME.swapped = "1";</event>
+        <animation name="stops"><key time="0" on_keyframe_event="stop" color="ff000000"/><key time="1" color="ffffffff"/></animation>
+        <animation name="swaps"><key time="0" on_keyframe_event="swap" color="ff000000"/><key time="1" color="ffffffff"/></animation>
+        <animation name="next"><key time="0" color="ff102030"/><key time="5" color="ff102030"/></animation>
+        <area name="a"/>
+    </page>)");
+    GuiArea* area = page->GetArea("a", false);
+    ASSERT_TRUE(area->SetAttribute("play_animation", "stops"));
+    area->AdvanceTime(0.1f);
+    EXPECT_EQ(area->GetAnimationInstance(), nullptr) << "stopped by its own event";
+    ASSERT_TRUE(area->SetAttribute("play_animation", "swaps"));
+    area->AdvanceTime(0.1f);
+    ASSERT_NE(area->GetAnimationInstance(), nullptr);
+    EXPECT_EQ(area->GetAnimationInstance()->GetAnimation(), page->GetAnimation("next", false));
+    EXPECT_EQ(f.host.trace, std::vector<std::string>{"game swapped=1"});
+    area->AdvanceTime(0.1f);
+    EXPECT_EQ(area->GetColor(), 0xFF102030u) << "the new animation plays on";
+}
+
+}  // namespace
