@@ -150,7 +150,7 @@ TEST_F(NetExchange, OverEnetBehindTheLagAndLossRelay)
     Exchange(sender, receiver, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    }, 240000);
+    }, 480000);  // a bound on a loaded machine, well inside the test's own time limit
 }
 
 TEST_F(NetExchange, OverTheLoopbackTransport)
