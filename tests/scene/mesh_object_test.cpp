@@ -1,13 +1,20 @@
 // Mesh objects in a world: the properties and flags, the level record's grass block, loading a
 // mesh file on the loader and building the chain in the mesh's own advance, crates that fall and
 // sleep (and leave the advance list), the motion types and their registration, the rendering
-// properties across loads, and the listener and name-length rules.
+// properties across loads, the listener and name-length rules, and a ray-cast hit on the demo
+// crate through the engine's materials and sound system.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "anim/MeshFile.h"
 #include "anim/asAnimationInstance.h"
+#include "core/MaterialLinks.h"
+#include "materials/MaterialProperties.h"
+#include "objects/DamageInfo.h"
+#include "objects/HitSeam.h"
+#include "physics/PhyRaycast.h"
+#include "physics/PhyWorld.h"
 #include "anim/asPhysicalAnimableObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
@@ -20,11 +27,13 @@
 #include "script/StaticRegistrations.h"
 #include "support/LevelFixture.h"
 #include "support/AnimFixture.h"
+#include "support/MathExpect.h"
 #include "support/MeshFixture.h"
 #include "support/MeshObjectFixture.h"
 #include "support/PhysicsFixture.h"
 #include "support/SavedPart.h"
 #include "support/ScriptFixture.h"
+#include "support/SoundFixtures.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -441,6 +450,120 @@ TEST_F(MeshObjectTest, AClientTakesHitsOnMovingMeshesOnlyFromTheServer)
         else mesh.PointHit(hit, nullptr);
         EXPECT_EQ(!mesh.events.empty(), c.taken) << c.what;
     }
+}
+
+// ---- Hits through the engine's materials and sounds
+
+// The engine's hit seam with the sounds it plays recorded on the way through.
+class SoundRecordingHits final : public HitSeam {
+public:
+    explicit SoundRecordingHits(HitSeam& engine) : m_engine(engine) { Install(this); }
+    ~SoundRecordingHits() override { Install(&m_engine); }
+
+    bool IsViolenceOn() override { return m_engine.IsViolenceOn(); }
+    bool GetCurrentCamera(HitCamera& out) override { return m_engine.GetCurrentCamera(out); }
+    bool AIHit(const VECTOR3& position, BaseObject* source) override { return m_engine.AIHit(position, source); }
+    MaterialProperties* ExtractMaterialProperties(const DamageInfo& hit) override
+    {
+        return m_engine.ExtractMaterialProperties(hit);
+    }
+    MaterialProperties* ExtractMaterialProperties(BaseObject* object) override
+    {
+        return m_engine.ExtractMaterialProperties(object);
+    }
+    void ReleaseMaterialProperties(MaterialProperties* set) override { m_engine.ReleaseMaterialProperties(set); }
+    float GetPerforateFactor(MaterialProperties* set) override { return m_engine.GetPerforateFactor(set); }
+    Sound* GetBulletHitSound(MaterialProperties* set, uint32_t kind, bool bullet_time) override
+    {
+        return m_engine.GetBulletHitSound(set, kind, bullet_time);
+    }
+    const char* GetHitParticle(MaterialProperties* set, uint32_t kind) override
+    {
+        return m_engine.GetHitParticle(set, kind);
+    }
+    bool GetDecal(MaterialProperties* set, uint32_t kind, HitDecalDefinition& out) override
+    {
+        return m_engine.GetDecal(set, kind, out);
+    }
+    void Play3DSound(Sound* sound, const VECTOR3& position, float near_distance, float far_distance, float init,
+                     float start) override
+    {
+        played.push_back({sound, position});
+        m_engine.Play3DSound(sound, position, near_distance, far_distance, init, start);
+    }
+    void StartEmitter(const VECTOR3& position, const VECTOR3& normal, const char* particle, BaseObject* owner) override
+    {
+        m_engine.StartEmitter(position, normal, particle, owner);
+    }
+    void InsertDecal(uint32_t object_id, const HitDecal& decal) override { m_engine.InsertDecal(object_id, decal); }
+    void RemoveDecals(RenderableObject* object) override { m_engine.RemoveDecals(object); }
+
+    struct Played {
+        Sound* sound;
+        VECTOR3 position;
+    };
+    std::vector<Played> played;
+
+private:
+    HitSeam& m_engine;
+};
+
+// The yard's crate with its material, the material's property sets and the wood's hit sound,
+// through the engine's materials and sound system.
+class MeshHitTest : public MeshObjectTest {
+protected:
+    MeshHitTest()
+    {
+        files.CopyDemoCrate("models");  // beside the fixture's own "models" folder
+        sounds.Write("sounds/effects/shot.xbw", ToneWaveFile(0.1f, 1, 22050));
+        InstallMaterialLinks();
+    }
+    ~MeshHitTest() override
+    {
+        RemoveMaterialLinks();
+        files.materials.sets->destroyAll();
+    }
+
+    SoundRig sounds{files.materials.harness};
+};
+
+TEST_F(MeshHitTest, ARayCastHitOnACrateFindsTheWoodSetAndPlaysItsHitSound)
+{
+    Mesh* crate = Place("Models\\demo\\crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Start();
+    ASSERT_NE(crate->GetMeshFile(), nullptr);
+    Run(2);
+    ASSERT_NE(crate->GetRenderableObject(), nullptr);
+    ASSERT_TRUE(files.settle()) << "the crate's material, its sets and the hit sound load";
+
+    const PhyRaycastInput ray(VECTOR3(-3.0f, 0.5f, 0.1f), VECTOR3(3.0f, 0.5f, 0.1f), 1, false, nullptr);
+    PhyRaycastOutput out;
+    physics.world().WorldRayCast(ray, out);
+    ASSERT_TRUE(out.hit);
+    ASSERT_EQ(out.collidable, crate);
+    DamageInfo hit;
+    hit.SetHitKind(DamageInfo::KIND_BULLET);
+    hit.SetDamage(10.0f);
+    hit.SetHitObject(crate);
+    hit.SetHitPosition(out.GetHitPosition(ray));
+    hit.SetHitNormal(out.normal);
+    hit.SetHitId2(out.renderableIndex);
+    hit.SetHitId1(out.blockIndex);
+    const SPtrReference<MaterialProperties> set = MaterialProperties::ExtractMaterialProperties(hit);
+    ASSERT_FALSE(set.isNull());
+    EXPECT_STREQ(set->GetName(), "wood");
+    EXPECT_STREQ(MaterialProperties::ExtractMaterialProperties(crate)->GetName(), "wood") << "the crate's own set";
+    Sound* knock = set->GetBulletHitSnd(DamageInfo::KIND_BULLET);
+    ASSERT_NE(knock, nullptr);
+
+    SoundRecordingHits recorded(*HitSeam::Installed());
+    Run(3);  // hit sounds are spaced in world time, counted from its start
+    float stop = 1.0f;
+    crate->PointHit(hit, &stop);
+    ASSERT_EQ(recorded.played.size(), 1u);
+    EXPECT_EQ(recorded.played[0].sound, knock);
+    ExpectNear(recorded.played[0].position, out.GetHitPosition(ray));
+    EXPECT_FLOAT_EQ(stop, 0.7f) << "the bullet goes on through the wood's perforation";
 }
 
 // ---- Rendering properties
