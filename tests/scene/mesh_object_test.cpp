@@ -1,12 +1,13 @@
 // Mesh objects in a world: the properties and flags, the level record's grass block, loading a
 // mesh file on the loader and building the chain in the mesh's own advance, crates that fall and
 // sleep (and leave the advance list), the motion types and their registration, the rendering
-// properties across loads, the listener and name-length rules, and a ray-cast hit on the demo
-// crate through the engine's materials and sound system.
+// properties across loads and the static lighting handed to them, the listener and name-length
+// rules, and a ray-cast hit on the demo crate through the engine's materials and sound system.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
 #include "anim/asAnimationInstance.h"
 #include "core/MaterialLinks.h"
@@ -22,6 +23,7 @@
 #include "materials/RenderableObject.h"
 #include "physics/PhySystem.h"
 #include "net/SessionManager.h"
+#include "objects/StaticLightingRecords.h"
 #include "scene/Mesh.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
@@ -601,6 +603,72 @@ TEST_F(MeshObjectTest, RenderingPropertiesWaitForTheLoadAndSurviveAnUnloadAndRel
     EXPECT_FLOAT_EQ(crate->getWiiPS2AverageMultiply(), 63.0f / 127.0f);
     EXPECT_EQ(crate->GetPhySystem()->GetBulletSystem().GetBodyCount(), 1) << "the bodies were built again";
     EXPECT_EQ(crate->GetMotion(), Mesh::M_FIXED);
+}
+
+// The level's lighting hands its records to a mesh as the container does (records, then the
+// check); the drawn crate reads them through its owner, and what no longer fits its one block
+// and its vertex count is dropped, whether it came before the load or after it.
+TEST_F(MeshObjectTest, StaticLightingReachesTheDrawnCrateOnlyWhileItFitsTheGeometry)
+{
+    struct Case {
+        const char* what;
+        bool before_load;
+        int32_t blocks;
+        int32_t extra_vertices;  // added to the block's own vertex count
+        bool records_kept;
+        bool vertex_kept;
+    };
+    const Case cases[] = {
+        {"before the load, fitting", true, 1, 0, true, true},
+        {"before the load, another block count", true, 2, 0, false, true},
+        {"before the load, another vertex count", true, 1, 3, true, false},
+        {"after the load, fitting", false, 1, 0, true, true},
+        {"after the load, another block count", false, 3, 0, false, true},
+        {"after the load, another vertex count", false, 1, -1, true, false},
+    };
+    // The crate's one block, measured on a crate drawn already.
+    Mesh* probe = Place("models/crate.msh", VECTOR3(0.0f, 0.0f, 10.0f), Mesh::M_FIXED);
+    Start();
+    ASSERT_NE(probe->GetRenderableObject(), nullptr);
+    const GeometrySet* set = probe->GetRenderableObject()->GetGeometrySet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetRenderBlockCount(), 1);
+    const int32_t vertices = set->GetRenderBlock(0)->vertexCount;
+    ASSERT_GT(vertices, 0);
+
+    for (const Case& c : cases) {
+        // A file of its own, so that records given before the load find it unloaded.
+        const std::string file = "models/lit_crate_" + std::to_string(&c - cases) + ".msh";
+        files.Write(file, CrateFile());
+        Mesh* crate = Place(file.c_str(), VECTOR3(0.0f), Mesh::M_FIXED);
+        const auto hand_over = [&] {
+            auto records = std::make_unique<STATIC_LIGHTING_INFO[]>(size_t(c.blocks));
+            records[0].lightmap_index = 4;
+            crate->SetStaticLightingInfo(SLC_PLATFORM_PC, std::move(records), c.blocks);
+            auto data = std::make_unique<VERTEX_LIGHTING_DATA>();
+            data->blocks.resize(1);
+            data->blocks[0].colors.assign(size_t(vertices + c.extra_vertices), 0x1234);
+            crate->SetVertexLightingData(std::move(data));
+            crate->CheckLightingData();
+        };
+        if (c.before_load) {
+            hand_over();
+            EXPECT_NE(crate->GetStaticLightingInfo(SLC_PLATFORM_PC), nullptr) << c.what << ": kept until it is drawn";
+            EXPECT_NE(crate->GetVertexLightingData(), nullptr) << c.what;
+        }
+        Run(2);
+        RenderableObject* drawn = crate->GetRenderableObject();
+        ASSERT_NE(drawn, nullptr) << c.what;
+        if (!c.before_load) hand_over();
+        const STATIC_LIGHTING_INFO* records = drawn->GetStaticLightingInfo(SLC_PLATFORM_PC);
+        EXPECT_EQ(records != nullptr, c.records_kept) << c.what;
+        if (records) {
+            EXPECT_EQ(records->lightmap_index, 4) << c.what;
+        }
+        EXPECT_EQ(crate->GetStaticLightingRBCount(SLC_PLATFORM_PC), c.records_kept ? c.blocks : 0) << c.what;
+        EXPECT_EQ(drawn->GetVertexLightingData() != nullptr, c.vertex_kept) << c.what;
+        EXPECT_EQ(drawn->GetStaticLightingInfo(SLC_PLATFORM_WII), nullptr) << c.what << ": only the platform given";
+    }
 }
 
 TEST_F(MeshObjectTest, UnloadingAndLoadingAgainRebuildsTheSameMotionAndClip)
