@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationInstance.h"
@@ -11,6 +12,7 @@
 #include "files/TextureManager.h"
 #include "foundation/BuildSwitches.h"
 #include "materials/RenderableObject.h"
+#include "materials/StaticLightingContainer.h"
 #include "objects/OrrimProperty.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
@@ -410,6 +412,68 @@ void Mesh::restoreROParameters()
     SetWiiLightingType(record.wii_lighting_type);
     setWiiPS2AverageMultiply(record.average_multiply);
     setAmbientMap(m_ambient_map);
+    CheckLightingData();
+}
+
+// ---- Static lighting
+
+namespace {
+
+bool IsLightingPlatform(int32_t platform) { return platform >= 0 && platform < Mesh::kLightingPlatforms; }
+
+// The platform of the world's lighting container; the PC's without one.
+int32_t CurrentLightingPlatform()
+{
+    World* world = BaseObject::GetWorld();
+    const StaticLightingContainer* container = world ? world->GetStaticLightingContainer() : nullptr;
+    return container ? container->GetCurrentPlatform() : SLC_PLATFORM_PC;
+}
+
+// Vertex lighting fits a geometry set with as many blocks, each with the data's vertex count.
+bool VertexLightingFits(const VERTEX_LIGHTING_DATA& data, const GeometrySet& set)
+{
+    if (set.GetRenderBlockCount() != data.GetBlockCount()) return false;
+    for (int32_t i = 0; i < data.GetBlockCount(); ++i) {
+        const RENDER_BLOCK* block = set.GetRenderBlock(i);
+        if (!block || block->vertexCount != int32_t(data.blocks[size_t(i)].colors.size())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Mesh::SetStaticLightingInfo(int32_t platform, std::unique_ptr<STATIC_LIGHTING_INFO[]> info, int32_t block_count)
+{
+    if (!IsLightingPlatform(platform)) return;
+    m_static_lighting[size_t(platform)] = std::move(info);
+    m_static_lighting_blocks[size_t(platform)] = block_count;
+}
+
+const STATIC_LIGHTING_INFO* Mesh::GetStaticLightingInfo(int32_t platform)
+{
+    return IsLightingPlatform(platform) ? m_static_lighting[size_t(platform)].get() : nullptr;
+}
+
+int32_t Mesh::GetStaticLightingRBCount(int32_t platform)
+{
+    return IsLightingPlatform(platform) ? m_static_lighting_blocks[size_t(platform)] : 0;
+}
+
+void Mesh::SetVertexLightingData(std::unique_ptr<VERTEX_LIGHTING_DATA> data) { m_vertex_lighting = std::move(data); }
+
+void Mesh::CheckLightingData()
+{
+    RenderableObject* renderable = GetRenderableObject();
+    if (!renderable) return;
+    const GeometrySet* set = renderable->GetGeometrySet();
+    const int32_t platform = CurrentLightingPlatform();
+    if (IsLightingPlatform(platform) && m_static_lighting[size_t(platform)] && set &&
+        set->GetRenderBlockCount() != m_static_lighting_blocks[size_t(platform)]) {
+        m_static_lighting[size_t(platform)].reset();
+        m_static_lighting_blocks[size_t(platform)] = 0;
+    }
+    // Without a geometry set there is nothing to measure the data against: it waits for one.
+    if (m_vertex_lighting && set && !VertexLightingFits(*m_vertex_lighting, *set)) DeleteVertexLightingData();
 }
 
 // ---- Grass slots (the grass classes fill the collections and generators when they land)

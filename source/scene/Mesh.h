@@ -35,6 +35,7 @@
 #include "foundation/SimpleList.h"
 #include "anim/MeshFile.h"
 #include "objects/DestroyableObject.h"
+#include "objects/StaticLightingRecords.h"
 
 class asAbstractAnimableObject;
 class asPhysicalAnimableObject;
@@ -66,6 +67,8 @@ public:
     static constexpr uint32_t RO_FLAG_NO_ADVANCE = 0x40000;
 
     static constexpr int kGrassSlots = 8;
+    // The platforms static lighting is kept for (SLC_PLATFORM).
+    static constexpr int kLightingPlatforms = 2;
     // Strings of level records and saves, and mesh-file names, with their terminator.
     static constexpr int kNameBuffer = 260;
     // Levels from this version carry the grass block: names only (39), presence bytes (40), masks (41).
@@ -221,6 +224,18 @@ public:
     void restoreROParameters();
     const TROParams* GetPendingParams() const { return m_pending_params.get(); }
 
+    // ---- Static lighting: what the level's lighting container hands over, kept per platform
+    // for the renderable object, which reads it through its owner. It may arrive before the mesh
+    // file loads; `CheckLightingData` drops what no longer fits the drawn geometry.
+    void SetStaticLightingInfo(int32_t platform, std::unique_ptr<STATIC_LIGHTING_INFO[]> info,
+                               int32_t block_count) override;
+    const STATIC_LIGHTING_INFO* GetStaticLightingInfo(int32_t platform) override;
+    int32_t GetStaticLightingRBCount(int32_t platform) override;
+    void SetVertexLightingData(std::unique_ptr<VERTEX_LIGHTING_DATA> data) override;
+    const VERTEX_LIGHTING_DATA* GetVertexLightingData() override { return m_vertex_lighting.get(); }
+    void DeleteVertexLightingData() { m_vertex_lighting.reset(); }
+    void CheckLightingData() override;
+
     // ---- Grass slots
     const char* GetGrassName(int slot) const;
     const char* GetGrassMaskFile(int slot) const;
@@ -255,6 +270,9 @@ private:
     // The name last assigned when it gave no file.
     std::string m_unresolved_file;
     std::unique_ptr<TROParams> m_pending_params;
+    std::array<std::unique_ptr<STATIC_LIGHTING_INFO[]>, kLightingPlatforms> m_static_lighting;
+    std::array<int32_t, kLightingPlatforms> m_static_lighting_blocks{};
+    std::unique_ptr<VERTEX_LIGHTING_DATA> m_vertex_lighting;
     std::string m_animation_file;
     float m_time_scale = 1.0f;
     float m_phase = 0.0f;

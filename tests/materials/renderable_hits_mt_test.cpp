@@ -3,7 +3,6 @@
 // block positions that come from scripts are used only when the drawn list has them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "anim/GeometrySet.h"
@@ -17,14 +16,10 @@
 #include "physics/PhyRaycast.h"
 #include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
-#include "platform/PathResolver.h"
 #include "support/LevelFixture.h"
 #include "support/MathExpect.h"
 #include "support/MeshFixture.h"
 #include "support/PhysicsFixture.h"
-#include "support/ToolRunner.h"
-
-namespace fs = std::filesystem;
 
 namespace tvk::test {
 namespace {
@@ -54,14 +49,7 @@ class RenderableHits : public ::testing::Test {
 protected:
     RenderableHits()
     {
-        const fs::path demo = BinaryDir() / "demo_data";
-        const fs::path data = fixture.materials.harness.roots.data().path();
-        fs::create_directories(data / "Models" / "demo");
-        for (const char* file : {"crate.msh", "crate_lod2.msh"})
-            fs::copy_file(demo / "Models" / "demo" / file, data / "Models" / "demo" / file);
-        for (const char* folder : {"materials", "propsets"})
-            fs::copy(demo / folder, data / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        platform::PathResolver::Invalidate();
+        fixture.CopyDemoCrate("Models");
         InstallMaterialLinks();
     }
     ~RenderableHits() override { RemoveMaterialLinks(); }

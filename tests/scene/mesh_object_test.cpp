@@ -1,13 +1,21 @@
 // Mesh objects in a world: the properties and flags, the level record's grass block, loading a
 // mesh file on the loader and building the chain in the mesh's own advance, crates that fall and
 // sleep (and leave the advance list), the motion types and their registration, the rendering
-// properties across loads, and the listener and name-length rules.
+// properties across loads and the static lighting handed to them, the listener and name-length
+// rules, and a ray-cast hit on the demo crate through the engine's materials and sound system.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
 #include "anim/asAnimationInstance.h"
+#include "core/MaterialLinks.h"
+#include "materials/MaterialProperties.h"
+#include "objects/DamageInfo.h"
+#include "objects/HitSeam.h"
+#include "physics/PhyRaycast.h"
+#include "physics/PhyWorld.h"
 #include "anim/asPhysicalAnimableObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/ByteOrder.h"
@@ -15,16 +23,19 @@
 #include "materials/RenderableObject.h"
 #include "physics/PhySystem.h"
 #include "net/SessionManager.h"
+#include "objects/StaticLightingRecords.h"
 #include "scene/Mesh.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
 #include "support/LevelFixture.h"
 #include "support/AnimFixture.h"
+#include "support/MathExpect.h"
 #include "support/MeshFixture.h"
 #include "support/MeshObjectFixture.h"
 #include "support/PhysicsFixture.h"
 #include "support/SavedPart.h"
 #include "support/ScriptFixture.h"
+#include "support/SoundFixtures.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -443,6 +454,120 @@ TEST_F(MeshObjectTest, AClientTakesHitsOnMovingMeshesOnlyFromTheServer)
     }
 }
 
+// ---- Hits through the engine's materials and sounds
+
+// The engine's hit seam with the sounds it plays recorded on the way through.
+class SoundRecordingHits final : public HitSeam {
+public:
+    explicit SoundRecordingHits(HitSeam& engine) : m_engine(engine) { Install(this); }
+    ~SoundRecordingHits() override { Install(&m_engine); }
+
+    bool IsViolenceOn() override { return m_engine.IsViolenceOn(); }
+    bool GetCurrentCamera(HitCamera& out) override { return m_engine.GetCurrentCamera(out); }
+    bool AIHit(const VECTOR3& position, BaseObject* source) override { return m_engine.AIHit(position, source); }
+    MaterialProperties* ExtractMaterialProperties(const DamageInfo& hit) override
+    {
+        return m_engine.ExtractMaterialProperties(hit);
+    }
+    MaterialProperties* ExtractMaterialProperties(BaseObject* object) override
+    {
+        return m_engine.ExtractMaterialProperties(object);
+    }
+    void ReleaseMaterialProperties(MaterialProperties* set) override { m_engine.ReleaseMaterialProperties(set); }
+    float GetPerforateFactor(MaterialProperties* set) override { return m_engine.GetPerforateFactor(set); }
+    Sound* GetBulletHitSound(MaterialProperties* set, uint32_t kind, bool bullet_time) override
+    {
+        return m_engine.GetBulletHitSound(set, kind, bullet_time);
+    }
+    const char* GetHitParticle(MaterialProperties* set, uint32_t kind) override
+    {
+        return m_engine.GetHitParticle(set, kind);
+    }
+    bool GetDecal(MaterialProperties* set, uint32_t kind, HitDecalDefinition& out) override
+    {
+        return m_engine.GetDecal(set, kind, out);
+    }
+    void Play3DSound(Sound* sound, const VECTOR3& position, float near_distance, float far_distance, float init,
+                     float start) override
+    {
+        played.push_back({sound, position});
+        m_engine.Play3DSound(sound, position, near_distance, far_distance, init, start);
+    }
+    void StartEmitter(const VECTOR3& position, const VECTOR3& normal, const char* particle, BaseObject* owner) override
+    {
+        m_engine.StartEmitter(position, normal, particle, owner);
+    }
+    void InsertDecal(uint32_t object_id, const HitDecal& decal) override { m_engine.InsertDecal(object_id, decal); }
+    void RemoveDecals(RenderableObject* object) override { m_engine.RemoveDecals(object); }
+
+    struct Played {
+        Sound* sound;
+        VECTOR3 position;
+    };
+    std::vector<Played> played;
+
+private:
+    HitSeam& m_engine;
+};
+
+// The yard's crate with its material, the material's property sets and the wood's hit sound,
+// through the engine's materials and sound system.
+class MeshHitTest : public MeshObjectTest {
+protected:
+    MeshHitTest()
+    {
+        files.CopyDemoCrate("models");  // beside the fixture's own "models" folder
+        sounds.Write("sounds/effects/shot.xbw", ToneWaveFile(0.1f, 1, 22050));
+        InstallMaterialLinks();
+    }
+    ~MeshHitTest() override
+    {
+        RemoveMaterialLinks();
+        files.materials.sets->destroyAll();
+    }
+
+    SoundRig sounds{files.materials.harness};
+};
+
+TEST_F(MeshHitTest, ARayCastHitOnACrateFindsTheWoodSetAndPlaysItsHitSound)
+{
+    Mesh* crate = Place("Models\\demo\\crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Start();
+    ASSERT_NE(crate->GetMeshFile(), nullptr);
+    Run(2);
+    ASSERT_NE(crate->GetRenderableObject(), nullptr);
+    ASSERT_TRUE(files.settle()) << "the crate's material, its sets and the hit sound load";
+
+    const PhyRaycastInput ray(VECTOR3(-3.0f, 0.5f, 0.1f), VECTOR3(3.0f, 0.5f, 0.1f), 1, false, nullptr);
+    PhyRaycastOutput out;
+    physics.world().WorldRayCast(ray, out);
+    ASSERT_TRUE(out.hit);
+    ASSERT_EQ(out.collidable, crate);
+    DamageInfo hit;
+    hit.SetHitKind(DamageInfo::KIND_BULLET);
+    hit.SetDamage(10.0f);
+    hit.SetHitObject(crate);
+    hit.SetHitPosition(out.GetHitPosition(ray));
+    hit.SetHitNormal(out.normal);
+    hit.SetHitId2(out.renderableIndex);
+    hit.SetHitId1(out.blockIndex);
+    const SPtrReference<MaterialProperties> set = MaterialProperties::ExtractMaterialProperties(hit);
+    ASSERT_FALSE(set.isNull());
+    EXPECT_STREQ(set->GetName(), "wood");
+    EXPECT_STREQ(MaterialProperties::ExtractMaterialProperties(crate)->GetName(), "wood") << "the crate's own set";
+    Sound* knock = set->GetBulletHitSnd(DamageInfo::KIND_BULLET);
+    ASSERT_NE(knock, nullptr);
+
+    SoundRecordingHits recorded(*HitSeam::Installed());
+    Run(3);  // hit sounds are spaced in world time, counted from its start
+    float stop = 1.0f;
+    crate->PointHit(hit, &stop);
+    ASSERT_EQ(recorded.played.size(), 1u);
+    EXPECT_EQ(recorded.played[0].sound, knock);
+    ExpectNear(recorded.played[0].position, out.GetHitPosition(ray));
+    EXPECT_FLOAT_EQ(stop, 0.7f) << "the bullet goes on through the wood's perforation";
+}
+
 // ---- Rendering properties
 
 TEST_F(MeshObjectTest, RenderingPropertiesWaitForTheLoadAndSurviveAnUnloadAndReload)
@@ -478,6 +603,72 @@ TEST_F(MeshObjectTest, RenderingPropertiesWaitForTheLoadAndSurviveAnUnloadAndRel
     EXPECT_FLOAT_EQ(crate->getWiiPS2AverageMultiply(), 63.0f / 127.0f);
     EXPECT_EQ(crate->GetPhySystem()->GetBulletSystem().GetBodyCount(), 1) << "the bodies were built again";
     EXPECT_EQ(crate->GetMotion(), Mesh::M_FIXED);
+}
+
+// The level's lighting hands its records to a mesh as the container does (records, then the
+// check); the drawn crate reads them through its owner, and what no longer fits its one block
+// and its vertex count is dropped, whether it came before the load or after it.
+TEST_F(MeshObjectTest, StaticLightingReachesTheDrawnCrateOnlyWhileItFitsTheGeometry)
+{
+    struct Case {
+        const char* what;
+        bool before_load;
+        int32_t blocks;
+        int32_t extra_vertices;  // added to the block's own vertex count
+        bool records_kept;
+        bool vertex_kept;
+    };
+    const Case cases[] = {
+        {"before the load, fitting", true, 1, 0, true, true},
+        {"before the load, another block count", true, 2, 0, false, true},
+        {"before the load, another vertex count", true, 1, 3, true, false},
+        {"after the load, fitting", false, 1, 0, true, true},
+        {"after the load, another block count", false, 3, 0, false, true},
+        {"after the load, another vertex count", false, 1, -1, true, false},
+    };
+    // The crate's one block, measured on a crate drawn already.
+    Mesh* probe = Place("models/crate.msh", VECTOR3(0.0f, 0.0f, 10.0f), Mesh::M_FIXED);
+    Start();
+    ASSERT_NE(probe->GetRenderableObject(), nullptr);
+    const GeometrySet* set = probe->GetRenderableObject()->GetGeometrySet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetRenderBlockCount(), 1);
+    const int32_t vertices = set->GetRenderBlock(0)->vertexCount;
+    ASSERT_GT(vertices, 0);
+
+    for (const Case& c : cases) {
+        // A file of its own, so that records given before the load find it unloaded.
+        const std::string file = "models/lit_crate_" + std::to_string(&c - cases) + ".msh";
+        files.Write(file, CrateFile());
+        Mesh* crate = Place(file.c_str(), VECTOR3(0.0f), Mesh::M_FIXED);
+        const auto hand_over = [&] {
+            auto records = std::make_unique<STATIC_LIGHTING_INFO[]>(size_t(c.blocks));
+            records[0].lightmap_index = 4;
+            crate->SetStaticLightingInfo(SLC_PLATFORM_PC, std::move(records), c.blocks);
+            auto data = std::make_unique<VERTEX_LIGHTING_DATA>();
+            data->blocks.resize(1);
+            data->blocks[0].colors.assign(size_t(vertices + c.extra_vertices), 0x1234);
+            crate->SetVertexLightingData(std::move(data));
+            crate->CheckLightingData();
+        };
+        if (c.before_load) {
+            hand_over();
+            EXPECT_NE(crate->GetStaticLightingInfo(SLC_PLATFORM_PC), nullptr) << c.what << ": kept until it is drawn";
+            EXPECT_NE(crate->GetVertexLightingData(), nullptr) << c.what;
+        }
+        Run(2);
+        RenderableObject* drawn = crate->GetRenderableObject();
+        ASSERT_NE(drawn, nullptr) << c.what;
+        if (!c.before_load) hand_over();
+        const STATIC_LIGHTING_INFO* records = drawn->GetStaticLightingInfo(SLC_PLATFORM_PC);
+        EXPECT_EQ(records != nullptr, c.records_kept) << c.what;
+        if (records) {
+            EXPECT_EQ(records->lightmap_index, 4) << c.what;
+        }
+        EXPECT_EQ(crate->GetStaticLightingRBCount(SLC_PLATFORM_PC), c.records_kept ? c.blocks : 0) << c.what;
+        EXPECT_EQ(drawn->GetVertexLightingData() != nullptr, c.vertex_kept) << c.what;
+        EXPECT_EQ(drawn->GetStaticLightingInfo(SLC_PLATFORM_WII), nullptr) << c.what << ": only the platform given";
+    }
 }
 
 TEST_F(MeshObjectTest, UnloadingAndLoadingAgainRebuildsTheSameMotionAndClip)

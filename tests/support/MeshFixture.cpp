@@ -1,5 +1,7 @@
 #include "support/MeshFixture.h"
 
+#include <filesystem>
+
 #include "anim/GeometrySet.h"
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
@@ -9,6 +11,7 @@
 #include "foundation/math/PackedFormats.h"
 #include "platform/PathResolver.h"
 #include "support/PhysicsFixture.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 
@@ -210,5 +213,18 @@ void MeshFixture::Write(const std::string& relative, const std::vector<uint8_t>&
 }
 
 MeshFile* MeshFixture::Load(const char* name) { return meshes->createAndLoad(name, 1); }
+
+void MeshFixture::CopyDemoCrate(const char* models)
+{
+    namespace fs = std::filesystem;
+    const fs::path demo = BinaryDir() / "demo_data";
+    const fs::path data = materials.harness.roots.data().path();
+    fs::create_directories(data / models / "demo");
+    for (const char* file : {"crate.msh", "crate_lod2.msh"})
+        fs::copy_file(demo / "Models" / "demo" / file, data / models / "demo" / file);
+    for (const char* folder : {"materials", "propsets"})
+        fs::copy(demo / folder, data / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    platform::PathResolver::Invalidate();
+}
 
 }  // namespace tvk::test

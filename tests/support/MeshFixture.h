@@ -74,6 +74,10 @@ public:
     void write(const std::string& relative, const std::string& text) { materials.write(relative, text); }
     // The manager's load at once (level 1); null when it fails.
     MeshFile* Load(const char* name);
+    // The built demo crate ("<models>/demo/crate.msh" and its lower level) with the demo
+    // materials and property sets, copied into the data root. `models` is the models folder's
+    // spelling: one spelling per folder of the root.
+    void CopyDemoCrate(const char* models);
     bool settle() { return materials.settle(); }
     ResourceLoader& loader() { return materials.loader(); }
 

@@ -136,7 +136,15 @@ double ChannelRms(const std::vector<int16_t>& stereo, int32_t channel)
 
 SoundRig::SoundRig(const char* wav_path, bool from_environment)
 {
-    m_harness = std::make_unique<ManagerHarness>();
+    m_owned_harness = std::make_unique<ManagerHarness>();
+    m_harness = m_owned_harness.get();
+    Start(wav_path, from_environment);
+}
+
+SoundRig::SoundRig(ManagerHarness& shared) : m_harness(&shared) { Start(nullptr, false); }
+
+void SoundRig::Start(const char* wav_path, bool from_environment)
+{
     m_manager = std::make_unique<SoundManager>(*m_harness->loader);
     m_device = std::make_unique<SoundDevicePC>();
     g_snd_device = m_device.get();
@@ -157,7 +165,7 @@ SoundRig::~SoundRig()
     m_device.reset();
     g_snd_device = nullptr;
     m_manager.reset();
-    m_harness.reset();
+    m_owned_harness.reset();
     SoundController::ResetStatics();
     SoundObject::Reset();
 }

@@ -94,6 +94,9 @@ public:
     // `wav_path`: also write the mix there. With `from_environment` the device opens the output
     // the environment asks for (TVK_AUDIO, TVK_AUDIO_WAV), as the game does.
     explicit SoundRig(const char* wav_path = nullptr, bool from_environment = false);
+    // The sound system over another fixture's file roots and loader (which outlive the rig), for
+    // tests whose other managers load the files that ask for sounds.
+    explicit SoundRig(ManagerHarness& shared);
     ~SoundRig();
     SoundRig(const SoundRig&) = delete;
     SoundRig& operator=(const SoundRig&) = delete;
@@ -122,7 +125,10 @@ public:
     ManagerHarness& harness() { return *m_harness; }
 
 private:
-    std::unique_ptr<ManagerHarness> m_harness;
+    void Start(const char* wav_path, bool from_environment);
+
+    std::unique_ptr<ManagerHarness> m_owned_harness;
+    ManagerHarness* m_harness = nullptr;
     std::unique_ptr<SoundManager> m_manager;
     std::unique_ptr<SoundDevicePC> m_device;
     std::unique_ptr<SoundController> m_controller;
