@@ -150,7 +150,7 @@ TEST_F(NetExchange, OverEnetBehindTheLagAndLossRelay)
     Exchange(sender, receiver, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    }, 480000);  // a bound on a loaded machine, well inside the test's own time limit
+    }, 120000);  // about 12 s on an idle machine; the bound leaves room for a loaded one
 }
 
 TEST_F(NetExchange, OverTheLoopbackTransport)

@@ -23,6 +23,21 @@ constexpr uint32_t kEmulatedTimeoutMaximum = 120000;
 constexpr uint32_t kEmulatedThrottleInterval = 5000;
 constexpr uint32_t kEmulatedThrottleAcceleration = 2;
 constexpr uint32_t kEmulatedThrottleDeceleration = 0;
+// ENet doubles a reliable command's resend time at every loss, as congestion asks. Against the
+// relay's random loss (a third of round trips) that makes the one command all later ones wait
+// behind sleep for minutes after a run of losses; there a lost command is resent at least once
+// a second (above the relay's longest round trip of about 0.3 s).
+constexpr uint32_t kEmulatedLongestResendMs = 1000;
+
+// Caps the resend time of every reliable command the peer has sent and waits to hear of.
+void CapResendTimes(ENetPeer* peer, uint32_t longest_ms)
+{
+    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+         it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        if (command->roundTripTimeout > longest_ms) command->roundTripTimeout = longest_ms;
+    }
+}
 
 // Frames the message straight into an ENet packet and queues it; false when it is too large or
 // ENet takes no more.
@@ -160,7 +175,10 @@ bool EnetTransport::Send(PeerId id, Channel channel, uint8_t type, const BitBuff
 void EnetTransport::Service()
 {
     if (!m_host) return;
-    if (m_relay) m_relay->Pump();
+    if (m_relay) {
+        m_relay->Pump();
+        for (const auto& [id, peer] : m_peers) CapResendTimes(peer, kEmulatedLongestResendMs);
+    }
     ENetEvent event;
     while (m_host && enet_host_service(m_host, &event, 0) > 0) {
         switch (event.type) {
