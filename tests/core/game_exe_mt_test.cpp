@@ -115,8 +115,10 @@ TEST_F(GameExeTest, ALevelsConfigurationScriptChangesStatesAndPlaysSoundsWhileTh
     EXPECT_LT(queued, at("GS Boot ENTERED"));
     const size_t second_load = at(loader, first_load + 1);
     EXPECT_LT(at("GS Boot EXITED"), second_load);
-    EXPECT_LT(second_load, at("GS GameSPBase ENTERED"));
-    EXPECT_LT(at("GS GameSPBase ENTERED"), at("world: first frame of \"maps\\test\\threads.qew\""));
+    // The first load's own end may reach the gameplay state before the queued "LoadMap" is taken
+    // (which frame sees which first is timing); the second load must end in the gameplay state.
+    const size_t played = at("GS GameSPBase ENTERED", second_load);
+    EXPECT_LT(played, at("world: first frame of \"maps\\test\\threads.qew\"", played));
     EXPECT_EQ(output.find(loader, second_load + 1), std::string::npos) << "loaded twice, as the script asked";
 
     // The ambient sound the script faded in sounds in the level's frames, at the end of the mix.
