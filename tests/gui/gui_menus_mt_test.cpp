@@ -209,7 +209,7 @@ TEST_F(GuiMenusTest, TheOptionsPageSavesTheDifficultyForTheNextStart)
 TEST_F(GuiMenusTest, TheLoadingPageFillsItsBarFromTheLoadsProgress)
 {
     const std::string script = Script(std::string(kToMainMenu) + "80 down Enter\n81 up Enter\n");
-    const std::string out = Run("TVK_INPUT_SCRIPT=" + ShellQuote(script) + " TVK_SCREENSHOT_AT=86 TVK_MAX_FRAMES=200");
+    const std::string out = Run("TVK_INPUT_SCRIPT=" + ShellQuote(script) + " TVK_SCREENSHOT_AT=86 TVK_MAX_FRAMES=1500");
     const size_t load = At(out, "GS LoadMap ENTERED");
     EXPECT_LT(load, At(out, "screenshot: SShots\\sshot00000.tga after frame 86"));
     EXPECT_LT(At(out, "screenshot: SShots\\sshot00000.tga after frame 86"), At(out, "GS GameSPBase ENTERED"))
@@ -252,7 +252,9 @@ TEST_F(GuiMenusTest, KeysPlayTheDemoThroughLoadMap)
         "# Enter on the legal screen, on the title page, then Down, Up and Enter on \"Play demo\".\n"
         "15 down Enter\n16 up Enter\n40 down Enter\n41 up Enter\n60 down Down\n61 up Down\n"
         "70 down Up\n71 up Up\n80 down Enter\n81 up Enter\n");
-    const std::string out = Run("TVK_INPUT_SCRIPT=" + ShellQuote(script) + " TVK_MAX_FRAMES=200");
+    // The yard loads while the frames run unthrottled: how many frames its load spans depends on
+    // the machine, so the run leaves it plenty.
+    const std::string out = Run("TVK_INPUT_SCRIPT=" + ShellQuote(script) + " TVK_MAX_FRAMES=1500");
     const size_t menu = At(out, "GS MainMenu ENTERED");
     const size_t load = At(out, "GS LoadMap ENTERED", menu);
     EXPECT_LT(load, At(out, "load map: loading \"maps\\demo\\yard.qew\"", load));

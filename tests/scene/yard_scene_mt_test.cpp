@@ -20,7 +20,7 @@ size_t Count(const std::string& text, const std::string& part)
 TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=120", "'maps\\demo\\yard.qew' -windowed",
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=400", "'maps\\demo\\yard.qew' -windowed",
                                            &output),
               0)
         << output;
@@ -50,10 +50,10 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
               std::string::npos)
         << output;
     // Every frame drawn once the camera is current hands the same scene over. How many frames the
-    // load takes of the 120 depends on the machine's load, so only a floor on the drawn ones.
+    // load takes of the 400 depends on the machine's load, so only a floor on the drawn ones.
     EXPECT_EQ(Count(output.substr(current), "render: camera "), Count(output, frame)) << output;
     EXPECT_GE(Count(output, frame), 10u) << output;
-    EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("frame loop: ended after 400 frames"), std::string::npos) << output;
 }
 
 }  // namespace
