@@ -31,17 +31,20 @@ TEST(ParticleRegistryThreads, EndLoadWalksTheRegistryWhileATaskLoadsDefinitions)
     ASSERT_TRUE(tvk::test::SaveAll());
     Particle::Armageddon();
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, walking{false};
     std::thread loader([&] {
+        // Loads only once the main thread walks the registry, so that the two overlap.
+        while (!walking) std::this_thread::yield();
         for (int i = kDefinitions - 1; i >= 0; i -= 3) Particle::LoadUnsafe(NameOf(i).c_str(), true);
         Particle::LoadUnsafe(NameOf(0).c_str(), true);
         done = true;
     });
     int rounds = 0;
-    while (!done) {
+    do {
         Particle::EndLoad();
         ++rounds;
-    }
+        walking = true;
+    } while (!done);
     loader.join();
     Particle::EndLoad();
     EXPECT_EQ(Particle::GetAllParticleCnt(), kDefinitions);
