@@ -13,7 +13,7 @@ namespace {
 TEST(YardClips, TheYardLoadsTheFiguresClips)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunDemoYard(130, output), 0) << output;
+    ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << output;
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line << "\n" << output;
@@ -36,7 +36,7 @@ TEST(YardClips, TheYardLoadsTheFiguresClips)
             << c.name << "\n" << output;
     }
     EXPECT_EQ(output.find("could not be read"), std::string::npos) << output;
-    at("frame loop: ended after 130 frames");
+    at("frame loop: ended after 600 frames");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 TEST(YardMeshes, TheYardLoadsEveryDemoMesh)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunDemoYard(200, output), 0) << output;
+    ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << output;
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line << "\n" << output;
@@ -40,7 +40,7 @@ TEST(YardMeshes, TheYardLoadsEveryDemoMesh)
     EXPECT_EQ(output.find("Load Mesh failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("Incorrect mesh"), std::string::npos) << output;
     EXPECT_EQ(output.find("not found"), std::string::npos) << output;
-    at("frame loop: ended after 200 frames");
+    at("frame loop: ended after 600 frames");
 }
 
 }  // namespace

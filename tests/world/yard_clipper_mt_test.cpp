@@ -12,7 +12,7 @@ namespace {
 TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunDemoYard(120, output), 0) << output;
+    ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << output;
     const std::string built = "WorldClipper: 0 cells, 0 portals, ";
     const size_t first = output.find(built);
     ASSERT_NE(first, std::string::npos) << output;
@@ -23,7 +23,7 @@ TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
     const size_t first_frame = output.find("world: first frame of");
     ASSERT_NE(first_frame, std::string::npos) << output;
     EXPECT_NE(output.find(built, first_frame), std::string::npos) << "rebuilt on the first advance";
-    EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("frame loop: ended after 600 frames"), std::string::npos) << output;
 }
 
 }  // namespace
