@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "files/FileObject.h"
-#include "files/UChunkFile.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectFactory.h"
 #include "platform/PathResolver.h"
@@ -30,12 +29,6 @@ namespace fs = std::filesystem;
 namespace tvk::test {
 namespace {
 
-template <class T>
-T* RoomsNamed(const char* name)
-{
-    return dynamic_cast<T*>(BaseObject::FindObject(name, nullptr, 0));
-}
-
 class YardRooms : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,19 +43,17 @@ protected:
             fs::copy(demo / folder, data / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         platform::PathResolver::Invalidate();
         ObjectFactory::getInstance().registerObjects();
-        {
-            UChunkFile file("maps\\demo\\yard.qew", CFM_READ);
-            ASSERT_TRUE(file.IsValid());
-            const uint32_t version = ReadLevelVersion(&file);
-            scene.world.Load(&file, version, nullptr);
-            scene.world.Initialize(&file, version);
-        }
+        ASSERT_TRUE(scene.LoadLevel("maps\\demo\\yard.qew"));
         // The mesh files load, and the first frame builds the meshes' chains from them.
         anim.settle();
         scene.world.SetTimeSpeed(20.0f);
         scene.world.Pause(false);
         scene.world.AdvanceTime();
         scene.Build();
+        door = SceneObject<Mesh>("room_door");
+        crate_a = SceneObject<Mesh>("room_a_crate");
+        crate_b = SceneObject<Mesh>("room_b_crate");
+        ASSERT_TRUE(door && crate_a && crate_b);
     }
     void TearDown() override { FileObject::SetGameMode(false); }
 
@@ -84,16 +75,16 @@ protected:
     PhysicsScope physics;
     AnimFixture anim;
     SceneWorld scene;
+    Mesh* door = nullptr;
+    Mesh* crate_a = nullptr;
+    Mesh* crate_b = nullptr;
 };
 
 TEST_F(YardRooms, TheTwoRoomsAreTwoCellsJoinedByTheDoorway)
 {
-    auto* cell_a = RoomsNamed<Mesh>("room_a_cell");
-    auto* cell_b = RoomsNamed<Mesh>("room_b_cell");
-    auto* door = RoomsNamed<Mesh>("room_door");
-    auto* crate_a = RoomsNamed<Mesh>("room_a_crate");
-    auto* crate_b = RoomsNamed<Mesh>("room_b_crate");
-    ASSERT_TRUE(cell_a && cell_b && door && crate_a && crate_b);
+    auto* cell_a = SceneObject<Mesh>("room_a_cell");
+    auto* cell_b = SceneObject<Mesh>("room_b_cell");
+    ASSERT_TRUE(cell_a && cell_b);
     ASSERT_EQ(clipper().GetCellList().GetCount(), 2);
     ASSERT_EQ(clipper().GetPortalList().GetCount(), 1);
     Cell* a = clipper().GetCellByOwnerID(cell_a->GetID());
@@ -116,12 +107,9 @@ TEST_F(YardRooms, TheTwoRoomsAreTwoCellsJoinedByTheDoorway)
 
 TEST_F(YardRooms, RoomBsCrateIsSeenFromRoomAThroughTheOpenDoorwayOnly)
 {
-    auto* camera = RoomsNamed<Camera>("room_a_camera");
-    auto* door = RoomsNamed<Mesh>("room_door");
-    auto* crate_a = RoomsNamed<Mesh>("room_a_crate");
-    auto* crate_b = RoomsNamed<Mesh>("room_b_crate");
-    auto* yard_crate = RoomsNamed<Mesh>("crate_fixed");
-    ASSERT_TRUE(camera && door && crate_a && crate_b && yard_crate);
+    auto* camera = SceneObject<Camera>("room_a_camera");
+    auto* yard_crate = SceneObject<Mesh>("crate_fixed");
+    ASSERT_TRUE(camera && yard_crate);
     ASSERT_NE(crate_b->GetRenderableObject(), nullptr);
 
     std::vector<RenderableObject*> seen = Seen(camera);
@@ -140,7 +128,7 @@ TEST_F(YardRooms, RoomBsCrateIsSeenFromRoomAThroughTheOpenDoorwayOnly)
 
 TEST_F(YardRooms, TheYardsCameraInNoCellSeesEveryMeshInItsFrustum)
 {
-    auto* camera = RoomsNamed<Camera>("yard_camera");
+    auto* camera = SceneObject<Camera>("yard_camera");
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(clipper().GetCellOfPoint(camera->GetPosition()), nullptr);
     const std::vector<RenderableObject*> seen = Seen(camera);
