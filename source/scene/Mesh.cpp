@@ -175,12 +175,16 @@ void Mesh::SetFlags(const uint32_t& flags)
     SetAimTo((flags & FLAG_AIM_TO) != 0);
     const bool hide = (flags & FLAG_HIDDEN) && !(m_flags & FLAG_HIDDEN);
     const bool show = !(flags & FLAG_HIDDEN) && (m_flags & FLAG_HIDDEN);
+    const bool portal = (m_flags & FLAG_PORTAL) != 0;
     m_flags = flags;
     if (hide) SuspendCollision();
     if (show) {
         ResumeCollision();
         SetMotion(GetMotion());
     }
+    // A hidden portal mesh closes its doorway to the camera; shown again, it opens it.
+    if (portal && (hide || show))
+        if (World* world = GetWorld()) world->GetWorldClipper().ActivatePortal(GetID(), show);
     if (RenderableObject* renderable = GetRenderableObject()) {
         if (m_flags & FLAG_NO_ADVANCE_REGISTRATION) renderable->SetNoMirrorFlag();
         else renderable->ClearNoMirrorFlag();

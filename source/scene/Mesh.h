@@ -112,6 +112,15 @@ public:
     void Show() override;
     void Hide() override;
     bool IsHidden() override { return (m_flags & FLAG_HIDDEN) != 0; }
+    // What the world clipper reads of the drawn geometry (the chain's renderable object): cells
+    // and portals are built from it, objects are placed in cells by it (MeshClipGeometry.cpp).
+    bool HasDrawnGeometry() override;
+    int32_t GetDrawnMeshCount() override;
+    BOUNDING_VOLUME GetDrawnBoundingVolume() override;
+    BOUNDING_VOLUME GetDrawnLocalBoundingVolume() override;
+    MATRIX4 GetDrawnMeshMatrix() override;
+    void ComputeConvexHull(std::vector<PLANE>& planes) override;
+    bool IsInsideConvexHull(const PLANE* planes, int32_t count, bool whole) override;
     // Hits pass the destroyable object's client gate: a network client takes a hit on a mesh
     // itself only while the mesh is fixed.
     bool IsClientHitEnabled() override { return GetMotion() == M_FIXED; }

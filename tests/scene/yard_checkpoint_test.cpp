@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "files/FileObject.h"
-#include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
 #include "platform/PathResolver.h"
 #include "scene/AmbientLight.h"
@@ -23,12 +22,6 @@ namespace fs = std::filesystem;
 namespace tvk::test {
 namespace {
 
-template <class T>
-T* Named(const char* name)
-{
-    return dynamic_cast<T*>(BaseObject::FindObject(name, nullptr, 0));
-}
-
 TEST(YardCheckpoint, TheCurrentCameraAndEveryLightComeBack)
 {
     FileRoots roots;
@@ -37,18 +30,12 @@ TEST(YardCheckpoint, TheCurrentCameraAndEveryLightComeBack)
     platform::PathResolver::Invalidate();
     SceneWorld scene;
     ObjectFactory::getInstance().registerObjects();
-    {
-        UChunkFile file("maps\\demo\\yard.qew", CFM_READ);
-        ASSERT_TRUE(file.IsValid());
-        const uint32_t version = ReadLevelVersion(&file);
-        scene.world.Load(&file, version, nullptr);
-        scene.world.Initialize(&file, version);
-    }
-    auto* camera = Named<Camera>("yard_camera");
-    auto* ambient = Named<AmbientLight>("yard_ambient");
-    auto* sun = Named<DirectionalLight>("sun");
-    auto* lamp = Named<PointLight>("gate_lamp");
-    auto* spot = Named<SpotLight>("crate_spot");
+    ASSERT_TRUE(scene.LoadLevel("maps\\demo\\yard.qew"));
+    auto* camera = SceneObject<Camera>("yard_camera");
+    auto* ambient = SceneObject<AmbientLight>("yard_ambient");
+    auto* sun = SceneObject<DirectionalLight>("sun");
+    auto* lamp = SceneObject<PointLight>("gate_lamp");
+    auto* spot = SceneObject<SpotLight>("crate_spot");
     ASSERT_TRUE(camera && ambient && sun && lamp && spot);
     EXPECT_FLOAT_EQ(camera->GetFov(), 1.0471976f);
     EXPECT_TRUE(ambient->IsGlobalLight());

@@ -25,7 +25,7 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
               0)
         << output;
     // The loading task builds the clipper (which assigns the lights) before it lists the scene.
-    const size_t assigned = output.find("WorldClipper: 0 cells, 0 portals, ");
+    const size_t assigned = output.find("WorldClipper: 2 cells, 1 portal, ");
     const size_t first_frame = output.find("world: first frame of");
     ASSERT_NE(assigned, std::string::npos) << output;
     ASSERT_NE(first_frame, std::string::npos) << output;

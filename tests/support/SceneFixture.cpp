@@ -1,5 +1,6 @@
 #include "support/SceneFixture.h"
 
+#include "files/UChunkFile.h"
 #include "scene/Camera.h"
 #include "scene/SceneLinks.h"
 
@@ -15,6 +16,16 @@ void SceneWorld::Build()
 {
     world.GetWorldClipper().SetActive(true);
     world.GetWorldClipper().DynamicInitialization(world.GetObjectList());
+}
+
+bool SceneWorld::LoadLevel(const char* path)
+{
+    UChunkFile file(path, CFM_READ);
+    if (!file.IsValid()) return false;
+    const uint32_t version = ReadLevelVersion(&file);
+    world.Load(&file, version, nullptr);
+    world.Initialize(&file, version);
+    return true;
 }
 
 Camera* SceneWorld::CurrentCamera()

@@ -63,6 +63,13 @@ public:
     SceneLinksScope& operator=(const SceneLinksScope&) = delete;
 };
 
+// The object of that name and class in the object statics, or null.
+template <class T>
+T* SceneObject(const char* name)
+{
+    return dynamic_cast<T*>(BaseObject::FindObject(name, nullptr, 0));
+}
+
 class SceneWorld {
 public:
     SceneWorld();
@@ -77,6 +84,9 @@ public:
     void Build();
     // The world's current camera as a Camera.
     Camera* CurrentCamera();
+    // Loads and initialises the level file (a path of the file roots) into the world; false when
+    // the file does not open.
+    bool LoadLevel(const char* path);
 
     ObjectStatics statics;
     SceneLinksScope links;

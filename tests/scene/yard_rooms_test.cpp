@@ -1,0 +1,154 @@
+// The demo yard (as the build writes it) loaded into a world with the scene's links: its two rooms
+// become two cells joined by the doorway's portal. From room A's camera the camera walk sees room
+// B's crate through the open doorway; hiding the portal mesh closes the doorway, showing it opens
+// it again. From the yard's camera (in no cell) every mesh in the view frustum is listed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "files/FileObject.h"
+#include "materials/RenderableObject.h"
+#include "objects/ObjectFactory.h"
+#include "platform/PathResolver.h"
+#include "scene/Camera.h"
+#include "scene/Mesh.h"
+#include "support/CheckpointFixture.h"
+#include "support/AnimFixture.h"
+#include "support/MeshFixture.h"
+#include "support/PhysicsFixture.h"
+#include "support/SceneFixture.h"
+#include "support/ToolRunner.h"
+#include "world/Cell.h"
+#include "world/Portal.h"
+#include "world/VisibilityWalk.h"
+#include "world/World.h"
+
+namespace fs = std::filesystem;
+
+namespace tvk::test {
+namespace {
+
+class YardRooms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path demo = BinaryDir() / "demo_data";
+        const fs::path data = anim.meshes.materials.harness.roots.data().path();
+        fs::create_directories(data / "maps" / "demo");
+        fs::copy_file(demo / "maps" / "demo" / "yard.qew", data / "maps" / "demo" / "yard.qew");
+        fs::create_directories(data / "models");
+        fs::copy(demo / "Models" / "demo", data / "models" / "demo", fs::copy_options::recursive);
+        for (const char* folder : {"materials", "propsets"})
+            fs::copy(demo / folder, data / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        platform::PathResolver::Invalidate();
+        ObjectFactory::getInstance().registerObjects();
+        ASSERT_TRUE(scene.LoadLevel("maps\\demo\\yard.qew"));
+        // The mesh files load, and the first frame builds the meshes' chains from them.
+        anim.settle();
+        scene.world.SetTimeSpeed(20.0f);
+        scene.world.Pause(false);
+        scene.world.AdvanceTime();
+        scene.Build();
+        door = SceneObject<Mesh>("room_door");
+        crate_a = SceneObject<Mesh>("room_a_crate");
+        crate_b = SceneObject<Mesh>("room_b_crate");
+        ASSERT_TRUE(door && crate_a && crate_b);
+    }
+    void TearDown() override { FileObject::SetGameMode(false); }
+
+    // The camera walk from the camera: the render list.
+    std::vector<RenderableObject*> Seen(Camera* camera)
+    {
+        scene.world.SetCurrentCamera(camera);
+        WorldClipper::RenderList render, shadows;
+        scene.world.ClipToCamera(scene.world.GetCurrentCamera(), render, shadows);
+        return std::vector<RenderableObject*>(render.begin(), render.end());
+    }
+    static bool Has(const std::vector<RenderableObject*>& list, Mesh* mesh)
+    {
+        return mesh->GetRenderableObject() &&
+               std::count(list.begin(), list.end(), mesh->GetRenderableObject()) == 1;
+    }
+    WorldClipper& clipper() { return scene.world.GetWorldClipper(); }
+
+    PhysicsScope physics;
+    AnimFixture anim;
+    SceneWorld scene;
+    Mesh* door = nullptr;
+    Mesh* crate_a = nullptr;
+    Mesh* crate_b = nullptr;
+};
+
+TEST_F(YardRooms, TheTwoRoomsAreTwoCellsJoinedByTheDoorway)
+{
+    auto* cell_a = SceneObject<Mesh>("room_a_cell");
+    auto* cell_b = SceneObject<Mesh>("room_b_cell");
+    ASSERT_TRUE(cell_a && cell_b);
+    ASSERT_EQ(clipper().GetCellList().GetCount(), 2);
+    ASSERT_EQ(clipper().GetPortalList().GetCount(), 1);
+    Cell* a = clipper().GetCellByOwnerID(cell_a->GetID());
+    Cell* b = clipper().GetCellByOwnerID(cell_b->GetID());
+    ASSERT_TRUE(a && b);
+    Portal* portal = clipper().GetPortalByOwnerID(door->GetID());
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(portal->GetNeighbourCell(a), b);
+    EXPECT_EQ(portal->GetNeighbourCell(b), a);
+    // Each crate is filed in its own room's cell only.
+    EXPECT_EQ(crate_a->GetCellList().GetCount(), 1);
+    EXPECT_EQ(crate_b->GetCellList().GetCount(), 1);
+    if (crate_a->GetCellList().GetCount() == 1) {
+        EXPECT_EQ(crate_a->GetCellList()[0], a);
+    }
+    if (crate_b->GetCellList().GetCount() == 1) {
+        EXPECT_EQ(crate_b->GetCellList()[0], b);
+    }
+}
+
+TEST_F(YardRooms, RoomBsCrateIsSeenFromRoomAThroughTheOpenDoorwayOnly)
+{
+    auto* camera = SceneObject<Camera>("room_a_camera");
+    auto* yard_crate = SceneObject<Mesh>("crate_fixed");
+    ASSERT_TRUE(camera && yard_crate);
+    ASSERT_NE(crate_b->GetRenderableObject(), nullptr);
+
+    std::vector<RenderableObject*> seen = Seen(camera);
+    EXPECT_TRUE(Has(seen, crate_b)) << "through the open doorway";
+    EXPECT_FALSE(Has(seen, yard_crate)) << "the yard is outside the rooms' cells";
+
+    door->SetFlags(door->GetMeshFlagWord() | Mesh::FLAG_HIDDEN);
+    EXPECT_FALSE(clipper().GetPortalByOwnerID(door->GetID())->IsActive());
+    seen = Seen(camera);
+    EXPECT_FALSE(Has(seen, crate_b)) << "the hidden portal closes the doorway";
+
+    door->SetFlags(door->GetMeshFlagWord() & ~Mesh::FLAG_HIDDEN);
+    EXPECT_TRUE(clipper().GetPortalByOwnerID(door->GetID())->IsActive());
+    EXPECT_TRUE(Has(Seen(camera), crate_b)) << "shown again, the doorway opens";
+}
+
+TEST_F(YardRooms, TheYardsCameraInNoCellSeesEveryMeshInItsFrustum)
+{
+    auto* camera = SceneObject<Camera>("yard_camera");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(clipper().GetCellOfPoint(camera->GetPosition()), nullptr);
+    const std::vector<RenderableObject*> seen = Seen(camera);
+    PLANE planes[6];
+    camera->GetClipPlanes(planes);
+    const int32_t count = camera->GetClipPlaneCount();
+    int in_frustum = 0, outside = 0;
+    for (BaseObject* object : scene.world.GetObjectList()) {
+        auto* mesh = dynamic_cast<Mesh*>(object);
+        if (!mesh || !mesh->IsVisible() || !mesh->GetRenderableObject()) continue;
+        if (!tvk::VisibilityWalk::PassesAll(*mesh->GetBoundingVolume(), planes, count)) {
+            ++outside;
+            continue;
+        }
+        ++in_frustum;
+        EXPECT_TRUE(Has(seen, mesh)) << mesh->GetName();
+    }
+    EXPECT_GE(in_frustum, 5) << "the yard's ground, crates, orb and figure";
+    EXPECT_GE(outside, 1) << "the rooms beside the yard lie outside its view";
+}
+
+}  // namespace
+}  // namespace tvk::test
