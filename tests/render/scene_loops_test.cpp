@@ -145,6 +145,41 @@ TEST_F(SceneLoopsTest, LayerZeroUploadsTheViewProjectionDepthRows)
     EXPECT_FLOAT_EQ(renderer().VSC(31).w, 14.0f);
 }
 
+TEST_F(SceneLoopsTest, ScreenPositionTransformsFollowTheViewportAndTheMirrorTarget)
+{
+    const float w = float(renderer().GetScreenWidth()), h = float(renderer().GetScreenHeight());
+    renderer().SetViewport(10, 20, 100, 50);
+    renderer().SetVSCXYTransform();
+    EXPECT_FLOAT_EQ(renderer().VSC(14).x, 50.0f / w);
+    EXPECT_FLOAT_EQ(renderer().VSC(14).y, -25.0f / h);
+    renderer().SetPSCXYTransform();
+    const uint32_t mode = renderer().GetShaderMode();
+    if (mode == 6 || mode == 12) {
+        EXPECT_FLOAT_EQ(renderer().PSC(7).z, 0.5f / h);
+    } else {
+        EXPECT_FLOAT_EQ(renderer().PSC(7).z, (20.0f + 25.0f + 0.5f) / h);
+        EXPECT_FLOAT_EQ(renderer().PSC(7).w, (50.0f + 10.0f + 0.5f) / w);
+    }
+    // The half-size mirror target halves the viewport and the screen.
+    renderer().SetRenderMirror(true);
+    renderer().SetVSCXYTransform();
+    renderer().SetRenderMirror(false);
+    EXPECT_FLOAT_EQ(renderer().VSC(14).x, 0.5f * 50.0f / float(uint32_t(w) / 2));
+}
+
+TEST_F(SceneLoopsTest, ADepthBiasMovesTheNearAndFarPlanes)
+{
+    MATRIX4 view = MATRIX4::IdentityMatrix;
+    renderer().SetViewMatrix(view);
+    renderer().SetVSCViewProjMatrixZBias(1.0f);
+    // Without a camera the scene planes 0.1 and 2000 move by the bias.
+    const float k = 2001.0f / (2001.0f - 1.1f);
+    EXPECT_FLOAT_EQ(renderer().VSC(30).z, k);
+    EXPECT_FLOAT_EQ(renderer().VSC(30).w, -k * 1.1f);
+    EXPECT_FLOAT_EQ(renderer().VSC(31).z, 1.0f);
+    EXPECT_FLOAT_EQ(renderer().VSC(31).w, 0.0f);
+}
+
 TEST_F(SceneLoopsTest, TheWorldMatrixGoesAsColumns)
 {
     MATRIX4 world = MATRIX4::IdentityMatrix;
