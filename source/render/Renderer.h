@@ -27,6 +27,7 @@
 #include "files/TextureRenderer.h"
 #include "files/TextureStruct.h"
 #include "foundation/Semaphore.h"
+#include "foundation/SimpleList.h"
 #include "foundation/SpinMutex.h"
 #include "foundation/scClass.h"
 #include "platform/gfx/Adapter.h"
@@ -38,8 +39,15 @@
 #include "render/ShaderFile.h"
 #include "foundation/RenderVertices.h"
 
+class BaseLight;
 class Camera;
 class CharManager;
+class Material;
+class ShaderGrass;
+class ShaderLayer;
+class ShaderPhong;
+class ShaderTrees;
+struct GEOMETRY_RECORD;
 class DirectionalLight;
 class FileObject;
 class Fog;
@@ -47,6 +55,11 @@ class Renderer;
 struct rmAsyncJob;
 namespace tvk {
 class RendererDebugDraw;
+struct SceneLists;
+// Deletes the scene side's lists (defined with them, where their type is complete).
+struct SceneListsDeleter {
+    void operator()(SceneLists* lists) const;
+};
 }
 
 // One render command: the handler (the kind of the command) and its arguments. Buffer commands
@@ -366,8 +379,8 @@ public:
     Fog* GetFog() const { return m_fog; }
     void SetEnvironmentCenter(const VECTOR3& centre) { m_environmentCenter = centre; }
     const VECTOR3& GetEnvironmentCenter() const { return m_environmentCenter; }
-    // The camera's view (as given).
-    void SetViewMatrix(const MATRIX4& m) { m_view = m; }
+    // The camera's view, stored transposed (one row per output component).
+    void SetViewMatrix(const MATRIX4& m);
     const MATRIX4& GetViewMatrix() const { return m_view; }
 
     // ---- Render state and shader selection used by the drawing
@@ -756,6 +769,111 @@ private:
     void FlushText(const P2T_VERTEX* vertices, uint32_t quads, TEXTURE_STRUCT* texture);
 
     RenderCommandQueue m_queue;
+
+    // ---- Scene render lists, render loops, material table and transform constants (render/scene/)
+public:
+    using RenderableList = SimpleListDynamic<RenderableObject*, 4, 0>;
+    using RecordPointerList = SimpleListDynamic<GEOMETRY_RECORD*, 4, 0>;
+    // The scene side's lists and loop state (render/scene/RenderLists.h), made on first use.
+    tvk::SceneLists& GetSceneLists();
+    // Render lists of a view from its visible objects (a null list leaves them empty). Flag 0x2
+    // of the normal preparation asks for grass clusters; the other preparations read no flag.
+    void PrepareNormalRenderLists(RenderableList* objects, uint32_t flags);
+    void ReleaseNormalRenderLists();
+    void PrepareShadowDirectionalRenderLists(RenderableList* objects, uint32_t flags);
+    void PrepareShadowDynamicRenderLists(RenderableList* objects, uint32_t flags);
+    void ReleaseShadowDirectionalRenderLists();
+    void ReleaseShadowDynamicRenderLists() { ReleaseShadowDirectionalRenderLists(); }
+    void PrepareEnvironmentRenderLists(RenderableList* objects, uint32_t flags);
+    void PrepareEnvironmentWiiRenderLists(RenderableList* objects, uint32_t flags)
+    {
+        PrepareEnvironmentRenderLists(objects, flags);
+    }
+    void ReleaseEnvironmentRenderLists();
+    void ReleaseEnvironmentWiiRenderLists() { ReleaseEnvironmentRenderLists(); }
+    // Frees the blocks of every list (the renderer's destruction, or its resources going).
+    void DestroyRenderLists();
+    // The pending refresh {set, old index} (if any) moves to the new index.
+    void UpdateRenderBlock(GeometrySet* set, int32_t oldIndex, int32_t newIndex);
+    void UpdateRenderBlocksReset();
+    // Splits a list by its materials' transparency layers into the five pass scratch lists (each
+    // non-empty one terminated by a counted null), keeping the order within a layer.
+    void SplitTransparencyLayers(const RecordPointerList* list);
+    // How many mirror planes a view uses (at most the table's 64).
+    void SetMirrorPlaneLimit(int32_t limit);
+    uint32_t GetFrameCounter() const { return m_frameCounter; }
+    void SetFrameCounter(uint32_t frame) { m_frameCounter = frame; }
+    // Layers 1 and 3 of the hunter filter, summed: glow that only hunter sense shows needs > 0.01.
+    float GetHunterSenseGlowWeight() const;
+
+    // Render loops over a pointer list (one loop at a time).
+    void RenderLoopBegin(const RecordPointerList* list);
+    void RenderLoopBeginFast(const RecordPointerList* list);
+    int32_t RenderLoopTest();
+    int32_t RenderLoopTestFast();
+    int32_t RenderLoopMaterial();
+    void RenderLoopMaterialSkip();
+    int32_t RenderLoopVSTransform();
+    int32_t RenderLoopVSTransformFast() { return RenderLoopVSTransform(); }
+    void RenderLoopTextureAddress();
+    void RenderLoopDoubleSided();
+    void RenderLoopDoubleSidedShadow();
+    void RenderLoopStencilMask();
+    void RenderLoopStencilMaskFalse();
+    void RenderLoopTransparency(bool fur);
+    void RenderLoopTransparencyAdditive(bool fur);
+    void RenderLoopTransparencyLayer();
+    void RenderLoopUVTransform();
+    void RenderLoopVertexTransform();
+    void RenderLoopDrawTriangles(uint32_t pass);
+    void RenderLoopDrawEdges(uint32_t pass);
+    void RenderLoopDrawTrianglesFur(uint32_t pass);
+    void RenderLoopDrawEdgesFur(uint32_t pass);
+    GEOMETRY_RECORD* GetCurrentRecord() const;
+    // Needed from the lighting constants: pixel register 8, the fog colour of a blend mode.
+    void SetPSCFogColor(int32_t mode);
+
+    // The material table: one 32-byte row per material met this frame, at its order number.
+    void SetNormalMaterial(ShaderPhong* shader);
+    void SetNormalMaterial(ShaderLayer* shader);
+    void SetNormalMaterial(ShaderGrass* shader);
+    void SetNormalMaterial(ShaderTrees* shader);
+    // The first meeting of a material in this frame: it takes the next order number and writes
+    // its row. False when it was met already.
+    bool RegisterNormalMaterial(Material* material);
+    void ResetMaterialOrder();
+    uint32_t GetMaterialOrder() const;
+    // The rows to copy into the material texture (never above 256) and the table itself.
+    uint32_t GetMaterialRowCount() const;
+    const uint8_t* GetMaterialRows() const;
+    // Materials of this frame beyond the table's last row (they share it).
+    uint32_t GetStatsSharedMaterialRows() const;
+
+    // View, projection and transform constants.
+    void SetViewProjMatrix(const MATRIX4& view, const MATRIX4& projection);
+    void SetDepthRange(float minZ, float maxZ);
+    void SetFOV(float reference, float fov);
+    void SetVSCViewMatrix();
+    void SetVSCViewProjMatrix();
+    void SetVSCWorldMatrix();
+    void SetVSCBoneMatrices();
+    void SetVSCViewProjMatrixZBias(float bias);
+    void SetVSCViewProjMatrixTransparencyLayer(float layer);
+    void SetVSCXYTransform();
+    void SetPSCXYTransform();
+    // The constant shadow copies: what the setters last wrote to each register.
+    static constexpr uint32_t kVertexRegisters = 256, kPixelRegisters = 224;
+    VECTOR4& VSC(uint32_t reg) { return m_vertexConstants[reg < kVertexRegisters ? reg : 0]; }
+    VECTOR4& PSC(uint32_t reg) { return m_pixelConstants[reg < kPixelRegisters ? reg : 0]; }
+    void UploadVSC(uint32_t first, uint32_t count);
+    void UploadPSC(uint32_t first, uint32_t count);
+
+private:
+    std::unique_ptr<tvk::SceneLists, tvk::SceneListsDeleter> m_sceneLists;
+    std::array<VECTOR4, kVertexRegisters> m_vertexConstants{};
+    std::array<VECTOR4, kPixelRegisters> m_pixelConstants{};
+    uint32_t m_frameCounter = 0;
+    bool m_bonePaletteClampLogged = false;
 };
 
 extern Renderer* g_renderer;

@@ -6,6 +6,7 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
+#include "objects/GeometricObject.h"
 #include "platform/gfx/Device.h"
 #include "render/CharManager.h"
 #include "render/Renderer.h"
@@ -90,6 +91,11 @@ void RendererDraw::DrawText(void* font, float x, float y, const char* text, cons
 uint32_t RendererHost::GetGameNameID()
 {
     return GameCore::gdiface ? uint32_t(GameCore::gdiface->GetGameNameID()) : 0;
+}
+
+uint32_t RendererHost::GetObjectGlowType(GeometricObject* owner)
+{
+    return GameCore::gdiface && owner ? GameCore::gdiface->GetObjectGlowType(owner) : 0;
 }
 
 bool RendererHost::GetPlayerSetting(const char* key, char* buffer, uint32_t size)
