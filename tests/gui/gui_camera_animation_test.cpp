@@ -68,6 +68,14 @@ ClipDescription FlatClip()
     return clip;
 }
 
+// The dolly with a page plane of no size.
+ClipDescription PointClip()
+{
+    ClipDescription clip = DollyClip();
+    clip.nodes[2] = Track(kSizeNode, {0}, {VECTOR3(0, 0, 0)}, kNoTurn);
+    return clip;
+}
+
 VECTOR3 Transformed(const MATRIX4& m, const VECTOR3& p)
 {
     VECTOR3 out;
@@ -107,12 +115,14 @@ protected:
     {
         anim.WriteClip("gui/animations/dolly.ani", DollyClip());
         anim.WriteClip("gui/animations/flat.ani", FlatClip());
+        anim.WriteClip("gui/animations/point.ani", PointClip());
         page = f.AddPage(R"(<page name="menu">
             <event name="landed">$GAME.landed = "1";</event>
             <animation name="dolly" file_name="dolly" on_eof="landed"/>
             <event name="next">$GUI.play_camera_animation = "flat";</event>
             <animation name="flat" file_name="flat" looping="1"/>
             <animation name="chained" file_name="dolly" on_eof="next"/>
+            <animation name="point" file_name="point"/>
             <animation name="keys"><key time="0" visible="1"/></animation>
             <area name="box" position="10,10" size="100,100" color="ff0000ff"/>
         </page>)");
@@ -311,6 +321,18 @@ TEST_F(GuiCameraTest, APointerRayParallelToThePlaneGivesTheOrigin)
     PointAt(640, 600);
     f.gui->GetVirtualMousePosition(x, y);
     EXPECT_GT(y, 0.0f);
+}
+
+TEST_F(GuiCameraTest, APlaneWithoutSizeIsMetByNoRay)
+{
+    ASSERT_TRUE(f.gui->PlayCameraAnimation("point", nullptr));
+    float x = -1.0f, y = -1.0f;
+    for (const auto& [px, py] : {std::pair{640.0f, 360.0f}, std::pair{300.0f, 500.0f}}) {
+        PointAt(px, py);
+        f.gui->GetVirtualMousePosition(x, y);
+        EXPECT_EQ(x, 0.0f) << px;
+        EXPECT_EQ(y, 0.0f) << py;
+    }
 }
 
 TEST_F(GuiCameraTest, ACameraAnimationFollowsAVideo)
