@@ -8,7 +8,7 @@
 
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiLayout.h"
