@@ -15,7 +15,7 @@
 #include "files/ResourceNames.h"
 #include "files/StreamManager.h"
 #include "files/rmAsyncJob.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "foundation/StringUtils.h"
 #include "physics/PhyWorld.h"

@@ -11,7 +11,7 @@
 #include "files/XMLFileObject.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "foundation/Unicode.h"
 #include "gui/GuiAnimation.h"

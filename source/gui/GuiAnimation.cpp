@@ -11,7 +11,7 @@
 #include "files/AnimationManager.h"
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MediaPlayer.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiEvent.h"

@@ -12,9 +12,9 @@
 
 #include "files/FileObject.h"
 #include "files/XMLFileObject.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "foundation/StringUtils.h"
 #include "gui/Gui.h"

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Quaternion.h"

@@ -22,7 +22,7 @@
 
 #include "foundation/Map.h"
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "physics/PhyRaycast.h"
 
 namespace tvk {

@@ -5,7 +5,7 @@
 #include "anim/asPhysicalAnimableObject.h"
 #include "files/AnimationManager.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "scene/Mesh.h"
 #include "world/World.h"
 

@@ -9,7 +9,7 @@
 #include "anim/asPhysicalAnimableObject.h"
 #include "files/MeshFileManager.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "foundation/math/QuatFunctions.h"
 #include "materials/Material.h"

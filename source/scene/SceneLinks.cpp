@@ -1,6 +1,6 @@
 #include "scene/SceneLinks.h"
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "objects/ObjectTypes.h"
 #include "materials/RenderableLinks.h"
 #include "render/Renderer.h"

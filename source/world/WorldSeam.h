@@ -20,7 +20,7 @@
 
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Matrix.h"
 #include "objects/CollidableObject.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "anim/RenderBlock.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Matrix.h"
 #include "materials/RenderableObject.h"
 #include "render/Renderer.h"
