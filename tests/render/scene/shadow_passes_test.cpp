@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/math/BoundingVolume.h"
 #include "materials/Material.h"
+#include "materials/RenderableObject.h"
 #include "materials/ParameterRegistrations.h"
 #include "render/scene/ShadowCasters.h"
 #include "scene/Camera.h"
@@ -67,14 +69,14 @@ public:
     }
 };
 
-// A material of the Layer shader, which every shadow map draws (registers the parameter classes
-// for its lifetime).
+// A material of a shader type ("Layer" by default, which every shadow map draws); registers the
+// parameter classes for its lifetime.
 struct LayerMaterial {
-    LayerMaterial()
+    explicit LayerMaterial(const char* shader = "Layer")
     {
         RegisterParameterObjectTypes();
         material = std::make_unique<Material>(false, 0);
-        made = material->SetParameter("Shader Type", "Layer");
+        made = material->SetParameter("Shader Type", shader);
     }
     ~LayerMaterial()
     {
@@ -173,6 +175,29 @@ TEST(ShadowPasses, TheNearestShadowCastingLightsTakeTheSlotsInTheHighModeOnly)
         EXPECT_EQ(scene.lists.draws.size(), c.slotted ? 4u * 6u + 3u : 0u);
         for (const FakeCasterLists::Draw& draw : scene.lists.draws) EXPECT_EQ(draw.drawType, 0x10u);
     }
+}
+
+TEST(ShadowPasses, TheFilterStepSelectsItsShaderAfterACasterOfTheSameNumber)
+{
+    ShadowScene scene;
+    ASSERT_TRUE(scene.initialised);
+    LayerMaterial phong("Phong");
+    ASSERT_TRUE(phong.made);
+    // A Phong caster with card leaves (vertex type 5) in a point map: shadow vertex entry
+    // 16 + 5 = 21, the number of the filter step's simple vertex shader.
+    CasterRecord caster;
+    caster.material = phong.material.get();
+    caster.vertexType = 5;
+    scene.lists.casters.push_back(caster);
+    PointLight* light = scene.AddLight<PointLight>(5);
+    light->SetShadowIndex(0);
+    std::vector<std::string> calls;
+    scene.harness.renderer->GetD3DDevice()->SetCallLog(&calls);
+    scene.harness.renderer->RenderShadowPoint(0x4, light);
+    scene.harness.renderer->GetD3DDevice()->SetCallLog(nullptr);
+    size_t selections = 0;
+    for (const std::string& call : calls) selections += call.rfind("SetVertexShader ", 0) == 0;
+    EXPECT_EQ(selections, 6u * 2u) << "per face: the caster's shader, then the filter's";
 }
 
 TEST(ShadowPasses, LightsPastTheSelectionTableGetNoSlot)
@@ -304,6 +329,36 @@ TEST(LightMapPasses, NineObjectsOverEightTargetsStopAtTheNinth)
     EXPECT_EQ(other.harness.renderer->GetLightMapTargetCount(), 0u);
     other.harness.renderer->RenderLightMapEx(records, 0x4);
     EXPECT_EQ(other.harness.renderer->GetLightMapSlot(object(0)), -1);
+}
+
+TEST(LightMapPasses, ALightIsAddedShadowedOnlyWhenItGotASlot)
+{
+    ShadowScene scene("2", 0);
+    ASSERT_TRUE(scene.initialised);
+    LayerMaterial phong("Phong");
+    ASSERT_TRUE(phong.made);
+    Renderer& r = *scene.harness.renderer;
+    PointLight* light = scene.AddLight<PointLight>(5);
+    RenderableObject lit, unlit;
+    lit.GetDynamicLightList().Add(light);
+    CasterRecord records[2];
+    records[0].object = &unlit;
+    records[1].object = &lit;
+    for (CasterRecord& record : records) record.material = phong.material.get();
+    constexpr uint32_t kShadowedPixelBit = 32;
+    for (int32_t slot : {-1, 0}) {
+        light->SetShadowIndex(slot);
+        scene.lists.draws.clear();
+        r.RenderLightMapPoint(records, 0, light);
+        EXPECT_EQ(scene.lists.draws.size(), 1u) << "only the object that lists the light";
+        EXPECT_EQ((uint32_t(r.GetBoundState().pixelShader) & kShadowedPixelBit) != 0, slot >= 0) << "slot " << slot;
+    }
+    // A used slot composes its objects' ambient lighting, then adds the frame's dynamic lights.
+    scene.lists.draws.clear();
+    r.RenderLightMapEx(records, 0x4);
+    EXPECT_EQ(scene.lists.draws.size(), 2u + 1u);
+    EXPECT_EQ(r.GetLightMapSlot(&unlit), 0);
+    EXPECT_EQ(r.GetLightMapSlot(&lit), 1);
 }
 
 }  // namespace
