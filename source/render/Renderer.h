@@ -51,6 +51,7 @@ class RendererDebugDraw;
 }
 // Shadow maps and light-map passes (render/scene).
 class PointLight;
+class ProjectedLight;
 class SpotLight;
 namespace tvk {
 struct CasterRecord;
@@ -60,7 +61,6 @@ struct ShadowPassState;
 enum class ShadowKind : uint32_t;
 enum class LightMapPass;
 }  // namespace tvk
-class ProjectedLight;
 
 // One render command: the handler (the kind of the command) and its arguments. Buffer commands
 // use the pool fields; texture commands the record, data and size fields; the handlers write

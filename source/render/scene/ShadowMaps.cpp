@@ -2,6 +2,7 @@
 // the nearest shadowed point lights and the maps of the nearest shadowed spot lights, each drawn
 // from its light's caster list; point and spot maps are then filtered into the targets shading
 // samples.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

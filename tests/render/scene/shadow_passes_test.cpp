@@ -38,6 +38,7 @@ public:
     struct Draw {
         uint32_t drawType;
         gfx::Viewport viewport;
+        float c16z, c16w;  // vertex register 16: the alpha-test value and the dissolve
     };
 
     std::vector<BaseLight*> lights;
@@ -65,7 +66,8 @@ public:
     void ApplyUVTransform(const CasterRecord&) override {}
     void DrawRecord(const CasterRecord&, uint32_t drawType) override
     {
-        draws.push_back({drawType, device ? device->GetViewport() : gfx::Viewport{}});
+        const float* c = device->GetVertexShaderConstants();
+        draws.push_back({drawType, device->GetViewport(), c[16 * 4 + 2], c[16 * 4 + 3]});
     }
 };
 
@@ -198,6 +200,27 @@ TEST(ShadowPasses, TheFilterStepSelectsItsShaderAfterACasterOfTheSameNumber)
     size_t selections = 0;
     for (const std::string& call : calls) selections += call.rfind("SetVertexShader ", 0) == 0;
     EXPECT_EQ(selections, 6u * 2u) << "per face: the caster's shader, then the filter's";
+}
+
+TEST(ShadowPasses, ADyingAnimalDissolvesItsShadowOverItsLastTwoSeconds)
+{
+    ShadowScene scene;
+    ASSERT_TRUE(scene.initialised);
+    LayerMaterial phong("Phong");
+    ASSERT_TRUE(phong.made);
+    const float alpha = phong.material->GetCurrentAlphaTestValue();
+    CasterRecord living, dying, fresh;
+    living.material = dying.material = fresh.material = phong.material.get();
+    dying.deathFade = 0.5f;  // 1.5 s into the dissolve
+    fresh.deathFade = 3.0f;  // dead, but not fading yet
+    scene.lists.casters = {living, dying, fresh, living};
+    PointLight* light = scene.AddLight<PointLight>(5);
+    light->SetShadowIndex(0);
+    scene.harness.renderer->RenderShadowPoint(0x4, light);
+    ASSERT_EQ(scene.lists.draws.size(), 6u * 4u);
+    const float expected[4] = {alpha, 192.0f + alpha, alpha, alpha};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(scene.lists.draws[i].c16z, expected[i]) << "record " << i;
+    EXPECT_FLOAT_EQ(scene.lists.draws[1].c16w, 1.0f);
 }
 
 TEST(ShadowPasses, LightsPastTheSelectionTableGetNoSlot)
