@@ -5,34 +5,37 @@ namespace tvk {
 
 namespace {
 
-uint32_t Bit(uint32_t mask, uint32_t bit) { return (mask & bit) ? 1u : 0u; }
+// The mask bits each pass keeps (vertex, pixel).
+struct PassMasks {
+    uint32_t vertex, pixel;
+};
+constexpr PassMasks kPassMasks[] = {
+    {0x40, 0x10},                       // ambient: reflection
+    {0x20 | 0x40 | 0x80, 0x3C},         // and directional: + ambient map, specular, rim, normal map
+    {0x20 | 0x100, 0x4 | 0x40},         // point light
+    {0x20 | 0x80 | 0x100, 0x4 | 0x20 | 0x40},  // spot light
+};
 
 }  // namespace
 
 LightMapKeys ChooseLightMapShaders(LightMapPass pass, uint32_t vertexType, uint32_t vs, uint32_t ps, bool shadowed,
                                    bool projected)
 {
-    const uint32_t s = shadowed ? 1u : 0u, p = projected ? 1u : 0u;
+    const PassMasks& masks = kPassMasks[uint32_t(pass)];
     LightMapKeys keys;
-    switch (pass) {
-    case LightMapPass::Ambient:
-        keys = {vertexType + 8 * Bit(vs, 0x40), 4 * Bit(ps, 0x10)};
-        break;
-    case LightMapPass::AmbientDirectional:
-        keys = {vertexType + 4 * Bit(vs, 0x20) + 8 * Bit(vs, 0x40) + 16 * Bit(vs, 0x80),
-                Bit(ps, 0x4) + 2 * Bit(ps, 0x8) + 4 * Bit(ps, 0x10) + 8 * Bit(ps, 0x20)};
-        break;
-    case LightMapPass::Point:
-        keys = {vertexType + 4 * Bit(vs, 0x20) + 32 * Bit(vs, 0x100) + 64 * s + 128 * p,
-                Bit(ps, 0x4) + 16 * Bit(ps, 0x40) + 32 * s + 64 * p};
-        break;
-    case LightMapPass::Spot:
-        keys = {vertexType + 4 * Bit(vs, 0x20) + 16 * Bit(vs, 0x80) + 32 * Bit(vs, 0x100) + 64 * s + 128 * p,
-                Bit(ps, 0x4) + 8 * Bit(ps, 0x20) + 16 * Bit(ps, 0x40) + 32 * s + 64 * p};
-        break;
+    keys.vertexOptions = (vs & masks.vertex) | kLightMapKeyCode;
+    keys.pixel = (ps & masks.pixel) | kLightMapKeyCode;
+    keys.vertexType = vertexType;
+    if (pass == LightMapPass::Point || pass == LightMapPass::Spot) {
+        if (shadowed) {
+            keys.vertexOptions |= kLightMapVertexShadow;
+            keys.pixel |= kLightMapPixelShadow;
+        }
+        if (projected) {
+            keys.vertexOptions |= kLightMapVertexProjection;
+            keys.pixel |= kLightMapPixelProjection;
+        }
     }
-    keys.vertex |= kLightMapKeyCode;
-    keys.pixel |= kLightMapKeyCode;
     return keys;
 }
 

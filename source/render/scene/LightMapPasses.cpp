@@ -215,9 +215,10 @@ void Renderer::ComposeLightMapRecords(std::span<const tvk::CasterRecord> records
             m_device->SetPixelShaderConstantF(0, block, kMaterialBlockRegisters);
             const tvk::LightMapKeys keys = tvk::ChooseLightMapShaders(
                 pass, vertexType, material->GetVertexShaderMaskF(), ps, shadowed, projected);
-            if (int32_t(keys.vertex) != m_bound.vertexShader) {
-                m_bound.vertexShader = int32_t(keys.vertex);
-                m_device->SetVertexShader(GetVertexShader(LMap, tvk::LightMapVertexIndex(keys.vertex)));
+            if (int32_t(keys.VertexKey()) != m_bound.vertexShader) {
+                m_bound.vertexShader = int32_t(keys.VertexKey());
+                m_device->SetVertexShader(
+                    GetVertexShader(LMap, tvk::LightMapVertexIndex(keys.vertexOptions, keys.vertexType)));
             }
             if (int32_t(keys.pixel) != m_bound.pixelShader) {
                 m_bound.pixelShader = int32_t(keys.pixel);

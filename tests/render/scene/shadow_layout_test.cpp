@@ -243,10 +243,9 @@ TEST(ShadowLayout, LightMapShaderKeysByPassAndMasks)
     };
     for (const Case& c : cases) {
         const LightMapKeys keys = ChooseLightMapShaders(c.pass, c.vertexType, c.vs, c.ps, c.shadowed, c.projected);
-        EXPECT_EQ(LightMapVertexIndex(keys.vertex), c.vertexIndex) << int(c.pass);
+        EXPECT_EQ(LightMapVertexIndex(keys.vertexOptions, keys.vertexType), c.vertexIndex) << int(c.pass);
         EXPECT_EQ(LightMapPixelIndex(keys.pixel), c.pixelIndex) << int(c.pass);
-        EXPECT_LT(LightMapVertexIndex(keys.vertex), 256u);
-        EXPECT_LT(LightMapPixelIndex(keys.pixel), 128u);
+        EXPECT_GE(keys.VertexKey(), 0x80000u) << "the family's code keeps the shared cache true";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "materials/Material.h"
 #include "materials/RenderableObject.h"
 #include "materials/ParameterRegistrations.h"
+#include "render/scene/LightMapKeys.h"
 #include "render/scene/ShadowCasters.h"
 #include "scene/Camera.h"
 #include "scene/DirectionalLight.h"
@@ -368,13 +369,14 @@ TEST(LightMapPasses, ALightIsAddedShadowedOnlyWhenItGotASlot)
     records[0].object = &unlit;
     records[1].object = &lit;
     for (CasterRecord& record : records) record.material = phong.material.get();
-    constexpr uint32_t kShadowedPixelBit = 32;
     for (int32_t slot : {-1, 0}) {
         light->SetShadowIndex(slot);
         scene.lists.draws.clear();
         r.RenderLightMapPoint(records, 0, light);
         EXPECT_EQ(scene.lists.draws.size(), 1u) << "only the object that lists the light";
-        EXPECT_EQ((uint32_t(r.GetBoundState().pixelShader) & kShadowedPixelBit) != 0, slot >= 0) << "slot " << slot;
+        const uint32_t pixelKey = uint32_t(r.GetBoundState().pixelShader);
+        EXPECT_EQ((pixelKey & kLightMapPixelShadow) != 0, slot >= 0) << "slot " << slot;
+        EXPECT_EQ(LightMapPixelIndex(pixelKey) & 32, slot >= 0 ? 32u : 0u) << "the shadowed entries";
     }
     // A used slot composes its objects' ambient lighting, then adds the frame's dynamic lights.
     scene.lists.draws.clear();
