@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "files/RingQueue.h"
@@ -61,6 +62,18 @@ struct SceneListsDeleter {
     void operator()(SceneLists* lists) const;
 };
 }
+// Shadow maps and light-map passes (render/scene).
+class PointLight;
+class ProjectedLight;
+class SpotLight;
+namespace tvk {
+struct CasterRecord;
+class ShadowCasterLists;
+struct DirectionalSplit;
+struct ShadowPassState;
+enum class ShadowKind : uint32_t;
+enum class LightMapPass;
+}  // namespace tvk
 
 // One render command: the handler (the kind of the command) and its arguments. Buffer commands
 // use the pool fields; texture commands the record, data and size fields; the handlers write
@@ -546,6 +559,55 @@ public:
         int32_t vertexShader = -1, pixelShader = -1, vertexSlot = -1, vertexOffset = -1, indexSlot = -1;
     };
     const BoundState& GetBoundState() const { return m_bound; }
+
+    // ---- Shadow maps and light-map passes (render/scene/ShadowMaps.cpp, LightMapPasses.cpp)
+    // The flags are the scene flags of the frame driver. The selecting forms choose this frame's
+    // shadowed point and spot lights (writing every entered light's shadow index) and draw them.
+    void RenderShadowDirectional(uint32_t flags, DirectionalLight* light);
+    void RenderShadowPoint(uint32_t flags);
+    void RenderShadowPoint(uint32_t flags, PointLight* light);
+    void RenderShadowSpot(uint32_t flags);
+    void RenderShadowSpot(uint32_t flags, SpotLight* light);
+    // What the shading passes read: a point slot's cube-face-4 view, a spot slot's texture
+    // projection, split 0's texture matrix, and the split constants of pixel registers c10..c13.
+    const MATRIX4& GetShadowPointMatrix(uint32_t slot) const;
+    const MATRIX4& GetShadowSpotMatrix(uint32_t slot) const;
+    const MATRIX4& GetShadowDirectionalMatrix() const;
+    const float* GetShadowSplitConstants() const;
+    // Hands this frame's light maps to the objects of the records and composes each used slot.
+    void RenderLightMapEx(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMap(std::span<const tvk::CasterRecord> records, uint32_t flags, uint32_t slot);
+    void RenderLightMapAmbient(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMapAmbientDirectional(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMapDynamic(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMapPoint(std::span<const tvk::CasterRecord> records, uint32_t flags, PointLight* light);
+    void RenderLightMapSpot(std::span<const tvk::CasterRecord> records, uint32_t flags, SpotLight* light);
+    uint32_t GetLightMapTargetCount() const { return m_lightMapCount; }
+    // The light-map owners of the frame; emptied with the normal render lists.
+    int32_t GetLightMapSlot(const RenderableObject* object) const;
+    void ReleaseLightMapSlots();
+    // The shader modes that have a directional shadow map (all but 1, 4, 7, 10) and those that draw
+    // point and spot shadows into the high target set (6, 12).
+    static bool HasDirectionalShadowMap(uint32_t mode) { return mode != 1 && mode != 4 && mode != 7 && mode != 10; }
+    static bool HasHighTargetSet(uint32_t mode) { return mode == 6 || mode == 12; }
+    struct ShadowStateDeleter {
+        void operator()(tvk::ShadowPassState* state) const;
+    };
+
+private:
+    tvk::ShadowPassState& ShadowState() const;
+    void BindShadowShaders(uint32_t vertexKey, uint32_t pixelKey);
+    void SetShadowCasterConstants(const float depthRow[4], const MATRIX4& view, const MATRIX4& viewProj);
+    void DrawShadowCasters(tvk::ShadowCasterLists& lists, uint32_t count, tvk::ShadowKind kind,
+                           const tvk::DirectionalSplit* split, const VECTOR3& lightDirection);
+    // Copies an intermediate map through the 2 x 2 filter into the bound target (size n, step t).
+    void FilterIntoTarget(tvk::gfx::BaseTexture* source, uint32_t size, float step, uint32_t pixelShader);
+    void DrawTargetQuad(uint32_t size);
+    void SetLightMapVertexConstants();
+    // The records of one composing pass (a light for the point and spot passes, else null).
+    void ComposeLightMapRecords(std::span<const tvk::CasterRecord> records, tvk::LightMapPass pass,
+                                ProjectedLight* light);
+    mutable std::unique_ptr<tvk::ShadowPassState, ShadowStateDeleter> m_shadowState;
 
 protected:
     // The fps update of the frame bracket, from a tick (tests drive it with the manual clock).

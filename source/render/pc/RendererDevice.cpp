@@ -214,7 +214,7 @@ bool Renderer::CreateResources(bool reset)
     m_halfCount = extraTargets ? 2 : 0;
     m_glowCount = extraTargets ? 3 : 0;
     m_lightMapCount = extraTargets ? 8 : 0;
-    m_highSet = m_shaderMode == 6 || m_shaderMode == 12;
+    m_highSet = HasHighTargetSet(m_shaderMode);
 
     if (!CreateTargets()) return false;
     if (!reset && !CreateSystemTextures()) return false;
