@@ -427,9 +427,11 @@ TEST_F(PostPassPixels, TheHdrCompositeCarriesTheSceneAndAddsBloomOnceAdapted)
         FillScene(0, 0xFF808080u);
         r->RenderHDR(0.0f);
         // Normal target 2 holds the composite.
+        tvk::gfx::Device& d = *r->GetD3DDevice();
         r->BeginRenderToNormal(2);
-        r->GetD3DDevice()->StretchRect(r->GetD3DDevice()->GetRenderTarget(0), nullptr,
-                                       r->GetD3DDevice()->GetBackBuffer(0, 0), nullptr, tvk::gfx::StretchFilter::None);
+        tvk::gfx::Surface* back = d.GetBackBuffer(0, 0);
+        d.StretchRect(d.GetRenderTarget(0), nullptr, back, nullptr, tvk::gfx::StretchFilter::None);
+        back->Release();
         const std::vector<uint32_t> pixels = h->ReadBackBuffer();
         centres.push_back(Mean(pixels, 1, 100, 80, 220, 160));
     }
