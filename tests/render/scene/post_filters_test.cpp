@@ -439,6 +439,51 @@ TEST_F(PostPassPixels, TheHdrCompositeCarriesTheSceneAndAddsBloomOnceAdapted)
     EXPECT_GT(centres[3], centres[0] + 0.05) << "bloom from the fourth frame";
 }
 
+// Stripes two pixels wide over the scene target; the view distance 0 on the left half and 100
+// on the right. The depth of field (10, 50, 0.5) blurs only the right half.
+TEST_F(PostPassPixels, DepthOfFieldBlursOnlyWhatLiesBeyondTheRange)
+{
+    Start("gl", "2");
+    const uint32_t W = r->GetScreenWidth(), H = r->GetScreenHeight();
+    FillScene(0, 0xFF000000u);
+    // The scene's depth: nothing drawn, everything at the far plane.
+    r->GetD3DDevice()->Clear(tvk::gfx::Clear::ZBuffer, 0, 1.0f, 0);
+    std::vector<VECTOR2> stripes;
+    for (uint32_t x = 0; x < W; x += 4) {
+        const float l = float(x), rr = float(x + 2), b = float(H);
+        for (VECTOR2 p : {VECTOR2(l, 0), VECTOR2(rr, 0), VECTOR2(rr, b), VECTOR2(l, 0), VECTOR2(rr, b), VECTOR2(l, b)})
+            stripes.push_back(p);
+    }
+    r->Render2DTriangles(stripes.data(), uint32_t(stripes.size() / 3), COLOR(1, 1, 1, 1));
+    FillScene(1, 0x00000000u);
+    const float half = float(W / 2);
+    const VECTOR2 far[6] = {{half, 0}, {float(W), 0}, {float(W), float(H)}, {half, 0}, {float(W), float(H)}, {half, float(H)}};
+    r->Render2DTriangles(far, 2, COLOR(100, 100, 100, 1));
+    r->SetDOFParam(10, 50, 0.5f);
+    r->RenderDOF(0.0f);
+
+    tvk::gfx::Device& d = *r->GetD3DDevice();
+    r->BeginRenderToNormal(0);
+    tvk::gfx::Surface* back = d.GetBackBuffer(0, 0);
+    d.StretchRect(d.GetRenderTarget(0), nullptr, back, nullptr, tvk::gfx::StretchFilter::None);
+    back->Release();
+    const std::vector<uint32_t> pixels = h->ReadBackBuffer();
+    // The mean step between neighbouring pixels of a row, green channel.
+    const auto contrast = [&](uint32_t x0, uint32_t x1) {
+        double sum = 0;
+        uint32_t n = 0;
+        for (uint32_t y = H / 4; y < 3 * H / 4; ++y)
+            for (uint32_t x = x0; x + 1 < x1; ++x, ++n) {
+                const int a = int((pixels[size_t(y) * W + x] >> 8) & 0xFF), b = int((pixels[size_t(y) * W + x + 1] >> 8) & 0xFF);
+                sum += std::abs(a - b) / 255.0;
+            }
+        return sum / double(n);
+    };
+    const double sharp = contrast(16, W / 2 - 16), blurred = contrast(W / 2 + 16, W - 16);
+    EXPECT_NEAR(sharp, 0.5, 0.05) << "the near half keeps its stripes";
+    EXPECT_LT(blurred, 0.6 * sharp) << "the far half is blurred";
+}
+
 // ---- The filter chain ---------------------------------------------------------------------------
 
 TEST(ScreenFilterComposite, AnIdleChainUsesThePlainPrograms)
