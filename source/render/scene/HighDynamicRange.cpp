@@ -16,27 +16,26 @@ namespace tvk {
 namespace {
 
 // The third frame after a reset adapts as if this much time had passed.
-constexpr float kInstantStep = 1000000.0f;
-constexpr float kAdaptFrame = 3.0f;
-constexpr float kAdaptRate = 0.333f;
+constexpr float kHdrInstantStep = 1000000.0f;
+constexpr float kHdrAdaptFrame = 3.0f;
+constexpr float kHdrAdaptRate = 0.333f;
 // The intensity target's size and the read-back's value count.
 constexpr uint32_t kHdrIntensitySize = 64;
 // Rays need a sun at least this bright and a rays power below the limit.
-constexpr float kRaysMinIntensity = 0.5f;
-constexpr float kRaysPowerLimit = 16.0f;
-constexpr float kSunDistance = 1000000.0f;
-constexpr float kBloomTaps[8] = {-7.436f, -5.453f, -3.47f, -1.487f, 1.487f, 3.47f, 5.453f, 7.436f};
-constexpr float kGlowTaps[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
+constexpr float kHdrRaysMinIntensity = 0.5f;
+constexpr float kHdrRaysPowerLimit = 16.0f;
+constexpr float kHdrSunDistance = 1000000.0f;
+constexpr float kHdrGlowTaps[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
 
 }  // namespace
 
 void AdvanceHdrAdaptation(HdrAdaptation& s, const float rates[4], float measured, float step, const HdrTargets& t)
 {
     s.frames += 1.0f;
-    if (s.frames < kAdaptFrame) return;
-    const float dt = s.frames == kAdaptFrame ? kInstantStep : step;
+    if (s.frames < kHdrAdaptFrame) return;
+    const float dt = s.frames == kHdrAdaptFrame ? kHdrInstantStep : step;
     for (int k = 0; k < 4; ++k) s.weights[k] = std::clamp(s.weights[k] + rates[k] * dt, 0.0f, 1.0f);
-    s.luminance = measured + (s.luminance - measured) / (1.0f + kAdaptRate * dt);
+    s.luminance = measured + (s.luminance - measured) / (1.0f + kHdrAdaptRate * dt);
     const float w1 = s.weights[1];
     const float wanted = t.avgIntensity + (t.senseAvg - t.avgIntensity) * w1;
     // Nothing wanted of a black scene is no exposure change, not 0 / 0.
@@ -125,7 +124,7 @@ void Renderer::RenderHDR(float)
             BeginRenderToGlow(1 + pass);
             SetTexture(0, GetGlowTexture(pass));
             const uint32_t extent = ((down ? m_screenHeight : m_screenWidth) / 10) * 4;
-            post::SendEightTaps(*this, tvk::kGlowTaps, 1.0f / float(std::max(extent, 1u)), down);
+            post::SendEightTaps(*this, tvk::kHdrGlowTaps, 1.0f / float(std::max(extent, 1u)), down);
             RenderFilterQuadToViewport(10, 4, 0.0f, true, nullptr, 0);
         }
     }
@@ -163,20 +162,20 @@ void Renderer::RenderHDR(float)
     for (int round = 0; round < 2; ++round) {
         BeginRenderToBlur(1);
         SetTexture(0, GetBlurTexture(0));
-        post::SendEightTaps(*this, tvk::kBloomTaps, 4.0f / SW, false);
+        post::SendEightTaps(*this, post::kGaussTaps, 4.0f / SW, false);
         RenderFilterQuadToViewport(4, 1, 0.0f, true, nullptr, 0);
         BeginRenderToBlur(0);
         SetTexture(0, GetBlurTexture(1));
-        post::SendEightTaps(*this, tvk::kBloomTaps, 4.0f / SH, true);
+        post::SendEightTaps(*this, post::kGaussTaps, 4.0f / SH, true);
         RenderFilterQuadToViewport(4, 1, 0.0f, true, nullptr, 0);
     }
 
     // Light rays from the sun, blurred towards its place on screen.
     bool rays = false;
     DirectionalLight* sun = m_directionalLight;
-    if (raysPower < tvk::kRaysPowerLimit && sun && sun->GetIntensity() >= tvk::kRaysMinIntensity) {
+    if (raysPower < tvk::kHdrRaysPowerLimit && sun && sun->GetIntensity() >= tvk::kHdrRaysMinIntensity) {
         const VECTOR3 d = sun->GetDirection();
-        const float p[4] = {d.x * tvk::kSunDistance, d.y * tvk::kSunDistance, d.z * tvk::kSunDistance, 1.0f};
+        const float p[4] = {d.x * tvk::kHdrSunDistance, d.y * tvk::kHdrSunDistance, d.z * tvk::kHdrSunDistance, 1.0f};
         const auto row = [&](int r) {
             return m_viewProj.m[r][0] * p[0] + m_viewProj.m[r][1] * p[1] + m_viewProj.m[r][2] * p[2] +
                    m_viewProj.m[r][3] * p[3];

@@ -12,7 +12,7 @@ const float kGaussTaps[8] = {-7.436f, -5.453f, -3.47f, -1.487f, 1.487f, 3.47f, 5
 
 namespace {
 // The frame step assumed while the game core reports none.
-constexpr float kStillFrameStep = 0.031623f;
+constexpr float kPostStillFrameStep = 0.031623f;
 }  // namespace
 
 void BeginScreenPass(Renderer& r, uint32_t lastStage)
@@ -61,7 +61,7 @@ float PassFrameStep()
 {
     RenderHostSeam* host = RenderHostSeam::Installed();
     const float step = host ? host->GetFrameStep() : 0.0f;
-    if (step == 0.0f) return kStillFrameStep;
+    if (step == 0.0f) return kPostStillFrameStep;
     return std::clamp(step, 0.001f, 1.0f);
 }
 

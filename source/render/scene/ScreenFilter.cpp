@@ -16,11 +16,11 @@ namespace {
 
 constexpr float kScreenPi = 3.14159265358979f;
 // Per-tap weights of the composite: nine radial taps, or the one plain tap (each times 3 - B).
-constexpr float kRadialTapWeight = 0.037f;
-constexpr float kPlainTapWeight = 0.333f;
+constexpr float kScreenRadialTapWeight = 0.037f;
+constexpr float kScreenPlainTapWeight = 0.333f;
 // The hurt pulse's vignette reaches this far beyond the viewport's half-extent.
-constexpr float kHurtVignette = 1.682f;
-constexpr uint32_t kNoiseSize = 256;
+constexpr float kScreenHurtVignette = 1.682f;
+constexpr uint32_t kScreenNoiseSize = 256;
 
 }  // namespace
 
@@ -47,7 +47,7 @@ ScreenComposite ComputeScreenComposite(const ScreenFilterInputs& in, uint32_t sc
     const float sinA = s * std::sin(angle), cosA = s * std::cos(angle);
     const float vertex[6][4] = {{0, 0, ty, tx},           {tx, ty, 0, 0},
                                 {1, 1, sinA, sinA},       {0, 0, cosA, -cosA},
-                                {kHurtVignette * SW / VW, kHurtVignette * SH / VH, 0, 0}, {0, 0, 0, 0}};
+                                {kScreenHurtVignette * SW / VW, kScreenHurtVignette * SH / VH, 0, 0}, {0, 0, 0, 0}};
     std::copy(&vertex[0][0], &vertex[0][0] + 24, &out.vertex[0][0]);
 
     const float w0 = in.weights[0], w1 = in.weights[1], w2 = in.weights[2], w3 = in.weights[3];
@@ -61,9 +61,9 @@ ScreenComposite ComputeScreenComposite(const ScreenFilterInputs& in, uint32_t sc
     const float J = in.hurt[1] * (1.0f - in.tint);
     const float h = in.hurt[0];
     const bool radial = post::IsOn(s);
-    const float k = radial ? kRadialTapWeight : kPlainTapWeight;
+    const float k = radial ? kScreenRadialTapWeight : kScreenPlainTapWeight;
     const float pixel[8][4] = {{(3.0f - B) * k, B * 0.333f, 1.0f - G, G},
-                               {SW / float(kNoiseSize), SH / float(kNoiseSize), in.random[0], in.random[1]},
+                               {SW / float(kScreenNoiseSize), SH / float(kScreenNoiseSize), in.random[0], in.random[1]},
                                {0.0f, -0.3f * J, -0.2f * J, 1.0f - 0.4f * J},
                                {S, S, S, V},
                                {U, U, U, Q},
