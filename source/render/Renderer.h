@@ -710,6 +710,7 @@ private:
     bool m_wireframe = false, m_wideScreen = false, m_developRender = false, m_makeScreenshot = false,
          m_makeBlurScreenshot = false, m_makeCubemap = false, m_vsyncDisabled = false, m_renderMirror = false,
          m_cameraMirror = false;
+    // HDR adaptation: adapted luminance, exposure, frames since the last reset (RenderHDR advances it).
     float m_hdrParams[3] = {0.0f, 1.0f, 0.0f};
 
     // Frame statistics.
