@@ -549,6 +549,22 @@ TEST_F(PostPassPixels, AnIdleChainDrawsOnlyTheCompositeOntoTheBackBuffer)
     EXPECT_NEAR(Mean(pixels, 2, 0, 0, 320, 240), curve(0x40 / 255.0), 0.01);
 }
 
+TEST_F(PostPassPixels, TheHighChainCarriesTheSceneTargetToTheBackBuffer)
+{
+    Start("gl", "2");  // mode 12: depth of field, HDR, then the composite of what HDR composed
+    FillScene(0, 0xFF806040u);
+    FillScene(2, 0xFFFFFFFFu);  // stale: the composite must not show it
+    r->SetHDRParam(0.2f, 2.0f, 4.0f, 8.0f, 16.0f, true);
+    r->RenderDOF(0.0f);
+    r->RenderHDR(0.0f);  // the first frame after a reset: no bloom yet
+    r->RenderFilter(0.0f);
+    const std::vector<uint32_t> pixels = h->ReadBackBuffer();
+    const auto curve = [](double x) { return x * (x + 8.0) / 9.0; };
+    EXPECT_NEAR(Mean(pixels, 2, 0, 0, 320, 240), curve(0x80 / 255.0), 0.01);
+    EXPECT_NEAR(Mean(pixels, 1, 0, 0, 320, 240), curve(0x60 / 255.0), 0.01);
+    EXPECT_NEAR(Mean(pixels, 0, 0, 0, 320, 240), curve(0x40 / 255.0), 0.01);
+}
+
 TEST_F(PostPassPixels, SoftBlurRunsBothQuarterPassesAndFadeDarkens)
 {
     Start("gl", "2");  // mode 12: the composite reads normal target 2
