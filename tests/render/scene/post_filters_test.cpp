@@ -17,7 +17,9 @@
 #include "render/scene/HighDynamicRange.h"
 #include "render/scene/PostFilterParams.h"
 #include "render/scene/ScreenFilter.h"
+#include "scene/DirectionalLight.h"
 #include "scene/RenderParam.h"
+#include "support/LevelFixture.h"
 #include "support/RendererHarness.h"
 #include "support/TestSupport.h"
 
@@ -482,6 +484,28 @@ TEST_F(PostPassPixels, DepthOfFieldBlursOnlyWhatLiesBeyondTheRange)
     const double sharp = contrast(16, W / 2 - 16), blurred = contrast(W / 2 + 16, W - 16);
     EXPECT_NEAR(sharp, 0.5, 0.05) << "the near half keeps its stripes";
     EXPECT_LT(blurred, 0.6 * sharp) << "the far half is blurred";
+}
+
+TEST_F(PostPassPixels, RaysNeedABrightSunAndARaysPowerBelowSixteen)
+{
+    Start("gl", "2");
+    tvk::test::ObjectStatics statics;
+    auto sun = std::make_unique<DirectionalLight>();
+    sun->SetDirection(VECTOR3(0, 0, 1));
+    r->SetDirectionalLight(sun.get());
+    struct Case {
+        float intensity, raysPower;
+        int32_t composite;
+    };
+    const Case cases[] = {{1.0f, 8.0f, 63}, {1.0f, 16.0f, 62}, {0.4f, 8.0f, 62}, {0.5f, 15.9f, 63}};
+    for (const Case& c : cases) {
+        sun->SetIntensity(c.intensity);
+        r->SetHDRParam(0.2f, 2.0f, 4.0f, 8.0f, c.raysPower, false);
+        const PassRun run = RunPass(*r, [&] { r->RenderHDR(0.0f); });
+        EXPECT_EQ(run.pixelShader, c.composite) << c.intensity << " " << c.raysPower;
+        EXPECT_EQ(run.draws, c.composite == 63 ? 9u : 7u) << c.intensity << " " << c.raysPower;
+    }
+    r->SetDirectionalLight(nullptr);
 }
 
 // ---- The filter chain ---------------------------------------------------------------------------
