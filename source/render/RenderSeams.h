@@ -2,7 +2,7 @@
 // subsystems install when they exist.
 //
 // - `RenderHostSeam`: the game core (the game-dependent interface's title id, the first
-//   profile's player settings, the console that a resolution change recreates) and the world
+//   profile's player settings, the console that a resolution change recreates, the frame step) and the world
 //   (whether the world-destruction task is running).
 // - `RenderGeometrySeam`: the meshes' render blocks and morph targets, as views of the fields the
 //   renderer reads and fills (vertex, face, edge and fur data; the buffer references), and the
@@ -45,6 +45,8 @@ public:
     // Console::Destroy and Console::Create around a resolution change.
     virtual void DestroyConsole() = 0;
     virtual void CreateConsole() = 0;
+    // The game core's frame step in seconds (its system clock's); 0 while there is none.
+    virtual float GetFrameStep() { return 0.0f; }
 
     static void Install(RenderHostSeam* seam) { s_installed = seam; }
     static RenderHostSeam* Installed() { return s_installed; }

@@ -540,6 +540,70 @@ public:
     TEXTURE_STRUCT* GetSystemFontTexture() const { return m_systemFontTexture; }
     const float* GetHDRParams() const { return m_hdrParams; }
 
+    // ---- Post filters: the filter parameters, filter quads, depth of field, HDR and the filter chain
+    // (source/render/scene: PostFilterParams, FilterQuads, DepthOfField, HighDynamicRange, ScreenFilter)
+    void SetDOFParam(float minDepth, float maxDepth, float intensity);
+    void GetDOFParam(float& minDepth, float& maxDepth, float& intensity) const;
+    // With `reset` the five also become the base set and the adaptation starts again.
+    void SetHDRParam(float avgIntensity, float maxDarkening, float maxBrightening, float blurPower, float raysPower,
+                     bool reset);
+    void GetHDRParam(float& avgIntensity, float& maxDarkening, float& maxBrightening, float& blurPower,
+                     float& raysPower) const;
+    void SetOrigHDRParam(float avgIntensity, float maxDarkening, float maxBrightening, float blurPower,
+                         float raysPower, bool reset);
+    void GetOrigHDRParam(float& avgIntensity, float& maxDarkening, float& maxBrightening, float& blurPower,
+                         float& raysPower) const;
+    // The third value is accepted and not kept.
+    void SetHurtFilterParam(float pulse, float colouring, float unused);
+    void GetHurtFilterParam(float& pulse, float& colouring, float& unused) const;
+    void SetBlurFilterParam(float strength, float angle, float centreX, float centreY);
+    void GetBlurFilterParam(float& strength, float& angle, float& centreX, float& centreY) const;
+    void SetFilmFilterParam(float value) { m_post.film = value; }
+    float GetFilmFilterParam() const { return m_post.film; }
+    void SetTintFilterParam(float value) { m_post.tint = value; }
+    float GetTintFilterParam() const { return m_post.tint; }
+    void SetFadeFilterParam(float value) { m_post.fade = value; }
+    float GetFadeFilterParam() const { return m_post.fade; }
+    void SetSoftFilterParam(float value) { m_post.soft = value; }
+    float GetSoftFilterParam() const { return m_post.soft; }
+    void SetMotionFilterParam(float value) { m_post.motion = value; }
+    float GetMotionFilterParam() const { return m_post.motion; }
+    void SetVisionFilterParam(float value) { m_post.vision = value; }
+    float GetVisionFilterParam() const { return m_post.vision; }
+    void SetContrastFilterParam(float value) { m_post.contrast = value; }
+    float GetContrastFilterParam() const { return m_post.contrast; }
+    // Modes 1..4 move the layers' whole weight into layer mode - 1 and fade it in; 0 fades all out.
+    void SetHunterFilterParam(uint32_t mode);
+    uint32_t GetHunterFilterParam() const { return m_post.hunterMode; }
+    float GetHunterLayerWeight(uint32_t layer) const { return layer < 4 ? m_post.hunterWeight[layer] : 0.0f; }
+    float GetHunterLayerRate(uint32_t layer) const { return layer < 4 ? m_post.hunterRate[layer] : 0.0f; }
+    // Every screen filter off; depth of field, HDR and the hunter-sense overrides stay.
+    void RemoveAllFilters();
+    // The adapted exposure the shading passes divide their colours by.
+    float GetHDRExposure() const { return m_hdrParams[1]; }
+    // The glow flags of the frame's first glow group (render-list preparation sets them).
+    void SetPostGlowFlags(bool plain, bool outlined)
+    {
+        m_post.glowPlain = plain;
+        m_post.glowOutlined = outlined;
+    }
+    // Filter quads: two-triangle fans in target pixels through the screen transform. `sets` holds
+    // `count` corner sets (6, 8 or 10: three to five texture-coordinate sets) or is null.
+    void RenderFilterQuad(int32_t width, int32_t height, float z, bool useViewport, const VECTOR4* sets, int32_t count);
+    void RenderFilterQuadToViewport(int32_t divisor, int32_t multiplier, float z, bool useViewport,
+                                    const VECTOR4* sets, int32_t count);
+    void RenderFilterQuadToViewport(float z, bool useViewport, const VECTOR4* sets, int32_t count);
+    void RenderFilterQuadTTT(float x0, float x1, float y0, float y1, float uSpan, float uStart, float vSpan,
+                             float vStart, const VECTOR4* sets);
+    void RenderFilterQuadTTTT(float x0, float x1, float y0, float y1, float uSpan, float uStart, float vSpan,
+                              float vStart, const VECTOR4* sets);
+    void RenderFilterQuadTTTTT(float x0, float x1, float y0, float y1, float uSpan, float uStart, float vSpan,
+                               float vStart, const VECTOR4* sets);
+    // The screen passes at the end of a normal frame, in this order (the elapsed time is unused).
+    void RenderDOF(float elapsed);
+    void RenderHDR(float elapsed);
+    void RenderFilter(float elapsed);
+
     // ---- Frame statistics
     float GetStatsFPS() const { return m_statsFps; }
     uint32_t GetStatsFullLightCount() const { return m_statsFullLights; }
@@ -721,6 +785,7 @@ private:
     bool m_wireframe = false, m_wideScreen = false, m_developRender = false, m_makeScreenshot = false,
          m_makeBlurScreenshot = false, m_makeCubemap = false, m_vsyncDisabled = false, m_renderMirror = false,
          m_cameraMirror = false;
+    // HDR adaptation: adapted luminance, exposure, frames since the last reset (RenderHDR advances it).
     float m_hdrParams[3] = {0.0f, 1.0f, 0.0f};
 
     // Frame statistics.
@@ -829,6 +894,26 @@ private:
                 uint32_t vertexShader, uint32_t pixelShader);
     bool QuadStates(uint32_t blendMode);
     void FlushText(const P2T_VERTEX* vertices, uint32_t quads, TEXTURE_STRUCT* texture);
+
+    // Post filters: the parameter set and the passes' frame-to-frame state.
+    struct PostFilterState {
+        float dofMin = 0.0f, dofMax = 0.0f, dofIntensity = 0.0f;
+        float hdr[5] = {0.2f, 2.0f, 4.0f, 8.0f, 8.0f};
+        float hdrBase[5] = {0.2f, 2.0f, 4.0f, 8.0f, 8.0f};
+        float hurt[2] = {0.0f, 0.0f};
+        float blur[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float film = 0.0f, tint = 0.0f, fade = 0.0f, soft = 0.0f;
+        uint32_t hunterMode = 0;
+        float hunterWeight[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float hunterRate[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        // Hunter-sense overrides: noise, avg intensity, max darkening, max brightening.
+        float senseNoise = 0.2f, senseAvg = 0.2f, senseDarkening = 2.0f, senseBrightening = 4.0f;
+        float motion = 0.0f, vision = 0.0f, contrast = 0.0f;
+        bool glowPlain = false, glowOutlined = false;
+    } m_post;
+    void ResetHDRAdaptation();
+    void DrawFilterQuad(const float corners[4], const float uv[4], float z, const VECTOR4* sets, int32_t count);
+    void MeasureHDRLuminance();
 
     RenderCommandQueue m_queue;
 

@@ -138,10 +138,17 @@ public:
             blend[RenderParamValues::CONTRAST_INTENSITY]);
     }
 
+    // A new or reset world starts without the screen filters the last one left on.
+    void OnWorldCreated(World&, bool) override
+    {
+        if (g_renderer) g_renderer->RemoveAllFilters();
+    }
+
     void OnResetBegin(World&, bool) override
     {
         RenderParam::ActivateDOF();
         RenderParam::ActivateHDR();
+        if (g_renderer) g_renderer->RemoveAllFilters();
     }
 
     void OnWorldDestroyed(bool full) override

@@ -25,6 +25,7 @@ public:
     uint32_t glowType = 0;
     std::map<std::string, std::string> settings;
     bool destructing = false;
+    float frameStep = 0.0f;
     int consoleDestroyed = 0, consoleCreated = 0;
 
     uint32_t GetGameNameID() override { return gameNameId; }
@@ -33,6 +34,7 @@ public:
     bool IsWorldDestructing() override { return destructing; }
     void DestroyConsole() override { ++consoleDestroyed; }
     void CreateConsole() override { ++consoleCreated; }
+    float GetFrameStep() override { return frameStep; }
 };
 
 // Render blocks and morph targets of tests: GeometrySet* / RENDER_BLOCK* / MORPH_TARGET* are the

@@ -113,5 +113,6 @@ bool RendererHost::IsWorldDestructing()
 
 void RendererHost::DestroyConsole() { Console::Destroy(); }
 void RendererHost::CreateConsole() { Console::Create(); }
+float RendererHost::GetFrameStep() { return g_game_core ? g_game_core->GetSystemTimeDelta() : 0.0f; }
 
 }  // namespace tvk

@@ -56,6 +56,7 @@ public:
     bool IsWorldDestructing() override;
     void DestroyConsole() override;
     void CreateConsole() override;
+    float GetFrameStep() override;
 };
 
 }  // namespace tvk

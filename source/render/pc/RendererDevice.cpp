@@ -138,9 +138,7 @@ void Renderer::SaveOutput(SDL_Window* window, bool windowed, uint32_t width, uin
     m_vsync = vsync;
     m_active = true;
     ResetBoundState();
-    m_hdrParams[0] = 0.0f;
-    m_hdrParams[1] = 1.0f;
-    m_hdrParams[2] = 0.0f;
+    ResetHDRAdaptation();
     m_wideScreen = float(height) / float(width) < 0.666f;
 }
 
