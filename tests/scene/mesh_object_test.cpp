@@ -776,6 +776,26 @@ TEST_F(MeshObjectTest, NoMeshFileKeepsAListenerOfAMeshThatMovedOnOrWent)
     EXPECT_EQ(shelf_file->getUpdateSlotCount(), shelf_listeners) << "the destructor withdrew it";
 }
 
+TEST_F(MeshObjectTest, AFileThatCannotBeReadLeavesTheMeshItsNameAndNoFile)
+{
+    std::vector<uint8_t> broken = MeshImage(CrateFile());
+    broken.resize(broken.size() / 2);
+    files.Write("models/broken.msh", broken);
+    Mesh* first = Place("models/broken.msh", VECTOR3(0.0f, 0.0f, 0.0f), Mesh::M_FIXED);
+    Mesh* second = Place("models/broken.msh", VECTOR3(2.0f, 0.0f, 0.0f), Mesh::M_DYNAMIC);
+    ASSERT_NE(first->GetMeshFile(), nullptr);
+    ASSERT_EQ(second->GetMeshFile(), first->GetMeshFile());
+    Start();
+    EXPECT_EQ(files.meshes->get("models/broken.msh"), nullptr) << "the failed file was destroyed";
+    for (Mesh* mesh : {first, second}) {
+        EXPECT_EQ(mesh->GetMeshFile(), nullptr) << "no mesh keeps the destroyed file";
+        EXPECT_STREQ(mesh->GetMesh_File(), "models\\broken.msh");
+        EXPECT_EQ(mesh->GetRenderableObject(), nullptr);
+        EXPECT_FALSE(mesh->HasDrawnGeometry());
+    }
+    Run(3);
+}
+
 // ---- Save state
 
 TEST_F(MeshObjectTest, SaveStatesRoundTripWithAndWithoutTheDynamicBlock)
