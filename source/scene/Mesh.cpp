@@ -14,6 +14,7 @@
 #include "materials/RenderableObject.h"
 #include "materials/StaticLightingContainer.h"
 #include "objects/OrrimProperty.h"
+#include "physics/PhyWorld.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
 
@@ -240,6 +241,9 @@ void Mesh::Reset()
 void Mesh::AddToWorld()
 {
     BaseObject::AddToWorld();
+    // A sleeping mesh is out of the advance list, so it learns from the physics world that a
+    // collision woke its bodies.
+    if (PhyWorld* physics = PhyWorld::GetExisting()) physics->SetActivationListener(&Mesh::EntityActivate);
     if (s_keep_physics) {
         ResumeCollision();
     } else {

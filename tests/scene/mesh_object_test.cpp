@@ -268,6 +268,28 @@ TEST_F(MeshObjectTest, DynamicCratesFallRestOnTheGroundAndLeaveTheAdvanceList)
     EXPECT_FALSE(scene.world.IsObjectInAdvanceTime(low));
 }
 
+TEST_F(MeshObjectTest, ASleepingCrateWokenByACollisionFollowsItsBodyAgain)
+{
+    Place("models/ground.msh", VECTOR3(0.0f, -1.0f, 0.0f), Mesh::M_FIXED);
+    Mesh* pushed = Place("models/crate.msh", VECTOR3(0.0f, 0.0f, 0.0f), Mesh::M_DYNAMIC);
+    Mesh* struck = Place("models/crate.msh", VECTOR3(3.0f, 0.0f, 0.0f), Mesh::M_DYNAMIC);
+    Start();
+    Run(200);
+    ASSERT_FALSE(scene.world.IsObjectInAdvanceTime(struck)) << "asleep before it is struck";
+
+    pushed->ApplyLinearImpulse(VECTOR3(160.0f, 0.0f, 0.0f));
+    bool woke = false;
+    for (int i = 0; i < 400; ++i) {
+        Run(1);
+        woke = woke || scene.world.IsObjectInAdvanceTime(struck);
+    }
+    EXPECT_TRUE(woke) << "the collision woke the struck crate's mesh";
+    const float body_x = struck->GetPhySystem()->GetCenterOfMass(0).x;
+    EXPECT_GT(body_x, 3.2f) << "the struck crate's body was shoved";
+    EXPECT_NEAR(struck->GetPosition().x, body_x, 0.01f) << "and its mesh followed it";
+    EXPECT_FALSE(scene.world.IsObjectInAdvanceTime(struck)) << "asleep again";
+}
+
 TEST_F(MeshObjectTest, MotionTypesAndTheirRegistration)
 {
     Mesh alone;
