@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
@@ -36,7 +38,9 @@
 #include "support/SavedPart.h"
 #include "support/ScriptFixture.h"
 #include "support/SoundFixtures.h"
+#include "world/InternalReset.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 namespace tvk::test {
 namespace {
@@ -752,6 +756,40 @@ TEST_F(MeshObjectTest, HiddenAndGlowingMeshes)
     EXPECT_FALSE(hidden->IsCollisionSuspended());
     hidden->Hide();
     EXPECT_TRUE(hidden->IsCollisionSuspended());
+}
+
+// The game's hunter-sense list as the mesh offers itself to it and withdraws.
+class HunterSenseRecorder : public GameFlowSeam {
+public:
+    HunterSenseRecorder() { GameFlowSeam::Install(this); }
+    ~HunterSenseRecorder() override
+    {
+        if (GameFlowSeam::Installed() == this) GameFlowSeam::Install(nullptr);
+    }
+    void HighlightInHunterSense(ClipObject* object, bool on) override { calls.emplace_back(object, on); }
+    std::vector<std::pair<ClipObject*, bool>> calls;
+};
+
+TEST_F(MeshObjectTest, AMeshIsOfferedToTheHunterSenseListAtInitializeAndWithdrawnAtResetAndDestruction)
+{
+    HunterSenseRecorder hunter_sense;
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Start();
+    using Calls = std::vector<std::pair<ClipObject*, bool>>;
+    EXPECT_EQ(hunter_sense.calls, (Calls{{crate, true}}));
+    crate->Reset();
+    EXPECT_EQ(hunter_sense.calls, (Calls{{crate, true}, {crate, false}}));
+
+    g_world_internal_reset = true;
+    crate->Initialize();
+    crate->Reset();
+    g_world_internal_reset = false;
+    EXPECT_EQ(hunter_sense.calls.size(), 2u) << "an internal reset leaves the list alone";
+
+    hunter_sense.calls.clear();
+    auto* gone = new Mesh();
+    delete gone;
+    EXPECT_EQ(hunter_sense.calls, (Calls{{gone, false}})) << "the destructor withdraws it";
 }
 
 TEST_F(MeshObjectTest, TheMissingTexturePathClearsTheAmbientMap)
