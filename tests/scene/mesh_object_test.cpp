@@ -27,6 +27,7 @@
 #include "net/SessionManager.h"
 #include "objects/StaticLightingRecords.h"
 #include "scene/Mesh.h"
+#include "scene/PointLight.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
 #include "support/LevelFixture.h"
@@ -36,6 +37,7 @@
 #include "support/MeshObjectFixture.h"
 #include "support/PhysicsFixture.h"
 #include "support/SavedPart.h"
+#include "support/SceneFixture.h"
 #include "support/ScriptFixture.h"
 #include "support/SoundFixtures.h"
 #include "world/InternalReset.h"
@@ -756,6 +758,28 @@ TEST_F(MeshObjectTest, HiddenAndGlowingMeshes)
     EXPECT_FALSE(hidden->IsCollisionSuspended());
     hidden->Hide();
     EXPECT_TRUE(hidden->IsCollisionSuspended());
+}
+
+TEST_F(MeshObjectTest, AMeshAddedAtRunTimeIsLitByTheLightsAroundItOnceItsChainIsBuilt)
+{
+    SceneLinksScope links;
+    auto* lamp = new PointLight();
+    lamp->GenerateID();
+    lamp->SetPosition(VECTOR3(0.5f, 2.0f, 0.5f));
+    lamp->SetDynamicLight(true);
+    lamp->LoadPhase2();
+    scene.world.AddObjectToWorld(lamp, false);
+    scene.world.GetWorldClipper().SetActive(true);
+    scene.world.GetWorldClipper().DynamicInitialization(scene.world.GetObjectList());
+    Start();
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Run(2);
+    RenderableObject* drawn = crate->GetRenderableObject();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->GetLightDirtyFlag()) << "marked for the renderer's light assignment";
+    // What the renderer does for each visible renderable as it prepares a frame.
+    drawn->AssignLights();
+    EXPECT_GE(drawn->GetDynamicLightList().Find(lamp), 0);
 }
 
 // The game's hunter-sense list as the mesh offers itself to it and withdraws.
