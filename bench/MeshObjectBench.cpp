@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchAims.h"
 #include "foundation/math/QuatFunctions.h"
 #include "physics/BulletPhyWorld.h"
 #include "physics/PhyWorld.h"
@@ -163,6 +164,9 @@ void MeshesPeer(benchmark::State& state)
 }
 
 }  // namespace
+
+// Within 1.2x of the peer's time.
+TVK_BENCH_AIM("scene/meshes_2000_600_frames", 1.0 / 1.2);
 
 BENCHMARK(MeshesOurs)->Name("ours:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(MeshesPeer)->Name("peer:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);
