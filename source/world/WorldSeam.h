@@ -213,6 +213,11 @@ public:
     // The load counter of the object count.
     virtual void SetObjectCountLoadCounter(int32_t) {}
 
+    // ---- Hunter sense
+    // The object is offered to (or withdrawn from) the game's list of objects highlighted while
+    // the player's hunter sense is on, with no material of its own.
+    virtual void HighlightInHunterSense(ClipObject*, bool /*on*/) {}
+
     // ---- Scripts
     // Pushes the game parameters object (nil when there is none).
     virtual void PushGameParams(luaParams&);
