@@ -142,6 +142,8 @@ public:
     const SimpleListDynamic<BaseObject*, 4, 0>& GetObjectList() const { return m_objects; }
     // Every light in the world (objects of class number 102), in the order they were added.
     const SimpleListDynamic<ClipObject*, 4, 0>& GetLightList() const { return m_lights; }
+    // Every mesh (objects of type 1) in the world, in the order they were added.
+    const SimpleListDynamic<ClipObject*, 4, 0>& GetBrushList() const { return m_brushes; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetAdvanceList() const { return m_advance_list; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetResetBin() const { return m_reset_bin; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetPrecachedList() const { return m_precached; }
@@ -460,6 +462,7 @@ private:
     baseString m_map_path;
     baseString m_scene_file_name;
     SimpleListDynamic<ClipObject*, 4, 0> m_lights;
+    SimpleListDynamic<ClipObject*, 4, 0> m_brushes;
     WorldClipper::RenderList m_render_list;
     WorldClipper::RenderList m_shadow_list;
     WorldClipper::RenderList m_environment_list;

@@ -296,6 +296,24 @@ TEST_F(MeshObjectTest, ASleepingCrateWokenByACollisionFollowsItsBodyAgain)
     EXPECT_FALSE(scene.world.IsObjectInAdvanceTime(struck)) << "asleep again";
 }
 
+TEST_F(MeshObjectTest, TheWorldsBrushListHoldsItsMeshesWhileTheyAreInIt)
+{
+    Mesh* ground = Place("models/ground.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f, 2.0f, 0.0f), Mesh::M_FIXED);
+    auto* lamp = new PointLight();
+    lamp->GenerateID();
+    scene.world.AddObjectToWorld(lamp, false);
+    const auto& brushes = scene.world.GetBrushList();
+    ASSERT_EQ(brushes.GetCount(), 2) << "meshes only, in the order they came";
+    EXPECT_EQ(brushes[0], ground);
+    EXPECT_EQ(brushes[1], crate);
+    scene.world.RemoveObjectFromWorld(crate, true);
+    ASSERT_EQ(brushes.GetCount(), 1);
+    EXPECT_EQ(brushes[0], ground);
+    scene.world.AddObjectToWorld(crate, false);
+    EXPECT_EQ(brushes.GetCount(), 2) << "back in the list when it comes back";
+}
+
 TEST_F(MeshObjectTest, MotionTypesAndTheirRegistration)
 {
     Mesh alone;
