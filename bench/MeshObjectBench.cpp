@@ -139,7 +139,7 @@ void MeshesPeer(benchmark::State& state)
         auto yard = std::make_unique<PeerYard>();
         state.ResumeTiming();
         for (int frame = 0; frame < kFrames; ++frame) {
-            yard->raw.world().stepSimulation(step, 1, BulletPhyWorld::kFixedStep);
+            yard->raw.world().stepSimulation(step, BulletPhyWorld::kMaxSubSteps, BulletPhyWorld::kFixedStep);
             for (size_t i = 0; i < yard->dynamic.size(); ++i) {
                 if (!yard->dynamic[i]->isActive()) continue;
                 ++follows;
