@@ -43,6 +43,8 @@ class CharManager;
 class DirectionalLight;
 class FileObject;
 class Fog;
+class PointLight;
+class SpotLight;
 class Renderer;
 struct rmAsyncJob;
 namespace tvk {
@@ -827,6 +829,55 @@ private:
     void FlushText(const P2T_VERTEX* vertices, uint32_t quads, TEXTURE_STRUCT* texture);
 
     RenderCommandQueue m_queue;
+
+    // ---- Lighting, fog, shadow and sway constants, light textures and light-volume stencil (render/scene/)
+public:
+    // The constant shadow copies: what the setters last wrote to each register.
+    static constexpr uint32_t kVertexRegisters = 256, kPixelRegisters = 224;
+    VECTOR4& VSC(uint32_t reg) { return m_vertexConstants[reg < kVertexRegisters ? reg : 0]; }
+    VECTOR4& PSC(uint32_t reg) { return m_pixelConstants[reg < kPixelRegisters ? reg : 0]; }
+    void UploadVSC(uint32_t first, uint32_t count);
+    void UploadPSC(uint32_t first, uint32_t count);
+    uint32_t GetFrameCounter() const { return m_frameCounter; }
+    void SetFrameCounter(uint32_t frame) { m_frameCounter = frame; }
+
+    void SetVSCWorldEyePosition();
+    void SetVSCFogParams();
+    void SetLightingVertex();
+    void SetLightingEmissive();
+    void SetLightingAverage();
+    void SetLightingLightmap();
+    // Pixel register 8 by the material's transparency mode (nothing without a fog).
+    void SetPSCFogColor(int32_t mode);
+    void SetPSCHDRColor();
+    void SetPSCShadowPCF(int32_t size);
+    // At most once per frame each (the frame counter decides).
+    void SetVSCCornersTable();
+    void SetVSCAnglesTable();
+    void SetTextureAmbientDirectional();
+    void SetTexturePoint(PointLight* light);
+    void SetTextureSpot(SpotLight* light);
+    // Leave `out` unchanged for a light with neither a shadow slot nor texture projection.
+    void ComputeTexProjMatrixPoint(PointLight* light, MATRIX4& out);
+    void ComputeTexProjMatrixSpot(SpotLight* light, MATRIX4& out);
+    void SetRenderShadeStencil1();
+    void SetRenderShadeStencil2();
+    void SetRenderShadeStencil3();
+    // The texture matrices of the point and spot shadow slots (written by the shadow passes).
+    static constexpr uint32_t kPointShadowSlots = 4, kSpotShadowSlots = 3;
+    void SetShadowTextureMatrixPoint(uint32_t slot, const MATRIX4& m);
+    void SetShadowTextureMatrixSpot(uint32_t slot, const MATRIX4& m);
+    const MATRIX4& GetShadowTextureMatrixPoint(uint32_t slot) const;
+    const MATRIX4& GetShadowTextureMatrixSpot(uint32_t slot) const;
+    uint32_t GetSpotMapSize() const { return m_spotSize; }
+
+private:
+    std::array<VECTOR4, kVertexRegisters> m_vertexConstants{};
+    std::array<VECTOR4, kPixelRegisters> m_pixelConstants{};
+    uint32_t m_frameCounter = 0;
+    uint32_t m_cornersFrame = 0xFFFFFFFFu, m_anglesFrame = 0xFFFFFFFFu;
+    std::array<MATRIX4, kPointShadowSlots> m_pointShadowMatrices{};
+    std::array<MATRIX4, kSpotShadowSlots> m_spotShadowMatrices{};
 };
 
 extern Renderer* g_renderer;
