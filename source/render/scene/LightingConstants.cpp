@@ -239,34 +239,36 @@ void Renderer::SetTextureAmbientDirectional()
     SetTextureShadowDirectional(TVK_S_SHADOW);
 }
 
+namespace {
+
+// The shadow slot's map (when the light casts shadows and has a slot) and the projected texture.
+void BindLightTextures(Renderer& r, const ProjectedLight& light, bool point)
+{
+    if (light.IsCastShadows() && light.GetShadowIndex() != -1) {
+        r.SetTextureAddressClamp(TVK_S_SHADOW);
+        r.SetTextureFilterBilinear(TVK_S_SHADOW);
+        if (point)
+            r.SetTextureShadowPoint(TVK_S_SHADOW, uint32_t(light.GetShadowIndex()));
+        else
+            r.SetTextureShadowSpot(TVK_S_SHADOW, uint32_t(light.GetShadowIndex()));
+    }
+    if (light.GetTextureProjection()) {
+        r.SetTextureAddressClamp(TVK_S_PROJECTION);
+        r.SetTextureFilterBilinear(TVK_S_PROJECTION);
+        r.SetTexture(TVK_S_PROJECTION, light.GetTexProjMap());
+    }
+}
+
+}  // namespace
+
 void Renderer::SetTexturePoint(PointLight* light)
 {
-    if (!light) return;
-    if (light->IsCastShadows() && light->GetShadowIndex() != -1) {
-        SetTextureAddressClamp(TVK_S_SHADOW);
-        SetTextureFilterBilinear(TVK_S_SHADOW);
-        SetTextureShadowPoint(TVK_S_SHADOW, uint32_t(light->GetShadowIndex()));
-    }
-    if (light->GetTextureProjection()) {
-        SetTextureAddressClamp(TVK_S_PROJECTION);
-        SetTextureFilterBilinear(TVK_S_PROJECTION);
-        SetTexture(TVK_S_PROJECTION, light->GetTexProjMap());
-    }
+    if (light) BindLightTextures(*this, *light, true);
 }
 
 void Renderer::SetTextureSpot(SpotLight* light)
 {
-    if (!light) return;
-    if (light->IsCastShadows() && light->GetShadowIndex() != -1) {
-        SetTextureAddressClamp(TVK_S_SHADOW);
-        SetTextureFilterBilinear(TVK_S_SHADOW);
-        SetTextureShadowSpot(TVK_S_SHADOW, uint32_t(light->GetShadowIndex()));
-    }
-    if (light->GetTextureProjection()) {
-        SetTextureAddressClamp(TVK_S_PROJECTION);
-        SetTextureFilterBilinear(TVK_S_PROJECTION);
-        SetTexture(TVK_S_PROJECTION, light->GetTexProjMap());
-    }
+    if (light) BindLightTextures(*this, *light, false);
 }
 
 void Renderer::SetShadowTextureMatrixPoint(uint32_t slot, const MATRIX4& m)
