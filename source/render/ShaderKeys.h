@@ -96,6 +96,13 @@
 #define TVK_TG_LIGHT_VS 0x100
 #define TVK_TG_LIGHT_PS 0x40
 
+// ---- Shadow family: vertex keys (draw type as extra) and pixel keys. The distance variants draw
+// the point and spot maps of the high set (distance to the light and its square).
+#define TVK_SHADOW_VK_ALPHA_TEST 0x8
+#define TVK_SHADOW_VK_DISTANCE 0x10
+#define TVK_SHADOW_PK_ALPHA_TEST 0x1
+#define TVK_SHADOW_PK_DISTANCE 0x2
+
 // ---- Simple entries the scene passes select
 #define TVK_SIMPLE_STENCIL_VS 33
 #define TVK_SIMPLE_STENCIL_PS 17

@@ -334,7 +334,15 @@ std::string ShaderManifest::ProgramText(const ShaderFileLayout& file, const Entr
     if (file.pixel) program += std::string("#define TVK_PIXEL 1\n#define TVK_HW_SHADOW ") + (file.hardwareShadow ? "1" : "0") + "\n";
     if (key) program += "#define KEY " + Hex(*key & entry.uses) + "\n";
     for (const auto& [name, value] : entry.defines) program += "#define " + name + " " + value + "\n";
-    program += m_prelude;
+    // Of the prelude's named numbers, only those the source mentions: programs stay small.
+    std::istringstream lines(m_prelude);
+    for (std::string text; std::getline(lines, text);) {
+        std::istringstream words(text);
+        std::string hash, name, value;
+        if (words >> hash >> name >> value && hash == "#define" && entry.source.find(name) == std::string::npos) continue;
+        program += text;
+        program += '\n';
+    }
     program += entry.source;
     return program;
 }

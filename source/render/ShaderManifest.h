@@ -7,8 +7,9 @@
 //   [GLOB ...]                  the files the following lines fill: names such as "vs_pc_3h" or
 //                               "ps_pc_ati_2n", '*' matching any run of characters
 //   prelude PATH                a file (relative to the manifest) put before every program after
-//                               the defines; its "#define NAME NUMBER" lines also name numbers
-//                               for the key statements below
+//                               the defines (of its "#define NAME VALUE" lines only those whose
+//                               name the program's source mentions); its "#define NAME NUMBER"
+//                               lines also name numbers for the key statements below
 //   FAMILY INDEX SOURCE [NAME=VALUE ...]
 //                               entry INDEX (or a range FIRST-LAST) of the family's table (Simple,
 //                               Shadow, ZPass, Defer, Shade, Phong, Trees, Grass, LMap) in those
