@@ -10,6 +10,8 @@
 #include "render/ShaderRegisters.h"
 #include "render/scene/LightingConstants.h"
 #include "scene/Fog.h"
+#include "scene/PointLight.h"
+#include "scene/SpotLight.h"
 #include "support/RendererHarness.h"
 
 namespace {
@@ -178,6 +180,52 @@ TEST(LightingConstants, TheDirectionalShadowMapIsBoundByShaderMode)
         EXPECT_EQ(d.GetSamplerState(TVK_S_SHADOW, SS::MagFilter), c.filter) << c.mode;
         EXPECT_EQ(d.GetSamplerState(TVK_S_SHADOW, SS::AddressU), TexAddress::Clamp) << c.mode;
     }
+}
+
+TEST(LightingConstants, LightsBindTheirShadowSlotAndProjectionAndPickTheirTextureMatrix)
+{
+    LightingRig rig;  // the "gl" preset: mode 12, with point and spot shadow maps
+    ASSERT_TRUE(rig.ok);
+    Renderer& r = *rig.h.renderer;
+    Device& d = *r.GetD3DDevice();
+    MATRIX4 slotMatrix = MATRIX4::IdentityMatrix;
+    slotMatrix.m[3][0] = 7.0f;
+    r.SetShadowTextureMatrixPoint(1, slotMatrix);
+    r.SetShadowTextureMatrixSpot(2, slotMatrix);
+
+    PointLight point;
+    point.SetCastShadows(true);
+    point.SetShadowIndex(1);
+    r.SetTexture(TVK_S_PROJECTION, static_cast<BaseTexture*>(nullptr));
+    r.SetTexturePoint(&point);
+    EXPECT_EQ(d.GetTexture(TVK_S_SHADOW), r.GetShadowPointTexture(1));
+    EXPECT_EQ(d.GetTexture(TVK_S_PROJECTION), nullptr) << "no projection asked";
+    MATRIX4 out = MATRIX4::IdentityMatrix;
+    r.ComputeTexProjMatrixPoint(&point, out);
+    EXPECT_EQ(out.m[3][0], 7.0f) << "the slot's matrix";
+    // No slot and no projection: neither texture nor matrix changes.
+    point.SetShadowIndex(-1);
+    r.SetTexture(TVK_S_SHADOW, r.GetSystemTexture(3));
+    r.SetTexturePoint(&point);
+    EXPECT_EQ(d.GetTexture(TVK_S_SHADOW), r.GetSystemTexture(3));
+    out = MATRIX4::IdentityMatrix;
+    r.ComputeTexProjMatrixPoint(&point, out);
+    EXPECT_EQ(out.m[3][0], 0.0f);
+
+    SpotLight spot;
+    spot.SetShadowIndex(-1);
+    spot.SetTextureProjection(true);
+    spot.SetTexProjMap(r.GetSystemFontTexture());
+    r.SetTextureSpot(&spot);
+    EXPECT_EQ(d.GetSamplerState(TVK_S_PROJECTION, SS::AddressU), TexAddress::Clamp);
+    EXPECT_NE(d.GetTexture(TVK_S_PROJECTION), nullptr);
+    r.ComputeTexProjMatrixSpot(&spot, out);
+    const MATRIX4 expected = tvk::SpotTextureProjection(spot.GetViewMatrix(), spot.GetProjMatrix(), r.GetSpotMapSize());
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) EXPECT_FLOAT_EQ(out.m[row][col], expected.m[row][col]) << row << col;
+    spot.SetShadowIndex(2);
+    r.ComputeTexProjMatrixSpot(&spot, out);
+    EXPECT_EQ(out.m[3][0], 7.0f);
 }
 
 TEST(LightingConstants, LightVolumeStencilMarksBitSevenThenShadesWhereItIsClear)

@@ -274,7 +274,7 @@ TEST(ShaderManifest, KeyStatementsFillTheEntriesTheirKeysReachAndNoOthers)
 {
     tvk::test::TempDir dir;
     dir.write("keys.h", "// bits\n#define FAMILY 0x50000\n#define LIGHT 0x20\n#define FOG 0x200\n#define ALPHA 0x1\n");
-    dir.write("p.glsl", "  // a comment\n\nvoid psMain() { oC0 = vec4(KEY); }   // trailing\n");
+    dir.write("p.glsl", "  // a comment\n\nvoid psMain() { oC0 = vec4(KEY + FOG); }   // trailing\n");
     dir.write("manifest.txt",
               "prelude keys.h\n[ps_*]\nPhong key=FAMILY|LIGHT+FOG|ALPHA uses=FOG p.glsl\n"
               "[vs_*]\nShade key=0x40120+0x200 extra=0,2 p.glsl\n");
@@ -290,13 +290,14 @@ TEST(ShaderManifest, KeyStatementsFillTheEntriesTheirKeysReachAndNoOthers)
         EXPECT_EQ(!phong[index].empty(), reached) << index;
     }
     // Keys that differ only in a bit the program does not see share its text; the prelude's
-    // defines come before the source, comments and indentation are gone.
+    // defines that the source mentions come before it, comments and indentation are gone.
     EXPECT_EQ(phong[0x20], phong[0x21]);
     EXPECT_NE(phong[0x20], phong[0x220]);
     EXPECT_NE(phong[0x220].find("#define KEY 0x200\n"), std::string::npos) << phong[0x220];
-    EXPECT_LT(phong[0x20].find("#define LIGHT 0x20"), phong[0x20].find("void psMain"));
+    EXPECT_LT(phong[0x20].find("#define FOG 0x200"), phong[0x20].find("void psMain"));
+    EXPECT_EQ(phong[0x20].find("#define LIGHT"), std::string::npos);
     EXPECT_EQ(phong[0x20].find("comment"), std::string::npos);
-    EXPECT_NE(phong[0x20].find("\nvoid psMain() { oC0 = vec4(KEY); }\n"), std::string::npos);
+    EXPECT_NE(phong[0x20].find("\nvoid psMain() { oC0 = vec4(KEY + FOG); }\n"), std::string::npos);
     // Shade vertex index: (key >> 5) & 0x7F OR extra.
     ASSERT_TRUE(manifest.BuildTables(LayoutNamed("vs_pc_3h"), tables, error)) << error;
     const std::vector<std::string>& shade = tables[Renderer::Shade];
