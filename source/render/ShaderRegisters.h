@@ -58,7 +58,9 @@
 #define TVK_PC_XY_TRANSFORM 7
 #define TVK_PC_FOG_COLOR 8
 #define TVK_PC_HDR_COLOR 9
-// One register per shadow cascade: (x, y, z, the cascade's distance).
+// One register per shadow cascade: the programs take the first cascade whose distance (w) holds
+// the pixel's view depth, and read the directional map at the shadow coordinates' xy times z plus
+// the cascade's xy (its place in the atlas).
 #define TVK_PC_CASCADES 10
 #define TVK_PC_CASCADE_COUNT 4
 #define TVK_PC_SHADOW_PCF 14
@@ -69,6 +71,13 @@
 #define TVK_PC_LIGHT_COLOR 19
 #define TVK_PC_FOG_PARAMS 20
 #define TVK_PC_DEPTH_DECODE 21
+
+// ---- What the programs write and read besides the registers
+// The deferred pass writes oC0 the view depth (R32F), oC1 the albedo with the material's order
+// number / 255 in alpha, oC2 the world normal mapped to 0..1 with the ambient-map occlusion in
+// alpha; the shade passes read them on samplers 2, 0 and 1. Point and spot shadow maps hold the
+// distance to the light in units of its range (vertex register 12: position x k, k) and its
+// square; the directional map holds the depth of the shadow coordinates (vertex registers 17-19).
 
 // ---- Samplers (s0..s15)
 #define TVK_S_LAYER 0
