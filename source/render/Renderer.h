@@ -52,6 +52,8 @@ struct GEOMETRY_RECORD;
 class DirectionalLight;
 class FileObject;
 class Fog;
+class PointLight;
+class SpotLight;
 class Renderer;
 struct rmAsyncJob;
 namespace tvk {
@@ -396,23 +398,94 @@ public:
     void SetViewMatrix(const MATRIX4& m);
     const MATRIX4& GetViewMatrix() const { return m_view; }
 
-    // ---- Render state and shader selection used by the drawing
+    // ---- Render state, texture binders, shader selection, constants and occlusion queries
+    // (render/pc/RendererState.cpp). Every call reaches the device: no render or sampler state is
+    // cached, only the shader keys.
     void SetAlphaBlend(uint32_t enable, uint32_t source, uint32_t dest);
+    void SetAlphaBlendExt(uint32_t enable, uint32_t source, uint32_t dest, uint32_t sourceAlpha, uint32_t destAlpha);
     void SetAlphaTest(uint32_t enable, uint32_t func, uint32_t ref);
     void SetCullFace(uint32_t enable, uint32_t mode);
+    // Counter-clockwise when the render-mirror and camera-mirror flags agree, else clockwise.
+    uint32_t GetMirrorCullMode() const;
     void SetDepthTest(uint32_t enable, uint32_t func);
     void SetDepthWrite(uint32_t enable);
+    void SetColorWrite(uint32_t, uint32_t mask);
+    void SetStencilTest(uint32_t enable, uint32_t func, uint32_t ref, uint32_t mask);
+    void SetStencilState(uint32_t, uint32_t fail, uint32_t depthFail, uint32_t pass);
+    void SetStencilWrite(uint32_t, uint32_t mask);
+    void SetDepthBias(uint32_t, float bias, float slopeBias);
+    // With the render-mirror flag set the edges are halved for the half-size mirror target.
+    void SetScissorTest(uint32_t enable, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom);
+    void SetClipPlane(uint32_t enable, const float plane[4]);
     void SetTextureAddressClamp(uint32_t stage);
     void SetTextureAddressWrap(uint32_t stage);
     void SetTextureFilterNone(uint32_t stage);
     void SetTextureFilterNearest(uint32_t stage);
     void SetTextureFilterBilinear(uint32_t stage);
     void SetTextureFilterTrilinear(uint32_t stage);
+    void SetTextureFilterAnisotropic(uint32_t stage);
+    // Stages first..last inclusive.
+    void SetTextureAddressClamp(uint32_t first, uint32_t last);
+    void SetTextureAddressWrap(uint32_t first, uint32_t last);
+    void SetTextureFilterNone(uint32_t first, uint32_t last);
+    void SetTextureFilterNearest(uint32_t first, uint32_t last);
+    void SetTextureFilterBilinear(uint32_t first, uint32_t last);
+    void SetTextureFilterTrilinear(uint32_t first, uint32_t last);
+    void SetTextureFilterAnisotropic(uint32_t first, uint32_t last);
+    void SetTextureSamplingFetch1(uint32_t stage);
+    void SetTextureSamplingFetch4(uint32_t stage);
     void SetTexture(uint32_t stage, tvk::gfx::BaseTexture* texture);
     void SetTexture(uint32_t stage, TEXTURE_STRUCT* record);
-    // Simple family: the key is options | extra; the same key as the current one does nothing.
+    void SetTextureShadowDirectional(uint32_t stage);
+    void SetTextureShadowPointExt(uint32_t stage, uint32_t);
+    void SetTextureShadowSpotExt(uint32_t stage, uint32_t);
+    void SetTextureShadowPoint(uint32_t stage, uint32_t index);
+    void SetTextureShadowSpot(uint32_t stage, uint32_t index);
+    void SetTextureNormal(uint32_t stage, uint32_t index);
+    void SetTextureAntialiased(uint32_t stage, uint32_t index) { SetTextureNormal(stage, index); }
+    void SetTextureMirrorNormal(uint32_t stage, uint32_t index);
+    void SetTextureMirrorAntialiased(uint32_t stage, uint32_t index) { SetTextureMirrorNormal(stage, index); }
+    void SetTextureBackBufferExt(uint32_t stage) { SetTextureNormal(stage, 2); }
+    void SetTextureBlur(uint32_t stage, uint32_t index);
+    void SetTextureGlow(uint32_t stage, uint32_t index);
+    void SetTextureLightMap(uint32_t stage, uint32_t index);
+    void SetTextureLightMapExt(uint32_t stage, uint32_t);
+    // Shader selectors: the vertex key is options | extra, the pixel key the key itself; a key
+    // equal to the current one (one cache per stage for all families) reaches no device. A key
+    // whose index falls outside its family's table selects no shader.
     void SetSimpleVertexShader(uint32_t options, uint32_t extra);
+    void SetShadowVertexShader(uint32_t options, uint32_t extra);
+    void SetZPassVertexShader(uint32_t options, uint32_t extra);
+    void SetDeferVertexShader(uint32_t options, uint32_t extra);
+    void SetShadeVertexShader(uint32_t options, uint32_t extra);
+    void SetPhongVertexShader(uint32_t options, uint32_t extra);
+    void SetTreesVertexShader(uint32_t options, uint32_t extra);
+    void SetGrassVertexShader(uint32_t options, uint32_t extra);
+    void SetLMapVertexShader(uint32_t options, uint32_t extra);
     void SetSimplePixelShader(uint32_t key);
+    void SetShadowPixelShader(uint32_t key);
+    void SetZPassPixelShader(uint32_t key);
+    void SetDeferPixelShader(uint32_t key);
+    void SetShadePixelShader(uint32_t key);
+    void SetPhongPixelShader(uint32_t key);
+    void SetTreesPixelShader(uint32_t key);
+    void SetGrassPixelShader(uint32_t key);
+    void SetLMapPixelShader(uint32_t key);
+    void SetVertexShaderByKey(ShaderFamily family, uint32_t options, uint32_t extra);
+    void SetPixelShaderByKey(ShaderFamily family, uint32_t key);
+    // Forgets the current keys (the next selection reaches the device).
+    void ResetShaderKeys() { m_bound.vertexShader = m_bound.pixelShader = -1; }
+    void SetVertexShaderConstant(uint32_t reg, const VECTOR4& value);
+    void SetVertexShaderConstant(uint32_t reg, const VECTOR4* values, uint32_t count);
+    void SetVertexShaderConstant(uint32_t reg, const MATRIX4& value);
+    void SetPixelShaderConstant(uint32_t reg, const VECTOR4& value);
+    void SetPixelShaderConstant(uint32_t reg, const VECTOR4* values, uint32_t count);
+    void SetPixelShaderConstant(uint32_t reg, const MATRIX4& value);
+    // Occlusion queries: a reference other than 0xFFFFFFFF becomes the slot's sample count; the
+    // value is the passed samples over it, 0 when unavailable, the slot empty or the count 0.
+    void OcclusionQueryBegin(uint32_t slot, uint32_t reference);
+    void OcclusionQueryEnd(uint32_t slot, uint32_t reference);
+    float OcclusionQueryValue(uint32_t slot, uint32_t reference);
 
     // ---- Immediate 2-D and 3-D drawing and text (render thread)
     void Render2DLines(const VECTOR2* points, uint32_t count, const COLOR& color);
@@ -1008,6 +1081,8 @@ public:
     void SetVSCViewProjMatrixTransparencyLayer(float layer);
     void SetVSCXYTransform();
     void SetPSCXYTransform();
+
+    // ---- Lighting, fog, shadow and sway constants, light textures and light-volume stencil (render/scene/)
     // The constant shadow copies: what the setters last wrote to each register.
     static constexpr uint32_t kVertexRegisters = 256, kPixelRegisters = 224;
     VECTOR4& VSC(uint32_t reg) { return m_vertexConstants[reg < kVertexRegisters ? reg : 0]; }
@@ -1015,12 +1090,44 @@ public:
     void UploadVSC(uint32_t first, uint32_t count);
     void UploadPSC(uint32_t first, uint32_t count);
 
+    void SetVSCWorldEyePosition();
+    void SetVSCFogParams();
+    void SetLightingVertex();
+    void SetLightingEmissive();
+    void SetLightingAverage();
+    void SetLightingLightmap();
+    void SetPSCHDRColor();
+    void SetPSCShadowPCF(int32_t size);
+    // At most once per frame each (the frame counter decides).
+    void SetVSCCornersTable();
+    void SetVSCAnglesTable();
+    void SetTextureAmbientDirectional();
+    void SetTexturePoint(PointLight* light);
+    void SetTextureSpot(SpotLight* light);
+    // Leave `out` unchanged for a light with neither a shadow slot nor texture projection.
+    void ComputeTexProjMatrixPoint(PointLight* light, MATRIX4& out);
+    void ComputeTexProjMatrixSpot(SpotLight* light, MATRIX4& out);
+    void SetRenderShadeStencil1();
+    void SetRenderShadeStencil2();
+    void SetRenderShadeStencil3();
+    // The texture matrices of the point and spot shadow slots (written by the shadow passes).
+    static constexpr uint32_t kPointShadowSlots = 4, kSpotShadowSlots = 3;
+    void SetShadowTextureMatrixPoint(uint32_t slot, const MATRIX4& m);
+    void SetShadowTextureMatrixSpot(uint32_t slot, const MATRIX4& m);
+    const MATRIX4& GetShadowTextureMatrixPoint(uint32_t slot) const;
+    const MATRIX4& GetShadowTextureMatrixSpot(uint32_t slot) const;
+    uint32_t GetSpotMapSize() const { return m_spotSize; }
+
+
 private:
     std::unique_ptr<tvk::SceneLists, tvk::SceneListsDeleter> m_sceneLists;
     std::array<VECTOR4, kVertexRegisters> m_vertexConstants{};
     std::array<VECTOR4, kPixelRegisters> m_pixelConstants{};
     uint32_t m_frameCounter = 0;
     bool m_bonePaletteClampLogged = false;
+    uint32_t m_cornersFrame = 0xFFFFFFFFu, m_anglesFrame = 0xFFFFFFFFu;
+    std::array<MATRIX4, kPointShadowSlots> m_pointShadowMatrices{};
+    std::array<MATRIX4, kSpotShadowSlots> m_spotShadowMatrices{};
 };
 
 extern Renderer* g_renderer;

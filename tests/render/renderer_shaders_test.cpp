@@ -12,6 +12,7 @@
 #include "render/ShaderFile.h"
 #include "render/ShaderManifest.h"
 #include "support/RendererHarness.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -246,6 +247,81 @@ TEST(ShaderManifest, EntriesOutsideTheirTablesAndUnknownFamiliesAreRefused)
         {"Simple 0 a.glsl\n", "before any [files]"},
         {"[vs_*]\nSimple 0 missing.glsl\n", "cannot be read"},
         {"[vs_*]\nSimple 4-2 a.glsl\n", "bad index"},
+    };
+    for (const Case& c : cases) {
+        dir.write("manifest.txt", c.manifest);
+        std::string error;
+        EXPECT_FALSE(tvk::BuildShaderFiles((dir.path() / "manifest.txt").string(), (dir.path() / "out").string(),
+                                           nullptr, error))
+            << c.manifest;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The layout of a file by name.
+const tvk::ShaderFileLayout& LayoutNamed(const std::string& name)
+{
+    for (const tvk::ShaderFileLayout& layout : tvk::ShaderFileLayouts())
+        if (layout.name == name) return layout;
+    return tvk::ShaderFileLayouts().front();
+}
+
+TEST(ShaderManifest, KeyStatementsFillTheEntriesTheirKeysReachAndNoOthers)
+{
+    tvk::test::TempDir dir;
+    dir.write("keys.h", "// bits\n#define FAMILY 0x50000\n#define LIGHT 0x20\n#define FOG 0x200\n#define ALPHA 0x1\n");
+    dir.write("p.glsl", "  // a comment\n\nvoid psMain() { oC0 = vec4(KEY + FOG); }   // trailing\n");
+    dir.write("manifest.txt",
+              "prelude keys.h\n[ps_*]\nPhong key=FAMILY|LIGHT+FOG|ALPHA uses=FOG p.glsl\n"
+              "[vs_*]\nShade key=0x40120+0x200 extra=0,2 p.glsl\n");
+    tvk::ShaderManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.Load((dir.path() / "manifest.txt").string(), error)) << error;
+    std::vector<std::vector<std::string>> tables;
+    ASSERT_TRUE(manifest.BuildTables(LayoutNamed("ps_pc_nv_3h"), tables, error)) << error;
+    const std::vector<std::string>& phong = tables[Renderer::Phong];
+    ASSERT_EQ(phong.size(), 0x222u);
+    for (uint32_t index = 0; index < phong.size(); ++index) {
+        const bool reached = index == 0x20 || index == 0x21 || index == 0x220 || index == 0x221;
+        EXPECT_EQ(!phong[index].empty(), reached) << index;
+    }
+    // Keys that differ only in a bit the program does not see share its text; the prelude's
+    // defines that the source mentions come before it, comments and indentation are gone.
+    EXPECT_EQ(phong[0x20], phong[0x21]);
+    EXPECT_NE(phong[0x20], phong[0x220]);
+    EXPECT_NE(phong[0x220].find("#define KEY 0x200\n"), std::string::npos) << phong[0x220];
+    EXPECT_LT(phong[0x20].find("#define FOG 0x200"), phong[0x20].find("void psMain"));
+    EXPECT_EQ(phong[0x20].find("#define LIGHT"), std::string::npos);
+    EXPECT_EQ(phong[0x20].find("comment"), std::string::npos);
+    EXPECT_NE(phong[0x20].find("\nvoid psMain() { oC0 = vec4(KEY + FOG); }\n"), std::string::npos);
+    // Shade vertex index: (key >> 5) & 0x7F OR extra.
+    ASSERT_TRUE(manifest.BuildTables(LayoutNamed("vs_pc_3h"), tables, error)) << error;
+    const std::vector<std::string>& shade = tables[Renderer::Shade];
+    ASSERT_EQ(shade.size(), 0x1Cu);
+    for (uint32_t index = 0; index < shade.size(); ++index)
+        EXPECT_EQ(!shade[index].empty(), index == 9 || index == 0xB || index == 0x19 || index == 0x1B) << index;
+}
+
+TEST(ShaderManifest, MalformedKeyStatementsAreRefused)
+{
+    tvk::test::TempDir dir;
+    dir.write("a.glsl", "void psMain() {}\n");
+    struct Case {
+        const char* manifest;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"[ps_*]\nPhong key=NOPE a.glsl\n", "unknown name"},
+        {"[ps_*]\nPhong key=0x50000+0xFFF|0x1000 a.glsl\n", "more than 12"},
+        {"[ps_*]\nPhong key=0x50400 a.glsl\n", "tables hold 1024"},
+        {"[vs_*]\nPhong key=0x1 extra=3-1 a.glsl\n", "bad extra"},
+        {"[ps_*]\nPhong key=0x1 colour=2 a.glsl\n", "unknown word"},
+        {"[ps_*]\nPhong key=0x1\n", "SOURCE"},
+        {"prelude missing.h\n", "cannot be read as a prelude"},
     };
     for (const Case& c : cases) {
         dir.write("manifest.txt", c.manifest);

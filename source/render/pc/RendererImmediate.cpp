@@ -1,6 +1,6 @@
 // RendererImmediate.cpp: immediate 2-D and 3-D drawing and text (what the GUI, the console, debug
-// lines and the frame statistics draw with), with the screen-space transforms, the colour
-// constants, the Simple shader selection and the render-state helpers they use.
+// lines and the frame statistics draw with), with the screen-space transforms and the colour
+// constants they use.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -132,92 +132,6 @@ void Renderer::SetVSCColor(const COLOR& first, const COLOR& second)
     if (!m_device) return;
     const float both[8] = {first.r, first.g, first.b, first.a, second.r, second.g, second.b, second.a};
     m_device->SetVertexShaderConstantF(kColorRegister, both, 2);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Render state and shader selection
-
-void Renderer::SetAlphaBlend(uint32_t enable, uint32_t source, uint32_t dest)
-{
-    m_device->SetRenderState(RS::AlphaBlendEnable, enable);
-    if (!enable) return;
-    m_device->SetRenderState(RS::SrcBlend, source);
-    m_device->SetRenderState(RS::DestBlend, dest);
-    m_device->SetRenderState(RS::SeparateAlphaBlendEnable, 0);
-}
-
-void Renderer::SetAlphaTest(uint32_t enable, uint32_t func, uint32_t ref)
-{
-    m_device->SetRenderState(RS::AlphaTestEnable, enable);
-    if (!enable) return;
-    m_device->SetRenderState(RS::AlphaFunc, func);
-    m_device->SetRenderState(RS::AlphaRef, ref);
-}
-
-void Renderer::SetCullFace(uint32_t enable, uint32_t mode) { m_device->SetRenderState(RS::CullMode, enable ? mode : Cull::None); }
-
-void Renderer::SetDepthTest(uint32_t enable, uint32_t func)
-{
-    m_device->SetRenderState(RS::ZEnable, enable);
-    if (enable) m_device->SetRenderState(RS::ZFunc, func);
-}
-
-void Renderer::SetDepthWrite(uint32_t enable) { m_device->SetRenderState(RS::ZWriteEnable, enable); }
-
-void Renderer::SetTextureAddressClamp(uint32_t stage)
-{
-    for (SS state : {SS::AddressU, SS::AddressV, SS::AddressW}) m_device->SetSamplerState(stage, state, TexAddress::Clamp);
-}
-
-void Renderer::SetTextureAddressWrap(uint32_t stage)
-{
-    for (SS state : {SS::AddressU, SS::AddressV, SS::AddressW}) m_device->SetSamplerState(stage, state, TexAddress::Wrap);
-}
-
-void Renderer::SetTextureFilterNearest(uint32_t stage)
-{
-    m_device->SetSamplerState(stage, SS::MagFilter, TexFilter::Point);
-    m_device->SetSamplerState(stage, SS::MinFilter, TexFilter::Point);
-    m_device->SetSamplerState(stage, SS::MipFilter, TexFilter::None);
-}
-
-void Renderer::SetTextureFilterNone(uint32_t stage)
-{
-    SetTextureFilterNearest(stage);
-    m_device->SetTexture(stage, nullptr);
-}
-
-void Renderer::SetTextureFilterBilinear(uint32_t stage)
-{
-    m_device->SetSamplerState(stage, SS::MagFilter, TexFilter::Linear);
-    m_device->SetSamplerState(stage, SS::MinFilter, TexFilter::Linear);
-    m_device->SetSamplerState(stage, SS::MipFilter, TexFilter::None);
-}
-
-void Renderer::SetTextureFilterTrilinear(uint32_t stage)
-{
-    m_device->SetSamplerState(stage, SS::MagFilter, TexFilter::Linear);
-    m_device->SetSamplerState(stage, SS::MinFilter, TexFilter::Linear);
-    m_device->SetSamplerState(stage, SS::MipFilter, TexFilter::Linear);
-}
-
-void Renderer::SetTexture(uint32_t stage, BaseTexture* texture) { m_device->SetTexture(stage, texture); }
-
-void Renderer::SetTexture(uint32_t stage, TEXTURE_STRUCT* record) { m_device->SetTexture(stage, RecordTexture(record)); }
-
-void Renderer::SetSimpleVertexShader(uint32_t options, uint32_t extra)
-{
-    const int32_t key = int32_t(options | extra);
-    if (key == m_bound.vertexShader) return;
-    m_bound.vertexShader = key;
-    m_device->SetVertexShader(GetVertexShader(Simple, (options & 0xFFF) | extra));
-}
-
-void Renderer::SetSimplePixelShader(uint32_t key)
-{
-    if (int32_t(key) == m_bound.pixelShader) return;
-    m_bound.pixelShader = int32_t(key);
-    m_device->SetPixelShader(GetPixelShader(Simple, key & 0x7FF));
 }
 
 // ---------------------------------------------------------------------------------------------

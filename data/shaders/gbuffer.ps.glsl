@@ -1,0 +1,33 @@
+// The deferred pass's geometry buffer (our own layout): oC0 the view depth (R32F), oC1 the
+// albedo with the material's order number / 255 in alpha (vertex register 16.w), oC2 the world
+// normal mapped to 0..1 with the ambient-map occlusion in alpha. The shade passes read the first
+// on stage 2, the other two on stages 0 and 1, and the material's row of the material table by
+// the order number. ALPHA_TEST and the normal-map bit as the forward passes.
+in vec4 v_UV;
+in vec4 v_WORLD;
+in vec3 v_NORMAL;
+in vec3 v_TANGENT;
+in vec4 v_MATERIAL;
+uniform sampler2D s2;
+uniform sampler2D s3;
+uniform sampler2D s7;
+#ifndef KEY
+#define KEY 0
+#endif
+#define HAS(bits) ((KEY & (bits)) == (bits))
+
+void psMain()
+{
+    vec4 base = texture(s3, v_UV.xy);
+    if (HAS(TVK_PK_ALPHA_TEST) && base.a * 255.0 < v_MATERIAL.z) discard;
+    vec3 n = normalize(v_NORMAL);
+    if (HAS(TVK_PK_NORMAL_MAP)) {
+        vec3 t = normalize(v_TANGENT - n * dot(n, v_TANGENT));
+        vec3 m = texture(s7, v_UV.xy).xyz * 2.0 - 1.0;
+        if (dot(m, m) > 0.01) n = normalize(m.x * t + m.y * cross(n, t) + m.z * n);
+    }
+    float occlusion = HAS(TVK_PK_AMBIENT_MAP) ? texture(s2, v_UV.zw * (1.0 / 16384.0)).r : 1.0;
+    oC0 = vec4(v_WORLD.w, 0.0, 0.0, 1.0);
+    oC1 = vec4(base.rgb, v_MATERIAL.w);
+    oC2 = vec4(n * 0.5 + 0.5, occlusion);
+}

@@ -1,0 +1,132 @@
+// Forward lighting of the Phong, Trees, Grass and LMap families. The key's light bits choose the
+// pass: none the ambient pass (ambient, emissive, fog colour), the directional bit N.L from the
+// directional light with the cascaded shadow compare, the point bit a point light, both a spot
+// light, each attenuated and with its shadow and projection variants; specular by its mask bit.
+// The colour leaves scaled by the exposure of pixel register 9.
+in vec4 v_UV;
+in vec4 v_WORLD;
+in vec3 v_NORMAL;
+in vec3 v_TANGENT;
+in vec4 v_LIGHT;
+in vec4 v_PROJ;
+in vec3 v_EYE;
+in vec4 v_SUN;
+uniform sampler2D s3;
+uniform sampler2D s7;
+uniform sampler2D s15;
+#ifndef KEY
+#define KEY 0
+#endif
+#define HAS(bits) ((KEY & (bits)) == (bits))
+#define POINT_LIGHT (HAS(TVK_PK_POINT) && !HAS(TVK_PK_DIRECTIONAL))
+#define SPOT_LIGHT HAS(TVK_PK_POINT | TVK_PK_DIRECTIONAL)
+#define SUN_LIGHT (HAS(TVK_PK_DIRECTIONAL) && !HAS(TVK_PK_POINT))
+#if defined(PHONG) && (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
+uniform sampler2D s11;
+#elif defined(PHONG) && (KEY & TVK_PK_POINT)
+uniform samplerCube s11;
+#endif
+#if (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
+uniform sampler2D s14;
+#elif (KEY & TVK_PK_POINT)
+uniform samplerCube s14;
+#elif TVK_HW_SHADOW
+uniform sampler2DShadow s14;
+#else
+uniform sampler2D s14;
+#endif
+
+// The directional shadow: the first cascade whose distance holds the pixel, four taps half a
+// texel apart (pixel registers 14-15), compared with the map's depth.
+float SunShadow()
+{
+    int cascade = TVK_PC_CASCADE_COUNT;
+    for (int i = TVK_PC_CASCADE_COUNT - 1; i >= 0; --i)
+        if (v_PROJ.w <= pc[TVK_PC_CASCADES + i].w) cascade = i;
+    if (cascade == TVK_PC_CASCADE_COUNT) return 1.0;
+    vec4 c = pc[TVK_PC_CASCADES + cascade];
+    vec2 uv = v_PROJ.xy * c.z + c.xy;
+    float half_texel = abs(pc[TVK_PC_SHADOW_PCF2].z);
+    float lit = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        vec2 at = uv + vec2(k == 1 || k == 3 ? half_texel : -half_texel, k >= 2 ? half_texel : -half_texel);
+#if TVK_HW_SHADOW && !(KEY & TVK_PK_POINT)
+        lit += texture(s14, vec3(at, v_PROJ.z));
+#elif !(KEY & TVK_PK_POINT)
+        lit += v_PROJ.z <= texture(s14, at).r ? 1.0 : 0.0;
+#endif
+    }
+    return lit * 0.25;
+}
+
+// Point and spot shadows: the stored distance (and its square) against the pixel's, filtered as a
+// variance so that the edge softens.
+float LightShadow(float distance)
+{
+#if (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
+    vec2 moments = texture(s14, v_PROJ.xy / max(v_PROJ.w, 1e-5)).rg;
+#elif (KEY & TVK_PK_POINT)
+    vec2 moments = texture(s14, v_PROJ.xyz).rg;
+#else
+    vec2 moments = vec2(1.0, 1.0);
+#endif
+    if (distance <= moments.x + 0.01) return 1.0;
+    float variance = max(moments.y - moments.x * moments.x, 0.0002);
+    float d = distance - moments.x;
+    return variance / (variance + d * d);
+}
+
+void psMain()
+{
+    vec4 base = texture(s3, v_UV.xy);
+    vec3 n = normalize(v_NORMAL);
+#if defined(PHONG)
+    if (SUN_LIGHT) {
+        vec3 t = normalize(v_TANGENT - n * dot(n, v_TANGENT));
+        vec3 m = texture(s7, v_UV.xy).xyz * 2.0 - 1.0;
+        if (dot(m, m) > 0.01) n = normalize(m.x * t + m.y * cross(n, t) + m.z * n);
+    }
+#endif
+    vec3 color;
+    vec3 l = vec3(0.0);
+    float amount = 0.0;
+    if (SUN_LIGHT) {
+        // Vertex register 12 holds the direction towards the light; the colour is in register 1.
+        l = normalize(v_SUN.xyz);
+        amount = SunShadow();
+    } else if (HAS(TVK_PK_POINT)) {
+        float d = length(v_LIGHT.xyz);
+        l = v_LIGHT.xyz / max(d, 1e-5);
+        amount = clamp(1.0 - d * d, 0.0, 1.0);
+        if (HAS(TVK_PK_SHADOW)) amount *= LightShadow(d);
+#if defined(PHONG) && (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
+        // A spot light lights its cone only: the projection's inside, in front of the light.
+        vec2 uv = v_PROJ.xy / max(v_PROJ.w, 1e-5);
+        float inside = v_PROJ.w > 0.0 && all(greaterThan(uv, vec2(0.0))) && all(lessThan(uv, vec2(1.0))) ? 1.0 : 0.0;
+        amount *= inside;
+        if (HAS(TVK_PK_PROJECTION)) amount *= dot(texture(s11, uv).rgb, vec3(0.3333));
+#elif defined(PHONG) && (KEY & TVK_PK_POINT)
+        if (HAS(TVK_PK_PROJECTION)) amount *= dot(texture(s11, v_PROJ.xyz).rgb, vec3(0.3333));
+#endif
+    }
+    if (HAS(TVK_PK_POINT) || HAS(TVK_PK_DIRECTIONAL)) {
+        float diffuse = max(dot(n, l), 0.0) * amount;
+        color = base.rgb * pc[TVK_PC_DIFFUSE].rgb * diffuse;
+#if defined(PHONG)
+        if (HAS(TVK_PK_SPECULAR) && diffuse > 0.0) {
+            vec3 h = normalize(l + normalize(v_EYE));
+            color += pc[TVK_PC_SPECULAR].rgb * pow(max(dot(n, h), 0.0), max(pc[TVK_PC_SPECULAR].w, 1.0)) * amount;
+        }
+#endif
+    } else {
+        color = base.rgb * pc[TVK_PC_AMBIENT].rgb;
+#if defined(PHONG)
+        color += pc[TVK_PC_EMISSIVE].rgb;
+#endif
+    }
+    // Fog: towards the fog colour (zero for light passes, which add no fog), or the fog map's.
+    vec3 fogColor = pc[TVK_PC_FOG_COLOR].rgb;
+    if (HAS(TVK_PK_FOG_MAP)) fogColor *= texture(s15, vec2(v_LIGHT.w, 0.5)).rgb;
+    color = mix(color, fogColor, clamp(v_LIGHT.w, 0.0, 1.0));
+    oC0 = vec4(color * (pc[TVK_PC_HDR_COLOR].w / 0.666), base.a * pc[TVK_PC_DIFFUSE].w);
+}

@@ -1,0 +1,110 @@
+// ShaderKeys.h: the bits of the shader keys the scene passes form, shared with the GLSL programs
+// and the shader manifest (which enumerates the keys from these names). A key carries its
+// family's code in bits 16-18, stripped by the family's index rule (render/ShaderIndex.h), so
+// that one key cache can serve all families.
+//
+// Both C++ and GLSL: "#define NAME NUMBER" lines and line comments only (see ShaderRegisters.h).
+#ifndef TVK_RENDER_SHADER_KEYS_H
+#define TVK_RENDER_SHADER_KEYS_H
+
+// ---- Family codes
+#define TVK_KEY_SHADOW 0x10000
+#define TVK_KEY_ZPASS 0x20000
+#define TVK_KEY_DEFER 0x30000
+#define TVK_KEY_SHADE 0x40000
+#define TVK_KEY_PHONG 0x50000
+#define TVK_KEY_TREES 0x60000
+#define TVK_KEY_GRASS 0x70000
+
+// ---- Forward material masks (vertex / pixel). Bits 0x80 / 0x100 (vertex) and 0x20 / 0x40
+// (pixel) are set in every material's forward masks and select the light a pass adds: none the
+// ambient pass, the first the directional light, the second a point light, both a spot light.
+#define TVK_VK_ALPHA_TEST 0x8
+#define TVK_VK_LAYER 0x8
+#define TVK_VK_PARALLAX 0x10
+#define TVK_VK_SPECULAR 0x20
+#define TVK_VK_AMBIENT_MAP 0x20
+#define TVK_VK_REFLECTION 0x40
+#define TVK_VK_DIRECTIONAL 0x80
+#define TVK_VK_POINT 0x100
+#define TVK_PK_ALPHA_TEST 0x1
+#define TVK_PK_LAYER 0x1
+#define TVK_PK_PARALLAX 0x2
+#define TVK_PK_SPECULAR 0x4
+#define TVK_PK_AMBIENT_MAP 0x4
+#define TVK_PK_RIM_SPECULAR 0x8
+#define TVK_PK_REFLECTION 0x10
+#define TVK_PK_NORMAL_MAP 0x20
+#define TVK_PK_DIRECTIONAL 0x20
+#define TVK_PK_POINT 0x40
+// Deferred pass: the target-part mark and the dissolve.
+#define TVK_PK_TARGET_MARK 0x100
+#define TVK_PK_DISSOLVE_DEFER 0x100
+// Depth pass: the dissolve variant.
+#define TVK_VK_DISSOLVE 0x8
+#define TVK_PK_DISSOLVE 0x2
+
+// ---- Pass masks ANDed with a material's masks (Phong, then Layer)
+#define TVK_MASK_AMBIENT_VS 0x50050
+#define TVK_MASK_AMBIENT_PS 0x50012
+#define TVK_MASK_DIRECTIONAL_VS 0x500F0
+#define TVK_MASK_DIRECTIONAL_PS 0x5003E
+#define TVK_MASK_POINT_VS 0x50130
+#define TVK_MASK_POINT_PS 0x50046
+#define TVK_MASK_SPOT_VS 0x501B0
+#define TVK_MASK_SPOT_PS 0x50066
+#define TVK_MASK_ZPASS_VS 0x20008
+#define TVK_MASK_ZPASS_PS 0x20001
+#define TVK_MASK_DEFER_PHONG_VS 0x300B0
+#define TVK_MASK_DEFER_PHONG_PS 0x3002E
+#define TVK_MASK_DEFER_LAYER_VS 0x300B8
+#define TVK_MASK_DEFER_LAYER_PS 0x30027
+
+// ---- Light variants (forward light passes and the shade light passes)
+#define TVK_VK_SHADOW 0x200
+#define TVK_VK_PROJECTION 0x400
+#define TVK_VK_FOG_MAP 0x800
+#define TVK_PK_SHADOW 0x80
+#define TVK_PK_PROJECTION 0x100
+#define TVK_PK_FOG_MAP 0x200
+// Simple keys of passes with a fog-map variant.
+#define TVK_SIMPLE_VK_FOG_MAP 0x8
+#define TVK_SIMPLE_PK_FOG_MAP 0x1
+
+// ---- Shade family (deferred lighting of the geometry buffer)
+#define TVK_SHADE_AMBIENT_VS 0x40040
+#define TVK_SHADE_AMBIENT_PS 0x40010
+#define TVK_SHADE_DIRECTIONAL_VS 0x400E0
+#define TVK_SHADE_DIRECTIONAL_PS 0x4003C
+#define TVK_SHADE_POINT_VS 0x40120
+#define TVK_SHADE_POINT_PS 0x40044
+#define TVK_SHADE_SPOT_VS 0x401A0
+#define TVK_SHADE_SPOT_PS 0x40064
+// The plain variants of mirror views and develop render.
+#define TVK_SHADE_AMBIENT_PLAIN_VS 0x40000
+#define TVK_SHADE_AMBIENT_PLAIN_PS 0x40000
+#define TVK_SHADE_DIRECTIONAL_PLAIN_VS 0x40080
+#define TVK_SHADE_DIRECTIONAL_PLAIN_PS 0x40020
+#define TVK_SHADE_POINT_PLAIN_VS 0x40100
+#define TVK_SHADE_POINT_PLAIN_PS 0x40040
+#define TVK_SHADE_SPOT_PLAIN_VS 0x40180
+#define TVK_SHADE_SPOT_PLAIN_PS 0x40060
+
+// ---- Trees and Grass (forward)
+#define TVK_TG_DIRECTIONAL_VS 0x80
+#define TVK_TG_DIRECTIONAL_PS 0x20
+#define TVK_TG_LIGHT_VS 0x100
+#define TVK_TG_LIGHT_PS 0x40
+
+// ---- Shadow family: vertex keys (draw type as extra) and pixel keys. The distance variants draw
+// the point and spot maps of the high set (distance to the light and its square).
+#define TVK_SHADOW_VK_ALPHA_TEST 0x8
+#define TVK_SHADOW_VK_DISTANCE 0x10
+#define TVK_SHADOW_PK_ALPHA_TEST 0x1
+#define TVK_SHADOW_PK_DISTANCE 0x2
+
+// ---- Simple entries the scene passes select
+#define TVK_SIMPLE_STENCIL_VS 33
+#define TVK_SIMPLE_STENCIL_PS 17
+
+#endif
