@@ -39,6 +39,8 @@
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
 #include "gui/Gui.h"
+#include "particles/Particle.h"
+#include "particles/ParticleWorld.h"
 #include "input/KeyBindings.h"
 #include "net/LogSubscriber.h"
 #include "net/MPMapsManager.h"
@@ -189,6 +191,7 @@ GameCore::GameCore()
     Skip("effect and hit-effect managers");
     tvk::InstallAnimationLinks();
     tvk::InstallWorldLinks();
+    tvk::ParticleWorld::Install();
     tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
     tvk::InstallSceneLinks();
@@ -202,6 +205,8 @@ GameCore::~GameCore()
     }
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
+    StepDown("particle systems");
+    Particle::Armageddon();
     if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
         StepDown("voice engine");
         VoiceEngine::SetInstance(nullptr);
@@ -215,6 +220,7 @@ GameCore::~GameCore()
     }
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
+    tvk::ParticleWorld::Remove();
     tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
     tvk::RemoveSceneLinks();

@@ -40,6 +40,7 @@
 #include "script/StaticRegistrations.h"
 #include "script/luaBindRegistries.h"
 #include "script/luaTimer.h"
+#include "particles/Emitter.h"
 #include "sound/AmbientSound.h"
 #include "sound/SoundController.h"
 #include "world/World.h"
@@ -91,6 +92,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"World", &World::DeclareScriptClass},
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
+    {"Emitter", &Emitter::DeclareScriptClass},
     {"Material", &DeclareMaterial},
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
