@@ -120,7 +120,12 @@ void Emitter::ChangeParticle(const char* name, bool normalise)
         m_file_name = copy.c_str();
         LoadDefinition(m_file_name.c_str());
     }
-    if (was_active) InternalActivate();
+    if (!was_active) return;
+    InternalActivate();
+    // Without a definition nothing emits, but the emitter stays meant to emit: the flag is the
+    // designer's (saved with the level, restored by Reset), and a level written where its
+    // definitions cannot be loaded must not come out with its emitters switched off.
+    if (!m_particle) m_active = true;
 }
 
 void Emitter::setParticle(const baseString& name) { ChangeParticle(name.c_str(), true); }
@@ -156,7 +161,11 @@ void Emitter::InternalActivate()
         const int32_t size = m_particle->GetDataSize();
         m_data = size > 0 ? new char[size_t(size)]() : kNoData;
     }
-    if (m_zone < 0) m_zone = Particle::RegisterZone(this);
+    if (m_zone < 0) {
+        m_zone = Particle::RegisterZone(this);
+        // Placed emitters are named; the run-time ones (hits, scripts) would flood the trace.
+        if (GetName() && GetName()[0]) LOG("emitter \"%s\": zone %d plays \"%s\"", GetName(), int(m_zone), m_particle->GetName());
+    }
     const MATRIX4& m = GetCurrentMatrix();
     Particle::SetZoneZBias(m_zone, m_first_person, m_fov_bias);
     Particle::SetZoneAxes(m_zone, m, m_cutoff);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "files/FileObject.h"
+#include "foundation/Log.h"
 #include "particles/Emitter.h"
 #include "particles/Emitters.h"
 #include "particles/Holder.h"
@@ -187,6 +188,7 @@ Particle* Particle::LoadUnsafe(const char* name, bool computeFlags)
         return nullptr;
     }
     if (computeFlags) ComputeFlags(false);
+    LOG("particles: loaded \"%s\" (id %d)", particle->GetName(), particle->GetParticleID());
     return particle;
 }
 

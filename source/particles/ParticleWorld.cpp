@@ -87,6 +87,8 @@ public:
     void OnWorldCreated(World& world, bool full) override
     {
         if (!full) return;
+        m_reports = 0;
+        m_live_time = 0.0f;
         ParticleWorld::InstallHooks();
         Particle::SetRealTimeClock(&world.GetClock());
     }
@@ -104,7 +106,19 @@ public:
         ParticleWorld::ResetLightRecords();
     }
     void AdvanceDynamicEmitters(float step) override { Emitter::AdvanceDynamicEmitters(step); }
-    void AdvanceParticlesAndDecals(float step) override { Particle::AdvanceTimeForAll(step); }
+    void AdvanceParticlesAndDecals(float step) override
+    {
+        Particle::AdvanceTimeForAll(step);
+        // The trace tells twice per world how many particles draw: when the first live, and once
+        // their effects have had time to grow.
+        if (m_reports == 2) return;
+        const int units = Particle::GetAllParticleRenderSize();
+        if (units <= 0) return;
+        m_live_time += step;
+        if (m_reports == 1 && m_live_time < kGrownTime) return;
+        ++m_reports;
+        LOG("particles: %d render units live in %d zones after %.1f s", units, Particle::GetZoneIndexCnt(), double(m_live_time));
+    }
     BaseObject* CreateParticle(const char* name, bool active) override { return Emitter::CreateParticle(name, active); }
     BaseObject* CreateParticleEngine(const char* name, const MATRIX4& matrix) override
     {
@@ -123,6 +137,11 @@ public:
     {
         return chunk != WorldStateChunk::StaticObjects || Emitter::StaticLoadState(stream);
     }
+
+private:
+    static constexpr float kGrownTime = 2.0f;
+    int m_reports = 0;
+    float m_live_time = 0.0f;
 };
 
 ParticleLevel s_particle_level;

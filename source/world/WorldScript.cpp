@@ -57,7 +57,9 @@ void DamageInitiatedByPlayer(World&, luaParams& params)
 void CreateParticle(World&, luaParams& params)
 {
     if (!params.IsString(1)) params.Error("World:CreateParticle: Wrong param! Expected string!");
-    params.Push(World::CreateParticle(params.GetString(1), true));
+    // The emitter as its own class, which this layer cannot name.
+    BaseObject* emitter = World::CreateParticle(params.GetString(1), true);
+    params.PushAs(emitter ? emitter->getObjTypeName() : nullptr, emitter);
 }
 
 void DestroyParticle(World& world, luaParams& params)

@@ -148,6 +148,20 @@ TEST_F(EmitterObjectTest, ActiveBeforeInitializeOnlyStores)
     EXPECT_EQ(emitter.GetZoneID(), -1);
 }
 
+TEST_F(EmitterObjectTest, NamingADefinitionThatCannotLoadKeepsTheEmitterActive)
+{
+    Emitter emitter;
+    emitter.Setparticle("particles\\test\\missing");
+    EXPECT_STREQ(emitter.GetFileName(), "particles\\test\\missing");
+    EXPECT_EQ(emitter.GetParticle(), nullptr);
+    EXPECT_TRUE(emitter.GetActive()) << "the flag a level file saves stays as the designer set it";
+    emitter.Initialize();
+    EXPECT_EQ(emitter.GetZoneID(), -1) << "nothing to emit";
+    emitter.Setparticle(kRootName);
+    EXPECT_TRUE(emitter.IsActive());
+    EXPECT_GE(emitter.GetZoneID(), 1);
+}
+
 TEST_F(EmitterObjectTest, AnUpwardStartGivesTheFixedAxes)
 {
     const MATRIX4 up = Emitter::StartMatrix(VECTOR3(4, 5, 6), VECTOR3(0, 2, 0));

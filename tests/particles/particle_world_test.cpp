@@ -18,6 +18,8 @@
 #include "support/LevelFixture.h"
 #include "support/MathExpect.h"
 #include "support/ParticleFixture.h"
+#include "support/ScriptFixture.h"
+#include "script/StaticRegistrations.h"
 #include "world/World.h"
 
 namespace {
@@ -155,6 +157,19 @@ TEST_F(ParticleWorldTest, TheDamageSphereFiltersByTeam)
     actors.local_player = nullptr;
 }
 
+TEST_F(ParticleWorldTest, TheScriptsCreateParticleAnswersAnEmitter)
+{
+    tvk::RunStaticRegistrations();
+    tvk::test::ScriptRuntime runtime;
+    world.reset();  // a world's end takes its level's definitions with it
+    world = std::make_unique<World>(true);  // published to the new runtime as "world"
+    Particle::CreateParticle()->SetName("particles\\test\\puff");
+    EXPECT_EQ(runtime.Eval("local e = world:CreateParticle('particles\\\\test\\\\puff')"
+                           " e:SetPositionAndDirection(VECTOR3:new(1, 2, 3), VECTOR3:new(0, 1, 0))"
+                           " return e.particle, e.Active, e.Position.y"),
+              "particles\\test\\puff,true,2");
+}
+
 TEST_F(ParticleWorldTest, TheWorldsEmitterCallsMakeEmitters)
 {
     Particle::CreateParticle()->SetName("particles\\test\\puff");
@@ -162,7 +177,8 @@ TEST_F(ParticleWorldTest, TheWorldsEmitterCallsMakeEmitters)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetType(), uint32_t(OT_PARTICLE_EMITTER));
     EXPECT_TRUE(made->IsInWorld());
-    EXPECT_EQ(Emitter::GetScriptEmitters().size(), 1u);
+    ASSERT_EQ(Emitter::GetScriptEmitters().size(), 1u);
+    EXPECT_TRUE(Emitter::GetScriptEmitters()[0]->IsActive());
     World::ParticleDbg(true);
     EXPECT_TRUE(Particle::UseDbg());
     World::ParticleDbg(false);
