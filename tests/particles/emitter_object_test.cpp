@@ -296,3 +296,21 @@ TEST_F(EmitterObjectTest, ScriptMembersCheckTheirArguments)
     };
     for (const auto& c : cases) EXPECT_EQ(runtime.Eval(c.code), c.answer) << c.code;
 }
+
+namespace {
+
+TEST(EmitterFuzzSeeds, FollowTheFixtureAndLoad)
+{
+    EXPECT_EQ(tvk::test::SyncFuzzSeeds("emitter_record", tvk::test::EmitterRecordSeeds()), std::vector<std::string>{});
+    const std::vector<tvk::test::NamedFile> states = tvk::test::EmitterStateSeeds();
+    EXPECT_EQ(tvk::test::SyncFuzzSeeds("emitter_state", states), std::vector<std::string>{});
+    tvk::test::ObjectStatics objects;
+    ParticleStatics particles;
+    ObjectFactory::getInstance().registerObjects();
+    for (const auto& seed : states) {
+        EXPECT_TRUE(tvk::test::LoadEmitterState(seed.bytes.data(), seed.bytes.size())) << seed.name;
+        Emitter::ResetEmitters();
+    }
+}
+
+}  // namespace
