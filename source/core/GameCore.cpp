@@ -39,6 +39,7 @@
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
 #include "gui/Gui.h"
+#include "particles/EffectManager.h"
 #include "particles/Particle.h"
 #include "particles/ParticleWorld.h"
 #include "input/KeyBindings.h"
@@ -188,7 +189,9 @@ GameCore::GameCore()
     Skip("script remote calls and networked variables");
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
-    Skip("effect and hit-effect managers");
+    Step("effect manager");
+    EffectManager::GetInstance();
+    Skip("hit-effect manager");
     tvk::InstallAnimationLinks();
     tvk::InstallWorldLinks();
     tvk::ParticleWorld::Install();
@@ -207,6 +210,8 @@ GameCore::~GameCore()
     WorldResourceLoader::DestroyResourceLoader();
     StepDown("particle systems");
     Particle::Armageddon();
+    StepDown("effect manager");
+    EffectManager::DeleteInstance();
     if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
         StepDown("voice engine");
         VoiceEngine::SetInstance(nullptr);

@@ -40,6 +40,7 @@
 #include "script/StaticRegistrations.h"
 #include "script/luaBindRegistries.h"
 #include "script/luaTimer.h"
+#include "particles/EffectManager.h"
 #include "particles/Emitter.h"
 #include "sound/AmbientSound.h"
 #include "sound/SoundController.h"
@@ -93,6 +94,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
     {"Emitter", &Emitter::DeclareScriptClass},
+    {"EffectManager", &EffectManager::DeclareScriptClass},
     {"Material", &DeclareMaterial},
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},

@@ -11,6 +11,7 @@
 #include "objects/ControllableObject.h"
 #include "objects/DamageInfo.h"
 #include "objects/DestroyableObject.h"
+#include "particles/EffectManager.h"
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
 #include "physics/PhyRaycast.h"
@@ -104,6 +105,14 @@ public:
         Particle::Armageddon();
         Particle::SetRealTimeClock(nullptr);
         ParticleWorld::ResetLightRecords();
+    }
+    void AdvanceEffects(float step) override
+    {
+        if (EffectManager* effects = EffectManager::GetExisting()) effects->AdvanceTime(step);
+    }
+    void OnResetEnd(World&, bool) override
+    {
+        if (EffectManager* effects = EffectManager::GetExisting()) effects->Reset();
     }
     void AdvanceDynamicEmitters(float step) override { Emitter::AdvanceDynamicEmitters(step); }
     void AdvanceParticlesAndDecals(float step) override
