@@ -40,6 +40,7 @@
 #include "foundation/math/SineTables.h"
 #include "gui/Gui.h"
 #include "particles/EffectManager.h"
+#include "particles/HitEffectManager.h"
 #include "particles/Particle.h"
 #include "particles/ParticleWorld.h"
 #include "input/KeyBindings.h"
@@ -189,9 +190,9 @@ GameCore::GameCore()
     Skip("script remote calls and networked variables");
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
-    Step("effect manager");
+    Step("effect and hit-effect managers");
     EffectManager::GetInstance();
-    Skip("hit-effect manager");
+    HitEffectManager::GetInstance();
     tvk::InstallAnimationLinks();
     tvk::InstallWorldLinks();
     tvk::ParticleWorld::Install();
@@ -210,7 +211,8 @@ GameCore::~GameCore()
     WorldResourceLoader::DestroyResourceLoader();
     StepDown("particle systems");
     Particle::Armageddon();
-    StepDown("effect manager");
+    StepDown("effect and hit-effect managers");
+    HitEffectManager::DeleteInstance();
     EffectManager::DeleteInstance();
     if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
         StepDown("voice engine");
@@ -396,7 +398,8 @@ void GameCore::PostInit()
             }
         }
     }
-    Skip("hit effects");
+    Step("hit effects");
+    HitEffectManager::GetInstance()->LoadFile();
     if (!m_game_params) {
         Step("game parameters");
         m_game_params = new GameParams(GameParams::DEFAULT_FILE);

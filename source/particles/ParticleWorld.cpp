@@ -13,6 +13,7 @@
 #include "objects/DestroyableObject.h"
 #include "particles/EffectManager.h"
 #include "particles/Emitter.h"
+#include "particles/HitEffectManager.h"
 #include "particles/Particle.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhyWorld.h"
@@ -109,10 +110,12 @@ public:
     void AdvanceEffects(float step) override
     {
         if (EffectManager* effects = EffectManager::GetExisting()) effects->AdvanceTime(step);
+        if (HitEffectManager* hits = HitEffectManager::GetExisting()) hits->AdvanceTime(step);
     }
     void OnResetEnd(World&, bool) override
     {
         if (EffectManager* effects = EffectManager::GetExisting()) effects->Reset();
+        if (HitEffectManager* hits = HitEffectManager::GetExisting()) hits->Reset();
     }
     void AdvanceDynamicEmitters(float step) override { Emitter::AdvanceDynamicEmitters(step); }
     void AdvanceParticlesAndDecals(float step) override
