@@ -200,7 +200,7 @@ uint32_t ParticleWorld::LightAdd(const VECTOR3& position, float range)
         const VECTOR3 offset = position - camera->GetPosition();
         near = mtLengthSq(offset) < kNearLightDistanceSq && mtDot(Normalize(offset), camera->GetDirection()) > kNearLightFacing;
         if (!near) {
-            PLANE planes[6];
+            PLANE planes[6]{};  // a clip object that is no camera leaves them: nothing is clipped
             camera->GetClipPlanes(planes);
             if (mtClipSphere(position, range, planes, kLightClipPlanes)) return 0;
         }
