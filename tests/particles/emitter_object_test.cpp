@@ -162,6 +162,23 @@ TEST_F(EmitterObjectTest, NamingADefinitionThatCannotLoadKeepsTheEmitterActive)
     EXPECT_GE(emitter.GetZoneID(), 1);
 }
 
+TEST_F(EmitterObjectTest, AnEmitterLoadsItsDestroyedDefinitionAgain)
+{
+    tvk::test::FileRoots roots;
+    ASSERT_TRUE(tvk::test::SaveAll());
+    auto emitter = Placed();
+    Particle* first = emitter->GetParticle();
+    ASSERT_NE(first, nullptr);
+    Particle::UnLoad(first);
+    ASSERT_NE(emitter->GetParticle(), nullptr) << "loaded again from its file";
+    EXPECT_STREQ(emitter->GetParticle()->GetName(), kRootName);
+    EXPECT_EQ(emitter->GetDataBlock(), nullptr) << "the old record went with its definition";
+
+    Particle::Armageddon();
+    EXPECT_EQ(emitter->GetParticle(), nullptr) << "while every definition goes, none is loaded";
+    emitter->AdvanceTime(0.1f);  // nothing to advance, nothing freed twice
+}
+
 TEST_F(EmitterObjectTest, AnUpwardStartGivesTheFixedAxes)
 {
     const MATRIX4 up = Emitter::StartMatrix(VECTOR3(4, 5, 6), VECTOR3(0, 2, 0));
