@@ -33,7 +33,7 @@
 #include "core/WorldTasks.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "objects/BaseObject.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"

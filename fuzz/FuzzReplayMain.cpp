@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

@@ -6,7 +6,7 @@
 
 #include "anim/asAnimation.h"
 #include "anim/asAnimationInstance.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/AnimFixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

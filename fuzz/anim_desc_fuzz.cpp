@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "anim/asAnimationDescriptor.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/AnimFixture.h"
 
 namespace {

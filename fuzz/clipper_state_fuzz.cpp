@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 #include "support/ClipFixtures.h"
 #include "support/LevelFixture.h"

@@ -6,7 +6,7 @@
 #include "core/SavedGameFS.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

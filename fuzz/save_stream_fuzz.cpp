@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "files/ReadWriteFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "support/SaveGraphFixture.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "files/TextDatabase.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

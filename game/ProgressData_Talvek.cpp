@@ -4,7 +4,7 @@
 
 #include "core/Achievements.h"
 #include "core/GameCore.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 bool (*StatsData_Talvek::s_is_single_map_mode)() = nullptr;
 bool (*StatsData_Talvek::s_is_multi_level)(int level) = nullptr;

@@ -10,7 +10,7 @@
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
 #include "files/FileObject.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "foundation/StringUtils.h"
 #include "platform/CommandLine.h"

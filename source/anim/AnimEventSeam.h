@@ -17,7 +17,7 @@
 // the main thread during the owners' advance.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class GeometricObject;

@@ -6,7 +6,7 @@
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "files/XMLClass.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk {
 namespace {

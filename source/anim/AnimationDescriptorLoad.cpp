@@ -15,7 +15,7 @@
 #include "files/rmAsyncJob.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "sound/Sound.h"
 
 class XMLElement;

@@ -1,6 +1,7 @@
 #include "anim/GeometrySet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -74,6 +75,13 @@ bool IsLoadersTemporary(const GeometrySet* set)
 }
 
 }  // namespace
+
+uint32_t GeometrySet::NextSerial()
+{
+    // Loads make sets on the loader's I/O task too.
+    static std::atomic<uint32_t> s_next{0};
+    return s_next.fetch_add(1, std::memory_order_relaxed);
+}
 
 GeometrySet::GeometrySet() : Resource(false, 0)
 {

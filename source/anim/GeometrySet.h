@@ -58,6 +58,9 @@ public:
     void AddReference() { ++m_references; }
     void Release();
     int32_t GetReferenceCount() const { return m_references; }
+    // A number of its own, in the order sets are made: the renderer groups a set's blocks by it
+    // (an address would group them too, but order frames differently from run to run).
+    uint32_t GetSerial() const { return m_serial; }
 
     MeshFile* GetMeshFile() const { return m_mesh_file; }
     void SetMeshFile(MeshFile* mesh) { m_mesh_file = mesh; }
@@ -184,6 +187,7 @@ public:
 private:
     friend class MeshFile;
 
+    static uint32_t NextSerial();
     void DestroyBlocks(bool destroyMaterials);
     void DeleteOwnedLevels();
     void RenderBlockBuffers(bool load);
@@ -191,6 +195,7 @@ private:
     void ReadConsoleSideFile(const char* fileName);
 
     int32_t m_references = 1;
+    uint32_t m_serial = NextSerial();
     MeshFile* m_mesh_file = nullptr;
     BOUNDING_VOLUME m_box;
     int32_t m_block_capacity = 0;

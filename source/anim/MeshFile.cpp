@@ -5,9 +5,9 @@
 
 #include "anim/MorphTargets.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/ObjectCreator.h"
 #include "files/ResourceNames.h"
 #include "physics/PhySystemData.h"

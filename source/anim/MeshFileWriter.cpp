@@ -3,7 +3,7 @@
 #include "anim/MeshFormat.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 
 namespace tvk {

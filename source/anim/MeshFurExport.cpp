@@ -6,7 +6,7 @@
 #include "anim/MeshFormat.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace {
 

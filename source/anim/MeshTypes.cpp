@@ -1,6 +1,6 @@
 #include "anim/MeshTypes.h"
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk {
 namespace {

@@ -15,7 +15,7 @@
 #include "files/ResourceNames.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Transform.h"

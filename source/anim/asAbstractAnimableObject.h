@@ -17,7 +17,7 @@
 #pragma once
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"

@@ -8,8 +8,8 @@
 #include "files/XMLFileObject.h"
 #include "files/rmAsyncJob.h"
 #include "files/ResourceJobs.h"
-#include "foundation/ByteOrder.h"
-#include "foundation/Log.h"
+#include "base/ByteOrder.h"
+#include "base/Log.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Scalar.h"
 

@@ -6,7 +6,7 @@
 // without the banner area) achievements still unlock and are stored; no banner shows.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

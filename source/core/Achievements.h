@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 class AchievementArea;

@@ -7,7 +7,7 @@
 #include "anim/asAnimationMixer.h"
 #include "files/AnimationManager.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "objects/AnimableSeam.h"
 #include "objects/GeometricObject.h"
 #include "particles/EffectManager.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 Config g_config;
 

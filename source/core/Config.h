@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct ConfigItem {
     std::unique_ptr<char[]> name;
@@ -108,7 +108,7 @@ extern Config g_config;
 
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 template <class Visit>
 bool tvk::ForEachPackedRecord(const void* bytes, int32_t size, Visit&& visit)

@@ -7,7 +7,7 @@
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "files/FileObject.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "platform/Clock.h"
 

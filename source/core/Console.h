@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 #include "foundation/scClass.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 
 class Task;

@@ -34,7 +34,7 @@
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
 #include "foundation/DebugTexts.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/ObjectCreator.h"
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"

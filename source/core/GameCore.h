@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "foundation/TimeObject.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
 #include "script/ScriptHandle.h"

@@ -19,7 +19,7 @@
 #include "core/SavedGameFS.h"
 #include "core/WorldTasks.h"
 #include "core/gsBaseGameState.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/RndGen.h"
 #include "net/LogSubscriber.h"
 #include "platform/Clock.h"

@@ -16,7 +16,7 @@
 // (the load-map state restores the saved state on the loader thread while nothing else reads it).
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 #include "script/ScriptHandle.h"
 

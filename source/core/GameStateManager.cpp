@@ -10,7 +10,7 @@
 #include "core/WorldTasks.h"
 #include "core/gsBaseGameState.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "gui/Gui.h"
 #include "script/ScriptBinding.h"

@@ -2,7 +2,7 @@
 // (and false answered) before the GUI exists or for a page it does not have.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk::ui {
 

@@ -7,7 +7,7 @@
 #include "core/MeshLinks.h"
 #include "files/MaterialManager.h"
 #include "files/MaterialPropertiesManager.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/ObjectCreator.h"
 #include "foundation/StringUtils.h"
 #include "materials/Material.h"

@@ -5,7 +5,7 @@
 #include "anim/MeshRenderGeometry.h"
 #include "anim/MorphTargets.h"
 #include "files/MeshFileManager.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {

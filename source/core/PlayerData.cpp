@@ -7,7 +7,7 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/Profile.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/scStream.h"
 
 PlayerData* PlayerData::s_player_data_instance = nullptr;

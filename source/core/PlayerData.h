@@ -23,7 +23,7 @@
 #include "core/ProgressData.h"
 #include "core/SettingsData.h"
 #include "core/StatsData.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class Config;
 class scStream;

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "foundation/Singleton.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 
 class Profile : public scClass {

@@ -6,7 +6,7 @@
 // Without a view installed there is no page: the list answers -100 and messages go nowhere.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class UserDataValue {
 public:

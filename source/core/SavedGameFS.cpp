@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "files/SavedGame.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 
 SavedGameFS* SavedGameFS::s_instance = nullptr;
 

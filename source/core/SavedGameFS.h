@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 
 struct SavedGameTime {

@@ -25,7 +25,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // The network block; the online login reads its three texts.
 struct ConfigSettingsNetwork {

@@ -8,7 +8,7 @@
 // platform/InputInterface.h.)
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class scStream;
 

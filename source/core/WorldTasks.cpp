@@ -18,7 +18,7 @@
 #include "files/ResourceStream.h"
 #include "files/StreamManager.h"
 #include "files/UChunkFile.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "objects/BaseObject.h"
 #include "render/Renderer.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 static_assert(offsetof(WRITE_BUFFER, encoded) == offsetof(WRITE_BUFFER, header) + tvk::kCaptureHeaderSize,
               "header and payload must be contiguous");

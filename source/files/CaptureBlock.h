@@ -13,7 +13,7 @@
 // refused. Encoding and decoding are pure functions of their arguments and may run on any thread.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "files/CaptureBlock.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class FileObject;
 

@@ -5,7 +5,7 @@
 
 #include "files/pc/FileIO.h"
 #include "files/StreamLoaderTaskPC.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/StringUtils.h"
 
 DataStreamerPC* g_data_streamer_pc = nullptr;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "files/FileObject.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class StringListClass;
 

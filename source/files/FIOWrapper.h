@@ -8,7 +8,7 @@
 
 #include "files/FileObject.h"
 #include "files/MemoryFile.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class IFIOWrapper {
 public:

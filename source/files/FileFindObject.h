@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "platform/PathResolver.h"
 
 struct FindDirectoryStruct;

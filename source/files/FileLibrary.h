@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // A member of the tree.
 struct FLMemFileStruct {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
-#include "foundation/Types.h"
+#include "base/ByteOrder.h"
+#include "base/Types.h"
 
 namespace tvk::archive {
 

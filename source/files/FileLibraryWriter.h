@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "files/FileLibraryFormat.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class FileLibraryWriter {
 public:

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "files/pc/FileIO.h"
 #include "files/DataStreamer.h"
 #include "files/FileLibrary.h"

@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "foundation/Map.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 
 class FileLibrary;

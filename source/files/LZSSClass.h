@@ -12,7 +12,7 @@
 // Decoding is bounded: the decoder is given its output capacity and never writes past it.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class LZSSClass {
 public:

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct MemoryFile {
     const uint8_t* data = nullptr;

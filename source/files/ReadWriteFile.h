@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class ReadWriteFile {
 public:

@@ -2,7 +2,7 @@
 
 #include "files/FileObject.h"
 #include "files/ResourceOwner.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "platform/Clock.h"
 

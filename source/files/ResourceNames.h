@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -21,7 +21,7 @@
 
 #include "files/BlockPool.h"
 #include "foundation/Map.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class StreamManager;
 

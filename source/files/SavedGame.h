@@ -38,8 +38,8 @@
 #include <vector>
 
 #include "foundation/Task.h"
-#include "foundation/Types.h"
-#include "net/GameSessionID.h"
+#include "base/Types.h"
+#include "foundation/GameSessionID.h"
 
 class ReadWriteFile;
 class SavedGame;

@@ -4,8 +4,8 @@
 
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
-#include "foundation/Log.h"
+#include "base/ByteOrder.h"
+#include "base/Log.h"
 
 namespace tvk {
 

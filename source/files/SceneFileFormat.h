@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Matrix4.h"
 
 class UChunkFile;

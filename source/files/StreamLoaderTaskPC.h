@@ -14,7 +14,7 @@
 #include <atomic>
 
 #include "foundation/Task.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class DataStreamerPC;
 

@@ -22,7 +22,7 @@
 #include "files/ResourceLoader.h"
 #include "foundation/Map.h"
 #include "foundation/Singleton.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class Stream;
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "files/FileObject.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/FileObject.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/PathResolver.h"
 
 // The texts are used in place as 16-bit characters: the file's little-endian order must be ours.

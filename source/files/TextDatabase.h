@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 
 inline constexpr int TEXT_LANGUAGE_COUNT = 18;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/FileObject.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/gfx/DdsFile.h"
 
 namespace {

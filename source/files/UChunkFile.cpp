@@ -9,7 +9,7 @@
 #include "files/FIOWrapper.h"
 #include "files/FileObject.h"
 #include "files/ReadWholeFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/StringListClass.h"
 

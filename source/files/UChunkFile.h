@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "files/MemoryFile.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class FileObject;
 class IFIOWrapper;

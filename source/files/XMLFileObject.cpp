@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "files/FileObject.h"
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "files/XMLClass.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class XMLFileObject {
 public:

@@ -7,7 +7,7 @@
 // the world sets `g_saving_platform` only while it saves a level.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // Platform numbers, as `g_saving_platform` and `g_editor_platform` hold them.
 enum SavingPlatform : uint32_t {

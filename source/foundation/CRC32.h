@@ -15,7 +15,7 @@
 
 #include <array>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk::crc32 {
 

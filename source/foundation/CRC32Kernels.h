@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk::crc32 {
 

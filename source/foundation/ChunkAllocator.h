@@ -14,7 +14,7 @@
 // Elements are aligned to the largest power of two dividing the element size, up to 16 bytes.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class ChunkAllocator {
 public:

@@ -19,7 +19,7 @@
 
 #include <cstdarg>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 
 class luaParams;

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // prefix + the text formatted by printf rules + "\n"; returns the message buffer.
 const char* WriteToMessage(const char* prefix, const char* format, va_list arguments);

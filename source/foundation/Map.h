@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "foundation/ChunkAllocator.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 
 namespace tvk {

@@ -10,7 +10,7 @@
 // interface when those classes exist.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class GeometrySet;
 class MediaPlayer;

@@ -9,7 +9,7 @@
 // become 0 (float) or -1 (integer), unknown constants -1.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct COLOR;
 

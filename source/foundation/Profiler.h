@@ -16,7 +16,7 @@
 // Main thread only.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace Profiler {
 

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "foundation/ArrayBlock.h"
-#include "foundation/Types.h"
+#include "base/ArrayBlock.h"
+#include "base/Types.h"
 
 template <class T>
 class PtrList : public tvk::detail::ElementAccess<PtrList<T>, T>,

@@ -7,7 +7,7 @@
 // key. Failures answer false or 0 and leave no key open. Main thread only.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "platform/Registry.h"
 
 class RegistryClass {

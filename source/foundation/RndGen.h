@@ -19,7 +19,7 @@
 #include <array>
 #include <bit>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/Array.h"
-#include "foundation/ArrayBlock.h"
-#include "foundation/Types.h"
+#include "base/Array.h"
+#include "base/ArrayBlock.h"
+#include "base/Types.h"
 
 template <class T>
 class SimpleArray : public Array<T, 0, 8> {

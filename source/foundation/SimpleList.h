@@ -20,9 +20,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "foundation/ArrayBlock.h"
+#include "base/ArrayBlock.h"
 #include "foundation/SimpleAllocate.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk::detail {
 

@@ -8,7 +8,7 @@
 // the empty string.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 
 struct COLOR;

@@ -6,7 +6,7 @@
 // character c taken as a signed byte, h = (rotate-left-by-one of h within 31 bits + c) & 0x7FFFFFFF.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

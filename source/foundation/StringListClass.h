@@ -8,7 +8,7 @@
 // Not thread-safe; the owner guards a shared list.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class StringListClass {
 public:

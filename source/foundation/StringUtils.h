@@ -8,7 +8,7 @@
 // No locks: each call works on its arguments (and the caller thread's conversion buffer) only.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class baseString;
 

@@ -23,8 +23,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "foundation/ArrayBlock.h"
-#include "foundation/Types.h"
+#include "base/ArrayBlock.h"
+#include "base/Types.h"
 
 // The heap storage policy.
 class ArrayAllocator {

@@ -14,7 +14,7 @@
 // Main thread only.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class scStream;
 

@@ -26,7 +26,7 @@
 
 #include "foundation/ChunkAllocator.h"
 #include "foundation/StringUtils.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -7,7 +7,7 @@
 // Arguments other than those documented as optional must not be null, as with the C functions.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class Unicode {
 public:

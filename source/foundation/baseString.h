@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 template <class C>
 struct baseStringAllocator;

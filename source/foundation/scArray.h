@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/ArrayBlock.h"
-#include "foundation/Types.h"
+#include "base/ArrayBlock.h"
+#include "base/Types.h"
 
 template <class T>
 class scArray : private tvk::detail::OwnedArrayBlock<T, uint32_t> {

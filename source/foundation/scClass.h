@@ -10,7 +10,7 @@
 // The class has no data; copying it copies nothing.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class scProcess;
 class scStream;

@@ -23,7 +23,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scArray.h"
 
 class scClass;

@@ -11,9 +11,10 @@
 #include "files/XMLFileObject.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "foundation/Unicode.h"
+#include "gui/GuiAnimation.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiEdit.h"
 #include "gui/GuiEvent.h"
@@ -25,6 +26,7 @@
 #include "input/GuiController.h"
 #include "input/GuiHost.h"
 #include "input/KeyBindings.h"
+#include "scene/Camera.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "world/WorldResourceLoader.h"
@@ -85,6 +87,8 @@ Gui::Gui()
     if (m_canvas->GetScreenSize(width, height) && width && height) SetViewport(width, height, float(height) / float(width));
     m_virtual_mouse_x = m_virtual_width / 2.0f;
     m_virtual_mouse_y = kVirtualHeight / 2.0f;
+    m_transformed_mouse_x = m_virtual_mouse_x;
+    m_transformed_mouse_y = m_virtual_mouse_y;
     m_controller = std::make_unique<csGuiController>(*this);
     // The key-binding sections by index: actor, then weapon, of the single-player and
     // multiplayer files, then the GUI sections of the single-player files.
@@ -105,6 +109,8 @@ Gui::Gui()
 Gui::~Gui()
 {
     PublishScriptGlobal(false);
+    // The camera animation borrows a page's animation and video.
+    StopCameraAnimation();
     for (GuiPage* page : m_pages) delete page;
     m_pages.clear();
     // The fonts' caches only borrow their textures.
@@ -583,6 +589,7 @@ void Gui::AdvanceTime(float dt)
         SetCurrentPage("video_boot", true, true);
     }
     m_controller->AdvanceTime(dt);
+    UpdateCameraAnimation(dt);
     if (m_menu_input && m_message_processing) DeliverMessages();
     m_message_processing = true;
     for (size_t i = 0; i < m_pages.size(); ++i) m_pages[i]->AdvanceTime(dt);
@@ -643,12 +650,19 @@ void Gui::Render()
     RenderBlurScreenshot();
     canvas.SetGuiMode(tvk::GuiCanvas::kModePlain);
     const VECTOR4 screen(0.0f, 0.0f, m_virtual_width, kVirtualHeight);
+    // The standard pages (layer 1) and the tooltip go on the camera animation's plane.
+    const auto camera_space = [this, &canvas] {
+        if (!m_camera_playing) return;
+        canvas.SetGuiMode(tvk::GuiCanvas::kModeCamera);
+        canvas.SetViewProjMatrix(m_page_view_matrix, m_projection_matrix);
+    };
     for (uint32_t layer = 0; layer < 3; ++layer) {
-        // The animated camera's mode 3 joins here with the skeletal clips that place the camera.
         canvas.SetGuiMode(tvk::GuiCanvas::kModePlain);
+        if (layer == 1) camera_space();
         for (size_t i = 0; i < m_pages.size(); ++i)
             if (m_pages[i]->GetLayer() == layer) m_pages[i]->Render(1.0f, screen);
     }
+    camera_space();
     if (m_tooltip_area) m_tooltip_area->Render(1.0f, screen);
     canvas.SetGuiMode(tvk::GuiCanvas::kModePlain);
     RenderCursor();

@@ -23,8 +23,13 @@
 // threads other than the main thread are queued and applied, in order, by the next `AdvanceTime`,
 // so no texture is released while it is drawn. Everything else runs on the main thread.
 //
-// The drawing primitives are in GuiDraw.cpp, input, key names and tooltips in GuiInput.cpp, fonts
-// in GuiFonts.cpp, textures and memory classes in GuiTextures.cpp, the list files in GuiLists.cpp.
+// While a camera animation plays (a skeletal clip with a camera, a page plane and its size), the
+// standard pages and the tooltip are drawn on that plane as the camera sees it (the renderer's GUI
+// mode 3), and the pointer reaches the current standard page where its ray meets the plane.
+//
+// The drawing primitives are in GuiDraw.cpp, the camera animation in GuiCameraAnimation.cpp, input,
+// key names and tooltips in GuiInput.cpp, fonts in GuiFonts.cpp, textures and memory classes in
+// GuiTextures.cpp, the list files in GuiLists.cpp.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +38,19 @@
 #include <vector>
 
 #include "foundation/math/Color.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 #include "gui/GuiCanvas.h"
 #include "gui/GuiRecords.h"
 #include "input/GuiMessage.h"
 #include "script/ScriptHandle.h"
 
+class Camera;
 class csGuiController;
 class csKeyBindings;
 class GuiArea;
 class GuiButton;
+class GuiAnimationInstance;
 class GuiEdit;
 class GuiPage;
 class GuiText;
@@ -203,10 +211,26 @@ public:
     void GetUnsafeTextColor(const COLOR& in, COLOR& out) const;
     // The last background blur asked for (negative: none), for tests.
     float GetLastBlurIntensity() const { return m_last_blur; }
-    // The camera animation of 3-D menus plays a skeletal clip through the scene's camera; GUI
-    // animations do not play skeletal clips yet: nothing plays.
-    bool PlayCameraAnimation(const char*, const char*) { return false; }
-    void StopCameraAnimation() {}
+
+    // ---- The camera animation of 3-D menus (GuiCameraAnimation.cpp).
+    // Plays the current page's (or the globals') animation of that name, whose skeletal clip
+    // places a camera and the plane the standard pages are drawn on; with a page name that page's
+    // "video" drives the clip. False, nothing changed, without the animation or its clip; true
+    // and nothing changed when that animation already plays.
+    bool PlayCameraAnimation(const char* name, const char* page_name);
+    void StopCameraAnimation();
+    // Advances a playing camera animation; once it ends its end event runs.
+    void UpdateCameraAnimation(float dt);
+    // The four matrices from the clip's nodes at the instance's time.
+    void ComputeAnimatedCameraViewProjMatrix();
+    bool IsCameraAnimationPlaying() const { return m_camera_playing; }
+    const GuiAnimationInstance* GetCameraAnimation() const { return m_camera_animation.get(); }
+    // Physical screen pixels to the world; the camera node; the plane matrix times the camera's
+    // view; the camera's projection.
+    const MATRIX4& GetPlaneMatrix() const { return m_plane_matrix; }
+    const MATRIX4& GetCameraMatrix() const { return m_camera_matrix; }
+    const MATRIX4& GetPageViewMatrix() const { return m_page_view_matrix; }
+    const MATRIX4& GetProjectionMatrix() const { return m_projection_matrix; }
     tvk::GuiCanvas& Canvas() { return *m_canvas; }
     // Null restores the renderer's canvas.
     void SetCanvas(tvk::GuiCanvas* canvas) { m_canvas = canvas ? canvas : &m_renderer_canvas; }
@@ -218,6 +242,14 @@ public:
     {
         x = m_mouse_x;
         y = m_mouse_y;
+    }
+    // The pointer on the plane of a playing camera animation, in the plane's virtual pixels (the
+    // virtual position without one); recomputed when the pointer moves.
+    void ComputeTransformedMousePosition();
+    void GetTransformedMousePosition(float& x, float& y) const
+    {
+        x = m_transformed_mouse_x;
+        y = m_transformed_mouse_y;
     }
     // The edit field that receives typed characters: the old one loses its caret and its key
     // capture, the new one gets both. False when `edit` is already current.
@@ -305,6 +337,9 @@ private:
     void ApplyQueuedMemoryEvents();
     void ApplyMemoryEvent(uint32_t event);
     void UpdateTooltip(float dt);
+    // The camera of the camera animation at its node, with its near and far planes and its
+    // one-frame field of view asked for.
+    Camera& PlaceCamera();
     std::unique_ptr<CharManager> MakeGlyphCache(const char* name, TEXTURE_STRUCT*& texture);
 
     static bool s_skip_legal_screen;
@@ -338,6 +373,16 @@ private:
     float m_scale_x = 1.0f, m_scale_y = 1.0f;
     float m_mouse_x = 0.0f, m_mouse_y = 0.0f;
     float m_virtual_mouse_x = 0.0f, m_virtual_mouse_y = 360.0f;
+    float m_transformed_mouse_x = 0.0f, m_transformed_mouse_y = 360.0f;
+
+    // The camera animation and the camera its node places (made when first needed).
+    bool m_camera_playing = false;
+    std::unique_ptr<GuiAnimationInstance> m_camera_animation;
+    std::unique_ptr<Camera> m_camera;
+    MATRIX4 m_plane_matrix = MATRIX4::IdentityMatrix;
+    MATRIX4 m_camera_matrix = MATRIX4::IdentityMatrix;
+    MATRIX4 m_page_view_matrix = MATRIX4::IdentityMatrix;
+    MATRIX4 m_projection_matrix = MATRIX4::IdentityMatrix;
 
     int32_t m_forced_time_frames = 0;
     bool m_time_requested = false;

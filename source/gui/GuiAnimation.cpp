@@ -6,14 +6,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anim/asAnimation.h"
+#include "anim/asAnimationInstance.h"
+#include "files/AnimationManager.h"
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
+#include "foundation/MediaPlayer.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiEvent.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiParsers.h"
+#include "gui/GuiVideo.h"
 
 namespace {
 
@@ -23,6 +28,9 @@ constexpr float kDegreesToRadians = 0.017453293005625408f;
 constexpr float kMaxDegrees = 36000.0f;
 constexpr const char* kSkeletalPath = "gui\\animations\\%s.ani";
 constexpr size_t kPathSize = 260;
+// The animation manager's level of the GUI's skeletal clips (no level load releases them: their
+// memory classes do).
+constexpr uint32_t kSkeletalClipLevel = 2;
 
 // How each animated attribute's key values are read.
 enum class KeyType { Color, UV, Bool, Scale, FontSize, Position, Size, Angle, Vector2 };
@@ -69,7 +77,30 @@ static_assert(GuiKey("font_size") == 0x6245B47F && GuiKey("font_size_h") == 0x60
 
 // ---- GuiAnimation ------------------------------------------------------------------------------
 
+GuiAnimation::GuiAnimation(GuiPage* page) : m_page(page) {}
+
 GuiAnimation::~GuiAnimation() = default;
+
+float GuiAnimation::GetLength() const
+{
+    if (!IsASAnimation()) return m_length;
+    return m_skeletal.isNull() ? 0.0f : m_skeletal->GetAnimationLength();
+}
+
+void GuiAnimation::Reload()
+{
+    if (!IsASAnimation() || !m_skeletal.isNull()) return;
+    if (AnimationManager* clips = AnimationManager::getInstance())
+        m_skeletal = clips->load(m_file_name.get(), kSkeletalClipLevel, false);
+    if (m_skeletal.isNull()) LOG("GUI: animation file \"%s\" not loaded", m_file_name.get());
+}
+
+void GuiAnimation::Forget()
+{
+    if (!IsASAnimation() || m_skeletal.isNull()) return;
+    m_skeletal->SetDestroy(true);
+    m_skeletal.reset();
+}
 
 bool GuiAnimation::SetAttributeVar(uint32_t key, const GuiVariable& value, bool read_only)
 {
@@ -193,27 +224,63 @@ void GuiAnimation::EndKeyframeParsing()
 
 // ---- GuiAnimationInstance ----------------------------------------------------------------------
 
+GuiAnimationInstance::GuiAnimationInstance() = default;
+
+GuiAnimationInstance::~GuiAnimationInstance() = default;
+
 void GuiAnimationInstance::Initialize(GuiAnimation* animation, GuiArea* area, GuiVideo* video)
 {
     m_animation = animation;
     m_area = area;
     m_video = video;
     m_playing = false;
+    m_skeletal.reset();
+    if (animation && animation->IsASAnimation() && !animation->GetAnimation().isNull())
+        m_skeletal = std::make_unique<asAnimationInstance>(animation->GetAnimation(), animation->IsLooping());
 }
 
 void GuiAnimationInstance::Play()
 {
-    m_time = 0.0f;
+    if (m_skeletal) {
+        m_skeletal->SetTimePos(0.0f);
+        m_skeletal->PlayAnimation();
+    } else {
+        m_time = 0.0f;
+    }
     m_last_event = -1;
     m_playing = true;
+}
+
+void GuiAnimationInstance::AdvanceSkeletal(float dt)
+{
+    if (!m_skeletal) {
+        // The clip was not held when the instance started: nothing to play.
+        m_playing = false;
+        return;
+    }
+    if (m_video) {
+        // The video's own end ends the animation (through the GUI), not the clip's.
+        MediaPlayer* player = m_video->GetMediaPlayer();
+        const float length = m_skeletal->GetLength();
+        if (!player) {
+            m_skeletal->SetTimePos(length);
+            m_playing = false;
+            return;
+        }
+        const int32_t count = player->GetFrameCount();
+        const float share = count > 0 ? float(player->GetFrame()) / float(count) : 0.0f;
+        m_skeletal->SetTimePos(std::min(length * share, length));
+        return;
+    }
+    m_skeletal->AdvanceTime(dt);
+    if (m_skeletal->IsStopped()) m_playing = false;
 }
 
 void GuiAnimationInstance::AdvanceTime(float dt)
 {
     if (!m_playing || !m_animation) return;
     if (m_animation->IsASAnimation()) {
-        // Skeletal files are not played: the instance ends at once.
-        m_playing = false;
+        AdvanceSkeletal(dt);
         return;
     }
     m_time += dt;

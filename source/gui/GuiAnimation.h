@@ -15,18 +15,24 @@
 // at its largest key time (a looping one starts again); one that loops but has no length ends as
 // a one-shot. Keys are expected in ascending time; nothing sorts them.
 //
-// An animation may instead name a skeletal animation file ("gui\animations\<name>.ani", for the
-// animated camera of 3-D menus). Such files are not played: an instance of one ends at its first
-// advance. Main thread (pages are built on the post-initialisation task before they are
-// published).
+// An animation may instead name a skeletal animation file ("gui\animations\<name>.ani"): the
+// animated camera of 3-D menus reads its camera, page plane and plane size nodes from it. The clip
+// is held only while the animation's memory class says so (`Gui::UpdateResources` calls `Reload`
+// and `Forget`, through the animation manager); an instance started without the clip held ends at
+// its first advance. An instance with a video follows the video instead of the clock: the clip's
+// position is its length times the share of the video's frames shown. Main thread (pages are built
+// on the post-initialisation task before they are published).
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "files/SPtrReference.h"
 #include "gui/GuiElement.h"
 #include "gui/GuiVariable.h"
 
+class asAnimation;
+class asAnimationInstance;
 class GuiArea;
 class GuiEvent;
 class GuiPage;
@@ -51,7 +57,7 @@ public:
     static constexpr uint32_t KEY_MEMORY_CLASS = GuiKey("memory_class");
     static constexpr uint32_t KEY_ON_EOF = GuiKey("on_eof");
 
-    explicit GuiAnimation(GuiPage* page = nullptr) : m_page(page) {}
+    explicit GuiAnimation(GuiPage* page = nullptr);
     ~GuiAnimation() override;
 
     bool SetAttributeVar(uint32_t key, const GuiVariable& value, bool read_only) override;
@@ -64,8 +70,15 @@ public:
     // is not animated or the text does not parse.
     static bool ParseKeyValue(uint32_t key, const char* text, GuiVariable& out);
 
-    // The keyframe length (the largest key time; -1 before any key).
-    float GetLength() const { return m_length; }
+    // The skeletal clip's length when a file is named (0 while the clip is not held), else the
+    // keyframe length (the largest key time; -1 before any key).
+    float GetLength() const;
+    // The skeletal clip held (empty without a file or while its memory class keeps it out).
+    const SPtrReference<asAnimation>& GetAnimation() const { return m_skeletal; }
+    // Loads the named file through the animation manager when it is not held; marks a held clip to
+    // be destroyed on release and lets it go.
+    void Reload();
+    void Forget();
     bool IsASAnimation() const { return m_file_name != nullptr; }
     const char* GetFileName() const { return m_file_name.get(); }
     bool IsLooping() const { return m_looping; }
@@ -85,6 +98,7 @@ public:
 
 private:
     std::unique_ptr<char[]> m_file_name;
+    SPtrReference<asAnimation> m_skeletal;
     bool m_looping = false;
     bool m_pausable = true;
     GuiEvent* m_on_eof = nullptr;
@@ -103,10 +117,12 @@ private:
 
 class GuiAnimationInstance {
 public:
-    GuiAnimationInstance() = default;
+    GuiAnimationInstance();
+    ~GuiAnimationInstance();
     GuiAnimationInstance(const GuiAnimationInstance&) = delete;
     GuiAnimationInstance& operator=(const GuiAnimationInstance&) = delete;
 
+    // A skeletal animation gets an instance of its clip (none while the clip is not held).
     void Initialize(GuiAnimation* animation, GuiArea* area, GuiVideo* video);
     void Play();
     void Stop() { m_playing = false; }
@@ -119,6 +135,7 @@ public:
     static bool InterpolateAttribute(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out);
 
     GuiAnimation* GetAnimation() const { return m_animation; }
+    asAnimationInstance* GetAnimationInstance() const { return m_skeletal.get(); }
     GuiArea* GetArea() const { return m_area; }
     GuiVideo* GetVideo() const { return m_video; }
     float GetTime() const { return m_time; }
@@ -128,7 +145,11 @@ private:
     // Fires the keyframe event whose interval holds the time, once per pass.
     void RunEvents();
 
+    // The clip's position from the video's frame, or from the clock.
+    void AdvanceSkeletal(float dt);
+
     GuiAnimation* m_animation = nullptr;
+    std::unique_ptr<asAnimationInstance> m_skeletal;
     GuiArea* m_area = nullptr;
     GuiVideo* m_video = nullptr;
     float m_time = 0.0f;

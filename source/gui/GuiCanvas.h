@@ -7,7 +7,7 @@
 #pragma once
 
 #include "foundation/RenderVertices.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"

@@ -79,6 +79,7 @@ void Gui::SetViewport(uint32_t width, uint32_t height, float aspect)
     m_mouse_y = float(height) / 2.0f;
     m_virtual_mouse_x = m_virtual_width / 2.0f;
     m_virtual_mouse_y = kVirtualHeight / 2.0f;
+    ComputeTransformedMousePosition();
 }
 
 void Gui::SetCurrentQuad()

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "foundation/CRC32.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "gui/GuiVariable.h"
 
 // The key of an attribute or element name: its CRC-32 with a-z taken as A-Z.

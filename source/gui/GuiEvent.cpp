@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "gui/Gui.h"
 #include "gui/GuiArea.h"

@@ -7,7 +7,7 @@
 #include "files/FileObject.h"
 #include "files/ReadWholeFile.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "gui/Gui.h"
 #include "render/CharManager.h"
 

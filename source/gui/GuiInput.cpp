@@ -81,7 +81,7 @@ void Gui::SetPhysicalMousePosition(int32_t dx, int32_t dy)
     m_mouse_y = std::clamp(m_mouse_y + float(dy), 0.0f, float(m_physical_height));
     m_virtual_mouse_x = m_scale_x > 0.0f ? m_mouse_x / m_scale_x : 0.0f;
     m_virtual_mouse_y = m_scale_y > 0.0f ? m_mouse_y / m_scale_y : 0.0f;
-    // The position on the plane of a 3-D menu's camera animation joins here with the animations.
+    ComputeTransformedMousePosition();
 }
 
 void Gui::GetVirtualMousePosition(float& x, float& y) const
@@ -90,8 +90,10 @@ void Gui::GetVirtualMousePosition(float& x, float& y) const
         x = y = 0.0f;
         return;
     }
-    x = m_virtual_mouse_x;
-    y = m_virtual_mouse_y;
+    // The standard pages lie on the camera animation's plane.
+    const bool on_plane = m_camera_playing && m_current->GetLayer() == 1;
+    x = on_plane ? m_transformed_mouse_x : m_virtual_mouse_x;
+    y = on_plane ? m_transformed_mouse_y : m_virtual_mouse_y;
 }
 
 // ---- Edit fields -------------------------------------------------------------------------------

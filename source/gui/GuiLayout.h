@@ -17,7 +17,7 @@
 // nothing on failure.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Vector.h"
 

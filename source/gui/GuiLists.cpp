@@ -6,7 +6,7 @@
 #include "files/FileObject.h"
 #include "files/ReadWholeFile.h"
 #include "files/XMLClass.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "gui/Gui.h"
 
 namespace tvk {

@@ -9,7 +9,7 @@
 #include "files/FileObject.h"
 #include "files/ReadWholeFile.h"
 #include "files/XMLClass.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "gui/Gui.h"
 #include "gui/GuiAnimation.h"

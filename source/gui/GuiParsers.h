@@ -8,7 +8,7 @@
 // belong to the number ("12abc" reads 12).
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // Memory classes of GUI resources.
 inline constexpr uint32_t GUI_MEM_BOOT = 0x01;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 #include "input/GuiMessage.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 
 namespace {

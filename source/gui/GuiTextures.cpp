@@ -12,13 +12,15 @@
 
 #include "files/FileObject.h"
 #include "files/XMLFileObject.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "foundation/StringUtils.h"
 #include "gui/Gui.h"
+#include "gui/GuiAnimation.h"
 #include "gui/GuiElement.h"
+#include "gui/GuiPage.h"
 #include "gui/GuiParsers.h"
 
 namespace {
@@ -168,15 +170,37 @@ void Gui::ApplyQueuedMemoryEvents()
     for (uint32_t event : events) ApplyMemoryEvent(event);
 }
 
+namespace {
+
+// Every page animation that names a skeletal file, in page-list order.
+template <class Visit>
+void ForEachSkeletalAnimation(Gui& gui, Visit visit)
+{
+    for (int32_t i = 0; i < gui.GetPageCount(); ++i)
+        for (const auto& animation : gui.GetPage(i)->GetAnimationArray())
+            if (animation->IsASAnimation()) visit(*animation);
+}
+
+}  // namespace
+
 void Gui::ApplyMemoryEvent(uint32_t event)
 {
     for (const auto& texture : m_textures)
         if (texture->texture && DecideResourceForgetReload(event, texture->memory_class) < 0)
             ForgetTexture(texture->name.get());
-    // The skeletal files of GUI animations join the releases and loads with the animation manager.
+    // Every release comes before any load, the skeletal files of GUI animations included.
+    ForEachSkeletalAnimation(*this, [event](GuiAnimation& animation) {
+        if (!animation.GetAnimation().isNull() && DecideResourceForgetReload(event, animation.GetMemoryClass()) < 0)
+            animation.Forget();
+    });
     const bool async = event == 5 || event == 6;
     for (const auto& texture : m_textures)
         if (!texture->texture && DecideResourceForgetReload(event, texture->memory_class) > 0)
             ReloadTexture(texture->name.get(), async, 0);
+    ForEachSkeletalAnimation(*this, [event](GuiAnimation& animation) {
+        if (animation.GetAnimation().isNull() && DecideResourceForgetReload(event, animation.GetMemoryClass()) > 0)
+            animation.Reload();
+    });
     m_last_memory_event = event;
 }
+

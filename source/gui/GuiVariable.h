@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class GuiVariable {

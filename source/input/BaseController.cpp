@@ -4,7 +4,7 @@
 
 #include "files/XMLElement.h"
 #include "input/GuiHost.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
 #include "platform/InputInterface.h"
 

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 #include "input/KeyBindings.h"
 

@@ -13,7 +13,7 @@
 // Main thread, except `SetGuiInitialized`, which the GUI calls from the post-initialisation task.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class InputInterface;
 

@@ -2,7 +2,7 @@
 // GUI manager delivers them to its current page.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // One message of a frame.
 struct GUI_MESSAGE {

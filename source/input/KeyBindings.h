@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // The key type of a binding: how `GetActionState` reads its key.
 enum eKeyType : int32_t {

@@ -22,7 +22,7 @@
 #include "files/rmAsyncJob.h"
 #include "foundation/AtomicOperations.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/MTL.h"
 #include "materials/Material.h"
 #include "materials/MaterialProperties.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -24,7 +24,7 @@
 #include "files/TextureManager.h"
 #include "files/TextureStruct.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Color.h"
 #include "materials/ParameterText.h"
 

@@ -10,7 +10,7 @@
 // not fit is not written (the call answers false).
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 
 namespace tvk {

@@ -7,7 +7,7 @@
 #include "files/TextureManager.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "materials/StaticLightingIO.h"
 #include "objects/GeometricObject.h"

@@ -4,7 +4,7 @@
 
 #include "files/TextureConversion.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk {
 namespace {

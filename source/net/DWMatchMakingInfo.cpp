@@ -1,6 +1,6 @@
 #include "net/DWMatchMakingInfo.h"
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/net/NetLog.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // (`FindSessionByIDResult`). Warnings and errors go to the kit's log channels.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "net/NetQuantize.h"
 #include "platform/net/SessionRecords.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "net/GameInfo.h"
 
 class Actor;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "net/GameInfo.h"
 #include "platform/net/DiscoveryClient.h"
 #include "platform/net/DiscoveryHost.h"

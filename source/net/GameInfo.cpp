@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "net/NetString.h"
 
 GameInfo::GameInfo() = default;

@@ -11,7 +11,7 @@
 // and map names are always terminated, whatever the peer sent.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "net/NetQuantize.h"
 #include "platform/net/SessionRecords.h"
 

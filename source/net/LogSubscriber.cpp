@@ -3,7 +3,7 @@
 #include <cstring>
 #include <thread>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "net/GameInfo.h"
 #include "net/pc/LocalAddresses.h"
 #include "platform/Clock.h"

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "foundation/Task.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "net/NetSettings.h"
 #include "platform/net/NetLayer.h"
 #include "platform/net/NetLog.h"

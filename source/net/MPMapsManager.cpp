@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "files/DefFileObject.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 
 MPMapsManager g_mpmaps_manager;

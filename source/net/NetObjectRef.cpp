@@ -1,6 +1,6 @@
 #include "net/NetObjectRef.h"
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "objects/BaseObject.h"
 
 void NetObjectRef::Clear()

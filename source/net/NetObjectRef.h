@@ -10,7 +10,7 @@
 // names the object by id and a reference by replica resolves to none (there is no session).
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "net/NetQuantize.h"
 
 class BaseObject;

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Angles.h"
 #include "objects/ClipObject.h"
 

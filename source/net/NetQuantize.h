@@ -14,7 +14,7 @@
 #pragma once
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 #include "platform/net/BitBuffer.h"
 

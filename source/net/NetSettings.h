@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "platform/net/NetAddress.h"
 
 class DefFileObject;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "platform/net/NetAddress.h"
 #include "platform/net/NetKit.h"
 

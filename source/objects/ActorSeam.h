@@ -12,7 +12,7 @@
 // `Install (nullptr)` resets the seam. Main thread.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "objects/BindStruct.h"
 
 class asAbstractAnimableObject;

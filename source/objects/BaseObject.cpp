@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "files/FileObject.h"
 #include "objects/ObjectFactory.h"
 #include "objects/PrefabPosition.h"

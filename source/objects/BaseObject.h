@@ -32,7 +32,7 @@
 
 #include "foundation/Map.h"
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/UHashTable.h"
 #include "foundation/baseString.h"
 #include "foundation/scClass.h"

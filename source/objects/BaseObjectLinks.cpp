@@ -2,7 +2,7 @@
 // links, and the change list that restores the links scripts edited.
 #include <vector>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "objects/BaseObject.h"
 #include "world/World.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "objects/BaseObject.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // BaseObject: events, the object's own script, the script globals of named objects, how the script
 // runtime sees level objects, and the lifecycle steps that involve scripts (Initialize, Reset).
 #include "foundation/BuildSwitches.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/BaseObject.h"
 #include "objects/PrefabPosition.h"
 #include "script/ScriptBinding.h"

@@ -2,7 +2,7 @@
 // the binds are listed and saved.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct BindStruct {
     uint32_t object_id = tvk::kNone32;  // the bound object

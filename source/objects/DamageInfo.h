@@ -12,7 +12,7 @@
 // made on the heap to its AI bot, which deletes it.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;

@@ -5,7 +5,7 @@
 #include "foundation/RndGen.h"
 #include "foundation/math/MathConstants.h"
 #include "foundation/scStream.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/ActorSeam.h"
 #include "objects/ControllableObject.h"
 #include "objects/HitRelay.h"

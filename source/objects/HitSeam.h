@@ -11,7 +11,7 @@
 // decals. `Install (nullptr)` resets the seam. Main thread.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;

@@ -2,7 +2,7 @@
 // (a material property set owns one) and the noises the AI's hearing system spreads.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct NoiseDescriptor {
     float duration = 0.0f;  // seconds

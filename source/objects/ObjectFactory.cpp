@@ -1,6 +1,6 @@
 #include "objects/ObjectFactory.h"
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 
 ObjectFactory* ObjectFactory::s_instance = nullptr;
 

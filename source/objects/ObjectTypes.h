@@ -15,7 +15,7 @@
 
 #include <span>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class BaseObject;
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "foundation/Map.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 #include "objects/OrrimPropertyType.h"
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"

@@ -14,7 +14,7 @@
 // of colour channels to steps of 1/255.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Quaternion.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/ChunkAllocator.h"
 #include "foundation/Map.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 
 enum OrrimPropertyType : uint32_t {

@@ -8,7 +8,7 @@
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "objects/AnimationPrefetchSeam.h"
 

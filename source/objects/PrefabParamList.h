@@ -22,7 +22,7 @@
 #pragma once
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 #include "objects/OrrimPropertyType.h"
 

@@ -29,7 +29,7 @@
 #pragma once
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "objects/TransformObject.h"
 
 class GeometricObject;

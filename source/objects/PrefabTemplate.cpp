@@ -9,7 +9,7 @@
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/UHashTable.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"

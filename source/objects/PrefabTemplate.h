@@ -42,7 +42,7 @@
 
 #include "foundation/Map.h"
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 #include "foundation/math/Matrix4.h"
 #include "objects/OrrimPropertyType.h"

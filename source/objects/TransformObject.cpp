@@ -1,9 +1,9 @@
 #include "objects/TransformObject.h"
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Compare.h"
 #include "foundation/math/Matrix.h"

@@ -23,7 +23,7 @@
 
 #include "foundation/Map.h"
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 #include "objects/BaseObject.h"

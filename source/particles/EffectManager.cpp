@@ -163,6 +163,7 @@ void EffectManager::SetBlurParams(uint32_t priority, float a, float b, float c, 
     m_blur_params[1] = b;
     m_blur_params[2] = c;
     m_blur_params[3] = d;
+    if (g_renderer) g_renderer->SetBlurFilterParam(a, b, c, d);
 }
 
 void EffectManager::TimeSetTimeScale(float scale, float length)
@@ -236,6 +237,7 @@ void EffectManager::AdvanceTime(float step)
     AdvanceTimeOrders(m_blur, step);
     BlendOrders(m_blur, blended);
     m_motion_blur = blended.active ? blended.start_values[0] : 0.0f;
+    if (g_renderer) g_renderer->SetMotionFilterParam(m_motion_blur);
 
     Camera* camera = g_renderer ? g_renderer->GetCamera() : nullptr;
     float fov = camera ? camera->GetOrginalFov() : kDefaultFov;

@@ -8,8 +8,8 @@
 // also interpolates the world clock's time scale over real time and keeps the blur-filter
 // parameters of the frame's highest-priority request.
 //
-// The renderer's motion and blur filters are not built yet: the frame's blended blur and the kept
-// blur parameters are read from here (`GetMotionBlur`, `GetBlurParams`).
+// The frame's blended blur goes to the renderer's motion filter and the kept blur parameters to
+// its blur filter (when a renderer exists); both can also be read here.
 //
 // Main thread.
 #pragma once

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/ByteOrder.h"
+#include "base/Log.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
-#include "foundation/Log.h"
 #include "foundation/RndGen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/math/QuatFunctions.h"

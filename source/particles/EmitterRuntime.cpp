@@ -2,7 +2,7 @@
 // the listed ones.
 #include <cmath>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/scStream.h"
 #include "particles/Emitter.h"
 #include "particles/Particle.h"

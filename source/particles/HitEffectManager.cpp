@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Log.h"
 #include "files/XMLClass.h"
 #include "files/XMLElement.h"
 #include "files/XMLFileObject.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/DamageInfo.h"
 #include "objects/TransformObject.h"

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/ObjectParameter.h"
 
 namespace tvk::particles {

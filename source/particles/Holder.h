@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class ObjectParameter;
 class UChunkFile;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/Log.h"
 #include "files/FileObject.h"
-#include "foundation/Log.h"
 #include "particles/Emitter.h"
 #include "particles/Emitters.h"
 #include "particles/Holder.h"

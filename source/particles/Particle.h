@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Quaternion.h"
@@ -251,6 +251,9 @@ public:
     // Appends a copy of a record to this definition's buffer for the zone (made unregistered when
     // the id is unknown).
     void InsertParticle(const char* record, int id);
+    // True when this definition's buffer for the zone holds all the records it may (further
+    // inserts are dropped).
+    bool IsZoneFull(int id) const;
     void EmitParticle(char* dst, VECTOR3 position, VECTOR3 origin, VECTOR3 direction, float speedScale, VECTOR3 side,
                       float zoom, int id);
     void SetParticleNewPos(char* record, VECTOR3 position, float step, int id);

@@ -3,7 +3,7 @@
 // of `Particle`, Particle.h).
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class ObjectParameter;
 

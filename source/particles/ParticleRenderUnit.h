@@ -7,7 +7,7 @@
 // first-person zones, the zone that supplies lights and depth settings.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 struct TEXTURE_STRUCT;

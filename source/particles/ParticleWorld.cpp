@@ -1,7 +1,7 @@
 // The particle system's world seam and the hooks a full world gives particles.
 #include "particles/ParticleWorld.h"
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Clip.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/scStream.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Vector.h"
 

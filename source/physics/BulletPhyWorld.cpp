@@ -1,6 +1,6 @@
 #include "physics/BulletPhyWorld.h"
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "objects/ActorSeam.h"
 #include "objects/CollidableObject.h"
 #include "objects/ObjectTypes.h"

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 #include "physics/PhyObjectBase.h"
 

@@ -7,7 +7,7 @@
 // material parameters store.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 enum PhyFilterBit : uint16_t {
     PHY_FILTER_MESH_NO_CLIP = 1,

@@ -8,7 +8,7 @@
 // or dummy of that name gives the part no shape.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -6,7 +6,7 @@
 // owner, otherwise a filter info of its own (PhyFilter.h).
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class CollidableObject;
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 #include "physics/PhyRaycast.h"
 

@@ -3,7 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Compare.h"
 #include "foundation/math/Scalar.h"
 #include "objects/CollidableObject.h"

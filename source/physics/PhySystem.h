@@ -32,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 #include "physics/PhyObjectBase.h"

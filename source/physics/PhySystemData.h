@@ -30,7 +30,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Matrix4.h"
 
 class UChunkFile;

@@ -1,7 +1,7 @@
 #include "physics/PhySystemDataWriter.h"
 
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/math/Scalar.h"
 
 namespace tvk {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
-#include "foundation/Log.h"
+#include "base/ByteOrder.h"
+#include "base/Log.h"
 
 namespace tvk::platform {
 namespace {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct ALCdevice_struct;
 struct ALCcontext_struct;

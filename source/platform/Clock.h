@@ -17,7 +17,7 @@
 // All functions are thread-safe.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk::platform {
 

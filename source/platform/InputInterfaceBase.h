@@ -6,8 +6,8 @@
 // front is InputInterface (platform/InputInterface.h).
 #pragma once
 
-#include "foundation/Array.h"
-#include "foundation/Types.h"
+#include "base/Array.h"
+#include "base/Types.h"
 
 // Called for every key or button that changed in a poll: its index, true when it went down.
 using InputCallback = void (*)(int32_t key, bool down);

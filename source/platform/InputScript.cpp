@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/InputInterface.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"
 #include "platform/Window.h"

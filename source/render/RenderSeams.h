@@ -2,13 +2,13 @@
 // subsystems install when they exist.
 //
 // - `RenderHostSeam`: the game core (the game-dependent interface's title id, the first
-//   profile's player settings, the console that a resolution change recreates) and the world
+//   profile's player settings, the console that a resolution change recreates, the frame step) and the world
 //   (whether the world-destruction task is running).
 // - `RenderGeometrySeam`: the meshes' render blocks and morph targets, as views of the fields the
 //   renderer reads and fills (vertex, face, edge and fur data; the buffer references), and the
 //   per-object morph and vertex-lighting data of renderable objects.
 // - `RenderSceneSeam`: the scene work the frame bracket and device set-up run: pending decal
-//   geometry, the full-screen filter definitions and the render lists.
+//   geometry and the full-screen filter definitions.
 // - `RenderClassRegistrySeam`: the class registries the renderer's construction fills and its
 //   destruction deletes (the material parameter classes, installed by the engine's registration
 //   table before any renderer is made).
@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+class GeometricObject;
 class GeometrySet;
 class RenderableObject;
 struct RENDER_BLOCK;
@@ -34,6 +35,8 @@ public:
     virtual ~RenderHostSeam() = default;
     // GameDependentIface::GetGameNameID.
     virtual uint32_t GetGameNameID() = 0;
+    // GameDependentIface::GetObjectGlowType: non-zero puts the owner's glow in the second group.
+    virtual uint32_t GetObjectGlowType(GeometricObject* /*owner*/) { return 0; }
     // PlayerData::GetSettingsParameter of profile 0: true with the value's text when the player
     // data exists and holds the key.
     virtual bool GetPlayerSetting(const char* key, char* buffer, uint32_t size) = 0;
@@ -42,6 +45,8 @@ public:
     // Console::Destroy and Console::Create around a resolution change.
     virtual void DestroyConsole() = 0;
     virtual void CreateConsole() = 0;
+    // The game core's frame step in seconds (its system clock's); 0 while there is none.
+    virtual float GetFrameStep() { return 0.0f; }
 
     static void Install(RenderHostSeam* seam) { s_installed = seam; }
     static RenderHostSeam* Installed() { return s_installed; }
@@ -122,8 +127,6 @@ public:
     virtual void ProcessDelayedDecals() = 0;
     // CreateAvarnessFilter / CreateHunterSenseFilter / CreateMultiScoreFilter on a definition file.
     virtual bool CreateFilter(Filter filter, const char* file) = 0;
-    // DestroyRenderLists (the renderer's destructor).
-    virtual void DestroyRenderLists() = 0;
     // Particle::EndLoad, after a full drain of the command queue.
     virtual void EndParticleLoad() = 0;
 

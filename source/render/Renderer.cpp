@@ -60,7 +60,7 @@ Renderer::~Renderer()
         }
         DestroyAllBuffers(true);
     }
-    if (tvk::RenderSceneSeam* scene = tvk::RenderSceneSeam::Installed()) scene->DestroyRenderLists();
+    DestroyRenderLists();
     for (uint32_t slot = 0; slot < kDynamicTextureCount; ++slot) ReleaseDynamicTexture(slot);
     if (TextureManager* textures = TextureManager::getInstance())
         if (textures->getRenderer() == this) textures->setRenderer(nullptr);

@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "files/RingQueue.h"
 #include "files/TextureRenderer.h"
 #include "files/TextureStruct.h"
 #include "foundation/Semaphore.h"
+#include "foundation/SimpleList.h"
 #include "foundation/SpinMutex.h"
 #include "foundation/scClass.h"
 #include "platform/gfx/Adapter.h"
@@ -38,8 +40,15 @@
 #include "render/ShaderFile.h"
 #include "foundation/RenderVertices.h"
 
+class BaseLight;
 class Camera;
 class CharManager;
+class Material;
+class ShaderGrass;
+class ShaderLayer;
+class ShaderPhong;
+class ShaderTrees;
+struct GEOMETRY_RECORD;
 class DirectionalLight;
 class FileObject;
 class Fog;
@@ -47,7 +56,24 @@ class Renderer;
 struct rmAsyncJob;
 namespace tvk {
 class RendererDebugDraw;
+struct SceneLists;
+// Deletes the scene side's lists (defined with them, where their type is complete).
+struct SceneListsDeleter {
+    void operator()(SceneLists* lists) const;
+};
 }
+// Shadow maps and light-map passes (render/scene).
+class PointLight;
+class ProjectedLight;
+class SpotLight;
+namespace tvk {
+struct CasterRecord;
+class ShadowCasterLists;
+struct DirectionalSplit;
+struct ShadowPassState;
+enum class ShadowKind : uint32_t;
+enum class LightMapPass;
+}  // namespace tvk
 
 // One render command: the handler (the kind of the command) and its arguments. Buffer commands
 // use the pool fields; texture commands the record, data and size fields; the handlers write
@@ -366,8 +392,8 @@ public:
     Fog* GetFog() const { return m_fog; }
     void SetEnvironmentCenter(const VECTOR3& centre) { m_environmentCenter = centre; }
     const VECTOR3& GetEnvironmentCenter() const { return m_environmentCenter; }
-    // The camera's view (as given).
-    void SetViewMatrix(const MATRIX4& m) { m_view = m; }
+    // The camera's view, stored transposed (one row per output component).
+    void SetViewMatrix(const MATRIX4& m);
     const MATRIX4& GetViewMatrix() const { return m_view; }
 
     // ---- Render state and shader selection used by the drawing
@@ -514,6 +540,70 @@ public:
     TEXTURE_STRUCT* GetSystemFontTexture() const { return m_systemFontTexture; }
     const float* GetHDRParams() const { return m_hdrParams; }
 
+    // ---- Post filters: the filter parameters, filter quads, depth of field, HDR and the filter chain
+    // (source/render/scene: PostFilterParams, FilterQuads, DepthOfField, HighDynamicRange, ScreenFilter)
+    void SetDOFParam(float minDepth, float maxDepth, float intensity);
+    void GetDOFParam(float& minDepth, float& maxDepth, float& intensity) const;
+    // With `reset` the five also become the base set and the adaptation starts again.
+    void SetHDRParam(float avgIntensity, float maxDarkening, float maxBrightening, float blurPower, float raysPower,
+                     bool reset);
+    void GetHDRParam(float& avgIntensity, float& maxDarkening, float& maxBrightening, float& blurPower,
+                     float& raysPower) const;
+    void SetOrigHDRParam(float avgIntensity, float maxDarkening, float maxBrightening, float blurPower,
+                         float raysPower, bool reset);
+    void GetOrigHDRParam(float& avgIntensity, float& maxDarkening, float& maxBrightening, float& blurPower,
+                         float& raysPower) const;
+    // The third value is accepted and not kept.
+    void SetHurtFilterParam(float pulse, float colouring, float unused);
+    void GetHurtFilterParam(float& pulse, float& colouring, float& unused) const;
+    void SetBlurFilterParam(float strength, float angle, float centreX, float centreY);
+    void GetBlurFilterParam(float& strength, float& angle, float& centreX, float& centreY) const;
+    void SetFilmFilterParam(float value) { m_post.film = value; }
+    float GetFilmFilterParam() const { return m_post.film; }
+    void SetTintFilterParam(float value) { m_post.tint = value; }
+    float GetTintFilterParam() const { return m_post.tint; }
+    void SetFadeFilterParam(float value) { m_post.fade = value; }
+    float GetFadeFilterParam() const { return m_post.fade; }
+    void SetSoftFilterParam(float value) { m_post.soft = value; }
+    float GetSoftFilterParam() const { return m_post.soft; }
+    void SetMotionFilterParam(float value) { m_post.motion = value; }
+    float GetMotionFilterParam() const { return m_post.motion; }
+    void SetVisionFilterParam(float value) { m_post.vision = value; }
+    float GetVisionFilterParam() const { return m_post.vision; }
+    void SetContrastFilterParam(float value) { m_post.contrast = value; }
+    float GetContrastFilterParam() const { return m_post.contrast; }
+    // Modes 1..4 move the layers' whole weight into layer mode - 1 and fade it in; 0 fades all out.
+    void SetHunterFilterParam(uint32_t mode);
+    uint32_t GetHunterFilterParam() const { return m_post.hunterMode; }
+    float GetHunterLayerWeight(uint32_t layer) const { return layer < 4 ? m_post.hunterWeight[layer] : 0.0f; }
+    float GetHunterLayerRate(uint32_t layer) const { return layer < 4 ? m_post.hunterRate[layer] : 0.0f; }
+    // Every screen filter off; depth of field, HDR and the hunter-sense overrides stay.
+    void RemoveAllFilters();
+    // The adapted exposure the shading passes divide their colours by.
+    float GetHDRExposure() const { return m_hdrParams[1]; }
+    // The glow flags of the frame's first glow group (render-list preparation sets them).
+    void SetPostGlowFlags(bool plain, bool outlined)
+    {
+        m_post.glowPlain = plain;
+        m_post.glowOutlined = outlined;
+    }
+    // Filter quads: two-triangle fans in target pixels through the screen transform. `sets` holds
+    // `count` corner sets (6, 8 or 10: three to five texture-coordinate sets) or is null.
+    void RenderFilterQuad(int32_t width, int32_t height, float z, bool useViewport, const VECTOR4* sets, int32_t count);
+    void RenderFilterQuadToViewport(int32_t divisor, int32_t multiplier, float z, bool useViewport,
+                                    const VECTOR4* sets, int32_t count);
+    void RenderFilterQuadToViewport(float z, bool useViewport, const VECTOR4* sets, int32_t count);
+    void RenderFilterQuadTTT(float x0, float x1, float y0, float y1, float uSpan, float uStart, float vSpan,
+                             float vStart, const VECTOR4* sets);
+    void RenderFilterQuadTTTT(float x0, float x1, float y0, float y1, float uSpan, float uStart, float vSpan,
+                              float vStart, const VECTOR4* sets);
+    void RenderFilterQuadTTTTT(float x0, float x1, float y0, float y1, float uSpan, float uStart, float vSpan,
+                               float vStart, const VECTOR4* sets);
+    // The screen passes at the end of a normal frame, in this order (the elapsed time is unused).
+    void RenderDOF(float elapsed);
+    void RenderHDR(float elapsed);
+    void RenderFilter(float elapsed);
+
     // ---- Frame statistics
     float GetStatsFPS() const { return m_statsFps; }
     uint32_t GetStatsFullLightCount() const { return m_statsFullLights; }
@@ -533,6 +623,55 @@ public:
         int32_t vertexShader = -1, pixelShader = -1, vertexSlot = -1, vertexOffset = -1, indexSlot = -1;
     };
     const BoundState& GetBoundState() const { return m_bound; }
+
+    // ---- Shadow maps and light-map passes (render/scene/ShadowMaps.cpp, LightMapPasses.cpp)
+    // The flags are the scene flags of the frame driver. The selecting forms choose this frame's
+    // shadowed point and spot lights (writing every entered light's shadow index) and draw them.
+    void RenderShadowDirectional(uint32_t flags, DirectionalLight* light);
+    void RenderShadowPoint(uint32_t flags);
+    void RenderShadowPoint(uint32_t flags, PointLight* light);
+    void RenderShadowSpot(uint32_t flags);
+    void RenderShadowSpot(uint32_t flags, SpotLight* light);
+    // What the shading passes read: a point slot's cube-face-4 view, a spot slot's texture
+    // projection, split 0's texture matrix, and the split constants of pixel registers c10..c13.
+    const MATRIX4& GetShadowPointMatrix(uint32_t slot) const;
+    const MATRIX4& GetShadowSpotMatrix(uint32_t slot) const;
+    const MATRIX4& GetShadowDirectionalMatrix() const;
+    const float* GetShadowSplitConstants() const;
+    // Hands this frame's light maps to the objects of the records and composes each used slot.
+    void RenderLightMapEx(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMap(std::span<const tvk::CasterRecord> records, uint32_t flags, uint32_t slot);
+    void RenderLightMapAmbient(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMapAmbientDirectional(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMapDynamic(std::span<const tvk::CasterRecord> records, uint32_t flags);
+    void RenderLightMapPoint(std::span<const tvk::CasterRecord> records, uint32_t flags, PointLight* light);
+    void RenderLightMapSpot(std::span<const tvk::CasterRecord> records, uint32_t flags, SpotLight* light);
+    uint32_t GetLightMapTargetCount() const { return m_lightMapCount; }
+    // The light-map owners of the frame; emptied with the normal render lists.
+    int32_t GetLightMapSlot(const RenderableObject* object) const;
+    void ReleaseLightMapSlots();
+    // The shader modes that have a directional shadow map (all but 1, 4, 7, 10) and those that draw
+    // point and spot shadows into the high target set (6, 12).
+    static bool HasDirectionalShadowMap(uint32_t mode) { return mode != 1 && mode != 4 && mode != 7 && mode != 10; }
+    static bool HasHighTargetSet(uint32_t mode) { return mode == 6 || mode == 12; }
+    struct ShadowStateDeleter {
+        void operator()(tvk::ShadowPassState* state) const;
+    };
+
+private:
+    tvk::ShadowPassState& ShadowState() const;
+    void BindShadowShaders(uint32_t vertexKey, uint32_t pixelKey);
+    void SetShadowCasterConstants(const float depthRow[4], const MATRIX4& view, const MATRIX4& viewProj);
+    void DrawShadowCasters(tvk::ShadowCasterLists& lists, uint32_t count, tvk::ShadowKind kind,
+                           const tvk::DirectionalSplit* split, const VECTOR3& lightDirection);
+    // Copies an intermediate map through the 2 x 2 filter into the bound target (size n, step t).
+    void FilterIntoTarget(tvk::gfx::BaseTexture* source, uint32_t size, float step, uint32_t pixelShader);
+    void DrawTargetQuad(uint32_t size);
+    void SetLightMapVertexConstants();
+    // The records of one composing pass (a light for the point and spot passes, else null).
+    void ComposeLightMapRecords(std::span<const tvk::CasterRecord> records, tvk::LightMapPass pass,
+                                ProjectedLight* light);
+    mutable std::unique_ptr<tvk::ShadowPassState, ShadowStateDeleter> m_shadowState;
 
 protected:
     // The fps update of the frame bracket, from a tick (tests drive it with the manual clock).
@@ -646,6 +785,7 @@ private:
     bool m_wireframe = false, m_wideScreen = false, m_developRender = false, m_makeScreenshot = false,
          m_makeBlurScreenshot = false, m_makeCubemap = false, m_vsyncDisabled = false, m_renderMirror = false,
          m_cameraMirror = false;
+    // HDR adaptation: adapted luminance, exposure, frames since the last reset (RenderHDR advances it).
     float m_hdrParams[3] = {0.0f, 1.0f, 0.0f};
 
     // Frame statistics.
@@ -755,7 +895,132 @@ private:
     bool QuadStates(uint32_t blendMode);
     void FlushText(const P2T_VERTEX* vertices, uint32_t quads, TEXTURE_STRUCT* texture);
 
+    // Post filters: the parameter set and the passes' frame-to-frame state.
+    struct PostFilterState {
+        float dofMin = 0.0f, dofMax = 0.0f, dofIntensity = 0.0f;
+        float hdr[5] = {0.2f, 2.0f, 4.0f, 8.0f, 8.0f};
+        float hdrBase[5] = {0.2f, 2.0f, 4.0f, 8.0f, 8.0f};
+        float hurt[2] = {0.0f, 0.0f};
+        float blur[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float film = 0.0f, tint = 0.0f, fade = 0.0f, soft = 0.0f;
+        uint32_t hunterMode = 0;
+        float hunterWeight[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float hunterRate[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        // Hunter-sense overrides: noise, avg intensity, max darkening, max brightening.
+        float senseNoise = 0.2f, senseAvg = 0.2f, senseDarkening = 2.0f, senseBrightening = 4.0f;
+        float motion = 0.0f, vision = 0.0f, contrast = 0.0f;
+        bool glowPlain = false, glowOutlined = false;
+    } m_post;
+    void ResetHDRAdaptation();
+    void DrawFilterQuad(const float corners[4], const float uv[4], float z, const VECTOR4* sets, int32_t count);
+    void MeasureHDRLuminance();
+
     RenderCommandQueue m_queue;
+
+    // ---- Scene render lists, render loops, material table and transform constants (render/scene/)
+public:
+    using RenderableList = SimpleListDynamic<RenderableObject*, 4, 0>;
+    using RecordPointerList = SimpleListDynamic<GEOMETRY_RECORD*, 4, 0>;
+    // The scene side's lists and loop state (render/scene/RenderLists.h), made on first use.
+    tvk::SceneLists& GetSceneLists();
+    // Render lists of a view from its visible objects (a null list leaves them empty). Flag 0x2
+    // of the normal preparation asks for grass clusters; the other preparations read no flag.
+    void PrepareNormalRenderLists(RenderableList* objects, uint32_t flags);
+    void ReleaseNormalRenderLists();
+    void PrepareShadowDirectionalRenderLists(RenderableList* objects, uint32_t flags);
+    void PrepareShadowDynamicRenderLists(RenderableList* objects, uint32_t flags);
+    void ReleaseShadowDirectionalRenderLists();
+    void ReleaseShadowDynamicRenderLists() { ReleaseShadowDirectionalRenderLists(); }
+    void PrepareEnvironmentRenderLists(RenderableList* objects, uint32_t flags);
+    void PrepareEnvironmentWiiRenderLists(RenderableList* objects, uint32_t flags)
+    {
+        PrepareEnvironmentRenderLists(objects, flags);
+    }
+    void ReleaseEnvironmentRenderLists();
+    void ReleaseEnvironmentWiiRenderLists() { ReleaseEnvironmentRenderLists(); }
+    // Frees the blocks of every list (the renderer's destruction, or its resources going).
+    void DestroyRenderLists();
+    // The pending refresh {set, old index} (if any) moves to the new index.
+    void UpdateRenderBlock(GeometrySet* set, int32_t oldIndex, int32_t newIndex);
+    void UpdateRenderBlocksReset();
+    // Splits a list by its materials' transparency layers into the five pass scratch lists (each
+    // non-empty one terminated by a counted null), keeping the order within a layer.
+    void SplitTransparencyLayers(const RecordPointerList* list);
+    // How many mirror planes a view uses (at most the table's 64).
+    void SetMirrorPlaneLimit(int32_t limit);
+    uint32_t GetFrameCounter() const { return m_frameCounter; }
+    void SetFrameCounter(uint32_t frame) { m_frameCounter = frame; }
+    // Layers 1 and 3 of the hunter filter, summed: glow that only hunter sense shows needs > 0.01.
+    float GetHunterSenseGlowWeight() const;
+
+    // Render loops over a pointer list (one loop at a time).
+    void RenderLoopBegin(const RecordPointerList* list);
+    void RenderLoopBeginFast(const RecordPointerList* list);
+    int32_t RenderLoopTest();
+    int32_t RenderLoopTestFast();
+    int32_t RenderLoopMaterial();
+    void RenderLoopMaterialSkip();
+    int32_t RenderLoopVSTransform();
+    int32_t RenderLoopVSTransformFast() { return RenderLoopVSTransform(); }
+    void RenderLoopTextureAddress();
+    void RenderLoopDoubleSided();
+    void RenderLoopDoubleSidedShadow();
+    void RenderLoopStencilMask();
+    void RenderLoopStencilMaskFalse();
+    void RenderLoopTransparency(bool fur);
+    void RenderLoopTransparencyAdditive(bool fur);
+    void RenderLoopTransparencyLayer();
+    void RenderLoopUVTransform();
+    void RenderLoopVertexTransform();
+    void RenderLoopDrawTriangles(uint32_t pass);
+    void RenderLoopDrawEdges(uint32_t pass);
+    void RenderLoopDrawTrianglesFur(uint32_t pass);
+    void RenderLoopDrawEdgesFur(uint32_t pass);
+    GEOMETRY_RECORD* GetCurrentRecord() const;
+    // Needed from the lighting constants: pixel register 8, the fog colour of a blend mode.
+    void SetPSCFogColor(int32_t mode);
+
+    // The material table: one 32-byte row per material met this frame, at its order number.
+    void SetNormalMaterial(ShaderPhong* shader);
+    void SetNormalMaterial(ShaderLayer* shader);
+    void SetNormalMaterial(ShaderGrass* shader);
+    void SetNormalMaterial(ShaderTrees* shader);
+    // The first meeting of a material in this frame: it takes the next order number and writes
+    // its row. False when it was met already.
+    bool RegisterNormalMaterial(Material* material);
+    void ResetMaterialOrder();
+    uint32_t GetMaterialOrder() const;
+    // The rows to copy into the material texture (never above 256) and the table itself.
+    uint32_t GetMaterialRowCount() const;
+    const uint8_t* GetMaterialRows() const;
+    // Materials of this frame beyond the table's last row (they share it).
+    uint32_t GetStatsSharedMaterialRows() const;
+
+    // View, projection and transform constants.
+    void SetViewProjMatrix(const MATRIX4& view, const MATRIX4& projection);
+    void SetDepthRange(float minZ, float maxZ);
+    void SetFOV(float reference, float fov);
+    void SetVSCViewMatrix();
+    void SetVSCViewProjMatrix();
+    void SetVSCWorldMatrix();
+    void SetVSCBoneMatrices();
+    void SetVSCViewProjMatrixZBias(float bias);
+    void SetVSCViewProjMatrixTransparencyLayer(float layer);
+    void SetVSCXYTransform();
+    void SetPSCXYTransform();
+    // The constant shadow copies: what the setters last wrote to each register.
+    static constexpr uint32_t kVertexRegisters = 256, kPixelRegisters = 224;
+    VECTOR4& VSC(uint32_t reg) { return m_vertexConstants[reg < kVertexRegisters ? reg : 0]; }
+    VECTOR4& PSC(uint32_t reg) { return m_pixelConstants[reg < kPixelRegisters ? reg : 0]; }
+    void UploadVSC(uint32_t first, uint32_t count);
+    void UploadPSC(uint32_t first, uint32_t count);
+
+private:
+    std::unique_ptr<tvk::SceneLists, tvk::SceneListsDeleter> m_sceneLists;
+    std::array<VECTOR4, kVertexRegisters> m_vertexConstants{};
+    std::array<VECTOR4, kPixelRegisters> m_pixelConstants{};
+    uint32_t m_frameCounter = 0;
+    bool m_bonePaletteClampLogged = false;
 };
 
 extern Renderer* g_renderer;

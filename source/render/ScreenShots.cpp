@@ -6,7 +6,7 @@
 
 #include "files/FileObject.h"
 #include "files/TGAClass.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/MathConstants.h"
 #include "render/Renderer.h"
 

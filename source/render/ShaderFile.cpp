@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/RndGen.h"
 #include "foundation/math/Compare.h"
 #include "foundation/math/MathConstants.h"

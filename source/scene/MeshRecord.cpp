@@ -1,7 +1,7 @@
 // The mesh's level-file record: the transform object's record, then the grass block (from
 // version 39 on). Every read is checked; a grass block that does not read whole fails the record.
 #include "files/UChunkFile.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "scene/Mesh.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "foundation/scStream.h"
 #include "objects/OrrimProperty.h"
+#include "render/Renderer.h"
 
 float RenderParam::s_sum = 0.0f;
 RenderParamValues RenderParam::s_blend;
@@ -101,6 +102,20 @@ void RenderParam::SumEnd()
     if (s_sum == 0.0f) return;
     const float reciprocal = 1.0f / s_sum;
     for (int i = 0; i < RenderParamValues::kCount; ++i) s_blend[i] *= reciprocal;
+    if (!g_renderer) return;
+    using V = RenderParamValues;
+    const RenderParamValues& b = s_blend;
+    if (s_active_dof) g_renderer->SetDOFParam(b[V::DOF_MIN_DEPTH], b[V::DOF_MAX_DEPTH], b[V::DOF_INTENSITY]);
+    if (s_active_hdr) {
+        g_renderer->SetHDRParam(b[V::HDR_AVG_INTENSITY], b[V::HDR_MAX_DARKENING], b[V::HDR_MAX_BRIGHTENING],
+                                b[V::HDR_BLUR_POWER], b[V::HDR_RAYS_POWER], false);
+        g_renderer->SetOrigHDRParam(b[V::HDR_AVG_INTENSITY], b[V::HDR_MAX_DARKENING], b[V::HDR_MAX_BRIGHTENING],
+                                    b[V::HDR_BLUR_POWER], b[V::HDR_RAYS_POWER], false);
+    }
+    g_renderer->SetFilmFilterParam(b[V::FILM_INTENSITY]);
+    g_renderer->SetTintFilterParam(b[V::TINT_INTENSITY]);
+    g_renderer->SetSoftFilterParam(b[V::SOFT_INTENSITY]);
+    g_renderer->SetContrastFilterParam(b[V::CONTRAST_INTENSITY]);
 }
 
 // ---- Save state -----------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "scene/SceneLinks.h"
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "objects/ObjectTypes.h"
 #include "materials/RenderableLinks.h"
 #include "render/Renderer.h"
@@ -138,10 +138,17 @@ public:
             blend[RenderParamValues::CONTRAST_INTENSITY]);
     }
 
+    // A new or reset world starts without the screen filters the last one left on.
+    void OnWorldCreated(World&, bool) override
+    {
+        if (g_renderer) g_renderer->RemoveAllFilters();
+    }
+
     void OnResetBegin(World&, bool) override
     {
         RenderParam::ActivateDOF();
         RenderParam::ActivateHDR();
+        if (g_renderer) g_renderer->RemoveAllFilters();
     }
 
     void OnWorldDestroyed(bool full) override

@@ -4,7 +4,7 @@
 
 #include <lua.hpp>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "foundation/Map.h"
 #include "foundation/Singleton.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct lua_State;
 class scStream;

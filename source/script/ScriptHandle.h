@@ -12,7 +12,7 @@
 // `IsAlive` is lock-free. A slot is never reused once its generation would wrap.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

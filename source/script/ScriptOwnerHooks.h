@@ -12,7 +12,7 @@
 // Main thread only.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class BaseObject;
 class luaParams;

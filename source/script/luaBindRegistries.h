@@ -14,8 +14,8 @@
 
 #include <typeinfo>
 
-#include "foundation/Array.h"
-#include "foundation/Types.h"
+#include "base/Array.h"
+#include "base/Types.h"
 #include "script/luaClassDescriptor.h"
 
 class luaKeyWordLists {

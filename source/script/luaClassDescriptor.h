@@ -19,7 +19,7 @@
 #include <typeinfo>
 
 #include "foundation/Map.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "script/ScriptHandle.h"
 
 struct lua_State;

@@ -25,7 +25,7 @@
 
 #include <lua.hpp>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "script/luaBind.h"
 #include "script/luaParams.h"
 

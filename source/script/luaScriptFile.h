@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "files/Resource.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 
 class luaScriptFile : public Resource {

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "script/ChunkLoader.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptGuard.h"

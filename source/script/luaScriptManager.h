@@ -30,7 +30,7 @@
 #include "files/SPtrReference.h"
 #include "foundation/Map.h"
 #include "foundation/Singleton.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class luaScript;
 class luaScriptFile;

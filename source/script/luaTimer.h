@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class luaParams;
 class luaScript;

@@ -21,7 +21,7 @@
 
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk::adpcm {
 

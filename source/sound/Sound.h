@@ -23,7 +23,7 @@
 #pragma once
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/UHashTable.h"
 
 class SoundSource;

@@ -10,7 +10,7 @@
 #include "files/ResourceNames.h"
 #include "files/SoundManager.h"
 #include "files/XMLFileObject.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "objects/TransformObject.h"
 #include "platform/Clock.h"

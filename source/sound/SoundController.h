@@ -43,7 +43,7 @@
 
 #include "foundation/SimpleList.h"
 #include "foundation/Task.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 #include "script/ScriptHandle.h"
 

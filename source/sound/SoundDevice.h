@@ -22,7 +22,7 @@
 #include "files/SoundManager.h"
 #include "foundation/SimpleList.h"
 #include "foundation/SpinMutex.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class SoundObject;

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Vector.h"
 
 class SoundSource;

@@ -12,7 +12,7 @@
 // seam. Main thread.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class TransformObject;
 

@@ -7,9 +7,9 @@
 #include "files/MemoryFile.h"
 #include "files/ReadWholeFile.h"
 #include "files/rmAsyncJob.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "sound/SoundDevice.h"
 
 std::atomic<uint32_t> SoundSource::s_allocated_mem{0};

@@ -27,7 +27,7 @@
 #include <atomic>
 
 #include "files/Resource.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 #include "sound/ImaAdpcm.h"
 

@@ -16,7 +16,7 @@
 #include "foundation/Event.h"
 #include "foundation/Task.h"
 #include "foundation/TaskQueue.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class SoundDevice;
 

@@ -5,7 +5,7 @@
 
 #include "files/DataStreamer.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk {
 

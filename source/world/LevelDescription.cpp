@@ -9,7 +9,7 @@
 
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "objects/PrefabTemplate.h"

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "world/PrefabDescription.h"
 
 class UChunkFile;

@@ -2,7 +2,7 @@
 // record and state.
 #include "world/Portal.h"
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/math/BoundingVolume.h"
 #include "foundation/math/Transform.h"
 #include "foundation/scStream.h"

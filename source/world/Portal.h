@@ -15,7 +15,7 @@
 // Owned by the world clipper; main thread once built.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Plane.h"
 #include "foundation/math/Vector.h"
 

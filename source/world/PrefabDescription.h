@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "files/SceneFileFormat.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class BaseObject;
 class PrefabTemplate;

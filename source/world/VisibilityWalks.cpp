@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Clip.h"
 #include "foundation/math/Transform.h"
 #include "objects/ActorSeam.h"

@@ -9,7 +9,7 @@
 #include "files/ResourceLoader.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/DebugLines.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/Profiler.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"

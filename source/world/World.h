@@ -53,7 +53,7 @@
 
 #include "foundation/SimpleList.h"
 #include "foundation/TimeObject.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/baseString.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"

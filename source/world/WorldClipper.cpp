@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/math/Intersect.h"
 #include "objects/BaseTrigger.h"
 #include "objects/ClipObject.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/math/Intersect.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/ActorSeam.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "files/FileObject.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/StringUtils.h"
 #include "files/ResourceLoader.h"
 #include "objects/BaseObject.h"

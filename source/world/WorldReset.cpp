@@ -6,7 +6,7 @@
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
 #include "foundation/DebugLines.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "objects/BaseObject.h"
 #include "objects/GeometricObject.h"
 #include "objects/PrefabPosition.h"

@@ -7,7 +7,7 @@
 #include "files/FileObject.h"
 #include "files/TextureManager.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/StringUtils.h"
 #include "foundation/baseString.h"
 #include "script/ScriptBinding.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 #include "script/ScriptHandle.h"
 

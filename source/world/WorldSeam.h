@@ -20,7 +20,7 @@
 
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 
@@ -224,6 +224,11 @@ public:
     virtual void ResetLoadCounters() {}
     // The load counter of the object count.
     virtual void SetObjectCountLoadCounter(int32_t) {}
+
+    // ---- Hunter sense
+    // The object is offered to (or withdrawn from) the game's list of objects highlighted while
+    // the player's hunter sense is on, with no material of its own.
+    virtual void HighlightInHunterSense(ClipObject*, bool /*on*/) {}
 
     // ---- Scripts
     // Pushes the game parameters object (nil when there is none).

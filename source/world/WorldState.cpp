@@ -17,7 +17,7 @@
 
 #include "files/SaveStreamTables.h"
 #include "files/SavedGame.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 #include "objects/ActorSeam.h"
 #include "objects/BaseObject.h"

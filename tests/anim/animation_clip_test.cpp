@@ -10,7 +10,7 @@
 #include "anim/CEditorAnimation.h"
 #include "anim/asAnimation.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/math/QuatFunctions.h"
 #include "support/AnimFixture.h"
 #include "support/FileFaults.h"

@@ -7,7 +7,7 @@
 #include "anim/MeshFile.h"
 #include "files/FileObject.h"
 #include "files/ResourceNames.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/LogCapture.h"
 #include "support/MeshFixture.h"
 

@@ -11,7 +11,7 @@
 #include "anim/MeshFile.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/PackedFormats.h"
 #include "foundation/math/Transform.h"

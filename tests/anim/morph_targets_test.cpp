@@ -10,7 +10,7 @@
 #include "anim/MeshFile.h"
 #include "anim/MorphTargets.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "platform/Roots.h"
 #include "support/MeshFixture.h"

@@ -4,7 +4,7 @@
 
 #include "anim/asAnimationMixer.h"
 #include "files/FileObject.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 #include "support/AnimFixture.h"
 #include "world/InternalReset.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/SoundFixtures.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"

@@ -9,7 +9,7 @@
 #include "files/ReadWriteFile.h"
 #include "files/SaveStreamTables.h"
 #include "files/SavedGame.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/SaveGraphFixture.h"
 #include "support/TestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
 #include "files/pc/FileIO.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"

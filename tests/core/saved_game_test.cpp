@@ -6,7 +6,7 @@
 
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/CaptureBlock.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace {
 

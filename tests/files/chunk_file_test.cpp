@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/FileRoots.h"
 #include "support/TestSupport.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/DataStreamerPC.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/CaptureBuilder.h"
 #include "support/FileRoots.h"
 #include "support/TestSupport.h"

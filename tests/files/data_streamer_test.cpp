@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "files/DataStreamer.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/CaptureBuilder.h"
 #include "support/FileRoots.h"
 #include "support/TestSupport.h"

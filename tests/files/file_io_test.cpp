@@ -13,7 +13,7 @@
 
 #include "files/pc/FileIO.h"
 #include "files/DataStreamer.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/PathResolver.h"
 #include "support/ArchiveBuilder.h"
 #include "support/FileFaults.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/TextLibraryWriter.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/PathResolver.h"
 #include "support/FileRoots.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/TextureConversion.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/gfx/DdsFile.h"
 
 namespace {

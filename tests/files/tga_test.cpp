@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 
 #include "files/TGAClass.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/FileRoots.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "foundation/Array.h"
+#include "base/Array.h"
 #include "foundation/PtrList.h"
 #include "foundation/SimpleArray.h"
 #include "foundation/baseString.h"

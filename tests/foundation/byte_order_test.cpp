@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 using tvk::ByteReader;
 using tvk::ByteWriter;

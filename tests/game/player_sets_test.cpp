@@ -10,7 +10,7 @@
 #include "core/Achievements.h"
 #include "core/GameCore.h"
 #include "core/PlayerData.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/FileRoots.h"
 #include "support/PersistenceFixtures.h"
 

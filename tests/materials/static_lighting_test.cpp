@@ -14,7 +14,7 @@
 #include "files/ReadWholeFile.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "materials/StaticLightingContainer.h"
 #include "materials/StaticLightingIO.h"
 #include "objects/PrefabPosition.h"

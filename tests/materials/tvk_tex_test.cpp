@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/TextureConversion.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "platform/gfx/DdsFile.h"
 #include "platform/gfx/Dxt.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/BuildSwitches.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/BaseObject.h"
 #include "script/luaScript.h"
 #include "files/UChunkFile.h"

@@ -8,7 +8,7 @@
 #include "foundation/BuildSwitches.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/BaseObject.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"

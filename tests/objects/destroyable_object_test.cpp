@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/scStream.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/DestroyableObject.h"
 #include "support/HitFixtures.h"
 #include "support/LevelFixture.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/Audio.h"
 #include "support/SoundFixtures.h"
 #include "support/TestSupport.h"

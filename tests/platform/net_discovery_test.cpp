@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/net/DiscoveryClient.h"
 #include "platform/net/DiscoveryHost.h"
 #include "platform/net/DiscoveryPackets.h"

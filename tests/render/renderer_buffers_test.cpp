@@ -170,6 +170,25 @@ TEST_F(RendererBuffers, ABufferDrawnThisFrameOutlivesItsLastReferenceByThreeFram
     EXPECT_EQ(r->GetIndexPoolEntry(0).buffer, nullptr);
 }
 
+TEST_F(RendererBuffers, APendingRebuildFollowsItsBlockWhenRenumbered)
+{
+    FakeGeometrySet set;
+    set.blocks = {Block(4, 2, 3), Block(4, 2, 3)};
+    Load(set, 0);
+    Load(set, 1);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 0);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 0, 1);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 7, 0);
+    EXPECT_EQ(r->GetPendingRebuildCount(), 1u) << "renumbered, not added";
+    Frame();
+    // Only the renumbered block got a dedicated buffer of its own.
+    EXPECT_EQ(r->GetVertexPoolEntry(uint32_t(set.blocks[1].vertexBuffer.slot)).kind, 3u);
+    EXPECT_NE(r->GetVertexPoolEntry(uint32_t(set.blocks[0].vertexBuffer.slot)).kind, 3u);
+    r->UpdateRenderBlock(FakeRenderGeometry::Set(set), 0);
+    r->UpdateRenderBlocksReset();
+    EXPECT_EQ(r->GetPendingRebuildCount(), 0u);
+}
+
 TEST_F(RendererBuffers, ChangedBlocksAreRebuiltOnceAtTheNextFrameStart)
 {
     FakeGeometrySet set;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/DebugDraw.h"
 #include "foundation/DebugLines.h"
 #include "foundation/DebugTexts.h"

@@ -14,7 +14,7 @@
 #include "files/ResourceLoader.h"
 #include "files/TGAClass.h"
 #include "files/TextureManager.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/gfx/DdsFile.h"
 #include "render/ScreenShots.h"
 #include "support/LogCapture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/FileObject.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "render/ShaderFile.h"
 #include "render/ShaderManifest.h"
 #include "support/RendererHarness.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "files/TGAClass.h"
+#include "foundation/math/Matrix.h"
 #include "render/Renderer.h"
 #include "render/ScreenShots.h"
 #include "scene/Camera.h"
@@ -129,7 +130,10 @@ TEST(SceneWorld, TheRenderPassHandsTheFrameToTheRenderer)
     EXPECT_EQ(renderer.GetDirectionalLight(), sun) << "the last dynamic, active, lit one";
     EXPECT_EQ(renderer.GetFog(), far_fog) << "the last fog";
     EXPECT_EQ(camera->GetUserZFar(), 100.0f) << "an earlier clipping fog still clips";
-    ExpectNear(renderer.GetViewMatrix(), camera->GetViewMatrix(), 0.0f);
+    // The renderer keeps the view transposed: one row per output component.
+    MATRIX4 view;
+    mtTranspose(camera->GetViewMatrix(), view);
+    ExpectNear(renderer.GetViewMatrix(), view, 0.0f);
     ExpectNear(scene.world.GetWorldClipper().GetShadowDirection(), sun->GetDirection());
     EXPECT_FLOAT_EQ(RenderParam::GetBlend()[RenderParamValues::FILM_INTENSITY], 0.25f);
     EXPECT_TRUE(log.contains("render: camera view, directional light sun, fog haze, 1 volumes: depth of field 50 150 0, "

@@ -8,7 +8,7 @@
 
 #include <lua.hpp>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "script/ChunkLoader.h"
 #include "support/LuaChunks.h"
 

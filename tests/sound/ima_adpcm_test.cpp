@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "sound/ImaAdpcm.h"
 #include "support/SoundFixtures.h"
 

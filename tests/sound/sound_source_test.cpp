@@ -6,7 +6,7 @@
 
 #include "files/FileObject.h"
 #include "files/MemoryFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "platform/PathResolver.h"
 #include "sound/ImaAdpcm.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/Audio.h"
 #include "script/StaticRegistrations.h"
 #include "sound/Sound.h"

@@ -8,7 +8,7 @@
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/asAnimationMixer.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/scStream.h"
 #include "platform/PathResolver.h"

@@ -3,7 +3,7 @@
 #include "files/FileLibrary.h"
 #include "files/FileLibraryFormat.h"
 #include "files/FileLibraryWriter.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk::test {
 

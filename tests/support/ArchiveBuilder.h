@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "files/DataStreamer.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/CaptureBlock.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {

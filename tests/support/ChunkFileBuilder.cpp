@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk::test {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/math/Clip.h"
 #include "objects/BoxTrigger.h"
 #include "world/Portal.h"

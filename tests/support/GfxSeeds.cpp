@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/gfx/DdsFile.h"
 #include "render/ShaderFile.h"
 #include "render/ShaderManifest.h"

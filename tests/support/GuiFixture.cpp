@@ -37,6 +37,7 @@ void CanvasRecorder::RenderQuad(const P2T_VERTEX corners[4], const COLOR& color,
     quad.color = color;
     quad.texture = texture;
     quad.blend = blend;
+    quad.mode = mode;
     quads.push_back(quad);
 }
 
@@ -96,6 +97,7 @@ void CanvasRecorder::ClearDraws()
     triangles.clear();
     texts.clear();
     modes.clear();
+    view_projections.clear();
     rotations.clear();
     depths.clear();
     blurs.clear();

@@ -30,6 +30,8 @@ public:
         COLOR color;
         TEXTURE_STRUCT* texture;
         uint32_t blend;
+        // The GUI mode it was drawn in.
+        int32_t mode;
     };
     struct Quad2 {
         P2TT_VERTEX corners[4];
@@ -64,7 +66,10 @@ public:
     }
     void SetRotation(const VECTOR4& r) override { rotations.push_back(r); }
     void SetDepth(float d) override { depths.push_back(d); }
-    void SetViewProjMatrix(const MATRIX4&, const MATRIX4&) override {}
+    void SetViewProjMatrix(const MATRIX4& view, const MATRIX4& projection) override
+    {
+        view_projections.push_back({view, projection});
+    }
     void RenderFilterGUI(float intensity) override { blurs.push_back(intensity); }
     TEXTURE_STRUCT* CreateGlyphTexture(uint32_t width, uint32_t height) override;
     TEXTURE_STRUCT* LoadTexture(const char* path, bool async, uint32_t group) override;
@@ -84,6 +89,10 @@ public:
     std::vector<VECTOR4> rotations;
     std::vector<float> depths;
     std::vector<float> blurs;
+    struct ViewProjection {
+        MATRIX4 view, projection;
+    };
+    std::vector<ViewProjection> view_projections;
     // "load <path> sync|async", "create", "destroy <index>" in call order.
     std::vector<std::string> texture_calls;
 

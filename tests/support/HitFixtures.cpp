@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"

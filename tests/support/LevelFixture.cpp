@@ -4,8 +4,8 @@
 
 #include "foundation/BuildSwitches.h"
 #include "files/FileObject.h"
-#include "foundation/ByteOrder.h"
-#include "net/SessionManager.h"
+#include "base/ByteOrder.h"
+#include "foundation/SessionManager.h"
 #include "objects/ObjectFactory.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 
 namespace tvk::test {
 

@@ -1,6 +1,6 @@
 #include "support/LuaChunks.h"
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 

@@ -6,7 +6,7 @@
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/MorphTargets.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/PackedFormats.h"
 #include "platform/PathResolver.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
 #include "scene/Mesh.h"

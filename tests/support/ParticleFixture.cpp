@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/ByteOrder.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectFactory.h"
 #include "particles/Emitter.h"

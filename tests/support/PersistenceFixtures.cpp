@@ -9,7 +9,7 @@
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
 #include "core/SavedGameFS.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk::test {
 

@@ -1,7 +1,7 @@
 #include "support/PhysicsFixture.h"
 
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "physics/BulletPhyWorld.h"
 #include "physics/PhySystem.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 
 namespace tvk::test {

@@ -4,7 +4,7 @@
 
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "objects/ObjectFactory.h"
 #include "objects/OrrimProperty.h"

@@ -18,19 +18,23 @@
 
 namespace tvk::test {
 
-// The game core: title id, player settings of the first profile, world destruction.
+// The game core: title id, glow groups, player settings of the first profile, world destruction.
 class FakeRenderHost : public RenderHostSeam {
 public:
     uint32_t gameNameId = 1;
+    uint32_t glowType = 0;
     std::map<std::string, std::string> settings;
     bool destructing = false;
+    float frameStep = 0.0f;
     int consoleDestroyed = 0, consoleCreated = 0;
 
     uint32_t GetGameNameID() override { return gameNameId; }
+    uint32_t GetObjectGlowType(GeometricObject*) override { return glowType; }
     bool GetPlayerSetting(const char* key, char* buffer, uint32_t size) override;
     bool IsWorldDestructing() override { return destructing; }
     void DestroyConsole() override { ++consoleDestroyed; }
     void CreateConsole() override { ++consoleCreated; }
+    float GetFrameStep() override { return frameStep; }
 };
 
 // Render blocks and morph targets of tests: GeometrySet* / RENDER_BLOCK* / MORPH_TARGET* are the

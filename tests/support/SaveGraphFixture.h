@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/TimeObject.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 
 class SavedGame;

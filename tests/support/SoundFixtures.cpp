@@ -5,7 +5,7 @@
 #include <thread>
 #include <cstring>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/PathResolver.h"
 #include "sound/ImaAdpcm.h"

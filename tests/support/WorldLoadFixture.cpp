@@ -6,7 +6,7 @@
 
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/Roots.h"
 #include "support/LevelFixture.h"
 #include "support/PrefabFixture.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class XMLElement;
 class XMLClass;

@@ -12,7 +12,7 @@
 #include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
 #include "foundation/scStream.h"
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/PrefabParamList.h"
 #include "objects/PrefabPosition.h"
 #include "objects/PrefabTemplate.h"

@@ -8,7 +8,7 @@
 #include "files/FileObject.h"
 #include "files/SceneFileFormat.h"
 #include "files/UChunkFile.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/CRC32.h"
 #include "objects/ObjectFactory.h"
 #include "objects/PrefabPosition.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/SessionManager.h"
+#include "foundation/SessionManager.h"
 #include "objects/DestroyableObject.h"
 #include "physics/PhySystem.h"
 #include "support/LevelFixture.h"

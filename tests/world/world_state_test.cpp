@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "files/SavedGame.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "objects/BaseObject.h"
 #include "objects/ControllableObject.h"
 #include "script/GlobalState.h"

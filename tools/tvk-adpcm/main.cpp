@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "sound/ImaAdpcm.h"
 #include "sound/pc/SoundSourcePC.h"
 

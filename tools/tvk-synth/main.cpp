@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace {
 

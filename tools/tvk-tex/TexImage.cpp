@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "files/TGAClass.h"
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/gfx/Dxt.h"
 
 namespace tex {

@@ -29,7 +29,7 @@
 #include "files/pc/FileIO.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/DebugLines.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 #include "foundation/Profiler.h"
 #include "gui/Gui.h"
 #include "gui/GuiPage.h"

@@ -17,8 +17,8 @@
 #include "core/pc/SavedGameFSPC.h"
 #include "core/pc/UserFiles.h"
 #include "files/pc/FileIO.h"
-#include "foundation/ByteOrder.h"
-#include "foundation/Log.h"
+#include "base/ByteOrder.h"
+#include "base/Log.h"
 #include "foundation/Unicode.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/pc/ProfileManagerPC.h"
 #include "core/pc/UserFiles.h"
 #include "files/pc/FileIO.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
+#include "objects/GeometricObject.h"
 #include "platform/gfx/Device.h"
 #include "render/CharManager.h"
 #include "render/Renderer.h"
@@ -92,6 +93,11 @@ uint32_t RendererHost::GetGameNameID()
     return GameCore::gdiface ? uint32_t(GameCore::gdiface->GetGameNameID()) : 0;
 }
 
+uint32_t RendererHost::GetObjectGlowType(GeometricObject* owner)
+{
+    return GameCore::gdiface && owner ? GameCore::gdiface->GetObjectGlowType(owner) : 0;
+}
+
 bool RendererHost::GetPlayerSetting(const char* key, char* buffer, uint32_t size)
 {
     PlayerData* players = PlayerData::GetInstance();
@@ -107,5 +113,6 @@ bool RendererHost::IsWorldDestructing()
 
 void RendererHost::DestroyConsole() { Console::Destroy(); }
 void RendererHost::CreateConsole() { Console::Create(); }
+float RendererHost::GetFrameStep() { return g_game_core ? g_game_core->GetSystemTimeDelta() : 0.0f; }
 
 }  // namespace tvk

@@ -51,10 +51,12 @@ private:
 class RendererHost final : public RenderHostSeam {
 public:
     uint32_t GetGameNameID() override;
+    uint32_t GetObjectGlowType(GeometricObject* owner) override;
     bool GetPlayerSetting(const char* key, char* buffer, uint32_t size) override;
     bool IsWorldDestructing() override;
     void DestroyConsole() override;
     void CreateConsole() override;
+    float GetFrameStep() override;
 };
 
 }  // namespace tvk

@@ -7,7 +7,7 @@
 #include "files/ReadWriteFile.h"
 #include "core/pc/UserFiles.h"
 #include "files/FileFindObject.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 
 namespace {
 

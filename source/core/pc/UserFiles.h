@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "platform/FileStamp.h"
 
 namespace tvk {

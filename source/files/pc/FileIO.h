@@ -25,7 +25,7 @@
 // All functions are thread-safe; the read cache serves one file at a time.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class DataStreamer;
 

@@ -1,6 +1,6 @@
 #include "foundation/math/Matrix4.h"
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <initializer_list>
 
 #include "foundation/SimpleList.h"
-#include "foundation/Types.h"
+#include "base/Types.h"
 #include "foundation/scClass.h"
 #include "script/ScriptHandle.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/Log.h"
+#include "base/Log.h"
 
 namespace tvk {
 

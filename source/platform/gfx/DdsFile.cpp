@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk::gfx {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk::gfx {
 namespace {

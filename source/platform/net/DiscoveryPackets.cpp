@@ -1,6 +1,6 @@
 #include "platform/net/DiscoveryPackets.h"
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "platform/net/NetKit.h"
 
 namespace tvk::net {

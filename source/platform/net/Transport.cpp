@@ -1,6 +1,6 @@
 #include "platform/net/Transport.h"
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tvk::net {
 

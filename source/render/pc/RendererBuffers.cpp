@@ -258,6 +258,20 @@ void Renderer::UpdateRenderBlock(GeometrySet* set, int32_t block)
     if (at == m_pendingRebuilds.end() || !(*at == key)) m_pendingRebuilds.insert(at, key);
 }
 
+void Renderer::UpdateRenderBlock(GeometrySet* set, int32_t oldIndex, int32_t newIndex)
+{
+    const PendingRebuild key{set, oldIndex};
+    auto found = std::lower_bound(m_pendingRebuilds.begin(), m_pendingRebuilds.end(), key);
+    if (found == m_pendingRebuilds.end() || !(*found == key)) return;
+    m_pendingRebuilds.erase(found);
+    // Renumbered, the pair keeps its sorted place (and stays one entry).
+    const PendingRebuild moved{set, newIndex};
+    auto at = std::lower_bound(m_pendingRebuilds.begin(), m_pendingRebuilds.end(), moved);
+    if (at == m_pendingRebuilds.end() || !(*at == moved)) m_pendingRebuilds.insert(at, moved);
+}
+
+void Renderer::UpdateRenderBlocksReset() { std::vector<PendingRebuild>().swap(m_pendingRebuilds); }
+
 void Renderer::UpdateRenderBlocks()
 {
     std::vector<std::pair<bool, int32_t>> released;

@@ -138,9 +138,7 @@ void Renderer::SaveOutput(SDL_Window* window, bool windowed, uint32_t width, uin
     m_vsync = vsync;
     m_active = true;
     ResetBoundState();
-    m_hdrParams[0] = 0.0f;
-    m_hdrParams[1] = 1.0f;
-    m_hdrParams[2] = 0.0f;
+    ResetHDRAdaptation();
     m_wideScreen = float(height) / float(width) < 0.666f;
 }
 
@@ -214,7 +212,7 @@ bool Renderer::CreateResources(bool reset)
     m_halfCount = extraTargets ? 2 : 0;
     m_glowCount = extraTargets ? 3 : 0;
     m_lightMapCount = extraTargets ? 8 : 0;
-    m_highSet = m_shaderMode == 6 || m_shaderMode == 12;
+    m_highSet = HasHighTargetSet(m_shaderMode);
 
     if (!CreateTargets()) return false;
     if (!reset && !CreateSystemTextures()) return false;

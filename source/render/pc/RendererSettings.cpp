@@ -159,8 +159,18 @@ void Renderer::SetShadowQuality(uint32_t value)
         if (value == m_shadowQuality) return;
         m_shadowQuality = value;
     }
-    // The mode moves within its triple; the render targets follow at the next reset.
+    // The mode moves within its triple.
     if (m_shaderMode >= 1 && m_shaderMode <= 12) m_shaderMode = (m_shaderMode - 1) / 3 * 3 + 1 + m_shadowQuality;
+    // Modes 6 and 12 draw into a target set of their own, and the first mode of each triple has no
+    // directional shadow map: swap the targets now, since the next frame's passes already run in
+    // the new mode (waiting for a reset would leave them without their targets).
+    const bool highSet = HasHighTargetSet(m_shaderMode);
+    const bool shadowed = HasDirectionalShadowMap(m_shaderMode);
+    if (m_device && (highSet != m_highSet || shadowed != (m_shadowDepth.texture != nullptr))) {
+        DestroyTargets();
+        m_highSet = highSet;
+        CreateTargets();
+    }
     DestroyShaders(false);
     CreateShaders(false);
 }

@@ -55,7 +55,7 @@ bool Renderer::CreateTargets()
 {
     const uint32_t W = m_screenWidth, H = m_screenHeight;
     const uint32_t mode = m_shaderMode;
-    const bool shadowed = mode != 1 && mode != 4 && mode != 7 && mode != 10;
+    const bool shadowed = HasDirectionalShadowMap(mode);
     auto ok = [](const RenderTarget& t) { return t.texture && t.surface; };
 
     // Shadow targets.

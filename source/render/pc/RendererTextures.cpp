@@ -12,7 +12,7 @@
 #include "platform/gfx/DdsFile.h"
 #include "platform/gfx/Dxt.h"
 #include "render/Renderer.h"
-#include "foundation/Log.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "files/ResourceNames.h"
 #include "files/pc/FileIO.h"
-#include "foundation/ByteOrder.h"
-#include "foundation/Log.h"
+#include "base/ByteOrder.h"
+#include "base/Log.h"
 #include "sound/ImaAdpcm.h"
 #include "sound/SoundController.h"
 #include "sound/SoundObject.h"

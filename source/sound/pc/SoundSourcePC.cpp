@@ -6,8 +6,8 @@
 #include "files/FileObject.h"
 #include "files/ReadWholeFile.h"
 #include "files/StreamManager.h"
-#include "foundation/ByteOrder.h"
-#include "foundation/Log.h"
+#include "base/ByteOrder.h"
+#include "base/Log.h"
 #include "sound/ImaAdpcm.h"
 
 namespace {

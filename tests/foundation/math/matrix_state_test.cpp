@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/scStream.h"
 #include "support/MathExpect.h"

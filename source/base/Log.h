@@ -9,7 +9,7 @@
 
 #include <cstdarg>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 // The engine log: three 32-bit values (such as level and channel), then a printf format.
 void _LOG(uint32_t level, uint32_t channel, uint32_t flags, const char* format, ...)

@@ -4,7 +4,7 @@
 // in their metadata so that a multiplayer save can be matched to its session.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 struct GameSessionID {
     uint8_t bytes[8] = {};

@@ -5,11 +5,12 @@
 // authority: a game without a session, or the host). Until a session is started the type is
 // SESSION_NONE, so a machine is offline and the authority.
 //
-// This is the session type part of the session manager; the servers, clients and replication of
-// a running session join it with the networking layer. Main thread only.
+// This is the session type part of the session manager. It lives in the foundation, below the
+// objects and the saved games that ask it, while the networking layer above them sets it and
+// joins the servers, clients and replication of a running session to it. Main thread only.
 #pragma once
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 class SessionManager {
 public:

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/Types.h"
+#include "base/Types.h"
 
 namespace tvk {
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/ArrayBlock.h"
-#include "foundation/Types.h"
+#include "base/ArrayBlock.h"
+#include "base/Types.h"
 
 template <class T, int kInitial, int kGrow>
 class Array : public tvk::detail::ElementAccess<Array<T, kInitial, kGrow>, T> {

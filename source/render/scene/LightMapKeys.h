@@ -1,0 +1,40 @@
+// LightMapKeys.h: the shader keys of the light-map passes, from the material's vertex- and
+// pixel-shader masks, the light's shadow and projection variants and the record's vertex type
+// (`tvk::LightMapKeys`).
+//
+// The ambient pass takes the reflection options; the ambient-and-directional pass adds the
+// ambient-map, specular, rim-specular and normal-map options; a point or spot light's pass takes
+// its shadow and projection variants (shadowed only when the light got a shadow slot this
+// frame). A key is the material's mask bits the pass keeps, the variant bits and the light-map
+// family's code (bit 19); the vertex type is the vertex selection's extra. The table index drops
+// the low bits of the options (vertex: options >> 3, OR the vertex type; pixel: key >> 2), so
+// the mask bits land where the entry numbers of the family's tables put them.
+#pragma once
+
+#include <cstdint>
+
+namespace tvk {
+
+constexpr uint32_t kLightMapKeyCode = 0x80000;
+// The variant bits: the light's shadow map and its projected texture.
+constexpr uint32_t kLightMapVertexShadow = 0x200, kLightMapVertexProjection = 0x400;
+constexpr uint32_t kLightMapPixelShadow = 0x80, kLightMapPixelProjection = 0x100;
+
+constexpr uint32_t LightMapVertexIndex(uint32_t options, uint32_t vertexType)
+{
+    return ((options >> 3) & 0x1FF) | vertexType;
+}
+constexpr uint32_t LightMapPixelIndex(uint32_t key) { return (key >> 2) & 0x1FF; }
+
+enum class LightMapPass { Ambient, AmbientDirectional, Point, Spot };
+
+struct LightMapKeys {
+    uint32_t vertexOptions = 0, vertexType = 0, pixel = 0;
+    // What the shader cache compares: the options and the extra together.
+    uint32_t VertexKey() const { return vertexOptions | vertexType; }
+};
+
+LightMapKeys ChooseLightMapShaders(LightMapPass pass, uint32_t vertexType, uint32_t vertexMask, uint32_t pixelMask,
+                                   bool shadowed = false, bool projected = false);
+
+}  // namespace tvk
