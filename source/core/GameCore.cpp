@@ -39,6 +39,10 @@
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
 #include "gui/Gui.h"
+#include "particles/EffectManager.h"
+#include "particles/HitEffectManager.h"
+#include "particles/Particle.h"
+#include "particles/ParticleWorld.h"
 #include "input/KeyBindings.h"
 #include "net/LogSubscriber.h"
 #include "net/MPMapsManager.h"
@@ -186,9 +190,12 @@ GameCore::GameCore()
     Skip("script remote calls and networked variables");
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
-    Skip("effect and hit-effect managers");
+    Step("effect and hit-effect managers");
+    EffectManager::GetInstance();
+    HitEffectManager::GetInstance();
     tvk::InstallAnimationLinks();
     tvk::InstallWorldLinks();
+    tvk::ParticleWorld::Install();
     tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
     tvk::InstallSceneLinks();
@@ -202,6 +209,11 @@ GameCore::~GameCore()
     }
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
+    StepDown("particle systems");
+    Particle::Armageddon();
+    StepDown("effect and hit-effect managers");
+    HitEffectManager::DeleteInstance();
+    EffectManager::DeleteInstance();
     if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
         StepDown("voice engine");
         VoiceEngine::SetInstance(nullptr);
@@ -215,6 +227,7 @@ GameCore::~GameCore()
     }
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
+    tvk::ParticleWorld::Remove();
     tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
     tvk::RemoveSceneLinks();
@@ -385,7 +398,8 @@ void GameCore::PostInit()
             }
         }
     }
-    Skip("hit effects");
+    Step("hit effects");
+    HitEffectManager::GetInstance()->LoadFile();
     if (!m_game_params) {
         Step("game parameters");
         m_game_params = new GameParams(GameParams::DEFAULT_FILE);

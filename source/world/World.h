@@ -289,6 +289,12 @@ public:
     static void UnlockLevelEnd() { s_level_end_locked = false; }
     static bool IsLevelEndLocked() { return s_level_end_locked; }
     static bool IsDamageInitiatedByPlayer() { return s_damage_initiated_by_player; }
+    // Particle emitters, made by the installed particle system (null without one or when the
+    // emitter cannot be made), and its debug display.
+    static BaseObject* CreateParticle(const char* name, bool active);
+    static BaseObject* CreateParticleEngine(const char* name, const MATRIX4& matrix);
+    static BaseObject* StartEmitter(const VECTOR3& position, const VECTOR3& direction, const char* name);
+    static void ParticleDbg(bool on);
     static void SetDamageInitiatedByPlayer(bool on) { s_damage_initiated_by_player = on; }
     // True while a world's destructor runs.
     static bool IsDestructing() { return m_is_destructing; }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;
@@ -137,6 +138,17 @@ public:
     virtual void MuteAllSounds(bool) {}
     // Texture level 1 dropped (World::DestroyResources).
     virtual void DestroyLevelTextures() {}
+
+    // ---- Particles (World::CreateParticle, CreateParticleEngine, StartEmitter, ParticleDbg): the
+    // first seam that answers an emitter makes it; null while no particle system is installed.
+    virtual BaseObject* CreateParticle(const char* /*name*/, bool /*active*/) { return nullptr; }
+    virtual BaseObject* CreateParticleEngine(const char* /*name*/, const MATRIX4& /*matrix*/) { return nullptr; }
+    virtual BaseObject* StartEmitter(const VECTOR3& /*position*/, const VECTOR3& /*direction*/, const char* /*name*/)
+    {
+        return nullptr;
+    }
+    // The particle debug display.
+    virtual void ParticleDbg(bool) {}
 
     // ---- Checkpoints
     // Writes / reads the subsystem's block of the chunk; true when it has none. A load must read

@@ -19,3 +19,7 @@ loader:LoadMesh("Models\\demo\\figure.msh")
 -- the figure's own script once play begins (yard.lvl).
 loader:LoadAnimation("anim\\test\\idle.ani")
 loader:LoadAnimation("anim\\test\\wave.ani")
+
+-- The yard's particles: the fire pit (flames with smoke and sparks) and the gate's smoke source.
+loader:LoadParticle("particles\\demo\\fire_pit")
+loader:LoadParticle("particles\\demo\\smoke_source")
