@@ -13,6 +13,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
@@ -193,6 +194,7 @@ GameCore::GameCore()
     Step("effect and hit-effect managers");
     EffectManager::GetInstance();
     HitEffectManager::GetInstance();
+    tvk::InstallEffectLinks();
     tvk::InstallAnimationLinks();
     tvk::InstallWorldLinks();
     tvk::ParticleWorld::Install();
@@ -212,6 +214,7 @@ GameCore::~GameCore()
     StepDown("particle systems");
     Particle::Armageddon();
     StepDown("effect and hit-effect managers");
+    tvk::RemoveEffectLinks();
     HitEffectManager::DeleteInstance();
     EffectManager::DeleteInstance();
     if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
