@@ -90,12 +90,12 @@ int Particle::ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera)
         const int32_t id = global_zones.KeyAt(storage.zoneIndex);
         const char* record = reinterpret_cast<const char*>(storage.buffer.data());
         const char* end = record + storage.end;
-        while (record < end) PrepareParticle(cursor, record, camera, id);
+        while (record < end) PrepareParticle(cursor, record, camera, id, storage.zoneIndex);
     }
     return int(cursor - units);
 }
 
-void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId)
+void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId, int storageIndex)
 {
     const RecordLayout& at = m_layout;
     // 1-2. Seed, life and the lifetime for picture frames.
@@ -111,12 +111,9 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     const int32_t lit = m_settings[LIT_BY_LIGHTS];
     EmitZone* zone = nullptr;
     int zoneIndex = -1;
-    if (const ParticleEmitZone* storage = const_cast<Particle*>(this)->ZoneStorage(zoneId)) {
-        EmitZone* found = GetIndexZone(storage->zoneIndex);
-        if (found && (found->zBias || found->fovBias != 0.0f || axes != 0 || lit != 2)) {
-            zone = found;
-            zoneIndex = storage->zoneIndex;
-        }
+    if (EmitZone* found = GetIndexZone(storageIndex); found && (found->zBias || found->fovBias != 0.0f || axes != 0 || lit != 2)) {
+        zone = found;
+        zoneIndex = storageIndex;
     }
     const bool local = zone && (axes == 1 || axes == 2);
     // 4-6. Frame, zoom, position, velocity, rotation.
@@ -253,8 +250,11 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
         b = std::min(b, 1.0f);
     }
     // 17. Texture.
+    // Every field of the unit is written below; only the zone fields keep their defaults unless
+    // set (clearing the whole unit first went through a stack copy that stalled each particle).
     ParticleRenderUnit& out = *unit;
-    out = ParticleRenderUnit();
+    out.zoneIndex = -1;
+    out.zoneId = -1;
     float left = 0, top = 0, right = 1, bottom = 1;
     auto* uvs = tvk::particles::HolderAs<DynamicDiscreteTUVValueHolder>(m_holders[UVS]);
     auto* refraction = tvk::particles::HolderAs<DynamicDiscreteTUVValueHolder>(m_holders[REFRACTION_UVS]);
