@@ -183,7 +183,7 @@ public:
         const int i = FindKey(t);
         const char* later = RowAt(i >= m_count ? m_count - 1 : i);
         if (i == 0 || i >= m_count) {
-            std::memcpy(out, later + 4 * word, 4 * size_t(words));
+            for (int w = 0; w < words; ++w) std::memcpy(out + w, later + 4 * (word + w), 4);
             return;
         }
         const char* earlier = RowAt(i - 1);

@@ -290,6 +290,9 @@ public:
     // `box` (minimum, maximum) grows by the particle when given; `scale` multiplies continuous and
     // hit emission.
     bool AdvanceTimeForParticle(float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale);
+    // True when advancing a record can neither emit nor call a world hook, so nothing can grow
+    // the zone's buffer meanwhile.
+    bool AdvancesInPlace() const;
     // Destroys the live particles of every definition.
     static void Reset();
     // Definitions that use real time take their step from this clock (delta / scale) when set.

@@ -139,7 +139,19 @@ void Particle::AdvanceTime(float step)
         int32_t write = 0;
         // Children emitted meanwhile may grow this buffer: records are copied out and back by
         // offset, so no pointer into the buffer outlives an emission.
+        // A definition that neither emits nor calls out to the world cannot grow the buffer while
+        // a record is advanced, so its records are advanced where they lie.
+        const bool inPlace = AdvancesInPlace();
         while (read < m_zones[i].advanceEnd) {
+            if (inPlace) {
+                char* record = reinterpret_cast<char*>(m_zones[i].buffer.data()) + read;
+                read += m_dataSize;
+                if (AdvanceTimeForParticle(step, record, record, id, box, 1.0f)) {
+                    if (write != read - m_dataSize) std::memmove(m_zones[i].buffer.data() + write, record, size_t(m_dataSize));
+                    write += m_dataSize;
+                }
+                continue;
+            }
             std::memcpy(scratch.data(), m_zones[i].buffer.data() + read, size_t(m_dataSize));
             read += m_dataSize;
             if (AdvanceTimeForParticle(step, scratch.data(), scratch.data(), id, box, 1.0f)) {
@@ -168,10 +180,16 @@ void Particle::AdvanceTime(float step)
     }
 }
 
+bool Particle::AdvancesInPlace() const
+{
+    return m_emitters.empty() && m_settings[BOUNCING] == 0 && !m_holders[DAMAGE] && m_layout.light < 0 && m_layout.mesh < 0;
+}
+
 bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale)
 {
     const RecordLayout& at = m_layout;
-    if (t_emitDepth == 0) t_birthBudget = kMaxBirthsPerStep;
+    // Only a definition that emits spends the budget (the thread-local lookup costs a call).
+    if (!m_emitters.empty() && t_emitDepth == 0) t_birthBudget = kMaxBirthsPerStep;
     // 1. Seeds.
     const int32_t seed = ReadField<int32_t>(read, at.seed, 0);
     int state = seed;

@@ -68,7 +68,6 @@ int DynamicFloatValueHolder::Update(int row)
     return moved;
 }
 
-float DynamicFloatValueHolder::Blend(float t, int word, bool smooth) { return BlendWord(t, word, smooth); }
 
 ObjectParameter* DynamicConstantFloat::ColumnType(int column)
 {
@@ -197,10 +196,6 @@ DynamicVECTOR3ValueHolder* DynamicVECTOR3ValueHolder::CreateFromType(int type)
     }
 }
 
-void DynamicVECTOR3ValueHolder::BlendWords(float life, int word, int words, float* out)
-{
-    DynamicHolder::BlendWords(life, word, words, true, out);
-}
 
 ObjectParameter* DynamicConstantVECTOR3::ColumnType(int column)
 {
@@ -290,7 +285,6 @@ DynamicVECTOR4ValueHolder* DynamicVECTOR4ValueHolder::CreateFromType(int type)
     }
 }
 
-void DynamicVECTOR4ValueHolder::BlendColor(float life, int word, float* out) { BlendWords(life, word, 4, true, out); }
 
 ObjectParameter* DynamicConstantVECTOR4::ColumnType(int column)
 {
