@@ -309,8 +309,10 @@ public:
     // Writes every visible particle's units; the number written.
     static int ComputeAllFaces(ParticleRenderUnit* units, const VECTOR3& camera);
     int ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera);
-    // `storageIndex` is the global zone index of the storage that holds the record.
-    void PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId, int storageIndex);
+    // `storageZone` and `storageIndex` are the zone (and its global index) of the storage that
+    // holds the record.
+    void PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId, EmitZone* storageZone,
+                         int storageIndex);
     float GetSizeBound() const { return m_sizeBound; }
 
     // The emitters' debug records for an emitter object's matrix (nothing for a translation

@@ -503,16 +503,17 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
         if (at.mesh >= 0 && !m_meshName.empty() && render_mesh_remove) render_mesh_remove(mesh);
         return false;
     }
-    VECTOR3 storedOrigin = ReadField(read, at.origin, VECTOR3(0, 0, 0));
-    VECTOR3 storedDirection = ReadField(read, at.direction, VECTOR3(0, 0, 0));
-    VECTOR3 storedSide = ReadField(read, at.side, VECTOR3(0, 0, 0));
-    WriteField(write, at.seed, seed);
+    // Advanced in place, the fields that never change are already there.
+    if (write != read) {
+        WriteField(write, at.seed, seed);
+        WriteField(write, at.origin, ReadField(read, at.origin, VECTOR3(0, 0, 0)));
+        WriteField(write, at.direction, ReadField(read, at.direction, VECTOR3(0, 0, 0)));
+        WriteField(write, at.side, ReadField(read, at.side, VECTOR3(0, 0, 0)));
+        WriteField(write, at.zoom, zoom);
+        WriteField(write, at.mesh, mesh);
+        WriteField(write, at.light, light);
+    }
     WriteField(write, at.life, f);
-    WriteField(write, at.origin, storedOrigin);
-    WriteField(write, at.direction, storedDirection);
-    WriteField(write, at.side, storedSide);
-    WriteField(write, at.zoom, zoom);
-    WriteField(write, at.mesh, mesh);
     WriteField(write, at.position, next);
     WriteField(write, at.velocity, nv);
     if (at.orientation >= 0) {
@@ -520,7 +521,6 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
         WriteField(write, at.orientation + int32_t(sizeof(QUAT)), spin);
     }
     WriteField(write, at.angle, angle);
-    WriteField(write, at.light, light);
     for (size_t c = 0; c < counters.size(); ++c) WriteField(write, at.counters + int32_t(4 * c), counters[c]);
     return true;
 }
