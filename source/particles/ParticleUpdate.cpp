@@ -35,6 +35,7 @@ constexpr int kPoolGrowth = 8;
 // pre-advanced this many generations down (they start at their birth point instead).
 constexpr int kMaxBirthsPerStep = 1024;
 constexpr int kMaxPreAdvanceDepth = 8;
+constexpr size_t kStackCounters = 8;
 thread_local int t_emitDepth = 0;
 // Births left to the particle being advanced at the top level, its descendants included.
 thread_local int t_birthBudget = 0;
@@ -412,7 +413,12 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     if (auto* child = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[CHILD_ZOOM])) childZoom = child->GetVal(state, e) * m;
 
     // 21. Emission.
-    std::vector<float> counters(m_emitters.size());
+    // Every live particle of an emitting definition passes here each frame: the usual few
+    // counters stay on the stack instead of a heap block per particle.
+    float fewCounters[kStackCounters];
+    std::vector<float> manyCounters;
+    if (m_emitters.size() > kStackCounters) manyCounters.resize(m_emitters.size());
+    float* counters = manyCounters.empty() ? fewCounters : manyCounters.data();
     for (size_t c = 0; c < m_emitters.size(); ++c) counters[c] = ReadField(read, at.counters + int32_t(4 * c), 0.0f);
     if (!m_emitters.empty()) {
         VECTOR3 D = next + zoneOffset - P;
@@ -521,6 +527,6 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
         WriteField(write, at.orientation + int32_t(sizeof(QUAT)), spin);
     }
     WriteField(write, at.angle, angle);
-    for (size_t c = 0; c < counters.size(); ++c) WriteField(write, at.counters + int32_t(4 * c), counters[c]);
+    for (size_t c = 0; c < m_emitters.size(); ++c) WriteField(write, at.counters + int32_t(4 * c), counters[c]);
     return true;
 }
