@@ -101,7 +101,12 @@ bool Holder::SameColumn(Holder& other, int ours, int theirs)
 
 // ---- StaticHolder
 
-void StaticHolder::EnsureRow() { m_row.resize(size_t(RowSize())); }
+// A class's columns never change, so a laid-out row is already the right size (evaluations call
+// this for every particle).
+void StaticHolder::EnsureRow()
+{
+    if (m_row.empty()) m_row.resize(size_t(RowSize()));
+}
 
 int StaticHolder::LoadPhase1(UChunkFile* file, uint32_t)
 {
@@ -194,16 +199,12 @@ void StaticHolder::SelfUpgrade(Holder*& holder)
 
 // ---- DiscreteHolder
 
-int DiscreteHolder::FindKey(float t) const
-{
-    return int(std::lower_bound(m_keys.begin(), m_keys.begin() + m_count, t) - m_keys.begin());
-}
-
 void DiscreteHolder::Resize(int count)
 {
     m_count = count;
     m_keys.resize(size_t(count));
-    m_rows.resize(size_t(count) * size_t(RowSize()));
+    m_rowBytes = RowSize();
+    m_rows.resize(size_t(count) * size_t(m_rowBytes));
 }
 
 int DiscreteHolder::Update(int row)
@@ -241,6 +242,7 @@ bool DiscreteHolder::ReadKeysAndRows(UChunkFile* file, int32_t count)
     std::vector<uint8_t> rows(static_cast<size_t>(rowBytes));
     if (!ReadWordArray(*file, rows.data(), size_t(rowBytes))) return false;
     m_count = count;
+    m_rowBytes = RowSize();
     m_keys.swap(keys);
     m_rows.swap(rows);
     return true;
@@ -294,7 +296,8 @@ bool DiscreteHolder::InsertRow(int at)
         }
     } else key = (m_keys[size_t(at - 1)] + m_keys[size_t(at)]) / 2.0f;
 
-    const size_t rowSize = size_t(RowSize());
+    m_rowBytes = RowSize();
+    const size_t rowSize = size_t(m_rowBytes);
     std::vector<uint8_t> row(rowSize);
     if (m_count == 0) SetDefault(reinterpret_cast<char*>(row.data()));
     else if (rowSize) std::memcpy(row.data(), RowAt(at == 0 ? 0 : at - 1), rowSize);
@@ -416,18 +419,3 @@ int DynamicHolder::Update(int row)
     return moved;
 }
 
-float DynamicHolder::Segment(int i, float t, bool smooth) const
-{
-    float s = (t - m_keys[size_t(i - 1)]) * m_inverseSteps[size_t(i - 1)];
-    s = std::clamp(s, 0.0f, 1.0f);
-    return smooth ? tvk::particles::SmoothStep(s) : s;
-}
-
-float DynamicHolder::BlendWord(float t, int word, bool smooth)
-{
-    const int i = FindKey(t);
-    const float b = tvk::particles::RowFloat(RowAt(i >= m_count ? m_count - 1 : i), word);
-    if (i == 0 || i >= m_count) return b;
-    const float a = tvk::particles::RowFloat(RowAt(i - 1), word);
-    return a + (b - a) * Segment(i, t, smooth);
-}

@@ -14,6 +14,7 @@
 // malformed file fails the load instead of reading past its arrays.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,10 @@ class ObjectParameter;
 class UChunkFile;
 class StaticHolder;
 class DiscreteHolder;
+
+namespace tvk::particles {
+inline float SmoothStep(float s) { return s * s * (3.0f - 2.0f * s); }
+}  // namespace tvk::particles
 
 // The size of every text buffer the editor hands to the text operations.
 constexpr int kHolderCellSize = 256;
@@ -131,9 +136,9 @@ public:
     void SelfUpgrade(Holder*& holder) override;
 
     const float* Keys() const { return m_keys.data(); }
-    char* RowAt(int i) { return reinterpret_cast<char*>(m_rows.data()) + size_t(i) * size_t(RowSize()); }
+    char* RowAt(int i) { return reinterpret_cast<char*>(m_rows.data()) + size_t(i) * size_t(m_rowBytes); }
     // The first index whose key is not below t; the count when every key is below it.
-    int FindKey(float t) const;
+    int FindKey(float t) const { return int(std::lower_bound(m_keys.data(), m_keys.data() + m_count, t) - m_keys.data()); }
 
 protected:
     // Reads the count array; false when it is missing. The families decide which counts load.
@@ -147,6 +152,10 @@ protected:
     std::vector<float> m_keys;
     std::vector<uint8_t> m_rows;
     int32_t m_count = 0;
+    // RowSize() asks every column descriptor through virtual calls; a class's columns never
+    // change, so the size is kept from the last time the rows were laid out, for the per-particle
+    // lookups.
+    int32_t m_rowBytes = 0;
 };
 
 class DynamicHolder : public DiscreteHolder {
@@ -154,10 +163,38 @@ public:
     int Update(int row) override;
     const float* InverseSteps() const { return m_inverseSteps.data(); }
     // Blend weight of the segment that ends at key index i (0 < i < count), smooth or linear.
-    float Segment(int i, float t, bool smooth) const;
+    float Segment(int i, float t, bool smooth) const
+    {
+        float s = (t - m_keys[size_t(i - 1)]) * m_inverseSteps[size_t(i - 1)];
+        s = std::clamp(s, 0.0f, 1.0f);
+        return smooth ? tvk::particles::SmoothStep(s) : s;
+    }
     // Float word `word` of the rows around life t: row 0 before the first key, the last row after
     // the last, blended in between. The holder has rows.
-    float BlendWord(float t, int word, bool smooth);
+    float BlendWord(float t, int word, bool smooth)
+    {
+        float value;
+        BlendWords(t, word, 1, smooth, &value);
+        return value;
+    }
+    // Words `word`..`word + words - 1` blended as BlendWord does, finding the key once.
+    void BlendWords(float t, int word, int words, bool smooth, float* out)
+    {
+        const int i = FindKey(t);
+        const char* later = RowAt(i >= m_count ? m_count - 1 : i);
+        if (i == 0 || i >= m_count) {
+            for (int w = 0; w < words; ++w) std::memcpy(out + w, later + 4 * (word + w), 4);
+            return;
+        }
+        const char* earlier = RowAt(i - 1);
+        const float s = Segment(i, t, smooth);
+        for (int w = 0; w < words; ++w) {
+            float a, b;
+            std::memcpy(&a, earlier + 4 * (word + w), 4);
+            std::memcpy(&b, later + 4 * (word + w), 4);
+            out[w] = a + (b - a) * s;
+        }
+    }
 
 protected:
     std::vector<float> m_inverseSteps;
@@ -170,8 +207,6 @@ void WriteWordArray(UChunkFile& file, const void* words, size_t bytes);
 bool ReadWordArray(UChunkFile& file, void* words, size_t bytes);
 void WriteInt(UChunkFile& file, int32_t value);
 bool ReadInt(UChunkFile& file, int32_t& value);
-
-inline float SmoothStep(float s) { return s * s * (3.0f - 2.0f * s); }
 
 // Word `word` of a packed row, as a float or an int32, and back.
 inline float RowFloat(const char* row, int word)

@@ -290,6 +290,9 @@ public:
     // `box` (minimum, maximum) grows by the particle when given; `scale` multiplies continuous and
     // hit emission.
     bool AdvanceTimeForParticle(float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale);
+    // True when advancing a record can neither emit nor call a world hook, so nothing can grow
+    // the zone's buffer meanwhile.
+    bool AdvancesInPlace() const;
     // Destroys the live particles of every definition.
     static void Reset();
     // Definitions that use real time take their step from this clock (delta / scale) when set.
@@ -306,7 +309,10 @@ public:
     // Writes every visible particle's units; the number written.
     static int ComputeAllFaces(ParticleRenderUnit* units, const VECTOR3& camera);
     int ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera);
-    void PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId);
+    // `storageZone` and `storageIndex` are the zone (and its global index) of the storage that
+    // holds the record.
+    void PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId, EmitZone* storageZone,
+                         int storageIndex);
     float GetSizeBound() const { return m_sizeBound; }
 
     // The emitters' debug records for an emitter object's matrix (nothing for a translation

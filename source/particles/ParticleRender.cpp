@@ -42,7 +42,7 @@ void Upright(const VECTOR3& c, VECTOR3& side, VECTOR3& up)
 
 // Channels are limited to 0..1 before packing, so no channel spills into its neighbour; an
 // undefined channel (a file's NaN) is 0.
-uint32_t Pack(float r, float g, float b, float a)
+inline uint32_t Pack(float r, float g, float b, float a)
 {
     auto channel = [](float c) { return c > 0.0f ? uint32_t(std::min(c, 1.0f) * 255.0f) : 0u; };
     return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
@@ -90,12 +90,14 @@ int Particle::ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera)
         const int32_t id = global_zones.KeyAt(storage.zoneIndex);
         const char* record = reinterpret_cast<const char*>(storage.buffer.data());
         const char* end = record + storage.end;
-        while (record < end) PrepareParticle(cursor, record, camera, id);
+        EmitZone* zone = GetIndexZone(storage.zoneIndex);
+        while (record < end) PrepareParticle(cursor, record, camera, id, zone, storage.zoneIndex);
     }
     return int(cursor - units);
 }
 
-void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId)
+void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId, EmitZone* storageZone,
+                               int storageIndex)
 {
     const RecordLayout& at = m_layout;
     // 1-2. Seed, life and the lifetime for picture frames.
@@ -111,12 +113,9 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     const int32_t lit = m_settings[LIT_BY_LIGHTS];
     EmitZone* zone = nullptr;
     int zoneIndex = -1;
-    if (const ParticleEmitZone* storage = const_cast<Particle*>(this)->ZoneStorage(zoneId)) {
-        EmitZone* found = GetIndexZone(storage->zoneIndex);
-        if (found && (found->zBias || found->fovBias != 0.0f || axes != 0 || lit != 2)) {
-            zone = found;
-            zoneIndex = storage->zoneIndex;
-        }
+    if (storageZone && (storageZone->zBias || storageZone->fovBias != 0.0f || axes != 0 || lit != 2)) {
+        zone = storageZone;
+        zoneIndex = storageIndex;
     }
     const bool local = zone && (axes == 1 || axes == 2);
     // 4-6. Frame, zoom, position, velocity, rotation.
@@ -253,8 +252,11 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
         b = std::min(b, 1.0f);
     }
     // 17. Texture.
+    // Every field of the unit is written below; only the zone fields keep their defaults unless
+    // set (clearing the whole unit first went through a stack copy that stalled each particle).
     ParticleRenderUnit& out = *unit;
-    out = ParticleRenderUnit();
+    out.zoneIndex = -1;
+    out.zoneId = -1;
     float left = 0, top = 0, right = 1, bottom = 1;
     auto* uvs = tvk::particles::HolderAs<DynamicDiscreteTUVValueHolder>(m_holders[UVS]);
     auto* refraction = tvk::particles::HolderAs<DynamicDiscreteTUVValueHolder>(m_holders[REFRACTION_UVS]);

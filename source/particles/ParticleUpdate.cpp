@@ -35,6 +35,7 @@ constexpr int kPoolGrowth = 8;
 // pre-advanced this many generations down (they start at their birth point instead).
 constexpr int kMaxBirthsPerStep = 1024;
 constexpr int kMaxPreAdvanceDepth = 8;
+constexpr size_t kStackCounters = 8;
 thread_local int t_emitDepth = 0;
 // Births left to the particle being advanced at the top level, its descendants included.
 thread_local int t_birthBudget = 0;
@@ -139,7 +140,19 @@ void Particle::AdvanceTime(float step)
         int32_t write = 0;
         // Children emitted meanwhile may grow this buffer: records are copied out and back by
         // offset, so no pointer into the buffer outlives an emission.
+        // A definition that neither emits nor calls out to the world cannot grow the buffer while
+        // a record is advanced, so its records are advanced where they lie.
+        const bool inPlace = AdvancesInPlace();
         while (read < m_zones[i].advanceEnd) {
+            if (inPlace) {
+                char* record = reinterpret_cast<char*>(m_zones[i].buffer.data()) + read;
+                read += m_dataSize;
+                if (AdvanceTimeForParticle(step, record, record, id, box, 1.0f)) {
+                    if (write != read - m_dataSize) std::memmove(m_zones[i].buffer.data() + write, record, size_t(m_dataSize));
+                    write += m_dataSize;
+                }
+                continue;
+            }
             std::memcpy(scratch.data(), m_zones[i].buffer.data() + read, size_t(m_dataSize));
             read += m_dataSize;
             if (AdvanceTimeForParticle(step, scratch.data(), scratch.data(), id, box, 1.0f)) {
@@ -168,10 +181,16 @@ void Particle::AdvanceTime(float step)
     }
 }
 
+bool Particle::AdvancesInPlace() const
+{
+    return m_emitters.empty() && m_settings[BOUNCING] == 0 && !m_holders[DAMAGE] && m_layout.light < 0 && m_layout.mesh < 0;
+}
+
 bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale)
 {
     const RecordLayout& at = m_layout;
-    if (t_emitDepth == 0) t_birthBudget = kMaxBirthsPerStep;
+    // Only a definition that emits spends the budget (the thread-local lookup costs a call).
+    if (!m_emitters.empty() && t_emitDepth == 0) t_birthBudget = kMaxBirthsPerStep;
     // 1. Seeds.
     const int32_t seed = ReadField<int32_t>(read, at.seed, 0);
     int state = seed;
@@ -394,7 +413,12 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     if (auto* child = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[CHILD_ZOOM])) childZoom = child->GetVal(state, e) * m;
 
     // 21. Emission.
-    std::vector<float> counters(m_emitters.size());
+    // Every live particle of an emitting definition passes here each frame: the usual few
+    // counters stay on the stack instead of a heap block per particle.
+    float fewCounters[kStackCounters];
+    std::vector<float> manyCounters;
+    if (m_emitters.size() > kStackCounters) manyCounters.resize(m_emitters.size());
+    float* counters = manyCounters.empty() ? fewCounters : manyCounters.data();
     for (size_t c = 0; c < m_emitters.size(); ++c) counters[c] = ReadField(read, at.counters + int32_t(4 * c), 0.0f);
     if (!m_emitters.empty()) {
         VECTOR3 D = next + zoneOffset - P;
@@ -485,16 +509,17 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
         if (at.mesh >= 0 && !m_meshName.empty() && render_mesh_remove) render_mesh_remove(mesh);
         return false;
     }
-    VECTOR3 storedOrigin = ReadField(read, at.origin, VECTOR3(0, 0, 0));
-    VECTOR3 storedDirection = ReadField(read, at.direction, VECTOR3(0, 0, 0));
-    VECTOR3 storedSide = ReadField(read, at.side, VECTOR3(0, 0, 0));
-    WriteField(write, at.seed, seed);
+    // Advanced in place, the fields that never change are already there.
+    if (write != read) {
+        WriteField(write, at.seed, seed);
+        WriteField(write, at.origin, ReadField(read, at.origin, VECTOR3(0, 0, 0)));
+        WriteField(write, at.direction, ReadField(read, at.direction, VECTOR3(0, 0, 0)));
+        WriteField(write, at.side, ReadField(read, at.side, VECTOR3(0, 0, 0)));
+        WriteField(write, at.zoom, zoom);
+        WriteField(write, at.mesh, mesh);
+        WriteField(write, at.light, light);
+    }
     WriteField(write, at.life, f);
-    WriteField(write, at.origin, storedOrigin);
-    WriteField(write, at.direction, storedDirection);
-    WriteField(write, at.side, storedSide);
-    WriteField(write, at.zoom, zoom);
-    WriteField(write, at.mesh, mesh);
     WriteField(write, at.position, next);
     WriteField(write, at.velocity, nv);
     if (at.orientation >= 0) {
@@ -502,7 +527,6 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
         WriteField(write, at.orientation + int32_t(sizeof(QUAT)), spin);
     }
     WriteField(write, at.angle, angle);
-    WriteField(write, at.light, light);
-    for (size_t c = 0; c < counters.size(); ++c) WriteField(write, at.counters + int32_t(4 * c), counters[c]);
+    for (size_t c = 0; c < m_emitters.size(); ++c) WriteField(write, at.counters + int32_t(4 * c), counters[c]);
     return true;
 }

@@ -114,7 +114,7 @@ protected:
     // The float words of a row that bound its values (one or two).
     virtual int BoundWords() = 0;
     // Blends word `word` of the rows around life t (row 0 or the last row outside the keys).
-    float Blend(float t, int word, bool smooth);
+    float Blend(float t, int word, bool smooth) { return BlendWord(t, word, smooth); }
 
     float m_min = -tvk::particles::kNoValue;
     float m_max = tvk::particles::kNoValue;
@@ -221,7 +221,7 @@ public:
 
 protected:
     // Smooth blend of `words` consecutive floats from `word` on, into out.
-    void BlendWords(float life, int word, int words, float* out);
+    void BlendWords(float life, int word, int words, float* out) { DynamicHolder::BlendWords(life, word, words, true, out); }
 };
 
 class DynamicConstantVECTOR3 : public DynamicVECTOR3ValueHolder {
@@ -263,7 +263,7 @@ public:
     static DynamicVECTOR4ValueHolder* CreateFromType(int type);
 
 protected:
-    void BlendColor(float life, int word, float* out);
+    void BlendColor(float life, int word, float* out) { BlendWords(life, word, 4, true, out); }
 };
 
 class DynamicConstantVECTOR4 : public DynamicVECTOR4ValueHolder {

@@ -68,7 +68,6 @@ int DynamicFloatValueHolder::Update(int row)
     return moved;
 }
 
-float DynamicFloatValueHolder::Blend(float t, int word, bool smooth) { return BlendWord(t, word, smooth); }
 
 ObjectParameter* DynamicConstantFloat::ColumnType(int column)
 {
@@ -182,7 +181,9 @@ void DynamicConstantVECTOR2::GetVal(VECTOR2& out, int&, float life)
         out = VECTOR2(kNoValue, kNoValue);
         return;
     }
-    out = VECTOR2(BlendWord(life, 0, true), BlendWord(life, 1, true));
+    float v[2];
+    BlendWords(life, 0, 2, true, v);
+    out = VECTOR2(v[0], v[1]);
 }
 
 DynamicVECTOR3ValueHolder* DynamicVECTOR3ValueHolder::CreateFromType(int type)
@@ -195,10 +196,6 @@ DynamicVECTOR3ValueHolder* DynamicVECTOR3ValueHolder::CreateFromType(int type)
     }
 }
 
-void DynamicVECTOR3ValueHolder::BlendWords(float life, int word, int words, float* out)
-{
-    for (int w = 0; w < words; ++w) out[w] = BlendWord(life, word + w, true);
-}
 
 ObjectParameter* DynamicConstantVECTOR3::ColumnType(int column)
 {
@@ -288,10 +285,6 @@ DynamicVECTOR4ValueHolder* DynamicVECTOR4ValueHolder::CreateFromType(int type)
     }
 }
 
-void DynamicVECTOR4ValueHolder::BlendColor(float life, int word, float* out)
-{
-    for (int w = 0; w < 4; ++w) out[w] = BlendWord(life, word + w, true);
-}
 
 ObjectParameter* DynamicConstantVECTOR4::ColumnType(int column)
 {

@@ -56,6 +56,34 @@ TEST(ParticleUpdate, ATwoSecondLifeEndsOnTheFourthHalfSecondStep)
     EXPECT_EQ(Particle::GetIndexZone(Particle::FindZone(id))->life, 0);
 }
 
+// Records after one that dies move down over it whole: advanced where they lie, they must still
+// carry every field (the ones the update leaves alone too) to their new place.
+TEST(ParticleUpdate, RecordsAfterADeadOneMoveDownWithEveryField)
+{
+    ParticleStatics statics;
+    Particle* particle = Particle::CreateParticle();
+    tvk::test::SetHolder(*particle, Particle::LIFETIME, 0, {{"1"}});
+    Particle::ComputeFlags(false);
+    const int id = Particle::RegisterZone(nullptr);
+    std::vector<std::vector<char>> records;
+    for (int i = 0; i < 3; ++i) {
+        records.push_back(Born(*particle, id, VECTOR3(float(i + 1), 0, 0)));
+        const float life = i == 1 ? 0.9f : 0.0f;
+        std::memcpy(records.back().data() + particle->Layout().life, &life, 4);
+        particle->InsertParticle(records.back().data(), id);
+    }
+    std::vector<char> expected = records[2];
+    ASSERT_TRUE(particle->AdvanceTimeForParticle(0.2f, expected.data(), expected.data(), id, nullptr, 1.0f));
+
+    Particle::AdvanceTimeForAll(0.2f);
+    const ParticleEmitZone& storage = *particle->ZoneStorage(id);
+    const size_t size = size_t(particle->GetDataSize());
+    ASSERT_EQ(storage.end, int32_t(2 * size)) << "the middle record ran out of life";
+    EXPECT_EQ(std::memcmp(storage.buffer.data() + size, expected.data(), size), 0) << "the last record, moved into the gap";
+    const std::vector<char> first(storage.buffer.begin(), storage.buffer.begin() + long(size));
+    EXPECT_FLOAT_EQ(Field<float>(*particle, first, particle->Layout().life), 0.2f) << "the first record, advanced where it was";
+}
+
 // A floor at y = 0 for the collision hook; it reports this object as hit.
 DestroyableObject* g_floorObject = nullptr;
 bool Floor(BaseObject*, const VECTOR3& from, const VECTOR3& to, VECTOR3& point, float& fraction, VECTOR3& normal,
