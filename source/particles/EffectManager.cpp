@@ -168,6 +168,9 @@ void EffectManager::SetBlurParams(uint32_t priority, float a, float b, float c, 
 
 void EffectManager::TimeSetTimeScale(float scale, float length)
 {
+    // A scale or length that is not a number would leave the clock (and every step after it)
+    // without a usable value, or an interpolation that never ends.
+    if (!std::isfinite(scale) || !std::isfinite(length)) return;
     World* world = World::GetWorld();
     if (length > 0.0f) {
         const float current = world ? world->GetClock().GetTimeScale() : 1.0f;
@@ -255,7 +258,11 @@ void EffectManager::AdvanceTime(float step)
     World* world = World::GetWorld();
     if (!m_interpolating || !world) return;
     const TimeObject& clock = world->GetClock();
-    const float real_step = clock.GetTimeScale() != 0.0f ? clock.GetTimeDelta() / clock.GetTimeScale() : 0.0f;
+    // A stopped clock's step tells no real time; the last real step measured stands in for it,
+    // so an interpolation that starts from a scale of 0 still runs out.
+    if (clock.GetTimeSpeed() != 0.0f) m_real_step = 1.0f / clock.GetTimeSpeed();
+    else if (clock.GetTimeScale() != 0.0f) m_real_step = clock.GetTimeDelta() / clock.GetTimeScale();
+    const float real_step = m_real_step;
     m_time_left -= real_step;
     if (m_time_left <= 0.0f) {
         world->SetTimeScale(m_time_target);
