@@ -57,6 +57,9 @@ void EffectManager::DeleteInstance()
 
 int EffectManager::AddOrder(Pool& pool, uint16_t priority, float start, float end, float from, float to, bool one_frame)
 {
+    // An order whose times or values are not numbers would neither start nor end (or blend into
+    // a value that is no number): it would hold its slot and the camera for good.
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(from) || !std::isfinite(to)) return -1;
     auto free = std::find_if(pool.orders.begin(), pool.orders.end(), [](const EffectOrder& o) { return !o.active; });
     if (free == pool.orders.end()) return -1;
     EffectOrder& order = *free;

@@ -75,6 +75,22 @@ TEST_F(EffectManagerTest, EqualTimesJumpToTheEndAndAFullPoolRefuses)
     EXPECT_EQ(effects.AddMotionBlur(0, 0.0f, 1.0f, 0.1f, 0.1f), -1);
 }
 
+TEST_F(EffectManagerTest, OrdersWhoseTimesOrValuesAreNotNumbersAreRefused)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(effects.AddMotionBlur(0, nan, 1.0f, 0.1f, 0.1f), -1);
+    EXPECT_EQ(effects.AddFOV(0, 0.0f, inf, 0.5f, 0.5f), -1);
+    EXPECT_EQ(effects.AddFOVAdditive(0, 0.0f, 1.0f, nan, 0.1f), -1);
+    // A script fading in over no number must not pin the view nor fill the pool.
+    for (int i = 0; i < 20; ++i) effects.SetScriptFov(0.5f, nan);
+    for (int i = 0; i < 20; ++i) effects.SetScriptMotionBlur(0.5f, nan);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FLOAT_EQ(Frame(), EffectManager::kDefaultFov);
+    EXPECT_EQ(effects.GetMotionBlur(), 0.0f);
+    EXPECT_GE(effects.AddFOV(0, 0.0f, 1.0f, 0.2f, 0.2f), 0) << "the pool still has room";
+}
+
 TEST_F(EffectManagerTest, ScriptFovFadesInHoldsAndFadesBack)
 {
     effects.SetScriptFov(0.5f, 1.0f);
