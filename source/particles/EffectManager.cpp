@@ -57,6 +57,9 @@ void EffectManager::DeleteInstance()
 
 int EffectManager::AddOrder(Pool& pool, uint16_t priority, float start, float end, float from, float to, bool one_frame)
 {
+    // An order whose times or values are not numbers would neither start nor end (or blend into
+    // a value that is no number): it would hold its slot and the camera for good.
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(from) || !std::isfinite(to)) return -1;
     auto free = std::find_if(pool.orders.begin(), pool.orders.end(), [](const EffectOrder& o) { return !o.active; });
     if (free == pool.orders.end()) return -1;
     EffectOrder& order = *free;
@@ -168,6 +171,9 @@ void EffectManager::SetBlurParams(uint32_t priority, float a, float b, float c, 
 
 void EffectManager::TimeSetTimeScale(float scale, float length)
 {
+    // A scale or length that is not a number would leave the clock (and every step after it)
+    // without a usable value, or an interpolation that never ends.
+    if (!std::isfinite(scale) || !std::isfinite(length)) return;
     World* world = World::GetWorld();
     if (length > 0.0f) {
         const float current = world ? world->GetClock().GetTimeScale() : 1.0f;
@@ -255,7 +261,11 @@ void EffectManager::AdvanceTime(float step)
     World* world = World::GetWorld();
     if (!m_interpolating || !world) return;
     const TimeObject& clock = world->GetClock();
-    const float real_step = clock.GetTimeScale() != 0.0f ? clock.GetTimeDelta() / clock.GetTimeScale() : 0.0f;
+    // A stopped clock's step tells no real time; the last real step measured stands in for it,
+    // so an interpolation that starts from a scale of 0 still runs out.
+    if (clock.GetTimeSpeed() != 0.0f) m_real_step = 1.0f / clock.GetTimeSpeed();
+    else if (clock.GetTimeScale() != 0.0f) m_real_step = clock.GetTimeDelta() / clock.GetTimeScale();
+    const float real_step = m_real_step;
     m_time_left -= real_step;
     if (m_time_left <= 0.0f) {
         world->SetTimeScale(m_time_target);

@@ -100,6 +100,7 @@ private:
     float m_time_target = 1.0f;
     float m_time_left = 0.0f;
     float m_time_rate = 0.0f;
+    float m_real_step = 0.05f;  // the last real frame time the world clock showed
     bool m_interpolating = false;
     uint32_t m_blur_priority = 0;
 

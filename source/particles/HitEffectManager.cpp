@@ -2,6 +2,7 @@
 #include "particles/HitEffectManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/Log.h"
@@ -24,7 +25,12 @@ constexpr const char* kTextAttributes[Type::TEXT_COUNT] = {
     "damage_texture_0", "damage_texture_1", "damage_texture_2", "scratch_left", "scratch_right", "scratch_show_event_left",
     "scratch_show_event_right", "kick_animation_category_left", "kick_animation_category_right"};
 
-void ReadFloat(const XMLElement& e, const char* name, float& value) { e.GetAttributeValue(name, value); }
+// A value that is not a finite number keeps the default: it would make an effect that never ends.
+void ReadFloat(const XMLElement& e, const char* name, float& value)
+{
+    float read = value;
+    if (e.GetAttributeValue(name, read) && std::isfinite(read)) value = read;
+}
 
 std::unique_ptr<Type> ReadType(const XMLElement& e)
 {

@@ -2,6 +2,8 @@
 // time-scale interpolation and the script class's argument rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "particles/EffectManager.h"
@@ -73,6 +75,22 @@ TEST_F(EffectManagerTest, EqualTimesJumpToTheEndAndAFullPoolRefuses)
     EXPECT_EQ(effects.AddMotionBlur(0, 0.0f, 1.0f, 0.1f, 0.1f), -1);
 }
 
+TEST_F(EffectManagerTest, OrdersWhoseTimesOrValuesAreNotNumbersAreRefused)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(effects.AddMotionBlur(0, nan, 1.0f, 0.1f, 0.1f), -1);
+    EXPECT_EQ(effects.AddFOV(0, 0.0f, inf, 0.5f, 0.5f), -1);
+    EXPECT_EQ(effects.AddFOVAdditive(0, 0.0f, 1.0f, nan, 0.1f), -1);
+    // A script fading in over no number must not pin the view nor fill the pool.
+    for (int i = 0; i < 20; ++i) effects.SetScriptFov(0.5f, nan);
+    for (int i = 0; i < 20; ++i) effects.SetScriptMotionBlur(0.5f, nan);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FLOAT_EQ(Frame(), EffectManager::kDefaultFov);
+    EXPECT_EQ(effects.GetMotionBlur(), 0.0f);
+    EXPECT_GE(effects.AddFOV(0, 0.0f, 1.0f, 0.2f, 0.2f), 0) << "the pool still has room";
+}
+
 TEST_F(EffectManagerTest, ScriptFovFadesInHoldsAndFadesBack)
 {
     effects.SetScriptFov(0.5f, 1.0f);
@@ -134,6 +152,40 @@ TEST_F(EffectManagerTest, TheTimeScaleReachesItsTargetAfterItsRealTime)
     }
     EXPECT_NEAR(real, 1.0f, 0.11f) << "one second of real time, though the game ran slowed";
     EXPECT_FLOAT_EQ(world.GetClock().GetTimeScale(), 0.2f);
+}
+
+TEST_F(EffectManagerTest, AnInterpolationFromAStoppedClockStillRunsOut)
+{
+    tvk::test::ObjectStatics objects;
+    World world(true);
+    world.GetClock().SetTimeSpeed(0.0f);
+    effects.TimeSetTimeScale(0.0f, 0);
+    effects.TimeSetTimeScale(1.0f, 1.0f);
+    // A stopped real-time clock's step is 0 whatever real time passed.
+    int frames = 0;
+    while (effects.IsInterpolatingTimeScale() && frames < 1000) {
+        world.GetClock().SetTimeDelta(0.1f * world.GetClock().GetTimeScale());
+        effects.AdvanceTime(world.GetClock().GetTimeDelta());
+        ++frames;
+    }
+    EXPECT_FALSE(effects.IsInterpolatingTimeScale()) << "time stayed frozen";
+    EXPECT_FLOAT_EQ(world.GetClock().GetTimeScale(), 1.0f);
+}
+
+TEST_F(EffectManagerTest, ATimeScaleOrLengthThatIsNotANumberChangesNothing)
+{
+    tvk::test::ObjectStatics objects;
+    World world(true);
+    world.SetTimeScale(0.5f);
+    const float bad[] = {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    for (float value : bad) {
+        effects.TimeSetTimeScale(value, 0);
+        effects.TimeSetTimeScale(value, 1.0f);
+        effects.TimeSetTimeScale(2.0f, value);
+        for (int i = 0; i < 5; ++i) effects.AdvanceTime(0.1f);
+        EXPECT_FALSE(effects.IsInterpolatingTimeScale()) << value;
+        EXPECT_FLOAT_EQ(world.GetClock().GetTimeScale(), 0.5f) << value;
+    }
 }
 
 TEST_F(EffectManagerTest, ScriptMethodsCheckTheirArguments)

@@ -98,6 +98,23 @@ TEST_F(HitEffectsTest, TypesComeFromTheirElements)
     EXPECT_EQ(hits.GetTypes().size(), 4u) << "a second file adds to the types";
 }
 
+TEST_F(HitEffectsTest, NumbersThatAreNotFiniteKeepTheirDefaultsAndTheEffectEnds)
+{
+    RecordingHost host;
+    Parse(R"(<?xml version="1.0"?>
+<hit_effects><effect_type name="bad" speed_modifier="0.5" speed_modifier_duration="1"
+        speed_modifier_blend_out="nan" motion_blur_strength="0.5" motion_blur_duration="inf"
+        motion_blur_blend_in="nan" fov_kick_amplitude="0.1" fov_kick_duration="nan"/></hit_effects>)");
+    ASSERT_EQ(hits.GetTypes().size(), 1u);
+    EXPECT_FLOAT_EQ(hits.GetTypes()[0]->total_duration, 1.0f);
+    DamageInfo hit;
+    for (int i = 0; i < 20; ++i) hits.AddHitEffect("bad", hit);
+    hits.AdvanceTime(1.5f);
+    EXPECT_TRUE(hits.GetRunning().empty()) << "an effect of no finite length ran on";
+    EXPECT_FLOAT_EQ(host.speed, 1.0f);
+    EXPECT_GE(EffectManager::GetInstance()->AddMotionBlur(0, 0.0f, 1.0f, 0.1f, 0.1f), 0) << "the blur pool still has room";
+}
+
 TEST_F(HitEffectsTest, TwoRunningEffectsAverageTheirSpeedAndEnd)
 {
     RecordingHost host;
