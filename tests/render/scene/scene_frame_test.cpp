@@ -59,6 +59,28 @@ TEST(SceneFrame, TheNormalSetLaysDepthTheHighSetTheGeometryBufferAndNeitherLight
     }
 }
 
+// ---- Hunter-sense glow -------------------------------------------------------------------------
+
+TEST(SceneFrame, GlowThatOnlyHunterSenseShowsFollowsHunterLayersOneAndThree)
+{
+    RendererHarness h;
+    h.host.settings["shadow_quality"] = "2";
+    ASSERT_TRUE(h.Init());
+    Renderer& r = *h.renderer;
+    EXPECT_FLOAT_EQ(r.GetHunterSenseGlowWeight(), 0.0f);
+    // Layer 1 (mode 2) fades in with the HDR pass's frames.
+    r.SetHunterFilterParam(2);
+    for (int frame = 0; frame < 4; ++frame) r.RenderHDR(0.0f);
+    ASSERT_GT(r.GetHunterLayerWeight(1), 0.0f);
+    EXPECT_FLOAT_EQ(r.GetHunterSenseGlowWeight(), r.GetHunterLayerWeight(1) + r.GetHunterLayerWeight(3));
+    // Moving the strength to layer 2 (mode 3) hides such glow.
+    r.SetHunterFilterParam(3);
+    EXPECT_FLOAT_EQ(r.GetHunterSenseGlowWeight(), 0.0f);
+    // Layer 3 (mode 4) shows it again.
+    r.SetHunterFilterParam(4);
+    EXPECT_GT(r.GetHunterSenseGlowWeight(), 0.0f);
+}
+
 // ---- Occlusion records --------------------------------------------------------------------------
 
 struct Record : OcclusionRecords {};
