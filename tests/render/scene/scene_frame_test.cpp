@@ -7,12 +7,18 @@
 #include <memory>
 #include <vector>
 
+#include "materials/RenderableObject.h"
+#include "objects/ActorSeam.h"
+#include "objects/GeometricObject.h"
 #include "render/Renderer.h"
 #include "render/scene/DeferredPasses.h"
+#include "render/scene/RenderLists.h"
+#include "render/scene/SceneCasterLists.h"
 #include "render/scene/ScenePassTrace.h"
 #include "render/scene/SceneFrame.h"
 #include "scene/Camera.h"
 #include "scene/OcclusionRecords.h"
+#include "support/LevelFixture.h"
 #include "support/RendererHarness.h"
 
 namespace {
@@ -116,6 +122,50 @@ TEST(SceneFrame, ALightsVisibilityIsItsQueryOfTwoFramesAgoOrOneWhenItHasNone)
     tvk::ReadVisibilityRecord(other, 3, ring, query);
     EXPECT_EQ(other.GetOcclusionQueryIndex(1), tvk::kQueryRing - 1);
     EXPECT_EQ(ring, 0u);
+}
+
+// ---- What the shadow passes read of a record -----------------------------------------------------
+
+// Answers a death timer for one object, as the animals will.
+class DyingAnimal : public tvk::ActorSeam {
+public:
+    DyingAnimal() { Install(this); }
+    ~DyingAnimal() override { Install(nullptr); }
+    bool IsBaseActor(BaseObject*) override { return false; }
+    bool IsDead(BaseObject* object) override { return object == animal; }
+    ControllableObject* GetBulletOwner(BaseObject*) override { return nullptr; }
+    bool GetActiveWeaponRateOfFire(ControllableObject*, float&) override { return false; }
+    bool IsBulletCamera(ControllableObject*) override { return false; }
+    ControllableObject* GetLocalPlayer() override { return nullptr; }
+    void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
+    void PushController(luaParams&, csBaseController*) override {}
+    float GetDeathTimer(BaseObject* object) override { return object == animal ? 1.5f : -1.0f; }
+    BaseObject* animal = nullptr;
+};
+
+TEST(SceneCasterLists, ARecordCarriesItsOwnersBoxAndADyingAnimalsDeathTimer)
+{
+    tvk::test::ObjectStatics statics;
+    GeometricObject dying, standing;
+    RenderableObject dyingPart, standingPart;
+    dyingPart.SetOwner(&dying);
+    standingPart.SetOwner(&standing);
+    DyingAnimal actors;
+    actors.animal = &dying;
+
+    GEOMETRY_RECORD record;
+    record.object = &dyingPart;
+    record.drawType = DT_SKINNED;
+    record.distance = 9.0f;
+    tvk::CasterRecord view = tvk::SceneCasterLists::RecordView(record);
+    EXPECT_FLOAT_EQ(view.deathFade, 1.5f);
+    EXPECT_EQ(view.ownerBox, dying.GetBoundingVolume());
+    EXPECT_EQ(view.vertexType, uint32_t(DT_SKINNED));
+    EXPECT_FLOAT_EQ(view.distanceSquared, 9.0f);
+    EXPECT_EQ(view.record, &record);
+
+    record.object = &standingPart;
+    EXPECT_LT(tvk::SceneCasterLists::RecordView(record).deathFade, 0.0f) << "only the dying fade";
 }
 
 // ---- Light volumes of the shade passes --------------------------------------------------------------
