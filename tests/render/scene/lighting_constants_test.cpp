@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "materials/RenderableObject.h"
 #include "render/ShaderRegisters.h"
 #include "render/scene/LightingConstants.h"
 #include "scene/Fog.h"
@@ -233,6 +234,41 @@ TEST(LightingConstants, LightsBindTheirShadowSlotAndProjectionAndPickTheirTextur
     spot.SetShadowIndex(2);
     r.ComputeTexProjMatrixSpot(&spot, out);
     EXPECT_EQ(out.m[3][0], 7.0f);
+}
+
+TEST(LightingConstants, AverageLightsScaleByTheObjectsMultiplyAndEveryPathSetsTheVertexScale)
+{
+    LightingRig rig;
+    ASSERT_TRUE(rig.ok);
+    Renderer& r = *rig.h.renderer;
+    r.SetCurrentRenderBlock(nullptr, nullptr, 0, nullptr);
+    r.SetLightingAverage();
+    for (uint32_t reg = TVK_VC_AVERAGE_AMBIENT; reg <= TVK_VC_AVERAGE_DIRECTIONS + 2; ++reg) {
+        EXPECT_EQ(rig.Vertex(reg)[0], 0.0f) << reg;
+        EXPECT_EQ(rig.Vertex(reg)[3], 1.0f) << reg;
+    }
+    EXPECT_EQ(rig.calls.back(), "SetVertexShaderConstantF 22 1");
+    EXPECT_EQ(rig.Vertex(TVK_VC_VERTEX_LIGHTING)[0], 1.0f / 16384.0f);
+
+    RenderableObject object;
+    object.SetAverageAmbientColor(COLOR(1.0f, 0.0f, 1.0f, 1.0f));
+    object.GetAverageLights()->lights[1].color = COLOR(1.0f, 0.5f, 0.0f, 1.0f);
+    object.GetAverageLights()->lights[1].direction = VECTOR3(0.0f, 1.0f, 0.0f);
+    object.SetAverageLightMultiply(64);  // x 0.5
+    r.SetCurrentRenderBlock(&object, nullptr, 0, nullptr);
+    rig.calls.clear();
+    r.SetLightingAverage();
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"SetVertexShaderConstantF 3 7", "SetVertexShaderConstantF 22 1"}));
+    EXPECT_FLOAT_EQ(rig.Vertex(TVK_VC_AVERAGE_AMBIENT)[0], 0.5f);
+    EXPECT_FLOAT_EQ(rig.Vertex(TVK_VC_AVERAGE_AMBIENT)[1], 0.0f);
+    EXPECT_FLOAT_EQ(rig.Vertex(TVK_VC_AVERAGE_COLORS + 1)[1], 0.25f);
+    EXPECT_FLOAT_EQ(rig.Vertex(TVK_VC_AVERAGE_DIRECTIONS + 1)[1], 1.0f);
+    EXPECT_FLOAT_EQ(rig.Vertex(TVK_VC_AVERAGE_DIRECTIONS + 1)[3], 1.0f);
+    // An owner that is no mesh has no light-map density: the light-map scale is 0.
+    r.SetLightingLightmap();
+    EXPECT_EQ(rig.Vertex(TVK_VC_VERTEX_LIGHTING)[0], 0.0f);
+    EXPECT_EQ(r.GetD3DDevice()->GetTexture(TVK_S_LIGHT_MAP), r.GetSystemTexture(3));
+    r.SetCurrentRenderBlock(nullptr, nullptr, 0, nullptr);
 }
 
 TEST(LightingConstants, LightVolumeStencilMarksBitSevenThenShadesWhereItIsClear)
