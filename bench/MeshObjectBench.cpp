@@ -2,14 +2,19 @@
 // 1,000 dynamic ones dropped onto a floor, which settle and sleep) advanced 600 frames of 1/30 s.
 // Ours goes through World::AdvanceTime: the meshes' own advances (only the dynamic ones are
 // registered, and only while awake), the physics step and the meshes following their bodies. The
-// peer steps a Bullet world of the same bodies and copies every dynamic body's transform into a
-// matrix array each frame. The aim is within 1.2x, with fixed and sleeping meshes costing nothing.
+// peer steps a Bullet world of the same bodies the way the physics world does (one fixed step of
+// 1/60 s per frame, so both sides simulate the same time and their crates fall asleep alike) and
+// copies the transform of every awake dynamic body into a matrix array each frame. Both report
+// how many dynamic bodies are still awake at the end. The aim is within 1.2x, with fixed and
+// sleeping meshes costing nothing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "BenchAims.h"
 #include "foundation/math/QuatFunctions.h"
+#include "physics/BulletPhyWorld.h"
 #include "physics/PhyWorld.h"
 #include "scene/Mesh.h"
 #include "support/LevelFixture.h"
@@ -23,10 +28,12 @@ constexpr int kCrates = 1000;
 constexpr int kFrames = 600;
 constexpr float kStepDivisor = 30.0f;
 
-// Crate i of a 10 x 10 grid of 10 layers, a little apart; fixed crates stand on the floor beside.
+// Crate i of a 40 x 25 grid, a little apart, dropped from three heights onto the floor, so that
+// the crates settle and fall asleep within the run (a crate sleeps after 2 s of calm; stacked in
+// layers they kept jostling to the end); fixed crates stand on the floor beside.
 VECTOR3 DropAt(int i)
 {
-    return VECTOR3(float(i % 10) * 1.6f - 8.0f, 1.0f + float(i / 100) * 1.6f, float((i / 10) % 10) * 1.6f - 8.0f);
+    return VECTOR3(float(i % 40) * 1.6f - 70.0f, 0.5f + float(i % 3) * 0.5f, float(i / 40) * 1.6f - 20.0f);
 }
 VECTOR3 StandAt(int i) { return VECTOR3(float(i % 40) * 1.5f + 20.0f, 0.0f, float(i / 40) * 1.5f - 20.0f); }
 
@@ -64,6 +71,7 @@ public:
     tvk::test::MeshFixture files;
     tvk::test::ObjectStatics statics;
     World world;
+    std::vector<Mesh*> dynamic;
 
 private:
     void Add(const char* file, const VECTOR3& at, uint32_t motion)
@@ -76,6 +84,7 @@ private:
         mesh->SetMotion(motion);
         mesh->SetMeshFile(files.Load(file));
         world.AddObjectToWorld(mesh, false);
+        if (motion == Mesh::M_DYNAMIC) dynamic.push_back(mesh);
     }
 };
 
@@ -87,7 +96,11 @@ void MeshesOurs(benchmark::State& state)
         state.ResumeTiming();
         for (int frame = 0; frame < kFrames; ++frame) yard->world.AdvanceTime();
         state.PauseTiming();
-        state.counters["awake_meshes"] = double(Mesh::GetSimulatedMeshesCount());
+        state.counters["mesh_follows"] = double(Mesh::GetSimulatedMeshesCount());
+        int awake = 0;
+        for (Mesh* crate : yard->dynamic)
+            if (crate->GetPhySystem()->IsActive(-1)) ++awake;
+        state.counters["awake_at_end"] = double(awake);
         Mesh::ResetSimulatedMeshesCount();
         yard.reset();
         state.ResumeTiming();
@@ -120,13 +133,16 @@ public:
 void MeshesPeer(benchmark::State& state)
 {
     const float step = 1.0f / kStepDivisor;
+    int follows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto yard = std::make_unique<PeerYard>();
         state.ResumeTiming();
         for (int frame = 0; frame < kFrames; ++frame) {
-            yard->raw.world().stepSimulation(step, 1, step);
+            yard->raw.world().stepSimulation(step, BulletPhyWorld::kMaxSubSteps, BulletPhyWorld::kFixedStep);
             for (size_t i = 0; i < yard->dynamic.size(); ++i) {
+                if (!yard->dynamic[i]->isActive()) continue;
+                ++follows;
                 const btTransform& t = yard->dynamic[i]->getInterpolationWorldTransform();
                 btQuaternion q;
                 t.getBasis().getRotation(q);
@@ -136,12 +152,21 @@ void MeshesPeer(benchmark::State& state)
         }
         state.PauseTiming();
         benchmark::DoNotOptimize(yard->matrices.back());
+        int awake = 0;
+        for (btRigidBody* body : yard->dynamic)
+            if (body->isActive()) ++awake;
+        state.counters["mesh_follows"] = double(follows);
+        state.counters["awake_at_end"] = double(awake);
+        follows = 0;
         yard.reset();
         state.ResumeTiming();
     }
 }
 
 }  // namespace
+
+// Within 1.2x of the peer's time.
+TVK_BENCH_AIM("scene/meshes_2000_600_frames", 1.0 / 1.2);
 
 BENCHMARK(MeshesOurs)->Name("ours:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(MeshesPeer)->Name("peer:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);

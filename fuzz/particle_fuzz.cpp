@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             particle->InsertParticle(record.data(), zone);
             for (int frame = 0; frame < 3; ++frame) {
                 Particle::AdvanceTimeForAll(0.1f);
-                std::vector<ParticleRenderUnit> units(size_t(Particle::GetAllParticleRenderSize()));
+                std::vector<ParticleRenderUnit> units(static_cast<size_t>(Particle::GetAllParticleRenderSize()));
                 Particle::ComputeAllFaces(units.data(), VECTOR3(0, 0, -5));
             }
         }

@@ -193,7 +193,8 @@ void MeshFile::doFinalizeLoadMeshFileAsync(rmAsyncJob* job)
     auto* temporary = reinterpret_cast<MeshFile*>(job->param1);
     job->param1 = 0;
     if (job->status != kJobDone || !temporary) {
-        target->onError();
+        // Its listeners hear of the failure before it goes, so that none keeps it.
+        target->onFailedLoading();
         if (MeshFileManager* meshes = MeshFileManager::getInstance()) meshes->destroy(target);
         return;
     }

@@ -2,6 +2,9 @@
 // are in AnimationEventActions.cpp.
 #include "anim/asAnimationInstance.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "files/AnimationManager.h"
@@ -11,6 +14,10 @@ namespace {
 
 constexpr uint32_t kInstanceSaveLevel = 1;
 constexpr const char* kAnyHitCategory = "hit_any";
+// More lengths than this in one step are wrapped by division rather than one by one.
+constexpr float kMaxWrapsByStep = 64.0f;
+// The loop count of such a step is capped: the speed that makes more is not a real one.
+constexpr float kMaxLoopsReported = float(1 << 30);
 
 uint32_t ProcessedBytesFor(int32_t events) { return events > 0 ? uint32_t(events + 7) / 8 : 0; }
 
@@ -82,6 +89,17 @@ void asAnimationInstance::AdvanceTime(float dt, int32_t* loops)
     if (length == 0.0f) m_time = 0.0f;
     if (loops) *loops = 0;
     if (IsLooping()) {
+        // A script's speed may be endless or undefined: such a step restarts the clip. A step
+        // over many lengths (a huge speed) wraps in one division, since subtracting the length
+        // from a time far larger than it changes nothing and would never end.
+        if (!std::isfinite(m_time)) m_time = 0.0f;
+        const float turns = length > 0.0f ? std::floor(m_time / length) : 0.0f;
+        if (std::fabs(turns) > kMaxWrapsByStep) {
+            m_time = std::fmod(m_time, length);
+            if (m_time < 0.0f) m_time += length;
+            if (turns > 0.0f) ResetEvents();
+            if (loops) *loops = int32_t(std::clamp(turns, -kMaxLoopsReported, kMaxLoopsReported));
+        }
         // A clip of length 0 never wraps (its position stays 0).
         while (m_time > length) {
             m_time -= length;
@@ -95,7 +113,7 @@ void asAnimationInstance::AdvanceTime(float dt, int32_t* loops)
     } else if (m_time > length) {
         m_time = length;
         StopAnimation();
-    } else if (m_time < 0.0f) {
+    } else if (m_time < 0.0f || std::isnan(m_time)) {
         m_time = 0.0f;
         StopAnimation();
     }

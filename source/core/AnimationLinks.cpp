@@ -1,6 +1,7 @@
 #include "core/AnimationLinks.h"
 
 #include "anim/AnimDescManager.h"
+#include "anim/AnimEventSeam.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimation.h"
 #include "anim/asAnimationMixer.h"
@@ -8,6 +9,9 @@
 #include "foundation/BuildSwitches.h"
 #include "base/Log.h"
 #include "objects/AnimableSeam.h"
+#include "objects/GeometricObject.h"
+#include "particles/EffectManager.h"
+#include "particles/Emitter.h"
 #include "objects/AnimationPrefetchSeam.h"
 #include "world/WorldSeam.h"
 
@@ -40,6 +44,30 @@ public:
     void PrefetchAnimation(const char* file, bool async) override { LoadLevelAnimation(file, !async); }
 };
 
+// The clip events that reach particles and effects; the camera's, actors' and weapons' events wait
+// for their subsystems.
+class ClipEffectEvents final : public AnimEventSeam {
+public:
+    void StartParticle(GeometricObject& owner, const char* particles, uint32_t bind_pin) override
+    {
+        const VECTOR3 origin(0.0f, 0.0f, 0.0f);
+        const VECTOR3 forward(0.0f, 0.0f, 1.0f);
+        Emitter* emitter = Emitter::StartEmitter(&origin, &forward, particles);
+        if (!emitter) return;
+        if (emitter->GetID() == BaseObject::NO_ID) emitter->GenerateID();
+        emitter->SetOwner(&owner);
+        owner.BindObject(emitter, bind_pin);
+    }
+    void SetTimeScale(float speed, float change_duration) override
+    {
+        EffectManager::GetInstance()->TimeSetTimeScale(speed, change_duration);
+    }
+    void AddMotionBlur(float start, float end, float start_intensity, float end_intensity) override
+    {
+        EffectManager::GetInstance()->AddMotionBlur(0, start, end, start_intensity, end_intensity);
+    }
+};
+
 class AnimationLevel final : public WorldSeam {
 public:
     void OnResetEnd(World&, bool) override { asAnimationMixer::ResetStaticVariables(); }
@@ -62,6 +90,7 @@ public:
 AnimableBinds s_animable_binds;
 ClipPrefetch s_clip_prefetch;
 AnimationLevel s_animation_level;
+ClipEffectEvents s_clip_effect_events;
 
 }  // namespace
 
@@ -70,6 +99,7 @@ void InstallAnimationLinks()
     if (!AnimableSeam::Installed()) AnimableSeam::Install(&s_animable_binds);
     if (!AnimationPrefetchSeam::Installed()) AnimationPrefetchSeam::Install(&s_clip_prefetch);
     WorldSeam::Install(&s_animation_level);
+    if (!AnimEventSeam::Installed()) AnimEventSeam::Install(&s_clip_effect_events);
 }
 
 void RemoveAnimationLinks()
@@ -77,6 +107,7 @@ void RemoveAnimationLinks()
     if (AnimableSeam::Installed() == &s_animable_binds) AnimableSeam::Install(nullptr);
     if (AnimationPrefetchSeam::Installed() == &s_clip_prefetch) AnimationPrefetchSeam::Install(nullptr);
     WorldSeam::Uninstall(&s_animation_level);
+    if (AnimEventSeam::Installed() == &s_clip_effect_events) AnimEventSeam::Install(nullptr);
 }
 
 void LoadLevelAnimation(const char* name, bool sync)

@@ -13,6 +13,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
+#include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
 #include "core/MaterialLinks.h"
@@ -39,6 +40,10 @@
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
 #include "gui/Gui.h"
+#include "particles/EffectManager.h"
+#include "particles/HitEffectManager.h"
+#include "particles/Particle.h"
+#include "particles/ParticleWorld.h"
 #include "input/KeyBindings.h"
 #include "net/LogSubscriber.h"
 #include "net/MPMapsManager.h"
@@ -186,9 +191,13 @@ GameCore::GameCore()
     Skip("script remote calls and networked variables");
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
-    Skip("effect and hit-effect managers");
+    Step("effect and hit-effect managers");
+    EffectManager::GetInstance();
+    HitEffectManager::GetInstance();
+    tvk::InstallEffectLinks();
     tvk::InstallAnimationLinks();
     tvk::InstallWorldLinks();
+    tvk::ParticleWorld::Install();
     tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
     tvk::InstallSceneLinks();
@@ -202,6 +211,12 @@ GameCore::~GameCore()
     }
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
+    StepDown("particle systems");
+    Particle::Armageddon();
+    StepDown("effect and hit-effect managers");
+    tvk::RemoveEffectLinks();
+    HitEffectManager::DeleteInstance();
+    EffectManager::DeleteInstance();
     if (VoiceEngine* voice = VoiceEngine::GetInstance()) {
         StepDown("voice engine");
         VoiceEngine::SetInstance(nullptr);
@@ -215,6 +230,7 @@ GameCore::~GameCore()
     }
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
+    tvk::ParticleWorld::Remove();
     tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
     tvk::RemoveSceneLinks();
@@ -385,7 +401,8 @@ void GameCore::PostInit()
             }
         }
     }
-    Skip("hit effects");
+    Step("hit effects");
+    HitEffectManager::GetInstance()->LoadFile();
     if (!m_game_params) {
         Step("game parameters");
         m_game_params = new GameParams(GameParams::DEFAULT_FILE);

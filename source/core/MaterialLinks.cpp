@@ -17,6 +17,7 @@
 #include "objects/GeometricObject.h"
 #include "objects/GeometrySeam.h"
 #include "objects/HitSeam.h"
+#include "particles/Emitter.h"
 #include "script/ScriptBinding.h"
 #include "sound/SoundController.h"
 #include "world/World.h"
@@ -188,7 +189,10 @@ public:
         if (SoundController* sounds = SoundController::GetInstance())
             sounds->Play3DSound(sound, position, near_distance, far_distance, init, start);
     }
-    void StartEmitter(const VECTOR3&, const VECTOR3&, const char*, BaseObject*) override {}
+    void StartEmitter(const VECTOR3& position, const VECTOR3& normal, const char* particle, BaseObject* owner) override
+    {
+        if (Emitter* emitter = Emitter::StartEmitter(&position, &normal, particle)) emitter->SetOwner(owner);
+    }
     void InsertDecal(uint32_t, const HitDecal&) override {}
     void RemoveDecals(RenderableObject*) override {}
 

@@ -4,6 +4,7 @@
 #include "core/MaterialLinks.h"
 #include "core/MeshLinks.h"
 #include "files/ResourceLoader.h"
+#include "particles/Particle.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
 
@@ -45,6 +46,12 @@ uint32_t CoreResourceLoads::GetCategoryId(const char* name)
 {
     SoundController* sound = SoundController::GetInstance();
     return sound && name ? sound->GetCategoryId(name) : 0;
+}
+
+void CoreResourceLoads::LoadParticle(const char* name)
+{
+    Particle::s_actualLoadingGroupId = 0;
+    if (name && name[0] && !Particle::IsArmageddonInProgress()) Particle::LoadUnsafe(name, true);
 }
 
 void CoreResourceLoads::LoadMaterial(const char* name, bool sync)

@@ -21,6 +21,7 @@ public:
     void LoadGlobalSound(const char* name, uint32_t category) override;
     void DestroySound(const char* name) override;
     uint32_t GetCategoryId(const char* name) override;
+    void LoadParticle(const char* name) override;
     void LoadMaterial(const char* name, bool sync) override;
     void LoadMesh(const char* name, bool sync) override;
     void LoadAnimation(const char* name, bool sync) override;

@@ -40,6 +40,8 @@
 #include "script/StaticRegistrations.h"
 #include "script/luaBindRegistries.h"
 #include "script/luaTimer.h"
+#include "particles/EffectManager.h"
+#include "particles/Emitter.h"
 #include "sound/AmbientSound.h"
 #include "sound/SoundController.h"
 #include "world/World.h"
@@ -91,6 +93,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"World", &World::DeclareScriptClass},
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
+    {"Emitter", &Emitter::DeclareScriptClass},
+    {"EffectManager", &EffectManager::DeclareScriptClass},
     {"Material", &DeclareMaterial},
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},

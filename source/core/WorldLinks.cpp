@@ -81,6 +81,13 @@ public:
     {
         if (Rules()) Rules()->OnWorldDestroy();
     }
+    void HighlightInHunterSense(ClipObject* object, bool on) override
+    {
+        GameDependentIface* rules = Rules();
+        if (!rules) return;
+        if (on) rules->AddObjectHighlightedInHunterSense(object, nullptr);
+        else rules->RemoveObjectHighlightedInHunterSense(object, nullptr);
+    }
     void OnLevelLoaded() override
     {
         if (Rules() && !g_is_editor_version && Rules()->GetCurrentLevelIndex() == 0) Rules()->LoadHSDefPerLevel();

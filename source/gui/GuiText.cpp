@@ -236,7 +236,9 @@ void GuiText::AdvanceTime(float dt)
     GuiArea::AdvanceTime(dt);
     if (!active || m_pulsing_time <= 0.0f) return;
     m_pulse_phase -= dt;
-    while (m_pulse_phase < 0.0f) m_pulse_phase += m_pulsing_time;
+    // One division: a page's period may be far shorter than a frame (adding it back one period
+    // at a time would never reach 0).
+    if (m_pulse_phase < 0.0f) m_pulse_phase = std::fmod(m_pulse_phase, m_pulsing_time) + m_pulsing_time;
 }
 
 void GuiText::Render(float parent_opacity, const VECTOR4& parent) { RenderText(parent_opacity, parent, true); }

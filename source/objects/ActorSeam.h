@@ -44,6 +44,9 @@ public:
     virtual float GetDeathTimer(BaseObject* /*object*/) { return -1.0f; }
     // The local player's actor; null when there is none.
     virtual ControllableObject* GetLocalPlayer() = 0;
+    // Whether the object is an actor whose team is hostile to the team value; none until actors
+    // exist.
+    virtual bool IsHostileActor(BaseObject* /*object*/, int32_t /*team*/) { return false; }
     // Starts the player's pushed-away move along the direction (ignored while one runs).
     virtual void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) = 0;
     // Pushes the controller as a "csBaseController" script object not owned by the script.

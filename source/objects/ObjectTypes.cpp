@@ -7,6 +7,7 @@
 #include "objects/PrefabPosition.h"
 #include "objects/RadialTrigger.h"
 #include "objects/ResourceLoadHelper.h"
+#include "particles/Emitter.h"
 #include "scene/AmbientLight.h"
 #include "scene/Camera.h"
 #include "scene/Corona.h"
@@ -45,7 +46,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, &RadialTrigger::createNew},
     {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
-    {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, nullptr},
+    {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, [] { return Emitter::createNew(); }},
     {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, nullptr},
     {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, [] { return AmbientSound::createNew(); }},
     {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, [] { return SpotLight::createNew(); }},

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/Log.h"
 #include "files/FileObject.h"
+#include "particles/Emitter.h"
 #include "particles/Emitters.h"
 #include "particles/Holder.h"
 
 std::vector<Particle*> Particle::all_particles;
+std::vector<Emitter*> Particle::s_emitters;
 bool Particle::s_useDbg = false;
 bool Particle::s_armageddonInProgress = false;
 uint32_t Particle::s_actualLoadingGroupId = 0;
@@ -74,6 +77,20 @@ Particle::~Particle()
         m_id = -1;
     }
     for (Particle* other : all_particles) other->DestroyNotification(this);
+    // A notified emitter may load its definition again, which never adds or removes emitters.
+    for (Emitter* emitter : s_emitters) emitter->DestroyNotification(this);
+}
+
+void Particle::RegisterEmitter(Emitter* emitter)
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    if (emitter) s_emitters.push_back(emitter);
+}
+
+void Particle::UnRegisterEmitter(Emitter* emitter)
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    std::erase(s_emitters, emitter);
 }
 
 void Particle::Clear()
@@ -171,6 +188,7 @@ Particle* Particle::LoadUnsafe(const char* name, bool computeFlags)
         return nullptr;
     }
     if (computeFlags) ComputeFlags(false);
+    LOG("particles: loaded \"%s\" (id %d)", particle->GetName(), particle->GetParticleID());
     return particle;
 }
 

@@ -93,6 +93,9 @@ public:
     // emitter objects when they exist.
     using EmitterOwner = BaseObject* (*)(Emitter* emitter);
     static EmitterOwner emitter_owner;
+    // Emitter objects that play definitions: each hears when the definition it plays is destroyed.
+    static void RegisterEmitter(Emitter* emitter);
+    static void UnRegisterEmitter(Emitter* emitter);
 
     static LightAdd render_light_add;
     static LightChange render_light_change;
@@ -248,6 +251,9 @@ public:
     // Appends a copy of a record to this definition's buffer for the zone (made unregistered when
     // the id is unknown).
     void InsertParticle(const char* record, int id);
+    // True when this definition's buffer for the zone holds all the records it may (further
+    // inserts are dropped).
+    bool IsZoneFull(int id) const;
     void EmitParticle(char* dst, VECTOR3 position, VECTOR3 origin, VECTOR3 direction, float speedScale, VECTOR3 side,
                       float zoom, int id);
     void SetParticleNewPos(char* record, VECTOR3 position, float step, int id);
@@ -345,6 +351,7 @@ private:
     tvk::particles::ZoneHash<ParticleEmitZone, 51> m_zones;
 
     static std::vector<Particle*> all_particles;
+    static std::vector<Emitter*> s_emitters;
     static tvk::particles::ZoneHash<EmitZone, 17> global_zones;
     static int32_t new_zone_id;
     static const TimeObject* s_realTimeClock;

@@ -33,6 +33,12 @@ EmitZone* Particle::ZoneForConversion(int id)
     return GetIndexZone(global_zones.Find(id));
 }
 
+bool Particle::IsZoneFull(int id) const
+{
+    const int index = m_zones.Find(id);
+    return index >= 0 && m_dataSize > 0 && m_zones[index].end / m_dataSize >= kMaxRecordsPerZone;
+}
+
 void Particle::InsertParticle(const char* record, int id)
 {
     int index = m_zones.Find(id);

@@ -40,10 +40,11 @@ void Upright(const VECTOR3& c, VECTOR3& side, VECTOR3& up)
     up = VECTOR3(0, 1, 0);
 }
 
-// Channels are limited to 0..1 before packing, so no channel spills into its neighbour.
+// Channels are limited to 0..1 before packing, so no channel spills into its neighbour; an
+// undefined channel (a file's NaN) is 0.
 uint32_t Pack(float r, float g, float b, float a)
 {
-    auto channel = [](float c) { return uint32_t(std::clamp(c, 0.0f, 1.0f) * 255.0f); };
+    auto channel = [](float c) { return c > 0.0f ? uint32_t(std::min(c, 1.0f) * 255.0f) : 0u; };
     return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 

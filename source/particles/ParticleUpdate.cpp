@@ -414,6 +414,10 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
             if (!kind) continue;
             int births = 0;
             auto birth = [&](const VECTOR3& point, float age, float preAdvance) {
+                // A child that its full buffer would drop is not made: definitions that emit
+                // themselves (or each other) fill it, and making and pre-advancing every refused
+                // child, with the children it emits in turn, took seconds a frame.
+                if (kind->IsZoneFull(zoneId)) return;
                 if (++births > kMaxBirthsPerStep || t_birthBudget <= 0) return;
                 --t_birthBudget;
                 if (!child) child = AlocTmpPool();

@@ -130,7 +130,7 @@ void BulletPhyWorld::Shutdown()
 void BulletPhyWorld::Step(float dt)
 {
     // The debug drawer draws nothing, so the world is not walked to draw it.
-    if (m_world) m_world->stepSimulation(dt, 1, kFixedStep);
+    if (m_world) m_world->stepSimulation(dt, kMaxSubSteps, kFixedStep);
 }
 
 void BulletPhyWorld::AddBody(btRigidBody* body)

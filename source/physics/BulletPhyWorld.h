@@ -62,6 +62,10 @@ public:
     static constexpr unsigned short kMaxHandles = 16384;
     static constexpr int kPoolSize = 4096;
     static constexpr float kFixedStep = 1.0f / 60.0f;
+    // A frame simulates its whole time in fixed steps, up to this many: a game at 30 frames a
+    // second keeps real-time physics, and only frames slower than 15 a second lose time (rather
+    // than spending ever longer steps catching up).
+    static constexpr int kMaxSubSteps = 4;
     static constexpr float kGravity = -10.0f;
 
     BulletPhyWorld();

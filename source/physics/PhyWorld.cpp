@@ -6,6 +6,7 @@
 #include "objects/CollidableObject.h"
 #include "objects/GeometrySeam.h"
 #include "physics/BulletPhyWorld.h"
+#include "physics/PhyObjectBase.h"
 #include "physics/PhySystemData.h"
 
 PhyWorld* PhyWorld::s_instance = nullptr;
@@ -52,7 +53,31 @@ bool PhyWorld::Initialize()
     return true;
 }
 
-void PhyWorld::Step(float dt) { m_bullet->Step(dt); }
+void PhyWorld::Step(float dt)
+{
+    m_bullet->Step(dt);
+    ReportWokenBodies();
+}
+
+// Bullet wakes a sleeping body inside its island step and tells no one; each body remembers in
+// its second user index whether it slept after the previous step, so that a wake-up is seen once.
+void PhyWorld::ReportWokenBodies()
+{
+    btDiscreteDynamicsWorld* world = m_bullet->GetDynamicsWorld();
+    if (!world) return;
+    constexpr int kSlept = 1;
+    btAlignedObjectArray<btRigidBody*>& bodies = world->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        btRigidBody* body = bodies[i];
+        const int state = body->getActivationState();
+        const bool asleep = state == ISLAND_SLEEPING || state == DISABLE_SIMULATION;
+        const bool woke = !asleep && body->getUserIndex2() == kSlept;
+        body->setUserIndex2(asleep ? kSlept : 0);
+        if (!woke || !m_activation_listener) continue;
+        const auto* physics = static_cast<const PhyObjectBase*>(body->getUserPointer());
+        if (physics && physics->GetOwner()) m_activation_listener(physics->GetOwner(), true);
+    }
+}
 
 // ---- Ray casts ----------------------------------------------------------------------------------
 

@@ -50,7 +50,16 @@ public:
     static void DeleteInstance();
 
     bool Initialize();
+    // One step of the simulation; then every body that slept before it and woke in it (a body
+    // that fell or was pushed onto it, a joint island that woke) is reported to the activation
+    // listener with its owner. Falling asleep is not reported: owners notice that themselves when
+    // they read their bodies after the step.
     void Step(float dt);
+
+    // Told of the owner (a CollidableObject) of every body that woke during a step; `active` is
+    // always true. Null (the default) reports nothing.
+    using ActivationListener = void (*)(void* object, bool active);
+    void SetActivationListener(ActivationListener listener) { m_activation_listener = listener; }
 
     void WorldRayCast(const PhyRaycastInput& input, PhyRaycastOutput& output);
     // Cast nothing (callers rely on the fallbacks their outputs were constructed with).
@@ -95,7 +104,11 @@ private:
     bool Refine(const PhyRaycastInput& input, const VECTOR3& query_start, const VECTOR3& query_direction,
                 float query_length, int depth, PhyRaycastOutput& output);
 
+    // Reports the bodies that slept before the step and woke in it.
+    void ReportWokenBodies();
+
     const PhyExcludeList* m_current_exclusion = nullptr;
+    ActivationListener m_activation_listener = nullptr;
     std::unique_ptr<BulletPhyWorld> m_bullet;
     std::mutex m_descriptions_lock;
     // Shared with the physics systems built from them (PhySystemData.h).

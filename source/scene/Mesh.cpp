@@ -14,8 +14,10 @@
 #include "materials/RenderableObject.h"
 #include "materials/StaticLightingContainer.h"
 #include "objects/OrrimProperty.h"
+#include "physics/PhyWorld.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 namespace {
 
@@ -156,6 +158,7 @@ void Mesh::DeclareProperties()
 
 Mesh::~Mesh()
 {
+    tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
     LeaveMeshFile();
     if (IsInWorld()) GetPhySystem()->RemoveFromWorld();
     m_pending_params.reset();
@@ -217,6 +220,8 @@ void Mesh::Initialize()
     const bool interactive = (m_flags & FLAG_INTERACTIVE) != 0;
     if (interactive && GetInteractionTime() == NO_INTERACTION_TIME) SetInteractionTime(0.0f);
     if (!interactive && GetInteractionTime() != NO_INTERACTION_TIME) SetInteractionTime(NO_INTERACTION_TIME);
+    // An internal reset keeps the game's hunter-sense list as it is.
+    if (!g_world_internal_reset) tvk::GameFlowSeam::Get().HighlightInHunterSense(this, true);
     // A load or unload that arrived before (a level's loader can finish its loads while the level
     // loads) is not dropped: it stays pending for the next advance, which applies it.
     if (m_pending_load || m_pending_unload) RegisterForAdvance();
@@ -234,12 +239,16 @@ void Mesh::Reset()
         }
     }
     GetPhySystem()->Reset();
+    if (!g_world_internal_reset) tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
     GeometricObject::Reset();
 }
 
 void Mesh::AddToWorld()
 {
     BaseObject::AddToWorld();
+    // A sleeping mesh is out of the advance list, so it learns from the physics world that a
+    // collision woke its bodies.
+    if (PhyWorld* physics = PhyWorld::GetExisting()) physics->SetActivationListener(&Mesh::EntityActivate);
     if (s_keep_physics) {
         ResumeCollision();
     } else {

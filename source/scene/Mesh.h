@@ -181,6 +181,8 @@ public:
     void checkRegUnregAdvanceTime();
     void ApplyPointImpulse(const VECTOR3& impulse, const VECTOR3& point);
     void ApplyLinearImpulse(const VECTOR3& impulse);
+    // The physics world's activation listener (PhyWorld::SetActivationListener): `object` is the
+    // owner of a body that woke; a mesh takes part in the frame again.
     static void EntityActivate(void* object, bool active);
     static void SetKeepPhysics(bool on) { s_keep_physics = on; }
     static bool GetKeepPhysics() { return s_keep_physics; }
@@ -258,6 +260,8 @@ protected:
     void resUnloadUpdated();
 
 private:
+    // After an impulse woke the bodies.
+    void Pushed();
     void DeclareProperties();
     void RegisterForAdvance();
     void UnregisterFromAdvance();

@@ -76,21 +76,28 @@ void Mesh::checkRegUnregAdvanceTime()
     else UnregisterFromAdvance();
 }
 
+// The physics world's activation listener: `object` is the owner of a body that woke.
 void Mesh::EntityActivate(void* object, bool)
 {
-    auto* base = static_cast<BaseObject*>(object);
+    auto* base = static_cast<CollidableObject*>(object);
     if (base && base->GetType() == OT_MESH) static_cast<Mesh*>(base)->checkRegUnregAdvanceTime();
 }
 
 // A push wakes the body: the mesh takes part in the frame again until it sleeps.
 void Mesh::ApplyPointImpulse(const VECTOR3& impulse, const VECTOR3& point)
 {
-    if (GetPhySystem()->ApplyPointImpulse(0, impulse, point)) checkRegUnregAdvanceTime();
+    if (GetPhySystem()->ApplyPointImpulse(0, impulse, point)) Pushed();
 }
 
 void Mesh::ApplyLinearImpulse(const VECTOR3& impulse)
 {
-    if (GetPhySystem()->ApplyLinearImpulse(0, impulse)) checkRegUnregAdvanceTime();
+    if (GetPhySystem()->ApplyLinearImpulse(0, impulse)) Pushed();
+}
+
+void Mesh::Pushed()
+{
+    checkRegUnregAdvanceTime();
+    LOG("Mesh '%s': pushed at (%.3f, %.3f, %.3f)", GetName(), GetPosition().x, GetPosition().y, GetPosition().z);
 }
 
 // ---- The clip

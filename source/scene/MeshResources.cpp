@@ -121,6 +121,14 @@ void Mesh::resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner)
 {
     if (type == ResourceOwner::UpdateType::Loaded) {
         if (owner != m_mesh_file) return;
+        if (owner->state() == ResourceOwner::State::Error) {
+            // A file that could not be read is destroyed once its listeners have heard: the mesh
+            // keeps only its name (as for a file that does not exist).
+            m_unresolved_file = m_mesh_file->GetFileName();
+            LeaveMeshFile();
+            m_mesh_file = nullptr;
+            return;
+        }
         m_pending_load = true;
         if (!(m_flags & FLAG_NO_ADVANCE_REGISTRATION)) RegisterForAdvance();
     } else if (type == ResourceOwner::UpdateType::Unloaded) {

@@ -345,6 +345,17 @@ void luaParams::Push(T* object, bool ownedByLua, tvk::ScriptHandle guard)
 }
 
 template <class T>
+void luaParams::PushAs(const char* className, T* object)
+{
+    Room();
+    const luaClassDescriptor* from = ScriptBinding<T>::GetDescriptor();
+    // The push leaves nil itself when the object is not of the class.
+    if (from) tvk::luaBindPushAs(m_state, className, *from, object, ScriptBinding<T>::GuardOf(object));
+    else lua_pushnil(m_state);
+    ++m_results;
+}
+
+template <class T>
 void luaParams::PushCall(T* object, bool ownedByLua)
 {
     Room();

@@ -104,6 +104,11 @@ public:
     void Push(T* object, bool ownedByLua = false);
     template <class T>
     void Push(T* object, bool ownedByLua, tvk::ScriptHandle guard);
+    // The object (typed as T) as an object of the bound class of that name when its run-time type
+    // is that class or derives from it; nil otherwise. For objects whose class the caller cannot
+    // name, such as a level object pushed by its own type name.
+    template <class T>
+    void PushAs(const char* className, T* object);
     void PushVECTOR3(VECTOR3* vector, bool ownedByLua);
     void PushVECTOR3(const VECTOR3& value);  // a new Lua-owned copy
     void PushCOLOR(COLOR* color, bool ownedByLua);

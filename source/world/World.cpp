@@ -117,6 +117,8 @@ void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
     if (!object || object->IsInWorld()) return;  // never twice in the list
     object->AddToWorld();
     m_objects.Add(object);
+    if (object->GetType() == OT_MESH)
+        if (BaseObject* mesh = object->DynamicCast(OT_CLIP_OBJECT)) m_brushes.Add(static_cast<ClipObject*>(mesh));
     // The map loader defers placement: Initialize files every object at once.
     if (!defer_placement) PlaceInCells(object, true);
     if (object->GetType() == OT_MESH && !defer_placement)
@@ -141,6 +143,8 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
         PlaceInCells(object, false);
         object->RemoveFromWorld();
         m_objects.Remove(object);
+        if (object->GetType() == OT_MESH)
+            if (BaseObject* mesh = object->DynamicCast(OT_CLIP_OBJECT)) m_brushes.Remove(static_cast<ClipObject*>(mesh));
         if (ClipObject* light = AsLight(object)) {
             m_lights.Remove(light);
             light->RemoveLightFromObjects();

@@ -142,6 +142,8 @@ public:
     const SimpleListDynamic<BaseObject*, 4, 0>& GetObjectList() const { return m_objects; }
     // Every light in the world (objects of class number 102), in the order they were added.
     const SimpleListDynamic<ClipObject*, 4, 0>& GetLightList() const { return m_lights; }
+    // Every mesh (objects of type 1) in the world, in the order they were added.
+    const SimpleListDynamic<ClipObject*, 4, 0>& GetBrushList() const { return m_brushes; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetAdvanceList() const { return m_advance_list; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetResetBin() const { return m_reset_bin; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetPrecachedList() const { return m_precached; }
@@ -287,6 +289,12 @@ public:
     static void UnlockLevelEnd() { s_level_end_locked = false; }
     static bool IsLevelEndLocked() { return s_level_end_locked; }
     static bool IsDamageInitiatedByPlayer() { return s_damage_initiated_by_player; }
+    // Particle emitters, made by the installed particle system (null without one or when the
+    // emitter cannot be made), and its debug display.
+    static BaseObject* CreateParticle(const char* name, bool active);
+    static BaseObject* CreateParticleEngine(const char* name, const MATRIX4& matrix);
+    static BaseObject* StartEmitter(const VECTOR3& position, const VECTOR3& direction, const char* name);
+    static void ParticleDbg(bool on);
     static void SetDamageInitiatedByPlayer(bool on) { s_damage_initiated_by_player = on; }
     // True while a world's destructor runs.
     static bool IsDestructing() { return m_is_destructing; }
@@ -460,6 +468,7 @@ private:
     baseString m_map_path;
     baseString m_scene_file_name;
     SimpleListDynamic<ClipObject*, 4, 0> m_lights;
+    SimpleListDynamic<ClipObject*, 4, 0> m_brushes;
     WorldClipper::RenderList m_render_list;
     WorldClipper::RenderList m_shadow_list;
     WorldClipper::RenderList m_environment_list;

@@ -57,8 +57,9 @@ void DamageInitiatedByPlayer(World&, luaParams& params)
 void CreateParticle(World&, luaParams& params)
 {
     if (!params.IsString(1)) params.Error("World:CreateParticle: Wrong param! Expected string!");
-    // Emitters are created once the particle system exists.
-    params.PushNil();
+    // The emitter as its own class, which this layer cannot name.
+    BaseObject* emitter = World::CreateParticle(params.GetString(1), true);
+    params.PushAs(emitter ? emitter->getObjTypeName() : nullptr, emitter);
 }
 
 void DestroyParticle(World& world, luaParams& params)
@@ -124,7 +125,7 @@ void ExplodeWithDamage(World& world, luaParams& params)
 void ParticleDbg(World&, luaParams& params)
 {
     if (!params.IsBoolean(1)) params.Error("World:ParticleDbg: Wrong param! Expected boolean!");
-    // The particle debug display belongs to the particle system.
+    World::ParticleDbg(params.GetBool(1));
 }
 
 void Explosion(World& world, luaParams& params)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;
@@ -142,6 +143,17 @@ public:
     // Texture level 1 dropped (World::DestroyResources).
     virtual void DestroyLevelTextures() {}
 
+    // ---- Particles (World::CreateParticle, CreateParticleEngine, StartEmitter, ParticleDbg): the
+    // first seam that answers an emitter makes it; null while no particle system is installed.
+    virtual BaseObject* CreateParticle(const char* /*name*/, bool /*active*/) { return nullptr; }
+    virtual BaseObject* CreateParticleEngine(const char* /*name*/, const MATRIX4& /*matrix*/) { return nullptr; }
+    virtual BaseObject* StartEmitter(const VECTOR3& /*position*/, const VECTOR3& /*direction*/, const char* /*name*/)
+    {
+        return nullptr;
+    }
+    // The particle debug display.
+    virtual void ParticleDbg(bool) {}
+
     // ---- Checkpoints
     // Writes / reads the subsystem's block of the chunk; true when it has none. A load must read
     // exactly what the save wrote.
@@ -216,6 +228,11 @@ public:
     virtual void ResetLoadCounters() {}
     // The load counter of the object count.
     virtual void SetObjectCountLoadCounter(int32_t) {}
+
+    // ---- Hunter sense
+    // The object is offered to (or withdrawn from) the game's list of objects highlighted while
+    // the player's hunter sense is on, with no material of its own.
+    virtual void HighlightInHunterSense(ClipObject*, bool /*on*/) {}
 
     // ---- Scripts
     // Pushes the game parameters object (nil when there is none).

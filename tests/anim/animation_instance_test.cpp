@@ -119,6 +119,37 @@ TEST_F(InstanceTest, ALoopThatWrapsTwiceEndsAtTheSameTimeAndFiresOnlyWhatLiesBef
     EXPECT_TRUE(owner.events.empty()) << "speed 0 fires nothing";
 }
 
+TEST_F(InstanceTest, AScriptsHugeEndlessOrUndefinedSpeedNeitherHangsNorLeavesTheClip)
+{
+    const SPtrReference<asAnimation> clip = Clip("anims/fast.ani", 11, {ScriptEventAt("early", "0.25")});
+    ASSERT_FALSE(clip.isNull());
+    const float inf = INFINITY, nan = NAN;
+    const struct {
+        float speed;
+        int32_t loops;
+    } cases[] = {{1e30f, 1 << 30}, {-1e30f, -(1 << 30)}, {3e6f, 3000000}, {-3e6f, -3000000}, {inf, 0}, {-inf, 0}, {nan, 0}};
+    for (const auto& c : cases) {
+        asAnimationInstance looping(clip, true);
+        looping.SetOwner(&owner);
+        looping.SetTimePos(0.5f);
+        looping.SetSpeed(c.speed);
+        int32_t loops = 7;
+        looping.AdvanceTime(1.0f, &loops);
+        EXPECT_GE(looping.GetTimePos(), 0.0f) << c.speed;
+        EXPECT_LE(looping.GetTimePos(), 1.0f) << c.speed;
+        EXPECT_EQ(loops, c.loops) << c.speed;
+        EXPECT_FALSE(looping.IsStopped()) << c.speed;
+
+        asAnimationInstance once(clip, false);
+        once.SetOwner(&owner);
+        once.SetSpeed(c.speed);
+        once.AdvanceTime(0.1f);
+        EXPECT_GE(once.GetTimePos(), 0.0f) << c.speed;
+        EXPECT_LE(once.GetTimePos(), 1.0f) << c.speed;
+        EXPECT_TRUE(once.IsStopped()) << c.speed;
+    }
+}
+
 TEST_F(InstanceTest, EventsNeedALocalPlayerAndAGatedEventWaitsForTheNextPass)
 {
     FakeAnimEvents higher;

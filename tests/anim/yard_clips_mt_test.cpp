@@ -1,6 +1,8 @@
-// game_exe on the demo yard: the test figure's clips that the level's configuration script preloads
-// are read by the resource loader (on its I/O task, or on the loading task that completes the
-// level's group) and finalised with their nodes and events; the run ends cleanly.
+// game_exe on the demo yard: the test figure's clips are read and finalised with their nodes and
+// events: the two that the level's configuration script preloads before play (the map loader
+// completes the level's load group), and the nod, which the figure's script asks for
+// once play begins, on the resource loader's I/O task and then on the main thread; the run ends
+// cleanly.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,15 +24,22 @@ TEST(YardClips, TheYardLoadsTheFiguresClips)
     struct Expected {
         const char* name;
         const char* account;
+        bool during_play;
     };
-    for (const Expected& c : {Expected{"idle", "5 nodes, 0 events"}, Expected{"wave", "5 nodes, 3 events"},
-                              Expected{"nod", "1 nodes, 0 events"}}) {
+    const size_t first_frame = at("world: first frame of");
+    for (const Expected& c : {Expected{"idle", "5 nodes, 0 events", false}, Expected{"wave", "5 nodes, 3 events", false},
+                              Expected{"nod", "1 nodes, 0 events", true}}) {
         const std::string file = std::string("\"anim\\test\\") + c.name + ".ani\"";
         const size_t requested = at("animations: loader requested " + file + "\n");
-        const size_t built = at("animation: " + file + " built on ");
-        const size_t finalised = at("animation: " + file + " finalised on ");
+        // A preload may also be picked up by the I/O task before the map loader completes the group.
+        const std::string built_on = c.during_play ? " built on the loader's I/O task\n" : " built on ";
+        const std::string finalised_on = c.during_play ? " finalised on the main thread, " : " finalised on ";
+        const size_t built = at("animation: " + file + built_on);
+        const size_t finalised = at("animation: " + file + finalised_on);
         EXPECT_LT(requested, built);
         EXPECT_LT(built, finalised);
+        if (c.during_play) EXPECT_GT(requested, first_frame) << c.name;
+        else EXPECT_LT(finalised, first_frame) << c.name;
         const size_t end = output.find('\n', finalised);
         EXPECT_EQ(output.substr(end - std::string(c.account).size(), std::string(c.account).size()), c.account)
             << c.name << "\n" << output;

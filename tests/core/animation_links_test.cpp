@@ -6,10 +6,16 @@
 
 #include <algorithm>
 
+#include "anim/AnimEventSeam.h"
 #include "anim/asAnimationMixer.h"
 #include "core/AnimationLinks.h"
 #include "foundation/scStream.h"
 #include "objects/AnimableSeam.h"
+#include "objects/ObjectFactory.h"
+#include "particles/EffectManager.h"
+#include "particles/Emitter.h"
+#include "particles/Particle.h"
+#include "support/ParticleFixture.h"
 #include "objects/AnimationPrefetchSeam.h"
 #include "support/AnimFixture.h"
 #include "world/World.h"
@@ -99,6 +105,30 @@ TEST_F(AnimationLinksTest, AResetEmptiesTheSpecialTableAndCheckpointsCarryTheDes
     EXPECT_EQ(asAnimationMixer::GetDestroyedTemporaryAnimations().GetCount(), 1);
     EXPECT_EQ(asAnimationMixer::IsSpecialAnimation(clip), -1);
     EXPECT_EQ(in.GetDataSize(), 8u) << "the load reads what the save wrote";
+}
+
+TEST_F(AnimationLinksTest, ClipEventsStartEmittersAndReachTheEffectManager)
+{
+    ParticleStatics particles;
+    ObjectFactory::getInstance().registerObjects();
+    Particle::CreateParticle()->SetName("particles\\test\\dust");
+    AnimEventSeam* events = AnimEventSeam::Installed();
+    ASSERT_NE(events, nullptr);
+    EventOwner owner(OT_MESH);
+    owner.GenerateID();
+    events->StartParticle(owner, "particles\\test\\dust", 0x1234u);
+    ASSERT_EQ(Emitter::GetDynamicEmitters().size(), 1u);
+    Emitter* emitter = Emitter::GetDynamicEmitters()[0];
+    EXPECT_NE(emitter->GetID(), BaseObject::NO_ID);
+    EXPECT_EQ(emitter->GetOwner(), &owner);
+    EXPECT_TRUE(emitter->IsActive());
+
+    events->AddMotionBlur(0.0f, 1.0f, 0.3f, 0.3f);
+    EXPECT_TRUE(EffectManager::GetInstance()->MotionBlurOrders().orders[0].active);
+    events->SetTimeScale(0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(world.GetClock().GetTimeScale(), 0.5f);
+    EffectManager::DeleteInstance();
+    Emitter::ResetEmitters();
 }
 
 }  // namespace

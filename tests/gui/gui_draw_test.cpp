@@ -191,6 +191,28 @@ TEST(GuiAreas, CullingAndTheOrderOfChildren)
     EXPECT_EQ(f.canvas.quads[2].color.b, 1.0f);
 }
 
+TEST(GuiAreas, APulseFarShorterThanTheFrameNeitherHangsNorLeavesItsPeriod)
+{
+    GuiFixture f;
+    GuiPage* page = f.AddPage(R"(<page name="p" visible="1">
+        <text name="t" size="400,40" font_size="20" text="pulse" pulsing="1" pulsing_time="1e-30"/>
+        <text name="u" size="400,40" font_size="20" text="pulse" pulsing="1" pulsing_time="0.25"/>
+    </page>)");
+    f.Frames(1, 0.0f);
+    f.Frames(3, 0.1f);
+    const struct {
+        const char* name;
+        float period;
+    } cases[] = {{"t", 1e-30f}, {"u", 0.25f}};
+    for (const auto& c : cases) {
+        const GuiArea* text = page->GetArea(c.name, false);
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_GE(text->GetCurrentPulsingTime(), 0.0f) << c.name;
+        EXPECT_LE(text->GetCurrentPulsingTime(), c.period) << c.name;
+    }
+    EXPECT_NEAR(page->GetArea("u", false)->GetCurrentPulsingTime(), 0.2f, 1e-5f) << "0.3 back from 0, wrapped into 0.25";
+}
+
 TEST(GuiAreas, AttributesFailAndKeepTheirValues)
 {
     GuiFixture f;

@@ -167,6 +167,40 @@ TEST(ParticleBirth, RecordsAreBornWithTheirFieldsInOrder)
     Particle::SetRenderLightMethods(nullptr, nullptr, nullptr);
 }
 
+int g_emissions = 0;
+uint32_t CountEmission(const VECTOR3&, const QUAT&, const char*, const char*)
+{
+    ++g_emissions;
+    return 0;
+}
+
+TEST(ParticleBirth, ADefinitionEmittingItselfStopsMakingChildrenOnceItsBufferIsFull)
+{
+    ParticleStatics statics;
+    Particle::MeshAdd add;
+    Particle::MeshMove move;
+    Particle::MeshRemove remove;
+    Particle::GetRenderMeshMethods(add, move, remove);
+    Particle::SetRenderMeshMethods(&CountEmission, nullptr, nullptr);
+    g_emissions = 0;
+    Particle* self = Particle::CreateParticle();
+    tvk::test::AddEmitter(*self, 0, self, {{"0", "30", "30"}});
+    Particle::ComputeFlags(false);
+    const int zone = Particle::RegisterZone(nullptr);
+    std::vector<char> record(size_t(self->GetDataSize()), 0);
+    self->EmitParticle(record.data(), VECTOR3(0, 0, 0), VECTOR3(0, 0, 0), VECTOR3(0, 0, 1), 1.0f, VECTOR3(1, 0, 0), 1.0f, zone);
+    self->InsertParticle(record.data(), zone);
+    for (int step = 0; step < 10 && !self->IsZoneFull(zone); ++step) Particle::AdvanceTimeForAll(0.1f);
+    ASSERT_TRUE(self->IsZoneFull(zone)) << "the population grows to the buffer's limit";
+    EXPECT_GE(g_emissions, 65536) << "every child made is counted";
+    EXPECT_EQ(self->GetParticleCnt(), 65536);
+    g_emissions = 0;
+    Particle::AdvanceTimeForAll(0.1f);
+    EXPECT_EQ(g_emissions, 0) << "children that would be dropped are not made (nor their own children)";
+    EXPECT_EQ(self->GetParticleCnt(), 65536);
+    Particle::SetRenderMeshMethods(add, move, remove);
+}
+
 TEST(ParticleBirth, ReferencedDefinitions)
 {
     ParticleStatics statics;

@@ -115,6 +115,16 @@ TEST(ParticleRenderUnits, LightingHalvesInTheDarkAndClampsBrightColours)
     ASSERT_EQ(units.size(), 1u);
     EXPECT_EQ(units[0].colour, 0xFFFF7F7Fu);
     EXPECT_EQ(units[0].zoneId, -1);
+
+    // An undefined channel (a file's NaN) packs as 0.
+    Particle::Armageddon();
+    Particle* undefined = Particle::CreateParticle();
+    undefined->SetSetting(Particle::LIT_BY_LIGHTS, 2);
+    tvk::test::SetHolder(*undefined, Particle::COLOR_SLOT, 0, {{"0", "( nan 0.5 0.5 1 )"}});
+    OneParticleAt(*undefined, VECTOR3(0, 0, 1));
+    units = Units(VECTOR3(0, 0, 0));
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0].colour, 0xFF007F7Fu);
 }
 
 TEST(ParticleRenderUnits, RefractionAddsAUnitAndHiddenZonesDrawNothing)

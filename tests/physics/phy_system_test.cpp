@@ -427,6 +427,45 @@ TEST_F(PhySystemTest, ContactsAreKeptByIdAndRaiseAnEventOnTheOwner)
     EXPECT_EQ(system.GetContactTemporaryPointer(5), nullptr);
 }
 
+// The owners the physics world reported as woken, in order.
+std::vector<void*> s_woken_owners;
+void RecordWokenOwner(void* owner, bool active)
+{
+    EXPECT_TRUE(active);
+    s_woken_owners.push_back(owner);
+}
+
+TEST_F(PhySystemTest, ABodyThatSleptAndIsWokenByACollisionIsReportedWithItsOwnerOnce)
+{
+    s_woken_owners.clear();
+    physics.world().SetActivationListener(&RecordWokenOwner);
+    PhySystemData* ground_data = Load(0, {BoxBody("ground", 0.0f, VECTOR3(20.0f, 1.0f, 20.0f))});
+    PhySystemData* crate_data = Load(1, {BoxBody("crate", 2.0f, VECTOR3(1.0f))});
+    ASSERT_NE(ground_data, nullptr);
+    ASSERT_NE(crate_data, nullptr);
+    Recording ground, sleeper, faller;
+    ground.GetPhySystem()->GetBulletSystem().AddData(ground_data);
+    ground.GetPhySystem()->SetMotionType(-1, PHY_MOTION_FIXED);
+    ground.GetPhySystem()->SetTransform(0, VECTOR3(0.0f, -1.0f, 0.0f), kSystemNoRotation, 0.0f, true);
+    ground.GetPhySystem()->AddToWorld();
+    for (Recording* crate : {&sleeper, &faller}) {
+        crate->GetPhySystem()->GetBulletSystem().AddData(crate_data);
+        crate->GetPhySystem()->SetMotionType(-1, PHY_MOTION_DYNAMIC);
+    }
+    sleeper.GetPhySystem()->SetTransform(0, VECTOR3(0.0f), kSystemNoRotation, 0.0f, true);
+    sleeper.GetPhySystem()->AddToWorld();
+    physics.Step(300);
+    ASSERT_FALSE(sleeper.GetPhySystem()->IsActive(-1));
+    EXPECT_TRUE(s_woken_owners.empty()) << "falling asleep is not reported";
+
+    faller.GetPhySystem()->SetTransform(0, VECTOR3(0.0f, 3.0f, 0.0f), kSystemNoRotation, 0.0f, true);
+    faller.GetPhySystem()->AddToWorld();
+    faller.GetPhySystem()->Activate(-1);
+    physics.Step(60);
+    EXPECT_EQ(s_woken_owners, (std::vector<void*>{&sleeper})) << "once, and never the body that did not sleep";
+    physics.world().SetActivationListener(nullptr);
+}
+
 TEST_F(PhySystemTest, TheFuzzCorpusHoldsTheBuildersDescriptions)
 {
     int mesh = 20;

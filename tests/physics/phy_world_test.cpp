@@ -1,5 +1,6 @@
 // The physics world: stepping against raw Bullet, the pair filter in the simulation, and the ray
 // query with its filter, exclusions, refinement against drawn triangles and continued rays.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -168,15 +169,27 @@ TEST_F(PhyWorldTest, ABoxDroppedOnTheGroundRestsWhereBulletSays)
     EXPECT_FALSE(crate.GetPhySystem()->IsActive(-1)) << "and has gone to sleep";
 }
 
-TEST_F(PhyWorldTest, StepOnlyAdvancesOneFixedStepPerCall)
+TEST_F(PhyWorldTest, AFrameSimulatesItsTimeInFixedStepsUpToFour)
 {
-    Body& crate = Make(VECTOR3(0.0f, 50.0f, 0.0f));
-    physics.world().Step(0.5f);  // a long frame still simulates 1/60 s
-    RawBulletWorld raw;
-    btRigidBody* raw_crate = raw.Add(raw.Box(btVector3(1, 1, 1)), 1.0f, btVector3(0, 50, 0));
-    raw.world().stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(crate.Where().y, raw_crate->getInterpolationWorldTransform().getOrigin().y());
-    EXPECT_LT(crate.Where().y, 50.0f);
+    // Three bodies falling freely: one stepped at 60 frames a second, one at 30 (two fixed steps a
+    // frame), one by frames of half a second (four fixed steps, the most a frame takes).
+    struct Case {
+        float frame;
+        int frames;
+        float simulated;  // seconds of physics the frames amount to
+    };
+    for (const Case& c : {Case{1.0f / 60.0f, 60, 1.0f}, Case{1.0f / 30.0f, 30, 1.0f}, Case{0.5f, 2, 8.0f / 60.0f}}) {
+        Body& crate = Make(VECTOR3(0.0f, 50.0f, 0.0f));
+        RawBulletWorld raw;
+        btRigidBody* raw_crate = raw.Add(raw.Box(btVector3(1, 1, 1)), 1.0f, btVector3(0, 50, 0));
+        for (int i = 0; i < c.frames; ++i) physics.world().Step(c.frame);
+        for (int i = 0; i < int(std::lround(c.simulated * 60.0f)); ++i)
+            raw.world().stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+        EXPECT_NEAR(crate.Where().y, raw_crate->getInterpolationWorldTransform().getOrigin().y(), 1e-3f)
+            << "frames of " << c.frame << " s simulate " << c.simulated << " s";
+        physics.world().Step(0.0f);
+        bodies.clear();
+    }
 }
 
 TEST_F(PhyWorldTest, TheFilterTableDecidesWhichPairsCollide)

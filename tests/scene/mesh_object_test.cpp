@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
@@ -25,6 +27,7 @@
 #include "foundation/SessionManager.h"
 #include "objects/StaticLightingRecords.h"
 #include "scene/Mesh.h"
+#include "scene/PointLight.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
 #include "support/LevelFixture.h"
@@ -34,9 +37,12 @@
 #include "support/MeshObjectFixture.h"
 #include "support/PhysicsFixture.h"
 #include "support/SavedPart.h"
+#include "support/SceneFixture.h"
 #include "support/ScriptFixture.h"
 #include "support/SoundFixtures.h"
+#include "world/InternalReset.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 namespace tvk::test {
 namespace {
@@ -266,6 +272,46 @@ TEST_F(MeshObjectTest, DynamicCratesFallRestOnTheGroundAndLeaveTheAdvanceList)
     EXPECT_GT(low->GetPosition().x, 3.5f) << "the pushed crate moved";
     EXPECT_NEAR(low->GetPosition().y, 0.0f, 0.02f) << "and settled again";
     EXPECT_FALSE(scene.world.IsObjectInAdvanceTime(low));
+}
+
+TEST_F(MeshObjectTest, ASleepingCrateWokenByACollisionFollowsItsBodyAgain)
+{
+    Place("models/ground.msh", VECTOR3(0.0f, -1.0f, 0.0f), Mesh::M_FIXED);
+    Mesh* pushed = Place("models/crate.msh", VECTOR3(0.0f, 0.0f, 0.0f), Mesh::M_DYNAMIC);
+    Mesh* struck = Place("models/crate.msh", VECTOR3(3.0f, 0.0f, 0.0f), Mesh::M_DYNAMIC);
+    Start();
+    Run(200);
+    ASSERT_FALSE(scene.world.IsObjectInAdvanceTime(struck)) << "asleep before it is struck";
+
+    pushed->ApplyLinearImpulse(VECTOR3(160.0f, 0.0f, 0.0f));
+    bool woke = false;
+    for (int i = 0; i < 400; ++i) {
+        Run(1);
+        woke = woke || scene.world.IsObjectInAdvanceTime(struck);
+    }
+    EXPECT_TRUE(woke) << "the collision woke the struck crate's mesh";
+    const float body_x = struck->GetPhySystem()->GetCenterOfMass(0).x;
+    EXPECT_GT(body_x, 3.2f) << "the struck crate's body was shoved";
+    EXPECT_NEAR(struck->GetPosition().x, body_x, 0.01f) << "and its mesh followed it";
+    EXPECT_FALSE(scene.world.IsObjectInAdvanceTime(struck)) << "asleep again";
+}
+
+TEST_F(MeshObjectTest, TheWorldsBrushListHoldsItsMeshesWhileTheyAreInIt)
+{
+    Mesh* ground = Place("models/ground.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f, 2.0f, 0.0f), Mesh::M_FIXED);
+    auto* lamp = new PointLight();
+    lamp->GenerateID();
+    scene.world.AddObjectToWorld(lamp, false);
+    const auto& brushes = scene.world.GetBrushList();
+    ASSERT_EQ(brushes.GetCount(), 2) << "meshes only, in the order they came";
+    EXPECT_EQ(brushes[0], ground);
+    EXPECT_EQ(brushes[1], crate);
+    scene.world.RemoveObjectFromWorld(crate, true);
+    ASSERT_EQ(brushes.GetCount(), 1);
+    EXPECT_EQ(brushes[0], ground);
+    scene.world.AddObjectToWorld(crate, false);
+    EXPECT_EQ(brushes.GetCount(), 2) << "back in the list when it comes back";
 }
 
 TEST_F(MeshObjectTest, MotionTypesAndTheirRegistration)
@@ -732,6 +778,62 @@ TEST_F(MeshObjectTest, HiddenAndGlowingMeshes)
     EXPECT_TRUE(hidden->IsCollisionSuspended());
 }
 
+TEST_F(MeshObjectTest, AMeshAddedAtRunTimeIsLitByTheLightsAroundItOnceItsChainIsBuilt)
+{
+    SceneLinksScope links;
+    auto* lamp = new PointLight();
+    lamp->GenerateID();
+    lamp->SetPosition(VECTOR3(0.5f, 2.0f, 0.5f));
+    lamp->SetDynamicLight(true);
+    lamp->LoadPhase2();
+    scene.world.AddObjectToWorld(lamp, false);
+    scene.world.GetWorldClipper().SetActive(true);
+    scene.world.GetWorldClipper().DynamicInitialization(scene.world.GetObjectList());
+    Start();
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Run(2);
+    RenderableObject* drawn = crate->GetRenderableObject();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->GetLightDirtyFlag()) << "marked for the renderer's light assignment";
+    // What the renderer does for each visible renderable as it prepares a frame.
+    drawn->AssignLights();
+    EXPECT_GE(drawn->GetDynamicLightList().Find(lamp), 0);
+}
+
+// The game's hunter-sense list as the mesh offers itself to it and withdraws.
+class HunterSenseRecorder : public GameFlowSeam {
+public:
+    HunterSenseRecorder() { GameFlowSeam::Install(this); }
+    ~HunterSenseRecorder() override
+    {
+        if (GameFlowSeam::Installed() == this) GameFlowSeam::Install(nullptr);
+    }
+    void HighlightInHunterSense(ClipObject* object, bool on) override { calls.emplace_back(object, on); }
+    std::vector<std::pair<ClipObject*, bool>> calls;
+};
+
+TEST_F(MeshObjectTest, AMeshIsOfferedToTheHunterSenseListAtInitializeAndWithdrawnAtResetAndDestruction)
+{
+    HunterSenseRecorder hunter_sense;
+    Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
+    Start();
+    using Calls = std::vector<std::pair<ClipObject*, bool>>;
+    EXPECT_EQ(hunter_sense.calls, (Calls{{crate, true}}));
+    crate->Reset();
+    EXPECT_EQ(hunter_sense.calls, (Calls{{crate, true}, {crate, false}}));
+
+    g_world_internal_reset = true;
+    crate->Initialize();
+    crate->Reset();
+    g_world_internal_reset = false;
+    EXPECT_EQ(hunter_sense.calls.size(), 2u) << "an internal reset leaves the list alone";
+
+    hunter_sense.calls.clear();
+    auto* gone = new Mesh();
+    delete gone;
+    EXPECT_EQ(hunter_sense.calls, (Calls{{gone, false}})) << "the destructor withdraws it";
+}
+
 TEST_F(MeshObjectTest, TheMissingTexturePathClearsTheAmbientMap)
 {
     Mesh* crate = Place("models/crate.msh", VECTOR3(0.0f), Mesh::M_FIXED);
@@ -774,6 +876,26 @@ TEST_F(MeshObjectTest, NoMeshFileKeepsAListenerOfAMeshThatMovedOnOrWent)
     EXPECT_EQ(shelf_file->getUpdateSlotCount(), shelf_listeners + 1);
     mesh.reset();
     EXPECT_EQ(shelf_file->getUpdateSlotCount(), shelf_listeners) << "the destructor withdrew it";
+}
+
+TEST_F(MeshObjectTest, AFileThatCannotBeReadLeavesTheMeshItsNameAndNoFile)
+{
+    std::vector<uint8_t> broken = MeshImage(CrateFile());
+    broken.resize(broken.size() / 2);
+    files.Write("models/broken.msh", broken);
+    Mesh* first = Place("models/broken.msh", VECTOR3(0.0f, 0.0f, 0.0f), Mesh::M_FIXED);
+    Mesh* second = Place("models/broken.msh", VECTOR3(2.0f, 0.0f, 0.0f), Mesh::M_DYNAMIC);
+    ASSERT_NE(first->GetMeshFile(), nullptr);
+    ASSERT_EQ(second->GetMeshFile(), first->GetMeshFile());
+    Start();
+    EXPECT_EQ(files.meshes->get("models/broken.msh"), nullptr) << "the failed file was destroyed";
+    for (Mesh* mesh : {first, second}) {
+        EXPECT_EQ(mesh->GetMeshFile(), nullptr) << "no mesh keeps the destroyed file";
+        EXPECT_STREQ(mesh->GetMesh_File(), "models\\broken.msh");
+        EXPECT_EQ(mesh->GetRenderableObject(), nullptr);
+        EXPECT_FALSE(mesh->HasDrawnGeometry());
+    }
+    Run(3);
 }
 
 // ---- Save state

@@ -1,14 +1,21 @@
 #include "support/ParticleFixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
+#include "base/ByteOrder.h"
 #include "files/FileObject.h"
+#include "files/UChunkFile.h"
+#include "foundation/scStream.h"
+#include "objects/ObjectFactory.h"
+#include "particles/Emitter.h"
 #include "particles/Emitters.h"
 #include "particles/Holder.h"
 #include "particles/Particle.h"
 #include "platform/Roots.h"
 #include "support/FileRoots.h"
+#include "support/LevelFixture.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {
@@ -141,6 +148,133 @@ std::vector<NamedFile> ParticleFuzzSeeds()
     cut.push_back(U32Array(3));
     cut.push_back({'a', 'b', 'c'});
     seeds.push_back({"stop_mark.ptd", PtdImage(cut)});
+    return seeds;
+}
+
+// ---- Emitter objects
+
+std::vector<uint8_t> EmitterRecordImage(int32_t length, const std::vector<uint8_t>& name)
+{
+    ObjectRecord record;
+    record.id = 30;
+    std::vector<std::vector<uint8_t>> arrays{U32Array(25)};
+    for (auto& array : ObjectRecordArrays(record)) arrays.push_back(array);
+    std::vector<uint8_t> matrix(64, 0);
+    for (int i = 0; i < 4; ++i) StoreLEFloat(matrix.data() + 4 * (5 * i), 1.0f);
+    arrays.push_back(matrix);
+    arrays.push_back(U32Array(uint32_t(length)));
+    if (!name.empty()) arrays.push_back(name);
+    return LevelFile({ChunkContent{"Object", 0, arrays}});
+}
+
+int LoadEmitterRecord(Emitter& emitter, const uint8_t* data, size_t size)
+{
+    if (size > UINT32_MAX) return -100;
+    UChunkFile file("emitter.qew", data, uint32_t(size));
+    if (!file.IsValid() || !file.OpenChunk("Object", UChunkFile::kAnyId, COT_NAME)) return -100;
+    uint8_t type[4];
+    if (!file.GetNextArray(type, sizeof type)) return -100;
+    return emitter.LoadPhase1(&file, 43);
+}
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+bool TakeU16(const uint8_t*& data, size_t& size, uint32_t& value)
+{
+    if (size < 2) return false;
+    value = uint32_t(data[0]) | uint32_t(data[1]) << 8;
+    data += 2;
+    size -= 2;
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> SaveEmitterState()
+{
+    std::vector<uint8_t> block(64 * 1024);
+    scStream stream;
+    stream.Initialize(block.data(), int(block.size()), 0);
+    if (!Emitter::StaticSaveState(stream)) return {};
+    std::vector<uint8_t> out;
+    PutU16(out, stream.GetNumObjects());
+    PutU16(out, stream.GetNumStrings());
+    for (uint32_t i = 1; i <= stream.GetNumStrings(); ++i) {
+        const char* text = stream.GetString(i);
+        for (const char* p = text ? text : ""; *p; ++p) out.push_back(uint8_t(*p));
+        out.push_back(0);
+    }
+    PutU16(out, stream.GetFlagCursor());
+    out.insert(out.end(), stream.GetFlagsPtr(), stream.GetFlagsPtr() + stream.GetFlagsSize());
+    out.insert(out.end(), block.begin(), block.begin() + stream.GetDataSize());
+    return out;
+}
+
+bool LoadEmitterState(const uint8_t* data, size_t size)
+{
+    uint32_t objects = 0;
+    uint32_t strings = 0;
+    uint32_t flags = 0;
+    if (!TakeU16(data, size, objects) || !TakeU16(data, size, strings)) return false;
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < strings; ++i) {
+        const void* end = std::memchr(data, 0, size);
+        if (!end) return false;
+        const size_t length = size_t(static_cast<const uint8_t*>(end) - data);
+        texts.emplace_back(reinterpret_cast<const char*>(data), length);
+        data += length + 1;
+        size -= length + 1;
+    }
+    if (!TakeU16(data, size, flags) || size < (flags + 7) / 8) return false;
+    scStream stream;
+    stream.SetNumObjects(objects);
+    stream.SetNumStrings(strings);
+    for (uint32_t i = 0; i < strings; ++i) stream.InsertString(i, texts[i].c_str());
+    stream.SetNumFlags(flags);
+    std::copy(data, data + (flags + 7) / 8, stream.GetFlagsPtr());
+    data += (flags + 7) / 8;
+    size -= (flags + 7) / 8;
+    std::vector<uint8_t> block(data, data + size);
+    stream.Initialize(block.empty() ? nullptr : block.data(), int(block.size()), int(block.size()));
+    return Emitter::StaticLoadState(stream);
+}
+
+std::vector<NamedFile> EmitterRecordSeeds()
+{
+    const std::string name = "particles\\demo\\fire_pit";
+    std::vector<uint8_t> with_name(name.begin(), name.end());
+    with_name.push_back(0);
+    std::vector<uint8_t> cut = EmitterRecordImage(int32_t(name.size()), with_name);
+    cut.resize(cut.size() / 2);
+    return {{"named.qew", EmitterRecordImage(int32_t(name.size()), with_name)},
+            {"no_name.qew", EmitterRecordImage(-1, {})},
+            {"overlong.qew", EmitterRecordImage(300, std::vector<uint8_t>(301, 'a'))},
+            {"cut.qew", cut}};
+}
+
+std::vector<NamedFile> EmitterStateSeeds()
+{
+    ObjectStatics objects;
+    ParticleStatics particles;
+    ObjectFactory::getInstance().registerObjects();
+    std::vector<NamedFile> seeds;
+    Emitter::CreateParticle("particles\\demo\\fire_pit", true);
+    Emitter::CreateParticle("particles\\demo\\smoke_source", false);
+    seeds.push_back({"two_script.bin", SaveEmitterState()});
+    const VECTOR3 at(0, 0, 0);
+    const VECTOR3 up(0, 1, 0);
+    Emitter::StartEmitter(&at, &up, "particles\\demo\\sparks");
+    seeds.push_back({"with_dynamic.bin", SaveEmitterState()});
+    Emitter::ResetEmitters();
+    for (int i = 0; i < 260; ++i) Emitter::CreateParticle("particles\\demo\\smoke", i % 3 == 0);
+    seeds.push_back({"many_script.bin", SaveEmitterState()});
+    Emitter::ResetEmitters();
     return seeds;
 }
 

@@ -8,6 +8,7 @@
 #include "base/Types.h"
 #include "support/ChunkFileBuilder.h"
 
+class Emitter;
 class Holder;
 class Particle;
 
@@ -53,5 +54,19 @@ std::vector<std::vector<uint8_t>> EmptySlots(int count);
 
 // The seed corpus of the ".ptd" fuzz target: the flame set's files and damaged variants.
 std::vector<NamedFile> ParticleFuzzSeeds();
+
+// ---- Emitter objects
+// A level file of one "Object" chunk: an object record (type 25), its matrix, then the emitter's
+// name length and, unless it is -1 or `name` is empty, the name's array.
+std::vector<uint8_t> EmitterRecordImage(int32_t length, const std::vector<uint8_t>& name);
+// Reads such a file's record into the emitter (LoadPhase1's result; -100 when there is no chunk).
+int LoadEmitterRecord(Emitter& emitter, const uint8_t* data, size_t size);
+// The emitters' checkpoint block in a frame of its own: object count (u16), string count (u16)
+// and the strings with their terminators, flag count (u16) and the flag bytes, then the block.
+std::vector<uint8_t> SaveEmitterState();
+bool LoadEmitterState(const uint8_t* data, size_t size);
+// Seeds of the two emitter fuzz targets ("emitter_record", "emitter_state").
+std::vector<NamedFile> EmitterRecordSeeds();
+std::vector<NamedFile> EmitterStateSeeds();
 
 }  // namespace tvk::test

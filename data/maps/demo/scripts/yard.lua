@@ -15,7 +15,11 @@ loader:LoadMesh("Models\\demo\\crate.msh")
 loader:LoadMesh("Models\\demo\\orb.msh")
 loader:LoadMesh("Models\\demo\\figure.msh")
 
--- The test figure's clips: standing, waving (the clip the figure plays) and nodding.
+-- The test figure's clips: standing and waving (the clip the figure plays). Its nod is fetched by
+-- the figure's own script once play begins (yard.lvl).
 loader:LoadAnimation("anim\\test\\idle.ani")
 loader:LoadAnimation("anim\\test\\wave.ani")
-loader:LoadAnimation("anim\\test\\nod.ani")
+
+-- The yard's particles: the fire pit (flames with smoke and sparks) and the gate's smoke source.
+loader:LoadParticle("particles\\demo\\fire_pit")
+loader:LoadParticle("particles\\demo\\smoke_source")

@@ -1,0 +1,42 @@
+// game_exe on the demo yard with a fixed step: the fire pit's definitions load with the level, its
+// emitter plays from the start, the level's script lights a second smoke, and the particles live.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/ToolRunner.h"
+
+namespace {
+
+TEST(YardFire, TheFirePitBurnsWithSmokeAndSparks)
+{
+    std::string output;
+    // How many frames the load takes depends on the machine's load: plenty are left for it.
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=600", "'maps\\demo\\yard.qew' -windowed",
+                                           &output),
+              0)
+        << output;
+    const size_t first_frame = output.find("world: first frame of");
+    ASSERT_NE(first_frame, std::string::npos) << output;
+    for (const char* loaded : {"particles: loaded \"particles\\demo\\fire_pit\"", "particles: loaded \"particles\\demo\\fire\"",
+                               "particles: loaded \"particles\\demo\\smoke\"", "particles: loaded \"particles\\demo\\sparks\"",
+                               "particles: loaded \"particles\\demo\\smoke_source\"",
+                               "emitter \"fire_pit\": zone 1 plays \"particles\\demo\\fire_pit\""}) {
+        const size_t at = output.find(loaded);
+        EXPECT_NE(at, std::string::npos) << loaded << "\n" << output;
+        EXPECT_LT(at, first_frame) << loaded << ": during the level's load";
+    }
+    // Two seconds in, the fire pit's zone and the script's smoke both hold live particles.
+    const size_t grown = output.find("particles: ", output.find("after 0.0 s"));
+    ASSERT_NE(grown, std::string::npos) << output;
+    int units = 0;
+    int zones = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + grown, "particles: %d render units live in %d zones after 2.0 s", &units, &zones), 2)
+        << output.substr(grown, 80);
+    EXPECT_GE(units, 30) << "flames, smoke and sparks";
+    EXPECT_EQ(zones, 2);
+    EXPECT_EQ(output.find("error"), std::string::npos) << output;
+}
+
+}  // namespace
