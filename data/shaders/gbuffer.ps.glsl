@@ -22,9 +22,10 @@ void psMain()
     if (HAS(TVK_PK_ALPHA_TEST) && base.a * 255.0 < v_MATERIAL.z) discard;
     vec3 n = normalize(v_NORMAL);
     if (HAS(TVK_PK_NORMAL_MAP)) {
-        vec3 t = normalize(v_TANGENT - n * dot(n, v_TANGENT));
+        vec3 t = v_TANGENT - n * dot(n, v_TANGENT);
         vec3 m = texture(s7, v_UV.xy).xyz * 2.0 - 1.0;
-        if (dot(m, m) > 0.01) n = normalize(m.x * t + m.y * cross(n, t) + m.z * n);
+        // A mesh without tangents keeps its vertex normal (normalising a zero tangent is NaN).
+        if (dot(m, m) > 0.01 && dot(t, t) > 1e-8) n = normalize(m.x * normalize(t) + m.y * cross(n, normalize(t)) + m.z * n);
     }
     float occlusion = HAS(TVK_PK_AMBIENT_MAP) ? texture(s2, v_UV.zw * (1.0 / 16384.0)).r : 1.0;
     oC0 = vec4(v_WORLD.w, 0.0, 0.0, 1.0);

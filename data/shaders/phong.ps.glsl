@@ -1,6 +1,6 @@
 // Forward lighting of the Phong, Trees, Grass and LMap families. The key's light bits choose the
-// pass: none the ambient pass (ambient, emissive, fog colour), the directional bit N.L from the
-// directional light with the cascaded shadow compare, the point bit a point light, both a spot
+// pass: none the ambient pass (ambient, emissive, fog colour), the directional bit adds N.L from
+// the directional light with the cascaded shadow compare, the point bit a point light, both a spot
 // light, each attenuated and with its shadow and projection variants; specular by its mask bit.
 // The colour leaves scaled by the exposure of pixel register 9.
 in vec4 v_UV;
@@ -82,9 +82,10 @@ void psMain()
     vec3 n = normalize(v_NORMAL);
 #if defined(PHONG)
     if (SUN_LIGHT) {
-        vec3 t = normalize(v_TANGENT - n * dot(n, v_TANGENT));
+        vec3 t = v_TANGENT - n * dot(n, v_TANGENT);
         vec3 m = texture(s7, v_UV.xy).xyz * 2.0 - 1.0;
-        if (dot(m, m) > 0.01) n = normalize(m.x * t + m.y * cross(n, t) + m.z * n);
+        // A mesh without tangents keeps its vertex normal (normalising a zero tangent is NaN).
+        if (dot(m, m) > 0.01 && dot(t, t) > 1e-8) n = normalize(m.x * normalize(t) + m.y * cross(n, normalize(t)) + m.z * n);
     }
 #endif
     vec3 color;
@@ -119,7 +120,12 @@ void psMain()
         }
 #endif
     } else {
-        color = base.rgb * pc[TVK_PC_AMBIENT].rgb;
+        color = vec3(0.0);
+    }
+    // The ambient passes (with or without the directional light) carry the ambient light and the
+    // emissive colour; the added point and spot passes do not.
+    if (!HAS(TVK_PK_POINT)) {
+        color += base.rgb * pc[TVK_PC_AMBIENT].rgb;
 #if defined(PHONG)
         color += pc[TVK_PC_EMISSIVE].rgb;
 #endif

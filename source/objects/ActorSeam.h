@@ -39,6 +39,9 @@ public:
     // Whether the actor is driven by a local or a remote player (input types 1 and 3 to 6); the
     // camera's view without cells always shows it. No actor is one until actors are installed.
     virtual bool IsPlayerActor(BaseObject* /*actor*/) { return false; }
+    // A dead animal's death timer in seconds (its render passes dissolve it for the last two);
+    // negative for anything else, and until animals exist.
+    virtual float GetDeathTimer(BaseObject* /*object*/) { return -1.0f; }
     // The local player's actor; null when there is none.
     virtual ControllableObject* GetLocalPlayer() = 0;
     // Whether the object is an actor whose team is hostile to the team value; none until actors

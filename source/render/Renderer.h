@@ -486,6 +486,7 @@ public:
     void OcclusionQueryBegin(uint32_t slot, uint32_t reference);
     void OcclusionQueryEnd(uint32_t slot, uint32_t reference);
     float OcclusionQueryValue(uint32_t slot, uint32_t reference);
+    static constexpr uint32_t kKeepQueryReference = 0xFFFFFFFFu;
 
     // ---- Immediate 2-D and 3-D drawing and text (render thread)
     void Render2DLines(const VECTOR2* points, uint32_t count, const COLOR& color);
@@ -1082,6 +1083,41 @@ public:
     void SetVSCXYTransform();
     void SetPSCXYTransform();
 
+    // ---- The scene frame and its passes (render/scene/SceneFrame.cpp, ForwardPasses.cpp,
+    // DeferredPasses.cpp). Lists are the render lists' pointer lists; flag 0x20 marks a blended
+    // list, 0x4 a list with its trailing null record.
+    // The PC game's frame: lists, shadows, depth or geometry buffer, lighting into normal target
+    // 0, the blended list, then depth of field, HDR and the filter composite to the back buffer.
+    void RenderSceneNormal(Camera* camera, RenderableList* objects, uint32_t flags);
+    void RenderZPass(const RecordPointerList* list, uint32_t flags);
+    void RenderDefer(const RecordPointerList* list, uint32_t flags);
+    void RenderAmbient(const RecordPointerList* list, uint32_t flags);
+    void RenderAmbientDirectional(const RecordPointerList* list, uint32_t flags);
+    void RenderDynamic(const RecordPointerList* list, uint32_t flags);
+    void RenderDynamicEx(const RecordPointerList* list, uint32_t flags);
+    void RenderPoint(const RecordPointerList* list, uint32_t flags, PointLight* light);
+    void RenderSpot(const RecordPointerList* list, uint32_t flags, SpotLight* light);
+    void RenderShadeAmbient(uint32_t flags);
+    void RenderShadeAmbientDirectional(uint32_t flags);
+    void RenderShadeDynamic(uint32_t flags);
+    void RenderShadePoint(uint32_t flags, PointLight* light);
+    void RenderShadeSpot(uint32_t flags, SpotLight* light);
+    // The material rows of this frame into the material texture of the frame's parity.
+    void CopyMaterialRows();
+
+private:
+    void ReadLightVisibility();
+    void RenderAmbientPass(const RecordPointerList* list, uint32_t flags, bool directional);
+    void RenderLightPass(const RecordPointerList* list, uint32_t flags, ProjectedLight* light, bool spot);
+    void RenderShadeLight(ProjectedLight* light, bool spot);
+    void RenderShadeWholeView(uint32_t flags, bool directional);
+    // The eye, fog, view and view-projection registers and the once-a-frame tables every mesh
+    // pass sets up.
+    void SetSceneViewConstants();
+    // Register 22 for a record's ambient map; answers the map (null for none).
+    TEXTURE_STRUCT* SetRecordAmbientMapConstant(const GEOMETRY_RECORD& record);
+
+public:
     // ---- Lighting, fog, shadow and sway constants, light textures and light-volume stencil (render/scene/)
     // The constant shadow copies: what the setters last wrote to each register.
     static constexpr uint32_t kVertexRegisters = 256, kPixelRegisters = 224;

@@ -34,8 +34,13 @@
 #define TVK_VC_VERTEX_TRANSFORM 23
 #define TVK_VC_VIEW 24
 #define TVK_VC_VIEW_PROJ 28
+// The depth rows of the view-projection (depth bias and transparency layers move them).
+#define TVK_VC_VIEW_PROJ_DEPTH 30
 // World matrix (three rows), or the bone / grass-cluster palette of three rows each.
 #define TVK_VC_WORLD 32
+#define TVK_VC_REGISTERS_PER_BONE 3
+// The bones the palette holds (more are clamped to this many).
+#define TVK_VC_MAX_PALETTE_BONES 74
 #define TVK_VC_PALETTE_LIMIT 256
 #define TVK_VC_CORNERS 224
 #define TVK_VC_SWAY 232
@@ -87,6 +92,8 @@
 #define TVK_S_DIFFUSE 3
 #define TVK_S_NORMAL_MAP 7
 #define TVK_S_PROJECTION 11
+// The noise that dissolves a dying animal shares the projection's sampler.
+#define TVK_S_DISSOLVE 11
 #define TVK_S_REFLECTION 12
 #define TVK_S_ENVIRONMENT 13
 #define TVK_S_SHADOW 14

@@ -63,6 +63,9 @@ bool IsSceneObject(uint32_t type)
     }
 }
 
+// The world's scene frame asks for every pass of the render lists (grass clusters included).
+constexpr uint32_t kScenePasses = 3;
+
 class SceneFrame final : public WorldSeam {
 public:
     ClipObject* CreateCamera(World&) override { return new Camera(); }
@@ -82,6 +85,16 @@ public:
             else
                 LOG("scene: %s \"%s\"", kind, NameOf(object));
         }
+    }
+
+    bool RenderScene(World& world, ClipObject* current) override
+    {
+        auto* camera = static_cast<Camera*>(current->DynamicCast(OT_CAMERA));
+        if (!camera || !g_renderer) return false;
+        g_renderer->PrepareShadowDirectionalRenderLists(&world.GetShadowList(), 0);
+        g_renderer->PrepareEnvironmentRenderLists(&world.GetEnvironmentList(), 0);
+        g_renderer->RenderSceneNormal(camera, &world.GetRenderList(), kScenePasses);
+        return true;
     }
 
     void PrepareRender(World& world, ClipObject* current) override

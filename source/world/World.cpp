@@ -407,11 +407,14 @@ void World::Render()
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.PrepareRender(*this, m_current_camera); });
     // 3-4: the shadow direction and the camera walk.
     ClipToCamera(m_current_camera, m_render_list, m_shadow_list);
+    // 5-6: the scene frame (the environment-mapped brushes would join the environment list
+    // here; no brush is environment-mapped yet). Without a scene that draws, the frame is
+    // cleared, so that no earlier frame (the loading page) stays on screen while the level runs.
+    bool drawn = false;
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { drawn = seam.RenderScene(*this, m_current_camera) || drawn; });
+    if (!drawn) tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
+    // 7.
     s_last_ro_count = m_render_list.GetCount();
-    // The scene's passes, which draw the frame over its own clear, are not built: until they are,
-    // the frame is cleared as without a camera, so that no earlier frame (the loading page) stays
-    // on screen while the level runs.
-    tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
 }
 
 // ---- Cameras ------------------------------------------------------------------------------------

@@ -111,6 +111,10 @@ public:
     // camera's far clip distance starts at none, the frame's directional light and fog are chosen
     // and the render-parameter volumes blended.
     virtual void PrepareRender(World&, ClipObject* /*camera*/) {}
+    // World::Render with a camera, steps 5 and 6: the shadow-caster and environment lists
+    // prepared from the world's lists, and the scene frame drawn from the camera with the render
+    // list. Answers whether it drew (without a scene the world clears the frame instead).
+    virtual bool RenderScene(World&, ClipObject* /*camera*/) { return false; }
 
     // ---- Static lighting
     // World::Initialize in the game with a level file: the level file's lighting chunks, then the

@@ -9,6 +9,7 @@
 #include "materials/ShaderPhong.h"
 #include "objects/ObjectTypes.h"
 #include "render/Renderer.h"
+#include "render/ShaderRegisters.h"
 #include "render/scene/LightMapKeys.h"
 #include "render/scene/ShadowCasters.h"
 #include "render/scene/ShadowLayout.h"
@@ -25,22 +26,23 @@ using namespace tvk::gfx;
 using tvk::LightMapPass;
 
 // Vertex registers of the composing passes.
-constexpr uint32_t kLightRegister = 12;
-constexpr uint32_t kEyeRegister = 13;
-constexpr uint32_t kTexProjRegister = 16;
-constexpr uint32_t kShadowTextureRegister = 17;
-constexpr uint32_t kCoordScaleRegister = 22;
-constexpr uint32_t kViewRowsRegister = 24;
-constexpr uint32_t kToClipRegister = 28;
+constexpr uint32_t kLightRegister = TVK_VC_LIGHT;
+constexpr uint32_t kEyeRegister = TVK_VC_EYE_POSITION;
+constexpr uint32_t kTexProjRegister = TVK_VC_LIGHT_MATRIX;
+constexpr uint32_t kShadowTextureRegister = TVK_VC_SHADOW_MATRIX;
+constexpr uint32_t kCoordScaleRegister = TVK_VC_VERTEX_LIGHTING;
+constexpr uint32_t kViewRowsRegister = TVK_VC_VIEW;
+constexpr uint32_t kToClipRegister = TVK_VC_VIEW_PROJ;
 // Pixel registers: the material block c0..c7 and the split constants c10..c13.
 constexpr uint32_t kMaterialBlockRegisters = 8;
-constexpr uint32_t kSplitRegister = 10;
+constexpr uint32_t kSplitRegister = TVK_PC_CASCADES;
 // Light-map coordinates run from 0 to 16384 across the map.
 constexpr float kCoordScale = 1.0f / 16384.0f;
 constexpr float kCoordToClip = 2.0f / 16384.0f;
 // Stages of the composing passes.
-constexpr uint32_t kAmbientMapStage = 2, kNormalMapStage = 7, kProjectionStage = 11, kReflectionStage = 12,
-                   kEnvironmentStage = 13, kShadowStage = 14;
+constexpr uint32_t kAmbientMapStage = TVK_S_AMBIENT_MAP, kNormalMapStage = TVK_S_NORMAL_MAP,
+                   kProjectionStage = TVK_S_PROJECTION, kReflectionStage = TVK_S_REFLECTION,
+                   kEnvironmentStage = TVK_S_ENVIRONMENT, kShadowStage = TVK_S_SHADOW;
 constexpr uint32_t kLightMapFilterPixelShader = 50;
 // An attenuated light fades over its range; an unattenuated one over ten ranges.
 constexpr float kUnattenuatedScale = 0.1f;

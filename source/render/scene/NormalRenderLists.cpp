@@ -217,4 +217,6 @@ void Renderer::PrepareNormalRenderLists(RenderableList* objects, uint32_t flags)
     if (n.particleInterleaveDistances.GetCount() > 1)
         tvk::SortRecords(n.particleInterleaveDistances.GetData(), n.particleInterleaveDistances.GetCount(),
                          [](float a, float b) { return a > b; });
+    // The HDR composite draws the glow the first glow group asks for.
+    SetPostGlowFlags(n.glowPlain, n.glowOutline);
 }

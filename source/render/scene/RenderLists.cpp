@@ -10,6 +10,7 @@
 #include "materials/Material.h"
 #include "render/Renderer.h"
 #include "render/scene/RecordSort.h"
+#include "render/scene/SceneCasterLists.h"
 #include "render/scene/SceneRecords.h"
 
 namespace tvk {
@@ -164,7 +165,10 @@ int32_t MirrorPlaneTable::Find(const PLANE& plane) const { return FindAmong(plan
 
 tvk::SceneLists& Renderer::GetSceneLists()
 {
-    if (!m_sceneLists) m_sceneLists.reset(new tvk::SceneLists());
+    if (!m_sceneLists) {
+        m_sceneLists.reset(new tvk::SceneLists());
+        m_sceneLists->casters = std::make_unique<tvk::SceneCasterLists>(*this);
+    }
     return *m_sceneLists;
 }
 
@@ -177,6 +181,8 @@ void Renderer::ReleaseNormalRenderLists()
     n.particleInterleave.Clear();
     n.particleInterleaveDistances.Clear();
     n.glowOutline = n.glowPlain = n.secondGlowOutline = n.secondGlowPlain = false;
+    // The light-map slots belong to the frame's records, which go with the lists.
+    ReleaseLightMapSlots();
 }
 
 void Renderer::DestroyRenderLists()

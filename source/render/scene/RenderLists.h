@@ -18,12 +18,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "foundation/SimpleList.h"
 #include "foundation/math/Plane.h"
 #include "render/scene/MaterialTable.h"
+#include "render/scene/ScenePassTrace.h"
 
 class BaseLight;
+namespace tvk {
+class SceneCasterLists;
+}
 class GeometrySet;
 class Material;
 class RenderableObject;
@@ -208,6 +214,12 @@ struct SceneLists {
     std::array<int32_t, 4> shaderPriority = kShaderPriority;
     RenderLoopState loop;
     MaterialTable materials;
+    // The passes the current frame ran (emptied by each scene frame).
+    std::vector<ScenePass> passTrace;
+    // The next slot of the occlusion-query ring.
+    uint32_t queryRing = 0;
+    // What the shadow and light-map passes read of these lists (installed while it lives).
+    std::unique_ptr<SceneCasterLists> casters;
 };
 
 }  // namespace tvk

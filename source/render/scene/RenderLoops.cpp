@@ -12,7 +12,7 @@
 #include "materials/ModuleTransforms.h"
 #include "render/Renderer.h"
 #include "render/scene/RenderLists.h"
-#include "render/scene/TransformRegisters.h"
+#include "render/ShaderRegisters.h"
 #include "scene/Camera.h"
 #include "scene/Fog.h"
 #include "world/World.h"
@@ -242,8 +242,8 @@ void Renderer::RenderLoopTransparencyAdditive(bool fur)
         if (m_fog) {
             // Added light takes no fog colour.
             if (m_fog->GetUseFogMap() && m_fog->GetFogMap()) SetTexture(kFogMapSampler, m_fog->GetFogMap());
-            m_pixelConstants[tvk::reg::kPixelFogColor] = VECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
-            UploadPSC(tvk::reg::kPixelFogColor, 1);
+            m_pixelConstants[TVK_PC_FOG_COLOR] = VECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
+            UploadPSC(TVK_PC_FOG_COLOR, 1);
         }
     }
     ApplyAlphaReference(*this, loop, blend.alphaReference);
@@ -266,15 +266,15 @@ void Renderer::RenderLoopUVTransform()
     const ModuleUVTransform* module = loop.record->material->GetModuleUVTransform();
     if (module == loop.uvModule) return;
     loop.uvModule = module;
-    VECTOR4& u = m_vertexConstants[tvk::reg::kUVTransform];
-    VECTOR4& v = m_vertexConstants[tvk::reg::kUVTransform + 1];
+    VECTOR4& u = m_vertexConstants[TVK_VC_UV_TRANSFORM];
+    VECTOR4& v = m_vertexConstants[TVK_VC_UV_TRANSFORM + 1];
     if (module) {
         module->GetUVTransform(ModuleTime(), u, v);
     } else {
         u = VECTOR4(kTextureCoordinateScale, 0.0f, 0.0f, 0.0f);
         v = VECTOR4(0.0f, kTextureCoordinateScale, 0.0f, 0.0f);
     }
-    UploadVSC(tvk::reg::kUVTransform, 2);
+    UploadVSC(TVK_VC_UV_TRANSFORM, 2);
 }
 
 void Renderer::RenderLoopVertexTransform()
@@ -284,10 +284,10 @@ void Renderer::RenderLoopVertexTransform()
     const ModuleVertexTransform* module = loop.record->material->GetModuleVertexTransform();
     if (module == loop.vertexModule) return;
     loop.vertexModule = module;
-    VECTOR4& transform = m_vertexConstants[tvk::reg::kVertexTransform];
+    VECTOR4& transform = m_vertexConstants[TVK_VC_VERTEX_TRANSFORM];
     if (module) module->GetVertexTransform(ModuleTime(), transform);
     else transform = VECTOR4(0.0f, 0.0f, kDefaultSwaySpeed * ModuleTime(), kDefaultSwayStrength);
-    UploadVSC(tvk::reg::kVertexTransform, 1);
+    UploadVSC(TVK_VC_VERTEX_TRANSFORM, 1);
 }
 
 // ---- Draw ---------------------------------------------------------------------------------------
@@ -345,8 +345,8 @@ void DrawFurShells(Renderer& renderer, Camera* camera, Draw draw)
     for (int32_t s = 0; s < shells; ++s) {
         const float f = fractions[s];
         const float offset = fur->GetFurLength() * f * kFurLengthScale;
-        renderer.VSC(tvk::reg::kFurShell) = VECTOR4(offset, offset, offset, f);
-        renderer.UploadVSC(tvk::reg::kFurShell, 1);
+        renderer.VSC(TVK_VC_COLOR2) = VECTOR4(offset, offset, offset, f);
+        renderer.UploadVSC(TVK_VC_COLOR2, 1);
         draw();
     }
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "render/ShaderRegisters.h"
+
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Plane.h"
 #include "foundation/math/Vector.h"
@@ -52,8 +54,8 @@ MATRIX4 SpotTextureProjection(const MATRIX4& projection, uint32_t size);
 // The filter step: the simple vertex shader that reads the four offsets, and the registers of the
 // pixel-to-clip rows and of the offsets.
 constexpr uint32_t kFilterQuadVertexShader = 21;
-constexpr uint32_t kFilterToClipRegister = 28;
-constexpr uint32_t kFilterOffsetRegister = 32;
+constexpr uint32_t kFilterToClipRegister = TVK_VC_VIEW_PROJ;
+constexpr uint32_t kFilterOffsetRegister = TVK_VC_WORLD;
 // The rows of the pixel-to-clip matrix of an n x n target (registers c28..c31).
 void PixelToClipRows(uint32_t size, float rows[16]);
 // The filter offsets (registers c32..c37) with step t.

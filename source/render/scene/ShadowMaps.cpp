@@ -11,6 +11,7 @@
 #include "materials/ShaderTreesGrass.h"
 #include "objects/ObjectTypes.h"
 #include "render/Renderer.h"
+#include "render/ShaderRegisters.h"
 #include "render/scene/ShadowCasters.h"
 #include "render/scene/ShadowLayout.h"
 #include "render/scene/ShadowPassState.h"
@@ -25,10 +26,10 @@ using namespace tvk::gfx;
 using tvk::ShadowKind;
 
 // Vertex registers of the shadow passes.
-constexpr uint32_t kDepthRowRegister = 12;
-constexpr uint32_t kAlphaRegister = 16;
-constexpr uint32_t kViewRotationRegister = 24;
-constexpr uint32_t kViewProjRegister = 28;
+constexpr uint32_t kDepthRowRegister = TVK_VC_LIGHT;
+constexpr uint32_t kAlphaRegister = TVK_VC_MATERIAL;
+constexpr uint32_t kViewRotationRegister = TVK_VC_VIEW;
+constexpr uint32_t kViewProjRegister = TVK_VC_VIEW_PROJ;
 // Distances into point and spot maps are stored scaled by 1/40.
 constexpr float kDistanceScale = 0.025f;
 // The draw type of a record's shadow variant.
@@ -36,8 +37,8 @@ constexpr uint32_t kShadowDrawType = 0x10;
 // The simple shaders of the filter step.
 constexpr uint32_t kShadowFilterPixelShader = 49;
 // Stages: the alpha-tested diffuse map and the dither pattern of dying animals.
-constexpr uint32_t kCasterTextureStage = 3;
-constexpr uint32_t kDitherStage = 11;
+constexpr uint32_t kCasterTextureStage = TVK_S_DIFFUSE;
+constexpr uint32_t kDitherStage = TVK_S_DISSOLVE;
 // The system texture that gives the dissolve its pattern (the noise texture).
 constexpr uint32_t kDitherTexture = 4;
 // A dying animal dissolves over its last two seconds of fade.

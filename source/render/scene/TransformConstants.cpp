@@ -11,7 +11,7 @@
 #include "materials/RenderableObject.h"
 #include "render/Renderer.h"
 #include "render/scene/RenderLists.h"
-#include "render/scene/TransformRegisters.h"
+#include "render/ShaderRegisters.h"
 #include "scene/Camera.h"
 
 namespace {
@@ -82,14 +82,14 @@ void Renderer::UploadPSC(uint32_t first, uint32_t count)
 
 void Renderer::SetVSCViewMatrix()
 {
-    for (int r = 0; r < 3; ++r) m_vertexConstants[tvk::reg::kView + uint32_t(r)] = Row(m_view, r);
-    UploadVSC(tvk::reg::kView, 3);
+    for (int r = 0; r < 3; ++r) m_vertexConstants[TVK_VC_VIEW + uint32_t(r)] = Row(m_view, r);
+    UploadVSC(TVK_VC_VIEW, 3);
 }
 
 void Renderer::SetVSCViewProjMatrix()
 {
-    for (int r = 0; r < 4; ++r) m_vertexConstants[tvk::reg::kViewProj + uint32_t(r)] = Row(m_viewProj, r);
-    UploadVSC(tvk::reg::kViewProj, 4);
+    for (int r = 0; r < 4; ++r) m_vertexConstants[TVK_VC_VIEW_PROJ + uint32_t(r)] = Row(m_viewProj, r);
+    UploadVSC(TVK_VC_VIEW_PROJ, 4);
 }
 
 void Renderer::SetVSCWorldMatrix()
@@ -97,8 +97,8 @@ void Renderer::SetVSCWorldMatrix()
     const GEOMETRY_RECORD* record = GetCurrentRecord();
     if (!record || !record->transform) return;
     const MATRIX4& world = *static_cast<const MATRIX4*>(record->transform);
-    for (int c = 0; c < 3; ++c) m_vertexConstants[tvk::reg::kWorld + uint32_t(c)] = Column(world, c);
-    UploadVSC(tvk::reg::kWorld, 3);
+    for (int c = 0; c < 3; ++c) m_vertexConstants[TVK_VC_WORLD + uint32_t(c)] = Column(world, c);
+    UploadVSC(TVK_VC_WORLD, 3);
 }
 
 void Renderer::SetVSCBoneMatrices()
@@ -109,13 +109,13 @@ void Renderer::SetVSCBoneMatrices()
     // Blocks without bones are grass clusters, whose palette the grass writes.
     if (block.boneCount < 1) return;
     uint32_t bones = uint32_t(block.boneCount);
-    if (bones > tvk::reg::kMaxPaletteBones) {
+    if (bones > TVK_VC_MAX_PALETTE_BONES) {
         // A mesh file may name more bones than the palette holds: the rest would be written past
         // the vertex registers.
         if (!m_bonePaletteClampLogged)
-            LOG("renderer: a block of %u bones is drawn with the first %u", bones, tvk::reg::kMaxPaletteBones);
+            LOG("renderer: a block of %u bones is drawn with the first %u", bones, TVK_VC_MAX_PALETTE_BONES);
         m_bonePaletteClampLogged = true;
-        bones = tvk::reg::kMaxPaletteBones;
+        bones = TVK_VC_MAX_PALETTE_BONES;
     }
     const uint32_t* map = static_cast<const uint32_t*>(record->transform);
     const RenderableObject& object = *record->object;
@@ -124,15 +124,15 @@ void Renderer::SetVSCBoneMatrices()
         const MATRIX4& m = bone < uint32_t(object.GetBoneCount()) ? object.GetBoneMatrix(int32_t(bone))
                                                                   : MATRIX4::IdentityMatrix;
         for (int c = 0; c < 3; ++c)
-            m_vertexConstants[tvk::reg::kWorld + tvk::reg::kRegistersPerBone * i + uint32_t(c)] = Column(m, c);
+            m_vertexConstants[TVK_VC_WORLD + TVK_VC_REGISTERS_PER_BONE * i + uint32_t(c)] = Column(m, c);
     }
-    UploadVSC(tvk::reg::kWorld, tvk::reg::kRegistersPerBone * bones);
+    UploadVSC(TVK_VC_WORLD, TVK_VC_REGISTERS_PER_BONE * bones);
 }
 
 void Renderer::SetVSCViewProjMatrixZBias(float bias)
 {
-    VECTOR4& depth = m_vertexConstants[tvk::reg::kViewProjDepth];
-    VECTOR4& w = m_vertexConstants[tvk::reg::kViewProjDepth + 1];
+    VECTOR4& depth = m_vertexConstants[TVK_VC_VIEW_PROJ_DEPTH];
+    VECTOR4& w = m_vertexConstants[TVK_VC_VIEW_PROJ_DEPTH + 1];
     if (bias == 0.0f) {
         depth = Row(m_viewProj, 2);
         w = Row(m_viewProj, 3);
@@ -145,7 +145,7 @@ void Renderer::SetVSCViewProjMatrixZBias(float bias)
         depth = VECTOR4(k * viewDepth.x, k * viewDepth.y, k * viewDepth.z, k * viewDepth.w - k * nearPlane);
         w = viewDepth;
     }
-    UploadVSC(tvk::reg::kViewProjDepth, 2);
+    UploadVSC(TVK_VC_VIEW_PROJ_DEPTH, 2);
 }
 
 void Renderer::SetVSCViewProjMatrixTransparencyLayer(float layer)
@@ -159,9 +159,9 @@ void Renderer::SetVSCViewProjMatrixTransparencyLayer(float layer)
         depth.w -= layer * farPlane / (farPlane - nearPlane);
         w.w -= layer;
     }
-    m_vertexConstants[tvk::reg::kViewProjDepth] = depth;
-    m_vertexConstants[tvk::reg::kViewProjDepth + 1] = w;
-    UploadVSC(tvk::reg::kViewProjDepth, 2);
+    m_vertexConstants[TVK_VC_VIEW_PROJ_DEPTH] = depth;
+    m_vertexConstants[TVK_VC_VIEW_PROJ_DEPTH + 1] = w;
+    UploadVSC(TVK_VC_VIEW_PROJ_DEPTH, 2);
 }
 
 namespace {
@@ -184,16 +184,16 @@ ScreenRect CurrentScreen(const tvk::gfx::Viewport& viewport, uint32_t screenW, u
 void Renderer::SetVSCXYTransform()
 {
     const ScreenRect s = CurrentScreen(m_viewport, m_screenWidth, m_screenHeight, m_renderMirror);
-    m_vertexConstants[tvk::reg::kXYTransform] = VECTOR4(0.5f * s.w / s.screenW, -0.5f * s.h / s.screenH, 1.0f, 1.0f);
-    UploadVSC(tvk::reg::kXYTransform, 1);
+    m_vertexConstants[TVK_VC_XY_TRANSFORM] = VECTOR4(0.5f * s.w / s.screenW, -0.5f * s.h / s.screenH, 1.0f, 1.0f);
+    UploadVSC(TVK_VC_XY_TRANSFORM, 1);
 }
 
 void Renderer::SetPSCXYTransform()
 {
     const ScreenRect s = CurrentScreen(m_viewport, m_screenWidth, m_screenHeight, m_renderMirror);
-    m_pixelConstants[tvk::reg::kPixelXYTransform] =
+    m_pixelConstants[TVK_PC_XY_TRANSFORM] =
         IsHighShaderMode(m_shaderMode)
             ? VECTOR4(1.0f / s.screenW, 1.0f / s.screenH, 0.5f / s.screenH, 0.5f / s.screenW)
             : VECTOR4(1.0f, 1.0f, (s.y + 0.5f * s.h + 0.5f) / s.screenH, (0.5f * s.w + s.x + 0.5f) / s.screenW);
-    UploadPSC(tvk::reg::kPixelXYTransform, 1);
+    UploadPSC(TVK_PC_XY_TRANSFORM, 1);
 }

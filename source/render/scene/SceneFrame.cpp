@@ -1,0 +1,126 @@
+// SceneFrame.cpp: the PC game's scene frame: the render lists of the visible objects, the lights'
+// occlusion bookkeeping, the shadow maps, the depth pre-pass (normal set) or the deferred pass
+// (high set), the lighting passes into normal target 0, the transparent lists, and the post
+// chain that carries the picture to the back buffer.
+//
+// Mirror views, particles, the environment, alpha-mask, refraction, X-ray and glow passes and
+// coronas are not drawn yet: their lists are prepared but stay undrawn.
+#include "render/scene/SceneFrame.h"
+
+#include "render/Renderer.h"
+#include "render/scene/RenderLists.h"
+#include "scene/BaseLight.h"
+#include "scene/Camera.h"
+#include "scene/OcclusionRecords.h"
+#include "scene/PointLight.h"
+#include "scene/SpotLight.h"
+
+namespace {
+
+constexpr uint32_t kTransparentList = 0x20;
+constexpr uint32_t kTrailingNull = 0x4;
+constexpr uint32_t kColorWriteRGB = 7, kColorWriteAll = 15;
+// Normal-target kinds of the frame.
+constexpr uint32_t kSceneTarget = 0, kDepthTarget = 1, kGeometryBuffer = 3;
+
+}  // namespace
+
+namespace tvk {
+
+float ReadVisibilityRecord(OcclusionRecords& record, uint32_t frame, uint32_t& ring,
+                           const std::function<float(uint32_t)>& queryValue)
+{
+    const int32_t parity = int32_t(frame & 1);
+    // The query of two frames ago, under the same parity, has had time to finish.
+    const float visibility = record.GetOcclusionQueryFrame(parity) == frame - 2
+                                 ? queryValue(record.GetOcclusionQueryIndex(parity))
+                                 : 1.0f;
+    record.SetRenderVisibility(visibility);
+    record.SetOcclusionQueryFrame(parity, frame);
+    record.SetOcclusionQueryIndex(parity, ring);
+    ring = (ring + 1) % kQueryRing;
+    return visibility;
+}
+
+void TraceScenePass(Renderer& renderer, ScenePass pass) { renderer.GetSceneLists().passTrace.push_back(pass); }
+
+const std::vector<ScenePass>& ScenePassesOf(Renderer& renderer) { return renderer.GetSceneLists().passTrace; }
+
+}  // namespace tvk
+
+void Renderer::ReadLightVisibility()
+{
+    tvk::SceneLists& scene = GetSceneLists();
+    const auto query = [this](uint32_t slot) { return OcclusionQueryValue(slot, kKeepQueryReference); };
+    for (BaseLight* light : scene.normal.frameLights) {
+        if (light && (light->GetType() == OT_POINT_LIGHT || light->GetType() == OT_SPOT_LIGHT)) {
+            tvk::ReadVisibilityRecord(*static_cast<ProjectedLight*>(light), m_frameCounter, scene.queryRing, query);
+            continue;
+        }
+        // Every light of the list takes a query slot.
+        scene.queryRing = (scene.queryRing + 1) % tvk::kQueryRing;
+    }
+}
+
+void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32_t flags)
+{
+    // 1: the frame's lists.
+    ++m_frameCounter;
+    ResetMaterialOrder();
+    SetCamera(camera);
+    tvk::SceneLists& scene = GetSceneLists();
+    scene.passTrace.clear();
+    PrepareNormalRenderLists(objects, flags);
+    if (!m_device || !camera) return;
+    tvk::NormalListSet& n = scene.normal;
+    const bool dynamicLights = n.frameLights.GetCount() > 0;
+    const bool high = HasHighTargetSet(m_shaderMode);
+
+    // 4: the lights' visibility from their queries of two frames ago.
+    ReadLightVisibility();
+
+    // 6: shadow maps (the light-map list of this game is always empty).
+    if (m_directionalLight) RenderShadowDirectional(flags, m_directionalLight);
+    RenderShadowPoint(flags);
+    RenderShadowSpot(flags);
+
+    // 8-9: depth (normal set) or the geometry buffer (high set).
+    if (!high) {
+        BeginRenderToNormalAntialiased(kDepthTarget);
+        RenderZPass(&n.opaque.pointers, flags);
+        EndRenderToNormalAntialiased(kDepthTarget);
+    } else {
+        BeginRenderToNormalAntialiased(kGeometryBuffer);
+        RenderDefer(&n.opaque.pointers, flags | kTrailingNull);
+        EndRenderToNormalAntialiased(kGeometryBuffer);
+        CopyMaterialRows();
+    }
+
+    // 10: the opaque lighting.
+    BeginRenderToNormalAntialiased(kSceneTarget);
+    if (!high) {
+        if (m_directionalLight) RenderAmbientDirectional(&n.opaque.pointers, flags);
+        else RenderAmbient(&n.opaque.pointers, flags);
+        if (dynamicLights) RenderDynamic(&n.opaque.pointers, flags);
+    } else {
+        if (m_directionalLight) RenderShadeAmbientDirectional(flags);
+        else RenderShadeAmbient(flags);
+        if (dynamicLights) RenderShadeDynamic(flags);
+    }
+
+    // 12: the blended list, lit over what is there.
+    SetColorWrite(0, kColorWriteRGB);
+    if (n.transparent.Count() > 0) {
+        if (m_directionalLight) RenderAmbientDirectional(&n.transparent.pointers, flags | kTransparentList);
+        else RenderAmbient(&n.transparent.pointers, flags | kTransparentList);
+        if (dynamicLights) RenderDynamicEx(&n.transparent.pointers, flags | kTransparentList);
+    }
+    SetColorWrite(0, kColorWriteAll);
+    EndRenderToNormalAntialiased(kSceneTarget);
+
+    // 13: the post chain; only the filter composite writes the back buffer.
+    tvk::TraceScenePass(*this, tvk::ScenePass::Post);
+    RenderDOF(0.0f);
+    RenderHDR(0.0f);
+    RenderFilter(0.0f);
+}
