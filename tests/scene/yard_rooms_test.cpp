@@ -1,7 +1,8 @@
 // The demo yard (as the build writes it) loaded into a world with the scene's links: its two rooms
-// become two cells joined by the doorway's portal. From room A's camera the camera walk sees room
-// B's crate through the open doorway; hiding the portal mesh closes the doorway, showing it opens
-// it again. From the yard's camera (in no cell) every mesh in the view frustum is listed.
+// become two cells joined by the doorway's portal, inside the yard's own cell, their outer cell.
+// From room A's camera the camera walk sees room B's crate through the open doorway; hiding the
+// portal mesh closes the doorway, showing it opens it again. From the yard's camera (in the yard's
+// cell) every mesh in the view frustum is listed, and the yard's lights reach the yard's objects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include "materials/RenderableObject.h"
 #include "objects/ObjectFactory.h"
 #include "platform/PathResolver.h"
+#include "scene/AmbientLight.h"
 #include "scene/Camera.h"
+#include "scene/DirectionalLight.h"
 #include "scene/Mesh.h"
+#include "scene/PointLight.h"
 #include "support/CheckpointFixture.h"
 #include "support/AnimFixture.h"
 #include "support/MeshFixture.h"
@@ -84,8 +88,12 @@ TEST_F(YardRooms, TheTwoRoomsAreTwoCellsJoinedByTheDoorway)
 {
     auto* cell_a = SceneObject<Mesh>("room_a_cell");
     auto* cell_b = SceneObject<Mesh>("room_b_cell");
-    ASSERT_TRUE(cell_a && cell_b);
-    ASSERT_EQ(clipper().GetCellList().GetCount(), 2);
+    auto* cell_yard = SceneObject<Mesh>("yard_cell");
+    ASSERT_TRUE(cell_a && cell_b && cell_yard);
+    ASSERT_EQ(clipper().GetCellList().GetCount(), 3);
+    Cell* yard = clipper().GetCellByOwnerID(cell_yard->GetID());
+    ASSERT_NE(yard, nullptr);
+    EXPECT_TRUE(yard->IsOuterCell()) << "it wholly holds the doorway";
     ASSERT_EQ(clipper().GetPortalList().GetCount(), 1);
     Cell* a = clipper().GetCellByOwnerID(cell_a->GetID());
     Cell* b = clipper().GetCellByOwnerID(cell_b->GetID());
@@ -94,7 +102,8 @@ TEST_F(YardRooms, TheTwoRoomsAreTwoCellsJoinedByTheDoorway)
     ASSERT_NE(portal, nullptr);
     EXPECT_EQ(portal->GetNeighbourCell(a), b);
     EXPECT_EQ(portal->GetNeighbourCell(b), a);
-    // Each crate is filed in its own room's cell only.
+    EXPECT_EQ(portal->GetOuterCell(), yard);
+    // Each crate is filed in its own room's cell only, not in the outer cell as well.
     EXPECT_EQ(crate_a->GetCellList().GetCount(), 1);
     EXPECT_EQ(crate_b->GetCellList().GetCount(), 1);
     if (crate_a->GetCellList().GetCount() == 1) {
@@ -126,11 +135,12 @@ TEST_F(YardRooms, RoomBsCrateIsSeenFromRoomAThroughTheOpenDoorwayOnly)
     EXPECT_TRUE(Has(Seen(camera), crate_b)) << "shown again, the doorway opens";
 }
 
-TEST_F(YardRooms, TheYardsCameraInNoCellSeesEveryMeshInItsFrustum)
+TEST_F(YardRooms, TheYardsCameraInTheYardsCellSeesEveryMeshInItsFrustum)
 {
     auto* camera = SceneObject<Camera>("yard_camera");
-    ASSERT_NE(camera, nullptr);
-    ASSERT_EQ(clipper().GetCellOfPoint(camera->GetPosition()), nullptr);
+    auto* cell_yard = SceneObject<Mesh>("yard_cell");
+    ASSERT_TRUE(camera && cell_yard);
+    ASSERT_EQ(clipper().GetCellOfPoint(camera->GetPosition()), clipper().GetCellByOwnerID(cell_yard->GetID()));
     const std::vector<RenderableObject*> seen = Seen(camera);
     PLANE planes[6];
     camera->GetClipPlanes(planes);
@@ -148,6 +158,25 @@ TEST_F(YardRooms, TheYardsCameraInNoCellSeesEveryMeshInItsFrustum)
     }
     EXPECT_GE(in_frustum, 5) << "the yard's ground, crates, orb and figure";
     EXPECT_GE(outside, 1) << "the rooms beside the yard lie outside its view";
+}
+
+// Lights gather what they reach from cells: every object of the yard lies in the yard's cell, so
+// the sun and the ambient light reach the yard's meshes and the gate's lamp reaches some of them.
+TEST_F(YardRooms, TheYardsLightsReachTheYardsObjects)
+{
+    auto* sun = SceneObject<DirectionalLight>("sun");
+    auto* ambient = SceneObject<AmbientLight>("yard_ambient");
+    auto* lamp = SceneObject<PointLight>("gate_lamp");
+    ASSERT_TRUE(sun && ambient && lamp);
+    for (const char* name : {"ground", "crate_fixed", "crate_low", "orb"}) {
+        auto* mesh = SceneObject<Mesh>(name);
+        ASSERT_TRUE(mesh && mesh->GetRenderableObject()) << name;
+        EXPECT_EQ(mesh->GetRenderableObject()->GetDirectionalLight(), sun) << name;
+        EXPECT_EQ(mesh->GetRenderableObject()->GetAmbientLight(), ambient) << name;
+    }
+    EXPECT_GT(lamp->GetObjectList().GetCount(), 0);
+    // The rooms' crates keep to their cells; the yard's sun does not reach into them.
+    EXPECT_NE(crate_b->GetRenderableObject()->GetDirectionalLight(), sun);
 }
 
 }  // namespace
