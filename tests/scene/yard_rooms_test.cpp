@@ -2,7 +2,8 @@
 // become two cells joined by the doorway's portal, inside the yard's own cell, their outer cell.
 // From room A's camera the camera walk sees room B's crate through the open doorway; hiding the
 // portal mesh closes the doorway, showing it opens it again. From the yard's camera (in the yard's
-// cell) every mesh in the view frustum is listed, and the yard's lights reach the yard's objects.
+// cell) every mesh in the view frustum is listed, the yard's lights reach the yard's objects, and
+// the sun casts the crate pair's shadow on open ground in that camera's view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "files/FileObject.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectFactory.h"
+#include "objects/PrefabPosition.h"
 #include "platform/PathResolver.h"
 #include "scene/AmbientLight.h"
 #include "scene/Camera.h"
@@ -41,6 +43,7 @@ protected:
         const fs::path data = anim.meshes.materials.harness.roots.data().path();
         fs::create_directories(data / "maps" / "demo");
         fs::copy_file(demo / "maps" / "demo" / "yard.qew", data / "maps" / "demo" / "yard.qew");
+        fs::copy(demo / "maps" / "demo" / "prefabs", data / "maps" / "demo" / "prefabs", fs::copy_options::recursive);
         fs::create_directories(data / "models");
         fs::copy(demo / "Models" / "demo", data / "models" / "demo", fs::copy_options::recursive);
         for (const char* folder : {"materials", "propsets"})
@@ -177,6 +180,41 @@ TEST_F(YardRooms, TheYardsLightsReachTheYardsObjects)
     EXPECT_GT(lamp->GetObjectList().GetCount(), 0);
     // The rooms' crates keep to their cells; the yard's sun does not reach into them.
     EXPECT_NE(crate_b->GetRenderableObject()->GetDirectionalLight(), sun);
+}
+
+// The sun is aimed for the yard's camera (which looks along +z): the shadow of the crate pair's
+// left crate (fixed, ahead of the camera), its top cast along the sun's direction onto the ground,
+// lies beside the crate and nearer the camera, on open ground in view; of the crate's faces the camera sees, the top is lit and the one towards
+// the camera is turned away from the sun (ambient only).
+TEST_F(YardRooms, TheSunCastsTheCratesShadowOnOpenGroundInTheCamerasView)
+{
+    auto* sun = SceneObject<DirectionalLight>("sun");
+    auto* camera = SceneObject<Camera>("yard_camera");
+    auto* pair = SceneObject<PrefabPosition>("crate_pair");
+    ASSERT_TRUE(sun && camera && pair);
+    ASSERT_EQ(pair->GetChildObjectsCount(), 2);
+    // The pair's children in the prefab's order: the left crate first.
+    auto* crate = dynamic_cast<Mesh*>(pair->GetChildObject(0));
+    ASSERT_TRUE(crate && crate->GetBoundingVolume());
+    ASSERT_LT(crate->GetPosition().x, 0.0f);
+    Seen(camera);
+    const VECTOR3 d = sun->GetDirection();
+    ASSERT_LT(d.y, -0.1f) << "the sun shines down";
+    const BOUNDING_VOLUME box = *crate->GetBoundingVolume();
+    const VECTOR3 top((box.min.x + box.max.x) * 0.5f, box.max.y, (box.min.z + box.max.z) * 0.5f);
+    const float reach = (top.y - box.min.y) / -d.y;
+    const VECTOR3 shadow(top.x + d.x * reach, box.min.y, top.z + d.z * reach);
+    const bool under = shadow.x >= box.min.x && shadow.x <= box.max.x && shadow.z >= box.min.z && shadow.z <= box.max.z;
+    EXPECT_FALSE(under) << "beside the crate, not under it";
+    EXPECT_LT(shadow.z, box.min.z) << "in front of the crate as the camera sees it, not hidden behind it";
+    PLANE planes[6];
+    camera->GetClipPlanes(planes);
+    const VECTOR3 margin(0.1f, 0.1f, 0.1f);
+    const BOUNDING_VOLUME spot(shadow - margin, shadow + margin);
+    EXPECT_TRUE(tvk::VisibilityWalk::PassesAll(spot, planes, camera->GetClipPlaneCount())) << "in the camera's view";
+    // N.L of the top (normal +y) and of the face towards the camera (normal -z).
+    EXPECT_GT(-d.y, 0.5f);
+    EXPECT_LE(d.z, 0.0f) << "the face towards the camera is turned away from the sun";
 }
 
 }  // namespace
