@@ -2,7 +2,7 @@
 // pass: none the ambient pass (ambient, emissive, fog colour), the directional bit adds N.L from
 // the directional light with the cascaded shadow compare, the point bit a point light, both a spot
 // light, each attenuated and with its shadow and projection variants; specular by its mask bit.
-// The colour leaves scaled by the exposure of pixel register 9.
+// The colour leaves scaled by the exposure: pixel register 9 holds 0.666 over it in w.
 in vec4 v_UV;
 in vec4 v_WORLD;
 in vec3 v_NORMAL;
@@ -134,5 +134,5 @@ void psMain()
     vec3 fogColor = pc[TVK_PC_FOG_COLOR].rgb;
     if (HAS(TVK_PK_FOG_MAP)) fogColor *= texture(s15, vec2(v_LIGHT.w, 0.5)).rgb;
     color = mix(color, fogColor, clamp(v_LIGHT.w, 0.0, 1.0));
-    oC0 = vec4(color * (pc[TVK_PC_HDR_COLOR].w / 0.666), base.a * pc[TVK_PC_DIFFUSE].w);
+    oC0 = vec4(color * (0.666 / max(pc[TVK_PC_HDR_COLOR].w, 1e-6)), base.a * pc[TVK_PC_DIFFUSE].w);
 }

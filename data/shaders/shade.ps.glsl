@@ -112,5 +112,5 @@ void psMain()
     vec3 fogColor = pc[TVK_PC_FOG_COLOR].rgb;
     if (HAS(TVK_PK_FOG_MAP)) fogColor *= texture(s15, vec2(fog, 0.5)).rgb;
     color = mix(color, fogColor, clamp(fog, 0.0, 1.0));
-    oC0 = vec4(color * (pc[TVK_PC_HDR_COLOR].w / 0.666), 1.0);
+    oC0 = vec4(color * (0.666 / max(pc[TVK_PC_HDR_COLOR].w, 1e-6)), 1.0);
 }

@@ -653,7 +653,7 @@ public:
     float GetHunterLayerRate(uint32_t layer) const { return layer < 4 ? m_post.hunterRate[layer] : 0.0f; }
     // Every screen filter off; depth of field, HDR and the hunter-sense overrides stay.
     void RemoveAllFilters();
-    // The adapted exposure the shading passes divide their colours by.
+    // The adapted exposure the shading passes scale their colours by (pixel register 9 carries it).
     float GetHDRExposure() const { return m_hdrParams[1]; }
     // The glow flags of the frame's first glow group (render-list preparation sets them).
     void SetPostGlowFlags(bool plain, bool outlined)
@@ -897,6 +897,8 @@ private:
     std::array<RenderTarget, 8> m_lightMaps{};
     std::array<RenderTarget, 3> m_intensity{};
     tvk::gfx::Surface* m_intensityReadBack = nullptr;
+    // The exposure each intensity surface's frame was drawn with (the measurement takes it out).
+    std::array<float, 3> m_intensityExposure{1.0f, 1.0f, 1.0f};
     tvk::gfx::Surface* m_backBuffer = nullptr;
     tvk::gfx::Surface* m_depthHalf = nullptr;
     tvk::gfx::Surface* m_depthFull = nullptr;

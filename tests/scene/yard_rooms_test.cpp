@@ -1,7 +1,9 @@
 // The demo yard (as the build writes it) loaded into a world with the scene's links: its two rooms
-// become two cells joined by the doorway's portal. From room A's camera the camera walk sees room
-// B's crate through the open doorway; hiding the portal mesh closes the doorway, showing it opens
-// it again. From the yard's camera (in no cell) every mesh in the view frustum is listed.
+// become two cells joined by the doorway's portal, inside the yard's own cell, their outer cell.
+// From room A's camera the camera walk sees room B's crate through the open doorway; hiding the
+// portal mesh closes the doorway, showing it opens it again. From the yard's camera (in the yard's
+// cell) every mesh in the view frustum is listed, the yard's lights reach the yard's objects, and
+// the sun casts the crate pair's shadow on open ground in that camera's view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +12,13 @@
 #include "files/FileObject.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectFactory.h"
+#include "objects/PrefabPosition.h"
 #include "platform/PathResolver.h"
+#include "scene/AmbientLight.h"
 #include "scene/Camera.h"
+#include "scene/DirectionalLight.h"
 #include "scene/Mesh.h"
+#include "scene/PointLight.h"
 #include "support/CheckpointFixture.h"
 #include "support/AnimFixture.h"
 #include "support/MeshFixture.h"
@@ -37,6 +43,7 @@ protected:
         const fs::path data = anim.meshes.materials.harness.roots.data().path();
         fs::create_directories(data / "maps" / "demo");
         fs::copy_file(demo / "maps" / "demo" / "yard.qew", data / "maps" / "demo" / "yard.qew");
+        fs::copy(demo / "maps" / "demo" / "prefabs", data / "maps" / "demo" / "prefabs", fs::copy_options::recursive);
         fs::create_directories(data / "models");
         fs::copy(demo / "Models" / "demo", data / "models" / "demo", fs::copy_options::recursive);
         for (const char* folder : {"materials", "propsets"})
@@ -84,8 +91,12 @@ TEST_F(YardRooms, TheTwoRoomsAreTwoCellsJoinedByTheDoorway)
 {
     auto* cell_a = SceneObject<Mesh>("room_a_cell");
     auto* cell_b = SceneObject<Mesh>("room_b_cell");
-    ASSERT_TRUE(cell_a && cell_b);
-    ASSERT_EQ(clipper().GetCellList().GetCount(), 2);
+    auto* cell_yard = SceneObject<Mesh>("yard_cell");
+    ASSERT_TRUE(cell_a && cell_b && cell_yard);
+    ASSERT_EQ(clipper().GetCellList().GetCount(), 3);
+    Cell* yard = clipper().GetCellByOwnerID(cell_yard->GetID());
+    ASSERT_NE(yard, nullptr);
+    EXPECT_TRUE(yard->IsOuterCell()) << "it wholly holds the doorway";
     ASSERT_EQ(clipper().GetPortalList().GetCount(), 1);
     Cell* a = clipper().GetCellByOwnerID(cell_a->GetID());
     Cell* b = clipper().GetCellByOwnerID(cell_b->GetID());
@@ -94,7 +105,8 @@ TEST_F(YardRooms, TheTwoRoomsAreTwoCellsJoinedByTheDoorway)
     ASSERT_NE(portal, nullptr);
     EXPECT_EQ(portal->GetNeighbourCell(a), b);
     EXPECT_EQ(portal->GetNeighbourCell(b), a);
-    // Each crate is filed in its own room's cell only.
+    EXPECT_EQ(portal->GetOuterCell(), yard);
+    // Each crate is filed in its own room's cell only, not in the outer cell as well.
     EXPECT_EQ(crate_a->GetCellList().GetCount(), 1);
     EXPECT_EQ(crate_b->GetCellList().GetCount(), 1);
     if (crate_a->GetCellList().GetCount() == 1) {
@@ -126,11 +138,12 @@ TEST_F(YardRooms, RoomBsCrateIsSeenFromRoomAThroughTheOpenDoorwayOnly)
     EXPECT_TRUE(Has(Seen(camera), crate_b)) << "shown again, the doorway opens";
 }
 
-TEST_F(YardRooms, TheYardsCameraInNoCellSeesEveryMeshInItsFrustum)
+TEST_F(YardRooms, TheYardsCameraInTheYardsCellSeesEveryMeshInItsFrustum)
 {
     auto* camera = SceneObject<Camera>("yard_camera");
-    ASSERT_NE(camera, nullptr);
-    ASSERT_EQ(clipper().GetCellOfPoint(camera->GetPosition()), nullptr);
+    auto* cell_yard = SceneObject<Mesh>("yard_cell");
+    ASSERT_TRUE(camera && cell_yard);
+    ASSERT_EQ(clipper().GetCellOfPoint(camera->GetPosition()), clipper().GetCellByOwnerID(cell_yard->GetID()));
     const std::vector<RenderableObject*> seen = Seen(camera);
     PLANE planes[6];
     camera->GetClipPlanes(planes);
@@ -148,6 +161,60 @@ TEST_F(YardRooms, TheYardsCameraInNoCellSeesEveryMeshInItsFrustum)
     }
     EXPECT_GE(in_frustum, 5) << "the yard's ground, crates, orb and figure";
     EXPECT_GE(outside, 1) << "the rooms beside the yard lie outside its view";
+}
+
+// Lights gather what they reach from cells: every object of the yard lies in the yard's cell, so
+// the sun and the ambient light reach the yard's meshes and the gate's lamp reaches some of them.
+TEST_F(YardRooms, TheYardsLightsReachTheYardsObjects)
+{
+    auto* sun = SceneObject<DirectionalLight>("sun");
+    auto* ambient = SceneObject<AmbientLight>("yard_ambient");
+    auto* lamp = SceneObject<PointLight>("gate_lamp");
+    ASSERT_TRUE(sun && ambient && lamp);
+    for (const char* name : {"ground", "crate_fixed", "crate_low", "orb"}) {
+        auto* mesh = SceneObject<Mesh>(name);
+        ASSERT_TRUE(mesh && mesh->GetRenderableObject()) << name;
+        EXPECT_EQ(mesh->GetRenderableObject()->GetDirectionalLight(), sun) << name;
+        EXPECT_EQ(mesh->GetRenderableObject()->GetAmbientLight(), ambient) << name;
+    }
+    EXPECT_GT(lamp->GetObjectList().GetCount(), 0);
+    // The rooms' crates keep to their cells; the yard's sun does not reach into them.
+    EXPECT_NE(crate_b->GetRenderableObject()->GetDirectionalLight(), sun);
+}
+
+// The sun is aimed for the yard's camera (which looks along +z): the shadow of the crate pair's
+// left crate (fixed, ahead of the camera), its top cast along the sun's direction onto the ground,
+// lies beside the crate and nearer the camera, on open ground in view; of the crate's faces the camera sees, the top is lit and the one towards
+// the camera is turned away from the sun (ambient only).
+TEST_F(YardRooms, TheSunCastsTheCratesShadowOnOpenGroundInTheCamerasView)
+{
+    auto* sun = SceneObject<DirectionalLight>("sun");
+    auto* camera = SceneObject<Camera>("yard_camera");
+    auto* pair = SceneObject<PrefabPosition>("crate_pair");
+    ASSERT_TRUE(sun && camera && pair);
+    ASSERT_EQ(pair->GetChildObjectsCount(), 2);
+    // The pair's children in the prefab's order: the left crate first.
+    auto* crate = dynamic_cast<Mesh*>(pair->GetChildObject(0));
+    ASSERT_TRUE(crate && crate->GetBoundingVolume());
+    ASSERT_LT(crate->GetPosition().x, 0.0f);
+    Seen(camera);
+    const VECTOR3 d = sun->GetDirection();
+    ASSERT_LT(d.y, -0.1f) << "the sun shines down";
+    const BOUNDING_VOLUME box = *crate->GetBoundingVolume();
+    const VECTOR3 top((box.min.x + box.max.x) * 0.5f, box.max.y, (box.min.z + box.max.z) * 0.5f);
+    const float reach = (top.y - box.min.y) / -d.y;
+    const VECTOR3 shadow(top.x + d.x * reach, box.min.y, top.z + d.z * reach);
+    const bool under = shadow.x >= box.min.x && shadow.x <= box.max.x && shadow.z >= box.min.z && shadow.z <= box.max.z;
+    EXPECT_FALSE(under) << "beside the crate, not under it";
+    EXPECT_LT(shadow.z, box.min.z) << "in front of the crate as the camera sees it, not hidden behind it";
+    PLANE planes[6];
+    camera->GetClipPlanes(planes);
+    const VECTOR3 margin(0.1f, 0.1f, 0.1f);
+    const BOUNDING_VOLUME spot(shadow - margin, shadow + margin);
+    EXPECT_TRUE(tvk::VisibilityWalk::PassesAll(spot, planes, camera->GetClipPlaneCount())) << "in the camera's view";
+    // N.L of the top (normal +y) and of the face towards the camera (normal -z).
+    EXPECT_GT(-d.y, 0.5f);
+    EXPECT_LE(d.z, 0.0f) << "the face towards the camera is turned away from the sun";
 }
 
 }  // namespace

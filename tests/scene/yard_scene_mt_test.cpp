@@ -4,6 +4,7 @@
 // with the volume's blend.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/ToolRunner.h"
@@ -25,7 +26,7 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
               0)
         << output;
     // The loading task builds the clipper (which assigns the lights) before it lists the scene.
-    const size_t assigned = output.find("WorldClipper: 2 cells, 1 portal, ");
+    const size_t assigned = output.find("WorldClipper: 3 cells, 1 portal, ");
     const size_t first_frame = output.find("world: first frame of");
     ASSERT_NE(assigned, std::string::npos) << output;
     ASSERT_NE(first_frame, std::string::npos) << output;
@@ -39,6 +40,18 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
         EXPECT_GT(at, assigned) << created;
         EXPECT_LT(at, first_frame) << created;
     }
+    // Lights gather what they reach from cells: once the first advance has rebuilt the clipper
+    // with the meshes' chains, every object of the level lies in a cell (the yard's cell holds the
+    // yard).
+    const size_t rebuilt = output.find("WorldClipper: 3 cells, 1 portal, ", first_frame);
+    ASSERT_NE(rebuilt, std::string::npos) << output;
+    int objects = 0, in_cells = -1;
+    ASSERT_EQ(std::sscanf(output.c_str() + rebuilt, "WorldClipper: 3 cells, 1 portal, %d objects, %d in cells", &objects,
+                          &in_cells),
+              2)
+        << output.substr(rebuilt, 80);
+    EXPECT_GT(objects, 10);
+    EXPECT_EQ(in_cells, objects);
 
     const size_t current = output.find("camera: \"yard_camera\" is current");
     ASSERT_NE(current, std::string::npos) << output;

@@ -1,6 +1,6 @@
 // game_exe on the demo yard: the map-loading task builds the world clipper while it initialises
 // the level (before the load reaches 1.0), the first advance rebuilds it on the main thread, and
-// the frames run to the end. The yard's two rooms are its two cells, joined by one portal.
+// the frames run to the end. The yard is a cell holding the two rooms' cells, joined by one portal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
 {
     std::string output;
     ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << output;
-    const std::string built = "WorldClipper: 2 cells, 1 portal, ";
+    const std::string built = "WorldClipper: 3 cells, 1 portal, ";
     const size_t first = output.find(built);
     ASSERT_NE(first, std::string::npos) << output;
     EXPECT_NE(output.find(" in cells", first), std::string::npos);

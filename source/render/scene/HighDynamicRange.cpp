@@ -45,11 +45,17 @@ void AdvanceHdrAdaptation(HdrAdaptation& s, const float rates[4], float measured
     s.exposure = low >= a ? low : (a >= high ? high : a);
 }
 
+float SceneLuminance(float drawn, float drawnWithExposure)
+{
+    return drawnWithExposure > 0.0f ? drawn / drawnWithExposure : drawn;
+}
+
 }  // namespace tvk
 
 void Renderer::MeasureHDRLuminance()
 {
     float measured = m_hdrParams[0];
+    m_intensityExposure[0] = m_hdrParams[1];  // this frame's surface, drawn at the current exposure
     // The surface drawn two frames ago: the read does not wait for this frame's drawing.
     tvk::gfx::Surface* earlier = m_intensity[2].surface;
     tvk::gfx::LockedRect locked;
@@ -66,10 +72,12 @@ void Renderer::MeasureHDRLuminance()
             }
         }
         m_intensityReadBack->UnlockRect();
-        measured = float(sum / double(tvk::kHdrIntensitySize * tvk::kHdrIntensitySize));
+        measured = tvk::SceneLuminance(float(sum / double(tvk::kHdrIntensitySize * tvk::kHdrIntensitySize)),
+                                       m_intensityExposure[2]);
     }
     // This frame's surface becomes the one drawn a frame ago.
     std::rotate(m_intensity.rbegin(), m_intensity.rbegin() + 1, m_intensity.rend());
+    std::rotate(m_intensityExposure.rbegin(), m_intensityExposure.rbegin() + 1, m_intensityExposure.rend());
     if (m_makeCubemap) return;
     tvk::HdrAdaptation state;
     state.luminance = m_hdrParams[0];

@@ -24,6 +24,12 @@ struct HdrTargets {
     float senseAvg = 0.2f, senseDarkening = 2.0f, senseBrightening = 4.0f;
 };
 
+// The shading passes scale the scene by the exposure, so an intensity surface holds the drawn
+// luminance; the adaptation is given the scene's own luminance, the drawn one over the exposure its
+// frame was drawn with. Measured on the drawn picture, the loop would feed on itself: a raised
+// exposure would read as a changed scene and push the exposure further the same way.
+float SceneLuminance(float drawn, float drawnWithExposure);
+
 // One frame's adaptation with the measured luminance and the frame step.
 void AdvanceHdrAdaptation(HdrAdaptation& state, const float rates[4], float measured, float step,
                           const HdrTargets& targets);

@@ -3,6 +3,7 @@
 // draw (their calls, and region means of their pixels on the headless device).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "render/scene/DepthOfField.h"
 #include "render/scene/FilterQuads.h"
 #include "render/scene/HighDynamicRange.h"
+#include "render/scene/LightingConstants.h"
 #include "render/scene/PostFilterParams.h"
 #include "render/scene/ScreenFilter.h"
 #include "scene/DirectionalLight.h"
@@ -355,6 +357,43 @@ TEST(HdrAdaptationRule, ExposureStaysWithinTheLimits)
         t.avgIntensity = c.avg;
         tvk::AdvanceHdrAdaptation(s, rates, c.measured, 0.03f, t);
         EXPECT_NEAR(s.exposure, c.exposure, 1e-4f) << c.measured << " " << c.avg;
+    }
+}
+
+// The high set's closed loop, frame by frame: the shading passes scale the scene by 0.666 over
+// pixel register 9's w, the intensity surfaces keep that drawn luminance and are read two frames
+// late, and the adaptation is given the scene's luminance taken out of them. A scene settles to
+// the exposure that brings it to the wanted average (within the limits) and holds it there.
+TEST(HdrAdaptationRule, TheMeasuredLoopSettlesToASteadyExposure)
+{
+    struct Case {
+        float scene, exposure;
+    };
+    const Case cases[] = {
+        {0.2f, 1.0f},   // mid grey: the wanted average as it stands
+        {0.1f, 2.0f},   // dark: brightened, not ever more
+        {0.02f, 4.0f},  // very dark: the brightening limit
+        {0.8f, 0.5f},   // bright: the darkening limit
+    };
+    for (const Case& c : cases) {
+        tvk::HdrAdaptation s;
+        const tvk::HdrTargets t;  // avg 0.2, limits 1/2 .. 4
+        const float rates[4] = {0, 0, 0, 0};
+        float surfaces[3] = {0, 0, 0}, drawnWith[3] = {1, 1, 1};
+        std::vector<float> exposures;
+        for (int frame = 0; frame < 300; ++frame) {
+            surfaces[0] = c.scene * 0.666f / tvk::HDRColorWeights(s.exposure).w;
+            drawnWith[0] = s.exposure;
+            const float measured = tvk::SceneLuminance(surfaces[2], drawnWith[2]);
+            std::rotate(std::rbegin(surfaces), std::rbegin(surfaces) + 1, std::rend(surfaces));
+            std::rotate(std::rbegin(drawnWith), std::rbegin(drawnWith) + 1, std::rend(drawnWith));
+            tvk::AdvanceHdrAdaptation(s, rates, measured, 1.0f / 30.0f, t);
+            exposures.push_back(s.exposure);
+        }
+        EXPECT_NEAR(exposures.back(), c.exposure, 1e-3f) << c.scene;
+        // Steady from the instant step on: no drift, no swing.
+        for (size_t frame = 2; frame < exposures.size(); ++frame)
+            EXPECT_NEAR(exposures[frame], c.exposure, 1e-3f) << c.scene << " frame " << frame + 1;
     }
 }
 
