@@ -352,6 +352,8 @@ private:
     bool m_modified = false;
     bool m_disabled = false;
     bool m_useRealTime = false;
+    // `EndLoad` has run for this definition once (its first run is logged).
+    bool m_loadEnded = false;
 
     RecordLayout m_layout;
     tvk::particles::ZoneHash<ParticleEmitZone, 51> m_zones;

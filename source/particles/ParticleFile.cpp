@@ -1,6 +1,7 @@
 // The ".ptd" file: reading and writing a definition, and the render thread's end of loading.
 #include <cstring>
 
+#include "base/Log.h"
 #include "files/StreamManager.h"
 #include "files/UChunkFile.h"
 #include "particles/Emitters.h"
@@ -256,5 +257,10 @@ int Particle::ParticleSave(const char* name)
 void Particle::EndLoad()
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    for (Particle* particle : all_particles) particle->ForEachHolderInLoadOrder([](Holder& holder) { holder.EndLoad(); });
+    for (Particle* particle : all_particles) {
+        particle->ForEachHolderInLoadOrder([](Holder& holder) { holder.EndLoad(); });
+        if (particle->m_loadEnded) continue;
+        particle->m_loadEnded = true;
+        LOG("particles: EndLoad \"%s\"", particle->GetName());
+    }
 }

@@ -63,7 +63,13 @@ struct SceneLists;
 struct SceneListsDeleter {
     void operator()(SceneLists* lists) const;
 };
+// The frame's particle units and buckets, and the corona pass's state (render/scene).
+struct ParticleFrame;
+struct ParticleFrameDeleter {
+    void operator()(ParticleFrame* frame) const;
+};
 }
+struct ParticleRenderUnit;
 // Shadow maps and light-map passes (render/scene).
 class PointLight;
 class ProjectedLight;
@@ -1107,7 +1113,29 @@ public:
     // The material rows of this frame into the material texture of the frame's parity.
     void CopyMaterialRows();
 
+    // ---- Particles and coronas (render/scene/ParticlePasses.cpp, CoronaPass.cpp). Units come from
+    // the particle system each frame; the passes draw `count` units through `indices` (a bucket)
+    // or, when null, units 0 .. count - 1.
+    tvk::ParticleFrame& GetParticleFrame();
+    void SortParticles(ParticleRenderUnit* units, int32_t count, const float* distances, int32_t distanceCount);
+    void RenderParticlesNormal(ParticleRenderUnit* units, int32_t count, const int32_t* indices);
+    void RenderParticlesAlphaMask(ParticleRenderUnit* units, int32_t count, const int32_t* indices);
+    void RenderParticlesRefraction(ParticleRenderUnit* units, int32_t count, const int32_t* indices);
+    void RenderParticlesWireframe(ParticleRenderUnit* units, int32_t count, const int32_t* indices);
+    void SetSoftParticles(bool on);
+    // The coronas of the visible cells: occlusion test quads, then the sprites.
+    void RenderCorona(uint32_t flags);
+
 private:
+    // The frame driver's particle steps: this frame's units, sorted with the sort list's depths
+    // (none: one bucket); a group's three passes; a mirror view's ordinary buckets.
+    void PrepareFrameParticles(bool withSortDepths);
+    void RenderParticleGroup(int32_t bucket);
+    void RenderMirrorParticles();
+    // The sorted groups: before each record sorted with particles its particle group, then the
+    // record alone; the last group after the last record.
+    void RenderParticleInterleave(uint32_t flags, bool drawParticles);
+    bool UseSoftParticles();
     void ReadLightVisibility();
     void RenderAmbientPass(const RecordPointerList* list, uint32_t flags, bool directional);
     void RenderLightPass(const RecordPointerList* list, uint32_t flags, ProjectedLight* light, bool spot);
@@ -1159,6 +1187,7 @@ public:
 
 private:
     std::unique_ptr<tvk::SceneLists, tvk::SceneListsDeleter> m_sceneLists;
+    std::unique_ptr<tvk::ParticleFrame, tvk::ParticleFrameDeleter> m_particleFrame;
     std::array<VECTOR4, kVertexRegisters> m_vertexConstants{};
     std::array<VECTOR4, kPixelRegisters> m_pixelConstants{};
     uint32_t m_frameCounter = 0;

@@ -106,5 +106,18 @@
 // ---- Simple entries the scene passes select
 #define TVK_SIMPLE_STENCIL_VS 33
 #define TVK_SIMPLE_STENCIL_PS 17
+// Particle passes: blended quads, the alpha mask and the refracting quads; the soft pixel forms
+// fade the quads against the scene's depth.
+#define TVK_SIMPLE_PARTICLE_VS 56
+#define TVK_SIMPLE_PARTICLE_MASK_VS 57
+#define TVK_SIMPLE_PARTICLE_REFRACT_VS 58
+#define TVK_SIMPLE_PARTICLE_PS 37
+#define TVK_SIMPLE_PARTICLE_SOFT_PS 38
+#define TVK_SIMPLE_PARTICLE_MASK_PS 39
+#define TVK_SIMPLE_PARTICLE_REFRACT_PS 40
+#define TVK_SIMPLE_PARTICLE_REFRACT_SOFT_PS 41
+// Coronas: the occlusion test quad (the plain colour programs) and the textured sprite.
+#define TVK_SIMPLE_CORONA_TEST 0
+#define TVK_SIMPLE_CORONA_SPRITE 1
 
 #endif

@@ -3,8 +3,9 @@
 // (high set), the lighting passes into normal target 0, the transparent lists, and the post
 // chain that carries the picture to the back buffer.
 //
-// Mirror views, particles, the environment, alpha-mask, refraction, X-ray and glow passes and
-// coronas are not drawn yet: their lists are prepared but stay undrawn.
+// Particles are computed and sorted every frame and drawn between the records sorted with them;
+// coronas close the transparent passes. Mirror views, the environment, alpha-mask, refraction,
+// X-ray and glow passes are not drawn yet: their lists are prepared but stay undrawn.
 #include "render/scene/SceneFrame.h"
 
 #include "render/Renderer.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t kTransparentList = 0x20;
 constexpr uint32_t kTrailingNull = 0x4;
+constexpr uint32_t kNoParticles = 0x100;
 constexpr uint32_t kColorWriteRGB = 7, kColorWriteAll = 15;
 // Normal-target kinds of the frame.
 constexpr uint32_t kSceneTarget = 0, kDepthTarget = 1, kGeometryBuffer = 3;
@@ -75,6 +77,11 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     tvk::NormalListSet& n = scene.normal;
     const bool dynamicLights = n.frameLights.GetCount() > 0;
     const bool high = HasHighTargetSet(m_shaderMode);
+    const bool particles = (flags & kNoParticles) == 0;
+
+    // 2: this frame's particle units, sorted between the records sorted with particles (also
+    // with flag 0x100, which only keeps them from being drawn).
+    PrepareFrameParticles(true);
 
     // 4: the lights' visibility from their queries of two frames ago.
     ReadLightVisibility();
@@ -83,6 +90,9 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     if (m_directionalLight) RenderShadowDirectional(flags, m_directionalLight);
     RenderShadowPoint(flags);
     RenderShadowSpot(flags);
+
+    // 7: mirror views: their reflected transparent lists end with the ordinary particle buckets
+    // (RenderMirrorParticles, unless flag 0x100).
 
     // 8-9: depth (normal set) or the geometry buffer (high set).
     if (!high) {
@@ -115,6 +125,10 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
         else RenderAmbient(&n.transparent.pointers, flags | kTransparentList);
         if (dynamicLights) RenderDynamicEx(&n.transparent.pointers, flags | kTransparentList);
     }
+    // 12.4-12.5: particle groups between the records sorted with them, the last group after them.
+    RenderParticleInterleave(flags, particles);
+    // 12.7: coronas over everything drawn.
+    RenderCorona(flags);
     SetColorWrite(0, kColorWriteAll);
     EndRenderToNormalAntialiased(kSceneTarget);
 
