@@ -106,7 +106,10 @@ void Emitter::LoadDefinition(const char* name)
 
 void Emitter::ChangeParticle(const char* name, bool normalise)
 {
-    const bool was_active = m_active;
+    // Before Initialize the emitter only keeps its flag: a level record names its definition
+    // while the load still reads the level's records, and emitting then would make particle lights
+    // and meshes whose fresh ids a later record of the same level claims.
+    const bool was_active = m_active && m_initialised;
     if (was_active) {
         m_suspended = false;
         if (m_particle && m_data && m_data != kNoData) m_particle->DestroyParticle(m_data);

@@ -185,6 +185,7 @@ Particle* Particle::LoadUnsafe(const char* name, bool computeFlags)
     Particle* particle = new Particle;
     if (particle->ParticleLoad(name) != 0) {
         delete particle;
+        LOG("particles: \"%s\" is damaged and not loaded", key.c_str());
         return nullptr;
     }
     if (computeFlags) ComputeFlags(false);

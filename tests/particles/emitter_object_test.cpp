@@ -148,6 +148,17 @@ TEST_F(EmitterObjectTest, ActiveBeforeInitializeOnlyStores)
     EXPECT_EQ(emitter.GetZoneID(), -1);
 }
 
+TEST_F(EmitterObjectTest, ADefinitionNamedBeforeInitializeStartsNothingUntilThen)
+{
+    Emitter emitter;
+    ASSERT_TRUE(emitter.GetActive());
+    emitter.Setparticle(kRootName);
+    EXPECT_EQ(emitter.GetZoneID(), -1) << "a level load names the definition before the objects are initialised";
+    EXPECT_TRUE(emitter.GetActive());
+    emitter.Initialize();
+    EXPECT_GE(emitter.GetZoneID(), 1);
+}
+
 TEST_F(EmitterObjectTest, NamingADefinitionThatCannotLoadKeepsTheEmitterActive)
 {
     Emitter emitter;

@@ -37,6 +37,9 @@ TEST(YardFire, TheFirePitBurnsWithSmokeAndSparks)
     EXPECT_GE(units, 30) << "flames, smoke and sparks";
     EXPECT_EQ(zones, 2);
     EXPECT_EQ(output.find("error"), std::string::npos) << output;
+    // The fire's light is made once the emitter is initialised, after every record of the level
+    // has its id: it never takes the id of a record read later.
+    EXPECT_EQ(output.find("Object with same ID already exists"), std::string::npos) << output;
 }
 
 }  // namespace
