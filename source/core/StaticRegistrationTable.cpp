@@ -32,6 +32,7 @@
 #include "scene/Mesh.h"
 #include "scene/PointLight.h"
 #include "scene/RenderParam.h"
+#include "scene/Spline.h"
 #include "scene/SpotLight.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
@@ -117,6 +118,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
     {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
     {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
+    {"Spline", &Spline::DeclareScriptClass},
     {"SpotLight", &SpotLight::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
