@@ -34,6 +34,8 @@
 #include "scene/RenderParam.h"
 #include "scene/Spline.h"
 #include "scene/SpotLight.h"
+#include "scene/TrackLine.h"
+#include "scene/TrackObject.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptColor.h"
@@ -120,6 +122,9 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
     {"Spline", &Spline::DeclareScriptClass},
     {"SpotLight", &SpotLight::DeclareScriptClass},
+    {"TrackObject", &TrackObject::DeclareScriptClass},
+    {"KeyPointBase", &KeyPointBase::DeclareScriptClass},
+    {"KeyPointScript", &KeyPointScript::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},

@@ -19,6 +19,7 @@
 #include "scene/Spline.h"
 #include "scene/SplinePoints.h"
 #include "scene/SpotLight.h"
+#include "scene/TrackObject.h"
 #include "sound/AmbientSound.h"
 
 namespace {
@@ -49,7 +50,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, [] { return Emitter::createNew(); }},
-    {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, nullptr},
+    {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, [] { return TrackObject::createNew(); }},
     {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, [] { return AmbientSound::createNew(); }},
     {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, [] { return SpotLight::createNew(); }},
     {OT_CORONA, "OT_CORONA", "Corona", true, [] { return Corona::createNew(); }},

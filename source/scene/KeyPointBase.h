@@ -33,6 +33,8 @@ public:
     KeyPointBase(const KeyPointBase& other);
     KeyPointBase& operator=(const KeyPointBase& other);
     ~KeyPointBase() override = default;
+    // The script class "KeyPointBase" (no members).
+    static void DeclareScriptClass();
 
     // The root's steps only.
     bool SaveState(scStream& stream) override { return scClass::SaveState(stream); }
