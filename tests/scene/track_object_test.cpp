@@ -2,6 +2,7 @@
 // the level record, the save state and skipping a cut-scene.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +334,75 @@ TEST_F(TrackRecordTest, TheRecordReadsBackAndAnOldOneEndingAfterItsLinesTakesDef
     EXPECT_EQ(default_key->GetFlags(), KeyPointBase::DEFAULT_FLAGS);
     EXPECT_EQ(static_cast<KeyPointExpression*>(defaults.GetTrackLines()[2]->GetKeyPoints()[0])->GetValue(), 0.0f);
     EXPECT_TRUE(defaults.GetTrackLines()[1]->GetEditorFlag());
+}
+
+// The arrays of the first "Object" chunk of the file.
+std::vector<std::vector<uint8_t>> ChunkArrays(const char* path, uint32_t id)
+{
+    std::vector<std::vector<uint8_t>> arrays;
+    UChunkFile file(path, CFM_READ);
+    if (!file.OpenChunk("Object", id, COT_NAME_AND_ID)) return arrays;
+    for (int i = 0; i < file.GetArraysCountInChunk(); ++i) {
+        int length = 0;
+        void* bytes = file.GetArrayAlloc(i, &length);
+        arrays.emplace_back(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + (bytes ? length : 0));
+        std::free(bytes);
+    }
+    return arrays;
+}
+
+void WriteChunkArrays(const char* path, uint32_t id, const std::vector<std::vector<uint8_t>>& arrays)
+{
+    UChunkFile file(path, CFM_WRITE);
+    file.CreateChunk("Object", id);
+    for (const std::vector<uint8_t>& a : arrays) file.WriteArray(a.data(), int(a.size()));
+    file.CloseChunk();
+    file.CloseChunkFile();
+}
+
+TEST_F(TrackRecordTest, CountsBeyondTheArraysAndCompiledScriptsAreRefused)
+{
+    TrackObject source;
+    source.SetID(41);
+    TrackLine* scripts = NewLine(source, TrackLine::TYPE_SCRIPT, TrackLine::NO_ID);
+    NewKey<KeyPointScript>(source, *scripts, 1.0f)->SetName("binary_one");
+    ASSERT_TRUE(RegisterScriptSource("binary_one", "function Script:Main() end"));
+    {
+        UChunkFile file("script.qew", CFM_WRITE);
+        ASSERT_TRUE(file.CreateChunk("Object", 41));
+        source.Save(&file, 42, nullptr);
+        ASSERT_TRUE(file.CloseChunk());
+        ASSERT_TRUE(file.CloseChunkFile());
+    }
+    source.SetID(BaseObject::NO_ID);
+    std::vector<std::vector<uint8_t>> arrays = ChunkArrays("script.qew", 41);
+    // Find the script's source array and replace it by a compiled chunk under another name.
+    size_t source_index = 0;
+    for (size_t i = 0; i < arrays.size(); ++i)
+        if (std::string(arrays[i].begin(), arrays[i].end()) == "function Script:Main() end") source_index = i;
+    ASSERT_GT(source_index, 0u);
+    arrays[source_index - 2] = {'c', 'o', 'm', 'p', 'i', 'l', 'e', 'd'};
+    arrays[source_index] = {0x1B, 'L', 'u', 'a', 0x51};
+    WriteChunkArrays("compiled.qew", 41, arrays);
+    {
+        UChunkFile file("compiled.qew", CFM_READ);
+        ASSERT_TRUE(file.OpenChunk("Object", 41, COT_NAME_AND_ID));
+        TrackObject loaded;
+        ASSERT_EQ(loaded.LoadPhase1(&file, 42), 0);
+        EXPECT_STREQ(static_cast<KeyPointScript*>(loaded.GetTrackLines()[0]->GetKeyPoints()[0])->GetName(), "compiled");
+        EXPECT_EQ(RegisteredScriptSource("compiled"), "") << "a compiled chunk is not registered";
+    }
+
+    // A line count no record could hold fails the record instead of reading line after line.
+    const size_t line_count_index = source_index - 6;
+    std::vector<std::vector<uint8_t>> huge = arrays;
+    huge[line_count_index] = {0x40, 0x42, 0x0F, 0x00};
+    WriteChunkArrays("huge.qew", 41, huge);
+    UChunkFile file("huge.qew", CFM_READ);
+    ASSERT_TRUE(file.OpenChunk("Object", 41, COT_NAME_AND_ID));
+    TrackObject refused;
+    EXPECT_NE(refused.LoadPhase1(&file, 42), 0);
+    EXPECT_EQ(refused.GetTrackLines().GetCount(), 0);
 }
 
 // ---- Skipping

@@ -339,4 +339,23 @@ TEST_F(TrackChunkTest, AKeyPointThatCannotBeReadFailsTheWholeLoad)
     EXPECT_EQ(track.GetKeyPointCount(), 1);
 }
 
+TEST(TrackChunkSeeds, TheFuzzCorpusHoldsTheBuildersTracks)
+{
+    using tvk::test::U32Array;
+    ChunkContent both{"Track", 3, {U32Array(2)}};
+    both.arrays.push_back(U32Array(0));  // a morph key point: start, points, mesh and target CRCs
+    both.arrays.push_back(F32Array(0.5f));
+    both.arrays.push_back(U32Array(3));
+    both.arrays.push_back(PointsArray({TIME_POINT(0, 0), TIME_POINT(0.5f, 1), TIME_POINT(1, 0)}));
+    both.arrays.push_back(U32Array(0x1234));
+    both.arrays.push_back(U32Array(0x5678));
+    AppendAnimKey(both, "");
+    ChunkContent unknown{"Track", 1, {U32Array(1), U32Array(9), F32Array(0.0f), U32Array(0), {}}};
+    const std::vector<tvk::test::NamedFile> seeds = {
+        {"two_kinds.chk", tvk::test::BuildChunkFile({both}).bytes},
+        {"unknown_type.chk", tvk::test::BuildChunkFile({unknown}).bytes},
+    };
+    EXPECT_EQ(tvk::test::SyncFuzzSeeds("track_chunk", seeds), std::vector<std::string>{});
+}
+
 }  // namespace
