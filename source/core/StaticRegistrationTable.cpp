@@ -32,7 +32,10 @@
 #include "scene/Mesh.h"
 #include "scene/PointLight.h"
 #include "scene/RenderParam.h"
+#include "scene/Spline.h"
 #include "scene/SpotLight.h"
+#include "scene/TrackLine.h"
+#include "scene/TrackObject.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptColor.h"
@@ -117,7 +120,11 @@ constexpr StaticRegistration kRegistrations[] = {
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
     {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
     {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
+    {"Spline", &Spline::DeclareScriptClass},
     {"SpotLight", &SpotLight::DeclareScriptClass},
+    {"TrackObject", &TrackObject::DeclareScriptClass},
+    {"KeyPointBase", &KeyPointBase::DeclareScriptClass},
+    {"KeyPointScript", &KeyPointScript::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},

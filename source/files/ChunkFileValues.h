@@ -23,4 +23,19 @@ inline void WriteChunkU32(UChunkFile& file, uint32_t value)
     file.WriteArray(bytes, sizeof bytes);
 }
 
+inline bool ReadChunkFloat(UChunkFile& file, float& value)
+{
+    uint8_t bytes[4];
+    if (!file.GetNextArray(bytes, sizeof bytes)) return false;
+    value = LoadLEFloat(bytes);
+    return true;
+}
+
+inline void WriteChunkFloat(UChunkFile& file, float value)
+{
+    uint8_t bytes[4];
+    StoreLEFloat(bytes, value);
+    file.WriteArray(bytes, sizeof bytes);
+}
+
 }  // namespace tvk

@@ -16,7 +16,10 @@
 #include "scene/Mesh.h"
 #include "scene/PointLight.h"
 #include "scene/RenderParam.h"
+#include "scene/Spline.h"
+#include "scene/SplinePoints.h"
 #include "scene/SpotLight.h"
+#include "scene/TrackObject.h"
 #include "sound/AmbientSound.h"
 
 namespace {
@@ -47,7 +50,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, [] { return Emitter::createNew(); }},
-    {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, nullptr},
+    {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, [] { return TrackObject::createNew(); }},
     {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, [] { return AmbientSound::createNew(); }},
     {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, [] { return SpotLight::createNew(); }},
     {OT_CORONA, "OT_CORONA", "Corona", true, [] { return Corona::createNew(); }},
@@ -59,12 +62,13 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_ACTOR_SPAWNER, "OT_ACTOR_SPAWNER", nullptr, false, nullptr},
     {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, nullptr},
     {OT_BOX_TRIGGER, "OT_BOX_TRIGGER", "BoxTrigger", true, &BoxTrigger::createNew},
-    {OT_SPLINE, "OT_SPLINE", "Spline", true, nullptr},
-    {OT_SPLINE_CONTROL_POINT, "OT_SPLINE_CONTROL_POINT", "spControlPoint", true, nullptr},
-    {OT_SPLINE_SPEED_POINT, "OT_SPLINE_SPEED_POINT", "spSpeedPoint", true, nullptr},
-    {OT_SPLINE_SYNC_POINT, "OT_SPLINE_SYNC_POINT", "spSyncPoint", true, nullptr},
-    {OT_SPLINE_TRIGGER_POINT, "OT_SPLINE_TRIGGER_POINT", "spTriggerPoint", true, nullptr},
-    {OT_SPLINE_ROTATION_POINT, "OT_SPLINE_ROTATION_POINT", "spRotationPoint", true, nullptr},
+    {OT_SPLINE, "OT_SPLINE", "Spline", true, [] { return Spline::createNew(); }},
+    {OT_SPLINE_CONTROL_POINT, "OT_SPLINE_CONTROL_POINT", "spControlPoint", true, [] { return spControlPoint::createNew(); }},
+    {OT_SPLINE_SPEED_POINT, "OT_SPLINE_SPEED_POINT", "spSpeedPoint", true, [] { return spSpeedPoint::createNew(); }},
+    {OT_SPLINE_SYNC_POINT, "OT_SPLINE_SYNC_POINT", "spSyncPoint", true, [] { return spSyncPoint::createNew(); }},
+    {OT_SPLINE_TRIGGER_POINT, "OT_SPLINE_TRIGGER_POINT", "spTriggerPoint", true, [] { return spTriggerPoint::createNew(); }},
+    {OT_SPLINE_ROTATION_POINT, "OT_SPLINE_ROTATION_POINT", "spRotationPoint", true,
+     [] { return spRotationPoint::createNew(); }},
     {OT_MOUNTED_WEAPON, "OT_MOUNTED_WEAPON", "MountedWeapon", true, nullptr},
     {OT_MPFLAG, "OT_MPFLAG", "mpFlag", false, nullptr},
     {OT_ORBIT_CAMERA, "OT_ORBIT_CAMERA", "OrbitCamera", true, nullptr},

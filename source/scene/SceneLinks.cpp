@@ -9,6 +9,7 @@
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
 #include "scene/RenderParam.h"
+#include "scene/TrackObject.h"
 #include "world/World.h"
 #include "world/WorldSeam.h"
 
@@ -69,6 +70,9 @@ constexpr uint32_t kScenePasses = 3;
 class SceneFrame final : public WorldSeam {
 public:
     ClipObject* CreateCamera(World&) override { return new Camera(); }
+
+    // A level (re)starts without a running cut-scene.
+    void OnInitializeBegin(World&, bool) override { TrackObject::ResetStatics(); }
 
     // The level's scene objects once its lights have been assigned (the trace shows what a level
     // placed and what each light reaches).

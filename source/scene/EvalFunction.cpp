@@ -1,0 +1,389 @@
+// EvalFunction.cpp: the linear, step and smooth interpolations of track-object runs.
+#include "scene/EvalFunction.h"
+
+#include <cstring>
+#include <typeinfo>
+
+#include "foundation/ScratchPad.h"
+#include "foundation/math/Matrix.h"
+#include "foundation/math/QuatFunctions.h"
+#include "foundation/math/QuatInterpolation.h"
+#include "foundation/math/ShiftCurves.h"
+#include "scene/KeyPointBase.h"
+
+namespace {
+
+KeyPointPath& PathAt(EvalFunction& f, int i)
+{
+    return static_cast<KeyPointPath&>(*f.GetKeyPoints()[i]);
+}
+
+KeyPointParam& ParamAt(EvalFunction& f, int i)
+{
+    return static_cast<KeyPointParam&>(*f.GetKeyPoints()[i]);
+}
+
+float TimeAt(EvalFunction& f, int i)
+{
+    return f.GetKeyPoints()[i]->GetTime();
+}
+
+VECTOR3 PositionAt(EvalFunction& f, int i)
+{
+    return PathAt(f, i).GetTransMatrix().GetTranslation();
+}
+
+QUAT QuatAt(EvalFunction& f, int i)
+{
+    QUAT q;
+    mtMatrixToQuat(PathAt(f, i).GetTransMatrix(), q);
+    return q;
+}
+
+// The key point's own value, whole.
+void WriteKeyValue(EvalFunction& f, int i, void* out)
+{
+    switch (f.GetValueType()) {
+    case EvalFunction::VALUE_TRANSFORM:
+        std::memcpy(out, &PathAt(f, i).GetTransMatrix(), sizeof(MATRIX4));
+        break;
+    case EvalFunction::VALUE_COLOR:
+        std::memcpy(out, &ParamAt(f, i).GetValueColor(), sizeof(COLOR));
+        break;
+    default: {
+        const float value = ParamAt(f, i).GetValueFloat();
+        std::memcpy(out, &value, sizeof(value));
+        break;
+    }
+    }
+}
+
+// Floats by s; colours by s in red, green and blue with alpha 1. Transforms are the caller's.
+void WriteBlendedParam(EvalFunction& f, int a, int b, float s, void* out)
+{
+    if (f.GetValueType() == EvalFunction::VALUE_COLOR) {
+        const COLOR& ca = ParamAt(f, a).GetValueColor();
+        const COLOR& cb = ParamAt(f, b).GetValueColor();
+        const COLOR c(ca.r + s * (cb.r - ca.r), ca.g + s * (cb.g - ca.g), ca.b + s * (cb.b - ca.b), 1.0f);
+        std::memcpy(out, &c, sizeof(c));
+        return;
+    }
+    const float va = ParamAt(f, a).GetValueFloat();
+    const float value = va + s * (ParamAt(f, b).GetValueFloat() - va);
+    std::memcpy(out, &value, sizeof(value));
+}
+
+// First index whose time is >= t (or > t with `strict`); n when none.
+int FirstKeyAtOrAfter(EvalFunction& f, float t, bool strict)
+{
+    const int n = f.GetKeyPointCount();
+    for (int i = 0; i < n; ++i) {
+        const float ti = TimeAt(f, i);
+        if (strict ? t < ti : t <= ti) return i;
+    }
+    return n;
+}
+
+void LinearFunction(float t, void* out, EvalFunction* f)
+{
+    const int n = f->GetKeyPointCount();
+    if (n == 0) return;
+    const int i = FirstKeyAtOrAfter(*f, t, false);
+    if (i == 0) {
+        WriteKeyValue(*f, 0, out);
+        return;
+    }
+    if (i == n || TimeAt(*f, i - 1) == TimeAt(*f, i)) {
+        WriteKeyValue(*f, i - 1, out);
+        f->SetActive(false);
+        return;
+    }
+    const float s = 1.0f - (TimeAt(*f, i) - t) / (TimeAt(*f, i) - TimeAt(*f, i - 1));
+    if (f->GetValueType() != EvalFunction::VALUE_TRANSFORM) {
+        WriteBlendedParam(*f, i - 1, i, s, out);
+        return;
+    }
+    QUAT q;
+    mtSlerp(q, QuatAt(*f, i - 1), QuatAt(*f, i), s);
+    MATRIX4 m;
+    mtQuatToMatrix(q, m);
+    const VECTOR3 a = PositionAt(*f, i - 1);
+    m.SetTranslation(a + (PositionAt(*f, i) - a) * s);
+    std::memcpy(out, &m, sizeof(m));
+}
+
+void StepFunction(float t, void* out, EvalFunction* f)
+{
+    const int n = f->GetKeyPointCount();
+    if (n == 0) return;
+    const int i = FirstKeyAtOrAfter(*f, t, true);
+    if (f->GetValueType() != EvalFunction::VALUE_TRANSFORM || f->IsTransform()) WriteKeyValue(*f, i > 0 ? i - 1 : 0, out);
+    if (i == n) f->SetActive(false);
+}
+
+// The derivative of segment j at s for the automatic speeds, with the neighbours present.
+void SegmentTangent(EvalFunction& f, int j, float s, float w0, float w1, VECTOR3& out)
+{
+    const int n = f.GetKeyPointCount();
+    const bool prev = j > 0;
+    const bool next = j + 2 < n;
+    const VECTOR3 p0 = PositionAt(f, j);
+    const VECTOR3 p1 = PositionAt(f, j + 1);
+    if (prev && next) MakeShiftTangentBoth(out, s, p0, p1, PositionAt(f, j - 1), PositionAt(f, j + 2), w0, w1);
+    else if (next) MakeShiftTangentNext(out, s, p0, p1, PositionAt(f, j + 2), w0, w1);
+    else if (prev) MakeShiftTangentPrev(out, s, p0, p1, PositionAt(f, j - 1), w0, w1);
+    else MakeShiftTangentNone(out, s, p0, p1, w0, w1);
+}
+
+// Stores the lengths of the automatic tangents for the editor to show.
+void ComputeAutomaticSpeeds(EvalFunction& f)
+{
+    const int n = f.GetKeyPointCount();
+    for (int j = 0; j + 1 < n; ++j) {
+        KeyPointPath& a = PathAt(f, j);
+        KeyPointPath& b = PathAt(f, j + 1);
+        const float w0 = a.GetSpeedOut();
+        const float w1 = b.GetSpeedIn();
+        VECTOR3 d;
+        if (w0 < 0.0f) {
+            SegmentTangent(f, j, 0.0f, w0, w1, d);
+            a.SetSpeedOut(mtLength(d));
+        }
+        if (w1 < 0.0f) {
+            SegmentTangent(f, j, 1.0f, w0, w1, d);
+            b.SetSpeedIn(mtLength(d));
+        }
+    }
+}
+
+float OrOther(float speed, float other)
+{
+    return speed == 0.0f ? other : speed;
+}
+
+// The derivative of segment j at s as the arc-length table samples it.
+void EqualizeTangent(EvalFunction& f, int j, float s, VECTOR3& out)
+{
+    const int n = f.GetKeyPointCount();
+    const KeyPointPath& a = PathAt(f, j);
+    const KeyPointPath& b = PathAt(f, j + 1);
+    const VECTOR3 p0 = PositionAt(f, j);
+    const VECTOR3 p1 = PositionAt(f, j + 1);
+    if (n == 2) {
+        MakeShiftTangentNone(out, s, p0, p1, a.GetSpeedOut(), b.GetSpeedIn());
+    } else if (j == 0) {
+        MakeShiftTangentNext(out, s, p0, p1, PositionAt(f, 2), a.GetSpeedOut(), OrOther(b.GetSpeedIn(), b.GetSpeedOut()));
+    } else if (j == n - 2) {
+        MakeShiftTangentPrev(out, s, p0, p1, PositionAt(f, n - 3), OrOther(a.GetSpeedOut(), a.GetSpeedIn()), b.GetSpeedIn());
+    } else {
+        MakeShiftTangentBoth(out, s, p0, p1, PositionAt(f, j - 1), PositionAt(f, j + 2),
+                             OrOther(a.GetSpeedOut(), a.GetSpeedIn()), OrOther(b.GetSpeedIn(), b.GetSpeedOut()));
+    }
+}
+
+// The time at which the run has covered the share of its arc length that t has of its time span.
+float EqualSpeedTime(EvalFunction& f, float t)
+{
+    const int n = f.GetKeyPointCount();
+    const int segments = n - 1;
+    const float span = TimeAt(f, n - 1) - TimeAt(f, 0);
+    // Without a time span there is no share to map; beyond the bound there is no table.
+    if (span == 0.0f || segments > EvalFunction::MAX_EQUALIZED_SEGMENTS) return t;
+    const int entries = segments * EvalFunction::SAMPLES_PER_SEGMENT;
+    float* table = static_cast<float*>(PadAlloc(int32_t(entries * sizeof(float))));
+    if (!table) return t;
+    float total = 0.0f;
+    for (int j = 0; j < segments; ++j) {
+        for (int m = 0; m < EvalFunction::SAMPLES_PER_SEGMENT; ++m) {
+            VECTOR3 d;
+            EqualizeTangent(f, j, 0.005f + 0.01f * float(m), d);
+            const float entry = 0.01f * mtLength(d);
+            table[j * EvalFunction::SAMPLES_PER_SEGMENT + m] = entry;
+            total += entry;
+        }
+    }
+    float d = total * (t - TimeAt(f, 0)) / span;
+    for (int i = 0; i < entries; ++i) {
+        const float entry = table[i];
+        d -= entry;
+        if (d < 0.0f) {
+            const float share = entry > 0.0f ? d / entry + 1.0f : 0.0f;
+            const int q = i / EvalFunction::SAMPLES_PER_SEGMENT;
+            const float tq = TimeAt(f, q);
+            return tq + (float(i % EvalFunction::SAMPLES_PER_SEGMENT) + share) * 0.01f * (TimeAt(f, q + 1) - tq);
+        }
+    }
+    return TimeAt(f, n - 1) + 0.01f;
+}
+
+float Ease(bool ease_start, bool ease_end, float s)
+{
+    float c0 = 1.0f;
+    float c1 = 1.0f;
+    if (ease_start && ease_end) c0 = c1 = 0.0f;
+    else if (ease_end) c0 = 3.0f, c1 = 0.0f;
+    else if (ease_start) c0 = 0.0f, c1 = 3.0f;
+    const float j = 3.0f * (c0 + c1) - 6.0f;
+    const float a = c1 - c0 - j;
+    return c0 * s + a * s * s / 2.0f + j * s * s * s / 3.0f;
+}
+
+QUAT Mirror(const QUAT& centre, const QUAT& other)
+{
+    return QUAT(centre.x - (other.x - centre.x), centre.y - (other.y - centre.y), centre.z - (other.z - centre.z),
+                centre.w - (other.w - centre.w));
+}
+
+void SmoothTransform(EvalFunction& f, int i, float u, void* out)
+{
+    const int n = f.GetKeyPointCount();
+    const KeyPointPath& e = PathAt(f, i - 1);
+    const KeyPointPath& g = PathAt(f, i);
+    const VECTOR3 pe = PositionAt(f, i - 1);
+    const VECTOR3 pf = PositionAt(f, i);
+    const QUAT qe = QuatAt(f, i - 1);
+    const QUAT qf = QuatAt(f, i);
+    const bool has_prev = i >= 2;
+    const bool has_next = i + 1 < n;
+    const VECTOR3 pprev = has_prev ? PositionAt(f, i - 2) : pe - (pf - pe);
+    const VECTOR3 pnext = has_next ? PositionAt(f, i + 1) : pf + (pf - pe);
+    const QUAT qprev = has_prev ? QuatAt(f, i - 2) : Mirror(qe, qf);
+    const QUAT qnext = has_next ? QuatAt(f, i + 1) : Mirror(qf, qe);
+
+    MATRIX4 m;
+    mtQuatToMatrix(mtSquad(qprev, qe, qf, qnext, u), m);
+    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) {
+        VECTOR3 angles;
+        m.GetRotation(angles);
+        angles.z = 0.0f;
+        m.SetRotation(angles);
+    }
+    VECTOR3 position = pe;
+    if (!(pe.x == pf.x && pe.y == pf.y && pe.z == pf.z))
+        MakeShiftTangentBothVector(position, u, pe, pf, pprev, pnext, e.GetSpeedOut(), g.GetSpeedIn());
+    m.SetTranslation(position);
+    if (e.HasFlag(KeyPointBase::FLAG_RELATIVE_TO_PARENT) && f.GetParentTransform()) {
+        MATRIX4 relative;
+        mtMultiplyRT(*f.GetParentTransform(), m, relative);
+        m = relative;
+    }
+    std::memcpy(out, &m, sizeof(m));
+}
+
+void SmoothFunction(float t, void* out, EvalFunction* f)
+{
+    const int n = f->GetKeyPointCount();
+    if (n == 0) return;
+    const bool transform = f->GetValueType() == EvalFunction::VALUE_TRANSFORM;
+    if (transform && f->IsTransform()) ComputeAutomaticSpeeds(*f);
+    const float te = f->GetEqualize() && n >= 2 && transform ? EqualSpeedTime(*f, t) : t;
+    const int i = FirstKeyAtOrAfter(*f, te, false);
+    const bool writes = !transform || f->IsTransform();
+    if (i == 0) {
+        if (writes) WriteKeyValue(*f, 0, out);
+        return;
+    }
+    if (i == n || TimeAt(*f, i - 1) == TimeAt(*f, i)) {
+        if (writes) WriteKeyValue(*f, i - 1, out);
+        f->SetActive(false);
+        return;
+    }
+    const float s = 1.0f - (TimeAt(*f, i) - te) / (TimeAt(*f, i) - TimeAt(*f, i - 1));
+    if (!transform) {
+        WriteBlendedParam(*f, i - 1, i, s, out);
+        return;
+    }
+    if (!f->IsTransform()) return;
+    const float u = Ease(f->GetKeyPoints()[i - 1]->HasFlag(KeyPointBase::FLAG_EASE),
+                         f->GetKeyPoints()[i]->HasFlag(KeyPointBase::FLAG_EASE), s);
+    SmoothTransform(*f, i, u, out);
+}
+
+void LinearEntry(float t, void* out, EvalFunction* f)
+{
+    if (!f) return;
+    f->SetEqualize(false);
+    LinearFunction(t, out, f);
+}
+
+void StepEntry(float t, void* out, EvalFunction* f)
+{
+    if (!f) return;
+    StepFunction(t, out, f);
+}
+
+void SmoothEntry(float t, void* out, EvalFunction* f)
+{
+    if (!f) return;
+    f->SetEqualize(false);
+    SmoothFunction(t, out, f);
+}
+
+void SmoothEqualSpeedEntry(float t, void* out, EvalFunction* f)
+{
+    if (!f) return;
+    f->SetEqualize(true);
+    SmoothFunction(t, out, f);
+}
+
+bool RunHasKind(KeyPointBase** points, int count, int32_t value_type)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!points[i]) return false;
+        const bool is_path = dynamic_cast<KeyPointPath*>(points[i]) != nullptr;
+        const bool is_param = dynamic_cast<KeyPointParam*>(points[i]) != nullptr;
+        if (value_type == EvalFunction::VALUE_TRANSFORM ? !is_path : !is_param) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+EvalFunctionsStruct EvalFunctionsList[] = {
+    {LinearEntry, "Linear"},
+    {StepEntry, "Set"},
+    {SmoothEntry, "Smooth"},
+    {SmoothEqualSpeedEntry, "SmoothEqSpd"},
+    {nullptr, nullptr},
+};
+
+void EvalFunction::Init(KeyPointBase** points, int count, uint8_t function, int32_t value_type, bool transform,
+                        TrackLine* line, MATRIX4* parent)
+{
+    m_key_points = points;
+    m_key_point_count = points && count > 0 && RunHasKind(points, count, value_type) ? count : 0;
+    m_function = function;
+    m_value_type = value_type;
+    m_transform = transform;
+    m_line = line;
+    m_parent = parent;
+}
+
+void EvalFunction::Activate(float t)
+{
+    m_activation_time = t;
+    m_active = true;
+}
+
+void EvalFunction::Run(void* out)
+{
+    if (m_function >= FUNCTION_COUNT || !out) return;
+    EvalFunctionsList[m_function].function(m_time, out, this);
+}
+
+void EvalFunction::Evaluate(void* out)
+{
+    Run(out);
+}
+
+void EvalFunction::AdvanceTime(float dt, void* out)
+{
+    m_time += dt;
+    Run(out);
+}
+
+void EvalFunction::SetTime(float t, void* out)
+{
+    m_time = t;
+    Run(out);
+}
