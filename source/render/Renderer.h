@@ -38,6 +38,7 @@
 #include "foundation/math/Vector.h"
 #include "render/RenderSeams.h"
 #include "render/ShaderFile.h"
+#include "script/ScriptHandle.h"
 #include "foundation/RenderVertices.h"
 
 class BaseLight;
@@ -131,7 +132,7 @@ struct BufferPoolEntry {
     uint32_t keepAlive = 0;
 };
 
-class Renderer : public scClass, public tvk::TextureRenderer {
+class Renderer : public scClass, public tvk::TextureRenderer, public tvk::ScriptTracked {
 public:
     // ---- Shader families and files
     enum ShaderFamily : uint32_t { Simple, Shadow, ZPass, Defer, Shade, Phong, Trees, Grass, LMap, kFamilyCount };
@@ -164,6 +165,12 @@ public:
 
     // Tests: forgets `g_renderer` without touching the object.
     static void ResetInstance();
+
+    // ---- Scripts: the class "Renderer" and its global "renderer" (render/RendererScript.cpp).
+    // The renderer publishes itself in the script manager's state when it is made and takes the
+    // global away when it goes.
+    static void DeclareScriptClass();
+    void PublishScriptGlobal(bool publish);
 
     // ---- Threads
     void SetRenderThread();
@@ -588,7 +595,14 @@ public:
     uint32_t GetViewportHeight() const { return m_viewport.height; }
     uint32_t GetOutputWidth() const { return m_viewport.width; }
     uint32_t GetOutputHeight() const { return m_viewport.height; }
-    float GetAspectRatio() const { return float(m_viewport.height) / float(m_viewport.width); }
+    // Height over width; 0 for a viewport without width.
+    float GetAspectRatio() const
+    {
+        return m_viewport.width ? float(m_viewport.height) / float(m_viewport.width) : 0.0f;
+    }
+    // The bound colour target to the colour; with a depth, depth and stencil (128) as well.
+    void Clear(const COLOR& color);
+    void Clear(const COLOR& color, float depth);
     void SetWireframe(bool on) { m_wireframe = on; }
     bool IsWireframe() const { return m_wireframe; }
     void SetWideScreen(bool on) { m_wideScreen = on; }
@@ -677,6 +691,10 @@ public:
     void RenderDOF(float elapsed);
     void RenderHDR(float elapsed);
     void RenderFilter(float elapsed);
+    // A separable blur of the frame behind a GUI page (render/scene/GuiBlur.cpp), `radius` in
+    // tap units (the GUI passes 0 to 1; 0 leaves the picture as it is).
+    void RenderFilterGUI(float radius);
+    void RenderBlurScreenshot(float radius) { RenderFilterGUI(radius); }
 
     // ---- Frame statistics
     float GetStatsFPS() const { return m_statsFps; }
