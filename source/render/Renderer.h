@@ -38,6 +38,7 @@
 #include "foundation/math/Vector.h"
 #include "render/RenderSeams.h"
 #include "render/ShaderFile.h"
+#include "render/scene/DefinitionFilter.h"
 #include "script/ScriptHandle.h"
 #include "foundation/RenderVertices.h"
 
@@ -691,6 +692,27 @@ public:
     void RenderDOF(float elapsed);
     void RenderHDR(float elapsed);
     void RenderFilter(float elapsed);
+    // ---- Definition-file filters and hunter-sense colours (render/scene/DefinitionFilters.cpp)
+    enum DefinitionFilterIndex : uint32_t { kAvarnessFilter, kHunterSenseFilter, kMultiScoreFilter, kDefinitionFilterCount };
+    // Each reads one definition file into its filter (the hunter-sense one also the grain and HDR
+    // overrides and the HUD colours); false, with the filter unchanged, only when the file cannot
+    // be opened as a definition file.
+    bool CreateAvarnessFilter(const char* name);
+    bool CreateHunterSenseFilter(const char* name);
+    bool CreateMultiScoreFilter(const char* name);
+    bool LoadDefaultHSFilter() { return LoadHSFilter("Scripts/hunter_sense.def"); }
+    // Hands the hunter-sense colours to the player's HUD (nothing until actors exist).
+    void ApplyHSParameters();
+    const tvk::DefinitionFilter& GetDefinitionFilter(uint32_t index) const
+    {
+        return m_definitionFilters[index < kDefinitionFilterCount ? index : 0];
+    }
+    // The colour of that name's index ("crys1" .. "real_mul"): red, green, blue, alpha.
+    const float* GetHunterSenseColor(uint32_t index) const
+    {
+        return m_hunterSense.colors[index < tvk::HunterSenseDefinition::kColorCount ? index : 0];
+    }
+    VECTOR4* DbgGetHSLayers() { return m_definitionFilters[kHunterSenseFilter].sourceMasks; }
     // A separable blur of the frame behind a GUI page (render/scene/GuiBlur.cpp), `radius` in
     // tap units (the GUI passes 0 to 1; 0 leaves the picture as it is).
     void RenderFilterGUI(float radius);
@@ -1006,6 +1028,9 @@ private:
         bool glowPlain = false, glowOutlined = false;
     } m_post;
     void ResetHDRAdaptation();
+    bool ReadDefinitionFilterFile(const char* name, uint32_t index);
+    std::array<tvk::DefinitionFilter, kDefinitionFilterCount> m_definitionFilters{};
+    tvk::HunterSenseDefinition m_hunterSense;
     void DrawFilterQuad(const float corners[4], const float uv[4], float z, const VECTOR4* sets, int32_t count);
     void MeasureHDRLuminance();
 
