@@ -692,6 +692,8 @@ public:
     void RenderDOF(float elapsed);
     void RenderHDR(float elapsed);
     void RenderFilter(float elapsed);
+    // The filter chain's overlays of the definition-file filters (render/scene/DefinitionOverlays.cpp).
+    void RenderDefinitionOverlays();
     // ---- Definition-file filters and hunter-sense colours (render/scene/DefinitionFilters.cpp)
     enum DefinitionFilterIndex : uint32_t { kAvarnessFilter, kHunterSenseFilter, kMultiScoreFilter, kDefinitionFilterCount };
     // Each reads one definition file into its filter (the hunter-sense one also the grain and HDR

@@ -3,10 +3,12 @@
 // hunter-sense colours reaching the player's HUD.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/DefFileObject.h"
+#include "platform/gfx/Device.h"
 #include "render/Renderer.h"
 #include "render/scene/DefinitionFilter.h"
 #include "support/DefinitionFilterFixture.h"
@@ -189,6 +191,64 @@ TEST(RendererDefinitionFilters, ATitleThatLoadsAtSetUpReadsAllThreeAndTheHunterS
     tvk::test::RendererHarness other;  // this title: nothing read at set-up
     ASSERT_TRUE(other.Init());
     EXPECT_EQ(other.renderer->GetHunterSenseColor(HunterSenseDefinition::Crys1)[0], 0.0f);
+}
+
+// ---- The overlays of the filter chain ------------------------------------------------------------
+
+// A high-mode renderer whose hunter layer 0 has faded fully in, its scene a pure red.
+class DefinitionOverlayPixels : public ::testing::Test {
+protected:
+    void Start(uint32_t gameNameId)
+    {
+        h = std::make_unique<tvk::test::RendererHarness>(tvk::test::SmallDesktopPreset("gl"));
+        h->host.settings["shadow_quality"] = "2";  // mode 12: the composite reads normal target 2
+        h->host.gameNameId = gameNameId;
+        h->host.frameStep = 1.0f;
+        ASSERT_TRUE(h->Init());
+        r = h->renderer.get();
+        ASSERT_TRUE(r->BeginRendering(h->window->get()));
+        r->SetHunterFilterParam(1);
+        r->SetHDRParam(0.2f, 2.0f, 4.0f, 8.0f, 16.0f, true);
+        for (int frame = 0; frame < 8 && r->GetHunterLayerWeight(0) < 1.0f; ++frame) r->RenderHDR(0.0f);
+        ASSERT_GE(r->GetHunterLayerWeight(0), 0.99f);
+        r->BeginRenderToNormal(2);
+        r->GetD3DDevice()->Clear(tvk::gfx::Clear::Target, 0xFFFF0000u, 1.0f, 0);
+    }
+    void TearDown() override
+    {
+        if (r) r->EndRendering(nullptr);
+    }
+    // The mean of one channel (0 blue, 1 green, 2 red) of the back buffer's middle, 0..1.
+    double Mean(uint32_t channel)
+    {
+        const std::vector<uint32_t> pixels = h->ReadBackBuffer();
+        double sum = 0;
+        uint32_t count = 0;
+        for (uint32_t y = 60; y < 180; ++y)
+            for (uint32_t x = 80; x < 240; ++x, ++count) sum += (pixels[size_t(y) * 320 + x] >> (8 * channel)) & 0xFF;
+        return sum / (255.0 * count);
+    }
+
+    std::unique_ptr<tvk::test::RendererHarness> h;
+    Renderer* r = nullptr;
+};
+
+TEST_F(DefinitionOverlayPixels, TheFirstFilterRepaintsTheSceneWhereGlowTargetsExist)
+{
+    Start(0);  // a title with glow targets, whose filters are read at set-up
+    r->RenderFilter(0.0f);
+    // The red channel paints amber (1, 0.55, 0.1); the dark channels add their backgrounds.
+    EXPECT_GT(Mean(1), 0.4) << "green appears where the scene had none";
+    EXPECT_GT(Mean(2), 0.9);
+}
+
+TEST_F(DefinitionOverlayPixels, WithoutGlowTargetsTheSceneStays)
+{
+    Start(1);
+    ASSERT_TRUE(r->CreateAvarnessFilter("Scripts/avarness.def"));
+    r->RenderFilter(0.0f);
+    EXPECT_LT(Mean(1), 0.02);
+    EXPECT_GT(Mean(2), 0.9);
 }
 
 }  // namespace
