@@ -12,6 +12,10 @@
 //   61  ray streaks: eight taps of stage 0 towards the sun (c0.wz), falling off by c1.x
 //   62  HDR composite (VARIANT bits: 1 rays, 2 plain glow, 4 outlined glow): the scene plus bloom
 //       times c0, rays and glow, tinted towards c1.rgb by the hunter weight
+//   10  the overlays' copy of stage 0; 11 adds stage 1's glow
+//   70  an overlay filter's layers (VARIANT 3..5): each takes its channel of stage 0 (mask
+//       c2..c6) at its own coordinate and paints it in its colour (c7..c11.rgb), down to the
+//       background intensity (.w) where the channel is dark; the sum times c0.rgb, alpha c1.w
 //   73  soft blur: four taps times c0.rgb and c1.rgb, alpha c0.w
 //   75  filter composite (VARIANT bits: 1 radial blur, 2 film grain, 4 tint, 8 hurt pulse): the
 //       scene times c0.x plus the soft blur times c0.y, then grain, tint, hurt colouring (c2),
@@ -29,8 +33,18 @@ in vec4 v_TEXCOORD3;
 #if MODE == 75 && (VARIANT & 8) != 0
 in vec4 v_TEXCOORD1;
 #endif
+#if MODE == 70
+in vec4 v_TEXCOORD1;
+in vec4 v_TEXCOORD2;
+#if VARIANT >= 4
+in vec4 v_TEXCOORD3;
+#endif
+#if VARIANT >= 5
+in vec4 v_TEXCOORD4;
+#endif
+#endif
 uniform sampler2D s0;
-#if MODE == 55 || MODE >= 62
+#if MODE == 11 || MODE == 55 || MODE >= 62
 uniform sampler2D s1;
 #endif
 #if MODE >= 62
@@ -59,10 +73,33 @@ vec4 EightTaps()
     return sum * 0.125;
 }
 
+#if MODE == 70
+vec3 OverlayLayer(int k, vec2 at)
+{
+    float channel = clamp(dot(texture(s0, at).rgb, pc[2 + k].rgb), 0.0, 1.0);
+    vec4 paint = pc[7 + k];
+    return paint.rgb * mix(paint.w, 1.0, channel);
+}
+#endif
+
 void psMain()
 {
     vec2 uv = v_TEXCOORD0.xy;
-#if MODE == 51
+#if MODE == 10
+    oC0 = texture(s0, uv);
+#elif MODE == 11
+    vec4 c = texture(s0, uv);
+    oC0 = vec4(c.rgb + texture(s1, uv).rgb, c.a);
+#elif MODE == 70
+    vec3 c = OverlayLayer(0, v_TEXCOORD0.xy) + OverlayLayer(1, v_TEXCOORD1.xy) + OverlayLayer(2, v_TEXCOORD2.xy);
+#if VARIANT >= 4
+    c += OverlayLayer(3, v_TEXCOORD3.xy);
+#endif
+#if VARIANT >= 5
+    c += OverlayLayer(4, v_TEXCOORD4.xy);
+#endif
+    oC0 = vec4(c * pc[0].rgb, pc[1].a);
+#elif MODE == 51
     float amount = clamp(texture(s0, uv).r * pc[0].x + pc[0].y, 0.0, 1.0) * pc[0].z;
     oC0 = vec4(0.0, 0.0, 0.0, amount);
 #elif MODE == 52

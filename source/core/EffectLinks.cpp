@@ -23,7 +23,6 @@ class ParticleLoadEnd final : public RenderSceneSeam {
 public:
     void ProcessDelayedDecals() override {}
     // Filter definitions count as loaded, as with no seam.
-    bool CreateFilter(Filter, const char*) override { return true; }
     void EndParticleLoad() override { Particle::EndLoad(); }
 };
 

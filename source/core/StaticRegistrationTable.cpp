@@ -45,6 +45,7 @@
 #include "script/luaTimer.h"
 #include "particles/EffectManager.h"
 #include "particles/Emitter.h"
+#include "render/Renderer.h"
 #include "sound/AmbientSound.h"
 #include "sound/SoundController.h"
 #include "world/World.h"
@@ -99,6 +100,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Emitter", &Emitter::DeclareScriptClass},
     {"EffectManager", &EffectManager::DeclareScriptClass},
     {"Material", &DeclareMaterial},
+    {"Renderer", &Renderer::DeclareScriptClass},
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},

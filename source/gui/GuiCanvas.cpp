@@ -16,6 +16,12 @@ constexpr uint32_t kGuiTextureLevel = 2;
 
 }  // namespace
 
+// The GUI's intensity is the blur's radius.
+void RendererCanvas::RenderFilterGUI(float intensity)
+{
+    if (g_renderer) g_renderer->RenderFilterGUI(intensity);
+}
+
 bool RendererCanvas::GetScreenSize(uint32_t& width, uint32_t& height)
 {
     if (!g_renderer) return false;

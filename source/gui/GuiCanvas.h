@@ -70,7 +70,7 @@ public:
     void SetRotation(const VECTOR4& rotation) override;
     void SetDepth(float depth) override;
     void SetViewProjMatrix(const MATRIX4& view, const MATRIX4& projection) override;
-    void RenderFilterGUI(float) override {}
+    void RenderFilterGUI(float intensity) override;
     TEXTURE_STRUCT* CreateGlyphTexture(uint32_t width, uint32_t height) override;
     TEXTURE_STRUCT* LoadTexture(const char* path, bool async, uint32_t group) override;
     void DestroyTexture(TEXTURE_STRUCT* texture) override;

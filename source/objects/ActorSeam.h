@@ -49,6 +49,10 @@ public:
     virtual bool IsHostileActor(BaseObject* /*object*/, int32_t /*team*/) { return false; }
     // Starts the player's pushed-away move along the direction (ignored while one runs).
     virtual void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) = 0;
+    // Copies the hunter-sense colours into the HUD of the world's player actor: 16 floats of
+    // "crys1" to "mask2" into its first colour block, 16 of "fake_add" to "real_mul" into its
+    // second. Nothing without a world, a player actor or a HUD, and until actors exist.
+    virtual void SetPlayerHudHunterSenseColors(const float* /*first*/, const float* /*second*/) {}
     // Pushes the controller as a "csBaseController" script object not owned by the script.
     virtual void PushController(luaParams& params, csBaseController* controller) = 0;
 

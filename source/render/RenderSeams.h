@@ -7,15 +7,15 @@
 // - `RenderGeometrySeam`: the meshes' render blocks and morph targets, as views of the fields the
 //   renderer reads and fills (vertex, face, edge and fur data; the buffer references), and the
 //   per-object morph and vertex-lighting data of renderable objects.
-// - `RenderSceneSeam`: the scene work the frame bracket and device set-up run: pending decal
-//   geometry and the full-screen filter definitions.
+// - `RenderSceneSeam`: the scene work the frame bracket runs: pending decal geometry and the
+//   particles' end of loading.
 // - `RenderClassRegistrySeam`: the class registries the renderer's construction fills and its
 //   destruction deletes (the material parameter classes, installed by the engine's registration
 //   table before any renderer is made).
 //
 // With nothing installed: the title id is 0, there are no player settings, no world is being
 // destroyed, render blocks and morph targets are not found (the operations on them do nothing),
-// and the scene calls do nothing (filter definitions count as loaded). `Install (nullptr)` resets
+// and the scene calls do nothing. `Install (nullptr)` resets
 // a seam. Render thread, except `IsWorldDestructing`, which loader threads read too.
 #pragma once
 
@@ -120,13 +120,9 @@ private:
 
 class RenderSceneSeam {
 public:
-    enum class Filter { Avarness, HunterSense, MultiScore };
-
     virtual ~RenderSceneSeam() = default;
     // DecalInterface::ProcessDelayedDecals.
     virtual void ProcessDelayedDecals() = 0;
-    // CreateAvarnessFilter / CreateHunterSenseFilter / CreateMultiScoreFilter on a definition file.
-    virtual bool CreateFilter(Filter filter, const char* file) = 0;
     // Particle::EndLoad, after a full drain of the command queue.
     virtual void EndParticleLoad() = 0;
 

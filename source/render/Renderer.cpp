@@ -44,10 +44,13 @@ Renderer::Renderer()
     tvk::DebugDrawSeam::Install(m_debugDraw.get());
     // Before any material exists: the classes materials make their parameter objects from.
     if (tvk::RenderClassRegistrySeam* classes = tvk::RenderClassRegistrySeam::Installed()) classes->RegisterClasses();
+    PublishScriptGlobal(true);
 }
 
 Renderer::~Renderer()
 {
+    // Scripts lose the global first; values they copied from it read as dead once the handle goes.
+    PublishScriptGlobal(false);
     // Commands still queued run (or, without a device, fail) so that what they own is freed.
     DrainQueue();
     AbortCommandQueue();

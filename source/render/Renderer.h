@@ -38,6 +38,8 @@
 #include "foundation/math/Vector.h"
 #include "render/RenderSeams.h"
 #include "render/ShaderFile.h"
+#include "render/scene/DefinitionFilter.h"
+#include "script/ScriptHandle.h"
 #include "foundation/RenderVertices.h"
 
 class BaseLight;
@@ -137,7 +139,7 @@ struct BufferPoolEntry {
     uint32_t keepAlive = 0;
 };
 
-class Renderer : public scClass, public tvk::TextureRenderer {
+class Renderer : public scClass, public tvk::TextureRenderer, public tvk::ScriptTracked {
 public:
     // ---- Shader families and files
     enum ShaderFamily : uint32_t { Simple, Shadow, ZPass, Defer, Shade, Phong, Trees, Grass, LMap, kFamilyCount };
@@ -170,6 +172,12 @@ public:
 
     // Tests: forgets `g_renderer` without touching the object.
     static void ResetInstance();
+
+    // ---- Scripts: the class "Renderer" and its global "renderer" (render/RendererScript.cpp).
+    // The renderer publishes itself in the script manager's state when it is made and takes the
+    // global away when it goes.
+    static void DeclareScriptClass();
+    void PublishScriptGlobal(bool publish);
 
     // ---- Threads
     void SetRenderThread();
@@ -594,7 +602,14 @@ public:
     uint32_t GetViewportHeight() const { return m_viewport.height; }
     uint32_t GetOutputWidth() const { return m_viewport.width; }
     uint32_t GetOutputHeight() const { return m_viewport.height; }
-    float GetAspectRatio() const { return float(m_viewport.height) / float(m_viewport.width); }
+    // Height over width; 0 for a viewport without width.
+    float GetAspectRatio() const
+    {
+        return m_viewport.width ? float(m_viewport.height) / float(m_viewport.width) : 0.0f;
+    }
+    // The bound colour target to the colour; with a depth, depth and stencil (128) as well.
+    void Clear(const COLOR& color);
+    void Clear(const COLOR& color, float depth);
     void SetWireframe(bool on) { m_wireframe = on; }
     bool IsWireframe() const { return m_wireframe; }
     void SetWideScreen(bool on) { m_wideScreen = on; }
@@ -683,6 +698,33 @@ public:
     void RenderDOF(float elapsed);
     void RenderHDR(float elapsed);
     void RenderFilter(float elapsed);
+    // The filter chain's overlays of the definition-file filters (render/scene/DefinitionOverlays.cpp).
+    void RenderDefinitionOverlays();
+    // ---- Definition-file filters and hunter-sense colours (render/scene/DefinitionFilters.cpp)
+    enum DefinitionFilterIndex : uint32_t { kAvarnessFilter, kHunterSenseFilter, kMultiScoreFilter, kDefinitionFilterCount };
+    // Each reads one definition file into its filter (the hunter-sense one also the grain and HDR
+    // overrides and the HUD colours); false, with the filter unchanged, only when the file cannot
+    // be opened as a definition file.
+    bool CreateAvarnessFilter(const char* name);
+    bool CreateHunterSenseFilter(const char* name);
+    bool CreateMultiScoreFilter(const char* name);
+    bool LoadDefaultHSFilter() { return LoadHSFilter("Scripts/hunter_sense.def"); }
+    // Hands the hunter-sense colours to the player's HUD (nothing until actors exist).
+    void ApplyHSParameters();
+    const tvk::DefinitionFilter& GetDefinitionFilter(uint32_t index) const
+    {
+        return m_definitionFilters[index < kDefinitionFilterCount ? index : 0];
+    }
+    // The colour of that name's index ("crys1" .. "real_mul"): red, green, blue, alpha.
+    const float* GetHunterSenseColor(uint32_t index) const
+    {
+        return m_hunterSense.colors[index < tvk::HunterSenseDefinition::kColorCount ? index : 0];
+    }
+    VECTOR4* DbgGetHSLayers() { return m_definitionFilters[kHunterSenseFilter].sourceMasks; }
+    // A separable blur of the frame behind a GUI page (render/scene/GuiBlur.cpp), `radius` in
+    // tap units (the GUI passes 0 to 1; 0 leaves the picture as it is).
+    void RenderFilterGUI(float radius);
+    void RenderBlurScreenshot(float radius) { RenderFilterGUI(radius); }
 
     // ---- Frame statistics
     float GetStatsFPS() const { return m_statsFps; }
@@ -994,6 +1036,9 @@ private:
         bool glowPlain = false, glowOutlined = false;
     } m_post;
     void ResetHDRAdaptation();
+    bool ReadDefinitionFilterFile(const char* name, uint32_t index);
+    std::array<tvk::DefinitionFilter, kDefinitionFilterCount> m_definitionFilters{};
+    tvk::HunterSenseDefinition m_hunterSense;
     void DrawFilterQuad(const float corners[4], const float uv[4], float z, const VECTOR4* sets, int32_t count);
     void MeasureHDRLuminance();
 

@@ -248,10 +248,12 @@ class luaClassDeclaration {
 public:
     explicit luaClassDeclaration(luaClassDescriptor* cls) : m_cls(cls) {}
 
+    // A name longer than a member entry holds is refused: cut short, its entry would answer to a
+    // name other than the one its hash was taken from.
     template <class F>
     luaClassDeclaration& DeclareMethod(const char* name, F method)
     {
-        if (m_cls) m_cls->AddMethod(name, Binding::Wrap(method));
+        if (m_cls && FitsMemberName(name)) m_cls->AddMethod(name, Binding::Wrap(method));
         return *this;
     }
 
@@ -312,6 +314,11 @@ public:
     }
 
 private:
+    static bool FitsMemberName(const char* name)
+    {
+        return name && strnlen(name, tvk::kMaxScriptMemberName + 1) <= tvk::kMaxScriptMemberName;
+    }
+
     luaClassDescriptor* m_cls;
     inline static typename Binding::Constructor s_construct = nullptr;
 };

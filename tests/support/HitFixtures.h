@@ -85,6 +85,11 @@ public:
     bool IsPlayerActor(BaseObject* object) override { return players.count(object) != 0; }
     void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) override;
     void PushController(luaParams& params, csBaseController* controller) override;
+    void SetPlayerHudHunterSenseColors(const float* first, const float* second) override
+    {
+        hud_first.assign(first, first + 16);
+        hud_second.assign(second, second + 16);
+    }
 
     std::set<BaseObject*> actors;
     std::set<BaseObject*> dead;
@@ -99,6 +104,7 @@ public:
         float value;
     };
     std::vector<PushMove> pushes;
+    std::vector<float> hud_first, hud_second;  // the player HUD's hunter-sense colour blocks
 };
 
 class RecordingRelay : public HitRelay {

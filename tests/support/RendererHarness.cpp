@@ -110,6 +110,9 @@ RendererHarness::RendererHarness(const gfx::AdapterPreset& preset, uint32_t wind
     std::string error;
     const std::string manifest = (SourceDir() / "data/shaders/manifest.txt").string();
     BuildShaderFiles(manifest, (roots.data().path() / "Shaders").string(), nullptr, error);
+    // The overlay filters' definitions, which a title that loads them at set-up needs.
+    for (const char* filter : {"avarness.def", "hunter_sense.def", "multi_score.def"})
+        roots.data().write(std::string("Scripts/") + filter, ReadWholeFile(SourceDir() / "data/scripts" / filter));
     platform::PathResolver::Invalidate();
     RenderHostSeam::Install(&host);
     RenderGeometrySeam::Install(&geometry);

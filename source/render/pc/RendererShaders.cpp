@@ -155,21 +155,16 @@ PixelShader* Renderer::GetPixelShader(ShaderFamily family, uint32_t index) const
 
 bool Renderer::CreateFilters(bool)
 {
+    // Other titles load their filters on demand (LoadHSFilter and the filter setters).
     tvk::RenderHostSeam* host = tvk::RenderHostSeam::Installed();
     if (host && host->GetGameNameID() != 0) return true;
-    tvk::RenderSceneSeam* scene = tvk::RenderSceneSeam::Installed();
-    if (!scene) return true;
     GameModeOff guard;
-    using Filter = tvk::RenderSceneSeam::Filter;
-    return scene->CreateFilter(Filter::Avarness, "Scripts/avarness.def") &&
-           scene->CreateFilter(Filter::HunterSense, "Scripts/hunter_sense.def") &&
-           scene->CreateFilter(Filter::MultiScore, "Scripts/multi_score.def");
+    return CreateAvarnessFilter("Scripts/avarness.def") && CreateHunterSenseFilter("Scripts/hunter_sense.def") &&
+           CreateMultiScoreFilter("Scripts/multi_score.def");
 }
 
 bool Renderer::LoadHSFilter(const char* name)
 {
-    tvk::RenderSceneSeam* scene = tvk::RenderSceneSeam::Installed();
-    if (!scene) return true;
     GameModeOff guard;
-    return scene->CreateFilter(tvk::RenderSceneSeam::Filter::HunterSense, name);
+    return CreateHunterSenseFilter(name);
 }

@@ -1,7 +1,6 @@
-// ScreenFilter.cpp: the screen filter chain's last pass: soft and motion blur at a quarter of the
-// screen, then the composite that writes the back buffer (or normal target 0 for a blurred
-// screenshot). The definition-file overlays of the hunter layers draw only with loaded filters,
-// which this renderer does not read yet, so no overlay is drawn.
+// ScreenFilter.cpp: the screen filter chain: the definition-file overlays of the hunter layers
+// (DefinitionOverlays.cpp), soft and motion blur at a quarter of the screen, then the composite
+// that writes the back buffer (or normal target 0 for a blurred screenshot).
 #include "render/scene/ScreenFilter.h"
 
 #include <algorithm>
@@ -93,6 +92,7 @@ void Renderer::RenderFilter(float)
     post::BeginScreenPass(*this, 1);
     SetTextureAddressWrap(2);
     SetTextureFilterBilinear(2);
+    RenderDefinitionOverlays();
 
     // Soft and motion blur at a quarter of the screen; blur target 3 keeps a running blend.
     const float B = tvk::ScreenSoftBlur(m_post.soft, m_post.motion, m_post.blur[0]);
