@@ -106,5 +106,16 @@
 // ---- Simple entries the scene passes select
 #define TVK_SIMPLE_STENCIL_VS 33
 #define TVK_SIMPLE_STENCIL_PS 17
+// The special passes' bases (render/scene/SpecialPassKeys.h adds the variants).
+#define TVK_SIMPLE_ENVIRONMENT_VS 32
+#define TVK_SIMPLE_ENVIRONMENT_PS 16
+#define TVK_SIMPLE_MIRROR_VS 34
+#define TVK_SIMPLE_MIRROR_PS 18
+#define TVK_SIMPLE_REFRACTION_VS 42
+#define TVK_SIMPLE_REFRACTION_PS 26
+#define TVK_SIMPLE_GLOW_OUTLINE_VS 50
+#define TVK_SIMPLE_GLOW_OUTLINE_PS 34
+#define TVK_SIMPLE_XRAY_VS 52
+#define TVK_SIMPLE_XRAY_PS 35
 
 #endif
