@@ -1,6 +1,7 @@
-// Mirror surfaces on a device: a mirror view runs only where its half-size target exists (this
-// game makes none), a mirror record whose plane has no mirror target binds no texture, and the
-// mirror pass queries the slot of the frame's parity.
+// Special surfaces on a device: a mirror view runs only where its half-size target exists (this
+// game makes none), a mirror record whose plane has no mirror target binds no texture, the mirror
+// pass queries the slot of the frame's parity, and an X-ray material with its stencil test draws
+// only where the stencil holds the deferred mark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,11 +27,13 @@
 namespace tvk::test {
 namespace {
 
-// A renderer of the given title and shadow quality with one mirror quad (facing up, below and in
-// front of the camera, which stands at the origin looking along +z).
+// A renderer of the given title and shadow quality with one quad of the material (facing up,
+// below and in front of the camera, which stands at the origin looking along +z).
+constexpr const char* kMirrorMaterial = "#Mirror\n{\n}\n";
+
 class MirrorScene {
 public:
-    MirrorScene(uint32_t gameName, const char* shadowQuality)
+    MirrorScene(uint32_t gameName, const char* shadowQuality, const char* material = kMirrorMaterial)
     {
         h.host.gameNameId = gameName;
         h.host.settings["shadow_quality"] = shadowQuality;
@@ -38,7 +41,7 @@ public:
         fixture = std::make_unique<MeshFixture>();
         RenderGeometrySeam::Install(&geometry);
         // Textures are never loaded (the loader is not run): every map binds nothing.
-        fixture->write("materials/test/mirror.mtl", "#Basic Material Properties\n{\n}\n#Mirror\n{\n}\n");
+        fixture->write("materials/test/mirror.mtl", std::string("#Basic Material Properties\n{\n}\n") + material);
         mirror = fixture->materials.materials->load("materials/test/mirror.mtl", 0);
         set = new GeometrySet();
         AddMeshBlock(*set, QuadMesh("q", 0.5f));
@@ -147,11 +150,48 @@ TEST(MirrorViews, ARecordWithoutAMirrorTargetBindsNoTextureAndTheQueryFollowsThe
         EXPECT_EQ(*bound, "SetTexture 4 #" + std::to_string(c.bound ? c.bound->serial() : 0)) << "key " << c.key;
     }
     r.EndRenderToNormalAntialiased(0);
+    scene.h.ReadBackBuffer();  // waits for the drawing, so the queries' answers are there
     // Frame 5 is odd: its surface was counted in the odd slot; the even one was never asked.
     EXPECT_GT(r.OcclusionQueryValue(11, Renderer::kKeepQueryReference), 0.0f);
     EXPECT_EQ(r.OcclusionQueryValue(10, Renderer::kKeepQueryReference), 0.0f);
     r.EndRendering(nullptr);
     EXPECT_NE(r.GetMirrorTexture(0), nullptr) << "the title makes its mirror targets";
+}
+
+TEST(XrayPass, WithItsStencilTestAnXrayMaterialDrawsOnlyWhereTheStencilHoldsTheMark)
+{
+    struct Case {
+        const char* material;
+        uint32_t stencil;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"#XRAY\n{\nStencilTest = true\n}\n", 0, false},
+        {"#XRAY\n{\nStencilTest = true\n}\n", 1, true},
+        {"#XRAY\n{\n}\n", 0, true},
+    };
+    for (const Case& c : cases) {
+        MirrorScene scene(1, "2", c.material);
+        ASSERT_TRUE(scene.ok);
+        Renderer& r = scene.renderer();
+        r.PrepareNormalRenderLists(&scene.visible, 0);
+        NormalListSet& n = r.GetSceneLists().normal;
+        ASSERT_EQ(n.xray.Count(), 1) << c.material;
+        ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+        r.BeginRenderToNormalAntialiased(0);
+        r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFF000000u, 1.0f,
+                                c.stencil);
+        // The query counts the pixels that pass the depth and stencil tests, whatever colour they add.
+        r.OcclusionQueryBegin(20, 1);
+        r.RenderXRAY(&n.xray.pointers, 0);
+        r.OcclusionQueryEnd(20, 1);
+        r.EndRenderToNormalAntialiased(0);
+        scene.h.ReadBackBuffer();  // waits for the drawing, so the query's answer is there
+        const float seen = r.OcclusionQueryValue(20, Renderer::kKeepQueryReference);
+        r.EndRendering(nullptr);
+        EXPECT_EQ(seen > 0.0f, c.drawn) << c.material << " on stencil " << c.stencil << ": " << seen;
+        EXPECT_EQ(scene.Count(ScenePass::XRay), 1u);
+    }
 }
 
 }  // namespace
