@@ -67,6 +67,13 @@ public:
         object.~RenderableObject();
         new (&object) RenderableObject();
         RenderGeometrySeam::Install(&h.geometry);
+        // The materials' textures came from the fixture's texture double: they go back to it, not
+        // to the device.
+        Renderer* const drawing = g_renderer;
+        g_renderer = nullptr;
+        mirror = SPtrReference<Material>();
+        fixture.reset();
+        g_renderer = drawing;
     }
 
     Renderer& renderer() { return *h.renderer; }
