@@ -1,7 +1,8 @@
 // Mesh vertex programs of the scene families: the world position from the world matrix or the
 // bone palette (SKINNED), the clip position through the view-projection rows, texture coordinates
 // through the UV transform, the view depth, the fog amount and the light terms the pass needs.
-// The family is a define (SHADOW, ZPASS, DEFER, PHONG, TREES, GRASS, LMAP); KEY is the pass's key.
+// The family is a define (SHADOW, ZPASS, DEFER, PHONG, TREES, GRASS, LMAP; SPECIAL for the
+// special passes' Simple entries); KEY is the pass's key.
 in vec4 in_POSITION0;
 in vec4 in_NORMAL0;
 in vec4 in_TANGENT0;
@@ -70,6 +71,10 @@ void vsMain()
     tvkSetPosition(clip);
     vec4 tc = vec4(in_TEXCOORD0.xy, 1.0, 1.0);
     v_UV = vec4(dot(vc[TVK_VC_UV_TRANSFORM], tc), dot(vc[TVK_VC_UV_TRANSFORM + 1], tc), in_TEXCOORD1.xy);
+#ifdef SPECIAL
+    // The special passes (no family) fade X-ray and glow colours by the height in model space.
+    v_UV.zw = vec2(in_POSITION0.y, 0.0);
+#endif
     vec3 eye = wp - vc[TVK_VC_EYE_POSITION].xyz;
     // w: the view depth (clip w); the fog amount rides in v_LIGHT.w.
     v_WORLD = vec4(wp, clip.w);

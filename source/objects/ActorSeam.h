@@ -42,6 +42,8 @@ public:
     // A dead animal's death timer in seconds (its render passes dissolve it for the last two);
     // negative for anything else, and until animals exist.
     virtual float GetDeathTimer(BaseObject* /*object*/) { return -1.0f; }
+    // The seconds an animal has lived (world time less its creation time); -1 when unknown.
+    virtual float GetAnimalAge(BaseObject* /*object*/) { return -1.0f; }
     // The local player's actor; null when there is none.
     virtual ControllableObject* GetLocalPlayer() = 0;
     // Whether the object is an actor whose team is hostile to the team value; none until actors

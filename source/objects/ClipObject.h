@@ -94,6 +94,7 @@ public:
     static constexpr uint32_t MESH_FLAG_ALWAYS_VISIBLE = 0x2;
     static constexpr uint32_t MESH_FLAG_CELL = 0x4;
     static constexpr uint32_t MESH_FLAG_PORTAL = 0x8;
+    static constexpr uint32_t MESH_FLAG_ENVIRONMENT = 0x80;
     // Meshes with any of these stay out of the cells' object lists and out of cell building.
     static constexpr uint32_t MESH_FLAGS_NOT_CLIPPED = 0x10 | 0x20 | 0x80;
 

@@ -1157,6 +1157,21 @@ public:
     void RenderShadeSpot(uint32_t flags, SpotLight* light);
     // The material rows of this frame into the material texture of the frame's parity.
     void CopyMaterialRows();
+    // The special passes (SurfacePasses.cpp, GlowPasses.cpp): the environment seen from its
+    // centre (flag 0x40000: without the exposure), the alpha mask of distorting surfaces, mirror
+    // and refracting surfaces, X-ray materials and glow modules.
+    void RenderEnvironment(const RecordPointerList* list, uint32_t flags);
+    void RenderAlphaMask(const RecordPointerList* list, uint32_t flags);
+    void RenderMirror(const RecordPointerList* list, uint32_t flags);
+    void RenderRefraction(const RecordPointerList* list, uint32_t flags);
+    void RenderXRAY(const RecordPointerList* list, uint32_t flags);
+    void RenderGlow(const RecordPointerList* list, uint32_t flags);
+    // The lists a mirror view draws (MirrorLists.cpp): nothing in develop render.
+    void PrepareMirrorNormalRenderLists(RenderableList* objects, uint32_t flags);
+    void ReleaseMirrorNormalRenderLists();
+    // One entry of the frame's sort list (records sorted with particles), drawn alone by its
+    // material's kind.
+    void RenderSortedEntry(GEOMETRY_RECORD* entry, uint32_t flags, bool dynamicLights);
 
     // ---- Particles and coronas (render/scene/ParticlePasses.cpp, CoronaPass.cpp). Units come from
     // the particle system each frame; the passes draw `count` units through `indices` (a bucket)
@@ -1182,6 +1197,8 @@ private:
     void RenderParticleInterleave(uint32_t flags, bool drawParticles);
     bool UseSoftParticles();
     void ReadLightVisibility();
+    // The mirror views of the frame (MirrorViews.cpp); a view without its target is skipped.
+    void RenderMirrorViews(uint32_t flags, bool dynamicLights);
     void RenderAmbientPass(const RecordPointerList* list, uint32_t flags, bool directional);
     void RenderLightPass(const RecordPointerList* list, uint32_t flags, ProjectedLight* light, bool spot);
     void RenderShadeLight(ProjectedLight* light, bool spot);

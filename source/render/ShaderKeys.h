@@ -119,5 +119,16 @@
 // Coronas: the occlusion test quad (the plain colour programs) and the textured sprite.
 #define TVK_SIMPLE_CORONA_TEST 0
 #define TVK_SIMPLE_CORONA_SPRITE 1
+// The special passes' bases (render/scene/SpecialPassKeys.h adds the variants).
+#define TVK_SIMPLE_ENVIRONMENT_VS 32
+#define TVK_SIMPLE_ENVIRONMENT_PS 16
+#define TVK_SIMPLE_MIRROR_VS 34
+#define TVK_SIMPLE_MIRROR_PS 18
+#define TVK_SIMPLE_REFRACTION_VS 42
+#define TVK_SIMPLE_REFRACTION_PS 26
+#define TVK_SIMPLE_GLOW_OUTLINE_VS 50
+#define TVK_SIMPLE_GLOW_OUTLINE_PS 34
+#define TVK_SIMPLE_XRAY_VS 52
+#define TVK_SIMPLE_XRAY_PS 35
 
 #endif

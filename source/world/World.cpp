@@ -407,9 +407,12 @@ void World::Render()
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.PrepareRender(*this, m_current_camera); });
     // 3-4: the shadow direction and the camera walk.
     ClipToCamera(m_current_camera, m_render_list, m_shadow_list);
-    // 5-6: the scene frame (the environment-mapped brushes would join the environment list
-    // here; no brush is environment-mapped yet). Without a scene that draws, the frame is
-    // cleared, so that no earlier frame (the loading page) stays on screen while the level runs.
+    // 5: environment-mapped brushes (the sky) are drawn by the environment pass, not clipped.
+    for (ClipObject* brush : m_brushes)
+        if (brush && brush->GetType() == OT_MESH && (brush->GetMeshFlags() & ClipObject::MESH_FLAG_ENVIRONMENT))
+            brush->GetRenderableObjects(&m_environment_list, false);
+    // 6: the scene frame. Without a scene that draws, the frame is cleared, so that no earlier
+    // frame (the loading page) stays on screen while the level runs.
     bool drawn = false;
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { drawn = seam.RenderScene(*this, m_current_camera) || drawn; });
     if (!drawn) tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });

@@ -152,6 +152,8 @@ TEST_F(YardRooms, TheYardsCameraInTheYardsCellSeesEveryMeshInItsFrustum)
     for (BaseObject* object : scene.world.GetObjectList()) {
         auto* mesh = dynamic_cast<Mesh*>(object);
         if (!mesh || !mesh->IsVisible() || !mesh->GetRenderableObject()) continue;
+        // The sky is environment-mapped: drawn by its own pass, never clipped.
+        if (mesh->GetMeshFlags() & ClipObject::MESH_FLAGS_NOT_CLIPPED) continue;
         if (!tvk::VisibilityWalk::PassesAll(*mesh->GetBoundingVolume(), planes, count)) {
             ++outside;
             continue;

@@ -333,28 +333,11 @@ void Renderer::RenderParticleInterleave(uint32_t flags, bool drawParticles)
 {
     tvk::NormalListSet& n = GetSceneLists().normal;
     const bool dynamicLights = n.frameLights.GetCount() > 0;
-    RecordPointerList alone;
     const int32_t entries = std::max(n.particleInterleave.GetCount() - 1, 0);
     for (int32_t k = 0; k < entries; ++k) {
         if (drawParticles) RenderParticleGroup(k);
-        GEOMETRY_RECORD* record = n.particleInterleave[k];
-        if (!record || !record->material) continue;
-        alone.Clear();
-        alone.Add(record);
-        alone.Add(nullptr);
-        switch (record->material->GetShaderType()) {
-        case tvk::ST_PHONG:
-        case tvk::ST_TREES:
-        case tvk::ST_GRASS:
-        case tvk::ST_LAYER:
-            if (m_directionalLight) RenderAmbientDirectional(&alone, flags | kParticleTransparentList);
-            else RenderAmbient(&alone, flags | kParticleTransparentList);
-            if (dynamicLights) RenderDynamic(&alone, flags | kParticleTransparentList);
-            break;
-        default:
-            // Refraction, mirror and X-ray entries draw with their own passes (with those passes).
-            break;
-        }
+        // Each record sorted with the particles draws alone, with the pass of its material's kind.
+        RenderSortedEntry(n.particleInterleave[k], flags, dynamicLights);
     }
     if (drawParticles) RenderParticleGroup(entries);
 }

@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "foundation/SimpleList.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Plane.h"
 #include "render/scene/MaterialTable.h"
 #include "render/scene/ScenePassTrace.h"
+#include "scene/OcclusionRecords.h"
 
 class BaseLight;
 namespace tvk {
@@ -182,6 +184,12 @@ struct MirrorListSet {
     RenderList opaque, transparent, furLightMap;
 };
 
+// A mirror surface's object with its visibility record (the frame's mirror-object list): the
+// mirror pass queries it, the next frames' mirror views read the query.
+struct MirrorRecord : OcclusionRecords {
+    const RenderableObject* object = nullptr;
+};
+
 // The render-loop state (reset by RenderLoopBegin).
 struct RenderLoopState {
     GEOMETRY_RECORD* const* cursor = nullptr;
@@ -218,6 +226,10 @@ struct SceneLists {
     std::vector<ScenePass> passTrace;
     // The next slot of the occlusion-query ring.
     uint32_t queryRing = 0;
+    // Every object that carried a mirror surface so far, and the reflection of the mirror view
+    // being drawn.
+    std::vector<MirrorRecord> mirrorObjects;
+    MATRIX4 mirrorReflection = MATRIX4::IdentityMatrix;
     // What the shadow and light-map passes read of these lists (installed while it lives).
     std::unique_ptr<SceneCasterLists> casters;
 };

@@ -4,9 +4,10 @@
 // chain that carries the picture to the back buffer.
 //
 // Particles are computed and sorted every frame and drawn between the records sorted with them;
-// coronas close the transparent passes. Mirror views, the environment, alpha-mask, refraction,
-// X-ray and glow passes are not drawn yet: their lists are prepared but stay undrawn.
+// coronas close the transparent passes.
 #include "render/scene/SceneFrame.h"
+
+#include <utility>
 
 #include "render/Renderer.h"
 #include "render/scene/RenderLists.h"
@@ -23,7 +24,9 @@ constexpr uint32_t kTrailingNull = 0x4;
 constexpr uint32_t kNoParticles = 0x100;
 constexpr uint32_t kColorWriteRGB = 7, kColorWriteAll = 15;
 // Normal-target kinds of the frame.
-constexpr uint32_t kSceneTarget = 0, kDepthTarget = 1, kGeometryBuffer = 3;
+constexpr uint32_t kSceneTarget = 0, kDepthTarget = 1, kGeometryBuffer = 3, kGlowTargetA = 4, kGlowTargetB = 5;
+// The environment is drawn behind everything else.
+constexpr float kFarDepthFrom = 0.99f, kFarDepthTo = 1.0f, kSceneDepthFrom = 0.01f, kSceneDepthTo = 0.99f;
 
 }  // namespace
 
@@ -91,8 +94,8 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     RenderShadowPoint(flags);
     RenderShadowSpot(flags);
 
-    // 7: mirror views: their reflected transparent lists end with the ordinary particle buckets
-    // (RenderMirrorParticles, unless flag 0x100).
+    // 7: mirror views (their reflected transparent lists are still drawn without particles).
+    RenderMirrorViews(flags, dynamicLights);
 
     // 8-9: depth (normal set) or the geometry buffer (high set).
     if (!high) {
@@ -116,15 +119,40 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
         if (m_directionalLight) RenderShadeAmbientDirectional(flags);
         else RenderShadeAmbient(flags);
         if (dynamicLights) RenderShadeDynamic(flags);
+        // Glow groups, each only where its target exists.
+        const std::pair<tvk::RenderList*, uint32_t> glows[] = {{&n.glow, kGlowTargetA}, {&n.secondGlow, kGlowTargetB}};
+        for (const auto& [glow, target] : glows) {
+            if (glow->Count() == 0 || !GetNormalTexture(target)) continue;
+            BeginRenderToNormalAntialiased(target);
+            RenderGlow(&glow->pointers, flags);
+            EndRenderToNormalAntialiased(target);
+        }
     }
 
-    // 12: the blended list, lit over what is there.
+    // 11: the sky.
+    if (scene.environment.Count() > 0) {
+        SetDepthRange(kFarDepthFrom, kFarDepthTo);
+        RenderEnvironment(&scene.environment.pointers, flags);
+        SetDepthRange(kSceneDepthFrom, kSceneDepthTo);
+    }
+
+    // 12: mirror and refracting surfaces, the blended list lit over what is there, X-ray, and
+    // the entries sorted with particles.
     SetColorWrite(0, kColorWriteRGB);
+    if (n.mirror.Count() > 0) {
+        RenderAlphaMask(&n.mirror.pointers, flags);
+        RenderMirror(&n.mirror.pointers, flags);
+    }
+    if (n.refraction.Count() > 0) {
+        RenderAlphaMask(&n.refraction.pointers, flags);
+        RenderRefraction(&n.refraction.pointers, flags);
+    }
     if (n.transparent.Count() > 0) {
         if (m_directionalLight) RenderAmbientDirectional(&n.transparent.pointers, flags | kTransparentList);
         else RenderAmbient(&n.transparent.pointers, flags | kTransparentList);
         if (dynamicLights) RenderDynamicEx(&n.transparent.pointers, flags | kTransparentList);
     }
+    if (n.xray.Count() > 0) RenderXRAY(&n.xray.pointers, flags);
     // 12.4-12.5: particle groups between the records sorted with them, the last group after them.
     RenderParticleInterleave(flags, particles);
     // 12.7: coronas over everything drawn.

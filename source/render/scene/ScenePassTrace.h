@@ -21,6 +21,13 @@ enum class ScenePass : uint8_t {
     ShadeAmbient,
     ShadeAmbientDirectional,
     ShadeDynamic,
+    MirrorView,
+    Environment,
+    AlphaMask,
+    Mirror,
+    Refraction,
+    XRay,
+    Glow,
     Post,
 };
 
