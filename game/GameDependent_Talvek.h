@@ -18,4 +18,6 @@ public:
     void UpdateDeathScreen(float dt) override;
     void InitDeathScreenMessages() override;
     float GetPickUpTapTime() override { return PICK_UP_TAP_TIME; }
+    // This title's identifier: the renderer reads the player's settings at start-up only for it.
+    int GetGameNameID() override { return 1; }
 };

@@ -2,7 +2,8 @@
 // albedo with the material's order number / 255 in alpha (vertex register 16.w), oC2 the world
 // normal mapped to 0..1 with the ambient-map occlusion in alpha. The shade passes read the first
 // on stage 2, the other two on stages 0 and 1, and the material's row of the material table by
-// the order number. ALPHA_TEST and the normal-map bit as the forward passes.
+// the order number. The normal-map bit as the forward passes; the layer bit blends a layer
+// material's three diffuse maps (stages 3-5) by its layer map's red, green and blue (stage 0).
 in vec4 v_UV;
 in vec4 v_WORLD;
 in vec3 v_NORMAL;
@@ -11,6 +12,11 @@ in vec4 v_MATERIAL;
 uniform sampler2D s2;
 uniform sampler2D s3;
 uniform sampler2D s7;
+#if (KEY & TVK_PK_LAYER)
+uniform sampler2D s0;
+uniform sampler2D s4;
+uniform sampler2D s5;
+#endif
 #ifndef KEY
 #define KEY 0
 #endif
@@ -19,7 +25,11 @@ uniform sampler2D s7;
 void psMain()
 {
     vec4 base = texture(s3, v_UV.xy);
-    if (HAS(TVK_PK_ALPHA_TEST) && base.a * 255.0 < v_MATERIAL.z) discard;
+#if (KEY & TVK_PK_LAYER)
+    vec3 w = texture(s0, v_UV.xy).rgb;
+    float total = w.r + w.g + w.b;
+    if (total >= 1e-3) base = (base * w.r + texture(s4, v_UV.xy) * w.g + texture(s5, v_UV.xy) * w.b) / total;
+#endif
     vec3 n = normalize(v_NORMAL);
     if (HAS(TVK_PK_NORMAL_MAP)) {
         vec3 t = v_TANGENT - n * dot(n, v_TANGENT);

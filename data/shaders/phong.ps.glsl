@@ -14,6 +14,23 @@ in vec4 v_SUN;
 uniform sampler2D s3;
 uniform sampler2D s7;
 uniform sampler2D s15;
+#if defined(PHONG) && (KEY & TVK_PK_LAYER)
+// A layer material: its layer map (stage 0) weighs the three diffuse maps (stages 3-5) by its red,
+// green and blue.
+uniform sampler2D s0;
+uniform sampler2D s4;
+uniform sampler2D s5;
+vec4 LayerDiffuse(vec2 uv)
+{
+    vec3 w = texture(s0, uv).rgb;
+    float total = w.r + w.g + w.b;
+    if (total < 1e-3) return texture(s3, uv);
+    return (texture(s3, uv) * w.r + texture(s4, uv) * w.g + texture(s5, uv) * w.b) / total;
+}
+#define DIFFUSE(uv) LayerDiffuse(uv)
+#else
+#define DIFFUSE(uv) texture(s3, uv)
+#endif
 #ifndef KEY
 #define KEY 0
 #endif
@@ -36,27 +53,34 @@ uniform sampler2DShadow s14;
 uniform sampler2D s14;
 #endif
 
-// The directional shadow: the first cascade whose distance holds the pixel, four taps half a
-// texel apart (pixel registers 14-15), compared with the map's depth.
+// The directional shadow. v_PROJ.xyz holds the position in the first split's map; split i scales
+// it by its weight about the first split's translation and moves it to its own (pixel registers
+// 10-13: translation, weight). The first split whose quadrant holds the pixel answers, with four
+// taps half a texel apart (pixel register 15) compared with the map's depth; the read-back
+// depth maps (no compare in the sampler) hold depth where the coordinates count 1/4096 steps.
 float SunShadow()
 {
-    int cascade = TVK_PC_CASCADE_COUNT;
-    for (int i = TVK_PC_CASCADE_COUNT - 1; i >= 0; --i)
-        if (v_PROJ.w <= pc[TVK_PC_CASCADES + i].w) cascade = i;
-    if (cascade == TVK_PC_CASCADE_COUNT) return 1.0;
-    vec4 c = pc[TVK_PC_CASCADES + cascade];
-    vec2 uv = v_PROJ.xy * c.z + c.xy;
+#if !(KEY & TVK_PK_POINT)
+    vec3 first = pc[TVK_PC_CASCADES].xyz;
     float half_texel = abs(pc[TVK_PC_SHADOW_PCF2].z);
-    float lit = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        vec2 at = uv + vec2(k == 1 || k == 3 ? half_texel : -half_texel, k >= 2 ? half_texel : -half_texel);
-#if TVK_HW_SHADOW && !(KEY & TVK_PK_POINT)
-        lit += texture(s14, vec3(at, v_PROJ.z));
-#elif !(KEY & TVK_PK_POINT)
-        lit += v_PROJ.z <= texture(s14, at).r ? 1.0 : 0.0;
+    for (int i = 0; i < TVK_PC_CASCADE_COUNT; ++i) {
+        vec4 c = pc[TVK_PC_CASCADES + i];
+        vec3 s = (v_PROJ.xyz - first) * c.w + c.xyz;
+        vec2 quadrant = vec2((i & 1) != 0 ? 0.75 : 0.25, (i & 2) != 0 ? 0.75 : 0.25);
+        if (any(greaterThan(abs(s.xy - quadrant), vec2(0.24)))) continue;
+        float lit = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            vec2 at = s.xy + vec2(k == 1 || k == 3 ? half_texel : -half_texel, k >= 2 ? half_texel : -half_texel);
+#if TVK_HW_SHADOW
+            lit += texture(s14, vec3(at, s.z));
+#else
+            lit += s.z * (1.0 / 4096.0) <= texture(s14, at).r ? 1.0 : 0.0;
 #endif
+        }
+        return lit * 0.25;
     }
-    return lit * 0.25;
+#endif
+    return 1.0;
 }
 
 // Point and spot shadows: the stored distance (and its square) against the pixel's, filtered as a
@@ -70,7 +94,7 @@ float LightShadow(float distance)
 #else
     vec2 moments = vec2(1.0, 1.0);
 #endif
-    if (distance <= moments.x + 0.01) return 1.0;
+    if (distance <= moments.x + 0.03) return 1.0;
     float variance = max(moments.y - moments.x * moments.x, 0.0002);
     float d = distance - moments.x;
     return variance / (variance + d * d);
@@ -78,7 +102,7 @@ float LightShadow(float distance)
 
 void psMain()
 {
-    vec4 base = texture(s3, v_UV.xy);
+    vec4 base = DIFFUSE(v_UV.xy);
     vec3 n = normalize(v_NORMAL);
 #if defined(PHONG)
     if (SUN_LIGHT) {

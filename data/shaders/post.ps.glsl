@@ -1,5 +1,6 @@
 // Screen-pass pixel programs (MODE; the number is the Simple entry they fill, for the composites
 // the first of their range with the variant in VARIANT):
+//   49  the mean of four taps of stage 0 (the shadow maps' and light maps' filter)
 //   51  depth-of-field amount into alpha: clamp(depth of stage 0 * c0.x + c0.y, 0, 1) * c0.z
 //   52  eight taps of stage 0 (c0..c3: x and w across, y and z down) mixed into the centre by the
 //       centre's alpha (the depth-of-field amount), which is kept
@@ -24,7 +25,7 @@
 #define VARIANT 0
 #endif
 in vec4 v_TEXCOORD0;
-#if MODE == 21 || MODE == 55 || MODE == 57 || MODE == 58 || MODE == 73
+#if MODE == 21 || MODE == 49 || MODE == 55 || MODE == 57 || MODE == 58 || MODE == 73
 #define FOUR_TAPS 1
 in vec4 v_TEXCOORD1;
 in vec4 v_TEXCOORD2;
@@ -99,6 +100,8 @@ void psMain()
     c += OverlayLayer(4, v_TEXCOORD4.xy);
 #endif
     oC0 = vec4(c * pc[0].rgb, pc[1].a);
+#elif MODE == 49
+    oC0 = FourTaps(s0);
 #elif MODE == 51
     float amount = clamp(texture(s0, uv).r * pc[0].x + pc[0].y, 0.0, 1.0) * pc[0].z;
     oC0 = vec4(0.0, 0.0, 0.0, amount);

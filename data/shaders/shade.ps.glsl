@@ -5,7 +5,8 @@
 // the forward programs: the ambient pass (ambient light of register 18, emissive, fog), the
 // directional pass (also N.L from register 17 with the cascaded shadow of registers 0-2 and
 // 10-15), a point or spot light (register 17: position x k, k; colour in 19) with its shadow and
-// projection variants. Colours of registers 18 and 19 are scaled by 12.75.
+// projection variants. Colours of registers 18 and 19 are scaled by 12.75, the table's lighting
+// colours by 1/12.75 (powers by 5).
 in vec4 v_RAY;
 uniform sampler2D s0;
 uniform sampler2D s1;
@@ -50,29 +51,33 @@ void psMain()
     vec3 color = vec3(0.0);
     vec3 l = vec3(0.0);
     float amount = 0.0;
-    vec3 lightColor = pc[TVK_PC_LIGHT_COLOR].rgb * (1.0 / 12.75);
+    // The table's lighting colours are stored over 12.75 and the registers' light colours times
+    // 12.75: their product is the lit colour.
+    vec3 lightColor = pc[TVK_PC_LIGHT_COLOR].rgb;
 #if defined(SUN)
     l = normalize(pc[TVK_PC_LIGHT].xyz);
     amount = 1.0;
-    int cascade = TVK_PC_CASCADE_COUNT;
-    for (int i = TVK_PC_CASCADE_COUNT - 1; i >= 0; --i)
-        if (depth <= pc[TVK_PC_CASCADES + i].w) cascade = i;
-    if (cascade < TVK_PC_CASCADE_COUNT) {
-        vec4 c = pc[TVK_PC_CASCADES + cascade];
-        vec3 s = vec3(dot(pc[TVK_PC_LIGHT_MATRIX], world), dot(pc[TVK_PC_LIGHT_MATRIX + 1], world),
+    // As the forward programs: the first split's map position, moved into the first split whose
+    // quadrant holds the pixel; read-back depth maps count the coordinates' depth in 1/4096 steps.
+    vec3 first = vec3(dot(pc[TVK_PC_LIGHT_MATRIX], world), dot(pc[TVK_PC_LIGHT_MATRIX + 1], world),
                       dot(pc[TVK_PC_LIGHT_MATRIX + 2], world));
-        vec2 uv = s.xy * c.z + c.xy;
-        float h = abs(pc[TVK_PC_SHADOW_PCF2].z);
+    float h = abs(pc[TVK_PC_SHADOW_PCF2].z);
+    for (int i = 0; i < TVK_PC_CASCADE_COUNT; ++i) {
+        vec4 c = pc[TVK_PC_CASCADES + i];
+        vec3 s = (first - pc[TVK_PC_CASCADES].xyz) * c.w + c.xyz;
+        vec2 quadrant = vec2((i & 1) != 0 ? 0.75 : 0.25, (i & 2) != 0 ? 0.75 : 0.25);
+        if (any(greaterThan(abs(s.xy - quadrant), vec2(0.24)))) continue;
         float lit = 0.0;
         for (int k = 0; k < 4; ++k) {
-            vec2 at = uv + vec2(k == 1 || k == 3 ? h : -h, k >= 2 ? h : -h);
+            vec2 at = s.xy + vec2(k == 1 || k == 3 ? h : -h, k >= 2 ? h : -h);
 #if TVK_HW_SHADOW
             lit += texture(s14, vec3(at, s.z));
 #else
-            lit += s.z <= texture(s14, at).r ? 1.0 : 0.0;
+            lit += s.z * (1.0 / 4096.0) <= texture(s14, at).r ? 1.0 : 0.0;
 #endif
         }
         amount = lit * 0.25;
+        break;
     }
 #elif defined(POINT) || defined(SPOT)
     vec3 toLight = pc[TVK_PC_LIGHT].xyz - world.xyz * pc[TVK_PC_LIGHT].w;
@@ -90,7 +95,7 @@ void psMain()
     vec2 moments = HAS(TVK_PK_SHADOW) ? texture(s14, proj.xyz).rg : vec2(1e9);
     if (HAS(TVK_PK_PROJECTION)) amount *= dot(texture(s11, proj.xyz).rgb, vec3(0.3333));
 #endif
-    if (d > moments.x + 0.01) {
+    if (d > moments.x + 0.03) {
         float variance = max(moments.y - moments.x * moments.x, 0.0002);
         amount *= variance / (variance + (d - moments.x) * (d - moments.x));
     }
@@ -100,12 +105,12 @@ void psMain()
         color = albedo.rgb * Row(order, 0).rgb * lightColor * diffuse;
         vec4 specular = Row(order, 3);
         if (HAS(TVK_PK_SPECULAR) && diffuse > 0.0)
-            color += specular.rgb * lightColor * pow(max(dot(n, normalize(l + toEye)), 0.0), max(specular.a * 255.0, 1.0)) *
+            color += specular.rgb * lightColor * pow(max(dot(n, normalize(l + toEye)), 0.0), max(specular.a * 51.0, 1.0)) *
                      amount;
     }
 #if !defined(POINT) && !defined(SPOT)
     // The ambient share and the emissive colour come with the whole-view passes only.
-    vec3 ambientLight = pc[TVK_PC_AMBIENT_LIGHT].rgb * (1.0 / 12.75);
+    vec3 ambientLight = pc[TVK_PC_AMBIENT_LIGHT].rgb;
     color += albedo.rgb * Row(order, 1).rgb * ambientLight + Row(order, 6).rgb;
 #endif
     float fog = pc[TVK_PC_FOG_PARAMS].y * (1.0 - exp(pc[TVK_PC_FOG_PARAMS].x * dot(ray, ray)));

@@ -743,6 +743,8 @@ public:
     // The bound-state words (shaders, vertex slot and offset, index slot); -1 forces a bind.
     struct BoundState {
         int32_t vertexShader = -1, pixelShader = -1, vertexSlot = -1, vertexOffset = -1, indexSlot = -1;
+        // The families of the bound keys: equal key numbers of two families are different programs.
+        int32_t vertexFamily = -1, pixelFamily = -1;
     };
     const BoundState& GetBoundState() const { return m_bound; }
 

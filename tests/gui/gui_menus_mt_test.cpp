@@ -11,6 +11,7 @@
 
 #include "core/PlayerData.h"
 #include "core/SettingsData.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
@@ -19,30 +20,8 @@ namespace {
 using tvk::test::RunCommand;
 using tvk::test::ShellQuote;
 
-// A screenshot: 24-bit pixels, top row first.
-struct Image {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-
-    bool Load(const std::filesystem::path& path)
-    {
-        const std::vector<uint8_t> file = tvk::test::ReadWholeFile(path);
-        if (file.size() < 18 || file[2] != 2 || file[16] != 24) return false;
-        width = uint32_t(file[12] | file[13] << 8);
-        height = uint32_t(file[14] | file[15] << 8);
-        const size_t start = 18 + file[0];
-        if (file.size() < start + size_t(width) * height * 3) return false;
-        const bool top_first = file[17] & 0x20;
-        rgb.resize(size_t(width) * height * 3);
-        for (uint32_t y = 0; y < height; ++y) {
-            const uint8_t* row = &file[start + size_t(top_first ? y : height - 1 - y) * width * 3];
-            for (uint32_t x = 0; x < width; ++x) {
-                uint8_t* out = &rgb[(size_t(y) * width + x) * 3];
-                out[0] = row[3 * x + 2], out[1] = row[3 * x + 1], out[2] = row[3 * x];
-            }
-        }
-        return true;
-    }
+// A screenshot, read at points of the GUI's virtual screen.
+struct Image : tvk::test::Screenshot {
     // The pixel at a point of the GUI's virtual screen (720 units high).
     uint32_t AtVirtual(float vx, float vy) const
     {

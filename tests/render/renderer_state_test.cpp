@@ -55,6 +55,8 @@ struct StateRig {
         pixel[Renderer::Phong][0x66] = PixelProgram(6);
         pixel[Renderer::Shade].assign(0x12, "");
         pixel[Renderer::Shade][0x11] = PixelProgram(7);
+        vertex[Renderer::LMap] = {VertexProgram(8)};
+        pixel[Renderer::LMap] = {PixelProgram(8)};
         WriteTables(h.roots.data().path() / "Shaders/vs_pc_3h.shd", vertex);
         WriteTables(h.roots.data().path() / "Shaders/ps_pc_ati_3h.shd", pixel);
         ok = h.Init();
@@ -106,12 +108,13 @@ TEST(RendererShaderKeys, TheSameKeyTwiceSetsTheShaderOnceAndOneCacheServesAllFam
     r.SetPhongPixelShader(TVK_MASK_SPOT_PS);
     EXPECT_EQ(rig.Count("SetPixelShader "), 1u);
     EXPECT_EQ(rig.Count("SetVertexShader "), 1u);
-    // A Simple key equal in value to the last key reaches no device: families keep their codes
-    // so that this never happens between two different shaders.
+    // A Simple key equal in value to the last Phong key is another program (here none: its
+    // index lies past the Simple table).
     r.SetSimplePixelShader(TVK_MASK_SPOT_PS);
-    EXPECT_EQ(rig.Count("SetPixelShader "), 1u);
-    r.SetSimplePixelShader(1);
     EXPECT_EQ(rig.Count("SetPixelShader "), 2u);
+    EXPECT_EQ(rig.device().GetPixelShader(), nullptr);
+    r.SetSimplePixelShader(1);
+    EXPECT_EQ(rig.Count("SetPixelShader "), 3u);
     EXPECT_EQ(rig.device().GetPixelShader(), r.GetPixelShader(Renderer::Simple, 1));
     r.SetShadeVertexShader(TVK_SHADE_POINT_VS, 0);
     r.SetShadePixelShader(TVK_SHADE_POINT_PS);
@@ -120,7 +123,7 @@ TEST(RendererShaderKeys, TheSameKeyTwiceSetsTheShaderOnceAndOneCacheServesAllFam
     // Forgetting the keys makes the next selection reach the device again.
     r.ResetShaderKeys();
     r.SetShadePixelShader(TVK_SHADE_POINT_PS);
-    EXPECT_EQ(rig.Count("SetPixelShader "), 4u);
+    EXPECT_EQ(rig.Count("SetPixelShader "), 5u);
 }
 
 TEST(RendererShaderKeys, AKeyOutsideItsFamilysTableSelectsNoShader)
@@ -152,6 +155,31 @@ TEST(RendererShaderKeys, AKeyOutsideItsFamilysTableSelectsNoShader)
         else
             EXPECT_EQ(rig.device().GetVertexShader(), nullptr) << c.name;
     }
+}
+
+TEST(RendererShaderKeys, TheSameKeyNumberInAnotherFamilySelectsThatFamilysProgram)
+{
+    StateRig rig;
+    ASSERT_TRUE(rig.ok);
+    Renderer& r = rig.r();
+    // Key 1 is Simple entry 1 and LMap entry 0 in both tables.
+    r.SetSimpleVertexShader(1, 0);
+    r.SetSimplePixelShader(1);
+    const auto* simpleVertex = rig.device().GetVertexShader();
+    const auto* simplePixel = rig.device().GetPixelShader();
+    ASSERT_NE(simpleVertex, nullptr);
+    ASSERT_NE(simplePixel, nullptr);
+    r.SetLMapVertexShader(1, 0);
+    r.SetLMapPixelShader(1);
+    EXPECT_NE(rig.device().GetVertexShader(), simpleVertex);
+    EXPECT_NE(rig.device().GetPixelShader(), simplePixel);
+    EXPECT_NE(rig.device().GetVertexShader(), nullptr);
+    EXPECT_NE(rig.device().GetPixelShader(), nullptr);
+    // And back: the cache knows the family it holds.
+    r.SetSimpleVertexShader(1, 0);
+    r.SetSimplePixelShader(1);
+    EXPECT_EQ(rig.device().GetVertexShader(), simpleVertex);
+    EXPECT_EQ(rig.device().GetPixelShader(), simplePixel);
 }
 
 TEST(RendererState, MirrorFlagsFlipTheCullModeOnceAndHalveTheScissor)

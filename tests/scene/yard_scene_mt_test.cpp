@@ -59,7 +59,7 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
     const std::string frame = "render: camera yard_camera, directional light sun, fog yard_fog, 1 volumes: ";
     EXPECT_EQ(output.find("render: camera yard_camera"), output.find(frame, current)) << output;
     // The volume softens the picture where the camera stands (weight 1 within its range).
-    EXPECT_NE(output.find(frame + "depth of field 50 150 0, HDR 0.2 2 4 8 8, film 0, tint 0, soft 0.4, contrast 0.5"),
+    EXPECT_NE(output.find(frame + "depth of field 50 150 0, HDR 0.12 2 4 8 8, film 0, tint 0, soft 0.4, contrast 0.5"),
               std::string::npos)
         << output;
     // Every frame drawn once the camera is current hands the same scene over. How many frames the

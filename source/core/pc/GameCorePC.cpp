@@ -243,6 +243,9 @@ int GameCorePC::MainLoop()
     tvk::platform::InstallQuitSignals();
     const uint32_t max_frames = tvk::platform::MaxFrames();
     const std::vector<uint32_t> shots = tvk::platform::ScreenshotFrames();
+    // A schedule that does not parse is refused whole: say so, or the missing files look like a fault.
+    if (const char* asked = std::getenv("TVK_SCREENSHOT_AT"); asked && *asked && shots.empty())
+        LOG("screenshot: TVK_SCREENSHOT_AT \"%s\" refused: frame numbers from 1, joined by ','", asked);
     size_t next_shot = 0;
     uint32_t frames = 0;
     LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");

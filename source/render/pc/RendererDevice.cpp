@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Log.h"
 #include "files/TextureManager.h"
 #include "foundation/RndGen.h"
 #include "platform/Clock.h"
@@ -171,6 +172,7 @@ bool Renderer::Init(SDL_Window* window, bool windowed, uint32_t width, uint32_t 
         return false;
     m_shaderMode = ChooseShaderMode(m_caps, m_identifier);
     if (m_shaderMode == 0) return false;
+    LOG("renderer: shader mode %u (shadow quality %u)", m_shaderMode, m_shadowQuality);
 
     FillPresentParameters(window, windowed, width, height, refresh, vsync);
     m_device = m_adapter->CreateDevice(window, m_presentParams);

@@ -222,16 +222,18 @@ void Renderer::SetTextureLightMapExt(uint32_t stage, uint32_t) { SetTexture(stag
 void Renderer::SetVertexShaderByKey(ShaderFamily family, uint32_t options, uint32_t extra)
 {
     const int32_t key = int32_t(options | extra);
-    if (key == m_bound.vertexShader) return;
+    if (key == m_bound.vertexShader && int32_t(family) == m_bound.vertexFamily) return;
     m_bound.vertexShader = key;
+    m_bound.vertexFamily = int32_t(family);
     // GetVertexShader answers none for an index past the family's table.
     m_device->SetVertexShader(GetVertexShader(family, tvk::VertexShaderIndex(family, options, extra)));
 }
 
 void Renderer::SetPixelShaderByKey(ShaderFamily family, uint32_t key)
 {
-    if (int32_t(key) == m_bound.pixelShader) return;
+    if (int32_t(key) == m_bound.pixelShader && int32_t(family) == m_bound.pixelFamily) return;
     m_bound.pixelShader = int32_t(key);
+    m_bound.pixelFamily = int32_t(family);
     m_device->SetPixelShader(GetPixelShader(family, tvk::PixelShaderIndex(family, key)));
 }
 

@@ -12,11 +12,13 @@
 #include "materials/LightingShader.h"
 #include "materials/Material.h"
 #include "materials/RenderableObject.h"
+#include "materials/ShaderLayer.h"
 #include "materials/ShaderPhong.h"
 #include "platform/gfx/Resources.h"
 #include "render/Renderer.h"
 #include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/LightingConstants.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassBits.h"
 #include "scene/BaseLight.h"
@@ -39,6 +41,7 @@ constexpr uint32_t kPositionDeclaration = 40;
 constexpr uint32_t kMarkVertexShader = 33, kMarkPixelShader = 17;
 // The deferred pass's plain masks (develop render and mirror views: no normal or height maps).
 constexpr uint32_t kDeferPhongPlainVS = 0x30020, kDeferPhongPlainPS = 0x3000C;
+constexpr uint32_t kDeferLayerPlainVS = 0x30028, kDeferLayerPlainPS = 0x30005;
 // The ambient-map variant bits of the deferred keys.
 constexpr uint32_t kAmbientMapVS = 32, kAmbientMapPS = 4;
 // Light colours travel scaled so that the 8-bit staging of the original registers keeps range.
@@ -113,6 +116,8 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
     const bool plain = m_developRender || m_renderMirror;
     const uint32_t phongVS = plain ? kDeferPhongPlainVS : TVK_MASK_DEFER_PHONG_VS;
     const uint32_t phongPS = plain ? kDeferPhongPlainPS : TVK_MASK_DEFER_PHONG_PS;
+    const uint32_t layerVS = plain ? kDeferLayerPlainVS : TVK_MASK_DEFER_LAYER_VS;
+    const uint32_t layerPS = plain ? kDeferLayerPlainPS : TVK_MASK_DEFER_LAYER_PS;
 
     TEXTURE_STRUCT* ambientMap = nullptr;
     const BaseLight* kUnseen = reinterpret_cast<const BaseLight*>(~uintptr_t(0));
@@ -155,31 +160,47 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
             RenderLoopUVTransform();
             RenderLoopVertexTransform();
         }
-        if (material.GetShaderType() != tvk::ST_PHONG || !material.GetShader()) {
-            // Trees, grass and layers draw with programs the deferred set does not have yet;
+        const uint32_t type = material.GetShaderType();
+        if ((type != tvk::ST_PHONG && type != tvk::ST_LAYER) || !material.GetShader()) {
+            // Trees and grass draw with programs the deferred set does not have yet;
             // refraction, mirror and X-ray belong to other passes.
             RenderLoopMaterialSkip();
             continue;
         }
         RegisterNormalMaterial(&material);
-        auto& phong = *static_cast<ShaderPhong*>(material.GetShader());
+        const bool layer = type == tvk::ST_LAYER;
         const uint32_t vsMask = material.GetVertexShaderMaskD(), psMask = material.GetPixelShaderMaskD();
-        uint32_t ambientVS = 0, ambientPS = 0;
-        if (map) {
-            SetTexture(TVK_S_AMBIENT_MAP, map);
-            ambientVS = kAmbientMapVS;
-            ambientPS = kAmbientMapPS;
-        } else if (psMask & 4) {
-            SetTexture(TVK_S_AMBIENT_MAP, phong.GetAmbientMap());
+        // Phong and Layer bind alike; a layer adds its layer map and its second and third
+        // diffuse and normal maps.
+        const auto bind = [&](auto& shader) {
+            if (map) {
+                SetTexture(TVK_S_AMBIENT_MAP, map);
+            } else if (psMask & 4) {
+                SetTexture(TVK_S_AMBIENT_MAP, shader.GetAmbientMap());
+            }
+            VECTOR4& c16 = VSC(TVK_VC_MATERIAL);
+            if (psMask & 2) {
+                SetTexture(TVK_S_HEIGHT, shader.GetHeightMap());
+                c16.x = shader.GetParalaxIntensityUV1() * 0.1f;
+                c16.y = shader.GetParalaxIntensityUV2() * 0.1f;
+            }
+        };
+        if (layer) {
+            auto& shader = *static_cast<ShaderLayer*>(material.GetShader());
+            bind(shader);
+            SetTexture(TVK_S_LAYER, shader.GetLayerMap());
+            for (int i = 0; i < 3; ++i) {
+                SetTexture(TVK_S_DIFFUSE + uint32_t(i), shader.GetDiffuseMap(i));
+                if (psMask & 0x20) SetTexture(TVK_S_NORMAL_MAP + uint32_t(i), shader.GetNormalMap(i));
+            }
+        } else {
+            auto& shader = *static_cast<ShaderPhong*>(material.GetShader());
+            bind(shader);
+            SetTexture(TVK_S_DIFFUSE, shader.GetDiffuseMap());
+            if (psMask & 0x20) SetTexture(TVK_S_NORMAL_MAP, shader.GetNormalMap());
         }
+        const uint32_t ambientVS = map ? kAmbientMapVS : 0, ambientPS = map ? kAmbientMapPS : 0;
         VECTOR4& c16 = VSC(TVK_VC_MATERIAL);
-        if (psMask & 2) {
-            SetTexture(TVK_S_HEIGHT, phong.GetHeightMap());
-            c16.x = phong.GetParalaxIntensityUV1() * 0.1f;
-            c16.y = phong.GetParalaxIntensityUV2() * 0.1f;
-        }
-        SetTexture(TVK_S_DIFFUSE, phong.GetDiffuseMap());
-        if (psMask & 0x20) SetTexture(TVK_S_NORMAL_MAP, phong.GetNormalMap());
         c16.z = material.GetCurrentAlphaTestValue();
         c16.w = material.GetOrderNumber();
         UploadVSC(TVK_VC_MATERIAL, 2);
@@ -187,8 +208,9 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
         RenderLoopDoubleSided();
         RenderLoopTextureAddress();
         RenderLoopStencilMask();
-        SetDeferVertexShader((vsMask & phongVS) | ambientVS, uint32_t(record->drawType));
-        SetDeferPixelShader((psMask & phongPS) | ambientPS);
+        // Layer keys take no draw type.
+        SetDeferVertexShader((vsMask & (layer ? layerVS : phongVS)) | ambientVS, layer ? 0 : uint32_t(record->drawType));
+        SetDeferPixelShader((psMask & (layer ? layerPS : phongPS)) | ambientPS);
         RenderLoopDrawTriangles(0);
     }
     SetTextureFilterNone(0, 11);
@@ -356,8 +378,12 @@ void Renderer::RenderShadeLight(ProjectedLight* light, bool spot)
     if (!m_device || !m_camera || !light) return;
     MATRIX4 projection = MATRIX4::IdentityMatrix;
     if (spot) {
-        SetTextureSpot(static_cast<SpotLight*>(light));
-        ComputeTexProjMatrixSpot(static_cast<SpotLight*>(light), projection);
+        auto* spotLight = static_cast<SpotLight*>(light);
+        SetTextureSpot(spotLight);
+        // The programs' cone test reads the projection even where no shadow or projected map is
+        // bound (which leave it as it was).
+        projection = tvk::SpotTextureProjection(spotLight->GetViewMatrix(), spotLight->GetProjMatrix(), m_spotSize);
+        ComputeTexProjMatrixSpot(spotLight, projection);
     } else {
         SetTexturePoint(static_cast<PointLight*>(light));
         ComputeTexProjMatrixPoint(static_cast<PointLight*>(light), projection);

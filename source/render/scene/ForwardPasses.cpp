@@ -15,6 +15,7 @@
 #include "materials/ShaderTreesGrass.h"
 #include "render/Renderer.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/LightingConstants.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassBits.h"
 #include "render/scene/ScenePassTrace.h"
@@ -397,8 +398,12 @@ void Renderer::RenderLightPass(const RecordPointerList* list, uint32_t, Projecte
     SetTextureFilterBilinear(TVK_S_FOG_MAP);
     MATRIX4 projection = MATRIX4::IdentityMatrix;
     if (spot) {
-        SetTextureSpot(static_cast<SpotLight*>(light));
-        ComputeTexProjMatrixSpot(static_cast<SpotLight*>(light), projection);
+        auto* spotLight = static_cast<SpotLight*>(light);
+        SetTextureSpot(spotLight);
+        // The programs' cone test reads the projection even where no shadow or projected map is
+        // bound (which leave it as it was).
+        projection = tvk::SpotTextureProjection(spotLight->GetViewMatrix(), spotLight->GetProjMatrix(), m_spotSize);
+        ComputeTexProjMatrixSpot(spotLight, projection);
     } else {
         SetTexturePoint(static_cast<PointLight*>(light));
         ComputeTexProjMatrixPoint(static_cast<PointLight*>(light), projection);

@@ -217,13 +217,15 @@ void Renderer::ComposeLightMapRecords(std::span<const tvk::CasterRecord> records
             m_device->SetPixelShaderConstantF(0, block, kMaterialBlockRegisters);
             const tvk::LightMapKeys keys = tvk::ChooseLightMapShaders(
                 pass, vertexType, material->GetVertexShaderMaskF(), ps, shadowed, projected);
-            if (int32_t(keys.VertexKey()) != m_bound.vertexShader) {
+            if (int32_t(keys.VertexKey()) != m_bound.vertexShader || m_bound.vertexFamily != LMap) {
                 m_bound.vertexShader = int32_t(keys.VertexKey());
+                m_bound.vertexFamily = LMap;
                 m_device->SetVertexShader(
                     GetVertexShader(LMap, tvk::LightMapVertexIndex(keys.vertexOptions, keys.vertexType)));
             }
-            if (int32_t(keys.pixel) != m_bound.pixelShader) {
+            if (int32_t(keys.pixel) != m_bound.pixelShader || m_bound.pixelFamily != LMap) {
                 m_bound.pixelShader = int32_t(keys.pixel);
+                m_bound.pixelFamily = LMap;
                 m_device->SetPixelShader(GetPixelShader(LMap, tvk::LightMapPixelIndex(keys.pixel)));
             }
         }

@@ -80,12 +80,14 @@ const float* Renderer::GetShadowSplitConstants() const { return ShadowState().sp
 void Renderer::BindShadowShaders(uint32_t vertexKey, uint32_t pixelKey)
 {
     // The selectors' cache is shared by all families: keep it true.
-    if (int32_t(vertexKey) != m_bound.vertexShader) {
+    if (int32_t(vertexKey) != m_bound.vertexShader || m_bound.vertexFamily != Shadow) {
         m_bound.vertexShader = int32_t(vertexKey);
+        m_bound.vertexFamily = Shadow;
         m_device->SetVertexShader(GetVertexShader(Shadow, tvk::ShadowVertexIndex(vertexKey)));
     }
-    if (int32_t(pixelKey) != m_bound.pixelShader) {
+    if (int32_t(pixelKey) != m_bound.pixelShader || m_bound.pixelFamily != Shadow) {
         m_bound.pixelShader = int32_t(pixelKey);
+        m_bound.pixelFamily = Shadow;
         m_device->SetPixelShader(GetPixelShader(Shadow, tvk::ShadowPixelIndex(pixelKey)));
     }
 }

@@ -128,7 +128,7 @@ std::vector<FormedKey> KeysOfThePasses()
     for (uint32_t vs : {19u, 20u, 21u, 33u}) add(Renderer::Simple, false, vs, 0, "screen");
     for (uint32_t ps = 55; ps <= 90; ++ps)
         if (ps < 70 || ps > 72) add(Renderer::Simple, true, ps, 0, "screen");
-    for (uint32_t ps : {17u, 51u, 52u}) add(Renderer::Simple, true, ps, 0, "screen");
+    for (uint32_t ps : {17u, 49u, 50u, 51u, 52u}) add(Renderer::Simple, true, ps, 0, "screen");
     return keys;
 }
 

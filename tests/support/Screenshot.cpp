@@ -1,0 +1,27 @@
+#include "support/Screenshot.h"
+
+#include "support/TestSupport.h"
+
+namespace tvk::test {
+
+bool Screenshot::Load(const std::filesystem::path& path)
+{
+    const std::vector<uint8_t> file = ReadWholeFile(path);
+    if (file.size() < 18 || file[2] != 2 || file[16] != 24) return false;
+    width = uint32_t(file[12] | file[13] << 8);
+    height = uint32_t(file[14] | file[15] << 8);
+    const size_t start = 18 + file[0];
+    if (file.size() < start + size_t(width) * height * 3) return false;
+    const bool top_first = file[17] & 0x20;
+    rgb.resize(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = &file[start + size_t(top_first ? y : height - 1 - y) * width * 3];
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* out = &rgb[(size_t(y) * width + x) * 3];
+            out[0] = row[3 * x + 2], out[1] = row[3 * x + 1], out[2] = row[3 * x];
+        }
+    }
+    return true;
+}
+
+}  // namespace tvk::test
