@@ -20,19 +20,15 @@ namespace {
 
 const QUAT kTiltIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
-class AnimalTiltTest : public ::testing::Test {
+class AnimalTiltTest : public ::testing::Test, protected BipedRig<asAnimalTiltAnimableObject> {
 protected:
     AnimalTiltTest()
     {
-        biped = fixture.Container("models/biped.msh", BipedMesh());
-        pose = new asKeyframedAnimableObject;
-        pose->SetMeshContainer(biped);
-        tilt.SetSourceAnimableObject(pose);
         auto* set = new AnimalTiltAnimations;
         set->key = 4;
         for (int slot = 0; slot < 4; ++slot) set->slots[slot] = Clip(slot);
-        tilt.AddTiltAnimations(set);
-        tilt.SelectTiltAnimations(4);
+        layer.AddTiltAnimations(set);
+        layer.SelectTiltAnimations(4);
     }
     // Slot k leans the spine by 10 (k + 1) degrees about z and holds the pelvis at (0, 0.8, 0).
     asAnimationInstance* Clip(int slot)
@@ -68,10 +64,6 @@ protected:
         EXPECT_NEAR(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f, 1e-5f);
     }
 
-    AnimFixture fixture;
-    MeshContainer* biped = nullptr;
-    asKeyframedAnimableObject* pose = nullptr;
-    asAnimalTiltAnimableObject tilt;
 };
 
 TEST_F(AnimalTiltTest, ModeAndSignPickTheClipAndTheValueWeighsIt)
@@ -88,12 +80,12 @@ TEST_F(AnimalTiltTest, ModeAndSignPickTheClipAndTheValueWeighsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " value " << c.value);
-        AnimalTiltAnimations* set = tilt.GetCurrentSet();
+        AnimalTiltAnimations* set = layer.GetCurrentSet();
         for (asAnimationInstance* instance : set->slots) instance->SetTimePos(0.0f);
-        tilt.m_mode = c.mode;
-        tilt.m_tilt = c.value;
-        tilt.UpdateAO(0.1f);
-        EXPECT_EQ(tilt.GetCurrentInstance(), c.slot < 0 ? nullptr : set->slots[c.slot]);
+        layer.m_mode = c.mode;
+        layer.m_tilt = c.value;
+        layer.UpdateAO(0.1f);
+        EXPECT_EQ(layer.GetCurrentInstance(), c.slot < 0 ? nullptr : set->slots[c.slot]);
         QUAT expected = RestSpine();
         if (c.applied) mtSlerp(expected, RestSpine(), SlotLean(c.slot), std::fabs(c.value));
         ExpectSameRotation(SpineRotation(), expected);
@@ -110,9 +102,9 @@ TEST_F(AnimalTiltTest, ARootLeansInItsOwnFrameAndKeepsItsPlaceInTheWorld)
     MATRIX4 root;
     mtMatrixFromAffineParts(root, VECTOR3(5, 0, 0), Turn(VECTOR3(0, 1, 0), 90));
     pose->SetRootMatrix(root);
-    tilt.m_mode = 1;
-    tilt.m_tilt = 0.5f;
-    tilt.UpdateAO(0.0f);
+    layer.m_mode = 1;
+    layer.m_tilt = 0.5f;
+    layer.UpdateAO(0.0f);
     VECTOR3* positions = nullptr;
     pose->GetArrays(nullptr, nullptr, &positions, nullptr, nullptr);
     const VECTOR3 pelvis = positions[biped->GetIndex("pelvis")];
@@ -124,13 +116,13 @@ TEST_F(AnimalTiltTest, ARootLeansInItsOwnFrameAndKeepsItsPlaceInTheWorld)
 
 TEST_F(AnimalTiltTest, SelectingAnUnknownKeyLeavesNoSetAndNothingMoves)
 {
-    tilt.SelectTiltAnimations(9);
-    EXPECT_EQ(tilt.GetCurrentSet(), nullptr);
-    tilt.m_mode = 2;
-    tilt.m_tilt = 0.9f;
-    tilt.UpdateAO(0.1f);
+    layer.SelectTiltAnimations(9);
+    EXPECT_EQ(layer.GetCurrentSet(), nullptr);
+    layer.m_mode = 2;
+    layer.m_tilt = 0.9f;
+    layer.UpdateAO(0.1f);
     ExpectSameRotation(SpineRotation(), RestSpine());
-    EXPECT_EQ(tilt.GetComponent("animaltilt"), &tilt);
+    EXPECT_EQ(layer.GetComponent("animaltilt"), &layer);
 }
 
 class AimFrameSeam : public AnimActorSeam {
