@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "anim/MeshContainer.h"
+#include "anim/MeshTypes.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asBaseAnimableObject.h"
 #include "foundation/math/QuatFunctions.h"

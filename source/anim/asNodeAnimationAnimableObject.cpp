@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "anim/MeshContainer.h"
+#include "anim/MeshTypes.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asBaseAnimableObject.h"
 #include "foundation/math/QuatFunctions.h"

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "anim/MeshContainer.h"
+#include "anim/MeshTypes.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asKeyframedAnimableObject.h"
 #include "foundation/CRC32.h"

@@ -94,7 +94,7 @@ TEST_F(AimLayerTest, ChainsTurnTheirBonesSoTheTipPointsAtTheTarget)
         layer.UpdateAO(0.0f);
         EXPECT_TRUE(FinitePose(*pose));
         if (c.aimed) {
-            EXPECT_LT(MissDistance(aim, "pin_shot", c.target), 1e-3f);
+            EXPECT_LT(MissDistance(layer, "pin_shot", c.target), 1e-3f);
         }
         EXPECT_EQ(Alike(RelativeRotation(*pose, biped->GetIndex("spine")), Rest("spine")) < 1.0f - 1e-6f,
                   c.spineTurned);
