@@ -236,5 +236,21 @@ TEST_F(ActorMixerTest, APhysicalLayerWithoutBodiesPassesThePoseOnAndStaysKeyfram
     EXPECT_NE(plain.GetAnimableObject()->GetComponent("PinPosBlender"), nullptr);
 }
 
+// The mixer fuzz target's corpus, and the whole biped set-up building its full chain.
+TEST_F(ActorMixerTest, TheCorpusHoldsTheBuildersSetUps)
+{
+    for (const NamedInput& seed : MixerFuzzSeeds())
+        EXPECT_EQ(SyncSeedFile("anim_mixer", seed.name, seed.bytes), seed.bytes) << seed.name;
+    owner.SetType(OT_ANIMAL);
+    XMLClass document;
+    ASSERT_EQ(document.Read(BipedMixerXml().c_str(), 0), 0u);
+    mixer.SetOwner(&owner);
+    mixer.ParseXMLElement(&document);
+    mixer.SetMeshContainer(fixture.Container("models/biped.msh", BipedMesh()));
+    EXPECT_EQ(ChainOrder(mixer.GetAnimableObject()),
+              (std::vector<std::string>{"Physical", "Delta", "RandomHit", "LookAt", "IK", "Tilt", "Procedural",
+                                        "Keyframed"}));
+}
+
 }  // namespace
 }  // namespace tvk::test

@@ -2,6 +2,7 @@
 #include "support/BipedFixture.h"
 
 #include "support/MeshFixture.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 
@@ -39,6 +40,35 @@ std::string BipedIkXml(bool snap)
     }
     if (snap) xml += "<snap_to_ground ray_cast_bone1=\"ankle_l\" ray_cast_bone2=\"ankle_r\"/>";
     return xml + "</ik>";
+}
+
+std::string BipedMixerXml()
+{
+    return "<?xml?><mixer pinpos=\"false\"><aiming_bone name=\"spine\"/><aiming_bone name=\"arm_r\"/>"
+           "<look_at_bone name=\"neck\"/><head_bone name=\"head\"/><head_look_bone name=\"look\"/>" +
+           BipedIkXml(true) +
+           "<look_at_ex><bone_setup head_bone_name=\"head\" head_look_bone_name=\"look\" "
+           "neck_bone_1_name=\"neck\"/><look_at_params max_xz_angle=\"40\" min_target_distance=\"0.3\"/>"
+           "</look_at_ex><random_hit><ignore_bone name=\"head\"/></random_hit>"
+           "<tilt_in_turns enabled=\"true\"/></mixer>";
+}
+
+std::vector<NamedInput> MixerFuzzSeeds()
+{
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    return {
+        {"biped_mixer.xml", bytes(BipedMixerXml())},
+        {"four_legged.xml",
+         bytes("<?xml?><mixer hybrid_animable=\"true\"><ik><quadrupped_rotate front_ray_cast_bone_name=\"ankle_l\" "
+               "rear_ray_cast_bone_name=\"ankle_r\" rotation_center_bone_name=\"pelvis\" rotation_amount_mod=\"x\"/>"
+               "<leg_analytical_double top_start_bone_name=\"hip_l\" top_mid_bone_name=\"knee_l\" "
+               "top_effector_bone_name=\"ankle_l\" bottom_start_bone_name=\"knee_l\" "
+               "bottom_mid_bone_name=\"ankle_l\" bottom_effector_bone_name=\"foot_l\"/></ik></mixer>")},
+        {"missing_bones.xml",
+         bytes("<?xml?><mixer><ik><leg_analytical start_bone_name=\"a\" mid_bone_name=\"b\" "
+               "effector_bone_name=\"c\" foot_bone_name=\"d\"/><snap_to_ground ray_cast_bone1=\"e\"/></ik>"
+               "<look_at_ex><bone_setup head_bone_name=\"z\"/></look_at_ex></mixer>")},
+    };
 }
 
 }  // namespace tvk::test

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "anim/MeshContainer.h"
 #include "anim/asKeyframedAnimableObject.h"
@@ -25,6 +26,11 @@ inline constexpr float kBipedAnkleY = 0.08f;
 // An "ik" element with two "leg_analytical" legs (feet turned) and, when `snap`, "snap_to_ground"
 // between the ankles.
 std::string BipedIkXml(bool snap);
+// A whole "mixer" element for the biped: aiming and look-at bones, head bones, "ik", "look_at_ex",
+// "random_hit" and "tilt_in_turns".
+std::string BipedMixerXml();
+// The seeds of the mixer fuzz target (the XML text of a "mixer" element; fuzz/corpus/anim_mixer/).
+std::vector<NamedInput> MixerFuzzSeeds();
 
 // A layer over a keyframed pose owner of the biped (the layer owns the pose).
 template <class Layer>
