@@ -31,7 +31,10 @@ VECTOR3 Forward(float yaw) { return VECTOR3(std::sin(yaw), 0.0f, std::cos(yaw));
 VECTOR3 Side(float yaw) { return VECTOR3(std::cos(yaw), 0.0f, -std::sin(yaw)); }
 
 // The horizontal unit direction from `from` to `to`; zero when the point is straight above or below.
-VECTOR3 Flat(const VECTOR3& from, const VECTOR3& to) { return Normalize(VECTOR3(to.x - from.x, 0.0f, to.z - from.z)); }
+VECTOR3 FlatDirection(const VECTOR3& from, const VECTOR3& to)
+{
+    return Normalize(VECTOR3(to.x - from.x, 0.0f, to.z - from.z));
+}
 
 }  // namespace
 
@@ -48,7 +51,7 @@ bool asActorAnimationMixer::CheckLimits(const VECTOR3& point, float cosLimit)
     VECTOR3 position;
     float yaw = 0.0f;
     tvk::AnimActorSeam::GetAimFrame(*owner, position, yaw);
-    const VECTOR3 N = Flat(position, point);
+    const VECTOR3 N = FlatDirection(position, point);
     return mtLength(N) > kSnapDistance && mtDot(N, Forward(yaw)) >= cosLimit;
 }
 
@@ -131,7 +134,10 @@ bool asActorAnimationMixer::GetActualLookAtTarget(VECTOR3& out)
     return true;
 }
 
-void asActorAnimationMixer::UpdateAiming(float dt) { UpdateTrack(m_aim, dt, kAimFollow, kAimCosLimit, kAimLimit, kAimChain); }
+void asActorAnimationMixer::UpdateAiming(float dt)
+{
+    UpdateTrack(m_aim, dt, kAimFollow, kAimCosLimit, kAimLimit, kAimChain);
+}
 
 void asActorAnimationMixer::UpdateLookAt(float dt)
 {
@@ -164,7 +170,7 @@ void asActorAnimationMixer::UpdateTrack(Track& track, float dt, float follow, fl
         VECTOR3 P;
         float yaw = 0.0f;
         tvk::AnimActorSeam::GetAimFrame(*owner, P, yaw);
-        const VECTOR3 N = Flat(P, *track.point);
+        const VECTOR3 N = FlatDirection(P, *track.point);
         const float d = mtDot(N, Forward(yaw));
         if (player || (mtLength(N) >= kSnapDistance && d >= cosLimit)) {
             *track.limited = *track.point;

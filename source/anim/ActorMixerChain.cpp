@@ -34,7 +34,7 @@ const char* NameAttribute(const XMLElement& element)
 }
 
 template <class Member>
-Member* Find(asAbstractAnimableObject* chain, const char* name)
+Member* FindMember(asAbstractAnimableObject* chain, const char* name)
 {
     return chain ? static_cast<Member*>(chain->GetComponent(name)) : nullptr;
 }
@@ -143,7 +143,7 @@ void asActorAnimationMixer::CreateAnimableObject()
 
 asProceduralAnimableObject* asActorAnimationMixer::ProceduralMember() const
 {
-    return Find<asProceduralAnimableObject>(GetAnimableObject(), "Procedural");
+    return FindMember<asProceduralAnimableObject>(GetAnimableObject(), "Procedural");
 }
 
 void asActorAnimationMixer::AddBones()
@@ -175,8 +175,8 @@ void asActorAnimationMixer::AdvanceTime(float dt)
     GeometricObject* owner = GetOwner();
     if (owner && actors.MixerCanComputePinPosOnly(*owner)) {
         if (GetHybridAnimable()) {
-            if (auto* hybrid = Find<asHybridAnimableObject>(chain, "Hybrid")) hybrid->AdvanceRootMotion(dt);
-        } else if (auto* blender = Find<asPinPosBlenderAnimableObject>(chain, "PinPosBlender")) {
+            if (auto* hybrid = FindMember<asHybridAnimableObject>(chain, "Hybrid")) hybrid->AdvanceRootMotion(dt);
+        } else if (auto* blender = FindMember<asPinPosBlenderAnimableObject>(chain, "PinPosBlender")) {
             blender->AdvanceRootMotion(dt);
         }
         return;
@@ -186,7 +186,7 @@ void asActorAnimationMixer::AdvanceTime(float dt)
 
 void asActorAnimationMixer::UpdateNodeAnimationsWeights()
 {
-    auto* node = Find<asNodeAnimationAnimableObject>(GetAnimableObject(), "NodeAnimation");
+    auto* node = FindMember<asNodeAnimationAnimableObject>(GetAnimableObject(), "NodeAnimation");
     asAnimationInstance* clip = node ? node->GetCurrentInstance() : nullptr;
     if (!clip) return;
     const float p = clip->GetTimePos(), length = clip->GetLength();
@@ -211,7 +211,7 @@ bool asActorAnimationMixer::PlayAnimationExF(float speed, float blendTime, float
 
 bool asActorAnimationMixer::PlayNodeAnimation(uint32_t node, int32_t index, bool looping)
 {
-    auto* member = Find<asNodeAnimationAnimableObject>(GetAnimableObject(), "NodeAnimation");
+    auto* member = FindMember<asNodeAnimationAnimableObject>(GetAnimableObject(), "NodeAnimation");
     if (!member) return false;
     if (member->GetCurrentInstance()) member->StopAllNodeAnimations();
     return asAnimationMixer::PlayNodeAnimation(node, index, looping);
@@ -221,17 +221,17 @@ bool asActorAnimationMixer::PlayNodeAnimation(uint32_t node, int32_t index, bool
 
 void asActorAnimationMixer::UpdateLegIk(float dt)
 {
-    if (auto* ik = Find<asLegIKAnimableObject>(GetAnimableObject(), "IK")) ik->m_time_step = dt;
+    if (auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK")) ik->m_time_step = dt;
 }
 
 void asActorAnimationMixer::UpdateLookAtEx(float dt)
 {
-    if (auto* look = Find<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx")) look->m_frame_step = dt;
+    if (auto* look = FindMember<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx")) look->m_frame_step = dt;
 }
 
 void asActorAnimationMixer::LookAtEx(const VECTOR3& point)
 {
-    auto* look = Find<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx");
+    auto* look = FindMember<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx");
     if (!look) return;
     look->SetTargetPosition(point);
     look->StartLookAt();
@@ -239,7 +239,7 @@ void asActorAnimationMixer::LookAtEx(const VECTOR3& point)
 
 void asActorAnimationMixer::LookAtEx(TransformObject* object)
 {
-    auto* look = Find<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx");
+    auto* look = FindMember<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx");
     if (!look) return;
     look->SetTargetObject(object);
     look->StartLookAt();
@@ -247,28 +247,28 @@ void asActorAnimationMixer::LookAtEx(TransformObject* object)
 
 void asActorAnimationMixer::StopLookAtEx()
 {
-    if (auto* look = Find<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx")) look->StopFading();
+    if (auto* look = FindMember<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx")) look->StopFading();
 }
 
 void asActorAnimationMixer::StopLookAtExInstant()
 {
-    if (auto* look = Find<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx")) look->StopInstant();
+    if (auto* look = FindMember<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx")) look->StopInstant();
 }
 
 bool asActorAnimationMixer::IsLookingAtEx()
 {
-    auto* look = Find<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx");
+    auto* look = FindMember<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx");
     return look && look->IsActive();
 }
 
 void asActorAnimationMixer::IkTurnOff()
 {
-    if (auto* ik = Find<asLegIKAnimableObject>(GetAnimableObject(), "IK")) ik->m_ik_enabled = false;
+    if (auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK")) ik->m_ik_enabled = false;
 }
 
 void asActorAnimationMixer::IkTurnOn()
 {
-    auto* ik = Find<asLegIKAnimableObject>(GetAnimableObject(), "IK");
+    auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK");
     if (!ik) return;
     ik->m_ik_enabled = true;
     ik->Initialize(false);
@@ -276,12 +276,12 @@ void asActorAnimationMixer::IkTurnOn()
 
 void asActorAnimationMixer::IkTurnOffBodyrot()
 {
-    if (auto* ik = Find<asLegIKAnimableObject>(GetAnimableObject(), "IK")) ik->m_body_enabled = false;
+    if (auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK")) ik->m_body_enabled = false;
 }
 
 void asActorAnimationMixer::IkTurnOnBodyrot()
 {
-    auto* ik = Find<asLegIKAnimableObject>(GetAnimableObject(), "IK");
+    auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK");
     if (!ik) return;
     ik->m_body_enabled = true;
     ik->Initialize(false);
@@ -289,18 +289,53 @@ void asActorAnimationMixer::IkTurnOnBodyrot()
 
 bool asActorAnimationMixer::IkIsTurnedOn()
 {
-    auto* ik = Find<asLegIKAnimableObject>(GetAnimableObject(), "IK");
+    auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK");
     return ik && ik->m_ik_enabled;
 }
 
 bool asActorAnimationMixer::IkIsTurnedBodyrotOn()
 {
-    auto* ik = Find<asLegIKAnimableObject>(GetAnimableObject(), "IK");
+    auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK");
     return ik && ik->m_body_enabled;
 }
 
 void asActorAnimationMixer::RandomHitRotation(float amplitude, float timeIn, float timeOut)
 {
-    if (auto* hit = Find<asRandomHitAnimableObject>(GetAnimableObject(), "RandomHit"))
+    if (auto* hit = FindMember<asRandomHitAnimableObject>(GetAnimableObject(), "RandomHit"))
         hit->RandomHitRotation(amplitude, timeIn, timeOut);
+}
+
+// ---- Bound meshes -------------------------------------------------------------------------------
+
+bool asActorAnimationMixer::SetBindedHidden(uint32_t key, bool hidden)
+{
+    asAbstractAnimableObject* chain = GetAnimableObject();
+    asBaseAnimableObject* base = chain ? chain->GetBaseAnimableObject() : nullptr;
+    MeshContainer* container = GetMeshContainer();
+    const MeshContainer::BindList* keys = container ? container->GetBindCrcList() : nullptr;
+    if (!base || !keys || container->GetMeshList().IsEmpty()) return false;
+    for (int32_t i = 0; i < keys->GetCount() && i < container->GetMeshList().GetCount(); ++i) {
+        if ((*keys)[i] != key) continue;
+        if (hidden)
+            base->HideRenderableObject(i);
+        else
+            base->UnhideRenderableObject(i);
+    }
+    return true;
+}
+
+bool asActorAnimationMixer::HideBindedObject(uint32_t key) { return SetBindedHidden(key, true); }
+
+bool asActorAnimationMixer::UnhideBindedObject(uint32_t key) { return SetBindedHidden(key, false); }
+
+bool asActorAnimationMixer::IsBindedObjectHidden(uint32_t key)
+{
+    asAbstractAnimableObject* chain = GetAnimableObject();
+    asBaseAnimableObject* base = chain ? chain->GetBaseAnimableObject() : nullptr;
+    MeshContainer* container = GetMeshContainer();
+    const MeshContainer::BindList* keys = container ? container->GetBindCrcList() : nullptr;
+    if (!base || !keys || container->GetMeshList().IsEmpty()) return true;
+    for (int32_t i = 0; i < keys->GetCount() && i < container->GetMeshList().GetCount(); ++i)
+        if ((*keys)[i] == key) return base->IsRenderableObjectHidden(i);
+    return true;
 }

@@ -87,6 +87,12 @@ public:
     bool IkIsTurnedBodyrotOn();
     void RandomHitRotation(float amplitude, float timeIn, float timeOut);
 
+    // ---- Meshes bound into the container under a key (the hide state of their renderable objects)
+    bool HideBindedObject(uint32_t key);
+    bool UnhideBindedObject(uint32_t key);
+    // True also when no mesh carries the key or the container lacks its lists.
+    bool IsBindedObjectHidden(uint32_t key);
+
 protected:
     void AddBones();
     void UpdateAiming(float dt);
@@ -102,6 +108,8 @@ private:
     bool Start(Track& track, const VECTOR3& point, float speed);
     bool CheckLimits(const VECTOR3& point, float cosLimit);
     bool IsPlayerOwner();
+    // Hides or shows every renderable object of a mesh carrying the key; false without the lists.
+    bool SetBindedHidden(uint32_t key, bool hidden);
     asProceduralAnimableObject* ProceduralMember() const;
 
     Track m_aim;

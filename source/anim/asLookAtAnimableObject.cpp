@@ -211,7 +211,8 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
     if (m_weight > kMinLookWeight) {
         VECTOR3 T = TargetPoint(H, d);
         const float r = std::sqrt((H.x - T.x) * (H.x - T.x) + (H.z - T.z) * (H.z - T.z));
-        if (r < m_min_target_distance) T = T + Normalize(VECTOR3(T.x - H.x, 0.0f, T.z - H.z)) * (m_min_target_distance - r);
+        if (r < m_min_target_distance)
+            T = T + Normalize(VECTOR3(T.x - H.x, 0.0f, T.z - H.z)) * (m_min_target_distance - r);
         VECTOR3 w = Normalize(T - H);
         VECTOR3 axis;
         float phi = 0.0f;

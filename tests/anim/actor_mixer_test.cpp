@@ -236,6 +236,33 @@ TEST_F(ActorMixerTest, APhysicalLayerWithoutBodiesPassesThePoseOnAndStaysKeyfram
     EXPECT_NE(plain.GetAnimableObject()->GetComponent("PinPosBlender"), nullptr);
 }
 
+TEST_F(ActorMixerTest, BoundMeshesHideByKeyAndAnUnknownKeyReadsHidden)
+{
+    Build("", "", OT_ACTOR);
+    EXPECT_TRUE(mixer.IsBindedObjectHidden(0)) << "a container without keys";
+    EXPECT_FALSE(mixer.HideBindedObject(0));
+
+    fixture.meshes.Write("models/gun.msh", ChainMesh(2));
+    MeshContainer::MeshList files;
+    files.Add(fixture.meshes.Load("models/biped.msh"));
+    files.Add(fixture.meshes.Load("models/gun.msh"));
+    MeshContainer::BindList keys;
+    keys.Add(0);
+    keys.Add(77);
+    MeshContainer* bound = MeshContainer::Create(files, &keys);
+    ASSERT_NE(bound, nullptr);
+    asActorAnimationMixer armed;
+    armed.SetOwner(&owner);
+    armed.SetMeshContainer(bound);
+    bound->RemoveReference();
+    ASSERT_TRUE(armed.HideBindedObject(77));
+    EXPECT_TRUE(armed.IsBindedObjectHidden(77));
+    EXPECT_FALSE(armed.IsBindedObjectHidden(0));
+    EXPECT_TRUE(armed.IsBindedObjectHidden(5)) << "no mesh carries the key";
+    ASSERT_TRUE(armed.UnhideBindedObject(77));
+    EXPECT_FALSE(armed.IsBindedObjectHidden(77));
+}
+
 // The mixer fuzz target's corpus, and the whole biped set-up building its full chain.
 TEST_F(ActorMixerTest, TheCorpusHoldsTheBuildersSetUps)
 {

@@ -39,7 +39,7 @@ bool FinitePose(asBaseAnimableObject& pose)
     return true;
 }
 
-QUAT RelativeRotation(asBaseAnimableObject& pose, int32_t node)
+QUAT LayerRotation(asBaseAnimableObject& pose, int32_t node)
 {
     QUAT* rotations = nullptr;
     pose.GetArrays(nullptr, nullptr, nullptr, &rotations, nullptr);
@@ -96,9 +96,9 @@ TEST_F(AimLayerTest, ChainsTurnTheirBonesSoTheTipPointsAtTheTarget)
         if (c.aimed) {
             EXPECT_LT(MissDistance(layer, "pin_shot", c.target), 1e-3f);
         }
-        EXPECT_EQ(Alike(RelativeRotation(*pose, biped->GetIndex("spine")), Rest("spine")) < 1.0f - 1e-6f,
+        EXPECT_EQ(Alike(LayerRotation(*pose, biped->GetIndex("spine")), Rest("spine")) < 1.0f - 1e-6f,
                   c.spineTurned);
-        EXPECT_EQ(Alike(RelativeRotation(*pose, biped->GetIndex("arm_r")), Rest("arm_r")) < 1.0f - 1e-6f,
+        EXPECT_EQ(Alike(LayerRotation(*pose, biped->GetIndex("arm_r")), Rest("arm_r")) < 1.0f - 1e-6f,
                   c.armTurned);
     }
 }
@@ -108,7 +108,7 @@ TEST_F(AimLayerTest, AChainWithoutATargetIsIdleAndTheScratchListCanBeFreed)
     Chain({"arm_r"}, 1.0f, VECTOR3(1.5f, 1.8f, 2.0f));
     layer.SetChainTarget(0, nullptr);
     layer.UpdateAO(0.0f);
-    EXPECT_GT(Alike(RelativeRotation(*pose, biped->GetIndex("arm_r")), Rest("arm_r")), 1.0f - 1e-6f);
+    EXPECT_GT(Alike(LayerRotation(*pose, biped->GetIndex("arm_r")), Rest("arm_r")), 1.0f - 1e-6f);
     layer.SetChainWeight(0, 3.0f);
     EXPECT_EQ(layer.GetChain(0)->weight, 1.0f);
     layer.AddChainBone(5, CalcStringCRC32("spine"));
@@ -127,7 +127,7 @@ TEST_F(HitLayerTest, TheTwistRampsInAndOutAndNothingMovesBeforeAHit)
     VECTOR3 p;
     QUAT rest;
     biped->GetRelPositionAndRotation(head, p, rest);
-    EXPECT_GT(Alike(RelativeRotation(*pose, head), rest), 1.0f - 1e-6f) << "no change before the first hit";
+    EXPECT_GT(Alike(LayerRotation(*pose, head), rest), 1.0f - 1e-6f) << "no change before the first hit";
 
     struct Case {
         float timeIn, timeOut, at, ramp;
@@ -156,7 +156,8 @@ TEST_F(HitLayerTest, AnIgnoredBoneKeepsItsPoseRelativeToItsTwistedParent)
                             "<ignore_bone/></random_hit>",
                             0),
               0u);
-    std::unique_ptr<asRandomHitAnimableObject::IgnoreList> ignore(asRandomHitAnimableObject::ParseIgnoreBones(&document));
+    std::unique_ptr<asRandomHitAnimableObject::IgnoreList> ignore(
+        asRandomHitAnimableObject::ParseIgnoreBones(&document));
     ASSERT_EQ(ignore->GetCount(), 1);
     layer.SetIgnoreList(ignore.get());
     layer.RandomHitRotation(0.8f, 0.2f, 0.3f);
