@@ -13,6 +13,7 @@
 #include "anim/asBlenderAnimableObject.h"
 #include "anim/asDeltaAnimableObject.h"
 #include "anim/asKeyframedAnimableObject.h"
+#include "anim/asPinPosAnimableObject.h"
 #include "files/MeshFileManager.h"
 #include "files/XMLElement.h"
 #include "foundation/BuildSwitches.h"
@@ -181,9 +182,11 @@ void asAnimationMixer::ParseXMLElement(XMLElement* element)
 void asAnimationMixer::CreateAnimableObject()
 {
     if (m_chain || !m_container) return;
-    // With the pin-position flag the chain's pose owner is a pin-pos blender once the animation
-    // layers bring that class; until then every chain starts keyframed.
-    auto* pose = new asKeyframedAnimableObject();
+    asBaseAnimableObject* pose = nullptr;
+    if (GetPinPos())
+        pose = new asPinPosBlenderAnimableObject();
+    else
+        pose = new asKeyframedAnimableObject();
     pose->SetOwner(m_owner);
     pose->SetMeshContainer(m_container);
     m_chain = pose;
@@ -218,7 +221,13 @@ void asAnimationMixer::SetRootMatrix(const MATRIX4& m)
 
 void asAnimationMixer::GetRootMatrix(MATRIX4& m) const
 {
-    if (m_chain) m_chain->GetRootMatrix(m);
+    if (!m_chain) return;
+    // A ragdoll has no animated root: it stands where its top bone fell.
+    if (IsAllDynamicChain()) {
+        m.SetTranslation(m_chain->GetTopBonePos());
+        return;
+    }
+    m_chain->GetRootMatrix(m);
 }
 
 void asAnimationMixer::SetPinPos(bool on)
@@ -232,16 +241,6 @@ void asAnimationMixer::SetHybridAnimable(bool on)
     if (m_chain) return;
     m_flags = on ? (m_flags | kHybridFlag) : (m_flags & ~kHybridFlag);
 }
-
-// The physical and node-animation members come with the animation layers: until then no chain has
-// one, and these answer as for a chain without it.
-bool asAnimationMixer::IsDynamic() { return false; }
-bool asAnimationMixer::MakePhysical() { return false; }
-bool asAnimationMixer::SwitchToDynamic() { return false; }
-bool asAnimationMixer::SwitchToKeyframed() { return false; }
-bool asAnimationMixer::MakeNodeAnimable() { return false; }
-bool asAnimationMixer::ResetNodeAnimations() { return false; }
-bool asAnimationMixer::PlayNodeAnimation(uint32_t, int32_t, bool) { return false; }
 
 bool asAnimationMixer::MakeDeltaAnimable()
 {

@@ -18,10 +18,10 @@
 // (at most the two, so the count stays within 0 to 3); its own load state follows, so owners learn
 // when the mesh and clips are ready. The chain is rebuilt when the container loads or unloads.
 //
-// Chain members that belong to the animation layers (the physical, node-animation, pin-pos and
-// pin-pos-blender objects) do not exist yet: the operations that need them answer as for a chain
-// without that member (`MakePhysical`, `MakeNodeAnimable`, `PlayNodeAnimation` false), and a
-// pin-position chain is a keyframed one until they land.
+// A pin-position chain's pose owner is a pin-pos blender. `MakePhysical` puts the physical layer
+// on top (its bodies kinematic, the owner's physics added to the world unless an actor's skin is
+// being applied or the add-after-first-transform flag defers it); an all-dynamic chain reports
+// its top bone's position as its root.
 //
 // Main thread; the special table and category scratch are shared by all mixers without locks.
 #pragma once
@@ -195,6 +195,8 @@ protected:
     // how many were translated.
     int32_t GetCategoryIndices(int32_t count, va_list names);
     static uint32_t GetResourceLoadGroup();
+    // A derived mixer builds its own chain: the outermost member becomes the mixer's chain.
+    void SetChain(asAbstractAnimableObject* chain) { m_chain = chain; }
 
 private:
     static constexpr uint32_t kMasterStopOld = 0x01;
@@ -211,6 +213,10 @@ private:
     bool PickAndPlay(float speed, float blendTime, float curve, bool stopOld, bool fromDescription, int32_t mode,
                      int32_t count);
     asDeltaAnimableObject* GetDeltaMember() const;
+    // Whether the chain has a physical member whose bodies are all dynamic.
+    bool IsAllDynamicChain() const;
+    // Every body of a collidable owner's physics system gets the motion type (a PhyMotionType).
+    void SetOwnerMotionType(int32_t type);
     asBlenderAnimableObject* GetBlenderMember() const;
     // The clip of a special index or of a descriptor entry; null when there is none.
     SPtrReference<asAnimation> ClipOf(int32_t index, const asAnimationDescription** description) const;

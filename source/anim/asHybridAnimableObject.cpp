@@ -4,6 +4,7 @@
 
 #include "anim/asAnimationInstance.h"
 #include "anim/asKeyframedAnimableObject.h"
+#include "anim/asPinPosAnimableObject.h"
 
 asHybridAnimableObject::~asHybridAnimableObject() { RemoveAllAnimations(); }
 
@@ -24,15 +25,24 @@ void asHybridAnimableObject::InsertNewAnimation(asAnimationInstance* instance)
     if (!instance) return;
     MATRIX4 root = MATRIX4::IdentityMatrix;
     GetRootMatrix(root);
+    asBaseAnimableObject* child = nullptr;
     if (instance->GetPinPos()) {
-        // Only a pin-pos child takes a pinned clip; none exists here, so nobody would own it.
-        delete instance;
-        return;
+        auto* pinned = new asPinPosAnimableObject();
+        pinned->SetOwner(m_owner);
+        pinned->SetMeshContainer(m_container);
+        if (!pinned->SetAnimation(instance)) {
+            // A skeleton without "pine_pos" cannot pin the clip: nobody would own it.
+            delete pinned;
+            delete instance;
+            return;
+        }
+        child = pinned;
+    } else {
+        child = new asKeyframedAnimableObject();
+        child->SetOwner(m_owner);
+        child->SetMeshContainer(m_container);
+        child->InsertNewAnimation(instance);
     }
-    auto* child = new asKeyframedAnimableObject();
-    child->SetOwner(m_owner);
-    child->SetMeshContainer(m_container);
-    child->InsertNewAnimation(instance);
     child->SetRootMatrix(root);
     m_children.Insert(0, 1, child);
 }
@@ -67,9 +77,22 @@ bool asHybridAnimableObject::GetRootMatrix(MATRIX4& m) const
     return m_children.GetCount() > 0 && m_children[0]->GetRootMatrix(m);
 }
 
-void asHybridAnimableObject::AdvanceRootMotion(float) {}
+asPinPosAnimableObject* asHybridAnimableObject::PinnedFirstChild() const
+{
+    if (m_children.GetCount() == 0) return nullptr;
+    const asAnimationInstance* instance = m_children[0]->GetAnimation(0);
+    return instance && instance->GetPinPos() ? dynamic_cast<asPinPosAnimableObject*>(m_children[0]) : nullptr;
+}
 
-void asHybridAnimableObject::GetRootMotion(VECTOR3*, QUAT*) {}
+void asHybridAnimableObject::AdvanceRootMotion(float dt)
+{
+    if (asPinPosAnimableObject* pinned = m_container ? PinnedFirstChild() : nullptr) pinned->AdvancePinPos(dt);
+}
+
+void asHybridAnimableObject::GetRootMotion(VECTOR3* position, QUAT* rotation)
+{
+    if (asPinPosAnimableObject* pinned = PinnedFirstChild()) pinned->GetPinPosMotion(position, rotation);
+}
 
 void asHybridAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions,
                                     QUAT** relRotations, uint8_t** computed, bool* valid)

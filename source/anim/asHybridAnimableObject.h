@@ -1,10 +1,9 @@
 // asHybridAnimableObject.h: the pose owner that keeps one child pose owner per playing clip
 // (`asHybridAnimableObject`), so that clips with a pinned root and ordinary clips can be mixed.
 //
-// Inserting an instance makes a child for it at index 0 (a keyframed object; an instance flagged
-// pin-position needs a pin-pos object, whose class comes with the animation layers: until then
-// such an instance finds no child that takes it and is deleted, as a pin-pos child without a
-// "pine_pos" node refuses its instance). Each frame every child updates; the children's relative
+// Inserting an instance makes a child for it at index 0 (a keyframed object, or a pin-pos object
+// for an instance flagged pin-position; a skeleton without "pine_pos" refuses such an instance,
+// which is then freed and not inserted). Each frame every child updates; the children's relative
 // poses are blended by their instances' weights (the first contributing child is copied). The
 // hybrid has no root transform of its own: it sets its children's and reads its first child's.
 //
@@ -13,6 +12,8 @@
 
 #include "anim/asBaseAnimableObject.h"
 #include "foundation/TArray.h"
+
+class asPinPosAnimableObject;
 
 class asHybridAnimableObject : public asBaseAnimableObject {
 public:
@@ -37,5 +38,8 @@ public:
     void GetRootMotion(VECTOR3* position, QUAT* rotation);
 
 private:
+    // The first child when it plays a pin-position clip.
+    asPinPosAnimableObject* PinnedFirstChild() const;
+
     TArray<asBaseAnimableObject*> m_children;
 };

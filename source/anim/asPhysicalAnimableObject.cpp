@@ -157,7 +157,8 @@ void asPhysicalAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** a
 
     if (IsAllKeyframed()) {
         const bool creature = OwnerIsCreature();
-        for (int32_t j = 0; j < nodes; ++j) {
+        // A container without rigid-body maps has no body to push the pose into.
+        for (int32_t j = 0; objToRb && j < nodes; ++j) {
             const int32_t b = objToRb[j];
             if (!InRange(b, bodies)) continue;
             QUAT rotation = rotations[j];

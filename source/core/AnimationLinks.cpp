@@ -5,6 +5,7 @@
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimation.h"
 #include "anim/asAnimationMixer.h"
+#include "anim/asProceduralAnimableObject.h"
 #include "files/AnimationManager.h"
 #include "foundation/BuildSwitches.h"
 #include "base/Log.h"
@@ -77,6 +78,7 @@ public:
         if (AnimDescManager* descriptors = AnimDescManager::getInstance()) descriptors->destroyAll();
         if (AnimationManager* clips = AnimationManager::getInstance()) clips->destroyLevel(kLevelClipLevel);
     }
+    void OnWorldDestroyed(bool) override { asProceduralAnimableObject::ReleaseAnimationTempList(); }
     bool SaveChunkState(WorldStateChunk chunk, scStream& stream) override
     {
         return chunk != WorldStateChunk::TalkAnimDestroy || asAnimationMixer::SaveStateDestroyed(stream);

@@ -215,7 +215,7 @@ TEST_F(ChainTest, TheHybridKeepsAChildPerClipTheNewestFirst)
     EXPECT_EQ(hybrid->GetAnimation(1), old);
     hybrid->UpdateAO(0.0f);
     ExpectPoseNear(Relative(*hybrid, arm), VECTOR3(1, 0, 0));
-    // A pinned clip needs a pin-pos child, which no class gives yet: it is not taken (nor kept).
+    // A pinned clip needs "pine_pos", which this figure lacks: it is not taken (and is freed).
     asAnimationInstance* pinned = Play("anims/pinned.ani", StillArmClip(VECTOR3(9, 9, 9), kChainIdentity), 1.0f);
     pinned->SetPinPos(true);
     hybrid->InsertNewAnimation(pinned);

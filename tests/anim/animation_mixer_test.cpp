@@ -13,6 +13,7 @@
 #include "anim/asAnimationMixer.h"
 #include "anim/asBlenderAnimableObject.h"
 #include "anim/asDeltaAnimableObject.h"
+#include "anim/asNodeAnimationAnimableObject.h"
 #include "anim/MeshContainer.h"
 #include "files/XMLClass.h"
 #include "foundation/scStream.h"
@@ -234,11 +235,26 @@ TEST_F(MixerTest, BlenderAndDeltaChains)
     EXPECT_EQ(delta->GetDeltaAnimationCount(), 0);
     EXPECT_EQ(delta->GetStopTime(), 0.0f);
     EXPECT_TRUE(mixer.ResetDeltaAnimations());
-    // Members of the animation layers do not exist yet.
-    EXPECT_FALSE(mixer.MakePhysical());
-    EXPECT_FALSE(mixer.MakeNodeAnimable());
+    // Node clips: a member of its own, once; the clip plays on the head and below.
     EXPECT_FALSE(mixer.PlayNodeAnimation(NodeId("head"), Index("idle"), true));
+    EXPECT_FALSE(mixer.ResetNodeAnimations());
+    EXPECT_TRUE(mixer.MakeNodeAnimable());
+    EXPECT_FALSE(mixer.MakeNodeAnimable());
+    ASSERT_TRUE(mixer.PlayNodeAnimation(NodeId("head"), Index("idle"), true));
+    auto* node =
+        static_cast<asNodeAnimationAnimableObject*>(mixer.GetAnimableObject()->GetComponent("NodeAnimation"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->GetCurrentInstance(), nullptr);
+    EXPECT_TRUE(mixer.ResetNodeAnimations());
+    EXPECT_EQ(node->GetCurrentInstance(), nullptr);
+    // The physical layer goes on top once; an owner without bodies stays keyframed when switched.
+    EXPECT_FALSE(mixer.SwitchToDynamic());
+    EXPECT_TRUE(mixer.MakePhysical());
+    EXPECT_FALSE(mixer.MakePhysical());
+    EXPECT_NE(mixer.GetAnimableObject()->GetComponent("Physical"), nullptr);
+    EXPECT_TRUE(mixer.SwitchToDynamic());
     EXPECT_FALSE(mixer.IsDynamic());
+    EXPECT_TRUE(mixer.SwitchToKeyframed());
     EXPECT_FALSE(mixer.SetBlenderAimAnimation(1));
 }
 
