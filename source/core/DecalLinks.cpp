@@ -1,0 +1,69 @@
+#include "core/DecalLinks.h"
+
+#include "core/WorldTasks.h"
+#include "materials/DecalInterface.h"
+#include "materials/Material.h"
+#include "objects/HitSeam.h"
+#include "render/RenderSeams.h"
+#include "world/WorldSeam.h"
+
+namespace tvk {
+namespace {
+
+class DecalLevel final : public WorldSeam {
+public:
+    void LoadDecals(World&, UChunkFile* file, uint32_t version, WorldLoadOptions* options) override
+    {
+        DecalInterface::LoadDecals(file, version, options);
+    }
+    bool SaveDecals(World&, UChunkFile* file, uint32_t version, WorldSaveOptions* options) override
+    {
+        return DecalInterface::SaveDecals(file, version, options);
+    }
+    void AdvanceParticlesAndDecals(float step) override { DecalInterface::AdvanceTimeDecals(step); }
+    void OnResetBegin(World&, bool) override { DecalInterface::DeleteGameDecals(); }
+    void ReleaseLevelResources(World&) override
+    {
+        DecalInterface::DeleteAllDecals();
+        DecalInterface::DropLoadedDecals();
+    }
+};
+
+class DecalScene final : public RenderSceneSeam {
+public:
+    void ProcessDelayedDecals() override
+    {
+        // While the loading task builds a world its objects are its own: loaded decals wait.
+        if (!GameLoaderTask::IsBuildingWorld()) DecalInterface::AdoptLoadedDecals();
+        DecalInterface::ProcessDelayedDecals();
+    }
+    bool CreateFilter(Filter, const char*) override { return true; }
+    void EndParticleLoad() override {}
+};
+
+DecalLevel s_decal_level;
+DecalScene s_decal_scene;
+
+}  // namespace
+
+void InstallDecalLinks()
+{
+    if (!RenderSceneSeam::Installed()) RenderSceneSeam::Install(&s_decal_scene);
+    WorldSeam::Install(&s_decal_level);
+}
+
+void RemoveDecalLinks()
+{
+    if (RenderSceneSeam::Installed() == &s_decal_scene) RenderSceneSeam::Install(nullptr);
+    WorldSeam::Uninstall(&s_decal_level);
+}
+
+void InsertHitDecal(uint32_t object_id, const HitDecal& hit)
+{
+    auto* decal = new DecalStruct(SPtrReference<Material>(hit.material), hit.centre, hit.projection, hit.axis_a,
+                                  hit.axis_b, hit.lifetime, int32_t(hit.flags));
+    const int32_t id = DecalInterface::InsertDecal(decal, object_id);
+    if (DecalInterface::GetDecal(id) != decal) delete decal;
+}
+
+}  // namespace tvk

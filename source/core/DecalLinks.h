@@ -1,0 +1,28 @@
+// DecalLinks.h: the game core's links to the decal system (materials/DecalInterface.h).
+//
+// - `DecalLevel` is the decals' part of a level's life (world/WorldSeam.h): the "Decals" chunk read
+//   by the level load (into the hand-over list) and written by the level save, the decals aged
+//   each frame, the time-limited ones deleted on reset, and every decal deleted with the world
+//   (before the level's materials go).
+// - `DecalScene` is the renderer's frame-start up-call (render/RenderSeams.h): once no world is
+//   being built, the loaded decals are registered; then the pending decals are built, on the main
+//   thread only.
+// - `InsertHitDecal` is what the hit seam's decal hook does: a decal of the hit's box and material
+//   is inserted for the struck object.
+//
+// The game core installs them when it is constructed (before the material links, so decals let go
+// of their materials first; a render-scene seam a test installed first is left in place) and
+// removes them when it goes.
+#pragma once
+
+#include <cstdint>
+
+namespace tvk {
+
+struct HitDecal;
+
+void InstallDecalLinks();
+void RemoveDecalLinks();
+void InsertHitDecal(uint32_t object_id, const HitDecal& decal);
+
+}  // namespace tvk
