@@ -1,5 +1,5 @@
 // DecalInterface: the static path of the geometry builder. Triangles are rejected in the block's
-// object space first (facing, then three axis slabs of the box's bounds), so only the few near the
+// object space first (three axis slabs of the box's bounds, then facing), so only the few near the
 // decal are transformed to world space and clipped exactly against the box's six planes.
 #include <algorithm>
 #include <cmath>
@@ -15,13 +15,17 @@ namespace {
 
 // A vertex faces the decal when its normal leans this far along the depth vector (about 89.4°).
 constexpr float kFacingCosine = 0.01f;
+// Per vertex: two slab bits per axis (at or above the minimum, at or below the maximum), then the
+// facing test's answer once it is known.
 constexpr uint8_t kAboveMinimum = 1;
 constexpr uint8_t kBelowMaximum = 2;
+constexpr uint8_t kAllSlabs = 0x3F;
+constexpr uint8_t kFacingKnown = 0x40;
+constexpr uint8_t kFacing = 0x80;
 
 // Reused between calls: the builder runs on the main thread only.
 struct StaticScratch {
-    std::vector<uint8_t> faces;
-    std::vector<uint8_t> slabs;
+    std::vector<uint8_t> flags;
     std::vector<int32_t> kept;
     std::vector<int32_t> remap;
     std::vector<int32_t> triangles;  // three work-vertex indices each
@@ -118,32 +122,35 @@ void DecalInterface::CollectStaticTriangles(DecalPiece& out, const RENDER_BLOCK&
                              std::fabs(a.z) + std::fabs(b.z) + std::fabs(d.z)};
     const float middle[3] = {c.x, c.y, c.z};
 
-    // 2-4. Facing, then the three slabs, per vertex once.
-    s.faces.assign(size_t(vertex_count), 0);
-    s.slabs.assign(size_t(vertex_count) * 3, 0);
+    // 2-4. One byte per vertex: its side of the six slab faces, and (filled only for vertices of
+    // triangles inside the slabs) whether it faces the decal. The slabs reject nearly every
+    // triangle of a large block with a few byte operations, so few normals are ever unpacked.
+    s.flags.assign(size_t(vertex_count), 0);
     for (int32_t v = 0; v < vertex_count; ++v) {
-        const VERTEX& vertex = block.vertices[v];
-        s.faces[size_t(v)] = mtDot(DWORD2VECTOR3(vertex.normal), n) > kFacingCosine;
-        const float p[3] = {vertex.position.x, vertex.position.y, vertex.position.z};
+        const VECTOR3& p = block.vertices[v].position;
+        const float q[3] = {p.x, p.y, p.z};
+        uint8_t flags = 0;
         for (int j = 0; j < 3; ++j) {
-            uint8_t flags = 0;
-            if (p[j] >= middle[j] - extent[j]) flags |= kAboveMinimum;
-            if (p[j] <= middle[j] + extent[j]) flags |= kBelowMaximum;
-            s.slabs[size_t(v) * 3 + size_t(j)] = flags;
+            if (q[j] >= middle[j] - extent[j]) flags |= uint8_t(kAboveMinimum << (2 * j));
+            if (q[j] <= middle[j] + extent[j]) flags |= uint8_t(kBelowMaximum << (2 * j));
         }
+        s.flags[size_t(v)] = flags;
     }
+    const auto faces = [&](uint16_t v) {
+        uint8_t& flags = s.flags[v];
+        if (!(flags & kFacingKnown)) {
+            flags |= kFacingKnown;
+            if (mtDot(DWORD2VECTOR3(block.vertices[v].normal), n) > kFacingCosine) flags |= kFacing;
+        }
+        return (flags & kFacing) != 0;
+    };
     s.kept.clear();
     for (int32_t t = 0; t < triangle_count; ++t) {
         const uint16_t* corner = block.triangles[t].v;
         if (corner[0] >= vertex_count || corner[1] >= vertex_count || corner[2] >= vertex_count) continue;
-        if (!s.faces[corner[0]] || !s.faces[corner[1]] || !s.faces[corner[2]]) continue;
-        bool inside = true;
-        for (int j = 0; j < 3 && inside; ++j) {
-            const uint8_t any = s.slabs[size_t(corner[0]) * 3 + size_t(j)] | s.slabs[size_t(corner[1]) * 3 + size_t(j)] |
-                                s.slabs[size_t(corner[2]) * 3 + size_t(j)];
-            inside = (any & kAboveMinimum) && (any & kBelowMaximum);
-        }
-        if (inside) s.kept.push_back(t);
+        const uint8_t any = s.flags[corner[0]] | s.flags[corner[1]] | s.flags[corner[2]];
+        if ((any & kAllSlabs) != kAllSlabs) continue;
+        if (faces(corner[0]) && faces(corner[1]) && faces(corner[2])) s.kept.push_back(t);
     }
     if (s.kept.empty()) return;
 

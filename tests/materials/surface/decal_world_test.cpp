@@ -1,0 +1,78 @@
+// Decals in a world's life, through the game core's decal links: a hit's decal lands on the struck
+// object, the world's reset deletes the time-limited decals and keeps the lasting ones, and the
+// world's end deletes every decal.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/DecalLinks.h"
+#include "materials/DecalInterface.h"
+#include "objects/HitSeam.h"
+#include "support/DecalFixture.h"
+#include "support/LevelFixture.h"
+#include "world/World.h"
+
+namespace tvk::test {
+namespace {
+
+class DecalWorld : public ::testing::Test {
+protected:
+    DecalWorld()
+    {
+        DecalInterface::Reset();
+        InstallDecalLinks();
+        world = std::make_unique<World>(true);
+    }
+    ~DecalWorld() override
+    {
+        world.reset();
+        RemoveDecalLinks();
+        DecalInterface::Reset();
+    }
+
+    static HitDecal Hit(float x, float lifetime)
+    {
+        HitDecal hit;
+        hit.centre = VECTOR3(x, 0.0f, 0.0f);
+        hit.projection = VECTOR3(0.0f, 0.25f, 0.0f);
+        hit.axis_a = VECTOR3(0.3f, 0.0f, 0.0f);
+        hit.axis_b = VECTOR3(0.0f, 0.0f, 0.3f);
+        hit.lifetime = lifetime;
+        return hit;
+    }
+
+    ObjectStatics statics;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(DecalWorld, AHitsDecalLandsOnTheObjectAndTheResetDeletesIt)
+{
+    DecalTarget ground(8, 8.0f);
+    InsertHitDecal(ground.GetID(), Hit(0.0f, 345600.0f));
+    InsertHitDecal(ground.GetID(), Hit(2.0f, -1.0f));
+    ASSERT_EQ(DecalInterface::GetDecalCount(), 2);
+    DecalInterface::ProcessDelayedDecals();
+    ASSERT_NE(ground.drawn.GetDecalGeometrySet(), nullptr);
+    EXPECT_EQ(ground.drawn.GetDecalInfo().offsets.size(), 2u);
+
+    world->Reset();
+    ASSERT_EQ(DecalInterface::GetDecalCount(), 1) << "the time-limited decal goes with the reset";
+    EXPECT_EQ(DecalInterface::GetDecalAt(0)->lifetime, -1.0f);
+    EXPECT_EQ(ground.drawn.GetDecalInfo().offsets.size(), 1u);
+
+    world.reset();
+    EXPECT_EQ(DecalInterface::GetDecalCount(), 0) << "the world's end deletes every decal";
+    EXPECT_EQ(DecalInterface::GetPendingCount(), 0);
+}
+
+TEST_F(DecalWorld, AHitOnNoObjectStillRegistersADecalThatBuildsNothing)
+{
+    InsertHitDecal(0xFFFFFFF0u, Hit(0.0f, 10.0f));
+    ASSERT_EQ(DecalInterface::GetDecalCount(), 1);
+    DecalInterface::ProcessDelayedDecals();
+    EXPECT_TRUE(DecalInterface::GetDecalAt(0)->instances.empty());
+    EXPECT_EQ(DecalInterface::GetDecalAt(0)->triangle_total, 0);
+}
+
+}  // namespace
+}  // namespace tvk::test
