@@ -81,6 +81,15 @@ int32_t DecalInterface::DeleteDecalFromBlock(DecalInfoStruct& info, int32_t inde
         if (other.first_triangle > piece.first_triangle) other.first_triangle -= piece.triangle_count;
         if (other.first_vertex > piece.first_vertex) other.first_vertex -= piece.vertex_count;
     }
+    // The piece's own instance forgets it first (when the object drops a decal block of its own
+    // accord, the decal lives on without the piece).
+    if (DecalStruct* owner = GetDecal(piece.decal_id)) {
+        if (piece.instance >= 0 && piece.instance < int32_t(owner->instances.size())) {
+            std::vector<int32_t>& list = owner->instances[size_t(piece.instance)]->offsets;
+            list.erase(std::remove(list.begin(), list.end(), index), list.end());
+        }
+        owner->triangle_total -= piece.triangle_count;
+    }
     const int32_t last = int32_t(info.offsets.size()) - 1;
     if (index != last) {
         info.offsets[size_t(index)] = info.offsets[size_t(last)];

@@ -249,6 +249,30 @@ TEST_F(DecalPlacing, RemovingDecalsAndResettingBlocksLeavesNoRecordBehind)
     EXPECT_EQ(DecalInterface::GetDecal(kept), nullptr);
 }
 
+TEST_F(DecalPlacing, ADecalBlockTheObjectDropsTakesItsPiecesRecordsAlong)
+{
+    const int32_t first = Lay(DownDecal(-3.0f, 0.0f, 0.3f));
+    const int32_t second = Lay(DownDecal(3.0f, 0.0f, 0.3f, 100.0f, DecalStruct::kFlagWrap));
+    // Flag bit 1 changes only the slot bank: both pieces share the one decal block.
+    ASSERT_EQ(target.drawn.GetRenderBlockCount(), 2);
+    ASSERT_EQ(target.drawn.GetDecalInfo().offsets.size(), 2u);
+    target.drawn.ReplaceRenderBlock(1, -1, nullptr, -1, -1);
+    EXPECT_TRUE(target.drawn.GetDecalInfo().offsets.empty());
+    for (int32_t id : {first, second}) {
+        DecalStruct* decal = DecalInterface::GetDecal(id);
+        ASSERT_TRUE(decal);
+        EXPECT_TRUE(decal->instances[0]->offsets.empty()) << "no index into the records is left behind";
+        EXPECT_EQ(decal->triangle_total, 0);
+    }
+    // A later decal's piece is not taken for one of theirs.
+    const int32_t third = Lay(DownDecal(0.0f, 6.0f, 0.3f));
+    ASSERT_TRUE(PieceOf(third));
+    DecalInterface::DeleteDecal(first);
+    DecalInterface::DeleteDecal(second);
+    EXPECT_TRUE(PieceOf(third)) << "deleting the first two leaves the third's piece";
+    EXPECT_GT(DecalInterface::GetDecal(third)->triangle_total, 0);
+}
+
 TEST_F(DecalPlacing, AnObjectGoingAwayTakesItsLoadedDecalsBeforeTheyAreBuilt)
 {
     // A loaded decal brings its instances; the object lists it all the same.
