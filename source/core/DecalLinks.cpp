@@ -3,6 +3,7 @@
 #include "core/WorldTasks.h"
 #include "materials/DecalInterface.h"
 #include "materials/Material.h"
+#include "objects/GeometricObject.h"
 #include "objects/HitSeam.h"
 #include "render/RenderSeams.h"
 #include "world/WorldSeam.h"
@@ -58,11 +59,11 @@ void RemoveDecalLinks()
     WorldSeam::Uninstall(&s_decal_level);
 }
 
-void InsertHitDecal(uint32_t object_id, const HitDecal& hit)
+void InsertHitDecal(BaseObject* object, const HitDecal& hit)
 {
     auto* decal = new DecalStruct(SPtrReference<Material>(hit.material), hit.centre, hit.projection, hit.axis_a,
                                   hit.axis_b, hit.lifetime, int32_t(hit.flags));
-    const int32_t id = DecalInterface::InsertDecal(decal, object_id);
+    const int32_t id = DecalInterface::InsertDecal(decal, dynamic_cast<GeometricObject*>(object));
     if (DecalInterface::GetDecal(id) != decal) delete decal;
 }
 

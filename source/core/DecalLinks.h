@@ -8,7 +8,8 @@
 //   being built, the loaded decals are registered; then the pending decals are built, on the main
 //   thread only.
 // - `InsertHitDecal` is what the hit seam's decal hook does: a decal of the hit's box and material
-//   is inserted for the struck object.
+//   is inserted for the struck object (given itself: level objects in the game carry no
+//   registered id).
 //
 // The game core installs them when it is constructed (before the material links, so decals let go
 // of their materials first; a render-scene seam a test installed first is left in place) and
@@ -17,12 +18,14 @@
 
 #include <cstdint>
 
+class BaseObject;
+
 namespace tvk {
 
 struct HitDecal;
 
 void InstallDecalLinks();
 void RemoveDecalLinks();
-void InsertHitDecal(uint32_t object_id, const HitDecal& decal);
+void InsertHitDecal(BaseObject* object, const HitDecal& decal);
 
 }  // namespace tvk

@@ -194,7 +194,7 @@ public:
     {
         if (Emitter* emitter = Emitter::StartEmitter(&position, &normal, particle)) emitter->SetOwner(owner);
     }
-    void InsertDecal(uint32_t object_id, const HitDecal& decal) override { InsertHitDecal(object_id, decal); }
+    void InsertDecal(BaseObject* object, const HitDecal& decal) override { InsertHitDecal(object, decal); }
     void RemoveDecals(RenderableObject* object) override
     {
         if (object) object->RemoveDecals();

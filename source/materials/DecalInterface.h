@@ -29,6 +29,7 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 
+class GeometricObject;
 class GeometrySet;
 class Material;
 class RenderableObject;
@@ -143,6 +144,8 @@ public:
     // has none); answers its id. An id already registered is answered at once and the decal is
     // left to the caller.
     static int32_t InsertDecal(DecalStruct* decal, uint32_t object_id);
+    // The same for an object given itself (null: no instances).
+    static int32_t InsertDecal(DecalStruct* decal, GeometricObject* object);
     static void DeleteDecal(int32_t id);
     static void DeleteAllDecals();
     static void DeleteGameDecals();

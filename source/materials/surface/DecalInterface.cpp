@@ -115,9 +115,13 @@ void DecalInterface::Reset()
 
 int32_t DecalInterface::InsertDecal(DecalStruct* decal, uint32_t object_id)
 {
+    return InsertDecal(decal, dynamic_cast<GeometricObject*>(BaseObject::GetObjectFromID(object_id)));
+}
+
+int32_t DecalInterface::InsertDecal(DecalStruct* decal, GeometricObject* object)
+{
     if (!decal) return -1;
     auto& state = State();
-    GeometricObject* object = dynamic_cast<GeometricObject*>(BaseObject::GetObjectFromID(object_id));
     if (decal->id == -1) {
         decal->id = state.next_id++;
     } else {

@@ -2,10 +2,11 @@
 // in the same order; each array's length is checked before it is read, a decal with bad values is
 // skipped, and a chunk whose arrays stop making sense ends the read with what came before it.
 //
-// Loading runs on the map-loading task: it reads the decals and the ids of the objects they lie
-// on into a locked hand-over list and touches neither the registry nor renderable objects; the
-// main thread registers them (`AdoptLoadedDecals`) once the world is handed over and builds them
-// at the next frame start.
+// Loading runs on the map-loading task: it reads the decals and the entries naming the objects they
+// lie on into a locked hand-over list and touches neither the registry nor any object; the main
+// thread resolves the entries and registers the decals (`AdoptLoadedDecals`) once the world is
+// handed over, and builds them at the next frame start.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -37,10 +38,17 @@ constexpr Resource::Category kDecalMaterialCategory = 0;
 constexpr int32_t kNoName = -1;
 constexpr int32_t kInPrefab = -1;
 
-// A loaded decal waiting for the main thread, with the objects it lies on.
+// One instance entry of the chunk: an object id, or (id -1) a prefab's and an object's names.
+struct DecalEntry {
+    int32_t id = -1;
+    std::string prefab;
+    std::string child;
+};
+
+// A loaded decal waiting for the main thread, with the entries of the objects it lies on.
 struct LoadedDecal {
     DecalStruct* decal = nullptr;
-    std::vector<uint32_t> objects;
+    std::vector<DecalEntry> entries;
 };
 
 std::vector<LoadedDecal>& HandOver()
@@ -124,17 +132,17 @@ bool GetName(UChunkFile& file, std::string& out)
 
 bool Finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The object an instance entry names; 0 when it cannot be resolved.
-uint32_t ResolveEntry(int32_t id, const std::string& prefab, const std::string& child)
+// The object an instance entry names (main thread); null when it cannot be resolved. Outside a
+// prefab (an empty prefab name) the object is found by its own name.
+GeometricObject* ResolveEntry(const DecalEntry& entry)
 {
-    if (id != kInPrefab) {
-        BaseObject* object = id >= 0 ? BaseObject::GetObjectFromID(uint32_t(id)) : nullptr;
-        return dynamic_cast<GeometricObject*>(object) ? uint32_t(id) : 0;
-    }
+    if (entry.id != kInPrefab)
+        return entry.id >= 0 ? dynamic_cast<GeometricObject*>(BaseObject::GetObjectFromID(uint32_t(entry.id))) : nullptr;
     World* world = World::GetWorld();
-    auto* position = world ? dynamic_cast<PrefabPosition*>(world->ObjectByName(0, prefab.c_str())) : nullptr;
-    auto* object = position ? dynamic_cast<GeometricObject*>(position->ChildObjectByName(0, child.c_str())) : nullptr;
-    return object ? object->GetID() : 0;
+    if (!world || entry.child.empty()) return nullptr;
+    if (entry.prefab.empty()) return dynamic_cast<GeometricObject*>(world->ObjectByName(0, entry.child.c_str()));
+    auto* position = dynamic_cast<PrefabPosition*>(world->ObjectByName(0, entry.prefab.c_str()));
+    return position ? dynamic_cast<GeometricObject*>(position->ChildObjectByName(0, entry.child.c_str())) : nullptr;
 }
 
 // Reads one decal. False when the arrays no longer fit the layout (nothing more can be read);
@@ -152,15 +160,12 @@ bool ReadDecal(UChunkFile& file, LoadedDecal& out)
     if (name_length != kNoName && !GetChars(file, name_length, material_name)) return false;
     int32_t instances = 0;
     if (!GetI32(file, instances) || instances < 0) return false;
-    std::vector<uint32_t> objects;
+    std::vector<DecalEntry> entries;
     for (int32_t i = 0; i < instances; ++i) {
-        int32_t owner = 0;
-        std::string prefab, child;
-        if (!GetI32(file, owner)) return false;
-        if (owner == kInPrefab && (!GetName(file, prefab) || !GetName(file, child))) return false;
-        const uint32_t object = ResolveEntry(owner, prefab, child);
-        // An object named twice gets its instances once.
-        if (object && std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+        DecalEntry entry;
+        if (!GetI32(file, entry.id)) return false;
+        if (entry.id == kInPrefab && (!GetName(file, entry.prefab) || !GetName(file, entry.child))) return false;
+        entries.push_back(std::move(entry));
     }
     const bool good = id >= -1 && Finite(centre) && Finite(depth) && Finite(first) && Finite(second) &&
                       !std::isnan(lifetime);
@@ -181,7 +186,7 @@ bool ReadDecal(UChunkFile& file, LoadedDecal& out)
     decal->lifetime = lifetime;
     decal->material = material;
     out.decal = decal;
-    out.objects = std::move(objects);
+    out.entries = std::move(entries);
     return true;
 }
 
@@ -206,11 +211,13 @@ bool DecalInterface::SaveDecals(UChunkFile* file, uint32_t, WorldSaveOptions*)
         for (const DecalRobj* instance : decal.instances) {
             GeometricObject* owner = instance->object ? instance->object->GetOwner() : nullptr;
             PrefabPosition* prefab = owner ? owner->GetOwnerPrefab() : nullptr;
-            if (owner && !prefab) {
+            // An id that reads back as the prefab marker (no id at all) is written by names too.
+            if (owner && !prefab && int32_t(owner->GetID()) >= 0) {
                 PutI32(*file, int32_t(owner->GetID()));
                 continue;
             }
-            // A free-standing object is written as an entry no load resolves.
+            // Outside a prefab the object is found by its own name; a free-standing renderable
+            // object is written as an entry no load resolves.
             PutI32(*file, kInPrefab);
             PutName(*file, prefab ? prefab->GetName() : "");
             PutName(*file, owner ? owner->GetName() : "");
@@ -252,9 +259,12 @@ void DecalInterface::AdoptLoadedDecals()
             delete decal;
             continue;
         }
-        for (uint32_t id : entry.objects) {
-            auto* object = dynamic_cast<GeometricObject*>(BaseObject::GetObjectFromID(id));
-            if (!object) continue;
+        std::vector<GeometricObject*> objects;
+        for (const DecalEntry& named : entry.entries) {
+            GeometricObject* object = ResolveEntry(named);
+            // An object named twice gets its instances once.
+            if (!object || std::find(objects.begin(), objects.end(), object) != objects.end()) continue;
+            objects.push_back(object);
             SimpleListDynamic<RenderableObject*, 4, 0> renderables;
             object->GetRenderableObjects(&renderables, true);
             for (int32_t i = 0; i < renderables.GetCount(); ++i) {

@@ -8,7 +8,9 @@
 #include "core/DecalLinks.h"
 #include "materials/DecalInterface.h"
 #include "objects/HitSeam.h"
+#include "files/UChunkFile.h"
 #include "support/DecalFixture.h"
+#include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "world/World.h"
 
@@ -48,8 +50,8 @@ protected:
 TEST_F(DecalWorld, AHitsDecalLandsOnTheObjectAndTheResetDeletesIt)
 {
     DecalTarget ground(8, 8.0f);
-    InsertHitDecal(ground.GetID(), Hit(0.0f, 345600.0f));
-    InsertHitDecal(ground.GetID(), Hit(2.0f, -1.0f));
+    InsertHitDecal(&ground, Hit(0.0f, 345600.0f));
+    InsertHitDecal(&ground, Hit(2.0f, -1.0f));
     ASSERT_EQ(DecalInterface::GetDecalCount(), 2);
     DecalInterface::ProcessDelayedDecals();
     ASSERT_NE(ground.drawn.GetDecalGeometrySet(), nullptr);
@@ -65,9 +67,33 @@ TEST_F(DecalWorld, AHitsDecalLandsOnTheObjectAndTheResetDeletesIt)
     EXPECT_EQ(DecalInterface::GetPendingCount(), 0);
 }
 
+TEST_F(DecalWorld, ADecalOnAnObjectWithoutAnIdIsSavedAndFoundAgainByTheObjectsName)
+{
+    FileRoots roots;
+    DecalTarget ground(8, 8.0f);
+    ground.SetID(BaseObject::NO_ID);  // as level objects are in the game
+    ground.SetName("ground");
+    InsertHitDecal(&ground, Hit(1.0f, 20.0f));
+    DecalInterface::ProcessDelayedDecals();
+    {
+        UChunkFile file("decals.chk", CFM_WRITE);
+        ASSERT_TRUE(DecalInterface::SaveDecals(&file, 0, nullptr));
+        ASSERT_TRUE(file.CloseChunkFile());
+    }
+    ground.drawn.RemoveDecals();
+    {
+        UChunkFile file("decals.chk", CFM_READ);
+        ASSERT_TRUE(DecalInterface::LoadDecals(&file, 0, nullptr));
+    }
+    DecalInterface::AdoptLoadedDecals();
+    ASSERT_EQ(DecalInterface::GetDecalCount(), 1);
+    ASSERT_EQ(DecalInterface::GetDecalAt(0)->instances.size(), 1u);
+    EXPECT_EQ(DecalInterface::GetDecalAt(0)->instances[0]->object, &ground.drawn);
+}
+
 TEST_F(DecalWorld, AHitOnNoObjectStillRegistersADecalThatBuildsNothing)
 {
-    InsertHitDecal(0xFFFFFFF0u, Hit(0.0f, 10.0f));
+    InsertHitDecal(nullptr, Hit(0.0f, 10.0f));
     ASSERT_EQ(DecalInterface::GetDecalCount(), 1);
     DecalInterface::ProcessDelayedDecals();
     EXPECT_TRUE(DecalInterface::GetDecalAt(0)->instances.empty());
