@@ -2,9 +2,6 @@
 //
 // - The GUI's animated camera asks for its field of view for one frame (gui/GuiFovSeam.h): the
 //   request becomes a one-frame field-of-view order of the effect manager, at the GUI's priority.
-// - The renderer's scene work (render/RenderSeams.h): after each full drain of its command queue
-//   the particle definitions end their loading (`Particle::EndLoad`: their textures are in by
-//   then); there are no delayed decals yet, and filter definitions count as loaded.
 //
 // The game core installs the links once it has made the effect manager (unless a test installed
 // its own) and removes them before the manager goes.

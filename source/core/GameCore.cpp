@@ -16,6 +16,8 @@
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
+#include "core/DecalLinks.h"
+#include "core/RenderSceneLinks.h"
 #include "core/MaterialLinks.h"
 #include "scene/SceneLinks.h"
 #include "core/MeshLinks.h"
@@ -199,6 +201,8 @@ GameCore::GameCore()
     tvk::InstallWorldLinks();
     tvk::ParticleWorld::Install();
     tvk::InstallMeshLinks();
+    tvk::InstallDecalLinks();
+    tvk::InstallRenderSceneLinks();
     tvk::InstallMaterialLinks();
     tvk::InstallSceneLinks();
 }
@@ -233,6 +237,8 @@ GameCore::~GameCore()
     tvk::ParticleWorld::Remove();
     tvk::RemoveMeshLinks();
     tvk::RemoveMaterialLinks();
+    tvk::RemoveRenderSceneLinks();
+    tvk::RemoveDecalLinks();
     tvk::RemoveSceneLinks();
     DeleteStep("input interface", m_input_interface);
     DeleteStep("profile manager", m_profile_manager);

@@ -3,6 +3,7 @@
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
 #include "anim/MorphTargets.h"
+#include "core/DecalLinks.h"
 #include "core/GameCore.h"
 #include "core/MeshLinks.h"
 #include "files/MaterialManager.h"
@@ -193,8 +194,11 @@ public:
     {
         if (Emitter* emitter = Emitter::StartEmitter(&position, &normal, particle)) emitter->SetOwner(owner);
     }
-    void InsertDecal(uint32_t, const HitDecal&) override {}
-    void RemoveDecals(RenderableObject*) override {}
+    void InsertDecal(BaseObject* object, const HitDecal& decal) override { InsertHitDecal(object, decal); }
+    void RemoveDecals(RenderableObject* object) override
+    {
+        if (object) object->RemoveDecals();
+    }
 
 private:
     static MaterialProperties* Hold(const SPtrReference<MaterialProperties>& set)

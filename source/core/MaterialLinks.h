@@ -7,8 +7,8 @@
 //   exist.
 // - `MaterialHits` answers the hit seam (objects/HitSeam.h): the game's violence setting, the
 //   property sets of hits and objects, perforation, hit sounds and particles and decal
-//   definitions, and plays hit sounds. The world's camera, the AI, emitters and decals answer
-//   nothing until those subsystems exist.
+//   definitions, plays hit sounds and inserts decals (core/DecalLinks.h). The world's camera,
+//   the AI and emitters answer nothing until those subsystems exist.
 // - `MaterialLevel` is the materials' part of a level's life (world/WorldSeam.h): the placeholder
 //   material before every level, the default property sets at initialisation, and the level's
 //   materials and every property set released with the world.

@@ -41,6 +41,9 @@ RenderableObject::~RenderableObject()
 {
     tvk::RenderableLinks* links = Links();
     if (links && g_is_editor_version) links->RemoveFromEveryLight(this);
+    RemoveDecals();
+    if (m_decals.geometry) m_decals.geometry->Release();
+    m_decals.geometry = nullptr;
     DetachFromLights();
     ReleaseAllRecordState();
     m_remap.reset();

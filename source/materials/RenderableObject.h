@@ -36,6 +36,7 @@
 #include "foundation/math/Plane.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
+#include "materials/DecalInterface.h"
 #include "materials/Material.h"
 
 class BaseLight;
@@ -269,6 +270,15 @@ public:
     uint8_t GetLightUpdateCountdown() const { return m_light_countdown; }
     void SetLightUpdateCountdown(uint8_t hundredths) { m_light_countdown = hundredths; }
 
+    // ---- Decals (the decal system keeps the records; see DecalInterface.h)
+    DecalInfoStruct& GetDecalInfo() { return m_decals; }
+    const DecalInfoStruct& GetDecalInfo() const { return m_decals; }
+    GeometrySet* GetDecalGeometrySet() const { return m_decals.geometry; }
+    // Deletes every decal with a piece or an instance on this object.
+    void RemoveDecals();
+    // Deletes the decals with a piece cut from the block at position i.
+    void RemoveDecals(int32_t i);
+
     // ---- Queries
     bool IsSkinned() const;
     bool IsSpeedTree() const;
@@ -363,6 +373,8 @@ private:
     MORPH_TARGETS_STRUCT* MorphStateFor(int32_t i, bool create);
     void StoreBoundingVolume(const BOUNDING_VOLUME& box);
     void DetachFromLights();
+    // Keeps the decal records right when block-list position i is replaced or removed.
+    void UpdateDecalsForBlock(int32_t i, bool removed);
 
     GeometricObject* m_owner = nullptr;
     GeometrySet* m_geometry = nullptr;
@@ -386,6 +398,7 @@ private:
     TEXTURE_STRUCT* m_ambient_map = nullptr;
     GeometrySet* m_dynamic_geometry = nullptr;
     MetaInfo m_meta;
+    DecalInfoStruct m_decals;
     BOUNDING_VOLUME m_bounding_volume;
 
     static bool s_immediate_light_update;

@@ -67,6 +67,7 @@ void RenderableObject::ReplaceRenderBlock(int32_t i, int32_t source, GeometrySet
     const int32_t own_count = m_geometry ? m_geometry->GetRenderBlockCount() : 0;
 
     if (i >= 0) {
+        UpdateDecalsForBlock(i, source < 0);
         REMAPPED_BLOCK& record = blocks[size_t(i)];
         ReleaseRecordState(record);
         const int32_t old_matrix = record.matrix_index;
@@ -158,6 +159,7 @@ void RenderableObject::UnhideRenderBlock(int32_t block)
 
 void RenderableObject::ResetRenderBlocks()
 {
+    RemoveDecals();
     ReleaseAllRecordState();
     m_remap.reset();
     m_meta.index = -1;
@@ -165,6 +167,7 @@ void RenderableObject::ResetRenderBlocks()
 
 void RenderableObject::RemoveAllCopyRB()
 {
+    RemoveDecals();
     ReleaseAllRecordState();
     m_remap.reset();
 }

@@ -373,13 +373,13 @@ void DestroyableObject::CreateDecal(DamageInfo& hit, float*)
     decal.centre = hit.GetHitPosition() + decal.projection * (0.25f * depth);
     decal.lifetime = kDecalLifetime;
     decal.flags = definition.kind_flag ? kDecalKindFlag : 0;
-    seam->InsertDecal(GetID(), decal);
+    seam->InsertDecal(this, decal);
     if (definition.second_material) {
         decal.material = definition.second_material;
         decal.axis_a *= definition.second_scale;
         decal.axis_b *= definition.second_scale;
         decal.flags += kSecondDecalFlag;
-        seam->InsertDecal(GetID(), decal);
+        seam->InsertDecal(this, decal);
     }
 }
 

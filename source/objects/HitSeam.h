@@ -83,7 +83,8 @@ public:
     // Starts an emitter of the particle at the point along the normal, owned by the object.
     virtual void StartEmitter(const VECTOR3& position, const VECTOR3& normal, const char* particle,
                               BaseObject* owner) = 0;
-    virtual void InsertDecal(uint32_t object_id, const HitDecal& decal) = 0;
+    // The struck object itself: level objects need no registered id to take a decal.
+    virtual void InsertDecal(BaseObject* object, const HitDecal& decal) = 0;
     virtual void RemoveDecals(RenderableObject* object) = 0;
 
     static void Install(HitSeam* seam) { s_installed = seam; }

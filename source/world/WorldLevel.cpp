@@ -198,6 +198,8 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
     if (!merge) {
         m_data_crc = file->GetDataCRC();
         PrefabPosition::LoadPrefabs(file, version, false);
+        if (!g_is_editor_version)
+            tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.LoadDecals(*this, file, version, options); });
     }
     if (!merge && !g_is_editor_version) tvk::GameFlowSeam::Get().OnLevelLoaded();
     return 0;
@@ -338,8 +340,10 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
             return write_scene_name(prefab ? GetSafeString(prefab->GetSceneFileName()) : "") &&
                    (!prefab || PrefabTemplate::SaveTemplate(file));
         }
-        return PrefabPosition::SavePrefabs(file, m_objects) &&
-               (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && SaveWorldClipper(file, version);
+        if (!PrefabPosition::SavePrefabs(file, m_objects)) return false;
+        bool decals = true;
+        tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { decals = decals && seam.SaveDecals(*this, file, version, options); });
+        return decals && (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && SaveWorldClipper(file, version);
     };
     const bool written = save_objects() && save_level();
     g_saving_platform = PLATFORM_PC;

@@ -28,6 +28,8 @@ class BaseObject;
 class ClipObject;
 class UChunkFile;
 class World;
+struct WorldLoadOptions;
+struct WorldSaveOptions;
 class luaParams;
 class scClass;
 class scStream;
@@ -121,6 +123,13 @@ public:
     // lighting files of the level's folder (`level_path` the level file's path).
     virtual void LoadStaticLighting(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
     virtual void LoadLighting(World&, const char* /*level_path*/) {}
+
+    // ---- Decals
+    // World::Load outside prefab mode and the editor (map-loading task): the level's "Decals"
+    // chunk is read; the decals are built on the main thread after the hand-over.
+    virtual void LoadDecals(World&, UChunkFile* /*file*/, uint32_t /*version*/, WorldLoadOptions*) {}
+    // World::Save of a level (not a prefab): the "Decals" chunk; false when it was not written.
+    virtual bool SaveDecals(World&, UChunkFile* /*file*/, uint32_t /*version*/, WorldSaveOptions*) { return true; }
 
     // ---- The AI's senses
     // A noise the AI can hear (NoiseSystem::scNoise).

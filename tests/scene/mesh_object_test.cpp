@@ -543,7 +543,7 @@ public:
     {
         m_engine.StartEmitter(position, normal, particle, owner);
     }
-    void InsertDecal(uint32_t object_id, const HitDecal& decal) override { m_engine.InsertDecal(object_id, decal); }
+    void InsertDecal(BaseObject* object, const HitDecal& decal) override { m_engine.InsertDecal(object, decal); }
     void RemoveDecals(RenderableObject* object) override { m_engine.RemoveDecals(object); }
 
     struct Played {

@@ -90,7 +90,7 @@ void RecordingHits::StartEmitter(const VECTOR3&, const VECTOR3&, const char* par
     calls.push_back(std::string("particle ") + particle);
 }
 
-void RecordingHits::InsertDecal(uint32_t, const HitDecal& decal)
+void RecordingHits::InsertDecal(BaseObject*, const HitDecal& decal)
 {
     calls.push_back("decal");
     decals.push_back(decal);

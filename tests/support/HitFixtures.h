@@ -53,7 +53,7 @@ public:
     void Play3DSound(Sound* sound, const VECTOR3& position, float near_distance, float far_distance, float init,
                      float start) override;
     void StartEmitter(const VECTOR3& position, const VECTOR3& normal, const char* particle, BaseObject* owner) override;
-    void InsertDecal(uint32_t object_id, const HitDecal& decal) override;
+    void InsertDecal(BaseObject* object, const HitDecal& decal) override;
     void RemoveDecals(RenderableObject* object) override;
 
     bool violence = true;

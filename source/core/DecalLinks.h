@@ -1,0 +1,29 @@
+// DecalLinks.h: the game core's links to the decal system (materials/DecalInterface.h).
+//
+// - `DecalLevel` is the decals' part of a level's life (world/WorldSeam.h): the "Decals" chunk read
+//   by the level load (into the hand-over list) and written by the level save, the decals aged
+//   each frame, the time-limited ones deleted on reset, and every decal deleted with the world
+//   (before the level's materials go).
+// - The renderer's frame-start up-call that registers loaded decals and builds pending ones is
+//   in core/RenderSceneLinks.h.
+// - `InsertHitDecal` is what the hit seam's decal hook does: a decal of the hit's box and material
+//   is inserted for the struck object (given itself: level objects in the game carry no
+//   registered id).
+//
+// The game core installs them when it is constructed (before the material links, so decals let go
+// of their materials first) and removes them when it goes.
+#pragma once
+
+#include <cstdint>
+
+class BaseObject;
+
+namespace tvk {
+
+struct HitDecal;
+
+void InstallDecalLinks();
+void RemoveDecalLinks();
+void InsertHitDecal(BaseObject* object, const HitDecal& decal);
+
+}  // namespace tvk
