@@ -39,6 +39,9 @@
 
 class asAbstractAnimableObject;
 class asPhysicalAnimableObject;
+class BillboardGrassGenerator;
+class GrassCollection;
+class GrassGenerator;
 
 class Mesh : public DestroyableObject {
 public:
@@ -252,6 +255,16 @@ public:
     const char* GetGrassMaskFile(int slot) const;
     void SetGrassName(int slot, const char* name);
     void SetGrassMaskFile(int slot, const char* name);
+    // The slot's collection (borrowed) and mask-driven generator (owned: a new one replaces and
+    // deletes the previous one); null outside 0..7.
+    GrassCollection* GetGrassCollection(int slot) const;
+    void SetGrassCollection(int slot, GrassCollection* collection);
+    GrassGenerator* GetGrassGenerator(int slot) const;
+    void SetGrassGenerator(int slot, GrassGenerator* generator);
+    // The billboard generator (owned), which exists while one of its rows holds a collection.
+    BillboardGrassGenerator* GetBillboardGrassGenerator() const { return m_billboard_grass; }
+    // Deletes the eight generators and the billboard generator.
+    void ReleaseGrass();
 
 protected:
     void resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner);
@@ -302,6 +315,9 @@ private:
     float m_lightmap_density = 1.0f;
     std::array<std::string, kGrassSlots> m_grass_names;
     std::array<std::string, kGrassSlots> m_grass_masks;
+    std::array<GrassCollection*, kGrassSlots> m_grass_collections{};
+    std::array<GrassGenerator*, kGrassSlots> m_grass_generators{};
+    BillboardGrassGenerator* m_billboard_grass = nullptr;
     bool m_pending_load = false;
     bool m_pending_unload = false;
     bool m_load_resources = true;
