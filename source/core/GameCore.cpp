@@ -16,6 +16,7 @@
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/LoadingTask.h"
+#include "core/GrassLinks.h"
 #include "core/MaterialLinks.h"
 #include "scene/SceneLinks.h"
 #include "core/MeshLinks.h"
@@ -200,6 +201,7 @@ GameCore::GameCore()
     tvk::ParticleWorld::Install();
     tvk::InstallMeshLinks();
     tvk::InstallMaterialLinks();
+    tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
 }
 
@@ -232,6 +234,7 @@ GameCore::~GameCore()
     tvk::RemoveWorldLinks();
     tvk::ParticleWorld::Remove();
     tvk::RemoveMeshLinks();
+    tvk::RemoveGrassLinks();
     tvk::RemoveMaterialLinks();
     tvk::RemoveSceneLinks();
     DeleteStep("input interface", m_input_interface);

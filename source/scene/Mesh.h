@@ -142,7 +142,8 @@ public:
     void UpdateGeometryBoundingVolume() override;
     void ReplaceMaterialAtKey(RenderableObject* renderable, uint32_t key, Material* material) override;
     // The grass classes build the slot when they land.
-    void UpdateGrass(int) override {}
+    // The postponed update of a slot whose collection was linked to a prefab without a mesh.
+    void UpdateGrass(int slot) override;
 
     // ---- Flags and visibility
     void SetFlags(const uint32_t& flags);
@@ -265,6 +266,15 @@ public:
     BillboardGrassGenerator* GetBillboardGrassGenerator() const { return m_billboard_grass; }
     // Deletes the eight generators and the billboard generator.
     void ReleaseGrass();
+    // Binds slot i to the collection named `grass` (a copy of both names is kept): in the editor
+    // a new mask-driven generator, in the game the loaded one bound to the blade model, and the
+    // slot's billboard row. A name that names no collection empties the slot.
+    void UpdateGrass(int i, const char* grass, const char* mask);
+    // UpdateGrass for every slot with its stored names, then the post-load refresh is done.
+    void updateGrass();
+    // Row `row` of the billboard generator takes the mask and collection (null clears it); the
+    // generator exists while a row holds a collection; the editor regenerates the row.
+    void SetBillboardGrassGenerator(int row, const char* mask, GrassCollection* collection);
 
 protected:
     void resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner);

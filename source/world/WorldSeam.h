@@ -122,6 +122,13 @@ public:
     virtual void LoadStaticLighting(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
     virtual void LoadLighting(World&, const char* /*level_path*/) {}
 
+    // ---- Grass
+    // World::Initialize with a level file (not on an internal reset): the grass chunks, read (and
+    // in the editor generated where missing). World::Save: the grass chunks written; false when
+    // one does not reach the file.
+    virtual void LoadGrassData(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
+    virtual bool SaveGrassData(World&, UChunkFile* /*file*/, uint32_t /*version*/) { return true; }
+
     // ---- The AI's senses
     // A noise the AI can hear (NoiseSystem::scNoise).
     virtual void RaiseNoise(float /*duration*/, const VECTOR3& /*position*/, float /*volume*/, float /*range*/,

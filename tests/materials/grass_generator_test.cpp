@@ -265,5 +265,11 @@ TEST_F(GrassGeneratorTest, AnEmptyListSavesACountOfZeroAndLoadingItChangesNothin
     EXPECT_EQ(GrassGenerator::GetGeneratorCount(), 0);
 }
 
+TEST_F(GrassGeneratorTest, FuzzSeedsAreTheBuilders)
+{
+    for (const char* target : {"grass_data", "billboard_grass", "grass_mask"})
+        EXPECT_EQ(SyncFuzzSeeds(target, GrassFuzzSeeds(target)), std::vector<std::string>{}) << target;
+}
+
 }  // namespace
 }  // namespace tvk::test

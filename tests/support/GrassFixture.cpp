@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "anim/GeometrySet.h"
+#include "files/FileObject.h"
+#include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/math/PackedFormats.h"
 #include "materials/BillboardGrassGenerator.h"
@@ -102,6 +104,83 @@ GrassStatics::~GrassStatics()
 {
     ResetGrass();
     g_is_editor_version = m_editor;
+}
+
+GrassFuzzLevel::GrassFuzzLevel()
+{
+    RENDER_BLOCK block;
+    AddFlatGrid(block, 3, 4.0f);
+    m_ground = std::make_unique<GroundMesh>(kGrassFuzzMesh, std::move(block));
+    for (int i = 0; i < 2; ++i) {
+        m_collections[i] = std::make_unique<GrassCollection>();
+        m_collections[i]->SetID(kGrassFuzzCollection + uint32_t(i));
+        m_collections[i]->SetDensity(1.0f + float(i));
+        m_collections[i]->SetWiiDensity(i == 0 ? 0.0f : 0.5f);
+        m_collections[i]->SetNGDensity(0.25f);
+        m_ground->SetGrassCollection(i, m_collections[i].get());
+        m_ground->SetBillboardGrassGenerator(i, "", m_collections[i].get());
+    }
+}
+
+GrassFuzzLevel::~GrassFuzzLevel()
+{
+    m_ground.reset();
+    for (auto& c : m_collections) c.reset();
+}
+
+void GrassFuzzLevel::MakeGenerators()
+{
+    for (int i = 0; i < 2; ++i)
+        m_ground->SetGrassGenerator(i, new GrassGenerator(m_ground.get(), nullptr, m_collections[i].get(), ""));
+}
+
+namespace {
+
+using ChunkSaver = void (*)(UChunkFile*, uint32_t);
+
+std::vector<uint8_t> SavedChunks(const std::vector<std::pair<const char*, ChunkSaver>>& chunks)
+{
+    const char* path = "maps/fuzzseed/grass.qew";
+    FileObject::CreatePathRecursive(path, true);
+    {
+        UChunkFile file(path, CFM_WRITE);
+        for (const auto& [name, save] : chunks) {
+            file.CreateChunk(name, 0);
+            save(&file, 0);
+            file.CloseChunk();
+        }
+        file.CloseChunkFile();
+    }
+    FileObject read(path, FOM_READ);
+    std::vector<uint8_t> bytes(size_t(read.IsValid() ? read.GetFileSize() : 0));
+    if (!bytes.empty()) read.Read(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<NamedFile> GrassFuzzSeeds(const std::string& target)
+{
+    if (target == "grass_mask")
+        return {{"grey.tga", MaskImage(2, 2, {0, 84, 85, 255})}, {"colour.tga", MaskImage(1, 1, {1, 2, 3}, 2, 24)}};
+    std::vector<NamedFile> seeds;
+    GrassStatics statics;
+    const bool editor = g_is_editor_version;
+    g_is_editor_version = true;
+    GrassGenerator::SetGrassGenerationEnabled(true);
+    BillboardGrassGenerator::SetGrassGenerationEnabled(true);
+    {
+        GrassFuzzLevel level;
+        level.MakeGenerators();
+        if (target == "grass_data") {
+            seeds.push_back({"generated.qew", SavedChunks({{"GrassDataAll", &GrassGenerator::SaveGrassDataAll},
+                                                           {"GrassDataWii", &GrassGenerator::SaveGrassDataWii}})});
+        } else {
+            seeds.push_back({"generated.qew", SavedChunks({{"BillboardGrassDataNG", &BillboardGrassGenerator::SaveGrassDataNG}})});
+        }
+    }
+    g_is_editor_version = editor;
+    return seeds;
 }
 
 }  // namespace tvk::test

@@ -16,9 +16,11 @@
 #include "foundation/math/Vector.h"
 #include "materials/RenderableObject.h"
 #include "scene/Mesh.h"
+#include "support/ChunkFileBuilder.h"
 #include "support/TestSupport.h"
 
 class GeometrySet;
+class GrassCollection;
 
 namespace tvk::test {
 
@@ -47,6 +49,32 @@ public:
 private:
     RenderableObject m_renderable;
 };
+
+// The level of the grass fuzz targets and their seeds: a ground mesh (id kGrassFuzzMesh) whose
+// slots 0 and 1 hold two collections (ids kGrassFuzzCollection and + 1), and its billboard rows.
+inline constexpr uint32_t kGrassFuzzMesh = 31;
+inline constexpr uint32_t kGrassFuzzCollection = 32;
+
+class GrassFuzzLevel {
+public:
+    GrassFuzzLevel();
+    ~GrassFuzzLevel();
+    GrassFuzzLevel(const GrassFuzzLevel&) = delete;
+    GrassFuzzLevel& operator=(const GrassFuzzLevel&) = delete;
+
+    // The editor's generators of both slots (generated when generation is on).
+    void MakeGenerators();
+    GroundMesh& ground() { return *m_ground; }
+
+private:
+    std::unique_ptr<GrassCollection> m_collections[2];
+    std::unique_ptr<GroundMesh> m_ground;
+};
+
+// The seed corpora (fuzz/corpus/<target>/) of "grass_data" (level files holding "GrassDataAll"
+// and "GrassDataWii" chunks), "billboard_grass" ("BillboardGrassDataNG") and "grass_mask" (TGA
+// files), written by the engine's own savers; call with file roots in place.
+std::vector<NamedFile> GrassFuzzSeeds(const std::string& target);
 
 class GrassStatics {
 public:
