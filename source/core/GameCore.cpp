@@ -18,6 +18,7 @@
 #include "core/LoadingTask.h"
 #include "core/DecalLinks.h"
 #include "core/RenderSceneLinks.h"
+#include "core/GrassLinks.h"
 #include "core/MaterialLinks.h"
 #include "scene/SceneLinks.h"
 #include "core/MeshLinks.h"
@@ -204,6 +205,7 @@ GameCore::GameCore()
     tvk::InstallDecalLinks();
     tvk::InstallRenderSceneLinks();
     tvk::InstallMaterialLinks();
+    tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
 }
 
@@ -236,6 +238,7 @@ GameCore::~GameCore()
     tvk::RemoveWorldLinks();
     tvk::ParticleWorld::Remove();
     tvk::RemoveMeshLinks();
+    tvk::RemoveGrassLinks();
     tvk::RemoveMaterialLinks();
     tvk::RemoveRenderSceneLinks();
     tvk::RemoveDecalLinks();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
 #include "objects/PrefabPosition.h"
@@ -60,7 +61,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, nullptr},
     {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, &PrefabPosition::createNew},
     {OT_ACTOR_SPAWNER, "OT_ACTOR_SPAWNER", nullptr, false, nullptr},
-    {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, nullptr},
+    {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, &GrassCollection::createNew},
     {OT_BOX_TRIGGER, "OT_BOX_TRIGGER", "BoxTrigger", true, &BoxTrigger::createNew},
     {OT_SPLINE, "OT_SPLINE", "Spline", true, [] { return Spline::createNew(); }},
     {OT_SPLINE_CONTROL_POINT, "OT_SPLINE_CONTROL_POINT", "spControlPoint", true, [] { return spControlPoint::createNew(); }},

@@ -159,6 +159,7 @@ void Mesh::DeclareProperties()
 Mesh::~Mesh()
 {
     tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
+    ReleaseGrass();
     LeaveMeshFile();
     if (IsInWorld()) GetPhySystem()->RemoveFromWorld();
     m_pending_params.reset();

@@ -39,6 +39,9 @@
 
 class asAbstractAnimableObject;
 class asPhysicalAnimableObject;
+class BillboardGrassGenerator;
+class GrassCollection;
+class GrassGenerator;
 
 class Mesh : public DestroyableObject {
 public:
@@ -139,7 +142,8 @@ public:
     void UpdateGeometryBoundingVolume() override;
     void ReplaceMaterialAtKey(RenderableObject* renderable, uint32_t key, Material* material) override;
     // The grass classes build the slot when they land.
-    void UpdateGrass(int) override {}
+    // The postponed update of a slot whose collection was linked to a prefab without a mesh.
+    void UpdateGrass(int slot) override;
 
     // ---- Flags and visibility
     void SetFlags(const uint32_t& flags);
@@ -252,6 +256,25 @@ public:
     const char* GetGrassMaskFile(int slot) const;
     void SetGrassName(int slot, const char* name);
     void SetGrassMaskFile(int slot, const char* name);
+    // The slot's collection (borrowed) and mask-driven generator (owned: a new one replaces and
+    // deletes the previous one); null outside 0..7.
+    GrassCollection* GetGrassCollection(int slot) const;
+    void SetGrassCollection(int slot, GrassCollection* collection);
+    GrassGenerator* GetGrassGenerator(int slot) const;
+    void SetGrassGenerator(int slot, GrassGenerator* generator);
+    // The billboard generator (owned), which exists while one of its rows holds a collection.
+    BillboardGrassGenerator* GetBillboardGrassGenerator() const { return m_billboard_grass; }
+    // Deletes the eight generators and the billboard generator.
+    void ReleaseGrass();
+    // Binds slot i to the collection named `grass` (a copy of both names is kept): in the editor
+    // a new mask-driven generator, in the game the loaded one bound to the blade model, and the
+    // slot's billboard row. A name that names no collection empties the slot.
+    void UpdateGrass(int i, const char* grass, const char* mask);
+    // UpdateGrass for every slot with its stored names, then the post-load refresh is done.
+    void updateGrass();
+    // Row `row` of the billboard generator takes the mask and collection (null clears it); the
+    // generator exists while a row holds a collection; the editor regenerates the row.
+    void SetBillboardGrassGenerator(int row, const char* mask, GrassCollection* collection);
 
 protected:
     void resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner);
@@ -302,6 +325,9 @@ private:
     float m_lightmap_density = 1.0f;
     std::array<std::string, kGrassSlots> m_grass_names;
     std::array<std::string, kGrassSlots> m_grass_masks;
+    std::array<GrassCollection*, kGrassSlots> m_grass_collections{};
+    std::array<GrassGenerator*, kGrassSlots> m_grass_generators{};
+    BillboardGrassGenerator* m_billboard_grass = nullptr;
     bool m_pending_load = false;
     bool m_pending_unload = false;
     bool m_load_resources = true;

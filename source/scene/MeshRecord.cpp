@@ -60,6 +60,8 @@ int Mesh::LoadPhase2()
     BaseObject::LoadPhase2();
     const MATRIX4 placement = GetCurrentMatrix();
     SetBaseMatrix(placement);
+    // Every object of the level exists now, so the slots can find their collections.
+    updateGrass();
     return 0;
 }
 

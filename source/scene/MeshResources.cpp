@@ -141,7 +141,7 @@ void Mesh::resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner)
 void Mesh::postLoadUpdate()
 {
     if (m_post_load_refresh) {
-        m_post_load_refresh = false;
+        updateGrass();
         checkRegUnregAdvanceTime();
     }
     if (m_pending_unload) resUnloadUpdated();

@@ -340,10 +340,17 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
             return write_scene_name(prefab ? GetSafeString(prefab->GetSceneFileName()) : "") &&
                    (!prefab || PrefabTemplate::SaveTemplate(file));
         }
+        const auto save_grass = [&] {
+            LOG("# Saving grass data...");
+            bool saved = true;
+            tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { saved = seam.SaveGrassData(*this, file, version) && saved; });
+            return saved;
+        };
         if (!PrefabPosition::SavePrefabs(file, m_objects)) return false;
         bool decals = true;
         tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { decals = decals && seam.SaveDecals(*this, file, version, options); });
-        return decals && (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && SaveWorldClipper(file, version);
+        return decals && (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && save_grass() &&
+               SaveWorldClipper(file, version);
     };
     const bool written = save_objects() && save_level();
     g_saving_platform = PLATFORM_PC;
@@ -442,6 +449,7 @@ int World::Initialize(UChunkFile* file, uint32_t)
         WorldSeam::ForEach([&](WorldSeam& seam) { seam.LoadStaticLighting(*this, file, m_map_version); });
         LoadLighting(m_map_path.c_str());
     }
+    if (file && !internal) WorldSeam::ForEach([&](WorldSeam& seam) { seam.LoadGrassData(*this, file, m_map_version); });
     // In the game, the placements nothing needs go.
     if (!g_is_editor_version && !internal) PrefabPosition::DeleteUnusedPrefabs();
 

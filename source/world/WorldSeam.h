@@ -130,6 +130,12 @@ public:
     virtual void LoadDecals(World&, UChunkFile* /*file*/, uint32_t /*version*/, WorldLoadOptions*) {}
     // World::Save of a level (not a prefab): the "Decals" chunk; false when it was not written.
     virtual bool SaveDecals(World&, UChunkFile* /*file*/, uint32_t /*version*/, WorldSaveOptions*) { return true; }
+    // ---- Grass
+    // World::Initialize with a level file (not on an internal reset): the grass chunks, read (and
+    // in the editor generated where missing). World::Save: the grass chunks written; false when
+    // one does not reach the file.
+    virtual void LoadGrassData(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
+    virtual bool SaveGrassData(World&, UChunkFile* /*file*/, uint32_t /*version*/) { return true; }
 
     // ---- The AI's senses
     // A noise the AI can hear (NoiseSystem::scNoise).
