@@ -15,7 +15,9 @@
 #include "particles/Particle.h"
 #include "scene/BaseLight.h"
 #include "world/Cell.h"
+#include "world/InternalReset.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 std::vector<Emitter*> Emitter::s_script_emitters;
 std::vector<Emitter*> Emitter::s_dynamic_emitters;
@@ -49,6 +51,7 @@ Emitter::Emitter()
 
 Emitter::~Emitter()
 {
+    tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
     InternalDeactivate();
     Particle::UnRegisterEmitter(this);
     FreeData();
@@ -389,6 +392,8 @@ void Emitter::Initialize()
     m_colour = COLOR(0.0f, 0.0f, 0.0f, 0.0f);
     m_colour_timer = 0.0f;
     m_owner_id = -1;
+    // An internal reset keeps the game's hunter-sense list as it is.
+    if (!g_world_internal_reset) tvk::GameFlowSeam::Get().HighlightInHunterSense(this, true);
 }
 
 void Emitter::Reset()
@@ -400,6 +405,7 @@ void Emitter::Reset()
     m_active = m_initial_active;
     m_colour_timer = 0.0f;
     ClipObject::Reset();
+    if (!g_world_internal_reset) tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
 }
 
 // ---- Level record --------------------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include "support/ParticleFixture.h"
 #include "support/ScriptFixture.h"
 #include "world/Cell.h"
+#include "world/InternalReset.h"
+#include "world/WorldSeam.h"
 
 namespace {
 
@@ -146,6 +148,40 @@ TEST_F(EmitterObjectTest, ActiveBeforeInitializeOnlyStores)
     emitter.Reset();
     EXPECT_TRUE(emitter.IsActive()) << "the reset restores the flag of the initialisation";
     EXPECT_EQ(emitter.GetZoneID(), -1);
+}
+
+// The game's hunter-sense list as an emitter offers itself to it and withdraws.
+class EmitterHunterSense : public tvk::GameFlowSeam {
+public:
+    EmitterHunterSense() { tvk::GameFlowSeam::Install(this); }
+    ~EmitterHunterSense() override
+    {
+        if (tvk::GameFlowSeam::Installed() == this) tvk::GameFlowSeam::Install(nullptr);
+    }
+    void HighlightInHunterSense(ClipObject* object, bool on) override { calls.emplace_back(object, on); }
+    std::vector<std::pair<ClipObject*, bool>> calls;
+};
+
+TEST_F(EmitterObjectTest, AnEmitterIsOfferedToTheHunterSenseListAtInitializeAndWithdrawnAtResetAndDestruction)
+{
+    EmitterHunterSense hunter_sense;
+    using Calls = std::vector<std::pair<ClipObject*, bool>>;
+    auto emitter = std::make_unique<Emitter>();
+    emitter->Initialize();
+    EXPECT_EQ(hunter_sense.calls, (Calls{{emitter.get(), true}}));
+    emitter->Reset();
+    EXPECT_EQ(hunter_sense.calls, (Calls{{emitter.get(), true}, {emitter.get(), false}}));
+
+    g_world_internal_reset = true;
+    emitter->Initialize();
+    emitter->Reset();
+    g_world_internal_reset = false;
+    EXPECT_EQ(hunter_sense.calls.size(), 2u) << "an internal reset leaves the list alone";
+
+    hunter_sense.calls.clear();
+    Emitter* gone = emitter.get();
+    emitter.reset();
+    EXPECT_EQ(hunter_sense.calls, (Calls{{gone, false}})) << "the destructor withdraws it";
 }
 
 TEST_F(EmitterObjectTest, ADefinitionNamedBeforeInitializeStartsNothingUntilThen)
