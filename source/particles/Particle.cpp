@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "base/Log.h"
+#include "anim/MeshFile.h"
 #include "files/FileObject.h"
+#include "files/MeshFileManager.h"
+#include "foundation/BuildSwitches.h"
 #include "particles/Emitter.h"
 #include "particles/Emitters.h"
 #include "particles/Holder.h"
@@ -40,6 +44,8 @@ constexpr int32_t kSettingDefaults[Particle::kSettingCount] = {0, 0, 0, 0, 0, 1,
 
 // Ids of files that are not read from a resource stream.
 constexpr uint32_t kNoStream = 0xFFFFFFFF;
+// The resource level of the meshes definitions draw for their particles.
+constexpr uint32_t kMeshLevel = 1;
 
 }  // namespace
 
@@ -77,8 +83,24 @@ Particle::~Particle()
         m_id = -1;
     }
     for (Particle* other : all_particles) other->DestroyNotification(this);
+    ReleaseMesh();
     // A notified emitter may load its definition again, which never adds or removes emitters.
     for (Emitter* emitter : s_emitters) emitter->DestroyNotification(this);
+}
+
+void Particle::LoadMesh()
+{
+    ReleaseMesh();
+    MeshFileManager* manager = MeshFileManager::getInstance();
+    if (m_meshName.empty() || !manager) return;
+    m_mesh = g_is_editor_version ? manager->createAndLoad(m_meshName.c_str(), kMeshLevel)
+                                 : manager->loadAsync(m_meshName.c_str(), kMeshLevel, 0);
+}
+
+void Particle::ReleaseMesh()
+{
+    MeshFile* mesh = std::exchange(m_mesh, nullptr);
+    if (MeshFileManager* manager = MeshFileManager::getInstance(); mesh && manager) manager->unload(mesh, false);
 }
 
 void Particle::RegisterEmitter(Emitter* emitter)
@@ -101,6 +123,7 @@ void Particle::Clear()
     for (auto& holder : m_holders) holder.reset();
     for (int i = 0; i < kSettingCount; ++i) m_settings[i] = kSettingDefaults[i];
     m_meshName.clear();
+    ReleaseMesh();
     m_sizeBound = 0.0f;
     m_useRealTime = false;
 }

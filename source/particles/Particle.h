@@ -43,6 +43,7 @@ class DamageInfo;
 class DestroyableObject;
 class Emitter;
 class Holder;
+class MeshFile;
 class TimeObject;
 struct ParticleRenderUnit;
 class ObjectParameter;
@@ -182,6 +183,9 @@ public:
     void SetSetting(int setting, int32_t value);
     const char* GetMeshName() const { return m_meshName.c_str(); }
     void SetMeshName(const char* name) { m_meshName = name ? name : ""; }
+    // The mesh file loaded for the mesh name (at once in the editor, else queued); null when the
+    // name is empty or names no file. The definition is one of its users until it lets it go.
+    MeshFile* GetMesh() const { return m_mesh; }
     void SetName(const char* name);
     bool GetModificationStatus() const { return m_modified; }
     void SetModificationStatus(bool modified) { m_modified = modified; }
@@ -328,6 +332,9 @@ private:
     // Marks this definition modified when it emits `child`, which got a new name.
     void ModifyFilenameNotification(Particle* child);
     void Clear();
+    // Loads the mesh of the mesh name, letting the previous one go; ReleaseMesh only lets it go.
+    void LoadMesh();
+    void ReleaseMesh();
     void NormaliseSettings();
     static void SetZoneState(int id, int32_t state);
     // The zone of a record's conversions: this definition's storage for the id, else the table's.
@@ -345,6 +352,7 @@ private:
     std::unique_ptr<Holder> m_holders[kHolderCount];
     int32_t m_settings[kSettingCount] = {};
     std::string m_meshName;
+    MeshFile* m_mesh = nullptr;
     std::string m_name;
     int32_t m_nameChecksum = 0;
     float m_sizeBound = 0.0f;

@@ -207,6 +207,7 @@ int Particle::ParticleLoadFromChunk(UChunkFile& file, const char* path)
     }
     ForEachHolderInLoadOrder([](Holder& holder) { holder.LoadPhase2(); });
     NormaliseSettings();
+    LoadMesh();
     return 0;
 }
 

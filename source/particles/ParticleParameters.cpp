@@ -296,8 +296,10 @@ bool Particle::SetParameterUnsafe(int index, const char* text)
     }
     if (index == kMeshParameter || index == kNameParameter) {
         if (std::strlen(text) > size_t(kMaxNameLength)) return false;
-        if (index == kMeshParameter) m_meshName = text;
-        else SetName(text);
+        if (index == kMeshParameter) {
+            m_meshName = text;
+            LoadMesh();
+        } else SetName(text);
         return true;
     }
     int k = 0;
