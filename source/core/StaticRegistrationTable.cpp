@@ -36,6 +36,8 @@
 #include "scene/SpotLight.h"
 #include "scene/TrackLine.h"
 #include "scene/TrackObject.h"
+#include "scene/VLCHPoint.h"
+#include "scene/ViewTrigger.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptColor.h"
@@ -128,6 +130,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"KeyPointBase", &KeyPointBase::DeclareScriptClass},
     {"KeyPointScript", &KeyPointScript::DeclareScriptClass},
     {"TransformObject", &TransformObject::DeclareScriptClass},
+    {"ViewTrigger", &ViewTrigger::DeclareScriptClass},
+    {"VLCHPoint", &VLCHPoint::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

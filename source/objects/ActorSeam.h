@@ -8,7 +8,7 @@
 // one implementation here.
 //
 // With nothing installed no object is an actor, no animal is dead, bullets have no shooter,
-// there is no local player and nothing is pushed; a controller is handed to scripts as nil.
+// there is no local player, no actor has a camera and nothing is pushed; a controller is handed to scripts as nil.
 // `Install (nullptr)` resets the seam. Main thread.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "foundation/math/Vector.h"
 
 class BaseObject;
+class Camera;
 class ControllableObject;
 class csBaseController;
 class luaParams;
@@ -49,6 +50,8 @@ public:
     // Whether the object is an actor whose team is hostile to the team value; none until actors
     // exist.
     virtual bool IsHostileActor(BaseObject* /*object*/, int32_t /*team*/) { return false; }
+    // The camera an actor looks through (view triggers test its cone); null until actors exist.
+    virtual Camera* GetActorCamera(ControllableObject* /*actor*/) { return nullptr; }
     // Starts the player's pushed-away move along the direction (ignored while one runs).
     virtual void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) = 0;
     // Copies the hunter-sense colours into the HUD of the world's player actor: 16 floats of

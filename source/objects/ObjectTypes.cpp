@@ -19,8 +19,11 @@
 #include "scene/RenderParam.h"
 #include "scene/Spline.h"
 #include "scene/SplinePoints.h"
+#include "scene/SpawnPoint.h"
 #include "scene/SpotLight.h"
 #include "scene/TrackObject.h"
+#include "scene/VLCHPoint.h"
+#include "scene/ViewTrigger.h"
 #include "sound/AmbientSound.h"
 
 namespace {
@@ -55,8 +58,8 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, [] { return AmbientSound::createNew(); }},
     {OT_SPOT_LIGHT, "OT_SPOT_LIGHT", "SpotLight", true, [] { return SpotLight::createNew(); }},
     {OT_CORONA, "OT_CORONA", "Corona", true, [] { return Corona::createNew(); }},
-    {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, nullptr},
-    {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, nullptr},
+    {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, [] { return ViewTrigger::createNew(); }},
+    {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, [] { return SpawnPoint::createNew(); }},
     {OT_WEAPON, "OT_WEAPON", "wsWeapon", false, nullptr},
     {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, nullptr},
     {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, &PrefabPosition::createNew},
@@ -100,7 +103,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_GP_RAIL_CAMERA, "OT_GP_RAIL_CAMERA", "gpRailCamera", true, nullptr},
     {OT_TARGET, "OT_TARGET", "Target", true, nullptr},
     {OT_BONUS_ICON, "OT_BONUS_ICON", "BonusIcon", true, nullptr},
-    {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, nullptr},
+    {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, [] { return VLCHPoint::createNew(); }},
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
     {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, nullptr},
     {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true, nullptr},
