@@ -118,6 +118,8 @@ void Particle::SetParticleNewPos(char* record, VECTOR3 position, float step, int
     const VECTOR3 previous = tvk::particles::ReadField(record, m_layout.position, tvk::particles::ReadField(record, m_layout.origin, VECTOR3(0, 0, 0)));
     tvk::particles::WriteField(record, m_layout.origin, position);
     if (step != 0.0f) tvk::particles::WriteField(record, m_layout.velocity, (position - previous) / step);
+    // A record without a velocity has nothing that would carry it to the new point: it is put there.
+    if (m_layout.velocity < 0) tvk::particles::WriteField(record, m_layout.position, position);
 }
 
 void Particle::SetParticlePos(char* record, VECTOR3 position, int id)

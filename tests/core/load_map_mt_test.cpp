@@ -493,6 +493,13 @@ TEST_F(LoadMapTest, ALevelsConfigurationScriptChangesTheStatesThroughTheMainThre
                "  again_top = gsm:GetActiveState().Name\n"
                "end\n");
     ASSERT_GT(Load("maps\\threads\\again.qew"), 0);
+    // The script's request reaches the main thread with the next frame, which on a slow machine
+    // may come after the first load has already ended: then the second load follows it.
+    for (int frame = 0; frame < 2000 && log.Count("GS LoadMap ENTERED") < 2; ++frame) {
+        gsm->AdvanceTime(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(RunUntil("GameSPBase"), 0);
     EXPECT_EQ(Eval("return again_loads"), "2") << "the level was loaded again, as the script asked";
     EXPECT_EQ(Eval("return again_top"), "LoadMap") << "nothing changed on the loader's thread";
     EXPECT_EQ(startup->calls.load(), 2) << "entered and left";

@@ -3,6 +3,7 @@
 // and the script class.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,24 @@ TEST_F(EmitterObjectTest, ActivationEmitsTheRootIntoAZoneAtThePosition)
     emitter->Deactivate();
     EXPECT_FALSE(emitter->IsActive());
     EXPECT_GE(emitter->GetZoneID(), 1) << "the zone stays while its particles play out";
+}
+
+TEST_F(EmitterObjectTest, AMovedEmitterTakesItsRootWithItEvenWithoutAVelocity)
+{
+    // The root's records hold a position but no velocity (nothing in the definition moves them):
+    // the driven root is put at its emitter's new place, where its children are born.
+    auto emitter = Placed();
+    const Particle::RecordLayout& layout = emitter->GetParticle()->Layout();
+    ASSERT_GE(layout.position, 0);
+    ASSERT_LT(layout.velocity, 0);
+    const VECTOR3 to(-3.0f, 0.0f, 3.0f), up(0.0f, 1.0f, 0.0f);
+    emitter->SetPositionAndDirection(&to, &up);
+    emitter->AdvanceTime(0.05f);
+    VECTOR3 at;
+    std::memcpy(&at, emitter->GetDataBlock() + layout.position, sizeof at);
+    EXPECT_EQ(at.x, -3.0f);
+    EXPECT_EQ(at.y, 0.0f);
+    EXPECT_EQ(at.z, 3.0f);
 }
 
 TEST_F(EmitterObjectTest, ATinyStepFeedsTheZoneButAdvancesNothing)
