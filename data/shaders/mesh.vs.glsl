@@ -38,7 +38,8 @@ void vsMain()
     vec3 wp = vec3(0.0), wn = vec3(0.0), wt = vec3(0.0);
     float total = 0.0;
     for (int i = 0; i < 4; ++i) {
-        int r = TVK_VC_WORLD + 3 * min(int(in_BLENDINDICES0[i]), TVK_VC_MAX_PALETTE_BONES - 1);
+        // A palette byte is already the bone's register offset (three times its palette entry).
+        int r = TVK_VC_WORLD + min(int(in_BLENDINDICES0[i]), 3 * (TVK_VC_MAX_PALETTE_BONES - 1));
         float w = in_BLENDWEIGHT0[i];
         wp += w * Rows(r, p);
         wn += w * Rows(r, vec4(n, 0.0));
