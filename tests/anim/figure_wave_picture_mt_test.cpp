@@ -60,7 +60,7 @@ std::vector<FigureShot> WaveShots(const tvk::test::TempDir& user)
     const std::string log = (user.path() / "run.log").string();
     const int needed = kWaveShotsSkipped + kWaveShotsWanted;
     const std::string command =
-        "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
+        "cd " + ShellQuote(root) + " && : > " + ShellQuote(log) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
         " TVK_MAX_FRAMES=" + std::to_string(kWaveLastFrame) + " " + ShellQuote(exe) + " 'maps\\demo\\yard.qew' -windowed > " +
         ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
