@@ -194,7 +194,8 @@ TEST_F(RenderQueue, ALoaderThreadReadsTheViewportWhileFramesAreDrawn)
     std::atomic<bool> done{false};
     std::atomic<uint64_t> widths{0};
     std::thread loader([&] {
-        while (!done.load()) widths.fetch_add(r->GetViewportWidth());
+        do widths.fetch_add(r->GetViewportWidth());
+        while (!done.load());
     });
     for (int frame = 0; frame < 20; ++frame) {
         ASSERT_TRUE(r->BeginRendering(h->window->get()));
