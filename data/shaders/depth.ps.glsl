@@ -1,17 +1,20 @@
 // Depth programs: the depth pass (ZPass) and the shadow maps (Shadow). The colour is the view depth
-// (the depth pass's R32F target) or, for a shadow key with the distance bit, the distance to a
-// point or spot light in units of its range with its square, for the filtered compare. The
-// alpha-test bit drops texels whose alpha lies below the reference in vertex register 16.z; the
-// depth pass's dissolve bit drops the pixels whose noise (stage 11) lies below the dissolve
-// threshold in the same register.
+// (the depth pass's R32F target) or, for a point or spot light's map, the vertex program's
+// distance (over 40) with its square, for the filtered compare. The alpha-test bit drops texels
+// whose alpha lies below the reference in vertex register 16.z; the depth pass's dissolve bit and
+// the shadow's fade bit drop the pixels whose noise (stage 11) lies below the dissolve threshold
+// in the same register.
 #if defined(KEY) && (KEY & TVK_PK_ALPHA_TEST)
 #define ALPHA_TEST 1
 #endif
 #if defined(KEY) && defined(ZPASS) && (KEY & TVK_PK_DISSOLVE)
 #define DISSOLVE 1
 #endif
-#if defined(KEY) && defined(SHADOW) && (KEY & TVK_SHADOW_PK_DISTANCE)
+#if defined(KEY) && defined(SHADOW) && (KEY & (TVK_SHADOW_PK_POINT | TVK_SHADOW_PK_SPOT))
 #define DISTANCE 1
+#endif
+#if defined(KEY) && defined(SHADOW) && (KEY & TVK_SHADOW_PK_FADE)
+#define DISSOLVE 1
 #endif
 in vec4 v_UV;
 in vec4 v_WORLD;

@@ -87,9 +87,14 @@ void vsMain()
     v_EYE = -eye;
     v_SUN = vc[TVK_VC_LIGHT];
     v_MATERIAL = vc[TVK_VC_MATERIAL];
-#if defined(SHADOW) && (KEY & TVK_SHADOW_VK_DISTANCE)
-    // Point and spot shadow maps store the distance to the light, in units of its range.
+#if defined(SHADOW) && (KEY & TVK_SHADOW_VK_POINT)
+    // A point light's cube stores the distance to the light over 40: register 12 holds the
+    // light's position and the scale, both over 40.
     v_LIGHT.xyz = vc[TVK_VC_LIGHT].xyz - wp * vc[TVK_VC_LIGHT].w;
+#elif defined(SHADOW) && (KEY & TVK_SHADOW_VK_SPOT)
+    // A spot light's map stores the depth along the light's axis over 40: register 12 is the
+    // fourth column of the light's view-projection over 40.
+    v_LIGHT.xyz = vec3(dot(vc[TVK_VC_LIGHT].xyz, wp) + vc[TVK_VC_LIGHT].w, 0.0, 0.0);
 #elif defined(PHONG) || defined(TREES) || defined(GRASS)
     if (HAS(TVK_VK_POINT)) {
         // Point and spot lights: the light vector in units of the range, and the projection.

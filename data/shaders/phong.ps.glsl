@@ -83,19 +83,24 @@ float SunShadow()
     return 1.0;
 }
 
-// Point and spot shadows: the stored distance (and its square) against the pixel's, filtered as a
-// variance so that the edge softens.
-float LightShadow(float distance)
+// Point and spot shadows: the map's distance (and its square) against the pixel's, filtered as a
+// variance so that the edge softens. A point light's cube holds the distance to the light and is
+// read along the light-space position; a spot light's map holds the depth along its axis, which is
+// the projection's w. Both are stored over 40.
+float LightShadow()
 {
 #if (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
     vec2 moments = texture(s14, v_PROJ.xy / max(v_PROJ.w, 1e-5)).rg;
+    float distance = v_PROJ.w * TVK_SHADOW_DISTANCE_SCALE;
 #elif (KEY & TVK_PK_POINT)
     vec2 moments = texture(s14, v_PROJ.xyz).rg;
+    float distance = length(v_PROJ.xyz) * TVK_SHADOW_DISTANCE_SCALE;
 #else
     vec2 moments = vec2(1.0, 1.0);
+    float distance = 0.0;
 #endif
-    if (distance <= moments.x + 0.03) return 1.0;
-    float variance = max(moments.y - moments.x * moments.x, 0.0002);
+    if (distance <= moments.x + TVK_SHADOW_DISTANCE_BIAS) return 1.0;
+    float variance = max(moments.y - moments.x * moments.x, TVK_SHADOW_MIN_VARIANCE);
     float d = distance - moments.x;
     return variance / (variance + d * d);
 }
@@ -123,7 +128,7 @@ void psMain()
         float d = length(v_LIGHT.xyz);
         l = v_LIGHT.xyz / max(d, 1e-5);
         amount = clamp(1.0 - d * d, 0.0, 1.0);
-        if (HAS(TVK_PK_SHADOW)) amount *= LightShadow(d);
+        if (HAS(TVK_PK_SHADOW)) amount *= LightShadow();
 #if defined(PHONG) && (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
         // A spot light lights its cone only: the projection's inside, in front of the light.
         vec2 uv = v_PROJ.xy / max(v_PROJ.w, 1e-5);

@@ -90,14 +90,17 @@ void psMain()
     vec2 uv = proj.xy / max(proj.w, 1e-5);
     amount *= proj.w > 0.0 && all(greaterThan(uv, vec2(0.0))) && all(lessThan(uv, vec2(1.0))) ? 1.0 : 0.0;
     vec2 moments = HAS(TVK_PK_SHADOW) ? texture(s14, uv).rg : vec2(1e9);
+    float stored = proj.w * TVK_SHADOW_DISTANCE_SCALE;
     if (HAS(TVK_PK_PROJECTION)) amount *= dot(texture(s11, uv).rgb, vec3(0.3333));
 #else
     vec2 moments = HAS(TVK_PK_SHADOW) ? texture(s14, proj.xyz).rg : vec2(1e9);
+    float stored = length(proj.xyz) * TVK_SHADOW_DISTANCE_SCALE;
     if (HAS(TVK_PK_PROJECTION)) amount *= dot(texture(s11, proj.xyz).rgb, vec3(0.3333));
 #endif
-    if (d > moments.x + 0.03) {
-        float variance = max(moments.y - moments.x * moments.x, 0.0002);
-        amount *= variance / (variance + (d - moments.x) * (d - moments.x));
+    // The maps hold the distance (spot: the depth along the axis) over 40, as the forward programs.
+    if (stored > moments.x + TVK_SHADOW_DISTANCE_BIAS) {
+        float variance = max(moments.y - moments.x * moments.x, TVK_SHADOW_MIN_VARIANCE);
+        amount *= variance / (variance + (stored - moments.x) * (stored - moments.x));
     }
 #endif
     if (HAS(TVK_PK_POINT) || HAS(TVK_PK_DIRECTIONAL)) {

@@ -1257,8 +1257,6 @@ private:
     uint32_t m_frameCounter = 0;
     bool m_bonePaletteClampLogged = false;
     uint32_t m_cornersFrame = 0xFFFFFFFFu, m_anglesFrame = 0xFFFFFFFFu;
-    std::array<MATRIX4, kPointShadowSlots> m_pointShadowMatrices{};
-    std::array<MATRIX4, kSpotShadowSlots> m_spotShadowMatrices{};
 };
 
 extern Renderer* g_renderer;

@@ -96,12 +96,23 @@
 #define TVK_TG_LIGHT_VS 0x100
 #define TVK_TG_LIGHT_PS 0x40
 
-// ---- Shadow family: vertex keys (draw type as extra) and pixel keys. The distance variants draw
-// the point and spot maps of the high set (distance to the light and its square).
+// ---- Shadow family: vertex keys (draw type added) and pixel keys, by the kind of map: the
+// directional atlas (no kind bit) stores depth; a point light's cube the distance to the light and
+// a spot light's map the depth along its axis, both over 40 and with their square, for the filtered
+// compare of the high set. The fade bit dissolves a dying animal's shadow.
 #define TVK_SHADOW_VK_ALPHA_TEST 0x8
-#define TVK_SHADOW_VK_DISTANCE 0x10
+#define TVK_SHADOW_VK_POINT 0x10
+#define TVK_SHADOW_VK_SPOT 0x20
 #define TVK_SHADOW_PK_ALPHA_TEST 0x1
-#define TVK_SHADOW_PK_DISTANCE 0x2
+#define TVK_SHADOW_PK_FADE 0x2
+#define TVK_SHADOW_PK_POINT 0x4
+#define TVK_SHADOW_PK_SPOT 0x8
+// The scale of the point and spot maps' distances, and the compare's allowances in those units: a
+// surface lies in its own shadow only when it is 5 cm behind the stored distance, and the spread
+// of the filtered distances is at least 4 cm (less lets a lit face alias into stripes).
+#define TVK_SHADOW_DISTANCE_SCALE 0.025
+#define TVK_SHADOW_DISTANCE_BIAS 0.00125
+#define TVK_SHADOW_MIN_VARIANCE 0.000001
 
 // ---- Simple entries the scene passes select
 #define TVK_SIMPLE_STENCIL_VS 33

@@ -15,6 +15,7 @@
 #include "materials/ShaderTreesGrass.h"
 #include "render/Renderer.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/FurShellPass.h"
 #include "render/scene/LightingConstants.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassBits.h"
@@ -226,8 +227,16 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
     RenderLoopBegin(list);
     while (RenderLoopTest()) {
         GEOMETRY_RECORD* record = GetCurrentRecord();
-        // Fur shells need the fur light-map textures, which no pass composes yet: not drawn.
-        if (record->furShell) continue;
+        if (record->furShell) {
+            // Every shell record sets its own state: only objects holding a light map show fur.
+            if (RenderLoopVSTransform() | RenderLoopMaterial()) {
+                RenderLoopTransparency(true);
+                RenderLoopUVTransform();
+                RenderLoopVertexTransform();
+            }
+            if (tvk::SetAmbientFurShell(*this, *record, fogVS != 0)) RenderLoopDrawTrianglesFur(0);
+            continue;
+        }
         RenderableObject* object = record->object;
         // The object's ambient map (grass records have none).
         TEXTURE_STRUCT* map = SetRecordAmbientMapConstant(*record);

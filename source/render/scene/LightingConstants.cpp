@@ -11,6 +11,7 @@
 #include "objects/ObjectTypes.h"
 #include "render/Renderer.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/ShadowPassState.h"
 #include "scene/Camera.h"
 #include "scene/Fog.h"
 #include "scene/Mesh.h"
@@ -257,24 +258,26 @@ void Renderer::SetTextureSpot(SpotLight* light)
     if (light) BindLightTextures(*this, *light, false);
 }
 
+// The shadow passes keep the slot matrices with their other per-frame state; the shading passes
+// read them from there, so that what they project with is what the maps were drawn with.
 void Renderer::SetShadowTextureMatrixPoint(uint32_t slot, const MATRIX4& m)
 {
-    if (slot < kPointShadowSlots) m_pointShadowMatrices[slot] = m;
+    if (slot < kPointShadowSlots) ShadowState().pointMatrices[slot] = m;
 }
 
 void Renderer::SetShadowTextureMatrixSpot(uint32_t slot, const MATRIX4& m)
 {
-    if (slot < kSpotShadowSlots) m_spotShadowMatrices[slot] = m;
+    if (slot < kSpotShadowSlots) ShadowState().spotMatrices[slot] = m;
 }
 
 const MATRIX4& Renderer::GetShadowTextureMatrixPoint(uint32_t slot) const
 {
-    return slot < kPointShadowSlots ? m_pointShadowMatrices[slot] : MATRIX4::IdentityMatrix;
+    return slot < kPointShadowSlots ? ShadowState().pointMatrices[slot] : MATRIX4::IdentityMatrix;
 }
 
 const MATRIX4& Renderer::GetShadowTextureMatrixSpot(uint32_t slot) const
 {
-    return slot < kSpotShadowSlots ? m_spotShadowMatrices[slot] : MATRIX4::IdentityMatrix;
+    return slot < kSpotShadowSlots ? ShadowState().spotMatrices[slot] : MATRIX4::IdentityMatrix;
 }
 
 void Renderer::ComputeTexProjMatrixPoint(PointLight* light, MATRIX4& out)

@@ -11,6 +11,7 @@
 #include "materials/ShaderTreesGrass.h"
 #include "objects/ObjectTypes.h"
 #include "render/Renderer.h"
+#include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
 #include "render/scene/ShadowCasters.h"
 #include "render/scene/ShadowLayout.h"
@@ -30,8 +31,8 @@ constexpr uint32_t kDepthRowRegister = TVK_VC_LIGHT;
 constexpr uint32_t kAlphaRegister = TVK_VC_MATERIAL;
 constexpr uint32_t kViewRotationRegister = TVK_VC_VIEW;
 constexpr uint32_t kViewProjRegister = TVK_VC_VIEW_PROJ;
-// Distances into point and spot maps are stored scaled by 1/40.
-constexpr float kDistanceScale = 0.025f;
+// Distances into point and spot maps are stored scaled by 1/40 (the shading programs read them so).
+constexpr float kDistanceScale = float(TVK_SHADOW_DISTANCE_SCALE);
 // The draw type of a record's shadow variant.
 constexpr uint32_t kShadowDrawType = 0x10;
 // The simple shaders of the filter step.
@@ -62,12 +63,12 @@ tvk::ShadowPassState& Renderer::ShadowState() const
 
 const MATRIX4& Renderer::GetShadowPointMatrix(uint32_t slot) const
 {
-    return ShadowState().pointMatrices[slot % tvk::ShadowPassState::kPointSlots];
+    return GetShadowTextureMatrixPoint(slot);
 }
 
 const MATRIX4& Renderer::GetShadowSpotMatrix(uint32_t slot) const
 {
-    return ShadowState().spotMatrices[slot % tvk::ShadowPassState::kSpotSlots];
+    return GetShadowTextureMatrixSpot(slot);
 }
 
 const MATRIX4& Renderer::GetShadowDirectionalMatrix() const { return ShadowState().directionalTexture; }
@@ -314,7 +315,7 @@ void Renderer::RenderShadowPoint(uint32_t flags, PointLight* light)
     for (uint32_t face = 0; face < kCubeFaces; ++face) {
         const MATRIX4 view = light->GetViewMatrix() * tvk::CubeFaceMatrix(face);
         const MATRIX4 viewProj = view * light->GetProjMatrix();
-        if (face == kStoredCubeFace) ShadowState().pointMatrices[slot] = view;
+        if (face == kStoredCubeFace) SetShadowTextureMatrixPoint(uint32_t(slot), view);
         SetShadowCasterConstants(depthRow, view, viewProj);
         BeginRenderToShadowPointExt(uint32_t(slot), face);
         DrawShadowCasters(*lists, count, ShadowKind::Point, nullptr, VECTOR3(0, 0, 0));
@@ -355,7 +356,7 @@ void Renderer::RenderShadowSpot(uint32_t flags, SpotLight* light)
 
     const MATRIX4& view = light->GetViewMatrix();
     const MATRIX4 viewProj = view * light->GetProjMatrix();
-    ShadowState().spotMatrices[slot] = view * tvk::SpotTextureProjection(light->GetProjMatrix(), m_spotSize);
+    SetShadowTextureMatrixSpot(uint32_t(slot), view * tvk::SpotTextureProjection(light->GetProjMatrix(), m_spotSize));
     const float depthRow[4] = {viewProj.m[0][3] * kDistanceScale, viewProj.m[1][3] * kDistanceScale,
                                viewProj.m[2][3] * kDistanceScale, viewProj.m[3][3] * kDistanceScale};
     SetShadowCasterConstants(depthRow, view, viewProj);

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "materials/ShaderLayer.h"
+#include "materials/ShaderPhong.h"
+#include "materials/ShaderTreesGrass.h"
 #include "render/ShaderIndex.h"
 #include "render/ShaderKeys.h"
 #include "render/ShaderManifest.h"
+#include "render/scene/ShadowLayout.h"
 #include "support/RendererHarness.h"
 #include "support/TestSupport.h"
 
@@ -118,11 +122,20 @@ std::vector<FormedKey> KeysOfThePasses()
                 add(Renderer::Defer, true, ((deferredMask | p) & TVK_MASK_DEFER_PHONG_PS) | bound | mark, 0, "defer");
                 add(Renderer::Defer, true, ((deferredMask | p) & TVK_MASK_DEFER_LAYER_PS) | bound | mark, 0, "defer, layer");
             }
-    // Shadow maps: depth or distance, alpha-tested or not.
-    for (uint32_t bits : Subsets(TVK_SHADOW_VK_ALPHA_TEST | TVK_SHADOW_VK_DISTANCE))
-        for (uint32_t dt = 0; dt < 12; ++dt) add(Renderer::Shadow, false, TVK_KEY_SHADOW | bits, dt, "shadow");
-    for (uint32_t bits : Subsets(TVK_SHADOW_PK_ALPHA_TEST | TVK_SHADOW_PK_DISTANCE))
-        add(Renderer::Shadow, true, TVK_KEY_SHADOW | bits, 0, "shadow");
+    // Shadow maps, as the shadow passes choose them: every kind of map, the shader types that
+    // cast, alpha-tested or not, fading or not, for every caster vertex type.
+    using tvk::ShadowKind;
+    for (ShadowKind kind : {ShadowKind::Directional, ShadowKind::Point, ShadowKind::Spot})
+        for (uint32_t type : {ShaderPhong::TYPE, ShaderTrees::TYPE, ShaderLayer::TYPE})
+            for (uint32_t v : {0u, 8u})
+                for (uint32_t p : {0u, 1u})
+                    for (bool fading : {false, true})
+                        for (uint32_t vt = 0; vt < 7; ++vt) {
+                            const tvk::ShadowShaderKeys shadow = tvk::ChooseShadowShaders(kind, type, v, p, vt, fading);
+                            if (!shadow.drawn) continue;
+                            add(Renderer::Shadow, false, shadow.vertex, 0, "shadow");
+                            add(Renderer::Shadow, true, shadow.pixel, 0, "shadow");
+                        }
     // The Simple entries of the stencil marking and the screen passes built so far (the copies,
     // definition filters and their quads come with the special passes).
     for (uint32_t vs : {19u, 20u, 21u, 33u}) add(Renderer::Simple, false, vs, 0, "screen");

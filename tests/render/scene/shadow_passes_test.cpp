@@ -14,6 +14,7 @@
 #include "materials/ParameterRegistrations.h"
 #include "render/scene/LightMapKeys.h"
 #include "render/scene/ShadowCasters.h"
+#include "render/scene/ShadowLayout.h"
 #include "scene/Camera.h"
 #include "scene/DirectionalLight.h"
 #include "scene/PointLight.h"
@@ -201,6 +202,40 @@ TEST(ShadowPasses, TheFilterStepSelectsItsShaderAfterACasterOfTheSameNumber)
     size_t selections = 0;
     for (const std::string& call : calls) selections += call.rfind("SetVertexShader ", 0) == 0;
     EXPECT_EQ(selections, 6u * 2u) << "per face: the caster's shader, then the filter's";
+}
+
+TEST(ShadowPasses, TheShadingPassesProjectWithTheMatricesTheMapsWereDrawnWith)
+{
+    ShadowScene scene;
+    ASSERT_TRUE(scene.initialised);
+    LayerMaterial layer;
+    ASSERT_TRUE(layer.made);
+    CasterRecord caster;
+    caster.material = layer.material.get();
+    scene.lists.casters.push_back(caster);
+    PointLight* point = scene.AddLight<PointLight>(5);
+    MATRIX4 turned = At(VECTOR3(2.0f, 1.0f, 5.0f));
+    turned.SetRotationY(0.5f);
+    point->SetCurrentMatrix(turned);
+    point->SetShadowIndex(1);
+    SpotLight* spot = scene.AddLight<SpotLight>(7);
+    spot->SetShadowIndex(2);
+    Renderer& r = *scene.harness.renderer;
+    r.RenderShadowPoint(0x4, point);
+    r.RenderShadowSpot(0x4, spot);
+
+    // A point light's cube is read along the light-space position: the view of its face 4 (the
+    // light's own view); a spot light's map through its view and texture projection.
+    const MATRIX4 expected[2] = {point->GetViewMatrix() * CubeFaceMatrix(4),
+                                 spot->GetViewMatrix() * SpotTextureProjection(spot->GetProjMatrix(), r.GetSpotMapSize())};
+    MATRIX4 used[2] = {MATRIX4::IdentityMatrix, MATRIX4::IdentityMatrix};
+    r.ComputeTexProjMatrixPoint(point, used[0]);
+    r.ComputeTexProjMatrixSpot(spot, used[1]);
+    for (int k = 0; k < 2; ++k)
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_FLOAT_EQ(used[k].m[row][col], expected[k].m[row][col]) << (k ? "spot " : "point ") << row << col;
+    EXPECT_NE(used[0].m[0][0], 0.0f) << "the point light's slot matrix was written";
 }
 
 TEST(ShadowPasses, ADyingAnimalDissolvesItsShadowOverItsLastTwoSeconds)

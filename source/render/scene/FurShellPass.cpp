@@ -1,0 +1,43 @@
+// FurShellPass.cpp: the ambient pass's fur shells.
+#include "render/scene/FurShellPass.h"
+
+#include "materials/Material.h"
+#include "materials/ModuleGlowFur.h"
+#include "render/Renderer.h"
+#include "render/ShaderKeys.h"
+#include "render/ShaderRegisters.h"
+#include "render/scene/RenderLists.h"
+
+namespace {
+
+// The shells take their object's light map five times over.
+constexpr float kLightMapRange = 5.0f;
+// The draw type's layout bits: the shell loop draws through the non-fur dispatch.
+constexpr uint32_t kDrawTypeLayout = 7;
+
+}  // namespace
+
+namespace tvk {
+
+bool SetAmbientFurShell(Renderer& r, const GEOMETRY_RECORD& record, bool fogMap)
+{
+    const ModuleFur* fur = record.material ? record.material->GetModuleFur() : nullptr;
+    const int32_t slot = r.GetLightMapSlot(record.object);
+    if (!fur || slot < 0) return false;
+    r.SetDepthWrite(0);
+    r.SetTexture(TVK_S_LIGHT_MAP, r.GetLightMapTexture(uint32_t(slot)));
+    r.SetTexture(TVK_S_DIFFUSE, fur->GetFurDiffuseMap());
+    r.PSC(TVK_PC_DIFFUSE) = VECTOR4(kLightMapRange, kLightMapRange, kLightMapRange, fur->GetFurAlphaBlendValue());
+    r.PSC(TVK_PC_AMBIENT) = VECTOR4(0, 0, 0, 0);
+    r.UploadPSC(TVK_PC_DIFFUSE, 2);
+    r.RenderLoopTransparencyLayer();
+    r.RenderLoopDoubleSided();
+    r.RenderLoopTextureAddress();
+    r.RenderLoopStencilMaskFalse();
+    r.SetSimpleVertexShader((fogMap ? TVK_SIMPLE_VK_FOG_MAP : 0) | kFurShellVertexKey,
+                            uint32_t(record.drawType) & kDrawTypeLayout);
+    r.SetSimplePixelShader((fogMap ? TVK_SIMPLE_PK_FOG_MAP : 0) | kFurShellPixelKey);
+    return true;
+}
+
+}  // namespace tvk

@@ -1,0 +1,23 @@
+// FurShellPass.h: the ambient pass's set-up for one fur-shell record. A furred object's shells
+// are lit by the object's light map (composed earlier in the frame by the light-map pass) rather
+// than by the pass's lights, so only an object that holds a light map this frame shows its fur;
+// the shells draw without depth writes and without the stencil mark, through the Simple fur
+// programs (vertex register 1 carries each shell's offset, set by the shell loop).
+#pragma once
+
+#include <cstdint>
+
+class Renderer;
+struct GEOMETRY_RECORD;
+
+namespace tvk {
+
+// Simple keys of the fur shells; a fog map adds the Simple fog bits.
+constexpr uint32_t kFurShellVertexKey = 0x50;
+constexpr uint32_t kFurShellPixelKey = 0x2A;
+
+// Sets the state, registers and programs of a fur-shell record; false when its object has no
+// light map this frame (nothing is to be drawn).
+bool SetAmbientFurShell(Renderer& renderer, const GEOMETRY_RECORD& record, bool fogMap);
+
+}  // namespace tvk
