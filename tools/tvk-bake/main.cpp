@@ -24,10 +24,11 @@
 // whole (an object record the engine does not read), a HITS file with an error (reported with its
 // line), a camera or object the level does not hold, a ray that meets nothing or another object
 // first, and a shot that lays no decal.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -60,10 +61,11 @@ constexpr float kShotDamage = 1.0f;
 constexpr float kRayReach = 2.0f;
 constexpr int kArchiveCount = 12;
 
-// Chunks the world's level save writes; every other chunk of the file is carried over.
-const char* const kWorldChunks[] = {"Version",      "Object",       "SoundBank",            "MapSettingsAI",
-                                    "SceneFileName", "PrefabNameList", "Decals",            "GrassDataAll",
-                                    "GrassDataWii", "BillboardGrassDataNG", "BillboardGrassDataWii", "WorldClipper"};
+// Chunks the bake writes itself ("Version") and through the world's level save; every other chunk
+// of the file is carried over.
+const char* const kWorldChunks[] = {"Version",      "Object",       "SoundBank",            "SceneFileName",
+                                    "PrefabNameList", "Decals",     "GrassDataAll",         "GrassDataWii",
+                                    "BillboardGrassDataNG", "BillboardGrassDataWii", "WorldClipper"};
 
 struct Shot {
     int line = 0;
@@ -165,6 +167,13 @@ bool LoadLevel(const char* level, std::string& error)
         loader->completeLoadJobs();
     }
     g_world->postLoadUpdate();
+    // The editor keeps the level's scene file name, which its load does not apply.
+    if (file.OpenChunk("SceneFileName", UChunkFile::kAnyId, COT_NAME)) {
+        char* raw = nullptr;
+        std::unique_ptr<char[]> name(file.GetNextString(raw) ? raw : nullptr);
+        file.CloseChunk();
+        g_world->SetSceneFileName(name ? name.get() : "");
+    }
     if (options.refused_records != 0 || loaded.GetCount() != records) {
         error = "the level does not load whole: " + std::to_string(loaded.GetCount()) + " of its " +
                 std::to_string(records) + " objects were read";
