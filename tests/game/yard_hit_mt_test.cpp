@@ -1,8 +1,8 @@
-// A shot in a running game: the demo yard played in this process as game_exe plays it (the title's
-// rules, the real renderer on SDL's offscreen driver, the demo data root). A bullet's hit on the
-// ground along a ray from the yard camera goes through the ground's own hit handling and the game's
-// hit seam; the frame drawn after it shows a dark mark at the point, the frame before shows none,
-// and the world's reset takes the mark away again.
+// A shot in a running game: the demo yard with its still camera played in this process as game_exe
+// plays it (the title's rules, the real renderer on SDL's offscreen driver, the demo data root). A
+// bullet's hit on the ground along a ray from the yard camera goes through the ground's own hit
+// handling and the game's hit seam; the frame drawn after it shows a dark mark at the point, the
+// frame before shows none, and the world's reset takes the mark away again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ protected:
         GameCore::SetDWTitleID(1);
         core = GameCorePC::NewGameCorePC();
         GameCorePC::InitData data;
-        data.command_line = "maps\\demo\\yard.qew -windowed";
+        data.command_line = "maps\\demo\\yard_still.qew -windowed";
         std::strcpy(data.window_title, "Talvek");
         ASSERT_TRUE(core->Initialize(&data));
         core->DoPostInit();

@@ -1,6 +1,7 @@
-// The demo yard as game_exe draws it with the marks the data build baked into it (tvk-bake with
-// data/maps/demo/yard.hits): the level's decals are built once it is handed over, and each baked
-// shot is a dark mark on the ground, darker at its centre than the ground just outside its box.
+// The demo yard with its still camera (yard_still.qew) as game_exe draws it, with the marks the data
+// build baked into it (tvk-bake with data/maps/demo/yard.hits): the level's decals are built once it
+// is handed over, and each baked shot is a dark mark on the ground, darker at its centre than the
+// ground just outside its box.
 // The marks are found where the yard camera sees the shots' points (each hit line's aimed point on
 // the ground).
 #include <gtest/gtest.h>
@@ -101,14 +102,14 @@ TEST(YardDecals, EachBakedShotIsADarkMarkOnTheGround)
     const std::string command =
         "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
-        " TVK_MAX_FRAMES=3000 " + ShellQuote(exe) + " 'maps\\demo\\yard.qew' -windowed > " + ShellQuote(log) +
+        " TVK_MAX_FRAMES=3000 " + ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' -windowed > " + ShellQuote(log) +
         " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do "
         "if [ \"$(awk '/world: first frame/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
         ShellQuote(log) + ")\" -ge 2 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
     EXPECT_EQ(RunCommand(command), 0);
     const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(log);
     const std::string out(bytes.begin(), bytes.end());
-    const size_t first = out.find("world: first frame of \"maps\\demo\\yard.qew\"");
+    const size_t first = out.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_NE(out.find("decals: " + std::to_string(shots.size()) + " built"), std::string::npos)
         << "the level's decals are built once it is handed over\n" << out;
