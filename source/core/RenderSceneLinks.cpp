@@ -1,6 +1,7 @@
 #include "core/RenderSceneLinks.h"
 
 #include "core/WorldTasks.h"
+#include "base/Log.h"
 #include "materials/DecalInterface.h"
 #include "particles/Particle.h"
 #include "render/RenderSeams.h"
@@ -14,7 +15,12 @@ public:
     {
         // While the loading task builds a world its objects are its own: loaded decals wait.
         if (!GameLoaderTask::IsBuildingWorld()) DecalInterface::AdoptLoadedDecals();
+        const int32_t pending = DecalInterface::GetPendingCount();
         DecalInterface::ProcessDelayedDecals();
+        if (pending == 0) return;
+        int32_t triangles = 0;
+        for (int32_t i = 0; i < DecalInterface::GetDecalCount(); ++i) triangles += DecalInterface::GetDecalAt(i)->triangle_total;
+        LOG("decals: %d built; %d decals of %d triangles in all", pending, DecalInterface::GetDecalCount(), triangles);
     }
     void EndParticleLoad() override { Particle::EndLoad(); }
 };

@@ -1,0 +1,176 @@
+// tvk-bake: the demo yard written by tvk-mkqew and baked in a copy of the demo data root, as the
+// data build does: two bakes of the same level give the same bytes, the shots' decals are saved
+// with the level, and whatever goes wrong (the shots file, the camera, a ray that meets another
+// object or nothing, a shot outside the camera's view, a level that does not load whole) is
+// refused with the level file left as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/ByteOrder.h"
+#include "files/UChunkFile.h"
+#include "support/ChunkFileBuilder.h"
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvk::test::ChunkContent;
+using tvk::test::ReadWholeFile;
+using tvk::test::RunCommand;
+using tvk::test::ShellQuote;
+
+constexpr const char* kYard = "maps/demo/yard.qew";
+
+// Every chunk of a chunk-file image, in order.
+std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
+{
+    UChunkFile file("image.chk", bytes.data(), uint32_t(bytes.size()));
+    std::vector<ChunkContent> chunks;
+    for (bool more = file.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL); more; more = file.OpenNextChunk()) {
+        ChunkContent chunk{file.GetChunkName(), file.GetChunkID(), {}};
+        for (int i = 0; i < file.GetArraysCountInChunk(); ++i) {
+            std::vector<uint8_t> array(size_t(std::max(file.GetArrayLength(i), 0)));
+            if (!array.empty()) file.GetArray(i, array.data(), int(array.size()));
+            chunk.arrays.push_back(std::move(array));
+        }
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+int32_t I32(const std::vector<uint8_t>& a) { return a.size() == 4 ? int32_t(tvk::LoadLE32(a.data())) : -1; }
+float F32(const std::vector<uint8_t>& a, size_t at = 0) { return a.size() >= at + 4 ? tvk::LoadLEFloat(a.data() + at) : 0.0f; }
+
+class TvkBake : public ::testing::Test {
+protected:
+    TvkBake()
+    {
+        fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive);
+        WriteYard();
+    }
+    // The yard as tvk-mkqew writes it, before any bake.
+    void WriteYard()
+    {
+        ASSERT_EQ(tvk::test::RunBuiltTool("tvk-mkqew", {(tvk::test::SourceDir() / "data/maps/demo/yard.lvl").string(),
+                                                         (root.path() / kYard).string()}),
+                  0);
+    }
+    // tvk-bake on the yard with the shots file `hits` (its text); its exit status and its output.
+    int Bake(const std::string& hits, std::string* output = nullptr)
+    {
+        const fs::path file = root.path() / "shots.hits";
+        root.write("shots.hits", hits);
+        return RunCommand("env TVK_DATA_ROOT=" + ShellQuote(root.path().string()) + " " +
+                              ShellQuote((tvk::test::BinaryDir() / "tvk-bake").string()) + " " + kYard + " " +
+                              ShellQuote(file.string()) + " 2>&1",
+                          output);
+    }
+    std::vector<uint8_t> Yard() const { return ReadWholeFile(root.path() / kYard); }
+    std::string DemoShots() const
+    {
+        const std::vector<uint8_t> bytes = ReadWholeFile(tvk::test::SourceDir() / "data/maps/demo/yard.hits");
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    tvk::test::TempDir root;
+};
+
+TEST_F(TvkBake, TwoBakesOfTheSameLevelGiveTheSameBytesWithTheShotsDecalsAndTheGrass)
+{
+    const std::vector<uint8_t> written = Yard();
+    std::string output;
+    ASSERT_EQ(Bake(DemoShots(), &output), 0) << output;
+    const std::vector<uint8_t> first = Yard();
+    WriteYard();
+    ASSERT_EQ(Yard(), written);
+    ASSERT_EQ(Bake(DemoShots(), &output), 0) << output;
+    const std::vector<uint8_t> second = Yard();
+    EXPECT_NE(first, written);
+    EXPECT_TRUE(first == second) << "two bakes of the same level differ";
+
+    std::vector<std::string> names;
+    const ChunkContent* decals = nullptr;
+    const std::vector<ChunkContent> chunks = ChunksOfImage(first);
+    for (const ChunkContent& chunk : chunks) {
+        names.push_back(chunk.name);
+        if (chunk.name == "Decals") decals = &chunk;
+    }
+    for (const char* name : {"Version", "Object", "LuaScriptSources", "Decals", "GrassDataAll", "GrassDataWii",
+                             "BillboardGrassDataNG", "BillboardGrassDataWii", "WorldClipper"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    const std::vector<ChunkContent> before = ChunksOfImage(written);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Object"),
+              std::count_if(before.begin(), before.end(), [](const ChunkContent& c) { return c.name == "Object"; }))
+        << "every object of the level is written back";
+
+    // The decals: one per shot, each the dirt's bullet hole laid onto the ground (object 10) with
+    // its centre over the shot's point and its depth vector along the ground's normal.
+    ASSERT_NE(decals, nullptr);
+    const std::vector<std::vector<uint8_t>>& a = decals->arrays;
+    const float shots[][2] = {{3.0f, 2.0f}, {5.0f, 3.5f}, {-3.5f, 0.0f}};
+    ASSERT_GE(a.size(), 1u);
+    ASSERT_EQ(I32(a[0]), 3);
+    size_t at = 1;
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("decal " + std::to_string(i));
+        ASSERT_LE(at + 10, a.size());
+        EXPECT_EQ(I32(a[at]), i);
+        EXPECT_NEAR(F32(a[at + 1], 0), shots[i][0], 1e-4f);
+        EXPECT_NEAR(F32(a[at + 1], 8), shots[i][1], 1e-4f);
+        EXPECT_GT(F32(a[at + 2], 4), 0.0f) << "the depth vector is along the ground's normal";
+        EXPECT_EQ(F32(a[at + 5]), 345600.0f) << "a shot's decal lasts until the level is reset";
+        EXPECT_EQ(std::string(a[at + 7].begin(), a[at + 7].end()).find("materials\\demo\\bullet_hole.mtl"), 0u);
+        EXPECT_EQ(I32(a[at + 8]), 1);
+        EXPECT_EQ(I32(a[at + 9]), 10) << "on the ground";
+        at += 10;
+    }
+}
+
+TEST_F(TvkBake, WhatCannotBeBakedIsRefusedAndTheLevelStaysAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::string hits;
+        const char* message;
+    };
+    const std::string camera = "camera \"yard_camera\"\n";
+    const Case cases[] = {
+        {"an unknown statement", camera + "shoot \"ground\" 0 3 -8 0 0 0\n", "line 2: unknown statement 'shoot'"},
+        {"a hit without its six numbers", camera + "hit \"ground\" 0 3 -8 0 0\n", "line 2: hit needs six numbers"},
+        {"no camera", "hit \"ground\" 3 2 0 3 0 2\n", "no camera named"},
+        {"a camera the level lacks", "camera \"nowhere\"\nhit \"ground\" 3 2 0 3 0 2\n", "no camera \"nowhere\""},
+        {"an object the level lacks", camera + "hit \"no_such_thing\" 3 2 0 3 0 2\n", "no object \"no_such_thing\""},
+        {"a ray that meets a crate first", camera + "hit \"ground\" 4 3 -5 4 0 -2\n", "meets \"crate_fixed\" first"},
+        {"a ray that meets nothing", camera + "hit \"ground\" 0 3 -8 0 5 0\n", "meets nothing"},
+        {"a shot behind the camera", camera + "hit \"ground\" 0 2 -10 0 0 -12\n", "no decal was laid"},
+    };
+    const std::vector<uint8_t> written = Yard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string output;
+        EXPECT_EQ(Bake(c.hits, &output), 1) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_TRUE(Yard() == written) << "the level file is left as it was";
+    }
+
+    // A level one of whose object records the engine does not read whole.
+    std::vector<ChunkContent> chunks = ChunksOfImage(written);
+    for (ChunkContent& chunk : chunks) {
+        if (chunk.name != "Object") continue;
+        chunk.arrays.resize(1);  // the type alone
+        break;
+    }
+    const std::vector<uint8_t> damaged = tvk::test::BuildChunkFile(chunks).bytes;
+    root.write(kYard, damaged);
+    std::string output;
+    EXPECT_EQ(Bake(DemoShots(), &output), 1) << output;
+    EXPECT_NE(output.find("does not load whole"), std::string::npos) << output;
+    EXPECT_TRUE(Yard() == damaged);
+}
+
+}  // namespace
