@@ -75,8 +75,7 @@ bool asActorAnimationMixer::RebindMeshes(bool remove, uint32_t removed, MeshFile
         meshes.Add(added);
         keys.Add(addedKey);
     }
-    // A container of no meshes would leave the chain posing nothing.
-    if (meshes.IsEmpty()) return false;
+    // Null also for no meshes at all: the last mesh is never unbound.
     MeshContainer* container = MeshContainer::Create(meshes, &keys);
     if (!container) return false;
 

@@ -1,5 +1,5 @@
 // The actor mixer's pose blender (the pose owner handed to a blender of poses and back) and the
-// meshes it binds into its container by key.
+// meshes it binds into its container by key (with the owner's bodies made kinematic).
 #include <gtest/gtest.h>
 
 #include "anim/MeshContainer.h"
@@ -8,8 +8,12 @@
 #include "anim/asKeyframedAnimableObject.h"
 #include "anim/asPinPosAnimableObject.h"
 #include "anim/asProceduralAnimableObject.h"
+#include "objects/CollidableObject.h"
 #include "objects/ObjectTypes.h"
+#include "physics/PhySystem.h"
+#include "physics/PhyWorld.h"
 #include "support/BipedFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -114,6 +118,37 @@ TEST_F(ActorMeshesTest, BindObjectWithReplaceLeavesOneMeshPerKeyAndAnUnknownKeyR
     EXPECT_FALSE(mixer.UnbindObject(0)) << "the last mesh stays";
     EXPECT_EQ(mixer.GetMeshContainer()->GetMeshCount(), 1);
     mixer.AdvanceTime(0.1f);
+}
+
+// Binding makes the owner's bodies kinematic while the chain has no dynamic body (the chain
+// rebuilds them from the new container); unbinding leaves them as the rebuild makes them.
+TEST_F(ActorMeshesTest, BindingMakesAKeyframedOwnersBodiesKinematicAndUnbindingLeavesThem)
+{
+    PhysicsScope physics;
+    MeshContainer* biped = fixture.Container("models/biped.msh", BipedMesh());
+    ASSERT_TRUE(physics.Load(biped->GetMesh(0), {BoxBody("pelvis", 2.0f, VECTOR3(0.3f))}));
+    CollidableObject soldier;
+    PhySystem& system = *soldier.GetPhySystem();
+    const auto kinematic = [&system] {
+        const btRigidBody* body = system.GetBulletSystem().GetBody(0);
+        return body && body->isKinematicObject();
+    };
+    mixer.SetOwner(&soldier);
+    mixer.SetMeshContainer(biped);
+    ASSERT_EQ(system.GetBulletSystem().GetBodyCount(), 1);
+    mixer.AdvanceTime(0.1f);  // the physical layer's first frame puts the bodies into the world
+
+    ASSERT_TRUE(system.SetMotionType(-1, PHY_MOTION_DYNAMIC));
+    ASSERT_FALSE(kinematic());
+    ASSERT_TRUE(mixer.BindObject(Gun("models/gun.msh"), kGunKey, false));
+    ASSERT_EQ(system.GetBulletSystem().GetBodyCount(), 1);
+    EXPECT_TRUE(kinematic());
+
+    ASSERT_TRUE(mixer.UnbindObject(kGunKey));
+    ASSERT_EQ(system.GetBulletSystem().GetBodyCount(), 1);
+    EXPECT_FALSE(kinematic());
+    mixer.SetMeshContainer(nullptr);
+    mixer.SetOwner(nullptr);
 }
 
 // A mixer given the container it already holds, as its only owner besides its chain, keeps it
