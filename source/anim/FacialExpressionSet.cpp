@@ -37,9 +37,10 @@ void FacialExpression::SetName(const char* name)
 
 FacialExpressionSet* FacialExpressionSet::Load(const char* path)
 {
-    if (!path || std::strlen(path) > kMaxPathLength) return nullptr;
+    const size_t length = path ? std::strlen(path) : 0;
+    if (!path || length > kMaxPathLength) return nullptr;
     char normalised[kMaxPathLength + 1];
-    std::memcpy(normalised, path, std::strlen(path) + 1);
+    std::memcpy(normalised, path, length + 1);
     NormalizePath(normalised);
     for (FacialExpressionSet* set : s_sets)
         if (tvk::NamesEqualNoCase(set->m_path.c_str(), normalised)) return set;

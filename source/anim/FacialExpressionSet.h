@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "base/Types.h"
 #include "foundation/SimpleList.h"
