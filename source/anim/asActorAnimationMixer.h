@@ -19,6 +19,7 @@
 class TransformObject;
 struct LegIkInitStruct;
 struct LookAtInitStruct;
+class asBaseAnimableObject;
 class asProceduralAnimableObject;
 
 class asActorAnimationMixer : public asAnimationMixer {
@@ -87,7 +88,25 @@ public:
     bool IkIsTurnedBodyrotOn();
     void RandomHitRotation(float amplitude, float timeIn, float timeOut);
 
-    // ---- Meshes bound into the container under a key (the hide state of their renderable objects)
+    // ---- The pose owner swapped for a blender of poses
+    // The current pose owner becomes the blender's first child (its renderable objects stay the
+    // ones drawn), followed by `extraPoses` new pose owners, the first of weight 1 and the others
+    // 0. False without a chain, a pose owner below the procedural layer, or with a blender already.
+    bool MakeBlenderAnimable(int32_t extraPoses);
+    // Deletes the extra poses and puts the first child back in the blender's place; false without
+    // a blender.
+    bool RemoveAllBlenderAnimable();
+
+    // ---- Meshes bound into the container under a key
+    // A new container of the current meshes and keys (key 0 for a container without keys), with
+    // `replace` less every mesh of the key, and the mesh added under the key; the chain keeps
+    // running on it and is posed at once. A chain whose bodies are all keyframed makes the owner's
+    // bodies kinematic. False without a container or meshes.
+    bool BindObject(MeshFile* mesh, uint32_t key, bool replace);
+    // The same with every mesh of the key removed and nothing added; the motion types stay. False
+    // also when no mesh would remain.
+    bool UnbindObject(uint32_t key);
+    // The hide state of the renderable objects of the meshes bound under a key.
     bool HideBindedObject(uint32_t key);
     bool UnhideBindedObject(uint32_t key);
     // True also when no mesh carries the key or the container lacks its lists.
@@ -110,6 +129,11 @@ private:
     bool IsPlayerOwner();
     // Hides or shows every renderable object of a mesh carrying the key; false without the lists.
     bool SetBindedHidden(uint32_t key, bool hidden);
+    // The pose owner the mixer's flags give ("PinPosBlender" or "Keyframed") found in the chain.
+    asBaseAnimableObject* FindPoseOwner() const;
+    // The container of the current meshes without those of `removed` (when `remove`), plus `added`
+    // (when not null) under its key, moved into the chain and the mixer.
+    bool RebindMeshes(bool remove, uint32_t removed, MeshFile* added, uint32_t addedKey);
     asProceduralAnimableObject* ProceduralMember() const;
 
     Track m_aim;

@@ -110,6 +110,21 @@ void asAnimationMixer::resourceUpdated(ResourceOwner::UpdateType type, ResourceO
 void asAnimationMixer::SetMeshContainer(MeshContainer* container)
 {
     if (m_chain) DestroyAnimableObject();
+    // Taken before the old one is released: the two may be the same container.
+    if (container) container->AddReference();
+    SwapMeshContainer(container);
+    if (m_container) CreateAnimableObject();
+    ReportLoadState(false);
+}
+
+void asAnimationMixer::AdoptMeshContainer(MeshContainer* container)
+{
+    SwapMeshContainer(container);
+    ReportLoadState(false);
+}
+
+void asAnimationMixer::SwapMeshContainer(MeshContainer* container)
+{
     if (m_container) {
         if (!LoadEnded(m_container)) DecWaitResourcesCount();
         m_container->removeUpdateSlot(&m_update_slot);
@@ -119,10 +134,7 @@ void asAnimationMixer::SetMeshContainer(MeshContainer* container)
     if (m_container) {
         m_container->addUpdateSlot(&m_update_slot);
         if (!LoadEnded(m_container)) IncWaitResourcesCount();
-        m_container->AddReference();
-        CreateAnimableObject();
     }
-    ReportLoadState(false);
 }
 
 void asAnimationMixer::SetMesh(MeshFile* mesh)

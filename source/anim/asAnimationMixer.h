@@ -197,6 +197,11 @@ protected:
     static uint32_t GetResourceLoadGroup();
     // A derived mixer builds its own chain: the outermost member becomes the mixer's chain.
     void SetChain(asAbstractAnimableObject* chain) { m_chain = chain; }
+    // Takes over the caller's reference on the container and watches it in place of the current
+    // one (released), keeping the chain as it is.
+    void AdoptMeshContainer(MeshContainer* container);
+    // Every body of a collidable owner's physics system gets the motion type (a PhyMotionType).
+    void SetOwnerMotionType(int32_t type);
 
 private:
     static constexpr uint32_t kMasterStopOld = 0x01;
@@ -208,6 +213,8 @@ private:
 
     void IncWaitResourcesCount();
     void DecWaitResourcesCount();
+    // Moves the watch, the wait count and the caller's reference to the container.
+    void SwapMeshContainer(MeshContainer* container);
     // The load state follows the count of resources not loaded yet.
     void ReportLoadState(bool startFromLoaded);
     bool PickAndPlay(float speed, float blendTime, float curve, bool stopOld, bool fromDescription, int32_t mode,
@@ -215,8 +222,6 @@ private:
     asDeltaAnimableObject* GetDeltaMember() const;
     // Whether the chain has a physical member whose bodies are all dynamic.
     bool IsAllDynamicChain() const;
-    // Every body of a collidable owner's physics system gets the motion type (a PhyMotionType).
-    void SetOwnerMotionType(int32_t type);
     asBlenderAnimableObject* GetBlenderMember() const;
     // The clip of a special index or of a descriptor entry; null when there is none.
     SPtrReference<asAnimation> ClipOf(int32_t index, const asAnimationDescription** description) const;

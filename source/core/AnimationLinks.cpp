@@ -2,6 +2,7 @@
 
 #include "anim/AnimDescManager.h"
 #include "anim/AnimEventSeam.h"
+#include "anim/FacialExpressionSet.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimation.h"
 #include "anim/asAnimationMixer.h"
@@ -72,6 +73,7 @@ public:
 class AnimationLevel final : public WorldSeam {
 public:
     void OnResetEnd(World&, bool) override { asAnimationMixer::ResetStaticVariables(); }
+    void ReleaseLevelDefinitions(World&) override { FacialExpressionSet::DestroyAll(); }
     void ReleaseLevelResources(World&) override
     {
         asAnimationMixer::DestroyResourceLoadGroup();

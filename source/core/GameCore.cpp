@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "anim/FacialExpressionSet.h"
 #include "core/AnimationLinks.h"
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
@@ -282,6 +283,8 @@ GameCore::~GameCore()
     Sound::DestroyGlobal();
     DeleteStep("stream manager", m_stream_manager);
     DeleteStep("resource manager", m_resource_manager);
+    // Sets read while no level was loaded have no world teardown to free them.
+    FacialExpressionSet::DestroyAll();
     StepDown("physics world");
     PhyWorld::DeleteInstance();
     StepDown("script global \"game\"");

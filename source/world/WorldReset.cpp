@@ -90,6 +90,7 @@ World::~World()
 
     // 8: level-scoped resources and statics.
     if (m_full) {
+        tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.ReleaseLevelDefinitions(*this); });
         PrefabTemplate::DestroyAll();
         PrefabPosition::DestroyAll();
         tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.ReleaseLevelResources(*this); });

@@ -79,8 +79,12 @@ public:
     // sound volumes, renderer filters, animation statics, the noise system; with an internal reset
     // the talk system and sound controller; the global controller, actor templates, effects.
     virtual void OnResetEnd(World&, bool /*internal*/) {}
-    // The destructor's level-scoped resources and statics (after the objects are deleted), in
-    // their subsystems' order.
+    // The destructor's first level-scoped resources, before the prefabs go (after the objects are
+    // deleted): the level's definition tables (facial expressions, damage zones, bullet categories,
+    // actor skins).
+    virtual void ReleaseLevelDefinitions(World&) {}
+    // The destructor's level-scoped resources and statics (after the prefabs), in their
+    // subsystems' order.
     virtual void ReleaseLevelResources(World&) {}
     // The destructor's end: static lists of the level's classes freed, the rules' OnWorldDestroy.
     virtual void OnWorldDestroyed(bool /*full*/) {}

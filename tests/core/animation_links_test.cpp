@@ -1,12 +1,14 @@
 // The game core's links to the animation: the seams it installs for objects (bound objects, the
-// clip prefetch of prefab parameters) and the world's part (the level's descriptors and clips go
-// with the world, a reset empties the special-animation table, checkpoints carry the destroyed
-// temporary special animations in "TalkAnimDestroy" and nothing in any other chunk).
+// clip prefetch of prefab parameters) and the world's part (the level's expression sets,
+// descriptors and clips go with the world, a reset empties the special-animation table,
+// checkpoints carry the destroyed temporary special animations in "TalkAnimDestroy" and nothing
+// in any other chunk).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "anim/AnimEventSeam.h"
+#include "anim/FacialExpressionSet.h"
 #include "anim/asAnimationMixer.h"
 #include "core/AnimationLinks.h"
 #include "foundation/scStream.h"
@@ -73,6 +75,18 @@ TEST_F(AnimationLinksTest, TheLevelsDescriptorsAndClipsGoWithTheWorldAndOtherLev
     EXPECT_EQ(AnimationPrefetchSeam::Installed(), nullptr);
     EXPECT_TRUE(std::find(WorldSeam::Installed().begin(), WorldSeam::Installed().end(), animation) == WorldSeam::Installed().end());
     InstallAnimationLinks();
+}
+
+// Expression sets are the first of the level's resources to go: the world asks for the level's
+// definitions before its prefabs and every other resource.
+TEST_F(AnimationLinksTest, FacialExpressionSetsGoWithTheLevelsDefinitions)
+{
+    fixture.WriteText("actors/faces.def", "#smile\n{\nfe_name = smile\nref_name = face\nmt_name = smile\n}\n");
+    ASSERT_NE(FacialExpressionSet::Load("actors/faces.def"), nullptr);
+    animation->ReleaseLevelResources(world);
+    EXPECT_EQ(FacialExpressionSet::GetSetCount(), 1) << "not among the later resources";
+    animation->ReleaseLevelDefinitions(world);
+    EXPECT_EQ(FacialExpressionSet::GetSetCount(), 0);
 }
 
 TEST_F(AnimationLinksTest, AResetEmptiesTheSpecialTableAndCheckpointsCarryTheDestroyedOnes)

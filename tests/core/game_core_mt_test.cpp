@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "anim/FacialExpressionSet.h"
 #include "core/BootStates.h"
 #include "core/Console.h"
 #include "core/CoreSeams.h"
@@ -209,14 +210,18 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     EXPECT_EQ(core->MainLoop(), 0);
     EXPECT_EQ(render.frames_ended, 3);
 
-    // A sound loaded for the whole run, as the GUI loads its menu sounds: the core deletes it.
+    // A sound loaded for the whole run, as the GUI loads its menu sounds: the core deletes it; so
+    // too an expression set read while no level was loaded.
     new Sound(Sound::LIFETIME_GLOBAL);
+    roots.data().write("actors/faces.def", std::string("#smile\n{\nfe_name = smile\nref_name = face\nmt_name = m\n}\n"));
+    ASSERT_NE(FacialExpressionSet::Load("actors/faces.def"), nullptr);
     delete core;
     core = nullptr;
     EXPECT_EQ(g_game_core, nullptr);
     EXPECT_EQ(GameStateManager::GetInstance(), nullptr);
     EXPECT_EQ(g_sin_table_256, nullptr);
     EXPECT_TRUE(Sound::GetGlobalSounds().IsEmpty());
+    EXPECT_EQ(FacialExpressionSet::GetSetCount(), 0);
     EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "game parameters", "resources",
                                               "global script state", "global sounds", "stream manager", "resource manager",
                                               "physics world", "script global \"game\"", "game-state manager",

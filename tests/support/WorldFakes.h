@@ -28,6 +28,7 @@ public:
     void OnInitializeEnd(World&) override { Log("init end"); }
     void OnResetBegin(World&, bool internal) override { Log(internal ? "reset begin internal" : "reset begin"); }
     void OnResetEnd(World&, bool internal) override { Log(internal ? "reset end internal" : "reset end"); }
+    void ReleaseLevelDefinitions(World&) override { Log("release level definitions"); }
     void ReleaseLevelResources(World&) override { Log("release level resources"); }
     void OnWorldDestroyed(bool full) override { Log(full ? "destroyed full" : "destroyed light"); }
     void BeginFrame() override { Log("begin frame"); }

@@ -103,8 +103,8 @@ TEST_F(WorldResetTest, DestroyingTheWorldDeletesItOrResetsItInPlace)
     EXPECT_EQ(BaseObject::EnumObjectCount(), 0);
     EXPECT_FALSE(World::IsDestructing());
     EXPECT_EQ(trace, (WorldTrace{"rules OnWorldDestructionBegin", "mute", "reset begin", "reset end",
-                                 "load counters reset", "release level resources", "textures destroyed",
-                                 "destroyed full", "rules world destroy", "unmute"}));
+                                 "load counters reset", "release level definitions", "release level resources",
+                                 "textures destroyed", "destroyed full", "rules world destroy", "unmute"}));
 }
 
 TEST_F(WorldResetTest, ALightWorldNeitherResetsNorReleasesTheLevel)
