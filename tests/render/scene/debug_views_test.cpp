@@ -83,17 +83,6 @@ TEST(InfoColours, TheLaterFlagWinsLightCodesMixAndSumsPastThePaletteShowItsLastE
 
 // ---- Shader keys -------------------------------------------------------------------------------------
 
-std::vector<std::string> SimpleTableOf(const ShaderManifest& manifest, const char* file)
-{
-    std::vector<std::vector<std::string>> tables;
-    for (const ShaderFileLayout& layout : ShaderFileLayouts()) {
-        if (layout.name != file) continue;
-        std::string error;
-        EXPECT_TRUE(manifest.BuildTables(layout, tables, error)) << error;
-    }
-    return tables.empty() ? std::vector<std::string>{} : tables[Renderer::Simple];
-}
-
 bool Defines(const std::string& program, const std::string& name)
 {
     return program.find("#define " + name) != std::string::npos;
@@ -104,8 +93,8 @@ TEST(DebugViewKeys, EveryKeyTheDebugViewsAndTheConsolePassFormReachesAProgramOfI
     ShaderManifest manifest;
     std::string error;
     ASSERT_TRUE(manifest.Load((SourceDir() / "data/shaders/manifest.txt").string(), error)) << error;
-    const std::vector<std::string> vertex = SimpleTableOf(manifest, "vs_pc_3h");
-    const std::vector<std::string> pixel = SimpleTableOf(manifest, "ps_pc_ati_3h");
+    const std::vector<std::string> vertex = SimpleShaderTable(manifest, "vs_pc_3h");
+    const std::vector<std::string> pixel = SimpleShaderTable(manifest, "ps_pc_ati_3h");
     const auto program = [](const std::vector<std::string>& table, uint32_t index) {
         return index < table.size() ? table[index] : std::string();
     };

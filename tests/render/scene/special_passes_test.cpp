@@ -34,24 +34,13 @@ namespace {
 
 // ---- Shader keys ---------------------------------------------------------------------------------
 
-std::vector<std::string> SimpleTable(const ShaderManifest& manifest, const char* file)
-{
-    std::vector<std::vector<std::string>> tables;
-    for (const ShaderFileLayout& layout : ShaderFileLayouts()) {
-        if (layout.name != file) continue;
-        std::string error;
-        EXPECT_TRUE(manifest.BuildTables(layout, tables, error)) << error;
-    }
-    return tables.empty() ? std::vector<std::string>{} : tables[Renderer::Simple];
-}
-
 TEST(SpecialPassKeys, EveryKeyAPassFormsReachesAProgramOfItsOwnKind)
 {
     ShaderManifest manifest;
     std::string error;
     ASSERT_TRUE(manifest.Load((SourceDir() / "data/shaders/manifest.txt").string(), error)) << error;
-    const std::vector<std::string> vertex = SimpleTable(manifest, "vs_pc_3h");
-    const std::vector<std::string> pixel = SimpleTable(manifest, "ps_pc_ati_3h");
+    const std::vector<std::string> vertex = SimpleShaderTable(manifest, "vs_pc_3h");
+    const std::vector<std::string> pixel = SimpleShaderTable(manifest, "ps_pc_ati_3h");
     // The pixel program is the pass's own: its source's branch (the define named by `kind`).
     struct Formed {
         SimpleKeys keys;
