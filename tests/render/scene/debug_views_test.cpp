@@ -307,21 +307,13 @@ public:
 
 uint32_t Rgb(uint32_t pixel) { return pixel & 0xFFFFFFu; }
 
-TEST(DebugViewPicture, WireframeModeDrawsEdgePixelsInTheObjectsColoursOnBlack)
+// A red quad at `left` and a green one at `right` (half size 1) seen in wireframe: nothing but
+// black and the two colours, each side's middle an edge pixel, a point inside off the diagonal
+// black.
+void ExpectEdgesOnBlack(DebugViewScene& scene, const std::vector<uint32_t>& pixels, const VECTOR3& left,
+                        const VECTOR3& right, const char* frame)
 {
-    DebugViewScene scene;
-    ASSERT_TRUE(scene.ok);
-    // A red quad on the left, a green one on the right, both opaque Phong.
-    const VECTOR3 left(-1.3f, 0.0f, 5.0f), right(1.3f, 0.0f, 5.0f);
-    scene.Add("red", "#Phong\n{\n}\n", left, 1.0f, COLOR(1, 0, 0, 1));
-    scene.Add("green", "#Phong\n{\n}\n", right, 1.0f, COLOR(0, 1, 0, 1));
-    Renderer& r = scene.renderer();
-    r.SetWireframe(true);
-    ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
-    r.RenderSceneNormal(&scene.camera, &scene.visible, 0);
-    const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
-    r.EndRendering(nullptr);
-    ASSERT_EQ(pixels.size(), size_t(kViewWidth) * kViewHeight);
+    ASSERT_EQ(pixels.size(), size_t(kViewWidth) * kViewHeight) << frame;
 
     // Nothing but black and the two colours; red left of the middle, green right of it.
     size_t reds = 0, greens = 0, others = 0, misplaced = 0;
@@ -338,14 +330,14 @@ TEST(DebugViewPicture, WireframeModeDrawsEdgePixelsInTheObjectsColoursOnBlack)
                 ++others;
             }
         }
-    EXPECT_EQ(others, 0u);
-    EXPECT_EQ(misplaced, 0u);
+    EXPECT_EQ(others, 0u) << frame;
+    EXPECT_EQ(misplaced, 0u) << frame;
     // Edges, not faces: each quad's outline (and diagonal) covers a few hundred pixels of the
     // several thousand its face would.
-    EXPECT_GT(reds, 150u);
-    EXPECT_GT(greens, 150u);
-    EXPECT_LT(reds, 1500u);
-    EXPECT_LT(greens, 1500u);
+    EXPECT_GT(reds, 150u) << frame;
+    EXPECT_GT(greens, 150u) << frame;
+    EXPECT_LT(reds, 1500u) << frame;
+    EXPECT_LT(greens, 1500u) << frame;
 
     const auto near = [&](const VECTOR3& p, uint32_t color) {
         int x = 0, y = 0;
@@ -357,13 +349,58 @@ TEST(DebugViewPicture, WireframeModeDrawsEdgePixelsInTheObjectsColoursOnBlack)
     };
     for (const auto& [centre, color] : {std::pair{left, 0xFF0000u}, std::pair{right, 0x00FF00u}}) {
         // Each side's middle is an edge pixel; a point inside, off the diagonal, stays black.
-        EXPECT_TRUE(near(centre + VECTOR3(0.0f, 1.0f, 0.0f), color)) << "top edge";
-        EXPECT_TRUE(near(centre + VECTOR3(-1.0f, 0.0f, 0.0f), color)) << "left edge";
-        EXPECT_TRUE(near(centre + VECTOR3(1.0f, 0.0f, 0.0f), color)) << "right edge";
-        EXPECT_TRUE(near(centre + VECTOR3(0.0f, -1.0f, 0.0f), color)) << "bottom edge";
+        EXPECT_TRUE(near(centre + VECTOR3(0.0f, 1.0f, 0.0f), color)) << frame << ": top edge";
+        EXPECT_TRUE(near(centre + VECTOR3(-1.0f, 0.0f, 0.0f), color)) << frame << ": left edge";
+        EXPECT_TRUE(near(centre + VECTOR3(1.0f, 0.0f, 0.0f), color)) << frame << ": right edge";
+        EXPECT_TRUE(near(centre + VECTOR3(0.0f, -1.0f, 0.0f), color)) << frame << ": bottom edge";
         int x = 0, y = 0;
         ASSERT_TRUE(scene.PixelOf(centre + VECTOR3(0.5f, 0.1f, 0.0f), x, y));
-        EXPECT_EQ(Rgb(pixels[size_t(y) * kViewWidth + size_t(x)]), 0u) << "inside";
+        EXPECT_EQ(Rgb(pixels[size_t(y) * kViewWidth + size_t(x)]), 0u) << frame << ": inside";
+    }
+}
+
+TEST(DebugViewPicture, WireframeModeDrawsEdgePixelsInTheObjectsColoursOnBlack)
+{
+    DebugViewScene scene;
+    ASSERT_TRUE(scene.ok);
+    // A red quad on the left, a green one on the right, both opaque Phong.
+    const VECTOR3 left(-1.3f, 0.0f, 5.0f), right(1.3f, 0.0f, 5.0f);
+    scene.Add("red", "#Phong\n{\n}\n", left, 1.0f, COLOR(1, 0, 0, 1));
+    scene.Add("green", "#Phong\n{\n}\n", right, 1.0f, COLOR(0, 1, 0, 1));
+    Renderer& r = scene.renderer();
+    r.SetWireframe(true);
+    // The game's frame and the console-preview frame alike; the frame start clears to black.
+    for (bool console : {false, true}) {
+        ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+        if (console) r.RenderSceneNormalWii(&scene.camera, &scene.visible, 0);
+        else r.RenderSceneNormal(&scene.camera, &scene.visible, 0);
+        const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+        r.EndRendering(nullptr);
+        ExpectEdgesOnBlack(scene, pixels, left, right, console ? "console frame" : "scene frame");
+    }
+}
+
+TEST(DebugViewPicture, TheSolidViewFillsEachObjectWithItsColour)
+{
+    DebugViewScene scene;
+    ASSERT_TRUE(scene.ok);
+    const VECTOR3 left(-1.3f, 0.0f, 5.0f), right(1.3f, 0.0f, 5.0f);
+    scene.Add("red", "#Phong\n{\n}\n", left, 1.0f, COLOR(1, 0, 0, 1));
+    scene.Add("blue", "#Phong\n{\n}\n", right, 1.0f, COLOR(0, 0, 1, 1));
+    Renderer& r = scene.renderer();
+    ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+    r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFF000000u, 1.0f, 0);
+    r.RenderSceneSolid(&scene.camera, &scene.visible, 0);
+    const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+    r.EndRendering(nullptr);
+    const std::pair<VECTOR3, uint32_t> seen[] = {{left + VECTOR3(0.5f, 0.1f, 0.0f), 0xFF0000u},
+                                                 {right + VECTOR3(-0.4f, -0.6f, 0.0f), 0x0000FFu},
+                                                 {VECTOR3(0.0f, 0.0f, 5.0f), 0u},
+                                                 {VECTOR3(0.0f, 1.6f, 5.0f), 0u}};
+    for (const auto& [point, color] : seen) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(scene.PixelOf(point, x, y));
+        EXPECT_EQ(Rgb(pixels[size_t(y) * kViewWidth + size_t(x)]), color) << point.x << " " << point.y;
     }
 }
 
@@ -410,6 +447,54 @@ TEST(DebugViewPicture, TheInformationViewColoursABlockByItsObjectsLights)
         const auto channel = [](uint32_t p, int shift) { return int(p >> shift & 0xFF); };
         for (int shift : {16, 8, 0})
             EXPECT_NEAR(channel(seen, shift), channel(c.color, shift), 1) << c.name << std::hex << " 0x" << seen;
+    }
+}
+
+TEST(DebugViewPicture, TheTexturedViewAndTheConsolePassDrawWithTheirPrograms)
+{
+    // Each program pair draws over a white target: the quad's untextured maps sample black.
+    struct Case {
+        const char* name;
+        const char* material;
+        bool console;
+        int32_t lighting;
+        int32_t blockType;
+    };
+    const Case cases[] = {
+        {"textured phong", "#Phong\n{\n}\n", false, 0, RBT_RIGID},
+        {"textured layer", "#Layer\n{\n}\n", false, 0, RBT_RIGID},
+        {"textured mesh leaves", "#Phong\n{\n}\n", false, 0, RBT_MESH_LEAVES},
+        {"console phong, averaged", "#Phong\n{\n}\n", true, 1, RBT_RIGID},
+        {"console phong, light-mapped", "#Phong\n{\n}\n", true, 2, RBT_RIGID},
+        {"console phong, vertex lit", "#Phong\n{\n}\n", true, 0, RBT_RIGID},
+        {"console phong leaves, magenta", "#Phong\n{\n}\n", true, 2, RBT_MESH_LEAVES},
+        {"console layer, averaged", "#Layer\n{\n}\n", true, 1, RBT_RIGID},
+        {"console layer, light-mapped", "#Layer\n{\n}\n", true, 2, RBT_RIGID},
+        {"console layer, vertex lit", "#Layer\n{\n}\n", true, 3, RBT_RIGID},
+    };
+    DebugViewScene scene;
+    ASSERT_TRUE(scene.ok);
+    Renderer& r = scene.renderer();
+    const VECTOR3 centre(0.0f, 0.0f, 4.0f);
+    int x = 0, y = 0;
+    ASSERT_TRUE(scene.PixelOf(centre + VECTOR3(0.3f, 0.1f, 0.0f), x, y));
+    int index = 0;
+    for (const Case& c : cases) {
+        scene.visible.Clear();
+        scene.Add("drawn" + std::to_string(index++), c.material, centre, 1.0f, COLOR(1, 1, 1, 1), c.blockType)
+            .SetWiiLightingType(c.lighting);
+        if (c.console) r.PrepareNormalWiiRenderLists(&scene.visible, 0);
+        else r.PrepareNormalRenderLists(&scene.visible, 0);
+        NormalListSet& n = r.GetSceneLists().normal;
+        ASSERT_EQ(n.opaque.Count(), 1) << c.name;
+        ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+        r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFFFFFFFFu, 1.0f, 0);
+        if (c.console) r.RenderNormalWii(&n.opaque.pointers, 0);
+        else r.RenderTextured(&n.opaque.pointers, 0);
+        const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+        r.EndRendering(nullptr);
+        EXPECT_NE(Rgb(pixels[size_t(y) * kViewWidth + size_t(x)]), 0xFFFFFFu) << c.name;
+        EXPECT_EQ(Rgb(pixels[0]), 0xFFFFFFu) << c.name << ": the corner keeps the clear colour";
     }
 }
 
