@@ -281,10 +281,10 @@ void Renderer::RenderTextured(const RecordPointerList* list, uint32_t flags)
     // Transparent geometry shows red.
     const bool transparent = (flags & kDebugTransparent) != 0;
     const COLOR tint = (flags & tvk::kTexturedBright) ? COLOR(2, 2, 2, 1) : transparent ? COLOR(1, 0, 0, 1) : COLOR(1, 1, 1, 1);
+    SetDebugColor(tint);
     RenderLoopBegin(list);
     while (RenderLoopTest()) {
         GEOMETRY_RECORD& record = *GetCurrentRecord();
-        SetDebugColor(tint);
         if (RenderLoopVSTransform() | RenderLoopMaterial()) {
             TexturedChoice choice;
             if (!ChooseTextured(record, choice)) {

@@ -380,6 +380,38 @@ TEST(DebugViewPicture, WireframeModeDrawsEdgePixelsInTheObjectsColoursOnBlack)
     }
 }
 
+TEST(DebugViewPicture, WithFlag0x200TheWireframeShowsEdgesThroughWalls)
+{
+    DebugViewScene scene;
+    ASSERT_TRUE(scene.ok);
+    // A blue wall in front of a red quad.
+    RenderableObject& wall = scene.Add("wall", "#Phong\n{\n}\n", VECTOR3(0.0f, 0.0f, 3.0f), 2.0f, COLOR(0, 0, 1, 1));
+    RenderableObject& behind = scene.Add("behind", "#Phong\n{\n}\n", VECTOR3(0.0f, 0.0f, 6.0f), 1.0f, COLOR(1, 0, 0, 1));
+    Renderer& r = scene.renderer();
+    r.PrepareNormalRenderLists(&scene.visible, 0);
+    NormalListSet& n = r.GetSceneLists().normal;
+    ASSERT_EQ(n.opaque.Count(), 2);
+    const auto listOf = [&](const RenderableObject& object) {
+        Renderer::RecordPointerList list;
+        for (GEOMETRY_RECORD& record : n.opaque.values)
+            if (record.object == &object) list.Add(&record);
+        list.Add(nullptr);
+        return list;
+    };
+    const Renderer::RecordPointerList wallList = listOf(wall), behindList = listOf(behind);
+    for (uint32_t flags : {0u, kDebugNoDepthTest}) {
+        ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+        r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFF000000u, 1.0f, 0);
+        r.RenderSolid(&wallList, 0);
+        r.RenderWireframe(&behindList, flags);
+        const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+        r.EndRendering(nullptr);
+        const size_t reds = size_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return Rgb(p) == 0xFF0000u; }));
+        if (flags) EXPECT_GT(reds, 100u) << "seen through the wall";
+        else EXPECT_EQ(reds, 0u) << "hidden by the wall";
+    }
+}
+
 TEST(DebugViewPicture, TheSolidViewFillsEachObjectWithItsColour)
 {
     DebugViewScene scene;
