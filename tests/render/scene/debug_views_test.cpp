@@ -482,6 +482,30 @@ TEST(DebugViewPicture, TheInformationViewColoursABlockByItsObjectsLights)
     }
 }
 
+TEST(DebugViewPicture, TheEnvironmentFrameDrawsItsObjectsAsTheSky)
+{
+    DebugViewScene scene;
+    ASSERT_TRUE(scene.ok);
+    // Two far quads, ahead and behind, whose boxes centre on the camera's spot (the environment
+    // centre is the middle of its objects' boxes, at height 0).
+    scene.Add("sky_ahead", "#Phong\n{\n}\n", VECTOR3(0.0f, 0.0f, 20.0f), 10.0f);
+    scene.Add("sky_behind", "#Phong\n{\n}\n", VECTOR3(0.0f, 0.0f, -20.0f), 10.0f);
+    scene.camera.SetPosition(VECTOR3(0.0f, 0.0f, 0.0f));
+    Renderer& r = scene.renderer();
+    ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+    r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFFFFFFFFu, 1.0f, 0);
+    r.RenderSceneEnvironment(&scene.camera, &scene.visible, 0);
+    const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+    r.EndRendering(nullptr);
+    EXPECT_EQ(r.GetSceneLists().environment.Count(), 2);
+    // The quad ahead fills the view's middle; its untextured map samples black over the white
+    // clear, which stays at the corner.
+    int x = 0, y = 0;
+    ASSERT_TRUE(scene.PixelOf(VECTOR3(3.0f, 1.0f, 20.0f), x, y));
+    EXPECT_NE(Rgb(pixels[size_t(y) * kViewWidth + size_t(x)]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels[0]), 0xFFFFFFu);
+}
+
 TEST(DebugViewPicture, TheTexturedViewAndTheConsolePassDrawWithTheirPrograms)
 {
     // Each program pair draws over a white target: the quad's untextured maps sample black.
