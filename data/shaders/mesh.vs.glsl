@@ -2,7 +2,8 @@
 // bone palette (SKINNED), the clip position through the view-projection rows, texture coordinates
 // through the UV transform, the view depth, the fog amount and the light terms the pass needs.
 // The family is a define (SHADOW, ZPASS, DEFER, PHONG, TREES, GRASS, LMAP; SPECIAL for the
-// special passes' Simple entries); KEY is the pass's key.
+// special passes' Simple entries, with DEBUG for the debug views, which pass the colour of
+// register 0 on); KEY is the pass's key.
 in vec4 in_POSITION0;
 in vec4 in_NORMAL0;
 in vec4 in_TANGENT0;
@@ -21,6 +22,9 @@ out vec4 v_PROJ;
 out vec3 v_EYE;
 out vec4 v_SUN;
 out vec4 v_MATERIAL;
+#ifdef DEBUG
+out vec4 v_COLOR0;
+#endif
 
 #ifndef KEY
 #define KEY 0
@@ -87,6 +91,9 @@ void vsMain()
     v_EYE = -eye;
     v_SUN = vc[TVK_VC_LIGHT];
     v_MATERIAL = vc[TVK_VC_MATERIAL];
+#ifdef DEBUG
+    v_COLOR0 = vc[TVK_VC_COLOR];
+#endif
 #if defined(SHADOW) && (KEY & TVK_SHADOW_VK_POINT)
     // A point light's cube stores the distance to the light over 40: register 12 holds the
     // light's position and the scale, both over 40.

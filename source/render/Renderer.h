@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -1175,6 +1176,28 @@ public:
     // material's kind.
     void RenderSortedEntry(GEOMETRY_RECORD* entry, uint32_t flags, bool dynamicLights);
 
+    // ---- Debug views and the console-preview style (DebugPasses.cpp, DebugFrames.cpp,
+    // ConsoleLists.cpp, WiiPass.cpp): offered to hosts and tests; the game calls none of them but
+    // the wireframe step of its own frame (`SetWireframe`). The information view's flags are
+    // named in render/scene/DebugViews.h.
+    void RenderInfo(const RecordPointerList* list, uint32_t flags);
+    void RenderWireframe(const RecordPointerList* list, uint32_t flags);
+    void RenderSolid(const RecordPointerList* list, uint32_t flags);
+    void RenderTextured(const RecordPointerList* list, uint32_t flags);
+    void RenderSceneInfo(Camera* camera, RenderableList* objects, uint32_t flags);
+    void RenderSceneWireframe(Camera* camera, RenderableList* objects, uint32_t flags);
+    void RenderSceneWireframe(Camera* camera, RecordPointerList* records, uint32_t flags);
+    void RenderSceneSolid(Camera* camera, RenderableList* objects, uint32_t flags);
+    void RenderSceneTextured(Camera* camera, RenderableList* objects, uint32_t flags);
+    void RenderSceneEnvironment(Camera* camera, RenderableList* objects, uint32_t flags);
+    // The console look: the console-normal lists (the normal set's storage, so a frame uses one or
+    // the other), each material's console parameters and the object's console lighting type.
+    void PrepareNormalWiiRenderLists(RenderableList* objects, uint32_t flags);
+    void ReleaseNormalWiiRenderLists();
+    void RenderNormalWii(const RecordPointerList* list, uint32_t flags);
+    void RenderEnvironmentWii(const RecordPointerList* list, uint32_t flags);
+    void RenderSceneNormalWii(Camera* camera, RenderableList* objects, uint32_t flags);
+
     // ---- Particles and coronas (render/scene/ParticlePasses.cpp, CoronaPass.cpp). Units come from
     // the particle system each frame; the passes draw `count` units through `indices` (a bucket)
     // or, when null, units 0 .. count - 1.
@@ -1199,6 +1222,19 @@ private:
     void RenderParticleInterleave(uint32_t flags, bool drawParticles);
     bool UseSoftParticles();
     void ReadLightVisibility();
+    // The debug passes' shared state (blending, culling, depth, view constants); the colour
+    // register (0) through its shadow copy, for the debug views and the console pass's marker.
+    void DebugPassPrologue(uint32_t flags);
+    void SetDebugColor(const COLOR& color);
+    // The information and solid views: each record in the colour `colorOf` gives (false: the
+    // register keeps its colour), unlit.
+    void RenderFlatRecords(const RecordPointerList* list, uint32_t flags,
+                           const std::function<bool(const GEOMETRY_RECORD&, COLOR&)>& colorOf);
+    // Step 3 of the scene frame in wireframe mode: every list's edges into the back buffer.
+    void RenderWireframeLists(uint32_t flags, bool particles);
+    // The console pass's material step: textures and colour registers of a console Phong or Layer
+    // material; false for any other (its records are skipped).
+    bool SetUpWiiMaterial(const GEOMETRY_RECORD& record, bool transparent);
     // The mirror views of the frame (MirrorViews.cpp); a view without its target is skipped.
     void RenderMirrorViews(uint32_t flags, bool dynamicLights);
     void RenderAmbientPass(const RecordPointerList* list, uint32_t flags, bool directional);

@@ -175,4 +175,15 @@ std::vector<uint32_t> RendererHarness::ReadBackBuffer()
     return pixels;
 }
 
+std::vector<std::string> SimpleShaderTable(const ShaderManifest& manifest, const char* file)
+{
+    std::vector<std::vector<std::string>> tables;
+    for (const ShaderFileLayout& layout : ShaderFileLayouts()) {
+        if (layout.name != file) continue;
+        std::string error;
+        if (!manifest.BuildTables(layout, tables, error)) return {};
+    }
+    return tables.empty() ? std::vector<std::string>{} : tables[Renderer::Simple];
+}
+
 }  // namespace tvk::test

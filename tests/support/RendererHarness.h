@@ -16,6 +16,10 @@
 #include "render/Renderer.h"
 #include "support/FileRoots.h"
 
+namespace tvk {
+class ShaderManifest;
+}
+
 namespace tvk::test {
 
 // The game core: title id, glow groups, player settings of the first profile, world destruction.
@@ -90,6 +94,11 @@ public:
     bool GetMorphState(RenderableObject* object, int32_t block, MorphStateView& out) override;
     const uint16_t* GetVertexLightingData(RenderableObject* object, int32_t block) override;
 };
+
+// The Simple family's programs of one shader file (`file`, e.g. "vs_pc_3h") as the manifest
+// builds them: one program text (with its defines) per table entry, empty where none is written;
+// no entries when the file's tables cannot be built.
+std::vector<std::string> SimpleShaderTable(const ShaderManifest& manifest, const char* file);
 
 // A preset of the adapter with a desktop of the given size (and that one display mode).
 gfx::AdapterPreset SmallDesktopPreset(const char* name = "gl", uint32_t width = 320, uint32_t height = 240);

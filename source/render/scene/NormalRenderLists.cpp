@@ -19,8 +19,7 @@
 
 namespace {
 
-// A glow, an X-ray or a glow's hunter-sense gate counts from this strength on.
-constexpr float kVisibleStrength = 0.01f;
+using tvk::kVisibleStrength;
 
 // What the classification of one view needs besides the lists.
 struct NormalClassifier {
@@ -34,18 +33,7 @@ struct NormalClassifier {
         (record.material->GetSortWithParticles() ? lists.particleSorted : lists.transparent).values.Add(record);
     }
 
-    void Glow(const GEOMETRY_RECORD& record)
-    {
-        const ModuleGlow* glow = record.material->GetModuleGlow();
-        if (!glow || glow->GetGlowIntensity() <= kVisibleStrength) return;
-        if (glow->GetOnlyHunterSenseVisible() && !hunterSenseShowing) return;
-        GeometricObject* owner = record.object->GetOwner();
-        const bool second = host && host->GetObjectGlowType(owner) != 0;
-        (second ? lists.secondGlow : lists.glow).values.Add(record);
-        bool& outline = second ? lists.secondGlowOutline : lists.glowOutline;
-        bool& plain = second ? lists.secondGlowPlain : lists.glowPlain;
-        (glow->GetOutline() ? outline : plain) = true;
-    }
+    void Glow(const GEOMETRY_RECORD& record) { tvk::AddGlowRecord(lists, record, hunterSenseShowing, host); }
 
     void Fur(const GEOMETRY_RECORD& record)
     {

@@ -86,6 +86,14 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     // with flag 0x100, which only keeps them from being drawn).
     PrepareFrameParticles(true);
 
+    // 3: wireframe mode draws the lists' edges into the back buffer (cleared to black at the
+    // frame's start) and nothing else.
+    if (m_wireframe) {
+        BeginRenderToBackBuffer();
+        RenderWireframeLists(flags, particles);
+        return;
+    }
+
     // 4: the lights' visibility from their queries of two frames ago.
     ReadLightVisibility();
 

@@ -3,7 +3,10 @@
 #include "anim/GeometrySet.h"
 #include "anim/RenderBlock.h"
 #include "files/MaterialManager.h"
+#include "materials/ModuleGlowFur.h"
 #include "materials/RenderableObject.h"
+#include "objects/GeometricObject.h"
+#include "render/RenderSeams.h"
 
 namespace tvk {
 
@@ -79,6 +82,19 @@ GEOMETRY_RECORD FurShellRecord(const GEOMETRY_RECORD& record)
     shell.furShell = 1;
     if (shell.drawType <= DT_SKINNED_MORPH) shell.drawType += kFurTypeOffset;
     return shell;
+}
+
+void AddGlowRecord(NormalListSet& lists, const GEOMETRY_RECORD& record, bool hunterSenseShowing, RenderHostSeam* host)
+{
+    const ModuleGlow* glow = record.material->GetModuleGlow();
+    if (!glow || glow->GetGlowIntensity() <= kVisibleStrength) return;
+    if (glow->GetOnlyHunterSenseVisible() && !hunterSenseShowing) return;
+    GeometricObject* owner = record.object->GetOwner();
+    const bool second = host && host->GetObjectGlowType(owner) != 0;
+    (second ? lists.secondGlow : lists.glow).values.Add(record);
+    bool& outline = second ? lists.secondGlowOutline : lists.glowOutline;
+    bool& plain = second ? lists.secondGlowPlain : lists.glowPlain;
+    (glow->GetOutline() ? outline : plain) = true;
 }
 
 std::array<RenderList*, 27> AllLists(NormalListSet& n)

@@ -15,6 +15,11 @@ class RenderableObject;
 
 namespace tvk {
 
+class RenderHostSeam;
+
+// A glow, an X-ray or a glow's hunter-sense gate counts from this strength on.
+inline constexpr float kVisibleStrength = 0.01f;
+
 // What a preparation knows before it walks the objects.
 struct RecordContext {
     // The material manager's default material (held for the preparation), standing in for a
@@ -38,6 +43,10 @@ bool MakeBlockRecord(const RecordContext& context, RenderableObject* object, int
 
 // The fur-shell copy of a record: shell flag set, its draw type moved to the fur range.
 GEOMETRY_RECORD FurShellRecord(const GEOMETRY_RECORD& record);
+
+// A lit record whose material glows joins a glow group: the second one for objects the host
+// names, nothing when the glow is too faint or shows only under hunter sense while it does not.
+void AddGlowRecord(NormalListSet& lists, const GEOMETRY_RECORD& record, bool hunterSenseShowing, RenderHostSeam* host);
 
 // Every RenderList of the normal set, in the set's order.
 std::array<RenderList*, 27> AllLists(NormalListSet& n);

@@ -21,6 +21,7 @@
 #include "render/scene/RenderLists.h"
 #include "render/scene/SceneCasterLists.h"
 #include "render/scene/SceneFrame.h"
+#include "render/scene/SceneRecords.h"
 #include "render/scene/SpecialPassKeys.h"
 #include "scene/Camera.h"
 #include "support/LevelFixture.h"
@@ -33,24 +34,13 @@ namespace {
 
 // ---- Shader keys ---------------------------------------------------------------------------------
 
-std::vector<std::string> SimpleTable(const ShaderManifest& manifest, const char* file)
-{
-    std::vector<std::vector<std::string>> tables;
-    for (const ShaderFileLayout& layout : ShaderFileLayouts()) {
-        if (layout.name != file) continue;
-        std::string error;
-        EXPECT_TRUE(manifest.BuildTables(layout, tables, error)) << error;
-    }
-    return tables.empty() ? std::vector<std::string>{} : tables[Renderer::Simple];
-}
-
 TEST(SpecialPassKeys, EveryKeyAPassFormsReachesAProgramOfItsOwnKind)
 {
     ShaderManifest manifest;
     std::string error;
     ASSERT_TRUE(manifest.Load((SourceDir() / "data/shaders/manifest.txt").string(), error)) << error;
-    const std::vector<std::string> vertex = SimpleTable(manifest, "vs_pc_3h");
-    const std::vector<std::string> pixel = SimpleTable(manifest, "ps_pc_ati_3h");
+    const std::vector<std::string> vertex = SimpleShaderTable(manifest, "vs_pc_3h");
+    const std::vector<std::string> pixel = SimpleShaderTable(manifest, "ps_pc_ati_3h");
     // The pixel program is the pass's own: its source's branch (the define named by `kind`).
     struct Formed {
         SimpleKeys keys;
@@ -240,6 +230,60 @@ TEST_F(MirrorListsTest, AReflectionDrawsLitSurfacesOnlyAndNothingInDevelopRender
     renderer.PrepareMirrorNormalRenderLists(&reflected, 0);
     EXPECT_EQ(m.opaque.Count() + m.transparent.Count() + m.furLightMap.Count(), 0);
     EXPECT_EQ(m.opaque.pointers.GetCount(), 0);
+}
+
+// ---- Console lists ----------------------------------------------------------------------------------
+
+// The console-normal lists share the normal set's storage.
+class ConsoleListsTest : public MirrorListsTest {
+protected:
+    std::vector<std::string> ConsoleListsHolding(const RenderableObject* object)
+    {
+        NormalListSet& n = renderer.GetSceneLists().normal;
+        const std::pair<const char*, RenderList*> named[] = {
+            {"opaque", &n.opaque},          {"transparent", &n.transparent}, {"glow", &n.glow},
+            {"zbiasopaque", &n.zBiasOpaque}, {"xray", &n.xray},               {"mirror", &n.mirror}};
+        std::vector<std::string> out;
+        for (const auto& [name, list] : named)
+            for (const GEOMETRY_RECORD& record : list->values)
+                if (record.object == object) out.push_back(name);
+        return out;
+    }
+};
+
+TEST_F(ConsoleListsTest, RecordsGoByConsoleShaderTypeAndLayersAreOpaqueWhateverTheirBlending)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool zBias;
+        std::vector<std::string> lists;
+    };
+    const Case cases[] = {
+        {"wii_phong", "#Phong\n{\n}\n", false, {"opaque"}},
+        {"wii_blend", "#Phong\n{\n}\n#Transparency\n{\nTransparencyMode = alpha\n}\n", false, {"transparent"}},
+        {"wii_glowing", "#Phong\n{\n}\n#Glow\n{\n}\n", false, {"opaque", "glow"}},
+        {"wii_firstperson", "#Phong\n{\n}\n", true, {"zbiasopaque"}},
+        {"wii_layer", "#Layer\n{\n}\n#Transparency\n{\nTransparencyMode = mul\n}\n", false, {"opaque"}},
+        {"wii_xray", "#Phong\n{\n}\n#XRAYWii\n{\n}\n", false, {"xray"}},
+        {"wii_faint_xray", "#Phong\n{\n}\n#XRAYWii\n{\nWiiXRAYIntensity = 0.005\n}\n", false, {}},
+        // PC mirror and refraction surfaces are console Phongs.
+        {"wii_mirror", "#Mirror\n{\n}\n", false, {"opaque"}},
+        {"wii_refraction", "#Refraction\n{\n}\n", false, {"opaque"}},
+    };
+    std::vector<RenderableObject*> added;
+    for (const Case& c : cases) added.push_back(&Add(Load(c.name, c.text), c.zBias));
+    renderer.PrepareNormalWiiRenderLists(&reflected, 0);
+    for (size_t i = 0; i < added.size(); ++i) EXPECT_EQ(ConsoleListsHolding(added[i]), cases[i].lists) << cases[i].name;
+    NormalListSet& n = renderer.GetSceneLists().normal;
+    ASSERT_EQ(n.opaque.pointers.GetCount(), n.opaque.Count() + 1);
+    EXPECT_EQ(n.opaque.pointers[n.opaque.Count()], nullptr) << "terminated";
+
+    // A normal frame's refraction record does not outlive it into the console lists.
+    renderer.PrepareNormalRenderLists(&reflected, 0);
+    ASSERT_EQ(n.refraction.Count(), 1);
+    renderer.PrepareNormalWiiRenderLists(nullptr, 0);
+    for (RenderList* list : AllLists(n)) EXPECT_EQ(list->Count(), 0);
 }
 
 // ---- Mirror records ---------------------------------------------------------------------------------
