@@ -12,6 +12,8 @@
 #include "render/scene/SceneRecords.h"
 #include "scene/Camera.h"
 #include "scene/Mesh.h"
+#include "scene/PointLight.h"
+#include "scene/SpotLight.h"
 
 namespace {
 
@@ -94,6 +96,25 @@ void AddGrassClusterRecords(NormalListSet& lists, Camera& camera, const RecordCo
             list.values.Add(record);
         }
     }
+}
+
+void RestoreGrassBlock(const GEOMETRY_RECORD* record)
+{
+    if (!record || record->key != -1 || !record->block || record->block->boneCount >= 1 || !record->transform) return;
+    const GrassGenerator* generator = static_cast<const GRASS_CLUSTER*>(record->transform)->owner;
+    if (!generator) return;
+    record->block->vertexCount = generator->GetVertexCount() * GeometrySet::kGrassCopies;
+    record->block->triangleCount = generator->GetTriangleCount() * GeometrySet::kGrassCopies;
+}
+
+bool LightReachesGrass(const GEOMETRY_RECORD& record, ProjectedLight* light, bool spot)
+{
+    if (record.key != -1 || !record.transform || !light) return true;
+    const auto& cluster = *static_cast<const GRASS_CLUSTER*>(record.transform);
+    BOUNDING_VOLUME box(VECTOR3(cluster.box_min[0], cluster.box_min[1], cluster.box_min[2]),
+                        VECTOR3(cluster.box_max[0], cluster.box_max[1], cluster.box_max[2]));
+    return spot ? static_cast<SpotLight*>(light)->IntersectsBoundingVolumeFast(&box)
+                : static_cast<PointLight*>(light)->IntersectsBoundingVolumeFast(&box);
 }
 
 int32_t PackGrassClusterPalette(const GRASS_CLUSTER& cluster, const VECTOR3& eye, VECTOR4* out)

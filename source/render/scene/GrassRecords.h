@@ -13,8 +13,10 @@
 #include "foundation/math/Plane.h"
 #include "foundation/math/Vector.h"
 
+struct GEOMETRY_RECORD;
 struct GRASS_CLUSTER;
 class Camera;
+class ProjectedLight;
 
 namespace tvk {
 
@@ -34,6 +36,14 @@ void GrassCornerTable(const PLANE* planes, int32_t corners[6][3]);
 // blade material) or the transparent list. `sway` is the sway table (8 registers) the wind tables
 // of each drawn generator are filled from.
 void AddGrassClusterRecords(NormalListSet& lists, Camera& camera, const RecordContext& context, const VECTOR4* sway);
+
+// After a grass record's draw: its blade block holds all its copies again (a reload of its
+// buffers must not lose the copies the last cluster left out). Other records are left alone.
+void RestoreGrassBlock(const GEOMETRY_RECORD* record);
+
+// Whether a point light (or, with `spot`, a spot light) reaches the box of a grass record's
+// cluster; a record that is no grass record is always reached.
+bool LightReachesGrass(const GEOMETRY_RECORD& record, ProjectedLight* light, bool spot);
 
 // The palette of a cluster seen from `eye`: three registers per visible blade into `out` (room
 // for 3 x 48). Answers the number of blades packed.

@@ -21,6 +21,7 @@
 #include "render/scene/GrassRecords.h"
 #include "render/scene/RenderLists.h"
 #include "scene/Camera.h"
+#include "scene/PointLight.h"
 #include "support/GrassFixture.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
@@ -225,6 +226,34 @@ TEST_F(GrassRenderTest, AClusterWhoseBladesHaveAllFadedDrawsNothing)
     renderer.SetVSCBoneMatrices();
     EXPECT_EQ(block.vertexCount, 0);
     EXPECT_EQ(block.triangleCount, 0);
+
+    // After the draw the block holds all its copies again, as its buffers were made.
+    renderer.RenderLoopVSTransform();
+    renderer.RenderLoopDrawTriangles(0);
+    EXPECT_EQ(block.vertexCount, generator.GetVertexCount() * GeometrySet::kGrassCopies);
+    EXPECT_EQ(block.triangleCount, generator.GetTriangleCount() * GeometrySet::kGrassCopies);
+}
+
+TEST_F(GrassRenderTest, APointLightLightsAGrassRecordOnlyWhereItReachesTheCluster)
+{
+    GrassGenerator& generator = Make();
+    const GRASS_CLUSTER& cluster = *generator.GetCluster(0);
+    GEOMETRY_RECORD grassRecord;
+    grassRecord.key = -1;
+    grassRecord.transform = &cluster;
+    GEOMETRY_RECORD plain;
+    plain.key = 5;
+    const VECTOR3 centre(0.5f * (cluster.box_min[0] + cluster.box_max[0]), 0.5f * (cluster.box_min[1] + cluster.box_max[1]),
+                         0.5f * (cluster.box_min[2] + cluster.box_max[2]));
+    PointLight light;
+    light.SetRange(1.0f);
+    light.SetPosition(centre);
+    light.RecomputeBoundingVolume();
+    EXPECT_TRUE(LightReachesGrass(grassRecord, &light, false));
+    light.SetPosition(centre + VECTOR3(0.0f, 0.0f, 100.0f));
+    light.RecomputeBoundingVolume();
+    EXPECT_FALSE(LightReachesGrass(grassRecord, &light, false));
+    EXPECT_TRUE(LightReachesGrass(plain, &light, false)) << "other records are lit by every light of their object";
 }
 
 TEST(GrassRecords, EachPlaneTakesTheBoxCornerFarthestAlongItsNormal)
