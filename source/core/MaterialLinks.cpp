@@ -19,6 +19,7 @@
 #include "objects/GeometrySeam.h"
 #include "objects/HitSeam.h"
 #include "particles/Emitter.h"
+#include "scene/Camera.h"
 #include "script/ScriptBinding.h"
 #include "sound/SoundController.h"
 #include "world/World.h"
@@ -142,7 +143,20 @@ public:
 class MaterialHits final : public HitSeam {
 public:
     bool IsViolenceOn() override { return GameCore::GetViolence(); }
-    bool GetCurrentCamera(HitCamera&) override { return false; }
+    // The current full world's camera: hit particles and decals show only where it looks.
+    bool GetCurrentCamera(HitCamera& out) override
+    {
+        const World* world = World::GetWorld();
+        const ClipObject* camera = world ? world->GetCurrentCamera() : nullptr;
+        if (!camera) return false;
+        out.position = camera->GetPosition();
+        out.direction = camera->GetDirection();
+        out.right = camera->GetRightVector();
+        out.up = camera->GetUpVector();
+        const auto* lens = dynamic_cast<const Camera*>(camera);
+        out.fov = lens ? lens->GetFov() : Camera::DEFAULT_FOV;
+        return true;
+    }
     bool AIHit(const VECTOR3&, BaseObject*) override { return false; }
 
     // Each set handed out carries one reference, given back by ReleaseMaterialProperties.

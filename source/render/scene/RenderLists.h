@@ -199,6 +199,7 @@ struct RenderLoopState {
     int32_t transparencyMode = -1;
     int32_t alphaReference = -1;
     const void* uvModule = kUnsetModule();
+    int8_t uvDecal = -1;  // whether the UV rows sent are a decal block's (-1: none sent yet)
     const void* vertexModule = kUnsetModule();
     int32_t drawType = -1;
     float transparencyLayer = 0.0f;

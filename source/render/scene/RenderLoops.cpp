@@ -10,6 +10,7 @@
 #include "materials/Material.h"
 #include "materials/ModuleGlowFur.h"
 #include "materials/ModuleTransforms.h"
+#include "materials/RenderableObject.h"
 #include "render/Renderer.h"
 #include "render/scene/GrassRecords.h"
 #include "render/scene/RenderLists.h"
@@ -22,6 +23,9 @@ namespace {
 
 // The 16-bit texture coordinates are 1/2048 units.
 constexpr float kTextureCoordinateScale = 1.0f / 2048.0f;
+// A decal block's are 1/4096 units: the decal builder puts the decal's edges at 0 and 4096, so its
+// texture spans the decal once.
+constexpr float kDecalCoordinateFactor = 0.5f;
 // The vertex transform without a module: a slow sway of this phase speed and strength.
 constexpr float kDefaultSwaySpeed = 2.0f, kDefaultSwayStrength = 0.02f;
 // Fur: shells are counted for a 60-degree view; nearer than this scaled distance all layers show.
@@ -42,8 +46,15 @@ float ModuleTime()
     return world ? world->GetTimeValue() : 0.0f;
 }
 
-// Mesh files give no block the clamp flag yet: every block wraps.
-bool BlockClampsTextures(const RENDER_BLOCK*) { return false; }
+// Mesh files give no block the clamp flag yet: only decal blocks clamp, unless their decal asked
+// for wrapping.
+bool BlockClampsTextures(const RENDER_BLOCK* block) { return block && block->decalFlags[0] != 0; }
+
+// A block of its object's decal geometry set.
+bool IsDecalRecord(const GEOMETRY_RECORD& record)
+{
+    return record.set && record.object && record.set == record.object->GetDecalGeometrySet();
+}
 
 }  // namespace
 
@@ -265,8 +276,10 @@ void Renderer::RenderLoopUVTransform()
     tvk::RenderLoopState& loop = GetSceneLists().loop;
     if (!loop.record) return;
     const ModuleUVTransform* module = loop.record->material->GetModuleUVTransform();
-    if (module == loop.uvModule) return;
+    const int8_t decal = IsDecalRecord(*loop.record) ? 1 : 0;
+    if (module == loop.uvModule && decal == loop.uvDecal) return;
     loop.uvModule = module;
+    loop.uvDecal = decal;
     VECTOR4& u = m_vertexConstants[TVK_VC_UV_TRANSFORM];
     VECTOR4& v = m_vertexConstants[TVK_VC_UV_TRANSFORM + 1];
     if (module) {
@@ -274,6 +287,12 @@ void Renderer::RenderLoopUVTransform()
     } else {
         u = VECTOR4(kTextureCoordinateScale, 0.0f, 0.0f, 0.0f);
         v = VECTOR4(0.0f, kTextureCoordinateScale, 0.0f, 0.0f);
+    }
+    if (decal) {
+        for (VECTOR4* row : {&u, &v}) {
+            row->x *= kDecalCoordinateFactor;
+            row->y *= kDecalCoordinateFactor;
+        }
     }
     UploadVSC(TVK_VC_UV_TRANSFORM, 2);
 }

@@ -1,5 +1,5 @@
 // Render loops, the material table and the transform constants: the loop's walk and material
-// change detection, fur shells (bounded), order numbers and material rows (the table's last row
+// change detection, the texture scale and addressing of decal blocks, fur shells (bounded), order numbers and material rows (the table's last row
 // shared past 256), depth ranges and the near-field projection, the transparency-layer
 // projection and the bone palette (clamped to 74 bones).
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "anim/GeometrySet.h"
 #include "anim/RenderBlock.h"
+#include "materials/Material.h"
 #include "materials/RenderableObject.h"
 #include "materials/ShaderPhong.h"
 #include "materials/ShaderTreesGrass.h"
@@ -16,7 +18,9 @@
 #include "render/scene/MaterialTable.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/RenderLoops.h"
+#include "render/ShaderRegisters.h"
 #include "scene/Camera.h"
+#include "support/DecalFixture.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
 #include "support/MeshFixture.h"
@@ -143,6 +147,54 @@ TEST_F(SceneLoopsTest, LayerZeroUploadsTheViewProjectionDepthRows)
     EXPECT_EQ(renderer().VSC(30).x, 3.0f);
     EXPECT_FLOAT_EQ(renderer().VSC(30).w, 15.0f - 2.0f * 2000.0f / (2000.0f - 0.1f));
     EXPECT_FLOAT_EQ(renderer().VSC(31).w, 14.0f);
+}
+
+// The decal builder puts a decal's edges at texture coordinates 0 and 4096: a block of the
+// object's decal set is drawn with half the meshes' scale, so the decal's texture spans its box
+// once (at the meshes' 1/2048 it showed twice along each axis), and it clamps its texture unless
+// the decal asked for wrapping.
+TEST_F(SceneLoopsTest, ADecalBlockSpansItsTextureOnceAndClampsIt)
+{
+    ObjectStatics statics;
+    DecalTarget ground(2, 2.0f);
+    // The object's decal set, as the decal builder leaves it: a clamping block (no wrap asked for).
+    GeometrySet* decals = GridSet(1, 1.0f);
+    decals->GetRenderBlock(0)->decalFlags[0] = 1;
+    ground.drawn.GetDecalInfo().geometry = decals;
+    ::Material material(false, 0);
+    GEOMETRY_RECORD mesh, decal;
+    for (GEOMETRY_RECORD* r : {&mesh, &decal}) {
+        r->object = &ground.drawn;
+        r->material = &material;
+    }
+    mesh.set = ground.drawn.GetGeometrySet();
+    mesh.block = mesh.set->GetRenderBlock(0);
+    decal.set = decals;
+    decal.block = decals->GetRenderBlock(0);
+    SimpleListDynamic<GEOMETRY_RECORD*, 4, 0> walk;
+    for (GEOMETRY_RECORD* r : {&mesh, &decal, &mesh}) walk.Add(r);
+    walk.Add(nullptr);
+
+    struct Seen {
+        float u, v;
+        uint32_t address;
+    };
+    std::vector<Seen> seen;
+    renderer().RenderLoopBegin(&walk);
+    while (renderer().RenderLoopTest()) {
+        renderer().RenderLoopUVTransform();
+        renderer().RenderLoopTextureAddress();
+        seen.push_back({renderer().VSC(TVK_VC_UV_TRANSFORM).x, renderer().VSC(TVK_VC_UV_TRANSFORM + 1).y,
+                        renderer().GetD3DDevice()->GetSamplerState(1, gfx::SS::AddressU)});
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].u, 1.0f / 2048.0f);
+    EXPECT_EQ(seen[1].u, 1.0f / 4096.0f) << "the decal's edges, 0 and 4096, are the texture's 0 and 1";
+    EXPECT_EQ(seen[1].v, 1.0f / 4096.0f);
+    EXPECT_EQ(seen[2].u, 1.0f / 2048.0f) << "the mesh after the decal gets its own scale back";
+    EXPECT_EQ(seen[0].address, gfx::TexAddress::Wrap);
+    EXPECT_EQ(seen[1].address, gfx::TexAddress::Clamp);
+    EXPECT_EQ(seen[2].address, gfx::TexAddress::Wrap);
 }
 
 TEST_F(SceneLoopsTest, ScreenPositionTransformsFollowTheViewportAndTheMirrorTarget)
