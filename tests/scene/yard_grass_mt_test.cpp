@@ -14,9 +14,6 @@
 
 namespace {
 
-using tvk::test::RunCommand;
-using tvk::test::ShellQuote;
-
 struct MeadowRegion {
     float x0, y0, x1, y1;
 };
@@ -40,14 +37,11 @@ std::pair<uint32_t, uint32_t> BladePixels(const tvk::test::Screenshot& shot, con
 TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
 {
     tvk::test::TempDir user;
-    const std::string root = (tvk::test::BinaryDir() / "demo_data").string();
-    const std::string exe = (tvk::test::BinaryDir() / "game_exe").string();
-    const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_MAX_FRAMES=305 " +
-                                ShellQuote(exe) + " 'maps\\demo\\yard.qew' -windowed 2>&1";
     std::string output;
-    ASSERT_EQ(RunCommand(command, &output), 0) << output;
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_MAX_FRAMES=305",
+                                           "'maps\\demo\\yard.qew' -windowed", user.path(), &output),
+              0)
+        << output;
 
     // The baked grass: one generator, its clusters and blades.
     int generators = 0, clusters = 0, items = 0;
