@@ -19,18 +19,18 @@ struct MeadowRegion {
 };
 // The near end of the meadow's left part (x 3 to 7) and the path beside it (x 7 to 10), as the
 // yard camera sees them.
-constexpr MeadowRegion kMeadow{0.77f, 0.67f, 0.83f, 0.70f};
-constexpr MeadowRegion kPath{0.88f, 0.675f, 0.95f, 0.705f};
+constexpr MeadowRegion kMeadowNearEnd{0.77f, 0.67f, 0.83f, 0.70f};
+constexpr MeadowRegion kMeadowPath{0.88f, 0.675f, 0.95f, 0.705f};
 
-bool IsBlade(const uint8_t* p) { return p[1] >= 50 && p[0] < 0.4f * p[1] && p[2] < 0.3f * p[1]; }
+bool IsMeadowBlade(const uint8_t* p) { return p[1] >= 50 && p[0] < 0.4f * p[1] && p[2] < 0.3f * p[1]; }
 
 // Blade-coloured pixels of a region and its pixel count.
-std::pair<uint32_t, uint32_t> BladePixels(const tvk::test::Screenshot& shot, const MeadowRegion& r)
+std::pair<uint32_t, uint32_t> MeadowBladePixels(const tvk::test::Screenshot& shot, const MeadowRegion& r)
 {
     uint32_t blades = 0, total = 0;
     for (uint32_t y = uint32_t(r.y0 * float(shot.height)); y < uint32_t(r.y1 * float(shot.height)); ++y)
         for (uint32_t x = uint32_t(r.x0 * float(shot.width)); x < uint32_t(r.x1 * float(shot.width)); ++x, ++total)
-            blades += IsBlade(&shot.rgb[(size_t(y) * shot.width + x) * 3]) ? 1 : 0;
+            blades += IsMeadowBlade(&shot.rgb[(size_t(y) * shot.width + x) * 3]) ? 1 : 0;
     return {blades, total};
 }
 
@@ -64,7 +64,7 @@ TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
         if (taken < first) continue;  // still the loading page
         tvk::test::Screenshot shot;
         ASSERT_TRUE(shot.Load(user.path() / "SShots" / file)) << file;
-        const auto meadow = BladePixels(shot, kMeadow), path = BladePixels(shot, kPath);
+        const auto meadow = MeadowBladePixels(shot, kMeadowNearEnd), path = MeadowBladePixels(shot, kMeadowPath);
         EXPECT_GT(meadow.first * 4, meadow.second) << file << ": a quarter of the meadow's pixels at least are blades";
         EXPECT_EQ(path.first, 0u) << file << ": no blade on the path (" << path.second << " pixels)";
         ++checked;

@@ -216,7 +216,8 @@ bool Build(const Texture& texture, const fs::path& recipeFolder, std::vector<uin
         level = tex::HalfSize(level);
     }
     if (EndsWith(texture.path, ".tga")) {
-        if (texture.format != Format::L8 || levels != 1 || texture.cube || image.width > 0xFFFF || image.height > 0xFFFF)
+        if (texture.format != Format::L8 || levels != 1 || texture.cube || image.width > 0xFFFF ||
+            image.height > 0xFFFF)
             return error = "a TGA image is L8 of one level", false;
         file = GreyscaleTga(image.width, image.height, data[0]);
         return true;
@@ -250,7 +251,8 @@ bool Verify(const Texture& texture, const std::vector<uint8_t>& file, uint32_t l
         if (file.size() < TGAClass::kHeaderSize) return error = "the TGA header is cut short", false;
         const TGAHeaderStruct header = TGAClass::ParseHeader(file.data());
         if (header.imageType != kTgaGreyscale || header.bitsPerPixel != 8 ||
-            (texture.width && (header.width != texture.width || header.height != texture.height)) || file.size() != TGAClass::kHeaderSize + TGAClass::ImageBytes(header))
+            (texture.width && (header.width != texture.width || header.height != texture.height)) ||
+            file.size() != TGAClass::kHeaderSize + TGAClass::ImageBytes(header))
             return error = "the TGA reads back differently", false;
         return true;
     }

@@ -18,12 +18,12 @@ constexpr uint32_t kBillboardDeclaration = 50;
 // Simple programs of the billboards: the quad facing the camera, and the geometry-buffer write.
 constexpr uint32_t kBillboardVertexShader = 31, kBillboardPixelShader = 15;
 // Sampler of the billboard texture, and the system texture (all white) standing in for it.
-constexpr uint32_t kBillboardStage = 3, kWhiteSystemTexture = 3;
-constexpr uint32_t kFadeShift = 19;
+constexpr uint32_t kBillboardStage = 3, kBillboardWhiteTexture = 3;
+constexpr uint32_t kBillboardFadeShift = 19;
 // Viewport aspect the view triangle assumes outside the editor, with and without wide screen.
-constexpr float kWideAspect = 0.75f, kNarrowAspect = 1.0f;
+constexpr float kBillboardWideAspect = 0.75f, kBillboardNarrowAspect = 1.0f;
 
-uint32_t FloatBits(float f)
+uint32_t BillboardFloatBits(float f)
 {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof(bits));
@@ -36,14 +36,16 @@ namespace tvk {
 
 uint32_t BillboardVariation(const BILLBOARD_GRASS_ITEM& item)
 {
-    uint32_t h = FloatBits(item.x) * 0x9E3779B1u ^ FloatBits(item.y) * 0x85EBCA77u ^ FloatBits(item.z) * 0xC2B2AE3Du;
+    uint32_t h = BillboardFloatBits(item.x) * 0x9E3779B1u ^ BillboardFloatBits(item.y) * 0x85EBCA77u ^
+                 BillboardFloatBits(item.z) * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     return h & 0xFFu;
 }
 
-uint32_t WriteBillboardQuads(BILLBOARD_GRASS_ITEM* const* items, uint32_t count, const VECTOR3& eye, BillboardVertex* out)
+uint32_t WriteBillboardQuads(BILLBOARD_GRASS_ITEM* const* items, uint32_t count, const VECTOR3& eye,
+                             BillboardVertex* out)
 {
     uint32_t written = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -57,7 +59,7 @@ uint32_t WriteBillboardQuads(BILLBOARD_GRASS_ITEM* const* items, uint32_t count,
         if (!(loss < float(int32_t(item->scale) + 1))) continue;
         const int32_t fade = int32_t(item->scale) - int32_t(loss);
         if (fade < kMinBillboardFade) continue;
-        const uint32_t packed = (uint32_t(fade) << kFadeShift) | BillboardVariation(*item);
+        const uint32_t packed = (uint32_t(fade) << kBillboardFadeShift) | BillboardVariation(*item);
         const uint32_t corners[4][2] = {{c->GetWHSX01(), c->GetUVAO01()},
                                         {c->GetWHSX00(), c->GetUVAO00()},
                                         {c->GetWHSX10(), c->GetUVAO10()},
@@ -90,12 +92,13 @@ void Renderer::RenderBillboardGrass()
     SetAlphaBlend(0, 0, 0);
     SetAlphaTest(0, 0, 0);
     if (TEXTURE_STRUCT* texture = GrassCollection::GetNGTexture()) SetTexture(kBillboardStage, texture);
-    else SetTexture(kBillboardStage, GetSystemTexture(kWhiteSystemTexture));
+    else SetTexture(kBillboardStage, GetSystemTexture(kBillboardWhiteTexture));
     SetSimpleVertexShader(kBillboardVertexShader, 0);
     SetSimplePixelShader(kBillboardPixelShader);
 
     // The view triangle on the ground plane, out to the billboards' distance.
-    const float aspect = g_is_editor_version ? GetAspectRatio() : (m_wideScreen ? kWideAspect : kNarrowAspect);
+    const float aspect =
+        g_is_editor_version ? GetAspectRatio() : (m_wideScreen ? kBillboardWideAspect : kBillboardNarrowAspect);
     const float d = GrassCollection::GetNGDistance();
     const float w = aspect > 0.0f ? std::tan(m_camera->GetFov() * 0.5f) * d / aspect : 0.0f;
     const VECTOR3 p = m_camera->GetPosition();
@@ -108,6 +111,7 @@ void Renderer::RenderBillboardGrass()
     BillboardGrassGenerator::RenderNG();
     BILLBOARD_GRASS_ITEM** items = BillboardGrassGenerator::GetRenderableItemArrayNG();
     const int32_t count = BillboardGrassGenerator::GetRenderableItemCountNG();
-    for (int32_t first = 0; items && first < count; first += int32_t(tvk::kBillboardBatch))
-        RenderLoopDrawBillboardGrass(items + first, uint32_t(std::min<int32_t>(count - first, int32_t(tvk::kBillboardBatch))));
+    const int32_t batch = int32_t(tvk::kBillboardBatch);
+    for (int32_t first = 0; items && first < count; first += batch)
+        RenderLoopDrawBillboardGrass(items + first, uint32_t(std::min(count - first, batch)));
 }

@@ -33,6 +33,7 @@ uint32_t BillboardVariation(const BILLBOARD_GRASS_ITEM& item);
 
 // Writes the quads of the items still visible from `eye` (at most `count`, into room for 4 x
 // count vertices); answers how many items were written. Items without a collection are skipped.
-uint32_t WriteBillboardQuads(BILLBOARD_GRASS_ITEM* const* items, uint32_t count, const VECTOR3& eye, BillboardVertex* out);
+uint32_t WriteBillboardQuads(BILLBOARD_GRASS_ITEM* const* items, uint32_t count, const VECTOR3& eye,
+                             BillboardVertex* out);
 
 }  // namespace tvk

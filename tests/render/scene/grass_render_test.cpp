@@ -111,7 +111,8 @@ TEST_F(GrassRenderTest, EachVisibleClusterGivesOneSkinnedRecordOfTheBladeCopies)
 {
     GrassGenerator& generator = Make();
     ASSERT_GT(generator.GetClusterCount(), 1);
-    for (int j = 0; j < 8; ++j) renderer.VSC(TVK_VC_SWAY + uint32_t(j)) = VECTOR4(float(j + 1), 7.0f, 2.0f * float(j + 1), 7.0f);
+    for (int j = 0; j < 8; ++j)
+        renderer.VSC(TVK_VC_SWAY + uint32_t(j)) = VECTOR4(float(j + 1), 7.0f, 2.0f * float(j + 1), 7.0f);
     Prepare(kAskForGrass);
 
     const RenderList& opaque = Lists().opaque;
@@ -243,7 +244,8 @@ TEST_F(GrassRenderTest, APointLightLightsAGrassRecordOnlyWhereItReachesTheCluste
     grassRecord.transform = &cluster;
     GEOMETRY_RECORD plain;
     plain.key = 5;
-    const VECTOR3 centre(0.5f * (cluster.box_min[0] + cluster.box_max[0]), 0.5f * (cluster.box_min[1] + cluster.box_max[1]),
+    const VECTOR3 centre(0.5f * (cluster.box_min[0] + cluster.box_max[0]),
+                         0.5f * (cluster.box_min[1] + cluster.box_max[1]),
                          0.5f * (cluster.box_min[2] + cluster.box_max[2]));
     PointLight light;
     light.SetRange(1.0f);
