@@ -1,7 +1,8 @@
-// game_exe on the demo yard: the baked meadow is loaded (one generator with its clusters and
-// blades) and drawn: its patch right of the yard holds blade-coloured pixels, the path across it
-// none. Blades are a deep green that neither the ground (yellower) nor anything else in the view
-// shows; regions are fractions of the picture, so the window's size does not matter.
+// game_exe on the demo yard (its still-camera build): the baked meadow is loaded (one generator
+// with its clusters and blades) and drawn: its patch right of the yard holds blade-coloured
+// pixels, the path across it none. Blades are a deep green that neither the ground (yellower) nor
+// anything else in the view shows; regions are fractions of the picture, so the window's size does
+// not matter.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +40,7 @@ TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
     tvk::test::TempDir user;
     std::string output;
     ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_MAX_FRAMES=305",
-                                           "'maps\\demo\\yard.qew' -windowed", user.path(), &output),
+                                           "'maps\\demo\\yard_still.qew' -windowed", user.path(), &output),
               0)
         << output;
 
@@ -55,7 +56,7 @@ TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
     EXPECT_GT(clusters, 0);
     EXPECT_GT(items, clusters);
 
-    const size_t first = output.find("world: first frame of \"maps\\demo\\yard.qew\"");
+    const size_t first = output.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << output;
     int checked = 0;
     for (const char* file : {"sshot00000.tga", "sshot00001.tga"}) {
