@@ -44,8 +44,8 @@ void AddGrassClusterRecords(NormalListSet& lists, Camera& camera, const RecordCo
     const VECTOR3 eye = camera.GetPosition();
     const VECTOR3 direction = camera.GetDirection();
     const VECTOR3 back = direction * -1.0f;
-    // The near and far planes are replaced per generator; their normals stay the same, so the
-    // corner table is taken once, from the replaced set.
+    // Nothing nearer than the camera; the far plane moves to each generator's drawing distance,
+    // its normal the same, so the corner table is taken once, from the replaced set.
     planes[kGrassNearPlane] = PLANE(eye, direction);
     planes[kGrassFarPlane] = PLANE(eye, back);
     int32_t corners[6][3];
@@ -53,8 +53,7 @@ void AddGrassClusterRecords(NormalListSet& lists, Camera& camera, const RecordCo
     for (int32_t g = 0; g < GrassGenerator::GetGeneratorCount(); ++g) {
         GrassGenerator* generator = GrassGenerator::GetGenerator(g);
         if (!generator) continue;
-        // Nothing nearer than the camera, nothing beyond the generator's drawing distance.
-        planes[kGrassNearPlane] = PLANE(eye, direction);
+        // Nothing beyond the generator's drawing distance.
         planes[kGrassFarPlane] = PLANE(eye + direction * generator->GetDistance(), back);
         if (!generator->IsGeneratorVisible(planes, corners)) continue;
         Mesh* mesh = generator->GetMesh();
