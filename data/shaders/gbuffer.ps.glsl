@@ -4,6 +4,8 @@
 // on stage 2, the other two on stages 0 and 1, and the material's row of the material table by
 // the order number. The normal-map bit as the forward passes; the layer bit blends a layer
 // material's three diffuse maps (stages 3-5) by its layer map's red, green and blue (stage 0).
+// ALPHA_TEST (the Simple pixel programs 14 and 15 of trees and grass) drops texels below the
+// alpha-test reference.
 in vec4 v_UV;
 in vec4 v_WORLD;
 in vec3 v_NORMAL;
@@ -25,6 +27,11 @@ uniform sampler2D s5;
 void psMain()
 {
     vec4 base = texture(s3, v_UV.xy);
+#ifdef ALPHA_TEST
+    // Trees, grass and billboards: texels below the material's reference (16.z, a fraction of
+    // full alpha) are holes.
+    if (base.a < v_MATERIAL.z) discard;
+#endif
 #if (KEY & TVK_PK_LAYER)
     vec3 w = texture(s0, v_UV.xy).rgb;
     float total = w.r + w.g + w.b;

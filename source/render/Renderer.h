@@ -48,6 +48,8 @@ class Camera;
 class CharManager;
 class Material;
 class ShaderGrass;
+class GrassCollection;
+struct BILLBOARD_GRASS_ITEM;
 class ShaderLayer;
 class ShaderPhong;
 class ShaderTrees;
@@ -1106,6 +1108,12 @@ public:
     void RenderLoopDrawEdges(uint32_t pass);
     void RenderLoopDrawTrianglesFur(uint32_t pass);
     void RenderLoopDrawEdgesFur(uint32_t pass);
+    // Billboard grass: one quad per item still visible at its distance, at most 80 items a call
+    // (BillboardGrass.cpp); the pre-draw of the visible billboards of the NG quad tree.
+    void RenderLoopDrawBillboardGrass(BILLBOARD_GRASS_ITEM** items, uint32_t count);
+    void RenderBillboardGrass();
+    // The current grass record's cluster palette (GrassRecords.cpp).
+    void SetVSCGrassClusterPalette();
     GEOMETRY_RECORD* GetCurrentRecord() const;
     // Needed from the lighting constants: pixel register 8, the fog colour of a blend mode.
     void SetPSCFogColor(int32_t mode);
@@ -1115,6 +1123,10 @@ public:
     void SetNormalMaterial(ShaderLayer* shader);
     void SetNormalMaterial(ShaderGrass* shader);
     void SetNormalMaterial(ShaderTrees* shader);
+    void SetNormalMaterial(GrassCollection* collection);
+    // The frame's grass collections take the first order numbers; their rows are written again
+    // only when a collection asked for it (GrassMaterials.cpp).
+    void RegisterGrassCollections();
     // The first meeting of a material in this frame: it takes the next order number and writes
     // its row. False when it was met already.
     bool RegisterNormalMaterial(Material* material);

@@ -261,12 +261,33 @@ TEST_F(TvkTex, RecipesTheEngineWouldRefuseAreRefused)
         "texture a.dds\nsource tga empty.tga\nend\n",
         "texture a.dds\nsize 8 8\nsource solid FFFFFFFF\n",
         "texture a.png\nsize 8 8\nsource solid FFFFFFFF\nend\n",
+        "texture a.tga\nsize 8 8\nlevels 1\nsource solid FFFFFFFF\nend\n",
+        "texture a.tga\nformat L8\nsize 8 8\nsource solid FFFFFFFF\nend\n",
+        "texture a.tga\nformat L8\nsize 8 8\nlevels 1\ncube\nsource solid FFFFFFFF\nend\n",
     };
     for (const char* recipe : recipes) {
         std::string output;
         EXPECT_EQ(Run(recipe, &output), 1) << recipe;
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "out/a.dds")) << recipe;
     }
+}
+
+TEST_F(TvkTex, AGreyscaleTgaHoldsTheLuminanceRowsTopFirstAsGrassMasksAreRead)
+{
+    ASSERT_EQ(Run("texture masks/m.tga\nformat L8\nsize 4 2\nlevels 1\nsource gradient FFFFFFFF FF000000 vertical\nend\n"), 0);
+    const std::vector<uint8_t> bytes = ReadBytes(folder.path() / "out/masks/m.tga");
+    ASSERT_EQ(bytes.size(), 18u + 8u);
+    EXPECT_EQ(bytes[2], 3) << "greyscale";
+    EXPECT_EQ(bytes[12] | (bytes[13] << 8), 4);
+    EXPECT_EQ(bytes[14] | (bytes[15] << 8), 2);
+    EXPECT_EQ(bytes[16], 8);
+    EXPECT_EQ(bytes[17], 0x20) << "top row first";
+    // The first row is the gradient's first colour (white), the last darker.
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(bytes[18 + x], bytes[18]);
+        EXPECT_EQ(bytes[22 + x], bytes[22]);
+    }
+    EXPECT_GT(bytes[18], bytes[22]);
 }
 
 TEST_F(TvkTex, ImageFilesLargerThanATextureAreRefused)

@@ -54,10 +54,16 @@ int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, 
 int RunGameOnDemoData(const std::string& environment, const std::string& arguments, std::string* output)
 {
     TempDir user;
+    return RunGameOnDemoData(environment, arguments, user.path(), output);
+}
+
+int RunGameOnDemoData(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
+                      std::string* output)
+{
     const std::string root = (BinaryDir() / "demo_data").string();
     const std::string exe = (BinaryDir() / "game_exe").string();
     const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                " TVK_USER_ROOT=" + ShellQuote(user.path().string()) + " TVK_LOG=1 " + environment + " " +
+                                " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +
                                 ShellQuote(exe) + " " + arguments + " 2>&1";
     return RunCommand(command, output);
 }

@@ -2,6 +2,7 @@
 // tools such as luac5.1.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ int RunDemoYard(int frames, std::string& output);
 // environment assignments `environment` ("NAME=value ...") and the command line `arguments`
 // (already quoted for the shell); standard error joins the output.
 int RunGameOnDemoData(const std::string& environment, const std::string& arguments, std::string* output);
+// The same with the given user root, which outlives the run (its screenshots, its profile).
+int RunGameOnDemoData(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
+                      std::string* output);
 
 // The word quoted for the shell.
 std::string ShellQuote(const std::string& word);

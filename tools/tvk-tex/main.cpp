@@ -5,8 +5,10 @@
 //
 // A recipe lists textures; '#' starts a comment, blank lines are ignored:
 //
-//   texture PATH          a texture: its file under OUTDIR ('/' or '\'; ".dds", or ".wit" for a
-//                         Wii texture file, which must be DXT1 of one level, sides multiples of 8)
+//   texture PATH          a texture: its file under OUTDIR ('/' or '\'; ".dds", ".wit" for a
+//                         Wii texture file, which must be DXT1 of one level, sides multiples of 8,
+//                         or ".tga" for an 8-bit greyscale image, L8 of one level, top row first,
+//                         as grass masks are read)
 //     format NAME         A8R8G8B8 (default), X8R8G8B8, L8, A8, DXT1, DXT3 or DXT5
 //     size W H            1 to 4096 each (a cube map's faces are square); an image file's own
 //                         size when not given
@@ -44,6 +46,7 @@
 #include <vector>
 
 #include "TexImage.h"
+#include "files/TGAClass.h"
 #include "files/TextureConversion.h"
 #include "platform/Roots.h"
 #include "platform/gfx/DdsFile.h"
@@ -56,6 +59,7 @@ using tvk::gfx::Format;
 using tex::kMaxSide;
 constexpr uint32_t kDefaultCutout = 128;
 constexpr uint32_t kWiiTile = 8;
+constexpr uint8_t kTgaGreyscale = 3;
 
 struct Texture {
     int line = 0;
@@ -119,7 +123,8 @@ bool ParseRecipe(std::istream& in, std::vector<Texture>& out, std::string& error
                 if (c == '\\') c = '/';
             if (current->path.find("..") != std::string::npos || current->path[0] == '/')
                 return bad("the path must stay inside OUTDIR");
-            if (!EndsWith(current->path, ".dds") && !EndsWith(current->path, ".wit")) return bad("a .dds or .wit path");
+            if (!EndsWith(current->path, ".dds") && !EndsWith(current->path, ".wit") && !EndsWith(current->path, ".tga"))
+                return bad("a .dds, .wit or .tga path");
             continue;
         }
         if (!current) return bad("\"" + word + "\" outside a texture");
@@ -167,6 +172,21 @@ uint32_t FullChain(uint32_t width, uint32_t height)
     return levels;
 }
 
+// An uncompressed greyscale TGA (type 3), rows top first, written by the engine's header writer.
+std::vector<uint8_t> GreyscaleTga(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
+{
+    TGAHeaderStruct header;
+    header.imageType = kTgaGreyscale;
+    header.width = uint16_t(width);
+    header.height = uint16_t(height);
+    header.bitsPerPixel = 8;
+    header.descriptor = TGAClass::kTopLeft;
+    std::vector<uint8_t> bytes(TGAClass::kHeaderSize);
+    TGAClass::WriteHeader(header, bytes.data());
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
+}
+
 // The file's bytes; false with a message.
 bool Build(const Texture& texture, const fs::path& recipeFolder, std::vector<uint8_t>& file, uint32_t& levels,
            std::string& error)
@@ -195,6 +215,13 @@ bool Build(const Texture& texture, const fs::path& recipeFolder, std::vector<uin
         data.push_back(tex::EncodeLevel(level, texture.format));
         level = tex::HalfSize(level);
     }
+    if (EndsWith(texture.path, ".tga")) {
+        if (texture.format != Format::L8 || levels != 1 || texture.cube || image.width > 0xFFFF ||
+            image.height > 0xFFFF)
+            return error = "a TGA image is L8 of one level", false;
+        file = GreyscaleTga(image.width, image.height, data[0]);
+        return true;
+    }
     const uint32_t faces = texture.cube ? 6 : 1;
     std::vector<const uint8_t*> pointers;
     for (uint32_t face = 0; face < faces; ++face)
@@ -220,6 +247,15 @@ bool Build(const Texture& texture, const fs::path& recipeFolder, std::vector<uin
 // the recipe.
 bool Verify(const Texture& texture, const std::vector<uint8_t>& file, uint32_t levels, std::string& error)
 {
+    if (EndsWith(texture.path, ".tga")) {
+        if (file.size() < TGAClass::kHeaderSize) return error = "the TGA header is cut short", false;
+        const TGAHeaderStruct header = TGAClass::ParseHeader(file.data());
+        if (header.imageType != kTgaGreyscale || header.bitsPerPixel != 8 ||
+            (texture.width && (header.width != texture.width || header.height != texture.height)) ||
+            file.size() != TGAClass::kHeaderSize + TGAClass::ImageBytes(header))
+            return error = "the TGA reads back differently", false;
+        return true;
+    }
     std::vector<uint8_t> dds = file;
     if (EndsWith(texture.path, ".wit")) {
         uint8_t* converted = nullptr;

@@ -18,6 +18,7 @@
 #include "render/Renderer.h"
 #include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/DeferredVegetation.h"
 #include "render/scene/LightingConstants.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassBits.h"
@@ -33,6 +34,8 @@ namespace {
 using namespace tvk::pass;
 
 constexpr uint32_t kDeferDepthWriteOff = 0x20;
+// The world's frame (0x2) on the main list (0x4) draws the billboard grass first.
+constexpr uint32_t kDeferBillboardGrass = 0x6;
 constexpr uint32_t kCullCW = 2, kCullCCW = 3;
 constexpr uint32_t kBlendOne = 2;
 constexpr uint32_t kColorWriteAll = 15;
@@ -119,6 +122,8 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
     const uint32_t layerVS = plain ? kDeferLayerPlainVS : TVK_MASK_DEFER_LAYER_VS;
     const uint32_t layerPS = plain ? kDeferLayerPlainPS : TVK_MASK_DEFER_LAYER_PS;
 
+    if ((flags & kDeferBillboardGrass) == kDeferBillboardGrass) RenderBillboardGrass();
+
     TEXTURE_STRUCT* ambientMap = nullptr;
     const BaseLight* kUnseen = reinterpret_cast<const BaseLight*>(~uintptr_t(0));
     const BaseLight* ambientLight = kUnseen;
@@ -161,9 +166,13 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
             RenderLoopVertexTransform();
         }
         const uint32_t type = material.GetShaderType();
+        if ((type == tvk::ST_TREES || type == tvk::ST_GRASS) && material.GetShader()) {
+            tvk::DeferVegetation(*this, material, uint32_t(record->drawType));
+            RenderLoopDrawTriangles(0);
+            continue;
+        }
         if ((type != tvk::ST_PHONG && type != tvk::ST_LAYER) || !material.GetShader()) {
-            // Trees and grass draw with programs the deferred set does not have yet;
-            // refraction, mirror and X-ray belong to other passes.
+            // Refraction, mirror and X-ray belong to other passes.
             RenderLoopMaterialSkip();
             continue;
         }

@@ -16,6 +16,7 @@
 #include "render/Renderer.h"
 #include "render/ShaderRegisters.h"
 #include "render/scene/FurShellPass.h"
+#include "render/scene/GrassRecords.h"
 #include "render/scene/LightingConstants.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassBits.h"
@@ -452,9 +453,10 @@ void Renderer::RenderLightPass(const RecordPointerList* list, uint32_t, Projecte
     RenderLoopBegin(list);
     while (RenderLoopTest()) {
         GEOMETRY_RECORD* record = GetCurrentRecord();
-        // Only the objects the light was assigned to (grass records, which would also test the
-        // light against their cluster's volume, come with the grass).
+        // Only the objects the light was assigned to; a grass record only where the light reaches
+        // its cluster.
         if (record->object->GetDynamicLightList().Find(light) < 0) continue;
+        if (!tvk::LightReachesGrass(*record, light, spot)) continue;
         if (record->furShell) continue;
         const bool changed = RenderLoopVSTransform() | RenderLoopMaterial();
         if (changed) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "materials/GrassCollection.h"
 #include "materials/Material.h"
 #include "materials/ShaderLayer.h"
 #include "materials/ShaderPhong.h"
@@ -86,6 +87,29 @@ void Renderer::SetNormalMaterial(ShaderTrees* shader)
 {
     tvk::MaterialTable& table = GetSceneLists().materials;
     if (shader) WriteVegetationRow(table.Row(table.orderCounter), shader->GetDiffuseColor(), shader->GetAmbientColor());
+}
+
+void Renderer::SetNormalMaterial(GrassCollection* collection)
+{
+    tvk::MaterialTable& table = GetSceneLists().materials;
+    if (collection)
+        WriteVegetationRow(table.Row(table.orderCounter), collection->GetNGDiffuseColor(), collection->GetNGAmbientColor());
+}
+
+void Renderer::RegisterGrassCollections()
+{
+    tvk::MaterialTable& table = GetSceneLists().materials;
+    // The rows stay in the table from frame to frame: they are written again only on request.
+    const bool write = GrassCollection::GetUpdateTexture();
+    GrassCollection::SetUpdateTexture(false);
+    for (int32_t i = 0; i < GrassCollection::GetCollectionCount(); ++i) {
+        GrassCollection* collection = GrassCollection::GetCollection(i);
+        if (!collection) continue;
+        if (table.orderCounter >= tvk::MaterialTable::kRows) ++table.sharedRows;
+        collection->SetOrderNumber(tvk::MaterialTable::RowOf(table.orderCounter));
+        if (write) SetNormalMaterial(collection);
+        ++table.orderCounter;
+    }
 }
 
 bool Renderer::RegisterNormalMaterial(Material* material)

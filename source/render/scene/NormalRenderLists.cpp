@@ -10,6 +10,8 @@
 #include "objects/GeometricObject.h"
 #include "objects/ObjectTypes.h"
 #include "render/Renderer.h"
+#include "render/ShaderRegisters.h"
+#include "render/scene/GrassRecords.h"
 #include "render/scene/RecordSort.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/SceneRecords.h"
@@ -20,6 +22,8 @@
 namespace {
 
 using tvk::kVisibleStrength;
+// Flag of the normal preparation that asks for grass clusters.
+constexpr uint32_t kGrassClusters = 0x2;
 
 // What the classification of one view needs besides the lists.
 struct NormalClassifier {
@@ -102,7 +106,6 @@ bool IsClippedLightType(const BaseLight* light)
 
 void Renderer::PrepareNormalRenderLists(RenderableList* objects, uint32_t flags)
 {
-    (void)flags;  // bit 1 asks for grass clusters, which the grass adds
     tvk::SceneLists& scene = GetSceneLists();
     scene.shaderPriority = tvk::kShaderPriority;
     ReleaseNormalRenderLists();
@@ -169,6 +172,10 @@ void Renderer::PrepareNormalRenderLists(RenderableList* objects, uint32_t flags)
             record.key = index;
             ++i;
         }
+
+    // Grass clusters, unless develop render shows the bare geometry.
+    if ((flags & kGrassClusters) && !m_developRender && m_camera)
+        tvk::AddGrassClusterRecords(n, *m_camera, context, &VSC(TVK_VC_SWAY));
 
     // Pointer lists in the set's order; the lists sorted with particles also feed the interleave.
     using tvk::RecordOrder;

@@ -12,6 +12,7 @@
 #include "materials/ModuleTransforms.h"
 #include "materials/RenderableObject.h"
 #include "render/Renderer.h"
+#include "render/scene/GrassRecords.h"
 #include "render/scene/RenderLists.h"
 #include "render/ShaderRegisters.h"
 #include "scene/Camera.h"
@@ -339,6 +340,7 @@ void Renderer::RenderLoopDrawTriangles(uint32_t pass)
     d.bones ? SetVSCBoneMatrices() : SetVSCWorldMatrix();
     if (d.fur) d.morph ? DrawPrimitiveTrianglesFurMorph(pass) : DrawPrimitiveTrianglesFur(pass);
     else d.morph ? DrawPrimitiveTrianglesMorph(pass) : DrawPrimitiveTriangles(pass);
+    tvk::RestoreGrassBlock(GetCurrentRecord());
 }
 
 void Renderer::RenderLoopDrawEdges(uint32_t pass)
@@ -347,6 +349,7 @@ void Renderer::RenderLoopDrawEdges(uint32_t pass)
     d.bones ? SetVSCBoneMatrices() : SetVSCWorldMatrix();
     if (d.fur) d.morph ? DrawPrimitiveEdgesFurMorph(pass) : DrawPrimitiveEdgesFur(pass);
     else d.morph ? DrawPrimitiveEdgesMorph(pass) : DrawPrimitiveEdges(pass);
+    tvk::RestoreGrassBlock(GetCurrentRecord());
 }
 
 namespace {

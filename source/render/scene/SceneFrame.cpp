@@ -97,6 +97,9 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     // 4: the lights' visibility from their queries of two frames ago.
     ReadLightVisibility();
 
+    // 5: the grass collections' rows of the material table.
+    RegisterGrassCollections();
+
     // 6: shadow maps (the light-map list of this game is always empty).
     if (m_directionalLight) RenderShadowDirectional(flags, m_directionalLight);
     RenderShadowPoint(flags);

@@ -106,8 +106,11 @@ void Renderer::SetVSCBoneMatrices()
     const GEOMETRY_RECORD* record = GetCurrentRecord();
     if (!record || !record->block || !record->object) return;
     const RENDER_BLOCK& block = *record->block;
-    // Blocks without bones are grass clusters, whose palette the grass writes.
-    if (block.boneCount < 1) return;
+    // Blocks without bones are grass clusters.
+    if (block.boneCount < 1) {
+        SetVSCGrassClusterPalette();
+        return;
+    }
     uint32_t bones = uint32_t(block.boneCount);
     if (bones > TVK_VC_MAX_PALETTE_BONES) {
         // A mesh file may name more bones than the palette holds: the rest would be written past

@@ -11,6 +11,7 @@
 #include "materials/ShaderTreesGrass.h"
 #include "render/ShaderIndex.h"
 #include "render/ShaderKeys.h"
+#include "render/scene/DeferredVegetation.h"
 #include "render/ShaderManifest.h"
 #include "render/scene/ShadowLayout.h"
 #include "support/RendererHarness.h"
@@ -142,6 +143,14 @@ std::vector<FormedKey> KeysOfThePasses()
     for (uint32_t ps = 55; ps <= 90; ++ps)
         if (ps < 70 || ps > 72) add(Renderer::Simple, true, ps, 0, "screen");
     for (uint32_t ps : {17u, 49u, 50u, 51u, 52u}) add(Renderer::Simple, true, ps, 0, "screen");
+    // The deferred pass's trees and grass by draw type, and the billboard grass before them.
+    for (bool grass : {false, true})
+        for (uint32_t dt = 0; dt < 12; ++dt)
+            if (const tvk::VegetationPrograms p = tvk::DeferVegetationPrograms(grass, dt); p.select) {
+                add(Renderer::Simple, false, p.vertex, 0, "defer, vegetation");
+                add(Renderer::Simple, true, p.pixel, 0, "defer, vegetation");
+            }
+    add(Renderer::Simple, false, 31, 0, "defer, billboard grass");
     return keys;
 }
 
