@@ -19,6 +19,7 @@
 #include "support/FileRoots.h"
 #include "support/HitFixtures.h"
 #include "support/LevelFixture.h"
+#include "support/PathStates.h"
 #include "support/PrefabFixture.h"
 #include "support/SavedPart.h"
 #include "world/LevelDescription.h"
@@ -298,6 +299,25 @@ TEST(ShotTriggerRecord, ALevelDescriptionsValuesReadBack)
     EXPECT_FLOAT_EQ(back.GetPlayerMinDist(), 4.0f);
     EXPECT_TRUE(back.GetTriggerOnce());
     EXPECT_FLOAT_EQ(back.GetPosition().z, 3.0f);
+}
+
+// ---- Fuzz seeds
+
+TEST(PathStateSeeds, TheCorpusIsTheBuildersAndEverySeedLoadsWhole)
+{
+    ObjectStatics statics;
+    TrackObject::ResetStatics();
+    for (const NamedInput& seed : PathStateSeeds()) {
+        SCOPED_TRACE(seed.name);
+        EXPECT_EQ(SyncSeedFile("scene_path_state", seed.name, seed.bytes), seed.bytes);
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(seed.bytes.data(), seed.bytes.size(), part));
+        PathStateObjects loaded;
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return loaded.Load(stream); }));
+        EXPECT_EQ(loaded.shot.GetFiredLatch(), seed.name == "running.bin");
+        loaded.intro.Deactivate();
+    }
+    TrackObject::ResetStatics();
 }
 
 }  // namespace
