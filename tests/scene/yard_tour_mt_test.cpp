@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
+#include "particles/Particle.h"
 #include "platform/Roots.h"
 #include "scene/Camera.h"
 #include "scene/Spline.h"
@@ -71,7 +73,7 @@ public:
         platform::SetDataRoot(data.string());
         platform::SetUserRoot(data.string());
         UChunkFile file("maps/demo/yard.qew", CFM_READ);
-        m_world.Load(&file, ReadLevelVersion(&file), nullptr);
+        m_world->Load(&file, ReadLevelVersion(&file), nullptr);
         m_camera = dynamic_cast<Camera*>(BaseObject::GetObjectFromID(kCameraId));
         m_intro = dynamic_cast<TrackObject*>(BaseObject::GetObjectFromID(kIntroId));
         m_tour = dynamic_cast<Spline*>(BaseObject::GetObjectFromID(kTourId));
@@ -80,7 +82,13 @@ public:
         m_tour->Initialize();
         m_intro->Initialize();
     }
-    ~CameraReplay() { platform::ResetRoots(); }
+    ~CameraReplay()
+    {
+        // The level's emitters loaded particle definitions, which outlive the world.
+        m_world.reset();
+        Particle::Armageddon();
+        platform::ResetRoots();
+    }
 
     bool Ready() const { return m_camera && m_intro && m_tour; }
 
@@ -103,7 +111,7 @@ public:
 
 private:
     ObjectStatics m_statics;
-    World m_world{true};
+    std::unique_ptr<World> m_world = std::make_unique<World>(true);
     Camera* m_camera = nullptr;
     TrackObject* m_intro = nullptr;
     Spline* m_tour = nullptr;
