@@ -37,6 +37,7 @@
 #include "scene/TrackLine.h"
 #include "scene/TrackObject.h"
 #include "scene/VLCHPoint.h"
+#include "scene/ShotTrigger.h"
 #include "scene/ViewTrigger.h"
 #include "script/GlobalState.h"
 #include "script/ScriptBinding.h"
@@ -124,6 +125,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
     {"RadialTrigger", &RadialTrigger::DeclareScriptClass},
     {"ResourceLoadHelper", &ResourceLoadHelper::DeclareScriptClass},
+    {"ShotTrigger", &ShotTrigger::DeclareScriptClass},
     {"Spline", &Spline::DeclareScriptClass},
     {"SpotLight", &SpotLight::DeclareScriptClass},
     {"TrackObject", &TrackObject::DeclareScriptClass},

@@ -35,6 +35,9 @@ public:
     virtual ControllableObject* GetBulletOwner(BaseObject* bullet) = 0;
     // The rate of fire of the actor's active weapon; false when it has no inventory or no weapon.
     virtual bool GetActiveWeaponRateOfFire(ControllableObject* actor, float& rate) = 0;
+    // The duration of the shot noise of the actor's active weapon (what the AI hears of a shot; 0
+    // or less for a silent weapon); false when it has no inventory or no weapon.
+    virtual bool GetActiveWeaponShotNoiseDuration(ControllableObject* /*actor*/, float& /*duration*/) { return false; }
     // Whether the actor is driven by the player controller and its bullet camera follows a shot.
     virtual bool IsBulletCamera(ControllableObject* actor) = 0;
     // Whether the actor is driven by a local or a remote player (input types 1 and 3 to 6); the

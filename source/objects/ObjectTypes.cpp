@@ -23,6 +23,7 @@
 #include "scene/SpotLight.h"
 #include "scene/TrackObject.h"
 #include "scene/VLCHPoint.h"
+#include "scene/ShotTrigger.h"
 #include "scene/ViewTrigger.h"
 #include "sound/AmbientSound.h"
 
@@ -105,7 +106,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_BONUS_ICON, "OT_BONUS_ICON", "BonusIcon", true, nullptr},
     {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, [] { return VLCHPoint::createNew(); }},
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
-    {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, nullptr},
+    {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, [] { return ShotTrigger::createNew(); }},
     {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true, nullptr},
     {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, &ResourceLoadHelper::createNew},
 };

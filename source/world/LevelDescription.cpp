@@ -130,7 +130,37 @@ const LevelObjectSource::Property& LastOf(const std::vector<LevelObjectSource::P
     return *last;
 }
 
+struct ObjectStatements {
+    std::vector<std::string> keywords;
+    ObjectStatementHandler apply = nullptr;
+};
+ObjectStatements& RegisteredObjectStatements()
+{
+    static ObjectStatements statements;
+    return statements;
+}
+
+bool IsObjectStatement(const std::string& keyword)
+{
+    const ObjectStatements& registered = RegisteredObjectStatements();
+    return registered.apply &&
+           std::find(registered.keywords.begin(), registered.keywords.end(), keyword) != registered.keywords.end();
+}
+
+// Whether the line, trimmed, is the "endscript" that closes a script text.
+bool IsEndScript(std::string line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    const size_t start = line.find_first_not_of(" \t");
+    return start != std::string::npos && line.substr(start) == "endscript";
+}
+
 }  // namespace
+
+void SetObjectStatements(std::vector<std::string> keywords, ObjectStatementHandler apply)
+{
+    RegisteredObjectStatements() = ObjectStatements{std::move(keywords), apply};
+}
 
 bool ParseDescriptionNumber(const std::string& word, float& value) { return ParseFloat(word, value); }
 
@@ -142,6 +172,7 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
     std::vector<std::string> words;
     LevelObjectSource* object = nullptr;
     LevelScriptSource* script = nullptr;
+    ObjectStatementSource* statement_script = nullptr;  // an object statement taking a script text
     int number = 0;
     const auto fail = [&](const std::string& what) {
         error = At(number, what);
@@ -150,17 +181,16 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
 
     while (std::getline(lines, line)) {
         ++number;
-        if (script) {
-            std::string trimmed = line;
-            while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
-            const size_t start = trimmed.find_first_not_of(" \t");
-            if (start != std::string::npos && trimmed.substr(start) == "endscript") {
+        if (script || statement_script) {
+            if (IsEndScript(line)) {
                 script = nullptr;
+                statement_script = nullptr;
                 continue;
             }
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            script->text += line;
-            script->text += '\n';
+            std::string& text = script ? script->text : statement_script->text;
+            text += line;
+            text += '\n';
             continue;
         }
         std::string reason;
@@ -235,13 +265,16 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
             for (size_t i = 0; i < count; ++i)
                 if (!ParseFloat(words[i + 1], into[i])) return fail("bad number '" + words[i + 1] + "'");
             object->has_matrix = true;
+        } else if (IsObjectStatement(keyword)) {
+            object->statements.push_back({number, words, {}});
+            if (words.size() >= 3 && words[words.size() - 2] == "script") statement_script = &object->statements.back();
         } else if (!ParsePlacementStatement(words, number, *object, reason)) {
             return fail("unknown statement '" + keyword + "' inside an object");
         }
         if (!reason.empty()) return fail(reason);
     }
-    if (script) {
-        error = At(script->line, "script without endscript");
+    if (script || statement_script) {
+        error = At(script ? script->line : statement_script->line, "script without endscript");
         return false;
     }
     if (object) {
@@ -361,6 +394,15 @@ bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)
             return false;
         }
         if (!ApplyPlacementSource(entry, *object, error)) return false;
+        if (!entry.statements.empty()) {
+            const ObjectStatements& registered = RegisteredObjectStatements();
+            if (!registered.apply) {
+                error = At(entry.statements.front().line, "unknown statement '" + entry.statements.front().words[0] +
+                                                              "' inside an object");
+                return false;
+            }
+            if (!registered.apply(*object, entry.statements, error)) return false;
+        }
         objects[entry.id] = object.get();
         to_save.Add(object.get());
         object->SetEditorObject(const_cast<LevelObjectSource*>(&entry));

@@ -35,9 +35,18 @@
 #include "base/Types.h"
 #include "world/PrefabDescription.h"
 
+class BaseObject;
 class UChunkFile;
 
 namespace tvk {
+
+// A statement inside an object that a higher subsystem applies (see SetObjectStatements): its
+// words and, for one that ends in `script "NAME"`, the lines that follow it up to "endscript".
+struct ObjectStatementSource {
+    int line = 0;
+    std::vector<std::string> words;
+    std::string text;
+};
 
 struct LevelObjectSource {
     int line = 0;
@@ -61,6 +70,7 @@ struct LevelObjectSource {
     bool has_matrix = false;  // "position" alone keeps the identity axes
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     PlacementSource placement;
+    std::vector<ObjectStatementSource> statements;
 };
 
 struct LevelScriptSource {
@@ -80,6 +90,16 @@ struct LevelSource {
 
 // Reads the text; false with "line N: ..." in `error` at the first fault.
 bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& error);
+
+// The statements inside objects that the objects of higher subsystems take (a spline's points, a
+// track object's lines ...): the parser keeps those that begin with one of `keywords`, and the
+// writer hands an object's statements, in their order, to `apply` once its properties and
+// placement are set; `apply` answers false with "line N: ..." in `error`. Without a handler (the
+// state at start, and after a call with none) every such statement is unknown. Not thread-safe:
+// set before parsing.
+using ObjectStatementHandler = bool (*)(BaseObject& object, const std::vector<ObjectStatementSource>& statements,
+                                        std::string& error);
+void SetObjectStatements(std::vector<std::string> keywords, ObjectStatementHandler apply);
 
 // Leaves out of the source the objects named in `names`, their scripts and every link made to
 // them, so that one description can also give a level without some of its objects. False with the

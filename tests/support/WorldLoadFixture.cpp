@@ -8,8 +8,10 @@
 #include "objects/ObjectFactory.h"
 #include "base/ByteOrder.h"
 #include "platform/Roots.h"
+#include "scene/SceneDescription.h"
 #include "support/LevelFixture.h"
 #include "support/PrefabFixture.h"
+#include "support/ScriptFixture.h"
 #include "support/TestSupport.h"
 #include "world/World.h"
 
@@ -109,7 +111,15 @@ std::vector<NamedFile> WorldLoadFuzzSeeds()
     const auto engine_seed = [&](const char* name, const std::string& level) {
         ObjectFactory::destroy();
         ObjectFactory::getInstance().registerObjects();
-        NamedFile made = seed(name, level);
+        // As tvk-mkqew writes them: with the statements of the scene's path objects, whose script
+        // key points keep their source in the script files until it is written.
+        InstallSceneDescriptionStatements();
+        NamedFile made;
+        {
+            TestScriptFiles script_files;
+            made = seed(name, level);
+        }
+        SetObjectStatements({}, nullptr);
         RegisterPrefabTestClasses();
         return made;
     };

@@ -23,6 +23,9 @@
 //   ...lines of Lua...               whose text is every line up to the closing "endscript"
 //   endscript
 //
+// Splines, their points and track objects take statements of their own inside their object block
+// ("points", "handles", "segment", "line" ... "key" ... "endline"): scene/SceneDescription.h.
+//
 // Example:
 //
 //   version 43
@@ -68,9 +71,12 @@
 #include <system_error>
 #include <vector>
 
+#include "files/ResourceLoader.h"
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
 #include "platform/Roots.h"
+#include "scene/SceneDescription.h"
+#include "script/LuaScriptFileManager.h"
 #include "world/LevelDescription.h"
 #include "world/PrefabDescription.h"
 
@@ -97,6 +103,12 @@ int main(int argc, char** argv)
     }
     std::ostringstream text;
     text << in.rdbuf();
+
+    // Splines and track objects take statements of their own; a script key point's source is kept
+    // by the script files until its track object writes it.
+    tvk::InstallSceneDescriptionStatements();
+    ResourceLoader loader;
+    LuaScriptFileManager script_files(loader);
 
     tvk::LevelSource source;
     std::string error;
