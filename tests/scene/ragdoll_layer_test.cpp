@@ -1,6 +1,7 @@
 // The physical layer over a mesh object's bodies: a hit spreads over the body tree (the tree the
 // skeleton gives, the bodies being joined by nothing else), halved per link; while it is a ragdoll
-// the animation below it stands still, and it runs on once the layer is keyframed again.
+// the animation below it stands still, and it runs on once the layer is keyframed again; the
+// inside-geometry check casts a ray per link and leaf and stops once a check finds no hit.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -101,6 +102,24 @@ TEST_F(RagdollLayerTest, ARagdollLeavesTheAnimationBelowItStillUntilKeyframedAga
     layer->SetAllDynamic(false);
     layer->AdvanceTime(0.25f);
     EXPECT_NEAR(playing->GetTimePos(), 0.25f, 1e-5f) << "keyframed, the clip runs on";
+}
+
+TEST_F(RagdollLayerTest, TheInsideGeometryCheckCastsARayPerLinkAndLeafAndStopsWithoutHits)
+{
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(owner.GetPhySystem()->SetMotionType(-1, PHY_MOTION_DYNAMIC));
+    layer->SetAllDynamic(true);
+    layer->SetReseatBodies(false);
+    layer->AdvanceTime(0.05f);
+    EXPECT_EQ(layer->GetRayCount(), 0) << "no check until one is asked for";
+    layer->RequestSwitchCheck();
+    layer->AdvanceTime(0.05f);
+    // Three links and the leaf.
+    EXPECT_EQ(layer->GetRayCount(), kRagdollLinks);
+    EXPECT_FALSE(layer->IsRayCheckPending()) << "the world's batch hits nothing, so the periodic check stops at once";
+    for (int b = 0; b < kRagdollLinks; ++b) EXPECT_FALSE(layer->IsBodyBlocked(b)) << b;
+    layer->AdvanceTime(0.05f);
+    EXPECT_EQ(layer->GetRayCount(), kRagdollLinks) << "the rays are kept for the next check";
 }
 
 }  // namespace
