@@ -270,11 +270,13 @@ void MeshContainer::ComputeNearestRBMap()
         }
         m_nearest_rb_map[i] = m_obj_to_rb_map[i] != -1 ? m_obj_to_rb_map[i] : FindNearestRBIndex(m_parent_map[i]);
     }
-    // The bodies are joined by nothing else, so the body tree follows the skeleton: a body's parent
-    // is the nearest body above its node. Without it a hit would reach the hit body alone.
-    for (int32_t g = 0; m_rb_parent_map && m_rb_to_obj_map && g < m_rigid_body_count; ++g) {
+}
+
+void MeshContainer::ComputeRbParentMap()
+{
+    for (int32_t g = 0; m_rb_parent_map && m_rb_to_obj_map && m_obj_to_rb_map && g < m_rigid_body_count; ++g) {
         const int32_t node = m_rb_to_obj_map[g];
-        m_rb_parent_map[g] = node >= 0 && node < m_object_count && m_obj_to_rb_map ? FindNearestRBIndex(m_parent_map[node]) : -1;
+        m_rb_parent_map[g] = node >= 0 && node < m_object_count ? FindNearestRBIndex(m_parent_map[node]) : -1;
     }
 }
 
