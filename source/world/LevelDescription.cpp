@@ -1,5 +1,6 @@
 #include "world/LevelDescription.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,32 @@ bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& er
         return false;
     }
     return FinishPrefabSource(out, error);
+}
+
+bool DropNamedObjects(LevelSource& source, const std::vector<std::string>& names, std::string& error)
+{
+    std::vector<uint32_t> dropped;
+    for (const std::string& name : names) {
+        bool found = false;
+        for (const LevelObjectSource& entry : source.objects) {
+            if (!entry.named || entry.name != name) continue;
+            dropped.push_back(entry.id);
+            found = true;
+        }
+        if (!found) {
+            error = "no object named '" + name + "' to leave out";
+            return false;
+        }
+    }
+    const auto is_dropped = [&](uint32_t id) { return std::find(dropped.begin(), dropped.end(), id) != dropped.end(); };
+    std::erase_if(source.objects, [&](const LevelObjectSource& entry) { return is_dropped(entry.id); });
+    std::erase_if(source.scripts, [&](const LevelScriptSource& script) { return is_dropped(script.id); });
+    for (LevelObjectSource& entry : source.objects) {
+        std::erase_if(entry.links, [&](const LevelObjectSource::Link& link) { return is_dropped(link.id); });
+        for (LevelObjectSource::Link& link : entry.links)
+            if (link.helper_id >= 0 && is_dropped(uint32_t(link.helper_id))) link.helper_id = -1;
+    }
+    return true;
 }
 
 bool WriteLevel(const LevelSource& source, UChunkFile& file, std::string& error)

@@ -81,6 +81,11 @@ struct LevelSource {
 // Reads the text; false with "line N: ..." in `error` at the first fault.
 bool ParseLevelSource(const std::string& text, LevelSource& out, std::string& error);
 
+// Leaves out of the source the objects named in `names`, their scripts and every link made to
+// them, so that one description can also give a level without some of its objects. False with the
+// name in `error` when no object of the source has that name (nothing is left out then).
+bool DropNamedObjects(LevelSource& source, const std::vector<std::string>& names, std::string& error);
+
 // Builds the objects of the source and writes the level (or the prefab file) into the file, which
 // is open for writing; false with the reason in `error` (nothing is written then). Every class
 // named must be known to the object factory. Uses no current world: the objects live in a world of

@@ -60,9 +60,9 @@ std::vector<FigureShot> WaveShots(const tvk::test::TempDir& user)
     const std::string log = (user.path() / "run.log").string();
     const int needed = kWaveShotsSkipped + kWaveShotsWanted;
     const std::string command =
-        "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
+        "cd " + ShellQuote(root) + " && : > " + ShellQuote(log) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
-        " TVK_MAX_FRAMES=" + std::to_string(kWaveLastFrame) + " " + ShellQuote(exe) + " 'maps\\demo\\yard.qew' -windowed > " +
+        " TVK_MAX_FRAMES=" + std::to_string(kWaveLastFrame) + " " + ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' -windowed > " +
         ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
         "if [ \"$(awk '/world: first frame/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
         ShellQuote(log) + ")\" -ge " + std::to_string(needed) + " ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
@@ -70,7 +70,7 @@ std::vector<FigureShot> WaveShots(const tvk::test::TempDir& user)
     const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(log);
     const std::string out(bytes.begin(), bytes.end());
     std::vector<FigureShot> shots;
-    const size_t first = out.find("world: first frame of \"maps\\demo\\yard.qew\"");
+    const size_t first = out.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     EXPECT_NE(first, std::string::npos) << out;
     if (first == std::string::npos) return shots;
     // The shots after the first few of the level (the fire has caught), in order.

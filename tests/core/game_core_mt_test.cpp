@@ -22,7 +22,10 @@
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
 #include "core/pc/GameCorePC.h"
+#include "files/ResourceLoader.h"
 #include "files/TGAClass.h"
+#include "files/pc/FileIO.h"
+#include "files/rmAsyncJob.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/DebugLines.h"
 #include "foundation/DebugTexts.h"
@@ -314,6 +317,38 @@ TEST_F(GameCoreTest, AStartupStatePushedDuringPostInitIsNotReplacedByBoot)
     GameStateManager* gsm = GameStateManager::GetInstance();
     EXPECT_STREQ(gsm->GetActiveState()->GetName(), "Startup");
     EXPECT_EQ(gsm->GetWaitingState(), nullptr);
+}
+
+// A load still running when the game quits: its work sleeps, then looks at the file layer's
+// stream-capture reader, which the core's shutdown takes away.
+std::atomic<int> g_quit_load_saw_reader{-1};
+std::atomic<bool> g_quit_load_finalized{false};
+
+void SlowLoadWork(rmAsyncJob*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    g_quit_load_saw_reader = FileIO::GetDataStreamer() != nullptr ? 1 : 0;
+}
+void SlowLoadFinalize(rmAsyncJob*) { g_quit_load_finalized = true; }
+
+TEST_F(GameCoreTest, AGameThatQuitsMidLoadFinishesItsLoadsBeforeTheFileLayerGoes)
+{
+    Start("-windowed");
+    tvk::platform::SetMaxFrames(2);
+    EXPECT_EQ(core->MainLoop(), 0);
+    ResourceLoader* loader = ResourceLoader::getInstance();
+    ASSERT_NE(loader, nullptr);
+    const uint32_t group = loader->createLoadGroup(ResourceLoader::INVALID_GROUP_ID, ResourceLoader::INVALID_GROUP_ID, true);
+    rmAsyncJob* job = loader->allocateJob();
+    job->Init(nullptr, &SlowLoadWork, &SlowLoadFinalize, nullptr, group, rmAsyncJob::ORDER_LAST, 0);
+    ASSERT_TRUE(loader->loadJobPush(job));
+    loader->advanceTime(0.0f);  // hands it to the I/O thread, where it is still sleeping as the game quits
+    delete core;
+    core = nullptr;
+    EXPECT_EQ(g_quit_load_saw_reader.load(), 1) << "the load ran to its end with the file layer in place";
+    EXPECT_TRUE(g_quit_load_finalized.load());
+    EXPECT_TRUE(InOrder(Lines("shutdown: "), {"resource loads", "renderer", "stream-capture reader"}))
+        << ::testing::PrintToString(Lines("shutdown: "));
 }
 
 TEST_F(GameCoreTest, ARendererThatCannotStartFailsInitialize)

@@ -13,7 +13,7 @@ TEST(YardFire, TheFirePitBurnsWithSmokeAndSparks)
 {
     std::string output;
     // How many frames the load takes depends on the machine's load: plenty are left for it.
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=600", "'maps\\demo\\yard.qew' -windowed",
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=600", "'maps\\demo\\yard_still.qew' -windowed",
                                            &output),
               0)
         << output;

@@ -180,3 +180,31 @@ TEST_F(RenderQueue, AFrameDrainStopsAfterThirtyMillisecondsTestedAfterEachComman
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderQueue, ALoaderThreadReadsTheViewportWhileFramesAreDrawn)
+{
+    // Cameras made on the map-loading task (a level's configuration script) read the viewport
+    // while the main thread draws the loading screen: a frame of an unchanged window writes none.
+    ASSERT_TRUE(h->Init());
+    // The first frame takes the window's place on the desktop.
+    ASSERT_TRUE(r->BeginRendering(h->window->get()));
+    ASSERT_TRUE(r->EndRendering(nullptr));
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> widths{0};
+    std::thread loader([&] {
+        do widths.fetch_add(r->GetViewportWidth());
+        while (!done.load());
+    });
+    for (int frame = 0; frame < 20; ++frame) {
+        ASSERT_TRUE(r->BeginRendering(h->window->get()));
+        ASSERT_TRUE(r->EndRendering(nullptr));
+    }
+    done.store(true);
+    loader.join();
+    EXPECT_EQ(r->GetViewportWidth(), 320u);
+    EXPECT_GT(widths.load(), 0u);
+}
+
+}  // namespace

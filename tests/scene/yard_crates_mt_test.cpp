@@ -34,7 +34,7 @@ TEST(YardCrates, TheCratesFallRestArePushedAndRestAgainOnTheGround)
 {
     std::string log;
     // The load takes some of the frames; sleeping takes 2 s of physics (120 frames) per rest.
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=600", "'maps\\demo\\yard.qew' -windowed",
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=600", "'maps\\demo\\yard_still.qew' -windowed",
                                            &log),
               0)
         << log;

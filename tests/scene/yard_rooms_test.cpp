@@ -42,7 +42,7 @@ protected:
         const fs::path demo = BinaryDir() / "demo_data";
         const fs::path data = anim.meshes.materials.harness.roots.data().path();
         fs::create_directories(data / "maps" / "demo");
-        fs::copy_file(demo / "maps" / "demo" / "yard.qew", data / "maps" / "demo" / "yard.qew");
+        fs::copy_file(demo / "maps" / "demo" / "yard_still.qew", data / "maps" / "demo" / "yard_still.qew");
         fs::copy(demo / "maps" / "demo" / "prefabs", data / "maps" / "demo" / "prefabs", fs::copy_options::recursive);
         fs::create_directories(data / "models");
         fs::copy(demo / "Models" / "demo", data / "models" / "demo", fs::copy_options::recursive);
@@ -50,7 +50,7 @@ protected:
             fs::copy(demo / folder, data / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         platform::PathResolver::Invalidate();
         ObjectFactory::getInstance().registerObjects();
-        ASSERT_TRUE(scene.LoadLevel("maps\\demo\\yard.qew"));
+        ASSERT_TRUE(scene.LoadLevel("maps\\demo\\yard_still.qew"));
         // The mesh files load, and the first frame builds the meshes' chains from them.
         anim.settle();
         scene.world.SetTimeSpeed(20.0f);

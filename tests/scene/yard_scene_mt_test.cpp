@@ -21,7 +21,7 @@ size_t Count(const std::string& text, const std::string& part)
 TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=400", "'maps\\demo\\yard.qew' -windowed",
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=400", "'maps\\demo\\yard_still.qew' -windowed",
                                            &output),
               0)
         << output;

@@ -42,10 +42,10 @@ TEST(YardSky, TheTopOfThePictureShowsTheSky)
     const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
                                 " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
                                 " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_MAX_FRAMES=305 " +
-                                ShellQuote(exe) + " 'maps\\demo\\yard.qew' -windowed 2>&1";
+                                ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' -windowed 2>&1";
     std::string output;
     ASSERT_EQ(RunCommand(command, &output), 0) << output;
-    const size_t first = output.find("world: first frame of \"maps\\demo\\yard.qew\"");
+    const size_t first = output.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << output;
     int checked = 0;
     for (const char* file : {"sshot00000.tga", "sshot00001.tga"}) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <string>
 
 #include "support/TestSupport.h"
 
@@ -26,8 +27,21 @@ int RunCommand(const std::string& command, std::string* output)
     std::string text;
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
     const int status = pclose(pipe);
+    // A child killed by a signal answers 128 + the signal, as a shell does, and says so at the end
+    // of its output, where a failing test's message shows it.
+    if (status != -1 && WIFSIGNALED(status)) text += "\n[killed by signal " + std::to_string(WTERMSIG(status)) + "]\n";
     if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (status == -1) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string LastLines(const std::string& output, size_t lines)
+{
+    size_t start = output.size();
+    for (size_t seen = 0; start > 0; --start) {
+        if (output[start - 1] == '\n' && start != output.size() && ++seen == lines) break;
+    }
+    return output.substr(start);
 }
 
 int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, std::string* output)

@@ -7,9 +7,13 @@
 
 namespace tvk::test {
 
-// Runs the command line through the shell: its exit status (-1 when it did not run or did not
-// exit), and its standard output in `output` when given.
+// Runs the command line through the shell: its exit status (128 + the signal when a signal ended
+// it, -1 when it did not run), and its standard output in `output` when given.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// The last `lines` lines of a program's output: where a crash or sanitizer report is, for the
+// message of a failed check (CI logs show the start of a failure's message).
+std::string LastLines(const std::string& output, size_t lines);
 
 // Runs a tool of this build with the arguments (each passed as one word).
 int RunBuiltTool(const std::string& tool, const std::vector<std::string>& args, std::string* output = nullptr);

@@ -130,6 +130,51 @@ TEST(TvkMkqew, WritesTriggersAndDamageZonesThatLoadBack)
     tvk::platform::ResetRoots();
 }
 
+TEST(TvkMkqew, DropLeavesOutANamedObjectItsScriptsAndTheLinksToIt)
+{
+    tvk::test::TempDir dir;
+    const fs::path description = dir.write(
+        "variant.txt", std::string("version 43\n"
+                                   "object BoxTrigger 1 \"gate\"\nend\n"
+                                   "object RadialTrigger 2 \"ring\"\n link 1 out\nend\n"
+                                   "object DamageZone 3 \"fire\"\n link 2 out\n link 1 in\nend\n"
+                                   "script 1 \"gate_script\"\nprint(1)\nendscript\n"
+                                   "script 3 \"fire_script\"\nprint(3)\nendscript\n"));
+    const fs::path level = dir.path() / "variant.qew";
+    std::string output;
+    ASSERT_EQ(RunTool("tvk-mkqew", {"-drop", "gate", description.string(), level.string()}, &output), 0) << output;
+
+    tvk::test::ObjectStatics statics;
+    ObjectFactory::getInstance().registerObjects();
+    tvk::platform::SetDataRoot(dir.path().string());
+    tvk::platform::SetUserRoot(dir.path().string());
+    {
+        World world(true);
+        UChunkFile file("variant.qew", CFM_READ);
+        ASSERT_TRUE(file.IsValid());
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        EXPECT_EQ(BaseObject::GetObjectFromID(1), nullptr);
+        BaseObject* ring = BaseObject::GetObjectFromID(2);
+        BaseObject* fire = BaseObject::GetObjectFromID(3);
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(fire, nullptr);
+        ASSERT_EQ(ring->GetLinkedObjectsCount(), 1) << "the link to the gate is gone on both sides";
+        ASSERT_EQ(fire->GetLinkedObjectsCount(), 1);
+        EXPECT_EQ(fire->GetLinkedObject(0), ring);
+        ASSERT_TRUE(file.OpenChunk("LuaScriptSources", UChunkFile::kAnyId, COT_NAME));
+        uint8_t id[4];
+        ASSERT_TRUE(file.GetNextArray(id, 4));
+        EXPECT_EQ(id[0], 3) << "the gate's script is left out";
+    }
+    tvk::platform::ResetRoots();
+
+    const fs::path refused = dir.path() / "refused.qew";
+    EXPECT_EQ(RunTool("tvk-mkqew", {"-drop", "gate", "-drop", "lamp", description.string(), refused.string()}, &output), 1);
+    EXPECT_NE(output.find("no object named 'lamp' to leave out"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(refused));
+    EXPECT_EQ(RunTool("tvk-mkqew", {"-drop", description.string(), refused.string()}, &output), 2) << "a drop without its name";
+}
+
 TEST(TvkChunkdump, ShowsTheLevelObjectRecordsArrayByArray)
 {
     tvk::test::ObjectStatics statics;

@@ -12,7 +12,8 @@ namespace {
 TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << output;
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_MAX_FRAMES=600", "'maps\\demo\\yard_still.qew' -windowed", &output), 0)
+        << output;
     const std::string built = "WorldClipper: 3 cells, 1 portal, ";
     const size_t first = output.find(built);
     ASSERT_NE(first, std::string::npos) << output;

@@ -1,7 +1,11 @@
 // tvk-mkqew: writes a level file (".qew"), a prefab file (".fab") or a scene file from a readable
 // description.
 //
-//   tvk-mkqew DESCRIPTION OUTPUT
+//   tvk-mkqew [-drop NAME]... DESCRIPTION OUTPUT
+//
+// Each "-drop NAME" leaves the object named NAME out of the file, with its scripts and the links
+// made to it (an error when the description has no such object): one description gives a level
+// and its variants, such as the demo yard without its camera moves.
 //
 // The description is a text file, one statement a line; '#' starts a comment outside quotes,
 // words are separated by blanks and a text holding blanks is quoted ("a b", escapes \" \\ \n \t):
@@ -62,6 +66,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
@@ -73,13 +78,21 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tvk-mkqew DESCRIPTION OUTPUT\n");
+    std::vector<std::string> dropped;
+    int next = 1;
+    while (next + 1 < argc && std::string(argv[next]) == "-drop") {
+        dropped.push_back(argv[next + 1]);
+        next += 2;
+    }
+    if (argc - next != 2) {
+        std::fprintf(stderr, "usage: tvk-mkqew [-drop NAME]... DESCRIPTION OUTPUT\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* const description = argv[next];
+    const char* const output = argv[next + 1];
+    std::ifstream in(description, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
+        std::fprintf(stderr, "%s: cannot be read\n", description);
         return 1;
     }
     std::ostringstream text;
@@ -87,13 +100,13 @@ int main(int argc, char** argv)
 
     tvk::LevelSource source;
     std::string error;
-    if (!tvk::ParseLevelSource(text.str(), source, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+    if (!tvk::ParseLevelSource(text.str(), source, error) || !tvk::DropNamedObjects(source, dropped, error)) {
+        std::fprintf(stderr, "%s: %s\n", description, error.c_str());
         return 1;
     }
 
     // The engine writes below its user root: the level's folder becomes the root.
-    const fs::path target = fs::absolute(argv[2]);
+    const fs::path target = fs::absolute(output);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     tvk::platform::SetUserRoot(target.parent_path().string());
@@ -115,7 +128,7 @@ int main(int argc, char** argv)
     if (written) fs::rename(partial, target, ec);
     if (!written || ec) {
         fs::remove(partial, ec);
-        std::fprintf(stderr, "%s: %s\n", argv[1], written ? "the level file cannot be renamed" : error.c_str());
+        std::fprintf(stderr, "%s: %s\n", description, written ? "the level file cannot be renamed" : error.c_str());
         return 1;
     }
     return 0;

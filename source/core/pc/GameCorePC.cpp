@@ -26,6 +26,7 @@
 #include "core/pc/RendererLinks.h"
 #include "files/DataStreamerPC.h"
 #include "files/FileObject.h"
+#include "files/ResourceLoader.h"
 #include "files/pc/FileIO.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/DebugLines.h"
@@ -102,6 +103,13 @@ GameCorePC::GameCorePC()
 
 GameCorePC::~GameCorePC()
 {
+    // A game that quits mid-load finishes the loads under way first: the resource loader's I/O
+    // thread opens files through the stream-capture reader, and their finalize steps reach the
+    // renderer and the GUI, all of which go below.
+    if (ResourceLoader* loader = ResourceLoader::getInstance()) {
+        StepDown("resource loads");
+        loader->waitForCompleteAllJobs();
+    }
     if (m_owns_matchmaking) {
         StepDown("matchmaking");
         delete g_matchmaking;

@@ -382,19 +382,24 @@ bool Renderer::BeginRendering(SDL_Window* window)
     }
     m_device->BeginScene();
     if (window) {
+        uint32_t x = 0, y = 0, width = m_screenWidth, height = m_screenHeight;
         if (m_windowed) {
             // The window's client area at its place on the desktop, which the back buffer covers.
-            int x = 0, y = 0, w = 0, h = 0;
-            SDL_GetWindowPosition(window, &x, &y);
+            int wx = 0, wy = 0, w = 0, h = 0;
+            SDL_GetWindowPosition(window, &wx, &wy);
             SDL_GL_GetDrawableSize(window, &w, &h);
-            m_viewport.x = uint32_t(std::max(x, 0));
-            m_viewport.y = uint32_t(std::max(y, 0));
-            m_viewport.width = uint32_t(std::max(w, 1));
-            m_viewport.height = uint32_t(std::max(h, 1));
-        } else {
-            m_viewport.x = m_viewport.y = 0;
-            m_viewport.width = m_screenWidth;
-            m_viewport.height = m_screenHeight;
+            x = uint32_t(std::max(wx, 0));
+            y = uint32_t(std::max(wy, 0));
+            width = uint32_t(std::max(w, 1));
+            height = uint32_t(std::max(h, 1));
+        }
+        // Written only when it changes: the map-loading task reads the viewport (cameras of objects
+        // a level's configuration script makes) while the main thread draws the loading screen.
+        if (m_viewport.x != x || m_viewport.y != y || m_viewport.width != width || m_viewport.height != height) {
+            m_viewport.x = x;
+            m_viewport.y = y;
+            m_viewport.width = width;
+            m_viewport.height = height;
         }
     }
     SetTargets(m_backBuffer, m_depthFull);

@@ -57,7 +57,7 @@ TEST(YardParticles, TheFirePitShowsFlamesWithGreySmokeAboveThem)
     std::string output;
     ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_USER_ROOT=" + tvk::test::ShellQuote(user.path().string()) +
                                                " TVK_FIXED_STEP=30 TVK_MAX_FRAMES=160 TVK_SCREENSHOT_AT=150",
-                                           "'maps\\demo\\yard.qew' -windowed", &output),
+                                           "'maps\\demo\\yard_still.qew' -windowed", &output),
               0)
         << output;
     // The render thread ends each definition's loading once, after the level's load.

@@ -19,6 +19,7 @@
 
 namespace {
 
+using tvk::test::LastLines;
 using tvk::test::RunCommand;
 using tvk::test::ShellQuote;
 
@@ -81,7 +82,7 @@ protected:
                                     " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
                                     " TVK_LOG=1 TVK_FIXED_STEP=30 " + env + " " + ShellQuote(exe) + " -windowed 2>&1";
         std::string output;
-        EXPECT_EQ(RunCommand(command, &output), 0) << output;
+        EXPECT_EQ(RunCommand(command, &output), 0) << LastLines(output, 60);
         return output;
     }
     // Runs the yard and returns two screenshots taken 20 to 60 frames into the level: shots are
@@ -95,10 +96,10 @@ protected:
         const std::string exe = (tvk::test::BinaryDir() / "game_exe").string();
         const std::string log = (user.path() / "run.log").string();
         const std::string command =
-            "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) +
+            "cd " + ShellQuote(root) + " && : > " + ShellQuote(log) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) +
             " TVK_USER_ROOT=" + ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" +
             frames + " TVK_MAX_FRAMES=" + std::to_string(kLastFrame) + " " + ShellQuote(exe) +
-            " 'maps\\demo\\yard.qew' -windowed > " + ShellQuote(log) + " 2>&1) & game=$!; " +
+            " 'maps\\demo\\yard_still.qew' -windowed > " + ShellQuote(log) + " 2>&1) & game=$!; " +
             "while kill -0 $game 2>/dev/null; do "
             "if [ \"$(awk '/world: first frame/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
             ShellQuote(log) + ")\" -ge 3 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
@@ -108,7 +109,7 @@ protected:
         std::vector<YardShot> shots;
         EXPECT_NE(out.find("(shadow quality " + std::to_string(quality) + ")"), std::string::npos)
             << "the renderer starts with the profile's setting\n" << out;
-        const size_t first = out.find("world: first frame of \"maps\\demo\\yard.qew\"");
+        const size_t first = out.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
         EXPECT_NE(first, std::string::npos) << out;
         if (first == std::string::npos) return shots;
         // The shots after the level's first frame, in order.
