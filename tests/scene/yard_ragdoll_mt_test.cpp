@@ -1,7 +1,8 @@
-// game_exe on the demo yard: the dynamic test figure, held lying 1.5 m above the ground, falls as
-// a ragdoll and settles on the ground. The log gives its height at the start and where it
-// settles; the screenshots show its colour (a flat magenta no other thing in the yard has) at its
-// start height in the level's first frames and, once it has settled, only in the ground band.
+// game_exe on the demo yard (its still-camera build): the dynamic test figure, held lying 1.5 m
+// above the ground, falls as a ragdoll and settles on the ground. The log gives its height at the
+// start and where it settles; the screenshots show its colour (a flat magenta no other thing in
+// the yard has) at its start height in the level's first frames and, once it has settled, only in
+// the ground band.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,13 +81,13 @@ void RunRagdollYard(const tvk::test::TempDir& user, RagdollRun& run)
         "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
         " TVK_MAX_FRAMES=" + std::to_string(kRagdollLastFrame) + " " + ShellQuote(exe) +
-        " 'maps\\demo\\yard.qew' -windowed > " + ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
+        " 'maps\\demo\\yard_still.qew' -windowed > " + ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
         "if [ \"$(awk '/ragdoll settled/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
         ShellQuote(log) + ")\" -ge 1 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
     EXPECT_EQ(RunCommand(command), 0);
     const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(log);
     run.log.assign(bytes.begin(), bytes.end());
-    const size_t first = run.log.find("world: first frame of \"maps\\demo\\yard.qew\"");
+    const size_t first = run.log.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     const size_t settled = run.log.find("Mesh 'ragdoll': ragdoll settled");
     ASSERT_NE(first, std::string::npos) << run.log;
     ASSERT_NE(settled, std::string::npos) << run.log;
