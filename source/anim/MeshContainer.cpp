@@ -272,6 +272,14 @@ void MeshContainer::ComputeNearestRBMap()
     }
 }
 
+void MeshContainer::ComputeRbParentMap()
+{
+    for (int32_t g = 0; m_rb_parent_map && m_rb_to_obj_map && m_obj_to_rb_map && g < m_rigid_body_count; ++g) {
+        const int32_t node = m_rb_to_obj_map[g];
+        m_rb_parent_map[g] = node >= 0 && node < m_object_count ? FindNearestRBIndex(m_parent_map[node]) : -1;
+    }
+}
+
 // ---- Recomputation -------------------------------------------------------------------------------
 
 void MeshContainer::resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner*)

@@ -98,6 +98,8 @@ public:
     // New body maps of `count` bodies (and the object-to-body map), all -1.
     void AllocateRBMaps(int32_t count);
     void ComputeNearestRBMap();
+    // Each body's parent: the nearest body above its node (the body tree follows the skeleton).
+    void ComputeRbParentMap();
 
     const MeshList& GetMeshList() const { return m_meshes; }
     MeshFile* GetMesh(int32_t i) const { return i >= 0 && i < m_meshes.GetCount() ? m_meshes[i] : nullptr; }

@@ -43,6 +43,9 @@ bool SetPhySystemFromMeshContainer(PhySystem& system, MeshContainer* container)
     system.GetBulletSystem().MapBodiesToObjects(keys.data(), int32_t(keys.size()), container->GetObjToRbMap(),
                                                 container->GetRbToObjMap());
     container->ComputeNearestRBMap();
+    // The physics joins the bodies by nothing, so without this a hit would reach the hit body
+    // alone and no body would have a child.
+    container->ComputeRbParentMap();
     return true;
 }
 

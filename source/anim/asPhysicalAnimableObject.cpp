@@ -2,13 +2,17 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "anim/MeshContainer.h"
 #include "anim/MeshPhysics.h"
 #include "anim/asBaseAnimableObject.h"
 #include "foundation/math/QuatFunctions.h"
 #include "objects/CollidableObject.h"
 #include "objects/ObjectTypes.h"
+#include "physics/PhyFilter.h"
 #include "physics/PhySystem.h"
+#include "physics/PhyWorld.h"
 
 namespace {
 
@@ -102,6 +106,21 @@ float asPhysicalAnimableObject::BodyStepTime(float dt) const { return m_reseat_b
 
 void asPhysicalAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions,
                                       QUAT** relRotations, uint8_t** computed, bool* valid)
+{
+    UpdatePose(dt, absPositions, absRotations, relPositions, relRotations, computed, valid);
+    asBaseAnimableObject* base = GetBaseAnimableObject();
+    MeshContainer* container = base ? base->GetMeshContainer() : nullptr;
+    const int32_t bodies = container ? UsableBodies(container) : 0;
+    if (bodies == 0) return;
+    if (m_switch_check_requested) {
+        SwitchCheck(container, bodies);
+        m_switch_check_requested = false;
+    }
+    if (m_ray_check_pending) PeriodicCheck(container, bodies);
+}
+
+void asPhysicalAnimableObject::UpdatePose(float dt, VECTOR3** absPositions, QUAT** absRotations,
+                                          VECTOR3** relPositions, QUAT** relRotations, uint8_t** computed, bool* valid)
 {
     asBaseAnimableObject* base = GetBaseAnimableObject();
     MeshContainer* container = base ? base->GetMeshContainer() : nullptr;
@@ -296,4 +315,113 @@ void asPhysicalAnimableObject::PushUp(const VECTOR3& impulse, int32_t body, int3
 void asPhysicalAnimableObject::ApplyAtCentre(const VECTOR3& impulse, int32_t body)
 {
     m_physics->ApplyPointImpulse(body, impulse, m_physics->GetCenterOfMass(body));
+}
+
+// ---- Bodies inside geometry
+
+bool asPhysicalAnimableObject::IsBodyBlocked(int32_t body) const
+{
+    return InRange(body, int32_t(m_blocked.size())) && m_blocked[size_t(body)] == 1;
+}
+
+void asPhysicalAnimableObject::SwitchCheck(MeshContainer* container, int32_t bodies)
+{
+    m_ray_check_pending = true;
+    m_blocked.assign(size_t(bodies), 0);
+    m_rays.clear();
+    m_ray_results.clear();
+    m_ray_bodies.clear();
+    const int32_t* parents = container->GetRbParentMap();
+    GeometricObject* owner = GetOwner();
+    const CollidableObject* excluded =
+        owner && owner->DynamicCast(kCollidableClass) ? static_cast<CollidableObject*>(owner) : nullptr;
+    // A ray per link from a body to each child, one along a body without children.
+    for (int32_t j = 0; j < bodies; ++j) {
+        int32_t children = 0;
+        for (int32_t k = 0; parents && k < bodies; ++k) children += parents[k] == j && k != j;
+        for (int32_t r = 0; r < (children > 0 ? children : 1); ++r) {
+            auto ray = std::make_unique<PhyRaycastInput>();
+            ray->SetFilter(PHY_FILTER_RAGDOLL_NO_CLIP, true, excluded);
+            m_rays.push_back(std::move(ray));
+            m_ray_results.push_back(std::make_unique<PhyRaycastOutput>());
+            m_ray_bodies.push_back(j);
+        }
+    }
+    CastRays(container, bodies);
+    std::fill(m_blocked.begin(), m_blocked.end(), uint8_t(0));
+    for (size_t r = 0; r < m_rays.size(); ++r) {
+        if (!m_ray_results[r]->hit) continue;
+        m_blocked[size_t(m_ray_bodies[r])] = 1;
+        m_physics->ApplyLinearImpulse(m_ray_bodies[r], m_ray_results[r]->normal);
+    }
+    PropagateBlocked(container, bodies);
+}
+
+void asPhysicalAnimableObject::PeriodicCheck(MeshContainer* container, int32_t bodies)
+{
+    if (m_blocked.size() != size_t(bodies)) m_blocked.assign(size_t(bodies), 0);
+    const int32_t hits = CastRays(container, bodies);
+    std::fill(m_blocked.begin(), m_blocked.end(), uint8_t(0));
+    for (size_t r = 0; r < m_rays.size(); ++r)
+        if (m_ray_results[r]->hit) m_blocked[size_t(m_ray_bodies[r])] = 1;
+    if (hits == 0) m_ray_check_pending = false;
+    PropagateBlocked(container, bodies);
+    const int32_t* parents = container->GetRbParentMap();
+    for (size_t r = 0; r < m_rays.size(); ++r) {
+        if (!m_ray_results[r]->hit) continue;
+        const int32_t body = m_ray_bodies[r];
+        const int32_t parent = parents ? parents[body] : -1;
+        // A zero impulse only wakes the body.
+        if (!IsBodyBlocked(parent)) m_physics->ApplyPointImpulse(body, VECTOR3(0.0f, 0.0f, 0.0f), m_rays[r]->end);
+    }
+}
+
+int32_t asPhysicalAnimableObject::CastRays(MeshContainer* container, int32_t bodies)
+{
+    const int32_t* parents = container->GetRbParentMap();
+    const int32_t* bodyToNode = container->GetRbToObjMap();
+    const int32_t nodes = int32_t(m_node_positions.size());
+    auto nodeOf = [&](int32_t body) { return InRange(body, bodies) && bodyToNode ? bodyToNode[body] : -1; };
+    size_t r = 0;
+    for (int32_t j = 0; j < bodies && r < m_rays.size(); ++j) {
+        const int32_t node = nodeOf(j);
+        const VECTOR3 from = InRange(node, nodes) ? m_node_positions[size_t(node)] : VECTOR3(0.0f, 0.0f, 0.0f);
+        bool child = false;
+        for (int32_t k = 0; parents && k < bodies && r < m_rays.size(); ++k) {
+            if (parents[k] != j || k == j) continue;
+            const int32_t to = nodeOf(k);
+            m_rays[r++]->SetRay(from, InRange(to, nodes) ? m_node_positions[size_t(to)] : from);
+            child = true;
+        }
+        if (!child && r < m_rays.size()) {
+            const QUAT rotation = InRange(node, nodes) ? m_node_rotations[size_t(node)] : kIdentityRotation;
+            m_rays[r++]->SetRay(from, from + rotation * VECTOR3(0.1f, 0.0f, 0.0f));
+        }
+    }
+    std::vector<PhyRaycastInput*> inputs;
+    std::vector<PhyRaycastOutput*> outputs;
+    for (size_t i = 0; i < m_rays.size(); ++i) {
+        *m_ray_results[i] = PhyRaycastOutput();
+        inputs.push_back(m_rays[i].get());
+        outputs.push_back(m_ray_results[i].get());
+    }
+    if (PhyWorld* world = PhyWorld::GetExisting(); world && !inputs.empty())
+        world->WorldRayCastBatch(inputs.data(), outputs.data(), int(inputs.size()));
+    int32_t hits = 0;
+    for (const auto& result : m_ray_results) hits += result->hit;
+    return hits;
+}
+
+void asPhysicalAnimableObject::PropagateBlocked(MeshContainer* container, int32_t bodies)
+{
+    const int32_t* parents = container->GetRbParentMap();
+    if (!parents) return;
+    std::vector<uint8_t> below(m_blocked);
+    for (int32_t b = 0; b < bodies; ++b) {
+        // Up the tree, bounded so that a looping map ends.
+        for (int32_t up = parents[b], step = 0; InRange(up, bodies) && step < bodies && !below[size_t(b)];
+             up = parents[up], ++step)
+            if (m_blocked[size_t(up)]) below[size_t(b)] = 1;
+    }
+    m_blocked = below;
 }

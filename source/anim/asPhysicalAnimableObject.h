@@ -18,13 +18,20 @@
 // A hit impulse is spread over the body tree: the hit body takes it whole at the hit point, every
 // other body half as much per link between them, at its centre.
 //
+// After a switch to ragdoll the owner may ask for a check of bodies lying inside geometry: one ray
+// per body link (and one a short way along each leaf body) from the ragdoll pose, cast in one
+// batch; a body whose ray hits is pushed out along the hit normal and marked blocked with the
+// bodies below it. The check then repeats at every update until a check finds no hit.
+//
 // Main thread, inside the owner's animation step.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "anim/asAbstractAnimableObject.h"
+#include "physics/PhyRaycast.h"
 
 class PhySystem;
 
@@ -50,6 +57,13 @@ public:
     // Spreads the impulse over the body tree from `body`; nothing for a body outside the layer.
     void ApplyPointImpulse(const VECTOR3& impulse, const VECTOR3& point, int32_t body);
 
+    // The next update runs the inside-geometry check (the actor controllers ask for it when an
+    // actor dies into a ragdoll).
+    void RequestSwitchCheck() { m_switch_check_requested = true; }
+    bool IsRayCheckPending() const { return m_ray_check_pending; }
+    int32_t GetRayCount() const { return int32_t(m_rays.size()); }
+    bool IsBodyBlocked(int32_t body) const;
+
     void SetReseatBodies(bool on) { m_reseat_bodies = on; }
     bool GetReseatBodies() const { return m_reseat_bodies; }
     void SetAddToWorldPending(bool on) { m_add_to_world_pending = on; }
@@ -62,6 +76,15 @@ public:
     static bool IsBindingSuppressed() { return s_binding_suppressed; }
 
 private:
+    // The update's pose work, by mode.
+    void UpdatePose(float dt, VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions, QUAT** relRotations,
+                    uint8_t** computed, bool* valid);
+    void SwitchCheck(MeshContainer* container, int32_t bodies);
+    void PeriodicCheck(MeshContainer* container, int32_t bodies);
+    // Places the rays from the ragdoll pose, casts them in one batch and returns how many hit.
+    int32_t CastRays(MeshContainer* container, int32_t bodies);
+    // Every body below a blocked body is blocked too.
+    void PropagateBlocked(MeshContainer* container, int32_t bodies);
     void Prepare(MeshContainer* container);
     // Bodies usable now: the layer's, the container's maps and the physics system's all agree.
     int32_t UsableBodies(MeshContainer* container) const;
@@ -80,6 +103,12 @@ private:
     PhySystem* m_physics = nullptr;
     bool m_reseat_bodies = true;
     bool m_add_to_world_pending = false;
+    bool m_switch_check_requested = false;
+    bool m_ray_check_pending = false;
+    std::vector<uint8_t> m_blocked;
+    std::vector<std::unique_ptr<PhyRaycastInput>> m_rays;
+    std::vector<std::unique_ptr<PhyRaycastOutput>> m_ray_results;
+    std::vector<int32_t> m_ray_bodies;  // the body each ray belongs to
 
     static inline bool s_binding_suppressed = false;
 };

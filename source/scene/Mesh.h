@@ -285,6 +285,8 @@ protected:
 private:
     // After an impulse woke the bodies.
     void Pushed();
+    // Logs where a ragdoll (a simulated mesh of several bodies) starts falling and where it settles.
+    void TraceRagdollHeight();
     void DeclareProperties();
     void RegisterForAdvance();
     void UnregisterFromAdvance();
@@ -332,6 +334,10 @@ private:
     bool m_pending_unload = false;
     bool m_load_resources = true;
     bool m_looping = true;
+    // The ragdoll trace: the last height, and the updates it has kept it (-1 before the first,
+    // -2 once settled).
+    float m_ragdoll_height = 0.0f;
+    int32_t m_ragdoll_still = -1;
 
     static inline bool s_keep_physics = false;
     static inline int s_simulated_meshes_count = 0;

@@ -1,5 +1,7 @@
 // How a mesh's bodies move (its motion type), when it takes part in the world's frame, the
 // impulses scripts give it, and the clip it plays.
+#include <cmath>
+
 #include "anim/MeshContainer.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asPhysicalAnimableObject.h"
@@ -68,6 +70,28 @@ void Mesh::SetMotion(const uint32_t& type)
         break;
     }
     checkRegUnregAdvanceTime();
+}
+
+void Mesh::TraceRagdollHeight()
+{
+    // A ragdoll may keep stirring too long to fall asleep: it counts as settled once its height
+    // has kept within 5 mm per update for half a second (at 30 updates a second).
+    constexpr float kStillStep = 0.005f;
+    constexpr int32_t kStillUpdates = 15;
+    asPhysicalAnimableObject* physical = PhysicalLayerOf(m_animable.get());
+    if (!physical || !physical->IsAllDynamic() || physical->GetBodyCount() < 2 || m_ragdoll_still == -2) return;
+    const float height = GetPosition().y;
+    if (m_ragdoll_still == -1) {
+        LOG("Mesh '%s': falls as a ragdoll from height %.3f", GetName(), height);
+        m_ragdoll_still = 0;
+    } else {
+        m_ragdoll_still = std::fabs(height - m_ragdoll_height) < kStillStep ? m_ragdoll_still + 1 : 0;
+        if (m_ragdoll_still >= kStillUpdates) {
+            LOG("Mesh '%s': ragdoll settled at height %.3f", GetName(), height);
+            m_ragdoll_still = -2;
+        }
+    }
+    m_ragdoll_height = height;
 }
 
 void Mesh::checkRegUnregAdvanceTime()

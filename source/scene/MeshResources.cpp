@@ -239,6 +239,7 @@ void Mesh::AdvanceTime(float dt)
     // The physics world tells no mesh that its bodies fell asleep: a simulated mesh checks after
     // each step, so that it leaves the advance list once they sleep.
     if (motion != M_DYNAMIC) return;
+    TraceRagdollHeight();
     if (!GetPhySystem()->IsActive(-1)) {
         const VECTOR3& at = GetPosition();
         LOG("Mesh '%s': at rest at (%.3f, %.3f, %.3f), leaves the advance list", GetName(), at.x, at.y, at.z);

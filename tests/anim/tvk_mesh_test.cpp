@@ -215,8 +215,8 @@ TEST(TvkMesh, TheSameRecipeWritesTheSameFiles)
         EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(second.path() / "Models/demo" / entry.path().filename()))
             << entry.path().filename();
     }
-    EXPECT_EQ(files, 14) << "ground, crate, crate_lod2, orb, figure, figure_body.qmt, room_a, room_b, room_cell, "
-                            "yard_cell, room_portal, sky, glass and grass_blade; no modelling mesh left";
+    EXPECT_EQ(files, 15) << "ground, crate, crate_lod2, orb, figure, figure_body.qmt, ragdoll, room_a, room_b, "
+                            "room_cell, yard_cell, room_portal, sky, glass and grass_blade; no modelling mesh left";
 }
 
 TEST(TvkMesh, WhatTheEngineWouldRefuseIsRefused)

@@ -214,14 +214,17 @@ MeshContainer* AnimFixture::Container(const std::string& relative, const MeshFil
     return container;
 }
 
-MeshContainer* AnimFixture::DemoFigure()
+MeshContainer* AnimFixture::DemoMesh(const std::string& clips, const std::string& mesh)
 {
     const std::filesystem::path demo = BinaryDir() / "demo_data";
-    for (const auto& entry : std::filesystem::directory_iterator(demo / "anim" / "test"))
-        meshes.Write("anim/test/" + entry.path().filename().string(), ReadWholeFile(entry.path()));
-    meshes.Write("Models/demo/figure.msh", ReadWholeFile(demo / "Models" / "demo" / "figure.msh"));
-    MeshFile* file = meshes.Load("Models\\demo\\figure.msh");
-    if (!file) FixtureBroken("the demo figure");
+    for (const auto& entry : std::filesystem::directory_iterator(demo / clips))
+        if (entry.is_regular_file()) meshes.Write(clips + "/" + entry.path().filename().string(), ReadWholeFile(entry.path()));
+    meshes.Write(mesh, ReadWholeFile(demo / mesh));
+    std::string name = mesh;
+    for (char& c : name)
+        if (c == '/') c = '\\';
+    MeshFile* file = meshes.Load(name.c_str());
+    if (!file) FixtureBroken(("the demo mesh " + mesh).c_str());
     MeshContainer* container = MeshContainer::Create(file);
     m_containers.push_back(container);
     return container;

@@ -84,7 +84,9 @@ public:
     // The demo's figure as the build made it: its mesh ("Models\\demo\\figure.msh") and the clips,
     // descriptor and sounds file of anim/test copied from the build's demo data into the data root,
     // and a container over the mesh as `Container` gives it.
-    MeshContainer* DemoFigure();
+    MeshContainer* DemoFigure() { return DemoMesh("anim/test", "Models/demo/figure.msh"); }
+    // The same for another mesh of the build's demo data and the files of its clip folder.
+    MeshContainer* DemoMesh(const std::string& clips, const std::string& mesh);
     bool settle() { return meshes.settle(); }
     ResourceLoader& loader() { return meshes.loader(); }
 
