@@ -96,12 +96,12 @@ void MeshesOurs(benchmark::State& state)
         state.ResumeTiming();
         for (int frame = 0; frame < kFrames; ++frame) yard->world.AdvanceTime();
         state.PauseTiming();
-        state.counters["mesh_follows"] = double(Mesh::GetSimulatedMeshesCount());
+        state.counters["mesh_follows"] = double(Mesh::GetHavokActiveMeshesCount());
         int awake = 0;
         for (Mesh* crate : yard->dynamic)
             if (crate->GetPhySystem()->IsActive(-1)) ++awake;
         state.counters["awake_at_end"] = double(awake);
-        Mesh::ResetSimulatedMeshesCount();
+        Mesh::ResetHavokActiveMeshesCount();
         yard.reset();
         state.ResumeTiming();
     }

@@ -69,7 +69,7 @@ public:
     int32_t GetMeshesCount() const { return m_meshes_count; }
     int32_t GetBoneCount() const { return m_bone_count; }
     int32_t GetDummyCount() const { return m_dummy_count; }
-    int32_t GetRigidBodyCount() const { return m_rigid_body_count; }
+    int32_t GetNumRigidBodies() const { return m_rigid_body_count; }
     int32_t GetPendingLoads() const { return m_pending; }
 
     const int32_t* GetObjectMap() const { return m_object_map.get(); }

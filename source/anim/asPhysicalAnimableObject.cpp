@@ -50,7 +50,7 @@ void asPhysicalAnimableObject::Prepare(MeshContainer* container)
         tvk::SetPhySystemFromMeshContainer(*m_physics, container);
     }
     const size_t nodes = size_t(container->GetObjectCount() > 0 ? container->GetObjectCount() : 0);
-    const size_t bodies = size_t(container->GetRigidBodyCount() > 0 ? container->GetRigidBodyCount() : 0);
+    const size_t bodies = size_t(container->GetNumRigidBodies() > 0 ? container->GetNumRigidBodies() : 0);
     m_node_positions.assign(nodes, VECTOR3(0.0f, 0.0f, 0.0f));
     m_node_rotations.assign(nodes, kIdentityRotation);
     m_dynamic.assign(bodies, 0);
@@ -97,7 +97,7 @@ int32_t asPhysicalAnimableObject::UsableBodies(MeshContainer* container) const
 {
     if (!m_physics || !container->GetRbToObjMap() || !container->GetObjToRbMap()) return 0;
     int32_t bodies = int32_t(m_dynamic.size());
-    if (container->GetRigidBodyCount() < bodies) bodies = container->GetRigidBodyCount();
+    if (container->GetNumRigidBodies() < bodies) bodies = container->GetNumRigidBodies();
     if (m_physics->GetBulletSystem().GetBodyCount() < bodies) bodies = m_physics->GetBulletSystem().GetBodyCount();
     return bodies;
 }

@@ -151,6 +151,9 @@ public:
     void SetCurrentOpacity(float opacity) { m_opacity = opacity; }
 
     // ---- Placement and look.
+    // The size and highlighted position in place, as the placement holds them.
+    VECTOR2& GetSize() { return m_place.size; }
+    VECTOR2& GetPosition_h() { return m_place.position_h; }
     GuiPlacement& Placement() { return m_place; }
     const GuiPlacement& Placement() const { return m_place; }
     const GUI_TEXTURE* GetTexture() const { return m_texture; }

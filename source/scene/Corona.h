@@ -76,6 +76,7 @@ public:
     // The Wii path's working data.
     uint8_t* GetWiiZData() const { return m_wii_z_data; }
     void SetWiiCoronaWidth(int32_t width) { m_wii_width = width; }
+    int32_t GetWiiCoronaWidth() const { return m_wii_width; }
     void SetWiiCoronaHeight(int32_t height) { m_wii_height = height; }
 
 private:

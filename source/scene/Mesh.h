@@ -106,6 +106,8 @@ public:
     void RemoveFromWorld() override;
     void AddToWorld() override;
     asAbstractAnimableObject* GetAnimableObject() override { return m_animable.get(); }
+    // The mesh takes the chain over (deleting the one it had).
+    void SetAnimableObject(asAbstractAnimableObject* object);
     void SetBaseMatrix(const MATRIX4& matrix) override;
     void SetCurrentMatrix(const MATRIX4& matrix) override;
     void GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool force) override;
@@ -190,12 +192,14 @@ public:
     static void EntityActivate(void* object, bool active);
     static void SetKeepPhysics(bool on) { s_keep_physics = on; }
     static bool GetKeepPhysics() { return s_keep_physics; }
-    static void ResetSimulatedMeshesCount() { s_simulated_meshes_count = 0; }
-    static int GetSimulatedMeshesCount() { return s_simulated_meshes_count; }
+    // Meshes whose bodies the physics world moves (counted as each takes its bodies' motion).
+    static void ResetHavokActiveMeshesCount() { s_simulated_meshes_count = 0; }
+    static int GetHavokActiveMeshesCount() { return s_simulated_meshes_count; }
 
     // ---- Animation
     void setAnimation_File(const std::string& name);
     const std::string& getAnimation_File() const { return m_animation_file; }
+    void setAnimationFilePath(const std::string& name) { setAnimation_File(name); }
     // The clip's length, or -1 (nothing changed) without resources, chain or clip, or for a
     // negative speed or start; a start past the end starts at the end.
     float PlayAnimation(const char* name, float speed, float start, bool looping) override;

@@ -210,6 +210,11 @@ asPhysicalAnimableObject* Mesh::CreateAnimableObjectFromMeshFile(MeshFile* file)
     return physical;
 }
 
+void Mesh::SetAnimableObject(asAbstractAnimableObject* object)
+{
+    if (object != m_animable.get()) m_animable.reset(object);
+}
+
 void Mesh::destroyAnimableObject()
 {
     if (IsInWorld()) GetPhySystem()->RemoveFromWorld();

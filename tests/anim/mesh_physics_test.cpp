@@ -88,7 +88,7 @@ TEST_F(MeshPhysicsTest, BodiesAreNumberedAcrossTheFilesAndMappedToTheContainersO
     PhySystem system;
     ASSERT_TRUE(SetPhySystemFromMeshContainer(system, container));
     ASSERT_EQ(system.GetBulletSystem().GetBodyCount(), 5);
-    EXPECT_EQ(container->GetRigidBodyCount(), 5);
+    EXPECT_EQ(container->GetNumRigidBodies(), 5);
     // Objects: hull 0, door 1, axle 2, wheel 3.
     const int32_t* bodyToObject = container->GetRbToObjMap();
     EXPECT_EQ(std::vector<int32_t>(bodyToObject, bodyToObject + 5), (std::vector<int32_t>{0, 1, 3, 2, -1}));

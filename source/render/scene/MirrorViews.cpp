@@ -22,6 +22,7 @@
 namespace {
 
 constexpr uint32_t kMirrorTransparent = 0x20;
+constexpr uint32_t kMirrorNoParticles = 0x100;
 constexpr uint32_t kMirrorColorRGB = 7, kMirrorColorAll = 15;
 // The high set's geometry buffer of the mirror views.
 constexpr uint32_t kMirrorGeometryBuffer = 5;
@@ -161,7 +162,7 @@ void Renderer::RenderMirrorViews(uint32_t flags, bool dynamicLights)
             SetClipPlane(1, clip);
             SetDepthRange(0.01f, 0.99f);
         }
-        // 9: the reflected blended objects.
+        // 9: the reflected blended objects and particles.
         SetColorWrite(0, kMirrorColorRGB);
         if (scene.mirror.transparent.Count() > 0) {
             const tvk::RecordPointerList* blended = &scene.mirror.transparent.pointers;
@@ -169,6 +170,9 @@ void Renderer::RenderMirrorViews(uint32_t flags, bool dynamicLights)
             else RenderAmbient(blended, flags | kMirrorTransparent);
             if (dynamicLights) RenderDynamicEx(blended, flags | kMirrorTransparent);
         }
+        // The frame's ordinary particles, every group in order (zones with their own field of
+        // view stay out of mirrors).
+        if ((flags & kMirrorNoParticles) == 0) RenderMirrorParticles();
         SetColorWrite(0, kMirrorColorAll);
 
         // 10: back to the camera's view.

@@ -325,8 +325,14 @@ void Renderer::RenderMirrorParticles()
 {
     tvk::ParticleFrame& frame = GetParticleFrame();
     if (frame.unitCount == 0) return;
-    for (int32_t b = 0; b < frame.train.bucketCount; ++b)
+    // The pass ends by putting the camera's own projection back; every group (and what the view
+    // draws after them) must see the reflected one.
+    const MATRIX4 reflected = m_viewProj;
+    for (int32_t b = 0; b < frame.train.bucketCount; ++b) {
+        m_viewProj = reflected;
         RenderParticlesNormal(frame.units.data(), frame.train.OrdinaryCount(b), frame.train.OrdinaryBucket(b));
+    }
+    m_viewProj = reflected;
 }
 
 void Renderer::RenderParticleInterleave(uint32_t flags, bool drawParticles)

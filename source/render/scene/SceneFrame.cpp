@@ -105,7 +105,7 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     RenderShadowPoint(flags);
     RenderShadowSpot(flags);
 
-    // 7: mirror views (their reflected transparent lists are still drawn without particles).
+    // 7: mirror views, with the frame's particles among their reflected transparent objects.
     RenderMirrorViews(flags, dynamicLights);
 
     // 8-9: depth (normal set) or the geometry buffer (high set).

@@ -1,4 +1,5 @@
-// The blur behind GUI pages (`RenderFilterGUI`, `RenderBlurScreenshot`) on the headless device, and
+// The blur behind GUI pages (`RenderFilterGUI`, `RenderBlurScreenshot`) on the headless device (in
+// both target sets, whatever blur amount the frame left in the scene target's alpha), and
 // the renderer's exported members that compute: the aspect ratio and the clears.
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         h = std::make_unique<RendererHarness>(tvk::test::SmallDesktopPreset("sm3-d24s8"));
-        h->host.settings["shadow_quality"] = "1";
+        h->host.settings["shadow_quality"] = ShadowQuality();
         ASSERT_TRUE(h->Init());
         r = h->renderer.get();
         ASSERT_TRUE(r->BeginRendering(h->window->get()));
@@ -42,6 +43,7 @@ protected:
     {
         if (r) r->EndRendering(nullptr);
     }
+    virtual const char* ShadowQuality() const { return "1"; }
     // The green channel (0..255) of the back buffer at (x, y).
     static uint32_t Green(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y)
     {
@@ -78,6 +80,26 @@ TEST_F(GuiBlurPixels, ARadiusSoftensBothEdgesAndLeavesFlatRegions)
     EXPECT_EQ(Green(pixels, 40, 30), 255u);
     EXPECT_EQ(Green(pixels, 280, 30), 0u);
     EXPECT_EQ(Green(pixels, 280, 210), 255u);
+}
+
+// The high set, whose depth of field (on by default, with no focus range set) leaves a blur
+// amount of 0 in the scene target's alpha, as every such frame does.
+class GuiBlurHighSetPixels : public GuiBlurPixels {
+protected:
+    const char* ShadowQuality() const override { return "2"; }
+};
+
+TEST_F(GuiBlurHighSetPixels, ThePageBlurSoftensAFrameWhoseDepthOfFieldBlursNothing)
+{
+    r->RenderDOF(0.0f);
+    r->RenderFilterGUI(1.0f);
+    const std::vector<uint32_t> pixels = h->ReadBackBuffer();
+    EXPECT_LT(Green(pixels, 158, 60), 250u);
+    EXPECT_GT(Green(pixels, 161, 60), 5u);
+    EXPECT_LT(Green(pixels, 80, 118), 250u);
+    EXPECT_GT(Green(pixels, 80, 121), 5u);
+    EXPECT_EQ(Green(pixels, 40, 30), 255u);
+    EXPECT_EQ(Green(pixels, 280, 30), 0u);
 }
 
 TEST_F(GuiBlurPixels, ClearsFillTheBoundTarget)

@@ -1,7 +1,8 @@
 // Special surfaces on a device: a mirror view runs only where its half-size target exists (this
 // game makes none), a mirror record whose plane has no mirror target binds no texture, the mirror
-// pass queries the slot of the frame's parity, and an X-ray material with its stencil test draws
-// only where the stencil holds the deferred mark.
+// pass queries the slot of the frame's parity, a mirror view draws the frame's particles (not
+// those of a zone with its own field of view, nor any with flag 0x100), and an X-ray material
+// with its stencil test draws only where the stencil holds the deferred mark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +16,16 @@
 #include "anim/RenderBlock.h"
 #include "materials/RenderableObject.h"
 #include "objects/GeometricObject.h"
+#include "particles/Particle.h"
 #include "render/Renderer.h"
+#include "render/scene/ParticlePasses.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassTrace.h"
 #include "render/scene/SpecialPassKeys.h"
 #include "scene/Camera.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
+#include "support/ParticleFixture.h"
 #include "support/RendererHarness.h"
 
 namespace tvk::test {
@@ -163,6 +167,71 @@ TEST(MirrorViews, ARecordWithoutAMirrorTargetBindsNoTextureAndTheQueryFollowsThe
     EXPECT_EQ(r.OcclusionQueryValue(10, Renderer::kKeepQueryReference), 0.0f);
     r.EndRendering(nullptr);
     EXPECT_NE(r.GetMirrorTexture(0), nullptr) << "the title makes its mirror targets";
+}
+
+// The draws of the mirror view in a call log of a frame: from the mirror target's clear (to its
+// grey) to the next change of the colour target.
+size_t MirrorViewDraws(const std::vector<std::string>& calls)
+{
+    const auto begin = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("Clear ", 0) == 0 && call.find(" 0xff404040 ") != std::string::npos;
+    });
+    if (begin == calls.end()) return 0;
+    const auto end = std::find_if(begin, calls.end(),
+                                  [](const std::string& call) { return call.rfind("SetRenderTarget 0 ", 0) == 0; });
+    return size_t(std::count_if(begin, end, [](const std::string& call) { return call.rfind("Draw", 0) == 0; }));
+}
+
+TEST(MirrorViews, AViewDrawsTheFramesParticlesButNotThoseWithTheirOwnFieldOfView)
+{
+    struct Case {
+        const char* what;
+        float fovBias;
+        uint32_t flags;
+        size_t particleDraws;
+    };
+    const Case cases[] = {
+        {"a plain particle", 0.0f, 0, 1},
+        {"flag 0x100", 0.0f, 0x100, 0},
+        {"a zone with a FOV bias", 0.5f, 0, 0},
+    };
+    size_t baseline = 0;
+    for (const bool withParticle : {false, true})
+        for (const Case& c : cases) {
+            MirrorScene scene(0, "1");
+            ASSERT_TRUE(scene.ok);
+            ParticleStatics particles;
+            if (withParticle) {
+                // One textured particle above the mirror, in front of the camera.
+                Particle* particle = Particle::CreateParticle();
+                particle->SetSetting(Particle::LIT_BY_LIGHTS, 2);
+                SetHolder(*particle, Particle::UVS, 0, {{"0", "materials/common/default_white.dds", "0", "0", "1", "1"}});
+                Particle::ComputeFlags(false);
+                const int zone = Particle::RegisterZone(nullptr);
+                Particle::SetZoneZBias(zone, false, c.fovBias);
+                std::vector<char> record(size_t(particle->GetDataSize()), 0);
+                const VECTOR3 at(0.0f, -0.5f, 3.0f);
+                particle->EmitParticle(record.data(), at, at, VECTOR3(0, 0, 1), 0.0f, VECTOR3(1, 0, 0), 1.0f, zone);
+                particle->InsertParticle(record.data(), zone);
+                ASSERT_EQ(Particle::GetAllParticleRenderSize(), 1) << c.what;
+            }
+            Renderer& r = scene.renderer();
+            ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+            std::vector<std::string> calls;
+            r.GetD3DDevice()->SetCallLog(&calls);
+            r.RenderSceneNormal(&scene.camera, &scene.visible, 3 | c.flags);
+            r.GetD3DDevice()->SetCallLog(nullptr);
+            r.EndRendering(nullptr);
+            ASSERT_EQ(scene.Count(ScenePass::MirrorView), 1u) << c.what;
+            if (!withParticle) {
+                // Without particles every case draws the same view.
+                if (baseline == 0) baseline = MirrorViewDraws(calls);
+                EXPECT_EQ(MirrorViewDraws(calls), baseline) << c.what;
+                continue;
+            }
+            ASSERT_EQ(r.GetParticleFrame().unitCount, 1) << c.what << ": computed whatever the flags";
+            EXPECT_EQ(MirrorViewDraws(calls), baseline + c.particleDraws) << c.what;
+        }
 }
 
 TEST(XrayPass, WithItsStencilTestAnXrayMaterialDrawsOnlyWhereTheStencilHoldsTheMark)
