@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -139,6 +140,15 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     for (int i = 0; i < 3; ++i) core->RunFrame();
     Camera* camera = YardCamera();
     ASSERT_NE(camera, nullptr);
+    // Textures still streaming in change the picture (on a loaded machine, for many frames): wait
+    // until the target's place looks the same two frames running.
+    float previous = -1.0f;
+    for (int i = 0; i < 120; ++i) {
+        core->RunFrame();
+        const float now = DarkestAtTarget(Shot(), *camera);
+        if (std::fabs(now - previous) < 0.5f) break;
+        previous = now;
+    }
 
     const VECTOR3 from = camera->GetPosition();
     const PhyRaycastInput ray(from, from + (kTarget - from) * 2.0f, 1, false, nullptr);
