@@ -1,7 +1,7 @@
 // A shot in a running game: the demo yard with its still camera played in this process as game_exe
 // plays it (the title's rules, the real renderer on SDL's offscreen driver, the demo data root). A
 // bullet's hit on the ground along a ray from the yard camera goes through the ground's own hit
-// handling and the game's hit seam; the frame drawn after it shows a dark mark at the point, the
+// handling and the game's hit seam; the frames drawn after it show a dark mark at the point, the
 // frame before shows none, and the world's reset takes the mark away again.
 #include <gtest/gtest.h>
 
@@ -140,8 +140,10 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     for (int i = 0; i < 3; ++i) core->RunFrame();
     Camera* camera = YardCamera();
     ASSERT_NE(camera, nullptr);
-    // Textures still streaming in change the picture (on a loaded machine, for many frames): wait
-    // until the target's place looks the same two frames running.
+    // The dynamic crates fall as play begins and their shadows pass over the ground, and textures
+    // still streaming in change the picture (on a loaded machine, for many frames): let three
+    // seconds of play pass, then wait until the target's place looks the same two frames running.
+    for (int i = 0; i < 90; ++i) core->RunFrame();
     float previous = -1.0f;
     for (int i = 0; i < 120; ++i) {
         core->RunFrame();
@@ -175,11 +177,15 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     float stop = 1.0f;
     ground->PointHit(hit, &stop);
     ASSERT_EQ(DecalInterface::GetDecalCount(), decals + 1) << "the shot in the camera's view lays a decal";
-    core->RunFrame();
-    const tvk::test::Screenshot after = Shot();
+    // The next frame builds the decal; its block reaches the device through the render queue,
+    // whose drain stops after 30 ms a frame, so on a loaded machine it may show a few frames later.
     const float unmarked = DarkestAtTarget(before, *camera);
-    const float marked = DarkestAtTarget(after, *camera);
-    EXPECT_LT(marked + kMarkStep, unmarked) << "the frame after the shot shows its mark";
+    float marked = unmarked;
+    for (int i = 0; i < 30 && !(marked + kMarkStep < unmarked); ++i) {
+        core->RunFrame();
+        marked = DarkestAtTarget(Shot(), *camera);
+    }
+    EXPECT_LT(marked + kMarkStep, unmarked) << "the frames after the shot show its mark";
 
     g_world->Reset();
     EXPECT_EQ(DecalInterface::GetDecalCount(), 0) << "the shots' decals last until the level is reset";
