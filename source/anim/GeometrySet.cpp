@@ -164,6 +164,10 @@ void GeometrySet::InitRenderBlockStruct(int32_t n)
 {
     if (n < 0) n = 0;
     if (n > m_block_capacity) {
+        // Growing moves the blocks, and buffer uploads still queued for this set store their
+        // buffers' places in its blocks on the render thread: those run first (a grass set grows
+        // its blade block on the map-loading task while the loading screen drains the queue).
+        if (m_block_capacity > 0 && g_renderer && g_renderer->IsOffRenderThread()) g_renderer->WaitForFlushAllCommands();
         auto grown = std::make_unique<RENDER_BLOCK[]>(size_t(n));
         for (int32_t i = 0; i < m_block_capacity; ++i) grown[i] = std::move(m_blocks[i]);
         m_blocks = std::move(grown);

@@ -150,6 +150,7 @@ TEST_F(YardPictureTest, TheNormalSetShadesTheCratesAndTheirShadow)
 {
     PrepareProfile(1);
     const std::vector<YardShot> shots = RunYard(1);
+    ASSERT_EQ(shots.size(), 2u);
     ExpectTheYardLit(shots[0], "shadow quality 1, 20 frames in");
     ExpectTheYardLit(shots[1], "shadow quality 1, 40 frames in");
 }
@@ -158,6 +159,7 @@ TEST_F(YardPictureTest, TheHighSetShadesTheCratesAndTheirShadow)
 {
     PrepareProfile(2);
     const std::vector<YardShot> shots = RunYard(2);
+    ASSERT_EQ(shots.size(), 2u);
     ExpectTheYardLit(shots[0], "shadow quality 2, 20 frames in");
     ExpectTheYardLit(shots[1], "shadow quality 2, 40 frames in");
 }
