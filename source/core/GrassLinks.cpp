@@ -41,13 +41,10 @@ void LogGrass()
         clusters += GrassGenerator::GetGenerator(i)->GetClusterCount();
         items += GrassGenerator::GetGenerator(i)->GetItemCount();
     }
-    int32_t billboards = 0;
-    for (int32_t i = 0; i < BillboardGrassGenerator::GetGeneratorCount(); ++i)
-        for (int32_t slot = 0; slot < BillboardGrassGenerator::kSlots; ++slot)
-            billboards += BillboardGrassGenerator::GetGenerator(i)->GetGrassItemCountNG(slot);
+    // The tree holds every billboard (in the game nothing else does).
     const GrassQuadTree& tree = BillboardGrassGenerator::GetQuadTreeNG();
     LOG("grass: %d generators, %d clusters, %d items, %d billboard items%s", GrassGenerator::GetGeneratorCount(),
-        clusters, items, billboards, tree.HasRoot() ? " (tree ready)" : "");
+        clusters, items, tree.GetStoredItemCount(), tree.HasRoot() ? " (tree ready)" : "");
 }
 
 class GrassLevel final : public WorldSeam {

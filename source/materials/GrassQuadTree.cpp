@@ -85,6 +85,7 @@ void GrassQuadTree::Clear()
     FreeNode(m_root, 0);
     m_root = nullptr;
     m_depth = 0;
+    m_stored_count = 0;
     m_output_root = nullptr;
     m_output_pool.clear();
     m_output_used = 0;
@@ -130,6 +131,7 @@ void GrassQuadTree::Insert(const BILLBOARD_GRASS_ITEM& item)
     if (!leaf) return;
     if (leaf->items.size() % kItemGrowth == 0) leaf->items.reserve(leaf->items.size() + kItemGrowth);
     leaf->items.push_back(item);
+    ++m_stored_count;
 }
 
 void GrassQuadTree::Remove(float x, float y, float z)
@@ -139,6 +141,7 @@ void GrassQuadTree::Remove(float x, float y, float z)
     for (auto it = leaf->items.begin(); it != leaf->items.end(); ++it) {
         if (it->x == x && it->y == y && it->z == z) {
             leaf->items.erase(it);
+            --m_stored_count;
             return;
         }
     }

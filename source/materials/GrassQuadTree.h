@@ -53,6 +53,8 @@ public:
 
     BILLBOARD_GRASS_ITEM** GetItemArray() const { return m_selected.get(); }
     int32_t GetItemCount() const { return m_selected_count; }
+    // Items the leaves hold (the game keeps its billboards nowhere else).
+    int32_t GetStoredItemCount() const { return m_stored_count; }
     bool HasRoot() const { return m_root != nullptr; }
     int32_t GetDepth() const { return m_depth; }
     // The root rectangle; false without a root.
@@ -83,6 +85,7 @@ private:
 
     Node* m_root = nullptr;
     int32_t m_depth = 0;
+    int32_t m_stored_count = 0;
     std::unique_ptr<BILLBOARD_GRASS_ITEM*[]> m_selected;
     int32_t m_selected_capacity = 0;
     int32_t m_selected_count = 0;

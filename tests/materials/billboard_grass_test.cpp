@@ -186,6 +186,37 @@ TEST_F(BillboardGrassTest, SavedItemsLoadIntoTheGamesTreeAndTheEditorsLists)
     }
 }
 
+TEST_F(BillboardGrassTest, TheGameMakesTheGeneratorOfAMeshThatHasNoneYetAndFillsTheTree)
+{
+    // In the editor a second ground's slot makes its generator and generates it; the level is saved.
+    GroundMesh meadow(kBillboardMesh + 10, Field());
+    meadow.SetBillboardGrassGenerator(0, "", &collection);
+    ASSERT_NE(meadow.GetBillboardGrassGenerator(), nullptr);
+    const int32_t count = meadow.GetBillboardGrassGenerator()->GetGrassItemCountNG(0);
+    ASSERT_GT(count, 0);
+    WriteBillboardChunk("maps/meadow.qew", [](UChunkFile& f) { BillboardGrassGenerator::SaveGrassDataNG(&f, 0); });
+    meadow.SetBillboardGrassGenerator(0, nullptr, nullptr);
+    ASSERT_EQ(meadow.GetBillboardGrassGenerator(), nullptr);
+
+    // The game reads the chunk while the ground's mesh file is still loading: its slot knows the
+    // collection, but the mesh has made no generator yet.
+    g_is_editor_version = false;
+    BillboardGrassGenerator::CleanupGrassQuadTreeNG();
+    meadow.SetGrassCollection(0, &collection);
+    LoadBillboardChunk("maps/meadow.qew");
+    ASSERT_NE(meadow.GetBillboardGrassGenerator(), nullptr);
+    EXPECT_EQ(meadow.GetBillboardGrassGenerator()->GetGrassCollection(0), &collection);
+    EXPECT_EQ(BillboardGrassGenerator::GetQuadTreeNG().GetStoredItemCount(), count);
+    ASSERT_EQ(TreeItems(), count);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(BillboardGrassGenerator::GetRenderableItemArrayNG()[i]->collection, &collection);
+
+    // Once its mesh file is there the mesh builds its slot again; the loaded items stay.
+    meadow.SetBillboardGrassGenerator(0, nullptr, nullptr);
+    meadow.SetBillboardGrassGenerator(0, "", &collection);
+    EXPECT_EQ(TreeItems(), count);
+}
+
 TEST_F(BillboardGrassTest, NoItemsSaveTheInvertedQuadAndLoadAnEmptyTree)
 {
     WriteBillboardChunk("maps/none.qew", [](UChunkFile& f) { BillboardGrassGenerator::SaveGrassDataNG(&f, 0); });

@@ -1,5 +1,5 @@
 // game_exe on the demo yard (its still-camera build): the baked meadow is loaded (one generator
-// with its clusters and blades) and drawn: its patch right of the yard holds blade-coloured
+// with its clusters and blades, and its billboards) and drawn: its patch right of the yard holds blade-coloured
 // pixels, the path across it none. Blades are a deep green that neither the ground (yellower) nor
 // anything else in the view shows; regions are fractions of the picture, so the window's size does
 // not matter.
@@ -44,17 +44,19 @@ TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
               0)
         << output;
 
-    // The baked grass: one generator, its clusters and blades.
-    int generators = 0, clusters = 0, items = 0;
+    // The baked grass: one generator, its clusters and blades, and the billboards of the distant
+    // meadow, which the game loads before the ground's mesh file is there.
+    int generators = 0, clusters = 0, items = 0, billboards = 0;
     const size_t logged = output.find("grass: ");
     ASSERT_NE(logged, std::string::npos) << output;
-    ASSERT_EQ(std::sscanf(output.c_str() + logged, "grass: %d generators, %d clusters, %d items", &generators, &clusters,
-                          &items),
-              3)
+    ASSERT_EQ(std::sscanf(output.c_str() + logged, "grass: %d generators, %d clusters, %d items, %d billboard items",
+                          &generators, &clusters, &items, &billboards),
+              4)
         << output.substr(logged, 80);
     EXPECT_EQ(generators, 1);
     EXPECT_GT(clusters, 0);
     EXPECT_GT(items, clusters);
+    EXPECT_GT(billboards, 0);
 
     const size_t first = output.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << output;

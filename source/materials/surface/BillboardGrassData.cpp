@@ -5,7 +5,9 @@
 #include "base/ByteOrder.h"
 #include "foundation/BuildSwitches.h"
 #include "materials/BillboardGrassGenerator.h"
+#include "materials/GrassCollection.h"
 #include "materials/surface/GrassChunkIO.h"
+#include "objects/ObjectTypes.h"
 #include "scene/Mesh.h"
 
 namespace {
@@ -29,6 +31,33 @@ BILLBOARD_GRASS_ITEM GetBillboardItem(const uint8_t* p, GrassCollection* collect
     item.scale = int16_t(tvk::LoadLE16(p + 14));
     item.collection = collection;
     return item;
+}
+
+BillboardGrassGenerator* ListedBillboardGenerator(int32_t mesh_id)
+{
+    for (int32_t i = 0; i < BillboardGrassGenerator::GetGeneratorCount(); ++i) {
+        BillboardGrassGenerator* g = BillboardGrassGenerator::GetGenerator(i);
+        if (g->GetOwner() && int32_t(g->GetOwner()->GetID()) == mesh_id) return g;
+    }
+    return nullptr;
+}
+
+// The receiver of a mesh's saved items: the first listed generator of that mesh. The game reads the
+// chunk while the ground's mesh file is still loading, and a mesh makes its generator only once it
+// has a renderable object; so, as the mask-driven grass does, the game's loader makes the
+// generator from the mesh's grass slots. Null when the id names no mesh or no slot holds a
+// collection.
+BillboardGrassGenerator* BillboardReceiver(int32_t mesh_id)
+{
+    if (BillboardGrassGenerator* listed = ListedBillboardGenerator(mesh_id)) return listed;
+    if (g_is_editor_version) return nullptr;
+    BaseObject* object = BaseObject::GetObjectFromID(uint32_t(mesh_id));
+    if (!object || object->GetType() != OT_MESH) return nullptr;
+    auto* mesh = static_cast<Mesh*>(object);
+    for (int slot = 0; slot < Mesh::kGrassSlots; ++slot)
+        if (GrassCollection* collection = mesh->GetGrassCollection(slot))
+            mesh->SetBillboardGrassGenerator(slot, mesh->GetGrassMaskFile(slot), collection);
+    return mesh->GetBillboardGrassGenerator();
 }
 
 }  // namespace
@@ -110,14 +139,7 @@ void BillboardGrassGenerator::LoadGrassData(int32_t target, UChunkFile* file)
     for (int32_t g = 0; g < generators; ++g) {
         int32_t mesh_id = 0;
         if (!tvk::ReadGrassI32(file, mesh_id)) return;
-        BillboardGrassGenerator* found = nullptr;
-        for (BillboardGrassGenerator* candidate : s_grass_generator_list) {
-            if (candidate->m_owner && int32_t(candidate->m_owner->GetID()) == mesh_id) {
-                found = candidate;
-                break;
-            }
-        }
-        if (found) {
+        if (BillboardGrassGenerator* found = BillboardReceiver(mesh_id)) {
             if (!found->Load(target, file)) return;
             continue;
         }
