@@ -1,9 +1,10 @@
 // Depth programs: the depth pass (ZPass) and the shadow maps (Shadow). The colour is the view depth
 // (the depth pass's R32F target) or, for a point or spot light's map, the vertex program's
 // distance (over 40) with its square, for the filtered compare. The alpha-test bit drops texels
-// whose alpha lies below the reference in vertex register 16.z; the depth pass's dissolve bit and
-// the shadow's fade bit drop the pixels whose noise (stage 11) lies below the dissolve threshold
-// in the same register.
+// whose alpha lies below the reference in vertex register 16.z (a fraction of full alpha, as the
+// materials keep it); the depth pass's dissolve bit and the shadow's fade bit drop the pixels whose
+// noise (stage 11) lies below the dissolve threshold, which those passes add to the reference in
+// whole 255ths, so there the reference is what lies above the whole part.
 #if defined(KEY) && (KEY & TVK_PK_ALPHA_TEST)
 #define ALPHA_TEST 1
 #endif
@@ -30,7 +31,12 @@ uniform sampler2D s11;
 void psMain()
 {
 #ifdef ALPHA_TEST
-    if (texture(s3, v_UV.xy).a * 255.0 < v_MATERIAL.z) discard;
+#ifdef DISSOLVE
+    float reference = fract(v_MATERIAL.z);
+#else
+    float reference = v_MATERIAL.z;
+#endif
+    if (texture(s3, v_UV.xy).a < reference) discard;
 #endif
 #ifdef DISSOLVE
     if (texture(s11, v_UV.xy * 4.0).r * 255.0 < v_MATERIAL.z) discard;

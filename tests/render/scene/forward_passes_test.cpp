@@ -1,4 +1,5 @@
-// The forward passes on a device, over quads of real materials: a fog map adds its bits to the
+// The forward passes on a device, over quads of real materials: the depth pass cuts the texels of
+// an alpha-tested map below the material's reference, a fog map adds its bits to the
 // Phong keys, a transparent list's layers are lit one after the other (layer 0 before 3), and a
 // fur shell record draws its shells only for an object that holds a light map this frame.
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 #include "anim/GeometrySet.h"
 #include "anim/MeshRenderGeometry.h"
 #include "anim/RenderBlock.h"
+#include "files/TextureStruct.h"
+#include "foundation/math/Transform.h"
 #include "materials/RenderableObject.h"
+#include "materials/ShaderPhong.h"
 #include "objects/GeometricObject.h"
 #include "render/Renderer.h"
 #include "render/ShaderRegisters.h"
@@ -162,6 +166,60 @@ TEST(ForwardPasses, AFogMapAddsItsBitsToThePhongKeys)
     r.ResetShaderKeys();
     r.RenderAmbient(&scene.Lists().opaque.pointers, 0);
     EXPECT_EQ(r.GetBoundState().vertexShader, without.vertex);
+}
+
+TEST(ForwardPasses, TheDepthPassCutsTexelsBelowTheMaterialsAlphaReference)
+{
+    struct Case {
+        const char* name;
+        int alphaTest;  // the material's "AlphaTestValue" (0 is no test)
+        uint8_t alpha;  // of every texel of its diffuse map
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a quarter below a reference of one half", 128, 64, false},
+        {"three quarters above it", 128, 192, true},
+        {"no alpha test", 0, 64, true},
+    };
+    for (const Case& c : cases) {
+        ForwardScene scene;
+        ASSERT_TRUE(scene.ok);
+        Renderer& r = scene.renderer();
+        Material* material = scene.Load(
+            "cut", "#Phong\n{\n}\n#Transparency\n{\nAlphaTestValue = " + std::to_string(c.alphaTest) + "\n}\n");
+        ASSERT_EQ((material->GetPixelShaderMaskF() & 1) != 0, c.alphaTest > 0) << c.name;
+        TEXTURE_STRUCT* map = static_cast<ShaderPhong*>(material->GetShader())->GetDiffuseMap();
+        ASSERT_NE(map, nullptr) << c.name;
+        // The map of the test's alpha on the device, in place of the texture double's.
+        TEXTURE_STRUCT texels;
+        texels.texture = r.GetD3DDevice()->CreateTexture(8, 8, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+        texels.width = texels.height = 8;
+        const std::vector<uint8_t> alphas(64, c.alpha);
+        r.UpdateTexture(&texels, alphas.data(), 1);
+        void* const held = map->texture;
+        map->texture = texels.texture;
+
+        scene.Add(material, 3.0f);
+        scene.Prepare();
+        ASSERT_EQ(scene.Lists().opaque.Count(), 1) << c.name;
+        ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+        r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFF000000u, 1.0f, 0);
+        r.RenderZPass(&scene.Lists().opaque.pointers, 0);
+        const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+        r.EndRendering(nullptr);
+        map->texture = held;
+        static_cast<gfx::Texture*>(texels.texture)->Release();
+
+        // The quad's middle: the pass writes the view depth (past 1, so full red) where it draws.
+        VECTOR4 clip;
+        mtTransform4(scene.camera.GetViewProjMatrix(), VECTOR4(0.0f, -1.0f, 3.0f, 1.0f), clip);
+        ASSERT_GT(clip.w, 0.0f);
+        const uint32_t x = uint32_t((0.5f * clip.x / clip.w + 0.5f) * 320.0f);
+        const uint32_t y = uint32_t((0.5f - 0.5f * clip.y / clip.w) * 240.0f);
+        ASSERT_EQ(pixels.size(), size_t(320) * 240) << c.name;
+        ASSERT_LT(y, 240u) << c.name;
+        EXPECT_EQ((pixels[size_t(y) * 320 + x] >> 16) & 0xFFu, c.drawn ? 0xFFu : 0u) << c.name;
+    }
 }
 
 TEST(ForwardPasses, ATransparentListIsLitLayerByLayerFromLayerZero)
