@@ -1108,10 +1108,18 @@ public:
     void RenderLoopDrawEdges(uint32_t pass);
     void RenderLoopDrawTrianglesFur(uint32_t pass);
     void RenderLoopDrawEdgesFur(uint32_t pass);
-    // Billboard grass: one quad per item still visible at its distance, at most 80 items a call
-    // (BillboardGrass.cpp); the pre-draw of the visible billboards of the NG quad tree.
+    // Billboard grass (BillboardGrass.cpp): one quad per item still visible at its distance, at
+    // most 80 items a call (the console form: every item); the pre-draw of the visible billboards
+    // in the deferred pass, the solid and textured debug views (NG quad tree) and the console pass
+    // (Wii quad tree), each with its own programs and state, and the walk they share.
     void RenderLoopDrawBillboardGrass(BILLBOARD_GRASS_ITEM** items, uint32_t count);
+    void RenderLoopDrawBillboardGrassWii(BILLBOARD_GRASS_ITEM** items, uint32_t count);
     void RenderBillboardGrass();
+    void RenderBillboardGrassDebug(bool textured);
+    void RenderBillboardGrassConsole();
+    void DrawVisibleBillboardGrass(bool console);
+    // A pass's grass texture on the billboards' stage, the all-white system texture without one.
+    void BindBillboardTexture(TEXTURE_STRUCT* texture);
     // The current grass record's cluster palette (GrassRecords.cpp).
     void SetVSCGrassClusterPalette();
     GEOMETRY_RECORD* GetCurrentRecord() const;
@@ -1239,9 +1247,10 @@ private:
     void DebugPassPrologue(uint32_t flags);
     void SetDebugColor(const COLOR& color);
     // The information and solid views: each record in the colour `colorOf` gives (false: the
-    // register keeps its colour), unlit.
+    // register keeps its colour), unlit; with `billboards` (the solid view) the billboard grass
+    // first where the flags ask for it.
     void RenderFlatRecords(const RecordPointerList* list, uint32_t flags,
-                           const std::function<bool(const GEOMETRY_RECORD&, COLOR&)>& colorOf);
+                           const std::function<bool(const GEOMETRY_RECORD&, COLOR&)>& colorOf, bool billboards);
     // Step 3 of the scene frame in wireframe mode: every list's edges into the back buffer.
     void RenderWireframeLists(uint32_t flags, bool particles);
     // The console pass's material step: textures and colour registers of a console Phong or Layer

@@ -130,10 +130,11 @@ void Renderer::SetDebugColor(const COLOR& color)
 // Information and solid: flat colours
 
 void Renderer::RenderFlatRecords(const RecordPointerList* list, uint32_t flags,
-                                 const std::function<bool(const GEOMETRY_RECORD&, COLOR&)>& colorOf)
+                                 const std::function<bool(const GEOMETRY_RECORD&, COLOR&)>& colorOf, bool billboards)
 {
     if (!list || list->GetCount() == 0 || !m_device) return;
     DebugPassPrologue(flags);
+    if (billboards && (flags & tvk::kDebugGrassFirst) == tvk::kDebugGrassFirst) RenderBillboardGrassDebug(false);
     RenderLoopBegin(list);
     while (RenderLoopTest()) {
         GEOMETRY_RECORD& record = *GetCurrentRecord();
@@ -155,7 +156,7 @@ void Renderer::RenderInfo(const RecordPointerList* list, uint32_t flags)
         const tvk::InfoFacts facts{LightCodeSum(*record.object), record.object->GetDynamicLightList().GetCount(),
                                    StableBlockNumber(record)};
         return tvk::InfoColor(flags, facts, color);
-    });
+    }, false);
 }
 
 void Renderer::RenderSolid(const RecordPointerList* list, uint32_t flags)
@@ -163,7 +164,7 @@ void Renderer::RenderSolid(const RecordPointerList* list, uint32_t flags)
     RenderFlatRecords(list, flags, [](const GEOMETRY_RECORD& record, COLOR& color) {
         color = record.object->GetColor();
         return true;
-    });
+    }, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,6 +279,7 @@ void Renderer::RenderTextured(const RecordPointerList* list, uint32_t flags)
     SetTextureAddressWrap(TVK_S_DIFFUSE, TVK_S_DIFFUSE + 2);
     SetTextureFilterTrilinear(TVK_S_LAYER);
     SetTextureFilterAnisotropic(TVK_S_DIFFUSE, TVK_S_DIFFUSE + 2);
+    if ((flags & tvk::kDebugGrassFirst) == tvk::kDebugGrassFirst) RenderBillboardGrassDebug(true);
     // Transparent geometry shows red.
     const bool transparent = (flags & kDebugTransparent) != 0;
     const COLOR tint = (flags & tvk::kTexturedBright) ? COLOR(2, 2, 2, 1) : transparent ? COLOR(1, 0, 0, 1) : COLOR(1, 1, 1, 1);

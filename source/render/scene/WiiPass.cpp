@@ -15,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kWiiTransparent = 0x20;
+// The world's frame (0x2) on the main list (0x4) draws the billboard grass first.
+constexpr uint32_t kWiiGrassFirst = 0x2 | 0x4;
 constexpr uint32_t kWiiLessEqual = 4;
 constexpr int32_t kAdditiveMode = 2;
 // The console stream layouts: static with normals, skinned, light-mapped, vertex-lit.
@@ -151,6 +153,7 @@ void Renderer::RenderNormalWii(const RecordPointerList* list, uint32_t flags)
     tvk::WiiFogConstants(m_fog != nullptr, m_fog ? m_fog->GetWiiFogFunction() : 0, m_fog ? m_fog->GetRange() : 0.0f,
                          PSC(0), PSC(1));
     UploadPSC(0, 2);
+    if ((flags & kWiiGrassFirst) == kWiiGrassFirst) RenderBillboardGrassConsole();
 
     RenderLoopBegin(list);
     while (RenderLoopTest()) {

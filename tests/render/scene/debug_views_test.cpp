@@ -3,7 +3,8 @@
 // view and the console pass form reach programs of their own kind in the demo shader files, the
 // console pass's table of lighting programs and fog constants, and on a device: the wireframe
 // frame's edges in the objects' colours on black, the information view's colours of lit objects,
-// and the console pass's magenta marker and undrawn combinations.
+// the console pass's magenta marker and undrawn combinations, and the billboard grass that the
+// solid and textured frames and the console frame draw first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,17 +18,21 @@
 #include "anim/MeshRenderGeometry.h"
 #include "anim/RenderBlock.h"
 #include "foundation/math/Transform.h"
+#include "materials/BillboardGrassGenerator.h"
+#include "materials/GrassCollection.h"
 #include "materials/RenderableObject.h"
 #include "objects/GeometricObject.h"
 #include "render/Renderer.h"
 #include "render/ShaderIndex.h"
 #include "render/ShaderManifest.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/BillboardGrass.h"
 #include "render/scene/DebugViews.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/WiiPass.h"
 #include "scene/Camera.h"
 #include "scene/PointLight.h"
+#include "support/GrassFixture.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
 #include "support/RendererHarness.h"
@@ -112,6 +117,11 @@ TEST(DebugViewKeys, EveryKeyTheDebugViewsAndTheConsolePassFormReachesAProgramOfI
             EXPECT_EQ(Defines(vs, "SKINNED"), skinned(drawType)) << base << " draw type " << drawType;
         }
     EXPECT_TRUE(Defines(program(vertex, kTexturedLayerVertex), "DEBUG"));
+    // The billboard grass of the solid and textured views and of the console pass.
+    EXPECT_TRUE(Defines(program(vertex, VertexShaderIndex(Renderer::Simple, kBillboardSolidVertex, 0)), "FLAT"));
+    EXPECT_TRUE(Defines(program(vertex, VertexShaderIndex(Renderer::Simple, kBillboardTexturedVertex, 0)), "TEXTURED"));
+    EXPECT_TRUE(Defines(program(vertex, VertexShaderIndex(Renderer::Simple, kBillboardConsoleVertex, 0)), "CONSOLE"));
+    EXPECT_TRUE(Defines(program(pixel, PixelShaderIndex(Renderer::Simple, kBillboardConsolePixel)), "CONSOLE"));
     for (uint32_t ps : {kTexturedPixel, kTexturedFurPixel, kTexturedLayerPixel})
         EXPECT_TRUE(Defines(program(pixel, ps), "TEXTURED")) << ps;
 
@@ -551,6 +561,70 @@ TEST(DebugViewPicture, TheTexturedViewAndTheConsolePassDrawWithTheirPrograms)
         r.EndRendering(nullptr);
         EXPECT_NE(Rgb(pixels[size_t(y) * kViewWidth + size_t(x)]), 0xFFFFFFu) << c.name;
         EXPECT_EQ(Rgb(pixels[0]), 0xFFFFFFu) << c.name << ": the corner keeps the clear colour";
+    }
+}
+
+TEST(DebugViewPicture, TheSolidTexturedAndConsoleFramesDrawTheBillboardGrassFirst)
+{
+    DebugViewScene scene;
+    ASSERT_TRUE(scene.ok);
+    GrassStatics grass;
+    GrassCollection collection;
+    collection.SetNGDistance(50.0f);
+    collection.SetWiiDistance(50.0f);
+    // One billboard a unit across standing on y -0.5 ahead of the camera, red in the console's
+    // colour, in both trees; a blue quad beside it, so that the lists are not empty.
+    BILLBOARD_GRASS_ITEM item;
+    item.x = 0.0f;
+    item.y = -0.5f;
+    item.z = 4.0f;
+    item.scale = 4096;
+    item.color = 0xF800;
+    item.collection = &collection;
+    for (GrassQuadTree* tree : {&BillboardGrassGenerator::GetQuadTreeNG(), &BillboardGrassGenerator::GetQuadTreeWii()}) {
+        tree->Reset(-64.0f, -64.0f, 64.0f, 64.0f, 5);
+        tree->Insert(item);
+    }
+    const VECTOR3 quad(2.0f, 0.0f, 6.0f);
+    scene.Add("beside", "#Phong\n{\n}\n", quad, 0.5f, COLOR(0, 0, 1, 1));
+    int bx = 0, by = 0;
+    ASSERT_TRUE(scene.PixelOf(VECTOR3(0.0f, 0.0f, 4.0f), bx, by));
+
+    enum class Frame { Solid, Textured, Console };
+    struct Case {
+        const char* name;
+        Frame frame;
+        uint32_t flags;
+        uint32_t billboard;
+    };
+    // A clear colour that neither the grass nor the quad (black where its maps are missing) shows.
+    constexpr uint32_t kClear = 0x204060u;
+    // Solid and textured: the grey of the views (the textured one on the all-white texture);
+    // the console: the item's colour. Without the world's flag no grass is drawn.
+    const Case cases[] = {
+        {"solid", Frame::Solid, 0x2, 0x7F7F7Fu},        {"textured", Frame::Textured, 0x2, 0x7F7F7Fu},
+        {"console", Frame::Console, 0x2, 0xFF0000u},    {"solid, no world flag", Frame::Solid, 0, kClear},
+        {"console, no world flag", Frame::Console, 0, kClear},
+    };
+    Renderer& r = scene.renderer();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+        r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFF000000u | kClear,
+                                1.0f, 0);
+        if (c.frame == Frame::Solid) r.RenderSceneSolid(&scene.camera, &scene.visible, c.flags);
+        else if (c.frame == Frame::Textured) r.RenderSceneTextured(&scene.camera, &scene.visible, c.flags);
+        else r.RenderSceneNormalWii(&scene.camera, &scene.visible, c.flags);
+        const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+        r.EndRendering(nullptr);
+        ASSERT_EQ(pixels.size(), size_t(kViewWidth) * kViewHeight) << c.name;
+        const uint32_t seen = Rgb(pixels[size_t(by) * kViewWidth + size_t(bx)]);
+        for (int shift : {0, 8, 16}) {
+            const int got = int((seen >> shift) & 0xFFu), want = int((c.billboard >> shift) & 0xFFu);
+            EXPECT_NEAR(got, want, 1) << c.name << ": channel at bit " << shift << " of 0x" << std::hex << seen;
+        }
+        int qx = 0, qy = 0;
+        ASSERT_TRUE(scene.PixelOf(quad, qx, qy));
+        EXPECT_NE(Rgb(pixels[size_t(qy) * kViewWidth + size_t(qx)]), kClear) << c.name << ": the list is drawn too";
     }
 }
 

@@ -370,6 +370,37 @@ TEST_F(BillboardQuadsTest, TheVariationComesFromThePositionNotTheItemsAddress)
     EXPECT_GT(values.size(), 16u) << "neighbouring items vary";
 }
 
+TEST_F(BillboardQuadsTest, TheConsoleWordWidensTheColourToBytesAndKeepsTheFadeIn32nds)
+{
+    struct Case {
+        int16_t fade;
+        uint16_t color;
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {4096, 0xFFFF, 0x80FFFFFFu},  // white at full size
+        {4096, 0xF800, 0x80FF0000u},  // red
+        {4096, 0x07E0, 0x8000FF00u},  // green
+        {4096, 0x001F, 0x800000FFu},  // blue
+        {4096, 0x8410, 0x80848284u},  // the top bit of each channel: its top bits repeated below
+        {4159, 0x0000, 0x81000000u},  // the fade's low five bits are dropped
+        {2048, 0x0000, 0x40000000u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConsoleBillboardWord(c.fade, c.color), c.word) << std::hex << c.fade << " " << c.color;
+
+    // Every item is written, however far: the console fades nothing.
+    collection.SetNGDistance(8.0f);
+    BILLBOARD_GRASS_ITEM far = Item(1000.0f, 4096), lost = Item(0.0f, 4096);
+    far.color = 0xF800;
+    lost.collection = nullptr;
+    BILLBOARD_GRASS_ITEM* items[] = {&far, &lost};
+    BillboardVertex out[8];
+    ASSERT_EQ(WriteConsoleBillboardQuads(items, 2, out), 1u);
+    for (int corner = 0; corner < 4; ++corner) EXPECT_EQ(out[corner].packed, 0x80FF0000u);
+    EXPECT_EQ(out[1].corner, collection.GetWHSX00());
+}
+
 // The grass collections' material rows.
 class GrassMaterialRowsTest : public ::testing::Test {
 protected:
