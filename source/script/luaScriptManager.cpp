@@ -69,7 +69,8 @@ bool Protected(lua_State* L, void (*run)(lua_State*, void*), void* context)
 luaScriptManager::luaScriptManager()
 {
     tvk::SetScriptOwnerResolver(&tvk::ResolveScriptOwner);
-    m_state = s_allocFunc ? lua_newstate(s_allocFunc, s_userData) : luaL_newstate();
+    m_memory.limit = tvk::ScriptMemoryLimitFromEnvironment();
+    m_state = s_allocFunc ? lua_newstate(s_allocFunc, s_userData) : lua_newstate(&tvk::ScriptMemory::Allocate, &m_memory);
     if (m_state) {
         lua_atpanic(m_state, &Panic);
         const bool ready = Protected(

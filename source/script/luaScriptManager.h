@@ -30,6 +30,7 @@
 #include "files/SPtrReference.h"
 #include "foundation/Map.h"
 #include "foundation/Singleton.h"
+#include "script/ScriptMemory.h"
 #include "base/Types.h"
 
 class luaScript;
@@ -155,6 +156,8 @@ private:
     // Every script made and not yet destroyed, so that scripts outliving the manager let go of
     // the state before it closes.
     std::unordered_set<luaScript*> m_live;
+    // The state's memory bound; used unless the game installed an allocator of its own.
+    tvk::ScriptMemory m_memory;
     lua_State* m_state = nullptr;
     std::unique_ptr<luaTimer> m_timer;
 };

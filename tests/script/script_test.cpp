@@ -11,6 +11,7 @@
 
 #include "script/ScriptBinding.h"
 #include "script/ScriptGuard.h"
+#include "script/ScriptMemory.h"
 #include "script/ScriptOwnerHooks.h"
 #include "script/luaBind.h"
 #include "script/luaScript.h"
@@ -425,6 +426,54 @@ TEST(ScriptBudget, TheBudgetComesFromTheEnvironmentAndHoldsPerOutermostCall)
     setenv("TVK_SCRIPT_BUDGET", "5000000000", 1);
     EXPECT_EQ(tvk::ScriptBudgetFromEnvironment(), 5000000000ull);
     unsetenv("TVK_SCRIPT_BUDGET");
+}
+
+TEST(ScriptMemoryBound, AScriptThatKeepsAllocatingIsStoppedAndTheEngineGoesOn)
+{
+    setenv("TVK_SCRIPT_MEMORY", "16", 1);
+    auto runtime = std::make_unique<ScriptRuntime>();
+    unsetenv("TVK_SCRIPT_MEMORY");
+    luaScript* script = runtime->MakeScript(&runtime);
+    tvk::test::LogCapture log;
+    const char* fills[] = {
+        "local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep(tostring(i), 200000) end",
+        // Each instruction slow: the instruction budget alone would take minutes to stop it.
+        "kept = {} while true do kept[#kept + 1] = string.rep('x', 1000000) .. #kept end",
+    };
+    for (const char* fill : fills) {
+        SCOPED_TRACE(fill);
+        EXPECT_EQ(script->runString(fill), luaScript::kFailed);
+        EXPECT_TRUE(log.contains("not enough memory"));
+        runtime->Eval(script, "kept = nil collectgarbage()");
+        EXPECT_LT(lua_gc(runtime->state(), LUA_GCCOUNT, 0), 4 * 1024) << "kilobytes kept after the refusal";
+        EXPECT_EQ(runtime->Eval(script, "return string.rep('ab', 3)"), "ababab");
+    }
+
+    for (const char* text : {"0", "-5", "12x", "", "99999999999999999999"}) {
+        setenv("TVK_SCRIPT_MEMORY", text, 1);
+        EXPECT_EQ(tvk::ScriptMemoryLimitFromEnvironment(), tvk::kDefaultScriptMemoryMB << 20) << text;
+    }
+    setenv("TVK_SCRIPT_MEMORY", "1024", 1);
+    EXPECT_EQ(tvk::ScriptMemoryLimitFromEnvironment(), size_t(1024) << 20);
+    unsetenv("TVK_SCRIPT_MEMORY");
+}
+
+TEST(ScriptMemoryBound, TheAllocatorCountsWhatItHoldsAndNeverRefusesAShrink)
+{
+    tvk::ScriptMemory memory;
+    memory.limit = 1000;
+    void* a = tvk::ScriptMemory::Allocate(&memory, nullptr, 0, 600);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(tvk::ScriptMemory::Allocate(&memory, nullptr, 0, 401), nullptr) << "past the limit";
+    EXPECT_EQ(memory.used, 600u);
+    a = tvk::ScriptMemory::Allocate(&memory, a, 600, 1000);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(tvk::ScriptMemory::Allocate(&memory, a, 1000, 1001), nullptr);
+    a = tvk::ScriptMemory::Allocate(&memory, a, 1000, 10);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(memory.used, 10u);
+    EXPECT_EQ(tvk::ScriptMemory::Allocate(&memory, a, 10, 0), nullptr);
+    EXPECT_EQ(memory.used, 0u);
 }
 
 TEST(ScriptLifetime, ScriptsOutlivingTheManagerLetGoOfTheState)
