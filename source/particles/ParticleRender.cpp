@@ -206,9 +206,13 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     auto* rotation = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[ROTATION]);
     if (rotation || angle != 0.0f) {
         const float a = angle + (rotation ? rotation->GetVal(second, L) : 0.0f);
-        const float fraction = a - std::floor(a);
-        sine = TableSin(int(fraction * float(kTableSteps)));
-        cosine = TableSin(int(fraction * float(kTableSteps) + float(kTableSteps / 4)));
+        // A file's NaN or infinite rotation has no angle: the quad stays unturned (its table index
+        // would be an undefined float-to-integer conversion).
+        if (std::isfinite(a)) {
+            const float fraction = a - std::floor(a);
+            sine = TableSin(int(fraction * float(kTableSteps)));
+            cosine = TableSin(int(fraction * float(kTableSteps) + float(kTableSteps / 4)));
+        }
     }
     // 13-16. Colour, opacity, blend, lighting.
     VECTOR4 colour(1, 1, 1, 1);

@@ -496,7 +496,10 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
                 } else counters[c] = float(carried + n);
             } else if (collided) {
                 const float u = g_global_rnd.UnitRand();
-                const int n = int(std::floor(u + (mtLength(nv) * space + time) * scale));
+                // Counted in double and capped: a file's huge (or NaN) density must not pass
+                // through an undefined conversion to int.
+                const double count = std::floor(double(u) + (double(mtLength(nv)) * space + time) * scale);
+                const int n = count > 0.0 ? int(std::min(count, double(kMaxBirthsPerStep))) : 0;
                 for (int b = 0; b < n && births < kMaxBirthsPerStep; ++b) birth(P, e, step);
             }
         }

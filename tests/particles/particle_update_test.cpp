@@ -122,6 +122,34 @@ TEST(ParticleUpdate, BouncingReflectsTheVelocityTimesTheHitDampening)
     Particle::SetCollisionMethod(nullptr);
 }
 
+TEST(ParticleUpdate, AHitEmittersHugeDensityIsCappedAndAnUndefinedOneBirthsNothing)
+{
+    // A file's densities reach the birth count of a hit: a count past the integers (or a NaN)
+    // was an undefined conversion, which on x86 birthed nothing for any huge density.
+    struct Case {
+        const char* density;
+        bool births;
+    };
+    for (const Case& c : {Case{"3", true}, Case{"1e30", true}, Case{"nan", false}, Case{"inf", true}}) {
+        ParticleStatics statics;
+        Particle* child = Particle::CreateParticle();
+        tvk::test::SetHolder(*child, Particle::LIFETIME, 0, {{"5"}});
+        Particle* parent = Particle::CreateParticle();
+        parent->SetSetting(Particle::BOUNCING, 2);
+        tvk::test::AddEmitter(*parent, 12, child, {{"0", c.density, c.density}});
+        Particle::ComputeFlags(false);
+        Particle::SetCollisionMethod(Floor);
+        const int id = Particle::RegisterZone(nullptr);
+        std::vector<char> record(size_t(parent->GetDataSize()), 0);
+        parent->EmitParticle(record.data(), VECTOR3(0, 1, 0), VECTOR3(0, 1, 0), VECTOR3(3, -4, 0), 1.0f, VECTOR3(), 1.0f, id);
+        parent->AdvanceTimeForParticle(0.5f, record.data(), record.data(), id, nullptr, 1.0f);
+        Particle::SetCollisionMethod(nullptr);
+        const int children = child->ZoneStorage(id) ? child->ZoneStorage(id)->end / child->GetDataSize() : 0;
+        if (c.births) EXPECT_GT(children, 0) << c.density;
+        else EXPECT_EQ(children, 0) << c.density;
+    }
+}
+
 TEST(ParticleUpdate, ContactDamageNeedsASpeedAboveTheThreshold)
 {
     ParticleStatics statics;

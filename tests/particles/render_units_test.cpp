@@ -63,6 +63,27 @@ TEST(ParticleRenderUnits, SizesFaceTheCameraUpright)
     EXPECT_FLOAT_EQ(units[0].corner0.z, 5.0f);
 }
 
+
+TEST(ParticleRenderUnits, ARotationThatIsNoNumberLeavesTheQuadUnturned)
+{
+    // A file's NaN or infinite rotation has no angle: the quad keeps its upright size instead of
+    // turning by whatever an undefined float-to-integer conversion gives (or collapsing).
+    for (const char* rotation : {"nan", "inf", "-inf"}) {
+        ParticleStatics statics;
+        Particle* particle = Particle::CreateParticle();
+        particle->SetSetting(Particle::LIT_BY_LIGHTS, 2);
+        particle->SetSetting(Particle::ORIENTATION, 1);
+        tvk::test::SetHolder(*particle, Particle::SIZE_X, 4, {{"0", "1"}});
+        tvk::test::SetHolder(*particle, Particle::ROTATION, 4, {{"0", rotation}});
+        OneParticleAt(*particle, VECTOR3(0, 0, 5));
+        const std::vector<ParticleRenderUnit> units = Units(VECTOR3(0, 0, 0));
+        ASSERT_EQ(units.size(), 1u) << rotation;
+        EXPECT_FLOAT_EQ(units[0].corner0.x, -1.0f) << rotation;
+        EXPECT_FLOAT_EQ(units[0].corner0.y, -1.0f) << rotation;
+        EXPECT_FLOAT_EQ(units[0].corner2.y, 1.0f) << rotation;
+        EXPECT_FLOAT_EQ(units[0].corner1.x, 1.0f) << rotation;
+    }
+}
 TEST(ParticleRenderUnits, OpacityFadesCloseAndPremultipliesBlendZero)
 {
     ParticleStatics statics;
