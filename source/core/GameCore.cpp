@@ -62,6 +62,7 @@
 #include "script/GlobalState.h"
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptMemory.h"
 #include "script/luaScriptManager.h"
 #include "core/WorldLinks.h"
 #include "world/World.h"
@@ -69,15 +70,9 @@
 
 namespace {
 
-// The script allocator: the C run time's realloc; a new size of 0 frees the block.
-void* ScriptAlloc(void*, void* block, size_t, size_t size)
-{
-    if (size == 0) {
-        std::free(block);
-        return nullptr;
-    }
-    return std::realloc(block, size);
-}
+// The script allocator: the C run time's realloc, bounded (script/ScriptMemory.h). One state at a
+// time: the core's script manager.
+tvk::ScriptMemory g_script_memory;
 
 // The garbage collector's pause and step multiplier, in percent.
 constexpr int kScriptGCPause = 100;
@@ -138,7 +133,8 @@ GameCore::GameCore()
     Step("GUI links");
     tvk::InstallLink<tvk::GuiHost>(m_gui_links);
     Step("script manager");
-    luaScriptManager::setLuaAllocFunc(&ScriptAlloc, nullptr);
+    g_script_memory.limit = tvk::ScriptMemoryLimitFromEnvironment();
+    luaScriptManager::setLuaAllocFunc(&tvk::ScriptMemory::Allocate, &g_script_memory);
     m_script_manager = new luaScriptManager();
     m_script_manager->setGCParams(kScriptGCPause, kScriptGCStepMultiplier, nullptr, nullptr);
     Step("script global \"game\"");

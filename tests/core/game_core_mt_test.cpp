@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -247,6 +248,21 @@ TEST_F(GameCoreTest, AScriptsMetatableOnTheGlobalTableNeverRunsWhileTheCoreTakes
     core = nullptr;
     EXPECT_EQ(touched, 0);
     EXPECT_FALSE(log.contains("unprotected")) << "the engine carried on after the script's error";
+}
+
+TEST_F(GameCoreTest, TheCoresScriptStateIsBoundedInMemory)
+{
+    setenv("TVK_SCRIPT_MEMORY", "32", 1);
+    Start("-windowed");
+    unsetenv("TVK_SCRIPT_MEMORY");
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    const char* fill = "local t = {} local i = 0 while true do i = i + 1 t[i] = string.rep(tostring(i), 200000) end";
+    ASSERT_EQ(luaL_loadstring(L, fill), 0);
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), LUA_ERRMEM);
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(luaL_dostring(L, "return 1 + 1"), 0) << "the state goes on";
+    lua_pop(L, 1);
 }
 
 TEST_F(GameCoreTest, NoEngineLookupIsWithinAScriptsReach)
