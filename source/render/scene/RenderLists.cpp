@@ -55,7 +55,7 @@ inline bool BlendedBefore(const GEOMETRY_RECORD* a, const GEOMETRY_RECORD* b)
 }
 
 // Two signed numbers as one unsigned key that orders as the pair (first, then second).
-inline uint64_t PairKey(int32_t first, int32_t second)
+inline uint64_t SignedPairKey(int32_t first, int32_t second)
 {
     return uint64_t(uint32_t(first) ^ 0x80000000u) << 32 | (uint32_t(second) ^ 0x80000000u);
 }
@@ -89,7 +89,7 @@ void SortPointers(GEOMETRY_RECORD** p, int32_t n, RecordOrder order, const std::
     case RecordOrder::ShaderPriority:
         // Priority, then nearer first.
         SortByRecordKey(p, n, [&priority](const GEOMETRY_RECORD* r) {
-            return PairKey(PriorityOf(r, priority), DistanceBits(r->distance));
+            return SignedPairKey(PriorityOf(r, priority), DistanceBits(r->distance));
         });
         break;
     case RecordOrder::Blended:
