@@ -2,10 +2,12 @@
 // implementation (llvmpipe on machines without a GPU).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -777,6 +779,82 @@ TEST_F(GfxDeviceTest, ProgramsOfTheWrongStageOrWithErrorsAreRefused)
     EXPECT_EQ(dev().CreatePixelShader(withNul.data(), uint32_t(withNul.size())), nullptr);
     GfxRef<PixelShader> ok(dev().CreatePixelShader(pixel, uint32_t(std::strlen(pixel))));
     EXPECT_TRUE(ok);
+}
+
+// A draw sends the GL only the constant registers set since the draw before it. Each step sets
+// some registers, then draws one cell with a program that shows one register; the cells are read
+// at the end, so each draw must also have kept the values it was given.
+TEST_F(GfxDeviceTest, RegistersSetBetweenDrawsReachTheNextDrawAndTheOthersKeepTheirValues)
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFFu, kYellow = 0xFFFFFF00u;
+    struct Shown {
+        GfxRef<VertexShader> vs;
+        GfxRef<PixelShader> ps;
+    };
+    // A program pair showing vertex register `reg` (through a varying) or pixel register `reg`.
+    auto show = [&](bool pixel, uint32_t reg) {
+        const std::string index = std::to_string(reg);
+        const std::string vs = "//tvk:vs\nin vec4 in_POSITION0;\nout vec4 v_shown;\nvoid vsMain()\n{\n"
+                               "    vec4 p = in_POSITION0;\n"
+                               "    tvkSetPosition(vec4(p.x * vc[0].x + vc[0].z, p.y * vc[0].y + vc[0].w, p.z, 1.0));\n"
+                               "    v_shown = vc[" + index + "];\n}\n";
+        const std::string ps = pixel ? "//tvk:ps\nvoid psMain() { oC0 = pc[" + index + "]; }\n"
+                                     : "//tvk:ps\nin vec4 v_shown;\nvoid psMain() { oC0 = v_shown; }\n";
+        auto shown = std::make_unique<Shown>();
+        shown->vs.p = dev().CreateVertexShader(vs.c_str(), uint32_t(vs.size()));
+        shown->ps.p = dev().CreatePixelShader(ps.c_str(), uint32_t(ps.size()));
+        return shown;
+    };
+    struct Write {
+        bool pixel;
+        uint32_t reg, colour;
+    };
+    const struct Step {
+        const char* what;
+        std::vector<Write> writes;
+        bool pixel;
+        uint32_t shown, expected;
+    } steps[] = {
+        {"set before the first draw", {{false, 20, kRed}, {false, 200, kGreen}, {true, 5, kBlue}, {true, 150, kWhite}},
+         false, 20, kRed},
+        {"set again after a draw", {{false, 20, kBlue}}, false, 20, kBlue},
+        {"not set since the first draw", {}, false, 200, kGreen},
+        {"the higher of two set, the lower second", {{false, 30, kWhite}, {false, 10, kYellow}}, false, 30, kWhite},
+        {"the lower of two set", {}, false, 10, kYellow},
+        {"a pixel register set before the first draw", {}, true, 5, kBlue},
+        {"a pixel register set again", {{true, 5, kRed}}, true, 5, kRed},
+        {"a pixel register not set since", {{true, 4, kGreen}}, true, 150, kWhite},
+        {"the vertex register after pixel draws", {}, false, 200, kGreen},
+    };
+    auto rgba = [](uint32_t argb) {
+        return std::array<float, 4>{float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                                    float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
+    };
+    dev().SetRenderState(RS::ZEnable, ZBuffer::False);
+    h->SetScreen();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        // Between the last two steps the context's bindings are lost (a front-buffer read).
+        if (i + 1 == std::size(steps)) ASSERT_FALSE(ReadFront().empty());
+        for (const Write& w : step.writes) {
+            const std::array<float, 4> value = rgba(w.colour);
+            if (w.pixel)
+                dev().SetPixelShaderConstantF(w.reg, value.data(), 1);
+            else
+                dev().SetVertexShaderConstantF(w.reg, value.data(), 1);
+        }
+        const std::unique_ptr<Shown> shown = show(step.pixel, step.shown);
+        ASSERT_TRUE(shown->vs && shown->ps) << dev().GetLastError();
+        h->UseColorProgram();
+        dev().SetVertexShader(shown->vs.get());
+        dev().SetPixelShader(shown->ps.get());
+        const float l = float(i * 3) - 0.5f, t = -0.5f, r = l + 3.0f, b = 2.5f;
+        h->DrawColor({{l, t, 0.5f, 0}, {r, t, 0.5f, 0}, {r, b, 0.5f, 0}, {l, t, 0.5f, 0}, {r, b, 0.5f, 0}, {l, b, 0.5f, 0}},
+                     PrimitiveType::TriangleList, false);
+    }
+    const std::vector<uint32_t> pixels = h->ReadPixels();
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(pixels[size_t(h->width()) + i * 3 + 1], steps[i].expected) << steps[i].what;
 }
 
 TEST_F(GfxDeviceTest, TheCallLogRecordsCallsInOrder)

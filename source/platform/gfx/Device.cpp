@@ -85,15 +85,17 @@ bool Device::Initialize()
     m_vao = vao;
     glBindVertexArray(m_vao);
     glGenSamplers(GLsizei(kMaxStages), m_glSamplers);
-    GLint alignment = 256;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-    m_uboAlignment = uint32_t(std::max(alignment, 16));
-    m_streamUboSize = 4u << 20;
-    GLuint ubo = 0;
-    glGenBuffers(1, &ubo);
-    m_streamUbo = ubo;
-    glBindBuffer(GL_UNIFORM_BUFFER, m_streamUbo);
-    glBufferData(GL_UNIFORM_BUFFER, m_streamUboSize, nullptr, GL_STREAM_DRAW);
+    // The constant blocks start as zeros, so a register never set reads 0.
+    GLuint ubos[3] = {};
+    glGenBuffers(3, ubos);
+    m_vsUbo = ubos[0], m_psUbo = ubos[1], m_stateUbo = ubos[2];
+    const std::vector<float> zeros(size_t(kVertexConstants) * 4, 0.0f);
+    const uint32_t sizes[3] = {kVertexConstants * 16, kPixelConstants * 16, kDeviceStateBytes};
+    for (int i = 0; i < 3; ++i) {
+        glBindBuffer(GL_UNIFORM_BUFFER, ubos[i]);
+        glBufferData(GL_UNIFORM_BUFFER, sizes[i], zeros.data(), GL_DYNAMIC_DRAW);
+    }
+    m_boundUniformBuffer = ubos[2];
 
     // Present: the back buffer through the gamma ramp onto the front image.
     m_presentProgram = internal::LinkProgram((std::string("#version 330 core\n") + kPresentVertex).c_str(),
@@ -143,7 +145,8 @@ Device::~Device()
     m_resources.clear();
     if (m_presentProgram) glDeleteProgram(m_presentProgram);
     if (m_gammaTexture) glDeleteTextures(1, &m_gammaTexture);
-    if (m_streamUbo) glDeleteBuffers(1, &m_streamUbo);
+    const GLuint ubos[3] = {m_vsUbo, m_psUbo, m_stateUbo};
+    glDeleteBuffers(3, ubos);
     glDeleteSamplers(GLsizei(kMaxStages), m_glSamplers);
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     SDL_GL_MakeCurrent(m_window, nullptr);
@@ -870,8 +873,7 @@ Result Device::SetVertexShaderConstantF(uint32_t start, const float* data, uint3
     log("SetVertexShaderConstantF %u %u", start, count);
     if (!data || uint64_t(start) + count > kVertexConstants) return Result::InvalidCall;
     std::memcpy(&m_vsConstants[size_t(start) * 4], data, size_t(count) * 16);
-    m_vsHighWater = std::max(m_vsHighWater, start + count);
-    m_vsDirty = true;
+    m_vsDirty.Add(start, count);
     return Result::Ok;
 }
 
@@ -880,8 +882,7 @@ Result Device::SetPixelShaderConstantF(uint32_t start, const float* data, uint32
     log("SetPixelShaderConstantF %u %u", start, count);
     if (!data || uint64_t(start) + count > kPixelConstants) return Result::InvalidCall;
     std::memcpy(&m_psConstants[size_t(start) * 4], data, size_t(count) * 16);
-    m_psHighWater = std::max(m_psHighWater, start + count);
-    m_psDirty = true;
+    m_psDirty.Add(start, count);
     return Result::Ok;
 }
 

@@ -36,6 +36,7 @@
 // The device belongs to the thread that created it, whose GL context it makes current.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -52,6 +53,19 @@ struct SDL_Window;
 namespace tvk::gfx {
 
 class Adapter;
+
+// Constant registers [low, high) written since they last went to the GL; empty when low == high.
+struct RegisterRange {
+    uint32_t low = 0, high = 0;
+    bool Empty() const { return low >= high; }
+    void Add(uint32_t first, uint32_t count)
+    {
+        if (count == 0) return;
+        low = Empty() ? first : std::min(low, first);
+        high = std::max(high, first + count);
+    }
+    void Clear() { low = high = 0; }
+};
 
 class Device {
 public:
@@ -216,6 +230,8 @@ private:
     void ApplyRenderStates();
     void ApplySamplers();
     void ApplyConstants();
+    // Writes registers [range.low, range.high) of a constant block into its uniform buffer.
+    void UploadConstantRange(uint32_t buffer, const float* registers, const struct RegisterRange& range);
     void ApplyVertexInput(const struct LinkedProgram& program);
     const struct LinkedProgram* CurrentProgram();
     uint32_t FramebufferFor(Surface* const* colors, uint32_t colorCount, Surface* depth);
@@ -223,8 +239,9 @@ private:
     void InvalidateGlState();
     Result CopyToFront(const Rect& source, const Rect& dest);
     void ShowFront();
-    uint32_t StreamConstants(const void* data, uint32_t size);
-    uint32_t UpdateDeviceState();
+    // Writes the block of the preludes' `tvkDeviceState` (pixel offset, clip plane, alpha test).
+    void UpdateDeviceState();
+    static constexpr uint32_t kDeviceStateBytes = 48;
     template <class T>
     void Bind(T*& slot, T* value);
 
@@ -279,8 +296,9 @@ private:
     std::array<std::array<uint32_t, size_t(SS::Count)>, kMaxStages> m_samplerStates{};
     float m_clipPlane[4] = {0, 0, 0, 0};
     std::vector<float> m_vsConstants, m_psConstants;
-    uint32_t m_vsHighWater = 0, m_psHighWater = 0;
-    bool m_vsDirty = true, m_psDirty = true, m_deviceStateDirty = true;
+    // The registers set since the last draw: only they go to the GL before the next one.
+    RegisterRange m_vsDirty, m_psDirty;
+    bool m_deviceStateDirty = true;
 
     // What the GL context has now.
     bool m_framebufferDirty = true, m_renderStatesDirty = true, m_viewportDirty = true;
@@ -289,9 +307,10 @@ private:
     uint32_t m_vao = 0;
     uint32_t m_glSamplers[kMaxStages] = {};
     uint32_t m_boundFramebuffer = 0;
-    uint32_t m_streamUbo = 0, m_streamUboSize = 0, m_streamUboCursor = 0, m_uboAlignment = 256;
-    uint32_t m_vsUboOffset = 0, m_psUboOffset = 0, m_stateUboOffset = 0;
-    uint32_t m_streamRenewals = 0, m_boundUniformBuffer = ~0u;
+    // One uniform buffer for each block of the program preludes, holding the whole block; the
+    // buffers keep their contents when the context's bindings are lost.
+    uint32_t m_vsUbo = 0, m_psUbo = 0, m_stateUbo = 0;
+    uint32_t m_boundUniformBuffer = ~0u;
     bool m_uboBindingsDirty = true;
     // What the vertex input was specified from, by serial numbers: an object freed and another
     // made at the same address must not look the same.

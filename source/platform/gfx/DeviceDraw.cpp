@@ -193,9 +193,9 @@ void Device::InvalidateGlState()
     m_boundFramebuffer = ~0u;
     m_glCurrentProgram = ~0u;
     m_inputValid = false;
+    // The uniform buffers keep their contents: only their bindings are made again.
     m_uboBindingsDirty = true;
     m_boundUniformBuffer = ~0u;
-    m_deviceStateDirty = m_vsDirty = m_psDirty = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,34 +398,21 @@ void Device::ApplySamplers()
 // ---------------------------------------------------------------------------------------------
 // Constants
 
-uint32_t Device::StreamConstants(const void* data, uint32_t size)
+void Device::UploadConstantRange(uint32_t buffer, const float* registers, const RegisterRange& range)
 {
-    const uint32_t aligned = (size + m_uboAlignment - 1) / m_uboAlignment * m_uboAlignment;
-    if (m_boundUniformBuffer != m_streamUbo) {
-        glBindBuffer(GL_UNIFORM_BUFFER, m_streamUbo);
-        m_boundUniformBuffer = m_streamUbo;
+    if (range.Empty()) return;
+    if (m_boundUniformBuffer != buffer) {
+        glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+        m_boundUniformBuffer = buffer;
     }
-    // Room is kept after every write for the largest block a program declares.
-    if (m_streamUboCursor + aligned + kVertexConstants * 16 > m_streamUboSize) {
-        // Wrapped: fresh storage, so that queued draws keep the constants they were given.
-        glBufferData(GL_UNIFORM_BUFFER, m_streamUboSize, nullptr, GL_STREAM_DRAW);
-        m_streamUboCursor = 0;
-        ++m_streamRenewals;
-    }
-    const uint32_t offset = m_streamUboCursor;
-    void* target = glMapBufferRange(GL_UNIFORM_BUFFER, offset, size,
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target) {
-        std::memcpy(target, data, size);
-        glUnmapBuffer(GL_UNIFORM_BUFFER);
-    }
-    m_streamUboCursor += aligned;
-    return offset;
+    // The GL orders this write after the draws already issued, which keep the values they saw.
+    glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(range.low) * 16, GLsizeiptr(range.high - range.low) * 16,
+                    registers + size_t(range.low) * 4);
 }
 
-uint32_t Device::UpdateDeviceState()
+void Device::UpdateDeviceState()
 {
-    float block[12] = {};
+    float block[kDeviceStateBytes / 4] = {};
     // Half a pixel towards the bottom right (in rows from the top), in clip units: pixel centres
     // on integer coordinates.
     block[0] = 1.0f / float(m_viewport.width);
@@ -436,40 +423,28 @@ uint32_t Device::UpdateDeviceState()
         if (block[8] < float(Cmp::Never)) block[8] = float(Cmp::Always);
         block[9] = float(m_renderStates[size_t(RS::AlphaRef)] & 0xFF);
     }
-    return StreamConstants(block, sizeof(block));
+    UploadConstantRange(m_stateUbo, block, RegisterRange{0, kDeviceStateBytes / 16});
 }
 
 void Device::ApplyConstants()
 {
-    // The constant blocks are as large as the programs declare them; registers above the highest
-    // one ever set read what the stream holds there, as registers never set are undefined. Only
-    // the blocks that changed are bound again.
+    // The buffers hold whole blocks and keep what earlier draws left in them, so a draw sends
+    // only the registers set since the draw before it: a pass that changes the world matrix per
+    // draw sends three registers, not the whole block.
     if (m_uboBindingsDirty) {
-        // The stream was renewed (or the context's bindings lost): everything goes again.
-        m_deviceStateDirty = m_vsDirty = m_psDirty = true;
+        glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantBinding, m_vsUbo);
+        glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBinding, m_psUbo);
+        glBindBufferBase(GL_UNIFORM_BUFFER, kStateBinding, m_stateUbo);
+        // Binding an indexed target binds the generic one too.
+        m_boundUniformBuffer = m_stateUbo;
         m_uboBindingsDirty = false;
     }
-    const uint32_t renewals = m_streamRenewals;
-    uint32_t stateOffset = m_stateUboOffset, vsOffset = m_vsUboOffset, psOffset = m_psUboOffset;
-    if (m_deviceStateDirty) stateOffset = UpdateDeviceState();
-    if (m_vsDirty) vsOffset = StreamConstants(m_vsConstants.data(), std::max(m_vsHighWater, 1u) * 16);
-    if (m_psDirty) psOffset = StreamConstants(m_psConstants.data(), std::max(m_psHighWater, 1u) * 16);
-    if (renewals != m_streamRenewals) {
-        // The stream wrapped while these were written: what was bound before lies in the old
-        // storage, so all three are written into the new one.
-        stateOffset = UpdateDeviceState();
-        vsOffset = StreamConstants(m_vsConstants.data(), std::max(m_vsHighWater, 1u) * 16);
-        psOffset = StreamConstants(m_psConstants.data(), std::max(m_psHighWater, 1u) * 16);
-        m_deviceStateDirty = m_vsDirty = m_psDirty = true;
-    }
-    // The ranges always span the declared blocks; the stream keeps room for them past its end.
-    if (m_vsDirty)
-        glBindBufferRange(GL_UNIFORM_BUFFER, kVertexConstantBinding, m_streamUbo, vsOffset, kVertexConstants * 16);
-    if (m_psDirty)
-        glBindBufferRange(GL_UNIFORM_BUFFER, kPixelConstantBinding, m_streamUbo, psOffset, kPixelConstants * 16);
-    if (m_deviceStateDirty) glBindBufferRange(GL_UNIFORM_BUFFER, kStateBinding, m_streamUbo, stateOffset, 48);
-    m_vsUboOffset = vsOffset, m_psUboOffset = psOffset, m_stateUboOffset = stateOffset;
-    m_vsDirty = m_psDirty = m_deviceStateDirty = false;
+    if (m_deviceStateDirty) UpdateDeviceState();
+    UploadConstantRange(m_vsUbo, m_vsConstants.data(), m_vsDirty);
+    UploadConstantRange(m_psUbo, m_psConstants.data(), m_psDirty);
+    m_vsDirty.Clear();
+    m_psDirty.Clear();
+    m_deviceStateDirty = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 // a list by transparency layer and the scene side's storage in the renderer.
 #include "render/scene/RenderLists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "foundation/math/Compare.h"
 #include "materials/Material.h"
@@ -52,17 +54,46 @@ inline bool BlendedBefore(const GEOMETRY_RECORD* a, const GEOMETRY_RECORD* b)
     return Farther(a, b);
 }
 
+// Two signed numbers as one unsigned key that orders as the pair (first, then second).
+inline uint64_t SignedPairKey(int32_t first, int32_t second)
+{
+    return uint64_t(uint32_t(first) ^ 0x80000000u) << 32 | (uint32_t(second) ^ 0x80000000u);
+}
+
+// Sorts by a key worked out once per record rather than at every comparison (which would read
+// each record's material again); records with equal keys keep their order in the list, so frames
+// are reproducible. The keys order strictly, so the standard sort is safe on them.
+template <class KeyOf>
+void SortByRecordKey(GEOMETRY_RECORD** p, int32_t n, KeyOf keyOf)
+{
+    struct KeyedRecord {
+        uint64_t key;
+        uint32_t index;
+        bool operator<(const KeyedRecord& other) const
+        {
+            return key != other.key ? key < other.key : index < other.index;
+        }
+    };
+    thread_local std::vector<KeyedRecord> keyed;
+    thread_local std::vector<GEOMETRY_RECORD*> listed;
+    keyed.resize(size_t(n));
+    listed.assign(p, p + n);
+    for (int32_t i = 0; i < n; ++i) keyed[size_t(i)] = {keyOf(p[i]), uint32_t(i)};
+    std::sort(keyed.begin(), keyed.end());
+    for (int32_t i = 0; i < n; ++i) p[i] = listed[keyed[size_t(i)].index];
+}
+
 void SortPointers(GEOMETRY_RECORD** p, int32_t n, RecordOrder order, const std::array<int32_t, 4>& priority)
 {
     switch (order) {
     case RecordOrder::ShaderPriority:
-        SortRecords(p, n, [&priority](const GEOMETRY_RECORD* a, const GEOMETRY_RECORD* b) {
-            const int32_t pa = PriorityOf(a, priority), pb = PriorityOf(b, priority);
-            return pa != pb ? pa < pb : Nearer(a, b);
+        // Priority, then nearer first.
+        SortByRecordKey(p, n, [&priority](const GEOMETRY_RECORD* r) {
+            return SignedPairKey(PriorityOf(r, priority), DistanceBits(r->distance));
         });
         break;
     case RecordOrder::Blended:
-        SortRecords(p, n, BlendedBefore);
+        SortRecords(p, n, [](const GEOMETRY_RECORD* a, const GEOMETRY_RECORD* b) { return BlendedBefore(a, b); });
         break;
     case RecordOrder::BackToFront:
         SortRecords(p, n, Farther);

@@ -229,6 +229,25 @@ TEST_F(SceneListsTest, OpaqueRecordsGoByShaderPriorityThenNearToFar)
     EXPECT_EQ(order, (std::vector<RenderableObject*>{&tree.object, &nearPhong.object, &farPhong.object, &layered.object}));
 }
 
+TEST_F(SceneListsTest, OpaqueRecordsOfOnePriorityAndDistanceKeepTheOrderTheyWereListedIn)
+{
+    auto phong = Material("phong", "#Phong\n{\n}\n");
+    // Enough records for the sort to partition them: two thirds share one place, the rest lie
+    // farther, each at a distance of its own, listed far to near.
+    std::vector<RenderableObject*> tied, apart;
+    for (int i = 0; i < 48; ++i) {
+        const bool shared = i % 3 != 0;
+        ListedObject& listed = Add(VECTOR3(0, 0, shared ? 5.0f : float(60 - i)), phong);
+        (shared ? tied : apart).push_back(&listed.object);
+    }
+    Prepare();
+    std::vector<RenderableObject*> expected = tied;
+    expected.insert(expected.end(), apart.rbegin(), apart.rend());
+    std::vector<RenderableObject*> order;
+    for (GEOMETRY_RECORD* record : Walk(Lists().opaque)) order.push_back(record->object);
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(SceneListsTest, FurGivesAShellRecordForTheParticleAndLightMapLists)
 {
     auto fur = Material("fur", "#Phong\n{\n}\n#Transparency\n{\nTransparencyMode = alpha\n}\n#Fur\n{\n}\n");
