@@ -160,6 +160,31 @@ TEST_F(TrackObjectTest, APathRunsItsObjectAndTheTrackEndsAfterIt)
     EXPECT_FALSE(TrackObject::IsCutscene()) << "no player";
 }
 
+TEST_F(TrackObjectTest, AParameterLineSetsItsFloatPropertyAndSkipsAMissingOne)
+{
+    TrackObject* track = NewTrack();
+    auto* camera = Add(new Camera());
+    camera->SetFov(0.5f);
+    TrackLine* object = NewLine(*track, TrackLine::TYPE_OBJECT, camera->GetID());
+    (void)object;
+    TrackLine* fov = NewLine(*track, TrackLine::TYPE_PARAMETER, camera->GetID());
+    fov->SetName("Fov");
+    TrackLine* missing = NewLine(*track, TrackLine::TYPE_PARAMETER, camera->GetID());
+    missing->SetName("No Such Property");
+    for (TrackLine* line : {fov, missing}) {
+        NewKey<KeyPointParam>(*track, *line, 0.0f, camera->GetID())->SetValueFloat(1.0f);
+        NewKey<KeyPointParam>(*track, *line, 2.0f, camera->GetID())->SetValueFloat(2.0f);
+    }
+    track->Initialize();
+    track->Activate();
+    track->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.25f);
+    track->AdvanceTime(1.0f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.75f);
+    track->AdvanceTime(1.0f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 2.0f);
+}
+
 TEST_F(TrackObjectTest, APathOnTheCurrentCameraStartsAtOnce)
 {
     TrackObject* track = NewTrack();
