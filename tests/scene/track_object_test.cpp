@@ -12,6 +12,7 @@
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
 #include "scene/Camera.h"
+#include "scene/Mesh.h"
 #include "scene/CutsceneSeam.h"
 #include "scene/EvalFunction.h"
 #include "scene/TrackLine.h"
@@ -251,6 +252,52 @@ TEST_F(TrackObjectTest, WithoutAPlayerACameraSwitchOnlySetsOrClearsTheCutsceneFl
     track->AdvanceTime(0.5f);
     EXPECT_FALSE(g_cutscene_camera_view);
     EXPECT_EQ(scene.world.GetCurrentCamera(), before);
+}
+
+// The dialogue's side of expression lines: it builds a talk system when asked and logs its use.
+class TalkSeam : public CutsceneSeam {
+public:
+    TalkSeam() { Install(this); }
+    ~TalkSeam() override { Uninstall(this); }
+
+    bool StartExpressionTalk(TrackLine&, BaseObject&) override { return ++started > 0; }
+    bool AdvanceExpressionTalk(TrackLine&, float) override { return ++advanced > 0; }
+    void ReleaseExpressionTalk(TrackLine&) override { ++released; }
+    void SetTrackObjectExpression(bool playing) override { expression_playing = playing; }
+
+    int started = 0;
+    int advanced = 0;
+    int released = 0;
+    bool expression_playing = false;
+};
+
+TEST_F(TrackObjectTest, AnExpressionLineHasATalkSystemOnlyWhenTheDialogueBuildsOne)
+{
+    auto* face = Add(new Mesh());
+    const auto expression_track = [&] {
+        TrackObject* track = NewTrack();
+        TrackLine* faces = NewLine(*track, TrackLine::TYPE_EXPRESSION, face->GetID());
+        NewKey<KeyPointExpression>(*track, *faces, 0.5f, face->GetID())->SetValue(1.0f);
+        track->Initialize();
+        return std::make_pair(track, faces);
+    };
+    auto [silent, silent_line] = expression_track();
+    EXPECT_FALSE(silent_line->HasTalkSystem()) << "nothing installed: no talk system";
+
+    TalkSeam talk;
+    auto [track, line] = expression_track();
+    EXPECT_EQ(talk.started, 1);
+    ASSERT_TRUE(line->HasTalkSystem());
+    track->Activate();
+    track->AdvanceTime(0.25f);
+    EXPECT_EQ(talk.advanced, 1);
+    EXPECT_FALSE(talk.expression_playing) << "before its first key point";
+    track->AdvanceTime(0.5f);
+    EXPECT_EQ(talk.advanced, 2);
+    EXPECT_TRUE(talk.expression_playing);
+    track->Reset();
+    EXPECT_EQ(talk.released, 1);
+    EXPECT_FALSE(line->HasTalkSystem());
 }
 
 TEST_F(TrackObjectTest, ALevelStartEndsTheRunningCutscene)
