@@ -21,11 +21,13 @@ EvalFunctionCache::KeyInputs InputsOf(const KeyPointBase* key)
             std::bit_cast<uint32_t>(position.z)};
 }
 
-// Field by field: the evaluation checks every key point of every smooth run each frame.
-bool SameInputs(const EvalFunctionCache::KeyInputs& a, const EvalFunctionCache::KeyInputs& b)
+// The bits in which two snapshots differ; 0 when they are the same. Field by field and without a
+// branch: the evaluation checks every key point of every smooth run each frame.
+uint64_t Difference(const EvalFunctionCache::KeyInputs& a, const EvalFunctionCache::KeyInputs& b)
 {
-    return a.key == b.key && ((a.time ^ b.time) | (a.flags ^ b.flags) | (a.speed_in ^ b.speed_in) |
-                              (a.speed_out ^ b.speed_out) | (a.x ^ b.x) | (a.y ^ b.y) | (a.z ^ b.z)) == 0;
+    const uint32_t fields = (a.time ^ b.time) | (a.flags ^ b.flags) | (a.speed_in ^ b.speed_in) |
+                            (a.speed_out ^ b.speed_out) | (a.x ^ b.x) | (a.y ^ b.y) | (a.z ^ b.z);
+    return (reinterpret_cast<uintptr_t>(a.key) ^ reinterpret_cast<uintptr_t>(b.key)) | fields;
 }
 
 }  // namespace
@@ -33,9 +35,9 @@ bool SameInputs(const EvalFunctionCache::KeyInputs& a, const EvalFunctionCache::
 bool EvalFunctionCache::Holds(KeyPointBase* const* points, int count, bool equalized) const
 {
     if (!m_settled || equalized != m_equalized || count < 0 || size_t(count) != m_inputs.size()) return false;
-    for (size_t i = 0; i < m_inputs.size(); ++i)
-        if (!SameInputs(InputsOf(points[i]), m_inputs[i])) return false;
-    return true;
+    uint64_t difference = 0;
+    for (size_t i = 0; i < m_inputs.size(); ++i) difference |= Difference(InputsOf(points[i]), m_inputs[i]);
+    return difference == 0;
 }
 
 void EvalFunctionCache::Store(KeyPointBase* const* points, int count, bool equalized, bool settled)

@@ -245,14 +245,16 @@ TEST(EvalFunction, ARunLongerThanTheArcLengthTableIsNotEqualised)
 }
 
 // A path of six key points with mixed speeds: automatic, fixed, zero (the other speed of the key
-// stands in) and a negative one without its automatic bit. The automatic speeds overwrite that
-// negative speed out of the first key, and the next evaluation shapes the first segment from the
-// written speed, which moves the second key's stored speed in by a rounding step.
-void AddMixedPath(KeyRun& run)
+// stands in) and, when asked, a negative one without its automatic bit. The automatic speeds
+// overwrite that negative speed out of the first key, and the next evaluation shapes the first
+// segment from the written speed, which moves the second key's stored speed in by a rounding step.
+void AddMixedPath(KeyRun& run, bool negative_speed)
 {
-    KeyPointPath& negative = run.AddPath(0.0f, VECTOR3(0, 0, 0), 0.0f);
-    negative.SetFlags(KeyPointBase::FLAG_AUTO_SPEED_IN);
-    negative.SetSpeedOut(-0.5f);
+    KeyPointPath& first = run.AddPath(0.0f, VECTOR3(0, 0, 0), 0.0f);
+    if (negative_speed) {
+        first.SetFlags(KeyPointBase::FLAG_AUTO_SPEED_IN);
+        first.SetSpeedOut(-0.5f);
+    }
     run.AddPath(1.0f, VECTOR3(2, 1, 0), 0.3f).SetFlags(KeyPointBase::DEFAULT_FLAGS | KeyPointBase::FLAG_EASE);
     KeyPointPath& fixed = run.AddPath(1.5f, VECTOR3(3, 1, 4), 0.6f);
     fixed.SetFlags(KeyPointBase::FLAG_KEEP_ROLL);
@@ -285,8 +287,8 @@ TEST(EvalFunction, KeptDerivationsEvaluateAsDerivingAfreshDoes)
     for (uint8_t index : {EvalFunction::FUNCTION_SMOOTH, EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED}) {
         KeyRun kept_run;
         KeyRun fresh_run;
-        AddMixedPath(kept_run);
-        AddMixedPath(fresh_run);
+        AddMixedPath(kept_run, true);
+        AddMixedPath(fresh_run, true);
         EvalFunction kept = kept_run.Function(index, EvalFunction::VALUE_TRANSFORM);
         for (float t : times) {
             EvalFunction fresh = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
@@ -330,11 +332,14 @@ TEST(EvalFunction, AnEvaluationAfterAKeyChangeUsesTheNewKeys)
         for (const Edit& edit : edits) {
             KeyRun kept_run;
             KeyRun fresh_run;
-            AddMixedPath(kept_run);
-            AddMixedPath(fresh_run);
+            AddMixedPath(kept_run, false);
+            AddMixedPath(fresh_run, false);
             EvalFunction kept = kept_run.Function(index, EvalFunction::VALUE_TRANSFORM);
             MatrixAt(kept, 2.0f);
             const MATRIX4 before = MatrixAt(kept, 2.0f);
+            const bool equalize = index == EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED;
+            ASSERT_TRUE(kept.GetCache().Holds(kept.GetKeyPoints(), kept.GetKeyPointCount(), equalize))
+                << "the second evaluation keeps what it derived";
             for (int i = 0; i < 2; ++i) {  // the same history of written speeds
                 EvalFunction fresh = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
                 MatrixAt(fresh, 2.0f);
