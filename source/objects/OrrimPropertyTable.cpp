@@ -185,6 +185,15 @@ void OrrimPropertyTable::setValues(tvk::PropertyValueText* values, uint32_t coun
     for (uint32_t i = 0; i < count; ++i) applyValue(values[i].name, values[i].type, values[i].text);
 }
 
+bool OrrimPropertyTable::setFloat(const baseString& name, float value)
+{
+    OrrimBaseProperty* property = getProperty(name);
+    auto* typed = property && property->GetType() == ORRIM_PROPERTY_FLOAT ? dynamic_cast<OrrimProperty<float>*>(property) : nullptr;
+    if (!typed) return false;
+    typed->setValue(m_object, &value);
+    return true;
+}
+
 void OrrimPropertyTable::applyValue(const char* name, OrrimPropertyType type, const char* text)
 {
     auto it = names().Find(name);

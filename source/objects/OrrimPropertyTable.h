@@ -47,6 +47,9 @@ public:
     // names in the order given. Sorts the array in place; the texts stay the caller's. Readers of
     // records use it to apply what they read without building a map.
     void setValues(tvk::PropertyValueText* values, uint32_t count);
+    // A float property's value straight through its setter, for values animated every frame;
+    // false (nothing set) when the table has no float property of that name.
+    bool setFloat(const baseString& name, float value);
 
 private:
     // Track objects animate float properties by name.

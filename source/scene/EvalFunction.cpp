@@ -1,10 +1,12 @@
 // EvalFunction.cpp: the linear, step and smooth interpolations of track-object runs.
 #include "scene/EvalFunction.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
-#include "foundation/ScratchPad.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/QuatInterpolation.h"
@@ -135,10 +137,17 @@ void SegmentTangent(EvalFunction& f, int j, float s, float w0, float w1, VECTOR3
     else MakeShiftTangentNone(out, s, p0, p1, w0, w1);
 }
 
-// Stores the lengths of the automatic tangents for the editor to show.
-void ComputeAutomaticSpeeds(EvalFunction& f)
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Stores the lengths of the automatic tangents for the editor to show. True when a stored speed
+// changed.
+bool ComputeAutomaticSpeeds(EvalFunction& f)
 {
     const int n = f.GetKeyPointCount();
+    bool changed = false;
     for (int j = 0; j + 1 < n; ++j) {
         KeyPointPath& a = PathAt(f, j);
         KeyPointPath& b = PathAt(f, j + 1);
@@ -147,13 +156,16 @@ void ComputeAutomaticSpeeds(EvalFunction& f)
         VECTOR3 d;
         if (w0 < 0.0f) {
             SegmentTangent(f, j, 0.0f, w0, w1, d);
+            changed |= !SameBits(a.GetEditSpeedOut(), mtLength(d));
             a.SetSpeedOut(mtLength(d));
         }
         if (w1 < 0.0f) {
             SegmentTangent(f, j, 1.0f, w0, w1, d);
+            changed |= !SameBits(b.GetEditSpeedIn(), mtLength(d));
             b.SetSpeedIn(mtLength(d));
         }
     }
+    return changed;
 }
 
 float OrOther(float speed, float other)
@@ -181,39 +193,60 @@ void EqualizeTangent(EvalFunction& f, int j, float s, VECTOR3& out)
     }
 }
 
-// The time at which the run has covered the share of its arc length that t has of its time span.
-float EqualSpeedTime(EvalFunction& f, float t)
+// The arc-length table: the running sum of 0.01 |derivative| sampled at the middle of each
+// hundredth of each segment. Left empty where the run is not equalised: no time span to share
+// out, or more segments than the table is bounded to.
+void BuildArcLengthTable(EvalFunction& f, std::vector<double>& lengths)
 {
+    lengths.clear();
     const int n = f.GetKeyPointCount();
     const int segments = n - 1;
-    const float span = TimeAt(f, n - 1) - TimeAt(f, 0);
-    // Without a time span there is no share to map; beyond the bound there is no table.
-    if (span == 0.0f || segments > EvalFunction::MAX_EQUALIZED_SEGMENTS) return t;
-    const int entries = segments * EvalFunction::SAMPLES_PER_SEGMENT;
-    float* table = static_cast<float*>(PadAlloc(int32_t(entries * sizeof(float))));
-    if (!table) return t;
-    float total = 0.0f;
+    if (segments < 1 || TimeAt(f, n - 1) - TimeAt(f, 0) == 0.0f || segments > EvalFunction::MAX_EQUALIZED_SEGMENTS)
+        return;
+    lengths.reserve(size_t(segments) * EvalFunction::SAMPLES_PER_SEGMENT);
+    double total = 0.0;
     for (int j = 0; j < segments; ++j) {
         for (int m = 0; m < EvalFunction::SAMPLES_PER_SEGMENT; ++m) {
             VECTOR3 d;
             EqualizeTangent(f, j, 0.005f + 0.01f * float(m), d);
-            const float entry = 0.01f * mtLength(d);
-            table[j * EvalFunction::SAMPLES_PER_SEGMENT + m] = entry;
-            total += entry;
+            total += double(0.01f * mtLength(d));
+            lengths.push_back(total);
         }
     }
-    float d = total * (t - TimeAt(f, 0)) / span;
-    for (int i = 0; i < entries; ++i) {
-        const float entry = table[i];
-        d -= entry;
-        if (d < 0.0f) {
-            const float share = entry > 0.0f ? d / entry + 1.0f : 0.0f;
-            const int q = i / EvalFunction::SAMPLES_PER_SEGMENT;
-            const float tq = TimeAt(f, q);
-            return tq + (float(i % EvalFunction::SAMPLES_PER_SEGMENT) + share) * 0.01f * (TimeAt(f, q + 1) - tq);
-        }
-    }
-    return TimeAt(f, n - 1) + 0.01f;
+}
+
+// The time at which the run has covered the share of its arc length that t has of its time span.
+float EqualSpeedTime(EvalFunction& f, const std::vector<double>& lengths, float t)
+{
+    if (lengths.empty()) return t;
+    const int n = f.GetKeyPointCount();
+    const float t0 = TimeAt(f, 0);
+    const double d = lengths.back() * double(t - t0) / double(TimeAt(f, n - 1) - t0);
+    // The first sample whose running sum passes d is the one that takes the distance below zero.
+    const auto after = std::upper_bound(lengths.begin(), lengths.end(), d);
+    if (after == lengths.end()) return TimeAt(f, n - 1) + 0.01f;
+    const size_t i = size_t(after - lengths.begin());
+    const double before = i > 0 ? lengths[i - 1] : 0.0;
+    const double entry = lengths[i] - before;
+    const float share = entry > 0.0 ? float((d - before) / entry) : 0.0f;
+    const int q = int(i) / EvalFunction::SAMPLES_PER_SEGMENT;
+    const float tq = TimeAt(f, q);
+    return tq + (float(int(i) % EvalFunction::SAMPLES_PER_SEGMENT) + share) * 0.01f * (TimeAt(f, q + 1) - tq);
+}
+
+// Writes the automatic speeds and builds the arc-length table, unless the key points are as the
+// last build left them.
+const std::vector<double>& DeriveCurve(EvalFunction& f, bool equalize)
+{
+    EvalFunctionCache& cache = f.GetCache();
+    KeyPointBase** points = f.GetKeyPoints();
+    const int n = f.GetKeyPointCount();
+    if (cache.Holds(points, n, equalize)) return cache.Lengths();
+    const bool changed = f.IsTransform() && ComputeAutomaticSpeeds(f);
+    if (equalize) BuildArcLengthTable(f, cache.Lengths());
+    else cache.Lengths().clear();
+    cache.Store(points, n, equalize, !changed);
+    return cache.Lengths();
 }
 
 float Ease(bool ease_start, bool ease_end, float s)
@@ -275,8 +308,12 @@ void SmoothFunction(float t, void* out, EvalFunction* f)
     const int n = f->GetKeyPointCount();
     if (n == 0) return;
     const bool transform = f->GetValueType() == EvalFunction::VALUE_TRANSFORM;
-    if (transform && f->IsTransform()) ComputeAutomaticSpeeds(*f);
-    const float te = f->GetEqualize() && n >= 2 && transform ? EqualSpeedTime(*f, t) : t;
+    float te = t;
+    if (transform) {
+        const bool equalize = f->GetEqualize() && n >= 2;
+        const std::vector<double>& lengths = DeriveCurve(*f, equalize);
+        if (equalize) te = EqualSpeedTime(*f, lengths, t);
+    }
     const int i = FirstKeyAtOrAfter(*f, te, false);
     const bool writes = !transform || f->IsTransform();
     if (i == 0) {
@@ -357,6 +394,7 @@ void EvalFunction::Init(KeyPointBase** points, int count, uint8_t function, int3
     m_transform = transform;
     m_line = line;
     m_parent = parent;
+    m_cache.Clear();
 }
 
 void EvalFunction::Activate(float t)

@@ -8,15 +8,17 @@
 //
 // The smooth interpolation runs positions along shift curves (foundation/math/ShiftCurves.h) and
 // rotations by squad; "SmoothEqSpd" re-parameterises the run by arc length through a table of 100
-// samples per segment taken from the scratch pad. The table is bounded (MAX_EQUALIZED_SEGMENTS);
-// a longer run, or one whose key points share one time, is evaluated without equalising.
+// samples per segment. The table is bounded (MAX_EQUALIZED_SEGMENTS); a longer run, or one whose
+// key points share one time, is evaluated without equalising. The automatic speeds and the table
+// are derived once and kept while the run's key points stay unchanged (EvalFunctionCache.h).
 //
-// Main thread (the scratch pad is the main thread's).
+// Main thread.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/math/Matrix4.h"
+#include "scene/EvalFunctionCache.h"
 
 class KeyPointBase;
 class TrackLine;
@@ -75,6 +77,8 @@ public:
     uint8_t GetFunctionIndex() const { return m_function; }
     TrackLine* GetLine() const { return m_line; }
     MATRIX4* GetParentTransform() const { return m_parent; }
+    // What the smooth interpolation derived from the key points.
+    EvalFunctionCache& GetCache() { return m_cache; }
 
 private:
     void Run(void* out);
@@ -90,4 +94,5 @@ private:
     TrackLine* m_line = nullptr;
     bool m_equalize = false;
     MATRIX4* m_parent = nullptr;
+    EvalFunctionCache m_cache;
 };

@@ -55,9 +55,9 @@ int32_t PropertyTypeOf(BaseObject& object, const char* name)
     return it.IsEnd() ? -1 : int32_t(it.GetValue().type);
 }
 
-// Through the property table's text form, which leaves a property of another type alone; nine
-// significant digits carry a float exactly.
-void SetFloatProperty(BaseObject& object, const char* name, float value)
+// Through the property table's text form, which leaves a property of another type alone (with
+// its log line); nine significant digits carry a float exactly.
+void SetPropertyAsText(BaseObject& object, const char* name, float value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", double(value));
@@ -67,6 +67,15 @@ void SetFloatProperty(BaseObject& object, const char* name, float value)
     entry.text = text;
     values.Insert(baseString(name), entry);
     object.setPropertiesValueMap(values);
+}
+
+// A parameter line sets its property every frame: a float property takes the value straight
+// through its setter, as its text would have given it; anything else goes the text way.
+void SetFloatProperty(BaseObject& object, const char* name, float value)
+{
+    const uint32_t length = baseStringOp<char>::length(name);
+    if (!object.setFloatProperty(baseString::External(const_cast<char*>(name), length, length + 1), value))
+        SetPropertyAsText(object, name, value);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/math/QuatFunctions.h"
@@ -241,6 +242,117 @@ TEST(EvalFunction, ARunLongerThanTheArcLengthTableIsNotEqualised)
     EvalFunction bounded_plain = run.Function(EvalFunction::FUNCTION_SMOOTH, EvalFunction::VALUE_TRANSFORM);
     EXPECT_GT(std::fabs(MatrixAt(bounded, 100.5f).GetTranslation().x - MatrixAt(bounded_plain, 100.5f).GetTranslation().x),
               0.1f);
+}
+
+// A path of six key points with mixed speeds: automatic, fixed, zero (the other speed of the key
+// stands in) and, when asked, a negative one without its automatic bit. The automatic speeds
+// overwrite that negative speed out of the first key, and the next evaluation shapes the first
+// segment from the written speed, which moves the second key's stored speed in by a rounding step.
+void AddMixedPath(KeyRun& run, bool negative_speed)
+{
+    KeyPointPath& first = run.AddPath(0.0f, VECTOR3(0, 0, 0), 0.0f);
+    if (negative_speed) {
+        first.SetFlags(KeyPointBase::FLAG_AUTO_SPEED_IN);
+        first.SetSpeedOut(-0.5f);
+    }
+    run.AddPath(1.0f, VECTOR3(2, 1, 0), 0.3f).SetFlags(KeyPointBase::DEFAULT_FLAGS | KeyPointBase::FLAG_EASE);
+    KeyPointPath& fixed = run.AddPath(1.5f, VECTOR3(3, 1, 4), 0.6f);
+    fixed.SetFlags(KeyPointBase::FLAG_KEEP_ROLL);
+    fixed.SetSpeedIn(0.0f);
+    fixed.SetSpeedOut(4.0f);
+    run.AddPath(3.0f, VECTOR3(6, 0, 5), 0.9f);
+    run.AddPath(3.5f, VECTOR3(7, 2, 5), 1.2f);
+    run.AddPath(5.0f, VECTOR3(9, 2, 1), 1.5f).SetFlags(KeyPointBase::DEFAULT_FLAGS | KeyPointBase::FLAG_EASE);
+}
+
+// Bit for bit in every element of the result and every stored speed of the key points.
+void ExpectSameCurve(const MATRIX4& got, const MATRIX4& expected, const KeyRun& a, const KeyRun& b, const char* what)
+{
+    const float* g = &got.m[0][0];
+    const float* e = &expected.m[0][0];
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(g[i], e[i]) << what << " element " << i;
+    for (size_t k = 0; k < a.points.size(); ++k) {
+        const auto& ka = static_cast<const KeyPointPath&>(*a.points[k]);
+        const auto& kb = static_cast<const KeyPointPath&>(*b.points[k]);
+        EXPECT_EQ(ka.GetEditSpeedIn(), kb.GetEditSpeedIn()) << what << " key " << k;
+        EXPECT_EQ(ka.GetEditSpeedOut(), kb.GetEditSpeedOut()) << what << " key " << k;
+    }
+}
+
+// What an evaluation derives from the key points is kept between evaluations; the reference runs
+// the same key points with a new function at every time, deriving everything afresh.
+TEST(EvalFunction, KeptDerivationsEvaluateAsDerivingAfreshDoes)
+{
+    const float times[] = {0.0f, 0.2f, 0.2f, 1.0f, 1.25f, 2.9f, 0.7f, -0.5f, 3.0f, 4.4f, 1.6f, 5.0f, 5.5f};
+    for (uint8_t index : {EvalFunction::FUNCTION_SMOOTH, EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED}) {
+        KeyRun kept_run;
+        KeyRun fresh_run;
+        AddMixedPath(kept_run, true);
+        AddMixedPath(fresh_run, true);
+        EvalFunction kept = kept_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+        for (float t : times) {
+            EvalFunction fresh = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+            const MATRIX4 expected = MatrixAt(fresh, t);
+            const MATRIX4 got = MatrixAt(kept, t);
+            ExpectSameCurve(got, expected, kept_run, fresh_run, index == EvalFunction::FUNCTION_SMOOTH ? "smooth" : "equal");
+            EXPECT_EQ(kept.IsActive(), fresh.IsActive()) << int(index) << " at " << t;
+            kept.SetActive(true);
+        }
+    }
+}
+
+// Every way the key points of a run can change reaches the next evaluation.
+TEST(EvalFunction, AnEvaluationAfterAKeyChangeUsesTheNewKeys)
+{
+    struct Edit {
+        const char* what;
+        void (*apply)(KeyRun& run);
+    };
+    const Edit edits[] = {
+        {"moved", [](KeyRun& run) {
+             auto& key = static_cast<KeyPointPath&>(*run.points[2]);
+             MATRIX4 m = key.GetTransMatrix();
+             m.SetTranslation(VECTOR3(3, 5, 4));
+             key.SetTransMatrix(m);
+         }},
+        {"retimed", [](KeyRun& run) { run.points[2]->SetTime(2.5f); }},
+        {"speed", [](KeyRun& run) { static_cast<KeyPointPath&>(*run.points[2]).SetSpeedOut(9.0f); }},
+        {"automatic", [](KeyRun& run) { run.points[2]->SetFlags(KeyPointBase::DEFAULT_FLAGS); }},
+        {"replaced", [](KeyRun& run) {
+             // Another key point object in the line's slot, elsewhere.
+             auto key = std::make_unique<KeyPointPath>(static_cast<KeyPointPath&>(*run.points[2]));
+             MATRIX4 m = key->GetTransMatrix();
+             m.SetTranslation(VECTOR3(1, -3, 4));
+             key->SetTransMatrix(m);
+             run.points[2] = key.get();
+             run.owned.push_back(std::move(key));
+         }},
+    };
+    for (uint8_t index : {EvalFunction::FUNCTION_SMOOTH, EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED}) {
+        for (const Edit& edit : edits) {
+            KeyRun kept_run;
+            KeyRun fresh_run;
+            AddMixedPath(kept_run, false);
+            AddMixedPath(fresh_run, false);
+            EvalFunction kept = kept_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+            MatrixAt(kept, 2.0f);
+            const MATRIX4 before = MatrixAt(kept, 2.0f);
+            const bool equalize = index == EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED;
+            ASSERT_TRUE(kept.GetCache().Holds(kept.GetKeyPoints(), kept.GetKeyPointCount(), equalize))
+                << "the second evaluation keeps what it derived";
+            for (int i = 0; i < 2; ++i) {  // the same history of written speeds
+                EvalFunction fresh = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+                MatrixAt(fresh, 2.0f);
+            }
+            edit.apply(kept_run);
+            edit.apply(fresh_run);
+            EvalFunction fresh = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+            const MATRIX4 expected = MatrixAt(fresh, 2.0f);
+            const std::string what = std::string(edit.what) + (index == EvalFunction::FUNCTION_SMOOTH ? " smooth" : " equal");
+            ExpectSameCurve(MatrixAt(kept, 2.0f), expected, kept_run, fresh_run, what.c_str());
+            EXPECT_NE(std::memcmp(&before, &expected, sizeof(MATRIX4)), 0) << what << ": the edit shows";
+        }
+    }
 }
 
 TEST(EvalFunction, ARunOfTheWrongKindOfKeyPointsWritesNothing)

@@ -2,6 +2,7 @@
 // the level record, the save state and skipping a cut-scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,15 +12,21 @@
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
 #include "scene/Camera.h"
+#include "scene/Mesh.h"
 #include "scene/CutsceneSeam.h"
 #include "scene/EvalFunction.h"
 #include "scene/TrackLine.h"
 #include "scene/TrackObject.h"
+#include "script/ScriptBinding.h"
+#include "script/StaticRegistrations.h"
+#include "sound/SoundController.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/SavedPart.h"
 #include "support/SceneFixture.h"
+#include "support/SoundFixtures.h"
 #include "support/ScriptFixture.h"
+#include "world/WorldSeam.h"
 
 namespace {
 
@@ -160,6 +167,31 @@ TEST_F(TrackObjectTest, APathRunsItsObjectAndTheTrackEndsAfterIt)
     EXPECT_FALSE(TrackObject::IsCutscene()) << "no player";
 }
 
+TEST_F(TrackObjectTest, AParameterLineSetsItsFloatPropertyAndSkipsAMissingOne)
+{
+    TrackObject* track = NewTrack();
+    auto* camera = Add(new Camera());
+    camera->SetFov(0.5f);
+    TrackLine* object = NewLine(*track, TrackLine::TYPE_OBJECT, camera->GetID());
+    (void)object;
+    TrackLine* fov = NewLine(*track, TrackLine::TYPE_PARAMETER, camera->GetID());
+    fov->SetName("Fov");
+    TrackLine* missing = NewLine(*track, TrackLine::TYPE_PARAMETER, camera->GetID());
+    missing->SetName("No Such Property");
+    for (TrackLine* line : {fov, missing}) {
+        NewKey<KeyPointParam>(*track, *line, 0.0f, camera->GetID())->SetValueFloat(1.0f);
+        NewKey<KeyPointParam>(*track, *line, 2.0f, camera->GetID())->SetValueFloat(2.0f);
+    }
+    track->Initialize();
+    track->Activate();
+    track->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.25f);
+    track->AdvanceTime(1.0f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.75f);
+    track->AdvanceTime(1.0f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 2.0f);
+}
+
 TEST_F(TrackObjectTest, APathOnTheCurrentCameraStartsAtOnce)
 {
     TrackObject* track = NewTrack();
@@ -200,6 +232,110 @@ TEST_F(TrackObjectTest, ASwitchAtZeroRunsBeforeTheEvaluationLaterOnesAfterItInTi
     order.clear();
     track->AdvanceTime(0.6f);
     EXPECT_EQ(order, (std::vector<std::string>{"move", "switch", "switch"}));
+}
+
+TEST_F(TrackObjectTest, WithoutAPlayerACameraSwitchOnlySetsOrClearsTheCutsceneFlag)
+{
+    TrackObject* track = NewTrack();
+    auto* camera = Add(new Camera());
+    auto* probe = Add(new MovedProbe());
+    ClipObject* before = scene.world.GetCurrentCamera();
+    TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
+    NewKey<KeyPointCameraSwitch>(*track, *switches, 0.5f, camera->GetID());
+    NewKey<KeyPointCameraSwitch>(*track, *switches, 1.0f, probe->GetID());  // not a camera: hand back
+    track->Initialize();
+    track->Activate();
+    track->AdvanceTime(0.6f);
+    EXPECT_TRUE(g_cutscene_camera_view);
+    EXPECT_EQ(scene.world.GetCurrentCamera(), before) << "no player controller: the view stays";
+    EXPECT_FALSE(TrackObject::IsCutscene());
+    track->AdvanceTime(0.5f);
+    EXPECT_FALSE(g_cutscene_camera_view);
+    EXPECT_EQ(scene.world.GetCurrentCamera(), before);
+}
+
+// The dialogue's side of expression lines: it builds a talk system when asked and logs its use.
+class TalkSeam : public CutsceneSeam {
+public:
+    TalkSeam() { Install(this); }
+    ~TalkSeam() override { Uninstall(this); }
+
+    bool StartExpressionTalk(TrackLine&, BaseObject&) override { return ++started > 0; }
+    bool AdvanceExpressionTalk(TrackLine&, float) override { return ++advanced > 0; }
+    void ReleaseExpressionTalk(TrackLine&) override { ++released; }
+    void SetTrackObjectExpression(bool playing) override { expression_playing = playing; }
+
+    int started = 0;
+    int advanced = 0;
+    int released = 0;
+    bool expression_playing = false;
+};
+
+TEST_F(TrackObjectTest, AnExpressionLineHasATalkSystemOnlyWhenTheDialogueBuildsOne)
+{
+    auto* face = Add(new Mesh());
+    const auto expression_track = [&] {
+        TrackObject* track = NewTrack();
+        TrackLine* faces = NewLine(*track, TrackLine::TYPE_EXPRESSION, face->GetID());
+        NewKey<KeyPointExpression>(*track, *faces, 0.5f, face->GetID())->SetValue(1.0f);
+        track->Initialize();
+        return std::make_pair(track, faces);
+    };
+    auto [silent, silent_line] = expression_track();
+    EXPECT_FALSE(silent_line->HasTalkSystem()) << "nothing installed: no talk system";
+
+    TalkSeam talk;
+    auto [track, line] = expression_track();
+    EXPECT_EQ(talk.started, 1);
+    ASSERT_TRUE(line->HasTalkSystem());
+    track->Activate();
+    track->AdvanceTime(0.25f);
+    EXPECT_EQ(talk.advanced, 1);
+    EXPECT_FALSE(talk.expression_playing) << "before its first key point";
+    track->AdvanceTime(0.5f);
+    EXPECT_EQ(talk.advanced, 2);
+    EXPECT_TRUE(talk.expression_playing);
+    track->Reset();
+    EXPECT_EQ(talk.released, 1);
+    EXPECT_FALSE(line->HasTalkSystem());
+}
+
+TEST_F(TrackObjectTest, ALevelStartEndsTheRunningCutscene)
+{
+    TrackObject* track = NewTrack();
+    auto* camera = Add(new Camera());
+    TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
+    NewKey<KeyPointCameraSwitch>(*track, *switches, 0.0f, camera->GetID());
+    NewKey<KeyPointCameraSwitch>(*track, *switches, 9.0f, camera->GetID());
+    track->Initialize();
+    track->Activate();
+    track->AdvanceTime(0.1f);
+    ASSERT_EQ(TrackObject::GetActiveTrackObject(), track);
+    ASSERT_TRUE(g_cutscene_camera_view);
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnInitializeBegin(scene.world, false); });
+    EXPECT_EQ(TrackObject::GetActiveTrackObject(), nullptr);
+    EXPECT_FALSE(g_cutscene_camera_view);
+}
+
+TEST_F(TrackObjectTest, TheScriptPropertyAutoActivateTakesOnlyABoolean)
+{
+    tvk::RunStaticRegistrations();
+    tvk::test::ScriptRuntime runtime;
+    TrackObject* track = NewTrack();
+    ScriptBinding<TrackObject>::Push(runtime.state(), track, false);
+    lua_setglobal(runtime.state(), "track");
+    const struct {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"return track.AutoActivate", "false"},
+        {"track.AutoActivate = true return track.AutoActivate", "true"},
+        {"track.AutoActivate = 1", "error: TrackObject.AutoActivate: Wrong param! Expected boolean!"},
+        {"return track.AutoActivate", "true"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runtime.Eval(c.code), c.result) << c.code;
+    EXPECT_TRUE(track->getAutoActivate());
+    lua_settop(runtime.state(), 0);
 }
 
 TEST_F(TrackObjectTest, ScriptKeyPointsRunTheirMainAndCopiesShareTheCode)
@@ -440,6 +576,43 @@ TEST_F(TrackObjectTest, SkipCutsceneFastForwardsTheActiveTrack)
     const float skipped = scene.world.GetTimeValue() - start;
     EXPECT_GE(skipped, 4.0f);
     EXPECT_LE(skipped, 4.5f) << "0.25 s steps";
+}
+
+// Records whether the sound categories play each time the track moves it.
+class SoundCheckingProbe : public TransformObject {
+public:
+    void SetCurrentMatrix(const MATRIX4& matrix) override
+    {
+        TransformObject::SetCurrentMatrix(matrix);
+        if (SoundController* sound = SoundController::GetInstance()) heard.push_back(sound->IsCategoryEnabled(1));
+    }
+    std::vector<bool> heard;
+};
+
+TEST_F(TrackObjectTest, SkippingSilencesTheSoundCategoriesAndTurnsThemBackOn)
+{
+    tvk::test::SoundRig rig;
+    PlayerSeam seam;
+    seam.player = Add(new MovedProbe());
+    TrackObject* track = NewTrack();
+    auto* camera = Add(new Camera());
+    auto* probe = Add(new SoundCheckingProbe());
+    TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
+    NewKey<KeyPointCameraSwitch>(*track, *switches, 0.0f, camera->GetID());
+    NewKey<KeyPointCameraSwitch>(*track, *switches, 2.0f, KeyPointBase::NO_OBJECT);
+    TrackLine* path = NewLine(*track, TrackLine::TYPE_PATH, probe->GetID());
+    AddPath(*track, *path, 0.0f, VECTOR3(0, 0, 0), EvalFunction::FUNCTION_LINEAR);
+    AddPath(*track, *path, 2.0f, VECTOR3(2, 0, 0), EvalFunction::FUNCTION_LINEAR);
+    track->Initialize();
+    track->Activate();
+    track->AdvanceTime(0.0f);
+    ASSERT_TRUE(TrackObject::IsCutscene());
+    probe->heard.clear();
+    TrackObject::SkipCutscene();
+    ASSERT_FALSE(probe->heard.empty());
+    EXPECT_EQ(std::count(probe->heard.begin(), probe->heard.end(), true), 0) << "silent while skipping";
+    EXPECT_TRUE(rig.controller().IsCategoryEnabled(1));
+    EXPECT_TRUE(rig.controller().IsCategoryEnabled(2048));
 }
 
 TEST_F(TrackObjectTest, SkippingATrackThatNeverEndsStopsAtTheBound)
