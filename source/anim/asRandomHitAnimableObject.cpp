@@ -1,8 +1,6 @@
 // asRandomHitAnimableObject.cpp: the flinch of a hit animal.
 #include "anim/asRandomHitAnimableObject.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +23,7 @@ float SignedDraw() { return g_global_rnd.UnitRand() * 2.0f - 1.0f; }
 
 asAbstractAnimableObject* asRandomHitAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "RandomHit") == 0) return this;
+    if (tvk::IsComponentName(name, "RandomHit")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 
