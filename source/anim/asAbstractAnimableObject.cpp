@@ -25,8 +25,8 @@ TransformObject* BoundTransformOf(uint32_t id)
 
 bool tvk::IsComponentName(const char* name, const char* component)
 {
-    // Component names are letters: two names that compare equal without case have the same first
-    // letter with its case bit set.
+    // Two characters equal without regard to case are equal with the case bit set, so a first
+    // character that differs there settles the comparison.
     return name && (name[0] | 0x20) == (component[0] | 0x20) && strcasecmp(name, component) == 0;
 }
 
