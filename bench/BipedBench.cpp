@@ -2,7 +2,7 @@
 // - the leg's closed-form two-bone solve (turning the hip and knee of a posed leg so the ankle
 //   reaches a target) against the usual iterative peer, cyclic coordinate descent on the three
 //   joint positions until the ankle is within 1e-4 of the target;
-// - a frame of 100 bipeds through the full creature chain their mixer set-up builds (physical,
+// - a frame of 100 bipeds (and of one) through the full creature chain their mixer set-up builds (physical,
 //   delta, random hit, look-at, leg IK, tilt, procedural aiming over the pose owner), looking and
 //   aiming, against the same figures playing the same walk through a keyframed-only chain.
 #include <benchmark/benchmark.h>
@@ -69,7 +69,9 @@ void BM_TwoBoneSolve(benchmark::State& state)
         // peer starts from its copy of the rest joints).
         std::copy(restPositions.begin(), restPositions.end(), relPositions);
         std::copy(restRotations.begin(), restRotations.end(), relRotations);
-        pose.ComputeAbsFromRel(false);
+        // Every flag is still set from the last solve: all of them are cleared, or the solve would
+        // start from the last one's result.
+        pose.ComputeAbsFromRel(true);
         chain.m_target = LegTarget(i++ % kLegTargets);
         chain.Solve(0.0f);
         benchmark::DoNotOptimize(positions[ankle]);
@@ -137,14 +139,14 @@ tvk::ClipDescription BipedBenchWalk()
 }
 
 struct BipedCrowd {
-    explicit BipedCrowd(bool fullChain)
+    BipedCrowd(int count, bool fullChain)
     {
         fixture.WriteClip("anims/bench/biped_walk.ani", BipedBenchWalk());
         MeshContainer* biped = fixture.Container("models/bench/biped.msh", tvk::test::BipedMesh());
         XMLClass document;
         const std::string xml = tvk::test::BipedMixerXml();
         if (document.Read(xml.c_str(), 0) != 0) return;
-        for (int i = 0; i < kBipeds; ++i) {
+        for (int i = 0; i < count; ++i) {
             owners.push_back(std::make_unique<tvk::test::EventOwner>());
             std::unique_ptr<asAnimationMixer> mixer;
             if (fullChain) {
@@ -171,7 +173,7 @@ struct BipedCrowd {
         }
         // The look and the aim fade in before the frames are measured.
         for (int frame = 0; frame < 60; ++frame) Advance();
-        ready = chainCount() == kBipeds;
+        ready = chainCount() == count;
     }
     void Advance()
     {
@@ -191,9 +193,9 @@ struct BipedCrowd {
     bool ready = false;
 };
 
-void BipedFrames(benchmark::State& state, bool fullChain)
+void BipedFrames(benchmark::State& state, int count, bool fullChain)
 {
-    BipedCrowd crowd(fullChain);
+    BipedCrowd crowd(count, fullChain);
     if (!crowd.ready) state.SkipWithError("the bipeds do not all walk");
     for (auto _ : state) {
         crowd.Advance();
@@ -201,11 +203,16 @@ void BipedFrames(benchmark::State& state, bool fullChain)
     }
 }
 
-void BM_BipedsFullChain(benchmark::State& state) { BipedFrames(state, true); }
-void BM_BipedsKeyframed(benchmark::State& state) { BipedFrames(state, false); }
+void BM_BipedsFullChain(benchmark::State& state) { BipedFrames(state, kBipeds, true); }
+void BM_BipedsKeyframed(benchmark::State& state) { BipedFrames(state, kBipeds, false); }
+// One figure: the chain's own cost, its pose and clips staying in the cache between frames.
+void BM_BipedFullChain(benchmark::State& state) { BipedFrames(state, 1, true); }
+void BM_BipedKeyframed(benchmark::State& state) { BipedFrames(state, 1, false); }
 
 BENCHMARK(BM_BipedsFullChain)->Name("ours:a frame of 100 walking bipeds")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BipedsKeyframed)->Name("peer:a frame of 100 walking bipeds")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BipedFullChain)->Name("ours:a frame of one walking biped");
+BENCHMARK(BM_BipedKeyframed)->Name("peer:a frame of one walking biped");
 
 }  // namespace
 

@@ -15,8 +15,6 @@ namespace {
 constexpr float kPoseBoxReset = 1000000.0f;
 constexpr const char* kPoseBoxSkippedNode = "pine_pos";
 
-bool ComponentNamed(const char* name, const char* component) { return name && strcasecmp(name, component) == 0; }
-
 TransformObject* BoundTransformOf(uint32_t id)
 {
     BaseObject* object = BaseObject::GetObjectFromID(id);
@@ -25,11 +23,18 @@ TransformObject* BoundTransformOf(uint32_t id)
 
 }  // namespace
 
+bool tvk::IsComponentName(const char* name, const char* component)
+{
+    // Two characters equal without regard to case are equal with the case bit set, so a first
+    // character that differs there settles the comparison.
+    return name && (name[0] | 0x20) == (component[0] | 0x20) && strcasecmp(name, component) == 0;
+}
+
 asAbstractAnimableObject::~asAbstractAnimableObject() { UnbindAllObjects(); }
 
 asAbstractAnimableObject* asAbstractAnimableObject::GetComponent(const char* name)
 {
-    return ComponentNamed(name, "Abstract") ? this : nullptr;
+    return tvk::IsComponentName(name, "Abstract") ? this : nullptr;
 }
 
 void asAbstractAnimableObject::AdvanceTime(float dt)
@@ -262,7 +267,7 @@ asAnimationInstance* asCombinedAnimableObject::GetAnimation(int32_t index)
 
 asAbstractAnimableObject* asCombinedAnimableObject::GetComponent(const char* name)
 {
-    if (ComponentNamed(name, "Combined") || ComponentNamed(name, "Abstract")) return this;
+    if (tvk::IsComponentName(name, "Combined") || tvk::IsComponentName(name, "Abstract")) return this;
     return m_source ? m_source->GetComponent(name) : nullptr;
 }
 

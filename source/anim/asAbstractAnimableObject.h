@@ -30,6 +30,13 @@ class RenderableObject;
 class asAnimationInstance;
 class asBaseAnimableObject;
 
+namespace tvk {
+// Whether `name` names the member `component` (without regard to case; a null name names none).
+// Mixers look members up every frame through the whole chain, so most comparisons are misses: the
+// first letter settles them without the full comparison.
+bool IsComponentName(const char* name, const char* component);
+}  // namespace tvk
+
 class asAbstractAnimableObject {
 public:
     using RenderableList = SimpleListDynamic<RenderableObject*, 4, 0>;

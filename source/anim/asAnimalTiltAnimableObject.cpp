@@ -1,8 +1,6 @@
 // asAnimalTiltAnimableObject.cpp: the tilt clips blended over the source's pose.
 #include "anim/asAnimalTiltAnimableObject.h"
 
-#include <strings.h>
-
 #include <cmath>
 
 #include "anim/MeshContainer.h"
@@ -33,7 +31,7 @@ asAnimalTiltAnimableObject::~asAnimalTiltAnimableObject() { ClearTiltAnimations(
 
 asAbstractAnimableObject* asAnimalTiltAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "AnimalTilt") == 0) return this;
+    if (tvk::IsComponentName(name, "AnimalTilt")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 

@@ -1,6 +1,7 @@
 #include "anim/asBaseAnimableObject.h"
 
-#include <strings.h>
+#include <algorithm>
+#include <cstring>
 
 #include "anim/MeshContainer.h"
 #include "materials/RenderableObjectContainer.h"
@@ -11,6 +12,96 @@
 namespace {
 
 const QUAT kPoseIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+
+// The per-node loops below make the products of mtQuatToMatrix, mtInverseRT, mtMultiplyRT and
+// mtMatrixToQuat in place, term for term in the same order (the build contracts no products), so
+// their results are those of the matrix functions bit for bit, without whole matrices built, copied
+// and inverted for every node.
+
+// The 3x3 rotation of q, as mtQuatToMatrix makes it.
+struct RotationRows {
+    explicit RotationRows(const QUAT& q)
+    {
+        const float x = q.x, y = q.y, z = q.z, w = q.w;
+        m[0][0] = 1.0f - 2.0f * (y * y + z * z);
+        m[0][1] = 2.0f * (x * y + z * w);
+        m[0][2] = 2.0f * (x * z - y * w);
+        m[1][0] = 2.0f * (x * y - z * w);
+        m[1][1] = 1.0f - 2.0f * (x * x + z * z);
+        m[1][2] = 2.0f * (y * z + x * w);
+        m[2][0] = 2.0f * (x * z + y * w);
+        m[2][1] = 2.0f * (y * z - x * w);
+        m[2][2] = 1.0f - 2.0f * (x * x + y * y);
+    }
+    // v times the rotation (mtTransform3).
+    VECTOR3 Times(const VECTOR3& v) const
+    {
+        return VECTOR3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                       v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+    }
+    // v times the inverse rotation, the transposed rows (mtTransform3 through mtInverseRT).
+    VECTOR3 TimesInverse(const VECTOR3& v) const
+    {
+        return VECTOR3(v.x * m[0][0] + v.y * m[0][1] + v.z * m[0][2], v.x * m[1][0] + v.y * m[1][1] + v.z * m[1][2],
+                       v.x * m[2][0] + v.y * m[2][1] + v.z * m[2][2]);
+    }
+
+    float m[3][3];
+};
+
+// The quaternion of a rotation whose 4x4 matrix has 1 in its last diagonal element (mtMatrixToQuat).
+QUAT QuatOfRotation(const float (&a)[3][3])
+{
+    const float trace = a[0][0] + a[1][1] + a[2][2] + 1.0f;
+    if (trace >= 1.0f) {
+        const float s = 2.0f * std::sqrt(trace);
+        return QUAT((a[1][2] - a[2][1]) / s, (a[2][0] - a[0][2]) / s, (a[0][1] - a[1][0]) / s, s / 4.0f);
+    }
+    int i = a[1][1] >= a[0][0] ? 1 : 0;
+    if (a[2][2] > a[i][i]) i = 2;
+    const int j = (i + 1) % 3, k = (j + 1) % 3;
+    const float s = 2.0f * std::sqrt(a[i][i] - a[j][j] - a[k][k] + 1.0f);
+    float v[3];
+    v[i] = s / 4.0f;
+    v[j] = (a[j][i] + a[i][j]) / s;
+    v[k] = (a[k][i] + a[i][k]) / s;
+    return QUAT(v[0], v[1], v[2], (a[j][k] - a[k][j]) / s);
+}
+
+// A node's relative parts are the affine parts of M(own) x inverse(M(parent)), the rotation
+// normalised. The position needs only the parent's rotation and both positions, the rotation only
+// the two rotations.
+VECTOR3 RelativePosition(const VECTOR3& ownPosition, const VECTOR3& parentPosition, const RotationRows& parent)
+{
+    const float(&A)[3][3] = parent.m;
+    // The translation of the parent's inverse.
+    const VECTOR3& t = parentPosition;
+    const float inverse[3] = {-(t.x * A[0][0] + t.y * A[0][1] + t.z * A[0][2]),
+                              -(t.x * A[1][0] + t.y * A[1][1] + t.z * A[1][2]),
+                              -(t.x * A[2][0] + t.y * A[2][1] + t.z * A[2][2])};
+    const VECTOR3& p = ownPosition;
+    return VECTOR3(p.x * A[0][0] + p.y * A[0][1] + p.z * A[0][2] + inverse[0],
+                   p.x * A[1][0] + p.y * A[1][1] + p.z * A[1][2] + inverse[1],
+                   p.x * A[2][0] + p.y * A[2][1] + p.z * A[2][2] + inverse[2]);
+}
+
+QUAT RelativeRotation(const QUAT& ownRotation, const RotationRows& parent)
+{
+    const RotationRows own(ownRotation);
+    const float(&A)[3][3] = parent.m;
+    float r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = own.m[i][0] * A[j][0] + own.m[i][1] * A[j][1] + own.m[i][2] * A[j][2];
+    QUAT rotation = QuatOfRotation(r);
+    rotation.Normalize();
+    return rotation;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace
 
@@ -24,7 +115,7 @@ asBaseAnimableObject::~asBaseAnimableObject()
 
 asAbstractAnimableObject* asBaseAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "Base") == 0) return this;
+    if (tvk::IsComponentName(name, "Base")) return this;
     return asAbstractAnimableObject::GetComponent(name);
 }
 
@@ -62,6 +153,8 @@ void asBaseAnimableObject::AllocatePose()
         m_rel_positions.reset();
         m_rel_rotations.reset();
         m_computed.reset();
+        m_relative_made.reset();
+        m_relative_parent.reset();
         m_walk.clear();
         return;
     }
@@ -70,6 +163,9 @@ void asBaseAnimableObject::AllocatePose()
     m_rel_positions = std::make_unique<VECTOR3[]>(slots);
     m_rel_rotations = std::make_unique<QUAT[]>(slots);
     m_computed = std::make_unique<uint8_t[]>(slots);
+    m_relative_made = std::make_unique<RelativeFromAbsolute[]>(slots);
+    m_relative_parent = std::make_unique<int32_t[]>(slots);
+    for (size_t i = 0; i < slots; ++i) m_relative_parent[i] = -1;
     for (size_t i = 0; i < slots; ++i) {
         m_abs_positions[i] = m_rel_positions[i] = VECTOR3(0.0f, 0.0f, 0.0f);
         m_abs_rotations[i] = m_rel_rotations[i] = kPoseIdentity;
@@ -141,7 +237,11 @@ void asBaseAnimableObject::InvalidateNode(int32_t index)
 void asBaseAnimableObject::ComputeAbsAP(int32_t index)
 {
     if (!SyncPose() || index < 0 || index >= m_node_count || m_computed[index]) return;
-    const int32_t* parents = m_container->GetParentMap();
+    ComputeAbsInPose(index, m_container->GetParentMap());
+}
+
+void asBaseAnimableObject::ComputeAbsInPose(int32_t index, const int32_t* parents)
+{
     // The chain of ancestors still to compute, at most one walk over every node (a loop ends it).
     m_walk.clear();
     for (int32_t node = index; node >= 0 && node < m_node_count && !m_computed[node] &&
@@ -156,12 +256,11 @@ void asBaseAnimableObject::ComputeAbsAP(int32_t index)
             m_abs_positions[node] = m_rel_positions[node];
             m_abs_rotations[node] = m_rel_rotations[node];
         } else {
-            MATRIX4 rotation;
-            mtQuatToMatrix(m_abs_rotations[parent], rotation);
-            VECTOR3 offset;
-            mtTransform3(rotation, m_rel_positions[node], offset);
-            m_abs_positions[node] = m_abs_positions[parent] + offset;
-            mtQuatMultiply(m_abs_rotations[node], m_rel_rotations[node], m_abs_rotations[parent]);
+            const RotationRows above(m_abs_rotations[parent]);
+            m_abs_positions[node] = m_abs_positions[parent] + above.Times(m_rel_positions[node]);
+            QUAT rotation = m_rel_rotations[node];
+            rotation *= m_abs_rotations[parent];
+            m_abs_rotations[node] = rotation;
         }
         m_computed[node] = 1;
     }
@@ -171,8 +270,13 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
 {
     if (!SyncPose()) return;
     if (clearFlags)
-        for (int32_t i = 0; i < m_node_count; ++i) m_computed[i] = 0;
-    for (const int32_t leaf : m_container->GetLowestChildList()) ComputeAbsAP(leaf);
+        std::memset(m_computed.get(), 0, size_t(m_node_count));
+    else if (std::find(m_computed.get(), m_computed.get() + m_node_count, uint8_t(0)) ==
+             m_computed.get() + m_node_count)
+        return;  // nothing was invalidated
+    const int32_t* parents = m_container->GetParentMap();
+    for (const int32_t leaf : m_container->GetLowestChildList())
+        if (leaf >= 0 && leaf < m_node_count && !m_computed[leaf]) ComputeAbsInPose(leaf, parents);
 }
 
 void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
@@ -187,24 +291,31 @@ void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
             m_rel_rotations[i] = m_abs_rotations[i];
             continue;
         }
-        MATRIX4 own, above, inverse, relative;
-        mtMatrixFromAffineParts(own, m_abs_positions[i], m_abs_rotations[i]);
-        mtMatrixFromAffineParts(above, m_abs_positions[parent], m_abs_rotations[parent]);
-        mtInverseRT(above, inverse);
-        mtMultiplyRT(own, inverse, relative);
-        mtAffinePartsFromMatrix(relative, m_rel_positions[i], m_rel_rotations[i]);
-        m_rel_rotations[i].Normalize();
+        // Layers call this after every edit of the absolute parts, most of which touch a few nodes
+        // or move the pose without turning it: a part whose inputs and result are as the last time
+        // keeps that result.
+        RelativeFromAbsolute& made = m_relative_made[i];
+        const bool sameParent =
+            m_relative_parent[i] == parent && SameBits(made.parent_rotation, m_abs_rotations[parent]);
+        const bool keepPosition = sameParent && SameBits(made.position, m_rel_positions[i]) &&
+                                  SameBits(made.own_position, m_abs_positions[i]) &&
+                                  SameBits(made.parent_position, m_abs_positions[parent]);
+        const bool keepRotation = sameParent && SameBits(made.rotation, m_rel_rotations[i]) &&
+                                  SameBits(made.own_rotation, m_abs_rotations[i]);
+        if (keepPosition && keepRotation) continue;
+        const RotationRows above(m_abs_rotations[parent]);
+        if (!keepPosition) m_rel_positions[i] = RelativePosition(m_abs_positions[i], m_abs_positions[parent], above);
+        if (!keepRotation) m_rel_rotations[i] = RelativeRotation(m_abs_rotations[i], above);
+        made = {m_abs_positions[i], m_abs_rotations[i], m_abs_positions[parent], m_abs_rotations[parent],
+                m_rel_positions[i], m_rel_rotations[i]};
+        m_relative_parent[i] = parent;
     }
 }
 
 void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float angle)
 {
     if (!SyncPose() || index < 0 || index >= m_node_count) return;
-    MATRIX4 own, inverse;
-    mtMatrixFromAffineParts(own, m_abs_positions[index], m_abs_rotations[index]);
-    mtInverseRT(own, inverse);
-    VECTOR3 localAxis;
-    mtTransform3(inverse, axis, localAxis);
+    VECTOR3 localAxis = RotationRows(m_abs_rotations[index]).TimesInverse(axis);
     localAxis.MakeNormalized();
     QUAT turn(localAxis, angle);
     turn.Normalize();

@@ -92,6 +92,24 @@ protected:
     std::unique_ptr<RenderableObjectContainer> m_renderables;
 
 private:
+    // What one node's relative parts were last computed from by `ComputeRelFromAbs`: the node's and
+    // its parent's absolute parts, and the relative parts that came out. A node whose three still
+    // match bit for bit would get the same result again, so it is skipped.
+    struct RelativeFromAbsolute {
+        VECTOR3 own_position;
+        QUAT own_rotation;
+        VECTOR3 parent_position;
+        QUAT parent_rotation;
+        VECTOR3 position;
+        QUAT rotation;
+    };
+
     void AllocatePose();
+    // `ComputeAbsAP` for a node inside the pose, the pose known to be in step with the container.
+    void ComputeAbsInPose(int32_t index, const int32_t* parents);
     std::vector<int32_t> m_walk;
+    // One entry per node; `m_relative_parent` is the parent the entry was made under, -1 for none
+    // (no entry).
+    std::unique_ptr<RelativeFromAbsolute[]> m_relative_made;
+    std::unique_ptr<int32_t[]> m_relative_parent;
 };

@@ -1,7 +1,5 @@
 #include "anim/asBlenderAnimableObject.h"
 
-#include <strings.h>
-
 #include <utility>
 
 #include "anim/asKeyframedAnimableObject.h"
@@ -12,7 +10,7 @@ asBlenderAnimableObject::~asBlenderAnimableObject() { DeleteAllAnimables(); }
 
 asAbstractAnimableObject* asBlenderAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "Blender") == 0) return this;
+    if (tvk::IsComponentName(name, "Blender")) return this;
     if (asAbstractAnimableObject* own = asBaseAnimableObject::GetComponent(name)) return own;
     asBaseAnimableObject* first = FirstChild();
     return first ? first->GetComponent(name) : nullptr;

@@ -1,7 +1,5 @@
 #include "anim/asDeltaAnimableObject.h"
 
-#include <strings.h>
-
 #include "anim/MeshContainer.h"
 #include "anim/MeshTypes.h"
 #include "anim/asAnimationInstance.h"
@@ -11,7 +9,7 @@
 
 asAbstractAnimableObject* asDeltaAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "DeltaAnimation") == 0) return this;
+    if (tvk::IsComponentName(name, "DeltaAnimation")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 

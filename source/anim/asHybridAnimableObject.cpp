@@ -1,7 +1,5 @@
 #include "anim/asHybridAnimableObject.h"
 
-#include <strings.h>
-
 #include "anim/asAnimationInstance.h"
 #include "anim/asKeyframedAnimableObject.h"
 #include "anim/asPinPosAnimableObject.h"
@@ -10,7 +8,7 @@ asHybridAnimableObject::~asHybridAnimableObject() { RemoveAllAnimations(); }
 
 asAbstractAnimableObject* asHybridAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "Hybrid") == 0) return this;
+    if (tvk::IsComponentName(name, "Hybrid")) return this;
     return asBaseAnimableObject::GetComponent(name);
 }
 

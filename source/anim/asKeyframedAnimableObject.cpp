@@ -1,7 +1,5 @@
 #include "anim/asKeyframedAnimableObject.h"
 
-#include <strings.h>
-
 #include "anim/MeshContainer.h"
 #include "anim/MeshTypes.h"
 #include "anim/asAnimationInstance.h"
@@ -31,7 +29,7 @@ bool PoseBlend::Add(float weight, const VECTOR3& position, const QUAT& rotation,
 
 asAbstractAnimableObject* asKeyframedAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "Keyframed") == 0) return this;
+    if (tvk::IsComponentName(name, "Keyframed")) return this;
     return asBaseAnimableObject::GetComponent(name);
 }
 

@@ -2,8 +2,6 @@
 // rotation, upper-body lean and the snap to the ground.
 #include "anim/asLegIKAnimableObject.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +50,7 @@ asLegIKAnimableObject::~asLegIKAnimableObject()
 
 asAbstractAnimableObject* asLegIKAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "IK") == 0) return this;
+    if (tvk::IsComponentName(name, "IK")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 

@@ -1,8 +1,6 @@
 // asLookAtAnimableObject.cpp: the look-at layer's set-up, state changes and frame.
 #include "anim/asLookAtAnimableObject.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -108,7 +106,7 @@ void asLookAtAnimableObject::ApplySetup(const LookAtInitStruct& setup)
 
 asAbstractAnimableObject* asLookAtAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "LookAtEx") == 0) return this;
+    if (tvk::IsComponentName(name, "LookAtEx")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 

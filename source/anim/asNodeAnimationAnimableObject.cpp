@@ -1,8 +1,6 @@
 // asNodeAnimationAnimableObject.cpp: node clips bound to subtrees and blended over the pose.
 #include "anim/asNodeAnimationAnimableObject.h"
 
-#include <strings.h>
-
 #include "anim/MeshContainer.h"
 #include "anim/MeshTypes.h"
 #include "anim/asAnimationInstance.h"
@@ -14,7 +12,7 @@ asNodeAnimationAnimableObject::~asNodeAnimationAnimableObject() { StopAllNodeAni
 
 asAbstractAnimableObject* asNodeAnimationAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "NodeAnimation") == 0) return this;
+    if (tvk::IsComponentName(name, "NodeAnimation")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 

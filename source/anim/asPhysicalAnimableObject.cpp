@@ -251,7 +251,8 @@ void asPhysicalAnimableObject::NodePose(MeshContainer* container, int32_t node, 
     const int32_t* objToRb = container->GetObjToRbMap();
     // The ancestors still to place, walked from the top down without recursion; a parent chain
     // that loops is cut after one walk over the nodes.
-    std::vector<int32_t> chain;
+    std::vector<int32_t>& chain = m_pose_walk;
+    chain.clear();
     for (int32_t n = node; InRange(n, nodes) && !visited[n] && int32_t(chain.size()) < nodes; n = parents[n])
         chain.push_back(n);
     while (!chain.empty()) {

@@ -109,6 +109,8 @@ private:
     std::vector<std::unique_ptr<PhyRaycastInput>> m_rays;
     std::vector<std::unique_ptr<PhyRaycastOutput>> m_ray_results;
     std::vector<int32_t> m_ray_bodies;  // the body each ray belongs to
+    // The ancestors a ragdoll frame still has to place; kept so that no frame allocates.
+    std::vector<int32_t> m_pose_walk;
 
     static inline bool s_binding_suppressed = false;
 };

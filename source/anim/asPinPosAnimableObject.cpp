@@ -1,8 +1,6 @@
 // asPinPosAnimableObject.cpp: clips that move their pose along the pin bone's travel.
 #include "anim/asPinPosAnimableObject.h"
 
-#include <strings.h>
-
 #include "anim/MeshContainer.h"
 #include "anim/MeshTypes.h"
 #include "anim/asAnimationInstance.h"
@@ -45,7 +43,7 @@ asPinPosAnimableObject::~asPinPosAnimableObject() { delete m_clip; }
 
 asAbstractAnimableObject* asPinPosAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "PinPos") == 0) return this;
+    if (tvk::IsComponentName(name, "PinPos")) return this;
     return asBaseAnimableObject::GetComponent(name);
 }
 
@@ -192,7 +190,7 @@ asPinPosBlenderAnimableObject::~asPinPosBlenderAnimableObject() { RemoveAllAnima
 
 asAbstractAnimableObject* asPinPosBlenderAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "PinPosBlender") == 0) return this;
+    if (tvk::IsComponentName(name, "PinPosBlender")) return this;
     return asBaseAnimableObject::GetComponent(name);
 }
 

@@ -1,8 +1,6 @@
 // asProceduralAnimableObject.cpp: chains of bones turned so a tip aims at a target.
 #include "anim/asProceduralAnimableObject.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +21,7 @@ void asProceduralAnimableObject::ReleaseAnimationTempList() { s_active_chains = 
 
 asAbstractAnimableObject* asProceduralAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "Procedural") == 0) return this;
+    if (tvk::IsComponentName(name, "Procedural")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 

@@ -1,8 +1,6 @@
 // asRandomHitAnimableObject.cpp: the flinch of a hit animal.
 #include "anim/asRandomHitAnimableObject.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +23,7 @@ float SignedDraw() { return g_global_rnd.UnitRand() * 2.0f - 1.0f; }
 
 asAbstractAnimableObject* asRandomHitAnimableObject::GetComponent(const char* name)
 {
-    if (name && strcasecmp(name, "RandomHit") == 0) return this;
+    if (tvk::IsComponentName(name, "RandomHit")) return this;
     return asCombinedAnimableObject::GetComponent(name);
 }
 
@@ -96,10 +94,12 @@ void asRandomHitAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** 
 
     const QUAT q2(m_axis, e);
     const int32_t* parents = container->GetParentMap();
+    m_ignored_nodes.resize(size_t(nodes));
+    for (int32_t i = 0; i < nodes; ++i) m_ignored_nodes[size_t(i)] = Ignored(container->GetObjectName(i));
     for (int32_t i = 0; i < nodes; ++i) {
-        if (!Ignored(container->GetObjectName(i))) absoluteRotations[i] *= q2;
+        if (!m_ignored_nodes[size_t(i)]) absoluteRotations[i] *= q2;
         for (int32_t j = 0; j < nodes; ++j) {
-            if (parents[j] != i || !Ignored(container->GetObjectName(j))) continue;
+            if (parents[j] != i || !m_ignored_nodes[size_t(j)]) continue;
             absolute[j] = absolute[i] + absoluteRotations[i] * relative[j];
             mtQuatMultiply(absoluteRotations[j], relativeRotations[j], absoluteRotations[i]);
         }

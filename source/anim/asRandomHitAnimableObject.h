@@ -8,6 +8,8 @@
 // so no ramp divides by zero. The ignore list belongs to the mixer. Main thread.
 #pragma once
 
+#include <vector>
+
 #include "anim/asAbstractAnimableObject.h"
 #include "foundation/TArray.h"
 
@@ -45,4 +47,7 @@ private:
     float m_time_out = 0.0f;
     VECTOR3 m_axis{0.0f, 0.0f, 1.0f};
     const IgnoreList* m_ignore = nullptr;
+    // Per node of the pose, whether its name is in the ignore list: looked up once a reacting frame
+    // rather than once per pair of nodes.
+    std::vector<uint8_t> m_ignored_nodes;
 };

@@ -3,7 +3,10 @@
 // objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "anim/MeshContainer.h"
 #include "anim/asAnimationInstance.h"
@@ -247,6 +250,106 @@ TEST_F(ChainTest, RotatingABoneOnlyKeepsItsChildrenFacingAsBefore)
     const QUAT spineRelative = relative[spine];
     pose->ComputeRelFromAbs(true);
     ExpectPoseNear(relative[spine], spineRelative);
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The relative parts of a node from its and its parent's absolute parts, by the matrix functions:
+// the affine parts of M(own) x inverse(M(parent)), the rotation normalised.
+void MatrixRelative(const VECTOR3& position, const QUAT& rotation, const VECTOR3& parentPosition,
+                    const QUAT& parentRotation, VECTOR3& outPosition, QUAT& outRotation)
+{
+    MATRIX4 own, above, inverse, relative;
+    mtMatrixFromAffineParts(own, position, rotation);
+    mtMatrixFromAffineParts(above, parentPosition, parentRotation);
+    mtInverseRT(above, inverse);
+    mtMultiplyRT(own, inverse, relative);
+    mtAffinePartsFromMatrix(relative, outPosition, outRotation);
+    outRotation.Normalize();
+}
+
+// The pose's conversions give the matrix functions' results bit for bit, and the relative parts
+// follow every change of what they are made from, however little the rest of the pose changed.
+TEST_F(ChainTest, RelativeAndAbsolutePartsAreTheMatrixProductsOfTheirInputs)
+{
+    auto pose = Pose<asKeyframedAnimableObject>();
+    MATRIX4 root;
+    mtMatrixFromAffineParts(root, VECTOR3(1.5f, 0.25f, -2.0f), Turn(VECTOR3(0, 1, 0), 35));
+    pose->SetRootMatrix(root);
+    pose->UpdateAO(0.0f);
+    pose->RotateBone(spine, Normalize(VECTOR3(1, 0, 1)), 0.4f);
+    pose->RotateBone(arm, VECTOR3(0, 0, 1), -0.8f);
+    pose->ComputeAbsFromRel(false);
+    VECTOR3 *absolute = nullptr, *relative = nullptr;
+    QUAT *absoluteRotations = nullptr, *relativeRotations = nullptr;
+    uint8_t* computed = nullptr;
+    pose->GetArrays(&absolute, &absoluteRotations, &relative, &relativeRotations, &computed);
+    const int32_t* parents = figure->GetParentMap();
+    const int32_t nodes = pose->GetNodeCountOfPose();
+    // Parents come before their children in this figure.
+    for (int32_t i = 0; i < nodes; ++i) {
+        const int32_t p = parents[i];
+        if (p < 0) continue;
+        MATRIX4 turn;
+        mtQuatToMatrix(absoluteRotations[p], turn);
+        VECTOR3 offset;
+        mtTransform3(turn, relative[i], offset);
+        QUAT rotation;
+        mtQuatMultiply(rotation, relativeRotations[i], absoluteRotations[p]);
+        EXPECT_TRUE(SameBits(absolute[i], absolute[p] + offset)) << "absolute position of node " << i;
+        EXPECT_TRUE(SameBits(absoluteRotations[i], rotation)) << "absolute rotation of node " << i;
+    }
+    auto expectRelativeOfAbsolute = [&](const char* what) {
+        for (int32_t i = 0; i < nodes; ++i) {
+            VECTOR3 position = absolute[i];
+            QUAT rotation = absoluteRotations[i];
+            if (parents[i] >= 0)
+                MatrixRelative(absolute[i], absoluteRotations[i], absolute[parents[i]], absoluteRotations[parents[i]],
+                               position, rotation);
+            EXPECT_TRUE(SameBits(relative[i], position)) << what << ": relative position of node " << i;
+            EXPECT_TRUE(SameBits(relativeRotations[i], rotation)) << what << ": relative rotation of node " << i;
+        }
+    };
+    pose->ComputeRelFromAbs(true);
+    expectRelativeOfAbsolute("first");
+    const int32_t tip = figure->GetIndex("hand_tip");
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"unchanged", [] {}},
+        {"a node moved", [&] { absolute[tip].x += 0.25f; }},
+        {"a node turned", [&] { absoluteRotations[tip] = Turn(VECTOR3(0, 1, 0), 20); }},
+        {"its parent moved", [&] { absolute[arm].y -= 0.125f; }},
+        {"its parent turned", [&] { absoluteRotations[arm] = Turn(VECTOR3(1, 0, 0), 15); }},
+        {"the whole pose moved", [&] {
+             for (int32_t i = 0; i < nodes; ++i) absolute[i] = absolute[i] + VECTOR3(0.0f, 0.1f, 0.0f);
+         }},
+        {"its relative parts written over", [&] {
+             relative[tip] = VECTOR3(9, 9, 9);
+             relativeRotations[tip] = QUAT(0, 0, 0, 1);
+         }},
+        {"only the relative position written over", [&] { relative[head] = VECTOR3(0, 0, 0); }},
+        {"only the relative rotation written over", [&] { relativeRotations[head] = Turn(VECTOR3(0, 0, 1), 90); }},
+    };
+    for (const auto& c : cases) {
+        c.edit();
+        pose->ComputeRelFromAbs(true);
+        expectRelativeOfAbsolute(c.what);
+    }
+    // Without all nodes only those whose flag is clear are made again.
+    std::fill(computed, computed + nodes, uint8_t(1));
+    const VECTOR3 kept = relative[tip];
+    absolute[tip].z += 1.0f;
+    pose->ComputeRelFromAbs(false);
+    EXPECT_TRUE(SameBits(relative[tip], kept));
+    computed[tip] = 0;
+    pose->ComputeRelFromAbs(false);
+    expectRelativeOfAbsolute("flag cleared");
 }
 
 TEST_F(ChainTest, ThePoseBoxAndCounts)
