@@ -835,7 +835,9 @@ TEST_F(GfxDeviceTest, RegistersSetBetweenDrawsReachTheNextDrawAndTheOthersKeepTh
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
         // Between the last two steps the context's bindings are lost (a front-buffer read).
-        if (i + 1 == std::size(steps)) ASSERT_FALSE(ReadFront().empty());
+        if (i + 1 == std::size(steps)) {
+            ASSERT_FALSE(ReadFront().empty());
+        }
         for (const Write& w : step.writes) {
             const std::array<float, 4> value = rgba(w.colour);
             if (w.pixel)
