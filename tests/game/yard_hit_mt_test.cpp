@@ -32,7 +32,12 @@ class YardHit : public ::testing::Test {
 protected:
     void RunFrame() { game.RunFrame(); }
     static Camera* YardCamera() { return tvk::test::YardGame::YardCamera(); }
-    tvk::test::Screenshot Shot() { return game.Shot(); }
+    tvk::test::Screenshot Shot()
+    {
+        tvk::test::Screenshot shot = game.Shot();
+        EXPECT_FALSE(shot.rgb.empty()) << "no screenshot";
+        return shot;
+    }
     // The darkest of the 3 x 3 pixels about the target's place in the picture.
     float DarkestAtTarget(const tvk::test::Screenshot& shot, Camera& camera) const
     {

@@ -76,6 +76,13 @@ protected:
         ASSERT_NE(camera, nullptr);
     }
 
+    Screenshot Shot()
+    {
+        Screenshot shot = game.Shot();
+        EXPECT_FALSE(shot.rgb.empty()) << "no screenshot";
+        return shot;
+    }
+
     // Runs frames until the picture's mean brightness holds still (textures still streaming in
     // change it, on a loaded machine for many frames); answers the last frame's shot.
     Screenshot SettledShot()
@@ -84,7 +91,7 @@ protected:
         double previous = -1.0;
         for (int i = 0; i < 120; ++i) {
             game.RunFrame();
-            shot = game.Shot();
+            shot = Shot();
             const double now = YardMean(shot, 0, 0, int(shot.width), int(shot.height));
             if (std::fabs(now - previous) < 0.25) break;
             previous = now;
@@ -106,7 +113,7 @@ protected:
         r.PrepareEnvironmentRenderLists(&g_world->GetEnvironmentList(), 0);
         r.RenderSceneNormal(camera, &g_world->GetRenderList(), kYardScenePasses | extraFlags);
         r.EndRendering(window);
-        return game.Shot();
+        return Shot();
     }
 
     GameDependent_Talvek rules;
@@ -133,7 +140,7 @@ TEST_F(YardPasses, TheGateLampsGlowBrightensItsRegionFromTheThirdFrameTheLampIsI
     std::vector<float> visibility;
     for (int frame = 0; frame < 5; ++frame) {
         game.RunFrame();
-        const Screenshot shot = game.Shot();
+        const Screenshot shot = Shot();
         ASSERT_FALSE(shot.rgb.empty());
         float x = 0, y = 0;
         YardPixelOf(*camera, lamp, shot.width, shot.height, x, y);
@@ -201,7 +208,7 @@ TEST_F(YardPasses, AScriptedFadeHalvesTheNextShotsBrightnessAndRemovingTheFilter
     lua_State* L = scripts->getLuaState();
     const auto brightness = [&] {
         game.RunFrame();
-        const Screenshot shot = game.Shot();
+        const Screenshot shot = Shot();
         return YardMean(shot, 0, 0, int(shot.width), int(shot.height));
     };
     const Screenshot settled = SettledShot();

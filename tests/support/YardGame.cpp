@@ -1,7 +1,5 @@
 #include "support/YardGame.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -47,7 +45,6 @@ YardGame::YardGame(GameDependentIface& rules)
     data.command_line = "maps\\demo\\yard_still.qew -windowed";
     std::strcpy(data.window_title, "Talvek");
     if (!core->Initialize(&data)) {
-        ADD_FAILURE() << "the engine did not start";
         delete core;
         return;
     }
@@ -98,10 +95,10 @@ Screenshot YardGame::Shot()
 {
     Screenshot shot;
     baseString name;
-    EXPECT_TRUE(g_renderer && MakeScreenShotFile(*g_renderer, false, &name));
+    if (!g_renderer || !MakeScreenShotFile(*g_renderer, false, &name)) return shot;
     std::string file = name.c_str();
     std::replace(file.begin(), file.end(), '\\', '/');
-    EXPECT_TRUE(shot.Load(user.path() / file)) << file;
+    if (!shot.Load(user.path() / file)) shot = Screenshot();
     return shot;
 }
 

@@ -38,7 +38,7 @@ public:
     // The world's current camera when it is the yard's own ("yard_camera"), else null.
     static Camera* YardCamera();
     // The frame just drawn, read back from the screen through a screenshot file; an empty shot
-    // (and a test failure) when none could be written or read.
+    // when none could be written or read.
     Screenshot Shot();
 
     TempDir user;
