@@ -7,39 +7,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <string>
 
 #include "GameDependent_Talvek.h"
-#include "core/GameStateManager.h"
-#include "core/WorldTasks.h"
-#include "core/pc/GameCorePC.h"
-#include "files/FileObject.h"
-#include "foundation/MTL.h"
 #include "foundation/math/Transform.h"
 #include "materials/DecalInterface.h"
 #include "objects/DamageInfo.h"
 #include "objects/DestroyableObject.h"
 #include "physics/PhyWorld.h"
-#include "platform/Clock.h"
-#include "platform/Roots.h"
-#include "platform/Window.h"
 #include "render/Renderer.h"
-#include "render/ScreenShots.h"
 #include "scene/Camera.h"
 #include "support/Screenshot.h"
-#include "support/SdlEvents.h"
-#include "support/TestSupport.h"
+#include "support/YardGame.h"
 #include "world/World.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kArchives = 12;
-constexpr int kLoadFrames = 3000;
 // The point of open ground the shot strikes (right of the fire pit, clear of the baked marks and of
 // the shadows of the crates, which fall again after the reset).
 const VECTOR3 kTarget(4.5f, 0.0f, 6.0f);
@@ -48,67 +30,12 @@ constexpr float kMarkStep = 20.0f;
 
 class YardHit : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        tvk::test::UseOffscreenVideo();
-        tvk::platform::SetDataRoot((tvk::test::BinaryDir() / "demo_data").string());
-        tvk::platform::SetUserRoot(user.path().string());
-        tvk::platform::SetFixedStepDivisor(30.0);
-        for (int i = 1; i <= kArchives; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%02d.tvk", i);
-            FileObject::AddFileLibrary(name, 0);
-        }
-        MTL::SetMainThread();
-        rules = new GameDependent_Talvek();
-        GameCore::SetGameDependendIface(rules);
-        rules->Initialize();
-        GameCore::SetDWTitleID(1);
-        core = GameCorePC::NewGameCorePC();
-        GameCorePC::InitData data;
-        data.command_line = "maps\\demo\\yard_still.qew -windowed";
-        std::strcpy(data.window_title, "Talvek");
-        ASSERT_TRUE(core->Initialize(&data));
-        core->DoPostInit();
-        GameCore::SetControllerActiveSchema(0, 0);
-        GameCore::SetControllerActiveSchemaMP(0, 0);
-        GameCore::SetViolence(false);
-    }
-    void TearDown() override
-    {
-        // A load still running keeps the engine: it must not meet it taken down.
-        for (int i = 0; i < kLoadFrames && tvk::WorldTaskRunning(); ++i) core->RunFrame();
-        delete core;
-        GameCore::SetGameDependendIface(nullptr);
-        delete rules;
-        FileObject::ResetFileLibrary();
-        tvk::platform::ResetWindowStatics();
-        tvk::platform::ResetClock();
-        tvk::platform::ResetRoots();
-    }
-
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < kLoadFrames; ++i) {
-            core->RunFrame();
-            if (done()) return true;
-        }
-        return false;
-    }
-    static Camera* YardCamera()
-    {
-        auto* camera = g_world ? dynamic_cast<Camera*>(g_world->GetCurrentCamera()) : nullptr;
-        return camera && camera->GetName() && std::strcmp(camera->GetName(), "yard_camera") == 0 ? camera : nullptr;
-    }
-    // The frame just drawn, read back from the screen.
+    void RunFrame() { game.RunFrame(); }
+    static Camera* YardCamera() { return tvk::test::YardGame::YardCamera(); }
     tvk::test::Screenshot Shot()
     {
-        tvk::test::Screenshot shot;
-        baseString name;
-        EXPECT_TRUE(g_renderer && tvk::MakeScreenShotFile(*g_renderer, false, &name));
-        std::string file = name.c_str();
-        std::replace(file.begin(), file.end(), '\\', '/');
-        EXPECT_TRUE(shot.Load(user.path() / file)) << file;
+        tvk::test::Screenshot shot = game.Shot();
+        EXPECT_FALSE(shot.rgb.empty()) << "no screenshot";
         return shot;
     }
     // The darkest of the 3 x 3 pixels about the target's place in the picture.
@@ -128,25 +55,25 @@ protected:
         return darkest;
     }
 
-    tvk::test::TempDir user;
-    GameDependent_Talvek* rules = nullptr;
-    GameCorePC* core = nullptr;
+    GameDependent_Talvek rules;
+    tvk::test::YardGame game{rules};
 };
 
 TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
 {
     // In play: the level handed over and its camera made current by its script.
-    ASSERT_TRUE(RunUntil([] { return !tvk::WorldTaskRunning() && YardCamera() != nullptr; }));
-    for (int i = 0; i < 3; ++i) core->RunFrame();
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.RunUntilInPlay());
+    for (int i = 0; i < 3; ++i) RunFrame();
     Camera* camera = YardCamera();
     ASSERT_NE(camera, nullptr);
     // The dynamic crates fall as play begins and their shadows pass over the ground, and textures
     // still streaming in change the picture (on a loaded machine, for many frames): let three
     // seconds of play pass, then wait until the target's place looks the same two frames running.
-    for (int i = 0; i < 90; ++i) core->RunFrame();
+    for (int i = 0; i < 90; ++i) RunFrame();
     float previous = -1.0f;
     for (int i = 0; i < 120; ++i) {
-        core->RunFrame();
+        RunFrame();
         const float now = DarkestAtTarget(Shot(), *camera);
         if (std::fabs(now - previous) < 0.5f) break;
         previous = now;
@@ -162,7 +89,7 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     ASSERT_NE(ground, nullptr);
     ASSERT_STREQ(ground->GetName(), "ground");
 
-    core->RunFrame();
+    RunFrame();
     const tvk::test::Screenshot before = Shot();
     DamageInfo hit;
     hit.SetHitKind(DamageInfo::KIND_BULLET);
@@ -182,7 +109,7 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     const float unmarked = DarkestAtTarget(before, *camera);
     float marked = unmarked;
     for (int i = 0; i < 30 && !(marked + kMarkStep < unmarked); ++i) {
-        core->RunFrame();
+        RunFrame();
         marked = DarkestAtTarget(Shot(), *camera);
     }
     EXPECT_LT(marked + kMarkStep, unmarked) << "the frames after the shot show its mark";
@@ -191,7 +118,7 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     EXPECT_EQ(DecalInterface::GetDecalCount(), 0) << "the shots' decals last until the level is reset";
     // Seen from the same camera again.
     camera->Activate();
-    for (int i = 0; i < 3; ++i) core->RunFrame();
+    for (int i = 0; i < 3; ++i) RunFrame();
     EXPECT_GT(DarkestAtTarget(Shot(), *camera), marked + kMarkStep) << "the reset took the mark away";
 }
 

@@ -129,6 +129,21 @@ TEST_F(GfxDeviceTest, TheDepthTestKeepsTheNearerOfOverlappingTriangles)
     EXPECT_EQ(h->Pixel(2, 2), kGreen) << "depth 1.0 from the clear";
 }
 
+TEST_F(GfxDeviceTest, AnEnabledClipPlaneKeepsItsPositiveSideAndADisabledOneClipsNothing)
+{
+    // Clip space x >= 0: the right half of the target.
+    const float rightHalf[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    dev().SetClipPlane(0, rightHalf);
+    dev().SetRenderState(RS::ClipPlaneEnable, 1);
+    h->FillRect(0, 0, 32, 32, kRed);
+    EXPECT_EQ(h->Pixel(4, 16), kBlack);
+    EXPECT_EQ(h->Pixel(28, 16), kRed);
+    // Switched off, the plane it still holds clips nothing.
+    dev().SetRenderState(RS::ClipPlaneEnable, 0);
+    h->FillRect(0, 0, 32, 32, kGreen);
+    EXPECT_EQ(CountPixels(h->ReadPixels(), kGreen), 32u * 32u);
+}
+
 TEST_F(GfxDeviceTest, DepthRangeOfTheViewportMapsClipDepthFromZeroToW)
 {
     // Clip z 0 lands at MinZ: with the viewport's range 0.5..1 a quad at z 0 is at depth 0.5 and

@@ -785,7 +785,8 @@ Result Device::SetRenderState(RS state, uint32_t value)
     if (slot == value) return Result::Ok;
     slot = value;
     m_renderStatesDirty = true;
-    if (state == RS::AlphaTestEnable || state == RS::AlphaFunc || state == RS::AlphaRef) m_deviceStateDirty = true;
+    if (state == RS::AlphaTestEnable || state == RS::AlphaFunc || state == RS::AlphaRef || state == RS::ClipPlaneEnable)
+        m_deviceStateDirty = true;
     return Result::Ok;
 }
 

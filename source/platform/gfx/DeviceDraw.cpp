@@ -417,7 +417,9 @@ void Device::UpdateDeviceState()
     // on integer coordinates.
     block[0] = 1.0f / float(m_viewport.width);
     block[1] = -1.0f / float(m_viewport.height);
-    std::memcpy(block + 4, m_clipPlane, sizeof(m_clipPlane));
+    // A switched-off plane goes to the programs as all zeros, which clips nothing: GL
+    // implementations differ in whether a disabled clip distance is ignored.
+    if (m_renderStates[size_t(RS::ClipPlaneEnable)] & 1) std::memcpy(block + 4, m_clipPlane, sizeof(m_clipPlane));
     if (m_renderStates[size_t(RS::AlphaTestEnable)]) {
         block[8] = float(std::min<uint32_t>(m_renderStates[size_t(RS::AlphaFunc)], Cmp::Always));
         if (block[8] < float(Cmp::Never)) block[8] = float(Cmp::Always);

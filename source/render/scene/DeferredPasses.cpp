@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/math/Transform.h"
 #include "materials/LightingShader.h"
 #include "materials/Material.h"
 #include "materials/RenderableObject.h"
@@ -270,6 +271,15 @@ void ShadeSetUp(Renderer& r, const MATRIX4& world, uint32_t frame)
     for (int c = 0; c < 3; ++c) r.VSC(TVK_VC_WORLD + uint32_t(c)) = ColumnRow(world, c);
     r.UploadVSC(TVK_VC_WORLD, 3);
     r.SetVSCWorldEyePosition();
+    if (r.IsRenderMirror()) {
+        // A mirror view sees the real scene from the eye's reflection: the rays of its pixels
+        // start there, so that they rebuild the real positions the lights and the fog act on.
+        VECTOR4& eye = r.VSC(TVK_VC_EYE_POSITION);
+        VECTOR3 reflected;
+        mtTransform(r.GetSceneLists().mirrorReflection, VECTOR3(eye.x, eye.y, eye.z), reflected);
+        eye = VECTOR4(reflected.x, reflected.y, reflected.z, 0.0f);
+        r.UploadVSC(TVK_VC_EYE_POSITION, 1);
+    }
     r.SetVSCXYTransform();
     r.SetVSCFogParams();
     r.SetVSCViewProjMatrix();
@@ -308,9 +318,11 @@ void Renderer::RenderShadeWholeView(uint32_t, bool directional)
     SetTextureAddressClamp(13);
     SetTextureFilterTrilinear(12, 13);
     if (directional) SetTextureAmbientDirectional();
-    // The quad lies in camera space: the camera's world matrix places it (mirror views, which
-    // would reflect it, are not drawn yet).
-    ShadeSetUp(*this, m_camera->GetCurrentMatrix(), m_frameCounter);
+    // The quad lies in camera space: the camera's world matrix places it. A mirror view's
+    // view-projection reflects what it draws, so there the quad is placed reflected, to land in
+    // front of the camera again.
+    const MATRIX4& camera = m_camera->GetCurrentMatrix();
+    ShadeSetUp(*this, m_renderMirror ? camera * GetSceneLists().mirrorReflection : camera, m_frameCounter);
     if (directional) {
         const MATRIX4& shadow = GetShadowDirectionalMatrix();
         for (int c = 0; c < 3; ++c) {

@@ -1,0 +1,105 @@
+#include "support/YardGame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/GameDependentIface.h"
+#include "core/WorldTasks.h"
+#include "core/pc/GameCorePC.h"
+#include "files/FileObject.h"
+#include "foundation/MTL.h"
+#include "platform/Clock.h"
+#include "platform/Roots.h"
+#include "platform/Window.h"
+#include "render/Renderer.h"
+#include "render/ScreenShots.h"
+#include "scene/Camera.h"
+#include "support/SdlEvents.h"
+#include "world/World.h"
+
+namespace tvk::test {
+
+namespace {
+constexpr int kYardArchives = 12;
+}
+
+YardGame::YardGame(GameDependentIface& rules)
+{
+    UseOffscreenVideo();
+    platform::SetDataRoot((BinaryDir() / "demo_data").string());
+    platform::SetUserRoot(user.path().string());
+    platform::SetFixedStepDivisor(30.0);
+    for (int i = 1; i <= kYardArchives; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d.tvk", i);
+        FileObject::AddFileLibrary(name, 0);
+    }
+    MTL::SetMainThread();
+    GameCore::SetGameDependendIface(&rules);
+    rules.Initialize();
+    GameCore::SetDWTitleID(1);
+    GameCorePC* core = GameCorePC::NewGameCorePC();
+    GameCorePC::InitData data;
+    data.command_line = "maps\\demo\\yard_still.qew -windowed";
+    std::strcpy(data.window_title, "Talvek");
+    if (!core->Initialize(&data)) {
+        delete core;
+        return;
+    }
+    m_core = core;
+    m_core->DoPostInit();
+    GameCore::SetControllerActiveSchema(0, 0);
+    GameCore::SetControllerActiveSchemaMP(0, 0);
+    GameCore::SetViolence(false);
+}
+
+YardGame::~YardGame()
+{
+    if (m_core) {
+        // A load still running keeps the engine: it must not meet it taken down.
+        for (int i = 0; i < kLoadFrames && WorldTaskRunning(); ++i) m_core->RunFrame();
+        delete m_core;
+    }
+    GameCore::SetGameDependendIface(nullptr);
+    FileObject::ResetFileLibrary();
+    platform::ResetWindowStatics();
+    platform::ResetClock();
+    platform::ResetRoots();
+}
+
+void YardGame::RunFrame() { m_core->RunFrame(); }
+
+bool YardGame::RunUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < kLoadFrames; ++i) {
+        m_core->RunFrame();
+        if (done()) return true;
+    }
+    return false;
+}
+
+bool YardGame::RunUntilInPlay()
+{
+    return RunUntil([] { return !WorldTaskRunning() && YardCamera() != nullptr; });
+}
+
+Camera* YardGame::YardCamera()
+{
+    auto* camera = g_world ? dynamic_cast<Camera*>(g_world->GetCurrentCamera()) : nullptr;
+    return camera && camera->GetName() && std::strcmp(camera->GetName(), "yard_camera") == 0 ? camera : nullptr;
+}
+
+Screenshot YardGame::Shot()
+{
+    Screenshot shot;
+    baseString name;
+    if (!g_renderer || !MakeScreenShotFile(*g_renderer, false, &name)) return shot;
+    std::string file = name.c_str();
+    std::replace(file.begin(), file.end(), '\\', '/');
+    if (!shot.Load(user.path() / file)) shot = Screenshot();
+    return shot;
+}
+
+}  // namespace tvk::test

@@ -1,0 +1,50 @@
+// YardGame: the demo yard with its still camera ("maps\demo\yard_still.qew") played in this process
+// as game_exe plays it: the title's rules that the test hands in, the real renderer on SDL's
+// offscreen driver, the demo data root of the build, a user root of its own. Frames run on the
+// calling thread; screenshots are read back from the user root.
+#pragma once
+
+#include <functional>
+
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+
+class Camera;
+class GameCorePC;
+class GameDependentIface;
+
+namespace tvk::test {
+
+class YardGame {
+public:
+    // Frames a level load (or a wait for play) may take.
+    static constexpr int kLoadFrames = 3000;
+
+    // Starts the engine on the yard with `rules` (initialised here) as the game-dependent interface;
+    // the rules must outlive the game.
+    explicit YardGame(GameDependentIface& rules);
+    ~YardGame();
+    YardGame(const YardGame&) = delete;
+    YardGame& operator=(const YardGame&) = delete;
+
+    // False when the engine did not start.
+    bool Started() const { return m_core != nullptr; }
+    GameCorePC& Core() { return *m_core; }
+    void RunFrame();
+    // Runs frames until `done` answers true (true), or kLoadFrames of them (false).
+    bool RunUntil(const std::function<bool()>& done);
+    // Runs frames until the level is handed over and its camera made current.
+    bool RunUntilInPlay();
+    // The world's current camera when it is the yard's own ("yard_camera"), else null.
+    static Camera* YardCamera();
+    // The frame just drawn, read back from the screen through a screenshot file; an empty shot
+    // when none could be written or read.
+    Screenshot Shot();
+
+    TempDir user;
+
+private:
+    GameCorePC* m_core = nullptr;
+};
+
+}  // namespace tvk::test
