@@ -255,9 +255,14 @@ void Mesh::AdvanceTime(float dt)
 void Mesh::Update(float dt)
 {
     if (!m_animable || !GetRenderableObject()) return;
-    m_animable->AdvanceTime(dt);
     asPhysicalAnimableObject* physical = PhysicalOf(m_animable.get());
-    if (physical && physical->IsAllDynamic()) {
+    // An update that reseats the bodies places them at the pose of the object's own placement:
+    // they do not drive the pose yet, so the placement stays what it is. Following them then would
+    // replace it by a matrix derived from the pose (for a figure of several parts the centre of its
+    // box, unrotated), and every later placement from that matrix, a save among them, would move it.
+    const bool reseating = physical && physical->GetReseatBodies();
+    m_animable->AdvanceTime(dt);
+    if (physical && physical->IsAllDynamic() && !reseating) {
         ++s_simulated_meshes_count;
         MATRIX4 follow = MATRIX4::IdentityMatrix;
         MeshContainer* container = m_animable->GetMeshContainer();

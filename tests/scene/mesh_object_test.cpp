@@ -5,6 +5,7 @@
 // rules, and a ray-cast hit on the demo crate through the engine's materials and sound system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +20,13 @@
 #include "physics/PhyRaycast.h"
 #include "physics/PhyWorld.h"
 #include "anim/asPhysicalAnimableObject.h"
+#include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "base/ByteOrder.h"
 #include "foundation/scStream.h"
 #include "materials/RenderableObject.h"
 #include "physics/PhySystem.h"
+#include "foundation/BuildSwitches.h"
 #include "foundation/SessionManager.h"
 #include "objects/StaticLightingRecords.h"
 #include "scene/Mesh.h"
@@ -69,6 +72,20 @@ MeshFileDescription ShelfFile()
     MeshFileDescription shelf;
     shelf.meshes = {BoxShape("shelf", VECTOR3(1.0f))};
     return shelf;
+}
+
+// A figure of two parts, each with a body of its own: a mesh that follows its bodies stands at the
+// centre of their box, unrotated.
+MeshFileDescription FigureFile()
+{
+    MeshFileDescription figure;
+    MeshDescription hips = BoxShape("hips", VECTOR3(0.4f, 0.4f, 0.3f));
+    hips.position = VECTOR3(0.0f, 0.9f, 0.0f);
+    MeshDescription chest = BoxShape("chest", VECTOR3(0.4f, 0.5f, 0.3f));
+    chest.position = VECTOR3(0.0f, 1.4f, 0.0f);
+    figure.meshes = {hips, chest};
+    figure.bodies = {BoxBody("hips", 10.0f, VECTOR3(0.4f, 0.4f, 0.3f)), BoxBody("chest", 10.0f, VECTOR3(0.4f, 0.5f, 0.3f))};
+    return figure;
 }
 
 MATRIX4 PlacedAt(const VECTOR3& position)
@@ -988,6 +1005,74 @@ TEST_F(MeshObjectTest, TheScriptClassChecksItsArgumentsWithItsOwnTexts)
 }
 
 // ---- The physical layer without a physics system
+
+// The editor loads a level's mesh files at once and places each chain as it reads the record: a
+// dynamic figure lying 1.5 m up has its bodies placed at its pose there. Until they have been
+// simulated the mesh keeps its own placement, so saving the level writes back what it read.
+TEST_F(MeshObjectTest, AnEditorLoadAndSaveKeepADynamicFiguresPlacement)
+{
+    files.Write("models/figure.msh", FigureFile());
+    struct EditorRun {
+        bool was = g_is_editor_version;
+        EditorRun() { g_is_editor_version = true; }
+        ~EditorRun() { g_is_editor_version = was; }
+    } editor;
+    // On its back: its up axis along +z, its forward axis down.
+    MATRIX4 lying = PlacedAt(VECTOR3(5.0f, 1.5f, 2.0f));
+    lying.m[1][1] = 0.0f;
+    lying.m[1][2] = 1.0f;
+    lying.m[2][1] = -1.0f;
+    lying.m[2][2] = 0.0f;
+    std::vector<uint8_t> placement(64);
+    for (int i = 0; i < 16; ++i) StoreLEFloat(placement.data() + 4 * i, lying.m[i / 4][i % 4]);
+    ObjectRecord record;
+    record.type = OT_MESH;
+    record.id = 7;
+    record.name = "figure";
+    record.properties = {{"1 Mesh File", 9, "models\\figure.msh"}, {"Motion Type", 7, "2"}};
+    const uint32_t version = World::DEFAULT_MAP_VERSION;
+    ChunkContent chunk{"Object", 7, ObjectRecordArrays(record)};
+    chunk.arrays.push_back(placement);
+    for (auto& slot : GrassBlock(version, "", "")) chunk.arrays.push_back(slot);
+    const std::vector<uint8_t> level = LevelFile({chunk});
+
+    auto* figure = new Mesh();
+    {
+        UChunkFile file("figure.qew", level.data(), uint32_t(level.size()));
+        ASSERT_TRUE(file.OpenChunk("Object", 7, COT_NAME_AND_ID));
+        ASSERT_EQ(figure->LoadPhase1(&file, version), 0);
+    }
+    figure->LoadPhase2();
+    scene.world.AddObjectToWorld(figure, false);
+    Initialize();
+    auto* physical = static_cast<asPhysicalAnimableObject*>(figure->GetAnimableObject()->GetComponent("Physical"));
+    ASSERT_NE(physical, nullptr);
+    EXPECT_TRUE(physical->IsAllDynamic()) << "a ragdoll";
+    EXPECT_NEAR(figure->GetPhySystem()->GetCenterOfMass(1).z, 3.4f, 0.01f) << "its chest's body lies where its pose puts it";
+
+    // The world's initialisation put the file system in its game mode, which writes no new files.
+    FileObject::SetGameMode(false);
+    const char* path = "figure.qew";
+    {
+        UChunkFile out(path, CFM_WRITE);
+        ASSERT_TRUE(out.CreateChunk("Object", 7));
+        EXPECT_EQ(figure->Save(&out, version, nullptr), 0);
+        ASSERT_TRUE(out.CloseChunk());
+        ASSERT_TRUE(out.CloseChunkFile());
+    }
+    UChunkFile saved(path, CFM_READ);
+    ASSERT_TRUE(saved.OpenChunk("Object", 7, COT_NAME_AND_ID));
+    // The placement follows the base record: type, id, name, link count, links, property count, and
+    // three arrays a property.
+    uint8_t count[4] = {};
+    ASSERT_TRUE(saved.GetArray(5, count, sizeof count));
+    const int at = 6 + 3 * int(LoadLE32(count));
+    ASSERT_GT(saved.GetArraysCountInChunk(), at);
+    std::vector<uint8_t> written(size_t(std::max(saved.GetArrayLength(at), 0)));
+    ASSERT_EQ(written.size(), 64u);
+    ASSERT_TRUE(saved.GetArray(at, written.data(), int(written.size())));
+    EXPECT_TRUE(written == placement) << "the saved placement is the level's, to the byte";
+}
 
 TEST_F(MeshObjectTest, APhysicalLayerWithBodiesButNoPhysicsSystemMakesNoPhysicsCall)
 {

@@ -95,11 +95,7 @@ void RunRagdollYard(const tvk::test::TempDir& user, RagdollRun& run)
     ASSERT_TRUE(ShotAfter(user, run.log, settled, run.settled)) << run.log;
 }
 
-// Disabled: the data build's bake loads the yard as the editor does, and that load moves the
-// ragdoll up by its top bone's height (2.775 m where the level says 1.5 m), so the baked level no
-// longer holds the placement this test checks. The figure is left out of the still-camera yard
-// meanwhile (it scattered into the crates from that height); the player's yard still drops it.
-TEST(YardRagdoll, DISABLED_TheDynamicFigureFallsFromItsStartAndSettlesOnTheGround)
+TEST(YardRagdoll, TheDynamicFigureFallsFromItsStartAndSettlesOnTheGround)
 {
     tvk::test::TempDir user;
     RagdollRun run;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
 
 int32_t I32(const std::vector<uint8_t>& a) { return a.size() == 4 ? int32_t(tvk::LoadLE32(a.data())) : -1; }
 float F32(const std::vector<uint8_t>& a, size_t at = 0) { return a.size() >= at + 4 ? tvk::LoadLEFloat(a.data() + at) : 0.0f; }
+
+// The placement of every object record by its name and id: the 64 bytes after the base record (the
+// world's type array, type, id, name, link count, links, property count, three arrays a property).
+std::map<std::string, std::vector<uint8_t>> PlacementsOf(const std::vector<ChunkContent>& chunks)
+{
+    std::map<std::string, std::vector<uint8_t>> placements;
+    for (const ChunkContent& chunk : chunks) {
+        if (chunk.name != "Object" || chunk.arrays.size() < 7) continue;
+        const size_t at = 7 + 3 * size_t(std::max(I32(chunk.arrays[6]), 0));
+        if (at >= chunk.arrays.size() || chunk.arrays[at].size() != 64) continue;
+        const std::vector<uint8_t>& name = chunk.arrays[3];
+        const std::string key = std::string(name.begin(), std::find(name.begin(), name.end(), uint8_t(0))) + " #" +
+                                std::to_string(I32(chunk.arrays[2]));
+        placements[key] = chunk.arrays[at];
+    }
+    return placements;
+}
 
 class TvkBake : public ::testing::Test {
 protected:
@@ -128,6 +146,30 @@ TEST_F(TvkBake, TwoBakesOfTheSameLevelGiveTheSameBytesWithTheShotsDecalsAndTheGr
         EXPECT_EQ(I32(a[at + 8]), 1);
         EXPECT_EQ(I32(a[at + 9]), 10) << "on the ground";
         at += 10;
+    }
+}
+
+// The bake's load runs the level's objects as the editor does, the dynamic ones too (the ragdoll
+// lies 1.5 m above the ground, its crates higher): what it writes back is where the level placed
+// them, to the byte.
+TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
+{
+    const std::map<std::string, std::vector<uint8_t>> before = PlacementsOf(ChunksOfImage(Yard()));
+    std::string output;
+    ASSERT_EQ(Bake(DemoShots(), &output), 0) << output;
+    const std::map<std::string, std::vector<uint8_t>> after = PlacementsOf(ChunksOfImage(Yard()));
+    ASSERT_NE(before.find("ragdoll #341"), before.end());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, placement] : before) {
+        const auto baked = after.find(name);
+        ASSERT_NE(baked, after.end()) << name;
+        const auto row = [](const std::vector<uint8_t>& m, int r) {
+            return std::to_string(F32(m, 16 * r)) + " " + std::to_string(F32(m, 16 * r + 4)) + " " +
+                   std::to_string(F32(m, 16 * r + 8));
+        };
+        EXPECT_TRUE(baked->second == placement) << name << " moved from (" << row(placement, 3) << ") to ("
+                                                << row(baked->second, 3) << "), its up axis from ("
+                                                << row(placement, 1) << ") to (" << row(baked->second, 1) << ")";
     }
 }
 
