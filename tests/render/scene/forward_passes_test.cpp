@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anim/GeometrySet.h"
@@ -19,6 +21,7 @@
 #include "foundation/math/Transform.h"
 #include "materials/Material.h"
 #include "materials/ModuleGlowFur.h"
+#include "materials/ShaderPhong.h"
 #include "materials/RenderableObject.h"
 #include "objects/GeometricObject.h"
 #include "render/Renderer.h"
@@ -29,8 +32,10 @@
 #include "render/scene/ScenePassTrace.h"
 #include "render/scene/ShadowCasters.h"
 #include "scene/Camera.h"
+#include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
 #include "scene/PointLight.h"
+#include "support/GfxHarness.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
 #include "support/RendererHarness.h"
@@ -293,6 +298,34 @@ TEST(ForwardPasses, FurShellsShowOnlyOnObjectsHoldingALightMap)
 constexpr const char* kFurredMaterial =
     "#Phong\n{\nEmissiveIntensity = 1\nEmissiveColor = 0xFFFFFFFF\n}\n#Fur\n{\nFurLayers = 4\nFurLength = 2\n}\n";
 
+// A texture record's stand-in for one test: a 4 x 4 device texture of one colour, which the
+// record (of the fixture's texture double, whose records hold no device texture) shows until the
+// stand-in goes.
+class SolidTexture {
+public:
+    SolidTexture(Renderer& renderer, TEXTURE_STRUCT* record, uint32_t argb) : m_record(record)
+    {
+        m_own.texture = renderer.GetD3DDevice()->CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+        m_own.width = m_own.height = 4;
+        std::vector<uint8_t> texels(4 * 4 * 4);
+        for (size_t i = 0; i < 16; ++i) StoreLE32(&texels[i * 4], argb);
+        if (m_own.texture) renderer.UpdateTexture(&m_own, texels.data(), 4);
+        if (m_record) std::swap(m_record->texture, m_own.texture);
+    }
+    ~SolidTexture()
+    {
+        if (m_record) std::swap(m_record->texture, m_own.texture);
+        if (m_own.texture) static_cast<gfx::BaseTexture*>(m_own.texture)->Release();
+    }
+    SolidTexture(const SolidTexture&) = delete;
+    SolidTexture& operator=(const SolidTexture&) = delete;
+    bool ok() const { return m_record && m_record->texture; }
+
+private:
+    TEXTURE_STRUCT* m_record;
+    TEXTURE_STRUCT m_own;
+};
+
 // The first call at or after `from` that starts with `prefix`; calls.size() when none does.
 size_t FindCall(const std::vector<std::string>& calls, const std::string& prefix, size_t from = 0)
 {
@@ -403,24 +436,13 @@ TEST(FurLightMaps, FurShellsShowTheFurColourOnlyWhereTheTitleHasLightMaps)
         Renderer& r = scene.renderer();
         // A green fur diffuse map (the record also serves the quad's own untextured maps, which
         // light adds nothing to: the quad glows white).
-        TEXTURE_STRUCT green;
-        green.texture = r.GetD3DDevice()->CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
-        green.width = green.height = 4;
-        ASSERT_NE(green.texture, nullptr);
-        std::vector<uint8_t> texels(4 * 4 * 4);
-        for (size_t i = 0; i < 16; ++i) StoreLE32(&texels[i * 4], 0xFF00FF00u);
-        r.UpdateTexture(&green, texels.data(), 4);
-        TEXTURE_STRUCT* map = furred->GetModuleFur()->GetFurDiffuseMap();
-        ASSERT_NE(map, nullptr);
-        void* const kept = map->texture;
-        map->texture = green.texture;
+        const SolidTexture green(r, furred->GetModuleFur()->GetFurDiffuseMap(), 0xFF00FF00u);
+        ASSERT_TRUE(green.ok());
 
         ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
         r.RenderSceneNormal(&scene.camera, &scene.visible, 0);
         const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
         r.EndRendering(nullptr);
-        map->texture = kept;
-        static_cast<gfx::BaseTexture*>(green.texture)->Release();
 
         int x = 0, y = 0;
         ASSERT_TRUE(scene.PixelOf(VECTOR3(0.0f, -1.0f, 4.0f), x, y));
@@ -437,6 +459,102 @@ TEST(FurLightMaps, FurShellsShowTheFurColourOnlyWhereTheTitleHasLightMaps)
             EXPECT_GT(red, 96) << std::hex << p;
             EXPECT_LT(std::abs(red - greenLevel), 24) << std::hex << p;
             EXPECT_LT(std::abs(blue - greenLevel), 24) << std::hex << p;
+        }
+    }
+}
+
+// The texels of a render-target texture's top level (A8R8G8B8 words, top row first).
+std::vector<uint32_t> ReadTarget(gfx::Device& device, gfx::Texture* texture)
+{
+    GfxRef<gfx::Surface> level(texture->GetSurfaceLevel(0));
+    GfxRef<gfx::Surface> copy(
+        device.CreateOffscreenPlainSurface(level->width(), level->height(), gfx::Format::A8R8G8B8, gfx::Pool::SystemMem));
+    std::vector<uint32_t> texels(size_t(level->width()) * level->height());
+    gfx::LockedRect locked;
+    if (device.GetRenderTargetData(level.get(), copy.get()) != gfx::Result::Ok ||
+        copy->LockRect(locked, nullptr, gfx::Lock::ReadOnly) != gfx::Result::Ok)
+        return {};
+    std::memcpy(texels.data(), locked.bits, texels.size() * 4);
+    copy->UnlockRect();
+    return texels;
+}
+
+TEST(FurLightMaps, TheMapHoldsTheObjectsLightOverItsRangeFromEachKindOfLight)
+{
+    // The furred quad faces up at (0, -1, 4); its map's middle texel is the quad's middle. Each
+    // light is white; a light map holds the light over 5 (255 / 5 = 51).
+    enum class Light { None, LampAbove, LampBelow, SunAbove, SunBelow };
+    struct Case {
+        const char* name;
+        bool emissive;
+        Light light;
+        int low, high;
+    };
+    const Case cases[] = {
+        {"white emissive", true, Light::None, 47, 55},
+        {"no light", false, Light::None, 0, 3},
+        // One unit under an attenuated lamp of range 5: 1 - 0.2 * 0.2 of its light.
+        {"lamp above", false, Light::LampAbove, 44, 52},
+        {"lamp below", false, Light::LampBelow, 0, 3},
+        {"sun above", false, Light::SunAbove, 47, 55},
+        {"sun below", false, Light::SunBelow, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForwardScene scene(0);
+        ASSERT_TRUE(scene.ok);
+        Material* furred = scene.Load("fur", c.emissive ? kFurredMaterial : "#Phong\n{\n}\n#Fur\n{\n}\n");
+        ForwardQuad& quad = scene.Add(furred, 4.0f, true);
+        Renderer& r = scene.renderer();
+        // A flat normal map, as the game's default one.
+        const SolidTexture flat(r, static_cast<const ShaderPhong*>(furred->GetShader())->GetNormalMap(), 0xFF8080FFu);
+        ASSERT_TRUE(flat.ok());
+        PointLight lamp;
+        DirectionalLight sun;
+        for (BaseLight* light : {static_cast<BaseLight*>(&lamp), static_cast<BaseLight*>(&sun)}) {
+            light->SetColor(COLOR(1, 1, 1, 1));
+            light->SetIntensity(1.0f);
+            light->SetCastShadows(false);
+        }
+        lamp.SetRange(5.0f);
+        lamp.SetDistanceAttenuation(true);
+        MATRIX4 placed = MATRIX4::IdentityMatrix;
+        switch (c.light) {
+        case Light::LampAbove:
+        case Light::LampBelow:
+            placed.m[3][1] = c.light == Light::LampAbove ? 0.0f : -2.0f;
+            placed.m[3][2] = 4.0f;
+            lamp.SetCurrentMatrix(placed);
+            quad.object.GetDynamicLightList().Add(&lamp);
+            break;
+        case Light::SunAbove:
+        case Light::SunBelow: {
+            // The sun shines along its z axis.
+            const float down = c.light == Light::SunAbove ? -1.0f : 1.0f;
+            placed.m[1][1] = 0.0f, placed.m[1][2] = -down;
+            placed.m[2][1] = down, placed.m[2][2] = 0.0f;
+            sun.SetCurrentMatrix(placed);
+            r.SetDirectionalLight(&sun);
+            quad.object.SetDirectionalLight(&sun);
+            break;
+        }
+        case Light::None: break;
+        }
+        scene.Prepare();
+        ASSERT_EQ(scene.Lists().furLightMap.Count(), 1);
+        r.RenderFurLightMaps(scene.Lists().furLightMap, 0);
+        r.SetDirectionalLight(nullptr);
+        quad.object.SetDirectionalLight(nullptr);
+        quad.object.GetDynamicLightList().Clear();
+
+        const uint32_t size = r.GetLightMapSize();
+        const std::vector<uint32_t> texels = ReadTarget(*r.GetD3DDevice(), r.GetLightMapTexture(0));
+        ASSERT_EQ(texels.size(), size_t(size) * size);
+        const uint32_t middle = texels[size_t(size / 2) * size + size / 2];
+        for (int shift : {16, 8, 0}) {
+            const int level = int((middle >> shift) & 0xFF);
+            EXPECT_GE(level, c.low) << std::hex << middle;
+            EXPECT_LE(level, c.high) << std::hex << middle;
         }
     }
 }
