@@ -3,7 +3,7 @@
 // through the UV transform, the view depth, the fog amount and the light terms the pass needs.
 // The family is a define (SHADOW, ZPASS, DEFER, PHONG, TREES, GRASS, LMAP; SPECIAL for the
 // special passes' Simple entries, with DEBUG for the debug views, which pass the colour of
-// register 0 on); KEY is the pass's key.
+// register 0 on; FUR for the fur shells); KEY is the pass's key.
 in vec4 in_POSITION0;
 in vec4 in_NORMAL0;
 in vec4 in_TANGENT0;
@@ -12,6 +12,21 @@ in vec4 in_TEXCOORD1;
 #ifdef SKINNED
 in vec4 in_BLENDINDICES0;
 in vec4 in_BLENDWEIGHT0;
+#endif
+#if defined(FUR) || defined(LMAP)
+// The fur stream (stream 1): the packed fur vector and the fur's light-map coordinates, numbered
+// after the base vertex's own tangents and coordinates (1 after a skinned vertex, 2 after a
+// static one).
+#ifdef SKINNED
+in vec4 in_TANGENT1;
+#define FUR_VECTOR in_TANGENT1
+#define FUR_COORDS in_TEXCOORD1
+#else
+in vec4 in_TANGENT2;
+in vec4 in_TEXCOORD2;
+#define FUR_VECTOR in_TANGENT2
+#define FUR_COORDS in_TEXCOORD2
+#endif
 #endif
 out vec4 v_UV;
 out vec4 v_WORLD;
@@ -38,6 +53,13 @@ void vsMain()
     vec4 p = vec4(in_POSITION0.xyz, 1.0);
     vec3 n = in_NORMAL0.xyz * 2.0 - 1.0;
     vec3 t = in_TANGENT0.xyz * 2.0 - 1.0;
+#ifdef FUR
+    // A shell lies out along the fur vector (the normal where the vector is empty) by the shell's
+    // offset in vertex register 1.
+    vec3 grow = FUR_VECTOR.xyz * 2.0 - 1.0;
+    if (dot(grow, grow) < 0.25) grow = n;
+    p.xyz += normalize(grow) * vc[TVK_VC_COLOR2].xyz;
+#endif
 #ifdef SKINNED
     vec3 wp = vec3(0.0), wn = vec3(0.0), wt = vec3(0.0);
     float total = 0.0;
@@ -69,9 +91,11 @@ void vsMain()
     vec4 clip = vec4(dot(vc[TVK_VC_VIEW_PROJ], w1), dot(vc[TVK_VC_VIEW_PROJ + 1], w1), dot(vc[TVK_VC_VIEW_PROJ + 2], w1),
                      dot(vc[TVK_VC_VIEW_PROJ + 3], w1));
 #ifdef LMAP
-    // Light-map passes draw the surface unwrapped into its light-map coordinates.
-    vec2 lm = in_TEXCOORD1.xy * vc[TVK_VC_VERTEX_LIGHTING].xy + vc[TVK_VC_VERTEX_LIGHTING].wz;
-    clip = vec4(lm * 2.0 - 1.0, 0.5, 1.0);
+    // The light-map passes draw the surface unwrapped at its fur's light-map coordinates, which
+    // registers 28-31 take to the map's clip space.
+    vec4 lm = vec4(FUR_COORDS.xy, 0.0, 1.0);
+    clip = vec4(dot(vc[TVK_VC_VIEW_PROJ], lm), dot(vc[TVK_VC_VIEW_PROJ + 1], lm), dot(vc[TVK_VC_VIEW_PROJ + 2], lm),
+                dot(vc[TVK_VC_VIEW_PROJ + 3], lm));
 #endif
     tvkSetPosition(clip);
     vec4 tc = vec4(in_TEXCOORD0.xy, 1.0, 1.0);
@@ -79,6 +103,10 @@ void vsMain()
 #ifdef SPECIAL
     // The special passes (no family) fade X-ray and glow colours by the height in model space.
     v_UV.zw = vec2(in_POSITION0.y, 0.0);
+#endif
+#ifdef FUR
+    // The shells read the object's light map at the fur's coordinates.
+    v_UV.zw = FUR_COORDS.xy * (1.0 / float(TVK_LIGHT_MAP_COORDS));
 #endif
     vec3 eye = wp - vc[TVK_VC_EYE_POSITION].xyz;
     // w: the view depth (clip w); the fog amount rides in v_LIGHT.w.
@@ -102,7 +130,7 @@ void vsMain()
     // A spot light's map stores the depth along the light's axis over 40: register 12 is the
     // fourth column of the light's view-projection over 40.
     v_LIGHT.xyz = vec3(dot(vc[TVK_VC_LIGHT].xyz, wp) + vc[TVK_VC_LIGHT].w, 0.0, 0.0);
-#elif defined(PHONG) || defined(TREES) || defined(GRASS)
+#elif defined(PHONG) || defined(TREES) || defined(GRASS) || defined(LMAP)
     if (HAS(TVK_VK_POINT)) {
         // Point and spot lights: the light vector in units of the range, and the projection.
         v_LIGHT.xyz = vc[TVK_VC_LIGHT].xyz - wp * vc[TVK_VC_LIGHT].w;

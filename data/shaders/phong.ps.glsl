@@ -2,7 +2,9 @@
 // pass: none the ambient pass (ambient, emissive, fog colour), the directional bit adds N.L from
 // the directional light with the cascaded shadow compare, the point bit a point light, both a spot
 // light, each attenuated and with its shadow and projection variants; specular by its mask bit.
-// The colour leaves scaled by the exposure: pixel register 9 holds 0.666 over it in w.
+// The colour leaves scaled by the exposure: pixel register 9 holds 0.666 over it in w. The LMap
+// family draws a surface's light into its light map: the same terms without a diffuse map, fog or
+// exposure, over the map's range.
 in vec4 v_UV;
 in vec4 v_WORLD;
 in vec3 v_NORMAL;
@@ -38,9 +40,14 @@ vec4 LayerDiffuse(vec2 uv)
 #define POINT_LIGHT (HAS(TVK_PK_POINT) && !HAS(TVK_PK_DIRECTIONAL))
 #define SPOT_LIGHT HAS(TVK_PK_POINT | TVK_PK_DIRECTIONAL)
 #define SUN_LIGHT (HAS(TVK_PK_DIRECTIONAL) && !HAS(TVK_PK_POINT))
-#if defined(PHONG) && (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
+#if defined(PHONG) || defined(LMAP)
+#define PHONG_TERMS 1
+#else
+#define PHONG_TERMS 0
+#endif
+#if PHONG_TERMS && (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
 uniform sampler2D s11;
-#elif defined(PHONG) && (KEY & TVK_PK_POINT)
+#elif PHONG_TERMS && (KEY & TVK_PK_POINT)
 uniform samplerCube s11;
 #endif
 #if (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
@@ -107,9 +114,13 @@ float LightShadow()
 
 void psMain()
 {
+#ifdef LMAP
+    vec4 base = vec4(1.0);
+#else
     vec4 base = DIFFUSE(v_UV.xy);
+#endif
     vec3 n = normalize(v_NORMAL);
-#if defined(PHONG)
+#if PHONG_TERMS
     if (SUN_LIGHT) {
         vec3 t = v_TANGENT - n * dot(n, v_TANGENT);
         vec3 m = texture(s7, v_UV.xy).xyz * 2.0 - 1.0;
@@ -129,20 +140,20 @@ void psMain()
         l = v_LIGHT.xyz / max(d, 1e-5);
         amount = clamp(1.0 - d * d, 0.0, 1.0);
         if (HAS(TVK_PK_SHADOW)) amount *= LightShadow();
-#if defined(PHONG) && (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
+#if PHONG_TERMS && (KEY & TVK_PK_POINT) && (KEY & TVK_PK_DIRECTIONAL)
         // A spot light lights its cone only: the projection's inside, in front of the light.
         vec2 uv = v_PROJ.xy / max(v_PROJ.w, 1e-5);
         float inside = v_PROJ.w > 0.0 && all(greaterThan(uv, vec2(0.0))) && all(lessThan(uv, vec2(1.0))) ? 1.0 : 0.0;
         amount *= inside;
         if (HAS(TVK_PK_PROJECTION)) amount *= dot(texture(s11, uv).rgb, vec3(0.3333));
-#elif defined(PHONG) && (KEY & TVK_PK_POINT)
+#elif PHONG_TERMS && (KEY & TVK_PK_POINT)
         if (HAS(TVK_PK_PROJECTION)) amount *= dot(texture(s11, v_PROJ.xyz).rgb, vec3(0.3333));
 #endif
     }
     if (HAS(TVK_PK_POINT) || HAS(TVK_PK_DIRECTIONAL)) {
         float diffuse = max(dot(n, l), 0.0) * amount;
         color = base.rgb * pc[TVK_PC_DIFFUSE].rgb * diffuse;
-#if defined(PHONG)
+#if PHONG_TERMS
         if (HAS(TVK_PK_SPECULAR) && diffuse > 0.0) {
             vec3 h = normalize(l + normalize(v_EYE));
             color += pc[TVK_PC_SPECULAR].rgb * pow(max(dot(n, h), 0.0), max(pc[TVK_PC_SPECULAR].w, 1.0)) * amount;
@@ -155,13 +166,17 @@ void psMain()
     // emissive colour; the added point and spot passes do not.
     if (!HAS(TVK_PK_POINT)) {
         color += base.rgb * pc[TVK_PC_AMBIENT].rgb;
-#if defined(PHONG)
+#if PHONG_TERMS
         color += pc[TVK_PC_EMISSIVE].rgb;
 #endif
     }
+#ifdef LMAP
+    oC0 = vec4(color * (1.0 / float(TVK_LIGHT_MAP_RANGE)), 1.0);
+#else
     // Fog: towards the fog colour (zero for light passes, which add no fog), or the fog map's.
     vec3 fogColor = pc[TVK_PC_FOG_COLOR].rgb;
     if (HAS(TVK_PK_FOG_MAP)) fogColor *= texture(s15, vec2(v_LIGHT.w, 0.5)).rgb;
     color = mix(color, fogColor, clamp(v_LIGHT.w, 0.0, 1.0));
     oC0 = vec4(color * (0.666 / max(pc[TVK_PC_HDR_COLOR].w, 1e-6)), base.a * pc[TVK_PC_DIFFUSE].w);
+#endif
 }

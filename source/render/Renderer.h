@@ -81,6 +81,7 @@ class ProjectedLight;
 class SpotLight;
 namespace tvk {
 struct CasterRecord;
+struct RenderList;
 class ShadowCasterLists;
 struct DirectionalSplit;
 struct ShadowPassState;
@@ -774,9 +775,16 @@ public:
     void RenderLightMapPoint(std::span<const tvk::CasterRecord> records, uint32_t flags, PointLight* light);
     void RenderLightMapSpot(std::span<const tvk::CasterRecord> records, uint32_t flags, SpotLight* light);
     uint32_t GetLightMapTargetCount() const { return m_lightMapCount; }
+    uint32_t GetLightMapSize() const { return m_lightMapSize; }
     // The light-map owners of the frame; emptied with the normal render lists.
     int32_t GetLightMapSlot(const RenderableObject* object) const;
+    // The object holding a light map this frame; null for a slot nobody holds.
+    RenderableObject* GetLightMapOwner(uint32_t slot) const;
     void ReleaseLightMapSlots();
+    // The light maps of a fur light-map list (the normal scene's, or a mirror view's): its records
+    // composed, their owners entered in the frame's fur light-map objects
+    // (render/scene/FurLightMaps.cpp).
+    void RenderFurLightMaps(const tvk::RenderList& list, uint32_t flags);
     // The shader modes that have a directional shadow map (all but 1, 4, 7, 10) and those that draw
     // point and spot shadows into the high target set (6, 12).
     static bool HasDirectionalShadowMap(uint32_t mode) { return mode != 1 && mode != 4 && mode != 7 && mode != 10; }

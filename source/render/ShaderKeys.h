@@ -15,6 +15,9 @@
 #define TVK_KEY_PHONG 0x50000
 #define TVK_KEY_TREES 0x60000
 #define TVK_KEY_GRASS 0x70000
+// The light-map family's code lies above the others' (bit 19); its keys take the forward masks'
+// option and light bits and the light variants below.
+#define TVK_KEY_LMAP 0x80000
 
 // ---- Forward material masks (vertex / pixel). Bits 0x80 / 0x100 (vertex) and 0x20 / 0x40
 // (pixel) are set in every material's forward masks and select the light a pass adds: none the
@@ -141,5 +144,9 @@
 #define TVK_SIMPLE_GLOW_OUTLINE_PS 34
 #define TVK_SIMPLE_XRAY_VS 52
 #define TVK_SIMPLE_XRAY_PS 35
+// Fur shells of the ambient pass: the vertex entry adds the draw type's layout (0 rigid, 1 rigid
+// morphed, 2 skinned, 3 skinned morphed) and either entry its Simple fog-map bit.
+#define TVK_SIMPLE_FUR_VS 0x50
+#define TVK_SIMPLE_FUR_PS 0x2A
 
 #endif

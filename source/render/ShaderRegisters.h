@@ -83,6 +83,11 @@
 // alpha; the shade passes read them on samplers 2, 0 and 1. Point and spot shadow maps hold the
 // distance to the light in units of its range (vertex register 12: position x k, k) and its
 // square; the directional map holds the depth of the shadow coordinates (vertex registers 17-19).
+// A light map holds an object's light divided by its range, so that light up to that many times a
+// light's colour fits the map's bytes; its coordinates (the fur stream's) run from 0 to
+// TVK_LIGHT_MAP_COORDS across the map.
+#define TVK_LIGHT_MAP_RANGE 5
+#define TVK_LIGHT_MAP_COORDS 16384
 
 // ---- Samplers (s0..s15)
 #define TVK_S_LAYER 0

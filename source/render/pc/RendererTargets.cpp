@@ -402,21 +402,19 @@ void Renderer::BeginRenderToGlow(uint32_t index)
     SetDeviceViewport(GlowViewport(m_viewport));
 }
 
+// A light map is drawn whole: binding it makes the viewport cover it (the scene's viewport kept
+// would cover the wrong texels of the map).
 void Renderer::BeginRenderToLightMapExt(uint32_t)
 {
     if (!m_lightMapExt.surface) return;
-    const Viewport keep = m_device->GetViewport();
     SetTargets(m_lightMapExt.surface, nullptr);
-    SetDeviceViewport(keep);
     ClearDevice(Clear::Target, 0);
 }
 
 void Renderer::BeginRenderToLightMap(uint32_t index)
 {
     if (index >= m_lightMaps.size() || !m_lightMaps[index].surface) return;
-    const Viewport keep = m_device->GetViewport();
     SetTargets(m_lightMaps[index].surface, nullptr);
-    SetDeviceViewport(keep);
 }
 
 void Renderer::BeginRenderToIntensity()

@@ -10,14 +10,20 @@
 
 namespace {
 
-// The shells take their object's light map five times over.
-constexpr float kLightMapRange = 5.0f;
+// A light map holds its light over this range: the shells take it back.
+constexpr float kLightMapRange = float(TVK_LIGHT_MAP_RANGE);
 // The draw type's layout bits: the shell loop draws through the non-fur dispatch.
 constexpr uint32_t kDrawTypeLayout = 7;
 
 }  // namespace
 
 namespace tvk {
+
+FurShellShaders ChooseFurShellShaders(int32_t drawType, bool fogMap)
+{
+    return {(fogMap ? TVK_SIMPLE_VK_FOG_MAP : 0) | kFurShellVertexKey, uint32_t(drawType) & kDrawTypeLayout,
+            (fogMap ? TVK_SIMPLE_PK_FOG_MAP : 0) | kFurShellPixelKey};
+}
 
 bool SetAmbientFurShell(Renderer& r, const GEOMETRY_RECORD& record, bool fogMap)
 {
@@ -34,9 +40,9 @@ bool SetAmbientFurShell(Renderer& r, const GEOMETRY_RECORD& record, bool fogMap)
     r.RenderLoopDoubleSided();
     r.RenderLoopTextureAddress();
     r.RenderLoopStencilMaskFalse();
-    r.SetSimpleVertexShader((fogMap ? TVK_SIMPLE_VK_FOG_MAP : 0) | kFurShellVertexKey,
-                            uint32_t(record.drawType) & kDrawTypeLayout);
-    r.SetSimplePixelShader((fogMap ? TVK_SIMPLE_PK_FOG_MAP : 0) | kFurShellPixelKey);
+    const FurShellShaders shaders = ChooseFurShellShaders(record.drawType, fogMap);
+    r.SetSimpleVertexShader(shaders.vertex, shaders.extra);
+    r.SetSimplePixelShader(shaders.pixel);
     return true;
 }
 

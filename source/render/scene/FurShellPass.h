@@ -7,14 +7,23 @@
 
 #include <cstdint>
 
+#include "render/ShaderKeys.h"
+
 class Renderer;
 struct GEOMETRY_RECORD;
 
 namespace tvk {
 
 // Simple keys of the fur shells; a fog map adds the Simple fog bits.
-constexpr uint32_t kFurShellVertexKey = 0x50;
-constexpr uint32_t kFurShellPixelKey = 0x2A;
+constexpr uint32_t kFurShellVertexKey = TVK_SIMPLE_FUR_VS;
+constexpr uint32_t kFurShellPixelKey = TVK_SIMPLE_FUR_PS;
+
+// The programs of a fur-shell record: the vertex key with the layout of the record's draw type
+// (8-11: rigid, rigid morphed, skinned, skinned morphed) as extra, and the pixel key.
+struct FurShellShaders {
+    uint32_t vertex, extra, pixel;
+};
+FurShellShaders ChooseFurShellShaders(int32_t drawType, bool fogMap);
 
 // Sets the state, registers and programs of a fur-shell record; false when its object has no
 // light map this frame (nothing is to be drawn).

@@ -9,11 +9,19 @@ namespace {
 struct PassMasks {
     uint32_t vertex, pixel;
 };
+// The bits under the names the manifest's light-map entries use: a material's forward masks always
+// hold the light bits (vertex 0x80 and 0x100, pixel 0x20 and 0x40), so each pass keeps its own.
 constexpr PassMasks kPassMasks[] = {
-    {0x40, 0x10},                       // ambient: reflection
-    {0x20 | 0x40 | 0x80, 0x3C},         // and directional: + ambient map, specular, rim, normal map
-    {0x20 | 0x100, 0x4 | 0x40},         // point light
-    {0x20 | 0x80 | 0x100, 0x4 | 0x20 | 0x40},  // spot light
+    // ambient: reflection
+    {TVK_VK_REFLECTION, TVK_PK_REFLECTION},
+    // and directional: + specular (vertex 0x20, also the ambient-map bit), rim specular and the
+    // directional light (pixel 0x20, also the normal-map bit)
+    {TVK_VK_SPECULAR | TVK_VK_REFLECTION | TVK_VK_DIRECTIONAL,
+     TVK_PK_SPECULAR | TVK_PK_RIM_SPECULAR | TVK_PK_REFLECTION | TVK_PK_DIRECTIONAL},
+    // point light
+    {TVK_VK_SPECULAR | TVK_VK_POINT, TVK_PK_SPECULAR | TVK_PK_POINT},
+    // spot light
+    {TVK_VK_SPECULAR | TVK_VK_DIRECTIONAL | TVK_VK_POINT, TVK_PK_SPECULAR | TVK_PK_DIRECTIONAL | TVK_PK_POINT},
 };
 
 }  // namespace

@@ -8,17 +8,20 @@
 // frame). A key is the material's mask bits the pass keeps, the variant bits and the light-map
 // family's code (bit 19); the vertex type is the vertex selection's extra. The table index drops
 // the low bits of the options (vertex: options >> 3, OR the vertex type; pixel: key >> 2), so
-// the mask bits land where the entry numbers of the family's tables put them.
+// the mask bits land where the entry numbers of the family's tables put them. The bits are the
+// forward passes' (render/ShaderKeys.h), which name them for the programs as well.
 #pragma once
 
 #include <cstdint>
 
+#include "render/ShaderKeys.h"
+
 namespace tvk {
 
-constexpr uint32_t kLightMapKeyCode = 0x80000;
+constexpr uint32_t kLightMapKeyCode = TVK_KEY_LMAP;
 // The variant bits: the light's shadow map and its projected texture.
-constexpr uint32_t kLightMapVertexShadow = 0x200, kLightMapVertexProjection = 0x400;
-constexpr uint32_t kLightMapPixelShadow = 0x80, kLightMapPixelProjection = 0x100;
+constexpr uint32_t kLightMapVertexShadow = TVK_VK_SHADOW, kLightMapVertexProjection = TVK_VK_PROJECTION;
+constexpr uint32_t kLightMapPixelShadow = TVK_PK_SHADOW, kLightMapPixelProjection = TVK_PK_PROJECTION;
 
 constexpr uint32_t LightMapVertexIndex(uint32_t options, uint32_t vertexType)
 {

@@ -11,6 +11,7 @@
 #include "render/Renderer.h"
 #include "render/ShaderRegisters.h"
 #include "render/scene/LightMapKeys.h"
+#include "render/scene/LightingConstants.h"
 #include "render/scene/ShadowCasters.h"
 #include "render/scene/ShadowLayout.h"
 #include "render/scene/ShadowPassState.h"
@@ -36,9 +37,8 @@ constexpr uint32_t kToClipRegister = TVK_VC_VIEW_PROJ;
 // Pixel registers: the material block c0..c7 and the split constants c10..c13.
 constexpr uint32_t kMaterialBlockRegisters = 8;
 constexpr uint32_t kSplitRegister = TVK_PC_CASCADES;
-// Light-map coordinates run from 0 to 16384 across the map.
-constexpr float kCoordScale = 1.0f / 16384.0f;
-constexpr float kCoordToClip = 2.0f / 16384.0f;
+constexpr float kCoordScale = 1.0f / float(TVK_LIGHT_MAP_COORDS);
+constexpr float kCoordToClip = 2.0f / float(TVK_LIGHT_MAP_COORDS);
 // Stages of the composing passes.
 constexpr uint32_t kAmbientMapStage = TVK_S_AMBIENT_MAP, kNormalMapStage = TVK_S_NORMAL_MAP,
                    kProjectionStage = TVK_S_PROJECTION, kReflectionStage = TVK_S_REFLECTION,
@@ -71,6 +71,8 @@ int32_t Renderer::GetLightMapSlot(const RenderableObject* object) const
 {
     return ShadowState().lightMaps.FindSlot(object);
 }
+
+RenderableObject* Renderer::GetLightMapOwner(uint32_t slot) const { return ShadowState().lightMaps.GetOwner(slot); }
 
 void Renderer::ReleaseLightMapSlots() { ShadowState().lightMaps.Clear(); }
 
@@ -167,7 +169,7 @@ void Renderer::ComposeLightMapRecords(std::span<const tvk::CasterRecord> records
                 m_device->SetVertexShaderConstantF(kLightRegister, row, 1);
             }
         }
-        if (!started || record.vertexType != vertexType) lists->BindDeclaration(record.vertexType);
+        if (!started || record.vertexType != vertexType) lists->BindDeclaration(record);
         if (!started || record.material != material || record.vertexType != vertexType) {
             started = true;
             material = record.material;
@@ -261,6 +263,7 @@ void Renderer::RenderLightMapAmbient(std::span<const tvk::CasterRecord> records,
 {
     PrepareComposeState(*this, *m_device);
     SetLightMapVertexConstants();
+    SetPSCHDRColor();
     ComposeLightMapRecords(records, LightMapPass::Ambient, nullptr);
     for (uint32_t stage : {kAmbientMapStage, kNormalMapStage, kReflectionStage, kEnvironmentStage})
         SetTextureFilterNone(stage);
@@ -270,19 +273,19 @@ void Renderer::RenderLightMapAmbientDirectional(std::span<const tvk::CasterRecor
 {
     PrepareComposeState(*this, *m_device);
     SetLightMapVertexConstants();
-    // The directional shadow of split 0, looked up from the composed texels' world positions.
-    SetTexture(kShadowStage, GetTargetTexture(Target::ShadowDirectional));
+    SetPSCHDRColor();
+    // The directional shadow of split 0, looked up from the composed texels' world positions,
+    // through the whole matrix as the ambient pass reads it (its translation included).
+    SetTextureAmbientDirectional();
     const float zero[4] = {0, 0, 0, 0};
     m_device->SetVertexShaderConstantF(kLightRegister, zero, 1);
     const tvk::ShadowPassState& state = ShadowState();
-    const float* current = m_device->GetVertexShaderConstants();
     float rows[12];
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) rows[r * 4 + c] = state.directionalTexture.m[c][r];
-        rows[r * 4 + 3] = current[(kShadowTextureRegister + r) * 4 + 3];
-    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) rows[r * 4 + c] = state.directionalTexture.m[c][r];
     m_device->SetVertexShaderConstantF(kShadowTextureRegister, rows, 3);
     m_device->SetPixelShaderConstantF(kSplitRegister, state.splitConstants.data(), 4);
+    SetPSCShadowPCF(int32_t(m_shadowSize));
     ComposeLightMapRecords(records, LightMapPass::AmbientDirectional, nullptr);
     for (uint32_t stage : {kAmbientMapStage, kNormalMapStage, kReflectionStage, kEnvironmentStage, kShadowStage})
         SetTextureFilterNone(stage);
@@ -303,11 +306,10 @@ void Renderer::RenderLightMapDynamic(std::span<const tvk::CasterRecord> records,
 
 namespace {
 
-// The additive device state, the light's constants and textures shared by point and spot lights:
-// the texture projection (the shadow slot's when shadowed, else the light's own), the shadow map
-// of its slot and its projection map.
-void PrepareDynamicLight(Renderer& renderer, Device& device, ProjectedLight& light, const MATRIX4& texProj,
-                         BaseTexture* shadowMap)
+// The additive device state and the light's constants shared by point and spot lights: the light
+// vector and the texture projection (the shadow slot's when shadowed, else the light's own), read
+// as the forward light passes read them.
+void PrepareDynamicLight(Renderer& renderer, Device& device, ProjectedLight& light, const MATRIX4& texProj)
 {
     renderer.SetAlphaBlend(1, Blend::One, Blend::One);
     renderer.SetAlphaTest(0, 0, 0);
@@ -325,16 +327,6 @@ void PrepareDynamicLight(Renderer& renderer, Device& device, ProjectedLight& lig
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) transposed[r * 4 + c] = texProj.m[c][r];
     device.SetVertexShaderConstantF(kTexProjRegister, transposed, 4);
-    if (shadowMap) {
-        renderer.SetTexture(kShadowStage, shadowMap);
-        renderer.SetTextureAddressClamp(kShadowStage);
-        renderer.SetTextureFilterBilinear(kShadowStage);
-    }
-    if (light.GetTextureProjection()) {
-        renderer.SetTexture(kProjectionStage, light.GetTexProjMap());
-        renderer.SetTextureAddressClamp(kProjectionStage);
-        renderer.SetTextureFilterBilinear(kProjectionStage);
-    }
 }
 
 void ResetDynamicLightStages(Renderer& renderer)
@@ -347,12 +339,12 @@ void ResetDynamicLightStages(Renderer& renderer)
 void Renderer::RenderLightMapPoint(std::span<const tvk::CasterRecord> records, uint32_t, PointLight* light)
 {
     if (!light || records.empty() || !m_device) return;
-    const int32_t slot = light->GetShadowIndex();
-    const bool shadowed = light->IsCastShadows() && slot >= 0;
-    const MATRIX4 texProj =
-        shadowed ? GetShadowPointMatrix(uint32_t(slot)) : light->GetViewMatrix() * light->GetProjMatrix();
-    PrepareDynamicLight(*this, *m_device, *light, texProj, shadowed ? GetShadowPointTexture(uint32_t(slot)) : nullptr);
+    SetTexturePoint(light);
+    MATRIX4 texProj = MATRIX4::IdentityMatrix;
+    ComputeTexProjMatrixPoint(light, texProj);
+    PrepareDynamicLight(*this, *m_device, *light, texProj);
     SetLightMapVertexConstants();
+    SetPSCHDRColor();
     ComposeLightMapRecords(records, LightMapPass::Point, light);
     ResetDynamicLightStages(*this);
 }
@@ -360,12 +352,14 @@ void Renderer::RenderLightMapPoint(std::span<const tvk::CasterRecord> records, u
 void Renderer::RenderLightMapSpot(std::span<const tvk::CasterRecord> records, uint32_t, SpotLight* light)
 {
     if (!light || records.empty() || !m_device) return;
-    const int32_t slot = light->GetShadowIndex();
-    const bool shadowed = light->IsCastShadows() && slot >= 0;
-    const MATRIX4 texProj =
-        shadowed ? GetShadowSpotMatrix(uint32_t(slot)) : light->GetViewMatrix() * light->GetProjMatrix();
-    PrepareDynamicLight(*this, *m_device, *light, texProj, shadowed ? GetShadowSpotTexture(uint32_t(slot)) : nullptr);
+    SetTextureSpot(light);
+    // The cone test reads the projection also where no shadow or projected map is bound.
+    MATRIX4 texProj = tvk::SpotTextureProjection(light->GetViewMatrix(), light->GetProjMatrix(), m_spotSize);
+    ComputeTexProjMatrixSpot(light, texProj);
+    PrepareDynamicLight(*this, *m_device, *light, texProj);
     SetLightMapVertexConstants();
+    SetPSCHDRColor();
+    SetPSCShadowPCF(int32_t(m_spotSize));
     ComposeLightMapRecords(records, LightMapPass::Spot, light);
     ResetDynamicLightStages(*this);
 }

@@ -121,6 +121,9 @@ void Renderer::RenderMirrorViews(uint32_t flags, bool dynamicLights)
         }
         PrepareMirrorNormalRenderLists(&reflected, flags);
         tvk::TraceScenePass(*this, tvk::ScenePass::MirrorView);
+        // Furred objects only the mirror sees get their light maps (composed in texture space,
+        // before the view's clip plane).
+        RenderFurLightMaps(scene.mirror.furLightMap, flags);
 
         // 4-5: the reflected view, clipped at the mirror's plane.
         float clip[4] = {0, 0, 0, 0};

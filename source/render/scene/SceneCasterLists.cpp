@@ -58,10 +58,7 @@ CasterRecord SceneCasterLists::GetCaster(uint32_t index)
     RenderList& casters = m_renderer.GetSceneLists().shadowCasters;
     if (index >= CasterCount()) return out;
     GEOMETRY_RECORD* record = casters.pointers[int(index)];
-    if (!record) return out;
-    out = RecordView(*record);
-    m_current = record;
-    return out;
+    return record ? RecordView(*record) : out;
 }
 
 CasterRecord SceneCasterLists::RecordView(GEOMETRY_RECORD& record)
@@ -82,7 +79,6 @@ CasterRecord SceneCasterLists::RecordView(GEOMETRY_RECORD& record)
 void SceneCasterLists::RenderLoopBegin()
 {
     m_renderer.RenderLoopBegin(&m_renderer.GetSceneLists().shadowCasters.pointers);
-    m_current = nullptr;
 }
 
 void SceneCasterLists::Select(const void* record)
@@ -90,10 +86,10 @@ void SceneCasterLists::Select(const void* record)
     m_renderer.GetSceneLists().loop.record = static_cast<GEOMETRY_RECORD*>(const_cast<void*>(record));
 }
 
-void SceneCasterLists::BindDeclaration(uint32_t)
+void SceneCasterLists::BindDeclaration(const CasterRecord& record)
 {
-    if (!m_current) return;
-    Select(m_current);
+    if (!record.record) return;
+    Select(record.record);
     // The record's own draw type chooses the declaration; force the bind.
     m_renderer.GetSceneLists().loop.drawType = -1;
     m_renderer.RenderLoopVSTransform();

@@ -23,7 +23,7 @@ public:
     uint32_t PrepareDynamicCasters(BaseLight* light, uint32_t flags) override;
     CasterRecord GetCaster(uint32_t index) override;
     void RenderLoopBegin() override;
-    void BindDeclaration(uint32_t vertexType) override;
+    void BindDeclaration(const CasterRecord& record) override;
     void ApplyVertexTransform(const CasterRecord& record) override;
     void ApplyUVTransform(const CasterRecord& record) override;
     void DrawRecord(const CasterRecord& record, uint32_t drawType) override;
@@ -36,8 +36,6 @@ private:
     void Select(const void* record);
 
     Renderer& m_renderer;
-    // The record of the last GetCaster, whose declaration BindDeclaration binds.
-    GEOMETRY_RECORD* m_current = nullptr;
 };
 
 }  // namespace tvk

@@ -100,10 +100,12 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     // 5: the grass collections' rows of the material table.
     RegisterGrassCollections();
 
-    // 6: shadow maps (the light-map list of this game is always empty).
+    // 6: shadow maps, then the light maps of the furred objects (lit by the maps just drawn);
+    // this game makes no light-map targets, so its fur draws none.
     if (m_directionalLight) RenderShadowDirectional(flags, m_directionalLight);
     RenderShadowPoint(flags);
     RenderShadowSpot(flags);
+    RenderFurLightMaps(n.furLightMap, flags);
 
     // 7: mirror views, with the frame's particles among their reflected transparent objects.
     RenderMirrorViews(flags, dynamicLights);

@@ -1,7 +1,8 @@
 // ScenePassTrace.h: which passes the scene frame called, in order, so that a test (or a
 // developer) can see the frame's shape: the depth pre-pass or the deferred pass, the lighting
 // passes and the post chain. A pass is traced when it is called, whether or not its list holds
-// anything. Render thread only.
+// anything; the fur light maps only when they are composed (a title with light-map targets, furred
+// objects in view). Render thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ enum class ScenePass : uint8_t {
     XRay,
     Glow,
     Post,
+    LightMap,
 };
 
 // Appends a pass to the renderer's trace of the current frame.

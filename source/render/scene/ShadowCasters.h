@@ -51,11 +51,11 @@ public:
     // A record of the current caster list.
     virtual CasterRecord GetCaster(uint32_t index) = 0;
 
-    // The render loop: begins a list, binds a vertex type's declaration, applies a record's
-    // vertex or texture-coordinate transform (on a change of material or vertex type) and draws
-    // one record with a draw type (the vertex type, plus 0x10 for the shadow variant).
+    // The render loop: begins a list, binds the declaration of a record's vertex type, applies a
+    // record's vertex or texture-coordinate transform (on a change of material or vertex type) and
+    // draws one record with a draw type (the vertex type, plus 0x10 for the shadow variant).
     virtual void RenderLoopBegin() = 0;
-    virtual void BindDeclaration(uint32_t vertexType) = 0;
+    virtual void BindDeclaration(const CasterRecord& record) = 0;
     virtual void ApplyVertexTransform(const CasterRecord& record) = 0;
     virtual void ApplyUVTransform(const CasterRecord& record) = 0;
     virtual void DrawRecord(const CasterRecord& record, uint32_t drawType) = 0;

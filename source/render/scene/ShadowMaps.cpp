@@ -132,7 +132,7 @@ void Renderer::DrawShadowCasters(tvk::ShadowCasterLists& lists, uint32_t count, 
         const tvk::CasterRecord record = lists.GetCaster(i);
         if (!record.material) continue;
         if (split && !tvk::SplitDrawsCaster(*split, lightDirection, record.distanceSquared, record.ownerBox)) continue;
-        if (!declared || record.vertexType != vertexType) lists.BindDeclaration(record.vertexType);
+        if (!declared || record.vertexType != vertexType) lists.BindDeclaration(record);
         if (record.material != material || record.vertexType != vertexType || !declared) {
             material = record.material;
             vertexType = record.vertexType;

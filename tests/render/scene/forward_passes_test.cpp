@@ -1,32 +1,43 @@
 // The forward passes on a device, over quads of real materials: the depth pass cuts the texels of
 // an alpha-tested map below the material's reference, a fog map adds its bits to the
 // Phong keys, a transparent list's layers are lit one after the other (layer 0 before 3), and a
-// fur shell record draws its shells only for an object that holds a light map this frame.
+// fur shell record draws its shells only for an object that holds a light map this frame; the
+// frame of a title with light maps composes a furred object's map before the shells read it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anim/GeometrySet.h"
 #include "anim/MeshRenderGeometry.h"
 #include "anim/RenderBlock.h"
+#include "base/ByteOrder.h"
 #include "files/TextureStruct.h"
 #include "foundation/math/Transform.h"
+#include "materials/Material.h"
+#include "materials/ModuleGlowFur.h"
 #include "materials/RenderableObject.h"
 #include "materials/ShaderPhong.h"
 #include "objects/GeometricObject.h"
 #include "render/Renderer.h"
 #include "render/ShaderRegisters.h"
 #include "render/scene/FurShellPass.h"
+#include "render/scene/LightMapKeys.h"
 #include "render/scene/RenderLists.h"
+#include "render/scene/ScenePassTrace.h"
 #include "render/scene/ShadowCasters.h"
 #include "scene/Camera.h"
+#include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
 #include "scene/PointLight.h"
+#include "support/GfxHarness.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
 #include "support/RendererHarness.h"
@@ -82,11 +93,14 @@ public:
         return materials.back().get();
     }
 
-    ForwardQuad& Add(Material* material, float z)
+    // With `fur` the block carries fur vectors: each points up, the quad's normal, and its
+    // light-map coordinates are its vertex's corner of the map, so the quad covers the whole map.
+    ForwardQuad& Add(Material* material, float z, bool fur = false)
     {
         auto quad = std::make_unique<ForwardQuad>();
         quad->set = new GeometrySet();
         AddMeshBlock(*quad->set, QuadMesh("q", 0.5f));
+        if (fur) GiveFur(*quad->set->GetRenderBlock(0));
         for (const auto& held : materials)
             if (held.get() == material) quad->set->SetMaterial(0, held);
         quad->set->LoadRenderBlockBuffers();
@@ -101,6 +115,32 @@ public:
         visible.Add(&quad->object);
         quads.push_back(std::move(quad));
         return *quads.back();
+    }
+
+    static void GiveFur(RENDER_BLOCK& block)
+    {
+        // The corners in the quad mesh's vertex order.
+        constexpr uint16_t kMap = TVK_LIGHT_MAP_COORDS;
+        const uint16_t corners[4][2] = {{0, 0}, {0, kMap}, {kMap, kMap}, {kMap, 0}};
+        block.furVectors = new uint8_t[4 * kFurBytes];
+        block.furCount = 4;
+        for (int v = 0; v < 4; ++v) {
+            uint8_t* fur = block.furVectors + v * kFurBytes;
+            fur[0] = 128, fur[1] = 255, fur[2] = 128, fur[3] = 0;
+            StoreLE16(fur + 4, corners[v][0]);
+            StoreLE16(fur + 6, corners[v][1]);
+        }
+    }
+
+    // The pixel where the camera sees a point.
+    bool PixelOf(const VECTOR3& p, int& x, int& y)
+    {
+        VECTOR4 clip;
+        mtTransform4(camera.GetViewProjMatrix(), VECTOR4(p.x, p.y, p.z, 1.0f), clip);
+        if (clip.w <= 0.0f) return false;
+        x = int((0.5f * clip.x / clip.w + 0.5f) * float(kWidth));
+        y = int((0.5f - 0.5f * clip.y / clip.w) * float(kHeight));
+        return x >= 0 && y >= 0 && x < int(kWidth) && y < int(kHeight);
     }
 
     Renderer& renderer() { return *h.renderer; }
@@ -123,6 +163,9 @@ public:
         return int32_t(quad.set->GetRenderBlock(0)->vertexBuffer.offset / kVertexBytes);
     }
     static constexpr uint32_t kVertexBytes = 32;
+    static constexpr uint32_t kFurBytes = 8;
+    // The harness's screen.
+    static constexpr uint32_t kWidth = 320, kHeight = 240;
 
     RendererHarness h;
     bool ok = false;
@@ -303,6 +346,273 @@ TEST(ForwardPasses, FurShellsShowOnlyOnObjectsHoldingALightMap)
         EXPECT_NE(std::find(calls.begin(), calls.end(), lightMap), calls.end()) << "the object's light map";
     }
     r.ReleaseLightMapSlots();
+}
+
+// ---- Fur light maps -----------------------------------------------------------------------------
+
+// Glowing white (the light map holds the emissive light over its range), with fur.
+constexpr const char* kFurredMaterial =
+    "#Phong\n{\nEmissiveIntensity = 1\nEmissiveColor = 0xFFFFFFFF\n}\n#Fur\n{\nFurLayers = 4\nFurLength = 2\n}\n";
+
+// A texture record's stand-in for one test: a 4 x 4 device texture of one colour, which the
+// record (of the fixture's texture double, whose records hold no device texture) shows until the
+// stand-in goes.
+class SolidTexture {
+public:
+    SolidTexture(Renderer& renderer, TEXTURE_STRUCT* record, uint32_t argb) : m_record(record)
+    {
+        m_own.texture = renderer.GetD3DDevice()->CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+        m_own.width = m_own.height = 4;
+        std::vector<uint8_t> texels(4 * 4 * 4);
+        for (size_t i = 0; i < 16; ++i) StoreLE32(&texels[i * 4], argb);
+        if (m_own.texture) renderer.UpdateTexture(&m_own, texels.data(), 4);
+        if (m_record) std::swap(m_record->texture, m_own.texture);
+    }
+    ~SolidTexture()
+    {
+        if (m_record) std::swap(m_record->texture, m_own.texture);
+        if (m_own.texture) static_cast<gfx::BaseTexture*>(m_own.texture)->Release();
+    }
+    SolidTexture(const SolidTexture&) = delete;
+    SolidTexture& operator=(const SolidTexture&) = delete;
+    bool ok() const { return m_record && m_record->texture; }
+
+private:
+    TEXTURE_STRUCT* m_record;
+    TEXTURE_STRUCT m_own;
+};
+
+// The first call at or after `from` that starts with `prefix`; calls.size() when none does.
+size_t FindCall(const std::vector<std::string>& calls, const std::string& prefix, size_t from = 0)
+{
+    for (size_t i = from; i < calls.size(); ++i)
+        if (calls[i].rfind(prefix, 0) == 0) return i;
+    return calls.size();
+}
+
+// The last value a call starting with `prefix` set before call `at` ("" when none did).
+std::string LastSetBefore(const std::vector<std::string>& calls, const std::string& prefix, size_t at)
+{
+    for (size_t i = std::min(at, calls.size()); i-- > 0;)
+        if (calls[i].rfind(prefix, 0) == 0) return calls[i].substr(prefix.size());
+    return "";
+}
+
+TEST(FurLightMaps, TheFrameComposesAFurredObjectsMapWithTheLightMapProgramsBeforeItsShellsReadIt)
+{
+    ForwardScene scene(0);
+    ASSERT_TRUE(scene.ok);
+    Material* furred = scene.Load("fur", kFurredMaterial);
+    ForwardQuad& quad = scene.Add(furred, 2.0f, true);
+    Renderer& r = scene.renderer();
+    std::vector<std::string> calls;
+    ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+    r.GetD3DDevice()->SetCallLog(&calls);
+    r.RenderSceneNormal(&scene.camera, &scene.visible, 0);
+    r.GetD3DDevice()->SetCallLog(nullptr);
+    r.EndRendering(nullptr);
+
+    // One light map, composed after the shadow maps and before the depth pass.
+    const std::vector<ScenePass>& passes = ScenePassesOf(r);
+    const auto lightMap = std::find(passes.begin(), passes.end(), ScenePass::LightMap);
+    ASSERT_NE(lightMap, passes.end());
+    EXPECT_EQ(std::count(passes.begin(), passes.end(), ScenePass::LightMap), 1);
+    EXPECT_LT(lightMap - passes.begin(), std::find(passes.begin(), passes.end(), ScenePass::ZPass) - passes.begin());
+    // The object holds map 0 and is among the frame's fur light-map objects (which a mirror
+    // view's list leaves out).
+    EXPECT_EQ(r.GetLightMapSlot(&quad.object), 0);
+    ASSERT_EQ(scene.Lists().furLightMapObjects.GetCount(), 1);
+    EXPECT_EQ(scene.Lists().furLightMapObjects[0], &quad.object);
+
+    // The composing draw: the ambient light-map programs of a rigid fur record, in texture space
+    // (no blending, culling or depth).
+    const LightMapKeys keys = ChooseLightMapShaders(LightMapPass::Ambient, DT_FUR, furred->GetVertexShaderMaskF(),
+                                                    furred->GetPixelShaderMaskF());
+    const gfx::VertexShader* composeVS =
+        r.GetVertexShader(Renderer::LMap, LightMapVertexIndex(keys.vertexOptions, keys.vertexType));
+    const gfx::PixelShader* composePS = r.GetPixelShader(Renderer::LMap, LightMapPixelIndex(keys.pixel));
+    ASSERT_NE(composeVS, nullptr);
+    ASSERT_NE(composePS, nullptr);
+    const size_t composeAt = FindCall(calls, "SetVertexShader #" + std::to_string(composeVS->serial()));
+    const size_t composed = FindCall(calls, "DrawIndexedPrimitive", composeAt);
+    ASSERT_LT(composed, calls.size()) << "the light map is composed";
+    EXPECT_EQ(LastSetBefore(calls, "SetPixelShader #", composed), std::to_string(composePS->serial()));
+    EXPECT_EQ(LastSetBefore(calls, "SetVertexDeclaration #", composed),
+              std::to_string(r.GetVertexDeclaration(DT_FUR)->serial()))
+        << "the fur layout, whose stream holds the light-map coordinates";
+    for (const char* off : {"ZEnable", "ZWriteEnable", "AlphaBlendEnable", "AlphaTestEnable"})
+        EXPECT_EQ(LastSetBefore(calls, std::string("SetRenderState ") + off + " ", composed), "0") << off;
+    EXPECT_EQ(LastSetBefore(calls, "SetRenderState CullMode ", composed), std::to_string(gfx::Cull::None));
+    // Then the filter into the object's map, and later the shells with the Simple fur programs.
+    const gfx::PixelShader* filter = r.GetPixelShader(Renderer::Simple, 50);
+    ASSERT_NE(filter, nullptr);
+    const size_t filtered = FindCall(calls, "SetPixelShader #" + std::to_string(filter->serial()), composed);
+    EXPECT_LT(filtered, calls.size());
+    const gfx::VertexShader* shellVS = r.GetVertexShader(Renderer::Simple, kFurShellVertexKey);
+    const gfx::PixelShader* shellPS = r.GetPixelShader(Renderer::Simple, kFurShellPixelKey);
+    ASSERT_NE(shellVS, nullptr);
+    ASSERT_NE(shellPS, nullptr);
+    const size_t shells = FindCall(calls, "SetVertexShader #" + std::to_string(shellVS->serial()), filtered);
+    const size_t shellDrawn = FindCall(calls, "DrawIndexedPrimitive", shells);
+    ASSERT_LT(shellDrawn, calls.size()) << "the shells are drawn";
+    EXPECT_EQ(LastSetBefore(calls, "SetPixelShader #", shellDrawn), std::to_string(shellPS->serial()));
+}
+
+TEST(FurLightMaps, TheLightMapIsDrawnWholeWhateverTheViewportBefore)
+{
+    ForwardScene scene(0);
+    ASSERT_TRUE(scene.ok);
+    scene.Add(scene.Load("fur", kFurredMaterial), 2.0f, true);
+    scene.Prepare();
+    Renderer& r = scene.renderer();
+    ASSERT_EQ(scene.Lists().furLightMap.Count(), 1);
+    r.GetD3DDevice()->SetViewport({10, 20, 30, 40, 0.0f, 1.0f});
+    std::vector<std::string> calls;
+    r.GetD3DDevice()->SetCallLog(&calls);
+    r.RenderFurLightMaps(scene.Lists().furLightMap, 0);
+    r.GetD3DDevice()->SetCallLog(nullptr);
+    // Both the composing and the filtering draw cover the map.
+    const gfx::Viewport v = r.GetD3DDevice()->GetViewport();
+    EXPECT_EQ(v.x, 0u);
+    EXPECT_EQ(v.y, 0u);
+    EXPECT_EQ(v.width, r.GetLightMapSize());
+    EXPECT_EQ(v.height, r.GetLightMapSize());
+    EXPECT_EQ(FindCall(calls, "SetViewport"), calls.size()) << "no viewport of the scene is put back";
+}
+
+TEST(FurLightMaps, FurShellsShowTheFurColourOnlyWhereTheTitleHasLightMaps)
+{
+    // Title 0 makes light maps, this game (1) none.
+    for (uint32_t title : {0u, 1u}) {
+        SCOPED_TRACE(title == 0 ? "with light maps" : "without light maps");
+        ForwardScene scene(title);
+        ASSERT_TRUE(scene.ok);
+        Material* furred = scene.Load("fur", kFurredMaterial);
+        scene.Add(furred, 4.0f, true);
+        Renderer& r = scene.renderer();
+        // A green fur diffuse map (the record also serves the quad's own untextured maps, which
+        // light adds nothing to: the quad glows white).
+        const SolidTexture green(r, furred->GetModuleFur()->GetFurDiffuseMap(), 0xFF00FF00u);
+        ASSERT_TRUE(green.ok());
+
+        ASSERT_TRUE(r.BeginRendering(scene.h.window->get()));
+        r.RenderSceneNormal(&scene.camera, &scene.visible, 0);
+        const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+        r.EndRendering(nullptr);
+
+        int x = 0, y = 0;
+        ASSERT_TRUE(scene.PixelOf(VECTOR3(0.0f, -1.0f, 4.0f), x, y));
+        ASSERT_EQ(pixels.size(), size_t(ForwardScene::kWidth) * ForwardScene::kHeight);
+        const uint32_t p = pixels[size_t(y) * ForwardScene::kWidth + size_t(x)];
+        const int red = int((p >> 16) & 0xFF), greenLevel = int((p >> 8) & 0xFF), blue = int(p & 0xFF);
+        if (title == 0) {
+            // The shells: green fur in the map's light.
+            EXPECT_GT(greenLevel, 96) << std::hex << p;
+            EXPECT_GT(greenLevel, 2 * red + 16) << std::hex << p;
+            EXPECT_GT(greenLevel, 2 * blue + 16) << std::hex << p;
+        } else {
+            // The quad alone: white.
+            EXPECT_GT(red, 96) << std::hex << p;
+            EXPECT_LT(std::abs(red - greenLevel), 24) << std::hex << p;
+            EXPECT_LT(std::abs(blue - greenLevel), 24) << std::hex << p;
+        }
+    }
+}
+
+// The texels of a render-target texture's top level (A8R8G8B8 words, top row first).
+std::vector<uint32_t> ReadTarget(gfx::Device& device, gfx::Texture* texture)
+{
+    GfxRef<gfx::Surface> level(texture->GetSurfaceLevel(0));
+    GfxRef<gfx::Surface> copy(
+        device.CreateOffscreenPlainSurface(level->width(), level->height(), gfx::Format::A8R8G8B8, gfx::Pool::SystemMem));
+    std::vector<uint32_t> texels(size_t(level->width()) * level->height());
+    gfx::LockedRect locked;
+    if (device.GetRenderTargetData(level.get(), copy.get()) != gfx::Result::Ok ||
+        copy->LockRect(locked, nullptr, gfx::Lock::ReadOnly) != gfx::Result::Ok)
+        return {};
+    std::memcpy(texels.data(), locked.bits, texels.size() * 4);
+    copy->UnlockRect();
+    return texels;
+}
+
+TEST(FurLightMaps, TheMapHoldsTheObjectsLightOverItsRangeFromEachKindOfLight)
+{
+    // The furred quad faces up at (0, -1, 4); its map's middle texel is the quad's middle. Each
+    // light is white; a light map holds the light over 5 (255 / 5 = 51).
+    enum class Light { None, LampAbove, LampBelow, SunAbove, SunBelow };
+    struct Case {
+        const char* name;
+        bool emissive;
+        Light light;
+        int low, high;
+    };
+    const Case cases[] = {
+        {"white emissive", true, Light::None, 47, 55},
+        {"no light", false, Light::None, 0, 3},
+        // One unit under an attenuated lamp of range 5: 1 - 0.2 * 0.2 of its light.
+        {"lamp above", false, Light::LampAbove, 44, 52},
+        {"lamp below", false, Light::LampBelow, 0, 3},
+        {"sun above", false, Light::SunAbove, 47, 55},
+        {"sun below", false, Light::SunBelow, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForwardScene scene(0);
+        ASSERT_TRUE(scene.ok);
+        Material* furred = scene.Load("fur", c.emissive ? kFurredMaterial : "#Phong\n{\n}\n#Fur\n{\n}\n");
+        ForwardQuad& quad = scene.Add(furred, 4.0f, true);
+        Renderer& r = scene.renderer();
+        // A flat normal map, as the game's default one.
+        const SolidTexture flat(r, static_cast<const ShaderPhong*>(furred->GetShader())->GetNormalMap(), 0xFF8080FFu);
+        ASSERT_TRUE(flat.ok());
+        PointLight lamp;
+        DirectionalLight sun;
+        for (BaseLight* light : {static_cast<BaseLight*>(&lamp), static_cast<BaseLight*>(&sun)}) {
+            light->SetColor(COLOR(1, 1, 1, 1));
+            light->SetIntensity(1.0f);
+            light->SetCastShadows(false);
+        }
+        lamp.SetRange(5.0f);
+        lamp.SetDistanceAttenuation(true);
+        MATRIX4 placed = MATRIX4::IdentityMatrix;
+        switch (c.light) {
+        case Light::LampAbove:
+        case Light::LampBelow:
+            placed.m[3][1] = c.light == Light::LampAbove ? 0.0f : -2.0f;
+            placed.m[3][2] = 4.0f;
+            lamp.SetCurrentMatrix(placed);
+            quad.object.GetDynamicLightList().Add(&lamp);
+            break;
+        case Light::SunAbove:
+        case Light::SunBelow: {
+            // The sun shines along its z axis.
+            const float down = c.light == Light::SunAbove ? -1.0f : 1.0f;
+            placed.m[1][1] = 0.0f, placed.m[1][2] = -down;
+            placed.m[2][1] = down, placed.m[2][2] = 0.0f;
+            sun.SetCurrentMatrix(placed);
+            r.SetDirectionalLight(&sun);
+            quad.object.SetDirectionalLight(&sun);
+            break;
+        }
+        case Light::None: break;
+        }
+        scene.Prepare();
+        ASSERT_EQ(scene.Lists().furLightMap.Count(), 1);
+        r.RenderFurLightMaps(scene.Lists().furLightMap, 0);
+        r.SetDirectionalLight(nullptr);
+        quad.object.SetDirectionalLight(nullptr);
+        quad.object.GetDynamicLightList().Clear();
+
+        const uint32_t size = r.GetLightMapSize();
+        const std::vector<uint32_t> texels = ReadTarget(*r.GetD3DDevice(), r.GetLightMapTexture(0));
+        ASSERT_EQ(texels.size(), size_t(size) * size);
+        const uint32_t middle = texels[size_t(size / 2) * size + size / 2];
+        for (int shift : {16, 8, 0}) {
+            const int level = int((middle >> shift) & 0xFF);
+            EXPECT_GE(level, c.low) << std::hex << middle;
+            EXPECT_LE(level, c.high) << std::hex << middle;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The demo shader files against the keys the scene passes form: every key a pass can form from
 // the materials' shader masks reaches a program, entries no pass reaches stay empty, and every
-// program compiles on the device.
+// program compiles on the device. The fur shells and the light-map passes over the fur light-map
+// list count among the passes, though this game (without light maps) never draws them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,8 @@
 #include "render/ShaderIndex.h"
 #include "render/ShaderKeys.h"
 #include "render/scene/DeferredVegetation.h"
+#include "render/scene/FurShellPass.h"
+#include "render/scene/LightMapKeys.h"
 #include "render/ShaderManifest.h"
 #include "render/scene/ShadowLayout.h"
 #include "support/RendererHarness.h"
@@ -151,6 +154,28 @@ std::vector<FormedKey> KeysOfThePasses()
                 add(Renderer::Simple, true, p.pixel, 0, "defer, vegetation");
             }
     add(Renderer::Simple, false, 31, 0, "defer, billboard grass");
+    // The ambient pass's fur shells, whose records carry draw types 8-11, with and without a fog
+    // map; the light-map passes over the same records, for materials whose masks carry any
+    // combination of the option bits, with every variant of a light.
+    for (bool fogMap : {false, true})
+        for (int32_t dt = 8; dt < 12; ++dt) {
+            const tvk::FurShellShaders fur = tvk::ChooseFurShellShaders(dt, fogMap);
+            add(Renderer::Simple, false, fur.vertex, fur.extra, "fur shells");
+            add(Renderer::Simple, true, fur.pixel, 0, "fur shells");
+        }
+    using tvk::LightMapPass;
+    for (uint32_t v : Subsets(TVK_VK_ALPHA_TEST | TVK_VK_PARALLAX | TVK_VK_SPECULAR | TVK_VK_REFLECTION))
+        for (uint32_t p : Subsets(TVK_PK_ALPHA_TEST | TVK_PK_PARALLAX | TVK_PK_SPECULAR | TVK_PK_RIM_SPECULAR |
+                                  TVK_PK_REFLECTION))
+            for (LightMapPass pass : {LightMapPass::Ambient, LightMapPass::AmbientDirectional, LightMapPass::Point,
+                                      LightMapPass::Spot})
+                for (uint32_t variant = 0; variant < 4; ++variant)
+                    for (uint32_t dt = 8; dt < 12; ++dt) {
+                        const tvk::LightMapKeys lm =
+                            tvk::ChooseLightMapShaders(pass, dt, forwardVS | v, forwardPS | p, variant & 1, variant & 2);
+                        add(Renderer::LMap, false, lm.vertexOptions, lm.vertexType, "light map");
+                        add(Renderer::LMap, true, lm.pixel, 0, "light map");
+                    }
     return keys;
 }
 
@@ -187,9 +212,8 @@ TEST(SceneShaders, EveryKeyThePassesFormReachesAProgramAndNothingElseIsFilled)
                                     << " key 0x" << std::hex << k.key << " extra " << std::dec << k.extra << " index " << index;
                 if (filled) reached[(k.pixel ? 9 : 0) + k.family][index] = true;
             }
-            // Entries no pass reaches stay empty (the immediate drawing's Simple entries and the
-            // light-map family, whose passes this game never draws, aside).
-            for (uint32_t f = Renderer::Shadow; f < Renderer::LMap; ++f) {
+            // Entries no pass reaches stay empty (the immediate drawing's Simple entries aside).
+            for (uint32_t f = Renderer::Shadow; f <= Renderer::LMap; ++f) {
                 for (uint32_t i = 0; i < vertex[f].size(); ++i)
                     EXPECT_EQ(vertex[f][i].empty(), !reached[f][i]) << vertexFile << " family " << f << " entry " << i;
                 for (uint32_t i = 0; i < pixel[f].size(); ++i)

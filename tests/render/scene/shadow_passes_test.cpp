@@ -63,7 +63,7 @@ public:
     }
     CasterRecord GetCaster(uint32_t index) override { return casters[index]; }
     void RenderLoopBegin() override {}
-    void BindDeclaration(uint32_t) override {}
+    void BindDeclaration(const CasterRecord&) override {}
     void ApplyVertexTransform(const CasterRecord&) override {}
     void ApplyUVTransform(const CasterRecord&) override {}
     void DrawRecord(const CasterRecord&, uint32_t drawType) override
