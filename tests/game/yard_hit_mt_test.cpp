@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "GameDependent_Talvek.h"
+#include "foundation/RndGen.h"
 #include "foundation/math/Transform.h"
 #include "materials/DecalInterface.h"
 #include "objects/DamageInfo.h"
@@ -71,6 +72,7 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     // still streaming in change the picture (on a loaded machine, for many frames): let three
     // seconds of play pass, then wait until the target's place looks the same two frames running.
     for (int i = 0; i < 90; ++i) RunFrame();
+    ASSERT_TRUE(game.RunUntilQuiet());
     float previous = -1.0f;
     for (int i = 0; i < 120; ++i) {
         RunFrame();
@@ -102,12 +104,17 @@ TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)
     hit.SetHitId1(out.blockIndex);
     const int32_t decals = DecalInterface::GetDecalCount();
     float stop = 1.0f;
+    // The mark's size and turn are drawn from the shared generator, whose state depends on all
+    // that drew before (particles, timing): a fixed seed gives the same mark every run, and one
+    // that does not shrink to a sliver seen at this grazing angle.
+    g_global_rnd.Seed(1);
     ground->PointHit(hit, &stop);
     ASSERT_EQ(DecalInterface::GetDecalCount(), decals + 1) << "the shot in the camera's view lays a decal";
     // The next frame builds the decal; its block reaches the device through the render queue,
     // whose drain stops after 30 ms a frame, so on a loaded machine it may show a few frames later.
     const float unmarked = DarkestAtTarget(before, *camera);
-    float marked = unmarked;
+    ASSERT_TRUE(game.RunUntilQuiet());
+    float marked = DarkestAtTarget(Shot(), *camera);
     for (int i = 0; i < 30 && !(marked + kMarkStep < unmarked); ++i) {
         RunFrame();
         marked = DarkestAtTarget(Shot(), *camera);

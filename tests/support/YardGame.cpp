@@ -9,6 +9,7 @@
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
 #include "files/FileObject.h"
+#include "files/ResourceLoader.h"
 #include "foundation/MTL.h"
 #include "platform/Clock.h"
 #include "platform/Roots.h"
@@ -83,6 +84,18 @@ bool YardGame::RunUntil(const std::function<bool()>& done)
 bool YardGame::RunUntilInPlay()
 {
     return RunUntil([] { return !WorldTaskRunning() && YardCamera() != nullptr; });
+}
+
+bool YardGame::RunUntilQuiet()
+{
+    int quiet = 0;
+    return RunUntil([&quiet] {
+        ResourceLoader* loader = ResourceLoader::getInstance();
+        const bool idle = (!loader || (loader->getInFlightCount() == 0 && loader->getLoadingGroupCount() == 0)) &&
+                          (!g_renderer || g_renderer->GetCommandsInUse() == 0);
+        quiet = idle ? quiet + 1 : 0;
+        return quiet >= 3;
+    });
 }
 
 Camera* YardGame::YardCamera()

@@ -35,6 +35,10 @@ public:
     bool RunUntil(const std::function<bool()>& done);
     // Runs frames until the level is handed over and its camera made current.
     bool RunUntilInPlay();
+    // Runs frames until nothing has been loading or waiting in the render queue for three frames
+    // running (textures streamed in, uploads reached the device): on a loaded machine the picture
+    // keeps changing until then.
+    bool RunUntilQuiet();
     // The world's current camera when it is the yard's own ("yard_camera"), else null.
     static Camera* YardCamera();
     // The frame just drawn, read back from the screen through a screenshot file; an empty shot
