@@ -148,5 +148,8 @@
 // morphed, 2 skinned, 3 skinned morphed) and either entry its Simple fog-map bit.
 #define TVK_SIMPLE_FUR_VS 0x50
 #define TVK_SIMPLE_FUR_PS 0x2A
+// ... and a dying animal's shells, which drop out against the dissolve noise.
+#define TVK_SIMPLE_FUR_DISSOLVE_VS 0x60
+#define TVK_SIMPLE_FUR_DISSOLVE_PS 0x2C
 
 #endif

@@ -14,7 +14,9 @@
 #include "materials/ShaderPhong.h"
 #include "materials/ShaderTreesGrass.h"
 #include "render/Renderer.h"
+#include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/DyingAnimals.h"
 #include "render/scene/FurShellPass.h"
 #include "render/scene/GrassRecords.h"
 #include "render/scene/LightingConstants.h"
@@ -32,6 +34,9 @@ namespace {
 using namespace tvk::pass;
 
 constexpr uint32_t kTransparentList = 0x20;
+constexpr uint32_t kDissolvedColorRGB = 7, kDissolvedColorAll = 15;
+// The depth pass's dissolve variant: register 16.w of its draw in the depth and ambient passes.
+constexpr float kZPassDissolveW = 1.0f, kAmbientDissolveW = 0.1f;
 // Ambient pass keys (Phong and Layer masks; the develop-render and mirror forms drop the normal
 // and height maps).
 constexpr uint32_t kAmbientPhongVS = 0x50050, kAmbientPhongPS = 0x50012;
@@ -65,6 +70,22 @@ void BindLitMaps(Renderer& r, ShaderLayer& layer)
         r.SetTexture(TVK_S_DIFFUSE + uint32_t(i), layer.GetDiffuseMap(i));
         r.SetTexture(TVK_S_NORMAL_MAP + uint32_t(i), layer.GetNormalMap(i));
     }
+}
+
+// A dying animal's depth, drawn with the depth pass's dissolve programs: its pixels drop out
+// against the noise of stage 11 above the threshold of its death timer.
+void DrawDepthDissolve(Renderer& r, const GEOMETRY_RECORD& record, float deathTimer, float w)
+{
+    const Material& material = *record.material;
+    r.SetTexture(TVK_S_DISSOLVE, r.GetSystemTexture(tvk::kDissolveNoiseTexture));
+    VECTOR4& c16 = r.VSC(TVK_VC_MATERIAL);
+    c16.z = tvk::DissolveThreshold(deathTimer, material.GetCurrentAlphaTestValue());
+    c16.w = w;
+    r.UploadVSC(TVK_VC_MATERIAL, 1);
+    r.SetZPassVertexShader((material.GetVertexShaderMaskF() & TVK_KEY_ZPASS) | TVK_VK_DISSOLVE,
+                           uint32_t(record.drawType));
+    r.SetZPassPixelShader((material.GetPixelShaderMaskF() & TVK_MASK_ZPASS_PS) | TVK_PK_DISSOLVE);
+    r.RenderLoopDrawTriangles(0);
 }
 
 const COLOR& LightColor(const BaseLight* light)
@@ -159,7 +180,23 @@ void Renderer::RenderZPass(const RecordPointerList* list, uint32_t flags)
                 continue;
             }
         }
-        RenderLoopDrawTriangles(0);
+        const float deathTimer = tvk::RecordDeathTimer(*record);
+        if (!tvk::Dissolving(deathTimer)) {
+            RenderLoopDrawTriangles(0);
+            continue;
+        }
+        // Only Phong materials dissolve; a dying animal's other records are not drawn.
+        const Material& material = *record->material;
+        if (material.GetShaderType() != tvk::ST_PHONG) continue;
+        DrawDepthDissolve(*this, *record, deathTimer, kZPassDissolveW);
+        const uint32_t psMask = material.GetPixelShaderMaskF();
+        if (psMask & TVK_PK_ALPHA_TEST) {
+            VSC(TVK_VC_MATERIAL) = VECTOR4(VSC(TVK_VC_MATERIAL).x, VSC(TVK_VC_MATERIAL).y,
+                                           material.GetCurrentAlphaTestValue(), 1.0f);
+            UploadVSC(TVK_VC_MATERIAL, 1);
+        }
+        SetZPassVertexShader(material.GetVertexShaderMaskF() & TVK_MASK_ZPASS_VS, uint32_t(record->drawType));
+        SetZPassPixelShader(psMask & TVK_MASK_ZPASS_PS);
     }
     SetTextureFilterNone(TVK_S_DIFFUSE);
     SetTextureFilterNone(TVK_S_PROJECTION);
@@ -225,6 +262,9 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
     const BaseLight* kUnseen = reinterpret_cast<const BaseLight*>(~uintptr_t(0));
     const BaseLight* ambientLight = kUnseen;
     const BaseLight* directionalLight = kUnseen;
+    // The current Phong material's programs and depth write, which a dissolving record draws
+    // with again after its depth.
+    uint32_t phongKeyVS = 0, phongExtra = 0, phongKeyPS = 0, phongDepthWrite = baseDepthWrite;
     RenderLoopBegin(list);
     while (RenderLoopTest()) {
         GEOMETRY_RECORD* record = GetCurrentRecord();
@@ -235,7 +275,7 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
                 RenderLoopUVTransform();
                 RenderLoopVertexTransform();
             }
-            if (tvk::SetAmbientFurShell(*this, *record, fogVS != 0)) RenderLoopDrawTrianglesFur(0);
+            if (tvk::SetAmbientFurShell(*this, *record, fogVS != 0)) tvk::DrawAmbientFurShell(*this, *record, fogVS != 0);
             continue;
         }
         RenderableObject* object = record->object;
@@ -266,7 +306,9 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
             case tvk::ST_PHONG:
             case tvk::ST_LAYER: {
                 const bool layer = material.GetShaderType() == tvk::ST_LAYER;
-                SetDepthWrite(transparent && !layer ? (material.GetTransparencyMode() != 2 ? 1 : 0) : baseDepthWrite);
+                phongDepthWrite =
+                    transparent && !layer ? (material.GetTransparencyMode() != 2 ? 1 : 0) : baseDepthWrite;
+                SetDepthWrite(phongDepthWrite);
                 if (!material.GetShader()) {
                     RenderLoopMaterialSkip();
                     continue;
@@ -302,8 +344,11 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
                 RenderLoopStencilMask();
                 // Layer keys take the layer bits (vertex 8, pixel 1) and no draw type.
                 const uint32_t vs = layer ? phongVS + 8 : phongVS, ps = layer ? phongPS + 1 : phongPS;
-                SetPhongVertexShader((material.GetVertexShaderMaskF() & vs) | fogVS, layer ? 0 : drawType);
-                SetPhongPixelShader((psMask & ps) | fogPS);
+                phongKeyVS = (material.GetVertexShaderMaskF() & vs) | fogVS;
+                phongExtra = layer ? 0 : drawType;
+                phongKeyPS = (psMask & ps) | fogPS;
+                SetPhongVertexShader(phongKeyVS, phongExtra);
+                SetPhongPixelShader(phongKeyPS);
                 };
                 if (layer) lit(*static_cast<ShaderLayer*>(material.GetShader()));
                 else lit(*static_cast<ShaderPhong*>(material.GetShader()));
@@ -349,7 +394,28 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
                 continue;
             }
         }
+        const float deathTimer = tvk::RecordDeathTimer(*record);
+        if (!tvk::Dissolving(deathTimer)) {
+            RenderLoopDrawTriangles(0);
+            continue;
+        }
+        if (material.GetShaderType() != tvk::ST_PHONG) continue;
+        // A dying animal lays down its dissolved depth first, then colours only what it left.
+        SetAlphaTest(0, 0, 0);
+        SetDepthTest(1, kCmpLessEqual);
+        SetDepthWrite(1);
+        SetColorWrite(0, 0);
+        DrawDepthDissolve(*this, *record, deathTimer, kAmbientDissolveW);
+        const int32_t alphaReference = GetSceneLists().loop.alphaReference;
+        if (alphaReference > 0) SetAlphaTest(1, kCmpGreaterEqual, uint32_t(alphaReference));
+        SetDepthTest(1, kCmpEqual);
+        SetDepthWrite(0);
+        SetColorWrite(0, transparent ? kDissolvedColorRGB : kDissolvedColorAll);
+        SetPhongVertexShader(phongKeyVS, phongExtra);
+        SetPhongPixelShader(phongKeyPS);
         RenderLoopDrawTriangles(0);
+        SetDepthTest(1, kCmpLessEqual);
+        SetDepthWrite(phongDepthWrite);
     }
     const uint32_t stages[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, TVK_S_FOG_MAP};
     for (uint32_t stage : stages) SetTextureFilterNone(stage);

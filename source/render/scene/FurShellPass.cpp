@@ -6,6 +6,7 @@
 #include "render/Renderer.h"
 #include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/DyingAnimals.h"
 #include "render/scene/RenderLists.h"
 
 namespace {
@@ -19,11 +20,22 @@ constexpr uint32_t kDrawTypeLayout = 7;
 
 namespace tvk {
 
-FurShellShaders ChooseFurShellShaders(int32_t drawType, bool fogMap)
+FurShellShaders ChooseFurShellShaders(int32_t drawType, bool fogMap, bool dissolving)
 {
-    return {(fogMap ? TVK_SIMPLE_VK_FOG_MAP : 0) | kFurShellVertexKey, uint32_t(drawType) & kDrawTypeLayout,
-            (fogMap ? TVK_SIMPLE_PK_FOG_MAP : 0) | kFurShellPixelKey};
+    return {(fogMap ? TVK_SIMPLE_VK_FOG_MAP : 0) | (dissolving ? kFurShellDissolveVertexKey : kFurShellVertexKey),
+            uint32_t(drawType) & kDrawTypeLayout,
+            (fogMap ? TVK_SIMPLE_PK_FOG_MAP : 0) | (dissolving ? kFurShellDissolvePixelKey : kFurShellPixelKey)};
 }
+
+namespace {
+
+void SetFurShellShaders(Renderer& r, const FurShellShaders& shaders)
+{
+    r.SetSimpleVertexShader(shaders.vertex, shaders.extra);
+    r.SetSimplePixelShader(shaders.pixel);
+}
+
+}  // namespace
 
 bool SetAmbientFurShell(Renderer& r, const GEOMETRY_RECORD& record, bool fogMap)
 {
@@ -40,10 +52,23 @@ bool SetAmbientFurShell(Renderer& r, const GEOMETRY_RECORD& record, bool fogMap)
     r.RenderLoopDoubleSided();
     r.RenderLoopTextureAddress();
     r.RenderLoopStencilMaskFalse();
-    const FurShellShaders shaders = ChooseFurShellShaders(record.drawType, fogMap);
-    r.SetSimpleVertexShader(shaders.vertex, shaders.extra);
-    r.SetSimplePixelShader(shaders.pixel);
+    SetFurShellShaders(r, ChooseFurShellShaders(record.drawType, fogMap));
     return true;
+}
+
+void DrawAmbientFurShell(Renderer& r, const GEOMETRY_RECORD& record, bool fogMap)
+{
+    const float timer = RecordDeathTimer(record);
+    if (!Dissolving(timer)) {
+        r.RenderLoopDrawTrianglesFur(0);
+        return;
+    }
+    r.SetTexture(TVK_S_DISSOLVE, r.GetSystemTexture(kDissolveNoiseTexture));
+    r.VSC(TVK_VC_MATERIAL).z = DissolveThreshold(timer, record.material->GetCurrentAlphaTestValue());
+    r.UploadVSC(TVK_VC_MATERIAL, 1);
+    SetFurShellShaders(r, ChooseFurShellShaders(record.drawType, fogMap, true));
+    r.RenderLoopDrawTrianglesFur(0);
+    SetFurShellShaders(r, ChooseFurShellShaders(record.drawType, fogMap));
 }
 
 }  // namespace tvk

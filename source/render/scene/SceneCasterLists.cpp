@@ -4,9 +4,9 @@
 #include "render/scene/SceneCasterLists.h"
 
 #include "materials/RenderableObject.h"
-#include "objects/ActorSeam.h"
 #include "objects/GeometricObject.h"
 #include "render/Renderer.h"
+#include "render/scene/DyingAnimals.h"
 #include "render/scene/RenderLists.h"
 #include "scene/BaseLight.h"
 #include "scene/DirectionalLight.h"
@@ -70,7 +70,7 @@ CasterRecord SceneCasterLists::RecordView(GEOMETRY_RECORD& record)
     out.vertexType = uint32_t(record.drawType);
     if (GeometricObject* owner = record.object ? record.object->GetOwner() : nullptr) {
         out.ownerBox = owner->GetBoundingVolume();
-        if (ActorSeam* actors = ActorSeam::Installed()) out.deathFade = actors->GetDeathTimer(owner);
+        out.deathFade = RecordDeathTimer(record);
     }
     out.record = &record;
     return out;

@@ -7,7 +7,8 @@
 
 namespace tvk::pass {
 
-inline constexpr uint32_t kCmpLess = 2, kCmpLessEqual = 4, kCmpGreater = 5, kCmpAlways = 8;
+inline constexpr uint32_t kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4, kCmpGreater = 5, kCmpGreaterEqual = 7,
+                          kCmpAlways = 8;
 inline constexpr uint32_t kStencilKeep = 1, kStencilReplace = 3;
 // Fog-map bits of the mesh and shade families' keys.
 inline constexpr uint32_t kFogMapVS = 0x800, kFogMapPS = 0x200;

@@ -13,6 +13,7 @@
 #include "render/Renderer.h"
 #include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
+#include "render/scene/DyingAnimals.h"
 #include "render/scene/ShadowCasters.h"
 #include "render/scene/ShadowLayout.h"
 #include "render/scene/ShadowPassState.h"
@@ -40,11 +41,6 @@ constexpr uint32_t kShadowFilterPixelShader = 49;
 // Stages: the alpha-tested diffuse map and the dither pattern of dying animals.
 constexpr uint32_t kCasterTextureStage = TVK_S_DIFFUSE;
 constexpr uint32_t kDitherStage = TVK_S_DISSOLVE;
-// The system texture that gives the dissolve its pattern (the noise texture).
-constexpr uint32_t kDitherTexture = 4;
-// A dying animal dissolves over its last two seconds of fade.
-constexpr float kFadeSeconds = 2.0f;
-constexpr float kFadeSteps = 128.0f;
 constexpr uint32_t kCubeFaces = 6;
 // The face whose view the shading passes use to project into a point light's cube.
 constexpr uint32_t kStoredCubeFace = 4;
@@ -164,7 +160,7 @@ void Renderer::DrawShadowCasters(tvk::ShadowCasterLists& lists, uint32_t count, 
         }
         if (!keys.drawn) continue;
 
-        const bool fading = record.deathFade >= 0.0f && record.deathFade <= kFadeSeconds;
+        const bool fading = tvk::Dissolving(record.deathFade);
         if (!fading) {
             lists.DrawRecord(record, vertexType + kShadowDrawType);
             continue;
@@ -173,10 +169,10 @@ void Renderer::DrawShadowCasters(tvk::ShadowCasterLists& lists, uint32_t count, 
             kind, material->GetShaderType(), material->GetVertexShaderMaskF(), material->GetPixelShaderMaskF(),
             vertexType, true);
         if (!fade.drawn) continue;
-        SetTexture(kDitherStage, GetSystemTexture(kDitherTexture));
+        SetTexture(kDitherStage, GetSystemTexture(tvk::kDissolveNoiseTexture));
         float c16[4];
         std::memcpy(c16, m_device->GetVertexShaderConstants() + kAlphaRegister * 4, sizeof(c16));
-        c16[2] = std::floor((kFadeSeconds - record.deathFade) * kFadeSteps) + alpha;
+        c16[2] = tvk::DissolveThreshold(record.deathFade, alpha);
         c16[3] = 1.0f;
         m_device->SetVertexShaderConstantF(kAlphaRegister, c16, 1);
         BindShadowShaders(fade.vertex, fade.pixel);

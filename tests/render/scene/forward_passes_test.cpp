@@ -2,7 +2,8 @@
 // an alpha-tested map below the material's reference, a fog map adds its bits to the
 // Phong keys, a transparent list's layers are lit one after the other (layer 0 before 3), and a
 // fur shell record draws its shells only for an object that holds a light map this frame; the
-// frame of a title with light maps composes a furred object's map before the shells read it.
+// frame of a title with light maps composes a furred object's map before the shells read it; a
+// dying animal dissolves in the depth and ambient passes and in its fur shells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@
 #include "materials/ShaderPhong.h"
 #include "objects/GeometricObject.h"
 #include "render/Renderer.h"
+#include "render/ShaderIndex.h"
+#include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
 #include "render/scene/FurShellPass.h"
 #include "render/scene/LightMapKeys.h"
@@ -37,6 +40,7 @@
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
 #include "scene/PointLight.h"
+#include "support/DyingAnimals.h"
 #include "support/GfxHarness.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
@@ -115,6 +119,18 @@ public:
         visible.Add(&quad->object);
         quads.push_back(std::move(quad));
         return *quads.back();
+    }
+
+    // One fur-shell record of each opaque record (the blocks carry no fur stream here: each
+    // shell draws the block itself).
+    std::vector<GEOMETRY_RECORD> ShellRecords()
+    {
+        std::vector<GEOMETRY_RECORD> shells;
+        for (GEOMETRY_RECORD& record : Lists().opaque.values) {
+            shells.push_back(record);
+            shells.back().furShell = 1;
+        }
+        return shells;
     }
 
     static void GiveFur(RENDER_BLOCK& block)
@@ -294,23 +310,19 @@ TEST(ForwardPasses, ATransparentListIsLitLayerByLayerFromLayerZero)
     for (auto& quad : scene.quads) quad->object.GetDynamicLightList().Clear();
 }
 
+constexpr const char* kPlainFur = "#Phong\n{\n}\n#Fur\n{\nFurLayers = 4\nFurLength = 2\n}\n";
+
 TEST(ForwardPasses, FurShellsShowOnlyOnObjectsHoldingALightMap)
 {
     // The title with light maps (this game has none, so its fur never shows).
     ForwardScene scene(0);
     ASSERT_TRUE(scene.ok);
-    Material* furred = scene.Load("fur", "#Phong\n{\n}\n#Fur\n{\nFurLayers = 4\nFurLength = 2\n}\n");
+    Material* furred = scene.Load("fur", kPlainFur);
     ForwardQuad& mapped = scene.Add(furred, 2.0f);
     ForwardQuad& unmapped = scene.Add(furred, 2.5f);
     scene.Prepare();
     ASSERT_EQ(scene.Lists().opaque.Count(), 2);
-    // Shell records of both blocks (the blocks carry no fur stream here: each shell draws the
-    // block itself).
-    std::vector<GEOMETRY_RECORD> shells;
-    for (GEOMETRY_RECORD& record : scene.Lists().opaque.values) {
-        shells.push_back(record);
-        shells.back().furShell = 1;
-    }
+    std::vector<GEOMETRY_RECORD> shells = scene.ShellRecords();
     // The first object takes a light map this frame.
     CasterRecord owner;
     owner.object = &mapped.object;
@@ -613,6 +625,175 @@ TEST(FurLightMaps, TheMapHoldsTheObjectsLightOverItsRangeFromEachKindOfLight)
             EXPECT_LE(level, c.high) << std::hex << middle;
         }
     }
+}
+
+// ---- Dying animals ---------------------------------------------------------------------------------
+
+// Each draw of a call log with the serial of the pixel program bound for it.
+struct TracedDraw {
+    int32_t firstVertex;
+    std::string pixelShader;
+    size_t at;
+};
+std::vector<TracedDraw> TraceDraws(const std::vector<std::string>& calls)
+{
+    std::vector<TracedDraw> draws;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        unsigned type = 0;
+        int base = 0;
+        if (std::sscanf(calls[i].c_str(), "DrawIndexedPrimitive %u %d", &type, &base) == 2)
+            draws.push_back({base, LastSetBefore(calls, "SetPixelShader #", i), i});
+    }
+    return draws;
+}
+
+std::string PixelSerial(Renderer& r, uint32_t family, uint32_t key)
+{
+    const gfx::PixelShader* shader = r.GetPixelShader(Renderer::ShaderFamily(family), PixelShaderIndex(family, key));
+    return shader ? std::to_string(shader->serial()) : "none";
+}
+
+TEST(DyingAnimals, TheDepthAndAmbientPassesDissolveADyingPhongAnimalAndSkipItsOtherMaterials)
+{
+    ForwardScene scene;
+    ASSERT_TRUE(scene.ok);
+    Material* phong = scene.Load("plain", "#Phong\n{\n}\n");
+    Material* trees = scene.Load("tree", "#Trees\n{\n}\n");
+    ForwardQuad& dying = scene.Add(phong, 3.0f);
+    ForwardQuad& dyingTree = scene.Add(trees, 4.0f);
+    ForwardQuad& standing = scene.Add(phong, 5.0f);
+    scene.Prepare();
+    ASSERT_EQ(scene.Lists().opaque.Count(), 3);
+    Renderer& r = scene.renderer();
+    const RecordPointerList* opaque = &scene.Lists().opaque.pointers;
+    const auto trace = [&](auto pass) {
+        std::vector<std::string> calls;
+        r.ResetShaderKeys();
+        r.GetD3DDevice()->SetCallLog(&calls);
+        pass();
+        r.GetD3DDevice()->SetCallLog(nullptr);
+        return calls;
+    };
+    const auto zpass = [&] { r.RenderZPass(opaque, 0); };
+    const auto ambient = [&] { r.RenderAmbient(opaque, 0); };
+    const auto drawnOnce = [&](const std::vector<std::string>& calls, const char* what) {
+        std::vector<int32_t> drawn = scene.DrawnVertices(calls);
+        std::sort(drawn.begin(), drawn.end());
+        std::vector<int32_t> all = {scene.FirstVertexOf(dying), scene.FirstVertexOf(dyingTree),
+                                    scene.FirstVertexOf(standing)};
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(drawn, all) << what;
+    };
+    // With no seam every record draws once.
+    drawnOnce(trace(zpass), "depth, no seam");
+    drawnOnce(trace(ambient), "ambient, no seam");
+
+    DyingAnimals animals;
+    animals.dying = {&dying.owner, &dyingTree.owner};
+    const std::string zpassPS = PixelSerial(r, Renderer::ZPass, TVK_KEY_ZPASS);
+    const std::string dissolvePS = PixelSerial(r, Renderer::ZPass, TVK_KEY_ZPASS | TVK_PK_DISSOLVE);
+    const std::string phongPS = PixelSerial(r, Renderer::Phong, phong->GetPixelShaderMaskF() & TVK_MASK_AMBIENT_PS);
+    const std::string noise = "#" + std::to_string(r.GetSystemTexture(4)->serial());
+    ASSERT_NE(dissolvePS, zpassPS);
+    ASSERT_NE(dissolvePS, "none");
+    const float* c = r.GetD3DDevice()->GetVertexShaderConstants();
+
+    // The depth pass: the dying Phong quad with the dissolve programs, the standing one as before,
+    // the dying tree not at all.
+    {
+        const std::vector<std::string> calls = trace(zpass);
+        const std::vector<TracedDraw> draws = TraceDraws(calls);
+        ASSERT_EQ(draws.size(), 2u);
+        for (const TracedDraw& d : draws) {
+            const bool isDying = d.firstVertex == scene.FirstVertexOf(dying);
+            EXPECT_TRUE(isDying || d.firstVertex == scene.FirstVertexOf(standing));
+            EXPECT_EQ(d.pixelShader, isDying ? dissolvePS : zpassPS) << "depth, dying " << isDying;
+            if (isDying) {
+                EXPECT_EQ(LastSetBefore(calls, "SetTexture " + std::to_string(TVK_S_DISSOLVE) + " ", d.at), noise);
+            }
+        }
+        EXPECT_FLOAT_EQ(c[TVK_VC_MATERIAL * 4 + 2], DyingAnimals::kThreshold);
+        EXPECT_FLOAT_EQ(c[TVK_VC_MATERIAL * 4 + 3], 1.0f);
+    }
+    // The ambient pass: the dying quad's dissolved depth (no colour), then its colour where that
+    // depth lies; the standing one as before.
+    {
+        const std::vector<std::string> calls = trace(ambient);
+        const std::vector<TracedDraw> draws = TraceDraws(calls);
+        ASSERT_EQ(draws.size(), 3u);
+        size_t dyingDraws = 0;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const TracedDraw& d = draws[i];
+            if (d.firstVertex != scene.FirstVertexOf(dying)) {
+                EXPECT_EQ(d.firstVertex, scene.FirstVertexOf(standing));
+                EXPECT_EQ(d.pixelShader, phongPS) << "standing";
+                EXPECT_EQ(LastSetBefore(calls, "SetRenderState ZFunc ", d.at), std::to_string(gfx::Cmp::LessEqual));
+                continue;
+            }
+            const bool depth = dyingDraws++ == 0;
+            SCOPED_TRACE(depth ? "dissolved depth" : "colour");
+            EXPECT_EQ(d.pixelShader, depth ? dissolvePS : phongPS);
+            EXPECT_EQ(LastSetBefore(calls, "SetRenderState ZFunc ", d.at),
+                      std::to_string(depth ? gfx::Cmp::LessEqual : gfx::Cmp::Equal));
+            EXPECT_EQ(LastSetBefore(calls, "SetRenderState ZWriteEnable ", d.at), depth ? "1" : "0");
+            EXPECT_EQ(LastSetBefore(calls, "SetRenderState ColorWriteEnable ", d.at), depth ? "0" : "15");
+            if (!depth) {
+                EXPECT_EQ(draws[i - 1].firstVertex, d.firstVertex) << "the colour follows its depth";
+            }
+        }
+        EXPECT_EQ(dyingDraws, 2u);
+        EXPECT_FLOAT_EQ(c[TVK_VC_MATERIAL * 4 + 2], DyingAnimals::kThreshold);
+        EXPECT_FLOAT_EQ(c[TVK_VC_MATERIAL * 4 + 3], 0.1f);
+    }
+}
+
+TEST(DyingAnimals, ADyingAnimalsFurShellsDissolveAndTheNextObjectsShellsDoNot)
+{
+    ForwardScene scene(0);
+    ASSERT_TRUE(scene.ok);
+    Material* furred = scene.Load("fur", kPlainFur);
+    ForwardQuad& dying = scene.Add(furred, 2.0f);
+    ForwardQuad& standing = scene.Add(furred, 2.5f);
+    scene.Prepare();
+    ASSERT_EQ(scene.Lists().opaque.Count(), 2);
+    std::vector<GEOMETRY_RECORD> shells = scene.ShellRecords();
+    // The dying object's shells first.
+    if (shells[0].object != &dying.object) std::swap(shells[0], shells[1]);
+    Renderer& r = scene.renderer();
+    CasterRecord owners[2];
+    for (int i = 0; i < 2; ++i) {
+        owners[i].object = shells[size_t(i)].object;
+        owners[i].material = furred;
+    }
+    r.RenderLightMapEx(std::span<const CasterRecord>(owners, 2), 0);
+    ASSERT_GE(r.GetLightMapSlot(&dying.object), 0);
+    ASSERT_GE(r.GetLightMapSlot(&standing.object), 0);
+    RecordPointerList list;
+    for (GEOMETRY_RECORD& shell : shells) list.Add(&shell);
+    list.Add(nullptr);
+
+    DyingAnimals animals;
+    animals.dying = {&dying.owner};
+    std::vector<std::string> calls;
+    r.GetD3DDevice()->SetCallLog(&calls);
+    r.RenderAmbient(&list, 0x20);
+    r.GetD3DDevice()->SetCallLog(nullptr);
+    const std::vector<TracedDraw> draws = TraceDraws(calls);
+    // Three shells each, from 2 and 2.5 units.
+    ASSERT_EQ(draws.size(), 6u);
+    const std::string dissolvePS = PixelSerial(r, Renderer::Simple, TVK_SIMPLE_FUR_DISSOLVE_PS);
+    const std::string furPS = PixelSerial(r, Renderer::Simple, TVK_SIMPLE_FUR_PS);
+    ASSERT_NE(dissolvePS, furPS);
+    const gfx::VertexShader* dissolveVS = r.GetVertexShader(Renderer::Simple, TVK_SIMPLE_FUR_DISSOLVE_VS);
+    ASSERT_NE(dissolveVS, nullptr) << "the dissolving shells' vertex programs are filled";
+    for (size_t i = 0; i < draws.size(); ++i)
+        EXPECT_EQ(draws[i].pixelShader, i < 3 ? dissolvePS : furPS) << "shell draw " << i;
+    EXPECT_EQ(LastSetBefore(calls, "SetTexture " + std::to_string(TVK_S_DISSOLVE) + " ", draws[0].at),
+              "#" + std::to_string(r.GetSystemTexture(4)->serial()));
+    EXPECT_FLOAT_EQ(r.GetD3DDevice()->GetVertexShaderConstants()[TVK_VC_MATERIAL * 4 + 2], DyingAnimals::kThreshold);
+    // The shader keys the renderer ended with are the normal shells'.
+    EXPECT_EQ(r.GetBoundState().pixelShader, int32_t(TVK_SIMPLE_FUR_PS));
+    r.ReleaseLightMapSlots();
 }
 
 }  // namespace

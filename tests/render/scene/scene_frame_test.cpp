@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "materials/RenderableObject.h"
-#include "objects/ActorSeam.h"
 #include "objects/GeometricObject.h"
 #include "render/Renderer.h"
 #include "render/scene/DeferredPasses.h"
@@ -18,6 +17,7 @@
 #include "render/scene/SceneFrame.h"
 #include "scene/Camera.h"
 #include "scene/OcclusionRecords.h"
+#include "support/DyingAnimals.h"
 #include "support/LevelFixture.h"
 #include "support/RendererHarness.h"
 
@@ -126,23 +126,6 @@ TEST(SceneFrame, ALightsVisibilityIsItsQueryOfTwoFramesAgoOrOneWhenItHasNone)
 
 // ---- What the shadow passes read of a record -----------------------------------------------------
 
-// Answers a death timer for one object, as the animals will.
-class DyingAnimal : public tvk::ActorSeam {
-public:
-    DyingAnimal() { Install(this); }
-    ~DyingAnimal() override { Install(nullptr); }
-    bool IsBaseActor(BaseObject*) override { return false; }
-    bool IsDead(BaseObject* object) override { return object == animal; }
-    ControllableObject* GetBulletOwner(BaseObject*) override { return nullptr; }
-    bool GetActiveWeaponRateOfFire(ControllableObject*, float&) override { return false; }
-    bool IsBulletCamera(ControllableObject*) override { return false; }
-    ControllableObject* GetLocalPlayer() override { return nullptr; }
-    void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
-    void PushController(luaParams&, csBaseController*) override {}
-    float GetDeathTimer(BaseObject* object) override { return object == animal ? 1.5f : -1.0f; }
-    BaseObject* animal = nullptr;
-};
-
 TEST(SceneCasterLists, ARecordCarriesItsOwnersBoxAndADyingAnimalsDeathTimer)
 {
     tvk::test::ObjectStatics statics;
@@ -150,15 +133,15 @@ TEST(SceneCasterLists, ARecordCarriesItsOwnersBoxAndADyingAnimalsDeathTimer)
     RenderableObject dyingPart, standingPart;
     dyingPart.SetOwner(&dying);
     standingPart.SetOwner(&standing);
-    DyingAnimal actors;
-    actors.animal = &dying;
+    tvk::test::DyingAnimals actors;
+    actors.dying = {&dying};
 
     GEOMETRY_RECORD record;
     record.object = &dyingPart;
     record.drawType = DT_SKINNED;
     record.distance = 9.0f;
     tvk::CasterRecord view = tvk::SceneCasterLists::RecordView(record);
-    EXPECT_FLOAT_EQ(view.deathFade, 1.5f);
+    EXPECT_FLOAT_EQ(view.deathFade, tvk::test::DyingAnimals::kTimer);
     EXPECT_EQ(view.ownerBox, dying.GetBoundingVolume());
     EXPECT_EQ(view.vertexType, uint32_t(DT_SKINNED));
     EXPECT_FLOAT_EQ(view.distanceSquared, 9.0f);

@@ -155,14 +155,16 @@ std::vector<FormedKey> KeysOfThePasses()
             }
     add(Renderer::Simple, false, 31, 0, "defer, billboard grass");
     // The ambient pass's fur shells, whose records carry draw types 8-11, with and without a fog
-    // map; the light-map passes over the same records, for materials whose masks carry any
-    // combination of the option bits, with every variant of a light.
+    // map, also a dying animal's dissolving shells; the light-map passes over the same records,
+    // for materials whose masks carry any combination of the option bits, with every variant of a
+    // light.
     for (bool fogMap : {false, true})
-        for (int32_t dt = 8; dt < 12; ++dt) {
-            const tvk::FurShellShaders fur = tvk::ChooseFurShellShaders(dt, fogMap);
-            add(Renderer::Simple, false, fur.vertex, fur.extra, "fur shells");
-            add(Renderer::Simple, true, fur.pixel, 0, "fur shells");
-        }
+        for (bool dissolving : {false, true})
+            for (int32_t dt = 8; dt < 12; ++dt) {
+                const tvk::FurShellShaders fur = tvk::ChooseFurShellShaders(dt, fogMap, dissolving);
+                add(Renderer::Simple, false, fur.vertex, fur.extra, "fur shells");
+                add(Renderer::Simple, true, fur.pixel, 0, "fur shells");
+            }
     using tvk::LightMapPass;
     for (uint32_t v : Subsets(TVK_VK_ALPHA_TEST | TVK_VK_PARALLAX | TVK_VK_SPECULAR | TVK_VK_REFLECTION))
         for (uint32_t p : Subsets(TVK_PK_ALPHA_TEST | TVK_PK_PARALLAX | TVK_PK_SPECULAR | TVK_PK_RIM_SPECULAR |
