@@ -265,6 +265,7 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
     // The current Phong material's programs and depth write, which a dissolving record draws
     // with again after its depth.
     uint32_t phongKeyVS = 0, phongExtra = 0, phongKeyPS = 0, phongDepthWrite = baseDepthWrite;
+    bool dissolved = false;
     RenderLoopBegin(list);
     while (RenderLoopTest()) {
         GEOMETRY_RECORD* record = GetCurrentRecord();
@@ -405,6 +406,7 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
         SetDepthTest(1, kCmpLessEqual);
         SetDepthWrite(1);
         SetColorWrite(0, 0);
+        dissolved = true;
         DrawDepthDissolve(*this, *record, deathTimer, kAmbientDissolveW);
         const int32_t alphaReference = GetSceneLists().loop.alphaReference;
         if (alphaReference > 0) SetAlphaTest(1, kCmpGreaterEqual, uint32_t(alphaReference));
@@ -420,6 +422,8 @@ void Renderer::RenderAmbientPass(const RecordPointerList* list, uint32_t flags, 
     const uint32_t stages[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, TVK_S_FOG_MAP};
     for (uint32_t stage : stages) SetTextureFilterNone(stage);
     SetStencilTest(0, 0, 0, 0);
+    // A transparent list's dissolve left alpha unwritten; the passes after this one write it.
+    if (dissolved) SetColorWrite(0, kDissolvedColorAll);
 }
 
 // ---------------------------------------------------------------------------------------------

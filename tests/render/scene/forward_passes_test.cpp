@@ -745,6 +745,20 @@ TEST(DyingAnimals, TheDepthAndAmbientPassesDissolveADyingPhongAnimalAndSkipItsOt
         EXPECT_FLOAT_EQ(c[TVK_VC_MATERIAL * 4 + 2], DyingAnimals::kThreshold);
         EXPECT_FLOAT_EQ(c[TVK_VC_MATERIAL * 4 + 3], 0.1f);
     }
+    // In a transparent list the colour keeps the target's alpha; the passes after it write all
+    // four channels again.
+    {
+        const std::vector<std::string> calls = trace([&] { r.RenderAmbient(opaque, 0x20); });
+        const std::vector<TracedDraw> draws = TraceDraws(calls);
+        ASSERT_EQ(draws.size(), 3u);
+        size_t colour = draws.size();
+        for (size_t i = 1; i < draws.size(); ++i)
+            if (draws[i].firstVertex == scene.FirstVertexOf(dying) && draws[i - 1].firstVertex == draws[i].firstVertex)
+                colour = i;
+        ASSERT_LT(colour, draws.size());
+        EXPECT_EQ(LastSetBefore(calls, "SetRenderState ColorWriteEnable ", draws[colour].at), "7");
+        EXPECT_EQ(LastSetBefore(calls, "SetRenderState ColorWriteEnable ", calls.size()), "15");
+    }
 }
 
 TEST(DyingAnimals, ADyingAnimalsFurShellsDissolveAndTheNextObjectsShellsDoNot)
