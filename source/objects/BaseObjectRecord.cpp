@@ -82,6 +82,9 @@ int BaseObject::LoadPhase1(UChunkFile* file, uint32_t version)
     uint32_t type = 0;
     uint32_t id = 0;
     if (!tvk::ReadChunkU32(*file, type)) return refuse("no type");
+    // A class knows its own type: a record naming another would make the object pass for an
+    // object of that class wherever the type is trusted before a cast.
+    if (m_type != 0 && type != m_type) return refuse("the record's type is not the object's class");
     if (!tvk::ReadChunkU32(*file, id)) return refuse("no id");
     // Ids beyond the valid range would wrap the ids that follow them (the next free id, a merge's
     // offset): such a record is refused.

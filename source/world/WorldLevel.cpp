@@ -146,6 +146,8 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
         if (type == OT_GRASS_COLLECTION && g_is_creating_stream && g_saving_platform == PLATFORM_PS2) continue;
         BaseObject* object = BaseObject::CreateObjectFromType(type);
         if (!object) continue;
+        // The record that follows must name the type the object was made for.
+        if (object->GetType() == 0) object->SetType(type);
         if (object->LoadPhase1(file, version) != 0) {
             delete object;
             if (options) ++options->refused_records;

@@ -542,7 +542,9 @@ TEST_F(BaseObjectTest, RecordsKeepAnIdAlreadyGivenAndPrefabsKeepTakenNamesFree)
     ASSERT_EQ(LoadRecord(tvk::test::ObjectRecordArrays({tvk::test::kTestObjectType, 6, "gate", {}, {}}), 43, given), 0);
     EXPECT_EQ(given.GetID(), 5u);
 
+    // A prefab placement's record, read into an object of that type.
     TestObject placement;
+    placement.SetType(OT_PREFAB_POSITION);
     ASSERT_EQ(LoadRecord(tvk::test::ObjectRecordArrays({OT_PREFAB_POSITION, 7, "gate", {}, {}}), 43, placement,
                          "maps/p.fab"),
               0);
@@ -550,6 +552,7 @@ TEST_F(BaseObjectTest, RecordsKeepAnIdAlreadyGivenAndPrefabsKeepTakenNamesFree)
     EXPECT_EQ(placement.GetType(), uint32_t(OT_PREFAB_POSITION));
 
     TestObject in_level;
+    in_level.SetType(OT_PREFAB_POSITION);
     ASSERT_EQ(LoadRecord(tvk::test::ObjectRecordArrays({OT_PREFAB_POSITION, 8, "gate", {}, {}}), 43, in_level), 0);
     EXPECT_STREQ(in_level.GetName(), "gate");
 
@@ -591,6 +594,9 @@ TEST_F(BaseObjectTest, MalformedRecordsAreRefusedWithoutChangingTheObject)
     auto short_id = arrays;
     short_id[1] = {1, 2};
     cases.push_back({"id of two bytes", short_id});
+    auto other_class = arrays;
+    other_class[0] = tvk::test::U32Array(OT_GRASS_COLLECTION);
+    cases.push_back({"the type of another class", other_class});
 
     for (const Case& c : cases) {
         TestObject object;
@@ -599,6 +605,7 @@ TEST_F(BaseObjectTest, MalformedRecordsAreRefusedWithoutChangingTheObject)
         EXPECT_EQ(object.GetID(), BaseObject::NO_ID) << c.what;
         EXPECT_EQ(object.GetName(), nullptr) << c.what;
         EXPECT_EQ(object.GetLinkedObjectsCount(), 0) << c.what;
+        EXPECT_EQ(object.GetType(), tvk::test::kTestObjectType) << c.what;
         EXPECT_TRUE(log.contains("skipped")) << c.what;
     }
 }

@@ -342,6 +342,7 @@ TEST_F(EmitterObjectTest, TheLevelRecordRoundTripsAndRefusesBadNames)
     };
     for (const auto& c : cases) {
         tvk::test::ObjectRecord record;
+        record.type = OT_PARTICLE_EMITTER;
         record.id = 40;
         std::vector<std::vector<uint8_t>> arrays = tvk::test::ObjectRecordArrays(record);
         arrays.push_back(std::vector<uint8_t>(TransformObject::MATRIX_RECORD_SIZE, 0));
