@@ -34,7 +34,7 @@ FUZZ       := $(BUILD)/fuzz
 # CMakeLists.txt's defaults (optimised with assertions kept, no NDEBUG, for the normal build).
 
 # SDL, Mesa and OpenAL Soft are not instrumented: their own leaks and races are suppressed by
-# library in sanitizers/, and llvmpipe draws on the calling thread under ThreadSanitizer.
+# library in sanitizers/, and llvmpipe draws on the calling thread under both sanitizers.
 SUPPRESSIONS := $(CURDIR)/sanitizers
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0
@@ -84,9 +84,11 @@ test-release: deps $(RELEASE)/build.ninja
 	ninja -C $(RELEASE) -j $(JOBS)
 	ctest --test-dir $(RELEASE) $(CTEST_ARGS)
 
+# llvmpipe draws on the calling thread here too: the leak check at exit stops every thread of the
+# process, and under load its tracer has been seen to crash among Mesa's worker threads.
 test-asan: deps $(ASAN)/build.ninja
 	ninja -C $(ASAN) -j $(JOBS)
-	ctest --test-dir $(ASAN) $(CTEST_ARGS)
+	LP_NUM_THREADS=0 ctest --test-dir $(ASAN) $(CTEST_ARGS)
 
 test-tsan: deps $(TSAN)/build.ninja
 	ninja -C $(TSAN) -j $(JOBS)

@@ -14,7 +14,7 @@ namespace {
 TEST(YardMeshes, TheYardLoadsEveryDemoMesh)
 {
     std::string output;
-    ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << output;
+    ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << tvk::test::LastLines(output, 60);
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line << "\n" << output;

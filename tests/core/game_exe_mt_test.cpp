@@ -35,7 +35,7 @@ protected:
 TEST_F(GameExeTest, RunsToBootAndExitsAfterItsFrameLimit)
 {
     std::string output;
-    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", "-windowed"), &output), 0) << output;
+    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", "-windowed"), &output), 0) << tvk::test::LastLines(output, 60);
     EXPECT_NE(output.find("GS Boot ENTERED"), std::string::npos) << output;
     EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
     EXPECT_NE(output.find("shutdown: system clock"), std::string::npos) << output;
@@ -47,7 +47,7 @@ TEST_F(GameExeTest, BringsTheNetworkUpAndReadsTheMultiplayerMapList)
     // parallel runs never meet on one.
     user.write("Config/net.cfg", "#Net\n{\nPort = 0;\n}\n");
     std::string output;
-    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", "-windowed"), &output), 0) << output;
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", "-windowed"), &output), 0) << tvk::test::LastLines(output, 60);
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line;
@@ -64,7 +64,7 @@ TEST_F(GameExeTest, BringsTheNetworkUpAndReadsTheMultiplayerMapList)
 TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
 {
     std::string output;
-    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=10", "maps\\\\range01.qew -windowed"), &output), 0) << output;
+    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=10", "maps\\\\range01.qew -windowed"), &output), 0) << tvk::test::LastLines(output, 60);
     EXPECT_NE(output.find("GS Startup ENTERED"), std::string::npos) << output;
     EXPECT_EQ(output.find("GS Boot ENTERED"), std::string::npos) << output;
 }
@@ -160,7 +160,7 @@ TEST_F(GameExeTest, TerminationEndsTheRunInOrder)
 TEST_F(GameExeTest, AnEngineThatCannotStartStopsWithStatusOne)
 {
     std::string output;
-    EXPECT_EQ(RunCommand(Command("SDL_VIDEODRIVER=no_such_driver", "-windowed"), &output), 1) << output;
+    EXPECT_EQ(RunCommand(Command("SDL_VIDEODRIVER=no_such_driver", "-windowed"), &output), 1) << tvk::test::LastLines(output, 60);
     EXPECT_NE(output.find("Talvek: the engine could not start"), std::string::npos) << output;
 }
 

@@ -441,7 +441,7 @@ TEST_F(ProfileTest, EverythingReadsBackInANewProcess)
                           tvk::test::ShellQuote(fs::read_symlink("/proc/self/exe").string()) +
                           " --gtest_filter=ProfileTest.EverythingReadsBackInANewProcess";
     std::string output;
-    EXPECT_EQ(tvk::test::RunCommand(command, &output), 0) << output;
+    EXPECT_EQ(tvk::test::RunCommand(command, &output), 0) << tvk::test::LastLines(output, 60);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ protected:
                                     " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
                                     " TVK_LOG=1 TVK_FIXED_STEP=30 " + env + " " + ShellQuote(exe) + " -windowed 2>&1";
         std::string output;
-        EXPECT_EQ(RunCommand(command, &output), expected_status) << output;
+        EXPECT_EQ(RunCommand(command, &output), expected_status) << tvk::test::LastLines(output, 60);
         return output;
     }
     std::string Script(const std::string& text) { return user.write("input.txt", text).string(); }

@@ -44,7 +44,7 @@ TEST(YardSky, TheTopOfThePictureShowsTheSky)
                                 " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_MAX_FRAMES=305 " +
                                 ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' -windowed 2>&1";
     std::string output;
-    ASSERT_EQ(RunCommand(command, &output), 0) << output;
+    ASSERT_EQ(RunCommand(command, &output), 0) << tvk::test::LastLines(output, 60);
     const size_t first = output.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << output;
     int checked = 0;
