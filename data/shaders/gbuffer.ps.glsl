@@ -5,7 +5,8 @@
 // the order number. The normal-map bit as the forward passes; the layer bit blends a layer
 // material's three diffuse maps (stages 3-5) by its layer map's red, green and blue (stage 0).
 // ALPHA_TEST (the Simple pixel programs 14 and 15 of trees and grass) drops texels below the
-// alpha-test reference.
+// alpha-test reference. The dissolve bit drops a dying animal's pixels where the noise of stage 11
+// lies below the threshold in 16.z (whole 255ths).
 in vec4 v_UV;
 in vec4 v_WORLD;
 in vec3 v_NORMAL;
@@ -23,9 +24,15 @@ uniform sampler2D s5;
 #define KEY 0
 #endif
 #define HAS(bits) ((KEY & (bits)) == (bits))
+#if (KEY & TVK_PK_DISSOLVE_DEFER)
+uniform sampler2D s11;
+#endif
 
 void psMain()
 {
+#if (KEY & TVK_PK_DISSOLVE_DEFER)
+    if (texture(s11, v_UV.xy * 4.0).r * 255.0 < v_MATERIAL.z) discard;
+#endif
     vec4 base = texture(s3, v_UV.xy);
 #ifdef ALPHA_TEST
     // Trees, grass and billboards: texels below the material's reference (16.z, a fraction of

@@ -40,8 +40,7 @@
 #define TVK_PK_NORMAL_MAP 0x20
 #define TVK_PK_DIRECTIONAL 0x20
 #define TVK_PK_POINT 0x40
-// Deferred pass: the target-part mark and the dissolve.
-#define TVK_PK_TARGET_MARK 0x100
+// Deferred pass: the dissolve of a dying animal.
 #define TVK_PK_DISSOLVE_DEFER 0x100
 // Depth pass: the dissolve variant.
 #define TVK_VK_DISSOLVE 0x8

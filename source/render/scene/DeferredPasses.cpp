@@ -20,6 +20,7 @@
 #include "render/ShaderKeys.h"
 #include "render/ShaderRegisters.h"
 #include "render/scene/DeferredVegetation.h"
+#include "render/scene/DyingAnimals.h"
 #include "render/scene/LightingConstants.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassBits.h"
@@ -125,6 +126,29 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
 
     if ((flags & kDeferBillboardGrass) == kDeferBillboardGrass) RenderBillboardGrass();
 
+    // The Phong or Layer pixel key last chosen: a dying animal's dissolve is its variant.
+    uint32_t pixelKey = 0;
+    // A dying animal's Phong records drop out against the noise over the last seconds of its death
+    // timer; its other records are not drawn.
+    const auto draw = [&](const GEOMETRY_RECORD& record) {
+        const float deathTimer = tvk::RecordDeathTimer(record);
+        if (!tvk::Dissolving(deathTimer)) {
+            RenderLoopDrawTriangles(0);
+            return;
+        }
+        const Material& material = *record.material;
+        if (material.GetShaderType() != tvk::ST_PHONG) return;
+        SetTexture(TVK_S_DISSOLVE, GetSystemTexture(tvk::kDissolveNoiseTexture));
+        VECTOR4& c16 = VSC(TVK_VC_MATERIAL);
+        c16.z = tvk::DissolveThreshold(deathTimer, material.GetCurrentAlphaTestValue());
+        UploadVSC(TVK_VC_MATERIAL, 1);
+        SetDeferPixelShader(pixelKey | TVK_PK_DISSOLVE_DEFER);
+        RenderLoopDrawTriangles(0);
+        c16.z = material.GetCurrentAlphaTestValue();
+        UploadVSC(TVK_VC_MATERIAL, 1);
+        SetDeferPixelShader(pixelKey);
+    };
+
     TEXTURE_STRUCT* ambientMap = nullptr;
     const BaseLight* kUnseen = reinterpret_cast<const BaseLight*>(~uintptr_t(0));
     const BaseLight* ambientLight = kUnseen;
@@ -158,7 +182,7 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
         }
         const bool changed = RenderLoopVSTransform() | RenderLoopMaterial();
         if (!changed && !mapChanged) {
-            RenderLoopDrawTriangles(0);
+            draw(*record);
             continue;
         }
         Material& material = *record->material;
@@ -169,7 +193,7 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
         const uint32_t type = material.GetShaderType();
         if ((type == tvk::ST_TREES || type == tvk::ST_GRASS) && material.GetShader()) {
             tvk::DeferVegetation(*this, material, uint32_t(record->drawType));
-            RenderLoopDrawTriangles(0);
+            draw(*record);
             continue;
         }
         if ((type != tvk::ST_PHONG && type != tvk::ST_LAYER) || !material.GetShader()) {
@@ -220,8 +244,9 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
         RenderLoopStencilMask();
         // Layer keys take no draw type.
         SetDeferVertexShader((vsMask & (layer ? layerVS : phongVS)) | ambientVS, layer ? 0 : uint32_t(record->drawType));
-        SetDeferPixelShader((psMask & (layer ? layerPS : phongPS)) | ambientPS);
-        RenderLoopDrawTriangles(0);
+        pixelKey = (psMask & (layer ? layerPS : phongPS)) | ambientPS;
+        SetDeferPixelShader(pixelKey);
+        draw(*record);
     }
     SetTextureFilterNone(0, 11);
     SetStencilTest(0, 0, 0, 0);

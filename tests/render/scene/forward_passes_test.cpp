@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,13 +58,14 @@ struct ForwardQuad {
 };
 
 // A renderer of the given title (1 this game, 0 the title with light maps) in the normal shading
-// set, the camera at the origin looking along +z, and quads placed ahead of it.
+// set (shadow quality "2": the high set), the camera at the origin looking along +z, and quads
+// placed ahead of it.
 class ForwardScene {
 public:
-    explicit ForwardScene(uint32_t gameName = 1)
+    explicit ForwardScene(uint32_t gameName = 1, const char* shadowQuality = "1")
     {
         h.host.gameNameId = gameName;
-        h.host.settings["shadow_quality"] = "1";
+        h.host.settings["shadow_quality"] = shadowQuality;
         ok = h.Init();
         fixture = std::make_unique<MeshFixture>();
         RenderGeometrySeam::Install(&geometry);
@@ -759,6 +761,75 @@ TEST(DyingAnimals, TheDepthAndAmbientPassesDissolveADyingPhongAnimalAndSkipItsOt
         EXPECT_EQ(LastSetBefore(calls, "SetRenderState ColorWriteEnable ", draws[colour].at), "7");
         EXPECT_EQ(LastSetBefore(calls, "SetRenderState ColorWriteEnable ", calls.size()), "15");
     }
+}
+
+TEST(DyingAnimals, TheDeferredPassDissolvesADyingPhongAnimalAndSkipsItsOtherMaterials)
+{
+    ForwardScene scene(1, "2");
+    ASSERT_TRUE(scene.ok);
+    Renderer& r = scene.renderer();
+    Material* phong = scene.Load("plain", "#Phong\n{\n}\n");
+    Material* trees = scene.Load("tree", "#Trees\n{\n}\n");
+    ForwardQuad& dying = scene.Add(phong, 3.0f);
+    ForwardQuad& dyingTree = scene.Add(trees, 4.0f);
+    ForwardQuad& standing = scene.Add(phong, 5.0f);
+    scene.Prepare();
+    ASSERT_EQ(scene.Lists().opaque.Count(), 3);
+    const RecordPointerList* opaque = &scene.Lists().opaque.pointers;
+
+    DyingAnimals animals;
+    animals.dying = {&dying.owner, &dyingTree.owner};
+    const uint32_t key = phong->GetPixelShaderMaskD() & TVK_MASK_DEFER_PHONG_PS;
+    const std::string deferPS = PixelSerial(r, Renderer::Defer, key);
+    const std::string dissolvePS = PixelSerial(r, Renderer::Defer, key | TVK_PK_DISSOLVE_DEFER);
+    ASSERT_NE(dissolvePS, deferPS);
+    ASSERT_NE(dissolvePS, "none");
+    std::vector<std::string> calls;
+    r.ResetShaderKeys();
+    r.GetD3DDevice()->SetCallLog(&calls);
+    r.RenderDefer(opaque, 0);
+    r.GetD3DDevice()->SetCallLog(nullptr);
+    const std::vector<TracedDraw> draws = TraceDraws(calls);
+    ASSERT_EQ(draws.size(), 2u) << "the dying tree is not drawn";
+    for (const TracedDraw& d : draws) {
+        const bool isDying = d.firstVertex == scene.FirstVertexOf(dying);
+        EXPECT_TRUE(isDying || d.firstVertex == scene.FirstVertexOf(standing));
+        EXPECT_EQ(d.pixelShader, isDying ? dissolvePS : deferPS) << "dying " << isDying;
+        if (isDying) {
+            EXPECT_EQ(LastSetBefore(calls, "SetTexture " + std::to_string(TVK_S_DISSOLVE) + " ", d.at),
+                      "#" + std::to_string(r.GetSystemTexture(4)->serial()));
+        }
+    }
+    // Register 16.z holds the alpha reference again after the dissolve.
+    EXPECT_FLOAT_EQ(r.GetD3DDevice()->GetVertexShaderConstants()[TVK_VC_MATERIAL * 4 + 2], 0.0f);
+
+    // The pixels: the geometry buffer's depth (past 1, full red) where the quad is drawn. Half a
+    // second into the dissolve about a quarter of them (the noise below 64 of 255) drop out.
+    const auto drawnOfTheDyingQuad = [&](size_t& total) {
+        EXPECT_TRUE(r.BeginRendering(scene.h.window->get()));
+        r.GetD3DDevice()->Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFF000000u, 1.0f, 0);
+        r.RenderDefer(opaque, 0);
+        const std::vector<uint32_t> pixels = scene.h.ReadBackBuffer();
+        r.EndRendering(nullptr);
+        std::set<std::pair<int, int>> inside;
+        for (float x = -0.4f; x <= 0.4f; x += 0.01f)
+            for (float z = 2.6f; z <= 3.4f; z += 0.01f) {
+                int px = 0, py = 0;
+                if (scene.PixelOf(VECTOR3(x, -1.0f, z), px, py)) inside.insert({px, py});
+            }
+        total = inside.size();
+        size_t drawn = 0;
+        for (const auto& [px, py] : inside)
+            drawn += ((pixels[size_t(py) * ForwardScene::kWidth + size_t(px)] >> 16) & 0xFFu) == 0xFFu;
+        return drawn;
+    };
+    size_t total = 0;
+    const size_t dissolved = drawnOfTheDyingQuad(total);
+    ASSERT_GT(total, 100u);
+    EXPECT_GT(dissolved, total * 55 / 100) << dissolved << " of " << total;
+    EXPECT_LT(dissolved, total * 90 / 100) << dissolved << " of " << total;
+    animals.dying.clear();
+    EXPECT_EQ(drawnOfTheDyingQuad(total), total) << "alive, the quad is whole";
 }
 
 TEST(DyingAnimals, ADyingAnimalsFurShellsDissolveAndTheNextObjectsShellsDoNot)

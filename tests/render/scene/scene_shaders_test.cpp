@@ -111,8 +111,8 @@ std::vector<FormedKey> KeysOfThePasses()
                 add(Renderer::Shade, true, shadePS[i] | (variant ? (variant & 1 ? TVK_PK_SHADOW : 0) | (variant & 2 ? TVK_PK_PROJECTION : 0) : 0) | pfog, 0, "shade");
             }
     }
-    // The deferred pass: Phong and Layer masks with the ambient-map bits; the dissolve and the
-    // target mark add pixel 0x100.
+    // The deferred pass: Phong and Layer masks with the ambient-map bits; the dissolve adds pixel
+    // 0x100.
     for (uint32_t v : Subsets(TVK_VK_ALPHA_TEST | TVK_VK_PARALLAX | TVK_VK_AMBIENT_MAP | 0x80))
         for (uint32_t bound : {0u, uint32_t(TVK_VK_AMBIENT_MAP)})
             for (uint32_t dt = 0; dt < 12; ++dt) {
@@ -121,7 +121,7 @@ std::vector<FormedKey> KeysOfThePasses()
             }
     for (uint32_t p : Subsets(TVK_PK_ALPHA_TEST | TVK_PK_PARALLAX | TVK_PK_AMBIENT_MAP | TVK_PK_RIM_SPECULAR |
                               TVK_PK_NORMAL_MAP))
-        for (uint32_t mark : {0u, uint32_t(TVK_PK_TARGET_MARK)})
+        for (uint32_t mark : {0u, uint32_t(TVK_PK_DISSOLVE_DEFER)})
             for (uint32_t bound : {0u, uint32_t(TVK_PK_AMBIENT_MAP)}) {
                 add(Renderer::Defer, true, ((deferredMask | p) & TVK_MASK_DEFER_PHONG_PS) | bound | mark, 0, "defer");
                 add(Renderer::Defer, true, ((deferredMask | p) & TVK_MASK_DEFER_LAYER_PS) | bound | mark, 0, "defer, layer");
