@@ -72,9 +72,10 @@ void CopyFoot(const Leg& from, IKLegChainStruct& leg)
 void ParseLeg(const XMLElement& element, LegIkInitStruct& record)
 {
     auto leg = std::make_unique<LegIkLegAnalyticalInitStruct>();
-    const bool bones = ReadBone(element, "start_bone_name", leg->start) &
-                       ReadBone(element, "mid_bone_name", leg->middle) &
-                       ReadBone(element, "effector_bone_name", leg->effector);
+    // Every bone is read, so that each one missing is reported.
+    bool bones = ReadBone(element, "start_bone_name", leg->start);
+    bones &= ReadBone(element, "mid_bone_name", leg->middle);
+    bones &= ReadBone(element, "effector_bone_name", leg->effector);
     if (!bones) return;
     ParseFoot(element, *leg);
     element.GetAttributeValue("max_start_target_dist_percent", leg->max_start_target_dist_percent);
@@ -87,12 +88,12 @@ void ParseLeg(const XMLElement& element, LegIkInitStruct& record)
 void ParseDoubleLeg(const XMLElement& element, LegIkInitStruct& record)
 {
     auto leg = std::make_unique<LegIkLegAnalyticalDoubleInitStruct>();
-    const bool bones = ReadBone(element, "top_start_bone_name", leg->top_start) &
-                       ReadBone(element, "top_mid_bone_name", leg->top_middle) &
-                       ReadBone(element, "top_effector_bone_name", leg->top_effector) &
-                       ReadBone(element, "bottom_start_bone_name", leg->bottom_start) &
-                       ReadBone(element, "bottom_mid_bone_name", leg->bottom_middle) &
-                       ReadBone(element, "bottom_effector_bone_name", leg->bottom_effector);
+    bool bones = ReadBone(element, "top_start_bone_name", leg->top_start);
+    bones &= ReadBone(element, "top_mid_bone_name", leg->top_middle);
+    bones &= ReadBone(element, "top_effector_bone_name", leg->top_effector);
+    bones &= ReadBone(element, "bottom_start_bone_name", leg->bottom_start);
+    bones &= ReadBone(element, "bottom_mid_bone_name", leg->bottom_middle);
+    bones &= ReadBone(element, "bottom_effector_bone_name", leg->bottom_effector);
     if (!bones) return;
     ParseFoot(element, *leg);
     element.GetAttributeValue("top_effector_move_amount", leg->top_effector_move_amount);

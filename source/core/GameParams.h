@@ -214,7 +214,11 @@ private:
         const int i = m_difficulty < 0 ? 0 : (m_difficulty >= DIFFICULTY_COUNT ? DIFFICULTY_COUNT - 1 : m_difficulty);
         return values[i];
     }
-    static float Field(const float (&values)[4], HitIndicatorDataType i) { return i >= 0 && i < 4 ? values[i] : 0.0f; }
+    static float Field(const float (&values)[4], HitIndicatorDataType i)
+    {
+        const int index = int(i);
+        return index >= 0 && index < 4 ? values[index] : 0.0f;
+    }
 
     int m_difficulty = 1;
     int m_second_value = 0;

@@ -8,12 +8,6 @@ using tvk::ParamGroup;
 using Row = tvk::ParamRow<ShaderPhong>;
 using V = PhongValues;
 
-namespace {
-
-constexpr COLOR kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-
-}  // namespace
-
 tvk::ParamRows<ShaderPhong> ShaderPhong::Rows()
 {
     using E = LightingEffects;

@@ -24,7 +24,7 @@ int OneParticleAt(Particle& particle, const VECTOR3& position)
 
 std::vector<ParticleRenderUnit> Units(const VECTOR3& camera)
 {
-    std::vector<ParticleRenderUnit> units(size_t(Particle::GetAllParticleRenderSize()));
+    std::vector<ParticleRenderUnit> units(static_cast<size_t>(Particle::GetAllParticleRenderSize()));
     EXPECT_EQ(Particle::ComputeAllFaces(units.data(), camera), int(units.size()));
     return units;
 }

@@ -306,7 +306,8 @@ TEST(NetBitBuffer, CopiesAndMovesKeepTheBitsSmallOrLarge)
         BitBuffer original(true);
         for (size_t i = 0; i < values; ++i) original.writeUInt32(uint32_t(i * 2654435761u));
         BitBuffer copy(original);
-        BitBuffer moved(std::move(BitBuffer(original)));
+        BitBuffer source(original);
+        BitBuffer moved(std::move(source));
         BitBuffer assigned(false);
         assigned = copy;
         for (BitBuffer* b : {&copy, &moved, &assigned}) {

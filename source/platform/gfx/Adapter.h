@@ -87,7 +87,6 @@ private:
     std::string m_description;
     std::vector<DisplayMode> m_modes;
     DisplayMode m_desktop;
-    uint32_t m_glMaxAnisotropy = 1;
     bool m_videoAcquired = false;
 };
 

@@ -273,7 +273,6 @@ private:
     uint32_t m_frontTexture = 0, m_frontWidth = 0, m_frontHeight = 0;
     uint32_t m_gammaTexture = 0;
     uint32_t m_presentProgram = 0;
-    uint32_t m_presentVao = 0;
 
     // Bound objects (each holds a reference).
     std::array<Surface*, kMaxRenderTargets> m_renderTargets{};

@@ -116,7 +116,6 @@ TEST_F(DecalGeometry, ACutVertexCarriesBytes16To19OfTheNearerCornerOfItsEdge)
 {
     // A 2 x 2 quad cut by a box 0.5 wide along x: every cut lies on an edge between a corner at
     // x = -1 and one at x = +1, so the nearer corner is the one on the cut's side.
-    const VECTOR3 up(0, 1, 0);
     constexpr uint32_t kLeft = 0x11223344u, kRight = 0x55667788u;
     DecalTarget target(1, 2.0f);
     RENDER_BLOCK* grid = target.drawn.GetRenderBlock(0);
