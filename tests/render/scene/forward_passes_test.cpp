@@ -655,16 +655,28 @@ std::string PixelSerial(Renderer& r, uint32_t family, uint32_t key)
     return shader ? std::to_string(shader->serial()) : "none";
 }
 
+// A Phong quad and a tree quad of a dying animal, and a standing Phong quad behind them, listed.
+struct DyingTrio {
+    explicit DyingTrio(ForwardScene& scene)
+        : phong(scene.Load("plain", "#Phong\n{\n}\n")),
+          dying(scene.Add(phong, 3.0f)),
+          dyingTree(scene.Add(scene.Load("tree", "#Trees\n{\n}\n"), 4.0f)),
+          standing(scene.Add(phong, 5.0f))
+    {
+        scene.Prepare();
+    }
+    Material* phong;
+    ForwardQuad& dying;
+    ForwardQuad& dyingTree;
+    ForwardQuad& standing;
+};
+
 TEST(DyingAnimals, TheDepthAndAmbientPassesDissolveADyingPhongAnimalAndSkipItsOtherMaterials)
 {
     ForwardScene scene;
     ASSERT_TRUE(scene.ok);
-    Material* phong = scene.Load("plain", "#Phong\n{\n}\n");
-    Material* trees = scene.Load("tree", "#Trees\n{\n}\n");
-    ForwardQuad& dying = scene.Add(phong, 3.0f);
-    ForwardQuad& dyingTree = scene.Add(trees, 4.0f);
-    ForwardQuad& standing = scene.Add(phong, 5.0f);
-    scene.Prepare();
+    DyingTrio trio(scene);
+    auto& [phong, dying, dyingTree, standing] = trio;
     ASSERT_EQ(scene.Lists().opaque.Count(), 3);
     Renderer& r = scene.renderer();
     const RecordPointerList* opaque = &scene.Lists().opaque.pointers;
@@ -768,12 +780,8 @@ TEST(DyingAnimals, TheDeferredPassDissolvesADyingPhongAnimalAndSkipsItsOtherMate
     ForwardScene scene(1, "2");
     ASSERT_TRUE(scene.ok);
     Renderer& r = scene.renderer();
-    Material* phong = scene.Load("plain", "#Phong\n{\n}\n");
-    Material* trees = scene.Load("tree", "#Trees\n{\n}\n");
-    ForwardQuad& dying = scene.Add(phong, 3.0f);
-    ForwardQuad& dyingTree = scene.Add(trees, 4.0f);
-    ForwardQuad& standing = scene.Add(phong, 5.0f);
-    scene.Prepare();
+    DyingTrio trio(scene);
+    auto& [phong, dying, dyingTree, standing] = trio;
     ASSERT_EQ(scene.Lists().opaque.Count(), 3);
     const RecordPointerList* opaque = &scene.Lists().opaque.pointers;
 
