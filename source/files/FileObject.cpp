@@ -20,6 +20,7 @@ uint32_t g_saving_platform = 0;
 
 FileLibrary FileObject::file_library(FileLibrary::kDefaultOpenArchives);
 std::atomic<bool> FileObject::s_game_mode{false};
+thread_local int FileObject::s_exemptions = 0;
 std::atomic<uint32_t> FileObject::s_allowed_thread_id{0};
 std::atomic<bool> FileObject::s_log_forbidden_open{true};
 bool FileObject::s_use_files_table = false;
@@ -65,7 +66,7 @@ bool OpensAsLooseFile(const char* name)
 FileObject::FileObject(const char* name, FOOpenMethod mode) : m_handle(reinterpret_cast<uintptr_t>(INVALID_FILE_HANDLE))
 {
     if (!name || !FitsPathBuffer(name)) return;
-    if (s_game_mode && mode != FOM_READ_UNIQUE) {
+    if (s_game_mode && mode != FOM_READ_UNIQUE && s_exemptions == 0) {
         const uint32_t allowed = s_allowed_thread_id;
         if (allowed == 0) {
             if (s_log_forbidden_open) _LOG(0, 0, 0, "File opening is forbidden in game mode : file = %s", name);

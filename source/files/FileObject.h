@@ -105,6 +105,17 @@ public:
 
     static void SetGameMode(bool on) { s_game_mode = on; }
     static bool GetGameMode() { return s_game_mode; }
+    // Lets the calling thread open files while game mode is on, for the guard's lifetime
+    // (screenshots, the renderer's shader files, sounds loaded for the menus). Game mode belongs to
+    // the whole process: the map-loading task sets it as a level ends loading, so turning it off
+    // and back around such an access would race with that task and could undo its setting.
+    class GameModeExemption {
+    public:
+        GameModeExemption() { ++s_exemptions; }
+        ~GameModeExemption() { --s_exemptions; }
+        GameModeExemption(const GameModeExemption&) = delete;
+        GameModeExemption& operator=(const GameModeExemption&) = delete;
+    };
     static void SetAllowedThreadID(uint32_t id) { s_allowed_thread_id = id; }
     static uint32_t GetAlloweThreadID() { return s_allowed_thread_id; }
     static bool SetLogForbiddenOpen(bool on);
@@ -139,6 +150,7 @@ public:
 
     // Set by the loader's I/O thread and the main thread, read by every thread that opens a file.
     static std::atomic<bool> s_game_mode;
+    static thread_local int s_exemptions;
     static std::atomic<uint32_t> s_allowed_thread_id;
     static std::atomic<bool> s_log_forbidden_open;
     static bool s_use_files_table;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
 
 #include "files/DefFileObject.h"
 #include "base/Log.h"
@@ -32,11 +33,11 @@ int MPMapsManager::AddMapDef(const char* path, const char* drive_name)
         LOG("MPMapsManager: drive name of \"%s\" refused (longer than %zu characters)", path ? path : "", MAX_PATH_LENGTH);
         return -1;
     }
-    const bool game_mode = FileObject::GetGameMode();
-    FileObject::SetGameMode(false);
-    DefFileObject file(path, false);
-    FileObject::SetGameMode(game_mode);
-    return AddMapDef(file, drive_name);
+    const auto file = [&] {
+        FileObject::GameModeExemption loose;
+        return std::make_unique<DefFileObject>(path, false);
+    }();
+    return AddMapDef(*file, drive_name);
 }
 
 int MPMapsManager::AddMapDef(DefFileObject& file, const char* drive_name)

@@ -24,15 +24,10 @@ uint32_t g_cubemapCounter = 0;
 // Loose files are written and tested for the duration; the folder is created when missing.
 class LooseFiles {
 public:
-    LooseFiles() : m_saved(FileObject::GetGameMode())
-    {
-        FileObject::SetGameMode(false);
-        FileObject::CreatePathRecursive(kFolder, false);
-    }
-    ~LooseFiles() { FileObject::SetGameMode(m_saved); }
+    LooseFiles() { FileObject::CreatePathRecursive(kFolder, false); }
 
 private:
-    bool m_saved;
+    FileObject::GameModeExemption m_exemption;
 };
 
 bool Exists(const char* name)

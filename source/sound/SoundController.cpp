@@ -1007,8 +1007,7 @@ uint32_t RuntimeSoundLoadingTask::TaskBody()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // This load is not a file access of the running game.
-    const bool game_mode = FileObject::GetGameMode();
-    if (game_mode) FileObject::SetGameMode(false);
+    FileObject::GameModeExemption loose;
     SoundSource* wave = device->CreateWave();
     if (wave) {
         wave->setFileName(name.c_str());
@@ -1018,7 +1017,6 @@ uint32_t RuntimeSoundLoadingTask::TaskBody()
             device->ReleaseWave(wave);
         }
     }
-    if (game_mode) FileObject::SetGameMode(true);
     FileObject::Lock(false);
     return 0;
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/FileObject.h"
@@ -249,6 +251,35 @@ TEST(ScreenShots, RectanglesOffTheImageAndFailedWritesAreHandled)
     std::filesystem::create_directories(h.roots.user().path() / "SShots/sshot00000.tga");
     // A folder where the file would go cannot be replaced: the write fails and is reported.
     EXPECT_FALSE(r.MakeScreenShot("SShots\\sshot00000.tga"));
+    tvk::ResetScreenShotCounters();
+}
+
+// The map-loading task turns game mode on as a level ends loading, while the main thread may be
+// taking a scheduled shot: the shot is written all the same, and the task's setting stands.
+TEST(ScreenShots, AShotIsWrittenWhileAnotherThreadTurnsGameModeOn)
+{
+    RendererHarness h(SmallDesktopPreset("gl", 32, 16), 32, 16);
+    ASSERT_TRUE(h.Init(true, 32, 16));
+    Renderer& r = *h.renderer;
+    tvk::ResetScreenShotCounters();
+    ASSERT_TRUE(r.BeginRendering(h.window->get()));
+    r.GetD3DDevice()->Clear(Clear::Target, 0xFF204060u, 1.0f, 0);
+    ASSERT_TRUE(r.EndRendering(h.window->get()));
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        while (!done.load()) FileObject::SetGameMode(true);
+    });
+    int written = 0;
+    constexpr int kShots = 20;
+    for (int i = 0; i < kShots; ++i) written += tvk::MakeScreenShotFile(r, false) ? 1 : 0;
+    done = true;
+    loader.join();
+    EXPECT_EQ(written, kShots);
+    EXPECT_TRUE(FileObject::GetGameMode());
+    // Without the loader, a shot leaves game mode as it found it.
+    ASSERT_TRUE(tvk::MakeScreenShotFile(r, false));
+    EXPECT_TRUE(FileObject::GetGameMode());
+    FileObject::SetGameMode(false);
     tvk::ResetScreenShotCounters();
 }
 

@@ -69,14 +69,7 @@ private:
 };
 
 // Opening the shader and filter files is allowed from the calling thread for the duration.
-class GameModeOff {
-public:
-    GameModeOff() : m_saved(FileObject::GetGameMode()) { FileObject::SetGameMode(false); }
-    ~GameModeOff() { FileObject::SetGameMode(m_saved); }
-
-private:
-    bool m_saved;
-};
+using GameModeOff = FileObject::GameModeExemption;
 
 }  // namespace
 
