@@ -35,8 +35,12 @@ FUZZ       := $(BUILD)/fuzz
 
 # SDL, Mesa and OpenAL Soft are not instrumented: their own leaks and races are suppressed by
 # library in sanitizers/, and llvmpipe draws on the calling thread under both sanitizers.
+# intercept_tls_get_addr=0: the runtime's guess at the C library's dynamic TLS blocks misreads a
+# block that begins 16 bytes into a page (the GL drivers keep such blocks) and crashes the leak
+# check at exit. Without the hook the check still reaches what such a block points to
+# (sanitizers/dtls_probe.cpp shows both, as a test of the AddressSanitizer run).
 SUPPRESSIONS := $(CURDIR)/sanitizers
-export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
@@ -84,8 +88,8 @@ test-release: deps $(RELEASE)/build.ninja
 	ninja -C $(RELEASE) -j $(JOBS)
 	ctest --test-dir $(RELEASE) $(CTEST_ARGS)
 
-# llvmpipe draws on the calling thread here too: the leak check at exit stops every thread of the
-# process, and under load its tracer has been seen to crash among Mesa's worker threads.
+# llvmpipe draws on the calling thread here too, as under ThreadSanitizer: the slow instrumented
+# programs share a small machine without Mesa's rasteriser threads.
 test-asan: deps $(ASAN)/build.ninja
 	ninja -C $(ASAN) -j $(JOBS)
 	LP_NUM_THREADS=0 ctest --test-dir $(ASAN) $(CTEST_ARGS)
