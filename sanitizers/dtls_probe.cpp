@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -22,6 +23,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <module with thread-local storage>\n", argv[0]);
         return 2;
     }
+    const char* options = std::getenv("ASAN_OPTIONS");
+    if (!options || !std::strstr(options, "intercept_tls_get_addr=0"))
+        std::fprintf(stderr, "ASAN_OPTIONS lacks intercept_tls_get_addr=0 (`make test-asan` sets it): "
+                             "the leak check at exit is expected to die\n");
+
     void* module = dlopen(argv[1], RTLD_NOW);
     if (!module) {
         std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
