@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace tvk::platform {
 namespace {
@@ -67,5 +68,11 @@ std::vector<uint32_t> ScreenshotFrames()
     return frames;
 }
 void ResetMaxFrames() { g_max_frames.store(-1); }
+
+bool ScreenshotsWaitUntilDrawn()
+{
+    const char* value = std::getenv("TVK_SCREENSHOT_WAIT");
+    return value && std::strcmp(value, "drawn") == 0;
+}
 
 }  // namespace tvk::platform

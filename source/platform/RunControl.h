@@ -3,7 +3,9 @@
 // SIGINT and SIGTERM ask the frame loop to quit (the loop sets QUIT_GAME after the current frame),
 // so an interrupted run still shuts the engine down in order. TVK_MAX_FRAMES=N (a positive number)
 // makes a run end after N frames, for scripted and CI runs; it is read once. TVK_SCREENSHOT_AT=N[,M...]
-// names the frames after which the game takes a screenshot.
+// names the frames after which the game takes a screenshot; with TVK_SCREENSHOT_WAIT=drawn a shot
+// that falls due while a level is still loading or being drawn for the first time waits until it is
+// (how long a load takes in frames depends on the machine, what a shot must show does not).
 #pragma once
 
 #include <cstdint>
@@ -27,5 +29,7 @@ void ResetMaxFrames();
 // The frames of TVK_SCREENSHOT_AT (positive numbers separated by commas), ascending without
 // repeats; empty when it is not set or holds anything else.
 std::vector<uint32_t> ScreenshotFrames();
+// True when TVK_SCREENSHOT_WAIT is "drawn".
+bool ScreenshotsWaitUntilDrawn();
 
 }  // namespace tvk::platform

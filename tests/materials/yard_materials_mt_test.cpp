@@ -6,14 +6,16 @@
 #include <string>
 
 #include "support/TestSupport.h"
+#include "support/SharedYardRun.h"
 #include "support/ToolRunner.h"
 
 namespace {
 
 TEST(YardMaterials, TheYardLoadsEveryDemoMaterial)
 {
-    std::string output;
-    ASSERT_EQ(tvk::test::RunDemoYard(600, output), 0) << tvk::test::LastLines(output, 60);
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& output = run.log;
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line << "\n" << output;

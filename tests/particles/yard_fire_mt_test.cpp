@@ -5,18 +5,16 @@
 #include <cstdio>
 #include <string>
 
+#include "support/SharedYardRun.h"
 #include "support/ToolRunner.h"
 
 namespace {
 
 TEST(YardFire, TheFirePitBurnsWithSmokeAndSparks)
 {
-    std::string output;
-    // How many frames the load takes depends on the machine's load: plenty are left for it.
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=600", "'maps\\demo\\yard_still.qew' -windowed",
-                                           &output),
-              0)
-        << output;
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& output = run.log;
     const size_t first_frame = output.find("world: first frame of");
     ASSERT_NE(first_frame, std::string::npos) << output;
     for (const char* loaded : {"particles: loaded \"particles\\demo\\fire_pit\"", "particles: loaded \"particles\\demo\\fire\"",

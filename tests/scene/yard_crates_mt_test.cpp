@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SharedYardRun.h"
 #include "support/ToolRunner.h"
 
 namespace {
@@ -32,12 +33,10 @@ std::vector<MeshEvent> RestsAndPushes(const std::string& log)
 
 TEST(YardCrates, TheCratesFallRestArePushedAndRestAgainOnTheGround)
 {
-    std::string log;
     // The load takes some of the frames; sleeping takes 2 s of physics (120 frames) per rest.
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=600", "'maps\\demo\\yard_still.qew' -windowed",
-                                           &log),
-              0)
-        << log;
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& log = run.log;
     for (const char* mesh : {"ground", "crate_high", "crate_low", "crate_fixed", "orb", "figure", "pair_left",
                              "pair_right", "room_a", "room_b", "room_a_crate", "room_b_crate"})
         EXPECT_NE(log.find("Mesh '" + std::string(mesh) + "': chain built from"), std::string::npos) << mesh << "\n" << log;

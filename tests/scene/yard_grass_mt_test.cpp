@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/Screenshot.h"
+#include "support/SharedYardRun.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
@@ -37,12 +38,9 @@ std::pair<uint32_t, uint32_t> MeadowBladePixels(const tvk::test::Screenshot& sho
 
 TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
 {
-    tvk::test::TempDir user;
-    std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_MAX_FRAMES=305",
-                                           "'maps\\demo\\yard_still.qew' -windowed", user.path(), &output),
-              0)
-        << output;
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& output = run.log;
 
     // The baked grass: one generator, its clusters and blades, and the billboards of the distant
     // meadow, which the game loads before the ground's mesh file is there.
@@ -60,19 +58,16 @@ TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
 
     const size_t first = output.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << output;
-    int checked = 0;
     for (const char* file : {"sshot00000.tga", "sshot00001.tga"}) {
         const size_t taken = output.find(std::string("screenshot: SShots\\") + file);
         ASSERT_NE(taken, std::string::npos) << output;
-        if (taken < first) continue;  // still the loading page
+        ASSERT_GT(taken, first) << file << ": taken before the level was drawn";
         tvk::test::Screenshot shot;
-        ASSERT_TRUE(shot.Load(user.path() / "SShots" / file)) << file;
+        ASSERT_TRUE(shot.Load(run.user / "SShots" / file)) << file;
         const auto meadow = MeadowBladePixels(shot, kMeadowNearEnd), path = MeadowBladePixels(shot, kMeadowPath);
         EXPECT_GT(meadow.first * 4, meadow.second) << file << ": a quarter of the meadow's pixels at least are blades";
         EXPECT_EQ(path.first, 0u) << file << ": no blade on the path (" << path.second << " pixels)";
-        ++checked;
     }
-    EXPECT_GT(checked, 0) << "no screenshot after the level's first frame:\n" << output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/SharedYardRun.h"
 #include "support/ToolRunner.h"
 
 namespace {
@@ -20,11 +21,9 @@ size_t Count(const std::string& text, const std::string& part)
 
 TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
 {
-    std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=400", "'maps\\demo\\yard_still.qew' -windowed",
-                                           &output),
-              0)
-        << output;
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& output = run.log;
     // The loading task builds the clipper (which assigns the lights) before it lists the scene.
     const size_t assigned = output.find("WorldClipper: 3 cells, 1 portal, ");
     const size_t first_frame = output.find("world: first frame of");
@@ -63,10 +62,10 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
               std::string::npos)
         << output;
     // Every frame drawn once the camera is current hands the same scene over. How many frames the
-    // load takes of the 400 depends on the machine's load, so only a floor on the drawn ones.
+    // load takes of the 600 depends on the machine's load, so only a floor on the drawn ones.
     EXPECT_EQ(Count(output.substr(current), "render: camera "), Count(output, frame)) << output;
     EXPECT_GE(Count(output, frame), 10u) << output;
-    EXPECT_NE(output.find("frame loop: ended after 400 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("frame loop: ended after 600 frames"), std::string::npos) << output;
 }
 
 }  // namespace

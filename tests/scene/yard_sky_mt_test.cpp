@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/SharedYardRun.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
 namespace {
-
-using tvk::test::RunCommand;
-using tvk::test::ShellQuote;
 
 // The mean colour of a band of rows of a 24-bit screenshot (r, g, b).
 bool BandMean(const std::vector<uint8_t>& file, uint32_t firstRow, uint32_t rows, double mean[3])
@@ -34,32 +32,21 @@ bool BandMean(const std::vector<uint8_t>& file, uint32_t firstRow, uint32_t rows
 
 TEST(YardSky, TheTopOfThePictureShowsTheSky)
 {
-    tvk::test::TempDir user;
-    const std::string root = (tvk::test::BinaryDir() / "demo_data").string();
-    const std::string exe = (tvk::test::BinaryDir() / "game_exe").string();
-    // The level's first frame may come late on a busy machine: only the screenshots taken after
-    // it are looked at, and at least one must be.
-    const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_MAX_FRAMES=305 " +
-                                ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' -windowed 2>&1";
-    std::string output;
-    ASSERT_EQ(RunCommand(command, &output), 0) << tvk::test::LastLines(output, 60);
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& output = run.log;
     const size_t first = output.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << output;
-    int checked = 0;
     for (const char* file : {"sshot00000.tga", "sshot00001.tga"}) {
         const size_t taken = output.find(std::string("screenshot: SShots\\") + file);
         ASSERT_NE(taken, std::string::npos) << output;
-        if (taken < first) continue;  // still the loading page
+        ASSERT_GT(taken, first) << file << ": taken before the level was drawn";
         double mean[3];
-        ASSERT_TRUE(BandMean(tvk::test::ReadWholeFile(user.path() / "SShots" / file), 0, 40, mean)) << file;
+        ASSERT_TRUE(BandMean(tvk::test::ReadWholeFile(run.user / "SShots" / file), 0, 40, mean)) << file;
         // The clear colour is black; the sky is blue, brighter in blue than in red.
         EXPECT_GT(mean[2], 40.0) << file;
         EXPECT_GT(mean[2], mean[0] + 20.0) << file << ": r " << mean[0] << " g " << mean[1] << " b " << mean[2];
-        ++checked;
     }
-    EXPECT_GT(checked, 0) << "no screenshot after the level's first frame:\n" << output;
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
     const std::filesystem::path data = BinaryDir() / "demo_data";
     const std::string command = "cd " + ShellQuote(data.string()) + " && exec env TVK_DATA_ROOT=" +
                                 ShellQuote(data.string()) + " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=450 TVK_SCREENSHOT_AT=40,80,400 " +
+                                " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=450 TVK_SCREENSHOT_AT=40,80,400 TVK_SCREENSHOT_WAIT=drawn " +
                                 ShellQuote((BinaryDir() / "game_exe").string()) + " 'maps\\demo\\yard.qew' -windowed 2>&1";
     std::string log;
     ASSERT_EQ(RunCommand(command, &log), 0) << log;
@@ -160,13 +160,12 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
 
     const std::vector<Shot> shots = ShotsOf(log);
     ASSERT_EQ(shots.size(), 3u) << log;
-    // The last shot is always in play (the level loads within its first frames); a shot at world
-    // time 0 was taken while the level loaded.
+    // Each shot waits until the level is drawn; the last is after the hand-over.
     ASSERT_GT(shots.back().world_time, kHandOver) << log;
     CameraReplay replay(data);
     ASSERT_TRUE(replay.Ready());
     for (const Shot& shot : shots) {
-        if (shot.world_time <= 0.0f) continue;
+        ASSERT_GT(shot.world_time, 0.0f) << shot.file << " taken while the level loaded\n" << log;
         Screenshot picture;
         ASSERT_TRUE(picture.Load(user.path() / "SShots" / shot.file)) << shot.file;
         const MATRIX4 camera = replay.At(shot.world_time);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -66,6 +67,26 @@ int RunGameOnDemoData(const std::string& environment, const std::string& argumen
                                 " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +
                                 ShellQuote(exe) + " " + arguments + " 2>&1";
     return RunCommand(command, output);
+}
+
+int RunGameUntilLogged(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
+                       const std::string& line, std::string* output)
+{
+    const std::string root = (BinaryDir() / "demo_data").string();
+    const std::string exe = (BinaryDir() / "game_exe").string();
+    const std::string log = (userRoot / "until.log").string();
+    // The game runs in the background; the shell looks for the line every tenth of a second.
+    const std::string command = "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) +
+                                " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +
+                                ShellQuote(exe) + " " + arguments + " > " + ShellQuote(log) + " 2>&1) & game=$!; " +
+                                "while kill -0 $game 2>/dev/null; do if grep -qF -- " + ShellQuote(line) + " " +
+                                ShellQuote(log) + "; then kill -TERM $game; break; fi; sleep 0.1; done; wait $game";
+    const int status = RunCommand(command);
+    if (output) {
+        const std::vector<uint8_t> bytes = ReadWholeFile(log);
+        output->assign(bytes.begin(), bytes.end());
+    }
+    return status;
 }
 
 int RunDemoYard(int frames, std::string& output)

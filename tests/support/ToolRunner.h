@@ -32,6 +32,13 @@ int RunGameOnDemoData(const std::string& environment, const std::string& argumen
 int RunGameOnDemoData(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
                       std::string* output);
 
+// Runs game_exe as RunGameOnDemoData does, with the user root `userRoot`, but asks it to quit
+// (SIGTERM, which ends the frame loop after the current frame) as soon as its output holds
+// `line`: a run that needs to reach a point of the game, not a number of frames. TVK_MAX_FRAMES in
+// `environment` still bounds it.
+int RunGameUntilLogged(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
+                       const std::string& line, std::string* output);
+
 // The word quoted for the shell.
 std::string ShellQuote(const std::string& word);
 

@@ -5,15 +5,16 @@
 
 #include <string>
 
+#include "support/SharedYardRun.h"
 #include "support/ToolRunner.h"
 
 namespace {
 
 TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
 {
-    std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_MAX_FRAMES=600", "'maps\\demo\\yard_still.qew' -windowed", &output), 0)
-        << output;
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& output = run.log;
     const std::string built = "WorldClipper: 3 cells, 1 portal, ";
     const size_t first = output.find(built);
     ASSERT_NE(first, std::string::npos) << output;

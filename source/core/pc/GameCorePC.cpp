@@ -254,13 +254,18 @@ int GameCorePC::MainLoop()
     // A schedule that does not parse is refused whole: say so, or the missing files look like a fault.
     if (const char* asked = std::getenv("TVK_SCREENSHOT_AT"); asked && *asked && shots.empty())
         LOG("screenshot: TVK_SCREENSHOT_AT \"%s\" refused: frame numbers from 1, joined by ','", asked);
+    const bool shots_wait = tvk::platform::ScreenshotsWaitUntilDrawn();
     size_t next_shot = 0;
     uint32_t frames = 0;
+    uint32_t drawn_frames = 0;
     LOG("frame loop: started%s", max_frames ? " (frame limit set)" : "");
     for (;;) {
         RunFrame();
         ++frames;
-        if (next_shot < shots.size() && shots[next_shot] == frames) {
+        drawn_frames = LevelDrawnThisFrame() ? drawn_frames + 1 : 0;
+        // A shot that waits is taken on the first frame at or after its own on which the level has
+        // been drawn, one shot a frame; the log names the frame it was taken after.
+        if (next_shot < shots.size() && shots[next_shot] <= frames && (!shots_wait || drawn_frames >= kDrawnFrames)) {
             ++next_shot;
             TakeScheduledScreenShot(frames);
         }
@@ -274,6 +279,14 @@ int GameCorePC::MainLoop()
     FileObject::SetGameMode(false);
     DBGLineClear();
     return 0;
+}
+
+bool GameCorePC::LevelDrawnThisFrame()
+{
+    if (!g_world || GameLoaderTask::IsLoading() || g_world->GetFrameCount() == 0) return false;
+    const ResourceLoader* loader = ResourceLoader::getInstance();
+    if (loader && (loader->getInFlightCount() != 0 || loader->getLoadingGroupCount() != 0)) return false;
+    return !g_renderer || g_renderer->GetCommandsInUse() == 0;
 }
 
 void GameCorePC::TakeScheduledScreenShot(uint32_t frame)

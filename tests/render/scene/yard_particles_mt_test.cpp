@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SharedYardRun.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
@@ -53,13 +54,9 @@ bool Grey(float r, float g, float b)
 
 TEST(YardParticles, TheFirePitShowsFlamesWithGreySmokeAboveThem)
 {
-    tvk::test::TempDir user;
-    std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_USER_ROOT=" + tvk::test::ShellQuote(user.path().string()) +
-                                               " TVK_FIXED_STEP=30 TVK_MAX_FRAMES=160 TVK_SCREENSHOT_AT=150",
-                                           "'maps\\demo\\yard_still.qew' -windowed", &output),
-              0)
-        << output;
+    const tvk::test::GameRun& run = tvk::test::SharedYardRun();
+    ASSERT_EQ(run.status, 0) << tvk::test::LastLines(run.log, 60);
+    const std::string& output = run.log;
     // The render thread ends each definition's loading once, after the level's load.
     for (const char* name : {"fire_pit", "fire", "smoke", "sparks"}) {
         const std::string loaded = std::string("particles: loaded \"particles\\demo\\") + name + "\"";
@@ -69,9 +66,9 @@ TEST(YardParticles, TheFirePitShowsFlamesWithGreySmokeAboveThem)
         EXPECT_LT(output.find(loaded), at) << name;
         EXPECT_EQ(output.find(ended, at + 1), std::string::npos) << name << " ended twice";
     }
-    ASSERT_NE(output.find("screenshot: SShots\\sshot00000.tga after frame 150"), std::string::npos) << output;
+    ASSERT_NE(output.find("screenshot: SShots\\sshot00000.tga after frame "), std::string::npos) << output;
     Shot shot;
-    ASSERT_TRUE(shot.Load(user.path() / "SShots" / "sshot00000.tga"));
+    ASSERT_TRUE(shot.Load(run.user / "SShots" / "sshot00000.tga"));
     // The pit (1.5, 0, 0) seen from the yard's camera at (0, 3, -8) looking along +z with a
     // horizontal field of view of 60 degrees.
     const float focal = float(shot.width) / 2.0f / 0.57735f;
