@@ -544,6 +544,24 @@ TEST_F(TrackRecordTest, CountsBeyondTheArraysAndCompiledScriptsAreRefused)
 
 // ---- Skipping
 
+// An active cut-scene for the seam's player: the view goes to a camera at 0 s and comes back at
+// `end`.
+class CutsceneTrackTest : public TrackObjectTest {
+protected:
+    void StartCutscene(PlayerSeam& seam, float end)
+    {
+        seam.player = Add(new MovedProbe());
+        TrackObject* track = NewTrack();
+        auto* camera = Add(new Camera());
+        TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
+        NewKey<KeyPointCameraSwitch>(*track, *switches, 0.0f, camera->GetID());
+        NewKey<KeyPointCameraSwitch>(*track, *switches, end, KeyPointBase::NO_OBJECT);  // hands the view back
+        track->Activate();
+        track->AdvanceTime(0.0f);
+        ASSERT_TRUE(TrackObject::IsCutscene());
+    }
+};
+
 // Starts again whenever it ends: a track that never finishes.
 class RestartingTrack : public TrackObject {
 public:
@@ -554,18 +572,10 @@ public:
     }
 };
 
-TEST_F(TrackObjectTest, SkipCutsceneFastForwardsTheActiveTrack)
+TEST_F(CutsceneTrackTest, SkipCutsceneFastForwardsTheActiveTrack)
 {
     PlayerSeam seam;
-    seam.player = Add(new MovedProbe());
-    TrackObject* track = NewTrack();
-    auto* camera = Add(new Camera());
-    TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
-    NewKey<KeyPointCameraSwitch>(*track, *switches, 0.0f, camera->GetID());
-    NewKey<KeyPointCameraSwitch>(*track, *switches, 4.0f, KeyPointBase::NO_OBJECT);  // hands the view back
-    track->Activate();
-    track->AdvanceTime(0.0f);
-    ASSERT_TRUE(TrackObject::IsCutscene());
+    ASSERT_NO_FATAL_FAILURE(StartCutscene(seam, 4.0f));
     scene.world.SetTimeSpeed(30.0f);
     const float start = scene.world.GetTimeValue();
     order.clear();
@@ -638,7 +648,7 @@ TEST_F(TrackObjectTest, SkippingATrackThatNeverEndsStopsAtTheBound)
     EXPECT_TRUE(log.contains("still running")) << "the stop is logged";
 }
 
-TEST_F(TrackObjectTest, SkippingWithAClockThatDoesNotMoveStopsAfterItsSteps)
+TEST_F(CutsceneTrackTest, SkippingWithAClockThatDoesNotMoveStopsAfterItsSteps)
 {
     // Every step of the skip is 0 s: the clock scaled to 0, or the world paused (the skip's frame
     // does not look at the pause). The skip ends after the steps the track's time would take.
@@ -651,15 +661,7 @@ TEST_F(TrackObjectTest, SkippingWithAClockThatDoesNotMoveStopsAfterItsSteps)
         SCOPED_TRACE(c.name);
         tvk::test::LogCapture log;
         PlayerSeam seam;
-        seam.player = Add(new MovedProbe());
-        TrackObject* track = NewTrack();
-        auto* camera = Add(new Camera());
-        TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
-        NewKey<KeyPointCameraSwitch>(*track, *switches, 0.0f, camera->GetID());
-        NewKey<KeyPointCameraSwitch>(*track, *switches, 2.0f, KeyPointBase::NO_OBJECT);
-        track->Activate();
-        track->AdvanceTime(0.0f);
-        ASSERT_TRUE(TrackObject::IsCutscene());
+        ASSERT_NO_FATAL_FAILURE(StartCutscene(seam, 2.0f));
         scene.world.AdvanceTimeCutsceneSkip();  // past the clock's first frame, whose step is kept
         scene.world.SetTimeScale(c.scale);
         scene.world.Pause(c.paused);
