@@ -1,5 +1,7 @@
 #include "core/WorldLinks.h"
 
+#include <string>
+
 #include "core/Console.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
@@ -126,19 +128,28 @@ public:
     {
         if (auto* state = dynamic_cast<gsLoadMap*>(State("LoadMap"))) state->SetLoadProgress(progress);
     }
+    // The GUI is the main thread's: a level's configuration script asks for boxes and pages on the
+    // map-loading task, and they wait for the GUI's next frame.
     void ShowErrorMessage(uint32_t text_id, void (*on_close)(void*), void* context) override
     {
         // The box's answer closes it; a box that cannot be shown never closes: its close runs at
         // once. A box opened while another of the world's waits closes the earlier one.
-        RunBoxClose();
-        s_box_close = on_close;
-        s_box_context = context;
-        if (!g_gui || !g_gui->ShowErrorMessage(text_id, kMessageStyle, &OnBoxAnswer, kMessagePriority)) RunBoxClose();
+        const auto show = [text_id, on_close, context] {
+            RunBoxClose();
+            s_box_close = on_close;
+            s_box_context = context;
+            if (!g_gui || !g_gui->ShowErrorMessage(text_id, kMessageStyle, &OnBoxAnswer, kMessagePriority)) RunBoxClose();
+        };
+        if (g_gui) g_gui->CallOnMainThread(show);
+        else show();
     }
     void ShowGuiPage(const char* page, const char* text) override
     {
-        if (!ui::SetCurrentPage(page)) return;
-        if (text) ui::SetAreaAttribute(page, "CALLBACK", "text", text);
+        if (!g_gui || !page) return;
+        g_gui->CallOnMainThread([page = std::string(page), text = std::string(text ? text : ""), has_text = text != nullptr] {
+            if (!ui::SetCurrentPage(page.c_str())) return;
+            if (has_text) ui::SetAreaAttribute(page.c_str(), "CALLBACK", "text", text.c_str());
+        });
     }
     void ConsolePrint(const char* text) override { Console::PrintFmt("%s", text); }
     void ResetLoadCounters() override

@@ -582,7 +582,7 @@ void Gui::PlayMenuSound(uint32_t bits)
 
 void Gui::AdvanceTime(float dt)
 {
-    ApplyQueuedMemoryEvents();
+    RunQueuedCalls();
     if (m_forced_time_frames > 0 && --m_forced_time_frames == 0) m_time_enabled = m_time_requested;
     if (s_pending_boot_video && !tvk::GuiHost::Get().IsStreamCapture()) {
         s_pending_boot_video = false;

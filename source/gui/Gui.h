@@ -19,9 +19,11 @@
 // Threads: `Init` runs on the post-initialisation task while the main thread draws the loading
 // page (`LoadingFrame`, once "legal_screen" exists). Pages are built whole before they are
 // published; publishing, Init's later work on published pages and `LoadingFrame` take one lock,
-// which is never held while waiting for the render thread. Memory events (`UpdateResources`) from
-// threads other than the main thread are queued and applied, in order, by the next `AdvanceTime`,
-// so no texture is released while it is drawn. Everything else runs on the main thread.
+// which is never held while waiting for the render thread. Memory events (`UpdateResources`) and
+// the calls of `CallOnMainThread` (what a level's configuration script asks of the GUI on the
+// map-loading task) from threads other than the main thread are queued and run, in order, by the
+// next `AdvanceTime`, so no texture is released while it is drawn and no page changes while the
+// loading page is drawn. Everything else runs on the main thread.
 //
 // While a camera animation plays (a skeletal clip with a camera, a page plane and its size), the
 // standard pages and the tooltip are drawn on that plane as the camera sees it (the renderer's GUI
@@ -33,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -294,6 +297,9 @@ public:
     void UpdateResources(uint32_t event);
     static int32_t DecideResourceForgetReload(uint32_t event, uint32_t classes);
     uint32_t GetLastMemoryEvent() const { return m_last_memory_event; }
+    // Runs the call at once on the main thread; another thread's call waits, in order with the
+    // memory events, for the next `AdvanceTime` (so it must own what it refers to).
+    void CallOnMainThread(std::function<void()> call);
 
     // ---- Accessors.
     csGuiController* GetController() const { return m_controller.get(); }
@@ -333,8 +339,8 @@ private:
     void DeliverMessages();
     void PlayPendingSounds();
     void HidePages(const std::vector<GuiPage*>& pages);
-    // Applies the memory events other threads queued.
-    void ApplyQueuedMemoryEvents();
+    // Runs the memory events and calls other threads queued.
+    void RunQueuedCalls();
     void ApplyMemoryEvent(uint32_t event);
     void UpdateTooltip(float dt);
     // The camera of the camera animation at its node, with its near and far planes and its
@@ -413,9 +419,9 @@ private:
 
     // Guards the page list's publication against the loading-page frames of the main thread.
     std::mutex m_page_lock;
-    // Memory events from other threads, applied by AdvanceTime.
+    // Memory events and calls from other threads, run by AdvanceTime.
     std::mutex m_event_lock;
-    std::vector<uint32_t> m_queued_events;
+    std::vector<std::function<void()>> m_queued_calls;
 
     friend class GuiTestAccess;
 };

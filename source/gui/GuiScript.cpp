@@ -4,8 +4,12 @@
 //   gui.LoadTexture("briefing")     -- an asynchronous load of a listed texture not yet loaded
 //   gui.ForgetTexture("briefing")   -- releases it
 //
-// Names that are not listed do nothing. Bound functions raise script errors with longjmp: they
-// hold no object with a destructor while they can raise.
+// Names that are not listed do nothing. A level's configuration script calls them on the
+// map-loading task while the main thread draws the loading page: they run on the main thread
+// (`Gui::CallOnMainThread`). Bound functions raise script errors with longjmp: they hold no object
+// with a destructor while they can raise.
+#include <string>
+
 #include "files/ResourceLoader.h"
 #include "gui/Gui.h"
 #include "script/ScriptBinding.h"
@@ -29,18 +33,19 @@ struct GuiScript {
     static void LoadTexture(Gui& self, luaParams& params)
     {
         if (!params.IsString(1)) params.Error("gui.LoadTexture: Wrong parameter 1, expected string!");
-        const char* name = params.GetString(1);
-        GUI_TEXTURE* texture = self.GetTexture(name);
-        if (!texture || texture->texture) return;
-        ResourceLoader* loader = ResourceLoader::getInstance();
-        const uint32_t group = loader ? loader->createLoadGroup(kAnyStream, kAnyStream, true) : 0;
-        self.ReloadTexture(name, true, group);
+        self.CallOnMainThread([&self, name = std::string(params.GetString(1))] {
+            GUI_TEXTURE* texture = self.GetTexture(name.c_str());
+            if (!texture || texture->texture) return;
+            ResourceLoader* loader = ResourceLoader::getInstance();
+            const uint32_t group = loader ? loader->createLoadGroup(kAnyStream, kAnyStream, true) : 0;
+            self.ReloadTexture(name.c_str(), true, group);
+        });
     }
 
     static void ForgetTexture(Gui& self, luaParams& params)
     {
         if (!params.IsString(1)) params.Error("gui.ForgetTexture: Wrong parameter 1, expected string!");
-        self.ForgetTexture(params.GetString(1));
+        self.CallOnMainThread([&self, name = std::string(params.GetString(1))] { self.ForgetTexture(name.c_str()); });
     }
 };
 

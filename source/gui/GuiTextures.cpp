@@ -9,6 +9,7 @@
 // memory events then release and load textures by their classes (releases before loads).
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "files/FileObject.h"
 #include "files/XMLFileObject.h"
@@ -152,22 +153,27 @@ void Gui::UpdateResources(uint32_t event)
 {
     // A texture is released or loaded only where the frame draws from the list: events of other
     // threads (loading tasks, the world's destruction) wait for the next frame.
-    if (MTL::GetMainThreadId() != 0 && !MTL::IsMainThread()) {
-        std::lock_guard<std::mutex> lock(m_event_lock);
-        m_queued_events.push_back(event);
-        return;
-    }
-    ApplyMemoryEvent(event);
+    CallOnMainThread([this, event] { ApplyMemoryEvent(event); });
 }
 
-void Gui::ApplyQueuedMemoryEvents()
+void Gui::CallOnMainThread(std::function<void()> call)
 {
-    std::vector<uint32_t> events;
+    if (MTL::GetMainThreadId() != 0 && !MTL::IsMainThread()) {
+        std::lock_guard<std::mutex> lock(m_event_lock);
+        m_queued_calls.push_back(std::move(call));
+        return;
+    }
+    call();
+}
+
+void Gui::RunQueuedCalls()
+{
+    std::vector<std::function<void()>> calls;
     {
         std::lock_guard<std::mutex> lock(m_event_lock);
-        events.swap(m_queued_events);
+        calls.swap(m_queued_calls);
     }
-    for (uint32_t event : events) ApplyMemoryEvent(event);
+    for (const auto& call : calls) call();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/Gui.h"
 #include "render/Renderer.h"
 #include "scene/Camera.h"
 #include "script/ScriptBinding.h"
@@ -279,6 +280,20 @@ void EffectManager::AdvanceTime(float step)
 
 namespace {
 
+// The order pools are the main thread's (its frames blend them, the GUI's camera adds to them): a
+// level's configuration script, on the map-loading task, has its orders wait for the GUI's next
+// frame. The time scale is the world's clock, which the task owns while it builds the world.
+// A manager deleted meanwhile takes no call.
+template <class Call>
+void OnMainThread(EffectManager& self, Call call)
+{
+    const auto run = [effects = &self, call] {
+        if (EffectManager::GetExisting() == effects) call(*effects);
+    };
+    if (g_gui) g_gui->CallOnMainThread(run);
+    else run();
+}
+
 struct EffectManagerScript {
     static bool Numbers(luaParams& params, int32_t count)
     {
@@ -297,18 +312,18 @@ struct EffectManagerScript {
     {
         if (!params.IsNumber(1) || !params.IsNumber(2))
             params.Error("EffectManager:SetScriptFov: Wrong param! Expected number fov, number fade_in!");
-        self.SetScriptFov(params.GetFloat(1), params.GetFloat(2));
+        OnMainThread(self, [a = params.GetFloat(1), b = params.GetFloat(2)](EffectManager& e) { e.SetScriptFov(a, b); });
     }
     static void ClearScriptFov(EffectManager& self, luaParams& params)
     {
         if (!params.IsNumber(1)) params.Error("EffectManager:ClearScriptFov: Wrong param! Expected number fade_out!");
-        self.ClearScriptFov(params.GetFloat(1));
+        OnMainThread(self, [a = params.GetFloat(1)](EffectManager& e) { e.ClearScriptFov(a); });
     }
     static void SetScriptMotionBlur(EffectManager& self, luaParams& params)
     {
         if (!params.IsNumber(1) || !params.IsNumber(2))
             params.Error("EffectManager:SetScriptMotionBlur: Wrong param! Expected number intensity, number fade_in!");
-        self.SetScriptMotionBlur(params.GetFloat(1), params.GetFloat(2));
+        OnMainThread(self, [a = params.GetFloat(1), b = params.GetFloat(2)](EffectManager& e) { e.SetScriptMotionBlur(a, b); });
     }
 };
 

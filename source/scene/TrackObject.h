@@ -11,8 +11,9 @@
 // gameplay modes, dialogue and effects goes through tvk::CutsceneSeam (CutsceneSeam.h).
 //
 // `SkipCutscene` fast-forwards the world through the active track in 0.25 s steps; the loop is
-// bounded by the track's remaining time plus 5 s, after which the track is stopped, the player's
-// input restored and the fact logged.
+// bounded by the track's remaining time plus 5 s, and by the steps that time takes (a clock
+// scaled to 0 or paused steps 0 s), after which the track is stopped, the player's input restored
+// and the fact logged.
 //
 // Main thread.
 #pragma once

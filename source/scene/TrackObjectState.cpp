@@ -1,5 +1,7 @@
 // TrackObjectState.cpp: the track object's save state, cut-scene queries and skipping, and its
 // script classes.
+#include <cmath>
+
 #include "base/Log.h"
 #include "foundation/scStream.h"
 #include "render/Renderer.h"
@@ -59,23 +61,29 @@ void TrackObject::SkipCutscene()
     world->SetSkipingCutscene(true);
     world->SetTimeSpeed(SKIP_DIVISOR);
     // A track that never ends (a script that restarts it, a player mask nothing clears) must not
-    // hold the frame: the skip runs at most the track's remaining time and some slack.
+    // hold the frame: the skip runs at most the track's remaining time and some slack. A clock
+    // scaled to 0 or paused steps 0 s, so the steps are bounded too: as many as that time takes
+    // at the skip's full step (a slowed clock ends the skip there).
     const float bound = std::max(0.0f, active->GetEndTime() - active->m_tick_count) + SKIP_SLACK;
+    const uint32_t max_steps = uint32_t(std::ceil(bound * SKIP_DIVISOR)) + 1;
     const auto player_free = [] {
         return CutsceneSeam::Player() && CutsceneSeam::Any([](CutsceneSeam& s) { return s.HasPlayerController(); }) &&
                CutsceneSeam::PlayerMaskInput() != ALL_INPUT;
     };
     bool bounded = false;
+    uint32_t steps = 0;
     while (s_active_track_object && !player_free()) {
-        if (world->GetTimeValue() - start > bound) {
+        if (world->GetTimeValue() - start > bound || steps == max_steps) {
             bounded = true;
             break;
         }
         world->AdvanceTimeCutsceneSkip();
+        ++steps;
     }
     if (bounded) {
         if (TrackObject* stuck = s_active_track_object) {
-            LOG("cut-scene skip: track \"%s\" still running after %.2f s; stopped", stuck->GetName(), bound);
+            LOG("cut-scene skip: track \"%s\" still running after %u steps (%.2f s); stopped", stuck->GetName(),
+                steps, world->GetTimeValue() - start);
             stuck->Deactivate();
         }
         CutsceneSeam::ForEach([](CutsceneSeam& s) {

@@ -1,6 +1,7 @@
 // The GUI across threads: `Gui::Init` on a task (as the post-initialisation runs it) while the main
 // thread draws the loading page as soon as the first page exists, with more pages than the page
-// list first reserves; and memory events sent from a loading task, applied by the next frame.
+// list first reserves; and memory events and calls sent from a loading task, applied by the next
+// frame in their order.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -113,6 +114,33 @@ TEST_F(GuiThreads, MemoryEventsFromATaskWaitForTheNextFrame)
     EXPECT_EQ(g_gui->GetLastMemoryEvent(), 5u);
     EXPECT_EQ(g_gui->GetTexture("boot")->texture, nullptr);
     EXPECT_EQ(g_gui->GetTexture("menu")->texture, nullptr);
+}
+
+TEST_F(GuiThreads, CallsFromATaskWaitForTheNextFrameInOrderWithTheMemoryEvents)
+{
+    Gui::Init(&canvas);
+    g_gui->SetCurrentPage("p10", true, true);
+    uint32_t event_seen = Gui::kNoMemoryEvent;
+    std::atomic<bool> sent{false};
+    std::thread loader([&] {
+        g_gui->CallOnMainThread([] { g_gui->SetCurrentPage("p20", true, true); });
+        g_gui->UpdateResources(5);
+        g_gui->CallOnMainThread([&event_seen] { event_seen = g_gui->GetLastMemoryEvent(); });
+        sent = true;
+    });
+    while (!sent) {
+        g_gui->Render();
+        std::this_thread::yield();
+    }
+    loader.join();
+    EXPECT_TRUE(g_gui->IsCurrentPage("p10")) << "nothing changes off the main thread";
+    EXPECT_EQ(event_seen, Gui::kNoMemoryEvent);
+    g_gui->AdvanceTime(0.02f);
+    EXPECT_TRUE(g_gui->IsCurrentPage("p20"));
+    EXPECT_EQ(event_seen, 5u) << "the call after the event ran after it";
+    // On the main thread a call runs at once.
+    g_gui->CallOnMainThread([] { g_gui->SetCurrentPage("p30", true, true); });
+    EXPECT_TRUE(g_gui->IsCurrentPage("p30"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -543,6 +544,24 @@ TEST_F(TrackRecordTest, CountsBeyondTheArraysAndCompiledScriptsAreRefused)
 
 // ---- Skipping
 
+// An active cut-scene for the seam's player: the view goes to a camera at 0 s and comes back at
+// `end`.
+class CutsceneTrackTest : public TrackObjectTest {
+protected:
+    void StartCutscene(PlayerSeam& seam, float end)
+    {
+        seam.player = Add(new MovedProbe());
+        TrackObject* track = NewTrack();
+        auto* camera = Add(new Camera());
+        TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
+        NewKey<KeyPointCameraSwitch>(*track, *switches, 0.0f, camera->GetID());
+        NewKey<KeyPointCameraSwitch>(*track, *switches, end, KeyPointBase::NO_OBJECT);  // hands the view back
+        track->Activate();
+        track->AdvanceTime(0.0f);
+        ASSERT_TRUE(TrackObject::IsCutscene());
+    }
+};
+
 // Starts again whenever it ends: a track that never finishes.
 class RestartingTrack : public TrackObject {
 public:
@@ -553,18 +572,10 @@ public:
     }
 };
 
-TEST_F(TrackObjectTest, SkipCutsceneFastForwardsTheActiveTrack)
+TEST_F(CutsceneTrackTest, SkipCutsceneFastForwardsTheActiveTrack)
 {
     PlayerSeam seam;
-    seam.player = Add(new MovedProbe());
-    TrackObject* track = NewTrack();
-    auto* camera = Add(new Camera());
-    TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);
-    NewKey<KeyPointCameraSwitch>(*track, *switches, 0.0f, camera->GetID());
-    NewKey<KeyPointCameraSwitch>(*track, *switches, 4.0f, KeyPointBase::NO_OBJECT);  // hands the view back
-    track->Activate();
-    track->AdvanceTime(0.0f);
-    ASSERT_TRUE(TrackObject::IsCutscene());
+    ASSERT_NO_FATAL_FAILURE(StartCutscene(seam, 4.0f));
     scene.world.SetTimeSpeed(30.0f);
     const float start = scene.world.GetTimeValue();
     order.clear();
@@ -635,6 +646,35 @@ TEST_F(TrackObjectTest, SkippingATrackThatNeverEndsStopsAtTheBound)
     EXPECT_LE(skipped, 1.0f + TrackObject::SKIP_SLACK + 0.5f);
     EXPECT_EQ(seam.mask, 0u) << "input restored";
     EXPECT_TRUE(log.contains("still running")) << "the stop is logged";
+}
+
+TEST_F(CutsceneTrackTest, SkippingWithAClockThatDoesNotMoveStopsAfterItsSteps)
+{
+    // Every step of the skip is 0 s: the clock scaled to 0, or the world paused (the skip's frame
+    // does not look at the pause). The skip ends after the steps the track's time would take.
+    struct Case {
+        const char* name;
+        float scale;
+        bool paused;
+    };
+    for (const Case& c : {Case{"time scale 0", 0.0f, false}, Case{"world paused", 1.0f, true}}) {
+        SCOPED_TRACE(c.name);
+        tvk::test::LogCapture log;
+        PlayerSeam seam;
+        ASSERT_NO_FATAL_FAILURE(StartCutscene(seam, 2.0f));
+        scene.world.AdvanceTimeCutsceneSkip();  // past the clock's first frame, whose step is kept
+        scene.world.SetTimeScale(c.scale);
+        scene.world.Pause(c.paused);
+        const float start = scene.world.GetTimeValue();
+        TrackObject::SkipCutscene();
+        EXPECT_EQ(scene.world.GetTimeValue(), start) << "no time passed";
+        EXPECT_FALSE(TrackObject::IsCutscene()) << "the track is stopped";
+        EXPECT_EQ(seam.mask, 0u) << "input restored";
+        const uint32_t steps = uint32_t(std::ceil((2.0f + TrackObject::SKIP_SLACK) * TrackObject::SKIP_DIVISOR)) + 1;
+        EXPECT_TRUE(log.contains("still running after " + std::to_string(steps) + " steps")) << "the stop is logged";
+        scene.world.Pause(false);
+        scene.world.SetTimeScale(1.0f);
+    }
 }
 
 }  // namespace
