@@ -65,6 +65,7 @@
 #include "script/ScriptMemory.h"
 #include "script/luaScriptManager.h"
 #include "core/WorldLinks.h"
+#include "scene/Mesh.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 
@@ -108,6 +109,16 @@ constexpr float kLoadingPageStep = 0.02f;
 constexpr uint32_t kClearColor = 0xFF000000u;
 // Where the loading icon is drawn, in screen pixels.
 constexpr float kLoadingIconQuad[8] = {80.0f, 50.0f, 144.0f, 50.0f, 144.0f, 114.0f, 80.0f, 114.0f};
+// The object counts of the profiler's frame report, from the subsystems that own them (the
+// actors' counts stay 0 until actors exist).
+tvk::ProfilerCounts FrameObjectCounts()
+{
+    tvk::ProfilerCounts counts;
+    counts.lastRenderObjects = World::GetLastRenderableObjectsCount();
+    counts.havokMeshes = Mesh::GetHavokActiveMeshesCount();
+    return counts;
+}
+
 constexpr const char* kMPMapList = "Maps/Multiplayer/Maps.def";
 // The map-list pages and the game-mode tag each shows.
 constexpr std::pair<const char*, const char*> kMPMapLists[] = {{"mp_dm", "DM"},   {"mp_tdm", "TDM"}, {"mp_ctf", "CTF"},
@@ -186,6 +197,7 @@ GameCore::GameCore()
     Skip("objectives manager");
     Step("debug texts");
     DebugTexts::Initialize();
+    tvk::SetProfilerCountsSource(&FrameObjectCounts);
     m_grab_screenshots = false;
     Skip("noise system");
     Skip("script remote calls and networked variables");
@@ -298,6 +310,7 @@ GameCore::~GameCore()
     PlayerData::Destroy();
     StepDown("profiler");
     Profiler::Shutdown();
+    tvk::SetProfilerCountsSource(nullptr);
     StepDown("sine tables");
     tvk::FreeSineTables();
     StepDown("script manager");
@@ -489,8 +502,9 @@ int GameCore::MainLoop()
     tvk::EndSection(tvk::profiler_sections::kMainLoop);
     Profiler::ReportFrame();
     tvk::BeginSection(tvk::profiler_sections::kMainLoop);
-    // The per-frame counters of the actors and meshes are cleared here too once they exist.
+    // The counts the report just showed start again (the actors' too once they exist).
     World::ResetLastRenderableObjectsCount();
+    Mesh::ResetHavokActiveMeshesCount();
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) m_input_interface->Poll();

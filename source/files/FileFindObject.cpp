@@ -44,11 +44,12 @@ bool FileFindObject::WildcardMatchedName(const char* pattern, const char* name)
     return FileLibrary::WildcardMatchedName(pattern, name);
 }
 
-bool FileFindObject::Found(const std::string& name, int64_t writeTimeNs)
+bool FileFindObject::Found(const std::string& name, int64_t writeTime)
 {
     if (name.size() >= sizeof m_info.name) return false;
     std::memcpy(m_info.name, name.c_str(), name.size() + 1);
-    uint64_t fileTime = writeTimeNs > 0 ? kFileTimeOf1970 + uint64_t(writeTimeNs) / 100 : 0;
+    // Both count 100-ns units; the latest file time of the file layer fits after the offset.
+    uint64_t fileTime = writeTime > 0 ? kFileTimeOf1970 + uint64_t(writeTime) : 0;
     m_info.write_time_low = uint32_t(fileTime);
     m_info.write_time_high = uint32_t(fileTime >> 32);
     m_info.reserved = 0;
@@ -87,7 +88,7 @@ const FFOInfo* FileFindObject::FindNext()
     }
     while (m_next_entry < m_entries.size()) {
         const tvk::platform::DirectoryEntry& entry = m_entries[m_next_entry++];
-        if (Accepts(entry) && Found(entry.name, entry.write_time_ns)) return &m_info;
+        if (Accepts(entry) && Found(entry.name, entry.write_time)) return &m_info;
     }
     m_type = FFOST_FINISHED;
     m_entries.clear();

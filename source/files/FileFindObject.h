@@ -49,7 +49,7 @@ public:
     static bool WildcardMatchedName(const char* pattern, const char* name);
 
 private:
-    bool Found(const std::string& name, int64_t writeTimeNs);
+    bool Found(const std::string& name, int64_t writeTime);
     bool Accepts(const tvk::platform::DirectoryEntry& entry) const;
 
     FFOSearchType m_type;

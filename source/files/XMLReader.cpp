@@ -33,6 +33,7 @@ constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
 inline bool Is(char c, uint8_t cls) { return (kClasses[uint8_t(c)] & cls) != 0; }
 
 const char kEmptyText[] = "";
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The first `c` in [from, end), or null.
 inline const char* FindByte(const char* from, const char* end, char c)
@@ -98,6 +99,9 @@ uint32_t XMLReader::ReadDocument(XMLClass& document)
         return code | uint32_t(std::min<size_t>(Offset(), kXmlErrorOffsetMask));
     };
 
+    // Editors and XML writers often start a UTF-8 file with the byte-order mark; anywhere else
+    // those bytes are text.
+    if (m_end - m_cursor >= 3 && std::memcmp(m_cursor, kByteOrderMark, 3) == 0) m_cursor += 3;
     SkipBlanks();
     if (m_end - m_cursor < 5 || std::memcmp(m_cursor, "<?xml", 5) != 0) return fail(kXmlErrorNoDeclaration);
     const char* after = m_cursor + 5;

@@ -20,6 +20,7 @@ public:
     XMLReader(const char* text, size_t size, uint32_t flags, XMLArena* arena);
 
     // The whole document into `document` (empty): 0, or an error code | the offset of the failure.
+    // A UTF-8 byte-order mark at the first byte is skipped.
     uint32_t ReadDocument(XMLClass& document);
     // One element into `element` (empty); the cursor is on its name (checked). 0 or an error code.
     uint32_t ReadElement(XMLElement& element, int depth);

@@ -1,5 +1,8 @@
 #include "materials/ModuleTransparency.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "materials/ShaderLighting.h"
 
 using tvk::ParamForm;
@@ -13,9 +16,12 @@ const char* const kModes[] = {"solid", "alpha", "add", "mul"};
 
 float CurrentAlphaTestValue(int32_t test, float blend)
 {
-    constexpr float kByte = 255.0f;
-    if (!(blend > 0.0f)) return float(test) / kByte;
-    return float(test) / blend / kByte;
+    constexpr double kByte = 255.0;
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    // In double, a tiny or denormal blend value cannot overflow the quotient; only the result,
+    // which may still exceed the float range, is clamped to it.
+    const double divisor = blend > 0.0f ? double(blend) : 1.0;
+    return float(std::clamp(double(test) / divisor / kByte, -kLargest, kLargest));
 }
 
 tvk::ParamRows<ModuleTransparency> ModuleTransparency::Rows()

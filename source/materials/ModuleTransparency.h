@@ -20,7 +20,8 @@ struct TransparencyValues {
 };
 
 // The current alpha test value of a test value (0 to 255) and a blend value: test ÷ blend ÷ 255;
-// a blend value of 0 or less counts as 1, so the value stays finite.
+// a blend value of 0 or less (or NaN) counts as 1, and a quotient beyond the float range is the
+// largest float of its sign, so the value is finite for every input.
 float CurrentAlphaTestValue(int32_t test, float blend);
 
 class ModuleTransparency final

@@ -8,55 +8,56 @@ namespace tvk::platform {
 
 namespace {
 
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr int64_t kFineRacyWindowNs = 50'000'000;
-constexpr int64_t kCoarseRacyWindowNs = 2'000'000'000;
+constexpr int64_t kUnitsPerSecond = 10'000'000;
+constexpr int64_t kNsPerUnit = 100;
+constexpr int64_t kFineRacyWindow = kUnitsPerSecond / 20;
+constexpr int64_t kCoarseRacyWindow = 2 * kUnitsPerSecond;
 
 }  // namespace
 
-int64_t TimespecToNs(const struct timespec& t)
+int64_t TimespecToFileTime(const struct timespec& t)
 {
     constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
     constexpr int64_t kEarliest = std::numeric_limits<int64_t>::min();
-    // Whole seconds beyond these overflow once the nanoseconds are added.
-    if (int64_t(t.tv_sec) >= kLatest / kNsPerSecond) return kLatest;
-    if (int64_t(t.tv_sec) <= kEarliest / kNsPerSecond) return kEarliest;
-    return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+    // Whole seconds beyond these overflow once the fraction is added.
+    if (int64_t(t.tv_sec) >= kLatest / kUnitsPerSecond) return kLatest;
+    if (int64_t(t.tv_sec) <= kEarliest / kUnitsPerSecond) return kEarliest;
+    return int64_t(t.tv_sec) * kUnitsPerSecond + int64_t(t.tv_nsec) / kNsPerUnit;
 }
 
-int64_t NowNs()
+int64_t NowFileTime()
 {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    return TimespecToNs(now);
+    return TimespecToFileTime(now);
 }
 
-bool WithinRacyWindow(int64_t changed_ns, int64_t observed_ns)
+bool WithinRacyWindow(int64_t changed_time, int64_t observed_time)
 {
-    int64_t window = changed_ns % kNsPerSecond == 0 ? kCoarseRacyWindowNs : kFineRacyWindowNs;
+    int64_t window = changed_time % kUnitsPerSecond == 0 ? kCoarseRacyWindow : kFineRacyWindow;
     // Compared without a difference that could overflow at the clamped ends.
-    if (observed_ns < std::numeric_limits<int64_t>::min() + window) return true;
-    return changed_ns > observed_ns - window;
+    if (observed_time < std::numeric_limits<int64_t>::min() + window) return true;
+    return changed_time > observed_time - window;
 }
 
 bool FileStamp::SameVersion(const FileStamp& earlier, const FileStamp& now)
 {
     bool same = earlier.size >= 0 && earlier.device == now.device && earlier.inode == now.inode &&
-                earlier.size == now.size && earlier.modified_ns == now.modified_ns &&
-                earlier.changed_ns == now.changed_ns;
-    return same && !WithinRacyWindow(earlier.changed_ns, earlier.taken_ns);
+                earlier.size == now.size && earlier.modified_time == now.modified_time &&
+                earlier.changed_time == now.changed_time;
+    return same && !WithinRacyWindow(earlier.changed_time, earlier.taken_time);
 }
 
 bool TakeFileStamp(const std::string& path, FileStamp& stamp)
 {
-    stamp.taken_ns = NowNs();
+    stamp.taken_time = NowFileTime();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
     stamp.device = uint64_t(st.st_dev);
     stamp.inode = uint64_t(st.st_ino);
     stamp.size = int64_t(st.st_size);
-    stamp.modified_ns = TimespecToNs(st.st_mtim);
-    stamp.changed_ns = TimespecToNs(st.st_ctim);
+    stamp.modified_time = TimespecToFileTime(st.st_mtim);
+    stamp.changed_time = TimespecToFileTime(st.st_ctim);
     return true;
 }
 

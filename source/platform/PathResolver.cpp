@@ -36,8 +36,8 @@ struct Item {
 
 struct Listing {
     bool exists = false;
-    int64_t mtime_ns = 0;
-    int64_t listed_at_ns = 0;
+    int64_t mtime = 0;
+    int64_t listed_at = 0;
     std::vector<Item> items;  // sorted by folded name, then by name
 };
 
@@ -58,10 +58,10 @@ Cache& TheCache()
 ListingPtr ReadListing(const std::string& directory)
 {
     auto listing = std::make_shared<Listing>();
-    listing->listed_at_ns = NowNs();
+    listing->listed_at = NowFileTime();
     struct stat st;
     if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return listing;
-    listing->mtime_ns = TimespecToNs(st.st_mtim);
+    listing->mtime = TimespecToFileTime(st.st_mtim);
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return listing;
     listing->exists = true;
@@ -93,10 +93,10 @@ bool IsStale(const std::string& directory, const Listing& listing)
     bool exists = ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (exists != listing.exists) return true;
     if (!exists) return false;
-    int64_t mtime = TimespecToNs(st.st_mtim);
+    int64_t mtime = TimespecToFileTime(st.st_mtim);
     // A listing read less than a time-stamp tick after its folder changed may miss a later change
     // that leaves the folder's time stamp as it was; it is read again on a miss.
-    return mtime != listing.mtime_ns || WithinRacyWindow(mtime, listing.listed_at_ns);
+    return mtime != listing.mtime || WithinRacyWindow(mtime, listing.listed_at);
 }
 
 ListingPtr GetListing(const std::string& directory, bool recheck)
@@ -274,7 +274,8 @@ bool PathResolver::ListDirectory(std::string_view name, std::vector<DirectoryEnt
             if (!listed.insert(item.folded).second) continue;
             DirectoryEntry entry = item.entry;
             struct stat st;
-            if (::stat((directory + "/" + entry.name).c_str(), &st) == 0) entry.write_time_ns = TimespecToNs(st.st_mtim);
+            if (::stat((directory + "/" + entry.name).c_str(), &st) == 0)
+                entry.write_time = TimespecToFileTime(st.st_mtim);
             entries.push_back(std::move(entry));
         }
     }

@@ -42,10 +42,9 @@ enum class PathRoot { Data, User };
 inline constexpr std::string_view kTemporaryFilePrefix = ".tvk-tmp-";
 
 struct DirectoryEntry {
-    std::string name;        // as on disk
+    std::string name;  // as on disk
     bool is_directory;
-    int64_t write_time_ns;   // last modification, nanoseconds since 1970 (set by ListDirectory; see
-                             // FileStamp.h for the range)
+    int64_t write_time;  // last modification, a file time (FileStamp.h; set by ListDirectory)
 };
 
 class PathResolver {

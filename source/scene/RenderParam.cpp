@@ -80,8 +80,12 @@ float RenderParam::Weight(float d2, float range)
 {
     // A volume without a size is felt only where it stands.
     if (!(range > 0.0f)) return d2 == 0.0f ? 1.0f + MIN_WEIGHT : MIN_WEIGHT;
-    const float ratio = d2 / (range * range);
-    return float(std::exp(kLogHalf * double(ratio))) + MIN_WEIGHT;
+    // In double the square of any positive float range is above 0 (in float a range below about
+    // 1e-19 squares to 0, and the volume's own place gave 0/0). An infinite distance to an
+    // infinite range, or a distance that is not a number, counts as far.
+    const double ratio = double(d2) / (double(range) * double(range));
+    if (std::isnan(ratio)) return MIN_WEIGHT;
+    return float(std::exp(kLogHalf * ratio)) + MIN_WEIGHT;
 }
 
 void RenderParam::SumBegin()

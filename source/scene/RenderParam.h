@@ -7,7 +7,8 @@
 // Range, and a small share however far). The world's render pass sums the volumes (`SumBegin`,
 // `Sum` for each, `SumEnd`); the weighted means stay in the class's statics between frames and are
 // handed to the renderer's post filters. A Range of 0 or less counts as infinitely small: the
-// volume then weighs 0.001 anywhere but at its own position, where it weighs 1.001. Gameplay code
+// volume then weighs 0.001 anywhere but at its own position, where it weighs 1.001. Every range
+// and squared distance gives a weight from 0.001 to 1.001, so the blend is never 0/0. Gameplay code
 // takes the depth of field or the HDR values over for a while with the two switches.
 //
 // Main thread.

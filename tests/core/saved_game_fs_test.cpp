@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -207,20 +208,34 @@ TEST_F(SavedGameListTest, NegativeIdentifiersAreNotListedAndTheNextNeverOverflow
     }
 }
 
-TEST_F(SavedGameListTest, FarTimesAreClampedNotWrapped)
+TEST_F(SavedGameListTest, FarTimesListTheFilesOwnDate)
 {
-    const time_t year2400 = 13569465600;  // 2400-01-01 00:00:00 UTC
-    Put("future.qes", SavedGameFile("future", "m", 1, 2), year2400);
-    m_list.Refresh();
-    ASSERT_EQ(m_list.GetEntryCount(), 1);
-    // The latest time the file layer can carry (2262-04-11 23:47:16 UTC), in local time.
-    time_t latest = INT64_MAX / 1000000000;
-    struct tm local;
-    localtime_r(&latest, &local);
-    const SavedGameTime* time = m_list.GetTime(0);
-    EXPECT_EQ(time->year, local.tm_year + 1900);
-    EXPECT_EQ(time->month, local.tm_mon + 1);
-    EXPECT_EQ(time->day, local.tm_mday);
+    // Noon UTC, so that the date is the same in every time zone but the farthest; the dates of
+    // 2262 and later once stopped at the nanosecond count's end, 4/11/2262.
+    const time_t times[] = {
+        1700049600,   // 2023-11-15
+        9223416000,   // 2262-04-12, just past that end
+        13569508800,  // 2400-01-01
+        14201092800,  // 2420-01-06
+    };
+    for (time_t when : times) {
+        // The same file written again with another date.
+        Put("far.qes", SavedGameFile("far", "m", 1, 2), when);
+        m_list.Refresh();
+        ASSERT_EQ(m_list.GetEntryCount(), 1) << when;
+        struct tm local;
+        ASSERT_NE(localtime_r(&when, &local), nullptr);
+        const SavedGameTime* time = m_list.GetTime(0);
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->year, local.tm_year + 1900) << when;
+        EXPECT_EQ(time->month, local.tm_mon + 1) << when;
+        EXPECT_EQ(time->day, local.tm_mday) << when;
+        EXPECT_EQ(time->hour, local.tm_hour) << when;
+        char date[32], expected[32];
+        m_list.GetDateString(0, date, sizeof date);
+        std::snprintf(expected, sizeof expected, "%d/%d/%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+        EXPECT_STREQ(date, expected) << when;
+    }
 }
 
 // Counts the bytes the file layer reads (and the opens and sizes it records) while it lives.

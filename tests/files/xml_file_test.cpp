@@ -34,6 +34,16 @@ TEST_F(XmlFileObjectTest, LoadsALooseFileAndKeepsItsNormalisedName)
     EXPECT_TRUE(log.messages().empty());
 }
 
+TEST_F(XmlFileObjectTest, LoadsAFileThatStartsWithAByteOrderMark)
+{
+    roots.data().write("Templates/marked.xml", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<page n='\xC3\xA9'/>");
+    tvk::test::LogCapture log;
+    XMLFileObject file("templates\\marked.xml", false);
+    ASSERT_NE(file.GetXML(), nullptr);
+    EXPECT_EQ(tvk::test::DumpXmlDocument(*file.GetXML()), "page(n=\"\xC3\xA9\")");
+    EXPECT_TRUE(log.messages().empty());
+}
+
 TEST_F(XmlFileObjectTest, LoadsAnArchiveMember)
 {
     const std::string text = tvk::test::MakeTemplateDocument(40000, 3);

@@ -68,6 +68,10 @@ TEST(XmlReader, AcceptsTheDialectAndBuildsTheTree)
         {"a comment may hold '<' and dashes", "<?xml?><a><!-- <b> -- x ---></a>", tvk::kXmlKeepComments,
          "a[<!-- <b> -- x --->]"},
         {"a zero byte ends the text", std::string("<?xml?><a/>\0<junk", 17), 0, "a"},
+        {"a leading UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a/>", 0,
+         "a"},
+        {"a byte-order mark and blanks", "\xEF\xBB\xBF \r\n<?xml?>\n<a x='1'/>", 0, "a(x=\"1\")"},
+        {"a byte-order mark in text is text", "<?xml?><s>\xEF\xBB\xBFx</s>", 0, "s{\xEF\xBB\xBFx}"},
     };
     for (const Case& c : cases) {
         XMLClass document;
@@ -119,6 +123,11 @@ TEST(XmlReader, ReportsErrorCodesWithOffsets)
         {"closing quote missing", "<?xml?><a x = 'v/>", tvk::kXmlErrorQuoteOpen, 14},
         {"closing quote of the other kind", "<?xml?><a x=\"v'/>", tvk::kXmlErrorQuoteOpen, 12},
         {"a zero byte cuts the element", std::string("<?xml?><a>\0</a>", 15), tvk::kXmlErrorNotClosed, 10},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", tvk::kXmlErrorNoDeclaration, 3},
+        {"a byte-order mark after blanks", " \xEF\xBB\xBF<?xml?><a/>", tvk::kXmlErrorNoDeclaration, 1},
+        {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF<?xml?><a/>", tvk::kXmlErrorNoDeclaration, 3},
+        {"a byte-order mark cut short", "\xEF\xBB<?xml?><a/>", tvk::kXmlErrorNoDeclaration, 0},
+        {"a byte-order mark before the root", "<?xml?>\xEF\xBB\xBF<a/>", tvk::kXmlErrorNotClosed, 7},
     };
     for (const Case& c : cases) {
         XMLClass document;

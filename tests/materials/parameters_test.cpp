@@ -2,6 +2,7 @@
 // platform filter, current colours and the module transforms.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -319,6 +320,44 @@ TEST_F(MaterialParameters, TransparencyDerivesItsCurrentValuesAndNeverDividesByZ
     material->SetParameter("TransparencyLayer", "4095");
     EXPECT_FLOAT_EQ(material->GetCurrentTransparencyLayer(), 1.0f);
     EXPECT_EQ(material->GetTransparencyLayer(), 4095);
+}
+
+TEST_F(MaterialParameters, TheAlphaTestValueIsFiniteForEveryBlendValue)
+{
+    // Blend values from tiny to huge, denormal, infinite and not a number, for the transparency's
+    // test value and for the fur's: test ÷ blend ÷ 255 where that fits a float, else the largest
+    // float of its sign; a blend value that is not above 0 counts as 1.
+    constexpr double kLargest = FLT_MAX;
+    struct Case {
+        const char* test;
+        const char* blend;
+        double expected;
+    };
+    const Case cases[] = {
+        {"128", "1e-38", 128.0 / 255.0 / double(1e-38f)},  // denormal; the float quotient overflows
+        {"128", "1e-30", 128.0 / 255.0 / double(1e-30f)},
+        {"255", "1.4e-45", kLargest},  // the smallest denormal
+        {"-255", "1.4e-45", -kLargest},
+        {"128", "3e38", 128.0 / 255.0 / double(3e38f)},
+        {"128", "inf", 0.0},
+        {"128", "-inf", 128.0 / 255.0},
+        {"128", "nan", 128.0 / 255.0},
+        {"128", "-1e-38", 128.0 / 255.0},
+    };
+    Ref material = Make();
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.test) + " / " + c.blend;
+        material->SetParameter("AlphaTestValue", c.test);
+        material->SetParameter("AlphaBlendValue", c.blend);
+        material->SetParameter("FurAlphaTestValue", c.test);
+        material->SetParameter("FurAlphaBlendValue", c.blend);
+        const float transparency = material->GetCurrentAlphaTestValue();
+        const float fur = material->GetModuleFur()->GetCurrentFurAlphaTestValue();
+        EXPECT_TRUE(std::isfinite(transparency)) << what;
+        EXPECT_TRUE(std::isfinite(fur)) << what;
+        EXPECT_FLOAT_EQ(transparency, float(c.expected)) << what;
+        EXPECT_FLOAT_EQ(fur, float(c.expected)) << what;
+    }
 }
 
 TEST_F(MaterialParameters, UVTransformRowsFollowTheModeAndTime)

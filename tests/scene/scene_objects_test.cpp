@@ -3,6 +3,7 @@
 // script classes of every scene object (values, colour views, error texts).
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -198,6 +199,37 @@ TEST_F(Volumes, AVolumeWithoutRangeWeighsAlmostNothingButWhereItStands)
     At(5.0f, 0.0f, 20.0f);
     Blend(VECTOR3(0.0f));
     EXPECT_FALSE(std::isnan(RenderParam::GetBlend()[RenderParamValues::DOF_MIN_DEPTH]));
+    EXPECT_NEAR(RenderParam::GetBlend()[RenderParamValues::DOF_MIN_DEPTH], (1.001f * 10.0f + 0.001f * 20.0f) / 1.002f,
+                1e-4f);
+}
+
+TEST_F(Volumes, WeightsAreFiniteForEveryRangeAndDistance)
+{
+    // Ranges whose square is 0 or infinite in single precision, denormal ones, and ones that are
+    // not numbers, each at distances from 0 to infinite.
+    const float ranges[] = {1e-30f, 1e-40f, 1e-45f, FLT_MIN, 1.0f,  1e19f, 1e30f,
+                            FLT_MAX, INFINITY, NAN,   0.0f,    -1e-30f, -INFINITY};
+    const float distances[] = {0.0f, 1e-40f, 1e-30f, 1.0f, 1e30f, FLT_MAX, INFINITY, NAN};
+    for (float range : ranges)
+        for (float d2 : distances) {
+            const float w = RenderParam::Weight(d2, range);
+            EXPECT_TRUE(std::isfinite(w)) << range << " " << d2;
+            EXPECT_GE(w, RenderParam::MIN_WEIGHT) << range << " " << d2;
+            EXPECT_LE(w, 1.0f + RenderParam::MIN_WEIGHT) << range << " " << d2;
+            if (d2 == 0.0f) EXPECT_EQ(w, 1.0f + RenderParam::MIN_WEIGHT) << range << ": at the volume";
+        }
+    EXPECT_FLOAT_EQ(RenderParam::Weight(1e-30f, 1e-15f), 0.501f) << "one half at a tiny Range";
+    EXPECT_FLOAT_EQ(RenderParam::Weight(1e30f, 1e30f), 1.001f) << "within a huge Range";
+}
+
+TEST_F(Volumes, ATinyVolumeSeenFromItsOwnPlaceBlendsFiniteValues)
+{
+    At(0.0f, 1e-30f, 10.0f);
+    At(5.0f, 1e-30f, 20.0f);
+    Blend(VECTOR3(0.0f));
+    EXPECT_FLOAT_EQ(RenderParam::GetSum(), 1.002f);
+    for (int i = 0; i < RenderParamValues::kCount; ++i)
+        EXPECT_TRUE(std::isfinite(RenderParam::GetBlend()[i])) << i;
     EXPECT_NEAR(RenderParam::GetBlend()[RenderParamValues::DOF_MIN_DEPTH], (1.001f * 10.0f + 0.001f * 20.0f) / 1.002f,
                 1e-4f);
 }
