@@ -57,7 +57,7 @@ inline void NetWritePosition(bdBitBuffer& buffer, const VECTOR3& p)
 }
 inline bool NetReadPosition(bdBitBuffer& buffer, VECTOR3& p)
 {
-    float values[3] = {p.x, p.y, p.z};
+    float values[3] = {};
     buffer.readRangedFloat32s(values, s_position_ranges);
     p = VECTOR3(values[0], values[1], values[2]);
     return !buffer.HasReadError();

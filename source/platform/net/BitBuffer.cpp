@@ -18,6 +18,13 @@ uint32_t RangeFloatSteps(float min, float max, float precision, bool* overflow)
     return uint32_t(steps);
 }
 
+uint32_t QuantiseByDivision(double offset, const FloatRange& range)
+{
+    const double step = offset / range.precision_d + 0.5;
+    // The step is never negative, so its floor is its truncation.
+    return step >= range.steps_d ? range.steps : (step > 0.0 ? uint32_t(int64_t(step)) : 0u);
+}
+
 BitBuffer::BitBuffer(bool type_checked, size_t max_bytes)
     : m_words(kPaddingWords), m_max_bytes(max_bytes), m_type_checked(type_checked)
 {

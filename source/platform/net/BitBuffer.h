@@ -70,7 +70,7 @@ struct FloatRange {
         : min(lo), max(hi), precision(step), steps(RangeFloatSteps(lo, hi, step)), bits(RangeBits(steps)),
           mask(bits ? uint32_t(0xFFFFFFFFu >> (32 - bits)) : 0u), min_d(lo), max_d(hi),
           precision_d(steps ? double(step) : 0.0), inverse_precision_d(steps ? 1.0 / double(step) : 0.0),
-          steps_d(steps), clear_of_whole_d(0.5 - steps_d * 0x1p-49)
+          steps_d(steps), top_guess_d(steps_d + 0.75), clear_of_whole_d(0.5 - steps_d * 0x1p-49)
     {
     }
     bool Is(float lo, float hi, float step) const { return lo == min && hi == max && step == precision; }
@@ -88,33 +88,35 @@ struct FloatRange {
     double precision_d = 0.0;
     double inverse_precision_d = 0.0;
     double steps_d = 0.0;
+    double top_guess_d = 0.75;  // the highest guess taken (see QuantiseRangedFloat)
     // How far from half way between two whole numbers a reciprocal's guess may lie and still be
     // trusted (see QuantiseRangedFloat).
     double clear_of_whole_d = 0.5;
 };
 
+// The division that decides a step where the reciprocal's guess cannot (see QuantiseRangedFloat).
+[[gnu::cold, gnu::noinline]] uint32_t QuantiseByDivision(double offset, const FloatRange& range);
+
 // The step a value is sent as: floor((clamped v - min) / precision + 0.5) in double precision, at
 // most the top step; NaN sends 0.
 [[gnu::always_inline]] inline uint32_t QuantiseRangedFloat(float v, const FloatRange& range)
 {
-    if (!range.steps) return 0;
-    // Clamped without branches; NaN stays NaN.
+    // Clamped without branches; NaN fails both comparisons and becomes min, step 0.
     const double value = double(v);
-    const double low = value < range.min_d ? range.min_d : value;
-    const double clamped = range.max_d < low ? range.max_d : low;
-    const double offset = clamped - range.min_d;
+    const double low = value > range.min_d ? value : range.min_d;
+    const double offset = (low < range.max_d ? low : range.max_d) - range.min_d;
     // A division costs as much as the rest together. Multiplying by the reciprocal lands within a
     // few units in the last place of the quotient's value, so wherever that value is clear of a
     // whole number by far more than that (2^-49 of the top step), both have the same floor; near
-    // a whole number, past the top step, and for NaN the division decides.
-    const double guess = offset * range.inverse_precision_d + 0.5;
-    if (guess > 0.0 && guess < range.steps_d) {
-        const double whole = double(int64_t(guess));
-        if (std::fabs(guess - whole - 0.5) < range.clear_of_whole_d) return uint32_t(whole);
-    }
-    const double step = offset / range.precision_d + 0.5;
-    // The step is never negative, so its floor is its truncation.
-    return step >= range.steps_d ? range.steps : (step > 0.0 ? uint32_t(int64_t(step)) : 0u);
+    // a whole number the division decides. A guess three quarters of a step past the top step
+    // stands for the top step (the quotient is past it however the guess is off), which also
+    // keeps the guess within the integers.
+    const double uncapped = offset * range.inverse_precision_d + 0.5;
+    const double guess = uncapped < range.top_guess_d ? uncapped : range.top_guess_d;
+    const int64_t step = int64_t(guess);
+    if (std::fabs(guess - double(step) - 0.5) >= range.clear_of_whole_d) [[unlikely]]
+        return QuantiseByDivision(offset, range);
+    return uint32_t(step);
 }
 
 class BitBuffer {
@@ -168,19 +170,29 @@ public:
     template <size_t N>
     bool writeRangedFloat32s(const float (&values)[N], const FloatRange (&ranges)[N])
     {
-        const unsigned tag_bits = m_type_checked ? kTagBits : 0;
-        size_t total = 0;
+        size_t total = m_type_checked ? N * kTagBits : 0;
         TVK_UNROLL_RUN
-        for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
+        for (size_t i = 0; i < N; ++i) total += ranges[i].bits;
         // Near the end, or failed already: one by one, which fails where single writes would.
-        if (m_write_error || m_write_bits + total > m_max_bytes * 8) return WriteOneByOne(values, ranges, N);
+        if (m_write_error || m_write_bits + total > m_max_bytes * 8) {
+            // Through a copy, as for reads.
+            float written[N];
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) written[i] = values[i];
+            return WriteOneByOne(written, ranges, N);
+        }
         const size_t last_word = (m_write_bits + total) >> 5;
         if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
         WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
-        TVK_UNROLL_RUN
-        for (size_t i = 0; i < N; ++i) {
-            if (tag_bits) cursor.Put(uint32_t(NetDataType::RangeFloat32), tag_bits);
-            cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
+        if (m_type_checked) {
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) {
+                cursor.Put(uint32_t(NetDataType::RangeFloat32), kTagBits);
+                cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
+            }
+        } else {
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
         }
         m_write_bits = cursor.bits;
         m_pending = cursor.pending;
@@ -209,34 +221,39 @@ public:
         v = float(range.min_d + double(q) * range.precision_d);
         return true;
     }
-    // Reads a run written by `writeRangedFloat32s`, with the outcome of reading them one by one.
+    // Reads a run written by `writeRangedFloat32s`: it succeeds or fails as reading the values one
+    // by one would (on failure the values are not to be used).
     template <size_t N>
     bool readRangedFloat32s(float (&values)[N], const FloatRange (&ranges)[N])
     {
-        const unsigned tag_bits = m_type_checked ? kTagBits : 0;
-        size_t total = 0;
+        size_t total = m_type_checked ? N * kTagBits : 0;
         TVK_UNROLL_RUN
-        for (size_t i = 0; i < N; ++i) total += tag_bits + ranges[i].bits;
-        if (m_read_error || total > m_write_bits - m_read_bits) return ReadOneByOne(values, ranges, N);
+        for (size_t i = 0; i < N; ++i) total += ranges[i].bits;
+        if (m_read_error || total > m_write_bits - m_read_bits) {
+            // Through a copy, so that the caller's values never have their address taken and can
+            // stay in registers on the fast path.
+            float read[N] = {};
+            const bool ok = ReadOneByOne(read, ranges, N);
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) values[i] = read[i];
+            return ok;
+        }
         const uint8_t* bytes = Bytes();
         size_t bits = m_read_bits;
-        TVK_UNROLL_RUN
-        for (size_t i = 0; i < N; ++i) {
-            const FloatRange& range = ranges[i];
-            if (tag_bits && TakeBits(bytes, bits, tag_bits) != uint32_t(NetDataType::RangeFloat32)) {
-                m_read_bits = bits;
-                return FailRead();
+        // The run is read whole and judged once: a wrong tag or a step above the top fails it.
+        bool ok = true;
+        if (m_type_checked) {
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) {
+                ok &= TakeBits(bytes, bits, kTagBits) == uint32_t(NetDataType::RangeFloat32);
+                ok &= TakeStep(bytes, bits, ranges[i], values[i]);
             }
-            const uint32_t q = uint32_t(LoadWord(bytes + (bits >> 3)) >> (bits & 7)) & range.mask;
-            bits += range.bits;
-            if (q > range.steps) {
-                m_read_bits = bits;
-                return FailRead();
-            }
-            values[i] = float(range.min_d + double(q) * range.precision_d);
+        } else {
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) ok &= TakeStep(bytes, bits, ranges[i], values[i]);
         }
         m_read_bits = bits;
-        return true;
+        return ok || FailRead();
     }
     // Reads a string into `out` (`size` bytes, at least 1): characters beyond size - 1 are read
     // and dropped, and the output is always terminated. False on a read error (the output then
@@ -279,18 +296,37 @@ private:
             const size_t word = bits >> 5;
             const unsigned shift = unsigned(bits & 31);
             const uint64_t p = pending | (uint64_t(value) << shift);
-            words[word] = LittleEndian(uint32_t(p));
-            words[word + 1] = LittleEndian(uint32_t(p >> 32));
-            pending = shift + count >= 32 ? p >> 32 : p;
+            StoreWords(words + word, p);
             bits += count;
+            // Once the word is full the next one is pending: shifted by 32, else by 0.
+            pending = p >> ((shift + count) & 32);
         }
     };
+    // Two words in byte order; on a little-endian machine one unaligned store.
+    [[gnu::always_inline]] static void StoreWords(uint32_t* at, uint64_t p)
+    {
+        if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
+            at[0] = LittleEndian(uint32_t(p));
+            at[1] = LittleEndian(uint32_t(p >> 32));
+        } else {
+            std::memcpy(at, &p, sizeof p);
+        }
+    }
     // `count` bits at the bit `bits` (advanced past them), unchecked.
     [[gnu::always_inline]] static uint32_t TakeBits(const uint8_t* bytes, size_t& bits, unsigned count)
     {
         const uint64_t word = LoadWord(bytes + (bits >> 3)) >> (bits & 7);
         bits += count;
         return uint32_t(count == 32 ? word : word & ((uint64_t(1) << count) - 1));
+    }
+    // A ranged float's step at the bit `bits` (advanced past it), unchecked but for the top step.
+    [[gnu::always_inline]] static bool TakeStep(const uint8_t* bytes, size_t& bits, const FloatRange& range,
+                                                float& value)
+    {
+        const uint32_t q = uint32_t(LoadWord(bytes + (bits >> 3)) >> (bits & 7)) & range.mask;
+        bits += range.bits;
+        value = float(range.min_d + double(q) * range.precision_d);
+        return q <= range.steps;
     }
 
     // The storage is 32-bit words holding the bytes in order, so that the hot paths' stores cannot

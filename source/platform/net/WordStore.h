@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace tvk::net {
 
@@ -21,7 +23,7 @@ public:
     WordStore& operator=(const WordStore& other)
     {
         if (this == &other) return *this;
-        m_heap.clear();
+        m_heap.reset();
         m_size = 0;
         m_data = m_inline;
         resize(other.m_size);
@@ -38,9 +40,8 @@ public:
             std::copy(other.m_inline, other.m_inline + m_size, m_inline);
             m_data = m_inline;
         } else {
-            m_data = m_heap.data();
+            m_data = m_heap.get();
         }
-        other.m_heap.clear();
         other.m_size = 0;
         other.m_data = other.m_inline;
         return *this;
@@ -58,16 +59,25 @@ public:
         if (count <= kInlineWords && m_data == m_inline) {
             std::fill(m_inline + m_size, m_inline + count, 0u);
         } else {
-            if (m_data == m_inline) m_heap.assign(m_inline, m_inline + m_size);
-            m_heap.resize(count, 0u);
-            m_data = m_heap.data();
+            // A zeroed block: large ones come as fresh pages that are zero already, so growing
+            // writes only the words it keeps.
+            HeapWords grown(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+            if (!grown) throw std::bad_alloc();
+            std::copy(m_data, m_data + m_size, grown.get());
+            m_heap = std::move(grown);
+            m_data = m_heap.get();
         }
         m_size = count;
     }
 
 private:
+    struct FreeWords {
+        void operator()(uint32_t* words) const { std::free(words); }
+    };
+    using HeapWords = std::unique_ptr<uint32_t[], FreeWords>;
+
     uint32_t m_inline[kInlineWords];
-    std::vector<uint32_t> m_heap;
+    HeapWords m_heap;
     uint32_t* m_data = m_inline;
     size_t m_size = 0;
 };
