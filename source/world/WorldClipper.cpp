@@ -31,13 +31,6 @@ bool Overlap(const BOUNDING_VOLUME* box, const BOUNDING_VOLUME* other)
     return !box || !other || mtBoxBoxIntersect(box->min, box->max, other->min, other->max);
 }
 
-// mtBoxBoxIntersect's answer, every bound compared.
-bool OverlapWithoutBranches(const BOUNDING_VOLUME& a, const BOUNDING_VOLUME& b)
-{
-    return (a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.y <= b.max.y) & (b.min.y <= a.max.y) &
-           (a.min.z <= b.max.z) & (b.min.z <= a.max.z);
-}
-
 // The box swept along the shadow direction, as far as its height (plus 3) times 3.
 BOUNDING_VOLUME SweptBox(const BOUNDING_VOLUME& box, const VECTOR3& direction)
 {
@@ -558,16 +551,6 @@ void WorldClipper::GetLightsFromCells(ClipObject* object, const BOUNDING_VOLUME*
     if (!object || object->GetCellList().IsEmpty()) {
         // The world's few lights rather than every filed object: this runs for every renderable
         // whose lights are chosen.
-        if (m_world_lights && box && !g_is_editor_version) {
-            // The common case in one tight pass: a light's box overlaps or not, without a branch
-            // per bound that the scattered lights would mispredict.
-            for (ClipObject* light : *m_world_lights) {
-                if (!light->IsInClipper()) continue;
-                const BOUNDING_VOLUME* other = light->GetBoundingVolume();
-                if (!other || OverlapWithoutBranches(*box, *other)) out.Add(light);
-            }
-            return;
-        }
         if (m_world_lights) {
             for (ClipObject* light : *m_world_lights)
                 if (light->IsInClipper()) offer(light);
