@@ -83,10 +83,38 @@ BaseLight* Weigh(BaseLight* light, ClipObject* subject, const VECTOR3& pivot, bo
     return light;
 }
 
+// Ascending sort distance, equal distances in their list order. An insertion sort: it takes no
+// buffer (a stable sort of the library takes one from the heap on every call), and the lists
+// around one object are short.
 void SortByDistance(BaseLight::LightList& lights)
 {
-    std::stable_sort(lights.begin(), lights.end(),
-                     [](const BaseLight* a, const BaseLight* b) { return a->GetSortDistance() < b->GetSortDistance(); });
+    BaseLight** items = lights.GetData();
+    for (int32_t i = 1; i < lights.GetCount(); ++i) {
+        BaseLight* light = items[i];
+        const float distance = light->GetSortDistance();
+        int32_t at = i;
+        for (; at > 0 && distance < items[at - 1]->GetSortDistance(); --at) items[at] = items[at - 1];
+        items[at] = light;
+    }
+}
+
+// The nearest lights (at most `kLights`), in the order the sort above would give them: only they
+// fill the averaged lighting, so the rest of the list needs no order. Answers how many.
+int32_t NearestLights(const BaseLight::LightList& lights, BaseLight* (&nearest)[AVERAGE_LIGHT_BLOCK::kLights])
+{
+    constexpr int32_t kSlots = AVERAGE_LIGHT_BLOCK::kLights;
+    int32_t found = 0;
+    for (BaseLight* light : lights) {
+        const float distance = light->GetSortDistance();
+        int32_t at = found;
+        // A light goes after every kept one that is not farther, so ties keep the list's order.
+        while (at > 0 && distance < nearest[at - 1]->GetSortDistance()) --at;
+        if (at == kSlots) continue;
+        for (int32_t k = std::min(found, kSlots - 1); k > at; --k) nearest[k] = nearest[k - 1];
+        nearest[at] = light;
+        found = std::min(found + 1, kSlots);
+    }
+    return found;
 }
 
 void Attach(BaseLight* light, RenderableObject* object)
@@ -112,27 +140,28 @@ void BaseLight::GetClosestLights(RenderableObject* object, bool dynamic_only, bo
     const BOUNDING_VOLUME* volume = object->GetBoundingVolume();
     const VECTOR3 pivot = volume ? volume->GetPivot() : object->GetRootPosition();
 
-    // 2: the stored lights, or the clipper's lights around the object.
-    LightList& offered = s_offered;
-    offered.Clear();
+    // 3: the choice; lights in range are attached unless the stored set is re-evaluated.
+    Choice choice;
+    const auto choose = [&](BaseLight* light) {
+        if (light->GetType() == OT_SPOT_LIGHT && static_cast<SpotLight*>(light)->GetFlashlight()) return;
+        BaseLight* in_range = Weigh(light, owner, pivot, dynamic_only, true, choice);
+        if (!in_range) return;
+        if (!reuse) Attach(in_range, object);
+        s_light_list.Add(in_range);
+    };
+    // 2: the stored lights (ambient, directional, static, as one sequence), or the clipper's
+    // lights around the object.
     if (reuse) {
+        LightList& offered = s_offered;
+        offered.Clear();
         if (object->GetAmbientLight()) offered.Add(object->GetAmbientLight());
         if (object->GetDirectionalLight()) offered.Add(object->GetDirectionalLight());
         for (BaseLight* light : object->GetStaticLightList()) offered.Add(light);
+        for (BaseLight* light : offered) choose(light);
     } else if (World* world = World::GetWorld()) {
         world->GetWorldClipper().GetLightsFromCells(owner, volume, s_query_candidates);
         for (ClipObject* candidate : s_query_candidates)
-            if (BaseLight* light = AsLight(candidate)) offered.Add(light);
-    }
-
-    // 3: the choice; lights in range are attached unless the stored set is re-evaluated.
-    Choice choice;
-    for (BaseLight* light : offered) {
-        if (light->GetType() == OT_SPOT_LIGHT && static_cast<SpotLight*>(light)->GetFlashlight()) continue;
-        BaseLight* in_range = Weigh(light, owner, pivot, dynamic_only, true, choice);
-        if (!in_range) continue;
-        if (!reuse) Attach(in_range, object);
-        s_light_list.Add(in_range);
+            if (BaseLight* light = AsLight(candidate)) choose(light);
     }
     // 4: the directional light.
     if (choice.directional) {
@@ -145,18 +174,17 @@ void BaseLight::GetClosestLights(RenderableObject* object, bool dynamic_only, bo
     }
     // 5: the three nearest lights fill the averaged lighting.
     AVERAGE_LIGHT_BLOCK* block = object->GetAverageLights();
-    if (!dynamic_only) {
-        SortByDistance(s_light_list);
-        if (block) {
-            for (AVERAGE_LIGHT& record : block->lights) record = AVERAGE_LIGHT();
-            for (int32_t i = 0; i < AVERAGE_LIGHT_BLOCK::kLights && i < s_light_list.GetCount(); ++i) {
-                const AVERAGE_LIGHT& average = s_light_list[i]->GetAverageLight();
-                AVERAGE_LIGHT& record = block->lights[i];
-                record.direction = average.direction;
-                record.weight = average.weight;
-                record.color = COLOR(average.color.r * average.weight, average.color.g * average.weight,
-                                     average.color.b * average.weight, average.color.a * average.weight);
-            }
+    if (!dynamic_only && block) {
+        BaseLight* nearest[AVERAGE_LIGHT_BLOCK::kLights];
+        const int32_t count = NearestLights(s_light_list, nearest);
+        for (AVERAGE_LIGHT& record : block->lights) record = AVERAGE_LIGHT();
+        for (int32_t i = 0; i < count; ++i) {
+            const AVERAGE_LIGHT& average = nearest[i]->GetAverageLight();
+            AVERAGE_LIGHT& record = block->lights[i];
+            record.direction = average.direction;
+            record.weight = average.weight;
+            record.color = COLOR(average.color.r * average.weight, average.color.g * average.weight,
+                                 average.color.b * average.weight, average.color.a * average.weight);
         }
     }
     // 6: the ambient colour, clamped to 1.

@@ -2,7 +2,7 @@
 #include "scene/EvalFunction.h"
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -86,6 +86,23 @@ int FirstKeyAtOrAfter(EvalFunction& f, float t, bool strict)
     return n;
 }
 
+// The same as FirstKeyAtOrAfter(f, t, false), by halving where the times are known to ascend.
+int FirstKeyAtOrAfterSorted(EvalFunction& f, float t, bool ascending)
+{
+    if (!ascending || std::isnan(t)) return FirstKeyAtOrAfter(f, t, false);
+    KeyPointBase* const* points = f.GetKeyPoints();
+    return int(std::partition_point(points, points + f.GetKeyPointCount(),
+                                    [t](const KeyPointBase* key) { return key->GetTime() < t; }) -
+               points);
+}
+
+bool TimesAscend(EvalFunction& f)
+{
+    for (int i = 0; i + 1 < f.GetKeyPointCount(); ++i)
+        if (!(TimeAt(f, i) <= TimeAt(f, i + 1))) return false;
+    return f.GetKeyPointCount() == 0 || !std::isnan(TimeAt(f, 0));
+}
+
 void LinearFunction(float t, void* out, EvalFunction* f)
 {
     const int n = f->GetKeyPointCount();
@@ -137,17 +154,11 @@ void SegmentTangent(EvalFunction& f, int j, float s, float w0, float w1, VECTOR3
     else MakeShiftTangentNone(out, s, p0, p1, w0, w1);
 }
 
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-
-// Stores the lengths of the automatic tangents for the editor to show. True when a stored speed
-// changed.
-bool ComputeAutomaticSpeeds(EvalFunction& f)
+// Stores the lengths of the automatic tangents for the editor to show (a changed speed counts as
+// an edit of the key point).
+void ComputeAutomaticSpeeds(EvalFunction& f)
 {
     const int n = f.GetKeyPointCount();
-    bool changed = false;
     for (int j = 0; j + 1 < n; ++j) {
         KeyPointPath& a = PathAt(f, j);
         KeyPointPath& b = PathAt(f, j + 1);
@@ -156,16 +167,13 @@ bool ComputeAutomaticSpeeds(EvalFunction& f)
         VECTOR3 d;
         if (w0 < 0.0f) {
             SegmentTangent(f, j, 0.0f, w0, w1, d);
-            changed |= !SameBits(a.GetEditSpeedOut(), mtLength(d));
             a.SetSpeedOut(mtLength(d));
         }
         if (w1 < 0.0f) {
             SegmentTangent(f, j, 1.0f, w0, w1, d);
-            changed |= !SameBits(b.GetEditSpeedIn(), mtLength(d));
             b.SetSpeedIn(mtLength(d));
         }
     }
-    return changed;
 }
 
 float OrOther(float speed, float other)
@@ -234,19 +242,24 @@ float EqualSpeedTime(EvalFunction& f, const std::vector<double>& lengths, float 
     return tq + (float(int(i) % EvalFunction::SAMPLES_PER_SEGMENT) + share) * 0.01f * (TimeAt(f, q + 1) - tq);
 }
 
-// Writes the automatic speeds and builds the arc-length table, unless the key points are as the
-// last build left them.
-const std::vector<double>& DeriveCurve(EvalFunction& f, bool equalize)
+// Writes the automatic speeds, builds the arc-length table and takes the rotations of a
+// transform run, unless the key points are as the last build left them.
+const EvalFunctionCache& DeriveCurve(EvalFunction& f, bool equalize)
 {
     EvalFunctionCache& cache = f.GetCache();
     KeyPointBase** points = f.GetKeyPoints();
     const int n = f.GetKeyPointCount();
-    if (cache.Holds(points, n, equalize)) return cache.Lengths();
-    const bool changed = f.IsTransform() && ComputeAutomaticSpeeds(f);
+    if (cache.Holds(points, n, equalize)) return cache;
+    const uint32_t edit_count = KeyPointBase::GetEditCount();
+    const bool transform = f.GetValueType() == EvalFunction::VALUE_TRANSFORM;
+    if (transform && f.IsTransform()) ComputeAutomaticSpeeds(f);
     if (equalize) BuildArcLengthTable(f, cache.Lengths());
     else cache.Lengths().clear();
-    cache.Store(points, n, equalize, !changed);
-    return cache.Lengths();
+    cache.Rotations().clear();
+    for (int i = 0; transform && i < n; ++i) cache.Rotations().push_back(QuatAt(f, i));
+    cache.SetAscending(TimesAscend(f));
+    cache.Store(points, n, equalize, edit_count);
+    return cache;
 }
 
 float Ease(bool ease_start, bool ease_end, float s)
@@ -267,30 +280,25 @@ QUAT Mirror(const QUAT& centre, const QUAT& other)
                 centre.w - (other.w - centre.w));
 }
 
-void SmoothTransform(EvalFunction& f, int i, float u, void* out)
+void SmoothTransform(EvalFunction& f, const std::vector<QUAT>& rotations, int i, float u, void* out)
 {
     const int n = f.GetKeyPointCount();
     const KeyPointPath& e = PathAt(f, i - 1);
     const KeyPointPath& g = PathAt(f, i);
     const VECTOR3 pe = PositionAt(f, i - 1);
     const VECTOR3 pf = PositionAt(f, i);
-    const QUAT qe = QuatAt(f, i - 1);
-    const QUAT qf = QuatAt(f, i);
+    const QUAT qe = rotations[size_t(i - 1)];
+    const QUAT qf = rotations[size_t(i)];
     const bool has_prev = i >= 2;
     const bool has_next = i + 1 < n;
     const VECTOR3 pprev = has_prev ? PositionAt(f, i - 2) : pe - (pf - pe);
     const VECTOR3 pnext = has_next ? PositionAt(f, i + 1) : pf + (pf - pe);
-    const QUAT qprev = has_prev ? QuatAt(f, i - 2) : Mirror(qe, qf);
-    const QUAT qnext = has_next ? QuatAt(f, i + 1) : Mirror(qf, qe);
+    const QUAT qprev = has_prev ? rotations[size_t(i - 2)] : Mirror(qe, qf);
+    const QUAT qnext = has_next ? rotations[size_t(i + 1)] : Mirror(qf, qe);
 
     MATRIX4 m;
     mtQuatToMatrix(mtSquad(qprev, qe, qf, qnext, u), m);
-    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) {
-        VECTOR3 angles;
-        m.GetRotation(angles);
-        angles.z = 0.0f;
-        m.SetRotation(angles);
-    }
+    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) m.RemoveRoll();
     VECTOR3 position = pe;
     if (!(pe.x == pf.x && pe.y == pf.y && pe.z == pf.z))
         MakeShiftTangentBothVector(position, u, pe, pf, pprev, pnext, e.GetSpeedOut(), g.GetSpeedIn());
@@ -308,13 +316,10 @@ void SmoothFunction(float t, void* out, EvalFunction* f)
     const int n = f->GetKeyPointCount();
     if (n == 0) return;
     const bool transform = f->GetValueType() == EvalFunction::VALUE_TRANSFORM;
-    float te = t;
-    if (transform) {
-        const bool equalize = f->GetEqualize() && n >= 2;
-        const std::vector<double>& lengths = DeriveCurve(*f, equalize);
-        if (equalize) te = EqualSpeedTime(*f, lengths, t);
-    }
-    const int i = FirstKeyAtOrAfter(*f, te, false);
+    const bool equalize = transform && f->GetEqualize() && n >= 2;
+    const EvalFunctionCache& derived = DeriveCurve(*f, equalize);
+    const float te = equalize ? EqualSpeedTime(*f, derived.Lengths(), t) : t;
+    const int i = FirstKeyAtOrAfterSorted(*f, te, derived.IsAscending());
     const bool writes = !transform || f->IsTransform();
     if (i == 0) {
         if (writes) WriteKeyValue(*f, 0, out);
@@ -333,7 +338,7 @@ void SmoothFunction(float t, void* out, EvalFunction* f)
     if (!f->IsTransform()) return;
     const float u = Ease(f->GetKeyPoints()[i - 1]->HasFlag(KeyPointBase::FLAG_EASE),
                          f->GetKeyPoints()[i]->HasFlag(KeyPointBase::FLAG_EASE), s);
-    SmoothTransform(*f, i, u, out);
+    SmoothTransform(*f, derived.Rotations(), i, u, out);
 }
 
 void LinearEntry(float t, void* out, EvalFunction* f)

@@ -1,13 +1,14 @@
-// EvalFunctionCache.h: what a smooth transform run derives from its key points (the automatic
-// speeds written back into them and the arc-length table), kept while the key points stay as
-// they were.
+// EvalFunctionCache.h: what a smooth run derives from its key points (for transforms the
+// automatic speeds written back into them, the arc-length table and the key points' rotations as
+// quaternions; whether the times ascend), kept while the key points stay as they were.
 //
-// The cache is checked at every evaluation against the run itself: the same key point objects in
-// the same order, each with bit-for-bit the same time, flags, stored speeds and position. So any
-// edit that reaches the key points (moved, retimed, re-flagged, reloaded, inserted, removed or
-// reordered in the line) rebuilds it at the next evaluation, and no mutator has to remember to
-// clear it. A build whose automatic speeds changed a stored speed is not reused: the next
-// evaluation derives again from the speeds it wrote, as an uncached evaluation would.
+// The cache holds while the key points' edit count (KeyPointBase.h) is the one read before the
+// last derivation, for the same run (the same place in the line's list and the same length) and
+// the same equalize setting. Any edit that reaches key points (moved, retimed, re-flagged,
+// reloaded, made, added or deleted) raises the count, so the next evaluation derives again, and
+// no mutator has to know the runs that read it. A derivation whose automatic speeds changed a
+// stored speed has raised the count itself: the next evaluation derives again from the speeds it
+// wrote, as an uncached evaluation would, and holds once the written speeds stay.
 //
 // Main thread, like the evaluation function that owns it.
 #pragma once
@@ -15,32 +16,39 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/math/Quaternion.h"
+
 class KeyPointBase;
 
 class EvalFunctionCache {
 public:
-    // The run matches the last Store made with the same equalize setting, and that store was
-    // settled.
+    // The run matches the last Store made with the same equalize setting, and no key point was
+    // edited since the count that Store was given.
     bool Holds(KeyPointBase* const* points, int count, bool equalized) const;
-    // Records the run's key points as they are now (after the automatic speeds were written).
-    void Store(KeyPointBase* const* points, int count, bool equalized, bool settled);
+    // Records the run with the edit count read before its derivation.
+    void Store(KeyPointBase* const* points, int count, bool equalized, uint32_t edit_count);
     void Clear();
 
     // Arc-length table: the running sum of the samples, one per sample; empty when the run is not
     // equalised (no time span, or more segments than the table holds).
     std::vector<double>& Lengths() { return m_lengths; }
     const std::vector<double>& Lengths() const { return m_lengths; }
-
-    // Everything of a path key point that the automatic speeds and the arc-length table read, as
-    // bits: a NaN never matches (so it is derived afresh) and -0 is told from 0.
-    struct KeyInputs {
-        const KeyPointBase* key;
-        uint32_t time, flags, speed_in, speed_out, x, y, z;
-    };
+    // The rotations of a transform run's key points as quaternions, one per key point; empty for
+    // other runs.
+    std::vector<QUAT>& Rotations() { return m_rotations; }
+    const std::vector<QUAT>& Rotations() const { return m_rotations; }
+    // Whether the key points' times never fall (none is NaN), so that a time is found in them by
+    // halving.
+    bool IsAscending() const { return m_ascending; }
+    void SetAscending(bool ascending) { m_ascending = ascending; }
 
 private:
-    std::vector<KeyInputs> m_inputs;
-    std::vector<double> m_lengths;
+    KeyPointBase* const* m_points = nullptr;
+    int m_count = 0;
+    uint32_t m_edit_count = 0;
     bool m_equalized = false;
-    bool m_settled = false;
+    bool m_stored = false;
+    bool m_ascending = false;
+    std::vector<double> m_lengths;
+    std::vector<QUAT> m_rotations;
 };

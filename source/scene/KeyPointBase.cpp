@@ -2,8 +2,9 @@
 #include "scene/KeyPointBase.h"
 
 uint32_t KeyPointBase::s_uniqID = 0;
+std::atomic<uint32_t> KeyPointBase::s_edit_count{0};
 
-KeyPointBase::KeyPointBase() : m_uniq_id(GenerateUniqID()) {}
+KeyPointBase::KeyPointBase() : m_uniq_id(GenerateUniqID()) { CountEdit(); }
 
 KeyPointBase::KeyPointBase(const KeyPointBase& other)
     : scClass(other),
@@ -14,6 +15,7 @@ KeyPointBase::KeyPointBase(const KeyPointBase& other)
       m_owner(other.m_owner),
       m_uniq_id(GenerateUniqID())
 {
+    CountEdit();
 }
 
 KeyPointBase& KeyPointBase::operator=(const KeyPointBase& other)
@@ -24,6 +26,7 @@ KeyPointBase& KeyPointBase::operator=(const KeyPointBase& other)
     m_type = other.m_type;
     m_flags = other.m_flags;
     m_owner = other.m_owner;
+    CountEdit();
     return *this;
 }
 

@@ -7,9 +7,16 @@
 // from a class-wide counter when constructed (copies too); a record's stored id replaces it when
 // it is not below the counter's value at the start of the record.
 //
+// Every change of what the evaluation of a run reads from its key points (time, flags, transform,
+// speeds) and every key point made or deleted raises one count (`GetEditCount`): what a run has
+// derived from its key points holds while the count stays (EvalFunctionCache.h). A line's list of
+// key points changes only by making, adding or deleting key points.
+//
 // Main thread.
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 
 #include "foundation/math/Color.h"
@@ -32,7 +39,7 @@ public:
     KeyPointBase();
     KeyPointBase(const KeyPointBase& other);
     KeyPointBase& operator=(const KeyPointBase& other);
-    ~KeyPointBase() override = default;
+    ~KeyPointBase() override { CountEdit(); }
     // The script class "KeyPointBase" (no members).
     static void DeclareScriptClass();
 
@@ -45,16 +52,28 @@ public:
     virtual KeyPointBase* CreateNewCopy() const;
 
     float GetTime() const { return m_time; }
-    void SetTime(float t) { m_time = t; }
+    void SetTime(float t)
+    {
+        m_time = t;
+        CountEdit();
+    }
     uint32_t GetObjID() const { return m_object_id; }
     void SetObjID(uint32_t id) { m_object_id = id; }
     uint8_t GetType() const { return m_type; }
-    void SetType(uint8_t type) { m_type = type; }
+    void SetType(uint8_t type)
+    {
+        m_type = type;
+        CountEdit();
+    }
     bool IsType(uint8_t type) const { return m_type == type; }
     uint8_t GetFlags() const { return m_flags; }
-    void SetFlags(uint8_t flags) { m_flags = flags; }
+    void SetFlags(uint8_t flags)
+    {
+        m_flags = flags;
+        CountEdit();
+    }
     uint8_t GetExpressionType() const { return m_flags; }
-    void SetExpressionType(uint8_t number) { m_flags = number; }
+    void SetExpressionType(uint8_t number) { SetFlags(number); }
     bool HasFlag(uint8_t bit) const { return (m_flags & bit) != 0; }
     TrackObject* GetOwner() const { return m_owner; }
     void SetOwner(TrackObject* owner) { m_owner = owner; }
@@ -69,7 +88,14 @@ public:
 
     static uint32_t s_uniqID;
 
+    // The count of edits of key points (above); it only ever rises (wrapping round).
+    static uint32_t GetEditCount() { return s_edit_count.load(std::memory_order_relaxed); }
+    // Relaxed: key points are loaded on the map-loading task, while nothing evaluates them.
+    static void CountEdit() { s_edit_count.fetch_add(1, std::memory_order_relaxed); }
+
 private:
+    static std::atomic<uint32_t> s_edit_count;
+
     float m_time = 0.0f;
     uint32_t m_object_id = NO_OBJECT;
     uint8_t m_type = 0;
@@ -86,16 +112,28 @@ public:
     KeyPointBase* CreateNewCopy() const override { return new KeyPointPath(*this); }
 
     const MATRIX4& GetTransMatrix() const { return m_transform; }
-    void SetTransMatrix(const MATRIX4& m) { m_transform = m; }
+    void SetTransMatrix(const MATRIX4& m)
+    {
+        m_transform = m;
+        CountEdit();
+    }
     // -1 while the automatic bit is set.
     float GetSpeedIn() const { return HasFlag(FLAG_AUTO_SPEED_IN) ? -1.0f : m_speed_in; }
     float GetSpeedOut() const { return HasFlag(FLAG_AUTO_SPEED_OUT) ? -1.0f : m_speed_out; }
     float GetEditSpeedIn() const { return m_speed_in; }
     float GetEditSpeedOut() const { return m_speed_out; }
-    void SetSpeedIn(float speed) { m_speed_in = speed; }
-    void SetSpeedOut(float speed) { m_speed_out = speed; }
+    // Writing the speed a key point already has counts no edit: the automatic speeds are written
+    // at every derivation.
+    void SetSpeedIn(float speed) { SetSpeed(m_speed_in, speed); }
+    void SetSpeedOut(float speed) { SetSpeed(m_speed_out, speed); }
 
 private:
+    static void SetSpeed(float& stored, float speed)
+    {
+        if (std::bit_cast<uint32_t>(stored) != std::bit_cast<uint32_t>(speed)) CountEdit();
+        stored = speed;
+    }
+
     MATRIX4 m_transform = MATRIX4::IdentityMatrix;
     float m_speed_in = DEFAULT_SPEED;
     float m_speed_out = DEFAULT_SPEED;

@@ -93,7 +93,11 @@ public:
     SimpleListDynamic<KeyPointBase*, 4, 0>& GetKeyPoints() { return m_key_points; }
     const SimpleListDynamic<KeyPointBase*, 4, 0>& GetKeyPoints() const { return m_key_points; }
     // Takes ownership.
-    void AddKeyPoint(KeyPointBase* key) { m_key_points.Add(key); }
+    void AddKeyPoint(KeyPointBase* key)
+    {
+        m_key_points.Add(key);
+        KeyPointBase::CountEdit();
+    }
     uint32_t GetMaxKeyObjID() const;
 
     const char* GetName() const { return m_name.c_str(); }

@@ -4,13 +4,16 @@
 // colour and the particles' sorted list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "scene/AmbientLight.h"
 #include "scene/DirectionalLight.h"
 #include "scene/PointLight.h"
 #include "scene/SpotLight.h"
+#include "support/CountingAllocator.h"
 #include "support/MathExpect.h"
 #include "support/SceneFixture.h"
 
@@ -205,6 +208,94 @@ TEST_F(ClosestLights, TheSummedColourAndTheParticlesList)
     ASSERT_EQ(out.GetCount(), 2);
     EXPECT_EQ(out[0], far) << "a light linked to the object comes first";
     EXPECT_EQ(far->GetSortDistance(), 0.0f);
+}
+
+// Point lights at a few distances along the six axis directions, so that many lie at exactly the
+// same distance: the averaged lights are the first three of a stable sort by distance of the
+// lights chosen, in the order they were chosen.
+TEST_F(ClosestLights, TheAveragesAreTheFirstThreeOfAStableSortTiesIncluded)
+{
+    const VECTOR3 axes[6] = {VECTOR3(1, 0, 0), VECTOR3(-1, 0, 0), VECTOR3(0, 1, 0),
+                             VECTOR3(0, -1, 0), VECTOR3(0, 0, 1), VECTOR3(0, 0, -1)};
+    const float distances[4] = {2.0f, 3.0f, 3.0f, 6.0f};
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::vector<PointLight*> lights;
+        const int count = 2 + int(random() % 7);
+        for (int i = 0; i < count; ++i) {
+            PointLight* light = Add<PointLight>(axes[random() % 6] * distances[random() % 4]);
+            light->SetColor(COLOR(float(i + 1) * 0.1f, 0.5f, 0.25f, 1.0f));
+            lights.push_back(light);
+        }
+        scene.Build();
+        object->drawn.RemoveLights();
+        Query();
+
+        // The chosen lights in the order they were chosen: attached, all of them dynamic.
+        std::vector<BaseLight*> expected(object->drawn.GetDynamicLightList().begin(),
+                                         object->drawn.GetDynamicLightList().end());
+        ASSERT_EQ(expected.size(), lights.size());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const BaseLight* a, const BaseLight* b) { return a->GetSortDistance() < b->GetSortDistance(); });
+        for (int i = 0; i < AVERAGE_LIGHT_BLOCK::kLights; ++i) {
+            SCOPED_TRACE(i);
+            const AVERAGE_LIGHT& average = Average(i);
+            if (size_t(i) >= expected.size()) {
+                EXPECT_EQ(average.weight, 0.0f);
+                continue;
+            }
+            const AVERAGE_LIGHT& light = expected[size_t(i)]->GetAverageLight();
+            EXPECT_EQ(average.direction.x, light.direction.x);
+            EXPECT_EQ(average.direction.y, light.direction.y);
+            EXPECT_EQ(average.direction.z, light.direction.z);
+            EXPECT_EQ(average.weight, light.weight);
+            EXPECT_EQ(average.color.r, light.color.r * light.weight);
+        }
+        object->drawn.RemoveLights();
+        for (PointLight* light : lights) {
+            scene.world.RemoveObjectFromWorld(light, true);
+            delete light;
+        }
+    }
+}
+
+TEST_F(ClosestLights, TheParticlesListIsSortedStablyByDistance)
+{
+    const float distances[6] = {4.0f, 2.0f, 4.0f, 9.0f, 2.0f, 4.0f};
+    std::vector<BaseLight*> expected;
+    for (int i = 0; i < 6; ++i) expected.push_back(Add<PointLight>(VECTOR3(i % 2 ? distances[i] : -distances[i], 0.0f, 0.0f)));
+    scene.Build();
+    BaseLight::LightList out;
+    BOUNDING_VOLUME volume(VECTOR3(-0.5f), VECTOR3(0.5f));
+    BaseLight::GetClosestLightsForParticles(object, &volume, &out, false);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const BaseLight* a, const BaseLight* b) { return a->GetSortDistance() < b->GetSortDistance(); });
+    EXPECT_EQ(std::vector<BaseLight*>(out.begin(), out.end()), expected);
+}
+
+// The scratch lists grow once; after that a query allocates nothing, however many lights it
+// weighs and orders.
+TEST_F(ClosestLights, AQueryAllocatesNothingOnceTheListsHaveGrown)
+{
+    for (int i = 0; i < 6; ++i) Add<PointLight>(VECTOR3(float(i) + 1.0f, 0.0f, 0.0f));
+    scene.Build();
+    object->drawn.RemoveLights();
+    Query();
+    object->drawn.RemoveLights();
+    BaseLight::LightList out;
+    BOUNDING_VOLUME volume(VECTOR3(-0.5f), VECTOR3(0.5f));
+    BaseLight::GetClosestLightsForParticles(object, &volume, &out, false);
+
+    const uint64_t before = AllocationCount();
+    for (int i = 0; i < 100; ++i) {
+        Query();
+        object->drawn.RemoveLights();
+        out.Clear();
+        BaseLight::GetClosestLightsForParticles(object, &volume, &out, false);
+    }
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_EQ(out.GetCount(), 6);
 }
 
 }  // namespace

@@ -191,6 +191,42 @@ TEST(EvalFunction, SmoothPathsPassThroughTheKeysAndRemoveRollUnlessKept)
     EXPECT_EQ(static_cast<KeyPointPath*>(run.points[0])->GetSpeedOut(), -1.0f);
 }
 
+// The roll is taken out of the squad rotation as its angles with the roll set to 0 would give it,
+// rounding apart, and the position is untouched: the same run evaluated with the roll kept, its
+// angles re-made without the roll, is the reference.
+TEST(EvalFunction, TheRollIsTakenOutAsTheAnglesWithoutRollWouldGiveIt)
+{
+    const VECTOR3 angles[4] = {VECTOR3(0.2f, 0.5f, 0.4f), VECTOR3(-0.6f, 1.9f, -1.0f), VECTOR3(1.4f, -2.5f, 2.0f),
+                               VECTOR3(1.5706f, 0.3f, 0.9f)};
+    KeyRun plain, kept;
+    for (KeyRun* run : {&plain, &kept})
+        for (int i = 0; i < 4; ++i) {
+            KeyPointPath& key = run->AddPath(float(i), VECTOR3(float(i), float(i * i) * 0.5f, 1.0f - float(i)));
+            MATRIX4 m;
+            m.SetRotation(angles[i]);
+            m.SetTranslation(VECTOR3(float(i), float(i * i) * 0.5f, 1.0f - float(i)));
+            key.SetTransMatrix(m);
+            if (run == &kept) key.SetFlags(KeyPointBase::DEFAULT_FLAGS | KeyPointBase::FLAG_KEEP_ROLL);
+        }
+    EvalFunction without_roll = plain.Function(EvalFunction::FUNCTION_SMOOTH, EvalFunction::VALUE_TRANSFORM);
+    EvalFunction with_roll = kept.Function(EvalFunction::FUNCTION_SMOOTH, EvalFunction::VALUE_TRANSFORM);
+    for (float t = 0.05f; t < 3.0f; t += 0.1f) {
+        const MATRIX4 got = MatrixAt(without_roll, t);
+        MATRIX4 expected = MatrixAt(with_roll, t);
+        const VECTOR3 position = expected.GetTranslation();
+        VECTOR3 turn;
+        expected.GetRotation(turn);
+        turn.z = 0.0f;
+        expected.SetRotation(turn);
+        expected.SetTranslation(position);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                if (r == 3) EXPECT_EQ(got.m[r][c], expected.m[r][c]) << "at " << t << ": the position exactly";
+                else EXPECT_NEAR(got.m[r][c], expected.m[r][c], 2e-6f) << "at " << t << " row " << r << " column " << c;
+            }
+    }
+}
+
 TEST(EvalFunction, EqualSpeedCoversEqualDistancesInEqualTimes)
 {
     KeyRun run;
@@ -353,6 +389,48 @@ TEST(EvalFunction, AnEvaluationAfterAKeyChangeUsesTheNewKeys)
             EXPECT_NE(std::memcmp(&before, &expected, sizeof(MATRIX4)), 0) << what << ": the edit shows";
         }
     }
+}
+
+// What a run derives holds while the key points' edit count stays: every edit an evaluation could
+// see raises it, and writing back the speed a key point already has does not.
+TEST(EvalFunction, EveryKeyEditRaisesTheEditCountAndRewritingASpeedDoesNot)
+{
+    KeyPointPath key;
+    key.SetSpeedOut(3.0f);
+    struct Edit {
+        const char* what;
+        void (*apply)(KeyPointPath& key);
+        bool counts;
+    };
+    const Edit edits[] = {
+        {"time", [](KeyPointPath& k) { k.SetTime(2.0f); }, true},
+        {"flags", [](KeyPointPath& k) { k.SetFlags(KeyPointBase::FLAG_EASE); }, true},
+        {"type", [](KeyPointPath& k) { k.SetType(EvalFunction::FUNCTION_SMOOTH); }, true},
+        {"transform", [](KeyPointPath& k) { k.SetTransMatrix(MATRIX4::IdentityMatrix); }, true},
+        {"speed in", [](KeyPointPath& k) { k.SetSpeedIn(1.0f); }, true},
+        {"speed out", [](KeyPointPath& k) { k.SetSpeedOut(4.0f); }, true},
+        {"copied over", [](KeyPointPath& k) { k = KeyPointPath(k); }, true},
+        {"made", [](KeyPointPath&) { KeyPointParam made; }, true},
+        {"same speed out", [](KeyPointPath& k) { k.SetSpeedOut(k.GetEditSpeedOut()); }, false},
+        {"owner", [](KeyPointPath& k) { k.SetOwner(nullptr); }, false},
+    };
+    for (const Edit& edit : edits) {
+        const uint32_t before = KeyPointBase::GetEditCount();
+        edit.apply(key);
+        EXPECT_EQ(KeyPointBase::GetEditCount() != before, edit.counts) << edit.what;
+    }
+
+    // A run whose key point is edited between evaluations derives again; one left alone holds.
+    KeyRun run;
+    AddMixedPath(run, false);
+    EvalFunction f = run.Function(EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED, EvalFunction::VALUE_TRANSFORM);
+    MatrixAt(f, 2.0f);
+    MatrixAt(f, 2.1f);
+    EXPECT_TRUE(f.GetCache().Holds(f.GetKeyPoints(), f.GetKeyPointCount(), true));
+    run.points[4]->SetTime(3.6f);
+    EXPECT_FALSE(f.GetCache().Holds(f.GetKeyPoints(), f.GetKeyPointCount(), true));
+    MatrixAt(f, 2.2f);
+    EXPECT_TRUE(f.GetCache().Holds(f.GetKeyPoints(), f.GetKeyPointCount(), true));
 }
 
 TEST(EvalFunction, ARunOfTheWrongKindOfKeyPointsWritesNothing)

@@ -71,6 +71,40 @@ float MATRIX4::GetRotationZ() const
     return std::atan2(m[0][1], m[1][1]);
 }
 
+void MATRIX4::RemoveRoll()
+{
+    // The forward row keeps the pitch and the yaw: with pitch x = -asin(f.y) and yaw
+    // y = atan2(f.x, f.z), sin x = -f.y, cos x = sqrt(1 - f.y^2), sin y = f.x / h and
+    // cos y = f.z / h, h the length of (f.x, f.z).
+    const float fx = m[2][0], fy = m[2][1], fz = m[2][2];
+    const float h = std::sqrt(fx * fx + fz * fz);
+    if (std::fabs(fy) > kGimbalLimit || !(h > 0.0f) || !std::isfinite(h)) {
+        // Looking straight up or down, or no forward row at all: the angles' own rules.
+        const VECTOR3 translation = GetTranslation();
+        VECTOR3 angles;
+        GetRotation(angles);
+        angles.z = 0.0f;
+        SetRotation(angles);
+        SetTranslation(translation);
+        return;
+    }
+    const float sx = -fy, cx = std::sqrt(1.0f - fy * fy);
+    const float sy = fx / h, cy = fz / h;
+    m[0][0] = cy;
+    m[0][1] = 0.0f;
+    m[0][2] = -sy;
+    m[0][3] = 0.0f;
+    m[1][0] = sx * sy;
+    m[1][1] = cx;
+    m[1][2] = sx * cy;
+    m[1][3] = 0.0f;
+    m[2][0] = cx * sy;
+    m[2][1] = -sx;
+    m[2][2] = cx * cy;
+    m[2][3] = 0.0f;
+    m[3][3] = 1.0f;
+}
+
 MATRIX4 operator*(const MATRIX4& a, const MATRIX4& b)
 {
     MATRIX4 out;

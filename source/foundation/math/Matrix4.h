@@ -59,6 +59,10 @@ struct MATRIX4 {
     float GetRotationX() const;
     float GetRotationY() const;
     float GetRotationZ() const;
+    // The rotation's roll taken out: what `SetRotation` makes of `GetRotation`'s angles with the
+    // roll set to 0 (within rounding), built from the rotation's forward row without taking the
+    // angles out and putting them back. The translation stays.
+    void RemoveRoll();
 
     // The save-state form: the sixteen floats as 64 little-endian bytes in row order at the
     // stream's position. False (nothing written or read, position unchanged) when the stream

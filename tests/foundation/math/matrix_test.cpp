@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "foundation/math/Compare.h"
 #include "foundation/math/MathConstants.h"
@@ -380,4 +381,45 @@ TEST(MatrixBuild, AffinePartsRoundTrip)
     ExpectExact(t2, t);
     // q and -q are the same rotation; the diagonal path returns the one with positive x here.
     ExpectNear(q2.x < 0.0f ? q2 * -1.0f : q2, q.x < 0.0f ? q * -1.0f : q);
+}
+
+// Taking the roll out without the angles gives what the angles give (rounding apart): over
+// seeded rotations, non-unit quaternions (as squad gives), the gimbal limit's two sides and a
+// zero rotation; the translation stays.
+TEST(MatrixAngles, RemoveRollMatchesTheAnglesWithTheRollSetToZero)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> component(-1.0f, 1.0f), scale(0.8f, 1.2f);
+    std::vector<QUAT> rotations;
+    for (int i = 0; i < 2000; ++i) {
+        QUAT q(component(random), component(random), component(random), component(random));
+        q.Normalize();
+        rotations.push_back(i % 2 ? q : q * scale(random));
+    }
+    // Pitches about the gimbal limit (|m21| = 0.9998), with yaw and roll.
+    for (float pitch : {1.5507f, 1.5508f, 1.5509f, 1.5707963f, -1.5507f, -1.5509f, -1.5707963f}) {
+        MATRIX4 m;
+        m.SetRotation(VECTOR3(pitch, 0.7f, 0.4f));
+        QUAT q;
+        mtMatrixToQuat(m, q);
+        rotations.push_back(q);
+    }
+    rotations.push_back(QUAT(0.0f, 0.0f, 0.0f, 0.0f));
+    for (const QUAT& q : rotations) {
+        MATRIX4 got;
+        mtQuatToMatrix(q, got);
+        got.SetTranslation(VECTOR3(1.0f, -2.0f, 3.0f));
+        MATRIX4 expected = got;
+        VECTOR3 angles;
+        expected.GetRotation(angles);
+        angles.z = 0.0f;
+        expected.SetRotation(angles);
+        expected.SetTranslation(VECTOR3(1.0f, -2.0f, 3.0f));
+        got.RemoveRoll();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(got.m[r][c], expected.m[r][c], 2e-6f)
+                    << "row " << r << " column " << c << " of (" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
+        EXPECT_EQ(got.GetRotationZ(), 0.0f);
+    }
 }
