@@ -62,7 +62,7 @@ std::vector<FigureShot> WaveShots(const tvk::test::TempDir& user)
     const std::string command =
         "cd " + ShellQuote(root) + " && : > " + ShellQuote(log) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
-        " TVK_MAX_FRAMES=" + std::to_string(kWaveLastFrame) + " " + ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' -windowed > " +
+        " TVK_MAX_FRAMES=" + std::to_string(kWaveLastFrame) + " " + ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' " + tvk::test::GameWindowSwitches() + " > " +
         ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
         "if [ \"$(awk '/world: first frame/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
         ShellQuote(log) + ")\" -ge " + std::to_string(needed) + " ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
@@ -92,6 +92,7 @@ TEST(FigureWavePicture, TheFigureStandsAndRaisesItsArmAboveTheShoulderAndLowersI
     tvk::test::TempDir user;
     const std::vector<FigureShot> shots = WaveShots(user);
     ASSERT_EQ(int(shots.size()), kWaveShotsWanted);
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     int raised = 0, lowered = 0;
     for (size_t i = 0; i < shots.size(); ++i) {
         const FigureShot& shot = shots[i];

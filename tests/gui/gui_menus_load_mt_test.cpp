@@ -34,7 +34,7 @@ struct DemoStart {
                 .string();
         status = tvk::test::RunGameUntilLogged("TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=86 TVK_MAX_FRAMES=1500 TVK_INPUT_SCRIPT=" +
                                                    tvk::test::ShellQuote(script),
-                                               "-windowed", user.path(), "world: first frame of", &log);
+                                               tvk::test::GameWindowSwitches(), user.path(), "world: first frame of", &log);
     }
 };
 
@@ -65,6 +65,7 @@ TEST_F(GuiMenusLoadTest, TheLoadingPageFillsItsBarFromTheLoadsProgress)
     EXPECT_EQ(values.back(), 1.0);
 
     // The bar, 600 by 24 at 120 above the bottom, in its colour around its fill.
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     tvk::test::MenuImage shot;
     ASSERT_TRUE(shot.Load(Start().user.path() / "SShots" / "sshot00000.tga"));
     const float centre = shot.VirtualWidth() / 2.0f;

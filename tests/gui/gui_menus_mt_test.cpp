@@ -36,6 +36,7 @@ TEST_F(GuiMenusTest, TheLegalScreenLeadsToTheTitleAndTheMainMenu)
     At(out, "screenshot: SShots\\sshot00001.tga after frame 240");
 
     // The title's colour inside its rectangle, the background around it.
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     tvk::test::MenuImage legal;
     ASSERT_TRUE(legal.Load(user.path() / "SShots" / "sshot00000.tga"));
     const float centre = legal.VirtualWidth() / 2.0f;
@@ -66,6 +67,7 @@ TEST_F(GuiMenusTest, TheMainMenusTitleSlidesIn)
                                 " TVK_SCREENSHOT_AT=50,57,90 TVK_MAX_FRAMES=95");
     At(out, "screenshot: SShots\\sshot00002.tga after frame 90");
     // The title's gold, fading in over the dark background.
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     const auto gold = [](uint32_t c) { return Red(c) > Blue(c) + 40 && Green(c) > Blue(c) + 20; };
     float centres[3];
     for (int i = 0; i < 3; ++i) {

@@ -48,6 +48,7 @@ TEST_F(GuiMenusTest, TheOptionsPageSavesTheDifficultyForTheNextStart)
     PlayerData::Destroy();
 
     // The next start shows the saved item, "Hard", in its red in the choice's value rectangle.
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     std::filesystem::remove_all(user.path() / "SShots");
     const std::string again = Script(std::string(kToMainMenu) + "60 down Down\n61 up Down\n70 down Enter\n71 up Enter\n");
     Run("TVK_INPUT_SCRIPT=" + ShellQuote(again) + " TVK_SCREENSHOT_AT=90 TVK_MAX_FRAMES=92");
@@ -70,6 +71,7 @@ TEST_F(GuiMenusTest, TheCreditsRollAndReturnToTheMainMenu)
     const size_t credits = At(out, "GUI: current page \"credits\"");
     const size_t back = At(out, "GUI: current page \"mainmenu\"", credits);
     EXPECT_LT(At(out, "screenshot: SShots\\sshot00000.tga after frame 200"), back);
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     tvk::test::MenuImage shot;
     ASSERT_TRUE(shot.Load(user.path() / "SShots" / "sshot00000.tga"));
     EXPECT_GT(shot.Count(0, 0, shot.VirtualWidth(), 720, [](uint32_t c) { return c == kMenuTitle; }), 50)

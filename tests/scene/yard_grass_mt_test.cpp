@@ -58,6 +58,7 @@ TEST(YardGrass, TheMeadowHoldsBladesAndItsPathNone)
 
     const size_t first = output.find("world: first frame of \"maps\\demo\\yard_still.qew\"");
     ASSERT_NE(first, std::string::npos) << output;
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     for (const char* file : {"sshot00000.tga", "sshot00001.tga"}) {
         const size_t taken = output.find(std::string("screenshot: SShots\\") + file);
         ASSERT_NE(taken, std::string::npos) << output;

@@ -81,7 +81,7 @@ void RunRagdollYard(const tvk::test::TempDir& user, RagdollRun& run)
         "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
         " TVK_MAX_FRAMES=" + std::to_string(kRagdollLastFrame) + " " + ShellQuote(exe) +
-        " 'maps\\demo\\yard_still.qew' -windowed > " + ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
+        " 'maps\\demo\\yard_still.qew' " + tvk::test::GameWindowSwitches() + " > " + ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
         "if [ \"$(awk '/ragdoll settled/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
         ShellQuote(log) + ")\" -ge 1 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
     EXPECT_EQ(RunCommand(command), 0);
@@ -108,6 +108,7 @@ TEST(YardRagdoll, TheDynamicFigureFallsFromItsStartAndSettlesOnTheGround)
     EXPECT_GE(rest, 0.0f) << "it lies on the ground, not under it";
     EXPECT_LE(rest, 0.3f) << "it has fallen";
 
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     uint32_t startTop = 0, startBottom = 0, top = 0, bottom = 0;
     ASSERT_TRUE(run.start.MagentaRows(startTop, startBottom)) << "the figure is in view at its start";
     ASSERT_TRUE(run.settled.MagentaRows(top, bottom)) << "and where it settles";

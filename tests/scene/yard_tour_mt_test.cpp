@@ -143,7 +143,7 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
     const std::string command = "cd " + ShellQuote(data.string()) + " && exec env TVK_DATA_ROOT=" +
                                 ShellQuote(data.string()) + " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
                                 " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=450 TVK_SCREENSHOT_AT=40,80,400 TVK_SCREENSHOT_WAIT=drawn " +
-                                ShellQuote((BinaryDir() / "game_exe").string()) + " 'maps\\demo\\yard.qew' -windowed 2>&1";
+                                ShellQuote((BinaryDir() / "game_exe").string()) + " 'maps\\demo\\yard.qew' " + GameWindowSwitches() + " 2>&1";
     std::string log;
     ASSERT_EQ(RunCommand(command, &log), 0) << log;
 
@@ -162,6 +162,7 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
     ASSERT_EQ(shots.size(), 3u) << log;
     // Each shot waits until the level is drawn; the last is after the hand-over.
     ASSERT_GT(shots.back().world_time, kHandOver) << log;
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     CameraReplay replay(data);
     ASSERT_TRUE(replay.Ready());
     for (const Shot& shot : shots) {

@@ -67,7 +67,7 @@ protected:
         const std::string exe = (BinaryDir() / "game_exe").string();
         const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
                                     " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                    " TVK_LOG=1 TVK_FIXED_STEP=30 " + env + " " + ShellQuote(exe) + " -windowed 2>&1";
+                                    " TVK_LOG=1 TVK_FIXED_STEP=30 " + env + " " + ShellQuote(exe) + " " + GameWindowSwitches() + " 2>&1";
         std::string output;
         EXPECT_EQ(RunCommand(command, &output), expected_status) << LastLines(output, 60);
         return output;

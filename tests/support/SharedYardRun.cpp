@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kEnvironment =
     "TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_SCREENSHOT_WAIT=drawn TVK_MAX_FRAMES=600";
-constexpr const char* kArguments = "'maps\\demo\\yard_still.qew' -windowed";
 
 bool ReadRun(const std::filesystem::path& folder, GameRun& run)
 {
@@ -34,7 +33,7 @@ bool WriteSharedYardRun(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder / "user", error);
     if (error) return false;
     std::string log;
-    const int status = RunGameOnDemoData(kEnvironment, kArguments, folder / "user", &log);
+    const int status = RunGameOnDemoData(kEnvironment, "'maps\\demo\\yard_still.qew' " + GameWindowSwitches(), folder / "user", &log);
     std::ofstream log_file(folder / "log", std::ios::binary);
     log_file.write(log.data(), std::streamsize(log.size()));
     log_file.close();

@@ -64,6 +64,18 @@ const std::filesystem::path& FuzzRunFolder(const char* target);
 // Writes the input as the file `name` below the run's user root (its folders made); the file's path.
 std::filesystem::path WriteFuzzInput(const char* target, const char* name, const uint8_t* data, size_t size);
 
+// Whether the tests of this build judge the pixels of what the game draws. Under the sanitizers
+// llvmpipe draws on the calling thread, where a picture of the game's default size costs many
+// times the rest of a frame; those runs look for memory and thread faults, so the game is drawn in
+// a small window there and the normal build judges the pictures.
+#if defined(TVK_SANITIZED)
+inline constexpr bool kPixelsChecked = false;
+#else
+inline constexpr bool kPixelsChecked = true;
+#endif
+// game_exe's window switches for a test's run: windowed, and small where the pixels are not checked.
+inline std::string GameWindowSwitches() { return kPixelsChecked ? "-windowed" : "-windowed -videomode:320x240"; }
+
 // The source tree and the build tree of this build (for data that tests read or tools made).
 inline std::filesystem::path SourceDir() { return TVK_SOURCE_DIR; }
 inline std::filesystem::path BinaryDir() { return TVK_BINARY_DIR; }

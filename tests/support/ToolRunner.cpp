@@ -91,7 +91,7 @@ int RunGameUntilLogged(const std::string& environment, const std::string& argume
 
 int RunDemoYard(int frames, std::string& output)
 {
-    return RunGameOnDemoData("TVK_MAX_FRAMES=" + std::to_string(frames), "'maps\\demo\\yard.qew' -windowed", &output);
+    return RunGameOnDemoData("TVK_MAX_FRAMES=" + std::to_string(frames), "'maps\\demo\\yard.qew' " + GameWindowSwitches(), &output);
 }
 
 }  // namespace tvk::test

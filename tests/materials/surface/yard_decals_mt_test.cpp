@@ -102,7 +102,7 @@ TEST(YardDecals, EachBakedShotIsADarkMarkOnTheGround)
     const std::string command =
         "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) + " TVK_USER_ROOT=" +
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
-        " TVK_MAX_FRAMES=3000 " + ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' -windowed > " + ShellQuote(log) +
+        " TVK_MAX_FRAMES=3000 " + ShellQuote(exe) + " 'maps\\demo\\yard_still.qew' " + tvk::test::GameWindowSwitches() + " > " + ShellQuote(log) +
         " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do "
         "if [ \"$(awk '/world: first frame/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
         ShellQuote(log) + ")\" -ge 2 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
@@ -119,6 +119,7 @@ TEST(YardDecals, EachBakedShotIsADarkMarkOnTheGround)
     at = out.find("screenshot: ", at + 1);
     ASSERT_NE(at, std::string::npos) << out;
     const size_t name = at + std::string("screenshot: SShots\\").size();
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     YardShot shot;
     ASSERT_TRUE(shot.Load(user.path() / "SShots" / out.substr(name, out.find(' ', name) - name)));
 

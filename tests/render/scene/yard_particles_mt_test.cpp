@@ -67,6 +67,7 @@ TEST(YardParticles, TheFirePitShowsFlamesWithGreySmokeAboveThem)
         EXPECT_EQ(output.find(ended, at + 1), std::string::npos) << name << " ended twice";
     }
     ASSERT_NE(output.find("screenshot: SShots\\sshot00000.tga after frame "), std::string::npos) << output;
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     Shot shot;
     ASSERT_TRUE(shot.Load(run.user / "SShots" / "sshot00000.tga"));
     // The pit (1.5, 0, 0) seen from the yard's camera at (0, 3, -8) looking along +z with a

@@ -80,7 +80,7 @@ protected:
         const std::string exe = (tvk::test::BinaryDir() / "game_exe").string();
         const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
                                     " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                    " TVK_LOG=1 TVK_FIXED_STEP=30 " + env + " " + ShellQuote(exe) + " -windowed 2>&1";
+                                    " TVK_LOG=1 TVK_FIXED_STEP=30 " + env + " " + ShellQuote(exe) + " " + tvk::test::GameWindowSwitches() + " 2>&1";
         std::string output;
         EXPECT_EQ(RunCommand(command, &output), 0) << LastLines(output, 60);
         return output;
@@ -99,7 +99,7 @@ protected:
             "cd " + ShellQuote(root) + " && : > " + ShellQuote(log) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) +
             " TVK_USER_ROOT=" + ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" +
             frames + " TVK_MAX_FRAMES=" + std::to_string(kLastFrame) + " " + ShellQuote(exe) +
-            " 'maps\\demo\\yard_still.qew' -windowed > " + ShellQuote(log) + " 2>&1) & game=$!; " +
+            " 'maps\\demo\\yard_still.qew' " + tvk::test::GameWindowSwitches() + " > " + ShellQuote(log) + " 2>&1) & game=$!; " +
             "while kill -0 $game 2>/dev/null; do "
             "if [ \"$(awk '/world: first frame/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
             ShellQuote(log) + ")\" -ge 3 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
@@ -151,6 +151,7 @@ TEST_F(YardPictureTest, TheNormalSetShadesTheCratesAndTheirShadow)
     PrepareProfile(1);
     const std::vector<YardShot> shots = RunYard(1);
     ASSERT_EQ(shots.size(), 2u);
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     ExpectTheYardLit(shots[0], "shadow quality 1, 20 frames in");
     ExpectTheYardLit(shots[1], "shadow quality 1, 40 frames in");
 }
@@ -160,6 +161,7 @@ TEST_F(YardPictureTest, TheHighSetShadesTheCratesAndTheirShadow)
     PrepareProfile(2);
     const std::vector<YardShot> shots = RunYard(2);
     ASSERT_EQ(shots.size(), 2u);
+    if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     ExpectTheYardLit(shots[0], "shadow quality 2, 20 frames in");
     ExpectTheYardLit(shots[1], "shadow quality 2, 40 frames in");
 }
