@@ -292,7 +292,11 @@ bool Gui::SetCurrentPage(GuiPage* page, bool hide_old, bool show_new)
     if (cur && IsMessagePage(cur) && !going_back && !IsMessagePage(page)) return false;
     if (page == cur) return false;
     if (cur) {
-        if (page && !going_back) page->SetHistoryPage(cur);
+        if (page && !going_back) {
+            // A page already further back leaves its old place, so the chain never closes a ring.
+            UnlinkFromHistory(page);
+            page->SetHistoryPage(cur);
+        }
         if (GuiButton* button = cur->GetCurrentButton()) button->OnEventLeave();
         if (hide_old) cur->SetVisible(false, true, false);
     } else if (page) {
@@ -341,13 +345,18 @@ bool Gui::HidePage(GuiPage* page)
 {
     if (!page) return false;
     if (page == m_current) return BackPage();
+    UnlinkFromHistory(page);
+    page->SetVisible(false, true, false);
+    return true;
+}
+
+void Gui::UnlinkFromHistory(const GuiPage* page)
+{
     for (GuiPage* p = m_current; p; p = p->GetHistoryPage()) {
         if (p->GetHistoryPage() != page) continue;
         p->SetHistoryPage(page->GetHistoryPage());
-        break;
+        return;
     }
-    page->SetVisible(false, true, false);
-    return true;
 }
 
 void Gui::HidePages(const std::vector<GuiPage*>& pages)

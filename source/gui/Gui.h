@@ -2,7 +2,8 @@
 //
 // The manager owns every page (read from the page files listed in "gui\gui.def" at `Init`), the
 // GUI texture list ("gui\textures.xml") and the loaded fonts. It keeps the current page, which
-// alone receives input, with its chain of history pages; a stack of up to three message pages
+// alone receives input, with its chain of history pages (each page at most once: a page made
+// current again leaves its older place in the chain); a stack of up to three message pages
 // (confirmation boxes); the edit field that typed keys go to (its key capture is in GuiInput.cpp);
 // the frame's input messages, which its GUI controller (input/GuiController.h) queues from the
 // bound GUI actions; and the tooltip. While it lives it is the script global "gui"
@@ -333,6 +334,8 @@ private:
     void DeliverMessages();
     void PlayPendingSounds();
     void HidePages(const std::vector<GuiPage*>& pages);
+    // Takes the page out of the current page's history chain, joining its neighbours.
+    void UnlinkFromHistory(const GuiPage* page);
     // Applies the memory events other threads queued.
     void ApplyQueuedMemoryEvents();
     void ApplyMemoryEvent(uint32_t event);
