@@ -183,10 +183,16 @@ GuiPage* Gui::InsertPage(XMLElement* root)
 {
     if (!root) return nullptr;
     auto page = std::make_unique<GuiPage>();
-    tvk::GuiPageBuilder(*page).ReadPage(root);
+    tvk::GuiPageBuilder builder(*page);
+    builder.ReadPage(root);
     const char* name = page->GetName();
     const bool legal = !g_is_editor_version && name && std::strcmp(name, "legal_screen") == 0;
     if (legal) tvk::GuiHost::Get().SetGuiInitialized();
+    if (builder.IsOverBound()) {
+        LOG("GUI: page \"%s\" refused, more than %d areas or %d included files", name ? name : "", kMaxPageAreas,
+            kMaxPageIncludes);
+        return nullptr;
+    }
     if (!page->IsAccepted()) return nullptr;
     std::lock_guard<std::mutex> lock(m_page_lock);
     GuiPage* published = page.release();

@@ -81,6 +81,9 @@ public:
     static constexpr size_t kMaxFontName = 251;
     // Includes nest at most this deep (also the limit of nested events).
     static constexpr int32_t kMaxIncludeDepth = 16;
+    // What one page may hold: areas and widgets, and included area files (of any nesting).
+    static constexpr int32_t kMaxPageAreas = 16384;
+    static constexpr int32_t kMaxPageIncludes = 256;
 
     // ---- Life cycle (static).
     // Creates `g_gui` once and loads everything; it draws through `canvas` when given (tests),
