@@ -19,8 +19,11 @@ constexpr size_t kTokenLimit = GuiEvent::kTokenSize - 1;
 
 bool IsBlank(char c) { return c != 0 && (unsigned char)c <= 0x20; }
 
-// The depth of nested event runs on this thread.
+// The depth of nested event runs on this thread, and the runs of the outermost one (the trigger):
+// done and skipped.
 thread_local int32_t t_run_depth = 0;
+thread_local int32_t t_trigger_runs = 0;
+thread_local int32_t t_skipped_runs = 0;
 
 // A decoded target: its kind, object (a state name, a player number or an element), page and
 // attribute (or literal).
@@ -202,10 +205,17 @@ void GuiEvent::SetContent(const char* text)
 
 void GuiEvent::Run(GuiElement* element)
 {
+    if (t_run_depth == 0) t_trigger_runs = t_skipped_runs = 0;
     if (t_run_depth >= kMaxNesting) {
         LOG("GUI: event \"%s\" not run, events nested more than %d deep", GetName() ? GetName() : "", kMaxNesting);
         return;
     }
+    // Events that each run several events multiply within the depth bound.
+    if (t_trigger_runs >= kMaxTriggerRuns) {
+        ++t_skipped_runs;
+        return;
+    }
+    ++t_trigger_runs;
     ++t_run_depth;
     char value[kTokenSize] = {};
     for (const GUI_COMMAND& command : m_commands) {
@@ -221,6 +231,9 @@ void GuiEvent::Run(GuiElement* element)
         WriteDestination(command, element, value);
     }
     --t_run_depth;
+    if (t_run_depth == 0 && t_skipped_runs > 0)
+        LOG("GUI: event \"%s\" caused more than %d event runs, %d more skipped", GetName() ? GetName() : "",
+            kMaxTriggerRuns, t_skipped_runs);
 }
 
 bool GuiEvent::ReadSource(const GUI_COMMAND& command, GuiElement* element, char* value)

@@ -157,6 +157,37 @@ TEST_F(GuiEventRun, EventsRunningEventsStopAtSixteenDeep)
     EXPECT_TRUE(log.contains("nested more than"));
 }
 
+TEST(GuiEventRuns, OneTriggerCausesAtMost4096Runs)
+{
+    // Events e0 .. e<levels-1>, each running the next one twice: 2^levels - 1 runs from the show
+    // event, all within the depth bound.
+    struct Case {
+        int levels;
+        size_t runs;
+        bool skipped;
+    };
+    for (const Case& c : {Case{12, 4095, false}, Case{13, size_t(GuiEvent::kMaxTriggerRuns), true}}) {
+        SCOPED_TRACE(c.levels);
+        GuiFixture g;
+        tvk::test::LogCapture log;
+        std::string events;
+        for (int i = 0; i < c.levels; ++i) {
+            const std::string next = i + 1 < c.levels ? "event = \"e" + std::to_string(i + 1) + "\";" : "";
+            events += "<event name=\"e" + std::to_string(i) + "\">$GAME.run = \"1\";" + next + next + "</event>";
+        }
+        GuiPage* page = g.AddPage("<page name=\"p\" on_show=\"e0\">" + events + "</page>");
+        ASSERT_NE(page, nullptr);
+        page->SetVisible(true, false, false);
+        EXPECT_EQ(g.host.trace.size(), c.runs);
+        EXPECT_EQ(log.contains("more skipped"), c.skipped);
+        EXPECT_EQ(GuiEvent::GetRunDepth(), 0);
+        // The next trigger counts afresh.
+        page->SetVisible(false, false, false);
+        page->SetVisible(true, false, false);
+        EXPECT_EQ(g.host.trace.size(), 2 * c.runs);
+    }
+}
+
 }  // namespace
 
 namespace {
