@@ -179,13 +179,31 @@ TEST(GuiEventRuns, OneTriggerCausesAtMost4096Runs)
         ASSERT_NE(page, nullptr);
         page->SetVisible(true, false, false);
         EXPECT_EQ(g.host.trace.size(), c.runs);
-        EXPECT_EQ(log.contains("more skipped"), c.skipped);
+        EXPECT_EQ(log.contains("skipped"), c.skipped);
         EXPECT_EQ(GuiEvent::GetRunDepth(), 0);
         // The next trigger counts afresh.
         page->SetVisible(false, false, false);
         page->SetVisible(true, false, false);
         EXPECT_EQ(g.host.trace.size(), 2 * c.runs);
     }
+}
+
+TEST(GuiEventRuns, OneTriggerRunsAtMost65536Commands)
+{
+    // Five runs of an event of 16,384 commands: the bound ends the fourth, and the fifth is skipped.
+    GuiFixture f;
+    tvk::test::LogCapture log;
+    std::string commands;
+    for (int i = 0; i < GuiEvent::kMaxTriggerCommands / 4; ++i) commands += "$GAME.run = \"1\";";
+    std::string runs;
+    for (int i = 0; i < 5; ++i) runs += "event = \"long\";";
+    GuiPage* page = f.AddPage("<page name=\"p\"><event name=\"long\">" + commands + "</event><event name=\"go\">" + runs +
+                              "</event></page>");
+    ASSERT_NE(page, nullptr);
+    page->GetEvent("go", false)->Run(page);
+    // Every command but the four that ran "long" is a game command.
+    EXPECT_EQ(f.host.trace.size(), size_t(GuiEvent::kMaxTriggerCommands - 4));
+    EXPECT_TRUE(log.contains("commands skipped"));
 }
 
 }  // namespace
