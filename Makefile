@@ -22,6 +22,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Seconds one fuzz input may run before it counts as a hang.
+FUZZ_TIMEOUT ?= 20
 # Google Benchmark's flags for `make bench`, e.g. BENCH_ARGS=--benchmark_filter=crc
 BENCH_ARGS ?=
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
@@ -118,7 +120,7 @@ fuzz: deps $(FUZZ)/build.ninja
 	  corpus="$(BUILD)/fuzz-corpus/$$name"
 	  mkdir -p "$$corpus"
 	  echo "== fuzzing $$name for $(FUZZ_SECONDS)s"
-	  TVK_USER_ROOT="$(CURDIR)/$(FUZZ)/user_root" "$$target" -max_total_time=$(FUZZ_SECONDS) \
+	  TVK_USER_ROOT="$(CURDIR)/$(FUZZ)/user_root" "$$target" -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
 	    -print_final_stats=1 "$$corpus" "fuzz/corpus/$$name"
 	done
 

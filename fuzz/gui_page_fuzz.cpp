@@ -1,9 +1,13 @@
-// Fuzz target: a page file through `Gui::InsertPage`, with up to three area files it may include
-// (the input's parts after "\n--8<--\n" become gui\fuzz\inc1.xml .. inc3.xml of a run folder); the
-// page is fitted, shown, driven with every key and mouse message, advanced and drawn, and every
-// widget of it is worked by its own operations (typing, drags, scrolling, credits, videos).
+// Fuzz target: a page file through `Gui::InsertPage`, with up to seven more files (the input's
+// parts after "\n--8<--\n" become gui\fuzz\inc1.xml .. inc7.xml of a run folder in memory) that the
+// pages may include, any number of times; a part whose root is "page" is a page of its own too.
+// The first page is fitted, shown, driven with every key and mouse message, advanced and drawn,
+// and every widget of it is worked by its own operations (typing, drags, scrolling, credits,
+// videos); then all the pages run their events and are switched, shown, hidden and left by the
+// manager's page commands. A hang is a failure: `make fuzz` gives each input a time-out.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/pc/ObjectCreatorPC.h"
 #include "files/XMLClass.h"
@@ -66,16 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     constexpr std::string_view kCut = "\n--8<--\n";
-    std::string_view parts[4];
+    constexpr size_t kParts = 8;
+    std::string_view parts[kParts];
     size_t count = 0, at = 0;
-    while (count < 4) {
-        const size_t cut = count < 3 ? input.find(kCut, at) : std::string_view::npos;
+    while (count < kParts) {
+        const size_t cut = count + 1 < kParts ? input.find(kCut, at) : std::string_view::npos;
         parts[count++] = input.substr(at, cut == std::string_view::npos ? std::string_view::npos : cut - at);
         if (cut == std::string_view::npos) break;
         at = cut + kCut.size();
     }
     tvk::test::FuzzRunFolder("gui_page");
-    for (size_t i = 1; i < 4; ++i) {
+    for (size_t i = 1; i < kParts; ++i) {
         const std::string name = "gui/fuzz/inc" + std::to_string(i) + ".xml";
         tvk::test::WriteFuzzInput("gui_page", name.c_str(), reinterpret_cast<const uint8_t*>(parts[i].data()),
                                   i < count ? parts[i].size() : 0);
@@ -85,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tvk::test::GuiFixture f;
     GuiPage* page = f.gui->InsertPage(&document);
     if (!page) return 0;
+    std::vector<GuiPage*> pages = {page};
+    for (size_t i = 1; i < count; ++i) {
+        XMLClass other;
+        if (other.Read(parts[i], 0) != 0 || !other.GetName() || std::string_view(other.GetName()) != "page") continue;
+        if (GuiPage* more = f.gui->InsertPage(&other)) pages.push_back(more);
+    }
     // Videos open their files through the PC media player.
     ObjectCreatorPC creator;
     g_object_creator = &creator;
@@ -104,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < page->GetAreaArray().size(); ++i) Work(*f.gui, page->GetAreaArray()[i].get());
     for (size_t i = 0; i < page->GetButtonArray().size(); ++i) Work(*f.gui, page->GetButtonArray()[i].get());
     f.Frames(2, 0.1f);
+    f.WalkPages(pages);
     page->OnDestroyText();
     f.gui->HideVisiblePages();
     g_object_creator = nullptr;

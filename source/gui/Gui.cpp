@@ -183,10 +183,16 @@ GuiPage* Gui::InsertPage(XMLElement* root)
 {
     if (!root) return nullptr;
     auto page = std::make_unique<GuiPage>();
-    tvk::GuiPageBuilder(*page).ReadPage(root);
+    tvk::GuiPageBuilder builder(*page);
+    builder.ReadPage(root);
     const char* name = page->GetName();
     const bool legal = !g_is_editor_version && name && std::strcmp(name, "legal_screen") == 0;
     if (legal) tvk::GuiHost::Get().SetGuiInitialized();
+    if (builder.IsOverBound()) {
+        LOG("GUI: page \"%s\" refused, more than %d areas or %d included files", name ? name : "", kMaxPageAreas,
+            kMaxPageIncludes);
+        return nullptr;
+    }
     if (!page->IsAccepted()) return nullptr;
     std::lock_guard<std::mutex> lock(m_page_lock);
     GuiPage* published = page.release();
@@ -292,7 +298,11 @@ bool Gui::SetCurrentPage(GuiPage* page, bool hide_old, bool show_new)
     if (cur && IsMessagePage(cur) && !going_back && !IsMessagePage(page)) return false;
     if (page == cur) return false;
     if (cur) {
-        if (page && !going_back) page->SetHistoryPage(cur);
+        if (page && !going_back) {
+            // A page already further back leaves its old place, so the chain never closes a ring.
+            UnlinkFromHistory(page);
+            page->SetHistoryPage(cur);
+        }
         if (GuiButton* button = cur->GetCurrentButton()) button->OnEventLeave();
         if (hide_old) cur->SetVisible(false, true, false);
     } else if (page) {
@@ -341,13 +351,18 @@ bool Gui::HidePage(GuiPage* page)
 {
     if (!page) return false;
     if (page == m_current) return BackPage();
+    UnlinkFromHistory(page);
+    page->SetVisible(false, true, false);
+    return true;
+}
+
+void Gui::UnlinkFromHistory(const GuiPage* page)
+{
     for (GuiPage* p = m_current; p; p = p->GetHistoryPage()) {
         if (p->GetHistoryPage() != page) continue;
         p->SetHistoryPage(page->GetHistoryPage());
-        break;
+        return;
     }
-    page->SetVisible(false, true, false);
-    return true;
 }
 
 void Gui::HidePages(const std::vector<GuiPage*>& pages)

@@ -2,7 +2,8 @@
 //
 // The manager owns every page (read from the page files listed in "gui\gui.def" at `Init`), the
 // GUI texture list ("gui\textures.xml") and the loaded fonts. It keeps the current page, which
-// alone receives input, with its chain of history pages; a stack of up to three message pages
+// alone receives input, with its chain of history pages (each page at most once: a page made
+// current again leaves its older place in the chain); a stack of up to three message pages
 // (confirmation boxes); the edit field that typed keys go to (its key capture is in GuiInput.cpp);
 // the frame's input messages, which its GUI controller (input/GuiController.h) queues from the
 // bound GUI actions; and the tooltip. While it lives it is the script global "gui"
@@ -83,6 +84,9 @@ public:
     static constexpr size_t kMaxFontName = 251;
     // Includes nest at most this deep (also the limit of nested events).
     static constexpr int32_t kMaxIncludeDepth = 16;
+    // What one page may hold: areas and widgets, and included area files (of any nesting).
+    static constexpr int32_t kMaxPageAreas = 16384;
+    static constexpr int32_t kMaxPageIncludes = 256;
 
     // ---- Life cycle (static).
     // Creates `g_gui` once and loads everything; it draws through `canvas` when given (tests),
@@ -339,6 +343,8 @@ private:
     void DeliverMessages();
     void PlayPendingSounds();
     void HidePages(const std::vector<GuiPage*>& pages);
+    // Takes the page out of the current page's history chain, joining its neighbours.
+    void UnlinkFromHistory(const GuiPage* page);
     // Runs the memory events and calls other threads queued.
     void RunQueuedCalls();
     void ApplyMemoryEvent(uint32_t event);

@@ -19,8 +19,13 @@ constexpr size_t kTokenLimit = GuiEvent::kTokenSize - 1;
 
 bool IsBlank(char c) { return c != 0 && (unsigned char)c <= 0x20; }
 
-// The depth of nested event runs on this thread.
+// The depth of nested event runs on this thread, and the runs and commands of the outermost one
+// (the trigger): done and skipped.
 thread_local int32_t t_run_depth = 0;
+thread_local int32_t t_trigger_runs = 0;
+thread_local int32_t t_skipped_runs = 0;
+thread_local int32_t t_trigger_commands = 0;
+thread_local size_t t_skipped_commands = 0;
 
 // A decoded target: its kind, object (a state name, a player number or an element), page and
 // attribute (or literal).
@@ -202,13 +207,30 @@ void GuiEvent::SetContent(const char* text)
 
 void GuiEvent::Run(GuiElement* element)
 {
+    if (t_run_depth == 0) {
+        t_trigger_runs = t_skipped_runs = t_trigger_commands = 0;
+        t_skipped_commands = 0;
+    }
     if (t_run_depth >= kMaxNesting) {
         LOG("GUI: event \"%s\" not run, events nested more than %d deep", GetName() ? GetName() : "", kMaxNesting);
         return;
     }
+    // Events that each run several events multiply within the depth bound.
+    if (t_trigger_runs >= kMaxTriggerRuns) {
+        ++t_skipped_runs;
+        return;
+    }
+    ++t_trigger_runs;
     ++t_run_depth;
     char value[kTokenSize] = {};
-    for (const GUI_COMMAND& command : m_commands) {
+    for (size_t i = 0; i < m_commands.size(); ++i) {
+        // Long events run by many runs: the runs' bound alone would still multiply their length.
+        if (t_trigger_commands >= kMaxTriggerCommands) {
+            t_skipped_commands += m_commands.size() - i;
+            break;
+        }
+        ++t_trigger_commands;
+        const GUI_COMMAND& command = m_commands[i];
         if (!ReadSource(command, element, value)) continue;
         if (command.negate) {
             static constexpr const char* kFlip[][2] = {{"0", "1"}, {"1", "0"}, {"true", "false"}, {"false", "true"}};
@@ -221,6 +243,9 @@ void GuiEvent::Run(GuiElement* element)
         WriteDestination(command, element, value);
     }
     --t_run_depth;
+    if (t_run_depth == 0 && (t_skipped_runs > 0 || t_skipped_commands > 0))
+        LOG("GUI: event \"%s\" caused more than %d event runs or %d commands, %d runs and %zu commands skipped",
+            GetName() ? GetName() : "", kMaxTriggerRuns, kMaxTriggerCommands, t_skipped_runs, t_skipped_commands);
 }
 
 bool GuiEvent::ReadSource(const GUI_COMMAND& command, GuiElement* element, char* value)

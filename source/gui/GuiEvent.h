@@ -17,9 +17,10 @@
 // Parsing stops quietly at the first malformed command and keeps the ones before it; a token of
 // more than 255 characters is malformed. Running reads each source into a 256-character buffer
 // and writes the destination; a source that cannot be read skips its command, a missing
-// destination is ignored, and an event never stops early. Events run by events (an element's
-// "event" attribute, a page's show event) nest at most 16 deep; a deeper run is skipped and
-// logged. Main thread.
+// destination is ignored, and a failed command never ends its event. Events run by events (an
+// element's "event" attribute, a page's show event) nest at most 16 deep, and one outermost run
+// causes at most 4,096 runs, itself included, of 65,536 commands in all; a deeper or later run,
+// and the commands past the bound, are skipped and logged. Main thread.
 #pragma once
 
 #include <vector>
@@ -45,6 +46,9 @@ public:
     };
     static constexpr size_t kTokenSize = 256;
     static constexpr int32_t kMaxNesting = 16;
+    // Runs one outermost run may cause, itself included, and the commands of all of them.
+    static constexpr int32_t kMaxTriggerRuns = 4096;
+    static constexpr int32_t kMaxTriggerCommands = 65536;
 
     explicit GuiEvent(GuiPage* page = nullptr) : m_page(page) {}
 

@@ -44,6 +44,15 @@ void GuiPageBuilder::ApplyAttributes(GuiElement& target, XMLElement* element)
         if (a->GetName()) target.SetAttribute(a->GetName(), a->GetValue());
 }
 
+bool GuiPageBuilder::Admit(int32_t& count, int32_t bound)
+{
+    if (m_over_bound) return false;
+    if (++count > bound) m_over_bound = true;
+    return !m_over_bound;
+}
+
+bool GuiPageBuilder::AdmitArea() { return Admit(m_areas, Gui::kMaxPageAreas); }
+
 void GuiPageBuilder::ReadPage(XMLElement* root)
 {
     ReadResources(root);
@@ -132,6 +141,7 @@ T* GuiPageBuilder::Attach(GuiArea* parent, std::unique_ptr<T> child)
 
 GuiArea* GuiPageBuilder::InsertArea(GuiArea* parent, XMLElement* element)
 {
+    if (!AdmitArea()) return nullptr;
     auto area = std::make_unique<GuiArea>(&m_page, parent);
     ReadResources(element);
     ReadChildren(area.get(), element);
@@ -142,6 +152,7 @@ GuiArea* GuiPageBuilder::InsertArea(GuiArea* parent, XMLElement* element)
 template <class T>
 T* GuiPageBuilder::InsertLeaf(GuiArea* parent, XMLElement* element)
 {
+    if (!AdmitArea()) return nullptr;
     auto widget = std::make_unique<T>(&m_page, parent);
     ApplyAttributes(*widget, element);
     return Attach(parent, std::move(widget));
@@ -179,6 +190,7 @@ GuiButton* GuiPageBuilder::InsertSlider(GuiArea* parent, XMLElement* element)
 
 GuiArea* GuiPageBuilder::InsertCredits(GuiArea* parent, XMLElement* element)
 {
+    if (!AdmitArea()) return nullptr;
     auto credits = std::make_unique<GuiCredits>(&m_page, parent);
     // The lines, in document order.
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement()) {
@@ -191,6 +203,7 @@ GuiArea* GuiPageBuilder::InsertCredits(GuiArea* parent, XMLElement* element)
 
 GuiButton* GuiPageBuilder::InsertChoice(GuiArea* parent, XMLElement* element)
 {
+    if (!AdmitArea()) return nullptr;
     auto choice = std::make_unique<GuiChoice>(&m_page, parent);
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
         if (Is(child, "item")) choice->InsertItem(child);
@@ -200,6 +213,7 @@ GuiButton* GuiPageBuilder::InsertChoice(GuiArea* parent, XMLElement* element)
 
 GuiButton* GuiPageBuilder::InsertTable(GuiArea* parent, XMLElement* element)
 {
+    if (!AdmitArea()) return nullptr;
     auto table = std::make_unique<GuiTable>(&m_page, parent);
     for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement())
         if (Is(child, "col")) table->InsertCol(child);
@@ -224,6 +238,7 @@ GuiArea* GuiPageBuilder::InsertInclude(GuiArea* parent, XMLElement* element)
         LOG("GUI: include refused, nested too deep or including itself (%s)", path);
         return nullptr;
     }
+    if (!Admit(m_included_files, Gui::kMaxPageIncludes)) return nullptr;
     FileObject file(path, FOM_READ);
     if (!file.IsValid()) return nullptr;
     const std::vector<uint8_t> bytes = ReadWholeFile(file);

@@ -23,9 +23,13 @@
 // An "include" reads the area file named by its "name" attribute through the file system;
 // includes nest at most 16 deep, and a file already open in the chain of includes is refused (a
 // file including itself would otherwise recurse without end). A missing file, a parse error or a
-// root other than "area" adds nothing.
+// root other than "area" adds nothing. A page holds at most `Gui::kMaxPageAreas` areas and widgets
+// and reads at most `Gui::kMaxPageIncludes` included files, however they nest (files including
+// each other several times multiply); past either bound the builder builds nothing more and the
+// manager refuses the page.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +51,8 @@ public:
 
     // Fills the page from its root element ("page").
     void ReadPage(XMLElement* root);
+    // Whether the page passed its bound of areas or included files (what it holds is partial).
+    bool IsOverBound() const { return m_over_bound; }
     // Page resources: the new one, or none when rejected.
     GuiStyle* InsertStyle(XMLElement* element);
     GuiSkin* InsertSkin(XMLElement* element);
@@ -78,7 +84,14 @@ private:
     template <class T>
     T* InsertLeaf(GuiArea* parent, XMLElement* element);
 
+    // Counts one more against the bound; false, from then on, once the page passed a bound.
+    bool Admit(int32_t& count, int32_t bound);
+    bool AdmitArea();
+
     GuiPage& m_page;
+    int32_t m_areas = 0;
+    int32_t m_included_files = 0;
+    bool m_over_bound = false;
     // Normalised names of the included files open now, outermost first.
     std::vector<std::string> m_includes;
 };

@@ -157,6 +157,55 @@ TEST_F(GuiEventRun, EventsRunningEventsStopAtSixteenDeep)
     EXPECT_TRUE(log.contains("nested more than"));
 }
 
+TEST(GuiEventRuns, OneTriggerCausesAtMost4096Runs)
+{
+    // Events e0 .. e<levels-1>, each running the next one twice: 2^levels - 1 runs from the show
+    // event, all within the depth bound.
+    struct Case {
+        int levels;
+        size_t runs;
+        bool skipped;
+    };
+    for (const Case& c : {Case{12, 4095, false}, Case{13, size_t(GuiEvent::kMaxTriggerRuns), true}}) {
+        SCOPED_TRACE(c.levels);
+        GuiFixture g;
+        tvk::test::LogCapture log;
+        std::string events;
+        for (int i = 0; i < c.levels; ++i) {
+            const std::string next = i + 1 < c.levels ? "event = \"e" + std::to_string(i + 1) + "\";" : "";
+            events += "<event name=\"e" + std::to_string(i) + "\">$GAME.run = \"1\";" + next + next + "</event>";
+        }
+        GuiPage* page = g.AddPage("<page name=\"p\" on_show=\"e0\">" + events + "</page>");
+        ASSERT_NE(page, nullptr);
+        page->SetVisible(true, false, false);
+        EXPECT_EQ(g.host.trace.size(), c.runs);
+        EXPECT_EQ(log.contains("skipped"), c.skipped);
+        EXPECT_EQ(GuiEvent::GetRunDepth(), 0);
+        // The next trigger counts afresh.
+        page->SetVisible(false, false, false);
+        page->SetVisible(true, false, false);
+        EXPECT_EQ(g.host.trace.size(), 2 * c.runs);
+    }
+}
+
+TEST(GuiEventRuns, OneTriggerRunsAtMost65536Commands)
+{
+    // Five runs of an event of 16,384 commands: the bound ends the fourth, and the fifth is skipped.
+    GuiFixture f;
+    tvk::test::LogCapture log;
+    std::string commands;
+    for (int i = 0; i < GuiEvent::kMaxTriggerCommands / 4; ++i) commands += "$GAME.run = \"1\";";
+    std::string runs;
+    for (int i = 0; i < 5; ++i) runs += "event = \"long\";";
+    GuiPage* page = f.AddPage("<page name=\"p\"><event name=\"long\">" + commands + "</event><event name=\"go\">" + runs +
+                              "</event></page>");
+    ASSERT_NE(page, nullptr);
+    page->GetEvent("go", false)->Run(page);
+    // Every command but the four that ran "long" is a game command.
+    EXPECT_EQ(f.host.trace.size(), size_t(GuiEvent::kMaxTriggerCommands - 4));
+    EXPECT_TRUE(log.contains("commands skipped"));
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gui/GuiButton.h"
 #include "gui/GuiLists.h"
@@ -103,6 +104,42 @@ TEST(GuiPages, HidingAPageInTheChainUnlinksIt)
     EXPECT_EQ(f.gui->GetCurrentPage(), nullptr);
     EXPECT_FALSE(a->IsVisible());
     EXPECT_FALSE(c->IsVisible());
+}
+
+// The pages from the current one along the history links; a ring is cut after one lap more than
+// the page count, so a faulty chain fails the test instead of hanging it.
+std::vector<GuiPage*> HistoryChain(const GuiFixture& f)
+{
+    std::vector<GuiPage*> chain;
+    for (GuiPage* p = f.gui->GetCurrentPage(); p && chain.size() <= size_t(f.gui->GetPageCount());
+         p = p->GetHistoryPage())
+        chain.push_back(p);
+    return chain;
+}
+
+TEST(GuiPages, AnEarlierPageMadeCurrentAgainLeavesItsOldPlaceInTheHistory)
+{
+    GuiFixture f;
+    GuiPage* a = f.AddPage(Page("a"));
+    GuiPage* b = f.AddPage(Page("b", "on_back=\"back\"", R"(<event name="back">$GAME.back = "b";</event>)"));
+    GuiPage* c = f.AddPage(Page("c", "on_back=\"back\"", R"(<event name="back">$GAME.back = "c";</event>)"));
+    // Outside the chain, with a blur: drawing asks whether it is a history page.
+    GuiPage* d = f.AddPage(Page("d", "blur_time=\"0.5\""));
+    for (GuiPage* page : {a, b, c, a}) ASSERT_TRUE(f.gui->SetCurrentPage(page, true, true));
+    ASSERT_EQ(HistoryChain(f), (std::vector<GuiPage*>{a, c, b})) << "each page once, the newest first";
+    EXPECT_FALSE(f.gui->IsHistoryPage(d));
+    f.Frames(1);
+    EXPECT_TRUE(f.gui->HidePage(d));
+    EXPECT_TRUE(f.gui->SetAttribute("hide", "d"));
+    EXPECT_EQ(HistoryChain(f), (std::vector<GuiPage*>{a, c, b}));
+    // Back goes the way the pages were last reached.
+    ASSERT_TRUE(f.gui->BackPage());
+    EXPECT_EQ(f.gui->GetCurrentPage(), c);
+    ASSERT_TRUE(f.gui->BackPage());
+    EXPECT_EQ(f.gui->GetCurrentPage(), b);
+    EXPECT_EQ(f.host.trace, (std::vector<std::string>{"game back=c", "game back=b"}));
+    ASSERT_TRUE(f.gui->BackPage());
+    EXPECT_EQ(f.gui->GetCurrentPage(), nullptr);
 }
 
 TEST(GuiMessages, LevelsStackUpToThreeAndTheSameTextIsNotOpenedTwice)

@@ -127,4 +127,60 @@ TEST(GuiPageFile, IncludesReadAreaFilesAndRefuseLoops)
     EXPECT_EQ(page->GetAreaArray().size(), 2u);
 }
 
+// Areas and widgets under the area, itself included.
+size_t CountAreas(GuiArea* area)
+{
+    size_t count = 1;
+    for (const auto& child : area->GetAreaArray()) count += CountAreas(child.get());
+    for (const auto& child : area->GetButtonArray()) count += CountAreas(child.get());
+    return count;
+}
+
+TEST(GuiPageFile, APageHoldsBoundedAreasAndIncludedFiles)
+{
+    const std::string kDeclaration = "<?xml version=\"1.0\"?>";
+    struct Case {
+        const char* shape;
+        // Files fan0.xml .. fan<levels-1>.xml, each including the next four times; or one file of
+        // `wide` empty areas. The page includes the first file four times.
+        int levels, wide;
+        size_t areas;  // 0: the page is refused
+    };
+    const Case cases[] = {
+        {"84 files read", 3, 0, 84},
+        {"340 files read", 4, 0, 0},
+        {"16,004 areas", 0, 4000, 16004},
+        {"16,804 areas", 0, 4200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        tvk::test::FileRoots roots;
+        const auto include4 = [](const std::string& file) {
+            std::string text;
+            for (int i = 0; i < 4; ++i) text += "<include name=\"gui\\inc\\" + file + "\"/>";
+            return text;
+        };
+        for (int i = 0; i < c.levels; ++i) {
+            const std::string next = i + 1 < c.levels ? include4("fan" + std::to_string(i + 1) + ".xml") : "";
+            roots.data().write("gui/inc/fan" + std::to_string(i) + ".xml", kDeclaration + "<area>" + next + "</area>");
+        }
+        std::string wide = kDeclaration + "<area>";
+        for (int i = 0; i < c.wide; ++i) wide += "<area/>";
+        roots.data().write("gui/inc/wide.xml", wide + "</area>");
+        tvk::test::LogCapture log;
+        GuiFixture f;
+        GuiPage* page = f.AddPage("<page name=\"p\">" + include4(c.levels ? "fan0.xml" : "wide.xml") + "</page>");
+        EXPECT_EQ(log.contains("refused, more than"), c.areas == 0);
+        if (c.areas == 0) {
+            EXPECT_EQ(page, nullptr);
+            EXPECT_EQ(f.gui->GetPageCount(), 0);
+            continue;
+        }
+        ASSERT_NE(page, nullptr);
+        size_t areas = 0;
+        for (const auto& area : page->GetAreaArray()) areas += CountAreas(area.get());
+        EXPECT_EQ(areas, c.areas);
+    }
+}
+
 }  // namespace

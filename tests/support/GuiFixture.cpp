@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/XMLClass.h"
+#include "gui/GuiEvent.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiPageFile.h"
 #include "platform/gfx/DdsFile.h"
@@ -210,6 +211,27 @@ void GuiFixture::Frames(int frames, float dt)
         gui->AdvanceTime(dt);
         gui->Render();
     }
+}
+
+void GuiFixture::WalkPages(const std::vector<GuiPage*>& pages)
+{
+    if (pages.empty()) return;
+    const auto command = [this](const char* word, GuiPage* page) {
+        gui->SetAttribute(word, page && page->GetName() ? page->GetName() : "");
+    };
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        gui->SetCurrentPage(pages[p], true, true);
+        // Events may switch pages themselves; each runs on its own page.
+        for (size_t e = 0; e < pages[p]->GetEventArray().size(); ++e) pages[p]->GetEventArray()[e]->Run(pages[p]);
+    }
+    command("page", pages.front());
+    command("show", pages.back());
+    Frames(2, 0.1f);
+    for (GuiPage* page : pages) (void)gui->IsHistoryPage(page);
+    for (size_t p = pages.size(); p-- > 0;) command("hide", pages[p]);
+    for (int i = 0; i <= gui->GetPageCount() && gui->GetCurrentPage(); ++i) command("back", nullptr);
+    command("hide_history_pages", nullptr);
+    Frames(1, 0.1f);
 }
 
 }  // namespace tvk::test

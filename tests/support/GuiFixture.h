@@ -153,6 +153,11 @@ public:
     GuiPage* AddPage(const std::string& xml);
     // `AdvanceTime` then `Render`, `frames` times.
     void Frames(int frames, float dt = 1.0f / 30.0f);
+    // Works the manager's page commands over the pages as menus do: every page but the last is
+    // made current in order, each running its events while current, then the first again (a ring
+    // the history must not loop through); the last, outside it, is shown by command and the pages
+    // are drawn; then every page is hidden by command and "back" is given until no page is current.
+    void WalkPages(const std::vector<GuiPage*>& pages);
 
     HostRecorder host;
     CanvasRecorder canvas;
