@@ -118,7 +118,7 @@ fuzz: deps $(FUZZ)/build.ninja
 	  corpus="$(BUILD)/fuzz-corpus/$$name"
 	  mkdir -p "$$corpus"
 	  echo "== fuzzing $$name for $(FUZZ_SECONDS)s"
-	  TVK_USER_ROOT="$(CURDIR)/$(FUZZ)/user_root" "$$target" -max_total_time=$(FUZZ_SECONDS) \
+	  TVK_USER_ROOT="$(CURDIR)/$(FUZZ)/user_root" "$$target" -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
 	    -print_final_stats=1 "$$corpus" "fuzz/corpus/$$name"
 	done
 
