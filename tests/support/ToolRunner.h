@@ -32,6 +32,10 @@ int RunGameOnDemoData(const std::string& environment, const std::string& argumen
 int RunGameOnDemoData(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
                       std::string* output);
 
+// The same on another data root (a test's own, such as a `DemoDataOverlay`), started in it.
+int RunGameOnDataRoot(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
+                      const std::filesystem::path& userRoot, std::string* output);
+
 // The word quoted for the shell.
 std::string ShellQuote(const std::string& word);
 
