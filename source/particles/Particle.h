@@ -142,8 +142,8 @@ public:
     static Particle* LoadUnsafe(const char* name, bool computeFlags);
     // Registers the definitions loaded since the last publication (their flags are settled) and
     // grows the largest record size. Only the main thread publishes (any thread until one is
-    // known), and never inside a load or while the update holds pooled records; elsewhere this
-    // does nothing.
+    // known), and never inside a load, while a load on another thread holds the registry or while
+    // the update holds pooled records; elsewhere this does nothing.
     static void PublishLoaded();
     // Definitions loaded and waiting for publication.
     static int GetUnpublishedCnt();

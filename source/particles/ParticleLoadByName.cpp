@@ -92,8 +92,10 @@ bool Particle::MayPublish()
 
 void Particle::PublishLoaded()
 {
-    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    if (s_unpublished.empty() || !MayPublish()) return;
+    // A load on another thread holds the lock while it reads files: the frame does not wait for
+    // it, its definitions join at a later publication.
+    std::unique_lock<std::recursive_mutex> guard(RegistryLock(), std::try_to_lock);
+    if (!guard.owns_lock() || s_unpublished.empty() || !MayPublish()) return;
     // Their flags were settled by their loads, and a registered definition emits only registered
     // ones: no flag word changes here, which a map-loading task that plays them may be reading.
     int32_t largest = s_maxDataSize;
