@@ -21,11 +21,11 @@
 // sets loaded during play) while the main thread advances and draws the registry's definitions
 // without its lock. A definition is therefore built whole off the registry: one whose file does
 // not read is destroyed before anything else sees it, and a load off the main thread leaves the
-// definitions it built waiting, with their own flags, until the main thread publishes them (each
-// walk and `EndLoad` begin by publishing; a load on the main thread publishes at its end). Until
-// then a load by name finds them, so they are built once. The registry lock (recursive) is held
-// for a whole load by name, for publication and for the whole `EndLoad` walk. Editing, drawing and
-// the update belong to the main thread.
+// definitions it built waiting, with their own flags, until the main thread publishes them (the
+// update, the drawing's sizing walk and `EndLoad` begin by publishing; a load on the main thread
+// publishes at its end). Until then a load by name finds them, so they are built once. The
+// registry lock (recursive) is held for a whole load by name, for publication and for the whole
+// `EndLoad` walk. Editing, drawing and the update belong to the main thread.
 #pragma once
 
 #include <memory>
