@@ -50,8 +50,7 @@ uint32_t CoreResourceLoads::GetCategoryId(const char* name)
 
 void CoreResourceLoads::LoadParticle(const char* name)
 {
-    Particle::s_actualLoadingGroupId = 0;
-    if (name && name[0] && !Particle::IsArmageddonInProgress()) Particle::LoadUnsafe(name, true);
+    if (name && name[0]) Particle::Load(name, 0);
 }
 
 void CoreResourceLoads::LoadMaterial(const char* name, bool sync)

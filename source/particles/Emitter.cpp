@@ -103,8 +103,7 @@ void Emitter::FreeData()
 
 void Emitter::LoadDefinition(const char* name)
 {
-    Particle::s_actualLoadingGroupId = 0;
-    m_particle = Particle::IsArmageddonInProgress() ? nullptr : Particle::LoadUnsafe(name, true);
+    m_particle = Particle::Load(name, 0);
 }
 
 void Emitter::ChangeParticle(const char* name, bool normalise)

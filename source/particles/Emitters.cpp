@@ -1,5 +1,7 @@
 #include "particles/Emitters.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -36,13 +38,19 @@ int BaseEmiter::GetEmitted(float& at, float from, float to)
         at = to;
         return 0;
     }
-    if (a < m_count && m_keys[size_t(a)] == from) ++a;
+    // Rows at `from` were reported by the call that returned it: a file may hold several rows at
+    // one key, and the walk must move past all of them.
+    while (a < b && m_keys[size_t(a)] == from) ++a;
     if (a == b) {
         at = to;
         return 0;
     }
     at = m_keys[size_t(a)];
-    return tvk::particles::RowInt(RowAt(a), 0);
+    // Every row at this key emits its count once.
+    int64_t count = 0;
+    for (int row = a; row < b && m_keys[size_t(row)] == at; ++row)
+        count = std::min<int64_t>(count + std::max(tvk::particles::RowInt(RowAt(row), 0), 0), INT32_MAX);
+    return int(count);
 }
 
 void BaseEmiter::GetDensities(float& space, float& time, float age)

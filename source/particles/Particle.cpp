@@ -1,16 +1,12 @@
 // The definition object, its registry and the class-wide hooks.
 #include "particles/Particle.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
 
-#include "base/Log.h"
 #include "anim/MeshFile.h"
-#include "files/FileObject.h"
 #include "files/MeshFileManager.h"
 #include "foundation/BuildSwitches.h"
 #include "particles/Emitter.h"
@@ -18,6 +14,8 @@
 #include "particles/Holder.h"
 
 std::vector<Particle*> Particle::all_particles;
+std::vector<Particle*> Particle::s_unpublished;
+int Particle::s_loadDepth = 0;
 std::vector<Emitter*> Particle::s_emitters;
 bool Particle::s_useDbg = false;
 bool Particle::s_armageddonInProgress = false;
@@ -35,15 +33,10 @@ Particle::EmitterOwner Particle::emitter_owner = nullptr;
 
 namespace {
 
-constexpr char kExtension[] = ".ptd";
-constexpr size_t kExtensionLength = 4;
-
 // The number of values of each setting and its constructor value.
 constexpr int32_t kSettingValues[Particle::kSettingCount] = {3, 16, 3, 4, 2, 2, 2, 3, 2, 4, 12, 2, 4};
 constexpr int32_t kSettingDefaults[Particle::kSettingCount] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
 
-// Ids of files that are not read from a resource stream.
-constexpr uint32_t kNoStream = 0xFFFFFFFF;
 // The resource level of the meshes definitions draw for their particles.
 constexpr uint32_t kMeshLevel = 1;
 
@@ -71,6 +64,11 @@ Particle::Particle()
     RecomputeHashsum();
 }
 
+Particle::Particle(Unregistered)
+{
+    Clear();
+}
+
 Particle::~Particle()
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
@@ -82,8 +80,13 @@ Particle::~Particle()
         all_particles.pop_back();
         m_id = -1;
     }
-    for (Particle* other : all_particles) other->DestroyNotification(this);
+    std::erase(s_unpublished, this);
+    for (Particle* other : s_unpublished) other->DestroyNotification(this);
     ReleaseMesh();
+    // A failed build was never handed out: the registry and the emitter objects, which belong to
+    // the main thread, cannot know it.
+    if (m_buildFailed) return;
+    for (Particle* other : all_particles) other->DestroyNotification(this);
     // A notified emitter may load its definition again, which never adds or removes emitters.
     for (Emitter* emitter : s_emitters) emitter->DestroyNotification(this);
 }
@@ -146,6 +149,7 @@ void Particle::Armageddon()
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     s_armageddonInProgress = true;
+    while (!s_unpublished.empty()) delete s_unpublished.back();
     while (!all_particles.empty()) delete all_particles.back();
     all_particles.shrink_to_fit();
     global_zones.Clear();
@@ -187,33 +191,6 @@ void Particle::SetName(const char* name)
     RecomputeHashsum();
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     for (Particle* other : all_particles) other->ModifyFilenameNotification(this);
-}
-
-Particle* Particle::LoadUnsafe(const char* name, bool computeFlags)
-{
-    if (!name) return nullptr;
-    std::string key = name;
-    if (key.size() >= kExtensionLength && key.compare(key.size() - kExtensionLength, kExtensionLength, kExtension) == 0)
-        key.resize(key.size() - kExtensionLength);
-    // The name, its extension and the terminator must fit the name buffer.
-    if (key.size() > size_t(kMaxNameLength) - kExtensionLength) return nullptr;
-
-    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    const int32_t checksum = NameChecksum(key.c_str());
-    for (Particle* particle : all_particles)
-        if (particle->m_nameChecksum == checksum && strcasecmp(particle->m_name.c_str(), key.c_str()) == 0) return particle;
-
-    const std::string path = key + kExtension;
-    if (!FileObject::FileExists(path.c_str(), kNoStream, kNoStream)) return nullptr;
-    Particle* particle = new Particle;
-    if (particle->ParticleLoad(name) != 0) {
-        delete particle;
-        LOG("particles: \"%s\" is damaged and not loaded", key.c_str());
-        return nullptr;
-    }
-    if (computeFlags) ComputeFlags(false);
-    LOG("particles: loaded \"%s\" (id %d)", particle->GetName(), particle->GetParticleID());
-    return particle;
 }
 
 BaseEmiter* Particle::GetEmitter(int k) const

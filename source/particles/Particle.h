@@ -17,10 +17,15 @@
 // be read is dropped) and never reads out of bounds. Settings that an older file lacks or that lie
 // outside their lists take their constructor defaults.
 //
-// Threads: definitions load on the map-loading task while the render thread runs `EndLoad` after
-// each full drain of its command queue. The registry lock (recursive) is held for a whole load by
-// name and for the whole `EndLoad` walk, so the render thread never sees a definition being built
-// or the registry being grown. Editing, drawing and the update belong to the main thread.
+// Threads: definitions load by name on the map-loading task and on the loader's I/O task (property
+// sets loaded during play) while the main thread advances and draws the registry's definitions
+// without its lock. A definition is therefore built whole off the registry: one whose file does
+// not read is destroyed before anything else sees it, and a load off the main thread leaves the
+// definitions it built waiting, with their own flags, until the main thread publishes them (the
+// update, the drawing's sizing walk and `EndLoad` begin by publishing; a load on the main thread
+// publishes at its end). Until then a load by name finds them, so they are built once. The
+// registry lock (recursive) is held for a whole load by name, for publication and for the whole
+// `EndLoad` walk. Editing, drawing and the update belong to the main thread.
 #pragma once
 
 #include <memory>
@@ -125,10 +130,23 @@ public:
     Particle(const Particle&) = delete;
     Particle& operator=(const Particle&) = delete;
 
-    // The definition of that name (a final ".ptd" dropped), loaded when it is not registered yet;
-    // null when no such file exists, it cannot be read or the name is too long. With
-    // `computeFlags` a newly loaded definition gets its flags at once.
+    // `LoadUnsafe` with the loading group its textures queue in (stored in
+    // `s_actualLoadingGroupId` under the registry lock, as loads run on several threads); null
+    // while `Armageddon` runs.
+    static Particle* Load(const char* name, uint32_t loadingGroup);
+    // The definition of that name (a final ".ptd" dropped), loaded when it is not loaded yet;
+    // null when no such file exists, it cannot be read or the name is too long. A definition
+    // loaded here gets its flags at once (`computeFlags` is kept for its callers: the flags are
+    // computed either way); on the main thread (or before one is known) it joins the registry
+    // before the call returns, elsewhere at the main thread's next publication.
     static Particle* LoadUnsafe(const char* name, bool computeFlags);
+    // Registers the definitions loaded since the last publication (their flags are settled) and
+    // grows the largest record size. Only the main thread publishes (any thread until one is
+    // known), and never inside a load, while a load on another thread holds the registry or while
+    // the update holds pooled records; elsewhere this does nothing.
+    static void PublishLoaded();
+    // Definitions loaded and waiting for publication.
+    static int GetUnpublishedCnt();
     // Reads the file into this definition: 0, or -1 when it cannot be opened, has no "Particle"
     // chunk or is malformed.
     int ParticleLoad(const char* fileName);
@@ -327,6 +345,16 @@ public:
     static void SetDbg(bool on) { s_useDbg = on; }
 
 private:
+    // A definition outside the registry, for a load by name.
+    struct Unregistered {};
+    explicit Particle(Unregistered);
+    // The loaded or waiting definition of that name (without ".ptd"); null for none.
+    static Particle* FindLoaded(const std::string& key);
+    // Builds the definition of that name off the registry; null when its file does not read.
+    static Particle* BuildUnpublished(const char* name, const std::string& key);
+    static bool MayPublish();
+    // Flags and record sizes of these definitions alone (emitted ones outside the list are settled).
+    static void SettleFlags(const std::vector<Particle*>& definitions);
     // Clears emitter links to a definition that goes.
     void DestroyNotification(Particle* gone);
     // Marks this definition modified when it emits `child`, which got a new name.
@@ -362,11 +390,17 @@ private:
     bool m_useRealTime = false;
     // `EndLoad` has run for this definition once (its first run is logged).
     bool m_loadEnded = false;
+    // Its file did not read: it was never handed out, so only its fellow builds may link to it.
+    bool m_buildFailed = false;
 
     RecordLayout m_layout;
     tvk::particles::ZoneHash<ParticleEmitZone, 51> m_zones;
 
     static std::vector<Particle*> all_particles;
+    // Definitions built by loads by name and not yet in the registry, in load order.
+    static std::vector<Particle*> s_unpublished;
+    // Nesting of loads by name (emitted definitions load inside their emitter's load).
+    static int s_loadDepth;
     static std::vector<Emitter*> s_emitters;
     static tvk::particles::ZoneHash<EmitZone, 17> global_zones;
     static int32_t new_zone_id;

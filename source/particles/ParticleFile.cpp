@@ -258,6 +258,7 @@ int Particle::ParticleSave(const char* name)
 void Particle::EndLoad()
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    PublishLoaded();
     for (Particle* particle : all_particles) {
         particle->ForEachHolderInLoadOrder([](Holder& holder) { holder.EndLoad(); });
         if (particle->m_loadEnded) continue;

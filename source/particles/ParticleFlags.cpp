@@ -107,27 +107,30 @@ void Particle::ComputeDataSize()
     m_dataSize = at;
 }
 
+void Particle::SettleFlags(const std::vector<Particle*>& definitions)
+{
+    const size_t count = definitions.size();
+    if (count == 0) return;
+    for (Particle* particle : definitions) particle->ComputeNonrecursiveFlags();
+    // Child bits flow to emitters until a whole round changes nothing; flags only grow, so
+    // definitions that emit each other settle.
+    size_t lastChanged = count - 1;
+    for (size_t i = 0;; i = (i + 1) % count) {
+        if (definitions[i]->ComputeRecursiveFlags()) lastChanged = i;
+        else if (i == lastChanged) break;
+    }
+    for (Particle* particle : definitions) particle->ComputeDataSize();
+}
+
 void Particle::ComputeFlags(bool destroyParticles)
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    const int count = int(all_particles.size());
-    if (count == 0) return;
+    if (all_particles.empty()) return;
     // Pooled records have the old largest size.
     DestroyTmpPool();
-    for (Particle* particle : all_particles) {
-        if (destroyParticles) particle->DestroyParticles();
-        particle->ComputeNonrecursiveFlags();
-    }
-    // Child bits flow to emitters until a whole round changes nothing; flags only grow, so
-    // definitions that emit each other settle.
-    int lastChanged = count - 1;
-    for (int i = 0;; i = (i + 1) % count) {
-        if (all_particles[size_t(i)]->ComputeRecursiveFlags()) lastChanged = i;
-        else if (i == lastChanged) break;
-    }
+    if (destroyParticles)
+        for (Particle* particle : all_particles) particle->DestroyParticles();
+    SettleFlags(all_particles);
     s_maxDataSize = 0;
-    for (Particle* particle : all_particles) {
-        particle->ComputeDataSize();
-        s_maxDataSize = std::max(s_maxDataSize, particle->m_dataSize);
-    }
+    for (const Particle* particle : all_particles) s_maxDataSize = std::max(s_maxDataSize, particle->m_dataSize);
 }

@@ -66,6 +66,8 @@ int Particle::GetParticleCnt() const
 
 int Particle::GetAllParticleRenderSize()
 {
+    // The frame's drawing sizes its buffer here; `ComputeAllFaces` then walks the same registry.
+    PublishLoaded();
     int total = 0;
     for (Particle* particle : all_particles)
         if (!particle->m_disabled) total += particle->GetParticleCnt();

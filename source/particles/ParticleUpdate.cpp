@@ -100,10 +100,12 @@ void Particle::Reset()
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     for (Particle* particle : all_particles) particle->DestroyParticles();
+    for (Particle* particle : s_unpublished) particle->DestroyParticles();
 }
 
 void Particle::AdvanceTimeForAll(float step)
 {
+    PublishLoaded();
     for (int i = 0; i < global_zones.Count(); ++i) {
         EmitZone& zone = global_zones[i];
         zone.lightNeed = false;

@@ -79,9 +79,7 @@ MATRIX4 Placement(const VECTOR3& position, const QUAT& rotation)
 
 void LoadPropertySetParticle(const char* name, uint32_t group)
 {
-    if (!name || !*name || Particle::IsArmageddonInProgress()) return;
-    Particle::s_actualLoadingGroupId = group;
-    Particle::LoadUnsafe(name, true);
+    if (name && *name) Particle::Load(name, group);
 }
 
 class ParticleLevel final : public WorldSeam {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/ObjectParameter.h"
 #include "foundation/RndGen.h"
@@ -77,6 +79,45 @@ TEST(EmitterTiming, FixedCountsFireForKeysStrictlyInsideAStep)
             EXPECT_FLOAT_EQ(at, std::stof(c.key) / 100.0f) << c.what;
         } else {
             EXPECT_EQ(at, c.to) << c.what;
+        }
+    }
+}
+
+// The update's walk over a life from 0 to 1: each key it stops at with its count. A walk that
+// does not move on stops after a bound, so a repeated stop shows.
+std::vector<std::pair<float, int>> WalkKeys(BaseEmiter& emitter)
+{
+    std::vector<std::pair<float, int>> stops;
+    constexpr float kEnd = 1.0f;
+    for (float x = -0.00001f; kEnd > x && stops.size() < 10;) {
+        float key = kEnd;
+        const int n = emitter.GetEmitted(key, x, kEnd);
+        if (key < kEnd) stops.emplace_back(key, n);
+        x = key;
+    }
+    return stops;
+}
+
+TEST(EmitterTiming, RowsAtOneKeyEachEmitOnceAndTheWalkMovesOn)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::pair<float, int>> stops;
+    };
+    const Case cases[] = {
+        {"two rows at one key", {{"50", "2"}, {"50", "3"}}, {{0.5f, 5}}},
+        {"three rows at one key, then another key", {{"50", "1"}, {"50", "2"}, {"50", "4"}, {"80", "6"}}, {{0.5f, 7}, {0.8f, 6}}},
+        {"rows at the birth key", {{"0", "1"}, {"0", "1"}, {"30", "2"}}, {{0.0f, 2}, {0.3f, 2}}},
+        {"a negative count adds nothing", {{"50", "-4"}, {"50", "3"}}, {{0.5f, 3}}},
+    };
+    for (const Case& c : cases) {
+        auto emitter = Made(9, c.rows);
+        const std::vector<std::pair<float, int>> stops = WalkKeys(*emitter);
+        ASSERT_EQ(stops.size(), c.stops.size()) << c.what;
+        for (size_t i = 0; i < stops.size(); ++i) {
+            EXPECT_FLOAT_EQ(stops[i].first, c.stops[i].first) << c.what;
+            EXPECT_EQ(stops[i].second, c.stops[i].second) << c.what;
         }
     }
 }

@@ -225,6 +225,34 @@ TEST(ParticleUpdate, ContinuousEmissionCarriesItsFractionBetweenSteps)
     }
 }
 
+// A fixed-count emitter with several rows at one key: each row emits its count once, and the
+// parent's update moves on to the end of its life.
+TEST(ParticleUpdate, FixedCountRowsAtOneKeyEachEmitOnce)
+{
+    struct Case {
+        const char* what;
+        tvk::test::Cells rows;
+        int children;
+    };
+    const Case cases[] = {
+        {"two rows", {{"50", "2"}, {"50", "3"}}, 5},
+        {"three rows", {{"50", "1"}, {"50", "2"}, {"50", "4"}}, 7},
+    };
+    for (const Case& c : cases) {
+        ParticleStatics statics;
+        Particle* child = Particle::CreateParticle();
+        tvk::test::SetHolder(*child, Particle::LIFETIME, 0, {{"100"}});
+        Particle* parent = Particle::CreateParticle();
+        tvk::test::AddEmitter(*parent, 9, child, c.rows);
+        const int id = OneLivingParticle(*parent, "1");
+        // Steps of 0.3 s: the key lies inside the second one.
+        for (int step = 0; step < 4; ++step) Particle::AdvanceTimeForAll(0.3f);
+        EXPECT_EQ(parent->ZoneStorage(id)->end, 0) << c.what << ": the parent lived its second";
+        const ParticleEmitZone* born = child->ZoneStorage(id);
+        EXPECT_EQ(born ? born->end / child->GetDataSize() : 0, c.children) << c.what;
+    }
+}
+
 TEST(ParticleUpdate, AStillEffectorHasNoDirection)
 {
     ParticleStatics statics;

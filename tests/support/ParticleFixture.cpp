@@ -131,10 +131,17 @@ std::vector<NamedFile> ParticleFuzzSeeds()
     ParticleStatics statics;
     FileRoots roots;
     MakeFlameSet();
+    // A fixed-count emitter with three rows at one key and no emitted definition (the fuzz target
+    // has it emit the definition itself).
+    Particle* equalKeys = new Particle;
+    equalKeys->SetName("particles\\demo\\equal_keys");
+    SetHolder(*equalKeys, Particle::LIFETIME, 0, {{"1"}});
+    AddEmitter(*equalKeys, 9, nullptr, {{"45", "1"}, {"45", "2"}, {"45", "1"}});
     Particle::ComputeFlags(false);
     SaveAll();
     std::vector<NamedFile> seeds;
-    for (const char* name : {"particles\\demo\\flame", "particles\\demo\\ember", "particles\\smoke\\puff"}) {
+    for (const char* name :
+         {"particles\\demo\\flame", "particles\\demo\\ember", "particles\\smoke\\puff", "particles\\demo\\equal_keys"}) {
         std::vector<uint8_t> bytes = SavedBytes(name);
         std::string file = std::filesystem::path(SlashPath(name)).filename().string() + ".ptd";
         seeds.push_back({file, bytes});

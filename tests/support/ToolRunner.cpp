@@ -61,7 +61,13 @@ int RunGameOnDemoData(const std::string& environment, const std::string& argumen
 int RunGameOnDemoData(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
                       std::string* output)
 {
-    const std::string root = (BinaryDir() / "demo_data").string();
+    return RunGameOnDataRoot(BinaryDir() / "demo_data", environment, arguments, userRoot, output);
+}
+
+int RunGameOnDataRoot(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
+                      const std::filesystem::path& userRoot, std::string* output)
+{
+    const std::string root = dataRoot.string();
     const std::string exe = (BinaryDir() / "game_exe").string();
     const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
                                 " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +

@@ -32,6 +32,10 @@ int RunGameOnDemoData(const std::string& environment, const std::string& argumen
 int RunGameOnDemoData(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
                       std::string* output);
 
+// The same on another data root (a test's own, such as a `DemoDataOverlay`), started in it.
+int RunGameOnDataRoot(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
+                      const std::filesystem::path& userRoot, std::string* output);
+
 // Runs game_exe as RunGameOnDemoData does, with the user root `userRoot`, but asks it to quit
 // (SIGTERM, which ends the frame loop after the current frame) as soon as its output holds
 // `line`: a run that needs to reach a point of the game, not a number of frames. TVK_MAX_FRAMES in
