@@ -349,6 +349,46 @@ TEST(TriangleTree, TheTreeFindsWhatThePlainLoopFinds)
     }
 }
 
+// Long slivers (one corner near the middle of the opposite edge), and rays aimed just past their
+// sharp tips: the plane-then-inside
+// test's rounding accepts some hit points outside a needle's exact box, and its padded box must
+// still hold them.
+TEST(TriangleTree, RaysPastTheTipsOfLongSliversFindWhatThePlainLoopFinds)
+{
+    for (unsigned seed = 200; seed < 230; ++seed) {
+        Rng rng(seed);
+        MeshDescription mesh = Named("slivers");
+        std::vector<std::pair<VECTOR3, VECTOR3>> tips;  // the sharp corner and the direction it points
+        for (int i = 0; i < 40; ++i) {
+            const VECTOR3 along = Normalize(RandomPoint(rng, 1.0f)) * Uniform(rng, 40.0f, 100.0f);
+            const VECTOR3 a = RandomPoint(rng, 5.0f) - along * 0.5f;
+            const VECTOR3 across = Normalize(CrossProduct(along, RandomPoint(rng, 1.0f))) * mtLength(along);
+            const VECTOR3 b = a + along;
+            const VECTOR3 c = a + along * Uniform(rng, 0.3f, 0.7f) + across * Uniform(rng, 1e-4f, 3e-4f);
+            mesh.triangles.push_back({{AddVertex(mesh, a), AddVertex(mesh, b), AddVertex(mesh, c)}});
+            tips.emplace_back(a, along * -1.0f);
+            tips.emplace_back(b, along);
+        }
+        GeometrySet set;
+        AddMeshBlock(set, mesh);
+        const PlainTwin twin(set);
+        int failures = 0;
+        for (int r = 0; r < 2000 && failures < 5; ++r) {
+            const auto& tip = tips[size_t(Pick(rng, int(tips.size())))];
+            const VECTOR3 target = tip.first + tip.second * Uniform(rng, -1e-3f, 1e-3f) + RandomPoint(rng, 1e-5f);
+            const VECTOR3 origin = target + RandomPoint(rng, 30.0f);
+            const Ray ray{origin, target - origin};
+            const Answer plain = Query(twin.set, ray, FLT_MAX, -1);
+            const Answer walked = Query(set, ray, FLT_MAX, -1);
+            if (Same(plain, walked)) continue;
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << " ray " << r << ": plain loop " << Describe(plain) << ", tree "
+                          << Describe(walked);
+        }
+        if (failures > 0) return;
+    }
+}
+
 // A flat grid under triangles of other sizes and windings lying in its plane, in one block: a ray
 // straight down meets several of them at exactly the same distance, with different normals (they
 // are not normalised, and some face down), and the walk meets them in an order of its own.
