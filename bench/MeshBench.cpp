@@ -169,4 +169,4 @@ BENCHMARK(BM_PlainRayTriangles)->Name("peer:16 nearest-triangle rays over 60,000
 }  // namespace
 
 TVK_BENCH_AIM("load a 60,000-triangle mesh file", 0.667);  // within 1.5x of reading the arrays alone
-TVK_BENCH_AIM("16 nearest-triangle rays over 60,000 triangles", 0.833);  // within 1.2x of a plain ray-triangle loop
+TVK_BENCH_AIM("16 nearest-triangle rays over 60,000 triangles", 2.0);  // twice a plain loop over all triangles

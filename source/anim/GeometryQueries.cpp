@@ -6,12 +6,15 @@
 // A ray is P + t D (t >= 0, in lengths of D); a triangle's plane normal is (B - A) x (C - A) unless
 // said otherwise. Matrix arrays hold one world matrix per block; skin matrices, when given, move
 // the vertices of skinned blocks (anim/Skinning.h). Only the mesh types (rigid and skinned) take
-// part in the ray tests; every pass is linear over the triangles or edges.
+// part in the ray tests. The nearest-triangle ray query walks a block's triangle tree when its
+// positions are the stored ones (TriangleTree.h); every other pass is linear over the triangles or
+// edges.
 #include <cmath>
 #include <vector>
 
 #include "anim/GeometrySet.h"
 #include "anim/Skinning.h"
+#include "anim/TriangleTree.h"
 #include "foundation/math/Clip.h"
 #include "foundation/math/Intersect.h"
 #include "foundation/math/Matrix.h"
@@ -119,6 +122,46 @@ namespace {
     return true;
 }
 
+// The block's tree, built by the first query that needs it. Borrowed vertices (a clone's) get
+// none: their owner may change them without this block knowing.
+const tvk::TriangleTree* TreeOf(const RENDER_BLOCK& b)
+{
+    if (b.vertexCapacity < 0) return nullptr;
+    const tvk::TriangleTree* tree = b.triangleTree.GetOrBuild(b);
+    return tree && tree->Fits(b) ? tree : nullptr;
+}
+
+// The nearest hit over the triangles the tree leads to. The walk meets them out of order, so the
+// plain loop's tie rule is kept by hand: of equal distances the later triangle wins. False when
+// the tree refuses the ray.
+bool WalkTriangleTree(const tvk::TriangleTree& tree, const RENDER_BLOCK& b, const VECTOR3& p, const VECTOR3& d,
+                      float& t, bool& found, VECTOR3* hit, VECTOR3* normal)
+{
+    float nearest = t;
+    int32_t chosen = -1;
+    VECTOR3 chosenAt, chosenNormal;
+    const VERTEX* v = b.vertices;
+    const bool walked = tree.Walk(p, d, nearest, [&](int32_t i) {
+        const TRIANGLE& tri = b.triangles[i];
+        float tt = 0.0f;
+        VECTOR3 at, n;
+        if (!HitTriangle(p, d, v[tri.v[0]].position, v[tri.v[1]].position, v[tri.v[2]].position, nearest, tt, at, n))
+            return;
+        if (tt == nearest && i < chosen) return;
+        nearest = tt;
+        chosen = i;
+        chosenAt = at;
+        chosenNormal = n;
+    });
+    if (!walked) return false;
+    found = chosen >= 0;
+    if (!found) return true;
+    t = nearest;
+    if (hit) *hit = chosenAt;
+    if (normal) *normal = chosenNormal;
+    return true;
+}
+
 }  // namespace
 
 bool GeometrySet::RayIntersectPolyNearestSub(const VECTOR3& p, const VECTOR3& d, float& t, int32_t block,
@@ -127,9 +170,11 @@ bool GeometrySet::RayIntersectPolyNearestSub(const VECTOR3& p, const VECTOR3& d,
     const RENDER_BLOCK* b = GetRenderBlock(block);
     if (!b || !IsMeshType(*b)) return false;
     bool found = false;
+    const bool skinned = skin && b->type == RBT_SKINNED;
+    const tvk::TriangleTree* tree = skinned ? nullptr : TreeOf(*b);
+    if (tree && WalkTriangleTree(*tree, *b, p, d, t, found, hit, normal)) return found;
     float nearest = t;
     VECTOR3 at, n;
-    const bool skinned = skin && b->type == RBT_SKINNED;
     const VERTEX* v = b->vertices;
     for (int32_t i = 0; i < b->triangleCount; ++i) {
         const TRIANGLE& tri = b->triangles[i];

@@ -356,11 +356,12 @@ void GeometrySet::Transform(int32_t i, const MATRIX4& m)
         if (block->type == RBT_RIGID) vertex.direction2 = TurnPacked(m, vertex.direction2);
         vertex.tangent = TurnPacked(m, vertex.tangent);
     }
-    // Buffers made before hold the old vertices: they are made again.
+    // Buffers and the tree made before hold the old vertices: they are made again.
     if (g_renderer && AreBuffersLoaded()) {
         g_renderer->UnloadRenderBlockBuffers(this, i);
         g_renderer->LoadRenderBlockBuffers(this, i);
     }
+    block->triangleTree.Reset();
 }
 
 void GeometrySet::Transform(const MATRIX4& m)

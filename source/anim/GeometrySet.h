@@ -140,7 +140,7 @@ public:
     bool LoadMesh(const char* fileName, uint32_t loadGroup, MeshFile* owner);
     bool PS2MeshExists() const { return m_console_mesh; }
 
-    // ---- Geometry queries (GeometryQueries.cpp): see GeometryQueries.h for the rules.
+    // ---- Geometry queries (GeometryQueries.cpp): see there for the rules.
     bool RayIntersectPolyNearestSub(const VECTOR3& p, const VECTOR3& d, float& t, int32_t block, VECTOR3* hit,
                                     VECTOR3* normal, const MATRIX4* skin) const;
     bool RayIntersectNearestTriangle(const VECTOR3& p, const VECTOR3& d, float& t, int32_t* block, VECTOR3* hit,

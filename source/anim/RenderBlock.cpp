@@ -24,6 +24,7 @@ T* Regrow(T* data, int32_t capacity, int32_t keep, int32_t n, bool clear)
 
 void RENDER_BLOCK::SetVertexCount(int32_t n, bool clear)
 {
+    triangleTree.Reset();
     if (n < 0) n = 0;
     if (n > vertexCapacity) {
         vertices = Regrow(vertices, vertexCapacity, std::min(vertexCount, n), n, clear);
@@ -34,6 +35,7 @@ void RENDER_BLOCK::SetVertexCount(int32_t n, bool clear)
 
 void RENDER_BLOCK::SetTriangleCount(int32_t n, bool clear)
 {
+    triangleTree.Reset();
     if (n < 0) n = 0;
     if (n > triangleCapacity) {
         const int32_t keep = std::min(triangleCount, n);
@@ -128,6 +130,7 @@ void RENDER_BLOCK::Clear()
     triangleCapacity = triangleCount = 0;
     triangles = nullptr;
     triangleGroupIds = nullptr;
+    triangleTree.Reset();
     edgeCapacity = edgeCount = 0;
     edges = nullptr;
     boneMapCapacity = boneCount = 0;
@@ -161,6 +164,7 @@ void RENDER_BLOCK::TakeFrom(RENDER_BLOCK& other) noexcept
     triangleCount = other.triangleCount;
     triangles = other.triangles;
     triangleGroupIds = other.triangleGroupIds;
+    triangleTree = std::move(other.triangleTree);
     edgeCapacity = other.edgeCapacity;
     edgeCount = other.edgeCount;
     edges = other.edges;

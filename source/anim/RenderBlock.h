@@ -10,6 +10,10 @@
 // grow with the triangles when the block has them; the fur vectors (8 bytes per vertex) go with
 // the vertices but never grow.
 //
+// The triangle tree of the nearest-triangle ray query (TriangleTree.h) is owned with the arrays and
+// made by the first query that needs it: setting a count drops it, and code that writes positions
+// or triangles in place resets it.
+//
 // A block owns its storage and moves (never copies): a moved-from block is empty. The morph
 // targets are never owned (the shared morph-target list owns them); the material is a counted
 // reference. The renderer reads and fills the buffer references through the render-geometry seam.
@@ -18,6 +22,7 @@
 #include <cstdint>
 
 #include "anim/MeshTypes.h"
+#include "anim/TriangleTree.h"
 #include "files/SPtrReference.h"
 #include "foundation/math/BoundingVolume.h"
 #include "materials/Material.h"
@@ -92,6 +97,7 @@ struct RENDER_BLOCK {
     int32_t triangleCount = 0;
     TRIANGLE* triangles = nullptr;
     int32_t* triangleGroupIds = nullptr;
+    tvk::TriangleTreeSlot triangleTree;
     // Edges.
     int32_t edgeCapacity = 0;
     int32_t edgeCount = 0;

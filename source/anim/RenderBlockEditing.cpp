@@ -6,6 +6,8 @@
 // triangles and edges after a cluster use only vertices after it. A clone shares its source's
 // vertices, edges and morph targets (capacity -1, borrowed) and owns its triangles, group ids and
 // bone map; its source is the first source of a chain of clones.
+//
+// Every edit drops the block's triangle tree; the next query builds it again (RenderBlock.h).
 #include <cstring>
 #include <vector>
 
@@ -97,6 +99,7 @@ void GeometrySet::DeleteVertexCluster(int32_t i, int32_t vFirst, int32_t vCount,
     block->vertexCount -= vCount;
     block->triangleCount -= tCount;
     block->edgeCount -= eCount;
+    block->triangleTree.Reset();
     ResetEditState(*block);
 }
 
@@ -105,6 +108,7 @@ void GeometrySet::RemoveRenderBlock(int32_t i)
     RENDER_BLOCK* block = GetRenderBlock(i);
     if (!block) return;
     block->FreeDecalCaches();
+    block->triangleTree.Reset();
     block->vertexCount = block->triangleCount = block->edgeCount = 0;
     // Storage another block owns is forgotten; owned storage stays for the slot's next use.
     if (block->vertexCapacity < 0) {
