@@ -4,9 +4,10 @@
 #                run game_exe headless on the demo data
 #   make test    install what is missing, build and run every test three ways:
 #                optimised with assertions, AddressSanitizer + UBSan, ThreadSanitizer (threaded tests);
-#                the optimised run also runs every benchmark once, briefly (a smoke run)
+#                the optimised run also runs every benchmark once, briefly (a smoke run); and check
+#                that clang still compiles what `make fuzz` builds (parsed only: no code, no links)
 #   make bench   optimised build, run every benchmark, print the ratios against the peers and their aims
-#   make fuzz    clang + libFuzzer build, fuzz every target for FUZZ_SECONDS each
+#   make fuzz    clang + libFuzzer build of the fuzz targets alone, fuzz every target for FUZZ_SECONDS each
 
 SHELL := /bin/bash
 .ONESHELL:
@@ -31,6 +32,7 @@ RELEASE    := $(BUILD)/release
 ASAN       := $(BUILD)/asan
 TSAN       := $(BUILD)/tsan
 FUZZ       := $(BUILD)/fuzz
+CLANG_CHECK := $(BUILD)/clang-check
 
 # The flavours' optimisation, debug information, unity batches and precompiled headers are
 # CMakeLists.txt's defaults (optimised with assertions kept, no NDEBUG, for the normal build).
@@ -47,7 +49,7 @@ export LSAN_OPTIONS := suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp
 
-.PHONY: all deps build run test test-release test-asan test-tsan bench fuzz clean
+.PHONY: all deps build run test test-release test-asan test-tsan test-clang bench fuzz clean
 
 all: build
 
@@ -75,6 +77,9 @@ $(TSAN)/build.ninja:
 $(FUZZ)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DTVK_LIBFUZZER=ON -DTVK_BUILD_BENCH=OFF
 
+$(CLANG_CHECK)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_CHECK) -G Ninja -DTVK_LIBFUZZER=ON -DTVK_SYNTAX_ONLY=ON -DTVK_BUILD_BENCH=OFF
+
 build: deps $(RELEASE)/build.ninja
 	ninja -C $(RELEASE) -j $(JOBS)
 
@@ -100,12 +105,18 @@ test-tsan: deps $(TSAN)/build.ninja
 	ninja -C $(TSAN) -j $(JOBS)
 	LP_NUM_THREADS=0 ctest --test-dir $(TSAN) $(CTEST_ARGS) --no-tests=ignore
 
-# All three runs happen even when one fails; the status is non-zero when any failed.
+# The fuzz build's compiles, flags and all, parsed by clang without generating code; the other
+# runs build with GCC, which accepts some code that this clang refuses.
+test-clang: deps $(CLANG_CHECK)/build.ninja
+	ninja -C $(CLANG_CHECK) -j $(JOBS) fuzz_targets
+
+# All four runs happen even when one fails; the status is non-zero when any failed.
 test: deps
 	status=0
 	$(MAKE) --no-print-directory test-release || status=1
 	$(MAKE) --no-print-directory test-asan || status=1
 	$(MAKE) --no-print-directory test-tsan || status=1
+	$(MAKE) --no-print-directory test-clang || status=1
 	if [ $$status -ne 0 ]; then echo "make test: FAILED"; else echo "make test: all passed"; fi
 	exit $$status
 
@@ -114,7 +125,7 @@ bench: deps $(RELEASE)/build.ninja
 	$(RELEASE)/tvk_bench $(BENCH_ARGS)
 
 fuzz: deps $(FUZZ)/build.ninja
-	ninja -C $(FUZZ) -j $(JOBS)
+	ninja -C $(FUZZ) -j $(JOBS) fuzz_targets
 	for target in $(FUZZ)/fuzz_*; do
 	  name=$${target##*/fuzz_}
 	  corpus="$(BUILD)/fuzz-corpus/$$name"

@@ -1,15 +1,25 @@
-// Benchmark of material loading: 200 generated material files made into materials at once through
-// the material manager (and destroyed again) against parsing the same files with DefFileObject
-// alone and reading every command's value. The ratio shows what building the shader objects,
-// modules and their masks costs over the bare parse.
+// Benchmarks of the material manager.
+//
+// Loading: 200 generated material files made into materials at once through the material manager
+// (and destroyed again) against parsing the same files with DefFileObject alone and reading every
+// command's value. The ratio shows what building the shader objects, modules and their masks
+// costs over the bare parse.
+//
+// Finding: 8,000 registered materials, each looked up once by the name a caller gives (normalized,
+// the list locked, a reference taken and dropped), against finding the same names in a hash map of
+// strings. Look-ups by name take constant time, so the ratio does not fall as more are registered.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BenchAims.h"
 #include "files/DefFileObject.h"
+#include "files/MaterialManager.h"
+#include "support/ManagerHarness.h"
 #include "support/MaterialFixture.h"
+#include "support/TestResourceKinds.h"
 
 namespace {
 
@@ -92,6 +102,64 @@ void BM_ParseMaterialFiles(benchmark::State& state)
 BENCHMARK(BM_LoadMaterials)->Name("ours:load 200 material files")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMaterialFiles)->Name("peer:load 200 material files")->Unit(benchmark::kMillisecond);
 
+using LookupMaterial = tvk::test::TestMaterial;
+using LookupManager = tvk::BasicMaterialManager<LookupMaterial>;
+
+constexpr int kRegistered = 8000;
+
+// The materials, registered afresh per run (other benchmarks take the file layer down between runs).
+struct RegisteredMaterials {
+    RegisteredMaterials() : manager(*harness.loader)
+    {
+        for (int i = 0; i < kRegistered; ++i) {
+            names.push_back("Materials/Lookup/m" + std::to_string(i));
+            harness.write("materials/lookup/m" + std::to_string(i) + ".mtl", "m");
+        }
+        for (const std::string& name : names) held.push_back(manager.load(name.c_str(), 0).get());
+    }
+
+    tvk::test::ManagerHarness harness;
+    LookupManager manager;
+    std::vector<std::string> names;
+    std::vector<LookupMaterial*> held;  // the manager's list holds them
+};
+
+void BM_FindMaterialsByName(benchmark::State& state)
+{
+    RegisteredMaterials registered;
+    if (registered.manager.getCount() != kRegistered) state.SkipWithError("a material did not load");
+    for (auto _ : state) {
+        for (const std::string& name : registered.names) {
+            const SPtrReference<LookupMaterial> found = registered.manager.get(name.c_str(), true);
+            if (found.isNull()) state.SkipWithError("a material was not found");
+            benchmark::DoNotOptimize(found.get());
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRegistered);
+}
+
+void BM_FindNamesInAHashMap(benchmark::State& state)
+{
+    RegisteredMaterials registered;
+    std::unordered_map<std::string, LookupMaterial*> byName;
+    for (size_t i = 0; i < registered.names.size(); ++i) byName.emplace(registered.names[i], registered.held[i]);
+    for (auto _ : state) {
+        for (const std::string& name : registered.names) {
+            const auto found = byName.find(name);
+            if (found == byName.end()) {
+                state.SkipWithError("a name was not found");
+                break;
+            }
+            benchmark::DoNotOptimize(found->second);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRegistered);
+}
+
+BENCHMARK(BM_FindMaterialsByName)->Name("ours:find 8000 materials by name")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindNamesInAHashMap)->Name("peer:find 8000 materials by name")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 TVK_BENCH_AIM("load 200 material files", 0.5);  // within 2x of parsing the definition files alone
+TVK_BENCH_AIM("find 8000 materials by name", 0.1);  // within 10x of a hash map of the plain names

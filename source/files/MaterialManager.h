@@ -3,8 +3,9 @@
 //
 // Names: a name is copied into a 260-character buffer, normalized (`NormalizePath`) and given the
 // extension ".mtl" unless it ends in it (letter case aside); a name that does not fit is refused.
-// The registry is a list searched by the CRC-32 of the normalized name and then by the name
-// without regard to case, so "Walls/Brick" and "walls\\BRICK.MTL" are one material.
+// The registry is a list, indexed by the CRC-32 of the normalized name and then matched by the
+// name without regard to case, so "Walls/Brick" and "walls\\BRICK.MTL" are one material. A look-up
+// takes constant time and answers the first match in list order (a copy shares its source's name).
 //
 // References: the list holds one reference of every material it registers, so a material whose
 // count equals its base count is held by the list (and its own parameter objects) alone. Looking a
@@ -43,6 +44,7 @@
 
 #include <cstdint>
 
+#include "files/CrcNameIndex.h"
 #include "files/Resource.h"
 #include "files/ResourceJobs.h"
 #include "files/ResourceKindManager.h"
@@ -133,6 +135,8 @@ private:
 
     ResourceLoader& m_loader;
     TArray<M*> m_materials;
+    // The materials of m_materials by name.
+    CrcNameIndex<M> m_by_name;
     // Taken out of the list by `destroyCategory` while still referenced from outside.
     TArray<M*> m_retired;
     SpinMutex m_lock{false, SpinMutex::kQueueSpinCount};
@@ -141,12 +145,7 @@ private:
 template <class M>
 M* BasicMaterialManager<M>::find(const ResourceName& name)
 {
-    const uint32_t crc = name.crc();
-    for (int32_t i = 0; i < m_materials.GetCount(); ++i) {
-        M* material = m_materials[i];
-        if (material->GetFileNameCRC() == crc && EqualsNoCase(material->GetFileName(), name.c_str())) return material;
-    }
-    return nullptr;
+    return m_by_name.find(name.crc(), name.c_str());
 }
 
 template <class M>
@@ -154,6 +153,7 @@ void BasicMaterialManager<M>::adopt(M* material)
 {
     TakeShare(material, this);
     m_materials.Add(material);
+    m_by_name.add(material);
 }
 
 template <class M>
@@ -266,7 +266,8 @@ bool BasicMaterialManager<M>::destroyAsync(M* material)
     if (!material) return false;
     SpinMutexGuard guard(&m_lock);
     if (material->GetReferenceCount() != material->GetBaseCount()) return false;
-    if (!take(m_materials, material) && !take(m_retired, material)) return false;
+    if (take(m_materials, material)) m_by_name.remove(material);
+    else if (!take(m_retired, material)) return false;
     DropShare(material);
     guard.Release();
     if (m_loader.getForceDestroyResources()) delete material;
@@ -317,6 +318,7 @@ void BasicMaterialManager<M>::destroyAll()
             for (int32_t i = 0; i < list->GetCount(); ++i) doomed.Add((*list)[i]);
             list->Clear();
         }
+        m_by_name.clear();
     }
     // Outside the lock: the loader may first wait for a material's work in flight.
     for (int32_t i = 0; i < doomed.GetCount(); ++i) deleteShaders(doomed[i]);
@@ -334,6 +336,7 @@ void BasicMaterialManager<M>::destroyCategory(Resource::Category category)
             continue;
         }
         m_materials.RemoveAt(i);
+        m_by_name.remove(material);
         if (material->GetReferenceCount() > material->GetBaseCount()) {
             // Still in use: it goes when its last outside reference does.
             material->setDestroyOnRelease(true);

@@ -60,6 +60,34 @@ TEST_F(MaterialManagerTest, EquivalentNamesGiveOneMaterial)
     EXPECT_EQ(materials->getCount(), 1);
 }
 
+// A copy shares its source's name: the first of the list answers, the copy once the source is gone.
+TEST_F(MaterialManagerTest, ALookUpAnswersTheFirstMaterialOfANameInListOrderAsMaterialsComeAndGo)
+{
+    harness->write("walls/brick.mtl");
+    MaterialRef original = materials->load("walls/brick", 0);
+    MaterialRef copy = materials->createCopy(original);
+    MaterialRef later = materials->createCopy(original);
+    EXPECT_EQ(materials->get("Walls/Brick", true).get(), original.get());
+
+    original->setDestroyOnRelease(true);
+    original.reset();
+    ASSERT_EQ(materials->getCount(), 2);
+    EXPECT_EQ(materials->get("walls\\brick.mtl", true).get(), copy.get());
+    EXPECT_EQ(materials->load("WALLS/BRICK", 0).get(), copy.get());
+
+    materials->destroyCategory(copy->GetResourceCategory());
+    EXPECT_TRUE(materials->get("walls/brick", true).isNull()) << "retired materials are not found";
+    EXPECT_EQ(TestMaterial::s_creates, 1);
+    EXPECT_NE(materials->load("walls/brick", 0).get(), later.get());
+    EXPECT_EQ(TestMaterial::s_creates, 2);
+
+    copy.reset();
+    later.reset();
+    harness->frame();
+    materials->destroyAll();
+    EXPECT_TRUE(materials->get("walls/brick", true).isNull());
+}
+
 TEST_F(MaterialManagerTest, AFailedCreationFallsBackToTheMissingMaterialOnlyWhenItIsRegistered)
 {
     bool existed = true;

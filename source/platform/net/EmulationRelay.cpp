@@ -66,13 +66,16 @@ void EmulationRelay::Schedule(bool outward, size_t link, const uint8_t* data, si
 {
     std::uniform_real_distribution<float> chance(0.0f, 1.0f);
     if (chance(m_random) < m_settings.drop_factor) return;
-    if (size > kMaxPendingBytes - m_pending_bytes) return;
+    const size_t cost = PendingCost(size);
+    if (cost > kMaxPendingBytes - m_pending_bytes) return;
     std::uniform_int_distribution<int32_t> lag(m_settings.min_lag_ms, m_settings.max_lag_ms);
     const int32_t delay = lag(m_random);
     m_pending.push({NowMs() + uint64_t(delay > 0 ? delay : 0), m_order++, outward, link,
                     std::vector<uint8_t>(data, data + size)});
-    m_pending_bytes += size;
+    m_pending_bytes += cost;
 }
+
+size_t EmulationRelay::PendingCost(size_t size) { return sizeof(Pending) + size; }
 
 void EmulationRelay::Pump()
 {
@@ -96,7 +99,7 @@ void EmulationRelay::Pump()
         const Pending& p = m_pending.top();
         if (p.outward) m_public.SendTo(m_links[p.link].remote, p.bytes.data(), p.bytes.size());
         else m_links[p.link].socket->SendTo(m_host, p.bytes.data(), p.bytes.size());
-        m_pending_bytes -= p.bytes.size();
+        m_pending_bytes -= PendingCost(p.bytes.size());
         m_pending.pop();
     }
 }

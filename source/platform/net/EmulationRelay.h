@@ -7,9 +7,10 @@
 // private loopback socket of its own, through which the relay talks to the host, so the host
 // still tells its peers apart by address. The relay does no work of its own: `Pump`, called by
 // the transport's service, moves whatever is due. At most kMaxLinks remote addresses are kept;
-// datagrams from further addresses are dropped. At most kMaxPendingBytes wait at once: beyond
-// that a datagram is dropped as a full router queue would, so a flood under a long lag cannot
-// grow the relay's memory without end.
+// datagrams from further addresses are dropped. At most kMaxPendingBytes wait at once, each
+// datagram costing its record as well as its payload (an empty one is not free): beyond that a
+// datagram is dropped as a full router queue would, so a flood under a long lag cannot grow the
+// relay's memory without end.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,11 @@ public:
     NetAddress RemoteFor(const NetAddress& proxy) const;
     // Reads every waiting datagram (scheduling or dropping it) and sends those that are due.
     void Pump();
-    // Bytes of the datagrams waiting for their time.
+    // What the datagrams waiting for their time cost: their records and payloads.
     size_t GetPendingBytes() const { return m_pending_bytes; }
+    size_t GetPendingCount() const { return m_pending.size(); }
+    // What one waiting datagram of `size` bytes costs against kMaxPendingBytes.
+    static size_t PendingCost(size_t size);
 
 private:
     struct Link {

@@ -693,8 +693,9 @@ TEST(DyingAnimals, TheDepthAndAmbientPassesDissolveADyingPhongAnimalAndSkipItsOt
     const auto drawnOnce = [&](const std::vector<std::string>& calls, const char* what) {
         std::vector<int32_t> drawn = scene.DrawnVertices(calls);
         std::sort(drawn.begin(), drawn.end());
-        std::vector<int32_t> all = {scene.FirstVertexOf(dying), scene.FirstVertexOf(dyingTree),
-                                    scene.FirstVertexOf(standing)};
+        // Through `trio`: clang 14 does not let a lambda capture structured bindings.
+        std::vector<int32_t> all = {scene.FirstVertexOf(trio.dying), scene.FirstVertexOf(trio.dyingTree),
+                                    scene.FirstVertexOf(trio.standing)};
         std::sort(all.begin(), all.end());
         EXPECT_EQ(drawn, all) << what;
     };
