@@ -35,7 +35,7 @@ TEST(PlayLoadsLevel, AMaterialAskedForDuringPlayNamingADamagedParticleFileLeaves
     root.write("particles/play/damaged_sparks.ptd", cut);
 
     ASSERT_EQ(tvk::test::RunGameOnDataRoot(root.path(), "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=150",
-                                           "'maps\\play\\play_loads.qew' -windowed", user.path(), &output),
+                                           "'maps\\play\\play_loads.qew' " + tvk::test::GameWindowSwitches(), user.path(), &output),
               0)
         << tvk::test::LastLines(output, 60);
     const auto at = [&](const std::string& line) {

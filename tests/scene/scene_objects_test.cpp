@@ -216,7 +216,9 @@ TEST_F(Volumes, WeightsAreFiniteForEveryRangeAndDistance)
             EXPECT_TRUE(std::isfinite(w)) << range << " " << d2;
             EXPECT_GE(w, RenderParam::MIN_WEIGHT) << range << " " << d2;
             EXPECT_LE(w, 1.0f + RenderParam::MIN_WEIGHT) << range << " " << d2;
-            if (d2 == 0.0f) EXPECT_EQ(w, 1.0f + RenderParam::MIN_WEIGHT) << range << ": at the volume";
+            if (d2 == 0.0f) {
+                EXPECT_EQ(w, 1.0f + RenderParam::MIN_WEIGHT) << range << ": at the volume";
+            }
         }
     EXPECT_FLOAT_EQ(RenderParam::Weight(1e-30f, 1e-15f), 0.501f) << "one half at a tiny Range";
     EXPECT_FLOAT_EQ(RenderParam::Weight(1e30f, 1e30f), 1.001f) << "within a huge Range";
