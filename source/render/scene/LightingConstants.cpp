@@ -3,6 +3,7 @@
 #include "render/scene/LightingConstants.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "materials/Material.h"
@@ -51,8 +52,11 @@ void ComputeSwayTable(float seconds, VECTOR4 out[8])
 VECTOR4 FogParams(const Fog* fog)
 {
     if (!fog) return VECTOR4(0, 0, 0, 0);
-    const float range = fog->GetRange();
-    return VECTOR4(-8.0f / (range * range), fog->GetMaxFog(), 0, 0);
+    // Taken in double and kept within the float range: the square of a tiny range is 0 in single
+    // precision, and an infinite factor makes the shader's fog NaN at the camera (0 times infinity).
+    const double range = fog->GetRange();
+    const double factor = -8.0 / (range * range);
+    return VECTOR4(factor >= -double(FLT_MAX) ? float(factor) : -FLT_MAX, fog->GetMaxFog(), 0, 0);
 }
 
 VECTOR4 HDRColorWeights(float exposure)

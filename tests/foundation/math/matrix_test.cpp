@@ -420,6 +420,8 @@ TEST(MatrixAngles, RemoveRollMatchesTheAnglesWithTheRollSetToZero)
             for (int c = 0; c < 4; ++c)
                 ASSERT_NEAR(got.m[r][c], expected.m[r][c], 2e-6f)
                     << "row " << r << " column " << c << " of (" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
-        EXPECT_EQ(got.GetRotationZ(), 0.0f);
+        // No roll: the right row stays level (its angle can read as pi where the pitch of a scaled
+        // rotation passes the vertical).
+        EXPECT_EQ(got.m[0][1], 0.0f) << "(" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
     }
 }

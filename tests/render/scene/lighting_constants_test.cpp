@@ -121,6 +121,22 @@ TEST(LightingConstants, FogConstantsWithAndWithoutAFog)
     r.SetFog(nullptr);
 }
 
+TEST(LightingConstants, TheFogFactorIsFiniteForEveryRange)
+{
+    for (float range : {0.0f, 1e-30f, 1e-20f, -1e-30f, 1e-45f, 1.0f, 200.0f, 3e38f, INFINITY, -INFINITY, NAN}) {
+        Fog fog;
+        fog.SetRange(range);
+        const float factor = FogParams(&fog).x;
+        EXPECT_TRUE(std::isfinite(factor)) << range;
+        EXPECT_LE(factor, 0.0f) << range;
+        // The shader's exponent at the camera (distance 0) stays 0, not NaN.
+        EXPECT_EQ(factor * 0.0f, 0.0f) << range;
+    }
+    Fog fog;
+    fog.SetRange(200.0f);
+    EXPECT_FLOAT_EQ(FogParams(&fog).x, -8.0f / 40000.0f);
+}
+
 TEST(LightingConstants, HdrAndShadowFilterRegisters)
 {
     const VECTOR4 hdr = tvk::HDRColorWeights(2.0f);
