@@ -262,7 +262,7 @@ int GameCorePC::MainLoop()
     for (;;) {
         RunFrame();
         ++frames;
-        drawn_frames = LevelDrawnThisFrame() ? drawn_frames + 1 : 0;
+        if (shots_wait && next_shot < shots.size()) drawn_frames = LevelDrawnThisFrame() ? drawn_frames + 1 : 0;
         // A shot that waits is taken on the first frame at or after its own on which the level has
         // been drawn, one shot a frame; the log names the frame it was taken after.
         if (next_shot < shots.size() && shots[next_shot] <= frames && (!shots_wait || drawn_frames >= kDrawnFrames)) {
@@ -283,7 +283,9 @@ int GameCorePC::MainLoop()
 
 bool GameCorePC::LevelDrawnThisFrame()
 {
-    if (!g_world || GameLoaderTask::IsLoading() || g_world->GetFrameCount() == 0) return false;
+    // The loading and destruction tasks set `g_world`: it is read once neither runs.
+    if (GameLoaderTask::IsLoading() || WorldDestructionTask::IsDestructing() || !g_world || g_world->GetFrameCount() == 0)
+        return false;
     const ResourceLoader* loader = ResourceLoader::getInstance();
     if (loader && (loader->getInFlightCount() != 0 || loader->getLoadingGroupCount() != 0)) return false;
     return !g_renderer || g_renderer->GetCommandsInUse() == 0;
