@@ -1,7 +1,7 @@
 // game_exe on a small level of its own over the demo data, with a fixed step: the demo fire pit
 // burns while the level's script, once play has begun, asks for a material whose property set
 // names a damaged particle file and a good one. Both are read on the loader's I/O task during
-// play; the run goes on to its last frame.
+// play; the fire burns on and the run ends in order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,8 +34,15 @@ TEST(PlayLoadsLevel, AMaterialAskedForDuringPlayNamingADamagedParticleFileLeaves
     cut.resize(cut.size() / 2);
     root.write("particles/play/damaged_sparks.ptd", cut);
 
-    ASSERT_EQ(tvk::test::RunGameOnDataRoot(root.path(), "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=150",
-                                           "'maps\\play\\play_loads.qew' " + tvk::test::GameWindowSwitches(), user.path(), &output),
+    // How many frames the load and the reads during play take depends on the machine: the run ends
+    // once the damaged file was refused, the good one read and the fire reported two seconds in
+    // (3000 frames at most), and it must end cleanly.
+    const std::vector<std::string> awaited = {"particles: \"particles\\play\\damaged_sparks\" is damaged and not loaded",
+                                              "particles: loaded \"particles\\demo\\smoke_source\"",
+                                              " render units live in 1 zones after 2.0 s"};
+    ASSERT_EQ(tvk::test::RunGameUntilLogged(root.path(), "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=3000",
+                                            "'maps\\play\\play_loads.qew' " + tvk::test::GameWindowSwitches(), user.path(),
+                                            awaited, &output),
               0)
         << tvk::test::LastLines(output, 60);
     const auto at = [&](const std::string& line) {
@@ -47,18 +54,17 @@ TEST(PlayLoadsLevel, AMaterialAskedForDuringPlayNamingADamagedParticleFileLeaves
     const size_t asked = at("materials: loader requested \"materials\\play\\sparky.mtl\"");
     EXPECT_LT(at("particles: loaded \"particles\\demo\\fire_pit\""), first_frame);
     EXPECT_LT(first_frame, asked);
-    const size_t damaged = at("particles: \"particles\\play\\damaged_sparks\" is damaged and not loaded");
-    EXPECT_LT(asked, damaged);
-    EXPECT_LT(asked, at("particles: loaded \"particles\\demo\\smoke_source\""));
-    // Two seconds into play the fire has grown, and the run reaches its last frame.
+    EXPECT_LT(asked, at(awaited[0]));
+    EXPECT_LT(asked, at(awaited[1]));
+    // Two seconds into play the fire has grown, and the run ends in order.
     int units = 0;
-    const size_t grown = at(" render units live in 1 zones after 2.0 s");
-    EXPECT_LT(damaged, grown);
+    const size_t grown = at(awaited[2]);
     const size_t report = output.rfind("particles: ", grown);
     ASSERT_NE(report, std::string::npos);
     ASSERT_EQ(std::sscanf(output.c_str() + report, "particles: %d render units", &units), 1);
     EXPECT_GE(units, 30) << "flames, smoke and sparks";
-    at("frame loop: ended after 150 frames");
+    at("frame loop: ended after ");
+    at("shutdown: system clock");
 }
 
 }  // namespace

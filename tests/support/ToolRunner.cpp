@@ -78,15 +78,23 @@ int RunGameOnDataRoot(const std::filesystem::path& dataRoot, const std::string& 
 int RunGameUntilLogged(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
                        const std::string& line, std::string* output)
 {
-    const std::string root = (BinaryDir() / "demo_data").string();
+    return RunGameUntilLogged(BinaryDir() / "demo_data", environment, arguments, userRoot, {line}, output);
+}
+
+int RunGameUntilLogged(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
+                       const std::filesystem::path& userRoot, const std::vector<std::string>& lines, std::string* output)
+{
+    const std::string root = dataRoot.string();
     const std::string exe = (BinaryDir() / "game_exe").string();
     const std::string log = (userRoot / "until.log").string();
-    // The game runs in the background; the shell looks for the line every tenth of a second.
+    std::string all_logged = "true";
+    for (const std::string& line : lines) all_logged += " && grep -qF -- " + ShellQuote(line) + " " + ShellQuote(log);
+    // The game runs in the background; the shell looks for the lines every tenth of a second.
     const std::string command = "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) +
                                 " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +
                                 ShellQuote(exe) + " " + arguments + " > " + ShellQuote(log) + " 2>&1) & game=$!; " +
-                                "while kill -0 $game 2>/dev/null; do if grep -qF -- " + ShellQuote(line) + " " +
-                                ShellQuote(log) + "; then kill -TERM $game; break; fi; sleep 0.1; done; wait $game";
+                                "while kill -0 $game 2>/dev/null; do if " + all_logged +
+                                "; then kill -TERM $game; break; fi; sleep 0.1; done; wait $game";
     const int status = RunCommand(command);
     if (output) {
         const std::vector<uint8_t> bytes = ReadWholeFile(log);

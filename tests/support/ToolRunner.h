@@ -42,6 +42,9 @@ int RunGameOnDataRoot(const std::filesystem::path& dataRoot, const std::string& 
 // `environment` still bounds it.
 int RunGameUntilLogged(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
                        const std::string& line, std::string* output);
+// The same on another data root, once every one of `lines` is in the output.
+int RunGameUntilLogged(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
+                       const std::filesystem::path& userRoot, const std::vector<std::string>& lines, std::string* output);
 
 // The word quoted for the shell.
 std::string ShellQuote(const std::string& word);
