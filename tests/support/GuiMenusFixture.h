@@ -63,13 +63,9 @@ protected:
     // Runs game_exe with the log on, a fixed step of 1/30 s and `env`; its output.
     std::string Run(const std::string& env, int expected_status = 0)
     {
-        const std::string root = (BinaryDir() / "demo_data").string();
-        const std::string exe = (BinaryDir() / "game_exe").string();
-        const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                    " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                    " TVK_LOG=1 TVK_FIXED_STEP=30 " + env + " " + ShellQuote(exe) + " " + GameWindowSwitches() + " 2>&1";
         std::string output;
-        EXPECT_EQ(RunCommand(command, &output), expected_status) << LastLines(output, 60);
+        EXPECT_EQ(RunGameOnDemoData("TVK_FIXED_STEP=30 " + env, GameWindowSwitches(), user.path(), &output), expected_status)
+            << LastLines(output, 60);
         return output;
     }
     // Writes the input script; its path.

@@ -64,15 +64,24 @@ int RunGameOnDemoData(const std::string& environment, const std::string& argumen
     return RunGameOnDataRoot(BinaryDir() / "demo_data", environment, arguments, userRoot, output);
 }
 
+namespace {
+
+// The shell words that start game_exe in the data root with its roots, the log and `environment`.
+std::string GameCommand(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
+                        const std::filesystem::path& userRoot)
+{
+    const std::string root = dataRoot.string();
+    return "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
+           " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +
+           ShellQuote((BinaryDir() / "game_exe").string()) + " " + arguments;
+}
+
+}  // namespace
+
 int RunGameOnDataRoot(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
                       const std::filesystem::path& userRoot, std::string* output)
 {
-    const std::string root = dataRoot.string();
-    const std::string exe = (BinaryDir() / "game_exe").string();
-    const std::string command = "cd " + ShellQuote(root) + " && exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +
-                                ShellQuote(exe) + " " + arguments + " 2>&1";
-    return RunCommand(command, output);
+    return RunCommand(GameCommand(dataRoot, environment, arguments, userRoot) + " 2>&1", output);
 }
 
 int RunGameUntilLogged(const std::string& environment, const std::string& arguments, const std::filesystem::path& userRoot,
@@ -84,16 +93,12 @@ int RunGameUntilLogged(const std::string& environment, const std::string& argume
 int RunGameUntilLogged(const std::filesystem::path& dataRoot, const std::string& environment, const std::string& arguments,
                        const std::filesystem::path& userRoot, const std::vector<std::string>& lines, std::string* output)
 {
-    const std::string root = dataRoot.string();
-    const std::string exe = (BinaryDir() / "game_exe").string();
     const std::string log = (userRoot / "until.log").string();
     std::string all_logged = "true";
     for (const std::string& line : lines) all_logged += " && grep -qF -- " + ShellQuote(line) + " " + ShellQuote(log);
     // The game runs in the background; the shell looks for the lines every tenth of a second.
-    const std::string command = "cd " + ShellQuote(root) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(root) +
-                                " TVK_USER_ROOT=" + ShellQuote(userRoot.string()) + " TVK_LOG=1 " + environment + " " +
-                                ShellQuote(exe) + " " + arguments + " > " + ShellQuote(log) + " 2>&1) & game=$!; " +
-                                "while kill -0 $game 2>/dev/null; do if " + all_logged +
+    const std::string command = "(" + GameCommand(dataRoot, environment, arguments, userRoot) + " > " + ShellQuote(log) +
+                                " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do if " + all_logged +
                                 "; then kill -TERM $game; break; fi; sleep 0.1; done; wait $game";
     const int status = RunCommand(command);
     if (output) {
