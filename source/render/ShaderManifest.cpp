@@ -323,7 +323,30 @@ bool ShaderManifest::Load(const std::string& path, std::string& error)
         }
         m_entries.push_back(std::move(entry));
     }
+    // Every program of an entry carries the same part of the prelude: choose it once here, not
+    // once for each of the entry's keys in each file.
+    std::map<std::string, std::string> chosen;
+    for (Entry& entry : m_entries) {
+        auto found = chosen.find(entry.source);
+        if (found == chosen.end()) found = chosen.emplace(entry.source, PreludeFor(entry.source)).first;
+        entry.prelude = found->second;
+    }
     return true;
+}
+
+std::string ShaderManifest::PreludeFor(const std::string& source) const
+{
+    // Of the prelude's named numbers, only those the source mentions: programs stay small.
+    std::string kept;
+    std::istringstream lines(m_prelude);
+    for (std::string text; std::getline(lines, text);) {
+        std::istringstream words(text);
+        std::string hash, name, value;
+        if (words >> hash >> name >> value && hash == "#define" && source.find(name) == std::string::npos) continue;
+        kept += text;
+        kept += '\n';
+    }
+    return kept;
 }
 
 std::string ShaderManifest::ProgramText(const ShaderFileLayout& file, const Entry& entry, const uint32_t* key) const
@@ -334,15 +357,7 @@ std::string ShaderManifest::ProgramText(const ShaderFileLayout& file, const Entr
     if (file.pixel) program += std::string("#define TVK_PIXEL 1\n#define TVK_HW_SHADOW ") + (file.hardwareShadow ? "1" : "0") + "\n";
     if (key) program += "#define KEY " + Hex(*key & entry.uses) + "\n";
     for (const auto& [name, value] : entry.defines) program += "#define " + name + " " + value + "\n";
-    // Of the prelude's named numbers, only those the source mentions: programs stay small.
-    std::istringstream lines(m_prelude);
-    for (std::string text; std::getline(lines, text);) {
-        std::istringstream words(text);
-        std::string hash, name, value;
-        if (words >> hash >> name >> value && hash == "#define" && entry.source.find(name) == std::string::npos) continue;
-        program += text;
-        program += '\n';
-    }
+    program += entry.prelude;
     program += entry.source;
     return program;
 }

@@ -73,12 +73,14 @@ private:
         bool byKey = false;
         uint32_t fixed = 0, optional = 0, uses = 0xFFFFFFFFu;
         std::vector<uint32_t> extras;
-        std::string source;  // the GLSL text
+        std::string source;   // the GLSL text
+        std::string prelude;  // the prelude's lines this source needs
         std::vector<std::pair<std::string, std::string>> defines;
     };
     bool ParseKeyWord(const std::string& word, Entry& entry, std::string& what) const;
     bool ParseBits(const std::string& text, uint32_t& value, std::string& what) const;
     bool ParsePrelude(const std::string& text);
+    std::string PreludeFor(const std::string& source) const;
     std::string ProgramText(const ShaderFileLayout& file, const Entry& entry, const uint32_t* key) const;
     std::vector<Entry> m_entries;
     std::string m_prelude;

@@ -1,6 +1,7 @@
 #include "support/RendererHarness.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/MTL.h"
 #include "platform/PathResolver.h"
@@ -95,6 +96,23 @@ const uint16_t* FakeRenderGeometry::GetVertexLightingData(RenderableObject* obje
     return s->blocks[size_t(block)].lighting;
 }
 
+namespace {
+
+// Every harness of a program reads the same shader files: they are built once and copied in.
+const std::filesystem::path& BuiltShaderFolder()
+{
+    static const TempDir folder;
+    static const std::filesystem::path shaders = [] {
+        std::string error;
+        const std::filesystem::path out = folder.path() / "Shaders";
+        BuildShaderFiles((SourceDir() / "data/shaders/manifest.txt").string(), out.string(), nullptr, error);
+        return out;
+    }();
+    return shaders;
+}
+
+}  // namespace
+
 gfx::AdapterPreset SmallDesktopPreset(const char* name, uint32_t width, uint32_t height)
 {
     const gfx::AdapterPreset* named = gfx::FindAdapterPreset(name);
@@ -107,9 +125,9 @@ gfx::AdapterPreset SmallDesktopPreset(const char* name, uint32_t width, uint32_t
 RendererHarness::RendererHarness(const gfx::AdapterPreset& preset, uint32_t windowWidth, uint32_t windowHeight)
 {
     gfx::Adapter::SetPresetOverride(&preset);
-    std::string error;
-    const std::string manifest = (SourceDir() / "data/shaders/manifest.txt").string();
-    BuildShaderFiles(manifest, (roots.data().path() / "Shaders").string(), nullptr, error);
+    std::error_code copyError;
+    std::filesystem::copy(BuiltShaderFolder(), roots.data().path() / "Shaders", std::filesystem::copy_options::recursive,
+                          copyError);
     // The overlay filters' definitions, which a title that loads them at set-up needs.
     for (const char* filter : {"avarness.def", "hunter_sense.def", "multi_score.def"})
         roots.data().write(std::string("Scripts/") + filter, ReadWholeFile(SourceDir() / "data/scripts" / filter));
