@@ -57,7 +57,8 @@ protected:
     }
 
     GameDependent_Talvek rules;
-    tvk::test::YardGame game{rules};
+    // The mark is a few pixels across at the target: it needs the full window.
+    tvk::test::YardGame game{rules, tvk::test::YardGame::Window::kFull};
 };
 
 TEST_F(YardHit, AShotOnTheGroundShowsAMarkInTheNextFrameAndTheResetTakesItAway)

@@ -26,7 +26,7 @@ namespace {
 constexpr int kYardArchives = 12;
 }
 
-YardGame::YardGame(GameDependentIface& rules)
+YardGame::YardGame(GameDependentIface& rules, Window window)
 {
     UseOffscreenVideo();
     platform::SetDataRoot((BinaryDir() / "demo_data").string());
@@ -43,7 +43,11 @@ YardGame::YardGame(GameDependentIface& rules)
     GameCore::SetDWTitleID(1);
     GameCorePC* core = GameCorePC::NewGameCorePC();
     GameCorePC::InitData data;
-    data.command_line = "maps\\demo\\yard_still.qew -windowed";
+    // Sanitizer builds draw a small window: the instrumented runs check what the frames do, not
+    // how finely llvmpipe fills them.
+    const std::string commandLine =
+        "maps\\demo\\yard_still.qew " + (window == Window::kFull ? std::string("-windowed") : GameWindowSwitches());
+    data.command_line = commandLine.c_str();
     std::strcpy(data.window_title, "Talvek");
     if (!core->Initialize(&data)) {
         delete core;

@@ -20,9 +20,12 @@ public:
     // Frames a level load (or a wait for play) may take.
     static constexpr int kLoadFrames = 3000;
 
+    // The window: 640 x 480, or under the sanitizers 320 x 240 where no check needs fine pixels.
+    enum class Window { kSmallUnderSanitizers, kFull };
+
     // Starts the engine on the yard with `rules` (initialised here) as the game-dependent interface;
     // the rules must outlive the game.
-    explicit YardGame(GameDependentIface& rules);
+    explicit YardGame(GameDependentIface& rules, Window window = Window::kSmallUnderSanitizers);
     ~YardGame();
     YardGame(const YardGame&) = delete;
     YardGame& operator=(const YardGame&) = delete;
