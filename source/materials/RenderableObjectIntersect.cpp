@@ -1,11 +1,10 @@
 // RenderableObject: segment, ray, box and sphere tests against the drawn geometry in world space.
 //
 // `CrossHit` is the segment test of one block: every vertex is projected once into the plane
-// across the segment and given an octant code (eight 45-degree sectors counter-clockwise from the
-// first axis); a triangle whose three codes cannot surround the segment (one table lookup) is
-// rejected before any work on it. A triangle whose plane holds the segment's direction (N . dir =
+// across the segment and given an octant code (SegmentOctants.h); a triangle whose three codes
+// cannot surround the segment (one table lookup) is rejected before any work on it. A triangle whose plane holds the segment's direction (N . dir =
 // 0) is skipped: the distance formula would divide zero by zero there.
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "anim/GeometrySet.h"
@@ -15,6 +14,7 @@
 #include "foundation/math/Matrix.h"
 #include "foundation/math/Transform.h"
 #include "materials/RenderableObject.h"
+#include "materials/SegmentOctants.h"
 
 namespace {
 
@@ -33,26 +33,17 @@ constexpr double kThird = 0.3333333134651184;
 // RayIntersectOff lengthens the segment by this much at each end.
 constexpr float kOffLength = 0.15f;
 
-bool OctantsSurround(uint8_t c0, uint8_t c1, uint8_t c2)
-{
-    const uint32_t bit = 64u * c2 + 8u * c1 + c0;
-    return (kOctantTable[bit / 8] >> (bit % 8)) & 1u;
-}
+// The table's bits as bytes: the triangle pass reads one byte a triangle.
+struct SurroundTable {
+    uint8_t surrounds[512] = {};
+    constexpr SurroundTable()
+    {
+        for (uint32_t bit = 0; bit < 512; ++bit) surrounds[bit] = (kOctantTable[bit / 8] >> (bit % 8)) & 1u;
+    }
+};
+constexpr SurroundTable kSurround;
 
-uint32_t MagnitudeBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits & 0x7FFFFFFFu;
-}
-
-uint8_t OctantCode(float x, float y)
-{
-    uint8_t code = x < 0.0f ? 3 : 0;
-    if (y < 0.0f) code ^= 7;
-    if (MagnitudeBits(y) > MagnitudeBits(x)) code ^= 1;
-    return code;
-}
+bool OctantsSurround(uint8_t c0, uint8_t c1, uint8_t c2) { return kSurround.surrounds[64u * c2 + 8u * c1 + c0] != 0; }
 
 // A world-space ray in the space of a block drawn with matrix m: through its full inverse, or
 // (`rigid`) the inverse of its rotation and translation only.
@@ -92,15 +83,16 @@ bool RenderableObject::CrossHit(GeometrySet* set, int32_t block, const VECTOR3& 
         BuildPerpendicularBasis(dir, u, w);
         const float ou = mtDot(origin, u), ow = mtDot(origin, w);
         std::vector<uint8_t> codes(size_t(rb->vertexCount));
-        for (int32_t v = 0; v < rb->vertexCount; ++v) {
-            const VECTOR3& p = rb->vertices[v].position;
-            codes[size_t(v)] = OctantCode(mtDot(p, u) - ou, mtDot(p, w) - ow);
-        }
+        tvk::SegmentOctantCodes(rb->vertices, rb->vertexCount, u, w, ou, ow, codes.data());
+        // The block's fields in locals: the byte-wide codes could alias them for the compiler.
+        const TRIANGLE* triangles = rb->triangles;
+        const int32_t vertex_count = rb->vertexCount, triangle_count = rb->triangleCount;
+        const uint8_t* code = codes.data();
         std::vector<int32_t> candidates;
-        for (int32_t k = 0; k < rb->triangleCount; ++k) {
-            const TRIANGLE& tri = rb->triangles[k];
-            if (tri.v[0] >= rb->vertexCount || tri.v[1] >= rb->vertexCount || tri.v[2] >= rb->vertexCount) continue;
-            if (OctantsSurround(codes[tri.v[0]], codes[tri.v[1]], codes[tri.v[2]])) candidates.push_back(k);
+        for (int32_t k = 0; k < triangle_count; ++k) {
+            const int32_t a = triangles[k].v[0], b = triangles[k].v[1], c = triangles[k].v[2];
+            if (std::max({a, b, c}) >= vertex_count) continue;
+            if (OctantsSurround(code[a], code[b], code[c])) candidates.push_back(k);
         }
         for (const int32_t k : candidates) {
             const TRIANGLE& tri = rb->triangles[k];

@@ -1,6 +1,6 @@
 // BulletConvert.h: the physics layer's conversions between our vectors and Bullet's, and the
-// shorthand for putting a body into the current physics world or taking it out, shared by the
-// files that talk to Bullet.
+// shorthand for putting a body into the current physics world, taking it out or refreshing its
+// bounds there, shared by the files that talk to Bullet.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -22,6 +22,12 @@ inline void AddToSimulation(btRigidBody* body)
 inline void RemoveFromSimulation(btRigidBody* body)
 {
     if (BulletPhyWorld* world = BulletPhyWorld::Get()) world->RemoveBody(body);
+}
+
+// After a body was placed anew.
+inline void RefreshSimulationBounds(btRigidBody* body)
+{
+    if (BulletPhyWorld* world = BulletPhyWorld::Get()) world->RefreshBounds(body);
 }
 
 }  // namespace tvk

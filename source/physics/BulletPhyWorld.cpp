@@ -29,6 +29,16 @@ const PhyObjectBase* PhyObjectOf(const btBroadphaseProxy* proxy)
 
 bool BulletPhyOverlapFilterCallback::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const
 {
+    // Two fixed bodies never touch (the dispatcher collides a pair only when one of them can
+    // move), so their pair is not kept: a floor under a thousand fixed crates would hold a
+    // thousand pairs that every step walks for nothing. A body that changes its motion leaves
+    // the simulation and enters it again, and its pairs are found anew.
+    const auto* objectA = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* objectB = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if (objectA && objectB && objectA->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        objectB->getInternalType() == btCollisionObject::CO_RIGID_BODY && objectA->isStaticObject() &&
+        objectB->isStaticObject())
+        return false;
     const PhyObjectBase* first = PhyObjectOf(a);
     const PhyObjectBase* second = PhyObjectOf(b);
     if (!first || !second) return true;
@@ -106,6 +116,9 @@ void BulletPhyWorld::Initialize()
     m_debug_draw = std::make_unique<BulletPhyDebugDraw>();
     m_world->setDebugDrawer(m_debug_draw.get());
     m_world->setGravity(btVector3(0.0f, kGravity, 0.0f));
+    // A step refreshes the bounds of the bodies that move (awake ones) only: fixed and sleeping
+    // bodies keep theirs, and a body placed anew refreshes its own (RefreshBounds).
+    m_world->setForceUpdateAllAabbs(false);
 }
 
 void BulletPhyWorld::Shutdown()
@@ -147,6 +160,11 @@ void BulletPhyWorld::AddBody(btRigidBody* body)
 void BulletPhyWorld::RemoveBody(btRigidBody* body)
 {
     if (m_world && body && body->getBroadphaseHandle()) m_world->removeRigidBody(body);
+}
+
+void BulletPhyWorld::RefreshBounds(btCollisionObject* object)
+{
+    if (m_world && object && object->getBroadphaseHandle()) m_world->updateSingleAabb(object);
 }
 
 // ---- Ray casts ----------------------------------------------------------------------------------

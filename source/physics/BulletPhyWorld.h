@@ -84,6 +84,9 @@ public:
     void Step(float dt);
     void AddBody(btRigidBody* body);
     void RemoveBody(btRigidBody* body);
+    // The broadphase bounds of an object in the simulation, from where it is now: for a body placed
+    // anew, which a step refreshes only while it is awake.
+    void RefreshBounds(btCollisionObject* object);
 
     // The closest hit between the input's points that the ray filter lets through; without a hit
     // only `hit` is written (false).

@@ -11,6 +11,7 @@
 namespace {
 
 using tvk::AddToSimulation;
+using tvk::RefreshSimulationBounds;
 using tvk::RemoveFromSimulation;
 using tvk::ToBullet;
 using tvk::ToVector;
@@ -82,6 +83,7 @@ void PhyCharacter::SetPosition(const VECTOR3& feet)
     btTransform transform = m_body->getWorldTransform();
     transform.setOrigin(ToBullet(Centre(feet)));
     m_body->setCenterOfMassTransform(transform);
+    RefreshSimulationBounds(m_body.get());
     m_position = feet;
 }
 

@@ -14,6 +14,7 @@
 namespace {
 
 using tvk::AddToSimulation;
+using tvk::RefreshSimulationBounds;
 using tvk::RemoveFromSimulation;
 using tvk::ToBullet;
 using tvk::ToVector;
@@ -197,6 +198,7 @@ bool PhySystem::SetTransform(int i, const VECTOR3& position, const QUAT& rotatio
     return ForBodies(i, false, [&](btRigidBody& body, int) {
         body.setCenterOfMassTransform(transform);
         if (also_interpolation) body.setInterpolationWorldTransform(transform);
+        RefreshSimulationBounds(&body);
     });
 }
 

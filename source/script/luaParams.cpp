@@ -21,13 +21,6 @@ void luaParams::ReserveBatch()
     m_room = kPushBatch - 1;
 }
 
-void luaParams::PushNilTo(int32_t& counter)
-{
-    Room();
-    lua_pushnil(m_state);
-    ++counter;
-}
-
 void luaParams::PushBoolTo(int32_t& counter, bool value)
 {
     Room();

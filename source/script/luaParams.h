@@ -142,7 +142,12 @@ private:
     }
     void ReserveBatch();
     // Push one value and count it as a result or as a call argument.
-    void PushNilTo(int32_t& counter);
+    void PushNilTo(int32_t& counter)
+    {
+        Room();
+        lua_pushnil(m_state);
+        ++counter;
+    }
     void PushBoolTo(int32_t& counter, bool value);
     void PushIntTo(int32_t& counter, int32_t value);
     void PushFloatTo(int32_t& counter, float value);

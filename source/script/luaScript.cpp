@@ -402,10 +402,15 @@ bool luaScript::callEvent(const char* eventName, BaseObject* object, const char*
     prepareCall(tableName, kEventTable, eventName, notFound);
     bool handled = false;
     if (!notFound) {
-        const auto pushObject = tvk::GetScriptOwnerHooks().pushObject;
-        if (object && pushObject) pushObject(m_params, object);
+        const auto pushObject = object ? tvk::GetScriptOwnerHooks().pushObject : nullptr;
+        if (pushObject) pushObject(m_params, object);
         else m_params.PushCallNil();
-        handled = doCall(0) == 0;
+        // prepareCall left the function and its arguments on the stack: doCall's check of the
+        // stack is for callers that push their own arguments.
+        const int arguments = m_owner_argument + m_params.GetCallArgCount();
+        m_call_ready = false;
+        m_owner_argument = 0;
+        handled = protectedCall(arguments, 0) == 0;
     }
     finalizeCall();  // the script may be gone afterwards
     return handled;

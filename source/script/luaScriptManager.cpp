@@ -46,15 +46,6 @@ int RunProtectedStep(lua_State* L)
     return 0;
 }
 
-// Whether two short texts are equal (pushKey's: compared inline, as keys are a few bytes long).
-bool SameText(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        if (*a != *b) return false;
-        if (!*a) return true;
-    }
-}
-
 bool Protected(lua_State* L, void (*run)(lua_State*, void*), void* context)
 {
     ProtectedStep step{run, context};
@@ -231,15 +222,9 @@ void luaScriptManager::reset()
 
 void luaScriptManager::advanceTime(float seconds) { m_timer->advance(seconds); }
 
-void luaScriptManager::pushKey(lua_State* T, const char* text, bool constant)
+void luaScriptManager::pushNewKey(lua_State* T, const char* text, size_t index)
 {
-    const size_t index = (reinterpret_cast<uintptr_t>(text) >> 3) % kKeySlots;
     KeySlot& slot = m_keys[index];
-    // The same address and still the same text: it may live in a buffer that holds another name.
-    if (slot.text == text && (constant || SameText(slot.copy, text))) {
-        lua_rawgeti(T, LUA_REGISTRYINDEX, m_key_refs[index]);
-        return;
-    }
     lua_pushstring(T, text);
     const size_t length = std::strlen(text);
     if (!m_keys_ready || length > kLongestKey || !lua_checkstack(T, 1)) return;

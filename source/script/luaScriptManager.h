@@ -106,10 +106,23 @@ public:
     // again and again (handler table and event names, mostly string literals) are kept as Lua
     // strings by their address, so that a repeated call copies a kept string instead of hashing
     // the text again; a kept string is used only while the text at that address is still the same.
-    void pushKey(lua_State* T, const char* text) { pushKey(T, text, false); }
+    // The kept-string path is inline: every event call pushes two keys.
+    void pushKey(lua_State* T, const char* text)
+    {
+        const size_t index = keySlotOf(text);
+        if (m_keys[index].text == text && sameKeyText(m_keys[index].copy, text))
+            lua_rawgeti(T, LUA_REGISTRYINDEX, m_key_refs[index]);
+        else
+            pushNewKey(T, text, index);
+    }
     // The same for a text that never changes at its address (a string literal of the engine): it
     // is not compared again.
-    void pushConstantKey(lua_State* T, const char* literal) { pushKey(T, literal, true); }
+    void pushConstantKey(lua_State* T, const char* literal)
+    {
+        const size_t index = keySlotOf(literal);
+        if (m_keys[index].text == literal) lua_rawgeti(T, LUA_REGISTRYINDEX, m_key_refs[index]);
+        else pushNewKey(T, literal, index);
+    }
 
     // The scripting layer's log entry point.
     static void log(uint32_t category, uint32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -128,7 +141,8 @@ public:
 private:
     static constexpr int32_t kScriptNodesPerChunk = 32;
 
-    void pushKey(lua_State* T, const char* text, bool constant);
+    // pushKey's other path: pushes the text as a new string and keeps it in slot `index`.
+    void pushNewKey(lua_State* T, const char* text, size_t index);
     void openLibraries();
     void registerNewLuaLoader();
     // Runs a text in the main state; errors are ignored.
@@ -148,6 +162,15 @@ private:
         const char* text = nullptr;
         char copy[kLongestKey + 1] = {};
     };
+    static size_t keySlotOf(const char* text) { return (reinterpret_cast<uintptr_t>(text) >> 3) % kKeySlots; }
+    // Whether two short texts are equal (compared inline, as keys are a few bytes long).
+    static bool sameKeyText(const char* a, const char* b)
+    {
+        for (;; ++a, ++b) {
+            if (*a != *b) return false;
+            if (!*a) return true;
+        }
+    }
     KeySlot m_keys[kKeySlots];
     int m_key_refs[kKeySlots] = {};
     bool m_keys_ready = false;

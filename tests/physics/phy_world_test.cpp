@@ -248,6 +248,49 @@ TEST_F(PhyWorldTest, KeyframedBodiesFollowTheirOwnerAndDynamicOnesAreReadBackAft
     EXPECT_LT(falling.Where().y, 9.0f);
 }
 
+// The bodies' broadphase pairs in the simulation now.
+int PairCount() { return BulletPhyWorld::Get()->GetDynamicsWorld()->getPairCache()->getNumOverlappingPairs(); }
+
+TEST_F(PhyWorldTest, FixedBodiesThatOverlapKeepNoPairOnlyAMovingOneDoes)
+{
+    Body floor(ground, VECTOR3(0.0f, -1.0f, 0.0f));
+    Body shelf(ground, VECTOR3(0.0f, -0.5f, 0.0f));
+    EXPECT_EQ(PairCount(), 0) << "two fixed bodies never touch";
+    Body& crate = Make(VECTOR3(0.0f, -0.1f, 0.0f));  // sunk a little into both
+    EXPECT_EQ(PairCount(), 2) << "the crate meets both";
+    ASSERT_TRUE(crate.GetPhySystem()->SetMotionType(0, PHY_MOTION_FIXED));
+    EXPECT_EQ(PairCount(), 0) << "fixed now, it is found anew";
+    ASSERT_TRUE(crate.GetPhySystem()->SetMotionType(0, PHY_MOTION_DYNAMIC));
+    EXPECT_EQ(PairCount(), 2);
+    physics.world().Step(1.0f / 60.0f);
+    EXPECT_EQ(PairCount(), 2);
+}
+
+TEST_F(PhyWorldTest, ABodyPlacedAnewWhileFixedOrAsleepIsFoundWhereItNowIs)
+{
+    // Rays along +x at the height of the unit boxes' middle, at z = 0 and z = 4.
+    const PhyRaycastInput there(VECTOR3(0.0f, 0.5f, 4.0f), VECTOR3(10.0f, 0.5f, 4.0f), 1, true, nullptr);
+    Body floor(ground, VECTOR3(0.0f, -1.0f, 0.0f));
+    Body& fixed = Make(VECTOR3(3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(fixed.GetPhySystem()->SetMotionType(0, PHY_MOTION_FIXED));
+    Body& resting = Make(VECTOR3(6.0f, 0.0f, 0.0f));
+    for (int frame = 0; frame < 300; ++frame) physics.world().Step(1.0f / 60.0f);
+    ASSERT_FALSE(resting.GetPhySystem()->IsActive(-1)) << "the crate has gone to sleep";
+    for (Body* body : {&fixed, &resting}) {
+        SCOPED_TRACE(body == &fixed ? "fixed" : "asleep");
+        ASSERT_EQ(Cast(Ray()).collidable, body) << "the nearest body on the first ray";
+        const VECTOR3 at = body->Where();
+        body->Place(VECTOR3(at.x, at.y, 4.0f));
+        EXPECT_EQ(Cast(there).collidable, body) << "found at once where it was put";
+        physics.world().Step(1.0f / 60.0f);
+        EXPECT_EQ(Cast(there).collidable, body) << "and after a step";
+        body->Place(VECTOR3(at.x, at.y, 40.0f));
+        physics.world().Step(1.0f / 60.0f);
+    }
+    EXPECT_FALSE(Cast(Ray()).hit);
+    EXPECT_FALSE(Cast(there).hit);
+}
+
 TEST_F(PhyWorldTest, ASystemKeepsItsShapesWhenItsDescriptionOrTheWorldGoesFirst)
 {
     // The mesh's description is unloaded while a crate made from it stands in the world, then the
