@@ -253,7 +253,9 @@ TEST(CreatureChain, EveryNodeStaysWithinRoundingOfTheWholePoseConversionsOver150
             << "figure " << figure << ", frame " << frame << ", node " << (i % perFigure) / 7 << ", value "
             << i % 7 << ": " << taken[i] << " against " << reference[i];
     }
-    RecordProperty("worst_difference", std::to_string(worst));
+    char worstText[32];
+    std::snprintf(worstText, sizeof worstText, "%.9g", worst);
+    RecordProperty("worst_difference", worstText);
 }
 
 }  // namespace
