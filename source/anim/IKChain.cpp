@@ -72,7 +72,9 @@ void IKChainStruct::SolveAnalytical()
     const int32_t effector = NeedIndex(m_effector, "IK: Zle zadany nazov effector kosti");
     if (effector < 0) return;
 
-    const VECTOR3 S = AbsPosition(start), M = AbsPosition(middle), E = AbsPosition(effector);
+    VECTOR3* positions = nullptr;
+    m_object->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
+    const VECTOR3 S = positions[start], M = positions[middle], E = positions[effector];
     const float a = mtDistance(M, S), b = mtDistance(E, M);
     VECTOR3 T = E + (m_target - E) * m_weight;
     m_target = T;
@@ -97,10 +99,11 @@ void IKChainStruct::SolveAnalytical()
 
     const VECTOR3 reach = T - S;
     const VECTOR3 kneePlus = S + Normalize(QUAT(n, theta) * reach) * a;
-    const VECTOR3 kneeMinus = S + Normalize(QUAT(n, -theta) * reach) * a;
     const VECTOR3 presentBend = Normalize(CrossProduct(S - M, E - M));
     const VECTOR3 plusBend = Normalize(CrossProduct(S - kneePlus, T - kneePlus));
-    const VECTOR3 K = mtDot(presentBend, plusBend) > 0.0f ? kneePlus : kneeMinus;
+    // The other knee is only made when it is the one taken.
+    const VECTOR3 K =
+        mtDot(presentBend, plusBend) > 0.0f ? kneePlus : S + Normalize(QUAT(n, -theta) * reach) * a;
 
     VECTOR3 axis1, axis2;
     float angle1 = 0.0f, angle2 = 0.0f;

@@ -217,6 +217,11 @@ MATRIX4 asBaseAnimableObject::GetAbsoluteMatrix(int32_t index) const
 void asBaseAnimableObject::InvalidateNode(int32_t index)
 {
     if (!SyncPose() || index < 0 || index >= m_node_count) return;
+    InvalidateInPose(index);
+}
+
+void asBaseAnimableObject::InvalidateInPose(int32_t index)
+{
     // Depth-first over the children whose flags are still set, without recursion.
     m_walk.clear();
     m_computed[index] = 0;
@@ -330,7 +335,7 @@ void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float 
     }
     mtQuatMultiply(m_rel_rotations[index], turned, undo);
     m_rel_rotations[index].Normalize();
-    InvalidateNode(index);
+    InvalidateInPose(index);
 }
 
 void asBaseAnimableObject::RotateBoneOnly(int32_t index, const VECTOR3& axis, float angle)

@@ -107,6 +107,8 @@ private:
     void AllocatePose();
     // `ComputeAbsAP` for a node inside the pose, the pose known to be in step with the container.
     void ComputeAbsInPose(int32_t index, const int32_t* parents);
+    // `InvalidateNode` for a node inside the pose, the pose known to be in step with the container.
+    void InvalidateInPose(int32_t index);
     std::vector<int32_t> m_walk;
     // One entry per node; `m_relative_parent` is the parent the entry was made under, -1 for none
     // (no entry).

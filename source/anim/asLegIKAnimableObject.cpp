@@ -115,7 +115,9 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
 
     asBaseAnimableObject* base = GetBaseAnimableObject();
     if (!base || !base->GetMeshContainer()) return;
-    base->ComputeRelFromAbs(true);
+    // The body shift below converts the whole pose before any relative part is read; only the
+    // four-legged body turn reads them earlier.
+    if (m_type == LEG_IK_FOUR_LEGGED) base->ComputeRelFromAbs(true);
     SnapToGroundGetYPositions(step);
 
     QUAT* rotations = nullptr;
@@ -151,9 +153,9 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
     }
     base->ComputeAbsFromRel(true);
     if (m_type == LEG_IK_UPPER_BODY) RotateUpperBody(step);
-    SnapToGround(step);
+    const bool snapped = SnapToGround(step);
     m_time_step = 0.0f;
-    base->ComputeRelFromAbs(true);
+    if (!snapped) base->ComputeRelFromAbs(true);
 }
 
 void asLegIKAnimableObject::RotateUpperBody(float dt)
@@ -267,13 +269,14 @@ bool asLegIKAnimableObject::SnapToGroundRaycast(float /*dt*/)
     return true;
 }
 
-void asLegIKAnimableObject::SnapToGround(float /*dt*/)
+bool asLegIKAnimableObject::SnapToGround(float /*dt*/)
 {
-    if (tvk::AnimActorSeam::Get().IsThirdPersonCombatActive()) return;
-    if (Index(m_snap_bone1) < 0 || Index(m_snap_bone2) < 0) return;
+    if (tvk::AnimActorSeam::Get().IsThirdPersonCombatActive()) return false;
+    if (Index(m_snap_bone1) < 0 || Index(m_snap_bone2) < 0) return false;
     const float offset = ((m_snap_height2 - m_snap_vector2.y) + (m_snap_height1 - m_snap_vector1.y)) / 2.0f;
     m_snap_offset = offset;
     ShiftPose(VECTOR3(0.0f, offset, 0.0f));
+    return true;
 }
 
 void asLegIKAnimableObject::SnapOwnerToGround()

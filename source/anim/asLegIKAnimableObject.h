@@ -110,7 +110,8 @@ protected:
     void RotateUpperBody(float dt);
     bool Rotate4LeggedRaycast(float dt);
     void Rotate4Legged(float dt);
-    void SnapToGround(float dt);
+    // True when it shifted the pose (which converts it to relative parts).
+    bool SnapToGround(float dt);
     void SnapToGroundGetYPositions(float dt);
     bool SnapToGroundRaycast(float dt);
 

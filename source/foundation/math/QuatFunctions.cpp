@@ -70,13 +70,6 @@ void mtMatrixToQuat(const MATRIX4& m, QUAT& q)
     q = QUAT(v[0], v[1], v[2], (a[j][k] - a[k][j]) / s);
 }
 
-void mtQuatMultiply(QUAT& out, const QUAT& a, const QUAT& b)
-{
-    QUAT r = a;
-    r *= b;
-    out = r;
-}
-
 void mtMatrixFromAffineParts(MATRIX4& out, const VECTOR3& t, const QUAT& q)
 {
     mtQuatToMatrix(q, out);

@@ -14,7 +14,12 @@ void mtQuatToMatrix(const QUAT& q, MATRIX4& out);
 // The quaternion of the rotation in M's 3x3 part.
 void mtMatrixToQuat(const MATRIX4& m, QUAT& q);
 // out = a then b.
-void mtQuatMultiply(QUAT& out, const QUAT& a, const QUAT& b);
+inline void mtQuatMultiply(QUAT& out, const QUAT& a, const QUAT& b)
+{
+    QUAT r = a;
+    r *= b;
+    out = r;
+}
 // out = the rotation of q with row 3 = (t, 1).
 void mtMatrixFromAffineParts(MATRIX4& out, const VECTOR3& t, const QUAT& q);
 // t = row 3 of M, q = its rotation (a scale in M is not separated out).

@@ -1,26 +1,5 @@
 #include "foundation/math/Quaternion.h"
 
-namespace {
-
-// Below this squared length a quaternion is taken for garbage and reset to the identity.
-constexpr float kMinNormalizeLengthSq = 0.00001f;
-
-}  // namespace
-
-void QUAT::Normalize()
-{
-    float s = x * x + y * y + z * z + w * w;
-    if (s < kMinNormalizeLengthSq) {
-        *this = QUAT(0.0f, 0.0f, 0.0f, 1.0f);
-        return;
-    }
-    float k = 1.0f / std::sqrt(s);
-    x *= k;
-    y *= k;
-    z *= k;
-    w *= k;
-}
-
 QUAT QUAT::Log() const
 {
     float a = std::acos(w);

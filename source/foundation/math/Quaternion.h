@@ -12,6 +12,9 @@
 #include "foundation/math/Vector.h"
 
 struct QUAT {
+    // Below this squared length a quaternion is taken for garbage and reset to the identity.
+    static constexpr float kMinNormalizeLengthSq = 0.00001f;
+
     float x, y, z, w;
 
     QUAT() = default;
@@ -56,7 +59,20 @@ struct QUAT {
     }
 
     // Scales to unit length; a quaternion too short to carry a direction becomes the identity.
-    void Normalize();
+    // Inline: the pose layers call it several times per bone and frame.
+    void Normalize()
+    {
+        const float s = x * x + y * y + z * z + w * w;
+        if (s < kMinNormalizeLengthSq) {
+            *this = QUAT(0.0f, 0.0f, 0.0f, 1.0f);
+            return;
+        }
+        const float k = 1.0f / std::sqrt(s);
+        x *= k;
+        y *= k;
+        z *= k;
+        w *= k;
+    }
     // The logarithm (w = 0) of a unit quaternion; the identity gives zero.
     QUAT Log() const;
     // The exponential of a pure quaternion (its w is ignored); zero gives the identity.
