@@ -313,6 +313,7 @@ void TrackObject::AddFunction(TrackLine& line, int first, int count, MATRIX4* pa
     auto* f = new EvalFunction();
     KeyPointBase** points = line.GetKeyPoints().GetData() + first;
     f->Init(points, count, points[0]->GetType(), line.GetValueType(), line.GetTransformFlag(), &line, parent);
+    f->ShareCache(&line.RunCache(first));
     f->Activate(m_tick_count);
     m_functions.Add(f);
 }
