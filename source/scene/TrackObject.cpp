@@ -435,8 +435,9 @@ void TrackObject::SetTrackTime(float t)
         BaseObject* object = line ? line->GetTrackObject() : nullptr;
         if (object) {
             f->SetTime(t, buffer);
-            auto* transform = dynamic_cast<TransformObject*>(object);
-            if (f->IsTransform() && transform) {
+            // The cast only where a transform is written: it costs as much as a curve's point.
+            auto* transform = f->IsTransform() ? dynamic_cast<TransformObject*>(object) : nullptr;
+            if (transform) {
                 MATRIX4 m;
                 std::memcpy(&m, buffer, sizeof(m));
                 if (!m_transform_linked) TransformObject::DisableOneUpdate();
