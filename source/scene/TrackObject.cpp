@@ -435,8 +435,7 @@ void TrackObject::SetTrackTime(float t)
         BaseObject* object = line ? line->GetTrackObject() : nullptr;
         if (object) {
             f->SetTime(t, buffer);
-            // The cast only where a transform is written: it costs as much as a curve's point.
-            auto* transform = f->IsTransform() ? dynamic_cast<TransformObject*>(object) : nullptr;
+            auto* transform = f->IsTransform() ? object->AsTransformObject() : nullptr;
             if (transform) {
                 MATRIX4 m;
                 std::memcpy(&m, buffer, sizeof(m));
