@@ -43,6 +43,7 @@
 class NetObject;
 class PrefabPosition;
 class RenderableObject;
+class TransformObject;
 class UChunkFile;
 class World;
 class asAbstractAnimableObject;
@@ -160,6 +161,9 @@ public:
     // "Name: \"%s\"  ID: %d" into the buffer of `size` bytes (cut to fit); returns the buffer.
     virtual char* ToString(char* buffer, uint32_t size = TO_STRING_BUFFER) const;
     virtual BaseObject* DynamicCast(uint32_t type);
+    // This object as a transform object, or null: what a dynamic_cast answers, for the paths that
+    // ask every frame.
+    virtual TransformObject* AsTransformObject() { return nullptr; }
     virtual void Destructor();
     virtual void RemoveFromWorld();
     virtual void AddToWorld();

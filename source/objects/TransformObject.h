@@ -42,6 +42,7 @@ public:
     bool LoadState(scStream& stream) override;
     using BaseObject::SaveState;
     const char* getObjTypeName() override { return "TransformObject"; }
+    TransformObject* AsTransformObject() override { return this; }
     void Initialize() override;
     void Reset() override;
     int LoadPhase1(UChunkFile* file, uint32_t version) override;

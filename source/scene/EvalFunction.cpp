@@ -86,14 +86,44 @@ int FirstKeyAtOrAfter(EvalFunction& f, float t, bool strict)
     return n;
 }
 
-// The same as FirstKeyAtOrAfter(f, t, false), by halving where the times are known to ascend.
-int FirstKeyAtOrAfterSorted(EvalFunction& f, float t, bool ascending)
+// The first of n items that `before` does not hold for, where it holds for a prefix of them.
+// Successive frames ask for nearly the same place, so a few steps from the last answer find it
+// mostly; farther off, halving does. A prefix has one end, so both ways give the same answer.
+template <class Before>
+int BoundaryNear(int n, int& guess, Before before)
+{
+    constexpr int kSteps = 8;
+    int i = std::clamp(guess, 0, n);
+    for (int step = 0;; ++step) {
+        if (step == kSteps) {
+            int low = 0, count = n;
+            while (count > 0) {
+                const int half = count / 2;
+                if (before(low + half)) {
+                    low += half + 1;
+                    count -= half + 1;
+                } else {
+                    count = half;
+                }
+            }
+            i = low;
+            break;
+        }
+        if (i < n && before(i)) ++i;
+        else if (i > 0 && !before(i - 1)) --i;
+        else break;
+    }
+    guess = i;
+    return i;
+}
+
+// The same as FirstKeyAtOrAfter(f, t, false), near the last answer where the times are known to
+// ascend.
+int FirstKeyAtOrAfterSorted(EvalFunction& f, float t, bool ascending, int& guess)
 {
     if (!ascending || std::isnan(t)) return FirstKeyAtOrAfter(f, t, false);
     KeyPointBase* const* points = f.GetKeyPoints();
-    return int(std::partition_point(points, points + f.GetKeyPointCount(),
-                                    [t](const KeyPointBase* key) { return key->GetTime() < t; }) -
-               points);
+    return BoundaryNear(f.GetKeyPointCount(), guess, [points, t](int i) { return points[i]->GetTime() < t; });
 }
 
 bool TimesAscend(EvalFunction& f)
@@ -224,16 +254,22 @@ void BuildArcLengthTable(EvalFunction& f, std::vector<double>& lengths)
 }
 
 // The time at which the run has covered the share of its arc length that t has of its time span.
-float EqualSpeedTime(EvalFunction& f, const std::vector<double>& lengths, float t)
+float EqualSpeedTime(EvalFunction& f, const std::vector<double>& lengths, float t, int& guess)
 {
     if (lengths.empty()) return t;
     const int n = f.GetKeyPointCount();
     const float t0 = TimeAt(f, 0);
     const double d = lengths.back() * double(t - t0) / double(TimeAt(f, n - 1) - t0);
     // The first sample whose running sum passes d is the one that takes the distance below zero.
-    const auto after = std::upper_bound(lengths.begin(), lengths.end(), d);
-    if (after == lengths.end()) return TimeAt(f, n - 1) + 0.01f;
-    const size_t i = size_t(after - lengths.begin());
+    // The sums never fall unless one is NaN (then every later one is, the last too), and only then
+    // are the samples that d passes not a prefix.
+    size_t i = 0;
+    if (!std::isnan(lengths.back())) {
+        i = size_t(BoundaryNear(int(lengths.size()), guess, [&lengths, d](int k) { return !(d < lengths[size_t(k)]); }));
+    } else {
+        i = size_t(std::upper_bound(lengths.begin(), lengths.end(), d) - lengths.begin());
+    }
+    if (i == lengths.size()) return TimeAt(f, n - 1) + 0.01f;
     const double before = i > 0 ? lengths[i - 1] : 0.0;
     const double entry = lengths[i] - before;
     const float share = entry > 0.0 ? float((d - before) / entry) : 0.0f;
@@ -244,7 +280,7 @@ float EqualSpeedTime(EvalFunction& f, const std::vector<double>& lengths, float 
 
 // Writes the automatic speeds, builds the arc-length table and takes the rotations of a
 // transform run, unless the key points are as the last build left them.
-const EvalFunctionCache& DeriveCurve(EvalFunction& f, bool equalize)
+EvalFunctionCache& DeriveCurve(EvalFunction& f, bool equalize)
 {
     EvalFunctionCache& cache = f.GetCache();
     KeyPointBase** points = f.GetKeyPoints();
@@ -317,9 +353,9 @@ void SmoothFunction(float t, void* out, EvalFunction* f)
     if (n == 0) return;
     const bool transform = f->GetValueType() == EvalFunction::VALUE_TRANSFORM;
     const bool equalize = transform && f->GetEqualize() && n >= 2;
-    const EvalFunctionCache& derived = DeriveCurve(*f, equalize);
-    const float te = equalize ? EqualSpeedTime(*f, derived.Lengths(), t) : t;
-    const int i = FirstKeyAtOrAfterSorted(*f, te, derived.IsAscending());
+    EvalFunctionCache& derived = DeriveCurve(*f, equalize);
+    const float te = equalize ? EqualSpeedTime(*f, derived.Lengths(), t, derived.LengthGuess()) : t;
+    const int i = FirstKeyAtOrAfterSorted(*f, te, derived.IsAscending(), derived.KeyGuess());
     const bool writes = !transform || f->IsTransform();
     if (i == 0) {
         if (writes) WriteKeyValue(*f, 0, out);
@@ -400,6 +436,7 @@ void EvalFunction::Init(KeyPointBase** points, int count, uint8_t function, int3
     m_line = line;
     m_parent = parent;
     m_cache.Clear();
+    m_shared_cache = nullptr;
 }
 
 void EvalFunction::Activate(float t)

@@ -10,7 +10,8 @@
 // rotations by squad; "SmoothEqSpd" re-parameterises the run by arc length through a table of 100
 // samples per segment. The table is bounded (MAX_EQUALIZED_SEGMENTS); a longer run, or one whose
 // key points share one time, is evaluated without equalising. The automatic speeds and the table
-// are derived once and kept while the run's key points stay unchanged (EvalFunctionCache.h).
+// are derived once and kept while the run's key points stay unchanged (EvalFunctionCache.h), by
+// the track line for a track object's runs, so that playing a track again derives nothing anew.
 //
 // Main thread.
 #pragma once
@@ -77,8 +78,11 @@ public:
     uint8_t GetFunctionIndex() const { return m_function; }
     TrackLine* GetLine() const { return m_line; }
     MATRIX4* GetParentTransform() const { return m_parent; }
-    // What the smooth interpolation derived from the key points.
-    EvalFunctionCache& GetCache() { return m_cache; }
+    // What the smooth interpolation derived from the key points: its own, or the one given.
+    EvalFunctionCache& GetCache() { return m_shared_cache ? *m_shared_cache : m_cache; }
+    // Derives into `cache` from now on (until the next Init): a track line keeps one per run, so
+    // that a run played again finds what it derived the last time.
+    void ShareCache(EvalFunctionCache* cache) { m_shared_cache = cache; }
 
 private:
     void Run(void* out);
@@ -95,4 +99,5 @@ private:
     bool m_equalize = false;
     MATRIX4* m_parent = nullptr;
     EvalFunctionCache m_cache;
+    EvalFunctionCache* m_shared_cache = nullptr;
 };

@@ -10,7 +10,7 @@
 // stored speed has raised the count itself: the next evaluation derives again from the speeds it
 // wrote, as an uncached evaluation would, and holds once the written speeds stay.
 //
-// Main thread, like the evaluation function that owns it.
+// Main thread, like the evaluation function or the track line that owns it.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,11 @@ public:
     // halving.
     bool IsAscending() const { return m_ascending; }
     void SetAscending(bool ascending) { m_ascending = ascending; }
+    // Where the last evaluation found its time among the key points and its distance in the
+    // table: the next one, a frame later, starts looking there. Only guesses: every use checks
+    // them.
+    int& KeyGuess() { return m_key_guess; }
+    int& LengthGuess() { return m_length_guess; }
 
 private:
     KeyPointBase* const* m_points = nullptr;
@@ -49,6 +54,8 @@ private:
     bool m_equalized = false;
     bool m_stored = false;
     bool m_ascending = false;
+    int m_key_guess = 0;
+    int m_length_guess = 0;
     std::vector<double> m_lengths;
     std::vector<QUAT> m_rotations;
 };

@@ -14,10 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "foundation/SimpleList.h"
+#include "scene/EvalFunctionCache.h"
 #include "scene/KeyPointBase.h"
 
 class BaseObject;
@@ -132,6 +134,10 @@ public:
     KeyPointBase* GetEditKey() const { return m_edit_key; }
     void SetEditKey(KeyPointBase* key) { m_edit_key = key; }
 
+    // What the evaluation of the run starting at key point `first` derived, kept for the run's
+    // next evaluation function (a copy of the line starts without).
+    EvalFunctionCache& RunCache(int32_t first) { return m_run_caches[first]; }
+
     // Key point count (a count prefix), each key point's state, the cursor. Loading fails unless
     // the stored count is the line's present count.
     bool SaveState(scStream& stream);
@@ -153,6 +159,7 @@ private:
     uint8_t m_material_marker = 0;
     // A talk system was built for this expression line (the dialogue subsystem keeps it).
     bool m_talk = false;
+    std::map<int32_t, EvalFunctionCache> m_run_caches;
 };
 
 // The script file registered under the name: its bytes; empty when none.

@@ -313,6 +313,7 @@ void TrackObject::AddFunction(TrackLine& line, int first, int count, MATRIX4* pa
     auto* f = new EvalFunction();
     KeyPointBase** points = line.GetKeyPoints().GetData() + first;
     f->Init(points, count, points[0]->GetType(), line.GetValueType(), line.GetTransformFlag(), &line, parent);
+    f->ShareCache(&line.RunCache(first));
     f->Activate(m_tick_count);
     m_functions.Add(f);
 }
@@ -434,8 +435,8 @@ void TrackObject::SetTrackTime(float t)
         BaseObject* object = line ? line->GetTrackObject() : nullptr;
         if (object) {
             f->SetTime(t, buffer);
-            auto* transform = dynamic_cast<TransformObject*>(object);
-            if (f->IsTransform() && transform) {
+            auto* transform = f->IsTransform() ? object->AsTransformObject() : nullptr;
+            if (transform) {
                 MATRIX4 m;
                 std::memcpy(&m, buffer, sizeof(m));
                 if (!m_transform_linked) TransformObject::DisableOneUpdate();

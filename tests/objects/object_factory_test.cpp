@@ -8,6 +8,7 @@
 #include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectTypes.h"
+#include "objects/TransformObject.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
 
@@ -93,6 +94,25 @@ TEST(ObjectFactory, RegistersExactlyTheTableRowsThatHaveAFactoryFunction)
                                      "' doesn't exists! Do you forget register it?"));
         }
     }
+}
+
+// Every kind of object the factory makes (all of them transform objects) answers AsTransformObject
+// as a dynamic_cast does, and so does an object that is not one.
+TEST(ObjectFactory, EveryKindIsATransformObjectExactlyWhenACastSaysSo)
+{
+    tvk::test::ObjectStatics statics;
+    ObjectFactory& factory = ObjectFactory::getInstance();
+    factory.registerObjects();
+    for (const ObjectTypeEntry& entry : GetObjectTypeTable()) {
+        std::unique_ptr<BaseObject> object(factory.createObject(uint32_t(entry.id)));
+        if (!object) continue;
+        EXPECT_NE(object->AsTransformObject(), nullptr) << entry.constant;
+        EXPECT_EQ(object->AsTransformObject(), dynamic_cast<TransformObject*>(object.get())) << entry.constant;
+    }
+    TestObject plain;
+    BaseObject& base = plain;
+    ASSERT_EQ(dynamic_cast<TransformObject*>(&base), nullptr);
+    EXPECT_EQ(base.AsTransformObject(), nullptr);
 }
 
 TEST(ObjectFactory, IdsWithoutAnEntryCreateNothing)

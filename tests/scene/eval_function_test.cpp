@@ -317,23 +317,60 @@ void ExpectSameCurve(const MATRIX4& got, const MATRIX4& expected, const KeyRun& 
 
 // What an evaluation derives from the key points is kept between evaluations; the reference runs
 // the same key points with a new function at every time, deriving everything afresh.
+// One function of the kept run evaluated at each time in turn, against a new function of the
+// fresh run (same key points) at each time.
+void ExpectKeptAsFresh(KeyRun& kept_run, KeyRun& fresh_run, EvalFunction& kept, uint8_t index,
+                       const std::vector<float>& times)
+{
+    for (float t : times) {
+        EvalFunction fresh = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+        const MATRIX4 expected = MatrixAt(fresh, t);
+        const MATRIX4 got = MatrixAt(kept, t);
+        ExpectSameCurve(got, expected, kept_run, fresh_run, index == EvalFunction::FUNCTION_SMOOTH ? "smooth" : "equal");
+        EXPECT_EQ(kept.IsActive(), fresh.IsActive()) << int(index) << " at " << t;
+        kept.SetActive(true);
+    }
+}
+
 TEST(EvalFunction, KeptDerivationsEvaluateAsDerivingAfreshDoes)
 {
-    const float times[] = {0.0f, 0.2f, 0.2f, 1.0f, 1.25f, 2.9f, 0.7f, -0.5f, 3.0f, 4.4f, 1.6f, 5.0f, 5.5f};
+    const std::vector<float> times = {0.0f, 0.2f, 0.2f, 1.0f, 1.25f, 2.9f, 0.7f, -0.5f, 3.0f, 4.4f, 1.6f, 5.0f, 5.5f};
     for (uint8_t index : {EvalFunction::FUNCTION_SMOOTH, EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED}) {
         KeyRun kept_run;
         KeyRun fresh_run;
         AddMixedPath(kept_run, true);
         AddMixedPath(fresh_run, true);
         EvalFunction kept = kept_run.Function(index, EvalFunction::VALUE_TRANSFORM);
-        for (float t : times) {
-            EvalFunction fresh = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
-            const MATRIX4 expected = MatrixAt(fresh, t);
-            const MATRIX4 got = MatrixAt(kept, t);
-            ExpectSameCurve(got, expected, kept_run, fresh_run, index == EvalFunction::FUNCTION_SMOOTH ? "smooth" : "equal");
-            EXPECT_EQ(kept.IsActive(), fresh.IsActive()) << int(index) << " at " << t;
-            kept.SetActive(true);
+        ExpectKeptAsFresh(kept_run, fresh_run, kept, index, times);
+    }
+}
+
+// An evaluation looks for its time near where the last one found it. Frame after frame forwards,
+// backwards, and in jumps either way, each result is bit for bit that of a new function, which
+// finds the place afresh (by halving, far from the first key).
+TEST(EvalFunction, FramesAndJumpsFindTheirPlaceAsAFreshEvaluationDoes)
+{
+    const auto add_long_path = [](KeyRun& run) {
+        float time = 0.0f;
+        for (int i = 0; i < 24; ++i) {
+            run.AddPath(time, VECTOR3(float(i) * 1.5f, std::sin(float(i)) * 4.0f, float(i % 5)), float(i) * 0.2f);
+            time += i == 12 ? 0.05f : 0.4f + 0.3f * float(i % 3);
         }
+    };
+    std::vector<float> times;
+    for (float t = -0.1f; t < 16.0f; t += 1.0f / 30.0f) times.push_back(t);  // forwards, past the end
+    for (float t = 15.5f; t > 0.0f; t -= 0.7f) times.push_back(t);           // backwards, a step at a time
+    for (float t : {14.0f, 0.3f, 9.9f, 9.95f, 2.0f, 13.0f, 0.0f, 15.0f}) times.push_back(t);  // jumps
+    for (uint8_t index : {EvalFunction::FUNCTION_SMOOTH, EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED}) {
+        KeyRun kept_run;
+        KeyRun fresh_run;
+        add_long_path(kept_run);
+        add_long_path(fresh_run);
+        EvalFunction kept = kept_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+        MatrixAt(kept, 0.0f);  // the speeds are written: both runs derive from the same ones
+        EvalFunction first = fresh_run.Function(index, EvalFunction::VALUE_TRANSFORM);
+        MatrixAt(first, 0.0f);
+        ExpectKeptAsFresh(kept_run, fresh_run, kept, index, times);
     }
 }
 

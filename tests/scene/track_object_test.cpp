@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,40 @@ TEST_F(TrackObjectTest, APathRunsItsObjectAndTheTrackEndsAfterIt)
     EXPECT_FLOAT_EQ(probe->GetCurrentMatrix().GetTranslation().x, 4.0f);
     EXPECT_EQ(TrackObject::GetActiveTrackObject(), nullptr) << "run over, no lines left: deactivated";
     EXPECT_FALSE(TrackObject::IsCutscene()) << "no player";
+}
+
+// A track played again finds what its runs derived the last time, kept by the lines, and moves
+// its objects bit for bit as evaluations that derive everything afresh at every frame do.
+TEST_F(TrackObjectTest, APlayedAgainTrackKeepsItsDerivationsAndMovesAsAFreshOne)
+{
+    TrackObject* track = NewTrack();
+    auto* probe = Add(new MovedProbe());
+    TrackLine* path = NewLine(*track, TrackLine::TYPE_PATH, probe->GetID());
+    for (int i = 0; i < 8; ++i)
+        AddPath(*track, *path, float(i), VECTOR3(float(i) * 2.0f, float(i % 3), std::cos(float(i))),
+                EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED);
+    track->Initialize();
+    const auto play = [&](bool afresh) {
+        std::vector<MATRIX4> moves;
+        track->Activate();
+        while (TrackObject::GetActiveTrackObject() == track) {
+            if (afresh) KeyPointBase::CountEdit();  // nothing derived holds
+            track->AdvanceTime(0.1f);
+            moves.push_back(probe->GetCurrentMatrix());
+        }
+        return moves;
+    };
+    play(false);  // the automatic speeds are written
+    KeyPointBase* const* keys = path->GetKeyPoints().GetData();
+    EXPECT_TRUE(path->RunCache(0).Holds(keys, 8, true)) << "the line keeps the run's derivation";
+    const std::vector<MATRIX4> again = play(false);
+    const std::vector<MATRIX4> fresh = play(true);
+    ASSERT_EQ(again.size(), fresh.size());
+    ASSERT_GT(again.size(), 70u);
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(std::memcmp(&again[i], &fresh[i], sizeof(MATRIX4)), 0) << "frame " << i;
+    TrackLine copy(*path);
+    EXPECT_FALSE(copy.RunCache(0).Holds(keys, 8, true)) << "a copy of the line derives for itself";
 }
 
 TEST_F(TrackObjectTest, AParameterLineSetsItsFloatPropertyAndSkipsAMissingOne)
