@@ -17,12 +17,18 @@
 // the table frees once, when its last sharer goes. Lookups are case-sensitive. The sharers of one
 // buffer form a block of the chain whose first node knows the last, so that an insert steps over a
 // whole block at once: adding the thousandth node of a name costs what adding the first does.
+// Each node keeps its name's hash with the letter case folded, so that the insert passes the other
+// names of its chain with one compare each; each chain keeps its last node and the folded
+// hashes of its names, so that a name new to its chain is appended without a walk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "foundation/ChunkAllocator.h"
 #include "foundation/StringUtils.h"
@@ -46,6 +52,20 @@ inline bool NamesEqualNoCase(const char* a, const char* b)
         if (*a != *b && fold(*a) != fold(*b)) return false;
         if (*a == '\0') return true;
     }
+}
+
+// djb2 over the names with A-Z folded to a-z: names equal ignoring case hash alike, so that an
+// insert's walk compares a number before it compares letters. A null name hashes like the empty one.
+inline uint32_t NameHashNoCase(const char* name)
+{
+    uint32_t h = 5381;
+    if (name) {
+        for (; *name; ++name) {
+            const char c = *name >= 'A' && *name <= 'Z' ? char(*name - 'A' + 'a') : *name;
+            h = h * 33 + uint32_t(int32_t(int8_t(c)));
+        }
+    }
+    return h;
 }
 
 // Nodes per pool block of a table of N buckets: a few nodes for small tables, at most a few
@@ -218,14 +238,25 @@ public:
     // exactly the same name, it shares that node's buffer; otherwise it owns a copy.
     Node* Insert(const char* name, const T& value)
     {
-        Node** head = &m_buckets[Hash(name)];
-        if (!*head) return *head = NewBlock(value, name, nullptr);
+        const uint32_t bucket = Hash(name);
+        Node** head = &m_buckets[bucket];
+        const uint32_t folded = tvk::NameHashNoCase(name);
+        Node*& tail = m_tails[bucket];
+        std::vector<uint32_t>& folds = m_folds[bucket];
+        const bool fold_held = std::find(folds.begin(), folds.end(), folded) != folds.end();
+        folds.push_back(folded);
+        if (!fold_held) {
+            // No name of the chain equals this one ignoring case: it goes last.
+            Node* node = NewBlock(value, name, folded, nullptr);
+            (*head ? tail->next : *head) = node;
+            return tail = node;
+        }
         // The walk goes block by block: the sharers of a buffer carry one name, so the block's first
         // node answers for all of them.
         Node* block = *head;
-        while (!tvk::NamesEqualNoCase(block->name, name)) {
+        while (SlotOf(block)->folded != folded || !tvk::NamesEqualNoCase(block->name, name)) {
             Node* last = LastOfBlock(block);
-            if (!last->next) return last->next = NewBlock(value, name, nullptr);
+            if (!last->next) return tail = last->next = NewBlock(value, name, folded, nullptr);
             block = last->next;
         }
         // Runs of sharers are never split, or removing one run member could free a buffer that a
@@ -236,10 +267,15 @@ public:
             block = after->next;
             after = LastOfBlock(block);
         }
-        if (!tvk::NamesEqual(after->name, name)) return after->next = NewBlock(value, name, after->next);
-        // Behind the last sharer of an exactly equal name: one more sharer, the block's new last.
-        Node* node = NewNode(value, name, after->name, after->next);
-        SlotOf(block)->last_of_block = node;
+        Node* node = nullptr;
+        if (!tvk::NamesEqual(after->name, name)) {
+            node = NewBlock(value, name, folded, after->next);
+        } else {
+            // Behind the last sharer of an exactly equal name: one more sharer, the block's new last.
+            node = NewNode(value, name, folded, after->name, after->next);
+            SlotOf(block)->last_of_block = node;
+        }
+        if (after == tail) tail = node;
         return after->next = node;
     }
 
@@ -264,10 +300,18 @@ public:
         if (!node) return;
         Node* previous = nullptr;
         Node* block = nullptr;  // the first node of the current node's block
-        for (Node** link = &m_buckets[Hash(node->name)]; *link; previous = *link, link = &(*link)->next) {
+        const uint32_t bucket = Hash(node->name);
+        for (Node** link = &m_buckets[bucket]; *link; previous = *link, link = &(*link)->next) {
             if (!previous || previous->name != (*link)->name) block = *link;
             if (*link != node) continue;
             *link = node->next;
+            if (m_tails[bucket] == node) m_tails[bucket] = previous;
+            std::vector<uint32_t>& folds = m_folds[bucket];
+            auto fold = std::find(folds.begin(), folds.end(), SlotOf(node)->folded);
+            if (fold != folds.end()) {
+                *fold = folds.back();
+                folds.pop_back();
+            }
             // The block keeps knowing its last node: a new first node takes the knowledge over, a
             // removed last node hands its place to the node before it.
             if (block == node && node->next && node->next->name == node->name)
@@ -289,6 +333,8 @@ public:
     // Frees every node and each name buffer once.
     void Clear()
     {
+        std::fill(std::begin(m_tails), std::end(m_tails), nullptr);
+        for (std::vector<uint32_t>& folds : m_folds) folds.clear();
         for (Node*& head : m_buckets) {
             while (head) {
                 Node* node = std::exchange(head, head->next);
@@ -313,6 +359,8 @@ private:
         Node node;
         // Kept up to date for the first node of a block of sharers only: its last node.
         Node* last_of_block;
+        // The name's NameHashNoCase.
+        uint32_t folded;
         char text[kShortNameSize];
     };
     static_assert(offsetof(Slot, node) == 0);
@@ -321,9 +369,9 @@ private:
     static Node* LastOfBlock(Node* first) { return SlotOf(first)->last_of_block; }
 
     // A node that starts a block of its own.
-    Node* NewBlock(const T& value, const char* name, Node* next)
+    Node* NewBlock(const T& value, const char* name, uint32_t folded, Node* next)
     {
-        Node* node = NewNode(value, name, nullptr, next);
+        Node* node = NewNode(value, name, folded, nullptr, next);
         SlotOf(node)->last_of_block = node;
         return node;
     }
@@ -331,9 +379,10 @@ private:
     static bool HoldsOwnName(Node* node) { return node->name == SlotOf(node)->text; }
 
     // A node for the name: sharing `shared` when given, else with a copy of the name of its own.
-    Node* NewNode(const T& value, const char* name, char* shared, Node* next)
+    Node* NewNode(const T& value, const char* name, uint32_t folded, char* shared, Node* next)
     {
         Slot* slot = static_cast<Slot*>(m_slots.Allocate());
+        slot->folded = folded;
         char* text = shared;
         if (!shared && name) {
             const size_t size = std::strlen(name) + 1;
@@ -360,5 +409,10 @@ private:
     }
 
     Node* m_buckets[N] = {};
+    // Each chain's last node, and the folded hashes of its nodes in no particular order: a name
+    // whose folded hash is not among them equals none of the chain ignoring case, and is appended
+    // without a walk. Searching the hashes reads a few cache lines; the walk reads every node.
+    Node* m_tails[N] = {};
+    std::vector<uint32_t> m_folds[N];
     ChunkAllocator m_slots{int32_t(sizeof(Slot)), tvk::HashNodesPerBlock(N)};
 };

@@ -268,43 +268,61 @@ private:
 
 }  // namespace
 
-TEST(UHashTableString, InsertsAndRemovesKeepTheChainsOfThePlainRule)
+// Inserts and removes names at random, in a table of N buckets and in one plain chain per bucket,
+// and compares every chain after every step.
+template <uint32_t N>
+void CheckAgainstTheReference(const std::vector<const char*>& names, uint32_t seed)
 {
-    // Names in a few letter cases, inserted and removed at random in one chain.
-    const char* const names[] = {"door", "Door", "DOOR", "lamp", "Lamp", "crate", "a_name_longer_than_a_short_slot"};
-    std::mt19937 random(7);
+    std::mt19937 random(seed);
     for (int round = 0; round < 20; ++round) {
-        UHashTableString<1, int> table;
-        ReferenceNames reference;
-        std::map<int, UHashTableString<1, int>::Node*> nodes;
+        UHashTableString<N, int> table;
+        std::vector<ReferenceNames> reference(N);
+        std::map<int, std::pair<const char*, typename UHashTableString<N, int>::Node*>> nodes;
         for (int step = 0; step < 400; ++step) {
             if (!nodes.empty() && random() % 3 == 0) {
                 auto it = std::next(nodes.begin(), long(random() % nodes.size()));
-                table.Remove(it->second);
-                reference.Remove(it->first);
+                table.Remove(it->second.second);
+                reference[table.Hash(it->second.first)].Remove(it->first);
                 nodes.erase(it);
             } else {
-                const char* name = names[random() % std::size(names)];
-                nodes[step] = table.Insert(name, step);
-                reference.Insert(name, step);
+                const char* name = names[random() % names.size()];
+                nodes[step] = {name, table.Insert(name, step)};
+                reference[table.Hash(name)].Insert(name, step);
             }
-            const UHashTableString<1, int>::Node* node = table.GetBucket(0);
-            const std::string* previous_name = nullptr;
-            const char* previous_buffer = nullptr;
-            for (const ReferenceNames::Entry& entry : reference.chain()) {
-                ASSERT_NE(node, nullptr) << "round " << round << " step " << step;
-                ASSERT_EQ(node->value, entry.value) << "round " << round << " step " << step;
-                ASSERT_EQ(std::string(node->name), *entry.name);
-                if (previous_buffer) {
-                    ASSERT_EQ(node->name == previous_buffer, entry.name.get() == previous_name);
+            for (uint32_t bucket = 0; bucket < N; ++bucket) {
+                const typename UHashTableString<N, int>::Node* node = table.GetBucket(bucket);
+                const std::string* previous_name = nullptr;
+                const char* previous_buffer = nullptr;
+                for (const ReferenceNames::Entry& entry : reference[bucket].chain()) {
+                    ASSERT_NE(node, nullptr) << "round " << round << " step " << step;
+                    ASSERT_EQ(node->value, entry.value) << "round " << round << " step " << step;
+                    ASSERT_EQ(std::string(node->name), *entry.name);
+                    if (previous_buffer) {
+                        ASSERT_EQ(node->name == previous_buffer, entry.name.get() == previous_name);
+                    }
+                    previous_name = entry.name.get();
+                    previous_buffer = node->name;
+                    node = node->next;
                 }
-                previous_name = entry.name.get();
-                previous_buffer = node->name;
-                node = node->next;
+                ASSERT_EQ(node, nullptr);
             }
-            ASSERT_EQ(node, nullptr);
         }
     }
+}
+
+TEST(UHashTableString, InsertsAndRemovesKeepTheChainsOfThePlainRule)
+{
+    // Names in a few letter cases, inserted and removed at random in one chain.
+    CheckAgainstTheReference<1>({"door", "Door", "DOOR", "lamp", "Lamp", "crate", "a_name_longer_than_a_short_slot"}, 7);
+}
+
+TEST(UHashTableString, ChainsOfManyBucketsKeepThePlainRuleAsTheirLastNodesGo)
+{
+    // Several chains, each with names new to it (appended at its end), names equal to one of it
+    // ignoring case, and removals of its last node before the next append.
+    CheckAgainstTheReference<3>({"door", "Door", "DOOR", "lamp", "Lamp", "crate", "CRATE", "box", "bin", "tree", "Tree", "rock",
+                                 "a_name_longer_than_a_short_slot", "A_NAME_LONGER_THAN_A_SHORT_SLOT"},
+                                11);
 }
 
 TEST(UHashTableString, InsertingTheManyThNodeOfANameCostsAboutAsMuchAsANewName)
