@@ -11,6 +11,8 @@
 // existing key overwrites its value; a new key is appended at the end of its bucket's chain. The
 // table carries one iteration cursor (`GetFirst`/`GetNext`), so only one walk runs at a time;
 // removing the node the cursor stands on during a walk is safe, the walk continues after it.
+// `UHashTable<N, T, true>`, for tables whose chains grow long, also keeps each chain's keys in an
+// array beside it, so that a lookup reads a few cache lines instead of every node of the chain.
 //
 // `UHashTableString<N, T>` maps names to values, many values per name. Nodes of one name stay
 // adjacent in their chain, and nodes whose names are exactly equal share one name buffer, which
@@ -27,6 +29,7 @@
 #include <iterator>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,7 +82,7 @@ constexpr int32_t HashNodesPerBlock(uint32_t buckets)
 
 }  // namespace tvk
 
-template <uint32_t N, class T>
+template <uint32_t N, class T, bool kIndexed = false>
 class UHashTable {
     static_assert(N > 0);
 
@@ -107,6 +110,17 @@ public:
     // Overwrites the value of an existing key, or appends a new node at the end of the chain.
     void Set(uint32_t key, const T& value)
     {
+        if constexpr (kIndexed) {
+            std::vector<IndexEntry>& chain = m_index[Bucket(key)];
+            if (Node* node = FindIndexed(chain, key)) {
+                node->value = value;
+                return;
+            }
+            Node* node = NewNode(value, key);
+            (chain.empty() ? m_buckets[Bucket(key)] : chain.back().node->next) = node;
+            chain.push_back({key, node});
+            return;
+        }
         Node** link = &m_buckets[Bucket(key)];
         for (; *link; link = &(*link)->next) {
             if ((*link)->key == key) {
@@ -120,6 +134,11 @@ public:
     // True and the value when the key is present.
     bool Find(uint32_t key, T& out) const
     {
+        if constexpr (kIndexed) {
+            const Node* node = FindIndexed(m_index[Bucket(key)], key);
+            if (node) out = node->value;
+            return node != nullptr;
+        }
         for (const Node* node = m_buckets[Bucket(key)]; node; node = node->next) {
             if (node->key == key) {
                 out = node->value;
@@ -138,6 +157,10 @@ public:
             if (node->key != key) continue;
             if (node == m_current) m_current = previous;  // null: resume at the bucket's head
             *link = node->next;
+            if constexpr (kIndexed) {
+                std::vector<IndexEntry>& chain = m_index[Bucket(key)];
+                chain.erase(std::find_if(chain.begin(), chain.end(), [&](const IndexEntry& entry) { return entry.node == node; }));
+            }
             DeleteNode(node);
             return;
         }
@@ -175,12 +198,30 @@ public:
         for (Node*& head : m_buckets) {
             while (head) DeleteNode(std::exchange(head, head->next));
         }
+        if constexpr (kIndexed) {
+            for (std::vector<IndexEntry>& chain : m_index) chain.clear();
+        }
         EndWalk();
     }
 
     const Node* GetBucket(uint32_t bucket) const { return bucket < N ? m_buckets[bucket] : nullptr; }
 
 private:
+    // A chain's keys and nodes in chain order, kept beside the chain by an indexed table: a lookup
+    // then reads a few adjacent entries instead of every node of the chain.
+    struct IndexEntry {
+        uint32_t key;
+        Node* node;
+    };
+    struct NoIndex {};
+
+    static Node* FindIndexed(const std::vector<IndexEntry>& chain, uint32_t key)
+    {
+        for (const IndexEntry& entry : chain)
+            if (entry.key == key) return entry.node;
+        return nullptr;
+    }
+
     void EndWalk()
     {
         m_current = nullptr;
@@ -200,12 +241,14 @@ private:
             Node** link = &m_buckets[b];
             for (const Node* node = other.m_buckets[b]; node; node = node->next) {
                 *link = NewNode(node->value, node->key);
+                if constexpr (kIndexed) m_index[b].push_back({node->key, *link});
                 link = &(*link)->next;
             }
         }
     }
 
     Node* m_buckets[N] = {};
+    [[no_unique_address]] std::conditional_t<kIndexed, std::vector<IndexEntry>[N], NoIndex> m_index{};
     // The walk's cursor: the node last returned, or null to resume at the head of the bucket;
     // bucket -1 when no walk is in progress.
     Node* m_current = nullptr;

@@ -12,8 +12,8 @@
 
 namespace {
 
-template <uint32_t N, class T>
-std::vector<uint32_t> ChainKeys(const UHashTable<N, T>& table, uint32_t bucket)
+template <uint32_t N, class T, bool kIndexed>
+std::vector<uint32_t> ChainKeys(const UHashTable<N, T, kIndexed>& table, uint32_t bucket)
 {
     std::vector<uint32_t> keys;
     for (auto* node = table.GetBucket(bucket); node; node = node->next) keys.push_back(node->key);
@@ -92,6 +92,59 @@ TEST(UHashTable, CopyIsDeepAndKeepsChainOrder)
     table.Remove(10);
     EXPECT_EQ(ChainKeys(copy, 3), (std::vector<uint32_t>{3, 10, 17}));
     EXPECT_EQ(ChainKeys(table, 3), (std::vector<uint32_t>{3, 17}));
+}
+
+TEST(UHashTable, AnIndexedTableKeepsTheChainsAndAnswersOfThePlainOne)
+{
+    // Sets, overwrites, removals (some during a walk, of the node the walk stands on), lookups and
+    // copies at random, on both forms: every chain and answer must agree after every step.
+    std::mt19937 random(5);
+    UHashTable<13, int> plain;
+    UHashTable<13, int, true> indexed;
+    for (int step = 0; step < 4000; ++step) {
+        const uint32_t key = random() % 200;
+        switch (random() % 5) {
+        case 0:
+        case 1:
+            plain.Set(key, step);
+            indexed.Set(key, step);
+            break;
+        case 2:
+            plain.Remove(key);
+            indexed.Remove(key);
+            break;
+        case 3: {
+            // A walk that removes the odd values it meets.
+            uint32_t plain_key = 0, indexed_key = 0;
+            int plain_value = 0, indexed_value = 0;
+            bool plain_more = plain.GetFirst(plain_key, plain_value);
+            bool indexed_more = indexed.GetFirst(indexed_key, indexed_value);
+            while (plain_more || indexed_more) {
+                ASSERT_EQ(plain_more, indexed_more);
+                ASSERT_EQ(plain_key, indexed_key);
+                ASSERT_EQ(plain_value, indexed_value);
+                if (plain_value % 2) {
+                    plain.Remove(plain_key);
+                    indexed.Remove(indexed_key);
+                }
+                plain_more = plain.GetNext(plain_key, plain_value);
+                indexed_more = indexed.GetNext(indexed_key, indexed_value);
+            }
+            break;
+        }
+        default: {
+            UHashTable<13, int, true> copy(indexed);
+            indexed = copy;
+            break;
+        }
+        }
+        for (uint32_t probe = 0; probe < 200; ++probe) {
+            int plain_value = -1, indexed_value = -1;
+            ASSERT_EQ(plain.Find(probe, plain_value), indexed.Find(probe, indexed_value)) << "step " << step;
+            ASSERT_EQ(plain_value, indexed_value);
+        }
+        for (uint32_t bucket = 0; bucket < 13; ++bucket) ASSERT_EQ(ChainKeys(plain, bucket), ChainKeys(indexed, bucket));
+    }
 }
 
 TEST(UHashTableString, NameHashIsDjb2OverSignedBytes)
