@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchAims.h"
 #include "core/WorldTasks.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
@@ -394,5 +395,7 @@ BENCHMARK(OursMapFrame)->Name("ours:map_frame/20000")->Unit(benchmark::kMillisec
 BENCHMARK(PeerFramePass)->Name("peer:map_frame/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursLevelLoad)->Name("ours:level_load/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerLevelLoad)->Name("peer:level_load/20000")->Unit(benchmark::kMillisecond);
+TVK_BENCH_AIM("level_load/20000", 0.8);  // within 1.25x of the plain containers' time
+TVK_BENCH_AIM("map_load/20000", 0.75);  // the whole road within 1.33x of reading into them
 BENCHMARK(OursFramePass)->Name("ours:frame_pass/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerFramePass)->Name("peer:frame_pass/20000")->Unit(benchmark::kMillisecond);

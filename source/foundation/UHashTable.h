@@ -11,18 +11,27 @@
 // existing key overwrites its value; a new key is appended at the end of its bucket's chain. The
 // table carries one iteration cursor (`GetFirst`/`GetNext`), so only one walk runs at a time;
 // removing the node the cursor stands on during a walk is safe, the walk continues after it.
+// `UHashTable<N, T, true>`, for tables whose chains grow long, also keeps each chain's keys in an
+// array beside it, so that a lookup reads a few cache lines instead of every node of the chain.
 //
 // `UHashTableString<N, T>` maps names to values, many values per name. Nodes of one name stay
 // adjacent in their chain, and nodes whose names are exactly equal share one name buffer, which
 // the table frees once, when its last sharer goes. Lookups are case-sensitive. The sharers of one
 // buffer form a block of the chain whose first node knows the last, so that an insert steps over a
 // whole block at once: adding the thousandth node of a name costs what adding the first does.
+// Each node keeps its name's hash with the letter case folded, so that the insert passes the other
+// names of its chain with one compare each; each chain keeps its last node and the folded
+// hashes of its names, so that a name new to its chain is appended without a walk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "foundation/ChunkAllocator.h"
 #include "foundation/StringUtils.h"
@@ -48,6 +57,20 @@ inline bool NamesEqualNoCase(const char* a, const char* b)
     }
 }
 
+// djb2 over the names with A-Z folded to a-z: names equal ignoring case hash alike, so that an
+// insert's walk compares a number before it compares letters. A null name hashes like the empty one.
+inline uint32_t NameHashNoCase(const char* name)
+{
+    uint32_t h = 5381;
+    if (name) {
+        for (; *name; ++name) {
+            const char c = *name >= 'A' && *name <= 'Z' ? char(*name - 'A' + 'a') : *name;
+            h = h * 33 + uint32_t(int32_t(int8_t(c)));
+        }
+    }
+    return h;
+}
+
 // Nodes per pool block of a table of N buckets: a few nodes for small tables, at most a few
 // kilobytes' worth for large ones.
 constexpr int32_t HashNodesPerBlock(uint32_t buckets)
@@ -59,7 +82,7 @@ constexpr int32_t HashNodesPerBlock(uint32_t buckets)
 
 }  // namespace tvk
 
-template <uint32_t N, class T>
+template <uint32_t N, class T, bool kIndexed = false>
 class UHashTable {
     static_assert(N > 0);
 
@@ -87,6 +110,17 @@ public:
     // Overwrites the value of an existing key, or appends a new node at the end of the chain.
     void Set(uint32_t key, const T& value)
     {
+        if constexpr (kIndexed) {
+            std::vector<IndexEntry>& chain = m_index[Bucket(key)];
+            if (Node* node = FindIndexed(chain, key)) {
+                node->value = value;
+                return;
+            }
+            Node* node = NewNode(value, key);
+            (chain.empty() ? m_buckets[Bucket(key)] : chain.back().node->next) = node;
+            chain.push_back({key, node});
+            return;
+        }
         Node** link = &m_buckets[Bucket(key)];
         for (; *link; link = &(*link)->next) {
             if ((*link)->key == key) {
@@ -100,6 +134,11 @@ public:
     // True and the value when the key is present.
     bool Find(uint32_t key, T& out) const
     {
+        if constexpr (kIndexed) {
+            const Node* node = FindIndexed(m_index[Bucket(key)], key);
+            if (node) out = node->value;
+            return node != nullptr;
+        }
         for (const Node* node = m_buckets[Bucket(key)]; node; node = node->next) {
             if (node->key == key) {
                 out = node->value;
@@ -118,6 +157,10 @@ public:
             if (node->key != key) continue;
             if (node == m_current) m_current = previous;  // null: resume at the bucket's head
             *link = node->next;
+            if constexpr (kIndexed) {
+                std::vector<IndexEntry>& chain = m_index[Bucket(key)];
+                chain.erase(std::find_if(chain.begin(), chain.end(), [&](const IndexEntry& entry) { return entry.node == node; }));
+            }
             DeleteNode(node);
             return;
         }
@@ -155,12 +198,30 @@ public:
         for (Node*& head : m_buckets) {
             while (head) DeleteNode(std::exchange(head, head->next));
         }
+        if constexpr (kIndexed) {
+            for (std::vector<IndexEntry>& chain : m_index) chain.clear();
+        }
         EndWalk();
     }
 
     const Node* GetBucket(uint32_t bucket) const { return bucket < N ? m_buckets[bucket] : nullptr; }
 
 private:
+    // A chain's keys and nodes in chain order, kept beside the chain by an indexed table: a lookup
+    // then reads a few adjacent entries instead of every node of the chain.
+    struct IndexEntry {
+        uint32_t key;
+        Node* node;
+    };
+    struct NoIndex {};
+
+    static Node* FindIndexed(const std::vector<IndexEntry>& chain, uint32_t key)
+    {
+        for (const IndexEntry& entry : chain)
+            if (entry.key == key) return entry.node;
+        return nullptr;
+    }
+
     void EndWalk()
     {
         m_current = nullptr;
@@ -180,12 +241,14 @@ private:
             Node** link = &m_buckets[b];
             for (const Node* node = other.m_buckets[b]; node; node = node->next) {
                 *link = NewNode(node->value, node->key);
+                if constexpr (kIndexed) m_index[b].push_back({node->key, *link});
                 link = &(*link)->next;
             }
         }
     }
 
     Node* m_buckets[N] = {};
+    [[no_unique_address]] std::conditional_t<kIndexed, std::vector<IndexEntry>[N], NoIndex> m_index{};
     // The walk's cursor: the node last returned, or null to resume at the head of the bucket;
     // bucket -1 when no walk is in progress.
     Node* m_current = nullptr;
@@ -218,14 +281,25 @@ public:
     // exactly the same name, it shares that node's buffer; otherwise it owns a copy.
     Node* Insert(const char* name, const T& value)
     {
-        Node** head = &m_buckets[Hash(name)];
-        if (!*head) return *head = NewBlock(value, name, nullptr);
+        const uint32_t bucket = Hash(name);
+        Node** head = &m_buckets[bucket];
+        const uint32_t folded = tvk::NameHashNoCase(name);
+        Node*& tail = m_tails[bucket];
+        std::vector<uint32_t>& folds = m_folds[bucket];
+        const bool fold_held = std::find(folds.begin(), folds.end(), folded) != folds.end();
+        folds.push_back(folded);
+        if (!fold_held) {
+            // No name of the chain equals this one ignoring case: it goes last.
+            Node* node = NewBlock(value, name, folded, nullptr);
+            (*head ? tail->next : *head) = node;
+            return tail = node;
+        }
         // The walk goes block by block: the sharers of a buffer carry one name, so the block's first
         // node answers for all of them.
         Node* block = *head;
-        while (!tvk::NamesEqualNoCase(block->name, name)) {
+        while (SlotOf(block)->folded != folded || !tvk::NamesEqualNoCase(block->name, name)) {
             Node* last = LastOfBlock(block);
-            if (!last->next) return last->next = NewBlock(value, name, nullptr);
+            if (!last->next) return tail = last->next = NewBlock(value, name, folded, nullptr);
             block = last->next;
         }
         // Runs of sharers are never split, or removing one run member could free a buffer that a
@@ -236,10 +310,15 @@ public:
             block = after->next;
             after = LastOfBlock(block);
         }
-        if (!tvk::NamesEqual(after->name, name)) return after->next = NewBlock(value, name, after->next);
-        // Behind the last sharer of an exactly equal name: one more sharer, the block's new last.
-        Node* node = NewNode(value, name, after->name, after->next);
-        SlotOf(block)->last_of_block = node;
+        Node* node = nullptr;
+        if (!tvk::NamesEqual(after->name, name)) {
+            node = NewBlock(value, name, folded, after->next);
+        } else {
+            // Behind the last sharer of an exactly equal name: one more sharer, the block's new last.
+            node = NewNode(value, name, folded, after->name, after->next);
+            SlotOf(block)->last_of_block = node;
+        }
+        if (after == tail) tail = node;
         return after->next = node;
     }
 
@@ -264,10 +343,18 @@ public:
         if (!node) return;
         Node* previous = nullptr;
         Node* block = nullptr;  // the first node of the current node's block
-        for (Node** link = &m_buckets[Hash(node->name)]; *link; previous = *link, link = &(*link)->next) {
+        const uint32_t bucket = Hash(node->name);
+        for (Node** link = &m_buckets[bucket]; *link; previous = *link, link = &(*link)->next) {
             if (!previous || previous->name != (*link)->name) block = *link;
             if (*link != node) continue;
             *link = node->next;
+            if (m_tails[bucket] == node) m_tails[bucket] = previous;
+            std::vector<uint32_t>& folds = m_folds[bucket];
+            auto fold = std::find(folds.begin(), folds.end(), SlotOf(node)->folded);
+            if (fold != folds.end()) {
+                *fold = folds.back();
+                folds.pop_back();
+            }
             // The block keeps knowing its last node: a new first node takes the knowledge over, a
             // removed last node hands its place to the node before it.
             if (block == node && node->next && node->next->name == node->name)
@@ -289,6 +376,8 @@ public:
     // Frees every node and each name buffer once.
     void Clear()
     {
+        std::fill(std::begin(m_tails), std::end(m_tails), nullptr);
+        for (std::vector<uint32_t>& folds : m_folds) folds.clear();
         for (Node*& head : m_buckets) {
             while (head) {
                 Node* node = std::exchange(head, head->next);
@@ -313,6 +402,8 @@ private:
         Node node;
         // Kept up to date for the first node of a block of sharers only: its last node.
         Node* last_of_block;
+        // The name's NameHashNoCase.
+        uint32_t folded;
         char text[kShortNameSize];
     };
     static_assert(offsetof(Slot, node) == 0);
@@ -321,9 +412,9 @@ private:
     static Node* LastOfBlock(Node* first) { return SlotOf(first)->last_of_block; }
 
     // A node that starts a block of its own.
-    Node* NewBlock(const T& value, const char* name, Node* next)
+    Node* NewBlock(const T& value, const char* name, uint32_t folded, Node* next)
     {
-        Node* node = NewNode(value, name, nullptr, next);
+        Node* node = NewNode(value, name, folded, nullptr, next);
         SlotOf(node)->last_of_block = node;
         return node;
     }
@@ -331,9 +422,10 @@ private:
     static bool HoldsOwnName(Node* node) { return node->name == SlotOf(node)->text; }
 
     // A node for the name: sharing `shared` when given, else with a copy of the name of its own.
-    Node* NewNode(const T& value, const char* name, char* shared, Node* next)
+    Node* NewNode(const T& value, const char* name, uint32_t folded, char* shared, Node* next)
     {
         Slot* slot = static_cast<Slot*>(m_slots.Allocate());
+        slot->folded = folded;
         char* text = shared;
         if (!shared && name) {
             const size_t size = std::strlen(name) + 1;
@@ -360,5 +452,10 @@ private:
     }
 
     Node* m_buckets[N] = {};
+    // Each chain's last node, and the folded hashes of its nodes in no particular order: a name
+    // whose folded hash is not among them equals none of the chain ignoring case, and is appended
+    // without a walk. Searching the hashes reads a few cache lines; the walk reads every node.
+    Node* m_tails[N] = {};
+    std::vector<uint32_t> m_folds[N];
     ChunkAllocator m_slots{int32_t(sizeof(Slot)), tvk::HashNodesPerBlock(N)};
 };

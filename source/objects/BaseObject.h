@@ -62,7 +62,8 @@ public:
         BaseObject* helper_object = nullptr;  // once resolved
     };
 
-    using IdTable = UHashTable<1023, BaseObject*>;
+    // Indexed: a level of thousands of objects gives every chain tens of ids.
+    using IdTable = UHashTable<1023, BaseObject*, true>;
     using NameTable = UHashTableString<1023, BaseObject*>;
 
     static constexpr uint32_t NO_ID = tvk::kNone32;

@@ -182,7 +182,21 @@ void OrrimPropertyTable::setValues(tvk::PropertyValueText* values, uint32_t coun
     } else {
         std::stable_sort(values, values + count, less);
     }
-    for (uint32_t i = 0; i < count; ++i) applyValue(values[i].name, values[i].type, values[i].text);
+    // The names are in the same order, so one walk over both finds every value's descriptor; a
+    // setter that changes the table's layout sends the rest of the values to the lookup.
+    const Layout* layout = m_layout;
+    NameMap::ConstIterator it = names().Begin();
+    for (uint32_t i = 0; i < count; ++i) {
+        const tvk::PropertyValueText& value = values[i];
+        if (m_layout != layout) {
+            applyValue(value.name, value.type, value.text);
+            continue;
+        }
+        const uint32_t length = baseStringOp<char>::length(value.name);
+        const auto order = [&](const baseString& key) { return baseString::Compare(key.data(), key.length(), value.name, length); };
+        while (!it.IsEnd() && order(it.GetKey()) < 0) ++it;
+        if (!it.IsEnd() && order(it.GetKey()) == 0) applyValue(it.GetValue(), value.name, value.type, value.text);
+    }
 }
 
 bool OrrimPropertyTable::setFloat(const baseString& name, float value)
@@ -197,8 +211,11 @@ bool OrrimPropertyTable::setFloat(const baseString& name, float value)
 void OrrimPropertyTable::applyValue(const char* name, OrrimPropertyType type, const char* text)
 {
     auto it = names().Find(name);
-    if (it.IsEnd()) return;
-    OrrimBaseProperty* property = it.GetValue();
+    if (!it.IsEnd()) applyValue(it.GetValue(), name, type, text);
+}
+
+void OrrimPropertyTable::applyValue(OrrimBaseProperty* property, const char* name, OrrimPropertyType type, const char* text)
+{
     if (uint32_t(type) != uint32_t(property->GetType())) {
         _LOG(0, 0, 0,
              "OrrimPropertyTable::setValueMap: Property type and value type differ! (prop name: %s, val type = "

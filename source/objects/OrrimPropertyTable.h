@@ -62,6 +62,8 @@ private:
     OrrimBaseProperty* getProperty(const baseString& name) const;
     // One value of `setValueMap`: refused with the message when the codes differ.
     void applyValue(const char* name, OrrimPropertyType type, const char* text);
+    // The same with the descriptor of that name already found.
+    void applyValue(OrrimBaseProperty* property, const char* name, OrrimPropertyType type, const char* text);
     // The table's names (an empty map while it has none).
     const NameMap& names() const;
 

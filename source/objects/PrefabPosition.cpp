@@ -45,7 +45,13 @@ void ReleasePrefabPositionProperty(OrrimBaseProperty* property);
 tvk::OrrimPropertyRegistry s_prefab_position_registry{&ReleasePrefabPositionProperty};
 void ReleasePrefabPositionProperty(OrrimBaseProperty* property) { s_prefab_position_registry.Remove(property); }
 
-PrefabPosition* AsPlacement(BaseObject* object) { return dynamic_cast<PrefabPosition*>(object); }
+// The class's own cast answers first: only a placement's class answers to the placement type, and
+// the language's cast, which compares type names across libraries, then confirms it. A load scans
+// every object of the world for placements several times.
+PrefabPosition* AsPlacement(BaseObject* object)
+{
+    return object && object->DynamicCast(OT_PREFAB_POSITION) ? dynamic_cast<PrefabPosition*>(object) : nullptr;
+}
 
 bool IsMesh(BaseObject* object) { return object && object->DynamicCast(OT_MESH); }
 // A mesh child as the geometric object that answers what a placement asks of meshes.

@@ -12,8 +12,8 @@
 
 namespace {
 
-template <uint32_t N, class T>
-std::vector<uint32_t> ChainKeys(const UHashTable<N, T>& table, uint32_t bucket)
+template <uint32_t N, class T, bool kIndexed>
+std::vector<uint32_t> ChainKeys(const UHashTable<N, T, kIndexed>& table, uint32_t bucket)
 {
     std::vector<uint32_t> keys;
     for (auto* node = table.GetBucket(bucket); node; node = node->next) keys.push_back(node->key);
@@ -92,6 +92,59 @@ TEST(UHashTable, CopyIsDeepAndKeepsChainOrder)
     table.Remove(10);
     EXPECT_EQ(ChainKeys(copy, 3), (std::vector<uint32_t>{3, 10, 17}));
     EXPECT_EQ(ChainKeys(table, 3), (std::vector<uint32_t>{3, 17}));
+}
+
+TEST(UHashTable, AnIndexedTableKeepsTheChainsAndAnswersOfThePlainOne)
+{
+    // Sets, overwrites, removals (some during a walk, of the node the walk stands on), lookups and
+    // copies at random, on both forms: every chain and answer must agree after every step.
+    std::mt19937 random(5);
+    UHashTable<13, int> plain;
+    UHashTable<13, int, true> indexed;
+    for (int step = 0; step < 4000; ++step) {
+        const uint32_t key = random() % 200;
+        switch (random() % 5) {
+        case 0:
+        case 1:
+            plain.Set(key, step);
+            indexed.Set(key, step);
+            break;
+        case 2:
+            plain.Remove(key);
+            indexed.Remove(key);
+            break;
+        case 3: {
+            // A walk that removes the odd values it meets.
+            uint32_t plain_key = 0, indexed_key = 0;
+            int plain_value = 0, indexed_value = 0;
+            bool plain_more = plain.GetFirst(plain_key, plain_value);
+            bool indexed_more = indexed.GetFirst(indexed_key, indexed_value);
+            while (plain_more || indexed_more) {
+                ASSERT_EQ(plain_more, indexed_more);
+                ASSERT_EQ(plain_key, indexed_key);
+                ASSERT_EQ(plain_value, indexed_value);
+                if (plain_value % 2) {
+                    plain.Remove(plain_key);
+                    indexed.Remove(indexed_key);
+                }
+                plain_more = plain.GetNext(plain_key, plain_value);
+                indexed_more = indexed.GetNext(indexed_key, indexed_value);
+            }
+            break;
+        }
+        default: {
+            UHashTable<13, int, true> copy(indexed);
+            indexed = copy;
+            break;
+        }
+        }
+        for (uint32_t probe = 0; probe < 200; ++probe) {
+            int plain_value = -1, indexed_value = -1;
+            ASSERT_EQ(plain.Find(probe, plain_value), indexed.Find(probe, indexed_value)) << "step " << step;
+            ASSERT_EQ(plain_value, indexed_value);
+        }
+        for (uint32_t bucket = 0; bucket < 13; ++bucket) ASSERT_EQ(ChainKeys(plain, bucket), ChainKeys(indexed, bucket));
+    }
 }
 
 TEST(UHashTableString, NameHashIsDjb2OverSignedBytes)
@@ -268,43 +321,61 @@ private:
 
 }  // namespace
 
-TEST(UHashTableString, InsertsAndRemovesKeepTheChainsOfThePlainRule)
+// Inserts and removes names at random, in a table of N buckets and in one plain chain per bucket,
+// and compares every chain after every step.
+template <uint32_t N>
+void CheckAgainstTheReference(const std::vector<const char*>& names, uint32_t seed)
 {
-    // Names in a few letter cases, inserted and removed at random in one chain.
-    const char* const names[] = {"door", "Door", "DOOR", "lamp", "Lamp", "crate", "a_name_longer_than_a_short_slot"};
-    std::mt19937 random(7);
+    std::mt19937 random(seed);
     for (int round = 0; round < 20; ++round) {
-        UHashTableString<1, int> table;
-        ReferenceNames reference;
-        std::map<int, UHashTableString<1, int>::Node*> nodes;
+        UHashTableString<N, int> table;
+        std::vector<ReferenceNames> reference(N);
+        std::map<int, std::pair<const char*, typename UHashTableString<N, int>::Node*>> nodes;
         for (int step = 0; step < 400; ++step) {
             if (!nodes.empty() && random() % 3 == 0) {
                 auto it = std::next(nodes.begin(), long(random() % nodes.size()));
-                table.Remove(it->second);
-                reference.Remove(it->first);
+                table.Remove(it->second.second);
+                reference[table.Hash(it->second.first)].Remove(it->first);
                 nodes.erase(it);
             } else {
-                const char* name = names[random() % std::size(names)];
-                nodes[step] = table.Insert(name, step);
-                reference.Insert(name, step);
+                const char* name = names[random() % names.size()];
+                nodes[step] = {name, table.Insert(name, step)};
+                reference[table.Hash(name)].Insert(name, step);
             }
-            const UHashTableString<1, int>::Node* node = table.GetBucket(0);
-            const std::string* previous_name = nullptr;
-            const char* previous_buffer = nullptr;
-            for (const ReferenceNames::Entry& entry : reference.chain()) {
-                ASSERT_NE(node, nullptr) << "round " << round << " step " << step;
-                ASSERT_EQ(node->value, entry.value) << "round " << round << " step " << step;
-                ASSERT_EQ(std::string(node->name), *entry.name);
-                if (previous_buffer) {
-                    ASSERT_EQ(node->name == previous_buffer, entry.name.get() == previous_name);
+            for (uint32_t bucket = 0; bucket < N; ++bucket) {
+                const typename UHashTableString<N, int>::Node* node = table.GetBucket(bucket);
+                const std::string* previous_name = nullptr;
+                const char* previous_buffer = nullptr;
+                for (const ReferenceNames::Entry& entry : reference[bucket].chain()) {
+                    ASSERT_NE(node, nullptr) << "round " << round << " step " << step;
+                    ASSERT_EQ(node->value, entry.value) << "round " << round << " step " << step;
+                    ASSERT_EQ(std::string(node->name), *entry.name);
+                    if (previous_buffer) {
+                        ASSERT_EQ(node->name == previous_buffer, entry.name.get() == previous_name);
+                    }
+                    previous_name = entry.name.get();
+                    previous_buffer = node->name;
+                    node = node->next;
                 }
-                previous_name = entry.name.get();
-                previous_buffer = node->name;
-                node = node->next;
+                ASSERT_EQ(node, nullptr);
             }
-            ASSERT_EQ(node, nullptr);
         }
     }
+}
+
+TEST(UHashTableString, InsertsAndRemovesKeepTheChainsOfThePlainRule)
+{
+    // Names in a few letter cases, inserted and removed at random in one chain.
+    CheckAgainstTheReference<1>({"door", "Door", "DOOR", "lamp", "Lamp", "crate", "a_name_longer_than_a_short_slot"}, 7);
+}
+
+TEST(UHashTableString, ChainsOfManyBucketsKeepThePlainRuleAsTheirLastNodesGo)
+{
+    // Several chains, each with names new to it (appended at its end), names equal to one of it
+    // ignoring case, and removals of its last node before the next append.
+    CheckAgainstTheReference<3>({"door", "Door", "DOOR", "lamp", "Lamp", "crate", "CRATE", "box", "bin", "tree", "Tree", "rock",
+                                 "a_name_longer_than_a_short_slot", "A_NAME_LONGER_THAN_A_SHORT_SLOT"},
+                                11);
 }
 
 TEST(UHashTableString, InsertingTheManyThNodeOfANameCostsAboutAsMuchAsANewName)

@@ -1,9 +1,11 @@
 // Property tables: shared descriptors, the value-map text forms and the refused entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -417,3 +419,41 @@ TEST_F(PropertyTableTest, ValuesGivenByReferenceApplyInTheOrderOfAValueMapHoldin
 }
 
 }  // namespace
+
+TEST(PropertyTable, ARecordsValuesSetTheSamePropertiesAsOneLookupEach)
+{
+    // Records of known names (some twice, in any order), names the table lacks and names that are
+    // prefixes or extensions of its own, against the same values applied one lookup at a time in
+    // the table's name order (the last of equal names winning).
+    struct Candidate {
+        const char* name;
+        OrrimPropertyType type;
+    };
+    const Candidate candidates[] = {{"s8", ORRIM_PROPERTY_S8},       {"u8", ORRIM_PROPERTY_U8},     {"s16", ORRIM_PROPERTY_S16},
+                                    {"u16", ORRIM_PROPERTY_U16},     {"int", ORRIM_PROPERTY_INT},   {"u32", ORRIM_PROPERTY_U32},
+                                    {"float", ORRIM_PROPERTY_FLOAT}, {"string", ORRIM_PROPERTY_STRING}, {"s", ORRIM_PROPERTY_S8},
+                                    {"intx", ORRIM_PROPERTY_INT},    {"INT", ORRIM_PROPERTY_INT},   {"", ORRIM_PROPERTY_INT},
+                                    {"zz", ORRIM_PROPERTY_INT},      {"a", ORRIM_PROPERTY_INT}};
+    std::mt19937 random(3);
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t count = 1 + random() % 40;  // past the in-place sort's limit too
+        std::vector<std::string> texts(count);
+        std::vector<tvk::PropertyValueText> values(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const Candidate& candidate = candidates[random() % std::size(candidates)];
+            texts[i] = std::to_string(random() % 100);
+            values[i] = {candidate.name, candidate.type, texts[i].c_str()};
+        }
+        std::vector<tvk::PropertyValueText> sorted = values;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return std::string(a.name) < std::string(b.name); });
+        Gadget record, reference;
+        record.table.setValues(values.data(), count);
+        for (const tvk::PropertyValueText& value : sorted) reference.table.setValueMap(OneValue(value.name, value.type, value.text));
+        const auto fields = [](const Gadget& g) {
+            return std::vector<std::string>{std::to_string(g.s8),  std::to_string(g.u8),  std::to_string(g.s16),
+                                            std::to_string(g.u16), std::to_string(g.i32), std::to_string(g.u32),
+                                            std::to_string(g.f),   g.text.c_str()};
+        };
+        ASSERT_EQ(fields(record), fields(reference)) << "round " << round;
+    }
+}

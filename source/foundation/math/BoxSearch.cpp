@@ -29,6 +29,18 @@ struct QueryRange {
 
 float ClampForConversion(float q) { return std::clamp(q, -kClampLimit, kClampLimit); }
 
+// Rounds to the nearest integer, ties to even, in the current rounding mode (as nearbyint does);
+// the SSE2 conversion does it in one instruction, where nearbyint is a library call that every box
+// search made six times.
+int32_t RoundToInt(float q)
+{
+#ifdef TVK_BOX_SEARCH_SSE2
+    return _mm_cvtss_si32(_mm_set_ss(q));
+#else
+    return int32_t(std::nearbyint(q));
+#endif
+}
+
 #ifdef TVK_BOX_SEARCH_SSE2
 static_assert(offsetof(MULTI_BBOX_STRUCT, minY) == 8 && offsetof(MULTI_BBOX_STRUCT, minZ) == 16 &&
               offsetof(MULTI_BBOX_STRUCT, maxX) == 24 && offsetof(MULTI_BBOX_STRUCT, maxY) == 32 &&
@@ -114,8 +126,8 @@ void mtFastBoxBoxObjectSearch(const VECTOR3& min, const VECTOR3& max, const MULT
         float hi = max[c] * kUnitsPerWorld + kQuerySlack;
         if (std::isnan(lo) || std::isnan(hi)) q.valid = false;
         else {
-            q.lo[c] = int32_t(std::nearbyint(ClampForConversion(lo)));
-            q.hi[c] = int32_t(std::nearbyint(ClampForConversion(hi)));
+            q.lo[c] = RoundToInt(ClampForConversion(lo));
+            q.hi[c] = RoundToInt(ClampForConversion(hi));
         }
     }
     Search(q, groups, count, out);

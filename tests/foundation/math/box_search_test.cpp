@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
@@ -118,4 +119,31 @@ TEST(BoxSearch, EveryGroupAndLaneMatchesThePlainSearch)
         for (uintptr_t v : ours) hits += v != 0;
     }
     EXPECT_GT(hits, 100);  // the data exercises passing boxes, not only misses
+}
+
+TEST(BoxSearch, BoxQueriesOnAndBesideHalfUnitsRoundAsThePlainSearch)
+{
+    // Bounds that quantise to exact halves (the ties) and to the floats on either side of them,
+    // over a range of small boxes, where each rounding decides a box.
+    const int kGroups = 8;
+    std::vector<MULTI_BBOX_STRUCT> groups = tvk::test::MakeBoxGroups(kGroups, 77, 60, 4);
+    int hits = 0, misses = 0;
+    std::vector<uintptr_t> ours(4 * kGroups), reference(4 * kGroups);
+    for (int half = -120; half <= 120; ++half) {
+        const float tie = float(half) * 4.0f;  // scaled by 1/8: half a unit
+        for (float bound : {std::nextafter(tie, -1e9f), tie, std::nextafter(tie, 1e9f)}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                // The other axes take every box.
+                VECTOR3 min(-500.0f, -500.0f, -500.0f), max(500.0f, 500.0f, 500.0f);
+                min[axis] = bound;
+                max[axis] = bound + 4.0f;
+                mtFastBoxBoxObjectSearch(min, max, groups.data(), kGroups, ours.data());
+                tvk::test::ReferenceBoxSearch(min, max, groups.data(), kGroups, reference.data());
+                ASSERT_EQ(ours, reference) << "axis " << axis << " bound " << bound;
+                for (uintptr_t v : ours) (v ? hits : misses) += 1;
+            }
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
 }
