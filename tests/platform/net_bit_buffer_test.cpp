@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/net/BitBuffer.h"
@@ -261,12 +262,20 @@ TEST(NetBitBuffer, ARunOfRangedFloatsIsTheirSingleWritesAndReads)
 {
     const tvk::net::FloatRange ranges[3] = {{-2, 102, 0.005f}, {-2, 22, 0.005f}, {0, 0, 1}};
     const float values[3] = {17.3f, 21.99f, 4.0f};
-    for (bool typed : {false, true}) {
+    // The run at the buffer's end, and followed by more bits than any run takes (read without
+    // going value by value).
+    const std::pair<bool, unsigned> variants[] = {{false, 0u}, {false, 128u}, {true, 0u}, {true, 128u}};
+    for (const auto& [typed, tail] : variants) {
+        SCOPED_TRACE(tail);
         BitBuffer singles(typed), run(typed);
         singles.WriteBits(1, 3);  // off the byte boundary
         run.WriteBits(1, 3);
         for (int i = 0; i < 3; ++i) singles.writeRangedFloat32(values[i], ranges[i]);
         ASSERT_TRUE(run.writeRangedFloat32s(values, ranges));
+        for (unsigned i = 0; i < tail; i += 32) {
+            singles.WriteBits(0, 32);
+            run.WriteBits(0, 32);
+        }
         ASSERT_EQ(run.GetWriteBits(), singles.GetWriteBits());
         EXPECT_EQ(std::memcmp(run.GetData(), singles.GetData(), run.GetDataSize()), 0);
 
@@ -278,10 +287,10 @@ TEST(NetBitBuffer, ARunOfRangedFloatsIsTheirSingleWritesAndReads)
         EXPECT_NEAR(read[0], values[0], 0.005f);
         EXPECT_NEAR(read[1], values[1], 0.005f);
         EXPECT_EQ(read[2], 0.0f);
-        EXPECT_EQ(in.GetRemainingBits(), 0u);
+        EXPECT_EQ(in.GetRemainingBits(), tail);
 
         // Cut short, or with a step above the top: the run fails like single reads, and stays failed.
-        BitBuffer cut(run.GetData(), run.GetDataSize(), run.GetWriteBits() - 1);
+        BitBuffer cut(run.GetData(), run.GetDataSize(), run.GetWriteBits() - tail - 1);
         cut.ReadBits(skip, 3);
         EXPECT_FALSE(cut.readRangedFloat32s(read, ranges));
         EXPECT_TRUE(cut.HasReadError());
@@ -298,6 +307,13 @@ TEST(NetBitBuffer, ARunOfRangedFloatsIsTheirSingleWritesAndReads)
     EXPECT_FALSE(small.writeRangedFloat32s(values, ranges));
     EXPECT_TRUE(small.HasWriteError());
     EXPECT_EQ(small.GetWriteBits(), 1u + ranges[0].bits);
+    // One that just fits succeeds, with the bits of single writes.
+    BitBuffer exact(false, 4), singles(false, 4);
+    ASSERT_EQ(1u + ranges[0].bits + ranges[1].bits + ranges[2].bits, 29u);
+    EXPECT_TRUE(exact.writeRangedFloat32s(values, ranges));
+    for (int i = 0; i < 3; ++i) singles.writeRangedFloat32(values[i], ranges[i]);
+    ASSERT_EQ(exact.GetWriteBits(), 29u);
+    EXPECT_EQ(std::memcmp(exact.GetData(), singles.GetData(), exact.GetDataSize()), 0);
 }
 
 TEST(NetBitBuffer, CopiesAndMovesKeepTheBitsSmallOrLarge)

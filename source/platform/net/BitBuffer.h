@@ -170,18 +170,16 @@ public:
     template <size_t N>
     bool writeRangedFloat32s(const float (&values)[N], const FloatRange (&ranges)[N])
     {
-        size_t total = m_type_checked ? N * kTagBits : 0;
-        TVK_UNROLL_RUN
-        for (size_t i = 0; i < N; ++i) total += ranges[i].bits;
-        // Near the end, or failed already: one by one, which fails where single writes would.
-        if (m_write_error || m_write_bits + total > m_max_bytes * 8) {
+        // Near the end (within the longest run's bits), or failed already: one by one, which fails
+        // where single writes would.
+        if (m_write_error || m_write_bits + LongestRunBits(N) > m_max_bytes * 8) {
             // Through a copy, as for reads.
             float written[N];
             TVK_UNROLL_RUN
             for (size_t i = 0; i < N; ++i) written[i] = values[i];
             return WriteOneByOne(written, ranges, N);
         }
-        const size_t last_word = (m_write_bits + total) >> 5;
+        const size_t last_word = (m_write_bits + LongestRunBits(N)) >> 5;
         if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
         WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
         if (m_type_checked) {
@@ -226,10 +224,8 @@ public:
     template <size_t N>
     bool readRangedFloat32s(float (&values)[N], const FloatRange (&ranges)[N])
     {
-        size_t total = m_type_checked ? N * kTagBits : 0;
-        TVK_UNROLL_RUN
-        for (size_t i = 0; i < N; ++i) total += ranges[i].bits;
-        if (m_read_error || total > m_write_bits - m_read_bits) {
+        // Near the end (within the longest run's bits), or failed already: one by one.
+        if (m_read_error || LongestRunBits(N) > m_write_bits - m_read_bits) {
             // Through a copy, so that the caller's values never have their address taken and can
             // stay in registers on the fast path.
             float read[N] = {};
@@ -277,6 +273,10 @@ private:
     // Words kept zeroed past the one being written: a value is stored with two 32-bit stores and
     // taken with one 64-bit load at its first byte.
     static constexpr size_t kPaddingWords = 3;
+
+    // The most bits a run of `count` ranged floats can take, tags included: the runs' bounds
+    // checks use it so that they need not add up the ranges' widths.
+    static constexpr size_t LongestRunBits(size_t count) { return count * (kTagBits + 32); }
 
     bool FailRead();
     bool FailWrite();
