@@ -16,9 +16,14 @@ namespace {
 TEST(LoadTaskCalls, AConfigurationScriptCallsEveryGlobalWhileTheLevelLoads)
 {
     std::string output;
-    // A small window: pixels are not what this run checks. The frames leave the load time to end.
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_MAX_FRAMES=150", "'maps\\test\\load_calls.qew' -windowed -videomode:320x240",
-                                           &output),
+    // A small window: pixels are not what this run checks. The run lasts until the level plays and
+    // the script's message box is shown, however many frames the load takes on a busy machine.
+    const tvk::test::TempDir user;
+    ASSERT_EQ(tvk::test::RunGameUntilLogged(tvk::test::BinaryDir() / "demo_data", "TVK_MAX_FRAMES=3000",
+                                            "'maps\\test\\load_calls.qew' -windowed -videomode:320x240", user.path(),
+                                            {"GUI: current page \"$confirm_1\"",
+                                             "world: first frame of \"maps\\test\\load_calls.qew\""},
+                                            &output),
               0)
         << tvk::test::LastLines(output, 120);
     const auto at = [&](const std::string& line, size_t from = 0) {
