@@ -53,24 +53,31 @@ void PackedLightBoxes::Collect(const BOUNDING_VOLUME* box, LightList& out)
     const __m128 ax = _mm_set1_ps(box->min.x), ay = _mm_set1_ps(box->min.y), az = _mm_set1_ps(box->min.z);
     const __m128 bx = _mm_set1_ps(box->max.x), by = _mm_set1_ps(box->max.y), bz = _mm_set1_ps(box->max.z);
 #endif
-    size_t first = 0;
-    for (const Group& group : m_groups) {
+    // Sixteen groups fill a 64-bit mask before any light is added, so the few hits cost a branch
+    // each rather than every group one.
+    constexpr size_t kGroupsPerMask = 16;
+    for (size_t start = 0; start < m_groups.size(); start += kGroupsPerMask) {
+        const size_t end = std::min(m_groups.size(), start + kGroupsPerMask);
+        uint64_t hits = 0;
+        for (size_t g = start; g < end; ++g) {
+            const Group& group = m_groups[g];
 #if defined(__SSE2__)
-        __m128 meet = _mm_and_ps(_mm_cmple_ps(ax, _mm_loadu_ps(group.max_x)), _mm_cmple_ps(_mm_loadu_ps(group.min_x), bx));
-        meet = _mm_and_ps(meet, _mm_and_ps(_mm_cmple_ps(ay, _mm_loadu_ps(group.max_y)),
-                                           _mm_cmple_ps(_mm_loadu_ps(group.min_y), by)));
-        meet = _mm_and_ps(meet, _mm_and_ps(_mm_cmple_ps(az, _mm_loadu_ps(group.max_z)),
-                                           _mm_cmple_ps(_mm_loadu_ps(group.min_z), bz)));
-        uint32_t hits = uint32_t(_mm_movemask_ps(meet)) | group.unbounded;
+            __m128 meet = _mm_and_ps(_mm_cmple_ps(ax, _mm_loadu_ps(group.max_x)), _mm_cmple_ps(_mm_loadu_ps(group.min_x), bx));
+            meet = _mm_and_ps(meet, _mm_and_ps(_mm_cmple_ps(ay, _mm_loadu_ps(group.max_y)),
+                                               _mm_cmple_ps(_mm_loadu_ps(group.min_y), by)));
+            meet = _mm_and_ps(meet, _mm_and_ps(_mm_cmple_ps(az, _mm_loadu_ps(group.max_z)),
+                                               _mm_cmple_ps(_mm_loadu_ps(group.min_z), bz)));
+            uint32_t lanes = uint32_t(_mm_movemask_ps(meet)) | group.unbounded;
 #else
-        uint32_t hits = group.unbounded;
-        for (uint32_t lane = 0; lane < 4; ++lane)
-            hits |= uint32_t(box->min.x <= group.max_x[lane] && group.min_x[lane] <= box->max.x &&
-                             box->min.y <= group.max_y[lane] && group.min_y[lane] <= box->max.y &&
-                             box->min.z <= group.max_z[lane] && group.min_z[lane] <= box->max.z)
-                    << lane;
+            uint32_t lanes = group.unbounded;
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                lanes |= uint32_t(box->min.x <= group.max_x[lane] && group.min_x[lane] <= box->max.x &&
+                                  box->min.y <= group.max_y[lane] && group.min_y[lane] <= box->max.y &&
+                                  box->min.z <= group.max_z[lane] && group.min_z[lane] <= box->max.z)
+                         << lane;
 #endif
-        for (; hits != 0; hits &= hits - 1) out.Add(m_lights[first + size_t(std::countr_zero(hits))]);
-        first += 4;
+            hits |= uint64_t(lanes) << ((g - start) * 4);
+        }
+        for (; hits != 0; hits &= hits - 1) out.Add(m_lights[start * 4 + size_t(std::countr_zero(hits))]);
     }
 }
