@@ -1,6 +1,19 @@
 #include "objects/ClipObject.h"
 
+#include <atomic>
+
 #include "objects/WorldCells.h"
+
+namespace {
+
+// Lights are loaded on the map-loading task too.
+std::atomic<uint32_t> s_light_box_generation{0};
+
+}  // namespace
+
+uint32_t ClipObject::GetLightBoxGeneration() { return s_light_box_generation.load(std::memory_order_relaxed); }
+
+void ClipObject::LightBoxChanged() { s_light_box_generation.fetch_add(1, std::memory_order_relaxed); }
 
 ClipObject::ClipObject() = default;
 

@@ -14,6 +14,7 @@
 // Main thread.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/SimpleList.h"
@@ -83,6 +84,11 @@ public:
     // it off every renderable object it lit.
     virtual void AssignLightToObjects(bool /*quick*/) {}
     virtual void RemoveLightFromObjects() {}
+    // A count that lights bump whenever their box, or whether they have one, may have changed: the
+    // world clipper keeps a packed copy of the lights' boxes and repacks it when the count moves.
+    // A light's box is therefore written only through SetBoundingVolume.
+    static uint32_t GetLightBoxGeneration();
+    static void LightBoxChanged();
 
     // Re-files the object in its cells (when in the world); `dynamic` also files it in the world's
     // dynamic-object list.

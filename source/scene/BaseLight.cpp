@@ -241,6 +241,7 @@ bool BaseLight::LoadState(scStream& stream)
         !stream.ReadFloat(m_color.b) || !stream.ReadFloat(m_color.a))
         return false;
     bool active = true;
+    LightBoxChanged();  // the global flag is read next
     for (bool* flag : {&m_cast_shadows, &m_dynamic, &m_ps2_dynamic, &m_global, &m_lit_dynamic_objects, &active})
         if (!stream.ReadFlag(*flag)) return false;
     if (active) Activate();

@@ -50,6 +50,11 @@ public:
     BaseObject* DynamicCast(uint32_t type) override;
     // None for a local light (unbounded within its cells); the +-1e7 box for a global one.
     BOUNDING_VOLUME* GetBoundingVolume() override;
+    void SetBoundingVolume(const BOUNDING_VOLUME& volume) override
+    {
+        ClipObject::SetBoundingVolume(volume);
+        LightBoxChanged();
+    }
 
     // ---- What the world clipper reads of a light
     bool IsLightActive() override { return m_active; }
@@ -88,7 +93,12 @@ public:
     bool IsPS2DynamicLight() const { return m_ps2_dynamic; }
     void SetPS2DynamicLight(bool on) { m_ps2_dynamic = on; }
     bool IsGlobalLight() const { return m_global; }
-    void SetGlobalLight(bool on) { m_global = on; }
+    // A global light has a box, a local one none.
+    void SetGlobalLight(bool on)
+    {
+        m_global = on;
+        LightBoxChanged();
+    }
     bool GetLitDynamicObjects() const { return m_lit_dynamic_objects; }
     void SetLitDynamicObjects(bool on) { m_lit_dynamic_objects = on; }
     bool IsActive() const { return m_active; }

@@ -126,6 +126,7 @@ void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
             static_cast<GeometricObject*>(geometric)->AssignLights(false);
     if (ClipObject* light = AsLight(object)) {
         m_lights.Add(light);
+        m_clipper.WorldLightsChanged();
         if (!defer_placement) light->AssignLightToObjects(true);
     }
     const uint32_t id = object->GetID();
@@ -147,6 +148,7 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
             if (BaseObject* mesh = object->DynamicCast(OT_CLIP_OBJECT)) m_brushes.Remove(static_cast<ClipObject*>(mesh));
         if (ClipObject* light = AsLight(object)) {
             m_lights.Remove(light);
+            m_clipper.WorldLightsChanged();
             light->RemoveLightFromObjects();
         }
         // Objects made at run time are never among the level's loaded objects.

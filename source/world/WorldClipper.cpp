@@ -79,6 +79,7 @@ WorldClipper::~WorldClipper() { Clear(); }
 void WorldClipper::ForgetEverything()
 {
     DeleteCellsAndPortals();
+    m_light_boxes.Forget();
     // The objects outlive the clipper's hold on them.
     for (ClipObject* object : m_objects) object->SetInClipper(false);
     m_objects.Clear();
@@ -137,6 +138,7 @@ void WorldClipper::Register(ClipObject* object)
 {
     m_objects.Add(object);
     object->SetInClipper(true);
+    m_light_boxes.Forget();
     if (object->IsAlwaysVisible()) m_always_visible.Add(object);
 }
 
@@ -145,6 +147,7 @@ void WorldClipper::Unregister(ClipObject* object)
     if (object->IsInClipper()) {
         m_objects.Remove(object);
         object->SetInClipper(false);
+        m_light_boxes.Forget();
     }
     // Searched rather than asked (IsAlwaysVisible): the object may be part-way through its
     // destruction. The last walk's lists must not keep it either.
@@ -550,7 +553,13 @@ void WorldClipper::GetLightsFromCells(ClipObject* object, const BOUNDING_VOLUME*
     };
     if (!object || object->GetCellList().IsEmpty()) {
         // The world's few lights rather than every filed object: this runs for every renderable
-        // whose lights are chosen.
+        // whose lights are chosen, so their boxes are tested packed (the editor's platform filter
+        // is asked light by light).
+        if (m_world_lights && !g_is_editor_version) {
+            if (!m_light_boxes.IsCurrent()) m_light_boxes.Pack(*m_world_lights);
+            m_light_boxes.Collect(box, out);
+            return;
+        }
         if (m_world_lights) {
             for (ClipObject* light : *m_world_lights)
                 if (light->IsInClipper()) offer(light);

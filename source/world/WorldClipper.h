@@ -34,6 +34,7 @@
 #include "foundation/math/Plane.h"
 #include "objects/WorldCells.h"
 #include "world/CellTree.h"
+#include "world/PackedLightBoxes.h"
 
 class BaseObject;
 class BaseTrigger;
@@ -69,7 +70,13 @@ public:
     const ObjectList& GetWorldObjects() const;
     // The world's lights (objects of class 102 only), which a query outside every cell offers when
     // they are filed; without them the query looks through every filed object.
-    void SetWorldLights(const ClipList* lights) { m_world_lights = lights; }
+    void SetWorldLights(const ClipList* lights)
+    {
+        m_world_lights = lights;
+        m_light_boxes.Forget();
+    }
+    // The world says so whenever its light list changes.
+    void WorldLightsChanged() { m_light_boxes.Forget(); }
 
     // ---- Set-up and upkeep
     // Rebuilds everything from the objects: registration, the shadow direction of the last dynamic,
@@ -203,5 +210,7 @@ private:
     std::vector<uintptr_t> m_search_result;
     const ObjectList* m_world_objects = nullptr;
     const ClipList* m_world_lights = nullptr;
+    // The boxes of the registered world lights, for the light query outside the cells.
+    PackedLightBoxes m_light_boxes;
     bool m_clamp_logged = false;
 };

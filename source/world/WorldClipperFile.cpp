@@ -80,6 +80,7 @@ int WorldClipper::Load(UChunkFile* file, uint32_t)
         if (object && !object->IsInClipper()) {
             m_objects.Add(object);
             object->SetInClipper(true);
+            m_light_boxes.Forget();
         }
     }
     for (uint32_t id : visible)

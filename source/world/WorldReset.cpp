@@ -75,6 +75,7 @@ World::~World()
     m_advance_list.Free();
     m_pending_removals.Free();
     m_lights.Free();
+    m_clipper.WorldLightsChanged();
     for (BaseObject* object : doomed) {
         object->ClearFlag(BaseObject::FLAG_IN_WORLD | BaseObject::FLAG_ADVANCE_TIME);
         object->Destructor();

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/math/Intersect.h"
 #include "scene/AmbientLight.h"
 #include "scene/DirectionalLight.h"
 #include "scene/PointLight.h"
@@ -257,6 +258,112 @@ TEST_F(ClosestLights, TheAveragesAreTheFirstThreeOfAStableSortTiesIncluded)
             scene.world.RemoveObjectFromWorld(light, true);
             delete light;
         }
+    }
+}
+
+// A query outside the cells takes its candidates from a packed copy of the world lights' boxes: it
+// must find what a plain scan of every registered world light finds, in the list's order, while
+// lights move, change range, turn global or local, come (placed or not yet), leave or rejoin the
+// clipper and go between queries.
+TEST_F(ClosestLights, TheCandidatesOutsideTheCellsFollowEveryChangeOfTheLights)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-25.0f, 25.0f), extent(0.0f, 6.0f), reach(0.5f, 14.0f);
+    std::vector<BaseLight*> world_lights;  // the world's light list, in its order
+    const auto place_point = [&](bool placed) {
+        auto* light = new PointLight();
+        light->SetID(next_id++);
+        light->SetRange(reach(random));
+        MATRIX4 m = MATRIX4::IdentityMatrix;
+        m.SetTranslation(VECTOR3(across(random), across(random), across(random)));
+        light->SetCurrentMatrix(m);
+        light->LoadPhase2();
+        scene.world.AddObjectToWorld(light, !placed);
+        world_lights.push_back(light);
+    };
+    for (int i = 0; i < 12; ++i) place_point(false);
+    for (int i = 0; i < 4; ++i) world_lights.push_back(Add<SpotLight>(VECTOR3(across(random), 0.0f, across(random))));
+    for (int i = 0; i < 2; ++i) world_lights.push_back(Add<AmbientLight>(VECTOR3(across(random))));
+    for (int i = 0; i < 2; ++i)
+        world_lights.push_back(Add<DirectionalLight>(VECTOR3(0.0f), VECTOR3(0.0f, -1.0f, 0.0f)));
+    world_lights.back()->SetGlobalLight(true);
+    scene.Build();
+
+    WorldClipper& clipper = scene.world.GetWorldClipper();
+    const auto scanned = [&](const BOUNDING_VOLUME* box) {
+        std::vector<ClipObject*> found;
+        for (BaseLight* light : world_lights) {
+            const BOUNDING_VOLUME* bounds = light->GetBoundingVolume();
+            if (light->IsInClipper() && (!box || !bounds || mtBoxBoxIntersect(box->min, box->max, bounds->min, bounds->max)))
+                found.push_back(light);
+        }
+        return found;
+    };
+    const auto expect_as_scanned = [&](int round) {
+        std::vector<BOUNDING_VOLUME> boxes;
+        for (int i = 0; i < 40; ++i) {
+            const VECTOR3 at(across(random), across(random), across(random));
+            boxes.emplace_back(at - VECTOR3(extent(random)), at + VECTOR3(extent(random)));
+        }
+        // Touching a light's box at a corner counts; beyond the global lights' box nothing has a box.
+        for (BaseLight* light : world_lights)
+            if (const BOUNDING_VOLUME* bounds = light->GetBoundingVolume())
+                boxes.emplace_back(bounds->max, bounds->max + VECTOR3(1.0f));
+        boxes.emplace_back(VECTOR3(1e8f), VECTOR3(2e8f));
+        boxes.emplace_back(VECTOR3(std::nanf("")), VECTOR3(std::nanf("")));
+        std::vector<const BOUNDING_VOLUME*> queries{nullptr};
+        for (const BOUNDING_VOLUME& box : boxes) queries.push_back(&box);
+        for (const BOUNDING_VOLUME* box : queries) {
+            WorldClipper::ClipList out;
+            clipper.GetLightsFromCells(nullptr, box, out);
+            ASSERT_EQ(std::vector<ClipObject*>(out.begin(), out.end()), scanned(box))
+                << "round " << round << ", box " << (box ? box - boxes.data() : -1);
+        }
+    };
+    expect_as_scanned(-1);
+    for (int round = 0; round < 60; ++round) {
+        const auto pick = [&]() { return world_lights[random() % world_lights.size()]; };
+        switch (random() % 8) {
+        case 0: {  // moves (a spot light's box turns with it)
+            BaseLight* light = pick();
+            MATRIX4 m = light->GetCurrentMatrix();
+            m.SetTranslation(VECTOR3(across(random), across(random), across(random)));
+            light->SetCurrentMatrix(m);
+            break;
+        }
+        case 1: {
+            BaseLight* light = pick();
+            if (light->GetType() == OT_POINT_LIGHT || light->GetType() == OT_SPOT_LIGHT)
+                static_cast<ProjectedLight*>(light)->SetRange(reach(random));
+            break;
+        }
+        case 2: {
+            BaseLight* light = pick();
+            light->SetGlobalLight(!light->IsGlobalLight());
+            break;
+        }
+        case 3:
+            place_point(true);
+            break;
+        case 4:  // in the world's list, not yet in the clipper
+            place_point(false);
+            break;
+        case 5:
+            if (world_lights.size() > 4) {
+                BaseLight* light = pick();
+                world_lights.erase(std::find(world_lights.begin(), world_lights.end(), light));
+                scene.world.RemoveObjectFromWorld(light, true);
+                delete light;
+            }
+            break;
+        case 6:  // (re-)registered where it stands
+            pick()->AssignObjectToCells(true);
+            break;
+        case 7:  // out of the clipper, still in the world's list
+            pick()->RemoveObjectFromCells(true);
+            break;
+        }
+        expect_as_scanned(round);
     }
 }
 
