@@ -295,8 +295,10 @@ void GameCorePC::TakeScheduledScreenShot(uint32_t frame)
 {
     baseString name;
     const bool written = g_renderer && tvk::MakeScreenShotFile(*g_renderer, false, &name);
-    // A loading task may be building the world that `g_world` names: its time is not read then.
-    const double time = g_world && !GameLoaderTask::IsLoading() ? double(g_world->GetClock().GetTimeValue()) : 0.0;
+    // The loading and destruction tasks set `g_world`: it is read (time 0 otherwise) only once
+    // neither runs, asked first, so that a task's write comes before the read.
+    const bool world_settled = !GameLoaderTask::IsLoading() && !WorldDestructionTask::IsDestructing();
+    const double time = world_settled && g_world ? double(g_world->GetClock().GetTimeValue()) : 0.0;
     LOG("screenshot: %s after frame %u, world time %.3f%s", written ? name.c_str() : "(none)", frame, time,
         written ? "" : " (not written)");
 }
