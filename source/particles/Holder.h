@@ -161,6 +161,9 @@ protected:
 class DynamicHolder : public DiscreteHolder {
 public:
     int Update(int row) override;
+    // True for the uniform-value classes, whose value is the blend of their rows without a draw:
+    // a batch of particles evaluates those without the virtual call.
+    bool UniformValue() const { return m_uniformValue; }
     const float* InverseSteps() const { return m_inverseSteps.data(); }
     // Blend weight of the segment that ends at key index i (0 < i < count), smooth or linear.
     float Segment(int i, float t, bool smooth) const
@@ -198,6 +201,7 @@ public:
 
 protected:
     std::vector<float> m_inverseSteps;
+    bool m_uniformValue = false;
 };
 
 namespace tvk::particles {

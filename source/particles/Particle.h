@@ -303,6 +303,9 @@ public:
     };
     const RecordLayout& Layout() const { return m_layout; }
 
+    // A definition's columns and settings resolved for a batch of its particles (FrameColumns.h).
+    struct FrameColumns;
+
     // ---- The update (ParticleUpdate.cpp).
     // Advances every zone's box and effectors, then every definition's records.
     static void AdvanceTimeForAll(float step);
@@ -312,6 +315,9 @@ public:
     // `box` (minimum, maximum) grows by the particle when given; `scale` multiplies continuous and
     // hit emission.
     bool AdvanceTimeForParticle(float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale);
+    // The same with the definition's columns already resolved.
+    bool AdvanceTimeForParticle(const FrameColumns& columns, float step, const char* read, char* write, int zoneId, VECTOR3* box,
+                                float scale);
     // True when advancing a record can neither emit nor call a world hook, so nothing can grow
     // the zone's buffer meanwhile.
     bool AdvancesInPlace() const;
@@ -332,9 +338,10 @@ public:
     static int ComputeAllFaces(ParticleRenderUnit* units, const VECTOR3& camera);
     int ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera);
     // `storageZone` and `storageIndex` are the zone (and its global index) of the storage that
-    // holds the record.
-    void PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId, EmitZone* storageZone,
-                         int storageIndex);
+    // holds the record; `sizeBound` grows to the particle's largest side. Inlined into
+    // ComputeFaces, so only ParticleRender.cpp calls it.
+    void PrepareParticle(const FrameColumns& columns, ParticleRenderUnit*& unit, const char*& record, float& sizeBound, const VECTOR3& camera,
+                         int zoneId, EmitZone* storageZone, int storageIndex);
     float GetSizeBound() const { return m_sizeBound; }
 
     // The emitters' debug records for an emitter object's matrix (nothing for a translation

@@ -6,6 +6,7 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/SineTables.h"
+#include "particles/FrameColumns.h"
 #include "particles/Particle.h"
 #include "particles/ParticleRenderUnit.h"
 #include "particles/RecordFields.h"
@@ -84,7 +85,9 @@ int Particle::ComputeAllFaces(ParticleRenderUnit* units, const VECTOR3& camera)
 
 int Particle::ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera)
 {
-    m_sizeBound = -1.0f;
+    // Kept in a local while the units are written (a member could alias their floats).
+    float sizeBound = -1.0f;
+    const FrameColumns columns(*this);
     ParticleRenderUnit* cursor = units;
     for (int i = 0; i < m_zones.Count(); ++i) {
         const ParticleEmitZone& storage = m_zones[i];
@@ -93,26 +96,27 @@ int Particle::ComputeFaces(ParticleRenderUnit* units, const VECTOR3& camera)
         const char* record = reinterpret_cast<const char*>(storage.buffer.data());
         const char* end = record + storage.end;
         EmitZone* zone = GetIndexZone(storage.zoneIndex);
-        while (record < end) PrepareParticle(cursor, record, camera, id, zone, storage.zoneIndex);
+        while (record < end) PrepareParticle(columns, cursor, record, sizeBound, camera, id, zone, storage.zoneIndex);
     }
+    m_sizeBound = sizeBound;
     return int(cursor - units);
 }
 
-void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, const VECTOR3& camera, int zoneId, EmitZone* storageZone,
-                               int storageIndex)
+[[gnu::always_inline]] inline void Particle::PrepareParticle(const FrameColumns& c, ParticleRenderUnit*& unit, const char*& record, float& sizeBound,
+                                                             const VECTOR3& camera, int zoneId, EmitZone* storageZone, int storageIndex)
 {
     const RecordLayout& at = m_layout;
     // 1-2. Seed, life and the lifetime for picture frames.
     int seed = ReadField<int32_t>(record, at.seed, 0);
     int second = int(uint32_t(seed) * kSizeStateMultiplier + kSizeStateIncrement);
     const float L = std::max(ReadField(record, at.life, 0.0f), 0.0f);
-    auto* lifetime = tvk::particles::HolderAs<StaticFloatValueHolder>(m_holders[LIFETIME]);
-    auto* frames = tvk::particles::HolderAs<StaticFramesValueHolder>(m_holders[PICTURE_FRAMES]);
+    StaticFloatValueHolder* lifetime = c.lifetime;
+    StaticFramesValueHolder* frames = c.frames;
     float T = 1.0f;
-    if (lifetime && frames) T = lifetime->GetVal(seed);
+    if (lifetime && frames) T = c.Lifetime(seed);
     // 3. Zone.
-    const int32_t axes = m_settings[LOCAL_AXES];
-    const int32_t lit = m_settings[LIT_BY_LIGHTS];
+    const int32_t axes = c.settings[LOCAL_AXES];
+    const int32_t lit = c.settings[LIT_BY_LIGHTS];
     EmitZone* zone = nullptr;
     int zoneIndex = -1;
     if (storageZone && (storageZone->zBias || storageZone->fovBias != 0.0f || axes != 0 || lit != 2)) {
@@ -128,7 +132,7 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
         side = ToWorldAxes(*zone, side);
     }
     float Z = ReadField(record, at.zoom, 1.0f);
-    if (auto* master = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[MASTER_ZOOM])) Z *= master->GetVal(seed, L);
+    if (c.masterZoom) Z *= c.masterZoom.Get(seed, L);
     VECTOR3 P = ReadField(record, at.position, VECTOR3(0, 0, 0));
     const VECTOR3 V = ReadField(record, at.velocity, D);
     QUAT orientation(0, 0, 0, 1);
@@ -137,10 +141,10 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     else angle = ReadField(record, at.angle, 0.0f);
     if (zone && (axes == 2 || axes == 3)) P += zone->position;
     // 7. Position offset.
-    if (auto* offsetColumn = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[POSITION])) {
-        if (lifetime && !frames) lifetime->GetVal(seed);
+    if (c.position) {
+        if (lifetime && !frames) c.Lifetime(seed);
         VECTOR3 offset;
-        offsetColumn->GetVal(offset, seed, L);
+        c.position.Get(offset, seed, L);
         P += local ? ToWorldAxes(*zone, offset) : offset;
     }
     // 8. The next record.
@@ -149,7 +153,8 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     const VECTOR3 C = P - camera;
     const float distance = mtLengthSq(C);
     VECTOR3 S(0, 0, 0), U(0, 0, 0);
-    switch (m_settings[ORIENTATION]) {
+    const int32_t mode = c.settings[ORIENTATION];
+    switch (mode) {
     case 0: BuildPerpendicularBasis(C, S, U); break;
     case 1: Upright(C, S, U); break;
     case 2: BuildPerpendicularBasis(V, S, U); break;
@@ -183,8 +188,8 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
         const float h = std::sqrt(D.x * D.x + D.z * D.z);
         const float k = h > 0.0f ? -D.y / h : 0.0f;
         const VECTOR3 across(k * D.x, h, k * D.z);
-        S = m_settings[ORIENTATION] == 13 ? D : across;
-        U = m_settings[ORIENTATION] == 13 ? across : D;
+        S = mode == 13 ? D : across;
+        U = mode == 13 ? across : D;
         break;
     }
     case 15: {
@@ -197,17 +202,14 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     default: break;
     }
     // 11. Sizes.
-    auto* sizeX = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SIZE_X]);
-    const float WX = sizeX ? sizeX->GetVal(second, L) * Z : 0.0f;
+    const float WX = c.sizeX ? c.sizeX.Get(second, L) * Z : 0.0f;
     float WY = WX;
-    if (auto* sizeY = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SIZE_Y]))
-        WY = sizeY->GetVal(second, L) * (m_settings[SIZE_OR_SIDE_RATIO] == 1 ? Z : WX);
-    m_sizeBound = std::max({m_sizeBound, WX, WY});
+    if (c.sizeY) WY = c.sizeY.Get(second, L) * (c.settings[SIZE_OR_SIDE_RATIO] == 1 ? Z : WX);
+    sizeBound = std::max({sizeBound, WX, WY});
     // 12. Rotation.
     float sine = 0.0f, cosine = 1.0f;
-    auto* rotation = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[ROTATION]);
-    if (rotation || angle != 0.0f) {
-        const float a = angle + (rotation ? rotation->GetVal(second, L) : 0.0f);
+    if (c.rotation || angle != 0.0f) {
+        const float a = angle + (c.rotation ? c.rotation.Get(second, L) : 0.0f);
         // A file's NaN or infinite rotation has no angle: the quad stays unturned (its table index
         // would be an undefined float-to-integer conversion).
         if (std::isfinite(a)) {
@@ -218,19 +220,18 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     }
     // 13-16. Colour, opacity, blend, lighting.
     VECTOR4 colour(1, 1, 1, 1);
-    if (auto* colourColumn = tvk::particles::HolderAs<DynamicVECTOR4ValueHolder>(m_holders[COLOR_SLOT])) colourColumn->GetVal(colour, second, L);
+    if (c.colour) c.colour.Get(colour, second, L);
     const VECTOR4 refractionColour = colour;
     float opacity = 1.0f;
-    if (auto* opacityColumn = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[OPACITY])) opacity = opacityColumn->GetVal(second, L);
-    if (auto* close = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[CLOSE_TRANSPARENCY])) {
-        const float R = close->GetVal(second, L);
+    if (c.opacity) opacity = c.opacity.Get(second, L);
+    if (c.closeTransparency) {
+        const float R = c.closeTransparency.Get(second, L);
         if (R * R > distance) {
             const float t = distance / (R * R);
             opacity *= (3.0f - 2.0f * t) * t * t;
         }
     }
-    auto* blendColumn = tvk::particles::HolderAs<DynamicDiscreteValueHolder>(m_holders[BLEND_MODE]);
-    const int32_t blend = blendColumn ? blendColumn->GetVal(L) : 0;
+    const int32_t blend = c.blend ? c.blend->GetVal(L) : 0;
     float r = colour.x, g = colour.y, b = colour.z, alpha = colour.w;
     if (blend == 1) alpha = opacity;
     else {
@@ -240,11 +241,10 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
         b *= opacity;
     }
     if (lit != 2) {
-        auto* response = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[LIGHT_RESPONSE]);
-        const float k = response ? response->GetVal(second, L) : kDefaultResponse;
+        const float k = c.lightResponse ? c.lightResponse.Get(second, L) : kDefaultResponse;
         const COLOR light = zone ? zone->colour : COLOR(0, 0, 0, 0);
-        if (auto* emissive = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[EMISSIVE_LIGHT])) {
-            const float e = emissive->GetVal(second, L);
+        if (c.emissiveLight) {
+            const float e = c.emissiveLight.Get(second, L);
             r *= light.r * k + e;
             g *= light.g * k + e;
             b *= light.b * k + e;
@@ -264,8 +264,8 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     out.zoneIndex = -1;
     out.zoneId = -1;
     float left = 0, top = 0, right = 1, bottom = 1;
-    auto* uvs = tvk::particles::HolderAs<DynamicDiscreteTUVValueHolder>(m_holders[UVS]);
-    auto* refraction = tvk::particles::HolderAs<DynamicDiscreteTUVValueHolder>(m_holders[REFRACTION_UVS]);
+    DynamicDiscreteTUVValueHolder* uvs = c.uvs;
+    DynamicDiscreteTUVValueHolder* refraction = c.refraction;
     TEXTURE_STRUCT* texture = nullptr;
     if (uvs) {
         uvs->GetVals(texture, left, top, right, bottom, L);
@@ -285,9 +285,8 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
     SetUvs(out, left, top, right, bottom);
     // 20-21. Centre offset, inclination and corners.
     VECTOR2 centreOffset(0, 0);
-    if (auto* offset = tvk::particles::HolderAs<DynamicVECTOR2ValueHolder>(m_holders[CENTER_OFFSET])) offset->GetVal(centreOffset, second, L);
-    if (auto* inclination = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[INCLINATION])) U += S * inclination->GetVal(second, L);
-    const int32_t mode = m_settings[ORIENTATION];
+    if (c.centreOffset) c.centreOffset.Get(centreOffset, second, L);
+    if (c.inclination) U += S * c.inclination.Get(second, L);
     const VECTOR3 A = (S * cosine - U * sine) * (mode == 11 ? 2.0f * WX : WX);
     const VECTOR3 B = (U * cosine + S * sine) * (mode == 12 ? 2.0f * WY : WY);
     if (mode == 11) {
@@ -314,8 +313,7 @@ void Particle::PrepareParticle(ParticleRenderUnit*& unit, const char*& record, c
         TEXTURE_STRUCT* refractionTexture = nullptr;
         float rl = 0, rt = 0, rr = 1, rb = 1;
         refraction->GetVals(refractionTexture, rl, rt, rr, rb, L);
-        auto* intensity = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[REFRACTION_INTENSITY]);
-        const float refractionAlpha = intensity ? intensity->GetVal(second, L) : 1.0f;
+        const float refractionAlpha = c.refractionIntensity ? c.refractionIntensity.Get(second, L) : 1.0f;
         target.colour = Pack(refractionColour.x, refractionColour.y, refractionColour.z, refractionAlpha);
         target.blend = ParticleRenderUnit::kRefractionBlend;
         target.texture = refractionTexture;

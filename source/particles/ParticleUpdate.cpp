@@ -12,6 +12,7 @@
 #include "objects/DestroyableObject.h"
 #include "particles/RecordFields.h"
 #include "particles/Emitters.h"
+#include "particles/FrameColumns.h"
 #include "particles/Particle.h"
 #include "particles/ValueColumns.h"
 
@@ -127,6 +128,7 @@ void Particle::AdvanceTime(float step)
     if (m_useRealTime && s_realTimeClock && s_realTimeClock->GetTimeScale() != 0.0f)
         step = s_realTimeClock->GetTimeDelta() / s_realTimeClock->GetTimeScale();
     std::vector<char> scratch(size_t(std::max(m_dataSize, int32_t(1))));
+    const FrameColumns columns(*this);
     for (int i = 0; i < m_zones.Count();) {
         const int zoneIndex = m_zones[i].zoneIndex;
         const EmitZone* zone = GetIndexZone(zoneIndex);
@@ -149,7 +151,7 @@ void Particle::AdvanceTime(float step)
             if (inPlace) {
                 char* record = reinterpret_cast<char*>(m_zones[i].buffer.data()) + read;
                 read += m_dataSize;
-                if (AdvanceTimeForParticle(step, record, record, id, box, 1.0f)) {
+                if (AdvanceTimeForParticle(columns, step, record, record, id, box, 1.0f)) {
                     if (write != read - m_dataSize) std::memmove(m_zones[i].buffer.data() + write, record, size_t(m_dataSize));
                     write += m_dataSize;
                 }
@@ -157,7 +159,7 @@ void Particle::AdvanceTime(float step)
             }
             std::memcpy(scratch.data(), m_zones[i].buffer.data() + read, size_t(m_dataSize));
             read += m_dataSize;
-            if (AdvanceTimeForParticle(step, scratch.data(), scratch.data(), id, box, 1.0f)) {
+            if (AdvanceTimeForParticle(columns, step, scratch.data(), scratch.data(), id, box, 1.0f)) {
                 std::memcpy(m_zones[i].buffer.data() + write, scratch.data(), size_t(m_dataSize));
                 write += m_dataSize;
             }
@@ -190,6 +192,11 @@ bool Particle::AdvancesInPlace() const
 
 bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale)
 {
+    return AdvanceTimeForParticle(FrameColumns(*this), step, read, write, zoneId, box, scale);
+}
+
+bool Particle::AdvanceTimeForParticle(const FrameColumns& c, float step, const char* read, char* write, int zoneId, VECTOR3* box, float scale)
+{
     const RecordLayout& at = m_layout;
     // Only a definition that emits spends the budget (the thread-local lookup costs a call).
     if (!m_emitters.empty() && t_emitDepth == 0) t_birthBudget = kMaxBirthsPerStep;
@@ -202,8 +209,8 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     if (!(e >= 0.0f) || !std::isfinite(e)) e = 0.0f;
     float f = 0.0f;
     bool dies = false;
-    if (auto* lifetime = tvk::particles::HolderAs<StaticFloatValueHolder>(m_holders[LIFETIME])) {
-        const float length = lifetime->GetVal(state);
+    if (c.lifetime) {
+        const float length = c.Lifetime(state);
         f = length > 0.0f ? e + step / length : 1.0f;
         if (f >= 1.0f) {
             f = 1.0f;
@@ -213,10 +220,11 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     } else if (at.life >= 0) f = e + kAgeWithoutLifetime * step;
 
     // 4. Zone.
-    const int32_t axes = m_settings[LOCAL_AXES];
-    const bool cutoffActive = m_settings[CUTOFF_FALLING] == 1;
+    const int32_t axes = c.settings[LOCAL_AXES];
+    const int32_t bouncing = c.settings[BOUNCING];
+    const bool cutoffActive = c.settings[CUTOFF_FALLING] == 1;
     const EmitZone* zone = nullptr;
-    if (m_holders[DAMAGE] || m_holders[EFFECTOR_EFFECT] || axes != 0 || cutoffActive || m_settings[BOUNCING] != 0)
+    if (c.damage || c.effectorEffect || axes != 0 || cutoffActive || bouncing != 0)
         zone = ZoneForConversion(zoneId);
     const bool localDirections = zone && (axes == 1 || axes == 2);
     const VECTOR3 zoneOffset = zone && (axes == 2 || axes == 3) ? zone->position : VECTOR3(0, 0, 0);
@@ -233,30 +241,25 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     const uint32_t mesh = ReadField<uint32_t>(read, at.mesh, 0);
     // 6. Master zoom.
     float m = zoom;
-    if (auto* master = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[MASTER_ZOOM])) m = zoom * master->GetVal(sizeState, e);
+    if (c.masterZoom) m = zoom * c.masterZoom.Get(sizeState, e);
     // 7-8. Position and offset.
     const VECTOR3 p = ReadField(read, at.position, VECTOR3(0, 0, 0));
     const int stateBeforeOffset = state;
     VECTOR3 offset(0, 0, 0);
-    auto* offsetColumn = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[POSITION]);
-    if (offsetColumn) {
-        offsetColumn->GetVal(offset, state, e);
+    if (c.position) {
+        c.position.Get(offset, state, e);
         if (localDirections) offset = ToWorld(*zone, offset);
     }
     // 9. Damage values.
-    auto* damageColumn = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[DAMAGE]);
-    const float d = damageColumn ? damageColumn->GetVal(state, e) : 0.0f;
-    auto* hitDampening = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[HIT_DAMPENING]);
-    const float h = hitDampening ? hitDampening->GetVal(state, e) : 1.0f;
-    auto* threshold = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[DAMAGE_THRESHOLD]);
-    const float k = threshold ? threshold->GetVal(state, e) : 0.0f;
+    const float d = c.damage ? c.damage.Get(state, e) : 0.0f;
+    const float h = c.hitDampening ? c.hitDampening.Get(state, e) : 1.0f;
+    const float k = c.damageThreshold ? c.damageThreshold.Get(state, e) : 0.0f;
     // 10. Gravity.
     VECTOR3 v = ReadField(read, at.velocity, VECTOR3(0, 0, 0));
     VECTOR3 g(0, 0, 0);
-    auto* gravity = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[GRAVITY]);
-    if (gravity) {
-        gravity->GetVal(g, state, f);
-        const int32_t frame = m_settings[COORDINATE_SYSTEM];
+    if (c.gravity) {
+        c.gravity.Get(g, state, f);
+        const int32_t frame = c.settings[COORDINATE_SYSTEM];
         if (frame == 1) g = Cylindric(origin, p, direction, g);
         else if (frame == 2) g = Spherical(origin, p, v, g);
         else if (localDirections) g = ToWorld(*zone, g);
@@ -267,7 +270,7 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     float spinScale = 1.0f;
     if (at.velocity >= 0) {
         next = p + v * step;
-        if (m_settings[BOUNCING] != 0 && physics_collision) {
+        if (bouncing != 0 && physics_collision) {
             BaseObject* ignore = nullptr;
             if (zone && zone->parent && emitter_owner) ignore = emitter_owner(zone->parent);
             VECTOR3 hitPoint(0, 0, 0), normal(0, 0, 0);
@@ -276,9 +279,9 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
             int idA = 0, idB = 0;
             if (physics_collision(ignore, p + zoneOffset, next + zoneOffset, hitPoint, fraction, normal, hitObject, idA, idB)) {
                 float q = 2.0f;
-                if (damageColumn && hitObject && (k == 0.0f || mtLengthSq(v) > k * k) && hit_damage) {
+                if (c.damage && hitObject && (k == 0.0f || mtLengthSq(v) > k * k) && hit_damage) {
                     DamageInfo info;
-                    info.SetHitKind(uint32_t(m_settings[IMPACT_TYPE]));
+                    info.SetHitKind(uint32_t(c.settings[IMPACT_TYPE]));
                     info.SetHitId1(idA);
                     info.SetHitId2(idB);
                     info.SetDamage(d);
@@ -292,10 +295,10 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
                 collided = true;
                 v = v * h;
                 spinScale = h;
-                if (m_settings[BOUNCING] == 1) {
+                if (bouncing == 1) {
                     v = v - normal * (q * mtDot(normal, v));
                     next = hitPoint - zoneOffset + v * (step * fraction);
-                } else if (m_settings[BOUNCING] == 3) dies = true;
+                } else if (bouncing == 3) dies = true;
             }
         }
     } else v = direction;
@@ -305,15 +308,15 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     const VECTOR3 P = p + offset + zoneOffset;
     // 14. Velocity.
     VECTOR3 nv = v;
-    if (auto* dampening = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[DAMPENING])) nv = v / (1.0f + step * dampening->GetVal(state, e));
-    if (auto* speed = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SPEED])) {
-        const float later = speed->GetVal(state, f);
-        const float earlier = speed->GetVal(state, e);
+    if (c.dampening) nv = v / (1.0f + step * c.dampening.Get(state, e));
+    if (c.speed) {
+        const float later = c.speed.Get(state, f);
+        const float earlier = c.speed.Get(state, e);
         nv += Unit(v) * (later - earlier);
     }
-    if (gravity) nv += g * step;
-    if (auto* effect = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[EFFECTOR_EFFECT]); effect && zone) {
-        const float a = effect->GetVal(state, e) * step;
+    if (c.gravity) nv += g * step;
+    if (c.effectorEffect && zone) {
+        const float a = c.effectorEffect.Get(state, e) * step;
         for (const EffectorEntry& entry : zone->previousEffectors) {
             const float w = 1.0f - mtLengthSq(P - entry.position) * entry.inverseRangeSq;
             if (!(w > 0.0f)) continue;
@@ -327,7 +330,6 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     QUAT orientation(0, 0, 0, 1);
     VECTOR3 spin(0, 0, 0);
     float angle = ReadField(read, at.angle, 0.0f);
-    auto* rotation = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[ROTATION_VELOCITY]);
     if (at.orientation >= 0) {
         orientation = ReadField(read, at.orientation, QUAT(0, 0, 0, 1));
         spin = ReadField(read, at.orientation + int32_t(sizeof(QUAT)), VECTOR3(0, 0, 0)) * spinScale;
@@ -338,48 +340,45 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
             orientation = Normalised(Multiply(QUAT(axis.x, axis.y, axis.z, std::cos(half)), orientation));
         }
         if (collided) spin = g_global_rnd.UnitSphaere() * mtLength(spin);
-        if (rotation) {
+        if (c.rotationVelocity) {
             if (std::fabs(e) > kSpinEpsilon) {
                 int copy = state;
-                const float now = rotation->GetVal(copy, f);
-                const float before = rotation->GetVal(state, e);
+                const float now = c.rotationVelocity.Get(copy, f);
+                const float before = c.rotationVelocity.Get(state, e);
                 if (before != 0.0f) spin = spin * (now / before);
             } else {
                 int copy = state;
-                spin = g_global_rnd.UnitSphaere() * rotation->GetVal(copy, f);
+                spin = g_global_rnd.UnitSphaere() * c.rotationVelocity.Get(copy, f);
             }
         }
-    } else if (at.angle >= 0 && rotation) {
-        angle += step * rotation->GetVal(state, e);
+    } else if (at.angle >= 0 && c.rotationVelocity) {
+        angle += step * c.rotationVelocity.Get(state, e);
         angle -= std::floor(angle);
     }
     // 16. Light.
     const uint32_t light = ReadField<uint32_t>(read, at.light, 0);
-    if (at.light >= 0 && m_holders[LIGHT_OUTER_RANGE] && render_light_change) {
-        const float outer = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[LIGHT_OUTER_RANGE])->GetVal(state, e);
-        auto* innerColumn = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[LIGHT_INNER_RANGE]);
-        const float inner = innerColumn ? innerColumn->GetVal(state, e) : 0.0f;
-        auto* intensityColumn = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[LIGHT_INTENSITY]);
-        const float intensity = intensityColumn ? intensityColumn->GetVal(state, e) : 1.0f;
+    if (at.light >= 0 && c.lightOuterRange && render_light_change) {
+        const float outer = c.lightOuterRange.Get(state, e);
+        const float inner = c.lightInnerRange ? c.lightInnerRange.Get(state, e) : 0.0f;
+        const float intensity = c.lightIntensity ? c.lightIntensity.Get(state, e) : 1.0f;
         VECTOR4 colour(1, 1, 1, 1);
-        if (auto* colourColumn = tvk::particles::HolderAs<DynamicVECTOR4ValueHolder>(m_holders[LIGHT_COLOR])) colourColumn->GetVal(colour, state, e);
+        if (c.lightColour) c.lightColour.Get(colour, state, e);
         render_light_change(light, P, intensity, outer, inner, COLOR2DWORD(COLOR(colour.x, colour.y, colour.z, colour.w)));
     }
     // 17. Mesh.
     if (at.mesh >= 0 && render_mesh_move) render_mesh_move(mesh, P, orientation);
     // 18. Effector.
-    if (auto* range = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[EFFECTOR_RANGE])) {
-        const float R = range->GetVal(state, e);
+    if (c.effectorRange) {
+        const float R = c.effectorRange.Get(state, e);
         VECTOR3 S(0, 0, 0);
-        auto* staticForce = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[EFFECTOR_STATIC_FORCE]);
-        if (staticForce) staticForce->GetVal(S, state, e);
-        if (auto* dynamicForce = tvk::particles::HolderAs<DynamicVECTOR3ValueHolder>(m_holders[EFFECTOR_DYNAMIC_FORCE])) {
+        if (c.effectorStaticForce) c.effectorStaticForce.Get(S, state, e);
+        if (c.effectorDynamicForce) {
             VECTOR3 extra;
-            dynamicForce->GetVal(extra, state, e);
-            S = staticForce ? S + extra * mtLength(v) : extra * mtLength(v);
+            c.effectorDynamicForce.Get(extra, state, e);
+            S = c.effectorStaticForce ? S + extra * mtLength(v) : extra * mtLength(v);
         }
         EffectorEntry entry;
-        entry.coordinates = m_settings[EFFECTOR_COORDINATE_SYSTEM];
+        entry.coordinates = c.settings[EFFECTOR_COORDINATE_SYSTEM];
         entry.position = P;
         // A still effector has no direction (Normalize leaves the zero vector).
         entry.direction = Unit(v);
@@ -392,19 +391,18 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     }
     // 19. Size, area damage and box.
     auto sizeOf = [&]() {
-        auto* sizeX = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SIZE_X]);
-        float size = (sizeX ? sizeX->GetVal(sizeState, e) : 1.0f) * zoom;
-        if (auto* sizeY = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[SIZE_Y])) {
-            float sy = sizeY->GetVal(sizeState, e);
-            if (m_settings[SIZE_OR_SIDE_RATIO] == 1) size = std::max(size, sy * zoom);
+        float size = (c.sizeX ? c.sizeX.Get(sizeState, e) : 1.0f) * zoom;
+        if (c.sizeY) {
+            float sy = c.sizeY.Get(sizeState, e);
+            if (c.settings[SIZE_OR_SIDE_RATIO] == 1) size = std::max(size, sy * zoom);
             else if (sy > 1.0f) size *= sy;
         }
         return size;
     };
     float size = m_sizeBound;
-    if (damageColumn && m_holders[SIZE_X] && engine_damage && zone && zone->parent) {
+    if (c.damage && c.sizeX && engine_damage && zone && zone->parent) {
         size = sizeOf();
-        if (m_settings[BOUNCING] == 0) engine_damage(zone->parent, P, size, d * step, m_settings[TEAM] - 1);
+        if (bouncing == 0) engine_damage(zone->parent, P, size, d * step, c.settings[TEAM] - 1);
     } else if (box && m_sizeBound < 0.0f) size = sizeOf();
     if (box) {
         box[0] = VECTOR3(std::min(box[0].x, P.x - size), std::min(box[0].y, P.y - size), std::min(box[0].z, P.z - size));
@@ -412,7 +410,7 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     }
     // 20. Child zoom.
     float childZoom = m;
-    if (auto* child = tvk::particles::HolderAs<DynamicFloatValueHolder>(m_holders[CHILD_ZOOM])) childZoom = child->GetVal(state, e) * m;
+    if (c.childZoom) childZoom = c.childZoom.Get(state, e) * m;
 
     // 21. Emission.
     // Every live particle of an emitting definition passes here each frame: the usual few
@@ -421,21 +419,21 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
     std::vector<float> manyCounters;
     if (m_emitters.size() > kStackCounters) manyCounters.resize(m_emitters.size());
     float* counters = manyCounters.empty() ? fewCounters : manyCounters.data();
-    for (size_t c = 0; c < m_emitters.size(); ++c) counters[c] = ReadField(read, at.counters + int32_t(4 * c), 0.0f);
+    for (size_t slot = 0; slot < m_emitters.size(); ++slot) counters[slot] = ReadField(read, at.counters + int32_t(4 * slot), 0.0f);
     if (!m_emitters.empty()) {
         VECTOR3 D = next + zoneOffset - P;
-        if (offsetColumn) {
+        if (c.position) {
             int copy = stateBeforeOffset;
             VECTOR3 later;
-            offsetColumn->GetVal(later, copy, f);
+            c.position.Get(later, copy, f);
             D += zone ? ToWorld(*zone, later) : later;
         }
         const float distance = mtLength(D);
         const bool still = !(mtLengthSq(v) > kStill);
         const VECTOR3 reference = still ? direction : v;
         char* child = nullptr;
-        for (size_t c = 0; c < m_emitters.size(); ++c) {
-            BaseEmiter* emitter = m_emitters[c].get();
+        for (size_t slot = 0; slot < m_emitters.size(); ++slot) {
+            BaseEmiter* emitter = m_emitters[slot].get();
             Particle* kind = emitter ? emitter->GetEmitted() : nullptr;
             if (!kind) continue;
             int births = 0;
@@ -484,7 +482,7 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
                 // Worked in double, as wide arithmetic gives it: a carry of 0.6 and a step of 0.4
                 // make a whole particle.
                 const double n = (double(step) * time + double(space) * distance) * scale;
-                const double carried = counters[c];
+                const double carried = counters[slot];
                 if (n > 0.0 && n + carried >= 1.0) {
                     double t = 1.0 - carried;
                     for (; t <= n; t += 1.0) {
@@ -494,8 +492,8 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
                         }
                         birth(P + D * float(t / n), e, float(step - t * step / n));
                     }
-                    counters[c] = float(n + 1.0 - t);
-                } else counters[c] = float(carried + n);
+                    counters[slot] = float(n + 1.0 - t);
+                } else counters[slot] = float(carried + n);
             } else if (collided) {
                 const float u = g_global_rnd.UnitRand();
                 // Counted in double and capped: a file's huge (or NaN) density must not pass
@@ -532,6 +530,6 @@ bool Particle::AdvanceTimeForParticle(float step, const char* read, char* write,
         WriteField(write, at.orientation + int32_t(sizeof(QUAT)), spin);
     }
     WriteField(write, at.angle, angle);
-    for (size_t c = 0; c < m_emitters.size(); ++c) WriteField(write, at.counters + int32_t(4 * c), counters[c]);
+    for (size_t slot = 0; slot < m_emitters.size(); ++slot) WriteField(write, at.counters + int32_t(4 * slot), counters[slot]);
     return true;
 }

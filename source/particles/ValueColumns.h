@@ -49,7 +49,7 @@ public:
     int GetTypeID() override { return 1; }
     const char* GetName() override { return "uniform spread"; }
     void SetDefault(char* row) override;
-    float GetVal(int& state) override;
+    float GetVal(int& state) final;
     int LoadPhase1(UChunkFile* file, uint32_t version) override;
     int Save(UChunkFile* file, uint32_t version) override;
     void SetRowElement(char* row, int column, const char* text) override;
@@ -122,13 +122,15 @@ protected:
 
 class DynamicConstantFloat : public DynamicFloatValueHolder {
 public:
+    DynamicConstantFloat() { m_uniformValue = true; }
     ObjectParameter* ColumnType(int column) override;
     int ColumnCnt() override { return 2; }
     bool IsRandom() override { return false; }
     int GetTypeID() override { return 0; }
     const char* GetName() override { return "uniform value"; }
     void SetDefault(char* row) override;
-    float GetVal(int& state, float life) override;
+    float GetVal(int&, float life) final { return Value(life); }
+    float Value(float life) { return m_count == 0 ? tvk::particles::kNoValue : Blend(life, 0, true); }
 
 protected:
     int BoundWords() override { return 1; }
@@ -205,13 +207,24 @@ public:
 
 class DynamicConstantVECTOR2 : public DynamicVECTOR2ValueHolder {
 public:
+    DynamicConstantVECTOR2() { m_uniformValue = true; }
     ObjectParameter* ColumnType(int column) override;
     int ColumnCnt() override { return 3; }
     bool IsRandom() override { return false; }
     int GetTypeID() override { return 0; }
     const char* GetName() override { return "uniform value"; }
     void SetDefault(char* row) override;
-    void GetVal(VECTOR2& out, int& state, float life) override;
+    void GetVal(VECTOR2& out, int&, float life) final { Value(out, life); }
+    void Value(VECTOR2& out, float life)
+    {
+        if (m_count == 0) {
+            out = VECTOR2(tvk::particles::kNoValue, tvk::particles::kNoValue);
+            return;
+        }
+        float v[2];
+        BlendWords(life, 0, 2, true, v);
+        out = VECTOR2(v[0], v[1]);
+    }
 };
 
 class DynamicVECTOR3ValueHolder : public DynamicHolder {
@@ -226,13 +239,24 @@ protected:
 
 class DynamicConstantVECTOR3 : public DynamicVECTOR3ValueHolder {
 public:
+    DynamicConstantVECTOR3() { m_uniformValue = true; }
     ObjectParameter* ColumnType(int column) override;
     int ColumnCnt() override { return 4; }
     bool IsRandom() override { return false; }
     int GetTypeID() override { return 0; }
     const char* GetName() override { return "uniform value"; }
     void SetDefault(char* row) override;
-    void GetVal(VECTOR3& out, int& state, float life) override;
+    void GetVal(VECTOR3& out, int&, float life) final { Value(out, life); }
+    void Value(VECTOR3& out, float life)
+    {
+        if (m_count == 0) {
+            out = VECTOR3(tvk::particles::kNoValue, tvk::particles::kNoValue, tvk::particles::kNoValue);
+            return;
+        }
+        float v[3];
+        BlendWords(life, 0, 3, v);
+        out = VECTOR3(v[0], v[1], v[2]);
+    }
 };
 
 class DynamicCircularVECTOR3 : public DynamicVECTOR3ValueHolder {
@@ -268,13 +292,24 @@ protected:
 
 class DynamicConstantVECTOR4 : public DynamicVECTOR4ValueHolder {
 public:
+    DynamicConstantVECTOR4() { m_uniformValue = true; }
     ObjectParameter* ColumnType(int column) override;
     int ColumnCnt() override { return 2; }
     bool IsRandom() override { return false; }
     int GetTypeID() override { return 0; }
     const char* GetName() override { return "uniform value"; }
     void SetDefault(char* row) override;
-    void GetVal(VECTOR4& out, int& state, float life) override;
+    void GetVal(VECTOR4& out, int&, float life) final { Value(out, life); }
+    void Value(VECTOR4& out, float life)
+    {
+        if (m_count == 0) {
+            out = VECTOR4(tvk::particles::kNoValue, tvk::particles::kNoValue, tvk::particles::kNoValue, tvk::particles::kNoValue);
+            return;
+        }
+        float c[4];
+        BlendColor(life, 0, c);
+        out = VECTOR4(c[0], c[1], c[2], c[3]);
+    }
 };
 
 class DynamicVECTOR4 : public DynamicVECTOR4ValueHolder {

@@ -89,12 +89,6 @@ ObjectParameter* DynamicConstantFloat0::ColumnType(int column)
 
 void DynamicConstantFloat::SetDefault(char* row) { SetRowFloat(row, 0, 0.0f); }
 
-float DynamicConstantFloat::GetVal(int&, float life)
-{
-    if (m_count == 0) return kNoValue;
-    return Blend(life, 0, true);
-}
-
 ObjectParameter* DynamicFloat::ColumnType(int column)
 {
     static ObjectParameter columns[] = {TimeColumn(), FloatColumn("min value", NoLimits()), FloatColumn("max value", NoLimits())};
@@ -175,17 +169,6 @@ ObjectParameter* DynamicConstantVECTOR2::ColumnType(int column)
 
 void DynamicConstantVECTOR2::SetDefault(char* row) { ZeroRow(row, 8); }
 
-void DynamicConstantVECTOR2::GetVal(VECTOR2& out, int&, float life)
-{
-    if (m_count == 0) {
-        out = VECTOR2(kNoValue, kNoValue);
-        return;
-    }
-    float v[2];
-    BlendWords(life, 0, 2, true, v);
-    out = VECTOR2(v[0], v[1]);
-}
-
 DynamicVECTOR3ValueHolder* DynamicVECTOR3ValueHolder::CreateFromType(int type)
 {
     switch (type) {
@@ -205,17 +188,6 @@ ObjectParameter* DynamicConstantVECTOR3::ColumnType(int column)
 }
 
 void DynamicConstantVECTOR3::SetDefault(char* row) { ZeroRow(row, 12); }
-
-void DynamicConstantVECTOR3::GetVal(VECTOR3& out, int&, float life)
-{
-    if (m_count == 0) {
-        out = VECTOR3(kNoValue, kNoValue, kNoValue);
-        return;
-    }
-    float v[3];
-    BlendWords(life, 0, 3, v);
-    out = VECTOR3(v[0], v[1], v[2]);
-}
 
 ObjectParameter* DynamicCircularVECTOR3::ColumnType(int column)
 {
@@ -293,17 +265,6 @@ ObjectParameter* DynamicConstantVECTOR4::ColumnType(int column)
 }
 
 void DynamicConstantVECTOR4::SetDefault(char* row) { ZeroRow(row, 16); }
-
-void DynamicConstantVECTOR4::GetVal(VECTOR4& out, int&, float life)
-{
-    if (m_count == 0) {
-        out = VECTOR4(kNoValue, kNoValue, kNoValue, kNoValue);
-        return;
-    }
-    float c[4];
-    BlendColor(life, 0, c);
-    out = VECTOR4(c[0], c[1], c[2], c[3]);
-}
 
 ObjectParameter* DynamicVECTOR4::ColumnType(int column)
 {
