@@ -1,16 +1,20 @@
 // The game core's start-up and shutdown as a trace: the constructor's order, post-initialisation on
 // its own thread while the main thread runs the render commands, the first state request, the
 // clock's first step and its cap, the frame loop's ending, and the destructor's order. Also the
-// frame's debug output (debug texts, debug lines, the profiler's sections), and the screenshot and
-// settings services reached from the core.
+// frame's debug output (debug texts, debug lines, the profiler's sections), the screenshot and
+// settings services reached from the core, and a scheduled screenshot while the map-loading task
+// sets the world.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
+#include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
 #include "files/ResourceLoader.h"
 #include "files/TGAClass.h"
@@ -55,6 +60,40 @@
 
 namespace {
 
+// Holds the map-loading task where it has just cleared the world (the rules' load voice-over comes
+// next) until released. The test learns that the task is there through a relaxed flag, which
+// orders nothing: as in a real frame, nothing makes the task's write of the world come before
+// what the frame loop then reads, so the thread checker reports any read of it.
+class LoaderHold {
+public:
+    void Wait()
+    {
+        m_arrived.store(true, std::memory_order_relaxed);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_released; });
+    }
+    // False when the task has not arrived within 10 s.
+    bool AwaitArrival() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_arrived.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_arrived.load(std::memory_order_relaxed);
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::atomic<bool> m_arrived{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_released = false;
+};
+
 // The rules' post-initialisation waits until the main thread has run the render queue meanwhile.
 class Rules : public GameDependentIface {
 public:
@@ -68,7 +107,7 @@ public:
         post_init_thread = std::this_thread::get_id();
         const int seen = m_render.queue_runs.load();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_render.queue_runs.load() < seen + 3 && std::chrono::steady_clock::now() < deadline)
+        while (count_queue_runs && m_render.queue_runs.load() < seen + 3 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         queue_runs_during_post_init = m_render.queue_runs.load() - seen;
         if (push_startup)
@@ -80,13 +119,20 @@ public:
         if (quit_on_advance && g_game_core) g_game_core->QuitGameSignal();
         if (signal_on_advance) std::raise(signal_on_advance);
     }
+    void PlayLoadVO() override
+    {
+        if (hold_load) hold_load->Wait();
+    }
 
     std::thread::id post_init_thread;
     int queue_runs_during_post_init = 0;
     int player_data_inits = 0;
+    // False while the real renderer runs the queue: the recorder then counts none.
+    bool count_queue_runs = true;
     bool push_startup = false;
     bool quit_on_advance = false;
     int signal_on_advance = 0;
+    LoaderHold* hold_load = nullptr;
     std::vector<float> steps;
 
 private:
@@ -116,6 +162,9 @@ protected:
         tvk::platform::ResetWindowStatics();
         tvk::ResetDebugLines();
         tvk::ResetProfiler();
+        tvk::ResetScreenShotCounters();
+        tvk::gfx::Adapter::SetPresetOverride(nullptr);
+        unsetenv("TVK_SCREENSHOT_AT");
     }
 
     // Constructs, initialises and post-initialises a core on the command line.
@@ -127,6 +176,22 @@ protected:
         std::strcpy(data.window_title, "Talvek");
         ASSERT_TRUE(core->Initialize(&data));
         core->DoPostInit();
+    }
+
+    // Starts a core on the real renderer, on the offscreen window, with the shader files and a
+    // desktop of the window's size (64x48).
+    void StartOnTheRealRenderer()
+    {
+        tvk::RenderSeam::Install(nullptr);
+        rules.count_queue_runs = false;
+        tvk::gfx::Adapter::SetPresetOverride(&desktop);
+        std::string error;
+        ASSERT_TRUE(tvk::BuildShaderFiles((tvk::test::SourceDir() / "data/shaders/manifest.txt").string(),
+                                          (roots.data().path() / "Shaders").string(), nullptr, error))
+            << error;
+        tvk::platform::PathResolver::Invalidate();
+        tvk::ResetScreenShotCounters();
+        Start("-windowed -videomode:64x48");
     }
 
     // The log lines that start with the prefix, without it, in order.
@@ -150,6 +215,7 @@ protected:
     tvk::test::LogCapture log;
     tvk::test::RenderRecorder render;
     Rules rules{render};
+    const tvk::gfx::AdapterPreset desktop = tvk::test::SmallDesktopPreset("gl", 64, 48);
     GameCorePC* core = nullptr;
 };
 
@@ -536,18 +602,7 @@ TEST_F(GameCoreTest, DebugLinesAgeWithTheWorldClockOnlyWhileAWorldExists)
 
 TEST_F(GameCoreTest, ScreenShotsAndTheSettingsAreReachedFromTheCore)
 {
-    // The real renderer this time, on the offscreen window, with the shader files and a desktop of
-    // the window's size.
-    tvk::RenderSeam::Install(nullptr);
-    const tvk::gfx::AdapterPreset preset = tvk::test::SmallDesktopPreset("gl", 64, 48);
-    tvk::gfx::Adapter::SetPresetOverride(&preset);
-    std::string error;
-    ASSERT_TRUE(tvk::BuildShaderFiles((tvk::test::SourceDir() / "data/shaders/manifest.txt").string(),
-                                      (roots.data().path() / "Shaders").string(), nullptr, error))
-        << error;
-    tvk::platform::PathResolver::Invalidate();
-    tvk::ResetScreenShotCounters();
-    Start("-windowed -videomode:64x48");
+    ASSERT_NO_FATAL_FAILURE(StartOnTheRealRenderer());
     tvk::platform::SetMaxFrames(1);
     ASSERT_EQ(core->MainLoop(), 0);
     core->MakeScreenShot(false);
@@ -583,10 +638,35 @@ TEST_F(GameCoreTest, ScreenShotsAndTheSettingsAreReachedFromTheCore)
     std::filesystem::remove(settings);
     EXPECT_TRUE(core->SetAttribute("save_config", ""));
     EXPECT_TRUE(std::filesystem::exists(settings));
-    tvk::ResetScreenShotCounters();
-    delete core;
-    core = nullptr;
-    tvk::gfx::Adapter::SetPresetOverride(nullptr);
+}
+
+TEST_F(GameCoreTest, AScheduledScreenShotLeavesTheWorldAloneWhileTheLoadingTaskSetsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheRealRenderer());
+    // A map-loading task held just after it cleared the world, and a shot scheduled for that frame.
+    LoaderHold hold;
+    rules.hold_load = &hold;
+    auto loader = std::make_unique<GameLoaderTask>();
+    loader->SetMap("maps\\missing.qew", "", 0);
+    EXPECT_TRUE(loader->Run(GameLoaderTask::STACK_SIZE, nullptr));
+    loader->KickEvent();
+    EXPECT_TRUE(hold.AwaitArrival()) << "the loader never reached the load's voice-over";
+    setenv("TVK_SCREENSHOT_AT", "1", 1);
+    tvk::platform::SetMaxFrames(1);
+    EXPECT_EQ(core->MainLoop(), 0);
+    hold.Release();
+    loader.reset();
+    rules.hold_load = nullptr;
+    EXPECT_TRUE(log.contains("screenshot: SShots\\sshot00000.tga after frame 1, world time 0.000"))
+        << ::testing::PrintToString(Lines("screenshot: "));
+    EXPECT_TRUE(std::filesystem::exists(roots.user().path() / "SShots/sshot00000.tga"));
+
+    // Once the task is gone, the shot reads the time of the world the task left.
+    ASSERT_NE(g_world, nullptr);
+    g_world->SetTimeValue(2.5f);
+    EXPECT_EQ(core->MainLoop(), 0);
+    EXPECT_TRUE(log.contains("screenshot: SShots\\sshot00001.tga after frame 1, world time 2.500"))
+        << ::testing::PrintToString(Lines("screenshot: "));
 }
 
 }  // namespace
