@@ -172,8 +172,10 @@ template <size_t N>
         above = _mm_or_pd(above, _mm_cmpgt_pd(step, _mm_load_pd(run.steps_d + lane)));
         const __m128d value = _mm_add_pd(_mm_load_pd(run.min_d + lane), _mm_mul_pd(step, _mm_load_pd(run.precision_d + lane)));
         const __m128 pair = _mm_cvtpd_ps(value);
-        values[lane] = _mm_cvtss_f32(pair);
-        if (lane + 1 < N) values[lane + 1] = _mm_cvtss_f32(_mm_shuffle_ps(pair, pair, 1));
+        if (lane + 1 < N)
+            _mm_storel_pi(reinterpret_cast<__m64*>(values + lane), pair);
+        else
+            _mm_store_ss(values + lane, pair);
     }
     return _mm_movemask_pd(above) == 0;
 #else
