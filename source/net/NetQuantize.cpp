@@ -21,6 +21,7 @@ FloatRange s_axis_ranges[3] = {
     FloatRange(s_range_min.y, s_range_max.y, NET_POSITION_PRECISION),
     FloatRange(s_range_min.z, s_range_max.z, NET_POSITION_PRECISION),
 };
+tvk::net::FloatRun<3> s_axis_run(s_axis_ranges);
 
 const FloatRange& AngleRange()
 {
@@ -44,7 +45,7 @@ constexpr uint32_t kCompactNone = 3;
 
 const VECTOR3& s_world_min = s_range_min;
 const VECTOR3& s_world_max = s_range_max;
-const FloatRange (&s_position_ranges)[3] = s_axis_ranges;
+const tvk::net::FloatRun<3>& s_position_run = s_axis_run;
 
 float NetUnitVectorPrecision()
 {
@@ -70,6 +71,7 @@ void NetSetWorldRange(const VECTOR3& min, const VECTOR3& max)
     s_axis_ranges[0] = FloatRange(min.x, max.x, NET_POSITION_PRECISION);
     s_axis_ranges[1] = FloatRange(min.y, max.y, NET_POSITION_PRECISION);
     s_axis_ranges[2] = FloatRange(min.z, max.z, NET_POSITION_PRECISION);
+    s_axis_run = tvk::net::FloatRun<3>(s_axis_ranges);
 }
 
 void NetResetWorldRange()

@@ -46,19 +46,19 @@ void NetComputeWorldRange(const SimpleListDynamic<BaseObject*, 4, 0>& objects);
 void NetSetWorldRange(const VECTOR3& min, const VECTOR3& max);
 void NetResetWorldRange();
 
-// The quantisers of the three axes over the world range, read-only like it.
-extern const tvk::net::FloatRange (&s_position_ranges)[3];
+// The quantisers of the three axes over the world range, as one run, read-only like it.
+extern const tvk::net::FloatRun<3>& s_position_run;
 
 // Positions are the values sent most: the three axes go as one run, inline in the caller's loop.
 inline void NetWritePosition(bdBitBuffer& buffer, const VECTOR3& p)
 {
     const float values[3] = {p.x, p.y, p.z};
-    buffer.writeRangedFloat32s(values, s_position_ranges);
+    buffer.writeRangedFloat32s(values, s_position_run);
 }
 inline bool NetReadPosition(bdBitBuffer& buffer, VECTOR3& p)
 {
     float values[3] = {};
-    buffer.readRangedFloat32s(values, s_position_ranges);
+    buffer.readRangedFloat32s(values, s_position_run);
     p = VECTOR3(values[0], values[1], values[2]);
     return !buffer.HasReadError();
 }

@@ -6,25 +6,6 @@
 
 namespace tvk::net {
 
-uint32_t RangeFloatSteps(float min, float max, float precision, bool* overflow)
-{
-    if (overflow) *overflow = false;
-    if (!(precision > 0.0f) || !(max > min)) return 0;
-    const double steps = std::floor((double(max) - double(min)) / double(precision));
-    if (!(steps <= double(UINT32_MAX))) {
-        if (overflow) *overflow = true;
-        return UINT32_MAX;
-    }
-    return uint32_t(steps);
-}
-
-uint32_t QuantiseByDivision(double offset, const FloatRange& range)
-{
-    const double step = offset / range.precision_d + 0.5;
-    // The step is never negative, so its floor is its truncation.
-    return step >= range.steps_d ? range.steps : (step > 0.0 ? uint32_t(int64_t(step)) : 0u);
-}
-
 BitBuffer::BitBuffer(bool type_checked, size_t max_bytes)
     : m_words(kPaddingWords), m_max_bytes(max_bytes), m_type_checked(type_checked)
 {
@@ -40,7 +21,7 @@ BitBuffer::BitBuffer(const void* data, size_t size, size_t bits)
     // Bits beyond the count are not the sender's: they never reach a reader.
     if (m_write_bits % 8) bytes[m_write_bits / 8] &= uint8_t((1u << (m_write_bits % 8)) - 1);
     std::fill(bytes + (m_write_bits + 7) / 8, bytes + m_words.size() * 4, 0);
-    m_pending = LoadWord(bytes + (m_write_bits >> 5) * 4);
+    m_pending = bytes[m_write_bits >> 3];
     ResetReadPosition();
 }
 

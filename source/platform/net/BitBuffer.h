@@ -21,8 +21,8 @@
 //
 // Speed. Values that are sent often over one range (positions, angles, directions) take a
 // `FloatRange`, which works out the top step and the width once; a run of them
-// (`writeRangedFloat32s`) is written and read with one bounds check. Small buffers keep their
-// bytes inside the object (`WordStore`).
+// (`writeRangedFloat32s`) is written and read with one bounds check, and over a `FloatRun` with
+// one store and one load. Small buffers keep their bytes inside the object (`WordStore`).
 #pragma once
 
 #include <cmath>
@@ -30,11 +30,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/net/FloatRun.h"
 #include "platform/net/WordStore.h"
-
-// A run's few values are unrolled whole: at -O2 the loops would otherwise keep their counters and
-// reload each range's fields per value.
-#define TVK_UNROLL_RUN _Pragma("GCC unroll 8")
 
 namespace tvk::net {
 
@@ -55,69 +52,6 @@ enum class NetDataType : uint8_t {
     String = 16,
     Blob = 19,
 };
-
-// Bits needed for the values 0..range: the highest set bit plus one (0 for a range of 0).
-inline unsigned RangeBits(uint32_t range) { return range ? 32u - unsigned(__builtin_clz(range)) : 0u; }
-// The top step of a ranged float: floor((max - min) / precision), at most 0xFFFFFFFF; `overflow`
-// (when given) is set when the quotient exceeds 32 bits.
-uint32_t RangeFloatSteps(float min, float max, float precision, bool* overflow = nullptr);
-
-// A ranged float's range with its top step and bit count worked out once, for values sent often
-// over the same range (positions, angles, directions).
-struct FloatRange {
-    FloatRange() = default;
-    FloatRange(float lo, float hi, float step)
-        : min(lo), max(hi), precision(step), steps(RangeFloatSteps(lo, hi, step)), bits(RangeBits(steps)),
-          mask(bits ? uint32_t(0xFFFFFFFFu >> (32 - bits)) : 0u), min_d(lo), max_d(hi),
-          precision_d(steps ? double(step) : 0.0), inverse_precision_d(steps ? 1.0 / double(step) : 0.0),
-          steps_d(steps), top_guess_d(steps_d + 0.75), clear_of_whole_d(0.5 - steps_d * 0x1p-49)
-    {
-    }
-    bool Is(float lo, float hi, float step) const { return lo == min && hi == max && step == precision; }
-
-    float min = 0.0f;
-    float max = 0.0f;
-    float precision = 0.0f;
-    uint32_t steps = 0;
-    unsigned bits = 0;
-    uint32_t mask = 0;  // the low `bits` bits
-    // The same in double precision, in which the steps are worked out (a range of no steps has
-    // precision 0, so that its one value, min, reads as min + 0 * precision).
-    double min_d = 0.0;
-    double max_d = 0.0;
-    double precision_d = 0.0;
-    double inverse_precision_d = 0.0;
-    double steps_d = 0.0;
-    double top_guess_d = 0.75;  // the highest guess taken (see QuantiseRangedFloat)
-    // How far from half way between two whole numbers a reciprocal's guess may lie and still be
-    // trusted (see QuantiseRangedFloat).
-    double clear_of_whole_d = 0.5;
-};
-
-// The division that decides a step where the reciprocal's guess cannot (see QuantiseRangedFloat).
-[[gnu::cold, gnu::noinline]] uint32_t QuantiseByDivision(double offset, const FloatRange& range);
-
-// The step a value is sent as: floor((clamped v - min) / precision + 0.5) in double precision, at
-// most the top step; NaN sends 0.
-[[gnu::always_inline]] inline uint32_t QuantiseRangedFloat(float v, const FloatRange& range)
-{
-    // Clamped without branches; NaN fails both comparisons and becomes min, step 0.
-    const double value = double(v);
-    const double low = value > range.min_d ? value : range.min_d;
-    const double offset = (low < range.max_d ? low : range.max_d) - range.min_d;
-    // A division costs as much as the rest together. Multiplying by the reciprocal lands within a
-    // few units in the last place of the quotient's value, so wherever that value is clear of a
-    // whole number by far more than that (2^-49 of the top step), both have the same floor; near
-    // a whole number the division decides. A guess three quarters of a step past the top step
-    // stands for the top step (the quotient is past it however the guess is off), which also
-    // keeps the guess within the integers.
-    const double uncapped = offset * range.inverse_precision_d + 0.5;
-    const double guess = uncapped < range.top_guess_d ? uncapped : range.top_guess_d;
-    const int64_t step = int64_t(guess);
-    if (std::fabs(guess - double(step) - 0.5) >= range.clear_of_whole_d) [[unlikely]]
-        return QuantiseByDivision(offset, range);
-    return uint32_t(step);
-}
 
 class BitBuffer {
 public:
@@ -181,7 +115,7 @@ public:
         }
         const size_t last_word = (m_write_bits + LongestRunBits(N)) >> 5;
         if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
-        WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
+        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
         if (m_type_checked) {
             TVK_UNROLL_RUN
             for (size_t i = 0; i < N; ++i) {
@@ -192,6 +126,23 @@ public:
             TVK_UNROLL_RUN
             for (size_t i = 0; i < N; ++i) cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
         }
+        m_write_bits = cursor.bits;
+        m_pending = cursor.pending;
+        return true;
+    }
+    // The same over a run's worked-out ranges: a run that packs is quantised two values at a time
+    // and stored at once.
+    template <size_t N>
+    bool writeRangedFloat32s(const float (&values)[N], const FloatRun<N>& run)
+    {
+        if (!run.packs || m_type_checked || m_write_error || m_write_bits + LongestRunBits(N) > m_max_bytes * 8)
+            return writeRangedFloat32s(values, run.ranges);
+        // Quantised first, so that the values need not outlive the call that may grow the buffer.
+        const uint64_t packed = QuantiseRun(values, run);
+        const size_t last_word = (m_write_bits + LongestRunBits(N)) >> 5;
+        if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
+        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
+        cursor.Put(packed, run.bits);
         m_write_bits = cursor.bits;
         m_pending = cursor.pending;
         return true;
@@ -251,6 +202,17 @@ public:
         m_read_bits = bits;
         return ok || FailRead();
     }
+    // Reads a run written over the same `FloatRun`; a run that packs is read with one load.
+    template <size_t N>
+    bool readRangedFloat32s(float (&values)[N], const FloatRun<N>& run)
+    {
+        if (!run.packs || m_type_checked || m_read_error || LongestRunBits(N) > m_write_bits - m_read_bits)
+            return readRangedFloat32s(values, run.ranges);
+        const uint64_t packed = LoadWord(Bytes() + (m_read_bits >> 3)) >> (m_read_bits & 7);
+        m_read_bits += run.bits;
+        // Judged once, as the run value by value: a step above the top fails it.
+        return DequantiseRun(packed, run, values) || FailRead();
+    }
     // Reads a string into `out` (`size` bytes, at least 1): characters beyond size - 1 are read
     // and dropped, and the output is always terminated. False on a read error (the output then
     // holds what was read).
@@ -270,8 +232,8 @@ public:
     }
 
 private:
-    // Words kept zeroed past the one being written: a value is stored with two 32-bit stores and
-    // taken with one 64-bit load at its first byte.
+    // Words kept zeroed past the one being written: a value is stored and taken with one 64-bit
+    // store or load at its first byte.
     static constexpr size_t kPaddingWords = 3;
 
     // The most bits a run of `count` ranged floats can take, tags included: the runs' bounds
@@ -285,32 +247,29 @@ private:
     bool WriteOneByOne(const float* values, const FloatRange* ranges, size_t count);
     bool ReadOneByOne(float* values, const FloatRange* ranges, size_t count);
 
-    // A writer's cursor in locals, for runs: `Put` is `PutBits` without the checks.
+    // A writer's cursor in locals, for runs: `Put` is `PutBits` without the checks. It stores the
+    // pending bits of the byte being filled and the value after them as eight bytes at that byte,
+    // so a value of up to 56 bits (a packed run) is one store.
     struct WriteCursor {
-        uint32_t* words;
+        uint8_t* bytes;
         size_t bits;
         uint64_t pending;
 
-        [[gnu::always_inline]] void Put(uint32_t value, unsigned count)
+        [[gnu::always_inline]] void Put(uint64_t value, unsigned count)
         {
-            const size_t word = bits >> 5;
-            const unsigned shift = unsigned(bits & 31);
-            const uint64_t p = pending | (uint64_t(value) << shift);
-            StoreWords(words + word, p);
+            const unsigned shift = unsigned(bits & 7);
+            const uint64_t p = pending | (value << shift);
+            StoreBytes(bytes + (bits >> 3), p);
             bits += count;
-            // Once the word is full the next one is pending: shifted by 32, else by 0.
-            pending = p >> ((shift + count) & 32);
+            // The bytes filled move out; what is left is the new byte's.
+            pending = p >> ((shift + count) & ~7u);
         }
     };
-    // Two words in byte order; on a little-endian machine one unaligned store.
-    [[gnu::always_inline]] static void StoreWords(uint32_t* at, uint64_t p)
+    // Eight bytes in little-endian order; on a little-endian machine one unaligned store.
+    [[gnu::always_inline]] static void StoreBytes(uint8_t* at, uint64_t p)
     {
-        if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
-            at[0] = LittleEndian(uint32_t(p));
-            at[1] = LittleEndian(uint32_t(p >> 32));
-        } else {
-            std::memcpy(at, &p, sizeof p);
-        }
+        if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) p = __builtin_bswap64(p);
+        std::memcpy(at, &p, sizeof p);
     }
     // `count` bits at the bit `bits` (advanced past them), unchecked.
     [[gnu::always_inline]] static uint32_t TakeBits(const uint8_t* bytes, size_t& bits, unsigned count)
@@ -334,9 +293,9 @@ private:
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_words.data()); }
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_words.data()); }
 
-    // The hot paths, inline. A writer keeps the bits of the 32-bit word being filled in
-    // `m_pending` and stores it (with the zeros after it) at each write, so it never reads back
-    // what it has just stored.
+    // The hot paths, inline. A writer keeps the written bits of the byte being filled in
+    // `m_pending` and stores them (with the zeros after the value) at each write, so it never
+    // reads back what it has just stored.
     [[gnu::always_inline]] bool PutBits(uint32_t value, unsigned bits)
     {
         if (bits == 0) return !m_write_error;
@@ -344,7 +303,7 @@ private:
         if (bits < 32) value &= (1u << bits) - 1;
         const size_t word = m_write_bits >> 5;
         if (m_words.size() < word + kPaddingWords) Grow(word);
-        WriteCursor cursor{m_words.data(), m_write_bits, m_pending};
+        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
         cursor.Put(value, bits);
         m_write_bits = cursor.bits;
         m_pending = cursor.pending;
@@ -364,7 +323,6 @@ private:
         return true;
     }
     static constexpr bool IsBigEndianHost() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
-    static uint32_t LittleEndian(uint32_t v) { return IsBigEndianHost() ? __builtin_bswap32(v) : v; }
     // Eight little-endian bytes; on a little-endian machine one unaligned load.
     static uint64_t LoadWord(const uint8_t* p)
     {
@@ -376,7 +334,7 @@ private:
     WordStore m_words;  // always zero beyond the last written bit
     size_t m_max_bytes = kMaxBytes;
     size_t m_write_bits = 0;
-    uint64_t m_pending = 0;  // the written bits of the word at m_write_bits / 32
+    uint64_t m_pending = 0;  // the written bits of the byte at m_write_bits / 8
     size_t m_read_bits = 0;
     bool m_type_checked = false;
     bool m_read_error = false;
