@@ -4,11 +4,11 @@
 
 namespace {
 
-struct Record {
+struct ArrayRecord {
     const char* text = nullptr;
     uint32_t length = 0;
     uint32_t hash = 0;
-    bool operator==(const Record& o) const { return text == o.text && length == o.length && hash == o.hash; }
+    bool operator==(const ArrayRecord& o) const { return text == o.text && length == o.length && hash == o.hash; }
 };
 
 }  // namespace
@@ -32,15 +32,15 @@ TEST(ScArray, AddGrowsBySixtyFourAndReturnsTheIndex)
 
 TEST(ScArray, GetBeyondTheCountAnswersAFreshZeroElement)
 {
-    scArray<Record> strings(4);
+    scArray<ArrayRecord> strings(4);
     const char* text = "abc";
-    strings.Add(Record{text, 3, 99});
+    strings.Add(ArrayRecord{text, 3, 99});
     EXPECT_EQ(strings.Get(0).text, text);
-    Record& outside = strings.Get(5);
-    EXPECT_EQ(outside, Record{});
+    ArrayRecord& outside = strings.Get(5);
+    EXPECT_EQ(outside, ArrayRecord{});
     outside.hash = 1234;  // a careless write must not reach later readers
-    EXPECT_EQ(strings.Get(7), Record{});
-    EXPECT_EQ(strings.Get(1), Record{});  // within the capacity but not the count
+    EXPECT_EQ(strings.Get(7), ArrayRecord{});
+    EXPECT_EQ(strings.Get(1), ArrayRecord{});  // within the capacity but not the count
 
     scArray<int*> pointers;
     EXPECT_EQ(pointers.Get(0), nullptr);

@@ -53,12 +53,12 @@ struct Events {
 };
 
 // Which transport a test runs on.
-struct Kind {
+struct TransportKind {
     const char* name;
     bool loopback;
 };
 
-class NetTransport : public ::testing::TestWithParam<Kind> {
+class NetTransport : public ::testing::TestWithParam<TransportKind> {
 protected:
     std::unique_ptr<Transport> Make()
     {
@@ -178,7 +178,7 @@ TEST_P(NetTransport, DropsUnknownTypesAndDisconnectsMalformedFraming)
     EXPECT_EQ(server->GetPeerCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, NetTransport, ::testing::Values(Kind{"enet", false}, Kind{"loopback", true}),
+INSTANTIATE_TEST_SUITE_P(Both, NetTransport, ::testing::Values(TransportKind{"enet", false}, TransportKind{"loopback", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetLoopback, UnreliableMessagesArriveInOrderOrNotAtAllUnderLagAndLoss)
