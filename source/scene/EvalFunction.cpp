@@ -356,15 +356,17 @@ void SmoothTransform(EvalFunction& f, const EvalFunctionCache& derived, int i, f
     const QUAT qprev = has_prev ? rotations[size_t(i - 2)] : Mirror(qe, qf);
     const QUAT qnext = has_next ? rotations[size_t(i + 1)] : Mirror(qf, qe);
 
-    MATRIX4 m;
-    mtQuatToMatrix(mtSquad(qprev, qe, qf, qnext, u), m);
-    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) m.RemoveRoll();
     VECTOR3 position = pe;
     if (!(pe.x == pf.x && pe.y == pf.y && pe.z == pf.z)) {
         const EvalFunctionCache::SegmentTangents& t = derived.Tangents()[size_t(i - 1)];
         HermitePoint(position, u, pe, pf, t.start, t.end);
     }
+    MATRIX4 m;
+    mtQuatToMatrix(mtSquad(qprev, qe, qf, qnext, u), m);
+    // The roll goes after the translation is in: the translation stays, and its elements, written
+    // one by one, have reached the cache before the matrix is copied out whole.
     m.SetTranslation(position);
+    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) m.RemoveRoll();
     if (e.HasFlag(KeyPointBase::FLAG_RELATIVE_TO_PARENT) && f.GetParentTransform()) {
         MATRIX4 relative;
         mtMultiplyRT(*f.GetParentTransform(), m, relative);

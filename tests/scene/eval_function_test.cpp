@@ -485,7 +485,7 @@ MATRIX4 PlainSmoothPath(const KeyRun& run, float t)
 // Frame after frame, with the key points edited between some of them, a smooth path evaluates
 // bit for bit as the plain reference does from the key points as they stand then (after the
 // evaluation has written its automatic speeds): runs of two, three and six keys, a segment whose
-// ends share their place, eased and roll-keeping keys.
+// ends share their place, eased and roll-keeping keys, keys looking straight up.
 TEST(EvalFunction, SmoothPathFramesMatchThePlainCurveThroughTheKeysAsTheyStand)
 {
     const RunStep runs[] = {
@@ -499,6 +499,14 @@ TEST(EvalFunction, SmoothPathFramesMatchThePlainCurveThroughTheKeysAsTheyStand)
              run.AddPath(2.5f, VECTOR3(-2, 3, 1), 2.0f).SetFlags(KeyPointBase::FLAG_KEEP_ROLL);
          }},
         {"mixed six", [](KeyRun& run) { AddMixedPath(run, true); }},
+        {"looking straight up", [](KeyRun& run) {
+             for (int k = 0; k < 3; ++k) {
+                 MATRIX4 m;
+                 m.SetRotation(VECTOR3(1.5707963f, 0.2f * float(k), 0.3f));
+                 m.SetTranslation(VECTOR3(float(k), 2.0f * float(k), 1.0f));
+                 run.Add<KeyPointPath>(float(k)).SetTransMatrix(m);
+             }
+         }},
     };
     // Between frames: a key moved and turned with roll, a fixed speed, easing switched on.
     const auto edit = [](KeyRun& run, int frame) {
