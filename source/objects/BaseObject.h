@@ -295,7 +295,10 @@ public:
     bool hasProperty(const baseString& name) const { return m_properties.hasProperty(name); }
     void getPropertiesValueMap(tvk::PropertyValueMap& out) { m_properties.getValueMap(out); }
     void setPropertiesValueMap(const tvk::PropertyValueMap& values) { m_properties.setValueMap(values); }
-    bool setFloatProperty(const baseString& name, float value) { return m_properties.setFloat(name, value); }
+    bool setFloatProperty(const char* name, float value, OrrimPropertyTable::FloatSlot& slot)
+    {
+        return m_properties.setFloat(name, value, slot);
+    }
 
     // ---- Scripts
     void loadScript(const char* file, bool replace);

@@ -1,6 +1,7 @@
 #include "objects/OrrimPropertyTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <type_traits>
 #include <vector>
 
@@ -62,11 +63,19 @@ struct OrrimPropertyTable::Layout {
 
     NameMap names{kNodesPerChunk};
     int32_t tables = 0;
+    // Never reused: a layout made where a gone one was is told apart from it.
+    const uint64_t serial = NextSerial();
     // The layout this one was made from by adding `added` (kept alive by this one; null for the
     // layouts made from an empty table), and the layouts made from this one.
     Layout* parent = nullptr;
     OrrimBaseProperty* added = nullptr;
     std::vector<Layout*> children;
+
+    static uint64_t NextSerial()
+    {
+        static std::atomic<uint64_t> last{0};
+        return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
 
     // The layouts made from an empty table.
     static std::vector<Layout*>& Roots()
@@ -199,12 +208,22 @@ void OrrimPropertyTable::setValues(tvk::PropertyValueText* values, uint32_t coun
     }
 }
 
-bool OrrimPropertyTable::setFloat(const baseString& name, float value)
+OrrimProperty<float>* OrrimPropertyTable::getFloatProperty(const baseString& name) const
 {
     OrrimBaseProperty* property = getProperty(name);
-    auto* typed = property && property->GetType() == ORRIM_PROPERTY_FLOAT ? dynamic_cast<OrrimProperty<float>*>(property) : nullptr;
-    if (!typed) return false;
-    typed->setValue(m_object, &value);
+    return property && property->GetType() == ORRIM_PROPERTY_FLOAT ? dynamic_cast<OrrimProperty<float>*>(property) : nullptr;
+}
+
+bool OrrimPropertyTable::setFloat(const char* name, float value, FloatSlot& slot)
+{
+    if (!m_layout) return false;
+    if (slot.layout != m_layout->serial) {
+        const uint32_t length = baseStringOp<char>::length(name);
+        slot.property = getFloatProperty(baseString::External(const_cast<char*>(name), length, length + 1));
+        slot.layout = m_layout->serial;
+    }
+    if (!slot.property) return false;
+    slot.property->setValue(m_object, &value);
     return true;
 }
 

@@ -47,9 +47,18 @@ public:
     // names in the order given. Sorts the array in place; the texts stay the caller's. Readers of
     // records use it to apply what they read without building a map.
     void setValues(tvk::PropertyValueText* values, uint32_t count);
+    // Where a caller that sets one name again and again keeps the float property found for it:
+    // the descriptors of a layout never change, so what the name gave stays right while the table
+    // is in the same layout (or the next table asked is in it), and is looked up again otherwise.
+    // Kept per name: a caller that changes the name starts a fresh one.
+    struct FloatSlot {
+        uint64_t layout = 0;  // the serial of the layout it was found in; 0 while none was
+        OrrimProperty<float>* property = nullptr;
+    };
     // A float property's value straight through its setter, for values animated every frame;
-    // false (nothing set) when the table has no float property of that name.
-    bool setFloat(const baseString& name, float value);
+    // false (nothing set) when the table has no float property of that name. The lookup of the
+    // name is kept in `slot`.
+    bool setFloat(const char* name, float value, FloatSlot& slot);
 
 private:
     // Track objects animate float properties by name.
@@ -60,6 +69,9 @@ private:
 
     // The descriptor of that name; null when the table has none.
     OrrimBaseProperty* getProperty(const baseString& name) const;
+    // The float descriptor of that name; null when the table has none or its property is of
+    // another type.
+    OrrimProperty<float>* getFloatProperty(const baseString& name) const;
     // One value of `setValueMap`: refused with the message when the codes differ.
     void applyValue(const char* name, OrrimPropertyType type, const char* text);
     // The same with the descriptor of that name already found.

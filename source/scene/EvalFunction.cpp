@@ -278,8 +278,30 @@ float EqualSpeedTime(EvalFunction& f, const std::vector<double>& lengths, float 
     return tq + (float(int(i) % EvalFunction::SAMPLES_PER_SEGMENT) + share) * 0.01f * (TimeAt(f, q + 1) - tq);
 }
 
-// Writes the automatic speeds, builds the arc-length table and takes the rotations of a
-// transform run, unless the key points are as the last build left them.
+// The positions around the segment from key point i - 1 to i: its ends and the neighbours,
+// mirrored across the end where the run has none.
+struct SegmentPoints {
+    VECTOR3 prev, start, end, next;
+};
+
+SegmentPoints SegmentPointsAt(EvalFunction& f, int i)
+{
+    const VECTOR3 pe = PositionAt(f, i - 1);
+    const VECTOR3 pf = PositionAt(f, i);
+    return {i >= 2 ? PositionAt(f, i - 2) : pe - (pf - pe), pe, pf, i + 1 < f.GetKeyPointCount() ? PositionAt(f, i + 1) : pf + (pf - pe)};
+}
+
+// The position curve's tangents at both ends of that segment, from the key points' speeds.
+EvalFunctionCache::SegmentTangents SegmentTangentsAt(EvalFunction& f, int i)
+{
+    const SegmentPoints p = SegmentPointsAt(f, i);
+    EvalFunctionCache::SegmentTangents t;
+    MakeShiftTangentsBoth(t.start, t.end, p.start, p.end, p.prev, p.next, PathAt(f, i - 1).GetSpeedOut(), PathAt(f, i).GetSpeedIn());
+    return t;
+}
+
+// Writes the automatic speeds, builds the arc-length table and takes the rotations and
+// segment tangents of a transform run, unless the key points are as the last build left them.
 EvalFunctionCache& DeriveCurve(EvalFunction& f, bool equalize)
 {
     EvalFunctionCache& cache = f.GetCache();
@@ -293,6 +315,8 @@ EvalFunctionCache& DeriveCurve(EvalFunction& f, bool equalize)
     else cache.Lengths().clear();
     cache.Rotations().clear();
     for (int i = 0; transform && i < n; ++i) cache.Rotations().push_back(QuatAt(f, i));
+    cache.Tangents().clear();
+    for (int i = 1; transform && i < n; ++i) cache.Tangents().push_back(SegmentTangentsAt(f, i));
     cache.SetAscending(TimesAscend(f));
     cache.Store(points, n, equalize, edit_count);
     return cache;
@@ -300,6 +324,8 @@ EvalFunctionCache& DeriveCurve(EvalFunction& f, bool equalize)
 
 float Ease(bool ease_start, bool ease_end, float s)
 {
+    // Without easing the polynomial's other terms are zeros that leave a finite s as it is.
+    if (!ease_start && !ease_end && std::isfinite(s) && s != 0.0f) return s;
     float c0 = 1.0f;
     float c1 = 1.0f;
     if (ease_start && ease_end) c0 = c1 = 0.0f;
@@ -316,29 +342,31 @@ QUAT Mirror(const QUAT& centre, const QUAT& other)
                 centre.w - (other.w - centre.w));
 }
 
-void SmoothTransform(EvalFunction& f, const std::vector<QUAT>& rotations, int i, float u, void* out)
+void SmoothTransform(EvalFunction& f, const EvalFunctionCache& derived, int i, float u, void* out)
 {
     const int n = f.GetKeyPointCount();
     const KeyPointPath& e = PathAt(f, i - 1);
-    const KeyPointPath& g = PathAt(f, i);
     const VECTOR3 pe = PositionAt(f, i - 1);
     const VECTOR3 pf = PositionAt(f, i);
+    const std::vector<QUAT>& rotations = derived.Rotations();
     const QUAT qe = rotations[size_t(i - 1)];
     const QUAT qf = rotations[size_t(i)];
     const bool has_prev = i >= 2;
     const bool has_next = i + 1 < n;
-    const VECTOR3 pprev = has_prev ? PositionAt(f, i - 2) : pe - (pf - pe);
-    const VECTOR3 pnext = has_next ? PositionAt(f, i + 1) : pf + (pf - pe);
     const QUAT qprev = has_prev ? rotations[size_t(i - 2)] : Mirror(qe, qf);
     const QUAT qnext = has_next ? rotations[size_t(i + 1)] : Mirror(qf, qe);
 
+    VECTOR3 position = pe;
+    if (!(pe.x == pf.x && pe.y == pf.y && pe.z == pf.z)) {
+        const EvalFunctionCache::SegmentTangents& t = derived.Tangents()[size_t(i - 1)];
+        HermitePoint(position, u, pe, pf, t.start, t.end);
+    }
     MATRIX4 m;
     mtQuatToMatrix(mtSquad(qprev, qe, qf, qnext, u), m);
-    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) m.RemoveRoll();
-    VECTOR3 position = pe;
-    if (!(pe.x == pf.x && pe.y == pf.y && pe.z == pf.z))
-        MakeShiftTangentBothVector(position, u, pe, pf, pprev, pnext, e.GetSpeedOut(), g.GetSpeedIn());
+    // The roll goes after the translation is in: the translation stays, and its elements, written
+    // one by one, have reached the cache before the matrix is copied out whole.
     m.SetTranslation(position);
+    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) m.RemoveRoll();
     if (e.HasFlag(KeyPointBase::FLAG_RELATIVE_TO_PARENT) && f.GetParentTransform()) {
         MATRIX4 relative;
         mtMultiplyRT(*f.GetParentTransform(), m, relative);
@@ -374,7 +402,7 @@ void SmoothFunction(float t, void* out, EvalFunction* f)
     if (!f->IsTransform()) return;
     const float u = Ease(f->GetKeyPoints()[i - 1]->HasFlag(KeyPointBase::FLAG_EASE),
                          f->GetKeyPoints()[i]->HasFlag(KeyPointBase::FLAG_EASE), s);
-    SmoothTransform(*f, derived.Rotations(), i, u, out);
+    SmoothTransform(*f, derived, i, u, out);
 }
 
 void LinearEntry(float t, void* out, EvalFunction* f)

@@ -22,6 +22,7 @@ void EvalFunctionCache::Clear()
 {
     m_lengths.clear();
     m_rotations.clear();
+    m_tangents.clear();
     m_ascending = false;
     m_stored = false;
 }

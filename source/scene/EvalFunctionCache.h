@@ -1,6 +1,7 @@
 // EvalFunctionCache.h: what a smooth run derives from its key points (for transforms the
-// automatic speeds written back into them, the arc-length table and the key points' rotations as
-// quaternions; whether the times ascend), kept while the key points stay as they were.
+// automatic speeds written back into them, the arc-length table, the key points' rotations as
+// quaternions and each segment's end tangents; whether the times ascend), kept while the key
+// points stay as they were.
 //
 // The cache holds while the key points' edit count (KeyPointBase.h) is the one read before the
 // last derivation, for the same run (the same place in the line's list and the same length) and
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector.h"
 
 class KeyPointBase;
 
@@ -37,6 +39,13 @@ public:
     // other runs.
     std::vector<QUAT>& Rotations() { return m_rotations; }
     const std::vector<QUAT>& Rotations() const { return m_rotations; }
+    // The tangents at the start and end of each segment of a transform run's position curve, one
+    // per segment (key point i to i + 1); empty for other runs.
+    struct SegmentTangents {
+        VECTOR3 start, end;
+    };
+    std::vector<SegmentTangents>& Tangents() { return m_tangents; }
+    const std::vector<SegmentTangents>& Tangents() const { return m_tangents; }
     // Whether the key points' times never fall (none is NaN), so that a time is found in them by
     // halving.
     bool IsAscending() const { return m_ascending; }
@@ -58,4 +67,5 @@ private:
     int m_length_guess = 0;
     std::vector<double> m_lengths;
     std::vector<QUAT> m_rotations;
+    std::vector<SegmentTangents> m_tangents;
 };

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "foundation/SimpleList.h"
+#include "objects/OrrimPropertyTable.h"
 #include "scene/EvalFunctionCache.h"
 #include "scene/KeyPointBase.h"
 
@@ -103,7 +104,14 @@ public:
     uint32_t GetMaxKeyObjID() const;
 
     const char* GetName() const { return m_name.c_str(); }
-    void SetName(const char* name) { m_name = name ? name : ""; }
+    void SetName(const char* name)
+    {
+        m_name = name ? name : "";
+        m_property_slot = {};
+    }
+    // The float property a parameter line's name found on its object (looked up again when the
+    // object's properties are no longer the ones it was found in); a copy finds its own.
+    OrrimPropertyTable::FloatSlot& PropertySlot() { return m_property_slot; }
     // The exported names are crossed: the getter's name stores, the setter's returns.
     void GetDefaultColor(uint32_t color) { m_color = color; }
     uint32_t SetDefaultColor() const { return m_color; }
@@ -160,6 +168,7 @@ private:
     // A talk system was built for this expression line (the dialogue subsystem keeps it).
     bool m_talk = false;
     std::map<int32_t, EvalFunctionCache> m_run_caches;
+    OrrimPropertyTable::FloatSlot m_property_slot;
 };
 
 // The script file registered under the name: its bytes; empty when none.

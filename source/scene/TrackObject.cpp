@@ -71,11 +71,9 @@ void SetPropertyAsText(BaseObject& object, const char* name, float value)
 
 // A parameter line sets its property every frame: a float property takes the value straight
 // through its setter, as its text would have given it; anything else goes the text way.
-void SetFloatProperty(BaseObject& object, const char* name, float value)
+void SetFloatProperty(BaseObject& object, TrackLine& line, float value)
 {
-    const uint32_t length = baseStringOp<char>::length(name);
-    if (!object.setFloatProperty(baseString::External(const_cast<char*>(name), length, length + 1), value))
-        SetPropertyAsText(object, name, value);
+    if (!object.setFloatProperty(line.GetName(), value, line.PropertySlot())) SetPropertyAsText(object, line.GetName(), value);
 }
 
 }  // namespace
@@ -453,7 +451,7 @@ void TrackObject::SetTrackTime(float t)
                        f->GetValueType() == EvalFunction::VALUE_FLOAT) {
                 float value = 0.0f;
                 std::memcpy(&value, buffer, sizeof(value));
-                SetFloatProperty(*object, line->GetName(), value);
+                SetFloatProperty(*object, *line, value);
                 if (IsRailModCamera(object) || (object == current && current))
                     CutsceneSeam::ForEach([value](CutsceneSeam& s) { s.AddFOVOneFrame(2, value); });
             }

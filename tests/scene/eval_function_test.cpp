@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/math/QuatFunctions.h"
+#include "foundation/math/QuatInterpolation.h"
+#include "foundation/math/ShiftCurves.h"
 #include "scene/EvalFunction.h"
 #include "scene/KeyPointBase.h"
 
@@ -48,6 +50,12 @@ struct KeyRun {
         f.Activate(0.0f);
         return f;
     }
+};
+
+// A named step on a run: the keys it is made of, or an edit of them.
+struct RunStep {
+    const char* what;
+    void (*apply)(KeyRun& run);
 };
 
 float FloatAt(EvalFunction& f, float t)
@@ -377,11 +385,7 @@ TEST(EvalFunction, FramesAndJumpsFindTheirPlaceAsAFreshEvaluationDoes)
 // Every way the key points of a run can change reaches the next evaluation.
 TEST(EvalFunction, AnEvaluationAfterAKeyChangeUsesTheNewKeys)
 {
-    struct Edit {
-        const char* what;
-        void (*apply)(KeyRun& run);
-    };
-    const Edit edits[] = {
+    const RunStep edits[] = {
         {"moved", [](KeyRun& run) {
              auto& key = static_cast<KeyPointPath&>(*run.points[2]);
              MATRIX4 m = key.GetTransMatrix();
@@ -402,7 +406,7 @@ TEST(EvalFunction, AnEvaluationAfterAKeyChangeUsesTheNewKeys)
          }},
     };
     for (uint8_t index : {EvalFunction::FUNCTION_SMOOTH, EvalFunction::FUNCTION_SMOOTH_EQUAL_SPEED}) {
-        for (const Edit& edit : edits) {
+        for (const RunStep& edit : edits) {
             KeyRun kept_run;
             KeyRun fresh_run;
             AddMixedPath(kept_run, false);
@@ -424,6 +428,116 @@ TEST(EvalFunction, AnEvaluationAfterAKeyChangeUsesTheNewKeys)
             const std::string what = std::string(edit.what) + (index == EvalFunction::FUNCTION_SMOOTH ? " smooth" : " equal");
             ExpectSameCurve(MatrixAt(kept, 2.0f), expected, kept_run, fresh_run, what.c_str());
             EXPECT_NE(std::memcmp(&before, &expected, sizeof(MATRIX4)), 0) << what << ": the edit shows";
+        }
+    }
+}
+
+// A smooth path written out plainly, from the key points as they stand: the segment found by a
+// walk over the keys, the easing polynomial, squad through the neighbouring rotations (mirrored
+// where the run ends), the roll taken out unless kept, and the shift curve through the neighbours
+// (mirrored likewise) with the key points' speeds.
+MATRIX4 PlainSmoothPath(const KeyRun& run, float t)
+{
+    const int n = int(run.points.size());
+    const auto key = [&run](int i) -> const KeyPointPath& { return static_cast<const KeyPointPath&>(*run.points[size_t(i)]); };
+    const auto position = [&key](int i) { return key(i).GetTransMatrix().GetTranslation(); };
+    const auto rotation = [&key](int i) {
+        QUAT q;
+        mtMatrixToQuat(key(i).GetTransMatrix(), q);
+        return q;
+    };
+    int i = 0;
+    while (i < n && key(i).GetTime() < t) ++i;
+    if (i == 0) return key(0).GetTransMatrix();
+    if (i == n || key(i - 1).GetTime() == key(i).GetTime()) return key(i - 1).GetTransMatrix();
+    const float s = 1.0f - (key(i).GetTime() - t) / (key(i).GetTime() - key(i - 1).GetTime());
+    const bool ease_start = key(i - 1).HasFlag(KeyPointBase::FLAG_EASE);
+    const bool ease_end = key(i).HasFlag(KeyPointBase::FLAG_EASE);
+    const float c0 = ease_start ? 0.0f : ease_end ? 3.0f : 1.0f;
+    const float c1 = ease_end ? 0.0f : ease_start ? 3.0f : 1.0f;
+    const float j = 3.0f * (c0 + c1) - 6.0f;
+    const float a = c1 - c0 - j;
+    const float u = c0 * s + a * s * s / 2.0f + j * s * s * s / 3.0f;
+
+    const QUAT qe = rotation(i - 1);
+    const QUAT qf = rotation(i);
+    const auto mirror = [](const QUAT& centre, const QUAT& other) {
+        return QUAT(centre.x - (other.x - centre.x), centre.y - (other.y - centre.y), centre.z - (other.z - centre.z),
+                    centre.w - (other.w - centre.w));
+    };
+    const QUAT qprev = i >= 2 ? rotation(i - 2) : mirror(qe, qf);
+    const QUAT qnext = i + 1 < n ? rotation(i + 1) : mirror(qf, qe);
+    MATRIX4 m;
+    mtQuatToMatrix(mtSquad(qprev, qe, qf, qnext, u), m);
+    if (!key(i - 1).HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) m.RemoveRoll();
+    const VECTOR3 pe = position(i - 1);
+    const VECTOR3 pf = position(i);
+    VECTOR3 p = pe;
+    if (!(pe.x == pf.x && pe.y == pf.y && pe.z == pf.z)) {
+        const VECTOR3 pprev = i >= 2 ? position(i - 2) : pe - (pf - pe);
+        const VECTOR3 pnext = i + 1 < n ? position(i + 1) : pf + (pf - pe);
+        MakeShiftTangentBothVector(p, u, pe, pf, pprev, pnext, key(i - 1).GetSpeedOut(), key(i).GetSpeedIn());
+    }
+    m.SetTranslation(p);
+    return m;
+}
+
+// Frame after frame, with the key points edited between some of them, a smooth path evaluates
+// bit for bit as the plain reference does from the key points as they stand then (after the
+// evaluation has written its automatic speeds): runs of two, three and six keys, a segment whose
+// ends share their place, eased and roll-keeping keys, keys looking straight up.
+TEST(EvalFunction, SmoothPathFramesMatchThePlainCurveThroughTheKeysAsTheyStand)
+{
+    const RunStep runs[] = {
+        {"two keys", [](KeyRun& run) {
+             run.AddPath(0.0f, VECTOR3(0, 0, 0), 0.1f);
+             run.AddPath(2.0f, VECTOR3(3, 1, -2), 1.1f).SetFlags(KeyPointBase::DEFAULT_FLAGS | KeyPointBase::FLAG_EASE);
+         }},
+        {"three keys", [](KeyRun& run) {
+             run.AddPath(0.0f, VECTOR3(1, 0, 0), -0.4f);
+             run.AddPath(1.0f, VECTOR3(1, 0, 0), 0.6f);  // no move, a turn
+             run.AddPath(2.5f, VECTOR3(-2, 3, 1), 2.0f).SetFlags(KeyPointBase::FLAG_KEEP_ROLL);
+         }},
+        {"mixed six", [](KeyRun& run) { AddMixedPath(run, true); }},
+        {"looking straight up", [](KeyRun& run) {
+             for (int k = 0; k < 3; ++k) {
+                 MATRIX4 m;
+                 m.SetRotation(VECTOR3(1.5707963f, 0.2f * float(k), 0.3f));
+                 m.SetTranslation(VECTOR3(float(k), 2.0f * float(k), 1.0f));
+                 run.Add<KeyPointPath>(float(k)).SetTransMatrix(m);
+             }
+         }},
+    };
+    // Between frames: a key moved and turned with roll, a fixed speed, easing switched on.
+    const auto edit = [](KeyRun& run, int frame) {
+        const int last = int(run.points.size()) - 1;
+        auto& key = static_cast<KeyPointPath&>(*run.points[size_t(frame / 20 % (last + 1))]);
+        if (frame % 20 == 5) {
+            MATRIX4 m;
+            m.SetRotation(VECTOR3(0.3f, float(frame) * 0.01f, 0.5f));
+            m.SetTranslation(key.GetTransMatrix().GetTranslation() + VECTOR3(0.5f, -0.25f, 1.0f));
+            key.SetTransMatrix(m);
+        } else if (frame % 20 == 11) {
+            key.SetFlags(KeyPointBase::FLAG_AUTO_SPEED_IN);
+            key.SetSpeedOut(1.5f + float(frame) * 0.01f);
+        } else if (frame % 20 == 17) {
+            key.SetFlags(uint8_t(key.GetFlags() | KeyPointBase::FLAG_EASE));
+        }
+    };
+    for (const RunStep& r : runs) {
+        KeyRun run;
+        r.apply(run);
+        EvalFunction f = run.Function(EvalFunction::FUNCTION_SMOOTH, EvalFunction::VALUE_TRANSFORM);
+        const float end = run.points.back()->GetTime();
+        int frame = 0;
+        for (float t = -0.05f; t < end + 0.1f; t += 1.0f / 30.0f, ++frame) {
+            const MATRIX4 got = MatrixAt(f, t);
+            const MATRIX4 expected = PlainSmoothPath(run, t);
+            const float* g = &got.m[0][0];
+            const float* e = &expected.m[0][0];
+            for (int k = 0; k < 16; ++k) ASSERT_EQ(g[k], e[k]) << r.what << " frame " << frame << " element " << k;
+            f.SetActive(true);
+            edit(run, frame);
         }
     }
 }

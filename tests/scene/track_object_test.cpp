@@ -13,6 +13,7 @@
 #include "files/UChunkFile.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
+#include "objects/OrrimProperty.h"
 #include "scene/Camera.h"
 #include "scene/Mesh.h"
 #include "scene/CutsceneSeam.h"
@@ -226,6 +227,82 @@ TEST_F(TrackObjectTest, AParameterLineSetsItsFloatPropertyAndSkipsAMissingOne)
     EXPECT_FLOAT_EQ(camera->GetFov(), 1.75f);
     track->AdvanceTime(1.0f);
     EXPECT_FLOAT_EQ(camera->GetFov(), 2.0f);
+}
+
+// What a property declared by the test receives, and the registry that declares it.
+float g_stand_in_fov = -1.0f;
+void ReleaseStandInProperty(OrrimBaseProperty* property);
+tvk::OrrimPropertyRegistry s_stand_in_registry{&ReleaseStandInProperty};
+void ReleaseStandInProperty(OrrimBaseProperty* property) { s_stand_in_registry.Remove(property); }
+
+// A camera whose "Fov" can be declared again, to the stand-in.
+class RedeclaredCamera : public Camera {
+public:
+    void DeclareStandInFov()
+    {
+        s_stand_in_registry.Declare<float>(
+            GetPropertyTable(), "Fov", ORRIM_PROPERTY_FLOAT, [](void*, const float* v) { g_stand_in_fov = *v; },
+            [](void*) { return g_stand_in_fov; });
+    }
+};
+
+// A parameter line finds its property once and keeps it only while the object under its id has
+// the same properties: each frame writes the property of that name the object has then, through
+// its properties re-declared, the line renamed, the object replaced by one without such a property
+// and then by another camera, and the object gone.
+TEST_F(TrackObjectTest, AParameterLineWritesThePropertyItsObjectHasAtEachFrame)
+{
+    g_stand_in_fov = -1.0f;
+    TrackObject* track = NewTrack();
+    auto* camera = Add(new RedeclaredCamera());
+    const uint32_t id = camera->GetID();
+    camera->SetFov(0.5f);
+    TrackLine* fov = NewLine(*track, TrackLine::TYPE_PARAMETER, id);
+    fov->SetName("Fov");
+    NewKey<KeyPointParam>(*track, *fov, 0.0f, id)->SetValueFloat(1.0f);
+    NewKey<KeyPointParam>(*track, *fov, 4.0f, id)->SetValueFloat(3.0f);
+    track->Initialize();
+    track->Activate();
+    track->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.25f);
+
+    // "Fov" declared again on this camera: the new setter takes the value, the camera's does not.
+    camera->DeclareStandInFov();
+    track->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(g_stand_in_fov, 1.5f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.25f);
+
+    // Renamed to a name the camera lacks: nothing is written.
+    fov->SetName("No Such Property");
+    track->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(g_stand_in_fov, 1.5f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.25f);
+
+    // The camera goes; an object without a "Fov" takes its id, then a new camera does.
+    fov->SetName("Fov");
+    scene.world.RemoveObjectFromWorld(camera, true);
+    delete camera;
+    auto* probe = new TransformObject();
+    probe->SetID(id);
+    scene.world.AddObjectToWorld(probe, false);
+    track->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(g_stand_in_fov, 1.5f);
+    scene.world.RemoveObjectFromWorld(probe, true);
+    delete probe;
+    auto* replacement = new Camera();
+    replacement->SetFov(0.5f);
+    replacement->SetID(id);
+    scene.world.AddObjectToWorld(replacement, false);
+    track->AdvanceTime(0.5f);
+    EXPECT_FLOAT_EQ(replacement->GetFov(), 2.25f);
+    EXPECT_FLOAT_EQ(g_stand_in_fov, 1.5f);
+
+    // With no object under the id the line's run ends.
+    scene.world.RemoveObjectFromWorld(replacement, true);
+    delete replacement;
+    track->AdvanceTime(0.5f);
+    EXPECT_EQ(BaseObject::GetObjectFromID(id), nullptr);
+    EXPECT_EQ(TrackObject::GetActiveTrackObject(), nullptr) << "no run left";
 }
 
 TEST_F(TrackObjectTest, APathOnTheCurrentCameraStartsAtOnce)

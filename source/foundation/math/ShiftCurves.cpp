@@ -41,6 +41,13 @@ void QuadTangentStart(VECTOR3& out, float t, const VECTOR3& p0, const VECTOR3& p
     out = t0 + (p1 - p0 - t0) * (2.0f * t);
 }
 
+void MakeShiftTangentsBoth(VECTOR3& t0, VECTOR3& t1, const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& prev,
+                           const VECTOR3& next, float w0, float w1)
+{
+    t0 = StartTangent(p1, prev, w0);
+    t1 = EndTangent(p0, next, w1);
+}
+
 void MakeShiftTangentBothVector(VECTOR3& out, float t, const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& prev,
                                 const VECTOR3& next, float w0, float w1)
 {

@@ -14,6 +14,11 @@ void HermiteTangent(VECTOR3& out, float t, const VECTOR3& p0, const VECTOR3& p1,
 void QuadTangentEnd(VECTOR3& out, float t, const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& t1);
 void QuadTangentStart(VECTOR3& out, float t, const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& t0);
 
+// The tangents T0 and T1 that MakeShiftTangentBothVector and MakeShiftTangentBoth build for a
+// segment with both neighbours; they do not depend on t, so a caller evaluating one segment often
+// may build them once.
+void MakeShiftTangentsBoth(VECTOR3& t0, VECTOR3& t1, const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& prev,
+                           const VECTOR3& next, float w0, float w1);
 void MakeShiftTangentBothVector(VECTOR3& out, float t, const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& prev,
                                 const VECTOR3& next, float w0, float w1);
 void MakeShiftTangentBoth(VECTOR3& out, float t, const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& prev,
