@@ -71,8 +71,11 @@ $(RELEASE)/build.ninja:
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DTVK_SANITIZE=asan -DTVK_BUILD_BENCH=OFF
 
+# The ThreadSanitizer tree copies the normal tree's demo data rather than writing it again with
+# thread-checked tools (CMakeLists.txt says why).
 $(TSAN)/build.ninja:
-	cmake -S . -B $(TSAN) -G Ninja -DTVK_SANITIZE=tsan -DTVK_THREADED_TESTS_ONLY=ON -DTVK_BUILD_BENCH=OFF
+	cmake -S . -B $(TSAN) -G Ninja -DTVK_SANITIZE=tsan -DTVK_THREADED_TESTS_ONLY=ON -DTVK_BUILD_BENCH=OFF \
+	  -DTVK_DEMO_DATA_FROM=$(CURDIR)/$(RELEASE)/demo_data
 
 $(FUZZ)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DTVK_LIBFUZZER=ON -DTVK_BUILD_BENCH=OFF
@@ -101,7 +104,8 @@ test-asan: deps $(ASAN)/build.ninja
 	ninja -C $(ASAN) -j $(JOBS)
 	LP_NUM_THREADS=0 ctest --test-dir $(ASAN) $(CTEST_ARGS)
 
-test-tsan: deps $(TSAN)/build.ninja
+test-tsan: deps $(RELEASE)/build.ninja $(TSAN)/build.ninja
+	ninja -C $(RELEASE) -j $(JOBS) demo_data
 	ninja -C $(TSAN) -j $(JOBS)
 	LP_NUM_THREADS=0 ctest --test-dir $(TSAN) $(CTEST_ARGS) --no-tests=ignore
 
