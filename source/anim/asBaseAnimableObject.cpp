@@ -293,7 +293,8 @@ void asBaseAnimableObject::StartConversion()
     m_conversion = 1;
 }
 
-inline const asBaseAnimableObject::ParentFrame& asBaseAnimableObject::FrameOf(int32_t parent, bool withInverse)
+[[gnu::always_inline]] inline const asBaseAnimableObject::ParentFrame& asBaseAnimableObject::FrameOf(int32_t parent,
+                                                                                                  bool withInverse)
 {
     ParentFrame& frame = m_frames[parent];
     if (m_frame_stamps[parent] == m_conversion) return frame;
@@ -308,10 +309,17 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
     if (!SyncPose()) return;
     const int32_t* parents = m_container->GetParentMap();
     const SimpleListDynamic<int32_t, 4, 0>& order = m_container->GetParentFirstOrder();
-    if (clearFlags && order.GetCount() == m_node_count) {
-        // Every node after its parent, each parent's rows made once for all its children.
+    const bool anyInvalid =
+        clearFlags || std::find(m_computed.get(), m_computed.get() + m_node_count, uint8_t(0)) !=
+                          m_computed.get() + m_node_count;
+    if (!anyInvalid) return;
+    if (order.GetCount() == m_node_count) {
+        // The invalid nodes, each after its parent, each parent's rows made once for all its children.
+        if (clearFlags) std::memset(m_computed.get(), 0, size_t(m_node_count));
         StartConversion();
         for (const int32_t node : order) {
+            if (m_computed[node]) continue;
+            m_computed[node] = 1;
             const int32_t parent = parents[node];
             if (parent < 0 || parent >= m_node_count) {
                 m_abs_positions[node] = m_rel_positions[node];
@@ -324,14 +332,9 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
             rotation *= m_abs_rotations[parent];
             m_abs_rotations[node] = rotation;
         }
-        std::memset(m_computed.get(), 1, size_t(m_node_count));
         return;
     }
-    if (clearFlags)
-        std::memset(m_computed.get(), 0, size_t(m_node_count));
-    else if (std::find(m_computed.get(), m_computed.get() + m_node_count, uint8_t(0)) ==
-             m_computed.get() + m_node_count)
-        return;  // nothing was invalidated
+    if (clearFlags) std::memset(m_computed.get(), 0, size_t(m_node_count));
     for (const int32_t leaf : m_container->GetLowestChildList())
         if (leaf >= 0 && leaf < m_node_count && !m_computed[leaf]) ComputeAbsInPose(leaf, parents);
 }
