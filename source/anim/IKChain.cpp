@@ -111,7 +111,9 @@ void IKChainStruct::SolveAnalytical()
     const VECTOR3 lower = QUAT(axis1, angle1) * (E - M);
     mtMakeVector2VectorQuatDirAngle(lower, T - K, axis2, angle2);
     m_object->RotateBone(start, axis1, angle1);
-    m_object->ComputeAbsFromRel(false);
+    // The second turn reads only the middle bone's parts and its parent's; what lies below the
+    // middle bone is computed once, after it.
+    m_object->ComputeAbsAP(middle);
     m_object->RotateBone(middle, axis2, angle2);
     m_object->ComputeAbsFromRel(false);
 }
@@ -211,7 +213,7 @@ void IKLegChainStruct::RotateFoot()
     const VECTOR3 present = AbsRotation(foot) * VECTOR3_ZAxis;
     mtMakeVector2VectorQuatDirAngle(animated, present, axis, angle);
     m_object->RotateBone(foot, axis, -angle);
-    m_object->ComputeAbsFromRel(false);
+    m_object->ComputeAbsAP(foot);
     mtMakeVector2VectorQuatDirAngle(VECTOR3_YAxis, m_smoothed_normal, axis, angle);
     m_object->RotateBone(foot, axis, angle);
     m_object->ComputeAbsFromRel(false);

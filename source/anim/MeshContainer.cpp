@@ -305,6 +305,7 @@ void MeshContainer::RecomputeMeshContainer()
     ComputeParentMap();
     ComputeChildMap();
     ComputeLowestChildList();
+    ComputeParentFirstOrder();
     ComputeRelAffineParts();
 }
 
@@ -322,6 +323,7 @@ void MeshContainer::Reset()
     m_object_count = m_meshes_count = m_bone_count = m_dummy_count = m_rigid_body_count = 0;
     m_signature.Clear();
     m_lowest_children.Clear();
+    m_parent_first.Clear();
 }
 
 void MeshContainer::ComputeCounts()
@@ -382,6 +384,18 @@ void MeshContainer::ComputeLowestChildList()
 {
     for (int32_t i = 0; i < m_object_count; ++i)
         if (m_child_map[i][0] == 0) m_lowest_children.Add(i);
+}
+
+void MeshContainer::ComputeParentFirstOrder()
+{
+    for (int32_t i = 0; i < m_object_count; ++i)
+        if (m_parent_map[i] < 0 || m_parent_map[i] >= m_object_count) m_parent_first.Add(i);
+    // Breadth first from the roots: nodes on a loop are never reached.
+    for (int32_t at = 0; at < m_parent_first.GetCount(); ++at) {
+        const int32_t* children = m_child_map[m_parent_first[at]].get();
+        for (int32_t c = 1; c <= children[0]; ++c) m_parent_first.Add(children[c]);
+    }
+    if (m_parent_first.GetCount() != m_object_count) m_parent_first.Clear();
 }
 
 void MeshContainer::ComputeRelAffineParts()

@@ -106,6 +106,8 @@ public:
     int32_t GetMeshCount() const { return m_meshes.GetCount(); }
     const BindList* GetBindCrcList() const { return m_bind_crcs.get(); }
     const SimpleListDynamic<int32_t, 4, 0>& GetLowestChildList() const { return m_lowest_children; }
+    // Every node once, each after its parent; empty when the parent links loop (a damaged mesh).
+    const SimpleListDynamic<int32_t, 4, 0>& GetParentFirstOrder() const { return m_parent_first; }
 
 protected:
     void resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner* resource);
@@ -121,6 +123,7 @@ private:
     void ComputeParentMap();
     void ComputeChildMap();
     void ComputeLowestChildList();
+    void ComputeParentFirstOrder();
     void ComputeRelAffineParts();
     void RecomputeMeshContainer();
     int32_t FindNearestRBIndex(int32_t object) const;
@@ -148,4 +151,5 @@ private:
     MeshList m_meshes;
     std::unique_ptr<BindList> m_bind_crcs;
     SimpleListDynamic<int32_t, 4, 0> m_lowest_children;
+    SimpleListDynamic<int32_t, 4, 0> m_parent_first;
 };

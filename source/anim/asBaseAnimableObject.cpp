@@ -18,27 +18,34 @@ const QUAT kPoseIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 // their results are those of the matrix functions bit for bit, without whole matrices built, copied
 // and inverted for every node.
 
+// These helpers run for every node of every conversion, so they are always inlined: a call each
+// costs about as much as their sums.
+
 // The 3x3 rotation of q, as mtQuatToMatrix makes it.
+[[gnu::always_inline]] inline void FillRows(const QUAT& q, float (&m)[3][3])
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    m[0][0] = 1.0f - 2.0f * (y * y + z * z);
+    m[0][1] = 2.0f * (x * y + z * w);
+    m[0][2] = 2.0f * (x * z - y * w);
+    m[1][0] = 2.0f * (x * y - z * w);
+    m[1][1] = 1.0f - 2.0f * (x * x + z * z);
+    m[1][2] = 2.0f * (y * z + x * w);
+    m[2][0] = 2.0f * (x * z + y * w);
+    m[2][1] = 2.0f * (y * z - x * w);
+    m[2][2] = 1.0f - 2.0f * (x * x + y * y);
+}
+
+// v times the rotation (mtTransform3).
+[[gnu::always_inline]] inline VECTOR3 RowsTimes(const float (&m)[3][3], const VECTOR3& v)
+{
+    return VECTOR3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                   v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+}
+
 struct RotationRows {
-    explicit RotationRows(const QUAT& q)
-    {
-        const float x = q.x, y = q.y, z = q.z, w = q.w;
-        m[0][0] = 1.0f - 2.0f * (y * y + z * z);
-        m[0][1] = 2.0f * (x * y + z * w);
-        m[0][2] = 2.0f * (x * z - y * w);
-        m[1][0] = 2.0f * (x * y - z * w);
-        m[1][1] = 1.0f - 2.0f * (x * x + z * z);
-        m[1][2] = 2.0f * (y * z + x * w);
-        m[2][0] = 2.0f * (x * z + y * w);
-        m[2][1] = 2.0f * (y * z - x * w);
-        m[2][2] = 1.0f - 2.0f * (x * x + y * y);
-    }
-    // v times the rotation (mtTransform3).
-    VECTOR3 Times(const VECTOR3& v) const
-    {
-        return VECTOR3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                       v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
-    }
+    explicit RotationRows(const QUAT& q) { FillRows(q, m); }
+    VECTOR3 Times(const VECTOR3& v) const { return RowsTimes(m, v); }
     // v times the inverse rotation, the transposed rows (mtTransform3 through mtInverseRT).
     VECTOR3 TimesInverse(const VECTOR3& v) const
     {
@@ -68,27 +75,29 @@ QUAT QuatOfRotation(const float (&a)[3][3])
     return QUAT(v[0], v[1], v[2], (a[j][k] - a[k][j]) / s);
 }
 
+// The translation of the inverse of a parent at `t` turned by the rows A.
+[[gnu::always_inline]] inline void FillInverseTranslation(const VECTOR3& t, const float (&A)[3][3],
+                                                         float (&inverse)[3])
+{
+    inverse[0] = -(t.x * A[0][0] + t.y * A[0][1] + t.z * A[0][2]);
+    inverse[1] = -(t.x * A[1][0] + t.y * A[1][1] + t.z * A[1][2]);
+    inverse[2] = -(t.x * A[2][0] + t.y * A[2][1] + t.z * A[2][2]);
+}
+
 // A node's relative parts are the affine parts of M(own) x inverse(M(parent)), the rotation
 // normalised. The position needs only the parent's rotation and both positions, the rotation only
 // the two rotations.
-VECTOR3 RelativePosition(const VECTOR3& ownPosition, const VECTOR3& parentPosition, const RotationRows& parent)
+[[gnu::always_inline]] inline VECTOR3 RelativePosition(const VECTOR3& p, const float (&A)[3][3],
+                                                       const float (&inverse)[3])
 {
-    const float(&A)[3][3] = parent.m;
-    // The translation of the parent's inverse.
-    const VECTOR3& t = parentPosition;
-    const float inverse[3] = {-(t.x * A[0][0] + t.y * A[0][1] + t.z * A[0][2]),
-                              -(t.x * A[1][0] + t.y * A[1][1] + t.z * A[1][2]),
-                              -(t.x * A[2][0] + t.y * A[2][1] + t.z * A[2][2])};
-    const VECTOR3& p = ownPosition;
     return VECTOR3(p.x * A[0][0] + p.y * A[0][1] + p.z * A[0][2] + inverse[0],
                    p.x * A[1][0] + p.y * A[1][1] + p.z * A[1][2] + inverse[1],
                    p.x * A[2][0] + p.y * A[2][1] + p.z * A[2][2] + inverse[2]);
 }
 
-QUAT RelativeRotation(const QUAT& ownRotation, const RotationRows& parent)
+QUAT RelativeRotation(const QUAT& ownRotation, const float (&A)[3][3])
 {
     const RotationRows own(ownRotation);
-    const float(&A)[3][3] = parent.m;
     float r[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) r[i][j] = own.m[i][0] * A[j][0] + own.m[i][1] * A[j][1] + own.m[i][2] * A[j][2];
@@ -155,6 +164,8 @@ void asBaseAnimableObject::AllocatePose()
         m_computed.reset();
         m_relative_made.reset();
         m_relative_parent.reset();
+        m_frames.reset();
+        m_frame_stamps.reset();
         m_walk.clear();
         return;
     }
@@ -166,6 +177,9 @@ void asBaseAnimableObject::AllocatePose()
     m_relative_made = std::make_unique<RelativeFromAbsolute[]>(slots);
     m_relative_parent = std::make_unique<int32_t[]>(slots);
     for (size_t i = 0; i < slots; ++i) m_relative_parent[i] = -1;
+    m_frames = std::make_unique<ParentFrame[]>(slots);
+    m_frame_stamps = std::make_unique<uint32_t[]>(slots);
+    m_conversion = 0;
     for (size_t i = 0; i < slots; ++i) {
         m_abs_positions[i] = m_rel_positions[i] = VECTOR3(0.0f, 0.0f, 0.0f);
         m_abs_rotations[i] = m_rel_rotations[i] = kPoseIdentity;
@@ -271,15 +285,56 @@ void asBaseAnimableObject::ComputeAbsInPose(int32_t index, const int32_t* parent
     }
 }
 
+void asBaseAnimableObject::StartConversion()
+{
+    if (++m_conversion != 0) return;
+    // The count wrapped: no stamp left from before may match a coming conversion.
+    std::memset(m_frame_stamps.get(), 0, size_t(m_node_count) * sizeof(uint32_t));
+    m_conversion = 1;
+}
+
+[[gnu::always_inline]] inline const asBaseAnimableObject::ParentFrame& asBaseAnimableObject::FrameOf(int32_t parent,
+                                                                                                  bool withInverse)
+{
+    ParentFrame& frame = m_frames[parent];
+    if (m_frame_stamps[parent] == m_conversion) return frame;
+    m_frame_stamps[parent] = m_conversion;
+    FillRows(m_abs_rotations[parent], frame.rows);
+    if (withInverse) FillInverseTranslation(m_abs_positions[parent], frame.rows, frame.inverse);
+    return frame;
+}
+
 void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
 {
     if (!SyncPose()) return;
-    if (clearFlags)
-        std::memset(m_computed.get(), 0, size_t(m_node_count));
-    else if (std::find(m_computed.get(), m_computed.get() + m_node_count, uint8_t(0)) ==
-             m_computed.get() + m_node_count)
-        return;  // nothing was invalidated
     const int32_t* parents = m_container->GetParentMap();
+    const SimpleListDynamic<int32_t, 4, 0>& order = m_container->GetParentFirstOrder();
+    const bool anyInvalid =
+        clearFlags || std::find(m_computed.get(), m_computed.get() + m_node_count, uint8_t(0)) !=
+                          m_computed.get() + m_node_count;
+    if (!anyInvalid) return;
+    if (order.GetCount() == m_node_count) {
+        // The invalid nodes, each after its parent, each parent's rows made once for all its children.
+        if (clearFlags) std::memset(m_computed.get(), 0, size_t(m_node_count));
+        StartConversion();
+        for (const int32_t node : order) {
+            if (m_computed[node]) continue;
+            m_computed[node] = 1;
+            const int32_t parent = parents[node];
+            if (parent < 0 || parent >= m_node_count) {
+                m_abs_positions[node] = m_rel_positions[node];
+                m_abs_rotations[node] = m_rel_rotations[node];
+                continue;
+            }
+            const ParentFrame& above = FrameOf(parent, false);
+            m_abs_positions[node] = m_abs_positions[parent] + RowsTimes(above.rows, m_rel_positions[node]);
+            QUAT rotation = m_rel_rotations[node];
+            rotation *= m_abs_rotations[parent];
+            m_abs_rotations[node] = rotation;
+        }
+        return;
+    }
+    if (clearFlags) std::memset(m_computed.get(), 0, size_t(m_node_count));
     for (const int32_t leaf : m_container->GetLowestChildList())
         if (leaf >= 0 && leaf < m_node_count && !m_computed[leaf]) ComputeAbsInPose(leaf, parents);
 }
@@ -287,6 +342,7 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
 void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
 {
     if (!SyncPose()) return;
+    StartConversion();
     const int32_t* parents = m_container->GetParentMap();
     for (int32_t i = 0; i < m_node_count; ++i) {
         if (!allNodes && m_computed[i]) continue;
@@ -308,9 +364,9 @@ void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
         const bool keepRotation = sameParent && SameBits(made.rotation, m_rel_rotations[i]) &&
                                   SameBits(made.own_rotation, m_abs_rotations[i]);
         if (keepPosition && keepRotation) continue;
-        const RotationRows above(m_abs_rotations[parent]);
-        if (!keepPosition) m_rel_positions[i] = RelativePosition(m_abs_positions[i], m_abs_positions[parent], above);
-        if (!keepRotation) m_rel_rotations[i] = RelativeRotation(m_abs_rotations[i], above);
+        const ParentFrame& above = FrameOf(parent, true);
+        if (!keepPosition) m_rel_positions[i] = RelativePosition(m_abs_positions[i], above.rows, above.inverse);
+        if (!keepRotation) m_rel_rotations[i] = RelativeRotation(m_abs_rotations[i], above.rows);
         made = {m_abs_positions[i], m_abs_rotations[i], m_abs_positions[parent], m_abs_rotations[parent],
                 m_rel_positions[i], m_rel_rotations[i]};
         m_relative_parent[i] = parent;

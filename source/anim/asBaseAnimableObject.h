@@ -104,7 +104,19 @@ private:
         QUAT rotation;
     };
 
+    // A parent's rotation as rows and the translation of its inverse: what every child's conversion
+    // builds from the parent, made once a conversion for all of them.
+    struct ParentFrame {
+        float rows[3][3];
+        float inverse[3];
+    };
+
     void AllocatePose();
+    // Makes every frame out of date.
+    void StartConversion();
+    // The frame of a parent for the conversion under way, made on its first use in it (with the
+    // inverse's translation when asked; a conversion asks alike for every parent).
+    const ParentFrame& FrameOf(int32_t parent, bool withInverse);
     // `ComputeAbsAP` for a node inside the pose, the pose known to be in step with the container.
     void ComputeAbsInPose(int32_t index, const int32_t* parents);
     // `InvalidateNode` for a node inside the pose, the pose known to be in step with the container.
@@ -114,4 +126,8 @@ private:
     // (no entry).
     std::unique_ptr<RelativeFromAbsolute[]> m_relative_made;
     std::unique_ptr<int32_t[]> m_relative_parent;
+    // One frame per node, current while its stamp is the conversion's.
+    std::unique_ptr<ParentFrame[]> m_frames;
+    std::unique_ptr<uint32_t[]> m_frame_stamps;
+    uint32_t m_conversion = 0;
 };

@@ -234,10 +234,13 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
 {
     MeshContainer* container = base.GetMeshContainer();
     const float share = 1.0f / float(m_neck.GetCount() + 1);
+    const int32_t necks = m_neck.GetCount();
     auto turnAll = [&](const VECTOR3& axis, float angle) {
-        for (uint32_t key : m_neck) {
-            base.RotateBone(container->GetIndex(key), axis, angle * share);
-            base.ComputeAbsFromRel(false);
+        for (int32_t k = 0; k < necks; ++k) {
+            base.RotateBone(container->GetIndex(m_neck[k]), axis, angle * share);
+            // The next turn reads only its own bone and the bones above it; the rest of the
+            // subtree is computed once, after the head's turn.
+            base.ComputeAbsAP(k + 1 < necks ? container->GetIndex(m_neck[k + 1]) : head);
         }
         base.RotateBone(head, axis, angle * share);
         base.ComputeAbsFromRel(false);

@@ -189,9 +189,7 @@ TEST(CreatureChain, EveryNodeStaysWithinRoundingOfTheWholePoseConversionsOver150
         GTEST_SKIP() << "reference written to " << path;
     }
 
-    std::string text;
-    for (const char* line : kCreatureChainReference) text += line;
-    const std::vector<float> reference = DecodeFloats(text);
+    const std::vector<float> reference = DecodeFloatTable(kCreatureChainReference);
     ASSERT_EQ(reference.size(), taken.size());
     const size_t perFigure = taken.size() / (figures.size() * size_t(kChainFrames / kChainCheckEvery));
     float worst = 0.0f;

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "anim/IKChain.h"
@@ -93,9 +92,7 @@ TEST(LegSolveReference, SeededLegsAndTargetsGiveThePosesTheSolverGaveBefore)
         GTEST_SKIP() << "reference written to " << path;
     }
 
-    std::string text;
-    for (const char* line : kLegSolveReference) text += line;
-    const std::vector<float> reference = DecodeFloats(text);
+    const std::vector<float> reference = DecodeFloatTable(kLegSolveReference);
     ASSERT_EQ(reference.size(), taken.size());
     const size_t perCase = taken.size() / size_t(kSolveCases);
     float worst = 0.0f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
@@ -129,6 +130,17 @@ TEST_F(MeshContainerTest, ObjectsAreNumberedMeshesThenBonesThenDummiesWithTheirP
     // The leaves: objects without children.
     std::vector<int32_t> leaves(container->GetLowestChildList().begin(), container->GetLowestChildList().end());
     EXPECT_EQ(leaves, (std::vector<int32_t>{0, 5, 6}));
+    // The parent-first order: every object once, each after its parent.
+    const SimpleListDynamic<int32_t, 4, 0>& parentFirst = container->GetParentFirstOrder();
+    ASSERT_EQ(parentFirst.GetCount(), container->GetObjectCount());
+    std::vector<int32_t> place(size_t(parentFirst.GetCount()), -1);
+    for (int32_t at = 0; at < parentFirst.GetCount(); ++at) place[size_t(parentFirst[at])] = at;
+    for (int32_t i = 0; i < container->GetObjectCount(); ++i) {
+        ASSERT_GE(place[size_t(i)], 0) << "object " << i;
+        if (parents[i] >= 0) {
+            EXPECT_LT(place[size_t(parents[i])], place[size_t(i)]) << "object " << i;
+        }
+    }
     // Relative transforms: a child in its parent's space.
     VECTOR3 position;
     QUAT rotation;
@@ -178,6 +190,7 @@ TEST_F(MeshContainerTest, NamesUnknownParentsCyclesAndRigidBodyMaps)
     // Bones that name each other: the hierarchy walks end.
     EXPECT_FALSE(container->IsLowerOrEqualInHierarchy(3, 0));
     EXPECT_TRUE(container->IsLowerOrEqualInHierarchy(3, 4));
+    EXPECT_EQ(container->GetParentFirstOrder().GetCount(), 0) << "no order puts looping parents first";
 
     EXPECT_EQ(container->GetRBIndex("twin"), -1) << "no maps yet";
     container->AllocateRBMaps(3);
