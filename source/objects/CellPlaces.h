@@ -84,9 +84,9 @@ public:
 
 private:
     static constexpr int32_t kInline = 4;
+    int32_t m_count = 0;
     CellPlace m_inline[kInline];
     std::vector<CellPlace> m_more;
-    int32_t m_count = 0;
 };
 
 }  // namespace tvk

@@ -124,9 +124,10 @@ private:
 
     SimpleListDynamic<Cell*, 1, 0> m_cell_list;
     SimpleListDynamic<Cell*, 1, 0> m_shadow_cell_list;
-    tvk::CellPlaces m_cell_places;
     BOUNDING_VOLUME m_bounding_volume;
     bool m_processed = false;
     bool m_shadow_processed = false;
     bool m_in_clipper = false;
+    // After the fields every filing reads, which it keeps on one cache line.
+    tvk::CellPlaces m_cell_places;
 };
