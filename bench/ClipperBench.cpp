@@ -191,8 +191,8 @@ void FilePeer(benchmark::State& state)
 
 BENCHMARK(CameraWalkOurs)->Name("ours:clipper/camera_walk_20000_boxes_16_cells")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CameraWalkPeer)->Name("peer:clipper/camera_walk_20000_boxes_16_cells")->Unit(benchmark::kMicrosecond);
-// Taking 20,000 objects out of their cells between the runs costs far more than filing them: a
-// fixed number of runs keeps the benchmark's time bounded.
+// Between runs both take the objects out again untimed (ours from their cells, the peer empties its
+// lists): a fixed number of runs keeps that untimed work bounded.
 BENCHMARK(FileOurs)->Name("ours:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(FilePeer)->Name("peer:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -20,6 +20,7 @@
 #include "foundation/SimpleList.h"
 #include "foundation/math/BoundingVolume.h"
 #include "foundation/math/Plane.h"
+#include "objects/CellPlaces.h"
 #include "objects/TransformObject.h"
 
 class Cell;
@@ -106,6 +107,8 @@ public:
 
     SimpleListDynamic<Cell*, 1, 0>& GetCellList() { return m_cell_list; }
     SimpleListDynamic<Cell*, 1, 0>& GetShadowCellList() { return m_shadow_cell_list; }
+    // Where the object's entries sit in its cells' lists and trees (kept by the cells).
+    tvk::CellPlaces& GetCellPlaces() { return m_cell_places; }
     void Process(bool processed) { m_processed = processed; }
     bool Processed() const { return m_processed; }
     void ShadowProcess(bool processed) { m_shadow_processed = processed; }
@@ -125,4 +128,6 @@ private:
     bool m_processed = false;
     bool m_shadow_processed = false;
     bool m_in_clipper = false;
+    // After the fields every filing reads, which it keeps on one cache line.
+    tvk::CellPlaces m_cell_places;
 };

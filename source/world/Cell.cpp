@@ -40,11 +40,31 @@ int32_t FindObject(const SimpleListDynamic<T*, 4, 0>& list, const ClipObject* ob
     return -1;
 }
 
-int32_t FindEntry(const SimpleListDynamic<ClipObjectData, 4, 0>& list, const ClipObject* object)
+// The object's first entry in the cell's list of that side (its places say where its entries are),
+// -1 when it has none.
+int32_t FirstEntry(const ClipObject* object, const Cell* cell, bool shadow)
 {
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        if (list[i].object == object) return i;
-    return -1;
+    const tvk::CellPlaces& places = const_cast<ClipObject*>(object)->GetCellPlaces();
+    int32_t first = -1;
+    for (int32_t i = 0; i < places.GetCount(); ++i)
+        if (places[i].holder == cell && places[i].shadow == shadow && (first < 0 || places[i].index < first)) first = places[i].index;
+    return first;
+}
+
+// Appends the entry to one of the cell's lists and leaves its place with the object.
+void AppendEntry(SimpleListDynamic<ClipObjectData, 4, 0>& list, const Cell* cell, bool shadow, ClipObject* object)
+{
+    const int32_t index = list.Add({object, object->GetBoundingVolume()});
+    object->GetCellPlaces().Add({cell, cell, index, shadow});
+}
+
+// Removes entry i of one of the cell's lists, the last entry taking its slot.
+void TakeOutEntry(SimpleListDynamic<ClipObjectData, 4, 0>& list, const Cell* cell, bool shadow, int32_t i)
+{
+    const int32_t last = list.GetCount() - 1;
+    list[i].object->GetCellPlaces().Remove(cell, shadow, i);
+    if (i != last) list[last].object->GetCellPlaces().Move(cell, shadow, last, cell, i);
+    list.RemoveAtUnordered(i);
 }
 
 }  // namespace
@@ -128,6 +148,12 @@ bool Cell::RebuildCell()
 
 void Cell::Unlink()
 {
+    // Every object of the tree has an entry in a flat list too.
+    for (const SimpleListDynamic<ClipObjectData, 4, 0>* list : {&m_objects, &m_shadow_objects})
+        for (const ClipObjectData& entry : *list) {
+            entry.object->GetCellPlaces().RemoveOwner(this);
+            if (m_tree) entry.object->GetCellPlaces().RemoveOwner(m_tree.get());
+        }
     m_tree.reset();
     m_planes.clear();
     for (const ClipObjectData& entry : m_objects) entry.object->GetCellList().Remove(this);
@@ -260,9 +286,8 @@ void Cell::AddToObjectList(ClipObject* object)
     } else if (object->GetType() == OT_CORONA) {
         m_coronas.Add(object);
     } else {
-        const ClipObjectData entry{object, object->GetBoundingVolume()};
-        m_objects.Add(entry);
-        if (m_tree) m_tree->InsertObject(entry);
+        AppendEntry(m_objects, this, false, object);
+        if (m_tree) m_tree->InsertObject({object, object->GetBoundingVolume()});
     }
     // A light its links keep out still knows the cell.
     object->GetCellList().Add(this);
@@ -270,9 +295,8 @@ void Cell::AddToObjectList(ClipObject* object)
 
 void Cell::AppendShadow(ClipObject* object)
 {
-    const ClipObjectData entry{object, object->GetBoundingVolume()};
-    m_shadow_objects.Add(entry);
-    if (m_tree) m_tree->InsertShadow(entry);
+    AppendEntry(m_shadow_objects, this, true, object);
+    if (m_tree) m_tree->InsertShadow({object, object->GetBoundingVolume()});
     object->GetShadowCellList().Add(this);
 }
 
@@ -295,7 +319,8 @@ void Cell::RemoveFromObjectList(ClipObject* object)
     } else if ((index = FindObject(m_coronas, object)) >= 0) {
         m_coronas.RemoveAt(index);
     } else {
-        m_objects.RemoveAtUnordered(FindEntry(m_objects, object));
+        const int32_t entry = FirstEntry(object, this, false);
+        if (entry >= 0) TakeOutEntry(m_objects, this, false, entry);
         if (m_tree) m_tree->RemoveObject(object);
     }
     object->GetCellList().Remove(this);
@@ -303,7 +328,8 @@ void Cell::RemoveFromObjectList(ClipObject* object)
 
 void Cell::RemoveFromShadowObjectList(ClipObject* object)
 {
-    m_shadow_objects.RemoveAtUnordered(FindEntry(m_shadow_objects, object));
+    const int32_t entry = FirstEntry(object, this, true);
+    if (entry >= 0) TakeOutEntry(m_shadow_objects, this, true, entry);
     if (m_tree) m_tree->RemoveShadow(object);
     object->GetShadowCellList().Remove(this);
 }
@@ -381,12 +407,12 @@ bool Cell::Load(tvk::ClipperRecordReader& in, WorldClipper* clipper)
     // Ids that name nothing, or an object of another kind than its list, are skipped.
     for (uint32_t id : ids[0])
         if (ClipObject* object = AsClipObject(BaseObject::GetObjectFromID(id))) {
-            m_objects.Add({object, object->GetBoundingVolume()});
+            AppendEntry(m_objects, this, false, object);
             object->GetCellList().Add(this);
         }
     for (uint32_t id : ids[1])
         if (ClipObject* object = AsClipObject(BaseObject::GetObjectFromID(id, OT_GEOMETRIC_OBJECT))) {
-            m_shadow_objects.Add({object, object->GetBoundingVolume()});
+            AppendEntry(m_shadow_objects, this, true, object);
             object->GetShadowCellList().Add(this);
         }
     for (uint32_t id : ids[2])

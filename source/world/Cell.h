@@ -9,7 +9,9 @@
 // are kept on the shadow side. Every insertion also appends the cell to the object's cell list (or
 // shadow cell list) and every removal takes it out again, so an object always knows its cells.
 // Removal finds an object in whichever list holds it, so an object can leave its cells while it
-// is being deleted. A cell that wholly contains a portal mesh is an outer cell; the cells behind
+// is being deleted. Each entry of the object and shadow lists (and of the tree) leaves its slot in
+// the object's places (objects/CellPlaces.h), so removal goes straight to it instead of searching
+// lists that hold every object of the cell. A cell that wholly contains a portal mesh is an outer cell; the cells behind
 // that portal are its inner cells.
 //
 // The visibility walks (VisibilityWalks.cpp) run their per-cell steps here.

@@ -16,10 +16,10 @@ bool StaysAtRoot(const ClipObject* object) { return object->GetType() == OT_ACTO
 
 // Appends with the room doubled when the list is full: a node's list fills up to a split many
 // entries at a time, which four slots at a time would copy over and over.
-void Append(SimpleListDynamic<ClipObjectData, 4, 0>& list, const ClipObjectData& entry)
+int32_t Append(SimpleListDynamic<ClipObjectData, 4, 0>& list, const ClipObjectData& entry)
 {
     if (list.GetCount() == list.GetCapacity()) list.Resize(std::max(4, 2 * list.GetCapacity()));
-    list.Add(entry);
+    return list.Add(entry);
 }
 
 // The box of child k of the node box: halves over x (k mod 2) and z (k div 2), the full y range.
@@ -77,17 +77,25 @@ int32_t CELL_TREE_NODE::ShadowChild(const ClipObjectData& entry) const
     return found;
 }
 
-void CELL_TREE_NODE::Insert(const ClipObjectData& entry, bool shadow)
+void CELL_TREE_NODE::Insert(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index)
 {
     ++count;
     if (state == STATE_SPLIT) {
         const int32_t child = shadow ? ShadowChild(entry) : ObjectChild(entry);
-        if (child >= 0) children[child]->Insert(entry, shadow);
-        else Append(Side(shadow), entry);
+        if (child >= 0) children[child]->Insert(entry, shadow, from, from_index);
+        else Keep(entry, shadow, from, from_index);
         return;
     }
-    Append(Side(shadow), entry);
+    Keep(entry, shadow, from, from_index);
     if (state == STATE_LEAF && count >= SPLIT_COUNT) Split();
+}
+
+void CELL_TREE_NODE::Keep(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index)
+{
+    const int32_t index = Append(Side(shadow), entry);
+    tvk::CellPlaces& places = entry.object->GetCellPlaces();
+    if (from) places.Move(from, shadow, from_index, this, index);
+    else places.Add({root, this, index, shadow});
 }
 
 void CELL_TREE_NODE::Split()
@@ -102,6 +110,8 @@ void CELL_TREE_NODE::Split()
         children[k] = std::make_unique<CELL_TREE_NODE>(clipper);
         children[k]->min = box.min;
         children[k]->max = box.max;
+        children[k]->parent = this;
+        children[k]->root = root;
     }
     // The children exist before any entry moves: the child rules look at all four.
     MoveEntriesDown(false);
@@ -119,13 +129,59 @@ void CELL_TREE_NODE::MoveEntriesDown(bool shadow)
     int32_t kept = 0;
     for (int32_t i = 0; i < total; ++i) {
         const int32_t child = shadow ? ShadowChild(entries[i]) : ObjectChild(entries[i]);
-        if (child >= 0) children[child]->Insert(entries[i], shadow);
-        else entries[kept++] = entries[i];
+        if (child >= 0) {
+            children[child]->Insert(entries[i], shadow, this, i);
+            continue;
+        }
+        if (kept != i) {
+            entries[kept] = entries[i];
+            entries[kept].object->GetCellPlaces().Move(this, shadow, i, this, kept);
+        }
+        ++kept;
     }
     list.SetCount(kept);
 }
 
+void CELL_TREE_NODE::TakeOut(bool shadow, int32_t i)
+{
+    SimpleListDynamic<ClipObjectData, 4, 0>& list = Side(shadow);
+    const int32_t last = list.GetCount() - 1;
+    list[i].object->GetCellPlaces().Remove(this, shadow, i);
+    if (i != last) list[last].object->GetCellPlaces().Move(this, shadow, last, this, i);
+    list.RemoveAtUnordered(i);
+}
+
 int32_t CELL_TREE_NODE::Remove(ClipObject* object, bool shadow)
+{
+    // The object's entries in this tree: none, one (the common case), or several.
+    const tvk::CellPlaces& places = object->GetCellPlaces();
+    int32_t found = -1, entries = 0;
+    for (int32_t i = 0; i < places.GetCount(); ++i)
+        if (places[i].owner == root && places[i].shadow == shadow) {
+            found = i;
+            ++entries;
+        }
+    const bool descends = state == STATE_SPLIT && !StaysAtRoot(object);
+    if (entries == 0) {
+        // Nothing below the root can need a merge (see the header).
+        if (descends && 2 * count < SPLIT_COUNT) Merge();
+        return 0;
+    }
+    auto* node = const_cast<CELL_TREE_NODE*>(static_cast<const CELL_TREE_NODE*>(places[found].holder));
+    if (entries > 1 || (!descends && node != this)) return RemoveBySearch(object, shadow);
+    node->TakeOut(shadow, places[found].index);
+    for (CELL_TREE_NODE* up = node; up; up = up->parent) --up->count;
+    if (!descends) return 1;
+    // Deepest first, as the search visits children before their parent.
+    for (CELL_TREE_NODE* up = node; up;) {
+        CELL_TREE_NODE* next = up->parent;
+        if (up->state == STATE_SPLIT && 2 * up->count < SPLIT_COUNT) up->Merge();
+        up = next;
+    }
+    return 1;
+}
+
+int32_t CELL_TREE_NODE::RemoveBySearch(ClipObject* object, bool shadow)
 {
     SimpleListDynamic<ClipObjectData, 4, 0>& list = Side(shadow);
     int32_t removed = 0;
@@ -134,7 +190,7 @@ int32_t CELL_TREE_NODE::Remove(ClipObject* object, bool shadow)
             ++i;
             continue;
         }
-        list.RemoveAtUnordered(i);
+        TakeOut(shadow, i);
         ++removed;
     }
     if (state != STATE_SPLIT || StaysAtRoot(object)) {
@@ -142,7 +198,7 @@ int32_t CELL_TREE_NODE::Remove(ClipObject* object, bool shadow)
         return removed;
     }
     for (std::unique_ptr<CELL_TREE_NODE>& child : children)
-        if (child) removed += child->Remove(object, shadow);
+        if (child) removed += child->RemoveBySearch(object, shadow);
     count -= removed;
     if (2 * count < SPLIT_COUNT) Merge();
     return removed;
@@ -155,8 +211,8 @@ void CELL_TREE_NODE::Merge()
         // Removal leaves only leaves under a merging node; should one still be split, its own
         // entries come up with it rather than being lost.
         if (child->state == STATE_SPLIT) child->Merge();
-        for (const ClipObjectData& entry : child->objects) Append(objects, entry);
-        for (const ClipObjectData& entry : child->shadows) Append(shadows, entry);
+        for (int32_t i = 0; i < child->objects.GetCount(); ++i) Keep(child->objects[i], false, child.get(), i);
+        for (int32_t i = 0; i < child->shadows.GetCount(); ++i) Keep(child->shadows[i], true, child.get(), i);
         child.reset();
     }
     state = STATE_LEAF;

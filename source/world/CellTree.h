@@ -11,6 +11,15 @@
 // a merging node are always leaves. Entries point at the object's own box, so a moving object
 // needs no update of the tree unless its cells change.
 //
+// Every entry's slot is recorded in its object's places (objects/CellPlaces.h) and follows each
+// split, merge and removal, so removing an object with one entry in the tree goes straight to it
+// and up its path, instead of searching every node. Only a split node on that path or the root can
+// fall low enough to merge (below the root, a node's count only falls while a removal passes
+// through it, and each such pass tests it), so the path is all a removal has to test.
+// Destroying a tree does not touch its objects (they may be gone already): whoever keeps the tree
+// for objects that live on forgets their places first (`tvk::CellPlaces::RemoveOwner` with the
+// root), as the cell does.
+//
 // Main thread (or the map-loading task while the cell is built).
 #pragma once
 
@@ -43,9 +52,9 @@ struct CELL_TREE_NODE {
     CELL_TREE_NODE(const CELL_TREE_NODE&) = delete;
     CELL_TREE_NODE& operator=(const CELL_TREE_NODE&) = delete;
 
-    void InsertObject(const ClipObjectData& entry) { Insert(entry, false); }
-    void InsertShadow(const ClipObjectData& entry) { Insert(entry, true); }
-    // Every entry of the object leaves the subtree; answers how many there were.
+    void InsertObject(const ClipObjectData& entry) { Insert(entry, false, nullptr, -1); }
+    void InsertShadow(const ClipObjectData& entry) { Insert(entry, true, nullptr, -1); }
+    // Every entry of the object leaves the tree (called on its root); answers how many there were.
     int32_t RemoveObject(ClipObject* object) { return Remove(object, false); }
     int32_t RemoveShadow(ClipObject* object) { return Remove(object, true); }
 
@@ -60,10 +69,20 @@ struct CELL_TREE_NODE {
     int32_t state = STATE_LEAF;
     // Read for its shadow direction.
     const WorldClipper* clipper;
+    // The node this one is a child of (null at the root), and the tree's root.
+    CELL_TREE_NODE* parent = nullptr;
+    const CELL_TREE_NODE* root = this;
 
 private:
-    void Insert(const ClipObjectData& entry, bool shadow);
+    // `from` and `from_index` say where the entry was kept before (null for a new entry).
+    void Insert(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index);
+    // Appends the entry to this node's list of that side and moves its object's place here.
+    void Keep(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index);
     int32_t Remove(ClipObject* object, bool shadow);
+    // The removal that searches every node of the subtree, for an object with several entries.
+    int32_t RemoveBySearch(ClipObject* object, bool shadow);
+    // Removes entry i of one side, the last entry taking its slot.
+    void TakeOut(bool shadow, int32_t i);
     void Split();
     // Moves each entry of one side that belongs to a single child into it, keeping the others in
     // their order.
