@@ -12,6 +12,7 @@
 // Main thread (or the map-loading task while a cell is built).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
