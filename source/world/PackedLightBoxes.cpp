@@ -10,9 +10,10 @@ namespace {
 
 bool MeetsOnEveryAxis(const float (&box_min)[3], const float (&box_max)[3], const float (&min)[3], const float (&max)[3])
 {
-    // A NaN bound on either side meets nothing.
-    return box_min[0] <= max[0] && min[0] <= box_max[0] && box_min[1] <= max[1] && min[1] <= box_max[1] &&
-           box_min[2] <= max[2] && min[2] <= box_max[2];
+    // A NaN bound on either side meets nothing. Every compare is made (no early out): the answer
+    // of one light cannot be guessed from the last one's.
+    return (box_min[0] <= max[0]) & (min[0] <= box_max[0]) & (box_min[1] <= max[1]) & (min[1] <= box_max[1]) &
+           (box_min[2] <= max[2]) & (min[2] <= box_max[2]);
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ void PackedLightBoxes::Collect(const BOUNDING_VOLUME* box, LightList& out) const
         for (; candidates != 0; candidates &= candidates - 1) {
             const int lane = std::countr_zero(candidates);
             const Box& light = m_boxes[word * kLightsPerWord + size_t(lane)];
-            if (MeetsOnEveryAxis(box_min, box_max, light.min, light.max)) hits |= uint64_t(1) << lane;
+            hits |= uint64_t(MeetsOnEveryAxis(box_min, box_max, light.min, light.max)) << lane;
         }
         for (; hits != 0; hits &= hits - 1) out.Add(m_lights[word * kLightsPerWord + size_t(std::countr_zero(hits))]);
     }

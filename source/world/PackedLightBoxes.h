@@ -9,6 +9,7 @@
 // marks every change of a light's box. Main thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -45,8 +46,7 @@ private:
         int Slab(float value) const
         {
             const float at = (value - origin) * scale;
-            if (!(at > 0.0f)) return 0;
-            return at >= float(kSlabs) ? kSlabs - 1 : int(at);
+            return int(std::min(at > 0.0f ? at : 0.0f, float(kSlabs - 1)));
         }
     };
 
