@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@ constexpr uint32_t kTrailerSize = 4;
 constexpr uint32_t kCRCStart = 0xFFFFFFFF;
 // The largest single write handed to the I/O at once (its count is an int).
 constexpr size_t kMaxIOCount = 1u << 30;
+// The window a file read in place is read through: small arrays come from it.
+constexpr uint32_t kReadWindow = 64 * 1024;
 
 int32_t SearchId(const char* name)
 {
@@ -119,20 +122,41 @@ void UChunkFile::StartReading()
 
 bool UChunkFile::ReadAtFile(uint32_t offset, void* buffer, uint32_t count)
 {
-    if (count > uint32_t(INT_MAX)) return false;
-    if (m_ioPosition != offset) {
-        if (m_io->Seek(int32_t(offset), FOPM_BEGIN) != offset) {
-            m_ioPosition = kUnknownPosition;
+    if (count == 0) return true;
+    // The directory is read straight; the window serves the arrays.
+    if (!Reading() || count > kReadWindow) return ReadDirect(offset, buffer, count) == int64_t(count);
+    const uint64_t windowEnd = uint64_t(m_windowStart) + m_window.size();
+    if (offset < m_windowStart || uint64_t(offset) + count > windowEnd) {
+        // As much of the file as the window holds from here, never past its end; a file that
+        // has since become shorter still serves what it delivers.
+        const uint32_t length = offset < m_fileSize ? std::min(kReadWindow, m_fileSize - offset) : 0;
+        m_window.resize(std::max(length, count));
+        const int64_t got = ReadDirect(offset, m_window.data(), uint32_t(m_window.size()));
+        if (got < int64_t(count)) {
+            m_window.clear();
             return false;
         }
+        m_window.resize(size_t(got));
+        m_windowStart = offset;
     }
-    int got = m_io->Read(buffer, int(count));
-    if (got != int(count)) {
+    std::memcpy(buffer, m_window.data() + (offset - m_windowStart), count);
+    return true;
+}
+
+int64_t UChunkFile::ReadDirect(uint32_t offset, void* buffer, uint32_t count)
+{
+    if (count > uint32_t(INT_MAX)) return -1;
+    if (m_ioPosition != offset && m_io->Seek(int32_t(offset), FOPM_BEGIN) != offset) {
         m_ioPosition = kUnknownPosition;
-        return false;
+        return -1;
+    }
+    const int got = m_io->Read(buffer, int(count));
+    if (got < 0 || uint32_t(got) != count) {
+        m_ioPosition = kUnknownPosition;
+        return got < 0 ? -1 : got;
     }
     m_ioPosition = uint64_t(offset) + count;
-    return true;
+    return got;
 }
 
 bool UChunkFile::ReadDirectory()

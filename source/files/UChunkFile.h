@@ -238,7 +238,11 @@ private:
         m_memory.position = offset;
         return m_memory.Read(buffer, int(count)) == int(count);
     }
+    // Reads of a file read in place go through a window of the file read ahead of them, so the
+    // many small arrays of a level cost a copy each rather than a trip through the file layer.
     bool ReadAtFile(uint32_t offset, void* buffer, uint32_t count);
+    // Reads at most `count` bytes at `offset` from the file: how many came, or -1.
+    int64_t ReadDirect(uint32_t offset, void* buffer, uint32_t count);
     bool WriteAll(const void* data, size_t count);
     void FinishWriting();
 
@@ -272,6 +276,8 @@ private:
     std::unique_ptr<FileObject> m_file;
     MemoryFile m_memory;
     std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_window;   // the file's bytes from m_windowStart on
+    uint32_t m_windowStart = 0;
 
     static constexpr uint64_t kUnknownPosition = ~uint64_t(0);
 };

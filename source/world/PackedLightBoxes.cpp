@@ -1,14 +1,22 @@
 #include "world/PackedLightBoxes.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "objects/ClipObject.h"
+
+namespace {
+
+bool MeetsOnEveryAxis(const float (&box_min)[3], const float (&box_max)[3], const float (&min)[3], const float (&max)[3])
+{
+    // A NaN bound on either side meets nothing. Every compare is made (no early out): the answer
+    // of one light cannot be guessed from the last one's.
+    return (box_min[0] <= max[0]) & (min[0] <= box_max[0]) & (box_min[1] <= max[1]) & (min[1] <= box_max[1]) &
+           (box_min[2] <= max[2]) & (min[2] <= box_max[2]);
+}
+
+}  // namespace
 
 bool PackedLightBoxes::IsCurrent() const { return m_packed && m_generation == ClipObject::GetLightBoxGeneration(); }
 
@@ -17,67 +25,88 @@ void PackedLightBoxes::Pack(const LightList& lights)
     // The count before the boxes: a change while packing leaves the copy stale, not wrong.
     m_generation = ClipObject::GetLightBoxGeneration();
     m_lights.clear();
-    m_groups.clear();
+    m_boxes.clear();
+    m_unbounded.clear();
     for (ClipObject* light : lights) {
         if (!light->IsInClipper()) continue;
-        const size_t lane = m_lights.size() % 4;
-        if (lane == 0) {
-            Group& fresh = m_groups.emplace_back();
-            for (float* bound : {fresh.min_x, fresh.min_y, fresh.min_z, fresh.max_x, fresh.max_y, fresh.max_z})
-                std::fill(bound, bound + 4, std::nanf(""));
-        }
+        const size_t index = m_lights.size();
+        if (index % kLightsPerWord == 0) m_unbounded.push_back(0);
         m_lights.push_back(light);
-        Group& group = m_groups.back();
+        Box& packed = m_boxes.emplace_back();
         if (const BOUNDING_VOLUME* box = light->GetBoundingVolume()) {
-            group.min_x[lane] = box->min.x;
-            group.min_y[lane] = box->min.y;
-            group.min_z[lane] = box->min.z;
-            group.max_x[lane] = box->max.x;
-            group.max_y[lane] = box->max.y;
-            group.max_z[lane] = box->max.z;
+            packed = Box{{box->min.x, box->min.y, box->min.z}, {box->max.x, box->max.y, box->max.z}};
         } else {
-            group.unbounded |= 1u << lane;
+            packed = Box{{std::nanf(""), std::nanf(""), std::nanf("")}, {std::nanf(""), std::nanf(""), std::nanf("")}};
+            m_unbounded.back() |= uint64_t(1) << (index % kLightsPerWord);
         }
     }
+    m_words = m_unbounded.size();
+    FitAxes();
+    FillSlabs();
     m_packed = true;
 }
 
-void PackedLightBoxes::Collect(const BOUNDING_VOLUME* box, LightList& out)
+void PackedLightBoxes::FitAxes()
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        float low = INFINITY, high = -INFINITY;
+        for (const Box& box : m_boxes)
+            for (float bound : {box.min[axis], box.max[axis]})
+                if (std::isfinite(bound)) {
+                    low = std::min(low, bound);
+                    high = std::max(high, bound);
+                }
+        // Without a finite extent every light shares slab 0: still right, only slower.
+        const float scale = high > low ? float(kSlabs) / (high - low) : 0.0f;
+        m_axes[axis] = Axis{std::isfinite(low) ? low : 0.0f, std::isfinite(scale) ? scale : 0.0f};
+    }
+}
+
+void PackedLightBoxes::FillSlabs()
+{
+    const size_t words = size_t(3) * kSlabs * m_words;
+    m_starts_by.assign(words, 0);
+    m_ends_from.assign(words, 0);
+    for (size_t i = 0; i < m_lights.size(); ++i) {
+        const uint64_t bit = uint64_t(1) << (i % kLightsPerWord);
+        if (m_unbounded[i / kLightsPerWord] & bit) continue;
+        const Box& box = m_boxes[i];
+        for (int axis = 0; axis < 3; ++axis) {
+            const int first = m_axes[axis].Slab(box.min[axis]);
+            const int last = m_axes[axis].Slab(box.max[axis]);
+            uint64_t* starts = &m_starts_by[(size_t(axis) * kSlabs) * m_words + i / kLightsPerWord];
+            uint64_t* ends = &m_ends_from[(size_t(axis) * kSlabs) * m_words + i / kLightsPerWord];
+            for (int slab = first; slab < kSlabs; ++slab) starts[size_t(slab) * m_words] |= bit;
+            for (int slab = 0; slab <= last; ++slab) ends[size_t(slab) * m_words] |= bit;
+        }
+    }
+}
+
+void PackedLightBoxes::Collect(const BOUNDING_VOLUME* box, LightList& out) const
 {
     if (!box) {
         for (ClipObject* light : m_lights) out.Add(light);
         return;
     }
-    // The compares of the boxes' overlap test, four lights at a time; a NaN bound meets nothing.
-#if defined(__SSE2__)
-    const __m128 ax = _mm_set1_ps(box->min.x), ay = _mm_set1_ps(box->min.y), az = _mm_set1_ps(box->min.z);
-    const __m128 bx = _mm_set1_ps(box->max.x), by = _mm_set1_ps(box->max.y), bz = _mm_set1_ps(box->max.z);
-#endif
-    // Sixteen groups fill a 64-bit mask before any light is added, so the few hits cost a branch
-    // each rather than every group one.
-    constexpr size_t kGroupsPerMask = 16;
-    for (size_t start = 0; start < m_groups.size(); start += kGroupsPerMask) {
-        const size_t end = std::min(m_groups.size(), start + kGroupsPerMask);
-        uint64_t hits = 0;
-        for (size_t g = start; g < end; ++g) {
-            const Group& group = m_groups[g];
-#if defined(__SSE2__)
-            __m128 meet = _mm_and_ps(_mm_cmple_ps(ax, _mm_loadu_ps(group.max_x)), _mm_cmple_ps(_mm_loadu_ps(group.min_x), bx));
-            meet = _mm_and_ps(meet, _mm_and_ps(_mm_cmple_ps(ay, _mm_loadu_ps(group.max_y)),
-                                               _mm_cmple_ps(_mm_loadu_ps(group.min_y), by)));
-            meet = _mm_and_ps(meet, _mm_and_ps(_mm_cmple_ps(az, _mm_loadu_ps(group.max_z)),
-                                               _mm_cmple_ps(_mm_loadu_ps(group.min_z), bz)));
-            uint32_t lanes = uint32_t(_mm_movemask_ps(meet)) | group.unbounded;
-#else
-            uint32_t lanes = group.unbounded;
-            for (uint32_t lane = 0; lane < 4; ++lane)
-                lanes |= uint32_t(box->min.x <= group.max_x[lane] && group.min_x[lane] <= box->max.x &&
-                                  box->min.y <= group.max_y[lane] && group.min_y[lane] <= box->max.y &&
-                                  box->min.z <= group.max_z[lane] && group.min_z[lane] <= box->max.z)
-                         << lane;
-#endif
-            hits |= uint64_t(lanes) << ((g - start) * 4);
+    const float box_min[3] = {box->min.x, box->min.y, box->min.z};
+    const float box_max[3] = {box->max.x, box->max.y, box->max.z};
+    const uint64_t* starts[3];
+    const uint64_t* ends[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        // A light can meet the box only when it starts by the box's last slab and ends at or
+        // after its first.
+        starts[axis] = StartsBy(axis, m_axes[axis].Slab(box_max[axis]));
+        ends[axis] = EndsFrom(axis, m_axes[axis].Slab(box_min[axis]));
+    }
+    for (size_t word = 0; word < m_words; ++word) {
+        uint64_t candidates = starts[0][word] & ends[0][word] & starts[1][word] & ends[1][word] & starts[2][word] &
+                              ends[2][word];
+        uint64_t hits = m_unbounded[word];
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const int lane = std::countr_zero(candidates);
+            const Box& light = m_boxes[word * kLightsPerWord + size_t(lane)];
+            hits |= uint64_t(MeetsOnEveryAxis(box_min, box_max, light.min, light.max)) << lane;
         }
-        for (; hits != 0; hits &= hits - 1) out.Add(m_lights[start * 4 + size_t(std::countr_zero(hits))]);
+        for (; hits != 0; hits &= hits - 1) out.Add(m_lights[word * kLightsPerWord + size_t(std::countr_zero(hits))]);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "files/UChunkFile.h"
 #include "base/ByteOrder.h"
@@ -570,6 +571,82 @@ TEST_F(ChunkFileOnDisk, AShortReadOfALevelFileFails)
     void* copy = in.GetArrayAlloc(1, &length);
     EXPECT_EQ(copy, nullptr);
     std::free(copy);
+}
+
+// Arrays of many lengths, some longer than any window a reader keeps and many crossing the edges
+// of one: a level read in place hands out the same bytes as the file read whole, in file order
+// and in any order.
+TEST_F(ChunkFileOnDisk, ALevelReadInPlaceGivesTheBytesOfTheFileReadWhole)
+{
+    std::mt19937 random(3);
+    std::vector<ChunkContent> chunks;
+    for (int c = 0; c < 40; ++c) {
+        ChunkContent chunk{"Object", uint32_t(c), {}};
+        for (int a = 0; a < 12; ++a) chunk.arrays.push_back(PatternArray(random() % 9000, uint8_t(c * 12 + a)));
+        chunks.push_back(std::move(chunk));
+    }
+    for (size_t length : {size_t(65535), size_t(65536), size_t(65537), size_t(200000)})
+        chunks[random() % chunks.size()].arrays.push_back(PatternArray(length, uint8_t(length)));
+    WriteWithEngine("long.qew", chunks);
+    WriteWithEngine("long.fab", chunks);
+
+    UChunkFile in_place("long.qew", CFM_READ);
+    UChunkFile whole("long.fab", CFM_READ);
+    ASSERT_TRUE(in_place.IsValid());
+    ExpectSameChunks(ReadAllChunks(in_place), chunks);
+    ExpectSameChunks(ReadAllChunks(whole), chunks);
+    // Chunks from the last to the first, each chunk's arrays by index from its last.
+    for (int c = int(chunks.size()) - 1; c >= 0; --c) {
+        ASSERT_TRUE(in_place.OpenChunk("Object", uint32_t(c), COT_NAME_AND_ID));
+        for (int a = int(chunks[size_t(c)].arrays.size()) - 1; a >= 0; --a) {
+            const std::vector<uint8_t>& expected = chunks[size_t(c)].arrays[size_t(a)];
+            std::vector<uint8_t> array(expected.size());
+            EXPECT_TRUE(in_place.GetArray(a, array.data(), int(array.size())));
+            EXPECT_EQ(array, expected) << c << ", " << a;
+        }
+    }
+}
+
+// A level cut short anywhere does not open; one that shrinks under its reader fails the reads of
+// what it no longer holds, and never hands out other bytes.
+TEST_F(ChunkFileOnDisk, ALevelCutShortFailsItsOpeningOrItsReads)
+{
+    std::vector<ChunkContent> chunks;
+    for (int c = 0; c < 30; ++c) chunks.push_back({"Object", uint32_t(c), {PatternArray(24, uint8_t(c)), PatternArray(5000, uint8_t(c + 1))}});
+    const std::vector<uint8_t> bytes = WriteWithEngine("whole.qew", chunks);
+    const size_t data_end = 25 + 30 * 5024;
+    for (size_t cut : {size_t(0), size_t(20), size_t(25), size_t(4000), size_t(70000), data_end, bytes.size() - 1}) {
+        std::filesystem::copy_file(UserFile("whole.qew"), UserFile("cut.qew"), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(UserFile("cut.qew"), cut);
+        EXPECT_FALSE(UChunkFile("cut.qew", CFM_READ).IsValid()) << cut;
+    }
+    for (size_t cut : {size_t(30), size_t(40000), size_t(70000), size_t(100001), data_end - 1}) {
+        SCOPED_TRACE(cut);
+        std::filesystem::copy_file(UserFile("whole.qew"), UserFile("shrinks.qew"), std::filesystem::copy_options::overwrite_existing);
+        UChunkFile in("shrinks.qew", CFM_READ);
+        ASSERT_TRUE(in.IsValid());
+        std::filesystem::resize_file(UserFile("shrinks.qew"), cut);
+        size_t at = 25;
+        for (int c = 0; c < 30; ++c) {
+            ASSERT_TRUE(in.OpenChunk("Object", uint32_t(c), COT_NAME_AND_ID));
+            for (const std::vector<uint8_t>& expected : chunks[size_t(c)].arrays) {
+                std::vector<uint8_t> array(expected.size(), 0xEE);
+                const bool read = in.GetNextArray(array.data(), int(array.size()));
+                if (at + expected.size() <= cut) {
+                    EXPECT_TRUE(read) << "array at " << at;
+                }
+                if (read) {
+                    EXPECT_EQ(array, expected) << "array at " << at;
+                } else {
+                    in.SkipNextArray();
+                }
+                at += expected.size();
+            }
+        }
+        std::vector<uint8_t> last(5000);
+        ASSERT_TRUE(in.OpenChunk("Object", 29, COT_NAME_AND_ID));
+        EXPECT_FALSE(in.GetArray(1, last.data(), int(last.size()))) << "the last array lies past the cut";
+    }
 }
 
 // The fuzz target's seeds are the fixture builder's files; TVK_WRITE_FUZZ_SEEDS=1 writes them anew.

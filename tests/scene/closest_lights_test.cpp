@@ -367,6 +367,68 @@ TEST_F(ClosestLights, TheCandidatesOutsideTheCellsFollowEveryChangeOfTheLights)
     }
 }
 
+// More lights than one word of bits holds, many sharing a coordinate, some of range 0 and one that
+// reaches everywhere: the candidates are still exactly the lights a plain scan finds, in order.
+// Then a yard whose lights all stand at one point (no extent to cut into slabs).
+TEST_F(ClosestLights, TheCandidatesOfManyLightsAndOfLightsWithoutExtentAreTheScannedOnes)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> across(-40.0f, 40.0f), reach(0.5f, 9.0f);
+    const auto expect_as_scanned = [&](const std::vector<BaseLight*>& lights) {
+        std::vector<BOUNDING_VOLUME> boxes;
+        for (int i = 0; i < 120; ++i) {
+            const VECTOR3 at(across(random), across(random), across(random));
+            boxes.emplace_back(at - VECTOR3(reach(random) * 0.3f), at + VECTOR3(reach(random) * 0.3f));
+        }
+        for (BaseLight* light : lights) {
+            if (const BOUNDING_VOLUME* bounds = light->GetBoundingVolume()) {
+                boxes.emplace_back(bounds->max, bounds->max + VECTOR3(0.5f));
+                boxes.emplace_back(bounds->min - VECTOR3(0.5f), bounds->min);
+            }
+        }
+        boxes.emplace_back(VECTOR3(-1e30f), VECTOR3(1e30f));
+        boxes.emplace_back(VECTOR3(-INFINITY), VECTOR3(-1e30f));
+        for (const BOUNDING_VOLUME& box : boxes) {
+            std::vector<ClipObject*> scanned;
+            for (BaseLight* light : lights) {
+                const BOUNDING_VOLUME* bounds = light->GetBoundingVolume();
+                if (!bounds || mtBoxBoxIntersect(box.min, box.max, bounds->min, bounds->max)) scanned.push_back(light);
+            }
+            WorldClipper::ClipList out;
+            scene.world.GetWorldClipper().GetLightsFromCells(nullptr, &box, out);
+            ASSERT_EQ(std::vector<ClipObject*>(out.begin(), out.end()), scanned) << "box " << &box - boxes.data();
+        }
+    };
+    const auto add_point = [&](const VECTOR3& at, float range) {
+        auto* light = new PointLight();
+        light->SetID(next_id++);
+        light->SetRange(range);
+        MATRIX4 m = MATRIX4::IdentityMatrix;
+        m.SetTranslation(at);
+        light->SetCurrentMatrix(m);
+        light->LoadPhase2();
+        return scene.Add(light);
+    };
+
+    std::vector<BaseLight*> lights;
+    for (int i = 0; i < 150; ++i) {
+        const VECTOR3 at(i % 3 == 0 ? 7.0f : across(random), across(random), i % 5 == 0 ? -3.0f : across(random));
+        lights.push_back(add_point(at, i % 11 == 0 ? 0.0f : reach(random)));
+    }
+    lights.push_back(add_point(VECTOR3(0.0f), 1e30f));
+    scene.Build();
+    expect_as_scanned(lights);
+
+    for (BaseLight* light : lights) {
+        scene.world.RemoveObjectFromWorld(light, true);
+        delete light;
+    }
+    lights.clear();
+    for (int i = 0; i < 70; ++i) lights.push_back(add_point(VECTOR3(2.0f, -1.0f, 5.0f), 0.0f));
+    scene.Build();
+    expect_as_scanned(lights);
+}
+
 TEST_F(ClosestLights, TheParticlesListIsSortedStablyByDistance)
 {
     const float distances[6] = {4.0f, 2.0f, 4.0f, 9.0f, 2.0f, 4.0f};
