@@ -52,8 +52,9 @@ private:
 
     void FitAxes();
     void FillSlabs();
-    const uint64_t* StartsBy(int axis, int slab) const { return &m_starts_by[(size_t(axis) * kSlabs + size_t(slab)) * m_words]; }
-    const uint64_t* EndsFrom(int axis, int slab) const { return &m_ends_from[(size_t(axis) * kSlabs + size_t(slab)) * m_words]; }
+    // (Pointers, not element references: with no lights the tables are empty.)
+    const uint64_t* StartsBy(int axis, int slab) const { return m_starts_by.data() + (size_t(axis) * kSlabs + size_t(slab)) * m_words; }
+    const uint64_t* EndsFrom(int axis, int slab) const { return m_ends_from.data() + (size_t(axis) * kSlabs + size_t(slab)) * m_words; }
 
     std::vector<ClipObject*> m_lights;
     std::vector<Box> m_boxes;            // one per light; unused for a light without a box

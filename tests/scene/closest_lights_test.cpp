@@ -370,6 +370,17 @@ TEST_F(ClosestLights, TheCandidatesOutsideTheCellsFollowEveryChangeOfTheLights)
 // More lights than one word of bits holds, many sharing a coordinate, some of range 0 and one that
 // reaches everywhere: the candidates are still exactly the lights a plain scan finds, in order.
 // Then a yard whose lights all stand at one point (no extent to cut into slabs).
+// A level's first queries can come before any light is filed (its meshes choose their lights as
+// they initialise): the packed copy then holds no light, and its tables were never filled.
+TEST_F(ClosestLights, AWorldWithoutLightsOffersNone)
+{
+    ASSERT_EQ(scene.world.GetLightList().GetCount(), 0u);
+    const BOUNDING_VOLUME box(VECTOR3(-1.0f), VECTOR3(1.0f));
+    WorldClipper::ClipList out;
+    scene.world.GetWorldClipper().GetLightsFromCells(nullptr, &box, out);
+    EXPECT_EQ(out.GetCount(), 0u);
+}
+
 TEST_F(ClosestLights, TheCandidatesOfManyLightsAndOfLightsWithoutExtentAreTheScannedOnes)
 {
     std::mt19937 random(23);
