@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,15 @@ uint32_t MaxFrames()
 }
 
 void SetMaxFrames(uint32_t frames) { g_max_frames.store(frames); }
+
+double MaxWorldTime()
+{
+    const char* value = std::getenv("TVK_MAX_WORLD_TIME");
+    if (!value || !*value || *value == '-' || *value == '+') return 0.0;
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    return end && *end == 0 && std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+}
 
 std::vector<uint32_t> ScreenshotFrames()
 {

@@ -6,6 +6,9 @@
 // names the frames after which the game takes a screenshot; with TVK_SCREENSHOT_WAIT=drawn a shot
 // that falls due while a level is still loading or being drawn for the first time waits until it is
 // (how long a load takes in frames depends on the machine, what a shot must show does not).
+// TVK_MAX_WORLD_TIME=S (positive seconds) ends a run on the first frame after which the world has
+// run S seconds and every scheduled screenshot was taken: a run that must see the world reach a
+// moment ends there whatever number of frames its load took (TVK_MAX_FRAMES still caps it).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,9 @@ uint32_t MaxFrames();
 // Overrides the limit for tests; `ResetMaxFrames` reads the environment again.
 void SetMaxFrames(uint32_t frames);
 void ResetMaxFrames();
+
+// The world-time limit of TVK_MAX_WORLD_TIME in seconds, 0 when there is none or it does not parse.
+double MaxWorldTime();
 
 // The frames of TVK_SCREENSHOT_AT (positive numbers separated by commas), ascending without
 // repeats; empty when it is not set or holds anything else.

@@ -47,7 +47,7 @@ TEST(YardClips, TheYardLoadsTheFiguresClips)
             << c.name << "\n" << output;
     }
     EXPECT_EQ(output.find("could not be read"), std::string::npos) << output;
-    at("frame loop: ended after 600 frames");
+    at(tvk::test::kSharedYardRunEnded);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(YardMeshes, TheYardLoadsEveryDemoMesh)
     EXPECT_EQ(output.find("Load Mesh failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("Incorrect mesh"), std::string::npos) << output;
     EXPECT_EQ(output.find("not found"), std::string::npos) << output;
-    at("frame loop: ended after 600 frames");
+    at(tvk::test::kSharedYardRunEnded);
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ protected:
         tvk::ResetScreenShotCounters();
         tvk::gfx::Adapter::SetPresetOverride(nullptr);
         unsetenv("TVK_SCREENSHOT_AT");
+        unsetenv("TVK_MAX_WORLD_TIME");
     }
 
     // Constructs, initialises and post-initialises a core on the command line.
@@ -670,3 +671,32 @@ TEST_F(GameCoreTest, AScheduledScreenShotLeavesTheWorldAloneWhileTheLoadingTaskS
 }
 
 }  // namespace
+
+TEST_F(GameCoreTest, AWorldTimeLimitEndsTheRunOnceTheWorldReachedItAndTheShotsWereTaken)
+{
+    Start("-windowed");
+    World* world = new World(true);
+    ASSERT_EQ(g_world, world);
+    tvk::platform::SetMaxFrames(5);
+    const auto frames_run = [&](double world_time) {
+        world->SetTimeValue(float(world_time));
+        rules.steps.clear();
+        EXPECT_EQ(core->MainLoop(), 0);
+        return rules.steps.size();
+    };
+
+    setenv("TVK_MAX_WORLD_TIME", "8", 1);
+    EXPECT_EQ(frames_run(7.5), 5u) << "short of the limit: the frame cap ends the run";
+    EXPECT_EQ(frames_run(8.0), 1u);
+    EXPECT_TRUE(log.contains("frame loop: world time 8.000 reached its limit of 8.000"));
+    setenv("TVK_SCREENSHOT_AT", "3", 1);
+    EXPECT_EQ(frames_run(9.0), 3u) << "a scheduled shot is taken before the limit ends the run";
+    unsetenv("TVK_SCREENSHOT_AT");
+    // A limit that does not parse as a positive number of seconds is no limit.
+    for (const char* refused : {"0", "-8", "+8", "8s", "inf", "nan", "", "x"}) {
+        setenv("TVK_MAX_WORLD_TIME", refused, 1);
+        EXPECT_EQ(frames_run(100.0), 5u) << '"' << refused << '"';
+    }
+    unsetenv("TVK_MAX_WORLD_TIME");
+    EXPECT_EQ(frames_run(100.0), 5u);
+}

@@ -42,7 +42,7 @@ TEST(YardMaterials, TheYardLoadsEveryDemoMaterial)
     EXPECT_EQ(output.find("cannot be loaded"), std::string::npos) << output;
     EXPECT_EQ(output.find("cannot be made from its file"), std::string::npos) << output;
     EXPECT_EQ(output.find("could not be read"), std::string::npos) << output;
-    at("frame loop: ended after 600 frames");
+    at(tvk::test::kSharedYardRunEnded);
 }
 
 }  // namespace

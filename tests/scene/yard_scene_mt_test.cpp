@@ -62,10 +62,10 @@ TEST(YardScene, TheLevelsLightsFogVolumeAndCameraReachTheRenderer)
               std::string::npos)
         << output;
     // Every frame drawn once the camera is current hands the same scene over. How many frames the
-    // load takes of the 600 depends on the machine's load, so only a floor on the drawn ones.
+    // load takes depends on the machine's load, so only a floor on the drawn ones.
     EXPECT_EQ(Count(output.substr(current), "render: camera "), Count(output, frame)) << output;
     EXPECT_GE(Count(output, frame), 10u) << output;
-    EXPECT_NE(output.find("frame loop: ended after 600 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find(tvk::test::kSharedYardRunEnded), std::string::npos) << output;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SharedYardRun: one game_exe run of the demo yard with its still camera ("maps\demo\yard_still.qew",
-// a fixed step of 1/30 s, 600 frames, screenshots after frames 150 and 300 once the level is drawn),
-// shared by the tests that only read what it logged and drew: a run of the game costs far more than
+// a fixed step of 1/30 s, screenshots after frames 150 and 300 once the level is drawn, ending once
+// the world ran 8 s: the crates' falls, push and last rest are over by 6.4 s), shared by the tests that only read what it logged and drew: a run of the game costs far more than
 // their checks, most of all under the sanitizers.
 //
 // Under ctest the run is the fixture "shared/yard_still_run", made once before the tests that need
@@ -18,6 +18,9 @@ struct GameRun {
     std::string log;       // everything it wrote, the engine log included
     std::filesystem::path user;  // its user root (SShots/ holds the screenshots)
 };
+
+// The log line that says the run went on to its end (the world time limit, not the frame cap).
+inline constexpr const char* kSharedYardRunEnded = "reached its limit of 8.000";
 
 // The shared run; the same object for every call of one process.
 const GameRun& SharedYardRun();

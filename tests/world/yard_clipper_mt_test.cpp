@@ -25,7 +25,7 @@ TEST(YardClipper, TheLoadingTaskBuildsTheClipperAndTheFramesRun)
     const size_t first_frame = output.find("world: first frame of");
     ASSERT_NE(first_frame, std::string::npos) << output;
     EXPECT_NE(output.find(built, first_frame), std::string::npos) << "rebuilt on the first advance";
-    EXPECT_NE(output.find("frame loop: ended after 600 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find(tvk::test::kSharedYardRunEnded), std::string::npos) << output;
 }
 
 }  // namespace

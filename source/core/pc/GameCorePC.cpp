@@ -255,6 +255,7 @@ int GameCorePC::MainLoop()
     if (const char* asked = std::getenv("TVK_SCREENSHOT_AT"); asked && *asked && shots.empty())
         LOG("screenshot: TVK_SCREENSHOT_AT \"%s\" refused: frame numbers from 1, joined by ','", asked);
     const bool shots_wait = tvk::platform::ScreenshotsWaitUntilDrawn();
+    const double max_world_time = tvk::platform::MaxWorldTime();
     size_t next_shot = 0;
     uint32_t frames = 0;
     uint32_t drawn_frames = 0;
@@ -270,6 +271,13 @@ int GameCorePC::MainLoop()
             TakeScheduledScreenShot(frames);
         }
         if (max_frames && frames >= max_frames) QuitGameSignal();
+        if (max_world_time > 0.0 && next_shot == shots.size() && !(m_flags & QUIT_GAME)) {
+            const double time = SettledWorldTime();
+            if (time >= max_world_time) {
+                LOG("frame loop: world time %.3f reached its limit of %.3f", time, max_world_time);
+                QuitGameSignal();
+            }
+        }
         if (tvk::platform::QuitSignalled()) QuitGameSignal();
         if (m_flags & QUIT_GAME) break;
         // The editor build also ends while Escape is held.
@@ -291,14 +299,19 @@ bool GameCorePC::LevelDrawnThisFrame()
     return !g_renderer || g_renderer->GetCommandsInUse() == 0;
 }
 
+double GameCorePC::SettledWorldTime()
+{
+    // The loading and destruction tasks set `g_world`: it is read (time 0 otherwise) only once
+    // neither runs, asked first, so that a task's write comes before the read.
+    const bool world_settled = !GameLoaderTask::IsLoading() && !WorldDestructionTask::IsDestructing();
+    return world_settled && g_world ? double(g_world->GetClock().GetTimeValue()) : 0.0;
+}
+
 void GameCorePC::TakeScheduledScreenShot(uint32_t frame)
 {
     baseString name;
     const bool written = g_renderer && tvk::MakeScreenShotFile(*g_renderer, false, &name);
-    // The loading and destruction tasks set `g_world`: it is read (time 0 otherwise) only once
-    // neither runs, asked first, so that a task's write comes before the read.
-    const bool world_settled = !GameLoaderTask::IsLoading() && !WorldDestructionTask::IsDestructing();
-    const double time = world_settled && g_world ? double(g_world->GetClock().GetTimeValue()) : 0.0;
+    const double time = SettledWorldTime();
     LOG("screenshot: %s after frame %u, world time %.3f%s", written ? name.c_str() : "(none)", frame, time,
         written ? "" : " (not written)");
 }

@@ -14,7 +14,8 @@
 //
 // `MainLoop` runs frames until QUIT_GAME is set: the logic of `GameCore::MainLoop`, the matchmaking
 // object, the frame's drawing when the renderer can begin one, and the message pump. Platform
-// choices: TVK_MAX_FRAMES=N sets QUIT_GAME after N frames; SIGINT and SIGTERM set it too;
+// choices: TVK_MAX_FRAMES=N sets QUIT_GAME after N frames, TVK_MAX_WORLD_TIME=S once the world ran S
+// seconds and the scheduled screenshots were taken; SIGINT and SIGTERM set it too;
 // TVK_SCREENSHOT_AT=N[,M...] takes a screenshot after each of those frames (with
 // TVK_SCREENSHOT_WAIT=drawn, after the first frame from then on at which the level is drawn).
 //
@@ -175,6 +176,8 @@ private:
     // A screenshot asked for by TVK_SCREENSHOT_AT, logged with its name, the frame and the world's
     // time.
     void TakeScheduledScreenShot(uint32_t frame);
+    // The running world's time in seconds; 0 while a level loads or is destroyed, or none runs.
+    static double SettledWorldTime();
     // True when a level has run a frame and nothing is loading or waiting in the render queue: the
     // picture a waiting screenshot must show once this has held for kDrawnFrames frames running
     // (textures streamed in, uploads reached the device).
