@@ -35,7 +35,7 @@ protected:
 TEST_F(GameExeTest, RunsToBootAndExitsAfterItsFrameLimit)
 {
     std::string output;
-    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", tvk::test::GameWindowSwitches()), &output), 0) << tvk::test::LastLines(output, 60);
+    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", tvk::test::SmallGameWindowSwitches()), &output), 0) << tvk::test::LastLines(output, 60);
     EXPECT_NE(output.find("GS Boot ENTERED"), std::string::npos) << output;
     EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
     EXPECT_NE(output.find("shutdown: system clock"), std::string::npos) << output;
@@ -47,7 +47,7 @@ TEST_F(GameExeTest, BringsTheNetworkUpAndReadsTheMultiplayerMapList)
     // parallel runs never meet on one.
     user.write("Config/net.cfg", "#Net\n{\nPort = 0;\n}\n");
     std::string output;
-    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", tvk::test::GameWindowSwitches()), &output), 0) << tvk::test::LastLines(output, 60);
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", tvk::test::SmallGameWindowSwitches()), &output), 0) << tvk::test::LastLines(output, 60);
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
         EXPECT_NE(position, std::string::npos) << line;
@@ -64,7 +64,7 @@ TEST_F(GameExeTest, BringsTheNetworkUpAndReadsTheMultiplayerMapList)
 TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
 {
     std::string output;
-    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=10", "maps\\\\range01.qew " + tvk::test::GameWindowSwitches()), &output), 0) << tvk::test::LastLines(output, 60);
+    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=10", "maps\\\\range01.qew " + tvk::test::SmallGameWindowSwitches()), &output), 0) << tvk::test::LastLines(output, 60);
     EXPECT_NE(output.find("GS Startup ENTERED"), std::string::npos) << output;
     EXPECT_EQ(output.find("GS Boot ENTERED"), std::string::npos) << output;
 }
@@ -72,7 +72,7 @@ TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
 TEST_F(GameExeTest, AMapOnTheCommandLineLoadsAndPlaysTheLevel)
 {
     std::string output;
-    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=300", "maps\\\\test\\\\empty.qew " + tvk::test::GameWindowSwitches()), &output), 0)
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=300", "maps\\\\test\\\\empty.qew " + tvk::test::SmallGameWindowSwitches()), &output), 0)
         << output;
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
@@ -98,7 +98,7 @@ TEST_F(GameExeTest, ALevelsConfigurationScriptChangesStatesAndPlaysSoundsWhileTh
     const std::string mix = (user.path() / "mix.wav").string();
     std::string output;
     ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=1000 TVK_AUDIO_WAV=" + ShellQuote(mix),
-                                 "maps\\\\test\\\\threads.qew " + tvk::test::GameWindowSwitches()),
+                                 "maps\\\\test\\\\threads.qew " + tvk::test::SmallGameWindowSwitches()),
                          &output),
               0)
         << output;
@@ -136,7 +136,7 @@ TEST_F(GameExeTest, QuittingWhileAMapLoadsLeavesTheEngineToTheProcessEnd)
 {
     // Three frames end the run while "LoadMap" shows its loading frames and its loader task waits.
     std::string output;
-    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=3", "maps\\\\test\\\\empty.qew " + tvk::test::GameWindowSwitches()), &output), 0)
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=3", "maps\\\\test\\\\empty.qew " + tvk::test::SmallGameWindowSwitches()), &output), 0)
         << output;
     EXPECT_NE(output.find("GS LoadMap ENTERED"), std::string::npos) << output;
     EXPECT_EQ(output.find("GS GameSPBase ENTERED"), std::string::npos) << output;
@@ -147,7 +147,7 @@ TEST_F(GameExeTest, QuittingWhileAMapLoadsLeavesTheEngineToTheProcessEnd)
 TEST_F(GameExeTest, TerminationEndsTheRunInOrder)
 {
     const std::string log = (user.path() / "run.log").string();
-    const std::string script = Command("TVK_LOG=1", tvk::test::GameWindowSwitches(), "> " + ShellQuote(log) + " 2>&1") +
+    const std::string script = Command("TVK_LOG=1", tvk::test::SmallGameWindowSwitches(), "> " + ShellQuote(log) + " 2>&1") +
                                " & pid=$!; for i in $(seq 600); do grep -q 'frame loop: started' " + ShellQuote(log) +
                                " 2>/dev/null && break; sleep 0.1; done; kill -TERM $pid; wait $pid; echo status $?; cat " +
                                ShellQuote(log);

@@ -41,7 +41,7 @@ TEST(PlayLoadsLevel, AMaterialAskedForDuringPlayNamingADamagedParticleFileLeaves
                                               "particles: loaded \"particles\\demo\\smoke_source\"",
                                               " render units live in 1 zones after 2.0 s"};
     ASSERT_EQ(tvk::test::RunGameUntilLogged(root.path(), "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=3000",
-                                            "'maps\\play\\play_loads.qew' " + tvk::test::GameWindowSwitches(), user.path(),
+                                            "'maps\\play\\play_loads.qew' " + tvk::test::SmallGameWindowSwitches(), user.path(),
                                             awaited, &output),
               0)
         << tvk::test::LastLines(output, 60);

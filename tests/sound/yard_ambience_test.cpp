@@ -18,7 +18,7 @@ TEST(YardAmbience, TheYardsWindSoundsToTheEndOfTheRun)
     const std::string mix = (user.path() / "yard.wav").string();
     std::string output;
     ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=240 TVK_AUDIO_WAV=" + tvk::test::ShellQuote(mix),
-                                           "'maps\\demo\\yard.qew' " + tvk::test::GameWindowSwitches(), user.path(), &output),
+                                           "'maps\\demo\\yard.qew' " + tvk::test::SmallGameWindowSwitches(), user.path(), &output),
               0)
         << tvk::test::LastLines(output, 60);
 

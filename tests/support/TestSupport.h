@@ -73,8 +73,11 @@ inline constexpr bool kPixelsChecked = false;
 #else
 inline constexpr bool kPixelsChecked = true;
 #endif
+// game_exe's window switches for a run whose pictures no test looks at (it checks the log, the
+// sound or the status): windowed and small in every build, as each of its frames is drawn all the same.
+inline std::string SmallGameWindowSwitches() { return "-windowed -videomode:320x240"; }
 // game_exe's window switches for a test's run: windowed, and small where the pixels are not checked.
-inline std::string GameWindowSwitches() { return kPixelsChecked ? "-windowed" : "-windowed -videomode:320x240"; }
+inline std::string GameWindowSwitches() { return kPixelsChecked ? "-windowed" : SmallGameWindowSwitches(); }
 
 // The source tree and the build tree of this build (for data that tests read or tools made).
 inline std::filesystem::path SourceDir() { return TVK_SOURCE_DIR; }
