@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "foundation/math/Clip.h"
 #include "foundation/math/Intersect.h"
 #include "support/ClipFixtures.h"
@@ -193,8 +194,8 @@ BENCHMARK(CameraWalkOurs)->Name("ours:clipper/camera_walk_20000_boxes_16_cells")
 BENCHMARK(CameraWalkPeer)->Name("peer:clipper/camera_walk_20000_boxes_16_cells")->Unit(benchmark::kMicrosecond);
 // Between runs both take the objects out again untimed (ours from their cells, the peer empties its
 // lists): a fixed number of runs keeps that untimed work bounded.
-BENCHMARK(FileOurs)->Name("ours:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(FilePeer)->Name("peer:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(FileOurs)->Name("ours:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(20));
+BENCHMARK(FilePeer)->Name("peer:clipper/file_20000_objects_16_cells")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(20));
 
 TVK_BENCH_AIM("clipper/camera_walk_20000_boxes_16_cells", 3.0);  // at least 3x faster than testing every box
 TVK_BENCH_AIM("clipper/file_20000_objects_16_cells", 1.0);  // faster than a plain loop over every cell's box

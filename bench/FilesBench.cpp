@@ -20,6 +20,7 @@
 
 #include "BenchAims.h"
 #include "BenchScope.h"
+#include "BenchSmoke.h"
 #include "files/FileLibraryFormat.h"
 #include "files/FileLibraryWriter.h"
 #include "files/FileObject.h"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kMembers = 256;
+constexpr int kMembersPerFolder = 32;
 constexpr uint32_t kMemberSize = 256 * 1024;
 constexpr int kDecodeBlocks = 64;
 
@@ -53,9 +55,12 @@ struct BenchArchive {
         FILE* out = std::fopen(file.c_str(), "wb");
         FileLibraryWriter writer([out](const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, out) == n; });
         for (int i = 0; i < kMembers; ++i) {
+            // Packing the archive is most of the smoke run's cost; there each folder keeps its first
+            // two members, one stored and one packed, which take every path the full set does.
+            if (tvk::bench::SmokeRun() && i % kMembersPerFolder >= 2) continue;
             bool pack = i % 2 == 1;
             char path[64];
-            std::snprintf(path, sizeof path, "data\\set%02d\\member%03d.bin", i / 32, i);
+            std::snprintf(path, sizeof path, "data\\set%02d\\member%03d.bin", i / kMembersPerFolder, i);
             std::vector<uint8_t> bytes = tvk::test::PatternBytes(kMemberSize, uint32_t(i), pack);
             writer.AddMember(path, bytes.data(), bytes.size(), pack, false);
         }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "gui/GuiCanvas.h"
 #include "gui/GuiTextLayout.h"
 #include "render/CharManager.h"
@@ -213,10 +214,10 @@ void PeerWrap(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursGuiFrame)->Name("ours:gui_200_areas_100_texts")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerGuiFrame)->Name("peer:gui_200_areas_100_texts")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(OursWrap)->Name("ours:gui_wrap_2000_chars")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerWrap)->Name("peer:gui_wrap_2000_chars")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursGuiFrame)->Name("ours:gui_200_areas_100_texts")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerGuiFrame)->Name("peer:gui_200_areas_100_texts")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(OursWrap)->Name("ours:gui_wrap_2000_chars")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerWrap)->Name("peer:gui_wrap_2000_chars")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 
 TVK_BENCH_AIM("gui_200_areas_100_texts", 0.769);  // the GUI adds at most 30% to drawing the same quads and texts
 TVK_BENCH_AIM("gui_wrap_2000_chars", 0.5);  // within 2x of a plain wrapping loop

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiTable.h"
@@ -183,7 +184,7 @@ void PeerPlainInterpolation(benchmark::State& state)
 TVK_BENCH_AIM("table_update_1000_rows_3_keys", 1.0 / 1.5);
 TVK_BENCH_AIM("animate_200_areas_5_attributes", 1.0 / 3.0);
 
-BENCHMARK(OursGuiTableUpdate)->Name("ours:table_update_1000_rows_3_keys")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerTableStableSort)->Name("peer:table_update_1000_rows_3_keys")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(OursGuiAnimation)->Name("ours:animate_200_areas_5_attributes")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerPlainInterpolation)->Name("peer:animate_200_areas_5_attributes")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursGuiTableUpdate)->Name("ours:table_update_1000_rows_3_keys")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerTableStableSort)->Name("peer:table_update_1000_rows_3_keys")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(OursGuiAnimation)->Name("ours:animate_200_areas_5_attributes")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerPlainInterpolation)->Name("peer:animate_200_areas_5_attributes")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchScope.h"
 #include "files/DefFileObject.h"
 #include "files/MaterialManager.h"
 #include "support/ManagerHarness.h"
 #include "support/MaterialFixture.h"
 #include "support/TestResourceKinds.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -107,18 +109,32 @@ using LookupManager = tvk::BasicMaterialManager<LookupMaterial>;
 
 constexpr int kRegistered = 8000;
 
+// The material files, written once into a folder of their own for every run to read.
+struct LookupFiles {
+    LookupFiles()
+    {
+        for (int i = 0; i < kRegistered; ++i) data.write("materials/lookup/m" + std::to_string(i) + ".mtl", "m");
+    }
+
+    tvk::test::TempDir data;
+};
+
+const tvk::test::TempDir& LookupData()
+{
+    static const LookupFiles files;
+    return files.data;
+}
+
 // The materials, registered afresh per run (other benchmarks take the file layer down between runs).
 struct RegisteredMaterials {
     RegisteredMaterials() : manager(*harness.loader)
     {
-        for (int i = 0; i < kRegistered; ++i) {
-            names.push_back("Materials/Lookup/m" + std::to_string(i));
-            harness.write("materials/lookup/m" + std::to_string(i) + ".mtl", "m");
-        }
+        for (int i = 0; i < kRegistered; ++i) names.push_back("Materials/Lookup/m" + std::to_string(i));
         for (const std::string& name : names) held.push_back(manager.load(name.c_str(), 0).get());
     }
 
     tvk::test::ManagerHarness harness;
+    tvk::bench::RootsScope roots{LookupData().path().string(), ""};
     LookupManager manager;
     std::vector<std::string> names;
     std::vector<LookupMaterial*> held;  // the manager's list holds them

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "foundation/math/QuatFunctions.h"
 #include "physics/BulletPhyWorld.h"
 #include "physics/PhyWorld.h"
@@ -168,5 +169,5 @@ void MeshesPeer(benchmark::State& state)
 // Within 1.2x of the peer's time.
 TVK_BENCH_AIM("scene/meshes_2000_600_frames", 1.0 / 1.2);
 
-BENCHMARK(MeshesOurs)->Name("ours:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(MeshesPeer)->Name("peer:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(MeshesOurs)->Name("ours:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(2));
+BENCHMARK(MeshesPeer)->Name("peer:scene/meshes_2000_600_frames")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(2));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "RawGl.h"
 #include "foundation/math/Matrix.h"
 #include "render/Renderer.h"
@@ -214,8 +215,8 @@ void PeerParticlePass(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursSort)->Name("ours:particles/sort_50000_units_100_distances")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerSort)->Name("peer:particles/sort_50000_units_100_distances")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursSort)->Name("ours:particles/sort_50000_units_100_distances")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerSort)->Name("peer:particles/sort_50000_units_100_distances")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("particles/sort_50000_units_100_distances", 2.0);  // linear radix passes against n log n compares
-BENCHMARK(OursParticlePass)->Name("ours:particles/normal_pass_10000_quads")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerParticlePass)->Name("peer:particles/normal_pass_10000_quads")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursParticlePass)->Name("ours:particles/normal_pass_10000_quads")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerParticlePass)->Name("peer:particles/normal_pass_10000_quads")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);

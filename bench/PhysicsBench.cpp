@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "objects/CollidableObject.h"
 #include "physics/PhyWorld.h"
 #include "support/LevelFixture.h"
@@ -168,8 +169,8 @@ void RaysPeer(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(StepOurs)->Name("ours:physics/step_1000_bodies_600_frames")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(StepPeer)->Name("peer:physics/step_1000_bodies_600_frames")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StepOurs)->Name("ours:physics/step_1000_bodies_600_frames")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(3));
+BENCHMARK(StepPeer)->Name("peer:physics/step_1000_bodies_600_frames")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(3));
 BENCHMARK(RaysOurs)->Name("ours:physics/ray_casts_100000")->Unit(benchmark::kMillisecond);
 BENCHMARK(RaysPeer)->Name("peer:physics/ray_casts_100000")->Unit(benchmark::kMillisecond);
 TVK_BENCH_AIM("physics/step_1000_bodies_600_frames", 0.909);  // within 1.1x of raw Bullet

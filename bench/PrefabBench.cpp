@@ -11,11 +11,13 @@
 #include <string>
 
 #include "BenchAims.h"
+#include "BenchScope.h"
 #include "files/UChunkFile.h"
 #include "platform/Roots.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/PrefabFixture.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 namespace {
@@ -23,17 +25,38 @@ namespace {
 constexpr int kParts = 50;
 constexpr int kPlacements = 400;
 
+// The prefab and both levels, written once on first use into a user root of their own (where
+// written files go) for every run to read; the writer needs the prefab classes registered, which
+// a run does before it asks for them.
+struct PlacementFiles {
+    PlacementFiles()
+    {
+        tvk::bench::RootsScope roots("", user.path().string());
+        if (!tvk::test::WritePlacementBenchFiles(kParts, kPlacements, error) && error.empty()) error = "not written";
+    }
+
+    tvk::test::TempDir user;
+    std::string error;
+};
+
+const PlacementFiles& Files()
+{
+    static const PlacementFiles files;
+    return files;
+}
+
 // Loads the level below the roots into a fresh world per iteration; the teardown is not timed.
 void LoadLevel(benchmark::State& state, const char* level, int expected_objects)
 {
     tvk::test::ObjectStatics statics;
     tvk::test::FileRoots roots;
     tvk::test::RegisterPrefabTestClasses();
-    std::string error;
-    if (!tvk::test::WritePlacementBenchFiles(kParts, kPlacements, error)) {
-        state.SkipWithError(error.c_str());
+    const PlacementFiles& files = Files();
+    if (!files.error.empty()) {
+        state.SkipWithError(files.error.c_str());
         return;
     }
+    tvk::bench::RootsScope written("", files.user.path().string());
     for (auto _ : state) {
         auto world = std::make_unique<World>(true);
         {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchScope.h"
+#include "BenchSmoke.h"
 #include "core/PlayerData.h"
 #include "core/pc/ProfileManagerPC.h"
 #include "core/pc/ProfilePC.h"
@@ -103,9 +104,9 @@ void PeerLoad(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursSave)->Name("ours:profile_save_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK_CAPTURE(PeerSave, plain, false)->Name("peer:profile_save_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(OursSave)->Name("ours:profile_save_1mb_durable")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK_CAPTURE(PeerSave, durable, true)->Name("peer:profile_save_1mb_durable")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(OursLoad)->Name("ours:profile_load_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(PeerLoad)->Name("peer:profile_load_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(OursSave)->Name("ours:profile_save_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5));
+BENCHMARK_CAPTURE(PeerSave, plain, false)->Name("peer:profile_save_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5));
+BENCHMARK(OursSave)->Name("ours:profile_save_1mb_durable")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5));
+BENCHMARK_CAPTURE(PeerSave, durable, true)->Name("peer:profile_save_1mb_durable")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5));
+BENCHMARK(OursLoad)->Name("ours:profile_load_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5));
+BENCHMARK(PeerLoad)->Name("peer:profile_load_1mb")->Unit(benchmark::kMicrosecond)->Repetitions(tvk::bench::Repeats(5));

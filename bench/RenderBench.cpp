@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "platform/gfx/Adapter.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/GfxWindow.h"
@@ -235,8 +236,8 @@ void PeerFillRate(benchmark::State& state) { Frames<RawScene>(state, kFullScreen
 
 }  // namespace
 
-BENCHMARK(OursSmallQuads)->Name("ours:gfx_1000_textured_blended_draws")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerSmallQuads)->Name("peer:gfx_1000_textured_blended_draws")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(OursFillRate)->Name("ours:gfx_fill_640x480")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerFillRate)->Name("peer:gfx_fill_640x480")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursSmallQuads)->Name("ours:gfx_1000_textured_blended_draws")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerSmallQuads)->Name("peer:gfx_1000_textured_blended_draws")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(OursFillRate)->Name("ours:gfx_fill_640x480")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerFillRate)->Name("peer:gfx_fill_640x480")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("gfx_1000_textured_blended_draws", 0.87);  // within 1.15x of raw OpenGL

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "RawGl.h"
 #include "anim/GeometrySet.h"
 #include "anim/MeshRenderGeometry.h"
@@ -240,6 +241,6 @@ void PeerSceneFrame(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursSceneFrame)->Name("ours:scene/normal_frame_2000_boxes_8_materials")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerSceneFrame)->Name("peer:scene/normal_frame_2000_boxes_8_materials")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursSceneFrame)->Name("ours:scene/normal_frame_2000_boxes_8_materials")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerSceneFrame)->Name("peer:scene/normal_frame_2000_boxes_8_materials")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("scene/normal_frame_2000_boxes_8_materials", 1.0 / 1.5);  // within 1.5x of the raw calls

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "foundation/Sort.h"
 
 namespace {
@@ -57,6 +58,6 @@ void PeerStdSort(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursRadix)->Name("ours:sort_1M_uint32_keys")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerStdSort)->Name("peer:sort_1M_uint32_keys")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursRadix)->Name("ours:sort_1M_uint32_keys")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerStdSort)->Name("peer:sort_1M_uint32_keys")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("sort_1M_uint32_keys", 1.0);  // faster than std::sort

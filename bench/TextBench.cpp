@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "RawGl.h"
 #include "render/CharManager.h"
 #include "support/RendererHarness.h"
@@ -156,5 +157,5 @@ void PeerStrings(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursStrings)->Name("ours:text_10000_immediate_strings")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PeerStrings)->Name("peer:text_10000_immediate_strings")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OursStrings)->Name("ours:text_10000_immediate_strings")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerStrings)->Name("peer:text_10000_immediate_strings")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
