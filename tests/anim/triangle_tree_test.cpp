@@ -314,10 +314,11 @@ int CompareWithPlainLoop(GeometrySet& set, Rng& rng, int rays, unsigned seed)
         const Ray ray = RandomRay(rng, corners, triangles);
         const int32_t block = Pick(rng, 3) == 0 ? Pick(rng, set.GetRenderBlockCount()) : -1;
         std::vector<float> limits = {FLT_MAX, 15.0f};
+        // The plain loop's answer without a limit is asked once: it is the first limit's answer too.
         const Answer first = Query(twin.set, ray, FLT_MAX, block);
         if (first.found) limits.insert(limits.end(), {first.t, std::nextafter(first.t, 0.0f)});
         for (float limit : limits) {
-            const Answer plain = Query(twin.set, ray, limit, block);
+            const Answer plain = limit == FLT_MAX ? first : Query(twin.set, ray, limit, block);
             const Answer walked = Query(set, ray, limit, block);
             if (Same(plain, walked)) continue;
             ++failures;

@@ -64,22 +64,18 @@ std::map<std::string, std::vector<uint8_t>> PlacementsOf(const std::vector<Chunk
     return placements;
 }
 
-class TvkBake : public ::testing::Test {
-protected:
-    TvkBake()
+// A copy of the demo data root with the yard in it; the tools run on it.
+class YardRoot {
+public:
+    YardRoot() { fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive); }
+    // The yard as tvk-mkqew writes it, before any bake: the tool's exit status.
+    int WriteYard() const
     {
-        fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive);
-        WriteYard();
-    }
-    // The yard as tvk-mkqew writes it, before any bake.
-    void WriteYard()
-    {
-        ASSERT_EQ(tvk::test::RunBuiltTool("tvk-mkqew", {(tvk::test::SourceDir() / "data/maps/demo/yard.lvl").string(),
-                                                         (root.path() / kYard).string()}),
-                  0);
+        return tvk::test::RunBuiltTool("tvk-mkqew", {(tvk::test::SourceDir() / "data/maps/demo/yard.lvl").string(),
+                                                     (root.path() / kYard).string()});
     }
     // tvk-bake on the yard with the shots file `hits` (its text); its exit status and its output.
-    int Bake(const std::string& hits, std::string* output = nullptr)
+    int Bake(const std::string& hits, std::string* output = nullptr) const
     {
         const fs::path file = root.path() / "shots.hits";
         root.write("shots.hits", hits);
@@ -89,23 +85,62 @@ protected:
                           output);
     }
     std::vector<uint8_t> Yard() const { return ReadWholeFile(root.path() / kYard); }
-    std::string DemoShots() const
-    {
-        const std::vector<uint8_t> bytes = ReadWholeFile(tvk::test::SourceDir() / "data/maps/demo/yard.hits");
-        return std::string(bytes.begin(), bytes.end());
-    }
 
     tvk::test::TempDir root;
 };
 
+std::string DemoShots()
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(tvk::test::SourceDir() / "data/maps/demo/yard.hits");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The yard as written and as baked with the demo shots, made once for the tests that read them
+// (each tool start of the instrumented build is slow); the tests that run the tools again do so
+// in roots of their own.
+struct DemoBake {
+    DemoBake()
+    {
+        writeStatus = yard.WriteYard();
+        written = yard.Yard();
+        if (writeStatus == 0) bakeStatus = yard.Bake(DemoShots(), &bakeOutput);
+        baked = yard.Yard();
+    }
+    YardRoot yard;
+    int writeStatus = -1, bakeStatus = -1;
+    std::string bakeOutput;
+    std::vector<uint8_t> written, baked;
+};
+
+class TvkBake : public ::testing::Test {
+protected:
+    static const DemoBake& Demo()
+    {
+        static const DemoBake demo;
+        return demo;
+    }
+    // The written yard (not yet baked) in this test's root.
+    void SetUp() override
+    {
+        ASSERT_EQ(Demo().writeStatus, 0);
+        yard.root.write(kYard, Demo().written);
+    }
+    int Bake(const std::string& hits, std::string* output = nullptr) const { return yard.Bake(hits, output); }
+    std::vector<uint8_t> Yard() const { return yard.Yard(); }
+
+    YardRoot yard;
+};
+
 TEST_F(TvkBake, TwoBakesOfTheSameLevelGiveTheSameBytesWithTheShotsDecalsAndTheGrass)
 {
-    const std::vector<uint8_t> written = Yard();
-    std::string output;
-    ASSERT_EQ(Bake(DemoShots(), &output), 0) << output;
-    const std::vector<uint8_t> first = Yard();
-    WriteYard();
+    const std::vector<uint8_t>& written = Demo().written;
+    ASSERT_EQ(Demo().bakeStatus, 0) << Demo().bakeOutput;
+    const std::vector<uint8_t>& first = Demo().baked;
+    // The tool writes the yard over a baked one, as a second data build would.
+    yard.root.write(kYard, first);
+    ASSERT_EQ(yard.WriteYard(), 0);
     ASSERT_EQ(Yard(), written);
+    std::string output;
     ASSERT_EQ(Bake(DemoShots(), &output), 0) << output;
     const std::vector<uint8_t> second = Yard();
     EXPECT_NE(first, written);
@@ -154,10 +189,9 @@ TEST_F(TvkBake, TwoBakesOfTheSameLevelGiveTheSameBytesWithTheShotsDecalsAndTheGr
 // them, to the byte.
 TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
 {
-    const std::map<std::string, std::vector<uint8_t>> before = PlacementsOf(ChunksOfImage(Yard()));
-    std::string output;
-    ASSERT_EQ(Bake(DemoShots(), &output), 0) << output;
-    const std::map<std::string, std::vector<uint8_t>> after = PlacementsOf(ChunksOfImage(Yard()));
+    const std::map<std::string, std::vector<uint8_t>> before = PlacementsOf(ChunksOfImage(Demo().written));
+    ASSERT_EQ(Demo().bakeStatus, 0) << Demo().bakeOutput;
+    const std::map<std::string, std::vector<uint8_t>> after = PlacementsOf(ChunksOfImage(Demo().baked));
     ASSERT_NE(before.find("ragdoll #341"), before.end());
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [name, placement] : before) {
@@ -208,7 +242,7 @@ TEST_F(TvkBake, WhatCannotBeBakedIsRefusedAndTheLevelStaysAsItWas)
         break;
     }
     const std::vector<uint8_t> damaged = tvk::test::BuildChunkFile(chunks).bytes;
-    root.write(kYard, damaged);
+    yard.root.write(kYard, damaged);
     std::string output;
     EXPECT_EQ(Bake(DemoShots(), &output), 1) << output;
     EXPECT_NE(output.find("does not load whole"), std::string::npos) << output;

@@ -229,8 +229,10 @@ TEST_F(WalkTest, TheMirrorShowsNothingBehindItsPlaneAndCrossesTheDoorwayTwice)
 
 TEST_F(WalkTest, AWalkEntersABoundedNumberOfCellsHoweverManyPathsThePortalsMake)
 {
-    // Two cells without walls joined by 20,000 portals in one plane: every order of portals is a
-    // path, and a walk would follow them as deep as there are portals.
+    // Two cells without walls joined by portals in one plane: every order of portals is a path, and
+    // a walk would follow them as deep as there are portals. One more portal than the cell entries
+    // a walk may make lets a single path cross a fresh portal at every step until the limit cuts
+    // it; more portals would only lengthen the load.
     tvk::test::ClipperRecord record;
     tvk::test::CellRecord a, b;
     a.owner = 1;
@@ -247,7 +249,7 @@ TEST_F(WalkTest, AWalkEntersABoundedNumberOfCellsHoweverManyPathsThePortalsMake)
     door.side_cells[0] = 1;
     door.side_cells[1] = 2;
     door.listed_in = {1, 2};
-    for (uint32_t i = 0; i < 20000; ++i) {
+    for (uint32_t i = 0; i < uint32_t(WorldClipper::MAX_WALK_CELL_ENTRIES) + 1; ++i) {
         door.owner = 100 + i;
         record.portals.push_back(door);
     }
