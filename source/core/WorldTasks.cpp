@@ -46,6 +46,7 @@ gsLoadMap* LoadMapState()
 // ---- The map-loading task -----------------------------------------------------------------------
 
 std::atomic<int> GameLoaderTask::s_is_loading{0};
+std::atomic<int> GameLoaderTask::s_start_delay_ms{START_DELAY_MS};
 std::atomic<int> GameLoaderTask::s_building{0};
 
 GameLoaderTask::GameLoaderTask() { ++s_is_loading; }
@@ -73,7 +74,8 @@ uint32_t GameLoaderTask::TaskBody()
 {
     // In slices, so that a cancelled loader is deleted without waiting out the delay.
     constexpr int kDelaySliceMs = 10;
-    for (int waited = 0; waited < START_DELAY_MS && !m_cancelled; waited += kDelaySliceMs)
+    const int delay_ms = s_start_delay_ms;
+    for (int waited = 0; waited < delay_ms && !m_cancelled; waited += kDelaySliceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(kDelaySliceMs));
     SetVSyncDisabled(true);
     WaitForKick();

@@ -29,8 +29,10 @@
 class GameLoaderTask : public LoadingTask {
 public:
     static constexpr int32_t STACK_SIZE = 2 * 1024 * 1024;
-    // The wait before the task waits for its kick.
+    // The wait before the task waits for its kick; tests may shorten it for the tasks made after
+    // (`SetStartDelayMs`, any thread).
     static constexpr int START_DELAY_MS = 300;
+    static void SetStartDelayMs(int ms) { s_start_delay_ms = ms; }
 
     GameLoaderTask();
     // Waits for the body; the task no longer counts as loading.
@@ -71,6 +73,7 @@ private:
     std::atomic<bool> m_built{false};
     std::atomic<bool> m_cancelled{false};
     static std::atomic<int> s_is_loading;
+    static std::atomic<int> s_start_delay_ms;
     static std::atomic<int> s_building;
 };
 

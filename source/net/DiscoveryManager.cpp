@@ -66,7 +66,7 @@ void DiscoveryManager::FindGames(int32_t mode, int32_t slots, int32_t map_index,
         settings.discovery_targets.empty() ? tvk::LocalBroadcastAddresses() : settings.discovery_targets;
     tvk::net::DiscoveryClient client;
     client.SetListener(this);
-    if (!client.StartDiscovery(RootTitleID(), SEARCH_TIMEOUT_MS, settings.discovery_port, targets))
+    if (!client.StartDiscovery(RootTitleID(), m_search_ms, settings.discovery_port, targets))
         TVK_NET_WARN(kCategory, "The LAN search could not start.");
     while (client.IsBusy()) {
         client.Pump();

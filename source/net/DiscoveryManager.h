@@ -5,12 +5,12 @@
 // index) and starts the kit's discovery host with it on the discovery port. `AdvanceTime` lets the
 // host answer; the session manager calls it every frame while it hosts.
 //
-// `FindGames` empties the caller's list, runs one search of 2 seconds (it blocks for that long)
-// and lists each game found once: games whose host record (address and security id) is listed
-// already, whose first host address is the excluded one (its "a.b.c.d" text), or that fail a
-// non-zero filter are skipped. Filters: the game mode, the map name index, and the slot value
-// (a game whose public slots are above it is skipped). A search lists at most MAX_GAMES games,
-// whatever the LAN answers.
+// `FindGames` empties the caller's list, runs one search of SEARCH_TIMEOUT_MS (tests may give the
+// constructor a shorter one; the search blocks for that long) and lists each game found once:
+// games whose host record (address and security id) is listed already, whose first host address
+// is the excluded one (its "a.b.c.d" text), or that fail a non-zero filter are skipped. Filters:
+// the game mode, the map name index, and the slot value (a game whose public slots are above it
+// is skipped). A search lists at most MAX_GAMES games, whatever the LAN answers.
 //
 // The title id, the discovery port ("DiscoveryPort", 50000) and the search's targets
 // ("DiscoveryTargets", else the broadcast addresses of the local adapters) come from the
@@ -34,7 +34,7 @@ public:
     // How long a search waits between two pumps of its client.
     static constexpr uint32_t SEARCH_PUMP_SLEEP_MS = 2;
 
-    DiscoveryManager() = default;
+    explicit DiscoveryManager(uint32_t search_ms = SEARCH_TIMEOUT_MS) : m_search_ms(search_ms) {}
     ~DiscoveryManager() override;
     DiscoveryManager(const DiscoveryManager&) = delete;
     DiscoveryManager& operator=(const DiscoveryManager&) = delete;
@@ -49,6 +49,7 @@ public:
     void OnGameDiscovered(std::shared_ptr<tvk::net::GameInfoBase> game) override;
 
 private:
+    uint32_t m_search_ms;
     std::unique_ptr<tvk::net::DiscoveryHost> m_host;
     std::vector<std::shared_ptr<GameInfo>>* m_results = nullptr;
     int32_t m_mode_filter = 0;

@@ -48,6 +48,8 @@ namespace fs = std::filesystem;
 
 // The demo level maps/test/objects.qew holds one object of each class the factory creates.
 constexpr int32_t kObjectsLevelObjects = 7;
+// One slice of the loader's start-up wait (the game's is 300 ms).
+constexpr int kLoaderStartDelayMs = 10;
 
 // Lines from any thread.
 class LockedLines {
@@ -136,9 +138,12 @@ protected:
         tvk::InstallWorldLinks();
         // As in the game: requests of other threads wait for this one.
         MTL::SetMainThread();
+        // The loader's start-up wait only delays each load: its kick still gates the build.
+        GameLoaderTask::SetStartDelayMs(kLoaderStartDelayMs);
     }
     ~LoadMapTest() override
     {
+        GameLoaderTask::SetStartDelayMs(GameLoaderTask::START_DELAY_MS);
         MTL::ResetMainThread();
         GameStateManager::Destroy();
         delete g_world;
@@ -589,7 +594,9 @@ TEST_F(LoadMapTest, AWorldLoadedAgainGoesOnlyOnceItsQueuedRenderCommandsHaveRun)
 {
     // The render commands the loader queued (its texture uploads) write the texture records the
     // world's destruction frees: they run first. The level is loaded again at the request of its
-    // configuration script (after its build) and of this thread (during its build).
+    // configuration script (after its build) and of this thread (during its build). With the
+    // game's start-up wait: with a short one the first world sometimes meets no full destruction.
+    GameLoaderTask::SetStartDelayMs(GameLoaderTask::START_DELAY_MS);
     struct DestructionWatch : tvk::WorldSeam {
         explicit DestructionWatch(tvk::test::RenderRecorder& render) : render(render) { Install(this); }
         ~DestructionWatch() override { Uninstall(this); }

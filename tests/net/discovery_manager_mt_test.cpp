@@ -15,6 +15,7 @@
 #include "net/DiscoveryManager.h"
 #include "net/LogSubscriber.h"
 #include "net/pc/LocalAddresses.h"
+#include "platform/net/DiscoveryClient.h"
 #include "platform/net/DiscoveryPackets.h"
 #include "platform/net/NetKit.h"
 #include "platform/net/UdpSocket.h"
@@ -31,6 +32,12 @@ constexpr uint32_t kTitle = 1;
 constexpr uint32_t kLoopback = 0x7F000001u;
 constexpr uint32_t kLoopbackBroadcast = 0x7FFFFFFFu;
 const wchar16 kHostName[] = {'Y', 'a', 'r', 'd', ' ', 'h', 'o', 's', 't', 0};
+// Searches shorter than the game's: a loopback answer comes within a pump or two, and a search
+// this short sends its request once, so back to back searches each get a host's answer (a host
+// answers an address at most every DiscoveryHost::kAnswerIntervalMs).
+constexpr uint32_t kSearchMs = 300;
+// One that also resends its request once, well before its end.
+constexpr uint32_t kResendingSearchMs = tvk::net::DiscoveryClient::kResendIntervalMs + 300;
 
 std::vector<tvk::NetAdapter> LoopbackAdapter() { return {{"lo", "0.0.0.0", {kLoopback}, {kLoopbackBroadcast}}}; }
 
@@ -94,7 +101,8 @@ TEST_F(LanDiscovery, AHostedGameIsFoundOnceAndNotWithItsOwnAddressExcluded)
     EXPECT_EQ(hosted->host_address.ip, kLoopback);
     EXPECT_NE(hosted->security_id, tvk::net::SecurityId());
 
-    DiscoveryManager searching;
+    // Both searches resend their request, and the host answers each time.
+    DiscoveryManager searching(kResendingSearchMs);
     GameList games(3);  // emptied by the search
     searching.FindGames(0, 0, 0, nullptr, &games);
     ASSERT_EQ(games.size(), 1u);
@@ -122,7 +130,7 @@ TEST_F(LanDiscovery, AFoundGameIsWhereItsAnswerCameFromWhateverItsRecordSays)
     ASSERT_TRUE(host.Start(game, 0));
     game->host_address = {0x0A090807u, 3074};
     StartNetwork("\"127.0.0.1:" + std::to_string(host.GetPort()) + "\"");
-    DiscoveryManager searching;
+    DiscoveryManager searching(kSearchMs);
     GameList games;
     searching.FindGames(0, 0, 0, nullptr, &games);
     ASSERT_EQ(games.size(), 1u);
@@ -162,7 +170,7 @@ TEST_F(LanDiscovery, TheModeMapAndSlotFiltersHold)
         {0, 8, 0, {0, 2}},
         {1, 8, 2, {0}},
     };
-    DiscoveryManager searching;
+    DiscoveryManager searching(kSearchMs);
     for (const Case& c : cases) {
         GameList games;
         searching.FindGames(c.mode, c.slots, c.map, nullptr, &games);
@@ -184,7 +192,7 @@ TEST_F(LanDiscovery, WithoutTargetsASearchAsksTheAdaptersBroadcastAddresses)
     EXPECT_EQ(broadcasts[0].IpText(), "127.255.255.255");
     DiscoveryManager hosting;
     ASSERT_TRUE(hosting.Host(1, "map", kHostName));
-    DiscoveryManager searching;
+    DiscoveryManager searching(kSearchMs);
     GameList games;
     searching.FindGames(0, 0, 0, nullptr, &games);
     EXPECT_EQ(games.size(), 1u);
@@ -212,7 +220,7 @@ TEST_F(LanDiscovery, ASearchKeepsAtMost64Games)
             flood.SendTo(from, answer.data(), answer.size());
         }
     });
-    DiscoveryManager searching;
+    DiscoveryManager searching(kSearchMs);
     GameList games;
     searching.FindGames(0, 0, 0, nullptr, &games);
     flooding.join();

@@ -27,8 +27,12 @@ using namespace tvk::net;
 constexpr uint8_t kType = 0x21;
 constexpr uint32_t kReliableCount = 10000;
 constexpr uint32_t kUnreliableEvery = 10;
+// A quarter of the lag a game might emulate (50 to 151 ms), and the transport's longest resend
+// time (a second) cut to match: ENet's resending carries the same stream through the same loss
+// in a quarter of the waiting.
 const char* kEmulatedCfg =
-    "#Net\n{\nNetworkEmulation = On;\nMinLag = 50;\nMaxLag = 151;\nDropFactor = 0.2;\nEmulationSeed = 1234;\nPort = 0;\n}\n";
+    "#Net\n{\nNetworkEmulation = On;\nMinLag = 12;\nMaxLag = 38;\nDropFactor = 0.2;\nEmulationSeed = 1234;\nPort = 0;\n}\n";
+constexpr uint32_t kLongestResendMs = 250;
 
 VECTOR3 PositionOf(uint32_t sequence)
 {
@@ -73,7 +77,7 @@ protected:
         config.port = settings.port;
         config.bind_ip = 0x7F000001u;
         config.emulation = {settings.emulation, settings.min_lag_ms, settings.max_lag_ms, settings.drop_factor,
-                            settings.emulation_seed};
+                            settings.emulation_seed, kLongestResendMs};
         return config;
     }
 
@@ -150,7 +154,7 @@ TEST_F(NetExchange, OverEnetBehindTheLagAndLossRelay)
     Exchange(sender, receiver, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    }, 120000);  // about 12 s on an idle machine; the bound leaves room for a loaded one
+    }, 30000);  // about 4 s on an idle machine; the bound leaves room for a loaded one
 }
 
 TEST_F(NetExchange, OverTheLoopbackTransport)

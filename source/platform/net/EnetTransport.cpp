@@ -25,9 +25,9 @@ constexpr uint32_t kEmulatedThrottleAcceleration = 2;
 constexpr uint32_t kEmulatedThrottleDeceleration = 0;
 // ENet doubles a reliable command's resend time at every loss, as congestion asks. Against the
 // relay's random loss (a third of round trips) that makes the one command all later ones wait
-// behind sleep for minutes after a run of losses; there a lost command is resent at least once
-// a second (above the relay's longest round trip of about 0.3 s).
-constexpr uint32_t kEmulatedLongestResendMs = 1000;
+// behind sleep for minutes after a run of losses; there a lost command is resent at least every
+// EmulationSettings::longest_resend_ms (a second by default, above the relay's longest round
+// trip of about 0.3 s).
 
 // Caps the resend time of every reliable command the peer has sent and waits to hear of.
 void CapResendTimes(ENetPeer* peer, uint32_t longest_ms)
@@ -82,6 +82,7 @@ bool EnetTransport::Open(const TransportConfig& config)
             return false;
         }
         bind = NetAddress::Loopback(0);
+        m_longest_resend_ms = config.emulation.longest_resend_ms;
     }
     ENetAddress address = ToEnet(bind);
     m_host = enet_host_create(&address, kMaxPeers, kChannels, 0, 0);
@@ -177,7 +178,7 @@ void EnetTransport::Service()
     if (!m_host) return;
     if (m_relay) {
         m_relay->Pump();
-        for (const auto& [id, peer] : m_peers) CapResendTimes(peer, kEmulatedLongestResendMs);
+        for (const auto& [id, peer] : m_peers) CapResendTimes(peer, m_longest_resend_ms);
     }
     ENetEvent event;
     while (m_host && enet_host_service(m_host, &event, 0) > 0) {

@@ -50,6 +50,7 @@ private:
     std::unique_ptr<EmulationRelay> m_relay;
     uint16_t m_port = 0;
     uint32_t m_connect_data = 0;
+    uint32_t m_longest_resend_ms = 0;  // behind the relay
     PeerId m_next_id = 1;
     std::unordered_map<PeerId, _ENetPeer*> m_peers;
     std::unordered_map<PeerId, bool> m_welcomed;  // connections we started: confirmed yet?

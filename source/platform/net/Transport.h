@@ -47,6 +47,9 @@ struct EmulationSettings {
     int32_t max_lag_ms = 0;
     float drop_factor = 0.0f;
     uint32_t seed = 0;
+    // The longest a lost reliable message waits for its resend there (see EnetTransport.cpp);
+    // a test that emulates a shorter lag may shorten it to match.
+    uint32_t longest_resend_ms = 1000;
 };
 
 struct TransportConfig {
