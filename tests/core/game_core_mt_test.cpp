@@ -696,6 +696,10 @@ TEST_F(GameCoreTest, AWorldTimeLimitEndsTheRunOnceTheWorldReachedItAndTheShotsWe
     for (const char* refused : {"0", "-8", "+8", "8s", "inf", "nan", "", "x"}) {
         setenv("TVK_MAX_WORLD_TIME", refused, 1);
         EXPECT_EQ(frames_run(100.0), 5u) << '"' << refused << '"';
+        if (*refused) {
+            EXPECT_TRUE(log.contains("frame loop: TVK_MAX_WORLD_TIME \"" + std::string(refused) + "\" refused"))
+                << refused;
+        }
     }
     unsetenv("TVK_MAX_WORLD_TIME");
     EXPECT_EQ(frames_run(100.0), 5u);

@@ -256,6 +256,8 @@ int GameCorePC::MainLoop()
         LOG("screenshot: TVK_SCREENSHOT_AT \"%s\" refused: frame numbers from 1, joined by ','", asked);
     const bool shots_wait = tvk::platform::ScreenshotsWaitUntilDrawn();
     const double max_world_time = tvk::platform::MaxWorldTime();
+    if (const char* asked = std::getenv("TVK_MAX_WORLD_TIME"); asked && *asked && max_world_time <= 0.0)
+        LOG("frame loop: TVK_MAX_WORLD_TIME \"%s\" refused: a positive number of seconds", asked);
     size_t next_shot = 0;
     uint32_t frames = 0;
     uint32_t drawn_frames = 0;
