@@ -57,10 +57,10 @@ inline void NetWritePosition(bdBitBuffer& buffer, const VECTOR3& p)
 }
 inline bool NetReadPosition(bdBitBuffer& buffer, VECTOR3& p)
 {
-    float values[3] = {};
-    buffer.readRangedFloat32s(values, s_position_run);
+    float values[3];  // every path sets them
+    const bool ok = buffer.readRangedFloat32s(values, s_position_run);
     p = VECTOR3(values[0], values[1], values[2]);
-    return !buffer.HasReadError();
+    return ok;
 }
 void NetWritePositionX(bdBitBuffer& buffer, float x);
 bool NetReadPositionX(bdBitBuffer& buffer, float& x);

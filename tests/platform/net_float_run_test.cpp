@@ -142,6 +142,64 @@ TEST(NetFloatRun, RunsNearTheEndOrTypeCheckedFailAndSucceedAsSingleValuesDo)
     EXPECT_TRUE(above.HasReadError());
 }
 
+// The packed paths take one bounds check for all of their conditions: it must follow the typing a
+// received buffer's header gives, the errors as they come and go, and the storage as it grows.
+TEST(NetFloatRun, PackedPathsFollowTheBuffersTypingErrorsAndGrowth)
+{
+    const FloatRange ranges[3] = {{-2, 102, 0.005f}, {-2, 39, 0.005f}, {-502, 2, 0.005f}};
+    const FloatRun<3> run(ranges);
+    const float values[3][3] = {{17.3f, 21.99f, -250.0f}, {101.0f, -1.5f, 1.25f}, {0.0f, 38.0f, -501.0f}};
+
+    // A received type-checked buffer: its runs are read with their tags, as single reads take them.
+    BitBuffer typed(true);
+    for (const auto& v : values) ASSERT_TRUE(typed.writeRangedFloat32s(v, run));
+    BitBuffer typed_in(typed.GetData(), typed.GetDataSize(), typed.GetWriteBits());
+    BitBuffer typed_singles(typed.GetData(), typed.GetDataSize(), typed.GetWriteBits());
+    for (int i = 0; i < 3; ++i) {
+        float read[3] = {}, expected[3] = {};
+        ASSERT_TRUE(typed_in.readRangedFloat32s(read, run)) << "run " << i;
+        for (int axis = 0; axis < 3; ++axis) ASSERT_TRUE(typed_singles.readRangedFloat32(expected[axis], ranges[axis]));
+        EXPECT_EQ(std::memcmp(read, expected, sizeof read), 0) << "run " << i;
+    }
+    EXPECT_EQ(typed_in.GetRemainingBits(), 0u);
+
+    // A failed read fails the runs after it; starting again clears the error and they read whole.
+    BitBuffer plain(false);
+    for (const auto& v : values) ASSERT_TRUE(plain.writeRangedFloat32s(v, run));
+    BitBuffer in(plain.GetData(), plain.GetDataSize(), plain.GetWriteBits());
+    uint32_t too_many = 0;
+    EXPECT_FALSE(in.ReadBits(too_many, 33));
+    float read[3] = {};
+    EXPECT_FALSE(in.readRangedFloat32s(read, run));
+    in.ResetReadPosition();
+    BitBuffer plain_singles(plain.GetData(), plain.GetDataSize(), plain.GetWriteBits());
+    for (int i = 0; i < 3; ++i) {
+        float expected[3] = {};
+        ASSERT_TRUE(in.readRangedFloat32s(read, run)) << "run " << i;
+        for (int axis = 0; axis < 3; ++axis) ASSERT_TRUE(plain_singles.readRangedFloat32(expected[axis], ranges[axis]));
+        EXPECT_EQ(std::memcmp(read, expected, sizeof read), 0) << "run " << i;
+    }
+
+    // A failed write fails the runs after it, though they would fit in the room already made.
+    BitBuffer failed(false, 64);
+    ASSERT_TRUE(failed.writeRangedFloat32s(values[0], run));
+    EXPECT_FALSE(failed.WriteBits(0, 33));
+    const size_t written = failed.GetWriteBits();
+    EXPECT_FALSE(failed.writeRangedFloat32s(values[0], run));
+    EXPECT_EQ(failed.GetWriteBits(), written);
+
+    // Growing from the few words a buffer starts with, through its inline words to the heap: the
+    // bytes are those of single writes.
+    BitBuffer grown(false, 1 << 20), singles(false, 1 << 20);
+    for (int i = 0; i < 3000; ++i) {
+        const float(&v)[3] = values[i % 3];
+        ASSERT_TRUE(grown.writeRangedFloat32s(v, run));
+        for (int axis = 0; axis < 3; ++axis) ASSERT_TRUE(singles.writeRangedFloat32(v[axis], ranges[axis]));
+    }
+    ASSERT_EQ(grown.GetWriteBits(), singles.GetWriteBits());
+    EXPECT_EQ(std::memcmp(grown.GetData(), singles.GetData(), grown.GetDataSize()), 0);
+}
+
 TEST(NetFloatRun, WritesIntoAReceivedBuffersLastByteFollowItsLastBit)
 {
     for (unsigned lead = 1; lead < 24; ++lead) {

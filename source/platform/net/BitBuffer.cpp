@@ -9,6 +9,7 @@ namespace tvk::net {
 BitBuffer::BitBuffer(bool type_checked, size_t max_bytes)
     : m_words(kPaddingWords), m_max_bytes(max_bytes), m_type_checked(type_checked)
 {
+    UpdatePackedBounds();
     PutBits(type_checked ? 1 : 0, 1);
 }
 
@@ -31,23 +32,28 @@ void BitBuffer::ResetReadPosition()
     m_read_error = false;
     uint32_t header = 0;
     if (GetBits(header, 1)) m_type_checked = header != 0;
-}
-
-bool BitBuffer::FailRead()
-{
-    m_read_error = true;
-    return false;
+    UpdatePackedBounds();
 }
 
 bool BitBuffer::FailWrite()
 {
     m_write_error = true;
+    UpdatePackedBounds();
     return false;
+}
+
+void BitBuffer::UpdatePackedBounds()
+{
+    // A packed store takes the eight bytes from the run's first byte: the padding words hold them.
+    const size_t stored_bits = (m_words.size() - kPaddingWords) * 32;
+    m_packed_write_end = m_write_error || m_type_checked ? 0 : std::min(m_max_bytes * 8, stored_bits);
+    m_packed_read_block = m_read_error || m_type_checked ? kNeverPacked : 0;
 }
 
 void BitBuffer::Grow(size_t word)
 {
     m_words.resize(std::max(m_words.size() * 2, word + kPaddingWords));
+    UpdatePackedBounds();
 }
 
 bool BitBuffer::WriteBits(uint32_t value, unsigned bits) { return PutBits(value, bits); }

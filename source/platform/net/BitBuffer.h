@@ -131,20 +131,18 @@ public:
         return true;
     }
     // The same over a run's worked-out ranges: a run that packs is quantised two values at a time
-    // and stored at once.
+    // and stored at once. One bounds check stands for all of the packed path's conditions.
     template <size_t N>
     bool writeRangedFloat32s(const float (&values)[N], const FloatRun<N>& run)
     {
-        if (!run.packs || m_type_checked || m_write_error || m_write_bits + LongestRunBits(N) > m_max_bytes * 8)
-            return writeRangedFloat32s(values, run.ranges);
-        // Quantised first, so that the values need not outlive the call that may grow the buffer.
-        const uint64_t packed = QuantiseRun(values, run);
-        const size_t last_word = (m_write_bits + LongestRunBits(N)) >> 5;
-        if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
-        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
-        cursor.Put(packed, run.bits);
-        m_write_bits = cursor.bits;
-        m_pending = cursor.pending;
+        if (m_write_bits + run.packed_bits > m_packed_write_end) [[unlikely]] {
+            // Through a copy, so that the caller's values stay in registers on the packed path.
+            float written[N];
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) written[i] = values[i];
+            return WriteRunChecked(written, run);
+        }
+        PutPacked(QuantiseRun(values, run), run.packed_bits);
         return true;
     }
     // The characters up to the first zero, at most `max_length` of them, then a zero byte.
@@ -202,16 +200,19 @@ public:
         m_read_bits = bits;
         return ok || FailRead();
     }
-    // Reads a run written over the same `FloatRun`; a run that packs is read with one load.
+    // Reads a run written over the same `FloatRun`; a run that packs is read with one load. One
+    // bounds check stands for all of the packed path's conditions.
     template <size_t N>
     bool readRangedFloat32s(float (&values)[N], const FloatRun<N>& run)
     {
-        if (!run.packs || m_type_checked || m_read_error || LongestRunBits(N) > m_write_bits - m_read_bits)
-            return readRangedFloat32s(values, run.ranges);
-        const uint64_t packed = LoadWord(Bytes() + (m_read_bits >> 3)) >> (m_read_bits & 7);
-        m_read_bits += run.bits;
-        // Judged once, as the run value by value: a step above the top fails it.
-        return DequantiseRun(packed, run, values) || FailRead();
+        if (m_read_bits + run.packed_bits + m_packed_read_block > m_write_bits) [[unlikely]] {
+            float read[N] = {};
+            const bool ok = ReadRunChecked(read, run);
+            TVK_UNROLL_RUN
+            for (size_t i = 0; i < N; ++i) values[i] = read[i];
+            return ok;
+        }
+        return TakePacked(values, run);
     }
     // Reads a string into `out` (`size` bytes, at least 1): characters beyond size - 1 are read
     // and dropped, and the output is always terminated. False on a read error (the output then
@@ -240,8 +241,51 @@ private:
     // checks use it so that they need not add up the ranges' widths.
     static constexpr size_t LongestRunBits(size_t count) { return count * (kTagBits + 32); }
 
-    bool FailRead();
+    // Inline, so that a packed read's values need not be kept across a call.
+    bool FailRead()
+    {
+        m_read_error = true;
+        m_packed_read_block = kNeverPacked;
+        return false;
+    }
     bool FailWrite();
+    // Works out the packed paths' bounds after a change of the errors, the storage or the typing.
+    void UpdatePackedBounds();
+
+    // A packed run where the packed paths' single check failed: through the checks one by one
+    // (growing the storage, failing near the end, tags, runs that do not pack).
+    template <size_t N>
+    [[gnu::noinline, gnu::cold]] bool WriteRunChecked(const float (&values)[N], const FloatRun<N>& run)
+    {
+        if (!run.packs || m_type_checked || m_write_error || m_write_bits + LongestRunBits(N) > m_max_bytes * 8)
+            return writeRangedFloat32s(values, run.ranges);
+        const size_t last_word = (m_write_bits + LongestRunBits(N)) >> 5;
+        if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
+        PutPacked(QuantiseRun(values, run), run.bits);
+        return true;
+    }
+    template <size_t N>
+    [[gnu::noinline, gnu::cold]] bool ReadRunChecked(float (&values)[N], const FloatRun<N>& run)
+    {
+        if (!run.packs || m_type_checked || m_read_error || LongestRunBits(N) > m_write_bits - m_read_bits)
+            return readRangedFloat32s(values, run.ranges);
+        return TakePacked(values, run);
+    }
+    [[gnu::always_inline]] void PutPacked(uint64_t packed, size_t bits)
+    {
+        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
+        cursor.Put(packed, unsigned(bits));
+        m_write_bits = cursor.bits;
+        m_pending = cursor.pending;
+    }
+    template <size_t N>
+    [[gnu::always_inline]] bool TakePacked(float (&values)[N], const FloatRun<N>& run)
+    {
+        const uint64_t packed = LoadWord(Bytes() + (m_read_bits >> 3)) >> (m_read_bits & 7);
+        m_read_bits += run.packed_bits;
+        // Judged once, as the run value by value: a step above the top fails it.
+        return DequantiseRun(packed, run, values) || FailRead();
+    }
     // Makes room for the word `word` and the padding after it.
     void Grow(size_t word);
     bool WriteOneByOne(const float* values, const FloatRange* ranges, size_t count);
@@ -339,6 +383,11 @@ private:
     bool m_type_checked = false;
     bool m_read_error = false;
     bool m_write_error = false;
+    // The packed paths' bounds: a packed run is written without further checks while it ends by
+    // m_packed_write_end (0 when type-checked or failed), and read while it ends by m_write_bits
+    // less m_packed_read_block (past any count when type-checked or failed).
+    size_t m_packed_write_end = 0;
+    size_t m_packed_read_block = 0;
 };
 
 }  // namespace tvk::net

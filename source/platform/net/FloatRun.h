@@ -27,6 +27,9 @@ namespace tvk::net {
 // The most bits a packed run takes: with up to 7 bits before it in its first byte, it is stored
 // and loaded as the eight bytes from that byte.
 constexpr unsigned kPackedRunBits = 56;
+// Past any buffer's bits, so that a run that does not pack never passes the packed paths' bounds
+// check.
+constexpr size_t kNeverPacked = size_t(1) << 48;
 
 template <size_t N>
 struct FloatRun {
@@ -56,6 +59,7 @@ struct FloatRun {
         }
         bits = at;
         packs = at <= kPackedRunBits;
+        packed_bits = packs ? at : kNeverPacked;
         for (size_t i = 0; i < 2; ++i) {
             two_to_52[i] = 0x1p52;
             sign[i] = -0.0;
@@ -66,6 +70,7 @@ struct FloatRun {
     FloatRange ranges[N];
     unsigned bits = 0;     // of the whole run
     bool packs = false;    // whether it is written and read packed
+    size_t packed_bits = kNeverPacked;  // `bits` when it packs
     alignas(16) double min_d[kLanes];
     alignas(16) double max_d[kLanes];
     alignas(16) double inverse_precision_d[kLanes];
@@ -171,11 +176,11 @@ template <size_t N>
         const __m128d step = _mm_sub_pd(_mm_or_pd(_mm_castsi128_pd(steps), magic), magic);
         above = _mm_or_pd(above, _mm_cmpgt_pd(step, _mm_load_pd(run.steps_d + lane)));
         const __m128d value = _mm_add_pd(_mm_load_pd(run.min_d + lane), _mm_mul_pd(step, _mm_load_pd(run.precision_d + lane)));
+        // Taken out as values rather than stored through the array's address, so that a caller's
+        // array can live in registers.
         const __m128 pair = _mm_cvtpd_ps(value);
-        if (lane + 1 < N)
-            _mm_storel_pi(reinterpret_cast<__m64*>(values + lane), pair);
-        else
-            _mm_store_ss(values + lane, pair);
+        values[lane] = _mm_cvtss_f32(pair);
+        if (lane + 1 < N) values[lane + 1] = _mm_cvtss_f32(_mm_shuffle_ps(pair, pair, 1));
     }
     return _mm_movemask_pd(above) == 0;
 #else
