@@ -14,10 +14,9 @@ BitBuffer::BitBuffer(bool type_checked, size_t max_bytes)
 }
 
 BitBuffer::BitBuffer(const void* data, size_t size, size_t bits)
-    : m_words((size + 3) / 4 + kPaddingWords), m_max_bytes(size)
+    : m_words(data, size, (size + 3) / 4 + kPaddingWords), m_max_bytes(size)
 {
     uint8_t* bytes = Bytes();
-    if (size) std::memcpy(bytes, data, size);
     m_write_bits = std::min(bits, size * 8);
     // Bits beyond the count are not the sender's: they never reach a reader.
     if (m_write_bits % 8) bytes[m_write_bits / 8] &= uint8_t((1u << (m_write_bits % 8)) - 1);

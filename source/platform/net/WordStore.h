@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -19,6 +20,19 @@ public:
     static constexpr size_t kInlineWords = 32;
 
     explicit WordStore(size_t count) { resize(count); }
+    // `count` words holding the `size` bytes at `bytes` (at most count * 4), the rest zero: each
+    // word is written once.
+    WordStore(const void* bytes, size_t size, size_t count)
+    {
+        if (count > kInlineWords) {
+            m_heap.reset(Allocate(nullptr, count));
+            m_data = m_heap.get();
+        }
+        m_size = count;
+        auto* to = reinterpret_cast<unsigned char*>(m_data);
+        if (size) std::memcpy(to, bytes, size);
+        std::memset(to + size, 0, count * sizeof(uint32_t) - size);
+    }
     WordStore(const WordStore& other) { *this = other; }
     WordStore& operator=(const WordStore& other)
     {
@@ -56,21 +70,32 @@ public:
     void resize(size_t count)
     {
         if (count <= m_size) return;
-        if (count <= kInlineWords && m_data == m_inline) {
-            std::fill(m_inline + m_size, m_inline + count, 0u);
-        } else {
-            // A zeroed block: large ones come as fresh pages that are zero already, so growing
-            // writes only the words it keeps.
-            HeapWords grown(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
-            if (!grown) throw std::bad_alloc();
-            std::copy(m_data, m_data + m_size, grown.get());
-            m_heap = std::move(grown);
+        if (count > kInlineWords && m_data == m_inline) {
+            m_heap.reset(Allocate(nullptr, count));
+            std::copy(m_inline, m_inline + m_size, m_heap.get());
             m_data = m_heap.get();
+        } else if (count > kInlineWords) {
+            // Reallocated, so that a block the allocator can extend in place (or remap) is not
+            // copied.
+            uint32_t* grown = Allocate(m_heap.get(), count);
+            static_cast<void>(m_heap.release());
+            m_heap.reset(grown);
+            m_data = grown;
         }
+        std::fill(m_data + m_size, m_data + count, 0u);
         m_size = count;
     }
 
 private:
+    // `count` words, the first of them those of `words` (a block of this allocator, or null, and
+    // kept when this fails).
+    static uint32_t* Allocate(uint32_t* words, size_t count)
+    {
+        auto* grown = static_cast<uint32_t*>(std::realloc(words, count * sizeof(uint32_t)));
+        if (!grown) throw std::bad_alloc();
+        return grown;
+    }
+
     struct FreeWords {
         void operator()(uint32_t* words) const { std::free(words); }
     };
