@@ -131,18 +131,19 @@ public:
         return true;
     }
     // The same over a run's worked-out ranges: a run that packs is quantised two values at a time
-    // and stored at once. One bounds check stands for all of the packed path's conditions.
+    // and stored at once. A run whose steps can be summed takes the shortest path, under one bounds
+    // check that stands for all of its conditions; wider packed runs go through the checks.
     template <size_t N>
     bool writeRangedFloat32s(const float (&values)[N], const FloatRun<N>& run)
     {
-        if (m_write_bits + run.packed_bits > m_packed_write_end) [[unlikely]] {
+        if (m_write_bits + run.summed_bits > m_packed_write_end) [[unlikely]] {
             // Through a copy, so that the caller's values stay in registers on the packed path.
             float written[N];
             TVK_UNROLL_RUN
             for (size_t i = 0; i < N; ++i) written[i] = values[i];
             return WriteRunChecked(written, run);
         }
-        PutPacked(QuantiseRun(values, run), run.packed_bits);
+        PutPacked(QuantiseRun<RunPacking::Summed>(values, run), run.summed_bits);
         return true;
     }
     // The characters up to the first zero, at most `max_length` of them, then a zero byte.

@@ -8,6 +8,7 @@
 // and read back with exactly the arithmetic of a single read.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,9 @@ namespace tvk::net {
 // The most bits a packed run takes: with up to 7 bits before it in its first byte, it is stored
 // and loaded as the eight bytes from that byte.
 constexpr unsigned kPackedRunBits = 56;
+// The most bits of a run whose steps are put together as a sum in double precision (exact up to
+// 53 bits), which costs fewer instructions than shifting them into place.
+constexpr unsigned kSummedRunBits = 53;
 // Past any buffer's bits, so that a run that does not pack never passes the packed paths' bounds
 // check.
 constexpr size_t kNeverPacked = size_t(1) << 48;
@@ -55,11 +59,13 @@ struct FloatRun {
             mask[i] = range.mask;
             shift[i][0] = i < N ? at : 64;  // the spare lane is shifted out
             shift[i][1] = 0;
+            scale[i] = i < N ? std::ldexp(1.0, int(at)) : 0.0;
             at += range.bits;
         }
         bits = at;
         packs = at <= kPackedRunBits;
         packed_bits = packs ? at : kNeverPacked;
+        summed_bits = at <= kSummedRunBits ? at : kNeverPacked;
         for (size_t i = 0; i < 2; ++i) {
             two_to_52[i] = 0x1p52;
             sign[i] = -0.0;
@@ -71,6 +77,7 @@ struct FloatRun {
     unsigned bits = 0;     // of the whole run
     bool packs = false;    // whether it is written and read packed
     size_t packed_bits = kNeverPacked;  // `bits` when it packs
+    size_t summed_bits = kNeverPacked;  // `bits` when its steps can be summed
     alignas(16) double min_d[kLanes];
     alignas(16) double max_d[kLanes];
     alignas(16) double inverse_precision_d[kLanes];
@@ -81,6 +88,8 @@ struct FloatRun {
     alignas(16) uint64_t mask[kLanes];
     // Where each step lies in the packed run, as a shift count operand.
     alignas(16) uint64_t shift[kLanes][2];
+    // The same as a factor, 2^shift (0 for the spare lane).
+    alignas(16) double scale[kLanes];
     // Constants beside the fields, so that they are operands rather than built per run.
     alignas(16) double two_to_52[2];
     alignas(16) double sign[2];
@@ -101,6 +110,15 @@ template <size_t N>
     return _mm_or_si128(packed, _mm_or_si128(first, _mm_unpackhi_epi64(other, other)));
 }
 
+// The sum so far and two lanes' whole steps times their places' factors (the first pair starts
+// the sum: adding it to 0 would cost an instruction).
+template <size_t N>
+[[gnu::always_inline]] inline __m128d SumPair(__m128d sum, __m128d whole, const FloatRun<N>& run, size_t lane)
+{
+    const __m128d placed = _mm_mul_pd(whole, _mm_load_pd(run.scale + lane));
+    return lane == 0 ? placed : _mm_add_pd(sum, placed);
+}
+
 // Two lanes' values clamped to their ranges, less the ranges' minimums. The clamp's comparisons
 // return the bound for NaN, as the single quantiser's do.
 template <size_t N>
@@ -113,12 +131,16 @@ template <size_t N>
 }
 #endif
 
+// How a run's steps are put together: shifted into place (any packed run), or summed with their
+// places' factors (a run of up to kSummedRunBits).
+enum class RunPacking { Shifted, Summed };
+
 // The packed steps of a run's values, as QuantiseRangedFloat gives them. The product by the
 // reciprocal (without the half) is rounded to the nearest whole number, which is
 // floor(quotient + 0.5) wherever the product is clear of a half step by the margin
 // QuantiseRangedFloat trusts; a run with a value nearer than that is worked out by division, as
 // QuantiseByDivision does.
-template <size_t N>
+template <RunPacking kPacking = RunPacking::Shifted, size_t N>
 [[gnu::always_inline]] inline uint64_t QuantiseRun(const float (&values)[N], const FloatRun<N>& run)
 {
 #if TVK_FLOAT_RUN_SSE2
@@ -126,20 +148,27 @@ template <size_t N>
     const __m128d magic = _mm_load_pd(run.two_to_52);
     __m128d near_half = _mm_setzero_pd();
     __m128i packed = _mm_setzero_si128();
+    // The steps times their places' factors: whole numbers in disjoint bits, so the sum is exact.
+    __m128d sum = _mm_setzero_pd();
     TVK_UNROLL_RUN
     for (size_t lane = 0; lane < N; lane += 2) {
         const __m128d quotient = _mm_min_pd(_mm_mul_pd(ClampedOffset(values, run, lane), _mm_load_pd(run.inverse_precision_d + lane)),
                                             _mm_load_pd(run.top_d + lane));
         const __m128d rounded = _mm_add_pd(quotient, magic);
-        const __m128d distance = _mm_andnot_pd(_mm_load_pd(run.sign), _mm_sub_pd(quotient, _mm_sub_pd(rounded, magic)));
+        const __m128d whole = _mm_sub_pd(rounded, magic);
+        const __m128d distance = _mm_andnot_pd(_mm_load_pd(run.sign), _mm_sub_pd(quotient, whole));
         near_half = _mm_or_pd(near_half, _mm_cmpge_pd(distance, _mm_load_pd(run.clear_of_whole_d + lane)));
-        packed = PackPair(packed, rounded, run, lane);
+        if constexpr (kPacking == RunPacking::Summed)
+            sum = SumPair(sum, whole, run, lane);
+        else
+            packed = PackPair(packed, rounded, run, lane);
     }
     if (_mm_movemask_pd(near_half) != 0) [[unlikely]] {
         // floor(offset / precision + 0.5), at most the top step; an empty range's 0 / 0 is NaN,
         // which the maximum with 0 turns to step 0.
         const __m128d one = _mm_set1_pd(1.0);
         packed = _mm_setzero_si128();
+        sum = _mm_setzero_pd();
         TVK_UNROLL_RUN
         for (size_t lane = 0; lane < N; lane += 2) {
             const __m128d step = _mm_add_pd(_mm_div_pd(ClampedOffset(values, run, lane), _mm_load_pd(run.precision_d + lane)),
@@ -147,9 +176,13 @@ template <size_t N>
             const __m128d nearest = _mm_sub_pd(_mm_add_pd(step, magic), magic);
             const __m128d floor = _mm_sub_pd(nearest, _mm_and_pd(_mm_cmpgt_pd(nearest, step), one));
             const __m128d whole = _mm_min_pd(_mm_max_pd(floor, _mm_setzero_pd()), _mm_load_pd(run.steps_d + lane));
-            packed = PackPair(packed, _mm_add_pd(whole, magic), run, lane);
+            if constexpr (kPacking == RunPacking::Summed)
+                sum = SumPair(sum, whole, run, lane);
+            else
+                packed = PackPair(packed, _mm_add_pd(whole, magic), run, lane);
         }
     }
+    if constexpr (kPacking == RunPacking::Summed) return uint64_t(_mm_cvttsd_si64(_mm_add_sd(sum, _mm_unpackhi_pd(sum, sum))));
     return uint64_t(_mm_cvtsi128_si64(packed));
 #else
     uint64_t packed = 0;
@@ -166,13 +199,15 @@ template <size_t N>
 #if TVK_FLOAT_RUN_SSE2
     // A 32-bit step in the low mantissa bits of 2^52, less 2^52, is the step as a double.
     const __m128d magic = _mm_load_pd(run.two_to_52);
-    const __m128i both = _mm_set1_epi64x(int64_t(packed));
+    const __m128i word = _mm_cvtsi64_si128(int64_t(packed));
     __m128d above = _mm_setzero_pd();
     TVK_UNROLL_RUN
     for (size_t lane = 0; lane < N; lane += 2) {
-        const __m128i first = _mm_srl_epi64(both, LoadOperand(run.shift[lane]));
-        const __m128i other = _mm_srl_epi64(both, LoadOperand(run.shift[lane + 1]));
-        const __m128i steps = _mm_and_si128(_mm_unpacklo_epi64(first, other), LoadOperand(run.mask + lane));
+        // The first value starts the word; an odd run's spare lane has a mask of 0, so it may
+        // hold anything.
+        const __m128i first = lane == 0 ? word : _mm_srl_epi64(word, LoadOperand(run.shift[lane]));
+        const __m128i both = lane + 1 < N ? _mm_unpacklo_epi64(first, _mm_srl_epi64(word, LoadOperand(run.shift[lane + 1]))) : first;
+        const __m128i steps = _mm_and_si128(both, LoadOperand(run.mask + lane));
         const __m128d step = _mm_sub_pd(_mm_or_pd(_mm_castsi128_pd(steps), magic), magic);
         above = _mm_or_pd(above, _mm_cmpgt_pd(step, _mm_load_pd(run.steps_d + lane)));
         const __m128d value = _mm_add_pd(_mm_load_pd(run.min_d + lane), _mm_mul_pd(step, _mm_load_pd(run.precision_d + lane)));
