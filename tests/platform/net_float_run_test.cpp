@@ -190,6 +190,20 @@ TEST(NetFloatRun, PackedPathsFollowTheBuffersTypingErrorsAndGrowth)
     EXPECT_FALSE(failed.writeRangedFloat32s(values[0], run));
     EXPECT_EQ(failed.GetWriteBits(), written);
 
+    // Near the end of a buffer that has grown: a run that fits goes out whole, and the one after
+    // fails where single writes fail, keeping the values that fitted.
+    BitBuffer near_end(false, 12), near_end_singles(false, 12);
+    for (int i = 0; i < 3; ++i) {
+        const bool written = near_end.writeRangedFloat32s(values[i], run);
+        bool singles_written = true;
+        for (int axis = 0; axis < 3 && singles_written; ++axis)
+            singles_written = near_end_singles.writeRangedFloat32(values[i][axis], ranges[axis]);
+        EXPECT_EQ(written, singles_written) << "run " << i;
+    }
+    EXPECT_EQ(near_end.GetWriteBits(), 1u + 2 * run.bits);
+    ASSERT_EQ(near_end.GetWriteBits(), near_end_singles.GetWriteBits());
+    EXPECT_EQ(std::memcmp(near_end.GetData(), near_end_singles.GetData(), near_end.GetDataSize()), 0);
+
     // Growing from the few words a buffer starts with, through its inline words to the heap: the
     // bytes are those of single writes.
     BitBuffer grown(false, 1 << 20), singles(false, 1 << 20);
