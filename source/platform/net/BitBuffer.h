@@ -133,8 +133,9 @@ public:
     // The same over a run's worked-out ranges: a run that packs is quantised two values at a time
     // and stored at once. A run whose steps can be summed takes the shortest path, under one bounds
     // check that stands for all of its conditions; wider packed runs go through the checks.
+    // Always inline, so that every position writer keeps the buffer's cursor in registers.
     template <size_t N>
-    bool writeRangedFloat32s(const float (&values)[N], const FloatRun<N>& run)
+    [[gnu::always_inline]] bool writeRangedFloat32s(const float (&values)[N], const FloatRun<N>& run)
     {
         if (m_write_bits + run.summed_bits > m_packed_write_end) [[unlikely]] {
             // Through a copy, so that the caller's values stay in registers on the packed path.
@@ -204,7 +205,7 @@ public:
     // Reads a run written over the same `FloatRun`; a run that packs is read with one load. One
     // bounds check stands for all of the packed path's conditions.
     template <size_t N>
-    bool readRangedFloat32s(float (&values)[N], const FloatRun<N>& run)
+    [[gnu::always_inline]] bool readRangedFloat32s(float (&values)[N], const FloatRun<N>& run)
     {
         if (m_read_bits + run.packed_bits + m_packed_read_block > m_write_bits) [[unlikely]] {
             float read[N] = {};
