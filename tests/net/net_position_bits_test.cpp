@@ -89,6 +89,11 @@ std::vector<float> AxisValues(std::mt19937& random, float min, float max, size_t
     std::vector<float> values = {min, max, std::nextafter(max, 1e38f), std::nextafter(min, -1e38f), std::nanf(""),
                                  INFINITY, -INFINITY, 0.0f, -0.0f, min + NET_POSITION_PRECISION / 2};
     const uint32_t steps = ReferenceBits::Steps(min, max);
+    // Past the top step, where the range's end lies more than a quarter step beyond it.
+    for (const double past : {0.25, 0.5, 0.75, 0.95}) {
+        const float v = float(double(min) + (double(steps) + past) * double(NET_POSITION_PRECISION));
+        if (v < max) values.insert(values.end(), {v, std::nextafter(v, 1e38f), std::nextafter(v, -1e38f)});
+    }
     std::uniform_real_distribution<float> inside(min, max);
     std::uniform_real_distribution<float> around(min - (max - min) * 0.1f - 1.0f, max + (max - min) * 0.1f + 1.0f);
     while (values.size() < count) {
@@ -124,6 +129,7 @@ TEST(NetPositionBits, AMillionSeededValuesGoOutAndComeBackAsThePlainWriterAndRea
         {VECTOR3(-2, -2, -502), VECTOR3(102, 39, 2), true, 50000},      // tagged
         {VECTOR3(-3e8f, 5, -1), VECTOR3(3e8f, 5, 1e7f), false, 40000},  // 32 bits, none, 31 bits
         {VECTOR3(0, -0.003f, 7), VECTOR3(0.004f, 0.003f, 7.3f), true, 10000},  // no step, one, 6 bits
+        {VECTOR3(0, -0.003f, 7), VECTOR3(0.004f, 0.0042f, 7.3037f), false, 10000},  // ends well past the top steps
     };
     std::mt19937 random(106);
     size_t checked = 0;

@@ -27,6 +27,12 @@ std::vector<float> EdgeValues(const FloatRange& range, std::mt19937& random)
 {
     std::vector<float> values = {range.min, range.max, std::nextafter(range.max, 1e38f),
                                  std::nextafter(range.min, -1e38f), std::nanf(""), INFINITY, -INFINITY, 0.0f, -0.0f};
+    // Past the top step, where the range's end lies more than a quarter step beyond it: the
+    // values there all go out as the top step.
+    for (const double past : {0.25, 0.5, 0.75, 0.95}) {
+        const float v = float(double(range.min) + (double(range.steps) + past) * double(range.precision));
+        if (v < range.max) values.insert(values.end(), {v, std::nextafter(v, 1e38f), std::nextafter(v, -1e38f)});
+    }
     std::uniform_real_distribution<float> inside(range.min, range.max);
     for (int i = 0; i < 300; ++i) {
         const double k = double(random() % (range.steps ? range.steps : 1));

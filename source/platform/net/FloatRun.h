@@ -50,9 +50,11 @@ struct FloatRun {
             min_d[i] = range.min_d;
             max_d[i] = range.max_d;
             inverse_precision_d[i] = range.inverse_precision_d;
-            // A quotient a quarter step past the top step stands for the top step (the true one is
-            // past it however the product is off), as QuantiseRangedFloat's capped guess does.
-            top_d[i] = range.steps_d + 0.25;
+            // A value a quarter step past the top step stands for any above it (their steps are
+            // all the top step), so the reciprocal's path clamps there: its quotient then stays
+            // within a quarter step of the top step, as QuantiseRangedFloat's capped guess does.
+            const double past_top = range.min_d + (range.steps_d + 0.25) * range.precision_d;
+            clamp_max_d[i] = past_top < range.max_d ? past_top : range.max_d;
             clear_of_whole_d[i] = range.clear_of_whole_d;
             precision_d[i] = range.precision_d;
             steps_d[i] = range.steps_d;
@@ -81,7 +83,7 @@ struct FloatRun {
     alignas(16) double min_d[kLanes];
     alignas(16) double max_d[kLanes];
     alignas(16) double inverse_precision_d[kLanes];
-    alignas(16) double top_d[kLanes];
+    alignas(16) double clamp_max_d[kLanes];
     alignas(16) double clear_of_whole_d[kLanes];
     alignas(16) double precision_d[kLanes];
     alignas(16) double steps_d[kLanes];
@@ -119,15 +121,16 @@ template <size_t N>
     return lane == 0 ? placed : _mm_add_pd(sum, placed);
 }
 
-// Two lanes' values clamped to their ranges, less the ranges' minimums. The clamp's comparisons
-// return the bound for NaN, as the single quantiser's do.
+// Two lanes' values clamped to their ranges' minimums and `max` (the ranges' maximums or the
+// reciprocal path's clamp), less the minimums. The clamp's comparisons return the bound for NaN,
+// as the single quantiser's do.
 template <size_t N>
-[[gnu::always_inline]] inline __m128d ClampedOffset(const float (&values)[N], const FloatRun<N>& run, size_t lane)
+[[gnu::always_inline]] inline __m128d ClampedOffset(const float (&values)[N], const FloatRun<N>& run, const double* max, size_t lane)
 {
     const float second = lane + 1 < N ? values[lane + 1] : 0.0f;
     const __m128d v = _mm_cvtps_pd(_mm_setr_ps(values[lane], second, 0.0f, 0.0f));
     const __m128d min = _mm_load_pd(run.min_d + lane);
-    return _mm_sub_pd(_mm_min_pd(_mm_max_pd(v, min), _mm_load_pd(run.max_d + lane)), min);
+    return _mm_sub_pd(_mm_min_pd(_mm_max_pd(v, min), _mm_load_pd(max + lane)), min);
 }
 #endif
 
@@ -152,8 +155,7 @@ template <RunPacking kPacking = RunPacking::Shifted, size_t N>
     __m128d sum = _mm_setzero_pd();
     TVK_UNROLL_RUN
     for (size_t lane = 0; lane < N; lane += 2) {
-        const __m128d quotient = _mm_min_pd(_mm_mul_pd(ClampedOffset(values, run, lane), _mm_load_pd(run.inverse_precision_d + lane)),
-                                            _mm_load_pd(run.top_d + lane));
+        const __m128d quotient = _mm_mul_pd(ClampedOffset(values, run, run.clamp_max_d, lane), _mm_load_pd(run.inverse_precision_d + lane));
         const __m128d rounded = _mm_add_pd(quotient, magic);
         const __m128d whole = _mm_sub_pd(rounded, magic);
         const __m128d distance = _mm_andnot_pd(_mm_load_pd(run.sign), _mm_sub_pd(quotient, whole));
@@ -171,7 +173,7 @@ template <RunPacking kPacking = RunPacking::Shifted, size_t N>
         sum = _mm_setzero_pd();
         TVK_UNROLL_RUN
         for (size_t lane = 0; lane < N; lane += 2) {
-            const __m128d step = _mm_add_pd(_mm_div_pd(ClampedOffset(values, run, lane), _mm_load_pd(run.precision_d + lane)),
+            const __m128d step = _mm_add_pd(_mm_div_pd(ClampedOffset(values, run, run.max_d, lane), _mm_load_pd(run.precision_d + lane)),
                                             _mm_set1_pd(0.5));
             const __m128d nearest = _mm_sub_pd(_mm_add_pd(step, magic), magic);
             const __m128d floor = _mm_sub_pd(nearest, _mm_and_pd(_mm_cmpgt_pd(nearest, step), one));
