@@ -7,7 +7,7 @@
 #include "anim/AnimActorSeam.h"
 #include "anim/MeshContainer.h"
 #include "anim/asBaseAnimableObject.h"
-#include "foundation/math/QuatFunctions.h"
+#include "foundation/math/DirectionTurns.h"
 #include "objects/CollidableObject.h"
 #include "physics/PhyRaycastBatch.h"
 
@@ -87,15 +87,14 @@ void IKChainStruct::SolveAnalytical()
     }
 
     const VECTOR3 bendNormal = Normalize(CrossProduct(M - S, E - S));
-    QUAT toTarget;
-    mtMakeVector2VectorQuat(E - S, T - S, toTarget);
+    const QUAT toTarget = mtDirectionTurnQuat(E - S, T - S);
     const VECTOR3 n = toTarget * bendNormal;
     if (n.x == 0.0f && n.y == 1.0f && n.z == 0.0f) return;
 
     const float x = (a * a - b * b + d * d) / (2.0f * d);
     const float h2 = a * a - x * x;
     if (h2 <= 0.0f) return;
-    const float theta = std::acos(std::clamp(std::fabs(x) / std::sqrt(h2 + x * x), -1.0f, 1.0f));
+    const float theta = std::atan2(std::sqrt(h2), std::fabs(x));
 
     const VECTOR3 reach = T - S;
     const VECTOR3 kneePlus = S + Normalize(QUAT(n, theta) * reach) * a;
@@ -107,9 +106,9 @@ void IKChainStruct::SolveAnalytical()
 
     VECTOR3 axis1, axis2;
     float angle1 = 0.0f, angle2 = 0.0f;
-    mtMakeVector2VectorQuatDirAngle(M - S, K - S, axis1, angle1);
+    mtDirectionTurnAxisAngle(M - S, K - S, axis1, angle1);
     const VECTOR3 lower = QUAT(axis1, angle1) * (E - M);
-    mtMakeVector2VectorQuatDirAngle(lower, T - K, axis2, angle2);
+    mtDirectionTurnAxisAngle(lower, T - K, axis2, angle2);
     m_object->RotateBone(start, axis1, angle1);
     // The second turn reads only the middle bone's parts and its parent's; what lies below the
     // middle bone is computed once, after it.
@@ -211,10 +210,10 @@ void IKLegChainStruct::RotateFoot()
     float angle = 0.0f;
     const VECTOR3 animated = m_animated_foot_rotation * VECTOR3_ZAxis;
     const VECTOR3 present = AbsRotation(foot) * VECTOR3_ZAxis;
-    mtMakeVector2VectorQuatDirAngle(animated, present, axis, angle);
+    mtDirectionTurnAxisAngle(animated, present, axis, angle);
     m_object->RotateBone(foot, axis, -angle);
     m_object->ComputeAbsAP(foot);
-    mtMakeVector2VectorQuatDirAngle(VECTOR3_YAxis, m_smoothed_normal, axis, angle);
+    mtDirectionTurnAxisAngle(VECTOR3_YAxis, m_smoothed_normal, axis, angle);
     m_object->RotateBone(foot, axis, angle);
     m_object->ComputeAbsFromRel(false);
 }

@@ -11,7 +11,7 @@
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
 #include "foundation/DebugLines.h"
-#include "foundation/math/QuatFunctions.h"
+#include "foundation/math/DirectionTurns.h"
 #include "objects/ActorSeam.h"
 #include "objects/ControllableObject.h"
 
@@ -214,7 +214,7 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
         VECTOR3 w = Normalize(T - H);
         VECTOR3 axis;
         float phi = 0.0f;
-        mtMakeVector2VectorQuatDirAngle(Flat(d), Flat(w), axis, phi);
+        mtDirectionTurnAxisAngle(Flat(d), Flat(w), axis, phi);
         phi = std::min(phi, m_max_yaw);
         if (mtDot(d, w) < m_max_dot_product) m_weight -= m_fade_rate * kBehindFadeFactor * step;
         const VECTOR3 v = QUAT(axis, phi) * d;
@@ -252,11 +252,11 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
         const VECTOR3 want = Normalize(point - positions[head]);
         VECTOR3 axis;
         float angle = 0.0f;
-        mtMakeVector2VectorQuatDirAngle(Flat(current), Flat(want), axis, angle);
+        mtDirectionTurnAxisAngle(Flat(current), Flat(want), axis, angle);
         turnAll(axis, angle);
         base.GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
         current = Normalize(positions[look] - positions[head]);
-        mtMakeVector2VectorQuatDirAngle(current, want, axis, angle);
+        mtDirectionTurnAxisAngle(current, want, axis, angle);
         turnAll(axis, angle);
     }
 }
