@@ -373,6 +373,17 @@ void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
     }
 }
 
+void asBaseAnimableObject::MovePose(const VECTOR3& shift)
+{
+    if (!SyncPose()) return;
+    const int32_t* parents = m_container->GetParentMap();
+    for (int32_t i = 0; i < m_node_count; ++i) {
+        m_abs_positions[i] = m_abs_positions[i] + shift;
+        // A child's place relative to its parent does not change.
+        if (parents[i] < 0 || parents[i] >= m_node_count) m_rel_positions[i] = m_abs_positions[i];
+    }
+}
+
 void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float angle)
 {
     if (!SyncPose() || index < 0 || index >= m_node_count) return;

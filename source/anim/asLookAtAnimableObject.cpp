@@ -197,6 +197,7 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
     }
     if (!bonesPresent) return;
 
+    // The turns below read the relative parts and keep them in step with the absolute ones.
     base->ComputeRelFromAbs(true);
     VECTOR3* positions = nullptr;
     base->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
@@ -227,7 +228,6 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
             DBGLine(H, H + f * 20.0f, colour, colour, 0.000001f, 4);
         }
     }
-    base->ComputeRelFromAbs(true);
 }
 
 void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head, int32_t look, const VECTOR3& point)
