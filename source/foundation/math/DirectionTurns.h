@@ -28,11 +28,20 @@ inline void mtDirectionTurnAxisAngle(const VECTOR3& from, const VECTOR3& to, VEC
 }
 
 // The same turn as a quaternion: parallel directions give the identity or, opposite, (0, 0, 0,
-// cos(pi/2)), which is no rotation (callers avoid opposite directions).
+// cos(pi/2)), which is no rotation (callers avoid opposite directions). Made without trigonometry:
+// the unit quaternion along (from x to, |from| |to| + from . to) is the turn by the angle between
+// them.
 inline QUAT mtDirectionTurnQuat(const VECTOR3& from, const VECTOR3& to)
 {
-    VECTOR3 axis;
-    float angle = 0.0f;
-    mtDirectionTurnAxisAngle(from, to, axis, angle);
-    return QUAT(axis, angle);
+    const VECTOR3 normal = CrossProduct(from, to);
+    const float sineSq = mtDot(normal, normal);
+    if (sineSq == 0.0f) {
+        VECTOR3 axis;
+        float angle = 0.0f;
+        mtDirectionTurnAxisAngle(from, to, axis, angle);
+        return QUAT(axis, angle);
+    }
+    const float w = std::sqrt(mtDot(from, from) * mtDot(to, to)) + mtDot(from, to);
+    const float k = 1.0f / std::sqrt(sineSq + w * w);
+    return QUAT(normal.x * k, normal.y * k, normal.z * k, w * k);
 }
