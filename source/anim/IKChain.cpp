@@ -23,6 +23,14 @@ const CollidableObject* RayExcluded(asBaseAnimableObject* object)
     return object ? dynamic_cast<const CollidableObject*>(object->GetOwner()) : nullptr;
 }
 
+// The turn from one direction to another; parallel directions turn nothing.
+QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to)
+{
+    const QUAT turn = mtDirectionTurnQuat(from, to);
+    if (turn.x == 0.0f && turn.y == 0.0f && turn.z == 0.0f) return QUAT(0.0f, 0.0f, 0.0f, 1.0f);
+    return turn;
+}
+
 }  // namespace
 
 // ---- IKChainStruct ------------------------------------------------------------------------------
@@ -94,26 +102,29 @@ void IKChainStruct::SolveAnalytical()
     const float x = (a * a - b * b + d * d) / (2.0f * d);
     const float h2 = a * a - x * x;
     if (h2 <= 0.0f) return;
-    const float theta = std::atan2(std::sqrt(h2), std::fabs(x));
+    // The knee's turn off the reach by theta (0..pi/2), from its cosine |x| / a' and sine
+    // sqrt(h2) / a' through the half-angle forms, no trigonometry.
+    const float reachOfKnee = std::sqrt(h2 + x * x);
+    const float halfCos = std::sqrt(0.5f * (1.0f + std::fabs(x) / reachOfKnee));
+    const float halfSin = std::sqrt(h2) / reachOfKnee / (2.0f * halfCos);
 
     const VECTOR3 reach = T - S;
-    const VECTOR3 kneePlus = S + Normalize(QUAT(n, theta) * reach) * a;
+    const VECTOR3 kneePlus = S + Normalize(QUAT(n.x * halfSin, n.y * halfSin, n.z * halfSin, halfCos) * reach) * a;
     const VECTOR3 presentBend = Normalize(CrossProduct(S - M, E - M));
     const VECTOR3 plusBend = Normalize(CrossProduct(S - kneePlus, T - kneePlus));
     // The other knee is only made when it is the one taken.
-    const VECTOR3 K =
-        mtDot(presentBend, plusBend) > 0.0f ? kneePlus : S + Normalize(QUAT(n, -theta) * reach) * a;
+    const VECTOR3 K = mtDot(presentBend, plusBend) > 0.0f
+                          ? kneePlus
+                          : S + Normalize(QUAT(-n.x * halfSin, -n.y * halfSin, -n.z * halfSin, halfCos) * reach) * a;
 
-    VECTOR3 axis1, axis2;
-    float angle1 = 0.0f, angle2 = 0.0f;
-    mtDirectionTurnAxisAngle(M - S, K - S, axis1, angle1);
-    const VECTOR3 lower = QUAT(axis1, angle1) * (E - M);
-    mtDirectionTurnAxisAngle(lower, T - K, axis2, angle2);
-    m_object->RotateBone(start, axis1, angle1);
+    const QUAT turn1 = TurnOrNone(M - S, K - S);
+    const VECTOR3 lower = turn1 * (E - M);
+    const QUAT turn2 = TurnOrNone(lower, T - K);
+    m_object->RotateBone(start, turn1);
     // The second turn reads only the middle bone's parts and its parent's; what lies below the
     // middle bone is computed once, after it.
     m_object->ComputeAbsAP(middle);
-    m_object->RotateBone(middle, axis2, angle2);
+    m_object->RotateBone(middle, turn2);
     m_object->ComputeAbsFromRel(false);
 }
 

@@ -380,10 +380,7 @@ void asBaseAnimableObject::MovePose(const VECTOR3& shift)
 
 void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float angle)
 {
-    if (!SyncPose() || index < 0 || index >= m_node_count) return;
-    // Turning about the axis carried into the node's frame before its own rotation is turning about
-    // the world axis after it: no matrix is made. The unit turn is made with the axis' length
-    // divided out of the sine; a zero axis turns nothing.
+    // The unit turn is made with the axis' length divided out of the sine; a zero axis turns nothing.
     const float lengthSq = mtDot(axis, axis);
     QUAT turn = kPoseIdentity;
     if (lengthSq != 0.0f) {
@@ -391,6 +388,14 @@ void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float 
         const float s = std::sin(half) / std::sqrt(lengthSq);
         turn = QUAT(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
     }
+    RotateBone(index, turn);
+}
+
+void asBaseAnimableObject::RotateBone(int32_t index, const QUAT& turn)
+{
+    if (!SyncPose() || index < 0 || index >= m_node_count) return;
+    // Turning about the axis carried into the node's frame before its own rotation is turning about
+    // the world axis after it: no matrix is made.
     QUAT turned = m_abs_rotations[index];
     turned *= turn;
     const int32_t parent = m_container->GetParentMap()[index];

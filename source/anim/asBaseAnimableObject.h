@@ -66,6 +66,8 @@ public:
     // Turns the node about a world-space axis, its parent staying where it is; the caller recomputes
     // the absolute parts.
     void RotateBone(int32_t index, const VECTOR3& axis, float angle);
+    // The same by a unit quaternion: the world-space turn.
+    void RotateBone(int32_t index, const QUAT& turn);
     // The same, its direct children keeping their world orientation.
     void RotateBoneOnly(int32_t index, const VECTOR3& axis, float angle);
 
