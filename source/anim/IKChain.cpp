@@ -106,16 +106,19 @@ void IKChainStruct::SolveAnalytical()
     // sqrt(h2) / a' through the half-angle forms, no trigonometry.
     const float reachOfKnee = std::sqrt(h2 + x * x);
     const float halfCos = std::sqrt(0.5f * (1.0f + std::fabs(x) / reachOfKnee));
-    const float halfSin = std::sqrt(h2) / reachOfKnee / (2.0f * halfCos);
+    const float halfSin = std::sqrt(h2) / (2.0f * halfCos * reachOfKnee);
 
+    // The knee lies at the bone's length along the reach turned (a unit turn keeps its length d).
     const VECTOR3 reach = T - S;
-    const VECTOR3 kneePlus = S + Normalize(QUAT(n.x * halfSin, n.y * halfSin, n.z * halfSin, halfCos) * reach) * a;
-    const VECTOR3 presentBend = Normalize(CrossProduct(S - M, E - M));
-    const VECTOR3 plusBend = Normalize(CrossProduct(S - kneePlus, T - kneePlus));
+    const float toKnee = a / d;
+    const VECTOR3 kneePlus = S + (QUAT(n.x * halfSin, n.y * halfSin, n.z * halfSin, halfCos) * reach) * toKnee;
+    // Only the sign of the bends' agreement counts: they need no normalising.
+    const VECTOR3 presentBend = CrossProduct(S - M, E - M);
+    const VECTOR3 plusBend = CrossProduct(S - kneePlus, T - kneePlus);
     // The other knee is only made when it is the one taken.
     const VECTOR3 K = mtDot(presentBend, plusBend) > 0.0f
                           ? kneePlus
-                          : S + Normalize(QUAT(-n.x * halfSin, -n.y * halfSin, -n.z * halfSin, halfCos) * reach) * a;
+                          : S + (QUAT(-n.x * halfSin, -n.y * halfSin, -n.z * halfSin, halfCos) * reach) * toKnee;
 
     const QUAT turn1 = TurnOrNone(M - S, K - S);
     const VECTOR3 lower = turn1 * (E - M);
