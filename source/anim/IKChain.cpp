@@ -23,10 +23,11 @@ const CollidableObject* RayExcluded(asBaseAnimableObject* object)
     return object ? dynamic_cast<const CollidableObject*>(object->GetOwner()) : nullptr;
 }
 
-// The turn from one direction to another; parallel directions turn nothing.
-QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to)
+// The turn from one direction to another, given the product of their lengths; parallel directions
+// turn nothing.
+QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to, float lengths)
 {
-    const QUAT turn = mtDirectionTurnQuat(from, to);
+    const QUAT turn = mtDirectionTurnQuat(from, to, lengths);
     if (turn.x == 0.0f && turn.y == 0.0f && turn.z == 0.0f) return QUAT(0.0f, 0.0f, 0.0f, 1.0f);
     return turn;
 }
@@ -120,9 +121,10 @@ void IKChainStruct::SolveAnalytical()
                           ? kneePlus
                           : S + (QUAT(-n.x * halfSin, -n.y * halfSin, -n.z * halfSin, halfCos) * reach) * toKnee;
 
-    const QUAT turn1 = TurnOrNone(M - S, K - S);
+    // The knee lies a from the start and b from the target, and a turn keeps the lower bone's b.
+    const QUAT turn1 = TurnOrNone(M - S, K - S, a * a);
     const VECTOR3 lower = turn1 * (E - M);
-    const QUAT turn2 = TurnOrNone(lower, T - K);
+    const QUAT turn2 = TurnOrNone(lower, T - K, b * b);
     m_object->RotateBone(start, turn1);
     // The second turn reads only the middle bone's parts and its parent's; what lies below the
     // middle bone is computed once, after it.

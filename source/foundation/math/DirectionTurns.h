@@ -31,7 +31,8 @@ inline void mtDirectionTurnAxisAngle(const VECTOR3& from, const VECTOR3& to, VEC
 // cos(pi/2)), which is no rotation (callers avoid opposite directions). Made without trigonometry:
 // the unit quaternion along (from x to, |from| |to| + from . to) is the turn by the angle between
 // them.
-inline QUAT mtDirectionTurnQuat(const VECTOR3& from, const VECTOR3& to)
+// The same for a caller that knows the product of the two vectors' lengths.
+inline QUAT mtDirectionTurnQuat(const VECTOR3& from, const VECTOR3& to, float lengths)
 {
     const VECTOR3 normal = CrossProduct(from, to);
     const float sineSq = mtDot(normal, normal);
@@ -41,7 +42,12 @@ inline QUAT mtDirectionTurnQuat(const VECTOR3& from, const VECTOR3& to)
         mtDirectionTurnAxisAngle(from, to, axis, angle);
         return QUAT(axis, angle);
     }
-    const float w = std::sqrt(mtDot(from, from) * mtDot(to, to)) + mtDot(from, to);
+    const float w = lengths + mtDot(from, to);
     const float k = 1.0f / std::sqrt(sineSq + w * w);
     return QUAT(normal.x * k, normal.y * k, normal.z * k, w * k);
+}
+
+inline QUAT mtDirectionTurnQuat(const VECTOR3& from, const VECTOR3& to)
+{
+    return mtDirectionTurnQuat(from, to, std::sqrt(mtDot(from, from) * mtDot(to, to)));
 }

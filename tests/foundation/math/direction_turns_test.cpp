@@ -64,6 +64,8 @@ TEST(DirectionTurns, SmallAndNearlyOppositeTurnsKeepTheirPrecision)
         if (c.angle > 1.0) continue;
         const VECTOR3 carried = mtDirectionTurnQuat(from, to) * Normalize(from);
         ExpectNear(carried, Normalize(to), 1e-6f);
+        // Given the lengths, the same turn.
+        ExpectNear(mtDirectionTurnQuat(from, to, mtLength(from) * mtLength(to)), mtDirectionTurnQuat(from, to), 1e-6f);
     }
 }
 
