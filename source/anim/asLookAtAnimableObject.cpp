@@ -197,8 +197,9 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
     }
     if (!bonesPresent) return;
 
-    // The turns below read the relative parts and keep them in step with the absolute ones.
-    base->ComputeRelFromAbs(true);
+    // The turns below read the relative parts and keep them in step with the absolute ones; they
+    // are converted only when the layers below did not leave them in step.
+    if (!valid || !*valid) base->ComputeRelFromAbs(true);
     VECTOR3* positions = nullptr;
     base->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
     const VECTOR3 H = positions[head];
