@@ -378,17 +378,19 @@ void asBaseAnimableObject::MovePose(const VECTOR3& shift)
     }
 }
 
+QUAT asBaseAnimableObject::TurnOf(const VECTOR3& axis, float angle)
+{
+    // The axis' length is divided out of the sine.
+    const float lengthSq = mtDot(axis, axis);
+    if (lengthSq == 0.0f) return kPoseIdentity;
+    const float half = 0.5f * angle;
+    const float s = std::sin(half) / std::sqrt(lengthSq);
+    return QUAT(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+}
+
 void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float angle)
 {
-    // The unit turn is made with the axis' length divided out of the sine; a zero axis turns nothing.
-    const float lengthSq = mtDot(axis, axis);
-    QUAT turn = kPoseIdentity;
-    if (lengthSq != 0.0f) {
-        const float half = 0.5f * angle;
-        const float s = std::sin(half) / std::sqrt(lengthSq);
-        turn = QUAT(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
-    }
-    RotateBone(index, turn);
+    RotateBone(index, TurnOf(axis, angle));
 }
 
 void asBaseAnimableObject::RotateBone(int32_t index, const QUAT& turn)

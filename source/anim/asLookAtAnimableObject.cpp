@@ -236,15 +236,21 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
     MeshContainer* container = base.GetMeshContainer();
     const float share = 1.0f / float(m_neck.GetCount() + 1);
     const int32_t necks = m_neck.GetCount();
+    m_neck_nodes.Clear();
+    for (uint32_t key : m_neck) m_neck_nodes.Add(container->GetIndex(key));
+    // Every bone turns by the same share of the turn. A turn reads only its own bone and the bones
+    // above it, and the next pass the head and look bones: the rest of the subtree is computed
+    // once, after the last turn.
     auto turnAll = [&](const VECTOR3& axis, float angle) {
+        const QUAT turn = asBaseAnimableObject::TurnOf(axis, angle * share);
+        base.ComputeAbsAP(necks > 0 ? m_neck_nodes[0] : head);
         for (int32_t k = 0; k < necks; ++k) {
-            base.RotateBone(container->GetIndex(m_neck[k]), axis, angle * share);
-            // The next turn reads only its own bone and the bones above it; the rest of the
-            // subtree is computed once, after the head's turn.
-            base.ComputeAbsAP(k + 1 < necks ? container->GetIndex(m_neck[k + 1]) : head);
+            base.RotateBone(m_neck_nodes[k], turn);
+            base.ComputeAbsAP(k + 1 < necks ? m_neck_nodes[k + 1] : head);
         }
-        base.RotateBone(head, axis, angle * share);
-        base.ComputeAbsFromRel(false);
+        base.RotateBone(head, turn);
+        base.ComputeAbsAP(head);
+        base.ComputeAbsAP(look);
     };
     VECTOR3* positions = nullptr;
     for (int pass = 0; pass < kLookPasses; ++pass) {
@@ -260,4 +266,5 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
         mtDirectionTurnAxisAngle(current, want, axis, angle);
         turnAll(axis, angle);
     }
+    base.ComputeAbsFromRel(false);
 }
