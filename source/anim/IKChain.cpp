@@ -32,6 +32,11 @@ QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to, float lengths)
     return turn;
 }
 
+QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to)
+{
+    return TurnOrNone(from, to, std::sqrt(mtDot(from, from) * mtDot(to, to)));
+}
+
 }  // namespace
 
 // ---- IKChainStruct ------------------------------------------------------------------------------
@@ -222,15 +227,14 @@ void IKLegChainStruct::RotateFoot()
     if (!m_object || m_foot == tvk::kNone32) return;
     const int32_t foot = NeedIndex(m_foot, "IK: Zle zadany nazov kosti na rotovanie");
     if (foot < 0) return;
-    VECTOR3 axis;
-    float angle = 0.0f;
     const VECTOR3 animated = m_animated_foot_rotation * VECTOR3_ZAxis;
     const VECTOR3 present = AbsRotation(foot) * VECTOR3_ZAxis;
-    mtDirectionTurnAxisAngle(animated, present, axis, angle);
-    m_object->RotateBone(foot, axis, -angle);
+    // Back to the animated direction (the inverse of the turn to the present one), then up to the
+    // ground's normal.
+    const QUAT back = TurnOrNone(animated, present);
+    m_object->RotateBone(foot, QUAT(-back.x, -back.y, -back.z, back.w));
     m_object->ComputeAbsAP(foot);
-    mtDirectionTurnAxisAngle(VECTOR3_YAxis, m_smoothed_normal, axis, angle);
-    m_object->RotateBone(foot, axis, angle);
+    m_object->RotateBone(foot, TurnOrNone(VECTOR3_YAxis, m_smoothed_normal));
     m_object->ComputeAbsFromRel(false);
 }
 
