@@ -108,11 +108,10 @@ void IKChainStruct::SolveAnalytical()
     const float x = (a * a - b * b + d * d) / (2.0f * d);
     const float h2 = a * a - x * x;
     if (h2 <= 0.0f) return;
-    // The knee's turn off the reach by theta (0..pi/2), from its cosine |x| / a' and sine
-    // sqrt(h2) / a' through the half-angle forms, no trigonometry.
-    const float reachOfKnee = std::sqrt(h2 + x * x);
-    const float halfCos = std::sqrt(0.5f * (1.0f + std::fabs(x) / reachOfKnee));
-    const float halfSin = std::sqrt(h2) / (2.0f * halfCos * reachOfKnee);
+    // The knee's turn off the reach by theta (0..pi/2), from its cosine |x| / a and sine
+    // sqrt(h2) / a through the half-angle forms, no trigonometry.
+    const float halfCos = std::sqrt(0.5f * (1.0f + std::fabs(x) / a));
+    const float halfSin = std::sqrt(h2) / (2.0f * halfCos * a);
 
     // The knee lies at the bone's length along the reach turned (a unit turn keeps its length d).
     const VECTOR3 reach = T - S;
