@@ -58,20 +58,26 @@ void BM_TwoBoneSolve(benchmark::State& state)
     chain.SetAnimableObject(&pose);
     const int32_t ankle = container->GetIndex("ankle");
     VECTOR3 *positions = nullptr, *relPositions = nullptr;
-    QUAT* relRotations = nullptr;
-    pose.GetArrays(&positions, nullptr, &relPositions, &relRotations, nullptr);
+    QUAT *rotations = nullptr, *relRotations = nullptr;
+    uint8_t* computed = nullptr;
+    pose.GetArrays(&positions, &rotations, &relPositions, &relRotations, &computed);
     const int32_t nodes = container->GetObjectCount();
+    // The rest pose in both forms, every node computed.
+    pose.ComputeAbsFromRel(true);
     const std::vector<VECTOR3> restPositions(relPositions, relPositions + nodes);
     const std::vector<QUAT> restRotations(relRotations, relRotations + nodes);
+    const std::vector<VECTOR3> restAbsPositions(positions, positions + nodes);
+    const std::vector<QUAT> restAbsRotations(rotations, rotations + nodes);
+    const std::vector<uint8_t> restComputed(computed, computed + nodes);
     int i = 0;
     for (auto _ : state) {
-        // Each solve starts from the rest pose, as each frame starts from the animated one (the
-        // peer starts from its copy of the rest joints).
+        // Each solve starts from the rest pose, as each frame starts from the animated one; like
+        // the peer, which copies its rest joints, the pose is copied back, not computed again.
         std::copy(restPositions.begin(), restPositions.end(), relPositions);
         std::copy(restRotations.begin(), restRotations.end(), relRotations);
-        // Every flag is still set from the last solve: all of them are cleared, or the solve would
-        // start from the last one's result.
-        pose.ComputeAbsFromRel(true);
+        std::copy(restAbsPositions.begin(), restAbsPositions.end(), positions);
+        std::copy(restAbsRotations.begin(), restAbsRotations.end(), rotations);
+        std::copy(restComputed.begin(), restComputed.end(), computed);
         chain.m_target = LegTarget(i++ % kLegTargets);
         chain.Solve(0.0f);
         benchmark::DoNotOptimize(positions[ankle]);

@@ -7,7 +7,7 @@
 #include "anim/AnimActorSeam.h"
 #include "anim/MeshContainer.h"
 #include "anim/asBaseAnimableObject.h"
-#include "foundation/math/QuatFunctions.h"
+#include "foundation/math/DirectionTurns.h"
 #include "objects/CollidableObject.h"
 #include "physics/PhyRaycastBatch.h"
 
@@ -21,6 +21,20 @@ constexpr float kIkTiny = 1e-6f;
 const CollidableObject* RayExcluded(asBaseAnimableObject* object)
 {
     return object ? dynamic_cast<const CollidableObject*>(object->GetOwner()) : nullptr;
+}
+
+// The turn from one direction to another, given the product of their lengths; parallel directions
+// turn nothing.
+QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to, float lengths)
+{
+    const QUAT turn = mtDirectionTurnQuat(from, to, lengths);
+    if (turn.x == 0.0f && turn.y == 0.0f && turn.z == 0.0f) return QUAT(0.0f, 0.0f, 0.0f, 1.0f);
+    return turn;
+}
+
+QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to)
+{
+    return TurnOrNone(from, to, std::sqrt(mtDot(from, from) * mtDot(to, to)));
 }
 
 }  // namespace
@@ -87,34 +101,39 @@ void IKChainStruct::SolveAnalytical()
     }
 
     const VECTOR3 bendNormal = Normalize(CrossProduct(M - S, E - S));
-    QUAT toTarget;
-    mtMakeVector2VectorQuat(E - S, T - S, toTarget);
+    const QUAT toTarget = mtDirectionTurnQuat(E - S, T - S);
     const VECTOR3 n = toTarget * bendNormal;
     if (n.x == 0.0f && n.y == 1.0f && n.z == 0.0f) return;
 
     const float x = (a * a - b * b + d * d) / (2.0f * d);
     const float h2 = a * a - x * x;
     if (h2 <= 0.0f) return;
-    const float theta = std::acos(std::clamp(std::fabs(x) / std::sqrt(h2 + x * x), -1.0f, 1.0f));
+    // The knee's turn off the reach by theta (0..pi/2), from its cosine |x| / a and sine
+    // sqrt(h2) / a through the half-angle forms, no trigonometry.
+    const float halfCos = std::sqrt(0.5f * (1.0f + std::fabs(x) / a));
+    const float halfSin = std::sqrt(h2) / (2.0f * halfCos * a);
 
+    // The knee lies at the bone's length along the reach turned (a unit turn keeps its length d).
     const VECTOR3 reach = T - S;
-    const VECTOR3 kneePlus = S + Normalize(QUAT(n, theta) * reach) * a;
-    const VECTOR3 presentBend = Normalize(CrossProduct(S - M, E - M));
-    const VECTOR3 plusBend = Normalize(CrossProduct(S - kneePlus, T - kneePlus));
+    const float toKnee = a / d;
+    const VECTOR3 kneePlus = S + (QUAT(n.x * halfSin, n.y * halfSin, n.z * halfSin, halfCos) * reach) * toKnee;
+    // Only the sign of the bends' agreement counts: they need no normalising.
+    const VECTOR3 presentBend = CrossProduct(S - M, E - M);
+    const VECTOR3 plusBend = CrossProduct(S - kneePlus, T - kneePlus);
     // The other knee is only made when it is the one taken.
-    const VECTOR3 K =
-        mtDot(presentBend, plusBend) > 0.0f ? kneePlus : S + Normalize(QUAT(n, -theta) * reach) * a;
+    const VECTOR3 K = mtDot(presentBend, plusBend) > 0.0f
+                          ? kneePlus
+                          : S + (QUAT(-n.x * halfSin, -n.y * halfSin, -n.z * halfSin, halfCos) * reach) * toKnee;
 
-    VECTOR3 axis1, axis2;
-    float angle1 = 0.0f, angle2 = 0.0f;
-    mtMakeVector2VectorQuatDirAngle(M - S, K - S, axis1, angle1);
-    const VECTOR3 lower = QUAT(axis1, angle1) * (E - M);
-    mtMakeVector2VectorQuatDirAngle(lower, T - K, axis2, angle2);
-    m_object->RotateBone(start, axis1, angle1);
+    // The knee lies a from the start and b from the target, and a turn keeps the lower bone's b.
+    const QUAT turn1 = TurnOrNone(M - S, K - S, a * a);
+    const VECTOR3 lower = turn1 * (E - M);
+    const QUAT turn2 = TurnOrNone(lower, T - K, b * b);
+    m_object->RotateBone(start, turn1);
     // The second turn reads only the middle bone's parts and its parent's; what lies below the
     // middle bone is computed once, after it.
     m_object->ComputeAbsAP(middle);
-    m_object->RotateBone(middle, axis2, angle2);
+    m_object->RotateBone(middle, turn2);
     m_object->ComputeAbsFromRel(false);
 }
 
@@ -207,15 +226,14 @@ void IKLegChainStruct::RotateFoot()
     if (!m_object || m_foot == tvk::kNone32) return;
     const int32_t foot = NeedIndex(m_foot, "IK: Zle zadany nazov kosti na rotovanie");
     if (foot < 0) return;
-    VECTOR3 axis;
-    float angle = 0.0f;
     const VECTOR3 animated = m_animated_foot_rotation * VECTOR3_ZAxis;
     const VECTOR3 present = AbsRotation(foot) * VECTOR3_ZAxis;
-    mtMakeVector2VectorQuatDirAngle(animated, present, axis, angle);
-    m_object->RotateBone(foot, axis, -angle);
+    // Back to the animated direction (the inverse of the turn to the present one), then up to the
+    // ground's normal.
+    const QUAT back = TurnOrNone(animated, present);
+    m_object->RotateBone(foot, QUAT(-back.x, -back.y, -back.z, back.w));
     m_object->ComputeAbsAP(foot);
-    mtMakeVector2VectorQuatDirAngle(VECTOR3_YAxis, m_smoothed_normal, axis, angle);
-    m_object->RotateBone(foot, axis, angle);
+    m_object->RotateBone(foot, TurnOrNone(VECTOR3_YAxis, m_smoothed_normal));
     m_object->ComputeAbsFromRel(false);
 }
 

@@ -46,12 +46,6 @@ const QUAT kPoseIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 struct RotationRows {
     explicit RotationRows(const QUAT& q) { FillRows(q, m); }
     VECTOR3 Times(const VECTOR3& v) const { return RowsTimes(m, v); }
-    // v times the inverse rotation, the transposed rows (mtTransform3 through mtInverseRT).
-    VECTOR3 TimesInverse(const VECTOR3& v) const
-    {
-        return VECTOR3(v.x * m[0][0] + v.y * m[0][1] + v.z * m[0][2], v.x * m[1][0] + v.y * m[1][1] + v.z * m[1][2],
-                       v.x * m[2][0] + v.y * m[2][1] + v.z * m[2][2]);
-    }
 
     float m[3][3];
 };
@@ -373,24 +367,47 @@ void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
     }
 }
 
+void asBaseAnimableObject::MovePose(const VECTOR3& shift)
+{
+    if (!SyncPose()) return;
+    const int32_t* parents = m_container->GetParentMap();
+    for (int32_t i = 0; i < m_node_count; ++i) {
+        m_abs_positions[i] = m_abs_positions[i] + shift;
+        // A child's place relative to its parent does not change.
+        if (parents[i] < 0 || parents[i] >= m_node_count) m_rel_positions[i] = m_abs_positions[i];
+    }
+}
+
+QUAT asBaseAnimableObject::TurnOf(const VECTOR3& axis, float angle)
+{
+    // The axis' length is divided out of the sine.
+    const float lengthSq = mtDot(axis, axis);
+    if (lengthSq == 0.0f) return kPoseIdentity;
+    const float half = 0.5f * angle;
+    const float s = std::sin(half) / std::sqrt(lengthSq);
+    return QUAT(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+}
+
 void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float angle)
 {
+    RotateBone(index, TurnOf(axis, angle));
+}
+
+void asBaseAnimableObject::RotateBone(int32_t index, const QUAT& turn)
+{
     if (!SyncPose() || index < 0 || index >= m_node_count) return;
-    VECTOR3 localAxis = RotationRows(m_abs_rotations[index]).TimesInverse(axis);
-    localAxis.MakeNormalized();
-    QUAT turn(localAxis, angle);
-    turn.Normalize();
-    QUAT turned;
-    mtQuatMultiply(turned, turn, m_abs_rotations[index]);
-    turned.Normalize();
+    // Turning about the axis carried into the node's frame before its own rotation is turning about
+    // the world axis after it: no matrix is made.
+    QUAT turned = m_abs_rotations[index];
+    turned *= turn;
     const int32_t parent = m_container->GetParentMap()[index];
-    QUAT undo = kPoseIdentity;
     if (parent >= 0 && parent < m_node_count) {
         const QUAT& above = m_abs_rotations[parent];
-        undo = QUAT(-above.x, -above.y, -above.z, above.w);
+        turned *= QUAT(-above.x, -above.y, -above.z, above.w);
     }
-    mtQuatMultiply(m_rel_rotations[index], turned, undo);
-    m_rel_rotations[index].Normalize();
+    // One scaling at the end: the products of unit quaternions above stay unit to rounding.
+    turned.Normalize();
+    m_rel_rotations[index] = turned;
     InvalidateInPose(index);
 }
 

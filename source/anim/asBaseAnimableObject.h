@@ -60,9 +60,16 @@ public:
     void ComputeAbsAP(int32_t index);
     void ComputeAbsFromRel(bool clearFlags);
     void ComputeRelFromAbs(bool allNodes);
+    // Moves the whole pose by `shift`: every absolute position, and the relative positions of the
+    // roots. The relative parts must be in step with the absolute ones; they stay so.
+    void MovePose(const VECTOR3& shift);
     // Turns the node about a world-space axis, its parent staying where it is; the caller recomputes
     // the absolute parts.
     void RotateBone(int32_t index, const VECTOR3& axis, float angle);
+    // The same by a unit quaternion: the world-space turn, as `TurnOf` makes it from an axis and angle.
+    void RotateBone(int32_t index, const QUAT& turn);
+    // The unit turn by `angle` about `axis` (of any length); a zero axis turns nothing.
+    static QUAT TurnOf(const VECTOR3& axis, float angle);
     // The same, its direct children keeping their world orientation.
     void RotateBoneOnly(int32_t index, const VECTOR3& axis, float angle);
 

@@ -69,15 +69,7 @@ VECTOR3 asLegIKAnimableObject::Abs(int32_t index)
     return positions[index];
 }
 
-void asLegIKAnimableObject::ShiftPose(const VECTOR3& shift)
-{
-    asBaseAnimableObject* base = GetBaseAnimableObject();
-    VECTOR3* positions = nullptr;
-    base->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
-    const int32_t count = base->GetNodeCountOfPose();
-    for (int32_t i = 0; positions && i < count; ++i) positions[i] = positions[i] + shift;
-    base->ComputeRelFromAbs(true);
-}
+void asLegIKAnimableObject::ShiftPose(const VECTOR3& shift) { GetBaseAnimableObject()->MovePose(shift); }
 
 void asLegIKAnimableObject::SetOriginRays(int32_t first, float up, float down)
 {
@@ -115,9 +107,9 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
 
     asBaseAnimableObject* base = GetBaseAnimableObject();
     if (!base || !base->GetMeshContainer()) return;
-    // The body shift below converts the whole pose before any relative part is read; only the
-    // four-legged body turn reads them earlier.
-    if (m_type == LEG_IK_FOUR_LEGGED) base->ComputeRelFromAbs(true);
+    // The whole pose is converted once, before any relative part is read; every edit below keeps
+    // the relative parts in step with the absolute ones.
+    base->ComputeRelFromAbs(true);
     SnapToGroundGetYPositions(step);
 
     QUAT* rotations = nullptr;
@@ -146,6 +138,7 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
     m_body_offset = Approach(m_body_offset, bodyTarget, m_pelvis_error_change_speed * step);
     ShiftPose(VECTOR3(0.0f, m_body_weight * m_body_offset, 0.0f));
 
+    // Each turn below recomputes the absolute parts it moved.
     for (IKLegChainStruct* leg : m_legs) {
         leg->LimitTargetDistance();
         leg->Solve(step);
@@ -153,9 +146,8 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
     }
     base->ComputeAbsFromRel(true);
     if (m_type == LEG_IK_UPPER_BODY) RotateUpperBody(step);
-    const bool snapped = SnapToGround(step);
+    SnapToGround(step);
     m_time_step = 0.0f;
-    if (!snapped) base->ComputeRelFromAbs(true);
 }
 
 void asLegIKAnimableObject::RotateUpperBody(float dt)

@@ -110,7 +110,7 @@ protected:
     void RotateUpperBody(float dt);
     bool Rotate4LeggedRaycast(float dt);
     void Rotate4Legged(float dt);
-    // True when it shifted the pose (which converts it to relative parts).
+    // True when it shifted the pose.
     bool SnapToGround(float dt);
     void SnapToGroundGetYPositions(float dt);
     bool SnapToGroundRaycast(float dt);
@@ -118,7 +118,7 @@ protected:
 private:
     int32_t Index(uint32_t crc);
     VECTOR3 Abs(int32_t index);
-    // Every node's absolute position moved by `shift`, relative parts recomputed.
+    // Every node's absolute position moved by `shift`, the relative parts kept in step.
     void ShiftPose(const VECTOR3& shift);
     int32_t FirstSnapRay() const;
     // A pair of vertical rays through the origin, for a pair whose bones the mesh lacks.

@@ -11,7 +11,7 @@
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
 #include "foundation/DebugLines.h"
-#include "foundation/math/QuatFunctions.h"
+#include "foundation/math/DirectionTurns.h"
 #include "objects/ActorSeam.h"
 #include "objects/ControllableObject.h"
 
@@ -197,7 +197,9 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
     }
     if (!bonesPresent) return;
 
-    base->ComputeRelFromAbs(true);
+    // The turns below read the relative parts and keep them in step with the absolute ones; they
+    // are converted only when the layers below did not leave them in step.
+    if (!valid || !*valid) base->ComputeRelFromAbs(true);
     VECTOR3* positions = nullptr;
     base->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
     const VECTOR3 H = positions[head];
@@ -214,7 +216,7 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
         VECTOR3 w = Normalize(T - H);
         VECTOR3 axis;
         float phi = 0.0f;
-        mtMakeVector2VectorQuatDirAngle(Flat(d), Flat(w), axis, phi);
+        mtDirectionTurnAxisAngle(Flat(d), Flat(w), axis, phi);
         phi = std::min(phi, m_max_yaw);
         if (mtDot(d, w) < m_max_dot_product) m_weight -= m_fade_rate * kBehindFadeFactor * step;
         const VECTOR3 v = QUAT(axis, phi) * d;
@@ -227,7 +229,6 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
             DBGLine(H, H + f * 20.0f, colour, colour, 0.000001f, 4);
         }
     }
-    base->ComputeRelFromAbs(true);
 }
 
 void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head, int32_t look, const VECTOR3& point)
@@ -235,15 +236,21 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
     MeshContainer* container = base.GetMeshContainer();
     const float share = 1.0f / float(m_neck.GetCount() + 1);
     const int32_t necks = m_neck.GetCount();
+    m_neck_nodes.Clear();
+    for (uint32_t key : m_neck) m_neck_nodes.Add(container->GetIndex(key));
+    // Every bone turns by the same share of the turn. A turn reads only its own bone and the bones
+    // above it, and the next pass the head and look bones: the rest of the subtree is computed
+    // once, after the last turn.
     auto turnAll = [&](const VECTOR3& axis, float angle) {
+        const QUAT turn = asBaseAnimableObject::TurnOf(axis, angle * share);
+        base.ComputeAbsAP(necks > 0 ? m_neck_nodes[0] : head);
         for (int32_t k = 0; k < necks; ++k) {
-            base.RotateBone(container->GetIndex(m_neck[k]), axis, angle * share);
-            // The next turn reads only its own bone and the bones above it; the rest of the
-            // subtree is computed once, after the head's turn.
-            base.ComputeAbsAP(k + 1 < necks ? container->GetIndex(m_neck[k + 1]) : head);
+            base.RotateBone(m_neck_nodes[k], turn);
+            base.ComputeAbsAP(k + 1 < necks ? m_neck_nodes[k + 1] : head);
         }
-        base.RotateBone(head, axis, angle * share);
-        base.ComputeAbsFromRel(false);
+        base.RotateBone(head, turn);
+        base.ComputeAbsAP(head);
+        base.ComputeAbsAP(look);
     };
     VECTOR3* positions = nullptr;
     for (int pass = 0; pass < kLookPasses; ++pass) {
@@ -252,11 +259,12 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
         const VECTOR3 want = Normalize(point - positions[head]);
         VECTOR3 axis;
         float angle = 0.0f;
-        mtMakeVector2VectorQuatDirAngle(Flat(current), Flat(want), axis, angle);
+        mtDirectionTurnAxisAngle(Flat(current), Flat(want), axis, angle);
         turnAll(axis, angle);
         base.GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
         current = Normalize(positions[look] - positions[head]);
-        mtMakeVector2VectorQuatDirAngle(current, want, axis, angle);
+        mtDirectionTurnAxisAngle(current, want, axis, angle);
         turnAll(axis, angle);
     }
+    base.ComputeAbsFromRel(false);
 }

@@ -82,6 +82,8 @@ private:
     uint32_t m_head = tvk::kNone32;
     uint32_t m_look = tvk::kNone32;
     SimpleListDynamic<uint32_t, 4, 0> m_neck;
+    // The neck bones' node indices, looked up once a turn of the bones.
+    SimpleListDynamic<int32_t, 4, 0> m_neck_nodes;
     uint32_t m_eyes[2] = {tvk::kNone32, tvk::kNone32};
     LookAtInitStruct m_kept;
 };

@@ -124,12 +124,15 @@ void asProceduralAnimableObject::RotateChain(asBaseAnimableObject& base, const P
         if (A < 0.0f) continue;
         const VECTOR3 p = t + f * (std::sqrt(A) - w);
         const VECTOR3 v = Normalize(p - b);
+        const VECTOR3 normal = CrossProduct(v, gn);
         VECTOR3 axis;
-        mtTransform3(inverse, Normalize(CrossProduct(v, gn)), axis);
+        mtTransform3(inverse, Normalize(normal), axis);
         axis = Normalize(axis);
         const float c = mtDot(v, gn);
         if (std::fabs(c) > 1.0f) continue;
-        QUAT q(axis, std::acos(c) * (float(k + 1) / float(n)) * chain.weight);
+        // The angle from its sine as well: the cosine alone loses the small turns.
+        const float angle = std::atan2(mtLength(normal), c);
+        QUAT q(axis, angle * (float(k + 1) / float(n)) * chain.weight);
         q.Normalize();
 
         MATRIX4 R, turned, local, carried;
