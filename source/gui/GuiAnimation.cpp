@@ -83,7 +83,7 @@ GuiAnimation::~GuiAnimation() = default;
 
 float GuiAnimation::GetLength() const
 {
-    if (!IsASAnimation()) return m_length;
+    if (!IsASAnimation()) return GetKeyframeLength();
     return m_skeletal.isNull() ? 0.0f : m_skeletal->GetAnimationLength();
 }
 
@@ -220,6 +220,9 @@ void GuiAnimation::EndKeyframeParsing()
     }
     m_parsed_keys = {};
     m_parsed_values = {};
+    m_keys_ascend = std::all_of(m_key_times.begin(), m_key_times.end(), [](const std::vector<float>& times) {
+        return std::is_sorted(times.begin(), times.end());
+    });
 }
 
 // ---- GuiAnimationInstance ----------------------------------------------------------------------
@@ -284,8 +287,8 @@ void GuiAnimationInstance::AdvanceTime(float dt)
         return;
     }
     m_time += dt;
-    RunEvents();
-    const float length = m_animation->GetLength();
+    if (!m_animation->GetKeyframeEvents().empty()) RunEvents();
+    const float length = m_animation->GetKeyframeLength();
     if (m_time >= length) {
         // A loop needs a length: one of 0 or less ends as a one-shot does.
         if (m_animation->IsLooping() && length > 0.0f) {
@@ -321,27 +324,35 @@ void GuiAnimationInstance::RunEvents()
 
 namespace {
 
-// The keys around `time` (the same key twice outside their span). Internal, so that the
-// per-frame path inlines it.
-void FindKeyPair(const GuiAnimation& animation, int32_t index, float time, const GuiKeyframe*& k0,
-                 const GuiKeyframe*& k1)
+// The keys around `time` (the same key twice outside their span): the first pair whose times
+// hold it. `hint` is the pair found last time; when the keys ascend no other pair can hold the
+// time, and a frame's time mostly lies in the last frame's pair, so that pair is tried first.
+// Internal, so that the per-frame path inlines it.
+[[gnu::always_inline]] inline void FindKeyPair(const GuiAnimation& animation, int32_t index, float time,
+                                               uint32_t& hint, const GuiKeyframe*& k0, const GuiKeyframe*& k1)
 {
     const std::vector<GuiKeyframe>& keys = animation.GetKeyframes(index);
     const std::vector<float>& times = animation.GetKeyTimes(index);
-    k0 = k1 = &keys.front();
     const size_t n = times.size();
+    if (animation.KeysAscend() && size_t(hint) + 1 < n && times[hint] <= time && time < times[hint + 1]) {
+        k0 = &keys[hint];
+        k1 = &keys[hint + 1];
+        return;
+    }
+    k0 = k1 = &keys.front();
     if (n <= 1 || time < times[0]) return;
     for (size_t j = 0; j + 1 < n; ++j) {
         if (times[j] <= time && time < times[j + 1]) {
             k0 = &keys[j];
             k1 = &keys[j + 1];
+            hint = uint32_t(j);
             return;
         }
     }
     k0 = k1 = &keys.back();
 }
 
-bool MixValues(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out)
+[[gnu::always_inline]] inline bool MixValues(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out)
 {
     if (a.GetType() != b.GetType()) return false;
     const float s = 1.0f - t;
@@ -397,7 +408,8 @@ bool MixValues(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable&
 void GuiAnimationInstance::FindNearestKeyframes(int32_t index, float time, const GuiKeyframe*& k0,
                                                 const GuiKeyframe*& k1) const
 {
-    FindKeyPair(*m_animation, index, time, k0, k1);
+    uint32_t hint = 0;
+    FindKeyPair(*m_animation, index, time, hint, k0, k1);
 }
 
 bool GuiAnimationInstance::GetAttributeValue(int32_t index, GuiVariable& out) const
@@ -406,7 +418,9 @@ bool GuiAnimationInstance::GetAttributeValue(int32_t index, GuiVariable& out) co
         return false;
     if (m_animation->GetKeyframes(index).empty()) return false;
     const GuiKeyframe *k0 = nullptr, *k1 = nullptr;
-    FindKeyPair(*m_animation, index, m_time, k0, k1);
+    const size_t count = size_t(m_animation->GetAttributeCount());
+    if (m_key_hints.size() != count) m_key_hints.assign(count, 0);
+    FindKeyPair(*m_animation, index, m_time, m_key_hints[size_t(index)], k0, k1);
     const float span = k1->time - k0->time;
     const float t = span != 0.0f ? (m_time - k0->time) / span : 0.0f;
     return MixValues(k0->value, k1->value, t, out);

@@ -73,6 +73,8 @@ public:
     // The skeletal clip's length when a file is named (0 while the clip is not held), else the
     // keyframe length (the largest key time; -1 before any key).
     float GetLength() const;
+    // The largest key time (-1 before any key), whatever the animation plays.
+    float GetKeyframeLength() const { return m_length; }
     // The skeletal clip held (empty without a file or while its memory class keeps it out).
     const SPtrReference<asAnimation>& GetAnimation() const { return m_skeletal; }
     // Loads the named file through the animation manager when it is not held; marks a held clip to
@@ -94,6 +96,8 @@ public:
     const std::vector<GuiKeyframe>& GetKeyframes(int32_t attribute) const { return m_keyframes[size_t(attribute)]; }
     // The times of an attribute's keyframes, side by side (searched every frame).
     const std::vector<float>& GetKeyTimes(int32_t attribute) const { return m_key_times[size_t(attribute)]; }
+    // Whether every attribute's key times ascend (equal times allowed).
+    bool KeysAscend() const { return m_keys_ascend; }
     const std::vector<GuiKeyframeEvent>& GetKeyframeEvents() const { return m_events; }
 
 private:
@@ -107,6 +111,7 @@ private:
     std::vector<uint32_t> m_attributes;
     std::vector<std::vector<GuiKeyframe>> m_keyframes;
     std::vector<std::vector<float>> m_key_times;
+    bool m_keys_ascend = true;
     float m_length = -1.0f;
     std::vector<GuiKeyframeEvent> m_events;
     // The keys read so far (one animation is read at a time): their values in document order, with
@@ -155,4 +160,6 @@ private:
     float m_time = 0.0f;
     bool m_playing = false;
     int32_t m_last_event = -1;
+    // Per attribute, the keys whose times held the time at the last look (where the search starts).
+    mutable std::vector<uint32_t> m_key_hints;
 };
