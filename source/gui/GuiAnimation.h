@@ -98,6 +98,8 @@ public:
     const std::vector<float>& GetKeyTimes(int32_t attribute) const { return m_key_times[size_t(attribute)]; }
     // Whether every attribute's key times ascend (equal times allowed).
     bool KeysAscend() const { return m_keys_ascend; }
+    // Counts the readings of the keys (an instance's remembered keys are of one reading).
+    uint32_t GetGeneration() const { return m_generation; }
     const std::vector<GuiKeyframeEvent>& GetKeyframeEvents() const { return m_events; }
 
 private:
@@ -112,6 +114,7 @@ private:
     std::vector<std::vector<GuiKeyframe>> m_keyframes;
     std::vector<std::vector<float>> m_key_times;
     bool m_keys_ascend = true;
+    uint32_t m_generation = 0;
     float m_length = -1.0f;
     std::vector<GuiKeyframeEvent> m_events;
     // The keys read so far (one animation is read at a time): their values in document order, with
@@ -139,6 +142,15 @@ public:
     void FindNearestKeyframes(int32_t index, float time, const GuiKeyframe*& k0, const GuiKeyframe*& k1) const;
     static bool InterpolateAttribute(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out);
 
+    // A pair of keys and the times [from, to) for which it is the pair around the time (none when
+    // `from` is not below `to`).
+    struct KeySpan {
+        float from = 0.0f;
+        float to = 0.0f;
+        const GuiKeyframe* k0 = nullptr;
+        const GuiKeyframe* k1 = nullptr;
+    };
+
     GuiAnimation* GetAnimation() const { return m_animation; }
     asAnimationInstance* GetAnimationInstance() const { return m_skeletal.get(); }
     GuiArea* GetArea() const { return m_area; }
@@ -160,6 +172,8 @@ private:
     float m_time = 0.0f;
     bool m_playing = false;
     int32_t m_last_event = -1;
-    // Per attribute, the keys whose times held the time at the last look (where the search starts).
-    mutable std::vector<uint32_t> m_key_hints;
+    // Per attribute, the keys found at the last look and the times they answer for, so that the
+    // frames within one pair of keys need no search.
+    mutable std::vector<KeySpan> m_spans;
+    mutable uint32_t m_spans_generation = 0;
 };

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "files/XMLClass.h"
 #include "gui/GuiAnimation.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiPage.h"
@@ -218,6 +220,12 @@ void PlainKeyPair(const GuiAnimation& animation, int32_t index, float time, cons
     k0 = k1 = &keys.back();
 }
 
+// A page of the animations and one area "a".
+GuiPage* PageOfOneArea(GuiFixture& f, const std::string& animations)
+{
+    return f.AddPage("<page name=\"p\">" + animations + "<area name=\"a\"/></page>");
+}
+
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool SameValue(const GuiVariable& a, const GuiVariable& b)
@@ -230,8 +238,8 @@ bool SameValue(const GuiVariable& a, const GuiVariable& b)
     a.GetVECTOR4Mask(a4, am);
     b.GetVECTOR4Mask(b4, bm);
     return a.GetType() == b.GetType() && am == bm && a.GetDWORD() == b.GetDWORD() &&
-           SameBits(a.GetFloat(), b.GetFloat()) && SameBits(a2.x, b2.x) && SameBits(a2.y, b2.y) && SameBits(a4.x, b4.x) && SameBits(a4.y, b4.y) &&
-           SameBits(a4.z, b4.z) && SameBits(a4.w, b4.w);
+           SameBits(a.GetFloat(), b.GetFloat()) && SameBits(a2.x, b2.x) && SameBits(a2.y, b2.y) &&
+           SameBits(a4.x, b4.x) && SameBits(a4.y, b4.y) && SameBits(a4.z, b4.z) && SameBits(a4.w, b4.w);
 }
 
 // Frame after frame (seeded steps, some long enough to skip keys or wrap the loop), every animated
@@ -240,7 +248,7 @@ bool SameValue(const GuiVariable& a, const GuiVariable& b)
 TEST(GuiAnimation, ValuesFollowTheFirstKeyPairHoldingTheTimeFrameAfterFrame)
 {
     GuiFixture f;
-    GuiPage* page = f.AddPage(R"(<page name="p">
+    GuiPage* page = PageOfOneArea(f, R"(
         <animation name="ascending" looping="1">
             <key time="0" position="0,0" size="40,40" color="ff000000" uv="0,0,50%,50%" rotation="0"/>
             <key time="0.5" position="100,50" size="60,30" color="ff808080" uv="10%,10%,60%,60%" rotation="45"/>
@@ -254,9 +262,7 @@ TEST(GuiAnimation, ValuesFollowTheFirstKeyPairHoldingTheTimeFrameAfterFrame)
             <key time="1" position="50,70" color="ffffffff"/>
             <key time="3" position="10,10" color="00102030"/>
             <key time="0.5" rotation="10"/><key time="2.5" rotation="80"/>
-        </animation>
-        <area name="a"/>
-    </page>)");
+        </animation>)");
     GuiArea* area = page->GetArea("a", false);
     std::mt19937 rng(2027);
     for (const char* name : {"ascending", "unordered"}) {
@@ -280,6 +286,34 @@ TEST(GuiAnimation, ValuesFollowTheFirstKeyPairHoldingTheTimeFrameAfterFrame)
             }
         }
     }
+}
+
+// Keys read again while an instance plays are the ones it interpolates from then on (the keys it
+// found before belong to the old reading).
+TEST(GuiAnimation, KeysReadAgainReplaceTheOnesAPlayingInstanceFound)
+{
+    GuiFixture f;
+    GuiPage* page = PageOfOneArea(f, R"(<animation name="move">
+        <key time="0" position="0,0"/><key time="4" position="400,0"/></animation>)");
+    GuiArea* area = page->GetArea("a", false);
+    ASSERT_TRUE(area->SetAttribute("play_animation", "move"));
+    area->AdvanceTime(1.0f);
+    EXPECT_FLOAT_EQ(area->Placement().position.x, 100.0f);
+    XMLClass keys;
+    const std::string_view text = R"(<?xml version="1.0"?><keys>
+        <key time="0" position="0,0"/><key time="0.5" position="30,0"/><key time="2" position="60,0"/></keys>)";
+    ASSERT_EQ(keys.Read(text, 0), 0u);
+    GuiAnimation* animation = page->GetAnimation("move", false);
+    animation->BeginKeyframeParsing();
+    for (XMLElement* key = keys.GetFirstElement(); key; key = key->GetNextElement())
+        animation->InsertKeyframe(key);
+    animation->EndKeyframeParsing();
+    GuiVariable value;
+    ASSERT_TRUE(area->GetAnimationInstance()->GetAttributeValue(0, value));
+    VECTOR2 position;
+    uint16_t mask = 0;
+    value.GetVECTOR2Mask(position, mask);
+    EXPECT_FLOAT_EQ(position.x, 40.0f) << "a third of the way between the second and third new keys";
 }
 
 }  // namespace
