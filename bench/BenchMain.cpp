@@ -9,6 +9,7 @@
 // The program ends with status 1 when any benchmark reported an error, so that the smoke run of
 // `make test` (every benchmark once, briefly) fails on a broken benchmark.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -85,6 +86,12 @@ int main(int argc, char** argv)
 {
     // Repetitions of different benchmarks take turns, so that load from other work on the machine
     // falls on ours and on the peer alike.
+    // Freed memory stays with the heap and blocks up to the largest size the allocator allows come
+    // from it: otherwise whether a run's buffers are fresh pages (a page fault for each, on every
+    // iteration) depends on where the cases run before it left the heap's top, which made the same
+    // loop several times slower in one order than in another.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);

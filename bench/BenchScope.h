@@ -7,6 +7,8 @@
 // installed seams) is taken per run through scopes such as this one.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "platform/PathResolver.h"
@@ -38,5 +40,19 @@ private:
     std::string m_data;
     std::string m_user;
 };
+
+// Dates a root's folders an hour back, as the folders of an installed game are. The listing cache
+// cannot trust a folder changed moments ago (its time stamp cannot prove that nothing changed
+// since), so files written just before a run would otherwise have every missed lookup of the run's
+// first moments read their folder again.
+inline void AgeFolders(const std::filesystem::path& root)
+{
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec))
+        if (entry.is_directory(ec)) std::filesystem::last_write_time(entry.path(), old, ec);
+    std::filesystem::last_write_time(root, old, ec);
+    tvk::platform::PathResolver::Invalidate();
+}
 
 }  // namespace tvk::bench

@@ -16,6 +16,7 @@
 
 #include "BenchAims.h"
 #include "BenchScope.h"
+#include "BenchSmoke.h"
 #include "files/DefFileObject.h"
 #include "files/MaterialManager.h"
 #include "support/ManagerHarness.h"
@@ -53,6 +54,8 @@ struct MaterialFiles {
             names.push_back("materials/bench/m" + std::to_string(i) + ".mtl");
             fixture.write(names.back(), MaterialText(i));
         }
+        tvk::bench::AgeFolders(tvk::platform::DataRoot());
+        tvk::bench::AgeFolders(tvk::platform::UserRoot());
         // Both cases start from warm caches: the files read once, the default textures and set
         // known to their managers.
         fixture.materials->load(names[0].c_str(), 0);
@@ -101,8 +104,8 @@ void BM_ParseMaterialFiles(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_LoadMaterials)->Name("ours:load 200 material files")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseMaterialFiles)->Name("peer:load 200 material files")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMaterials)->Name("ours:load 200 material files")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseMaterialFiles)->Name("peer:load 200 material files")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 
 using LookupMaterial = tvk::test::TestMaterial;
 using LookupManager = tvk::BasicMaterialManager<LookupMaterial>;

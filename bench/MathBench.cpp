@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "foundation/math/BoxSearch.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/Transform.h"
@@ -173,8 +174,8 @@ void BoxSearchPeer(benchmark::State& state) { RunBoxSearch(state, tvk::test::Ref
 
 BENCHMARK(MatrixMultiplyOurs)->Name("ours:math/mtMultiply_x1024");
 BENCHMARK(MatrixMultiplyPeer)->Name("peer:math/mtMultiply_x1024");
-BENCHMARK(TransformPointsOurs)->Name("ours:math/mtTransformPoints_1M");
-BENCHMARK(TransformPointsPeer)->Name("peer:math/mtTransformPoints_1M");
+BENCHMARK(TransformPointsOurs)->Name("ours:math/mtTransformPoints_1M")->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(TransformPointsPeer)->Name("peer:math/mtTransformPoints_1M")->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 BENCHMARK(PointSearchOurs)->Name("ours:math/point_box_search_10k_boxes_x64");
 BENCHMARK(PointSearchPeer)->Name("peer:math/point_box_search_10k_boxes_x64");
 BENCHMARK(BoxSearchOurs)->Name("ours:math/box_box_search_10k_boxes_x64");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "foundation/RndGen.h"
 #include "foundation/math/Basis.h"
 #include "particles/Holder.h"
@@ -250,6 +251,6 @@ void PeerStructOfArrays(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursParticles)->Name("ours:particles_10k_frame")->Unit(benchmark::kMillisecond);
-BENCHMARK(PeerStructOfArrays)->Name("peer:particles_10k_frame")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursParticles)->Name("ours:particles_10k_frame")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerStructOfArrays)->Name("peer:particles_10k_frame")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("particles_10k_frame", 0.5);  // at most twice the plain loop's time

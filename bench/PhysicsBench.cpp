@@ -171,7 +171,7 @@ void RaysPeer(benchmark::State& state)
 
 BENCHMARK(StepOurs)->Name("ours:physics/step_1000_bodies_600_frames")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(3));
 BENCHMARK(StepPeer)->Name("peer:physics/step_1000_bodies_600_frames")->Unit(benchmark::kMillisecond)->Iterations(tvk::bench::FixedIterations(3));
-BENCHMARK(RaysOurs)->Name("ours:physics/ray_casts_100000")->Unit(benchmark::kMillisecond);
-BENCHMARK(RaysPeer)->Name("peer:physics/ray_casts_100000")->Unit(benchmark::kMillisecond);
+BENCHMARK(RaysOurs)->Name("ours:physics/ray_casts_100000")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(RaysPeer)->Name("peer:physics/ray_casts_100000")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("physics/step_1000_bodies_600_frames", 0.909);  // within 1.1x of raw Bullet
 TVK_BENCH_AIM("physics/ray_casts_100000", 0.909);  // within 1.1x of raw Bullet

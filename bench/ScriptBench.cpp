@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "support/ScriptTestClasses.h"
 
 namespace {
@@ -120,8 +121,8 @@ void PeerPropertyRead(benchmark::State& state) { Peer(state, kPropertyLoop); }
 
 BENCHMARK(OursMethodCall)->Name("ours:script_method_call_x1000");
 BENCHMARK(PeerMethodCall)->Name("peer:script_method_call_x1000");
-BENCHMARK(OursPropertyRead)->Name("ours:script_property_read_x1000");
-BENCHMARK(PeerPropertyRead)->Name("peer:script_property_read_x1000");
+BENCHMARK(OursPropertyRead)->Name("ours:script_property_read_x1000")->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerPropertyRead)->Name("peer:script_property_read_x1000")->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("script_method_call_x1000", 0.667);  // within 1.5x of the hand-written call
 TVK_BENCH_AIM("script_property_read_x1000", 0.667);  // within 1.5x of the hand-written call
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "sound/ImaAdpcm.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
@@ -148,6 +149,6 @@ void PeerMix(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(OursDecode)->Name("ours:adpcm_decode_60s_stereo")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursMix)->Name("ours:mix_64_3d_sources_600_frames")->Unit(benchmark::kMillisecond);
-BENCHMARK(PeerMix)->Name("peer:mix_64_3d_sources_600_frames")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursMix)->Name("ours:mix_64_3d_sources_600_frames")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerMix)->Name("peer:mix_64_3d_sources_600_frames")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 TVK_BENCH_AIM("mix_64_3d_sources_600_frames", 0.909);  // within 1.1x of raw OpenAL calls

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "BenchAims.h"
+#include "BenchSmoke.h"
 #include "core/WorldTasks.h"
 #include "files/ChunkFileValues.h"
 #include "files/UChunkFile.h"
@@ -389,8 +390,8 @@ void OursMapFrame(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(OursMapLoad)->Name("ours:map_load/20000")->Unit(benchmark::kMillisecond);
-BENCHMARK(PeerMapLoad)->Name("peer:map_load/20000")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursMapLoad)->Name("ours:map_load/20000")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
+BENCHMARK(PeerMapLoad)->Name("peer:map_load/20000")->Unit(benchmark::kMillisecond)->Repetitions(tvk::bench::Repeats(5))->ReportAggregatesOnly(true);
 BENCHMARK(OursMapFrame)->Name("ours:map_frame/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerFramePass)->Name("peer:map_frame/20000")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursLevelLoad)->Name("ours:level_load/20000")->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "anim/asAnimation.h"
 #include "anim/asAnimationInstance.h"
@@ -83,7 +84,7 @@ GuiAnimation::~GuiAnimation() = default;
 
 float GuiAnimation::GetLength() const
 {
-    if (!IsASAnimation()) return m_length;
+    if (!IsASAnimation()) return GetKeyframeLength();
     return m_skeletal.isNull() ? 0.0f : m_skeletal->GetAnimationLength();
 }
 
@@ -220,6 +221,10 @@ void GuiAnimation::EndKeyframeParsing()
     }
     m_parsed_keys = {};
     m_parsed_values = {};
+    ++m_generation;
+    m_keys_ascend = std::all_of(m_key_times.begin(), m_key_times.end(), [](const std::vector<float>& times) {
+        return std::is_sorted(times.begin(), times.end());
+    });
 }
 
 // ---- GuiAnimationInstance ----------------------------------------------------------------------
@@ -234,6 +239,7 @@ void GuiAnimationInstance::Initialize(GuiAnimation* animation, GuiArea* area, Gu
     m_area = area;
     m_video = video;
     m_playing = false;
+    m_spans.clear();
     m_skeletal.reset();
     if (animation && animation->IsASAnimation() && !animation->GetAnimation().isNull())
         m_skeletal = std::make_unique<asAnimationInstance>(animation->GetAnimation(), animation->IsLooping());
@@ -284,8 +290,8 @@ void GuiAnimationInstance::AdvanceTime(float dt)
         return;
     }
     m_time += dt;
-    RunEvents();
-    const float length = m_animation->GetLength();
+    if (!m_animation->GetKeyframeEvents().empty()) RunEvents();
+    const float length = m_animation->GetKeyframeLength();
     if (m_time >= length) {
         // A loop needs a length: one of 0 or less ends as a one-shot does.
         if (m_animation->IsLooping() && length > 0.0f) {
@@ -321,27 +327,32 @@ void GuiAnimationInstance::RunEvents()
 
 namespace {
 
-// The keys around `time` (the same key twice outside their span). Internal, so that the
-// per-frame path inlines it.
-void FindKeyPair(const GuiAnimation& animation, int32_t index, float time, const GuiKeyframe*& k0,
-                 const GuiKeyframe*& k1)
+// The keys around `time` (the same key twice outside their span): the first pair whose times
+// hold it. With the keys in ascending order that pair is the only one holding the time, so the
+// span of times it answers for comes with it; otherwise the span is empty.
+GuiAnimationInstance::KeySpan FindKeySpan(const GuiAnimation& animation, int32_t index, float time)
 {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const std::vector<GuiKeyframe>& keys = animation.GetKeyframes(index);
     const std::vector<float>& times = animation.GetKeyTimes(index);
-    k0 = k1 = &keys.front();
     const size_t n = times.size();
-    if (n <= 1 || time < times[0]) return;
-    for (size_t j = 0; j + 1 < n; ++j) {
-        if (times[j] <= time && time < times[j + 1]) {
-            k0 = &keys[j];
-            k1 = &keys[j + 1];
-            return;
+    GuiAnimationInstance::KeySpan span{-kInfinity, kInfinity, &keys.front(), &keys.front()};
+    if (n > 1 && time < times[0]) {
+        span.to = times[0];
+    } else if (n > 1) {
+        span = {times[n - 1], kInfinity, &keys.back(), &keys.back()};
+        for (size_t j = 0; j + 1 < n; ++j) {
+            if (times[j] <= time && time < times[j + 1]) {
+                span = {times[j], times[j + 1], &keys[j], &keys[j + 1]};
+                break;
+            }
         }
     }
-    k0 = k1 = &keys.back();
+    if (!animation.KeysAscend()) span.from = kInfinity;
+    return span;
 }
 
-bool MixValues(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out)
+[[gnu::always_inline]] inline bool MixValues(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out)
 {
     if (a.GetType() != b.GetType()) return false;
     const float s = 1.0f - t;
@@ -397,16 +408,27 @@ bool MixValues(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable&
 void GuiAnimationInstance::FindNearestKeyframes(int32_t index, float time, const GuiKeyframe*& k0,
                                                 const GuiKeyframe*& k1) const
 {
-    FindKeyPair(*m_animation, index, time, k0, k1);
+    const KeySpan span = FindKeySpan(*m_animation, index, time);
+    k0 = span.k0;
+    k1 = span.k1;
 }
 
 bool GuiAnimationInstance::GetAttributeValue(int32_t index, GuiVariable& out) const
 {
     if (!m_animation || m_animation->IsASAnimation() || index < 0 || index >= m_animation->GetAttributeCount())
         return false;
-    if (m_animation->GetKeyframes(index).empty()) return false;
-    const GuiKeyframe *k0 = nullptr, *k1 = nullptr;
-    FindKeyPair(*m_animation, index, m_time, k0, k1);
+    const size_t count = size_t(m_animation->GetAttributeCount());
+    if (m_spans.size() != count || m_spans_generation != m_animation->GetGeneration()) {
+        m_spans.assign(count, KeySpan{});
+        m_spans_generation = m_animation->GetGeneration();
+    }
+    KeySpan& found = m_spans[size_t(index)];
+    if (!(m_time >= found.from && m_time < found.to)) {
+        if (m_animation->GetKeyframes(index).empty()) return false;
+        found = FindKeySpan(*m_animation, index, m_time);
+    }
+    const GuiKeyframe* k0 = found.k0;
+    const GuiKeyframe* k1 = found.k1;
     const float span = k1->time - k0->time;
     const float t = span != 0.0f ? (m_time - k0->time) / span : 0.0f;
     return MixValues(k0->value, k1->value, t, out);

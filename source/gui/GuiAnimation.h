@@ -73,6 +73,8 @@ public:
     // The skeletal clip's length when a file is named (0 while the clip is not held), else the
     // keyframe length (the largest key time; -1 before any key).
     float GetLength() const;
+    // The largest key time (-1 before any key), whatever the animation plays.
+    float GetKeyframeLength() const { return m_length; }
     // The skeletal clip held (empty without a file or while its memory class keeps it out).
     const SPtrReference<asAnimation>& GetAnimation() const { return m_skeletal; }
     // Loads the named file through the animation manager when it is not held; marks a held clip to
@@ -94,6 +96,10 @@ public:
     const std::vector<GuiKeyframe>& GetKeyframes(int32_t attribute) const { return m_keyframes[size_t(attribute)]; }
     // The times of an attribute's keyframes, side by side (searched every frame).
     const std::vector<float>& GetKeyTimes(int32_t attribute) const { return m_key_times[size_t(attribute)]; }
+    // Whether every attribute's key times ascend (equal times allowed).
+    bool KeysAscend() const { return m_keys_ascend; }
+    // Counts the readings of the keys (an instance's remembered keys are of one reading).
+    uint32_t GetGeneration() const { return m_generation; }
     const std::vector<GuiKeyframeEvent>& GetKeyframeEvents() const { return m_events; }
 
 private:
@@ -107,6 +113,8 @@ private:
     std::vector<uint32_t> m_attributes;
     std::vector<std::vector<GuiKeyframe>> m_keyframes;
     std::vector<std::vector<float>> m_key_times;
+    bool m_keys_ascend = true;
+    uint32_t m_generation = 0;
     float m_length = -1.0f;
     std::vector<GuiKeyframeEvent> m_events;
     // The keys read so far (one animation is read at a time): their values in document order, with
@@ -134,6 +142,15 @@ public:
     void FindNearestKeyframes(int32_t index, float time, const GuiKeyframe*& k0, const GuiKeyframe*& k1) const;
     static bool InterpolateAttribute(const GuiVariable& a, const GuiVariable& b, float t, GuiVariable& out);
 
+    // A pair of keys and the times [from, to) for which it is the pair around the time (none when
+    // `from` is not below `to`).
+    struct KeySpan {
+        float from = 0.0f;
+        float to = 0.0f;
+        const GuiKeyframe* k0 = nullptr;
+        const GuiKeyframe* k1 = nullptr;
+    };
+
     GuiAnimation* GetAnimation() const { return m_animation; }
     asAnimationInstance* GetAnimationInstance() const { return m_skeletal.get(); }
     GuiArea* GetArea() const { return m_area; }
@@ -155,4 +172,8 @@ private:
     float m_time = 0.0f;
     bool m_playing = false;
     int32_t m_last_event = -1;
+    // Per attribute, the keys found at the last look and the times they answer for, so that the
+    // frames within one pair of keys need no search.
+    mutable std::vector<KeySpan> m_spans;
+    mutable uint32_t m_spans_generation = 0;
 };

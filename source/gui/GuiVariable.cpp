@@ -29,77 +29,12 @@ void GuiVariable::FreeText()
     m_owned = false;
 }
 
-void GuiVariable::SetBool(bool value)
-{
-    Release();
-    m_type = BOOL;
-    m_bool = value;
-}
-
-void GuiVariable::SetInt(int32_t value)
-{
-    Release();
-    m_type = INT;
-    m_int = value;
-}
-
-void GuiVariable::SetDWORD(uint32_t value)
-{
-    Release();
-    m_type = DWORD;
-    m_dword = value;
-}
-
-void GuiVariable::SetFloat(float value)
-{
-    Release();
-    m_type = FLOAT;
-    m_float = value;
-}
-
 void GuiVariable::SetString(const char* text, bool copy)
 {
     Release();
     m_type = STRING;
     m_owned = copy && text;
     m_text = copy ? CopyString(text) : const_cast<char*>(text);
-}
-
-void GuiVariable::SetVECTOR2(const VECTOR2& value)
-{
-    Release();
-    m_type = VEC2;
-    m_vec2 = value;
-}
-
-void GuiVariable::SetVECTOR2Mask(const VECTOR2& value, uint16_t mask)
-{
-    Release();
-    m_type = VEC2_MASK;
-    m_vec2 = value;
-    m_mask = mask;
-}
-
-void GuiVariable::SetVECTOR4Mask(const VECTOR4& value, uint16_t mask)
-{
-    Release();
-    m_type = VEC4_MASK;
-    m_vec4 = value;
-    m_mask = mask;
-}
-
-void GuiVariable::SetColor(uint32_t argb)
-{
-    Release();
-    m_type = COLOR;
-    m_dword = argb;
-}
-
-void GuiVariable::SetAngle(float radians)
-{
-    Release();
-    m_type = ANGLE;
-    m_float = radians;
 }
 
 void GuiVariable::ConvertToString(char* buffer, size_t size) const

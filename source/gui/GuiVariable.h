@@ -36,24 +36,24 @@ public:
     GuiVariable& operator=(const GuiVariable& other);
 
     Type GetType() const { return m_type; }
-    // Frees an owned text; the type stays. (Inline: every setter starts with it.)
+    // Frees an owned text; the type stays. (The setters are inline: animations set values every frame.)
     void Release()
     {
         if (m_owned) FreeText();
         m_text = nullptr;
     }
 
-    void SetBool(bool value);
-    void SetInt(int32_t value);
-    void SetDWORD(uint32_t value);
-    void SetFloat(float value);
+    void SetBool(bool value) { Become(BOOL); m_bool = value; }
+    void SetInt(int32_t value) { Become(INT); m_int = value; }
+    void SetDWORD(uint32_t value) { Become(DWORD); m_dword = value; }
+    void SetFloat(float value) { Become(FLOAT); m_float = value; }
     // With `copy` the variable owns a copy, else it borrows the pointer.
     void SetString(const char* text, bool copy);
-    void SetVECTOR2(const VECTOR2& value);
-    void SetVECTOR2Mask(const VECTOR2& value, uint16_t mask);
-    void SetVECTOR4Mask(const VECTOR4& value, uint16_t mask);
-    void SetColor(uint32_t argb);
-    void SetAngle(float radians);
+    void SetVECTOR2(const VECTOR2& value) { Become(VEC2); m_vec2 = value; }
+    void SetVECTOR2Mask(const VECTOR2& value, uint16_t mask) { Become(VEC2_MASK); m_vec2 = value; m_mask = mask; }
+    void SetVECTOR4Mask(const VECTOR4& value, uint16_t mask) { Become(VEC4_MASK); m_vec4 = value; m_mask = mask; }
+    void SetColor(uint32_t argb) { Become(COLOR); m_dword = argb; }
+    void SetAngle(float radians) { Become(ANGLE); m_float = radians; }
 
     bool GetBool() const { return m_bool; }
     int32_t GetInt() const { return m_int; }
@@ -92,6 +92,11 @@ public:
 
 private:
     void FreeText();
+    void Become(Type type)
+    {
+        Release();
+        m_type = type;
+    }
 
     Type m_type = NONE;
     bool m_owned = false;

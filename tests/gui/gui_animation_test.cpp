@@ -2,8 +2,12 @@
 // looping with its events fired again, the end event, the pause, and animations without length.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
+#include <string_view>
 
+#include "files/XMLClass.h"
 #include "gui/GuiAnimation.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiPage.h"
@@ -192,6 +196,124 @@ TEST(GuiAnimation, AKeyframeEventMayStopOrReplaceItsOwnAnimation)
     EXPECT_EQ(f.host.trace, std::vector<std::string>{"game swapped=1"});
     area->AdvanceTime(0.1f);
     EXPECT_EQ(area->GetColor(), 0xFF102030u) << "the new animation plays on";
+}
+
+}  // namespace
+
+namespace {
+
+// The keys around a time as a plain first-match scan: the first pair whose times hold it, the first
+// key before them all and the last key after.
+void PlainKeyPair(const GuiAnimation& animation, int32_t index, float time, const GuiKeyframe*& k0,
+                  const GuiKeyframe*& k1)
+{
+    const std::vector<GuiKeyframe>& keys = animation.GetKeyframes(index);
+    k0 = k1 = &keys.front();
+    if (keys.size() <= 1 || time < keys[0].time) return;
+    for (size_t j = 0; j + 1 < keys.size(); ++j) {
+        if (keys[j].time <= time && time < keys[j + 1].time) {
+            k0 = &keys[j];
+            k1 = &keys[j + 1];
+            return;
+        }
+    }
+    k0 = k1 = &keys.back();
+}
+
+// A page of the animations and one area "a".
+GuiPage* PageOfOneArea(GuiFixture& f, const std::string& animations)
+{
+    return f.AddPage("<page name=\"p\">" + animations + "<area name=\"a\"/></page>");
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameValue(const GuiVariable& a, const GuiVariable& b)
+{
+    VECTOR2 a2, b2;
+    VECTOR4 a4, b4;
+    uint16_t am = 0, bm = 0;
+    a.GetVECTOR2Mask(a2, am);
+    b.GetVECTOR2Mask(b2, bm);
+    a.GetVECTOR4Mask(a4, am);
+    b.GetVECTOR4Mask(b4, bm);
+    return a.GetType() == b.GetType() && am == bm && a.GetDWORD() == b.GetDWORD() &&
+           SameBits(a.GetFloat(), b.GetFloat()) && SameBits(a2.x, b2.x) && SameBits(a2.y, b2.y) &&
+           SameBits(a4.x, b4.x) && SameBits(a4.y, b4.y) && SameBits(a4.z, b4.z) && SameBits(a4.w, b4.w);
+}
+
+// Frame after frame (seeded steps, some long enough to skip keys or wrap the loop), every animated
+// value is the one the plain scan and mix give, to the bit: keys in ascending order, keys of equal
+// times, and keys out of order, where more than one pair may hold a time and the first one counts.
+TEST(GuiAnimation, ValuesFollowTheFirstKeyPairHoldingTheTimeFrameAfterFrame)
+{
+    GuiFixture f;
+    GuiPage* page = PageOfOneArea(f, R"(
+        <animation name="ascending" looping="1">
+            <key time="0" position="0,0" size="40,40" color="ff000000" uv="0,0,50%,50%" rotation="0"/>
+            <key time="0.5" position="100,50" size="60,30" color="ff808080" uv="10%,10%,60%,60%" rotation="45"/>
+            <key time="0.5" position="120,10" color="80ff2040"/>
+            <key time="1" position="200,0" size="40,60" color="ffffffff" uv="20%,20%,70%,70%" rotation="90"/>
+            <key time="2" position="0,0" size="40,40" color="ff000000" uv="0,0,50%,50%" rotation="0"/>
+        </animation>
+        <animation name="unordered" looping="1">
+            <key time="0" position="0,0" color="ff000000"/>
+            <key time="2" position="300,30" color="ff204060"/>
+            <key time="1" position="50,70" color="ffffffff"/>
+            <key time="3" position="10,10" color="00102030"/>
+            <key time="0.5" rotation="10"/><key time="2.5" rotation="80"/>
+        </animation>)");
+    GuiArea* area = page->GetArea("a", false);
+    std::mt19937 rng(2027);
+    for (const char* name : {"ascending", "unordered"}) {
+        ASSERT_TRUE(area->SetAttribute("play_animation", name));
+        const GuiAnimation* animation = page->GetAnimation(name, false);
+        for (int frame = 0; frame < 600; ++frame) {
+            const float dt = rng() % 10 == 0 ? float(rng() % 1000) / 400.0f : float(rng() % 100) / 1500.0f;
+            area->AdvanceTime(dt);
+            const GuiAnimationInstance* instance = area->GetAnimationInstance();
+            ASSERT_NE(instance, nullptr);
+            for (int32_t i = 0; i < animation->GetAttributeCount(); ++i) {
+                const GuiKeyframe *k0 = nullptr, *k1 = nullptr;
+                PlainKeyPair(*animation, i, instance->GetTime(), k0, k1);
+                const float span = k1->time - k0->time;
+                GuiVariable expected, value;
+                const bool mixed = GuiAnimationInstance::InterpolateAttribute(
+                    k0->value, k1->value, span != 0.0f ? (instance->GetTime() - k0->time) / span : 0.0f, expected);
+                ASSERT_EQ(instance->GetAttributeValue(i, value), mixed) << name << " frame " << frame;
+                ASSERT_TRUE(SameValue(value, expected)) << name << " frame " << frame << " attribute " << i
+                                                        << " time " << instance->GetTime();
+            }
+        }
+    }
+}
+
+// Keys read again while an instance plays are the ones it interpolates from then on (the keys it
+// found before belong to the old reading).
+TEST(GuiAnimation, KeysReadAgainReplaceTheOnesAPlayingInstanceFound)
+{
+    GuiFixture f;
+    GuiPage* page = PageOfOneArea(f, R"(<animation name="move">
+        <key time="0" position="0,0"/><key time="4" position="400,0"/></animation>)");
+    GuiArea* area = page->GetArea("a", false);
+    ASSERT_TRUE(area->SetAttribute("play_animation", "move"));
+    area->AdvanceTime(1.0f);
+    EXPECT_FLOAT_EQ(area->Placement().position.x, 100.0f);
+    XMLClass keys;
+    const std::string_view text = R"(<?xml version="1.0"?><keys>
+        <key time="0" position="0,0"/><key time="0.5" position="30,0"/><key time="2" position="60,0"/></keys>)";
+    ASSERT_EQ(keys.Read(text, 0), 0u);
+    GuiAnimation* animation = page->GetAnimation("move", false);
+    animation->BeginKeyframeParsing();
+    for (XMLElement* key = keys.GetFirstElement(); key; key = key->GetNextElement())
+        animation->InsertKeyframe(key);
+    animation->EndKeyframeParsing();
+    GuiVariable value;
+    ASSERT_TRUE(area->GetAnimationInstance()->GetAttributeValue(0, value));
+    VECTOR2 position;
+    uint16_t mask = 0;
+    value.GetVECTOR2Mask(position, mask);
+    EXPECT_FLOAT_EQ(position.x, 40.0f) << "a third of the way between the second and third new keys";
 }
 
 }  // namespace
