@@ -105,18 +105,29 @@ void CELL_TREE_NODE::Split()
         state = STATE_FINAL_LEAF;
         return;
     }
-    for (int32_t k = 0; k < CHILD_COUNT; ++k) {
-        const BOUNDING_VOLUME box = ChildBox(min, max, k);
-        children[k] = std::make_unique<CELL_TREE_NODE>(clipper);
-        children[k]->min = box.min;
-        children[k]->max = box.max;
-        children[k]->parent = this;
-        children[k]->root = root;
-    }
+    for (int32_t k = 0; k < CHILD_COUNT; ++k) MakeChild(k);
     // The children exist before any entry moves: the child rules look at all four.
     MoveEntriesDown(false);
     MoveEntriesDown(true);
     state = STATE_SPLIT;
+}
+
+void CELL_TREE_NODE::MakeChild(int32_t k)
+{
+    std::unique_ptr<CELL_TREE_NODE>& child = children[k];
+    if (spare[k]) {
+        // Emptied by the merge that set it aside; only its place in the tree is new.
+        child = std::move(spare[k]);
+        child->count = 0;
+        child->state = STATE_LEAF;
+    } else {
+        child = std::make_unique<CELL_TREE_NODE>(clipper);
+    }
+    const BOUNDING_VOLUME box = ChildBox(min, max, k);
+    child->min = box.min;
+    child->max = box.max;
+    child->parent = this;
+    child->root = root;
 }
 
 void CELL_TREE_NODE::MoveEntriesDown(bool shadow)
@@ -213,7 +224,10 @@ void CELL_TREE_NODE::Merge()
         if (child->state == STATE_SPLIT) child->Merge();
         for (int32_t i = 0; i < child->objects.GetCount(); ++i) Keep(child->objects[i], false, child.get(), i);
         for (int32_t i = 0; i < child->shadows.GetCount(); ++i) Keep(child->shadows[i], true, child.get(), i);
-        child.reset();
+        // Set aside with its lists' room for the next split.
+        child->objects.Clear();
+        child->shadows.Clear();
+        spare[&child - children] = std::move(child);
     }
     state = STATE_LEAF;
 }

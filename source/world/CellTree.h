@@ -72,6 +72,10 @@ struct CELL_TREE_NODE {
     // The node this one is a child of (null at the root), and the tree's root.
     CELL_TREE_NODE* parent = nullptr;
     const CELL_TREE_NODE* root = this;
+    // The children of the last merge, emptied but keeping their lists' room (and their own spare
+    // children): the next split takes them back, so a tree that splits and merges again and again
+    // allocates nothing. Never visited by the walks, so kept after what they read.
+    std::unique_ptr<CELL_TREE_NODE> spare[CHILD_COUNT];
 
 private:
     // `from` and `from_index` say where the entry was kept before (null for a new entry).
@@ -91,5 +95,7 @@ private:
     // The one child an entry moves to, or -1 for none.
     int32_t ObjectChild(const ClipObjectData& entry) const;
     int32_t ShadowChild(const ClipObjectData& entry) const;
+    // Child k as the split makes it: a spare child when there is one, else a new node.
+    void MakeChild(int32_t k);
     SimpleListDynamic<ClipObjectData, 4, 0>& Side(bool shadow) { return shadow ? shadows : objects; }
 };

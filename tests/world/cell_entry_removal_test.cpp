@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/math/Intersect.h"
@@ -173,39 +174,54 @@ std::string TreeDifference(const CELL_TREE_NODE& ours, const PlainNode& plain, c
     for (int k = 0; k < 4; ++k) {
         if (!ours.children[k] != !plain.children[k]) return at + ": child " + std::to_string(k);
         if (!ours.children[k]) continue;
-        if (ours.children[k]->min.x != plain.children[k]->min.x || ours.children[k]->max.z != plain.children[k]->max.z)
+        const CELL_TREE_NODE& child = *ours.children[k];
+        const PlainNode& plain_child = *plain.children[k];
+        if (child.min.x != plain_child.min.x || child.min.y != plain_child.min.y || child.min.z != plain_child.min.z ||
+            child.max.x != plain_child.max.x || child.max.y != plain_child.max.y || child.max.z != plain_child.max.z)
             return at + ": box of child " + std::to_string(k);
+        if (child.parent != &ours || child.root != ours.root) return at + ": links of child " + std::to_string(k);
         const std::string below = TreeDifference(*ours.children[k], *plain.children[k], at + "/" + std::to_string(k));
         if (!below.empty()) return below;
     }
     return {};
 }
 
+bool HasFinalLeaf(const CELL_TREE_NODE& node)
+{
+    if (node.state == CELL_TREE_NODE::STATE_FINAL_LEAF) return true;
+    for (const auto& child : node.children)
+        if (child && HasFinalLeaf(*child)) return true;
+    return false;
+}
+
 class CellEntryRemovalTest : public ::testing::Test {
 protected:
-    CellEntryRemovalTest() { clipper.SetShadowDirection(Normalize(VECTOR3(0.3f, -1.0f, 0.2f))); }
 
     // A new cell and new objects: small meshes, some crowding one corner (so that nodes split deep), a few across the middle
-    // lines, and non-mesh objects (actors stay at the root).
-    void Start(std::mt19937& random)
+    // lines, and non-mesh objects (actors stay at the root). In the flat room the crowd fills one node of the fifth level,
+    // too small to split, which stays a leaf for good once full.
+    void Start(std::mt19937& random, bool flat)
     {
         cell.reset();
         objects.clear();
         meshes.clear();
         others.clear();
-        cell = std::make_unique<Cell>(&room, &clipper);
+        // Straight down in the flat room, so that the crowd's shadows stay in its node too.
+        clipper.SetShadowDirection(flat ? VECTOR3(0.0f, -1.0f, 0.0f) : Normalize(VECTOR3(0.3f, -1.0f, 0.2f)));
+        cell = std::make_unique<Cell>(flat ? &flat_room : &room, &clipper);
         plain = std::make_unique<PlainCell>(cell->GetMin(), cell->GetMax(), clipper.GetShadowDirection());
-        std::uniform_real_distribution<float> across(1.0f, 39.0f), corner(1.0f, 6.0f);
+        std::uniform_real_distribution<float> across(1.0f, 39.0f), corner(flat ? 1.4f : 1.0f, flat ? 2.3f : 6.0f);
+        y = flat ? 0.5f : 2.0f;
         uint32_t id = 2;
         for (int i = 0; i < 360; ++i) {
-            const bool crowded = i % 3 != 0;
-            const VECTOR3 centre(crowded ? corner(random) : across(random), 2.0f, crowded ? corner(random) : across(random));
-            const float half = i % 17 == 0 ? 3.0f : 0.4f;
+            const bool crowded = i % (flat ? 6 : 3) != 0;
+            const VECTOR3 centre(crowded ? corner(random) : across(random), y, crowded ? corner(random) : across(random));
+            const float half = i % 17 == 0 ? 3.0f : flat ? 0.1f : 0.4f;
             meshes.push_back(std::make_unique<BoxMesh>(id++, centre - VECTOR3(half), centre + VECTOR3(half)));
             objects.push_back(meshes.back().get());
         }
         for (int i = 0; i < 24; ++i) {
-            const VECTOR3 centre(across(random), 2.0f, across(random));
+            const VECTOR3 centre(across(random), y, across(random));
             others.push_back(std::make_unique<BoxObject>(id++, i % 2 ? OT_ACTOR : OT_PARTICLE_EMITTER, centre - VECTOR3(0.5f), centre + VECTOR3(0.5f)));
             objects.push_back(others.back().get());
         }
@@ -221,9 +237,12 @@ protected:
     tvk::test::ObjectStatics statics;
     WorldClipper clipper;
     BoxMesh room{1, VECTOR3(0, 0, 0), VECTOR3(40, 10, 40), ClipObject::MESH_FLAG_CELL};
+    BoxMesh flat_room{1000, VECTOR3(0, 0, 0), VECTOR3(40, 1, 40), ClipObject::MESH_FLAG_CELL};
     std::vector<std::unique_ptr<BoxMesh>> meshes;
     std::vector<std::unique_ptr<BoxObject>> others;
     std::vector<ClipObject*> objects;
+    // The height of the objects' centres.
+    float y = 0.0f;
     // Declared after the objects, so that it goes before them.
     std::unique_ptr<Cell> cell;
     std::unique_ptr<PlainCell> plain;
@@ -233,10 +252,11 @@ protected:
 
 TEST_F(CellEntryRemovalTest, FilingMovingAndRemovingLeaveTheCellAsThePlainSearchDoes)
 {
-    for (uint32_t seed : {1u, 2u, 3u}) {
+    for (const auto& [seed, flat] : {std::pair{1u, false}, {2u, false}, {3u, false}, {4u, true}, {5u, true}}) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
-        Start(random);
+        Start(random, flat);
+        bool final_leaf = false;
         std::uniform_int_distribution<size_t> pick(0, objects.size() - 1);
         std::uniform_real_distribution<float> across(1.0f, 39.0f), unit(0.0f, 1.0f);
         for (int step = 0; step < 6000; ++step) {
@@ -247,7 +267,7 @@ TEST_F(CellEntryRemovalTest, FilingMovingAndRemovingLeaveTheCellAsThePlainSearch
             const float roll = unit(random);
             if (roll < 0.05f) {
                 // Moved without being filed again: the entries keep pointing at its box.
-                const VECTOR3 centre(across(random), 2.0f, across(random));
+                const VECTOR3 centre(across(random), y, across(random));
                 if (object->GetType() == OT_MESH) static_cast<BoxMesh*>(object)->MoveTo(centre);
                 else static_cast<BoxObject*>(object)->MoveTo(centre);
             } else if (roll < 0.05f + filing * 0.95f) {
@@ -264,6 +284,8 @@ TEST_F(CellEntryRemovalTest, FilingMovingAndRemovingLeaveTheCellAsThePlainSearch
             }
             Compare(step);
             if (HasFatalFailure()) return;
+            final_leaf = final_leaf || HasFinalLeaf(*cell->GetObjectTree());
         }
+        EXPECT_EQ(final_leaf, flat) << "only the flat room's crowd fills nodes too small to split";
     }
 }

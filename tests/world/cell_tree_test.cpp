@@ -98,6 +98,40 @@ TEST_F(CellTreeTest, ASplitNodeMergesAtNinetyNineEntriesAndNotAtOneHundred)
     for (const auto& child : root.children) EXPECT_FALSE(child);
 }
 
+TEST_F(CellTreeTest, AChildSplitAgainAfterAMergeStartsAsANewLeaf)
+{
+    // Children one unit wide and high: too small to split, they stay leaves for good at 200.
+    root.max = VECTOR3(2, 1, 100);
+    const auto fill = [&](float x, int count) {
+        std::vector<BoxMesh*> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(Mesh(x, 10.0f + float(i) * 0.2f, 0.1f));
+            root.InsertObject(Entry(made.back()));
+        }
+        return made;
+    };
+    const std::vector<BoxMesh*> first = fill(0.5f, 200);
+    ASSERT_EQ(root.state, CELL_TREE_NODE::STATE_SPLIT);
+    ASSERT_EQ(root.children[0]->state, CELL_TREE_NODE::STATE_FINAL_LEAF);
+    for (int i = 0; i < 101; ++i) root.RemoveObject(first[size_t(i)]);
+    ASSERT_EQ(root.state, CELL_TREE_NODE::STATE_LEAF);
+
+    fill(1.5f, 101);
+    ASSERT_EQ(root.state, CELL_TREE_NODE::STATE_SPLIT);
+    for (int k = 0; k < 4; ++k) {
+        const CELL_TREE_NODE& child = *root.children[k];
+        EXPECT_EQ(child.state, CELL_TREE_NODE::STATE_LEAF) << k;
+        EXPECT_EQ(child.count, k == 0 ? 99 : k == 1 ? 101 : 0) << k;
+        EXPECT_EQ(child.objects.GetCount(), child.count) << k;
+        EXPECT_EQ(child.parent, &root) << k;
+        EXPECT_EQ(child.min.x, k % 2 ? 1.0f : 0.0f) << k;
+        EXPECT_EQ(child.max.z, k / 2 ? 100.0f : 50.0f) << k;
+    }
+    fill(0.5f, 101);
+    EXPECT_EQ(root.children[0]->state, CELL_TREE_NODE::STATE_FINAL_LEAF) << "full again at 200";
+    EXPECT_EQ(root.children[0]->count, 200);
+}
+
 TEST_F(CellTreeTest, OnlyMeshesThatMeetOneChildMoveDown)
 {
     Spread(196);
