@@ -42,6 +42,17 @@ BOUNDING_VOLUME SweptBox(const BOUNDING_VOLUME& box, const VECTOR3& direction)
 
 const char* Plural(int32_t count, const char* one, const char* many) { return count == 1 ? one : many; }
 
+// Filing ends in the object's cell lists and places, which are cold when a level files its
+// objects one after another: asked for first, they arrive while the cells are searched and tested.
+void PrefetchCellLists(ClipObject* object)
+{
+    __builtin_prefetch(object->GetCellList().GetData(), 1);
+    __builtin_prefetch(object->GetShadowCellList().GetData(), 1);
+    const char* places = reinterpret_cast<const char*>(&object->GetCellPlaces());
+    __builtin_prefetch(places, 1);
+    __builtin_prefetch(places + 64, 1);
+}
+
 // Each removal takes the cell out of the object's list; should a cell not hold the object after
 // all, the entry goes anyway, so the loops always end.
 void LeaveCells(ClipObject* object)
@@ -429,6 +440,7 @@ void WorldClipper::AssignObjectToCells(BaseObject* base, bool register_object, b
     ClipObject* object = is_clip_object ? static_cast<ClipObject*>(base) : AsClipObject(base);
     if (!object) return;
     if (!m_cells.IsEmpty()) {
+        PrefetchCellLists(object);
         const BOUNDING_VOLUME* box = object->GetBoundingVolume();
         if (box) SearchBox(box->min, box->max);
         else SearchPoint(object->GetPosition());
