@@ -1,6 +1,9 @@
 // Cell: building, the inside tests, placing and removing objects, and the cell record.
 #include "world/Cell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/math/Clip.h"
 #include "foundation/math/Intersect.h"
 #include "objects/BaseTrigger.h"
@@ -67,6 +70,26 @@ void TakeOutEntry(SimpleListDynamic<ClipObjectData, 4, 0>& list, const Cell* cel
     list.RemoveAtUnordered(i);
 }
 
+// Whether, for each face of the box, the planes hold an axis plane that keeps nothing beyond that
+// face: a box beyond the face is then beyond the plane too, exactly, as the plane's other two
+// components only add zeros to its distance (for finite coordinates).
+bool PlanesHoldBoxFaces(const std::vector<PLANE>& planes, const VECTOR3& min, const VECTOR3& max)
+{
+    bool held[6] = {};
+    for (const PLANE& plane : planes)
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            if (plane.n[(axis + 1) % 3] != 0.0f || plane.n[(axis + 2) % 3] != 0.0f) continue;
+            // n = +axis keeps coordinates >= -d; n = -axis keeps coordinates <= d.
+            if (plane.n[axis] == 1.0f && -plane.d >= min[axis]) held[2 * axis] = true;
+            if (plane.n[axis] == -1.0f && plane.d <= max[axis]) held[2 * axis + 1] = true;
+        }
+    for (bool face : held)
+        if (!face) return false;
+    return true;
+}
+
+bool IsFinite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
 
 Cell::Cell() = default;
@@ -88,6 +111,7 @@ void Cell::BuildCell(ClipObject* mesh)
     m_min = box.min;
     m_max = box.max;
     mesh->ComputeConvexHull(m_planes);
+    m_faces_in_planes = PlanesHoldBoxFaces(m_planes, m_min, m_max);
     m_tree = std::make_unique<CELL_TREE_NODE>(m_clipper);
     m_tree->min = m_min;
     m_tree->max = m_max;
@@ -156,6 +180,7 @@ void Cell::Unlink()
         }
     m_tree.reset();
     m_planes.clear();
+    m_faces_in_planes = false;
     for (const ClipObjectData& entry : m_objects) entry.object->GetCellList().Remove(this);
     for (const ClipObjectData& entry : m_shadow_objects) entry.object->GetShadowCellList().Remove(this);
     for (ClipObject* light : m_lights) light->GetCellList().Remove(this);
@@ -235,6 +260,23 @@ bool Cell::IsLinkedToOwner(const BaseObject* object) const
     return false;
 }
 
+bool Cell::MissesFaces(const BOUNDING_VOLUME& box) const
+{
+    return m_faces_in_planes && !mtBoxBoxIntersect(box.min, box.max, m_min, m_max) && IsFinite(box.min) && IsFinite(box.max);
+}
+
+bool Cell::MissesFaces(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const
+{
+    if (!m_faces_in_planes) return false;
+    const VECTOR3 moved_min = box.min + extrusion;
+    const VECTOR3 moved_max = box.max + extrusion;
+    const VECTOR3 swept_min(std::min(box.min.x, moved_min.x), std::min(box.min.y, moved_min.y), std::min(box.min.z, moved_min.z));
+    const VECTOR3 swept_max(std::max(box.max.x, moved_max.x), std::max(box.max.y, moved_max.y), std::max(box.max.z, moved_max.z));
+    // The plane test reads corners of the box and of the moved box: all must be finite.
+    return !mtBoxBoxIntersect(swept_min, swept_max, m_min, m_max) && IsFinite(box.min) && IsFinite(box.max) &&
+           IsFinite(moved_min) && IsFinite(moved_max);
+}
+
 void Cell::AssignObject(ClipObject* object)
 {
     if (IsLinkedToOwner(object)) {
@@ -242,6 +284,7 @@ void Cell::AssignObject(ClipObject* object)
         return;
     }
     const BOUNDING_VOLUME* box = object->GetBoundingVolume();
+    if (box && MissesFaces(*box)) return;
     const bool passes = box ? !mtClipBoundingVolume(*box, m_planes.data(), GetPlaneCount()) : IsInsideCellNoBV(object);
     if (passes) AddToObjectList(object);
 }
@@ -253,9 +296,13 @@ void Cell::AssignShadowObject(ClipObject* object)
         return;
     }
     const BOUNDING_VOLUME* box = object->GetBoundingVolume();
-    const bool passes = box ? !mtClipExtrudedBoundingVolume(*box, ShadowExtrusion(*box), m_planes.data(), GetPlaneCount())
-                            : IsInsideCellNoBV(object);
-    if (passes) AddToShadowObjectList(object);
+    if (!box) {
+        if (IsInsideCellNoBV(object)) AddToShadowObjectList(object);
+        return;
+    }
+    const VECTOR3 extrusion = ShadowExtrusion(*box);
+    if (!MissesFaces(*box, extrusion) && !mtClipExtrudedBoundingVolume(*box, extrusion, m_planes.data(), GetPlaneCount()))
+        AddToShadowObjectList(object);
 }
 
 bool Cell::TakesLight(ClipObject* light) const
@@ -401,6 +448,7 @@ bool Cell::Load(tvk::ClipperRecordReader& in, WorldClipper* clipper)
     m_min = min;
     m_max = max;
     m_planes = std::move(planes);
+    m_faces_in_planes = PlanesHoldBoxFaces(m_planes, m_min, m_max);
     m_visible = visible;
     m_searched = searched;
     m_outer_cell = outer;

@@ -127,6 +127,10 @@ private:
     bool TakesLight(ClipObject* light) const;
     // The extrusion of the object's box along the clipper's shadow direction.
     VECTOR3 ShadowExtrusion(const BOUNDING_VOLUME& box) const;
+    // True only when the planes certainly clip the box (or the box swept by the extrusion): it is
+    // finite and misses the cell box, whose faces the planes hold.
+    bool MissesFaces(const BOUNDING_VOLUME& box) const;
+    bool MissesFaces(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const;
     // Whether the object already lies in a cell (or shadow cell) with a portal that has an outer
     // cell: an outer cell does not take it again.
     static bool HasCellWithOuterPortal(const SimpleListDynamic<Cell*, 1, 0>& cells);
@@ -136,6 +140,10 @@ private:
     VECTOR3 m_min{0.0f, 0.0f, 0.0f};
     VECTOR3 m_max{0.0f, 0.0f, 0.0f};
     std::vector<PLANE> m_planes;
+    // Whether the planes hold each face of the cell box or an axis plane inside it: a finite box
+    // that misses the cell box is then beyond one of them, so placing turns such candidates of the
+    // search away with the box test alone.
+    bool m_faces_in_planes = false;
     std::unique_ptr<CELL_TREE_NODE> m_tree;
     bool m_visible = false;
     bool m_searched = false;
