@@ -471,6 +471,15 @@ void WorldClipper::FileInCells(ClipObject* object, bool shadow)
     const uintptr_t* found = m_search_result.data();
     const int32_t count = m_cells.GetCount();
     const int32_t links = object->GetLinkedObjectsCount();
+    if (links == 0) {
+        // Without links only the cells the search found can take the object.
+        for (int32_t i = 0; i < count; ++i) {
+            if (!found[i]) continue;
+            if (shadow) cells[i]->AssignShadowObject(object);
+            else cells[i]->AssignObject(object);
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         Cell* cell = cells[i];
         if (found[i]) {
