@@ -38,6 +38,32 @@ bool MissedOnAxis(float child_min, float child_max, float box_min, float box_max
     return (child_min >= box_max && child_min >= box_max + sweep) || (box_min >= child_max && box_min + sweep >= child_max);
 }
 
+// Child k is the x half k mod 2 and the z half k div 2 of its parent over the parent's full height:
+// children 0 and 2 share their x bounds, 0 and 1 their z bounds and all four their y bounds, as
+// ChildBox computes them alike. So a test per half and axis answers for all four children, as a
+// mask with bit k for child k.
+uint32_t ChildMask(bool x_low, bool x_high, bool z_low, bool z_high)
+{
+    return uint32_t(x_low && z_low) | uint32_t(x_high && z_low) << 1 | uint32_t(x_low && z_high) << 2 |
+           uint32_t(x_high && z_high) << 3;
+}
+
+bool Overlaps(float box_min, float box_max, float child_min, float child_max) { return box_min <= child_max && child_min <= box_max; }
+
+// The children whose box the box meets (mtBoxBoxIntersect, bounds included).
+uint32_t MetChildren(const BOUNDING_VOLUME& box, const std::unique_ptr<CELL_TREE_NODE>* children)
+{
+    const CELL_TREE_NODE& low = *children[0];
+    const CELL_TREE_NODE& high_x = *children[1];
+    const CELL_TREE_NODE& high_z = *children[2];
+    if (!Overlaps(box.min.y, box.max.y, low.min.y, low.max.y)) return 0;
+    return ChildMask(Overlaps(box.min.x, box.max.x, low.min.x, low.max.x), Overlaps(box.min.x, box.max.x, high_x.min.x, high_x.max.x),
+                     Overlaps(box.min.z, box.max.z, low.min.z, low.max.z), Overlaps(box.min.z, box.max.z, high_z.min.z, high_z.max.z));
+}
+
+// The one child of the mask, -1 for none or several.
+int32_t OnlyChild(uint32_t mask) { return mask != 0 && (mask & (mask - 1)) == 0 ? __builtin_ctz(mask) : -1; }
+
 }  // namespace
 
 int32_t CELL_TREE_NODE::ObjectChild(const ClipObjectData& entry) const
@@ -45,13 +71,7 @@ int32_t CELL_TREE_NODE::ObjectChild(const ClipObjectData& entry) const
     const BOUNDING_VOLUME* box = entry.volume;
     if (!IsMesh(entry.object) || !box) return -1;
     if (box->min.x == 0.0f && box->max.x == 0.0f) return -1;
-    int32_t found = -1;
-    for (int32_t k = 0; k < CHILD_COUNT; ++k) {
-        if (!children[k] || !mtBoxBoxIntersect(box->min, box->max, children[k]->min, children[k]->max)) continue;
-        if (found >= 0) return -1;  // meets two children: stays here
-        found = k;
-    }
-    return found;
+    return OnlyChild(MetChildren(*box, children));
 }
 
 int32_t CELL_TREE_NODE::ShadowChild(const ClipObjectData& entry) const
@@ -63,18 +83,15 @@ int32_t CELL_TREE_NODE::ShadowChild(const ClipObjectData& entry) const
     const VECTOR3 direction = clipper ? clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
     const float dx = direction.x * extrusion;
     const float dz = direction.z * extrusion;
-    int32_t found = -1;
-    for (int32_t k = 0; k < CHILD_COUNT; ++k) {
-        const CELL_TREE_NODE* child = children[k].get();
-        if (!child) continue;
-        const bool hit = mtBoxBoxIntersect(box->min, box->max, child->min, child->max) ||
-                         (!MissedOnAxis(child->min.x, child->max.x, box->min.x, box->max.x, dx) &&
-                          !MissedOnAxis(child->min.z, child->max.z, box->min.z, box->max.z, dz));
-        if (!hit) continue;
-        if (found >= 0) return -1;
-        found = k;
-    }
-    return found;
+    const CELL_TREE_NODE& low = *children[0];
+    const CELL_TREE_NODE& high_x = *children[1];
+    const CELL_TREE_NODE& high_z = *children[2];
+    // A child is hit when the box meets it, or when its sweep reaches it on both x and z.
+    const uint32_t reached = ChildMask(!MissedOnAxis(low.min.x, low.max.x, box->min.x, box->max.x, dx),
+                                       !MissedOnAxis(high_x.min.x, high_x.max.x, box->min.x, box->max.x, dx),
+                                       !MissedOnAxis(low.min.z, low.max.z, box->min.z, box->max.z, dz),
+                                       !MissedOnAxis(high_z.min.z, high_z.max.z, box->min.z, box->max.z, dz));
+    return OnlyChild(MetChildren(*box, children) | reached);
 }
 
 void CELL_TREE_NODE::Insert(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index)

@@ -92,7 +92,7 @@ private:
     // their order.
     void MoveEntriesDown(bool shadow);
     void Merge();
-    // The one child an entry moves to, or -1 for none.
+    // The one child an entry moves to, or -1 for none (only while all four children exist).
     int32_t ObjectChild(const ClipObjectData& entry) const;
     int32_t ShadowChild(const ClipObjectData& entry) const;
     // Child k as the split makes it: a spare child when there is one, else a new node.
