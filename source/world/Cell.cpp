@@ -70,22 +70,35 @@ void TakeOutEntry(SimpleListDynamic<ClipObjectData, 4, 0>& list, const Cell* cel
     list.RemoveAtUnordered(i);
 }
 
-// Whether, for each face of the box, the planes hold an axis plane that keeps nothing beyond that
-// face: a box beyond the face is then beyond the plane too, exactly, as the plane's other two
-// components only add zeros to its distance (for finite coordinates).
-bool PlanesHoldBoxFaces(const std::vector<PLANE>& planes, const VECTOR3& min, const VECTOR3& max)
+// Cell::m_faces.
+constexpr int32_t kFacesNotHeld = 0;
+constexpr int32_t kFacesHeld = 1;
+constexpr int32_t kPlanesAreFaces = 2;
+
+// How far the planes are the box's faces. A plane along an axis that keeps nothing beyond a face
+// holds that face: a box beyond the face is beyond the plane too, exactly, as the plane's other
+// two components only add zeros to the distance (for finite coordinates). When the planes are just
+// the six faces, exactly, a finite box passes them exactly when it meets the cell box.
+int32_t FacesOfBox(const std::vector<PLANE>& planes, const VECTOR3& min, const VECTOR3& max)
 {
     bool held[6] = {};
+    int32_t on_faces = 0;
     for (const PLANE& plane : planes)
         for (int32_t axis = 0; axis < 3; ++axis) {
             if (plane.n[(axis + 1) % 3] != 0.0f || plane.n[(axis + 2) % 3] != 0.0f) continue;
             // n = +axis keeps coordinates >= -d; n = -axis keeps coordinates <= d.
-            if (plane.n[axis] == 1.0f && -plane.d >= min[axis]) held[2 * axis] = true;
-            if (plane.n[axis] == -1.0f && plane.d <= max[axis]) held[2 * axis + 1] = true;
+            if (plane.n[axis] == 1.0f && -plane.d >= min[axis]) {
+                held[2 * axis] = true;
+                on_faces += -plane.d == min[axis] ? 1 : 0;
+            }
+            if (plane.n[axis] == -1.0f && plane.d <= max[axis]) {
+                held[2 * axis + 1] = true;
+                on_faces += plane.d == max[axis] ? 1 : 0;
+            }
         }
     for (bool face : held)
-        if (!face) return false;
-    return true;
+        if (!face) return kFacesNotHeld;
+    return planes.size() == 6 && on_faces == 6 ? kPlanesAreFaces : kFacesHeld;
 }
 
 bool IsFinite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -111,7 +124,7 @@ void Cell::BuildCell(ClipObject* mesh)
     m_min = box.min;
     m_max = box.max;
     mesh->ComputeConvexHull(m_planes);
-    m_faces_in_planes = PlanesHoldBoxFaces(m_planes, m_min, m_max);
+    m_faces = FacesOfBox(m_planes, m_min, m_max);
     m_tree = std::make_unique<CELL_TREE_NODE>(m_clipper);
     m_tree->min = m_min;
     m_tree->max = m_max;
@@ -180,7 +193,7 @@ void Cell::Unlink()
         }
     m_tree.reset();
     m_planes.clear();
-    m_faces_in_planes = false;
+    m_faces = kFacesNotHeld;
     for (const ClipObjectData& entry : m_objects) entry.object->GetCellList().Remove(this);
     for (const ClipObjectData& entry : m_shadow_objects) entry.object->GetShadowCellList().Remove(this);
     for (ClipObject* light : m_lights) light->GetCellList().Remove(this);
@@ -260,21 +273,24 @@ bool Cell::IsLinkedToOwner(const BaseObject* object) const
     return false;
 }
 
-bool Cell::MissesFaces(const BOUNDING_VOLUME& box) const
+int32_t Cell::PlanesByBox(const BOUNDING_VOLUME& box) const
 {
-    return m_faces_in_planes && !mtBoxBoxIntersect(box.min, box.max, m_min, m_max) && IsFinite(box.min) && IsFinite(box.max);
+    if (m_faces == kFacesNotHeld || !IsFinite(box.min) || !IsFinite(box.max)) return -1;
+    if (!mtBoxBoxIntersect(box.min, box.max, m_min, m_max)) return 0;
+    return m_faces == kPlanesAreFaces ? 1 : -1;
 }
 
-bool Cell::MissesFaces(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const
+int32_t Cell::PlanesByBox(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const
 {
-    if (!m_faces_in_planes) return false;
+    if (m_faces == kFacesNotHeld) return -1;
     const VECTOR3 moved_min = box.min + extrusion;
     const VECTOR3 moved_max = box.max + extrusion;
+    // The plane test reads corners of the box and of the moved box: all must be finite.
+    if (!IsFinite(box.min) || !IsFinite(box.max) || !IsFinite(moved_min) || !IsFinite(moved_max)) return -1;
     const VECTOR3 swept_min(std::min(box.min.x, moved_min.x), std::min(box.min.y, moved_min.y), std::min(box.min.z, moved_min.z));
     const VECTOR3 swept_max(std::max(box.max.x, moved_max.x), std::max(box.max.y, moved_max.y), std::max(box.max.z, moved_max.z));
-    // The plane test reads corners of the box and of the moved box: all must be finite.
-    return !mtBoxBoxIntersect(swept_min, swept_max, m_min, m_max) && IsFinite(box.min) && IsFinite(box.max) &&
-           IsFinite(moved_min) && IsFinite(moved_max);
+    if (!mtBoxBoxIntersect(swept_min, swept_max, m_min, m_max)) return 0;
+    return m_faces == kPlanesAreFaces ? 1 : -1;
 }
 
 void Cell::AssignObject(ClipObject* object)
@@ -284,9 +300,12 @@ void Cell::AssignObject(ClipObject* object)
         return;
     }
     const BOUNDING_VOLUME* box = object->GetBoundingVolume();
-    if (box && MissesFaces(*box)) return;
-    const bool passes = box ? !mtClipBoundingVolume(*box, m_planes.data(), GetPlaneCount()) : IsInsideCellNoBV(object);
-    if (passes) AddToObjectList(object);
+    if (!box) {
+        if (IsInsideCellNoBV(object)) AddToObjectList(object);
+        return;
+    }
+    const int32_t by_box = PlanesByBox(*box);
+    if (by_box >= 0 ? by_box == 1 : !mtClipBoundingVolume(*box, m_planes.data(), GetPlaneCount())) AddToObjectList(object);
 }
 
 void Cell::AssignShadowObject(ClipObject* object)
@@ -301,7 +320,8 @@ void Cell::AssignShadowObject(ClipObject* object)
         return;
     }
     const VECTOR3 extrusion = ShadowExtrusion(*box);
-    if (!MissesFaces(*box, extrusion) && !mtClipExtrudedBoundingVolume(*box, extrusion, m_planes.data(), GetPlaneCount()))
+    const int32_t by_box = PlanesByBox(*box, extrusion);
+    if (by_box >= 0 ? by_box == 1 : !mtClipExtrudedBoundingVolume(*box, extrusion, m_planes.data(), GetPlaneCount()))
         AddToShadowObjectList(object);
 }
 
@@ -448,7 +468,7 @@ bool Cell::Load(tvk::ClipperRecordReader& in, WorldClipper* clipper)
     m_min = min;
     m_max = max;
     m_planes = std::move(planes);
-    m_faces_in_planes = PlanesHoldBoxFaces(m_planes, m_min, m_max);
+    m_faces = FacesOfBox(m_planes, m_min, m_max);
     m_visible = visible;
     m_searched = searched;
     m_outer_cell = outer;

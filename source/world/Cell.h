@@ -127,10 +127,10 @@ private:
     bool TakesLight(ClipObject* light) const;
     // The extrusion of the object's box along the clipper's shadow direction.
     VECTOR3 ShadowExtrusion(const BOUNDING_VOLUME& box) const;
-    // True only when the planes certainly clip the box (or the box swept by the extrusion): it is
-    // finite and misses the cell box, whose faces the planes hold.
-    bool MissesFaces(const BOUNDING_VOLUME& box) const;
-    bool MissesFaces(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const;
+    // What the plane test would answer for the box (or the box swept by the extrusion) when the
+    // box test tells it: 0 clipped, 1 passes, -1 when only the plane test can tell.
+    int32_t PlanesByBox(const BOUNDING_VOLUME& box) const;
+    int32_t PlanesByBox(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const;
     // Whether the object already lies in a cell (or shadow cell) with a portal that has an outer
     // cell: an outer cell does not take it again.
     static bool HasCellWithOuterPortal(const SimpleListDynamic<Cell*, 1, 0>& cells);
@@ -140,10 +140,10 @@ private:
     VECTOR3 m_min{0.0f, 0.0f, 0.0f};
     VECTOR3 m_max{0.0f, 0.0f, 0.0f};
     std::vector<PLANE> m_planes;
-    // Whether the planes hold each face of the cell box or an axis plane inside it: a finite box
-    // that misses the cell box is then beyond one of them, so placing turns such candidates of the
-    // search away with the box test alone.
-    bool m_faces_in_planes = false;
+    // How far the planes are the cell box's faces: 0 not; 1 they hold each face or an axis plane
+    // inside it, so a finite box that misses the cell box is beyond one of them; 2 they are just
+    // the six faces, so one that meets it passes them all. Placing then needs the box test alone.
+    int32_t m_faces = 0;
     std::unique_ptr<CELL_TREE_NODE> m_tree;
     bool m_visible = false;
     bool m_searched = false;

@@ -1,9 +1,11 @@
 // Placing an object found by the box search in a cell: the cell takes it, or its shadow, exactly
-// when the box (swept along the shadow direction for the shadow) passes the cell's planes; a cell
+// when the box (swept along the shadow direction for the shadow) passes the cell's planes. A cell
 // whose planes hold the faces of its box turns the boxes that miss that box away without the plane
-// test, which must change nothing. The plane tests are kept here as the reference, over a seeded
-// crowd around three cells: planes on the box's faces, planes inside them, and planes that reach
-// beyond the box on one side; boxes with infinite or NaN corners included.
+// test, and one whose planes are just those faces takes the boxes that meet it without it: neither
+// may change anything. The plane tests are kept here as the reference, over a seeded crowd around
+// four cells: planes just on the box's faces, planes inside them (with a corner cut, or six planes
+// with one face inside), and planes that reach beyond the box on one side; boxes with infinite or
+// NaN corners included.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,23 +25,25 @@ namespace {
 using tvk::test::BoxMesh;
 using tvk::test::MakePlane;
 
-// A cell mesh whose hull is its box with one face moved by `shift` along its outward normal and a
-// slanted corner cut: outward, the planes keep more than the box on that side.
+// A cell mesh whose hull is its box with one face moved by `shift` along its outward normal, and
+// perhaps a slanted corner cut: outward, the planes keep more than the box on that side.
 class ShiftedHullMesh : public BoxMesh {
 public:
-    ShiftedHullMesh(uint32_t id, const VECTOR3& min, const VECTOR3& max, float face_shift)
-        : BoxMesh(id, min, max, ClipObject::MESH_FLAG_CELL), shift(face_shift)
+    ShiftedHullMesh(uint32_t id, const VECTOR3& min, const VECTOR3& max, float face_shift, bool corner_cut)
+        : BoxMesh(id, min, max, ClipObject::MESH_FLAG_CELL), shift(face_shift), cut(corner_cut)
     {
     }
     void ComputeConvexHull(std::vector<PLANE>& planes) override
     {
         BoxMesh::ComputeConvexHull(planes);
         planes[1].d += shift;  // the face at max x: n = (-1, 0, 0)
+        if (!cut) return;
         const BOUNDING_VOLUME& box = *GetBoundingVolume();
         const VECTOR3 n = Normalize(VECTOR3(-1.0f, 0.0f, -1.0f));
         planes.push_back(MakePlane(n, -mtDot(n, VECTOR3(box.max.x - 2.0f, 0.0f, box.max.z))));
     }
     float shift;
+    bool cut;
 };
 
 }  // namespace
@@ -52,12 +56,13 @@ TEST(CellPlacing, ACellTakesWhatPassesItsPlanesWhateverItsBoxSays)
     clipper.SetShadowDirection(direction);
     const VECTOR3 low(0, 0, 0), high(20, 10, 20);
     BoxMesh faces(1, low, high, ClipObject::MESH_FLAG_CELL);
-    ShiftedHullMesh inside(2, low, high, -1.5f);
-    ShiftedHullMesh beyond(3, low, high, 4.0f);
+    ShiftedHullMesh inside(2, low, high, -1.5f, true);
+    ShiftedHullMesh beyond(3, low, high, 4.0f, true);
+    ShiftedHullMesh face_inside(4, low, high, -0.5f, false);
     std::vector<std::unique_ptr<BoxMesh>> crowd;
     // After the crowd, so that the cells go first.
     std::vector<std::unique_ptr<Cell>> cells;
-    for (ClipObject* mesh : std::vector<ClipObject*>{&faces, &inside, &beyond}) cells.push_back(std::make_unique<Cell>(mesh, &clipper));
+    for (ClipObject* mesh : std::vector<ClipObject*>{&faces, &inside, &beyond, &face_inside}) cells.push_back(std::make_unique<Cell>(mesh, &clipper));
 
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     std::mt19937 random(11);
