@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/FacialExpressionSet.h"
+#include "core/ActorLinks.h"
 #include "core/AnimationLinks.h"
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
@@ -216,6 +217,7 @@ GameCore::GameCore()
     tvk::InstallMaterialLinks();
     tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
+    tvk::InstallActorLinks();
 }
 
 GameCore::~GameCore()
@@ -243,6 +245,7 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    tvk::RemoveActorLinks();
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
     tvk::ParticleWorld::Remove();
