@@ -5,7 +5,6 @@
 
 #include "actors/ListedDefinitionTable.h"
 #include "files/DefFileObject.h"
-#include "foundation/CRC32.h"
 #include "foundation/RndGen.h"
 
 SimpleListDynamic<BulletCategories*, 4, 0> BulletCategories::s_cache;
@@ -42,36 +41,6 @@ BulletCategories* BulletCategories::Get(const char* defFile, const char* section
 }
 
 void BulletCategories::FreeCache() { tvk::FreeListedTables(s_cache); }
-
-const BulletCategoryParams* BulletCategories::Find(uint32_t key) const
-{
-    for (const BulletCategoryParams& category : m_categories)
-        if (category.key == key) return &category;
-    return nullptr;
-}
-
-const BulletCategoryParams* BulletCategories::Find(const BulletCategories* table, const char* name)
-{
-    return table ? table->Find(name ? CalcStringCRC32(name) : 0u) : nullptr;
-}
-
-float BulletCategories::GetDamageMultiplier(const BulletCategories* table, const char* name)
-{
-    const BulletCategoryParams* category = Find(table, name);
-    return category ? category->damage_multiplier : kDefaultDamageMultiplier;
-}
-
-float BulletCategories::GetPhyImpulse(const BulletCategories* table, const char* name)
-{
-    const BulletCategoryParams* category = Find(table, name);
-    return category ? category->phy_impulse : kDefaultPhyImpulse;
-}
-
-float BulletCategories::GetNoHitAnimTime(const BulletCategories* table, const char* name)
-{
-    const BulletCategoryParams* category = Find(table, name);
-    return category ? category->no_hit_anim_time : 0.0f;
-}
 
 bool BulletCategories::CheckDismemberment(const BulletCategories* table, const char* name)
 {

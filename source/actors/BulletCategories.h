@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/Types.h"
+#include "foundation/CRC32.h"
 #include "foundation/SimpleList.h"
 
 struct BulletCategoryParams {
@@ -48,13 +49,34 @@ public:
     const char* GetSectionName() const { return m_section.c_str(); }
     int32_t GetCount() const { return m_categories.GetCount(); }
     const BulletCategoryParams& GetCategory(int32_t index) const { return m_categories[index]; }
-    // The first category with the key, or null.
-    const BulletCategoryParams* Find(uint32_t key) const;
+    // The first category with the key, or null. (Inline, with the queries below: hits ask for
+    // every bullet.)
+    const BulletCategoryParams* Find(uint32_t key) const
+    {
+        for (const BulletCategoryParams& category : m_categories)
+            if (category.key == key) return &category;
+        return nullptr;
+    }
 
-    static const BulletCategoryParams* Find(const BulletCategories* table, const char* name);
-    static float GetDamageMultiplier(const BulletCategories* table, const char* name);
-    static float GetPhyImpulse(const BulletCategories* table, const char* name);
-    static float GetNoHitAnimTime(const BulletCategories* table, const char* name);
+    static const BulletCategoryParams* Find(const BulletCategories* table, const char* name)
+    {
+        return table ? table->Find(name ? CalcStringCRC32(name) : 0u) : nullptr;
+    }
+    static float GetDamageMultiplier(const BulletCategories* table, const char* name)
+    {
+        const BulletCategoryParams* category = Find(table, name);
+        return category ? category->damage_multiplier : kDefaultDamageMultiplier;
+    }
+    static float GetPhyImpulse(const BulletCategories* table, const char* name)
+    {
+        const BulletCategoryParams* category = Find(table, name);
+        return category ? category->phy_impulse : kDefaultPhyImpulse;
+    }
+    static float GetNoHitAnimTime(const BulletCategories* table, const char* name)
+    {
+        const BulletCategoryParams* category = Find(table, name);
+        return category ? category->no_hit_anim_time : 0.0f;
+    }
     // A draw r in [0, 1) of the global generator: true when r <= the dismemberment probability.
     static bool CheckDismemberment(const BulletCategories* table, const char* name);
     // True when the category's heavy-hit health is above `value`; otherwise a draw as above

@@ -41,17 +41,3 @@ DamageZones* DamageZones::Get(const char* defFile, const char* section)
 }
 
 void DamageZones::FreeCache() { tvk::FreeListedTables(s_cache); }
-
-const DamageZonesParams* DamageZones::GetParams(uint32_t zoneKey) const
-{
-    for (const DamageZonesParams& zone : m_zones)
-        if (zone.key == zoneKey) return &zone;
-    return nullptr;
-}
-
-float DamageZones::GetDamage(uint32_t zoneKey, float health, float damage) const
-{
-    const DamageZonesParams* zone = GetParams(zoneKey);
-    if (!zone) return damage;
-    return damage * (zone->threshold > health ? zone->low_multiplier : zone->high_multiplier);
-}

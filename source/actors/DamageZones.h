@@ -45,11 +45,21 @@ public:
     int32_t GetCount() const { return m_zones.GetCount(); }
     const DamageZonesParams& GetZone(int32_t index) const { return m_zones[index]; }
 
-    // The first zone with the key, or null.
-    const DamageZonesParams* GetParams(uint32_t zoneKey) const;
+    // The first zone with the key, or null. (Inline: hits ask for every bullet.)
+    const DamageZonesParams* GetParams(uint32_t zoneKey) const
+    {
+        for (const DamageZonesParams& zone : m_zones)
+            if (zone.key == zoneKey) return &zone;
+        return nullptr;
+    }
     // The damage of a hit on the zone at the given health: the low factor while the threshold is
     // above the health, the high one otherwise; unchanged for a key not in the table.
-    float GetDamage(uint32_t zoneKey, float health, float damage) const;
+    float GetDamage(uint32_t zoneKey, float health, float damage) const
+    {
+        const DamageZonesParams* zone = GetParams(zoneKey);
+        if (!zone) return damage;
+        return damage * (zone->threshold > health ? zone->low_multiplier : zone->high_multiplier);
+    }
     // The keys of the organ zones, in file order.
     const SimpleListDynamic<uint32_t, 4, 0>& GetInnerList() const { return m_inner; }
 

@@ -11,15 +11,6 @@
 namespace tvk {
 namespace {
 
-struct TemplateSection {
-    const char* name;
-    uint32_t clears;
-};
-
-constexpr TemplateSection kTemplateSections[] = {
-    {"player", 2}, {"ai", 1}, {"singleplayer", 8}, {"multiplayer", 4}, {"localplayer", 16}, {"remoteplayer", 32},
-};
-
 void ParseTemplateLevel(XMLElement& element, uint32_t mask, uint32_t conditions, TemplateElementReader& reader,
                         int depth)
 {
@@ -34,9 +25,9 @@ void ParseTemplateLevel(XMLElement& element, uint32_t mask, uint32_t conditions,
                 continue;
             }
             ParseTemplateLevel(*child, mask & ~bit, conditions, reader, depth + 1);
-        } else if (std::strcmp(name, "mixer") == 0) {
+        } else if (name[0] == 'm' && std::strcmp(name, "mixer") == 0) {
             reader.ReadMixerElement(*child);
-        } else if (std::strcmp(name, "controller") == 0) {
+        } else if (name[0] == 'c' && std::strcmp(name, "controller") == 0) {
             reader.ReadControllerElement(*child);
         } else {
             reader.ReadClassElement(*child);
@@ -60,10 +51,17 @@ uint32_t TemplateConditionBits(int32_t control_kind, bool multiplayer)
 
 uint32_t TemplateSectionBit(const char* name)
 {
+    // By first letter, so that an element that is no section costs one comparison at most.
     if (!name) return 0;
-    for (const TemplateSection& section : kTemplateSections)
-        if (std::strcmp(name, section.name) == 0) return section.clears;
-    return 0;
+    switch (name[0]) {
+    case 'p': return std::strcmp(name, "player") == 0 ? 2u : 0u;
+    case 'a': return std::strcmp(name, "ai") == 0 ? 1u : 0u;
+    case 's': return std::strcmp(name, "singleplayer") == 0 ? 8u : 0u;
+    case 'm': return std::strcmp(name, "multiplayer") == 0 ? 4u : 0u;
+    case 'l': return std::strcmp(name, "localplayer") == 0 ? 16u : 0u;
+    case 'r': return std::strcmp(name, "remoteplayer") == 0 ? 32u : 0u;
+    default: return 0;
+    }
 }
 
 void ParseTemplateElement(XMLElement& element, uint32_t mask, TemplateElementReader& reader)

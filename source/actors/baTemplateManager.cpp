@@ -14,12 +14,13 @@ Array<XMLFileObject*, 1, 1> baTemplateManager::s_temaplate_list;
 XMLClass* baTemplateManager::getXMLClass(const char* path)
 {
     if (!path) return nullptr;
-    if (std::strlen(path) > kMaxPathLength) {
-        _LOG(0, 0, 0, "Actor/Animal xml path too long (%zu characters): \"%.64s...\"", std::strlen(path), path);
+    const size_t length = std::strlen(path);
+    if (length > kMaxPathLength) {
+        _LOG(0, 0, 0, "Actor/Animal xml path too long (%zu characters): \"%.64s...\"", length, path);
         return nullptr;
     }
     char normalised[kMaxPathLength + 1];
-    std::strcpy(normalised, path);
+    std::memcpy(normalised, path, length + 1);
     NormalizePath(normalised);
     const uint32_t crc = CalcStringCRC32(normalised);
     for (int32_t i = 0; i < s_temaplate_list.GetCount(); ++i) {
