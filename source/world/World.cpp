@@ -1,5 +1,5 @@
-// World: construction, the object registry, the per-frame pass, the clock, the HUD bookkeeping
-// and the level-flow requests.
+// World: construction, the object registry, the players, the per-frame pass, the clock, the HUD
+// bookkeeping and the level-flow requests.
 #include "world/World.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "foundation/Profiler.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
+#include "objects/ControllableObject.h"
 #include "objects/GeometricObject.h"
 #include "physics/PhyWorld.h"
 #include "script/luaScript.h"
@@ -42,6 +43,22 @@ constexpr float kOverviewBobRate = 4.0f;
 constexpr float kFullTurn = 6.2831855f;
 
 ClipObject* AsLight(BaseObject* object) { return static_cast<ClipObject*>(object->DynamicCast(OT_BASE_LIGHT)); }
+
+ControllableObject* AsControllable(BaseObject* object) { return dynamic_cast<ControllableObject*>(object); }
+
+// Removes the object's entries from the list. They are found by address: an object being deleted
+// has been destroyed down to its BaseObject part and no longer casts to what it was.
+void RemoveControllable(SimpleListDynamic<ControllableObject*, 4, 0>& list, const BaseObject* object)
+{
+    for (int32_t i = list.GetCount() - 1; i >= 0; --i)
+        if (static_cast<const BaseObject*>(list[i]) == object) list.RemoveAt(i);
+}
+
+// The local-player slot of an input type; -1 for the types that have none.
+int32_t LocalPlayerSlot(const ControllableObject& player)
+{
+    return player.IsLocalPlayerInput() ? player.GetInputType() - ControllableObject::kFirstLocalPlayer : -1;
+}
 
 // A new camera from the scene at the position; null without the scene.
 ClipObject* MakeCamera(World& world, const VECTOR3& position)
@@ -129,6 +146,9 @@ void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
         m_clipper.WorldLightsChanged();
         if (!defer_placement) light->AssignLightToObjects(true);
     }
+    if (object->GetType() == OT_ACTOR)
+        if (ControllableObject* actor = AsControllable(object); actor && actor->GetInputType() != INPUT_AI)
+            m_item_pickers.Add(actor);
     const uint32_t id = object->GetID();
     for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {
         BaseObject* partner = GetObjectByID(uint32_t(object->GetLinkedObjectID(i)));
@@ -151,6 +171,7 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
             m_clipper.WorldLightsChanged();
             light->RemoveLightFromObjects();
         }
+        RemoveControllable(m_item_pickers, object);
         // Objects made at run time are never among the level's loaded objects.
         if (!object->IsRuntime()) m_loaded_objects.Remove(object);
         const uint32_t id = object->GetID();
@@ -222,6 +243,8 @@ void World::ForgetObject(BaseObject* object)
     }
     object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
     m_precached.Remove(object);
+    RemoveControllable(m_players, object);
+    LeaveLocalPlayerSlot(object);
     // A camera that goes hands the view back to the world's own.
     if (object == m_camera_before_overview) m_camera_before_overview = nullptr;
     if (object == m_overview_camera) m_overview_camera = nullptr;
@@ -239,6 +262,47 @@ void World::DestroyObject(BaseObject* object)
     RemoveObjectFromWorld(object, true);
     object->Destructor();
     delete object;
+}
+
+// ---- Players ------------------------------------------------------------------------------------
+
+void World::AddPlayer(ControllableObject* player)
+{
+    if (!player) return;
+    m_players.Add(player);
+    const int32_t slot = LocalPlayerSlot(*player);
+    if (slot < 0) return;
+    if (!m_local_players[slot]) ++m_local_player_count;
+    m_local_players[slot] = player;
+}
+
+void World::RemovePlayer(ControllableObject* player)
+{
+    if (!player) return;
+    m_players.Remove(player);
+    LeaveLocalPlayerSlot(player);
+}
+
+void World::RemoveLocalPlayer(ControllableObject* player)
+{
+    if (player) LeaveLocalPlayerSlot(player);
+}
+
+void World::LeaveLocalPlayerSlot(const BaseObject* player)
+{
+    // The slot is found by the player, not by its input type: a player whose kind changed since it
+    // was added still leaves, and one that took its slot over keeps it.
+    for (ControllableObject*& slot : m_local_players) {
+        if (!slot || static_cast<const BaseObject*>(slot) != player) continue;
+        slot = nullptr;
+        --m_local_player_count;
+    }
+}
+
+void World::ClearLocalPlayers()
+{
+    for (ControllableObject*& slot : m_local_players) slot = nullptr;
+    m_local_player_count = 0;
 }
 
 // ---- Per frame ----------------------------------------------------------------------------------
