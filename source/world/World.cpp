@@ -46,12 +46,24 @@ ClipObject* AsLight(BaseObject* object) { return static_cast<ClipObject*>(object
 
 ControllableObject* AsControllable(BaseObject* object) { return dynamic_cast<ControllableObject*>(object); }
 
-// Removes the object's entries from the list. They are found by address: an object being deleted
-// has been destroyed down to its BaseObject part and no longer casts to what it was.
-void RemoveControllable(SimpleListDynamic<ControllableObject*, 4, 0>& list, const BaseObject* object)
+// Adds a controllable object to a list and its base object to the list of keys beside it.
+void AddControllable(SimpleListDynamic<ControllableObject*, 4, 0>& list, SimpleListDynamic<const BaseObject*, 4, 0>& keys,
+                     ControllableObject* object)
 {
-    for (int32_t i = list.GetCount() - 1; i >= 0; --i)
-        if (static_cast<const BaseObject*>(list[i]) == object) list.RemoveAt(i);
+    list.Add(object);
+    keys.Add(object);
+}
+
+// Removes the object's entries (every one with `all`, else the first) from a list and its keys. An
+// object being deleted has been destroyed down to its BaseObject part and converts no more, so it
+// is found by its key.
+void RemoveControllable(SimpleListDynamic<ControllableObject*, 4, 0>& list, SimpleListDynamic<const BaseObject*, 4, 0>& keys,
+                        const BaseObject* object, bool all)
+{
+    for (int32_t i = keys.Find(object); i >= 0; i = all ? keys.Find(object) : -1) {
+        keys.RemoveAt(i);
+        list.RemoveAt(i);
+    }
 }
 
 // The local-player slot of an input type; -1 for the types that have none.
@@ -148,7 +160,7 @@ void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
     }
     if (object->GetType() == OT_ACTOR)
         if (ControllableObject* actor = AsControllable(object); actor && actor->GetInputType() != INPUT_AI)
-            m_item_pickers.Add(actor);
+            AddControllable(m_item_pickers, m_item_picker_keys, actor);
     const uint32_t id = object->GetID();
     for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {
         BaseObject* partner = GetObjectByID(uint32_t(object->GetLinkedObjectID(i)));
@@ -171,7 +183,7 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
             m_clipper.WorldLightsChanged();
             light->RemoveLightFromObjects();
         }
-        RemoveControllable(m_item_pickers, object);
+        RemoveControllable(m_item_pickers, m_item_picker_keys, object, true);
         // Objects made at run time are never among the level's loaded objects.
         if (!object->IsRuntime()) m_loaded_objects.Remove(object);
         const uint32_t id = object->GetID();
@@ -243,7 +255,7 @@ void World::ForgetObject(BaseObject* object)
     }
     object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
     m_precached.Remove(object);
-    RemoveControllable(m_players, object);
+    RemoveControllable(m_players, m_player_keys, object, true);
     LeaveLocalPlayerSlot(object);
     // A camera that goes hands the view back to the world's own.
     if (object == m_camera_before_overview) m_camera_before_overview = nullptr;
@@ -269,17 +281,18 @@ void World::DestroyObject(BaseObject* object)
 void World::AddPlayer(ControllableObject* player)
 {
     if (!player) return;
-    m_players.Add(player);
+    AddControllable(m_players, m_player_keys, player);
     const int32_t slot = LocalPlayerSlot(*player);
     if (slot < 0) return;
     if (!m_local_players[slot]) ++m_local_player_count;
     m_local_players[slot] = player;
+    m_local_player_keys[slot] = player;
 }
 
 void World::RemovePlayer(ControllableObject* player)
 {
     if (!player) return;
-    m_players.Remove(player);
+    RemoveControllable(m_players, m_player_keys, player, false);
     LeaveLocalPlayerSlot(player);
 }
 
@@ -292,16 +305,20 @@ void World::LeaveLocalPlayerSlot(const BaseObject* player)
 {
     // The slot is found by the player, not by its input type: a player whose kind changed since it
     // was added still leaves, and one that took its slot over keeps it.
-    for (ControllableObject*& slot : m_local_players) {
-        if (!slot || static_cast<const BaseObject*>(slot) != player) continue;
-        slot = nullptr;
+    for (int32_t slot = 0; slot < MAX_PLAYERS; ++slot) {
+        if (!player || m_local_player_keys[slot] != player) continue;
+        m_local_players[slot] = nullptr;
+        m_local_player_keys[slot] = nullptr;
         --m_local_player_count;
     }
 }
 
 void World::ClearLocalPlayers()
 {
-    for (ControllableObject*& slot : m_local_players) slot = nullptr;
+    for (int32_t slot = 0; slot < MAX_PLAYERS; ++slot) {
+        m_local_players[slot] = nullptr;
+        m_local_player_keys[slot] = nullptr;
+    }
     m_local_player_count = 0;
 }
 

@@ -453,9 +453,14 @@ private:
     SimpleListDynamic<BaseObject*, 4, 0> m_precached;
     SimpleListDynamic<BaseObject*, 4, 0> m_pending_removals;
     SimpleListDynamic<BaseObject*, 4, 0> m_loaded_objects;
+    // Beside each list of controllable objects, the same objects as base objects (taken while they
+    // were whole): a deleted object is found by that, since it can no longer be converted.
     SimpleListDynamic<ControllableObject*, 4, 0> m_item_pickers;
+    SimpleListDynamic<const BaseObject*, 4, 0> m_item_picker_keys;
     SimpleListDynamic<ControllableObject*, 4, 0> m_players;
+    SimpleListDynamic<const BaseObject*, 4, 0> m_player_keys;
     ControllableObject* m_local_players[MAX_PLAYERS] = {};
+    const BaseObject* m_local_player_keys[MAX_PLAYERS] = {};
     int32_t m_local_player_count = 0;
     VECTOR3 m_last_actor_position{0.0f, 0.0f, 0.0f};
     bool m_in_object_pass = false;

@@ -77,7 +77,9 @@ World::~World()
     m_lights.Free();
     m_clipper.WorldLightsChanged();
     m_item_pickers.Free();
+    m_item_picker_keys.Free();
     m_players.Free();
+    m_player_keys.Free();
     ClearLocalPlayers();
     for (BaseObject* object : doomed) {
         object->ClearFlag(BaseObject::FLAG_IN_WORLD | BaseObject::FLAG_ADVANCE_TIME);
@@ -182,5 +184,6 @@ void World::Reset()
     // the players announce themselves again when the level starts (the slots empty then).
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnResetEnd(*this, internal); });
     m_players.Clear();
+    m_player_keys.Clear();
     tvk::GameFlowSeam::Get().RefreshConsoleCommands();
 }
