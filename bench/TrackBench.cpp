@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kKeys = 50;
+constexpr int kTrackKeys = 50;
 constexpr float kFrame = 1.0f / 30.0f;
 constexpr int kTableSamples = 100;
 
@@ -51,7 +51,7 @@ public:
             line->SetType(TrackLine::TYPE_PATH);
             line->SetTrackObjID(probes[p].GetID());
             track.AddTrackLine(line);
-            for (int i = 0; i < kKeys; ++i) {
+            for (int i = 0; i < kTrackKeys; ++i) {
                 auto* key = static_cast<KeyPointPath*>(TrackLine::CreateKeyPoint(TrackLine::TYPE_PATH));
                 key->SetTime(float(i));
                 key->SetObjID(probes[p].GetID());
@@ -69,7 +69,7 @@ public:
         fov->SetTrackObjID(camera.GetID());
         fov->SetName("Fov");
         track.AddTrackLine(fov);
-        for (int i = 0; i < kKeys; ++i) {
+        for (int i = 0; i < kTrackKeys; ++i) {
             auto* key = static_cast<KeyPointParam*>(TrackLine::CreateKeyPoint(TrackLine::TYPE_PARAMETER));
             key->SetTime(float(i));
             key->SetObjID(camera.GetID());
@@ -105,8 +105,8 @@ public:
     PlainPaths()
     {
         for (int p = 0; p < 3; ++p)
-            for (int i = 0; i < kKeys; ++i) points[p].push_back(KeyPosition(p, i));
-        for (int i = 0; i < kKeys; ++i) {
+            for (int i = 0; i < kTrackKeys; ++i) points[p].push_back(KeyPosition(p, i));
+        for (int i = 0; i < kTrackKeys; ++i) {
             rotations.push_back(KeyRotation(i));
             fovs.push_back(KeyFov(i));
         }
@@ -114,7 +114,7 @@ public:
         float length = 0.0f;
         VECTOR3 last = points[1][0];
         table.push_back(0.0f);
-        for (int s = 0; s + 1 < kKeys; ++s)
+        for (int s = 0; s + 1 < kTrackKeys; ++s)
             for (int k = 1; k <= kTableSamples; ++k) {
                 const VECTOR3 at = Cubic(1, s, float(k) / float(kTableSamples));
                 length += mtLength(at - last);
@@ -128,22 +128,22 @@ public:
         const VECTOR3& a = v[size_t(std::max(s - 1, 0))];
         const VECTOR3& b = v[size_t(s)];
         const VECTOR3& c = v[size_t(s + 1)];
-        const VECTOR3& d = v[size_t(std::min(s + 2, kKeys - 1))];
+        const VECTOR3& d = v[size_t(std::min(s + 2, kTrackKeys - 1))];
         const float u2 = u * u, u3 = u2 * u;
         return (b * 2.0f + (c - a) * u + (a * 2.0f - b * 5.0f + c * 4.0f - d) * u2 + (b * 3.0f - a - c * 3.0f + d) * u3) * 0.5f;
     }
     float FloatCubic(int s, float u) const
     {
         const float a = fovs[size_t(std::max(s - 1, 0))], b = fovs[size_t(s)], c = fovs[size_t(s + 1)],
-                    d = fovs[size_t(std::min(s + 2, kKeys - 1))];
+                    d = fovs[size_t(std::min(s + 2, kTrackKeys - 1))];
         const float u2 = u * u, u3 = u2 * u;
         return 0.5f * (2.0f * b + (c - a) * u + (2.0f * a - 5.0f * b + 4.0f * c - d) * u2 + (3.0f * b - a - 3.0f * c + d) * u3);
     }
     void Frame(MATRIX4* out, float& fov)
     {
         time += kFrame;
-        if (time >= float(kKeys - 1)) time = 0.0f;
-        const int s = std::min(int(time), kKeys - 2);
+        if (time >= float(kTrackKeys - 1)) time = 0.0f;
+        const int s = std::min(int(time), kTrackKeys - 2);
         const float u = time - float(s);
         QUAT q;
         mtSlerp(q, rotations[size_t(s)], rotations[size_t(s + 1)], u);
@@ -155,12 +155,12 @@ public:
             if (p == 1) {
                 // Equal speed: the distance this time stands for, found in the table.
                 const float total = table.back();
-                const float wanted = total * time / float(kKeys - 1);
+                const float wanted = total * time / float(kTrackKeys - 1);
                 const auto it = std::lower_bound(table.begin(), table.end(), wanted);
                 const size_t index = size_t(std::max<std::ptrdiff_t>(it - table.begin(), 1));
                 const float f = (wanted - table[index - 1]) / std::max(table[index] - table[index - 1], 1e-6f);
                 const float sample = float(index - 1) + f;
-                segment = std::min(int(sample / float(kTableSamples)), kKeys - 2);
+                segment = std::min(int(sample / float(kTableSamples)), kTrackKeys - 2);
                 at = sample / float(kTableSamples) - float(segment);
             }
             out[p] = turn;

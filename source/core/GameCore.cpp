@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "anim/FacialExpressionSet.h"
+#include "core/ActorLinks.h"
 #include "core/AnimationLinks.h"
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
-#include "core/GameParams.h"
 #include "core/GameStateManager.h"
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
@@ -56,6 +56,7 @@
 #include "objects/ObjectFactory.h"
 #include "physics/PhyWorld.h"
 #include "render/Renderer.h"
+#include "script/GameParams.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundDevice.h"
@@ -216,6 +217,7 @@ GameCore::GameCore()
     tvk::InstallMaterialLinks();
     tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
+    tvk::InstallActorLinks();
 }
 
 GameCore::~GameCore()
@@ -243,6 +245,7 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    tvk::RemoveActorLinks();
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
     tvk::ParticleWorld::Remove();

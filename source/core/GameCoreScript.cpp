@@ -1,7 +1,7 @@
 // The script class "GameCore" and its global "game".
 #include "core/Console.h"
 #include "core/GameCore.h"
-#include "core/GameParams.h"
+#include "script/GameParams.h"
 #include "script/ScriptBinding.h"
 #include "world/World.h"
 

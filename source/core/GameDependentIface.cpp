@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/GameParams.h"
 #include "core/PlayerData.h"
 #include "core/Profile.h"
 #include "foundation/RndGen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/scStream.h"
+#include "script/GameParams.h"
 #include "world/World.h"
 
 bool GameDependentIface::SaveState(scStream&) { return true; }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "actors/baTemplateManager.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GuiCalls.h"
@@ -19,6 +20,7 @@
 #include "files/StreamManager.h"
 #include "files/UChunkFile.h"
 #include "base/Log.h"
+#include "foundation/SessionManager.h"
 #include "foundation/StringUtils.h"
 #include "objects/BaseObject.h"
 #include "render/Renderer.h"
@@ -204,6 +206,8 @@ bool GameLoaderTask::LoadMap()
         loader->proccessLoadGroupJobs(0);
     }
     BaseObject::SetLoadingState(false);
+    // The level's objects have read their templates; the next level reads its own afresh.
+    if (!SessionManager::IsMultiplayer()) baTemplateManager::releaseAll();
     if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->forceGarbageColection();
     FileObject::setUseFilesTable(true);
     return opened;

@@ -1,5 +1,5 @@
-// World: construction, the object registry, the per-frame pass, the clock, the HUD bookkeeping
-// and the level-flow requests.
+// World: construction, the object registry, the players, the per-frame pass, the clock, the HUD
+// bookkeeping and the level-flow requests.
 #include "world/World.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "foundation/Profiler.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
+#include "objects/ControllableObject.h"
 #include "objects/GeometricObject.h"
 #include "physics/PhyWorld.h"
 #include "script/luaScript.h"
@@ -42,6 +43,34 @@ constexpr float kOverviewBobRate = 4.0f;
 constexpr float kFullTurn = 6.2831855f;
 
 ClipObject* AsLight(BaseObject* object) { return static_cast<ClipObject*>(object->DynamicCast(OT_BASE_LIGHT)); }
+
+ControllableObject* AsControllable(BaseObject* object) { return dynamic_cast<ControllableObject*>(object); }
+
+// Adds a controllable object to a list and its base object to the list of keys beside it.
+void AddControllable(SimpleListDynamic<ControllableObject*, 4, 0>& list, SimpleListDynamic<const BaseObject*, 4, 0>& keys,
+                     ControllableObject* object)
+{
+    list.Add(object);
+    keys.Add(object);
+}
+
+// Removes the object's entries (every one with `all`, else the first) from a list and its keys. An
+// object being deleted has been destroyed down to its BaseObject part and converts no more, so it
+// is found by its key.
+void RemoveControllable(SimpleListDynamic<ControllableObject*, 4, 0>& list, SimpleListDynamic<const BaseObject*, 4, 0>& keys,
+                        const BaseObject* object, bool all)
+{
+    for (int32_t i = keys.Find(object); i >= 0; i = all ? keys.Find(object) : -1) {
+        keys.RemoveAt(i);
+        list.RemoveAt(i);
+    }
+}
+
+// The local-player slot of an input type; -1 for the types that have none.
+int32_t LocalPlayerSlot(const ControllableObject& player)
+{
+    return player.IsLocalPlayerInput() ? player.GetInputType() - ControllableObject::kFirstLocalPlayer : -1;
+}
 
 // A new camera from the scene at the position; null without the scene.
 ClipObject* MakeCamera(World& world, const VECTOR3& position)
@@ -129,6 +158,9 @@ void World::AddObjectToWorld(BaseObject* object, bool defer_placement)
         m_clipper.WorldLightsChanged();
         if (!defer_placement) light->AssignLightToObjects(true);
     }
+    if (object->GetType() == OT_ACTOR)
+        if (ControllableObject* actor = AsControllable(object); actor && actor->GetInputType() != INPUT_AI)
+            AddControllable(m_item_pickers, m_item_picker_keys, actor);
     const uint32_t id = object->GetID();
     for (int32_t i = 0; i < object->GetLinkedObjectsCount(); ++i) {
         BaseObject* partner = GetObjectByID(uint32_t(object->GetLinkedObjectID(i)));
@@ -151,6 +183,7 @@ void World::RemoveObjectFromWorld(BaseObject* object, bool leave_advance_list)
             m_clipper.WorldLightsChanged();
             light->RemoveLightFromObjects();
         }
+        RemoveControllable(m_item_pickers, m_item_picker_keys, object, true);
         // Objects made at run time are never among the level's loaded objects.
         if (!object->IsRuntime()) m_loaded_objects.Remove(object);
         const uint32_t id = object->GetID();
@@ -222,6 +255,8 @@ void World::ForgetObject(BaseObject* object)
     }
     object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
     m_precached.Remove(object);
+    RemoveControllable(m_players, m_player_keys, object, true);
+    LeaveLocalPlayerSlot(object);
     // A camera that goes hands the view back to the world's own.
     if (object == m_camera_before_overview) m_camera_before_overview = nullptr;
     if (object == m_overview_camera) m_overview_camera = nullptr;
@@ -239,6 +274,52 @@ void World::DestroyObject(BaseObject* object)
     RemoveObjectFromWorld(object, true);
     object->Destructor();
     delete object;
+}
+
+// ---- Players ------------------------------------------------------------------------------------
+
+void World::AddPlayer(ControllableObject* player)
+{
+    if (!player) return;
+    AddControllable(m_players, m_player_keys, player);
+    const int32_t slot = LocalPlayerSlot(*player);
+    if (slot < 0) return;
+    if (!m_local_players[slot]) ++m_local_player_count;
+    m_local_players[slot] = player;
+    m_local_player_keys[slot] = player;
+}
+
+void World::RemovePlayer(ControllableObject* player)
+{
+    if (!player) return;
+    RemoveControllable(m_players, m_player_keys, player, false);
+    LeaveLocalPlayerSlot(player);
+}
+
+void World::RemoveLocalPlayer(ControllableObject* player)
+{
+    if (player) LeaveLocalPlayerSlot(player);
+}
+
+void World::LeaveLocalPlayerSlot(const BaseObject* player)
+{
+    // The slot is found by the player, not by its input type: a player whose kind changed since it
+    // was added still leaves, and one that took its slot over keeps it.
+    for (int32_t slot = 0; slot < MAX_PLAYERS; ++slot) {
+        if (!player || m_local_player_keys[slot] != player) continue;
+        m_local_players[slot] = nullptr;
+        m_local_player_keys[slot] = nullptr;
+        --m_local_player_count;
+    }
+}
+
+void World::ClearLocalPlayers()
+{
+    for (int32_t slot = 0; slot < MAX_PLAYERS; ++slot) {
+        m_local_players[slot] = nullptr;
+        m_local_player_keys[slot] = nullptr;
+    }
+    m_local_player_count = 0;
 }
 
 // ---- Per frame ----------------------------------------------------------------------------------

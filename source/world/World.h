@@ -62,6 +62,7 @@
 
 class BaseObject;
 class ClipObject;
+class ControllableObject;
 class SavedGame;
 class StaticLightingContainer;
 class TransformObject;
@@ -147,6 +148,25 @@ public:
     const SimpleListDynamic<BaseObject*, 4, 0>& GetAdvanceList() const { return m_advance_list; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetResetBin() const { return m_reset_bin; }
     const SimpleListDynamic<BaseObject*, 4, 0>& GetPrecachedList() const { return m_precached; }
+    // Every actor in the world that is not driven by the AI, in the order they were added (the
+    // items look for their pickers in it).
+    const SimpleListDynamic<ControllableObject*, 4, 0>& GetItemPickerList() const { return m_item_pickers; }
+
+    // ---- Players
+    // The player list holds every player announced by its actor; local-player slot i holds the
+    // player of input type 3 + i. Players of other input types (remote ones, or any beyond the
+    // four local kinds) are listed without a slot. A player leaves its slot when it is removed, is
+    // deleted or Initialize starts the level; a reset only empties the list.
+    void AddPlayer(ControllableObject* player);
+    void RemovePlayer(ControllableObject* player);
+    // Takes the player out of its local-player slot and leaves the list as it is.
+    void RemoveLocalPlayer(ControllableObject* player);
+    // The player of the local-player slot; null when the slot is empty or beyond the last one.
+    ControllableObject* GetPlayerActor(uint8_t slot) const { return slot < MAX_PLAYERS ? m_local_players[slot] : nullptr; }
+    ControllableObject* GetLocalPlayer() const { return m_local_players[0]; }
+    // The local-player slots that hold a player.
+    int32_t GetPlayerActorCount() const { return m_local_player_count; }
+    const SimpleListDynamic<ControllableObject*, 4, 0>& GetPlayerList() const { return m_players; }
 
     // ---- Per frame
     void AdvanceTime();
@@ -410,6 +430,10 @@ private:
     void CheckTimer();
     void CheckSaveRequest();
     void PublishScriptGlobal(bool publish);
+    // Empties whichever local-player slot holds the player.
+    void LeaveLocalPlayerSlot(const BaseObject* player);
+    // Every local-player slot empty.
+    void ClearLocalPlayers();
     bool LoadChunkInto(SavedGame& save, const char* chunk, scStream& stream);
     // A merge's objects, read under the ids of their file, move to ids from the first free id on
     // (which becomes the offset applied); false, with every object counted as refused, when their
@@ -429,6 +453,15 @@ private:
     SimpleListDynamic<BaseObject*, 4, 0> m_precached;
     SimpleListDynamic<BaseObject*, 4, 0> m_pending_removals;
     SimpleListDynamic<BaseObject*, 4, 0> m_loaded_objects;
+    // Beside each list of controllable objects, the same objects as base objects (taken while they
+    // were whole): a deleted object is found by that, since it can no longer be converted.
+    SimpleListDynamic<ControllableObject*, 4, 0> m_item_pickers;
+    SimpleListDynamic<const BaseObject*, 4, 0> m_item_picker_keys;
+    SimpleListDynamic<ControllableObject*, 4, 0> m_players;
+    SimpleListDynamic<const BaseObject*, 4, 0> m_player_keys;
+    ControllableObject* m_local_players[MAX_PLAYERS] = {};
+    const BaseObject* m_local_player_keys[MAX_PLAYERS] = {};
+    int32_t m_local_player_count = 0;
     VECTOR3 m_last_actor_position{0.0f, 0.0f, 0.0f};
     bool m_in_object_pass = false;
     bool m_advancing = false;

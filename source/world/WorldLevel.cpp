@@ -415,6 +415,7 @@ int World::Initialize(UChunkFile* file, uint32_t)
     m_object_id_saved = true;
     m_current_camera = m_fly_camera;
     m_auto_aim_time = 0.0f;
+    ClearLocalPlayers();
     WorldSeam::ForEach([&](WorldSeam& seam) { seam.OnInitializeBegin(*this, internal); });
     // The placements take their presets (again after the queued loads, since values may name what
     // they loaded).

@@ -76,6 +76,11 @@ World::~World()
     m_pending_removals.Free();
     m_lights.Free();
     m_clipper.WorldLightsChanged();
+    m_item_pickers.Free();
+    m_item_picker_keys.Free();
+    m_players.Free();
+    m_player_keys.Free();
+    ClearLocalPlayers();
     for (BaseObject* object : doomed) {
         object->ClearFlag(BaseObject::FLAG_IN_WORLD | BaseObject::FLAG_ADVANCE_TIME);
         object->Destructor();
@@ -175,7 +180,10 @@ void World::Reset()
     m_clock.RestartTime();
     GeometricObject::DestroyMaterialReplacementList();
 
-    // 11-13: sound volumes, filters, animation and noise statics, the global controller, effects.
+    // 11-13: sound volumes, filters, animation and noise statics, the global controller, effects;
+    // the players announce themselves again when the level starts (the slots empty then).
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnResetEnd(*this, internal); });
+    m_players.Clear();
+    m_player_keys.Clear();
     tvk::GameFlowSeam::Get().RefreshConsoleCommands();
 }

@@ -9,6 +9,7 @@
 #include "foundation/StringConverter.h"
 #include "objects/BaseObject.h"
 #include "objects/ClipObject.h"
+#include "objects/ControllableObject.h"
 #include "objects/TransformObject.h"
 #include "script/ScriptBinding.h"
 #include "script/luaScriptManager.h"
@@ -83,7 +84,7 @@ void ObjectByName(World& world, luaParams& params)
     params.Push(params.GetIndex(1, index) ? world.ObjectByName(index, params.GetString(2)) : nullptr);
 }
 
-void GetPlayerActor(World&, luaParams& params)
+void GetPlayerActor(World& world, luaParams& params)
 {
     int32_t slot = 0;
     if (params.GetArgCount() > 0 && params.IsNumber(1) && (!params.GetIndex(1, slot) || uint32_t(slot) > kLastPlayerSlot)) {
@@ -97,8 +98,7 @@ void GetPlayerActor(World&, luaParams& params)
         }
         params.Error(text);
     }
-    // The local-player slots fill once actors exist.
-    params.PushNil();
+    params.Push(static_cast<BaseObject*>(world.GetPlayerActor(uint8_t(slot))));
 }
 
 void Explode(World& world, luaParams& params)

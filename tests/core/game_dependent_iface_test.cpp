@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/GameDependentIface.h"
-#include "core/GameParams.h"
 #include "foundation/RndGen.h"
+#include "script/GameParams.h"
 #include "support/LogCapture.h"
 #include "support/ScriptFixture.h"
 

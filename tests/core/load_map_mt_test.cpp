@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "actors/baTemplateManager.h"
 #include "core/BootStates.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -29,11 +30,14 @@
 #include "base/ByteOrder.h"
 #include "base/Log.h"
 #include "foundation/MTL.h"
+#include "foundation/SessionManager.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectFactory.h"
+#include "platform/PathResolver.h"
 #include "script/GlobalState.h"
 #include "script/luaScript.h"
 #include "script/StaticRegistrations.h"
+#include "support/ActorFiles.h"
 #include "support/CoreFakes.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
@@ -290,6 +294,22 @@ TEST_F(LoadMapTest, ASecondLevelDestroysTheFirstOnTheDestructionTask)
     ASSERT_EQ(ends.threads.size(), 1u) << "the first world went, once";
     EXPECT_NE(ends.threads[0], std::this_thread::get_id()) << "not on the main thread";
     EXPECT_NE(first, nullptr);
+}
+
+// The objects of a level read their templates while it loads; the next level reads its own
+// afresh, except in a multiplayer session.
+TEST_F(LoadMapTest, ALoadReleasesTheTemplatesItsObjectsReadOutsideMultiplayer)
+{
+    tvk::test::ActorCachesScope caches;
+    roots.data().write("models/cached_template.xml", std::string("<?xml version=\"1.0\"?>\n<parameters><a/></parameters>\n"));
+    tvk::platform::PathResolver::Invalidate();
+    ASSERT_NE(baTemplateManager::getXMLClass("models/cached_template.xml"), nullptr);
+    SessionManager::SetSessionType(SessionManager::SESSION_SERVER);
+    Load("maps/test/empty.qew");
+    SessionManager::ResetSessionType();
+    EXPECT_EQ(baTemplateManager::getCount(), 1) << "a multiplayer session keeps them";
+    Load("maps/test/empty.qew");
+    EXPECT_EQ(baTemplateManager::getCount(), 0);
 }
 
 TEST_F(LoadMapTest, MissingAndMalformedLevelsHandOverAnEmptyInitialisedWorld)

@@ -7,6 +7,7 @@
 
 #include "files/FileObject.h"
 #include "foundation/DebugLines.h"
+#include "objects/ControllableObject.h"
 #include "script/StaticRegistrations.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
@@ -86,6 +87,23 @@ TEST_F(WorldScriptTest, WrongArgumentsRaiseTheMethodsTexts)
         {"world:ShowGuiPage(1, 'page')", "World:ShowGuiPage: Wrong params! Expected bool, string, string!"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.code), std::string("error: ") + c.error) << c.code;
+}
+
+TEST_F(WorldScriptTest, GetPlayerActorAnswersTheLocalPlayerSlots)
+{
+    auto* first = new ControllableObject();
+    first->SetID(11);
+    first->setInputType(3);
+    auto* third = new ControllableObject();
+    third->SetID(13);
+    third->setInputType(5);
+    for (ControllableObject* player : {first, third}) {
+        world->AddObjectToWorld(player, false);
+        world->AddPlayer(player);
+    }
+    EXPECT_EQ(Eval("return world:GetPlayerActor().ID, world:GetPlayerActor(0).ID, world:GetPlayerActor(1), "
+                   "world:GetPlayerActor(2).ID, world:GetPlayerActor(3)"),
+              "11,11,nil,13,nil");
 }
 
 TEST_F(WorldScriptTest, MethodsReachTheWorld)

@@ -4,11 +4,12 @@
 
 #include <vector>
 
-#include "core/GameParams.h"
 #include "foundation/scStream.h"
+#include "script/GameParams.h"
 #include "script/ScriptBinding.h"
 #include "support/FileRoots.h"
 #include "support/ScriptFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -91,6 +92,64 @@ TEST_F(GameParamsTest, LevelSectionOverridesOnlyTheKeysItNames)
     EXPECT_FALSE(params.LoadLevelParams(GameParams::DEFAULT_FILE, nullptr));
     EXPECT_FALSE(params.LoadParams("scripts\\missing.def", GameParams::BASE_SECTION));
     EXPECT_FALSE(params.LoadAIParams("scripts\\missing.def", GameParams::AI_SECTION));
+}
+
+namespace {
+
+// The parameters the actors' damage, breath, dead-body and inner-zone rules read, with their
+// defaults.
+struct ActorParam {
+    const char* key;
+    float* values;
+    int count;
+    float fallback;
+};
+
+const ActorParam kActorParams[] = {
+    {"Dmg_Player", GameParams::DAMAGE_BASE_MULTIPLIER__PLAYER, 3, 0.6f},  // normal difficulty's
+    {"Dmg_Bot", GameParams::DAMAGE_BASE_MULTIPLIER__BOT, 3, 1.4f},
+    {"MinRecoveryDelay", GameParams::DT_PLAYER_RECOVERY_TIME_MIN, 3, 3.0f},
+    {"MaxRecoveryDelay", GameParams::DT_PLAYER_RECOVERY_TIME_MAX, 3, 6.0f},
+    {"RecoverySpeed", GameParams::DT_PLAYER_RECOVERY_SPEED, 3, 4.0f},
+    {"NearPlayerHitDistance", GameParams::DT_NEAR_PLAYER_HIT_DISTANCE, 3, 4.0f},
+    {"NearPlayerHitDamageFactor", GameParams::DT_NEAR_PLAYER_HIT_DAMAGE_FACTOR, 3, 4.0f},
+    {"FarPlayerHitDamageFactor", GameParams::DT_FAR_PLAYER_HIT_DAMAGE_FACTOR, 3, 0.1f},
+    {"HurtRecoveryDelay", &GameParams::DT_PLAYER_HURT_RECOVERY_DELAY, 1, 2.5f},
+    {"HurtRecoverySpeed", &GameParams::DT_PLAYER_HURT_RECOVERY_SPEED, 1, 2.5f},
+    {"AccuracyRange", &GameParams::DT_ACCURACY_RANGE, 1, 10.0f},
+    {"AccuracyDecay", &GameParams::DT_ACCURACY_DECAY, 1, 20.0f},
+    {"NearPlayerHitIndicatorTime", &GameParams::DT_NEAR_PLAYER_HIT_INDICATOR_TIME, 1, 1.2f},
+    {"PlayerHitIndicatorTime", &GameParams::DT_PLAYER_HIT_INDICATOR_TIME, 1, 0.6f},
+    {"FarPlayerHitIndicatorTime", &GameParams::DT_FAR_PLAYER_HIT_INDICATOR_TIME, 1, 0.3f},
+    {"BotToBotDamageRatio", &GameParams::DT_BOT_TO_BOT_DAMAGE_RATIO, 1, 0.1f},
+    {"SmallHealthPercent", &GameParams::DT_SMALL_HEALTH_PERCENT, 1, 30.0f},
+    {"SmallHealthInvincibleTime", &GameParams::DT_SMALL_HEALTH_INVINCIBLE_TIME, 1, 2.0f},
+    {"DeadBodyMinVisibleTime", &GameParams::DEAD_BODY_MIN_VISIBLE_TIME, 1, 5.0f},
+    {"DeadBodyHideDistance", &GameParams::DEAD_BODY_HIDE_DISTANCE, 1, 50.0f},
+    {"InnerZonesIntensity", &GameParams::INNER_ZONES_INTENSITY, 1, 0.5f},
+    {"BreathHoldTime", &GameParams::BREATH_HOLD_TIME, 1, 6.0f},
+    {"BreathRecoverySpeed", &GameParams::BREATH_RECOVERY_SPEED, 1, 0.5f},
+};
+
+}  // namespace
+
+TEST_F(GameParamsTest, TheDemoFileSetsEveryParameterTheActorsRead)
+{
+    for (const ActorParam& param : kActorParams)
+        EXPECT_FLOAT_EQ(param.values[param.count == 3 ? 1 : 0], param.fallback) << param.key << " by default";
+    EXPECT_EQ(GameParams::DEAD_BODY_MAX_COUNT, 5);
+
+    // Values no file would hold, so that whatever the demo file leaves out shows.
+    constexpr float kUnset = -12345.0f;
+    for (const ActorParam& param : kActorParams)
+        for (int i = 0; i < param.count; ++i) param.values[i] = kUnset;
+    GameParams::DEAD_BODY_MAX_COUNT = -1;
+    roots.data().write("scripts/game_params.def", tvk::test::ReadWholeFile(tvk::test::SourceDir() / "data" /
+                                                                             "archive01" / "scripts" / "game_params.def"));
+    GameParams params(GameParams::DEFAULT_FILE);
+    for (const ActorParam& param : kActorParams)
+        for (int i = 0; i < param.count; ++i) EXPECT_NE(param.values[i], kUnset) << param.key << " entry " << i;
+    EXPECT_GE(GameParams::DEAD_BODY_MAX_COUNT, 0);
 }
 
 TEST_F(GameParamsTest, SavedStateRoundTrips)

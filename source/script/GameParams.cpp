@@ -1,4 +1,4 @@
-#include "core/GameParams.h"
+#include "script/GameParams.h"
 
 #include <cstring>
 #include <strings.h>

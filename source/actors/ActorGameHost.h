@@ -1,0 +1,70 @@
+// ActorGameHost.h: what the actors ask of the game core above them: the title's hooks (hunter
+// sense, the damage the player takes, its events, death screens and statistics), the players'
+// level statistics, the dialogue system and the console.
+//
+// With nothing installed, or without the title's game-dependent interface, every call answers as
+// a title without hooks would: hunter sense is enabled and nothing more happens, the player's
+// damage is not scaled, no event is taken over, there is no death screen and no statistic is kept.
+// There is no player data or profile manager; nobody talks until the dialogue system exists; console
+// lines go nowhere. `Install(nullptr)` removes the host; the installer keeps it alive. Main thread.
+#pragma once
+
+#include "base/Types.h"
+
+class ControllableObject;
+
+namespace tvk {
+
+class ActorGameHost {
+public:
+    virtual ~ActorGameHost() = default;
+
+    // ---- The title's hooks
+    // Whether the title lets hunter sense be switched; the switch hooks follow only then.
+    virtual bool IsHunterSenseEnabled() { return true; }
+    virtual void TurnOnHunterSense() {}
+    virtual void TurnOffHunterSense() {}
+    // The title's factor on the damage a player takes.
+    virtual float GetDamageToPlayerMultiplier() { return 1.0f; }
+    // An event for the title ("PlayerHit" with a pointer to the health); true when the title took it
+    // over, so that the caller's own handling is skipped.
+    virtual bool OnEvent(const char* /*name*/, void* /*data*/) { return false; }
+    // The local player's death screen for a reason code.
+    virtual void ShowDeathScreen(uint32_t /*reason*/) {}
+    // Adds to one of the title's named statistics; false when it keeps none of that name.
+    virtual bool AddStat(const char* /*name*/, int32_t /*value*/) { return false; }
+
+    // ---- Players' data
+    virtual bool HasPlayerData() { return false; }
+    virtual bool HasProfileManager() { return false; }
+    // Adds to a player's statistic of the level; `weapon` is the weapon's statistics record or null.
+    // False without player data.
+    virtual bool AddLevelStat(int32_t /*player*/, int32_t /*stat*/, int32_t /*value*/, const void* /*weapon*/)
+    {
+        return false;
+    }
+
+    // ---- Dialogue: one line spoken by the actor (a text id and a sound name)
+    virtual void Talk(ControllableObject* /*actor*/, uint32_t /*id*/, const char* /*name*/) {}
+    // Whether the dialogue is on a line of the actor.
+    virtual bool IsTalking(ControllableObject* /*actor*/) { return false; }
+    // Stops the dialogue when it is on a line of the actor.
+    virtual void StopTalking(ControllableObject* /*actor*/) {}
+
+    // ---- Console
+    virtual void ConsolePrint(const char* /*text*/) {}
+
+    static void Install(ActorGameHost* host) { s_installed = host; }
+    // The installed host, or one that answers as described above.
+    static ActorGameHost& Get()
+    {
+        static ActorGameHost neutral;
+        return s_installed ? *s_installed : neutral;
+    }
+    static ActorGameHost* Installed() { return s_installed; }
+
+private:
+    inline static ActorGameHost* s_installed = nullptr;
+};
+
+}  // namespace tvk

@@ -1,0 +1,18 @@
+// ActorLinks.h: the game core's links to the actors.
+//
+// - A level's actor definitions: the shared damage-zone and bullet-category tables go with the
+//   world's level definitions; the template cache is emptied by a world reset (and by the map
+//   load, outside multiplayer), so each level reads its templates afresh.
+// - When the game core goes, the caches are emptied whatever the world did.
+// - What the actors ask of the game core (actors/ActorGameHost.h): the title's hooks through its
+//   game-dependent interface, the players' data and the console.
+//
+// The game core installs the links when it is constructed and removes them when it goes.
+#pragma once
+
+namespace tvk {
+
+void InstallActorLinks();
+void RemoveActorLinks();
+
+}  // namespace tvk

@@ -1,0 +1,146 @@
+// The game core's links to the actors: the zone and category tables go with the world's level
+// definitions, the template cache with a reset, and everything when the links are removed; the
+// host answers the actors for the game core and the title.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "actors/ActorGameHost.h"
+#include "actors/BulletCategories.h"
+#include "actors/DamageZones.h"
+#include "actors/baTemplateManager.h"
+#include "core/ActorLinks.h"
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "core/PlayerData.h"
+#include "support/ActorFiles.h"
+#include "support/FileRoots.h"
+#include "support/LogCapture.h"
+#include "world/World.h"
+#include "world/WorldSeam.h"
+
+namespace tvk::test {
+namespace {
+
+class ActorLinksTest : public ::testing::Test {
+protected:
+    ActorLinksTest()
+    {
+        WriteDemoActorFiles(roots.data());
+        InstallActorLinks();
+        actors = WorldSeam::Installed().back();
+    }
+    ~ActorLinksTest() override { RemoveActorLinks(); }
+
+    // Fills each cache with the demo files.
+    static void LoadDemoTables()
+    {
+        ASSERT_NE(DamageZones::Get(kDemoDamageZonesFile, "Human_Zones"), nullptr);
+        ASSERT_NE(BulletCategories::Get(kDemoBulletCategoriesFile, "Bullets"), nullptr);
+        ASSERT_NE(baTemplateManager::getXMLClass(kDemoSoldierTemplate), nullptr);
+    }
+
+    FileRoots roots;
+    ActorCachesScope caches;
+    World world{true};
+    WorldSeam* actors = nullptr;
+};
+
+TEST_F(ActorLinksTest, TheTablesGoWithTheLevelsDefinitionsAndTheTemplatesWithAReset)
+{
+    LoadDemoTables();
+    actors->ReleaseLevelResources(world);
+    EXPECT_EQ(DamageZones::GetCacheCount(), 1) << "not among the later resources";
+    actors->ReleaseLevelDefinitions(world);
+    EXPECT_EQ(DamageZones::GetCacheCount(), 0);
+    EXPECT_EQ(BulletCategories::GetCacheCount(), 0);
+    EXPECT_EQ(baTemplateManager::getCount(), 1) << "templates outlive the level's definitions";
+    for (bool internal : {true, false}) {
+        ASSERT_NE(baTemplateManager::getXMLClass(kDemoPlayerTemplate), nullptr);
+        actors->OnResetEnd(world, internal);
+        EXPECT_EQ(baTemplateManager::getCount(), 0) << (internal ? "internal reset" : "reset");
+    }
+}
+
+TEST_F(ActorLinksTest, RemovingTheLinksEmptiesEveryCache)
+{
+    LoadDemoTables();
+    RemoveActorLinks();
+    EXPECT_TRUE(std::find(WorldSeam::Installed().begin(), WorldSeam::Installed().end(), actors) == WorldSeam::Installed().end());
+    EXPECT_EQ(DamageZones::GetCacheCount(), 0);
+    EXPECT_EQ(BulletCategories::GetCacheCount(), 0);
+    EXPECT_EQ(baTemplateManager::getCount(), 0);
+    InstallActorLinks();
+}
+
+// A title that records what the actors' host hands it.
+class HostRules : public GameDependentIface {
+public:
+    void UpdateDeathScreen(float) override {}
+    void InitDeathScreenMessages() override {}
+    float GetPickUpTapTime() override { return 0.5f; }
+    bool IsHunterSenseEnabled() override { return false; }
+    void TurnOnHunterSense() override { calls.push_back("on"); }
+    void TurnOffHunterSense() override { calls.push_back("off"); }
+    float GetDamageToPlayerMultiplier() override { return 0.25f; }
+    bool OnEvent(const char* name, void* data) override
+    {
+        calls.push_back(std::string(name) + " " + std::to_string(int(*static_cast<float*>(data))));
+        return true;
+    }
+    void ShowDeathScreen(uint32_t reason) override { calls.push_back("death screen " + std::to_string(reason)); }
+    bool AddStat(const char* name, int value) override
+    {
+        calls.push_back(std::string(name) + " +" + std::to_string(value));
+        return true;
+    }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(ActorLinksTest, TheHostAnswersAsATitleWithoutHooksUntilTheTitleInstallsItsOwn)
+{
+    ActorGameHost* host = ActorGameHost::Installed();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(GameCore::GetGameDependendIface(), nullptr);
+    ASSERT_EQ(PlayerData::GetInstance(), nullptr);
+    float health = 40.0f;
+    EXPECT_TRUE(host->IsHunterSenseEnabled());
+    host->TurnOnHunterSense();
+    EXPECT_FLOAT_EQ(host->GetDamageToPlayerMultiplier(), 1.0f);
+    EXPECT_FALSE(host->OnEvent("PlayerHit", &health));
+    host->ShowDeathScreen(4);
+    EXPECT_FALSE(host->AddStat("damage_plant_death", 1));
+    EXPECT_FALSE(host->HasPlayerData());
+    EXPECT_FALSE(host->HasProfileManager());
+    EXPECT_FALSE(host->AddLevelStat(0, 3, 1, nullptr));
+    EXPECT_FALSE(host->IsTalking(nullptr)) << "nobody talks until there is dialogue";
+
+    HostRules rules;
+    GameCore::SetGameDependendIface(&rules);
+    EXPECT_FALSE(host->IsHunterSenseEnabled());
+    host->TurnOnHunterSense();
+    host->TurnOffHunterSense();
+    EXPECT_FLOAT_EQ(host->GetDamageToPlayerMultiplier(), 0.25f);
+    EXPECT_TRUE(host->OnEvent("PlayerHit", &health));
+    host->ShowDeathScreen(15);
+    EXPECT_TRUE(host->AddStat("damage_plant_death", 1));
+    GameCore::SetGameDependendIface(nullptr);
+    EXPECT_EQ(rules.calls,
+              (std::vector<std::string>{"on", "off", "PlayerHit 40", "death screen 15", "damage_plant_death +1"}));
+
+    LogCapture log;
+    host->ConsolePrint("#600Actor::LoadSpecial - file not found: wave.anim");
+    host->ConsolePrint(nullptr);
+    EXPECT_TRUE(log.contains("Actor::LoadSpecial - file not found: wave.anim"));
+
+    RemoveActorLinks();
+    EXPECT_EQ(ActorGameHost::Installed(), nullptr);
+    EXPECT_FLOAT_EQ(ActorGameHost::Get().GetDamageToPlayerMultiplier(), 1.0f);
+    InstallActorLinks();
+}
+
+}  // namespace
+}  // namespace tvk::test
