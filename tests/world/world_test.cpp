@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "objects/BaseObject.h"
+#include "objects/ClipObject.h"
 #include "foundation/BuildSwitches.h"
 #include "support/LevelFixture.h"
 #include "support/WorldFakes.h"
