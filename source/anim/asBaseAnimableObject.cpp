@@ -264,19 +264,28 @@ void asBaseAnimableObject::ComputeAbsInPose(int32_t index, const int32_t* parent
     while (!m_walk.empty()) {
         const int32_t node = m_walk.back();
         m_walk.pop_back();
-        const int32_t parent = parents[node];
-        if (parent < 0 || parent >= m_node_count || !m_computed[parent]) {
-            m_abs_positions[node] = m_rel_positions[node];
-            m_abs_rotations[node] = m_rel_rotations[node];
-        } else {
-            const RotationRows above(m_abs_rotations[parent]);
-            m_abs_positions[node] = m_abs_positions[parent] + above.Times(m_rel_positions[node]);
-            QUAT rotation = m_rel_rotations[node];
-            rotation *= m_abs_rotations[parent];
-            m_abs_rotations[node] = rotation;
-        }
+        ComputeNodeFromParent(node, parents[node]);
         m_computed[node] = 1;
     }
+}
+
+void asBaseAnimableObject::ComputeNodeFromParent(int32_t node, int32_t parent)
+{
+    if (parent < 0 || parent >= m_node_count || !m_computed[parent]) {
+        m_abs_positions[node] = m_rel_positions[node];
+        m_abs_rotations[node] = m_rel_rotations[node];
+        return;
+    }
+    const RotationRows above(m_abs_rotations[parent]);
+    m_abs_positions[node] = m_abs_positions[parent] + above.Times(m_rel_positions[node]);
+    ComputeRotationFromParent(node, parent);
+}
+
+void asBaseAnimableObject::ComputeRotationFromParent(int32_t node, int32_t parent)
+{
+    QUAT rotation = m_rel_rotations[node];
+    rotation *= m_abs_rotations[parent];
+    m_abs_rotations[node] = rotation;
 }
 
 void asBaseAnimableObject::StartConversion()
@@ -396,11 +405,16 @@ void asBaseAnimableObject::RotateBone(int32_t index, const VECTOR3& axis, float 
 void asBaseAnimableObject::RotateBone(int32_t index, const QUAT& turn)
 {
     if (!SyncPose() || index < 0 || index >= m_node_count) return;
+    TurnRelative(index, m_container->GetParentMap()[index], turn);
+    InvalidateInPose(index);
+}
+
+void asBaseAnimableObject::TurnRelative(int32_t index, int32_t parent, const QUAT& turn)
+{
     // Turning about the axis carried into the node's frame before its own rotation is turning about
     // the world axis after it: no matrix is made.
     QUAT turned = m_abs_rotations[index];
     turned *= turn;
-    const int32_t parent = m_container->GetParentMap()[index];
     if (parent >= 0 && parent < m_node_count) {
         const QUAT& above = m_abs_rotations[parent];
         turned *= QUAT(-above.x, -above.y, -above.z, above.w);
@@ -408,7 +422,31 @@ void asBaseAnimableObject::RotateBone(int32_t index, const QUAT& turn)
     // One scaling at the end: the products of unit quaternions above stay unit to rounding.
     turned.Normalize();
     m_rel_rotations[index] = turned;
-    InvalidateInPose(index);
+}
+
+void asBaseAnimableObject::TurnPath(const int32_t* path, const uint8_t* turned, int32_t count, const QUAT& turn)
+{
+    if (count <= 0 || !SyncPose()) return;
+    const int32_t* parents = m_container->GetParentMap();
+    for (int32_t i = 0; i < count; ++i) {
+        if (path[i] < 0 || path[i] >= m_node_count) return;
+        if (i > 0 && parents[path[i]] != path[i - 1]) return;
+    }
+    // What the turns and computations one node at a time would do, without walking the subtree
+    // after each turn. Below the first node a turn leaves the position computed before it as it
+    // was: only the rotation is computed again.
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t node = path[i], parent = parents[node];
+        if (i > 0) ComputeNodeFromParent(node, parent);
+        if (turned[i]) {
+            TurnRelative(node, parent, turn);
+            if (i > 0)
+                ComputeRotationFromParent(node, parent);
+            else
+                ComputeNodeFromParent(node, parent);
+        }
+        m_computed[node] = 1;
+    }
 }
 
 void asBaseAnimableObject::RotateBoneOnly(int32_t index, const VECTOR3& axis, float angle)

@@ -68,6 +68,13 @@ public:
     void RotateBone(int32_t index, const VECTOR3& axis, float angle);
     // The same by a unit quaternion: the world-space turn, as `TurnOf` makes it from an axis and angle.
     void RotateBone(int32_t index, const QUAT& turn);
+    // Turns the nodes of `path` whose `turned` entry is set by `turn`, each as `RotateBone` does and
+    // in the path's order, every path node after the first computed again from its parent before
+    // its turn and each turned one after it, as `ComputeAbsAP` would. Each node must be the child
+    // of the one before (nothing turns otherwise). The path's absolute parts must be current; the
+    // caller marks the first node's subtree out of date (`InvalidateNode`) before the first turn,
+    // and the path nodes are marked computed again after each.
+    void TurnPath(const int32_t* path, const uint8_t* turned, int32_t count, const QUAT& turn);
     // The unit turn by `angle` about `axis` (of any length); a zero axis turns nothing.
     static QUAT TurnOf(const VECTOR3& axis, float angle);
     // The same, its direct children keeping their world orientation.
@@ -126,6 +133,13 @@ private:
     const ParentFrame& FrameOf(int32_t parent, bool withInverse);
     // `ComputeAbsAP` for a node inside the pose, the pose known to be in step with the container.
     void ComputeAbsInPose(int32_t index, const int32_t* parents);
+    // One node's absolute parts from its parent's (its relative ones for a root or a parent out of
+    // date); the node inside the pose.
+    void ComputeNodeFromParent(int32_t node, int32_t parent);
+    // Its rotation alone, the parent current.
+    void ComputeRotationFromParent(int32_t node, int32_t parent);
+    // `RotateBone`'s new relative rotation, the node inside the pose, without marking anything.
+    void TurnRelative(int32_t index, int32_t parent, const QUAT& turn);
     // `InvalidateNode` for a node inside the pose, the pose known to be in step with the container.
     void InvalidateInPose(int32_t index);
     std::vector<int32_t> m_walk;

@@ -240,9 +240,19 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
     for (uint32_t key : m_neck) m_neck_nodes.Add(container->GetIndex(key));
     // Every bone turns by the same share of the turn. A turn reads only its own bone and the bones
     // above it, and the next pass the head and look bones: the rest of the subtree is computed
-    // once, after the last turn.
+    // once, after the last turn. When the bones lie on the line down to the look bone, that line
+    // is turned and computed in one go.
+    const bool onPath = MakeTurnPath(*container, head, look);
+    if (onPath) {
+        base.ComputeAbsAP(m_turn_path[0]);
+        base.InvalidateNode(m_turn_path[0]);
+    }
     auto turnAll = [&](const VECTOR3& axis, float angle) {
         const QUAT turn = asBaseAnimableObject::TurnOf(axis, angle * share);
+        if (onPath) {
+            base.TurnPath(m_turn_path.GetData(), m_turn_path_turned.GetData(), m_turn_path.GetCount(), turn);
+            return;
+        }
         base.ComputeAbsAP(necks > 0 ? m_neck_nodes[0] : head);
         for (int32_t k = 0; k < necks; ++k) {
             base.RotateBone(m_neck_nodes[k], turn);
@@ -267,4 +277,33 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
         turnAll(axis, angle);
     }
     base.ComputeAbsFromRel(false);
+}
+
+bool asLookAtAnimableObject::MakeTurnPath(const MeshContainer& container, int32_t head, int32_t look)
+{
+    const int32_t necks = m_neck_nodes.GetCount();
+    const int32_t first = necks > 0 ? m_neck_nodes[0] : head;
+    const int32_t* parents = container.GetParentMap();
+    const int32_t nodes = container.GetObjectCount();
+    if (!parents) return false;
+    // Up from the look bone to the first turned one, no further than there are nodes.
+    m_turn_path.Clear();
+    for (int32_t node = look; m_turn_path.GetCount() < nodes; node = parents[node]) {
+        if (node < 0 || node >= nodes) return false;
+        m_turn_path.Add(node);
+        if (node == first) break;
+    }
+    if (m_turn_path.IsEmpty() || m_turn_path[m_turn_path.GetCount() - 1] != first) return false;
+    std::reverse(m_turn_path.begin(), m_turn_path.end());
+    // The neck bones, then the head, each further down the line than the one before.
+    m_turn_path_turned.Clear();
+    for (int32_t i = 0; i < m_turn_path.GetCount(); ++i) m_turn_path_turned.Add(0);
+    int32_t at = 0;
+    for (int32_t k = 0; k <= necks; ++k) {
+        const int32_t bone = k < necks ? m_neck_nodes[k] : head;
+        while (at < m_turn_path.GetCount() && m_turn_path[at] != bone) ++at;
+        if (at == m_turn_path.GetCount()) return false;
+        m_turn_path_turned[at++] = 1;
+    }
+    return true;
 }

@@ -72,6 +72,9 @@ private:
     // The point looked at: the target, or straight ahead (`ahead`) while fading out or without one.
     VECTOR3 TargetPoint(const VECTOR3& head, const VECTOR3& ahead);
     void TurnBones(asBaseAnimableObject& base, int32_t head, int32_t look, const VECTOR3& point);
+    // The nodes from the first neck bone (or the head) down to the look bone, and which of them
+    // turn; false when the turned bones do not lie on that line in their order.
+    bool MakeTurnPath(const MeshContainer& container, int32_t head, int32_t look);
 
     bool m_manual_weight = false;
     VECTOR3 m_target_position{0.0f, 0.0f, 0.0f};
@@ -84,6 +87,8 @@ private:
     SimpleListDynamic<uint32_t, 4, 0> m_neck;
     // The neck bones' node indices, looked up once a turn of the bones.
     SimpleListDynamic<int32_t, 4, 0> m_neck_nodes;
+    SimpleListDynamic<int32_t, 4, 0> m_turn_path;
+    SimpleListDynamic<uint8_t, 4, 0> m_turn_path_turned;
     uint32_t m_eyes[2] = {tvk::kNone32, tvk::kNone32};
     LookAtInitStruct m_kept;
 };

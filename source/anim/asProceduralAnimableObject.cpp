@@ -6,9 +6,7 @@
 
 #include "anim/MeshContainer.h"
 #include "anim/asBaseAnimableObject.h"
-#include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
-#include "foundation/math/Transform.h"
 
 namespace {
 
@@ -102,20 +100,18 @@ void asProceduralAnimableObject::RotateChain(asBaseAnimableObject& base, const P
     VECTOR3* positions = nullptr;
     QUAT *rotations = nullptr, *relative = nullptr;
     base.GetArrays(&positions, &rotations, nullptr, &relative, nullptr);
+    // The tip's position and forward (Z) direction, carried along by each bone's turn.
     const int32_t tip = container->GetIndex(chain.tip);
-    MATRIX4 T;
-    mtMatrixFromAffineParts(T, positions[tip], rotations[tip]);
+    VECTOR3 t = positions[tip];
+    VECTOR3 f = rotations[tip] * VECTOR3(0.0f, 0.0f, 1.0f);
     const int32_t n = chain.bones.GetCount();
     const int32_t* parents = container->GetParentMap();
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = container->GetIndex(chain.bones[k]);
         base.ComputeAbsAP(i);
-        MATRIX4 X, inverse;
-        mtMatrixFromAffineParts(X, positions[i], rotations[i]);
-        mtInverseRT(X, inverse);
+        const QUAT own = rotations[i];
+        const QUAT back(-own.x, -own.y, -own.z, own.w);
         const VECTOR3 b = positions[i];
-        const VECTOR3 t = T.GetTranslation();
-        const VECTOR3 f = T.GetZVector();
         const VECTOR3 d = t - b, g = *chain.target - b;
         const VECTOR3 gn = Normalize(g);
         const float w = mtDot(f, d);
@@ -125,9 +121,8 @@ void asProceduralAnimableObject::RotateChain(asBaseAnimableObject& base, const P
         const VECTOR3 p = t + f * (std::sqrt(A) - w);
         const VECTOR3 v = Normalize(p - b);
         const VECTOR3 normal = CrossProduct(v, gn);
-        VECTOR3 axis;
-        mtTransform3(inverse, Normalize(normal), axis);
-        axis = Normalize(axis);
+        // The axis in the bone's frame: the turn comes before the bone's own rotation.
+        const VECTOR3 axis = Normalize(back * Normalize(normal));
         const float c = mtDot(v, gn);
         if (std::fabs(c) > 1.0f) continue;
         // The angle from its sine as well: the cosine alone loses the small turns.
@@ -135,15 +130,15 @@ void asProceduralAnimableObject::RotateChain(asBaseAnimableObject& base, const P
         QUAT q(axis, angle * (float(k + 1) / float(n)) * chain.weight);
         q.Normalize();
 
-        MATRIX4 R, turned, local, carried;
-        mtQuatToMatrix(q, R);
-        mtMultiplyRT(R, X, turned);
-        mtMultiplyRT(inverse, turned, local);
-        mtMultiplyRT(T, local, carried);
-        T = carried;
+        // The same turn in world space, about the bone, carries the tip.
+        QUAT world = back;
+        world *= q;
+        world *= own;
+        t = b + world * (t - b);
+        f = world * f;
 
         QUAT a;
-        mtQuatMultiply(a, q, rotations[i]);
+        mtQuatMultiply(a, q, own);
         const int32_t parent = parents[i];
         if (parent >= 0) {
             const QUAT& above = rotations[parent];

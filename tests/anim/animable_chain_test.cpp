@@ -352,6 +352,75 @@ TEST_F(ChainTest, RelativeAndAbsolutePartsAreTheMatrixProductsOfTheirInputs)
     expectRelativeOfAbsolute("flag cleared");
 }
 
+// Turning a line of nodes in one go gives the pose that turning them one at a time and computing
+// the line after each turn gives, bit for bit, every node; a list that is not a parent line turns
+// nothing.
+TEST_F(ChainTest, TurningALineOfNodesAtOnceGivesTheTurnsOneAtATimeBitForBit)
+{
+    const int32_t root = figure->GetIndex("root");
+    const int32_t line[3] = {root, spine, head};
+    struct Case {
+        const char* what;
+        uint8_t turned[3];
+        VECTOR3 axis;
+        float angle;
+    };
+    const Case cases[] = {
+        {"every node", {1, 1, 1}, VECTOR3(0.3f, 1.0f, -0.2f), 0.7f},
+        {"the top and the end", {1, 0, 1}, VECTOR3(1.0f, 0.1f, 0.4f), -0.35f},
+        {"the top alone", {1, 0, 0}, VECTOR3(0.0f, 0.0f, 1.0f), 1.9f},
+        {"a tiny turn", {1, 1, 0}, VECTOR3(0.5f, 0.5f, 0.0f), 3e-4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto byLine = Pose<asKeyframedAnimableObject>();
+        auto oneByOne = Pose<asKeyframedAnimableObject>();
+        for (auto* pose : {byLine.get(), oneByOne.get()}) {
+            MATRIX4 placed;
+            mtMatrixFromAffineParts(placed, VECTOR3(0.5f, 0.1f, -1.0f), Turn(VECTOR3(0, 1, 0), 25));
+            pose->SetRootMatrix(placed);
+            pose->UpdateAO(0.0f);
+            pose->RotateBone(spine, Normalize(VECTOR3(1, 0, 1)), 0.4f);
+            pose->ComputeAbsFromRel(false);
+        }
+        byLine->ComputeAbsAP(root);
+        byLine->InvalidateNode(root);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const QUAT turn = asBaseAnimableObject::TurnOf(c.axis, c.angle * float(repeat + 1));
+            byLine->TurnPath(line, c.turned, 3, turn);
+            oneByOne->ComputeAbsAP(root);
+            for (int32_t i = 0; i < 3; ++i) {
+                if (c.turned[i]) oneByOne->RotateBone(line[i], turn);
+                oneByOne->ComputeAbsAP(line[std::min(i + 1, 2)]);
+                oneByOne->ComputeAbsAP(line[i]);
+            }
+        }
+        byLine->ComputeAbsFromRel(false);
+        oneByOne->ComputeAbsFromRel(false);
+        VECTOR3 *positions[2] = {}, *relatives[2] = {};
+        QUAT *rotations[2] = {}, *relativeRotations[2] = {};
+        byLine->GetArrays(&positions[0], &rotations[0], &relatives[0], &relativeRotations[0], nullptr);
+        oneByOne->GetArrays(&positions[1], &rotations[1], &relatives[1], &relativeRotations[1], nullptr);
+        for (int32_t n = 0; n < byLine->GetNodeCountOfPose(); ++n) {
+            EXPECT_TRUE(SameBits(positions[0][n], positions[1][n])) << "node " << n;
+            EXPECT_TRUE(SameBits(rotations[0][n], rotations[1][n])) << "node " << n;
+            EXPECT_TRUE(SameBits(relatives[0][n], relatives[1][n])) << "node " << n;
+            EXPECT_TRUE(SameBits(relativeRotations[0][n], relativeRotations[1][n])) << "node " << n;
+        }
+    }
+
+    auto pose = Pose<asKeyframedAnimableObject>();
+    pose->UpdateAO(0.0f);
+    QUAT* relativeRotations = nullptr;
+    pose->GetArrays(nullptr, nullptr, nullptr, &relativeRotations, nullptr);
+    const QUAT before[2] = {relativeRotations[root], relativeRotations[head]};
+    const int32_t notALine[2] = {root, head};
+    const uint8_t both[2] = {1, 1};
+    pose->TurnPath(notALine, both, 2, asBaseAnimableObject::TurnOf(VECTOR3(0, 1, 0), 0.5f));
+    EXPECT_TRUE(SameBits(relativeRotations[root], before[0]));
+    EXPECT_TRUE(SameBits(relativeRotations[head], before[1]));
+}
+
 TEST_F(ChainTest, ThePoseBoxAndCounts)
 {
     auto pose = Pose<asKeyframedAnimableObject>();
