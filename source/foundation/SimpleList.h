@@ -238,17 +238,26 @@ private:
         m_block = block;
     }
 
+    // The common case, a free slot, is small enough to inline where lists are filled in hot loops;
+    // growing stays out of line.
     template <class V>
     int Emplace(V&& value)
     {
         const int count = GetCount();
-        if (count == GetCapacity()) {
-            T copy(std::forward<V>(value));  // the value may be one of our own elements
-            Reallocate(count + kGrow, count);
-            GetData()[count] = std::move(copy);
-        } else {
-            GetData()[count] = std::forward<V>(value);
-        }
+        if (count == GetCapacity()) [[unlikely]]
+            return EmplaceGrowing(std::forward<V>(value));
+        GetData()[count] = std::forward<V>(value);
+        Header()->count = count + 1;
+        return count;
+    }
+
+    template <class V>
+    [[gnu::noinline]] int EmplaceGrowing(V&& value)
+    {
+        const int count = GetCount();
+        T copy(std::forward<V>(value));  // the value may be one of our own elements
+        Reallocate(count + kGrow, count);
+        GetData()[count] = std::move(copy);
         Header()->count = count + 1;
         return count;
     }

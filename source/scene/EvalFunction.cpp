@@ -361,12 +361,17 @@ void SmoothTransform(EvalFunction& f, const EvalFunctionCache& derived, int i, f
         const EvalFunctionCache::SegmentTangents& t = derived.Tangents()[size_t(i - 1)];
         HermitePoint(position, u, pe, pf, t.start, t.end);
     }
+    const QUAT q = mtSquad(qprev, qe, qf, qnext, u);
     MATRIX4 m;
-    mtQuatToMatrix(mtSquad(qprev, qe, qf, qnext, u), m);
-    // The roll goes after the translation is in: the translation stays, and its elements, written
-    // one by one, have reached the cache before the matrix is copied out whole.
+    // Without the roll, the forward row alone decides the rotation; the whole matrix is made only
+    // where the roll is kept or the angles' rules need it.
+    const bool keep_roll = e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL);
+    const VECTOR3 forward = mtQuatForwardRow(q);
+    if (keep_roll || !m.SetRollFreeRotation(forward.x, forward.y, forward.z)) {
+        mtQuatToMatrix(q, m);
+        if (!keep_roll) m.RemoveRoll();
+    }
     m.SetTranslation(position);
-    if (!e.HasFlag(KeyPointBase::FLAG_KEEP_ROLL)) m.RemoveRoll();
     if (e.HasFlag(KeyPointBase::FLAG_RELATIVE_TO_PARENT) && f.GetParentTransform()) {
         MATRIX4 relative;
         mtMultiplyRT(*f.GetParentTransform(), m, relative);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "foundation/SimpleList.h"
@@ -68,6 +69,26 @@ TEST(SimpleListDynamic, InsertAcceptsIndicesZeroToCount)
     EXPECT_EQ(Items(list), (std::vector<int>{1, 2, 3, 4}));
     list.Insert(1, list[3]);  // a value that is one of the list's own elements, with growth
     EXPECT_EQ(Items(list), (std::vector<int>{1, 4, 2, 3, 4}));
+}
+
+// Adding one of the list's own elements copies it before the block moves, whether the list is full
+// (the block grows and its elements move out) or has room.
+TEST(SimpleListDynamic, AddOfAnOwnElementAppendsItsValueWithOrWithoutGrowth)
+{
+    struct Case {
+        int count;  // elements before the add; the growth step is 4
+        int source;
+    };
+    const Case cases[] = {{4, 0}, {4, 3}, {8, 5}, {3, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SimpleListDynamic<std::string> list;
+        for (int i = 0; i < c.count; ++i) list.Add(std::string(40, char('a' + i)));  // held on the heap
+        const std::string expected = list[c.source];
+        EXPECT_EQ(list.Add(list[c.source]), c.count);
+        ASSERT_EQ(list.GetCount(), c.count + 1);
+        EXPECT_EQ(list[c.count], expected) << c.count << " elements, source " << c.source;
+        EXPECT_EQ(list[c.source], expected);
+    }
 }
 
 TEST(SimpleListDynamic, RemoveAndRemoveAtKeepOrderAndIgnoreWhatIsNotThere)

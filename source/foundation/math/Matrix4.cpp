@@ -73,21 +73,23 @@ float MATRIX4::GetRotationZ() const
 
 void MATRIX4::RemoveRoll()
 {
+    if (SetRollFreeRotation(m[2][0], m[2][1], m[2][2])) return;
+    // Looking straight up or down, or no forward row at all: the angles' own rules.
+    const VECTOR3 translation = GetTranslation();
+    VECTOR3 angles;
+    GetRotation(angles);
+    angles.z = 0.0f;
+    SetRotation(angles);
+    SetTranslation(translation);
+}
+
+bool MATRIX4::SetRollFreeRotation(float fx, float fy, float fz)
+{
     // The forward row keeps the pitch and the yaw: with pitch x = -asin(f.y) and yaw
     // y = atan2(f.x, f.z), sin x = -f.y, cos x = sqrt(1 - f.y^2), sin y = f.x / h and
     // cos y = f.z / h, h the length of (f.x, f.z).
-    const float fx = m[2][0], fy = m[2][1], fz = m[2][2];
     const float h = std::sqrt(fx * fx + fz * fz);
-    if (std::fabs(fy) > kGimbalLimit || !(h > 0.0f) || !std::isfinite(h)) {
-        // Looking straight up or down, or no forward row at all: the angles' own rules.
-        const VECTOR3 translation = GetTranslation();
-        VECTOR3 angles;
-        GetRotation(angles);
-        angles.z = 0.0f;
-        SetRotation(angles);
-        SetTranslation(translation);
-        return;
-    }
+    if (std::fabs(fy) > kGimbalLimit || !(h > 0.0f) || !std::isfinite(h)) return false;
     const float sx = -fy, cx = std::sqrt(1.0f - fy * fy);
     const float sy = fx / h, cy = fz / h;
     m[0][0] = cy;
@@ -103,6 +105,7 @@ void MATRIX4::RemoveRoll()
     m[2][2] = cx * cy;
     m[2][3] = 0.0f;
     m[3][3] = 1.0f;
+    return true;
 }
 
 MATRIX4 operator*(const MATRIX4& a, const MATRIX4& b)

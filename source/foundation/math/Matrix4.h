@@ -63,6 +63,10 @@ struct MATRIX4 {
     // roll set to 0 (within rounding), built from the rotation's forward row without taking the
     // angles out and putting them back. The translation stays.
     void RemoveRoll();
+    // Rows 0-2 as RemoveRoll makes them from the forward row (fx, fy, fz), the rest untouched.
+    // False, writing nothing, looking straight up or down or without a forward direction: there
+    // the angles' rules need the whole rotation.
+    bool SetRollFreeRotation(float fx, float fy, float fz);
 
     // The save-state form: the sixteen floats as 64 little-endian bytes in row order at the
     // stream's position. False (nothing written or read, position unchanged) when the stream

@@ -42,9 +42,10 @@ void mtQuatToMatrix(const QUAT& q, MATRIX4& out)
     r.m[1][0] = 2.0f * (x * y - z * w);
     r.m[1][1] = 1.0f - 2.0f * (x * x + z * z);
     r.m[1][2] = 2.0f * (y * z + x * w);
-    r.m[2][0] = 2.0f * (x * z + y * w);
-    r.m[2][1] = 2.0f * (y * z - x * w);
-    r.m[2][2] = 1.0f - 2.0f * (x * x + y * y);
+    const VECTOR3 forward = mtQuatForwardRow(q);
+    r.m[2][0] = forward.x;
+    r.m[2][1] = forward.y;
+    r.m[2][2] = forward.z;
     out = r;
 }
 

@@ -11,6 +11,12 @@
 
 // The rotation matrix of the unit quaternion q, no translation.
 void mtQuatToMatrix(const QUAT& q, MATRIX4& out);
+// Row 2 of that matrix alone (the forward row), the same floats.
+inline VECTOR3 mtQuatForwardRow(const QUAT& q)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    return VECTOR3(2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 1.0f - 2.0f * (x * x + y * y));
+}
 // The quaternion of the rotation in M's 3x3 part.
 void mtMatrixToQuat(const MATRIX4& m, QUAT& q);
 // out = a then b.
