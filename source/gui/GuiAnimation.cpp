@@ -239,7 +239,8 @@ void GuiAnimationInstance::Initialize(GuiAnimation* animation, GuiArea* area, Gu
     m_area = area;
     m_video = video;
     m_playing = false;
-    m_spans.clear();
+    m_span_count = 0;
+    m_more_spans.clear();
     m_skeletal.reset();
     if (animation && animation->IsASAnimation() && !animation->GetAnimation().isNull())
         m_skeletal = std::make_unique<asAnimationInstance>(animation->GetAnimation(), animation->IsLooping());
@@ -418,11 +419,13 @@ bool GuiAnimationInstance::GetAttributeValue(int32_t index, GuiVariable& out) co
     if (!m_animation || m_animation->IsASAnimation() || index < 0 || index >= m_animation->GetAttributeCount())
         return false;
     const size_t count = size_t(m_animation->GetAttributeCount());
-    if (m_spans.size() != count || m_spans_generation != m_animation->GetGeneration()) {
-        m_spans.assign(count, KeySpan{});
+    if (m_span_count != count || m_spans_generation != m_animation->GetGeneration()) {
+        std::fill(m_inline_spans, m_inline_spans + kInlineSpans, KeySpan{});
+        m_more_spans.assign(count > kInlineSpans ? count : 0, KeySpan{});
+        m_span_count = count;
         m_spans_generation = m_animation->GetGeneration();
     }
-    KeySpan& found = m_spans[size_t(index)];
+    KeySpan& found = Spans()[size_t(index)];
     if (!(m_time >= found.from && m_time < found.to)) {
         if (m_animation->GetKeyframes(index).empty()) return false;
         found = FindKeySpan(*m_animation, index, m_time);

@@ -172,8 +172,15 @@ private:
     float m_time = 0.0f;
     bool m_playing = false;
     int32_t m_last_event = -1;
+    // The spans of the attributes: in the instance for the usual few attributes (each frame reads
+    // them beside the clock, with no block of their own to fetch), in `m_more_spans` past that.
+    KeySpan* Spans() const { return m_span_count <= kInlineSpans ? m_inline_spans : m_more_spans.data(); }
+
     // Per attribute, the keys found at the last look and the times they answer for, so that the
     // frames within one pair of keys need no search.
-    mutable std::vector<KeySpan> m_spans;
+    static constexpr size_t kInlineSpans = 6;
+    mutable KeySpan m_inline_spans[kInlineSpans];
+    mutable std::vector<KeySpan> m_more_spans;
+    mutable size_t m_span_count = 0;
     mutable uint32_t m_spans_generation = 0;
 };

@@ -244,7 +244,8 @@ bool SameValue(const GuiVariable& a, const GuiVariable& b)
 
 // Frame after frame (seeded steps, some long enough to skip keys or wrap the loop), every animated
 // value is the one the plain scan and mix give, to the bit: keys in ascending order, keys of equal
-// times, and keys out of order, where more than one pair may hold a time and the first one counts.
+// times, and keys out of order, where more than one pair may hold a time and the first one counts;
+// an animation of many attributes too.
 TEST(GuiAnimation, ValuesFollowTheFirstKeyPairHoldingTheTimeFrameAfterFrame)
 {
     GuiFixture f;
@@ -262,10 +263,19 @@ TEST(GuiAnimation, ValuesFollowTheFirstKeyPairHoldingTheTimeFrameAfterFrame)
             <key time="1" position="50,70" color="ffffffff"/>
             <key time="3" position="10,10" color="00102030"/>
             <key time="0.5" rotation="10"/><key time="2.5" rotation="80"/>
+        </animation>
+        <animation name="many" looping="1">
+            <key time="0" position="0,0" size="40,40" color="ff000000" color_h="ff000000" uv="0,0,50%,50%"
+                 position_h="0,0" size_h="10,10" rotation="0" rotation_delta="0"/>
+            <key time="0.3" color_h="ff102030" size_h="5,5" rotation_delta="15"/>
+            <key time="0.7" position="90,20" size="20,50" color="ff4080c0" color_h="20ffffff" uv="0,0,60%,60%"
+                 position_h="30,40" size_h="50,20" rotation="30" rotation_delta="-20"/>
+            <key time="1.5" position="10,90" size="60,60" color="80808080" color_h="ff000000" uv="0,0,40%,70%"
+                 position_h="0,0" size_h="10,10" rotation="-40" rotation_delta="0"/>
         </animation>)");
     GuiArea* area = page->GetArea("a", false);
     std::mt19937 rng(2027);
-    for (const char* name : {"ascending", "unordered"}) {
+    for (const char* name : {"ascending", "unordered", "many"}) {
         ASSERT_TRUE(area->SetAttribute("play_animation", name));
         const GuiAnimation* animation = page->GetAnimation(name, false);
         for (int frame = 0; frame < 600; ++frame) {
