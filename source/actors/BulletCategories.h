@@ -3,7 +3,9 @@
 //
 // `BulletCategories::Get` answers the table of a (file, list section) pair, read on first use and
 // kept in a process-wide cache that owns it until `FreeCache` (when the world or the game core
-// goes). Main thread only.
+// goes).
+// No lock: one thread at a time uses the cache (the main thread, the map-loading task while it
+// builds a level, the world's destruction task, which the next load waits for).
 //
 // File layout (see ListedDefinitionTable.h): one command per category in the list section, named
 // as the bullet the weapons give (its CRC-32 is the key), whose first parameter names the

@@ -3,7 +3,9 @@
 // `DamageZones::Get` answers the table of a (file, list section) pair, read on first use and then
 // kept in a process-wide cache that owns it; actors and animals hold plain pointers to it until
 // the cache is freed (`FreeCache`, when the world or the game core goes). A table never changes
-// once read. Main thread only.
+// once read.
+// No lock: one thread at a time uses the cache (the main thread, the map-loading task while it
+// builds a level, the world's destruction task, which the next load waits for).
 //
 // File layout (see ListedDefinitionTable.h): one command per zone in the list section, named as
 // the zone (its CRC-32 is the key hits carry), whose first parameter names the zone's own section

@@ -6,7 +6,9 @@
 // it, so each level reads its files afresh); the root handed out stays valid until then. Files
 // are found by the CRC-32 of their normalised path, so two spellings of one path share an entry.
 // Only documents whose root element is named exactly "parameters" are kept; a file that fails is
-// not remembered, and asking again reads it again. Main thread only.
+// not remembered, and asking again reads it again.
+// No lock: one thread at a time uses the cache (the main thread, the map-loading task while it
+// builds a level, the world's destruction task, which the next load waits for).
 #pragma once
 
 #include "base/Array.h"
