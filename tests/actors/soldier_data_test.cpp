@@ -1,11 +1,13 @@
 // The demo soldier as the build makes it: a mesh object per zone of the human zone table (the
 // object's name key is the zone's key), the heart an inner zone drawn by nothing until it is shown,
-// the biped's skeleton with a body per bone over the zones' meshes.
+// the biped's skeleton with a body per bone over the zones' meshes; and the actors' voice sounds,
+// those the templates name and the cues the properties play, each a sound the engine decodes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +21,11 @@
 #include "physics/PhySystemData.h"
 #include "platform/PathResolver.h"
 #include "render/scene/SceneRecords.h"
+#include "sound/pc/SoundSourcePC.h"
 #include "support/ActorFiles.h"
 #include "support/MeshFixture.h"
 #include "support/PhysicsFixture.h"
+#include "support/SoundFixtures.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {
@@ -237,6 +241,81 @@ TEST_F(SoldierDataTest, ItStandsOnItsFeetFacingForwardWithItsSidesWhereTheirName
     const int32_t foot = BoneNumber("foot_r");
     ASSERT_GE(foot, 0);
     EXPECT_GT(BonePosition(foot).z, 0.05f);
+}
+
+// The voice sounds: every "sounds\actors\" file a demo template names, and the cues the actor
+// properties play, built as ".xbw" waves that decode to sound.
+struct DecodedVoice {
+    std::vector<int16_t> stereo;  // empty when the wave does not decode
+    float seconds = 0.0f;
+};
+
+// The built wave of the engine's name of a sound (".wav" stands for the platform's ".xbw").
+DecodedVoice DecodeVoice(const std::string& engineName)
+{
+    std::string relative = engineName.substr(0, engineName.size() - 4) + ".xbw";
+    for (char& c : relative)
+        if (c == '\\') c = '/';
+    const std::vector<uint8_t> bytes = ReadWholeFile(kBuiltDemoData / relative);
+    SoundSourcePC wave;
+    DecodedVoice out;
+    if (bytes.empty() || wave.LoadFromMemory(bytes.data(), uint32_t(bytes.size())) != 0) return out;
+    const WaveFormatHeader& format = wave.GetFormat();
+    const auto* pcm = reinterpret_cast<const int16_t*>(wave.GetBuffer());
+    const size_t count = wave.GetSize() / 2;
+    for (size_t i = 0; i < count; ++i) {
+        out.stereo.push_back(pcm[i]);
+        if (format.channels == 1) out.stereo.push_back(pcm[i]);
+    }
+    if (format.channels > 0 && format.sample_rate > 0) out.seconds = float(count / format.channels) / float(format.sample_rate);
+    return out;
+}
+
+TEST(ActorVoices, EverySoundATemplateNamesIsBuiltAndDecodes)
+{
+    const std::regex path(R"(sounds\\actors\\[A-Za-z0-9_]+\.wav)", std::regex::icase);
+    std::set<std::string> named;
+    for (const char* templ : {kDemoSoldierTemplate, kDemoPlayerTemplate}) {
+        std::string relative = templ;
+        relative.replace(0, 6, "Models");
+        for (char& c : relative)
+            if (c == '\\') c = '/';
+        const std::vector<uint8_t> bytes = ReadWholeFile(kBuiltDemoData / relative);
+        ASSERT_FALSE(bytes.empty()) << templ;
+        const std::string text(bytes.begin(), bytes.end());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it)
+            named.insert(it->str());
+    }
+    // Deaths of both, the soldier's pick-up, the player's breathing.
+    EXPECT_GE(named.size(), 5u);
+    for (const std::string& name : named) {
+        const DecodedVoice voice = DecodeVoice(name);
+        ASSERT_FALSE(voice.stereo.empty()) << name;
+        EXPECT_GT(ChannelRms(voice.stereo, 0), 300.0) << name << " is not silence";
+    }
+}
+
+TEST(ActorVoices, TheYellHeartAndHunterSenseCuesAreBuiltAndDecode)
+{
+    struct Cue {
+        const char* name;
+        float least, most;  // seconds
+    };
+    // Yells are short; the loops (heart, breath, hunter sense held on) last a second or two.
+    const Cue cues[] = {
+        {"soldier_hit_light_01", 0.1f, 0.5f}, {"soldier_hit_light_02", 0.1f, 0.5f}, {"soldier_hit_heavy_01", 0.3f, 1.0f},
+        {"soldier_hit_heavy_02", 0.3f, 1.0f}, {"player_hit_light_01", 0.1f, 0.5f},  {"player_hit_heavy_01", 0.3f, 1.0f},
+        {"player_heartbeat", 0.5f, 2.0f},     {"player_heart_breath", 0.5f, 2.5f},  {"player_breath", 0.5f, 2.5f},
+        {"player_hs_on", 0.2f, 1.5f},         {"player_hs_off", 0.2f, 1.5f},        {"player_hs_loop", 0.5f, 3.0f},
+    };
+    for (const Cue& cue : cues) {
+        const std::string name = std::string("sounds\\actors\\") + cue.name + ".wav";
+        const DecodedVoice voice = DecodeVoice(name);
+        ASSERT_FALSE(voice.stereo.empty()) << name;
+        EXPECT_GT(ChannelRms(voice.stereo, 0), 300.0) << name << " is not silence";
+        EXPECT_GE(voice.seconds, cue.least) << name;
+        EXPECT_LE(voice.seconds, cue.most) << name;
+    }
 }
 
 }  // namespace
