@@ -44,6 +44,7 @@ public:
         if (Title()) Title()->ShowDeathScreen(reason);
     }
     bool AddStat(const char* name, int32_t value) override { return Title() && Title()->AddStat(name, value); }
+    bool ShowDeathEffect(BaseActor* actor) override { return !Title() || Title()->ShowDeathEffect(actor); }
 
     bool HasPlayerData() override { return PlayerData::GetInstance() != nullptr; }
     bool HasProfileManager() override { return g_game_core && g_game_core->GetProfileManager(); }
