@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class AIBot;
+class luaParams;
 
 namespace tvk {
 
@@ -16,6 +17,8 @@ public:
 
     // The bot at the index of the AI manager's bot array; null when there is none.
     virtual AIBot* GetBot(int32_t /*index*/) { return nullptr; }
+    // Pushes the bot as its script object; false (nothing pushed) while bots have no script class.
+    virtual bool PushBot(luaParams& /*params*/, AIBot* /*bot*/) { return false; }
 
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.

@@ -3,11 +3,22 @@
 // third-person-combat list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include <string>
+#include <vector>
+
+#include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
-#include "foundation/CRC32.h"
 #include "actors/ActorTestWorld.h"
+#include "foundation/CRC32.h"
+#include "objects/BoxTrigger.h"
+#include "render/Renderer.h"
+#include "script/ScriptBinding.h"
+#include "support/LogCapture.h"
+#include "support/SavedPart.h"
+#include "support/ScriptCases.h"
 
 namespace tvk::test {
 namespace {
@@ -70,6 +81,552 @@ TEST(BaseActorProperties, InitialValues)
     EXPECT_EQ(actor->GetDamageZoneParams(1), nullptr);
     EXPECT_EQ(actor->getStickyBone1Crc(), CalcStringCRC32("Bip01 Head"));
     EXPECT_EQ(actor->getStickyBone2Crc(), CalcStringCRC32("Bip01 Spine1"));
+}
+
+
+TEST(BaseActorProperties, FieldOfViewNinetyGivesCosineZeroThroughEditorScriptAndSetter)
+{
+    ActorTestWorld fixture;
+    ScriptTestState state;
+    struct Case {
+        const char* way;
+        void (*set)(TestActor&, ScriptTestState&);
+    } cases[] = {
+        {"editor",
+         [](TestActor& actor, ScriptTestState&) {
+             PropertyValueMap values;
+             values.Insert(baseString("FieldOfView"), OrrimPropertyValue{ORRIM_PROPERTY_FLOAT, baseString("90")});
+             actor.setPropertiesValueMap(values);
+         }},
+        {"script",
+         [](TestActor& actor, ScriptTestState& lua) {
+             ScriptBinding<BaseActor>::Push(lua.L(), &actor, false);
+             lua_setglobal(lua.L(), "actor");
+             EXPECT_TRUE(lua.Run("actor.FieldOfView = 90").ok);
+         }},
+        {"setter", [](TestActor& actor, ScriptTestState&) { actor.SetFieldOfView(90.0f); }},
+    };
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        TestActor* actor = fixture.AddActor(id++);
+        c.set(*actor, state);
+        EXPECT_FLOAT_EQ(actor->GetFieldOfView(), 90.0f) << c.way;
+        EXPECT_NEAR(actor->GetCosFieldOfView(), 0.0f, 1e-6f) << c.way;
+    }
+}
+
+TEST(BaseActorProperties, EditorTableSetsEveryMember)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    struct Value {
+        const char* name;
+        OrrimPropertyType type;
+        const char* text;
+    } values[] = {{"TeamID", ORRIM_PROPERTY_UNSIGNED_INT, "6"},    {"ActorClass", ORRIM_PROPERTY_UNSIGNED_INT, "33"},
+                  {"SoldierClass", ORRIM_PROPERTY_UNSIGNED_INT, "2"}, {"ActorAIType", ORRIM_PROPERTY_UNSIGNED_INT, "3"},
+                  {"VisibilityRange", ORRIM_PROPERTY_FLOAT, "75"},  {"NoiseVolumeLevel", ORRIM_PROPERTY_FLOAT, "5"},
+                  {"Hidden", ORRIM_PROPERTY_BOOL, "false"},             {"Invincible", ORRIM_PROPERTY_BOOL, "true"},
+                  {"ActRange", ORRIM_PROPERTY_FLOAT, "40"},         {"OnlyFirstSpawn", ORRIM_PROPERTY_BOOL, "true"},
+                  {"LoadResources", ORRIM_PROPERTY_BOOL, "false"},      {"Difficulty", ORRIM_PROPERTY_INT, "7"},
+                  {"SpeedCoefficient", ORRIM_PROPERTY_FLOAT, "1.5"}, {"ActorSkin", ORRIM_PROPERTY_STRING, "Brown"},
+                  {"XMLTemplate", ORRIM_PROPERTY_STRING, "Soldier"}};
+    PropertyValueMap map;
+    for (const Value& v : values) map.Insert(baseString(v.name), OrrimPropertyValue{v.type, baseString(v.text)});
+    actor->setPropertiesValueMap(map);
+    EXPECT_EQ(actor->GetTeamID(), 6u);
+    EXPECT_EQ(actor->GetActorClass(), 33u);
+    EXPECT_EQ(actor->GetSoldierClass(), 2u);
+    EXPECT_EQ(uint32_t(actor->GetActorAIType()), 3u);
+    EXPECT_FLOAT_EQ(actor->GetVisibilityRange(), 75.0f);
+    EXPECT_FLOAT_EQ(actor->GetNoiseVolumeLevel(), 5.0f);
+    EXPECT_FALSE(actor->GetHidden());
+    EXPECT_TRUE(actor->GetInvincible());
+    EXPECT_FLOAT_EQ(actor->GetActRange(), 40.0f);
+    EXPECT_TRUE(actor->ForFirstSpawn());
+    EXPECT_FALSE(actor->GetLoadResources());
+    EXPECT_EQ(actor->GetDifficulty(), 7);
+    EXPECT_FLOAT_EQ(actor->GetSpeedCoefficient(), 1.5f);
+    EXPECT_STREQ(actor->GetActorSkinName(), "Brown");
+    EXPECT_STREQ(actor->GetTemplateName(), "models\\actors\\soldier\\soldier_template.xml");
+
+    // And the table reads them back: the template as its name.
+    PropertyValueMap out;
+    actor->getPropertiesValueMap(out);
+    EXPECT_STREQ(out.Find(baseString("XMLTemplate")).GetValue().text.c_str(), "soldier");
+    EXPECT_STREQ(out.Find(baseString("ActorSkin")).GetValue().text.c_str(), "Brown");
+}
+
+// ---- Template and skin names -------------------------------------------------------------------
+
+TEST(BaseActorTemplateNames, PathFromNameAndNameFromPath)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    EXPECT_STREQ(actor->getXMLTemplate().c_str(), "") << "no path";
+    actor->setXMLTemplate(baseString(""));
+    EXPECT_EQ(actor->GetTemplateName(), nullptr) << "an empty name sets nothing";
+
+    actor->root = "models\\animals\\";
+    actor->setXMLTemplate(baseString("deer"));
+    EXPECT_STREQ(actor->GetTemplateName(), "models\\animals\\deer\\deer_template.xml");
+    EXPECT_STREQ(actor->getXMLTemplate().c_str(), "deer");
+    EXPECT_EQ(actor->GetTemplateNameCRC(), CalcStringCRC32("models\\animals\\deer\\deer_template.xml"));
+
+    // The same name in other letters keeps the stored path (the same pointer).
+    const char* stored = actor->GetTemplateName();
+    actor->setXMLTemplate(baseString("DEER"));
+    EXPECT_EQ(actor->GetTemplateName(), stored);
+    actor->setXMLTemplate(baseString(""));
+    EXPECT_EQ(actor->GetTemplateName(), stored) << "an empty name leaves the path";
+}
+
+TEST(BaseActorTemplateNames, NamesThatLeaveTheRootAreRefused)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    actor->setXMLTemplate(baseString("soldier"));
+    const std::string before = actor->GetTemplateName();
+    for (const char* name : {"..", "..\\..\\secret", "a/b", "a\\b", "c:x", "x..y"}) {
+        actor->setXMLTemplate(baseString(name));
+        EXPECT_EQ(before, actor->GetTemplateName()) << name;
+    }
+    // A path too long for the buffer is refused as well.
+    actor->setXMLTemplate(baseString(std::string(200, 'n').c_str()));
+    EXPECT_EQ(before, actor->GetTemplateName());
+}
+
+TEST(BaseActorTemplateNames, TheNameComesFromThePathWhateverTheRootIsNow)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    actor->setXMLTemplate(baseString("dog"));
+    // A root longer than the stored path leaves no room for a name by counting: the name is read
+    // from the path.
+    actor->root = "models\\actors\\a_much_longer_root_folder_than_the_path\\";
+    EXPECT_STREQ(actor->getXMLTemplate().c_str(), "dog");
+    actor->root = "m\\";
+    EXPECT_STREQ(actor->getXMLTemplate().c_str(), "dog");
+}
+
+TEST(BaseActorTemplateNames, SkinAnimationDescriptorAndMeshNames)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    EXPECT_STREQ(actor->getActorSkin().c_str(), "");
+    actor->setActorSkin(baseString("deer_brown"));
+    EXPECT_STREQ(actor->GetActorSkinName(), "deer_brown");
+    actor->setActorSkin(baseString(""));
+    EXPECT_EQ(actor->GetActorSkinName(), nullptr);
+    actor->SetAnimDesc("anims\\soldier.desc");
+    actor->SetMeshFile("models\\actors\\soldier.msh");
+    EXPECT_STREQ(actor->GetAnimDesc(), "anims\\soldier.desc");
+    EXPECT_STREQ(actor->GetMeshFile(), "models\\actors\\soldier.msh");
+}
+
+// ---- Who drives it, triggers -------------------------------------------------------------------
+
+TEST(BaseActorControl, ControlKinds)
+{
+    ActorTestWorld fixture;
+    struct Case {
+        int32_t kind;
+        bool player, local, remote, ai;
+    } cases[] = {{0, false, false, false, false}, {1, true, false, true, false}, {2, false, false, false, true},
+                 {3, true, true, false, false},   {6, true, true, false, false}, {7, false, false, false, false}};
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        TestActor* actor = fixture.AddActor(id++, c.kind);
+        EXPECT_EQ(actor->IsPlayer(), c.player) << c.kind;
+        EXPECT_EQ(actor->IsLocalPlayer(), c.local) << c.kind;
+        EXPECT_EQ(actor->IsRemotePlayer(), c.remote) << c.kind;
+        EXPECT_EQ(actor->IsAI(), c.ai) << c.kind;
+    }
+}
+
+TEST(BaseActorControl, TriggersTestTheClassBitModuloThirtyTwo)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    BoxTrigger trigger;
+    struct Case {
+        uint32_t actor_class;
+        uint32_t mask;
+        bool accepted;
+    } cases[] = {{33, 0x2, true}, {33, 0x1, false}, {33, ~0x2u, false}, {0, 0x1, true},
+                 {31, 0x80000000u, true}, {64, 0x1, true}, {5, 0x0, false}};
+    for (const Case& c : cases) {
+        actor->SetActorClass(c.actor_class);
+        trigger.SetClassMask(c.mask);
+        EXPECT_EQ(actor->AcceptTrigger(&trigger), c.accepted) << c.actor_class << " mask " << c.mask;
+    }
+}
+
+TEST(BaseActorControl, ControllerIsOwnedAndAnswersAimAndCapsule)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    actor->SetPosition(VECTOR3(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(actor->GetLockAimPos().y, 2.0f) << "no controller: the position";
+    auto* controller = new RecordingController();
+    actor->SetControllerActor(controller);
+    EXPECT_FLOAT_EQ(actor->GetLockAimPos().x, 1.0f) << "no aim point kept: the position";
+    controller->aim = std::make_unique<VECTOR3>(7.0f, 8.0f, 9.0f);
+    EXPECT_FLOAT_EQ(actor->GetLockAimPos().z, 9.0f);
+    actor->DisableCollision();
+    actor->EnableCollision();
+    EXPECT_EQ(controller->calls, (std::vector<std::string>{"RemoveCapsule", "AddCapsule"}));
+    // The factory makes controllers by kind; without one there is none.
+    EXPECT_EQ(ActorController::Create(*actor, INPUT_AI), nullptr);
+    ActorController::SetFactory([](BaseActor&, int32_t kind) -> ActorController* {
+        return kind == INPUT_AI ? new RecordingController() : nullptr;
+    });
+    std::unique_ptr<ActorController> made(ActorController::Create(*actor, INPUT_AI));
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(ActorController::Create(*actor, 1), nullptr);
+    ActorController::SetFactory(nullptr);
+}
+
+// ---- Death and dead bodies ---------------------------------------------------------------------
+
+// A game host that records what the actors ask of it.
+class RecordingHost : public ActorGameHost {
+public:
+    RecordingHost() { Install(this); }
+    ~RecordingHost() override { Install(nullptr); }
+    bool ShowDeathEffect(BaseActor*) override
+    {
+        ++death_effect_questions;
+        return show_death_effect;
+    }
+    void Talk(ControllableObject* actor, uint32_t id, const char* name) override
+    {
+        lines.push_back(std::to_string(actor->GetID()) + " " + std::to_string(id) + " " + name);
+        talking = actor;
+    }
+    bool IsTalking(ControllableObject* actor) override { return talking == actor; }
+    void StopTalking(ControllableObject* actor) override
+    {
+        if (talking == actor) talking = nullptr;
+    }
+    void ConsolePrint(const char* text) override { console.push_back(text); }
+
+    bool show_death_effect = true;
+    int death_effect_questions = 0;
+    ControllableObject* talking = nullptr;
+    std::vector<std::string> lines;
+    std::vector<std::string> console;
+};
+
+TEST(BaseActorDeath, TheFadeRunsDownUnlessEndlessAndDarkensThePlayersPicture)
+{
+    ActorTestWorld fixture;
+    RecordingHost host;
+    Renderer renderer;
+    struct Case {
+        float timeout;
+        float step;
+        float after;
+    } cases[] = {{2.5f, 1.0f, 1.5f}, {0.5f, 1.0f, 0.0f}, {998.0f, 5.0f, 998.0f}, {1500.0f, 100.0f, 1500.0f},
+                 {997.5f, 1.0f, 996.5f}};
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        TestActor* player = fixture.AddActor(id++, ControllableObject::kFirstLocalPlayer);
+        player->Kill(c.timeout);
+        player->UpdateDeathEffects(c.step);
+        EXPECT_FLOAT_EQ(player->GetDeathFadeTimeout(), c.after) << c.timeout;
+        EXPECT_FLOAT_EQ(renderer.GetFadeFilterParam(), std::clamp(1.0f - c.after / 3.0f, 0.0f, 1.0f)) << c.timeout;
+    }
+    // The title may keep its own death effect: the picture is left alone.
+    host.show_death_effect = false;
+    renderer.SetFadeFilterParam(0.25f);
+    TestActor* player = fixture.AddActor(id++, ControllableObject::kFirstLocalPlayer);
+    player->Kill(1.0f);
+    player->UpdateDeathEffects(0.5f);
+    EXPECT_FLOAT_EQ(renderer.GetFadeFilterParam(), 0.25f);
+    EXPECT_FLOAT_EQ(player->GetDeathFadeTimeout(), 0.5f);
+    // An AI actor runs its fade without touching the picture or asking the title.
+    const int questions = host.death_effect_questions;
+    TestActor* soldier = fixture.AddActor(id++);
+    soldier->Kill(2.0f);
+    soldier->SetSecondDeathCountdown(0.25f);
+    soldier->UpdateDeathEffects(0.5f);
+    EXPECT_FLOAT_EQ(soldier->GetDeathFadeTimeout(), 1.5f);
+    EXPECT_FLOAT_EQ(soldier->GetSecondDeathCountdown(), 0.0f);
+    EXPECT_EQ(host.death_effect_questions, questions);
+    // A living actor's fade stays.
+    TestActor* living = fixture.AddActor(id++);
+    living->SetDeathFadeTimeout(2.0f);
+    living->UpdateDeathEffects(1.0f);
+    EXPECT_FLOAT_EQ(living->GetDeathFadeTimeout(), 2.0f);
+}
+
+// Three dead AI soldiers under a budget of 2, at the given distances from the player at the origin.
+struct BodyScene {
+    explicit BodyScene(ActorTestWorld& fixture, const std::vector<float>& distances)
+    {
+        fixture.AddPlayer(100);
+        uint32_t id = 1;
+        for (float distance : distances) {
+            TestActor* body = fixture.AddActor(id++);
+            body->SetHidden(false);
+            body->SetPosition(VECTOR3(distance, 0.0f, 0.0f));
+            body->SetDeadBodyParams(2, 10.0f, 50.0f);
+            body->Kill(0.0f);
+            bodies.push_back(body);
+        }
+    }
+    std::vector<TestActor*> bodies;
+};
+
+std::vector<BaseActor*> VisibleBodies()
+{
+    const auto& list = BaseActor::GetVisibleDeadBodies();
+    return std::vector<BaseActor*>(list.begin(), list.end());
+}
+
+TEST(BaseActorDeadBodies, ABudgetOfTwoHidesTheOldestFarBodyElseTheOldest)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> distances;  // oldest first; the last one dies last
+        int hidden;                    // which body the third death hides
+    } cases[] = {
+        {"the second body is far", {10.0f, 80.0f, 5.0f}, 1},
+        {"both are far: the oldest", {80.0f, 90.0f, 5.0f}, 0},
+        {"none is far: the oldest", {10.0f, 20.0f, 5.0f}, 0},
+    };
+    for (const Case& c : cases) {
+        ActorTestWorld fixture;
+        BodyScene scene(fixture, c.distances);
+        auto& b = scene.bodies;
+        b[0]->AddDeadBody();
+        b[1]->AddDeadBody();
+        EXPECT_EQ(VisibleBodies(), (std::vector<BaseActor*>{b[1], b[0]})) << c.what;
+        b[2]->AddDeadBody();
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(b[i]->hides, i == c.hidden ? 1 : 0) << c.what << " body " << i;
+        EXPECT_EQ(VisibleBodies(), (std::vector<BaseActor*>{b[2], b[1 - c.hidden]})) << c.what;
+    }
+}
+
+TEST(BaseActorDeadBodies, OnlyAIBodiesInSinglePlayerCount)
+{
+    {
+        ActorTestWorld fixture;
+        BodyScene scene(fixture, {10.0f, 20.0f, 30.0f});
+        SessionManager::SetSessionType(SessionManager::SESSION_SERVER);
+        for (TestActor* body : scene.bodies) body->AddDeadBody();
+        EXPECT_TRUE(VisibleBodies().empty()) << "multiplayer: no budget";
+        for (TestActor* body : scene.bodies) EXPECT_EQ(body->hides, 0);
+    }
+    {
+        ActorTestWorld fixture;
+        BodyScene scene(fixture, {10.0f});
+        scene.bodies[0]->setInputType(INPUT_REMOTE_PLAYER);
+        scene.bodies[0]->AddDeadBody();
+        EXPECT_TRUE(VisibleBodies().empty()) << "a player's body";
+    }
+}
+
+TEST(BaseActorDeadBodies, HiddenEntriesAreDroppedAndDeletedActorsLeaveTheList)
+{
+    ActorTestWorld fixture;
+    BodyScene scene(fixture, {10.0f, 20.0f, 30.0f});
+    auto& b = scene.bodies;
+    b[0]->AddDeadBody();
+    b[1]->AddDeadBody();
+    b[0]->SetHidden(true);  // hidden by other means, still listed
+    b[2]->AddDeadBody();
+    EXPECT_EQ(b[0]->hides, 0) << "a hidden body is dropped, not hidden again";
+    EXPECT_EQ(b[1]->hides, 1) << "then the oldest left";
+    EXPECT_EQ(VisibleBodies(), (std::vector<BaseActor*>{b[2]}));
+    b[2]->AddDeadBody();
+    EXPECT_EQ(VisibleBodies().size(), 1u) << "a body is listed once";
+
+    // Deleting an actor takes it off the list, even when the session changed meanwhile.
+    SessionManager::SetSessionType(SessionManager::SESSION_SERVER);
+    fixture.world.RemoveObjectFromWorld(b[2], true);
+    delete b[2];
+    EXPECT_TRUE(VisibleBodies().empty());
+}
+
+TEST(BaseActorDeadBodies, TheTimerAddsTheBodyAfterTheMinimumVisibleTime)
+{
+    ActorTestWorld fixture;
+    BodyScene scene(fixture, {10.0f});
+    TestActor* body = scene.bodies[0];
+    body->SetDeadBodyTimer(0.0f);
+    body->AdvanceTime(6.0f);
+    EXPECT_TRUE(VisibleBodies().empty());
+    body->AdvanceTime(6.0f);
+    EXPECT_EQ(VisibleBodies(), (std::vector<BaseActor*>{body}));
+    EXPECT_FLOAT_EQ(body->GetDeadBodyTimer(), -1.0f);
+    // A hidden actor does nothing at all.
+    body->SetDeadBodyTimer(0.0f);
+    body->SetHidden(true);
+    body->AdvanceTime(100.0f);
+    EXPECT_FLOAT_EQ(body->GetDeadBodyTimer(), 0.0f);
+}
+
+TEST(BaseActorDeadBodies, CanSafeHide)
+{
+    ActorTestWorld fixture;
+    fixture.AddPlayer(100);
+    struct Case {
+        bool dead;
+        float fade;
+        float distance;
+        bool safe;
+    } cases[] = {{false, 0.0f, 100.0f, false}, {true, 0.0f, 1.0f, true},    {true, -1.0f, 1.0f, true},
+                 {true, 5.0f, 100.0f, true},   {true, 5.0f, 10.0f, false},  {true, 7.5f, 100.0f, false}};
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        TestActor* actor = fixture.AddActor(id++);
+        actor->SetDeadBodyParams(2, 10.0f, 50.0f);  // 10 - 3 = 7 must exceed the fade left
+        actor->SetPosition(VECTOR3(0.0f, 0.0f, c.distance));
+        if (c.dead) actor->Kill(c.fade);
+        EXPECT_EQ(actor->CanSafeHide(), c.safe) << c.dead << " " << c.fade << " " << c.distance;
+    }
+}
+
+// ---- Special animations ------------------------------------------------------------------------
+
+constexpr int32_t kWaveIndex = 0x10002;
+
+RecordingController* GiveController(TestActor& actor)
+{
+    auto* controller = new RecordingController();
+    controller->specials["anims\\wave.ani"] = {kWaveIndex, 3.0f};
+    actor.SetControllerActor(controller);
+    return controller;
+}
+
+TEST(BaseActorSpecial, LengthsThroughTheController)
+{
+    ActorTestWorld fixture;
+    RecordingHost host;
+    TestActor* actor = fixture.AddActor(1);
+    EXPECT_FALSE(actor->LoadSpecial("anims\\wave.ani")) << "no controller";
+    EXPECT_FLOAT_EQ(actor->PlaySpecial("anims\\wave.ani"), 0.0f);
+    RecordingController* controller = GiveController(*actor);
+
+    struct Case {
+        const char* name;
+        float speed;
+        float length;
+    } cases[] = {{"anims\\wave.ani", 2.0f, 1.5f}, {"anims\\wave.ani", 0.5f, 6.0f},
+                 {"anims\\wave.ani", 0.0f, 0.0f}, {"anims\\none.ani", 2.0f, 0.0f}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(actor->PlaySpecialEx(c.name, true, false, c.speed, 0.5f), c.length) << c.speed;
+    EXPECT_EQ(controller->calls[0], "PlayEx 0 65538 0 2.000000 0.500000 0") << "not a, index, b, speed, value, 0";
+
+    EXPECT_FLOAT_EQ(actor->PlaySpecial("anims\\wave.ani"), 3.0f);
+    EXPECT_EQ(controller->calls.back(), "Play 1 65538 1 0");
+    EXPECT_TRUE(actor->LoadSpecial("anims\\wave.ani"));
+    EXPECT_FALSE(actor->LoadSpecial("anims\\none.ani"));
+    EXPECT_FLOAT_EQ(actor->PlaySpecial("anims\\none.ani"), 0.0f);
+    controller->play_succeeds = false;
+    EXPECT_FLOAT_EQ(actor->PlaySpecial("anims\\wave.ani"), 0.0f) << "the controller could not play it";
+    EXPECT_FLOAT_EQ(actor->PlaySpecialEx("anims\\wave.ani", false, false, 1.0f, 0.0f), 0.0f);
+    EXPECT_EQ(host.console, (std::vector<std::string>{"#600Actor::PlaySpecialEx - animation not found: anims\\none.ani",
+                                                      "#600Actor::LoadSpecial - file not found: anims\\none.ani",
+                                                      "#600Actor::PlaySpecial - animation not found: anims\\none.ani"}));
+}
+
+// The special animation playing in the controller double.
+ActorController::SpecialAnimState Playing(bool instance_flag)
+{
+    ActorController::SpecialAnimState state;
+    state.index = kWaveIndex;
+    state.instance_flag = instance_flag;
+    state.time = 1.25f;
+    state.speed = 2.0f;
+    state.end_value = 0.75f;
+    return state;
+}
+
+SavedPart SaveSpecial(TestActor& actor)
+{
+    bool ok = false;
+    SavedPart part = SavePart([&](scStream& stream) { return actor.SaveSpecialAnimState(stream); }, &ok);
+    EXPECT_TRUE(ok);
+    return part;
+}
+
+TEST(BaseActorSpecial, TheRecordRoundTripsAndIsReplayedOnce)
+{
+    for (bool instance_flag : {false, true}) {
+        ActorTestWorld fixture;
+        TestActor* actor = fixture.AddActor(1);
+        RecordingController* controller = GiveController(*actor);
+        controller->playing = std::make_unique<ActorController::SpecialAnimState>(Playing(instance_flag));
+        controller->special_flag = true;
+        const SavedPart part = SaveSpecial(*actor);
+
+        TestActor* reader = fixture.AddActor(2);
+        RecordingController* other = GiveController(*reader);
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); }));
+        EXPECT_TRUE(reader->IsSpecialAnimPending());
+        // Saved again before it is replayed, the record stays what was read.
+        EXPECT_EQ(SaveSpecial(*reader).data, part.data);
+        reader->PlaySpecialAnimGameState();
+        ASSERT_EQ(other->replayed.size(), 1u);
+        const ActorController::SpecialAnimState& replayed = other->replayed[0];
+        EXPECT_EQ(replayed.index, kWaveIndex);
+        EXPECT_EQ(replayed.instance_flag, instance_flag);
+        EXPECT_FLOAT_EQ(replayed.time, 1.25f);
+        EXPECT_FLOAT_EQ(replayed.speed, 2.0f);
+        EXPECT_FLOAT_EQ(replayed.end_value, instance_flag ? 0.0f : 0.75f) << "kept only with the flag clear";
+        EXPECT_TRUE(other->special_flag);
+        EXPECT_FALSE(reader->IsSpecialAnimPending());
+        reader->PlaySpecialAnimGameState();
+        EXPECT_EQ(other->replayed.size(), 1u) << "once";
+    }
+}
+
+TEST(BaseActorSpecial, AnIndexTheControllerDoesNotKnowIsNotReplayed)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    RecordingController* controller = GiveController(*actor);
+    controller->playing = std::make_unique<ActorController::SpecialAnimState>(Playing(false));
+    controller->playing->index = 0x7FFF1234;
+    const SavedPart part = SaveSpecial(*actor);
+
+    TestActor* reader = fixture.AddActor(2);
+    RecordingController* other = GiveController(*reader);
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); }));
+    reader->PlaySpecialAnimGameState();
+    EXPECT_TRUE(other->replayed.empty());
+    EXPECT_FALSE(reader->IsSpecialAnimPending()) << "and forgotten";
+}
+
+TEST(BaseActorSpecial, ARecordCutShortOrNotFiniteFailsTheLoad)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    RecordingController* controller = GiveController(*actor);
+    controller->playing = std::make_unique<ActorController::SpecialAnimState>(Playing(false));
+    const SavedPart part = SaveSpecial(*actor);
+    TestActor* reader = fixture.AddActor(2);
+    GiveController(*reader);
+    for (size_t length = 0; length < part.data.size(); ++length) {
+        const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + std::ptrdiff_t(length));
+        EXPECT_FALSE(LoadPart(part, cut, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); })) << length;
+    }
+    for (uint32_t flags = 0; flags < part.flag_count; ++flags) {
+        SavedPart fewer = part;
+        fewer.flag_count = flags;
+        fewer.flags.resize((flags + 7) / 8);
+        EXPECT_FALSE(LoadPart(fewer, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); })) << flags;
+    }
+    // The time position (after the index) as a NaN.
+    SavedPart nan = part;
+    nan.data[4] = nan.data[5] = 0xFF;
+    nan.data[6] = 0xC0;
+    nan.data[7] = 0x7F;
+    EXPECT_FALSE(LoadPart(nan, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); }));
+    reader->PlaySpecialAnimGameState();
+    EXPECT_FALSE(reader->IsSpecialAnimPending());
 }
 
 }  // namespace
