@@ -11,11 +11,14 @@
 
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
+#include "actors/ActorStateSeeds.h"
 #include "actors/ActorTestWorld.h"
 #include "foundation/CRC32.h"
 #include "objects/BoxTrigger.h"
 #include "render/Renderer.h"
 #include "script/ScriptBinding.h"
+#include "support/CheckpointFixture.h"
+#include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/SavedPart.h"
 #include "support/ScriptCases.h"
@@ -491,16 +494,6 @@ TEST(BaseActorDeadBodies, CanSafeHide)
 
 // ---- Special animations ------------------------------------------------------------------------
 
-constexpr int32_t kWaveIndex = 0x10002;
-
-RecordingController* GiveController(TestActor& actor)
-{
-    auto* controller = new RecordingController();
-    controller->specials["anims\\wave.ani"] = {kWaveIndex, 3.0f};
-    actor.SetControllerActor(controller);
-    return controller;
-}
-
 TEST(BaseActorSpecial, LengthsThroughTheController)
 {
     ActorTestWorld fixture;
@@ -508,7 +501,7 @@ TEST(BaseActorSpecial, LengthsThroughTheController)
     TestActor* actor = fixture.AddActor(1);
     EXPECT_FALSE(actor->LoadSpecial("anims\\wave.ani")) << "no controller";
     EXPECT_FLOAT_EQ(actor->PlaySpecial("anims\\wave.ani"), 0.0f);
-    RecordingController* controller = GiveController(*actor);
+    RecordingController* controller = GiveSeedController(*actor);
 
     struct Case {
         const char* name;
@@ -536,7 +529,7 @@ TEST(BaseActorSpecial, LengthsThroughTheController)
 ActorController::SpecialAnimState Playing(bool instance_flag)
 {
     ActorController::SpecialAnimState state;
-    state.index = kWaveIndex;
+    state.index = kSeedSpecialIndex;
     state.instance_flag = instance_flag;
     state.time = 1.25f;
     state.speed = 2.0f;
@@ -557,13 +550,13 @@ TEST(BaseActorSpecial, TheRecordRoundTripsAndIsReplayedOnce)
     for (bool instance_flag : {false, true}) {
         ActorTestWorld fixture;
         TestActor* actor = fixture.AddActor(1);
-        RecordingController* controller = GiveController(*actor);
+        RecordingController* controller = GiveSeedController(*actor);
         controller->playing = std::make_unique<ActorController::SpecialAnimState>(Playing(instance_flag));
         controller->special_flag = true;
         const SavedPart part = SaveSpecial(*actor);
 
         TestActor* reader = fixture.AddActor(2);
-        RecordingController* other = GiveController(*reader);
+        RecordingController* other = GiveSeedController(*reader);
         ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); }));
         EXPECT_TRUE(reader->IsSpecialAnimPending());
         // Saved again before it is replayed, the record stays what was read.
@@ -571,7 +564,7 @@ TEST(BaseActorSpecial, TheRecordRoundTripsAndIsReplayedOnce)
         reader->PlaySpecialAnimGameState();
         ASSERT_EQ(other->replayed.size(), 1u);
         const ActorController::SpecialAnimState& replayed = other->replayed[0];
-        EXPECT_EQ(replayed.index, kWaveIndex);
+        EXPECT_EQ(replayed.index, kSeedSpecialIndex);
         EXPECT_EQ(replayed.instance_flag, instance_flag);
         EXPECT_FLOAT_EQ(replayed.time, 1.25f);
         EXPECT_FLOAT_EQ(replayed.speed, 2.0f);
@@ -587,13 +580,13 @@ TEST(BaseActorSpecial, AnIndexTheControllerDoesNotKnowIsNotReplayed)
 {
     ActorTestWorld fixture;
     TestActor* actor = fixture.AddActor(1);
-    RecordingController* controller = GiveController(*actor);
+    RecordingController* controller = GiveSeedController(*actor);
     controller->playing = std::make_unique<ActorController::SpecialAnimState>(Playing(false));
     controller->playing->index = 0x7FFF1234;
     const SavedPart part = SaveSpecial(*actor);
 
     TestActor* reader = fixture.AddActor(2);
-    RecordingController* other = GiveController(*reader);
+    RecordingController* other = GiveSeedController(*reader);
     ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); }));
     reader->PlaySpecialAnimGameState();
     EXPECT_TRUE(other->replayed.empty());
@@ -604,11 +597,11 @@ TEST(BaseActorSpecial, ARecordCutShortOrNotFiniteFailsTheLoad)
 {
     ActorTestWorld fixture;
     TestActor* actor = fixture.AddActor(1);
-    RecordingController* controller = GiveController(*actor);
+    RecordingController* controller = GiveSeedController(*actor);
     controller->playing = std::make_unique<ActorController::SpecialAnimState>(Playing(false));
     const SavedPart part = SaveSpecial(*actor);
     TestActor* reader = fixture.AddActor(2);
-    GiveController(*reader);
+    GiveSeedController(*reader);
     for (size_t length = 0; length < part.data.size(); ++length) {
         const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + std::ptrdiff_t(length));
         EXPECT_FALSE(LoadPart(part, cut, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); })) << length;
@@ -627,6 +620,301 @@ TEST(BaseActorSpecial, ARecordCutShortOrNotFiniteFailsTheLoad)
     EXPECT_FALSE(LoadPart(nan, [&](scStream& stream) { return reader->LoadSpecialAnimState(stream); }));
     reader->PlaySpecialAnimGameState();
     EXPECT_FALSE(reader->IsSpecialAnimPending());
+}
+
+// ---- Script class ------------------------------------------------------------------------------
+
+class ActorScript {
+public:
+    explicit ActorScript(ActorTestWorld& fixture)
+    {
+        actor = fixture.AddActor(1);
+        other = fixture.AddActor(2);
+        controller = GiveSeedController(*actor);
+        Publish("actor", actor);
+        Publish("other", other);
+    }
+    void Publish(const char* name, BaseActor* object)
+    {
+        ScriptBinding<BaseActor>::Push(state.L(), object, false);
+        lua_setglobal(state.L(), name);
+    }
+
+    ScriptTestState state;
+    TestActor* actor = nullptr;
+    TestActor* other = nullptr;
+    RecordingController* controller = nullptr;
+};
+
+TEST(BaseActorScript, ArgumentErrorsRaiseTheirTexts)
+{
+    ActorTestWorld fixture;
+    ActorScript script(fixture);
+    const ScriptCase cases[] = {
+        {"actor.FieldOfView = 'wide'", false, "BaseActor.FieldOfView: Wrong parameter! Expected float!"},
+        {"actor.ActRange = {}", false, "BaseActor.ActRange: Wrong parameter! Expected float!"},
+        {"actor.SpeedCoefficient = nil", false, "BaseActor.SpeedCoefficient: Wrong parameter! Expected float!"},
+        {"actor.VisibilityRange = true", false, "BaseActor.VisibilityRange: Wrong parameter! Expected float!"},
+        {"actor.NoiseVolumeLevel = 'x'", false, "BaseActor.NoiseVolumeLevel: Wrong parameter! Expected float!"},
+        {"actor.Invincible = 1", false, "BaseActor.Invincible: Wrong parameter! Expected boolean!"},
+        {"actor.DeadBodyMinVisibleTime = 'x'", false, "BaseActor.DeadBodyMinVisibleTime: Wrong parameter! Expected number!"},
+        {"actor.DeadBodyHideDistance = false", false, "BaseActor.DeadBodyHideDistance: Wrong parameter! Expected number!"},
+        {"actor.AnimDesc = nil", false, "BaseActor.AnimDesc: Wrong parameter! Expected string!"},
+        {"actor:SetStepMaterialOverride()", false, "BaseActor.SetStepMaterialOverride: Wrong parameter! Expected string!"},
+        {"actor:SetStepMaterialOverride('a', 'b')", false, "BaseActor.SetStepMaterialOverride: Wrong parameter! Expected string!"},
+        {"actor:SetStepMaterialOverride({})", false, "BaseActor.SetStepMaterialOverride: Wrong parameter! Expected string!"},
+        {"return actor:IsEnemyToActor(5)", false, "IsEnemyToActor: Wrong parameter, expected BaseActor!"},
+        {"return actor:IsEnemyToActor(testworld)", false, "IsEnemyToActor: Actor not found!"},
+        {"return actor:LoadSpecial(nil)", false, "LoadSpecial: Wrong parameter, expected string!"},
+        {"return actor:PlaySpecial({})", false, "PlaySpecial: Wrong parameter, expected string!"},
+        {"return actor:PlaySpecialEx('a', true, true, 1)", false,
+         "PlaySpecialEx: Wrong number of parameters, expected 5 parameters (string, bool, bool, float, float)!"},
+        {"return actor:PlaySpecialEx({}, true, true, 1, 0)", false, "PlaySpecialEx: Wrong 1. parameter, expected string!"},
+        {"return actor:PlaySpecialEx('a', 1, true, 1, 0)", false, "PlaySpecialEx: Wrong 2. parameter, expected bool!"},
+        {"return actor:PlaySpecialEx('a', true, 'x', 1, 0)", false, "PlaySpecialEx: Wrong 3. parameter, expected bool!"},
+        {"return actor:PlaySpecialEx('a', true, true, 'x', 0)", false, "PlaySpecialEx: Wrong 4. parameter, expected float!"},
+        {"return actor:PlaySpecialEx('a', true, true, 1, {})", false, "PlaySpecialEx: Wrong 5. parameter, expected float!"},
+    };
+    ExpectScriptCases(script.state, cases);
+    EXPECT_FALSE(script.state.Run("actor.TeamID = 'enemies'").ok) << "a team that is no number";
+    EXPECT_FALSE(script.state.Run("actor.Hidden = false").ok) << "read only";
+    EXPECT_FALSE(script.state.Run("return actor.AnimDesc").ok) << "write only";
+}
+
+TEST(BaseActorScript, PropertiesMethodsAndConstants)
+{
+    ActorTestWorld fixture;
+    ActorScript script(fixture);
+    script.other->SetTeamID(TEAM_ENEMY_FORCE);
+    script.actor->SetActorClass(33);
+    script.actor->setXMLTemplate(baseString("soldier"));
+    const ScriptCase cases[] = {
+        {"actor.TeamID = actor.EnemyForce2 return actor.TeamID", true, "6"},
+        {"return actor:IsEnemyToActor(other)", true, "true"},
+        {"actor.TeamID = BaseActor.Neutral return actor:IsEnemyToActor(other)", true, "false"},
+        {"return actor.PlayerForce, actor.EnemyForce, actor.Neutral, actor.PlayerForceDuel, actor.EnemyForceDuel", true,
+         "0, 1, 2, 3, 4"},
+        {"return actor.NeutralEnemy", false, "indexDispatcher: error - unknown index (NeutralEnemy)."},
+        {"actor.ActRange = 42 return actor.ActRange", true, "42"},
+        {"actor.SpeedCoefficient = 0.5 return actor.SpeedCoefficient", true, "0.5"},
+        {"actor.VisibilityRange = 12 return actor.VisibilityRange", true, "12"},
+        {"actor.NoiseVolumeLevel = 3 return actor.NoiseVolumeLevel", true, "3"},
+        {"actor.Invincible = true return actor.Invincible", true, "true"},
+        {"return actor.Hidden, actor.ActorClass", true, "true, 33"},
+        {"return actor.XMLTemplateName", true, "models\\actors\\soldier\\soldier_template.xml"},
+        {"return actor.Bot, actor.ActorProperties, actor.AnimationMixer", true, "nil, nil, nil"},
+        {"return actor:IsPlayer(), actor:IsLocalPlayer(), actor:IsRemotePlayer(), actor:IsAI()", true,
+         "false, false, false, true"},
+        {"return actor:PlaySpecialEx('anims\\\\wave.ani', true, false, 2, 0)", true, "1.5"},
+        {"return actor:PlaySpecial('anims\\\\wave.ani')", true, "3"},
+        {"return actor:LoadSpecial('anims\\\\none.ani')", true, "false"},
+        {"actor:DisableCollision() actor:EnableCollision()", true, ""},
+        {"actor.DeadBodyMinVisibleTime = 9 actor.DeadBodyHideDistance = 70 actor.AnimDesc = 'a.desc'", true, ""},
+        {"actor:SetStepMaterialOverride('mud')", true, ""},
+    };
+    ExpectScriptCases(script.state, cases);
+    EXPECT_FLOAT_EQ(script.actor->GetDeadBodyMinVisibleTime(), 9.0f);
+    EXPECT_FLOAT_EQ(script.actor->GetDeadBodyHideDistance(), 70.0f);
+    EXPECT_STREQ(script.actor->GetAnimDesc(), "a.desc");
+    EXPECT_STREQ(script.actor->GetStepMaterialOverride(), "mud");
+    EXPECT_TRUE(script.state.Run("actor:CancelStepMaterialOverride()").ok);
+    EXPECT_EQ(script.actor->GetStepMaterialOverride(), nullptr);
+    EXPECT_EQ(script.controller->calls.back(), "AddCapsule");
+
+    // Unloading clears the flag whether or not anything was unloaded; loading sets it.
+    EXPECT_TRUE(script.state.Run("actor:UnloadResources()").ok);
+    EXPECT_FALSE(script.actor->GetLoadResources());
+    EXPECT_TRUE(script.state.Run("actor:LoadResources()").ok);
+    EXPECT_TRUE(script.actor->GetLoadResources());
+}
+
+// ---- Talk --------------------------------------------------------------------------------------
+
+TEST(BaseActorTalk, ThroughTheGameHost)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    TestActor* other = fixture.AddActor(2);
+    EXPECT_FALSE(actor->IsTalking()) << "nobody talks without a host";
+    RecordingHost host;
+    actor->Talk("sounds\\actors\\hello.wav", 17);
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"1 17 sounds\\actors\\hello.wav"}));
+    EXPECT_TRUE(actor->IsTalking());
+    EXPECT_FALSE(other->IsTalking());
+    other->StopTalking();
+    EXPECT_TRUE(actor->IsTalking()) << "another actor does not stop it";
+    actor->StopTalking();
+    EXPECT_FALSE(actor->IsTalking());
+}
+
+// ---- Save state through the world's checkpoint -------------------------------------------------
+
+// A world of two actors, the first playing a special animation and not wanting its resources.
+// The first actor of the saved world: id 1, playing the special animation, its resources unwanted.
+TestActor* AddPlayingActor(ActorTestWorld& fixture, RecordingController** controller)
+{
+    TestActor* actor = fixture.AddActor(1);
+    *controller = GiveSeedController(*actor);
+    (*controller)->playing = std::make_unique<ActorController::SpecialAnimState>(Playing(false));
+    (*controller)->special_flag = true;
+    actor->SetLoadResources(false);
+    return actor;
+}
+
+struct SavedActors {
+    explicit SavedActors(ActorTestWorld& fixture)
+    {
+        first = AddPlayingActor(fixture, &controller);
+        second = fixture.AddActor(2);
+        GiveSeedController(*second);
+        image = SaveCheckpoint(fixture.world);
+    }
+    TestActor* first = nullptr;
+    TestActor* second = nullptr;
+    RecordingController* controller = nullptr;
+    std::vector<uint8_t> image;
+};
+
+TEST(BaseActorState, TheRecordRoundTripsThroughTheCheckpoint)
+{
+    ActorTestWorld fixture;
+    SavedActors saved(fixture);
+    ASSERT_FALSE(saved.image.empty());
+    saved.controller->playing.reset();
+    saved.controller->special_flag = false;
+    saved.first->SetLoadResources(true);
+    ASSERT_TRUE(LoadCheckpoint(fixture.world, saved.image));
+    EXPECT_FALSE(saved.first->GetLoadResources());
+    EXPECT_TRUE(saved.second->GetLoadResources());
+    EXPECT_TRUE(saved.first->IsSpecialAnimPending());
+    EXPECT_FALSE(saved.second->IsSpecialAnimPending());
+    saved.first->PlaySpecialAnimGameState();
+    ASSERT_EQ(saved.controller->replayed.size(), 1u);
+    EXPECT_FLOAT_EQ(saved.controller->replayed[0].time, 1.25f);
+    EXPECT_TRUE(saved.controller->special_flag);
+}
+
+TEST(BaseActorState, ACheckpointCutAtEveryByteFailsCleanly)
+{
+    // The world reads the objects' records one after the other: a chunk cut between two records is
+    // a checkpoint of fewer objects. Every other cut falls inside an actor's record and fails.
+    size_t first_record = 0;
+    {
+        ActorTestWorld alone;
+        RecordingController* controller = nullptr;
+        AddPlayingActor(alone, &controller);
+        CheckpointChunks chunks = SplitCheckpoint(SaveCheckpoint(alone.world));
+        first_record = ChunkData(chunks, "Objects").size();
+    }
+    ActorTestWorld fixture;
+    SavedActors saved(fixture);
+    const CheckpointChunks chunks = SplitCheckpoint(saved.image);
+    for (const char* name : {"Objects", "Flags"}) {
+        CheckpointChunks copy = chunks;
+        const std::vector<uint8_t> whole = ChunkData(copy, name);
+        ASSERT_FALSE(whole.empty()) << name;
+        for (size_t length = 0; length < whole.size(); ++length) {
+            const bool between_records = std::string(name) == "Objects" && (length == 0 || length == first_record);
+            ChunkData(copy, name).assign(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+            EXPECT_EQ(LoadCheckpoint(fixture.world, JoinCheckpoint(copy)), between_records) << name << " cut at " << length;
+        }
+    }
+    ASSERT_TRUE(LoadCheckpoint(fixture.world, saved.image)) << "the whole image still loads";
+}
+
+// ---- Third-person-combat sets ------------------------------------------------------------------
+
+TEST(BaseActorTPC, WithoutTheModesFactoryNoSetIsMadeAndThatIsLoggedOnce)
+{
+    ActorTestWorld fixture;
+    LogCapture log;
+    TestTPCSet description{"TPC_Rifle", true};
+    EXPECT_EQ(BaseActor::CreateTPCData(reinterpret_cast<XMLElement*>(&description)), nullptr);
+    EXPECT_EQ(BaseActor::CreateTPCData(reinterpret_cast<XMLElement*>(&description)), nullptr);
+    EXPECT_EQ(BaseActor::GetTPCData().GetCount(), 0);
+    int reports = 0;
+    for (const auto& message : log.messages()) reports += message.text.find("third-person-combat") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST(BaseActorTPC, TheListIsTheOneOwner)
+{
+    ActorTestWorld fixture;
+    TPCSets sets;
+    gpTPCData* rifle = TPCSets::Make("TPC_Rifle");
+    TPCSets::Make("TPC_Off", false);
+    TPCSets::Make("TPC_Pistol");
+    EXPECT_EQ(BaseActor::GetTPCData("tpc_rifle"), rifle) << "ignoring case";
+    EXPECT_EQ(BaseActor::GetTPCData("TPC_Off"), nullptr) << "disabled";
+    EXPECT_EQ(BaseActor::GetTPCData("TPC_Knife"), nullptr);
+    EXPECT_EQ(BaseActor::GetTPCData(nullptr), nullptr);
+
+    // Making and deleting actors neither empties the list nor deletes a set.
+    { TestActor made_and_deleted; }
+    TestActor* actor = fixture.AddActor(1);
+    fixture.world.RemoveObjectFromWorld(actor, true);
+    delete actor;
+    EXPECT_EQ(BaseActor::GetTPCData().GetCount(), 3);
+    EXPECT_EQ(TPCSets::s_live, 3);
+
+    BaseActor::ResetTPCData();
+    EXPECT_EQ(TPCSets::s_live, 0);
+    EXPECT_EQ(BaseActor::GetTPCData().GetCount(), 0);
+    BaseActor::ResetTPCData();
+    EXPECT_EQ(TPCSets::s_live, 0) << "nothing deleted twice";
+
+    // Changing the factory deletes the sets the old one made.
+    TPCSets::Make("TPC_Rifle");
+    BaseActor::SetTPCDataHooks(tvk::TPCDataHooks());
+    EXPECT_EQ(TPCSets::s_live, 0);
+    EXPECT_EQ(BaseActor::GetTPCData().GetCount(), 0);
+}
+
+// ---- Template and skin name lists --------------------------------------------------------------
+
+std::vector<std::string> Sorted(const SimpleListDynamic<const char*, 4, 0>& names)
+{
+    std::vector<std::string> out(names.begin(), names.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(BaseActorNames, TemplatesOfEverySubFolderAndSkinDefinitions)
+{
+    FileRoots roots;
+    for (const char* file : {"models/actors/soldier/soldier_template.xml", "models/actors/player/player_template.xml",
+                             "models/actors/player/notes.txt", "models/actors/_template.xml",
+                             "models/actors/loose_template.xml", "models/animals/deer/deer_template.xml",
+                             "models/actors/skins/brown.def", "models/actors/skins/readme.txt",
+                             "models/animals/skins/deer_brown.def"})
+        roots.data().write(file, std::string("x"));
+    BaseActor::LoadBaseActorNames();
+    EXPECT_EQ(Sorted(BaseActor::GetActorTemplateList()), (std::vector<std::string>{"player", "soldier"}));
+    EXPECT_EQ(Sorted(BaseActor::GetAnimalTemplateList()), (std::vector<std::string>{"deer"}));
+    EXPECT_EQ(Sorted(BaseActor::GetActorSkinList()), (std::vector<std::string>{"brown"}));
+    EXPECT_EQ(Sorted(BaseActor::GetAnimalSkinList()), (std::vector<std::string>{"deer_brown"}));
+    // Loading again starts afresh.
+    BaseActor::LoadBaseActorNames();
+    EXPECT_EQ(BaseActor::GetActorTemplateList().GetCount(), 2);
+    BaseActor::DestroyBaseActorNames();
+    EXPECT_TRUE(BaseActor::GetActorTemplateList().IsEmpty());
+    EXPECT_TRUE(BaseActor::GetAnimalSkinList().IsEmpty());
+}
+
+TEST(BaseActorState, TheFuzzCorpusHoldsTheSavedRecordsAndTheyLoad)
+{
+    for (const NamedInput& seed : BaseActorStateSeeds()) {
+        EXPECT_EQ(SyncSeedFile("base_actor_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(seed.bytes.data(), seed.bytes.size(), part)) << seed.name;
+        ActorTestWorld fixture;
+        TestActor* actor = fixture.AddActor(1);
+        RecordingController* controller = GiveSeedController(*actor);
+        ASSERT_TRUE(LoadActorRecord(part, *actor)) << seed.name;
+        actor->PlaySpecialAnimGameState();
+        EXPECT_EQ(controller->replayed.size(), seed.name == "plain.bin" ? 0u : 1u) << seed.name;
+        EXPECT_EQ(actor->GetLoadResources(), seed.name != "plain.bin") << seed.name;
+    }
 }
 
 }  // namespace
