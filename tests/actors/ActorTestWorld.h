@@ -36,6 +36,12 @@ public:
     using BaseActor::SaveState;
     using BaseActor::LoadState;
     bool ShouldSave() const override { return true; }
+    // Nothing to load; unloading completes at once.
+    bool executeUnloadResources() override
+    {
+        ++unloads;
+        return true;
+    }
 
     // Dead as the subclasses make it: destroyed, with its death fade.
     void Kill(float fade_timeout)
@@ -49,6 +55,7 @@ public:
 
     std::string root = "models\\actors\\";
     int hides = 0;
+    int unloads = 0;
 };
 
 // Third-person-combat sets of a test: made by the hooks from the element (read as a set's

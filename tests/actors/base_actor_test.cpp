@@ -15,6 +15,7 @@
 #include "actors/ActorTestWorld.h"
 #include "foundation/CRC32.h"
 #include "objects/BoxTrigger.h"
+#include "files/ResourceManager.h"
 #include "render/Renderer.h"
 #include "script/ScriptBinding.h"
 #include "support/CheckpointFixture.h"
@@ -915,6 +916,63 @@ TEST(BaseActorState, TheFuzzCorpusHoldsTheSavedRecordsAndTheyLoad)
         EXPECT_EQ(controller->replayed.size(), seed.name == "plain.bin" ? 0u : 1u) << seed.name;
         EXPECT_EQ(actor->GetLoadResources(), seed.name != "plain.bin") << seed.name;
     }
+}
+
+// ---- Resources ---------------------------------------------------------------------------------
+
+TEST(BaseActorResources, ActorsOfOneFrameShareALoadGroup)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    EXPECT_EQ(BaseActor::GetLoadGroup(), ResourceLoader::INVALID_GROUP_ID) << "no resource manager";
+    ResourceManager manager(ResourceManager::KindTable{});
+    const uint32_t first = BaseActor::GetLoadGroup();
+    EXPECT_NE(first, ResourceLoader::INVALID_GROUP_ID);
+    EXPECT_EQ(BaseActor::GetLoadGroup(), first) << "the same frame";
+    actor->AfterAdvanceTime();
+    const uint32_t second = BaseActor::GetLoadGroup();
+    EXPECT_NE(second, first) << "the next frame";
+    EXPECT_NE(second, ResourceLoader::INVALID_GROUP_ID);
+    actor->AfterAdvanceTime();
+}
+
+TEST(BaseActorResources, UnloadingOnlyWhereResourcesStream)
+{
+    ActorTestWorld fixture;
+    TestActor* actor = fixture.AddActor(1);
+    EXPECT_FALSE(actor->UnloadResources()) << "no resource manager";
+    ResourceManager manager(ResourceManager::KindTable{});
+    EXPECT_FALSE(actor->LoadResources()) << "nothing to wait for";
+    EXPECT_FALSE(actor->GetResourceModule().isLoading());
+    manager.setDynamicResources(false);
+    EXPECT_FALSE(actor->UnloadResources());
+    EXPECT_EQ(actor->unloads, 0);
+    manager.setDynamicResources(true);
+    EXPECT_TRUE(actor->UnloadResources());
+    EXPECT_EQ(actor->unloads, 1);
+    EXPECT_TRUE(actor->GetResourceModule().isEmpty());
+}
+
+TEST(BaseActorResources, TheLoadedFlagLoadsOrUnloadsTheResources)
+{
+    ActorTestWorld fixture;
+    ResourceManager manager(ResourceManager::KindTable{});
+    TestActor* saved = fixture.AddActor(1);
+    saved->SetLoadResources(false);
+    const SavedPart unwanted = SaveActorRecord(*saved);
+    saved->SetLoadResources(true);
+    const SavedPart wanted = SaveActorRecord(*saved);
+
+    TestActor* actor = fixture.AddActor(2);
+    actor->LoadResources();
+    ASSERT_TRUE(LoadActorRecord(unwanted, *actor));
+    EXPECT_FALSE(actor->GetLoadResources());
+    EXPECT_EQ(actor->unloads, 1);
+    ASSERT_TRUE(LoadActorRecord(unwanted, *actor));
+    EXPECT_EQ(actor->unloads, 1) << "not wanted before: nothing to unload";
+    ASSERT_TRUE(LoadActorRecord(wanted, *actor));
+    EXPECT_TRUE(actor->GetLoadResources());
+    EXPECT_FALSE(actor->GetResourceModule().isEmpty()) << "loaded again";
 }
 
 }  // namespace
