@@ -13,11 +13,14 @@
 #include "actors/ActorProperties.h"
 #include "actors/ActorStateSeeds.h"
 #include "actors/ActorTestWorld.h"
+#include "anim/asAbstractAnimableObject.h"
+#include "anim/asActorAnimationMixer.h"
 #include "foundation/CRC32.h"
 #include "objects/BoxTrigger.h"
 #include "files/ResourceManager.h"
 #include "render/Renderer.h"
 #include "script/ScriptBinding.h"
+#include "support/AnimFixture.h"
 #include "support/CheckpointFixture.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
@@ -973,6 +976,36 @@ TEST(BaseActorResources, TheLoadedFlagLoadsOrUnloadsTheResources)
     ASSERT_TRUE(LoadActorRecord(wanted, *actor));
     EXPECT_TRUE(actor->GetLoadResources());
     EXPECT_FALSE(actor->GetResourceModule().isEmpty()) << "loaded again";
+}
+
+// ---- Per-frame statistics ----------------------------------------------------------------------
+
+TEST(BaseActorStats, AnActiveActorWithAPhysicalLayerCountsItself)
+{
+    AnimFixture figures;  // outlives the actors and their mixers
+    ActorTestWorld fixture;
+    TestActor* shown = fixture.AddActor(1);
+    TestActor* without_layer = fixture.AddActor(2);
+    TestActor* hidden = fixture.AddActor(3);
+    for (TestActor* actor : {shown, hidden}) {
+        auto* mixer = new asActorAnimationMixer();
+        actor->SetAnimationMixer(mixer);
+        mixer->SetMeshContainer(figures.Figure());
+        ASSERT_TRUE(figures.settle());
+        mixer->MakePhysical();
+        ASSERT_NE(mixer->GetAnimableObject(), nullptr);
+        ASSERT_NE(mixer->GetAnimableObject()->GetComponent("Physical"), nullptr);
+    }
+    shown->SetHidden(false);
+    without_layer->SetHidden(false);
+    for (TestActor* actor : {shown, without_layer, hidden}) actor->AdvanceTime(0.1f);
+    // A layer without bodies has no dynamic body: keyframed.
+    EXPECT_EQ(BaseActor::GetKeyframedActors(), 1);
+    EXPECT_EQ(BaseActor::GetDynamicActors(), 0);
+    EXPECT_EQ(BaseActor::GetBlendedActors(), 0);
+    EXPECT_EQ(BaseActor::GetAllActiveActors(), 1);
+    BaseActor::ResetActorStats();
+    EXPECT_EQ(BaseActor::GetAllActiveActors(), 0);
 }
 
 }  // namespace
