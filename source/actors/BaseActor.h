@@ -16,9 +16,10 @@
 // deleted only by `ResetTPCData` (the world's reset and destruction) or when the factory changes.
 //
 // The body of the class is spread over files with one job each: BaseActor.cpp (core, properties,
-// teams), BaseActorNames.cpp, BaseActorResources.cpp, BaseActorDeadBodies.cpp,
-// BaseActorSpecialAnimations.cpp, BaseActorState.cpp, BaseActorTPC.cpp, BaseActorScript.cpp,
-// BaseActorFootsteps.cpp and BaseActorInnerZones.cpp.
+// teams, talk), BaseActorTemplateNames.cpp, BaseActorNames.cpp, BaseActorResources.cpp (and the
+// frame's advance), BaseActorDeadBodies.cpp (and the death fade), BaseActorSpecialAnimations.cpp,
+// BaseActorState.cpp, BaseActorTPC.cpp, BaseActorScript.cpp, BaseActorFootsteps.cpp and
+// BaseActorInnerZones.cpp.
 //
 // Main thread. The static lists and counters are not guarded.
 #pragma once
