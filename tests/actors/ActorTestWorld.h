@@ -15,8 +15,11 @@
 
 #include "actors/ActorController.h"
 #include "actors/BaseActor.h"
+#include "anim/asAbstractAnimableObject.h"
+#include "anim/asActorAnimationMixer.h"
 #include "foundation/SessionManager.h"
 #include "foundation/scStream.h"
+#include "support/AnimFixture.h"
 #include "support/LevelFixture.h"
 #include "world/World.h"
 
@@ -174,6 +177,19 @@ public:
     std::vector<SpecialAnimState> replayed;
     std::vector<std::string> calls;
 };
+
+// Gives the actor a mixer over the figure of `figures` (which must outlive it) with a physical
+// layer: an active actor then counts itself in the frame's statistics. False when the layer is
+// missing.
+inline bool GivePhysicalMixer(TestActor& actor, AnimFixture& figures)
+{
+    auto* mixer = new asActorAnimationMixer();
+    actor.SetAnimationMixer(mixer);
+    mixer->SetMeshContainer(figures.Figure());
+    if (!figures.settle()) return false;
+    mixer->MakePhysical();
+    return mixer->GetAnimableObject() && mixer->GetAnimableObject()->GetComponent("Physical");
+}
 
 // The statics are cleaned before the world is made and after it goes.
 class ActorStatics {

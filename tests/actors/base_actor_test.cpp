@@ -13,14 +13,11 @@
 #include "actors/ActorProperties.h"
 #include "actors/ActorStateSeeds.h"
 #include "actors/ActorTestWorld.h"
-#include "anim/asAbstractAnimableObject.h"
-#include "anim/asActorAnimationMixer.h"
 #include "foundation/CRC32.h"
 #include "objects/BoxTrigger.h"
 #include "files/ResourceManager.h"
 #include "render/Renderer.h"
 #include "script/ScriptBinding.h"
-#include "support/AnimFixture.h"
 #include "support/CheckpointFixture.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
@@ -987,15 +984,7 @@ TEST(BaseActorStats, AnActiveActorWithAPhysicalLayerCountsItself)
     TestActor* shown = fixture.AddActor(1);
     TestActor* without_layer = fixture.AddActor(2);
     TestActor* hidden = fixture.AddActor(3);
-    for (TestActor* actor : {shown, hidden}) {
-        auto* mixer = new asActorAnimationMixer();
-        actor->SetAnimationMixer(mixer);
-        mixer->SetMeshContainer(figures.Figure());
-        ASSERT_TRUE(figures.settle());
-        mixer->MakePhysical();
-        ASSERT_NE(mixer->GetAnimableObject(), nullptr);
-        ASSERT_NE(mixer->GetAnimableObject()->GetComponent("Physical"), nullptr);
-    }
+    for (TestActor* actor : {shown, hidden}) ASSERT_TRUE(GivePhysicalMixer(*actor, figures));
     shown->SetHidden(false);
     without_layer->SetHidden(false);
     for (TestActor* actor : {shown, without_layer, hidden}) actor->AdvanceTime(0.1f);

@@ -199,10 +199,19 @@ TEST_F(ActorLinksTest, TheObjectChainAsksTheActors)
 TEST_F(ActorLinksTest, AFrameClearsTheActorsStepAndTheWorldsResetAndEndDeleteTheCombatSets)
 {
     ActorStatics actor_statics;
-    TestActor::MarkStep();
-    actors->BeginFrame();
-    EXPECT_FALSE(BaseActor::WasStepInThisFrame());
-    EXPECT_EQ(BaseActor::GetAllActiveActors(), 0);
+    {
+        AnimFixture figures;
+        ObjectStatics statics;
+        TestActor actor;
+        ASSERT_TRUE(GivePhysicalMixer(actor, figures));
+        actor.SetHidden(false);
+        actor.AdvanceTime(0.1f);
+        ASSERT_EQ(BaseActor::GetAllActiveActors(), 1);
+        TestActor::MarkStep();
+        actors->BeginFrame();
+        EXPECT_FALSE(BaseActor::WasStepInThisFrame());
+        EXPECT_EQ(BaseActor::GetAllActiveActors(), 0);
+    }
 
     TPCSets sets;
     for (int round = 0; round < 3; ++round) {
