@@ -11,6 +11,7 @@
 
 #include "base/Types.h"
 
+class BaseActor;
 class ControllableObject;
 
 namespace tvk {
@@ -33,6 +34,11 @@ public:
     virtual void ShowDeathScreen(uint32_t /*reason*/) {}
     // Adds to one of the title's named statistics; false when it keeps none of that name.
     virtual bool AddStat(const char* /*name*/, int32_t /*value*/) { return false; }
+
+    // ---- Death effects
+    // Whether the engine's own death effect (the picture fading out) shows for the dying local
+    // player; a title without hooks shows it.
+    virtual bool ShowDeathEffect(BaseActor* /*actor*/) { return true; }
 
     // ---- Players' data
     virtual bool HasPlayerData() { return false; }
