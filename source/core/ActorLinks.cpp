@@ -44,6 +44,14 @@ public:
         if (Title()) Title()->ShowDeathScreen(reason);
     }
     bool AddStat(const char* name, int32_t value) override { return Title() && Title()->AddStat(name, value); }
+    void OnHSActivate(GeometricObject* object) override
+    {
+        if (Title()) Title()->OnHSActivate(object);
+    }
+    void OnHSDeactivate(GeometricObject* object) override
+    {
+        if (Title()) Title()->OnHSDeactivate(object);
+    }
 
     bool HasPlayerData() override { return PlayerData::GetInstance() != nullptr; }
     bool HasProfileManager() override { return g_game_core && g_game_core->GetProfileManager(); }

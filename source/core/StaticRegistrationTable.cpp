@@ -1,5 +1,6 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "actors/BaseHunterSense.h"
 #include "anim/asAnimationMixer.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -107,6 +108,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
+    {"BaseHunterSense", &BaseHunterSense::DeclareScriptClass},
     {"BaseLight", &BaseLight::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
