@@ -15,6 +15,7 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
+#include "objects/GeometricObject.h"
 #include "support/ActorFiles.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
@@ -140,6 +141,33 @@ TEST_F(ActorLinksTest, TheHostAnswersAsATitleWithoutHooksUntilTheTitleInstallsIt
     EXPECT_EQ(ActorGameHost::Installed(), nullptr);
     EXPECT_FLOAT_EQ(ActorGameHost::Get().GetDamageToPlayerMultiplier(), 1.0f);
     InstallActorLinks();
+}
+
+// A title that records the hunter-sense objects it is told of.
+class SenseRules : public GameDependentIface {
+public:
+    void UpdateDeathScreen(float) override {}
+    void InitDeathScreenMessages() override {}
+    float GetPickUpTapTime() override { return 0.5f; }
+    void OnHSActivate(GeometricObject* object) override { calls.push_back({"activate", object}); }
+    void OnHSDeactivate(GeometricObject* object) override { calls.push_back({"deactivate", object}); }
+
+    std::vector<std::pair<std::string, GeometricObject*>> calls;
+};
+
+TEST_F(ActorLinksTest, TheTitleHearsOfHunterSenseObjectsWhenItIsThere)
+{
+    ActorGameHost* host = ActorGameHost::Installed();
+    ASSERT_NE(host, nullptr);
+    GeometricObject sign;
+    host->OnHSActivate(&sign);  // no title: nobody to tell
+    SenseRules rules;
+    GameCore::SetGameDependendIface(&rules);
+    host->OnHSActivate(&sign);
+    host->OnHSDeactivate(&sign);
+    GameCore::SetGameDependendIface(nullptr);
+    using Call = std::pair<std::string, GeometricObject*>;
+    EXPECT_EQ(rules.calls, (std::vector<Call>{{"activate", &sign}, {"deactivate", &sign}}));
 }
 
 }  // namespace
