@@ -12,6 +12,7 @@
 
 #include "base/Types.h"
 
+class BaseActor;
 class ControllableObject;
 class GeometricObject;
 
@@ -35,6 +36,11 @@ public:
     virtual void ShowDeathScreen(uint32_t /*reason*/) {}
     // Adds to one of the title's named statistics; false when it keeps none of that name.
     virtual bool AddStat(const char* /*name*/, int32_t /*value*/) { return false; }
+
+    // ---- Death effects
+    // Whether the engine's own death effect (the picture fading out) shows for the dying local
+    // player; a title without hooks shows it.
+    virtual bool ShowDeathEffect(BaseActor* /*actor*/) { return true; }
 
     // ---- Hunter-sense objects: the title decides how an active one is highlighted
     virtual void OnHSActivate(GeometricObject* /*object*/) {}

@@ -44,6 +44,7 @@ public:
         if (Title()) Title()->ShowDeathScreen(reason);
     }
     bool AddStat(const char* name, int32_t value) override { return Title() && Title()->AddStat(name, value); }
+    bool ShowDeathEffect(BaseActor* actor) override { return !Title() || Title()->ShowDeathEffect(actor); }
     void OnHSActivate(GeometricObject* object) override
     {
         if (Title()) Title()->OnHSActivate(object);

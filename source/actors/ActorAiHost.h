@@ -1,0 +1,32 @@
+// ActorAiHost.h: what the actors ask of the AI above them (the bots by index).
+//
+// With nothing installed there is no bot. `Install(nullptr)` removes the host; the installer
+// keeps it alive. Main thread.
+#pragma once
+
+#include <cstdint>
+
+class AIBot;
+
+namespace tvk {
+
+class ActorAiHost {
+public:
+    virtual ~ActorAiHost() = default;
+
+    // The bot at the index of the AI manager's bot array; null when there is none.
+    virtual AIBot* GetBot(int32_t /*index*/) { return nullptr; }
+
+    static void Install(ActorAiHost* host) { s_installed = host; }
+    // The installed host, or one that answers as described above.
+    static ActorAiHost& Get()
+    {
+        static ActorAiHost neutral;
+        return s_installed ? *s_installed : neutral;
+    }
+
+private:
+    inline static ActorAiHost* s_installed = nullptr;
+};
+
+}  // namespace tvk

@@ -1,0 +1,76 @@
+// ActorController.h: what actors, animals and the HUD ask of the controller that drives them.
+//
+// The controllers folder above implements it (the actor controller derives from csBaseController
+// and from this class); the actor owns its controller and deletes it with itself. Controllers are
+// made by control kind through a factory installed from above; without one there is none.
+//
+// Members every controller must answer are pure; the others give the answer of a controller that
+// cannot do it (no special animation, no aim point, nothing to add or remove). Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/math/Vector.h"
+
+class BaseActor;
+class csBaseController;
+
+class ActorController {
+public:
+    using Factory = ActorController* (*)(BaseActor& actor, int32_t kind);
+
+    virtual ~ActorController() = default;
+
+    // The controller as the object chain knows it (ControllableObject's controller pointer).
+    virtual csBaseController* GetBaseController() = 0;
+
+    // The factory of controllers by control kind; null removes it.
+    static void SetFactory(Factory factory) { s_factory = factory; }
+    static Factory GetFactory() { return s_factory; }
+    // A new controller for the actor, owned by the caller; null without a factory.
+    static ActorController* Create(BaseActor& actor, int32_t kind) { return s_factory ? s_factory(actor, kind) : nullptr; }
+
+    // ---- Base actor: placement, capsule and aim
+    // Takes the bounding capsule out of the physics world or puts it back.
+    virtual void RemoveCapsule() {}
+    virtual void AddCapsule() {}
+    // The aim point the controller keeps; false when it keeps none.
+    virtual bool GetLockAimPos(VECTOR3& /*out*/) { return false; }
+
+    // ---- Base actor: special animations
+    // What a playing special animation needs to be played again after a load: the mixer's special
+    // index, bit 0 of the playing instance's flags, its time position and speed, and the mixer's
+    // special end value (kept only while the instance flag is clear).
+    struct SpecialAnimState {
+        int32_t index = -1;
+        bool instance_flag = false;
+        float time = 0.0f;
+        float speed = 1.0f;
+        float end_value = 0.0f;
+    };
+    // Loads a special animation file; its index, -1 when the file is not found.
+    virtual int32_t scLoadSpecialAnim(const char* /*name*/) { return -1; }
+    // The index of a loaded special animation; -1 when it is not known.
+    virtual int32_t GetSpecialAnimIndex(const char* /*name*/) { return -1; }
+    // Whether the index names a special animation the controller can play.
+    virtual bool KnowsSpecialAnim(int32_t /*index*/) { return false; }
+    // The length in seconds of the special animation of that name; 0 when unknown.
+    virtual float GetSpecialAnimLength(const char* /*name*/) { return 0.0f; }
+    virtual bool scPlaySpecialAnim(int32_t /*mode*/, int32_t /*index*/, int32_t /*a*/, int32_t /*b*/) { return false; }
+    virtual bool scPlaySpecialAnimEx(bool /*mode*/, int32_t /*index*/, bool /*flag*/, float /*speed*/, float /*value*/,
+                                     int32_t /*extra*/)
+    {
+        return false;
+    }
+    // The controller's special-animation flag.
+    virtual bool IsSpecialAnim() { return false; }
+    virtual void SetSpecialAnim(bool /*on*/) {}
+    // The special animation playing now; false when none plays.
+    virtual bool GetPlayingSpecialAnim(SpecialAnimState& /*out*/) { return false; }
+    // Plays the special animation again from the stored state (the mixer plays it, the instance
+    // jumps to the time, the end value is restored when the instance flag is clear).
+    virtual void ReplaySpecialAnim(const SpecialAnimState& /*state*/) {}
+
+private:
+    inline static Factory s_factory = nullptr;
+};

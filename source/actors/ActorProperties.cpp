@@ -1,0 +1,3 @@
+#include "actors/ActorProperties.h"
+
+ActorProperties::~ActorProperties() = default;

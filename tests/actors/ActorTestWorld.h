@@ -1,0 +1,162 @@
+// ActorTestWorld: a level-fixture world for actor tests, a small concrete actor (`TestActor`) and
+// a controller double that records what the actor asks of it (`RecordingController`).
+//
+// The world is the current world for its lifetime, single player, with clean object and actor
+// statics on both ends. The test actor's root path is "models\actors\" unless a test changes it; it
+// hides itself as the engine's actors do (leaving the dead-body list) and saves its special
+// animation after the base actor's block.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/ActorController.h"
+#include "actors/BaseActor.h"
+#include "foundation/SessionManager.h"
+#include "foundation/scStream.h"
+#include "support/LevelFixture.h"
+#include "world/World.h"
+
+namespace tvk::test {
+
+class TestActor : public BaseActor {
+public:
+    const char* getObjTypeName() override { return "BaseActor"; }
+    const char* GetTemplateRootPath() override { return root.c_str(); }
+    void Hide() override
+    {
+        SetHidden(true);
+        ++hides;
+        RemoveDeadBody();
+    }
+    bool SaveState(scStream& stream) override { return BaseActor::SaveState(stream) && SaveSpecialAnimState(stream); }
+    bool LoadState(scStream& stream) override { return BaseActor::LoadState(stream) && LoadSpecialAnimState(stream); }
+    using BaseActor::SaveState;
+    using BaseActor::LoadState;
+    bool ShouldSave() const override { return true; }
+
+    // Dead as the subclasses make it: destroyed, with its death fade.
+    void Kill(float fade_timeout)
+    {
+        SetDestroyed(true);
+        m_death_fade_timeout = fade_timeout;
+    }
+
+    std::string root = "models\\actors\\";
+    int hides = 0;
+};
+
+// A controller that knows the special animations a test gives it and records the calls.
+class RecordingController : public ActorController {
+public:
+    struct Special {
+        int32_t index = -1;
+        float length = 0.0f;
+    };
+
+    csBaseController* GetBaseController() override { return nullptr; }
+    void RemoveCapsule() override { calls.push_back("RemoveCapsule"); }
+    void AddCapsule() override { calls.push_back("AddCapsule"); }
+    bool GetLockAimPos(VECTOR3& out) override
+    {
+        if (!aim) return false;
+        out = *aim;
+        return true;
+    }
+    int32_t scLoadSpecialAnim(const char* name) override
+    {
+        calls.push_back(std::string("Load ") + name);
+        return GetSpecialAnimIndex(name);
+    }
+    int32_t GetSpecialAnimIndex(const char* name) override
+    {
+        auto found = specials.find(name);
+        return found == specials.end() ? -1 : found->second.index;
+    }
+    bool KnowsSpecialAnim(int32_t index) override
+    {
+        for (const auto& entry : specials)
+            if (entry.second.index == index) return true;
+        return false;
+    }
+    float GetSpecialAnimLength(const char* name) override
+    {
+        auto found = specials.find(name);
+        return found == specials.end() ? 0.0f : found->second.length;
+    }
+    bool scPlaySpecialAnim(int32_t mode, int32_t index, int32_t a, int32_t b) override
+    {
+        calls.push_back("Play " + std::to_string(mode) + " " + std::to_string(index) + " " + std::to_string(a) + " " +
+                        std::to_string(b));
+        return play_succeeds;
+    }
+    bool scPlaySpecialAnimEx(bool mode, int32_t index, bool flag, float speed, float value, int32_t extra) override
+    {
+        calls.push_back("PlayEx " + std::to_string(mode) + " " + std::to_string(index) + " " + std::to_string(flag) +
+                        " " + std::to_string(speed) + " " + std::to_string(value) + " " + std::to_string(extra));
+        return play_succeeds;
+    }
+    bool IsSpecialAnim() override { return special_flag; }
+    void SetSpecialAnim(bool on) override { special_flag = on; }
+    bool GetPlayingSpecialAnim(SpecialAnimState& out) override
+    {
+        if (!playing) return false;
+        out = *playing;
+        return true;
+    }
+    void ReplaySpecialAnim(const SpecialAnimState& state) override
+    {
+        replayed.push_back(state);
+        playing = std::make_unique<SpecialAnimState>(state);
+    }
+
+    std::map<std::string, Special> specials;
+    bool play_succeeds = true;
+    bool special_flag = false;
+    std::unique_ptr<SpecialAnimState> playing;
+    std::unique_ptr<VECTOR3> aim;
+    std::vector<SpecialAnimState> replayed;
+    std::vector<std::string> calls;
+};
+
+// The statics are cleaned before the world is made and after it goes.
+class ActorStatics {
+public:
+    ActorStatics() { BaseActor::ResetStatics(); }
+    ~ActorStatics() { BaseActor::ResetStatics(); }
+    ActorStatics(const ActorStatics&) = delete;
+    ActorStatics& operator=(const ActorStatics&) = delete;
+};
+
+class ActorTestWorld {
+public:
+    ActorTestWorld() { SessionManager::ResetSessionType(); }
+    ~ActorTestWorld() { SessionManager::ResetSessionType(); }
+    ActorTestWorld(const ActorTestWorld&) = delete;
+    ActorTestWorld& operator=(const ActorTestWorld&) = delete;
+
+    // A new actor with the id in the world (the world owns it), driven by the control kind.
+    TestActor* AddActor(uint32_t id, int32_t kind = INPUT_AI)
+    {
+        auto* actor = new TestActor();
+        actor->SetID(id);
+        actor->setInputType(kind);
+        world.AddObjectToWorld(actor, true);
+        return actor;
+    }
+    // A new actor made the world's local player.
+    TestActor* AddPlayer(uint32_t id)
+    {
+        TestActor* player = AddActor(id, ControllableObject::kFirstLocalPlayer);
+        world.AddPlayer(player);
+        return player;
+    }
+
+    ObjectStatics statics;
+    ActorStatics actor_statics;
+    World world{true};
+};
+
+}  // namespace tvk::test
