@@ -1,5 +1,6 @@
 #include "core/ActorLinks.h"
 
+#include "actors/ActorAnimEvents.h"
 #include "actors/ActorGameHost.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
@@ -73,18 +74,27 @@ private:
 
 ActorHost s_actor_host;
 
+// The actors' answer to clip events; the events that are not theirs go on to the seam installed
+// before it.
+ActorAnimEvents s_actor_anim_events;
+
 }  // namespace
 
 void InstallActorLinks()
 {
     WorldSeam::Install(&s_actor_level);
     ActorGameHost::Install(&s_actor_host);
+    if (AnimEventSeam::Installed() != &s_actor_anim_events) {
+        s_actor_anim_events.SetNext(AnimEventSeam::Installed());
+        AnimEventSeam::Install(&s_actor_anim_events);
+    }
 }
 
 void RemoveActorLinks()
 {
     WorldSeam::Uninstall(&s_actor_level);
     if (ActorGameHost::Installed() == &s_actor_host) ActorGameHost::Install(nullptr);
+    if (AnimEventSeam::Installed() == &s_actor_anim_events) AnimEventSeam::Install(s_actor_anim_events.GetNext());
     DamageZones::FreeCache();
     BulletCategories::FreeCache();
     baTemplateManager::releaseAll();

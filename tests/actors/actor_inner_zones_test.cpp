@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActorAnimEvents.h"
 #include "actors/ActorTestWorld.h"
+#include "actors/KeyframedBody.h"
 #include "actors/DamageZoneType.h"
 #include "actors/DamageZones.h"
 #include "anim/GeometrySet.h"
-#include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
-#include "anim/asKeyframedAnimableObject.h"
 #include "core/MaterialLinks.h"
 #include "foundation/CRC32.h"
 #include "materials/Material.h"
@@ -82,16 +82,7 @@ public:
         return nullptr;
     }
 
-    void Build(MeshFile* mesh)
-    {
-        MeshContainer* container = MeshContainer::Create(mesh);
-        auto keyframed = std::make_unique<asKeyframedAnimableObject>();
-        keyframed->SetOwner(this);
-        keyframed->SetMeshContainer(container);
-        if (container) container->RemoveReference();
-        animable = std::move(keyframed);
-        animable->AdvanceTime(0.0f);
-    }
+    void Build(MeshFile* mesh) { animable = KeyframedBody(*this, mesh); }
 
     // Whether the zone's block is in the drawn list.
     bool Drawn(const char* zone)
@@ -277,6 +268,24 @@ TEST_F(InnerZonesTest, AnActorWithoutInnerZonesOrABodyIgnoresEveryVisibilityCall
             EXPECT_TRUE(other.Drawn("Heart")) << c.what << ": nothing hidden";
         }
     }
+}
+
+TEST_F(InnerZonesTest, AnAnimalsClipEventsShowAndHideTheZonesOfAKind)
+{
+    ASSERT_NE(mesh, nullptr);
+    ActorAnimEvents events;
+    actor.HideInnerDamageZones(BaseActor::kAllInnerZones, false);
+    events.ShowInnerDamageZone(actor, DZT_LUNGS);
+    EXPECT_TRUE(actor.Drawn("LungLeft"));
+    EXPECT_TRUE(actor.Drawn("LungRight"));
+    EXPECT_FALSE(actor.Drawn("Heart"));
+    events.ShowInnerDamageZone(actor, DZT_HEART);
+    EXPECT_EQ(actor.Visible(), (std::vector<unsigned long>{DZT_HEART}));
+    events.HideInnerDamageZone(actor, DZT_LUNGS);
+    EXPECT_FALSE(actor.Drawn("LungLeft"));
+    EXPECT_TRUE(actor.Drawn("Heart"));
+    GeometricObject crate;  // not an actor: nothing to show
+    events.ShowInnerDamageZone(crate, DZT_HEART);
 }
 
 TEST_F(InnerZonesTest, TheXRayGlowReachesTheXRayMaterialsOfTheBody)
