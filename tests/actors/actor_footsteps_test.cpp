@@ -126,6 +126,9 @@ protected:
     }
     ~FootstepsTest() override
     {
+        // The references go before the managers delete what they refer to.
+        dirt = SPtrReference<MaterialProperties>();
+        gravel_material = SPtrReference<Material>();
         RemoveMaterialLinks();
         files.materials.sets->destroyAll();
     }
