@@ -12,6 +12,7 @@
 class AIBot;
 class BaseObject;
 struct NoiseDescriptor;
+class luaParams;
 
 namespace tvk {
 
@@ -21,6 +22,8 @@ public:
 
     // The bot at the index of the AI manager's bot array; null when there is none.
     virtual AIBot* GetBot(int32_t /*index*/) { return nullptr; }
+    // Pushes the bot as its script object; false (nothing pushed) while bots have no script class.
+    virtual bool PushBot(luaParams& /*params*/, AIBot* /*bot*/) { return false; }
 
     // ---- Footsteps: a noise the AI's hearing takes in, made at the position by the source for
     // its team.

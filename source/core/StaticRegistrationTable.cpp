@@ -1,5 +1,6 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "anim/asAnimationMixer.h"
 #include "core/GameCore.h"
@@ -108,6 +109,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
+    {"BaseActor", &BaseActor::DeclareScriptClass},
     {"BaseHunterSense", &BaseHunterSense::DeclareScriptClass},
     {"BaseLight", &BaseLight::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
