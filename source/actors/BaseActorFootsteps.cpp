@@ -68,8 +68,9 @@ Sound* StepSound(MaterialProperties& set, bool landing, uint32_t step)
 const char* StepParticle(MaterialProperties& set, bool landing, uint32_t step)
 {
     if (landing) return set.GetFallParticle();
+    // A step entry without "particles" answers an empty name: it has none.
     const char* named = step != AnimationEventData::kNoStepType ? set.GetStepParticle(step) : nullptr;
-    return named ? named : set.GetRandomStepParticle();
+    return named && *named ? named : set.GetRandomStepParticle();
 }
 
 Camera* StepCamera(World* world)

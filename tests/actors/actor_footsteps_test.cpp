@@ -17,6 +17,8 @@
 #include "foundation/CRC32.h"
 #include "materials/Material.h"
 #include "materials/MaterialProperties.h"
+#include "objects/ObjectFactory.h"
+#include "particles/Emitter.h"
 #include "scene/Camera.h"
 #include "physics/PhyWorld.h"
 #include "scene/Mesh.h"
@@ -89,7 +91,9 @@ protected:
         sounds.Write("sounds/menu/press.xbw", ToneWaveFile(0.1f, 1, 22050, 660.0f));
         sounds.Write("sounds/test/crunch.xbw", ToneWaveFile(0.1f, 1, 22050, 880.0f));
         files.write("propsets/gravel.def",
-                    "#steps\n{\ntype = Dirt\nsound = sounds\\test\\crunch.xbw\ncamera_shake = 0.1, 0.2, 0.3, 5, 2\n}\n"
+                    "#steps\n{\ntype = Dirt\nsound = sounds\\test\\crunch.xbw\ncamera_shake = 0.1, 0.2, 0.3, 5, 2\n"
+                    "particles = particles\\test\\spray\n}\n"
+                    "#movement\n{\nfallparticle = particles\\test\\thud\n}\n"
                     "#noisesystem\n{\nvolume = 0.7\n}\n");
         files.write("materials/test/gravel.mtl", "#Basic Material Properties\n{\nPropset = gravel\n}\n");
         files.write("materials/test/bare.mtl", "#Basic Material Properties\n{\n}\n");
@@ -346,6 +350,50 @@ TEST_F(FootstepsTest, TheStepMaterialOverrideReplacesTheGroundsSet)
     ASSERT_EQ(noise.heard.size(), 1u);
     ASSERT_NE(gravel->GetNoise(), nullptr);
     EXPECT_EQ(noise.heard[0].noise, gravel->GetNoise());
+}
+
+// The set's particle (a landing's fall particle, a named step's particle, else a random step
+// particle) starts at the hit point along the ground's normal, owned by the ground.
+TEST_F(FootstepsTest, TheSetsParticleStartsAtTheHitOwnedByTheGround)
+{
+    ObjectFactory::getInstance().registerObjects();  // emitters are made by type
+    WalkingActor* walker = AddWalker(INPUT_AI);
+    const VECTOR3 hit(kActorAt.x, 0.0f, kActorAt.z);
+    // The ground's normal where the step strikes it, as the physics world reports it.
+    const PhyRaycastInput ray(hit + VECTOR3(0.0f, 1.0f, 0.0f), hit - VECTOR3(0.0f, 1.0f, 0.0f), 0, false, walker);
+    PhyRaycastOutput ground;
+    PhyWorld::GetExisting()->WorldRayCast(ray, ground);
+    ASSERT_TRUE(ground.hit);
+    struct Case {
+        const char* what;
+        const char* material;  // null: the ground's dirt
+        bool landing;
+        const char* step;
+        const char* particle;  // null: none starts
+    };
+    const Case cases[] = {
+        {"a named step on gravel", "materials\\test\\gravel", false, "Dirt", "particles\\test\\spray"},
+        {"a landing on gravel", "materials\\test\\gravel", true, nullptr, "particles\\test\\thud"},
+        {"an unnamed step on gravel, which has no step particles", "materials\\test\\gravel", false, nullptr, nullptr},
+        {"the dirt has no fall particle", nullptr, true, nullptr, nullptr},
+        {"the dirt's named step has no particle", nullptr, false, "Dirt", nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.material) walker->SetStepMaterialOverride(c.material);
+        else walker->CancelStepMaterialOverride();
+        const size_t before = Emitter::GetDynamicEmitters().size();
+        sounds.Frame(1.0f);
+        walker->StepEvent(c.landing, &Event(c.step));
+        const std::vector<Emitter*>& started = Emitter::GetDynamicEmitters();
+        ASSERT_EQ(started.size(), before + (c.particle ? 1u : 0u)) << c.what;
+        if (!c.particle) continue;
+        const Emitter* emitter = started.back();
+        EXPECT_STREQ(emitter->GetFileName(), c.particle) << c.what;
+        EXPECT_EQ(emitter->GetOwner(), ground_mesh) << c.what;
+        ExpectNear(emitter->GetPosition(), hit, 1e-4f);
+        ExpectNear(emitter->GetCurrentMatrix().GetZVector(), ground.normal, 1e-4f);  // along the normal
+    }
+    Emitter::ResetEmitters();
 }
 
 // The set's step shake for the step's name shakes the current camera, fading with the distance
