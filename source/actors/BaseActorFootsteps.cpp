@@ -154,8 +154,10 @@ void BaseActor::StepEvent(bool landing, AnimationEventData* event)
 
 void BaseActor::SetStepMaterialOverride(const char* name)
 {
+    // The copy comes first: the name may be the override itself.
+    char* copy = name ? CopyString(name) : nullptr;
     delete[] m_step_material_override;
-    m_step_material_override = name ? CopyString(name) : nullptr;
+    m_step_material_override = copy;
 }
 
 void BaseActor::CancelStepMaterialOverride()

@@ -328,7 +328,13 @@ TEST_F(FootstepsTest, TheStepMaterialOverrideReplacesTheGroundsSet)
     for (const Case& c : cases) {
         if (c.material) walker->SetStepMaterialOverride(c.material);
         else walker->CancelStepMaterialOverride();
-        EXPECT_EQ(walker->GetStepMaterialOverride() != nullptr, c.material != nullptr) << c.what;
+        if (c.material) {
+            EXPECT_STREQ(walker->GetStepMaterialOverride(), c.material) << c.what;
+            walker->SetStepMaterialOverride(walker->GetStepMaterialOverride());  // set again to itself
+            EXPECT_STREQ(walker->GetStepMaterialOverride(), c.material) << c.what;
+        } else {
+            EXPECT_EQ(walker->GetStepMaterialOverride(), nullptr) << c.what;
+        }
         sounds.Frame(1.0f);
         NewSounds();
         walker->StepEvent(false, &Event(c.step));

@@ -9,6 +9,7 @@
 #include "actors/BaseHunterSense.h"
 #include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
+#include "materials/RenderableObject.h"
 #include "script/ScriptBinding.h"
 #include "support/LevelFixture.h"
 #include "support/MathExpect.h"
@@ -110,6 +111,33 @@ TEST_F(HunterSenseTest, WithoutAMeshOnlyTheTransformMoves)
     ExpectNear(sign.GetPosition(), VECTOR3(4.0f, 5.0f, 6.0f));
     sign.Update(0.1f);
     EXPECT_EQ(sign.GetAnimable(), nullptr);
+    sign.Deactivate();
+}
+
+TEST_F(HunterSenseTest, TheMatrixMovesTheChainAndWhatItDraws)
+{
+    ASSERT_NE(mesh, nullptr);
+    TestHunterSense sign;
+    sign.SetMeshFile(mesh);
+    sign.Initialize();
+    sign.Activate();
+    ASSERT_NE(sign.GetAnimable(), nullptr);
+    RenderableObject* drawn = sign.GetAnimable()->GetRenderableObject();
+    ASSERT_NE(drawn, nullptr);
+    struct Case {
+        const char* what;
+        bool base;
+        VECTOR3 at;
+    } const cases[] = {{"the base matrix", true, VECTOR3(3.0f, 1.0f, -2.0f)},
+                       {"the current matrix", false, VECTOR3(-4.0f, 0.5f, 6.0f)}};
+    for (const Case& c : cases) {
+        if (c.base) sign.SetBaseMatrix(TranslationMatrix(c.at));
+        else sign.SetCurrentMatrix(TranslationMatrix(c.at));
+        MATRIX4 root;
+        ASSERT_TRUE(sign.GetAnimable()->GetRootMatrix(root)) << c.what;
+        ExpectNear(root.GetTranslation(), c.at);
+        ExpectNear(drawn->GetRootPosition(), c.at);
+    }
     sign.Deactivate();
 }
 
