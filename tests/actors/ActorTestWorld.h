@@ -1,5 +1,6 @@
-// ActorTestWorld: a level-fixture world for actor tests, a small concrete actor (`TestActor`) and
-// a controller double that records what the actor asks of it (`RecordingController`).
+// ActorTestWorld: a level-fixture world for actor tests, a small concrete actor (`TestActor`), a
+// controller double that records what the actor asks of it (`RecordingController`), and counted
+// third-person-combat sets made through the modes' hooks (`TPCSets`).
 //
 // The world is the current world for its lifetime, single player, with clean object and actor
 // statics on both ends. The test actor's root path is "models\actors\" unless a test changes it; it
