@@ -21,10 +21,11 @@ constexpr uint8_t kXRayShaderType = 6;
 // The inner-zone ray starts this far behind the point and ends this far beyond it.
 constexpr float kInnerRayBehind = 10.0f;
 constexpr float kInnerRayAhead = 20.0f;
-// What the inner-zone ray passes through.
+// The inner-zone ray's filter info (PhyFilter.h): a bullet's kind that passes through the kinds
+// 0x40 and 0x400.
 constexpr uint32_t kInnerRayFilter = 0x4400008;
 
-bool InList(const SimpleListDynamic<unsigned long int, 4, 0>& list, unsigned long value)
+bool InZoneList(const SimpleListDynamic<unsigned long int, 4, 0>& list, unsigned long value)
 {
     for (unsigned long entry : list)
         if (entry == value) return true;
@@ -32,7 +33,7 @@ bool InList(const SimpleListDynamic<unsigned long int, 4, 0>& list, unsigned lon
 }
 
 // Removes the first entry of the value; the last entry takes its place.
-void RemoveSwappingLast(SimpleListDynamic<unsigned long int, 4, 0>& list, unsigned long value)
+void RemoveZoneSwappingLast(SimpleListDynamic<unsigned long int, 4, 0>& list, unsigned long value)
 {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         if (list[i] != value) continue;
@@ -49,6 +50,15 @@ bool BlockZoneKey(const MeshFile* mesh, int32_t block, uint32_t& key)
     if (!header) return false;
     key = header->nameCRC;
     return true;
+}
+
+// Whether the local player's controller says its gameplay runs.
+bool IsPlayerGamePlayActive()
+{
+    World* world = BaseObject::GetWorld();
+    auto* player = world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
+    ActorController* controller = player ? player->GetControllerActor() : nullptr;
+    return controller && controller->IsGamePlayActive();
 }
 
 }  // namespace
@@ -87,19 +97,20 @@ void BaseActor::SetInnerDamageZonesVisible(bool show, unsigned long type, bool a
         const MeshFile* mesh = renderable ? renderable->GetMeshFile() : nullptr;
         for (int32_t block = 0; own && block < own->GetRenderBlockCount(); ++block) {
             uint32_t key = 0;
-            if (!BlockZoneKey(mesh, block, key) || !InList(*inner, key)) continue;
+            if (!BlockZoneKey(mesh, block, key) || !InZoneList(*inner, key)) continue;
             const DamageZonesParams* zone = GetDamageZoneParams(key);
             if (!zone) continue;
             const unsigned long zone_type = static_cast<unsigned long>(zone->inner_zone_type);
-            const bool selected = type == kAllInnerZones ? !adrenalin_only || InList(m_adrenalin_zones, zone_type)
+            const bool selected = type == kAllInnerZones ? !adrenalin_only || InZoneList(m_adrenalin_zones, zone_type)
                                                           : zone_type == type;
             if (!selected) continue;
             if (show) {
-                if (zone->visible_only && !InList(m_visible_inner_zones, zone_type)) m_visible_inner_zones.Add(zone_type);
+                if (zone->visible_only && !InZoneList(m_visible_inner_zones, zone_type))
+                    m_visible_inner_zones.Add(zone_type);
                 renderable->UnhideRenderBlock(block);
             } else {
                 if (zone->visible_only && (zone->enabled || !adrenalin_only))
-                    RemoveSwappingLast(m_visible_inner_zones, zone_type);
+                    RemoveZoneSwappingLast(m_visible_inner_zones, zone_type);
                 renderable->HideRenderBlock(block);
             }
         }
@@ -107,30 +118,17 @@ void BaseActor::SetInnerDamageZonesVisible(bool show, unsigned long type, bool a
     m_inner_zones_visible = show;
 }
 
-namespace {
-
-// Whether the local player's controller says its gameplay runs.
-bool IsPlayerGamePlayActive()
-{
-    World* world = BaseObject::GetWorld();
-    auto* player = world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
-    ActorController* controller = player ? player->GetControllerActor() : nullptr;
-    return controller && controller->IsGamePlayActive();
-}
-
-}  // namespace
-
 void BaseActor::ShowAdrenalinDamageZone(unsigned long type)
 {
-    if (InList(m_adrenalin_zones, type)) return;
+    if (InZoneList(m_adrenalin_zones, type)) return;
     m_adrenalin_zones.Add(type);
     if (IsPlayerGamePlayActive()) ShowInnerDamageZones(type, false);
 }
 
 void BaseActor::HideAdrenalinDamageZone(unsigned long type)
 {
-    if (!InList(m_adrenalin_zones, type)) return;
-    RemoveSwappingLast(m_adrenalin_zones, type);
+    if (!InZoneList(m_adrenalin_zones, type)) return;
+    RemoveZoneSwappingLast(m_adrenalin_zones, type);
     if (IsPlayerGamePlayActive()) HideInnerDamageZones(type, false);
 }
 
@@ -169,9 +167,10 @@ DamageZonesParams* BaseActor::RaycastInnerDamageZones(const VECTOR3& position, c
     if (hit.blockIndex >= renderable.GetRenderBlockCount()) return nullptr;
     const GeometrySet* set = renderable.GetGeometrySet(hit.blockIndex);
     uint32_t key = 0;
-    if (!set || !BlockZoneKey(set->GetMeshFile(), renderable.GetRemappedBlockIndex(hit.blockIndex), key)) return nullptr;
+    if (!set || !BlockZoneKey(set->GetMeshFile(), renderable.GetRemappedBlockIndex(hit.blockIndex), key))
+        return nullptr;
     DamageZonesParams* zone = GetDamageZoneParams(key);
     if (!zone || !zone->inner) return nullptr;
-    if (zone->visible_only && !InList(m_visible_inner_zones, static_cast<unsigned long>(zone->inner_zone_type))) return nullptr;
-    return zone;
+    const bool shown = InZoneList(m_visible_inner_zones, static_cast<unsigned long>(zone->inner_zone_type));
+    return !zone->visible_only || shown ? zone : nullptr;
 }

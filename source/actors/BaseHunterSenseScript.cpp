@@ -3,4 +3,7 @@
 #include "actors/BaseHunterSense.h"
 #include "script/ScriptBinding.h"
 
-void BaseHunterSense::DeclareScriptClass() { ScriptBinding<BaseHunterSense>::Register<CollidableObject>("BaseHunterSense"); }
+void BaseHunterSense::DeclareScriptClass()
+{
+    ScriptBinding<BaseHunterSense>::Register<CollidableObject>("BaseHunterSense");
+}

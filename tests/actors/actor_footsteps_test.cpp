@@ -293,7 +293,8 @@ TEST_F(FootstepsTest, TheStepTableAndThePlayersHearingDecideWhetherAStepIsMade)
     };
     for (const Case& c : cases) {
         walker->StepTable().Resize(0);
-        for (const Entry& entry : c.table) walker->StepTable().Add(StepTypeParams{entry.ray, entry.audible, entry.name});
+        for (const Entry& entry : c.table)
+            walker->StepTable().Add(StepTypeParams{entry.ray, entry.audible, entry.name});
         BaseActor::ResetStep();
         sounds.Frame(1.0f);
         NewSounds();

@@ -74,7 +74,10 @@ public:
     {
         if (out && animable) animable->GetRenderableObjects(*out);
     }
-    SimpleListDynamic<unsigned long int, 4, 0>* GetInnerDamageZonesList() override { return with_zones ? &inner : nullptr; }
+    SimpleListDynamic<unsigned long int, 4, 0>* GetInnerDamageZonesList() override
+    {
+        return with_zones ? &inner : nullptr;
+    }
     DamageZonesParams* GetDamageZoneParams(unsigned long key) override
     {
         for (DamageZonesParams& zone : zones)
