@@ -1,12 +1,17 @@
-// ActorAiHost.h: what the actors ask of the AI above them (the bots by index).
+// ActorAiHost.h: what the actors ask of the AI above them (the bots by index, the noises the AI
+// hears).
 //
-// With nothing installed there is no bot. `Install(nullptr)` removes the host; the installer
+// With nothing installed there is no bot and no noise is heard. `Install(nullptr)` removes the host; the installer
 // keeps it alive. Main thread.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/math/Vector.h"
+
 class AIBot;
+class BaseObject;
+struct NoiseDescriptor;
 class luaParams;
 
 namespace tvk {
@@ -19,6 +24,11 @@ public:
     virtual AIBot* GetBot(int32_t /*index*/) { return nullptr; }
     // Pushes the bot as its script object; false (nothing pushed) while bots have no script class.
     virtual bool PushBot(luaParams& /*params*/, AIBot* /*bot*/) { return false; }
+
+    // ---- Footsteps: a noise the AI's hearing takes in, made at the position by the source for
+    // its team.
+    virtual void Noise(const VECTOR3& /*position*/, uint32_t /*team*/, const NoiseDescriptor* /*noise*/,
+                       BaseObject* /*source*/) {}
 
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.

@@ -14,6 +14,7 @@
 
 class BaseActor;
 class csBaseController;
+struct AnimationEventData;
 
 class ActorController {
 public:
@@ -70,6 +71,15 @@ public:
     // Plays the special animation again from the stored state (the mixer plays it, the instance
     // jumps to the time, the end value is restored when the instance flag is clear).
     virtual void ReplaySpecialAnim(const SpecialAnimState& /*state*/) {}
+
+    // ---- Footsteps and inner zones
+    // A step event of the actor's clips: the controller hands it to the actor's footsteps
+    // (BaseActor::StepEvent) when it next advances; the event outlives that.
+    virtual void DoStepEvent(const AnimationEventData* /*event*/) {}
+    // The heading in radians about the vertical axis (0 along +z).
+    virtual float GetYaw() { return 0.0f; }
+    // Whether a player's gameplay runs (inner zones the adrenalin effect adds show at once).
+    virtual bool IsGamePlayActive() { return false; }
 
 private:
     inline static Factory s_factory = nullptr;

@@ -4,7 +4,8 @@
 //
 // With nothing installed, or without the title's game-dependent interface, every call answers as
 // a title without hooks would: hunter sense is enabled and nothing more happens, the player's
-// damage is not scaled, no event is taken over, there is no death screen and no statistic is kept.
+// damage is not scaled, no event is taken over, there is no death screen, no statistic is kept
+// and no hunter-sense object is highlighted.
 // There is no player data or profile manager; nobody talks until the dialogue system exists; console
 // lines go nowhere. `Install(nullptr)` removes the host; the installer keeps it alive. Main thread.
 #pragma once
@@ -13,6 +14,7 @@
 
 class BaseActor;
 class ControllableObject;
+class GeometricObject;
 
 namespace tvk {
 
@@ -39,6 +41,10 @@ public:
     // Whether the engine's own death effect (the picture fading out) shows for the dying local
     // player; a title without hooks shows it.
     virtual bool ShowDeathEffect(BaseActor* /*actor*/) { return true; }
+
+    // ---- Hunter-sense objects: the title decides how an active one is highlighted
+    virtual void OnHSActivate(GeometricObject* /*object*/) {}
+    virtual void OnHSDeactivate(GeometricObject* /*object*/) {}
 
     // ---- Players' data
     virtual bool HasPlayerData() { return false; }

@@ -52,7 +52,7 @@ enum ActorAIType : uint32_t {
 struct StepTypeParams {
     float ray_length = 0.0f;
     float audible_distance = 0.0f;
-    uint32_t name_crc = 0;
+    uint32_t name_crc = 0xFFFFFFFFu;  // an entry without a name
 };
 
 namespace tvk {
@@ -271,6 +271,22 @@ public:
     // ---- Inner damage zones (BaseActorInnerZones.cpp)
     const SimpleListDynamic<unsigned long int, 4, 0>& GetVisibleInnerDamageZones() const { return m_visible_inner_zones; }
     bool HasInnerDamageZonesVisible() const { return m_inner_zones_visible; }
+    // Showing and hiding the organs of an inner-zone kind (kAllInnerZones: every kind, or with
+    // `adrenalin_only` the kinds of the adrenalin list); nothing without inner zones or a body.
+    static constexpr unsigned long kAllInnerZones = 0xFFFFFFFFul;
+    void ShowInnerDamageZones(unsigned long type, bool adrenalin_only);
+    void HideInnerDamageZones(unsigned long type, bool adrenalin_only);
+    // The adrenalin list: a kind added is shown at once while the player's gameplay is active,
+    // otherwise by the next showing of every adrenalin kind; a kind removed is hidden likewise.
+    void ShowAdrenalinDamageZone(unsigned long type);
+    void HideAdrenalinDamageZone(unsigned long type);
+    const SimpleListDynamic<unsigned long int, 4, 0>& GetAdrenalinZones() const { return m_adrenalin_zones; }
+    // The glow of every x-ray material of the actor's body.
+    void SetInnerZonesIntensity(float intensity);
+    void SetAdrenalinZonesIntensity(float intensity) { SetInnerZonesIntensity(intensity); }
+    // The inner zone a shot from the point along the direction strikes on this actor: an organ, a
+    // hot spot only while its kind is shown; null otherwise (and for a direction of no length).
+    DamageZonesParams* RaycastInnerDamageZones(const VECTOR3& position, const VECTOR3& direction);
 
     // ---- Teams and soldier classes by name
     static uint32_t GetTeamByName(const char* name);
@@ -313,6 +329,8 @@ public:
 
 protected:
     void CheckTriggers() override;
+    // Inner damage zones: the one walk behind showing and hiding.
+    void SetInnerDamageZonesVisible(bool show, unsigned long type, bool adrenalin_only);
 
     // The special animation read back from a save, replayed on the next advance.
     struct SavedSpecialAnim {

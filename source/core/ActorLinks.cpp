@@ -1,5 +1,6 @@
 #include "core/ActorLinks.h"
 
+#include "actors/ActorAnimEvents.h"
 #include "actors/ActorGameHost.h"
 #include "actors/BaseActor.h"
 #include "actors/BulletCategories.h"
@@ -96,6 +97,14 @@ public:
     }
     bool AddStat(const char* name, int32_t value) override { return Title() && Title()->AddStat(name, value); }
     bool ShowDeathEffect(BaseActor* actor) override { return !Title() || Title()->ShowDeathEffect(actor); }
+    void OnHSActivate(GeometricObject* object) override
+    {
+        if (Title()) Title()->OnHSActivate(object);
+    }
+    void OnHSDeactivate(GeometricObject* object) override
+    {
+        if (Title()) Title()->OnHSDeactivate(object);
+    }
 
     bool HasPlayerData() override { return PlayerData::GetInstance() != nullptr; }
     bool HasProfileManager() override { return g_game_core && g_game_core->GetProfileManager(); }
@@ -116,6 +125,10 @@ private:
 
 ActorHost s_actor_host;
 
+// The actors' answer to clip events; the events that are not theirs go on to the seam installed
+// before it.
+ActorAnimEvents s_actor_anim_events;
+
 }  // namespace
 
 void InstallActorLinks()
@@ -123,6 +136,10 @@ void InstallActorLinks()
     WorldSeam::Install(&s_actor_level);
     ActorGameHost::Install(&s_actor_host);
     ActorSeam::Install(&s_actors);
+    if (AnimEventSeam::Installed() != &s_actor_anim_events) {
+        s_actor_anim_events.SetNext(AnimEventSeam::Installed());
+        AnimEventSeam::Install(&s_actor_anim_events);
+    }
 }
 
 void RemoveActorLinks()
@@ -130,6 +147,7 @@ void RemoveActorLinks()
     WorldSeam::Uninstall(&s_actor_level);
     if (ActorGameHost::Installed() == &s_actor_host) ActorGameHost::Install(nullptr);
     if (ActorSeam::Installed() == &s_actors) ActorSeam::Install(nullptr);
+    if (AnimEventSeam::Installed() == &s_actor_anim_events) AnimEventSeam::Install(s_actor_anim_events.GetNext());
     DamageZones::FreeCache();
     BulletCategories::FreeCache();
     baTemplateManager::releaseAll();

@@ -11,6 +11,8 @@
 //   players or hostile to a team, and the world's local player.
 // - What the actors ask of the game core (actors/ActorGameHost.h): the title's hooks through its
 //   game-dependent interface, the players' data and the console.
+// - The clip events of actors and animals (actors/ActorAnimEvents.h), put ahead of the clip-event
+//   seam installed before them, which answers the other events and is back when the links go.
 //
 // The game core installs the links when it is constructed and removes them when it goes.
 #pragma once

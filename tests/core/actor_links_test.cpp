@@ -12,11 +12,14 @@
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
+#include "anim/AnimEventSeam.h"
 #include "core/ActorLinks.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
+#include "objects/GeometricObject.h"
 #include "support/ActorFiles.h"
+#include "support/AnimFixture.h"
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "world/World.h"
@@ -147,6 +150,51 @@ TEST_F(ActorLinksTest, TheHostAnswersAsATitleWithoutHooksUntilTheTitleInstallsIt
     EXPECT_EQ(ActorGameHost::Installed(), nullptr);
     EXPECT_FLOAT_EQ(ActorGameHost::Get().GetDamageToPlayerMultiplier(), 1.0f);
     InstallActorLinks();
+}
+
+TEST_F(ActorLinksTest, TheActorsClipEventsGoAheadOfTheSeamBeforeThemUntilTheLinksGo)
+{
+    RemoveActorLinks();
+    FakeAnimEvents below;
+    InstallActorLinks();
+    AnimEventSeam* actors_seam = AnimEventSeam::Installed();
+    ASSERT_NE(actors_seam, &below);
+    EXPECT_EQ(actors_seam->GetDamageZoneIndex("heart"), 1) << "the actors' own";
+    GeometricObject owner;
+    actors_seam->StartParticle(owner, "dust", 2);
+    EXPECT_EQ(below.trace, (std::vector<std::string>{"particle dust at 2"})) << "the others' go on";
+    InstallActorLinks();  // again: not put ahead of itself
+    actors_seam->StartParticle(owner, "dust", 2);
+    EXPECT_EQ(below.trace.size(), 2u);
+    RemoveActorLinks();
+    EXPECT_EQ(AnimEventSeam::Installed(), &below);
+}
+
+// A title that records the hunter-sense objects it is told of.
+class SenseRules : public GameDependentIface {
+public:
+    void UpdateDeathScreen(float) override {}
+    void InitDeathScreenMessages() override {}
+    float GetPickUpTapTime() override { return 0.5f; }
+    void OnHSActivate(GeometricObject* object) override { calls.push_back({"activate", object}); }
+    void OnHSDeactivate(GeometricObject* object) override { calls.push_back({"deactivate", object}); }
+
+    std::vector<std::pair<std::string, GeometricObject*>> calls;
+};
+
+TEST_F(ActorLinksTest, TheTitleHearsOfHunterSenseObjectsWhenItIsThere)
+{
+    ActorGameHost* host = ActorGameHost::Installed();
+    ASSERT_NE(host, nullptr);
+    GeometricObject sign;
+    host->OnHSActivate(&sign);  // no title: nobody to tell
+    SenseRules rules;
+    GameCore::SetGameDependendIface(&rules);
+    host->OnHSActivate(&sign);
+    host->OnHSDeactivate(&sign);
+    GameCore::SetGameDependendIface(nullptr);
+    using Call = std::pair<std::string, GeometricObject*>;
+    EXPECT_EQ(rules.calls, (std::vector<Call>{{"activate", &sign}, {"deactivate", &sign}}));
 }
 
 TEST_F(ActorLinksTest, TheDeathEffectShowsUnlessTheTitleKeepsItsOwn)

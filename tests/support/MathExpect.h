@@ -48,4 +48,12 @@ inline MATRIX4 MakeMatrix(std::initializer_list<float> rowMajor)
     return m;
 }
 
+// The identity moved to the position.
+inline MATRIX4 TranslationMatrix(const VECTOR3& position)
+{
+    MATRIX4 m = MATRIX4::IdentityMatrix;
+    m.SetTranslation(position);
+    return m;
+}
+
 }  // namespace tvk::test
