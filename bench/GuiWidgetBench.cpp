@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "BenchAims.h"
 #include "BenchSmoke.h"
+#include "gui/GuiAnimation.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiTable.h"
@@ -103,31 +105,20 @@ void PeerTableStableSort(benchmark::State& state)
     }
 }
 
-// The page: 200 areas playing one animation of five attributes from different starting times.
+// The page: 200 areas playing one animation of five attributes from different starting times. Every
+// key gives its texture rectangle in the same units (fractions of the texture), as the plain keys
+// hold it: a pair of keys in different units is not mixed, which would leave ours less to do.
 std::string AnimatedAreasPage()
 {
     std::string xml = R"(<page name="bench" visible="1">
         <animation name="move" looping="1">
-            <key time="0" position="0,0" size="40,40" color="ff000000" uv="0,0,50%,50%" rotation="0"/>
+            <key time="0" position="0,0" size="40,40" color="ff000000" uv="0%,0%,50%,50%" rotation="0"/>
             <key time="0.5" position="100,50" size="60,30" color="ff808080" uv="10%,10%,60%,60%" rotation="45"/>
             <key time="1" position="200,0" size="40,60" color="ffffffff" uv="20%,20%,70%,70%" rotation="90"/>
-            <key time="2" position="0,0" size="40,40" color="ff000000" uv="0,0,50%,50%" rotation="0"/>
+            <key time="2" position="0,0" size="40,40" color="ff000000" uv="0%,0%,50%,50%" rotation="0"/>
         </animation>)";
     for (int i = 0; i < kAnimatedAreas; ++i) xml += "<area name=\"a" + std::to_string(i) + "\" play_animation=\"move\"/>";
     return xml + "</page>";
-}
-
-void OursGuiAnimation(benchmark::State& state)
-{
-    tvk::test::GuiFixture f;
-    GuiPage* page = f.AddPage(AnimatedAreasPage());
-    std::vector<GuiArea*> areas;
-    for (const auto& area : page->GetAreaArray()) areas.push_back(area.get());
-    for (size_t i = 0; i < areas.size(); ++i) areas[i]->AdvanceTime(float(i) * 0.01f);
-    for (auto _ : state) {
-        for (GuiArea* area : areas) area->AdvanceTime(kAnimationFrame);
-        benchmark::DoNotOptimize(areas.front()->GetColor());
-    }
 }
 
 // The same keys as plain arrays: time and up to four values.
@@ -150,7 +141,12 @@ void InterpolatePlainKeys(const std::vector<PlainKey>& keys, float time, int cou
     for (int c = 0; c < count; ++c) out[c] = (1.0f - t) * a.v[c] + t * b.v[c];
 }
 
-void PeerPlainInterpolation(benchmark::State& state)
+// The page's keys as plain arrays.
+struct PlainAnimation {
+    std::vector<PlainKey> position, size, color, uv, rotation;
+};
+
+PlainAnimation PlainKeysOfThePage()
 {
     const float times[4] = {0.0f, 0.5f, 1.0f, 2.0f};
     const auto keys = [&](std::initializer_list<std::array<float, 4>> values) {
@@ -159,11 +155,56 @@ void PeerPlainInterpolation(benchmark::State& state)
         for (const auto& v : values) out.push_back({times[i++], {v[0], v[1], v[2], v[3]}});
         return out;
     };
-    const auto position = keys({{0, 0}, {100, 50}, {200, 0}, {0, 0}});
-    const auto size = keys({{40, 40}, {60, 30}, {40, 60}, {40, 40}});
-    const auto color = keys({{0, 0, 0, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}});
-    const auto uv = keys({{0, 0, .5f, .5f}, {.1f, .1f, .6f, .6f}, {.2f, .2f, .7f, .7f}, {0, 0, .5f, .5f}});
-    const auto rotation = keys({{0}, {0.785398f}, {1.570796f}, {0}});
+    return {keys({{0, 0}, {100, 50}, {200, 0}, {0, 0}}), keys({{40, 40}, {60, 30}, {40, 60}, {40, 40}}),
+            keys({{0, 0, 0, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}}),
+            keys({{0, 0, .5f, .5f}, {.1f, .1f, .6f, .6f}, {.2f, .2f, .7f, .7f}, {0, 0, .5f, .5f}}),
+            keys({{0}, {0.785398f}, {1.570796f}, {0}})};
+}
+
+// Whether every area's instance mixes all five attributes at its time, its texture rectangle the
+// plain keys' one: then ours did the peer's work.
+bool AnimatesWhatThePeerDoes(const std::vector<GuiArea*>& areas)
+{
+    const PlainAnimation plain = PlainKeysOfThePage();
+    for (GuiArea* area : areas) {
+        GuiAnimationInstance* instance = area->GetAnimationInstance();
+        const GuiAnimation* animation = instance ? instance->GetAnimation() : nullptr;
+        if (!animation || animation->GetAttributeCount() != 5) return false;
+        for (int32_t i = 0; i < animation->GetAttributeCount(); ++i) {
+            GuiVariable value;
+            if (!instance->GetAttributeValue(i, value)) return false;
+            if (animation->GetAttributes()[size_t(i)] != GuiArea::KEY_UV) continue;
+            VECTOR4 uv;
+            uint16_t mask = 0;
+            value.GetVECTOR4Mask(uv, mask);
+            float expected[4];
+            InterpolatePlainKeys(plain.uv, instance->GetTime(), 4, expected);
+            const float got[4] = {uv.x, uv.y, uv.z, uv.w};
+            for (int c = 0; c < 4; ++c)
+                if (std::fabs(got[c] - expected[c]) > 1e-5f) return false;
+            if (mask != 0) return false;
+        }
+    }
+    return true;
+}
+
+void OursGuiAnimation(benchmark::State& state)
+{
+    tvk::test::GuiFixture f;
+    GuiPage* page = f.AddPage(AnimatedAreasPage());
+    std::vector<GuiArea*> areas;
+    for (const auto& area : page->GetAreaArray()) areas.push_back(area.get());
+    for (size_t i = 0; i < areas.size(); ++i) areas[i]->AdvanceTime(float(i) * 0.01f);
+    for (auto _ : state) {
+        for (GuiArea* area : areas) area->AdvanceTime(kAnimationFrame);
+        benchmark::DoNotOptimize(areas.front()->GetColor());
+    }
+    if (!AnimatesWhatThePeerDoes(areas)) state.SkipWithError("an attribute is not mixed as the plain keys are");
+}
+
+void PeerPlainInterpolation(benchmark::State& state)
+{
+    const auto [position, size, color, uv, rotation] = PlainKeysOfThePage();
     std::vector<PlainAnimated> areas(kAnimatedAreas);
     for (size_t i = 0; i < areas.size(); ++i) areas[i].time = float(i) * 0.01f;
     for (auto _ : state) {

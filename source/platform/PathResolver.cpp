@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/FileStamp.h"
+#include "platform/FolderWatcher.h"
 #include "platform/Roots.h"
 
 namespace tvk::platform {
@@ -43,9 +44,22 @@ struct Listing {
 
 using ListingPtr = std::shared_ptr<const Listing>;
 
+struct Folder {
+    ListingPtr listing;
+    // Its watch, or -1: a folder that cannot be watched is checked by its time stamp on a miss.
+    int watch = -1;
+    uint64_t changes = 0;         // changes told (watch events, DirectoryChanged)
+    uint64_t listed_changes = 0;  // `changes` when the cached listing began to be read
+
+    bool Stale() const { return !listing || changes != listed_changes; }
+};
+
 struct Cache {
     std::mutex mutex;
-    std::unordered_map<std::string, ListingPtr> listings;  // absolute folder path -> listing
+    std::unordered_map<std::string, Folder> folders;  // absolute folder path -> its listing
+    std::unordered_map<int, std::vector<std::string>> watched;  // watch -> the folder paths it serves
+    FolderWatcher watcher;
+    bool use_watches = true;
 };
 
 // Never destroyed: files may still be closed (and folders touched) by destructors at exit.
@@ -87,6 +101,7 @@ ListingPtr ReadListing(const std::string& directory)
     return listing;
 }
 
+// The check of a folder that is not watched.
 bool IsStale(const std::string& directory, const Listing& listing)
 {
     struct stat st;
@@ -99,19 +114,137 @@ bool IsStale(const std::string& directory, const Listing& listing)
     return mtime != listing.mtime || WithinRacyWindow(mtime, listing.listed_at);
 }
 
-ListingPtr GetListing(const std::string& directory, bool recheck)
+// The callers below hold the cache's mutex.
+
+void MarkChanged(Cache& cache, const std::string& directory)
 {
-    ListingPtr cached;
-    {
-        std::lock_guard<std::mutex> lock(TheCache().mutex);
-        auto it = TheCache().listings.find(directory);
-        if (it != TheCache().listings.end()) cached = it->second;
+    auto it = cache.folders.find(directory);
+    if (it != cache.folders.end()) ++it->second.changes;
+}
+
+// The watch no longer tells about the paths it served: they are read and watched again.
+void DropWatch(Cache& cache, int watch)
+{
+    auto it = cache.watched.find(watch);
+    if (it == cache.watched.end()) return;
+    cache.watcher.Remove(watch);
+    for (const std::string& directory : it->second) {
+        auto folder = cache.folders.find(directory);
+        if (folder == cache.folders.end()) continue;
+        folder->second.watch = -1;
+        ++folder->second.changes;
     }
-    if (cached && (!recheck || !IsStale(directory, *cached))) return cached;
+    cache.watched.erase(it);
+}
+
+void DropAllWatches(Cache& cache)
+{
+    cache.watcher.Reset();
+    cache.watched.clear();
+    for (auto& [directory, folder] : cache.folders) {
+        folder.watch = -1;
+        ++folder.changes;
+    }
+}
+
+// A folder that was removed, moved or replaced: its path and the paths below it name other
+// folders (or none) now, which their watches, following the old folders, would not tell.
+void ForgetFoldersAt(Cache& cache, const std::string& path)
+{
+    std::vector<int> watches;
+    for (auto& [directory, folder] : cache.folders) {
+        bool at_or_below = directory.starts_with(path) &&
+                           (directory.size() == path.size() || directory[path.size()] == '/');
+        if (!at_or_below) continue;
+        ++folder.changes;
+        if (folder.watch >= 0) watches.push_back(folder.watch);
+    }
+    for (int watch : watches) DropWatch(cache, watch);
+}
+
+// Marks the folders whose watches reported changes since the last call.
+void TakeChanges(Cache& cache)
+{
+    std::vector<FolderWatcher::Event> events;
+    cache.watcher.Drain(events);
+    for (const FolderWatcher::Event& event : events) {
+        if (event.watch < 0) {
+            DropAllWatches(cache);
+            return;
+        }
+        auto it = cache.watched.find(event.watch);
+        if (it == cache.watched.end()) continue;  // a watch already dropped
+        std::vector<std::string> directories = it->second;
+        for (const std::string& directory : directories) {
+            MarkChanged(cache, directory);
+            if (event.entry_gone) ForgetFoldersAt(cache, directory + '/' + event.name);
+            if (event.folder_gone) ForgetFoldersAt(cache, directory);
+        }
+        if (event.folder_gone) DropWatch(cache, event.watch);
+    }
+}
+
+void Watch(Cache& cache, const std::string& directory, Folder& folder)
+{
+    if (!cache.use_watches) return;
+    int watch = cache.watcher.Add(directory);
+    if (watch < 0) return;
+    folder.watch = watch;
+    std::vector<std::string>& directories = cache.watched[watch];
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+        directories.push_back(directory);
+}
+
+ListingPtr ReadAndStore(const std::string& directory)
+{
+    Cache& cache = TheCache();
+    uint64_t begun;
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        Folder& folder = cache.folders[directory];
+        // Watched before it is read: a change made while it is read is told, not lost.
+        if (folder.watch < 0) Watch(cache, directory, folder);
+        begun = folder.changes;
+    }
     ListingPtr fresh = ReadListing(directory);
-    std::lock_guard<std::mutex> lock(TheCache().mutex);
-    TheCache().listings[directory] = fresh;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    Folder& folder = cache.folders[directory];
+    // A listing begun before another thread's later one does not replace it.
+    if (!folder.listing || begun >= folder.listed_changes) {
+        folder.listing = fresh;
+        folder.listed_changes = begun;
+    }
     return fresh;
+}
+
+// Every public call takes the changes its folders' watches told before it starts, so it sees
+// every change made before it began, however it was made.
+void TakeToldChanges()
+{
+    std::lock_guard<std::mutex> lock(TheCache().mutex);
+    TakeChanges(TheCache());
+}
+
+// The cached listing of a folder, up to date as of the last TakeToldChanges when it is watched.
+// `recheck` (after a miss) compares the time stamp of a folder that is not watched.
+// `current` tells whether the listing returned is known to be up to date.
+ListingPtr GetListing(const std::string& directory, bool recheck, bool* current = nullptr)
+{
+    Cache& cache = TheCache();
+    ListingPtr unwatched;
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        auto it = cache.folders.find(directory);
+        if (it != cache.folders.end() && !it->second.Stale()) {
+            bool is_watched = it->second.watch >= 0;
+            if (current) *current = is_watched;
+            if (!recheck || is_watched) return it->second.listing;
+            unwatched = it->second.listing;
+        }
+    }
+    if (unwatched && !IsStale(directory, *unwatched)) return unwatched;
+    if (current) *current = true;
+    return ReadAndStore(directory);
 }
 
 const DirectoryEntry* FindIn(const Listing& listing, std::string_view component)
@@ -127,15 +260,18 @@ const DirectoryEntry* FindIn(const Listing& listing, std::string_view component)
     return found;
 }
 
-// Looks a component up in a folder; on a miss the listing is read again if the folder changed.
+// Looks a component up in a folder; on a miss the listing of a folder that is not watched is read
+// again if its time stamp says it may have changed.
 bool Lookup(const std::string& directory, std::string_view component, DirectoryEntry& out)
 {
     for (bool recheck : {false, true}) {
-        ListingPtr listing = GetListing(directory, recheck);
+        bool current = false;
+        ListingPtr listing = GetListing(directory, recheck, &current);
         if (const DirectoryEntry* entry = FindIn(*listing, component)) {
             out = *entry;
             return true;
         }
+        if (current) break;
     }
     return false;
 }
@@ -207,6 +343,7 @@ PathStatus PathResolver::ResolveIn(PathRoot root, std::string_view name, std::st
 {
     std::vector<std::string> components;
     if (!Split(name, components)) return PathStatus::Refused;
+    TakeToldChanges();
     std::string base = root == PathRoot::Data ? DataRoot() : UserRoot();
     return Walk(base, components, path);
 }
@@ -215,6 +352,7 @@ PathStatus PathResolver::ResolveForRead(std::string_view name, std::string& path
 {
     std::vector<std::string> components;
     if (!Split(name, components)) return PathStatus::Refused;
+    TakeToldChanges();
     if (Walk(std::string(UserRoot()), components, path) == PathStatus::Found) return PathStatus::Found;
     return Walk(std::string(DataRoot()), components, path);
 }
@@ -223,6 +361,7 @@ PathStatus PathResolver::ResolveForWrite(std::string_view name, std::string& pat
 {
     std::vector<std::string> components;
     if (!Split(name, components) || components.empty()) return PathStatus::Refused;
+    TakeToldChanges();
     std::string root = UserRoot();
     if (!EnsureUserRoot(root)) return PathStatus::Missing;
     std::string last = components.back();
@@ -239,6 +378,7 @@ bool PathResolver::CreateDirectories(std::string_view name)
 {
     std::vector<std::string> components;
     if (!Split(name, components)) return false;
+    TakeToldChanges();
     std::string current = UserRoot();
     if (!EnsureUserRoot(current)) return false;
     for (const std::string& component : components) {
@@ -261,6 +401,7 @@ bool PathResolver::ListDirectory(std::string_view name, std::vector<DirectoryEnt
     entries.clear();
     std::vector<std::string> components;
     if (!Split(name, components)) return false;
+    TakeToldChanges();
     bool any = false;
     std::unordered_set<std::string> listed;
     for (PathRoot root : {PathRoot::User, PathRoot::Data}) {
@@ -285,13 +426,22 @@ bool PathResolver::ListDirectory(std::string_view name, std::vector<DirectoryEnt
 void PathResolver::DirectoryChanged(const std::string& absoluteDirectory)
 {
     std::lock_guard<std::mutex> lock(TheCache().mutex);
-    TheCache().listings.erase(absoluteDirectory);
+    MarkChanged(TheCache(), absoluteDirectory);
 }
 
 void PathResolver::Invalidate()
 {
     std::lock_guard<std::mutex> lock(TheCache().mutex);
-    TheCache().listings.clear();
+    TheCache().folders.clear();
+    TheCache().watched.clear();
+    TheCache().watcher.Reset();
+}
+
+void PathResolver::WatchFolders(bool on)
+{
+    std::lock_guard<std::mutex> lock(TheCache().mutex);
+    TheCache().use_watches = on;
+    DropAllWatches(TheCache());
 }
 
 }  // namespace tvk::platform

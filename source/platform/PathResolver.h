@@ -15,11 +15,15 @@
 //   - everything that creates or modifies a file or a folder works in the user root only; the data
 //     root is never written.
 //
-// Directory listings are cached. A name found in a cached listing costs no disk access. A name not
-// found costs one stat() of the directory: the listing is read again only when the directory has
-// changed since it was read (or changed so recently that its time stamp cannot tell). Creations
-// made through this layer invalidate the listings they affect at once. All functions are
-// thread-safe.
+// Directory listings are cached. Each cached folder is watched for changes
+// (platform/FolderWatcher.h) from before its listing is read, and every call first takes the
+// changes told since the last one (one non-blocking read of the watcher's queue): a call sees every
+// change made before it, however it was made, and a listing is read again only after a change was
+// told for its folder. A folder that cannot be watched (no inotify, its limits reached) costs a
+// stat() per name not found in it instead: its listing is read again when the folder has changed
+// since it was read (or changed so recently that its time stamp cannot tell), and a name it still
+// lists is trusted. Creations made through this layer invalidate the listings they affect at once.
+// All functions are thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +84,9 @@ public:
     static void DirectoryChanged(const std::string& absoluteDirectory);
     // Forgets every cached listing.
     static void Invalidate();
+    // Whether folders are watched (on by default). Off, every cached folder is checked by its time
+    // stamp as one that cannot be watched is; tests use it to try that check.
+    static void WatchFolders(bool on);
 };
 
 }  // namespace tvk::platform

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/PathResolver.h"
 #include "support/FileRoots.h"
@@ -131,4 +135,136 @@ TEST(PathResolver, ListingsMergeBothRootsWithoutRepeats)
     for (const auto& e : entries) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"b.QWS", "c.qws", "a.qws"}));
     EXPECT_FALSE(PathResolver::ListDirectory("nothing", entries));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Written with a plain stream, as another program would: the resolver is not told.
+void WriteBehindItsBack(const fs::path& file)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << "late";
+}
+
+// Dates every folder from `root` down an hour back: a folder's time stamp then proves on its own
+// whether the folder changed since it was listed.
+void AgeFolders(const fs::path& root)
+{
+    auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory()) fs::last_write_time(entry.path(), old);
+    fs::last_write_time(root, old);
+}
+
+struct ExpectedLookup {
+    const char* name;
+    PathStatus status;
+    bool watched_only;  // beyond what a folder's time stamp tells
+};
+
+struct BehindTheBack {
+    const char* what;
+    std::vector<std::string> before;  // files there before the listings are cached
+    void (*change)(const fs::path& root);
+    std::vector<ExpectedLookup> after;
+};
+
+const BehindTheBack kBehindTheBack[] = {
+    {"a file in a cached folder", {"dir/one.txt"}, [](const fs::path& r) { WriteBehindItsBack(r / "dir/two.txt"); },
+     {{"DIR\\TWO.txt", PathStatus::Found, false}, {"dir\\one.txt", PathStatus::Found, false}}},
+    {"a file in a nested folder", {"a/b/c/one.txt"},
+     [](const fs::path& r) { WriteBehindItsBack(r / "a/b/c/two.txt"); },
+     {{"a\\B\\c\\two.txt", PathStatus::Found, false}, {"a\\b\\c\\three.txt", PathStatus::Missing, false}}},
+    {"a new folder, then a file in it", {"a/one.txt"},
+     [](const fs::path& r) {
+         fs::create_directory(r / "a/new");
+         WriteBehindItsBack(r / "a/new/x.txt");
+     },
+     {{"a\\new\\x.txt", PathStatus::Found, false}, {"a\\New", PathStatus::Found, false}}},
+    {"a removed file", {"dir/one.txt", "dir/two.txt"}, [](const fs::path& r) { fs::remove(r / "dir/one.txt"); },
+     {{"dir\\one.txt", PathStatus::Missing, true}, {"dir\\two.txt", PathStatus::Found, false}}},
+    {"a renamed folder", {"old/x.txt"}, [](const fs::path& r) { fs::rename(r / "old", r / "new"); },
+     {{"new\\x.txt", PathStatus::Found, false}, {"old\\x.txt", PathStatus::Missing, true}}},
+    {"a folder moved away and another made in its place", {"a/b/x.txt"},
+     [](const fs::path& r) {
+         fs::rename(r / "a", r / "c");
+         fs::create_directories(r / "a/b");
+         WriteBehindItsBack(r / "a/b/y.txt");
+     },
+     {{"a\\b\\y.txt", PathStatus::Found, false},
+      {"c\\b\\x.txt", PathStatus::Found, false},
+      {"a\\b\\x.txt", PathStatus::Missing, true}}},
+    {"a folder whose time stamp was set back after a file was added", {"dir/one.txt"},
+     [](const fs::path& r) {
+         auto stamp = fs::last_write_time(r / "dir");
+         WriteBehindItsBack(r / "dir/two.txt");
+         fs::last_write_time(r / "dir", stamp);
+     },
+     {{"dir\\two.txt", PathStatus::Found, true}}},
+};
+
+}  // namespace
+
+TEST(PathResolver, ChangesMadeBehindItsBackAfterTheListingsWereCachedAreSeen)
+{
+    for (bool watched : {true, false}) {
+        for (const BehindTheBack& c : kBehindTheBack) {
+            SCOPED_TRACE(std::string(c.what) + (watched ? ", folders watched" : ", folders checked by time stamp"));
+            tvk::test::FileRoots roots;
+            tvk::test::FolderWatching mode(watched);
+            for (const std::string& file : c.before) roots.data().write(file, "x");
+            AgeFolders(roots.data().path());
+            std::string path;
+            // Every listing on the way is cached, the misses' too.
+            for (const std::string& file : c.before)
+                ASSERT_EQ(PathResolver::ResolveIn(PathRoot::Data, file, path), PathStatus::Found) << file;
+            for (const ExpectedLookup& e : c.after) PathResolver::ResolveIn(PathRoot::Data, e.name, path);
+            c.change(roots.data().path());
+            for (const ExpectedLookup& e : c.after) {
+                if (e.watched_only && !watched) continue;
+                EXPECT_EQ(PathResolver::ResolveIn(PathRoot::Data, e.name, path), e.status) << e.name;
+            }
+        }
+    }
+}
+
+TEST(PathResolver, ALooseFileMadeLaterInTheUserRootShadowsTheDataRoot)
+{
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "folders watched" : "folders checked by time stamp");
+        tvk::test::FileRoots roots;
+        tvk::test::FolderWatching mode(watched);
+        roots.data().write("config/settings.def", "data");
+        fs::create_directory(roots.user().path() / "config");
+        AgeFolders(roots.user().path());
+        AgeFolders(roots.data().path());
+        std::string path;
+        ASSERT_EQ(PathResolver::ResolveForRead("config\\settings.def", path), PathStatus::Found);
+        EXPECT_EQ(path.rfind(roots.data().path().string(), 0), 0u);
+        WriteBehindItsBack(roots.user().path() / "config/Settings.DEF");
+        ASSERT_EQ(PathResolver::ResolveForRead("config\\settings.def", path), PathStatus::Found);
+        EXPECT_EQ(Relative(roots.user(), path), "config/Settings.DEF");
+    }
+}
+
+// More changes than the kernel queues: the ones lost may be anywhere, so every listing is read
+// again.
+TEST(PathResolver, ChangesLostToAFullQueueStillShowLateFiles)
+{
+    tvk::test::FileRoots roots;
+    int queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    if (queued > 100000) GTEST_SKIP() << "the queue holds " << queued << " events: too many to fill here";
+    roots.data().write("quiet/one.txt", "1");
+    roots.data().write("busy/first.txt", "1");
+    AgeFolders(roots.data().path());
+    std::string path;
+    ASSERT_EQ(PathResolver::ResolveIn(PathRoot::Data, "quiet\\one.txt", path), PathStatus::Found);
+    ASSERT_EQ(PathResolver::ResolveIn(PathRoot::Data, "busy\\first.txt", path), PathStatus::Found);
+    for (int i = 0; i <= queued; ++i) WriteBehindItsBack(roots.data().path() / "busy" / std::to_string(i));
+    WriteBehindItsBack(roots.data().path() / "quiet/two.txt");  // its event finds the queue full
+    EXPECT_EQ(PathResolver::ResolveIn(PathRoot::Data, "quiet\\two.txt", path), PathStatus::Found);
+    EXPECT_EQ(PathResolver::ResolveIn(PathRoot::Data, "busy\\" + std::to_string(queued), path), PathStatus::Found);
 }

@@ -30,4 +30,8 @@ FileRoots::~FileRoots()
     platform::ResetRoots();
 }
 
+FolderWatching::FolderWatching(bool watched) { platform::PathResolver::WatchFolders(watched); }
+
+FolderWatching::~FolderWatching() { platform::PathResolver::WatchFolders(true); }
+
 }  // namespace tvk::test

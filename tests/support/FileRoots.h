@@ -27,4 +27,14 @@ private:
     TempDir m_user;
 };
 
+// While it lives, the path resolver watches folders for changes or, given false, checks them by
+// their time stamps as it does a folder it cannot watch; afterwards it watches them again.
+class FolderWatching {
+public:
+    explicit FolderWatching(bool watched);
+    ~FolderWatching();
+    FolderWatching(const FolderWatching&) = delete;
+    FolderWatching& operator=(const FolderWatching&) = delete;
+};
+
 }  // namespace tvk::test
