@@ -8,6 +8,7 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
+#include "script/GameParams.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -53,6 +54,13 @@ public:
         PlayerData* players = PlayerData::GetInstance();
         return players && players->AddLevelStat(player, StatName(stat), value, weapon);
     }
+
+    int32_t GetGameDifficulty() override
+    {
+        const GameParams* params = g_game_core ? g_game_core->GetGameParams() : nullptr;
+        return params ? params->GetGameDifficulty() : 0;
+    }
+    bool IsViolenceOn() override { return GameCore::GetViolence(); }
 
     void ConsolePrint(const char* text) override
     {
