@@ -304,10 +304,12 @@ TEST_F(SPPropertiesTest, TheLocalPlayersDeathScreenIsChosenByWhatKilledIt)
         EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(),
                                 [](const std::string& call) { return call.rfind("ShowDeathScreen", 0) == 0; }),
                   1);
-        if (c.stat) EXPECT_TRUE(host.Called(c.stat)) << c.stat;
-        else
+        if (c.stat) {
+            EXPECT_TRUE(host.Called(c.stat)) << c.stat;
+        } else {
             EXPECT_TRUE(std::none_of(host.calls.begin(), host.calls.end(),
                                      [](const std::string& call) { return call.rfind("AddStat", 0) == 0; }));
+        }
     }
 }
 

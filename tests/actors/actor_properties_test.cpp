@@ -371,7 +371,8 @@ TEST_F(ActorPropertiesTest, TheDemoTemplatesGiveEachKindOfActorItsHealthTablesAn
 {
     ActorCachesScope caches;
     WriteDemoActorFiles(rig.harness().roots.data());
-    platform::PathResolver::Invalidate();
+    for (const char* name : {"player_hs_on", "player_hs_off", "player_hs_loop", "player_breath", "pickup"})
+        WriteSound(name);
     struct Reader final : TemplateElementReader {
         Reader(ActorProperties& p, int32_t kind) : properties(p), kind(kind) {}
         int32_t TemplateControlKind() const override { return kind; }
@@ -385,9 +386,10 @@ TEST_F(ActorPropertiesTest, TheDemoTemplatesGiveEachKindOfActorItsHealthTablesAn
         int32_t kind;
         float base_health;
         size_t death_sounds;
+        bool cues;  // hunter-sense and lock-aim sounds
     } const cases[] = {
-        {kDemoSoldierTemplate, INPUT_AI, 120.0f, 2},
-        {kDemoPlayerTemplate, ControllableObject::kFirstLocalPlayer, 250.0f, 1},
+        {kDemoSoldierTemplate, INPUT_AI, 120.0f, 2, false},
+        {kDemoPlayerTemplate, ControllableObject::kFirstLocalPlayer, 250.0f, 1, true},
     };
     for (const Case& c : cases) {
         actor->setInputType(c.kind);
@@ -400,6 +402,13 @@ TEST_F(ActorPropertiesTest, TheDemoTemplatesGiveEachKindOfActorItsHealthTablesAn
         EXPECT_NE(Properties().GetBulletCategories(), nullptr) << c.file;
         EXPECT_EQ(Properties().GetDeathSoundNames().size(), c.death_sounds) << c.file;
         EXPECT_GT(Properties().GetDamageFromDamageZone(CalcStringCRC32("Head"), 100.0f, 10.0f), 10.0f) << c.file;
+        EXPECT_NE(Properties().GetPickuItemSound(), nullptr) << c.file;
+        for (const int32_t kind : {ActorProperties::HSS_ON, ActorProperties::HSS_OFF, ActorProperties::HSS_LOOP})
+            EXPECT_EQ(Properties().GetHSSound(kind) != nullptr, c.cues) << c.file << " " << kind;
+        EXPECT_EQ(Properties().GetLockAimSound(LASC_BREATH_LOOP) != nullptr, c.cues) << c.file;
+        if (c.cues) {
+            EXPECT_TRUE(Properties().GetHSSound(ActorProperties::HSS_LOOP)->GetLooped());
+        }
     }
 }
 
