@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 
+#include "actors/ActorAiHost.h"
 #include "actors/ActorProperties_SPBase.h"
+#include "actors/ActorWeaponLink.h"
 #include "foundation/RndGen.h"
 #include "objects/DamageZone.h"
 #include "objects/ObjectTypes.h"
@@ -346,6 +348,210 @@ TEST_F(SPPropertiesTest, ALoadGivesBackHealthByDifficultyNeverAboveTheBase)
         SaveAndLoad(*p);
         EXPECT_FLOAT_EQ(p->GetHealth(), c.loaded) << c.difficulty << " / " << c.health;
     }
+}
+
+
+// A bullet and its weapon as the weapons will answer for them.
+class RecordingWeapons : public ActorWeaponLink {
+public:
+    RecordingWeapons() { ActorWeaponLink::Install(this); }
+    ~RecordingWeapons() override { ActorWeaponLink::Install(nullptr); }
+
+    BaseObject* GetBulletOwner(BaseObject*) override { return owner; }
+    BaseObject* GetBulletWeapon(BaseObject*) override { return weapon; }
+    int32_t GetBulletType(BaseObject*) override { return bullet_type; }
+    bool IsBallistic(BaseObject*) override { return ballistic; }
+    float GetBotDamage(BaseObject*) override { return bot_damage; }
+    uint32_t GetItemType(BaseObject*) override { return 3; }
+    const char* GetTextName(BaseObject*) override { return "rifle"; }
+    bool IsAiming(BaseObject*) override { return aiming; }
+    bool GetShootHit(BaseObject*) override { return shoot_hit; }
+    void SetShootHit(BaseObject*) override { shoot_hit = true; }
+    VECTOR3* GetHitOffset(BaseObject*) override { return &hit_offset; }
+    VECTOR3* GetHitRotOffset(BaseObject*) override { return &hit_rotation; }
+
+    BaseObject* owner = nullptr;
+    BaseObject* weapon = nullptr;
+    int32_t bullet_type = 0;
+    bool ballistic = false;
+    float bot_damage = -1.0f;
+    bool aiming = false;
+    bool shoot_hit = false;
+    VECTOR3 hit_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 hit_rotation{0.0f, 0.0f, 0.0f};
+};
+
+TEST_F(SPPropertiesTest, ABulletNamesItsOwnerAndWeaponAndItsBotDamageReplacesTheHits)
+{
+    RecordingWeapons weapons;
+    TestObject bullet;
+    bullet.SetType(OT_BULLET);
+    TestObject rifle;
+    rifle.SetType(OT_WEAPON);
+    weapons.owner = player;
+    weapons.weapon = &rifle;
+    struct Case {
+        int32_t bullet_type;
+        bool ballistic;
+        float bot_damage;
+        uint32_t item_type;
+        bool info_ballistic;
+        float lost;
+    } const cases[] = {
+        {0, false, -1.0f, 3, false, 10.0f},
+        {0, true, 4.0f, 3, true, 4.0f},
+        {1, false, 0.0f, WeaponStatInfo::kThrownItemType, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        weapons.bullet_type = c.bullet_type;
+        weapons.ballistic = c.ballistic;
+        weapons.bot_damage = c.bot_damage;
+        auto p = Make(soldier);
+        EXPECT_FLOAT_EQ(Lost(*p, 10.0f, &bullet), c.lost);
+        EXPECT_EQ(p->GetShooterWeaponInfo().item_type, c.item_type);
+        EXPECT_EQ(p->GetShooterWeaponInfo().ballistic, c.info_ballistic);
+        EXPECT_STREQ(p->GetShooterWeaponInfo().name, "rifle");
+        EXPECT_FALSE(p->GetCloseFightDamage());
+    }
+    // A weapon that is no weapon item leaves the record unknown.
+    rifle.SetType(OT_BULLET);
+    auto p = Make(soldier);
+    Lost(*p, 10.0f, &bullet);
+    EXPECT_EQ(p->GetShooterWeaponInfo().item_type, WeaponStatInfo::kUnknownItemType);
+    EXPECT_EQ(p->GetShooterWeaponInfo().name, nullptr);
+}
+
+TEST_F(SPPropertiesTest, ThePlayersHitsAndKillsCountInItsStatistics)
+{
+    RecordingWeapons weapons;
+    host.player_data = true;
+    TestObject bullet;
+    bullet.SetType(OT_BULLET);
+    TestObject rifle;
+    rifle.SetType(OT_WEAPON);
+    weapons.owner = player;
+    weapons.weapon = &rifle;
+    auto p = Make(soldier);
+    DamageInfo hit;
+    hit.SetDamage(10.0f);
+    hit.SetSource(&bullet);
+    hit.SetHitPartIndex(9);
+    p->OnDamage(hit);
+    EXPECT_TRUE(host.Called("AddLevelStat 0 5 1")) << "a hit";
+    EXPECT_TRUE(host.Called("AddLevelStat 0 6 1")) << "a head shot";
+    EXPECT_TRUE(weapons.shoot_hit);
+    host.calls.clear();
+    Lost(*p, 10.0f, &bullet);
+    EXPECT_FALSE(host.Called("AddLevelStat 0 5 1")) << "one hit per shot";
+
+    // Killed from far away without aiming.
+    soldier->SetPosition(VECTOR3(0.0f, 0.0f, 0.0f));
+    player->SetPosition(VECTOR3(40.0f, 0.0f, 0.0f));
+    host.calls.clear();
+    p->OnDestroy();
+    EXPECT_FLOAT_EQ(p->GetHealth(), 0.0f);
+    for (const char* call : {"AddLevelStat 0 0 1", "AddLevelStat 0 42 1", "OnActorKill"}) EXPECT_TRUE(host.Called(call)) << call;
+    EXPECT_FALSE(host.Called("AddLevelStat 0 2 1")) << "not a close fight";
+
+    // The player's own death: a suicide without a killer, and a death.
+    auto own = Make(player);
+    host.calls.clear();
+    own->OnDestroy();
+    EXPECT_TRUE(host.Called("AddLevelStat 0 3 1"));
+    EXPECT_TRUE(host.Called("AddLevelStat 0 4 1"));
+    host.player_data = false;
+    host.calls.clear();
+    own->OnDestroy();
+    EXPECT_TRUE(host.calls.empty()) << "no player data: no statistics";
+}
+
+TEST_F(SPPropertiesTest, ASoldierWithABotLetsTheBotHearItsHitsInsteadOfYelling)
+{
+    struct Bots : ActorAiHost {
+        Bots() { ActorAiHost::Install(this); }
+        ~Bots() override { ActorAiHost::Install(nullptr); }
+        AIBot* GetBot(int32_t index) override { return index == 4 ? reinterpret_cast<AIBot*>(this) : nullptr; }
+        void SendSoundEvent(AIBot* bot, int32_t zone_sound, bool no_yell, bool heavy) override
+        {
+            events.push_back({bot, zone_sound, no_yell, heavy});
+        }
+        struct Event {
+            AIBot* bot;
+            int32_t zone_sound;
+            bool no_yell;
+            bool heavy;
+        };
+        std::vector<Event> events;
+    } bots;
+    auto p = Make(soldier);
+    soldier->SetAIBotIndex(4);
+    DamageInfo hit;
+    hit.SetDamage(5.0f);
+    hit.SetHitZoneSound(DamageInfo::HIT_ZONE_SOUND_1);
+    p->OnDamage(hit);
+    ASSERT_EQ(bots.events.size(), 1u);
+    EXPECT_EQ(bots.events[0].bot, reinterpret_cast<AIBot*>(&bots));
+    EXPECT_EQ(bots.events[0].zone_sound, DamageInfo::HIT_ZONE_SOUND_1);
+    DamageInfo quiet;
+    quiet.SetDamage(5.0f);
+    quiet.SetHitKind(2);
+    p->OnDamage(quiet);
+    EXPECT_EQ(bots.events.size(), 1u) << "a hit of kind 2 makes no yell";
+    auto own = Make(player);
+    player->SetAIBotIndex(4);
+    own->OnDamage(hit);
+    EXPECT_EQ(bots.events.size(), 1u) << "players do not yell";
+}
+
+TEST_F(SPPropertiesTest, ANewHitEffectJoltsOnceAndTheHurtFades)
+{
+    GameParams::DT_PLAYER_HURT_RECOVERY_DELAY = 0.45f;
+    GameParams::DT_PLAYER_HURT_RECOVERY_SPEED = 50.0f;
+    auto p = Make(player);
+    actors.world.SetTimeValue(1.0f);
+    Lost(*p, 10.0f, soldier);
+    EXPECT_TRUE(host.Called("OnEvent PlayerHit"));
+    EXPECT_FLOAT_EQ(p->GetHitEffectTime(), 0.0f);
+    EXPECT_FLOAT_EQ(p->GetHurtIntensity(), 1.0f);
+    p->AdvanceTime(0.1f);
+    EXPECT_EQ(player->hit_sounds, 1);
+    EXPECT_FLOAT_EQ(p->GetHitEffectTime(), 0.1f);
+    p->AdvanceTime(0.1f);
+    EXPECT_EQ(player->hit_sounds, 1) << "the jolt is drawn on the effect's first frame only";
+    EXPECT_FLOAT_EQ(p->GetHurtIntensity(), 1.0f) << "within the recovery delay";
+    for (int i = 0; i < 4; ++i) p->AdvanceTime(0.1f);
+    EXPECT_NEAR(p->GetHurtIntensity(), 1.0f - 50.0f * 0.1f * 0.01f, 1e-4f);
+    // The title takes the hit over: no effect starts.
+    host.take_events = true;
+    auto other = Make(player);
+    Lost(*other, 10.0f, soldier);
+    EXPECT_FLOAT_EQ(other->GetHurtIntensity(), 0.0f);
+    EXPECT_FLOAT_EQ(other->GetHitEffectTime(), 100.0f);
+}
+
+TEST_F(SPPropertiesTest, AMissingShotLandsAroundTheActorAndResetPutsEverythingBack)
+{
+    auto p = Make(soldier);
+    g_global_rnd.Seed(3);
+    for (int i = 0; i < 20; ++i) {
+        VECTOR3 aim(0.0f, 0.0f, 0.0f);
+        p->UpdateShootDispersion(1.0f, aim, VECTOR3(0.0f, 0.0f, 1.0f), VECTOR3(1.0f, 0.0f, 0.0f), VECTOR3(0.0f, 1.0f, 0.0f));
+        EXPECT_LE(mtLength(aim), 2.5f + 1e-4f);
+        EXPECT_FLOAT_EQ(aim.z, 0.0f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        VECTOR3 aim(0.0f, 0.0f, 0.0f);
+        p->UpdateShootDispersion(0.0f, aim, VECTOR3(0.0f, 0.0f, 1.0f), VECTOR3(1.0f, 0.0f, 0.0f), VECTOR3(0.0f, 1.0f, 0.0f));
+    }
+    p->SetHealthRegeneration(false);
+    p->SetNightVision(2.0f);
+    Lost(*p, 30.0f, player);
+    p->ResetProperties();
+    EXPECT_FLOAT_EQ(p->GetHealth(), 100.0f);
+    EXPECT_TRUE(p->GetHealthRegeneration());
+    EXPECT_FALSE(p->HasNightVision());
+    EXPECT_EQ(p->GetShooterID(), ActorProperties::kNoObject);
+    for (int cell = 0; cell < ActorProperties_SPBase::kDispersionCells; ++cell) EXPECT_EQ(p->GetDispersionCounters()[cell], 0);
 }
 
 }  // namespace
