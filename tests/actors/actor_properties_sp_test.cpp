@@ -381,15 +381,24 @@ public:
     VECTOR3 hit_rotation{0.0f, 0.0f, 0.0f};
 };
 
-TEST_F(SPPropertiesTest, ABulletNamesItsOwnerAndWeaponAndItsBotDamageReplacesTheHits)
-{
+// A bullet fired by the shooter from a rifle.
+struct RifleShot {
+    explicit RifleShot(BaseObject* shooter)
+    {
+        bullet.SetType(OT_BULLET);
+        rifle.SetType(OT_WEAPON);
+        weapons.owner = shooter;
+        weapons.weapon = &rifle;
+    }
     RecordingWeapons weapons;
     TestObject bullet;
-    bullet.SetType(OT_BULLET);
     TestObject rifle;
-    rifle.SetType(OT_WEAPON);
-    weapons.owner = player;
-    weapons.weapon = &rifle;
+};
+
+TEST_F(SPPropertiesTest, ABulletNamesItsOwnerAndWeaponAndItsBotDamageReplacesTheHits)
+{
+    RifleShot shot(player);
+    RecordingWeapons& weapons = shot.weapons;
     struct Case {
         int32_t bullet_type;
         bool ballistic;
@@ -407,41 +416,35 @@ TEST_F(SPPropertiesTest, ABulletNamesItsOwnerAndWeaponAndItsBotDamageReplacesThe
         weapons.ballistic = c.ballistic;
         weapons.bot_damage = c.bot_damage;
         auto p = Make(soldier);
-        EXPECT_FLOAT_EQ(Lost(*p, 10.0f, &bullet), c.lost);
+        EXPECT_FLOAT_EQ(Lost(*p, 10.0f, &shot.bullet), c.lost);
         EXPECT_EQ(p->GetShooterWeaponInfo().item_type, c.item_type);
         EXPECT_EQ(p->GetShooterWeaponInfo().ballistic, c.info_ballistic);
         EXPECT_STREQ(p->GetShooterWeaponInfo().name, "rifle");
         EXPECT_FALSE(p->GetCloseFightDamage());
     }
     // A weapon that is no weapon item leaves the record unknown.
-    rifle.SetType(OT_BULLET);
+    shot.rifle.SetType(OT_BULLET);
     auto p = Make(soldier);
-    Lost(*p, 10.0f, &bullet);
+    Lost(*p, 10.0f, &shot.bullet);
     EXPECT_EQ(p->GetShooterWeaponInfo().item_type, WeaponStatInfo::kUnknownItemType);
     EXPECT_EQ(p->GetShooterWeaponInfo().name, nullptr);
 }
 
 TEST_F(SPPropertiesTest, ThePlayersHitsAndKillsCountInItsStatistics)
 {
-    RecordingWeapons weapons;
+    RifleShot shot(player);
     host.player_data = true;
-    TestObject bullet;
-    bullet.SetType(OT_BULLET);
-    TestObject rifle;
-    rifle.SetType(OT_WEAPON);
-    weapons.owner = player;
-    weapons.weapon = &rifle;
     auto p = Make(soldier);
     DamageInfo hit;
     hit.SetDamage(10.0f);
-    hit.SetSource(&bullet);
+    hit.SetSource(&shot.bullet);
     hit.SetHitPartIndex(9);
     p->OnDamage(hit);
     EXPECT_TRUE(host.Called("AddLevelStat 0 5 1")) << "a hit";
     EXPECT_TRUE(host.Called("AddLevelStat 0 6 1")) << "a head shot";
-    EXPECT_TRUE(weapons.shoot_hit);
+    EXPECT_TRUE(shot.weapons.shoot_hit);
     host.calls.clear();
-    Lost(*p, 10.0f, &bullet);
+    Lost(*p, 10.0f, &shot.bullet);
     EXPECT_FALSE(host.Called("AddLevelStat 0 5 1")) << "one hit per shot";
 
     // Killed from far away without aiming.
