@@ -73,6 +73,7 @@ void ActorProperties::SetBaseSprintStamina(float base)
 {
     if (!std::isfinite(base)) return;
     if (SessionManager::IsMultiplayer()) base *= kMultiplayerStaminaBase;
+    if (!std::isfinite(base)) return;
     m_base_sprint_stamina = std::max(base, 0.0f);
     m_sprint_stamina = std::min(m_sprint_stamina, m_base_sprint_stamina);
 }

@@ -5,6 +5,7 @@
 
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties_SPBase.h"
+#include "actors/BaseActor.h"
 #include "foundation/scStream.h"
 #include "world/World.h"
 
@@ -15,7 +16,7 @@ constexpr int32_t kHardestDifficulty = 2;
 bool IsWorldsLocalPlayer(const BaseActor* owner)
 {
     const World* world = BaseObject::GetWorld();
-    return owner && world && static_cast<const void*>(world->GetLocalPlayer()) == static_cast<const void*>(owner);
+    return owner && world && world->GetLocalPlayer() == static_cast<const ControllableObject*>(owner);
 }
 
 }  // namespace

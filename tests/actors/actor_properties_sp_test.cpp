@@ -8,6 +8,7 @@
 #include "actors/ActorAiHost.h"
 #include "actors/ActorProperties_SPBase.h"
 #include "actors/ActorWeaponLink.h"
+#include "files/XMLClass.h"
 #include "foundation/RndGen.h"
 #include "objects/DamageZone.h"
 #include "objects/ObjectTypes.h"
@@ -555,6 +556,36 @@ TEST_F(SPPropertiesTest, AMissingShotLandsAroundTheActorAndResetPutsEverythingBa
     EXPECT_FALSE(p->HasNightVision());
     EXPECT_EQ(p->GetShooterID(), ActorProperties::kNoObject);
     for (int cell = 0; cell < ActorProperties_SPBase::kDispersionCells; ++cell) EXPECT_EQ(p->GetDispersionCounters()[cell], 0);
+}
+
+TEST_F(SPPropertiesTest, TheTemplatesHealthProgressIsForPlayersAndTheHunterSenseLoopFollowsItsCue)
+{
+    struct Case {
+        SoundActor* owner;
+        bool shown;
+    } const cases[] = {{soldier, false}, {player, true}};
+    for (const Case& c : cases) {
+        auto p = Make(c.owner);
+        XMLClass document;
+        ASSERT_EQ(document.Read("<?xml version=\"1.0\"?><properties health_progress=\"true\"/>", 0), 0u);
+        EXPECT_TRUE(p->ParseXMLElement(&document));
+        EXPECT_EQ(p->GetShowHealthProgress(), c.shown);
+    }
+    auto p = Make(player);
+    p->LoadHSSound(WriteSound("hs_on", 0.3f).c_str(), "on");
+    p->LoadHSSound(WriteSound("hs_loop", 1.0f).c_str(), "loop");
+    p->LoadHSSound(WriteSound("hs_off", 0.3f).c_str(), "off");
+    ASSERT_TRUE(Settle());
+    p->TurnOnHS();
+    const float length = p->GetHSStartTimer();
+    ASSERT_GT(length, 0.0f);
+    p->AdvanceTime(length / 2.0f);
+    EXPECT_EQ(p->GetHSLoopSoundID(), ActorProperties::kNoSound);
+    p->AdvanceTime(length);
+    EXPECT_NE(p->GetHSLoopSoundID(), ActorProperties::kNoSound) << "the loop starts when the cue ends";
+    EXPECT_FLOAT_EQ(p->GetHSStartTimer(), -1.0f);
+    p->TurnOffHS();
+    EXPECT_EQ(p->GetHSLoopSoundID(), ActorProperties::kNoSound) << "the off cue stops the loop";
 }
 
 }  // namespace

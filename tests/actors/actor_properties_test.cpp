@@ -412,6 +412,36 @@ TEST_F(ActorPropertiesTest, TheDemoTemplatesGiveEachKindOfActorItsHealthTablesAn
     }
 }
 
+TEST_F(ActorPropertiesTest, TheLocalPlayersPropertiesAreKnownClassWideAndOnlyItsCuesPlay)
+{
+    struct Case {
+        int32_t kind;
+        bool local;
+    } const cases[] = {
+        {INPUT_AI, false}, {INPUT_REMOTE_PLAYER, false}, {ControllableObject::kFirstLocalPlayer, true},
+        {ControllableObject::kLastLocalPlayer, true},
+    };
+    for (const Case& c : cases) {
+        actor->setInputType(c.kind);
+        properties.reset();
+        ActorProperties& p = Properties();
+        EXPECT_EQ(ActorProperties::getPlayerAP(), c.local ? &p : nullptr) << c.kind;
+        // A wave of its own: the controller starts one wave once per frame.
+        const std::string aim = WriteSound("far_aim_" + std::to_string(c.kind));
+        p.AddESRSound(aim.c_str(), "FAR_AIM");
+        p.AddESRSound(aim.c_str(), "near");
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(p.GetESRSounds(ESRSC_FAR_AIM).GetCount(), 1);
+        EXPECT_EQ(p.GetESRSounds(ESRSC_FAR_SHOOT).GetCount(), 0);
+        p.PlayESRSound(ESRSC_FAR_AIM);
+        EXPECT_EQ(p.IsPlayingESRSound(), c.local) << c.kind;
+        p.PlayESRSound(ESRSC_FAR_SHOOT);
+        EXPECT_FALSE(p.IsPlayingESRSound()) << "an empty set plays nothing";
+    }
+    properties.reset();
+    EXPECT_EQ(ActorProperties::getPlayerAP(), nullptr) << "cleared with the properties";
+}
+
 TEST_F(ActorPropertiesTest, TheScriptClass)
 {
     ScriptTestState state;
