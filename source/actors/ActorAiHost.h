@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class AIBot;
+class luaParams;
 
 namespace tvk {
 
@@ -16,6 +17,8 @@ public:
 
     // The bot at the index of the AI manager's bot array; null when there is none.
     virtual AIBot* GetBot(int32_t /*index*/) { return nullptr; }
+    // Pushes the bot as its script object; false (nothing pushed) while bots have no script class.
+    virtual bool PushBot(luaParams& /*params*/, AIBot* /*bot*/) { return false; }
 
     // ---- Actor properties: a hit on a bot's actor, as a sound event (the hit's zone sound, -1
     // none; whether the hit asked for no yell; whether it was heavy). Nobody hears it without a host.

@@ -16,9 +16,10 @@
 // deleted only by `ResetTPCData` (the world's reset and destruction) or when the factory changes.
 //
 // The body of the class is spread over files with one job each: BaseActor.cpp (core, properties,
-// teams), BaseActorNames.cpp, BaseActorResources.cpp, BaseActorDeadBodies.cpp,
-// BaseActorSpecialAnimations.cpp, BaseActorState.cpp, BaseActorTPC.cpp, BaseActorScript.cpp,
-// BaseActorFootsteps.cpp and BaseActorInnerZones.cpp.
+// teams, talk), BaseActorTemplateNames.cpp, BaseActorNames.cpp, BaseActorResources.cpp (and the
+// frame's advance), BaseActorDeadBodies.cpp (and the death fade), BaseActorSpecialAnimations.cpp,
+// BaseActorState.cpp, BaseActorTPC.cpp, BaseActorScript.cpp, BaseActorFootsteps.cpp and
+// BaseActorInnerZones.cpp.
 //
 // Main thread. The static lists and counters are not guarded.
 #pragma once
@@ -87,19 +88,14 @@ bool AreTeamsHostileForDamage(uint32_t a, uint32_t b);
 
 class BaseActor : public ControllableObject {
 public:
-    // Control kinds (the input type).
-    static constexpr int32_t kControlNone = 0;
     // Death fade timeouts from this value on do not run down.
     static constexpr float kEndlessDeathFade = 998.0f;
     // The death fade darkens the picture over this many last seconds.
     static constexpr float kDeathFadeSeconds = 3.0f;
-    // "_template.xml" and the separator before it.
+    // The length of "_template.xml".
     static constexpr uint32_t kTemplateSuffixLength = 13;
-    static constexpr uint32_t kTemplateNameOverhead = kTemplateSuffixLength + 1;
     // The template path buffer of `setXMLTemplate`; longer paths are refused.
     static constexpr uint32_t kTemplatePathBuffer = 260;
-    // Dirty bit of a network replica that carries the skin name.
-    static constexpr uint32_t kSkinDirtyBit = 256;
 
     BaseActor();
     ~BaseActor() override;

@@ -26,7 +26,7 @@ bool IsSingleFolderName(const char* name)
 }
 
 // Replaces an owned copy.
-void Replace(char*& owned, const char* text)
+void ReplaceOwnedName(char*& owned, const char* text)
 {
     delete[] owned;
     owned = text && *text ? CopyString(text) : nullptr;
@@ -50,7 +50,7 @@ void BaseActor::setXMLTemplate(const baseString& name)
     }
     NormalizePath(path);
     if (m_template_path && strcasecmp(m_template_path, path) == 0) return;
-    Replace(m_template_path, path);
+    ReplaceOwnedName(m_template_path, path);
 }
 
 baseString BaseActor::getXMLTemplate() const
@@ -67,10 +67,10 @@ baseString BaseActor::getXMLTemplate() const
 
 uint32_t BaseActor::GetTemplateNameCRC() const { return CalcStringCRC32(m_template_path ? m_template_path : ""); }
 
-void BaseActor::setActorSkin(const baseString& name) { Replace(m_skin_name, name.c_str()); }
+void BaseActor::setActorSkin(const baseString& name) { ReplaceOwnedName(m_skin_name, name.c_str()); }
 
 baseString BaseActor::getActorSkin() const { return baseString(m_skin_name ? m_skin_name : ""); }
 
-void BaseActor::SetAnimDesc(const char* name) { Replace(m_anim_desc, name); }
+void BaseActor::SetAnimDesc(const char* name) { ReplaceOwnedName(m_anim_desc, name); }
 
-void BaseActor::SetMeshFile(const char* name) { Replace(m_mesh_file, name); }
+void BaseActor::SetMeshFile(const char* name) { ReplaceOwnedName(m_mesh_file, name); }

@@ -1,6 +1,7 @@
 #include "core/ActorLinks.h"
 
 #include "actors/ActorGameHost.h"
+#include "actors/BaseActor.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
@@ -8,7 +9,10 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
+#include "objects/ActorSeam.h"
 #include "script/GameParams.h"
+#include "script/luaParams.h"
+#include "world/World.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -16,15 +20,62 @@ namespace {
 
 class ActorLevel final : public WorldSeam {
 public:
+    void BeginFrame() override
+    {
+        BaseActor::ResetActorStats();
+        BaseActor::ResetStep();
+    }
     void ReleaseLevelDefinitions(World&) override
     {
         DamageZones::FreeCache();
         BulletCategories::FreeCache();
     }
-    void OnResetEnd(World&, bool) override { baTemplateManager::releaseAll(); }
+    void ReleaseLevelResources(World&) override { BaseActor::ResetTPCData(); }
+    void OnResetEnd(World&, bool) override
+    {
+        baTemplateManager::releaseAll();
+        BaseActor::ResetTPCData();
+    }
 };
 
 ActorLevel s_actor_level;
+
+// What the object chain asks of actors. Bullets, weapons, pushes and controller script objects
+// belong to subsystems not built yet: none, and nil.
+class Actors final : public ActorSeam {
+public:
+    bool IsBaseActor(BaseObject* object) override { return AsActor(object) != nullptr; }
+    bool IsDead(BaseObject* object) override
+    {
+        BaseActor* actor = AsActor(object);
+        return actor && actor->IsDead();
+    }
+    bool IsPlayerActor(BaseObject* object) override
+    {
+        BaseActor* actor = AsActor(object);
+        return actor && actor->IsPlayer();
+    }
+    bool IsHostileActor(BaseObject* object, int32_t team) override
+    {
+        BaseActor* actor = AsActor(object);
+        return actor && AreTeamsHostile(actor->GetTeamID(), uint32_t(team));
+    }
+    ControllableObject* GetLocalPlayer() override
+    {
+        World* world = BaseObject::GetWorld();
+        return world ? world->GetLocalPlayer() : nullptr;
+    }
+    ControllableObject* GetBulletOwner(BaseObject*) override { return nullptr; }
+    bool GetActiveWeaponRateOfFire(ControllableObject*, float&) override { return false; }
+    bool IsBulletCamera(ControllableObject*) override { return false; }
+    void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
+    void PushController(luaParams& params, csBaseController*) override { params.PushNil(); }
+
+private:
+    static BaseActor* AsActor(BaseObject* object) { return dynamic_cast<BaseActor*>(object); }
+};
+
+Actors s_actors;
 
 // The title's hooks answer through the game-dependent interface when the title installed one.
 class ActorHost final : public ActorGameHost {
@@ -79,15 +130,18 @@ void InstallActorLinks()
 {
     WorldSeam::Install(&s_actor_level);
     ActorGameHost::Install(&s_actor_host);
+    ActorSeam::Install(&s_actors);
 }
 
 void RemoveActorLinks()
 {
     WorldSeam::Uninstall(&s_actor_level);
     if (ActorGameHost::Installed() == &s_actor_host) ActorGameHost::Install(nullptr);
+    if (ActorSeam::Installed() == &s_actors) ActorSeam::Install(nullptr);
     DamageZones::FreeCache();
     BulletCategories::FreeCache();
     baTemplateManager::releaseAll();
+    BaseActor::ResetTPCData();
 }
 
 }  // namespace tvk

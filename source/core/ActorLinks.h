@@ -4,6 +4,11 @@
 //   world's level definitions; the template cache is emptied by a world reset (and by the map
 //   load, outside multiplayer), so each level reads its templates afresh.
 // - When the game core goes, the caches are emptied whatever the world did.
+// - The actors' part of the frame and the level: the per-frame actor counts and the step flag are
+//   cleared when a frame begins; the third-person-combat sets go with the world's reset and with
+//   the world.
+// - What the object chain asks of actors (objects/ActorSeam.h): which objects are actors, dead,
+//   players or hostile to a team, and the world's local player.
 // - What the actors ask of the game core (actors/ActorGameHost.h): the title's hooks through its
 //   game-dependent interface, the players' data and the console.
 //

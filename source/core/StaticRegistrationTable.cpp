@@ -1,6 +1,7 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
 #include "actors/ActorProperties.h"
+#include "actors/BaseActor.h"
 #include "anim/asAnimationMixer.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -109,6 +110,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
     {"ActorProperties", &ActorProperties::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
+    {"BaseActor", &BaseActor::DeclareScriptClass},
     {"BaseLight", &BaseLight::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},

@@ -1,5 +1,6 @@
-// ActorTestWorld: a level-fixture world for actor tests, a small concrete actor (`TestActor`) and
-// a controller double that records what the actor asks of it (`RecordingController`).
+// ActorTestWorld: a level-fixture world for actor tests, a small concrete actor (`TestActor`), a
+// controller double that records what the actor asks of it (`RecordingController`), and counted
+// third-person-combat sets made through the modes' hooks (`TPCSets`).
 //
 // The world is the current world for its lifetime, single player, with clean object and actor
 // statics on both ends. The test actor's root path is "models\actors\" unless a test changes it; it
@@ -36,6 +37,12 @@ public:
     using BaseActor::SaveState;
     using BaseActor::LoadState;
     bool ShouldSave() const override { return true; }
+    // Nothing to load; unloading completes at once.
+    bool executeUnloadResources() override
+    {
+        ++unloads;
+        return true;
+    }
 
     // Dead as the subclasses make it: destroyed, with its death fade.
     void Kill(float fade_timeout)
@@ -44,8 +51,55 @@ public:
         m_death_fade_timeout = fade_timeout;
     }
 
+    // A footstep of an AI actor in this frame.
+    static void MarkStep() { s_was_step_in_this_frame = true; }
+
     std::string root = "models\\actors\\";
     int hides = 0;
+    int unloads = 0;
+};
+
+// Third-person-combat sets of a test: made by the hooks from the element (read as a set's
+// description), counted, and deleted through the hooks. Installed while it lives.
+struct TestTPCSet {
+    std::string name;
+    bool enabled = true;
+};
+
+class TPCSets {
+public:
+    TPCSets()
+    {
+        s_live = 0;
+        s_made = 0;
+        tvk::TPCDataHooks hooks;
+        hooks.create = [](XMLElement* element) -> gpTPCData* {
+            const auto* description = reinterpret_cast<const TestTPCSet*>(element);
+            ++s_live;
+            ++s_made;
+            return reinterpret_cast<gpTPCData*>(new TestTPCSet(*description));
+        };
+        hooks.destroy = [](gpTPCData* set) {
+            --s_live;
+            delete reinterpret_cast<TestTPCSet*>(set);
+        };
+        hooks.name = [](const gpTPCData* set) { return reinterpret_cast<const TestTPCSet*>(set)->name.c_str(); };
+        hooks.enabled = [](const gpTPCData* set) { return reinterpret_cast<const TestTPCSet*>(set)->enabled; };
+        BaseActor::SetTPCDataHooks(hooks);
+    }
+    ~TPCSets() { BaseActor::SetTPCDataHooks(tvk::TPCDataHooks()); }
+    TPCSets(const TPCSets&) = delete;
+    TPCSets& operator=(const TPCSets&) = delete;
+
+    static gpTPCData* Make(const char* name, bool enabled = true)
+    {
+        TestTPCSet description{name, enabled};
+        return BaseActor::CreateTPCData(reinterpret_cast<XMLElement*>(&description));
+    }
+
+    // Sets alive and sets made since the hooks were installed.
+    inline static int s_live = 0;
+    inline static int s_made = 0;
 };
 
 // A controller that knows the special animations a test gives it and records the calls.

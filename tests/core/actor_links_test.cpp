@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/ActorGameHost.h"
+#include "actors/ActorTestWorld.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
@@ -19,6 +20,7 @@
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "world/World.h"
+#include "objects/ActorSeam.h"
 #include "world/WorldSeam.h"
 
 namespace tvk::test {
@@ -96,6 +98,11 @@ public:
         calls.push_back(std::string(name) + " +" + std::to_string(value));
         return true;
     }
+    bool ShowDeathEffect(BaseActor*) override
+    {
+        calls.push_back("death effect");
+        return false;
+    }
 
     std::vector<std::string> calls;
 };
@@ -139,6 +146,75 @@ TEST_F(ActorLinksTest, TheHostAnswersAsATitleWithoutHooksUntilTheTitleInstallsIt
     RemoveActorLinks();
     EXPECT_EQ(ActorGameHost::Installed(), nullptr);
     EXPECT_FLOAT_EQ(ActorGameHost::Get().GetDamageToPlayerMultiplier(), 1.0f);
+    InstallActorLinks();
+}
+
+TEST_F(ActorLinksTest, TheDeathEffectShowsUnlessTheTitleKeepsItsOwn)
+{
+    ActorGameHost* host = ActorGameHost::Installed();
+    EXPECT_TRUE(host->ShowDeathEffect(nullptr));
+    HostRules rules;
+    GameCore::SetGameDependendIface(&rules);
+    EXPECT_FALSE(host->ShowDeathEffect(nullptr));
+    GameCore::SetGameDependendIface(nullptr);
+    EXPECT_EQ(rules.calls, (std::vector<std::string>{"death effect"}));
+}
+
+TEST_F(ActorLinksTest, TheObjectChainAsksTheActors)
+{
+    ActorSeam* seam = ActorSeam::Installed();
+    ASSERT_NE(seam, nullptr);
+    ObjectStatics statics;
+    ActorStatics actor_statics;
+    BaseObject::SetWorld(&world);
+    TestObject thing;
+    TestActor soldier;
+    soldier.SetTeamID(TEAM_ENEMY_FORCE);
+    TestActor player;
+    player.setInputType(ControllableObject::kFirstLocalPlayer);
+    EXPECT_FALSE(seam->IsBaseActor(&thing));
+    EXPECT_TRUE(seam->IsBaseActor(&soldier));
+    EXPECT_FALSE(seam->IsDead(&soldier));
+    EXPECT_FALSE(seam->IsDead(&thing));
+    soldier.SetDestroyed(true);
+    EXPECT_TRUE(seam->IsDead(&soldier));
+    EXPECT_TRUE(seam->IsPlayerActor(&player));
+    EXPECT_FALSE(seam->IsPlayerActor(&soldier));
+    EXPECT_FALSE(seam->IsPlayerActor(&thing));
+    EXPECT_TRUE(seam->IsHostileActor(&soldier, TEAM_PLAYER_FORCE));
+    EXPECT_FALSE(seam->IsHostileActor(&soldier, TEAM_ENEMY_FORCE_DUEL));
+    EXPECT_FALSE(seam->IsHostileActor(&thing, TEAM_PLAYER_FORCE));
+    EXPECT_EQ(seam->GetLocalPlayer(), nullptr);
+    world.AddPlayer(&player);
+    EXPECT_EQ(seam->GetLocalPlayer(), &player);
+    world.RemovePlayer(&player);
+    BaseObject::SetWorld(nullptr);
+    EXPECT_EQ(seam->GetLocalPlayer(), nullptr) << "no world";
+
+    RemoveActorLinks();
+    EXPECT_EQ(ActorSeam::Installed(), nullptr);
+    InstallActorLinks();
+}
+
+TEST_F(ActorLinksTest, AFrameClearsTheActorsStepAndTheWorldsResetAndEndDeleteTheCombatSets)
+{
+    ActorStatics actor_statics;
+    TestActor::MarkStep();
+    actors->BeginFrame();
+    EXPECT_FALSE(BaseActor::WasStepInThisFrame());
+    EXPECT_EQ(BaseActor::GetAllActiveActors(), 0);
+
+    TPCSets sets;
+    for (int round = 0; round < 3; ++round) {
+        TPCSets::Make("TPC_Rifle");
+        TPCSets::Make("TPC_Pistol");
+        ASSERT_EQ(TPCSets::s_live, 2);
+        if (round == 0) actors->OnResetEnd(world, false);
+        if (round == 1) actors->ReleaseLevelResources(world);
+        if (round == 2) RemoveActorLinks();
+        EXPECT_EQ(TPCSets::s_live, 0) << round;
+        EXPECT_EQ(BaseActor::GetTPCData().GetCount(), 0) << round;
+    }
     InstallActorLinks();
 }
 
