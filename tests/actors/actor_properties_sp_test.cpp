@@ -588,5 +588,16 @@ TEST_F(SPPropertiesTest, TheTemplatesHealthProgressIsForPlayersAndTheHunterSense
     EXPECT_EQ(p->GetHSLoopSoundID(), ActorProperties::kNoSound) << "the off cue stops the loop";
 }
 
+TEST_F(SPPropertiesTest, ALoadAtTickZeroStillStartsTheGracePeriod)
+{
+    platform::SetManualTick(0);
+    auto p = Make(player);
+    SaveAndLoad(*p);
+    EXPECT_NE(p->GetLoadTick(), 0u);
+    platform::SetManualTick(1000);
+    p->SetHealth(100.0f);
+    EXPECT_FLOAT_EQ(Lost(*p, 10.0f, soldier), 0.0f);
+}
+
 }  // namespace
 }  // namespace tvk::test
