@@ -150,6 +150,21 @@ TEST_F(ActorPropertiesTest, StaminaOutsideItsRangeIsIgnoredAndABaseOfZeroIsAlway
     EXPECT_FLOAT_EQ(p.GetSprintStaminaPercentage(), 100.0f);
 }
 
+TEST_F(ActorPropertiesTest, SettersRefuseValuesThatAreNotFiniteNumbers)
+{
+    SessionManager::SetSessionType(SessionManager::SESSION_CLIENT);
+    ActorProperties& p = Properties();
+    p.SetBaseSprintStamina(50.0f);
+    p.SetNightVision(0.5f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float bad : {nan, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()}) {
+        p.SetBaseSprintStamina(bad);  // the largest float overflows by the multiplayer factor
+        EXPECT_FLOAT_EQ(p.GetBaseSprintStamina(), 50.0f * ActorProperties::kMultiplayerStaminaBase) << bad;
+    }
+    p.SetNightVision(nan);
+    EXPECT_FLOAT_EQ(p.GetNightVision(), 0.5f);
+}
+
 TEST_F(ActorPropertiesTest, BreathRunsOutAndRecoversWithinTheHoldTimeAndAHoldTimeOfZeroGivesRatioZero)
 {
     GameParams::BREATH_HOLD_TIME = 2.0f;
