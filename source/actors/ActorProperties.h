@@ -8,8 +8,8 @@
 // actor's hit and death code.
 //
 // Limits: health stays within 0..base health, stamina within 0..base stamina, the remaining breath
-// within 0..hold time; a value that is not a finite number is refused by every setter and makes a
-// template value or a saved record fail to load.
+// within 0..hold time. A health, stamina or night-vision value that is not a finite number is
+// refused by its setter, and makes a template's element or a saved record fail to load.
 //
 // Sounds: every handle the properties load is theirs alone (the world's teardown of level sounds
 // does not touch them), deleted once when the properties go or their resources are unloaded.
