@@ -599,5 +599,55 @@ TEST_F(SPPropertiesTest, ALoadAtTickZeroStillStartsTheGracePeriod)
     EXPECT_FLOAT_EQ(Lost(*p, 10.0f, soldier), 0.0f);
 }
 
+// The player's controller: the weapon it holds and the camera offset that hits jolt.
+class JoltController : public RecordingController {
+public:
+    BaseObject* GetWeapon() override { return weapon; }
+    VECTOR3* GetCameraRotHitOffset() override { return &camera; }
+    BaseObject* weapon = nullptr;
+    VECTOR3 camera{0.0f, 0.0f, 0.0f};
+};
+
+TEST_F(SPPropertiesTest, AHitJoltsTheCameraAndWeaponWhichSpringBackToRest)
+{
+    std::copy_n(std::array<float, 4>{0.0f, 1.0f, 1.0f, 1.0f}.begin(), 4, GameParams::DT_PLAYER_HIT_INDICATOR_ZERO_HEALTH);
+    std::copy_n(std::array<float, 4>{0.0f, 1.0f, 1.0f, 1.0f}.begin(), 4, GameParams::DT_PLAYER_HIT_INDICATOR_SMALL_HEALTH);
+    std::copy_n(std::array<float, 4>{0.0f, 1.0f, 1.0f, 1.0f}.begin(), 4, GameParams::DT_PLAYER_HIT_INDICATOR_MID_HEALTH);
+    struct Case {
+        bool aiming;
+    } const cases[] = {{false}, {true}};
+    float free_kick = 0.0f;
+    for (const Case& c : cases) {
+        RifleShot shot(soldier);
+        shot.weapons.aiming = c.aiming;
+        auto* controller = new JoltController();
+        controller->weapon = &shot.rifle;
+        player->SetControllerActor(controller);
+        soldier->SetPosition(VECTOR3(0.0f, 0.0f, 10.0f));
+        g_global_rnd.Seed(11);
+        auto p = Make(player);
+        Lost(*p, 10.0f, soldier);
+        ASSERT_FLOAT_EQ(p->GetHitEffectStrength(), 1.0f);
+        p->AdvanceTime(0.02f);
+        const float kick = mtLength(p->GetCameraKickTarget());
+        EXPECT_GT(kick, 0.0f);
+        if (!c.aiming) {
+            free_kick = kick;
+        } else {
+            EXPECT_NEAR(kick, free_kick * 0.2f, 1e-5f) << "aiming damps the camera's jolt";
+        }
+        EXPECT_GT(mtLength(controller->camera), 0.0f) << "the camera moves towards its target";
+        EXPECT_GT(mtLength(shot.weapons.hit_offset), 0.0f);
+        const VECTOR3& offset = shot.weapons.hit_offset;
+        EXPECT_FLOAT_EQ(shot.weapons.hit_rotation.x, 5.0f * offset.z);
+        EXPECT_FLOAT_EQ(shot.weapons.hit_rotation.y, -3.0f * mtLength(offset));
+        for (int frame = 0; frame < 600; ++frame) p->AdvanceTime(0.02f);
+        EXPECT_TRUE(controller->camera.x == 0.0f && controller->camera.y == 0.0f && controller->camera.z == 0.0f)
+            << "at rest exactly";
+        EXPECT_LE(mtLength(shot.weapons.hit_offset), 0.001f);
+        player->SetControllerActor(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace tvk::test
