@@ -20,17 +20,17 @@ const char* Attribute(const XMLElement& element, const char* name)
     return nullptr;
 }
 
-enum class Number { Missing, Valid, Invalid };
+enum class TemplateNumber { Missing, Valid, Invalid };
 
 // A "%f" value: missing, a finite number, or something else (which the template may not hold).
-Number ReadNumber(const XMLElement& element, const char* name, float& value)
+TemplateNumber ReadNumber(const XMLElement& element, const char* name, float& value)
 {
     const char* text = Attribute(element, name);
-    if (!text) return Number::Missing;
+    if (!text) return TemplateNumber::Missing;
     float read = 0.0f;
-    if (std::sscanf(text, "%f", &read) != 1 || !std::isfinite(read)) return Number::Invalid;
+    if (std::sscanf(text, "%f", &read) != 1 || !std::isfinite(read)) return TemplateNumber::Invalid;
     value = read;
-    return Number::Valid;
+    return TemplateNumber::Valid;
 }
 
 // The "path" of the first "resource" child; null when there is none.
@@ -54,14 +54,14 @@ bool ActorProperties::ParseXMLElement(XMLElement* element)
     if (!element || !NameIs(element->GetName(), "properties")) return true;
     float value = 0.0f;
     switch (ReadNumber(*element, "base_health", value)) {
-    case Number::Invalid: return false;
-    case Number::Valid: SetBaseHealth(value); break;
-    case Number::Missing: break;
+    case TemplateNumber::Invalid: return false;
+    case TemplateNumber::Valid: SetBaseHealth(value); break;
+    case TemplateNumber::Missing: break;
     }
     switch (ReadNumber(*element, "base_sprint_stamina", value)) {
-    case Number::Invalid: return false;
-    case Number::Valid: SetBaseSprintStamina(value); break;
-    case Number::Missing: break;
+    case TemplateNumber::Invalid: return false;
+    case TemplateNumber::Valid: SetBaseSprintStamina(value); break;
+    case TemplateNumber::Missing: break;
     }
     if (const char* progress = Attribute(*element, "health_progress"))
         if (!IsOwnerAI()) ShowHealthProgress(std::strcmp(progress, "true") == 0);

@@ -36,13 +36,13 @@ constexpr uint32_t kDeathScreenDefault = 0;
 constexpr uint32_t kDeathScreenElectric = 4;
 constexpr uint32_t kDeathScreenZone = 15;
 
-bool IsPlayerInput(int32_t type)
+bool IsPlayerKind(int32_t type)
 {
     return type == INPUT_REMOTE_PLAYER ||
            (type >= ControllableObject::kFirstLocalPlayer && type <= ControllableObject::kLastLocalPlayer);
 }
 
-bool IsLocalPlayerInput(int32_t type)
+bool IsLocalPlayerKind(int32_t type)
 {
     return type >= ControllableObject::kFirstLocalPlayer && type <= ControllableObject::kLastLocalPlayer;
 }
@@ -203,7 +203,7 @@ void ActorProperties_SPBase::OnDamage(DamageInfo& hit)
         }
     } else {
         auto* controllable = dynamic_cast<ControllableObject*>(shooter);
-        if (!shooter || (controllable && IsPlayerInput(controllable->GetInputType()))) {
+        if (!shooter || (controllable && IsPlayerKind(controllable->GetInputType()))) {
             amount *= GameParams::DAMAGE_BASE_MULTIPLIER__BOT[d];
         } else {
             const World* world = BaseObject::GetWorld();
@@ -264,7 +264,7 @@ void ActorProperties_SPBase::AddHitStats(BaseObject* shooter, BaseObject* weapon
     tvk::ActorGameHost& host = tvk::ActorGameHost::Get();
     auto* killer = dynamic_cast<ControllableObject*>(shooter);
     if (!host.HasProfileManager() || m_close_fight_damage || !killer || killer == m_owner ||
-        !IsLocalPlayerInput(killer->GetInputType()) || !host.HasPlayerData())
+        !IsLocalPlayerKind(killer->GetInputType()) || !host.HasPlayerData())
         return;
     tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
     const int32_t player = killer->GetInputType() - ControllableObject::kFirstLocalPlayer;
