@@ -30,6 +30,10 @@ public:
     virtual void Noise(const VECTOR3& /*position*/, uint32_t /*team*/, const NoiseDescriptor* /*noise*/,
                        BaseObject* /*source*/) {}
 
+    // ---- Actor properties: a hit on a bot's actor, as a sound event (the hit's zone sound, -1
+    // none; whether the hit asked for no yell; whether it was heavy). Nobody hears it without a host.
+    virtual void SendSoundEvent(AIBot* /*bot*/, int32_t /*zoneSound*/, bool /*noYell*/, bool /*heavy*/) {}
+
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.
     static ActorAiHost& Get()

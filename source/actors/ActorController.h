@@ -13,6 +13,7 @@
 #include "foundation/math/Vector.h"
 
 class BaseActor;
+class BaseObject;
 class csBaseController;
 struct AnimationEventData;
 
@@ -80,6 +81,15 @@ public:
     virtual float GetYaw() { return 0.0f; }
     // Whether a player's gameplay runs (inner zones the adrenalin effect adds show at once).
     virtual bool IsGamePlayActive() { return false; }
+
+    // ---- Actor properties: the hit jolts and the spread of shots around the actor
+    // The weapon the actor holds now (an object of type OT_WEAPON); null when none.
+    virtual BaseObject* GetWeapon() { return nullptr; }
+    // The player's camera rotation offset that hits jolt; null for a controller without one.
+    virtual VECTOR3* GetCameraRotHitOffset() { return nullptr; }
+    // The actor's width and height as the controller knows them; 0 when it does not.
+    virtual float GetWidth() { return 0.0f; }
+    virtual float GetHeight() { return 0.0f; }
 
 private:
     inline static Factory s_factory = nullptr;

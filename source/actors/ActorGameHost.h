@@ -15,6 +15,7 @@
 class BaseActor;
 class ControllableObject;
 class GeometricObject;
+struct WeaponStatInfo;
 
 namespace tvk {
 
@@ -62,6 +63,14 @@ public:
     virtual bool IsTalking(ControllableObject* /*actor*/) { return false; }
     // Stops the dialogue when it is on a line of the actor.
     virtual void StopTalking(ControllableObject* /*actor*/) {}
+
+    // ---- Single-player actor properties
+    // The difficulty index of the game parameters (0 to 2); 0 without them.
+    virtual int32_t GetGameDifficulty() { return 0; }
+    // Whether violence is on (special deaths get their own sounds); off, as the core starts.
+    virtual bool IsViolenceOn() { return false; }
+    // The title's hook when a local player kills an actor with the weapon described by `weapon`.
+    virtual void OnActorKill(ControllableObject* /*actor*/, WeaponStatInfo& /*weapon*/) {}
 
     // ---- Console
     virtual void ConsolePrint(const char* /*text*/) {}

@@ -11,6 +11,7 @@
 #include "core/GameDependentIface.h"
 #include "core/PlayerData.h"
 #include "objects/ActorSeam.h"
+#include "script/GameParams.h"
 #include "script/luaParams.h"
 #include "world/World.h"
 #include "world/WorldSeam.h"
@@ -113,6 +114,13 @@ public:
         PlayerData* players = PlayerData::GetInstance();
         return players && players->AddLevelStat(player, StatName(stat), value, weapon);
     }
+
+    int32_t GetGameDifficulty() override
+    {
+        const GameParams* params = g_game_core ? g_game_core->GetGameParams() : nullptr;
+        return params ? params->GetGameDifficulty() : 0;
+    }
+    bool IsViolenceOn() override { return GameCore::GetViolence(); }
 
     void ConsolePrint(const char* text) override
     {

@@ -1,5 +1,6 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "anim/asAnimationMixer.h"
@@ -108,6 +109,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Renderer", &Renderer::DeclareScriptClass},
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
+    {"ActorProperties", &ActorProperties::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
     {"BaseActor", &BaseActor::DeclareScriptClass},
     {"BaseHunterSense", &BaseHunterSense::DeclareScriptClass},

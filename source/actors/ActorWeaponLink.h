@@ -1,0 +1,55 @@
+// ActorWeaponLink.h: what the actors ask of the weapons and bullets above them (the weapons folder
+// installs the answers when it exists).
+//
+// With nothing installed a bullet has no owner, no weapon, type 0, is not ballistic and carries no
+// bot damage (-1); a weapon is of the unknown item type, unnamed, not aimed, without a special
+// attachment, never marked as having hit, and has no hit offsets (null). `Install(nullptr)` removes
+// the link; the installer keeps it alive. Main thread.
+#pragma once
+
+#include "base/Types.h"
+#include "foundation/math/Vector.h"
+
+class BaseObject;
+
+namespace tvk {
+
+class ActorWeaponLink {
+public:
+    virtual ~ActorWeaponLink() = default;
+
+    // ---- A bullet (an object of type OT_BULLET)
+    // The object that fired it; null when none.
+    virtual BaseObject* GetBulletOwner(BaseObject* /*bullet*/) { return nullptr; }
+    // The weapon that fired it, as an object (a weapon item has type OT_WEAPON); null when none.
+    virtual BaseObject* GetBulletWeapon(BaseObject* /*bullet*/) { return nullptr; }
+    virtual int32_t GetBulletType(BaseObject* /*bullet*/) { return 0; }
+    virtual bool IsBallistic(BaseObject* /*bullet*/) { return false; }
+    // The damage the bullet does to bots; negative when it has none of its own.
+    virtual float GetBotDamage(BaseObject* /*bullet*/) { return -1.0f; }
+
+    // ---- A weapon item (an object of type OT_WEAPON)
+    virtual uint32_t GetItemType(BaseObject* /*weapon*/) { return 18; }
+    virtual const char* GetTextName(BaseObject* /*weapon*/) { return nullptr; }
+    virtual bool IsAiming(BaseObject* /*weapon*/) { return false; }
+    virtual bool HasSpecialAttachment(BaseObject* /*weapon*/, int32_t /*attachment*/) { return false; }
+    // Whether the weapon's current shot has already counted as a hit; `SetShootHit` marks it.
+    virtual bool GetShootHit(BaseObject* /*weapon*/) { return false; }
+    virtual void SetShootHit(BaseObject* /*weapon*/) {}
+    // The offsets the hit kick drives on the weapon's view model; null when it has none.
+    virtual VECTOR3* GetHitOffset(BaseObject* /*weapon*/) { return nullptr; }
+    virtual VECTOR3* GetHitRotOffset(BaseObject* /*weapon*/) { return nullptr; }
+
+    static void Install(ActorWeaponLink* link) { s_installed = link; }
+    static ActorWeaponLink& Get()
+    {
+        static ActorWeaponLink neutral;
+        return s_installed ? *s_installed : neutral;
+    }
+    static ActorWeaponLink* Installed() { return s_installed; }
+
+private:
+    inline static ActorWeaponLink* s_installed = nullptr;
+};
+
+}  // namespace tvk
