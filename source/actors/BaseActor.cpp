@@ -210,9 +210,9 @@ AIBot* BaseActor::GetBot() const
     return m_ai_bot_index == -1 ? nullptr : tvk::ActorAiHost::Get().GetBot(m_ai_bot_index);
 }
 
-unsigned long BaseActor::getStickyBone1Crc() { return CalcStringCRC32("Bip01 Head"); }
+uint32_t BaseActor::getStickyBone1Crc() { return CalcStringCRC32("Bip01 Head"); }
 
-unsigned long BaseActor::getStickyBone2Crc() { return CalcStringCRC32("Bip01 Spine1"); }
+uint32_t BaseActor::getStickyBone2Crc() { return CalcStringCRC32("Bip01 Spine1"); }
 
 void BaseActor::GetParameterValues(const char*, SimpleListDynamic<const char*, 4, 0>&) {}
 

@@ -122,18 +122,18 @@ public:
     virtual void HideAndDrop() { Hide(); }
     virtual void Unfreeze() {}
     // The actor properties' inner-zone list; null without actor properties.
-    virtual SimpleListDynamic<unsigned long int, 4, 0>* GetInnerDamageZonesList();
+    virtual const SimpleListDynamic<uint32_t, 4, 0>* GetInnerDamageZonesList();
     virtual float GetHealth() { return 100.0f; }
     virtual float GetBaseHealth() { return 100.0f; }
     virtual void Step(bool /*landing*/) {}
     virtual void StepEvent(bool landing, AnimationEventData* event);
     virtual const char* GetTemplateRootPath() = 0;
     // The actor properties' parameters of the zone; null without actor properties.
-    virtual DamageZonesParams* GetDamageZoneParams(unsigned long zone);
+    virtual const DamageZonesParams* GetDamageZoneParams(uint32_t zone);
     virtual void SetDismemberFlag() {}
     virtual bool GetDismemberFlag() { return false; }
-    virtual unsigned long getStickyBone1Crc();
-    virtual unsigned long getStickyBone2Crc();
+    virtual uint32_t getStickyBone1Crc();
+    virtual uint32_t getStickyBone2Crc();
 
     // ---- What the actor services give (Actor overrides them); 0xFFFFFFFF: no sound
     virtual uint32_t PlayActorSound(Sound* /*sound*/) { return 0xFFFFFFFFu; }
@@ -269,24 +269,24 @@ public:
     const char* GetStepMaterialOverride() const { return m_step_material_override; }
 
     // ---- Inner damage zones (BaseActorInnerZones.cpp)
-    const SimpleListDynamic<unsigned long int, 4, 0>& GetVisibleInnerDamageZones() const { return m_visible_inner_zones; }
+    const SimpleListDynamic<uint32_t, 4, 0>& GetVisibleInnerDamageZones() const { return m_visible_inner_zones; }
     bool HasInnerDamageZonesVisible() const { return m_inner_zones_visible; }
     // Showing and hiding the organs of an inner-zone kind (kAllInnerZones: every kind, or with
     // `adrenalin_only` the kinds of the adrenalin list); nothing without inner zones or a body.
-    static constexpr unsigned long kAllInnerZones = 0xFFFFFFFFul;
-    void ShowInnerDamageZones(unsigned long type, bool adrenalin_only);
-    void HideInnerDamageZones(unsigned long type, bool adrenalin_only);
+    static constexpr uint32_t kAllInnerZones = 0xFFFFFFFFu;
+    void ShowInnerDamageZones(uint32_t type, bool adrenalin_only);
+    void HideInnerDamageZones(uint32_t type, bool adrenalin_only);
     // The adrenalin list: a kind added is shown at once while the player's gameplay is active,
     // otherwise by the next showing of every adrenalin kind; a kind removed is hidden likewise.
-    void ShowAdrenalinDamageZone(unsigned long type);
-    void HideAdrenalinDamageZone(unsigned long type);
-    const SimpleListDynamic<unsigned long int, 4, 0>& GetAdrenalinZones() const { return m_adrenalin_zones; }
+    void ShowAdrenalinDamageZone(uint32_t type);
+    void HideAdrenalinDamageZone(uint32_t type);
+    const SimpleListDynamic<uint32_t, 4, 0>& GetAdrenalinZones() const { return m_adrenalin_zones; }
     // The glow of every x-ray material of the actor's body.
     void SetInnerZonesIntensity(float intensity);
     void SetAdrenalinZonesIntensity(float intensity) { SetInnerZonesIntensity(intensity); }
     // The inner zone a shot from the point along the direction strikes on this actor: an organ, a
     // hot spot only while its kind is shown; null otherwise (and for a direction of no length).
-    DamageZonesParams* RaycastInnerDamageZones(const VECTOR3& position, const VECTOR3& direction);
+    const DamageZonesParams* RaycastInnerDamageZones(const VECTOR3& position, const VECTOR3& direction);
 
     // ---- Teams and soldier classes by name
     static uint32_t GetTeamByName(const char* name);
@@ -330,7 +330,7 @@ public:
 protected:
     void CheckTriggers() override;
     // Inner damage zones: the one walk behind showing and hiding.
-    void SetInnerDamageZonesVisible(bool show, unsigned long type, bool adrenalin_only);
+    void SetInnerDamageZonesVisible(bool show, uint32_t type, bool adrenalin_only);
 
     // The special animation read back from a save, replayed on the next advance.
     struct SavedSpecialAnim {
@@ -382,8 +382,8 @@ private:
     char* m_template_path = nullptr;
 
 protected:
-    SimpleListDynamic<unsigned long int, 4, 0> m_adrenalin_zones;
-    SimpleListDynamic<unsigned long int, 4, 0> m_visible_inner_zones;
+    SimpleListDynamic<uint32_t, 4, 0> m_adrenalin_zones;
+    SimpleListDynamic<uint32_t, 4, 0> m_visible_inner_zones;
 
 private:
     bool m_load_resources = true;
@@ -417,7 +417,7 @@ private:
     static int s_blended_actors;
     static SimpleListDynamic<gpTPCData*, 4, 0> s_third_person_combat_data;
     static bool s_collectiong_tpc_data;
-    static unsigned long s_loadGroup;
+    static uint32_t s_loadGroup;
     static SimpleListDynamic<BaseActor*, 4, 0> s_visible_dead_bodies_list;
     static SimpleListDynamic<const char*, 4, 0> s_skin_actor_list;
     static SimpleListDynamic<const char*, 4, 0> s_skin_animal_list;

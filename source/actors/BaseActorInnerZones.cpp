@@ -2,6 +2,7 @@
 // hunter-sense and adrenalin effects reveal: showing and hiding them by inner-zone kind, their
 // x-ray highlight, and the ray a shot at a shown hot spot is resolved with.
 #include "actors/ActorController.h"
+#include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "actors/DamageZones.h"
 #include "anim/GeometrySet.h"
@@ -25,15 +26,15 @@ constexpr float kInnerRayAhead = 20.0f;
 // 0x40 and 0x400.
 constexpr uint32_t kInnerRayFilter = 0x4400008;
 
-bool InZoneList(const SimpleListDynamic<unsigned long int, 4, 0>& list, unsigned long value)
+bool InZoneList(const SimpleListDynamic<uint32_t, 4, 0>& list, uint32_t value)
 {
-    for (unsigned long entry : list)
+    for (uint32_t entry : list)
         if (entry == value) return true;
     return false;
 }
 
 // Removes the first entry of the value; the last entry takes its place.
-void RemoveZoneSwappingLast(SimpleListDynamic<unsigned long int, 4, 0>& list, unsigned long value)
+void RemoveZoneSwappingLast(SimpleListDynamic<uint32_t, 4, 0>& list, uint32_t value)
 {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         if (list[i] != value) continue;
@@ -63,31 +64,36 @@ bool IsPlayerGamePlayActive()
 
 }  // namespace
 
-// The actor properties answer these once they keep the zone tables.
-SimpleListDynamic<unsigned long int, 4, 0>* BaseActor::GetInnerDamageZonesList() { return nullptr; }
+const SimpleListDynamic<uint32_t, 4, 0>* BaseActor::GetInnerDamageZonesList()
+{
+    return m_actor_properties ? m_actor_properties->GetInnerDamageZonesList() : nullptr;
+}
 
-DamageZonesParams* BaseActor::GetDamageZoneParams(unsigned long) { return nullptr; }
+const DamageZonesParams* BaseActor::GetDamageZoneParams(uint32_t zone)
+{
+    return m_actor_properties ? m_actor_properties->GetDamageZoneParams(zone) : nullptr;
+}
 
 bool BaseActor::HasInnerDamageZones()
 {
-    const SimpleListDynamic<unsigned long int, 4, 0>* zones = GetInnerDamageZonesList();
+    const SimpleListDynamic<uint32_t, 4, 0>* zones = GetInnerDamageZonesList();
     return zones && zones->GetCount() > 0;
 }
 
-void BaseActor::ShowInnerDamageZones(unsigned long type, bool adrenalin_only)
+void BaseActor::ShowInnerDamageZones(uint32_t type, bool adrenalin_only)
 {
     SetInnerDamageZonesVisible(true, type, adrenalin_only);
 }
 
-void BaseActor::HideInnerDamageZones(unsigned long type, bool adrenalin_only)
+void BaseActor::HideInnerDamageZones(uint32_t type, bool adrenalin_only)
 {
     SetInnerDamageZonesVisible(false, type, adrenalin_only);
 }
 
-void BaseActor::SetInnerDamageZonesVisible(bool show, unsigned long type, bool adrenalin_only)
+void BaseActor::SetInnerDamageZonesVisible(bool show, uint32_t type, bool adrenalin_only)
 {
     asAbstractAnimableObject* animable = GetAnimableObject();
-    const SimpleListDynamic<unsigned long int, 4, 0>* inner = GetInnerDamageZonesList();
+    const SimpleListDynamic<uint32_t, 4, 0>* inner = GetInnerDamageZonesList();
     if (!animable || !inner || inner->GetCount() == 0) return;
     SimpleListDynamic<RenderableObject*, 4, 0> renderables;
     animable->GetRenderableObjects(renderables);
@@ -100,7 +106,7 @@ void BaseActor::SetInnerDamageZonesVisible(bool show, unsigned long type, bool a
             if (!BlockZoneKey(mesh, block, key) || !InZoneList(*inner, key)) continue;
             const DamageZonesParams* zone = GetDamageZoneParams(key);
             if (!zone) continue;
-            const unsigned long zone_type = static_cast<unsigned long>(zone->inner_zone_type);
+            const uint32_t zone_type = static_cast<uint32_t>(zone->inner_zone_type);
             const bool selected = type == kAllInnerZones ? !adrenalin_only || InZoneList(m_adrenalin_zones, zone_type)
                                                           : zone_type == type;
             if (!selected) continue;
@@ -118,14 +124,14 @@ void BaseActor::SetInnerDamageZonesVisible(bool show, unsigned long type, bool a
     m_inner_zones_visible = show;
 }
 
-void BaseActor::ShowAdrenalinDamageZone(unsigned long type)
+void BaseActor::ShowAdrenalinDamageZone(uint32_t type)
 {
     if (InZoneList(m_adrenalin_zones, type)) return;
     m_adrenalin_zones.Add(type);
     if (IsPlayerGamePlayActive()) ShowInnerDamageZones(type, false);
 }
 
-void BaseActor::HideAdrenalinDamageZone(unsigned long type)
+void BaseActor::HideAdrenalinDamageZone(uint32_t type)
 {
     if (!InZoneList(m_adrenalin_zones, type)) return;
     RemoveZoneSwappingLast(m_adrenalin_zones, type);
@@ -147,7 +153,7 @@ void BaseActor::SetInnerZonesIntensity(float intensity)
     }
 }
 
-DamageZonesParams* BaseActor::RaycastInnerDamageZones(const VECTOR3& position, const VECTOR3& direction)
+const DamageZonesParams* BaseActor::RaycastInnerDamageZones(const VECTOR3& position, const VECTOR3& direction)
 {
     // A direction of no length points nowhere.
     if (!(mtLength(direction) > 0.0f)) return nullptr;
@@ -169,8 +175,8 @@ DamageZonesParams* BaseActor::RaycastInnerDamageZones(const VECTOR3& position, c
     uint32_t key = 0;
     if (!set || !BlockZoneKey(set->GetMeshFile(), renderable.GetRemappedBlockIndex(hit.blockIndex), key))
         return nullptr;
-    DamageZonesParams* zone = GetDamageZoneParams(key);
+    const DamageZonesParams* zone = GetDamageZoneParams(key);
     if (!zone || !zone->inner) return nullptr;
-    const bool shown = InZoneList(m_visible_inner_zones, static_cast<unsigned long>(zone->inner_zone_type));
+    const bool shown = InZoneList(m_visible_inner_zones, static_cast<uint32_t>(zone->inner_zone_type));
     return !zone->visible_only || shown ? zone : nullptr;
 }

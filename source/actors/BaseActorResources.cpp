@@ -7,7 +7,7 @@
 #include "files/ResourceManager.h"
 #include "foundation/CRC32.h"
 
-unsigned long BaseActor::s_loadGroup = ResourceLoader::INVALID_GROUP_ID;
+uint32_t BaseActor::s_loadGroup = ResourceLoader::INVALID_GROUP_ID;
 
 namespace {
 

@@ -74,11 +74,11 @@ public:
     {
         if (out && animable) animable->GetRenderableObjects(*out);
     }
-    SimpleListDynamic<unsigned long int, 4, 0>* GetInnerDamageZonesList() override
+    const SimpleListDynamic<uint32_t, 4, 0>* GetInnerDamageZonesList() override
     {
         return with_zones ? &inner : nullptr;
     }
-    DamageZonesParams* GetDamageZoneParams(unsigned long key) override
+    const DamageZonesParams* GetDamageZoneParams(uint32_t key) override
     {
         for (DamageZonesParams& zone : zones)
             if (zone.key == key) return &zone;
@@ -101,14 +101,14 @@ public:
         }
         return false;
     }
-    std::vector<unsigned long> Visible() const
+    std::vector<uint32_t> Visible() const
     {
         const auto& list = GetVisibleInnerDamageZones();
-        return std::vector<unsigned long>(list.begin(), list.end());
+        return std::vector<uint32_t>(list.begin(), list.end());
     }
 
     std::vector<DamageZonesParams> zones;
-    SimpleListDynamic<unsigned long int, 4, 0> inner;
+    SimpleListDynamic<uint32_t, 4, 0> inner;
     bool with_zones = true;
     std::unique_ptr<asAbstractAnimableObject> animable;
 };
@@ -154,14 +154,14 @@ protected:
 TEST_F(InnerZonesTest, ZonesAreShownAndHiddenByKindAndHotSpotsEnterTheVisibleList)
 {
     ASSERT_NE(mesh, nullptr);
-    const unsigned long all = 0xFFFFFFFFul;
+    const uint32_t all = 0xFFFFFFFFu;
     struct Step {
         const char* what;
         bool show;
-        unsigned long type;
+        uint32_t type;
         bool adrenalin_only;
         std::vector<const char*> drawn;  // the organs drawn afterwards (the torso always is)
-        std::vector<unsigned long> visible;
+        std::vector<uint32_t> visible;
     };
     const std::vector<Step> steps = {
         {"hide every organ", false, all, false, {}, {}},
@@ -199,7 +199,7 @@ public:
 TEST_F(InnerZonesTest, AdrenalinKindsShowAtOnceOnlyWhileThePlayersGameplayRuns)
 {
     ASSERT_NE(mesh, nullptr);
-    const unsigned long all = BaseActor::kAllInnerZones;
+    const uint32_t all = BaseActor::kAllInnerZones;
     actor.HideInnerDamageZones(all, false);
 
     // No player: the kind is only recorded, once.
@@ -217,13 +217,13 @@ TEST_F(InnerZonesTest, AdrenalinKindsShowAtOnceOnlyWhileThePlayersGameplayRuns)
     // outside the adrenalin effect keeps its kind in the visible list.
     actor.ShowAdrenalinDamageZone(DZT_BRAIN);
     actor.ShowInnerDamageZones(all, false);
-    EXPECT_EQ(actor.Visible(), (std::vector<unsigned long>{DZT_HEART, DZT_BRAIN}));
+    EXPECT_EQ(actor.Visible(), (std::vector<uint32_t>{DZT_HEART, DZT_BRAIN}));
     actor.HideInnerDamageZones(all, true);
     EXPECT_FALSE(actor.Drawn("Heart"));
     EXPECT_FALSE(actor.Drawn("Brain"));
     EXPECT_TRUE(actor.Drawn("LungLeft")) << "not an adrenalin kind";
     EXPECT_TRUE(actor.Drawn("LungRight"));
-    EXPECT_EQ(actor.Visible(), (std::vector<unsigned long>{DZT_BRAIN}));
+    EXPECT_EQ(actor.Visible(), (std::vector<uint32_t>{DZT_BRAIN}));
 
     // With a player whose gameplay runs, adding and removing a kind shows and hides it at once.
     TestActor* player = scene.AddPlayer(7);
@@ -240,7 +240,7 @@ TEST_F(InnerZonesTest, AdrenalinKindsShowAtOnceOnlyWhileThePlayersGameplayRuns)
     // The last entry takes the place of the one removed.
     actor.HideAdrenalinDamageZone(DZT_HEART);
     ASSERT_EQ(actor.GetAdrenalinZones().GetCount(), 1);
-    EXPECT_EQ(actor.GetAdrenalinZones()[0], static_cast<unsigned long>(DZT_BRAIN));
+    EXPECT_EQ(actor.GetAdrenalinZones()[0], static_cast<uint32_t>(DZT_BRAIN));
 
     // Gameplay paused: removing a kind does not hide it.
     controller->active = false;
@@ -283,7 +283,7 @@ TEST_F(InnerZonesTest, AnAnimalsClipEventsShowAndHideTheZonesOfAKind)
     EXPECT_TRUE(actor.Drawn("LungRight"));
     EXPECT_FALSE(actor.Drawn("Heart"));
     events.ShowInnerDamageZone(actor, DZT_HEART);
-    EXPECT_EQ(actor.Visible(), (std::vector<unsigned long>{DZT_HEART}));
+    EXPECT_EQ(actor.Visible(), (std::vector<uint32_t>{DZT_HEART}));
     events.HideInnerDamageZone(actor, DZT_LUNGS);
     EXPECT_FALSE(actor.Drawn("LungLeft"));
     EXPECT_TRUE(actor.Drawn("Heart"));

@@ -427,6 +427,32 @@ TEST_F(ActorPropertiesTest, TheDemoTemplatesGiveEachKindOfActorItsHealthTablesAn
     }
 }
 
+// The actor's zone slots answer from the properties it owns: the inner-zone ray and the
+// hunter-sense glow find the heart through them.
+TEST_F(ActorPropertiesTest, TheActorAnswersItsZonesFromThePropertiesItOwns)
+{
+    ActorCachesScope caches;
+    WriteDemoActorFiles(rig.harness().roots.data());
+    EXPECT_EQ(actor->GetInnerDamageZonesList(), nullptr);
+    EXPECT_EQ(actor->GetDamageZoneParams(CalcStringCRC32("Head")), nullptr);
+    auto* owned = new ActorProperties(actor);
+    owned->LoadDamageZones(kDemoDamageZonesFile, "Human_Zones");
+    actor->SetActorProperties(owned);
+    const SimpleListDynamic<uint32_t, 4, 0>* inner = actor->GetInnerDamageZonesList();
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner->GetCount(), 1);
+    const DamageZonesParams* heart = actor->GetDamageZoneParams((*inner)[0]);
+    ASSERT_NE(heart, nullptr);
+    EXPECT_EQ(heart->inner_zone_type, DZT_HEART);
+    EXPECT_TRUE(actor->HasInnerDamageZones());
+    const DamageZonesParams* head = actor->GetDamageZoneParams(CalcStringCRC32("Head"));
+    ASSERT_NE(head, nullptr);
+    EXPECT_FALSE(head->inner);
+    EXPECT_EQ(head, owned->GetDamageZoneParams(CalcStringCRC32("Head")));
+    actor->SetActorProperties(nullptr);
+    EXPECT_EQ(actor->GetInnerDamageZonesList(), nullptr);
+}
+
 TEST_F(ActorPropertiesTest, TheLocalPlayersPropertiesAreKnownClassWideAndOnlyItsCuesPlay)
 {
     struct Case {
