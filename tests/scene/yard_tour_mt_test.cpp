@@ -2,13 +2,17 @@
 // script key point hands the camera to the "yard_tour" spline, the track ends, and the tour passes
 // its trigger point. For each screenshot taken in play, the camera's pose at the world time the log
 // gives is predicted by the level's own intro and tour (loaded from the same file and advanced in
-// the same steps, outside the game), and a reference crate (the fixed crate or one of the pair's,
-// which never move) shows its wood colour where that pose projects it.
+// the same steps, outside the game), and where that pose projects a reference crate (the fixed
+// crate or one of the pair's, which never move) into the picture, one shows its wood colour.
+// The world time of a frame depends on how many frames the load took, and the tour passes a stretch
+// (about a second, near 10 s) where no reference crate is in the picture: the shots after the
+// hand-over are spread wider than that stretch, so that at least one of them can be checked.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +42,16 @@ constexpr float kHandOver = 3.0f;
 const VECTOR3 kCrates[] = {VECTOR3(4.0f, 0.5f, -2.0f), VECTOR3(-0.6f, 0.5f, 8.0f), VECTOR3(0.6f, 0.5f, 8.0f)};
 // Half the side of the square of pixels looked at around a crate's predicted centre.
 constexpr int kRegion = 4;
+// The frames to take screenshots after: two in the intro, then every 40 frames (longer than the
+// tour's stretch without a reference crate) up to the run's last frames.
+constexpr uint32_t kShotFrames[] = {40, 80, 160, 200, 240, 280, 320, 360, 400, 440};
+
+std::string ShotSchedule()
+{
+    std::string schedule;
+    for (const uint32_t frame : kShotFrames) schedule += (schedule.empty() ? "" : ",") + std::to_string(frame);
+    return schedule;
+}
 
 struct Shot {
     std::string file;
@@ -142,7 +156,8 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
     const std::filesystem::path data = BinaryDir() / "demo_data";
     const std::string command = "cd " + ShellQuote(data.string()) + " && exec env TVK_DATA_ROOT=" +
                                 ShellQuote(data.string()) + " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=450 TVK_SCREENSHOT_AT=40,80,400 TVK_SCREENSHOT_WAIT=drawn " +
+                                " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=450 TVK_SCREENSHOT_AT=" + ShotSchedule() +
+                                " TVK_SCREENSHOT_WAIT=drawn " +
                                 ShellQuote((BinaryDir() / "game_exe").string()) + " 'maps\\demo\\yard.qew' " + GameWindowSwitches() + " 2>&1";
     std::string log;
     ASSERT_EQ(RunCommand(command, &log), 0) << log;
@@ -159,12 +174,13 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
     EXPECT_NE(log.find("tour_bell: the tour passed its trigger point", tour), std::string::npos) << log;
 
     const std::vector<Shot> shots = ShotsOf(log);
-    ASSERT_EQ(shots.size(), 3u) << log;
+    ASSERT_EQ(shots.size(), std::size(kShotFrames)) << log;
     // Each shot waits until the level is drawn; the last is after the hand-over.
     ASSERT_GT(shots.back().world_time, kHandOver) << log;
     if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     CameraReplay replay(data);
     ASSERT_TRUE(replay.Ready());
+    int checked_after_hand_over = 0;
     for (const Shot& shot : shots) {
         ASSERT_GT(shot.world_time, 0.0f) << shot.file << " taken while the level loaded\n" << log;
         Screenshot picture;
@@ -187,9 +203,12 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
                           x, y, sum[0] / n, sum[1] / n, sum[2] / n);
             report += line;
         }
-        EXPECT_GT(in_view, 0) << shot.file << " at " << shot.world_time << " s: no reference crate in the predicted view";
+        // A shot whose predicted view holds no reference crate has nothing to compare.
+        if (in_view == 0) continue;
         EXPECT_GT(seen, 0) << shot.file << " at " << shot.world_time << " s:" << report;
+        checked_after_hand_over += shot.world_time > kHandOver;
     }
+    EXPECT_GT(checked_after_hand_over, 0) << "no shot after the hand-over had a reference crate in its predicted view\n" << log;
 }
 
 }  // namespace
