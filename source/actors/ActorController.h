@@ -91,6 +91,12 @@ public:
     virtual float GetWidth() { return 0.0f; }
     virtual float GetHeight() { return 0.0f; }
 
+    // ---- Skins: the controller keeps its place while the actor's mesh changes
+    // The controller's position; false when it keeps none.
+    virtual bool GetPosition(VECTOR3& /*out*/) { return false; }
+    virtual void ResetState(bool /*full*/) {}
+    virtual void SetPositionAndYaw(const VECTOR3& /*position*/, float /*yaw*/, bool /*flag*/, bool /*snap*/) {}
+
 private:
     inline static Factory s_factory = nullptr;
 };
