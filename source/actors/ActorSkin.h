@@ -117,6 +117,9 @@ public:
     // ---- Applying (a random combination; always true)
     bool ApplySkin(BaseActor* actor, bool flag);
     bool ApplySkin(DeadBody* body);
+    // What both do once the target has the body mesh: accessories (a "Rack" part takes the
+    // accessory of `rack` when the skin lists it), head, then the body's materials.
+    void Apply(tvk::SkinTarget& target, const char* rack);
 
     // ---- Contents
     const std::string& GetFilePath() const { return m_file_path; }

@@ -115,6 +115,14 @@ void ActorSkin::ApplyMaterialVariation(RenderableObject& renderable, const Mater
     }
 }
 
+void ActorSkin::Apply(tvk::SkinTarget& target, const char* rack)
+{
+    ApplyBodyParts(target, rack);
+    RenderableObject* body = target.GetBody();
+    ApplyHead(body);
+    if (body) ApplyMaterialVariation(*body, m_body_variations, target.GetAge());
+}
+
 bool ActorSkin::ApplySkin(BaseActor* actor, bool flag)
 {
     asActorAnimationMixer* mixer = actor ? actor->GetAnimationMixer() : nullptr;
@@ -127,10 +135,7 @@ bool ActorSkin::ApplySkin(BaseActor* actor, bool flag)
     mixer->SetMesh(m_body_mesh);
     ActorSkinTarget target(*mixer);
     target.age = actor->GetSkinAge();
-    ApplyBodyParts(target, actor->GetSkinRack());
-    RenderableObject* body = target.GetBody();
-    ApplyHead(body);
-    if (body) ApplyMaterialVariation(*body, m_body_variations, target.GetAge());
+    Apply(target, actor->GetSkinRack());
 
     if (controller) {
         if (!actor->IsDead()) controller->ResetState(false);

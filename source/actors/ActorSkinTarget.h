@@ -16,7 +16,7 @@ public:
     // Binds the mesh at the bone whose name has the CRC-32 `pin`.
     virtual void Bind(MeshFile* mesh, uint32_t pin) = 0;
     // The body: the first renderable of the animable object; null without one.
-    RenderableObject* GetBody();
+    virtual RenderableObject* GetBody();
     // The age name that chooses "Age" materials; null for none.
     const char* GetAge() const { return age; }
 
