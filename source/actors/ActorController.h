@@ -16,6 +16,7 @@ class BaseActor;
 class BaseObject;
 class csBaseController;
 struct AnimationEventData;
+class XMLElement;
 
 class ActorController {
 public:
@@ -90,6 +91,21 @@ public:
     // The actor's width and height as the controller knows them; 0 when it does not.
     virtual float GetWidth() { return 0.0f; }
     virtual float GetHeight() { return 0.0f; }
+
+    // ---- Actor: the frame, the template and the inputs the actor masks
+    virtual void Initialize(BaseActor& /*actor*/) {}
+    // The template's "controller" element.
+    virtual void ParseXMLElement(XMLElement* /*element*/) {}
+    virtual void AdvanceTime(float /*dt*/) {}
+    virtual void AfterAdvanceTime() {}
+    // The player controller's last step of the actor's after-advance (local players).
+    virtual void RealAfterAdvanceTime() {}
+    // Masks the controller's input as a whole (true) or unmasks it.
+    virtual void SetMaskInput(bool /*masked*/) {}
+    // A player controller's input flags, switched one by one.
+    enum class PlayerInput { Rotation, Translation, LookX, LookY, AutoFrame, Turn180, HunterSense };
+    virtual void EnablePlayerInput(PlayerInput /*input*/, bool /*enable*/) {}
+    virtual void EnableAllPlayerInputs() {}
 
     // ---- Skins: the controller keeps its place while the actor's mesh changes
     // The controller's position; false when it keeps none.

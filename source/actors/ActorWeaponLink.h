@@ -40,6 +40,12 @@ public:
     virtual VECTOR3* GetHitOffset(BaseObject* /*weapon*/) { return nullptr; }
     virtual VECTOR3* GetHitRotOffset(BaseObject* /*weapon*/) { return nullptr; }
 
+    // ---- The weapon input's mask (the actors' input-mask bits that it honours)
+    virtual void SetWeaponMaskInput(uint32_t /*bits*/) {}
+    virtual void ClearWeaponMaskInput(uint32_t /*bits*/) {}
+    // The sound a weapon plays when fired with an empty magazine ("weapons.def").
+    virtual void SetEmptyWeaponFireSoundPath(const char* /*path*/) {}
+
     static void Install(ActorWeaponLink* link) { s_installed = link; }
     static ActorWeaponLink& Get()
     {
