@@ -107,6 +107,12 @@ public:
     virtual void EnablePlayerInput(PlayerInput /*input*/, bool /*enable*/) {}
     virtual void EnableAllPlayerInputs() {}
 
+    // ---- Skins: the controller keeps its place while the actor's mesh changes
+    // The controller's position; false when it keeps none.
+    virtual bool GetPosition(VECTOR3& /*out*/) { return false; }
+    virtual void ResetState(bool /*full*/) {}
+    virtual void SetPositionAndYaw(const VECTOR3& /*position*/, float /*yaw*/, bool /*flag*/, bool /*snap*/) {}
+
 private:
     inline static Factory s_factory = nullptr;
 };
