@@ -34,6 +34,10 @@ public:
     // none; whether the hit asked for no yell; whether it was heavy). Nobody hears it without a host.
     virtual void SendSoundEvent(AIBot* /*bot*/, int32_t /*zoneSound*/, bool /*noYell*/, bool /*heavy*/) {}
 
+    // ---- Weapons: the bot's own shot, and a bullet of `shooter` passing near it at the position.
+    virtual void WeaponShoot(AIBot* /*bot*/) {}
+    virtual void BulletFeedback(AIBot* /*bot*/, BaseObject* /*shooter*/, const VECTOR3& /*position*/) {}
+
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.
     static ActorAiHost& Get()

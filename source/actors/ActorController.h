@@ -15,6 +15,7 @@
 class BaseActor;
 class BaseObject;
 class csBaseController;
+class scStream;
 struct AnimationEventData;
 
 class ActorController {
@@ -90,6 +91,40 @@ public:
     // The actor's width and height as the controller knows them; 0 when it does not.
     virtual float GetWidth() { return 0.0f; }
     virtual float GetHeight() { return 0.0f; }
+
+    // ---- Actor: placement, state, camera and the special camera (the player and AI controllers
+    // answer; a controller without them does nothing and keeps no state)
+    virtual void SetPositionAndYaw(const VECTOR3& /*position*/, float /*yaw*/, bool /*a*/, bool /*b*/) {}
+    // Back to standing still; `keep` keeps what the respawn rules leave.
+    virtual void ResetState(bool /*keep*/) {}
+    // Whether the bounding capsule is in the physics world.
+    virtual bool IsCapsuleInPhysics() { return false; }
+    // Movement state 3 is crouching; the second value is -1 when it has none.
+    virtual int32_t GetMovementState() { return 0; }
+    virtual int32_t GetSecondMovementState() { return -1; }
+    virtual void CrouchGameState() {}
+    // The animation state an AI keeps across a hide and show.
+    virtual int32_t GetAnimationState() { return -1; }
+    virtual void SwitchToState(int32_t /*state*/, bool /*force*/) {}
+    virtual void OnAnimDescChanged() {}
+    // The controller's block of the actor's save state; writes and reads nothing by default.
+    virtual bool SaveControllerState(scStream& /*stream*/) { return true; }
+    virtual bool LoadControllerState(scStream& /*stream*/) { return true; }
+    // The player's view and camera.
+    virtual bool IsThirdPersonView() { return true; }
+    virtual void SetMaskInput(bool /*masked*/) {}
+    virtual bool IsSpecialCamera() { return false; }
+    virtual void SetSpecialCamera(bool /*on*/) {}
+    virtual void ResetScreenAim() {}
+    virtual void SetCameraPitch(float /*pitch*/) {}
+    virtual void SetCameraRotation(const VECTOR3& /*rotation*/) {}
+    // Limits in radians; the y limits are taken about the yaw given first.
+    virtual void SetCameraLimitsX(float /*a*/, float /*b*/) {}
+    virtual void SetCameraLimitsY(float /*yaw*/, float /*a*/, float /*b*/) {}
+    virtual void ResetCameraLimits() {}
+    // The killer view of a dead player: leaving it, and whether the camera turned to a killer.
+    virtual void StopKillerPosition() {}
+    virtual bool IsTurnedToKiller() { return false; }
 
 private:
     inline static Factory s_factory = nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/math/Vector.h"
 
 class BaseObject;
+class scStream;
 
 namespace tvk {
 
@@ -39,6 +40,33 @@ public:
     // The offsets the hit kick drives on the weapon's view model; null when it has none.
     virtual VECTOR3* GetHitOffset(BaseObject* /*weapon*/) { return nullptr; }
     virtual VECTOR3* GetHitRotOffset(BaseObject* /*weapon*/) { return nullptr; }
+
+    // ---- An actor's inventory and active weapon (the actor's weapon services forward here; with
+    // nothing installed an actor has no inventory: nothing happens and no mode starts)
+    // The accuracy (a fraction) and effective distance of the weapon template of the actor's weapon
+    // list entry; false when there is none.
+    virtual bool GetWeaponTemplateAccuracy(int32_t /*index*/, float& /*accuracy*/, float& /*distance*/) { return false; }
+    virtual void HideWeapon(BaseObject* /*actor*/) {}
+    virtual void ShowWeapon(BaseObject* /*actor*/) {}
+    virtual bool StartWeaponMode(BaseObject* /*actor*/, int32_t /*mode*/) { return false; }
+    virtual void StopWeaponMode(BaseObject* /*actor*/) {}
+    // One shot of the active weapon: time value, flag, shot count.
+    virtual void Shoot(BaseObject* /*actor*/, float /*time*/, bool /*flag*/, int32_t /*count*/) {}
+    virtual void LoadCutsceneWeapon(BaseObject* /*actor*/, const char* /*name*/) {}
+    virtual void ChangeCutsceneWeapon(BaseObject* /*actor*/, const char* /*name*/) {}
+    // The active weapon's animated camera (the special camera starts and stops it).
+    virtual void StartAnimatedCamera(BaseObject* /*actor*/) {}
+    virtual void StopAnimatedCamera(BaseObject* /*actor*/) {}
+    // The animation the inventory's hands mixer plays; null when none.
+    virtual const char* GetHandsAnimation(BaseObject* /*actor*/) { return nullptr; }
+    // The active item's object (bound to the right hand); null without one.
+    virtual BaseObject* GetActiveItemObject(BaseObject* /*actor*/) { return nullptr; }
+    // Whether the active item is a weapon; the inventory switches to its current weapon again.
+    virtual bool IsActiveItemWeapon(BaseObject* /*actor*/) { return false; }
+    virtual void SwitchToCurrentWeapon(BaseObject* /*actor*/) {}
+    // The inventory's block of the actor's save state; nothing is written or read without one.
+    virtual bool SaveInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
+    virtual bool LoadInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
 
     static void Install(ActorWeaponLink* link) { s_installed = link; }
     static ActorWeaponLink& Get()
