@@ -17,6 +17,7 @@ class BaseObject;
 class csBaseController;
 class scStream;
 struct AnimationEventData;
+class XMLElement;
 
 class ActorController {
 public:
@@ -92,6 +93,21 @@ public:
     virtual float GetWidth() { return 0.0f; }
     virtual float GetHeight() { return 0.0f; }
 
+    // ---- Actor: the frame, the template and the inputs the actor masks
+    virtual void Initialize(BaseActor& /*actor*/) {}
+    // The template's "controller" element.
+    virtual void ParseXMLElement(XMLElement* /*element*/) {}
+    virtual void AdvanceTime(float /*dt*/) {}
+    virtual void AfterAdvanceTime() {}
+    // The player controller's last step of the actor's after-advance (local players).
+    virtual void RealAfterAdvanceTime() {}
+    // Masks the controller's input as a whole (true) or unmasks it.
+    virtual void SetMaskInput(bool /*masked*/) {}
+    // A player controller's input flags, switched one by one.
+    enum class PlayerInput { Rotation, Translation, LookX, LookY, AutoFrame, Turn180, HunterSense };
+    virtual void EnablePlayerInput(PlayerInput /*input*/, bool /*enable*/) {}
+    virtual void EnableAllPlayerInputs() {}
+
     // ---- Actor: placement, state, camera and the special camera (the player and AI controllers
     // answer; a controller without them does nothing and keeps no state)
     virtual void SetPositionAndYaw(const VECTOR3& /*position*/, float /*yaw*/, bool /*a*/, bool /*b*/) {}
@@ -112,7 +128,6 @@ public:
     virtual bool LoadControllerState(scStream& /*stream*/) { return true; }
     // The player's view and camera.
     virtual bool IsThirdPersonView() { return true; }
-    virtual void SetMaskInput(bool /*masked*/) {}
     virtual bool IsSpecialCamera() { return false; }
     virtual void SetSpecialCamera(bool /*on*/) {}
     virtual void ResetScreenAim() {}

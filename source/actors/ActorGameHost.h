@@ -91,6 +91,12 @@ public:
     // ---- Console
     virtual void ConsolePrint(const char* /*text*/) {}
 
+    // ---- The game state manager: events about actors and the load that runs
+    // An event for the top game state ("OnActorInitialize" with the actor's id, ...).
+    virtual void SendStateEvent(const char* /*name*/, void* /*data*/) {}
+    // Whether the map load restores a saved game (not a checkpoint start).
+    virtual bool IsRestoringSavedGame() { return false; }
+
     static void Install(ActorGameHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.
     static ActorGameHost& Get()

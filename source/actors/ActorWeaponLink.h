@@ -41,6 +41,12 @@ public:
     virtual VECTOR3* GetHitOffset(BaseObject* /*weapon*/) { return nullptr; }
     virtual VECTOR3* GetHitRotOffset(BaseObject* /*weapon*/) { return nullptr; }
 
+    // ---- The weapon input's mask (the actors' input-mask bits that it honours)
+    virtual void SetWeaponMaskInput(uint32_t /*bits*/) {}
+    virtual void ClearWeaponMaskInput(uint32_t /*bits*/) {}
+    // The sound a weapon plays when fired with an empty magazine ("weapons.def").
+    virtual void SetEmptyWeaponFireSoundPath(const char* /*path*/) {}
+
     // ---- An actor's inventory and active weapon (the actor's weapon services forward here; with
     // nothing installed an actor has no inventory: nothing happens and no mode starts)
     // The accuracy (a fraction) and effective distance of the weapon template of the actor's weapon

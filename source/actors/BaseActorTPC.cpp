@@ -51,6 +51,15 @@ gpTPCData* BaseActor::GetTPCData(const char* name)
     return nullptr;
 }
 
+const char* BaseActor::GetTPCName(const gpTPCData* set) { return set && s_hooks.name ? s_hooks.name(set) : nullptr; }
+
+int32_t BaseActor::GetTPCGripType(const gpTPCData* set) { return set && s_hooks.grip_type ? s_hooks.grip_type(set) : -1; }
+
+void BaseActor::LoadTPCAnimations(gpTPCData* set, bool load)
+{
+    if (set && s_hooks.load_animations) s_hooks.load_animations(set, load);
+}
+
 void BaseActor::ResetTPCData()
 {
     for (gpTPCData* set : s_third_person_combat_data)

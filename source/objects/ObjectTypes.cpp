@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/Actor.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -41,7 +42,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},
     {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
     {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, nullptr},
-    {OT_ACTOR, "OT_ACTOR", "Actor", true, nullptr},
+    {OT_ACTOR, "OT_ACTOR", "Actor", true, [] { return Actor::createNew(); }},
     {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, [] { return AmbientLight::createNew(); }},
     {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, [] { return DirectionalLight::createNew(); }},
     {OT_TARGET_POSITION, "OT_TARGET_POSITION", "TargetPosition", true, nullptr},
