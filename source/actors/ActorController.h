@@ -111,6 +111,8 @@ public:
     // ---- Actor: placement, state, camera and the special camera (the player and AI controllers
     // answer; a controller without them does nothing and keeps no state)
     virtual void SetPositionAndYaw(const VECTOR3& /*position*/, float /*yaw*/, bool /*a*/, bool /*b*/) {}
+    virtual void SetPosition(const VECTOR3& /*position*/, bool /*a*/) {}
+    virtual void SetYaw(float /*yaw*/, bool /*a*/) {}
     // Back to standing still; `keep` keeps what the respawn rules leave.
     virtual void ResetState(bool /*keep*/) {}
     // Whether the bounding capsule is in the physics world.
@@ -131,12 +133,16 @@ public:
     virtual bool IsSpecialCamera() { return false; }
     virtual void SetSpecialCamera(bool /*on*/) {}
     virtual void ResetScreenAim() {}
+    virtual float GetCameraPitch() { return 0.0f; }
     virtual void SetCameraPitch(float /*pitch*/) {}
+    virtual void SetCameraRoll(float /*roll*/) {}
     virtual void SetCameraRotation(const VECTOR3& /*rotation*/) {}
     // Limits in radians; the y limits are taken about the yaw given first.
     virtual void SetCameraLimitsX(float /*a*/, float /*b*/) {}
     virtual void SetCameraLimitsY(float /*yaw*/, float /*a*/, float /*b*/) {}
     virtual void ResetCameraLimits() {}
+    // The limits follow a carrier's yaw and pitch (riding on another object).
+    virtual void UpdateCameraLimits(float /*yaw*/, float /*pitch*/) {}
     // The killer view of a dead player: leaving it, and whether the camera turned to a killer.
     virtual void StopKillerPosition() {}
     virtual bool IsTurnedToKiller() { return false; }

@@ -8,10 +8,12 @@
 #pragma once
 
 #include "base/Types.h"
+#include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;
 class scStream;
+class wsItem;
 
 namespace tvk {
 
@@ -70,6 +72,18 @@ public:
     // Whether the active item is a weapon; the inventory switches to its current weapon again.
     virtual bool IsActiveItemWeapon(BaseObject* /*actor*/) { return false; }
     virtual void SwitchToCurrentWeapon(BaseObject* /*actor*/) {}
+    // Dropping: a bound item's drop callback; a copy of the active item left in the world at the
+    // transform (only items that allow dropping); the inventory's item at the index dropped as a
+    // first-person item. The current weapon's index is -1 without an inventory.
+    virtual void DropBindedItem(wsItem* /*item*/, BaseObject* /*actor*/) {}
+    virtual void DropActiveItemCopy(BaseObject* /*actor*/, const VECTOR3& /*position*/, const QUAT& /*rotation*/) {}
+    virtual int32_t GetCurrentWeaponIndex(BaseObject* /*actor*/) { return -1; }
+    virtual void DropFirstPersonItem(BaseObject* /*actor*/, int32_t /*index*/, const VECTOR3& /*position*/,
+                                     const QUAT& /*rotation*/)
+    {
+    }
+    // The hands mixer follows the actor's carrier in the same frame (riding on another object).
+    virtual void FollowCarrier(BaseObject* /*actor*/) {}
     // The inventory's block of the actor's save state; nothing is written or read without one.
     virtual bool SaveInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
     virtual bool LoadInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
