@@ -70,6 +70,11 @@ struct TPCDataHooks {
     int32_t (*grip_type)(const gpTPCData* set) = nullptr;
     // Loads (true) or unloads the set's animations.
     void (*load_animations)(gpTPCData* set, bool load) = nullptr;
+    // The actor's save state keeps which sets of its template are loaded: the CRC of the template
+    // a set belongs to, its "load" flag (loaded with the template) and whether its animations are in.
+    uint32_t (*template_crc)(const gpTPCData* set) = nullptr;
+    bool (*load_flag)(const gpTPCData* set) = nullptr;
+    bool (*loaded)(const gpTPCData* set) = nullptr;
 };
 
 // Teams, by index.
@@ -326,6 +331,10 @@ public:
     static const char* GetTPCName(const gpTPCData* set);
     static int32_t GetTPCGripType(const gpTPCData* set);
     static void LoadTPCAnimations(gpTPCData* set, bool load);
+    // The template CRC (0 without the hook), load flag and loaded state (false without them).
+    static uint32_t GetTPCTemplateCRC(const gpTPCData* set);
+    static bool GetTPCLoadFlag(const gpTPCData* set);
+    static bool IsTPCLoaded(const gpTPCData* set);
     // Deletes every set and frees the list.
     static void ResetTPCData();
     static void CollectTPC(bool on) { s_collectiong_tpc_data = on; }
