@@ -297,6 +297,8 @@ void Actor::Initialize()
     m_resources_loaded = false;
     if ((GetLoadResources() && !world_reset && !restoring) || !ResourcesStreamed())
         LoadResources();
+    else if (GetActorSkinName() && *GetActorSkinName())
+        GetActorSkin();
 
     m_flash_effect = 0.0f;
     m_binded_items.Clear();
