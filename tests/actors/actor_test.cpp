@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorProperties.h"
+#include "actors/ActorRecordSeeds.h"
 #include "actors/ActorTestWorld.h"
 #include "objects/ObjectFactory.h"
 #include "objects/OrrimProperty.h"
@@ -104,6 +105,34 @@ TEST_F(ActorTest, TheDemoPlayerTakesSlotZeroAndTheActiveCameraAndLeavesThemOnRes
     EXPECT_EQ(world.GetPlayerActorCount(), 0);
     EXPECT_EQ(player->GetCamera(), nullptr);
     EXPECT_EQ(world.GetCurrentCamera(), nullptr) << "the world forgets the deleted camera";
+}
+
+// The level record gives the actor its editor properties; the fuzz target's corpus holds the
+// builder's seeds, and a cut record is refused whole.
+TEST_F(ActorTest, TheLevelRecordSetsTheEditorPropertiesAndTheCorpusHoldsTheSeeds)
+{
+    roots.data().write("models/weapons/weapons.def", DemoActorFileText("weapons/weapons.def"));
+    ASSERT_TRUE(Actor::LoadWeaponsDef(Actor::kWeaponsDefinition));
+    for (const NamedInput& seed : ActorRecordFuzzSeeds()) {
+        Actor actor;
+        const int result = LoadActorRecordFile(actor, seed.bytes.data(), seed.bytes.size());
+        EXPECT_EQ(SyncSeedFile("actor_record", seed.name, seed.bytes), seed.bytes) << seed.name;
+        if (seed.name == "cut.qew") {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(actor.GetAccuracy(), 50.0f) << "nothing of a refused record applies";
+            continue;
+        }
+        ASSERT_EQ(result, 0) << seed.name;
+        EXPECT_EQ(actor.GetAccuracy(), 75.0f) << seed.name;
+        EXPECT_EQ(actor.GetAccuracyEffectiveDistance(), 35.5f) << seed.name;
+        EXPECT_TRUE(actor.GetGenerateFriendlyFire()) << seed.name;
+        EXPECT_FALSE(actor.GetHidden()) << seed.name;
+        EXPECT_EQ(actor.GetBaseMatrix().GetTranslation().z, 5.0f) << seed.name;
+        EXPECT_EQ(actor.GetWeaponIndex(), seed.name == "soldier.qew" ? 0 : 1) << seed.name;
+        EXPECT_EQ(actor.GetWeaponIndexPS2(), -1) << seed.name;
+        EXPECT_EQ(actor.LoadPhase2(), 0);
+        EXPECT_EQ(actor.GetWeaponIndexPS2(), actor.GetWeaponIndex()) << seed.name;
+    }
 }
 
 }  // namespace
