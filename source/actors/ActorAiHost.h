@@ -46,6 +46,10 @@ public:
                                     BaseObject* /*attacker*/) {}
     virtual void KillActor(BaseActor* /*actor*/) {}
 
+    // ---- Weapons: the bot's own shot, and a bullet of `shooter` passing near it at the position.
+    virtual void WeaponShoot(AIBot* /*bot*/) {}
+    virtual void BulletFeedback(AIBot* /*bot*/, BaseObject* /*shooter*/, const VECTOR3& /*position*/) {}
+
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.
     static ActorAiHost& Get()

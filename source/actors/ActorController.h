@@ -16,6 +16,7 @@ class BaseActor;
 class BaseObject;
 class DamageInfo;
 class csBaseController;
+class scStream;
 struct AnimationEventData;
 class XMLElement;
 
@@ -122,6 +123,49 @@ public:
     enum class PlayerInput { Rotation, Translation, LookX, LookY, AutoFrame, Turn180, HunterSense };
     virtual void EnablePlayerInput(PlayerInput /*input*/, bool /*enable*/) {}
     virtual void EnableAllPlayerInputs() {}
+
+    // ---- Skins: the controller keeps its place while the actor's mesh changes
+    // The controller's position; false when it keeps none.
+    virtual bool GetPosition(VECTOR3& /*out*/) { return false; }
+
+    // ---- Actor: placement, state, camera and the special camera (the player and AI controllers
+    // answer; a controller without them does nothing and keeps no state)
+    virtual void SetPositionAndYaw(const VECTOR3& /*position*/, float /*yaw*/, bool /*a*/, bool /*b*/) {}
+    virtual void SetPosition(const VECTOR3& /*position*/, bool /*a*/) {}
+    virtual void SetYaw(float /*yaw*/, bool /*a*/) {}
+    // Back to standing still; `keep` keeps what the respawn rules leave.
+    virtual void ResetState(bool /*keep*/) {}
+    // Whether the bounding capsule is in the physics world.
+    virtual bool IsCapsuleInPhysics() { return false; }
+    // Movement state 3 is crouching; the second value is -1 when it has none.
+    virtual int32_t GetMovementState() { return 0; }
+    virtual int32_t GetSecondMovementState() { return -1; }
+    virtual void CrouchGameState() {}
+    // The animation state an AI keeps across a hide and show.
+    virtual int32_t GetAnimationState() { return -1; }
+    virtual void SwitchToState(int32_t /*state*/, bool /*force*/) {}
+    virtual void OnAnimDescChanged() {}
+    // The controller's block of the actor's save state; writes and reads nothing by default.
+    virtual bool SaveControllerState(scStream& /*stream*/) { return true; }
+    virtual bool LoadControllerState(scStream& /*stream*/) { return true; }
+    // The player's view and camera.
+    virtual bool IsThirdPersonView() { return true; }
+    virtual bool IsSpecialCamera() { return false; }
+    virtual void SetSpecialCamera(bool /*on*/) {}
+    virtual void ResetScreenAim() {}
+    virtual float GetCameraPitch() { return 0.0f; }
+    virtual void SetCameraPitch(float /*pitch*/) {}
+    virtual void SetCameraRoll(float /*roll*/) {}
+    virtual void SetCameraRotation(const VECTOR3& /*rotation*/) {}
+    // Limits in radians; the y limits are taken about the yaw given first.
+    virtual void SetCameraLimitsX(float /*a*/, float /*b*/) {}
+    virtual void SetCameraLimitsY(float /*yaw*/, float /*a*/, float /*b*/) {}
+    virtual void ResetCameraLimits() {}
+    // The limits follow a carrier's yaw and pitch (riding on another object).
+    virtual void UpdateCameraLimits(float /*yaw*/, float /*pitch*/) {}
+    // The killer view of a dead player: leaving it, and whether the camera turned to a killer.
+    virtual void StopKillerPosition() {}
+    virtual bool IsTurnedToKiller() { return false; }
 
 private:
     inline static Factory s_factory = nullptr;

@@ -63,6 +63,22 @@ public:
     virtual bool IsTalking(ControllableObject* /*actor*/) { return false; }
     // Stops the dialogue when it is on a line of the actor.
     virtual void StopTalking(ControllableObject* /*actor*/) {}
+    // Cutscene and radio lines of the actor's talk services. The dialogue is never active and takes
+    // no line until the dialogue system exists.
+    virtual bool IsDialogActive() { return false; }
+    virtual void AddCutsceneLine(ControllableObject* /*actor*/, uint32_t /*id*/, const char* /*name*/) {}
+    // Empties the dialogue before a new radio talk.
+    virtual void ResetDialog() {}
+    // A non-interactive line; `radio` is set for radio talk.
+    virtual void AddDialogLine(ControllableObject* /*actor*/, uint32_t /*id*/, const char* /*name*/, bool /*radio*/,
+                               bool /*flag*/)
+    {
+    }
+    virtual void StartDialog() {}
+    // Whether the engine is writing a stream file (no cutscene line is added then).
+    virtual bool IsWritingStreamFile() { return false; }
+    // Asks the title to load the multiplayer skins; nothing without the title's hooks.
+    virtual void LoadMPSkins() {}
 
     // ---- Single-player actor properties
     // The difficulty index of the game parameters (0 to 2); 0 without them.

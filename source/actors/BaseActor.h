@@ -34,6 +34,7 @@
 
 class AIBot;
 class ActorController;
+class ActorSkin;
 class ActorProperties;
 class BaseTrigger;
 class Sound;
@@ -69,6 +70,11 @@ struct TPCDataHooks {
     int32_t (*grip_type)(const gpTPCData* set) = nullptr;
     // Loads (true) or unloads the set's animations.
     void (*load_animations)(gpTPCData* set, bool load) = nullptr;
+    // The actor's save state keeps which sets of its template are loaded: the CRC of the template
+    // a set belongs to, its "load" flag (loaded with the template) and whether its animations are in.
+    uint32_t (*template_crc)(const gpTPCData* set) = nullptr;
+    bool (*load_flag)(const gpTPCData* set) = nullptr;
+    bool (*loaded)(const gpTPCData* set) = nullptr;
 };
 
 // Teams, by index.
@@ -222,6 +228,13 @@ public:
     void setActorSkin(const baseString& name);
     baseString getActorSkin() const;
     const char* GetActorSkinName() const { return m_skin_name; }
+    // The shared skin of the skin file (folder "skins" under the root path); null without a skin
+    // name or when the skin cannot be read.
+    ActorSkin* GetActorSkin();
+    // The rack and age names that choose a skin's "Rack" accessory and "Age" materials (animals);
+    // null for none.
+    virtual const char* GetSkinRack() const { return nullptr; }
+    virtual const char* GetSkinAge() const { return nullptr; }
     void SetAnimDesc(const char* name);
     const char* GetAnimDesc() const { return m_anim_desc; }
     void SetMeshFile(const char* name);
@@ -318,6 +331,10 @@ public:
     static const char* GetTPCName(const gpTPCData* set);
     static int32_t GetTPCGripType(const gpTPCData* set);
     static void LoadTPCAnimations(gpTPCData* set, bool load);
+    // The template CRC (0 without the hook), load flag and loaded state (false without them).
+    static uint32_t GetTPCTemplateCRC(const gpTPCData* set);
+    static bool GetTPCLoadFlag(const gpTPCData* set);
+    static bool IsTPCLoaded(const gpTPCData* set);
     // Deletes every set and frees the list.
     static void ResetTPCData();
     static void CollectTPC(bool on) { s_collectiong_tpc_data = on; }

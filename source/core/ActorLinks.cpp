@@ -1,7 +1,9 @@
 #include "core/ActorLinks.h"
 
+#include "actors/Actor.h"
 #include "actors/ActorAnimEvents.h"
 #include "actors/ActorGameHost.h"
+#include "actors/ActorSkin.h"
 #include "actors/BaseActor.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
@@ -30,7 +32,9 @@ public:
     {
         DamageZones::FreeCache();
         BulletCategories::FreeCache();
+        ActorSkin::DestroyAll();
     }
+    void OnLevelPathKnown(World&, const char* level_path) override { ActorSkin::LoadReplacementTable(level_path); }
     void ReleaseLevelResources(World&) override { BaseActor::ResetTPCData(); }
     void OnResetEnd(World&, bool) override
     {
@@ -71,6 +75,12 @@ public:
     bool IsBulletCamera(ControllableObject*) override { return false; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
     void PushController(luaParams& params, csBaseController*) override { params.PushNil(); }
+    // View triggers test the camera a player looks through; other actors and animals have none.
+    Camera* GetActorCamera(ControllableObject* object) override
+    {
+        Actor* actor = dynamic_cast<Actor*>(object);
+        return actor ? actor->GetCamera() : nullptr;
+    }
 
 private:
     static BaseActor* AsActor(BaseObject* object) { return dynamic_cast<BaseActor*>(object); }

@@ -277,3 +277,26 @@ TEST_F(ActorLinksTest, AFrameClearsTheActorsStepAndTheWorldsResetAndEndDeleteThe
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+
+TEST(ActorLinksCamera, ViewTriggersSeeThePlayersCameraAndNoOtherActorHasOne)
+{
+    InstallActorLinks();
+    {
+        ActorTestWorld fixture;
+        Actor* player = fixture.AddDemoActor(1, "player", INPUT_LOCAL_PLAYER);
+        Actor* soldier = fixture.AddDemoActor(2, "soldier", INPUT_AI);
+        TestActor* animal_like = fixture.AddActor(3);
+        ActorSeam* seam = ActorSeam::Installed();
+        ASSERT_NE(seam, nullptr);
+        ASSERT_NE(player->GetCamera(), nullptr);
+        EXPECT_EQ(seam->GetActorCamera(player), player->GetCamera());
+        EXPECT_EQ(seam->GetActorCamera(soldier), nullptr);
+        EXPECT_EQ(seam->GetActorCamera(animal_like), nullptr);
+        EXPECT_EQ(seam->GetActorCamera(nullptr), nullptr);
+    }
+    RemoveActorLinks();
+}
+
+}  // namespace tvk::test
