@@ -26,9 +26,9 @@ public:
     void SetHeartBeat(Sound* sound) { m_heart_beat_sound = sound; }
 };
 
-class ActorSoundsTest : public ::testing::Test {
+class ActorVoiceSoundTest : public ::testing::Test {
 protected:
-    ActorSoundsTest()
+    ActorVoiceSoundTest()
     {
         rig.Write("sounds/actors/voice.xbw", ToneWaveFile(0.5f, 1, 22050));
         actor = new VoiceActor();
@@ -40,7 +40,7 @@ protected:
         place.SetTranslation(VECTOR3(3.0f, 0.0f, 4.0f));
         actor->SetCurrentMatrix(place);
     }
-    ~ActorSoundsTest() override
+    ~ActorVoiceSoundTest() override
     {
         // The actor deletes its own handles; the test's heart beat is the test's.
         actor->SetHeartBeat(nullptr);
@@ -64,7 +64,7 @@ protected:
     Sound* voice = nullptr;
 };
 
-TEST_F(ActorSoundsTest, TheHitSoundPlaysAtTheActorAtMostEveryFifthOfASecond)
+TEST_F(ActorVoiceSoundTest, TheHitSoundPlaysAtTheActorAtMostEveryFifthOfASecond)
 {
     actor->LoadSoundHit("sounds\\actors\\voice.xbw");
     ASSERT_TRUE(rig.harness().settle());
@@ -84,7 +84,7 @@ TEST_F(ActorSoundsTest, TheHitSoundPlaysAtTheActorAtMostEveryFifthOfASecond)
     EXPECT_EQ(actor->PlaySoundHit(), Actor::kNoSoundId) << "at once again";
 }
 
-TEST_F(ActorSoundsTest, TheDeathSoundPlaysAtTheActor)
+TEST_F(ActorVoiceSoundTest, TheDeathSoundPlaysAtTheActor)
 {
     EXPECT_EQ(actor->PlaySoundDead(), Actor::kNoSoundId) << "no death sound";
     actor->LoadSoundDead("sounds\\actors\\voice.xbw");
@@ -97,7 +97,7 @@ TEST_F(ActorSoundsTest, TheDeathSoundPlaysAtTheActor)
 
 // Without its own camera in view (a camera comes with the player's initialisation) a local player
 // is placed like anyone else.
-TEST_F(ActorSoundsTest, ActorSoundsArePlacedAtTheActorUnlessAPlayerLooksThroughItsOwnCamera)
+TEST_F(ActorVoiceSoundTest, ActorSoundsArePlacedAtTheActorUnlessAPlayerLooksThroughItsOwnCamera)
 {
     ASSERT_NE(Voice(), nullptr);
     Camera other;
@@ -129,7 +129,7 @@ TEST_F(ActorSoundsTest, ActorSoundsArePlacedAtTheActorUnlessAPlayerLooksThroughI
     EXPECT_EQ(actor->PlayActorSound(nullptr), Actor::kNoSoundId);
 }
 
-TEST_F(ActorSoundsTest, EveryHitBelowTwentyOnePercentOfTheBaseHealthStartsTheHeartBeatAgain)
+TEST_F(ActorVoiceSoundTest, EveryHitBelowTwentyOnePercentOfTheBaseHealthStartsTheHeartBeatAgain)
 {
     ASSERT_NE(Voice(), nullptr);
     actor->setInputType(ControllableObject::kFirstLocalPlayer);
