@@ -120,8 +120,10 @@ public:
     ~StateEvents() override { Install(nullptr); }
     void SendStateEvent(const char* name, void*) override { events.emplace_back(name); }
     int32_t GetGameDifficulty() override { return difficulty; }
+    bool IsSharedScreen() override { return shared_screen; }
     std::vector<std::string> events;
     int32_t difficulty = 0;
+    bool shared_screen = false;
 };
 
 class ActorHitsFixture : public ::testing::Test {

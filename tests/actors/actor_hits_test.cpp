@@ -341,6 +341,31 @@ TEST_F(ActorHitsTest, ALethalAnimalAttackIsDroppedWhenThePlayersCloseQuartersSta
     }
 }
 
+// Players sharing one screen share the first player's damage; the others' own hits stay theirs.
+TEST_F(ActorHitsTest, OnASharedScreenTheOtherPlayersTakeTheFirstPlayersDamage)
+{
+    HitActor* first = AddActor(8, ControllableObject::kFirstLocalPlayer, kPlayerForce, false);
+    HitActor* second = AddActor(9, ControllableObject::kFirstLocalPlayer + 1, kPlayerForce, false);
+    world.world.AddPlayer(first);
+    world.world.AddPlayer(second);
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared screen" : "own screens");
+        states.shared_screen = shared;
+        first->SetHealth(100.0f);
+        second->SetHealth(100.0f);
+        DamageInfo hit;
+        hit.SetDamage(10.0f);
+        first->DoDamage(hit);
+        EXPECT_FLOAT_EQ(first->GetHealth(), 90.0f);
+        EXPECT_FLOAT_EQ(second->GetHealth(), shared ? 90.0f : 100.0f);
+        EXPECT_EQ(hit.GetHitObject(), first);
+        DamageInfo own;
+        own.SetDamage(10.0f);
+        second->DoDamage(own);
+        EXPECT_FLOAT_EQ(first->GetHealth(), 90.0f) << "the second player's damage is its own";
+    }
+}
+
 // The effects seam, recording which object each decal went to.
 class DecalTargets : public RecordingHits {
 public:
