@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "actors/ActorSaveSeeds.h"
 #include "actors/ActorServiceDoubles.h"
 #include "actors/ActorStateSeeds.h"
 #include "anim/MeshContainer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Angles.h"
+#include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 
 using namespace tvk::test;
@@ -436,5 +438,110 @@ TEST(ActorState, TheTemplatesSetsLoadedBeyondTheirLoadFlagComeBackAndACountBeyon
         wanted.loaded = false;
         EXPECT_EQ(LoadPart(damaged, [&](scStream& stream) { return actor->LoadState(stream); }), c.loads) << c.count;
         EXPECT_EQ(wanted.loaded, c.loads) << c.count;
+    }
+}
+
+// ---- Through the world's checkpoint ----------------------------------------------------------------
+
+namespace {
+
+// A player with a moved camera, its capsule in and its health lowered, and a dead soldier.
+struct CheckpointActors {
+    explicit CheckpointActors(ActorTestWorld& fixture, bool with_soldier = true)
+    {
+        player = AddProbedActor(fixture, 1, INPUT_LOCAL_PLAYER);
+        controller = GiveControllerDouble(*player);
+        player->SetHidden(false);
+        player->SetHealth(55.0f);
+        player->GetCamera()->SetCurrentMatrix(Placed(VECTOR3(4.0f, 1.5f, 2.0f), 1.0f));
+        controller->capsule_in = true;
+        if (!with_soldier) return;
+        soldier = AddProbedActor(fixture, 2, INPUT_AI);
+        soldier->SetHidden(false);
+        soldier->SetDestroyed(true);
+        soldier->Hide();
+    }
+    ProbedActor* player = nullptr;
+    PlayerControllerDouble* controller = nullptr;
+    ProbedActor* soldier = nullptr;
+};
+
+}  // namespace
+
+TEST(ActorCheckpoint, HiddenAndDeadActorsThePlayersHealthCameraAndCapsuleComeBack)
+{
+    ActorTestWorld fixture;
+    CheckpointActors actors(fixture);
+    ProbedActor* hidden = AddProbedActor(fixture, 3, INPUT_AI);  // hidden from the start, alive
+    ProbedActor* standing = AddProbedActor(fixture, 4, INPUT_AI);
+    standing->SetHidden(false);
+    ASSERT_NE(actors.player->GetActorProperties(), nullptr);
+    const std::vector<uint8_t> image = SaveCheckpoint(fixture.world);
+    ASSERT_FALSE(image.empty());
+
+    actors.player->SetHealth(100.0f);
+    actors.player->GetCamera()->SetCurrentMatrix(MATRIX4::IdentityMatrix);
+    actors.controller->capsule_in = false;
+    actors.soldier->Respawn(nullptr, nullptr);
+    hidden->Show(true);
+    standing->Hide();
+    ASSERT_TRUE(LoadCheckpoint(fixture.world, image));
+
+    EXPECT_EQ(actors.player->GetHealth(), 55.0f);
+    EXPECT_EQ(Coords(actors.player->GetCamera()->GetCurrentMatrix().GetTranslation()), Coords(VECTOR3(4.0f, 1.5f, 2.0f)));
+    EXPECT_TRUE(actors.controller->capsule_in);
+    EXPECT_FALSE(actors.player->GetHidden());
+    EXPECT_TRUE(actors.soldier->GetHidden());
+    EXPECT_TRUE(actors.soldier->IsDead());
+    EXPECT_TRUE(hidden->GetHidden());
+    EXPECT_FALSE(hidden->IsDead());
+    EXPECT_FALSE(standing->GetHidden());
+}
+
+TEST(ActorCheckpoint, ACheckpointCutAtEveryByteFailsCleanly)
+{
+    // A chunk cut after the player's record is a checkpoint of fewer objects. Every other cut fails:
+    // inside a record, or before the player's, whose camera the world's own state names.
+    size_t first_record = 0;
+    {
+        ActorTestWorld alone;
+        CheckpointActors actors(alone, false);
+        CheckpointChunks chunks = SplitCheckpoint(SaveCheckpoint(alone.world));
+        first_record = ChunkData(chunks, "Objects").size();
+    }
+    ActorTestWorld fixture;
+    CheckpointActors actors(fixture);
+    const std::vector<uint8_t> image = SaveCheckpoint(fixture.world);
+    const CheckpointChunks chunks = SplitCheckpoint(image);
+    for (const char* name : {"Objects", "Flags", "Strings"}) {
+        CheckpointChunks copy = chunks;
+        const std::vector<uint8_t> whole = ChunkData(copy, name);
+        if (whole.empty()) continue;
+        for (size_t length = 0; length < whole.size(); ++length) {
+            const bool between_records = std::string(name) == "Objects" && length == first_record;
+            ChunkData(copy, name).assign(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+            EXPECT_EQ(LoadCheckpoint(fixture.world, JoinCheckpoint(copy)), between_records) << name << " cut at " << length;
+        }
+    }
+    ASSERT_TRUE(LoadCheckpoint(fixture.world, image)) << "the whole image still loads";
+    EXPECT_EQ(actors.player->GetHealth(), 55.0f);
+}
+
+// ---- The fuzz target's corpus --------------------------------------------------------------------
+
+TEST(ActorState, TheFuzzCorpusHoldsTheSavedRecordsAndEachLoadsIntoItsKind)
+{
+    for (const ActorSaveSeed& seed : ActorSaveBlockSeeds()) {
+        const NamedInput& input = seed.input;
+        EXPECT_EQ(SyncSeedFile("actor_state", input.name, input.bytes), input.bytes) << input.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(input.bytes.data(), input.bytes.size(), part)) << input.name;
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddLoadingActor(fixture, seed.kind);
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return actor->LoadState(stream); })) << input.name;
+        EXPECT_EQ(actor->GetHidden(), input.name == "dead_soldier.bin") << input.name;
+        EXPECT_EQ(actor->GetPendingSpecialCamera().empty(), seed.kind != INPUT_LOCAL_PLAYER) << input.name;
+        const auto& calls = static_cast<PlayerControllerDouble*>(actor->GetControllerActor())->calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "Crouch"), seed.kind == INPUT_LOCAL_PLAYER ? 1 : 0) << input.name;
     }
 }
