@@ -298,6 +298,23 @@ private:
         uint32_t bone_b = 0;
     };
 
+    // ---- Hits: the steps the three hits share (ActorHits.cpp); the effects' helper
+    // The gate every hit passes: a network client's hits without violence, hidden actors and
+    // actors ignoring hits stop here.
+    bool HitGatePasses();
+    // The actor behind the hit; a bullet also names its category as the hit's weapon text.
+    BaseObject* FindAttacker(DamageInfo& hit);
+    // The zone key of a hit part: the name key of its mesh object; false when it names none.
+    bool ZoneKeyOfPart(int32_t part, uint32_t& key);
+    // The controller's special-hit check: groin and neck codes replace the zone key.
+    void ApplySpecialHitZone(DamageInfo& hit, uint32_t& key);
+    void PlayHitReaction(DamageInfo& hit, bool player_allowed);
+    void SprayBloodBehind(DamageInfo& hit, float* stop);
+    // Whether a player about to die of an animal's attack fights back instead.
+    bool RescuedFromAnimal(DamageInfo& hit);
+    // Whether a local player's own sounds play in 2D (ActorEffects.cpp).
+    bool HearsOwnSoundsIn2D();
+
     void DeclareActorProperties();
     // The template's elements that are the actor's own (ActorTemplate.cpp).
     friend class ActorTemplateReader;

@@ -14,6 +14,7 @@
 
 class BaseActor;
 class BaseObject;
+class DamageInfo;
 class csBaseController;
 class scStream;
 struct AnimationEventData;
@@ -84,6 +85,21 @@ public:
     // Whether a player's gameplay runs (inner zones the adrenalin effect adds show at once).
     virtual bool IsGamePlayActive() { return false; }
 
+    // ---- Actor: hit reactions and death
+    // The reaction to a point or volumetric hit; to a close-fight blow.
+    virtual void Hit(DamageInfo& /*hit*/) {}
+    virtual void CloseFightHit(DamageInfo& /*hit*/) {}
+    // The death animation or ragdoll.
+    virtual void Die(DamageInfo& /*hit*/) {}
+    // May set the hit's special-hit code (8 groin, 9 and 10 neck) from where it struck.
+    virtual void CheckSpecialHit(DamageInfo& /*hit*/) {}
+    // A player about to die of an animal's attack: whether its third-person combat mode can fight
+    // back (the combat mode present, the rail mode not running); when it can, the death camera's
+    // height multiplier becomes 1.
+    virtual bool PrepareCloseQuarters() { return false; }
+    // Whether the combat mode started its close-quarters fight against the animal.
+    virtual bool StartCloseQuarters(BaseObject* /*animal*/) { return false; }
+
     // ---- Actor properties: the hit jolts and the spread of shots around the actor
     // The weapon the actor holds now (an object of type OT_WEAPON); null when none.
     virtual BaseObject* GetWeapon() { return nullptr; }
@@ -107,6 +123,10 @@ public:
     enum class PlayerInput { Rotation, Translation, LookX, LookY, AutoFrame, Turn180, HunterSense };
     virtual void EnablePlayerInput(PlayerInput /*input*/, bool /*enable*/) {}
     virtual void EnableAllPlayerInputs() {}
+
+    // ---- Skins: the controller keeps its place while the actor's mesh changes
+    // The controller's position; false when it keeps none.
+    virtual bool GetPosition(VECTOR3& /*out*/) { return false; }
 
     // ---- Actor: placement, state, camera and the special camera (the player and AI controllers
     // answer; a controller without them does nothing and keeps no state)

@@ -88,6 +88,14 @@ public:
     // The title's hook when a local player kills an actor with the weapon described by `weapon`.
     virtual void OnActorKill(ControllableObject* /*actor*/, WeaponStatInfo& /*weapon*/) {}
 
+    // ---- Actors' hits and sounds
+    // Whether the title has violence at all (a network client drops the hits it does not handle).
+    virtual bool GameHasViolence() { return true; }
+    // Whether several local players share one screen.
+    virtual bool IsSharedScreen() { return false; }
+    // Whether a camera track has switched the view to the player.
+    virtual bool IsTrackViewOnPlayer() { return false; }
+
     // ---- Console
     virtual void ConsolePrint(const char* /*text*/) {}
 

@@ -30,6 +30,8 @@ public:
     virtual bool IsBallistic(BaseObject* /*bullet*/) { return false; }
     // The damage the bullet does to bots; negative when it has none of its own.
     virtual float GetBotDamage(BaseObject* /*bullet*/) { return -1.0f; }
+    // Its bullet category's name (what actors' hits multiply by); null when none.
+    virtual const char* GetBulletCategoryName(BaseObject* /*bullet*/) { return nullptr; }
 
     // ---- A weapon item (an object of type OT_WEAPON)
     virtual uint32_t GetItemType(BaseObject* /*weapon*/) { return 18; }

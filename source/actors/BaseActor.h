@@ -34,6 +34,7 @@
 
 class AIBot;
 class ActorController;
+class ActorSkin;
 class ActorProperties;
 class BaseTrigger;
 class Sound;
@@ -227,6 +228,13 @@ public:
     void setActorSkin(const baseString& name);
     baseString getActorSkin() const;
     const char* GetActorSkinName() const { return m_skin_name; }
+    // The shared skin of the skin file (folder "skins" under the root path); null without a skin
+    // name or when the skin cannot be read.
+    ActorSkin* GetActorSkin();
+    // The rack and age names that choose a skin's "Rack" accessory and "Age" materials (animals);
+    // null for none.
+    virtual const char* GetSkinRack() const { return nullptr; }
+    virtual const char* GetSkinAge() const { return nullptr; }
     void SetAnimDesc(const char* name);
     const char* GetAnimDesc() const { return m_anim_desc; }
     void SetMeshFile(const char* name);

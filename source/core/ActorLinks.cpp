@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorAnimEvents.h"
 #include "actors/ActorGameHost.h"
+#include "actors/ActorSkin.h"
 #include "actors/BaseActor.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
@@ -31,7 +32,9 @@ public:
     {
         DamageZones::FreeCache();
         BulletCategories::FreeCache();
+        ActorSkin::DestroyAll();
     }
+    void OnLevelPathKnown(World&, const char* level_path) override { ActorSkin::LoadReplacementTable(level_path); }
     void ReleaseLevelResources(World&) override { BaseActor::ResetTPCData(); }
     void OnResetEnd(World&, bool) override
     {

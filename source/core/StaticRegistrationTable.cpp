@@ -3,6 +3,7 @@
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
+#include "actors/DeadBody.h"
 #include "anim/asAnimationMixer.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -122,6 +123,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
     {"Corona", &Corona::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
+    {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
     {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
     {"Fog", &Fog::DeclareScriptClass},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/Actor.h"
+#include "actors/DeadBody.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -83,7 +84,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_WSRECHARGE_STATION, "OT_WSRECHARGE_STATION", "wsRechargeStation", false, nullptr},
     {OT_AI_PATH_COLLISION, "OT_AI_PATH_COLLISION", "AIPathCollision", true, nullptr},
     {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, nullptr},
-    {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, nullptr},
+    {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, [] { return DeadBody::createNew(); }},
     {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},
     {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, nullptr},
     {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, &DamageZone::createNew},
