@@ -74,6 +74,7 @@ public:
     void ResetScreenAim() override { calls.push_back("ResetScreenAim"); }
     void SetCameraRotation(const VECTOR3& r) override { camera_rotation = r; }
     float GetHeight() override { return height; }
+    void OnAnimDescChanged() override { calls.push_back("OnAnimDescChanged"); }
 
     struct Placement {
         VECTOR3 position;

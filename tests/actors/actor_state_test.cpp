@@ -36,6 +36,21 @@ CountingMixer* GiveCountingMixer(Actor& actor, AnimFixture& figures)
     return mixer;
 }
 
+// A soldier with a controller double and a counting mixer with its body, in a world of its own.
+struct BodiedSoldier {
+    BodiedSoldier()
+    {
+        actor = AddProbedActor(fixture, 1, INPUT_AI);
+        controller = GiveControllerDouble(*actor);
+        mixer = GiveCountingMixer(*actor, figures);
+    }
+    AnimFixture figures;
+    ActorTestWorld fixture;
+    ProbedActor* actor = nullptr;
+    PlayerControllerDouble* controller = nullptr;
+    CountingMixer* mixer = nullptr;
+};
+
 MATRIX4 Placed(const VECTOR3& position, float yaw)
 {
     MATRIX4 place = MATRIX4::IdentityMatrix;
@@ -57,11 +72,10 @@ TEST(ActorVisibility, HidingADeadActorDropsItsBodyAndALivingOneOnlySuspendsColli
         bool shown_by_unfreeze;
     } cases[] = {{false, true, true, true}, {true, false, false, false}};
     for (const Case& c : cases) {
-        AnimFixture figures;
-        ActorTestWorld fixture;
-        ProbedActor* actor = AddProbedActor(fixture, 1, INPUT_AI);
-        PlayerControllerDouble* controller = GiveControllerDouble(*actor);
-        CountingMixer* mixer = GiveCountingMixer(*actor, figures);
+        BodiedSoldier soldier;
+        ProbedActor* actor = soldier.actor;
+        PlayerControllerDouble* controller = soldier.controller;
+        CountingMixer* mixer = soldier.mixer;
         actor->SetHidden(false);
         actor->Unfreeze();  // a shown actor: nothing
         EXPECT_TRUE(controller->calls.empty());
@@ -543,5 +557,65 @@ TEST(ActorState, TheFuzzCorpusHoldsTheSavedRecordsAndEachLoadsIntoItsKind)
         EXPECT_EQ(actor->GetPendingSpecialCamera().empty(), seed.kind != INPUT_LOCAL_PLAYER) << input.name;
         const auto& calls = static_cast<PlayerControllerDouble*>(actor->GetControllerActor())->calls;
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "Crouch"), seed.kind == INPUT_LOCAL_PLAYER ? 1 : 0) << input.name;
+    }
+}
+
+// ---- Resources -------------------------------------------------------------------------------------
+
+TEST(ActorResources, ALoadedPlayersSpecialCameraPlaysOnceItsResourcesAreIn)
+{
+    ActorTestWorld fixture;
+    CameraPlayer player(fixture);
+    player.controller->specials[kCameraAnimation] = {6, 4.0f};
+    player.actor->AdvanceTime(0.0f);  // the resources asked for by the initialisation (none) are in
+    player.actor->SetLoadResources(false);  // so that loading the record asks for none
+    const SavedPart part = SavePart([&](scStream& stream) { return player.actor->SaveState(stream); });
+    player.controller->special_camera = false;
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return player.actor->LoadState(stream); }));
+    player.controller->calls.clear();
+    player.actor->AdvanceTime(0.0f);
+    EXPECT_TRUE(player.controller->calls.empty()) << "nothing before the resources are in";
+    ASSERT_FALSE(player.actor->GetPendingSpecialCamera().empty());
+
+    player.actor->ResourceLoaded(nullptr);
+    player.actor->AdvanceTime(0.0f);
+    const auto& calls = player.controller->calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "PlayEx 1 6 1 1.000000 0.000000 0"), 1);
+    EXPECT_TRUE(player.controller->special_camera);
+    EXPECT_TRUE(player.actor->GetPendingSpecialCamera().empty());
+    player.actor->ResourceLoaded(nullptr);
+    player.actor->AdvanceTime(0.0f);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "PlayEx 1 6 1 1.000000 0.000000 0"), 1) << "once";
+}
+
+TEST(ActorResources, AHiddenActorsBodyGoesWhenItsResourcesArriveAndWhenTheyAreUnloaded)
+{
+    struct Case {
+        const char* name;
+        bool hidden;
+        bool unload;  // else: the resources arrive
+        bool body_after;
+    } cases[] = {
+        {"arrive hidden", true, false, false},
+        {"arrive shown", false, false, true},
+        {"unloaded", false, true, false},
+    };
+    for (const Case& c : cases) {
+        BodiedSoldier soldier;
+        ProbedActor* actor = soldier.actor;
+        PlayerControllerDouble* controller = soldier.controller;
+        CountingMixer* mixer = soldier.mixer;
+        actor->SetHidden(c.hidden);
+        if (c.unload) {
+            EXPECT_TRUE(actor->executeUnloadResources()) << c.name;
+            EXPECT_EQ(mixer->GetMeshContainer(), nullptr) << c.name;
+            EXPECT_TRUE(actor->GetHidden()) << c.name;
+        } else {
+            actor->ResourceLoaded(nullptr);
+            actor->postLoadUpdate();
+        }
+        EXPECT_EQ(mixer->GetAnimableObject() != nullptr, c.body_after) << c.name;
+        EXPECT_FALSE(actor->IsDead()) << c.name << ": the dead flag was raised for the hide only";
+        EXPECT_EQ(std::count(controller->calls.begin(), controller->calls.end(), "OnAnimDescChanged"), 1) << c.name;
     }
 }
