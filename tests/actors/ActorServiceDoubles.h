@@ -112,8 +112,13 @@ public:
     void StartAnimatedCamera(BaseObject*) override { calls.push_back("StartAnimatedCamera"); }
     const char* GetHandsAnimation(BaseObject*) override { return hands_animation.empty() ? nullptr : hands_animation.c_str(); }
 
+    BaseObject* GetActiveItemObject(BaseObject*) override { return active_item; }
+    void DropBindedItem(wsItem*, BaseObject*) override { calls.push_back("DropBindedItem"); }
+    void DropActiveItemCopy(BaseObject*, const VECTOR3&, const QUAT&) override { calls.push_back("DropActiveItemCopy"); }
+
     std::vector<std::string> calls;
     std::string hands_animation;
+    BaseObject* active_item = nullptr;
 };
 
 }  // namespace tvk::test
