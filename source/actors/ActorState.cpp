@@ -272,6 +272,8 @@ bool Actor::LoadState(scStream& stream)
         Show(true);
         if (controller && IsAI()) controller->SwitchToState(state, true);
     }
+    tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
+    if (!IsPlayer() && weapons.IsWeaponHidden(this)) weapons.HideWeapon(this);
     MarkActorRenderablesDirty(*this);
     if (IsPlayer() && (!stream.ReadFloat(m_hurt_timer) || !stream.ReadFloat(m_hurt_flash))) return false;
     bool capsule = false;

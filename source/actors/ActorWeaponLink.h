@@ -57,6 +57,8 @@ public:
     // list entry; false when there is none.
     virtual bool GetWeaponTemplateAccuracy(int32_t /*index*/, float& /*accuracy*/, float& /*distance*/) { return false; }
     virtual void HideWeapon(BaseObject* /*actor*/) {}
+    // The inventory's weapon-hidden flag (kept in its save state).
+    virtual bool IsWeaponHidden(BaseObject* /*actor*/) { return false; }
     virtual void ShowWeapon(BaseObject* /*actor*/) {}
     virtual bool StartWeaponMode(BaseObject* /*actor*/, int32_t /*mode*/) { return false; }
     virtual void StopWeaponMode(BaseObject* /*actor*/) {}

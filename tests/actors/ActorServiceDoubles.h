@@ -113,12 +113,15 @@ public:
     const char* GetHandsAnimation(BaseObject*) override { return hands_animation.empty() ? nullptr : hands_animation.c_str(); }
 
     BaseObject* GetActiveItemObject(BaseObject*) override { return active_item; }
+    void HideWeapon(BaseObject*) override { calls.push_back("HideWeapon"); }
+    bool IsWeaponHidden(BaseObject*) override { return weapon_hidden; }
     void DropBindedItem(wsItem*, BaseObject*) override { calls.push_back("DropBindedItem"); }
     void DropActiveItemCopy(BaseObject*, const VECTOR3&, const QUAT&) override { calls.push_back("DropActiveItemCopy"); }
 
     std::vector<std::string> calls;
     std::string hands_animation;
     BaseObject* active_item = nullptr;
+    bool weapon_hidden = false;
 };
 
 }  // namespace tvk::test

@@ -619,3 +619,21 @@ TEST(ActorResources, AHiddenActorsBodyGoesWhenItsResourcesArriveAndWhenTheyAreUn
         EXPECT_EQ(std::count(controller->calls.begin(), controller->calls.end(), "OnAnimDescChanged"), 1) << c.name;
     }
 }
+
+TEST(ActorState, AnAIsWeaponTheInventoryKeptHiddenIsHiddenAgainAfterALoad)
+{
+    struct Case {
+        int32_t kind;
+        bool weapon_hidden;
+        bool hidden_again;
+    } cases[] = {{INPUT_AI, true, true}, {INPUT_AI, false, false}, {INPUT_LOCAL_PLAYER, true, false}};
+    for (const Case& c : cases) {
+        WeaponLinkDouble weapons;
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddProbedActor(fixture, 1, c.kind);
+        const SavedPart part = SavePart([&](scStream& stream) { return actor->SaveState(stream); });
+        weapons.weapon_hidden = c.weapon_hidden;
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return actor->LoadState(stream); }));
+        EXPECT_EQ(std::count(weapons.calls.begin(), weapons.calls.end(), "HideWeapon"), c.hidden_again ? 1 : 0) << c.kind;
+    }
+}
