@@ -216,6 +216,24 @@ bool Actor::IsCollisionEnabledForRagdollBones(uint32_t crc_a, uint32_t crc_b) co
 
 bool Actor::IsCollisionEnabledForRagdollBone(uint32_t crc) const { return m_ragdoll_bones.Find(crc) < 0; }
 
+// ---- Third-person-combat animations -----------------------------------------------------------
+
+namespace {
+
+void LoadTPCAnimationsNamed(const char* name, bool load)
+{
+    if (!name) return;
+    for (gpTPCData* set : BaseActor::GetTPCData())
+        if (const char* known = BaseActor::GetTPCName(set); known && strcasecmp(known, name) == 0)
+            BaseActor::LoadTPCAnimations(set, load);
+}
+
+}  // namespace
+
+void Actor::TPCLoadAnimations(const char* name) { LoadTPCAnimationsNamed(name, true); }
+
+void Actor::TPCUnloadAnimations(const char* name) { LoadTPCAnimationsNamed(name, false); }
+
 // ---- Dead bodies -------------------------------------------------------------------------------
 
 void Actor::DestroyAllTemporaryLists() { FreeVisibleDeadBodies(); }
@@ -279,6 +297,8 @@ void Actor::Initialize()
     m_resources_loaded = false;
     if ((GetLoadResources() && !world_reset && !restoring) || !ResourcesStreamed())
         LoadResources();
+    else if (GetActorSkinName() && *GetActorSkinName())
+        GetActorSkin();
 
     m_flash_effect = 0.0f;
     m_binded_items.Clear();

@@ -1,5 +1,6 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "actors/Actor.h"
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
@@ -110,6 +111,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Renderer", &Renderer::DeclareScriptClass},
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
+    {"Actor", &Actor::DeclareScriptClass},
     {"ActorProperties", &ActorProperties::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
     {"BaseActor", &BaseActor::DeclareScriptClass},

@@ -9,6 +9,7 @@
 #include "actors/ActorTestWorld.h"
 #include "objects/ObjectFactory.h"
 #include "objects/OrrimProperty.h"
+#include "scene/Camera.h"
 #include "support/ActorFiles.h"
 #include "support/FileRoots.h"
 

@@ -12,12 +12,16 @@
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
+#include "anim/AnimActorSeam.h"
 #include "anim/AnimEventSeam.h"
 #include "core/ActorLinks.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/GuiLinks.h"
+#include "core/SoundLinks.h"
 #include "core/PlayerData.h"
 #include "objects/GeometricObject.h"
+#include "scene/CutsceneSeam.h"
 #include "support/ActorFiles.h"
 #include "support/AnimFixture.h"
 #include "support/FileRoots.h"
@@ -297,6 +301,43 @@ TEST(ActorLinksCamera, ViewTriggersSeeThePlayersCameraAndNoOtherActorHasOne)
         EXPECT_EQ(seam->GetActorCamera(nullptr), nullptr);
     }
     RemoveActorLinks();
+}
+
+// Cut-scene tracks, the animation layers, the GUI and the sound layer find the world's first
+// local player through the links; a soldier is no player.
+TEST(ActorLinksPlayer, CutscenesAnimationGuiAndSoundSeeTheWorldsFirstPlayer)
+{
+    InstallActorLinks();
+    {
+        ActorTestWorld fixture;
+        GuiLinks gui;
+        SoundHost sound;
+        ASSERT_EQ(CutsceneSeam::Installed().size(), 1u);
+        CutsceneSeam& cutscenes = *CutsceneSeam::Installed().front();
+        EXPECT_EQ(cutscenes.GetPlayer(), nullptr) << "no player yet";
+        EXPECT_EQ(cutscenes.GetPlayerCamera(), nullptr);
+        EXPECT_EQ(cutscenes.GetMaskInput(), 0u);
+        EXPECT_EQ(gui.GetPlayerActorCount(), 0);
+        EXPECT_EQ(sound.GetLocalPlayer(), nullptr);
+
+        Actor* soldier = fixture.AddDemoActor(2, "soldier", INPUT_AI);
+        Actor* player = fixture.AddDemoActor(1, "player", INPUT_LOCAL_PLAYER);
+        EXPECT_EQ(cutscenes.GetPlayer(), player);
+        EXPECT_EQ(cutscenes.GetPlayerCamera(), player->GetCamera());
+        EXPECT_FALSE(cutscenes.HasPlayerController()) << "no controller exists yet";
+        cutscenes.SetMaskInput(Actor::MI_LOOK | Actor::MI_WEAPON);
+        cutscenes.ClearMaskInput(Actor::MI_WEAPON);
+        EXPECT_EQ(player->GetMaskInput(), uint32_t(Actor::MI_LOOK));
+        EXPECT_EQ(cutscenes.GetMaskInput(), uint32_t(Actor::MI_LOOK));
+        EXPECT_EQ(soldier->GetMaskInput(), 0u);
+        EXPECT_EQ(gui.GetPlayerActorCount(), 1);
+        EXPECT_EQ(sound.GetLocalPlayer(), player);
+        EXPECT_TRUE(AnimActorSeam::Get().IsPlayer(*player));
+        EXPECT_FALSE(AnimActorSeam::Get().IsPlayer(*soldier));
+    }
+    RemoveActorLinks();
+    EXPECT_TRUE(CutsceneSeam::Installed().empty());
+    EXPECT_EQ(AnimActorSeam::Installed(), nullptr);
 }
 
 }  // namespace tvk::test
