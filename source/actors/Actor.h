@@ -282,6 +282,9 @@ public:
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
     using BaseActor::SaveState;
+    // Hidden with the dead flag raised for the call, so that the body goes (unloading, and a
+    // hidden actor whose resources arrive).
+    void HideAsDead();
     // The special camera a loaded game replays once its resources are in; empty when none.
     const baseString& GetPendingSpecialCamera() const { return m_pending_special_camera; }
 

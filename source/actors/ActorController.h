@@ -153,6 +153,10 @@ public:
     virtual bool IsSpecialCamera() { return false; }
     virtual void SetSpecialCamera(bool /*on*/) {}
     virtual void ResetScreenAim() {}
+    // The screen aim's origin and direction (unit length); false without one.
+    virtual bool GetScreenAim(VECTOR3& /*origin*/, VECTOR3& /*direction*/) { return false; }
+    // The object the aim has locked on; null when none.
+    virtual BaseObject* GetLockedActor() { return nullptr; }
     virtual float GetCameraPitch() { return 0.0f; }
     virtual void SetCameraPitch(float /*pitch*/) {}
     virtual void SetCameraRoll(float /*roll*/) {}

@@ -13,6 +13,7 @@
 #include "actors/ActorProperties.h"
 #include "actors/ActorTalkLine.h"
 #include "actors/ActorWeaponLink.h"
+#include "actors/DamageZones.h"
 #include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
@@ -24,6 +25,9 @@
 #include "gui/GuiText.h"
 #include "materials/RenderableObject.h"
 #include "foundation/math/Angles.h"
+#include "objects/ObjectTypes.h"
+#include "physics/PhyRaycast.h"
+#include "physics/PhyWorld.h"
 #include "platform/Clock.h"
 #include "sound/SoundController.h"
 #include "world/World.h"
@@ -44,6 +48,21 @@ constexpr uint32_t kNoTalkText = 0xFFFFFFFFu;
 // The bone the held item hangs on, and the one a dropped item leaves from.
 constexpr const char* kRightHandPin = "pin_R_hand";
 constexpr const char* kDropPin = "pin_point";
+// The trophy estimate: the range without a bullet template, the ray's filter, the class of a
+// shot without an inner zone, and each inner-zone kind's class.
+constexpr float kDefaultShotRange = 1000.0f;
+constexpr uint32_t kShotEstimateFilter = 0x400008;
+constexpr int32_t kWholeAnimalClass = 4;
+int32_t InnerZoneClass(int32_t kind)
+{
+    switch (kind) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 0;
+    default: return kWholeAnimalClass;
+    }
+}
 // A stored carrier yaw at or below this is real; above it (1000) none is stored.
 constexpr float kBoundAngleStored = 100.0f;
 
@@ -393,4 +412,35 @@ void Actor::BindedObjectMatrixChangedCb(MATRIX4& node_matrix)
     m_bound_object_pitch = pitch;
     // The first-person weapon follows the carrier in the same frame.
     tvk::ActorWeaponLink::Get().FollowCarrier(this);
+}
+
+// ---- The trophy estimate of a shot --------------------------------------------------------------
+
+bool Actor::GetShotIntegrityEstimation(int32_t& zone_class, float& integrity)
+{
+    ActorController* controller = GetControllerActor();
+    PhyWorld* physics = PhyWorld::GetExisting();
+    if (!IsPlayer() || !controller || !physics) return false;
+    tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
+    float range = kDefaultShotRange;
+    weapons.GetFirstBulletRange(this, range);
+    VECTOR3 origin;
+    VECTOR3 direction;
+    if (!controller->GetScreenAim(origin, direction)) return false;
+    World* world = GetWorld();
+    const auto* player = world ? dynamic_cast<const CollidableObject*>(world->GetLocalPlayer()) : nullptr;
+    const PhyRaycastInput ray(origin, origin + direction * range, kShotEstimateFilter, false, player);
+    PhyRaycastOutput out;
+    physics->WorldRayCast(ray, out);
+    if (!out.hit || !out.collidable || out.collidable != controller->GetLockedActor()) return false;
+    if (out.collidable->GetType() != OT_ANIMAL) return false;
+    auto* animal = dynamic_cast<BaseActor*>(out.collidable);
+    if (!animal) return false;
+    integrity = weapons.GetBulletTrophyIntegrity(this);
+    zone_class = kWholeAnimalClass;
+    if (animal->HasInnerDamageZones() && !weapons.BulletIgnoresInnerZones(this)) {
+        if (const DamageZonesParams* zone = animal->RaycastInnerDamageZones(origin, direction))
+            zone_class = InnerZoneClass(zone->inner_zone_type);
+    }
+    return true;
 }

@@ -5,13 +5,18 @@
 // the count of loaded data sets must fit the bytes left, or the load fails.
 #include "actors/Actor.h"
 
+#include <strings.h>
+
 #include <vector>
 
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
+#include "actors/ActorSkin.h"
 #include "actors/ActorWeaponLink.h"
+#include "anim/AnimDescManager.h"
 #include "anim/MeshContainer.h"
+#include "files/MeshFileManager.h"
 #include "anim/asActorAnimationMixer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Angles.h"
@@ -23,6 +28,9 @@
 namespace {
 
 using ActorRenderableList = SimpleListDynamic<RenderableObject*, 4, 0>;
+
+// The level of the meshes actors load.
+constexpr uint32_t kActorMeshLevel = 1;
 
 float YawOfDirection(const VECTOR3& direction) { return mtGetYawFromDirVector(direction); }
 
@@ -37,6 +45,12 @@ void MarkActorRenderablesDirty(Actor& actor)
 // The body built again from the mixer's mesh; false without one.
 bool RebuildActorBody(Actor& actor)
 {
+    ActorSkin* skin = actor.GetActorSkinName() ? actor.GetActorSkin() : nullptr;
+    if (skin && skin->state() == ResourceOwner::State::Loaded) {
+        // The held item is bound after the body is built (once the inventory exists).
+        skin->ApplySkin(&actor, true);
+        return true;
+    }
     asActorAnimationMixer* mixer = actor.GetAnimationMixer();
     MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
     if (!container) return false;
@@ -258,6 +272,8 @@ bool Actor::LoadState(scStream& stream)
         Show(true);
         if (controller && IsAI()) controller->SwitchToState(state, true);
     }
+    tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
+    if (!IsPlayer() && weapons.IsWeaponHidden(this)) weapons.HideWeapon(this);
     MarkActorRenderablesDirty(*this);
     if (IsPlayer() && (!stream.ReadFloat(m_hurt_timer) || !stream.ReadFloat(m_hurt_flash))) return false;
     bool capsule = false;
@@ -290,10 +306,127 @@ bool Actor::LoadState(scStream& stream)
 
 // ---- Resources ----------------------------------------------------------------------------------
 
-bool Actor::executeLoadResources() { return BaseActor::executeLoadResources(); }
+bool Actor::executeLoadResources()
+{
+    const uint32_t group = GetLoadGroup();
+    ResourceLoadModule& module = GetResourceModule();
+    bool pending = false;
+    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
+        skin->LoadResources(group);
+        module.attachObserver(skin);
+        pending = pending || skin->isLoading();
+    } else if (GetMeshFile()) {
+        MeshFileManager* meshes = MeshFileManager::getInstance();
+        if (MeshFile* mesh = meshes ? meshes->loadAsync(GetMeshFile(), kActorMeshLevel, group) : nullptr) {
+            module.attachObserver(mesh);
+            pending = pending || mesh->isLoading();
+        }
+    }
+    AnimDescManager* descriptors = AnimDescManager::getInstance();
+    if (GetAnimDesc() && descriptors) {
+        SPtrReference<asAnimationDescriptor> descriptor = descriptors->create(GetAnimDesc());
+        if (!descriptor.isNull()) {
+            descriptors->loadAsync(descriptor, group);
+            descriptor->LoadAllAnimationsAsync(group);
+            module.attachObserver(descriptor.get());
+            pending = pending || descriptor->isLoading();
+        }
+    }
+    for (gpTPCData* set : GetTPCData())
+        if (IsOwnTPCSet(*this, set) && GetTPCLoadFlag(set)) LoadTPCAnimations(set, true);
+    if (ActorProperties* properties = GetActorProperties()) properties->LoadResources(group);
+    return pending;
+}
 
-bool Actor::executeUnloadResources() { return BaseActor::executeUnloadResources(); }
+bool Actor::executeUnloadResources()
+{
+    HideAsDead();
+    asActorAnimationMixer* mixer = GetAnimationMixer();
+    if (mixer) mixer->SetMeshContainer(nullptr);
+    ResourceLoadModule& module = GetResourceModule();
+    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
+        skin->UnloadResources();
+        module.detachObserver(skin);
+    } else if (MeshFileManager* meshes = GetMeshFile() ? MeshFileManager::getInstance() : nullptr) {
+        if (MeshFile* mesh = meshes->get(GetMeshFile())) {
+            module.detachObserver(mesh);
+            meshes->unload(mesh, false);
+        }
+    }
+    if (mixer && !mixer->GetAnimationDescriptor().isNull()) {
+        module.detachObserver(mixer->GetAnimationDescriptor().get());
+        mixer->SetAnimationDescriptor(SPtrReference<asAnimationDescriptor>());
+    }
+    if (ActorProperties* properties = GetActorProperties()) properties->UnloadResources();
+    for (gpTPCData* set : GetTPCData())
+        if (IsOwnTPCSet(*this, set) && GetTPCLoadFlag(set)) LoadTPCAnimations(set, false);
+    if (ActorController* controller = GetControllerActor()) controller->OnAnimDescChanged();
+    return true;
+}
 
-void Actor::ResourceLoaded(ResourceOwner* owner) { BaseActor::ResourceLoaded(owner); }
+void Actor::HideAsDead()
+{
+    // Hiding a dead actor drops its body: the dead flag is raised for the call only.
+    const bool dead = IsDead();
+    SetDestroyed(true);
+    Hide();
+    if (asActorAnimationMixer* mixer = GetAnimationMixer()) mixer->DestroyAnimableObject();
+    SetDestroyed(dead);
+}
 
-void Actor::postLoadUpdate() { BaseActor::postLoadUpdate(); }
+void Actor::ResourceLoaded(ResourceOwner*) { m_resources_loaded = true; }
+
+void Actor::postLoadUpdate()
+{
+    if (!m_resources_loaded) return;
+    m_resources_loaded = false;
+    updateAfterLoad();
+}
+
+void Actor::updateAfterLoad()
+{
+    asActorAnimationMixer* mixer = GetAnimationMixer();
+    ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr;
+    if (!skin) {
+        MeshFileManager* meshes = GetMeshFile() ? MeshFileManager::getInstance() : nullptr;
+        if (MeshFile* mesh = meshes ? meshes->get(GetMeshFile()) : nullptr; mesh && mixer) mixer->SetMesh(mesh);
+    } else if (!GetHidden()) {
+        skin->ApplySkin(this, true);
+    }
+    tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
+    if (weapons.IsActiveItemWeapon(this)) weapons.SwitchToCurrentWeapon(this);
+    if (mixer && GetAnimDesc()) mixer->SetAnimationDescriptorPath(GetAnimDesc());
+    ActorController* controller = GetControllerActor();
+    if (controller) controller->OnAnimDescChanged();
+    if (GetHidden())
+        HideAsDead();
+    else
+        HideInnerDamageZones(kAllInnerZones, false);
+    if (IsLocalPlayer() && !m_pending_special_camera.empty()) {
+        const baseString name = m_pending_special_camera;
+        m_pending_special_camera = "";
+        PlaySpecialCamera(name.c_str(), nullptr);
+    }
+    PlaySpecialAnimGameState();
+}
+
+void Actor::CheckIsAllMeshFilesLoaded()
+{
+    asActorAnimationMixer* mixer = GetAnimationMixer();
+    MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
+    if (!container) return;
+    for (MeshFile* mesh : container->GetMeshList())
+        if (!mesh || mesh->state() != ResourceOwner::State::Loaded) return;
+    m_all_mesh_files_loaded = true;
+    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) skin->ApplySkin(this, true);
+}
+
+void Actor::ChangeSkin(const char* name, bool apply)
+{
+    const char* current = GetActorSkinName();
+    if (name && (!current || strcasecmp(current, name) != 0)) setActorSkin(name);
+    if (!apply) return;
+    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) skin->ApplySkin(this, true);
+    tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
+    if (weapons.IsActiveItemWeapon(this)) weapons.SwitchToCurrentWeapon(this);
+}

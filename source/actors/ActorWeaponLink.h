@@ -57,6 +57,8 @@ public:
     // list entry; false when there is none.
     virtual bool GetWeaponTemplateAccuracy(int32_t /*index*/, float& /*accuracy*/, float& /*distance*/) { return false; }
     virtual void HideWeapon(BaseObject* /*actor*/) {}
+    // The inventory's weapon-hidden flag (kept in its save state).
+    virtual bool IsWeaponHidden(BaseObject* /*actor*/) { return false; }
     virtual void ShowWeapon(BaseObject* /*actor*/) {}
     virtual bool StartWeaponMode(BaseObject* /*actor*/, int32_t /*mode*/) { return false; }
     virtual void StopWeaponMode(BaseObject* /*actor*/) {}
@@ -86,6 +88,12 @@ public:
     }
     // The hands mixer follows the actor's carrier in the same frame (riding on another object).
     virtual void FollowCarrier(BaseObject* /*actor*/) {}
+    // The active weapon's shot as the trophy estimate sees it: the effective range of its first
+    // bullet template (false without one), the trophy integrity of its bullet (1 without a
+    // weapon), and whether that bullet passes inner zones by (its flag 0x100).
+    virtual bool GetFirstBulletRange(BaseObject* /*actor*/, float& /*range*/) { return false; }
+    virtual float GetBulletTrophyIntegrity(BaseObject* /*actor*/) { return 1.0f; }
+    virtual bool BulletIgnoresInnerZones(BaseObject* /*actor*/) { return false; }
     // The inventory's block of the actor's save state; nothing is written or read without one.
     virtual bool SaveInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
     virtual bool LoadInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }

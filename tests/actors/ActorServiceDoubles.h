@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ public:
     void ResetScreenAim() override { calls.push_back("ResetScreenAim"); }
     void SetCameraRotation(const VECTOR3& r) override { camera_rotation = r; }
     float GetHeight() override { return height; }
+    void OnAnimDescChanged() override { calls.push_back("OnAnimDescChanged"); }
 
     struct Placement {
         VECTOR3 position;
@@ -110,8 +112,16 @@ public:
     void StartAnimatedCamera(BaseObject*) override { calls.push_back("StartAnimatedCamera"); }
     const char* GetHandsAnimation(BaseObject*) override { return hands_animation.empty() ? nullptr : hands_animation.c_str(); }
 
+    BaseObject* GetActiveItemObject(BaseObject*) override { return active_item; }
+    void HideWeapon(BaseObject*) override { calls.push_back("HideWeapon"); }
+    bool IsWeaponHidden(BaseObject*) override { return weapon_hidden; }
+    void DropBindedItem(wsItem*, BaseObject*) override { calls.push_back("DropBindedItem"); }
+    void DropActiveItemCopy(BaseObject*, const VECTOR3&, const QUAT&) override { calls.push_back("DropActiveItemCopy"); }
+
     std::vector<std::string> calls;
     std::string hands_animation;
+    BaseObject* active_item = nullptr;
+    bool weapon_hidden = false;
 };
 
 }  // namespace tvk::test

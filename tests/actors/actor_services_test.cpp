@@ -186,3 +186,47 @@ TEST(ActorWeaponServices, OnlyALocalPlayerStartsAWeaponMode)
         EXPECT_EQ(actor->PlaySpecialCamera("anims\\cam.ani", nullptr), c.started ? 2.5f : 0.0f) << c.kind;
     }
 }
+
+TEST(ActorWeaponServices, ASinglePlayerPlayerWithoutTheZoneDamageDropsOnlyItsBoundItems)
+{
+    struct Case {
+        int32_t kind;
+        bool fp_damage;
+        bool copy_left;
+    } cases[] = {
+        {INPUT_LOCAL_PLAYER, false, false},
+        {INPUT_LOCAL_PLAYER, true, true},
+        {INPUT_AI, false, true},
+    };
+    for (const Case& c : cases) {
+        WeaponLinkDouble weapons;
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddProbedActor(fixture, 1, c.kind);
+        EventOwner rifle;
+        weapons.active_item = &rifle;
+        // The link only passes the items on: any distinct addresses stand for them.
+        alignas(8) static char items[2];
+        actor->AddToBindedItemsList(reinterpret_cast<wsItem*>(&items[0]));
+        actor->AddToBindedItemsList(reinterpret_cast<wsItem*>(&items[1]));
+        actor->SetFPEnabledDamageSystem(c.fp_damage);
+        actor->DropWeapon();
+        std::vector<std::string> expected = {"DropBindedItem", "DropBindedItem"};
+        if (c.copy_left) expected.push_back("DropActiveItemCopy");
+        EXPECT_EQ(weapons.calls, expected) << c.kind << " " << c.fp_damage;
+        EXPECT_EQ(actor->GetBindedItemsCount(), 0);
+    }
+}
+
+TEST(ActorWeaponServices, OnlyAPlayerAimingGetsATrophyEstimate)
+{
+    for (int32_t kind : {INPUT_AI, INPUT_LOCAL_PLAYER}) {
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddProbedActor(fixture, 1, kind);
+        GiveControllerDouble(*actor);  // no screen aim
+        int32_t zone_class = -7;
+        float integrity = -7.0f;
+        EXPECT_FALSE(actor->GetShotIntegrityEstimation(zone_class, integrity)) << kind;
+        EXPECT_EQ(zone_class, -7);
+        EXPECT_EQ(integrity, -7.0f);
+    }
+}

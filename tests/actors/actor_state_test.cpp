@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "actors/ActorSaveSeeds.h"
 #include "actors/ActorServiceDoubles.h"
 #include "actors/ActorStateSeeds.h"
 #include "anim/MeshContainer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Angles.h"
+#include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 
 using namespace tvk::test;
@@ -34,6 +36,21 @@ CountingMixer* GiveCountingMixer(Actor& actor, AnimFixture& figures)
     return mixer;
 }
 
+// A soldier with a controller double and a counting mixer with its body, in a world of its own.
+struct BodiedSoldier {
+    BodiedSoldier()
+    {
+        actor = AddProbedActor(fixture, 1, INPUT_AI);
+        controller = GiveControllerDouble(*actor);
+        mixer = GiveCountingMixer(*actor, figures);
+    }
+    AnimFixture figures;
+    ActorTestWorld fixture;
+    ProbedActor* actor = nullptr;
+    PlayerControllerDouble* controller = nullptr;
+    CountingMixer* mixer = nullptr;
+};
+
 MATRIX4 Placed(const VECTOR3& position, float yaw)
 {
     MATRIX4 place = MATRIX4::IdentityMatrix;
@@ -55,11 +72,10 @@ TEST(ActorVisibility, HidingADeadActorDropsItsBodyAndALivingOneOnlySuspendsColli
         bool shown_by_unfreeze;
     } cases[] = {{false, true, true, true}, {true, false, false, false}};
     for (const Case& c : cases) {
-        AnimFixture figures;
-        ActorTestWorld fixture;
-        ProbedActor* actor = AddProbedActor(fixture, 1, INPUT_AI);
-        PlayerControllerDouble* controller = GiveControllerDouble(*actor);
-        CountingMixer* mixer = GiveCountingMixer(*actor, figures);
+        BodiedSoldier soldier;
+        ProbedActor* actor = soldier.actor;
+        PlayerControllerDouble* controller = soldier.controller;
+        CountingMixer* mixer = soldier.mixer;
         actor->SetHidden(false);
         actor->Unfreeze();  // a shown actor: nothing
         EXPECT_TRUE(controller->calls.empty());
@@ -436,5 +452,188 @@ TEST(ActorState, TheTemplatesSetsLoadedBeyondTheirLoadFlagComeBackAndACountBeyon
         wanted.loaded = false;
         EXPECT_EQ(LoadPart(damaged, [&](scStream& stream) { return actor->LoadState(stream); }), c.loads) << c.count;
         EXPECT_EQ(wanted.loaded, c.loads) << c.count;
+    }
+}
+
+// ---- Through the world's checkpoint ----------------------------------------------------------------
+
+namespace {
+
+// A player with a moved camera, its capsule in and its health lowered, and a dead soldier.
+struct CheckpointActors {
+    explicit CheckpointActors(ActorTestWorld& fixture, bool with_soldier = true)
+    {
+        player = AddProbedActor(fixture, 1, INPUT_LOCAL_PLAYER);
+        controller = GiveControllerDouble(*player);
+        player->SetHidden(false);
+        player->SetHealth(55.0f);
+        player->GetCamera()->SetCurrentMatrix(Placed(VECTOR3(4.0f, 1.5f, 2.0f), 1.0f));
+        controller->capsule_in = true;
+        if (!with_soldier) return;
+        soldier = AddProbedActor(fixture, 2, INPUT_AI);
+        soldier->SetHidden(false);
+        soldier->SetDestroyed(true);
+        soldier->Hide();
+    }
+    ProbedActor* player = nullptr;
+    PlayerControllerDouble* controller = nullptr;
+    ProbedActor* soldier = nullptr;
+};
+
+}  // namespace
+
+TEST(ActorCheckpoint, HiddenAndDeadActorsThePlayersHealthCameraAndCapsuleComeBack)
+{
+    ActorTestWorld fixture;
+    CheckpointActors actors(fixture);
+    ProbedActor* hidden = AddProbedActor(fixture, 3, INPUT_AI);  // hidden from the start, alive
+    ProbedActor* standing = AddProbedActor(fixture, 4, INPUT_AI);
+    standing->SetHidden(false);
+    ASSERT_NE(actors.player->GetActorProperties(), nullptr);
+    const std::vector<uint8_t> image = SaveCheckpoint(fixture.world);
+    ASSERT_FALSE(image.empty());
+
+    actors.player->SetHealth(100.0f);
+    actors.player->GetCamera()->SetCurrentMatrix(MATRIX4::IdentityMatrix);
+    actors.controller->capsule_in = false;
+    actors.soldier->Respawn(nullptr, nullptr);
+    hidden->Show(true);
+    standing->Hide();
+    ASSERT_TRUE(LoadCheckpoint(fixture.world, image));
+
+    EXPECT_EQ(actors.player->GetHealth(), 55.0f);
+    EXPECT_EQ(Coords(actors.player->GetCamera()->GetCurrentMatrix().GetTranslation()), Coords(VECTOR3(4.0f, 1.5f, 2.0f)));
+    EXPECT_TRUE(actors.controller->capsule_in);
+    EXPECT_FALSE(actors.player->GetHidden());
+    EXPECT_TRUE(actors.soldier->GetHidden());
+    EXPECT_TRUE(actors.soldier->IsDead());
+    EXPECT_TRUE(hidden->GetHidden());
+    EXPECT_FALSE(hidden->IsDead());
+    EXPECT_FALSE(standing->GetHidden());
+}
+
+TEST(ActorCheckpoint, ACheckpointCutAtEveryByteFailsCleanly)
+{
+    // A chunk cut after the player's record is a checkpoint of fewer objects. Every other cut fails:
+    // inside a record, or before the player's, whose camera the world's own state names.
+    size_t first_record = 0;
+    {
+        ActorTestWorld alone;
+        CheckpointActors actors(alone, false);
+        CheckpointChunks chunks = SplitCheckpoint(SaveCheckpoint(alone.world));
+        first_record = ChunkData(chunks, "Objects").size();
+    }
+    ActorTestWorld fixture;
+    CheckpointActors actors(fixture);
+    const std::vector<uint8_t> image = SaveCheckpoint(fixture.world);
+    const CheckpointChunks chunks = SplitCheckpoint(image);
+    for (const char* name : {"Objects", "Flags", "Strings"}) {
+        CheckpointChunks copy = chunks;
+        const std::vector<uint8_t> whole = ChunkData(copy, name);
+        if (whole.empty()) continue;
+        for (size_t length = 0; length < whole.size(); ++length) {
+            const bool between_records = std::string(name) == "Objects" && length == first_record;
+            ChunkData(copy, name).assign(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+            EXPECT_EQ(LoadCheckpoint(fixture.world, JoinCheckpoint(copy)), between_records) << name << " cut at " << length;
+        }
+    }
+    ASSERT_TRUE(LoadCheckpoint(fixture.world, image)) << "the whole image still loads";
+    EXPECT_EQ(actors.player->GetHealth(), 55.0f);
+}
+
+// ---- The fuzz target's corpus --------------------------------------------------------------------
+
+TEST(ActorState, TheFuzzCorpusHoldsTheSavedRecordsAndEachLoadsIntoItsKind)
+{
+    for (const ActorSaveSeed& seed : ActorSaveBlockSeeds()) {
+        const NamedInput& input = seed.input;
+        EXPECT_EQ(SyncSeedFile("actor_state", input.name, input.bytes), input.bytes) << input.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(input.bytes.data(), input.bytes.size(), part)) << input.name;
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddLoadingActor(fixture, seed.kind);
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return actor->LoadState(stream); })) << input.name;
+        EXPECT_EQ(actor->GetHidden(), input.name == "dead_soldier.bin") << input.name;
+        EXPECT_EQ(actor->GetPendingSpecialCamera().empty(), seed.kind != INPUT_LOCAL_PLAYER) << input.name;
+        const auto& calls = static_cast<PlayerControllerDouble*>(actor->GetControllerActor())->calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "Crouch"), seed.kind == INPUT_LOCAL_PLAYER ? 1 : 0) << input.name;
+    }
+}
+
+// ---- Resources -------------------------------------------------------------------------------------
+
+TEST(ActorResources, ALoadedPlayersSpecialCameraPlaysOnceItsResourcesAreIn)
+{
+    ActorTestWorld fixture;
+    CameraPlayer player(fixture);
+    player.controller->specials[kCameraAnimation] = {6, 4.0f};
+    player.actor->AdvanceTime(0.0f);  // the resources asked for by the initialisation (none) are in
+    player.actor->SetLoadResources(false);  // so that loading the record asks for none
+    const SavedPart part = SavePart([&](scStream& stream) { return player.actor->SaveState(stream); });
+    player.controller->special_camera = false;
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return player.actor->LoadState(stream); }));
+    player.controller->calls.clear();
+    player.actor->AdvanceTime(0.0f);
+    EXPECT_TRUE(player.controller->calls.empty()) << "nothing before the resources are in";
+    ASSERT_FALSE(player.actor->GetPendingSpecialCamera().empty());
+
+    player.actor->ResourceLoaded(nullptr);
+    player.actor->AdvanceTime(0.0f);
+    const auto& calls = player.controller->calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "PlayEx 1 6 1 1.000000 0.000000 0"), 1);
+    EXPECT_TRUE(player.controller->special_camera);
+    EXPECT_TRUE(player.actor->GetPendingSpecialCamera().empty());
+    player.actor->ResourceLoaded(nullptr);
+    player.actor->AdvanceTime(0.0f);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "PlayEx 1 6 1 1.000000 0.000000 0"), 1) << "once";
+}
+
+TEST(ActorResources, AHiddenActorsBodyGoesWhenItsResourcesArriveAndWhenTheyAreUnloaded)
+{
+    struct Case {
+        const char* name;
+        bool hidden;
+        bool unload;  // else: the resources arrive
+        bool body_after;
+    } cases[] = {
+        {"arrive hidden", true, false, false},
+        {"arrive shown", false, false, true},
+        {"unloaded", false, true, false},
+    };
+    for (const Case& c : cases) {
+        BodiedSoldier soldier;
+        ProbedActor* actor = soldier.actor;
+        PlayerControllerDouble* controller = soldier.controller;
+        CountingMixer* mixer = soldier.mixer;
+        actor->SetHidden(c.hidden);
+        if (c.unload) {
+            EXPECT_TRUE(actor->executeUnloadResources()) << c.name;
+            EXPECT_EQ(mixer->GetMeshContainer(), nullptr) << c.name;
+            EXPECT_TRUE(actor->GetHidden()) << c.name;
+        } else {
+            actor->ResourceLoaded(nullptr);
+            actor->postLoadUpdate();
+        }
+        EXPECT_EQ(mixer->GetAnimableObject() != nullptr, c.body_after) << c.name;
+        EXPECT_FALSE(actor->IsDead()) << c.name << ": the dead flag was raised for the hide only";
+        EXPECT_EQ(std::count(controller->calls.begin(), controller->calls.end(), "OnAnimDescChanged"), 1) << c.name;
+    }
+}
+
+TEST(ActorState, AnAIsWeaponTheInventoryKeptHiddenIsHiddenAgainAfterALoad)
+{
+    struct Case {
+        int32_t kind;
+        bool weapon_hidden;
+        bool hidden_again;
+    } cases[] = {{INPUT_AI, true, true}, {INPUT_AI, false, false}, {INPUT_LOCAL_PLAYER, true, false}};
+    for (const Case& c : cases) {
+        WeaponLinkDouble weapons;
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddProbedActor(fixture, 1, c.kind);
+        const SavedPart part = SavePart([&](scStream& stream) { return actor->SaveState(stream); });
+        weapons.weapon_hidden = c.weapon_hidden;
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return actor->LoadState(stream); }));
+        EXPECT_EQ(std::count(weapons.calls.begin(), weapons.calls.end(), "HideWeapon"), c.hidden_again ? 1 : 0) << c.kind;
     }
 }
