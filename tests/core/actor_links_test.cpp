@@ -14,6 +14,7 @@
 #include "actors/baTemplateManager.h"
 #include "anim/AnimActorSeam.h"
 #include "anim/AnimEventSeam.h"
+#include "anim/asPhysicalAnimableObject.h"
 #include "core/ActorLinks.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -334,6 +335,10 @@ TEST(ActorLinksPlayer, CutscenesAnimationGuiAndSoundSeeTheWorldsFirstPlayer)
         EXPECT_EQ(sound.GetLocalPlayer(), player);
         EXPECT_TRUE(AnimActorSeam::Get().IsPlayer(*player));
         EXPECT_FALSE(AnimActorSeam::Get().IsPlayer(*soldier));
+        EXPECT_FALSE(AnimActorSeam::Get().IsPhysicsBindingSuppressed());
+        asPhysicalAnimableObject::SetBindingSuppressed(true);
+        EXPECT_TRUE(AnimActorSeam::Get().IsPhysicsBindingSuppressed()) << "while an actor is shown";
+        asPhysicalAnimableObject::SetBindingSuppressed(false);
     }
     RemoveActorLinks();
     EXPECT_TRUE(CutsceneSeam::Installed().empty());
