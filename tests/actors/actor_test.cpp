@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
 #include "actors/ActorRecordSeeds.h"
 #include "actors/ActorTestWorld.h"
@@ -133,6 +135,44 @@ TEST_F(ActorTest, TheLevelRecordSetsTheEditorPropertiesAndTheCorpusHoldsTheSeeds
         EXPECT_EQ(actor.LoadPhase2(), 0);
         EXPECT_EQ(actor.GetWeaponIndexPS2(), actor.GetWeaponIndex()) << seed.name;
     }
+}
+
+// The game states hear of every actor that initialises, by its id.
+TEST_F(ActorTest, InitialisingTellsTheGameStatesTheActorsId)
+{
+    struct EventHost : ActorGameHost {
+        EventHost() { ActorGameHost::Install(this); }
+        ~EventHost() override { ActorGameHost::Install(nullptr); }
+        void SendStateEvent(const char* name, void* data) override
+        {
+            events.push_back(std::string(name) + " " + std::to_string(*static_cast<uint32_t*>(data)));
+        }
+        std::vector<std::string> events;
+    } host;
+    fixture.AddDemoActor(21, "soldier");
+    fixture.AddDemoActor(22, "player", ControllableObject::kFirstLocalPlayer);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"OnActorInitialize 21", "OnActorInitialize 22"}));
+}
+
+// The editor's choices: the known weapons by name (unnamed ones left out) for both weapon
+// properties, nothing for other names.
+TEST_F(ActorTest, TheEditorChoosesWeaponsByName)
+{
+    roots.data().write("models/weapons/weapons.def",
+                       "#weapons\n{\n    file = \"w\\rifle\\r.def\";\n    file = \"loose.def\";\n}\n");
+    ASSERT_TRUE(Actor::LoadWeaponsDef(Actor::kWeaponsDefinition));
+    Actor actor;
+    SimpleListDynamic<const char*, 4, 0> choices;
+    for (const char* parameter : {"Weapon", "weapon ps2"}) {
+        choices.Add("stale");
+        actor.GetParameterValues(parameter, choices);
+        ASSERT_EQ(choices.GetCount(), 1) << parameter;
+        EXPECT_STREQ(choices[0], "rifle") << parameter;
+    }
+    actor.GetParameterValues("Accuracy", choices);
+    EXPECT_EQ(choices.GetCount(), 0) << "emptied first";
+    actor.GetParameterValues("Template", choices);
+    EXPECT_EQ(choices.GetCount(), 0) << "no character names loaded";
 }
 
 }  // namespace
