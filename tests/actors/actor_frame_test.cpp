@@ -232,7 +232,7 @@ TEST_F(ActorFrameTest, NestedSectionsApplyToTheActorsTheyName)
     }
 }
 
-TEST_F(ActorFrameTest, StepVolumesTimesRagdollFiltersAndHitSoundsComeFromTheTemplate)
+TEST_F(ActorFrameTest, StepVolumesTimesAndRagdollFiltersComeFromTheTemplate)
 {
     WriteTemplate("steps", R"(<steps_volume crouch="10" sprint="40"/>
 <time_between_steps walk="0.5" run="0.25"/>
@@ -462,6 +462,8 @@ TEST_F(ActorSoundsTest, TheLevelsSoundTeardownLeavesTheActorsSoundsToIt)
     ASSERT_NE(player->GetHeartBeatSound(), nullptr) << "a local player's heart beat";
     auto soldier = std::make_unique<Actor>();
     soldier->LoadSoundHit(WriteSound("hit").c_str());
+    soldier->LoadSoundHit(nullptr);
+    soldier->LoadSoundHit("");
     soldier->LoadSoundDead(WriteSound("die").c_str());
     ASSERT_EQ(soldier->GetHitSounds().GetCount(), 1);
     ASSERT_EQ(soldier->GetDeadSounds().GetCount(), 1);
@@ -473,6 +475,20 @@ TEST_F(ActorSoundsTest, TheLevelsSoundTeardownLeavesTheActorsSoundsToIt)
     EXPECT_GE(Sound::GetAllSounds().Find(soldier->GetHitSounds().Get(0)), 0);
     soldier.reset();
     EXPECT_EQ(Sound::GetAllSounds().GetCount(), before + 1) << "deleted with the actor";
+}
+
+TEST_F(ActorSoundsTest, TheTemplatesHitSoundsAreLoadedByPath)
+{
+    ActorCachesScope caches;
+    const std::string first = WriteSound("hit_a");
+    const std::string second = WriteSound("hit_b");
+    rig.WriteText("models/actors/hs/hs_template.xml",
+                  "<?xml version=\"1.0\"?>\n<parameters><hit_sounds>"
+                  "<resource path=\"" + first + "\"/><resource/><resource path=\"" + second + "\"/>"
+                  "</hit_sounds></parameters>\n");
+    Actor* actor = actors.AddDemoActor(4, "hs");
+    EXPECT_EQ(actor->GetHitSounds().GetCount(), 2) << "a resource without a path loads nothing";
+    EXPECT_EQ(actor->GetHeartBeatSound(), nullptr) << "only local players hear their heart";
 }
 
 }  // namespace
