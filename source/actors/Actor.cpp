@@ -269,7 +269,7 @@ void Actor::Initialize()
         delete m_camera;
         m_camera = static_cast<Camera*>(Camera::createNew());
         if (!TrackObject::IsCutscene()) {
-            if (EffectManager* effects = EffectManager::GetInstance())
+            if (EffectManager* effects = EffectManager::GetExisting())
                 effects->AddFOVOneFrame(0, std::numbers::pi_v<float> / 3.0f);
             m_camera->SetPosition(GetPosition());
         }

@@ -11,6 +11,7 @@
 #include "actors/ActorRecordSeeds.h"
 #include "actors/ActorTestWorld.h"
 #include "objects/ObjectFactory.h"
+#include "particles/EffectManager.h"
 #include "objects/OrrimProperty.h"
 #include "scene/Camera.h"
 #include "support/ActorFiles.h"
@@ -95,7 +96,9 @@ TEST_F(ActorTest, TheDemoSoldierReadsItsTemplateForAnAIActorInSinglePlayer)
 TEST_F(ActorTest, TheDemoPlayerTakesSlotZeroAndTheActiveCameraAndLeavesThemOnReset)
 {
     WriteDemoActorFiles(roots.data());
+    EffectManager* effects = EffectManager::GetExisting();
     Actor* player = fixture.AddDemoActor(12, "player", ControllableObject::kFirstLocalPlayer, VECTOR3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(EffectManager::GetExisting(), effects) << "the camera's field of view makes no effect manager";
     ASSERT_NE(player->GetCamera(), nullptr);
     EXPECT_EQ(world.GetCurrentCamera(), player->GetCamera());
     EXPECT_EQ(world.GetPlayerActor(0), player);
