@@ -10,6 +10,7 @@
 #include "foundation/math/Vector.h"
 
 class AIBot;
+class BaseActor;
 class BaseObject;
 struct NoiseDescriptor;
 class luaParams;
@@ -33,6 +34,21 @@ public:
     // ---- Actor properties: a hit on a bot's actor, as a sound event (the hit's zone sound, -1
     // none; whether the hit asked for no yell; whether it was heavy). Nobody hears it without a host.
     virtual void SendSoundEvent(AIBot* /*bot*/, int32_t /*zoneSound*/, bool /*noYell*/, bool /*heavy*/) {}
+
+    // ---- Actors' hits and deaths (the AI manager's side; nothing without one)
+    virtual bool HasAIManager() { return false; }
+    // The factor of the AI's player zones on the damage the attacker deals to a player.
+    virtual float PlayerZonesDamageMultiplier(BaseObject* /*attacker*/) { return 1.0f; }
+    // `push` is the normalised hit direction times the impulse; `zone` the struck zone's key.
+    virtual void PointHitActor(BaseActor* /*actor*/, float /*damage*/, const VECTOR3& /*push*/, BaseObject* /*attacker*/,
+                               uint32_t /*zone*/) {}
+    virtual void VolumetricHitActor(BaseActor* /*actor*/, float /*damage*/, const VECTOR3& /*push*/,
+                                    BaseObject* /*attacker*/) {}
+    virtual void KillActor(BaseActor* /*actor*/) {}
+
+    // ---- Weapons: the bot's own shot, and a bullet of `shooter` passing near it at the position.
+    virtual void WeaponShoot(AIBot* /*bot*/) {}
+    virtual void BulletFeedback(AIBot* /*bot*/, BaseObject* /*shooter*/, const VECTOR3& /*position*/) {}
 
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.

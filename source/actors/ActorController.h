@@ -14,8 +14,11 @@
 
 class BaseActor;
 class BaseObject;
+class DamageInfo;
 class csBaseController;
+class scStream;
 struct AnimationEventData;
+class XMLElement;
 
 class ActorController {
 public:
@@ -82,6 +85,21 @@ public:
     // Whether a player's gameplay runs (inner zones the adrenalin effect adds show at once).
     virtual bool IsGamePlayActive() { return false; }
 
+    // ---- Actor: hit reactions and death
+    // The reaction to a point or volumetric hit; to a close-fight blow.
+    virtual void Hit(DamageInfo& /*hit*/) {}
+    virtual void CloseFightHit(DamageInfo& /*hit*/) {}
+    // The death animation or ragdoll.
+    virtual void Die(DamageInfo& /*hit*/) {}
+    // May set the hit's special-hit code (8 groin, 9 and 10 neck) from where it struck.
+    virtual void CheckSpecialHit(DamageInfo& /*hit*/) {}
+    // A player about to die of an animal's attack: whether its third-person combat mode can fight
+    // back (the combat mode present, the rail mode not running); when it can, the death camera's
+    // height multiplier becomes 1.
+    virtual bool PrepareCloseQuarters() { return false; }
+    // Whether the combat mode started its close-quarters fight against the animal.
+    virtual bool StartCloseQuarters(BaseObject* /*animal*/) { return false; }
+
     // ---- Actor properties: the hit jolts and the spread of shots around the actor
     // The weapon the actor holds now (an object of type OT_WEAPON); null when none.
     virtual BaseObject* GetWeapon() { return nullptr; }
@@ -90,6 +108,68 @@ public:
     // The actor's width and height as the controller knows them; 0 when it does not.
     virtual float GetWidth() { return 0.0f; }
     virtual float GetHeight() { return 0.0f; }
+
+    // ---- Actor: the frame, the template and the inputs the actor masks
+    virtual void Initialize(BaseActor& /*actor*/) {}
+    // The template's "controller" element.
+    virtual void ParseXMLElement(XMLElement* /*element*/) {}
+    virtual void AdvanceTime(float /*dt*/) {}
+    virtual void AfterAdvanceTime() {}
+    // The player controller's last step of the actor's after-advance (local players).
+    virtual void RealAfterAdvanceTime() {}
+    // Masks the controller's input as a whole (true) or unmasks it.
+    virtual void SetMaskInput(bool /*masked*/) {}
+    // A player controller's input flags, switched one by one.
+    enum class PlayerInput { Rotation, Translation, LookX, LookY, AutoFrame, Turn180, HunterSense };
+    virtual void EnablePlayerInput(PlayerInput /*input*/, bool /*enable*/) {}
+    virtual void EnableAllPlayerInputs() {}
+
+    // ---- Skins: the controller keeps its place while the actor's mesh changes
+    // The controller's position; false when it keeps none.
+    virtual bool GetPosition(VECTOR3& /*out*/) { return false; }
+
+    // ---- Actor: placement, state, camera and the special camera (the player and AI controllers
+    // answer; a controller without them does nothing and keeps no state)
+    virtual void SetPositionAndYaw(const VECTOR3& /*position*/, float /*yaw*/, bool /*a*/, bool /*b*/) {}
+    virtual void SetPosition(const VECTOR3& /*position*/, bool /*a*/) {}
+    virtual void SetYaw(float /*yaw*/, bool /*a*/) {}
+    // Back to standing still; `keep` keeps what the respawn rules leave.
+    virtual void ResetState(bool /*keep*/) {}
+    // Whether the bounding capsule is in the physics world.
+    virtual bool IsCapsuleInPhysics() { return false; }
+    // Movement state 3 is crouching; the second value is -1 when it has none.
+    virtual int32_t GetMovementState() { return 0; }
+    virtual int32_t GetSecondMovementState() { return -1; }
+    virtual void CrouchGameState() {}
+    // The animation state an AI keeps across a hide and show.
+    virtual int32_t GetAnimationState() { return -1; }
+    virtual void SwitchToState(int32_t /*state*/, bool /*force*/) {}
+    virtual void OnAnimDescChanged() {}
+    // The controller's block of the actor's save state; writes and reads nothing by default.
+    virtual bool SaveControllerState(scStream& /*stream*/) { return true; }
+    virtual bool LoadControllerState(scStream& /*stream*/) { return true; }
+    // The player's view and camera.
+    virtual bool IsThirdPersonView() { return true; }
+    virtual bool IsSpecialCamera() { return false; }
+    virtual void SetSpecialCamera(bool /*on*/) {}
+    virtual void ResetScreenAim() {}
+    // The screen aim's origin and direction (unit length); false without one.
+    virtual bool GetScreenAim(VECTOR3& /*origin*/, VECTOR3& /*direction*/) { return false; }
+    // The object the aim has locked on; null when none.
+    virtual BaseObject* GetLockedActor() { return nullptr; }
+    virtual float GetCameraPitch() { return 0.0f; }
+    virtual void SetCameraPitch(float /*pitch*/) {}
+    virtual void SetCameraRoll(float /*roll*/) {}
+    virtual void SetCameraRotation(const VECTOR3& /*rotation*/) {}
+    // Limits in radians; the y limits are taken about the yaw given first.
+    virtual void SetCameraLimitsX(float /*a*/, float /*b*/) {}
+    virtual void SetCameraLimitsY(float /*yaw*/, float /*a*/, float /*b*/) {}
+    virtual void ResetCameraLimits() {}
+    // The limits follow a carrier's yaw and pitch (riding on another object).
+    virtual void UpdateCameraLimits(float /*yaw*/, float /*pitch*/) {}
+    // The killer view of a dead player: leaving it, and whether the camera turned to a killer.
+    virtual void StopKillerPosition() {}
+    virtual bool IsTurnedToKiller() { return false; }
 
 private:
     inline static Factory s_factory = nullptr;

@@ -63,6 +63,22 @@ public:
     virtual bool IsTalking(ControllableObject* /*actor*/) { return false; }
     // Stops the dialogue when it is on a line of the actor.
     virtual void StopTalking(ControllableObject* /*actor*/) {}
+    // Cutscene and radio lines of the actor's talk services. The dialogue is never active and takes
+    // no line until the dialogue system exists.
+    virtual bool IsDialogActive() { return false; }
+    virtual void AddCutsceneLine(ControllableObject* /*actor*/, uint32_t /*id*/, const char* /*name*/) {}
+    // Empties the dialogue before a new radio talk.
+    virtual void ResetDialog() {}
+    // A non-interactive line; `radio` is set for radio talk.
+    virtual void AddDialogLine(ControllableObject* /*actor*/, uint32_t /*id*/, const char* /*name*/, bool /*radio*/,
+                               bool /*flag*/)
+    {
+    }
+    virtual void StartDialog() {}
+    // Whether the engine is writing a stream file (no cutscene line is added then).
+    virtual bool IsWritingStreamFile() { return false; }
+    // Asks the title to load the multiplayer skins; nothing without the title's hooks.
+    virtual void LoadMPSkins() {}
 
     // ---- Single-player actor properties
     // The difficulty index of the game parameters (0 to 2); 0 without them.
@@ -72,8 +88,22 @@ public:
     // The title's hook when a local player kills an actor with the weapon described by `weapon`.
     virtual void OnActorKill(ControllableObject* /*actor*/, WeaponStatInfo& /*weapon*/) {}
 
+    // ---- Actors' hits and sounds
+    // Whether the title has violence at all (a network client drops the hits it does not handle).
+    virtual bool GameHasViolence() { return true; }
+    // Whether several local players share one screen.
+    virtual bool IsSharedScreen() { return false; }
+    // Whether a camera track has switched the view to the player.
+    virtual bool IsTrackViewOnPlayer() { return false; }
+
     // ---- Console
     virtual void ConsolePrint(const char* /*text*/) {}
+
+    // ---- The game state manager: events about actors and the load that runs
+    // An event for the top game state ("OnActorInitialize" with the actor's id, ...).
+    virtual void SendStateEvent(const char* /*name*/, void* /*data*/) {}
+    // Whether the map load restores a saved game (not a checkpoint start).
+    virtual bool IsRestoringSavedGame() { return false; }
 
     static void Install(ActorGameHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.

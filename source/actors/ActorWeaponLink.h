@@ -8,9 +8,12 @@
 #pragma once
 
 #include "base/Types.h"
+#include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 
 class BaseObject;
+class scStream;
+class wsItem;
 
 namespace tvk {
 
@@ -27,6 +30,8 @@ public:
     virtual bool IsBallistic(BaseObject* /*bullet*/) { return false; }
     // The damage the bullet does to bots; negative when it has none of its own.
     virtual float GetBotDamage(BaseObject* /*bullet*/) { return -1.0f; }
+    // Its bullet category's name (what actors' hits multiply by); null when none.
+    virtual const char* GetBulletCategoryName(BaseObject* /*bullet*/) { return nullptr; }
 
     // ---- A weapon item (an object of type OT_WEAPON)
     virtual uint32_t GetItemType(BaseObject* /*weapon*/) { return 18; }
@@ -39,6 +44,59 @@ public:
     // The offsets the hit kick drives on the weapon's view model; null when it has none.
     virtual VECTOR3* GetHitOffset(BaseObject* /*weapon*/) { return nullptr; }
     virtual VECTOR3* GetHitRotOffset(BaseObject* /*weapon*/) { return nullptr; }
+
+    // ---- The weapon input's mask (the actors' input-mask bits that it honours)
+    virtual void SetWeaponMaskInput(uint32_t /*bits*/) {}
+    virtual void ClearWeaponMaskInput(uint32_t /*bits*/) {}
+    // The sound a weapon plays when fired with an empty magazine ("weapons.def").
+    virtual void SetEmptyWeaponFireSoundPath(const char* /*path*/) {}
+
+    // ---- An actor's inventory and active weapon (the actor's weapon services forward here; with
+    // nothing installed an actor has no inventory: nothing happens and no mode starts)
+    // The accuracy (a fraction) and effective distance of the weapon template of the actor's weapon
+    // list entry; false when there is none.
+    virtual bool GetWeaponTemplateAccuracy(int32_t /*index*/, float& /*accuracy*/, float& /*distance*/) { return false; }
+    virtual void HideWeapon(BaseObject* /*actor*/) {}
+    // The inventory's weapon-hidden flag (kept in its save state).
+    virtual bool IsWeaponHidden(BaseObject* /*actor*/) { return false; }
+    virtual void ShowWeapon(BaseObject* /*actor*/) {}
+    virtual bool StartWeaponMode(BaseObject* /*actor*/, int32_t /*mode*/) { return false; }
+    virtual void StopWeaponMode(BaseObject* /*actor*/) {}
+    // One shot of the active weapon: time value, flag, shot count.
+    virtual void Shoot(BaseObject* /*actor*/, float /*time*/, bool /*flag*/, int32_t /*count*/) {}
+    virtual void LoadCutsceneWeapon(BaseObject* /*actor*/, const char* /*name*/) {}
+    virtual void ChangeCutsceneWeapon(BaseObject* /*actor*/, const char* /*name*/) {}
+    // The active weapon's animated camera (the special camera starts and stops it).
+    virtual void StartAnimatedCamera(BaseObject* /*actor*/) {}
+    virtual void StopAnimatedCamera(BaseObject* /*actor*/) {}
+    // The animation the inventory's hands mixer plays; null when none.
+    virtual const char* GetHandsAnimation(BaseObject* /*actor*/) { return nullptr; }
+    // The active item's object (bound to the right hand); null without one.
+    virtual BaseObject* GetActiveItemObject(BaseObject* /*actor*/) { return nullptr; }
+    // Whether the active item is a weapon; the inventory switches to its current weapon again.
+    virtual bool IsActiveItemWeapon(BaseObject* /*actor*/) { return false; }
+    virtual void SwitchToCurrentWeapon(BaseObject* /*actor*/) {}
+    // Dropping: a bound item's drop callback; a copy of the active item left in the world at the
+    // transform (only items that allow dropping); the inventory's item at the index dropped as a
+    // first-person item. The current weapon's index is -1 without an inventory.
+    virtual void DropBindedItem(wsItem* /*item*/, BaseObject* /*actor*/) {}
+    virtual void DropActiveItemCopy(BaseObject* /*actor*/, const VECTOR3& /*position*/, const QUAT& /*rotation*/) {}
+    virtual int32_t GetCurrentWeaponIndex(BaseObject* /*actor*/) { return -1; }
+    virtual void DropFirstPersonItem(BaseObject* /*actor*/, int32_t /*index*/, const VECTOR3& /*position*/,
+                                     const QUAT& /*rotation*/)
+    {
+    }
+    // The hands mixer follows the actor's carrier in the same frame (riding on another object).
+    virtual void FollowCarrier(BaseObject* /*actor*/) {}
+    // The active weapon's shot as the trophy estimate sees it: the effective range of its first
+    // bullet template (false without one), the trophy integrity of its bullet (1 without a
+    // weapon), and whether that bullet passes inner zones by (its flag 0x100).
+    virtual bool GetFirstBulletRange(BaseObject* /*actor*/, float& /*range*/) { return false; }
+    virtual float GetBulletTrophyIntegrity(BaseObject* /*actor*/) { return 1.0f; }
+    virtual bool BulletIgnoresInnerZones(BaseObject* /*actor*/) { return false; }
+    // The inventory's block of the actor's save state; nothing is written or read without one.
+    virtual bool SaveInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
+    virtual bool LoadInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
 
     static void Install(ActorWeaponLink* link) { s_installed = link; }
     static ActorWeaponLink& Get()

@@ -34,6 +34,7 @@
 
 class AIBot;
 class ActorController;
+class ActorSkin;
 class ActorProperties;
 class BaseTrigger;
 class Sound;
@@ -65,6 +66,15 @@ struct TPCDataHooks {
     void (*destroy)(gpTPCData* set) = nullptr;
     const char* (*name)(const gpTPCData* set) = nullptr;
     bool (*enabled)(const gpTPCData* set) = nullptr;
+    // The set's weapon grip type (-1: any grip).
+    int32_t (*grip_type)(const gpTPCData* set) = nullptr;
+    // Loads (true) or unloads the set's animations.
+    void (*load_animations)(gpTPCData* set, bool load) = nullptr;
+    // The actor's save state keeps which sets of its template are loaded: the CRC of the template
+    // a set belongs to, its "load" flag (loaded with the template) and whether its animations are in.
+    uint32_t (*template_crc)(const gpTPCData* set) = nullptr;
+    bool (*load_flag)(const gpTPCData* set) = nullptr;
+    bool (*loaded)(const gpTPCData* set) = nullptr;
 };
 
 // Teams, by index.
@@ -218,6 +228,13 @@ public:
     void setActorSkin(const baseString& name);
     baseString getActorSkin() const;
     const char* GetActorSkinName() const { return m_skin_name; }
+    // The shared skin of the skin file (folder "skins" under the root path); null without a skin
+    // name or when the skin cannot be read.
+    ActorSkin* GetActorSkin();
+    // The rack and age names that choose a skin's "Rack" accessory and "Age" materials (animals);
+    // null for none.
+    virtual const char* GetSkinRack() const { return nullptr; }
+    virtual const char* GetSkinAge() const { return nullptr; }
     void SetAnimDesc(const char* name);
     const char* GetAnimDesc() const { return m_anim_desc; }
     void SetMeshFile(const char* name);
@@ -242,6 +259,8 @@ public:
     bool UnloadResources();
     // The load group of the actors that start loading in this frame (made on first use).
     static uint32_t GetLoadGroup();
+    // The next actor to load starts a new load group.
+    static void ResetLoadGroup();
 
     // ---- Death and dead bodies
     void UpdateDeathEffects(float seconds);
@@ -307,6 +326,15 @@ public:
     // The first enabled set of that name (ignoring case); null otherwise.
     static gpTPCData* GetTPCData(const char* name);
     static const SimpleListDynamic<gpTPCData*, 4, 0>& GetTPCData() { return s_third_person_combat_data; }
+    // A set's name (null without the hook), grip type (-1 without the hook), and its animations
+    // loaded or unloaded (nothing without the hook).
+    static const char* GetTPCName(const gpTPCData* set);
+    static int32_t GetTPCGripType(const gpTPCData* set);
+    static void LoadTPCAnimations(gpTPCData* set, bool load);
+    // The template CRC (0 without the hook), load flag and loaded state (false without them).
+    static uint32_t GetTPCTemplateCRC(const gpTPCData* set);
+    static bool GetTPCLoadFlag(const gpTPCData* set);
+    static bool IsTPCLoaded(const gpTPCData* set);
     // Deletes every set and frees the list.
     static void ResetTPCData();
     static void CollectTPC(bool on) { s_collectiong_tpc_data = on; }
@@ -321,6 +349,8 @@ public:
     static void ResetStep() { s_was_step_in_this_frame = false; }
     static bool WasStepInThisFrame() { return s_was_step_in_this_frame; }
     static const SimpleListDynamic<BaseActor*, 4, 0>& GetVisibleDeadBodies() { return s_visible_dead_bodies_list; }
+    // Frees the list of visible dead bodies (the actors' temporary lists).
+    static void FreeVisibleDeadBodies() { s_visible_dead_bodies_list.Free(); }
     // Every class-wide list and counter back to its first value (tests; no actor alive).
     static void ResetStatics();
 

@@ -5,6 +5,7 @@
 
 #include "actors/ActorAiHost.h"
 #include "actors/ActorController.h"
+#include "actors/ActorStepGround.h"
 #include "actors/BaseActor.h"
 #include "anim/AnimationEvent.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -35,28 +36,6 @@ constexpr float kStepFarMultiplayer = 20.0f;
 constexpr float kStepVolume = 100.0f;
 
 float StepDistance(const VECTOR3& a, const VECTOR3& b) { return mtLength(a - b); }
-
-// The set of the material the script imposed; null when the manager does not know the material
-// or it has no set.
-SPtrReference<MaterialProperties> StepOverrideProperties(const char* name)
-{
-    MaterialManager* materials = name ? MaterialManager::getInstance() : nullptr;
-    if (!materials) return SPtrReference<MaterialProperties>();
-    const SPtrReference<Material> material = materials->get(name, true);
-    return material.isNull() ? SPtrReference<MaterialProperties>() : material->GetMaterialProperties();
-}
-
-// The set of what the ray struck.
-SPtrReference<MaterialProperties> StepGroundProperties(const PhyRaycastOutput& hit, const VECTOR3& at)
-{
-    DamageInfo info;
-    info.SetHitObject(hit.collidable);
-    info.SetHitPosition(at);
-    info.SetHitNormal(hit.normal);
-    info.SetHitId1(hit.blockIndex);
-    info.SetHitId2(hit.renderableIndex);
-    return MaterialProperties::ExtractMaterialProperties(info);
-}
 
 Sound* StepSound(MaterialProperties& set, bool landing, uint32_t step)
 {
@@ -130,16 +109,10 @@ void BaseActor::StepEvent(bool landing, AnimationEventData* event)
     if (player && StepDistance(bone, player->GetPosition()) > audible) return;
     if (IsAI()) s_was_step_in_this_frame = true;
 
-    PhyWorld* physics = PhyWorld::GetExisting();
-    if (!physics) return;
     const VECTOR3 reach(0.0f, ray_length, 0.0f);
-    const PhyRaycastInput ray(bone + reach, bone - reach, 0, false, this);
     PhyRaycastOutput hit;
-    physics->WorldRayCast(ray, hit);
-    if (!hit.hit || !hit.collidable) return;
-    const VECTOR3 at = hit.GetHitPosition(ray);
-    SPtrReference<MaterialProperties> set = StepOverrideProperties(m_step_material_override);
-    if (set.isNull()) set = StepGroundProperties(hit, at);
+    VECTOR3 at;
+    SPtrReference<MaterialProperties> set = tvk::StepGround(this, m_step_material_override, bone + reach, bone - reach, hit, at);
     if (set.isNull()) return;
 
     PlayStepSound(*this, *set, landing, event->step_type, at);

@@ -24,6 +24,8 @@ bool BaseActor::LoadResources() { return m_resource_module.LoadResources(); }
 
 bool BaseActor::UnloadResources() { return ResourcesStream() && m_resource_module.UnloadResources(); }
 
+void BaseActor::ResetLoadGroup() { s_loadGroup = ResourceLoader::INVALID_GROUP_ID; }
+
 uint32_t BaseActor::GetLoadGroup()
 {
     if (s_loadGroup == ResourceLoader::INVALID_GROUP_ID) {

@@ -51,6 +51,24 @@ gpTPCData* BaseActor::GetTPCData(const char* name)
     return nullptr;
 }
 
+const char* BaseActor::GetTPCName(const gpTPCData* set) { return set && s_hooks.name ? s_hooks.name(set) : nullptr; }
+
+int32_t BaseActor::GetTPCGripType(const gpTPCData* set) { return set && s_hooks.grip_type ? s_hooks.grip_type(set) : -1; }
+
+void BaseActor::LoadTPCAnimations(gpTPCData* set, bool load)
+{
+    if (set && s_hooks.load_animations) s_hooks.load_animations(set, load);
+}
+
+uint32_t BaseActor::GetTPCTemplateCRC(const gpTPCData* set)
+{
+    return set && s_hooks.template_crc ? s_hooks.template_crc(set) : 0;
+}
+
+bool BaseActor::GetTPCLoadFlag(const gpTPCData* set) { return set && s_hooks.load_flag && s_hooks.load_flag(set); }
+
+bool BaseActor::IsTPCLoaded(const gpTPCData* set) { return set && s_hooks.loaded && s_hooks.loaded(set); }
+
 void BaseActor::ResetTPCData()
 {
     for (gpTPCData* set : s_third_person_combat_data)

@@ -7,6 +7,8 @@
 // root never yields a negative length.
 #include "actors/BaseActor.h"
 
+#include "actors/ActorSkin.h"
+
 #include <strings.h>
 
 #include <cstdio>
@@ -70,6 +72,8 @@ uint32_t BaseActor::GetTemplateNameCRC() const { return CalcStringCRC32(m_templa
 void BaseActor::setActorSkin(const baseString& name) { ReplaceOwnedName(m_skin_name, name.c_str()); }
 
 baseString BaseActor::getActorSkin() const { return baseString(m_skin_name ? m_skin_name : ""); }
+
+ActorSkin* BaseActor::GetActorSkin() { return ActorSkin::GetSkinOf(GetTemplateRootPath(), m_skin_name); }
 
 void BaseActor::SetAnimDesc(const char* name) { ReplaceOwnedName(m_anim_desc, name); }
 

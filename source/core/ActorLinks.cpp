@@ -1,16 +1,23 @@
 #include "core/ActorLinks.h"
 
+#include "actors/Actor.h"
 #include "actors/ActorAnimEvents.h"
 #include "actors/ActorGameHost.h"
+#include "actors/ActorSkin.h"
 #include "actors/BaseActor.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
+#include "anim/AnimActorSeam.h"
+#include "anim/asPhysicalAnimableObject.h"
 #include "core/Console.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
 #include "core/PlayerData.h"
 #include "objects/ActorSeam.h"
+#include "scene/CutsceneSeam.h"
 #include "script/GameParams.h"
 #include "script/luaParams.h"
 #include "world/World.h"
@@ -30,7 +37,9 @@ public:
     {
         DamageZones::FreeCache();
         BulletCategories::FreeCache();
+        ActorSkin::DestroyAll();
     }
+    void OnLevelPathKnown(World&, const char* level_path) override { ActorSkin::LoadReplacementTable(level_path); }
     void ReleaseLevelResources(World&) override { BaseActor::ResetTPCData(); }
     void OnResetEnd(World&, bool) override
     {
@@ -71,6 +80,12 @@ public:
     bool IsBulletCamera(ControllableObject*) override { return false; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
     void PushController(luaParams& params, csBaseController*) override { params.PushNil(); }
+    // View triggers test the camera a player looks through; other actors and animals have none.
+    Camera* GetActorCamera(ControllableObject* object) override
+    {
+        Actor* actor = dynamic_cast<Actor*>(object);
+        return actor ? actor->GetCamera() : nullptr;
+    }
 
 private:
     static BaseActor* AsActor(BaseObject* object) { return dynamic_cast<BaseActor*>(object); }
@@ -122,6 +137,19 @@ public:
     }
     bool IsViolenceOn() override { return GameCore::GetViolence(); }
 
+    void SendStateEvent(const char* name, void* data) override
+    {
+        if (GameStateManager* states = GameStateManager::GetInstance()) states->SendEvent(name, data);
+    }
+    bool IsRestoringSavedGame() override
+    {
+        GameStateManager* states = GameStateManager::GetInstance();
+        gsBaseGameState* load = states ? states->GetState("LoadMap") : nullptr;
+        if (!load || !load->GetParameterPtr("SAVED_GAME")) return false;
+        const auto* checkpoint = static_cast<const bool*>(load->GetParameterPtr("STARTUP_CHECKPOINT"));
+        return !checkpoint || !*checkpoint;
+    }
+
     void ConsolePrint(const char* text) override
     {
         if (text) Console::PrintFmt("%s", text);
@@ -137,6 +165,60 @@ ActorHost s_actor_host;
 // before it.
 ActorAnimEvents s_actor_anim_events;
 
+// What the animation layers ask of actors: whether a player drives the owner, and whether the
+// showing and respawn rules hold the physics binding back. The skin switch answers off until the
+// skins raise it.
+class ActorAnimation final : public AnimActorSeam {
+public:
+    bool IsPlayer(GeometricObject& owner) override
+    {
+        const auto* actor = dynamic_cast<BaseActor*>(&owner);
+        return actor && actor->IsPlayer();
+    }
+    bool IsPhysicsBindingSuppressed() override { return asPhysicalAnimableObject::IsBindingSuppressed(); }
+};
+
+ActorAnimation s_actor_animation;
+
+// What cut-scene tracks ask of the player: the world's first local player, its camera and its
+// input mask.
+class PlayerCutscenes final : public CutsceneSeam {
+public:
+    BaseObject* GetPlayer() override { return Player(); }
+    bool HasPlayerController() override
+    {
+        Actor* player = Player();
+        return player && player->GetControllerActor();
+    }
+    uint32_t GetMaskInput() override
+    {
+        Actor* player = Player();
+        return player ? player->GetMaskInput() : 0;
+    }
+    void SetMaskInput(uint32_t mask) override
+    {
+        if (Actor* player = Player()) player->SetMaskInput(mask);
+    }
+    void ClearMaskInput(uint32_t mask) override
+    {
+        if (Actor* player = Player()) player->ClearMaskInput(mask);
+    }
+    Camera* GetPlayerCamera() override
+    {
+        Actor* player = Player();
+        return player ? player->GetCamera() : nullptr;
+    }
+
+private:
+    static Actor* Player()
+    {
+        World* world = BaseObject::GetWorld();
+        return world ? dynamic_cast<Actor*>(world->GetLocalPlayer()) : nullptr;
+    }
+};
+
+PlayerCutscenes s_player_cutscenes;
+
 }  // namespace
 
 void InstallActorLinks()
@@ -148,6 +230,8 @@ void InstallActorLinks()
         s_actor_anim_events.SetNext(AnimEventSeam::Installed());
         AnimEventSeam::Install(&s_actor_anim_events);
     }
+    AnimActorSeam::Install(&s_actor_animation);
+    CutsceneSeam::Install(&s_player_cutscenes);
 }
 
 void RemoveActorLinks()
@@ -156,6 +240,8 @@ void RemoveActorLinks()
     if (ActorGameHost::Installed() == &s_actor_host) ActorGameHost::Install(nullptr);
     if (ActorSeam::Installed() == &s_actors) ActorSeam::Install(nullptr);
     if (AnimEventSeam::Installed() == &s_actor_anim_events) AnimEventSeam::Install(s_actor_anim_events.GetNext());
+    if (AnimActorSeam::Installed() == &s_actor_animation) AnimActorSeam::Install(nullptr);
+    CutsceneSeam::Uninstall(&s_player_cutscenes);
     DamageZones::FreeCache();
     BulletCategories::FreeCache();
     baTemplateManager::releaseAll();

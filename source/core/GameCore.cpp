@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
 #include "core/AnimationLinks.h"
@@ -246,6 +247,7 @@ GameCore::~GameCore()
         g_log_subscriber = nullptr;
     }
     tvk::RemoveActorLinks();
+    Actor::DestroyNames();
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
     tvk::ParticleWorld::Remove();
@@ -465,7 +467,9 @@ void GameCore::PreloadConfigs()
     for (int i = 0; i < 3; ++i) csKeyBindings::Create(kFiles[i], "gui");
     for (const char* section : {"debug", "worldtweak", "flycamera", "weapontweak"})
         csKeyBindings::Create("config\\key_binding_debug.txt", section);
-    Skip("action-point animations, weapons");
+    Skip("action-point animations");
+    Step("weapons");
+    if (!Actor::LoadWeaponsDef(Actor::kWeaponsDefinition)) LOG("start-up: no weapon list in \"%s\"", Actor::kWeaponsDefinition);
 }
 
 void GameCore::DetectMPMaps(bool reset)

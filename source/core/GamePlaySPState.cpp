@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "actors/Actor.h"
+#include "actors/ActorProperties_SPBase.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -32,6 +34,10 @@ constexpr uint32_t kMenuSound = 2;
 // The current world is this state's only while no task builds, replaces or destroys one (a
 // "LoadMap" left for this state before its load ended): until then it is neither read nor run.
 World* OwnWorld() { return tvk::WorldTaskRunning() ? nullptr : g_world; }
+// The single-player rules of every actor made while this state runs or is about to.
+ActorProperties* MakeSinglePlayerProperties(Actor* actor) { return new ActorProperties_SPBase(actor); }
+void InstallActorPropertiesMaker() { Actor::SetActorPropertiesCreationMethod(&MakeSinglePlayerProperties); }
+
 bool IsMenuEvent(const char* name) { return IsNamed(name, "GUI_GameMenu") || IsNamed(name, "GUI_GameMenuSP") || IsNamed(name, "ShowGameMenuSP"); }
 
 }  // namespace
@@ -48,9 +54,12 @@ void gsGamePlay_SPBase::PauseWorld(bool pause)
     }
 }
 
+void gsGamePlay_SPBase::OnPrepare() { InstallActorPropertiesMaker(); }
+
 void gsGamePlay_SPBase::Enter(gsBaseGameState* previous)
 {
     gsBaseGameState::Enter(previous);
+    InstallActorPropertiesMaker();
     PauseWorld(false);
     if (g_game_core) {
         if (SavedGameFS* fs = g_game_core->GetSavedGameFS()) fs->EnableDeviceCheck(true);

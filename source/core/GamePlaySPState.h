@@ -33,6 +33,8 @@ public:
 
     gsGamePlay_SPBase() { SetName("GameSPBase"); }
 
+    // Preparing and entering install the single-player actor properties' maker.
+    void OnPrepare() override;
     void Enter(gsBaseGameState* previous) override;
     void Exit(gsBaseGameState* next) override;
     bool OnEvent(const char* name, void* data) override;

@@ -5,6 +5,7 @@
 #include "core/GameStateManager.h"
 #include "core/PlayerData.h"
 #include "core/gsBaseGameState.h"
+#include "world/World.h"
 
 namespace tvk {
 
@@ -96,6 +97,12 @@ int32_t GuiLinks::GetControlSchema(int32_t slot) { return GameCore::GetControlle
 int32_t GuiLinks::GetControlSchemaMP(int32_t slot) { return GameCore::GetControllerActiveSchemaMP(slot); }
 
 bool GuiLinks::IsShootingGallery() { return GameCore::gdiface && GameCore::gdiface->isShootingGallery(); }
+
+int32_t GuiLinks::GetPlayerActorCount()
+{
+    World* world = World::GetWorld();
+    return world ? world->GetPlayerActorCount() : 0;
+}
 
 bool GuiLinks::IsStreamCapture() { return g_game_core && g_game_core->IsStreamCapture(); }
 

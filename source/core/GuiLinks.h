@@ -28,6 +28,7 @@ public:
     int32_t GetControlSchema(int32_t slot) override;
     int32_t GetControlSchemaMP(int32_t slot) override;
     bool IsShootingGallery() override;
+    int32_t GetPlayerActorCount() override;
     bool IsStreamCapture() override;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/Console.h"
 #include "sound/SoundController.h"
+#include "objects/ControllableObject.h"
+#include "world/World.h"
 
 namespace tvk {
 
@@ -39,6 +41,12 @@ void SoundControl::SetGlobalMusicVolume(float volume)
 void SoundControl::SetGlobalSoundVolume(float volume)
 {
     if (SoundController* c = Controller()) c->SetGlobalSoundVolume(volume);
+}
+
+TransformObject* SoundHost::GetLocalPlayer()
+{
+    World* world = World::GetWorld();
+    return world ? world->GetLocalPlayer() : nullptr;
 }
 
 void SoundHost::ConsolePrint(const char* line) { Console::PrintFmt("%s", line ? line : ""); }

@@ -27,7 +27,8 @@ class SoundHost final : public SoundSeam {
 public:
     TransformObject* GetCurrentCamera() override { return nullptr; }
     bool IsCameraMirror() override { return false; }
-    TransformObject* GetLocalPlayer() override { return nullptr; }
+    // The world's first local player.
+    TransformObject* GetLocalPlayer() override;
     void ConsolePrint(const char* line) override;
     void PrintLoadSoundConsoleMessage(const char* path) override;
 };

@@ -1,8 +1,10 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
+#include "actors/Actor.h"
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
+#include "actors/DeadBody.h"
 #include "anim/asAnimationMixer.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -109,6 +111,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Renderer", &Renderer::DeclareScriptClass},
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
+    {"Actor", &Actor::DeclareScriptClass},
     {"ActorProperties", &ActorProperties::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
     {"BaseActor", &BaseActor::DeclareScriptClass},
@@ -122,6 +125,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
     {"Corona", &Corona::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
+    {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
     {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
     {"Fog", &Fog::DeclareScriptClass},

@@ -57,6 +57,8 @@ inline constexpr ProfilerSection kClipper{2, 2, "Clipper"};
 // the particle advance opens the physics column again (it keeps the name "Physics").
 inline constexpr ProfilerSection kAI{5, 1, "AI"};
 inline constexpr ProfilerSection kObjectAdvance{6, 1, "ObjAdv"};
+// One actor's frame of work.
+inline constexpr ProfilerSection kActorAdvance{7, 2, "ActorAdv"};
 inline constexpr ProfilerSection kPhysics{8, 1, "Physics"};
 inline constexpr ProfilerSection kParticleAdvance{8, 1, "Particles"};
 inline constexpr ProfilerSection kDynamicEmitters{9, 1, "Particles"};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "actors/Actor.h"
+#include "actors/DeadBody.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -41,7 +43,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},
     {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
     {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, nullptr},
-    {OT_ACTOR, "OT_ACTOR", "Actor", true, nullptr},
+    {OT_ACTOR, "OT_ACTOR", "Actor", true, [] { return Actor::createNew(); }},
     {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, [] { return AmbientLight::createNew(); }},
     {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, [] { return DirectionalLight::createNew(); }},
     {OT_TARGET_POSITION, "OT_TARGET_POSITION", "TargetPosition", true, nullptr},
@@ -82,7 +84,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_WSRECHARGE_STATION, "OT_WSRECHARGE_STATION", "wsRechargeStation", false, nullptr},
     {OT_AI_PATH_COLLISION, "OT_AI_PATH_COLLISION", "AIPathCollision", true, nullptr},
     {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, nullptr},
-    {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, nullptr},
+    {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, [] { return DeadBody::createNew(); }},
     {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},
     {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, nullptr},
     {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, &DamageZone::createNew},

@@ -75,6 +75,8 @@ public:
     // range; false for anything else (fractions, values beyond the range, NaN, not a number), which
     // the caller answers as it answers an index outside its list. Never cut or rounded.
     bool GetIndex(int32_t n, int32_t& index) const;
+    // The number as the scripting library holds it (0 when not convertible).
+    double GetNumber(int32_t n) const { return Has(n) ? double(lua_tonumber(m_state, Slot(n))) : 0.0; }
     // The number narrowed to float (0 when not convertible).
     float GetFloat(int32_t n) const { return Has(n) ? float(lua_tonumber(m_state, Slot(n))) : 0.0f; }
     // The text of a string, or of a number (converted in place); null for other values. Valid while

@@ -120,6 +120,7 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
         m_map_version = version;
         m_map_path = file->GetFilename();
         PrefabTemplate::SetOldPrefabsCount(0);
+        tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.OnLevelPathKnown(*this, m_map_path.c_str()); });
     }
 
     // The objects of this load, and their ids in the file. This one list holds them while the load

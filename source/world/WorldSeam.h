@@ -53,6 +53,9 @@ public:
     // ---- A world's life
     // World::Load, first: what every level may fall back to (the placeholder material).
     virtual void OnLevelLoadBegin(World&) {}
+    // World::Load of a level (not a merged prefab), once its path is known: the level's actor-skin
+    // replacements.
+    virtual void OnLevelPathKnown(World&, const char* /*level_path*/) {}
     // Construction, after the world's own fields: death-screen messages and hunter-sense and
     // X-ray materials of the rules, particle hooks, path graphs and the AI manager, the renderer's
     // filters, the static lighting container, the global controller (`full` worlds only for the

@@ -2,6 +2,9 @@
 // controller double that records what the actor asks of it (`RecordingController`), and counted
 // third-person-combat sets made through the modes' hooks (`TPCSets`).
 //
+// `AddDemoActor` makes a real `Actor` of a demo template ("soldier", "player"): with the demo
+// files under the data root (ActorFiles.h) it reads the template when it initialises.
+//
 // The world is the current world for its lifetime, single player, with clean object and actor
 // statics on both ends. The test actor's root path is "models\actors\" unless a test changes it; it
 // hides itself as the engine's actors do (leaving the dead-body list) and saves its special
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "actors/ActorController.h"
 #include "actors/BaseActor.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -194,10 +198,18 @@ inline bool GivePhysicalMixer(TestActor& actor, AnimFixture& figures)
 // The statics are cleaned before the world is made and after it goes.
 class ActorStatics {
 public:
-    ActorStatics() { BaseActor::ResetStatics(); }
-    ~ActorStatics() { BaseActor::ResetStatics(); }
+    ActorStatics() { Reset(); }
+    ~ActorStatics() { Reset(); }
     ActorStatics(const ActorStatics&) = delete;
     ActorStatics& operator=(const ActorStatics&) = delete;
+
+private:
+    static void Reset()
+    {
+        BaseActor::ResetStatics();
+        Actor::DestroyNames();
+        Actor::SetActorPropertiesCreationMethod(nullptr);
+    }
 };
 
 class ActorTestWorld {
@@ -222,6 +234,23 @@ public:
         TestActor* player = AddActor(id, ControllableObject::kFirstLocalPlayer);
         world.AddPlayer(player);
         return player;
+    }
+
+    // A real actor of the template, driven by the control kind, placed at the position, in the world
+    // (which owns it) and initialised.
+    Actor* AddDemoActor(uint32_t id, const char* template_name, int32_t kind = INPUT_AI,
+                        const VECTOR3& position = VECTOR3(0.0f, 0.0f, 0.0f))
+    {
+        auto* actor = static_cast<Actor*>(Actor::createNew());
+        actor->SetID(id);
+        actor->setInputType(kind);
+        actor->setXMLTemplate(template_name);
+        MATRIX4 place = MATRIX4::IdentityMatrix;
+        place.SetTranslation(position);
+        actor->SetBaseMatrix(place);
+        world.AddObjectToWorld(actor, true);
+        actor->Initialize();
+        return actor;
     }
 
     ObjectStatics statics;

@@ -12,12 +12,19 @@
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
+#include "anim/AnimActorSeam.h"
 #include "anim/AnimEventSeam.h"
+#include "anim/asPhysicalAnimableObject.h"
 #include "core/ActorLinks.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
+#include "core/GuiLinks.h"
+#include "core/SoundLinks.h"
 #include "core/PlayerData.h"
 #include "objects/GeometricObject.h"
+#include "scene/CutsceneSeam.h"
 #include "support/ActorFiles.h"
 #include "support/AnimFixture.h"
 #include "support/FileRoots.h"
@@ -276,4 +283,92 @@ TEST_F(ActorLinksTest, AFrameClearsTheActorsStepAndTheWorldsResetAndEndDeleteThe
 }
 
 }  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+
+TEST(ActorLinksCamera, ViewTriggersSeeThePlayersCameraAndNoOtherActorHasOne)
+{
+    InstallActorLinks();
+    {
+        ActorTestWorld fixture;
+        Actor* player = fixture.AddDemoActor(1, "player", INPUT_LOCAL_PLAYER);
+        Actor* soldier = fixture.AddDemoActor(2, "soldier", INPUT_AI);
+        TestActor* animal_like = fixture.AddActor(3);
+        ActorSeam* seam = ActorSeam::Installed();
+        ASSERT_NE(seam, nullptr);
+        ASSERT_NE(player->GetCamera(), nullptr);
+        EXPECT_EQ(seam->GetActorCamera(player), player->GetCamera());
+        EXPECT_EQ(seam->GetActorCamera(soldier), nullptr);
+        EXPECT_EQ(seam->GetActorCamera(animal_like), nullptr);
+        EXPECT_EQ(seam->GetActorCamera(nullptr), nullptr);
+    }
+    RemoveActorLinks();
+}
+
+// Cut-scene tracks, the animation layers, the GUI and the sound layer find the world's first
+// local player through the links; a soldier is no player.
+TEST(ActorLinksPlayer, CutscenesAnimationGuiAndSoundSeeTheWorldsFirstPlayer)
+{
+    InstallActorLinks();
+    {
+        ActorTestWorld fixture;
+        GuiLinks gui;
+        SoundHost sound;
+        ASSERT_EQ(CutsceneSeam::Installed().size(), 1u);
+        CutsceneSeam& cutscenes = *CutsceneSeam::Installed().front();
+        EXPECT_EQ(cutscenes.GetPlayer(), nullptr) << "no player yet";
+        EXPECT_EQ(cutscenes.GetPlayerCamera(), nullptr);
+        EXPECT_EQ(cutscenes.GetMaskInput(), 0u);
+        EXPECT_EQ(gui.GetPlayerActorCount(), 0);
+        EXPECT_EQ(sound.GetLocalPlayer(), nullptr);
+
+        Actor* soldier = fixture.AddDemoActor(2, "soldier", INPUT_AI);
+        Actor* player = fixture.AddDemoActor(1, "player", INPUT_LOCAL_PLAYER);
+        EXPECT_EQ(cutscenes.GetPlayer(), player);
+        EXPECT_EQ(cutscenes.GetPlayerCamera(), player->GetCamera());
+        EXPECT_FALSE(cutscenes.HasPlayerController()) << "no controller exists yet";
+        cutscenes.SetMaskInput(Actor::MI_LOOK | Actor::MI_WEAPON);
+        cutscenes.ClearMaskInput(Actor::MI_WEAPON);
+        EXPECT_EQ(player->GetMaskInput(), uint32_t(Actor::MI_LOOK));
+        EXPECT_EQ(cutscenes.GetMaskInput(), uint32_t(Actor::MI_LOOK));
+        EXPECT_EQ(soldier->GetMaskInput(), 0u);
+        EXPECT_EQ(gui.GetPlayerActorCount(), 1);
+        EXPECT_EQ(sound.GetLocalPlayer(), player);
+        EXPECT_TRUE(AnimActorSeam::Get().IsPlayer(*player));
+        EXPECT_FALSE(AnimActorSeam::Get().IsPlayer(*soldier));
+        EXPECT_FALSE(AnimActorSeam::Get().IsPhysicsBindingSuppressed());
+        asPhysicalAnimableObject::SetBindingSuppressed(true);
+        EXPECT_TRUE(AnimActorSeam::Get().IsPhysicsBindingSuppressed()) << "while an actor is shown";
+        asPhysicalAnimableObject::SetBindingSuppressed(false);
+    }
+    RemoveActorLinks();
+    EXPECT_TRUE(CutsceneSeam::Installed().empty());
+    EXPECT_EQ(AnimActorSeam::Installed(), nullptr);
+}
+
+// An actor initialised while "LoadMap" restores a saved game (not a checkpoint start) leaves its
+// resources to the restore; the game states hear of each initialised actor.
+TEST(ActorLinksStates, TheHostTellsASavedGamesRestoreAndPassesStateEvents)
+{
+    InstallActorLinks();
+    ActorGameHost& host = ActorGameHost::Get();
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "no state manager";
+    host.SendStateEvent("OnActorInitialize", nullptr);  // nobody to hear it
+    GameStateManager::Create();
+    GameStateManager* states = GameStateManager::GetInstance();
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "no LoadMap state";
+    auto* load = new gsLoadMap();
+    states->RegisterGameState(load);
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "no saved game";
+    int saved = 0;
+    load->SetParameterPtr("SAVED_GAME", &saved);
+    EXPECT_TRUE(host.IsRestoringSavedGame());
+    load->SetParameterPtr("STARTUP_CHECKPOINT", nullptr);
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "a checkpoint start loads its resources";
+    load->SetParameterPtr("SAVED_GAME", nullptr);
+    GameStateManager::Destroy();
+    RemoveActorLinks();
+}
+
 }  // namespace tvk::test
