@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "actors/ActorGameHost.h"
 #include "actors/ActorSkin.h"
@@ -16,6 +17,7 @@
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"
 #include "support/SkinFixture.h"
+#include "support/TestSupport.h"
 #include "world/Cell.h"
 
 namespace tvk::test {
@@ -206,6 +208,26 @@ TEST_F(DeadBodyTest, TheSavedFlagsComeBackAndAreRequired)
         auto cut = Body("");
         EXPECT_FALSE(LoadPart(fewer, [&](scStream& stream) { return cut->LoadState(stream); })) << flags;
     }
+}
+
+TEST_F(DeadBodyTest, TheFuzzCorpusHoldsTheSavedRecordsAndTheyLoad)
+{
+    manager.setDynamicResources(false);
+    for (int hidden = 0; hidden < 2; ++hidden)
+        for (int load = 0; load < 2; ++load) {
+            auto body = Body("");
+            if (hidden) body->Hide();
+            body->setLoadResources(load != 0);
+            const SavedPart part = SavePart([&](scStream& stream) { return body->SaveState(stream); });
+            const std::vector<uint8_t> bytes = EncodeSavedPart(part);
+            const std::string name = std::string(hidden ? "hidden" : "shown") + (load ? "_loading" : "_unloaded") + ".bin";
+            EXPECT_EQ(SyncSeedFile("dead_body_state", name, bytes), bytes) << name;
+            auto reader = Body("");
+            ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return reader->LoadState(stream); })) << name;
+            // Loading resources shows the body again.
+            EXPECT_EQ(reader->IsHidden(), hidden != 0 && load == 0) << name;
+            EXPECT_EQ(reader->getLoadResources(), load != 0) << name;
+        }
 }
 
 }  // namespace
