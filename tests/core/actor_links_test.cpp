@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/ActorGameHost.h"
+#include "actors/ActorSkin.h"
 #include "actors/ActorTestWorld.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
@@ -74,6 +75,18 @@ TEST_F(ActorLinksTest, TheTablesGoWithTheLevelsDefinitionsAndTheTemplatesWithARe
         actors->OnResetEnd(world, internal);
         EXPECT_EQ(baTemplateManager::getCount(), 0) << (internal ? "internal reset" : "reset");
     }
+}
+
+TEST_F(ActorLinksTest, ALevelsPathReadsItsSkinReplacementsAndTheSkinsGoWithItsDefinitions)
+{
+    actors->OnLevelPathKnown(world, "maps\\demo\\yard.qew");
+    ASSERT_EQ(ActorSkin::GetReplacements().size(), 1u);
+    ActorSkin* skin = ActorSkin::GetSkin("models\\actors\\skins\\recruit.def");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetFilePath(), "models\\actors\\skins\\soldier.def");
+    actors->ReleaseLevelDefinitions(world);
+    EXPECT_EQ(ActorSkin::GetSkinCount(), 0);
+    EXPECT_TRUE(ActorSkin::GetReplacements().empty());
 }
 
 TEST_F(ActorLinksTest, RemovingTheLinksEmptiesEveryCache)
