@@ -43,9 +43,9 @@ constexpr float kFlashRays = 50.0f;
 
 // The voice sounds.
 constexpr float kVoiceVolume = 100.0f;
-constexpr float kHitSoundInterval = 0.2f;
-constexpr float kHitSoundNear = 10.0f;
-constexpr float kHitSoundFar = 50.0f;
+constexpr float kVoiceHitInterval = 0.2f;
+constexpr float kVoiceNear = 10.0f;
+constexpr float kVoiceFar = 50.0f;
 constexpr float kActorSoundNear = 1.0f;
 constexpr float kActorSoundFar = 60.0f;
 
@@ -245,12 +245,12 @@ void Actor::StartFlashEffect(float strength)
 
 uint32_t Actor::PlaySoundHit()
 {
-    if (m_time_since_hit_sound <= kHitSoundInterval) return kNoSoundId;
+    if (m_time_since_hit_sound <= kVoiceHitInterval) return kNoSoundId;
     SoundController* sounds = SoundController::GetInstance();
     Sound* sound = m_hit_sounds.GetRandom();
     if (!sounds || !sound) return kNoSoundId;
     m_time_since_hit_sound = 0.0f;
-    return sounds->Play3DSound(sound, GetPosition(), kHitSoundNear, kHitSoundFar, kVoiceVolume, 0.0f);
+    return sounds->Play3DSound(sound, GetPosition(), kVoiceNear, kVoiceFar, kVoiceVolume, 0.0f);
 }
 
 uint32_t Actor::PlaySoundDead()
@@ -258,7 +258,7 @@ uint32_t Actor::PlaySoundDead()
     SoundController* sounds = SoundController::GetInstance();
     Sound* sound = m_dead_sounds.GetRandom();
     if (!sounds || !sound) return kNoSoundId;
-    return sounds->Play3DSound(sound, GetPosition(), kHitSoundNear, kHitSoundFar, kVoiceVolume, 0.0f);
+    return sounds->Play3DSound(sound, GetPosition(), kVoiceNear, kVoiceFar, kVoiceVolume, 0.0f);
 }
 
 bool Actor::HearsOwnSoundsIn2D()

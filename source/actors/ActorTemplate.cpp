@@ -150,18 +150,13 @@ void Actor::ReadTPCSet(XMLElement& element)
     const char* name = AttributeText(element, "name");
     const char* file = AttributeText(element, "file_name");
     if (!name || !file) return;
+    // A name is taken once per grip; a set for any grip takes it for every grip.
     const int32_t grip = GripTypeOf(element);
-    if (grip == kAnyGrip) {
-        // A set without a grip never joins a name that is already there.
-        for (const gpTPCData* set : GetTPCData())
-            if (const char* known = GetTPCName(set); known && strcasecmp(known, name) == 0) return;
-    } else {
-        for (const gpTPCData* set : GetTPCData()) {
-            const char* known = GetTPCName(set);
-            if (!known || strcasecmp(known, name) != 0) continue;
-            const int32_t known_grip = GetTPCGripType(set);
-            if (known_grip == kAnyGrip || known_grip == grip) return;
-        }
+    for (const gpTPCData* set : GetTPCData()) {
+        const char* known = GetTPCName(set);
+        if (!known || strcasecmp(known, name) != 0) continue;
+        const int32_t known_grip = GetTPCGripType(set);
+        if (grip == kAnyGrip || known_grip == kAnyGrip || known_grip == grip) return;
     }
     if (!baTemplateManager::getXMLClass(file)) return;
     CreateTPCData(&element);

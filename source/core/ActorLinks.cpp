@@ -9,6 +9,7 @@
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
 #include "anim/AnimActorSeam.h"
+#include "anim/asPhysicalAnimableObject.h"
 #include "core/Console.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -164,8 +165,9 @@ ActorHost s_actor_host;
 // before it.
 ActorAnimEvents s_actor_anim_events;
 
-// What the animation layers ask of actors: whether a player drives the owner. The skin and
-// physics-binding switches answer off until the skins and showing rules raise them.
+// What the animation layers ask of actors: whether a player drives the owner, and whether the
+// showing and respawn rules hold the physics binding back. The skin switch answers off until the
+// skins raise it.
 class ActorAnimation final : public AnimActorSeam {
 public:
     bool IsPlayer(GeometricObject& owner) override
@@ -173,6 +175,7 @@ public:
         const auto* actor = dynamic_cast<BaseActor*>(&owner);
         return actor && actor->IsPlayer();
     }
+    bool IsPhysicsBindingSuppressed() override { return asPhysicalAnimableObject::IsBindingSuppressed(); }
 };
 
 ActorAnimation s_actor_animation;

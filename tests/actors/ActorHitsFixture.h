@@ -50,10 +50,10 @@ public:
     std::vector<std::string> events;
 };
 
-// A bullet: an object of the bullet type.
-class TestBullet : public BaseObject {
+// An object of a type that only sources hits: a bullet, an animal.
+class TypedSource : public BaseObject {
 public:
-    TestBullet() { SetType(OT_BULLET); }
+    explicit TypedSource(uint32_t type) { SetType(type); }
     const char* getObjTypeName() override { return "BaseObject"; }
 };
 
@@ -82,7 +82,15 @@ public:
     {
         if (special != 0) hit.SetSpecialHit(special);
     }
+    bool PrepareCloseQuarters() override { return combat_mode; }
+    bool StartCloseQuarters(BaseObject*) override
+    {
+        calls.push_back("StartCloseQuarters");
+        return close_quarters_start;
+    }
     int32_t special = 0;
+    bool combat_mode = false;
+    bool close_quarters_start = false;
 };
 
 class RecordingAi : public ActorAiHost {
@@ -111,7 +119,11 @@ public:
     StateEvents() { Install(this); }
     ~StateEvents() override { Install(nullptr); }
     void SendStateEvent(const char* name, void*) override { events.emplace_back(name); }
+    int32_t GetGameDifficulty() override { return difficulty; }
+    bool IsSharedScreen() override { return shared_screen; }
     std::vector<std::string> events;
+    int32_t difficulty = 0;
+    bool shared_screen = false;
 };
 
 class ActorHitsFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 // the sounds the actor owns across the level's sound teardown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,14 @@
 #include "actors/ActorPropertiesFixture.h"
 #include "actors/ActorTestWorld.h"
 #include "actors/ActorWeaponLink.h"
+#include "anim/asAbstractAnimableObject.h"
+#include "anim/asActorAnimationMixer.h"
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
 #include "objects/DamageInfo.h"
 #include "support/ActorFiles.h"
+#include "support/AnimFixture.h"
 #include "support/FileRoots.h"
 
 namespace tvk::test {
@@ -228,7 +232,7 @@ TEST_F(ActorFrameTest, NestedSectionsApplyToTheActorsTheyName)
     }
 }
 
-TEST_F(ActorFrameTest, StepVolumesTimesRagdollFiltersAndHitSoundsComeFromTheTemplate)
+TEST_F(ActorFrameTest, StepVolumesTimesAndRagdollFiltersComeFromTheTemplate)
 {
     WriteTemplate("steps", R"(<steps_volume crouch="10" sprint="40"/>
 <time_between_steps walk="0.5" run="0.25"/>
@@ -325,6 +329,46 @@ TEST_F(ActorFrameTest, ThirdPersonCombatSetsOfOneNameAreAddedOncePerGrip)
     EXPECT_EQ(BaseActor::GetTPCData().GetCount(), 1) << "the element's name ignores case";
 }
 
+// The box follows the animated body with a fifth of its largest extent on every side, after the
+// advance and after the after-advance; a hidden actor keeps its box.
+TEST_F(ActorFrameTest, TheBoundingBoxIsTheBodysBoxWidenedByAFifthOfItsLargestExtent)
+{
+    AnimFixture figures;  // outlives the actor's mixer
+    auto* actor = static_cast<Actor*>(Actor::createNew());
+    fixture.world.AddObjectToWorld(actor, true);
+    auto* mixer = new asActorAnimationMixer();
+    actor->SetAnimationMixer(mixer);
+    mixer->SetMeshContainer(figures.Figure());
+    ASSERT_TRUE(figures.settle());
+    mixer->MakePhysical();
+    asAbstractAnimableObject* body = actor->GetAnimableObject();
+    ASSERT_NE(body, nullptr);
+    actor->SetHidden(false);
+    const auto expect_refit = [&](const char* when) {
+        VECTOR3 min;
+        VECTOR3 max;
+        body->GetMinMax(min, max);
+        const VECTOR3 size = max - min;
+        const float margin = 0.2f * std::max({size.x, size.y, size.z, 0.0f});
+        ASSERT_GT(margin, 0.0f) << when;
+        const BOUNDING_VOLUME* box = actor->GetBoundingVolume();
+        EXPECT_FLOAT_EQ(box->min.x, min.x - margin) << when;
+        EXPECT_FLOAT_EQ(box->min.y, min.y - margin) << when;
+        EXPECT_FLOAT_EQ(box->max.z, max.z + margin) << when;
+        EXPECT_FLOAT_EQ(box->max.y, max.y + margin) << when;
+    };
+    actor->AdvanceTime(0.1f);
+    expect_refit("after the advance");
+    actor->SetBoundingVolume(BOUNDING_VOLUME());
+    actor->AfterAdvanceTime();
+    expect_refit("after the after-advance");
+    actor->SetHidden(true);
+    actor->SetBoundingVolume(BOUNDING_VOLUME());
+    actor->AfterAdvanceTime();
+    EXPECT_EQ(actor->GetBoundingVolume()->max.y, 0.0f) << "a hidden actor's box is not refitted";
+    actor->SetAnimationMixer(nullptr);  // before the figures go
+}
+
 class ActorWeaponListTest : public ActorFrameTest {
 protected:
     bool Load(const std::string& text)
@@ -418,6 +462,8 @@ TEST_F(ActorSoundsTest, TheLevelsSoundTeardownLeavesTheActorsSoundsToIt)
     ASSERT_NE(player->GetHeartBeatSound(), nullptr) << "a local player's heart beat";
     auto soldier = std::make_unique<Actor>();
     soldier->LoadSoundHit(WriteSound("hit").c_str());
+    soldier->LoadSoundHit(nullptr);
+    soldier->LoadSoundHit("");
     soldier->LoadSoundDead(WriteSound("die").c_str());
     ASSERT_EQ(soldier->GetHitSounds().GetCount(), 1);
     ASSERT_EQ(soldier->GetDeadSounds().GetCount(), 1);
@@ -429,6 +475,20 @@ TEST_F(ActorSoundsTest, TheLevelsSoundTeardownLeavesTheActorsSoundsToIt)
     EXPECT_GE(Sound::GetAllSounds().Find(soldier->GetHitSounds().Get(0)), 0);
     soldier.reset();
     EXPECT_EQ(Sound::GetAllSounds().GetCount(), before + 1) << "deleted with the actor";
+}
+
+TEST_F(ActorSoundsTest, TheTemplatesHitSoundsAreLoadedByPath)
+{
+    ActorCachesScope caches;
+    const std::string first = WriteSound("hit_a");
+    const std::string second = WriteSound("hit_b");
+    rig.WriteText("models/actors/hs/hs_template.xml",
+                  "<?xml version=\"1.0\"?>\n<parameters><hit_sounds>"
+                  "<resource path=\"" + first + "\"/><resource/><resource path=\"" + second + "\"/>"
+                  "</hit_sounds></parameters>\n");
+    Actor* actor = actors.AddDemoActor(4, "hs");
+    EXPECT_EQ(actor->GetHitSounds().GetCount(), 2) << "a resource without a path loads nothing";
+    EXPECT_EQ(actor->GetHeartBeatSound(), nullptr) << "only local players hear their heart";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
     float Health() { return victim->GetHealth(); }
 
     BulletLink link;
-    TestBullet bullet;
+    TypedSource bullet{OT_BULLET};
     RecordingAi ai;
     StateEvents states;
     HitActor* victim = nullptr;
@@ -291,6 +291,79 @@ TEST_F(ActorHitsTest, ACloseFightBlowFromBehindKillsASoldierAndOnlyMarksAPlayer)
     EXPECT_TRUE(player->GetActorProperties()->GetHitFromBehind());
     EXPECT_FLOAT_EQ(stab.GetDamage(), 5.0f);
     EXPECT_FLOAT_EQ(player->GetHealth(), 95.0f);
+}
+
+// A player about to die of an animal's attack fights back when its combat mode starts the close
+// quarters; at difficulty 2 it tries only on half of the draws.
+TEST_F(ActorHitsTest, ALethalAnimalAttackIsDroppedWhenThePlayersCloseQuartersStart)
+{
+    HitActor* player = AddActor(7, ControllableObject::kFirstLocalPlayer, kPlayerForce, false);
+    auto* combat = new HitController();
+    player->SetControllerActor(combat);
+    TypedSource animal(OT_ANIMAL);
+    struct Case {
+        const char* what;
+        float damage;
+        bool mode;
+        bool starts;
+        int32_t difficulty;
+        float draw_above;  // the first unit draw is above this (negative: any draw)
+        bool tried;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"a lethal bite, the mode starts", 150.0f, true, true, 0, -1.0f, true, true},
+        {"the mode does not start", 150.0f, true, false, 0, -1.0f, true, false},
+        {"no combat mode", 150.0f, false, true, 0, -1.0f, false, false},
+        {"a bite below the health", 50.0f, true, true, 0, -1.0f, false, false},
+        {"difficulty 2, a high draw", 150.0f, true, true, 2, 0.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->SetHealth(100.0f);
+        player->events.clear();
+        combat->calls.clear();
+        combat->combat_mode = c.mode;
+        combat->close_quarters_start = c.starts;
+        states.difficulty = c.difficulty;
+        if (c.draw_above >= 0.0f) {
+            uint32_t seed = 1;
+            while (!(RndGenMersenne(seed).UnitRand() > c.draw_above)) ++seed;
+            g_global_rnd.Seed(seed);
+        }
+        DamageInfo bite;
+        bite.SetSource(&animal);
+        bite.SetDamage(c.damage);
+        player->CloseFightHit(bite);
+        EXPECT_EQ(std::count(combat->calls.begin(), combat->calls.end(), "StartCloseQuarters"), c.tried ? 1 : 0);
+        EXPECT_EQ(player->Count("OnCloseFightHit"), c.dropped ? 0 : 1);
+        if (player->IsDead()) player->SetDestroyed(false);
+    }
+}
+
+// Players sharing one screen share the first player's damage; the others' own hits stay theirs.
+TEST_F(ActorHitsTest, OnASharedScreenTheOtherPlayersTakeTheFirstPlayersDamage)
+{
+    HitActor* first = AddActor(8, ControllableObject::kFirstLocalPlayer, kPlayerForce, false);
+    HitActor* second = AddActor(9, ControllableObject::kFirstLocalPlayer + 1, kPlayerForce, false);
+    world.world.AddPlayer(first);
+    world.world.AddPlayer(second);
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared screen" : "own screens");
+        states.shared_screen = shared;
+        first->SetHealth(100.0f);
+        second->SetHealth(100.0f);
+        DamageInfo hit;
+        hit.SetDamage(10.0f);
+        first->DoDamage(hit);
+        EXPECT_FLOAT_EQ(first->GetHealth(), 90.0f);
+        EXPECT_FLOAT_EQ(second->GetHealth(), shared ? 90.0f : 100.0f);
+        EXPECT_EQ(hit.GetHitObject(), first);
+        DamageInfo own;
+        own.SetDamage(10.0f);
+        second->DoDamage(own);
+        EXPECT_FLOAT_EQ(first->GetHealth(), 90.0f) << "the second player's damage is its own";
+    }
 }
 
 // The effects seam, recording which object each decal went to.

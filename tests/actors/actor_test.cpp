@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
+#include "actors/ActorRecordSeeds.h"
 #include "actors/ActorTestWorld.h"
 #include "objects/ObjectFactory.h"
 #include "objects/OrrimProperty.h"
@@ -104,6 +107,72 @@ TEST_F(ActorTest, TheDemoPlayerTakesSlotZeroAndTheActiveCameraAndLeavesThemOnRes
     EXPECT_EQ(world.GetPlayerActorCount(), 0);
     EXPECT_EQ(player->GetCamera(), nullptr);
     EXPECT_EQ(world.GetCurrentCamera(), nullptr) << "the world forgets the deleted camera";
+}
+
+// The level record gives the actor its editor properties; the fuzz target's corpus holds the
+// builder's seeds, and a cut record is refused whole.
+TEST_F(ActorTest, TheLevelRecordSetsTheEditorPropertiesAndTheCorpusHoldsTheSeeds)
+{
+    roots.data().write("models/weapons/weapons.def", DemoActorFileText("weapons/weapons.def"));
+    ASSERT_TRUE(Actor::LoadWeaponsDef(Actor::kWeaponsDefinition));
+    for (const NamedInput& seed : ActorRecordFuzzSeeds()) {
+        Actor actor;
+        const int result = LoadActorRecordFile(actor, seed.bytes.data(), seed.bytes.size());
+        EXPECT_EQ(SyncSeedFile("actor_record", seed.name, seed.bytes), seed.bytes) << seed.name;
+        if (seed.name == "cut.qew") {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(actor.GetAccuracy(), 50.0f) << "nothing of a refused record applies";
+            continue;
+        }
+        ASSERT_EQ(result, 0) << seed.name;
+        EXPECT_EQ(actor.GetAccuracy(), 75.0f) << seed.name;
+        EXPECT_EQ(actor.GetAccuracyEffectiveDistance(), 35.5f) << seed.name;
+        EXPECT_TRUE(actor.GetGenerateFriendlyFire()) << seed.name;
+        EXPECT_FALSE(actor.GetHidden()) << seed.name;
+        EXPECT_EQ(actor.GetBaseMatrix().GetTranslation().z, 5.0f) << seed.name;
+        EXPECT_EQ(actor.GetWeaponIndex(), seed.name == "soldier.qew" ? 0 : 1) << seed.name;
+        EXPECT_EQ(actor.GetWeaponIndexPS2(), -1) << seed.name;
+        EXPECT_EQ(actor.LoadPhase2(), 0);
+        EXPECT_EQ(actor.GetWeaponIndexPS2(), actor.GetWeaponIndex()) << seed.name;
+    }
+}
+
+// The game states hear of every actor that initialises, by its id.
+TEST_F(ActorTest, InitialisingTellsTheGameStatesTheActorsId)
+{
+    struct EventHost : ActorGameHost {
+        EventHost() { ActorGameHost::Install(this); }
+        ~EventHost() override { ActorGameHost::Install(nullptr); }
+        void SendStateEvent(const char* name, void* data) override
+        {
+            events.push_back(std::string(name) + " " + std::to_string(*static_cast<uint32_t*>(data)));
+        }
+        std::vector<std::string> events;
+    } host;
+    fixture.AddDemoActor(21, "soldier");
+    fixture.AddDemoActor(22, "player", ControllableObject::kFirstLocalPlayer);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"OnActorInitialize 21", "OnActorInitialize 22"}));
+}
+
+// The editor's choices: the known weapons by name (unnamed ones left out) for both weapon
+// properties, nothing for other names.
+TEST_F(ActorTest, TheEditorChoosesWeaponsByName)
+{
+    roots.data().write("models/weapons/weapons.def",
+                       "#weapons\n{\n    file = \"w\\rifle\\r.def\";\n    file = \"loose.def\";\n}\n");
+    ASSERT_TRUE(Actor::LoadWeaponsDef(Actor::kWeaponsDefinition));
+    Actor actor;
+    SimpleListDynamic<const char*, 4, 0> choices;
+    for (const char* parameter : {"Weapon", "weapon ps2"}) {
+        choices.Add("stale");
+        actor.GetParameterValues(parameter, choices);
+        ASSERT_EQ(choices.GetCount(), 1) << parameter;
+        EXPECT_STREQ(choices[0], "rifle") << parameter;
+    }
+    actor.GetParameterValues("Accuracy", choices);
+    EXPECT_EQ(choices.GetCount(), 0) << "emptied first";
+    actor.GetParameterValues("Template", choices);
+    EXPECT_EQ(choices.GetCount(), 0) << "no character names loaded";
 }
 
 }  // namespace

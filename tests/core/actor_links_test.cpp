@@ -14,9 +14,12 @@
 #include "actors/baTemplateManager.h"
 #include "anim/AnimActorSeam.h"
 #include "anim/AnimEventSeam.h"
+#include "anim/asPhysicalAnimableObject.h"
 #include "core/ActorLinks.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
 #include "core/GuiLinks.h"
 #include "core/SoundLinks.h"
 #include "core/PlayerData.h"
@@ -334,10 +337,38 @@ TEST(ActorLinksPlayer, CutscenesAnimationGuiAndSoundSeeTheWorldsFirstPlayer)
         EXPECT_EQ(sound.GetLocalPlayer(), player);
         EXPECT_TRUE(AnimActorSeam::Get().IsPlayer(*player));
         EXPECT_FALSE(AnimActorSeam::Get().IsPlayer(*soldier));
+        EXPECT_FALSE(AnimActorSeam::Get().IsPhysicsBindingSuppressed());
+        asPhysicalAnimableObject::SetBindingSuppressed(true);
+        EXPECT_TRUE(AnimActorSeam::Get().IsPhysicsBindingSuppressed()) << "while an actor is shown";
+        asPhysicalAnimableObject::SetBindingSuppressed(false);
     }
     RemoveActorLinks();
     EXPECT_TRUE(CutsceneSeam::Installed().empty());
     EXPECT_EQ(AnimActorSeam::Installed(), nullptr);
+}
+
+// An actor initialised while "LoadMap" restores a saved game (not a checkpoint start) leaves its
+// resources to the restore; the game states hear of each initialised actor.
+TEST(ActorLinksStates, TheHostTellsASavedGamesRestoreAndPassesStateEvents)
+{
+    InstallActorLinks();
+    ActorGameHost& host = ActorGameHost::Get();
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "no state manager";
+    host.SendStateEvent("OnActorInitialize", nullptr);  // nobody to hear it
+    GameStateManager::Create();
+    GameStateManager* states = GameStateManager::GetInstance();
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "no LoadMap state";
+    auto* load = new gsLoadMap();
+    states->RegisterGameState(load);
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "no saved game";
+    int saved = 0;
+    load->SetParameterPtr("SAVED_GAME", &saved);
+    EXPECT_TRUE(host.IsRestoringSavedGame());
+    load->SetParameterPtr("STARTUP_CHECKPOINT", nullptr);
+    EXPECT_FALSE(host.IsRestoringSavedGame()) << "a checkpoint start loads its resources";
+    load->SetParameterPtr("SAVED_GAME", nullptr);
+    GameStateManager::Destroy();
+    RemoveActorLinks();
 }
 
 }  // namespace tvk::test

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "actors/Actor.h"
+#include "actors/ActorProperties_SPBase.h"
 #include "core/GameCore.h"
 #include "core/GuiCalls.h"
 #include "core/GamePlaySPState.h"
@@ -182,4 +185,26 @@ TEST_F(GamePlaySPTest, ParametersAndTheirLetterCase)
 
     state->WantSaveCheckpoint();
     EXPECT_TRUE(state->IsSaveRequested());
+}
+
+// Actors made once the state is prepared or entered get the single-player properties.
+TEST_F(GamePlaySPTest, PreparingOrEnteringInstallsTheSinglePlayerActorProperties)
+{
+    struct Case {
+        const char* how;
+        void (*run)(GameStateManager&);
+    } const cases[] = {
+        {"prepare", [](GameStateManager& states) { states.PrepareNextState("GameSPBase"); }},
+        {"enter", [](GameStateManager& states) { states.ChangeState("GameSPBase", true); }},
+    };
+    for (const Case& c : cases) {
+        Actor::SetActorPropertiesCreationMethod(nullptr);
+        c.run(*gsm);
+        Actor::PropertiesFactory make = Actor::GetActorPropertiesCreationMethod();
+        ASSERT_NE(make, nullptr) << c.how;
+        Actor actor;
+        std::unique_ptr<ActorProperties> properties(make(&actor));
+        EXPECT_NE(dynamic_cast<ActorProperties_SPBase*>(properties.get()), nullptr) << c.how;
+    }
+    Actor::SetActorPropertiesCreationMethod(nullptr);
 }
