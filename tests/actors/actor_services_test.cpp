@@ -108,7 +108,7 @@ TEST(ActorCenter, ARemoteActorsCentreIsTheNinthPartsObjectWhenItNamesOne)
         {"entry -1", INPUT_REMOTE_PLAYER, 10, -1, false},
         {"entry past the objects", INPUT_REMOTE_PLAYER, 10, kObjects + 3, false},
         {"entry far past the objects", INPUT_REMOTE_PLAYER, 10, 0x7FFFFFFF, false},
-        {"table without a ninth entry", INPUT_REMOTE_PLAYER, 4, kNamed, false},
+        {"table without a ninth entry", INPUT_REMOTE_PLAYER, 8, kNamed, false},
         {"AI actor", INPUT_AI, 10, kNamed, true},
         {"local player", INPUT_LOCAL_PLAYER, 10, kNamed, false},
     };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 
 #include "actors/ActorSaveSeeds.h"
 #include "actors/ActorServiceDoubles.h"
@@ -195,8 +196,11 @@ struct CameraPlayer {
 // The record, saved after `filler` strings already in the stream's table.
 SavedPart SaveAfterStrings(Actor& actor, uint32_t filler)
 {
+    // The stream borrows its strings' texts.
+    std::deque<std::string> texts;
+    for (uint32_t i = 0; i < filler; ++i) texts.push_back("filler" + std::to_string(i));
     return SavePart([&](scStream& stream) {
-        for (uint32_t i = 0; i < filler; ++i) stream.AddString(("filler" + std::to_string(i)).c_str(), false);
+        for (const std::string& text : texts) stream.AddString(text.c_str(), false);
         return actor.SaveState(stream);
     });
 }
