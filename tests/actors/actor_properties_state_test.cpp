@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "actors/ActorProperties_SPBase.h"
+#include "script/GameParams.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 #include "ActorPropertiesFixture.h"

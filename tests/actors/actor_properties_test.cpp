@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "actors/BulletCategories.h"
+#include "actors/DamageZoneType.h"
 #include "actors/DamageZones.h"
 #include "actors/TemplateSections.h"
 #include "actors/baTemplateManager.h"
