@@ -25,7 +25,7 @@ void ActorProperties_SPBase::UpdateShootDispersion(float miss, VECTOR3& aim, con
         return;
     }
     // Each cell at most twice before all five have been used twice.
-    const auto draw = [&rnd]() { return int32_t((rnd.Rand() & 0x7FFFFFFFu) % kDispersionCells); };
+    const auto draw = [&]() { return int32_t((rnd.Rand() & 0x7FFFFFFFu) % kDispersionCells); };
     int32_t cell = draw();
     if (m_dispersion_counters[cell] >= 2) {
         const int32_t* free = std::find_if(std::begin(m_dispersion_counters), std::end(m_dispersion_counters),
