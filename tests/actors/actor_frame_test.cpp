@@ -18,10 +18,12 @@
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
+#include "objects/BoxTrigger.h"
 #include "objects/DamageInfo.h"
 #include "support/ActorFiles.h"
 #include "support/AnimFixture.h"
 #include "support/FileRoots.h"
+#include "support/HitFixtures.h"
 
 namespace tvk::test {
 namespace {
@@ -131,6 +133,27 @@ TEST_F(ActorFrameTest, ADieTimerDestroysOnceAfterTheFrameItFellBelowZero)
     for (int i = 0; i < 5; ++i) actor->AdvanceTime(frame);
     EXPECT_EQ(actor->destructs, 1);
     EXPECT_EQ(actor->GetDieTimer(), -1.0f);
+}
+
+// The frame checks the actor's triggers once (its step b), so an actor standing in a trigger enters
+// it in one frame and is in its area once in each frame after.
+TEST_F(ActorFrameTest, TheFrameChecksTheTriggersOnce)
+{
+    struct RecordingTrigger : BoxTrigger {
+        bool OnEvent(const char* event, scClass* sender) override
+        {
+            events.emplace_back(event);
+            return BoxTrigger::OnEvent(event, sender);
+        }
+        std::vector<std::string> events;
+    } trigger;
+    trigger.SetClassMask(1u);
+    TriggerClipper clipper;
+    clipper.triggers = {&trigger};
+    CountingActor* actor = AddCounting(9);
+    actor->SetHidden(false);
+    for (int frame = 0; frame < 3; ++frame) actor->AdvanceTime(0.1f);
+    EXPECT_EQ(trigger.events, (std::vector<std::string>{"OnEnter", "OnInArea", "OnInArea"}));
 }
 
 TEST_F(ActorFrameTest, ALocalPlayersLookMaskSwitchesBothAxesAndClearingXGivesOnlyXBack)
