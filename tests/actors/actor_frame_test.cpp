@@ -470,6 +470,36 @@ TEST_F(ActorWeaponListTest, TheDemoListNamesTheRifleAndThePistol)
     EXPECT_EQ(Actor::FindWeapon("pistol"), 1);
 }
 
+// The fuzz target's corpus holds the builder's seeds, and each reads as a list.
+TEST_F(ActorWeaponListTest, TheFuzzCorpusHoldsTheListSeedsAndTheyRead)
+{
+    MaskLink link;
+    struct Case {
+        const char* seed;
+        std::vector<std::string> files;
+        std::string empty_sound;
+    } const cases[] = {
+        {"weapons.def",
+         {"models\\weapons\\rifle\\rifle.xml", "models\\weapons\\pistol\\pistol.xml"},
+         "sounds\\weapons\\empty_click.wav"},
+        {"odd_commands.def", {"models\\weapons\\knife\\knife.xml", "loose.xml", "models\\noext"}, ""},
+    };
+    const std::vector<NamedInput> seeds = WeaponsDefFuzzSeeds();
+    ASSERT_EQ(seeds.size(), std::size(cases));
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_EQ(seeds[i].name, c.seed);
+        EXPECT_EQ(SyncSeedFile("weapons_def", c.seed, seeds[i].bytes), seeds[i].bytes) << c.seed;
+        Actor::DestroyNames();
+        link.empty_sound.clear();
+        ASSERT_TRUE(Load(std::string(seeds[i].bytes.begin(), seeds[i].bytes.end()))) << c.seed;
+        std::vector<std::string> files;
+        for (const Actor::WeaponName& weapon : Actor::GetWeaponList()) files.emplace_back(weapon.file);
+        EXPECT_EQ(files, c.files) << c.seed;
+        EXPECT_EQ(link.empty_sound, c.empty_sound) << c.seed;
+    }
+}
+
 // The actor's hit, death and heart-beat sounds are its own: the level's teardown of its sounds
 // leaves them, and the actor deletes them once when it goes.
 class ActorSoundsTest : public ActorPropertiesTestBase {};
