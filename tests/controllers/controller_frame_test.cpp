@@ -289,6 +289,13 @@ TEST(ControllerSpecialHits, HitsAtThePelvisHeadAndSpineGetTheirCodes)
         EXPECT_EQ(csControllerActor::SpecialHitCodeAt(CalcStringCRC32(c.bone), bone, none, bone + c.offset, c.direction),
                   c.code)
             << c.bone << " " << c.offset.x << "," << c.offset.y << "," << c.offset.z;
+    // So close to a bone at the origin that the offset's length underflows: no side to judge either.
+    const VECTOR3 origin(0.0f, 0.0f, 0.0f);
+    for (const char* name : {"Bip01 Head", "Bip01 Spine1", "Bip01 Pelvis"})
+        EXPECT_EQ(csControllerActor::SpecialHitCodeAt(CalcStringCRC32(name), origin, none, VECTOR3(-1e-23f, 1e-23f, 1e-23f),
+                                                      back),
+                  0)
+            << name;
     // The frame turns with the bone: a quarter turn about Y makes the bone's X axis point along -Z.
     const QUAT quarter(VECTOR3(0.0f, 1.0f, 0.0f), kFramePi / 2);
     const VECTOR3 x = quarter * VECTOR3(1.0f, 0.0f, 0.0f);
