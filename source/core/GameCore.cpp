@@ -17,6 +17,7 @@
 #include "core/GameStateManager.h"
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
+#include "core/InputLinks.h"
 #include "core/LoadingTask.h"
 #include "core/DecalLinks.h"
 #include "core/RenderSceneLinks.h"
@@ -219,6 +220,7 @@ GameCore::GameCore()
     tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
     tvk::InstallActorLinks();
+    tvk::InstallInputLinks();
 }
 
 GameCore::~GameCore()
@@ -247,6 +249,7 @@ GameCore::~GameCore()
         g_log_subscriber = nullptr;
     }
     tvk::RemoveActorLinks();
+    tvk::RemoveInputLinks();
     Actor::DestroyNames();
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
