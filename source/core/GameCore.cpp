@@ -20,6 +20,7 @@
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/InputLinks.h"
+#include "controllers/DebugController.h"
 #include "core/LoadingTask.h"
 #include "core/DecalLinks.h"
 #include "core/RenderSceneLinks.h"
@@ -228,6 +229,8 @@ GameCore::GameCore()
 
 GameCore::~GameCore()
 {
+    delete m_debug_controller;
+    m_debug_controller = nullptr;
     if (g_world) {
         StepDown("world");
         delete g_world;
@@ -414,7 +417,13 @@ void GameCore::PostInit()
         loader->LoadMapList();
         loader->CheckMapList();
     }
-    Skip("debug controller");
+    Step("debug controller");
+    if (m_debug_controller) {
+        m_debug_controller->Reset();
+    } else {
+        m_debug_controller = new csDebugController();
+        m_debug_controller->Initialize(nullptr);
+    }
     if (s_achievements) {
         Step("achievements data");
         s_achievements->LoadAchievementsData();
