@@ -1,5 +1,6 @@
 #include "controllers/DebugTools.h"
 
+#include "input/BaseController.h"
 #include "objects/ControllableObject.h"
 #include "world/World.h"
 

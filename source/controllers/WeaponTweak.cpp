@@ -1,8 +1,8 @@
 #include "controllers/WeaponTweak.h"
 
-#include "foundation/DebugLines.h"
 #include "controllers/DebugTools.h"
-#include "world/World.h"
+#include "foundation/DebugLines.h"
+#include "objects/BaseObject.h"
 
 void csControllerWeaponTweak::Initialize(ControllableObject* object)
 {
