@@ -14,6 +14,8 @@
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
 #include "gui/Gui.h"
+#include "input/BaseController.h"
+#include "input/GlobalController.h"
 #include "materials/Material.h"
 #include "materials/ParameterRegistrations.h"
 #include "objects/BaseObject.h"
@@ -124,6 +126,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"CollidableObject", &CollidableObject::DeclareScriptClass},
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
     {"Corona", &Corona::DeclareScriptClass},
+    {"csBaseController", &csBaseController::DeclareScriptClass},
+    {"csController", &csController::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
