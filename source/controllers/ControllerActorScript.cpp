@@ -64,7 +64,7 @@ bool csControllerActor::scSetPosition(const VECTOR3& position)
 bool csControllerActor::scSetDirection(const VECTOR3& direction)
 {
     if (IsUnderAIControl() || !IsFinite(direction)) return false;
-    const float length = direction.Length();
+    const float length = mtLength(direction);
     // A zero vector has no heading.
     if (!(length > 0.0f) || !std::isfinite(length)) return false;
     Turn(GetYawFromDirection(direction * (1.0f / length)));
