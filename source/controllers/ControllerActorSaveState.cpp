@@ -70,7 +70,9 @@ bool csControllerActor::SaveState(scStream& stream)
     VECTOR3 aim{0.0f, 0.0f, 0.0f};
     VECTOR3 look{0.0f, 0.0f, 0.0f};
     VECTOR3 start;
-    const bool aiming = mixer && mixer->HasAimTarget() && mixer->GetAimVectors(start, aim);
+    const bool aiming = mixer && mixer->HasAimTarget();
+    // Before the mixer's first frame the body points nowhere yet: the requested point stands in.
+    if (aiming && !mixer->GetAimVectors(start, aim)) mixer->GetAimDesiredTarget(aim);
     const bool looking = mixer && mixer->IsLookingAt() && mixer->GetActualLookAtTarget(look);
     return WriteOptionalPoint(stream, aiming, aim) && WriteOptionalPoint(stream, looking, look);
 }
