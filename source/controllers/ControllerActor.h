@@ -298,6 +298,8 @@ public:
     // Guarded as the script method; the last argument is not used.
     bool scPlaySpecialAnim(int32_t type, int32_t index, int32_t pinPosCollision, int32_t) override;
     bool scPlaySpecialAnimEx(bool type, int32_t index, bool pinPosCollision, float a, float b, int32_t) override;
+    bool GetPlayingSpecialAnim(SpecialAnimState& out) override;
+    void ReplaySpecialAnim(const SpecialAnimState& state) override;
     bool SaveState(scStream& stream) override;
     // Reads the whole block before applying any of it; a block that ends early or holds a value
     // outside its range is refused with nothing applied.

@@ -4,6 +4,7 @@
 // the list answers false, -1 or 0 and changes nothing.
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
+#include "anim/asAnimationInstance.h"
 #include "controllers/ControllerActor.h"
 
 int32_t csControllerActor::LoadSpecialAnim(const char* name)
@@ -85,4 +86,31 @@ bool csControllerActor::scPlaySpecialAnim(int32_t type, int32_t index, int32_t p
 bool csControllerActor::scPlaySpecialAnimEx(bool type, int32_t index, bool pinPosCollision, float a, float b, int32_t)
 {
     return PlaySpecialAnimEx(type ? 1 : 0, index, pinPosCollision, a, b, 0.0f);
+}
+
+// What plays is kept for the actor's save: the special index, whether the instance loops (bit 0
+// of its flags), its time position and speed, and, for a one-shot clip, when the mixer returns to
+// the master clip.
+bool csControllerActor::GetPlayingSpecialAnim(SpecialAnimState& out)
+{
+    asActorAnimationMixer* mixer = Mixer();
+    if (!mixer || mixer->GetPlayingAnimationIndex() < asAnimationMixer::kSpecialBase) return false;
+    const asAnimationInstance* instance = mixer->GetPlayingAnimation();
+    if (!instance) return false;
+    out.index = mixer->GetPlayingAnimationIndex();
+    out.instance_flag = (instance->GetFlags() & asAnimationInstance::kLooping) != 0;
+    out.time = instance->GetTimePos();
+    out.speed = instance->GetSpeed();
+    out.end_value = mixer->GetMasterRetTime();
+    return true;
+}
+
+void csControllerActor::ReplaySpecialAnim(const SpecialAnimState& state)
+{
+    asActorAnimationMixer* mixer = Mixer();
+    if (!mixer || !KnowsSpecialAnim(state.index)) return;
+    if (!(mixer->PlaySpecialAnimationEx(state.instance_flag ? 0 : 1, state.index, state.speed, 0.0f, 0.0f, true) > 0.0f))
+        return;
+    if (asAnimationInstance* instance = mixer->GetPlayingAnimation()) instance->SetTimePos(state.time);
+    if (!state.instance_flag) mixer->SetMasterRetTime(state.end_value);
 }

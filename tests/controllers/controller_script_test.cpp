@@ -183,6 +183,37 @@ TEST_F(ControllerScriptTest, SpecialClipsByNameAndIndex)
     EXPECT_EQ(controller->GetSpecialIndex("anims/ctl/jump.ani"), -1);
 }
 
+TEST_F(ControllerScriptTest, ThePlayingSpecialClipIsKeptForTheActorsSaveAndPlaysAgainWhereItWas)
+{
+    const int32_t index = controller->LoadSpecialAnim("anims/ctl/death.ani");  // a third of a second
+    fixture.anim.settle();
+    ActorController::SpecialAnimState playing;
+    EXPECT_FALSE(controller->GetPlayingSpecialAnim(playing)) << "the descriptor's own clip plays";
+    ASSERT_TRUE(controller->PlaySpecialAnimEx(asAnimationMixer::AM_SLAVE, index, true, 0.5f, 0.0f, 0.0f));
+    ArmedFixture::Frame(*actor, 0.01f);
+    ASSERT_TRUE(controller->GetPlayingSpecialAnim(playing));
+    EXPECT_EQ(playing.index, index);
+    EXPECT_FALSE(playing.instance_flag) << "a one-shot clip";
+    EXPECT_FLOAT_EQ(playing.speed, 0.5f);
+    EXPECT_GT(playing.time, 0.0f);
+    EXPECT_EQ(playing.end_value, actor->GetAnimationMixer()->GetMasterRetTime());
+
+    Actor* other = fixture.AddHuman(2);
+    WalkingController& replayed = ArmedFixture::Of(*other);
+    ActorController::SpecialAnimState unknown = playing;
+    unknown.index = index + 50;
+    replayed.ReplaySpecialAnim(unknown);
+    EXPECT_NE(other->GetAnimationMixer()->GetPlayingAnimationIndex(), unknown.index) << "an unknown index plays nothing";
+    playing.end_value = 42.0f;
+    replayed.ReplaySpecialAnim(playing);
+    ActorController::SpecialAnimState again;
+    ASSERT_TRUE(replayed.GetPlayingSpecialAnim(again));
+    EXPECT_EQ(again.index, index);
+    EXPECT_FLOAT_EQ(again.time, playing.time);
+    EXPECT_FLOAT_EQ(again.speed, 0.5f);
+    EXPECT_EQ(again.end_value, 42.0f);
+}
+
 TEST_F(ControllerScriptTest, AZeroOrNonFiniteVectorOrHeadingIsRefusedAndChangesNothing)
 {
     const float yaw = controller->GetYaw();
