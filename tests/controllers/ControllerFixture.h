@@ -12,6 +12,8 @@
 // stage's speed set. The factory makes it for every control kind while the fixture lives.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,8 +162,12 @@ inline ControllerFixture::ControllerFixture()
 {
     SetDemoActionPointNames();
     const float height = 1.0f;
-    if (!physics.Load(PhysicsScope::Mesh(90), {BoxBody("floor", 0.0f, VECTOR3(80.0f, height, 80.0f))}))
-        ADD_FAILURE() << "the floor's body";
+    // Fuzz targets share the fixture and have no test framework: a floor it cannot load is a
+    // broken fixture and ends the run.
+    if (!physics.Load(PhysicsScope::Mesh(90), {BoxBody("floor", 0.0f, VECTOR3(80.0f, height, 80.0f))})) {
+        std::fprintf(stderr, "ControllerFixture: cannot load the floor's body\n");
+        std::abort();
+    }
     floor = std::make_unique<PhySystem>();
     floor->GetBulletSystem().AddData(physics.world().GetPhySystemData(PhysicsScope::Mesh(90)));
     floor->SetTransform(0, VECTOR3(0.0f, -height, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);

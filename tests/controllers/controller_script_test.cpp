@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "controllers/ArmedFixture.h"
@@ -81,8 +82,8 @@ TEST_F(ControllerScriptTest, EveryArgumentErrorRaisesItsText)
          "scSetPhysicalCharacterImpulseEnabled: Wrong parameter, expected bool!"},
     };
     ExpectScriptCases(state, cases);
-    EXPECT_EQ(std::memcmp(controller->GetAnimState(), (const uint8_t[]){0, 255, 0, 0, 0, 255, 255}, 7), 0)
-        << "nothing changed";
+    const uint8_t reset[AAS_COUNT] = {0, 255, 0, 0, 0, 255, 255};
+    EXPECT_EQ(std::memcmp(controller->GetAnimState(), reset, sizeof(reset)), 0) << "nothing changed";
 }
 
 TEST_F(ControllerScriptTest, StateRequestsByNameChangeTheSlotsTheNamesBelongTo)
