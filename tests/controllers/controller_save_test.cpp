@@ -181,6 +181,23 @@ TEST(ControllerSave, TheBlockRoundTripsInsideTheActorsRecord)
     EXPECT_FLOAT_EQ(c.GetYaw(), -0.75f);
 }
 
+TEST(ControllerSave, AWriteThatDoesNotFitTheStreamFailsTheSave)
+{
+    ArmedFixture fixture;
+    InventoryDouble inventory;
+    WalkingController& c = ArmedFixture::Of(*fixture.AddHuman(1));
+    ASSERT_TRUE(c.StartAim(AT_AIM));
+    const VECTOR3 target(0.0f, 1.0f, 9.0f);
+    ASSERT_TRUE(c.AimTo(&target, nullptr));
+    const size_t whole = SaveControllerBlock(c).data.size();
+    for (size_t capacity = 0; capacity <= whole; ++capacity) {
+        std::vector<uint8_t> buffer(whole);
+        scStream stream;
+        stream.Initialize(buffer.data(), int(capacity), 0);
+        EXPECT_EQ(c.SaveState(stream), capacity == whole) << "capacity " << capacity;
+    }
+}
+
 TEST(ControllerSave, TheBlockRoundTripsThroughTheWorldsCheckpoint)
 {
     ArmedFixture fixture;
