@@ -38,6 +38,13 @@ bool Load(const SavedPart& part, const std::vector<uint8_t>& data, WalkingContro
     return LoadPart(part, data, [&](scStream& stream) { return c.LoadState(stream); });
 }
 
+// Aims a controller at the origin at a point straight ahead; false when it cannot.
+bool AimAhead(WalkingController& c)
+{
+    const VECTOR3 target(0.0f, 1.0f, 9.0f);
+    return c.StartAim(AT_AIM) && c.AimTo(&target, nullptr);
+}
+
 // The block's size without its optional points, and the offsets from its start.
 constexpr size_t kPlainBlock = 12 + 4 + AAS_COUNT + 1 + 1;
 constexpr size_t kStateOffset = 16;
@@ -80,9 +87,7 @@ TEST(ControllerSave, ASavedAimOnAStateWithoutAimRestoresNoAim)
     ArmedFixture fixture;
     InventoryDouble inventory;
     WalkingController& saved = ArmedFixture::Of(*fixture.AddHuman(1));
-    ASSERT_TRUE(saved.StartAim(AT_AIM));
-    const VECTOR3 target(0.0f, 1.0f, 9.0f);
-    ASSERT_TRUE(saved.AimTo(&target, nullptr));
+    ASSERT_TRUE(AimAhead(saved));
     SavedPart part = SaveControllerBlock(saved);
     const size_t block = part.data.size() - (kPlainBlock + 12);
     ASSERT_EQ(part.data[block + kAimFlagOffset], 1);
@@ -186,9 +191,7 @@ TEST(ControllerSave, AWriteThatDoesNotFitTheStreamFailsTheSave)
     ArmedFixture fixture;
     InventoryDouble inventory;
     WalkingController& c = ArmedFixture::Of(*fixture.AddHuman(1));
-    ASSERT_TRUE(c.StartAim(AT_AIM));
-    const VECTOR3 target(0.0f, 1.0f, 9.0f);
-    ASSERT_TRUE(c.AimTo(&target, nullptr));
+    ASSERT_TRUE(AimAhead(c));
     const size_t whole = SaveControllerBlock(c).data.size();
     for (size_t capacity = 0; capacity <= whole; ++capacity) {
         std::vector<uint8_t> buffer(whole);
