@@ -412,7 +412,12 @@ protected:
     // replaced when given); -1 when none.
     int32_t FindSubAnim(const char* category, int32_t movement = -1, int32_t direction = -1) const;
     int32_t CategoryIndex(const char* name) const;
-    bool IsPlayingCategory(const char* category);
+    int32_t NamedCategory(csActorAnimStates::NamedCategory name) const
+    {
+        return m_anim_states ? m_anim_states->GetNamedCategory(name) : -1;
+    }
+    // Whether the clip that plays now (not a special one) belongs to the category.
+    bool IsPlayingCategory(int32_t category);
     void TakeSizeReport();
     void DoStep(float dt);
     void DoPhantomRaycast(float dt);

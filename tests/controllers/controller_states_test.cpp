@@ -41,6 +41,7 @@ protected:
 
 TEST_F(ControllerStatesTest, AFreshControllerStandsUprightOnTheIdleClip)
 {
+    ASSERT_TRUE(fixture.ready);
     EXPECT_EQ(Bytes(controller.GetAnimState()), "0,255,0,0,0,255,255");
     EXPECT_EQ(fixture.PlayingCategories(*actor), "master,stand,upright,noaim,noinjury");
     EXPECT_EQ(controller.GetCharacterState(), 2) << "the capsule was just added";
