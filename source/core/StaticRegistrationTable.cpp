@@ -6,6 +6,7 @@
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
 #include "anim/asAnimationMixer.h"
+#include "controllers/ControllerActor.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
@@ -128,6 +129,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Corona", &Corona::DeclareScriptClass},
     {"csBaseController", &csBaseController::DeclareScriptClass},
     {"csController", &csController::DeclareScriptClass},
+    {"csControllerActor", &csControllerActor::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},

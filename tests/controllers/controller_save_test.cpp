@@ -1,0 +1,239 @@
+// The actor controller's save block: it round-trips alone and inside the actor's record; a block
+// cut anywhere, holding a state byte outside its slot, a flag byte other than 0 or 1 or a value
+// that is not finite is refused with nothing applied; a saved aim needs an aiming state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "controllers/ControllerSaveSeeds.h"
+#include "foundation/scStream.h"
+#include "support/CheckpointFixture.h"
+
+namespace tvk::test {
+namespace {
+
+// What a load may change, to see that a refused one changed nothing.
+struct Snapshot {
+    VECTOR3 position;
+    float yaw;
+    uint8_t state[AAS_COUNT];
+    bool aiming;
+    bool looking;
+
+    explicit Snapshot(WalkingController& c)
+        : position(c.GetPosition()), yaw(c.GetYaw()), aiming(c.IsAimingTo()), looking(c.IsLooking())
+    {
+        std::memcpy(state, c.GetAnimState(), sizeof(state));
+    }
+    bool operator==(const Snapshot& o) const
+    {
+        return position.x == o.position.x && position.y == o.position.y && position.z == o.position.z && yaw == o.yaw &&
+               std::memcmp(state, o.state, sizeof(state)) == 0 && aiming == o.aiming && looking == o.looking;
+    }
+};
+
+bool Load(const SavedPart& part, const std::vector<uint8_t>& data, WalkingController& c)
+{
+    return LoadPart(part, data, [&](scStream& stream) { return c.LoadState(stream); });
+}
+
+// Aims a controller at the origin at a point straight ahead; false when it cannot.
+bool AimAhead(WalkingController& c)
+{
+    const VECTOR3 target(0.0f, 1.0f, 9.0f);
+    return c.StartAim(AT_AIM) && c.AimTo(&target, nullptr);
+}
+
+// The block's size without its optional points, and the offsets from its start.
+constexpr size_t kPlainBlock = 12 + 4 + AAS_COUNT + 1 + 1;
+constexpr size_t kStateOffset = 16;
+constexpr size_t kAimFlagOffset = kStateOffset + AAS_COUNT;
+
+TEST(ControllerSave, TheBlockRoundTripsPositionYawStateAimAndLook)
+{
+    ArmedFixture fixture;
+    InventoryDouble inventory;
+    Actor* actor = fixture.AddHuman(1);
+    WalkingController& saved = ArmedFixture::Of(*actor);
+    saved.SetPositionAndYaw(VECTOR3(3.0f, 0.0f, -2.0f), 0.25f, true, true);
+    ArmedFixture::Frame(*actor);
+    ASSERT_TRUE(saved.ChangeStage(ST_CROUCH));
+    ASSERT_TRUE(saved.StartAim(AT_AIM));
+    const VECTOR3 target = saved.GetPosition() + VECTOR3(1.0f, 1.0f, 9.0f);
+    ASSERT_TRUE(saved.AimTo(&target, nullptr));
+    ASSERT_TRUE(saved.LookAt(target));
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return saved.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
+
+    WalkingController& loaded = ArmedFixture::Of(*fixture.AddHuman(2));
+    ASSERT_TRUE(Load(part, part.data, loaded));
+    EXPECT_FLOAT_EQ(loaded.GetPosition().x, saved.GetPosition().x);
+    EXPECT_FLOAT_EQ(loaded.GetPosition().z, saved.GetPosition().z);
+    EXPECT_FLOAT_EQ(loaded.GetYaw(), saved.GetYaw());
+    EXPECT_EQ(std::memcmp(loaded.GetAnimState(), saved.GetAnimState(), AAS_COUNT), 0);
+    EXPECT_TRUE(loaded.IsCrouched());
+    EXPECT_TRUE(loaded.IsAimingTo());
+    EXPECT_TRUE(loaded.IsLooking());
+    VECTOR3 desired;
+    ASSERT_TRUE(loaded.GetDesiredAimTarget(desired));
+    EXPECT_FLOAT_EQ(desired.z, target.z);
+    EXPECT_FALSE(loaded.HasPendingStepEvent());
+}
+
+TEST(ControllerSave, ASavedAimOnAStateWithoutAimRestoresNoAim)
+{
+    ArmedFixture fixture;
+    InventoryDouble inventory;
+    WalkingController& saved = ArmedFixture::Of(*fixture.AddHuman(1));
+    ASSERT_TRUE(AimAhead(saved));
+    SavedPart part = SaveControllerBlock(saved);
+    const size_t block = part.data.size() - (kPlainBlock + 12);
+    ASSERT_EQ(part.data[block + kAimFlagOffset], 1);
+    part.data[block + kStateOffset + AAS_AIM_TYPE] = AT_NOAIM;
+
+    WalkingController& loaded = ArmedFixture::Of(*fixture.AddHuman(2));
+    ASSERT_TRUE(Load(part, part.data, loaded));
+    EXPECT_FALSE(loaded.IsAiming());
+    EXPECT_FALSE(loaded.IsAimingTo()) << "AimTo refuses a point without an aiming state";
+}
+
+TEST(ControllerSave, EveryTruncationIsRefusedWithNothingApplied)
+{
+    ArmedFixture fixture;
+    InventoryDouble inventory;
+    Actor* actor = fixture.AddHuman(1);
+    WalkingController& saved = ArmedFixture::Of(*actor);
+    saved.SetPositionAndYaw(VECTOR3(4.0f, 0.0f, 5.0f), 1.0f, true, true);
+    ArmedFixture::Frame(*actor);
+    ASSERT_TRUE(saved.ChangeStage(ST_CROUCH));
+    ASSERT_TRUE(saved.StartAim(AT_AIM));
+    const VECTOR3 target = saved.GetPosition() + VECTOR3(9.0f * std::sin(1.0f), 1.0f, 9.0f * std::cos(1.0f));
+    ASSERT_TRUE(saved.AimTo(&target, nullptr));
+    ASSERT_TRUE(saved.LookAt(target));
+    const SavedPart part = SaveControllerBlock(saved);
+    ASSERT_EQ(part.data.size(), 2 + kPlainBlock + 24) << "the object index, the block and both points";
+
+    WalkingController& target_controller = ArmedFixture::Of(*fixture.AddHuman(2));
+    const Snapshot before(target_controller);
+    for (size_t length = 0; length < part.data.size(); ++length) {
+        const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + std::ptrdiff_t(length));
+        EXPECT_FALSE(Load(part, cut, target_controller)) << "cut at " << length;
+        EXPECT_TRUE(Snapshot(target_controller) == before) << "cut at " << length << " applied something";
+    }
+    ASSERT_TRUE(Load(part, part.data, target_controller)) << "the whole block still loads";
+    EXPECT_FALSE(Snapshot(target_controller) == before);
+}
+
+TEST(ControllerSave, AStateByteOutsideItsSlotAFlagByteAbove1AndAValueThatIsNotFiniteAreRefused)
+{
+    ArmedFixture fixture;
+    WalkingController& saved = ArmedFixture::Of(*fixture.AddHuman(1));
+    saved.SetPositionAndYaw(VECTOR3(1.0f, 0.0f, 1.0f), 0.5f, true, true);
+    const SavedPart part = SaveControllerBlock(saved);
+    const size_t block = part.data.size() - kPlainBlock;
+
+    WalkingController& loaded = ArmedFixture::Of(*fixture.AddHuman(2));
+    const Snapshot before(loaded);
+    const auto refused = [&](size_t offset, uint8_t value, const std::string& what) {
+        std::vector<uint8_t> data = part.data;
+        data[block + offset] = value;
+        EXPECT_FALSE(Load(part, data, loaded)) << what;
+        EXPECT_TRUE(Snapshot(loaded) == before) << what << " applied something";
+    };
+    const int32_t dimensions[AAS_COUNT] = {13, 8, 26, 3, 12, 6, 32};
+    const bool may_be_empty[AAS_COUNT] = {false, true, false, false, false, true, true};
+    for (int32_t slot = 0; slot < AAS_COUNT; ++slot) {
+        const std::string name = "slot " + std::to_string(slot);
+        refused(kStateOffset + size_t(slot), uint8_t(dimensions[slot]), name + " at its dimension");
+        refused(kStateOffset + size_t(slot), 254, name + " at 254");
+        if (!may_be_empty[slot]) refused(kStateOffset + size_t(slot), 255, name + " empty");
+        EXPECT_EQ(csControllerActor::IsStoredStateByte(slot, uint8_t(dimensions[slot] - 1)), true) << name;
+        EXPECT_EQ(csControllerActor::IsStoredStateByte(slot, 255), may_be_empty[slot]) << name;
+    }
+    refused(kAimFlagOffset, 2, "aiming flag 2");
+    refused(kAimFlagOffset + 1, 255, "looking flag 255");
+    const uint8_t nan_bytes[4] = {0x00, 0x00, 0xC0, 0x7F};
+    const uint8_t infinity_bytes[4] = {0x00, 0x00, 0x80, 0x7F};
+    for (size_t field = 0; field < 4; ++field)
+        for (const uint8_t* bytes : {nan_bytes, infinity_bytes}) {
+            std::vector<uint8_t> data = part.data;
+            std::memcpy(&data[block + field * 4], bytes, 4);
+            EXPECT_FALSE(Load(part, data, loaded)) << "float " << field;
+            EXPECT_TRUE(Snapshot(loaded) == before) << "float " << field;
+        }
+    ASSERT_TRUE(Load(part, part.data, loaded)) << "the block as saved loads";
+}
+
+TEST(ControllerSave, TheBlockRoundTripsInsideTheActorsRecord)
+{
+    ArmedFixture fixture;
+    Actor* actor = fixture.AddHuman(1);
+    WalkingController& c = ArmedFixture::Of(*actor);
+    c.SetPositionAndYaw(VECTOR3(2.0f, 0.0f, 6.0f), -0.75f, true, true);
+    ASSERT_TRUE(c.ChangeStage(ST_CROUCH));
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return actor->SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
+
+    ASSERT_TRUE(c.ChangeStage(ST_DEFAULT));
+    c.SetPositionAndYaw(VECTOR3(0.0f, 0.0f, 0.0f), 0.0f, true, true);
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return actor->LoadState(stream); }));
+    EXPECT_TRUE(c.IsCrouched());
+    EXPECT_FLOAT_EQ(c.GetPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(c.GetPosition().z, 6.0f);
+    EXPECT_FLOAT_EQ(c.GetYaw(), -0.75f);
+}
+
+TEST(ControllerSave, AWriteThatDoesNotFitTheStreamFailsTheSave)
+{
+    ArmedFixture fixture;
+    InventoryDouble inventory;
+    WalkingController& c = ArmedFixture::Of(*fixture.AddHuman(1));
+    ASSERT_TRUE(AimAhead(c));
+    const size_t whole = SaveControllerBlock(c).data.size();
+    for (size_t capacity = 0; capacity <= whole; ++capacity) {
+        std::vector<uint8_t> buffer(whole);
+        scStream stream;
+        stream.Initialize(buffer.data(), int(capacity), 0);
+        EXPECT_EQ(c.SaveState(stream), capacity == whole) << "capacity " << capacity;
+    }
+}
+
+TEST(ControllerSave, TheBlockRoundTripsThroughTheWorldsCheckpoint)
+{
+    ArmedFixture fixture;
+    Actor* actor = fixture.AddHuman(1);
+    WalkingController& c = ArmedFixture::Of(*actor);
+    c.SetPositionAndYaw(VECTOR3(-3.0f, 0.0f, 1.5f), 2.0f, true, true);
+    ASSERT_TRUE(c.Move(MT_WALK, MDT_STRAFELEFT90, 255));
+    const std::vector<uint8_t> image = SaveCheckpoint(fixture.scene.world);
+    ASSERT_FALSE(image.empty());
+
+    ASSERT_TRUE(c.Stop());
+    c.SetPositionAndYaw(VECTOR3(0.0f, 0.0f, 0.0f), 0.0f, true, true);
+    ASSERT_TRUE(LoadCheckpoint(fixture.scene.world, image));
+    EXPECT_EQ(c.GetMovementType(), MT_WALK);
+    EXPECT_EQ(c.GetMoveDirectionType(), MDT_STRAFELEFT90);
+    EXPECT_FLOAT_EQ(c.GetPosition().x, -3.0f);
+    EXPECT_FLOAT_EQ(c.GetPosition().z, 1.5f);
+    EXPECT_FLOAT_EQ(c.GetYaw(), 2.0f);
+}
+
+TEST(ControllerSave, TheFuzzCorpusHoldsTheSavedBlocksAndEachLoads)
+{
+    for (const NamedInput& seed : ControllerSaveSeeds()) {
+        EXPECT_EQ(SyncSeedFile("controller_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(seed.bytes.data(), seed.bytes.size(), part)) << seed.name;
+        ArmedFixture fixture;
+        InventoryDouble inventory;
+        WalkingController& c = ArmedFixture::Of(*fixture.AddHuman(1));
+        EXPECT_TRUE(Load(part, part.data, c)) << seed.name;
+        EXPECT_EQ(c.IsAimingTo(), seed.name == "aiming.bin") << seed.name;
+    }
+}
+
+}  // namespace
+}  // namespace tvk::test
