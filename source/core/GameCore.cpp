@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "controllers/ActionPointNames.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
 #include "core/AnimationLinks.h"
+#include "core/ControllerLinks.h"
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
@@ -219,6 +221,7 @@ GameCore::GameCore()
     tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
     tvk::InstallActorLinks();
+    tvk::InstallControllerLinks();
 }
 
 GameCore::~GameCore()
@@ -246,6 +249,7 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    tvk::RemoveControllerLinks();
     tvk::RemoveActorLinks();
     Actor::DestroyNames();
     tvk::RemoveAnimationLinks();
@@ -467,7 +471,8 @@ void GameCore::PreloadConfigs()
     for (int i = 0; i < 3; ++i) csKeyBindings::Create(kFiles[i], "gui");
     for (const char* section : {"debug", "worldtweak", "flycamera", "weapontweak"})
         csKeyBindings::Create("config\\key_binding_debug.txt", section);
-    Skip("action-point animations");
+    Step("action-point animations");
+    if (!tvk::LoadActionPointNames()) LOG("start-up: no action-point definitions in \"%s\"", tvk::kActionPointDefinitions);
     Step("weapons");
     if (!Actor::LoadWeaponsDef(Actor::kWeaponsDefinition)) LOG("start-up: no weapon list in \"%s\"", Actor::kWeaponsDefinition);
 }

@@ -1,0 +1,409 @@
+// ControllerActor.h: the controller that drives one actor or animal through its animation mixer
+// and its physics character (`csControllerActor`).
+//
+// The controller owns the actor's animation state, seven bytes (movement type, direction, stage,
+// aim, injury, weapon grip, action position; 255 is none). Callers never play body clips: they
+// request a change of some of these values (`ChangeState` and the requests built on it), and the
+// controller picks a "master" clip for the new state and, when the descriptor has one, a
+// "transition" clip into it, by category through the shared csActorAnimStates of the actor's
+// descriptor. Every frame it moves the capsule by the velocity the state asks for, or follows the
+// clip's root motion (pin position), keeps the actor's transform, bounds and head in step, raises
+// footsteps and landings, and turns a dead actor into a ragdoll or a death clip.
+//
+// The files, one job each: ControllerActor.cpp (construction, initialisation, the template
+// element), ControllerActorStates.cpp (the state machine), ControllerActorMovement.cpp (requests,
+// phases, speeds), ControllerActorFrame.cpp (the frame), ControllerActorCapsule.cpp (the capsule
+// and placement), ControllerActorDeath.cpp (death and special hits), ControllerActorAim.cpp
+// (aiming, looking, weapon actions), ControllerActorSpecial.cpp, ControllerActorSaveState.cpp and
+// ControllerActorScript.cpp (special clips, the save block, the script class).
+//
+// The template element's "phantom_ray" children name bone pairs ("start" and "end" attributes, bone
+// names) whose segment is cast against the world every frame; a hit pushes the body away from the
+// wall that the limb touches.
+//
+// Requests refuse what lies outside the state: a slot outside 0..6, a value outside its
+// dimension. Movement phases exist for stages 0 to 9 only (the descriptor's table); stages above
+// have none. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "actors/ActorController.h"
+#include "controllers/ActorAnimStates.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector.h"
+#include "input/BaseController.h"
+
+class Actor;
+class BaseActor;
+class CollidableObject;
+class PhyRaycastBatch;
+class TransformObject;
+class asActorAnimationMixer;
+class asAnimationDescriptor;
+class asAnimationInstance;
+class scStream;
+
+// A requested change of state: 255 keeps a field. Turn is a direction step by which the body turns
+// during the change (0 or 255: none); there is no injury field (the injury is always kept).
+struct sChangeStateStruct {
+    int32_t movementType = 255;
+    int32_t moveDirection = 255;
+    int32_t turn = 255;
+    int32_t stage = 255;
+    int32_t aimType = 255;
+    int32_t weaponType = 255;
+    int32_t actionPos = 255;
+};
+
+// What the mixer's extended play call gets for the next state switch.
+struct sSwitchStateExParams {
+    float rateMultiplier = 1.0f;
+    float timing1 = 0.1f;
+    float timing2 = 0.0f;
+    uint8_t flag = 0;
+};
+
+enum eChangeStateRetVal : int32_t {
+    CSRV_REFUSED = 0,
+    CSRV_CHANGED = 1,
+    CSRV_TRANSITION = 2,
+    CSRV_NOT_NOW = 3,  // only from CanChangeState: no transition window is open
+};
+
+class csControllerActor : public csBaseController, public ActorController {
+public:
+    static constexpr uint8_t kNone = 255;
+    static constexpr int32_t kMaxImpulses = 30;
+    static constexpr int32_t kPhantomRayRate = 30;
+    // Movement phases are tabled for these stages only.
+    static constexpr int32_t kPhaseStages = 10;
+    static constexpr int32_t kForcedReplays = 4;
+    static constexpr float kWeaponChangePause = 1.4f;
+    static constexpr uint32_t kPhantomRayFilter = 0x8000E6;
+    // A description flag: the clip plays no footsteps.
+    static constexpr uint8_t kNoStepsFlag = 0x8;
+    // Step kinds (Actor::GetStepVolume).
+    static constexpr int32_t kStepCrouch = 1;
+    static constexpr int32_t kStepWalk = 2;
+    static constexpr int32_t kStepRun = 3;
+    static constexpr int32_t kStepSprint = 4;
+    static constexpr float kDefaultStepInterval = 0.3f;
+    static constexpr float kMinStepDistance = 0.3f;
+    static constexpr float kLandingFall = 0.4f;
+    static constexpr int32_t kJumpMoves = 3;
+    // Special-hit codes (DamageInfo::SetSpecialHit).
+    static constexpr int32_t kSpecialHitGenitals = 8;
+    static constexpr int32_t kSpecialHitNeckUp = 9;
+    static constexpr int32_t kSpecialHitNeckDown = 10;
+
+    csControllerActor();
+    ~csControllerActor() override;
+    csControllerActor(const csControllerActor&) = delete;
+    csControllerActor& operator=(const csControllerActor&) = delete;
+
+    // ---- The bases' shared operations
+    void Initialize(ControllableObject* object) override;
+    void Initialize(BaseActor& actor) override;
+    void ParseXMLElement(XMLElement* element) override;
+    void AdvanceTime(float dt) override;
+    void AfterAdvanceTime() override;
+    void SetMaskInput(bool mask) override { csBaseController::SetMaskInput(mask); }
+    csBaseController* GetBaseController() override { return this; }
+
+    // ---- Virtual operations of actor controllers, in slot order
+    void ResetState(bool replay) override;
+    virtual VECTOR3 GetActualMovementSpeed(const VECTOR3& direction, int32_t type);
+    virtual VECTOR3 GetActualMovementDir();
+    BaseObject* GetWeapon() override;
+    virtual bool CanShoot();
+    virtual bool Shoot(float accuracy, bool barrel1, CollidableObject* target, int32_t part, VECTOR3* origin,
+                       VECTOR3* direction);
+    void SetPosition(const VECTOR3& position, bool advanceMixer) override;
+    void SetYaw(float yaw, bool advanceMixer) override;
+    void SetPositionAndYaw(const VECTOR3& position, float yaw, bool advanceMixer, bool flag) override;
+    virtual int32_t ChangeState(const sChangeStateStruct& request, bool noTransition, float speed);
+    virtual int32_t LoadSpecialAnim(const char* name);
+    virtual bool DestroySpecialAnim(const char* name);
+    virtual bool LoadTemporarySpecialAnim(const char* name);
+    virtual bool DestroyTemporarySpecialAnim(const char* name);
+    int32_t GetSpecialAnimIndex(const char* name) override;
+    virtual int32_t GetSpecialIndex(const char* name);
+    virtual bool PlaySpecialAnim(int32_t type, int32_t index, bool pinPosCollision);
+    virtual bool PlaySpecialAnimEx(int32_t type, int32_t index, bool pinPosCollision, float a, float b, float c);
+    virtual bool IsPlayingSpecial();
+    void Die(DamageInfo& info) override;
+    virtual void AnimationDie(DamageInfo& info);
+    void Hit(DamageInfo&) override {}
+    void CloseFightHit(DamageInfo&) override {}
+    virtual bool IsPlayingHit();
+    virtual bool IsLastStand() { return false; }
+    void OnAnimDescChanged() override;
+    virtual void MakeStepNoise() {}
+    // The speed in units per second of a movement type in a direction and stage.
+    virtual float GetMovementSpeed(int32_t type, int32_t direction, int32_t stage) const = 0;
+    virtual bool GetSynchronizeAnimsParams(float&, float&, int32_t&) { return false; }
+    virtual bool SynchronizeAnims(const float&, const float&, const int32_t&) { return false; }
+    virtual void UpdateLockAimPos(float dt);
+
+    // ---- State requests (true when the result is not 0)
+    bool Move(int32_t type, int32_t direction, int32_t turn);
+    bool Stop();
+    bool ChangeStage(int32_t stage);
+    bool StartAim(int32_t aim);
+    bool StopAim();
+    bool ChangeWeaponType(int32_t weapon);
+    bool StrafeTurn(int32_t direction);
+    bool CanMove(int32_t type, int32_t direction, int32_t turn);
+    bool CanStop();
+    bool CanChangeStage(int32_t stage);
+    bool CanStartAim(int32_t aim);
+    bool CanStopAim();
+    bool CanChangeWeaponType(int32_t weapon);
+    bool CanStrafeTurn(int32_t direction);
+    int32_t CanChangeState(const sChangeStateStruct& request);
+    bool CanSwitchToState(const uint8_t* state);
+    bool CanSwitchToState(int32_t slot, int32_t value);
+    bool SwitchToState(const uint8_t* state, float rate);
+    bool SwitchToState(int32_t slot, int32_t value);
+    using ActorController::SwitchToState;
+    void GetActualState(sChangeStateStruct& out) const;
+    const uint8_t* GetAnimState() const { return m_anim_state; }
+    // Writes one byte without playing; false for a slot or value outside the state.
+    bool SetAnimState(int32_t slot, uint8_t value);
+    void SetSwitchStateExParams(const sSwitchStateExParams& params);
+    void ClearSwitchStateExParams() { m_switch_params_armed = false; }
+    void SetSwitchStateActionPos(uint8_t position) { m_switch_state_action_pos = position; }
+    bool Sprint();
+    bool CanSprint();
+    bool Turn(float yaw);
+
+    // ---- Getters and setters
+    int32_t GetMovementType() const { return m_anim_state[AAS_MOVEMENT_TYPE]; }
+    int32_t GetMoveDirectionType() const { return m_anim_state[AAS_MOVE_DIRECTION]; }
+    int32_t GetStage() const { return m_anim_state[AAS_STAGE]; }
+    int32_t GetWeaponType() const { return m_anim_state[AAS_WEAPON_TYPE]; }
+    bool IsMoving() const { return m_anim_state[AAS_MOVEMENT_TYPE] != MT_STAND; }
+    bool IsAiming() const { return m_anim_state[AAS_AIM_TYPE] != AT_NOAIM; }
+    bool IsInjuried() const { return m_anim_state[AAS_INJURY] != 0; }
+    bool IsCrouched() const { return m_anim_state[AAS_STAGE] == ST_CROUCH; }
+    bool IsInCover() const { return m_anim_state[AAS_STAGE] >= ST_FIRST_COVER && m_anim_state[AAS_STAGE] < ST_COUNT; }
+    float GetYaw() override { return m_yaw; }
+    const VECTOR3& GetPosition() const { return m_position; }
+    bool GetPosition(VECTOR3& out) override
+    {
+        out = m_position;
+        return true;
+    }
+    const VECTOR3& GetHeadPosition() const { return m_head_position; }
+    const VECTOR3& GetHeadDirection() const { return m_head_direction; }
+    float GetHeight() override { return m_size.y; }
+    float GetWidth() override { return m_size.x; }
+    const VECTOR3& GetInputXZVelocity() const { return m_input_xz_velocity; }
+    float GetSpeedKoef() const { return m_speed_koef; }
+    void SetSpeedKoef(float value) { m_speed_koef = value; }
+    float GetInputSpeedModifier() const { return m_input_speed_modifier; }
+    void SetInputSpeedModifier(float value) { m_input_speed_modifier = value; }
+    int32_t GetCharacterState() const { return m_character_state; }
+    void SetCharacterState(int32_t state) { m_character_state = state; }
+    csActorAnimStates* GetAnimStates() const { return m_anim_states; }
+    bool GetPinPosCollision() const { return m_pin_pos_collision; }
+    void SetPinPosCollision(bool on) { m_pin_pos_collision = on; }
+    bool IsCollisionEnabled() const { return m_collision_enabled; }
+    void SetActualSize(const VECTOR3& size) { m_size = size; }
+    BaseActor* GetActor() const { return m_actor; }
+    Actor* GetHumanActor() const { return m_human_actor; }
+    int32_t GetSpawnStage() const { return m_spawn_stage; }
+    void SetSpawnStage(int32_t stage) { m_spawn_stage = stage; }
+    float GetFallReferenceHeight() const { return m_fall_reference; }
+    void SetFallReferenceHeight(float height) { m_fall_reference = height; }
+    int32_t GetJumpRequests() const { return m_jump_requests; }
+    float GetWeaponChangePauseEnd() const { return m_weapon_change_pause_end; }
+    int32_t GetForcedReplays() const { return m_forced_replays; }
+    static int32_t GetLastChangeStateRetVal() { return s_last_change_state_retval; }
+
+    // ---- Playing-state queries and category operations
+    bool IsSprinting();
+    bool IsReloading();
+    bool IsPlayingJump();
+    bool IsPlayingTransition();
+    bool IsPlayingSpecialDeath();
+    bool CanPlaySubAnim(const char* category);
+    bool PlaySubAnim(int32_t type, const char* category);
+    bool IsSpecialByCategory(const char* category);
+    bool PlaySpecialByCategory(int32_t type, const char* category, bool pinPosCollision, float* length);
+    bool PlayDeltaAnim(const char* category);
+    bool PlayAnimation(int32_t type, int32_t index);
+    int32_t GetPlayingAnimationIndex() const;
+    int32_t GetPlayingAnimationType() const;
+    int32_t GetTransitionAnimationIndex(const sChangeStateStruct& request);
+    int32_t GetTransitionAnimationIndexEx(const sChangeStateStruct& from, const sChangeStateStruct& to);
+
+    // ---- Movement phases (stages 0 to 9; none above)
+    float GetMaxVelocity(int32_t stage) const;
+    float GetMinVelocity(int32_t stage) const;
+    bool MovementPhasesAvailable(int32_t stage) const;
+    float GetMovementPhaseOptimalSpeed(int32_t stage, int32_t type) const;
+    // The movement type a request becomes for the speed, and the phase's optimal speed.
+    void ChooseMovementPhase(int32_t stage, int32_t& type, float speed, float& optimalSpeed) const;
+    static int32_t GetMoveDirectionTypeFromYaw(float yaw);
+
+    // ---- Aiming, looking and weapon actions
+    bool CanAimTo(const VECTOR3* point);
+    bool AimTo(const VECTOR3* point, TransformObject* object);
+    bool IsAimingTo();
+    bool IsAimedTo();
+    bool GetActualAimTarget(VECTOR3& out);
+    bool GetDesiredAimTarget(VECTOR3& out);
+    TransformObject* GetAimTargetObject() const { return m_aim_target_object; }
+    const VECTOR3& GetLockAimPos() const { return m_lock_aim_position; }
+    bool GetLockAimPos(VECTOR3& out) override
+    {
+        out = m_lock_aim_position;
+        return true;
+    }
+    void ResetAimAnims() {}
+    bool CanLookAt(const VECTOR3& point);
+    bool LookAt(const VECTOR3& point);
+    bool StopLookAt();
+    bool IsLooking();
+    bool GetActualLookAtTarget(VECTOR3& out);
+    bool CanReload();
+    bool Reload(bool flag);
+    bool CanThrowGrenade();
+    bool ThrowGrenade();
+    bool IsThrowingGrenade();
+    bool CanDoCloseCombatShort();
+    bool DoCloseCombatShort();
+    bool IsDoingCloseCombatShort();
+    void AdvanceCloseCombat();
+
+    // ---- Special animations (statics) and the save block
+    static bool LoadTemporarySpecialAnimStatic(const char* name);
+    static bool DestroyTemporarySpecialAnimStatic(const char* name);
+    static int32_t GetSpecialAnimIndexStatic(const char* name);
+    float scGetSpecialAnimLength(int32_t index);
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
+
+    // ---- Frame, capsule, steps and death
+    void TryJump() { m_jump_requests = kJumpMoves; }
+    bool PlayJump();
+    void AddPhysicalCharacterImpulse(const VECTOR3& impulse);
+    void SetPhysicalCharacterImpulseEnabled(bool on) { m_impulses_enabled = on; }
+    bool GetPhysicalCharacterImpulseEnabled() const { return m_impulses_enabled; }
+    void ForceXZVelocity(bool on, float x, float z);
+    void AddXZVelocity(float x, float z);
+    void SetLeftAiStrafeStrength(float strength) { m_ai_strafe_offset = strength; }
+    void SetInputSpeedHitModifier(float value) { m_input_speed_hit_modifier = value; }
+    void SetStepTimeDeltaModifier(float value) { m_step_time_multiplier = value; }
+    void DoStepEvent(const AnimationEventData* event) override;
+    bool HasPendingStepEvent() const { return m_step_event_pending; }
+    void AddBoundingCapsuleToPhysics();
+    void RemoveBoundingCapsuleFromPhysics();
+    void RemoveCapsule() override { RemoveBoundingCapsuleFromPhysics(); }
+    void AddCapsule() override { AddBoundingCapsuleToPhysics(); }
+    void EnableCollision(bool on);
+    bool IsCapsuleInPhysics() override { return m_character_state != -1; }
+    bool MixerCanComputePinPosOnly();
+    static bool MixerFlag() { return s_flag_for_mixer; }
+    void StopMovementOfPinePosAnimaton();
+    void UpdateActor();
+    void UpdateAnimableObject();
+    void PhysicsDie(DamageInfo& info, bool flag);
+    void CheckSpecialHit(DamageInfo& info) override;
+    // The special-hit code of a hit at a bone ("Bip01 ..." name CRC-32) whose frame (the pelvis's
+    // for the thighs) is given; 0 for none, also for a hit exactly at the bone.
+    static int32_t SpecialHitCodeAt(uint32_t boneCrc, const VECTOR3& bonePosition, const QUAT& boneRotation,
+                                    const VECTOR3& hitPosition, const VECTOR3& direction);
+    // The bone whose frame judges a hit at this bone; 0 for a bone without special hits.
+    static uint32_t SpecialHitFrameBone(uint32_t boneCrc);
+    // Phantom-ray bone pairs (CRC-32 of the bone names).
+    struct PhantomRay {
+        uint32_t startBone = 0;
+        uint32_t endBone = 0;
+    };
+    const std::vector<PhantomRay>& GetPhantomRays() const { return m_phantom_rays; }
+    // The world's time step as the frame sees it (root motion divides by it).
+    static float WorldTimeStep();
+
+    static void ResetStatics();
+
+protected:
+    asActorAnimationMixer* Mixer() const;
+    const asAnimationDescriptor* Descriptor() const;
+    // A random clip in every one of the categories; -1 without a descriptor or a clip.
+    int32_t RandomAnimation(int32_t count, const int32_t* categories) const;
+    // The categories of a state: slots that are not 255, action position only in cover.
+    int32_t BuildCategoryIndices(const uint8_t* state, int32_t* out) const;
+    int32_t BuildTransitionCategoryIndices(const sChangeStateStruct& request, int32_t* out);
+    int32_t BuildTransitionCategoryIndicesEx(const sChangeStateStruct& from, const sChangeStateStruct& to,
+                                             int32_t* out) const;
+    void BuildTransitionState(const sChangeStateStruct& request, uint8_t* out) const;
+    void NormalizeCSS(sChangeStateStruct& request) const;
+    // A clip in a category and the categories of the current state (movement and direction
+    // replaced when given); -1 when none.
+    int32_t FindSubAnim(const char* category, int32_t movement = -1, int32_t direction = -1) const;
+    int32_t CategoryIndex(const char* name) const;
+    bool IsPlayingCategory(const char* category);
+    void TakeSizeReport();
+    void DoStep(float dt);
+    void DoPhantomRaycast(float dt);
+    // The push of the phantom rays that hit, each scaled by (1.1 * speed + 0.5).
+    VECTOR3 PhantomPush(float speed) const;
+    // Moves the capsule by a world velocity; false when the move failed (nothing is taken over).
+    bool MoveCapsule(const VECTOR3& velocity, bool jump, int32_t& groundState);
+    void ApplyGroundState(int32_t previous, int32_t state);
+    float GetYawFromDirection(const VECTOR3& direction) const;
+    bool IsWorldPlayer() const;
+
+    BaseActor* m_actor = nullptr;
+    Actor* m_human_actor = nullptr;
+    csActorAnimStates* m_anim_states = nullptr;
+    uint8_t m_anim_state[AAS_COUNT] = {0, 0, 0, 0, 0, 0, kNone};
+    float m_yaw = 0.0f;
+    VECTOR3 m_position{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_head_position{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_head_direction{1.0f, 0.0f, 0.0f};
+    VECTOR3 m_lock_aim_position{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_size{0.0f, 0.0f, 0.0f};  // width, height, depth
+    VECTOR3 m_input_xz_velocity{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_smoothed_xz_velocity{0.0f, 0.0f, 0.0f};
+    float m_speed_koef = 1.0f;
+    float m_input_speed_modifier = 1.0f;
+    float m_input_speed_hit_modifier = 1.0f;
+    bool m_force_xz_velocity = false;
+    float m_forced_xz_velocity[2] = {0.0f, 0.0f};
+    float m_added_xz_velocity[2] = {0.0f, 0.0f};
+    float m_ai_strafe_offset = 0.0f;
+    std::vector<VECTOR3> m_impulses;
+    bool m_impulses_enabled = true;
+    std::vector<PhantomRay> m_phantom_rays;
+    std::unique_ptr<PhyRaycastBatch> m_phantom_batch;
+    int32_t m_character_state = 2;
+    int32_t m_jump_requests = 0;
+    uint8_t m_in_jump = 0;
+    float m_fall_reference = 0.0f;
+    int32_t m_spawn_stage = ST_DEFAULT;
+    bool m_pin_pos_collision = true;
+    bool m_collision_enabled = true;
+    const asAnimationInstance* m_stopped_pin_pos_animation = nullptr;
+    int32_t m_forced_replays = 0;
+    bool m_close_combat_short = false;
+    float m_next_shoot_gesture_time = 0.0f;
+    float m_weapon_change_pause_end = 0.0f;
+    sSwitchStateExParams m_switch_params;
+    bool m_switch_params_armed = false;
+    uint8_t m_switch_state_action_pos = kNone;
+    bool m_step_event_pending = false;
+    const AnimationEventData* m_step_event = nullptr;
+    float m_step_timer = 0.0f;
+    float m_step_time_multiplier = 1.0f;
+    VECTOR3 m_last_step_position{0.0f, 0.0f, 0.0f};
+    TransformObject* m_aim_target_object = nullptr;
+
+    inline static bool s_flag_for_mixer = false;
+    inline static int32_t s_last_change_state_retval = CSRV_REFUSED;
+};

@@ -1,0 +1,290 @@
+// The state machine of csControllerActor: category lists of states and transitions, switching to
+// a state's master clip, and change requests.
+//
+// Every state byte indexes a fixed category table of csActorAnimStates, so a state or request is
+// checked against the dimensions before any look-up: a value outside its dimension (255 aside)
+// refuses the whole switch or request and changes nothing.
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "actors/BaseActor.h"
+#include "anim/asActorAnimationMixer.h"
+#include "controllers/ControllerActor.h"
+#include "foundation/SessionManager.h"
+
+namespace {
+
+constexpr int32_t kMaxStateCategories = 24;
+
+bool InDimension(int32_t slot, int32_t value)
+{
+    return value == csControllerActor::kNone ||
+           (value >= 0 && value < csActorAnimStates::s_actor_anim_state_counts[slot]);
+}
+
+bool IsValidState(const uint8_t* state)
+{
+    for (int32_t slot = 0; slot < AAS_COUNT; ++slot)
+        if (!InDimension(slot, state[slot])) return false;
+    return true;
+}
+
+// Every field 255 or within its slot's dimension; the turn is a direction step.
+bool IsValidRequest(const sChangeStateStruct& r)
+{
+    return InDimension(AAS_MOVEMENT_TYPE, r.movementType) && InDimension(AAS_MOVE_DIRECTION, r.moveDirection) &&
+           InDimension(AAS_MOVE_DIRECTION, r.turn) && InDimension(AAS_STAGE, r.stage) &&
+           InDimension(AAS_AIM_TYPE, r.aimType) && InDimension(AAS_WEAPON_TYPE, r.weaponType) &&
+           InDimension(AAS_ACTION_POS, r.actionPos);
+}
+
+bool IsTurn(int32_t turn) { return turn != 0 && turn != csControllerActor::kNone; }
+
+}  // namespace
+
+int32_t csControllerActor::RandomAnimation(int32_t count, const int32_t* categories) const
+{
+    const asAnimationDescriptor* descriptor = Descriptor();
+    return descriptor ? descriptor->GetRandomAnimationIndex(count, categories) : -1;
+}
+
+int32_t csControllerActor::BuildCategoryIndices(const uint8_t* state, int32_t* out) const
+{
+    int32_t count = 0;
+    if (!m_anim_states) return 0;
+    const int32_t* const* tables = m_anim_states->GetCategoryIndices();
+    for (int32_t slot = 0; slot < AAS_COUNT; ++slot) {
+        if (state[slot] == kNone) continue;
+        // The action position chooses clips only in cover.
+        if (slot == AAS_ACTION_POS && (state[AAS_STAGE] == kNone || state[AAS_STAGE] < ST_FIRST_COVER)) continue;
+        out[count++] = tables[slot][state[slot]];
+    }
+    return count;
+}
+
+bool csControllerActor::CanSwitchToState(const uint8_t* state)
+{
+    const int32_t master = CategoryIndex("master");
+    if (!state || !m_anim_states || master < 0 || !IsValidState(state)) return false;
+    int32_t categories[kMaxStateCategories];
+    categories[0] = master;
+    const int32_t count = 1 + BuildCategoryIndices(state, categories + 1);
+    return RandomAnimation(count, categories) >= 0;
+}
+
+bool csControllerActor::CanSwitchToState(int32_t slot, int32_t value)
+{
+    if (slot < 0 || slot >= AAS_COUNT || !InDimension(slot, value)) return false;
+    uint8_t state[AAS_COUNT];
+    std::memcpy(state, m_anim_state, sizeof(state));
+    state[slot] = uint8_t(value);
+    return CanSwitchToState(state);
+}
+
+bool csControllerActor::SwitchToState(const uint8_t* state, float rate)
+{
+    const asAnimationDescriptor* descriptor = Descriptor();
+    const int32_t master = CategoryIndex("master");
+    if (!state || !descriptor || !m_anim_states || master < 0 || !IsValidState(state)) return false;
+    int32_t categories[kMaxStateCategories];
+    categories[0] = master;
+    const int32_t count = 1 + BuildCategoryIndices(state, categories + 1);
+    const int32_t index = descriptor->GetRandomAnimationIndex(count, categories);
+    if (index < 0) return false;
+
+    asActorAnimationMixer* mixer = Mixer();
+    const int32_t playing = mixer->GetPlayingAnimationIndex();
+    const bool fits = playing >= 0 && playing < descriptor->GetAnimationCount() &&
+                      descriptor->IsInCategories(playing, count, categories);
+    if (fits && m_forced_replays <= 0) return true;
+    if (m_forced_replays > 0) --m_forced_replays;
+
+    if (SessionManager::IsMultiplayer()) {
+        const bool lastStandHit = m_actor->IsPlayer() && IsLastStand() && IsPlayingHit();
+        if (!lastStandHit) mixer->PlayAnimationF(asAnimationMixer::AM_MASTER, index, rate);
+    } else if (m_switch_params_armed) {
+        m_switch_params_armed = false;
+        mixer->PlayAnimationExF(m_switch_params.rateMultiplier * rate, m_switch_params.timing1, m_switch_params.timing2,
+                                m_switch_params.flag != 0, asAnimationMixer::AM_MASTER, index,
+                                descriptor->GetAnimationDescription(index));
+    } else {
+        mixer->PlayAnimationF(asAnimationMixer::AM_MASTER, index, rate);
+    }
+    std::memcpy(m_anim_state, state, sizeof(m_anim_state));
+    return true;
+}
+
+bool csControllerActor::SwitchToState(int32_t slot, int32_t value)
+{
+    if (slot < 0 || slot >= AAS_COUNT || !InDimension(slot, value)) return false;
+    uint8_t state[AAS_COUNT];
+    std::memcpy(state, m_anim_state, sizeof(state));
+    state[slot] = uint8_t(value);
+    return SwitchToState(state, 1.0f);
+}
+
+bool csControllerActor::SetAnimState(int32_t slot, uint8_t value)
+{
+    if (slot < 0 || slot >= AAS_COUNT || !InDimension(slot, value)) return false;
+    m_anim_state[slot] = value;
+    return true;
+}
+
+void csControllerActor::SetSwitchStateExParams(const sSwitchStateExParams& params)
+{
+    m_switch_params = params;
+    m_switch_params_armed = true;
+}
+
+void csControllerActor::GetActualState(sChangeStateStruct& out) const
+{
+    out.movementType = m_anim_state[AAS_MOVEMENT_TYPE];
+    out.moveDirection = m_anim_state[AAS_MOVE_DIRECTION];
+    out.turn = 0;
+    out.stage = m_anim_state[AAS_STAGE];
+    out.aimType = m_anim_state[AAS_AIM_TYPE];
+    out.weaponType = m_anim_state[AAS_WEAPON_TYPE];
+    out.actionPos = m_anim_state[AAS_ACTION_POS];
+}
+
+void csControllerActor::NormalizeCSS(sChangeStateStruct& r) const
+{
+    if (r.movementType == kNone) r.movementType = m_anim_state[AAS_MOVEMENT_TYPE];
+    // A stopping request keeps its direction (255: none).
+    if (r.moveDirection == kNone && r.movementType != MT_STAND) r.moveDirection = m_anim_state[AAS_MOVE_DIRECTION];
+    if (r.turn == kNone) r.turn = 0;
+    if (r.stage == kNone) r.stage = m_anim_state[AAS_STAGE];
+    if (r.aimType == kNone) r.aimType = m_anim_state[AAS_AIM_TYPE];
+    if (r.weaponType == kNone) r.weaponType = m_anim_state[AAS_WEAPON_TYPE];
+    if (r.actionPos == kNone) r.actionPos = m_anim_state[AAS_ACTION_POS];
+}
+
+void csControllerActor::BuildTransitionState(const sChangeStateStruct& r, uint8_t* out) const
+{
+    out[AAS_MOVEMENT_TYPE] = uint8_t(r.movementType);
+    out[AAS_MOVE_DIRECTION] = uint8_t(r.moveDirection);
+    out[AAS_STAGE] = uint8_t(r.stage);
+    out[AAS_AIM_TYPE] = uint8_t(r.aimType);
+    out[AAS_INJURY] = m_anim_state[AAS_INJURY];
+    out[AAS_WEAPON_TYPE] = uint8_t(r.weaponType);
+    out[AAS_ACTION_POS] = uint8_t(r.actionPos);
+}
+
+int32_t csControllerActor::BuildTransitionCategoryIndicesEx(const sChangeStateStruct& from,
+                                                            const sChangeStateStruct& to, int32_t* out) const
+{
+    const int32_t transition = CategoryIndex("transition");
+    if (!m_anim_states || transition < 0) return 0;
+    const int32_t* const* state = m_anim_states->GetCategoryIndices();
+    const int32_t* const* target = m_anim_states->GetTransitionCategoryIndices();
+    int32_t count = 0;
+    const auto add = [&](const int32_t* table, int32_t value) {
+        if (value != kNone) out[count++] = table[value];
+    };
+    out[count++] = transition;
+    add(state[AAS_MOVEMENT_TYPE], from.movementType);
+    add(state[AAS_STAGE], from.stage);
+    add(state[AAS_AIM_TYPE], from.aimType);
+    add(state[AAS_INJURY], m_anim_state[AAS_INJURY]);
+    add(target[0], to.movementType);
+    add(target[1], to.turn);
+    add(target[3], to.stage);
+    add(target[4], to.aimType);
+    add(state[AAS_MOVE_DIRECTION], from.moveDirection);
+    add(target[2], to.moveDirection);
+    if (to.actionPos == kNone) {
+        add(state[AAS_ACTION_POS], m_switch_state_action_pos);
+    } else {
+        add(state[AAS_ACTION_POS], from.actionPos);
+        add(target[5], to.actionPos);
+    }
+    return count;
+}
+
+int32_t csControllerActor::BuildTransitionCategoryIndices(const sChangeStateStruct& request, int32_t* out)
+{
+    // No clip of this system defines transition windows, so no timing category is appended.
+    sChangeStateStruct current;
+    GetActualState(current);
+    return BuildTransitionCategoryIndicesEx(current, request, out);
+}
+
+int32_t csControllerActor::GetTransitionAnimationIndex(const sChangeStateStruct& request)
+{
+    int32_t categories[kMaxStateCategories];
+    const int32_t count = BuildTransitionCategoryIndices(request, categories);
+    return count > 0 ? RandomAnimation(count, categories) : -1;
+}
+
+int32_t csControllerActor::GetTransitionAnimationIndexEx(const sChangeStateStruct& from, const sChangeStateStruct& to)
+{
+    if (!IsValidRequest(from) || !IsValidRequest(to)) return -1;
+    int32_t categories[kMaxStateCategories];
+    const int32_t count = BuildTransitionCategoryIndicesEx(from, to, categories);
+    return count > 0 ? RandomAnimation(count, categories) : -1;
+}
+
+int32_t csControllerActor::CanChangeState(const sChangeStateStruct& request)
+{
+    int32_t result = CSRV_REFUSED;
+    if (Descriptor() && m_anim_states && IsValidRequest(request)) {
+        sChangeStateStruct normal = request;
+        NormalizeCSS(normal);
+        const int32_t transition = GetTransitionAnimationIndex(normal);
+        uint8_t target[AAS_COUNT];
+        BuildTransitionState(normal, target);
+        if (CanSwitchToState(target)) result = transition >= 0 ? CSRV_TRANSITION : CSRV_CHANGED;
+    }
+    s_last_change_state_retval = result;
+    return result;
+}
+
+int32_t csControllerActor::ChangeState(const sChangeStateStruct& request, bool noTransition, float speed)
+{
+    if (!Descriptor() || !m_anim_states || !IsValidRequest(request)) return CSRV_REFUSED;
+    sChangeStateStruct normal = request;
+    NormalizeCSS(normal);
+    float optimal = speed;
+    ChooseMovementPhase(normal.stage, normal.movementType, speed, optimal);
+
+    const int32_t transition = GetTransitionAnimationIndex(normal);
+    uint8_t target[AAS_COUNT];
+    BuildTransitionState(normal, target);
+    float syncA = 0.0f, syncB = 0.0f;
+    int32_t syncC = 0;
+    bool synchronize = false;
+    if (target[AAS_MOVE_DIRECTION] != m_anim_state[AAS_MOVE_DIRECTION] ||
+        target[AAS_AIM_TYPE] != m_anim_state[AAS_AIM_TYPE] || target[AAS_WEAPON_TYPE] != m_anim_state[AAS_WEAPON_TYPE] ||
+        target[AAS_MOVEMENT_TYPE] != m_anim_state[AAS_MOVEMENT_TYPE])
+        synchronize = GetSynchronizeAnimsParams(syncA, syncB, syncC);
+
+    const float rate = optimal >= 0.1f ? speed / optimal : 1.0f;
+    if (!SwitchToState(target, rate)) return CSRV_REFUSED;
+    if (synchronize) SynchronizeAnims(syncA, syncB, syncC);
+
+    const float turnAngle = float(normal.turn) * std::numbers::pi_v<float> / 4.0f;
+    const bool jumping = IsPlayingJump();
+    if (target[AAS_MOVEMENT_TYPE] != MT_STAND || jumping) {
+        VECTOR3 direction = GetActualMovementDir();
+        if (IsTurn(normal.turn)) {
+            const float a = std::atan2(direction.x, direction.z) + turnAngle;
+            direction = VECTOR3(std::sin(a), 0.0f, std::cos(a));
+        }
+        m_input_xz_velocity = request.movementType == MT_MOVEMENT_0
+                                  ? direction * speed
+                                  : GetActualMovementSpeed(direction, target[AAS_MOVEMENT_TYPE]);
+    } else {
+        m_input_xz_velocity.x = 0.0f;
+        m_input_xz_velocity.z = 0.0f;
+    }
+    if (transition < 0 && IsTurn(normal.turn)) Turn(m_yaw + turnAngle);
+    if (target[AAS_AIM_TYPE] == AT_NOAIM) {
+        if (asActorAnimationMixer* mixer = Mixer()) mixer->StopAim();
+        m_aim_target_object = nullptr;
+    }
+    if (transition < 0 || noTransition) return CSRV_CHANGED;
+    Mixer()->PlayAnimationF(asAnimationMixer::AM_SLAVE, transition);
+    m_pin_pos_collision = true;
+    return CSRV_TRANSITION;
+}

@@ -1,0 +1,97 @@
+#include "core/ControllerLinks.h"
+
+#include "actors/ActorController.h"
+#include "actors/BaseActor.h"
+#include "anim/AnimActorSeam.h"
+#include "controllers/ControllerActor.h"
+
+namespace tvk {
+namespace {
+
+ActorController* MakeActorController(BaseActor&, int32_t kind)
+{
+    switch (kind) {
+    default: return nullptr;
+    }
+}
+
+csControllerActor* ControllerOf(GeometricObject& owner)
+{
+    auto* actor = dynamic_cast<BaseActor*>(&owner);
+    return actor ? dynamic_cast<csControllerActor*>(actor->GetControllerActor()) : nullptr;
+}
+
+class ControllerAnimation final : public AnimActorSeam {
+public:
+    void SetNext(AnimActorSeam* next) { m_next = next == this ? nullptr : next; }
+    AnimActorSeam* GetNext() const { return m_next; }
+
+    // ---- The controllers' answers
+    bool GetControllerFrame(GeometricObject& owner, VECTOR3& position, float& yaw) override
+    {
+        csControllerActor* controller = ControllerOf(owner);
+        if (!controller) return Next().GetControllerFrame(owner, position, yaw);
+        position = controller->GetPosition();
+        yaw = controller->GetYaw();
+        return true;
+    }
+    bool GetFlagForMixer() override { return csControllerActor::MixerFlag(); }
+    bool MixerCanComputePinPosOnly(GeometricObject& owner) override
+    {
+        csControllerActor* controller = ControllerOf(owner);
+        return controller ? controller->MixerCanComputePinPosOnly() : Next().MixerCanComputePinPosOnly(owner);
+    }
+    void SetPinPosCollision(GeometricObject& owner, bool on) override
+    {
+        if (csControllerActor* controller = ControllerOf(owner)) controller->SetPinPosCollision(on);
+        else Next().SetPinPosCollision(owner, on);
+    }
+    bool SetPosition(GeometricObject& owner, const VECTOR3& position, bool flag) override
+    {
+        csControllerActor* controller = ControllerOf(owner);
+        if (!controller) return Next().SetPosition(owner, position, flag);
+        controller->SetPosition(position, flag);
+        return true;
+    }
+
+    // ---- Passed on
+    bool IsPlayer(GeometricObject& owner) override { return Next().IsPlayer(owner); }
+    float GetStandCameraHeight(GeometricObject& owner) override { return Next().GetStandCameraHeight(owner); }
+    bool IsSkinBeingApplied() override { return Next().IsSkinBeingApplied(); }
+    bool IsPhysicsBindingSuppressed() override { return Next().IsPhysicsBindingSuppressed(); }
+    bool IsDamageSphereDebug() override { return Next().IsDamageSphereDebug(); }
+    bool IsThirdPersonCombatActive() override { return Next().IsThirdPersonCombatActive(); }
+    void ShowDataError(const char* text) override { Next().ShowDataError(text); }
+
+private:
+    AnimActorSeam& Next()
+    {
+        static AnimActorSeam none;
+        return m_next ? *m_next : none;
+    }
+
+    AnimActorSeam* m_next = nullptr;
+};
+
+ControllerAnimation s_controller_animation;
+
+}  // namespace
+
+void InstallControllerLinks()
+{
+    ActorController::SetFactory(&MakeActorController);
+    if (AnimActorSeam::Installed() != &s_controller_animation) {
+        s_controller_animation.SetNext(AnimActorSeam::Installed());
+        AnimActorSeam::Install(&s_controller_animation);
+    }
+}
+
+void RemoveControllerLinks()
+{
+    if (ActorController::GetFactory() == &MakeActorController) ActorController::SetFactory(nullptr);
+    if (AnimActorSeam::Installed() == &s_controller_animation) AnimActorSeam::Install(s_controller_animation.GetNext());
+    csActorAnimStates::DestroyAll();
+    csControllerActor::ResetStatics();
+}
+
+}  // namespace tvk

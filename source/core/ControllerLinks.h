@@ -1,0 +1,18 @@
+// ControllerLinks.h: the game core's links to the actor controllers.
+//
+// - Actors get their controllers by control kind through the factory of actors/ActorController.h
+//   (the AI controller for kind 2; the player kinds wait for the player controller: none).
+// - What the animation layers ask of an owner's controller (anim/AnimActorSeam.h): its position
+//   and yaw (the aim and look frame), the controllers' mixer flag, whether only root motion is
+//   needed, the pin-position collision flag, and moving it. The other questions go on to the seam
+//   installed before (the actors' links), which is back when the links go.
+//
+// The game core installs the links after the actors' links and removes them before those.
+#pragma once
+
+namespace tvk {
+
+void InstallControllerLinks();
+void RemoveControllerLinks();
+
+}  // namespace tvk
