@@ -1,0 +1,120 @@
+// AIControllerFixture: an actor of the actor tests' world driven by the AI controller over a small
+// real descriptor ("anims/ai/soldier.def") of tiny clips on the demo figure, in a physics world.
+//
+// The descriptor: standing ("idle", one second, also in "idle"), walking forward (one second,
+// three phases) and backward (two seconds, a phase count of 0), running forward (phase count 2)
+// and a "squawk" clip, all upright and unaimed; "close_fight_run" with a bayonet while walking
+// forward. The stage names are those of the demo's action-point definitions.
+#pragma once
+
+#include <string>
+
+#include "actors/Actor.h"
+#include "actors/ActorTestWorld.h"
+#include "anim/AnimDescManager.h"
+#include "anim/asActorAnimationMixer.h"
+#include "anim/asAnimationDescriptor.h"
+#include "controllers/ActorAnimStates.h"
+#include "controllers/ControllerActorAI.h"
+#include "support/AnimFixture.h"
+#include "physics/PhyWorld.h"
+#include "support/PhysicsFixture.h"
+
+namespace tvk::test {
+
+inline ClipDescription AIClip(uint32_t frames)
+{
+    ClipDescription clip;
+    clip.frame_count = frames;
+    clip.nodes = {KeyedNode("root", {0, uint16_t(frames - 1)}, {VECTOR3(0, 0, 0), VECTOR3(0, 0.01f, 0)},
+                            {QUAT(0, 0, 0, 1), QUAT(0, 0, 0, 1)})};
+    return clip;
+}
+
+inline void SetAIStageNames()
+{
+    static const char* const stages[] = {"upright", "stage_1", "standing", "crouch"};
+    csActorAnimStates::SetStageNames(stages, 4);
+}
+
+class AIControllerFixture {
+public:
+    AIControllerFixture()
+    {
+        SetAIStageNames();
+        anim.WriteClip("anims/ai/idle.ani", AIClip(31));
+        anim.WriteClip("anims/ai/walk.ani", AIClip(31));
+        anim.WriteClip("anims/ai/back.ani", AIClip(61));
+        anim.WriteClip("anims/ai/run.ani", AIClip(31));
+        anim.WriteClip("anims/ai/short.ani", AIClip(4));
+        anim.WriteText("anims/ai/soldier.def",
+                       "#animation\n{\n"
+                       "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/short.ani\ncategories = squawk, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/walk.ani\ncategories = master, walk, forward, upright, noaim, noinjury\n"
+                       "phase_count = 3\n"
+                       "file = anims/ai/back.ani\ncategories = master, walk, backward, upright, noaim, noinjury\n"
+                       "phase_count = 0\n"
+                       "file = anims/ai/run.ani\ncategories = master, run, forward, upright, noaim, noinjury\n"
+                       "phase_count = 2\n"
+                       "file = anims/ai/short.ani\ncategories = close_fight_run, bayonet, walk, forward, upright\n"
+                       "}\n");
+        descriptor = anim.managers.descriptors->create("anims/ai/soldier.def");
+        descriptor->LoadAllAnimations();
+        anim.settle();
+    }
+    ~AIControllerFixture()
+    {
+        descriptor = SPtrReference<asAnimationDescriptor>();
+        csActorAnimStates::ClearDefinedNames();
+        csControllerActor::ResetStatics();
+    }
+    AIControllerFixture(const AIControllerFixture&) = delete;
+    AIControllerFixture& operator=(const AIControllerFixture&) = delete;
+
+    // An actor in the world with a mixer over the figure and an AI controller; the descriptor is
+    // given to the mixer unless `withDescriptor` is false. `parse` (a "controller" element's XML)
+    // is read before initialisation.
+    Actor* AddActor(uint32_t id, bool withDescriptor = true)
+    {
+        auto* actor = new Actor();
+        actor->SetID(id);
+        actor->setInputType(INPUT_AI);
+        scene.world.AddObjectToWorld(actor, true);
+        auto* mixer = new asActorAnimationMixer();
+        actor->SetAnimationMixer(mixer);
+        mixer->SetMeshContainer(anim.Figure());
+        if (withDescriptor) mixer->SetAnimationDescriptor(descriptor);
+        anim.settle();
+        actor->SetControllerActor(new csControllerActorAI());
+        Controller(*actor).Initialize(*actor);
+        return actor;
+    }
+    static csControllerActorAI& Controller(BaseActor& actor)
+    {
+        return *static_cast<csControllerActorAI*>(actor.GetControllerActor());
+    }
+    void GiveDescriptor(BaseActor& actor)
+    {
+        actor.GetAnimationMixer()->SetAnimationDescriptor(descriptor);
+        anim.settle();
+        Controller(actor).OnAnimDescChanged();
+    }
+    void Advance(BaseActor& actor, int frames, float dt = 1.0f / 30.0f)
+    {
+        for (int i = 0; i < frames; ++i) {
+            actor.GetAnimationMixer()->AdvanceTime(dt);
+            Controller(actor).AdvanceTime(dt);
+            Controller(actor).AfterAdvanceTime();
+            physics.world().Step(dt);
+        }
+    }
+
+    PhysicsScope physics;
+    AnimFixture anim;
+    ActorTestWorld scene;
+    SPtrReference<asAnimationDescriptor> descriptor;
+};
+
+}  // namespace tvk::test
