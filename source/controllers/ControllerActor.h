@@ -39,6 +39,7 @@
 class Actor;
 class BaseActor;
 class CollidableObject;
+class ControllerWeapon;
 class PhyRaycastBatch;
 class TransformObject;
 class asActorAnimationMixer;
@@ -251,6 +252,8 @@ public:
     static int32_t GetMoveDirectionTypeFromYaw(float yaw);
 
     // ---- Aiming, looking and weapon actions
+    // The weapon the actor's inventory holds now (ControllerWeapon.h); null when none.
+    virtual ControllerWeapon* GetActiveWeapon();
     bool CanAimTo(const VECTOR3* point);
     bool AimTo(const VECTOR3* point, TransformObject* object);
     bool IsAimingTo();
@@ -265,6 +268,8 @@ public:
         return true;
     }
     void ResetAimAnims() {}
+    // The world time before which a shot plays no further gesture.
+    float GetNextShootGestureTime() const { return m_next_shoot_gesture_time; }
     bool CanLookAt(const VECTOR3& point);
     bool LookAt(const VECTOR3& point);
     bool StopLookAt();
@@ -285,8 +290,54 @@ public:
     static bool DestroyTemporarySpecialAnimStatic(const char* name);
     static int32_t GetSpecialAnimIndexStatic(const char* name);
     float scGetSpecialAnimLength(int32_t index);
+    int32_t scLoadSpecialAnim(const char* name) override;
+    bool KnowsSpecialAnim(int32_t index) override;
+    float GetSpecialAnimLength(const char* name) override;
+    // Guarded as the script method; the last argument is not used.
+    bool scPlaySpecialAnim(int32_t type, int32_t index, int32_t pinPosCollision, int32_t) override;
+    bool scPlaySpecialAnimEx(bool type, int32_t index, bool pinPosCollision, float a, float b, int32_t) override;
     bool SaveState(scStream& stream) override;
+    // Reads the whole block before applying any of it; a block that ends early or holds a value
+    // outside its range is refused with nothing applied.
     bool LoadState(scStream& stream) override;
+    bool SaveControllerState(scStream& stream) override;
+    bool LoadControllerState(scStream& stream) override;
+    // The controller's block as the save holds it.
+    struct SavedBlock {
+        VECTOR3 position{0.0f, 0.0f, 0.0f};
+        float yaw = 0.0f;
+        uint8_t state[AAS_COUNT] = {};
+        bool aiming = false;
+        VECTOR3 aim_target{0.0f, 0.0f, 0.0f};
+        bool looking = false;
+        VECTOR3 look_target{0.0f, 0.0f, 0.0f};
+    };
+    // False when the stream ends early or a value lies outside its range.
+    static bool ReadSavedBlock(scStream& stream, SavedBlock& out);
+    // Whether a stored state may hold the byte in the slot: a value of its dimension, or 255 where
+    // the slot may be empty (direction, weapon grip, action position).
+    static bool IsStoredStateByte(int32_t slot, uint8_t value);
+
+    // ---- The script class "csControllerActor"
+    static void DeclareScriptClass();
+    // The actor belongs to an enabled bot: guarded script methods do nothing and answer false.
+    bool IsUnderAIControl() const;
+    // Gives the state the values the ";"-separated names ask for, each in the first slot that knows
+    // it (any case; a name cut to 199 characters); unknown names are passed over.
+    static void ApplyStateNames(const char* text, uint8_t* state);
+    bool scSetPosition(const VECTOR3& position);
+    bool scSetDirection(const VECTOR3& direction);
+    void scResetPitch();
+    bool scTurn(float yaw);
+    bool scShoot();
+    bool scAimTo(const VECTOR3& point);
+    bool scStopAim();
+    bool scLookAt(const VECTOR3& point);
+    bool scStopLookAt();
+    bool scChangeState(const char* text, bool flag);
+    bool scPlaySlave(const char* category, bool flag);
+    void scSpawnInCrouch(bool crouch);
+    void scReload(bool flag);
 
     // ---- Frame, capsule, steps and death
     void TryJump() { m_jump_requests = kJumpMoves; }
@@ -343,6 +394,10 @@ protected:
                                              int32_t* out) const;
     void BuildTransitionState(const sChangeStateStruct& request, uint8_t* out) const;
     void NormalizeCSS(sChangeStateStruct& request) const;
+    // A clip of the category (and of `extra` when given) that fits the current state, a player's
+    // taken as standing; -1 when none.
+    int32_t FindActionAnim(const char* category, const char* extra, bool asPlayer) const;
+    void PlayOnUpperBody(int32_t index);
     // A clip in a category and the categories of the current state (movement and direction
     // replaced when given); -1 when none.
     int32_t FindSubAnim(const char* category, int32_t movement = -1, int32_t direction = -1) const;

@@ -6,6 +6,7 @@
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
 #include "anim/asAnimationMixer.h"
+#include "controllers/ControllerActor.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
@@ -124,6 +125,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"CollidableObject", &CollidableObject::DeclareScriptClass},
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
     {"Corona", &Corona::DeclareScriptClass},
+    {"csControllerActor", &csControllerActor::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},

@@ -1,0 +1,94 @@
+// The save block of csControllerActor, after the script object's own step: position (three
+// floats), yaw, the seven state bytes, an aiming byte with the aim point when it is 1, a looking
+// byte with the look-at point when it is 1.
+//
+// A save is outside input and the state bytes index the fixed tables of the animation states: the
+// whole block is read before anything is applied, and a block that ends early, holds a state byte
+// outside its slot's dimension (255 only where a slot may be empty), a flag byte other than 0 or 1
+// or a value that is not finite is refused with nothing applied.
+#include <cmath>
+
+#include "actors/BaseActor.h"
+#include "anim/asActorAnimationMixer.h"
+#include "controllers/ControllerActor.h"
+#include "foundation/scStream.h"
+
+namespace {
+
+bool ReadFinite(scStream& stream, float& out) { return stream.ReadFloat(out) && std::isfinite(out); }
+
+bool ReadPoint(scStream& stream, VECTOR3& out)
+{
+    return ReadFinite(stream, out.x) && ReadFinite(stream, out.y) && ReadFinite(stream, out.z);
+}
+
+bool WritePoint(scStream& stream, const VECTOR3& point)
+{
+    return stream.WriteFloat(point.x) && stream.WriteFloat(point.y) && stream.WriteFloat(point.z);
+}
+
+// A flag byte and, when it is 1, the point after it.
+bool ReadOptionalPoint(scStream& stream, bool& present, VECTOR3& point)
+{
+    uint8_t flag = 0;
+    if (!stream.ReadByte(flag) || flag > 1) return false;
+    present = flag == 1;
+    return !present || ReadPoint(stream, point);
+}
+
+bool WriteOptionalPoint(scStream& stream, bool present, const VECTOR3& point)
+{
+    return stream.WriteByte(present ? 1 : 0) && (!present || WritePoint(stream, point));
+}
+
+}  // namespace
+
+bool csControllerActor::IsStoredStateByte(int32_t slot, uint8_t value)
+{
+    if (slot < 0 || slot >= AAS_COUNT) return false;
+    if (value < csActorAnimStates::s_actor_anim_state_counts[slot]) return true;
+    // Standing has no direction; a reset state has no grip and no action position.
+    return value == kNone && (slot == AAS_MOVE_DIRECTION || slot == AAS_WEAPON_TYPE || slot == AAS_ACTION_POS);
+}
+
+bool csControllerActor::ReadSavedBlock(scStream& stream, SavedBlock& out)
+{
+    if (!ReadPoint(stream, out.position) || !ReadFinite(stream, out.yaw)) return false;
+    for (int32_t slot = 0; slot < AAS_COUNT; ++slot)
+        if (!stream.ReadByte(out.state[slot]) || !IsStoredStateByte(slot, out.state[slot])) return false;
+    return ReadOptionalPoint(stream, out.aiming, out.aim_target) &&
+           ReadOptionalPoint(stream, out.looking, out.look_target);
+}
+
+bool csControllerActor::SaveState(scStream& stream)
+{
+    if (!csBaseController::SaveState(stream)) return false;
+    if (!WritePoint(stream, m_position) || !stream.WriteFloat(m_yaw)) return false;
+    for (int32_t slot = 0; slot < AAS_COUNT; ++slot)
+        if (!stream.WriteByte(m_anim_state[slot])) return false;
+    asActorAnimationMixer* mixer = Mixer();
+    VECTOR3 aim{0.0f, 0.0f, 0.0f};
+    VECTOR3 look{0.0f, 0.0f, 0.0f};
+    VECTOR3 start;
+    const bool aiming = mixer && mixer->HasAimTarget() && mixer->GetAimVectors(start, aim);
+    const bool looking = mixer && mixer->IsLookingAt() && mixer->GetActualLookAtTarget(look);
+    return WriteOptionalPoint(stream, aiming, aim) && WriteOptionalPoint(stream, looking, look);
+}
+
+bool csControllerActor::LoadState(scStream& stream)
+{
+    if (!csBaseController::LoadState(stream)) return false;
+    SavedBlock block;
+    if (!ReadSavedBlock(stream, block)) return false;
+    SetPositionAndYaw(block.position, block.yaw, true, true);
+    SwitchToState(block.state, 1.0f);
+    if (block.aiming) AimTo(&block.aim_target, nullptr);
+    if (block.looking) LookAt(block.look_target);
+    if (m_actor) m_fall_reference = m_actor->GetPosition().y;
+    m_step_event_pending = false;
+    return true;
+}
+
+bool csControllerActor::SaveControllerState(scStream& stream) { return SaveState(stream); }
+
+bool csControllerActor::LoadControllerState(scStream& stream) { return LoadState(stream); }

@@ -1,0 +1,62 @@
+// ControllerWeapon.h: the weapon as the actor controller fires, reloads and refills it, and where
+// the controller finds an actor's weapon and close-combat mesh (the weapons folder above
+// implements the weapon and installs the inventory link when it exists).
+//
+// With no link installed an actor holds no weapon and no close-combat mesh, so shooting, reloading
+// and aiming at a point fail as they do for an unarmed actor. `Install(nullptr)` removes the link;
+// the installer keeps it alive. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/math/Vector.h"
+
+class Actor;
+class BaseObject;
+class CollidableObject;
+class MeshFile;
+
+class ControllerWeapon {
+public:
+    virtual ~ControllerWeapon() = default;
+
+    // Fires one shot: `accuracy` (the spread is 1 - accuracy; -1 from players and scripts), the
+    // second barrel, the ignore-empty flag, an optional target and its part, optional origin and
+    // direction. 1 when a bullet left the weapon.
+    virtual int32_t Shoot(float accuracy, bool barrel1, bool ignoreEmpty, CollidableObject* target, int32_t part,
+                          VECTOR3* origin, VECTOR3* direction) = 0;
+    virtual bool Reload(bool flag) = 0;
+    virtual void FillMagazine() = 0;
+    virtual int32_t GetRemainingBullets(int32_t barrel) = 0;
+    // The item's type (6 counts every shot as a second-barrel shot in the statistics).
+    virtual uint32_t GetItemType() = 0;
+    // The weapon's text name, also the descriptor category of its special reload; may be null.
+    virtual const char* GetTextName() = 0;
+    virtual bool GetSpecialAttachment(int32_t attachment) = 0;
+    // The weapon as an object (of type OT_WEAPON).
+    virtual BaseObject* GetObject() = 0;
+};
+
+namespace tvk {
+
+class ControllerInventoryLink {
+public:
+    virtual ~ControllerInventoryLink() = default;
+
+    // The inventory's current item when it is a weapon; null when none.
+    virtual ControllerWeapon* GetWeapon(Actor& /*actor*/) { return nullptr; }
+    // The mesh of the inventory's close-combat item; null when none.
+    virtual MeshFile* GetCloseCombatMesh(Actor& /*actor*/) { return nullptr; }
+
+    static void Install(ControllerInventoryLink* link) { s_installed = link; }
+    static ControllerInventoryLink& Get()
+    {
+        static ControllerInventoryLink neutral;
+        return s_installed ? *s_installed : neutral;
+    }
+
+private:
+    inline static ControllerInventoryLink* s_installed = nullptr;
+};
+
+}  // namespace tvk
