@@ -189,6 +189,7 @@ void csControllerActorAI::AdvanceTime(float dt)
 {
     csControllerActor::AdvanceTime(dt);
     AdvanceRecovery();
+    AdvanceUnansweredAttack();
     AdvanceCameraSync(dt);
 }
 

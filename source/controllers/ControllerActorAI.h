@@ -112,7 +112,33 @@ public:
     bool HasCameraSyncArrived() const { return (m_flags & kCameraSyncArrived) != 0; }
     float GetCameraSyncSpeed() const { return m_camera_sync_speed; }
 
-    // ---- Close fight (template values)
+    // ---- Close fight: the clips are in "close_fight", the action, the weapon and the opponent
+    // ("attacking_player" or "attacking_bot"), and, when started or checked, the state's categories
+    // without the movement type and with "noaim"; the run-up replaces "close_fight" and the action
+    // with "close_fight_run" and keeps the state's aim. An action or weapon outside its list, or no
+    // descriptor, answers false.
+    bool CanStartCloseFight(int32_t action, int32_t weapon, bool vsPlayer);
+    bool StartCloseFight(int32_t action, int32_t weapon, bool vsPlayer);
+    bool CanDoCloseFightRun(int32_t weapon, bool vsPlayer);
+    bool DoCloseFightRun(int32_t weapon, bool vsPlayer);
+    bool IsDoingCloseFight();
+    bool IsDoingCloseFight(int32_t action);
+    bool IsDoingCloseFightRun();
+    bool TestDoingCloseFight();
+    bool TestDoingCloseFightSuccess();
+    bool TestDoingCloseFightBlocked();
+    // This actor's blow damaged its target: the attack turns into its successful form.
+    void CloseFight_WasDamage();
+    // A blow received: blocked inside the block clip's first window unless it comes from behind.
+    void CloseFightHit(DamageInfo& info) override;
+    bool scStartCloseFight(int32_t action, int32_t weapon, bool vsPlayer)
+    {
+        return StartCloseFight(action, weapon, vsPlayer);
+    }
+    bool scDoCloseFightRun(int32_t weapon, bool vsPlayer) { return DoCloseFightRun(weapon, vsPlayer); }
+    bool IsFightingPlayer() const { return (m_flags & kFightingPlayer) != 0; }
+    int32_t GetCloseFightAction() const { return m_close_fight_action; }
+    bool IsCloseFightStarted() const { return m_close_fight_started != 0; }
     float GetCloseFightDistance() const { return m_close_fight_distance; }
     float GetCloseFightRunSpeed() const { return m_close_fight_run_speed; }
     int32_t GetCFWeaponUsed() const { return m_close_fight_weapon; }
@@ -126,6 +152,18 @@ public:
 protected:
     static constexpr int32_t asSlave = 1;
 
+    enum class StateCategories { None, Whole, Unaimed };
+    static constexpr int32_t kNoCategory = -2;
+    bool ValidFight(int32_t action, int32_t weapon) const;
+    // A random close-fight clip: the state's categories as asked, then first (and second unless
+    // kNoCategory), the weapon and the opponent; -1 when a category is missing or no clip fits.
+    int32_t CloseFightAnimation(int32_t first, int32_t second, int32_t weapon, bool vsPlayer,
+                                StateCategories withState) const;
+    bool DoCloseFight(int32_t action, int32_t weapon, bool vsPlayer);
+    bool IsDoingAnyOf(int32_t first, int32_t last);
+    // The blocked or successful form of an attack action; -1 for other actions.
+    static int32_t AttackOutcome(int32_t attack, bool success);
+    void AdvanceUnansweredAttack();
     static int32_t BotSpeedSlot(int32_t type, int32_t direction, int32_t stage);
     void HandOverPendingBotSpeeds();
     void RefreshCloseFightCategories();

@@ -4,7 +4,9 @@
 // The descriptor: standing ("idle", one second, also in "idle"), walking forward (one second,
 // three phases) and backward (two seconds, a phase count of 0), running forward (phase count 2)
 // and a "squawk" clip, all upright and unaimed; "close_fight_run" with a bayonet while walking
-// forward. The stage names are those of the demo's action-point definitions.
+// forward against the player; the close fight's standing attack (one second) with a bayonet against
+// the player (upright, unaimed) and its blocked and successful forms (any state, one second each).
+// The stage names are those of the demo's action-point definitions.
 #pragma once
 
 #include <string>
@@ -58,7 +60,14 @@ public:
                        "phase_count = 0\n"
                        "file = anims/ai/run.ani\ncategories = master, run, forward, upright, noaim, noinjury\n"
                        "phase_count = 2\n"
-                       "file = anims/ai/short.ani\ncategories = close_fight_run, bayonet, walk, forward, upright\n"
+                       "file = anims/ai/short.ani\ncategories = close_fight_run, bayonet, walk, forward, upright, noaim, noinjury, "
+                       "attacking_player\n"
+                       "file = anims/ai/run.ani\ncategories = close_fight, attack_stand, bayonet, attacking_player, "
+                       "upright, noaim, noinjury\n"
+                       "file = anims/ai/walk.ani\ncategories = close_fight, attack_blocked_stand, bayonet, "
+                       "attacking_player\n"
+                       "file = anims/ai/walk.ani\ncategories = close_fight, attack_success_stand, bayonet, "
+                       "attacking_player\n"
                        "}\n");
         descriptor = anim.managers.descriptors->create("anims/ai/soldier.def");
         descriptor->LoadAllAnimations();
@@ -101,11 +110,14 @@ public:
         anim.settle();
         Controller(actor).OnAnimDescChanged();
     }
+    // The world's clock, then the controller and the mixer in the actor's order, and the physics
+    // world, `frames` times.
     void Advance(BaseActor& actor, int frames, float dt = 1.0f / 30.0f)
     {
         for (int i = 0; i < frames; ++i) {
-            actor.GetAnimationMixer()->AdvanceTime(dt);
+            scene.world.SetTimeValue(scene.world.GetTimeValue() + dt);
             Controller(actor).AdvanceTime(dt);
+            actor.GetAnimationMixer()->AdvanceTime(dt);
             Controller(actor).AfterAdvanceTime();
             physics.world().Step(dt);
         }

@@ -13,6 +13,7 @@
 #include "core/ControllerLinks.h"
 #include "files/XMLClass.h"
 #include "foundation/RndGen.h"
+#include "objects/DamageInfo.h"
 
 namespace tvk::test {
 namespace {
@@ -218,6 +219,86 @@ TEST_F(AIControllerTest, TheFactoryMakesTheAIControllerForAIActorsOnly)
     RemoveControllerLinks();
     EXPECT_NE(dynamic_cast<csControllerActorAI*>(ai.get()), nullptr);
     EXPECT_EQ(other, nullptr);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+using CF = csControllerActorAI;
+
+TEST_F(AIControllerTest, AnUnansweredAttackOnThePlayerEndsBlocked)
+{
+    Actor* soldier = fixture.AddActor(1);
+    csControllerActorAI& ai = AIControllerFixture::Controller(*soldier);
+    EXPECT_TRUE(ai.CanStartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, true));
+    EXPECT_FALSE(ai.CanStartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, false)) << "no clip against bots";
+    EXPECT_FALSE(ai.CanStartCloseFight(CF::CFA_ATTACK_RUN, CF::CFW_BAYONET, true));
+    ASSERT_TRUE(ai.StartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, true));
+    EXPECT_TRUE(ai.IsFightingPlayer());
+    EXPECT_TRUE(ai.IsCloseFightStarted());
+    EXPECT_EQ(ai.GetCFWeaponUsed(), CF::CFW_BAYONET);
+    EXPECT_TRUE(ai.IsDoingCloseFight());
+    EXPECT_TRUE(ai.IsDoingCloseFight(CF::CFA_ATTACK_STAND));
+    EXPECT_TRUE(ai.TestDoingCloseFight());
+    EXPECT_FALSE(ai.TestDoingCloseFightBlocked());
+    for (int frame = 0; frame < 40 && !ai.TestDoingCloseFightBlocked(); ++frame) fixture.Advance(*soldier, 1);
+    EXPECT_TRUE(ai.IsDoingCloseFight(CF::CFA_ATTACK_BLOCKED_STAND));
+    EXPECT_FALSE(ai.IsCloseFightStarted());
+}
+
+TEST_F(AIControllerTest, ABlowThatDamagedTurnsTheAttackIntoASuccess)
+{
+    Actor* soldier = fixture.AddActor(1);
+    csControllerActorAI& ai = AIControllerFixture::Controller(*soldier);
+    ai.CloseFight_WasDamage();
+    EXPECT_FALSE(ai.IsDoingCloseFight()) << "nothing happens outside an attack";
+    ASSERT_TRUE(ai.StartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, true));
+    ai.SwitchCameraSync(true, 3.0f);
+    ai.CloseFight_WasDamage();
+    EXPECT_TRUE(ai.TestDoingCloseFightSuccess());
+    EXPECT_TRUE(ai.IsDoingCloseFight(CF::CFA_ATTACK_SUCCESS_STAND));
+    EXPECT_FALSE(ai.IsCameraSyncEnabled());
+}
+
+TEST_F(AIControllerTest, CloseFightRequestsOutsideTheListsOrWithoutADescriptorFail)
+{
+    Actor* soldier = fixture.AddActor(1);
+    csControllerActorAI& ai = AIControllerFixture::Controller(*soldier);
+    struct Case {
+        int32_t action, weapon;
+    };
+    const Case cases[] = {{-1, 1}, {CF::CFA_COUNT, 1}, {0, -1}, {0, CF::CFW_COUNT}, {1000000, 1000000}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ai.CanStartCloseFight(c.action, c.weapon, true)) << c.action << " " << c.weapon;
+        EXPECT_FALSE(ai.StartCloseFight(c.action, c.weapon, true)) << c.action << " " << c.weapon;
+        EXPECT_FALSE(ai.IsDoingCloseFight(c.action));
+    }
+    EXPECT_FALSE(ai.DoCloseFightRun(CF::CFW_COUNT, true));
+    ASSERT_TRUE(ai.Move(MT_WALK, 0, 0));
+    EXPECT_TRUE(ai.CanDoCloseFightRun(CF::CFW_BAYONET, true));
+    ASSERT_TRUE(ai.DoCloseFightRun(CF::CFW_BAYONET, true));
+    EXPECT_TRUE(ai.IsDoingCloseFightRun());
+    Actor* bare = fixture.AddActor(2, false);
+    csControllerActorAI& none = AIControllerFixture::Controller(*bare);
+    EXPECT_FALSE(none.CanStartCloseFight(0, 1, true));
+    EXPECT_FALSE(none.StartCloseFight(0, 1, true));
+    EXPECT_FALSE(none.DoCloseFightRun(1, true));
+    EXPECT_FALSE(none.IsDoingCloseFight());
+}
+
+TEST_F(AIControllerTest, ABlowReceivedIsTenTimesAsHard)
+{
+    Actor* soldier = fixture.AddActor(1);
+    csControllerActorAI& ai = AIControllerFixture::Controller(*soldier);
+    DamageInfo blow;
+    blow.SetImpulse(2.0f);
+    blow.SetDamage(5.0f);
+    ai.CloseFightHit(blow);
+    EXPECT_EQ(blow.GetImpulse(), 20.0f);
+    EXPECT_EQ(blow.GetDamage(), 5.0f) << "no block plays";
 }
 
 }  // namespace
