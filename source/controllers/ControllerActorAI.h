@@ -149,6 +149,9 @@ public:
     int32_t GetRecoverAnimation() const { return m_recover_animation; }
     int32_t GetHitZoneCategory() const { return m_hit_zone_category; }
 
+    // Declares the script class "csControllerActorAI".
+    static void DeclareScriptClass();
+
 protected:
     static constexpr int32_t asSlave = 1;
 

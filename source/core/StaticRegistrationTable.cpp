@@ -7,6 +7,7 @@
 #include "actors/DeadBody.h"
 #include "anim/asAnimationMixer.h"
 #include "controllers/ControllerActor.h"
+#include "controllers/ControllerActorAI.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
@@ -126,6 +127,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
     {"Corona", &Corona::DeclareScriptClass},
     {"csControllerActor", &csControllerActor::DeclareScriptClass},
+    {"csControllerActorAI", &csControllerActorAI::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
