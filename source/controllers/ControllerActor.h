@@ -95,6 +95,8 @@ public:
     static constexpr float kMinStepDistance = 0.3f;
     static constexpr float kLandingFall = 0.4f;
     static constexpr int32_t kJumpMoves = 3;
+    // A move request of 1 changes the capsule's velocity by this much (PhyCharacter::Move).
+    static constexpr float kMoveImpulsePerRequest = 3.0f;
     // Special-hit codes (DamageInfo::SetSpecialHit).
     static constexpr int32_t kSpecialHitGenitals = 8;
     static constexpr int32_t kSpecialHitNeckUp = 9;
@@ -411,6 +413,8 @@ protected:
     // Moves the capsule by a world velocity; false when the move failed (nothing is taken over).
     bool MoveCapsule(const VECTOR3& velocity, bool jump, int32_t& groundState);
     void ApplyGroundState(int32_t previous, int32_t state);
+    // The end of a death: standing state, the capsule out of the world, the body dynamic.
+    void BecomeRagdoll();
     float GetYawFromDirection(const VECTOR3& direction) const;
     bool IsWorldPlayer() const;
 
@@ -433,6 +437,8 @@ protected:
     float m_forced_xz_velocity[2] = {0.0f, 0.0f};
     float m_added_xz_velocity[2] = {0.0f, 0.0f};
     float m_ai_strafe_offset = 0.0f;
+    // The capsule's horizontal velocity right after the last move (x, z).
+    float m_capsule_start_velocity[2] = {0.0f, 0.0f};
     std::vector<VECTOR3> m_impulses;
     bool m_impulses_enabled = true;
     std::vector<PhantomRay> m_phantom_rays;

@@ -37,12 +37,18 @@ void csControllerActor::Die(DamageInfo& info)
 
 void csControllerActor::PhysicsDie(DamageInfo&, bool)
 {
+    BecomeRagdoll();
+    if (m_human_actor) m_human_actor->PlayExpressionName("Death", true);
+}
+
+void csControllerActor::BecomeRagdoll()
+{
+    // The reset enables collision as for a living actor; the capsule leaves after it.
+    ResetState(false);
     if (m_actor) m_actor->GetPhyCharacter().SuspendCollision();
     m_character_state = -1;
-    ResetState(false);
     asActorAnimationMixer* mixer = Mixer();
     if (mixer) mixer->SwitchToDynamic();
-    if (m_human_actor) m_human_actor->PlayExpressionName("Death", true);
     asAbstractAnimableObject* chain = mixer ? mixer->GetAnimableObject() : nullptr;
     if (auto* physical = chain ? dynamic_cast<asPhysicalAnimableObject*>(chain->GetComponent("Physical")) : nullptr)
         physical->SetAllDynamic(true);

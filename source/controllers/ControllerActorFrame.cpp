@@ -4,14 +4,16 @@
 //
 // A move that the physics character refuses (its capsule is out of the physics world) writes
 // nothing: the position and the character state stay as they were.
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 
 #include "actors/Actor.h"
 #include "actors/BaseActor.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
-#include "anim/asPhysicalAnimableObject.h"
 #include "controllers/ControllerActor.h"
+#include "physics/BulletConvert.h"
 #include "physics/PhyCharacter.h"
 #include "physics/PhyRaycastBatch.h"
 
@@ -73,32 +75,37 @@ void csControllerActor::AdvanceTime(float dt)
         mixer->SetRootMatrix(m_actor->GetCurrentMatrix());
     }
     DoStep(dt);
-    if (mixer && IsPlayingSpecialDeath() && mixer->IsFinishingSlave()) {
-        if (m_actor) m_actor->GetPhyCharacter().SuspendCollision();
-        m_character_state = -1;
-        ResetState(false);
-        mixer->SwitchToDynamic();
-        if (asAbstractAnimableObject* chain = mixer->GetAnimableObject())
-            if (auto* physical = dynamic_cast<asPhysicalAnimableObject*>(chain->GetComponent("Physical")))
-                physical->SetAllDynamic(true);
-    }
+    if (mixer && IsPlayingSpecialDeath() && mixer->IsFinishingSlave()) BecomeRagdoll();
     AdvanceCloseCombat();
     UpdateLockAimPos(dt);
 }
 
 bool csControllerActor::MoveCapsule(const VECTOR3& velocity, bool jump, int32_t& groundState)
 {
-    // The move request is in the actor's frame, a tenth of the world speed.
+    PhyCharacter& character = m_actor->GetPhyCharacter();
+    // A move is an impulse: it changes the capsule's velocity by three times the request. The
+    // request therefore asks for the change that brings the capsule's horizontal velocity to the
+    // one wanted, so the capsule walks at the state's speed instead of gathering speed each frame.
+    // Damping and friction take some of it during the step: half of what the last step lost is
+    // added, so that the step's mean is the speed wanted.
+    VECTOR3 change = velocity;
+    if (const btRigidBody* body = character.GetBody()) {
+        const VECTOR3 current = tvk::ToVector(body->getLinearVelocity());
+        change.x += 0.5f * (m_capsule_start_velocity[0] - current.x) - current.x;
+        change.z += 0.5f * (m_capsule_start_velocity[1] - current.z) - current.z;
+    }
     const float s = std::sin(m_yaw), c = std::cos(m_yaw);
-    const float forward = velocity.x * s + velocity.z * c;
-    const float side = velocity.x * c - velocity.z * s - m_ai_strafe_offset;
+    const float forward = change.x * s + change.z * c;
+    const float side = change.x * c - change.z * s - m_ai_strafe_offset;
     PhyCharacterMoveInput input;
-    input.sideSpeed = side / 10.0f;
-    input.forwardSpeed = -forward / 10.0f;
+    input.sideSpeed = side / kMoveImpulsePerRequest;
+    input.forwardSpeed = -forward / kMoveImpulsePerRequest;
     input.yaw = m_yaw;
     input.lift = jump;
     PhyCharacterMoveOutput output;
-    if (!m_actor->GetPhyCharacter().Move(input, output)) return false;
+    if (!character.Move(input, output)) return false;
+    m_capsule_start_velocity[0] = output.velocity.x;
+    m_capsule_start_velocity[1] = output.velocity.z;
     groundState = output.status;
     if (groundState != -1) {
         TakeSizeReport();
@@ -137,7 +144,8 @@ void csControllerActor::AfterAdvanceTime()
     if (!m_actor || !mixer) return;
     if (m_character_state == -1) {
         if (mixer->GetAnimableObject()) {
-            MATRIX4 root;
+            // A chain without a root of its own writes nothing: the actor's matrix stands.
+            MATRIX4 root = m_actor->GetCurrentMatrix();
             mixer->GetRootMatrix(root);
             m_position = root.GetTranslation();
             m_yaw = root.GetRotationY();
@@ -146,7 +154,7 @@ void csControllerActor::AfterAdvanceTime()
         return;
     }
     if (!mixer->GetPinPos()) return;
-    MATRIX4 root;
+    MATRIX4 root = m_actor->GetCurrentMatrix();
     mixer->GetRootMatrix(root);
     if (m_pin_pos_collision && m_collision_enabled) {
         const float step = WorldTimeStep();
