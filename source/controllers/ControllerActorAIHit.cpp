@@ -120,9 +120,8 @@ void csControllerActorAI::Hit(DamageInfo& info)
         if (IsMoving() && g_global_rnd.IntRand(0, kOneInThree) != 0) return;
     }
 
-    mixer->StopAim();
-    mixer->StopLookAt();
-    m_aim_target_object = nullptr;
+    AimTo(nullptr, nullptr);
+    StopLookAt();
     m_last_hit_reaction_time = now;
     PlayReaction(animation);
     if (m_human_actor) m_human_actor->PlayExpressionName("Hit", false);

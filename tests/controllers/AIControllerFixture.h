@@ -3,7 +3,7 @@
 //
 // The descriptor: standing ("idle", one second, also in "idle"), walking forward (one second,
 // three phases) and backward (two seconds, a phase count of 0), running forward (phase count 2)
-// and a "squawk" clip, all upright and unaimed; "close_fight_run" with a bayonet while walking
+// and a "squawk" clip, all upright and unaimed; standing in the cover stage "cover_low"; "close_fight_run" with a bayonet while walking
 // forward against the player; the close fight's standing attack (one second) with a bayonet against
 // the player (upright, unaimed) and its blocked and successful forms (any state, one second each).
 // The stage names are those of the demo's action-point definitions.
@@ -35,8 +35,9 @@ inline ClipDescription AIClip(uint32_t frames)
 
 inline void SetAIStageNames()
 {
-    static const char* const stages[] = {"upright", "stage_1", "standing", "crouch"};
-    csActorAnimStates::SetStageNames(stages, 4);
+    static const char* const stages[] = {"upright", "stage_1", "standing", "crouch",   "stage_4",   "stage_5",    "stage_6",
+                                         "stage_7", "stage_8", "stage_9",  "cover_low", "cover_high", "cover_corner"};
+    csActorAnimStates::SetStageNames(stages, 13);
 }
 
 class AIControllerFixture {
@@ -52,6 +53,7 @@ public:
         anim.WriteText("anims/ai/soldier.def",
                        "#animation\n{\n"
                        "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/idle.ani\ncategories = master, stand, cover_low, noaim, noinjury\n"
                        "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
                        "file = anims/ai/short.ani\ncategories = squawk, stand, upright, noaim, noinjury\n"
                        "file = anims/ai/walk.ani\ncategories = master, walk, forward, upright, noaim, noinjury\n"
@@ -82,9 +84,9 @@ public:
     AIControllerFixture(const AIControllerFixture&) = delete;
     AIControllerFixture& operator=(const AIControllerFixture&) = delete;
 
-    // An actor in the world with a mixer over the figure and an AI controller; the descriptor is
-    // given to the mixer unless `withDescriptor` is false. `parse` (a "controller" element's XML)
-    // is read before initialisation.
+    // An actor in the world with a mixer over the figure and an AI controller (of the class), initialised;
+    // the descriptor is given to the mixer unless `withDescriptor` is false.
+    template <class ControllerClass = csControllerActorAI>
     Actor* AddActor(uint32_t id, bool withDescriptor = true)
     {
         auto* actor = new Actor();
@@ -96,7 +98,7 @@ public:
         mixer->SetMeshContainer(anim.Figure());
         if (withDescriptor) mixer->SetAnimationDescriptor(descriptor);
         anim.settle();
-        actor->SetControllerActor(new csControllerActorAI());
+        actor->SetControllerActor(new ControllerClass());
         Controller(*actor).Initialize(*actor);
         return actor;
     }
