@@ -6,7 +6,9 @@
 // and a "squawk" clip, all upright and unaimed; standing in the cover stage "cover_low"; "close_fight_run" with a bayonet while walking
 // forward against the player; the close fight's standing attack (one second) with a bayonet against
 // the player (upright, unaimed) and its blocked and successful forms (any state, one second each).
-// The stage names are those of the demo's action-point definitions.
+// Hit reactions: one second "hit" and "recover" clips (recover windows 0.1-0.5 and 0.5-0.9 s) for
+// the arm zones 0 to 3 while standing. The stage names are those of the demo's action-point
+// definitions.
 #pragma once
 
 #include <string>
@@ -54,6 +56,11 @@ public:
                        "#animation\n{\n"
                        "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
                        "file = anims/ai/idle.ani\ncategories = master, stand, cover_low, noaim, noinjury\n"
+                       "file = anims/ai/walk.ani\ncategories = hit, stand, upright, noaim, noinjury, "
+                       "left_arm0|left_arm1|left_arm2|left_arm3|right_arm0|right_arm1|right_arm2|right_arm3\n"
+                       "file = anims/ai/walk.ani\ncategories = recover, stand, upright, noaim, noinjury, "
+                       "left_arm0|left_arm1|left_arm2|left_arm3|right_arm0|right_arm1|right_arm2|right_arm3\n"
+                       "window1 = 0.1, 0.5\nwindow2 = 0.5, 0.9\n"
                        "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
                        "file = anims/ai/short.ani\ncategories = squawk, stand, upright, noaim, noinjury\n"
                        "file = anims/ai/walk.ani\ncategories = master, walk, forward, upright, noaim, noinjury\n"
@@ -123,6 +130,17 @@ public:
             Controller(actor).AfterAdvanceTime();
             physics.world().Step(dt);
         }
+    }
+
+    // The categories of the clip the mixer plays now, joined by ",".
+    std::string PlayingCategories(BaseActor& actor) const
+    {
+        const int32_t index = actor.GetAnimationMixer()->GetPlayingAnimationIndex();
+        const asAnimationDescription* entry = descriptor->GetAnimationDescription(index);
+        std::string names;
+        for (int32_t i = 0; entry && i < entry->GetCategoryCount(); ++i)
+            names += std::string(names.empty() ? "" : ",") + descriptor->GetCategories()[entry->categories[i]].name;
+        return names;
     }
 
     PhysicsScope physics;
