@@ -74,6 +74,7 @@ void csControllerActorAI::Hit(DamageInfo& info)
     if (!chain->GetAffineParts(bone, &bonePosition, &boneRotation)) return;
     const float side = mtDot(info.GetHitPosition() - bonePosition, boneRotation * VECTOR3(0.0f, 1.0f, 0.0f));
     const ai_hit::Zone zone = ai_hit::ZoneOfBone(bone, side);
+    info.SetHitReaction(int32_t(zone));
     info.SetImpulse(info.GetImpulse() * kHitImpulseFactor);
 
     // A hit during a recovery plays one of its delta reactions when its window is open.

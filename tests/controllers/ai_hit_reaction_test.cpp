@@ -57,6 +57,7 @@ TEST_F(AIHitReactionTest, ATrunkHitReactsWithTheArmOnItsSide)
     DamageInfo left;
     Shoot(left, 0.2f);
     EXPECT_EQ(left.GetImpulse(), 6.0f);
+    EXPECT_EQ(left.GetHitReaction(), 1);
     EXPECT_NE(Playing().find("hit"), std::string::npos) << Playing();
     EXPECT_NE(Playing().find("left_arm"), std::string::npos) << Playing();
     EXPECT_GE(ai().GetRecoverAnimation(), 0);
@@ -64,6 +65,7 @@ TEST_F(AIHitReactionTest, ATrunkHitReactsWithTheArmOnItsSide)
     DamageInfo right;
     Shoot(right, -0.2f);
     EXPECT_NE(Playing().find("right_arm"), std::string::npos) << Playing();
+    EXPECT_EQ(right.GetHitReaction(), 0);
 }
 
 TEST_F(AIHitReactionTest, TwoHitsATenthOfASecondApartReactOnce)
