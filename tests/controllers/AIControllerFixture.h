@@ -102,7 +102,7 @@ public:
         scene.world.AddObjectToWorld(actor, true);
         auto* mixer = new asActorAnimationMixer();
         actor->SetAnimationMixer(mixer);
-        mixer->SetMeshContainer(anim.Figure());
+        mixer->SetMeshContainer(figure_with_pin ? anim.Container("models/figure_pin.msh", PinnedFigure()) : anim.Figure());
         if (withDescriptor) mixer->SetAnimationDescriptor(descriptor);
         anim.settle();
         actor->SetControllerActor(new ControllerClass());
@@ -143,6 +143,20 @@ public:
         return names;
     }
 
+    // The figure with a "pin_center" dummy at the root (the point camera synchronisation walks).
+    static MeshFileDescription PinnedFigure()
+    {
+        MeshFileDescription mesh = FigureMesh();
+        MeshObjectDescription pin;
+        pin.name = "pin_center";
+        pin.parent = "root";
+        pin.position = VECTOR3(0.0f, 0.9f, 0.0f);
+        mesh.dummies.push_back(pin);
+        return mesh;
+    }
+
+    // Actors added while set get the figure with "pin_center".
+    bool figure_with_pin = false;
     PhysicsScope physics;
     AnimFixture anim;
     ActorTestWorld scene;

@@ -303,3 +303,32 @@ TEST_F(AIControllerTest, ABlowReceivedIsTenTimesAsHard)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST_F(AIControllerTest, CameraSyncWalksTheActorToThePlayerAndArrives)
+{
+    fixture.figure_with_pin = true;
+    Actor* soldier = fixture.AddActor(1);
+    csControllerActorAI& ai = AIControllerFixture::Controller(*soldier);
+    TestActor* player = fixture.scene.AddPlayer(2);
+    MATRIX4 place = MATRIX4::IdentityMatrix;
+    place.SetTranslation(VECTOR3(3.0f, 0.0f, 0.0f));
+    player->SetCurrentMatrix(place);
+    const VECTOR3 start = ai.GetPosition();
+    ai.SwitchCameraSync(true, 2.0f);
+    fixture.Advance(*soldier, 1, 0.5f);
+    EXPECT_NEAR(ai.GetPosition().x - start.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(ai.GetPosition().z - start.z, 0.0f, 1e-3f);
+    EXPECT_FALSE(ai.HasCameraSyncArrived());
+    fixture.Advance(*soldier, 3, 0.5f);
+    EXPECT_TRUE(ai.HasCameraSyncArrived());
+    EXPECT_NEAR(ai.GetPosition().x, 3.0f, 1e-2f);
+    ai.DisableCameraSync();
+    fixture.Advance(*soldier, 1, 0.5f);
+    EXPECT_FALSE(ai.HasCameraSyncArrived()) << "leaving the synchronisation forgets the arrival";
+}
+
+}  // namespace
+}  // namespace tvk::test
