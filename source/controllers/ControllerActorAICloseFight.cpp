@@ -150,10 +150,10 @@ void csControllerActorAI::CloseFight_WasDamage()
 
 void csControllerActorAI::CloseFightHit(DamageInfo& info)
 {
-    info.SetImpulse(info.GetImpulse() * kBlowImpulseFactor);
     asActorAnimationMixer* mixer = Mixer();
     const asAnimationDescriptor* descriptor = Descriptor();
     if (!mixer || !descriptor || !m_actor) return;
+    info.SetImpulse(info.GetImpulse() * kBlowImpulseFactor);
     BaseObject* source = info.Has(DamageInfo::SOURCE) ? info.GetSource() : nullptr;
     BaseObject* attacker = source && source->GetType() == OT_ACTOR ? source : nullptr;
     if (source && source->GetType() == OT_BULLET && tvk::ActorSeam::Installed())

@@ -3,12 +3,13 @@
 //
 // The descriptor: standing ("idle", one second, also in "idle"), walking forward (one second,
 // three phases) and backward (two seconds, a phase count of 0), running forward (phase count 2)
-// and a "squawk" clip, all upright and unaimed; standing in the cover stage "cover_low"; "close_fight_run" with a bayonet while walking
-// forward against the player; the close fight's standing attack (one second) with a bayonet against
-// the player (upright, unaimed) and its blocked and successful forms (any state, one second each).
-// Hit reactions: one second "hit" and "recover" clips (recover windows 0.1-0.5 and 0.5-0.9 s) for
-// the arm zones 0 to 3 while standing. The stage names are those of the demo's action-point
-// definitions.
+// and a "squawk" clip, all upright and unaimed; standing in the cover stage "cover_low";
+// "close_fight_run" with a bayonet while walking forward against the player; the close fight's
+// standing attack (one second) with a bayonet against the player (upright, unaimed) and its
+// blocked and successful forms (any state, one second each). Between bots: a block (its window the
+// first half second) and a standing attack, with a bayonet, and their answers. Hit reactions: one
+// second "hit" and "recover" clips (recover windows 0.1-0.5 and 0.5-0.9 s) for the arm zones 0 to 3
+// while standing. The stage names are those of the demo's action-point definitions.
 #pragma once
 
 #include <string>
@@ -56,6 +57,12 @@ public:
                        "#animation\n{\n"
                        "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
                        "file = anims/ai/idle.ani\ncategories = master, stand, cover_low, noaim, noinjury\n"
+                       "file = anims/ai/walk.ani\ncategories = close_fight, block, bayonet, attacking_bot, upright, "
+                       "noaim, noinjury\nwindow1 = 0.0, 0.5\n"
+                       "file = anims/ai/run.ani\ncategories = close_fight, attack_stand, bayonet, attacking_bot, upright, "
+                       "noaim, noinjury\n"
+                       "file = anims/ai/walk.ani\ncategories = close_fight, block_success_stand|attack_blocked_stand, "
+                       "bayonet, attacking_bot\n"
                        "file = anims/ai/walk.ani\ncategories = hit, stand, upright, noaim, noinjury, "
                        "left_arm0|left_arm1|left_arm2|left_arm3|right_arm0|right_arm1|right_arm2|right_arm3\n"
                        "file = anims/ai/walk.ani\ncategories = recover, stand, upright, noaim, noinjury, "

@@ -234,7 +234,7 @@ TEST_F(AIControllerTest, AnUnansweredAttackOnThePlayerEndsBlocked)
     Actor* soldier = fixture.AddActor(1);
     csControllerActorAI& ai = AIControllerFixture::Controller(*soldier);
     EXPECT_TRUE(ai.CanStartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, true));
-    EXPECT_FALSE(ai.CanStartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, false)) << "no clip against bots";
+    EXPECT_FALSE(ai.CanStartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BUTT, true)) << "no clip with a butt";
     EXPECT_FALSE(ai.CanStartCloseFight(CF::CFA_ATTACK_RUN, CF::CFW_BAYONET, true));
     ASSERT_TRUE(ai.StartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, true));
     EXPECT_TRUE(ai.IsFightingPlayer());
@@ -299,6 +299,11 @@ TEST_F(AIControllerTest, ABlowReceivedIsTenTimesAsHard)
     ai.CloseFightHit(blow);
     EXPECT_EQ(blow.GetImpulse(), 20.0f);
     EXPECT_EQ(blow.GetDamage(), 5.0f) << "no block plays";
+    Actor* bare = fixture.AddActor(2, false);
+    DamageInfo unseen;
+    unseen.SetImpulse(2.0f);
+    AIControllerFixture::Controller(*bare).CloseFightHit(unseen);
+    EXPECT_EQ(unseen.GetImpulse(), 2.0f) << "without a descriptor a blow changes nothing";
 }
 
 }  // namespace
@@ -328,6 +333,46 @@ TEST_F(AIControllerTest, CameraSyncWalksTheActorToThePlayerAndArrives)
     ai.DisableCameraSync();
     fixture.Advance(*soldier, 1, 0.5f);
     EXPECT_FALSE(ai.HasCameraSyncArrived()) << "leaving the synchronisation forgets the arrival";
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+// A bot blocking inside its block window parries a standing attack from the front: the blow does no
+// damage, the defender plays its successful block and the attacker its blocked attack. From behind
+// the same blow is not blocked.
+TEST_F(AIControllerTest, ABlockParriesABlowFromTheFrontOnly)
+{
+    struct Case {
+        float striker_yaw;
+        bool parried;
+    };
+    const Case cases[] = {{3.14159265f, true}, {0.0f, false}};
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        Actor* defender = fixture.AddActor(id++);
+        Actor* striker = fixture.AddActor(id++);
+        csControllerActorAI& block = AIControllerFixture::Controller(*defender);
+        csControllerActorAI& attack = AIControllerFixture::Controller(*striker);
+        MATRIX4 facing = MATRIX4::IdentityMatrix;
+        facing.SetRotationY(c.striker_yaw);
+        striker->SetCurrentMatrix(facing);
+        ASSERT_TRUE(block.StartCloseFight(CF::CFA_BLOCK, CF::CFW_BAYONET, false));
+        fixture.Advance(*defender, 3);  // into the block's window
+        ASSERT_TRUE(attack.StartCloseFight(CF::CFA_ATTACK_STAND, CF::CFW_BAYONET, false));
+        DamageInfo blow;
+        blow.SetSource(striker);
+        blow.SetDamage(30.0f);
+        blow.SetImpulse(1.0f);
+        block.CloseFightHit(blow);
+        EXPECT_EQ(blow.GetImpulse(), 10.0f);
+        EXPECT_EQ(blow.GetDamage(), c.parried ? 0.0f : 30.0f) << c.striker_yaw;
+        EXPECT_EQ(block.IsDoingCloseFight(CF::CFA_BLOCK_SUCCESS_STAND), c.parried) << c.striker_yaw;
+        EXPECT_EQ(attack.IsDoingCloseFight(CF::CFA_ATTACK_BLOCKED_STAND), c.parried) << c.striker_yaw;
+    }
 }
 
 }  // namespace
