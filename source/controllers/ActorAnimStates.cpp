@@ -152,6 +152,9 @@ void csActorAnimStates::BuildIndices()
     const auto category = [descriptor](const char* name) {
         return (descriptor && name && *name) ? descriptor->GetCategoryIndex(name) : -1;
     };
+    static constexpr const char* kNamed[NC_COUNT] = {"master", "transition", "jump",   "sprint",  "death",
+                                                     "reload", "hit",        "recover", "hit_run", "hit_stand"};
+    for (int32_t n = 0; n < NC_COUNT; ++n) m_named[n] = category(kNamed[n]);
     for (int32_t d = 0; d < kStateDimensions; ++d) {
         auto* indices = const_cast<int32_t*>(m_category_pointers[d]);
         for (int32_t v = 0; v < s_actor_anim_state_counts[d]; ++v) indices[v] = category(GetStateName(d, v));

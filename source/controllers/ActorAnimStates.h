@@ -76,6 +76,21 @@ enum eWeaponType : int32_t {
 
 class csActorAnimStates : public ResourceOwner {
 public:
+    // Categories the controllers ask for by name every frame, resolved with the states.
+    enum NamedCategory : int32_t {
+        NC_MASTER,
+        NC_TRANSITION,
+        NC_JUMP,
+        NC_SPRINT,
+        NC_DEATH,
+        NC_RELOAD,
+        NC_HIT,
+        NC_RECOVER,
+        NC_HIT_RUN,
+        NC_HIT_STAND,
+        NC_COUNT,
+    };
+
     static constexpr int32_t kStateDimensions = 7;
     static constexpr int32_t kTransitionDimensions = 6;
     static constexpr int32_t kInjuries = 12;
@@ -106,6 +121,8 @@ public:
     // Six arrays (sizes as the transition dimensions); entries of empty names stay 0.
     const int32_t* const* GetTransitionCategoryIndices() const { return m_transition_pointers; }
     int32_t GetExtendedTransitionCategory(uint32_t nameCrc) const;
+    // The descriptor's category of a named category; -1 when it has none.
+    int32_t GetNamedCategory(NamedCategory name) const { return m_named[name]; }
     const SPtrReference<asAnimationDescriptor>& GetDescriptor() const { return m_descriptor; }
     uint32_t GetTemplateKey() const { return m_template_key; }
 
@@ -161,6 +178,7 @@ private:
     int32_t m_t_action_pos[kActionPositions] = {};
     const int32_t* m_transition_pointers[kTransitionDimensions];
     SimpleListDynamic<ExtendedTransition, 8, 0> m_extended;
+    int32_t m_named[NC_COUNT] = {};
     float m_bot_speeds[kSpeedSets][3][MDT_COUNT] = {};
 
     static SimpleListDynamic<csActorAnimStates*, 4, 0> s_actor_anim_states_list;

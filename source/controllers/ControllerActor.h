@@ -23,7 +23,13 @@
 //
 // Requests refuse what lies outside the state: a slot outside 0..6, a value outside its
 // dimension. Movement phases exist for stages 0 to 9 only (the descriptor's table); stages above
-// have none. Main thread.
+// have none.
+//
+// The capsule: a move of the physics character is an impulse, so each frame's request asks for
+// the change that brings the capsule's horizontal velocity to the one wanted (the capsule walks at
+// the state's speed). A move the character refuses (its capsule out of the physics world) changes
+// neither the position nor the character state. The character reports no size: width and height
+// stay 0 unless set (SetActualSize). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -404,7 +410,12 @@ protected:
     // replaced when given); -1 when none.
     int32_t FindSubAnim(const char* category, int32_t movement = -1, int32_t direction = -1) const;
     int32_t CategoryIndex(const char* name) const;
-    bool IsPlayingCategory(const char* category);
+    int32_t NamedCategory(csActorAnimStates::NamedCategory name) const
+    {
+        return m_anim_states ? m_anim_states->GetNamedCategory(name) : -1;
+    }
+    // Whether the clip that plays now (not a special one) belongs to the category.
+    bool IsPlayingCategory(int32_t category);
     void TakeSizeReport();
     void DoStep(float dt);
     void DoPhantomRaycast(float dt);

@@ -11,23 +11,30 @@ constexpr int32_t kMaxSubAnimCategories = 16;
 
 }  // namespace
 
-bool csControllerActor::IsPlayingCategory(const char* category)
+bool csControllerActor::IsPlayingCategory(int32_t category)
 {
     asActorAnimationMixer* mixer = Mixer();
-    return mixer && mixer->IsPlayingAnimation(1, category);
+    const asAnimationDescriptor* descriptor = Descriptor();
+    if (!mixer || !descriptor || category < 0 || !mixer->GetAnimableObject()) return false;
+    const int32_t playing = mixer->GetPlayingAnimationIndex();
+    return playing >= 0 && playing < descriptor->GetAnimationCount() && descriptor->IsInCategories(playing, 1, &category);
 }
 
-bool csControllerActor::IsSprinting() { return IsPlayingCategory("sprint"); }
-bool csControllerActor::IsReloading() { return IsPlayingCategory("reload"); }
-bool csControllerActor::IsPlayingJump() { return IsPlayingCategory("jump"); }
-bool csControllerActor::IsPlayingTransition() { return IsPlayingCategory("transition"); }
-bool csControllerActor::IsPlayingSpecialDeath() { return IsPlayingCategory("death"); }
+bool csControllerActor::IsSprinting() { return IsPlayingCategory(NamedCategory(csActorAnimStates::NC_SPRINT)); }
+bool csControllerActor::IsReloading() { return IsPlayingCategory(NamedCategory(csActorAnimStates::NC_RELOAD)); }
+bool csControllerActor::IsPlayingJump() { return IsPlayingCategory(NamedCategory(csActorAnimStates::NC_JUMP)); }
+bool csControllerActor::IsPlayingTransition()
+{
+    return IsPlayingCategory(NamedCategory(csActorAnimStates::NC_TRANSITION));
+}
+bool csControllerActor::IsPlayingSpecialDeath() { return IsPlayingCategory(NamedCategory(csActorAnimStates::NC_DEATH)); }
 
 bool csControllerActor::IsPlayingHit()
 {
-    asActorAnimationMixer* mixer = Mixer();
-    return mixer && (mixer->IsPlayingAnimation(1, "hit") || mixer->IsPlayingAnimation(1, "recover") ||
-                     mixer->IsPlayingAnimation(1, "hit_run") || mixer->IsPlayingAnimation(1, "hit_stand"));
+    for (auto name : {csActorAnimStates::NC_HIT, csActorAnimStates::NC_RECOVER, csActorAnimStates::NC_HIT_RUN,
+                      csActorAnimStates::NC_HIT_STAND})
+        if (IsPlayingCategory(NamedCategory(name))) return true;
+    return false;
 }
 
 int32_t csControllerActor::FindSubAnim(const char* category, int32_t movement, int32_t direction) const
@@ -109,8 +116,8 @@ int32_t csControllerActor::GetPlayingAnimationType() const
 
 bool csControllerActor::PlayJump()
 {
-    if (CategoryIndex("jump") < 0) return false;
-    const int32_t categories[1] = {CategoryIndex("jump")};
+    const int32_t categories[1] = {NamedCategory(csActorAnimStates::NC_JUMP)};
+    if (categories[0] < 0) return false;
     const int32_t index = RandomAnimation(1, categories);
     return index >= 0 && Mixer()->PlayAnimationF(asAnimationMixer::AM_SLAVE, index);
 }

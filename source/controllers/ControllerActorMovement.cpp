@@ -16,9 +16,40 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-sChangeStateStruct Request() { return sChangeStateStruct(); }
-
 bool Accepted(int32_t result) { return result != CSRV_REFUSED; }
+
+sChangeStateStruct MoveRequest(int32_t type, int32_t direction, int32_t turn)
+{
+    sChangeStateStruct r;
+    r.movementType = type;
+    r.moveDirection = direction;
+    r.turn = turn;
+    return r;
+}
+
+sChangeStateStruct StageRequest(int32_t stage)
+{
+    sChangeStateStruct r;
+    r.stage = stage;
+    return r;
+}
+
+sChangeStateStruct AimRequest(int32_t aim)
+{
+    sChangeStateStruct r;
+    r.aimType = aim;
+    return r;
+}
+
+sChangeStateStruct WeaponRequest(int32_t weapon)
+{
+    sChangeStateStruct r;
+    r.weaponType = weapon;
+    return r;
+}
+
+// The strafe direction of a strafe turn: the mirror of the turn.
+int32_t StrafeDirection(int32_t direction) { return direction != 0 ? 8 - direction : 0; }
 
 }  // namespace
 
@@ -26,41 +57,20 @@ bool Accepted(int32_t result) { return result != CSRV_REFUSED; }
 
 bool csControllerActor::Move(int32_t type, int32_t direction, int32_t turn)
 {
-    sChangeStateStruct r = Request();
-    r.movementType = type;
-    r.moveDirection = direction;
-    r.turn = turn;
-    return Accepted(ChangeState(r, false, 0.0f));
+    return Accepted(ChangeState(MoveRequest(type, direction, turn), false, 0.0f));
 }
 
-bool csControllerActor::Stop()
-{
-    sChangeStateStruct r = Request();
-    r.movementType = MT_STAND;
-    return Accepted(ChangeState(r, false, 0.0f));
-}
+bool csControllerActor::Stop() { return Move(MT_STAND, kNone, kNone); }
 
-bool csControllerActor::ChangeStage(int32_t stage)
-{
-    sChangeStateStruct r = Request();
-    r.stage = stage;
-    return Accepted(ChangeState(r, false, 0.0f));
-}
+bool csControllerActor::ChangeStage(int32_t stage) { return Accepted(ChangeState(StageRequest(stage), false, 0.0f)); }
 
-bool csControllerActor::StartAim(int32_t aim)
-{
-    sChangeStateStruct r = Request();
-    r.aimType = aim;
-    return Accepted(ChangeState(r, false, 0.0f));
-}
+bool csControllerActor::StartAim(int32_t aim) { return Accepted(ChangeState(AimRequest(aim), false, 0.0f)); }
 
 bool csControllerActor::StopAim() { return StartAim(AT_NOAIM); }
 
 bool csControllerActor::ChangeWeaponType(int32_t weapon)
 {
-    sChangeStateStruct r = Request();
-    r.weaponType = weapon;
-    const bool accepted = Accepted(ChangeState(r, false, 0.0f));
+    const bool accepted = Accepted(ChangeState(WeaponRequest(weapon), false, 0.0f));
     m_forced_replays = kForcedReplays;
     World* world = BaseObject::GetWorld();
     m_weapon_change_pause_end = (world ? world->GetTimeValue() : 0.0f) + kWeaponChangePause;
@@ -72,57 +82,28 @@ bool csControllerActor::StrafeTurn(int32_t direction)
     if (!IsMoving()) return false;
     const int32_t current = m_anim_state[AAS_MOVE_DIRECTION];
     const int32_t c = current == 0 || current == kNone ? 0 : 8 - current;
-    sChangeStateStruct r = Request();
-    r.moveDirection = direction != 0 ? 8 - direction : 0;
-    r.turn = ((direction - c) % 8 + 8) % 8;
-    return Accepted(ChangeState(r, false, 0.0f));
+    const int32_t turn = ((direction - c) % 8 + 8) % 8;
+    return Accepted(ChangeState(MoveRequest(kNone, StrafeDirection(direction), turn), false, 0.0f));
 }
 
 bool csControllerActor::CanMove(int32_t type, int32_t direction, int32_t turn)
 {
-    sChangeStateStruct r = Request();
-    r.movementType = type;
-    r.moveDirection = direction;
-    r.turn = turn;
-    return Accepted(CanChangeState(r));
+    return Accepted(CanChangeState(MoveRequest(type, direction, turn)));
 }
 
-bool csControllerActor::CanStop()
-{
-    sChangeStateStruct r = Request();
-    r.movementType = MT_STAND;
-    return Accepted(CanChangeState(r));
-}
+bool csControllerActor::CanStop() { return CanMove(MT_STAND, kNone, kNone); }
 
-bool csControllerActor::CanChangeStage(int32_t stage)
-{
-    sChangeStateStruct r = Request();
-    r.stage = stage;
-    return Accepted(CanChangeState(r));
-}
+bool csControllerActor::CanChangeStage(int32_t stage) { return Accepted(CanChangeState(StageRequest(stage))); }
 
-bool csControllerActor::CanStartAim(int32_t aim)
-{
-    sChangeStateStruct r = Request();
-    r.aimType = aim;
-    return Accepted(CanChangeState(r));
-}
+bool csControllerActor::CanStartAim(int32_t aim) { return Accepted(CanChangeState(AimRequest(aim))); }
 
 bool csControllerActor::CanStopAim() { return CanStartAim(AT_NOAIM); }
 
-bool csControllerActor::CanChangeWeaponType(int32_t weapon)
-{
-    sChangeStateStruct r = Request();
-    r.weaponType = weapon;
-    return Accepted(CanChangeState(r));
-}
+bool csControllerActor::CanChangeWeaponType(int32_t weapon) { return Accepted(CanChangeState(WeaponRequest(weapon))); }
 
 bool csControllerActor::CanStrafeTurn(int32_t direction)
 {
-    if (!IsMoving()) return false;
-    sChangeStateStruct r = Request();
-    r.moveDirection = direction != 0 ? 8 - direction : 0;
-    return Accepted(CanChangeState(r));
+    return IsMoving() && Accepted(CanChangeState(MoveRequest(kNone, StrafeDirection(direction), kNone)));
 }
 
 // ---- Movement phases

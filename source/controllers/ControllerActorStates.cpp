@@ -65,7 +65,7 @@ int32_t csControllerActor::BuildCategoryIndices(const uint8_t* state, int32_t* o
 
 bool csControllerActor::CanSwitchToState(const uint8_t* state)
 {
-    const int32_t master = CategoryIndex("master");
+    const int32_t master = NamedCategory(csActorAnimStates::NC_MASTER);
     if (!state || !m_anim_states || master < 0 || !IsValidState(state)) return false;
     int32_t categories[kMaxStateCategories];
     categories[0] = master;
@@ -85,7 +85,7 @@ bool csControllerActor::CanSwitchToState(int32_t slot, int32_t value)
 bool csControllerActor::SwitchToState(const uint8_t* state, float rate)
 {
     const asAnimationDescriptor* descriptor = Descriptor();
-    const int32_t master = CategoryIndex("master");
+    const int32_t master = NamedCategory(csActorAnimStates::NC_MASTER);
     if (!state || !descriptor || !m_anim_states || master < 0 || !IsValidState(state)) return false;
     int32_t categories[kMaxStateCategories];
     categories[0] = master;
@@ -174,7 +174,7 @@ void csControllerActor::BuildTransitionState(const sChangeStateStruct& r, uint8_
 int32_t csControllerActor::BuildTransitionCategoryIndicesEx(const sChangeStateStruct& from,
                                                             const sChangeStateStruct& to, int32_t* out) const
 {
-    const int32_t transition = CategoryIndex("transition");
+    const int32_t transition = NamedCategory(csActorAnimStates::NC_TRANSITION);
     if (!m_anim_states || transition < 0) return 0;
     const int32_t* const* state = m_anim_states->GetCategoryIndices();
     const int32_t* const* target = m_anim_states->GetTransitionCategoryIndices();

@@ -92,7 +92,7 @@ void RemoveControllerLinks()
 {
     if (ActorController::GetFactory() == &MakeActorController) ActorController::SetFactory(nullptr);
     if (AnimActorSeam::Installed() == &s_controller_animation) AnimActorSeam::Install(s_controller_animation.GetNext());
-    csActorAnimStates::DestroyAll();
+    // The shared state tables belong to the controllers that hold them and go with them.
     csControllerActor::ResetStatics();
 }
 

@@ -98,6 +98,8 @@ public:
     void Equip(BaseActor& actor, int32_t kind);
     // Mixers made from now on follow their clips' root motion (pin position).
     bool pin_pos_mixers = false;
+    // The floor and the descriptor were made.
+    bool ready = false;
 
     PhysicsScope physics;
     // A static floor whose top is at height 0, 80 units square.
@@ -160,8 +162,7 @@ inline ControllerFixture::ControllerFixture()
 {
     SetDemoActionPointNames();
     const float height = 1.0f;
-    if (!physics.Load(PhysicsScope::Mesh(90), {BoxBody("floor", 0.0f, VECTOR3(80.0f, height, 80.0f))}))
-        ADD_FAILURE() << "the floor's body";
+    ready = physics.Load(PhysicsScope::Mesh(90), {BoxBody("floor", 0.0f, VECTOR3(80.0f, height, 80.0f))});
     floor = std::make_unique<PhySystem>();
     floor->GetBulletSystem().AddData(physics.world().GetPhySystemData(PhysicsScope::Mesh(90)));
     floor->SetTransform(0, VECTOR3(0.0f, -height, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);
@@ -174,7 +175,7 @@ inline ControllerFixture::ControllerFixture()
     anim.WriteText("anims/ctl/soldier.def", SoldierDescriptorText());
     descriptor = anim.managers.descriptors->create("anims/ctl/soldier.def");
     descriptor->LoadAllAnimations();
-    anim.settle();
+    ready = anim.settle() && ready && descriptor->GetAnimationCount() > 0;
     ActorController::SetFactory(&fixture_detail::MakeWalkingController);
 }
 

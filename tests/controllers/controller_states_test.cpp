@@ -41,11 +41,37 @@ protected:
 
 TEST_F(ControllerStatesTest, AFreshControllerStandsUprightOnTheIdleClip)
 {
+    ASSERT_TRUE(fixture.ready);
     EXPECT_EQ(Bytes(controller.GetAnimState()), "0,255,0,0,0,255,255");
     EXPECT_EQ(fixture.PlayingCategories(*actor), "master,stand,upright,noaim,noinjury");
     EXPECT_EQ(controller.GetCharacterState(), 2) << "the capsule was just added";
     ASSERT_NE(controller.GetAnimStates(), nullptr);
     EXPECT_EQ(controller.GetAnimStates()->GetTemplateKey(), actor->GetTemplateNameCRC());
+}
+
+TEST_F(ControllerStatesTest, InitialisingTakesTheActorsPlaceAndHeadingAndResetsTheState)
+{
+    ASSERT_TRUE(controller.Move(MT_RUN, MDT_FORWARD, 255));
+    controller.SetSpeedKoef(3.0f);
+    MATRIX4 place = MATRIX4::IdentityMatrix;
+    place.SetRotationY(1.0f);
+    place.SetTranslation(VECTOR3(2.0f, 0.0f, 3.0f));
+    actor->SetCurrentMatrix(place);
+    controller.Initialize(*actor);
+    EXPECT_NEAR(controller.GetYaw(), 1.0f, 1e-4f);
+    EXPECT_EQ(controller.GetPosition().x, 2.0f);
+    EXPECT_EQ(controller.GetPosition().z, 3.0f);
+    EXPECT_EQ(controller.GetLockAimPos().z, 3.0f);
+    EXPECT_EQ(controller.GetSpeedKoef(), 1.0f);
+    EXPECT_EQ(Bytes(controller.GetAnimState()), "0,255,0,0,0,255,255");
+    EXPECT_NEAR(actor->GetPosition().x, 2.0f, 1e-6f) << "the actor stands where the controller put it";
+    // A replaying reset plays the master clip of the spawn stage again.
+    controller.SetSpawnStage(ST_CROUCH);
+    const asAnimationInstance* before = Playing();
+    controller.ResetState(true);
+    EXPECT_NE(Playing(), before);
+    EXPECT_TRUE(controller.IsCrouched());
+    EXPECT_EQ(fixture.PlayingCategories(*actor), "master,stand,crouch,noaim,noinjury");
 }
 
 TEST_F(ControllerStatesTest, AStopKeepsDirectionNoneAndZeroesTheHorizontalVelocity)

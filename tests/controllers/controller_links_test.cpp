@@ -1,0 +1,97 @@
+// The controller's links and template element: the game core's factory and the animation layers'
+// questions answered by an owner's controller, and the "phantom_ray" bone pairs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "anim/AnimActorSeam.h"
+#include "controllers/ControllerFixture.h"
+#include "core/ControllerLinks.h"
+#include "files/XMLClass.h"
+#include "foundation/CRC32.h"
+
+namespace tvk::test {
+namespace {
+
+// The seam installed before the controllers' links: says every owner is a player.
+class EarlierSeam : public AnimActorSeam {
+public:
+    bool IsPlayer(GeometricObject&) override { return true; }
+    bool GetControllerFrame(GeometricObject&, VECTOR3& position, float& yaw) override
+    {
+        position = VECTOR3(9.0f, 9.0f, 9.0f);
+        yaw = 9.0f;
+        return true;
+    }
+};
+
+TEST(ControllerLinks, TheOwnersControllerAnswersAndEverythingElseGoesOnToTheSeamBefore)
+{
+    ControllerFixture fixture;
+    SteppingActor* actor = fixture.AddActor(1, INPUT_AI, VECTOR3(1.0f, 0.0f, 2.0f));
+    WalkingController& controller = fixture.ControllerOf(*actor);
+    controller.SetYaw(0.75f, false);
+    EarlierSeam earlier;
+    AnimActorSeam::Install(&earlier);
+    InstallControllerLinks();
+    ASSERT_NE(ActorController::GetFactory(), nullptr);
+    EXPECT_EQ(ActorController::Create(*actor, ControllableObject::kFirstLocalPlayer), nullptr)
+        << "players wait for the player controller";
+
+    AnimActorSeam& seam = AnimActorSeam::Get();
+    VECTOR3 position;
+    float yaw = 0.0f;
+    ASSERT_TRUE(seam.GetControllerFrame(*actor, position, yaw));
+    EXPECT_EQ(position.x, controller.GetPosition().x);
+    EXPECT_EQ(position.z, controller.GetPosition().z);
+    EXPECT_FLOAT_EQ(yaw, 0.75f);
+    EXPECT_TRUE(seam.IsPlayer(*actor)) << "passed on";
+    EXPECT_FALSE(seam.GetFlagForMixer());
+    seam.SetPinPosCollision(*actor, false);
+    EXPECT_FALSE(controller.GetPinPosCollision());
+    EXPECT_FALSE(seam.MixerCanComputePinPosOnly(*actor)) << "not in pin-position mode";
+    ASSERT_TRUE(seam.SetPosition(*actor, VECTOR3(5.0f, 0.0f, -3.0f), false));
+    EXPECT_EQ(controller.GetPosition().x, 5.0f);
+    EXPECT_EQ(actor->GetPosition().z, -3.0f);
+
+    // An object without an actor controller is the seam's before.
+    GeometricObject other;
+    ASSERT_TRUE(seam.GetControllerFrame(other, position, yaw));
+    EXPECT_EQ(yaw, 9.0f);
+
+    RemoveControllerLinks();
+    EXPECT_EQ(AnimActorSeam::Installed(), &earlier);
+    EXPECT_EQ(ActorController::GetFactory(), nullptr);
+    AnimActorSeam::Install(nullptr);
+    ActorController::SetFactory(nullptr);
+}
+
+TEST(ControllerTemplate, PhantomRaysNameBonePairsAndIncompletePairsArePassedOver)
+{
+    ControllerFixture fixture;
+    SteppingActor* actor = fixture.AddActor(1);
+    WalkingController& controller = fixture.ControllerOf(*actor);
+    XMLClass document;
+    const std::string text =
+        "<?xml version=\"1.0\"?><controller>"
+        "<phantom_ray start=\"arm_l\" end=\"hand_tip\"/>"
+        "<phantom_ray start=\"arm_r\"/>"
+        "<phantom_ray end=\"head\"/>"
+        "<phantom_ray start=\"\" end=\"head\"/>"
+        "<phantom_rays start=\"spine\" end=\"head\"/>"
+        "<phantom_ray start=\"spine\" end=\"head\"/>"
+        "</controller>";
+    ASSERT_EQ(document.Read(text.c_str(), 0), 0u);
+    controller.ParseXMLElement(&document);
+    ASSERT_EQ(controller.GetPhantomRays().size(), 2u);
+    EXPECT_EQ(controller.GetPhantomRays()[0].startBone, CalcStringCRC32("arm_l"));
+    EXPECT_EQ(controller.GetPhantomRays()[0].endBone, CalcStringCRC32("hand_tip"));
+    EXPECT_EQ(controller.GetPhantomRays()[1].startBone, CalcStringCRC32("spine"));
+    // A batch of rays that never reports a hit pushes nothing: the walk goes on as before.
+    ASSERT_TRUE(controller.Move(MT_WALK, MDT_FORWARD, 255));
+    fixture.Advance(*actor, 30);
+    EXPECT_GT(controller.GetPosition().z, 0.5f);
+}
+
+}  // namespace
+}  // namespace tvk::test
