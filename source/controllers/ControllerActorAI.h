@@ -83,10 +83,10 @@ public:
     // ---- Idle and squawk
     bool PlayIdle() { return PlaySubAnim(asSlave, "idle"); }
     bool CanPlayIdle() { return CanPlaySubAnim("idle"); }
-    bool IsPlayingIdle() { return IsPlayingCategory("idle"); }
+    bool IsPlayingIdle() { return IsPlayingCategory(CategoryIndex("idle")); }
     bool PlaySquawk() { return PlaySubAnim(asSlave, "squawk"); }
     bool CanPlaySquawk() { return CanPlaySubAnim("squawk"); }
-    bool IsPlayingSquawk() { return IsPlayingCategory("squawk"); }
+    bool IsPlayingSquawk() { return IsPlayingCategory(CategoryIndex("squawk")); }
     bool PlayDeltaSquawk() { return PlayDeltaAnim("delta_squawk"); }
 
     // ---- Bot speeds: with a states table its entry, else the pending table's (type 0..2,

@@ -93,7 +93,7 @@ bool csControllerActorAI::DoCloseFight(int32_t action, int32_t weapon, bool vsPl
     return index >= 0 && Mixer()->PlayAnimationF(asSlave, index);
 }
 
-bool csControllerActorAI::IsDoingCloseFight() { return Descriptor() && IsPlayingCategory("close_fight"); }
+bool csControllerActorAI::IsDoingCloseFight() { return Descriptor() && IsPlayingCategory(m_close_fight_category); }
 
 bool csControllerActorAI::IsDoingCloseFight(int32_t action)
 {
@@ -102,7 +102,10 @@ bool csControllerActorAI::IsDoingCloseFight(int32_t action)
     return mixer->IsPlayingAnimation(2, "close_fight", s_cf_action_strings[action]);
 }
 
-bool csControllerActorAI::IsDoingCloseFightRun() { return Descriptor() && IsPlayingCategory("close_fight_run"); }
+bool csControllerActorAI::IsDoingCloseFightRun()
+{
+    return Descriptor() && IsPlayingCategory(m_cf_action_categories[CFA_CLOSE_FIGHT_RUN]);
+}
 
 bool csControllerActorAI::IsDoingAnyOf(int32_t first, int32_t last)
 {

@@ -128,11 +128,13 @@ void csControllerActorAIDebug::StepTransitions()
     }
     if (Active("TurnInRun")) {
         const bool forward = GetMoveDirectionType() == MDT_FORWARD;
-        if (forward && !IsAiming())
-            ChangeState(sChangeStateStruct{GetMovementType(), MDT_BACKWARD, kBackwardTurn, GetStage(), AT_AIM, kKeep, kKeep},
-                        false, 0.0f);
-        else if (GetMoveDirectionType() == MDT_BACKWARD && IsAiming())
-            ChangeState(sChangeStateStruct{GetMovementType(), MDT_FORWARD, kBackwardTurn, GetStage(), AT_NOAIM, kKeep, kKeep},
-                        false, 0.0f);
+        const int32_t type = GetMovementType(), stage = GetStage();
+        if (forward && !IsAiming()) {
+            const sChangeStateStruct back{type, MDT_BACKWARD, kBackwardTurn, stage, AT_AIM, kKeep, kKeep};
+            ChangeState(back, false, 0.0f);
+        } else if (GetMoveDirectionType() == MDT_BACKWARD && IsAiming()) {
+            const sChangeStateStruct ahead{type, MDT_FORWARD, kBackwardTurn, stage, AT_NOAIM, kKeep, kKeep};
+            ChangeState(ahead, false, 0.0f);
+        }
     }
 }

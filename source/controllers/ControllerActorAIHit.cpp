@@ -66,7 +66,8 @@ void csControllerActorAI::Hit(DamageInfo& info)
     const int32_t* objects = container ? container->GetRbToObjMap() : nullptr;
     if (!chain || !objects || part < 0 || part >= container->GetNumRigidBodies()) return;
     const int32_t object = objects[part];
-    const char* boneName = object >= 0 && object < container->GetObjectCount() ? container->GetObjectName(object) : nullptr;
+    const bool known = object >= 0 && object < container->GetObjectCount();
+    const char* boneName = known ? container->GetObjectName(object) : nullptr;
     if (!boneName) return;
     const uint32_t bone = CalcStringCRC32(boneName);
     VECTOR3 bonePosition(0.0f, 0.0f, 0.0f);
@@ -79,7 +80,7 @@ void csControllerActorAI::Hit(DamageInfo& info)
 
     // A hit during a recovery plays one of its delta reactions when its window is open.
     const char* reaction = "hit";
-    if (IsPlayingCategory("recover")) {
+    if (IsPlayingCategory(CategoryIndex("recover"))) {
         const asAnimationInstance* playing = mixer->GetPlayingAnimation();
         const asAnimationDescription* recover = descriptor->GetAnimationDescription(mixer->GetPlayingAnimationIndex());
         if (playing && recover) {
@@ -143,7 +144,8 @@ bool csControllerActorAI::PlayReaction(int32_t index)
 void csControllerActorAI::AdvanceRecovery()
 {
     asActorAnimationMixer* mixer = Mixer();
-    if (!m_human_actor || m_recover_animation < 0 || !mixer || !IsPlayingCategory("hit") || !mixer->IsFinishingSlave())
+    if (!m_human_actor || m_recover_animation < 0 || !mixer || !IsPlayingCategory(CategoryIndex("hit")) ||
+        !mixer->IsFinishingSlave())
         return;
     mixer->SwitchToKeyframed();
     PlayReaction(m_recover_animation);

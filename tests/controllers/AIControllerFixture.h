@@ -38,8 +38,9 @@ inline ClipDescription AIClip(uint32_t frames)
 
 inline void SetAIStageNames()
 {
-    static const char* const stages[] = {"upright", "stage_1", "standing", "crouch",   "stage_4",   "stage_5",    "stage_6",
-                                         "stage_7", "stage_8", "stage_9",  "cover_low", "cover_high", "cover_corner"};
+    static const char* const stages[] = {"upright",   "stage_1",    "standing",    "crouch",  "stage_4",
+                                         "stage_5",   "stage_6",    "stage_7",     "stage_8", "stage_9",
+                                         "cover_low", "cover_high", "cover_corner"};
     csActorAnimStates::SetStageNames(stages, 13);
 }
 
@@ -59,8 +60,8 @@ public:
                        "file = anims/ai/idle.ani\ncategories = master, stand, cover_low, noaim, noinjury\n"
                        "file = anims/ai/walk.ani\ncategories = close_fight, block, bayonet, attacking_bot, upright, "
                        "noaim, noinjury\nwindow1 = 0.0, 0.5\n"
-                       "file = anims/ai/run.ani\ncategories = close_fight, attack_stand, bayonet, attacking_bot, upright, "
-                       "noaim, noinjury\n"
+                       "file = anims/ai/run.ani\ncategories = close_fight, attack_stand, bayonet, attacking_bot, "
+                       "upright, noaim, noinjury\n"
                        "file = anims/ai/walk.ani\ncategories = close_fight, block_success_stand|attack_blocked_stand, "
                        "bayonet, attacking_bot\n"
                        "file = anims/ai/walk.ani\ncategories = hit, stand, upright, noaim, noinjury, "
@@ -76,8 +77,8 @@ public:
                        "phase_count = 0\n"
                        "file = anims/ai/run.ani\ncategories = master, run, forward, upright, noaim, noinjury\n"
                        "phase_count = 2\n"
-                       "file = anims/ai/short.ani\ncategories = close_fight_run, bayonet, walk, forward, upright, noaim, noinjury, "
-                       "attacking_player\n"
+                       "file = anims/ai/short.ani\ncategories = close_fight_run, bayonet, walk, forward, upright, "
+                       "noaim, noinjury, attacking_player\n"
                        "file = anims/ai/run.ani\ncategories = close_fight, attack_stand, bayonet, attacking_player, "
                        "upright, noaim, noinjury\n"
                        "file = anims/ai/walk.ani\ncategories = close_fight, attack_blocked_stand, bayonet, "
@@ -109,7 +110,8 @@ public:
         scene.world.AddObjectToWorld(actor, true);
         auto* mixer = new asActorAnimationMixer();
         actor->SetAnimationMixer(mixer);
-        mixer->SetMeshContainer(figure_with_pin ? anim.Container("models/figure_pin.msh", PinnedFigure()) : anim.Figure());
+        mixer->SetMeshContainer(figure_with_pin ? anim.Container("models/figure_pin.msh", PinnedFigure())
+                                                : anim.Figure());
         if (withDescriptor) mixer->SetAnimationDescriptor(descriptor);
         anim.settle();
         actor->SetControllerActor(new ControllerClass());

@@ -32,7 +32,10 @@ std::vector<int32_t> Fields(const sChangeStateStruct& r)
 
 class AIDebugControllerTest : public ::testing::Test {
 protected:
-    KeyedDebugController& Debug(BaseActor& actor) { return *static_cast<KeyedDebugController*>(actor.GetControllerActor()); }
+    KeyedDebugController& Debug(BaseActor& actor)
+    {
+        return *static_cast<KeyedDebugController*>(actor.GetControllerActor());
+    }
     AIControllerFixture fixture;
 };
 
