@@ -123,31 +123,10 @@ BENCHMARK(BM_CcdSolve)->Name("peer:two-bone leg solve to 1e-4");
 constexpr int kBipeds = 100;
 constexpr float kBipedStep = 1.0f / 60.0f;
 
-// A one-second walk: the hips swing 20 degrees either way, the knees bend on the swing.
-tvk::ClipDescription BipedBenchWalk()
-{
-    using tvk::test::KeyedNode;
-    using tvk::test::Turn;
-    const VECTOR3 side(1.0f, 0.0f, 0.0f);
-    tvk::ClipDescription clip;
-    clip.frame_count = 31;
-    clip.nodes = {
-        KeyedNode("hip_l", {0, 15, 30}, {VECTOR3(-0.1f, -0.05f, 0), VECTOR3(-0.1f, -0.05f, 0), VECTOR3(-0.1f, -0.05f, 0)},
-                  {Turn(side, -20), Turn(side, 20), Turn(side, -20)}),
-        KeyedNode("hip_r", {0, 15, 30}, {VECTOR3(0.1f, -0.05f, 0), VECTOR3(0.1f, -0.05f, 0), VECTOR3(0.1f, -0.05f, 0)},
-                  {Turn(side, 20), Turn(side, -20), Turn(side, 20)}),
-        KeyedNode("knee_l", {0, 8, 15, 30}, std::vector<VECTOR3>(4, VECTOR3(0, -0.45f, 0.05f)),
-                  {Turn(side, 0), Turn(side, 30), Turn(side, 0), Turn(side, 0)}),
-        KeyedNode("knee_r", {0, 15, 23, 30}, std::vector<VECTOR3>(4, VECTOR3(0, -0.45f, 0.05f)),
-                  {Turn(side, 0), Turn(side, 0), Turn(side, 30), Turn(side, 0)}),
-    };
-    return clip;
-}
-
 struct BipedCrowd {
     BipedCrowd(int count, bool fullChain)
     {
-        fixture.WriteClip("anims/bench/biped_walk.ani", BipedBenchWalk());
+        fixture.WriteClip("anims/bench/biped_walk.ani", tvk::test::BipedWalkClip());
         MeshContainer* biped = fixture.Container("models/bench/biped.msh", tvk::test::BipedMesh());
         XMLClass document;
         const std::string xml = tvk::test::BipedMixerXml();

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tvk::test::ActorTestWorld fixture;
     auto* actor = static_cast<Actor*>(Actor::createNew());
-    if (tvk::test::LoadActorRecordFile(*actor, data, size) != 0) {
+    if (tvk::test::LoadPlacedRecordFile(*actor, data, size) != 0) {
         delete actor;
         return 0;
     }

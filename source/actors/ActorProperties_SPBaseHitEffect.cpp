@@ -95,6 +95,7 @@ void ActorProperties_SPBase::AdvanceHitEffect(float dt)
 
     if (m_hit_effect_time < kHitEffectLimit) m_hit_effect_time += dt;
     // The health progress reaches the HUD here once it exists.
-    if (EffectManager* effects = EffectManager::GetInstance()) effects->SetBlurParams(1, m_hurt_intensity * 0.5f, 0, 0, 0);
+    // Only a manager that is there: one made here would be deleted by nothing.
+    if (EffectManager* effects = EffectManager::GetExisting()) effects->SetBlurParams(1, m_hurt_intensity * 0.5f, 0, 0, 0);
     if (g_renderer) g_renderer->SetHurtFilterParam(m_hurt_intensity * 0.3f, hurt, m_hurt_intensity * 0.5f);
 }

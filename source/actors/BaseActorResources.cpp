@@ -54,7 +54,8 @@ void BaseActor::AdvanceTime(float seconds)
         else
             ++s_blended_actors;
     }
-    ControllableObject::AdvanceTime(seconds);
+    // The triggers are left to the subclass's frame, which checks them at its own step: checked
+    // here as well, an actor would be "in the area" twice a frame.
 }
 
 void BaseActor::AfterAdvanceTime()

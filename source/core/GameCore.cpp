@@ -19,6 +19,8 @@
 #include "core/GameStateManager.h"
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
+#include "core/InputLinks.h"
+#include "controllers/DebugController.h"
 #include "core/LoadingTask.h"
 #include "core/DecalLinks.h"
 #include "core/RenderSceneLinks.h"
@@ -221,11 +223,14 @@ GameCore::GameCore()
     tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
     tvk::InstallActorLinks();
+    tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
 }
 
 GameCore::~GameCore()
 {
+    delete m_debug_controller;
+    m_debug_controller = nullptr;
     if (g_world) {
         StepDown("world");
         delete g_world;
@@ -251,6 +256,7 @@ GameCore::~GameCore()
     }
     tvk::RemoveControllerLinks();
     tvk::RemoveActorLinks();
+    tvk::RemoveInputLinks();
     Actor::DestroyNames();
     tvk::RemoveAnimationLinks();
     tvk::RemoveWorldLinks();
@@ -411,7 +417,13 @@ void GameCore::PostInit()
         loader->LoadMapList();
         loader->CheckMapList();
     }
-    Skip("debug controller");
+    Step("debug controller");
+    if (m_debug_controller) {
+        m_debug_controller->Reset();
+    } else {
+        m_debug_controller = new csDebugController();
+        m_debug_controller->Initialize(nullptr);
+    }
     if (s_achievements) {
         Step("achievements data");
         s_achievements->LoadAchievementsData();

@@ -16,6 +16,8 @@
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
 #include "gui/Gui.h"
+#include "input/BaseController.h"
+#include "input/GlobalController.h"
 #include "materials/Material.h"
 #include "materials/ParameterRegistrations.h"
 #include "objects/BaseObject.h"
@@ -126,6 +128,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"CollidableObject", &CollidableObject::DeclareScriptClass},
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
     {"Corona", &Corona::DeclareScriptClass},
+    {"csBaseController", &csBaseController::DeclareScriptClass},
+    {"csController", &csController::DeclareScriptClass},
     {"csControllerActor", &csControllerActor::DeclareScriptClass},
     {"csControllerActorAI", &csControllerActorAI::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},

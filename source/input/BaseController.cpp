@@ -4,6 +4,8 @@
 
 #include "files/XMLElement.h"
 #include "input/GuiHost.h"
+#include "input/NetworkInput.h"
+#include "input/UserCommand.h"
 #include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
 #include "platform/InputInterface.h"
@@ -54,7 +56,9 @@ float csBaseController::GetActionState(const char* action, eKeyType type)
     if (m_mask_input) return 0.0f;
     const csKeyBindings* set = GetBindings(schema);
     if (!set) return 0.0f;
-    // A remote player's user command answers here once the network layer exists.
+    // A remote player's actor on the server acts on its client's command, whatever the key type.
+    if (const UserCommand* command = tvk::NetworkInput::GetNetworkInputForObject(m_object))
+        return UserCommand::GetActionState(action, *command);
     const KeyBinding* binding = set->GetBinding(set->GetActionIndex(action));
     if (!binding) return 0.0f;
     const eKeyType kind = type == KeyTypeFromBinding ? binding->type : type;
@@ -105,4 +109,9 @@ void csBaseController::UpdateActiveSchema()
     tvk::GuiHost& host = tvk::GuiHost::Get();
     SetActiveSchema(host.GetControlSchema(slot));
     SetActiveSchemaMP(host.GetControlSchemaMP(slot));
+}
+
+void csBaseController::SetSouthPaw(bool on)
+{
+    if (InputInterface* input = tvk::GuiHost::Get().GetInputInterface()) input->SetSouthPaw(on);
 }

@@ -7,6 +7,9 @@
 // `KeyTypeFromBinding`, of the binding (1 or 0 for the key types, the axis x 1000 for the
 // relative axes, 0 for the absolute ones).
 //
+// On the server, a remote player's object reads its actions from its client's user command
+// (input/NetworkInput.h, input/UserCommand.h) instead, once the mask and the set are checked.
+//
 // The schema of a read is the multiplayer schema while a multiplayer session runs, else the
 // single-player schema (plus 3 for a shooting gallery when the controller has six sets or more).
 // A missing set, a masked controller or an unbound action reads 0; key types and key indices read
@@ -21,6 +24,7 @@
 
 class ControllableObject;
 class XMLElement;
+class luaParams;
 
 class csBaseController : public scClass {
 public:
@@ -64,6 +68,11 @@ public:
     // Loads the sets of every "bindings" child with both "def" and "section", in order.
     virtual void ParseXMLElement(XMLElement* element);
 
+    // Declares the script class "csBaseController" (the engine's registration table runs it).
+    static void DeclareScriptClass();
+    // "LoadBindings"(file, section).
+    void scLoadBindings(luaParams& params);
+
     // -1 when masked, the set is missing or the action is not bound.
     eKeyType GetActionKeyType(const char* action) const;
     // The key bound to the action in the set of the current schema; -1 when none.
@@ -74,6 +83,10 @@ public:
     void SetActiveSchemaMP(int32_t schema);
     // The player slot's entries of the game core's schema tables.
     void UpdateActiveSchema();
+    // Stored in the input interface (nothing reads it on this platform).
+    void SetSouthPaw(bool on);
+    // No light gun on this platform.
+    bool GetIsGun() const { return false; }
 
     bool GetMaskInput() const { return m_mask_input; }
     bool GetFrameMaskInput() const { return m_frame_mask_input; }

@@ -4,6 +4,7 @@
 
 #include "actors/Actor.h"
 #include "actors/DeadBody.h"
+#include "controllers/OrbitCamera.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -78,7 +79,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
      [] { return spRotationPoint::createNew(); }},
     {OT_MOUNTED_WEAPON, "OT_MOUNTED_WEAPON", "MountedWeapon", true, nullptr},
     {OT_MPFLAG, "OT_MPFLAG", "mpFlag", false, nullptr},
-    {OT_ORBIT_CAMERA, "OT_ORBIT_CAMERA", "OrbitCamera", true, nullptr},
+    {OT_ORBIT_CAMERA, "OT_ORBIT_CAMERA", "OrbitCamera", true, [] { return OrbitCamera::createNew(); }},
     {OT_MPBOMB, "OT_MPBOMB", "mpBomb", false, nullptr},
     {OT_RENDER_PARAM, "OT_RENDER_PARAM", "RenderParam", true, [] { return RenderParam::createNew(); }},
     {OT_WSRECHARGE_STATION, "OT_WSRECHARGE_STATION", "wsRechargeStation", false, nullptr},

@@ -86,6 +86,11 @@ public:
     // Every key and button reads as neither held nor just pressed (toggles and axes stay).
     void ResetKeyStates();
 
+    // The left-handed stick layout of the console pads; kept for the controllers, unused by the
+    // keyboard and mouse.
+    void SetSouthPaw(bool on) { m_south_paw = on; }
+    bool IsSouthPaw() const { return m_south_paw; }
+
     isDirectInputClass* GetDirectInput() { return m_direct_input.get(); }
 
 private:
@@ -104,4 +109,5 @@ private:
     std::unique_ptr<InputScript> m_script;
     HWND m_script_window = nullptr;
     uint32_t m_polls = 0;
+    bool m_south_paw = false;
 };

@@ -26,6 +26,7 @@
 #include <lua.hpp>
 
 #include "base/Types.h"
+#include "script/ScriptHandle.h"
 #include "script/luaBind.h"
 #include "script/luaParams.h"
 
@@ -95,6 +96,10 @@ public:
     // (no class when it did not).
     const tvk::luaScriptOwner& getOwnerBinding() const { return m_owner_binding; }
     lua_State* getThread() const { return m_thread; }
+    // Alive until the manager destroys the script (also when the deletion itself waits for the
+    // script's running code): engine code that keeps a script beyond one call holds this, not
+    // the pointer alone.
+    tvk::ScriptHandle getLivenessHandle() const { return m_liveness.GetScriptHandle(); }
     luaScriptManager* getManager() const { return m_manager; }
 
 private:
@@ -122,6 +127,7 @@ private:
     void logError(const char* what);
 
     luaScriptManager* m_manager;
+    tvk::ScriptTracked m_liveness;
     lua_State* m_thread = nullptr;
     void* m_owner;
     tvk::luaScriptOwner m_owner_binding;

@@ -164,6 +164,7 @@ void luaScriptManager::destroyScript(luaScript* script)
     if (!it.IsEnd() && it.GetValue() == script) m_scripts.EraseAt(it);
     m_timer->forgetScript(script);
     removeLookups(script);
+    script->m_liveness.ReleaseScriptHandle();
     if (script->isRunning()) script->deleteWhenIdle();
     else delete script;
 }

@@ -1,6 +1,7 @@
 // ActorRecordSeeds: an actor's level record (the object record with the editor properties of the
-// base object, the base actor and the actor) as a level file, its reader, and the seeds of the
-// fuzz target (fuzz/corpus/actor_record/).
+// base object, the base actor and the actor) as a level file, and the seeds of the fuzz target
+// (fuzz/corpus/actor_record/); the placed record's level file and its reader serve the dead body's
+// record as well (DeadBodyRecordSeeds.h).
 #pragma once
 
 #include <string>
@@ -39,7 +40,7 @@ inline ObjectRecord ActorRecord(uint32_t id, const std::string& template_name, i
 }
 
 // The level file of the record, placed at the position (the placement matrix follows the record).
-inline std::vector<uint8_t> ActorRecordFile(const ObjectRecord& record, const VECTOR3& position = VECTOR3(2.0f, 0.0f, 5.0f))
+inline std::vector<uint8_t> PlacedRecordFile(const ObjectRecord& record, const VECTOR3& position = VECTOR3(2.0f, 0.0f, 5.0f))
 {
     ChunkContent chunk = ObjectChunk(record);
     std::vector<uint8_t> matrix(64, 0);
@@ -51,26 +52,26 @@ inline std::vector<uint8_t> ActorRecordFile(const ObjectRecord& record, const VE
     return LevelFile({chunk});
 }
 
-// Reads the first "Object" chunk of the image into the actor as a record of the current level
+// Reads the first "Object" chunk of the image into the object as a record of the current level
 // version; the record's result, or -100 when the image holds no such chunk.
-inline int LoadActorRecordFile(Actor& actor, const uint8_t* data, size_t size)
+inline int LoadPlacedRecordFile(BaseObject& object, const uint8_t* data, size_t size)
 {
     if (size > UINT32_MAX) return -100;
-    UChunkFile file("actor.qew", data, uint32_t(size));
+    UChunkFile file("placed.qew", data, uint32_t(size));
     if (!file.IsValid() || !file.OpenChunk("Object", UChunkFile::kAnyId, COT_NAME)) return -100;
     uint8_t type[4];
     if (!file.GetNextArray(type, sizeof type)) return -100;
-    return actor.LoadPhase1(&file, World::DEFAULT_MAP_VERSION);
+    return object.LoadPhase1(&file, World::DEFAULT_MAP_VERSION);
 }
 
 inline std::vector<NamedInput> ActorRecordFuzzSeeds()
 {
     std::vector<NamedInput> seeds;
-    seeds.push_back({"soldier.qew", ActorRecordFile(ActorRecord(11, "soldier", INPUT_AI, "rifle"))});
-    seeds.push_back({"player.qew", ActorRecordFile(ActorRecord(12, "player", INPUT_LOCAL_PLAYER, "pistol"))});
+    seeds.push_back({"soldier.qew", PlacedRecordFile(ActorRecord(11, "soldier", INPUT_AI, "rifle"))});
+    seeds.push_back({"player.qew", PlacedRecordFile(ActorRecord(12, "player", INPUT_LOCAL_PLAYER, "pistol"))});
     ObjectRecord cut = ActorRecord(13, "soldier", INPUT_AI, "rifle");
     cut.properties.back().text = std::string(300, 'w');
-    std::vector<uint8_t> bytes = ActorRecordFile(cut);
+    std::vector<uint8_t> bytes = PlacedRecordFile(cut);
     bytes.resize(bytes.size() - 40);
     seeds.push_back({"cut.qew", bytes});
     return seeds;

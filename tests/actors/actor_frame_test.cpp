@@ -18,10 +18,12 @@
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
+#include "objects/BoxTrigger.h"
 #include "objects/DamageInfo.h"
 #include "support/ActorFiles.h"
 #include "support/AnimFixture.h"
 #include "support/FileRoots.h"
+#include "support/HitFixtures.h"
 
 namespace tvk::test {
 namespace {
@@ -131,6 +133,27 @@ TEST_F(ActorFrameTest, ADieTimerDestroysOnceAfterTheFrameItFellBelowZero)
     for (int i = 0; i < 5; ++i) actor->AdvanceTime(frame);
     EXPECT_EQ(actor->destructs, 1);
     EXPECT_EQ(actor->GetDieTimer(), -1.0f);
+}
+
+// The frame checks the actor's triggers once (its step b), so an actor standing in a trigger enters
+// it in one frame and is in its area once in each frame after.
+TEST_F(ActorFrameTest, TheFrameChecksTheTriggersOnce)
+{
+    struct RecordingTrigger : BoxTrigger {
+        bool OnEvent(const char* event, scClass* sender) override
+        {
+            events.emplace_back(event);
+            return BoxTrigger::OnEvent(event, sender);
+        }
+        std::vector<std::string> events;
+    } trigger;
+    trigger.SetClassMask(1u);
+    TriggerClipper clipper;
+    clipper.triggers = {&trigger};
+    CountingActor* actor = AddCounting(9);
+    actor->SetHidden(false);
+    for (int frame = 0; frame < 3; ++frame) actor->AdvanceTime(0.1f);
+    EXPECT_EQ(trigger.events, (std::vector<std::string>{"OnEnter", "OnInArea", "OnInArea"}));
 }
 
 TEST_F(ActorFrameTest, ALocalPlayersLookMaskSwitchesBothAxesAndClearingXGivesOnlyXBack)
@@ -445,6 +468,36 @@ TEST_F(ActorWeaponListTest, TheDemoListNamesTheRifleAndThePistol)
     ASSERT_EQ(Actor::GetWeaponList().GetCount(), 2);
     EXPECT_EQ(Actor::FindWeapon("rifle"), 0);
     EXPECT_EQ(Actor::FindWeapon("pistol"), 1);
+}
+
+// The fuzz target's corpus holds the builder's seeds, and each reads as a list.
+TEST_F(ActorWeaponListTest, TheFuzzCorpusHoldsTheListSeedsAndTheyRead)
+{
+    MaskLink link;
+    struct Case {
+        const char* seed;
+        std::vector<std::string> files;
+        std::string empty_sound;
+    } const cases[] = {
+        {"weapons.def",
+         {"models\\weapons\\rifle\\rifle.xml", "models\\weapons\\pistol\\pistol.xml"},
+         "sounds\\weapons\\empty_click.wav"},
+        {"odd_commands.def", {"models\\weapons\\knife\\knife.xml", "loose.xml", "models\\noext"}, ""},
+    };
+    const std::vector<NamedInput> seeds = WeaponsDefFuzzSeeds();
+    ASSERT_EQ(seeds.size(), std::size(cases));
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_EQ(seeds[i].name, c.seed);
+        EXPECT_EQ(SyncSeedFile("weapons_def", c.seed, seeds[i].bytes), seeds[i].bytes) << c.seed;
+        Actor::DestroyNames();
+        link.empty_sound.clear();
+        ASSERT_TRUE(Load(std::string(seeds[i].bytes.begin(), seeds[i].bytes.end()))) << c.seed;
+        std::vector<std::string> files;
+        for (const Actor::WeaponName& weapon : Actor::GetWeaponList()) files.emplace_back(weapon.file);
+        EXPECT_EQ(files, c.files) << c.seed;
+        EXPECT_EQ(link.empty_sound, c.empty_sound) << c.seed;
+    }
 }
 
 // The actor's hit, death and heart-beat sounds are its own: the level's teardown of its sounds

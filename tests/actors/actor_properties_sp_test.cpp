@@ -12,6 +12,7 @@
 #include "foundation/RndGen.h"
 #include "objects/DamageZone.h"
 #include "objects/ObjectTypes.h"
+#include "particles/EffectManager.h"
 #include "script/GameParams.h"
 #include "support/SavedPart.h"
 #include "ActorPropertiesFixture.h"
@@ -531,6 +532,23 @@ TEST_F(SPPropertiesTest, ANewHitEffectJoltsOnceAndTheHurtFades)
     Lost(*other, 10.0f, soldier);
     EXPECT_FLOAT_EQ(other->GetHurtIntensity(), 0.0f);
     EXPECT_FLOAT_EQ(other->GetHitEffectTime(), 100.0f);
+}
+
+// The player's hurt blurs the picture through the effect manager that is there; it makes none
+// (nothing would delete it).
+TEST_F(SPPropertiesTest, TheHurtBlurUsesAnExistingEffectManagerAndMakesNone)
+{
+    EffectManager::DeleteInstance();
+    auto p = Make(player);
+    Lost(*p, 10.0f, soldier);
+    p->AdvanceTime(0.1f);
+    EXPECT_EQ(EffectManager::GetExisting(), nullptr);
+    EffectManager* effects = EffectManager::GetInstance();
+    ASSERT_NE(effects, nullptr);
+    p->AdvanceTime(0.1f);
+    EXPECT_EQ(effects->GetBlurPriority(), 1u);
+    EXPECT_FLOAT_EQ(effects->GetBlurParams()[0], p->GetHurtIntensity() * 0.5f);
+    EffectManager::DeleteInstance();
 }
 
 TEST_F(SPPropertiesTest, AMissingShotLandsAroundTheActorAndResetPutsEverythingBack)

@@ -18,6 +18,22 @@
 namespace tvk::test {
 namespace {
 
+// A drawn body wearing the skin's body mesh, and the target that records what applying binds.
+struct DrawnBody {
+    explicit DrawnBody(ActorSkin& skin)
+    {
+        GeometrySet* set = skin.GetBodyMesh()->GetGeometrySet();
+        set->AddReference();
+        drawn.SetGeometrySet(set);
+        recorder.body = &drawn;
+    }
+    DrawnBody(const DrawnBody&) = delete;
+    DrawnBody& operator=(const DrawnBody&) = delete;
+
+    RenderableObject drawn;
+    RecordingSkinTarget recorder;
+};
+
 class ActorSkinTest : public ::testing::Test {
 protected:
     int32_t BlockOf(const char* name) const { return skin_body_mesh->GetRenderBlockIndex(name); }
@@ -226,12 +242,9 @@ TEST_F(ActorSkinTest, ASeededSequenceChoosesAccessoriesHeadAndMaterials)
     ASSERT_GE(head_block, 0);
     std::vector<bool> seen(3, false);
     for (unsigned seed = 1; seed <= 24; ++seed) {
-        RenderableObject drawn;
-        GeometrySet* set = skin->GetBodyMesh()->GetGeometrySet();
-        set->AddReference();
-        drawn.SetGeometrySet(set);
-        RecordingSkinTarget recorder;
-        recorder.body = &drawn;
+        DrawnBody body(*skin);
+        RenderableObject& drawn = body.drawn;
+        RecordingSkinTarget& recorder = body.recorder;
         const int32_t blocks = drawn.GetRenderBlockCount();
         const Expected e = Replay(seed);
         srand(seed);
@@ -268,12 +281,9 @@ TEST_F(ActorSkinTest, ARackListedOnTheSkinAlwaysGetsItsAccessory)
     for (const Case& c : cases) {
         std::vector<bool> seen(2, false);
         for (unsigned seed = 1; seed <= 16; ++seed) {
-            RenderableObject drawn;
-            GeometrySet* set = skin->GetBodyMesh()->GetGeometrySet();
-            set->AddReference();
-            drawn.SetGeometrySet(set);
-            RecordingSkinTarget recorder;
-            recorder.body = &drawn;
+            DrawnBody body(*skin);
+            RenderableObject& drawn = body.drawn;
+            RecordingSkinTarget& recorder = body.recorder;
             const int32_t blocks = drawn.GetRenderBlockCount();
             srand(seed);
             const size_t helmet = size_t(rand()) % 3;
@@ -304,12 +314,9 @@ TEST_F(ActorSkinTest, AnAgeListedOnTheSkinAlwaysGetsItsMaterial)
     for (const char* age : {"old", "young"}) {
         std::vector<bool> seen(3, false);
         for (unsigned seed = 1; seed <= 24; ++seed) {
-            RenderableObject drawn;
-            GeometrySet* set = skin->GetBodyMesh()->GetGeometrySet();
-            set->AddReference();
-            drawn.SetGeometrySet(set);
-            RecordingSkinTarget recorder;
-            recorder.body = &drawn;
+            DrawnBody body(*skin);
+            RenderableObject& drawn = body.drawn;
+            RecordingSkinTarget& recorder = body.recorder;
             recorder.age = age;
             const Expected e = Replay(seed);
             const size_t expected = std::string(age) == "old" ? 1 : e.uniform;
@@ -344,12 +351,9 @@ TEST_F(ActorSkinTest, AHeadSwapNeedsTheHeadBlockOnBothSides)
         ActorSkin* skin = fixture.LoadedSkin(kTestSkin);
         ASSERT_NE(skin, nullptr);
         {
-            RenderableObject drawn;
-            GeometrySet* set = skin->GetBodyMesh()->GetGeometrySet();
-            set->AddReference();
-            drawn.SetGeometrySet(set);
-            RecordingSkinTarget recorder;
-            recorder.body = &drawn;
+            DrawnBody body(*skin);
+            RenderableObject& drawn = body.drawn;
+            RecordingSkinTarget& recorder = body.recorder;
             srand(1);
             skin->Apply(recorder, nullptr);
             for (MeshFile* head : skin->GetHeadMeshes()) {
@@ -359,7 +363,7 @@ TEST_F(ActorSkinTest, AHeadSwapNeedsTheHeadBlockOnBothSides)
                 EXPECT_FALSE(block->morphTargetsBorrowed);
                 EXPECT_FALSE(block->boneMapAdapted);
             }
-            for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(drawn.GetGeometrySet(i), set) << i;
+            for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(drawn.GetGeometrySet(i), skin->GetBodyMesh()->GetGeometrySet()) << i;
         }
         ActorSkin::DestroyAll();
         fixture.meshes.meshes->destroyAll();

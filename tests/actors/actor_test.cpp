@@ -120,7 +120,7 @@ TEST_F(ActorTest, TheLevelRecordSetsTheEditorPropertiesAndTheCorpusHoldsTheSeeds
     ASSERT_TRUE(Actor::LoadWeaponsDef(Actor::kWeaponsDefinition));
     for (const NamedInput& seed : ActorRecordFuzzSeeds()) {
         Actor actor;
-        const int result = LoadActorRecordFile(actor, seed.bytes.data(), seed.bytes.size());
+        const int result = LoadPlacedRecordFile(actor, seed.bytes.data(), seed.bytes.size());
         EXPECT_EQ(SyncSeedFile("actor_record", seed.name, seed.bytes), seed.bytes) << seed.name;
         if (seed.name == "cut.qew") {
             EXPECT_NE(result, 0);

@@ -3,6 +3,7 @@
 // with a visible cell, the skin's application, and the saved flags.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "actors/ActorGameHost.h"
 #include "actors/ActorSkin.h"
 #include "actors/DeadBody.h"
+#include "actors/DeadBodyRecordSeeds.h"
 #include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "files/ResourceManager.h"
@@ -208,6 +210,36 @@ TEST_F(DeadBodyTest, TheSavedFlagsComeBackAndAreRequired)
         auto cut = Body("");
         EXPECT_FALSE(LoadPart(fewer, [&](scStream& stream) { return cut->LoadState(stream); })) << flags;
     }
+}
+
+// The level record gives the body its editor properties and its placement; the fuzz target's corpus
+// holds the builder's seeds, and a record cut short is refused.
+TEST_F(DeadBodyTest, TheLevelRecordSetsThePropertiesAndTheCorpusHoldsTheSeeds)
+{
+    struct Case {
+        const char* seed;
+        uint32_t kind;
+        const char* skin;
+        bool load_resources;
+    };
+    const Case cases[] = {{"fallen_soldier.qew", 0, "soldier", true}, {"animal.qew", 1, "deer", false}};
+    const std::vector<NamedInput> seeds = DeadBodyRecordFuzzSeeds();
+    ASSERT_EQ(seeds.size(), std::size(cases) + 1);
+    for (const NamedInput& seed : seeds)
+        EXPECT_EQ(SyncSeedFile("dead_body_record", seed.name, seed.bytes), seed.bytes) << seed.name;
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = CommittedSeed("dead_body_record", c.seed);
+        DeadBody body;
+        ASSERT_EQ(LoadPlacedRecordFile(body, bytes.data(), bytes.size()), 0) << c.seed;
+        EXPECT_EQ(body.getDeadBodyType(), c.kind) << c.seed;
+        EXPECT_STREQ(body.getActorSkinString().c_str(), c.skin) << c.seed;
+        EXPECT_STREQ(body.getAnimationFile().c_str(), kDeadPoseClip) << c.seed;
+        EXPECT_EQ(body.getLoadResources(), c.load_resources) << c.seed;
+        EXPECT_EQ(body.GetCurrentMatrix().GetTranslation().z, 5.0f) << c.seed;
+    }
+    const std::vector<uint8_t> cut = CommittedSeed("dead_body_record", "cut.qew");
+    DeadBody body;
+    EXPECT_NE(LoadPlacedRecordFile(body, cut.data(), cut.size()), 0);
 }
 
 TEST_F(DeadBodyTest, TheFuzzCorpusHoldsTheSavedRecordsAndTheyLoad)

@@ -241,3 +241,40 @@ TEST(ScriptManager, KeywordListsStartWithTheDeclaredClasses)
     EXPECT_NE(std::find(classes.begin(), classes.end(), "luaTimer"), classes.end());
     EXPECT_NE(std::find(globals.begin(), globals.end(), "timer"), globals.end());
 }
+
+// Engine code that keeps a script beyond one call holds its liveness handle: it reads as dead
+// from the moment the script is destroyed, also while the script's own code still runs.
+TEST(ScriptManager, AScriptsLivenessEndsWhenItIsDestroyed)
+{
+    ScriptRuntime runtime;
+    luaScriptManager& manager = runtime.manager();
+    int owner = 0;
+    luaScript* script = manager.createNewScript(&owner);
+    const tvk::ScriptHandle handle = script->getLivenessHandle();
+    EXPECT_TRUE(handle.IsTracked());
+    EXPECT_TRUE(tvk::ScriptHandleRegistry::IsAlive(handle));
+
+    // The script destroys itself from inside its own code.
+    struct Destroyer {
+        luaScriptManager* manager;
+        luaScript* script;
+        tvk::ScriptHandle handle;
+        bool dead_inside = false;
+    } destroyer{&manager, script, handle};
+    lua_State* L = script->getThread();
+    lua_pushlightuserdata(L, &destroyer);
+    lua_pushcclosure(
+        L,
+        [](lua_State* S) {
+            auto* d = static_cast<Destroyer*>(lua_touserdata(S, lua_upvalueindex(1)));
+            d->manager->destroyScript(d->script);
+            d->dead_inside = !tvk::ScriptHandleRegistry::IsAlive(d->handle);
+            return 0;
+        },
+        1);
+    lua_setglobal(L, "destroy_me");
+    // The run deletes the script as it returns.
+    EXPECT_EQ(script->runString("destroy_me()"), 0);
+    EXPECT_TRUE(destroyer.dead_inside) << "dead at once, though the deletion waits for the code";
+    EXPECT_FALSE(tvk::ScriptHandleRegistry::IsAlive(handle));
+}

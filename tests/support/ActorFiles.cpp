@@ -26,6 +26,21 @@ void WriteDemoActorFiles(const TempDir& root)
     platform::PathResolver::Invalidate();
 }
 
+std::vector<NamedInput> WeaponsDefFuzzSeeds()
+{
+    const std::string demo = DemoActorFileText("weapons/weapons.def");
+    const std::string odd = "#weapons\n{\n"
+                            "    FILE = \"models/weapons/knife/knife.def\";\n"
+                            "    file = \"loose.def\";\n"
+                            "    file = \"models\\noext\";\n"
+                            "    grenade = \"models\\weapons\\grenade\\grenade.def\";\n"
+                            "    file = \"\";\n"
+                            "}\n"
+                            "#sound_after_fire_with_empty_magazine\n{\n}\n";
+    return {{"weapons.def", std::vector<uint8_t>(demo.begin(), demo.end())},
+            {"odd_commands.def", std::vector<uint8_t>(odd.begin(), odd.end())}};
+}
+
 void ActorCachesScope::Clear()
 {
     DamageZones::FreeCache();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -18,6 +19,11 @@ inline constexpr const char* kDemoPlayerTemplate = "models\\actors\\player\\play
 std::string DemoActorFileText(const std::string& relative);
 // Copies every demo actor file below `root`, where the build puts them ("Models/...").
 void WriteDemoActorFiles(const TempDir& root);
+
+// The seeds of the weapon-list fuzz target (fuzz/corpus/weapons_def/): the demo "weapons.def", and
+// a list of odd commands (any case, paths without folders or extension, other commands, empty
+// parameters, an empty sound section).
+std::vector<NamedInput> WeaponsDefFuzzSeeds();
 
 // Empties the zone, category and template caches when made and when it goes, so that no test sees
 // another's tables.

@@ -29,6 +29,24 @@ MeshFileDescription BipedMesh()
     return mesh;
 }
 
+ClipDescription BipedWalkClip()
+{
+    const VECTOR3 side(1.0f, 0.0f, 0.0f);
+    ClipDescription clip;
+    clip.frame_count = 31;
+    clip.nodes = {
+        KeyedNode("hip_l", {0, 15, 30}, {VECTOR3(-0.1f, -0.05f, 0), VECTOR3(-0.1f, -0.05f, 0), VECTOR3(-0.1f, -0.05f, 0)},
+                  {Turn(side, -20), Turn(side, 20), Turn(side, -20)}),
+        KeyedNode("hip_r", {0, 15, 30}, {VECTOR3(0.1f, -0.05f, 0), VECTOR3(0.1f, -0.05f, 0), VECTOR3(0.1f, -0.05f, 0)},
+                  {Turn(side, 20), Turn(side, -20), Turn(side, 20)}),
+        KeyedNode("knee_l", {0, 8, 15, 30}, std::vector<VECTOR3>(4, VECTOR3(0, -0.45f, 0.05f)),
+                  {Turn(side, 0), Turn(side, 30), Turn(side, 0), Turn(side, 0)}),
+        KeyedNode("knee_r", {0, 15, 23, 30}, std::vector<VECTOR3>(4, VECTOR3(0, -0.45f, 0.05f)),
+                  {Turn(side, 0), Turn(side, 0), Turn(side, 30), Turn(side, 0)}),
+    };
+    return clip;
+}
+
 std::string BipedIkXml(bool snap)
 {
     std::string xml = "<ik pelvis_error_change_speed=\"0.5\">";

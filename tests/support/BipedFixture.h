@@ -29,6 +29,9 @@ std::string BipedIkXml(bool snap);
 // A whole "mixer" element for the biped: aiming and look-at bones, head bones, "ik", "look_at_ex",
 // "random_hit" and "tilt_in_turns".
 std::string BipedMixerXml();
+// A one-second walk of the legs (31 frames): the hips swing 20 degrees either way, the knees bend
+// on the swing. Any skeleton with the biped's leg bones walks it.
+ClipDescription BipedWalkClip();
 // The seeds of the mixer fuzz target (the XML text of a "mixer" element; fuzz/corpus/anim_mixer/).
 std::vector<NamedInput> MixerFuzzSeeds();
 

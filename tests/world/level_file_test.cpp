@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/BuildSwitches.h"
 #include "files/FileObject.h"
@@ -22,6 +23,7 @@
 #include "support/TestSupport.h"
 #include "world/LevelDescription.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 using tvk::test::ChunkContent;
 using tvk::test::ObjectChunk;
@@ -213,6 +215,33 @@ TEST_F(LevelFileTest, AMergeRenumbersFromTheFirstFreeIdAndDropsLinksLeavingTheFi
     EXPECT_EQ(Object(10)->FindLinkedObject(500), -1) << "the level's object never hears of the dropped link";
     EXPECT_STREQ(world.getMapPath(), "maps/m1/m1.qew") << "a merge leaves the level's path alone";
     EXPECT_EQ(world.GetObjectList().GetCount(), 6);
+}
+
+// The seams hear a level's path before its objects read their records (the actors take the
+// level's skin replacements from it), once per level; a prefab merged into the level is not a
+// level of its own.
+TEST_F(LevelFileTest, TheSeamsHearTheLevelsPathBeforeItsObjectsAndNotAMergesPath)
+{
+    struct PathWatch : tvk::WorldSeam {
+        explicit PathWatch(World& w) : world(w) { Install(this); }
+        ~PathWatch() override { Uninstall(this); }
+        void OnLevelLoadBegin(World&) override { heard.push_back("begin"); }
+        void OnLevelPathKnown(World& loading, const char* path) override
+        {
+            heard.push_back(std::string(path) + (&loading == &world ? "" : " (another world)") + " with " +
+                            std::to_string(loading.GetObjectList().GetCount()) + " objects");
+        }
+        World& world;
+        std::vector<std::string> heard;
+    } watch(world);
+    Load(tvk::test::SampleLevel());
+    EXPECT_EQ(watch.heard, (std::vector<std::string>{"begin", "maps/m1/m1.qew with 0 objects"}));
+    watch.heard.clear();
+    WorldLoadOptions options;
+    options.first_free_id = 500;
+    BaseObject::SetHasValidID(false);
+    Load({ObjectChunk({kType, 100, "p1", {}, {}})}, "maps/prefab.fab", &options);
+    EXPECT_EQ(watch.heard, (std::vector<std::string>{"begin"}));
 }
 
 TEST_F(LevelFileTest, AMergeWhoseIdsCannotMoveIntoTheValidRangeIsRefusedWhole)

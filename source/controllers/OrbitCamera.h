@@ -1,0 +1,68 @@
+// OrbitCamera.h: the level object `OrbitCamera` (object type 70) and its controller
+// (`csControllerOrbitCamera`): player actors parked on a camera object.
+//
+// Attaching a player actor (input type 1 or 3..6) stops its controller, hides it, takes its
+// capsule out of physics, records this camera as its orbiter and drops the renderer's post
+// filters; a local player's orbit controller is then active, its stamina full, and the authority
+// heals it to 100. While attached, every frame masks its input. `LeaveActor` undoes it;
+// `Reset` releases every attached actor. Actors are held by id, so an actor deleted meanwhile is
+// simply skipped. Placing a player on the camera (and ending its killer view) is the player
+// controller's, and resetting its weapon's effects the weapons'; both come with those
+// subsystems. Main thread.
+#pragma once
+
+#include <memory>
+
+#include "base/Types.h"
+#include "foundation/SimpleList.h"
+#include "input/BaseController.h"
+#include "objects/ControllableObject.h"
+
+class BaseActor;
+
+class csControllerOrbitCamera : public csBaseController {
+public:
+    ~csControllerOrbitCamera() override;
+
+    // Masks the world's local player and becomes the active orbit controller.
+    void Activate();
+    void Deactivate();
+    bool IsActive() const { return m_active; }
+
+    static csControllerOrbitCamera* GetActiveController() { return s_active_controller; }
+    static void ResetStatics() { s_active_controller = nullptr; }
+
+private:
+    bool m_active = false;
+    inline static csControllerOrbitCamera* s_active_controller = nullptr;
+};
+
+class OrbitCamera : public ControllableObject {
+public:
+    static constexpr float kFullStamina = 100.0f;
+    static constexpr float kOrbitHealth = 100.0f;
+
+    OrbitCamera();
+    ~OrbitCamera() override;
+    static BaseObject* createNew();
+
+    const char* getObjTypeName() override { return "OrbitCamera"; }
+    void Initialize() override;
+    void AdvanceTime(float seconds) override;
+    void Reset() override;
+
+    // False for an id that names no player actor.
+    bool AttachActor(uint32_t actor_id);
+    // False when the id is not attached.
+    bool LeaveActor(uint32_t actor_id);
+    void scAttachActor(BaseActor* actor);
+    void scLeaveActor(BaseActor* actor);
+    void scLoadBindings(const char* file, const char* section);
+
+    const SimpleListDynamic<uint32_t, 4, 0>& GetAttachedActors() const { return m_actors; }
+    csControllerOrbitCamera* GetOrbitController() const { return m_controller.get(); }
+
+private:
+    SimpleListDynamic<uint32_t, 4, 0> m_actors;
+    std::unique_ptr<csControllerOrbitCamera> m_controller;
+};
