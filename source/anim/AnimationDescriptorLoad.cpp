@@ -95,6 +95,12 @@ void ReadEntryCommand(DefFileObject& file, const char* command, asAnimationDescr
     else if (is("rot_end_time")) FloatParam(file, DFO_FLOAT, 0, d.rot_end_time);
     else if (is("die_part_length")) FloatParam(file, DFO_FLOAT, 0, d.die_part_length);
     else if (is("allow_hit_and_death")) flag(asAnimationDescription::kAllowHitAndDeath);
+    else if (is("phase_count")) file.GetCommandParam(DFO_INT, 0, d.phase_count);
+    else if (is("window1") || is("window2")) {
+        float* window = is("window1") ? d.window1 : d.window2;
+        FloatParam(file, DFO_FLOAT, 0, window[0]);
+        FloatParam(file, DFO_FLOAT, 1, window[1]);
+    }
     else if (is("node_crc")) {
         if (const char* name = file.GetCommandParamText(0)) d.node_crc = CalcStringCRC32(name);
     } else if (is("loop_hit")) {

@@ -60,6 +60,11 @@ asAnimationDescription& asAnimationDescription::operator=(const asAnimationDescr
     loop_hit_value1 = other.loop_hit_value1;
     loop_hit_value2 = other.loop_hit_value2;
     die_part_length = other.die_part_length;
+    phase_count = other.phase_count;
+    window1[0] = other.window1[0];
+    window1[1] = other.window1[1];
+    window2[0] = other.window2[0];
+    window2[1] = other.window2[1];
     flags = other.flags & kCopiedFlags;
     return *this;
 }

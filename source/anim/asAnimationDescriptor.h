@@ -7,7 +7,7 @@
 // "speed", "blend_time", "blend_curve_strength", "stop_old", "user_number", "pine_pos",
 // "delta_anim", "steps_in_events", "distance", "move_start_time", "move_end_time",
 // "rot_start_time", "rot_end_time", "loop_hit" (boolean, then two values), "die_part_length",
-// "node_crc", "allow_hit_and_death". Every combination of alternatives becomes one entry, the first
+// "node_crc", "allow_hit_and_death", "phase_count", "window1", "window2". Every combination of alternatives becomes one entry, the first
 // category turning fastest (walk|run, left|right: walk left, run left, walk right, run right), all
 // sharing one clip. The section "phase_speeds" fills three 10 x 10 tables ("speed_min",
 // "speed_max", "speed_opt": phase count clamped to 1..10, phase index to 0..9, value). A sounds
@@ -85,6 +85,12 @@ struct asAnimationDescription {
     float loop_hit_value1 = 0.0f;
     float loop_hit_value2 = 0.0f;
     float die_part_length = 0.0f;
+    // Steps of a movement clip, which state changes keep in time ("phase_count"; 0 means 3).
+    int32_t phase_count = 0;
+    // Two time windows: a recover clip's "delta1" and "delta2" reactions, a block clip's block
+    // ("window1", "window2": start and end in seconds; empty while the start is not below the end).
+    float window1[2] = {0.0f, 0.0f};
+    float window2[2] = {0.0f, 0.0f};
     uint8_t flags = 0;
 };
 

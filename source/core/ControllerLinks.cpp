@@ -4,6 +4,7 @@
 #include "actors/BaseActor.h"
 #include "anim/AnimActorSeam.h"
 #include "controllers/ControllerActor.h"
+#include "controllers/ControllerActorAI.h"
 
 namespace tvk {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 ActorController* MakeActorController(BaseActor&, int32_t kind)
 {
     switch (kind) {
+    case INPUT_AI: return new csControllerActorAI();
     default: return nullptr;
     }
 }

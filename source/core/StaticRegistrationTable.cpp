@@ -7,6 +7,7 @@
 #include "actors/DeadBody.h"
 #include "anim/asAnimationMixer.h"
 #include "controllers/ControllerActor.h"
+#include "controllers/ControllerActorAI.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
@@ -130,6 +131,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"csBaseController", &csBaseController::DeclareScriptClass},
     {"csController", &csController::DeclareScriptClass},
     {"csControllerActor", &csControllerActor::DeclareScriptClass},
+    {"csControllerActorAI", &csControllerActorAI::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},

@@ -92,6 +92,8 @@ public:
     void SetHitObject(BaseObject* object) { Store(m_hit_object, object, HIT_OBJECT); }
     void SetSource(BaseObject* source) { Store(m_source, source, SOURCE); }
     void SetSpecialHit(int32_t code) { Store(m_special_hit, code, SPECIAL_HIT); }
+    // The body side an AI actor reacted with (0 right arm, 1 left arm, 2 legs); no presence bit.
+    void SetHitReaction(int32_t reaction) { m_hit_reaction = reaction; }
     void SetExplosionValueA(float strength) { Store(m_explosion_strength, strength, EXPLOSION_STRENGTH); }
     void SetExplosionValueB(float radius) { Store(m_explosion_radius, radius, EXPLOSION_RADIUS); }
     void SetExplosionValueC(float distance) { Store(m_explosion_distance, distance, EXPLOSION_DISTANCE); }
@@ -122,6 +124,7 @@ public:
     BaseObject* GetSource() const { return m_source; }
     bool GetHeavyHit() const { return m_heavy_hit; }
     int32_t GetSpecialHit() const { return m_special_hit; }
+    int32_t GetHitReaction() const { return m_hit_reaction; }
     float GetExplosionValueA() const { return m_explosion_strength; }
     float GetExplosionValueB() const { return m_explosion_radius; }
     float GetExplosionValueC() const { return m_explosion_distance; }
@@ -161,6 +164,7 @@ private:
     BaseObject* m_source = nullptr;
     bool m_heavy_hit = false;
     int32_t m_special_hit = 0;
+    int32_t m_hit_reaction = 0;
     float m_explosion_strength = 0.0f;
     float m_explosion_radius = 0.0f;
     float m_explosion_distance = 0.0f;

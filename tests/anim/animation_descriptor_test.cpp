@@ -132,6 +132,28 @@ TEST_F(DescriptorTest, EntryCommandsPhaseSpeedsAndFlags)
     EXPECT_EQ(d->GetCategoriesCount(), 2);
 }
 
+// Movement clips count their phases (steps); recover and block clips name two time windows.
+TEST_F(DescriptorTest, PhaseCountAndWindows)
+{
+    SPtrReference<asAnimationDescriptor> d =
+        Read("anims/phases.def", "#animation\n{\nfile = anims/walk.ani\ncategories = walk\nPhase_Count = 4\n"
+                                 "window1 = 0.1, 0.4\nwindow2 = 0.5\n"
+                                 "file = anims/idle.ani\ncategories = idle\n}\n");
+    ASSERT_EQ(d->GetAnimationCount(), 2);
+    const asAnimationDescription& walk = *d->GetAnimationDescription(0);
+    EXPECT_EQ(walk.phase_count, 4);
+    EXPECT_EQ(walk.window1[0], 0.1f);
+    EXPECT_EQ(walk.window1[1], 0.4f);
+    EXPECT_EQ(walk.window2[0], 0.5f);
+    EXPECT_EQ(walk.window2[1], 0.0f) << "a missing parameter keeps the value";
+    const asAnimationDescription copy(walk);
+    EXPECT_EQ(copy.phase_count, 4);
+    EXPECT_EQ(copy.window1[1], 0.4f);
+    const asAnimationDescription& idle = *d->GetAnimationDescription(1);
+    EXPECT_EQ(idle.phase_count, 0);
+    EXPECT_EQ(idle.window1[0], 0.0f);
+}
+
 // A descriptor holds 128 categories: an entry that would need a 129th is left out whole (the masks
 // have no bit for it) and the entries before it keep theirs.
 TEST_F(DescriptorTest, AHundredAndTwentyNinthCategoryIsRefused)
