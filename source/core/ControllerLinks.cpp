@@ -5,6 +5,7 @@
 #include "anim/AnimActorSeam.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerActorAI.h"
+#include "controllers/ControllerActorAIDebug.h"
 
 namespace tvk {
 namespace {
@@ -12,6 +13,8 @@ namespace {
 ActorController* MakeActorController(BaseActor&, int32_t kind)
 {
     switch (kind) {
+    // Input type 0: an animator steps the actor from the keyboard.
+    case 0: return new csControllerActorAIDebug();
     case INPUT_AI: return new csControllerActorAI();
     default: return nullptr;
     }

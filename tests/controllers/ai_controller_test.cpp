@@ -9,6 +9,7 @@
 #include <string>
 
 #include "anim/asAnimationInstance.h"
+#include "controllers/ControllerActorAIDebug.h"
 #include "controllers/AIControllerFixture.h"
 #include "core/ControllerLinks.h"
 #include "files/XMLClass.h"
@@ -210,14 +211,17 @@ TEST_F(AIControllerTest, InitialisationClearsTheRhythmAndTheReactions)
 namespace tvk::test {
 namespace {
 
-TEST_F(AIControllerTest, TheFactoryMakesTheAIControllerForAIActorsOnly)
+TEST_F(AIControllerTest, TheFactoryMakesTheAIControllerForAIActorsAndTheDebugOneForInputTypeZero)
 {
     Actor* soldier = fixture.AddActor(1, false);
     InstallControllerLinks();
     std::unique_ptr<ActorController> ai(ActorController::Create(*soldier, INPUT_AI));
+    std::unique_ptr<ActorController> debug(ActorController::Create(*soldier, 0));
     std::unique_ptr<ActorController> other(ActorController::Create(*soldier, INPUT_AI + 1));
     RemoveControllerLinks();
     EXPECT_NE(dynamic_cast<csControllerActorAI*>(ai.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<csControllerActorAIDebug*>(ai.get()), nullptr);
+    EXPECT_NE(dynamic_cast<csControllerActorAIDebug*>(debug.get()), nullptr);
     EXPECT_EQ(other, nullptr);
 }
 
