@@ -280,8 +280,11 @@ void Actor::Initialize()
         if (world && IsLocalPlayer() && !SessionManager::IsMultiplayer()) world->AddPlayer(this);
     }
 
-    if (!world_reset) {
-        if (!GetAnimationMixer()) SetAnimationMixer(new asActorAnimationMixer());
+    if (!world_reset && !GetAnimationMixer()) {
+        // Owned by the actor: its physical layer then poses the actor's own bodies, which rays strike.
+        auto* mixer = new asActorAnimationMixer();
+        mixer->SetOwner(this);
+        SetAnimationMixer(mixer);
     }
 
     m_expression_index = -1;

@@ -307,7 +307,7 @@ private:
     bool HitGatePasses();
     // The actor behind the hit; a bullet also names its category as the hit's weapon text.
     BaseObject* FindAttacker(DamageInfo& hit);
-    // The zone key of a hit part: the name key of its mesh object; false when it names none.
+    // The zone key of a hit part (a body of the actor's physics system); false when it names none.
     bool ZoneKeyOfPart(int32_t part, uint32_t& key);
     // The controller's special-hit check: groin and neck codes replace the zone key.
     void ApplySpecialHitZone(DamageInfo& hit, uint32_t& key);

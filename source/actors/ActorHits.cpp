@@ -27,6 +27,7 @@
 #include "objects/ObjectTypes.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhySystem.h"
+#include "physics/PhySystemData.h"
 #include "physics/PhyWorld.h"
 #include "sound/SoundController.h"
 #include "world/World.h"
@@ -105,16 +106,48 @@ BaseActor* AttackerActor(BaseObject* attacker)
     return actor && actor->GetActorProperties() ? actor : nullptr;
 }
 
+// The name key of a container object; false for an index outside the container.
+bool ObjectKey(const MeshContainer& container, int32_t object, uint32_t& key)
+{
+    const OBJECT_HEADER* header = container.GetObjectHeader(object);
+    if (!header) return false;
+    key = header->nameCRC;
+    return true;
+}
+
 }  // namespace
 
+// A hit part is a body of the actor's physics system: the index a ray reports for the body it
+// struck, and the body a push goes to. The mesh container maps the body to the object it moves,
+// and that object's name names the zone when the damage zones know it (a body moving a mesh
+// object, or a bone named as a zone). A ragdoll's bodies move bones named otherwise (the soldier's
+// move the biped's bones, whose names its clips fix): such a body is named by its shape parts,
+// which carry the name of the zone they cover (data/meshes/soldier.mesh). Without either, the
+// object's own key stands, which no zone rule takes.
 bool Actor::ZoneKeyOfPart(int32_t part, uint32_t& key)
 {
     asActorAnimationMixer* mixer = GetAnimationMixer();
     MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
-    if (!container || part < 0 || part >= container->GetMeshesCount()) return false;
-    const OBJECT_HEADER* header = container->GetObjectHeader(part);
-    if (!header) return false;
-    key = header->nameCRC;
+    const int32_t* objects = container ? container->GetRbToObjMap() : nullptr;
+    if (!objects || part < 0 || part >= container->GetNumRigidBodies()) return false;
+    uint32_t moved = 0;
+    const bool has_object = ObjectKey(*container, objects[part], moved);
+    ActorProperties* properties = GetActorProperties();
+    const auto known = [&](uint32_t zone) { return properties && properties->GetDamageZoneParams(zone); };
+    if (has_object && known(moved)) {
+        key = moved;
+        return true;
+    }
+    if (const PhyRigidBodyRecord* body = GetPhySystem()->GetBulletSystem().FindRecord(part)) {
+        for (const PhyShapePart& shape : body->parts) {
+            const uint32_t covered = CalcStringCRC32(shape.name);
+            if (!known(covered)) continue;
+            key = covered;
+            return true;
+        }
+    }
+    if (!has_object) return false;
+    key = moved;
     return true;
 }
 
@@ -254,8 +287,10 @@ void Actor::VolumetricHit(DamageInfo& hit)
     if (!player && properties && meshes > 0) {
         const int32_t part = g_global_rnd.IntRand(0, meshes);
         hit.SetHitPartIndex(part);
+        // The part drawn is a mesh object, which only names the zone: the blast pushes every body
+        // (ApplyVolumetricPhysicsImpulse).
         uint32_t zone = 0;
-        if (ZoneKeyOfPart(part, zone)) {
+        if (ObjectKey(*container, part, zone)) {
             float damage = hit.GetDamage();
             if (const char* weapon = hit.GetHitZoneName()) damage *= properties->GetDamageMultiplier(weapon);
             hit.SetDamage(properties->GetDamageFromDamageZone(zone, GetHealth(), damage));
@@ -407,16 +442,18 @@ void Actor::ApplyVolumetricPhysicsImpulse(DamageInfo& hit)
     auto* centre_object = dynamic_cast<TransformObject*>(source);
     asActorAnimationMixer* mixer = GetAnimationMixer();
     MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
+    const int32_t* objects = container ? container->GetRbToObjMap() : nullptr;
     asAbstractAnimableObject* animable = GetAnimableObject();
-    if (!centre_object || !container || !animable) return;
+    if (!centre_object || !objects || !animable) return;
     const VECTOR3 centre = centre_object->GetPosition();
     PhySystem* bodies = GetPhySystem();
-    for (int32_t i = 0; i < container->GetMeshesCount(); ++i) {
+    // Each body is pushed where the pose puts the object it moves, as a hit part is (ZoneKeyOfPart).
+    for (int32_t b = 0; b < container->GetNumRigidBodies(); ++b) {
         VECTOR3 at;
-        if (!animable->GetNodePosition(i, &at)) continue;
+        if (!animable->GetNodePosition(objects[b], &at)) continue;
         const tvk::ExplosionPush push = tvk::ExplosionPushAt(centre, at, radius, strength);
         if (!push.reached) continue;
-        bodies->ApplyPointImpulse(i, push.lift, at);
-        bodies->ApplyPointImpulse(i, push.outward, at);
+        bodies->ApplyPointImpulse(b, push.lift, at);
+        bodies->ApplyPointImpulse(b, push.outward, at);
     }
 }

@@ -262,7 +262,7 @@ void ParticleWorld::MeshRemove(uint32_t id) { Retire(Resolve<Mesh>(id, OT_MESH))
 // ---- Collisions and damage -----------------------------------------------------------------------
 
 bool ParticleWorld::Collision(BaseObject* ignore, const VECTOR3& from, const VECTOR3& to, VECTOR3& point, float& fraction,
-                              VECTOR3& normal, DestroyableObject*& hit, int& material, int& part)
+                              VECTOR3& normal, DestroyableObject*& hit, int& block, int& renderable)
 {
     PhyWorld* physics = PhyWorld::GetExisting();
     if (!physics) return false;
@@ -276,8 +276,9 @@ bool ParticleWorld::Collision(BaseObject* ignore, const VECTOR3& from, const VEC
     normal = output.normal;
     point = from + (to - from) * fraction;
     hit = dynamic_cast<DestroyableObject*>(output.collidable);
-    material = output.bodyIndex;
-    part = output.blockIndex;
+    // The two ids a particle's hit record carries (its render block and renderable indices).
+    block = output.blockIndex;
+    renderable = output.renderableIndex;
     return true;
 }
 

@@ -43,7 +43,7 @@ public:
     static void MeshMove(uint32_t mesh, const VECTOR3& position, const QUAT& rotation);
     static void MeshRemove(uint32_t mesh);
     static bool Collision(BaseObject* ignore, const VECTOR3& from, const VECTOR3& to, VECTOR3& point, float& fraction,
-                          VECTOR3& normal, DestroyableObject*& hit, int& material, int& part);
+                          VECTOR3& normal, DestroyableObject*& hit, int& block, int& renderable);
     static void DamageSphere(Emitter* emitter, const VECTOR3& centre, float radius, float damage, int team);
     static bool PointHit(DestroyableObject* object, DamageInfo* info, float& bounce);
 

@@ -209,4 +209,7 @@ void BulletPhyWorld::RayCast(const PhyRaycastInput& input, PhyRaycastOutput& out
     auto* physics = static_cast<PhyObjectBase*>(callback.m_collisionObject->getUserPointer());
     output.phyObject = physics;
     output.collidable = physics ? physics->GetOwner() : nullptr;
+    // Only a physics system's bodies are numbered; a hit on anything else has no body to name.
+    const bool numbered = physics && physics->GetPhyType() == PHY_OBJECT_SYSTEM;
+    output.bodyIndex = numbered ? callback.m_collisionObject->getUserIndex() : -1;
 }

@@ -88,8 +88,9 @@ public:
     // anew, which a step refreshes only while it is awake.
     void RefreshBounds(btCollisionObject* object);
 
-    // The closest hit between the input's points that the ray filter lets through; without a hit
-    // only `hit` is written (false).
+    // The closest hit between the input's points that the ray filter lets through: fraction,
+    // normal, physics object, owner and struck body (PhyRaycast.h); without a hit only `hit` is
+    // written (false).
     void RayCast(const PhyRaycastInput& input, PhyRaycastOutput& output) const;
     // Whether the ray may hit the candidate: its owner is not excluded, the filters meet, and it is
     // neither a hidden actor nor, for bullets, a dead animal.

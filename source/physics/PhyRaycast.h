@@ -5,7 +5,11 @@
 // never hits, and whether the raw physics hit is enough (no refinement against drawn geometry).
 //
 // A result is constructed (or reconstructed) by its caller before each cast: a cast writes only
-// what it found, and `bodyIndex` and `unresolved` are never written by a cast at all.
+// what it found (a miss only clears `hit`), and `unresolved` is never written by a cast at all.
+// A hit names the body it struck in `bodyIndex`: its index within its owner's physics system (the
+// index that the system's per-body operations and a hit's part take; 0 for an object of one
+// body), or -1 when what was struck is not a body of a physics system (an actor's capsule, a
+// path-graph shape, a collision object that carries no physics object).
 #pragma once
 
 #include "foundation/SimpleList.h"

@@ -55,6 +55,8 @@ void BulletPhySystem::AddData(PhySystemData* data)
         body->setFriction(kFriction);
         body->setRestitution(kRestitution);
         body->setUserPointer(m_owner);
+        // A ray that strikes the body reports this index (BulletPhyWorld::RayCast).
+        body->setUserIndex(int(m_bodies.size()));
         m_bodies.push_back(std::move(body));
     }
 }

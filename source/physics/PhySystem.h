@@ -13,7 +13,8 @@
 // name keys of its objects, and keep the pairing of bodies and objects in the container.
 //
 // Bodies are numbered across the system: the descriptions in the order they were added, and
-// within each its records in order. Per-body operations take such an index; -1 means every body
+// within each its records in order; each body carries its number as its Bullet user index, so
+// that a ray names the body it struck (PhyRaycast.h). Per-body operations take such an index; -1 means every body
 // where an operation says so (some take any negative index). An index beyond the bodies, which
 // hit descriptions and scripts can carry, is refused: the operation does nothing and answers
 // false (or its neutral value). Switching the motion type of a body that is in the simulation

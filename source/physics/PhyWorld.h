@@ -11,8 +11,11 @@
 //
 // `WorldRayCast` refines a physics hit against the drawn geometry of the object hit (through the
 // geometry seam, GeometrySeam.h) and goes on through objects whose drawn geometry the ray misses,
-// reporting every fraction along the caller's segment. The operations the facade declares but
-// does not support answer as before: nothing cast, false, 0.
+// reporting every fraction along the caller's segment. An object drawn skinned keeps the physics
+// hit with no block or renderable index: the drawn-geometry test knows rigid blocks only (skinned
+// vertices take their places from the pose's bones), while the object's bodies follow the pose, so
+// the struck body (`bodyIndex`) names the part hit. The operations the facade declares but does
+// not support answer as before: nothing cast, false, 0.
 //
 // Ray casts, stepping and bodies: main thread only.
 #pragma once

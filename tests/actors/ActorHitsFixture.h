@@ -1,7 +1,8 @@
-// ActorHitsFixture: actors over the demo soldier's mesh (one mesh object per damage zone) with
-// actor properties reading the demo zone and category tables, a bullet and the weapons link that
-// names its shooter and category, a controller double that records the hit reactions and answers
-// a special-hit code, and an AI host that records what the hits tell the AI.
+// ActorHitsFixture: actors over the demo soldier's mesh (one mesh object per damage zone, a body per
+// bone in the physics world) with actor properties reading the demo zone and category tables, a
+// bullet and the weapons link that names its shooter and category, a controller double that
+// records the hit reactions and answers a special-hit code, and an AI host that records what the
+// hits tell the AI.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -146,7 +147,8 @@ protected:
     }
 
     // An actor in the world with actor properties over the demo tables (health 100) and, when
-    // `body`, a mixer over the soldier's mesh.
+    // `body`, a mixer over the soldier's mesh (its bodies keyframed in the physics world, at the
+    // origin until posed).
     HitActor* AddActor(uint32_t id, int32_t kind, uint32_t team, bool body = true)
     {
         auto* actor = new HitActor();
@@ -163,6 +165,7 @@ protected:
             MeshContainer* container = MeshContainer::Create(soldier);
             containers.push_back(container);
             auto* mixer = new asActorAnimationMixer();
+            mixer->SetOwner(actor);  // as the actor's own: its bodies enter the physics world
             actor->SetAnimationMixer(mixer);
             mixer->SetMeshContainer(container);
         }
@@ -170,11 +173,23 @@ protected:
         actor->SetHidden(false);
         return actor;
     }
-    // The index of the zone's mesh object in the actor's container.
+    // A hit part on the zone: the index of the body of the soldier's bone that the zone covers (the
+    // upper one of a limb), as a ray that strikes it reports; -1 for a zone without a body.
     static int32_t PartOf(Actor& actor, const char* zone)
     {
+        const char* bone = SoldierBoneOf(zone);
         MeshContainer* container = actor.GetAnimationMixer() ? actor.GetAnimationMixer()->GetMeshContainer() : nullptr;
-        return container ? container->GetIndex(zone) : -1;
+        return container && bone ? container->GetRBIndex(bone) : -1;
+    }
+    static const char* SoldierBoneOf(const char* zone)
+    {
+        static constexpr const char* kBones[][2] = {
+            {"Head", "head"},     {"Neck", "neck"},     {"Torso", "spine"},    {"Groin", "pelvis"},
+            {"RightArm", "arm_r"}, {"LeftArm", "arm_l"}, {"RightLeg", "hip_r"}, {"LeftLeg", "hip_l"},
+        };
+        for (const auto& pair : kBones)
+            if (std::string(pair[0]) == zone) return pair[1];
+        return nullptr;
     }
     // The zone's multiplier of the table for a victim at that health.
     float ZoneFactor(const char* zone, float health) const

@@ -90,6 +90,39 @@ TEST_F(ActorHitsTest, SpecialHitCodesMakeGroinAndNeckHits)
     }
 }
 
+// A hit part is a body: the object the container maps it to names its zone when that name is a
+// zone's; otherwise the body's shape parts do (the soldier's bodies move bones of the biped's names).
+TEST_F(ActorHitsTest, AHitPartsZoneIsTheNameOfTheObjectItsBodyMovesOrElseOfItsParts)
+{
+    MeshContainer* container = victim->GetAnimationMixer()->GetMeshContainer();
+    const int32_t pelvis = PartOf(*victim, "Groin");
+    ASSERT_GE(pelvis, 0);
+    ASSERT_NE(container->GetRbToObjMap(), nullptr);
+    struct Case {
+        const char* what;
+        int32_t object;  // the pelvis body's entry in the part-to-object table
+        const char* zone;
+    };
+    const Case cases[] = {
+        {"its bone, named as no zone: its parts' zone", container->GetIndex("pelvis"), "Groin"},
+        {"a mesh object named as a zone", container->GetIndex("Head"), "Head"},
+        {"no object: its parts' zone", -1, "Groin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        container->GetRbToObjMap()[pelvis] = c.object;
+        victim->SetHealth(100.0f);
+        ai.zones.clear();
+        DamageInfo hit;
+        Aim(hit, "Pistol", "Groin", 10.0f);
+        victim->PointHit(hit, nullptr);
+        EXPECT_FLOAT_EQ(hit.GetDamage(), 10.0f * CategoryFactor("Pistol") * ZoneFactor(c.zone, 100.0f));
+        ASSERT_EQ(ai.zones.size(), 1u);
+        EXPECT_EQ(ai.zones[0], CalcStringCRC32(c.zone));
+    }
+    container->GetRbToObjMap()[pelvis] = container->GetIndex("pelvis");
+}
+
 TEST_F(ActorHitsTest, AKnifeInTheBackDealsFiveTimesAndAFrontStabBelowTheHealthKeepsItsDamage)
 {
     struct Case {
@@ -118,7 +151,7 @@ TEST_F(ActorHitsTest, AKnifeInTheBackDealsFiveTimesAndAFrontStabBelowTheHealthKe
     }
 }
 
-TEST_F(ActorHitsTest, AHitPartOfMinusOneOrOutsideTheMeshObjectsTakesTheRawDamage)
+TEST_F(ActorHitsTest, AHitPartOfMinusOneOrBeyondTheBodiesTakesTheRawDamage)
 {
     for (int32_t part : {-1, 1000}) {
         SCOPED_TRACE(part);

@@ -122,10 +122,11 @@ TEST(ActorCenter, ARemoteActorsCentreIsTheNinthPartsObjectWhenItNamesOne)
         controller->height = 1.8f;
         MeshContainer* container = figures.Container("models/chain.msh", ChainMesh(kObjects));
         ASSERT_NE(container, nullptr);
-        container->AllocateRBMaps(c.bodies);
-        if (c.bodies > 8) container->GetRbToObjMap()[8] = c.entry;
         ASSERT_NE(actor->GetAnimationMixer(), nullptr) << c.name;
         actor->GetAnimationMixer()->SetMeshContainer(container);
+        // After the actor's physical layer has mapped the container to its (here no) bodies.
+        container->AllocateRBMaps(c.bodies);
+        if (c.bodies > 8) container->GetRbToObjMap()[8] = c.entry;
         asAbstractAnimableObject* body = actor->GetAnimationMixer()->GetAnimableObject();
         ASSERT_NE(body, nullptr) << c.name;
 

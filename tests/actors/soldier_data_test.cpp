@@ -16,6 +16,7 @@
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
 #include "anim/RenderBlock.h"
+#include "foundation/math/QuatFunctions.h"
 #include "materials/Material.h"
 #include "materials/ShaderXRAY.h"
 #include "physics/PhySystemData.h"
@@ -23,6 +24,7 @@
 #include "render/scene/SceneRecords.h"
 #include "sound/pc/SoundSourcePC.h"
 #include "support/ActorFiles.h"
+#include "support/MathExpect.h"
 #include "support/MeshFixture.h"
 #include "support/PhysicsFixture.h"
 #include "support/SoundFixtures.h"
@@ -86,6 +88,25 @@ protected:
     }
     // The model-space rest position of bone `b` (its matrix is the inverse bind pose).
     VECTOR3 BonePosition(int32_t b) const { return soldier->GetBoneMatrix(b)->GetTranslation() * -1.0f; }
+    // How an actor's keyframed bodies stand at the rest pose: the body of bone `b` turned so that
+    // its x axis points at its one child body (every bone has a body), else not turned.
+    QUAT BodyTurn(int32_t b) const
+    {
+        const uint32_t key = soldier->GetObjectHeader(soldier->GetMeshCount() + b)->nameCRC;
+        int32_t child = -1;
+        int32_t children = 0;
+        for (int32_t c = 0; c < soldier->GetBoneCount(); ++c) {
+            if (soldier->GetObjectHeader(soldier->GetMeshCount() + c)->parentCRC != key) continue;
+            child = c;
+            ++children;
+        }
+        QUAT turn(0.0f, 0.0f, 0.0f, 1.0f);
+        if (children != 1) return turn;
+        mtMakeVector2VectorQuat(VECTOR3(1.0f, 0.0f, 0.0f), BonePosition(child) - BonePosition(b), turn);
+        // A child straight against x gives no axis to turn about: the body stands as it is.
+        const float length = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z + turn.w * turn.w);
+        return length > 1e-6f ? turn * (1.0f / length) : QUAT(0.0f, 0.0f, 0.0f, 1.0f);
+    }
     const RENDER_BLOCK& Block(int32_t index) const { return *soldier->GetGeometrySet()->GetRenderBlock(index); }
 
     PhysicsScope physics;  // the bodies are read with the mesh file only while a physics world exists
@@ -186,8 +207,9 @@ TEST_F(SoldierDataTest, TheSkeletonIsTheBipedsWithABodyPerBoneOverItsZones)
         EXPECT_LT(mtLength(delta), 1e-4f) << name;
     }
 
-    // One body per bone, named after it; its parts, in the bone's frame, named after the zone whose
-    // mesh they cover, so that a part's name key is a zone key too.
+    // One body per bone, named after it; its parts, in the body's frame at the bone (turned towards
+    // its one child), named after the zone whose mesh they cover, so that a part's name key is a
+    // zone key too.
     const PhySystemData* bodies = soldier->getPhyData();
     ASSERT_NE(bodies, nullptr);
     ASSERT_EQ(int32_t(bodies->records.size()), soldier->GetBoneCount());
@@ -199,6 +221,7 @@ TEST_F(SoldierDataTest, TheSkeletonIsTheBipedsWithABodyPerBoneOverItsZones)
         EXPECT_GT(body.mass, 0.0f) << body.name;
         ASSERT_FALSE(body.parts.empty()) << body.name;
         const VECTOR3 bone = BonePosition(number);
+        const QUAT turn = BodyTurn(number);
         for (const PhyShapePart& part : body.parts) {
             const uint32_t key = CalcStringCRC32(part.name);
             ASSERT_NE(zones->GetParams(key), nullptr) << body.name << "/" << part.name << " is no zone";
@@ -206,8 +229,33 @@ TEST_F(SoldierDataTest, TheSkeletonIsTheBipedsWithABodyPerBoneOverItsZones)
             ASSERT_GE(block, 0) << part.name;
             // Boxes and capsules stand on their frames: the centre is half their height up.
             const float half = part.shapeType == PHY_SHAPE_BOX ? part.boxSize[1] * 0.5f : part.height * 0.5f;
-            const VECTOR3 centre = bone + part.localFrame.GetTranslation() + part.localFrame.GetYVector() * half;
+            const VECTOR3 centre = bone + turn * (part.localFrame.GetTranslation() + part.localFrame.GetYVector() * half);
             EXPECT_TRUE(BlockExtent(Block(block)).Holds(centre, 0.02f)) << body.name << "/" << part.name << " off its mesh";
+        }
+    }
+}
+
+// The skin's body is what the demo soldiers wear: its bodies must be the soldier's, part for part.
+TEST_F(SoldierDataTest, TheSkinsBodyHasTheSoldiersBodies)
+{
+    ASSERT_NE(soldier, nullptr);
+    MeshFile* worn = fixture.Load("models\\actors\\skin\\soldier_body.msh");
+    ASSERT_NE(worn, nullptr);
+    const PhySystemData* ours = soldier->getPhyData();
+    const PhySystemData* theirs = worn->getPhyData();
+    ASSERT_TRUE(ours && theirs);
+    ASSERT_EQ(theirs->records.size(), ours->records.size());
+    for (size_t r = 0; r < ours->records.size(); ++r) {
+        const PhyRigidBodyRecord& a = ours->records[r];
+        const PhyRigidBodyRecord& b = theirs->records[r];
+        EXPECT_STREQ(b.name, a.name);
+        EXPECT_EQ(b.mass, a.mass) << a.name;
+        ASSERT_EQ(b.parts.size(), a.parts.size()) << a.name;
+        for (size_t p = 0; p < a.parts.size(); ++p) {
+            EXPECT_STREQ(b.parts[p].name, a.parts[p].name) << a.name;
+            EXPECT_EQ(b.parts[p].shapeType, a.parts[p].shapeType) << a.name;
+            SCOPED_TRACE(a.name);
+            ExpectNear(b.parts[p].localFrame, a.parts[p].localFrame);
         }
     }
 }

@@ -11,6 +11,8 @@
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
 #include "particles/ParticleWorld.h"
+#include "physics/PhySystem.h"
+#include "physics/PhyWorld.h"
 #include "scene/Camera.h"
 #include "scene/Mesh.h"
 #include "scene/PointLight.h"
@@ -18,6 +20,7 @@
 #include "support/LevelFixture.h"
 #include "support/MathExpect.h"
 #include "support/ParticleFixture.h"
+#include "support/PhysicsFixture.h"
 #include "support/ScriptFixture.h"
 #include "script/StaticRegistrations.h"
 #include "world/World.h"
@@ -185,4 +188,29 @@ TEST_F(ParticleWorldTest, TheWorldsEmitterCallsMakeEmitters)
 
     world->Reset();
     EXPECT_TRUE(Emitter::GetScriptEmitters().empty()) << "the reset destroys the run-time emitters";
+}
+
+// A particle's hit record takes the ray's render block and renderable indices (SetHitId1 and
+// SetHitId2), not the index of the body struck: a box of one body, struck without refinement,
+// names neither.
+TEST(ParticleCollision, TheHitNamesTheStruckBlockAndRenderableNotTheBody)
+{
+    tvk::test::ObjectStatics objects;
+    tvk::test::PhysicsScope physics;
+    ASSERT_TRUE(physics.Load(tvk::test::PhysicsScope::Mesh(1), {tvk::test::BoxBody("box", 0.0f, VECTOR3(1.0f))}));
+    Target box;
+    box.SetForceSimplifiedRaycast(true);
+    box.GetPhySystem()->GetBulletSystem().AddData(physics.world().GetPhySystemData(tvk::test::PhysicsScope::Mesh(1)));
+    box.GetPhySystem()->SetTransform(0, VECTOR3(2.0f, 0.0f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);
+    box.GetPhySystem()->AddToWorld();
+    VECTOR3 point, normal;
+    float fraction = 1.0f;
+    DestroyableObject* hit = nullptr;
+    int block = 7, renderable = 7;
+    ASSERT_TRUE(ParticleWorld::Collision(nullptr, VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(4.0f, 0.5f, 0.0f), point, fraction,
+                                         normal, hit, block, renderable));
+    EXPECT_EQ(hit, &box);
+    EXPECT_EQ(block, -1);
+    EXPECT_EQ(renderable, -1);
+    box.GetPhySystem()->RemoveFromWorld();
 }

@@ -12,6 +12,7 @@
 #include "objects/ActorSeam.h"
 #include "objects/CollidableObject.h"
 #include "physics/BulletPhyWorld.h"
+#include "physics/PhyCharacter.h"
 #include "physics/PhyFilter.h"
 #include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
@@ -394,7 +395,7 @@ TEST_F(PhyWorldTest, ARayReturnsTheNearestHitWithItsObject)
     EXPECT_EQ(out.phyObject, near.GetPhySystem());
     EXPECT_NEAR(out.normal.x, -1.0f, 1e-4f);
     EXPECT_EQ(out.blockIndex, -1);
-    EXPECT_EQ(out.bodyIndex, -1);
+    EXPECT_EQ(out.bodyIndex, 0) << "the one body of its system";
     const VECTOR3 point = out.GetHitPosition(Ray());
     EXPECT_NEAR(point.x, 1.5f, 1e-3f);
 
@@ -402,6 +403,58 @@ TEST_F(PhyWorldTest, ARayReturnsTheNearestHitWithItsObject)
         Cast(PhyRaycastInput(VECTOR3(0.0f, 5.0f, 0.0f), VECTOR3(10.0f, 5.0f, 0.0f), 1, true, nullptr));
     EXPECT_FALSE(miss.hit);
     EXPECT_FLOAT_EQ(miss.fraction, 1.0f);
+}
+
+// A hit names the struck body by its index within its owner's system, the index its per-body
+// operations take: bodies are numbered across the descriptions in the order they were added. Only
+// a system's bodies are numbered: a miss writes no index, and a hit on an actor's capsule says -1
+// whatever the result held before.
+TEST_F(PhyWorldTest, ARayNamesTheBodyOfItsSystemThatItStrikes)
+{
+    ASSERT_TRUE(physics.Load(PhysicsScope::Mesh(2), {BoxBody("a", 1.0f, VECTOR3(1.0f)), BoxBody("b", 1.0f, VECTOR3(1.0f)),
+                                                     BoxBody("c", 1.0f, VECTOR3(1.0f))}));
+    Body figure(physics.world().GetPhySystemData(PhysicsScope::Mesh(2)), VECTOR3(2.0f, 0.0f, 0.0f));
+    PhySystem& system = *figure.GetPhySystem();
+    system.RemoveFromWorld();
+    system.GetBulletSystem().AddData(unit);  // a second description: its body is number 3
+    system.AddToWorld();
+    for (int b = 0; b < 4; ++b)
+        system.SetTransform(b, VECTOR3(2.0f + 2.0f * float(b), 0.0f, 0.0f), kWorldNoRotation, 0.0f, true);
+
+    // Straight down onto each body; body 2 also as the first of the row struck from the far end.
+    struct Case {
+        const char* what;
+        VECTOR3 from, to;
+        int body;
+    };
+    const Case cases[] = {
+        {"onto body 0", VECTOR3(2.0f, 5.0f, 0.0f), VECTOR3(2.0f, -5.0f, 0.0f), 0},
+        {"onto body 1", VECTOR3(4.0f, 5.0f, 0.0f), VECTOR3(4.0f, -5.0f, 0.0f), 1},
+        {"onto body 2", VECTOR3(6.0f, 5.0f, 0.0f), VECTOR3(6.0f, -5.0f, 0.0f), 2},
+        {"onto body 3, of the second description", VECTOR3(8.0f, 5.0f, 0.0f), VECTOR3(8.0f, -5.0f, 0.0f), 3},
+        {"body 2 first from beyond it", VECTOR3(7.5f, 0.5f, 0.0f), VECTOR3(0.0f, 0.5f, 0.0f), 2},
+        {"past every body", VECTOR3(0.0f, 5.0f, 0.0f), VECTOR3(10.0f, 5.0f, 0.0f), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PhyRaycastOutput out = Cast(PhyRaycastInput(c.from, c.to, 1, true, nullptr));
+        EXPECT_EQ(out.hit, c.body >= 0);
+        EXPECT_EQ(out.bodyIndex, c.body);
+        if (out.hit) {
+            EXPECT_EQ(out.collidable, &figure);
+        }
+    }
+
+    PhyCharacter capsule;
+    capsule.AddToWorld(VECTOR3(0.0f, 0.0f, 3.0f));
+    const PhyRaycastInput at_capsule(VECTOR3(0.0f, 1.0f, 6.0f), VECTOR3(0.0f, 1.0f, 0.0f), 1, true, nullptr);
+    PhyRaycastOutput out;
+    out.bodyIndex = 7;
+    physics.world().WorldRayCast(at_capsule, out);
+    ASSERT_TRUE(out.hit);
+    EXPECT_EQ(out.phyObject, &capsule);
+    EXPECT_EQ(out.bodyIndex, -1) << "a capsule is no body of a system";
+    capsule.RemoveFromWorld();
 }
 
 TEST_F(PhyWorldTest, TheRayFilterAndTheExclusionListDecideWhatIsHit)
