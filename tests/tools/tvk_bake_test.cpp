@@ -26,6 +26,8 @@ using tvk::test::RunCommand;
 using tvk::test::ShellQuote;
 
 constexpr const char* kYard = "maps/demo/yard.qew";
+// Seconds a bake may take (the instrumented builds' bakes included).
+constexpr int kBakeSeconds = 400;
 
 // Every chunk of a chunk-file image, in order.
 std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
@@ -71,7 +73,8 @@ public:
     // The yard as tvk-mkqew writes it, before any bake: the tool's exit status.
     int WriteYard() const
     {
-        return tvk::test::RunBuiltTool("tvk-mkqew", {(tvk::test::SourceDir() / "data/maps/demo/yard.lvl").string(),
+        return tvk::test::RunBuiltTool("tvk-mkqew", {"-data", (tvk::test::SourceDir() / "data").string(),
+                                                     (tvk::test::SourceDir() / "data/maps/demo/yard.lvl").string(),
                                                      (root.path() / kYard).string()});
     }
     // tvk-bake on the yard with the shots file `hits` (its text); its exit status and its output.
@@ -79,7 +82,9 @@ public:
     {
         const fs::path file = root.path() / "shots.hits";
         root.write("shots.hits", hits);
-        return RunCommand("env TVK_DATA_ROOT=" + ShellQuote(root.path().string()) + " " +
+        // A bake that never ends is a failure of its own, not the test's time running out.
+        return RunCommand("env TVK_DATA_ROOT=" + ShellQuote(root.path().string()) + " timeout " +
+                              std::to_string(kBakeSeconds) + " " +
                               ShellQuote((tvk::test::BinaryDir() / "tvk-bake").string()) + " " + kYard + " " +
                               ShellQuote(file.string()) + " 2>&1",
                           output);
