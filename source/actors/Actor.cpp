@@ -14,6 +14,7 @@
 #include "actors/ActorWeaponLink.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
+#include "base/Log.h"
 #include "files/ResourceManager.h"
 #include "foundation/Profiler.h"
 #include "foundation/SessionManager.h"
@@ -41,6 +42,9 @@ tvk::OrrimPropertyRegistry s_actor_registry{&ReleaseActorProperty};
 void ReleaseActorProperty(OrrimBaseProperty* property) { s_actor_registry.Remove(property); }
 
 Actor& AsActor(void* object) { return *static_cast<Actor*>(static_cast<BaseObject*>(object)); }
+
+// The object's name for a log line ("" for none).
+const char* NameOf(const BaseObject& object) { return object.GetName() ? object.GetName() : ""; }
 
 // The group, category and lifetime of the sounds the actor loads. No lifetime group: the level's
 // teardown of sounds leaves them alone, so the actor is their one owner.
@@ -277,7 +281,13 @@ void Actor::Initialize()
             if (world) world->SetCurrentCamera(m_camera);
             if (SoundController* sounds = SoundController::GetInstance()) sounds->AttachListener(this);
         }
-        if (world && IsLocalPlayer() && !SessionManager::IsMultiplayer()) world->AddPlayer(this);
+        if (world && IsLocalPlayer() && !SessionManager::IsMultiplayer()) {
+            world->AddPlayer(this);
+            for (uint8_t slot = 0; slot < World::MAX_PLAYERS; ++slot)
+                if (world->GetPlayerActor(slot) == this)
+                    LOG("Actor '%s': local player in slot %u, its camera%s current", NameOf(*this), unsigned(slot),
+                        world->GetCurrentCamera() == m_camera ? "" : " not");
+        }
     }
 
     if (!world_reset && !GetAnimationMixer()) {
@@ -308,6 +318,8 @@ void Actor::Initialize()
     m_die_timer = -1.0f;
     uint32_t id = GetID();
     tvk::ActorGameHost::Get().SendStateEvent("OnActorInitialize", &id);
+    LOG("Actor '%s': OnActorInitialize (control kind %d, template \"%s\")", NameOf(*this), getInputType(),
+        GetTemplateName() ? GetTemplateName() : "");
 
     // The weapon waits for the inventory.
 
@@ -446,7 +458,12 @@ void Actor::AdvanceTime(float seconds)
     UpdateHurtEffects(seconds);
     ActorController* controller = GetControllerActor();
     asActorAnimationMixer* mixer = GetAnimationMixer();
-    if (controller) controller->AdvanceTime(seconds);
+    if (controller)
+        controller->AdvanceTime(seconds);
+    else if (mixer)
+        // Nothing else places the body of an actor without a controller: it stands in its mesh's
+        // pose where the actor stands.
+        mixer->SetRootMatrix(GetCurrentMatrix());
     if (mixer) mixer->AdvanceTime(seconds);
     if (controller) controller->AfterAdvanceTime();
     if (mixer) mixer->AfterAdvanceTime();

@@ -410,6 +410,7 @@ void Actor::DoDestruct(DamageInfo& hit)
         properties->StopHBSound();
     }
     host.SendStateEvent("OnActorDestroy", this);
+    LOG("Actor '%s': OnActorDestroy", GetName() ? GetName() : "");
     SetDeathFadeTimeout(GetDeadBodyMinVisibleTime());
     SetSecondDeathCountdown(1.0f);
     SetDeadBodyTimer(0.1f);

@@ -120,6 +120,8 @@ public:
     // What both do once the target has the body mesh: accessories (a "Rack" part takes the
     // accessory of `rack` when the skin lists it), head, then the body's materials.
     void Apply(tvk::SkinTarget& target, const char* rack);
+    // One log line: the skin, the target's name and the choices noted in it.
+    void LogApplied(const char* target_name, const tvk::SkinTarget& target) const;
 
     // ---- Contents
     const std::string& GetFilePath() const { return m_file_path; }
@@ -164,9 +166,9 @@ private:
     // Every block of the accessory inserted into the body, on the body's bones.
     void MergeIntoBody(RenderableObject& body, MeshFile& mesh);
     // A random head in place of the body's "head" block; nothing when either lacks that block.
-    void ApplyHead(RenderableObject* body);
-    // A random (or age-chosen) variant of each slot in place of the slot's material.
-    void ApplyMaterialVariation(RenderableObject& renderable, const MaterialVariations& list, const char* age);
+    void ApplyHead(RenderableObject* body, tvk::SkinTarget& target);
+    // A random (or the target's age-chosen) variant of each slot in place of the slot's material.
+    void ApplyMaterialVariation(RenderableObject& renderable, const MaterialVariations& list, tvk::SkinTarget& target);
 
     Slot<ActorSkin, UpdateType, ResourceOwner*> m_update_slot;
     std::string m_file_path;

@@ -11,6 +11,7 @@
 #include "anim/RenderBlock.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
+#include "base/Log.h"
 #include "files/MaterialManager.h"
 #include "materials/Material.h"
 #include "materials/RenderableObject.h"
@@ -20,6 +21,13 @@ namespace {
 constexpr const char kHeadBlock[] = "head";
 
 size_t DrawIndex(size_t count) { return size_t(rand()) % count; }
+
+// The file name of a path (after its last separator), for the log of the choices.
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // The actor's mixer: pinned accessories bound at their bone.
 class ActorSkinTarget final : public tvk::SkinTarget {
@@ -52,6 +60,7 @@ void ActorSkin::ApplyBodyParts(tvk::SkinTarget& target, const char* rack)
         const Accessory* accessory = part->accessories[DrawIndex(part->accessories.size())].get();
         if (racks && strcasecmp(part->name.c_str(), "Rack") == 0)
             if (const void* chosen = FindTargetByName("Rack", rack)) accessory = static_cast<const Accessory*>(chosen);
+        target.NoteChoice(part->name, accessory->empty ? "Empty" : FileName(accessory->mesh_path));
         if (accessory->empty) continue;
         if (MeshFile* mesh = accessory->mesh) {
             if (accessory->pin != 0) {
@@ -61,7 +70,7 @@ void ActorSkin::ApplyBodyParts(tvk::SkinTarget& target, const char* rack)
                 MergeIntoBody(*body, *mesh);
             }
         }
-        if (body) ApplyMaterialVariation(*body, accessory->variations, target.GetAge());
+        if (body) ApplyMaterialVariation(*body, accessory->variations, target);
     }
 }
 
@@ -77,7 +86,7 @@ void ActorSkin::MergeIntoBody(RenderableObject& body, MeshFile& mesh)
     }
 }
 
-void ActorSkin::ApplyHead(RenderableObject* body)
+void ActorSkin::ApplyHead(RenderableObject* body, tvk::SkinTarget& target)
 {
     if (m_head_meshes.empty()) return;
     MeshFile* head = m_head_meshes[DrawIndex(m_head_meshes.size())];
@@ -94,14 +103,16 @@ void ActorSkin::ApplyHead(RenderableObject* body)
     block->SetMorphTargets(body_set->GetMorphTargets(body_block));
     const MeshFile* drawn = body->GetMeshFile();
     const int32_t drawn_block = drawn ? drawn->GetRenderBlockIndex(kHeadBlock) : -1;
-    if (drawn_block >= 0 && drawn_block < body->GetRenderBlockCount())
-        body->ReplaceRenderBlock(drawn_block, head_block, head_set, -1, -1);
+    if (drawn_block < 0 || drawn_block >= body->GetRenderBlockCount()) return;
+    body->ReplaceRenderBlock(drawn_block, head_block, head_set, -1, -1);
+    target.NoteChoice("head", FileName(head->GetFileName()));
 }
 
-void ActorSkin::ApplyMaterialVariation(RenderableObject& renderable, const MaterialVariations& list, const char* age)
+void ActorSkin::ApplyMaterialVariation(RenderableObject& renderable, const MaterialVariations& list,
+                                       tvk::SkinTarget& target)
 {
     if (list.empty()) return;
-    const void* preferred = GetCustomParam("Age") ? FindTargetByName("Age", age) : nullptr;
+    const void* preferred = GetCustomParam("Age") ? FindTargetByName("Age", target.GetAge()) : nullptr;
     MaterialManager* materials = MaterialManager::getInstance();
     for (const auto& variation : list) {
         if (variation->loaded.empty()) continue;
@@ -110,17 +121,24 @@ void ActorSkin::ApplyMaterialVariation(RenderableObject& renderable, const Mater
             if (&variation->paths[i] == preferred) index = i;
         // A variant that did not load has no reference: its position may lie past the list.
         if (index >= variation->loaded.size() || !materials) continue;
+        if (index < variation->paths.size()) target.NoteChoice(variation->name, FileName(variation->paths[index]));
         SPtrReference<Material> replaced = materials->get(variation->replaced.c_str(), false);
         if (replaced) renderable.ReplaceMaterial(replaced.get(), variation->loaded[index]);
     }
+}
+
+void ActorSkin::LogApplied(const char* target_name, const tvk::SkinTarget& target) const
+{
+    LOG("ActorSkin \"%s\" applied to '%s': %s", m_file_path.c_str(), target_name ? target_name : "",
+        target.chosen.empty() ? "nothing chosen" : target.chosen.c_str());
 }
 
 void ActorSkin::Apply(tvk::SkinTarget& target, const char* rack)
 {
     ApplyBodyParts(target, rack);
     RenderableObject* body = target.GetBody();
-    ApplyHead(body);
-    if (body) ApplyMaterialVariation(*body, m_body_variations, target.GetAge());
+    ApplyHead(body, target);
+    if (body) ApplyMaterialVariation(*body, m_body_variations, target);
 }
 
 bool ActorSkin::ApplySkin(BaseActor* actor, bool flag)
@@ -136,6 +154,7 @@ bool ActorSkin::ApplySkin(BaseActor* actor, bool flag)
     ActorSkinTarget target(*mixer);
     target.age = actor->GetSkinAge();
     Apply(target, actor->GetSkinRack());
+    LogApplied(actor->GetName(), target);
 
     if (controller) {
         if (!actor->IsDead()) controller->ResetState(false);

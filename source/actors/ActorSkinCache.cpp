@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "actors/ActorSkin.h"
+#include "base/Log.h"
 #include "files/DefFileObject.h"
 
 std::vector<ActorSkin*> ActorSkin::s_actor_skin_list;
@@ -31,6 +32,8 @@ ActorSkin* ActorSkin::GetSkin(const char* path)
         return nullptr;
     }
     s_actor_skin_list.push_back(skin);
+    LOG("ActorSkin \"%s\" read%s%s%s: %zu heads, %zu body parts", wanted.c_str(), wanted == path ? "" : " for \"",
+        wanted == path ? "" : path, wanted == path ? "" : "\"", skin->m_head_mesh_paths.size(), skin->m_body_parts.size());
     return skin;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "actors/ActorGameHost.h"
+#include "base/Log.h"
 #include "foundation/SessionManager.h"
 #include "render/Renderer.h"
 #include "world/World.h"
@@ -16,9 +17,13 @@ namespace {
 
 bool BudgetApplies(const BaseActor& actor) { return !SessionManager::IsMultiplayer() && actor.IsAI(); }
 
-// Hides a body and makes sure it is off the list, whatever its Hide does.
-void HideBody(BaseActor& body)
+const char* NameOf(const BaseObject& object) { return object.GetName() ? object.GetName() : ""; }
+
+// Hides a body to make room for `newcomer`'s and makes sure it is off the list, whatever its Hide does.
+void HideBody(BaseActor& body, const BaseActor& newcomer)
 {
+    LOG("Actor '%s': dead body joins the budget of %d, hiding '%s'", NameOf(newcomer), newcomer.GetDeadBodyMaxCount(),
+        NameOf(body));
     body.Hide();
     body.RemoveDeadBody();
 }
@@ -54,6 +59,8 @@ void BaseActor::AddDeadBody()
     if (bodies.Find(this) >= 0) return;
     if (bodies.GetCount() < m_dead_body_max_count) {
         bodies.Insert(0, this);
+        LOG("Actor '%s': dead body joins the budget of %d (%d on show)", NameOf(*this), m_dead_body_max_count,
+            bodies.GetCount());
         return;
     }
     World* world = GetWorld();
@@ -66,12 +73,12 @@ void BaseActor::AddDeadBody()
         }
         float distance = 0.0f;
         if (has_player && body->DistanceToPlayer(distance) && distance > m_dead_body_hide_distance) {
-            HideBody(*body);
+            HideBody(*body, *this);
             bodies.Insert(0, this);
             return;
         }
     }
-    if (!bodies.IsEmpty()) HideBody(*bodies[bodies.GetCount() - 1]);
+    if (!bodies.IsEmpty()) HideBody(*bodies[bodies.GetCount() - 1], *this);
     bodies.Insert(0, this);
 }
 

@@ -188,6 +188,7 @@ bool ActorSkin::ApplySkin(DeadBody* body)
     body->SetMeshFile(m_body_mesh);
     DeadBodySkinTarget target(*body);
     Apply(target, nullptr);
+    LogApplied(body->GetName(), target);
     body->SetCurrentMatrix(placement);
     return true;
 }

@@ -80,6 +80,20 @@ protected:
         fixture.world.AddObjectToWorld(actor, true);
         return actor;
     }
+    // A shown actor in the world whose mixer poses the test figure of `figures` (which must
+    // outlive the mixer), with its physical layer; null when the figure does not load.
+    Actor* AddFigureActor(AnimFixture& figures)
+    {
+        auto* actor = static_cast<Actor*>(Actor::createNew());
+        fixture.world.AddObjectToWorld(actor, true);
+        auto* mixer = new asActorAnimationMixer();
+        actor->SetAnimationMixer(mixer);
+        mixer->SetMeshContainer(figures.Figure());
+        if (!figures.settle()) return nullptr;
+        mixer->MakePhysical();
+        actor->SetHidden(false);
+        return actor->GetAnimableObject() ? actor : nullptr;
+    }
     // A template "models\actors\<name>\<name>_template.xml" under the data root.
     void WriteTemplate(const std::string& name, const std::string& body)
     {
@@ -357,16 +371,9 @@ TEST_F(ActorFrameTest, ThirdPersonCombatSetsOfOneNameAreAddedOncePerGrip)
 TEST_F(ActorFrameTest, TheBoundingBoxIsTheBodysBoxWidenedByAFifthOfItsLargestExtent)
 {
     AnimFixture figures;  // outlives the actor's mixer
-    auto* actor = static_cast<Actor*>(Actor::createNew());
-    fixture.world.AddObjectToWorld(actor, true);
-    auto* mixer = new asActorAnimationMixer();
-    actor->SetAnimationMixer(mixer);
-    mixer->SetMeshContainer(figures.Figure());
-    ASSERT_TRUE(figures.settle());
-    mixer->MakePhysical();
+    Actor* actor = AddFigureActor(figures);
+    ASSERT_NE(actor, nullptr);
     asAbstractAnimableObject* body = actor->GetAnimableObject();
-    ASSERT_NE(body, nullptr);
-    actor->SetHidden(false);
     const auto expect_refit = [&](const char* when) {
         VECTOR3 min;
         VECTOR3 max;
@@ -389,6 +396,28 @@ TEST_F(ActorFrameTest, TheBoundingBoxIsTheBodysBoxWidenedByAFifthOfItsLargestExt
     actor->SetBoundingVolume(BOUNDING_VOLUME());
     actor->AfterAdvanceTime();
     EXPECT_EQ(actor->GetBoundingVolume()->max.y, 0.0f) << "a hidden actor's box is not refitted";
+    actor->SetAnimationMixer(nullptr);  // before the figures go
+}
+
+// Nothing but a controller places an actor's body: without one, the body stands in its mesh's
+// pose where the actor stands (its box about the actor's place), and follows the actor there.
+TEST_F(ActorFrameTest, WithoutAControllerTheBodyStandsWhereTheActorStands)
+{
+    AnimFixture figures;  // outlives the actor's mixer
+    Actor* actor = AddFigureActor(figures);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_EQ(actor->GetControllerActor(), nullptr);
+    for (const VECTOR3& place : {VECTOR3(5.0f, 0.0f, 7.0f), VECTOR3(-3.0f, 1.0f, 2.0f)}) {
+        MATRIX4 at = MATRIX4::IdentityMatrix;
+        at.SetTranslation(place);
+        actor->SetCurrentMatrix(at);
+        actor->AdvanceTime(0.1f);
+        const BOUNDING_VOLUME* box = actor->GetBoundingVolume();
+        EXPECT_LT(box->min.x, place.x);
+        EXPECT_GT(box->max.x, place.x);
+        EXPECT_LT(box->min.z, place.z);
+        EXPECT_GT(box->max.z, place.z);
+    }
     actor->SetAnimationMixer(nullptr);  // before the figures go
 }
 

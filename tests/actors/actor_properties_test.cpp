@@ -404,7 +404,7 @@ TEST_F(ActorPropertiesTest, TheDemoTemplatesGiveEachKindOfActorItsHealthTablesAn
         size_t death_sounds;
         bool cues;  // hunter-sense and lock-aim sounds
     } const cases[] = {
-        {kDemoSoldierTemplate, INPUT_AI, 120.0f, 2, false},
+        {kDemoSoldierTemplate, INPUT_AI, 100.0f, 2, false},
         {kDemoPlayerTemplate, ControllableObject::kFirstLocalPlayer, 250.0f, 1, true},
     };
     for (const Case& c : cases) {

@@ -247,14 +247,15 @@ TEST_F(ActorTemplatesTest, TheDemoTemplatesReadByKindAndSessionThroughTheCache)
         bool multiplayer;
         Values values;
     } const cases[] = {
-        {kDemoSoldierTemplate, 2, false, {"pinpos true", "100", "120"}},
-        {kDemoSoldierTemplate, 3, false, {"pinpos true", "100", "150"}},
-        {kDemoSoldierTemplate, 1, true, {"pinpos true", "100", "150", "100", "pinpos false"}},
-        {kDemoPlayerTemplate, 3, false, {"pinpos true", "200", "250"}},
-        {kDemoPlayerTemplate, 1, false, {"pinpos true", "200"}},
-        {kDemoPlayerTemplate, 1, true, {"pinpos true", "200", "100", "pinpos false"}},
-        {kDemoPlayerTemplate, 4, true, {"pinpos true", "200", "100"}},
-        {kDemoPlayerTemplate, 2, false, {"pinpos true", "200", "100"}},
+        {kDemoSoldierTemplate, 2, false, {"pinpos false", "100"}},
+        {kDemoSoldierTemplate, 2, true, {"pinpos false", "100", "120", "100", "pinpos false"}},
+        {kDemoSoldierTemplate, 3, false, {"pinpos false", "100", "150"}},
+        {kDemoSoldierTemplate, 1, true, {"pinpos false", "100", "150", "100", "pinpos false"}},
+        {kDemoPlayerTemplate, 3, false, {"pinpos false", "200", "250"}},
+        {kDemoPlayerTemplate, 1, false, {"pinpos false", "200"}},
+        {kDemoPlayerTemplate, 1, true, {"pinpos false", "200", "100", "pinpos false"}},
+        {kDemoPlayerTemplate, 4, true, {"pinpos false", "200", "100"}},
+        {kDemoPlayerTemplate, 2, false, {"pinpos false", "200", "100"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(health_readings(c.path, c.kind, c.multiplayer), c.values) << c.path << " kind " << c.kind;

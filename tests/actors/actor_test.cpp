@@ -81,9 +81,9 @@ TEST_F(ActorTest, TheDemoSoldierReadsItsTemplateForAnAIActorInSinglePlayer)
     WriteDemoActorFiles(roots.data());
     Actor* soldier = fixture.AddDemoActor(11, "soldier");
     ASSERT_NE(soldier->GetActorProperties(), nullptr) << "plain properties without a factory";
-    EXPECT_EQ(soldier->GetBaseHealth(), 120.0f) << "the \"ai\" section's properties";
-    EXPECT_EQ(soldier->GetDeadBodyMaxCount(), 4) << "the single-player AI's dead-body count";
-    EXPECT_EQ(soldier->GetDeadBodyMinVisibleTime(), 10.0f);
+    EXPECT_EQ(soldier->GetBaseHealth(), 100.0f) << "not the multiplayer bots' health of the \"ai\" section";
+    EXPECT_EQ(soldier->GetDeadBodyMaxCount(), 2);
+    EXPECT_EQ(soldier->GetDeadBodyMinVisibleTime(), 1.0f) << "the single-player AI's minimum visible time";
     EXPECT_EQ(soldier->GetDeadBodyHideDistance(), 30.0f);
     EXPECT_STREQ(soldier->GetMeshFile(), "models\\actors\\soldier.msh");
     EXPECT_EQ(soldier->GetCollisionType(), 4) << "an AI actor's body";

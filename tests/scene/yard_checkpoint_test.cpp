@@ -1,9 +1,11 @@
 // The demo yard (as the build writes it) loaded into a world with the scene's links: a checkpoint
-// brings back the level's current camera and the state of each of its four lights.
+// brings back the level's current camera and the state of each of its four lights. (The yard's
+// people and their checkpoint: tests/game/yard_actors_checkpoint_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "actors/Actor.h"
 #include "files/FileObject.h"
 #include "objects/ObjectFactory.h"
 #include "platform/PathResolver.h"
@@ -40,7 +42,10 @@ TEST(YardCheckpoint, TheCurrentCameraAndEveryLightComeBack)
     EXPECT_FLOAT_EQ(camera->GetFov(), 1.0471976f);
     EXPECT_TRUE(ambient->IsGlobalLight());
     EXPECT_TRUE(sun->IsCastShadows());
-    EXPECT_EQ(scene.world.GetCurrentCamera(), scene.world.GetFlyCamera()) << "until the script's first advance";
+    auto* player = SceneObject<Actor>("player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(scene.world.GetCurrentCamera(), player->GetCamera())
+        << "the player takes the current camera as it initialises, until the script's first advance";
 
     camera->Activate();
     ambient->SetIntensity(0.1f);

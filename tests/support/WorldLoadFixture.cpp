@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "actors/Actor.h"
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
 #include "base/ByteOrder.h"
@@ -114,11 +115,18 @@ std::vector<NamedFile> WorldLoadFuzzSeeds()
         // As tvk-mkqew writes them: with the statements of the scene's path objects, whose script
         // key points keep their source in the script files until it is written.
         InstallSceneDescriptionStatements();
+        // And with the weapons the data's list names (tvk-mkqew -data), which the actors' weapons
+        // choose from.
+        const std::string root = platform::DataRoot();
+        platform::SetDataRoot((SourceDir() / "data").string());
+        Actor::LoadWeaponsDef(Actor::kWeaponsDefinition);
+        platform::SetDataRoot(root);
         NamedFile made;
         {
             TestScriptFiles script_files;
             made = seed(name, level);
         }
+        Actor::DestroyNames();
         SetObjectStatements({}, nullptr);
         RegisterPrefabTestClasses();
         return made;

@@ -26,6 +26,8 @@ using tvk::test::RunCommand;
 using tvk::test::ShellQuote;
 
 constexpr const char* kYard = "maps/demo/yard.qew";
+// Seconds a bake may take (the instrumented builds' bakes included).
+constexpr int kBakeSeconds = 400;
 
 // Every chunk of a chunk-file image, in order.
 std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
@@ -64,6 +66,28 @@ std::map<std::string, std::vector<uint8_t>> PlacementsOf(const std::vector<Chunk
     return placements;
 }
 
+// The value array of the property `property` of the object record named `object`; empty when none.
+std::vector<uint8_t> PropertyOf(const std::vector<ChunkContent>& chunks, const std::string& object, const std::string& property)
+{
+    for (const ChunkContent& chunk : chunks) {
+        if (chunk.name != "Object" || chunk.arrays.size() < 7) continue;
+        const std::vector<uint8_t>& name = chunk.arrays[3];
+        if (std::string(name.begin(), std::find(name.begin(), name.end(), uint8_t(0))) != object) continue;
+        const size_t count = size_t(std::max(I32(chunk.arrays[6]), 0));
+        for (size_t i = 0; i < count && 7 + 3 * i + 2 < chunk.arrays.size(); ++i) {
+            const std::vector<uint8_t>& key = chunk.arrays[7 + 3 * i];
+            if (std::string(key.begin(), std::find(key.begin(), key.end(), uint8_t(0))) == property)
+                return chunk.arrays[7 + 3 * i + 2];
+        }
+    }
+    return {};
+}
+
+bool Holds(const std::vector<uint8_t>& bytes, const std::string& text)
+{
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
 // A copy of the demo data root with the yard in it; the tools run on it.
 class YardRoot {
 public:
@@ -71,7 +95,8 @@ public:
     // The yard as tvk-mkqew writes it, before any bake: the tool's exit status.
     int WriteYard() const
     {
-        return tvk::test::RunBuiltTool("tvk-mkqew", {(tvk::test::SourceDir() / "data/maps/demo/yard.lvl").string(),
+        return tvk::test::RunBuiltTool("tvk-mkqew", {"-data", (tvk::test::SourceDir() / "data").string(),
+                                                     (tvk::test::SourceDir() / "data/maps/demo/yard.lvl").string(),
                                                      (root.path() / kYard).string()});
     }
     // tvk-bake on the yard with the shots file `hits` (its text); its exit status and its output.
@@ -79,7 +104,9 @@ public:
     {
         const fs::path file = root.path() / "shots.hits";
         root.write("shots.hits", hits);
-        return RunCommand("env TVK_DATA_ROOT=" + ShellQuote(root.path().string()) + " " +
+        // A bake that never ends is a failure of its own, not the test's time running out.
+        return RunCommand("env TVK_DATA_ROOT=" + ShellQuote(root.path().string()) + " timeout " +
+                              std::to_string(kBakeSeconds) + " " +
                               ShellQuote((tvk::test::BinaryDir() / "tvk-bake").string()) + " " + kYard + " " +
                               ShellQuote(file.string()) + " 2>&1",
                           output);
@@ -205,6 +232,16 @@ TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
                                                 << row(baked->second, 3) << "), its up axis from ("
                                                 << row(placement, 1) << ") to (" << row(baked->second, 1) << ")";
     }
+}
+
+// The yard's people load as the editor loads them (their skins' meshes post more uploads than
+// the renderer's queue holds, which nothing drains in a bake) and the player keeps its weapon,
+// which the bake knows from the data root's weapon list.
+TEST_F(TvkBake, TheBakedLevelKeepsThePlayersWeapon)
+{
+    ASSERT_EQ(Demo().bakeStatus, 0) << Demo().bakeOutput;
+    EXPECT_TRUE(Holds(PropertyOf(ChunksOfImage(Demo().written), "player", "Weapon"), "rifle"));
+    EXPECT_TRUE(Holds(PropertyOf(ChunksOfImage(Demo().baked), "player", "Weapon"), "rifle"));
 }
 
 TEST_F(TvkBake, WhatCannotBeBakedIsRefusedAndTheLevelStaysAsItWas)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "files/UChunkFile.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -173,6 +174,45 @@ TEST(TvkMkqew, DropLeavesOutANamedObjectItsScriptsAndTheLinksToIt)
     EXPECT_NE(output.find("no object named 'lamp' to leave out"), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(refused));
     EXPECT_EQ(RunTool("tvk-mkqew", {"-drop", description.string(), refused.string()}, &output), 2) << "a drop without its name";
+}
+
+// An actor's weapon is one of the names the data root's weapon list gives: without that list it
+// keeps no name and the description is refused; with it the level holds the weapon's name.
+TEST(TvkMkqew, TheDataRootsWeaponListLetsAnActorKeepItsWeapon)
+{
+    tvk::test::TempDir dir;
+    dir.write("data/models/weapons/weapons.def",
+              "#weapons\n{\n    file = \"models\\weapons\\rifle\\rifle.def\";\n}\n");
+    const fs::path description =
+        dir.write("armed.txt", std::string("version 43\nobject Actor 1 \"gunner\"\n  property \"Weapon\" \"rifle\"\nend\n"));
+    const fs::path level = dir.path() / "armed.qew";
+    std::string output;
+    EXPECT_EQ(RunTool("tvk-mkqew", {description.string(), level.string()}, &output), 1);
+    EXPECT_NE(output.find("class 'Actor' does not keep 'rifle' as property 'Weapon'"), std::string::npos) << output;
+    EXPECT_EQ(RunTool("tvk-mkqew", {"-data", (dir.path() / "nowhere").string(), description.string(), level.string()}, &output),
+              1);
+    EXPECT_NE(output.find("no weapon list"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(level));
+    ASSERT_EQ(RunTool("tvk-mkqew", {"-data", (dir.path() / "data").string(), description.string(), level.string()}, &output), 0)
+        << output;
+
+    tvk::test::ObjectStatics statics;
+    ObjectFactory::getInstance().registerObjects();
+    tvk::platform::SetDataRoot((dir.path() / "data").string());
+    ASSERT_TRUE(Actor::LoadWeaponsDef(Actor::kWeaponsDefinition));
+    tvk::platform::SetDataRoot(dir.path().string());
+    tvk::platform::SetUserRoot(dir.path().string());
+    {
+        World world(true);
+        UChunkFile file("armed.qew", CFM_READ);
+        ASSERT_TRUE(file.IsValid());
+        world.Load(&file, tvk::ReadLevelVersion(&file), nullptr);
+        auto* gunner = dynamic_cast<Actor*>(BaseObject::GetObjectFromID(1));
+        ASSERT_NE(gunner, nullptr);
+        EXPECT_STREQ(gunner->GetWeaponByName().c_str(), "rifle");
+    }
+    Actor::DestroyNames();
+    tvk::platform::ResetRoots();
 }
 
 TEST(TvkChunkdump, ShowsTheLevelObjectRecordsArrayByArray)

@@ -11,7 +11,8 @@
 //   hit "ground" FX FY FZ TX TY TZ          a shot from (FX, FY, FZ) through (TX, TY, TZ)
 //
 // The engine runs in its editor mode with grass generation on and loads the level as the editor
-// does (every load synchronous; the grass chunks the file lacks are generated). The global random
+// does (every load synchronous; the grass chunks the file lacks are generated), knowing the
+// weapons of the data root's weapon list as the editor does, so that an actor keeps its weapon. The global random
 // generator then starts from a fixed seed, so that the decals' sizes and angles are the same on
 // every run. Each shot is a ray through the physics world: the first thing it meets must be the
 // named object, which takes the ray's hit as a bullet's hit (`CreateDecal`) with the level's camera
@@ -34,6 +35,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "core/pc/GameCorePC.h"
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
@@ -48,6 +50,7 @@
 #include "objects/DestroyableObject.h"
 #include "physics/PhyWorld.h"
 #include "platform/Roots.h"
+#include "render/Renderer.h"
 #include "scene/Camera.h"
 #include "world/World.h"
 
@@ -320,15 +323,22 @@ int main(int argc, char** argv)
         FileObject::AddFileLibrary(name, 0);
     }
     MTL::SetMainThread();
+    // A level without actors needs no weapon list: a missing one is no error.
+    Actor::LoadWeaponsDef(Actor::kWeaponsDefinition);
     g_is_editor_version = true;
     GrassGenerator::SetGrassGenerationEnabled(true);
     BillboardGrassGenerator::SetGrassGenerationEnabled(true);
 
     GameCorePC* core = GameCorePC::NewGameCorePC();
+    // Nothing drains the renderer's command queue here: its loads would fill the queue and wait
+    // for room for ever. As the render thread, the bake takes each command at once, and with no
+    // device there is nothing to upload.
+    if (g_renderer) g_renderer->SetRenderThread();
     bool baked = core && LoadLevel(level, error) && LayShots(hits, error) && SaveLevel(level, error);
     if (!core) error = "the engine could not be created";
     if (g_world) World::DestroyWorld();
     delete core;
+    Actor::DestroyNames();
     if (!baked) {
         std::fprintf(stderr, "%s: %s\n", level, error.c_str());
         return 1;

@@ -1,11 +1,16 @@
 // tvk-mkqew: writes a level file (".qew"), a prefab file (".fab") or a scene file from a readable
 // description.
 //
-//   tvk-mkqew [-drop NAME]... DESCRIPTION OUTPUT
+//   tvk-mkqew [-data ROOT] [-drop NAME]... DESCRIPTION OUTPUT
 //
 // Each "-drop NAME" leaves the object named NAME out of the file, with its scripts and the links
 // made to it (an error when the description has no such object): one description gives a level
 // and its variants, such as the demo yard without its camera moves.
+//
+// "-data ROOT" reads, below the data root ROOT, the name lists that some properties choose from,
+// as the game reads them when it starts: the weapons the actors know ("models\weapons\weapons.def",
+// for an actor's "Weapon"). Without it, or when the list cannot be read, such a property keeps no
+// name and writing it is an error.
 //
 // The description is a text file, one statement a line; '#' starts a comment outside quotes,
 // words are separated by blanks and a text holding blanks is quoted ("a b", escapes \" \\ \n \t):
@@ -71,6 +76,7 @@
 #include <system_error>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "files/ResourceLoader.h"
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
@@ -85,13 +91,18 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv)
 {
     std::vector<std::string> dropped;
+    const char* data_root = nullptr;
     int next = 1;
+    if (next + 1 < argc && std::string(argv[next]) == "-data") {
+        data_root = argv[next + 1];
+        next += 2;
+    }
     while (next + 1 < argc && std::string(argv[next]) == "-drop") {
         dropped.push_back(argv[next + 1]);
         next += 2;
     }
     if (argc - next != 2) {
-        std::fprintf(stderr, "usage: tvk-mkqew [-drop NAME]... DESCRIPTION OUTPUT\n");
+        std::fprintf(stderr, "usage: tvk-mkqew [-data ROOT] [-drop NAME]... DESCRIPTION OUTPUT\n");
         return 2;
     }
     const char* const description = argv[next];
@@ -117,6 +128,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The name lists are read once, before the level's folder becomes the root.
+    if (data_root) {
+        tvk::platform::SetDataRoot(data_root);
+        if (!Actor::LoadWeaponsDef(Actor::kWeaponsDefinition))
+            std::fprintf(stderr, "%s: no weapon list in \"%s\" below %s\n", description, Actor::kWeaponsDefinition, data_root);
+    }
+
     // The engine writes below its user root: the level's folder becomes the root.
     const fs::path target = fs::absolute(output);
     std::error_code ec;
@@ -135,6 +153,7 @@ int main(int argc, char** argv)
         if (!written) file.HardCloseFile();
     }
     ObjectFactory::destroy();
+    Actor::DestroyNames();
 
     const fs::path partial = target.parent_path() / temporary;
     if (written) fs::rename(partial, target, ec);

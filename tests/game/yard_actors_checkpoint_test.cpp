@@ -1,0 +1,231 @@
+// A checkpoint of the demo yard with its people, played in this process as game_exe plays it: the
+// world's save after 200 frames of play (the first two soldiers brought down by the level script,
+// the third hidden, the player hurt and its camera moved, the fallen soldier hidden), read into
+// the level loaded afresh, brings back each actor's hidden and dead state, the player's health,
+// camera and capsule, and the dead body's flags. The same save cut short anywhere, and each of
+// the people's own records cut at every byte, is refused whole, without reading past what is
+// there, and the intact save still loads after all of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameDependent_Talvek.h"
+#include "actors/Actor.h"
+#include "actors/ActorProperties_SPBase.h"
+#include "core/GameCore.h"
+#include "script/GameParams.h"
+#include "actors/DeadBody.h"
+#include "base/ByteOrder.h"
+#include "scene/Camera.h"
+#include "support/CheckpointFixture.h"
+#include "support/YardGame.h"
+#include "world/World.h"
+
+namespace tvk::test {
+namespace {
+
+// The frame of play the checkpoint is saved after.
+constexpr uint32_t kSaveFrame = 200;
+// The yard's people by object id (data/maps/demo/yard.lvl).
+constexpr uint32_t kPlayerId = 370, kFallenId = 374;
+const std::map<uint32_t, const char*> kPeople = {{370, "player"},    {371, "soldier_1"}, {372, "soldier_2"},
+                                                 {373, "soldier_3"}, {374, "fallen_soldier"}};
+// Every this many bytes, the whole save cut short (every byte of the people's records besides).
+constexpr size_t kCutStride = 61;
+constexpr float kHurtHealth = 137.0f;
+const VECTOR3 kCameraPlace(-9.0f, 1.7f, -9.5f);
+
+// What the checkpoint is to bring back.
+struct PeopleState {
+    struct Person {
+        bool hidden = false;
+        bool dead = false;
+    };
+    std::map<std::string, Person> actors;
+    float player_health = 0.0f;
+    MATRIX4 camera = MATRIX4::IdentityMatrix;
+    bool character_in_physics = false;
+    bool fallen_hidden = false;
+    bool fallen_loads = false;
+};
+
+Actor* ActorOf(uint32_t id) { return dynamic_cast<Actor*>(BaseObject::GetObjectFromID(id)); }
+
+PeopleState Observe()
+{
+    PeopleState state;
+    for (const auto& [id, name] : kPeople) {
+        if (id == kFallenId) continue;
+        Actor* actor = ActorOf(id);
+        if (!actor) continue;
+        state.actors[name] = {actor->GetHidden(), actor->IsDead()};
+    }
+    if (Actor* player = ActorOf(kPlayerId)) {
+        state.player_health = player->GetHealth();
+        if (player->GetCamera()) state.camera = player->GetCamera()->GetCurrentMatrix();
+        state.character_in_physics = player->GetPhyCharacter().IsInWorld();
+    }
+    if (auto* fallen = dynamic_cast<DeadBody*>(BaseObject::GetObjectFromID(kFallenId))) {
+        state.fallen_hidden = fallen->IsHidden();
+        state.fallen_loads = fallen->getLoadResources();
+    }
+    return state;
+}
+
+void ExpectSame(const PeopleState& got, const PeopleState& want, const char* when)
+{
+    SCOPED_TRACE(when);
+    ASSERT_EQ(got.actors.size(), 4u) << "the player and the three soldiers";
+    for (const auto& [name, person] : want.actors) {
+        const auto found = got.actors.find(name);
+        ASSERT_NE(found, got.actors.end()) << name;
+        EXPECT_EQ(found->second.hidden, person.hidden) << name;
+        EXPECT_EQ(found->second.dead, person.dead) << name;
+    }
+    EXPECT_FLOAT_EQ(got.player_health, want.player_health);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&got.camera.m[0][0])[i], (&want.camera.m[0][0])[i]) << "camera " << i;
+    EXPECT_EQ(got.character_in_physics, want.character_in_physics);
+    EXPECT_EQ(got.fallen_hidden, want.fallen_hidden);
+    EXPECT_EQ(got.fallen_loads, want.fallen_loads);
+}
+
+// One record of the "Objects" chunk: the object's id and type code, and its save block.
+struct ObjectRecordView {
+    uint32_t id = 0;
+    uint16_t code = 0;
+    std::vector<uint8_t> block;
+};
+
+std::vector<ObjectRecordView> ObjectRecords(const std::vector<uint8_t>& chunk)
+{
+    std::vector<ObjectRecordView> records;
+    size_t at = 0;
+    while (at + 7 <= chunk.size()) {
+        ObjectRecordView record{LoadLE32(&chunk[at]), LoadLE16(&chunk[at + 4]), {}};
+        size_t length = chunk[at + 6];
+        at += 7;
+        if (length == 255) {
+            if (at + 2 > chunk.size()) break;
+            length = LoadLE16(&chunk[at]);
+            at += 2;
+        }
+        if (at + length > chunk.size()) break;
+        record.block.assign(chunk.begin() + long(at), chunk.begin() + long(at + length));
+        at += length;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<uint8_t> JoinObjectRecords(const std::vector<ObjectRecordView>& records)
+{
+    std::vector<uint8_t> chunk;
+    for (const ObjectRecordView& record : records) {
+        uint8_t head[9];
+        StoreLE32(head, record.id);
+        StoreLE16(head + 4, record.code);
+        size_t head_size = 7;
+        if (record.block.size() < 255) {
+            head[6] = uint8_t(record.block.size());
+        } else {
+            head[6] = 255;
+            StoreLE16(head + 7, uint16_t(record.block.size()));
+            head_size = 9;
+        }
+        chunk.insert(chunk.end(), head, head + head_size);
+        chunk.insert(chunk.end(), record.block.begin(), record.block.end());
+    }
+    return chunk;
+}
+
+TEST(YardActorsCheckpoint, TheLevelLoadedAfreshTakesBackThePeoplesStateAndRefusesEveryCut)
+{
+    std::vector<uint8_t> image;
+    PeopleState saved;
+    {
+        GameDependent_Talvek rules;
+        YardGame game{rules};
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(game.RunUntilInPlay());
+        ASSERT_TRUE(game.RunUntil([] { return g_world->GetFrameCount() >= kSaveFrame; }));
+        Actor* player = ActorOf(kPlayerId);
+        Actor* third = ActorOf(373);
+        auto* fallen = dynamic_cast<DeadBody*>(BaseObject::GetObjectFromID(kFallenId));
+        ASSERT_TRUE(player && third && fallen);
+        ASSERT_NE(player->GetCamera(), nullptr);
+        ASSERT_TRUE(ActorOf(371)->IsDead() && ActorOf(372)->IsDead()) << "brought down at 5 and 6 s";
+        ASSERT_FALSE(third->IsDead()) << "until 7 s";
+        third->Hide();
+        fallen->Hide();
+        player->SetHealth(kHurtHealth);
+        MATRIX4 look = MATRIX4::IdentityMatrix;
+        look.SetTranslation(kCameraPlace);
+        player->GetCamera()->SetCurrentMatrix(look);
+        saved = Observe();
+        image = SaveCheckpoint(*g_world);
+        ASSERT_FALSE(image.empty());
+    }
+    // A save keeps a dead actor hidden: its body goes with the checkpoint. (A checkpoint's load
+    // gives the player some health back, the less the harder the game: below.)
+    PeopleState want = saved;
+    for (auto& [name, person] : want.actors) person.hidden = person.hidden || person.dead;
+    EXPECT_TRUE(want.actors["soldier_1"].dead && want.actors["soldier_2"].dead);
+
+    GameDependent_Talvek rules;
+    YardGame game{rules};
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.RunUntilInPlay());
+    const PeopleState fresh = Observe();
+    EXPECT_FALSE(fresh.actors.at("soldier_1").dead) << "the level afresh";
+    EXPECT_NE(fresh.player_health, kHurtHealth);
+    const GameParams* params = g_game_core->GetGameParams();
+    const bool hardest = params && params->GetGameDifficulty() == GameParams::DIFFICULTY_COUNT - 1;
+    want.player_health = kHurtHealth + (hardest ? ActorProperties_SPBase::kLoadHealthHardest
+                                                : ActorProperties_SPBase::kLoadHealthOther);
+    ASSERT_TRUE(LoadCheckpoint(*g_world, image));
+    ExpectSame(Observe(), want, "the checkpoint read into the level afresh");
+
+    // The save cut short anywhere: a stride through it, and every byte of the people's records.
+    CheckpointChunks chunks = SplitCheckpoint(image);
+    const std::vector<uint8_t> objects = ChunkData(chunks, "Objects");
+    const std::vector<ObjectRecordView> records = ObjectRecords(objects);
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n < image.size(); n += kCutStride) cuts.push_back(n);
+    size_t found = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!kPeople.count(records[i].id)) continue;
+        ++found;
+        // The record's bytes lie in the image as they lie in the chunk.
+        const std::vector<uint8_t> before = JoinObjectRecords(std::vector<ObjectRecordView>(records.begin(), records.begin() + long(i)));
+        const auto start = std::search(image.begin(), image.end(), objects.begin(), objects.end());
+        ASSERT_NE(start, image.end());
+        const size_t from = size_t(start - image.begin()) + before.size();
+        for (size_t n = from; n <= from + records[i].block.size() + 9; ++n) cuts.push_back(n);
+    }
+    ASSERT_EQ(found, kPeople.size()) << "each of the people has its record";
+    for (const size_t n : cuts) {
+        const std::vector<uint8_t> cut(image.begin(), image.begin() + long(std::min(n, image.size() - 1)));
+        EXPECT_FALSE(LoadCheckpoint(*g_world, cut)) << "the save cut after " << n << " of " << image.size() << " bytes";
+    }
+    // Each of the people's save blocks cut at every byte, inside an otherwise whole save.
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!kPeople.count(records[i].id)) continue;
+        SCOPED_TRACE(kPeople.at(records[i].id));
+        for (size_t n = 1; n < records[i].block.size(); ++n) {
+            std::vector<ObjectRecordView> cut_records = records;
+            cut_records[i].block.resize(n);
+            CheckpointChunks cut_chunks = chunks;
+            ChunkData(cut_chunks, "Objects") = JoinObjectRecords(cut_records);
+            EXPECT_FALSE(LoadCheckpoint(*g_world, JoinCheckpoint(cut_chunks))) << "its block cut to " << n << " bytes";
+        }
+    }
+    ASSERT_TRUE(LoadCheckpoint(*g_world, image)) << "the intact save after every refused one";
+    ExpectSame(Observe(), want, "the checkpoint read again after the refused ones");
+    game.RunFrame();
+}
+
+}  // namespace
+}  // namespace tvk::test
