@@ -21,7 +21,7 @@ public:
     virtual RenderableObject* GetBody();
     // The age name that chooses "Age" materials; null for none.
     const char* GetAge() const { return age; }
-    // Notes one choice ("Helmet cap.def", "head head_b.msh"), comma-separated.
+    // Notes one choice ("Helmet cap.msh", "head head_b.msh"), comma-separated.
     void NoteChoice(const std::string& part, const std::string& choice)
     {
         chosen += (chosen.empty() ? "" : ", ") + part + " " + choice;
