@@ -97,6 +97,8 @@ BaseActor::BaseActor() : m_resource_module(this)
 {
     // The object chain's controller pointer starts null again: the subclass sets the controller.
     SetController(nullptr);
+    // The capsule overlaps the bodies the actor's pose moves; it must not push against them.
+    m_phy_character.SetCarriedObject(this);
     DeclareProperties();
 }
 

@@ -259,7 +259,8 @@ void csControllerActor::UpdateActor()
 {
     if (!m_actor) return;
     MATRIX4 matrix;
-    matrix.SetRotation(VECTOR3(0.0f, m_yaw, 0.0f));
+    // A turn about the vertical alone: the up axis stays exactly (0, 1, 0), no signed zeros.
+    matrix.SetRotationY(m_yaw);
     matrix.SetTranslation(m_position);
     m_actor->SetCurrentMatrix(matrix);
 

@@ -6,6 +6,7 @@
 #include "objects/ObjectTypes.h"
 #include "physics/BulletConvert.h"
 #include "physics/PhyFilter.h"
+#include "physics/PhyCharacter.h"
 #include "physics/PhyObjectBase.h"
 #include "physics/PhyRaycast.h"
 
@@ -21,6 +22,17 @@ const PhyObjectBase* PhyObjectOf(const btBroadphaseProxy* proxy)
 {
     const auto* object = proxy ? static_cast<const btCollisionObject*>(proxy->m_clientObject) : nullptr;
     return object ? static_cast<const PhyObjectBase*>(object->getUserPointer()) : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `a` is a capsule that carries the owner of `b`.
+bool CarriesOwnerOf(const PhyObjectBase& a, const PhyObjectBase& b)
+{
+    if (a.GetPhyType() != PHY_OBJECT_CHARACTER || !b.GetOwner()) return false;
+    return static_cast<const PhyCharacter&>(a).GetCarriedObject() == b.GetOwner();
 }
 
 }  // namespace
@@ -42,6 +54,7 @@ bool BulletPhyOverlapFilterCallback::needBroadphaseCollision(btBroadphaseProxy* 
     const PhyObjectBase* first = PhyObjectOf(a);
     const PhyObjectBase* second = PhyObjectOf(b);
     if (!first || !second) return true;
+    if (CarriesOwnerOf(*first, *second) || CarriesOwnerOf(*second, *first)) return false;
     return tvk::PhyFiltersMeet(first->GetFilterInfo(), second->GetFilterInfo());
 }
 

@@ -78,6 +78,11 @@ public:
     float GetRadius() const { return m_radius; }
     float GetStandHeight() const { return m_stand_height; }
     float GetCrouchHeight() const { return m_crouch_height; }
+    // The object whose own bodies this capsule carries (an actor's posed ragdoll bodies): the two
+    // overlap by design and never meet, or the bodies would push the capsule away from them every
+    // step. The capsule keeps no owner, so rays and filters treat it as before. Null: none.
+    void SetCarriedObject(const CollidableObject* object) { m_carried = object; }
+    const CollidableObject* GetCarriedObject() const { return m_carried; }
     // A fourth size the actor keeps with the body; the body does not use it.
     float GetFourthSize() const { return m_fourth_size; }
     btRigidBody* GetBody() const { return m_body.get(); }
@@ -100,4 +105,5 @@ private:
     float m_fourth_size = kDefaultFourthSize;
     bool m_in_world = false;
     bool m_suspended = false;
+    const CollidableObject* m_carried = nullptr;
 };

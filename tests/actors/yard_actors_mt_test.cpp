@@ -4,8 +4,8 @@
 // soldier and brings all three down, the third body to join the dead-body budget hides the first,
 // and the fallen soldier by the fire is posed. The pictures, seen by the yard's camera (the one the
 // log says every frame is drawn with), hold each soldier's colours inside its projected box while
-// it stands, and no longer the first one's once its body is hidden; the fallen soldier lies in
-// both.
+// it stands; later the first one's body is hidden and the other two lie where they stood (their
+// AI controllers let them fall); the fallen soldier lies in both.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=300 TVK_SCREENSHOT_AT=60,290
 // game_exe maps\demo\yard_still.qew -windowed`. The frames the load takes depend on the machine
@@ -377,7 +377,14 @@ TEST_F(YardActors, TheShotsShowTheSoldiersStandingThenTwoBodiesAndTheFallenSoldi
         if (std::string(soldier) == "soldier_1") {
             EXPECT_LT(later_colours.body * 50, box.Area()) << "its body is hidden";
         } else {
-            EXPECT_GT(later_colours.body * 10, box.Area()) << "its body stays on show (it has no death to play yet)";
+            // Brought down by its controller, the body lies on show where the soldier stood (its
+            // ragdoll falls either way), and nothing of it stands at the jacket's height.
+            const float reach = kStandingHeight;
+            const CameraView::Box lying =
+                view.Project(Offset(at, -reach, 0.0f, -reach), Offset(at, reach, kLyingHeight, reach));
+            const Colours lying_colours = ColoursIn(later, lying);
+            EXPECT_GT(lying_colours.body * 40, lying.Area()) << "its body lies on show";
+            EXPECT_LT(ColoursIn(later, band).body * 20, band.Area()) << "and no longer stands";
         }
     }
 

@@ -224,5 +224,27 @@ TEST_F(PhyCharacterTest, ItCollidesThroughItsOwnersFilter)
     EXPECT_NEAR(Centre(bot).y, 0.75f, 0.05f) << "stands";
 }
 
+// A capsule standing inside the bodies of the object it carries (an actor inside its own posed
+// ragdoll) stays where it is; inside another object's bodies it is pushed out.
+TEST_F(PhyCharacterTest, TheBodiesOfTheObjectItCarriesNeverPushIt)
+{
+    Block(0.0f, 1.0f, -40.0f, 40.0f);
+    CollidableObject carried, stranger;
+    Block(1.2f, 1.0f, -0.2f, 0.2f);  // a slab through the first capsule's middle
+    blocks.back()->SetOwner(&carried);
+    PhyCharacter character;
+    character.SetCarriedObject(&carried);
+    character.AddToWorld(VECTOR3(0.0f, 0.0f, 0.0f));
+    Block(1.2f, 1.0f, 9.8f, 10.2f);  // the same slab through the second one's
+    blocks.back()->SetOwner(&stranger);
+    PhyCharacter other;
+    other.SetCarriedObject(&carried);
+    other.AddToWorld(VECTOR3(0.0f, 0.0f, 10.0f));
+    physics.Step(60);
+    EXPECT_NEAR(Centre(character).z, 0.0f, 0.01f) << "carried bodies leave it in place";
+    EXPECT_NEAR(Centre(character).y, 0.75f, 0.05f);
+    EXPECT_GT(std::fabs(Centre(other).z - 10.0f) + std::fabs(Centre(other).y - 0.75f), 0.1f) << "pushed out";
+}
+
 }  // namespace
 }  // namespace tvk::test

@@ -213,7 +213,9 @@ TEST_F(TvkBake, TwoBakesOfTheSameLevelGiveTheSameBytesWithTheShotsDecalsAndTheGr
 
 // The bake's load runs the level's objects as the editor does, the dynamic ones too (the ragdoll
 // lies 1.5 m above the ground, its crates higher): what it writes back is where the level placed
-// them, to the byte.
+// them, to the byte. The soldiers are the exception: their controllers keep a position and a yaw
+// and build the matrix again from them, so their turned axes come back within the rounding of the
+// yaw (the sine of pi as a float is not 0); their positions and up axes stay exact.
 TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
 {
     const std::map<std::string, std::vector<uint8_t>> before = PlacementsOf(ChunksOfImage(Demo().written));
@@ -221,17 +223,34 @@ TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
     const std::map<std::string, std::vector<uint8_t>> after = PlacementsOf(ChunksOfImage(Demo().baked));
     ASSERT_NE(before.find("ragdoll #341"), before.end());
     ASSERT_EQ(after.size(), before.size());
+    const auto row = [](const std::vector<uint8_t>& m, int r) {
+        return std::to_string(F32(m, 16 * r)) + " " + std::to_string(F32(m, 16 * r + 4)) + " " +
+               std::to_string(F32(m, 16 * r + 8));
+    };
+    int controlled = 0;
     for (const auto& [name, placement] : before) {
         const auto baked = after.find(name);
         ASSERT_NE(baked, after.end()) << name;
-        const auto row = [](const std::vector<uint8_t>& m, int r) {
-            return std::to_string(F32(m, 16 * r)) + " " + std::to_string(F32(m, 16 * r + 4)) + " " +
-                   std::to_string(F32(m, 16 * r + 8));
-        };
+        if (name.rfind("soldier_", 0) == 0) {
+            ++controlled;
+            for (int r = 0; r < 4; ++r) {
+                const bool turned = r == 0 || r == 2;
+                for (int c = 0; c < 4; ++c) {
+                    const size_t at = size_t(16 * r + 4 * c);
+                    if (turned) {
+                        EXPECT_NEAR(F32(baked->second, at), F32(placement, at), 1e-6f) << name << " row " << r;
+                    } else {
+                        EXPECT_EQ(F32(baked->second, at), F32(placement, at)) << name << " row " << r;
+                    }
+                }
+            }
+            continue;
+        }
         EXPECT_TRUE(baked->second == placement) << name << " moved from (" << row(placement, 3) << ") to ("
                                                 << row(baked->second, 3) << "), its up axis from ("
                                                 << row(placement, 1) << ") to (" << row(baked->second, 1) << ")";
     }
+    EXPECT_EQ(controlled, 3);
 }
 
 // The yard's people load as the editor loads them (their skins' meshes post more uploads than
