@@ -309,7 +309,8 @@ void asBaseAnimableObject::StartConversion()
 
 void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
 {
-    if (!SyncPose()) return;
+    // A container whose files are not in yet has no nodes, and the pose no arrays to work on.
+    if (!SyncPose() || m_node_count == 0) return;
     const int32_t* parents = m_container->GetParentMap();
     const SimpleListDynamic<int32_t, 4, 0>& order = m_container->GetParentFirstOrder();
     const bool anyInvalid =

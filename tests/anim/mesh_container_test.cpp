@@ -8,6 +8,7 @@
 
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
+#include "anim/asKeyframedAnimableObject.h"
 #include "foundation/CRC32.h"
 #include "foundation/scStream.h"
 #include "support/MeshFixture.h"
@@ -226,6 +227,30 @@ TEST_F(MeshContainerTest, AContainerWaitsForItsMembersToLoad)
     EXPECT_EQ(container->state(), ResourceOwner::State::Loaded);
     EXPECT_EQ(container->GetObjectCount(), 7);
     EXPECT_EQ(container->GetIndex("muzzle"), 6);
+    container->RemoveReference();
+}
+
+// A body over a container whose only file is still loading has no nodes: it advances and computes
+// nothing (its pose arrays do not exist yet), then has the file's pose once the file is in.
+TEST_F(MeshContainerTest, ABodyOverAContainerWithoutObjectsYetAdvancesWithoutAPose)
+{
+    fixture.Write("models/late.msh", Weapon());
+    MeshFile* late = fixture.meshes->loadAsync("models/late.msh", 1, 0);
+    ASSERT_NE(late, nullptr);
+    MeshContainer* container = MeshContainer::Create(late);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->GetObjectCount(), 0);
+    {
+        asKeyframedAnimableObject posed;
+        posed.SetMeshContainer(container);
+        posed.AdvanceTime(1.0f / 30.0f);
+        posed.ComputeAbsFromRel(true);
+        VECTOR3 muzzle(0.0f, 0.0f, 0.0f);
+        EXPECT_FALSE(posed.GetAffineParts(CalcStringCRC32("muzzle"), &muzzle, nullptr));
+        ASSERT_TRUE(fixture.settle());
+        posed.AdvanceTime(1.0f / 30.0f);
+        EXPECT_TRUE(posed.GetAffineParts(CalcStringCRC32("muzzle"), &muzzle, nullptr));
+    }
     container->RemoveReference();
 }
 
