@@ -33,6 +33,9 @@ constexpr const char* kWindowTitle = "Talvek";
 
 int main(int argc, char** argv)
 {
+    // Level scripts print to stdout and the engine logs to stderr: line by line, a log sent to a
+    // file or a pipe keeps the two in the order they happened, and a watcher sees each line at once.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (int i = 1; i <= kArchiveCount; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%02d.tvk", i);

@@ -4,15 +4,17 @@
 // gives is predicted by the level's own intro and tour (loaded from the same file and advanced in
 // the same steps, outside the game), and where that pose projects a reference crate (the fixed
 // crate or one of the pair's, which never move) into the picture, one shows its wood colour.
-// The world time of a frame depends on how many frames the load took, and the tour passes a stretch
-// (about a second, near 10 s) where no reference crate is in the picture: the shots after the
-// hand-over are spread wider than that stretch, so that at least one of them can be checked.
+// The world time of a frame depends on how many frames the load took (from about 30 on a quiet
+// machine to several hundred on two busy cores under a sanitizer), so the run is not cut at a fixed
+// frame: shots fall every 40 frames (each waiting until the level is drawn) and the run is asked to
+// quit once the tour has passed its trigger point and two shots have followed. The tour passes a
+// stretch (about a second, near 10 s) where no reference crate is in the picture: the shots after
+// the hand-over are spread wider than that stretch, so that at least one of them can be checked.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,14 +44,15 @@ constexpr float kHandOver = 3.0f;
 const VECTOR3 kCrates[] = {VECTOR3(4.0f, 0.5f, -2.0f), VECTOR3(-0.6f, 0.5f, 8.0f), VECTOR3(0.6f, 0.5f, 8.0f)};
 // Half the side of the square of pixels looked at around a crate's predicted centre.
 constexpr int kRegion = 4;
-// The frames to take screenshots after: two in the intro, then every 40 frames (longer than the
-// tour's stretch without a reference crate) up to the run's last frames.
-constexpr uint32_t kShotFrames[] = {40, 80, 160, 200, 240, 280, 320, 360, 400, 440};
+// Screenshots every 40 frames (longer than the tour's stretch without a reference crate) up to a
+// frame no run reaches before it is asked to quit.
+constexpr uint32_t kShotStep = 40, kLastFrame = 2000;
 
 std::string ShotSchedule()
 {
     std::string schedule;
-    for (const uint32_t frame : kShotFrames) schedule += (schedule.empty() ? "" : ",") + std::to_string(frame);
+    for (uint32_t frame = kShotStep; frame <= kLastFrame; frame += kShotStep)
+        schedule += (schedule.empty() ? "" : ",") + std::to_string(frame);
     return schedule;
 }
 
@@ -154,13 +157,20 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
 {
     TempDir user;
     const std::filesystem::path data = BinaryDir() / "demo_data";
-    const std::string command = "cd " + ShellQuote(data.string()) + " && exec env TVK_DATA_ROOT=" +
-                                ShellQuote(data.string()) + " TVK_USER_ROOT=" + ShellQuote(user.path().string()) +
-                                " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=450 TVK_SCREENSHOT_AT=" + ShotSchedule() +
-                                " TVK_SCREENSHOT_WAIT=drawn " +
-                                ShellQuote((BinaryDir() / "game_exe").string()) + " 'maps\\demo\\yard.qew' " + GameWindowSwitches() + " 2>&1";
-    std::string log;
-    ASSERT_EQ(RunCommand(command, &log), 0) << log;
+    const std::string log_file = (user.path() / "run.log").string();
+    // Asked to quit (as a terminal's Ctrl-C does) once two shots follow the tour's trigger point.
+    const std::string command =
+        "cd " + ShellQuote(data.string()) + " && (exec env TVK_DATA_ROOT=" + ShellQuote(data.string()) +
+        " TVK_USER_ROOT=" + ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=" +
+        std::to_string(kLastFrame) + " TVK_SCREENSHOT_AT=" + ShotSchedule() + " TVK_SCREENSHOT_WAIT=drawn " +
+        ShellQuote((BinaryDir() / "game_exe").string()) + " 'maps\\demo\\yard.qew' " + GameWindowSwitches() + " > " +
+        ShellQuote(log_file) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do "
+        "if [ \"$(awk '/tour_bell: the tour passed/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
+        ShellQuote(log_file) + ")\" -ge 2 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
+    const int status = RunCommand(command);
+    const std::vector<uint8_t> bytes = ReadWholeFile(log_file);
+    const std::string log(bytes.begin(), bytes.end());
+    ASSERT_EQ(status, 0) << log;
 
     const size_t activating = log.find("intro: activating");
     const size_t key_point = log.find("intro: key point at 3 s hands the camera to yard_tour");
@@ -174,8 +184,9 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
     EXPECT_NE(log.find("tour_bell: the tour passed its trigger point", tour), std::string::npos) << log;
 
     const std::vector<Shot> shots = ShotsOf(log);
-    ASSERT_EQ(shots.size(), std::size(kShotFrames)) << log;
-    // Each shot waits until the level is drawn; the last is after the hand-over.
+    // Each shot waits until the level is drawn; the last ones follow the tour's trigger point, well
+    // after the hand-over.
+    ASSERT_GE(shots.size(), 2u) << log;
     ASSERT_GT(shots.back().world_time, kHandOver) << log;
     if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     CameraReplay replay(data);
