@@ -62,6 +62,7 @@
 #include "sound/SoundController.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
+#include "weapons/wsItem.h"
 
 namespace tvk {
 namespace {
@@ -152,6 +153,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"ViewTrigger", &ViewTrigger::DeclareScriptClass},
     {"VLCHPoint", &VLCHPoint::DeclareScriptClass},
+    {"wsItem", &wsItem::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
