@@ -20,6 +20,7 @@
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/InputLinks.h"
+#include "core/ItemLinks.h"
 #include "controllers/DebugController.h"
 #include "core/LoadingTask.h"
 #include "core/DecalLinks.h"
@@ -72,6 +73,7 @@
 #include "script/luaScriptManager.h"
 #include "core/WorldLinks.h"
 #include "scene/Mesh.h"
+#include "weapons/wsItemsList.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 
@@ -225,6 +227,7 @@ GameCore::GameCore()
     tvk::InstallActorLinks();
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
+    tvk::InstallItemLinks();
 }
 
 GameCore::~GameCore()
@@ -254,6 +257,9 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    StepDown("weapon catalogue and item templates");
+    wsItemsList::Release();
+    tvk::RemoveItemLinks();
     tvk::RemoveControllerLinks();
     tvk::RemoveActorLinks();
     tvk::RemoveInputLinks();
@@ -449,7 +455,8 @@ void GameCore::PostInit()
         Step("game parameters");
         m_game_params = new GameParams(GameParams::DEFAULT_FILE);
     }
-    Skip("items list");
+    Step("weapon catalogue");
+    wsItemsList::Initialize();
     if (gdiface) gdiface->PostInit();
     DetectMPMaps(false);
     if (g_object_creator && !VoiceEngine::GetInstance()) {

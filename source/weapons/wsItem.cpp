@@ -1,5 +1,6 @@
 // wsItem: construction, initialisation, the common XML keys, owner binding, rendering and world
 // membership.
+#include "weapons/OwnedText.h"
 #include "weapons/wsItem.h"
 
 #include <cstring>
@@ -29,14 +30,6 @@ namespace {
 
 // The level the meshes of items load at.
 constexpr uint32_t kItemMeshLevel = 1;
-
-std::unique_ptr<char[]> CopyText(const char* text)
-{
-    if (!text) return nullptr;
-    std::unique_ptr<char[]> copy(new char[strlen(text) + 1]);
-    strcpy(copy.get(), text);
-    return copy;
-}
 
 // Reads the "path" of the first "resource" child of the element named `name`; null when missing.
 const char* ResourcePath(XMLElement* root, const char* name) { return root->GetResourceFilename(name); }
@@ -154,7 +147,7 @@ bool wsItem::SetTextName(const char* name)
         LOG("Item text name refused (longer than %zu characters): \"%.64s...\"", kMaxTextNameLength, name);
         return false;
     }
-    m_text_name = CopyText(name);
+    m_text_name = tvk::weapons::CopyOwnedText(name);
     m_text_id = name ? TextDatabase_GetIDFromLibrary(name) : kNoTextId;
     return true;
 }
@@ -168,9 +161,9 @@ void wsItem::SetMesh(const char* path)
     m_mesh = g_is_editor_version ? meshes->createAndLoad(path, kItemMeshLevel) : meshes->loadAsync(path, kItemMeshLevel, 0);
 }
 
-void wsItem::SetFPMesh(const char* path) { m_fp_mesh_path = CopyText(path); }
-void wsItem::SetAnimationDescriptor(const char* name) { m_anim_desc_name = CopyText(name); }
-void wsItem::SetSoundDescriptor(const char* name) { m_sound_desc_name = CopyText(name); }
+void wsItem::SetFPMesh(const char* path) { m_fp_mesh_path = tvk::weapons::CopyOwnedText(path); }
+void wsItem::SetAnimationDescriptor(const char* name) { m_anim_desc_name = tvk::weapons::CopyOwnedText(name); }
+void wsItem::SetSoundDescriptor(const char* name) { m_sound_desc_name = tvk::weapons::CopyOwnedText(name); }
 
 MeshFile* wsItem::GetFPMesh() { return m_fp_mesh && m_fp_mesh->state() == ResourceOwner::State::Loaded ? m_fp_mesh : m_mesh; }
 

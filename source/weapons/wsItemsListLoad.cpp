@@ -13,6 +13,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"
 #include "foundation/math/Vector.h"
+#include "weapons/OwnedText.h"
 #include "weapons/wsItemsList.h"
 
 namespace {
@@ -20,13 +21,6 @@ namespace {
 constexpr const char* kMagazineParam = "magazine";
 constexpr const char* kDescSuffix = "_desc";
 constexpr uint32_t kAnyStream = 0xFFFFFFFFu;
-
-std::unique_ptr<char[]> CopyText(const char* text)
-{
-    std::unique_ptr<char[]> copy(new char[strlen(text) + 1]);
-    strcpy(copy.get(), text);
-    return copy;
-}
 
 bool IsCommand(DefFileObject& file, const char* name)
 {
@@ -44,7 +38,7 @@ bool IsCatalogueRoot(const char* name)
 void ReadText(XMLElement* element, const char* key, std::unique_ptr<char[]>& out)
 {
     if (XMLAttribute* attribute = element->GetAttribute(key))
-        if (attribute->GetValue()) out = CopyText(attribute->GetValue());
+        if (attribute->GetValue()) out = tvk::weapons::CopyOwnedText(attribute->GetValue());
 }
 
 bool FileCanBeOpened(const char* path)
@@ -59,7 +53,7 @@ std::unique_ptr<char[]> wsItemsList::ParseString(DefFileObject& file, bool norma
 {
     const char* text = file.GetCommandParamText(0);
     if (!text || !*text) return nullptr;
-    std::unique_ptr<char[]> copy = CopyText(text);
+    std::unique_ptr<char[]> copy = tvk::weapons::CopyOwnedText(text);
     if (normalise) NormalizePath(copy.get());
     return copy;
 }
@@ -98,8 +92,8 @@ void wsItemsList::ReadParams(DefFileObject& file)
         const char* text = file.GetCommandParamText(0);
         if (!name || !text) continue;
         auto* param = new wsItemParamInfo();
-        param->name = CopyText(name);
-        param->value = CopyText(text);
+        param->name = tvk::weapons::CopyOwnedText(name);
+        param->value = tvk::weapons::CopyOwnedText(text);
         param->crc = CalcStringCRC32(name);
         m_params.Add(param);
     }
@@ -173,7 +167,7 @@ wsItemInfo* wsItemsList::LoadItemXML(const char* path)
     }
     auto* item = new wsItemInfo();
     m_items.Add(item);
-    item->m_file_name = CopyText(xml.c_str());
+    item->m_file_name = tvk::weapons::CopyOwnedText(xml.c_str());
     item->m_crc = CalcStringCRC32(xml.c_str());
 
     if (XMLAttribute* text_name = root->GetAttribute("text_name"); text_name && text_name->GetValue()) {

@@ -495,7 +495,7 @@ TEST_F(ActorWeaponListTest, TheDemoListNamesTheRifleAndThePistol)
     roots.data().write("models/weapons/weapons.def", DemoActorFileText("weapons/weapons.def"));
     ASSERT_TRUE(Actor::LoadWeaponsDef(Actor::kWeaponsDefinition));
     ASSERT_EQ(Actor::GetWeaponList().GetCount(), 2);
-    EXPECT_EQ(Actor::FindWeapon("rifle"), 0);
+    EXPECT_EQ(Actor::FindWeapon("rifle_bolt"), 0);
     EXPECT_EQ(Actor::FindWeapon("pistol"), 1);
 }
 
@@ -509,7 +509,7 @@ TEST_F(ActorWeaponListTest, TheFuzzCorpusHoldsTheListSeedsAndTheyRead)
         std::string empty_sound;
     } const cases[] = {
         {"weapons.def",
-         {"models\\weapons\\rifle\\rifle.xml", "models\\weapons\\pistol\\pistol.xml"},
+         {"models\\weapons\\rifle_bolt\\rifle_bolt.xml", "models\\weapons\\pistol\\pistol.xml"},
          "sounds\\weapons\\empty_click.wav"},
         {"odd_commands.def", {"models\\weapons\\knife\\knife.xml", "loose.xml", "models\\noext"}, ""},
     };

@@ -259,8 +259,8 @@ TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
 TEST_F(TvkBake, TheBakedLevelKeepsThePlayersWeapon)
 {
     ASSERT_EQ(Demo().bakeStatus, 0) << Demo().bakeOutput;
-    EXPECT_TRUE(Holds(PropertyOf(ChunksOfImage(Demo().written), "player", "Weapon"), "rifle"));
-    EXPECT_TRUE(Holds(PropertyOf(ChunksOfImage(Demo().baked), "player", "Weapon"), "rifle"));
+    EXPECT_TRUE(Holds(PropertyOf(ChunksOfImage(Demo().written), "player", "Weapon"), "rifle_bolt"));
+    EXPECT_TRUE(Holds(PropertyOf(ChunksOfImage(Demo().baked), "player", "Weapon"), "rifle_bolt"));
 }
 
 TEST_F(TvkBake, WhatCannotBeBakedIsRefusedAndTheLevelStaysAsItWas)
