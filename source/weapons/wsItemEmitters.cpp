@@ -17,12 +17,18 @@ namespace {
 // An empty or missing pin name has CRC 0.
 uint32_t PinCRC(const char* pin) { return pin && *pin ? CalcStringCRC32(pin) : 0; }
 
-// Stops an emitter for good and hands it to the world's reset bin.
+// Stops an emitter for good and hands it to the world's reset bin (without a world nothing else
+// holds it, so it goes at once).
 void DiscardEmitter(Emitter*& emitter)
 {
     if (!emitter) return;
     if (emitter->IsActive()) emitter->Kill();
-    if (World* world = World::GetWorld()) world->AddToResetBin(emitter);
+    if (World* world = World::GetWorld()) {
+        world->AddToResetBin(emitter);
+    } else {
+        emitter->Destructor();
+        delete emitter;
+    }
     emitter = nullptr;
 }
 
@@ -36,6 +42,9 @@ void wsItem::DestroyEmitters()
         DiscardEmitter(info.tp_emitter);
         DiscardEmitter(info.fp_emitter);
     }
+    DiscardEmitter(m_spawn_emitter);
+    DiscardEmitter(m_pickup_emitter);
+    DiscardEmitter(m_pull_emitter);
 }
 
 int wsItem::GetEmitterInfoIx(const char* pin) const

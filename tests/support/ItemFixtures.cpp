@@ -107,6 +107,7 @@ bool LoadItemStateSeed(wsItem& item, const uint8_t* bytes, size_t size)
     scStream stream;
     stream.Initialize(data.data(), int(data.size()), int(data.size()));
     stream.SetNumFlags(flags);
+    stream.SetNumObjects(1);  // the item's own slot
     if (flag_bytes) std::memcpy(stream.GetFlagsPtr(), bytes + 1, flag_bytes);
     return item.LoadState(stream);
 }
