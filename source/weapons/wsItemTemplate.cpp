@@ -119,12 +119,16 @@ bool wsItemTemplate::LoadXMLTemplate(XMLFileObject* file)
     m_prototype->SetItemTemplate(this);
     m_prototype->Initialize();
     m_prototype->ParseXMLElement(root);
-    const char* name = file->GetFileName() ? file->GetFileName() : "";
+    SetName(file->GetFileName() ? file->GetFileName() : "");
+    m_file.reset(file);
+    return true;
+}
+
+void wsItemTemplate::SetName(const char* name)
+{
     m_name.reset(new char[strlen(name) + 1]);
     strcpy(m_name.get(), name);
     m_name_crc = CalcStringCRC32(m_name.get());
-    m_file.reset(file);
-    return true;
 }
 
 wsItemTemplate* wsItemTemplate::CreateTemplate(const char* path)
@@ -143,6 +147,10 @@ wsItemTemplate* wsItemTemplate::CreateTemplate(const char* path)
     std::unique_ptr<wsItemTemplate> made(create());
     if (!made || !made->LoadXMLTemplate(file.get())) return nullptr;
     file.release();  // the template keeps it
+    // The file object normalises the name once more, which collapses what the first pass left of
+    // a run of backslashes; the registry keeps the name it is asked by, so the next request finds
+    // this template instead of loading another.
+    made->SetName(normal.c_str());
     wsItemTemplate* result = made.release();
     s_item_template_list.Add(result);
     return result;

@@ -95,6 +95,8 @@ protected:
     virtual bool LoadXMLTemplate(XMLFileObject* file);
 
 private:
+    void SetName(const char* name);
+
     std::unique_ptr<XMLFileObject> m_file;
     std::unique_ptr<wsItem> m_prototype;
     std::unique_ptr<char[]> m_name;

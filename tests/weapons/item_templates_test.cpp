@@ -54,6 +54,8 @@ TEST_F(ItemTemplatesTest, SpellingsThatNormaliseAlikeFindOneTemplate)
     wsItemTemplate* second = wsItemTemplate::CreateTemplate("models\\\\\\items\\box.xml");
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
+    EXPECT_STREQ(second->GetName(), "models\\\\items\\box.xml");
+    EXPECT_EQ(wsItemTemplate::CreateTemplate("models\\\\\\items\\box.xml"), second) << "and found again by it";
     EXPECT_EQ(wsItemTemplate::GetTemplateCount(), 2);
 }
 

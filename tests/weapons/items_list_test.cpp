@@ -330,7 +330,7 @@ TEST_F(ItemsListTest, StartUpReadsAndLogsTheDemoCatalogueAndTheDefaultChoice)
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(rifle->GetTextId(), 1000u);
     EXPECT_EQ(rifle->GetRank(), 1);
-    EXPECT_EQ(g_items_list->GetParamInfoList().GetCount(), 4);
+    EXPECT_EQ(g_items_list->GetParamInfoList().GetCount(), 5);
     g_items_list->PrepareMapItems(weapons::kWoodsMap);
     EXPECT_FALSE(g_items_list->FindItemInfo(weapons::kPistolXml)->IsAvailable()) << "the woods allow the rifle alone";
     g_items_list->PrepareMapItems(weapons::kYardMap);
