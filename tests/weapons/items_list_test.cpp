@@ -10,11 +10,13 @@
 #include "files/TextDatabase.h"
 #include "files/TextLibraryWriter.h"
 #include "foundation/CRC32.h"
+#include "platform/Roots.h"
 #include "support/FileRoots.h"
 #include "support/ItemFixtures.h"
 #include "support/LogCapture.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsActorWeapons.h"
+#include "weapons/wsItemTemplate.h"
 #include "weapons/wsItemsList.h"
 
 namespace tvk::test {
@@ -353,6 +355,34 @@ TEST_F(ItemsListTest, WithoutTheWeaponsFileThereIsNoCatalogueButAChoiceObject)
     EXPECT_FALSE(g_sp_actor_weapons->IsInitialized());
     EXPECT_TRUE(log.contains("no catalogue"));
     EXPECT_FALSE(wsItemsList::LoadAllMapItems("maps\\demo\\yard.qew"));
+}
+
+// The data build's catalogue: the three definition files read, both weapons' files load into the
+// catalogue with their texts and as item templates, and the demo choice is the rifle and the pistol.
+TEST_F(ItemsListTest, TheBuiltDemoCatalogueReadsWholeAndItsItemsLoadAsTemplates)
+{
+    platform::SetDataRoot((BinaryDir() / "demo_data").string());
+    ASSERT_TRUE(TextDatabase_LoadTextLibrary("TextLib", 0, true));
+    LogCapture log;
+    wsItemsList::Initialize();
+    ASSERT_NE(g_items_list, nullptr);
+    EXPECT_FALSE(log.contains("Item xml load failed"));
+    ASSERT_EQ(g_items_list->GetItemsCount(), 2);
+    ASSERT_EQ(g_items_list->GetSlotsCount(), 2);
+    for (const char* map : {weapons::kWeaponsMapsDef, weapons::kWeaponsMpDef})
+        EXPECT_TRUE(wsItemsList().LoadMapItemsDef(map)) << map;
+    EXPECT_EQ(g_items_list->GetMapItemLists().GetCount(), 2);
+    if (!wsItemTemplate::FindCreator("weapon")) wsItemTemplate::RegisterCreator("weapon", &wsItemTemplate::CreateInstance);
+    for (const wsItemInfo* item : g_items_list->GetItemsList()) {
+        EXPECT_NE(item->GetTextId(), wsItemInfo::kNoTextId) << item->GetFileName();
+        EXPECT_NE(item->GetDescTextId(), wsItemInfo::kNoTextId) << item->GetFileName();
+        EXPECT_NE(wsItemTemplate::CreateTemplate(item->GetFileName()), nullptr) << item->GetFileName();
+    }
+    EXPECT_EQ(g_sp_actor_weapons->GetSelectedWeapon(0)->item, g_items_list->FindItemInfo(weapons::kRifleBoltXml));
+    EXPECT_EQ(g_sp_actor_weapons->GetSelectedWeapon(1)->item, g_items_list->FindItemInfo(weapons::kPistolXml));
+    wsItemTemplate::DestroyAll();
+    wsItemTemplate::ResetCreators();
+    TextDatabase_FreeTextLibrary();
 }
 
 // The demo files as the definition reader sees them: the fuzz corpus holds them, and each reads.
