@@ -67,9 +67,9 @@ inline int LoadPlacedRecordFile(BaseObject& object, const uint8_t* data, size_t 
 inline std::vector<NamedInput> ActorRecordFuzzSeeds()
 {
     std::vector<NamedInput> seeds;
-    seeds.push_back({"soldier.qew", PlacedRecordFile(ActorRecord(11, "soldier", INPUT_AI, "rifle"))});
+    seeds.push_back({"soldier.qew", PlacedRecordFile(ActorRecord(11, "soldier", INPUT_AI, "rifle_bolt"))});
     seeds.push_back({"player.qew", PlacedRecordFile(ActorRecord(12, "player", INPUT_LOCAL_PLAYER, "pistol"))});
-    ObjectRecord cut = ActorRecord(13, "soldier", INPUT_AI, "rifle");
+    ObjectRecord cut = ActorRecord(13, "soldier", INPUT_AI, "rifle_bolt");
     cut.properties.back().text = std::string(300, 'w');
     std::vector<uint8_t> bytes = PlacedRecordFile(cut);
     bytes.resize(bytes.size() - 40);
