@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
+#include "actors/ActorProperties.h"
 #include "anim/asAnimationDescriptor.h"
+#include "anim/asAnimationMixer.h"
 #include "files/XMLClass.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectFactory.h"
@@ -16,6 +19,7 @@
 #include "support/ItemFixtures.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
+#include "support/MeshFixture.h"
 #include "support/ParticleFixture.h"
 #include "weapons/wsItem.h"
 
@@ -272,6 +276,66 @@ TEST_F(ItemEmittersTest, TheFileMakesEmittersOfCompleteChildrenOnly)
     ASSERT_EQ(item->GetEmitterCount(), 1);
     EXPECT_NE(item->GetEmitter(0, true), nullptr);
     EXPECT_NE(item->GetEmitter(0, false), nullptr);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+// ---- Drawing ---------------------------------------------------------------------------------------
+
+// The player's properties with their hunter-sense switch in the test's hand (no sounds, no filters).
+class SenseProperties final : public ActorProperties {
+public:
+    using ActorProperties::ActorProperties;
+    void Sense(bool on) { m_hunter_sense_on = on; }
+};
+
+class ItemDrawingTest : public ::testing::Test {
+protected:
+    ItemDrawingTest()
+    {
+        MeshFileDescription box;
+        box.meshes = {QuadMesh("box", 0.5f)};
+        files.Write("models/box.msh", box);
+        mesh = files.Load("models\\box.msh");
+        player.setInputType(ControllableObject::kFirstLocalPlayer);
+    }
+
+    int Drawn(wsItem& item)
+    {
+        SimpleListDynamic<RenderableObject*, 4, 0> drawn;
+        item.GetRenderableObjects(&drawn, true);
+        return drawn.GetCount();
+    }
+
+    MeshFixture files;
+    MeshFile* mesh = nullptr;
+    ObjectStatics statics;
+    Actor player;
+};
+
+TEST_F(ItemDrawingTest, AnItemOfGlowTypeTwoIsDrawnOnlyWhileThePlayersHunterSenseIsOn)
+{
+    ASSERT_NE(mesh, nullptr);
+    wsItem item;
+    item.GetAnimationMixer()->SetMesh(mesh);
+    item.GetAnimationMixer()->CreateAnimableObject();
+    ASSERT_NE(item.GetAnimationMixer()->GetAnimableObject(), nullptr);
+    const int drawn = Drawn(item);
+    EXPECT_GT(drawn, 0) << "glow type 0 draws always";
+
+    item.setHSGlowType(wsItem::kGlowOnlyInHunterSense);
+    EXPECT_EQ(Drawn(item), 0) << "no player";
+    SenseProperties properties(&player);
+    ASSERT_EQ(ActorProperties::getPlayerAP(), &properties);
+    EXPECT_EQ(Drawn(item), 0) << "hunter sense off";
+    properties.Sense(true);
+    EXPECT_EQ(Drawn(item), drawn);
+    properties.Sense(false);
+    EXPECT_EQ(Drawn(item), 0);
 }
 
 }  // namespace
