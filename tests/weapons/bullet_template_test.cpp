@@ -154,6 +154,17 @@ TEST_F(BulletTemplateTest, FilesAndPathsThatDoNotLoadKeepNothing)
     EXPECT_EQ(wsBulletTemplate::GetCount(), 0);
 }
 
+TEST_F(BulletTemplateTest, ALongerPathIsRefusedRatherThanCutToAFileThatExists)
+{
+    const std::string longest = "bullets/" + std::string(243, 'a') + ".xml";
+    ASSERT_EQ(longest.size(), wsBulletTemplate::kMaxPathLength);
+    WriteFile(longest, kXmlHeader + "<bullet speed=\"10\"/>");
+    EXPECT_NE(wsBulletTemplate::CreateTemplate(longest.c_str()), nullptr) << "255 characters load";
+    wsBulletTemplate::DestroyAll();
+    EXPECT_EQ(wsBulletTemplate::CreateTemplate((longest + "x").c_str()), nullptr) << "256 are never cut to 255";
+    EXPECT_EQ(wsBulletTemplate::GetCount(), 0);
+}
+
 TEST_F(BulletTemplateTest, ATemplateIsLoadedOnceUnderItsNormalisedName)
 {
     WriteFile("Models/Weapons/Bullets/Rifle.xml", kXmlHeader + "<bullet speed=\"800\"/>");
