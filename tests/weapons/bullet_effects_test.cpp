@@ -6,8 +6,11 @@
 
 #include "foundation/CRC32.h"
 #include "foundation/RndGen.h"
+#include "objects/ObjectFactory.h"
+#include "particles/ParticleWorld.h"
 #include "scene/Camera.h"
 #include "sound/Sound.h"
+#include "support/ParticleFixture.h"
 #include "weapons/BulletFixture.h"
 
 namespace tvk::test {
@@ -163,6 +166,57 @@ TEST_F(BulletEffectsTest, AGrenadeThrownLookingStraightDownLeavesWithATenthOfIts
         EXPECT_NEAR(grenade->GetUpOffset(), 0.4f * c.speed / 20.0f, 1e-4f) << c.what;
         EXPECT_NEAR(mtLength(grenade->GetVelocity()), c.speed, 1e-3f) << c.what;
     }
+}
+
+// The particle system, for bullets that carry emitters.
+class Particles {
+public:
+    Particles()
+    {
+        ObjectFactory::getInstance().registerObjects();
+        ParticleWorld::Install();
+    }
+    ~Particles() { ParticleWorld::Remove(); }
+    Particles(const Particles&) = delete;
+    Particles& operator=(const Particles&) = delete;
+
+private:
+    ParticleStatics statics;
+};
+
+TEST_F(BulletEffectsTest, HalfOfTheBotsBulletsDrawATraceAndNoneOfThePlayers)
+{
+    Particles particles;
+    wsBulletTemplate* bullets = Template("traced", "speed=\"100\"",
+                                         "<trace_particle><resource path=\"fx\\tracer.ptd\"/></trace_particle>");
+    ASSERT_NE(bullets->GetPoolBullet(0)->GetTraceEmitter(), nullptr);
+    AimController* bot_controller = nullptr;
+    ProbedActor* bot = AddShooter(1, INPUT_AI, bot_controller);
+    AimController* player_controller = nullptr;
+    ProbedActor* player = AddShooter(2, INPUT_LOCAL_PLAYER, player_controller);
+
+    constexpr uint32_t kSeed = 4242;
+    g_global_rnd.Seed(kSeed);
+    RndGenMersenne replay(kSeed);
+    int traced = 0;
+    for (int shot = 0; shot < 16; ++shot) {
+        const bool expected = replay.IntRand(0, 2) == 0;
+        wsBullet* bullet = Fire(bullets, VECTOR3(1.0f, 0.0f, 0.0f), bot);
+        EXPECT_EQ((bullet->GetBulletFlags() & BULLET_FLAG_TRACE) != 0, expected) << shot;
+        EXPECT_GE(bullet->GetAfterHitLifeTime(), expected ? 3.0f : 0.0f) << "a trace plays out for 3 s";
+        traced += expected;
+        bullet->SetLifeTime(0.001f);
+        bullet->SetAfterHitLifeTime(0.0f);
+        bullet->AdvanceTime(0.01f);
+        bullet->AdvanceTime(0.01f);
+    }
+    EXPECT_GT(traced, 0);
+    EXPECT_LT(traced, 16);
+    for (int shot = 0; shot < 8; ++shot) {
+        wsBullet* bullet = Fire(bullets, VECTOR3(1.0f, 0.0f, 0.0f), player);
+        EXPECT_EQ(bullet->GetBulletFlags() & BULLET_FLAG_TRACE, 0u) << "the player's own bullets draw none";
+    }
+    wsBulletTemplate::DestroyAll();  // the bullets' emitters go before the particle system
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "foundation/RndGen.h"
+#include "foundation/SessionManager.h"
 #include "weapons/BulletFixture.h"
 
 namespace tvk::test {
@@ -140,6 +141,34 @@ TEST_F(BulletEmitTest, ShotsWithoutAnAimKeepTheMatrixTheyWereMadeWith)
         EXPECT_FALSE(bullet->GetEmitMatrix(out, 1.0f, false, nullptr, nullptr, 0, 1)) << c.what;
         bullet->UpdateEmitMatrix(1.0f, nullptr, nullptr, 0, 1);
         EXPECT_NEAR(mtDistance(bullet->GetCurrentMatrix().GetZVector(), start.GetZVector()), 0.0f, 1e-6f) << c.what;
+    }
+}
+
+TEST_F(BulletEmitTest, InMultiplayerAShotStartsAtTheGivenShotOrTheActorsCamera)
+{
+    SessionManager::SetSessionType(SessionManager::SESSION_SERVER);
+    ASSERT_NE(player->GetCamera(), nullptr);
+    player->GetCamera()->SetCurrentMatrix(Aimed(VECTOR3(5.0f, 2.0f, 5.0f), VECTOR3(0.0f, 0.0f, -1.0f)));
+    const VECTOR3 position(1.0f, 2.0f, 3.0f);
+    const VECTOR3 direction = Normalize(VECTOR3(0.0f, 1.0f, 1.0f));
+    struct Case {
+        const char* what;
+        const VECTOR3* position;
+        const VECTOR3* direction;
+        VECTOR3 start;
+        VECTOR3 forward;
+    };
+    const Case cases[] = {
+        {"the network's shot", &position, &direction, position, direction},
+        {"the camera without one", nullptr, nullptr, VECTOR3(5.0f, 2.0f, 5.0f), VECTOR3(0.0f, 0.0f, -1.0f)},
+        {"the camera with half of one", &position, nullptr, VECTOR3(5.0f, 2.0f, 5.0f), VECTOR3(0.0f, 0.0f, -1.0f)},
+    };
+    for (const Case& c : cases) {
+        wsBullet* bullet = Fire(bullets, VECTOR3(1.0f, 0.0f, 0.0f), player);
+        bullet->UpdateEmitMatrix(1.0f, c.position, c.direction, 0, 1);
+        const MATRIX4& m = bullet->GetCurrentMatrix();
+        EXPECT_NEAR(mtDistance(m.GetZVector(), c.forward), 0.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(mtDistance(m.GetTranslation(), c.start - c.forward * 0.25f), 0.0f, 1e-5f) << c.what;
     }
 }
 
