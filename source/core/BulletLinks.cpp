@@ -21,6 +21,9 @@ public:
             LOG("bullets: PrepareBullets \"%s\": %d bullets", bullets->GetName(), bullets->GetPoolCount());
         }
     }
+    // The pause between two whiz sounds counts down once a frame. The inventory's frame takes
+    // this over when actors carry inventories; until then nothing else counts it.
+    void AdvanceEffects(float step) override { wsBullet::AdvanceWhizTime(step); }
     void OnResetBegin(World&, bool internal) override
     {
         for (int32_t i = 0; i < wsBulletTemplate::GetCount(); ++i)

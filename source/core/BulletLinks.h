@@ -2,7 +2,8 @@
 //
 // - A level's bullets: `World::Initialize` makes every bullet template's pooled bullets in
 //   advance (`wsBulletTemplate::PrepareBullets`); `World::Reset` destroys the pooled bullets on an
-//   internal reset and every template otherwise. Both log one line per template.
+//   internal reset and every template otherwise. Both log one line per template. The pause
+//   between two whiz sounds counts down with the world's frame.
 // - What actors ask of the bullets that hit them (actors/ActorWeaponLink.h, unless a link is
 //   installed already): the shooter, the firing weapon, the bullet type, whether it is
 //   ballistic, its damage to bots and its template's category name.

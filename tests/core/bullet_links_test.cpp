@@ -61,6 +61,13 @@ TEST_F(BulletLinksTest, ALevelMakesThePooledBulletsAndItsResetReleasesThem)
     }
 }
 
+TEST_F(BulletLinksTest, TheWhizPauseCountsDownWithTheWorldsFrame)
+{
+    wsBullet::s_whiz_sound_time = 0.5f;
+    WorldSeam::ForEach([&](WorldSeam& seam) { seam.AdvanceEffects(0.2f); });
+    EXPECT_FLOAT_EQ(wsBullet::s_whiz_sound_time, 0.3f);
+}
+
 TEST_F(BulletLinksTest, ActorsLearnABulletsShooterWeaponAndCategory)
 {
     AimController* controller = nullptr;
