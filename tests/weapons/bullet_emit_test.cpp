@@ -8,6 +8,7 @@
 
 #include "foundation/RndGen.h"
 #include "foundation/SessionManager.h"
+#include "scene/Camera.h"
 #include "weapons/BulletFixture.h"
 
 namespace tvk::test {
