@@ -21,6 +21,7 @@
 #include "script/GameParams.h"
 #include "script/luaParams.h"
 #include "world/World.h"
+#include "weapons/wsBullet.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -50,7 +51,7 @@ public:
 
 ActorLevel s_actor_level;
 
-// What the object chain asks of actors. Bullets, weapons, pushes and controller script objects
+// What the object chain asks of actors, and the actor that fired a bullet. Weapons, pushes and controller script objects
 // belong to subsystems not built yet: none, and nil.
 class Actors final : public ActorSeam {
 public:
@@ -75,7 +76,11 @@ public:
         World* world = BaseObject::GetWorld();
         return world ? world->GetLocalPlayer() : nullptr;
     }
-    ControllableObject* GetBulletOwner(BaseObject*) override { return nullptr; }
+    ControllableObject* GetBulletOwner(BaseObject* object) override
+    {
+        auto* bullet = object && object->GetType() == OT_BULLET ? dynamic_cast<wsBullet*>(object) : nullptr;
+        return bullet ? bullet->GetActorOwner() : nullptr;
+    }
     bool GetActiveWeaponRateOfFire(ControllableObject*, float&) override { return false; }
     bool IsBulletCamera(ControllableObject*) override { return false; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}

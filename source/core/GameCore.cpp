@@ -11,6 +11,7 @@
 #include "controllers/ActionPointNames.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
+#include "core/BulletLinks.h"
 #include "core/AnimationLinks.h"
 #include "core/ControllerLinks.h"
 #include "core/EngineStates.h"
@@ -223,6 +224,7 @@ GameCore::GameCore()
     tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
     tvk::InstallActorLinks();
+    tvk::InstallBulletLinks();
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
 }
@@ -255,6 +257,7 @@ GameCore::~GameCore()
         g_log_subscriber = nullptr;
     }
     tvk::RemoveControllerLinks();
+    tvk::RemoveBulletLinks();
     tvk::RemoveActorLinks();
     tvk::RemoveInputLinks();
     Actor::DestroyNames();
