@@ -22,8 +22,6 @@ inline constexpr const char* kWoodsMap = "maps\\demo\\woods.qew";
 
 }  // namespace tvk::weapons
 
-#include <cstdint>
-
 namespace tvk::bullet_names {
 
 // ---- "bullet" files: the root and its attributes
