@@ -339,6 +339,13 @@ public:
     wsBullet* EmitBullet(wsBulletTemplate* bullet_template, float spread, WeaponData* data, const VECTOR3* origin,
                          const VECTOR3* direction, bool advanceNow);
 
+    // Pellets of a shot that fly with the shot's accuracy: all of a local player's, half of
+    // anyone else's when there are several (the rest fly straight).
+    static int32_t GetAccuratePelletCount(int32_t pellets, bool localPlayer)
+    {
+        return localPlayer ? pellets : (pellets > 1 ? pellets / 2 : pellets);
+    }
+
     // ---- Magazines (wsWeaponMagazine.cpp)
     void SetRemainingBullets(int32_t barrel, int32_t count);
     void TakeBullets(int32_t count, bool barrel1) { GetBarrel(barrel1).remaining = count; }

@@ -71,7 +71,7 @@ wsBullet* wsWeapon::EmitBullet(wsBulletTemplate* bullet_template, float spread, 
         spread = GetActualAccuracy(distance);
         if (tvk::WeaponGameHost::Get().GetGameNameID() == kFullAccuracyGame) spread = 1.0f;
     }
-    const int32_t accurate = local ? pellets : (pellets > 1 ? pellets / 2 : pellets);
+    const int32_t accurate = GetAccuratePelletCount(pellets, local);
     BaseObject* shooter = GetOwnerActor() ? static_cast<BaseObject*>(GetOwnerActor()) : GetOwner();
     const uint32_t node = node_name ? CalcStringCRC32(node_name) : 0;
     World* world = BaseObject::GetWorld();

@@ -49,12 +49,16 @@ public:
         wsModeBase::ParseXMLElement(element);
     }
     const char* GetModeName() override { return m_name.c_str(); }
+    void PrepareForcedLeave(wsModeLeaveReason reason) override { forced.push_back(reason); }
+    bool CanForceLeave() override { return can_force_leave; }
 
     int enters = 0;
     int leaves = 0;
     int advances = 0;
     int parses = 0;
     std::vector<uint32_t> offered;
+    std::vector<wsModeLeaveReason> forced;
+    bool can_force_leave = true;
     // Called with the mode when it sees its request bit.
     std::function<void(wsModeBase*)> pushInto;
 
