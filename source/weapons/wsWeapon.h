@@ -395,7 +395,7 @@ public:
     // inventory: the weapon is then its owner's only one).
     bool IsActiveWeapon() const;
     // Spare bullets of the barrel's kind the owner carries (none without an inventory).
-    int32_t GetSpareBullets(bool barrel1) const;
+    virtual int32_t GetSpareBullets(bool barrel1) const;
 
     // Shared by all weapons: world time of the last 3-D shot sound.
     static float s_last_shot_time;

@@ -119,7 +119,7 @@ void wsWeapon::RunDelayedAutoReload(float dt)
     const float delay = host.HasRules() ? host.GetDelayedAutoReloadPolicy() : 0.0f;
     const WeaponData& b = m_barrels[0];
     // The inventory that would make this its active weapon comes later; a held weapon is active.
-    const bool applies = GetOwnerActor() && IsActiveWeapon() && delay > 0.0f && (b.flags & BARREL_RELOAD_POSSIBLE) &&
+    const bool applies = GetOwner() && IsActiveWeapon() && delay > 0.0f && (b.flags & BARREL_RELOAD_POSSIBLE) &&
                          b.remaining == 0 && m_delayed_reload_timer >= 0.0f;
     // The indicator is on a local player's own crosshair: a remote player has none here.
     const bool local = IsOwnerLocalPlayer();

@@ -45,6 +45,7 @@ public:
         return true;
     }
     bool IsMuzzleInWall(const VECTOR3&, bool) override { return wall; }
+    int32_t GetSpareBullets(bool) const override { return spare; }
 
     int asks = 0;
     TransformObject* aimed = nullptr;
@@ -53,6 +54,7 @@ public:
     bool has_node = false;
     VECTOR3 node{0.0f, 0.0f, 0.0f};
     bool wall = false;
+    int32_t spare = 0;
 };
 
 class RecordingGameHost : public WeaponGameHost {
