@@ -22,6 +22,8 @@
 #include "script/luaParams.h"
 #include "world/World.h"
 #include "world/WorldSeam.h"
+#include "controllers/ControllerWeapon.h"
+#include "weapons/wsWeapon.h"
 
 namespace tvk {
 namespace {
@@ -50,7 +52,7 @@ public:
 
 ActorLevel s_actor_level;
 
-// What the object chain asks of actors. Bullets, weapons, pushes and controller script objects
+// What the object chain asks of actors. Bullets, pushes and controller script objects
 // belong to subsystems not built yet: none, and nil.
 class Actors final : public ActorSeam {
 public:
@@ -76,7 +78,18 @@ public:
         return world ? world->GetLocalPlayer() : nullptr;
     }
     ControllableObject* GetBulletOwner(BaseObject*) override { return nullptr; }
-    bool GetActiveWeaponRateOfFire(ControllableObject*, float&) override { return false; }
+    bool GetActiveWeaponRateOfFire(ControllableObject* actor, float& rate) override
+    {
+        wsWeapon* weapon = ActiveWeapon(actor);
+        if (weapon) rate = weapon->GetRateOfFire();
+        return weapon != nullptr;
+    }
+    bool GetActiveWeaponShotNoiseDuration(ControllableObject* actor, float& duration) override
+    {
+        wsWeapon* weapon = ActiveWeapon(actor);
+        if (weapon) duration = weapon->GetNoiseShoot().duration;
+        return weapon != nullptr;
+    }
     bool IsBulletCamera(ControllableObject*) override { return false; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
     void PushController(luaParams& params, csBaseController*) override { params.PushNil(); }
@@ -89,6 +102,13 @@ public:
 
 private:
     static BaseActor* AsActor(BaseObject* object) { return dynamic_cast<BaseActor*>(object); }
+    // The weapon the actor's inventory holds now (through the inventory link); null when none.
+    static wsWeapon* ActiveWeapon(ControllableObject* object)
+    {
+        Actor* actor = dynamic_cast<Actor*>(object);
+        ControllerWeapon* weapon = actor ? ControllerInventoryLink::Get().GetWeapon(*actor) : nullptr;
+        return weapon ? dynamic_cast<wsWeapon*>(weapon->GetObject()) : nullptr;
+    }
 };
 
 Actors s_actors;

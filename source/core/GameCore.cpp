@@ -70,10 +70,12 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptMemory.h"
 #include "script/luaScriptManager.h"
+#include "core/WeaponRulesLinks.h"
 #include "core/WorldLinks.h"
 #include "scene/Mesh.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
+#include "weapons/wsWeapon.h"
 
 namespace {
 
@@ -225,6 +227,7 @@ GameCore::GameCore()
     tvk::InstallActorLinks();
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
+    tvk::InstallWeaponRulesLinks();
 }
 
 GameCore::~GameCore()
@@ -254,6 +257,7 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    tvk::RemoveWeaponRulesLinks();
     tvk::RemoveControllerLinks();
     tvk::RemoveActorLinks();
     tvk::RemoveInputLinks();
@@ -398,7 +402,8 @@ void GameCore::PostInit()
     Step("globals script");
     if (m_script_manager) m_script_manager->loadConfigScript(kGlobalsScript, kConfigScriptCategory);
     PreloadConfigs();
-    Skip("empty-weapon fire sound");
+    Step("empty-weapon fire sound");
+    wsWeapon::LoadEmptyWeaponFireSound();
     if (!g_is_editor_version) {
         DetectCurrentLanguage();
         LoadTextDatabase("TextLib", m_current_language);
