@@ -2,6 +2,7 @@
 // Each template class adds its rows here as it is built (this table replaces the original's
 // chain of root-name comparisons, so that the registry itself never names a later class).
 #include "weapons/wsItemTemplate.h"
+#include "weapons/WeaponsDataNames.h"
 #include "weapons/wsWeaponTemplate.h"
 
 namespace tvk {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr ItemTemplateCreator kCreators[] = {
     {"item", &wsItemTemplate::CreateInstance},
-    {"weapon", &wsWeaponTemplate::CreateInstance},
+    {weapons::kWeaponRoot, &wsWeaponTemplate::CreateInstance},
 };
 
 }  // namespace

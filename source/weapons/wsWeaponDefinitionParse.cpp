@@ -21,6 +21,7 @@
 #include "foundation/StringUtils.h"
 #include "sound/SoundController.h"
 #include "weapons/NoiseDescriptorXML.h"
+#include "weapons/WeaponsDataNames.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsItemTemplate.h"
 #include "weapons/wsWeapon.h"
@@ -38,8 +39,6 @@ constexpr float kHandgripMoveRatio = 0.5f;
 constexpr float kZeroTolerance = 0.001f;
 // The shake range of a shotgun or a sniper rifle without "shoot_shake_min": 0.9 to 1.0 of the max.
 constexpr float kNarrowShakeFloor = 0.9f;
-// A mode element's name begins with these letters (compared without case).
-constexpr const char* kModePrefix = "wsMode";
 // The sound category of the bullet-time sounds when "Effect NoSlow" does not exist.
 constexpr uint32_t kDefaultSoundCategory = 8;
 constexpr uint32_t kNotPermanent = 2;
@@ -114,7 +113,7 @@ public:
             else if (std::strcmp(name, "particles_3") == 0) ReadParticles(child, false);
             else if (std::strcmp(name, "shoot_bolt_nodes") == 0) ReadBoltNodes(child);
             else if (std::strcmp(name, "noise_system") == 0) ReadNoises(child);
-            else if (strncasecmp(name, kModePrefix, std::strlen(kModePrefix)) == 0) ReadMode(child);
+            else if (strncasecmp(name, tvk::weapons::kModeElementPrefix, std::strlen(tvk::weapons::kModeElementPrefix)) == 0) ReadMode(child);
             else if (std::strcmp(name, "bullet_time_shoot_sound") == 0) ReadSounds(child, w.m_bullet_time_shoot_sounds);
             else if (std::strcmp(name, "bullet_time_reload_sound") == 0) ReadSounds(child, w.m_bullet_time_reload_sounds);
         }
@@ -287,8 +286,8 @@ private:
     {
         SoundController* controller = SoundController::GetInstance();
         if (!controller) return;
-        uint32_t category = controller->GetCategoryId("Effect NoSlow");
-        if (!controller->GetCategoryByName("Effect NoSlow")) category = kDefaultSoundCategory;
+        const char* name = tvk::weapons::kBulletTimeSoundCategory;
+        const uint32_t category = controller->GetCategoryByName(name) ? controller->GetCategoryId(name) : kDefaultSoundCategory;
         for (const XMLElement* child = list->GetFirstElement(); child; child = child->GetNextElement()) {
             const char* path = Attribute(child, "path");
             if (!path || !IsAcceptedPath(path)) continue;

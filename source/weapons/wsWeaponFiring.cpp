@@ -17,6 +17,7 @@
 #include "scene/Mesh.h"
 #include "sound/SoundController.h"
 #include "weapons/WeaponGameHost.h"
+#include "weapons/WeaponsDataNames.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsModeBase.h"
 #include "weapons/wsWeapon.h"
@@ -334,6 +335,6 @@ void wsWeapon::NotifyOwnerOfShot(wsBullet* last)
 {
     Actor* actor = GetOwnerActor();
     if (!actor) return;
-    actor->OnEvent("OnShoot", last);
+    actor->OnEvent(tvk::weapons::kShootEvent, last);
     if (actor->GetType() == OT_ACTOR) actor->WeaponShoot();
 }

@@ -8,13 +8,12 @@
 
 #include "controllers/ControllerActor.h"
 #include "actors/Actor.h"
+#include "weapons/WeaponsDataNames.h"
 #include "weapons/wsModeBase.h"
 #include "weapons/wsWeapon.h"
 
 namespace {
 
-// The one weapon that reloads only when its magazine is empty.
-constexpr const char* kReloadWhenEmptyOnly = "Weapons_Garand";
 // The supply of a barrel without a carried maximum.
 constexpr int32_t kUnlimitedSupply = 1000;
 
@@ -32,7 +31,7 @@ bool wsWeapon::CheckReload(bool barrel1)
     b.SetFlag(BARREL_WAS_EMPTY, false);
     if (GetSpareBullets(barrel1) <= 0 && b.max_bullets_count != -1) return false;
     const char* text = wsItem::GetTextName();
-    if (text && strcasecmp(text, kReloadWhenEmptyOnly) == 0 && b.remaining != 0) return false;
+    if (text && strcasecmp(text, tvk::weapons::kReloadWhenEmptyTextName) == 0 && b.remaining != 0) return false;
     bool allowed = false;
     if (b.remaining < b.magazine_capacity) {
         if (b.remaining == 0) b.SetFlag(BARREL_WAS_EMPTY, true);

@@ -5,6 +5,7 @@
 #include "TestModes.h"
 #include "WeaponFixture.h"
 #include "scene/Mesh.h"
+#include "weapons/WeaponsDataNames.h"
 #include "weapons/wsBullet.h"
 
 namespace tvk::test {
@@ -241,7 +242,7 @@ TEST(WeaponFiring, TheGarandReloadsOnlyWhenEmpty)
 {
     WeaponFixture f;
     auto w = f.MakeFiring("magazine_capacity=\"8\" max_bullets_count=\"-1\"");
-    w->SetTextName("Weapons_Garand");
+    w->SetTextName(weapons::kReloadWhenEmptyTextName);
     w->SetRemainingBullets(0, 3);
     EXPECT_FALSE(w->CheckReload(false));
     w->SetRemainingBullets(0, 0);
