@@ -120,12 +120,15 @@ void wsWeapon::RunDelayedAutoReload(float dt)
     const float delay = host.HasRules() ? host.GetDelayedAutoReloadPolicy() : 0.0f;
     const WeaponData& b = m_barrels[0];
     // The inventory that would make this its active weapon comes later; a held weapon is active.
-    const bool applies = GetOwner() && IsActiveWeapon() && delay > 0.0f && (b.flags & BARREL_RELOAD_POSSIBLE) &&
-                         b.remaining == 0 && m_delayed_reload_timer >= 0.0f;
+    const bool holds = GetOwner() && IsActiveWeapon() && delay > 0.0f && (b.flags & BARREL_RELOAD_POSSIBLE) &&
+                       b.remaining == 0;
+    // Once it has fired the timer stays at -1 until the condition stops holding: one reload (or
+    // one switch) per empty magazine.
+    if (holds && m_delayed_reload_timer < 0.0f) return;
     // The indicator is on a local player's own crosshair: a remote player has none here.
     const bool local = IsOwnerLocalPlayer();
     const int32_t hud = getInputType() - ControllableObject::kFirstLocalPlayer;
-    if (!applies) {
+    if (!holds) {
         if (local) host.CrosshairReloadEnd(hud);
         m_delayed_reload_timer = 0.0f;
         return;

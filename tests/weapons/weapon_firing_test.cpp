@@ -268,3 +268,58 @@ TEST(WeaponFiring, MagazineUpgradeOnceOnly)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST(WeaponReloads, TheDelayedReloadWaitsItsDelayOnceAndSwitchesWhenNothingIsLeft)
+{
+    struct Case {
+        int32_t spare;
+        int expected_reloads;
+        int expected_change_enters;
+    };
+    const Case cases[] = {{10, 1, 0}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        WeaponFixture f;
+        RecordingGameHost host;
+        host.delayed_reload = 0.1f;
+        auto w = f.MakeFiring("magazine_capacity=\"5\" max_bullets_count=\"-1\" auto_reload=\"false\"");
+        w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
+        auto* change = static_cast<RecordingMode*>(w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_CHANGE, "change")));
+        w->spare = c.spare;
+        w->GetBarrel(false).flags |= wsWeapon::BARREL_RELOAD_POSSIBLE;
+        for (int i = 0; i < 10; ++i) WeaponFixture::Frame(*w, false, 0.05f);
+        EXPECT_EQ(w->GetReloadRequestCount(), c.expected_reloads) << c.spare;
+        EXPECT_EQ(change->enters, c.expected_change_enters) << c.spare;
+    }
+}
+
+TEST(WeaponReloads, AnEmptyMagazineReloadsByItselfAfterTheWaitWhenTheRulesAllowIt)
+{
+    WeaponFixture f;
+    RecordingGameHost host;
+    host.auto_reload = true;
+    auto w = f.MakeFiring("magazine_capacity=\"1\" max_bullets_count=\"-1\" rate_of_fire=\"10\"");
+    w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
+    w->FillMagazine();
+    WeaponFixture::Frame(*w, true, 0.1f);
+    ASSERT_EQ(w->asks, 1);
+    ASSERT_EQ(w->GetRemainingBullets(0), 0);
+    int frames = 0;
+    while (w->GetReloadRequestCount() == 0 && frames < 20) {
+        WeaponFixture::Frame(*w, false, 0.1f);
+        ++frames;
+    }
+    EXPECT_EQ(w->GetReloadRequestCount(), 1);
+    EXPECT_EQ(frames, 4);  // more than 0.3 s after the shot
+    host.auto_reload = false;
+    auto held = f.MakeFiring("magazine_capacity=\"1\" max_bullets_count=\"-1\" rate_of_fire=\"10\"");
+    held->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
+    held->FillMagazine();
+    for (int i = 0; i < 10; ++i) WeaponFixture::Frame(*held, i == 0, 0.1f);
+    EXPECT_EQ(held->GetReloadRequestCount(), 0);
+}
+
+}  // namespace
+}  // namespace tvk::test
