@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/wsBullet.h"
+#include "weapons/wsWeapon.h"
 #include "weapons/wsBulletTemplate.h"
 #include "world/WorldSeam.h"
 
@@ -35,10 +36,22 @@ public:
 
 BulletLevel s_bullet_level;
 
-// What actors ask of the bullets that hit them. The weapon queries of the same link keep their
-// answers of "none" here.
+// What actors ask of the bullets that hit them and of the weapons that fired them, and where the
+// weapons list's empty-magazine click goes. The inventory's queries of the same link keep their
+// answers of "none" until the inventory lands.
 class BulletQueries final : public ActorWeaponLink {
 public:
+    void SetEmptyWeaponFireSoundPath(const char* path) override { wsWeapon::SetEmptyWeaponFireSoundPath(path); }
+    uint32_t GetItemType(BaseObject* object) override
+    {
+        wsWeapon* weapon = AsWeapon(object);
+        return weapon ? weapon->GetItemType() : ActorWeaponLink::GetItemType(object);
+    }
+    const char* GetTextName(BaseObject* object) override
+    {
+        wsWeapon* weapon = AsWeapon(object);
+        return weapon ? weapon->GetTextName() : nullptr;
+    }
     BaseObject* GetBulletOwner(BaseObject* object) override
     {
         wsBullet* bullet = AsBullet(object);
@@ -74,6 +87,10 @@ public:
     }
 
 private:
+    static wsWeapon* AsWeapon(BaseObject* object)
+    {
+        return object && object->GetType() == OT_WEAPON ? dynamic_cast<wsWeapon*>(object) : nullptr;
+    }
     static wsBullet* AsBullet(BaseObject* object)
     {
         return object && object->GetType() == OT_BULLET ? dynamic_cast<wsBullet*>(object) : nullptr;

@@ -71,10 +71,12 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptMemory.h"
 #include "script/luaScriptManager.h"
+#include "core/WeaponRulesLinks.h"
 #include "core/WorldLinks.h"
 #include "scene/Mesh.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
+#include "weapons/wsWeapon.h"
 
 namespace {
 
@@ -227,6 +229,7 @@ GameCore::GameCore()
     tvk::InstallBulletLinks();
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
+    tvk::InstallWeaponRulesLinks();
 }
 
 GameCore::~GameCore()
@@ -256,6 +259,7 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    tvk::RemoveWeaponRulesLinks();
     tvk::RemoveControllerLinks();
     tvk::RemoveBulletLinks();
     tvk::RemoveActorLinks();
@@ -401,7 +405,8 @@ void GameCore::PostInit()
     Step("globals script");
     if (m_script_manager) m_script_manager->loadConfigScript(kGlobalsScript, kConfigScriptCategory);
     PreloadConfigs();
-    Skip("empty-weapon fire sound");
+    Step("empty-weapon fire sound");
+    wsWeapon::LoadEmptyWeaponFireSound();
     if (!g_is_editor_version) {
         DetectCurrentLanguage();
         LoadTextDatabase("TextLib", m_current_language);

@@ -11,6 +11,7 @@
 #include "objects/ActorSeam.h"
 #include "support/LogCapture.h"
 #include "weapons/BulletFixture.h"
+#include "weapons/wsWeapon.h"
 #include "world/WorldSeam.h"
 
 namespace tvk::test {
@@ -95,6 +96,15 @@ TEST_F(BulletLinksTest, ActorsLearnABulletsShooterWeaponAndCategory)
     EXPECT_EQ(ActorSeam::Installed()->GetBulletOwner(turret_shot), nullptr);
     soldier->ReleaseScriptHandle();
     EXPECT_EQ(ActorSeam::Installed()->GetBulletOwner(bullet), nullptr);
+}
+
+// The weapons list names the click a weapon makes when fired empty; the weapons load it from there.
+TEST_F(BulletLinksTest, TheWeaponsListsEmptyMagazineClickReachesTheWeapons)
+{
+    const std::string before = wsWeapon::GetEmptyWeaponFireSoundPath();
+    ActorWeaponLink::Get().SetEmptyWeaponFireSoundPath("sounds\\weapons\\empty_click.wav");
+    EXPECT_EQ(wsWeapon::GetEmptyWeaponFireSoundPath(), "sounds\\weapons\\empty_click.wav");
+    wsWeapon::SetEmptyWeaponFireSoundPath(before.c_str());
 }
 
 TEST_F(BulletLinksTest, AClipsBulletEventLoadsTheFileAsATemplate)
