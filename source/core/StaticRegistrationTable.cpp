@@ -63,6 +63,7 @@
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 #include "weapons/wsItem.h"
+#include "weapons/wsModeBase.h"
 
 namespace tvk {
 namespace {
@@ -154,6 +155,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ViewTrigger", &ViewTrigger::DeclareScriptClass},
     {"VLCHPoint", &VLCHPoint::DeclareScriptClass},
     {"wsItem", &wsItem::DeclareScriptClass},
+    {"wsModeBase", &wsModeBase::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

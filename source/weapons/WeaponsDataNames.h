@@ -1,5 +1,5 @@
-// WeaponsDataNames.h: the names the weapons' data files, texts and particle paths use, in one
-// place, so that loaders and the tests that check them spell each name once.
+// WeaponsDataNames.h: the data names of the weapons and items that code and tests both rely on
+// (files, roots, keys and texts of the demo data). Each part of the weapons keeps its own section.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,17 @@ inline constexpr const char* kYardMap = "maps\\demo\\yard.qew";
 inline constexpr const char* kYardStillMap = "maps\\demo\\yard_still.qew";
 inline constexpr const char* kWoodsMap = "maps\\demo\\woods.qew";
 
+
+// ---- The weapon
+// The one weapon (by text name) that reloads only when its magazine is empty.
+inline constexpr const char* kReloadWhenEmptyTextName = "Weapons_Garand";
+// The event a weapon's owner receives with the last bullet of each shot.
+inline constexpr const char* kShootEvent = "OnShoot";
+// The sound category of the bullet-time shot and reload sounds (8 when it does not exist).
+inline constexpr const char* kBulletTimeSoundCategory = "Effect NoSlow";
+// The root element of a weapon file and the prefix of its mode elements.
+inline constexpr const char* kWeaponRoot = "weapon";
+inline constexpr const char* kModeElementPrefix = "wsMode";
 }  // namespace tvk::weapons
 
 namespace tvk::bullet_names {

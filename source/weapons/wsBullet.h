@@ -218,7 +218,8 @@ public:
     bool GetBulletCameraEnabled() const { return m_bullet_camera_enabled; }
     bool GetShootedFromAutoAim() const { return m_shot_from_auto_aim; }
     void SetShootedFromAutoAim(bool on) { m_shot_from_auto_aim = on; }
-    Actor* GetActorOwner() const { return m_actor_owner; }
+    // The actor that fired the bullet while it lives; null once it is gone or for other shooters.
+    Actor* GetActorOwner() const { return ActorOwner(); }
     void SetActorOwner(Actor* actor) { m_actor_owner = actor; }
     int32_t GetFireSpotCount() const { return m_fire_spot_count; }
     float GetEffectTimer() const { return m_effect_timer; }

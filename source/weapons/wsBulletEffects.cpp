@@ -87,7 +87,10 @@ Emitter* wsBullet::HeldEmitter::Get() const
 
 void wsBullet::HeldEmitter::Destroy()
 {
-    if (Emitter* live = Get()) {
+    Emitter* live = Get();
+    // A world that is being deleted deletes the emitters it still holds itself.
+    if (live && World::IsDestructing() && live->IsInWorld()) live = nullptr;
+    if (live) {
         live->Deactivate();
         if (World* world = World::GetWorld()) world->RemoveObjectFromWorld(live, true);
         live->Destructor();

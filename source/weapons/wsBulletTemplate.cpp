@@ -21,7 +21,7 @@ std::vector<std::unique_ptr<wsBulletTemplate>> wsBulletTemplate::s_bullet_templa
 
 namespace {
 
-std::unique_ptr<char[]> CopyText(const char* text)
+std::unique_ptr<char[]> CopyBulletText(const char* text)
 {
     if (!text) return nullptr;
     const size_t length = std::strlen(text);
@@ -118,7 +118,7 @@ bool wsBulletTemplate::LoadXMLTemplate(const char* path)
     m_prototype = std::make_unique<wsBullet>();
     m_prototype->ParseXMLElement(root);
     m_prototype->SetTemplate(this);
-    m_name = CopyText(path);
+    m_name = CopyBulletText(path);
     m_name_crc = CalcStringCRC32(path);
     return true;
 }
@@ -132,11 +132,11 @@ void wsBulletTemplate::ParseXMLElement(const XMLElement* root)
     if (root->GetAttributeValue(names::kBulletCameraCategoryName, text)) m_bullet_camera_category_name.reset(text);
     WorldResourceLoader* loader = WorldResourceLoader::GetInstance();
     if (const char* path = root->GetResourceFilename(names::kEffectFireParticle)) {
-        m_effect_fire_particle = CopyText(path);
+        m_effect_fire_particle = CopyBulletText(path);
         if (loader) loader->LoadParticle(path);
     }
     if (const char* path = root->GetResourceFilename(names::kTraceParticle)) {
-        m_trace_particle = CopyText(path);
+        m_trace_particle = CopyBulletText(path);
         if (loader) loader->LoadParticle(path);
     }
 
