@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as an item file read through the template registry. Every root the
-// system knows gets the plain item template's creator, so a file of any of them is parsed into a
-// prototype; a template that loads makes an item, is found again under another spelling of its
-// path, and is removed.
+// system knows and no template class loads yet gets the plain item template's creator, so a file
+// of any of them is parsed into a prototype; a template that loads makes an item, is found again
+// under another spelling of its path, and is removed.
 #include <memory>
 
 #include "support/ItemFixtures.h"
@@ -21,7 +21,8 @@ void Require(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tvk::test::WriteFuzzInput("item_xml", "models/items/fuzz.xml", data, size);
-    for (const char* root : tvk::test::kItemRoots) wsItemTemplate::RegisterCreator(root, &wsItemTemplate::CreateInstance);
+    for (const char* root : tvk::test::kItemRoots)
+        if (!wsItemTemplate::FindCreator(root)) wsItemTemplate::RegisterCreator(root, &wsItemTemplate::CreateInstance);
     if (wsItemTemplate* made = wsItemTemplate::CreateTemplate("models\\items\\fuzz.xml")) {
         Require(made->GetPrototype() != nullptr && made->GetXML() != nullptr);
         std::unique_ptr<wsItem> item(made->CreateItem(nullptr, false));

@@ -65,6 +65,11 @@ std::vector<NamedInput> ItemXmlFuzzSeeds()
                 "  <particles><p path=\"particles\\flash\" pin=\"pin_shot\"/><p path=\"x\"/></particles>\n"
                 "  <particles_3><p path=\"particles\\flash3\" pin=\"pin_shot\"/></particles_3>\n"));
     add("catalogue_item.xml", CatalogueItemXml("weapon", "rifle", "rifle_bolt", 5, "locked=\"true\" damage=\"60\""));
+    // The demo weapons' own files.
+    for (const char* weapon : {"rifle_bolt", "pistol"}) {
+        const std::string name = std::string(weapon) + ".xml";
+        seeds.push_back({"demo_" + name, ReadWholeFile(SourceDir() / "data" / "models" / "weapons" / weapon / name)});
+    }
     return seeds;
 }
 

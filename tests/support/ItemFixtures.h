@@ -30,9 +30,9 @@ std::string DemoWeaponsDefText(const std::string& file_name);
 // them.
 void WriteDemoCatalogue(const TempDir& root);
 
-// Seeds of the fuzz targets: "item_xml" (one file of each root and a full item), "catalogue_def"
-// (the three demo definition files), "item_state" (an item's save state: the number of stream flags, the flag bytes,
-// then the data).
+// Seeds of the fuzz targets: "item_xml" (one file of each root, a full item and the demo weapons'
+// files), "catalogue_def" (the three demo definition files), "item_state" (an item's save state:
+// the number of stream flags, the flag bytes, then the data).
 std::vector<NamedInput> ItemXmlFuzzSeeds();
 std::vector<NamedInput> CatalogueDefFuzzSeeds();
 std::vector<NamedInput> ItemStateFuzzSeeds();
