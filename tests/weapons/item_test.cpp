@@ -21,6 +21,8 @@
 #include "support/LogCapture.h"
 #include "support/MeshFixture.h"
 #include "support/ParticleFixture.h"
+#include "support/SoundFixtures.h"
+#include "sound/Sound.h"
 #include "weapons/wsItem.h"
 
 namespace tvk::test {
@@ -336,6 +338,38 @@ TEST_F(ItemDrawingTest, AnItemOfGlowTypeTwoIsDrawnOnlyWhileThePlayersHunterSense
     EXPECT_EQ(Drawn(item), drawn);
     properties.Sense(false);
     EXPECT_EQ(Drawn(item), 0);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+// ---- Sounds --------------------------------------------------------------------------------------
+
+// The original loaded the slots' sounds into the level's lifetime group, which the world's
+// teardown deletes, while the item deleted them too: the item is their one owner here.
+TEST(ItemSounds, TheSlotsSoundsAreTheItemsAloneAndOutliveTheLevelsTeardown)
+{
+    SoundRig rig;
+    rig.Write("sounds/items/click.xbw", ToneWaveFile(0.1f, 1, 22050));
+    auto item = std::make_unique<wsItem>();
+    EXPECT_FALSE(item->Load3DSound(0, "sounds\\items\\click.xbw")) << "the load is not waited for";
+    EXPECT_FALSE(item->Load2DSound(1, "sounds\\items\\click.xbw"));
+    EXPECT_FALSE(item->Load2DSound(wsItem::kSoundSlots, "sounds\\items\\click.xbw")) << "no such slot";
+    Sound* sound = item->Get3DSound(0);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(item->Get3DSoundHandle(0), wsItem::kSoundLoaded);
+    EXPECT_EQ(item->Get2DSound(wsItem::kSoundSlots), nullptr);
+
+    Sound::DestroyLevel(Sound::LIFETIME_LEVEL);
+    EXPECT_GE(Sound::GetAllSounds().Find(sound), 0) << "the level's teardown leaves the item's sounds alone";
+    VECTOR3 at(1.0f, 2.0f, 3.0f);
+    item->Play3DSound(0, at);
+    const int before = Sound::GetAllSounds().GetCount();
+    item.reset();
+    EXPECT_EQ(Sound::GetAllSounds().GetCount(), before - 2) << "the item deletes its two sounds";
 }
 
 }  // namespace
