@@ -187,11 +187,14 @@ private:
             int count = 0;
             if (r->GetAttributeValue(k, count)) wsWeapon::SetEmitBulletCountOf(w.GetBarrel(b1), count);
         });
-        Twin("emit_node_name", [&](const char* k, bool b1) {
-            if (const char* name = Attribute(r, k)) w.GetBarrel(b1).emit_node_name = name;
-        });
+        // The visible round's block also becomes the emit node; a file's own "emit_node_name" is read
+        // after it so that it wins, whatever order the file gives the two in (bullets would otherwise
+        // start from the round's block, which is no node).
         Twin("bullet_object_name", [&](const char* k, bool b1) {
             if (const char* name = Attribute(r, k)) wsWeapon::SetBulletObjectNameOf(w.GetBarrel(b1), name);
+        });
+        Twin("emit_node_name", [&](const char* k, bool b1) {
+            if (const char* name = Attribute(r, k)) w.GetBarrel(b1).emit_node_name = name;
         });
         Twin("shell_object_name", [&](const char* k, bool b1) {
             if (const char* name = Attribute(r, k)) w.GetBarrel(b1).shell_object_name = name;

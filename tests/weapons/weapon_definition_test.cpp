@@ -125,6 +125,16 @@ TEST(WeaponDefinition, KeysReachTheirFields)
     EXPECT_EQ(unknown->GetBulletName(), nullptr);
 }
 
+// The round's block stands in for the emit node only where the file names none.
+TEST(WeaponDefinition, AnEmitNodeNameWinsOverTheBulletObjectsBlock)
+{
+    WeaponFixture f;
+    auto both = f.Make("bullet_object_name=\"round\" emit_node_name=\"pin_shot\"");
+    EXPECT_STREQ(both->GetEmitNodeName(false), "pin_shot");
+    auto round_only = f.Make("bullet_object_name=\"round\"");
+    EXPECT_STREQ(round_only->GetEmitNodeName(false), "round");
+}
+
 TEST(WeaponDefinition, SetMagazineCapacityDerivesTheCarriedMaximumOnlyWhenNoneIsSet)
 {
     wsWeapon w;
