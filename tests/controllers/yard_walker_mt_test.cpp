@@ -9,8 +9,10 @@
 // maps\demo\yard.qew -windowed`. The frames the load takes depend on the machine (from about 30 to
 // several hundred under a sanitizer on two busy cores), so the run is not cut at a fixed frame: it
 // is asked to quit once the walker's ragdoll rests and an action was heard. The input script
-// presses four debug keys (each bound once) far apart, so that at least one falls after the level's
-// script has turned the action events on, whatever the load took.
+// presses nine keys of the developer tools' sets (each bound once in the sets the yard loads) 150
+// frames apart, so that some fall after the level's script has turned the action events on,
+// whatever the load took (a load of over 400 frames under AddressSanitizer on two busy cores), and
+// the first of them comes well before the walker's ragdoll rests.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +45,11 @@ struct Press {
     const char* key;
     const char* action;
 };
-constexpr Press kPresses[] = {{150, "F8", "HideHud"}, {350, "F7", "WeaponTweak"}, {550, "F6", "WorldTweak"}, {750, "F5", "FlyCamera"}};
+constexpr Press kPresses[] = {{150, "F8", "HideHud"},           {300, "F7", "WeaponTweak"},
+                              {450, "F6", "WorldTweak"},         {600, "F5", "FlyCamera"},
+                              {750, "Numpad7", "Param1Up"},      {900, "Numpad5", "Param2Down"},
+                              {1050, "Numpad0", "ItemNext"},     {1200, "NumpadPeriod", "ModeNext"},
+                              {1350, "Numpad2", "WeaponBackward"}};
 
 struct Request {
     std::string name, argument;
