@@ -8,16 +8,15 @@
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\yard.qew -windowed`. The frames the load takes depend on the machine (from about 30 to
 // several hundred under a sanitizer on two busy cores), so the run is not cut at a fixed frame: it
-// is asked to quit once the walker's ragdoll rests and an action was heard. The input script
-// presses nine keys of the developer tools' sets (each bound once in the sets the yard loads) 150
-// frames apart, so that some fall after the level's script has turned the action events on,
-// whatever the load took (a load of over 400 frames under AddressSanitizer on two busy cores), and
-// the first of them comes well before the walker's ragdoll rests.
+// is asked to quit once the walker's ragdoll rests and an action was heard. Neither can the keys
+// be pressed at frames of the level (a load took over 1500 frames under ThreadSanitizer on busy
+// cores): the input script presses one key again and again, held for a few frames each time, and
+// the test counts the frames drawn (one "render:" line each) between the events it hears.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
-#include <map>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -39,17 +38,12 @@ constexpr float kWalkStepInterval = 0.5f;
 constexpr int kTurnSteps = 9;
 constexpr float kTurnStep = 3.14159265f / 18.0f;
 
-// The keys the scripted player presses and the debug actions they are bound to.
-struct Press {
-    int frame;
-    const char* key;
-    const char* action;
-};
-constexpr Press kPresses[] = {{150, "F8", "HideHud"},           {300, "F7", "WeaponTweak"},
-                              {450, "F6", "WorldTweak"},         {600, "F5", "FlyCamera"},
-                              {750, "Numpad7", "Param1Up"},      {900, "Numpad5", "Param2Down"},
-                              {1050, "Numpad0", "ItemNext"},     {1200, "NumpadPeriod", "ModeNext"},
-                              {1350, "Numpad2", "WeaponBackward"}};
+// The scripted player presses F8 (bound once in the sets the yard loads, to the debug action
+// "HideHud") every 60 frames and holds it down for 5 frames each time, up to a frame no run
+// reaches before it is asked to quit.
+constexpr int kPressEvery = 60, kPressHeld = 5, kLastPress = 3000;
+constexpr const char* kKey = "F8";
+constexpr const char* kAction = "HideHud";
 
 struct Request {
     std::string name, argument;
@@ -103,8 +97,8 @@ const WalkerRun& RunWalker()
         const std::string keys = (user.path() / "keys.txt").string();
         {
             std::ofstream out(keys);
-            for (const Press& press : kPresses)
-                out << press.frame << " down " << press.key << "\n" << press.frame + 3 << " up " << press.key << "\n";
+            for (int frame = kPressEvery; frame <= kLastPress; frame += kPressEvery)
+                out << frame << " down " << kKey << "\n" << frame + kPressHeld << " up " << kKey << "\n";
         }
         run.status = RunGameUntilLogged(BinaryDir() / "demo_data",
                                         "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=3000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
@@ -236,19 +230,25 @@ TEST_F(YardWalker, AfterItsDeathTheCapsuleIsOutPhysicalIsOnAndTheRagdollComesToR
 
 TEST_F(YardWalker, APressOfABoundKeyIsHeardOnceAsOnPressed)
 {
-    static const std::regex heard(R"(yard: Controller:OnAction (\w+) (\w+))");
-    std::map<std::string, int> pressed;
-    for (std::sregex_iterator it(run.log.begin(), run.log.end(), heard), end; it != end; ++it) {
-        EXPECT_EQ((*it)[2], "OnPressed");
-        ++pressed[(*it)[1]];
+    // The frames drawn before each event heard, in the log's order.
+    std::vector<int> heard_at;
+    int drawn = 0;
+    static const std::regex heard(R"(^yard: Controller:OnAction (\w+) (\w+)$)");
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("render: camera ", 0) == 0) ++drawn;
+        std::smatch m;
+        if (!std::regex_match(line, m, heard)) continue;
+        EXPECT_EQ(m[1], kAction);
+        EXPECT_EQ(m[2], "OnPressed");
+        heard_at.push_back(drawn);
     }
-    ASSERT_FALSE(pressed.empty()) << run.log;
-    for (const auto& [action, count] : pressed) {
-        bool known = false;
-        for (const Press& press : kPresses) known = known || action == press.action;
-        EXPECT_TRUE(known) << action;
-        EXPECT_EQ(count, 1) << action;
-    }
+    ASSERT_FALSE(heard_at.empty()) << run.log;
+    // One event a press: never two within one press's frames held down, so a press's events are
+    // a press apart (give or take the frame the key goes up in).
+    for (size_t i = 1; i < heard_at.size(); ++i)
+        EXPECT_GE(heard_at[i] - heard_at[i - 1], kPressEvery - 1) << "event " << i;
+    EXPECT_LE(int(heard_at.size()), drawn / kPressEvery + 1);
     EXPECT_NE(run.log.find("yard: action events on"), std::string::npos);
 }
 
