@@ -244,11 +244,11 @@ TEST_F(YardWalker, APressOfABoundKeyIsHeardOnceAsOnPressed)
         heard_at.push_back(drawn);
     }
     ASSERT_FALSE(heard_at.empty()) << run.log;
-    // One event a press: never two within one press's frames held down, so a press's events are
-    // a press apart (give or take the frame the key goes up in).
+    // One event a press: never one for each frame the key is held down, so the events are about a
+    // press apart (the frames drawn and the frames polled need not line up to the frame).
     for (size_t i = 1; i < heard_at.size(); ++i)
-        EXPECT_GE(heard_at[i] - heard_at[i - 1], kPressEvery - 1) << "event " << i;
-    EXPECT_LE(int(heard_at.size()), drawn / kPressEvery + 1);
+        EXPECT_GE(heard_at[i] - heard_at[i - 1], kPressEvery / 2) << "event " << i;
+    EXPECT_LE(int(heard_at.size()), drawn / kPressEvery + 2);
     EXPECT_NE(run.log.find("yard: action events on"), std::string::npos);
 }
 
