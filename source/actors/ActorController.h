@@ -158,6 +158,9 @@ public:
     virtual void ResetScreenAim() {}
     // The screen aim's origin and direction (unit length); false without one.
     virtual bool GetScreenAim(VECTOR3& /*origin*/, VECTOR3& /*direction*/) { return false; }
+    // Where the object the player's aim has caught lies (`GetAimedActorPos`) and whether auto-aim
+    // caught it; false when the aim has caught nothing.
+    virtual bool GetAimedObjectPos(VECTOR3& /*position*/, bool& /*auto_aim*/) { return false; }
     // The object the aim has locked on; null when none.
     virtual BaseObject* GetLockedActor() { return nullptr; }
     virtual float GetCameraPitch() { return 0.0f; }

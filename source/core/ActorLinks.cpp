@@ -22,7 +22,10 @@
 #include "script/GameParams.h"
 #include "script/luaParams.h"
 #include "world/World.h"
+#include "weapons/wsBullet.h"
 #include "world/WorldSeam.h"
+#include "controllers/ControllerWeapon.h"
+#include "weapons/wsWeapon.h"
 
 namespace tvk {
 namespace {
@@ -51,8 +54,9 @@ public:
 
 ActorLevel s_actor_level;
 
-// What the object chain asks of actors. Bullets, weapons and pushes belong to subsystems not built
-// yet: none. A controller reaches scripts as its own script class (core/ControllerLinks.h).
+// What the object chain asks of actors, the actor that fired a bullet and the active weapon's rate
+// and noise. Pushes belong to a subsystem not built yet: none. A controller reaches scripts as its
+// own script class (core/ControllerLinks.h).
 class Actors final : public ActorSeam {
 public:
     bool IsBaseActor(BaseObject* object) override { return AsActor(object) != nullptr; }
@@ -76,8 +80,23 @@ public:
         World* world = BaseObject::GetWorld();
         return world ? world->GetLocalPlayer() : nullptr;
     }
-    ControllableObject* GetBulletOwner(BaseObject*) override { return nullptr; }
-    bool GetActiveWeaponRateOfFire(ControllableObject*, float&) override { return false; }
+    ControllableObject* GetBulletOwner(BaseObject* object) override
+    {
+        auto* bullet = object && object->GetType() == OT_BULLET ? dynamic_cast<wsBullet*>(object) : nullptr;
+        return bullet ? bullet->GetActorOwner() : nullptr;
+    }
+    bool GetActiveWeaponRateOfFire(ControllableObject* actor, float& rate) override
+    {
+        wsWeapon* weapon = ActiveWeapon(actor);
+        if (weapon) rate = weapon->GetRateOfFire();
+        return weapon != nullptr;
+    }
+    bool GetActiveWeaponShotNoiseDuration(ControllableObject* actor, float& duration) override
+    {
+        wsWeapon* weapon = ActiveWeapon(actor);
+        if (weapon) duration = weapon->GetNoiseShoot().duration;
+        return weapon != nullptr;
+    }
     bool IsBulletCamera(ControllableObject*) override { return false; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
     void PushController(luaParams& params, csBaseController* controller) override
@@ -93,6 +112,13 @@ public:
 
 private:
     static BaseActor* AsActor(BaseObject* object) { return dynamic_cast<BaseActor*>(object); }
+    // The weapon the actor's inventory holds now (through the inventory link); null when none.
+    static wsWeapon* ActiveWeapon(ControllableObject* object)
+    {
+        Actor* actor = dynamic_cast<Actor*>(object);
+        ControllerWeapon* weapon = actor ? ControllerInventoryLink::Get().GetWeapon(*actor) : nullptr;
+        return weapon ? dynamic_cast<wsWeapon*>(weapon->GetObject()) : nullptr;
+    }
 };
 
 Actors s_actors;

@@ -14,6 +14,8 @@
 #include "objects/GeometricObject.h"
 #include "particles/EffectManager.h"
 #include "particles/Emitter.h"
+#include "weapons/wsBullet.h"
+#include "weapons/wsBulletTemplate.h"
 #include "objects/AnimationPrefetchSeam.h"
 #include "world/WorldSeam.h"
 
@@ -50,6 +52,15 @@ public:
 // for their subsystems.
 class ClipEffectEvents final : public AnimEventSeam {
 public:
+    // A clip's "bullet" event names a bullet file; every damage value of the event starts from the
+    // template's damage.
+    wsBulletTemplate* CreateBulletTemplate(const char* name, BulletTemplateDamage& damage) override
+    {
+        wsBulletTemplate* bullets = wsBulletTemplate::CreateTemplate(name);
+        const wsBullet* prototype = bullets ? bullets->GetTemplateBullet() : nullptr;
+        if (prototype) damage.min = damage.max = damage.explosion_min = damage.explosion_max = prototype->GetDamage();
+        return bullets;
+    }
     void StartParticle(GeometricObject& owner, const char* particles, uint32_t bind_pin) override
     {
         const VECTOR3 origin(0.0f, 0.0f, 0.0f);

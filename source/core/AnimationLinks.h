@@ -7,7 +7,8 @@
 // - The "loader" global's `LoadAnimation` preloads a clip of the level the same way.
 // - Clip events reach particles and effects (anim/AnimEventSeam.h, unless a seam is installed
 //   already): "particle" starts a dynamic emitter owned by the clip's owner and bound to its pin,
-//   "set_time_speed" and "motion_blur" go to the effect manager.
+//   "set_time_speed" and "motion_blur" go to the effect manager, a "bullet" event's file is loaded
+//   as a bullet template.
 // - A level's animation: when the world goes, the mixers' load group of temporary special
 //   animations, every descriptor (`AnimDescManager::destroyAll`) and the level's clips
 //   (`AnimationManager::destroyLevel (1)`); a reset empties the special-animation table

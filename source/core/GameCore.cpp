@@ -11,6 +11,7 @@
 #include "controllers/ActionPointNames.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
+#include "core/BulletLinks.h"
 #include "core/AnimationLinks.h"
 #include "core/ControllerLinks.h"
 #include "core/EngineStates.h"
@@ -70,10 +71,12 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptMemory.h"
 #include "script/luaScriptManager.h"
+#include "core/WeaponRulesLinks.h"
 #include "core/WorldLinks.h"
 #include "scene/Mesh.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
+#include "weapons/wsWeapon.h"
 
 namespace {
 
@@ -223,8 +226,10 @@ GameCore::GameCore()
     tvk::InstallGrassLinks();
     tvk::InstallSceneLinks();
     tvk::InstallActorLinks();
+    tvk::InstallBulletLinks();
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
+    tvk::InstallWeaponRulesLinks();
 }
 
 GameCore::~GameCore()
@@ -254,7 +259,9 @@ GameCore::~GameCore()
         delete g_log_subscriber;
         g_log_subscriber = nullptr;
     }
+    tvk::RemoveWeaponRulesLinks();
     tvk::RemoveControllerLinks();
+    tvk::RemoveBulletLinks();
     tvk::RemoveActorLinks();
     tvk::RemoveInputLinks();
     Actor::DestroyNames();
@@ -398,7 +405,8 @@ void GameCore::PostInit()
     Step("globals script");
     if (m_script_manager) m_script_manager->loadConfigScript(kGlobalsScript, kConfigScriptCategory);
     PreloadConfigs();
-    Skip("empty-weapon fire sound");
+    Step("empty-weapon fire sound");
+    wsWeapon::LoadEmptyWeaponFireSound();
     if (!g_is_editor_version) {
         DetectCurrentLanguage();
         LoadTextDatabase("TextLib", m_current_language);

@@ -62,6 +62,8 @@
 #include "sound/SoundController.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
+#include "weapons/wsItem.h"
+#include "weapons/wsModeBase.h"
 
 namespace tvk {
 namespace {
@@ -152,6 +154,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"ViewTrigger", &ViewTrigger::DeclareScriptClass},
     {"VLCHPoint", &VLCHPoint::DeclareScriptClass},
+    {"wsItem", &wsItem::DeclareScriptClass},
+    {"wsModeBase", &wsModeBase::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

@@ -282,6 +282,15 @@ bool PhySystem::ApplyPointImpulse(int i, const VECTOR3& impulse, const VECTOR3& 
     });
 }
 
+bool PhySystem::SetLinearVelocity(int i, const VECTOR3& velocity)
+{
+    if (mtCheckNAN(velocity)) return false;
+    return ForBodies(i, i == -1, [&](btRigidBody& body, int) {
+        body.activate();
+        body.setLinearVelocity(ToBullet(velocity));
+    });
+}
+
 bool PhySystem::ApplyLinearImpulse(int i, const VECTOR3& impulse)
 {
     if (mtCheckNAN(impulse)) return false;

@@ -133,6 +133,9 @@ public:
     bool GetTransform(int i, VECTOR3& position, QUAT& rotation) const;
     // Body i, or every body for -1.
     bool SetMotionType(int i, PhyMotionType type);
+    // Body i's linear velocity, or every body's for -1 (a thrown grenade's); wakes them. A
+    // velocity that is not finite is refused.
+    bool SetLinearVelocity(int i, const VECTOR3& velocity);
     // Wakes every body.
     bool Activate(int unused);
     // Body i awake; for a negative i, any body awake.

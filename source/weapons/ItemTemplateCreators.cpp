@@ -1,0 +1,20 @@
+// The default creator table of item templates: which template class loads which root element.
+// Each template class adds its rows here as it is built (this table replaces the original's
+// chain of root-name comparisons, so that the registry itself never names a later class).
+#include "weapons/wsItemTemplate.h"
+#include "weapons/WeaponsDataNames.h"
+#include "weapons/wsWeaponTemplate.h"
+
+namespace tvk {
+namespace {
+
+constexpr ItemTemplateCreator kCreators[] = {
+    {"item", &wsItemTemplate::CreateInstance},
+    {weapons::kWeaponRoot, &wsWeaponTemplate::CreateInstance},
+};
+
+}  // namespace
+
+std::span<const ItemTemplateCreator> GetDefaultItemTemplateCreators() { return kCreators; }
+
+}  // namespace tvk

@@ -1,0 +1,47 @@
+// WeaponGameHost.h: what the weapons ask of the game rules above them (the game core installs the
+// answer over its game-dependent interface).
+//
+// With nothing installed there are no game rules: `HasRules` is false, so the delayed and the
+// automatic reload, the switch on zero ammunition, the hot-seat reload and shooting to reload are
+// all off; the game id is 0, shot reports go nowhere and no HUD shows a reload indicator.
+// `Install(nullptr)` removes the host; the installer keeps it alive. Main thread.
+#pragma once
+
+#include "base/Types.h"
+#include "foundation/math/Vector.h"
+
+class ShootedBullet;
+
+namespace tvk {
+
+class WeaponGameHost {
+public:
+    virtual ~WeaponGameHost() = default;
+
+    // Whether a game-dependent interface exists (the policies below are asked only then).
+    virtual bool HasRules() { return false; }
+    // Seconds after which an empty weapon reloads by itself; 0 or less: no delayed reload.
+    virtual float GetDelayedAutoReloadPolicy() { return 0.0f; }
+    virtual bool GetAutoReloadPolicy() { return false; }
+    virtual bool GetShootToReloadPolicy() { return false; }
+    virtual bool GetSwitchWeaponIfZeroAmmo() { return false; }
+    virtual bool IsHotseat() { return false; }
+    virtual int32_t GetGameNameID() { return 0; }
+    // All pellets of a local player's shot have reported; `position` is the shooter's camera.
+    virtual void OnWeaponBulletsHit(ShootedBullet* /*shot*/, int32_t /*pellets*/, const VECTOR3& /*position*/) {}
+    // The reload indicator of a local player's crosshair (HUD index = input type - 3).
+    virtual void CrosshairReloadStart(int32_t /*hud_index*/, float /*delay*/) {}
+    virtual void CrosshairReloadEnd(int32_t /*hud_index*/) {}
+
+    static void Install(WeaponGameHost* host) { s_installed = host; }
+    static WeaponGameHost& Get()
+    {
+        static WeaponGameHost neutral;
+        return s_installed ? *s_installed : neutral;
+    }
+
+private:
+    inline static WeaponGameHost* s_installed = nullptr;
+};
+
+}  // namespace tvk

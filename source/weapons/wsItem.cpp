@@ -1,0 +1,276 @@
+// wsItem: construction, initialisation, the common XML keys, owner binding, rendering and world
+// membership.
+#include "weapons/wsItem.h"
+
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "actors/ActorProperties.h"
+#include "anim/AnimDescManager.h"
+#include "anim/asAbstractAnimableObject.h"
+#include "anim/asAnimationDescriptor.h"
+#include "anim/asAnimationMixer.h"
+#include "anim/MeshFile.h"
+#include "base/Log.h"
+#include "files/MeshFileManager.h"
+#include "files/TextDatabase.h"
+#include "files/XMLElement.h"
+#include "foundation/BuildSwitches.h"
+#include "sound/Sound.h"
+#include "weapons/wsItemTemplate.h"
+#include "world/InternalReset.h"
+#include "world/World.h"
+#include "world/WorldSeam.h"
+
+bool wsItem::s_can_picking = true;
+bool wsItem::s_is_pickuping = false;
+
+namespace {
+
+// The level the meshes of items load at.
+constexpr uint32_t kItemMeshLevel = 1;
+
+std::unique_ptr<char[]> CopyText(const char* text)
+{
+    if (!text) return nullptr;
+    std::unique_ptr<char[]> copy(new char[strlen(text) + 1]);
+    strcpy(copy.get(), text);
+    return copy;
+}
+
+// Reads the "path" of the first "resource" child of the element named `name`; null when missing.
+const char* ResourcePath(XMLElement* root, const char* name) { return root->GetResourceFilename(name); }
+
+// Keeps a particle path of an element with a "path" attribute, unless an emitter already plays one.
+void ReadParticlePath(XMLElement* root, const char* name, bool has_emitter, std::unique_ptr<char[]>& path)
+{
+    XMLElement* element = root->GetElement(name);
+    if (!element || has_emitter) return;
+    char* value = nullptr;
+    if (element->GetAttributeValue("path", value)) path.reset(value);
+}
+
+}  // namespace
+
+wsItem::wsItem() : m_mixer(std::make_unique<asAnimationMixer>())
+{
+    SetType(OT_ITEM);
+    m_mixer->SetOwner(this);
+    s_can_picking = true;
+    SetCollisionType(kCollisionType);
+    SetFilterInfoFlagsSimple(kCollisionFilter);
+}
+
+wsItem::~wsItem()
+{
+    tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
+    // The inventory forgets its items when it is built; until then no item has one.
+    m_inventory = nullptr;
+    for (int i = 0; i < kSoundSlots; ++i) {
+        delete m_sounds_2d[i].sound;
+        delete m_sounds_3d[i].sound;
+    }
+    m_mixer.reset();
+    if (!World::IsDestructing() && !g_is_editor_version && !g_world_internal_reset) DestroyEmitters();
+    m_emitters.Free();
+}
+
+void wsItem::ResetStatics()
+{
+    s_can_picking = true;
+    s_is_pickuping = false;
+}
+
+// ---- Initialisation -----------------------------------------------------------------------------
+
+void wsItem::ResetItemState(bool full)
+{
+    m_ground_normal = VECTOR3(0.0f, 1.0f, 0.0f);
+    m_item_spawner = nullptr;
+    m_custom_spawner = nullptr;
+    m_reserved = 0.0f;
+    SetItemFlag(FLAG_FP_ITEM | FLAG_RELEASE_FP_PENDING, false);
+    if (full) {
+        m_pickup_hold_start = 0.0f;
+        m_life_time = -1.0f;
+        SetItemFlag(FLAG_GROUND_SOUND_PLAYED | FLAG_PICKUP_KEY_HELD, false);
+    }
+    SetItemFlag(FLAG_FALL_ENABLED | FLAG_BOT_DROP | FLAG_FP_DROP | FLAG_FIRST_UPDATE, true);
+    m_spawn_hold_off = -1;
+    m_release_countdown = kReleaseCountdown;
+    s_can_picking = true;
+}
+
+void wsItem::Initialize()
+{
+    // Only the transform part: an item joins the frame's pass when it is spawned.
+    ClipObject::Initialize();
+    ResetItemState(true);
+}
+
+void wsItem::Reset()
+{
+    ControllableObject::Reset();
+    ResetItemState(false);
+}
+
+void wsItem::AdvanceTime(float seconds)
+{
+    ControllableObject::AdvanceTime(seconds);
+    if (!IsReleaseFPResourcesPending()) return;
+    m_release_countdown -= seconds;
+    if (m_release_countdown < 0.0f) {
+        ReleaseFPResources();
+        StopReleaseFPResources();
+    }
+}
+
+void wsItem::AfterAdvanceTime() { s_is_pickuping = false; }
+
+void wsItem::StartReleaseFPResources()
+{
+    SetItemFlag(FLAG_RELEASE_FP_PENDING, true);
+    m_release_countdown = kReleaseCountdown;
+}
+
+void wsItem::PickUpLoad()
+{
+    if (GetNeededResourcesToLoadCount() > 0) LoadFPResources(GetLoadGroup());
+}
+
+// ---- Template, names and resources --------------------------------------------------------------
+
+void wsItem::SetItemTemplate(wsItemTemplate* item_template)
+{
+    m_template = item_template;
+    m_item_crc = item_template ? item_template->GetNameCRC() : 0;
+}
+
+const char* wsItem::GetItemName() const { return m_template ? m_template->GetName() : nullptr; }
+
+bool wsItem::SetTextName(const char* name)
+{
+    if (name && strlen(name) > kMaxTextNameLength) {
+        LOG("Item text name refused (longer than %zu characters): \"%.64s...\"", kMaxTextNameLength, name);
+        return false;
+    }
+    m_text_name = CopyText(name);
+    m_text_id = name ? TextDatabase_GetIDFromLibrary(name) : kNoTextId;
+    return true;
+}
+
+void wsItem::SetModelFov(float fov) { m_model_fov = fov >= kFovDegreesFrom ? fov * kDegreesToRadians : fov; }
+
+void wsItem::SetMesh(const char* path)
+{
+    MeshFileManager* meshes = MeshFileManager::getInstance();
+    if (!path || !meshes) return;
+    m_mesh = g_is_editor_version ? meshes->createAndLoad(path, kItemMeshLevel) : meshes->loadAsync(path, kItemMeshLevel, 0);
+}
+
+void wsItem::SetFPMesh(const char* path) { m_fp_mesh_path = CopyText(path); }
+void wsItem::SetAnimationDescriptor(const char* name) { m_anim_desc_name = CopyText(name); }
+void wsItem::SetSoundDescriptor(const char* name) { m_sound_desc_name = CopyText(name); }
+
+MeshFile* wsItem::GetFPMesh() { return m_fp_mesh && m_fp_mesh->state() == ResourceOwner::State::Loaded ? m_fp_mesh : m_mesh; }
+
+SPtrReference<asAnimationDescriptor> wsItem::GetAnimationDescriptor()
+{
+    if (m_anim_desc_name && m_anim_desc.isNull()) {
+        if (AnimDescManager* descriptors = AnimDescManager::getInstance()) {
+            m_anim_desc = descriptors->create(m_anim_desc_name.get());
+            if (!m_anim_desc.isNull() && m_sound_desc_name) m_anim_desc->LoadAllSoundsAsync(m_sound_desc_name.get());
+        }
+    }
+    return m_anim_desc;
+}
+
+void wsItem::ParseXMLElement(XMLElement* root)
+{
+    if (!root) return;
+    if (const char* path = ResourcePath(root, "mesh")) SetMesh(path);
+    if (const char* path = ResourcePath(root, "fp_mesh")) SetFPMesh(path);
+    if (const char* name = ResourcePath(root, "animation_descriptor")) SetAnimationDescriptor(name);
+    if (const char* name = ResourcePath(root, "sound_descriptor")) SetSoundDescriptor(name);
+    float fov = 0.0f;
+    if (root->GetAttributeValue("model_fov", fov)) SetModelFov(fov);
+    if (XMLAttribute* text_name = root->GetAttribute("text_name")) SetTextName(text_name->GetValue());
+    if (XMLAttribute* type = root->GetAttribute("type")) ParseItemTypeName(type->GetValue(), m_item_type);
+
+    constexpr struct {
+        const char* key;
+        uint32_t flag;
+    } kBooleans[] = {
+        {"animated_item", FLAG_ANIMATED},
+        {"can_bot_item_drop", FLAG_BOT_DROP},
+        {"can_fp_item_drop", FLAG_FP_DROP},
+        {"fall_after_hit", FLAG_FALL_AFTER_HIT},
+    };
+    for (const auto& boolean : kBooleans) {
+        bool value = false;
+        if (root->GetAttributeValue(boolean.key, value)) SetItemFlag(boolean.flag, value);
+    }
+    root->GetAttributeValue("pos_offset", m_pos_offset);
+    root->GetAttributeValue("rot_offset", m_rot_offset);
+
+    ReadParticlePath(root, "spawn_particle", m_spawn_emitter != nullptr, m_spawn_particle_path);
+    ReadParticlePath(root, "pickup_particle", m_pickup_emitter != nullptr, m_pickup_particle_path);
+    ReadParticlePath(root, "pull_particle", m_pull_emitter != nullptr, m_pull_particle_path);
+
+    constexpr struct {
+        const char* element;
+        bool first_person;
+    } kEmitterLists[] = {{"particles", true}, {"particles_3", false}};
+    for (const auto& list : kEmitterLists) {
+        XMLElement* element = root->GetElement(list.element);
+        if (!element) continue;
+        for (XMLElement* child = element->GetFirstElement(); child; child = child->GetNextElement()) {
+            if (!child->GetName()) continue;  // a comment
+            XMLAttribute* path = child->GetAttribute("path");
+            XMLAttribute* pin = child->GetAttribute("pin");
+            if (!path || !pin) continue;
+            if (list.first_person) CreateEmitter(path->GetValue(), pin->GetValue());
+            else CreateEmitter3(path->GetValue(), pin->GetValue());
+        }
+    }
+}
+
+// ---- Owner ---------------------------------------------------------------------------------------
+
+void wsItem::SetOwner(BaseObject* owner)
+{
+    BaseObject::SetOwner(owner);
+    m_owner_actor = dynamic_cast<Actor*>(owner);
+    // The old inventory forgets the item once inventories exist (none holds an item yet).
+    m_inventory = m_owner_actor ? m_owner_actor->GetInventory() : nullptr;
+    SetInputType(m_owner_actor ? m_owner_actor->GetInputType() : InputType(0));
+}
+
+bool wsItem::IsFirstPersonOwner() const
+{
+    return m_owner_actor && m_owner_actor->IsLocalPlayerInput() && m_owner_actor->IsFirstPersonView();
+}
+
+// ---- The world -----------------------------------------------------------------------------------
+
+void wsItem::GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool /*all*/)
+{
+    if (m_hs_glow_type == kGlowOnlyInHunterSense) {
+        ActorProperties* player = ActorProperties::getPlayerAP();
+        if (!player || !player->IsTurnedOnHS()) return;
+    }
+    asAbstractAnimableObject* animable = m_mixer ? m_mixer->GetAnimableObject() : nullptr;
+    if (animable && out) animable->GetRenderableObjects(*out);
+}
+
+void wsItem::AddToWorld()
+{
+    ControllableObject::AddToWorld();
+    if (!g_world_internal_reset) tvk::GameFlowSeam::Get().HighlightInHunterSense(this, true);
+}
+
+void wsItem::RemoveFromWorld()
+{
+    ControllableObject::RemoveFromWorld();
+    if (!g_world_internal_reset) tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
+}

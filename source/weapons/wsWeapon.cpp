@@ -1,0 +1,124 @@
+// Making a weapon, its frame, who holds it, and the click of an empty weapon.
+#include "weapons/wsWeapon.h"
+
+#include "actors/Actor.h"
+#include "base/Log.h"
+#include "objects/ObjectTypes.h"
+#include "scene/Camera.h"
+#include "sound/SoundController.h"
+#include "weapons/wsModeBase.h"
+
+std::string wsWeapon::s_empty_weapon_fire_sound_path;
+Sound* wsWeapon::s_empty_weapon_fire_sound = nullptr;
+float wsWeapon::s_last_shot_time = 0.0f;
+
+namespace {
+
+// The click loads permanently, in the effects category.
+constexpr uint32_t kPermanentSound = 1;
+constexpr uint32_t kEffectSoundCategory = 8;
+
+}  // namespace
+
+wsWeapon::wsWeapon() { SetType(OT_WEAPON); }
+
+wsWeapon::~wsWeapon() = default;
+
+void wsWeapon::Initialize()
+{
+    if (m_barrels[0].remaining == 0) SetRequest(WS_RQ_RELOAD);
+    for (WeaponData& barrel : m_barrels) {
+        if (barrel.rate_of_fire > 0.0f) {
+            barrel.shot_interval = 1.0f / barrel.rate_of_fire;
+        } else {
+            barrel.rate_of_fire = 0.0f;
+        }
+    }
+    wsItem::Initialize();
+}
+
+void wsWeapon::AdvanceTime(float dt)
+{
+    if (IsItem()) {
+        wsItem::AdvanceTime(dt);
+        return;
+    }
+    wsModeBase* active = GetActiveMode();
+    if (active && active->GetWeapon() != this) {
+        active->AdvanceTime(dt);
+        return;
+    }
+    AdvanceShotTimers(dt);
+    for (WeaponData& barrel : m_barrels) {
+        if (barrel.bullet_show_delay > 0.0f) barrel.bullet_show_delay = std::max(barrel.bullet_show_delay - dt, 0.0f);
+        if (barrel.bullet_hide_delay > 0.0f) barrel.bullet_hide_delay = std::max(barrel.bullet_hide_delay - dt, 0.0f);
+    }
+    BaseObject* owner = GetOwner();
+    const auto* destroyable = dynamic_cast<DestroyableObject*>(owner);
+    if (!owner || !IsOwnerPlayer() || (destroyable && destroyable->GetDestroyed())) return;
+    UpdateHoldFire();
+    RunModes(dt);
+    if (!IsActiveWeapon()) return;
+    RunFiringSteps(dt);
+    if (!IsOwnerLocalPlayer()) return;
+    ReportShots();
+    KickOffset(dt);
+    UpdateFovKick(dt);
+    AdvanceLastShotTime(dt);
+}
+
+bool wsWeapon::IsOwnerLocalPlayer() const
+{
+    const int32_t type = getInputType();
+    return type >= ControllableObject::kFirstLocalPlayer && type <= ControllableObject::kLastLocalPlayer;
+}
+
+bool wsWeapon::IsOwnerPlayer() const { return getInputType() == INPUT_REMOTE_PLAYER || IsOwnerLocalPlayer(); }
+
+bool wsWeapon::IsActiveWeapon() const
+{
+    // The inventory, which knows its active item, comes later: a held weapon is its owner's only
+    // one until then.
+    return true;
+}
+
+int32_t wsWeapon::GetSpareBullets(bool /*barrel1*/) const
+{
+    // Spare bullets live in the inventory, which comes later: none until then.
+    return 0;
+}
+
+VECTOR3 wsWeapon::GetOwnerCameraPosition() const
+{
+    if (Actor* actor = GetOwnerActor()) {
+        if (Camera* camera = actor->GetCamera()) return camera->GetPosition();
+        return actor->GetPosition();
+    }
+    const auto* owner = dynamic_cast<const TransformObject*>(GetOwner());
+    return owner ? owner->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
+}
+
+uint32_t wsWeapon::GetOwnerTeam() const
+{
+    Actor* actor = GetOwnerActor();
+    return actor ? actor->GetTeamID() : 0;
+}
+
+void wsWeapon::SetEmptyWeaponFireSoundPath(const char* path) { s_empty_weapon_fire_sound_path = path ? path : ""; }
+
+void wsWeapon::LoadEmptyWeaponFireSound()
+{
+    if (s_empty_weapon_fire_sound || s_empty_weapon_fire_sound_path.empty()) return;
+    SoundController* sounds = SoundController::GetInstance();
+    if (!sounds) return;
+    s_empty_weapon_fire_sound =
+        sounds->LoadSound(s_empty_weapon_fire_sound_path.c_str(), kPermanentSound, kEffectSoundCategory);
+    if (!s_empty_weapon_fire_sound) LOG("weapon: empty-fire sound '%s' not loaded", s_empty_weapon_fire_sound_path.c_str());
+}
+
+void wsWeapon::ResetStatics()
+{
+    s_empty_weapon_fire_sound_path.clear();
+    s_empty_weapon_fire_sound = nullptr;
+    s_last_shot_time = 0.0f;
+}

@@ -1,0 +1,526 @@
+// wsWeapon.h: the item an actor holds and fires.
+//
+// A weapon has two barrels (`WeaponData`): barrel 0 is the primary gun, barrel 1 the second gun of
+// a two-handed pair or an under-barrel launcher. Each barrel keeps its rate of fire, magazine,
+// bullet template, burst rules and recoil values. The weapon runs its modes on a mode stack
+// (wsWeaponModeStack.h), fires when its owner's controller asks it to (`Shoot`, through the
+// `ControllerWeapon` interface), emits the pellets of each shot from the barrel's bullet template
+// and hears back where each pellet ended (`SetBulletHit`, through `wsBulletReceiver`).
+//
+// The class is split by job: wsWeaponDefinition*.cpp (the definition keys and their setters),
+// wsWeaponModes.cpp (the mode stack operations), wsWeaponFiring.cpp (the firing steps of a frame,
+// `ShootWeapon`, `Shoot`), wsWeaponEmit.cpp (`EmitBullet`), wsWeaponMagazine.cpp (magazines,
+// spare bullets, upgrades), wsWeaponReports.cpp (shot records and their reports), wsWeaponSounds.cpp
+// (shot sounds and AI noise), wsWeaponAccuracy.cpp (accuracy and recoil) and wsWeapon.cpp (making
+// and the frame).
+//
+// Names given to the setters (`SetEmitNodeName` and the like) are copied: a caller's temporary
+// never leaves a dangling name behind. Hit objects are kept by id (ShootedBullet.h).
+//
+// Main thread, within the world's object pass.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Types.h"
+#include "controllers/ActorAnimStates.h"
+#include "controllers/ControllerWeapon.h"
+#include "foundation/math/Vector.h"
+#include "objects/NoiseDescriptor.h"
+#include "sound/Sound.h"
+#include "weapons/BulletReceiver.h"
+#include "weapons/ShootedBullet.h"
+#include "weapons/WeaponRequests.h"
+#include "weapons/wsItem.h"
+#include "weapons/wsWeaponModeStack.h"
+
+class CollidableObject;
+class TransformObject;
+class Sound;
+class wsBullet;
+class wsBulletTemplate;
+class wsModeBase;
+
+// The grip names of `eWeaponType` (how an actor holds a weapon, the "grip_type" key) in value
+// order, null-terminated.
+extern const char* const g_weapon_grip_names[];
+
+class wsWeapon : public wsItem, public ControllerWeapon, public wsBulletReceiver {
+public:
+    // Shots per second of a barrel whose definition names none.
+    static constexpr float kDefaultRateOfFire = 15.0f;
+    // Pellets a shot may emit ("emit_bullet_count" outside keeps the default).
+    static constexpr int32_t kMaxEmitBulletCount = 64;
+    // The default view field of view (60 degrees).
+    static constexpr float kDefaultViewFov = 1.0471976f;
+
+    // Barrel flag bits.
+    static constexpr uint32_t BARREL_RELOAD_POSSIBLE = 0x1;
+    static constexpr uint32_t BARREL_WAS_EMPTY = 0x2;
+    static constexpr uint32_t BARREL_TRIGGER_RELEASED = 0x4;
+    // Barrel mode bits.
+    static constexpr uint32_t MODE_BULLET_ALWAYS_VISIBLE = 0x1;
+    static constexpr uint32_t MODE_AUTO = 0x2;
+    // Upgrade bits.
+    static constexpr uint32_t UPGRADE_MAGAZINE_POSSIBLE = 0x1;
+    static constexpr uint32_t UPGRADE_MAGAZINE_DONE = 0x2;
+    static constexpr uint32_t UPGRADE_DAMAGE = 0x4;
+    static constexpr uint32_t UPGRADE_RELOAD_SPEED = 0x8;
+
+    // One barrel.
+    struct WeaponData {
+        bool last_shot = false;
+        std::vector<int32_t> shoot_emitters;
+        bool shot_particles_pending = false;
+        float rate_of_fire = kDefaultRateOfFire;
+        float shot_interval = 0.0f;
+        float time_since_shot = 0.0f;
+        uint32_t flags = BARREL_TRIGGER_RELEASED;
+        int32_t magazine_capacity = 1;  // -1: no magazine, the count never runs down
+        int32_t remaining = 0;
+        std::string bullet_name;  // the bullet template's name; empty for none
+        wsBulletTemplate* bullet_template = nullptr;
+        int32_t emit_bullet_count = 1;
+        std::string emit_node_name;
+        bool auto_reload = true;
+        std::string bullet_object_name;
+        std::string shell_object_name;
+        float bullet_show_delay = 0.0f;
+        float bullet_hide_delay = 0.0f;
+        uint32_t mode_flags = MODE_BULLET_ALWAYS_VISIBLE | MODE_AUTO;
+        std::string switch_node_name;
+        uint32_t switch_node_crc = 0;
+        std::vector<uint32_t> bolt_nodes;
+        float shot_node_hold = 0.0f;
+        float bolt_delay = 0.0f;
+        int32_t max_bullets_count = 0;  // -1: unlimited
+        int32_t burst_length = 0;
+        int32_t burst_counter = 0;
+        int32_t saved_capacity = 0;
+        VECTOR3 shoot_move{0.0f, 0.013f, 0.08f};
+        VECTOR3 shake_max{0.4f, 0.4f, 0.12f};
+        VECTOR3 shake_min{0.0f, 0.0f, 0.0f};
+        float move_speed = 3.75f;
+        float up_start_time = 0.6f;
+        float up_speed = 1.0f;
+        float aim_shake_ratio = -1.0f;
+        float handgrip_shake_ratio = -1.0f;
+        float aim_up_ratio = -1.0f;
+        float handgrip_up_ratio = -1.0f;
+        float aim_move_ratio = -1.0f;
+        float handgrip_move_ratio = -1.0f;
+        float fire_held_time = 0.0f;
+        float bullet_damage = -1.0f;
+        float damage_multiplier = 1.0f;
+        float reload_speed_multiplier = 1.0f;
+        uint32_t upgrade_flags = UPGRADE_MAGAZINE_POSSIBLE;
+
+        bool IsAuto() const { return (mode_flags & MODE_AUTO) != 0; }
+        bool IsTriggerReleased() const { return (flags & BARREL_TRIGGER_RELEASED) != 0; }
+        void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+        bool HasRound() const { return remaining > 0 || magazine_capacity == -1; }
+    };
+
+    wsWeapon();
+    ~wsWeapon() override;
+    wsWeapon(const wsWeapon&) = delete;
+    wsWeapon& operator=(const wsWeapon&) = delete;
+
+    // ---- The object chain
+    const char* getObjTypeName() override { return "wsWeapon"; }
+    // The request word for an empty magazine, both shot intervals from the rates, the item part.
+    void Initialize() override;
+    // A weapon lying in the world runs the item's advance; a held one its frame (wsWeapon.cpp).
+    void AdvanceTime(float seconds) override;
+    void ParseXMLElement(XMLElement* root) override;
+    void Play2DSound(int slot) override;
+    uint32_t Play3DSound(int slot, VECTOR3& position) override;
+    void MakeNoise(int kind) override;
+
+    // ---- ControllerWeapon (what the actor controller asks of the weapon it fires)
+    int32_t Shoot(float spread, bool barrel1, bool ignoreEmpty, CollidableObject* target, int32_t part, VECTOR3* origin,
+                  VECTOR3* direction) override;
+    bool Reload(bool barrel1) override;
+    void FillMagazine() override;
+    int32_t GetRemainingBullets(int32_t barrel) override;
+    uint32_t GetItemType() override { return uint32_t(wsItem::GetItemType()); }
+    const char* GetTextName() override { return wsItem::GetTextName(); }
+    // The five attachment slots come with the attachments; none is attached yet.
+    bool GetSpecialAttachment(int32_t /*attachment*/) override { return false; }
+    BaseObject* GetObject() override { return this; }
+
+    // ---- wsBulletReceiver
+    // One pellet of shot `shotId` ended: every pending record of that shot gets the hit.
+    void SetBulletHit(uint32_t shotId, uint32_t hitObjectId, const VECTOR3& position, bool dead) override;
+    float GetBotAccuracyDecay() override { return m_bot_accuracy_decay; }
+    float GetModelFov() override { return wsItem::GetModelFov(); }
+
+    // ---- Definition (wsWeaponDefinition*.cpp): setters and getters of the keys
+    void SetRateOfFire(float rate) { SetRateOfFireOf(m_barrels[0], rate); }
+    void SetRateOfFire2(float rate) { SetRateOfFireOf(m_barrels[1], rate); }
+    float GetRateOfFire() const { return m_barrels[0].rate_of_fire; }
+    float GetRateOfFire2() const { return m_barrels[1].rate_of_fire; }
+    void SetBullet(const char* name) { SetBulletOf(m_barrels[0], name); }
+    void SetBullet2(const char* name) { SetBulletOf(m_barrels[1], name); }
+    const char* GetBulletName() const { return NameOrNull(m_barrels[0].bullet_name); }
+    const char* GetBulletName2() const { return NameOrNull(m_barrels[1].bullet_name); }
+    wsBulletTemplate* GetBulletTemplate(bool barrel1) const { return Barrel(barrel1).bullet_template; }
+    void SetMagazineCapacity(int32_t capacity) { SetMagazineCapacityOf(m_barrels[0], capacity); }
+    void SetMagazineCapacity2(int32_t capacity) { SetMagazineCapacityOf(m_barrels[1], capacity); }
+    int32_t GetMagazineCapacity() const { return m_barrels[0].magazine_capacity; }
+    int32_t GetMagazineCapacity2() const { return m_barrels[1].magazine_capacity; }
+    void SetMaxBulletsCount(int32_t count) { m_barrels[0].max_bullets_count = count; }
+    void SetMaxBulletsCount2(int32_t count) { m_barrels[1].max_bullets_count = count; }
+    int32_t GetMaxBulletsCount() const { return m_barrels[0].max_bullets_count; }
+    int32_t GetMaxBulletsCount2() const { return m_barrels[1].max_bullets_count; }
+    // Counts outside 1..kMaxEmitBulletCount are refused (the count stays).
+    bool SetEmitBulletCount(int32_t count) { return SetEmitBulletCountOf(m_barrels[0], count); }
+    bool SetEmitBulletCount2(int32_t count) { return SetEmitBulletCountOf(m_barrels[1], count); }
+    int32_t GetEmitBulletCount() const { return m_barrels[0].emit_bullet_count; }
+    int32_t GetEmitBulletCount2() const { return m_barrels[1].emit_bullet_count; }
+    void SetEmitNodeName(const char* name) { m_barrels[0].emit_node_name = NameOrEmpty(name); }
+    void SetEmitNodeName2(const char* name) { m_barrels[1].emit_node_name = NameOrEmpty(name); }
+    const char* GetEmitNodeName(bool barrel1) const { return NameOrNull(Barrel(barrel1).emit_node_name); }
+    // Also names the emit node.
+    void SetBulletObjectName(const char* name) { SetBulletObjectNameOf(m_barrels[0], name); }
+    void SetBulletObjectName2(const char* name) { SetBulletObjectNameOf(m_barrels[1], name); }
+    const char* GetBulletObjectName(bool barrel1) const { return NameOrNull(Barrel(barrel1).bullet_object_name); }
+    void SetShellObjectName(const char* name) { m_barrels[0].shell_object_name = NameOrEmpty(name); }
+    void SetShellObjectName2(const char* name) { m_barrels[1].shell_object_name = NameOrEmpty(name); }
+    const char* GetShellObjectName(bool barrel1) const { return NameOrNull(Barrel(barrel1).shell_object_name); }
+    void SetSwitchNodeName(const char* name) { SetSwitchNodeNameOf(m_barrels[0], name); }
+    void SetSwitchNodeName2(const char* name) { SetSwitchNodeNameOf(m_barrels[1], name); }
+    uint32_t GetSwitchNodeCRC(bool barrel1) const { return Barrel(barrel1).switch_node_crc; }
+    void AddBoltNodeName(const char* name) { AddBoltNodeNameOf(m_barrels[0], name); }
+    void AddBoltNodeName2(const char* name) { AddBoltNodeNameOf(m_barrels[1], name); }
+    // A first-person (third-person) emitter on the pin whose id joins the shoot emitters of barrel
+    // 1 (`secondary`) or 0; the id, or -1 when no emitter was made.
+    int AddShootEmitter(const char* path, const char* pin, bool secondary);
+    int AddShootEmitter3(const char* path, const char* pin, bool secondary);
+    void SetAutoMode(bool on) { SetModeFlag(m_barrels[0], MODE_AUTO, on); }
+    void SetAutoMode2(bool on) { SetModeFlag(m_barrels[1], MODE_AUTO, on); }
+    bool GetAutoMode() const { return m_barrels[0].IsAuto(); }
+    bool GetAutoMode2() const { return m_barrels[1].IsAuto(); }
+    void SetAutoReload(bool on) { m_barrels[0].auto_reload = on; }
+    void SetAutoReload2(bool on) { m_barrels[1].auto_reload = on; }
+    bool GetAutoReload() const { return m_barrels[0].auto_reload; }
+    void SetBulletAlwaysVisible(bool on) { SetModeFlag(m_barrels[0], MODE_BULLET_ALWAYS_VISIBLE, on); }
+    void SetBulletAlwaysVisible2(bool on) { SetModeFlag(m_barrels[1], MODE_BULLET_ALWAYS_VISIBLE, on); }
+    void SetBurstBulletCnt(int32_t count) { m_barrels[0].burst_length = count; }
+    void SetBurstBulletCnt2(int32_t count) { m_barrels[1].burst_length = count; }
+    int32_t GetBurstBulletCnt() const { return m_barrels[0].burst_length; }
+    int32_t GetBurstBulletCnt2() const { return m_barrels[1].burst_length; }
+    void SetTwoHandsWeapon(bool on) { m_two_hands = on; }
+    bool IsTwoHandsWeapon() const { return m_two_hands; }
+    void SetHiddenCursor(bool on) { m_hidden_cursor = on; }
+    bool GetHiddenCursor() const { return m_hidden_cursor; }
+    void SetMountedWeapon(bool on) { m_mounted = on; }
+    bool IsMountedWeapon() const { return m_mounted; }
+    void SetShootCloseCombat(bool on) { m_shoot_close_combat = on; }
+    bool IsShootCloseCombat() const { return m_shoot_close_combat; }
+    void SetHasBayonet(bool on) { m_has_bayonet = on; }
+    bool GetHasBayonet() const { return m_has_bayonet; }
+    void SetQuickReload(bool on) { m_quick_reload = on; }
+    bool GetQuickReload() const { return m_quick_reload; }
+    bool GetSwitchIfZeroAmmo() const { return m_switch_if_zero_ammo; }
+    bool IsAimEnabled() const { return m_aim_enabled; }
+    void SetAccuracy(float accuracy) { m_accuracy = accuracy; }
+    float GetAccuracy() const { return m_accuracy; }
+    void SetAimAccuracy(float accuracy) { m_aim_accuracy = accuracy; }
+    float GetAimAccuracy() const { return m_aim_accuracy; }
+    void SetGrenadeBindTime(float seconds) { m_grenade_bind_time = seconds; }
+    float GetGrenadeBindTime() const { return m_grenade_bind_time; }
+    uint32_t GetGrenadeBindPin() const { return m_grenade_bind_pin; }
+    void SetBotAccuracy(float accuracy) { m_bot_accuracy = accuracy; }
+    float GetBotAccuracy() const { return m_bot_accuracy; }
+    void SetBotAccuracyDecay(float decay) { m_bot_accuracy_decay = decay; }
+    void SetBotAccuracyEffectiveDistance(float distance) { m_bot_accuracy_effective_distance = distance; }
+    float GetBotAccuracyEffectiveDistance() const { return m_bot_accuracy_effective_distance; }
+    float GetAutoAimDist() const { return m_auto_aim_dist; }
+    float GetRailModeKickFovDuration() const { return m_kick_fov_duration; }
+    float GetRailModeKickFovAmplitude() const { return m_kick_fov_amplitude; }
+    float GetSkillshootTimeBetweenShots() const { return m_skillshoot_time_between_shots; }
+    float GetSkillshootReloadDuration() const { return m_skillshoot_reload_duration; }
+    float GetSkillshootDamageMultiplyer() const { return m_skillshoot_damage_multiplier; }
+    const VECTOR3& GetMountedOffset() const { return m_mounted_offset; }
+    const VECTOR3& GetMountedCamOffset() const { return m_mounted_cam_offset; }
+    eWeaponType GetGripType() const { return m_grip_type; }
+    const NoiseDescriptor& GetNoiseShoot() const { return m_shot_noise; }
+    const NoiseDescriptor& GetNoiseReload() const { return m_reload_noise; }
+    SoundList& GetBulletTimeShootSounds() { return m_bullet_time_shoot_sounds; }
+    SoundList& GetBulletTimeReloadSounds() { return m_bullet_time_reload_sounds; }
+    // The light-gun resources ("special_hidden"); empty when the definition names none.
+    const std::string& GetSpecialFPMeshPath() const { return m_special_fp_mesh; }
+    const std::string& GetSpecialAnimationDescriptor() const { return m_special_anim_desc; }
+    const std::string& GetSpecialSoundDescriptor() const { return m_special_sound_desc; }
+    float GetBulletSpeed() const;
+    bool GetBulletBallistic() const;
+    float GetESRDistance() const;
+    float GetBulletTrophyIntegrity(bool barrel1) const;
+    const WeaponData& GetBarrel(bool barrel1) const { return Barrel(barrel1); }
+    WeaponData& GetBarrel(bool barrel1) { return m_barrels[barrel1 ? 1 : 0]; }
+
+    // ---- The empty-fire click, loaded once for every weapon
+    static void SetEmptyWeaponFireSoundPath(const char* path);
+    static const std::string& GetEmptyWeaponFireSoundPath() { return s_empty_weapon_fire_sound_path; }
+    // Loads the click when a path is set and it is not loaded yet (the game core's start-up).
+    static void LoadEmptyWeaponFireSound();
+    static void DestroyEmptyWeaponFireSound() {}
+    static Sound* GetEmptyWeaponFireSound() { return s_empty_weapon_fire_sound; }
+    // Forgets the click and its path, and the shared shot-sound time (tests, shutdown).
+    static void ResetStatics();
+
+    // ---- Modes (wsWeaponModes.cpp)
+    void PushWeaponMode(wsModeBase* mode) { m_modes.Push(mode); }
+    void PopWeaponMode() { m_modes.Pop(); }
+    void ProcessModeChange() { m_modes.ProcessModeChange(); }
+    bool IsWeaponModeOnStack(wsModeBase* mode) const { return m_modes.IsOnStack(mode); }
+    wsModeBase* GetActiveMode() const { return m_modes.GetActiveMode(); }
+    uint32_t GetActiveModeType() const { return m_modes.GetCurrentModeType(); }
+    void SetMode(uint32_t type) { m_modes.SetCurrentModeType(type); }
+    uint32_t GetPushWeaponModeType() const { return m_modes.GetPushWeaponModeType(); }
+    wsModeBase* GetNextMode() const { return m_modes.GetNextMode(); }
+    float GetNextModeFOV() const;
+    wsModeBase* GetMode(uint32_t type) const { return m_modes.GetMode(type); }
+    wsModeBase* GetModeAim() const { return m_modes.GetMode(WS_WM_AIM); }
+    wsModeBase* GetModeLock() const { return m_modes.GetMode(WS_WM_LOCK); }
+    bool StartMode(uint32_t type);
+    wsModeBase* AddMode(const char* name) { return m_modes.AddMode(name, this); }
+    wsModeBase* AddWeaponMode(std::unique_ptr<wsModeBase> mode) { return m_modes.AddWeaponMode(std::move(mode), this); }
+    wsWeaponModeStack& GetModeStack() { return m_modes; }
+    // Records the blend of the weapon model to the offsets of the first mode of that type (zero
+    // offsets without one) over `seconds`; the inventory's weapon movement follows the record.
+    void ChangeOffset(float seconds, uint32_t type);
+    struct OffsetBlend {
+        float seconds = 0.0f;
+        uint32_t type = 0;
+        VECTOR3 position{0.0f, 0.0f, 0.0f};
+        VECTOR3 rotation{0.0f, 0.0f, 0.0f};
+    };
+    const OffsetBlend& GetOffsetBlend() const { return m_offset_blend; }
+    bool IsAiming() const;
+    bool IsScopeAiming() const;
+    bool IsHiddenAim() const;
+    bool IsLockAiming() const;
+
+    // ---- Requests
+    uint32_t GetRequests() const { return m_requests; }
+    void SetRequest(uint32_t bits) { m_requests |= bits; }
+    void ClearRequests() { m_requests = 0; }
+
+    // ---- The firing steps of a frame (wsWeaponFiring.cpp), called by the frame at their places
+    // Both barrels' time since shot grows (every owner).
+    void AdvanceShotTimers(float dt);
+    // Whether fire is held back this frame (a friendly actor aimed at, a no-shoot mesh) and
+    // whether the owner sprints.
+    void UpdateHoldFire();
+    // The request word to the modes: the close-combat swap, the offer, the active mode's advance
+    // and, for the active weapon, the stack change.
+    void RunModes(float dt);
+    // Burst continuation, delayed automatic reload, fire and automatic reload when empty.
+    void RunFiringSteps(float dt);
+    // Reports every complete shot record to the game rules (local players).
+    void ReportShots();
+    // The last shot time grows while counting; past 10 s it stops counting (local players).
+    void AdvanceLastShotTime(float dt);
+    // One frame of held fire on one barrel.
+    void ShootWeapon(float dt, bool barrel1);
+    bool IsShootBlockedByAnimation();
+    bool IsShooting() const;
+    bool IsFireHeldBack() const { return m_hold_fire; }
+    bool IsOwnerSprinting() const { return m_owner_sprints; }
+    int32_t GetEmptyClickCount() const { return m_empty_clicks; }
+    int32_t GetReloadRequestCount() const { return m_reload_requests; }
+
+    // ---- Bullets (wsWeaponEmit.cpp)
+    // The pellets of one shot from the template; the last bullet, null when none was made.
+    wsBullet* EmitBullet(wsBulletTemplate* bullet_template, float spread, WeaponData* data, const VECTOR3* origin,
+                         const VECTOR3* direction, bool advanceNow);
+
+    // Pellets of a shot that fly with the shot's accuracy: all of a local player's, half of
+    // anyone else's when there are several (the rest fly straight).
+    static int32_t GetAccuratePelletCount(int32_t pellets, bool localPlayer)
+    {
+        return localPlayer ? pellets : (pellets > 1 ? pellets / 2 : pellets);
+    }
+
+    // ---- Magazines (wsWeaponMagazine.cpp)
+    void SetRemainingBullets(int32_t barrel, int32_t count);
+    void TakeBullets(int32_t count, bool barrel1) { GetBarrel(barrel1).remaining = count; }
+    bool CheckReload(bool barrel1);
+    void TakeMagazine(bool barrel1);
+    void ReloadBullets(int32_t count, bool barrel1, bool flag);
+    void ReloadWeapon(bool barrel1, bool force);
+    bool IsReloading() const;
+    bool IsCompleteEmpty() const;
+    void upgradeDamage(float multiplier);
+    void upgradeReloadSpeed(float multiplier);
+    // 0 done, 1 already upgraded, 2 not upgradable.
+    int32_t upgradeMagazineCapacity(int32_t rounds);
+    bool isMagazineCapacityUpgraded() const { return (m_barrels[0].upgrade_flags & UPGRADE_MAGAZINE_DONE) != 0; }
+    void BonusClipUpgrade(bool on);
+
+    // ---- Shot records (wsWeaponReports.cpp)
+    const std::vector<std::unique_ptr<ShootedBullet>>& GetPendingShots() const { return m_pending_shots; }
+    uint32_t GetShotCounter() const { return m_shot_counter; }
+    // Deletes every pending record and restarts the shot ids at 0.
+    void ClearShots();
+    bool GetShootHit() const { return m_shoot_hit; }
+    void SetShootHit(bool hit) { m_shoot_hit = hit; }
+    float GetLastShootTime() const { return m_last_shot_time; }
+    void EnableShooting() { m_shooting_enabled = true; }
+    void DisableShooting() { m_shooting_enabled = false; }
+    bool IsShootingEnabled() const { return m_shooting_enabled; }
+    void PlayBulletTimeShootSound();
+    void PlayBulletTimeReloadSound();
+
+    // ---- Accuracy and recoil (wsWeaponAccuracy.cpp)
+    // The accuracy of the next shot; `distance` is the AI shooter's distance to its aim point.
+    float GetActualAccuracy(float distance);
+    const VECTOR3& GetKickCamRot() const { return m_kick_rotation; }
+    const VECTOR3& GetKickCamOffset() const { return m_kick_offset; }
+    float GetKickFovAdd() const { return m_kick_fov; }
+    // The recoil step of one frame and the field-of-view kick (local players).
+    void KickOffset(float dt);
+    void UpdateFovKick(float dt);
+    bool IsHandGripMode() const { return m_handgrip; }
+    void SetHandGripMode(bool on) { m_handgrip = on; }
+
+    // ---- Who holds the weapon
+    bool IsOwnerLocalPlayer() const;
+    bool IsOwnerPlayer() const;
+    // Whether the owner's inventory holds this weapon as its active item (true without an
+    // inventory: the weapon is then its owner's only one).
+    bool IsActiveWeapon() const;
+    // Spare bullets of the barrel's kind the owner carries (none without an inventory).
+    virtual int32_t GetSpareBullets(bool barrel1) const;
+
+    // Shared by all weapons: world time of the last 3-D shot sound.
+    static float s_last_shot_time;
+    static void InitLastShotTime() { s_last_shot_time = 0.0f; }
+
+protected:
+    // The owner's controller is asked to fire one shot (it calls `Shoot` back); true when a shot
+    // went off.
+    virtual bool AskOwnerToShoot(bool barrel1);
+    // What the owner's controller aims at (a friendly actor or a no-shoot mesh holds fire back);
+    // null when nothing.
+    virtual TransformObject* GetOwnerAimedObject();
+    virtual bool IsOwnerSprintingNow();
+    // The owner's speed as its player controller moves it (0 until the player controller exists).
+    virtual float GetOwnerSpeed();
+    // The position of an emit node on the weapon's animable object; false without the node.
+    virtual bool FindEmitNode(uint32_t node, VECTOR3& position);
+    // Whether the ray from the owner's camera to the muzzle hits something (the muzzle is inside a
+    // wall: the bullet keeps the position its aim gave it).
+    virtual bool IsMuzzleInWall(const VECTOR3& muzzle, bool ballistic);
+    // The owner's camera position (the shot report's position); the owner's position without one.
+    VECTOR3 GetOwnerCameraPosition() const;
+    // The owner's team; 0 without an actor owner.
+    uint32_t GetOwnerTeam() const;
+
+private:
+    friend class wsWeaponDefinitionParser;
+
+    const WeaponData& Barrel(bool barrel1) const { return m_barrels[barrel1 ? 1 : 0]; }
+    static const char* NameOrNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
+    static std::string NameOrEmpty(const char* name) { return name ? std::string(name) : std::string(); }
+    static void SetModeFlag(WeaponData& data, uint32_t flag, bool on)
+    {
+        data.mode_flags = on ? (data.mode_flags | flag) : (data.mode_flags & ~flag);
+    }
+    static void SetRateOfFireOf(WeaponData& data, float rate);
+    static void SetBulletOf(WeaponData& data, const char* name);
+    static void SetMagazineCapacityOf(WeaponData& data, int32_t capacity);
+    static bool SetEmitBulletCountOf(WeaponData& data, int32_t count);
+    static void SetBulletObjectNameOf(WeaponData& data, const char* name);
+    static void SetSwitchNodeNameOf(WeaponData& data, const char* name);
+    static void AddBoltNodeNameOf(WeaponData& data, const char* name);
+    int AddShootEmitterFnc(const char* path, const char* pin, bool secondary, bool firstPerson);
+
+    // Firing helpers (wsWeaponFiring.cpp).
+    void ContinueBursts();
+    void RunDelayedAutoReload(float dt);
+    void RunFire(float dt);
+    void RunAutoReload();
+    void FireEmpty(bool barrel1);
+    bool IsIntervalPassed(const WeaponData& data) const;
+    bool ShootAsRemoteOrAI(WeaponData& data, float spread, const VECTOR3* origin, const VECTOR3* direction);
+    bool ShootAsLocalPlayer(WeaponData& data, bool ignoreEmpty, float spread);
+    void NotifyOwnerOfShot(wsBullet* last);
+    void PushChangeMode();
+    // Recoil helpers (wsWeaponAccuracy.cpp).
+    void KickOffsetDumpening(float dt);
+    void KickCamDumpening(float dt);
+
+    uint32_t m_requests = 0;
+    float m_delayed_reload_timer = 0.0f;
+    WeaponData m_barrels[2];
+    float m_last_shot_time = -1.0f;
+    float m_accuracy = 0.9f;
+    float m_aim_accuracy = 1.0f;
+    float m_grenade_bind_time = 0.0f;
+    uint32_t m_grenade_bind_pin = 0;
+    bool m_handgrip = false;
+    bool m_two_hands = false;
+    bool m_shooting_enabled = true;
+    bool m_switch_if_zero_ammo = true;
+    bool m_aim_enabled = true;
+    float m_kick_fov_duration = 0.0f;
+    float m_kick_fov_amplitude = 0.0f;
+    float m_skillshoot_time_between_shots = 0.2f;
+    float m_skillshoot_reload_duration = 0.1f;
+    float m_skillshoot_damage_multiplier = 1.0f;
+    float m_auto_aim_dist = 0.05f;
+    // The kick state (local players).
+    VECTOR3 m_kick_target{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_kick_rotation{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_kick_offset{0.0f, 0.0f, 0.0f};
+    float m_kick_fov_timer = 999.0f;
+    float m_kick_fov_sign = 1.0f;
+    float m_kick_fov = 0.0f;
+    VECTOR3 m_mounted_cam_offset{0.0f, 0.0f, 0.75f};
+    VECTOR3 m_mounted_offset{0.0f, 0.0f, 0.0f};
+    bool m_hidden_cursor = false;
+    int32_t m_shell_reload_phase = 0;
+    bool m_mounted = false;
+    bool m_has_bayonet = false;
+    bool m_shoot_close_combat = false;
+    bool m_quick_reload = false;
+    NoiseDescriptor m_shot_noise;
+    NoiseDescriptor m_reload_noise;
+    float m_bot_accuracy_decay = -1.0f;
+    float m_bot_accuracy = 0.5f;
+    float m_bot_accuracy_effective_distance = 20.0f;
+    wsWeaponModeStack m_modes;
+    OffsetBlend m_offset_blend;
+    bool m_shoot_hit = false;
+    uint32_t m_shot_counter = 0;
+    std::vector<std::unique_ptr<ShootedBullet>> m_pending_shots;
+    SoundList m_bullet_time_shoot_sounds{false};
+    SoundList m_bullet_time_reload_sounds{false};
+    eWeaponType m_grip_type = WT_ASSAULTRIFLE;
+    std::string m_special_fp_mesh;
+    std::string m_special_anim_desc;
+    std::string m_special_sound_desc;
+    uint32_t m_empty_fire_handle = 0xFFFFFFFFu;
+    // This frame's hold-fire and sprint state (firing step 2).
+    bool m_hold_fire = false;
+    bool m_owner_sprints = false;
+    // The last frame step the timers saw (the server's tolerance for a remote player's shot).
+    float m_last_step = 0.0f;
+    // Shots fired on an empty magazine (each plays the click when it is loaded).
+    int32_t m_empty_clicks = 0;
+    // Reloads this weapon started (`ReloadWeapon` accepted by the reload mode).
+    int32_t m_reload_requests = 0;
+
+    static std::string s_empty_weapon_fire_sound_path;
+    static Sound* s_empty_weapon_fire_sound;
+
+public:
+    // The shell-by-shell reload's phase (written by the reload modes).
+    void SetShellReloadPhase(int32_t phase) { m_shell_reload_phase = phase; }
+    int32_t GetShellReloadPhase() const { return m_shell_reload_phase; }
+};

@@ -1,0 +1,137 @@
+// Magazines, spare bullets, reloading and the magazine and damage upgrades.
+//
+// Spare bullets are the inventory's (none until the inventory exists): a barrel whose maximum
+// bullet count is -1 reloads from an unlimited supply, any other one only from spare bullets.
+#include <strings.h>
+
+#include <algorithm>
+
+#include "controllers/ControllerActor.h"
+#include "actors/Actor.h"
+#include "weapons/WeaponsDataNames.h"
+#include "weapons/wsModeBase.h"
+#include "weapons/wsWeapon.h"
+
+namespace {
+
+// The supply of a barrel without a carried maximum.
+constexpr int32_t kUnlimitedSupply = 1000;
+
+}  // namespace
+
+int32_t wsWeapon::GetRemainingBullets(int32_t barrel) { return GetBarrel(barrel != 0).remaining; }
+
+void wsWeapon::SetRemainingBullets(int32_t barrel, int32_t count) { GetBarrel(barrel != 0).remaining = count; }
+
+void wsWeapon::FillMagazine() { m_barrels[0].remaining = m_barrels[0].magazine_capacity; }
+
+bool wsWeapon::CheckReload(bool barrel1)
+{
+    WeaponData& b = GetBarrel(barrel1);
+    b.SetFlag(BARREL_WAS_EMPTY, false);
+    if (GetSpareBullets(barrel1) <= 0 && b.max_bullets_count != -1) return false;
+    const char* text = wsItem::GetTextName();
+    if (text && strcasecmp(text, tvk::weapons::kReloadWhenEmptyTextName) == 0 && b.remaining != 0) return false;
+    bool allowed = false;
+    if (b.remaining < b.magazine_capacity) {
+        if (b.remaining == 0) b.SetFlag(BARREL_WAS_EMPTY, true);
+        b.SetFlag(BARREL_RELOAD_POSSIBLE, true);
+        allowed = true;
+    }
+    // The first shot after a reload may go at once.
+    if (b.flags & BARREL_RELOAD_POSSIBLE) b.time_since_shot = b.shot_interval;
+    return allowed;
+}
+
+void wsWeapon::TakeMagazine(bool barrel1)
+{
+    WeaponData& b = GetBarrel(barrel1);
+    if (getInputType() == INPUT_AI) {
+        m_barrels[0].remaining = m_barrels[0].magazine_capacity;
+        return;
+    }
+    if (!CheckReload(barrel1)) return;
+    const int32_t available = b.max_bullets_count == -1 ? kUnlimitedSupply : GetSpareBullets(barrel1);
+    b.remaining += std::max(0, std::min(b.magazine_capacity - b.remaining, available));
+    b.burst_counter = 0;
+}
+
+void wsWeapon::ReloadBullets(int32_t count, bool barrel1, bool /*flag*/)
+{
+    WeaponData& b = GetBarrel(barrel1);
+    if (count == 0 || b.bullet_name.empty() || !CheckReload(barrel1)) return;
+    if (count > 0) {
+        b.remaining += std::max(0, std::min(count, GetSpareBullets(barrel1)));
+        b.burst_counter = 0;
+    } else {
+        // Given back to the inventory, which takes them when it exists.
+        b.remaining -= std::min(-count, b.remaining);
+    }
+}
+
+void wsWeapon::ReloadWeapon(bool barrel1, bool /*force*/)
+{
+    const uint32_t type = GetActiveModeType();
+    if (type != WS_WM_NORMAL && type != WS_WM_OBSTACLE && !IsAiming()) return;
+    const WeaponData& b = Barrel(barrel1);
+    if (GetSpareBullets(barrel1) <= 0 && b.max_bullets_count != -1) return;
+    // The reload mode accepts the reload (`PrepareReload`) when it exists; a weapon without one
+    // does not reload.
+    if (!GetMode(WS_WM_RELOAD)) return;
+    ++m_reload_requests;
+    Actor* actor = GetOwnerActor();
+    if (auto* controller = actor ? dynamic_cast<csControllerActor*>(actor->GetControllerActor()) : nullptr)
+        controller->Reload(barrel1);
+}
+
+bool wsWeapon::Reload(bool /*barrel1*/)
+{
+    // The reload mode performs the reload; a weapon without one does nothing.
+    if (!GetMode(WS_WM_RELOAD)) return false;
+    m_kick_rotation = VECTOR3(0.0f, 0.0f, 0.0f);
+    m_kick_offset = VECTOR3(0.0f, 0.0f, 0.0f);
+    return true;
+}
+
+bool wsWeapon::IsReloading() const { return GetActiveModeType() == WS_WM_RELOAD; }
+
+void wsWeapon::upgradeDamage(float multiplier)
+{
+    for (WeaponData& b : m_barrels) {
+        b.damage_multiplier = multiplier;
+        b.upgrade_flags |= UPGRADE_DAMAGE;
+    }
+}
+
+void wsWeapon::upgradeReloadSpeed(float multiplier)
+{
+    for (WeaponData& b : m_barrels) {
+        b.reload_speed_multiplier = multiplier;
+        b.upgrade_flags |= UPGRADE_RELOAD_SPEED;
+    }
+}
+
+int32_t wsWeapon::upgradeMagazineCapacity(int32_t rounds)
+{
+    if (m_barrels[0].upgrade_flags & UPGRADE_MAGAZINE_DONE) return 1;
+    if (m_barrels[1].upgrade_flags & UPGRADE_MAGAZINE_DONE) return 1;
+    if (!(m_barrels[0].upgrade_flags & UPGRADE_MAGAZINE_POSSIBLE)) return 2;
+    for (WeaponData& b : m_barrels) {
+        b.magazine_capacity += rounds;
+        b.remaining += rounds;
+        b.upgrade_flags |= UPGRADE_MAGAZINE_DONE;
+    }
+    return 0;
+}
+
+void wsWeapon::BonusClipUpgrade(bool on)
+{
+    for (WeaponData& b : m_barrels) {
+        if (on) {
+            b.saved_capacity = b.magazine_capacity;
+            b.magazine_capacity = -1;
+        } else {
+            b.magazine_capacity = b.saved_capacity;
+        }
+    }
+}

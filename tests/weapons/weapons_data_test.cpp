@@ -1,0 +1,320 @@
+// The weapons' demo data as the build makes it: each weapon's world and first-person models hold
+// the root bone the clips move, the bolt's or slide's bone, the muzzle pin at the muzzle and the
+// round and shell blocks, at a bolt-action rifle's and a pistol's length; their descriptors give
+// every clip the weapon asks for by name, read through the animation loader, and the shots and
+// reloads work the action; the weapon and bullet files carry the issue's values, and every file
+// the weapons' files name is in the data root.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "anim/AnimDescManager.h"
+#include "anim/GeometrySet.h"
+#include "anim/MeshContainer.h"
+#include "anim/MeshFile.h"
+#include "anim/RenderBlock.h"
+#include "anim/asAnimation.h"
+#include "anim/asAnimationDescriptor.h"
+#include "foundation/math/BoundingVolume.h"
+#include "files/XMLClass.h"
+#include "foundation/CRC32.h"
+#include "support/AnimFixture.h"
+#include "support/TestSupport.h"
+
+namespace tvk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuiltDemoData = BinaryDir() / "demo_data";
+
+struct DemoWeapon {
+    const char* name;    // its folder under "Models\Weapons\" and "anim\weapons\"
+    const char* action;  // the bolt's or slide's bone
+    float shortest, longest;
+};
+const DemoWeapon kWeapons[] = {{"rifle_bolt", "bolt", 1.0f, 1.2f}, {"pistol", "slide", 0.15f, 0.25f}};
+
+// The names the weapon plays (its shots, reloads, showing, hiding, aiming and idling) and those the
+// action's node animations and the other reloads ask for.
+const char* const kClipNames[] = {"default", "show", "hide", "hide_last", "shot", "shot_last", "aim", "aim_shot",
+                                  "reload", "reload_last", "idle", "idle_short", "show_empty", "hide_empty",
+                                  "reload_auto", "reload_empty", "default_last", "default_empty"};
+
+std::string ModelPath(const DemoWeapon& w, bool firstPerson)
+{
+    return std::string("Models/weapons/") + w.name + "/" + w.name + (firstPerson ? "_fp" : "") + ".msh";
+}
+std::string ClipFolder(const DemoWeapon& w) { return std::string("anim/weapons/") + w.name; }
+
+// The model-space rest position of a node: its offsets from its parents added up (the recipes
+// place bones without turning them).
+VECTOR3 RestPosition(const MeshContainer& model, int32_t node)
+{
+    VECTOR3 sum(0.0f, 0.0f, 0.0f);
+    for (int32_t at = node; at >= 0; at = model.GetParentMap()[at]) {
+        VECTOR3 position;
+        QUAT unused;
+        model.GetRelPositionAndRotation(at, position, unused);
+        sum += position;
+    }
+    return sum;
+}
+
+// The box around every block's box.
+BOUNDING_VOLUME ModelBox(const MeshFile& file)
+{
+    BOUNDING_VOLUME whole(VECTOR3(1e9f, 1e9f, 1e9f), VECTOR3(-1e9f, -1e9f, -1e9f));
+    for (int32_t b = 0; b < file.GetMeshCount(); ++b) {
+        const BOUNDING_VOLUME& box = file.GetGeometrySet()->GetRenderBlock(b)->box;
+        whole.min = VECTOR3(std::fmin(whole.min.x, box.min.x), std::fmin(whole.min.y, box.min.y),
+                            std::fmin(whole.min.z, box.min.z));
+        whole.max = VECTOR3(std::fmax(whole.max.x, box.max.x), std::fmax(whole.max.y, box.max.y),
+                            std::fmax(whole.max.z, box.max.z));
+    }
+    return whole;
+}
+
+TEST(WeaponModels, EachHoldsItsBonesMuzzlePinRoundAndShellAtItsLength)
+{
+    for (const DemoWeapon& w : kWeapons) {
+        std::vector<std::string> names[2];
+        for (bool firstPerson : {false, true}) {
+            SCOPED_TRACE(ModelPath(w, firstPerson));
+            AnimFixture fixture;
+            const MeshContainer* model = fixture.DemoMesh(ClipFolder(w), ModelPath(w, firstPerson));
+            const MeshFile* file = model->GetMesh(0);
+            ASSERT_NE(file, nullptr);
+            const int32_t root = model->GetIndex("weapon"), action = model->GetIndex(w.action),
+                          muzzle = model->GetIndex("pin_shot");
+            ASSERT_GE(root, 0);
+            ASSERT_GE(action, 0);
+            ASSERT_GE(muzzle, 0);
+            EXPECT_EQ(model->GetParentMap()[root], -1);
+            EXPECT_EQ(model->GetParentMap()[action], root);
+            EXPECT_EQ(model->GetParentMap()[muzzle], root);
+            EXPECT_EQ(file->GetBoneCount(), 2) << "the root and the action";
+            EXPECT_EQ(file->GetDummyCount(), 1) << "the muzzle pin";
+
+            for (int32_t b = 0; b < file->GetMeshCount(); ++b)
+                EXPECT_GT(file->GetGeometrySet()->GetRenderBlock(b)->triangleCount, 0) << file->GetObjectName(b);
+            const BOUNDING_VOLUME whole = ModelBox(*file);
+            // The round and the shell are blocks of their own, which the weapon shows and hides.
+            for (const char* block : {"round", "shell"}) {
+                const int32_t index = file->GetObjectIndexByName(block);
+                EXPECT_GE(index, 0) << block;
+                EXPECT_LT(index, file->GetMeshCount()) << block << " is a mesh object";
+            }
+            // Facing +z: the muzzle pin at the front end on the middle line, the action inside.
+            const float length = whole.max.z - whole.min.z;
+            EXPECT_GE(length, w.shortest);
+            EXPECT_LE(length, w.longest);
+            const VECTOR3 pin = RestPosition(*model, muzzle);
+            EXPECT_NEAR(pin.z, whole.max.z, 0.01f) << "the pin at the muzzle";
+            EXPECT_NEAR(pin.x, 0.0f, 1e-4f);
+            const VECTOR3 rest = RestPosition(*model, action);
+            EXPECT_TRUE(rest.z > whole.min.z && rest.z < whole.max.z && rest.y > whole.min.y && rest.y < whole.max.y);
+            for (int32_t i = 0; i < model->GetObjectCount(); ++i) names[firstPerson].emplace_back(model->GetObjectName(i));
+        }
+        // The clips made for the first-person model fit the world model's nodes too.
+        EXPECT_EQ(names[0], names[1]) << w.name;
+    }
+}
+
+// How far the action stands from where it rests, in the clip at the time (its track is relative
+// to the weapon's root bone).
+float ActionTravel(const asAnimation& clip, const MeshContainer& model, const char* action, float time)
+{
+    VECTOR3 rest, now;
+    QUAT unused;
+    model.GetRelPositionAndRotation(model.GetIndex(action), rest, unused);
+    if (!clip.GetPositionAndRotation(CalcStringCRC32(action), time, now, unused)) return 0.0f;
+    return mtLength(now - rest);
+}
+
+TEST(WeaponClips, EveryNameTheWeaponPlaysIsAClipOfItsDescriptorAndTheShotsWorkTheAction)
+{
+    for (const DemoWeapon& w : kWeapons) {
+        SCOPED_TRACE(w.name);
+        AnimFixture fixture;
+        const MeshContainer* model = fixture.DemoMesh(ClipFolder(w), ModelPath(w, true));
+        const std::string path = std::string("anim\\weapons\\") + w.name + "\\" + w.name + ".def";
+        SPtrReference<asAnimationDescriptor> descriptor = fixture.managers.descriptors->create(path.c_str());
+        ASSERT_FALSE(descriptor.isNull());
+        descriptor->LoadAllAnimations();
+        ASSERT_TRUE(fixture.settle());
+        const auto clipOf = [&](const char* name) -> const asAnimation* {
+            const int32_t category = descriptor->GetCategoryIndex(name);
+            const int32_t index = descriptor->GetRandomAnimationIndex(1, &category);
+            const asAnimationDescription* d = category >= 0 ? descriptor->GetAnimationDescription(index) : nullptr;
+            return d && !d->clip.isNull() && d->clip->state() == ResourceOwner::State::Loaded ? d->clip.get() : nullptr;
+        };
+        for (const char* name : kClipNames) {
+            const asAnimation* clip = clipOf(name);
+            ASSERT_NE(clip, nullptr) << name;
+            EXPECT_GT(clip->GetFrameCount(), 0) << name;
+            for (int32_t n = 0; n < clip->GetNodeCount(); ++n)
+                EXPECT_GE(model->GetIndex(clip->GetNode(n)->id), 0) << name << ": a node of the model";
+        }
+        // Opened: the action stands more than 2 cm from its rest.
+        constexpr float kOpen = 0.02f;
+        const auto travel = [&](const char* name, float at) {
+            const asAnimation* clip = clipOf(name);
+            return clip ? ActionTravel(*clip, *model, w.action, at * clip->GetAnimationLength()) : 0.0f;
+        };
+        float widest = 0.0f;
+        for (int step = 0; step <= 40; ++step) widest = std::max(widest, travel("shot", float(step) / 40.0f));
+        EXPECT_GT(widest, kOpen) << "a shot works the action";
+        EXPECT_LT(travel("shot", 1.0f), 1e-3f) << "and closes it";
+        EXPECT_GT(travel("shot_last", 1.0f), kOpen) << "the last shot leaves it open";
+        EXPECT_GT(travel("reload_last", 0.0f), kOpen) << "the reload after it starts open";
+        EXPECT_LT(travel("reload_last", 1.0f), 1e-3f) << "and closes it";
+        EXPECT_LT(travel("default", 0.5f), 1e-3f);
+        // The node animation of the open action moves the action alone.
+        const asAnimation* open = clipOf("default_last");
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->GetNodeCount(), 1);
+        EXPECT_GT(travel("default_last", 0.5f), kOpen);
+    }
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The built data root's files, lower case, '/' between folders.
+std::set<std::string> BuiltFiles()
+{
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kBuiltDemoData)) {
+        if (!entry.is_regular_file()) continue;
+        files.insert(Lower(fs::relative(entry.path(), kBuiltDemoData).generic_string()));
+    }
+    return files;
+}
+
+std::string Text(const std::string& relative)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(kBuiltDemoData / relative);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(WeaponFiles, EveryFileTheWeaponsFilesNameIsBuilt)
+{
+    std::vector<std::string> naming = {"Models/weapons/bullets/rifle.xml", "Models/weapons/bullets/pistol.xml"};
+    for (const DemoWeapon& w : kWeapons) {
+        const std::string clips = ClipFolder(w) + "/";
+        naming.push_back(std::string("Models/weapons/") + w.name + "/" + w.name + ".xml");
+        naming.push_back(clips + w.name + ".def");
+        naming.push_back(clips + w.name + "_sounds.def");
+        for (const char* events : {"shot.xml", "reload.xml", "reload_last.xml"})
+            if (fs::exists(kBuiltDemoData / (clips + events))) naming.push_back(clips + events);
+    }
+    // A data path: a root folder of the data, folders and a name, with or without its extension.
+    const std::regex path(R"((models|anim|sounds|particles)(\\[A-Za-z0-9_]+)+(\.[a-z]+)?)", std::regex::icase);
+    const std::set<std::string> built = BuiltFiles();
+    for (const std::string& file : naming) {
+        SCOPED_TRACE(file);
+        const std::string text = Text(file);
+        ASSERT_FALSE(text.empty());
+        int named = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it, ++named) {
+            std::string name = Lower(it->str());
+            std::replace(name.begin(), name.end(), '\\', '/');
+            // A sound's ".wav" is the platform's ".xbw"; a particle is named without its ".ptd".
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0) name.replace(name.size() - 4, 4, ".xbw");
+            if (name.rfind("particles/", 0) == 0 && name.find('.') == std::string::npos) name += ".ptd";
+            EXPECT_TRUE(built.count(name)) << it->str() << " is not in the data root";
+        }
+        EXPECT_GT(named, 0);
+    }
+}
+
+// The values the weapons and their bullets are made with, as their files give them.
+TEST(WeaponFiles, TheWeaponAndBulletFilesCarryTheirValues)
+{
+    struct Key {
+        const char* file;
+        const char* root;
+        const char* attribute;
+        const char* value;
+    };
+    const Key keys[] = {
+        {"Models/weapons/rifle_bolt/rifle_bolt.xml", "weapon", "type", "rifle"},
+        {"Models/weapons/rifle_bolt/rifle_bolt.xml", "weapon", "rate_of_fire", "0.8"},
+        {"Models/weapons/rifle_bolt/rifle_bolt.xml", "weapon", "auto_mode", "false"},
+        {"Models/weapons/rifle_bolt/rifle_bolt.xml", "weapon", "magazine_capacity", "5"},
+        {"Models/weapons/rifle_bolt/rifle_bolt.xml", "weapon", "max_bullets_count", "50"},
+        {"Models/weapons/rifle_bolt/rifle_bolt.xml", "weapon", "emit_node_name", "pin_shot"},
+        {"Models/weapons/rifle_bolt/rifle_bolt.xml", "weapon", "accuracy", "0.95"},
+        {"Models/weapons/pistol/pistol.xml", "weapon", "type", "pistol"},
+        {"Models/weapons/pistol/pistol.xml", "weapon", "grip_type", "pistol"},
+        {"Models/weapons/pistol/pistol.xml", "weapon", "rate_of_fire", "4"},
+        {"Models/weapons/pistol/pistol.xml", "weapon", "auto_mode", "false"},
+        {"Models/weapons/pistol/pistol.xml", "weapon", "magazine_capacity", "8"},
+        {"Models/weapons/pistol/pistol.xml", "weapon", "max_bullets_count", "64"},
+        {"Models/weapons/bullets/rifle.xml", "bullet", "ballistic", "true"},
+        {"Models/weapons/bullets/rifle.xml", "bullet", "ballistic_dist_fp", "150"},
+        {"Models/weapons/bullets/rifle.xml", "bullet", "speed", "800"},
+        {"Models/weapons/bullets/rifle.xml", "bullet", "damage", "60"},
+        {"Models/weapons/bullets/pistol.xml", "bullet", "speed", "350"},
+        {"Models/weapons/bullets/pistol.xml", "bullet", "effective_range", "50"},
+        {"Models/weapons/bullets/pistol.xml", "bullet", "damage", "25"},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(std::string(key.file) + " " + key.attribute);
+        XMLClass document;
+        ASSERT_EQ(document.Read(Text(key.file), 0), 0u);
+        ASSERT_NE(document.GetName(), nullptr);
+        EXPECT_STREQ(document.GetName(), key.root);
+        const XMLAttribute* attribute = document.GetAttribute(key.attribute);
+        ASSERT_NE(attribute, nullptr);
+        EXPECT_STREQ(attribute->GetValue(), key.value);
+    }
+    // The weapons' elements: their key bindings, muzzle flash on the muzzle pin, noises and
+    // catalogue block; the pistol bullet's whiz sounds and tracer.
+    for (const DemoWeapon& w : kWeapons) {
+        SCOPED_TRACE(w.name);
+        XMLClass weapon;
+        ASSERT_EQ(weapon.Read(Text(std::string("Models/weapons/") + w.name + "/" + w.name + ".xml"), 0), 0u);
+        const XMLElement* controller = weapon.GetElement("controller");
+        ASSERT_NE(controller, nullptr);
+        EXPECT_NE(controller->GetElement("bindings"), nullptr);
+        for (const char* particles : {"particles", "particles_3"}) {
+            const XMLElement* list = weapon.GetElement(particles);
+            ASSERT_NE(list, nullptr) << particles;
+            const XMLElement* flash = list->GetFirstElement();
+            ASSERT_NE(flash, nullptr) << particles;
+            ASSERT_NE(flash->GetAttribute("pin"), nullptr);
+            EXPECT_STREQ(flash->GetAttribute("pin")->GetValue(), "pin_shot");
+            EXPECT_NE(flash->GetAttribute("path"), nullptr);
+        }
+        const XMLElement* noises = weapon.GetElement("noise_system");
+        ASSERT_NE(noises, nullptr);
+        EXPECT_NE(noises->GetElement("shoot"), nullptr);
+        EXPECT_NE(weapon.GetElement("gui"), nullptr);
+    }
+    XMLClass bullet;
+    ASSERT_EQ(bullet.Read(Text("Models/weapons/bullets/pistol.xml"), 0), 0u);
+    EXPECT_NE(bullet.GetResourceFilename("trace_particle"), nullptr);
+    const XMLElement* sounds = bullet.GetElement("sounds");
+    ASSERT_NE(sounds, nullptr);
+    int whiz = 0;
+    for (const XMLElement* s = sounds->GetFirstElement(); s; s = s->GetNextElement()) {
+        const XMLAttribute* type = s->GetAttribute("type");
+        whiz += type && std::string(type->GetValue()) == "whiz" && s->GetAttribute("path");
+    }
+    EXPECT_EQ(whiz, 2);
+}
+
+}  // namespace
+}  // namespace tvk::test
