@@ -65,7 +65,9 @@ void ActorAnimEvents::AddMotionBlur(float start, float end, float start_intensit
 }
 void ActorAnimEvents::SwitchCameraSync(GeometricObject& owner, bool on, float speed)
 {
-    Next().SwitchCameraSync(owner, on, speed);
+    auto* actor = dynamic_cast<BaseActor*>(&owner);
+    if (ActorController* controller = actor ? actor->GetControllerActor() : nullptr) controller->SwitchCameraSync(on, speed);
+    else Next().SwitchCameraSync(owner, on, speed);
 }
 uint32_t ActorAnimEvents::PlayActorSound(GeometricObject& owner, Sound* sound)
 {

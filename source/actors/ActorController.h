@@ -82,6 +82,9 @@ public:
     virtual void DoStepEvent(const AnimationEventData* /*event*/) {}
     // The heading in radians about the vertical axis (0 along +z).
     virtual float GetYaw() { return 0.0f; }
+    // A clip's camera-sync event: the AI's controller turns the camera towards the actor's pin
+    // while it is on (the speed in radians a second); other controllers have no such camera.
+    virtual void SwitchCameraSync(bool /*on*/, float /*speed*/) {}
     // Whether a player's gameplay runs (inner zones the adrenalin effect adds show at once).
     virtual bool IsGamePlayActive() { return false; }
 

@@ -413,7 +413,10 @@ void asAnimationDescriptor::DoFinalizeAnimDescAsyncLoad(rmAsyncJob* job)
     if (job->status != kDescJobDone || !clone) {
         descriptor->onFailedLoading();
     } else {
-        descriptor->MoveAnimDescData(*clone);
+        // A job that had no file to read brings nothing: its copy of the entries was taken when
+        // the job was queued, and putting it back would drop what a job with a file finalised in
+        // the meantime (every actor of a template queues one such job on the shared descriptor).
+        if (clone->m_animations_file) descriptor->MoveAnimDescData(*clone);
         // Attached here, on the thread that completes the clips' jobs too.
         descriptor->WatchClips();
         LOG("animation descriptor: \"%s\" finalised on %s, %d entries, waiting for %d clips",

@@ -431,6 +431,14 @@ protected:
     float GetYawFromDirection(const VECTOR3& direction) const;
     bool IsWorldPlayer() const;
 
+    // ---- The trace (TVK_LOG; ControllerActorTrace.cpp): what scripted runs and their tests read.
+    // A script's request and its answer, with the state bytes, position and yaw after it.
+    void TraceRequest(const char* request, const char* argument, int32_t answer) const;
+    void TraceStep(int32_t kind) const;
+    // The fall into a ragdoll; then, each frame until it is logged, whether the ragdoll rests.
+    void TraceRagdollStart();
+    void TraceRagdollRest();
+
     BaseActor* m_actor = nullptr;
     Actor* m_human_actor = nullptr;
     csActorAnimStates* m_anim_states = nullptr;
@@ -477,6 +485,9 @@ protected:
     float m_step_time_multiplier = 1.0f;
     VECTOR3 m_last_step_position{0.0f, 0.0f, 0.0f};
     TransformObject* m_aim_target_object = nullptr;
+    // The ragdoll's rest trace: updates its top has kept still (-1: not falling, -2: logged).
+    int32_t m_ragdoll_still = -1;
+    float m_ragdoll_top = 0.0f;
 
     inline static bool s_flag_for_mixer = false;
     inline static int32_t s_last_change_state_retval = CSRV_REFUSED;

@@ -102,7 +102,7 @@ public:
     void StartSynchronizeFoots(float) {}
 
     // ---- Camera synchronisation
-    void SwitchCameraSync(bool on, float speed);
+    void SwitchCameraSync(bool on, float speed) override;
     void EnableCameraSync() { m_flags |= kCameraSyncAllowed; }
     void DisableCameraSync() { m_flags &= uint8_t(~kCameraSyncAllowed); }
     bool IsCameraSyncEnabled() const

@@ -45,6 +45,7 @@ void csControllerActor::AddBoundingCapsuleToPhysics()
     if (m_actor) m_actor->GetPhyCharacter().AddToWorld(m_position);
     m_fall_reference = m_position.y;
     m_character_state = 2;
+    m_ragdoll_still = -1;
 }
 
 void csControllerActor::RemoveBoundingCapsuleFromPhysics()

@@ -52,6 +52,7 @@ void csControllerActor::BecomeRagdoll()
     asAbstractAnimableObject* chain = mixer ? mixer->GetAnimableObject() : nullptr;
     if (auto* physical = chain ? dynamic_cast<asPhysicalAnimableObject*>(chain->GetComponent("Physical")) : nullptr)
         physical->SetAllDynamic(true);
+    TraceRagdollStart();
 }
 
 void csControllerActor::AnimationDie(DamageInfo& info)

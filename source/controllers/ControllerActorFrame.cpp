@@ -151,6 +151,7 @@ void csControllerActor::AfterAdvanceTime()
             m_yaw = root.GetRotationY();
         }
         UpdateActor();
+        TraceRagdollRest();
         return;
     }
     if (!mixer->GetPinPos()) return;
@@ -246,6 +247,7 @@ void csControllerActor::DoStep(float dt)
     m_step_timer = 0.0f;
     if (m_human_actor) m_human_actor->SetActualStepVolume(volume);
     m_actor->Step(false);
+    TraceStep(kind);
     MakeStepNoise();
 }
 

@@ -9,6 +9,7 @@
 // number a Lua number, a boolean a Lua boolean. Points, headings and speeds that are not finite
 // are refused (false) rather than carried into the actor's transform and the physics.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "actors/BaseActor.h"
@@ -88,7 +89,11 @@ void csControllerActor::scResetPitch()
 bool csControllerActor::scTurn(float yaw)
 {
     if (IsUnderAIControl() || !std::isfinite(yaw)) return false;
-    return Turn(yaw);
+    const bool turned = Turn(yaw);
+    char argument[32];
+    std::snprintf(argument, sizeof(argument), "%.4f", yaw);
+    TraceRequest("scTurn", argument, turned ? 1 : 0);
+    return turned;
 }
 
 bool csControllerActor::scShoot()
@@ -133,7 +138,9 @@ bool csControllerActor::scChangeState(const char* text, bool)
     request.moveDirection = state[AAS_MOVE_DIRECTION];
     request.stage = state[AAS_STAGE];
     request.aimType = state[AAS_AIM_TYPE];
-    return ChangeState(request, false, 0.0f) != CSRV_REFUSED;
+    const int32_t answer = ChangeState(request, false, 0.0f);
+    TraceRequest("scChangeState", text, answer);
+    return answer != CSRV_REFUSED;
 }
 
 bool csControllerActor::scPlaySlave(const char* category, bool)

@@ -11,6 +11,7 @@
 #include "anim/AnimActorSeam.h"
 #include "anim/asPhysicalAnimableObject.h"
 #include "core/Console.h"
+#include "core/ControllerLinks.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
@@ -54,7 +55,8 @@ public:
 ActorLevel s_actor_level;
 
 // What the object chain asks of actors, the actor that fired a bullet and the active weapon's rate
-// and noise. Pushes and controller script objects belong to subsystems not built yet: none, and nil.
+// and noise. Pushes belong to a subsystem not built yet: none. A controller reaches scripts as its
+// own script class (core/ControllerLinks.h).
 class Actors final : public ActorSeam {
 public:
     bool IsBaseActor(BaseObject* object) override { return AsActor(object) != nullptr; }
@@ -97,7 +99,10 @@ public:
     }
     bool IsBulletCamera(ControllableObject*) override { return false; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
-    void PushController(luaParams& params, csBaseController*) override { params.PushNil(); }
+    void PushController(luaParams& params, csBaseController* controller) override
+    {
+        PushControllerScriptObject(params, controller);
+    }
     // View triggers test the camera a player looks through; other actors and animals have none.
     Camera* GetActorCamera(ControllableObject* object) override
     {

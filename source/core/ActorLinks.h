@@ -8,7 +8,8 @@
 //   cleared when a frame begins; the third-person-combat sets go with the world's reset and with
 //   the world.
 // - What the object chain asks of actors (objects/ActorSeam.h): which objects are actors, dead,
-//   players or hostile to a team, and the world's local player.
+//   players or hostile to a team, and the world's local player; an object's controller reaches
+//   scripts as the object of its own script class (core/ControllerLinks.h).
 // - What the actors ask of the game core (actors/ActorGameHost.h): the title's hooks through its
 //   game-dependent interface, the players' data and the console.
 // - The clip events of actors and animals (actors/ActorAnimEvents.h), put ahead of the clip-event

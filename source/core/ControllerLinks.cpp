@@ -6,6 +6,7 @@
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerActorAI.h"
 #include "controllers/ControllerActorAIDebug.h"
+#include "script/luaParams.h"
 
 namespace tvk {
 namespace {
@@ -81,6 +82,14 @@ private:
 ControllerAnimation s_controller_animation;
 
 }  // namespace
+
+void PushControllerScriptObject(luaParams& params, csBaseController* controller)
+{
+    if (auto* ai = dynamic_cast<csControllerActorAI*>(controller)) params.Push(ai);
+    else if (auto* actor = dynamic_cast<csControllerActor*>(controller)) params.Push(actor);
+    else if (controller) params.Push(controller);
+    else params.PushNil();
+}
 
 void InstallControllerLinks()
 {

@@ -10,9 +10,17 @@
 // The game core installs the links after the actors' links and removes them before those.
 #pragma once
 
+class csBaseController;
+class luaParams;
+
 namespace tvk {
 
 void InstallControllerLinks();
 void RemoveControllerLinks();
+
+// Pushes the controller as the script object of its most derived script class
+// ("csControllerActorAI", "csControllerActor", "csBaseController"), nil for none: what a script
+// reads as an actor's "ControllerActor" or an object's "Controller".
+void PushControllerScriptObject(luaParams& params, csBaseController* controller);
 
 }  // namespace tvk

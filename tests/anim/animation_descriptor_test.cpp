@@ -229,6 +229,23 @@ TEST_F(DescriptorTest, AnAsynchronousLoadQueuesOneJobAndFillsTheDescriptorWhenFi
     EXPECT_EQ(d->GetCategoryIndex("walk"), 0);
 }
 
+// Actors of one template share a descriptor and each queues a load job for it, besides the one
+// request of its animations: the jobs without a file bring nothing and keep the entries.
+TEST_F(DescriptorTest, LoadJobsWithoutAFileKeepTheEntriesOfTheJobThatReadTheFile)
+{
+    fixture.WriteText("anims/shared.def", "#animation\n{\nfile = anims/walk.ani\ncategories = walk\n}\n");
+    SPtrReference<asAnimationDescriptor> d = descriptors().create("anims/shared.def");
+    for (int actor = 0; actor < 3; ++actor) {
+        descriptors().loadAsync(d, 0);
+        d->LoadAllAnimationsAsync(0);
+    }
+    EXPECT_EQ(fixture.loader().getQueuedJobCount(0), 4);
+    ASSERT_TRUE(fixture.settle());
+    EXPECT_EQ(d->state(), ResourceOwner::State::Loaded);
+    ASSERT_EQ(d->GetAnimationCount(), 1);
+    EXPECT_EQ(d->GetCategoryIndex("walk"), 0);
+}
+
 // The sounds file: "file" and "categories" choose the entries that the following "sound" commands
 // give a sound (in the category named after it, or 8); a "sound" before any filter does nothing.
 TEST(DescriptorSounds, TheSoundsFileGivesEntriesTheirSoundsByClipOrCategory)

@@ -5,8 +5,13 @@
 #include <string>
 
 #include "anim/AnimActorSeam.h"
+#include "anim/AnimEventSeam.h"
+#include "controllers/AIControllerFixture.h"
 #include "controllers/ControllerFixture.h"
+#include "core/ActorLinks.h"
 #include "core/ControllerLinks.h"
+#include "script/ScriptBinding.h"
+#include "support/ScriptCases.h"
 #include "files/XMLClass.h"
 #include "foundation/CRC32.h"
 
@@ -64,6 +69,59 @@ TEST(ControllerLinks, TheOwnersControllerAnswersAndEverythingElseGoesOnToTheSeam
     EXPECT_EQ(ActorController::GetFactory(), nullptr);
     AnimActorSeam::Install(nullptr);
     ActorController::SetFactory(nullptr);
+}
+
+// The actors' and the controllers' links of the game core, installed for one test.
+class GameCoreLinks {
+public:
+    GameCoreLinks()
+    {
+        InstallActorLinks();
+        InstallControllerLinks();
+    }
+    ~GameCoreLinks()
+    {
+        RemoveControllerLinks();
+        RemoveActorLinks();
+    }
+    GameCoreLinks(const GameCoreLinks&) = delete;
+    GameCoreLinks& operator=(const GameCoreLinks&) = delete;
+};
+
+TEST(ControllerLinks, AnActorsControllerReachesScriptsAsTheObjectOfItsOwnScriptClass)
+{
+    AIControllerFixture fixture;
+    Actor* soldier = fixture.AddActor(1);
+    ScriptTestState state;
+    GameCoreLinks links;
+    ScriptBinding<Actor>::Push(state.L(), soldier, false);
+    lua_setglobal(state.L(), "soldier");
+    const ScriptCase cases[] = {
+        {"return soldier.ControllerActor ~= nil", true, "true"},
+        // A method of "csControllerActor", one of "csControllerActorAI" on the same object.
+        {"return soldier.ControllerActor:scIsCrouched()", true, "false"},
+        {"soldier.ControllerActor:scSetMovementSpeedBot(1, 0, 0, 2.5)", true, ""},
+    };
+    ExpectScriptCases(state, cases);
+    EXPECT_FLOAT_EQ(AIControllerFixture::Controller(*soldier).GetMovementSpeed(MT_WALK, 0, 0), 2.5f);
+}
+
+TEST(ControllerLinks, AClipsCameraSyncEventReachesTheAIControllerOfItsActor)
+{
+    AIControllerFixture fixture;
+    Actor* soldier = fixture.AddActor(1);
+    csControllerActorAI& controller = AIControllerFixture::Controller(*soldier);
+    GameCoreLinks links;
+    AnimEventSeam& events = AnimEventSeam::Get();
+    events.SwitchCameraSync(*soldier, true, 7.0f);
+    EXPECT_TRUE(controller.IsCameraSyncEnabled());
+    EXPECT_FLOAT_EQ(controller.GetCameraSyncSpeed(), 7.0f);
+    events.SwitchCameraSync(*soldier, false, 7.0f);
+    EXPECT_FALSE(controller.IsCameraSyncEnabled());
+    // An owner without a controller goes on to the seam before, which does nothing.
+    GeometricObject other;
+    events.SwitchCameraSync(other, true, 3.0f);
+    EXPECT_FLOAT_EQ(controller.GetCameraSyncSpeed(), 7.0f);
 }
 
 TEST(ControllerTemplate, PhantomRaysNameBonePairsAndIncompletePairsArePassedOver)
