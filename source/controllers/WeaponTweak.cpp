@@ -71,72 +71,78 @@ VECTOR3 csControllerWeaponTweak::KeyMove(float dt)
     return move;
 }
 
+csControllerWeaponTweak::Edit csControllerWeaponTweak::ChooseEdit(WeaponTweakSurface& weapon)
+{
+    using Vector = WeaponTweakSurface::Vector;
+    Edit edit;
+    edit.aiming = weapon.IsTweakAiming();
+    edit.mode_edit = !edit.aiming && Pressed("ModeModify");
+    edit.rotation_edit = Pressed("RotationModify");
+    const bool item_edit = Pressed("ItemModify");
+
+    const int32_t modes = weapon.GetTweakModeCount();
+    if (edit.aiming) {
+        const int32_t aim = weapon.FindTweakMode(kAimModeName);
+        if (aim >= 0) m_mode = aim;
+        edit.mode_edit = true;
+    } else if (m_mode >= modes) {
+        m_mode = 0;
+    }
+    edit.has_mode = m_mode >= 0 && m_mode < modes;
+
+    if (edit.mode_edit) {
+        if (weapon.IsTweakMounted()) {
+            edit.which = Vector::MountedOffset;
+        } else if (edit.has_mode) {
+            edit.which = Vector::ModePosition;
+            edit.index = m_mode;
+        }
+    } else if (item_edit) {
+        edit.which = weapon.IsTweakMounted() ? Vector::MountedCameraOffset : Vector::ItemOffset;
+        edit.index = m_item_offset;
+    }
+    if (edit.rotation_edit) {
+        edit.which = edit.mode_edit && edit.has_mode ? Vector::ModeRotation : Vector::Rotation;
+        edit.index = m_mode;
+    }
+    return edit;
+}
+
 void csControllerWeaponTweak::AdvanceTime(float dt)
 {
     if (!m_active) return;
     WeaponTweakSurface* weapon = CurrentWeapon();
     if (!weapon || (g_gui && g_gui->IsLockedControlsTime())) return;
-    using Vector = WeaponTweakSurface::Vector;
 
-    const bool aiming = weapon->IsTweakAiming();
-    bool mode_edit = !aiming && Pressed("ModeModify");
-    const bool rotation_edit = Pressed("RotationModify");
-    const bool item_edit = Pressed("ItemModify");
     s_tweak_mode_ix = -1;
-
-    const int32_t modes = weapon->GetTweakModeCount();
-    if (aiming) {
-        const int32_t aim = weapon->FindTweakMode(kAimModeName);
-        if (aim >= 0) m_mode = aim;
-        mode_edit = true;
-    } else if (m_mode >= modes) {
-        m_mode = 0;
-    }
-    const bool has_mode = m_mode >= 0 && m_mode < modes;
-
-    Vector which = Vector::Position;
-    int32_t index = 0;
-    if (mode_edit) {
-        if (weapon->IsTweakMounted()) {
-            which = Vector::MountedOffset;
-        } else if (has_mode) {
-            which = Vector::ModePosition;
-            index = m_mode;
-        }
-        if (has_mode) {
-            weapon->PlayTweakAnimation(m_mode);
-            s_tweak_mode_ix = m_mode;
-        }
-    } else if (item_edit) {
-        which = weapon->IsTweakMounted() ? Vector::MountedCameraOffset : Vector::ItemOffset;
-        index = m_item_offset;
-    }
-    if (rotation_edit) {
-        which = mode_edit && has_mode ? Vector::ModeRotation : Vector::Rotation;
-        index = m_mode;
+    const Edit edit = ChooseEdit(*weapon);
+    const bool edits_mode = edit.mode_edit && edit.has_mode;
+    if (edits_mode) {
+        weapon->PlayTweakAnimation(m_mode);
+        s_tweak_mode_ix = m_mode;
     }
 
     VECTOR3 move = KeyMove(dt);
     // Forward/back turn about x, left/right about y, up/down about z.
-    if (rotation_edit) move = VECTOR3(move.z, -move.x, move.y);
+    if (edit.rotation_edit) move = VECTOR3(move.z, -move.x, move.y);
     VECTOR3 vector(0.0f, 0.0f, 0.0f);
     // An item offset the weapon lacks is not edited.
-    const bool has_vector = weapon->GetTweakVector(which, index, vector);
+    const bool has_vector = weapon->GetTweakVector(edit.which, edit.index, vector);
     if (has_vector) {
         vector += move;
-        weapon->SetTweakVector(which, index, vector);
+        weapon->SetTweakVector(edit.which, edit.index, vector);
     }
 
     const float fov = Zoom(*weapon, dt);
 
-    const char* mode_name = mode_edit && has_mode ? weapon->GetTweakModeName(m_mode) : nullptr;
+    const char* mode_name = edits_mode ? weapon->GetTweakModeName(m_mode) : nullptr;
     if (Pressed("ItemNext") && ++m_item_offset >= weapon->GetTweakItemOffsetCount()) m_item_offset = 0;
-    if (Pressed("ModeNext") && ++m_mode >= modes) m_mode = 0;
+    if (Pressed("ModeNext") && ++m_mode >= weapon->GetTweakModeCount()) m_mode = 0;
 
     DebugTexts::Add("%s", " ");
-    const char* name = aiming ? "Aim" : mode_edit ? (mode_name ? mode_name : "") : "Weapon";
+    const char* name = edit.aiming ? "Aim" : edit.mode_edit ? (mode_name ? mode_name : "") : "Weapon";
     if (has_vector)
-        DebugTexts::Add("%s %s Offset: X = %.3f  Y = %.3f  Z = %.3f", name, rotation_edit ? "ROT" : "",
+        DebugTexts::Add("%s %s Offset: X = %.3f  Y = %.3f  Z = %.3f", name, edit.rotation_edit ? "ROT" : "",
                         double(vector.x), double(vector.y), double(vector.z));
     DebugTexts::Add("Weapon FOV: %.3f", double(fov));
     if (const char* item = weapon->GetTweakItemName(m_item_offset)) DebugTexts::Add("                  Item name: %s", item);

@@ -11,10 +11,9 @@
 #pragma once
 
 #include "base/Types.h"
+#include "controllers/WeaponTweakSurface.h"
 #include "foundation/math/Vector.h"
 #include "input/BaseController.h"
-
-class WeaponTweakSurface;
 
 class csControllerWeaponTweak : public csBaseController {
 public:
@@ -44,6 +43,17 @@ public:
     }
 
 private:
+    // What this step edits, from the modifiers and the weapon's state.
+    struct Edit {
+        bool aiming = false;
+        bool mode_edit = false;
+        bool rotation_edit = false;
+        bool has_mode = false;  // the selected mode exists
+        WeaponTweakSurface::Vector which = WeaponTweakSurface::Vector::Position;
+        int32_t index = 0;
+    };
+    // Also settles the selected mode: the aim mode while aiming, else wrapped into the list.
+    Edit ChooseEdit(WeaponTweakSurface& weapon);
     // The weapon the step edits; null without a world, a local player or a weapon.
     static WeaponTweakSurface* CurrentWeapon();
     bool Pressed(const char* action) { return GetActionState(action, KeyTypeFromBinding) != 0.0f; }
