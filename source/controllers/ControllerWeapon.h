@@ -15,6 +15,7 @@ class Actor;
 class BaseObject;
 class CollidableObject;
 class MeshFile;
+class WeaponTweakSurface;
 
 class ControllerWeapon {
 public:
@@ -35,6 +36,8 @@ public:
     virtual bool GetSpecialAttachment(int32_t attachment) = 0;
     // The weapon as an object (of type OT_WEAPON).
     virtual BaseObject* GetObject() = 0;
+    // What the weapon tweak controller edits; null for a weapon that offers nothing to tweak.
+    virtual WeaponTweakSurface* GetTweakSurface() { return nullptr; }
 };
 
 namespace tvk {

@@ -11,8 +11,8 @@
 // wsWeaponModes.cpp (the mode stack operations), wsWeaponFiring.cpp (the firing steps of a frame,
 // `ShootWeapon`, `Shoot`), wsWeaponEmit.cpp (`EmitBullet`), wsWeaponMagazine.cpp (magazines,
 // spare bullets, upgrades), wsWeaponReports.cpp (shot records and their reports), wsWeaponSounds.cpp
-// (shot sounds and AI noise), wsWeaponAccuracy.cpp (accuracy and recoil) and wsWeapon.cpp (making
-// and the frame).
+// (shot sounds and AI noise), wsWeaponAccuracy.cpp (accuracy and recoil), wsWeaponTweak.cpp (what
+// the weapon tweak controller edits) and wsWeapon.cpp (making and the frame).
 //
 // Names given to the setters (`SetEmitNodeName` and the like) are copied: a caller's temporary
 // never leaves a dangling name behind. Hit objects are kept by id (ShootedBullet.h).
@@ -27,6 +27,7 @@
 #include "base/Types.h"
 #include "controllers/ActorAnimStates.h"
 #include "controllers/ControllerWeapon.h"
+#include "controllers/WeaponTweakSurface.h"
 #include "foundation/math/Vector.h"
 #include "objects/NoiseDescriptor.h"
 #include "sound/Sound.h"
@@ -47,7 +48,7 @@ class wsModeBase;
 // order, null-terminated.
 extern const char* const g_weapon_grip_names[];
 
-class wsWeapon : public wsItem, public ControllerWeapon, public wsBulletReceiver {
+class wsWeapon : public wsItem, public ControllerWeapon, public wsBulletReceiver, public WeaponTweakSurface {
 public:
     // Shots per second of a barrel whose definition names none.
     static constexpr float kDefaultRateOfFire = 15.0f;
@@ -150,6 +151,22 @@ public:
     // The five attachment slots come with the attachments; none is attached yet.
     bool GetSpecialAttachment(int32_t /*attachment*/) override { return false; }
     BaseObject* GetObject() override { return this; }
+    WeaponTweakSurface* GetTweakSurface() override { return this; }
+
+    // ---- WeaponTweakSurface (wsWeaponTweak.cpp). Item attachments come with the inventory's
+    // items: until then a weapon has no item offsets.
+    bool IsTweakAiming() override { return IsAiming(); }
+    bool IsTweakMounted() override { return m_mounted; }
+    int32_t GetTweakModeCount() override { return int32_t(m_modes.GetModes().size()); }
+    int32_t FindTweakMode(const char* name) override;
+    const char* GetTweakModeName(int32_t mode) override;
+    void PlayTweakAnimation(int32_t mode) override;
+    int32_t GetTweakItemOffsetCount() override { return 0; }
+    const char* GetTweakItemName(int32_t /*index*/) override { return nullptr; }
+    bool GetTweakVector(WeaponTweakSurface::Vector which, int32_t index, VECTOR3& out) override;
+    void SetTweakVector(WeaponTweakSurface::Vector which, int32_t index, const VECTOR3& value) override;
+    float GetTweakModelFov() override { return wsItem::GetModelFov(); }
+    void SetTweakModelFovDegrees(float degrees) override;
 
     // ---- wsBulletReceiver
     // One pellet of shot `shotId` ended: every pending record of that shot gets the hit.

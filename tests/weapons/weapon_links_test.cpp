@@ -7,6 +7,7 @@
 #include "core/ActorLinks.h"
 #include "objects/ActorSeam.h"
 #include "support/ScriptCases.h"
+#include "weapons/WeaponInHand.h"
 #include "weapons/wsWeapon.h"
 
 namespace tvk::test {
@@ -23,18 +24,6 @@ TEST(WeaponLinks, TheModeBaseScriptClassPublishesTheModeTypes)
     ExpectScriptCases(script, cases);
 }
 
-class OneWeapon : public ControllerInventoryLink {
-public:
-    explicit OneWeapon(wsWeapon* weapon) : m_weapon(weapon) { Install(this); }
-    ~OneWeapon() override { Install(nullptr); }
-    OneWeapon(const OneWeapon&) = delete;
-    OneWeapon& operator=(const OneWeapon&) = delete;
-    ControllerWeapon* GetWeapon(Actor&) override { return m_weapon; }
-
-private:
-    wsWeapon* m_weapon;
-};
-
 TEST(WeaponLinks, ActorsLearnTheRateOfFireAndShotNoiseOfTheirActiveWeapon)
 {
     InstallActorLinks();
@@ -47,7 +36,7 @@ TEST(WeaponLinks, ActorsLearnTheRateOfFireAndShotNoiseOfTheirActiveWeapon)
     {
         wsWeapon rifle;
         rifle.SetRateOfFire(0.8f);
-        OneWeapon hand(&rifle);
+        WeaponInHand hand(&rifle);
         EXPECT_TRUE(seam->GetActiveWeaponRateOfFire(&actor, rate));
         EXPECT_FLOAT_EQ(rate, 0.8f);
         EXPECT_TRUE(seam->GetActiveWeaponShotNoiseDuration(&actor, duration));

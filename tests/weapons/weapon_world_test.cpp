@@ -10,6 +10,7 @@
 #include "objects/DamageInfo.h"
 #include "objects/DestroyableObject.h"
 #include "physics/PhySystem.h"
+#include "weapons/WeaponInHand.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsWeapon.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr QUAT kNoTurn(0.0f, 0.0f, 0.0f, 1.0f);
 constexpr float kWorldStep = 1.0f / 30.0f;
-
-// Hands the actor's controller the one weapon while it lives.
-class WeaponInHand : public ControllerInventoryLink {
-public:
-    explicit WeaponInHand(wsWeapon* weapon) : m_weapon(weapon) { Install(this); }
-    ~WeaponInHand() override { Install(nullptr); }
-    WeaponInHand(const WeaponInHand&) = delete;
-    WeaponInHand& operator=(const WeaponInHand&) = delete;
-    ControllerWeapon* GetWeapon(Actor&) override { return m_weapon; }
-
-private:
-    wsWeapon* m_weapon;
-};
 
 // A static box that records the hits it takes.
 class Crate : public DestroyableObject {
