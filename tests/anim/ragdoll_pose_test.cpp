@@ -95,7 +95,8 @@ protected:
     {
         VECTOR3 position;
         QUAT rotation(0.0f, 0.0f, 0.0f, 1.0f);
-        EXPECT_TRUE(soldier.GetPhySystem()->GetTransform(container->GetObjToRbMap()[BoneNode(name)], position, rotation));
+        const int32_t body = container->GetObjToRbMap()[BoneNode(name)];
+        EXPECT_TRUE(soldier.GetPhySystem()->GetTransform(body, position, rotation)) << name;
         return rotation * VECTOR3(1.0f, 0.0f, 0.0f);
     }
     VECTOR3 BonePosition(const char* name)
