@@ -22,6 +22,21 @@ const QUAT kIdentityRotation(0.0f, 0.0f, 0.0f, 1.0f);
 
 bool InRange(int32_t index, int32_t count) { return index >= 0 && index < count; }
 
+QUAT Conjugate(const QUAT& q) { return QUAT(-q.x, -q.y, -q.z, q.w); }
+
+// The turn, in the frame of a node at `rotation`, that points the node's x axis along `toward`
+// (world space): applied before the node's rotation. A direction straight against x (or none)
+// gives no axis to turn about: the turn made about it has no length, or only its w, and
+// normalising makes it none.
+QUAT TurnTowardChild(QUAT rotation, const VECTOR3& toward)
+{
+    rotation.Normalize();
+    QUAT turn;
+    mtMakeVector2VectorQuat(VECTOR3(1.0f, 0.0f, 0.0f), Conjugate(rotation) * toward, turn);
+    turn.Normalize();
+    return turn;
+}
+
 }  // namespace
 
 void asPhysicalAnimableObject::SetSourceAnimableObject(asAbstractAnimableObject* source)
@@ -30,6 +45,7 @@ void asPhysicalAnimableObject::SetSourceAnimableObject(asAbstractAnimableObject*
     m_node_positions.clear();
     m_node_rotations.clear();
     m_dynamic.clear();
+    m_body_turns.clear();
     if (MeshContainer* container = GetMeshContainer()) Prepare(container);
 }
 
@@ -39,6 +55,7 @@ void asPhysicalAnimableObject::SetMeshContainer(MeshContainer* container)
     m_node_positions.clear();
     m_node_rotations.clear();
     m_dynamic.clear();
+    m_body_turns.clear();
     if (container) Prepare(container);
 }
 
@@ -54,6 +71,7 @@ void asPhysicalAnimableObject::Prepare(MeshContainer* container)
     m_node_positions.assign(nodes, VECTOR3(0.0f, 0.0f, 0.0f));
     m_node_rotations.assign(nodes, kIdentityRotation);
     m_dynamic.assign(bodies, 0);
+    m_body_turns.assign(bodies, kIdentityRotation);
 }
 
 asAbstractAnimableObject* asPhysicalAnimableObject::GetComponent(const char* name)
@@ -144,10 +162,13 @@ void asPhysicalAnimableObject::UpdatePose(float dt, VECTOR3** absPositions, QUAT
             VECTOR3* positions = absPositions ? *absPositions : nullptr;
             QUAT* rotations = absRotations ? *absRotations : nullptr;
             if (!positions || !rotations) base->GetArrays(&positions, &rotations, nullptr, nullptr, nullptr);
-            const float step = OwnerIsCreature() ? 0.0f : dt;
+            const bool creature = OwnerIsCreature();
+            const float step = creature ? 0.0f : dt;
             for (int32_t j = 0; positions && rotations && j < nodes; ++j) {
                 const int32_t b = objToRb[j];
-                if (InRange(b, bodies)) m_physics->SetTransform(b, positions[j], rotations[j], step, true);
+                if (!InRange(b, bodies)) continue;
+                m_physics->SetTransform(b, positions[j], BodyRotation(container, j, b, positions, rotations, creature),
+                                        step, true);
             }
             m_reseat_bodies = false;
             return;
@@ -180,19 +201,8 @@ void asPhysicalAnimableObject::UpdatePose(float dt, VECTOR3** absPositions, QUAT
         for (int32_t j = 0; objToRb && j < nodes; ++j) {
             const int32_t b = objToRb[j];
             if (!InRange(b, bodies)) continue;
-            QUAT rotation = rotations[j];
-            if (creature) {
-                const int32_t child = container->GetRbChildIdx(b);
-                const int32_t childNode = InRange(child, bodies) ? container->GetRbToObjMap()[child] : -1;
-                if (InRange(childNode, nodes)) {
-                    // The body's x axis turns to point at its one child.
-                    const VECTOR3 x = rotations[j] * VECTOR3(1.0f, 0.0f, 0.0f);
-                    QUAT turn;
-                    mtMakeVector2VectorQuat(x, positions[childNode] - positions[j], turn);
-                    mtQuatMultiply(rotation, rotations[j], turn);
-                }
-            }
-            m_physics->SetTransform(b, positions[j], rotation, BodyStepTime(dt), false);
+            m_physics->SetTransform(b, positions[j], BodyRotation(container, j, b, positions, rotations, creature),
+                                    BodyStepTime(dt), false);
         }
         if (m_add_to_world_pending && m_physics) {
             m_physics->AddToWorld();
@@ -211,16 +221,37 @@ void asPhysicalAnimableObject::UpdatePose(float dt, VECTOR3** absPositions, QUAT
     if (!visited) return;
     PoseFromBodies(container, visited);
     const int32_t* nearest = container->GetNearestRBMap();
+    const bool creature = OwnerIsCreature();
+    // The keyframed bodies first, while every node still has its animated pose (a body's turn
+    // looks at its child's).
     for (int32_t j = 0; nearest && j < nodes; ++j) {
         const int32_t d = nearest[j];
-        if (!InRange(d, bodies)) continue;
-        if (m_dynamic[size_t(d)] == 1) {
-            positions[j] = m_node_positions[size_t(j)];
-            rotations[j] = m_node_rotations[size_t(j)];
-        } else if (InRange(objToRb[j], bodies)) {
-            m_physics->SetTransform(objToRb[j], positions[j], rotations[j], dt, false);
-        }
+        const int32_t b = objToRb[j];
+        if (!InRange(d, bodies) || m_dynamic[size_t(d)] == 1 || !InRange(b, bodies)) continue;
+        m_physics->SetTransform(b, positions[j], BodyRotation(container, j, b, positions, rotations, creature), dt,
+                                false);
     }
+    for (int32_t j = 0; nearest && j < nodes; ++j) {
+        const int32_t d = nearest[j];
+        if (!InRange(d, bodies) || m_dynamic[size_t(d)] != 1) continue;
+        positions[j] = m_node_positions[size_t(j)];
+        rotations[j] = m_node_rotations[size_t(j)];
+    }
+}
+
+QUAT asPhysicalAnimableObject::BodyRotation(MeshContainer* container, int32_t node, int32_t body,
+                                            const VECTOR3* positions, const QUAT* rotations, bool creature)
+{
+    QUAT turn = kIdentityRotation;
+    const int32_t child = creature ? container->GetRbChildIdx(body) : -1;
+    const int32_t* bodyToNode = container->GetRbToObjMap();
+    const int32_t childNode = bodyToNode && InRange(child, container->GetNumRigidBodies()) ? bodyToNode[child] : -1;
+    if (InRange(childNode, int32_t(m_node_positions.size())) && childNode < container->GetObjectCount())
+        turn = TurnTowardChild(rotations[node], positions[childNode] - positions[node]);
+    if (InRange(body, int32_t(m_body_turns.size()))) m_body_turns[size_t(body)] = turn;
+    QUAT rotation;
+    mtQuatMultiply(rotation, turn, rotations[node]);
+    return rotation;
 }
 
 void asPhysicalAnimableObject::PoseFromBodies(MeshContainer* container, uint8_t* visited)
@@ -261,7 +292,11 @@ void asPhysicalAnimableObject::NodePose(MeshContainer* container, int32_t node, 
         const int32_t b = objToRb[i];
         const int32_t parent = parents[i];
         if (InRange(b, bodies)) {
-            m_physics->GetTransform(b, m_node_positions[size_t(i)], m_node_rotations[size_t(i)]);
+            QUAT placed;
+            m_physics->GetTransform(b, m_node_positions[size_t(i)], placed);
+            // Undo the turn the body was placed with, so that the node has its own axes again.
+            const QUAT turn = InRange(b, int32_t(m_body_turns.size())) ? m_body_turns[size_t(b)] : kIdentityRotation;
+            mtQuatMultiply(m_node_rotations[size_t(i)], Conjugate(turn), placed);
             visited[i] = 1;
         } else if (InRange(parent, nodes) && visited[parent]) {
             VECTOR3 offset;

@@ -15,6 +15,10 @@
 // the present counts on every use, so a container that reloads with other counts is never indexed
 // with the old ones.
 //
+// A creature's body with exactly one child body is placed turned so that its x axis points at
+// that child (the creature ragdoll recipes lay their limb shapes along x); the pose read back from
+// the bodies undoes that turn, so a pose written to the bodies and read straight back is the same.
+//
 // A hit impulse is spread over the body tree: the hit body takes it whole at the hit point, every
 // other body half as much per link between them, at its centre.
 //
@@ -90,6 +94,9 @@ private:
     int32_t UsableBodies(MeshContainer* container) const;
     // The ragdoll pose of every node from the bodies.
     void PoseFromBodies(MeshContainer* container, uint8_t* visited);
+    // The rotation body `body` is placed with at node `node`'s pose, its turn kept for the way back.
+    QUAT BodyRotation(MeshContainer* container, int32_t node, int32_t body, const VECTOR3* positions,
+                      const QUAT* rotations, bool creature);
     void NodePose(MeshContainer* container, int32_t node, uint8_t* visited);
     void PushDown(const VECTOR3& impulse, int32_t body, int32_t bodies, int32_t depth);
     void PushUp(const VECTOR3& impulse, int32_t body, int32_t from, int32_t bodies, int32_t depth);
@@ -100,6 +107,9 @@ private:
     std::vector<VECTOR3> m_node_positions;
     std::vector<QUAT> m_node_rotations;
     std::vector<uint8_t> m_dynamic;
+    // Per body, the turn (in its node's frame, applied before the node's rotation) it was last
+    // placed with: reading the pose back undoes it.
+    std::vector<QUAT> m_body_turns;
     PhySystem* m_physics = nullptr;
     bool m_reseat_bodies = true;
     bool m_add_to_world_pending = false;

@@ -1,7 +1,7 @@
 // game_exe on the demo yard with its still camera, as the yard's people are demonstrated: the
 // player and three soldiers initialise, their skins are read, chosen and applied once their
 // resources are in, the player takes slot 0 and a camera, the level script wounds the first
-// soldier and brings all three down, the third body to join the dead-body budget hides the first,
+// soldier and brings all three down, the third body to join the dead-body budget hides one of the first two,
 // and the fallen soldier by the fire is posed. The pictures, seen by the yard's camera (the one the
 // log says every frame is drawn with), hold each soldier's colours inside its projected box while
 // it stands; later the first one's body is hidden and the other two lie where they stood (their
@@ -318,10 +318,25 @@ TEST_F(YardActors, TheThirdBodyToJoinTheBudgetHidesTheFirstAndTheFallenSoldierIs
     const std::string budget = "dead body joins the budget of " + std::to_string(kBodyBudget);
     const size_t first = log.find("Actor 'soldier_1': " + budget + " (1 on show)");
     const size_t second = log.find("Actor 'soldier_2': " + budget + " (2 on show)");
-    const size_t third = log.find("Actor 'soldier_3': " + budget + ", hiding 'soldier_1'");
+    // The third body hides the oldest lying beyond the hide distance (30 m) from the player, else
+    // the oldest: the first two soldiers' ragdolls come to rest within centimetres of that
+    // distance, so either may go, and the next body to join hides the other.
+    size_t third = std::string::npos;
+    std::string kept;
+    for (const auto& [hidden, other] : {std::pair{"soldier_1", "soldier_2"}, {"soldier_2", "soldier_1"}}) {
+        const size_t at = log.find("Actor 'soldier_3': " + budget + ", hiding '" + hidden + "'");
+        if (at == std::string::npos) continue;
+        third = at;
+        kept = other;
+    }
     ASSERT_NE(first, std::string::npos) << log;
     ASSERT_NE(second, std::string::npos) << log;
     ASSERT_NE(third, std::string::npos) << log;
+    // The run may end before the walker's body joins.
+    const size_t walker = log.find("Actor 'walker': " + budget + ", hiding ");
+    if (walker != std::string::npos) {
+        EXPECT_EQ(log.find("Actor 'walker': " + budget + ", hiding '" + kept + "'"), walker) << log;
+    }
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
     // A body joins the budget about a second (the template's minimum visible time) after it fell.
