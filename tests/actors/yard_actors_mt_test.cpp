@@ -4,7 +4,7 @@
 // soldier and brings all three down, the third body to join the dead-body budget hides one of the first two,
 // and the fallen soldier by the fire is posed. The pictures, seen by the yard's camera (the one the
 // log says every frame is drawn with), hold each soldier's colours inside its projected box while
-// it stands; later the first one's body is hidden and the other two lie where they stood (their
+// it stands; later one of the first two bodies is hidden and the other two lie where they stood (their
 // AI controllers let them fall); the fallen soldier lies in both.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=300 TVK_SCREENSHOT_AT=60,290
@@ -65,7 +65,7 @@ void MakeRun(YardRun& run)
         frames + " TVK_MAX_FRAMES=" + std::to_string(kLastFrame) + " " + ShellQuote(exe) +
         " 'maps\\demo\\yard_still.qew' " + GameWindowSwitches() + " > " + ShellQuote(log) +
         " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do "
-        "if [ \"$(awk '/hiding .soldier_1./ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
+        "if [ \"$(awk '/soldier_3.: dead body joins.*hiding/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
         ShellQuote(log) + ")\" -ge 2 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
     run.status = RunCommand(command);
     const std::vector<uint8_t> bytes = ReadWholeFile(log);
@@ -348,8 +348,12 @@ TEST_F(YardActors, TheThirdBodyToJoinTheBudgetHidesTheFirstAndTheFallenSoldierIs
 TEST_F(YardActors, TheShotsShowTheSoldiersStandingThenTwoBodiesAndTheFallenSoldier)
 {
     const std::string& log = run.log;
-    const size_t hidden = log.find("hiding 'soldier_1'");
+    // The body the third one hid (the first or the second: see the budget's test above).
+    const std::string hiding = "Actor 'soldier_3': dead body joins the budget of " + std::to_string(kBodyBudget) + ", hiding '";
+    const size_t hidden = log.find(hiding);
     ASSERT_NE(hidden, std::string::npos) << log;
+    const size_t name = hidden + hiding.size();
+    const std::string hidden_soldier = log.substr(name, log.find('\'', name) - name);
     const std::vector<Shot> shots = ShotsOf(log);
     const auto standing = std::find_if(shots.begin(), shots.end(), [](const Shot& s) {
         return s.world_time >= kStandingFrom && s.world_time <= kStandingUntil;
@@ -389,7 +393,7 @@ TEST_F(YardActors, TheShotsShowTheSoldiersStandingThenTwoBodiesAndTheFallenSoldi
         EXPECT_TRUE(LooksLike(jacket, jackets[soldier]))
             << "the jacket's mean colour " << jacket.r << " " << jacket.g << " " << jacket.b;
         const Colours later_colours = ColoursIn(later, box);
-        if (std::string(soldier) == "soldier_1") {
+        if (soldier == hidden_soldier) {
             EXPECT_LT(later_colours.body * 50, box.Area()) << "its body is hidden";
         } else {
             // Brought down by its controller, the body lies on show where the soldier stood (its
