@@ -42,7 +42,9 @@ protected:
     // The darkest of the 3 x 3 pixels about the target's place in the picture.
     float DarkestAtTarget(const tvk::test::Screenshot& shot, Camera& camera) const
     {
-        return tvk::test::DarkestAbout(shot, camera.GetViewProjMatrix(), kTarget);
+        const float darkest = tvk::test::DarkestAbout(shot, camera.GetViewProjMatrix(), kTarget);
+        EXPECT_GE(darkest, 0.0f) << "the target lies in the picture";
+        return darkest;
     }
 
     GameDependent_Talvek rules;

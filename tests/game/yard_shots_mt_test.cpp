@@ -15,7 +15,6 @@
 #include "GameDependent_Talvek.h"
 #include "actors/Actor.h"
 #include "anim/asActorAnimationMixer.h"
-#include "anim/asAnimationDescriptor.h"
 #include "controllers/ActorAnimStates.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerWeapon.h"
@@ -25,9 +24,7 @@
 #include "objects/HitSeam.h"
 #include "scene/Camera.h"
 #include "scene/Mesh.h"
-#include "support/DemoDataOverlay.h"
 #include "support/YardGame.h"
-#include "weapons/ShootedBullet.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsItemTemplate.h"
@@ -182,14 +179,9 @@ VECTOR3 NearFace(const Mesh& crate) { return crate.GetPosition() + VECTOR3(0.0f,
 
 class YardShots : public ::testing::Test {
 protected:
-    // The demo data with the people's descriptor giving their one clip the categories of standing
-    // with and without aim (the demo people have no aiming clip yet).
     explicit YardShots(const char* level = "maps\\demo\\yard.qew")
+        : game(std::make_unique<YardGame>(rules, YardGame::Window::kFull, level))
     {
-        data.write("anim/actors/human.def",
-                   "#animation\n{\n\tfile = anim\\actors\\idle.ani\n\tcategories = idle\n\tblend_time = 0.3\n"
-                   "\tfile = anim\\actors\\idle.ani\n\tcategories = master, stand, upright, noaim|aim, noinjury\n}\n");
-        game = std::make_unique<YardGame>(rules, YardGame::Window::kFull, level, data.path());
     }
 
     void SetUp() override
@@ -253,7 +245,6 @@ protected:
     }
 
     static constexpr float kStep = 1.0f / 30.0f;
-    DemoDataOverlay data;
     GameDependent_Talvek rules;
     std::unique_ptr<YardGame> game;
     WeaponInHand hand;
@@ -370,7 +361,9 @@ protected:
 
     static float DarkestAt(const Screenshot& shot, Camera& camera, const VECTOR3& point)
     {
-        return DarkestAbout(shot, camera.GetViewProjMatrix(), point);
+        const float darkest = DarkestAbout(shot, camera.GetViewProjMatrix(), point);
+        EXPECT_GE(darkest, 0.0f) << "the point lies in the picture";
+        return darkest;
     }
     // Copies the game's screenshots to TVK_YARD_SHOT_DIR when it is set (to look at them).
     void KeepShots() const

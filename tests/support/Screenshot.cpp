@@ -1,7 +1,5 @@
 #include "support/Screenshot.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
 #include "foundation/math/Transform.h"
@@ -35,10 +33,10 @@ float DarkestAbout(const Screenshot& shot, const MATRIX4& viewProj, const VECTOR
     mtTransform4(viewProj, VECTOR4(point.x, point.y, point.z, 1.0f), clip);
     const int cx = int((0.5f * clip.x / clip.w + 0.5f) * float(shot.width));
     const int cy = int((0.5f - 0.5f * clip.y / clip.w) * float(shot.height));
-    EXPECT_TRUE(cx > 1 && cy > 1 && cx + 2 < int(shot.width) && cy + 2 < int(shot.height)) << cx << " " << cy;
+    if (!(clip.w > 0.0f && cx > 1 && cy > 1 && cx + 2 < int(shot.width) && cy + 2 < int(shot.height))) return -1.0f;
     float darkest = 255.0f;
-    for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, int(shot.height) - 1); ++y)
-        for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, int(shot.width) - 1); ++x) {
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x) {
             const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
             darkest = std::min(darkest, float(p[0] + p[1] + p[2]) / 3.0f);
         }

@@ -20,8 +20,8 @@ struct Screenshot {
 };
 
 // The darkest of the 3 x 3 pixels about the world point's place in the shot taken through the
-// camera's view-projection matrix (the mean of the three channels); the place must lie inside the
-// picture (a failed check when not).
+// camera's view-projection matrix (the mean of the three channels); -1 when the place does not lie
+// inside the picture.
 float DarkestAbout(const Screenshot& shot, const MATRIX4& viewProj, const VECTOR3& point);
 
 }  // namespace tvk::test

@@ -26,10 +26,10 @@ namespace {
 constexpr int kYardArchives = 12;
 }
 
-YardGame::YardGame(GameDependentIface& rules, Window window, const char* level, const std::filesystem::path& dataRoot)
+YardGame::YardGame(GameDependentIface& rules, Window window, const char* level)
 {
     UseOffscreenVideo();
-    platform::SetDataRoot((dataRoot.empty() ? BinaryDir() / "demo_data" : dataRoot).string());
+    platform::SetDataRoot((BinaryDir() / "demo_data").string());
     platform::SetUserRoot(user.path().string());
     platform::SetFixedStepDivisor(30.0);
     for (int i = 1; i <= kYardArchives; ++i) {

@@ -1,11 +1,9 @@
 // YardGame: the demo yard with its still camera ("maps\demo\yard_still.qew", or another level)
 // played in this process as game_exe plays it: the title's rules that the test hands in, the real
-// renderer on SDL's offscreen driver, the demo data root of the build (or a test's own), a user
-// root of its own. Frames run on the
-// calling thread; screenshots are read back from the user root.
+// renderer on SDL's offscreen driver, the demo data root of the build, a user root of its own.
+// Frames run on the calling thread; screenshots are read back from the user root.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 
 #include "support/Screenshot.h"
@@ -30,9 +28,8 @@ public:
 
     // Starts the engine on the level (the yard unless given) with `rules` (initialised here) as the
     // game-dependent interface; the rules must outlive the game.
-    // A data root given (a `DemoDataOverlay`'s) replaces the build's demo data.
     explicit YardGame(GameDependentIface& rules, Window window = Window::kSmallUnderSanitizers,
-                      const char* level = kStillYard, const std::filesystem::path& dataRoot = {});
+                      const char* level = kStillYard);
     ~YardGame();
     YardGame(const YardGame&) = delete;
     YardGame& operator=(const YardGame&) = delete;
