@@ -38,6 +38,12 @@ float WorldTime()
     return world ? world->GetTimeValue() : 0.0f;
 }
 
+// The effects' spacing counts in world time, which starts again with every level and goes back
+// with a checkpoint of an earlier time: a last effect "later" than now belongs to another run of
+// the clock and holds nothing back (else a level played again stays silent until its clock passes
+// the last hit of the one before).
+bool SpacingPassed(float now, float last, float interval) { return now < last || now - last > interval; }
+
 bool ViolenceOn()
 {
     tvk::HitSeam* seam = Effects();
@@ -216,7 +222,7 @@ void DestroyableObject::PointHit(DamageInfo& hit, float* stop)
         actors->GetActiveWeaponRateOfFire(shooter, rate) && HitEffectVisible(hit.GetHitPosition()) &&
         rate > kFastRateOfFire) {
         const float now = WorldTime();
-        if (now > s_last_bullet_effect_time + kFastWeaponEffectInterval) s_last_bullet_effect_time = now;
+        if (SpacingPassed(now, s_last_bullet_effect_time, kFastWeaponEffectInterval)) s_last_bullet_effect_time = now;
         else effects = false;
     }
     if (hit.GetDamage() <= kNoEffectDamage) effects = false;
@@ -241,7 +247,7 @@ void DestroyableObject::PointHit(DamageInfo& hit, float* stop)
     if (properties.get()) {
         if (stop) *stop *= 1.0f - effects_seam->GetPerforateFactor(properties.get());
         const float now = WorldTime();
-        if (effects && now - s_last_hit_time > kHitSoundInterval) {
+        if (effects && SpacingPassed(now, s_last_hit_time, kHitSoundInterval)) {
             const bool bullet_time = shooter && actors && actors->IsBulletCamera(shooter);
             if (Sound* sound = effects_seam->GetBulletHitSound(properties.get(), hit.GetHitKind(), bullet_time)) {
                 if (hit.Has(DamageInfo::HIT_POSITION))

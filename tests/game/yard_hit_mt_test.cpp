@@ -42,17 +42,8 @@ protected:
     // The darkest of the 3 x 3 pixels about the target's place in the picture.
     float DarkestAtTarget(const tvk::test::Screenshot& shot, Camera& camera) const
     {
-        VECTOR4 clip;
-        mtTransform4(camera.GetViewProjMatrix(), VECTOR4(kTarget.x, kTarget.y, kTarget.z, 1.0f), clip);
-        const int cx = int((0.5f * clip.x / clip.w + 0.5f) * float(shot.width));
-        const int cy = int((0.5f - 0.5f * clip.y / clip.w) * float(shot.height));
-        EXPECT_TRUE(cx > 1 && cy > 1 && cx + 2 < int(shot.width) && cy + 2 < int(shot.height)) << cx << " " << cy;
-        float darkest = 255.0f;
-        for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, int(shot.height) - 1); ++y)
-            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, int(shot.width) - 1); ++x) {
-                const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
-                darkest = std::min(darkest, float(p[0] + p[1] + p[2]) / 3.0f);
-            }
+        const float darkest = tvk::test::DarkestAbout(shot, camera.GetViewProjMatrix(), kTarget);
+        EXPECT_GE(darkest, 0.0f) << "the target lies in the picture";
         return darkest;
     }
 

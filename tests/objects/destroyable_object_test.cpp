@@ -199,6 +199,25 @@ TEST_F(HitTest, OneHitSoundPerTenthOfASecond)
     EXPECT_EQ(PointHit().calls, (Strings{"ai", "particle sparks", "bullet time sound", "play", "decal"}));
 }
 
+TEST_F(HitTest, AWorldClockStartedAgainDoesNotHoldBackTheEffectsOfItsFirstHits)
+{
+    // A level played again (or a checkpoint of an earlier time) starts its clock below the last
+    // hit of the run before.
+    Advance(100);
+    EXPECT_EQ(PointHit().calls, (Strings{"ai", "particle sparks", "sound", "play", "decal"}));
+    world.SetTimeValue(1.0f);
+    EXPECT_EQ(PointHit().calls, (Strings{"ai", "particle sparks", "sound", "play", "decal"})) << "the hit sound plays";
+    Advance(1);
+    EXPECT_EQ(PointHit().calls, (Strings{"ai", "particle sparks", "decal"})) << "and spaces the next again";
+
+    shooter.SetInputType(INPUT_AI);
+    actors.rate_of_fire = 6.0f;
+    Advance(100);
+    EXPECT_EQ(PointHit().pushes, 1);
+    world.SetTimeValue(1.0f);
+    EXPECT_EQ(PointHit().pushes, 1) << "a fast AI weapon's effects too";
+}
+
 TEST_F(HitTest, FastAIWeaponsOnMeshesMakeEffectsAtMostEveryFifthOfASecond)
 {
     shooter.SetInputType(INPUT_AI);

@@ -1,5 +1,8 @@
 #include "support/Screenshot.h"
 
+#include <algorithm>
+
+#include "foundation/math/Transform.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {
@@ -22,6 +25,22 @@ bool Screenshot::Load(const std::filesystem::path& path)
         }
     }
     return true;
+}
+
+float DarkestAbout(const Screenshot& shot, const MATRIX4& viewProj, const VECTOR3& point)
+{
+    VECTOR4 clip;
+    mtTransform4(viewProj, VECTOR4(point.x, point.y, point.z, 1.0f), clip);
+    const int cx = int((0.5f * clip.x / clip.w + 0.5f) * float(shot.width));
+    const int cy = int((0.5f - 0.5f * clip.y / clip.w) * float(shot.height));
+    if (!(clip.w > 0.0f && cx > 1 && cy > 1 && cx + 2 < int(shot.width) && cy + 2 < int(shot.height))) return -1.0f;
+    float darkest = 255.0f;
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x) {
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
+            darkest = std::min(darkest, float(p[0] + p[1] + p[2]) / 3.0f);
+        }
+    return darkest;
 }
 
 }  // namespace tvk::test

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/math/Matrix4.h"
+#include "foundation/math/Vector.h"
+
 namespace tvk::test {
 
 // A screenshot: 24-bit pixels, red, green, blue, top row first.
@@ -15,5 +18,10 @@ struct Screenshot {
     // False for a file that is not a 24-bit uncompressed TGA or is cut short.
     bool Load(const std::filesystem::path& path);
 };
+
+// The darkest of the 3 x 3 pixels about the world point's place in the shot taken through the
+// camera's view-projection matrix (the mean of the three channels); -1 when the place does not lie
+// inside the picture.
+float DarkestAbout(const Screenshot& shot, const MATRIX4& viewProj, const VECTOR3& point);
 
 }  // namespace tvk::test

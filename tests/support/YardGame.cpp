@@ -26,7 +26,7 @@ namespace {
 constexpr int kYardArchives = 12;
 }
 
-YardGame::YardGame(GameDependentIface& rules, Window window)
+YardGame::YardGame(GameDependentIface& rules, Window window, const char* level)
 {
     UseOffscreenVideo();
     platform::SetDataRoot((BinaryDir() / "demo_data").string());
@@ -46,7 +46,7 @@ YardGame::YardGame(GameDependentIface& rules, Window window)
     // Sanitizer builds draw a small window: the instrumented runs check what the frames do, not
     // how finely llvmpipe fills them.
     const std::string commandLine =
-        "maps\\demo\\yard_still.qew " + (window == Window::kFull ? std::string("-windowed") : GameWindowSwitches());
+        std::string(level) + " " + (window == Window::kFull ? std::string("-windowed") : GameWindowSwitches());
     data.command_line = commandLine.c_str();
     std::strcpy(data.window_title, "Talvek");
     if (!core->Initialize(&data)) {

@@ -1,7 +1,7 @@
-// YardGame: the demo yard with its still camera ("maps\demo\yard_still.qew") played in this process
-// as game_exe plays it: the title's rules that the test hands in, the real renderer on SDL's
-// offscreen driver, the demo data root of the build, a user root of its own. Frames run on the
-// calling thread; screenshots are read back from the user root.
+// YardGame: the demo yard with its still camera ("maps\demo\yard_still.qew", or another level)
+// played in this process as game_exe plays it: the title's rules that the test hands in, the real
+// renderer on SDL's offscreen driver, the demo data root of the build, a user root of its own.
+// Frames run on the calling thread; screenshots are read back from the user root.
 #pragma once
 
 #include <functional>
@@ -23,9 +23,13 @@ public:
     // The window: 640 x 480, or under the sanitizers 320 x 240 where no check needs fine pixels.
     enum class Window { kSmallUnderSanitizers, kFull };
 
-    // Starts the engine on the yard with `rules` (initialised here) as the game-dependent interface;
-    // the rules must outlive the game.
-    explicit YardGame(GameDependentIface& rules, Window window = Window::kSmallUnderSanitizers);
+    // The yard with its still camera; "maps\\demo\\yard.qew" is the yard with its camera tour.
+    static constexpr const char* kStillYard = "maps\\demo\\yard_still.qew";
+
+    // Starts the engine on the level (the yard unless given) with `rules` (initialised here) as the
+    // game-dependent interface; the rules must outlive the game.
+    explicit YardGame(GameDependentIface& rules, Window window = Window::kSmallUnderSanitizers,
+                      const char* level = kStillYard);
     ~YardGame();
     YardGame(const YardGame&) = delete;
     YardGame& operator=(const YardGame&) = delete;
