@@ -1,5 +1,6 @@
 // game_exe on the demo yard with its mix written to a file: the yard's ambient wind loops from the
-// level's first frames to the end of the run.
+// level's first frames to the end of the run. The run ends once the world has played 3 s, not at a
+// fixed frame: on busy cores under a sanitizer the load alone can take hundreds of frames.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,7 @@ TEST(YardAmbience, TheYardsWindSoundsToTheEndOfTheRun)
     tvk::test::TempDir user;
     const std::string mix = (user.path() / "yard.wav").string();
     std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_FRAMES=240 TVK_AUDIO_WAV=" + tvk::test::ShellQuote(mix),
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=3 TVK_MAX_FRAMES=6000 TVK_AUDIO_WAV=" + tvk::test::ShellQuote(mix),
                                            "'maps\\demo\\yard.qew' " + tvk::test::SmallGameWindowSwitches(), user.path(), &output),
               0)
         << tvk::test::LastLines(output, 60);
