@@ -7,8 +7,10 @@
 //
 // Keys the definition leaves to us, documented here: "noise_system"'s "shoot" and "reload"
 // children carry "duration", "volume", "min_range", "max_range" and "flags"
-// (NoiseDescriptorXML.h). The "controller" element belongs to the weapon input controller and the
-// "mud" element to the material preloading; both are read by their owners when those exist.
+// (NoiseDescriptorXML.h). The "controller" element belongs to the weapon input controller, which
+// reads it when it exists. A "mud" element's material paths are loaded once, ahead of play, and let
+// go at once: the load job holds the material until it is in, after which a material nothing else
+// holds goes again.
 #include <strings.h>
 
 #include <cmath>
@@ -16,9 +18,11 @@
 #include <string>
 
 #include "base/Log.h"
+#include "files/MaterialManager.h"
 #include "files/XMLElement.h"
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"
+#include "materials/Material.h"
 #include "sound/SoundController.h"
 #include "weapons/NoiseDescriptorXML.h"
 #include "weapons/WeaponsDataNames.h"
@@ -113,6 +117,7 @@ public:
             else if (std::strcmp(name, "particles_3") == 0) ReadParticles(child, false);
             else if (std::strcmp(name, "shoot_bolt_nodes") == 0) ReadBoltNodes(child);
             else if (std::strcmp(name, "noise_system") == 0) ReadNoises(child);
+            else if (std::strcmp(name, "mud") == 0) LoadMudMaterials(child);
             else if (strncasecmp(name, tvk::weapons::kModeElementPrefix, std::strlen(tvk::weapons::kModeElementPrefix)) == 0) ReadMode(child);
             else if (std::strcmp(name, "bullet_time_shoot_sound") == 0) ReadSounds(child, w.m_bullet_time_shoot_sounds);
             else if (std::strcmp(name, "bullet_time_reload_sound") == 0) ReadSounds(child, w.m_bullet_time_reload_sounds);
@@ -257,6 +262,18 @@ private:
             const char* pin = Attribute(child, "pin");
             if (!path || !pin) continue;
             w.AddShootEmitterFnc(path, pin, IsTrueText(Attribute(child, "secondary")), firstPerson);
+        }
+    }
+
+    // "mud": children named exactly "material", each with children carrying "path".
+    static void LoadMudMaterials(const XMLElement* mud)
+    {
+        MaterialManager* materials = MaterialManager::getInstance();
+        if (!materials) return;
+        for (const XMLElement* material = mud->GetFirstElement(); material; material = material->GetNextElement()) {
+            if (!material->GetName() || std::strcmp(material->GetName(), "material") != 0) continue;
+            for (const XMLElement* layer = material->GetFirstElement(); layer; layer = layer->GetNextElement())
+                if (const char* path = Attribute(layer, "path"); path && *path) materials->loadAsync(path, 0, 0);
         }
     }
 

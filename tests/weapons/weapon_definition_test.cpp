@@ -7,6 +7,7 @@
 
 #include "TestModes.h"
 #include "WeaponFixture.h"
+#include "support/MaterialFixture.h"
 #include "weapons/wsWeaponTemplate.h"
 
 namespace tvk::test {
@@ -133,6 +134,31 @@ TEST(WeaponDefinition, AnEmitNodeNameWinsOverTheBulletObjectsBlock)
     EXPECT_STREQ(both->GetEmitNodeName(false), "pin_shot");
     auto round_only = f.Make("bullet_object_name=\"round\"");
     EXPECT_STREQ(round_only->GetEmitNodeName(false), "round");
+}
+
+// A muddy weapon's materials are loaded ahead of play and let go: each path once, the other
+// children ignored, and the weapon holds none of them.
+TEST(WeaponDefinition, MudMaterialsAreLoadedOnceAndLetGo)
+{
+    WeaponFixture f;
+    MaterialFixture materials;  // its roots are the ones the weapon's load reads
+    materials.write("materials/test/mud_a.mtl", "#Phong\n{\n}\n");
+    materials.write("materials/test/mud_b.mtl", "#Phong\n{\n}\n");
+    const int32_t before = materials.materials->getCount();
+    auto w = f.Make("", INPUT_LOCAL_PLAYER,
+                    "<mud><material><layer path=\"materials\\test\\mud_a.mtl\"/><layer path=\"materials\\test\\mud_b.mtl\"/>"
+                    "<layer/></material><material><layer path=\"materials\\test\\mud_a.mtl\"/></material>"
+                    "<other><layer path=\"materials\\test\\other.mtl\"/></other></mud>");
+    EXPECT_EQ(materials.materials->getCount(), before + 2) << "each path asked for once";
+    EXPECT_FALSE(materials.materials->get("materials\\test\\mud_a.mtl", true).isNull());
+    EXPECT_FALSE(materials.materials->get("materials\\test\\mud_b.mtl", true).isNull());
+    ASSERT_TRUE(materials.settle());
+    for (const char* path : {"materials\\test\\mud_a.mtl", "materials\\test\\mud_b.mtl"}) {
+        const SPtrReference<Material> material = materials.materials->get(path, true);
+        ASSERT_FALSE(material.isNull()) << path;
+        // This look-up's reference is the only one beyond the manager's own.
+        EXPECT_EQ(material->GetReferenceCount(), material->GetBaseCount() + 1) << path << ": nothing else holds it";
+    }
 }
 
 TEST(WeaponDefinition, SetMagazineCapacityDerivesTheCarriedMaximumOnlyWhenNoneIsSet)
