@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kSoldiers[] = {"soldier_1", "soldier_2", "soldier_3"};
 // Shots every few frames (a shot also waits until the level is drawn), up to a bound the run
 // never needs.
-constexpr int kShotStep = 5, kLastFrame = 1200;
+constexpr int kShotStep = 5, kLastFrame = 4000;
 // The standing soldiers are shot after their skins are on and before the first wound at 3 s.
 constexpr float kStandingFrom = 1.0f, kStandingUntil = 2.9f;
 // The level script's wound and the soldier template's single-player body budget.

@@ -17,7 +17,8 @@ using tvk::test::kMenuButton;
 
 // Enter on the legal screen and on the title page, then Down, Up and Enter on "Play demo"; the
 // loading page's screenshot after frame 86. The yard loads while the frames run unthrottled: how
-// many frames its load spans depends on the machine, so the run may take 1500 of them, and ends
+// many frames its load spans depends on the machine (thousands under ThreadSanitizer on busy
+// cores), so the run may take up to 8000 of them, and ends
 // as soon as the level has run its first frame.
 struct DemoStart {
     tvk::test::TempDir user;
@@ -32,7 +33,7 @@ struct DemoStart {
                        "15 down Enter\n16 up Enter\n40 down Enter\n41 up Enter\n60 down Down\n61 up Down\n"
                        "70 down Up\n71 up Up\n80 down Enter\n81 up Enter\n")
                 .string();
-        status = tvk::test::RunGameUntilLogged("TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=86 TVK_MAX_FRAMES=1500 TVK_INPUT_SCRIPT=" +
+        status = tvk::test::RunGameUntilLogged("TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=86 TVK_MAX_FRAMES=8000 TVK_INPUT_SCRIPT=" +
                                                    tvk::test::ShellQuote(script),
                                                tvk::test::GameWindowSwitches(), user.path(), "world: first frame of", &log);
     }

@@ -12,7 +12,7 @@ namespace tvk::test {
 namespace {
 
 constexpr const char* kEnvironment =
-    "TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_SCREENSHOT_WAIT=drawn TVK_MAX_WORLD_TIME=8 TVK_MAX_FRAMES=1500";
+    "TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=150,300 TVK_SCREENSHOT_WAIT=drawn TVK_MAX_WORLD_TIME=8 TVK_MAX_FRAMES=8000";
 
 bool ReadRun(const std::filesystem::path& folder, GameRun& run)
 {
