@@ -41,7 +41,7 @@ constexpr float kTurnStep = 3.14159265f / 18.0f;
 // The scripted player presses F8 (bound once in the sets the yard loads, to the debug action
 // "HideHud") every 60 frames and holds it down for 5 frames each time, up to a frame no run
 // reaches before it is asked to quit.
-constexpr int kPressEvery = 60, kPressHeld = 5, kLastPress = 3000;
+constexpr int kPressEvery = 60, kPressHeld = 5, kLastPress = 9000;
 constexpr const char* kKey = "F8";
 constexpr const char* kAction = "HideHud";
 
@@ -101,7 +101,7 @@ const WalkerRun& RunWalker()
                 out << frame << " down " << kKey << "\n" << frame + kPressHeld << " up " << kKey << "\n";
         }
         run.status = RunGameUntilLogged(BinaryDir() / "demo_data",
-                                        "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=3000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
+                                        "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=9000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
                                         "'maps\\demo\\yard.qew' " + SmallGameWindowSwitches(), user.path(),
                                         {"controller 'walker': ragdoll at rest", "yard: Controller:OnAction"}, &run.log);
         Parse(run);

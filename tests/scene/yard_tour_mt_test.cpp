@@ -5,7 +5,7 @@
 // the same steps, outside the game), and where that pose projects a reference crate (the fixed
 // crate or one of the pair's, which never move) into the picture, one shows its wood colour.
 // The world time of a frame depends on how many frames the load took (from about 30 on a quiet
-// machine to several hundred on two busy cores under a sanitizer), so the run is not cut at a fixed
+// machine to a few thousand on busy cores under a sanitizer), so the run is not cut at a fixed
 // frame: shots fall every 40 frames (each waiting until the level is drawn) and the run is asked to
 // quit once the tour has passed its trigger point and two shots have followed. The tour passes a
 // stretch (about a second, near 10 s) where no reference crate is in the picture: the shots after
@@ -46,7 +46,7 @@ const VECTOR3 kCrates[] = {VECTOR3(4.0f, 0.5f, -2.0f), VECTOR3(-0.6f, 0.5f, 8.0f
 constexpr int kRegion = 4;
 // Screenshots every 40 frames (longer than the tour's stretch without a reference crate) up to a
 // frame no run reaches before it is asked to quit.
-constexpr uint32_t kShotStep = 40, kLastFrame = 2000;
+constexpr uint32_t kShotStep = 40, kLastFrame = 8000;
 
 std::string ShotSchedule()
 {

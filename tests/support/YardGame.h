@@ -18,7 +18,7 @@ namespace tvk::test {
 class YardGame {
 public:
     // Frames a level load (or a wait for play) may take.
-    static constexpr int kLoadFrames = 3000;
+    static constexpr int kLoadFrames = 12000;
 
     // The window: 640 x 480, or under the sanitizers 320 x 240 where no check needs fine pixels.
     enum class Window { kSmallUnderSanitizers, kFull };
