@@ -1,6 +1,7 @@
 // asAnimationDescriptor: the definition file and sounds file, and the load job.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +193,10 @@ void asAnimationDescriptor::AddEntryToDesc(const Entry& entry, uint32_t groupId)
             return;
         }
     }
+    // The list grows by a small step; a file of thousands of entries would move every entry once
+    // per step, so room for this entry's combinations is made at once, at least doubling.
+    const int32_t needed = GetAnimationCount() + int32_t(combinations);
+    if (needed > m_descriptions.GetCapacity()) m_descriptions.Resize(std::max(needed, 2 * m_descriptions.GetCapacity()));
     // An odometer whose first category turns fastest.
     std::vector<size_t> digit(alternatives.size(), 0);
     std::vector<const char*> names(alternatives.size());
@@ -239,8 +244,10 @@ void asAnimationDescriptor::AddNewAnimation(const Entry& entry, const char* cons
                                           : clips->loadAsync(entry.path.c_str(), kClipLevel, groupId, delta);
     if (clip.isNull()) return;
 
-    bool shared = false;
-    for (const asAnimationDescription& d : m_descriptions) shared = shared || d.clip.get() == clip.get();
+    // Thousands of entries share a few dozen clips: the clips this load added answer most asks.
+    const bool shared = m_new_clips.Find(clip.get()) >= 0 ||
+                        std::any_of(m_descriptions.begin(), m_descriptions.end(),
+                                    [&clip](const asAnimationDescription& d) { return d.clip.get() == clip.get(); });
     if (!shared) m_new_clips.Add(clip.get());
 
     asAnimationDescription description = entry.values;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <unordered_set>
 
 #include "anim/AnimDescManager.h"
 #include "files/SoundManager.h"
@@ -185,15 +186,12 @@ void asAnimationDescriptor::ClearAnimDescriptions(bool moving)
 {
     if (!moving) {
         StopWatchingClips();
-        for (int32_t i = 0; i < m_descriptions.GetCount(); ++i) {
-            asAnimationDescription& entry = m_descriptions[i];
+        std::unordered_set<const asAnimation*> marked;
+        for (asAnimationDescription& entry : m_descriptions) {
             ReleaseEntrySound(entry.sound);
-            if ((m_flags & kDestroyClips) && !entry.clip.isNull()) {
-                bool seen = false;
-                for (int32_t j = 0; j < i && !seen; ++j) seen = m_descriptions[j].clip.get() == entry.clip.get();
-                // The entries' references go below; the manager destroys the clip after the last.
-                if (!seen) entry.clip->setDestroyOnRelease(true);
-            }
+            // The entries' references go below; the manager destroys the clip after the last.
+            if ((m_flags & kDestroyClips) && !entry.clip.isNull() && marked.insert(entry.clip.get()).second)
+                entry.clip->setDestroyOnRelease(true);
         }
     }
     for (asAnimationDescription& entry : m_descriptions) entry.sound = nullptr;
