@@ -192,7 +192,7 @@ TEST_F(TvkBake, TwoBakesOfTheSameLevelGiveTheSameBytesWithTheShotsDecalsAndTheGr
     // its centre over the shot's point and its depth vector along the ground's normal.
     ASSERT_NE(decals, nullptr);
     const std::vector<std::vector<uint8_t>>& a = decals->arrays;
-    const float shots[][2] = {{3.0f, 2.0f}, {5.0f, 3.5f}, {-3.5f, 0.0f}};
+    const float shots[][2] = {{3.0f, 2.0f}, {-1.0f, 5.0f}, {-3.5f, 0.0f}};
     ASSERT_GE(a.size(), 1u);
     ASSERT_EQ(I32(a[0]), 3);
     size_t at = 1;
