@@ -10,6 +10,7 @@
 #include "actors/Actor.h"
 #include "core/BulletLinks.h"
 #include "core/GameCore.h"
+#include "core/pc/GameCorePC.h"
 #include "files/XMLClass.h"
 #include "support/LevelFixture.h"
 #include "weapons/TestModes.h"
@@ -157,6 +158,17 @@ TEST_F(WeaponInputSchemas, TheGameCoresSchemaChangeReachesEveryWeapon)
     GameCore::SetControllerActiveSchema(-1, 0);  // refused: nothing moves
     EXPECT_EQ(Schemas({rifle.get()}), (std::vector<int32_t>{1, 0}));
     GameCore::SetControllerActiveSchema(0, 0);
+    EXPECT_EQ(Schemas({rifle.get()}), (std::vector<int32_t>{0, 0}));
+}
+
+TEST_F(WeaponInputSchemas, TheControlsLayoutReachesEveryWeapon)
+{
+    auto rifle = TwoSchemaWeapon();
+    CoreSchemas core_host(rig.rig.input.get());
+    auto core = std::make_unique<GameCorePC>();
+    EXPECT_TRUE(core->SetAttribute("controls_layout", "2"));
+    EXPECT_EQ(Schemas({rifle.get()}), (std::vector<int32_t>{1, 0}));
+    EXPECT_TRUE(core->SetAttribute("controls_layout", "1"));
     EXPECT_EQ(Schemas({rifle.get()}), (std::vector<int32_t>{0, 0}));
 }
 
