@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/SessionManager.h"
+#include "gui/Gui.h"
+#include "support/GuiFixture.h"
 #include "weapons/WeaponInputRig.h"
 #include "weapons/WeaponRequests.h"
 
@@ -205,6 +207,26 @@ TEST(WeaponInput, NothingIsReadInThirdPersonCombatOrForARemoteHolderOnAClient)
     rig.player.SetInputType(INPUT_AI);
     EXPECT_EQ(rig.Frame(), 0u);
     SessionManager::ResetSessionType();
+}
+
+TEST(WeaponInput, NothingIsReadWhileTheGuiHoldsTheControls)
+{
+    WeaponInputRig rig;
+    tvk::test::GuiFixture gui;
+    tvk::GuiHost::Install(&rig.host);  // the fixture's host has no input
+    GuiPage* page = gui.AddPage(R"(<page name="p"/>)");
+    gui.gui->SetCurrentPage(page, false, true);
+    rig.Press("AimHold");
+    EXPECT_EQ(rig.Frame(), 0u);
+    gui.gui->SetCurrentPage(static_cast<GuiPage*>(nullptr), true, true);
+    EXPECT_EQ(rig.Frame(), 0u);  // 33 ms after the page let go
+    for (int i = 0; i < 5; ++i) rig.Frame();
+    EXPECT_EQ(rig.Frame(), WS_RQ_AIM_HOLD);  // more than 200 ms after
+    // A holder that is not a local player is not held off.
+    gui.gui->SetCurrentPage(page, false, true);
+    rig.player.SetInputType(INPUT_AI);
+    EXPECT_EQ(rig.Frame(), WS_RQ_AIM_HOLD);
+    tvk::GuiHost::Install(&gui.host);
 }
 
 // ---- The change keys ---------------------------------------------------------------------------
