@@ -161,6 +161,27 @@ TEST_F(WeaponInputSchemas, TheGameCoresSchemaChangeReachesEveryWeapon)
     EXPECT_EQ(Schemas({rifle.get()}), (std::vector<int32_t>{0, 0}));
 }
 
+TEST_F(WeaponInputSchemas, TheGameCoresSchemaChangeReachesThePlayersControllers)
+{
+    CoreSchemas core(rig.rig.input.get());
+    tvk::test::ObjectStatics statics;
+    auto world = std::make_unique<World>(true);
+    csBaseController controller;
+    auto* player = new Actor();
+    player->SetID(31);
+    player->SetInputType(INPUT_LOCAL_PLAYER);
+    controller.Initialize(player);
+    controller.LoadBindings("config\\key_binding.txt", "weapon");
+    controller.LoadBindings("config\\key_binding2.txt", "weapon");
+    player->SetController(&controller);
+    world->AddObjectToWorld(player, false);
+    world->AddPlayer(player);
+    GameCore::SetControllerActiveSchema(1, 0);
+    EXPECT_EQ(controller.GetActiveSchema(), 1);
+    player->SetController(nullptr);
+    world.reset();
+}
+
 TEST_F(WeaponInputSchemas, TheControlsLayoutReachesEveryWeapon)
 {
     auto rifle = TwoSchemaWeapon();
