@@ -112,7 +112,7 @@ void csPlayerCameraScreenAim::Update(float dt, float& look_x, float& look_y)
         m_source = SOURCE_SCREEN_POINT;
         pointer_handling = true;
     }
-    bool sway2 = m_source == SOURCE_MOVABLE_RETICULE || (aiming && (lock_active || pointer) && scope);
+    const bool sway2 = m_source == SOURCE_MOVABLE_RETICULE || (aiming && (lock_active || pointer) && scope);
 
     if (pointer_handling) {
         const VECTOR3 drift = sway ? sway->GetOffset() : VECTOR3(0.0f, 0.0f, 0.0f);
@@ -133,19 +133,7 @@ void csPlayerCameraScreenAim::Update(float dt, float& look_x, float& look_y)
         m_screen_lerp_time = std::max(0.0f, m_screen_lerp_time - dt);
     }
 
-    if (m_player->IsBreatheCameraSway()) {
-        if (const ActorProperties* properties = m_player->GetLocalPlayerProperties()) {
-            if (properties->GetBreathHoldTime() > 0.0f && properties->IsHoldingBreath()) {
-                sway1 = sway2 = false;
-            } else if (sway) {
-                const VECTOR2& amplitude = properties->GetBreathSwayAmplitude();
-                sway->SetAmplitudes(kBreathAmplitudeScale * amplitude.y, kBreathAmplitudeScale * amplitude.x);
-                sway->SetRateRange(kBreathRateMin, kBreathRateMax);
-                sway2 = true;
-            }
-        }
-    }
-    if (sway) sway->SetWeightRising(sway1, sway2);
+    DriveSway(sway1, sway2);
 
     const float real_dt = tvk::RealTimeStep(dt);
     if (m_player->IsControllerPosValid()) m_cursor_out_timer = kCursorOutTime;
@@ -164,6 +152,25 @@ void csPlayerCameraScreenAim::Update(float dt, float& look_x, float& look_y)
     const bool crosshair_moves = pointer || second_axis;
     m_player->SetCrosshairPosition(crosshair_moves ? VECTOR2(m_final_screen_pos.x * 0.5f, m_final_screen_pos.y * 0.5f)
                                                    : VECTOR2(0.0f, 0.0f));
+}
+
+void csPlayerCameraScreenAim::DriveSway(bool sway1, bool sway2)
+{
+    csPlayerCameraSway* sway = m_player->GetCameraSway();
+    if (!sway) return;
+    if (m_player->IsBreatheCameraSway()) {
+        if (const ActorProperties* properties = m_player->GetLocalPlayerProperties()) {
+            if (properties->GetBreathHoldTime() > 0.0f && properties->IsHoldingBreath()) {
+                sway1 = sway2 = false;
+            } else {
+                const VECTOR2& amplitude = properties->GetBreathSwayAmplitude();
+                sway->SetAmplitudes(kBreathAmplitudeScale * amplitude.y, kBreathAmplitudeScale * amplitude.x);
+                sway->SetRateRange(kBreathRateMin, kBreathRateMax);
+                sway2 = true;
+            }
+        }
+    }
+    sway->SetWeightRising(sway1, sway2);
 }
 
 void csPlayerCameraScreenAim::Recentre(bool lock_active, bool lerp_active, bool cursor_out, float& look_x, float& look_y)
