@@ -165,7 +165,9 @@ class WeaponInputRig {
 public:
     static constexpr uint32_t kFrameMs = 33;
 
-    explicit WeaponInputRig(uint32_t startTick = 1000) : rig(WeaponBindingsText()), host(rig.input.get())
+    // `bindings` is the text of "config/key_binding.txt"; its "weapon" set is created.
+    explicit WeaponInputRig(uint32_t startTick = 1000, const std::string& bindings = WeaponBindingsText())
+        : rig(bindings), host(rig.input.get())
     {
         csKeyBindings::Create("config\\key_binding.txt", "weapon");
         platform::SetManualTick(startTick);
