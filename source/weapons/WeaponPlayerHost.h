@@ -1,5 +1,5 @@
 // WeaponPlayerHost.h: what a held weapon asks of the player side above it: its owner's player
-// controller (gameplay modes, the key-point camera switch), its HUD (the progress bar) and its
+// controller (gameplay modes, light gun, masked input), its HUD (the progress bar) and its
 // inventory (the active item, the weapon switch, the grenade kind, the renderable objects). The
 // player controller, the HUD and the inventory install one answer when they are made.
 //
@@ -12,7 +12,6 @@
 
 class ControllableObject;
 class wsItem;
-class wsItemTemplate;
 
 namespace tvk {
 
@@ -28,8 +27,6 @@ public:
     // ---- The owner's player controller
     // Whether the owner's controller has that gameplay mode and it is active.
     virtual bool IsGameplayModeActive(ControllableObject* /*owner*/, int32_t /*mode*/) { return false; }
-    // Whether a track's key-point camera switch holds the view.
-    virtual bool IsKeyPointCameraHeld() { return false; }
     // Whether the owner's controller is a light gun, respectively has its input masked.
     virtual bool IsLightGun(ControllableObject* /*owner*/) { return false; }
     virtual bool IsInputMasked(ControllableObject* /*owner*/) { return false; }
@@ -40,16 +37,12 @@ public:
     // ---- The owner's inventory
     virtual bool HasInventory(ControllableObject* /*owner*/) { return false; }
     virtual wsItem* GetActiveItem(ControllableObject* /*owner*/) { return nullptr; }
-    // The inventory's short-idle flag (the idle and default clips read it).
-    virtual bool GetShortIdle(ControllableObject* /*owner*/) { return false; }
     virtual void SwitchGrenade(ControllableObject* /*owner*/, bool /*next*/) {}
     // Whether the inventory has a weapon entry of that index.
     virtual bool HasWeaponEntry(ControllableObject* /*owner*/, int32_t /*index*/) { return false; }
     virtual void SwitchWeapon(ControllableObject* /*owner*/, int32_t /*index*/) {}
     virtual void SwitchToUsableWeapon(ControllableObject* /*owner*/) {}
     virtual void SwitchToItem(ControllableObject* /*owner*/, bool /*forward*/) {}
-    // Whether the inventory holds an item made from the same template file.
-    virtual bool HoldsItemOfKind(ControllableObject* /*owner*/, wsItemTemplate* /*kind*/) { return false; }
     // The first-person objects' field of view and depth bias.
     virtual void SetRenderableObjectsFov(ControllableObject* /*owner*/, float /*fov*/) {}
     virtual void EnableZBias(ControllableObject* /*owner*/, bool /*on*/) {}

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "TestModes.h"
 #include "WeaponFixture.h"
+#include "support/HitFixtures.h"
+#include "weapons/WeaponPlayerHost.h"
 #include "weapons/WeaponDofBlend.h"
 #include "weapons/WeaponFovBlend.h"
 
@@ -193,6 +196,60 @@ TEST(WeaponView, ALocalPlayersFrameBlendsTheViewAndTheDepthOfField)
     ai->ChangeFOV(0.35f, 0.3f);
     for (int frame = 0; frame < 10; ++frame) WeaponFixture::Frame(*ai, false, kViewStep);
     EXPECT_FLOAT_EQ(ai->GetFov(), wsWeapon::kDefaultViewFov);
+}
+
+// The world player's inventory holds one weapon as its active item.
+class OneWeaponInventory : public WeaponPlayerHost {
+public:
+    explicit OneWeaponInventory(wsItem* item) : m_item(item) { Install(this); }
+    ~OneWeaponInventory() override { Install(nullptr); }
+    OneWeaponInventory(const OneWeaponInventory&) = delete;
+    OneWeaponInventory& operator=(const OneWeaponInventory&) = delete;
+    bool HasInventory(ControllableObject*) override { return m_item != nullptr; }
+    wsItem* GetActiveItem(ControllableObject*) override { return m_item; }
+
+private:
+    wsItem* m_item;
+};
+
+struct HudMode : RecordingMode {
+    HudMode(uint32_t type, bool drawsInactive) : RecordingMode(type, "hud"), draws_inactive(drawsInactive) {}
+    void RenderHUD() override { ++huds; }
+    bool IsRenderInactive() override { return draws_inactive; }
+    bool draws_inactive;
+    int huds = 0;
+};
+
+TEST(WeaponView, TheHudPassDrawsTheActiveModeAndAnAimThatDrawsWhileInactive)
+{
+    WeaponFixture f;
+    RecordingActors actors;
+    auto w = f.Make("");
+    auto* aim = static_cast<HudMode*>(w->AddWeaponMode(std::make_unique<HudMode>(WS_WM_AIM, true)));
+    auto* reload = static_cast<HudMode*>(w->AddWeaponMode(std::make_unique<HudMode>(WS_WM_RELOAD, false)));
+    wsWeapon::Render();  // no world player
+    actors.local_player = &f.owner;
+    {
+        OneWeaponInventory inventory(w.get());
+        wsWeapon::Render();  // no active mode: only the aim that draws while inactive
+        EXPECT_EQ(aim->huds, 1);
+        w->PushWeaponMode(reload);
+        w->ProcessModeChange();
+        wsWeapon::Render();
+        EXPECT_EQ(reload->huds, 1);
+        EXPECT_EQ(aim->huds, 2);
+        actors.bullet_camera = true;
+        wsWeapon::Render();
+        actors.bullet_camera = false;
+        w->GetModeStack().Clear();
+        w->PushWeaponMode(aim);
+        w->ProcessModeChange();
+        wsWeapon::Render();  // active: drawn once
+        EXPECT_EQ(aim->huds, 3);
+        EXPECT_EQ(reload->huds, 1);
+    }
+    wsWeapon::Render();  // no inventory
+    EXPECT_EQ(aim->huds, 3);
 }
 
 }  // namespace
