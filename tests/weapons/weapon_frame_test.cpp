@@ -5,6 +5,8 @@
 
 #include "TestModes.h"
 #include "WeaponFixture.h"
+#include "actors/Actor.h"
+#include "weapons/WeaponInHand.h"
 #include "weapons/WeaponPlayerHost.h"
 
 namespace tvk::test {
@@ -235,6 +237,46 @@ TEST(WeaponChange, AResetDeactivatesTheStackedModesAndBlendsTheViewBack)
     w->ResetWeapon(false, false, true);  // no blend: straight back
     EXPECT_FLOAT_EQ(w->GetFov(), wsWeapon::kDefaultViewFov);
     EXPECT_FALSE(w->GetFovBlend().IsRunning());
+}
+
+TEST(WeaponPickup, AnActorStrikingOrReloadingCannotPickUp)
+{
+    WeaponFixture f;
+    auto held = f.Make("");
+    auto lying = f.Make("");
+    Actor actor;
+    EXPECT_FALSE(lying->IsPickupItemBlocked(&actor));  // no weapon in hand
+    WeaponInHand hand(held.get());
+    const struct {
+        uint32_t type;
+        bool blocked;
+    } cases[] = {{WS_WM_RELOAD, true}, {WS_WM_CLOSE_COMBAT, true}, {WS_WM_AIM, false}, {WS_WM_SPRINT, false}};
+    for (const auto& c : cases) {
+        RecordingMode* mode = AddTestMode<RecordingMode>(*held, c.type, "mode");
+        held->GetModeStack().Clear();
+        held->PushWeaponMode(mode);
+        held->ProcessModeChange();
+        EXPECT_EQ(lying->IsPickupItemBlocked(&actor), c.blocked) << c.type;
+    }
+    held->GetModeStack().Clear();
+    EXPECT_FALSE(lying->IsPickupItemBlocked(&actor));
+}
+
+TEST(WeaponAim, OnlyALocalPlayerWhoDoesNotSprintAimsAnUnmountedWeaponThatAllowsIt)
+{
+    WeaponFixture f;
+    auto w = f.Make("");
+    EXPECT_TRUE(w->CanAim());
+    w->sprinting = true;
+    w->AdvanceTime(kFrameStep);  // the frame reads the sprint
+    EXPECT_FALSE(w->CanAim());
+    w->sprinting = false;
+    w->AdvanceTime(kFrameStep);
+    EXPECT_TRUE(w->CanAim());
+    w->SetMountedWeapon(true);
+    EXPECT_FALSE(w->CanAim());
+    EXPECT_FALSE(f.Make("", INPUT_AI)->CanAim());
+    EXPECT_FALSE(f.Make("aim_enabled=\"false\"")->CanAim());
 }
 
 }  // namespace
