@@ -6,6 +6,8 @@
 #include "TestModes.h"
 #include "WeaponFixture.h"
 #include "actors/Actor.h"
+#include "actors/ActorProperties.h"
+#include "script/GameParams.h"
 #include "weapons/WeaponInHand.h"
 #include "weapons/WeaponPlayerHost.h"
 
@@ -277,6 +279,75 @@ TEST(WeaponAim, OnlyALocalPlayerWhoDoesNotSprintAimsAnUnmountedWeaponThatAllowsI
     EXPECT_FALSE(w->CanAim());
     EXPECT_FALSE(f.Make("", INPUT_AI)->CanAim());
     EXPECT_FALSE(f.Make("aim_enabled=\"false\"")->CanAim());
+}
+
+// The breath bar of a local player's HUD while locking on: shown while the breath is held (or
+// low), and in a game whose rules say so.
+class ProgressRecorder : public WeaponPlayerHost {
+public:
+    ProgressRecorder() { Install(this); }
+    ~ProgressRecorder() override { Install(nullptr); }
+    ProgressRecorder(const ProgressRecorder&) = delete;
+    ProgressRecorder& operator=(const ProgressRecorder&) = delete;
+    void SetProgress(ControllableObject*, bool show, float ratio) override
+    {
+        shown = show;
+        last_ratio = ratio;
+    }
+    bool shown = false;
+    float last_ratio = 0.0f;
+};
+
+class GameWithBreathBar : public RecordingGameHost {
+public:
+    int32_t GetGameNameID() override { return 3; }
+    bool ShowsBreathIndicator() override { return bar; }
+    bool bar = false;
+};
+
+TEST(WeaponBreath, TheBarShowsWhileALockedAimHoldsTheBreath)
+{
+    WeaponFixture f;
+    ProgressRecorder hud;
+    Actor actor;
+    actor.setInputType(INPUT_LOCAL_PLAYER);
+    const float hold_time = GameParams::BREATH_HOLD_TIME;
+    GameParams::BREATH_HOLD_TIME = 4.0f;  // a full breath of 4 s
+    auto* properties = new ActorProperties(&actor);
+    GameParams::BREATH_HOLD_TIME = hold_time;
+    actor.SetActorProperties(properties);
+    auto w = f.Make("");
+    w->SetOwner(&actor);
+    ASSERT_TRUE(w->IsOwnerLocalPlayer());
+    const float full = properties->GetBreathHoldTimeRatio();
+    ASSERT_FLOAT_EQ(full, 1.0f);
+
+    const struct {
+        uint32_t type;
+        bool holding;
+        bool shown;
+    } cases[] = {
+        {WS_WM_NORMAL, true, false},    {WS_WM_LOCK, false, false}, {WS_WM_LOCK, true, true},
+        {WS_WM_KILL_SHOT, false, true}, {WS_WM_AIM, true, false},
+    };
+    for (const auto& c : cases) {
+        w->SetMode(c.type);
+        properties->SetHoldingBreath(c.holding);
+        w->AdvanceTime(kFrameStep);
+        EXPECT_EQ(hud.shown, c.shown) << c.type << " " << c.holding;
+        EXPECT_FLOAT_EQ(hud.last_ratio, c.shown ? full : -1.0f) << c.type << " " << c.holding;
+    }
+
+    GameWithBreathBar game;
+    w->SetMode(WS_WM_LOCK);
+    properties->SetHoldingBreath(true);
+    w->AdvanceTime(kFrameStep);
+    EXPECT_FALSE(hud.shown);  // another game: its rules decide
+    game.bar = true;
+    w->SetMode(WS_WM_NORMAL);
+    w->AdvanceTime(kFrameStep);
+    EXPECT_TRUE(hud.shown);
+    w->SetOwner(nullptr);
 }
 
 }  // namespace
