@@ -162,6 +162,14 @@ public:
 
     // ---- Accessors
     wsInventory* GetInventory() const { return m_inventory; }
+    // When a weapon-change key went down (platform tick in ms, compared by unsigned difference so
+    // that it survives the tick's wrap); only the weapon input controller reads and writes it. It
+    // lives here so that a weapon change does not lose a press in progress.
+    struct WeaponChangePress {
+        bool timed = false;
+        uint32_t tick = 0;
+    };
+    WeaponChangePress& GetWeaponChangePress() { return m_weapon_change_press; }
     Camera* GetCamera() const { return m_camera; }
     float GetAccuracy() const { return m_accuracy; }
     void SetAccuracy(float accuracy) { m_accuracy = accuracy; }
@@ -331,6 +339,7 @@ private:
     bool m_bound_to_object = false;
     bool m_ignore_hits = false;
     wsInventory* m_inventory = nullptr;
+    WeaponChangePress m_weapon_change_press;
     Camera* m_camera = nullptr;
     int32_t m_weapon_index = -1;
     int32_t m_weapon_index_ps2 = -1;

@@ -72,7 +72,7 @@ void GetAnimationMixer(BaseActor& self, luaParams& params)
 void GetControllerActor(BaseActor& self, luaParams& params)
 {
     tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
-    if (actors && self.GetController()) actors->PushController(params, self.GetController());
+    if (actors && self.GetController()) actors->PushController(params, self.GetController(), self.GetScriptHandle());
     else params.PushNil();
 }
 void GetBot(BaseActor& self, luaParams& params)

@@ -1,7 +1,6 @@
 // Placement and the physics capsule of csControllerActor: position and yaw, the capsule in and
 // out of the physics world, and the velocities and impulses the next move adds.
 #include <cmath>
-#include <numbers>
 
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
@@ -11,12 +10,9 @@
 
 void csControllerActor::SetYaw(float yaw, bool advanceMixer)
 {
-    constexpr float kPi = std::numbers::pi_v<float>;
-    if (std::isfinite(yaw)) {
-        while (yaw > kPi) yaw -= 2.0f * kPi;
-        while (yaw < -kPi) yaw += 2.0f * kPi;
-        m_yaw = yaw;
-    }
+    // A heading of millions of radians (a script's, say) would never be stepped into range a turn at
+    // a time: the wrap reduces it first.
+    if (std::isfinite(yaw)) m_yaw = mtWrapAnglePI(yaw);
     UpdateActor();
     asActorAnimationMixer* mixer = Mixer();
     if (!mixer || !m_actor) return;

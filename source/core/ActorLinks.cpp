@@ -99,9 +99,9 @@ public:
     }
     bool IsBulletCamera(ControllableObject*) override { return false; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
-    void PushController(luaParams& params, csBaseController* controller) override
+    void PushController(luaParams& params, csBaseController* controller, ScriptHandle owner) override
     {
-        PushControllerScriptObject(params, controller);
+        PushControllerScriptObject(params, controller, owner);
     }
     // View triggers test the camera a player looks through; other actors and animals have none.
     Camera* GetActorCamera(ControllableObject* object) override

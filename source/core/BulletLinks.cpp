@@ -7,6 +7,7 @@
 #include "weapons/wsBullet.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsBulletTemplate.h"
+#include "weapons/wsWeaponInputController.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -36,12 +37,14 @@ public:
 
 BulletLevel s_bullet_level;
 
-// What actors ask of the bullets that hit them and of the weapons that fired them, and where the
-// weapons list's empty-magazine click goes. The inventory's queries of the same link keep their
+// What actors ask of the bullets that hit them and of the weapons that fired them, where the
+// weapons list's empty-magazine click goes, and the actors' masking of the weapon input. The inventory's queries of the same link keep their
 // answers of "none" until the inventory lands.
 class BulletQueries final : public ActorWeaponLink {
 public:
     void SetEmptyWeaponFireSoundPath(const char* path) override { wsWeapon::SetEmptyWeaponFireSoundPath(path); }
+    void SetWeaponMaskInput(uint32_t bits) override { wsWeaponInputController::SetWeaponMaskInput(bits); }
+    void ClearWeaponMaskInput(uint32_t bits) override { wsWeaponInputController::ClearWeaponMaskInput(bits); }
     uint32_t GetItemType(BaseObject* object) override
     {
         wsWeapon* weapon = AsWeapon(object);

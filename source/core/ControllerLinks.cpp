@@ -83,11 +83,11 @@ ControllerAnimation s_controller_animation;
 
 }  // namespace
 
-void PushControllerScriptObject(luaParams& params, csBaseController* controller)
+void PushControllerScriptObject(luaParams& params, csBaseController* controller, ScriptHandle owner)
 {
-    if (auto* ai = dynamic_cast<csControllerActorAI*>(controller)) params.Push(ai);
-    else if (auto* actor = dynamic_cast<csControllerActor*>(controller)) params.Push(actor);
-    else if (controller) params.Push(controller);
+    if (auto* ai = dynamic_cast<csControllerActorAI*>(controller)) params.Push(ai, false, owner);
+    else if (auto* actor = dynamic_cast<csControllerActor*>(controller)) params.Push(actor, false, owner);
+    else if (controller) params.Push(controller, false, owner);
     else params.PushNil();
 }
 

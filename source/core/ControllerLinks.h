@@ -13,6 +13,8 @@
 class csBaseController;
 class luaParams;
 
+#include "script/ScriptHandle.h"
+
 namespace tvk {
 
 void InstallControllerLinks();
@@ -20,7 +22,8 @@ void RemoveControllerLinks();
 
 // Pushes the controller as the script object of its most derived script class
 // ("csControllerActorAI", "csControllerActor", "csBaseController"), nil for none: what a script
-// reads as an actor's "ControllerActor" or an object's "Controller".
-void PushControllerScriptObject(luaParams& params, csBaseController* controller);
+// reads as an actor's "ControllerActor" or an object's "Controller". The owner's handle guards it:
+// a script that kept the controller gets an error, not a freed object, once the owner is deleted.
+void PushControllerScriptObject(luaParams& params, csBaseController* controller, ScriptHandle owner);
 
 }  // namespace tvk

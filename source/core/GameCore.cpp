@@ -9,6 +9,7 @@
 
 #include "actors/Actor.h"
 #include "controllers/ActionPointNames.h"
+#include "controllers/AimAssistParams.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
 #include "core/BulletLinks.h"
@@ -131,6 +132,8 @@ tvk::ProfilerCounts FrameObjectCounts()
 }
 
 constexpr const char* kMPMapList = "Maps/Multiplayer/Maps.def";
+constexpr const char* kAimAssistFile = "config\\aimassist_params.txt";
+constexpr const char* kAimAssistSection = "AimAssistParams";
 // The map-list pages and the game-mode tag each shows.
 constexpr std::pair<const char*, const char*> kMPMapLists[] = {{"mp_dm", "DM"},   {"mp_tdm", "TDM"}, {"mp_ctf", "CTF"},
                                                                {"mp_elm", "ELM"}, {"mp_telm", "TELM"}, {"mp_dem", "DEM"}};
@@ -289,6 +292,8 @@ GameCore::~GameCore()
     }
     StepDown("key bindings");
     csKeyBindings::DestroyAll();
+    StepDown("aim-assist parameters");
+    csAimAssistParams::DestroyAll();
     DeleteStep("object creator", g_object_creator);
     StepDown("sound controller and device");
     tvk::RemoveLink<tvk::SoundControlSeam>(m_sound_control);
@@ -488,7 +493,11 @@ void GameCore::PostInit()
 
 void GameCore::PreloadConfigs()
 {
-    Skip("aim-assist parameters");
+    Step("aim-assist parameters");
+    const csAimAssistParams* aim_assist = csAimAssistParams::Create(kAimAssistFile, kAimAssistSection);
+    // The set exists whatever the file held; the log tells whether it came from the file.
+    LOG("start-up: aim-assist parameters \"%s\" of \"%s\": %s", aim_assist->GetSectionName(), aim_assist->GetFileName(),
+        csAimAssistParams::ReadResultText(aim_assist->GetReadResult()));
     Step("key bindings");
     static constexpr const char* kFiles[] = {"config\\key_binding.txt",    "config\\key_binding2.txt",
                                              "config\\key_binding3.txt",   "config\\key_binding_mp.txt",

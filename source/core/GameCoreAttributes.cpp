@@ -23,6 +23,7 @@
 #include "foundation/RndGen.h"
 #include "net/LogSubscriber.h"
 #include "platform/Clock.h"
+#include "weapons/wsWeaponInputController.h"
 #include "world/World.h"
 
 using tvk::IsNamed;
@@ -158,8 +159,7 @@ void SetControlsLayout(int32_t schema)
 {
     GameCore::s_con_active_schema[0] = schema;
     GameCore::s_use_gun_calibration[0] = 0;
-    // The weapons' input controllers and the world's players re-read the schema here once the
-    // weapons and controllers exist.
+    wsWeaponInputController::SetActiveSchemaForAllWeapons(schema);
 }
 
 }  // namespace
@@ -255,11 +255,12 @@ bool GameCore::SetAttribute(const char* name, const char* value)
     } else if (IsNamed(name, "ProgressSave")) {
         SaveProfile(PlayerData::FLAG_PROGRESS);
     } else if (IsNamed(name, "OptionsSave")) {
-        // Only changed settings are saved; the weapons' and controllers' schemas join with them.
+        // Only changed settings are saved; the weapons take the saved schema with them.
         if (ParseNumber(value, 0, 2, n) && Players() && Players()->GetSettingsChanged()) {
             if (n == 1) {
                 Players()->UpdateConfigData(0, PlayerData::FLAGS_SETTINGS);
                 SaveProfile(PlayerData::FLAGS_SETTINGS);
+                wsWeaponInputController::SetActiveSchemaForAllWeapons(s_con_active_schema[0]);
             } else if (n == 2) {
                 Players()->UpdateConfigData(0, kGraphicsSettings);
                 SaveProfile(PlayerData::FLAGS_SETTINGS);
@@ -283,6 +284,7 @@ bool GameCore::SetAttribute(const char* name, const char* value)
     } else if (IsNamed(name, "OptionsSaveControlls")) {
         if (Players()) Players()->UpdateConfigData(0, kControlSettings);
         if (Profile* profile = ActiveProfile()) profile->SaveSettings();
+        wsWeaponInputController::SetActiveSchemaForAllWeapons(s_con_active_schema[0]);
     } else if (IsNamed(name, "OptionsBackControlls")) {
         if (Players()) {
             Players()->RestoreFromConfigData(PlayerData::GetConfigActivePlayer(), kControlSettings);

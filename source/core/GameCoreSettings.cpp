@@ -2,6 +2,9 @@
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/Profile.h"
+#include "input/BaseController.h"
+#include "weapons/wsWeaponInputController.h"
+#include "world/World.h"
 
 bool GameCore::s_show_stats = true;
 bool GameCore::s_extended_stats = false;
@@ -82,8 +85,12 @@ void GameCore::SetControllerActiveSchema(int32_t schema, int index)
     if (schema < 0 || !ValidController(index)) return;
     s_con_active_schema[index] = schema;
     if (schema != 2) s_use_gun_calibration[0] = 0;
-    // The weapons' input controllers and the world's players re-read the schema here once the
-    // weapons and controllers exist.
+    wsWeaponInputController::UpdateActiveSchemaForAllWeapons();
+    if (!g_world) return;
+    const auto& players = g_world->GetPlayerList();
+    for (int i = 0; i < players.GetCount(); ++i)
+        if (csBaseController* controller = players[i] ? players[i]->GetController() : nullptr)
+            controller->UpdateActiveSchema();
 }
 
 int32_t GameCore::GetControllerActiveSchema(int index) { return s_con_active_schema[ValidController(index) ? index : 0]; }

@@ -14,6 +14,7 @@
 
 #include "base/Types.h"
 #include "foundation/math/Vector.h"
+#include "script/ScriptHandle.h"
 
 class BaseObject;
 class Camera;
@@ -61,8 +62,9 @@ public:
     // "crys1" to "mask2" into its first colour block, 16 of "fake_add" to "real_mul" into its
     // second. Nothing without a world, a player actor or a HUD, and until actors exist.
     virtual void SetPlayerHudHunterSenseColors(const float* /*first*/, const float* /*second*/) {}
-    // Pushes the controller as a "csBaseController" script object not owned by the script.
-    virtual void PushController(luaParams& params, csBaseController* controller) = 0;
+    // Pushes the controller as a "csBaseController" script object not owned by the script; it lives
+    // as long as its owner, whose handle makes a script that kept it see the owner's deletion.
+    virtual void PushController(luaParams& params, csBaseController* controller, ScriptHandle owner) = 0;
 
     static void Install(ActorSeam* seam) { s_installed = seam; }
     static ActorSeam* Installed() { return s_installed; }

@@ -237,7 +237,7 @@ namespace bound {
 void GetController(ControllableObject& self, luaParams& params)
 {
     tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
-    if (actors && self.GetController()) actors->PushController(params, self.GetController());
+    if (actors && self.GetController()) actors->PushController(params, self.GetController(), self.GetScriptHandle());
     else params.PushNil();
 }
 

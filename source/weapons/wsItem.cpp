@@ -52,6 +52,7 @@ wsItem::wsItem() : m_mixer(std::make_unique<asAnimationMixer>())
     s_can_picking = true;
     SetCollisionType(kCollisionType);
     SetFilterInfoFlagsSimple(kCollisionFilter);
+    SetInputController(std::make_unique<wsItemInputController>());
 }
 
 wsItem::~wsItem()
@@ -59,6 +60,8 @@ wsItem::~wsItem()
     tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
     // The inventory forgets its items when it is built; until then no item has one.
     m_inventory = nullptr;
+    SetController(nullptr);
+    m_input_controller.reset();
     for (int i = 0; i < kSoundSlots; ++i) {
         delete m_sounds_2d[i].sound;
         delete m_sounds_3d[i].sound;
@@ -92,6 +95,13 @@ void wsItem::ResetItemState(bool full)
     m_spawn_hold_off = -1;
     m_release_countdown = kReleaseCountdown;
     s_can_picking = true;
+}
+
+void wsItem::SetInputController(std::unique_ptr<wsItemInputController> controller)
+{
+    m_input_controller = std::move(controller);
+    SetController(m_input_controller.get());
+    if (m_input_controller) m_input_controller->Initialize(this);
 }
 
 void wsItem::Initialize()

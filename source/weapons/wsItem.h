@@ -21,6 +21,7 @@
 #include "foundation/SimpleList.h"
 #include "foundation/math/Vector.h"
 #include "objects/ControllableObject.h"
+#include "weapons/wsItemInputController.h"
 #include "weapons/wsItemType.h"
 
 class Actor;
@@ -136,6 +137,8 @@ public:
     virtual bool IsPickupItemBlocked(Actor*) { return false; }
 
     // ---- Accessors
+    // The item's own input controller, also the object's controller; never null.
+    wsItemInputController* GetInputController() const { return m_input_controller.get(); }
     MeshFile* GetMesh() const { return m_mesh; }
     const char* GetFPMeshFilePath() const { return m_fp_mesh_path.get(); }
     Actor* GetOwnerActor() const { return m_owner_actor; }
@@ -254,6 +257,9 @@ public:
     static void DeclareScriptClass();
 
 protected:
+    // Replaces the item's input controller (a weapon owns a weapon input controller) and makes it
+    // the object's controller, with the item as its controlled object.
+    void SetInputController(std::unique_ptr<wsItemInputController> controller);
     bool HasItemFlag(uint32_t flag) const { return (m_item_flags & flag) != 0; }
     void SetItemFlag(uint32_t flag, bool on) { m_item_flags = on ? (m_item_flags | flag) : (m_item_flags & ~flag); }
     // Whether the owner actor is a local player looking through its own eyes.
@@ -268,6 +274,7 @@ private:
     bool LoadSoundInto(SoundSlot* slots, int slot, const char* name);
     void DestroyEmitters();
 
+    std::unique_ptr<wsItemInputController> m_input_controller;
     SimpleListDynamic<EmitterInfo, 4, 0> m_emitters;
     SoundSlot m_sounds_2d[kSoundSlots];
     SoundSlot m_sounds_3d[kSoundSlots];

@@ -8,6 +8,7 @@
 #include "sound/SoundController.h"
 #include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsModeBase.h"
+#include "weapons/wsWeaponInputController.h"
 
 std::string wsWeapon::s_empty_weapon_fire_sound_path;
 Sound* wsWeapon::s_empty_weapon_fire_sound = nullptr;
@@ -27,6 +28,8 @@ wsWeapon::~wsWeapon() = default;
 
 void wsWeapon::Initialize()
 {
+    if (!dynamic_cast<wsWeaponInputController*>(GetInputController()))
+        SetInputController(std::make_unique<wsWeaponInputController>());
     if (m_barrels[0].remaining == 0) SetRequest(WS_RQ_RELOAD);
     for (WeaponData& barrel : m_barrels) {
         if (barrel.rate_of_fire > 0.0f) {

@@ -7,10 +7,10 @@
 //
 // Keys the definition leaves to us, documented here: "noise_system"'s "shoot" and "reload"
 // children carry "duration", "volume", "min_range", "max_range" and "flags"
-// (NoiseDescriptorXML.h). The "controller" element belongs to the weapon input controller, which
-// reads it when it exists. A "mud" element's material paths are loaded once, ahead of play, and let
-// go at once: the load job holds the material until it is in, after which a material nothing else
-// holds goes again.
+// (NoiseDescriptorXML.h). The "controller" element belongs to the weapon input controller: its
+// "bindings" children ("def" file, "section") name the key-binding sets. A "mud" element's material
+// paths are loaded once, ahead of play, and let go at once: the load job holds the material until
+// it is in, after which a material nothing else holds goes again.
 #include <strings.h>
 
 #include <cmath>
@@ -118,6 +118,7 @@ public:
             else if (std::strcmp(name, "shoot_bolt_nodes") == 0) ReadBoltNodes(child);
             else if (std::strcmp(name, "noise_system") == 0) ReadNoises(child);
             else if (std::strcmp(name, "mud") == 0) LoadMudMaterials(child);
+            else if (std::strcmp(name, "controller") == 0) w.GetInputController()->ParseXMLElement(child);
             else if (strncasecmp(name, tvk::weapons::kModeElementPrefix, std::strlen(tvk::weapons::kModeElementPrefix)) == 0) ReadMode(child);
             else if (std::strcmp(name, "bullet_time_shoot_sound") == 0) ReadSounds(child, w.m_bullet_time_shoot_sounds);
             else if (std::strcmp(name, "bullet_time_reload_sound") == 0) ReadSounds(child, w.m_bullet_time_reload_sounds);

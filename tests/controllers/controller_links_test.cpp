@@ -104,6 +104,17 @@ TEST(ControllerLinks, AnActorsControllerReachesScriptsAsTheObjectOfItsOwnScriptC
     };
     ExpectScriptCases(state, cases);
     EXPECT_FLOAT_EQ(AIControllerFixture::Controller(*soldier).GetMovementSpeed(MT_WALK, 0, 0), 2.5f);
+
+    // A script that kept the controller sees its actor's deletion: the controller went with it.
+    ASSERT_TRUE(state.Run("kept = soldier.ControllerActor").ok);
+    fixture.scene.world.RemoveObjectFromWorld(soldier, true);
+    soldier->Destructor();
+    delete soldier;
+    const ScriptCase after[] = {
+        {"return kept:scIsCrouched()", false, "csControllerActorAI: Attempt to use a deleted object."},
+        {"kept:scSetMovementSpeedBot(1, 0, 0, 2.5)", false, "csControllerActorAI: Attempt to use a deleted object."},
+    };
+    ExpectScriptCases(state, after);
 }
 
 TEST(ControllerLinks, AClipsCameraSyncEventReachesTheAIControllerOfItsActor)

@@ -237,6 +237,13 @@ TEST_F(ControllerScriptTest, AZeroOrNonFiniteVectorOrHeadingIsRefusedAndChangesN
     EXPECT_EQ(controller->GetFallReferenceHeight(), 1.0f);
     EXPECT_EQ(Run("return c:scSetInputSpeedModifier(0.5)"), "true");
     EXPECT_EQ(controller->GetInputSpeedModifier(), 0.5f);
+
+    // Headings too large to step a turn at a time come back wrapped.
+    for (const char* code : {"return c:scTurn(4294967296)", "return c:scTurn(-1e30)", "return c:scTurn(7)"}) {
+        EXPECT_EQ(Run(code), "true") << code;
+        EXPECT_LE(std::fabs(controller->GetYaw()), 3.1415927f) << code;
+    }
+    EXPECT_NEAR(controller->GetYaw(), 7.0f - 6.2831853f, 1e-5f);
 }
 
 TEST_F(ControllerScriptTest, ReloadsTakeTheirFlagAndSpawningCrouchedSetsTheSpawnStage)

@@ -110,7 +110,7 @@ public:
     bool IsBulletCamera(ControllableObject*) override { return false; }
     ControllableObject* GetLocalPlayer() override { return nullptr; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
-    void PushController(luaParams&, csBaseController*) override {}
+    void PushController(luaParams&, csBaseController*, tvk::ScriptHandle) override {}
     BaseObject* dead = nullptr;
     const PhyExcludeList* exclusion_seen = nullptr;
 };

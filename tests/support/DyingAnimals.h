@@ -25,7 +25,7 @@ public:
     bool IsBulletCamera(ControllableObject*) override { return false; }
     ControllableObject* GetLocalPlayer() override { return nullptr; }
     void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
-    void PushController(luaParams&, csBaseController*) override {}
+    void PushController(luaParams&, csBaseController*, tvk::ScriptHandle) override {}
     float GetDeathTimer(BaseObject* object) override { return Dying(object) ? kTimer : -1.0f; }
 
     bool Dying(BaseObject* object) const { return std::find(dying.begin(), dying.end(), object) != dying.end(); }

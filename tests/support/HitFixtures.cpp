@@ -112,7 +112,7 @@ void RecordingActors::StartPushMove(ControllableObject* actor, const VECTOR3& di
     pushes.push_back({actor, direction, value});
 }
 
-void RecordingActors::PushController(luaParams& params, csBaseController*) { params.PushString("controller"); }
+void RecordingActors::PushController(luaParams& params, csBaseController*, tvk::ScriptHandle) { params.PushString("controller"); }
 
 // ---- Walker
 

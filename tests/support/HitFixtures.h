@@ -84,7 +84,7 @@ public:
     ControllableObject* GetLocalPlayer() override { return local_player; }
     bool IsPlayerActor(BaseObject* object) override { return players.count(object) != 0; }
     void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) override;
-    void PushController(luaParams& params, csBaseController* controller) override;
+    void PushController(luaParams& params, csBaseController* controller, tvk::ScriptHandle owner) override;
     void SetPlayerHudHunterSenseColors(const float* first, const float* second) override
     {
         hud_first.assign(first, first + 16);

@@ -1,0 +1,65 @@
+// Control-schema changes for every weapon at once, and the aim reset that follows them.
+#include "actors/Actor.h"
+#include "controllers/ControllerWeapon.h"
+#include "gui/Gui.h"
+#include "input/GuiController.h"
+#include "input/GuiHost.h"
+#include "weapons/wsModeBase.h"
+#include "weapons/wsWeapon.h"
+#include "weapons/wsWeaponInputController.h"
+#include "world/World.h"
+
+namespace {
+
+// The GUI reads the first player's single-player schema.
+void UpdateGuiSchema()
+{
+    if (csGuiController* gui = g_gui ? g_gui->GetController() : nullptr)
+        gui->SetActiveSchema(tvk::GuiHost::Get().GetControlSchema(0));
+}
+
+// The part of a weapon reset that takes it out of its modes: no current mode, no requests, the
+// hand grip released, every mode deactivated and inactive, the stack empty. The weapon's full
+// reset (offsets, field of view, depth of field) belongs to its frame.
+void LeaveModes(wsWeapon& weapon)
+{
+    wsWeaponModeStack& modes = weapon.GetModeStack();
+    weapon.SetMode(WS_WM_NORMAL);
+    weapon.ClearRequests();
+    weapon.SetHandGripMode(false);
+    for (wsModeBase* mode : modes.GetStack()) mode->OnWeaponDeactivate();
+    for (const auto& mode : modes.GetModes()) mode->SetState(wsModeBase::WS_MS_INACTIVE);
+    modes.Clear();
+}
+
+}  // namespace
+
+void wsWeaponInputController::SetActiveSchemaForAllWeapons(int32_t schema)
+{
+    for (wsWeaponInputController* controller : s_wic_list) controller->SetActiveSchema(schema);
+    UpdateGuiSchema();
+    ResetPlayerAim();
+}
+
+void wsWeaponInputController::SetActiveSchemaMPForAllWeapons(int32_t schema)
+{
+    for (wsWeaponInputController* controller : s_wic_list) controller->SetActiveSchemaMP(schema);
+    ResetPlayerAim();
+}
+
+void wsWeaponInputController::UpdateActiveSchemaForAllWeapons()
+{
+    for (wsWeaponInputController* controller : s_wic_list) controller->UpdateActiveSchema();
+    UpdateGuiSchema();
+    ResetPlayerAim();
+}
+
+void wsWeaponInputController::ResetPlayerAim()
+{
+    auto* player = g_world ? dynamic_cast<Actor*>(g_world->GetLocalPlayer()) : nullptr;
+    if (!player) return;
+    ControllerWeapon* held = tvk::ControllerInventoryLink::Get().GetWeapon(*player);
+    auto* weapon = held ? dynamic_cast<wsWeapon*>(held->GetObject()) : nullptr;
+    if (!weapon || weapon->IsMountedWeapon() || !weapon->IsAiming()) return;
+    LeaveModes(*weapon);
+}
