@@ -27,8 +27,13 @@ public:
     virtual bool GetSwitchWeaponIfZeroAmmo() { return false; }
     virtual bool IsHotseat() { return false; }
     virtual int32_t GetGameNameID() { return 0; }
+    // For a game whose id is not 0: whether the breath indicator shows (the world's game type
+    // value is 1 and the game core's second flag value is 0).
+    virtual bool ShowsBreathIndicator() { return false; }
     // All pellets of a local player's shot have reported; `position` is the shooter's camera.
     virtual void OnWeaponBulletsHit(ShootedBullet* /*shot*/, int32_t /*pellets*/, const VECTOR3& /*position*/) {}
+    // The game-state manager's event (for example "OnActorChangeWeapon").
+    virtual void SendGameStateEvent(const char* /*name*/) {}
     // The reload indicator of a local player's crosshair (HUD index = input type - 3).
     virtual void CrosshairReloadStart(int32_t /*hud_index*/, float /*delay*/) {}
     virtual void CrosshairReloadEnd(int32_t /*hud_index*/) {}

@@ -264,6 +264,8 @@ protected:
     void SetItemFlag(uint32_t flag, bool on) { m_item_flags = on ? (m_item_flags | flag) : (m_item_flags & ~flag); }
     // Whether the owner actor is a local player looking through its own eyes.
     bool IsFirstPersonOwner() const;
+    // The view field of view the item drives (a weapon blends it).
+    void SetFov(float fov) { m_fov = fov; }
 
 private:
     // What Initialize and Reset share; `full` also clears what only Initialize clears.

@@ -56,6 +56,11 @@ public:
     virtual bool CanForceLeave() { return true; }
     virtual void Initialize(wsWeapon* weapon) { m_weapon = weapon; }
     virtual void RenderHUD() {}
+    // The lock mode's step to the next target in the direction of the request bit
+    // (WS_RQ_LOCK_LEFT, _RIGHT, _UP or _DOWN); other modes have no targets.
+    virtual void FindTarget(uint32_t /*direction*/) {}
+    // Whether the mode draws its HUD while another mode is active (the scope kept on screen).
+    virtual bool IsRenderInactive() { return false; }
     virtual bool IsHiddenCursor() { return m_hidden_cursor; }
     virtual bool IsHiddenWeapon() { return false; }
     virtual bool IsAiming() { return false; }

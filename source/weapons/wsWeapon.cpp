@@ -1,4 +1,4 @@
-// Making a weapon, its frame, who holds it, and the click of an empty weapon.
+// Making a weapon, who holds it, and the click of an empty weapon.
 #include "weapons/wsWeapon.h"
 
 #include "actors/Actor.h"
@@ -6,6 +6,7 @@
 #include "objects/ObjectTypes.h"
 #include "scene/Camera.h"
 #include "sound/SoundController.h"
+#include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsModeBase.h"
 #include "weapons/wsWeaponInputController.h"
 
@@ -37,37 +38,8 @@ void wsWeapon::Initialize()
             barrel.rate_of_fire = 0.0f;
         }
     }
+    if (IsOwnerLocalPlayer()) StoreSceneDOF();
     wsItem::Initialize();
-}
-
-void wsWeapon::AdvanceTime(float dt)
-{
-    if (IsItem()) {
-        wsItem::AdvanceTime(dt);
-        return;
-    }
-    wsModeBase* active = GetActiveMode();
-    if (active && active->GetWeapon() != this) {
-        active->AdvanceTime(dt);
-        return;
-    }
-    AdvanceShotTimers(dt);
-    for (WeaponData& barrel : m_barrels) {
-        if (barrel.bullet_show_delay > 0.0f) barrel.bullet_show_delay = std::max(barrel.bullet_show_delay - dt, 0.0f);
-        if (barrel.bullet_hide_delay > 0.0f) barrel.bullet_hide_delay = std::max(barrel.bullet_hide_delay - dt, 0.0f);
-    }
-    BaseObject* owner = GetOwner();
-    const auto* destroyable = dynamic_cast<DestroyableObject*>(owner);
-    if (!owner || !IsOwnerPlayer() || (destroyable && destroyable->GetDestroyed())) return;
-    UpdateHoldFire();
-    RunModes(dt);
-    if (!IsActiveWeapon()) return;
-    RunFiringSteps(dt);
-    if (!IsOwnerLocalPlayer()) return;
-    ReportShots();
-    KickOffset(dt);
-    UpdateFovKick(dt);
-    AdvanceLastShotTime(dt);
 }
 
 bool wsWeapon::IsOwnerLocalPlayer() const
@@ -80,10 +52,12 @@ bool wsWeapon::IsOwnerPlayer() const { return getInputType() == INPUT_REMOTE_PLA
 
 bool wsWeapon::IsActiveWeapon() const
 {
-    // The inventory, which knows its active item, comes later: a held weapon is its owner's only
-    // one until then.
-    return true;
+    tvk::WeaponPlayerHost& host = tvk::WeaponPlayerHost::Get();
+    ControllableObject* owner = GetOwnerObject();
+    return !owner || !host.HasInventory(owner) || host.GetActiveItem(owner) == this;
 }
+
+ControllableObject* wsWeapon::GetOwnerObject() const { return dynamic_cast<ControllableObject*>(GetOwner()); }
 
 int32_t wsWeapon::GetSpareBullets(bool /*barrel1*/) const
 {

@@ -12,7 +12,11 @@
 // `ShootWeapon`, `Shoot`), wsWeaponEmit.cpp (`EmitBullet`), wsWeaponMagazine.cpp (magazines,
 // spare bullets, upgrades), wsWeaponReports.cpp (shot records and their reports), wsWeaponSounds.cpp
 // (shot sounds and AI noise), wsWeaponAccuracy.cpp (accuracy and recoil), wsWeaponTweak.cpp (what
-// the weapon tweak controller edits) and wsWeapon.cpp (making and the frame).
+// the weapon tweak controller edits), wsWeaponFrame.cpp (the frame), wsWeaponView.cpp (the field
+// of view, the scene's depth of field and the aim HUD pass), wsWeaponChange.cpp (a weapon change,
+// the reset, the animated camera and the lock steering), wsWeaponSaveState.cpp (the save block)
+// and wsWeapon.cpp (making the weapon and who holds it). What the weapon asks of the player above
+// it (controller, HUD, inventory) goes through WeaponPlayerHost.h.
 //
 // Names given to the setters (`SetEmitNodeName` and the like) are copied: a caller's temporary
 // never leaves a dangling name behind. Hit objects are kept by id (ShootedBullet.h).
@@ -33,6 +37,8 @@
 #include "sound/Sound.h"
 #include "weapons/BulletReceiver.h"
 #include "weapons/ShootedBullet.h"
+#include "weapons/WeaponDofBlend.h"
+#include "weapons/WeaponFovBlend.h"
 #include "weapons/WeaponRequests.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeaponModeStack.h"
@@ -321,6 +327,57 @@ public:
     bool IsScopeAiming() const;
     bool IsHiddenAim() const;
     bool IsLockAiming() const;
+    // The aim button works: "aim_enabled", not mounted, a local player who does not sprint.
+    bool CanAim() const;
+    // Whether the crosshair is hidden; `withMode` lets the active mode's hidden weapon hide it.
+    bool IsHiddenCursor(bool withMode) const;
+    bool CanChangeWeapon() const { return true; }
+
+    // ---- The view (wsWeaponView.cpp)
+    // Blends the view field of view to `to` over `seconds` (not restarted towards its target).
+    void ChangeFOV(float to, float seconds) { m_fov_blend.Change(GetFov(), to, seconds); }
+    const WeaponFovBlend& GetFovBlend() const { return m_fov_blend; }
+    // The renderer's depth of field becomes the level's own (defaults when it has none).
+    void StoreSceneDOF();
+    // The weapon's depth-of-field targets become the level's; `keepCurrent` leaves the current
+    // values to blend there.
+    void SetSceneDOF(bool keepCurrent);
+    // What the modes blend the scene's depth of field to.
+    void SetDOFTarget(float start, float end, float intensity);
+    const WeaponDofBlend& GetDofBlend() const { return m_dof; }
+    // The level's depth of field, kept while weapons change it.
+    static float s_scene_dof_start;
+    static float s_scene_dof_end;
+    static float s_scene_dof_intensity;
+    // The default field of view and the level's depth of field back in force (respawn, a hit,
+    // the orbit camera).
+    static void ResetWeaponEffects();
+    // The world's render pass: the world player's active weapon's mode draws its HUD.
+    static void Render();
+
+    // ---- Changes and resets (wsWeaponChange.cpp)
+    // The change mode's change is complete: the view back to default, the inventory switches
+    // (entry `index`, else a usable weapon, else the next or previous item) and this weapon resets.
+    void ChangeWeapon(bool forward, int32_t index, bool usable);
+    void ResetWeapon(bool resetOffset, bool blendFov, bool clearShots);
+    void StartAnimatedCamera();
+    void StopAnimatedCamera();
+    // The player's look input steers the lock mode to the next target; one switch per push of
+    // the stick (a latch per axis).
+    void ChangeLockedTarget(float x, float y);
+    // The latches back to rest (tests, a new level).
+    static void ResetLockLatches();
+    // Whether the actor's active weapon is striking or reloading (it cannot pick up then).
+    bool IsPickupItemBlocked(Actor* actor) override;
+
+    // ---- The save block (wsWeaponSaveState.cpp)
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
+    using wsItem::SaveState;
+    // The catalogue indices of the attached items (the attachments write them; a load reads them
+    // into the loaded indices, which `SpawnAfterLoadState` attaches).
+    std::vector<int32_t>& GetAttachmentIndices() { return m_attachment_indices; }
+    const std::vector<int32_t>& GetLoadedAttachments() const { return m_loaded_attachments; }
 
     // ---- Requests
     uint32_t GetRequests() const { return m_requests; }
@@ -516,6 +573,10 @@ private:
     bool m_shoot_hit = false;
     uint32_t m_shot_counter = 0;
     std::vector<std::unique_ptr<ShootedBullet>> m_pending_shots;
+    WeaponFovBlend m_fov_blend;
+    WeaponDofBlend m_dof;
+    std::vector<int32_t> m_attachment_indices;
+    std::vector<int32_t> m_loaded_attachments;
     SoundList m_bullet_time_shoot_sounds{false};
     SoundList m_bullet_time_reload_sounds{false};
     eWeaponType m_grip_type = WT_ASSAULTRIFLE;
@@ -532,6 +593,22 @@ private:
     int32_t m_empty_clicks = 0;
     // Reloads this weapon started (`ReloadWeapon` accepted by the reload mode).
     int32_t m_reload_requests = 0;
+    // The frame's steps past the modes (wsWeaponFrame.cpp).
+    void RunHeldFrame(float dt);
+    void RunLocalPlayerView(float dt);
+    void UpdateBreathIndicator();
+    void InterpolateFOV(float dt);
+    void InterpolateDOF(float dt);
+    // What the weapon change and the reset share: the stack and the firing state cleared.
+    void ClearModeAndFiringState();
+    // The owner as the hosts above see it; null without one.
+    ControllableObject* GetOwnerObject() const;
+    // Whether the owner's controller runs a rail mode (the camera's field of view is the rail's).
+    bool IsRailModeActive() const;
+    // The effect manager's field of view for this frame; the renderer's depth of field becomes
+    // the level's (wsWeaponView.cpp).
+    static void AddFovThisFrame(float fov);
+    static void ApplySceneDof();
 
     static std::string s_empty_weapon_fire_sound_path;
     static Sound* s_empty_weapon_fire_sound;

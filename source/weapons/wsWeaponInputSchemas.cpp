@@ -18,20 +18,6 @@ void UpdateGuiSchema()
         gui->SetActiveSchema(tvk::GuiHost::Get().GetControlSchema(0));
 }
 
-// The part of a weapon reset that takes it out of its modes: no current mode, no requests, the
-// hand grip released, every mode deactivated and inactive, the stack empty. The weapon's full
-// reset (offsets, field of view, depth of field) belongs to its frame.
-void LeaveModes(wsWeapon& weapon)
-{
-    wsWeaponModeStack& modes = weapon.GetModeStack();
-    weapon.SetMode(WS_WM_NORMAL);
-    weapon.ClearRequests();
-    weapon.SetHandGripMode(false);
-    for (wsModeBase* mode : modes.GetStack()) mode->OnWeaponDeactivate();
-    for (const auto& mode : modes.GetModes()) mode->SetState(wsModeBase::WS_MS_INACTIVE);
-    modes.Clear();
-}
-
 }  // namespace
 
 void wsWeaponInputController::SetActiveSchemaForAllWeapons(int32_t schema)
@@ -61,5 +47,5 @@ void wsWeaponInputController::ResetPlayerAim()
     ControllerWeapon* held = tvk::ControllerInventoryLink::Get().GetWeapon(*player);
     auto* weapon = held ? dynamic_cast<wsWeapon*>(held->GetObject()) : nullptr;
     if (!weapon || weapon->IsMountedWeapon() || !weapon->IsAiming()) return;
-    LeaveModes(*weapon);
+    weapon->ResetWeapon(false, false, false);
 }

@@ -1,0 +1,90 @@
+// wsWeapon: the save block (after the item's): both magazines, the automatic-fire flags, the
+// capacities, the magazine-upgrade bits and the catalogue indices of the attached items.
+//
+// The block is read whole into a scratch record and applied only when every field was there: a
+// save that ends inside the block leaves the weapon as it was rather than half loaded. The
+// attachment count is checked against the bytes the stream still holds before anything is
+// reserved for it, so a corrupt count cannot ask for gigabytes.
+#include <vector>
+
+#include "foundation/scStream.h"
+#include "weapons/wsWeapon.h"
+
+namespace {
+
+constexpr uint32_t kIndexBytes = 4;
+
+struct WeaponSaveBlock {
+    int32_t remaining[2] = {};
+    bool automatic[2] = {};
+    int32_t capacity[2] = {};
+    bool upgraded[2] = {};
+    std::vector<int32_t> attachments;
+};
+
+bool ReadInt(scStream& stream, int32_t& value)
+{
+    uint32_t raw = 0;
+    if (!stream.ReadDWord(raw)) return false;
+    value = int32_t(raw);
+    return true;
+}
+
+uint32_t BytesLeft(const scStream& stream)
+{
+    const uint32_t end = stream.GetMaxReadDataSize();
+    const uint32_t position = stream.GetDataSize();
+    return position < end ? end - position : 0;
+}
+
+bool ReadBlock(scStream& stream, WeaponSaveBlock& block)
+{
+    for (int32_t& count : block.remaining)
+        if (!ReadInt(stream, count)) return false;
+    for (bool& flag : block.automatic)
+        if (!stream.ReadFlag(flag)) return false;
+    for (int32_t& capacity : block.capacity)
+        if (!ReadInt(stream, capacity)) return false;
+    for (bool& flag : block.upgraded)
+        if (!stream.ReadFlag(flag)) return false;
+    int32_t count = 0;
+    if (!ReadInt(stream, count) || count < 0 || uint32_t(count) > BytesLeft(stream) / kIndexBytes) return false;
+    block.attachments.resize(size_t(count));
+    for (int32_t& index : block.attachments)
+        if (!ReadInt(stream, index)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool wsWeapon::SaveState(scStream& stream)
+{
+    if (!wsItem::SaveState(stream)) return false;
+    for (const WeaponData& barrel : m_barrels)
+        if (!stream.WriteDWord(uint32_t(barrel.remaining))) return false;
+    for (const WeaponData& barrel : m_barrels) stream.WriteFlag(barrel.IsAuto());
+    for (const WeaponData& barrel : m_barrels)
+        if (!stream.WriteDWord(uint32_t(barrel.magazine_capacity))) return false;
+    for (const WeaponData& barrel : m_barrels) stream.WriteFlag((barrel.upgrade_flags & UPGRADE_MAGAZINE_DONE) != 0);
+    if (!stream.WriteDWord(uint32_t(m_attachment_indices.size()))) return false;
+    for (int32_t index : m_attachment_indices)
+        if (!stream.WriteDWord(uint32_t(index))) return false;
+    return true;
+}
+
+bool wsWeapon::LoadState(scStream& stream)
+{
+    if (!wsItem::LoadState(stream)) return false;
+    WeaponSaveBlock block;
+    if (!ReadBlock(stream, block)) return false;
+    for (int i = 0; i < 2; ++i) {
+        WeaponData& barrel = m_barrels[i];
+        barrel.remaining = block.remaining[i];
+        SetModeFlag(barrel, MODE_AUTO, block.automatic[i]);
+        barrel.magazine_capacity = block.capacity[i];
+        barrel.upgrade_flags =
+            block.upgraded[i] ? (barrel.upgrade_flags | UPGRADE_MAGAZINE_DONE) : (barrel.upgrade_flags & ~UPGRADE_MAGAZINE_DONE);
+    }
+    m_loaded_attachments = std::move(block.attachments);
+    return true;
+}
