@@ -2,6 +2,7 @@
 #include "weapons/wsWeaponInputController.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "actors/ActorGameHost.h"
 #include "controllers/ControllerActor.h"
@@ -38,15 +39,37 @@ bool HasLauncher(wsWeapon& weapon)
 
 }  // namespace
 
-wsWeaponInputController::wsWeaponInputController() { s_wic_list.push_back(this); }
+// Weapons are made on the map-loading task as well as on the main thread: the list is shared.
+std::mutex& WicListMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+wsWeaponInputController::wsWeaponInputController()
+{
+    const std::lock_guard<std::mutex> lock(WicListMutex());
+    s_wic_list.push_back(this);
+}
 
 wsWeaponInputController::~wsWeaponInputController()
 {
+    const std::lock_guard<std::mutex> lock(WicListMutex());
     s_wic_list.erase(std::remove(s_wic_list.begin(), s_wic_list.end(), this), s_wic_list.end());
-    if (s_wic_list.empty()) DestroyWICList();
+    if (s_wic_list.empty()) std::vector<wsWeaponInputController*>().swap(s_wic_list);
 }
 
-void wsWeaponInputController::DestroyWICList() { std::vector<wsWeaponInputController*>().swap(s_wic_list); }
+void wsWeaponInputController::DestroyWICList()
+{
+    const std::lock_guard<std::mutex> lock(WicListMutex());
+    std::vector<wsWeaponInputController*>().swap(s_wic_list);
+}
+
+std::vector<wsWeaponInputController*> wsWeaponInputController::LiveControllers()
+{
+    const std::lock_guard<std::mutex> lock(WicListMutex());
+    return s_wic_list;
+}
 
 wsWeapon* wsWeaponInputController::GetWeapon() const { return dynamic_cast<wsWeapon*>(m_object); }
 

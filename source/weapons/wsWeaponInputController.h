@@ -73,13 +73,17 @@ public:
     static void SetWeaponMaskInput(uint32_t mask) { s_weapon_mask_input |= mask; }
     static void ClearWeaponMaskInput(uint32_t mask) { s_weapon_mask_input &= ~mask; }
     static uint32_t GetWeaponMaskInput() { return s_weapon_mask_input; }
-    static const std::vector<wsWeaponInputController*>& GetList() { return s_wic_list; }
+    // The live controllers (a copy, taken under the list's lock), in creation order.
+    static std::vector<wsWeaponInputController*> GetList() { return LiveControllers(); }
+    // The storage's size (tests: freed once the last controller goes).
+    static size_t GetListCapacity() { return s_wic_list.capacity(); }
     // Frees the list's storage and empties it (the controllers stay alive).
     static void DestroyWICList();
     // Clears the weapon mask (tests, a new game).
     static void ResetStatics() { s_weapon_mask_input = 0; }
 
 private:
+    static std::vector<wsWeaponInputController*> LiveControllers();
     // The weapon this controller fills; null before Initialize or for another object.
     wsWeapon* GetWeapon() const;
     // Whether the action's state is not 0.

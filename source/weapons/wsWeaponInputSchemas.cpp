@@ -22,20 +22,20 @@ void UpdateGuiSchema()
 
 void wsWeaponInputController::SetActiveSchemaForAllWeapons(int32_t schema)
 {
-    for (wsWeaponInputController* controller : s_wic_list) controller->SetActiveSchema(schema);
+    for (wsWeaponInputController* controller : LiveControllers()) controller->SetActiveSchema(schema);
     UpdateGuiSchema();
     ResetPlayerAim();
 }
 
 void wsWeaponInputController::SetActiveSchemaMPForAllWeapons(int32_t schema)
 {
-    for (wsWeaponInputController* controller : s_wic_list) controller->SetActiveSchemaMP(schema);
+    for (wsWeaponInputController* controller : LiveControllers()) controller->SetActiveSchemaMP(schema);
     ResetPlayerAim();
 }
 
 void wsWeaponInputController::UpdateActiveSchemaForAllWeapons()
 {
-    for (wsWeaponInputController* controller : s_wic_list) controller->UpdateActiveSchema();
+    for (wsWeaponInputController* controller : LiveControllers()) controller->UpdateActiveSchema();
     UpdateGuiSchema();
     ResetPlayerAim();
 }

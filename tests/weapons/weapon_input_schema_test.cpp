@@ -77,7 +77,7 @@ TEST_F(WeaponInputSchemas, EveryItemOwnsAControllerAndEveryWeaponIsListed)
     EXPECT_EQ(wsWeaponInputController::GetList().size(), 1u);
     rig.weapon.reset();
     EXPECT_TRUE(wsWeaponInputController::GetList().empty());
-    EXPECT_EQ(wsWeaponInputController::GetList().capacity(), 0u);
+    EXPECT_EQ(wsWeaponInputController::GetListCapacity(), 0u);
 }
 
 TEST_F(WeaponInputSchemas, TheDefinitionsControllerElementLoadsTheSets)
