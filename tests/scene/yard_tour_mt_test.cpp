@@ -12,6 +12,7 @@
 // the hand-over are spread wider than that stretch, so that at least one of them can be checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -196,25 +197,31 @@ TEST(YardTour, TheIntroHandsTheCameraToTheTourAndTheShotsShowTheCratesWherePredi
         ASSERT_GT(shot.world_time, 0.0f) << shot.file << " taken while the level loaded\n" << log;
         Screenshot picture;
         ASSERT_TRUE(picture.Load(user.path() / "SShots" / shot.file)) << shot.file;
-        const MATRIX4 camera = replay.At(shot.world_time);
+        // The picture may hold the pose of the step either side of the logged time (the frame drawn
+        // before or after the world's step); where the camera moves fast, as at the hand-over, one
+        // step moves a crate by more than its own height, so each of the three poses is tried.
         int in_view = 0, seen = 0;
         std::string report;
-        for (const VECTOR3& crate : kCrates) {
-            int x = 0, y = 0;
-            if (!Project(camera, replay.Fov(), crate, picture.width, picture.height, x, y)) continue;
-            ++in_view;
-            float sum[3] = {0, 0, 0};
-            for (int py = y - kRegion; py <= y + kRegion; ++py)
-                for (int px = x - kRegion; px <= x + kRegion; ++px)
-                    for (int c = 0; c < 3; ++c) sum[c] += picture.rgb[(size_t(py) * picture.width + size_t(px)) * 3 + c];
-            const float n = float((2 * kRegion + 1) * (2 * kRegion + 1));
-            seen += IsCrateColour(sum[0] / n, sum[1] / n, sum[2] / n);
-            char line[160];
-            std::snprintf(line, sizeof line, " crate (%.1f %.1f %.1f) at %d,%d: %.0f %.0f %.0f;", crate.x, crate.y, crate.z,
-                          x, y, sum[0] / n, sum[1] / n, sum[2] / n);
-            report += line;
+        for (const float when : {shot.world_time - kStep, shot.world_time, shot.world_time + kStep}) {
+            const MATRIX4 camera = replay.At(std::max(when, 0.0f));
+            for (const VECTOR3& crate : kCrates) {
+                int x = 0, y = 0;
+                if (!Project(camera, replay.Fov(), crate, picture.width, picture.height, x, y)) continue;
+                ++in_view;
+                float sum[3] = {0, 0, 0};
+                for (int py = y - kRegion; py <= y + kRegion; ++py)
+                    for (int px = x - kRegion; px <= x + kRegion; ++px)
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += picture.rgb[(size_t(py) * picture.width + size_t(px)) * 3 + c];
+                const float n = float((2 * kRegion + 1) * (2 * kRegion + 1));
+                seen += IsCrateColour(sum[0] / n, sum[1] / n, sum[2] / n);
+                char line[192];
+                std::snprintf(line, sizeof line, " at %.3f s crate (%.1f %.1f %.1f) at %d,%d: %.0f %.0f %.0f;", when,
+                              crate.x, crate.y, crate.z, x, y, sum[0] / n, sum[1] / n, sum[2] / n);
+                report += line;
+            }
         }
-        // A shot whose predicted view holds no reference crate has nothing to compare.
+        // A shot whose predicted views hold no reference crate has nothing to compare.
         if (in_view == 0) continue;
         EXPECT_GT(seen, 0) << shot.file << " at " << shot.world_time << " s:" << report;
         checked_after_hand_over += shot.world_time > kHandOver;
