@@ -7,7 +7,9 @@
 #include "anim/AnimActorSeam.h"
 #include "anim/AnimEventSeam.h"
 #include "controllers/AIControllerFixture.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerFixture.h"
+#include "controllers/PlayerControllerFixture.h"
 #include "core/ActorLinks.h"
 #include "core/ControllerLinks.h"
 #include "script/ScriptBinding.h"
@@ -40,8 +42,13 @@ TEST(ControllerLinks, TheOwnersControllerAnswersAndEverythingElseGoesOnToTheSeam
     AnimActorSeam::Install(&earlier);
     InstallControllerLinks();
     ASSERT_NE(ActorController::GetFactory(), nullptr);
-    EXPECT_EQ(ActorController::Create(*actor, ControllableObject::kFirstLocalPlayer), nullptr)
-        << "players wait for the player controller";
+    for (int32_t kind : {int32_t(INPUT_REMOTE_PLAYER), ControllableObject::kFirstLocalPlayer,
+                         ControllableObject::kLastLocalPlayer}) {
+        std::unique_ptr<ActorController> player(ActorController::Create(*actor, kind));
+        EXPECT_NE(dynamic_cast<csControllerActorPlayer*>(player.get()), nullptr) << "kind " << kind;
+    }
+    std::unique_ptr<ActorController> beyond(ActorController::Create(*actor, ControllableObject::kLastLocalPlayer + 1));
+    EXPECT_EQ(beyond, nullptr);
 
     AnimActorSeam& seam = AnimActorSeam::Get();
     VECTOR3 position;
@@ -69,6 +76,24 @@ TEST(ControllerLinks, TheOwnersControllerAnswersAndEverythingElseGoesOnToTheSeam
     EXPECT_EQ(ActorController::GetFactory(), nullptr);
     AnimActorSeam::Install(nullptr);
     ActorController::SetFactory(nullptr);
+}
+
+// A player's eye height reaches the animation layers through the seam; others' is the seam before's.
+TEST(ControllerLinks, APlayersStandCameraHeightIsItsControllersAndThereIsNoCombatModeYet)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    ParseControllerElement(player, "<controller><camera stand_height=\"1.6\"/></controller>");
+    InstallControllerLinks();
+    AnimActorSeam& seam = AnimActorSeam::Get();
+    EXPECT_FLOAT_EQ(seam.GetStandCameraHeight(*fixture.player_actor), 1.6f);
+    GeometricObject other;
+    EXPECT_FLOAT_EQ(seam.GetStandCameraHeight(other), 0.0f);
+    EXPECT_FALSE(seam.IsThirdPersonCombatActive());
+    EXPECT_EQ(player.GetGP(), nullptr);
+    EXPECT_FALSE(player.GetGPActive());
+    RemoveControllerLinks();
 }
 
 // The actors' and the controllers' links of the game core, installed for one test.
