@@ -11,6 +11,7 @@
 #include "controllers/ControllerFixture.h"
 #include "controllers/PlayerControllerFixture.h"
 #include "core/ActorLinks.h"
+#include "objects/ActorSeam.h"
 #include "core/ControllerLinks.h"
 #include "script/ScriptBinding.h"
 #include "support/ScriptCases.h"
@@ -112,6 +113,23 @@ public:
     GameCoreLinks(const GameCoreLinks&) = delete;
     GameCoreLinks& operator=(const GameCoreLinks&) = delete;
 };
+
+// Damage zones push a player through the actors' seam; only the player controller answers.
+TEST(ControllerLinks, APushThroughTheActorsSeamMovesThePlayerAndNoOneElse)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    GameCoreLinks links;
+    ActorSeam* actors = ActorSeam::Installed();
+    ASSERT_NE(actors, nullptr);
+    EXPECT_FALSE(actors->IsBulletCamera(fixture.player_actor));
+    actors->StartPushMove(fixture.player_actor, VECTOR3(1.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_TRUE(player.IsPushMove());
+    Actor bystander;
+    actors->StartPushMove(&bystander, VECTOR3(1.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_FALSE(actors->IsBulletCamera(&bystander));
+}
 
 TEST(ControllerLinks, AnActorsControllerReachesScriptsAsTheObjectOfItsOwnScriptClass)
 {
