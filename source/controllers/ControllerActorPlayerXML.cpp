@@ -1,6 +1,7 @@
 // csControllerActorPlayer: the template's controller element, the detection table the AI reads and
 // the noise of the player's steps.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "actors/ActorAiHost.h"
@@ -17,6 +18,15 @@ bool IsPlayerElement(const XMLElement* element, const char* name)
     return element->GetName() && std::strcmp(element->GetName(), name) == 0;
 }
 
+// A float attribute that reads as a finite number; anything else keeps the value.
+bool ReadPlayerFloat(const XMLElement* element, const char* name, float& value)
+{
+    float read = 0.0f;
+    if (!element->GetAttributeValue(name, read) || !std::isfinite(read)) return false;
+    value = read;
+    return true;
+}
+
 }  // namespace
 
 void csControllerActorPlayer::ParseXMLElement(XMLElement* element)
@@ -30,18 +40,18 @@ void csControllerActorPlayer::ParseXMLElement(XMLElement* element)
             m_bullet_camera_particles = name->GetValue();
             Particle::LoadUnsafe(m_bullet_camera_particles.c_str(), true);
         } else if (IsPlayerElement(child, "camera")) {
-            if (child->GetAttributeValue("stand_height", m_stand_camera_height)) {
+            if (ReadPlayerFloat(child, "stand_height", m_stand_camera_height)) {
                 m_actual_camera_height = m_stand_camera_height;
                 m_anim_camera_height_target = m_stand_camera_height;
             }
-            child->GetAttributeValue("crouch_height", m_crouch_camera_height);
+            ReadPlayerFloat(child, "crouch_height", m_crouch_camera_height);
         } else if (IsPlayerElement(child, "sprint")) {
-            if (child->GetAttributeValue("rotation_ratio", m_sprint_rotation_ratio))
+            if (ReadPlayerFloat(child, "rotation_ratio", m_sprint_rotation_ratio))
                 m_sprint_rotation_ratio = std::clamp(m_sprint_rotation_ratio, 0.0f, 1.0f);
             if (const XMLAttribute* jump = child->GetAttribute("can_jump"))
                 m_can_jump_while_sprinting = jump->GetValue() && std::strcmp(jump->GetValue(), "true") == 0;
         } else if (IsPlayerElement(child, "hunter_sense")) {
-            child->GetAttributeValue("speed_koef", m_hunter_sense_speed_koef);
+            ReadPlayerFloat(child, "speed_koef", m_hunter_sense_speed_koef);
         } else if (IsPlayerElement(child, "noise_system")) {
             static const char* const kStages[] = {"stage1", "stage2", "stage3", "stage4"};
             for (XMLElement* stage = child->GetFirstElement(); stage; stage = stage->GetNextElement())
@@ -65,9 +75,8 @@ void csControllerActorPlayer::ParseXMLDetectionParameter(XMLElement* element, TP
 {
     if (!element || !parameter) return;
     // A missing or unreadable attribute keeps the value.
-    float value = 0.0f;
-    if (element->GetAttributeValue("noise_duration", value)) parameter->noiseDuration = value;
-    if (element->GetAttributeValue("visual_coeff", value)) parameter->visualCoeff = value;
+    ReadPlayerFloat(element, "noise_duration", parameter->noiseDuration);
+    ReadPlayerFloat(element, "visual_coeff", parameter->visualCoeff);
 }
 
 TPlayerDetectionParameter* csControllerActorPlayer::GetDetectionParameter(int32_t row, int32_t column)

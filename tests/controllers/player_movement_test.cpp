@@ -186,7 +186,8 @@ TEST_F(PlayerMovementTest, APushMovesTheWayOfItsSector)
 }
 
 // The controller element: camera heights, the sprint's look ratio (clamped) and jump, the hunter
-// sense's speed, the detection table; unknown elements and missing attributes change nothing.
+// sense's speed, the detection table; unknown elements, missing attributes and values that are not
+// finite numbers change nothing.
 TEST_F(PlayerMovementTest, TheControllerElementSetsCameraSprintAndDetection)
 {
     csControllerActorPlayer player;
@@ -215,6 +216,16 @@ TEST_F(PlayerMovementTest, TheControllerElementSetsCameraSprintAndDetection)
         EXPECT_FLOAT_EQ(entry->visualCoeff, c.visual) << c.row << "," << c.column;
     }
     EXPECT_EQ(player.GetDetectionParameter(5, 0), nullptr);
+    // Values that are not finite numbers are refused.
+    ParseControllerElement(player, "<controller><camera stand_height=\"nan\" crouch_height=\"inf\"/>"
+                                   "<hunter_sense speed_koef=\"-inf\"/><noise_system><stage3>"
+                                   "<walk noise_duration=\"nan\" visual_coeff=\"1e39\"/></stage3></noise_system>"
+                                   "</controller>");
+    EXPECT_FLOAT_EQ(player.GetStandCameraHeight(), 1.6f);
+    EXPECT_FLOAT_EQ(player.GetCrouchCameraHeight(), 0.8f);
+    EXPECT_FLOAT_EQ(player.GetHunterSenseSpeedKoef(), 0.4f);
+    EXPECT_FLOAT_EQ(player.GetDetectionParameter(2, 1)->noiseDuration, 2.5f);
+    EXPECT_FLOAT_EQ(player.GetDetectionParameter(2, 1)->visualCoeff, 0.5f);
     ParseControllerElement(player, "<controller><sprint rotation_ratio=\"-2\" can_jump=\"yes\"/></controller>");
     EXPECT_FLOAT_EQ(player.GetSprintRotationRatio(), 0.0f);
     EXPECT_FALSE(player.CanJumpWhileSprinting()) << "only \"true\" is true";
