@@ -4,27 +4,9 @@
 // hunter-sense and detection values it took are used by the frame and the step noise.
 #include <string_view>
 
+#include "controllers/ControllerSections.h"
 #include "controllers/PlayerControllerFixture.h"
 #include "files/XMLClass.h"
-
-namespace {
-
-// Template sections nest a few levels ("player", "singleplayer" ...); deeper elements are not read.
-constexpr int kMaxSectionDepth = 4;
-
-void ParsePlayerControllers(csControllerActorPlayer& controller, XMLElement& element, int depth)
-{
-    const char* name = element.GetName();
-    if (name && std::string_view(name) == "controller") {
-        controller.ParseXMLElement(&element);
-        return;
-    }
-    if (depth >= kMaxSectionDepth) return;
-    for (XMLElement* child = element.GetFirstElement(); child; child = child->GetNextElement())
-        ParsePlayerControllers(controller, *child, depth + 1);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (document.Read(std::string_view(reinterpret_cast<const char*>(data), size), 0) != 0) return 0;
     tvk::test::PlayerControllerFixture fixture;
     tvk::test::ScriptedPlayer& player = fixture.AddPlayer();
-    ParsePlayerControllers(player, document, 0);
+    tvk::test::ParseControllerSections(player, document);
     player.held = {"Forward", "Sprint", "LeanLeft"};
     player.pressed = {"Crouch"};
     fixture.Step(3);
