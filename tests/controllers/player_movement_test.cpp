@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "controllers/ControllerSections.h"
 #include "controllers/PlayerControllerFixture.h"
+#include "files/XMLClass.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 namespace {
@@ -229,6 +234,25 @@ TEST_F(PlayerMovementTest, TheControllerElementSetsCameraSprintAndDetection)
     ParseControllerElement(player, "<controller><sprint rotation_ratio=\"-2\" can_jump=\"yes\"/></controller>");
     EXPECT_FLOAT_EQ(player.GetSprintRotationRatio(), 0.0f);
     EXPECT_FALSE(player.CanJumpWhileSprinting()) << "only \"true\" is true";
+}
+
+// The demo player's template: the eye heights, the sprint and the quieter, less visible crouch.
+TEST_F(PlayerMovementTest, TheDemoPlayerTemplateGivesItsControllerTheDemoValues)
+{
+    std::ifstream in(SourceDir() / "data" / "models" / "actors" / "player" / "player_template.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    XMLClass document;
+    ASSERT_EQ(document.Read(text.str(), 0), 0u);
+    csControllerActorPlayer player;
+    ParseControllerSections(player, document);
+    EXPECT_EQ(player.GetSchemasCount(), 3) << "one key set per control layout";
+    EXPECT_FLOAT_EQ(player.GetStandCameraHeight(), 1.5f);
+    EXPECT_FLOAT_EQ(player.GetCrouchCameraHeight(), 0.9f);
+    EXPECT_FALSE(player.CanJumpWhileSprinting());
+    EXPECT_FLOAT_EQ(player.GetDetectionParameter(2, 2)->noiseDuration, 2.0f) << "standing, running";
+    EXPECT_FLOAT_EQ(player.GetDetectionParameter(3, 1)->noiseDuration, 0.5f) << "crouched, walking";
+    EXPECT_FLOAT_EQ(player.GetDetectionParameter(3, 1)->visualCoeff, 0.6f);
 }
 
 // The detection entry of the stage and gait; a stage beyond the table reads its first entry.
