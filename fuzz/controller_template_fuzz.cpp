@@ -5,26 +5,8 @@
 #include <string_view>
 
 #include "controllers/AIControllerFixture.h"
+#include "controllers/ControllerSections.h"
 #include "files/XMLClass.h"
-
-namespace {
-
-// Template sections nest a few levels ("ai", "singleplayer" ...); deeper elements are not read.
-constexpr int kMaxDepth = 4;
-
-void ParseControllers(csControllerActorAI& controller, XMLElement& element, int depth)
-{
-    const char* name = element.GetName();
-    if (name && std::string_view(name) == "controller") {
-        controller.ParseXMLElement(&element);
-        return;
-    }
-    if (depth >= kMaxDepth) return;
-    for (XMLElement* child = element.GetFirstElement(); child; child = child->GetNextElement())
-        ParseControllers(controller, *child, depth + 1);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tvk::test::AIControllerFixture fixture;
     Actor* actor = fixture.AddActor(1);
     csControllerActorAI& controller = tvk::test::AIControllerFixture::Controller(*actor);
-    ParseControllers(controller, document, 0);
+    tvk::test::ParseControllerSections(controller, document);
     controller.Move(MT_WALK, MDT_FORWARD, 255);
     fixture.Advance(*actor, 3);
     return 0;

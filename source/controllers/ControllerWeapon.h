@@ -38,6 +38,16 @@ public:
     virtual BaseObject* GetObject() = 0;
     // What the weapon tweak controller edits; null for a weapon that offers nothing to tweak.
     virtual WeaponTweakSurface* GetTweakSurface() { return nullptr; }
+
+    // ---- What the player controller asks of its weapon (a weapon without modes answers no)
+    // The aim mode runs, a reload mode runs, the lock-aim mode runs.
+    virtual bool IsAiming() { return false; }
+    virtual bool IsReloading() { return false; }
+    virtual bool IsLockAiming() { return false; }
+    // Whether the active mode, or the mode pushed over it, is of that mode type.
+    virtual bool IsInModeType(int32_t /*mode*/) { return false; }
+    // Plays the first-person hit animation of that name, or the low one.
+    virtual void PlayHitAnimation(const char* /*name*/, bool /*low*/) {}
 };
 
 namespace tvk {
@@ -50,6 +60,8 @@ public:
     virtual ControllerWeapon* GetWeapon(Actor& /*actor*/) { return nullptr; }
     // The mesh of the inventory's close-combat item; null when none.
     virtual MeshFile* GetCloseCombatMesh(Actor& /*actor*/) { return nullptr; }
+    // An event of the actor's stance for the inventory ("OnCrouch", "OnStand").
+    virtual void SendEvent(Actor& /*actor*/, const char* /*event*/) {}
 
     static void Install(ControllerInventoryLink* link) { s_installed = link; }
     static ControllerInventoryLink& Get()

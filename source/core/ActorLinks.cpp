@@ -24,6 +24,7 @@
 #include "world/World.h"
 #include "weapons/wsBullet.h"
 #include "world/WorldSeam.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerWeapon.h"
 #include "weapons/wsWeapon.h"
 
@@ -97,8 +98,15 @@ public:
         if (weapon) duration = weapon->GetNoiseShoot().duration;
         return weapon != nullptr;
     }
-    bool IsBulletCamera(ControllableObject*) override { return false; }
-    void StartPushMove(ControllableObject*, const VECTOR3&, float) override {}
+    bool IsBulletCamera(ControllableObject* actor) override
+    {
+        csControllerActorPlayer* player = PlayerControllerOf(actor);
+        return player && player->IsBulletCamera();
+    }
+    void StartPushMove(ControllableObject* actor, const VECTOR3& direction, float value) override
+    {
+        if (csControllerActorPlayer* player = PlayerControllerOf(actor)) player->StartPushMove(direction, value);
+    }
     void PushController(luaParams& params, csBaseController* controller, ScriptHandle owner) override
     {
         PushControllerScriptObject(params, controller, owner);
@@ -112,6 +120,12 @@ public:
 
 private:
     static BaseActor* AsActor(BaseObject* object) { return dynamic_cast<BaseActor*>(object); }
+    // The player controller that drives the actor; null for any other driver.
+    static csControllerActorPlayer* PlayerControllerOf(ControllableObject* object)
+    {
+        BaseActor* actor = AsActor(object);
+        return actor ? dynamic_cast<csControllerActorPlayer*>(actor->GetControllerActor()) : nullptr;
+    }
     // The weapon the actor's inventory holds now (through the inventory link); null when none.
     static wsWeapon* ActiveWeapon(ControllableObject* object)
     {

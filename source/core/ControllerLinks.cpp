@@ -6,7 +6,9 @@
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerActorAI.h"
 #include "controllers/ControllerActorAIDebug.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "script/luaParams.h"
+#include "world/World.h"
 
 namespace tvk {
 namespace {
@@ -17,8 +19,13 @@ ActorController* MakeActorController(BaseActor&, int32_t kind)
     // Input type 0: an animator steps the actor from the keyboard.
     case 0: return new csControllerActorAIDebug();
     case INPUT_AI: return new csControllerActorAI();
-    default: return nullptr;
+    // A remote player's stand-in on a server and the local players.
+    case INPUT_REMOTE_PLAYER: return new csControllerActorPlayer();
+    default: break;
     }
+    if (kind >= ControllableObject::kFirstLocalPlayer && kind <= ControllableObject::kLastLocalPlayer)
+        return new csControllerActorPlayer();
+    return nullptr;
 }
 
 csControllerActor* ControllerOf(GeometricObject& owner)
@@ -62,11 +69,21 @@ public:
 
     // ---- Passed on
     bool IsPlayer(GeometricObject& owner) override { return Next().IsPlayer(owner); }
-    float GetStandCameraHeight(GeometricObject& owner) override { return Next().GetStandCameraHeight(owner); }
+    float GetStandCameraHeight(GeometricObject& owner) override
+    {
+        auto* player = dynamic_cast<csControllerActorPlayer*>(ControllerOf(owner));
+        return player ? player->GetStandCameraHeight() : Next().GetStandCameraHeight(owner);
+    }
     bool IsSkinBeingApplied() override { return Next().IsSkinBeingApplied(); }
     bool IsPhysicsBindingSuppressed() override { return Next().IsPhysicsBindingSuppressed(); }
     bool IsDamageSphereDebug() override { return Next().IsDamageSphereDebug(); }
-    bool IsThirdPersonCombatActive() override { return Next().IsThirdPersonCombatActive(); }
+    bool IsThirdPersonCombatActive() override
+    {
+        World* world = BaseObject::GetWorld();
+        auto* local = world ? dynamic_cast<GeometricObject*>(world->GetLocalPlayer()) : nullptr;
+        auto* player = local ? dynamic_cast<csControllerActorPlayer*>(ControllerOf(*local)) : nullptr;
+        return player ? player->IsThirdPersonCombatActive() : Next().IsThirdPersonCombatActive();
+    }
     void ShowDataError(const char* text) override { Next().ShowDataError(text); }
 
 private:

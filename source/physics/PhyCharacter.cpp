@@ -29,7 +29,7 @@ void PhyCharacter::CreateBody(const VECTOR3& feet)
 {
     if (m_body) RemoveFromSimulation(m_body.get());
     m_body.reset();
-    m_shape = std::make_unique<btCapsuleShape>(m_radius, m_stand_height - 2.0f * m_radius);
+    m_shape = std::make_unique<btCapsuleShape>(m_radius, GetBodyHeight() - 2.0f * m_radius);
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     m_shape->calculateLocalInertia(m_mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(m_mass, nullptr, m_shape.get(), inertia);
@@ -102,7 +102,7 @@ bool PhyCharacter::Move(const PhyCharacterMoveInput& input, PhyCharacterMoveOutp
     output.status = 0;
     output.velocity = ToVector(m_body->getLinearVelocity());
     output.position = ToVector(m_body->getInterpolationWorldTransform().getOrigin()) -
-                      VECTOR3(0.0f, m_stand_height * 0.5f, 0.0f);
+                      VECTOR3(0.0f, GetBodyHeight() * 0.5f, 0.0f);
     return true;
 }
 
@@ -112,15 +112,38 @@ void PhyCharacter::SetDimensions(float radius, float stand_height, float crouch_
     if (!mtIsValid(radius) || !mtIsValid(stand_height) || !mtIsValid(crouch_height) || radius <= 0.0f ||
         stand_height < 2.0f * radius)
         return;
-    VECTOR3 feet = m_position;
-    if (m_in_world && m_body)
-        feet = ToVector(m_body->getInterpolationWorldTransform().getOrigin()) -
-               VECTOR3(0.0f, m_stand_height * 0.5f, 0.0f);
+    const VECTOR3 feet = BodyFeet();
     m_radius = radius;
     m_stand_height = stand_height;
     m_crouch_height = crouch_height;
+    m_position = feet;
+    RebuildBody();
+}
+
+float PhyCharacter::GetBodyHeight() const
+{
+    if (!m_crouched) return m_stand_height;
+    return m_crouch_height > 2.0f * m_radius ? m_crouch_height : 2.0f * m_radius;
+}
+
+VECTOR3 PhyCharacter::BodyFeet() const
+{
+    if (!m_in_world || !m_body) return m_position;
+    return ToVector(m_body->getInterpolationWorldTransform().getOrigin()) - VECTOR3(0.0f, GetBodyHeight() * 0.5f, 0.0f);
+}
+
+void PhyCharacter::RebuildBody()
+{
     if (!m_in_world) return;
     RemoveFromSimulation(m_body.get());
-    CreateBody(feet);
+    CreateBody(m_position);
     if (!m_suspended) AddToSimulation(m_body.get());
+}
+
+void PhyCharacter::SetCrouched(bool crouched)
+{
+    if (crouched == m_crouched) return;
+    m_position = BodyFeet();
+    m_crouched = crouched;
+    RebuildBody();
 }

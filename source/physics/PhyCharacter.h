@@ -71,6 +71,18 @@ public:
     // False, output untouched, when not in the world.
     bool Move(const PhyCharacterMoveInput& input, PhyCharacterMoveOutput& output);
     void SetDimensions(float radius, float stand_height, float crouch_height);
+    // The stance tests asked before crouching and before standing up: whether an upright capsule of
+    // the body's radius and the crouch (stand) height, standing on the feet, would overlap nothing
+    // solid that the body meets, the body itself and what it carries aside. Resting on the floor is
+    // not overlapping. Out of the physics world nothing is in the way: both answer yes.
+    bool CrouchCapsuleFitsAtFeet() const;
+    bool StandCapsuleFits() const;
+    // The body takes the crouch height (never below its two caps) or the stand height again; the
+    // feet stay where they are. A crouched body passes under what a standing one cannot.
+    void SetCrouched(bool crouched);
+    bool IsCrouched() const { return m_crouched; }
+    // The height of the body now: the crouch or the stand height.
+    float GetBodyHeight() const;
 
     bool IsInWorld() const { return m_in_world; }
     bool IsSuspended() const { return m_suspended; }
@@ -90,8 +102,12 @@ public:
 
 private:
     void CreateBody(const VECTOR3& feet);
-    // The body's centre for the feet position.
-    VECTOR3 Centre(const VECTOR3& feet) const { return feet + VECTOR3(0.0f, m_stand_height * 0.5f, 0.0f); }
+    bool CapsuleFits(float height) const;
+    // The body's centre for the feet position, and the feet of the body where it is.
+    VECTOR3 Centre(const VECTOR3& feet) const { return feet + VECTOR3(0.0f, GetBodyHeight() * 0.5f, 0.0f); }
+    VECTOR3 BodyFeet() const;
+    // Makes the body anew at the feet with the current size, in the simulation unless suspended.
+    void RebuildBody();
 
     float m_mass = kMass;
     VECTOR3 m_position{0.0f, 0.0f, 0.0f};
@@ -105,5 +121,6 @@ private:
     float m_fourth_size = kDefaultFourthSize;
     bool m_in_world = false;
     bool m_suspended = false;
+    bool m_crouched = false;
     const CollidableObject* m_carried = nullptr;
 };

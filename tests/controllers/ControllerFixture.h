@@ -12,6 +12,8 @@
 // stage's speed set. The factory makes it for every control kind while the fixture lives.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
 #include "support/PhysicsFixture.h"
+#include "files/XMLClass.h"
 
 namespace tvk::test {
 
@@ -124,6 +127,15 @@ inline ClipDescription TinyClip(uint32_t frames)
 inline ActorController* MakeWalkingController(BaseActor&, int32_t) { return new WalkingController(); }
 
 }  // namespace fixture_detail
+
+// Reads a template's controller element from its text into the controller.
+inline void ParseControllerElement(csBaseController& controller, const std::string& element)
+{
+    XMLClass document;
+    const std::string xml = "<?xml version=\"1.0\"?>" + element;
+    ASSERT_EQ(document.Read(xml.c_str(), 0), 0u) << xml;
+    controller.ParseXMLElement(&document);
+}
 
 inline void SetDemoActionPointNames()
 {

@@ -11,6 +11,7 @@
 #include "anim/asAnimationInstance.h"
 #include "controllers/ControllerActorAIDebug.h"
 #include "controllers/AIControllerFixture.h"
+#include "controllers/ControllerFixture.h"
 #include "core/ControllerLinks.h"
 #include "files/XMLClass.h"
 #include "foundation/RndGen.h"
@@ -24,13 +25,7 @@ protected:
     AIControllerFixture fixture;
 };
 
-void Parse(csControllerActorAI& controller, const std::string& element)
-{
-    XMLClass document;
-    const std::string xml = "<?xml version=\"1.0\"?>" + element;
-    ASSERT_EQ(document.Read(xml.c_str(), 0), 0u) << xml;
-    controller.ParseXMLElement(&document);
-}
+void Parse(csControllerActorAI& controller, const std::string& element) { ParseControllerElement(controller, element); }
 
 TEST_F(AIControllerTest, BotSpeedsAreTheStatesTableOnesAndZeroWithoutADescriptor)
 {
@@ -217,7 +212,7 @@ TEST_F(AIControllerTest, TheFactoryMakesTheAIControllerForAIActorsAndTheDebugOne
     InstallControllerLinks();
     std::unique_ptr<ActorController> ai(ActorController::Create(*soldier, INPUT_AI));
     std::unique_ptr<ActorController> debug(ActorController::Create(*soldier, 0));
-    std::unique_ptr<ActorController> other(ActorController::Create(*soldier, INPUT_AI + 1));
+    std::unique_ptr<ActorController> other(ActorController::Create(*soldier, -1));
     RemoveControllerLinks();
     EXPECT_NE(dynamic_cast<csControllerActorAI*>(ai.get()), nullptr);
     EXPECT_EQ(dynamic_cast<csControllerActorAIDebug*>(ai.get()), nullptr);

@@ -7,8 +7,11 @@
 #include "anim/AnimActorSeam.h"
 #include "anim/AnimEventSeam.h"
 #include "controllers/AIControllerFixture.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerFixture.h"
+#include "controllers/PlayerControllerFixture.h"
 #include "core/ActorLinks.h"
+#include "objects/ActorSeam.h"
 #include "core/ControllerLinks.h"
 #include "script/ScriptBinding.h"
 #include "support/ScriptCases.h"
@@ -40,8 +43,13 @@ TEST(ControllerLinks, TheOwnersControllerAnswersAndEverythingElseGoesOnToTheSeam
     AnimActorSeam::Install(&earlier);
     InstallControllerLinks();
     ASSERT_NE(ActorController::GetFactory(), nullptr);
-    EXPECT_EQ(ActorController::Create(*actor, ControllableObject::kFirstLocalPlayer), nullptr)
-        << "players wait for the player controller";
+    for (int32_t kind : {int32_t(INPUT_REMOTE_PLAYER), ControllableObject::kFirstLocalPlayer,
+                         ControllableObject::kLastLocalPlayer}) {
+        std::unique_ptr<ActorController> player(ActorController::Create(*actor, kind));
+        EXPECT_NE(dynamic_cast<csControllerActorPlayer*>(player.get()), nullptr) << "kind " << kind;
+    }
+    std::unique_ptr<ActorController> beyond(ActorController::Create(*actor, ControllableObject::kLastLocalPlayer + 1));
+    EXPECT_EQ(beyond, nullptr);
 
     AnimActorSeam& seam = AnimActorSeam::Get();
     VECTOR3 position;
@@ -71,6 +79,24 @@ TEST(ControllerLinks, TheOwnersControllerAnswersAndEverythingElseGoesOnToTheSeam
     ActorController::SetFactory(nullptr);
 }
 
+// A player's eye height reaches the animation layers through the seam; others' is the seam before's.
+TEST(ControllerLinks, APlayersStandCameraHeightIsItsControllersAndThereIsNoCombatModeYet)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    ParseControllerElement(player, "<controller><camera stand_height=\"1.6\"/></controller>");
+    InstallControllerLinks();
+    AnimActorSeam& seam = AnimActorSeam::Get();
+    EXPECT_FLOAT_EQ(seam.GetStandCameraHeight(*fixture.player_actor), 1.6f);
+    GeometricObject other;
+    EXPECT_FLOAT_EQ(seam.GetStandCameraHeight(other), 0.0f);
+    EXPECT_FALSE(seam.IsThirdPersonCombatActive());
+    EXPECT_EQ(player.GetGP(), nullptr);
+    EXPECT_FALSE(player.GetGPActive());
+    RemoveControllerLinks();
+}
+
 // The actors' and the controllers' links of the game core, installed for one test.
 class GameCoreLinks {
 public:
@@ -87,6 +113,23 @@ public:
     GameCoreLinks(const GameCoreLinks&) = delete;
     GameCoreLinks& operator=(const GameCoreLinks&) = delete;
 };
+
+// Damage zones push a player through the actors' seam; only the player controller answers.
+TEST(ControllerLinks, APushThroughTheActorsSeamMovesThePlayerAndNoOneElse)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    GameCoreLinks links;
+    ActorSeam* actors = ActorSeam::Installed();
+    ASSERT_NE(actors, nullptr);
+    EXPECT_FALSE(actors->IsBulletCamera(fixture.player_actor));
+    actors->StartPushMove(fixture.player_actor, VECTOR3(1.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_TRUE(player.IsPushMove());
+    Actor bystander;
+    actors->StartPushMove(&bystander, VECTOR3(1.0f, 0.0f, 0.0f), 0.3f);
+    EXPECT_FALSE(actors->IsBulletCamera(&bystander));
+}
 
 TEST(ControllerLinks, AnActorsControllerReachesScriptsAsTheObjectOfItsOwnScriptClass)
 {

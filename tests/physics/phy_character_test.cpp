@@ -246,5 +246,82 @@ TEST_F(PhyCharacterTest, TheBodiesOfTheObjectItCarriesNeverPushIt)
     EXPECT_GT(std::fabs(Centre(other).z - 10.0f) + std::fabs(Centre(other).y - 0.75f), 0.1f) << "pushed out";
 }
 
+// The stance tests at the feet: a crouched capsule (0.9) and a standing one (1.5) against what
+// hangs over the body; the floor it stands on and a wall it touches never count.
+TEST_F(PhyCharacterTest, TheStanceTestsAskWhetherTheCrouchAndStandCapsulesFitOverTheFeet)
+{
+    struct Case {
+        const char* name;
+        float bottom;  // of a slab 0.3 thick over the body; 0: none
+        bool crouch_fits;
+        bool stand_fits;
+    };
+    const Case cases[] = {
+        {"open floor", 0.0f, true, true},
+        {"a beam at 1.2", 1.2f, true, false},
+        {"a slab at 0.6", 0.6f, false, false},
+        {"a roof at 1.7", 1.7f, true, true},
+    };
+    Block(0.0f, 1.0f, -40.0f, 40.0f);
+    float z = 0.0f;
+    for (const Case& c : cases) {
+        if (c.bottom > 0.0f) Block(c.bottom + 0.3f, 0.3f, z - 1.0f, z + 1.0f);
+        PhyCharacter character;
+        character.AddToWorld(VECTOR3(0.0f, 0.0f, z));
+        EXPECT_EQ(character.CrouchCapsuleFitsAtFeet(), c.crouch_fits) << c.name;
+        EXPECT_EQ(character.StandCapsuleFits(), c.stand_fits) << c.name;
+        z += 5.0f;
+    }
+    Block(3.0f, 3.0f, -30.0f, -29.0f);  // a wall whose face is at z = -29
+    PhyCharacter beside;
+    beside.AddToWorld(VECTOR3(0.0f, 0.0f, -29.0f + 0.36f));  // 0.01 off the wall
+    EXPECT_TRUE(beside.CrouchCapsuleFitsAtFeet()) << "a wall beside the body is no obstacle";
+    EXPECT_TRUE(beside.StandCapsuleFits());
+    PhyCharacter outside;
+    EXPECT_TRUE(outside.CrouchCapsuleFitsAtFeet()) << "nothing is in the way of a body out of the world";
+    EXPECT_TRUE(outside.StandCapsuleFits());
+}
+
+// The body itself, and the bodies of what it carries, are no obstacle to its own stance.
+TEST_F(PhyCharacterTest, TheStanceTestsLeaveOutTheBodyAndWhatItCarries)
+{
+    Block(0.0f, 1.0f, -40.0f, 40.0f);
+    CollidableObject carried;
+    Block(1.4f, 0.2f, -1.0f, 1.0f);  // a slab at head height
+    blocks.back()->SetOwner(&carried);
+    PhyCharacter character;
+    character.SetCarriedObject(&carried);
+    character.AddToWorld(VECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(character.StandCapsuleFits());
+    character.SetCarriedObject(nullptr);
+    EXPECT_FALSE(character.StandCapsuleFits()) << "the same slab blocks once it is not carried";
+}
+
+// A crouched body is the crouch height tall with its feet where they were, and stands again to
+// the stand height; crouched, it passes under a beam that stops a standing body.
+TEST_F(PhyCharacterTest, ACrouchedBodyIsTheCrouchHeightTallOverTheSameFeet)
+{
+    Block(0.0f, 1.0f, -40.0f, 40.0f);
+    Block(1.5f, 0.3f, -6.0f, -4.0f);  // a beam from 1.2 to 1.5 across the way
+    PhyCharacter standing, crouched;
+    standing.AddToWorld(VECTOR3(-3.0f, 0.0f, 0.0f));
+    crouched.AddToWorld(VECTOR3(3.0f, 0.0f, 0.0f));
+    physics.Step(10);
+    crouched.SetCrouched(true);
+    EXPECT_TRUE(crouched.IsCrouched());
+    EXPECT_FLOAT_EQ(crouched.GetShape()->getHalfHeight() * 2.0f + 2.0f * crouched.GetRadius(), 0.9f);
+    EXPECT_NEAR(Centre(crouched).y, 0.45f, 0.02f) << "the feet stay on the floor";
+    Walk(standing, 150);
+    Walk(crouched, 150);
+    EXPECT_GT(Centre(standing).z, -4.0f + 0.3f) << "the beam stops the standing body";
+    EXPECT_LT(Centre(crouched).z, -6.0f) << "the crouched body passes under it";
+    crouched.SetCrouched(false);
+    EXPECT_FLOAT_EQ(crouched.GetBodyHeight(), 1.5f);
+    EXPECT_NEAR(Centre(crouched).y, 0.75f, 0.05f);
+    crouched.SetDimensions(0.5f, 2.0f, 0.6f);
+    crouched.SetCrouched(true);
+    EXPECT_FLOAT_EQ(crouched.GetBodyHeight(), 1.0f) << "never below its two caps";
+}
+
 }  // namespace
 }  // namespace tvk::test

@@ -213,8 +213,8 @@ TEST_F(TvkBake, TwoBakesOfTheSameLevelGiveTheSameBytesWithTheShotsDecalsAndTheGr
 
 // The bake's load runs the level's objects as the editor does, the dynamic ones too (the ragdoll
 // lies 1.5 m above the ground, its crates higher): what it writes back is where the level placed
-// them, to the byte. The soldiers and the walker are the exception: their controllers keep a
-// position and a yaw and build the matrix again from them, so their turned axes come back within
+// them, to the byte. The soldiers, the walker and the player are the exception: their controllers
+// keep a position and a yaw and build the matrix again from them, so their turned axes come back within
 // the rounding of the yaw (the sine of pi as a float is not 0); their positions and up axes stay
 // exact.
 TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
@@ -232,7 +232,7 @@ TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
     for (const auto& [name, placement] : before) {
         const auto baked = after.find(name);
         ASSERT_NE(baked, after.end()) << name;
-        if (name.rfind("soldier_", 0) == 0 || name.rfind("walker ", 0) == 0) {
+        if (name.rfind("soldier_", 0) == 0 || name.rfind("walker ", 0) == 0 || name.rfind("player ", 0) == 0) {
             ++controlled;
             for (int r = 0; r < 4; ++r) {
                 const bool turned = r == 0 || r == 2;
@@ -251,7 +251,7 @@ TEST_F(TvkBake, TheBakedLevelKeepsEveryObjectsPlacement)
                                                 << row(baked->second, 3) << "), its up axis from ("
                                                 << row(placement, 1) << ") to (" << row(baked->second, 1) << ")";
     }
-    EXPECT_EQ(controlled, 4);
+    EXPECT_EQ(controlled, 5);
 }
 
 // The yard's people load as the editor loads them (their skins' meshes post more uploads than

@@ -1,0 +1,356 @@
+// ControllerActorPlayer.h: the controller of an actor that a person plays (`csControllerActorPlayer`):
+// the local players of a level and, on a server, the stand-in of a remote player.
+//
+// On top of the actor controller's states and requests it turns the bound actions into movement
+// requests (walk and strafe at the player's speed, sprint while stamina lasts, jump), keeps the
+// stance (crouch and stand, asked of the physics character first; lean left and right with a wall
+// check), the pushed and hit moves, the step noise the AI hears and the detection table the AI
+// reads, and owns the player camera's companions and the player's gameplay modes.
+//
+// The frame (`AdvanceTime`) runs a fixed order: the look-at and smooth turn, the cut-scene skip, the
+// frame mask (a masked frame does nothing more and clears the mask), the lean, the gameplay modes,
+// then, unless a hit move runs, the GUI holds the controls or the actor is dead, the actions:
+// sprint start and stop, stamina, stance swaps, jump, movement input and lean input; then the
+// speed factors and the base's step. A crouched player stands up only where the stand capsule fits.
+//
+// Not here yet: the look input and first-person camera (the view angles are kept and handed to the
+// camera companions, the limits and the camera's placement are not applied), aiming and target
+// locking, interaction and the player's own actions, third-person combat, the rail modes, the
+// balance walk and the bullet camera. Until the gameplay-mode folder hands the controller its modes
+// it has none (`GetGP` null, `GetGPActive` false).
+//
+// Files: ControllerActorPlayer.cpp (data, life cycle, the camera host), ControllerActorPlayerXML.cpp
+// (the template element, the detection table, step noise), ControllerActorPlayerFrame.cpp (the
+// frame), ControllerActorPlayerMovement.cpp (movement input, sprint, jump, pushed and hit moves),
+// ControllerActorPlayerStance.cpp (crouch, lean). Main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controllers/ControllerActor.h"
+#include "controllers/PlayerCameraHost.h"
+#include "controllers/PlayerGameplayModes.h"
+
+class AIBot;
+class Sound;
+
+// How much a player's stance and gait are noticed: the noise a step makes lasts `noiseDuration`
+// seconds, and the AI's sight multiplies its range by `visualCoeff`.
+struct TPlayerDetectionParameter {
+    float noiseDuration = 0.0f;
+    float visualCoeff = 1.0f;
+};
+
+class csControllerActorPlayer : public csControllerActor, public tvk::PlayerCameraHost {
+public:
+    static constexpr float kStandCameraHeight = 1.5f;
+    static constexpr float kCrouchCameraHeight = 0.9f;
+    static constexpr float kDeathCameraHeightMultiplier = 0.3f;
+    static constexpr float kPitchLimit = 1.3962634f;  // 80 degrees
+    static constexpr float kSprintRotationRatio = 0.5f;
+    static constexpr float kHunterSenseSpeedKoef = 0.3f;
+    // Sprint starts only above this share of the stamina (percent).
+    static constexpr float kSprintStaminaMinPercent = 25.0f;
+    // "ActionKey" held this long without an object to use starts a sprint.
+    static constexpr float kActionKeySprintDelay = 1.0f;
+    // The crosshair spreads by these while sprinting or jumping, and by this share of the speed.
+    static constexpr float kSprintSpread = 3.0f;
+    static constexpr float kMoveSpreadPerSpeed = 0.25f;
+    // The aimed-actor search of a frame in which the player does not aim.
+    static constexpr float kAimSearchDistance = 4096.0f;
+    static constexpr float kAimSearchAngle = 0.15707964f;  // 9 degrees
+    // The movement input is a direction only when longer than this.
+    static constexpr float kMinMoveInput = 0.1f;
+    // Lean: the head moves at this rate, 0.5 aside at full lean; the wall check casts 0.7 aside
+    // from 0.4 under the eye, again 0.2 ahead, and blocks the lean 0.1 s after a hit.
+    static constexpr float kLeanRate = 5.0f;
+    static constexpr float kLeanDelayRate = 2.0f;
+    static constexpr float kLeanHeadOffset = 0.5f;
+    static constexpr float kLeanRayLength = 0.7f;
+    static constexpr float kLeanRayDrop = 0.4f;
+    static constexpr float kLeanRayAhead = 0.2f;
+    static constexpr float kLeanBlockTime = 0.1f;
+    static constexpr uint32_t kLeanRayFilter = 0;
+    static constexpr float kHitMoveTime = 0.4f;
+    // Hit-move flags.
+    static constexpr uint32_t kHitMoveAnimation = 1;
+    static constexpr uint32_t kHitMoveStepBack = 2;
+    static constexpr uint32_t kHitMoveTurn = 4;
+    static constexpr uint32_t kHitMoveLowAnimation = 8;
+    // The weapon's defence mode, during which hits do not move the player.
+    static constexpr int32_t kDefenceMode = 13;
+    // The level statistic a crouch counts in.
+    static constexpr int32_t kCrouchStat = 9;
+    // The detection table: stage rows by gait columns.
+    static constexpr int32_t kDetectionRows = 5;
+    static constexpr int32_t kDetectionColumns = 4;
+    enum eDetectionColumn : int32_t { DC_STAND = 0, DC_WALK = 1, DC_RUN = 2, DC_SPRINT = 3 };
+    static constexpr int32_t kHudSounds = 5;
+    static constexpr int32_t kYawKeys = 4;
+    static constexpr int32_t kYawHistory = 10;
+
+    csControllerActorPlayer();
+    ~csControllerActorPlayer() override;
+
+    // ---- Life cycle and frame
+    void Initialize(ControllableObject* object) override;
+    using csControllerActor::Initialize;
+    void ResetState(bool replay) override;
+    void ParseXMLElement(XMLElement* element) override;
+    void AdvanceTime(float dt) override;
+    void AfterAdvanceTime() override;
+    void OnActorRespawn();
+    void OnAnimDescChanged() override;
+    void Die(DamageInfo& info) override;
+    float GetActionState(const char* action, eKeyType type) override
+    {
+        return csBaseController::GetActionState(action, type);
+    }
+    VECTOR3 GetActualMovementSpeed(const VECTOR3& direction, int32_t type) override
+    {
+        return csControllerActor::GetActualMovementSpeed(direction, type);
+    }
+    VECTOR3 GetActualMovementDir() override { return csControllerActor::GetActualMovementDir(); }
+    void MakeStepNoise() override;
+    // The player's speed of the movement type; direction and stage do not change it.
+    float GetMovementSpeed(int32_t type, int32_t direction, int32_t stage) const override;
+
+    // ---- Movement and stance
+    void Crouch(bool crouch);
+    void SwapCrouch() { Crouch(!IsCrouched()); }
+    void CrouchGameState() override;
+    int32_t GetActualMovementType() const { return IsCrouched() ? MT_WALK : MT_RUN; }
+    // Reads the movement actions into `inputMoveVelocity`; the move direction type, -1 for none.
+    int32_t GetMoveDirectionTypeFromInput();
+    void UpdateLean(float dt);
+    void ResetLean(bool resetCurrent);
+    bool CheckLeanCollision(float dt);
+    bool IsLeaning() const { return m_leaning; }
+    float GetLeanTarget() const { return m_lean_target; }
+    float GetLeanCurrent() const { return m_lean_current; }
+    const VECTOR3& GetLeanOffset() const { return m_lean_offset; }
+    void StartPushMove(const VECTOR3& push, float time);
+    void UpdatePushMove(float dt);
+    bool IsPushMove() const { return m_push_move_timer > 0.0f; }
+    // The move direction type a push along `push` gives an actor facing `facing`.
+    static int32_t PushMoveDirection(const VECTOR3& push, const VECTOR3& facing);
+    void StartHitMove(const VECTOR3& source, uint32_t flags, const char* hitAnimation);
+    void UpdateHitMove(float dt);
+    bool IsHitMove() const { return m_hit_move_timer > 0.0f; }
+    void SetRecoverAnimIdx(int32_t index);
+    TPlayerDetectionParameter* GetDetectionParameterForCurrentStage();
+    TPlayerDetectionParameter* GetDetectionParameter(int32_t row, int32_t column);
+    void ParseXMLDetectionParameters(XMLElement* element, int32_t row);
+    static void ParseXMLDetectionParameter(XMLElement* element, TPlayerDetectionParameter* parameter);
+    float GetVelocity() const { return m_velocity; }
+    const VECTOR3& GetInputMoveVelocity() const { return m_input_move_velocity; }
+
+    // ---- Enable flags
+    void EnableTranslation() { m_translation_enabled = true; }
+    // Also zeroes the input velocity and, unless third-person combat drives the actor, stops it.
+    void DisableTranslation();
+    void EnableRotation() { m_rotation_enabled = true; }
+    void DisableRotation() { m_rotation_enabled = false; }
+    void EnableLookX() { m_look_x_enabled = true; }
+    void DisableLookX() { m_look_x_enabled = false; }
+    void EnableLookY() { m_look_y_enabled = true; }
+    void DisableLookY() { m_look_y_enabled = false; }
+    void EnableHuntersense() { m_huntersense_enabled = true; }
+    void DisableHuntersense() { m_huntersense_enabled = false; }
+    void EnableTurn180() { m_turn180_enabled = true; }
+    void DisableTurn180() { m_turn180_enabled = false; }
+    void EnableAutoframe() { m_autoframe_enabled = true; }
+    void DisableAutoframe() { m_autoframe_enabled = false; }
+    bool IsTranslationEnabled() const { return m_translation_enabled; }
+    bool IsRotationEnabled() const { return m_rotation_enabled; }
+    void EnablePlayerInput(PlayerInput input, bool enable) override;
+    void EnableAllPlayerInputs() override;
+    bool CanPickupItem() const { return m_can_pickup_item; }
+    void StopPickupItem() { m_can_pickup_item = false; }
+
+    // ---- Camera values
+    float GetStandCameraHeight() const { return m_stand_camera_height; }
+    float GetCrouchCameraHeight() const { return m_crouch_camera_height; }
+    float GetActualCameraHeight() const { return m_actual_camera_height; }
+    float GetSprintRotationRatio() const { return m_sprint_rotation_ratio; }
+    bool CanJumpWhileSprinting() const { return m_can_jump_while_sprinting; }
+    float GetHunterSenseSpeedKoef() const { return m_hunter_sense_speed_koef; }
+    const std::string& GetBulletCameraParticles() const { return m_bullet_camera_particles; }
+    const VECTOR3& GetCameraRotShootOffset() const { return m_camera_rot_shoot_offset; }
+    VECTOR3* GetCameraRotHitOffset() override { return &m_camera_rot_hit_offset; }
+    const VECTOR3& GetHeadRotation() const { return m_head_rotation; }
+    bool IsThirdPersonView() override { return m_third_person_view; }
+    void SetThirdPersonView(bool on) { m_third_person_view = on; }
+    bool IsAnimatedCamera() const { return m_animated_camera; }
+    void SetAnimatedCamera(bool on) { m_animated_camera = on; }
+    bool IsBulletCamera() const { return m_bullet_camera_active; }
+    float GetCameraPitch() override { return m_camera_rotation.x; }
+    void SetCameraPitch(float pitch) override { m_camera_rotation.x = pitch; }
+    void SetCameraRoll(float roll) override { m_camera_rotation.z = roll; }
+    // Movement state 3 is the crouched stage; the second is the movement type.
+    int32_t GetMovementState() override { return GetStage(); }
+    int32_t GetSecondMovementState() override { return GetMovementType(); }
+
+    // ---- Gameplay modes (none until the gameplay-mode folder hands them over)
+    tvk::PlayerGameplayModes* GetGP() const { return m_gp_manager.get(); }
+    bool GetGPActive() const { return m_gp_manager && m_gp_manager->IsActive(); }
+    void SetGP(std::unique_ptr<tvk::PlayerGameplayModes> modes) { m_gp_manager = std::move(modes); }
+    bool IsThirdPersonCombatActive() const { return m_gp_manager && m_gp_manager->IsThirdPersonCombatActive(); }
+    bool IsRailActive() const { return m_gp_manager && m_gp_manager->IsRailActive(); }
+    bool IsGamePlayActive() override { return GetGPActive(); }
+
+    // ---- The camera companions' host
+    csPlayerCameraScreenAim* GetCameraScreenAim() override { return m_camera_screen_aim.get(); }
+    csPlayerCameraLerp* GetCameraLerp() override { return m_camera_lerp.get(); }
+    csPlayerCameraLock* GetCameraLock() override { return m_camera_lock.get(); }
+    csPlayerCameraSway* GetCameraSway() override { return m_camera_sway.get(); }
+    csPlayerCameraSway* GetBalanceSway() { return m_balance_sway.get(); }
+    bool HasControlledObject() override { return m_actor != nullptr; }
+    Camera* GetControlledCamera() override;
+    VECTOR3 GetEyePosition() override { return m_position + VECTOR3(0.0f, m_actual_camera_height, 0.0f); }
+    VECTOR3 GetCameraRotation() override { return m_camera_rotation; }
+    void SetCameraRotation(const VECTOR3& rotation) override { m_camera_rotation = rotation; }
+    void ApplyCameraRotation(float yaw_delta, float pitch_delta) override;
+    void UpdateCamera() override;
+    float GetActionValue(const char* action) override { return GetActionState(action, KeyTypeFromBinding); }
+    bool GetUseSecondAxis() override { return m_use_second_axis; }
+
+    // The hold-off of gameplay input after GUI input, as the player sees it (the local player only).
+    bool AreControlsLocked() const;
+    // Whether this machine advances the actor's own play: the authority, or a client's local player.
+    bool AdvancesPlay() const;
+
+protected:
+    // One action's state with its binding's key type: pressed (held), or went down this poll.
+    bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
+    bool IsActionPressed(const char* action) { return GetActionState(action, KeyButton) != 0.0f; }
+    bool IsLocalPlayer() const;
+    ActorProperties* Properties() const;
+    // The frame's player actions (step 11 of the frame): sprint, stance, jump, movement and lean.
+    void AdvanceActions(float dt);
+    void StartSprintFromInput(bool actionKeyHeld);
+    void StopSprintFromInput();
+    void UpdateSprintAndStance(float dt);
+    void UpdateJumpAndMovement(float dt);
+    void UpdateLeanInput(float dt);
+    // Step 13 of the frame: the input velocity and step rate for the hunter sense; returns the
+    // input speed modifier to restore after the step.
+    float ApplySpeedFactors();
+    void PlayPendingRecoverAnim();
+    // Logs (TVK_LOG) each change of the movement input's direction with the place it starts from:
+    // scripted runs read the player's walks from these lines.
+    void TraceMoveInput(int32_t direction);
+    // The detection column of the gait: sprint, walk, run, else stand.
+    int32_t CurrentDetectionColumn();
+    // The current capsule size as the stand or the crouch capsule of the physics character.
+    void SetCapsuleSize(bool crouched);
+
+    // ---- Fields, in the design's order
+    bool m_look_at_active = false;
+    TransformObject* m_look_at_target = nullptr;
+    VECTOR3 m_camera_rotation{0.0f, 0.0f, 0.0f};
+    float m_stand_camera_height = kStandCameraHeight;
+    float m_crouch_camera_height = kCrouchCameraHeight;
+    float m_anim_camera_height_target = kStandCameraHeight;
+    float m_anim_camera_height_time = 0.0f;
+    float m_death_camera_height_multiplier = kDeathCameraHeightMultiplier;
+    VECTOR3 m_camera_rot_shoot_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_camera_rot_hit_offset{0.0f, 0.0f, 0.0f};
+    bool m_third_person_view = false;
+    float m_actual_camera_height = kStandCameraHeight;
+    bool m_animal_lock_active = false;
+    AIBot* m_locked_animal_bot = nullptr;
+    bool m_shot_during_animal_lock = false;
+    int32_t m_animal_lock_mode = 0;
+    float m_last_interaction_scan_time = 0.0f;
+    uint32_t m_interactive_object_id = kNoObject;
+    float m_interaction_hold_time = 0.0f;
+    float m_velocity = 0.0f;
+    VECTOR3 m_input_move_velocity{0.0f, 0.0f, 0.0f};
+    bool m_action_key_held = false;
+    bool m_interact_held = false;
+    float m_action_key_press_time = 0.0f;
+    float m_last_aim_update_time = 0.0f;
+    uint32_t m_aimed_object_id = kNoObject;
+    VECTOR3 m_aimed_actor_pos{0.0f, 0.0f, 0.0f};
+    int32_t m_aimed_actor_rb_index = -1;
+    bool m_aimed_was_last_auto_aim = false;
+    uint32_t m_locked_enemy_id = kNoObject;
+    float m_esr_sound_timer = 0.0f;
+    bool m_locked_actor_info_visible = false;
+    bool m_hold_interactive_object = false;
+    bool m_translation_enabled = true;
+    bool m_rotation_enabled = true;
+    bool m_look_x_enabled = true;
+    bool m_look_y_enabled = true;
+    bool m_huntersense_enabled = true;
+    bool m_turn180_enabled = true;
+    bool m_autoframe_enabled = true;
+    uint32_t m_killer_id = 0;
+    bool m_killer_position_active = false;
+    float m_killer_time = 0.0f;
+    VECTOR3 m_killer_camera_pos{0.0f, 0.0f, 0.0f};
+    float m_pitch_limit_up = kPitchLimit;
+    float m_yaw_limit_from = 0.0f;
+    float m_pitch_limit_down = kTwoPi - kPitchLimit;
+    float m_yaw_limit_to = 0.0f;
+    bool m_yaw_limit_enabled = false;
+    float m_pitch_limit_offset_min = -kPitchLimit;
+    float m_pitch_limit_offset_max = kPitchLimit;
+    float m_yaw_limit_width = 0.0f;
+    float m_yaw_limit_centre = 0.0f;
+    float m_hit_move_timer = 0.0f;
+    QUAT m_hit_move_start_rot{0.0f, 0.0f, 0.0f, 1.0f};
+    QUAT m_hit_move_end_rot{0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t m_hit_move_flags = 0;
+    bool m_animated_camera = false;
+    int32_t m_bullet_camera_state = 0;
+    bool m_bullet_camera_enabled = false;
+    bool m_bullet_camera_active = false;
+    float m_interpolate_yaw_target = 0.0f;
+    float m_interpolate_yaw_rate = 0.0f;
+    bool m_interpolate_yaw_blocks_input = false;
+    bool m_interpolate_yaw_sets_pitch = false;
+    bool m_interpolating_yaw = false;
+    std::array<QUAT, kYawKeys> m_yaw_keys{};
+    std::array<float, kYawHistory> m_yaw_history{};
+    float m_last_hit_time = 0.0f;
+    int32_t m_recover_anim_idx = -1;
+    float m_lean_target = 0.0f;
+    float m_lean_current = 0.0f;
+    float m_lean_collision_timer = 0.0f;
+    float m_lean_delay = 0.0f;
+    bool m_leaning = false;
+    VECTOR3 m_lean_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_head_rotation{0.0f, 0.0f, 0.0f};
+    bool m_recover_anim_pending = false;
+    bool m_can_pickup_item = true;
+    float m_push_move_timer = 0.0f;
+    int32_t m_push_move_direction = 0;
+    bool m_can_jump_while_sprinting = false;
+    float m_sprint_rotation_ratio = kSprintRotationRatio;
+    float m_hunter_sense_speed_koef = kHunterSenseSpeedKoef;
+    bool m_use_second_axis = false;
+    bool m_invert_axis_x = false;
+    bool m_invert_axis_y = false;
+    std::unique_ptr<csPlayerCameraLerp> m_camera_lerp;
+    std::unique_ptr<csPlayerCameraLock> m_camera_lock;
+    std::unique_ptr<csPlayerCameraScreenAim> m_camera_screen_aim;
+    std::unique_ptr<csPlayerCameraSway> m_camera_sway;
+    std::unique_ptr<csPlayerCameraSway> m_balance_sway;
+    std::array<Sound*, kHudSounds> m_hud_sounds{};
+    std::array<std::array<TPlayerDetectionParameter, kDetectionColumns>, kDetectionRows> m_detection_params{};
+    std::unique_ptr<tvk::PlayerGameplayModes> m_gp_manager;
+    bool m_bonus_instant_reload = false;
+    std::string m_bullet_camera_particles;
+    bool m_hunter_sense_on = false;
+    // A jump was seen playing; cleared when the character is back on the ground.
+    bool m_jump_seen = false;
+    int32_t m_traced_direction = -1;
+
+    static constexpr uint32_t kNoObject = 0xFFFFFFFFu;
+    static constexpr float kTwoPi = 6.2831855f;
+};

@@ -1,0 +1,99 @@
+// csControllerActorPlayer: the frame, in its fixed order. The look input, aiming, interaction and
+// the gameplay modes' own work join the order where their steps stand.
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "actors/BaseActor.h"
+#include "anim/asActorAnimationMixer.h"
+#include "controllers/ControllerActorPlayer.h"
+#include "foundation/SessionManager.h"
+#include "world/World.h"
+
+namespace {
+
+World* PlayerFrameWorld() { return BaseObject::GetWorld(); }
+
+}  // namespace
+
+void csControllerActorPlayer::AdvanceTime(float dt)
+{
+    World* world = PlayerFrameWorld();
+    // A special animation's camera ends with the animation.
+    if (m_animated_camera && !IsPlayingSpecial() && m_human_actor) m_human_actor->StopSpecialCamera();
+    if (world && world->IsSkipingCutscene()) return;
+    // A masked frame does nothing more, once.
+    if (GetFrameMaskInput()) {
+        SetFrameMaskInput(false);
+        return;
+    }
+    if (!m_can_pickup_item && !IsActionHeld("Interact") && !IsActionHeld("ActionKey")) m_can_pickup_item = true;
+    m_velocity = 0.0f;
+    const bool hitMoveAtStart = IsLocalPlayer() ? IsHitMove() : false;
+
+    UpdateLean(dt);
+    if (m_gp_manager) m_gp_manager->AdvanceTime(dt);
+    m_locked_actor_info_visible = false;
+
+    if (SessionManager::IsClient() && m_actor && m_actor->getInputType() == INPUT_REMOTE_PLAYER) DoStep(dt);
+
+    if (!AdvancesPlay()) {
+        AdvanceCloseCombat();
+    } else if (m_animated_camera || m_bullet_camera_active) {
+        m_hunter_sense_on = false;
+    } else if (!IsThirdPersonCombatActive()) {
+        const bool dead = m_actor && m_actor->IsDead();
+        const bool hitMove = IsLocalPlayer() ? hitMoveAtStart : IsHitMove();
+        if (!hitMove && !AreControlsLocked() && !dead) AdvanceActions(dt);
+        if (AreControlsLocked()) {
+            // Evaluating the input while the GUI holds the controls clears it.
+            GetMoveDirectionTypeFromInput();
+            if (SessionManager::IsMultiplayer()) m_input_xz_velocity = VECTOR3(0.0f, 0.0f, 0.0f);
+            Stop();
+        }
+        const float inputSpeedModifier = ApplySpeedFactors();
+        UpdateHitMove(dt);
+        UpdatePushMove(dt);
+        csControllerActor::AdvanceTime(dt);
+        m_input_speed_modifier = inputSpeedModifier;
+    }
+
+    if (IsLocalPlayer() && world) world->SetCrossHairMaxSize(m_velocity);
+    PlayPendingRecoverAnim();
+}
+
+void csControllerActorPlayer::AfterAdvanceTime()
+{
+    World* world = PlayerFrameWorld();
+    if (world && world->IsSkipingCutscene()) return;
+    csControllerActor::AfterAdvanceTime();
+}
+
+float csControllerActorPlayer::ApplySpeedFactors()
+{
+    const float saved = m_input_speed_modifier;
+    if (m_hunter_sense_on) {
+        m_input_speed_modifier = 1.0f;
+        m_input_xz_velocity = m_input_xz_velocity * m_hunter_sense_speed_koef;
+        SetStepTimeDeltaModifier(m_hunter_sense_speed_koef);
+    } else {
+        SetStepTimeDeltaModifier(1.0f);
+    }
+    return saved;
+}
+
+void csControllerActorPlayer::PlayPendingRecoverAnim()
+{
+    if (!m_recover_anim_pending || !IsInjuried()) return;
+    asActorAnimationMixer* mixer = Mixer();
+    if (!mixer || mixer->IsPlayingAnimation(1, "hit")) return;
+    if (m_recover_anim_idx != -1) mixer->PlayAnimationExF(2, 0.15f, 0.0f, true, 1.0f, m_recover_anim_idx, nullptr);
+    m_recover_anim_idx = -1;
+    m_recover_anim_pending = false;
+}
+
+void csControllerActorPlayer::SetRecoverAnimIdx(int32_t index)
+{
+    if (index < -1) return;
+    m_recover_anim_idx = index;
+    m_recover_anim_pending = true;
+}

@@ -1,0 +1,108 @@
+// PlayerControllerFixture: a local player (control kind 3) in the controller tests' world, driven
+// by a player controller whose actions come from the test: `held` actions read as held, `pressed`
+// ones also went down in the frame's poll (they are released after each advance).
+//
+// The player's descriptor has the standing (2) and crouched (3) stages with a rifle grip, walking
+// and running in all eight directions, "sprint" (running forward) and "jump" clips. The actor has
+// properties with 8 units of stamina. Stance events the controller sends to the inventory are
+// recorded in `events`.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "actors/ActorProperties.h"
+#include "controllers/ControllerActorPlayer.h"
+#include "controllers/ControllerFixture.h"
+#include "controllers/ControllerWeapon.h"
+
+namespace tvk::test {
+
+class ScriptedPlayer : public csControllerActorPlayer {
+public:
+    float GetActionState(const char* action, eKeyType type) override
+    {
+        const std::string name(action);
+        if (type == KeyButton) return pressed.count(name) ? 1.0f : 0.0f;
+        return held.count(name) || pressed.count(name) ? 1.0f : 0.0f;
+    }
+    std::set<std::string> held;
+    std::set<std::string> pressed;
+};
+
+class StanceEventRecorder : public ControllerInventoryLink {
+public:
+    void SendEvent(Actor&, const char* event) override { events.push_back(event); }
+    std::vector<std::string> events;
+};
+
+class PlayerControllerFixture : public ControllerFixture {
+public:
+    PlayerControllerFixture()
+    {
+        static const char* const kDirections =
+            "forward|backward|strafeleft90|straferight90|strafeleft45|straferight45|strafeleft135|straferight135";
+        anim.WriteText("anims/ctl/player.def",
+                       std::string("#animation\n{\n"
+                                   "file = anims/ctl/idle.ani\ncategories = master, stand, standing|crouch, noaim, "
+                                   "noinjury, assaultrifle\n"
+                                   "file = anims/ctl/walk.ani\ncategories = master, walk|run, ") +
+                           kDirections +
+                           ", standing|crouch, noaim, noinjury, assaultrifle\n"
+                           "file = anims/ctl/jump.ani\ncategories = jump\n"
+                           "file = anims/ctl/sprint.ani\ncategories = sprint, walk|run, forward, standing, noaim, "
+                           "noinjury, assaultrifle\n"
+                           "}\n");
+        descriptor = anim.managers.descriptors->create("anims/ctl/player.def");
+        descriptor->LoadAllAnimations();
+        ready = anim.settle() && ready && descriptor->GetAnimationCount() > 0;
+        ActorController::SetFactory(&MakePlayer);
+        ControllerInventoryLink::Install(&recorder);
+    }
+    ~PlayerControllerFixture() { ControllerInventoryLink::Install(nullptr); }
+
+    // The local player at the position, facing +z, standing on the floor with full stamina.
+    ScriptedPlayer& AddPlayer(const VECTOR3& at = VECTOR3(0.0f, 0.0f, 0.0f), uint32_t id = 1)
+    {
+        Actor* actor = AddActor<Actor>(id, ControllableObject::kFirstLocalPlayer, at);
+        auto* properties = new ActorProperties(actor);
+        properties->SetBaseSprintStamina(8.0f);
+        properties->SetSprintStamina(8.0f);
+        actor->SetActorProperties(properties);
+        player_actor = actor;
+        return Player();
+    }
+    ScriptedPlayer& Player() { return *static_cast<ScriptedPlayer*>(player_actor->GetControllerActor()); }
+    // Advances the player's frames; the pressed actions are released after the first.
+    void Step(int frames = 1, float dt = 1.0f / 30.0f)
+    {
+        for (int i = 0; i < frames; ++i) {
+            Advance(*player_actor, 1, dt);
+            Player().pressed.clear();
+        }
+    }
+    // A static box over x and z in [min, max] from height `bottom` to `top`.
+    void AddBox(const VECTOR3& min, const VECTOR3& max)
+    {
+        const int mesh = 100 + int(boxes.size());
+        const VECTOR3 size = max - min;
+        if (!physics.Load(PhysicsScope::Mesh(mesh), {BoxBody("box", 0.0f, size)})) return;
+        auto box = std::make_unique<PhySystem>();
+        box->GetBulletSystem().AddData(physics.world().GetPhySystemData(PhysicsScope::Mesh(mesh)));
+        const VECTOR3 base((min.x + max.x) * 0.5f, min.y, (min.z + max.z) * 0.5f);
+        box->SetTransform(0, base, QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);
+        box->AddToWorld();
+        boxes.push_back(std::move(box));
+    }
+
+    Actor* player_actor = nullptr;
+    StanceEventRecorder recorder;
+    std::vector<std::unique_ptr<PhySystem>> boxes;
+
+private:
+    static ActorController* MakePlayer(BaseActor&, int32_t) { return new ScriptedPlayer(); }
+};
+
+}  // namespace tvk::test
