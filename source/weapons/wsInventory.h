@@ -129,6 +129,11 @@ public:
     void ResetActiveWeapon();
     void Reset();
     bool IsLocked() const;
+    // Upgrades of the active weapon's magazine by `rounds` (by half its capacity): true when the
+    // upgrade was made. Without an active weapon the first answers true (nothing to refuse) and
+    // the second false. The HUD's game-log line about it comes with the HUD.
+    bool upgradeActualWeaponMagazine(int32_t rounds);
+    bool upgradeActualWeaponMagazineBy50Percent();
     // The owner's grip follows the new weapon (players only).
     void OnWeaponChange(wsWeapon* old_weapon, wsWeapon* new_weapon);
 

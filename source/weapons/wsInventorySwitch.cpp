@@ -194,6 +194,19 @@ bool wsInventory::IsLocked() const
     return false;
 }
 
+bool wsInventory::upgradeActualWeaponMagazine(int32_t rounds)
+{
+    wsWeapon* weapon = GetActiveWeapon();
+    const int32_t result = weapon ? weapon->upgradeMagazineCapacity(rounds) : 0;
+    return result == 0;
+}
+
+bool wsInventory::upgradeActualWeaponMagazineBy50Percent()
+{
+    wsWeapon* weapon = GetActiveWeapon();
+    return weapon && upgradeActualWeaponMagazine(weapon->GetMagazineCapacity() / 2);
+}
+
 void wsInventory::OnWeaponChange(wsWeapon* old_weapon, wsWeapon* new_weapon)
 {
     if (!m_owner || !m_owner->IsPlayer()) return;

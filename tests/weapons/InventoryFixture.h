@@ -3,9 +3,10 @@
 //
 // The catalogue has two slots: slot 0 takes rifles and sniper rifles, slot 1 pistols. Item files
 // (data root): "w/rifle.xml" (rifle, grip "assaultrifle"), "w/sniper.xml" (sniper, grip
-// "handgrip_rifle"), "w/pistol.xml" (pistol, grip "pistol"), "w/lamp.xml" (a plain item of a type
-// no slot takes), "w/nomesh.xml" (a rifle without a mesh) and the cut-scene "models/weapons/no_weapon/no_weapon.xml". Weapons hold 5 rounds a magazine and
-// have no limit on their supply.
+// "handgrip_rifle"), "w/pistol.xml" (pistol, grip "pistol", its magazine not upgradable),
+// "w/lamp.xml" (a plain item of a type no slot takes), "w/nomesh.xml" (a rifle without a mesh)
+// and the cut-scene "models/weapons/no_weapon/no_weapon.xml". Weapons hold 5 rounds a magazine
+// and have no limit on their supply.
 #pragma once
 
 #include <memory>
@@ -40,7 +41,8 @@ public:
         const std::string weapon = "magazine_capacity=\"5\" max_bullets_count=\"-1\" ";
         files.write("w/rifle.xml", ItemXml("weapon", weapon + "type=\"rifle\" grip_type=\"assaultrifle\"", mesh));
         files.write("w/sniper.xml", ItemXml("weapon", weapon + "type=\"sniper\" grip_type=\"handgrip_rifle\"", mesh));
-        files.write("w/pistol.xml", ItemXml("weapon", weapon + "type=\"pistol\" grip_type=\"pistol\"", mesh));
+        const std::string pistol = "type=\"pistol\" grip_type=\"pistol\" magazine_can_be_upgraded=\"false\"";
+        files.write("w/pistol.xml", ItemXml("weapon", weapon + pistol, mesh));
         files.write("w/lamp.xml", ItemXml("item", "type=\"light\"", mesh));
         files.write("w/nomesh.xml", ItemXml("weapon", weapon + "type=\"rifle\""));
         files.write("models/weapons/no_weapon/no_weapon.xml",

@@ -362,3 +362,32 @@ TEST_F(InventoryChangeTest, ACompletedChangeStepsToTheNextWeapon)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST_F(InventoryTest, TheActiveWeaponsMagazineIsUpgradedOnce)
+{
+    EXPECT_TRUE(inv().upgradeActualWeaponMagazine(3)) << "nothing active: nothing refused";
+    EXPECT_FALSE(inv().upgradeActualWeaponMagazineBy50Percent()) << "nothing active to halve";
+    wsWeapon* rifle = inv().AddWeapon(kHeldRifle, 10, 0, true);
+    wsWeapon* pistol = inv().AddWeapon(kHeldPistol, 10, 0, true);
+    struct Case {
+        wsWeapon* active;
+        bool expected;
+        int32_t capacity;
+    };
+    const Case cases[] = {
+        {rifle, true, 7},    // 5 + 5 / 2
+        {rifle, false, 7},   // upgraded already
+        {pistol, false, 5},  // not upgradable
+    };
+    for (const Case& c : cases) {
+        inv().SwitchWeapon(inv().GetItemList().Find(c.active), true);
+        EXPECT_EQ(inv().upgradeActualWeaponMagazineBy50Percent(), c.expected);
+        EXPECT_EQ(c.active->GetMagazineCapacity(), c.capacity);
+    }
+}
+
+}  // namespace
+}  // namespace tvk::test
