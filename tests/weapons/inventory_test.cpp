@@ -391,3 +391,56 @@ TEST_F(InventoryTest, TheActiveWeaponsMagazineIsUpgradedOnce)
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+// What a completed change asks of the inventory: the slot key's entry, a usable weapon, or the
+// next or previous item for a tap of the change keys.
+TEST_F(InventoryChangeTest, ACompletedChangeSwitchesAsTheKeyThatStartedItAsks)
+{
+    AddThree();
+    wsWeapon* sniper = inv().AddWeapon(kHeldSniper, 10, 0, true);  // takes slot 0, the rifle goes to 3
+    ASSERT_EQ(inv().GetItemByIndex(0), sniper);
+    struct Case {
+        const char* what;
+        int from;
+        bool forward;
+        int index;
+        bool usable;
+        int expected;
+    };
+    const Case cases[] = {
+        {"slot key 1", 0, true, 1, false, 1},
+        {"slot key of an empty or missing entry, not usable: nothing", 1, true, 9, false, 1},
+        {"to a usable weapon (forward none, back past the lamp)", 3, true, 9, true, 1},
+        {"tap: next", 1, true, -1, false, 2},
+        {"tap: previous", 0, false, -1, false, 3},
+    };
+    for (const Case& c : cases) {
+        inv().SwitchWeapon(c.from, true);
+        auto* weapon = dynamic_cast<wsWeapon*>(inv().GetActiveItem());
+        ASSERT_NE(weapon, nullptr) << c.what;
+        weapon->ChangeWeapon(c.forward, c.index, c.usable);
+        EXPECT_EQ(inv().GetActiveItemIndex(), c.expected) << c.what;
+    }
+}
+
+TEST_F(InventoryTest, AnItemHandedOverGoesBeforeTheCutsceneItemsAndIsSwitchedTo)
+{
+    wsWeapon* rifle = inv().AddWeapon(kHeldRifle, 10, 0, true);
+    ASSERT_NE(inv().AddCutsceneWeapon(wsInventory::kNoWeaponFile), nullptr);
+    ASSERT_EQ(inv().GetCount(), 3);
+    wsItem* pistol = inv().CreateNewItem(kHeldPistol, "wsWeapon", false);
+    ASSERT_NE(pistol, nullptr);
+    EXPECT_FALSE(inv().AddExistingItem(pistol, true));
+    EXPECT_EQ(inv().GetItemByIndex(2), pistol) << "in front of the no_weapon entry";
+    EXPECT_TRUE(inv().GetItemByIndex(3)->GetCutsceneItem());
+    EXPECT_EQ(inv().GetActiveItem(), pistol);
+    EXPECT_EQ(inv().GetItemByIndex(0), rifle);
+    EXPECT_TRUE(inv().AddExistingItem(pistol, true)) << "held already";
+    EXPECT_EQ(inv().GetCount(), 4);
+}
+
+}  // namespace
+}  // namespace tvk::test
