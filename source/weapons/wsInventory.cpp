@@ -82,19 +82,18 @@ void wsInventory::TakeOwnership(wsItem* item)
 void wsInventory::Initialize()
 {
     m_shooting_gallery = false;
-    if (m_owner && m_owner->IsLocalPlayer()) {
-        wsWeaponInputController::ClearWeaponMaskInput(kLowInputMaskBits);
-        if (g_world_internal_reset) {
-            for (int i = m_items.GetCount() - 1; i >= 0; --i) {
-                wsItem* item = m_items[i];
-                m_items[i] = nullptr;
-                DestroyItem(item);
-            }
-            m_items.Free();
-            m_active_item = nullptr;
-            m_next_item = nullptr;
-            m_active_index = -1;
+    if (m_owner && m_owner->IsLocalPlayer()) wsWeaponInputController::ClearWeaponMaskInput(kLowInputMaskBits);
+    // A world reset in place starts every owner empty: the actor gives its own weapon again.
+    if (g_world_internal_reset) {
+        for (int i = m_items.GetCount() - 1; i >= 0; --i) {
+            wsItem* item = m_items[i];
+            m_items[i] = nullptr;
+            DestroyItem(item);
         }
+        m_items.Free();
+        m_active_item = nullptr;
+        m_next_item = nullptr;
+        m_active_index = -1;
     }
 }
 

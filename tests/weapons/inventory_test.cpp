@@ -12,6 +12,8 @@
 #include "weapons/TestModes.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/wsItem.h"
+#include "weapons/wsWeaponInputController.h"
+#include "world/InternalReset.h"
 
 namespace tvk::test {
 namespace {
@@ -440,6 +442,31 @@ TEST_F(InventoryTest, AnItemHandedOverGoesBeforeTheCutsceneItemsAndIsSwitchedTo)
     EXPECT_EQ(inv().GetItemByIndex(0), rifle);
     EXPECT_TRUE(inv().AddExistingItem(pistol, true)) << "held already";
     EXPECT_EQ(inv().GetCount(), 4);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST_F(InventoryTest, StartingClearsTheWeaponMaskAndAWorldResetInPlaceDropsTheItems)
+{
+    inv().AddWeapon(kHeldRifle, 10, 0, true);
+    inv().StartShootingGallery();
+    wsWeaponInputController::SetWeaponMaskInput(0x1FFF);
+    inv().Initialize();
+    EXPECT_EQ(wsWeaponInputController::GetWeaponMaskInput(), 0x1000u) << "the low twelve bits";
+    EXPECT_FALSE(inv().IsWeaponShootingGallery());
+    EXPECT_EQ(inv().GetCount(), 2) << "a level start keeps what the player carries";
+
+    g_world_internal_reset = true;
+    inv().Initialize();
+    g_world_internal_reset = false;
+    wsWeaponInputController::ResetStatics();
+    EXPECT_EQ(inv().GetCount(), 0);
+    EXPECT_EQ(inv().GetActiveItem(), nullptr);
+    EXPECT_EQ(inv().GetActiveItemIndex(), -1);
 }
 
 }  // namespace
