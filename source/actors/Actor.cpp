@@ -61,6 +61,9 @@ constexpr int32_t kPlayerDeadBodyCount = 3;
 constexpr float kPlayerDeadBodyTime = 3.0f;
 constexpr float kPlayerDeadBodyDistance = 3.0f;
 
+// The ammunition the actor's own weapon (its "Weapon" property) comes with.
+constexpr int32_t kOwnWeaponAmmo = 1000;
+
 // The margin around the animated body's box, as a share of its largest extent.
 constexpr float kBoxMargin = 0.2f;
 
@@ -122,6 +125,9 @@ Actor::~Actor()
         sounds->AttachListener(nullptr);
     delete m_camera;
     m_camera = nullptr;
+    // Its items go before the rest of the actor they point back to.
+    tvk::ActorWeaponLink::Get().DestroyInventory(m_inventory);
+    m_inventory = nullptr;
     DestroyOwnSounds();
     m_binded_items.Free();
     m_ragdoll_pairs.Free();
@@ -296,6 +302,8 @@ void Actor::Initialize()
         mixer->SetOwner(this);
         SetAnimationMixer(mixer);
     }
+    if (!world_reset && !m_inventory) m_inventory = tvk::ActorWeaponLink::Get().CreateInventory(this);
+    tvk::ActorWeaponLink::Get().InitializeInventory(m_inventory);
 
     m_expression_index = -1;
     m_expression_set = nullptr;
@@ -321,7 +329,8 @@ void Actor::Initialize()
     LOG("Actor '%s': OnActorInitialize (control kind %d, template \"%s\")", NameOf(*this), getInputType(),
         GetTemplateName() ? GetTemplateName() : "");
 
-    // The weapon waits for the inventory.
+    if (m_weapon_index >= 0 && m_weapon_index < s_weapon_list.GetCount() && s_weapon_list[m_weapon_index].file)
+        tvk::ActorWeaponLink::Get().AddActorWeapon(m_inventory, s_weapon_list[m_weapon_index].file, kOwnWeaponAmmo);
 
     if (SessionManager::IsMultiplayer()) m_fp_damage_system = true;
     m_ignore_hits = false;
@@ -467,7 +476,7 @@ void Actor::AdvanceTime(float seconds)
     if (mixer) mixer->AdvanceTime(seconds);
     if (controller) controller->AfterAdvanceTime();
     if (mixer) mixer->AfterAdvanceTime();
-    // The inventory's advance waits for the inventory.
+    tvk::ActorWeaponLink::Get().AdvanceInventory(m_inventory, seconds);
     if (ActorProperties* properties = GetActorProperties()) properties->AdvanceTime(seconds);
     if (!IsDead()) EyeBlink(seconds);
     ShowExpression(seconds);
@@ -489,6 +498,7 @@ void Actor::AfterAdvanceTime()
     BaseActor::AfterAdvanceTime();
     if (ActorController* controller = GetControllerActor(); controller && IsLocalPlayer())
         controller->RealAfterAdvanceTime();
+    tvk::ActorWeaponLink::Get().AfterAdvanceInventory(m_inventory);
     if (ActorProperties* properties = GetActorProperties()) properties->AfterAdvanceTime();
     asActorAnimationMixer* mixer = GetAnimationMixer();
     if (!GetHidden() && mixer && mixer->GetAnimableObject()) RefitBoundingBox();

@@ -13,8 +13,10 @@
 // footsteps, actor sounds), ActorServices.cpp (weapons, camera and view, talk, riding, dropping)
 // and ActorState.cpp (hiding and showing, resources, respawn, save state).
 //
-// Inventory: there is no inventory yet. `GetInventory` is null, so every weapon and item service
-// does nothing and `Initialize` adds no weapon.
+// Inventory: the weapons folder above makes it through `tvk::ActorWeaponLink` (`Initialize`
+// creates it, gives it the actor's own weapon, the frame advances it, the destructor hands it
+// back); with no link installed `GetInventory` is null and every weapon and item service does
+// nothing.
 //
 // Sounds: the hit, death and heart-beat handles are the actor's alone (loaded with no lifetime
 // group, so the level's sound teardown never deletes them) and are deleted with the actor.
@@ -162,6 +164,9 @@ public:
 
     // ---- Accessors
     wsInventory* GetInventory() const { return m_inventory; }
+    // Hands the actor an inventory made elsewhere (tests; `Initialize` makes its own through the
+    // link); the actor hands it back to the link's `DestroyInventory` when it goes.
+    void AttachInventory(wsInventory* inventory) { m_inventory = inventory; }
     // When a weapon-change key went down (platform tick in ms, compared by unsigned difference so
     // that it survives the tick's wrap); only the weapon input controller reads and writes it. It
     // lives here so that a weapon change does not lose a press in progress.

@@ -13,6 +13,7 @@
 
 class BaseObject;
 class scStream;
+class wsInventory;
 class wsItem;
 
 namespace tvk {
@@ -51,8 +52,19 @@ public:
     // The sound a weapon plays when fired with an empty magazine ("weapons.def").
     virtual void SetEmptyWeaponFireSoundPath(const char* /*path*/) {}
 
-    // ---- An actor's inventory and active weapon (the actor's weapon services forward here; with
-    // nothing installed an actor has no inventory: nothing happens and no mode starts)
+    // ---- An actor's inventory: made, started, advanced and destroyed with the actor (null and
+    // nothing with nothing installed). The actor owns what `CreateInventory` answers and hands
+    // it back to `DestroyInventory`.
+    virtual wsInventory* CreateInventory(BaseObject* /*actor*/) { return nullptr; }
+    virtual void DestroyInventory(wsInventory* /*inventory*/) {}
+    virtual void InitializeInventory(wsInventory* /*inventory*/) {}
+    virtual void AdvanceInventory(wsInventory* /*inventory*/, float /*seconds*/) {}
+    virtual void AfterAdvanceInventory(wsInventory* /*inventory*/) {}
+    // The actor's own weapon (its "Weapon" property's file) with that much ammunition.
+    virtual void AddActorWeapon(wsInventory* /*inventory*/, const char* /*file*/, int32_t /*ammo*/) {}
+
+    // ---- An actor's active weapon (the actor's weapon services forward here; with nothing
+    // installed an actor has no inventory: nothing happens and no mode starts)
     // The accuracy (a fraction) and effective distance of the weapon template of the actor's weapon
     // list entry; false when there is none.
     virtual bool GetWeaponTemplateAccuracy(int32_t /*index*/, float& /*accuracy*/, float& /*distance*/) { return false; }

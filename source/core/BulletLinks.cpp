@@ -3,8 +3,10 @@
 #include "actors/Actor.h"
 #include "actors/ActorWeaponLink.h"
 #include "base/Log.h"
+#include "core/InventoryLinks.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/wsBullet.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsWeaponInputController.h"
@@ -38,13 +40,90 @@ public:
 BulletLevel s_bullet_level;
 
 // What actors ask of the bullets that hit them and of the weapons that fired them, where the
-// weapons list's empty-magazine click goes, and the actors' masking of the weapon input. The inventory's queries of the same link keep their
-// answers of "none" until the inventory lands.
+// weapons list's empty-magazine click goes, the actors' masking of the weapon input, and the
+// actor's inventory (made, started, advanced and destroyed with the actor, its own weapon, hiding
+// and showing it, modes of its active weapon, cut-scene weapons).
 class BulletQueries final : public ActorWeaponLink {
 public:
     void SetEmptyWeaponFireSoundPath(const char* path) override { wsWeapon::SetEmptyWeaponFireSoundPath(path); }
     void SetWeaponMaskInput(uint32_t bits) override { wsWeaponInputController::SetWeaponMaskInput(bits); }
     void ClearWeaponMaskInput(uint32_t bits) override { wsWeaponInputController::ClearWeaponMaskInput(bits); }
+    wsInventory* CreateInventory(BaseObject* object) override
+    {
+        auto* actor = object && object->GetType() == OT_ACTOR ? dynamic_cast<Actor*>(object) : nullptr;
+        if (!actor) return nullptr;
+        auto* inventory = new wsInventory();
+        inventory->SetOwner(actor);
+        return inventory;
+    }
+    void DestroyInventory(wsInventory* inventory) override { delete inventory; }
+    void InitializeInventory(wsInventory* inventory) override
+    {
+        if (inventory) inventory->Initialize();
+    }
+    void AdvanceInventory(wsInventory* inventory, float seconds) override
+    {
+        if (inventory) inventory->AdvanceTime(seconds);
+    }
+    void AfterAdvanceInventory(wsInventory* inventory) override
+    {
+        if (inventory) inventory->AfterAdvanceTime();
+    }
+    void AddActorWeapon(wsInventory* inventory, const char* file, int32_t ammo) override
+    {
+        if (inventory) inventory->AddWeapon(file, ammo, 0, true);
+    }
+    void HideWeapon(BaseObject* actor) override
+    {
+        if (wsInventory* inventory = InventoryOf(actor)) inventory->HideWeapon();
+    }
+    bool IsWeaponHidden(BaseObject* actor) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        return inventory && inventory->IsWeaponHidden();
+    }
+    void ShowWeapon(BaseObject* actor) override
+    {
+        if (wsInventory* inventory = InventoryOf(actor)) inventory->ShowWeapon();
+    }
+    bool StartWeaponMode(BaseObject* actor, int32_t mode) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        wsWeapon* weapon = inventory ? inventory->GetActiveWeapon() : nullptr;
+        return weapon && weapon->StartMode(uint32_t(mode));
+    }
+    void StopWeaponMode(BaseObject* actor) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        if (wsWeapon* weapon = inventory ? inventory->GetActiveWeapon() : nullptr) weapon->PopWeaponMode();
+    }
+    void LoadCutsceneWeapon(BaseObject* actor, const char* name) override
+    {
+        if (wsInventory* inventory = InventoryOf(actor)) inventory->AddCutsceneWeapon(name);
+    }
+    void ChangeCutsceneWeapon(BaseObject* actor, const char* name) override
+    {
+        if (wsInventory* inventory = InventoryOf(actor)) inventory->ChangeCutsceneWeapon(name);
+    }
+    BaseObject* GetActiveItemObject(BaseObject* actor) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        return inventory ? inventory->GetActiveItem() : nullptr;
+    }
+    bool IsActiveItemWeapon(BaseObject* actor) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        return inventory && inventory->GetActiveWeapon();
+    }
+    void SwitchToCurrentWeapon(BaseObject* actor) override
+    {
+        if (wsInventory* inventory = InventoryOf(actor)) inventory->SwitchWeapon(inventory->GetActiveItemIndex(), true);
+    }
+    int32_t GetCurrentWeaponIndex(BaseObject* actor) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        return inventory ? inventory->GetActiveItemIndex() : -1;
+    }
     uint32_t GetItemType(BaseObject* object) override
     {
         wsWeapon* weapon = AsWeapon(object);

@@ -13,6 +13,7 @@
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
 #include "core/BulletLinks.h"
+#include "core/InventoryLinks.h"
 #include "core/AnimationLinks.h"
 #include "core/ControllerLinks.h"
 #include "core/EngineStates.h"
@@ -232,6 +233,7 @@ GameCore::GameCore()
     tvk::InstallSceneLinks();
     tvk::InstallActorLinks();
     tvk::InstallBulletLinks();
+    tvk::InstallInventoryLinks();
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
     tvk::InstallWeaponRulesLinks();
@@ -270,6 +272,7 @@ GameCore::~GameCore()
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
     tvk::RemoveControllerLinks();
+    tvk::RemoveInventoryLinks();
     tvk::RemoveBulletLinks();
     tvk::RemoveActorLinks();
     tvk::RemoveInputLinks();

@@ -1,10 +1,10 @@
 // WeaponInputSeam.h: what the weapon input controller asks of its holder's inventory and player
-// controller, until those exist.
+// controller.
 //
 // The inventory answers which of its entries is active and whether a slot holds a weapon (the
-// weapon-change keys' hold rule and the quick switch); the player controller answers whether one
-// of its gameplay modes runs (third-person combat drives the weapon itself). Each installs its
-// answers when it lands, after which the controller calls it directly and this seam retires.
+// weapon-change keys' hold rule and the quick switch); the game core installs those answers
+// (core/InventoryLinks.h). The player controller answers whether one of its gameplay modes runs
+// (third-person combat drives the weapon itself); that answer is "none" until it gives one.
 //
 // With nothing installed no actor has an inventory (no active entry, no weapon in any slot) and no
 // gameplay mode runs. `Install(nullptr)` removes the answers; the installer keeps them alive.

@@ -1,7 +1,8 @@
 // WeaponPlayerHost.h: what a held weapon asks of the player side above it: its owner's player
 // controller (gameplay modes, light gun, masked input), its HUD (the progress bar) and its
 // inventory (the active item, the weapon switch, the grenade kind, the renderable objects). The
-// player controller, the HUD and the inventory install one answer when they are made.
+// game core installs the inventory's answers (core/InventoryLinks.h); the player controller's and
+// the HUD's questions keep the answers of "none" below until those answer them there too.
 //
 // With nothing installed no owner has a player controller, a HUD or an inventory: no gameplay
 // mode is active, nothing is shown, a held weapon is its owner's only (and active) one, and a

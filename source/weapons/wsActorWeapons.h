@@ -7,9 +7,9 @@
 // loaded yet (the load list), and loading, which creates the weapons in the inventory. The
 // single-player choice is `g_sp_actor_weapons` (made with the catalogue).
 //
-// The inventory is reached through `tvk::ActorInventorySeam` until it exists; the stored
-// inventory states it keeps (the transfer and map states) come with it, and with them the loading
-// from a stored state.
+// The inventory is reached through `tvk::ActorInventorySeam`, which the game core answers from the
+// actor's inventory; the stored inventory states (the transfer and map states) come with the
+// inventory's stored state, and with them the loading from a stored state.
 //
 // Main thread (or the map-loading task while the main thread only draws the loading page).
 #pragma once

@@ -18,6 +18,7 @@
 #include "files/XMLElement.h"
 #include "foundation/BuildSwitches.h"
 #include "sound/Sound.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsItemTemplate.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
@@ -58,7 +59,7 @@ wsItem::wsItem() : m_mixer(std::make_unique<asAnimationMixer>())
 wsItem::~wsItem()
 {
     tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
-    // The inventory forgets its items when it is built; until then no item has one.
+    if (m_inventory) m_inventory->OnItemDestroy(this);
     m_inventory = nullptr;
     SetController(nullptr);
     m_input_controller.reset();
@@ -244,8 +245,9 @@ void wsItem::SetOwner(BaseObject* owner)
 {
     BaseObject::SetOwner(owner);
     m_owner_actor = dynamic_cast<Actor*>(owner);
-    // The old inventory forgets the item once inventories exist (none holds an item yet).
-    m_inventory = m_owner_actor ? m_owner_actor->GetInventory() : nullptr;
+    wsInventory* inventory = m_owner_actor ? m_owner_actor->GetInventory() : nullptr;
+    if (m_inventory && m_inventory != inventory) m_inventory->OnItemDestroy(this);
+    m_inventory = inventory;
     SetInputType(m_owner_actor ? m_owner_actor->GetInputType() : InputType(0));
 }
 

@@ -226,6 +226,8 @@ public:
     // resuming advances the clock twice at once, so that the paused interval never reaches a step.
     void Pause(bool pause);
     bool IsPaused() const { return m_paused; }
+    // Between the level's initialisation and its first advance (cut-scene weapons join only then).
+    bool IsBeforeFirstAdvance() const { return m_first_advance; }
     // True while AdvanceTime runs (scripts of the frame among it): the world must outlive it.
     bool IsAdvancing() const { return m_advancing; }
     // Rescales the current step to the new scale; the sound controller follows.

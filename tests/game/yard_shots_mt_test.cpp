@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
@@ -20,6 +21,7 @@
 #include "controllers/ControllerWeapon.h"
 #include "files/FileObject.h"
 #include "foundation/RndGen.h"
+#include "foundation/StringUtils.h"
 #include "objects/DamageInfo.h"
 #include "objects/HitSeam.h"
 #include "scene/Camera.h"
@@ -151,15 +153,27 @@ public:
 // (its root "weapon" made by the reporting template class), its magazine loaded.
 std::unique_ptr<ReportingWeapon> MakeWeapon(const char* file, Actor* owner)
 {
-    if (wsItemTemplate::Get(file)) return nullptr;  // made by the game with the game's class
-    // Inventories will make their weapons as the level loads; in play the files are closed to new
-    // opens.
-    FileObject::GameModeExemption loading;
-    wsItemTemplate::RegisterCreator("weapon", &ReportingWeaponTemplate::CreateInstance);
-    wsItemTemplate* made = wsItemTemplate::CreateTemplate(file);
-    wsItemTemplate::ResetCreators();
-    if (!made) return nullptr;
-    std::unique_ptr<ReportingWeapon> weapon(dynamic_cast<ReportingWeapon*>(made->CreateItem(owner, false)));
+    std::unique_ptr<ReportingWeapon> weapon;
+    std::string name(file);
+    NormalizePath(name.data());
+    if (wsItemTemplate* known = wsItemTemplate::Get(name.c_str())) {
+        // The player's inventory made the template as the level loaded (with the game's class):
+        // the reporting weapon is made from it as the template makes its own.
+        if (!known->GetXML()) return nullptr;
+        weapon = std::make_unique<ReportingWeapon>();
+        weapon->SetItemTemplate(known);
+        weapon->Initialize();
+        weapon->SetOwner(owner);
+        weapon->ParseXMLElement(known->GetXML());
+    } else {
+        // In play the files are closed to new opens.
+        FileObject::GameModeExemption loading;
+        wsItemTemplate::RegisterCreator("weapon", &ReportingWeaponTemplate::CreateInstance);
+        wsItemTemplate* made = wsItemTemplate::CreateTemplate(file);
+        wsItemTemplate::ResetCreators();
+        if (!made) return nullptr;
+        weapon.reset(dynamic_cast<ReportingWeapon*>(made->CreateItem(owner, false)));
+    }
     if (weapon) weapon->TakeMagazine(false);
     return weapon;
 }

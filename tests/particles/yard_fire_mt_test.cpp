@@ -33,7 +33,9 @@ TEST(YardFire, TheFirePitBurnsWithSmokeAndSparks)
     ASSERT_EQ(std::sscanf(output.c_str() + grown, "particles: %d render units live in %d zones after 2.0 s", &units, &zones), 2)
         << output.substr(grown, 80);
     EXPECT_GE(units, 30) << "flames, smoke and sparks";
-    EXPECT_EQ(zones, 2);
+    // The fire pit's zone, the script's smoke, and the emitters of the rifle the player carries
+    // (its muzzle flash in first and third person and what they spawn), idle until it fires.
+    EXPECT_EQ(zones, 6);
     EXPECT_EQ(output.find("error"), std::string::npos) << output;
     // The fire's light is made once the emitter is initialised, after every record of the level
     // has its id: it never takes the id of a record read later.

@@ -1,0 +1,187 @@
+// wsInventory: its life, its queries and its frame.
+#include "weapons/wsInventory.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "actors/Actor.h"
+#include "controllers/ControllerActor.h"
+#include "foundation/SessionManager.h"
+#include "foundation/StringUtils.h"
+#include "objects/ObjectTypes.h"
+#include "weapons/wsItem.h"
+#include "weapons/wsWeapon.h"
+#include "weapons/wsWeaponInputController.h"
+#include "world/InternalReset.h"
+#include "world/World.h"
+
+bool wsInventory::s_weapons_level_transfer = false;
+bool wsInventory::s_selection_screen = false;
+bool wsInventory::s_has_pickuped_weapons_list = false;
+bool wsInventory::s_use_resource_streamer = true;
+bool wsInventory::s_collecting_weapons = true;
+
+namespace {
+
+// The weapon-input bits the inventory clears for a local player when it starts (the low twelve
+// input-mask bits).
+constexpr uint32_t kLowInputMaskBits = 0xFFF;
+
+// The template file name of an item, normalised; empty without one.
+std::string NormalisedName(const char* file)
+{
+    if (!file) return {};
+    std::string name(file);
+    NormalizePath(name.data());
+    name.resize(strlen(name.c_str()));
+    return name;
+}
+
+}  // namespace
+
+wsInventory::wsInventory() = default;
+
+wsInventory::~wsInventory()
+{
+    m_destructing = true;
+    // Items destroyed here must not come back to a list being torn down.
+    for (int i = m_items.GetCount() - 1; i >= 0; --i) DestroyItem(m_items[i]);
+    m_items.Free();
+    for (int i = m_hidden_items.GetCount() - 1; i >= 0; --i) DestroyItem(m_hidden_items[i]);
+    m_hidden_items.Free();
+    for (int i = m_items_aside.GetCount() - 1; i >= 0; --i) DestroyItem(m_items_aside[i]);
+    m_items_aside.Free();
+}
+
+void wsInventory::ResetStatics()
+{
+    s_weapons_level_transfer = false;
+    s_selection_screen = false;
+    s_has_pickuped_weapons_list = false;
+    s_use_resource_streamer = true;
+    s_collecting_weapons = true;
+}
+
+void wsInventory::DestroyItem(wsItem* item)
+{
+    if (!item) return;
+    // The item would tell this inventory of its end; the caller empties the entry itself.
+    item->ResetItemInventory();
+    delete item;
+}
+
+void wsInventory::TakeOwnership(wsItem* item)
+{
+    if (item->GetOwnerActor() != m_owner || item->GetItemInventory() != this) item->SetOwner(m_owner);
+}
+
+// ---- Life ----------------------------------------------------------------------------------------
+
+void wsInventory::Initialize()
+{
+    m_shooting_gallery = false;
+    if (m_owner && m_owner->IsLocalPlayer()) wsWeaponInputController::ClearWeaponMaskInput(kLowInputMaskBits);
+    // A world reset in place starts every owner empty: the actor gives its own weapon again.
+    if (g_world_internal_reset) {
+        for (int i = m_items.GetCount() - 1; i >= 0; --i) {
+            wsItem* item = m_items[i];
+            m_items[i] = nullptr;
+            DestroyItem(item);
+        }
+        m_items.Free();
+        m_active_item = nullptr;
+        m_next_item = nullptr;
+        m_active_index = -1;
+    }
+}
+
+void wsInventory::AdvanceTime(float dt)
+{
+    World* world = World::GetWorld();
+    if (world && world->IsPaused()) return;
+    const bool player = m_owner && m_owner->IsPlayer();
+    if (player && !m_owner->GetDestroyed() && m_active_item) {
+        if (auto* input = dynamic_cast<wsWeaponInputController*>(m_active_item->GetInputController()))
+            input->AdvanceTime(dt);
+    }
+    if (m_active_item) m_active_item->AdvanceTime(dt);
+    for (wsItem* hidden : m_hidden_items)
+        if (hidden && hidden->GetType() == OT_FLASHLIGHT) hidden->AdvanceTime(dt);
+    // The pause between whiz sounds counts down with the world's frame (the game core's bullet
+    // links), once a frame whoever is the local player.
+}
+
+void wsInventory::AfterAdvanceTime()
+{
+    if (!m_owner || !m_owner->IsLocalPlayer()) return;
+    if (m_active_item) m_active_item->AfterAdvanceTime();
+}
+
+// ---- Queries -------------------------------------------------------------------------------------
+
+wsWeapon* wsInventory::AsWeapon(wsItem* item)
+{
+    return item && item->GetType() == OT_WEAPON ? dynamic_cast<wsWeapon*>(item) : nullptr;
+}
+
+bool wsInventory::IsSelectable(const wsItem* item) { return item && !item->GetCutsceneItem(); }
+
+wsWeapon* wsInventory::GetActiveWeapon() const { return AsWeapon(m_active_item); }
+
+int wsInventory::GetItemIndex(const char* file) const
+{
+    if (!file) return -1;
+    const std::string wanted = NormalisedName(file);
+    for (int i = 0; i < m_items.GetCount(); ++i) {
+        const wsItem* item = m_items[i];
+        if (item && item->GetItemName() && strcasecmp(NormalisedName(item->GetItemName()).c_str(), wanted.c_str()) == 0)
+            return i;
+    }
+    return -1;
+}
+
+wsItem* wsInventory::GetItem(const char* file) const
+{
+    const int index = GetItemIndex(file);
+    return index < 0 ? nullptr : m_items[index];
+}
+
+wsItem* wsInventory::GetItemByIndex(int index) const
+{
+    return index >= 0 && index < m_items.GetCount() ? m_items[index] : nullptr;
+}
+
+wsItem* wsInventory::GetHiddenItemByIndex(int index) const
+{
+    return index >= 0 && index < m_hidden_items.GetCount() ? m_hidden_items[index] : nullptr;
+}
+
+bool wsInventory::IsInInventory(const wsItem* item) const
+{
+    return item && item->GetItemName() && GetItemIndex(item->GetItemName()) >= 0;
+}
+
+bool wsInventory::isWeaponItemExist(int index) const { return GetItemByIndex(index) != nullptr; }
+
+wsItem* wsInventory::GetFlashlight() const
+{
+    for (wsItem* hidden : m_hidden_items)
+        if (hidden && hidden->GetType() == OT_FLASHLIGHT) return hidden;
+    return nullptr;
+}
+
+bool wsInventory::HoldsNoItem() const
+{
+    for (const wsItem* item : m_items)
+        if (item) return false;
+    return true;
+}
+
+bool wsInventory::InLastStand() const
+{
+    if (!SessionManager::IsMultiplayer() || !m_owner || !m_owner->IsPlayer()) return false;
+    auto* controller = dynamic_cast<csControllerActor*>(m_owner->GetControllerActor());
+    return controller && controller->IsLastStand();
+}

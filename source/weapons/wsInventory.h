@@ -1,0 +1,192 @@
+// wsInventory.h: what one actor carries: its items and weapons in the catalogue's slots, the
+// carried-but-never-selected items (the flashlight), the active item and the item a running
+// weapon change switches to.
+//
+// Slots: the catalogue (`g_items_list`) lists weapon slots; the item list gets one empty entry
+// per slot with the first item, and items that find no slot are appended behind them, so the
+// list can be longer than the slot count. An entry may be empty (null). The inventory owns the
+// items in its lists: removing one destroys it, and an item that is destroyed elsewhere tells the
+// inventory through `OnItemDestroy`.
+//
+// Switching: a weapon change runs through the active weapon's change mode, which plays the
+// put-away; `wsWeapon::ChangeWeapon` then calls `SwitchWeapon`, `SwitchToUsableWeapon` or
+// `SwitchToItem`, which make the new item active and tell the owner's controller its grip.
+// Cut-scene items (the "no_weapon" item, cut-scene weapons) are held but never switched to.
+//
+// What this class does not keep yet: ammunition and grenades (`AddBullet` refuses, so weapons
+// carry only the magazine they come with), the first-person hands mixer and camera, mounted
+// weapons, the close-combat and third-person-combat items, the stored and saved states with the
+// weapons collector, and the script class. Each lands with its own step.
+//
+// Main thread.
+#pragma once
+
+#include "base/Types.h"
+#include "foundation/SimpleList.h"
+
+class Actor;
+class RenderableObject;
+class wsItem;
+class wsWeapon;
+
+class wsInventory {
+public:
+    static constexpr uint32_t kNoCrc = 0xFFFFFFFFu;
+    // The cut-scene weapon that hides the player's weapon.
+    static constexpr const char* kNoWeaponFile = "models/weapons/no_weapon/no_weapon.xml";
+    // A file name containing this marks the empty-hands item (held, never selected).
+    static constexpr const char* kNoWeaponMarker = "no_weapon";
+    // Flags of `AddWeaponEx`: both bits mark a weapon the map's weapon streaming may collect.
+    static constexpr uint32_t kAddWeaponDefaultFlags = 15;
+    static constexpr uint32_t kAddWeaponStreamBits = 4 | 2;
+    // Ammunition of a cut-scene weapon (unlimited for what a cut-scene fires).
+    static constexpr int32_t kCutsceneWeaponBullets = 1000000;
+
+    wsInventory();
+    ~wsInventory();
+    wsInventory(const wsInventory&) = delete;
+    wsInventory& operator=(const wsInventory&) = delete;
+
+    // ---- Life
+    void SetOwner(Actor* owner) { m_owner = owner; }
+    Actor* GetActorOwner() const { return m_owner; }
+    void Initialize();
+    void AdvanceTime(float dt);
+    void AfterAdvanceTime();
+
+    // ---- Queries
+    const SimpleListDynamic<wsItem*, 4, 0>& GetItemList() const { return m_items; }
+    const SimpleListDynamic<wsItem*, 4, 0>& GetHiddenItemList() const { return m_hidden_items; }
+    int GetCount() const { return m_items.GetCount(); }
+    int GetActiveItemIndex() const { return m_active_index; }
+    wsItem* GetActiveItem() const { return m_active_item; }
+    void SetActiveItem(wsItem* item) { m_active_item = item; }
+    // The active item when it is a weapon; null otherwise.
+    wsWeapon* GetActiveWeapon() const;
+    wsItem* GetNextItem() const { return m_next_item; }
+    // The first occupied entry whose item's template file is `file` (compared without case after
+    // normalising); -1 when none.
+    int GetItemIndex(const char* file) const;
+    wsItem* GetItem(const char* file) const;
+    wsItem* GetItemByIndex(int index) const;
+    wsItem* GetHiddenItemByIndex(int index) const;
+    // Whether an item of the same template file occupies an entry.
+    bool IsInInventory(const wsItem* item) const;
+    bool isWeaponItemExist(int index) const;
+    wsItem* GetFlashlight() const;
+    uint32_t GetBotWeaponCrc() const { return m_bot_weapon_crc; }
+    bool IsWeaponHidden() const { return m_weapon_hidden; }
+    bool GetRenderWeapon() const { return m_render_weapon; }
+    void SetRenderWeapon(bool on) { m_render_weapon = on; }
+    void StartShootingGallery() { m_shooting_gallery = true; }
+    void StopShootingGallery() { m_shooting_gallery = false; }
+    bool IsWeaponShootingGallery() const { return m_shooting_gallery; }
+
+    // ---- Adding (wsInventoryItems.cpp)
+    wsWeapon* AddWeapon(const char* file, int32_t ammo, int32_t ammo2, bool add_fp_immediately)
+    {
+        return AddWeaponEx(file, ammo, ammo2, add_fp_immediately, kAddWeaponDefaultFlags);
+    }
+    wsWeapon* AddWeaponEx(const char* file, int32_t ammo, int32_t ammo2, bool add_fp_immediately, uint32_t flags);
+    wsItem* AddNewItem(const char* file, const char* type_name, int32_t ammo, int32_t ammo2, bool add_fp_immediately);
+    void addToInventory(const char* file, const char* type_name);
+    // A world item picked up in first person; true when it did not go into a slot.
+    bool AddToSlotExistingItem(wsItem* item);
+    // An item handed over whole (a network client's copy of the server's); true when it was held.
+    bool AddExistingItem(wsItem* item, bool construct);
+    wsWeapon* AddCutsceneWeapon(const char* file);
+    void AddHiddenItem(wsItem* item);
+    bool AddFlashlight(const char* file);
+    // Only creates the item for this owner; the caller decides where it goes.
+    wsItem* CreateNewItem(const char* file, const char* type_name, bool flag);
+    // Ammunition is not kept yet: nothing is added and the answer is false.
+    bool AddBullet(const char* /*file*/, int32_t /*count*/, bool /*flag*/ = false) { return false; }
+
+    // ---- Removing (wsInventoryItems.cpp)
+    void RemoveItem(wsItem* item);
+    void RemoveHiddenItem(wsItem* item);
+    // Forgets every entry without destroying the items.
+    void RemoveAllItems();
+    // Destroys every item of both lists.
+    void EmptyInventory();
+    // An item of this inventory is being destroyed or changes owner.
+    void OnItemDestroy(wsItem* item);
+    // The items are taken out of the list and kept aside (active item cleared) while weapon
+    // loading fills the list; `RestoreItemsAside` appends them behind what was added since.
+    void SetItemsAside();
+    void RestoreItemsAside();
+
+    // ---- Switching (wsInventorySwitch.cpp)
+    wsItem* SwitchToItem(bool forward);
+    wsItem* SwitchToUsableWeapon();
+    wsItem* SwitchWeapon(int index, bool keep_animation);
+    void SelectItem(int index, bool construct);
+    bool CanChangeItem() const;
+    void SwapItems(int a, int b);
+    void ShowWeapon();
+    void HideWeapon();
+    void ChangeCutsceneWeapon(const char* file);
+    void ResetActiveWeapon();
+    void Reset();
+    bool IsLocked() const;
+    // Upgrades of the active weapon's magazine by `rounds` (by half its capacity): true when the
+    // upgrade was made. Without an active weapon the first answers true (nothing to refuse) and
+    // the second false. The HUD's game-log line about it comes with the HUD.
+    bool upgradeActualWeaponMagazine(int32_t rounds);
+    bool upgradeActualWeaponMagazineBy50Percent();
+    // The owner's grip follows the new weapon (players only).
+    void OnWeaponChange(wsWeapon* old_weapon, wsWeapon* new_weapon);
+
+    // ---- Class statics (the game rules set them)
+    static bool& WeaponsLevelTransfer() { return s_weapons_level_transfer; }
+    static bool& SelectionScreen() { return s_selection_screen; }
+    static bool& HasPickupedWeaponsList() { return s_has_pickuped_weapons_list; }
+    static bool& UseResourceStreamer() { return s_use_resource_streamer; }
+    static bool& CollectingWeapons() { return s_collecting_weapons; }
+    static void ResetStatics();
+
+private:
+    // The item made from the file's template for this owner (flag passed to the template); null
+    // when the template or item cannot be made.
+    wsItem* CreateItemFor(const char* file, bool flag) const;
+    // Step 4 of placing a new item: its slot, or -1 to append it.
+    int ChooseSlot(const wsItem* item) const;
+    // The empty entry accepting the type, searched once round the list from `start`; -1 if none.
+    int FindFreeSlotFrom(int start, int type) const;
+    void FillSlotsIfEmpty();
+    // The ammunition a newly added weapon brings (its first magazine taken from it).
+    void AddWeaponAmmunition(wsWeapon* weapon, int32_t ammo, int32_t ammo2);
+    bool HoldsNoItem() const;
+    // Makes the entry at `index` active and builds its animation.
+    void Activate(int index, wsItem* item);
+    // The active item's weapon, the weapon of `item`, or null.
+    static wsWeapon* AsWeapon(wsItem* item);
+    static bool IsSelectable(const wsItem* item);
+    // Makes the entry that holds the active item the index when the two disagree.
+    void RepairActiveIndex();
+    // The build of the first-person (or hand-bound) animation of the active item comes with the
+    // hands; until then making an item active is all that happens.
+    void ConstructAnimation(wsItem* /*item*/) {}
+    bool InLastStand() const;
+    void TakeOwnership(wsItem* item);
+    void DestroyItem(wsItem* item);
+
+    Actor* m_owner = nullptr;
+    SimpleListDynamic<wsItem*, 4, 0> m_items;         // owned entries; null = empty
+    SimpleListDynamic<wsItem*, 4, 0> m_hidden_items;  // owned
+    SimpleListDynamic<wsItem*, 4, 0> m_items_aside;   // owned while weapon loading runs
+    int m_active_index = -1;
+    wsItem* m_active_item = nullptr;
+    wsItem* m_next_item = nullptr;
+    uint32_t m_bot_weapon_crc = kNoCrc;
+    bool m_weapon_hidden = false;
+    bool m_render_weapon = true;
+    bool m_shooting_gallery = false;
+    bool m_destructing = false;
+
+    static bool s_weapons_level_transfer;
+    static bool s_selection_screen;
+    static bool s_has_pickuped_weapons_list;
+    static bool s_use_resource_streamer;
+    static bool s_collecting_weapons;
+};
