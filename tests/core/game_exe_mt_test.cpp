@@ -72,7 +72,12 @@ TEST_F(GameExeTest, AMapOnTheCommandLineStartsWithTheStartUpState)
 TEST_F(GameExeTest, AMapOnTheCommandLineLoadsAndPlaysTheLevel)
 {
     std::string output;
-    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=300", "maps\\\\test\\\\empty.qew " + tvk::test::SmallGameWindowSwitches()), &output), 0)
+    // Loading frames are not paced, so a frame count says nothing of how far a loaded machine got:
+    // the run ends on the world's time (the frame cap only guards against a load that never ends).
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_WORLD_TIME=1 TVK_MAX_FRAMES=200000",
+                                 "maps\\\\test\\\\empty.qew " + tvk::test::SmallGameWindowSwitches()),
+                         &output),
+              0)
         << output;
     const auto at = [&](const std::string& line) {
         const size_t position = output.find(line);
@@ -80,7 +85,7 @@ TEST_F(GameExeTest, AMapOnTheCommandLineLoadsAndPlaysTheLevel)
         return position;
     };
     // Startup -> LoadMap -> GameSPBase, five loading frames before the loader, its progress, the
-    // rules' OnLevelBegin, then world frames until the frame limit.
+    // rules' OnLevelBegin, then world frames until the world has run its second.
     EXPECT_LT(at("GS Startup ENTERED"), at("GS LoadMap ENTERED"));
     EXPECT_LT(at("load map: loading frame 5 shown"), at("map loader: level \"maps\\test\\empty.qew\", version 43"));
     EXPECT_EQ(output.find("load map: loading frame 6"), std::string::npos);
@@ -88,7 +93,8 @@ TEST_F(GameExeTest, AMapOnTheCommandLineLoadsAndPlaysTheLevel)
     EXPECT_LT(at("load map: progress 1.00"), at("map loader: the rules hear OnLevelBegin"));
     EXPECT_LT(at("map loader: the rules hear OnLevelBegin"), at("GS GameSPBase ENTERED"));
     EXPECT_LT(at("GS GameSPBase ENTERED"), at("world: first frame of \"maps\\test\\empty.qew\""));
-    EXPECT_LT(at("frame loop: ended after 300 frames"), at("world: \"maps\\test\\empty.qew\" destroyed after"));
+    EXPECT_LT(at("world: first frame of \"maps\\test\\empty.qew\""), at("frame loop: world time "));
+    EXPECT_LT(at("frame loop: ended after "), at("world: \"maps\\test\\empty.qew\" destroyed after"));
 }
 
 TEST_F(GameExeTest, ALevelsConfigurationScriptChangesStatesAndPlaysSoundsWhileTheLevelLoads)
@@ -97,7 +103,9 @@ TEST_F(GameExeTest, ALevelsConfigurationScriptChangesStatesAndPlaysSoundsWhileTh
     // and pops a state, adds debug texts, plays a sound and fades in the level's ambient sound.
     const std::string mix = (user.path() / "mix.wav").string();
     std::string output;
-    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=1000 TVK_AUDIO_WAV=" + ShellQuote(mix),
+    // Ends once the second load's world has run a second (its loading frames are not paced, so no
+    // frame count would do on a loaded machine); the frame cap only guards against a hang.
+    ASSERT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_WORLD_TIME=1 TVK_MAX_FRAMES=200000 TVK_AUDIO_WAV=" + ShellQuote(mix),
                                  "maps\\\\test\\\\threads.qew " + tvk::test::SmallGameWindowSwitches()),
                          &output),
               0)
