@@ -117,6 +117,12 @@ Actor::Actor()
     DeclareActorProperties();
 }
 
+void Actor::AttachInventory(wsInventory* inventory)
+{
+    m_inventory = inventory;
+    m_inventory_link = &tvk::ActorWeaponLink::Get();
+}
+
 Actor::~Actor()
 {
     World* world = GetWorld();
@@ -126,7 +132,7 @@ Actor::~Actor()
     delete m_camera;
     m_camera = nullptr;
     // Its items go before the rest of the actor they point back to.
-    tvk::ActorWeaponLink::Get().DestroyInventory(m_inventory);
+    if (m_inventory && m_inventory_link) m_inventory_link->DestroyInventory(m_inventory);
     m_inventory = nullptr;
     DestroyOwnSounds();
     m_binded_items.Free();
@@ -302,7 +308,10 @@ void Actor::Initialize()
         mixer->SetOwner(this);
         SetAnimationMixer(mixer);
     }
-    if (!world_reset && !m_inventory) m_inventory = tvk::ActorWeaponLink::Get().CreateInventory(this);
+    if (!world_reset && !m_inventory) {
+        m_inventory_link = &tvk::ActorWeaponLink::Get();
+        m_inventory = m_inventory_link->CreateInventory(this);
+    }
     tvk::ActorWeaponLink::Get().InitializeInventory(m_inventory);
 
     m_expression_index = -1;

@@ -42,6 +42,9 @@ class RenderableObject;
 class XMLElement;
 class scStream;
 class wsInventory;
+namespace tvk {
+class ActorWeaponLink;
+}
 class wsItem;
 
 class Actor : public BaseActor {
@@ -166,7 +169,7 @@ public:
     wsInventory* GetInventory() const { return m_inventory; }
     // Hands the actor an inventory made elsewhere (tests; `Initialize` makes its own through the
     // link); the actor hands it back to the link's `DestroyInventory` when it goes.
-    void AttachInventory(wsInventory* inventory) { m_inventory = inventory; }
+    void AttachInventory(wsInventory* inventory);
     // When a weapon-change key went down (platform tick in ms, compared by unsigned difference so
     // that it survives the tick's wrap); only the weapon input controller reads and writes it. It
     // lives here so that a weapon change does not lose a press in progress.
@@ -344,6 +347,9 @@ private:
     bool m_bound_to_object = false;
     bool m_ignore_hits = false;
     wsInventory* m_inventory = nullptr;
+    // The link that made the inventory destroys it, even when another is installed by then (links
+    // live as long as the library).
+    tvk::ActorWeaponLink* m_inventory_link = nullptr;
     WeaponChangePress m_weapon_change_press;
     Camera* m_camera = nullptr;
     int32_t m_weapon_index = -1;
