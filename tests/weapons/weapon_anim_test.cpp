@@ -326,3 +326,41 @@ TEST_F(WeaponAnimTest, ASecondSuppressorJoinsTheFirstAndASecondLauncherReplacesI
 
 }  // namespace
 }  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST_F(WeaponAnimTest, TheHeldWeaponsFrameRestsInItsDefaultPoseIdlesAndOpensTheBolt)
+{
+    mixer.PlayAnimationV(asAnimationMixer::AM_MASTER, 1, "show");
+    weapon.AddBoltNodeName("arm_r");
+    wsWeapon::WeaponData& barrel = weapon.GetBarrel(false);
+    barrel.magazine_capacity = 5;
+    barrel.remaining = 0;
+    barrel.last_shot = true;
+    weapon.UpdateBoltAnimations(0.1f, false);
+    auto frame = [&](float dt) {
+        now += dt;
+        world.SetTimeValue(now);
+        mixer.AdvanceTime(dt);
+        weapon.ClearRequests();
+        weapon.AdvanceTime(dt);
+    };
+    frame(0.05f);
+    EXPECT_EQ(Playing(), "default") << "mode type 0 rests in \"default\"";
+    auto* nodes = dynamic_cast<asNodeAnimationAnimableObject*>(mixer.GetAnimableObject()->GetComponent("NodeAnimation"));
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ(nodes->GetEntryCount(), 0);
+    frame(0.05f);
+    EXPECT_GT(nodes->GetEntryCount(), 0) << "0.1 s after the last shot the bolt stays open";
+    std::string idled;
+    for (int i = 0; i < 100 && idled.empty(); ++i) {
+        frame(0.1f);
+        if (Playing() == "idle_short" || Playing() == "idle") idled = Playing();
+    }
+    EXPECT_EQ(idled, "idle_short") << "a new weapon's first idles are short";
+    EXPECT_NEAR(now, 8.2f, 0.25f);
+}
+
+}  // namespace
+}  // namespace tvk::test
