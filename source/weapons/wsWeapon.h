@@ -542,6 +542,8 @@ public:
     static constexpr float kTwoHandShotTime = 0.5f;
     // The slot an item of `type` takes: types outside the five attach as plain attachments.
     static int32_t AttachmentSlotOf(int32_t type);
+    // The CRC-32 of an item path after `NormalizePath` (other slashes and case alike).
+    static uint32_t AttachmentPathCrc(const char* path);
     const std::vector<wsBindedItem>& GetBindedItems() const { return m_attachments; }
     int32_t GetAttachmentSlot(int32_t slot) const;
     wsBindedItem* GetSpecialAttachmentItem(uint32_t slot);
@@ -551,6 +553,20 @@ public:
     wsBindedItem* AttachItem(wsItem* item, const char* path, const char* pin, const VECTOR3& offset);
     // Destroys every attached item and empties the slots.
     void RemoveBindedItems();
+    // Attachments by item file and pin (wsWeaponAttachCatalogue.cpp). The public entry attaches
+    // nothing; `AddItemFnc` attaches (the same file and pin give the item already attached) and
+    // answers null when the item's template cannot be made.
+    wsItem* AddItem(const char* path, const char* pin, const VECTOR3& offset);
+    wsItem* AddItemFnc(const char* path, const char* pin, const VECTOR3& offset);
+    // The whole set from indices into the weapon's flattened catalogue equipment (others are
+    // skipped), and back (appended to `indices`); false without the catalogue or the weapon's
+    // entry, and then nothing changes.
+    bool AddBindedItems(const std::vector<int32_t>& indices);
+    bool CollectBindedItems(std::vector<int32_t>& indices);
+    // A loaded weapon takes the attachments its save named.
+    void SpawnAfterLoadState();
+    // The attached items follow their pins (after the item's own step).
+    void AfterAdvanceTime() override;
 
     // Frees the idle query's scratch list (the temporary lists' teardown).
     static void DestroyIdleScratch();
@@ -702,6 +718,7 @@ private:
     // Plays the idle when its timer ran out (frame step 18) and the frame's animation steps.
     void RunIdle(float dt);
     void SetRoundObjectsVisible(const WeaponData& barrel, bool visible);
+    void PlaceBindedItems();
     void AdvanceHitAnimation(float dt);
     void PlayHitOn(const char* clip, const char* nodeClip);
     asAnimationMixer* GetWeaponMixer() const;

@@ -1,18 +1,31 @@
 // The weapon's attached items: the five slots by attachment type, placing a new attachment and
 // replacing the one it supersedes.
 #include <cstdint>
+#include <cstring>
 
 #include "base/Log.h"
 #include "foundation/CRC32.h"
+#include "foundation/StringUtils.h"
 #include "weapons/wsWeapon.h"
 
 namespace {
+
+// Paths are normalised in a buffer of this size (longer paths are cut, as every item path is).
+constexpr size_t kAttachmentPathBuffer = 260;
 
 // Types whose second item replaces the first (hand grip, launcher, scope); plain attachments and
 // suppressors accumulate.
 bool ReplacesSameType(int32_t slot) { return slot != 0 && slot != 3; }
 
 }  // namespace
+
+uint32_t wsWeapon::AttachmentPathCrc(const char* path)
+{
+    char buffer[kAttachmentPathBuffer] = {};
+    std::strncpy(buffer, path ? path : "", kAttachmentPathBuffer - 1);
+    NormalizePath(buffer);
+    return CalcStringCRC32(buffer);
+}
 
 int32_t wsWeapon::AttachmentSlotOf(int32_t type)
 {
@@ -47,7 +60,7 @@ wsBindedItem* wsWeapon::AttachItem(wsItem* item, const char* path, const char* p
     record.item = item;
     record.pin = pin ? pin : "";
     record.offset = offset;
-    record.path_crc = path ? CalcStringCRC32(path) : 0;
+    record.path_crc = path ? AttachmentPathCrc(path) : 0;
     record.pin_crc = record.pin.empty() ? 0 : CalcStringCRC32(record.pin.c_str());
     const int32_t slot = AttachmentSlotOf(int32_t(item->GetAttachmentType()));
     const int32_t held = m_attachment_slots[slot];
