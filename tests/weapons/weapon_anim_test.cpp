@@ -18,6 +18,7 @@
 #include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
+#include "weapons/wsWeaponMovement.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -85,6 +86,21 @@ protected:
             def += "file = " + file + "\ncategories = " + e.name + "\n" + e.extra;
         }
         fixture.WriteClip("anims/long.ani", ArmClip(0.5f));
+        // The movement clips key the weapon's pins: the breath lifts "pin_point" 0.1 over 2 s.
+        ClipDescription breath;
+        breath.fps = 10;
+        breath.frame_count = 21;
+        breath.nodes = {KeyedNode("pin_point", {0, 20}, {VECTOR3(0, 0, 0), VECTOR3(0, 0.1f, 0)}, {QUAT(0, 0, 0, 1), QUAT(0, 0, 0, 1)}),
+                        ConstantNode("pin_cam", VECTOR3(0, 0, 0), QUAT(0, 0, 0, 1))};
+        ClipDescription rest;
+        rest.fps = 10;
+        rest.frame_count = 2;
+        rest.nodes = {ConstantNode("pin_point", VECTOR3(0, 0, 0), QUAT(0, 0, 0, 1)),
+                      ConstantNode("pin_cam", VECTOR3(0, 0, 0), QUAT(0, 0, 0, 1))};
+        fixture.WriteClip("anims/movement_breath.ani", breath);
+        fixture.WriteClip("anims/movement_default.ani", rest);
+        def += "file = anims/movement_breath.ani\ncategories = movement_breath\n";
+        def += "file = anims/movement_default.ani\ncategories = movement_default\n";
         def += "file = anims/long.ani\ncategories = hg_" + kLongName + "\n";
         def += "}\n";
         fixture.WriteText("anims/rifle.def", def);
@@ -360,6 +376,32 @@ TEST_F(WeaponAnimTest, TheHeldWeaponsFrameRestsInItsDefaultPoseIdlesAndOpensTheB
     }
     EXPECT_EQ(idled, "idle_short") << "a new weapon's first idles are short";
     EXPECT_NEAR(now, 8.2f, 0.25f);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST_F(WeaponAnimTest, TheMovementReadsTheBreathFromTheFirstPersonMixersClips)
+{
+    wsWeaponMovement movement;
+    movement.Init(&weapon);
+    for (int i = 0; i < 10; ++i) movement.AdvanceTime(0.1f);
+    EXPECT_EQ(movement.GetState(), wsWeaponMovement::kBreath);
+    // The tenth update samples 0.9 s into the breath.
+    EXPECT_NEAR(movement.GetPinPositionDelta().y, 0.1f * 0.9f / 2.0f, 1e-3f);
+    VECTOR3 position;
+    movement.GetPositionOffset(position);
+    EXPECT_NEAR(position.y, -0.045f, 1e-3f) << "the offset follows the pin down as it rises";
+
+    weapon.setInputType(INPUT_AI);
+    wsWeaponMovement still;
+    still.Init(&weapon);
+    for (int i = 0; i < 10; ++i) still.AdvanceTime(0.1f);
+    EXPECT_EQ(still.GetPinPositionDelta().y, 0.0f) << "an AI's weapon does not breathe in first person";
+    wsWeaponMovement::ResetStatics();
 }
 
 }  // namespace
