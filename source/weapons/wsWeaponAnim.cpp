@@ -35,8 +35,11 @@ asAnimationMixer* wsWeapon::GetAnimationMixer()
     tvk::WeaponPlayerHost& host = tvk::WeaponPlayerHost::Get();
     if (!owner || !host.HasInventory(owner)) return wsItem::GetAnimationMixer();
     if (IsOwnerLocalPlayer() &&
-        (IsOwnerFirstPerson() || host.IsGameplayModeActive(owner, tvk::WeaponPlayerHost::kGameplayThirdPersonCombat)))
-        return host.GetWeaponMixer(owner);
+        (IsOwnerFirstPerson() || host.IsGameplayModeActive(owner, tvk::WeaponPlayerHost::kGameplayThirdPersonCombat))) {
+        // An inventory that builds no first-person mixer leaves the weapon its own model.
+        asAnimationMixer* firstPerson = host.GetWeaponMixer(owner);
+        return firstPerson ? firstPerson : wsItem::GetAnimationMixer();
+    }
     Actor* actor = GetOwnerActor();
     return actor ? actor->GetAnimationMixer() : nullptr;
 }

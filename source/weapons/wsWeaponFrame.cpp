@@ -77,7 +77,9 @@ void wsWeapon::RunLocalPlayerView(float dt)
     RunIdle(dt);
     KickOffset(dt);
     UpdateFovKick(dt);
-    Default(owner && host.IsShortIdle(owner));
+    // The resting pose lives on the inventory's first-person mixer: without one nothing would
+    // ever report it playing, and it would restart every frame.
+    if (GetWeaponMixer()) Default(owner && host.IsShortIdle(owner));
     AdvanceLastShotTime(dt);
     AdvanceBoltAnimations(dt);
     InterpolateFOV(dt);
