@@ -1,6 +1,8 @@
 // What the weapon movement reads of a held weapon: its owner actor's controller, the player's
 // screen aim, the renderer's output, and the "movement_*" clips of the inventory's weapon mixer.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "anim/asAnimationDescriptor.h"
@@ -99,30 +101,83 @@ public:
     }
 
 private:
-    ControllableObject* Owner() const { return m_weapon ? dynamic_cast<ControllableObject*>(m_weapon->GetOwner()) : nullptr; }
-    csControllerActor* Controller() const
+    // The owner and its controllers, cast again only when the weapon's owner or the owner's
+    // controller changed (an update asks for them many times).
+    void Resolve()
     {
-        ControllableObject* owner = Owner();
-        return owner ? dynamic_cast<csControllerActor*>(owner->GetController()) : nullptr;
+        BaseObject* owner = m_weapon ? m_weapon->GetOwner() : nullptr;
+        if (owner != m_owner_seen) {
+            m_owner_seen = owner;
+            m_owner = dynamic_cast<ControllableObject*>(owner);
+            m_controller_seen = nullptr;
+            m_controller = nullptr;
+            m_player = nullptr;
+        }
+        csBaseController* controller = m_owner ? m_owner->GetController() : nullptr;
+        if (controller != m_controller_seen) {
+            m_controller_seen = controller;
+            m_controller = dynamic_cast<csControllerActor*>(controller);
+            m_player = dynamic_cast<csControllerActorPlayer*>(controller);
+        }
     }
-    csControllerActorPlayer* Player() const { return dynamic_cast<csControllerActorPlayer*>(Controller()); }
-    asAnimationMixer* Mixer() const
+    ControllableObject* Owner()
+    {
+        Resolve();
+        return m_owner;
+    }
+    csControllerActor* Controller()
+    {
+        Resolve();
+        return m_controller;
+    }
+    csControllerActorPlayer* Player()
+    {
+        Resolve();
+        return m_player;
+    }
+    asAnimationMixer* Mixer()
     {
         ControllableObject* owner = Owner();
         return owner ? tvk::WeaponPlayerHost::Get().GetWeaponMixer(owner) : nullptr;
     }
-    // The first clip of that category in the weapon mixer's descriptor.
-    const asAnimation* Clip(const char* category) const
+    // The first clip of that category in the weapon mixer's descriptor. An update asks for the
+    // same few categories several times a frame: the answers are kept while the descriptor is
+    // the same, ready, and of the same size.
+    const asAnimation* Clip(const char* category)
     {
         asAnimationMixer* mixer = Mixer();
         if (!mixer) return nullptr;
         const SPtrReference<asAnimationDescriptor>& descriptor = mixer->GetAnimationDescriptor();
-        const int32_t index = descriptor.isNull() ? -1 : mixer->GetAnimationIndex(1, category);
-        const asAnimationDescription* description = index == -1 ? nullptr : descriptor->GetAnimationDescription(index);
-        return description && !description->clip.isNull() ? description->clip.get() : nullptr;
+        if (descriptor.isNull()) return nullptr;
+        const asAnimationDescriptor* current = descriptor.get();
+        const bool ready = current->GetPendingLoads() == 0;
+        if (current != m_cached_descriptor || current->GetAnimationCount() != m_cached_count || !ready) {
+            m_cache.clear();
+            m_cached_descriptor = ready ? current : nullptr;
+            m_cached_count = current->GetAnimationCount();
+        }
+        for (const CachedClip& cached : m_cache)
+            if (cached.category == category) return cached.clip;
+        const int32_t index = mixer->GetAnimationIndex(1, category);
+        const asAnimationDescription* description = index == -1 ? nullptr : current->GetAnimationDescription(index);
+        const asAnimation* clip = description && !description->clip.isNull() ? description->clip.get() : nullptr;
+        if (ready) m_cache.push_back({category, clip});
+        return clip;
     }
 
+    struct CachedClip {
+        std::string category;
+        const asAnimation* clip;
+    };
     wsWeapon* m_weapon;
+    BaseObject* m_owner_seen = nullptr;
+    ControllableObject* m_owner = nullptr;
+    csBaseController* m_controller_seen = nullptr;
+    csControllerActor* m_controller = nullptr;
+    csControllerActorPlayer* m_player = nullptr;
+    std::vector<CachedClip> m_cache;
+    const asAnimationDescriptor* m_cached_descriptor = nullptr;
+    int32_t m_cached_count = -1;
 };
 
 }  // namespace
