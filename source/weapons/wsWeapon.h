@@ -171,6 +171,12 @@ public:
     bool GetSpecialAttachment(int32_t attachment) override { return GetAttachmentSlot(attachment) != -1; }
     BaseObject* GetObject() override { return this; }
     WeaponTweakSurface* GetTweakSurface() override { return this; }
+    // The player was hit: the camera node plays the hit clip ("hit_low" for a low hit).
+    void PlayHitAnimation(const char* name, bool low) override
+    {
+        if (low) PlayLowHitAnimation();
+        else PlayHitAnimation(name);
+    }
 
     // ---- WeaponTweakSurface (wsWeaponTweak.cpp). Item attachments come with the inventory's
     // items: until then a weapon has no item offsets.
@@ -486,6 +492,7 @@ public:
     // "hg_", "gla_" or empty.
     const char* GetVariantPrefix() const;
     bool PlayAnimation(int32_t layer, const char* name, float blend, float speed);
+    using wsItem::PlayAnimation;
     bool PlayAnimationNoHG(int32_t layer, const char* name);
     int32_t GetAnimationIndex(const char* name) const;
     bool IsPlayingAnimation(const char* name) const;
@@ -510,8 +517,11 @@ public:
     const char* ChooseIdleName(bool shortOnly);
     // The resting pose of the current mode.
     void Default(bool mayInterrupt);
+    // Drawn again after a change or a cut-scene: the rounds, mode type 0, the "show" clip.
     void Show(bool storeDof);
-    virtual void Hide();
+    using wsItem::Show;
+    // Put away: plays the put-away clip of the moment (the object's hiding, for a weapon).
+    void Hide() override;
     // The name `Hide` plays (clears the last-shot flag when it takes "hide_last"); null when the
     // obstacle mode plays its put-away.
     const char* ChooseHideName();

@@ -286,7 +286,9 @@ TEST_F(WeaponAnimTest, TheBoltStaysOpenAfterTheLastShotAndClosesAfterAReload)
 
 TEST_F(WeaponAnimTest, AHitPlaysOnTheCameraNodeForItsLengthOverItsSpeed)
 {
-    weapon.PlayHitAnimation(nullptr);
+    // The player controller reaches the weapon through its controller-side interface.
+    ControllerWeapon& fired = weapon;
+    fired.PlayHitAnimation(nullptr, false);
     EXPECT_TRUE(weapon.IsHitAnimation());
     EXPECT_FLOAT_EQ(weapon.GetHitAnimationTime(), 0.5f) << "1 s at speed 2";
     weapon.PlayLowHitAnimation();
