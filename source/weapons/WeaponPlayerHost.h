@@ -12,6 +12,7 @@
 #include "base/Types.h"
 
 class ControllableObject;
+class asAnimationMixer;
 class wsItem;
 
 namespace tvk {
@@ -49,6 +50,12 @@ public:
     virtual void EnableZBias(ControllableObject* /*owner*/, bool /*on*/) {}
     // Whether the inventory runs a shooting gallery.
     virtual bool IsShootingGallery(ControllableObject* /*owner*/) { return false; }
+    // The inventory's first-person weapon mixer (hands and weapon; a local player's only) and its
+    // optional hands-only mixer; null when there is none.
+    virtual asAnimationMixer* GetWeaponMixer(ControllableObject* /*owner*/) { return nullptr; }
+    virtual asAnimationMixer* GetHandsMixer(ControllableObject* /*owner*/) { return nullptr; }
+    // Whether the inventory keeps the weapon's idles short.
+    virtual bool IsShortIdle(ControllableObject* /*owner*/) { return false; }
 
     static void Install(WeaponPlayerHost* host) { s_installed = host; }
     static WeaponPlayerHost& Get()

@@ -24,7 +24,7 @@ constexpr uint32_t kEffectSoundCategory = 8;
 
 wsWeapon::wsWeapon() { SetType(OT_WEAPON); }
 
-wsWeapon::~wsWeapon() = default;
+wsWeapon::~wsWeapon() { RemoveBindedItems(); }
 
 void wsWeapon::Initialize()
 {
@@ -98,4 +98,5 @@ void wsWeapon::ResetStatics()
     s_empty_weapon_fire_sound_path.clear();
     s_empty_weapon_fire_sound = nullptr;
     s_last_shot_time = 0.0f;
+    DestroyIdleScratch();
 }

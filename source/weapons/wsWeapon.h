@@ -44,6 +44,8 @@
 #include "weapons/wsWeaponModeStack.h"
 
 class CollidableObject;
+class asAbstractAnimableObject;
+class asAnimationMixer;
 class TransformObject;
 class Sound;
 class wsBullet;
@@ -53,6 +55,17 @@ class wsModeBase;
 // The grip names of `eWeaponType` (how an actor holds a weapon, the "grip_type" key) in value
 // order, null-terminated.
 extern const char* const g_weapon_grip_names[];
+
+// One item attached to a weapon (a hand grip, a launcher, a suppressor, a scope, a plain
+// attachment), hanging on a node of the weapon's model.
+struct wsBindedItem {
+    wsItem* item = nullptr;  // owned by the weapon
+    std::string pin;
+    VECTOR3 offset{0.0f, 0.0f, 0.0f};
+    uint32_t path_crc = 0;
+    uint32_t pin_crc = 0;  // 0: no pin, the item hangs on the model's root
+    bool hidden = false;
+};
 
 class wsWeapon : public wsItem, public ControllerWeapon, public wsBulletReceiver, public WeaponTweakSurface {
 public:
@@ -139,7 +152,7 @@ public:
     const char* getObjTypeName() override { return "wsWeapon"; }
     // The request word for an empty magazine, both shot intervals from the rates, the item part.
     void Initialize() override;
-    // A weapon lying in the world runs the item's advance; a held one its frame (wsWeapon.cpp).
+    // A weapon lying in the world runs the item's advance; a held one its frame (wsWeaponFrame.cpp).
     void AdvanceTime(float seconds) override;
     void ParseXMLElement(XMLElement* root) override;
     void Play2DSound(int slot) override;
@@ -154,10 +167,16 @@ public:
     int32_t GetRemainingBullets(int32_t barrel) override;
     uint32_t GetItemType() override { return uint32_t(wsItem::GetItemType()); }
     const char* GetTextName() override { return wsItem::GetTextName(); }
-    // The five attachment slots come with the attachments; none is attached yet.
-    bool GetSpecialAttachment(int32_t /*attachment*/) override { return false; }
+    // Whether the attachment slot holds an item.
+    bool GetSpecialAttachment(int32_t attachment) override { return GetAttachmentSlot(attachment) != -1; }
     BaseObject* GetObject() override { return this; }
     WeaponTweakSurface* GetTweakSurface() override { return this; }
+    // The player was hit: the camera node plays the hit clip ("hit_low" for a low hit).
+    void PlayHitAnimation(const char* name, bool low) override
+    {
+        if (low) PlayLowHitAnimation();
+        else PlayHitAnimation(name);
+    }
 
     // ---- WeaponTweakSurface (wsWeaponTweak.cpp). Item attachments come with the inventory's
     // items: until then a weapon has no item offsets.
@@ -462,6 +481,108 @@ public:
     bool IsHandGripMode() const { return m_handgrip; }
     void SetHandGripMode(bool on) { m_handgrip = on; }
 
+    // ---- Animations (wsWeaponAnim*.cpp). Names are looked up in the inventory's weapon mixer;
+    // the hand-grip stance ("hg_") and a launcher ("gla_") choose variants when the mixer has them.
+    // The mixer that plays: the item's own without an inventory, the inventory's weapon mixer for
+    // a local player in first person (or third-person combat), else the owner actor's.
+    asAnimationMixer* GetAnimationMixer() override;
+    asAbstractAnimableObject* GetAnimableObject();
+    // The name a request for `name` plays: the variant when the weapon mixer has it, else `name`.
+    std::string ChooseAnimationName(const char* name) const;
+    // "hg_", "gla_" or empty.
+    const char* GetVariantPrefix() const;
+    bool PlayAnimation(int32_t layer, const char* name, float blend, float speed);
+    using wsItem::PlayAnimation;
+    bool PlayAnimationNoHG(int32_t layer, const char* name);
+    int32_t GetAnimationIndex(const char* name) const;
+    bool IsPlayingAnimation(const char* name) const;
+    // Plays `name` stretched to about `duration` seconds (0: the clip's blend time).
+    bool PlayOneFrameAnimation(const char* name, float duration);
+    // The speed that stretches a clip of `length` to about `duration` (see `PlayOneFrameAnimation`).
+    static float OneFrameSpeed(float length, float duration, float blendTime, bool described);
+    bool IsPlayingShot() const;
+    bool IsIdlePlaying() const;
+    bool IsIdleLongPlaying() const;
+    bool IsSlavePlaying(bool withShots) const;
+    float GetRemainingAnimTime();
+    bool IsItemLinkedAnimation() const { return m_item_linked_anim; }
+    // The idle cycle (mode type 0 only): a long idle, then three to five short ones, 7 to 11 s
+    // apart; short only while a hostile actor is near.
+    void IdleWeapon(float dt, bool shortOnly);
+    void ResetIdleTime();
+    void ResetIdleLongTime();
+    float GetIdleTimer() const { return m_idle_timer; }
+    int32_t GetIdleLongCountdown() const { return m_idle_long_countdown; }
+    // The name `IdleWeapon` plays once its timer ran out.
+    const char* ChooseIdleName(bool shortOnly);
+    // The resting pose of the current mode.
+    void Default(bool mayInterrupt);
+    // Drawn again after a change or a cut-scene: the rounds, mode type 0, the "show" clip.
+    void Show(bool storeDof);
+    using wsItem::Show;
+    // Put away: plays the put-away clip of the moment (the object's hiding, for a weapon).
+    void Hide() override;
+    // The name `Hide` plays (clears the last-shot flag when it takes "hide_last"); null when the
+    // obstacle mode plays its put-away.
+    const char* ChooseHideName();
+    void PlayShoot(bool barrel1);
+    void PlayShootNodeAnimations(int32_t index, bool barrel1);
+    void StopShootNodeAnimations(bool barrel1);
+    void PlayNodeAnimation(uint32_t node, const char* animation);
+    void PlayNodeAnimation(const char* node, const char* animation);
+    void StopNodeAnimation(uint32_t node);
+    void StopNodeAnimation(const char* node);
+    void PlayBoltAnimations(bool barrel1);
+    void AdvanceBoltAnimations(float dt);
+    void UpdateBoltAnimations(float delay, bool barrel1) { GetBarrel(barrel1).bolt_delay = delay; }
+    void PlayHitAnimation(const char* animation);
+    void PlayLowHitAnimation();
+    bool IsHitAnimation() const { return m_hit_anim_time > 0.0f; }
+    float GetHitAnimationTime() const { return m_hit_anim_time; }
+    // Attached items replay the weapon's current clip (animated ones).
+    void PlayItemsAnimation();
+
+    // ---- Attachments (wsWeaponAttach*.cpp). Five slots by attachment type: 0 plain, 1 hand grip,
+    // 2 grenade launcher, 3 suppressor, 4 scope; each names the index in the attachment list of
+    // the last item of that type, -1 none.
+    static constexpr int32_t kAttachmentSlotCount = 5;
+    static constexpr int32_t kLauncherSlot = 2;
+    static constexpr int32_t kSuppressorSlot = 3;
+    // A two-handed weapon's barrel that shot this recently still plays its arm animation.
+    static constexpr float kTwoHandShotTime = 0.5f;
+    // The slot an item of `type` takes: types outside the five attach as plain attachments.
+    static int32_t AttachmentSlotOf(int32_t type);
+    // The CRC-32 of an item path after `NormalizePath` (other slashes and case alike).
+    static uint32_t AttachmentPathCrc(const char* path);
+    const std::vector<wsBindedItem>& GetBindedItems() const { return m_attachments; }
+    int32_t GetAttachmentSlot(int32_t slot) const;
+    wsBindedItem* GetSpecialAttachmentItem(uint32_t slot);
+    VECTOR3* GetItemOffset(int32_t index);
+    // Takes `item` (made with this weapon as owner) as an attachment on `pin`; a second hand grip,
+    // launcher or scope replaces the first. The record, or null for a null item.
+    wsBindedItem* AttachItem(wsItem* item, const char* path, const char* pin, const VECTOR3& offset);
+    // Destroys every attached item and empties the slots.
+    void RemoveBindedItems();
+    // Attachments by item file and pin (wsWeaponAttachCatalogue.cpp). The public entry attaches
+    // nothing; `AddItemFnc` attaches (the same file and pin give the item already attached) and
+    // answers null when the item's template cannot be made.
+    wsItem* AddItem(const char* path, const char* pin, const VECTOR3& offset);
+    wsItem* AddItemFnc(const char* path, const char* pin, const VECTOR3& offset);
+    // The whole set from indices into the weapon's flattened catalogue equipment (others are
+    // skipped), and back (appended to `indices`); false without the catalogue or the weapon's
+    // entry, and then nothing changes.
+    bool AddBindedItems(const std::vector<int32_t>& indices);
+    bool CollectBindedItems(std::vector<int32_t>& indices);
+    // A loaded weapon takes the attachments its save named.
+    void SpawnAfterLoadState();
+    // The attached items follow their pins (after the item's own step).
+    void AfterAdvanceTime() override;
+
+    // Frees the idle query's scratch list (the temporary lists' teardown).
+    static void DestroyIdleScratch();
+    // Shows or hides the render block of that mesh object (the round, the shell).
+    void SetBulletObjectVisible(const char* object, bool visible);
+
     // ---- Who holds the weapon
     bool IsOwnerLocalPlayer() const;
     bool IsOwnerPlayer() const;
@@ -593,6 +714,25 @@ private:
     int32_t m_empty_clicks = 0;
     // Reloads this weapon started (`ReloadWeapon` accepted by the reload mode).
     int32_t m_reload_requests = 0;
+    std::vector<wsBindedItem> m_attachments;
+    int32_t m_attachment_slots[kAttachmentSlotCount] = {-1, -1, -1, -1, -1};
+    // The idle cycle and the animation state (wsWeaponAnim*.cpp).
+    float m_idle_timer = 8.0f;
+    int32_t m_idle_long_countdown = 4;
+    bool m_item_linked_anim = false;
+    float m_hit_anim_time = 0.0f;
+    // Owner queries of the animation steps; tests stand in for them.
+    virtual bool IsOwnerFirstPerson();
+    // Whether an actor hostile to the owner stands within the idle's box around it.
+    virtual bool IsHostileActorNear();
+    // Plays the idle when its timer ran out (frame step 18) and the frame's animation steps.
+    void RunIdle(float dt);
+    void SetRoundObjectsVisible(const WeaponData& barrel, bool visible);
+    void PlaceBindedItems();
+    void AdvanceHitAnimation(float dt);
+    void PlayHitOn(const char* clip, const char* nodeClip);
+    asAnimationMixer* GetWeaponMixer() const;
+    asAnimationMixer* GetHandsMixer() const;
     // The frame's steps past the modes (wsWeaponFrame.cpp).
     void RunHeldFrame(float dt);
     void RunLocalPlayerView(float dt);

@@ -34,10 +34,13 @@ constexpr float kStraight = 1.0f;
 
 bool wsWeapon::FindEmitNode(uint32_t node, VECTOR3& position)
 {
-    asAnimationMixer* mixer = GetAnimationMixer();
-    asAbstractAnimableObject* animable = mixer ? mixer->GetAnimableObject() : nullptr;
-    // The attached items' nodes are looked at once attachments exist.
-    return animable && animable->GetAffineParts(node, &position, nullptr);
+    // The mixer that plays (first person, or the owner's body) first, then the weapon's own model,
+    // which always carries its muzzle.
+    for (asAnimationMixer* mixer : {GetAnimationMixer(), wsItem::GetAnimationMixer()}) {
+        asAbstractAnimableObject* animable = mixer ? mixer->GetAnimableObject() : nullptr;
+        if (animable && animable->GetAffineParts(node, &position, nullptr)) return true;
+    }
+    return false;
 }
 
 bool wsWeapon::IsMuzzleInWall(const VECTOR3& muzzle, bool ballistic)

@@ -316,7 +316,8 @@ bool wsWeapon::ShootAsLocalPlayer(WeaponData& b, bool ignoreEmpty, float spread)
     if (!ignoreEmpty && b.remaining == 1) b.last_shot = true;
     if (SessionManager::IsAuthority() && !ignoreEmpty && b.magazine_capacity != -1 && b.remaining > 0) --b.remaining;
     const uint32_t type = GetActiveModeType();
-    // The shot animations come with the weapon's animations; the shot particles follow the same rule.
+    PlayShoot(&b == &m_barrels[1]);
+    // The shot particles follow the shot animation's rule.
     if (type == WS_WM_NORMAL || type == WS_WM_OBSTACLE) b.shot_particles_pending = true;
     else if (IsAiming() && !IsHiddenAim()) b.shot_particles_pending = true;
     if (b.remaining == 0 && b.magazine_capacity != -1) b.bolt_delay = kBoltDelay;

@@ -30,8 +30,15 @@ void wsWeapon::AdvanceTime(float dt)
     }
     AdvanceShotTimers(dt);
     for (WeaponData& barrel : m_barrels) {
-        if (barrel.bullet_show_delay > 0.0f) barrel.bullet_show_delay = std::max(barrel.bullet_show_delay - dt, 0.0f);
-        if (barrel.bullet_hide_delay > 0.0f) barrel.bullet_hide_delay = std::max(barrel.bullet_hide_delay - dt, 0.0f);
+        // The round and shell appear and vanish when the reload's clip reaches them.
+        if (barrel.bullet_show_delay > 0.0f) {
+            barrel.bullet_show_delay = std::max(barrel.bullet_show_delay - dt, 0.0f);
+            if (barrel.bullet_show_delay == 0.0f) SetRoundObjectsVisible(barrel, true);
+        }
+        if (barrel.bullet_hide_delay > 0.0f) {
+            barrel.bullet_hide_delay = std::max(barrel.bullet_hide_delay - dt, 0.0f);
+            if (barrel.bullet_hide_delay == 0.0f) SetRoundObjectsVisible(barrel, false);
+        }
     }
     BaseObject* owner = GetOwner();
     const auto* destroyable = dynamic_cast<DestroyableObject*>(owner);
@@ -43,14 +50,19 @@ void wsWeapon::RunHeldFrame(float dt)
 {
     UpdateHoldFire();
     if (m_two_hands) {
-        for (WeaponData& barrel : m_barrels)
-            if (barrel.shot_node_hold > 0.0f) barrel.shot_node_hold = std::max(barrel.shot_node_hold - dt, 0.0f);
+        for (int i = 0; i < 2; ++i) {
+            WeaponData& barrel = m_barrels[i];
+            if (barrel.shot_node_hold <= 0.0f) continue;
+            barrel.shot_node_hold = std::max(barrel.shot_node_hold - dt, 0.0f);
+            if (barrel.shot_node_hold == 0.0f) StopShootNodeAnimations(i == 1);
+        }
     }
     // A weapon the inventory holds but does not show still runs its modes (a change leaving it),
     // but fires and changes its stack only as the active one.
     RunModes(dt);
     if (!IsActiveWeapon()) return;
     RunFiringSteps(dt);
+    if (m_last_shot_time == 0.0f) ResetIdleTime();
     if (!IsOwnerLocalPlayer()) return;
     ReportShots();
     RunLocalPlayerView(dt);
@@ -62,11 +74,17 @@ void wsWeapon::RunLocalPlayerView(float dt)
     ControllableObject* owner = GetOwnerObject();
     if (m_requests & (WS_RQ_GRENADE_PREV | WS_RQ_GRENADE_NEXT))
         host.SwitchGrenade(owner, (m_requests & WS_RQ_GRENADE_NEXT) != 0);
+    RunIdle(dt);
     KickOffset(dt);
     UpdateFovKick(dt);
+    // The resting pose lives on the inventory's first-person mixer: without one nothing would
+    // ever report it playing, and it would restart every frame.
+    if (GetWeaponMixer()) Default(owner && host.IsShortIdle(owner));
     AdvanceLastShotTime(dt);
+    AdvanceBoltAnimations(dt);
     InterpolateFOV(dt);
     UpdateBreathIndicator();
+    AdvanceHitAnimation(dt);
     InterpolateDOF(dt);
 }
 

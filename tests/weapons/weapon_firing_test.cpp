@@ -71,7 +71,8 @@ TEST(WeaponFiring, TheShotThatEmptiesTheMagazineMarksTheLastShotAndTheBolt)
     EXPECT_EQ(w->asks, 1);
     EXPECT_EQ(w->GetRemainingBullets(0), 0);
     EXPECT_TRUE(w->GetBarrel(false).last_shot);
-    EXPECT_FLOAT_EQ(w->GetBarrel(false).bolt_delay, 0.1f);
+    // 0.1 s from the shot, counted down from the same frame on.
+    EXPECT_FLOAT_EQ(w->GetBarrel(false).bolt_delay, 0.1f - 0.03f);
     ASSERT_EQ(w->GetPendingShots().size(), 1u);
 }
 
