@@ -16,7 +16,9 @@ const std::map<std::string, float> kAimClips = {{"aim", 0.4f}, {"default", 0.4f}
 class ReloadPolicyHost : public RecordingGameHost {
 public:
     bool DisableAimDuringReloadPolicy() override { return disable_aim; }
+    void StatusBarOnAim(int32_t hud, int32_t value) override { status.push_back({hud, value}); }
     bool disable_aim = false;
+    std::vector<std::pair<int32_t, int32_t>> status;
 };
 
 struct AimingWeapon {
@@ -83,6 +85,27 @@ TEST(AimMode, TheButtonsPushAndPopIt)
         if (c.expect == Out) {
             EXPECT_EQ(rig.aim->GetState(), wsModeBase::WS_MS_INACTIVE) << c.what;
         }
+    }
+}
+
+// A refused aim button tells the local player's status bar; a remote player has no slot there
+// (its index would be input type - 3 = -2).
+TEST(AimMode, ARefusedAimReachesOnlyALocalPlayersStatusBar)
+{
+    struct Case {
+        int32_t input;
+        bool sprinting;
+        std::vector<std::pair<int32_t, int32_t>> status;
+    };
+    const Case cases[] = {{INPUT_LOCAL_PLAYER + 1, true, {{1, 0}}}, {INPUT_REMOTE_PLAYER, false, {}}};
+    for (const Case& c : cases) {
+        ReloadPolicyHost host;
+        AimingWeapon rig;
+        rig.weapon->setInputType(c.input);
+        rig.weapon->sprinting = c.sprinting;
+        rig.clock.Frame(*rig.weapon, WS_RQ_AIM);
+        EXPECT_EQ(rig.aim->GetState(), wsModeBase::WS_MS_INACTIVE) << c.input;
+        EXPECT_EQ(host.status, c.status) << c.input;
     }
 }
 
