@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "weapons/WeaponRequests.h"
 #include "weapons/wsModeBase.h"
 
 namespace tvk {
@@ -29,7 +30,7 @@ class wsModeReload : public wsModeBase {
 public:
     static constexpr float kDefaultBulletShowDelay = 0.2f;
 
-    wsModeReload() : wsModeBase(5) { m_hidden_cursor = true; }
+    wsModeReload() : wsModeBase(WS_WM_RELOAD) { m_hidden_cursor = true; }
 
     // Starts a reload of barrel 0 or 1.
     virtual void Reload(bool barrel1);
