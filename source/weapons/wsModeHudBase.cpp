@@ -60,8 +60,7 @@ void wsModeHudBase::ParseXMLElement(XMLElement* element)
     element->GetAttributeValue("hud_hidden_border", m_hud_hidden_border);
     element->GetAttributeValue("hidden_weapon", m_hidden_weapon);
     element->GetAttributeValue("sway", m_sway);
-    char* texture = nullptr;
-    if (element->GetAttributeValue("hud_texture", texture) && texture) SetHudTexture(texture);
+    if (const XMLAttribute* texture = element->GetAttribute("hud_texture")) SetHudTexture(texture->GetValue());
 }
 
 void wsModeHudBase::SetHudTexture(const char* name)
