@@ -35,7 +35,7 @@ public:
     bool IsScopeAiming() override { return m_hud_texture != nullptr; }
     bool IsRenderInactive() override { return m_render_inactive; }
     void ParseXMLElement(XMLElement* element) override;
-    // Only sets nothing: the concrete modes leave by their own frames.
+    // Changes nothing: the concrete modes leave in their own frames.
     bool Leave() override { return true; }
     void OnWeaponDeactivate() override {}
 
