@@ -21,6 +21,9 @@ public:
     {
         if (Title()) Title()->OnWeaponBulletsHit(shot, pellets, position);
     }
+    bool DisableAimDuringReloadPolicy() override { return Title() && Title()->DisableAimDuringReloadPolicy(); }
+    bool IgnoreSlaveReloadPolicy() override { return Title() && Title()->ignoreSlaveReloadPolicy(); }
+    bool IsBonusSlowTime(int32_t player) override { return Title() && Title()->IsBonusSlowTime(player); }
     // The crosshair's reload indicator comes with the HUD.
 
 private:

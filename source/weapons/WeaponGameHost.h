@@ -37,6 +37,14 @@ public:
     // The reload indicator of a local player's crosshair (HUD index = input type - 3).
     virtual void CrosshairReloadStart(int32_t /*hud_index*/, float /*delay*/) {}
     virtual void CrosshairReloadEnd(int32_t /*hud_index*/) {}
+    // The aim button was refused: the local player's status bar hears of it.
+    virtual void StatusBarOnAim(int32_t /*hud_index*/, int32_t /*value*/) {}
+    // Whether a reload takes the scope off (else the aim's picture and view stay during it).
+    virtual bool DisableAimDuringReloadPolicy() { return false; }
+    // Whether a reload may start while a hands animation plays.
+    virtual bool IgnoreSlaveReloadPolicy() { return false; }
+    // Whether the player's slow-time bonus runs (a reload then keeps real-time speed).
+    virtual bool IsBonusSlowTime(int32_t /*player*/) { return false; }
 
     static void Install(WeaponGameHost* host) { s_installed = host; }
     static WeaponGameHost& Get()

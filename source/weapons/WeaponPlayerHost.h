@@ -32,6 +32,8 @@ public:
     // Whether the owner's controller is a light gun, respectively has its input masked.
     virtual bool IsLightGun(ControllableObject* /*owner*/) { return false; }
     virtual bool IsInputMasked(ControllableObject* /*owner*/) { return false; }
+    // Whether the owner's instant-reload bonus is on (a reload completes without its clip).
+    virtual bool IsBonusInstantReload(ControllableObject* /*owner*/) { return false; }
 
     // ---- The owner's HUD: the progress bar (ratio 0..1), or hidden.
     virtual void SetProgress(ControllableObject* /*owner*/, bool /*show*/, float /*ratio*/) {}
@@ -40,6 +42,8 @@ public:
     virtual bool HasInventory(ControllableObject* /*owner*/) { return false; }
     virtual wsItem* GetActiveItem(ControllableObject* /*owner*/) { return nullptr; }
     virtual void SwitchGrenade(ControllableObject* /*owner*/, bool /*next*/) {}
+    // Takes bullets of that kind out of the inventory (a shell loaded by hand).
+    virtual void RemoveBullets(ControllableObject* /*owner*/, const char* /*bullet*/, int32_t /*count*/) {}
     // Whether the inventory has a weapon entry of that index.
     virtual bool HasWeaponEntry(ControllableObject* /*owner*/, int32_t /*index*/) { return false; }
     virtual void SwitchWeapon(ControllableObject* /*owner*/, int32_t /*index*/) {}

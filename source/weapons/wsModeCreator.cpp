@@ -11,7 +11,10 @@ namespace {
 
 std::vector<wsModeCreator*>& CreatorList()
 {
-    static std::vector<wsModeCreator*> creators;
+    static std::vector<wsModeCreator*> creators = [] {
+        const std::span<wsModeCreator* const> defaults = tvk::GetDefaultModeCreators();
+        return std::vector<wsModeCreator*>(defaults.begin(), defaults.end());
+    }();
     return creators;
 }
 
@@ -30,6 +33,11 @@ void wsModeCreator::Unregister(wsModeCreator* creator)
 }
 
 void wsModeCreator::ResetList() { CreatorList().clear(); }
+
+void wsModeCreator::RegisterDefaults()
+{
+    for (wsModeCreator* creator : tvk::GetDefaultModeCreators()) Register(creator);
+}
 
 std::unique_ptr<wsModeBase> wsModeCreator::CreateByName(const char* name)
 {

@@ -2,12 +2,14 @@
 //
 // Each concrete mode class has one creator (`class_wsMode<Name>`) that makes new instances and
 // holds a sample instance through which its mode name is read. Creators join one ordered list
-// (the engine's registration table registers them, so the order is the table's); a weapon
+// that starts with the engine's own table (WeaponModeCreators.cpp, so the order is the table's);
+// a weapon
 // definition's mode element finds its creator by the mode name, without regard to case. A name
 // that no creator knows makes nothing. `ResetList` empties the list (tests).
 #pragma once
 
 #include <memory>
+#include <span>
 
 class wsModeBase;
 
@@ -23,10 +25,18 @@ public:
     static void Register(wsModeCreator* creator);
     static void Unregister(wsModeCreator* creator);
     static void ResetList();
+    // Appends the engine's own mode classes in their order (the list starts with them; tests that
+    // emptied it bring them back).
+    static void RegisterDefaults();
     // A new mode from the first creator whose mode name equals `name` without regard to case;
     // null when none does.
     static std::unique_ptr<wsModeBase> CreateByName(const char* name);
 };
+
+namespace tvk {
+// The engine's mode classes in registration order (WeaponModeCreators.cpp).
+std::span<wsModeCreator* const> GetDefaultModeCreators();
+}  // namespace tvk
 
 // The creator of one mode class T (default-constructible, derived from wsModeBase).
 template <class T>

@@ -364,6 +364,7 @@ public:
     // What the modes blend the scene's depth of field to.
     void SetDOFTarget(float start, float end, float intensity);
     const WeaponDofBlend& GetDofBlend() const { return m_dof; }
+    WeaponDofBlend& GetDofBlend() { return m_dof; }
     // The level's depth of field, kept while weapons change it.
     static float s_scene_dof_start;
     static float s_scene_dof_end;

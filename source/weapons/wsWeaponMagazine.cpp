@@ -8,8 +8,10 @@
 
 #include "controllers/ControllerActor.h"
 #include "actors/Actor.h"
+#include "weapons/WeaponModeAnimation.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsModeBase.h"
+#include "weapons/wsModeReload.h"
 #include "weapons/wsWeapon.h"
 
 namespace {
@@ -69,27 +71,33 @@ void wsWeapon::ReloadBullets(int32_t count, bool barrel1, bool /*flag*/)
     }
 }
 
-void wsWeapon::ReloadWeapon(bool barrel1, bool /*force*/)
+void wsWeapon::ReloadWeapon(bool barrel1, bool force)
 {
     const uint32_t type = GetActiveModeType();
     if (type != WS_WM_NORMAL && type != WS_WM_OBSTACLE && !IsAiming()) return;
     const WeaponData& b = Barrel(barrel1);
     if (GetSpareBullets(barrel1) <= 0 && b.max_bullets_count != -1) return;
-    // The reload mode accepts the reload (`PrepareReload`) when it exists; a weapon without one
-    // does not reload.
-    if (!GetMode(WS_WM_RELOAD)) return;
+    // Unless forced, a hands clip other than an idle holds the reload back.
+    tvk::WeaponModeAnimation& anim = tvk::WeaponModeAnimation::Get();
+    if (!force && anim.IsSlavePlaying(*this, true) && !anim.IsIdlePlaying(*this)) return;
+    // The reload mode accepts the reload (`PrepareReload`); a weapon without one does not reload.
+    wsModeBase* mode = GetMode(WS_WM_RELOAD);
+    if (!mode) return;
+    if (auto* reload = dynamic_cast<wsModeReload*>(mode); reload && !reload->PrepareReload(barrel1)) return;
     ++m_reload_requests;
     Actor* actor = GetOwnerActor();
     if (auto* controller = actor ? dynamic_cast<csControllerActor*>(actor->GetControllerActor()) : nullptr)
         controller->Reload(barrel1);
 }
 
-bool wsWeapon::Reload(bool /*barrel1*/)
+bool wsWeapon::Reload(bool barrel1)
 {
     // The reload mode performs the reload; a weapon without one does nothing.
-    if (!GetMode(WS_WM_RELOAD)) return false;
+    wsModeBase* mode = GetMode(WS_WM_RELOAD);
+    if (!mode) return false;
     m_kick_rotation = VECTOR3(0.0f, 0.0f, 0.0f);
     m_kick_offset = VECTOR3(0.0f, 0.0f, 0.0f);
+    if (auto* reload = dynamic_cast<wsModeReload*>(mode)) reload->Reload(barrel1);
     return true;
 }
 

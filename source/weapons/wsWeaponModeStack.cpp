@@ -62,6 +62,18 @@ void wsWeaponModeStack::Clear()
     m_pop_pending = false;
 }
 
+void wsWeaponModeStack::TakeOffAbove(wsModeBase* mode)
+{
+    if (!IsOnStack(mode)) return;
+    while (m_stack.back() != mode) {
+        wsModeBase* top = m_stack.back();
+        top->Leave();
+        top->SetState(wsModeBase::WS_MS_INACTIVE);
+        m_stack.pop_back();
+    }
+    m_active = mode;
+}
+
 bool wsWeaponModeStack::IsOnStack(const wsModeBase* mode) const
 {
     return std::find(m_stack.begin(), m_stack.end(), mode) != m_stack.end();

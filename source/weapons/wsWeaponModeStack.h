@@ -40,6 +40,9 @@ public:
     // Empties the stack and forgets the active mode, the pending push and the pending pop (the
     // modes are not told to leave).
     void Clear();
+    // Every mode above `mode` is told to `Leave`, made inactive and taken off at once (no exit
+    // over frames); `mode` becomes the active one. Nothing when `mode` is not on the stack.
+    void TakeOffAbove(wsModeBase* mode);
 
     bool IsOnStack(const wsModeBase* mode) const;
     wsModeBase* GetActiveMode() const { return m_active; }

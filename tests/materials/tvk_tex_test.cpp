@@ -217,6 +217,28 @@ TEST_F(TvkTex, ACheckerSamplesItsColoursAtEachMipLevel)
     h->device().SetTexture(0, nullptr);
 }
 
+// The scope: black outside the disc, see-through inside, the cross hairs through the centre.
+TEST_F(TvkTex, AScopeIsBlackAroundAClearDiscWithCrossHairs)
+{
+    constexpr uint32_t kBlack = 0xFF000000u, kHair = 0xFF101010u, kEdge = 64;
+    ASSERT_EQ(Run("texture scope.dds\nsize 64 64\nlevels 1\nsource scope FF000000 FF101010 2\nend\n"), 0);
+    std::vector<uint8_t> bytes;
+    DdsImage image;
+    ASSERT_TRUE(Read("scope.dds", bytes, image));
+    const DdsImage::Level& level = image.at(0, 0);
+    ASSERT_EQ(level.width, kEdge);
+    const auto texel = [&](uint32_t x, uint32_t y) { return tvk::LoadLE32(level.data + (size_t(y) * kEdge + x) * 4); };
+    struct Sample {
+        uint32_t x, y, argb;
+    };
+    const Sample samples[] = {
+        {0, 0, kBlack},    {63, 63, kBlack},   {0, 20, kBlack},  // outside the disc: the corners, an edge
+        {32, 32, kHair},   {31, 10, kHair},    {5, 31, kHair},   // the hairs, across the whole disc
+        {20, 20, 0x00000000u}, {44, 40, 0x00000000u},            // the clear glass
+    };
+    for (const Sample& s : samples) EXPECT_EQ(texel(s.x, s.y), s.argb) << s.x << "," << s.y;
+}
+
 TEST_F(TvkTex, TheSameRecipeWritesTheSameBytes)
 {
     const std::string recipe = "texture a.dds\nformat DXT5\nsize 32 32\nsource noise 20FF0000 FF00FF00 9 5\nend\n"

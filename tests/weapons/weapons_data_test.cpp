@@ -27,6 +27,10 @@
 #include "foundation/CRC32.h"
 #include "support/AnimFixture.h"
 #include "support/TestSupport.h"
+#include "weapons/wsModeAim.h"
+#include "weapons/wsModeCreator.h"
+#include "weapons/wsModeReload.h"
+#include "weapons/wsWeapon.h"
 
 namespace tvk::test {
 namespace {
@@ -220,7 +224,7 @@ TEST(WeaponFiles, EveryFileTheWeaponsFilesNameIsBuilt)
             if (fs::exists(kBuiltDemoData / (clips + events))) naming.push_back(clips + events);
     }
     // A data path: a root folder of the data, folders and a name, with or without its extension.
-    const std::regex path(R"((models|anim|sounds|particles)(\\[A-Za-z0-9_]+)+(\.[a-z]+)?)", std::regex::icase);
+    const std::regex path(R"((models|anim|sounds|particles|textures)(\\[A-Za-z0-9_]+)+(\.[a-z]+)?)", std::regex::icase);
     const std::set<std::string> built = BuiltFiles();
     for (const std::string& file : naming) {
         SCOPED_TRACE(file);
@@ -314,6 +318,47 @@ TEST(WeaponFiles, TheWeaponAndBulletFilesCarryTheirValues)
         whiz += type && std::string(type->GetValue()) == "whiz" && s->GetAttribute("path");
     }
     EXPECT_EQ(whiz, 2);
+}
+
+// The weapons' definitions make their aim and reload modes: the rifle aims through its scope, the
+// pistol over its sights; both reload with the magazine 0.8 s before the clip ends.
+TEST(WeaponFiles, TheDefinitionsMakeTheAimAndReloadModes)
+{
+    struct Case {
+        const char* name;
+        float fov;
+        float sway;
+        bool hidden_weapon;
+        const char* scope;  // the scope picture the definition names, null for none
+    };
+    const Case cases[] = {{"rifle_bolt", 0.35f, 0.2f, true, "textures\\weapons\\scope.dds"},
+                          {"pistol", 0.8f, 0.1f, false, nullptr}};
+    const std::set<std::string> built = BuiltFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wsModeCreator::RegisterDefaults();
+        XMLClass definition;
+        ASSERT_EQ(definition.Read(Text(std::string("Models/weapons/") + c.name + "/" + c.name + ".xml"), 0), 0u);
+        wsWeapon weapon;
+        weapon.Initialize();
+        weapon.ParseXMLElement(&definition);
+        auto* aim = dynamic_cast<wsModeAim*>(weapon.GetModeAim());
+        ASSERT_NE(aim, nullptr);
+        EXPECT_FLOAT_EQ(aim->GetFov(), c.fov);
+        EXPECT_FLOAT_EQ(aim->GetSway(), c.sway);
+        EXPECT_EQ(aim->GetHiddenWeaponFlag(), c.hidden_weapon);
+        auto* reload = dynamic_cast<wsModeReload*>(weapon.GetMode(WS_WM_RELOAD));
+        ASSERT_NE(reload, nullptr);
+        EXPECT_EQ(dynamic_cast<wsModeReloadShotgun*>(reload), nullptr);
+        EXPECT_FLOAT_EQ(reload->GetBulletReloadDelay(), 0.0f);
+        const XMLElement* element = definition.GetElement("wsModeAim");
+        ASSERT_NE(element, nullptr);
+        const XMLAttribute* texture = element->GetAttribute("hud_texture");
+        ASSERT_EQ(texture != nullptr, c.scope != nullptr);
+        if (!c.scope) continue;
+        EXPECT_STREQ(texture->GetValue(), c.scope);
+        EXPECT_TRUE(built.count("textures/weapons/scope.dds"));
+    }
 }
 
 }  // namespace

@@ -173,6 +173,19 @@ uint32_t Frame(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector
     return edge < width ? c[0] : c[1];
 }
 
+// A telescopic sight's picture: C1 outside the disc that fills the texture, transparent inside,
+// with cross hairs of C2, WIDTH texels wide, through the centre.
+uint32_t Scope(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector<uint32_t>& c,
+               const std::vector<double>& n)
+{
+    const float half_line = float(n[0]) * 0.5f;
+    const float dx = float(x) + 0.5f - float(w) * 0.5f, dy = float(y) + 0.5f - float(h) * 0.5f;
+    const float radius = float(std::min(w, h)) * 0.5f;
+    if (dx * dx + dy * dy > radius * radius) return c[0];
+    if (std::fabs(dx) < half_line || std::fabs(dy) < half_line) return c[1];
+    return c[0] & 0x00FFFFFFu;
+}
+
 struct Pattern {
     const char* name;
     const char* args;  // c colour, n positive number, f number, * a word read by the pattern itself
@@ -181,7 +194,7 @@ struct Pattern {
 const Pattern kPatterns[] = {
     {"solid", "c", &Solid},         {"checker", "ccn", &Checker}, {"gradient", "cc*", &Gradient},
     {"noise", "ccfn", &Noise},      {"planks", "ccnf", &Planks},  {"bricks", "ccnnf", &Bricks},
-    {"radial", "cc", &Radial},     {"frame", "ccn", &Frame},
+    {"radial", "cc", &Radial},     {"frame", "ccn", &Frame},     {"scope", "ccn", &Scope},
 };
 
 bool Fill(const Source& source, uint32_t w, uint32_t h, Image& out, std::string& error)

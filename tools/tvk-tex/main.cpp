@@ -27,6 +27,9 @@
 //       radial C1 C2                       C1 at the centre falling to C2 at the edge
 //       frame C1 C2 WIDTH                  C1 within WIDTH texels of the edges (corners rounded,
 //                                          transparent beyond), C2 inside
+//       scope C1 C2 WIDTH                  C1 outside the centred disc that fills the texture,
+//                                          transparent inside it, cross hairs of C2 WIDTH texels
+//                                          wide through the centre
 //       normal STRENGTH KIND ARGS          a normal map from the luminance of a pattern as height
 //       tga FILE | png FILE                an image file beside the recipe (TGA through the
 //                                          engine's reader, PNG through libpng)

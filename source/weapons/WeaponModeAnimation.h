@@ -1,0 +1,69 @@
+// WeaponModeAnimation.h: what the aim and reload modes ask of their weapon's first-person
+// animations and of the weapon movement's offset blend.
+//
+// The weapon's animation layer (the inventory's weapon mixer, name variants, bolt and round
+// objects) installs the answers when it lands; until then nothing answers: no animation exists or
+// plays, the remaining time is 0, and no offset blend runs. A mode then behaves as its weapon
+// would without clips: the aim mode never enters (it needs an "aim" clip) and a reload completes on
+// its first active frame. `Install(nullptr)` removes the answers. Main thread.
+#pragma once
+
+#include "base/Types.h"
+
+class wsWeapon;
+
+namespace tvk {
+
+class WeaponModeAnimation {
+public:
+    virtual ~WeaponModeAnimation() = default;
+
+    // Whether the weapon's animation set has a clip of that name.
+    virtual bool HasAnimation(wsWeapon& /*weapon*/, const char* /*name*/) { return false; }
+    // Plays the clip on the layer; a negative blend (speed) takes the clip's own. True when it
+    // started.
+    virtual bool PlayAnimation(wsWeapon& /*weapon*/, int32_t /*layer*/, const char* /*name*/, float /*blend*/,
+                               float /*speed*/)
+    {
+        return false;
+    }
+    virtual bool IsPlayingShot(wsWeapon& /*weapon*/) { return false; }
+    virtual bool IsIdlePlaying(wsWeapon& /*weapon*/) { return false; }
+    // Whether a hands animation runs (with `withShots`, a two-handed weapon's recent shot counts).
+    virtual bool IsSlavePlaying(wsWeapon& /*weapon*/, bool /*withShots*/) { return false; }
+    // Seconds left of the clip the weapon plays, at its speed; 0 when none plays.
+    virtual float GetRemainingAnimTime(wsWeapon& /*weapon*/) { return 0.0f; }
+
+    // The clip the weapon's mixer plays now: its time, length and speed; false when none plays.
+    struct Playing {
+        float time = 0.0f;
+        float length = 0.0f;
+        float speed = 1.0f;
+        float blend_time = 0.0f;  // the blend time of the clip's description
+    };
+    virtual bool GetPlaying(wsWeapon& /*weapon*/, Playing& /*out*/) { return false; }
+    // Sets the time of the clip playing on a layer.
+    virtual void SetPlayingTime(wsWeapon& /*weapon*/, int32_t /*layer*/, float /*time*/) {}
+    // Multiplies the playing clip's speed and has the mixer end it at `endTime` (world seconds).
+    virtual void ScalePlayingSpeed(wsWeapon& /*weapon*/, float /*factor*/, float /*endTime*/) {}
+    // The clips' own sounds on or off, and the last one started stopped.
+    virtual void EnableSounds(wsWeapon& /*weapon*/, bool /*on*/) {}
+    virtual void StopLastSound(wsWeapon& /*weapon*/) {}
+    // Shows or hides a round or shell object of the weapon's model.
+    virtual void SetBulletObjectVisible(wsWeapon& /*weapon*/, const char* /*object*/, bool /*visible*/) {}
+
+    // Whether the weapon movement still blends towards the offsets the weapon last asked for.
+    virtual bool InterpolatingOffset(wsWeapon& /*weapon*/) { return false; }
+
+    static void Install(WeaponModeAnimation* answers) { s_installed = answers; }
+    static WeaponModeAnimation& Get()
+    {
+        static WeaponModeAnimation none;
+        return s_installed ? *s_installed : none;
+    }
+
+private:
+    inline static WeaponModeAnimation* s_installed = nullptr;
+};
+
+}  // namespace tvk

@@ -1,0 +1,35 @@
+// The engine's table of weapon mode classes: the creator list starts with these, in this order (a
+// definition's mode element makes its mode through them). Each mode class adds its row as it is
+// built.
+#include "weapons/wsModeAim.h"
+#include "weapons/wsModeCreator.h"
+#include "weapons/wsModeReload.h"
+
+namespace tvk {
+namespace {
+
+wsModeCreatorOf<wsModeAim>& AimCreator()
+{
+    static wsModeCreatorOf<wsModeAim> creator;
+    return creator;
+}
+wsModeCreatorOf<wsModeReload>& ReloadCreator()
+{
+    static wsModeCreatorOf<wsModeReload> creator;
+    return creator;
+}
+wsModeCreatorOf<wsModeReloadShotgun>& ReloadShotgunCreator()
+{
+    static wsModeCreatorOf<wsModeReloadShotgun> creator;
+    return creator;
+}
+
+}  // namespace
+
+std::span<wsModeCreator* const> GetDefaultModeCreators()
+{
+    static wsModeCreator* const creators[] = {&AimCreator(), &ReloadCreator(), &ReloadShotgunCreator()};
+    return creators;
+}
+
+}  // namespace tvk
