@@ -13,6 +13,7 @@
 #include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
+#include "world/World.h"
 
 namespace inventory_script {
 namespace {
@@ -35,7 +36,18 @@ void CreateNewItem(wsInventory& self, luaParams& p)
 {
     if (p.GetArgCount() != 2 || !AllStrings(p, 1, 2))
         p.Error("wsInventory:CreateNewItem(string FileName, string TypeName) Wrong parameters!");
-    p.Push<wsItem>(self.CreateNewItem(p.GetString(1), p.GetString(2), true));
+    // Nothing else would ever own the item: it lives in the world like the level's own objects,
+    // and without a world there is nowhere for it to be.
+    wsItem* item = self.CreateNewItem(p.GetString(1), p.GetString(2), true);
+    World* world = World::GetWorld();
+    if (item && world) {
+        world->AddObjectToWorld(item, false);
+    } else if (item) {
+        item->ResetItemInventory();
+        delete item;
+        item = nullptr;
+    }
+    p.Push<wsItem>(item);
 }
 
 void AddWeapon(wsInventory& self, luaParams& p)

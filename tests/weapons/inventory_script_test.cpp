@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "actors/ActorTestWorld.h"
 #include "core/BulletLinks.h"
 #include "objects/BaseObject.h"
 #include "objects/TransformObject.h"
@@ -141,8 +142,21 @@ TEST_F(InventoryScriptTest, AmmunitionAndWeaponsGoThroughTheInventory)
     EXPECT_EQ(inv().GetItem(kHeldRifle), nullptr);
     EXPECT_NE(inv().GetItem(kHeldPistol), nullptr);
 
-    EXPECT_EQ(Run("return type(inv:CreateNewItem('w/lamp.xml', 'wsItem'))"), "userdata");
     EXPECT_EQ(Run("return inv:CreateNewItem('w/missing.xml', 'wsItem')"), "nil");
+    EXPECT_EQ(Run("return inv:CreateNewItem('w/lamp.xml', 'wsItem')"), "nil") << "no world to put it in";
+    EXPECT_EQ(inv().GetCount(), 3) << "a new item goes into no entry";
+}
+
+TEST_F(InventoryScriptTest, ANewItemLivesInTheWorld)
+{
+    ActorTestWorld level;
+    const int before = level.world.GetObjectList().GetCount();
+    EXPECT_EQ(Run("item = inv:CreateNewItem('w/lamp.xml', 'wsItem') return type(item)"), "userdata");
+    ASSERT_EQ(level.world.GetObjectList().GetCount(), before + 1);
+    auto* item = dynamic_cast<wsItem*>(level.world.GetObjectList()[before]);
+    ASSERT_NE(item, nullptr) << "the world holds the new item and deletes it with its objects";
+    EXPECT_EQ(item->GetOwnerActor(), &owner);
+    EXPECT_EQ(inv().GetCount(), 0) << "the inventory does not hold it";
 }
 
 TEST_F(InventoryScriptTest, TheActiveWeaponsFlagsAndTheSideItems)
