@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/CRC32.h"
 #include "weapons/wsBulletAmmoInfo.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsInventory.h"
@@ -44,10 +45,12 @@ void CutToMaxCount(wsBulletAmmoInfo& info)
 
 }  // namespace
 
-wsBulletAmmoInfo* wsInventory::FindBullets(const char* name) const
+wsBulletAmmoInfo* wsInventory::FindBullets(const char* normalised) const
 {
+    // Normalised names are lower-case, so equal names (without regard to case) have equal CRCs.
+    const uint32_t crc = CalcStringCRC32(normalised);
     for (wsBulletAmmoInfo* info : m_bullets)
-        if (strcasecmp(info->GetName(), name) == 0) return info;
+        if (info->GetNameCRC() == crc && strcasecmp(info->GetName(), normalised) == 0) return info;
     return nullptr;
 }
 
@@ -82,8 +85,10 @@ bool wsInventory::AddBullet(const char* name, int32_t count, bool ignore_limit)
 void wsInventory::RemoveBullet(const char* name, int32_t count)
 {
     if (!name || count <= 0) return;
-    // The name is compared as given (weapons pass their template's stored name).
-    wsBulletAmmoInfo* info = FindBullets(name);
+    // The name is compared as given, without case (weapons pass their template's stored name).
+    wsBulletAmmoInfo* info = nullptr;
+    for (wsBulletAmmoInfo* record : m_bullets)
+        if (!info && strcasecmp(record->GetName(), name) == 0) info = record;
     if (!info || info->GetCount() <= 0) return;
     if (info->GetMaxCount() == wsBulletAmmoInfo::kUnlimited) return;
     info->SetCount(info->GetCount() - (count < info->GetCount() ? count : info->GetCount()));
