@@ -9,6 +9,7 @@
 // to its low bits.
 #include "actors/Actor.h"
 #include "actors/ActorProperties.h"
+#include "actors/ActorWeaponLink.h"
 #include "scene/TrackObject.h"
 #include "script/ScriptBinding.h"
 
@@ -59,8 +60,8 @@ void SetHealthRegeneration(Actor& self, luaParams& params)
     if (!params.IsBoolean(1)) params.Error("HealthRegeneration: Wrong parameter, expected bool!");
     if (ActorProperties* properties = self.GetActorProperties()) properties->SetHealthRegeneration(params.GetBool(1));
 }
-// The inventory's script object once the inventory exists; nil until then.
-void GetInventory(Actor&, luaParams& params) { params.PushNil(); }
+// The inventory's script object; nil without one.
+void GetInventory(Actor& self, luaParams& params) { tvk::ActorWeaponLink::Get().PushInventory(&self, params); }
 
 // ---- Talk
 

@@ -9,6 +9,7 @@
 
 #include "actors/ActorController.h"
 #include "actors/ActorProperties.h"
+#include "actors/ActorWeaponLink.h"
 #include "actors/TemplateSections.h"
 #include "actors/baTemplateManager.h"
 #include "anim/asActorAnimationMixer.h"
@@ -126,8 +127,10 @@ void Actor::ReadTemplateClassElement(XMLElement& element)
         element.GetAttributeValue("dead_body_hide_distance", m_dead_body_hide_distance);
     } else if (strcasecmp(name, "TPC_script_mode_xml") == 0) {
         ReadTPCSet(element);
+    } else if (std::strcmp(name, "inventory") == 0) {
+        tvk::ActorWeaponLink::Get().ParseInventoryElement(m_inventory, &element);
     }
-    // "inventory" waits for the inventory, "ai_parameters" for the AI.
+    // "ai_parameters" waits for the AI.
 }
 
 void Actor::ReadRagdollFilters(XMLElement& element)

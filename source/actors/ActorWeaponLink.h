@@ -10,8 +10,10 @@
 #include "base/Types.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
+#include "script/luaParams.h"
 
 class BaseObject;
+class XMLElement;
 class scStream;
 class wsInventory;
 class wsItem;
@@ -62,6 +64,10 @@ public:
     virtual void AfterAdvanceInventory(wsInventory* /*inventory*/) {}
     // The actor's own weapon (its "Weapon" property's file) with that much ammunition.
     virtual void AddActorWeapon(wsInventory* /*inventory*/, const char* /*file*/, int32_t /*ammo*/) {}
+    // The "inventory" element of the actor's template.
+    virtual void ParseInventoryElement(wsInventory* /*inventory*/, XMLElement* /*element*/) {}
+    // The inventory's script object as the result of a script call (nil without one).
+    virtual void PushInventory(BaseObject* /*actor*/, luaParams& params) { params.PushNil(); }
 
     // ---- An actor's active weapon (the actor's weapon services forward here; with nothing
     // installed an actor has no inventory: nothing happens and no mode starts)

@@ -73,6 +73,15 @@ public:
     {
         if (inventory) inventory->AddWeapon(file, ammo, 0, true);
     }
+    void ParseInventoryElement(wsInventory* inventory, XMLElement* element) override
+    {
+        if (inventory) inventory->ParseXMLElement(element);
+    }
+    void PushInventory(BaseObject* actor, luaParams& params) override
+    {
+        auto* owner = actor && actor->GetType() == OT_ACTOR ? dynamic_cast<Actor*>(actor) : nullptr;
+        wsInventory::PushScriptObject(params, owner ? owner->GetInventory() : nullptr, owner);
+    }
     void HideWeapon(BaseObject* actor) override
     {
         if (wsInventory* inventory = InventoryOf(actor)) inventory->HideWeapon();

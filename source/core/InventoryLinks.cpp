@@ -30,6 +30,10 @@ public:
         wsInventory* inventory = InventoryOf(owner);
         return inventory ? inventory->GetActiveItem() : nullptr;
     }
+    void SwitchGrenade(ControllableObject* owner, bool next) override
+    {
+        if (wsInventory* inventory = InventoryOf(owner)) inventory->SwitchGrenade(next);
+    }
     bool HasWeaponEntry(ControllableObject* owner, int32_t index) override
     {
         wsInventory* inventory = InventoryOf(owner);

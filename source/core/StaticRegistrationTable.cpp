@@ -62,6 +62,7 @@
 #include "sound/SoundController.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsModeBase.h"
 
@@ -154,6 +155,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"ViewTrigger", &ViewTrigger::DeclareScriptClass},
     {"VLCHPoint", &VLCHPoint::DeclareScriptClass},
+    {"wsInventory", &wsInventory::DeclareScriptClass},
     {"wsItem", &wsItem::DeclareScriptClass},
     {"wsModeBase", &wsModeBase::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},

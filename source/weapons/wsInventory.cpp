@@ -11,6 +11,7 @@
 #include "foundation/SessionManager.h"
 #include "foundation/StringUtils.h"
 #include "objects/ObjectTypes.h"
+#include "anim/asAnimationDescriptor.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsWeaponInputController.h"
@@ -53,6 +54,9 @@ wsInventory::~wsInventory()
     m_hidden_items.Free();
     for (int i = m_items_aside.GetCount() - 1; i >= 0; --i) DestroyItem(m_items_aside[i]);
     m_items_aside.Free();
+    DestroyItem(m_close_combat_item);
+    DestroyItem(m_tpc_item);
+    FreeBullets();
 }
 
 void wsInventory::ResetStatics()
@@ -107,6 +111,7 @@ void wsInventory::AdvanceTime(float dt)
             input->AdvanceTime(dt);
     }
     if (m_active_item) m_active_item->AdvanceTime(dt);
+    AdvanceFade(dt);
     for (wsItem* hidden : m_hidden_items)
         if (hidden && hidden->GetType() == OT_FLASHLIGHT) hidden->AdvanceTime(dt);
     // The pause between whiz sounds counts down with the world's frame (the game core's bullet
@@ -130,16 +135,24 @@ bool wsInventory::IsSelectable(const wsItem* item) { return item && !item->GetCu
 
 wsWeapon* wsInventory::GetActiveWeapon() const { return AsWeapon(m_active_item); }
 
-int wsInventory::GetItemIndex(const char* file) const
+int wsInventory::FindEntry(const char* file, bool weapons_only) const
 {
     if (!file) return -1;
     const std::string wanted = NormalisedName(file);
     for (int i = 0; i < m_items.GetCount(); ++i) {
         const wsItem* item = m_items[i];
-        if (item && item->GetItemName() && strcasecmp(NormalisedName(item->GetItemName()).c_str(), wanted.c_str()) == 0)
-            return i;
+        if (!item || !item->GetItemName() || (weapons_only && item->GetType() != OT_WEAPON)) continue;
+        if (strcasecmp(NormalisedName(item->GetItemName()).c_str(), wanted.c_str()) == 0) return i;
     }
     return -1;
+}
+
+int wsInventory::GetItemIndex(const char* file) const { return FindEntry(file, false); }
+
+wsWeapon* wsInventory::GetWeaponByFile(const char* file) const
+{
+    const int index = FindEntry(file, true);
+    return index < 0 ? nullptr : AsWeapon(m_items[index]);
 }
 
 wsItem* wsInventory::GetItem(const char* file) const

@@ -13,21 +13,40 @@
 // `SwitchToItem`, which make the new item active and tell the owner's controller its grip.
 // Cut-scene items (the "no_weapon" item, cut-scene weapons) are held but never switched to.
 //
-// What this class does not keep yet: ammunition and grenades (`AddBullet` refuses, so weapons
-// carry only the magazine they come with), the first-person hands mixer and camera, mounted
-// weapons, the close-combat and third-person-combat items, the stored and saved states with the
-// weapons collector, and the script class. Each lands with its own step.
+// Ammunition: one record per bullet type (`wsBulletAmmoInfo`, owned), weapons' magazines take
+// from it and give back to it; grenades are the records whose bullet is a thrown explosive,
+// listed again (not owned) with one of them selected, and at most five of each are carried.
+//
+// Hands: a local player's first-person hands mesh, animation descriptor and offset come from the
+// "inventory" element of its template. Beside the slots the inventory owns a close-combat item
+// and a third-person-combat item, and may hold a mounted gun its owner mans.
+//
+// What this class does not keep yet: the first-person weapon mixer that plays the hands and the
+// item together, with the camera it places; the stored and saved states with the weapons
+// collector. Each lands with its own step.
 //
 // Main thread.
 #pragma once
 
 #include "base/Types.h"
+#include "files/SPtrReference.h"
 #include "foundation/SimpleList.h"
+#include "foundation/math/Vector.h"
 
 class Actor;
+class MeshFile;
 class RenderableObject;
+class XMLElement;
+class luaParams;
+class asAnimationDescriptor;
+class wsBulletAmmoInfo;
+class wsBulletTemplate;
 class wsItem;
 class wsWeapon;
+
+namespace tvk {
+class HeldMountedWeapon;
+}
 
 class wsInventory {
 public:
@@ -68,6 +87,9 @@ public:
     // normalising); -1 when none.
     int GetItemIndex(const char* file) const;
     wsItem* GetItem(const char* file) const;
+    // The first entry's weapon whose template file is `file` (as `GetItemIndex` compares); null
+    // when no entry holds one.
+    wsWeapon* GetWeaponByFile(const char* file) const;
     wsItem* GetItemByIndex(int index) const;
     wsItem* GetHiddenItemByIndex(int index) const;
     // Whether an item of the same template file occupies an entry.
@@ -99,8 +121,30 @@ public:
     bool AddFlashlight(const char* file);
     // Only creates the item for this owner; the caller decides where it goes.
     wsItem* CreateNewItem(const char* file, const char* type_name, bool flag);
-    // Ammunition is not kept yet: nothing is added and the answer is false.
-    bool AddBullet(const char* /*file*/, int32_t /*count*/, bool /*flag*/ = false) { return false; }
+
+    // ---- Ammunition and grenades (wsInventoryAmmo.cpp)
+    static constexpr int32_t kMaxGrenades = 5;
+    using BulletList = SimpleListDynamic<wsBulletAmmoInfo*, 4, 0>;
+    // Bullets of the template file `name` (-1 counts as 1; other negative counts add nothing);
+    // the count is cut to the type's maximum unless `ignore_limit`. False for an empty name, a
+    // negative count or a template that does not load.
+    bool AddBullet(const char* name, int32_t count, bool ignore_limit = false);
+    // Takes up to `count` bullets (never from an unlimited type); the name is compared as given,
+    // without case.
+    void RemoveBullet(const char* name, int32_t count);
+    int32_t GetBulletCount(const char* name) const;
+    wsBulletAmmoInfo* GetBulletsInfo(const char* name) const;
+    wsBulletAmmoInfo* GetBulletsInfo(uint32_t crc) const;
+    void RemoveBulletTemplate(const char* name);
+    const BulletList& GetBulletInfoList() const { return m_bullets; }
+    const BulletList& GetGrenadeList() const { return m_grenades; }
+    // The next (or previous) grenade type, round the list; the first when none is selected.
+    void SwitchGrenade(bool forward);
+    // Selects the record of that name; null or an unknown name clears the selection.
+    void SetGrenadeBulletInfo(const char* name);
+    wsBulletAmmoInfo* GetGrenadeBulletInfo() const { return m_grenade; }
+    const char* GetGrenadeBulletName() const;
+    wsBulletTemplate* GetGrenadeBulletTemplate() const;
 
     // ---- Removing (wsInventoryItems.cpp)
     void RemoveItem(wsItem* item);
@@ -137,6 +181,50 @@ public:
     // The owner's grip follows the new weapon (players only).
     void OnWeaponChange(wsWeapon* old_weapon, wsWeapon* new_weapon);
 
+    // ---- Hands and side items (wsInventoryHands.cpp)
+    // The actor template's "inventory" element: hands offset, hands mesh and descriptor, the
+    // close-combat item.
+    void ParseXMLElement(const XMLElement* element);
+    // Local players only; the descriptor only once the hands mesh is set.
+    void SetHandsMesh(const char* path);
+    void SetHandsAnimationDescriptor(const char* path);
+    MeshFile* GetHandsMesh() const { return m_hands_mesh; }
+    const SPtrReference<asAnimationDescriptor>& GetHandsAnimationDescriptor() const { return m_hands_anim_desc; }
+    void SetHandsVectorOffset(float x, float y, float z);
+    const VECTOR3& GetHandsVectorOffset() const { return m_hands_vector_offset; }
+    // Replaces the close-combat item (null when none could be made: a local player without
+    // hands, a file without template or mesh).
+    wsItem* SetCloseCombatItem(const char* file, const char* type_name);
+    wsItem* GetCloseCombatItem() const { return m_close_combat_item; }
+    void SetCloseCombatItemMesh(const char* path);
+    MeshFile* GetCloseCombatItemMesh() const { return m_close_combat_item_mesh; }
+    void SetCloseCombatItemVisible(bool on) { m_close_combat_item_visible = on; }
+    bool IsCloseCombatItemVisible() const { return m_close_combat_item_visible; }
+    // The third-person-combat item is made once.
+    void SetTPCItem(const char* file, const char* type_name);
+    wsItem* GetTPCItem() const { return m_tpc_item; }
+    void SetTPCItemVisibility(bool on) { m_tpc_item_visible = on; }
+    bool IsTPCItemVisible() const { return m_tpc_item_visible; }
+
+    // ---- Mounted guns (wsInventoryMounted.cpp)
+    // The owner mans the gun: false without a gun or its weapon, or (unless forced) while the
+    // active weapon is busy with something other than standing or aiming, or cannot change.
+    bool ActivateMountedWeapon(tvk::HeldMountedWeapon* mounted, bool force);
+    void DeactivateMountedWeapon();
+    tvk::HeldMountedWeapon* GetMountedWeapon() const { return m_mounted; }
+    void SetMountedWeaponInRange(bool on) { m_mounted_in_range = on; }
+    bool IsMountedWeaponInRange() const { return m_mounted_in_range; }
+    // Damage to the owner goes to the held gun.
+    void DoDestruct(float damage);
+    // The fade the change to and from a gun runs (remaining seconds; 0 when none runs).
+    float GetFadeRemaining() const { return m_fade.remaining; }
+
+    // ---- Script class "wsInventory" (wsInventoryScript.cpp)
+    static void DeclareScriptClass();
+    // Pushes the owner's inventory as a "wsInventory" object that dies with the owner (nil for
+    // none).
+    static void PushScriptObject(luaParams& params, wsInventory* inventory, Actor* owner);
+
     // ---- Class statics (the game rules set them)
     static bool& WeaponsLevelTransfer() { return s_weapons_level_transfer; }
     static bool& SelectionScreen() { return s_selection_screen; }
@@ -167,6 +255,21 @@ private:
     // The build of the first-person (or hand-bound) animation of the active item comes with the
     // hands; until then making an item active is all that happens.
     void ConstructAnimation(wsItem* /*item*/) {}
+    bool IsLocalPlayerOwner() const;
+    // The first occupied entry (of a weapon only, if asked) of that template file; -1 if none.
+    int FindEntry(const char* file, bool weapons_only) const;
+    // A close-combat or third-person-combat item for this owner; null when none may be made.
+    wsItem* MakeSideItem(const char* file);
+    void HoldGun(tvk::HeldMountedWeapon* mounted, wsWeapon* weapon);
+    void StopOwnerTranslation();
+    // After a switch: the held gun takes the view when its weapon became active, and is let go
+    // when its weapon was left.
+    void OnSwitchedAround(wsItem* left);
+    void StartFade(float duration, float from, float to);
+    void AdvanceFade(float dt);
+    // The record of the normalised name; null when none.
+    wsBulletAmmoInfo* FindBullets(const char* normalised) const;
+    void FreeBullets();
     bool InLastStand() const;
     void TakeOwnership(wsItem* item);
     void DestroyItem(wsItem* item);
@@ -175,6 +278,25 @@ private:
     SimpleListDynamic<wsItem*, 4, 0> m_items;         // owned entries; null = empty
     SimpleListDynamic<wsItem*, 4, 0> m_hidden_items;  // owned
     SimpleListDynamic<wsItem*, 4, 0> m_items_aside;   // owned while weapon loading runs
+    BulletList m_bullets;                              // owned
+    BulletList m_grenades;                             // the grenade records of m_bullets
+    wsBulletAmmoInfo* m_grenade = nullptr;             // the selected grenade; null = none
+    MeshFile* m_hands_mesh = nullptr;
+    SPtrReference<asAnimationDescriptor> m_hands_anim_desc;
+    VECTOR3 m_hands_vector_offset{0.0f, 0.0f, 0.0f};
+    wsItem* m_close_combat_item = nullptr;  // owned
+    MeshFile* m_close_combat_item_mesh = nullptr;
+    bool m_close_combat_item_visible = false;
+    wsItem* m_tpc_item = nullptr;  // owned
+    bool m_tpc_item_visible = false;
+    tvk::HeldMountedWeapon* m_mounted = nullptr;  // the gun the owner mans; null = none
+    bool m_mounted_in_range = false;
+    struct Fade {
+        float remaining = 0.0f;
+        float from = 0.0f;
+        float to = 0.0f;
+        float duration = 0.0f;
+    } m_fade;
     int m_active_index = -1;
     wsItem* m_active_item = nullptr;
     wsItem* m_next_item = nullptr;

@@ -426,6 +426,7 @@ void wsInventory::EmptyInventory()
     m_items.Free();
     for (int i = m_hidden_items.GetCount() - 1; i >= 0; --i) DestroyItem(m_hidden_items[i]);
     m_hidden_items.Free();
+    FreeBullets();
     m_active_index = -1;
     m_active_item = nullptr;
     m_next_item = nullptr;

@@ -33,6 +33,7 @@ wsItem* wsInventory::SwitchToItem(bool forward)
 {
     if (InLastStand()) return m_active_item;
     wsWeapon* previous = GetActiveWeapon();
+    wsItem* left = m_active_item;
     if (m_next_item) {
         m_active_item = m_next_item;
         m_next_item = nullptr;
@@ -53,6 +54,7 @@ wsItem* wsInventory::SwitchToItem(bool forward)
         m_active_item = nullptr;
     }
     if (m_active_item) ConstructAnimation(m_active_item);
+    OnSwitchedAround(left);
     OnWeaponChange(previous, GetActiveWeapon());
     return m_active_item;
 }
@@ -189,9 +191,8 @@ void wsInventory::Reset()
 
 bool wsInventory::IsLocked() const
 {
-    // Held mounted weapons and the weapon's slave animation lock the inventory; neither exists
-    // yet, so an inventory is never locked.
-    return false;
+    // The active weapon's slave animation locks it too once weapons play them.
+    return m_mounted || m_mounted_in_range;
 }
 
 bool wsInventory::upgradeActualWeaponMagazine(int32_t rounds)

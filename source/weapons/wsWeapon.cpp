@@ -7,6 +7,7 @@
 #include "scene/Camera.h"
 #include "sound/SoundController.h"
 #include "weapons/WeaponPlayerHost.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsModeBase.h"
 #include "weapons/wsWeaponInputController.h"
 
@@ -59,10 +60,11 @@ bool wsWeapon::IsActiveWeapon() const
 
 ControllableObject* wsWeapon::GetOwnerObject() const { return dynamic_cast<ControllableObject*>(GetOwner()); }
 
-int32_t wsWeapon::GetSpareBullets(bool /*barrel1*/) const
+int32_t wsWeapon::GetSpareBullets(bool barrel1) const
 {
-    // Spare bullets live in the inventory, which comes later: none until then.
-    return 0;
+    wsInventory* inventory = const_cast<wsWeapon*>(this)->GetItemInventory();
+    const char* name = NameOrNull(Barrel(barrel1).bullet_name);
+    return inventory && name ? inventory->GetBulletCount(name) : 0;
 }
 
 VECTOR3 wsWeapon::GetOwnerCameraPosition() const

@@ -621,6 +621,8 @@ private:
     friend class wsWeaponDefinitionParser;
 
     const WeaponData& Barrel(bool barrel1) const { return m_barrels[barrel1 ? 1 : 0]; }
+    // The rounds a magazine took leave the owner's inventory.
+    void TakeSpareBullets(bool barrel1, int32_t count);
     static const char* NameOrNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
     static std::string NameOrEmpty(const char* name) { return name ? std::string(name) : std::string(); }
     static void SetModeFlag(WeaponData& data, uint32_t flag, bool on)

@@ -1,7 +1,8 @@
 // Magazines, spare bullets, reloading and the magazine and damage upgrades.
 //
-// Spare bullets are the inventory's (none until the inventory exists): a barrel whose maximum
-// bullet count is -1 reloads from an unlimited supply, any other one only from spare bullets.
+// Spare bullets are the owner's inventory's (none without one): a barrel whose maximum bullet
+// count is -1 reloads from an unlimited supply, any other one only from spare bullets. What a
+// magazine takes leaves the inventory, and what it gives back returns there.
 #include <strings.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "actors/Actor.h"
 #include "weapons/WeaponModeAnimation.h"
 #include "weapons/WeaponsDataNames.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsModeBase.h"
 #include "weapons/wsModeReload.h"
 #include "weapons/wsWeapon.h"
@@ -54,20 +56,34 @@ void wsWeapon::TakeMagazine(bool barrel1)
     }
     if (!CheckReload(barrel1)) return;
     const int32_t available = b.max_bullets_count == -1 ? kUnlimitedSupply : GetSpareBullets(barrel1);
-    b.remaining += std::max(0, std::min(b.magazine_capacity - b.remaining, available));
+    const int32_t taken = std::max(0, std::min(b.magazine_capacity - b.remaining, available));
+    b.remaining += taken;
     b.burst_counter = 0;
+    TakeSpareBullets(barrel1, taken);
 }
 
-void wsWeapon::ReloadBullets(int32_t count, bool barrel1, bool /*flag*/)
+void wsWeapon::TakeSpareBullets(bool barrel1, int32_t count)
+{
+    wsInventory* inventory = GetItemInventory();
+    const WeaponData& b = Barrel(barrel1);
+    if (inventory && count > 0 && !b.bullet_name.empty()) inventory->RemoveBullet(b.bullet_name.c_str(), count);
+}
+
+void wsWeapon::ReloadBullets(int32_t count, bool barrel1, bool flag)
 {
     WeaponData& b = GetBarrel(barrel1);
     if (count == 0 || b.bullet_name.empty() || !CheckReload(barrel1)) return;
     if (count > 0) {
-        b.remaining += std::max(0, std::min(count, GetSpareBullets(barrel1)));
+        const int32_t taken = std::max(0, std::min(count, GetSpareBullets(barrel1)));
+        b.remaining += taken;
         b.burst_counter = 0;
+        TakeSpareBullets(barrel1, taken);
     } else {
-        // Given back to the inventory, which takes them when it exists.
-        b.remaining -= std::min(-count, b.remaining);
+        // Only the rounds that leave the magazine go back: giving back more would make bullets.
+        const int32_t given = std::min(-count, b.remaining);
+        b.remaining -= given;
+        wsInventory* inventory = GetItemInventory();
+        if (inventory && given > 0) inventory->AddBullet(b.bullet_name.c_str(), given, flag);
     }
 }
 

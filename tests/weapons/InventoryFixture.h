@@ -16,6 +16,7 @@
 #include "support/ItemFixtures.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
+#include "weapons/wsBulletTemplate.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItemTemplate.h"
 #include "weapons/wsItemsList.h"
@@ -62,6 +63,7 @@ public:
         inventory.reset();
         owner.AttachInventory(nullptr);
         g_items_list = nullptr;
+        wsBulletTemplate::DestroyAll();
         wsItemTemplate::DestroyAll();
         wsInventory::ResetStatics();
         wsWeapon::ResetStatics();

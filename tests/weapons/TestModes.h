@@ -9,6 +9,7 @@
 
 #include "weapons/wsModeBase.h"
 #include "weapons/wsModeCreator.h"
+#include "weapons/wsWeapon.h"
 
 namespace tvk::test {
 
@@ -89,6 +90,18 @@ public:
 private:
     wsModeCreatorOf<TestPickupMode> m_pickup;
     wsModeCreatorOf<TestReloadMode> m_reload;
+};
+
+// The change mode as the weapon's mode stack runs it: one advance to put the weapon away, then
+// the weapon's change (which clears the stack).
+class PutAwayMode final : public RecordingMode {
+public:
+    PutAwayMode() : RecordingMode(WS_WM_CHANGE, "wsModeChangeWeapon") {}
+    void AdvanceTime(float dt) override
+    {
+        RecordingMode::AdvanceTime(dt);
+        if (m_state == WS_MS_ACTIVE) GetWeapon()->ChangeWeapon(true, -1, false);
+    }
 };
 
 }  // namespace tvk::test

@@ -293,18 +293,6 @@ TEST_F(InventoryTest, ItemsSetAsideComeBackBehindTheOnesAddedMeanwhile)
 namespace tvk::test {
 namespace {
 
-// The change mode as the weapon's mode stack runs it: one advance to put the weapon away, then
-// the weapon's change (which clears the stack).
-class PutAwayMode final : public RecordingMode {
-public:
-    PutAwayMode() : RecordingMode(WS_WM_CHANGE, "wsModeChangeWeapon") {}
-    void AdvanceTime(float dt) override
-    {
-        RecordingMode::AdvanceTime(dt);
-        if (m_state == WS_MS_ACTIVE) GetWeapon()->ChangeWeapon(true, -1, false);
-    }
-};
-
 class InventoryChangeTest : public InventoryTest {
 protected:
     InventoryChangeTest() { InstallInventoryLinks(); }
