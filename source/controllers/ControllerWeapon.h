@@ -48,6 +48,11 @@ public:
     virtual bool IsInModeType(int32_t /*mode*/) { return false; }
     // Plays the first-person hit animation of that name, or the low one.
     virtual void PlayHitAnimation(const char* /*name*/, bool /*low*/) {}
+    // How far off the aim line (a share of the distance, times the field of view) aim assistance
+    // may reach for this weapon.
+    virtual float GetAutoAimDistance() { return 0.05f; }
+    // What the weapon's kick adds to the field of view this frame (radians).
+    virtual float GetKickFovOffset() { return 0.0f; }
 };
 
 namespace tvk {
@@ -60,6 +65,8 @@ public:
     virtual ControllerWeapon* GetWeapon(Actor& /*actor*/) { return nullptr; }
     // The mesh of the inventory's close-combat item; null when none.
     virtual MeshFile* GetCloseCombatMesh(Actor& /*actor*/) { return nullptr; }
+    // The pick type of an item object (3: the crosshair passes it over); -1 for none.
+    virtual int32_t GetItemPickType(BaseObject& /*item*/) { return -1; }
     // An event of the actor's stance for the inventory ("OnCrouch", "OnStand").
     virtual void SendEvent(Actor& /*actor*/, const char* /*event*/) {}
 
