@@ -14,8 +14,8 @@
 namespace tvk::test {
 namespace {
 
-constexpr float kDeg = 0.017453292f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kLookDeg = 0.017453292f;
+constexpr float kLookTwoPi = 6.2831855f;
 
 class PlayerLookTest : public ::testing::Test {
 protected:
@@ -62,18 +62,18 @@ TEST_F(PlayerLookTest, ViewAnglesStayWithinTheirLimits)
     for (const Case& c : cases) {
         player.ResetCameraLimits();
         player.SetCameraRotation(VECTOR3(0.0f, 0.0f, 0.0f));
-        if (c.arc_width > 0.0f) player.SetCameraLimitAxisY(0.0f, c.arc_width * kDeg, 0.0f);
-        if (c.pitch_window > 0.0f) player.SetCameraLimitAxisX(-c.pitch_window * kDeg, c.pitch_window * kDeg);
-        player.SetCameraRotation(c.start * kDeg);
-        player.ApplyCameraRotation(c.yaw_delta * kDeg, c.pitch_delta * kDeg);
+        if (c.arc_width > 0.0f) player.SetCameraLimitAxisY(0.0f, c.arc_width * kLookDeg, 0.0f);
+        if (c.pitch_window > 0.0f) player.SetCameraLimitAxisX(-c.pitch_window * kLookDeg, c.pitch_window * kLookDeg);
+        player.SetCameraRotation(c.start * kLookDeg);
+        player.ApplyCameraRotation(c.yaw_delta * kLookDeg, c.pitch_delta * kLookDeg);
         const VECTOR3 view = player.GetCameraRotation();
-        EXPECT_NEAR(view.x, c.pitch * kDeg, 1e-4f) << c.name;
-        EXPECT_NEAR(view.y, c.yaw * kDeg, 1e-4f) << c.name;
+        EXPECT_NEAR(view.x, c.pitch * kLookDeg, 1e-4f) << c.name;
+        EXPECT_NEAR(view.y, c.yaw * kLookDeg, 1e-4f) << c.name;
     }
     player.ResetCameraLimits();
     EXPECT_FALSE(player.IsYawLimitEnabled());
-    EXPECT_NEAR(player.GetPitchLimitUp(), 80.0f * kDeg, 1e-5f);
-    EXPECT_NEAR(player.GetPitchLimitDown(), kTwoPi - 80.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(player.GetPitchLimitUp(), 80.0f * kLookDeg, 1e-5f);
+    EXPECT_NEAR(player.GetPitchLimitDown(), kLookTwoPi - 80.0f * kLookDeg, 1e-5f);
 }
 
 TEST_F(PlayerLookTest, InterpolatedAngleStepsTheShortWayRound)
@@ -87,8 +87,8 @@ TEST_F(PlayerLookTest, InterpolatedAngleStepsTheShortWayRound)
         {355, 2, 10, 2},   {5, 0, 10, 0},     {1, 359, 1.5f, 359.5f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(csControllerActorPlayer::GetInterpolatedAngle(c.current * kDeg, c.target * kDeg, c.step * kDeg),
-                    c.expected * kDeg, 1e-4f)
+        EXPECT_NEAR(csControllerActorPlayer::GetInterpolatedAngle(c.current * kLookDeg, c.target * kLookDeg, c.step * kLookDeg),
+                    c.expected * kLookDeg, 1e-4f)
             << c.current << " to " << c.target << " by " << c.step;
     }
 }
