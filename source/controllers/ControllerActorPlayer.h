@@ -352,6 +352,9 @@ protected:
     void TraceMoveInput(int32_t direction);
     // The detection column of the gait: sprint, walk, run, else stand.
     int32_t CurrentDetectionColumn();
+    // Logs (TVK_LOG) a frame's look axes (counts / 2500, before the settings), the field-of-view
+    // factor and the view angles they gave: scripted runs read the player's look from these lines.
+    void TraceLook(float h, float v, float fov_scale);
     // The world's time; 0 without a world.
     static float WorldTime();
     // The hostile actors that aim assistance may pick, with the objects they stand for.

@@ -2,6 +2,7 @@
 // an optional yaw arc), and the smooth turn that the quick turn and the target framing use.
 #include <cmath>
 
+#include "base/Log.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "controllers/PlayerCameraLerp.h"
 #include "controllers/PlayerCameraLock.h"
@@ -64,6 +65,7 @@ void csControllerActorPlayer::UpdateView(float dt)
         h = GetActionState("LookHorizontal", KeyTypeFromBinding) / kLookAxisDivisor;
         v = GetActionState("LookVertical", KeyTypeFromBinding) / kLookAxisDivisor;
     }
+    const float rawH = h, rawV = v;
     const bool globalInvert = IsInvertLook() && !GetIsGun();
     if (m_invert_axis_y != globalInvert) v = -v;
     if (m_invert_axis_x) h = -h;
@@ -126,6 +128,15 @@ void csControllerActorPlayer::UpdateView(float dt)
     if (m_balance_tilt > 0.0f) m_balance_tilt = std::fmax(m_balance_tilt - dt, 0.0f);
     else if (m_balance_tilt < 0.0f) m_balance_tilt = std::fmin(m_balance_tilt + dt, 0.0f);
     m_camera_screen_aim->UpdateShootMatrix();
+    if (rawH != 0.0f || rawV != 0.0f) TraceLook(rawH, rawV, fovScale);
+}
+
+void csControllerActorPlayer::TraceLook(float h, float v, float fov_scale)
+{
+    if (!m_actor) return;
+    LOG("player '%s': look %.6f %.6f at %.3f s, sensitivity %.4f, fov scale %.5f, view %.6f %.6f %.6f",
+        m_actor->GetName(), h, v, WorldTime(), GetSensitivityX(), fov_scale, m_camera_rotation.x, m_camera_rotation.y,
+        m_camera_rotation.z);
 }
 
 void csControllerActorPlayer::ApplyCameraRotation(float yaw_delta, float pitch_delta)
