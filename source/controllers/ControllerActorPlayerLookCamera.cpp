@@ -132,7 +132,7 @@ void csControllerActorPlayer::UpdateCamera()
         const VECTOR3 centre = shape ? shape->GetCenterPosition() : eye;
         const VECTOR3 toKiller = centre - eye;
         if (mtLength(toKiller) > 0.0f) {
-            m_camera_rotation.x = mtWrapAngle2PI(mtGetPitchFromDirVector(toKiller));
+            m_camera_rotation.x = mtWrapAngle2PI(mtGetPitchFromDirVector(Normalize(toKiller)));
             const float step = kKillerTurnRate * (world ? world->GetTimeDelta() : 0.0f);
             const float yaw = GetInterpolatedAngle(mtWrapAngle2PI(m_camera_rotation.y),
                                                    mtWrapAngle2PI(mtGetYawFromDirVector(toKiller)), step);
@@ -227,7 +227,7 @@ void csControllerActorPlayer::UpdateLookAt(float dt)
     SetYaw(yaw + kLookAtRate * dt * (yawTarget - yaw), false);
 
     float pitch = m_camera_rotation.x;
-    float pitchTarget = mtWrapAngle2PI(mtGetPitchFromDirVector(at - GetEyePosition()));
+    float pitchTarget = mtWrapAngle2PI(mtGetPitchFromDirVector(Normalize(at - GetEyePosition())));
     if (pitchTarget > kCameraPi && pitch < kCameraPi) pitch += kCameraTwoPi;
     else if (pitch > kCameraPi && pitchTarget < kCameraPi) pitchTarget += kCameraTwoPi;
     m_camera_rotation.x = pitch + kLookAtRate * dt * (pitchTarget - pitch);

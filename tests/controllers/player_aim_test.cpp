@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "controllers/ArmedFixture.h"
 #include "controllers/PlayerControllerFixture.h"
+#include "controllers/PlayerGameplayModes.h"
 #include "controllers/PlayerCameraScreenAim.h"
 #include "input/GuiHost.h"
 
@@ -162,6 +165,58 @@ TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
         EXPECT_EQ(player.GetAimedActor(), c.aimed ? enemy : nullptr) << c.name;
     }
     GuiHost::Install(nullptr);
+}
+
+class ThirdPersonModes : public PlayerGameplayModes {
+public:
+    void Initialize(BaseActor&) override {}
+    void Reset() override {}
+    void AdvanceTime(float) override {}
+    bool IsActive() override { return combat; }
+    bool IsThirdPersonCombatActive() override { return combat; }
+    bool IsRailActive() override { return false; }
+    bool combat = false;
+};
+
+class HandsTheWeapon : public StanceEventRecorder {
+public:
+    ControllerWeapon* GetWeapon(Actor&) override { return weapon; }
+    ControllerWeapon* weapon = nullptr;
+};
+
+// The player shoots whenever it holds a weapon (its body need not aim), except while third-person
+// combat drives it; the body's aim point lies 32 ahead of the eye along the view.
+TEST(PlayerShot, TheShotNeedsAWeaponAndNoThirdPersonCombat)
+{
+    struct Case {
+        const char* name;
+        bool weapon, combat;
+        bool fired;
+    };
+    const Case cases[] = {
+        {"armed", true, false, true},
+        {"unarmed", false, false, false},
+        {"armed in third-person combat", true, true, false},
+    };
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    WeaponDouble weapon;
+    HandsTheWeapon hands;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    auto modes = std::make_unique<ThirdPersonModes>();
+    ThirdPersonModes& combat = *modes;
+    player.SetGP(std::move(modes));
+    fixture.Step(3);
+    for (const Case& c : cases) {
+        hands.weapon = c.weapon ? &weapon : nullptr;
+        combat.combat = c.combat;
+        weapon.calls.clear();
+        EXPECT_EQ(player.CanShoot(), c.weapon) << c.name;
+        EXPECT_EQ(player.Shoot(-1.0f, false, nullptr, -1, nullptr, nullptr), c.fired) << c.name;
+        EXPECT_EQ(weapon.calls.size(), c.fired ? 1u : 0u) << c.name;
+    }
+    ControllerInventoryLink::Install(&fixture.recorder);
 }
 
 }  // namespace

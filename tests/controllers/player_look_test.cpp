@@ -241,5 +241,67 @@ TEST_F(PlayerLookTest, KillerCameraTurnsTowardTheKillerUntilItIsGone)
     EXPECT_FALSE(player.IsKillerPositionActive());
 }
 
+// Leaning moves the eye 0.43 aside and 0.15 down at full lean and rolls the view by 0.15; the shoot
+// and hit offsets turn the camera on top of the view angles without changing them.
+TEST_F(PlayerLookTest, TheCameraTakesTheLeanAndTheViewOffsets)
+{
+    ScriptedPlayer& player = Ready();
+    player.held.insert("LeanLeft");
+    fixture.Step(30);
+    ASSERT_FLOAT_EQ(player.GetLeanCurrent(), 1.0f);
+    Camera* camera = player.GetControlledCamera();
+    ASSERT_NE(camera, nullptr);
+    const VECTOR3 eye = player.GetPosition() + VECTOR3(-0.43f, 1.5f - 0.15f, 0.0f);
+    EXPECT_NEAR(mtLength(camera->GetPosition() - eye), 0.0f, 1e-4f) << "leaning left, facing +z";
+    EXPECT_NEAR(camera->GetRotation().z, 0.15f, 1e-5f);
+    EXPECT_NEAR(player.GetHeadRotation().z, 0.15f, 1e-5f);
+    EXPECT_NEAR(player.GetCameraRotation().z, 0.0f, 1e-6f) << "the view angles keep no roll";
+    player.held.clear();
+    fixture.Step(30);
+
+    *player.GetCameraRotHitOffset() = VECTOR3(0.02f, -0.03f, 0.0f);
+    player.UpdateCamera();
+    EXPECT_NEAR(mtLength(camera->GetRotation() - (player.GetCameraRotation() + VECTOR3(0.02f, -0.03f, 0.0f))), 0.0f,
+                1e-5f);
+    EXPECT_NEAR(mtLength(camera->GetPosition() - (player.GetPosition() + VECTOR3(0.0f, 1.5f, 0.0f))), 0.0f, 1e-4f);
+}
+
+// A scripted look-at turns the view toward its target at 4 x the difference a second and ends near
+// it; look input meanwhile turns nothing. A target that is destroyed ends the look-at.
+TEST_F(PlayerLookTest, ScriptedLookAtTurnsToItsTargetAndEndsWithIt)
+{
+    ScriptedPlayer& player = Ready();
+    Actor* target = fixture.AddActor<Actor>(8, INPUT_AI, VECTOR3(10.0f, 0.0f, 0.0f));
+    fixture.Step();
+    player.LookAt(target);
+    ASSERT_TRUE(player.IsLookAtActive());
+    player.axes["LookHorizontal"] = -2500.0f;
+    const float dt = 1.0f / 30.0f;
+    fixture.Step();
+    EXPECT_NEAR(player.GetCameraRotation().y, 4.0f * dt * 1.5707964f, 1e-4f) << "one step of the look-at only";
+    player.axes.clear();
+    int frames = 1;
+    while (player.IsLookAtActive() && frames < 200) {
+        fixture.Step();
+        ++frames;
+    }
+    EXPECT_FALSE(player.IsLookAtActive());
+    EXPECT_NEAR(player.GetCameraRotation().y, 1.5707964f, 0.1f);
+    // The target's feet lie below the eye: the view looks down at them (a positive pitch).
+    const VECTOR3 way = target->GetPosition() - player.GetEyePosition();
+    const float down = std::atan2(-way.y, std::sqrt(way.x * way.x + way.z * way.z));
+    EXPECT_NEAR(mtSubAngles(player.GetCameraRotation().x, down), 0.0f, 0.1f);
+
+    player.SetYaw(-1.5f, false);
+    player.LookAt(target);
+    fixture.scene.world.ForgetObject(target);
+    delete target;
+    fixture.Step();
+    EXPECT_FALSE(player.IsLookAtActive()) << "the target is gone";
+    EXPECT_NEAR(player.GetCameraRotation().y, -1.5f, 1e-5f) << "and the view does not turn toward where it was";
+    player.LookAt(nullptr);
+    EXPECT_FALSE(player.IsLookAtActive());
+}
+
 }  // namespace
 }  // namespace tvk::test
