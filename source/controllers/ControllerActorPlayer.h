@@ -287,6 +287,9 @@ public:
     DestroyableObject* GetLockedEnemy() const;
     BaseActor* GetLockedActor() const;
     float GetESRSoundTimer() const { return m_esr_sound_timer; }
+    // The long-range warning: a locked enemy beyond the weapon's effective range plays the far
+    // sound every 7 s, and the far-shot sound right after a shot.
+    void UpdateLockedEnemy(float dt);
     bool CanShoot() override;
     // Nothing is fired while the bullet camera runs or third-person combat drives the player.
     bool Shoot(float accuracy, bool barrel1, CollidableObject* target, int32_t part, VECTOR3* origin,

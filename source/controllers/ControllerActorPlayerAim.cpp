@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
@@ -33,6 +34,9 @@ constexpr float kBoneRayReach = 1.2f;
 constexpr float kAssistThreshold = 0.05f, kAssistThresholdFirstLevel = 0.02f;
 constexpr int32_t kPickTypeNotAimed = 3;
 constexpr int32_t kCrosshairNeutral = 0, kCrosshairFriendly = 2;
+// The long-range warning repeats every 7 s, 3 s after a switch of the locked enemy, and answers a
+// shot within a quarter of a second.
+constexpr float kESRSoundInterval = 7.0f, kESRSoundAfterSwitch = 3.0f, kESRShotWindow = 0.25f;
 
 bool IsActorType(uint32_t type) { return type == OT_ACTOR || type == OT_ANIMAL; }
 
@@ -264,7 +268,7 @@ void csControllerActorPlayer::UpdateCrosshairStatus(BaseObject* aimed)
 
 void csControllerActorPlayer::SetLockedEnemyID(uint32_t id)
 {
-    if (m_locked_enemy_id != kNoObject) m_esr_sound_timer = 3.0f;
+    if (m_locked_enemy_id != kNoObject) m_esr_sound_timer = kESRSoundAfterSwitch;
     m_locked_enemy_id = id;
     m_locked_actor_info_visible = false;
 }
@@ -280,6 +284,25 @@ BaseActor* csControllerActorPlayer::GetLockedActor() const
 {
     DestroyableObject* enemy = GetLockedEnemy();
     return enemy && IsActorType(enemy->GetType()) ? dynamic_cast<BaseActor*>(enemy) : nullptr;
+}
+
+void csControllerActorPlayer::UpdateLockedEnemy(float dt)
+{
+    DestroyableObject* enemy = GetLockedEnemy();
+    ControllerWeapon* weapon = enemy && m_actor ? GetActiveWeapon() : nullptr;
+    if (!weapon) return;
+    const float range = weapon->GetESRDistance();
+    if (!(range > 0.0f) || mtLength(enemy->GetPosition() - m_position) <= range) return;
+    m_esr_sound_timer -= dt;
+    ActorProperties* properties = Properties();
+    const float sinceShot = weapon->GetLastShotTimer();
+    if (sinceShot >= 0.0f && sinceShot <= kESRShotWindow && properties && !properties->IsPlayingESRSound()) {
+        properties->PlayESRSound(ESRSC_FAR_SHOOT);
+        m_esr_sound_timer = kESRSoundInterval;
+    } else if (m_esr_sound_timer < 0.0f) {
+        m_esr_sound_timer = kESRSoundInterval;
+        if (properties) properties->PlayESRSound(ESRSC_FAR_AIM);
+    }
 }
 
 // ---- The shot

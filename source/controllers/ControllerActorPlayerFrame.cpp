@@ -33,6 +33,7 @@ void csControllerActorPlayer::AdvanceTime(float dt)
     const bool hitMoveAtStart = IsLocalPlayer() ? IsHitMove() : false;
 
     UpdateLean(dt);
+    UpdateLockedEnemy(dt);
     if (m_gp_manager) m_gp_manager->AdvanceTime(dt);
     m_locked_actor_info_visible = false;
 

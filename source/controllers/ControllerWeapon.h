@@ -51,6 +51,10 @@ public:
     // How far off the aim line (a share of the distance, times the field of view) aim assistance
     // may reach for this weapon.
     virtual float GetAutoAimDistance() { return 0.05f; }
+    // The effective shooting range beyond which a locked enemy is warned of (0: none), and the
+    // seconds since the last shot (negative before the first).
+    virtual float GetESRDistance() { return 0.0f; }
+    virtual float GetLastShotTimer() { return -1.0f; }
     // What the weapon's kick adds to the field of view this frame (radians).
     virtual float GetKickFovOffset() { return 0.0f; }
 };

@@ -219,5 +219,57 @@ TEST(PlayerShot, TheShotNeedsAWeaponAndNoThirdPersonCombat)
     ControllerInventoryLink::Install(&fixture.recorder);
 }
 
+class RangedWeapon : public WeaponDouble {
+public:
+    float GetESRDistance() override { return range; }
+    float GetLastShotTimer() override { return since_shot; }
+    float range = 50.0f;
+    float since_shot = -1.0f;
+};
+
+// A locked enemy beyond the weapon's effective range counts the warning's timer down, and the
+// warning comes again 7 s on (or right after a shot); a nearer enemy, or a weapon without a range,
+// leaves the timer alone. Each case locks the enemy again, which holds the next warning 3 s off.
+TEST(PlayerLockedEnemy, TheLongRangeWarningRepeatsBeyondTheEffectiveRange)
+{
+    struct Case {
+        const char* name;
+        float enemy_z, range, since_shot, step, timer;
+    };
+    const Case cases[] = {
+        {"beyond the range", 60.0f, 50.0f, -1.0f, 0.5f, 2.5f},
+        {"beyond the range, the timer runs out", 60.0f, 50.0f, -1.0f, 3.25f, 7.0f},
+        {"beyond the range, right after a shot", 60.0f, 50.0f, 0.1f, 0.5f, 7.0f},
+        {"beyond the range, a shot long ago", 60.0f, 50.0f, 0.3f, 0.5f, 2.5f},
+        {"within the range", 40.0f, 50.0f, 0.1f, 0.5f, 3.0f},
+        {"a weapon without a range", 60.0f, 0.0f, 0.1f, 0.5f, 3.0f},
+    };
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    RangedWeapon weapon;
+    HandsTheWeapon hands;
+    hands.weapon = &weapon;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    Actor* enemy = fixture.AddActor<Actor>(9, INPUT_AI, VECTOR3(0.0f, 0.0f, 60.0f));
+    fixture.Step();
+    player.SetLockedEnemyID(enemy->GetID());
+    EXPECT_EQ(player.GetLockedActor(), enemy);
+    for (const Case& c : cases) {
+        MATRIX4 place = MATRIX4::IdentityMatrix;
+        place.SetTranslation(VECTOR3(0.0f, 0.0f, c.enemy_z));
+        enemy->SetCurrentMatrix(place);
+        weapon.range = c.range;
+        weapon.since_shot = c.since_shot;
+        player.SetLockedEnemyID(enemy->GetID());
+        ASSERT_FLOAT_EQ(player.GetESRSoundTimer(), 3.0f) << c.name;
+        player.UpdateLockedEnemy(c.step);
+        EXPECT_FLOAT_EQ(player.GetESRSoundTimer(), c.timer) << c.name;
+    }
+    player.SetLockedEnemyID(0xFFFFFFFFu);
+    EXPECT_EQ(player.GetLockedEnemy(), nullptr);
+    ControllerInventoryLink::Install(&fixture.recorder);
+}
+
 }  // namespace
 }  // namespace tvk::test
