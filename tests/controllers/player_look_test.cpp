@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controllers/PlayerControllerFixture.h"
+#include "controllers/PlayerGameplayModes.h"
 #include "platform/Clock.h"
 #include "scene/Camera.h"
 #include "support/GuiFixture.h"
@@ -301,6 +302,68 @@ TEST_F(PlayerLookTest, ScriptedLookAtTurnsToItsTargetAndEndsWithIt)
     EXPECT_NEAR(player.GetCameraRotation().y, -1.5f, 1e-5f) << "and the view does not turn toward where it was";
     player.LookAt(nullptr);
     EXPECT_FALSE(player.IsLookAtActive());
+}
+
+class CameraModes : public PlayerGameplayModes {
+public:
+    void Initialize(BaseActor&) override {}
+    void Reset() override {}
+    void AdvanceTime(float) override {}
+    bool IsActive() override { return combat || rail; }
+    bool IsThirdPersonCombatActive() override { return combat; }
+    bool IsRailActive() override { return rail; }
+    void UpdateCamera(Camera& camera) override
+    {
+        ++placed;
+        camera.SetRotation(camera.GetRotation() + VECTOR3(0.0f, 0.1f, 0.0f));
+    }
+    bool combat = false, rail = false;
+    int placed = 0;
+};
+
+// Third-person combat and the rail mode place the camera themselves: the player hands it over (the
+// rail mode after giving it the view angles) and keeps the angles the mode left as its head's.
+TEST_F(PlayerLookTest, GameplayModesPlaceTheCameraThemselves)
+{
+    ScriptedPlayer& player = Ready();
+    auto owned = std::make_unique<CameraModes>();
+    CameraModes& modes = *owned;
+    player.SetGP(std::move(owned));
+    Camera* camera = player.GetControlledCamera();
+    ASSERT_NE(camera, nullptr);
+    player.SetCameraRotation(VECTOR3(0.2f, 0.3f, 0.0f));
+
+    modes.combat = true;
+    camera->SetPosition(VECTOR3(7.0f, 7.0f, 7.0f));
+    player.UpdateCamera();
+    EXPECT_EQ(modes.placed, 1);
+    EXPECT_NEAR(mtLength(camera->GetPosition() - VECTOR3(7.0f, 7.0f, 7.0f)), 0.0f, 1e-6f) << "left to the mode";
+
+    modes.combat = false;
+    modes.rail = true;
+    player.UpdateCamera();
+    EXPECT_EQ(modes.placed, 2);
+    EXPECT_NEAR(camera->GetRotation().y, 0.3f + 0.1f, 1e-5f) << "the view's yaw, then the mode's turn";
+    EXPECT_NEAR(player.GetHeadRotation().y, 0.4f, 1e-5f) << "the head takes what the mode left";
+
+    modes.rail = false;
+    player.UpdateCamera();
+    EXPECT_EQ(modes.placed, 2);
+    EXPECT_NEAR(mtLength(camera->GetRotation() - VECTOR3(0.2f, 0.3f, 0.0f)), 0.0f, 1e-5f) << "the player's own again";
+}
+
+// A camera's place and angles put the actor under it: the eye at the camera, the view its angles.
+TEST_F(PlayerLookTest, TheActorIsPlacedUnderACamera)
+{
+    ScriptedPlayer& player = Ready();
+    player.SetPositionAndRotationFromCamera(VECTOR3(3.0f, 2.0f, 4.0f), VECTOR3(0.1f, 0.5f, 0.0f));
+    EXPECT_NEAR(mtLength(player.GetPosition() - VECTOR3(3.0f, 0.5f, 4.0f)), 0.0f, 1e-5f);
+    EXPECT_NEAR(player.GetYaw(), 0.5f, 1e-6f);
+    EXPECT_NEAR(mtLength(player.GetCameraRotation() - VECTOR3(0.1f, 0.5f, 0.0f)), 0.0f, 1e-6f);
+    Camera* camera = player.GetControlledCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(mtLength(camera->GetPosition() - VECTOR3(3.0f, 2.0f, 4.0f)), 0.0f, 1e-5f);
+    EXPECT_NEAR(mtLength(camera->GetRotation() - VECTOR3(0.1f, 0.5f, 0.0f)), 0.0f, 1e-5f);
 }
 
 }  // namespace
