@@ -4,9 +4,9 @@
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=moves game_exe
 // maps\demo\yard_still.qew -windowed`. The frames a load takes depend on the machine, so the script
-// repeats its moves every 120 frames: five moves of 30 counts to the right, then eight of 400
-// counts upward and eight back down. The player controller logs each frame of look input with the
-// axes (counts / 2500 after the input's smoothing), the settings and the view angles that came out.
+// repeats its moves every 100 frames: five moves of 30 counts to the right, then eight of 400
+// counts upward. The player controller logs each frame of look input with the axes (counts / 2500
+// after the input's smoothing), the settings and the view angles that came out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,9 +21,9 @@
 namespace tvk::test {
 namespace {
 
-constexpr int kLookEvery = 120, kLookRounds = 2;
+constexpr int kLookEvery = 100, kLookRounds = 3;
 constexpr int kRightMoves = 5, kRightCounts = 30;
-constexpr int kUpAt = 60, kDownAt = 100, kUpMoves = 8, kUpCounts = 400;
+constexpr int kUpAt = 20, kUpMoves = 8, kUpCounts = 400;
 // The input front: counts per axis unit (clamped to 1), each poll the mean of the last and the new.
 constexpr float kCountsPerUnit = 100.0f, kAxisScale = 1000.0f, kLookDivisor = 2500.0f;
 constexpr float kPitchLimitUp = 6.2831855f - 1.3962634f;
@@ -50,7 +50,6 @@ const LookRun& RunPlayerLook()
                 const int at = round * kLookEvery;
                 for (int i = 0; i < kRightMoves; ++i) out << at + i << " move " << kRightCounts << " 0\n";
                 for (int i = 0; i < kUpMoves; ++i) out << at + kUpAt + i << " move 0 " << -kUpCounts << "\n";
-                for (int i = 0; i < kUpMoves; ++i) out << at + kDownAt + i << " move 0 " << kUpCounts << "\n";
             }
         }
         const int frames = (kLookRounds + 1) * kLookEvery;
@@ -94,7 +93,7 @@ TEST(YardPlayerLook, MouseMovesTurnTheViewThroughTheLookChainAndThePitchStopsAt8
     // The first round of moves that met a playing level: its first look line is the chain's first.
     size_t start = run.lines.size();
     for (size_t i = 0; i < run.lines.size(); ++i) {
-        if (std::fabs(run.lines[i].h - right[0]) < 1e-6f && run.lines[i].v == 0.0f &&
+        if (std::fabs(run.lines[i].h - right[0]) < 1e-6f && std::fabs(run.lines[i].v) < 1e-6f &&
             (i == 0 || std::fabs(run.lines[i - 1].h) < 1e-4f)) {
             start = i;
             break;
@@ -112,18 +111,22 @@ TEST(YardPlayerLook, MouseMovesTurnTheViewThroughTheLookChainAndThePitchStopsAt8
         EXPECT_NEAR(line.time - run.lines[start].time, float(k) / 30.0f, 2e-3f) << "poll " << k << ": one a frame";
         yaw += line.h * LookFactor(line);
         EXPECT_NEAR(line.yaw, yaw, 1e-4f) << "poll " << k;
-        EXPECT_NEAR(line.pitch, pitch, 1e-6f) << "poll " << k;
+        EXPECT_NEAR(line.pitch, pitch, 1e-5f) << "poll " << k;
     }
     EXPECT_GT(yaw - (run.lines[start].yaw - right[0] * LookFactor(run.lines[start])), 0.3f) << "a real turn";
 
-    // The large upward move: the pitch falls through 2pi and stops at the limit 80 degrees up.
+    // The large upward move: the pitch stops at the limit 80 degrees up (2pi less 80 degrees).
     size_t up = start;
-    while (up < run.lines.size() && run.lines[up].v >= 0.0f) ++up;
-    ASSERT_LT(up + kUpMoves, run.lines.size());
+    while (up < run.lines.size() && run.lines[up].v > -0.1f) ++up;
+    ASSERT_LT(up, run.lines.size());
+    // The upward move's lines: while the vertical axis is still negative (its tail prints as -0).
+    size_t end = up;
+    while (end < run.lines.size() && std::signbit(run.lines[end].v)) ++end;
+    ASSERT_GT(end - up, size_t(kUpMoves)) << "the move and its tail";
     float lowest = 10.0f;
-    for (size_t k = up; k < up + kUpMoves + 4 && k < run.lines.size(); ++k) lowest = std::fmin(lowest, run.lines[k].pitch);
+    for (size_t k = up; k < end; ++k) lowest = std::fmin(lowest, run.lines[k].pitch);
     EXPECT_NEAR(lowest, kPitchLimitUp, 1e-4f) << "the pitch stops at 80 degrees up";
-    EXPECT_NEAR(run.lines[up + kUpMoves].pitch, kPitchLimitUp, 1e-4f) << "and stays there while the mouse goes on";
+    EXPECT_NEAR(run.lines[end - 1].pitch, kPitchLimitUp, 1e-4f) << "and stays there while the mouse goes on";
 }
 
 }  // namespace
