@@ -19,9 +19,13 @@
 // kick, hit and sway offsets. Each frame the player picks the object under the crosshair, with aim
 // assistance toward hostile actors when nothing is hit.
 //
+// Aim assistance scores the hostile actors and animals of the world's object list (the world keeps
+// no lists of shootable objects yet); auto-framing turns toward hostile actors that have a bot.
+//
 // Not here yet: interaction and the player's own actions, third-person combat, the rail modes, the
-// balance walk, the bullet camera and the animal lock. Until the gameplay-mode folder hands the
-// controller its modes it has none (`GetGP` null, `GetGPActive` false).
+// balance walk, the bullet camera, the animal lock, the lock-target switch and auto-framing along
+// the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
+// has none (`GetGP` null, `GetGPActive` false).
 //
 // Files: ControllerActorPlayer.cpp (data, life cycle, the camera host), ControllerActorPlayerXML.cpp
 // (the template element, the detection table, step noise), ControllerActorPlayerFrame.cpp (the
