@@ -247,6 +247,9 @@ bool Actor::LoadState(scStream& stream)
     if (!stream.ReadFlag(has_camera)) return false;
     // The record holds a camera only an actor with one can read.
     if (has_camera && (!m_camera || !m_camera->LoadState(stream))) return false;
+    // Showing the actor and putting its capsule back below place the player's controller again,
+    // which sets the camera at the eye; the saved camera is what the player saw: it is kept.
+    const MATRIX4 saved_camera = has_camera ? m_camera->GetCurrentMatrix() : MATRIX4::IdentityMatrix;
     if (!tvk::ActorWeaponLink::Get().LoadInventoryState(this, stream)) return false;
     ActorProperties* properties = GetActorProperties();
     if (properties && !properties->LoadState(stream)) return false;
@@ -287,6 +290,7 @@ bool Actor::LoadState(scStream& stream)
             controller->RemoveCapsule();
         }
     }
+    if (has_camera) m_camera->SetCurrentMatrix(saved_camera);
     if (!hidden) {
         if (!LoadSpecialAnimState(stream)) return false;
         if (IsLocalPlayer()) {

@@ -176,18 +176,3 @@ ActorProperties* csControllerActorPlayer::Properties() const
 // ---- The camera host
 
 Camera* csControllerActorPlayer::GetControlledCamera() { return m_human_actor ? m_human_actor->GetCamera() : nullptr; }
-
-void csControllerActorPlayer::ApplyCameraRotation(float yaw_delta, float pitch_delta)
-{
-    m_camera_rotation.y += yaw_delta;
-    m_camera_rotation.x += pitch_delta;
-}
-
-void csControllerActorPlayer::UpdateCamera()
-{
-    Camera* camera = GetControlledCamera();
-    if (!camera) return;
-    camera->SetPosition(GetEyePosition());
-    camera->SetRotation(m_camera_rotation);
-    m_head_rotation = m_camera_rotation;
-}

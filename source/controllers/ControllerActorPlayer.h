@@ -13,28 +13,41 @@
 // sprint start and stop, stamina, stance swaps, jump, movement input and lean input; then the
 // speed factors and the base's step. A crouched player stands up only where the stand capsule fits.
 //
-// Not here yet: the look input and first-person camera (the view angles are kept and handed to the
-// camera companions, the limits and the camera's placement are not applied), aiming and target
-// locking, interaction and the player's own actions, third-person combat, the rail modes, the
-// balance walk and the bullet camera. Until the gameplay-mode folder hands the controller its modes
-// it has none (`GetGP` null, `GetGPActive` false).
+// The view angles (pitch, yaw, roll) turn with the look axes inside a pitch window (80 degrees
+// either way by default) and an optional yaw arc; the first-person camera sits at the eye height,
+// which eases between the stand and crouch heights, and takes the view angles with the lean, the
+// kick, hit and sway offsets. Each frame the player picks the object under the crosshair, with aim
+// assistance toward hostile actors when nothing is hit.
+//
+// Aim assistance scores the hostile actors and animals of the world's object list (the world keeps
+// no lists of shootable objects yet); auto-framing turns toward hostile actors that have a bot.
+//
+// Not here yet: interaction and the player's own actions, third-person combat, the rail modes, the
+// balance walk, the bullet camera, the animal lock, the lock-target switch and auto-framing along
+// the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
+// has none (`GetGP` null, `GetGPActive` false).
 //
 // Files: ControllerActorPlayer.cpp (data, life cycle, the camera host), ControllerActorPlayerXML.cpp
 // (the template element, the detection table, step noise), ControllerActorPlayerFrame.cpp (the
 // frame), ControllerActorPlayerMovement.cpp (movement input, sprint, jump, pushed and hit moves),
-// ControllerActorPlayerStance.cpp (crouch, lean). Main thread.
+// ControllerActorPlayerStance.cpp (crouch, lean), ControllerActorPlayerLook.cpp (look input, view
+// limits, smooth turn), ControllerActorPlayerLookCamera.cpp (eye height, the camera, look-at,
+// setters), ControllerActorPlayerAim.cpp (aim point, aimed object, shot),
+// ControllerActorPlayerAimFrame.cpp (auto-framing). Main thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controllers/ControllerActor.h"
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerGameplayModes.h"
 
 class AIBot;
+class DestroyableObject;
 class Sound;
 
 // How much a player's stance and gait are noticed: the noise a step makes lasts `noiseDuration`
@@ -194,6 +207,107 @@ public:
     int32_t GetMovementState() override { return GetStage(); }
     int32_t GetSecondMovementState() override { return GetMovementType(); }
 
+    // ---- Look input and the first-person camera (ControllerActorPlayerLook*.cpp)
+    // One frame of look input: the view angles turn by the look axes within the limits, the body
+    // follows the yaw, and the screen aim rebuilds its shoot ray.
+    void UpdateView(float dt);
+    void SetCameraLimitAxisX(float offset_min, float offset_max);
+    void UpdateCameraLimitsAxisX(float centre);
+    void ResetCameraLimitAxisX();
+    void SetCameraLimitAxisY(float centre, float width, float centre_offset);
+    void UpdateCameraLimitsAxisY(float centre);
+    void ResetCameraLimitAxisY();
+    void UpdateCameraLimits(float yaw_centre, float pitch_centre);
+    void ResetCameraLimits();
+    float GetPitchLimitUp() const { return m_pitch_limit_up; }
+    float GetPitchLimitDown() const { return m_pitch_limit_down; }
+    float GetYawLimitFrom() const { return m_yaw_limit_from; }
+    float GetYawLimitTo() const { return m_yaw_limit_to; }
+    bool IsYawLimitEnabled() const { return m_yaw_limit_enabled; }
+    // The stand height also becomes the current and the scripted target height.
+    void SetStandCameraHeight(float height);
+    void SetCrouchCameraHeight(float height) { m_crouch_camera_height = height; }
+    // Eases the eye to factor x the stand height within `time` seconds.
+    void AnimCameraHeight(float factor, float time);
+    void SetDeathCameraHeightMultiplier(float multiplier) { m_death_camera_height_multiplier = multiplier; }
+    void UpdateCameraHeight(float dt);
+    void SetKillerID(uint32_t id);
+    void StopKillerPosition() { m_killer_position_active = false; }
+    bool IsKillerPositionActive() const { return m_killer_position_active; }
+    // Starts (an object) or ends (null) a scripted look-at.
+    void LookAt(TransformObject* object);
+    using csControllerActor::LookAt;
+    bool IsLookAtActive() const { return m_look_at_active; }
+    void UpdateLookAt(float dt);
+    void startInterpolateYaw(float target, float rate, bool blocks_input, bool sets_pitch, bool reset_keys);
+    // Advances a smooth turn; false when none runs.
+    bool updateInterpolateYaw(float dt);
+    void resetInterpolateYawBuffers();
+    bool IsInterpolatingYaw() const { return m_interpolating_yaw; }
+    // One step of `step` from `current` toward `target` (angles in 0..2pi), the short way round.
+    static float GetInterpolatedAngle(float current, float target, float step);
+    void SetPosition(const VECTOR3& position, bool advanceMixer) override;
+    void SetYaw(float yaw, bool advanceMixer) override;
+    void SetPitch(float pitch, bool advanceMixer);
+    void SetPositionAndYaw(const VECTOR3& position, float yaw, bool advanceMixer, bool updateCamera) override;
+    // Places the actor under a camera at `position` looking along the angles.
+    void SetPositionAndRotationFromCamera(const VECTOR3& position, const VECTOR3& rotation);
+    void ResetCameraRoll() { m_camera_rotation.z = 0.0f; }
+    float GetPitch() const { return m_camera_rotation.x; }
+    void SetInvertAxisX(bool invert) { m_invert_axis_x = invert; }
+    void SetInvertAxisY(bool invert) { m_invert_axis_y = invert; }
+    // The tilt a balance walk leaves; it eases back to 0 in the look input.
+    float GetBalanceTilt() const { return m_balance_tilt; }
+    void SetBalanceTilt(float tilt) { m_balance_tilt = tilt; }
+    bool IsInvertLook() override;
+    float GetSensitivityX() override;
+    // The smooth turn's key clock, shared by every player.
+    static void ResetStatics() { s_interpolate_yaw_clock = 0.0f; }
+
+    // ---- Aiming, the locked enemy and the shot (ControllerActorPlayerAim*.cpp)
+    // A candidate of aim assistance: its centre and half its height.
+    struct AimAssistCandidate {
+        VECTOR3 centre{0.0f, 0.0f, 0.0f};
+        float half_height = 0.0f;
+    };
+    // Candidates nearer the shoot position than this have no direction to be scored by.
+    static constexpr float kMinAimAssistDistance = 0.001f;
+    // The candidate whose miss of the aim line, less its half height, is the smallest share of its
+    // distance (times the field of view) not above the threshold; -1 for none.
+    static int32_t PickAimAssistCandidate(const VECTOR3& origin, const VECTOR3& direction,
+                                          const AimAssistCandidate* candidates, int32_t count, float max_distance,
+                                          float fov, float threshold);
+    // The body's aim point: 32 ahead of the eye along the view (none while dead, sprinting or hit).
+    void UpdateAimTo();
+    void UpdateAimedActor(float max_distance, float cone_angle);
+    BaseObject* GetAimedObject() const;
+    BaseActor* GetAimedActor() const;
+    uint32_t GetAimedObjectId() const { return m_aimed_object_id; }
+    const VECTOR3& GetAimedActorPos() const { return m_aimed_actor_pos; }
+    int32_t GetAimedActorRBIndex() const { return m_aimed_actor_rb_index; }
+    bool GetAimedWasLastAutoAim() const { return m_aimed_was_last_auto_aim; }
+    float GetLastAimUpdateTime() const { return m_last_aim_update_time; }
+    void SetLockedEnemyID(uint32_t id);
+    DestroyableObject* GetLockedEnemy() const;
+    BaseActor* GetLockedActor() const;
+    float GetESRSoundTimer() const { return m_esr_sound_timer; }
+    // The long-range warning: a locked enemy beyond the weapon's effective range plays the far
+    // sound every 7 s, and the far-shot sound right after a shot.
+    void UpdateLockedEnemy(float dt);
+    bool CanShoot() override;
+    // Nothing is fired while the bullet camera runs or third-person combat drives the player.
+    bool Shoot(float accuracy, bool barrel1, CollidableObject* target, int32_t part, VECTOR3* origin,
+               VECTOR3* direction) override;
+    // The horizontal angle (0..2pi) of a way (dx, dz) of length d; false for a way too short to
+    // have one.
+    static bool AutoframeAngle(float dx, float dz, float d, float& angle);
+    // Of the sorted angles with their distances, the middle of the best-scoring group within one
+    // field of view, and that group's score (0 when none scores; `yaw` is then left alone). A bot
+    // weighs 4 less its distance, at least 1.
+    static float PickAutoframeYaw(const float* angles, const float* distances, int32_t count, float fov, float& yaw);
+    // Turns the view toward the largest group of hostile actors within `max_distance`.
+    void Autoframe(float rate, float max_distance, bool check_points, bool bots, bool blocks_input);
+
     // ---- Gameplay modes (none until the gameplay-mode folder hands them over)
     tvk::PlayerGameplayModes* GetGP() const { return m_gp_manager.get(); }
     bool GetGPActive() const { return m_gp_manager && m_gp_manager->IsActive(); }
@@ -245,12 +359,25 @@ protected:
     void TraceMoveInput(int32_t direction);
     // The detection column of the gait: sprint, walk, run, else stand.
     int32_t CurrentDetectionColumn();
+    // Logs (TVK_LOG) a frame's look axes (counts / 2500, before the settings), the field-of-view
+    // factor and the view angles they gave: scripted runs read the player's look from these lines.
+    void TraceLook(float h, float v, float fov_scale);
+    // The world's time; 0 without a world.
+    static float WorldTime();
+    // The hostile actors that aim assistance may pick, with the objects they stand for.
+    void GatherAimAssistCandidates(std::vector<AimAssistCandidate>& out, std::vector<BaseObject*>& objects) const;
+    // The point on the assisted winner: its visible bone nearest the aim line within the cone;
+    // false when no bone qualifies.
+    bool FindAimAssistBone(BaseObject& winner, const VECTOR3& origin, const VECTOR3& direction, float cone_angle);
+    // The local player's crosshair status from the aimed object.
+    void UpdateCrosshairStatus(BaseObject* aimed);
     // The current capsule size as the stand or the crouch capsule of the physics character.
     void SetCapsuleSize(bool crouched);
 
     // ---- Fields, in the design's order
     bool m_look_at_active = false;
     TransformObject* m_look_at_target = nullptr;
+    uint32_t m_look_at_target_id = 0xFFFFFFFFu;
     VECTOR3 m_camera_rotation{0.0f, 0.0f, 0.0f};
     float m_stand_camera_height = kStandCameraHeight;
     float m_crouch_camera_height = kCrouchCameraHeight;
@@ -347,9 +474,12 @@ protected:
     bool m_bonus_instant_reload = false;
     std::string m_bullet_camera_particles;
     bool m_hunter_sense_on = false;
+    float m_balance_tilt = 0.0f;
     // A jump was seen playing; cleared when the character is back on the ground.
     bool m_jump_seen = false;
     int32_t m_traced_direction = -1;
+
+    inline static float s_interpolate_yaw_clock = 0.0f;
 
     static constexpr uint32_t kNoObject = 0xFFFFFFFFu;
     static constexpr float kTwoPi = 6.2831855f;

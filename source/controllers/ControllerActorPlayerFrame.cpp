@@ -1,5 +1,5 @@
-// csControllerActorPlayer: the frame, in its fixed order. The look input, aiming, interaction and
-// the gameplay modes' own work join the order where their steps stand.
+// csControllerActorPlayer: the frame, in its fixed order. Interaction and the gameplay modes' own
+// work join the order where their steps stand.
 #include <cmath>
 
 #include "actors/Actor.h"
@@ -18,9 +18,11 @@ World* PlayerFrameWorld() { return BaseObject::GetWorld(); }
 void csControllerActorPlayer::AdvanceTime(float dt)
 {
     World* world = PlayerFrameWorld();
+    UpdateLookAt(dt);
     // A special animation's camera ends with the animation.
     if (m_animated_camera && !IsPlayingSpecial() && m_human_actor) m_human_actor->StopSpecialCamera();
     if (world && world->IsSkipingCutscene()) return;
+    updateInterpolateYaw(dt);
     // A masked frame does nothing more, once.
     if (GetFrameMaskInput()) {
         SetFrameMaskInput(false);
@@ -31,6 +33,7 @@ void csControllerActorPlayer::AdvanceTime(float dt)
     const bool hitMoveAtStart = IsLocalPlayer() ? IsHitMove() : false;
 
     UpdateLean(dt);
+    UpdateLockedEnemy(dt);
     if (m_gp_manager) m_gp_manager->AdvanceTime(dt);
     m_locked_actor_info_visible = false;
 
@@ -55,6 +58,14 @@ void csControllerActorPlayer::AdvanceTime(float dt)
         UpdatePushMove(dt);
         csControllerActor::AdvanceTime(dt);
         m_input_speed_modifier = inputSpeedModifier;
+    }
+
+    if (AdvancesPlay() && !m_animated_camera && !m_bullet_camera_active) {
+        const bool alive = m_actor && !m_actor->IsDead();
+        if (alive && (IsThirdPersonCombatActive() || IsRailActive() || !IsHitMove())) UpdateView(dt);
+        UpdateCameraHeight(dt);
+        UpdateCamera();
+        UpdateAimTo();
     }
 
     if (IsLocalPlayer() && world) world->SetCrossHairMaxSize(m_velocity);

@@ -40,6 +40,7 @@ void csControllerActorPlayer::AdvanceActions(float dt)
 {
     if (!m_translation_enabled) {
         m_input_xz_velocity = VECTOR3(0.0f, 0.0f, 0.0f);
+        UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
         return;
     }
     // When "ActionKey" went down: a long hold without an object to use is a sprint.
@@ -50,6 +51,7 @@ void csControllerActorPlayer::AdvanceActions(float dt)
     StartSprintFromInput(actionKey);
     StopSprintFromInput();
     UpdateSprintAndStance(dt);
+    UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
     if (IsActionPressed("Jump") && (!IsSprinting() || m_can_jump_while_sprinting) && !IsLastStand() && !m_leaning &&
         (m_character_state == 0 || m_character_state == 3))
         TryJump();

@@ -48,6 +48,15 @@ public:
     virtual bool IsInModeType(int32_t /*mode*/) { return false; }
     // Plays the first-person hit animation of that name, or the low one.
     virtual void PlayHitAnimation(const char* /*name*/, bool /*low*/) {}
+    // How far off the aim line (a share of the distance, times the field of view) aim assistance
+    // may reach for this weapon.
+    virtual float GetAutoAimDistance() { return 0.05f; }
+    // The effective shooting range beyond which a locked enemy is warned of (0: none), and the
+    // seconds since the last shot (negative before the first).
+    virtual float GetESRDistance() { return 0.0f; }
+    virtual float GetLastShotTimer() { return -1.0f; }
+    // What the weapon's kick adds to the field of view this frame (radians).
+    virtual float GetKickFovOffset() { return 0.0f; }
 };
 
 namespace tvk {
@@ -60,6 +69,8 @@ public:
     virtual ControllerWeapon* GetWeapon(Actor& /*actor*/) { return nullptr; }
     // The mesh of the inventory's close-combat item; null when none.
     virtual MeshFile* GetCloseCombatMesh(Actor& /*actor*/) { return nullptr; }
+    // The pick type of an item object (3: the crosshair passes it over); -1 for none.
+    virtual int32_t GetItemPickType(BaseObject& /*item*/) { return -1; }
     // An event of the actor's stance for the inventory ("OnCrouch", "OnStand").
     virtual void SendEvent(Actor& /*actor*/, const char* /*event*/) {}
 

@@ -7,6 +7,7 @@
 #pragma once
 
 class BaseActor;
+class Camera;
 
 namespace tvk {
 
@@ -24,6 +25,8 @@ public:
     virtual bool IsThirdPersonCombatActive() = 0;
     // The rail mode or the rail mode for several players.
     virtual bool IsRailActive() = 0;
+    // An active third-person combat or rail mode places the player's camera itself.
+    virtual void UpdateCamera(Camera& /*camera*/) {}
 };
 
 }  // namespace tvk

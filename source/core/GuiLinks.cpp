@@ -98,6 +98,14 @@ int32_t GuiLinks::GetControlSchemaMP(int32_t slot) { return GameCore::GetControl
 
 bool GuiLinks::IsShootingGallery() { return GameCore::gdiface && GameCore::gdiface->isShootingGallery(); }
 
+bool GuiLinks::IsInvertLook() { return GameCore::s_invert_look; }
+
+float GuiLinks::GetSensitivityX() { return GameCore::s_sensitivity_x; }
+
+bool GuiLinks::IsAutoAimEnabled() { return GameCore::s_autoaim_enabled; }
+
+int32_t GuiLinks::GetCurrentLevelIndex() { return GameCore::gdiface ? GameCore::gdiface->GetCurrentLevelIndex() : -1; }
+
 int32_t GuiLinks::GetPlayerActorCount()
 {
     World* world = World::GetWorld();

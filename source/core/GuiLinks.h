@@ -29,6 +29,10 @@ public:
     int32_t GetControlSchemaMP(int32_t slot) override;
     bool IsShootingGallery() override;
     int32_t GetPlayerActorCount() override;
+    bool IsInvertLook() override;
+    float GetSensitivityX() override;
+    bool IsAutoAimEnabled() override;
+    int32_t GetCurrentLevelIndex() override;
     bool IsStreamCapture() override;
 };
 

@@ -69,6 +69,13 @@ public:
     virtual int32_t GetPlayerActorCount() { return 0; }
     // True while stream capture runs (the boot video waits for its end).
     virtual bool IsStreamCapture() { return false; }
+    // The player's look settings: invert the vertical look, the horizontal sensitivity, and
+    // whether aim assistance may help the crosshair onto enemies.
+    virtual bool IsInvertLook() { return false; }
+    virtual float GetSensitivityX() { return 1.0f; }
+    virtual bool IsAutoAimEnabled() { return true; }
+    // The game rules' index of the level played; -1 when none.
+    virtual int32_t GetCurrentLevelIndex() { return -1; }
 
     static void Install(GuiHost* host) { s_installed = host; }
     // The installed host, or one that answers the neutral values.

@@ -1,6 +1,7 @@
 // PlayerControllerFixture: a local player (control kind 3) in the controller tests' world, driven
 // by a player controller whose actions come from the test: `held` actions read as held, `pressed`
-// ones also went down in the frame's poll (they are released after each advance).
+// ones also went down in the frame's poll (they are released after each advance), `axes` give the
+// look axes their values.
 //
 // The player's descriptor has the standing (2) and crouched (3) stages with a rifle grip, walking
 // and running in all eight directions, "sprint" (running forward) and "jump" clips. The actor has
@@ -8,6 +9,7 @@
 // recorded in `events`.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,11 +27,14 @@ public:
     float GetActionState(const char* action, eKeyType type) override
     {
         const std::string name(action);
+        if (const auto axis = axes.find(name); axis != axes.end()) return axis->second;
         if (type == KeyButton) return pressed.count(name) ? 1.0f : 0.0f;
         return held.count(name) || pressed.count(name) ? 1.0f : 0.0f;
     }
     std::set<std::string> held;
     std::set<std::string> pressed;
+    // Axis actions and the values they read (counts x 1000), held until changed.
+    std::map<std::string, float> axes;
 };
 
 class StanceEventRecorder : public ControllerInventoryLink {

@@ -1,0 +1,275 @@
+// The player's aim: aim assistance's choice among candidates, the auto-framing's angles and group
+// score, and the object under the crosshair in a world with an enemy in front.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "controllers/ArmedFixture.h"
+#include "controllers/PlayerControllerFixture.h"
+#include "controllers/PlayerGameplayModes.h"
+#include "controllers/PlayerCameraScreenAim.h"
+#include "input/GuiHost.h"
+
+namespace tvk::test {
+namespace {
+
+constexpr float kAimDeg = 0.017453292f;
+constexpr float kAimPi = 3.14159265f;
+
+using Candidate = csControllerActorPlayer::AimAssistCandidate;
+
+// Each candidate scores fov x (its miss of the aim line less its half height) / its distance; the
+// smallest score not above the threshold wins. One at the shoot position has no direction and is
+// passed over, however small its score would come out.
+TEST(PlayerAimAssist, TheSmallestScoreWithinTheThresholdWins)
+{
+    struct Case {
+        const char* name;
+        std::vector<Candidate> candidates;
+        int expected;
+    };
+    const VECTOR3 eye(0.0f, 1.5f, 0.0f);
+    const Case cases[] = {
+        {"on the aim line", {{{0.0f, 1.5f, 10.0f}, 0.9f}}, 0},
+        {"missed by more than the threshold", {{{3.0f, 1.5f, 10.0f}, 0.9f}}, -1},
+        {"the smaller miss wins", {{{1.0f, 1.5f, 10.0f}, 0.9f}, {{0.95f, 1.5f, 10.0f}, 0.9f}}, 1},
+        {"the half height covers the miss", {{{0.0f, 3.0f, 10.0f}, 0.2f}, {{0.0f, 2.3f, 10.0f}, 0.9f}}, 1},
+        {"beyond the maximum distance", {{{0.0f, 1.5f, 5000.0f}, 0.9f}}, -1},
+        {"at the shoot position", {{{0.0f, 1.5f, 0.0f}, 0.9f}, {{1.0f, 1.5f, 10.0f}, 0.9f}}, 1},
+        {"half a millimetre from the shoot position", {{{0.0005f, 1.5f, 0.0f}, 0.9f}, {{1.0f, 1.5f, 10.0f}, 0.9f}}, 1},
+        {"nothing", {}, -1},
+    };
+    for (const Case& c : cases) {
+        const int picked = csControllerActorPlayer::PickAimAssistCandidate(
+            eye, VECTOR3(0.0f, 0.0f, 1.0f), c.candidates.data(), int32_t(c.candidates.size()), 4096.0f, kAimPi / 3.0f,
+            0.05f);
+        EXPECT_EQ(picked, c.expected) << c.name;
+    }
+}
+
+// The horizontal angle of a way to a bot: the arc sine of dx / d, turned for a bot behind, in
+// 0..2pi; none for a bot at the player, and a ratio rounded past 1 still gives a quarter turn.
+TEST(PlayerAutoframe, AnglesOfTheWaysToBots)
+{
+    struct Case {
+        float dx, dz, d;
+        bool ok;
+        float angle;  // degrees
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 1.0f, true, 0.0f},        {1.0f, 0.0f, 1.0f, true, 90.0f},
+        {0.0f, -1.0f, 1.0f, true, 180.0f},     {-1.0f, 0.0f, 1.0f, true, 270.0f},
+        {1.0f, 1.0f, 1.4142135f, true, 45.0f}, {1.0000001f, 0.0f, 1.0f, true, 90.0f},
+        {-1.0000001f, 0.0f, 1.0f, true, 270.0f}, {0.0f, 0.0f, 0.0f, false, 0.0f},
+        {0.0f, 0.0f, 0.0005f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float angle = -1.0f;
+        const bool ok = csControllerActorPlayer::AutoframeAngle(c.dx, c.dz, c.d, angle);
+        EXPECT_EQ(ok, c.ok) << c.dx << ", " << c.dz << ", " << c.d;
+        if (!c.ok) continue;
+        EXPECT_TRUE(std::isfinite(angle)) << c.dx << ", " << c.dz << ", " << c.d;
+        EXPECT_NEAR(angle, c.angle * kAimDeg, 1e-3f) << c.dx << ", " << c.dz << ", " << c.d;
+    }
+}
+
+// Each angle scores the bots within one field of view after it (4 less the distance, at least 1);
+// the best group's middle is the turn's target.
+TEST(PlayerAutoframe, TheBestGroupWithinOneFieldOfView)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> angles, distances;  // degrees, units
+        float score, yaw;                      // yaw in degrees, modulo a turn
+    };
+    const Case cases[] = {
+        {"two bots 2 and 5 away", {10.0f, 30.0f}, {2.0f, 5.0f}, 3.0f, 20.0f},
+        {"a group across north", {10.0f, 350.0f}, {2.0f, 2.0f}, 4.0f, 0.0f},
+        {"the nearer pair beats a far single", {40.0f, 200.0f, 220.0f}, {10.0f, 1.5f, 3.5f}, 3.5f, 210.0f},
+        {"a lone bot", {90.0f}, {8.0f}, 1.0f, 90.0f},
+        {"none", {}, {}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> angles;
+        for (float a : c.angles) angles.push_back(a * kAimDeg);
+        std::vector<size_t> order(angles.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return angles[a] < angles[b]; });
+        std::vector<float> sorted, distances;
+        for (size_t i : order) {
+            sorted.push_back(angles[i]);
+            distances.push_back(c.distances[i]);
+        }
+        float yaw = 0.0f;
+        const float score = csControllerActorPlayer::PickAutoframeYaw(sorted.data(), distances.data(),
+                                                                      int32_t(sorted.size()), 60.0f * kAimDeg, yaw);
+        EXPECT_FLOAT_EQ(score, c.score) << c.name;
+        if (c.score > 0.0f) {
+            EXPECT_NEAR(std::remainder(yaw - c.yaw * kAimDeg, 2.0f * kAimPi), 0.0f, 1e-4f) << c.name;
+        }
+    }
+}
+
+class AimSettings : public GuiHost {
+public:
+    bool IsAutoAimEnabled() override { return auto_aim; }
+    bool auto_aim = true;
+};
+
+// An enemy near the crosshair's line is picked by aim assistance when the setting allows it (an
+// enemy without a pose is taken as it is), and nothing is aimed with the setting off or when the
+// view points well past it.
+TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    AimSettings settings;
+    GuiHost::Install(&settings);
+    fixture.AddPlayer();
+    fixture.player_actor->Initialize();  // its camera, which the shoot ray starts from
+    ScriptedPlayer& player = fixture.Player();
+    player.Initialize(*fixture.player_actor);
+    auto* enemy = new Actor();
+    enemy->SetID(9);
+    enemy->setInputType(INPUT_AI);
+    enemy->SetTeamID(TEAM_ENEMY_FORCE);
+    enemy->SetHidden(false);
+    MATRIX4 place = MATRIX4::IdentityMatrix;
+    place.SetTranslation(VECTOR3(0.0f, 1.5f, 8.0f));
+    enemy->SetCurrentMatrix(place);
+    fixture.scene.world.AddObjectToWorld(enemy, true);
+    fixture.Step(3);
+
+    struct Case {
+        const char* name;
+        bool auto_aim;
+        float yaw;  // degrees, of the view
+        bool aimed;
+    };
+    const Case cases[] = {
+        {"on the line", true, 0.0f, true},
+        {"on the line, assistance off", false, 0.0f, false},
+        {"20 degrees past", true, 20.0f, false},
+        {"20 degrees past, assistance off", false, 20.0f, false},
+    };
+    for (const Case& c : cases) {
+        settings.auto_aim = c.auto_aim;
+        player.SetYaw(c.yaw * kAimDeg, false);  // the camera turns with the view
+        player.GetCameraScreenAim()->UpdateShootMatrix();
+        player.UpdateAimedActor(4096.0f, 9.0f * kAimDeg);
+        EXPECT_EQ(player.GetAimedObjectId(), c.aimed ? enemy->GetID() : 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(player.GetAimedWasLastAutoAim(), c.aimed) << c.name;
+        EXPECT_EQ(player.GetAimedActor(), c.aimed ? enemy : nullptr) << c.name;
+    }
+    GuiHost::Install(nullptr);
+}
+
+class ThirdPersonModes : public PlayerGameplayModes {
+public:
+    void Initialize(BaseActor&) override {}
+    void Reset() override {}
+    void AdvanceTime(float) override {}
+    bool IsActive() override { return combat; }
+    bool IsThirdPersonCombatActive() override { return combat; }
+    bool IsRailActive() override { return false; }
+    bool combat = false;
+};
+
+class HandsTheWeapon : public StanceEventRecorder {
+public:
+    ControllerWeapon* GetWeapon(Actor&) override { return weapon; }
+    ControllerWeapon* weapon = nullptr;
+};
+
+// The player shoots whenever it holds a weapon (its body need not aim), except while third-person
+// combat drives it; the body's aim point lies 32 ahead of the eye along the view.
+TEST(PlayerShot, TheShotNeedsAWeaponAndNoThirdPersonCombat)
+{
+    struct Case {
+        const char* name;
+        bool weapon, combat;
+        bool fired;
+    };
+    const Case cases[] = {
+        {"armed", true, false, true},
+        {"unarmed", false, false, false},
+        {"armed in third-person combat", true, true, false},
+    };
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    WeaponDouble weapon;
+    HandsTheWeapon hands;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    auto modes = std::make_unique<ThirdPersonModes>();
+    ThirdPersonModes& combat = *modes;
+    player.SetGP(std::move(modes));
+    fixture.Step(3);
+    for (const Case& c : cases) {
+        hands.weapon = c.weapon ? &weapon : nullptr;
+        combat.combat = c.combat;
+        weapon.calls.clear();
+        EXPECT_EQ(player.CanShoot(), c.weapon) << c.name;
+        EXPECT_EQ(player.Shoot(-1.0f, false, nullptr, -1, nullptr, nullptr), c.fired) << c.name;
+        EXPECT_EQ(weapon.calls.size(), c.fired ? 1u : 0u) << c.name;
+    }
+    ControllerInventoryLink::Install(&fixture.recorder);
+}
+
+class RangedWeapon : public WeaponDouble {
+public:
+    float GetESRDistance() override { return range; }
+    float GetLastShotTimer() override { return since_shot; }
+    float range = 50.0f;
+    float since_shot = -1.0f;
+};
+
+// A locked enemy beyond the weapon's effective range counts the warning's timer down, and the
+// warning comes again 7 s on (or right after a shot); a nearer enemy, or a weapon without a range,
+// leaves the timer alone. Each case locks the enemy again, which holds the next warning 3 s off.
+TEST(PlayerLockedEnemy, TheLongRangeWarningRepeatsBeyondTheEffectiveRange)
+{
+    struct Case {
+        const char* name;
+        float enemy_z, range, since_shot, step, timer;
+    };
+    const Case cases[] = {
+        {"beyond the range", 60.0f, 50.0f, -1.0f, 0.5f, 2.5f},
+        {"beyond the range, the timer runs out", 60.0f, 50.0f, -1.0f, 3.25f, 7.0f},
+        {"beyond the range, right after a shot", 60.0f, 50.0f, 0.1f, 0.5f, 7.0f},
+        {"beyond the range, a shot long ago", 60.0f, 50.0f, 0.3f, 0.5f, 2.5f},
+        {"within the range", 40.0f, 50.0f, 0.1f, 0.5f, 3.0f},
+        {"a weapon without a range", 60.0f, 0.0f, 0.1f, 0.5f, 3.0f},
+    };
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    RangedWeapon weapon;
+    HandsTheWeapon hands;
+    hands.weapon = &weapon;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    Actor* enemy = fixture.AddActor<Actor>(9, INPUT_AI, VECTOR3(0.0f, 0.0f, 60.0f));
+    fixture.Step();
+    player.SetLockedEnemyID(enemy->GetID());
+    EXPECT_EQ(player.GetLockedActor(), enemy);
+    for (const Case& c : cases) {
+        MATRIX4 place = MATRIX4::IdentityMatrix;
+        place.SetTranslation(VECTOR3(0.0f, 0.0f, c.enemy_z));
+        enemy->SetCurrentMatrix(place);
+        weapon.range = c.range;
+        weapon.since_shot = c.since_shot;
+        player.SetLockedEnemyID(enemy->GetID());
+        ASSERT_FLOAT_EQ(player.GetESRSoundTimer(), 3.0f) << c.name;
+        player.UpdateLockedEnemy(c.step);
+        EXPECT_FLOAT_EQ(player.GetESRSoundTimer(), c.timer) << c.name;
+    }
+    player.SetLockedEnemyID(0xFFFFFFFFu);
+    EXPECT_EQ(player.GetLockedEnemy(), nullptr);
+    ControllerInventoryLink::Install(&fixture.recorder);
+}
+
+}  // namespace
+}  // namespace tvk::test
