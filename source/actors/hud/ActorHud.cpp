@@ -8,6 +8,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
+#include "base/Log.h"
 #include "foundation/CRC32.h"
 #include "gui/Gui.h"
 #include "gui/GuiArea.h"
@@ -90,7 +91,8 @@ ActorHud::ActorHud(ActorProperties* properties) : m_properties(properties)
 ActorHud::~ActorHud()
 {
     if (IsOwnerLocalPlayer() && s_playerInstance == this) s_playerInstance = nullptr;
-    if (m_page) m_page->OnDestroyText();
+    // The game core tears the GUI down before the world: a page the GUI no longer has is gone.
+    if (m_page && g_gui && g_gui->GetPage("hud") == m_page) m_page->OnDestroyText();
     tvk::ActorGameHost::Get().DestroyHudNotificationSounds();
 }
 
@@ -131,7 +133,11 @@ void ActorHud::AdvanceTime(float dt)
 {
     if (m_pending_first_show) {
         m_pending_first_show = false;
-        if (m_page) m_page->SetVisible(true, true, false);
+        if (m_page) {
+            m_page->SetVisible(true, true, false);
+            const char* owner = m_owner && m_owner->GetName() ? m_owner->GetName() : "";
+            LOG("HUD: page \"hud\" shown on the first advance of '%s'", owner);
+        }
     }
     if (!m_page || !m_page->IsVisible()) return;
     if (m_owner) {

@@ -234,5 +234,15 @@ TEST(ActorHud, DestructionGivesUpTheInstanceAndTheTitlesSounds)
     EXPECT_EQ(f.title.Count("destroy sounds"), 1);
 }
 
+// The game core tears the GUI down before the world and its actors.
+TEST(ActorHud, AHudOutlivingTheGuiLeavesItsPageAlone)
+{
+    HudFixture f;
+    f.gui.gui.reset();
+    g_gui = nullptr;
+    f.hud.reset();
+    EXPECT_EQ(f.title.Count("destroy sounds"), 1);
+}
+
 }  // namespace
 }  // namespace tvk::test
