@@ -2,6 +2,7 @@
 // frame's order of parts, input masks, the sounds the actor owns, ragdoll filters and the world's
 // and triggers' hooks.
 #include "actors/Actor.h"
+#include "actors/hud/ActorHud.h"
 
 #include <strings.h>
 
@@ -261,7 +262,11 @@ void Actor::Initialize()
     ControllableObject::Initialize();
     World* world = GetWorld();
     const bool world_reset = g_world_internal_reset;
-    // On a world reset the properties keep their state (there is no HUD to reset yet).
+    // On a world reset the properties keep their state; their HUD starts over.
+    if (world_reset) {
+        ActorProperties* properties = GetActorProperties();
+        if (ActorHud* hud = properties ? properties->GetHud() : nullptr) hud->Reset();
+    }
     if (!world_reset) {
         if (IsLocalPlayer())
             SetDeadBodyParams(kPlayerDeadBodyCount, kPlayerDeadBodyTime, kPlayerDeadBodyDistance);

@@ -14,6 +14,7 @@
 
 class BaseActor;
 class ControllableObject;
+class GuiArea;
 class GeometricObject;
 struct WeaponStatInfo;
 
@@ -104,6 +105,21 @@ public:
     virtual void SendStateEvent(const char* /*name*/, void* /*data*/) {}
     // Whether the map load restores a saved game (not a checkpoint start).
     virtual bool IsRestoringSavedGame() { return false; }
+
+    // ---- The HUD (a title without hooks: no title, no shooting gallery or hot seat, no areas of
+    // its own, game name -1, no notification sounds)
+    // Whether the title installed its game-dependent interface at all.
+    virtual bool HasTitle() { return false; }
+    virtual bool IsShootingGallery() { return false; }
+    virtual bool IsHotseat() { return false; }
+    virtual int32_t GetHotseatPlayerId() { return 0; }
+    virtual int32_t GetGameNameID() { return -1; }
+    // The title's area for a HUD module name the HUD does not know, and for a highlight request.
+    virtual GuiArea* GetHudModuleArea(const char* /*name*/) { return nullptr; }
+    virtual GuiArea* GetHudArea(const char* /*name*/) { return nullptr; }
+    virtual void LoadHudNotificationSounds() {}
+    virtual void DestroyHudNotificationSounds() {}
+    virtual void PlayLowAmmoNotificationSound() {}
 
     static void Install(ActorGameHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.

@@ -1,6 +1,7 @@
 // ActorProperties: construction, the values and their limits, the tables, the shooter record, the
 // base damage rule and the reset.
 #include "actors/ActorProperties.h"
+#include "actors/hud/ActorHud.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,8 @@ ActorProperties::~ActorProperties()
     ReplaceSound(m_drop_item_sound, nullptr);
     for (Sound*& sound : m_lock_aim_sounds) ReplaceSound(sound, nullptr);
     for (Sound*& sound : m_hs_sounds) ReplaceSound(sound, nullptr);
+    delete m_hud;
+    m_hud = nullptr;
 }
 
 bool ActorProperties::IsOwnerLocalPlayer() const
@@ -190,9 +193,15 @@ void ActorProperties::OnDamage(DamageInfo& hit)
 
 void ActorProperties::OnDestroy() { m_health = 0.0f; }
 
-void ActorProperties::AdvanceTime(float /*dt*/)
+void ActorProperties::DestroyHud()
 {
-    // The HUD advances here once it exists.
+    delete m_hud;
+    m_hud = nullptr;
+}
+
+void ActorProperties::AdvanceTime(float dt)
+{
+    if (m_hud) m_hud->AdvanceTime(dt);
 }
 
 void ActorProperties::ResetProperties()

@@ -13,8 +13,9 @@
 //
 // Sounds: every handle the properties load is theirs alone (the world's teardown of level sounds
 // does not touch them), deleted once when the properties go or their resources are unloaded.
-// The zone and bullet tables belong to their caches. There is no HUD yet: `GetHud` is null and
-// every HUD step is skipped.
+// The zone and bullet tables belong to their caches. The HUD is the properties' own: the game
+// mode's `CreateHud` makes it (this class makes none), `AdvanceTime` advances it and the
+// destructor deletes it.
 //
 // Main thread: the world's object pass, hit handling and scripts.
 #pragma once
@@ -104,7 +105,7 @@ public:
     virtual void NewGameInitValues() { ResetProperties(); }
     virtual void NewRoundInitValues() { ResetProperties(); }
     virtual void CreateHud() { m_hud = nullptr; }
-    virtual void DestroyHud() { m_hud = nullptr; }
+    virtual void DestroyHud();
     virtual void* GetCustomData(const char* /*name*/) { return nullptr; }
     virtual void SetCustomData(const char* /*name*/, void* /*data*/) {}
     virtual void SetHealthRegeneration(bool /*on*/) {}

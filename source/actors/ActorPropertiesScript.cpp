@@ -2,6 +2,7 @@
 // error, which unwinds with longjmp: nothing with a destructor is held across the checks) and
 // changes nothing.
 #include "actors/ActorProperties.h"
+#include "actors/hud/ActorHud.h"
 #include "script/ScriptBinding.h"
 
 namespace {
@@ -124,8 +125,7 @@ void ActorProperties::DeclareScriptClass()
                            self.LoadPickupItemSound(
                                StringArg(params, "LoadPickupItemSound: Wrong parameter, expected string!"));
                        })
-        // No HUD exists yet: always nil.
-        .DeclareMethod("GetHud", [](Self&, luaParams& params) { params.PushNil(); })
+        .DeclareMethod("GetHud", [](Self& self, luaParams& params) { params.Push(self.GetHud()); })
         .DeclareMethod("LoadDamageZones",
                        [](Self& self, luaParams& params) {
                            LoadTable<&Self::LoadDamageZones>(

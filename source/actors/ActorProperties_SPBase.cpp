@@ -1,6 +1,7 @@
 // ActorProperties_SPBase: construction, reset, the frame's regeneration and timers, and the kill
 // and death statistics.
 #include "actors/ActorProperties_SPBase.h"
+#include "actors/hud/ActorHud_SPBase.h"
 
 #include <algorithm>
 
@@ -28,6 +29,28 @@ constexpr float kRecoveryLowHealth = 10.0f;
 ActorProperties_SPBase::ActorProperties_SPBase(BaseActor* owner) : ActorProperties(owner) {}
 
 ActorProperties_SPBase::~ActorProperties_SPBase() = default;
+
+void ActorProperties_SPBase::CreateHud()
+{
+    // Only the first local player has a single-player HUD.
+    delete m_hud;
+    m_hud = m_owner && m_owner->getInputType() == ControllableObject::kFirstLocalPlayer ? new ActorHud_SPBase(this)
+                                                                                        : nullptr;
+}
+
+void ActorProperties_SPBase::DestroyHud()
+{
+    delete m_hud;
+    m_hud = nullptr;
+}
+
+void ActorProperties_SPBase::ShowHealthProgress(bool show)
+{
+    m_show_health_progress = show;
+    if (!m_hud) return;
+    if (show) m_hud->Health_SetProgress(true, m_health / 100.0f);
+    else m_hud->Health_SetProgress(false, 0.0f);
+}
 
 int32_t ActorProperties_SPBase::Difficulty()
 {
@@ -85,7 +108,7 @@ void ActorProperties_SPBase::AdvanceTime(float dt)
             m_health = std::min(m_health + (1.0f + m_health / 15.0f) * speed * dt / scale, m_base_health);
         }
     }
-    // The HUD advances here once it exists.
+    if (m_hud) m_hud->AdvanceTime(dt);
     m_no_hit_anim_timer -= dt;
     if (m_invincibility_time != 0.0f) m_invincibility_time = std::max(m_invincibility_time - dt, 0.0f);
     if (IsOwnerLocalPlayer()) AdvanceHitEffect(dt);

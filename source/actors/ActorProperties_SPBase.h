@@ -8,8 +8,8 @@
 // death-screen reasons and the spread of AI shots around the actor.
 //
 // Game parameters are the `GameParams` statics; the difficulty comes from the game host. The
-// grace period runs on the system tick (`platform::TickMs`, which tests drive by hand). The HUD
-// does not exist yet: every HUD step is skipped.
+// grace period runs on the system tick (`platform::TickMs`, which tests drive by hand). The first
+// local player's properties own its HUD (`ActorHud_SPBase`).
 //
 // Main thread, inside the world's object pass and the actors' hit handling.
 #pragma once
@@ -46,7 +46,10 @@ public:
     void AdvanceTime(float dt) override;
     void SetHealthRegeneration(bool on) override { m_health_regeneration = on; }
     bool GetHealthRegeneration() const override { return m_health_regeneration; }
-    void ShowHealthProgress(bool show) override { m_show_health_progress = show; }
+    // The first local player's single-player HUD; none for anybody else.
+    void CreateHud() override;
+    void DestroyHud() override;
+    void ShowHealthProgress(bool show) override;
     void UpdateShootDispersion(float miss, VECTOR3& aim, const VECTOR3& forward, const VECTOR3& right,
                                const VECTOR3& up) override;
 

@@ -5,6 +5,7 @@
 
 #include "actors/ActorController.h"
 #include "actors/ActorProperties_SPBase.h"
+#include "actors/hud/ActorHud.h"
 #include "actors/ActorWeaponLink.h"
 #include "actors/BaseActor.h"
 #include "foundation/RndGen.h"
@@ -94,7 +95,7 @@ void ActorProperties_SPBase::AdvanceHitEffect(float dt)
     }
 
     if (m_hit_effect_time < kHitEffectLimit) m_hit_effect_time += dt;
-    // The health progress reaches the HUD here once it exists.
+    if (m_show_health_progress && m_hud) m_hud->Health_SetProgress(true, m_health * 0.01f);
     // Only a manager that is there: one made here would be deleted by nothing.
     if (EffectManager* effects = EffectManager::GetExisting()) effects->SetBlurParams(1, m_hurt_intensity * 0.5f, 0, 0, 0);
     if (g_renderer) g_renderer->SetHurtFilterParam(m_hurt_intensity * 0.3f, hurt, m_hurt_intensity * 0.5f);

@@ -17,6 +17,7 @@ class XMLElement;
 class scStream;
 class wsInventory;
 class wsItem;
+struct HudWeaponStatus;
 
 namespace tvk {
 
@@ -115,6 +116,10 @@ public:
     // The inventory's block of the actor's save state; nothing is written or read without one.
     virtual bool SaveInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
     virtual bool LoadInventoryState(BaseObject* /*actor*/, scStream& /*stream*/) { return true; }
+
+    // ---- What the HUD's status bar shows of the actor's inventory; false (nothing filled) without
+    // an inventory.
+    virtual bool GetHudWeaponStatus(BaseObject* /*actor*/, HudWeaponStatus& /*out*/) { return false; }
 
     static void Install(ActorWeaponLink* link) { s_installed = link; }
     static ActorWeaponLink& Get()

@@ -199,6 +199,26 @@ public:
         if (text) Console::PrintFmt("%s", text);
     }
 
+    bool HasTitle() override { return Title() != nullptr; }
+    bool IsShootingGallery() override { return Title() && Title()->isShootingGallery(); }
+    bool IsHotseat() override { return Title() && Title()->isHotseat(); }
+    int32_t GetHotseatPlayerId() override { return Title() ? Title()->GetHotseatPlayerId() : 0; }
+    int32_t GetGameNameID() override { return Title() ? Title()->GetGameNameID() : -1; }
+    GuiArea* GetHudModuleArea(const char* name) override { return Title() ? Title()->GetHudModuleArea(name) : nullptr; }
+    GuiArea* GetHudArea(const char* name) override { return Title() ? Title()->GetHudArea(name) : nullptr; }
+    void LoadHudNotificationSounds() override
+    {
+        if (Title()) Title()->LoadGDHudNotificationSounds();
+    }
+    void DestroyHudNotificationSounds() override
+    {
+        if (Title()) Title()->DestroyGDHudNotificationSounds();
+    }
+    void PlayLowAmmoNotificationSound() override
+    {
+        if (Title()) Title()->PlayLowAmmoNotificationSound();
+    }
+
 private:
     static GameDependentIface* Title() { return GameCore::GetGameDependendIface(); }
 };

@@ -1,12 +1,17 @@
 #include "core/BulletLinks.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "actors/Actor.h"
 #include "actors/ActorWeaponLink.h"
+#include "actors/hud/HudWeaponStatus.h"
 #include "base/Log.h"
 #include "core/InventoryLinks.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsInventory.h"
+#include "weapons/wsItemsList.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsWeaponInputController.h"
@@ -177,7 +182,55 @@ public:
         return bullet && bullet->GetTemplate() ? bullet->GetTemplate()->GetCategoryName() : nullptr;
     }
 
+    // The weapon's own facts; the inventory's ammunition counts, grenades and mounted weapon join
+    // when the inventory keeps them.
+    bool GetHudWeaponStatus(BaseObject* actor, HudWeaponStatus& out) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        if (!inventory) return false;
+        out.hidden = inventory->IsWeaponHidden();
+        wsWeapon* weapon = inventory->GetActiveWeapon();
+        if (!weapon || weapon != inventory->GetActiveItem()) return true;
+        out.has_weapon = true;
+        out.cutscene_item = weapon->GetCutsceneItem();
+        out.text_id = weapon->GetTextID() == wsItem::kNoTextId ? HudWeaponStatus::kNone : int32_t(weapon->GetTextID());
+        out.grip_type = int32_t(weapon->GetGripType());
+        out.item_type = int32_t(weapon->GetItemType());
+        out.magazine_upgraded = weapon->isMagazineCapacityUpgraded();
+        out.remaining[0] = weapon->GetRemainingBullets(0);
+        out.remaining[1] = weapon->GetRemainingBullets(1);
+        out.has_bullet_name = weapon->GetBulletName() != nullptr;
+        out.has_second_ammo = weapon->GetBulletName2() != nullptr;
+        out.magazine_capacity = weapon->GetMagazineCapacity();
+        out.max_bullets = weapon->GetMaxBulletsCount();
+        out.two_handed = weapon->IsTwoHandsWeapon();
+        out.special_attachment_2 = weapon->GetSpecialAttachment(2);
+        out.auto_mode = weapon->GetAutoMode();
+        out.burst_count = weapon->GetBurstBulletCnt();
+        if (const wsItemInfo* info = g_items_list ? g_items_list->FindItemInfo(weapon->GetItemCRC()) : nullptr) {
+            CatalogueName(info->GetFileName(), out.catalogue_name, sizeof out.catalogue_name);
+            out.weapon_picture = info->GetGui().weapon_texture.get();
+            out.bullet_picture = info->GetGui().bullet_texture.get();
+            out.magazine_picture = info->GetGui().magazine_texture.get();
+        }
+        return true;
+    }
+
 private:
+    // A catalogue weapon is named after the folder of its file ("models\weapons\pistol\pistol.xml":
+    // "pistol"); a file without a folder is its own name.
+    static void CatalogueName(const char* file, char* out, size_t size)
+    {
+        if (!file || size == 0) return;
+        const char* end = file + std::strlen(file);
+        const char* last = end;
+        while (last > file && last[-1] != '\\' && last[-1] != '/') --last;
+        const char* folder_end = last > file ? last - 1 : end;
+        const char* begin = folder_end;
+        while (begin > file && begin[-1] != '\\' && begin[-1] != '/') --begin;
+        if (last == file) begin = file;
+        std::snprintf(out, size, "%.*s", int(folder_end - begin), begin);
+    }
     static wsWeapon* AsWeapon(BaseObject* object)
     {
         return object && object->GetType() == OT_WEAPON ? dynamic_cast<wsWeapon*>(object) : nullptr;

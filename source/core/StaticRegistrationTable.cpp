@@ -1,6 +1,7 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
 #include "actors/Actor.h"
+#include "actors/hud/ActorHud.h"
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
@@ -119,6 +120,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Gui", &Gui::DeclareScriptClass},
     {"asAnimationMixer", &asAnimationMixer::DeclareScriptClass},
     {"Actor", &Actor::DeclareScriptClass},
+    {"ActorHud", &ActorHud::DeclareScriptClass},
     {"ActorProperties", &ActorProperties::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
     {"BaseActor", &BaseActor::DeclareScriptClass},

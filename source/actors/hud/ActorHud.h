@@ -1,0 +1,240 @@
+// ActorHud.h: the head-up display of one player actor.
+//
+// The HUD draws nothing itself: every piece is an element of the GUI page "hud", looked up by name
+// once at construction, then shown, hidden, filled and coloured each frame. The page's XML decides
+// the look; this class decides what the elements show and when. Every element is optional: an
+// absent one is skipped, and without the page every operation does nothing.
+//
+// The display is split in modules, each one named area of the page (the table in ActorHud.cpp). A
+// module advances only while its area is visible, so hiding the area switches the module off. One
+// file per module: this core (ActorHud.cpp), the status bar, health and ammunition warnings
+// (ActorHudStatus.cpp) and the script class (ActorHudScript.cpp).
+//
+// The owner's `ActorProperties` make the HUD (`CreateHud`), advance it and delete it. What the HUD
+// reads of the title, the weapons and the world goes through the actors' links
+// (tvk::ActorGameHost, tvk::ActorWeaponLink); with nothing installed each answers "none".
+// Scripts hold the HUD through a liveness handle, so a deleted HUD is never reached.
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "base/Types.h"
+#include "foundation/math/Vector.h"
+#include "foundation/scClass.h"
+#include "script/ScriptHandle.h"
+
+class ActorProperties;
+class BaseActor;
+class GuiArea;
+class GuiPage;
+class GuiProgress;
+class GuiText;
+struct HudWeaponStatus;
+
+class ActorHud : public scClass, public tvk::ScriptTracked {
+public:
+    static constexpr int32_t kPlayers = 4;
+    // "on_show_"/"on_hide_" and an area name fit this event-name buffer (with the terminator).
+    static constexpr size_t kEventNameSize = 128;
+    static constexpr size_t kMaxEventAreaName = 119;
+    // The health bar's colours when the title is not a shooting gallery.
+    static constexpr uint32_t kHealthColor = 0xff970005u;
+
+    enum EBulletTypeStyle : int32_t { BTS_NONE = 0, BTS_BULLET = 1, BTS_SHELL = 2, BTS_PISTOL = 3 };
+
+    enum Module : int32_t {
+        M_GAMEPLAY,
+        M_OTHER,
+        M_TARGETS,
+        M_DAMAGE_BARS,
+        M_CROSSHAIR,
+        M_OBJECTIVES,
+        M_PDA,
+        M_STATUS_BAR,
+        M_COMPASS_BAR,
+        M_NIGHT_VISION,
+        M_USE_INFO,
+        M_GAME_LOG,
+        M_GAME_LOG2,
+        M_SUBTITLES,
+        M_MP_TIMER,
+        M_MP_SCORE,
+        M_MP_TABLES,
+        M_TIMER_AREA,
+        M_ADRENALINE,
+        M_CONTROLLER_TILT1,
+        M_CONTROLLER_TILT2,
+        M_CONTROLLER_TILT3,
+        M_HEALTH,
+        M_COUNT
+    };
+
+    explicit ActorHud(ActorProperties* properties);
+    ~ActorHud() override;
+    ActorHud(const ActorHud&) = delete;
+    ActorHud& operator=(const ActorHud&) = delete;
+
+    // ---- Core
+    void AdvanceTime(float dt);
+    void ShowHud(bool withGameplay);
+    void HideHud(bool wholePage);
+    bool IsHudVisible() const;
+    // The module's area: the table's, else the title's answer (null without one).
+    GuiArea* GetModuleArea(const char* name) const;
+    void ShowModule(const char* name);
+    void HideModule(const char* name);
+    bool IsModuleVisible(const char* name) const;
+    void ShowGameplay() { ShowModule("gameplay"); }
+    void HideGameplay() { HideModule("gameplay"); }
+    void ShowOther() { ShowModule("other"); }
+    void HideOther() { HideModule("other"); }
+    GuiArea* GetArea(const char* name) const;
+    // Shows or hides the area, then runs the page's "on_show_<name>" / "on_hide_<name>" event. A
+    // name too long for the event name shows or hides without an event.
+    void ShowArea(const char* name, bool fade);
+    void HideArea(const char* name, bool fade);
+    // The page's event on the named area, or on the page when the area is null or missing.
+    void RunEvent(const char* name, const char* areaName);
+    void SetAreaHighlite(const char* name, bool highlighted, bool fade);
+    void Reset();
+
+    GuiPage* GetPage() const { return m_page; }
+    GuiArea* GetRootArea() const { return m_root; }
+    BaseActor* GetOwner() const { return m_owner; }
+    const VECTOR3& GetOwnerPosition() const { return m_owner_position; }
+    const VECTOR3& GetViewDirection() const { return m_view_direction; }
+    bool IsPendingFirstShow() const { return m_pending_first_show; }
+
+    // The local player's HUD (null when none).
+    static ActorHud& getPlayerHud() { return *s_playerInstance; }
+    static ActorHud* getPlayerHudPtr() { return s_playerInstance; }
+    static void ResetStatics() { s_playerInstance = nullptr; }
+
+    // ---- Status bar, health and ammunition warnings (ActorHudStatus.cpp); players 0 to 3
+    void StatusBar_OnWeaponChange(int32_t player, EBulletTypeStyle style);
+    void StatusBar_OnAim(int32_t player, bool aiming);
+    void HealthBar_Show(int32_t player, float percent);
+    void HealthBar_Hide(int32_t player);
+    void HealthBar_ShowAddEffect(int32_t player, float amount);
+    void HealthBar_ShowTemporary(int32_t /*player*/) {}
+    void Health_SetProgress(bool /*show*/, float /*value*/) {}
+    void SegmentedHealthBar_SetHealthPieces(int32_t pieces);
+    void AdrenalineSetPiecesCount(int32_t pieces);
+    void AdrenalineSetValue(float value, bool unused);
+    void BatteryProgressStart(float seconds);
+    void BatteryProgressStop();
+    void Reload_SetProgress(bool visible, float value);
+    void Reload_SetColor(uint32_t color);
+    void ShowLowAmmoNotification(bool enabled) { m_low_ammo_enabled = enabled; }
+
+    float GetWeaponNameTimer() const { return m_weapon_name_timer; }
+    float GetCrouchFlashTimer() const { return m_crouch_flash_timer; }
+    float GetAdrenalineValue() const { return m_adrenaline_value; }
+    int32_t GetAdrenalinePieces() const { return m_adrenaline_pieces; }
+    float GetBatteryRemaining() const { return m_battery_remaining; }
+    float GetBatteryTotal() const { return m_battery_total; }
+    bool IsLowAmmoShown(int32_t player) const { return m_low_ammo_shown[player]; }
+    EBulletTypeStyle GetBulletStyle(int32_t player) const { return m_bullet_style[player]; }
+    bool IsWeaponChanged(int32_t player) const { return (m_weapon_changed >> player) & 1u; }
+
+    static void DeclareScriptClass();
+
+private:
+    struct StatusElements {
+        GuiArea* bar = nullptr;
+        GuiText* weapon_name = nullptr;
+        GuiArea* weapon_icon = nullptr;
+        GuiArea* wpn_icon = nullptr;
+        GuiArea* bul_icon = nullptr;
+        GuiArea* mag_icon = nullptr;
+        GuiText* bullets_text = nullptr;
+        GuiText* spare_text = nullptr;
+        GuiText* magazines_text = nullptr;
+        GuiArea* bullet_inf = nullptr;
+        GuiArea* bullets = nullptr;
+        GuiArea* bullet[12] = {};
+        GuiArea* auto_mode1 = nullptr;
+        GuiArea* auto_mode2 = nullptr;
+        GuiArea* grenades = nullptr;
+        GuiArea* grenade[10] = {};
+        GuiText* grenade_count = nullptr;
+        GuiText* grenade_name = nullptr;
+        GuiArea* grenade_icon = nullptr;
+        GuiArea* grenade_icon2 = nullptr;
+        GuiArea* no_aim = nullptr;
+    };
+    // The per-player pieces of other modules that showing the HUD prepares.
+    struct CrosshairElements {
+        GuiArea* area = nullptr;
+        GuiArea* circle = nullptr;
+        GuiArea* dot = nullptr;
+        GuiArea* shoot = nullptr;
+    };
+
+    bool IsOwnerLocalPlayer() const;
+    // The element exists and is visible.
+    static bool Runs(const GuiArea* area);
+    // The page's area / text / progress bar of the name made from the pattern and the number.
+    GuiArea* FindArea(const char* pattern, int32_t number) const;
+    GuiText* FindText(const char* pattern, int32_t number) const;
+    GuiProgress* FindProgress(const char* pattern, int32_t number) const;
+    // Runs the page's event (when it has one) on `element`, or on the page.
+    bool RunPageEvent(const char* name, GuiArea* element);
+    void SwitchArea(const char* name, bool visible, bool fade);
+
+    // Status module (ActorHudStatus.cpp).
+    void StatusInit();
+    void StatusReset();
+    void StatusBar_AdvanceTime(float dt);
+    void StatusBar_PlayerStep(int32_t player, float dt);
+    void StatusBar_ApplyWeaponChange(int32_t player, const HudWeaponStatus& status);
+    void StatusBar_OwnerStep(float dt);
+    void HealthBar_AdvanceTime();
+    void SegmentedHealthBar_AdvanceTime();
+    void BatteryProgress_AdvanceTime(float dt);
+    void LowAmmoNotification_AdvanceTime();
+    void PrepareStatusForPlayers(int32_t players);
+
+    GuiPage* m_page = nullptr;
+    GuiArea* m_root = nullptr;
+    GuiArea* m_modules[M_COUNT] = {};
+    bool m_pending_first_show = true;
+    bool m_objectives_not_listed = true;
+    BaseActor* m_owner = nullptr;
+    ActorProperties* m_properties = nullptr;
+    VECTOR3 m_owner_position{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_view_direction{0.0f, 0.0f, 0.0f};
+
+    CrosshairElements m_crosshair[kPlayers];
+    float m_reload_progress[kPlayers] = {-1.0f, -1.0f, -1.0f, -1.0f};
+
+    // Status bar, health and ammunition.
+    StatusElements m_status[kPlayers];
+    GuiArea* m_crouch_area = nullptr;
+    GuiProgress* m_sprint_bar = nullptr;
+    GuiArea* m_health_area[kPlayers] = {};
+    GuiProgress* m_health_bar[kPlayers] = {};
+    GuiText* m_health_bonus[kPlayers] = {};
+    GuiArea* m_health_single = nullptr;
+    GuiProgress* m_health_piece[10] = {};
+    GuiProgress* m_awareness_piece[10] = {};
+    GuiArea* m_battery = nullptr;
+    GuiArea* m_battery_bar[2] = {};
+    GuiProgress* m_reload_bar = nullptr;
+    GuiArea* m_low_ammo_area[kPlayers] = {};
+    GuiArea* m_skip_text = nullptr;
+
+    uint16_t m_weapon_changed = 0;
+    EBulletTypeStyle m_bullet_style[kPlayers] = {BTS_BULLET, BTS_BULLET, BTS_BULLET, BTS_BULLET};
+    float m_weapon_name_timer = 0.0f;
+    float m_crouch_flash_timer = 0.0f;
+    float m_adrenaline_value = 1.0f;
+    int32_t m_adrenaline_pieces = 3;
+    float m_battery_total = 0.0f;
+    float m_battery_remaining = -1.0f;
+    bool m_low_ammo_shown[kPlayers] = {};
+    bool m_low_ammo_enabled = false;
+
+    inline static ActorHud* s_playerInstance = nullptr;
+};
