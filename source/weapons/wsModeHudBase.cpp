@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorController.h"
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerCameraScreenAim.h"
 #include "files/TextureManager.h"
