@@ -1,11 +1,12 @@
 // WeaponModeAnimation.h: what the aim and reload modes ask of their weapon's first-person
 // animations and of the weapon movement's offset blend.
 //
-// The weapon's animation layer (the inventory's weapon mixer, name variants, bolt and round
-// objects) installs the answers when it lands; until then nothing answers: no animation exists or
-// plays, the remaining time is 0, and no offset blend runs. A mode then behaves as its weapon
-// would without clips: the aim mode never enters (it needs an "aim" clip) and a reload completes on
-// its first active frame. `Install(nullptr)` removes the answers. Main thread.
+// With nothing installed the weapon answers for itself (`WeaponOwnAnimation.cpp`): its clips play
+// on the mixer `wsWeapon::GetAnimationMixer` chooses, and a weapon without a mixer or without the
+// clip behaves as one without clips (the aim mode never enters, as it needs an "aim" clip, and a
+// reload completes on its first active frame). No offset blend runs until the inventory embeds
+// the weapon movement. Tests install their own answers; `Install(nullptr)` goes back to the
+// weapon's. Main thread.
 #pragma once
 
 #include "base/Types.h"
@@ -56,11 +57,10 @@ public:
     virtual bool InterpolatingOffset(wsWeapon& /*weapon*/) { return false; }
 
     static void Install(WeaponModeAnimation* answers) { s_installed = answers; }
-    static WeaponModeAnimation& Get()
-    {
-        static WeaponModeAnimation none;
-        return s_installed ? *s_installed : none;
-    }
+    static WeaponModeAnimation& Get() { return s_installed ? *s_installed : WeaponsOwn(); }
+
+    // The answers of the weapon's own animation functions.
+    static WeaponModeAnimation& WeaponsOwn();
 
 private:
     inline static WeaponModeAnimation* s_installed = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actors/Actor.h"
+#include "actors/ActorController.h"
 #include "controllers/ControllerActor.h"
 #include "foundation/SessionManager.h"
 #include "foundation/StringUtils.h"

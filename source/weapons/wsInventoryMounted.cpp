@@ -2,6 +2,7 @@
 // becomes the active item through the active weapon's change mode (or at once), and leaving the
 // gun makes the entry at the active index active again.
 #include "actors/Actor.h"
+#include "actors/ActorController.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "render/Renderer.h"
 #include "weapons/HeldMountedWeapon.h"

@@ -1,5 +1,6 @@
 // wsInventory: which item is active, the weapon change's switch, hiding and showing the weapon.
 #include "actors/Actor.h"
+#include "actors/ActorController.h"
 #include "controllers/ControllerActor.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/WeaponPlayerHost.h"

@@ -2,6 +2,7 @@
 #include "weapons/wsModeAim.h"
 
 #include "actors/Actor.h"
+#include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
 #include "controllers/PlayerCameraHost.h"

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorController.h"
 #include "actors/BaseActor.h"
 #include "controllers/ControllerActor.h"
 #include "foundation/SessionManager.h"

@@ -9,6 +9,7 @@
 
 #include "controllers/ControllerActor.h"
 #include "actors/Actor.h"
+#include "actors/ActorController.h"
 #include "weapons/WeaponModeAnimation.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsInventory.h"

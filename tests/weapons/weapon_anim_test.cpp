@@ -15,6 +15,7 @@
 #include "objects/ControllableObject.h"
 #include "support/AnimFixture.h"
 #include "support/LogCapture.h"
+#include "weapons/WeaponModeAnimation.h"
 #include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
@@ -210,6 +211,32 @@ TEST_F(WeaponAnimTest, AOneFrameClipIsStretchedToTheAskedTime)
     ASSERT_NE(mixer.GetPlayingAnimation(), nullptr);
     EXPECT_FLOAT_EQ(mixer.GetPlayingAnimation()->GetSpeed(), 4.0f);
     EXPECT_FALSE(weapon.PlayOneFrameAnimation("no_such_clip", 0.0f));
+}
+
+// With no answers installed, the aim and reload modes ask the weapon itself: its clips, the clip
+// it plays, its time, speed and blend time.
+TEST_F(WeaponAnimTest, TheModesAskTheWeaponsOwnClipsWhenNothingElseAnswers)
+{
+    WeaponModeAnimation& anim = WeaponModeAnimation::Get();
+    EXPECT_TRUE(anim.HasAnimation(weapon, "hide_obstacle"));
+    EXPECT_FALSE(anim.HasAnimation(weapon, "no_such_clip"));
+    EXPECT_FALSE(anim.HasAnimation(weapon, nullptr));
+    ASSERT_TRUE(anim.PlayAnimation(weapon, 1, "hide_obstacle", 0.1f, 1.0f));
+    WeaponModeAnimation::Playing playing;
+    ASSERT_TRUE(anim.GetPlaying(weapon, playing));
+    EXPECT_FLOAT_EQ(playing.length, 1.0f);
+    EXPECT_FLOAT_EQ(playing.blend_time, 0.2f) << "the description's blend time";
+    anim.SetPlayingTime(weapon, 1, 0.5f);
+    anim.ScalePlayingSpeed(weapon, 2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(anim.GetRemainingAnimTime(weapon), 0.25f) << "half the clip left at twice the speed";
+    anim.ScalePlayingSpeed(weapon, -1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(anim.GetRemainingAnimTime(weapon), 0.25f) << "a factor that is not positive changes nothing";
+
+    // A weapon without a mixer has no clips, whatever its index lookup answers.
+    host.mixer = nullptr;
+    wsWeapon bare;
+    EXPECT_FALSE(anim.HasAnimation(bare, "hide_obstacle"));
+    EXPECT_FALSE(anim.GetPlaying(bare, playing));
 }
 
 TEST_F(WeaponAnimTest, ALongIdleAfterEightSecondsThenThreeToFiveShortOnes7To11SecondsApart)
