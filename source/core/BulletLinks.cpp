@@ -10,6 +10,7 @@
 #include "core/InventoryLinks.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/wsBullet.h"
+#include "weapons/wsBulletAmmoInfo.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItemsList.h"
 #include "weapons/wsWeapon.h"
@@ -189,6 +190,13 @@ public:
         wsInventory* inventory = InventoryOf(actor);
         if (!inventory) return false;
         out.hidden = inventory->IsWeaponHidden();
+        out.mounted = inventory->GetMountedWeapon() != nullptr;
+        if (const wsBulletAmmoInfo* grenade = inventory->GetGrenadeBulletInfo()) {
+            out.has_grenades = true;
+            out.grenade_count = grenade->GetCount();
+            out.grenade_text_id = grenade->GetTextId();
+            out.grenade_icon_variant = grenade->GetHudTextureIndex();
+        }
         wsWeapon* weapon = inventory->GetActiveWeapon();
         if (!weapon || weapon != inventory->GetActiveItem()) return true;
         out.has_weapon = true;
@@ -199,6 +207,8 @@ public:
         out.magazine_upgraded = weapon->isMagazineCapacityUpgraded();
         out.remaining[0] = weapon->GetRemainingBullets(0);
         out.remaining[1] = weapon->GetRemainingBullets(1);
+        out.spare[0] = weapon->GetSpareBullets(false);
+        out.spare[1] = weapon->GetSpareBullets(true);
         out.has_bullet_name = weapon->GetBulletName() != nullptr;
         out.has_second_ammo = weapon->GetBulletName2() != nullptr;
         out.magazine_capacity = weapon->GetMagazineCapacity();

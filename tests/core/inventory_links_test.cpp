@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/ActorWeaponLink.h"
+#include "actors/hud/HudWeaponStatus.h"
 #include "controllers/ControllerWeapon.h"
 #include "core/BulletLinks.h"
 #include "core/InventoryLinks.h"
@@ -65,6 +66,35 @@ TEST_F(InventoryLinksTest, TheActorsOwnWeaponIsActiveAndEveryLayerSeesIt)
     EXPECT_TRUE(ActorWeaponLink::Get().IsWeaponHidden(&owner));
     ActorWeaponLink::Get().ShowWeapon(&owner);
     EXPECT_FALSE(ActorWeaponLink::Get().IsWeaponHidden(&owner));
+}
+
+// The HUD's status bar reads the weapon's rounds, the inventory's spare ones and its grenades
+// through the link.
+TEST_F(InventoryLinksTest, TheHudReadsTheSpareRoundsAndGrenadesTheInventoryCarries)
+{
+    files.write("b/rounds.xml", ItemXml("bullet", "speed=\"800\""));
+    files.write("b/frag.xml", ItemXml("bullet", "bullet_type=\"explosive\" hud_texture_ix=\"1\""));
+    files.write("w/gun.xml", ItemXml("weapon",
+                                     "type=\"rifle\" magazine_capacity=\"5\" max_bullets_count=\"40\" "
+                                     "bullet=\"b\\rounds.xml\"",
+                                     "<mesh><resource path=\"models\\box.msh\"/></mesh>"));
+    ActorWeaponLink::Get().InitializeInventory(made);
+    ActorWeaponLink::Get().AddActorWeapon(made, "w\\gun.xml", 20);
+    wsWeapon* gun = made->GetActiveWeapon();
+    ASSERT_NE(gun, nullptr);
+    HudWeaponStatus status;
+    ASSERT_TRUE(ActorWeaponLink::Get().GetHudWeaponStatus(&owner, status));
+    EXPECT_TRUE(status.has_weapon);
+    EXPECT_EQ(status.remaining[0], 5);
+    EXPECT_EQ(status.spare[0], 15) << "the rounds beyond the first magazine";
+    EXPECT_FALSE(status.has_grenades);
+    EXPECT_FALSE(status.mounted);
+
+    ASSERT_TRUE(made->AddBullet("b\\frag.xml", 3));
+    ASSERT_TRUE(ActorWeaponLink::Get().GetHudWeaponStatus(&owner, status));
+    EXPECT_TRUE(status.has_grenades);
+    EXPECT_EQ(status.grenade_count, 3);
+    EXPECT_EQ(status.grenade_icon_variant, 1) << "the grenade's own HUD picture";
 }
 
 TEST_F(InventoryLinksTest, WithoutAnInventoryEveryLayerSeesNone)
