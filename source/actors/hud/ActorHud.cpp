@@ -10,6 +10,7 @@
 #include "actors/ActorProperties.h"
 #include "base/Log.h"
 #include "foundation/CRC32.h"
+#include "foundation/MTL.h"
 #include "gui/Gui.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiEvent.h"
@@ -65,7 +66,6 @@ std::string PlayerSuffixed(const char* base, int32_t player)
 ActorHud::ActorHud(ActorProperties* properties) : m_properties(properties)
 {
     m_page = g_gui ? g_gui->GetPage("hud") : nullptr;
-    if (m_page) m_page->SetVisible(false, false, false);
     m_owner = properties ? properties->GetOwningActor() : nullptr;
 
     if (m_page) {
@@ -79,13 +79,23 @@ ActorHud::ActorHud(ActorProperties* properties) : m_properties(properties)
         }
         m_skip_text = m_page->GetArea("skip_text", false);
     }
+    // The GUI is the main thread's: a HUD made on the map-loading task (its player initialised with
+    // the level) sets its page up on its first advance instead, before anything shows it.
+    m_pending_page_setup = MTL::GetMainThreadId() != 0 && !MTL::IsMainThread();
+    if (!m_pending_page_setup) SetUpPage();
+
+    if (IsOwnerLocalPlayer()) s_playerInstance = this;
+    tvk::ActorGameHost::Get().LoadHudNotificationSounds();
+}
+
+void ActorHud::SetUpPage()
+{
+    m_pending_page_setup = false;
+    if (m_page) m_page->SetVisible(false, false, false);
     // The tilt hints have no behaviour of their own: scripts show them.
     for (int32_t i = M_CONTROLLER_TILT1; i <= M_CONTROLLER_TILT3; ++i)
         if (m_modules[i]) m_modules[i]->SetVisible(false, false);
     StatusInit();
-
-    if (IsOwnerLocalPlayer()) s_playerInstance = this;
-    tvk::ActorGameHost::Get().LoadHudNotificationSounds();
 }
 
 ActorHud::~ActorHud()
@@ -131,6 +141,7 @@ bool ActorHud::RunPageEvent(const char* name, GuiArea* element)
 
 void ActorHud::AdvanceTime(float dt)
 {
+    if (m_pending_page_setup) SetUpPage();
     if (m_pending_first_show) {
         m_pending_first_show = false;
         if (m_page) {

@@ -185,6 +185,9 @@ private:
 
     // Status module (ActorHudStatus.cpp).
     void StatusInit();
+    // The page's first state: hidden, the tilt hints hidden, the status bar's elements found and
+    // reset. Main thread.
+    void SetUpPage();
     void StatusReset();
     void StatusBar_AdvanceTime(float dt);
     void StatusBar_PlayerStep(int32_t player, float dt);
@@ -200,6 +203,8 @@ private:
     GuiArea* m_root = nullptr;
     GuiArea* m_modules[M_COUNT] = {};
     bool m_pending_first_show = true;
+    // Made off the main thread: the page's first state waits for the first advance.
+    bool m_pending_page_setup = false;
     bool m_objectives_not_listed = true;
     BaseActor* m_owner = nullptr;
     ActorProperties* m_properties = nullptr;

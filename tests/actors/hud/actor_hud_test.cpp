@@ -3,9 +3,12 @@
 // and the local player's instance.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "actors/hud/HudFixture.h"
+#include "foundation/MTL.h"
 
 namespace tvk::test {
 namespace {
@@ -51,6 +54,22 @@ TEST(ActorHud, TheFirstStepShowsThePageWithItsFadeAfterConstructionAndReset)
         f.hud->Reset();
         EXPECT_FALSE(f.hud->IsHudVisible()) << "reset hides the page";
     }
+}
+
+// A HUD made on the map-loading task leaves the main thread's GUI alone until its first advance.
+TEST(ActorHud, AHudMadeOffTheMainThreadSetsItsPageUpOnItsFirstAdvance)
+{
+    HudFixture f;
+    f.hud.reset();
+    f.Page()->SetVisible(true, false, false);
+    MTL::SetMainThread();
+    std::thread loader([&] { f.hud = std::make_unique<ActorHud>(f.properties.get()); });
+    loader.join();
+    EXPECT_TRUE(f.Page()->IsVisible()) << "not touched from the loading task";
+    f.hud->AdvanceTime(0.05f);
+    MTL::ResetMainThread();
+    EXPECT_TRUE(f.hud->IsHudVisible()) << "set up, then shown by the first advance";
+    EXPECT_FALSE(f.hud->IsPendingFirstShow());
 }
 
 TEST(ActorHud, OnlyALocalPlayerOwnerGetsModuleSteps)
