@@ -3,9 +3,11 @@
 // pitch limit of 80 degrees.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=moves game_exe
-// maps\demo\yard_still.qew -windowed`. The frames a load takes depend on the machine, so the script
-// repeats its moves every 100 frames: five moves of 30 counts to the right, then eight of 400
-// counts upward. The player controller logs each frame of look input with the axes (counts / 2500
+// maps\demo\yard_still.qew -windowed`. The frames a load takes depend on the machine (loading
+// frames are not paced: a few dozen on a quiet machine, hundreds under a sanitizer), so the script
+// repeats its moves every 100 frames (five moves of 30 counts to the right, then eight of 400
+// counts upward) for as long as any load takes, and the run ends once the world has played 7 s,
+// two rounds of moves at least. The player controller logs each frame of look input with the axes (counts / 2500
 // after the input's smoothing), the settings and the view angles that came out.
 #include <gtest/gtest.h>
 
@@ -21,7 +23,9 @@
 namespace tvk::test {
 namespace {
 
-constexpr int kLookEvery = 100, kLookRounds = 3;
+constexpr int kLookEvery = 100, kLookRounds = 90;
+// World seconds the run plays: more than two rounds of moves (100 frames at 30 a second each).
+constexpr const char* kLookWorldSeconds = "7";
 constexpr int kRightMoves = 5, kRightCounts = 30;
 constexpr int kUpAt = 20, kUpMoves = 8, kUpCounts = 400;
 // The input front: counts per axis unit (clamped to 1), each poll the mean of the last and the new.
@@ -52,9 +56,11 @@ const LookRun& RunPlayerLook()
                 for (int i = 0; i < kUpMoves; ++i) out << at + kUpAt + i << " move 0 " << -kUpCounts << "\n";
             }
         }
-        const int frames = (kLookRounds + 1) * kLookEvery;
-        run.status = RunGameOnDemoData(
-            "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=" + std::to_string(frames) + " TVK_INPUT_SCRIPT=" + ShellQuote(moves),
+        // The frame cap only guards against a load that never ends.
+        const int frames = (kLookRounds + 10) * kLookEvery;
+        run.status = RunGameOnDemoData("TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=" + std::string(kLookWorldSeconds) +
+                                           " TVK_MAX_FRAMES=" + std::to_string(frames) +
+                                           " TVK_INPUT_SCRIPT=" + ShellQuote(moves),
             "'maps\\demo\\yard_still.qew' " + SmallGameWindowSwitches(), user.path(), &run.log);
         static const std::regex line(
             R"(player 'player': look (\S+) (\S+) at (\S+) s, sensitivity (\S+), fov scale (\S+), view (\S+) (\S+) \S+)");

@@ -4,9 +4,9 @@
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\yard.qew -windowed`. The frames a load takes depend on the machine, so the script
-// holds W for 45 frames of every 90 and the run is asked to quit once the player has stopped after
-// its first walk; the player controller logs each change of its movement input with the place and
-// facing it starts from.
+// holds W for 45 frames of every 90 and the run ends once the world has played 7 s, which holds a
+// whole walk however many frames the load took (loading frames are not paced); the player
+// controller logs each change of its movement input with the place and facing it starts from.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +22,9 @@ namespace tvk::test {
 namespace {
 
 constexpr int kWalkEvery = 90, kWalkHeld = 45, kLastWalk = 9000;
+// World seconds the run plays: a walk that began before the level played is cut short, and the
+// next whole one (every 3 s, 1.5 s long) ends within 4.5 s of the first world frame.
+constexpr const char* kWalkWorldSeconds = "7";
 // The player's running speed in single player, and the share of the gap to it each frame closes.
 constexpr float kPlayerRunSpeed = 5.6f, kPlayerSmoothing = 0.1f, kFrame = 1.0f / 30.0f;
 
@@ -49,9 +52,10 @@ const PlayerWalkRun& RunPlayerWalk()
                 out << frame << " down W\n" << frame + kWalkHeld << " up W\n";
         }
         run.status = RunGameUntilLogged(BinaryDir() / "demo_data",
-                                        "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=9000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
+                                        "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=" + std::string(kWalkWorldSeconds) +
+                                            " TVK_MAX_FRAMES=9000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
                                         "'maps\\demo\\yard.qew' " + SmallGameWindowSwitches(), user.path(),
-                                        {"player 'player': move input -1"}, &run.log);
+                                        {"frame loop: world time"}, &run.log);
         static const std::regex line(
             R"(player 'player': move input (-?\d+) at ([0-9.]+) s, position (\S+) (\S+) (\S+), yaw (\S+), state (\d+) (\d+) (\d+))");
         for (std::sregex_iterator it(run.log.begin(), run.log.end(), line), end; it != end; ++it) {
@@ -69,9 +73,19 @@ TEST(YardPlayerWalk, HoldingWRunsThePlayerAlongItsFacingAtTheSmoothedPlayerSpeed
 {
     const PlayerWalkRun& run = RunPlayerWalk();
     ASSERT_EQ(run.status, 0) << LastLines(run.log, 80);
-    ASSERT_GE(run.inputs.size(), 2u) << LastLines(run.log, 80);
-    const PlayerMoveInput& start = run.inputs[0];
-    const PlayerMoveInput& stop = run.inputs[1];
+    // The first whole walk: W went down in a playing level (a walk whose press fell in the load
+    // starts with the first world frame and is shorter).
+    size_t first = run.inputs.size();
+    for (size_t i = 0; i + 1 < run.inputs.size(); ++i) {
+        const float held = run.inputs[i + 1].time - run.inputs[i].time;
+        if (run.inputs[i].direction == 0 && run.inputs[i + 1].direction == -1 && held > (kWalkHeld - 3) * kFrame) {
+            first = i;
+            break;
+        }
+    }
+    ASSERT_LT(first, run.inputs.size()) << LastLines(run.log, 80);
+    const PlayerMoveInput& start = run.inputs[first];
+    const PlayerMoveInput& stop = run.inputs[first + 1];
     EXPECT_EQ(start.direction, 0) << "forward";
     EXPECT_EQ(start.stage, 2) << "standing";
     EXPECT_EQ(stop.direction, -1);
