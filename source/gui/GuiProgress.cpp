@@ -69,7 +69,9 @@ void GuiProgress::Render(float parent_opacity, const VECTOR4& parent)
     guiResolveColor(m_color_h ? m_color_h : m_color, opacity, m_blend, fill_color);
     guiResolveColor(m_border, opacity, GUI_BLEND_ALPHA, border);
     guiResolveColor(m_border_h, opacity, GUI_BLEND_ALPHA, fill_border);
-    CutFill(m_direction, m_value, fill, fill_uv);
+    // Code stores any number; the fill is drawn for the value clamped to 0..1 so that it never
+    // leaves its bar (a NaN draws nothing).
+    CutFill(m_direction, m_value > 0.0f ? std::min(m_value, 1.0f) : 0.0f, fill, fill_uv);
     VECTOR4 rotation;
     const VECTOR4* rotated = nullptr;
     if (m_rotation != kGuiUnset) {

@@ -2,6 +2,8 @@
 // under it, and the value's range.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "gui/GuiPage.h"
 #include "gui/GuiProgress.h"
 #include "support/FileRoots.h"
@@ -26,6 +28,10 @@ TEST(GuiProgress, TheFillIsCutAlongItsDirectionQuadAndTextureAlike)
         {"bottom_to_top", 0.25f, {100, 230, 300, 240}, {0, 0.75f, 0.5f, 1}},
         {"ltr", 0.0f, {100, 200, 100, 240}, {0, 0, 0, 1}},
         {"ltr", 1.0f, {100, 200, 300, 240}, {0, 0, 0.5f, 1}},
+        // Code may store a value outside 0..1 (a health of 200 as 2.0): the fill stays inside its bar.
+        {"ltr", 2.0f, {100, 200, 300, 240}, {0, 0, 0.5f, 1}},
+        {"rtl", -0.5f, {300, 200, 300, 240}, {0.5f, 0, 0.5f, 1}},
+        {"ttb", std::numeric_limits<float>::quiet_NaN(), {100, 200, 300, 200}, {0, 0, 0.5f, 0}},
     };
     tvk::test::FileRoots roots;
     roots.data().write("gui/textures/strip.dds", tvk::test::TinyDds(8, 4));
