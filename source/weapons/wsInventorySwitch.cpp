@@ -1,6 +1,8 @@
 // wsInventory: which item is active, the weapon change's switch, hiding and showing the weapon.
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
+#include "actors/ActorProperties.h"
+#include "actors/hud/ActorHud.h"
 #include "controllers/ControllerActor.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/WeaponPlayerHost.h"
@@ -13,6 +15,17 @@
 namespace {
 
 int32_t GripOf(const wsWeapon* weapon) { return weapon ? int32_t(weapon->GetGripType()) : -1; }
+
+// The status bar's bullet pictures by the new weapon's grip: pistols (grip 0), rifles (grip 1) with
+// shells for shotguns (item type 1), none for other grips and without a weapon.
+ActorHud::EBulletTypeStyle HudBulletStyle(wsWeapon* weapon)
+{
+    switch (GripOf(weapon)) {
+    case 0: return ActorHud::BTS_PISTOL;
+    case 1: return weapon->GetItemType() == 1 ? ActorHud::BTS_SHELL : ActorHud::BTS_BULLET;
+    default: return ActorHud::BTS_NONE;
+    }
+}
 
 int StepIndex(int index, int count, bool forward)
 {
@@ -220,5 +233,12 @@ void wsInventory::OnWeaponChange(wsWeapon* old_weapon, wsWeapon* new_weapon)
         if (auto* controller = dynamic_cast<csControllerActor*>(m_owner->GetControllerActor()))
             controller->ChangeWeaponType(new_grip);
     }
-    // The HUD's weapon icon follows once the HUD exists.
+    // The status bar of the world's first player refreshes its names and pictures for this one.
+    if (!m_owner->IsLocalPlayer()) return;
+    World* world = BaseObject::GetWorld();
+    auto* first = world ? dynamic_cast<BaseActor*>(world->GetPlayerActor(0)) : nullptr;
+    ActorProperties* properties = first ? first->GetActorProperties() : nullptr;
+    if (ActorHud* hud = properties ? properties->GetHud() : nullptr)
+        hud->StatusBar_OnWeaponChange(m_owner->getInputType() - ControllableObject::kFirstLocalPlayer,
+                                      HudBulletStyle(new_weapon));
 }
