@@ -209,6 +209,8 @@ void wsModeCloseCombat::RestoreWeapon()
     tvk::WeaponActionHost::Get().ConstructAnimation(w, w);
     Anim().PlayAnimation(w, 1, "default", -1.0f, -1.0f);
     ShowRoundObjects(w);
+    // The item no longer runs this mode: no pointer to it stays behind in the item's stack.
+    if (m_item_weapon && m_item_weapon->GetActiveMode() == this) m_item_weapon->GetModeStack().SetActiveMode(nullptr);
     m_item_weapon = nullptr;
 }
 
