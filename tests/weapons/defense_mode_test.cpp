@@ -7,6 +7,7 @@
 #include "ActionRecorder.h"
 #include "ClipClock.h"
 #include "WeaponFixture.h"
+#include "weapons/InventoryFixture.h"
 #include "weapons/wsModeCreator.h"
 #include "weapons/wsModeDefense.h"
 
@@ -278,6 +279,42 @@ TEST(DefenseMode, TheEventsOfTheOutcome)
         EXPECT_TRUE(rig.defense->OnEvent("OnDefenseFailed", nullptr));
         EXPECT_FALSE(rig.world.Logged("stat raptor_qte_failed"));
     }
+}
+
+TEST(DefenseMode, AWeaponWithoutTheHoldClipLendsTheHoldToTheFirstWeaponThatHasIt)
+{
+    InventoryFixture fixture;
+    ClipClock clock({{"defense_down", 0.5f}, {"defense", 1.0f}, {"defense_up", 0.5f}});
+    ActionRecorder world(clock);
+    wsModeCreator::RegisterDefaults();
+    wsWeapon* rifle = fixture.inv().AddWeapon(kHeldRifle, 5, 0, true);
+    wsWeapon* pistol = fixture.inv().AddWeapon(kHeldPistol, 5, 0, false);
+    ASSERT_TRUE(rifle && pistol);
+    auto* defense = dynamic_cast<wsModeDefense*>(rifle->AddMode("wsModeDefense"));
+    ASSERT_NE(defense, nullptr);
+    ASSERT_EQ(fixture.inv().GetActiveItem(), rifle);
+    world.paired.insert(pistol);
+    ControllableObject attacker;
+    attacker.SetID(kAttackerId);
+    world.objects[kAttackerId] = &attacker;
+
+    defense->StartDefense(&attacker, VECTOR3(0.0f, 0.0f, 2.0f), kSpecial, false);
+    rifle->ProcessModeChange();
+    for (int i = 0; i < 40 && defense->GetState() != wsModeBase::WS_MS_ACTIVE; ++i) clock.Frame(*rifle);
+    ASSERT_EQ(defense->GetState(), wsModeBase::WS_MS_ACTIVE);
+    EXPECT_EQ(defense->GetDefenseWeapon(), pistol);
+    EXPECT_EQ(pistol->GetActiveMode(), defense);
+    ASSERT_FALSE(world.constructed.empty());
+    EXPECT_EQ(world.constructed.back(), pistol);
+    EXPECT_TRUE(world.Logged("pair defense"));
+
+    for (int i = 0; i < 40 && defense->GetState() == wsModeBase::WS_MS_ACTIVE; ++i) clock.Frame(*rifle);
+    EXPECT_EQ(defense->GetState(), wsModeBase::WS_MS_LEAVING);
+    EXPECT_EQ(defense->GetDefenseWeapon(), nullptr);
+    EXPECT_EQ(pistol->GetActiveMode(), nullptr);
+    EXPECT_EQ(world.constructed.back(), rifle) << "the weapon's own hands are built again";
+    clock.FramesUntilIdle(*rifle);
+    EXPECT_EQ(rifle->GetActiveMode(), nullptr);
 }
 
 }  // namespace
