@@ -8,7 +8,7 @@
 // object id and looked up through `FindObject`, so one that vanished is simply not found.
 //
 // With nothing installed the weapon's own answers run (WeaponActionOwn.cpp): the owner's actor
-// controller, camera and the physics world. Tests install their own; `Install(nullptr)` goes back.
+// controller, camera, the physics world and the game rules' actor host. Tests install their own; `Install(nullptr)` goes back.
 // Main thread.
 #pragma once
 
@@ -117,12 +117,9 @@ public:
     virtual bool FreezeBot(uint32_t /*bot*/, bool /*frozen*/) { return false; }
     virtual void AddGrenade(wsBullet* /*grenade*/, float /*lifeTime*/) {}
 
-    // ---- The game rules
-    virtual void AddStat(const char* /*name*/, int32_t /*amount*/) {}
-    virtual void ShowDeathScreen() {}
-    // The game parameters of close-fight damage (multiplayer, respectively a player on a bot).
-    virtual float GetMpCloseFightDamage() { return 1000.0f; }
-    virtual float GetPlayerToBotCloseFightDamage() { return 25.0f; }
+    // ---- The game rules (the game-dependent interface)
+    virtual void AddStat(const char* name, int32_t amount);
+    virtual void ShowDeathScreen();
 
     // ---- The network (single play sends nothing)
     virtual void SendCloseCombat(ControllableObject* /*owner*/) {}

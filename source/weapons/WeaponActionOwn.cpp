@@ -1,9 +1,10 @@
 // The answers of WeaponActionHost when nothing is installed: the owner's actor, its controllers,
-// its camera, the physics world and the animation mixers. What the AI, the game rules and the
-// network answer stays "none" until they install theirs.
+// its camera, the physics world, the animation mixers and the game rules' actor host. What the AI
+// and the network answer stays "none" until they install theirs.
 #include "weapons/WeaponActionHost.h"
 
 #include "actors/Actor.h"
+#include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
@@ -202,6 +203,10 @@ std::string WeaponActionHost::GetTemplateName(BaseObject* attacker)
     const baseString name = actor->getXMLTemplate();
     return name.c_str() ? std::string(name.c_str()) : std::string();
 }
+
+void WeaponActionHost::AddStat(const char* name, int32_t amount) { ActorGameHost::Get().AddStat(name, amount); }
+
+void WeaponActionHost::ShowDeathScreen() { ActorGameHost::Get().ShowDeathScreen(0); }
 
 // The animals answer their type once they exist; until then nothing is an animal.
 bool WeaponActionHost::IsAnimalOfType(BaseObject* /*attacker*/, int32_t /*type*/) { return false; }

@@ -7,6 +7,7 @@
 #include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
 #include "objects/DamageInfo.h"
+#include "script/GameParams.h"
 #include "weapons/WeaponActionHost.h"
 #include "weapons/WeaponModeAnimation.h"
 #include "weapons/wsInventory.h"
@@ -259,7 +260,8 @@ bool wsModeCloseCombat::Probe()
     if (w.IsOwnerLocalPlayer()) w.SetLastShootTime(0.0f);
     m_strike_countdown = -1.0f;
     if (!hit.object) return true;
-    float damage = SessionManager::IsMultiplayer() ? host.GetMpCloseFightDamage() : host.GetPlayerToBotCloseFightDamage();
+    float damage = SessionManager::IsMultiplayer() ? GameParams::DT_MP_CLOSE_FIGHT_DAMAGE
+                                                   : GameParams::DT_PLAYER_TO_BOT_CLOSE_FIGHT_DAMAGE;
     const VECTOR3 facing = host.GetDirection(hit.object);
     if (facing.x * v.x + facing.y * v.y + facing.z * v.z > kBackstabDot) damage = kBackstabDamage;
     DamageInfo info;

@@ -138,7 +138,6 @@ public:
     void AddGrenade(wsBullet*, float) override { Log("ai grenade"); }
     void AddStat(const char* name, int32_t) override { Log(std::string("stat ") + name); }
     void ShowDeathScreen() override { Log("death screen"); }
-    float GetPlayerToBotCloseFightDamage() override { return 25.0f; }
     void SendCloseCombat(ControllableObject*) override { Log("send close combat"); }
     void SendThrowGrenade(ControllableObject*) override { Log("send throw grenade"); }
     void SendGrenadeThrown(ControllableObject*) override { Log("send grenade thrown"); }

@@ -7,6 +7,7 @@
 #include "ActionRecorder.h"
 #include "ClipClock.h"
 #include "WeaponFixture.h"
+#include "script/GameParams.h"
 #include "weapons/wsModeCloseCombat.h"
 #include "weapons/wsModeCreator.h"
 #include "weapons/wsModeReload.h"
@@ -19,6 +20,7 @@ struct StrikingWeapon {
         : clock({{"combat_short", 1.0f}, {"reload", 3.0f}, {"reload_empty", 3.0f}, {"shot", 0.5f}}), world(clock)
     {
         wsModeCreator::RegisterDefaults();
+        GameParams::ResetStatics();
         weapon = fixture.Make(std::string("bullet=\"") + kTestBullet + "\"", inputType, modes);
         strike = dynamic_cast<wsModeCloseCombat*>(weapon->GetMode(WS_WM_CLOSE_COMBAT));
         target.SetID(77);
@@ -59,6 +61,8 @@ struct StrikingWeapon {
         hit.normal = VECTOR3(0.0f, 0.0f, -1.0f);
         return hit;
     }
+
+    ~StrikingWeapon() { GameParams::ResetStatics(); }
 
     WeaponFixture fixture;
     ClipClock clock;
