@@ -311,7 +311,8 @@ public:
     static void LoadEmptyWeaponFireSound();
     static void DestroyEmptyWeaponFireSound() {}
     static Sound* GetEmptyWeaponFireSound() { return s_empty_weapon_fire_sound; }
-    // Forgets the click and its path, and the shared shot-sound time (tests, shutdown).
+    // Forgets the click and its path, the shared shot-sound time and the defence's working values
+    // (tests, shutdown).
     static void ResetStatics();
 
     // ---- Modes (wsWeaponModes.cpp)
