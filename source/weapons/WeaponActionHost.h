@@ -8,8 +8,8 @@
 // object id and looked up through `FindObject`, so one that vanished is simply not found.
 //
 // With nothing installed the weapon's own answers run (WeaponActionOwn.cpp): the owner's actor
-// controller, camera, the physics world and the game rules' actor host. Tests install their own; `Install(nullptr)` goes back.
-// Main thread.
+// controller, camera, the physics world and the game rules' actor host. Tests install their own;
+// `Install(nullptr)` goes back. Main thread.
 #pragma once
 
 #include <string>

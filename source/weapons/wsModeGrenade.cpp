@@ -132,6 +132,6 @@ void wsModeGrenade::ReportBindPosition(float dt)
     tvk::WeaponActionHost& host = tvk::WeaponActionHost::Get();
     wsInventory* inventory = w.GetItemInventory();
     VECTOR3 pin(0.0f, 0.0f, 0.0f);
-    if (w.IsOwnerLocalPlayer() && inventory && host.IsFirstPersonView(ThrowerOf(w)) && host.GetGrenadePinPosition(w, pin))
-        host.SendGrenadeState(inventory->GetGrenadeBulletInfo(), pin);
+    if (!w.IsOwnerLocalPlayer() || !inventory || !host.IsFirstPersonView(ThrowerOf(w))) return;
+    if (host.GetGrenadePinPosition(w, pin)) host.SendGrenadeState(inventory->GetGrenadeBulletInfo(), pin);
 }

@@ -11,15 +11,22 @@
 namespace tvk::test {
 namespace {
 
+// A close-combat item that fires (a flare gun, say).
+constexpr const char* kFiringItem = "w\\flare.xml";
+
 struct ItemStrike {
-    explicit ItemStrike(int32_t inputType = ControllableObject::kFirstLocalPlayer)
-        : fixture(inputType), clock({{"combat_short", 1.0f}}), world(clock)
+    explicit ItemStrike(const char* itemFile = kHeldPistol)
+        : clock({{"combat_short", 1.0f}}), world(clock)
     {
         wsModeCreator::RegisterDefaults();
+        fixture.files.write("b/flare.xml", ItemXml("bullet", "speed=\"50\""));
+        const std::string flare = "type=\"pistol\" bullet=\"b\\flare.xml\" magazine_capacity=\"1\"";
+        const std::string mesh = "<mesh><resource path=\"models\\box.msh\"/></mesh>";
+        fixture.files.write("w/flare.xml", ItemXml("weapon", flare, mesh));
         fixture.inv().SetHandsMesh("models\\box.msh");
         weapon = fixture.inv().AddWeapon(kHeldRifle, 5, 0, true);
         if (weapon) strike = dynamic_cast<wsModeCloseCombat*>(weapon->AddMode("wsModeCloseCombat"));
-        item = dynamic_cast<wsWeapon*>(fixture.inv().SetCloseCombatItem(kHeldPistol, "pistol"));
+        item = dynamic_cast<wsWeapon*>(fixture.inv().SetCloseCombatItem(itemFile, "pistol"));
         target.SetID(31);
     }
     // One frame as the inventory runs it: its active item's frame. The weapon's input controller
@@ -85,6 +92,18 @@ TEST(CloseCombatItem, ShowingTheWeaponCutsTheItemsStrikeShort)
     EXPECT_EQ(rig.fixture.inv().GetActiveItem(), rig.weapon);
     EXPECT_EQ(rig.strike->GetItemWeapon(), nullptr);
     EXPECT_EQ(rig.item->GetActiveMode(), nullptr);
+}
+
+TEST(CloseCombatItem, AnItemThatFiresShootsOnceInsteadOfProbing)
+{
+    ItemStrike rig(kFiringItem);
+    ASSERT_NE(rig.item, nullptr);
+    ASSERT_NE(rig.item->GetBulletName(), nullptr);
+    rig.Frame(WS_RQ_CLOSE_COMBAT);
+    for (int i = 0; i < 40 && rig.weapon->GetActiveMode(); ++i) rig.Frame();
+    EXPECT_EQ(rig.item->GetShotCounter(), 1u);
+    EXPECT_TRUE(rig.world.rays.empty());
+    EXPECT_EQ(rig.fixture.inv().GetActiveItem(), rig.weapon);
 }
 
 }  // namespace
