@@ -47,10 +47,8 @@ wsModeCreatorOf<wsModeDefense>& DefenseCreator()
 
 std::span<wsModeCreator* const> GetDefaultModeCreators()
 {
-    static wsModeCreator* const creators[] = {&AimCreator(), &ReloadCreator(), &ReloadShotgunCreator(),
-                                                  &CloseCombatCreator(),
-                                                  &GrenadeCreator(),
-                                                  &DefenseCreator()};
+    static wsModeCreator* const creators[] = {&AimCreator(),         &ReloadCreator(),  &ReloadShotgunCreator(),
+                                              &CloseCombatCreator(), &GrenadeCreator(), &DefenseCreator()};
     return creators;
 }
 

@@ -10,6 +10,8 @@
 #include "script/GameParams.h"
 #include "weapons/wsModeCloseCombat.h"
 #include "weapons/wsModeCreator.h"
+#include "weapons/wsModeDefense.h"
+#include "weapons/wsModeGrenade.h"
 #include "weapons/wsModeReload.h"
 
 namespace tvk::test {
@@ -76,6 +78,30 @@ float Length(const VECTOR3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * 
 
 // The angle about the vertical axis from +z towards +x.
 float Heading(const VECTOR3& v) { return std::atan2(v.x, v.z); }
+
+TEST(CloseCombatMode, TheBodyActionModesAreMadeByTheirNames)
+{
+    struct Case {
+        const char* name;
+        uint32_t type;
+        const char* tweak;
+        bool hidden_cursor;
+    };
+    const Case cases[] = {
+        {"wsModeCloseCombat", WS_WM_CLOSE_COMBAT, "combat_short", false},
+        {"wsmodegrenade", WS_WM_GRENADE, "grenade", false},
+        {"wsModeDefense", WS_WM_DEFENSE, "defense", true},
+    };
+    WeaponFixture fixture;
+    wsModeCreator::RegisterDefaults();
+    for (const Case& c : cases) {
+        std::unique_ptr<wsModeBase> mode = wsModeCreator::CreateByName(c.name);
+        ASSERT_NE(mode, nullptr) << c.name;
+        EXPECT_EQ(mode->GetModeType(), c.type) << c.name;
+        EXPECT_STREQ(mode->GetTweakAnimName(), c.tweak) << c.name;
+        EXPECT_EQ(mode->IsHiddenCursor(), c.hidden_cursor) << c.name;
+    }
+}
 
 TEST(CloseCombatMode, ProbesFromTheCameraOrFromAboveTheCentreAndTurnsOnAMiss)
 {
