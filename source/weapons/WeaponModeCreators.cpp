@@ -2,7 +2,10 @@
 // definition's mode element makes its mode through them). Each mode class adds its row as it is
 // built.
 #include "weapons/wsModeAim.h"
+#include "weapons/wsModeCloseCombat.h"
 #include "weapons/wsModeCreator.h"
+#include "weapons/wsModeDefense.h"
+#include "weapons/wsModeGrenade.h"
 #include "weapons/wsModeReload.h"
 
 namespace tvk {
@@ -24,11 +27,28 @@ wsModeCreatorOf<wsModeReloadShotgun>& ReloadShotgunCreator()
     return creator;
 }
 
+wsModeCreatorOf<wsModeCloseCombat>& CloseCombatCreator()
+{
+    static wsModeCreatorOf<wsModeCloseCombat> creator;
+    return creator;
+}
+wsModeCreatorOf<wsModeGrenade>& GrenadeCreator()
+{
+    static wsModeCreatorOf<wsModeGrenade> creator;
+    return creator;
+}
+wsModeCreatorOf<wsModeDefense>& DefenseCreator()
+{
+    static wsModeCreatorOf<wsModeDefense> creator;
+    return creator;
+}
+
 }  // namespace
 
 std::span<wsModeCreator* const> GetDefaultModeCreators()
 {
-    static wsModeCreator* const creators[] = {&AimCreator(), &ReloadCreator(), &ReloadShotgunCreator()};
+    static wsModeCreator* const creators[] = {&AimCreator(),         &ReloadCreator(),  &ReloadShotgunCreator(),
+                                              &CloseCombatCreator(), &GrenadeCreator(), &DefenseCreator()};
     return creators;
 }
 

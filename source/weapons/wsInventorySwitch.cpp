@@ -9,6 +9,7 @@
 #include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsModeBase.h"
+#include "weapons/wsModeCloseCombat.h"
 #include "weapons/wsWeapon.h"
 #include "world/World.h"
 
@@ -31,6 +32,18 @@ int StepIndex(int index, int count, bool forward)
 {
     if (forward) return index + 1 >= count ? 0 : index + 1;
     return index - 1 < 0 ? count - 1 : index - 1;
+}
+
+// A strike with the close-combat item that is cut off gives the hands back to the weapon it
+// struck for (the item runs that weapon's close-combat mode while it strikes).
+void RestoreStrikingWeapon(const wsInventory& inventory)
+{
+    auto* item = dynamic_cast<wsWeapon*>(inventory.GetCloseCombatItem());
+    if (!item || inventory.GetActiveItem() != item) return;
+    wsModeBase* mode = item->GetActiveMode();
+    if (mode && mode->GetModeType() == WS_WM_CLOSE_COMBAT) {
+        if (auto* strike = dynamic_cast<wsModeCloseCombat*>(mode)) strike->RestoreWeapon();
+    }
 }
 
 }  // namespace
@@ -156,6 +169,7 @@ void wsInventory::ShowWeapon()
 {
     // Another owner's weapon is shown again on its hand binding, which comes with the hands.
     if (m_owner && m_owner->IsLocalPlayer()) {
+        RestoreStrikingWeapon(*this);
         if (wsItem* entry = GetItemByIndex(m_active_index)) {
             m_next_item = entry;
             if (wsWeapon* weapon = GetActiveWeapon()) weapon->StartMode(WS_WM_CHANGE);
@@ -185,7 +199,8 @@ void wsInventory::ChangeCutsceneWeapon(const char* file)
         if (!weapon) return;
     }
     m_next_item = weapon;
-    active->StartMode(WS_WM_CHANGE);
+    RestoreStrikingWeapon(*this);
+    if (wsWeapon* shown = GetActiveWeapon()) shown->StartMode(WS_WM_CHANGE);
     m_weapon_hidden = false;
 }
 

@@ -9,6 +9,7 @@
 #include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsModeBase.h"
+#include "weapons/wsModeDefense.h"
 #include "weapons/wsWeaponInputController.h"
 
 std::string wsWeapon::s_empty_weapon_fire_sound_path;
@@ -101,4 +102,5 @@ void wsWeapon::ResetStatics()
     s_empty_weapon_fire_sound = nullptr;
     s_last_shot_time = 0.0f;
     DestroyIdleScratch();
+    wsModeDefense::ResetStatics();
 }

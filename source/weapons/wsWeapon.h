@@ -311,7 +311,8 @@ public:
     static void LoadEmptyWeaponFireSound();
     static void DestroyEmptyWeaponFireSound() {}
     static Sound* GetEmptyWeaponFireSound() { return s_empty_weapon_fire_sound; }
-    // Forgets the click and its path, and the shared shot-sound time (tests, shutdown).
+    // Forgets the click and its path, the shared shot-sound time and the defence's working values
+    // (tests, shutdown).
     static void ResetStatics();
 
     // ---- Modes (wsWeaponModes.cpp)
@@ -464,6 +465,8 @@ public:
     bool GetShootHit() const { return m_shoot_hit; }
     void SetShootHit(bool hit) { m_shoot_hit = hit; }
     float GetLastShootTime() const { return m_last_shot_time; }
+    // A strike that hit counts as a shot for the time since the last one.
+    void SetLastShootTime(float seconds) { m_last_shot_time = seconds; }
     void EnableShooting() { m_shooting_enabled = true; }
     void DisableShooting() { m_shooting_enabled = false; }
     bool IsShootingEnabled() const { return m_shooting_enabled; }

@@ -68,6 +68,9 @@ public:
     wsModeBase* AddMode(const char* name, wsWeapon* weapon);
     // Initialises the mode with the weapon and appends it, replacing nothing.
     wsModeBase* AddWeaponMode(std::unique_ptr<wsModeBase> mode, wsWeapon* weapon);
+    // Lends this weapon's frame to a mode of another weapon (a strike with the close-combat item,
+    // a defence held with another weapon's hands); null takes it back. The stack is untouched.
+    void SetActiveMode(wsModeBase* mode) { m_active = mode; }
 
 private:
     void Forget(const wsModeBase* mode);
