@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "objects/ObjectFactory.h"
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/wsActorWeapons.h"
 #include "weapons/wsGSInventory.h"
+#include "weapons/wsRechargeStation.h"
 
 namespace tvk::test {
 namespace {
@@ -80,6 +82,9 @@ TEST_F(InventorySaveTest, ACutOrUnregisteredBlockFailsAndChangesNothing)
     Arm();
     wsInventory::GetTransferState() = SomeTransferState();
     const SavedPart part = Save();
+    // Records other than the saved ones, so that a load that applied part of the block shows.
+    wsInventory::GetTransferState().Clear();
+    wsInventory::GetMapState() = SomeTransferState();
     const wsGSInventory transfer = wsInventory::GetTransferState();
     const wsGSInventory map = wsInventory::GetMapState();
     for (size_t size = 0; size < part.data.size(); ++size) {
@@ -129,6 +134,56 @@ TEST_F(InventorySaveTest, WorldItemsOfOtherKindsOrCountsPastTheStreamAreRefused)
     }
     ASSERT_TRUE(Load(part, part.data));
     EXPECT_EQ(wsInventory::GetTransferState(), transfer);
+}
+
+// A player's block as a save that lists one world item would hold it: the item's type, then its
+// own state.
+SavedPart BlockWithWorldItem(wsInventory& inventory, uint32_t type, wsItem& item)
+{
+    bool ok = false;
+    SavedPart part = SavePart(
+        [&](scStream& stream) {
+            return stream.StoreObject(&inventory) && wsInventory::GetTransferState().Save(&stream) &&
+                   wsInventory::GetMapState().Save(&stream) && stream.WriteDWord(wsInventory::kNoObjectId) &&
+                   stream.WriteDWord(wsInventory::kNoCrc) && (stream.WriteFlag(false), true) && stream.WriteDWord(1) &&
+                   stream.WriteDWord(type) && item.SaveState(stream) && (stream.WriteFlag(true), true);
+        },
+        &ok);
+    EXPECT_TRUE(ok);
+    return part;
+}
+
+TEST_F(InventorySaveTest, AWorldItemComesBackOnlyAsAnItemOrAWeapon)
+{
+    ObjectFactory& factory = ObjectFactory::getInstance();
+    factory.RegisterFactoryMethod("wsItem", OT_ITEM, []() -> BaseObject* { return new wsItem(); });
+    factory.RegisterFactoryMethod("wsRechargeStation", OT_WSRECHARGE_STATION,
+                                  []() -> BaseObject* { return new wsRechargeStation(); });
+    wsInventory::GetTransferState() = SomeTransferState();
+
+    wsItem item;
+    item.Initialize();
+    const SavedPart as_item = BlockWithWorldItem(inv(), OT_ITEM, item);
+    wsActorWeapons::GetSpawnedItemsList().Add(nullptr);  // what a load finds there goes
+    ASSERT_TRUE(Load(as_item, as_item.data));
+    ASSERT_EQ(wsActorWeapons::GetSpawnedItemsList().GetCount(), 1);
+    wsItem* loaded = wsActorWeapons::GetSpawnedItemsList()[0];
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetType(), uint32_t(OT_ITEM));
+    EXPECT_TRUE(inv().IsWeaponHidden());
+    delete loaded;
+    wsActorWeapons::ResetSpawnedItems();
+
+    // A station is an item too, but a save may not bring one back as a world item.
+    inv().ShowWeapon();
+    wsRechargeStation station;
+    station.Initialize();
+    const SavedPart as_station = BlockWithWorldItem(inv(), OT_WSRECHARGE_STATION, station);
+    wsInventory::GetTransferState().Clear();
+    EXPECT_FALSE(Load(as_station, as_station.data));
+    EXPECT_EQ(wsActorWeapons::GetSpawnedItemsList().GetCount(), 0);
+    EXPECT_EQ(wsInventory::GetTransferState(), wsGSInventory{});
+    EXPECT_FALSE(inv().IsWeaponHidden());
 }
 
 TEST_F(InventorySaveTest, WithoutAnOwnerNothingButTheRegistrationIsWritten)
