@@ -8,6 +8,7 @@
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"
+#include "support/TestSupport.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/wsActorWeapons.h"
 #include "weapons/wsGSInventory.h"
@@ -193,6 +194,20 @@ TEST_F(InventorySaveTest, WithoutAnOwnerNothingButTheRegistrationIsWritten)
     EXPECT_TRUE(part.data.size() == 2u) << "only the object index";
     EXPECT_TRUE(Load(part, part.data));
     inv().SetOwner(&owner);
+}
+
+// The fuzz target's corpus holds a player's block (with both records) that loads back.
+TEST_F(InventorySaveTest, TheCorpusHoldsAPlayersBlockThatLoads)
+{
+    Arm();
+    wsInventory::GetTransferState() = SomeTransferState();
+    const SavedPart part = Save();
+    const std::vector<uint8_t> seed = EncodeSavedPart(part);
+    EXPECT_EQ(SyncSeedFile("inventory_state", "player.bin", seed), seed);
+    SavedPart decoded;
+    ASSERT_TRUE(DecodeSavedPart(seed.data(), seed.size(), decoded));
+    ASSERT_TRUE(Load(decoded, decoded.data));
+    EXPECT_EQ(wsInventory::GetTransferState(), SomeTransferState());
 }
 
 class BotInventorySaveTest : public InventorySaveTest {

@@ -8,6 +8,7 @@
 
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"
+#include "support/TestSupport.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/wsGSInventory.h"
 
@@ -88,6 +89,18 @@ TEST(StoredInventoryStream, MatchesTheHandBuiltLayoutWithAWideStringIndex)
 
     wsGSInventory loaded;
     ASSERT_TRUE(Load(loaded, part, part.data));
+    EXPECT_EQ(loaded, SampleRecord());
+}
+
+// The inventory-state fuzz target's corpus holds a stored record that loads back.
+TEST(StoredInventoryStream, TheCorpusHoldsARecordThatLoads)
+{
+    const std::vector<uint8_t> seed = EncodeSavedPart(SaveAfterStrings(SampleRecord(), 0));
+    EXPECT_EQ(SyncSeedFile("inventory_state", "record.bin", seed), seed);
+    SavedPart decoded;
+    ASSERT_TRUE(DecodeSavedPart(seed.data(), seed.size(), decoded));
+    wsGSInventory loaded;
+    ASSERT_TRUE(Load(loaded, decoded, decoded.data));
     EXPECT_EQ(loaded, SampleRecord());
 }
 

@@ -9,6 +9,7 @@
 #include "actors/ActorGameHost.h"
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"
+#include "support/TestSupport.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/RechargeStationLink.h"
 #include "weapons/wsBulletAmmoInfo.h"
@@ -271,6 +272,22 @@ TEST_F(RechargeStationTest, TheSaveBlockKeepsEveryEntryAndTheAddToFullFlag)
     ASSERT_TRUE(loaded.PickUpItem(&owner));
     EXPECT_EQ(inv().GetBulletCount(kWideRounds), 120);
     EXPECT_EQ(recorder.common_pickups, 0);
+}
+
+// The inventory-state fuzz target's corpus holds a station's entries that load back.
+TEST_F(RechargeStationTest, TheCorpusHoldsAStationsEntriesThatLoad)
+{
+    wsRechargeStation* box = MakeStation(
+        "<ammo name=\"wide\" add_to_full=\"true\" max_count=\"120\"/><grenade name=\"b\\frag.xml\" count=\"2\" "
+        "max_count=\"5\"/>");
+    ASSERT_NE(box, nullptr);
+    const std::vector<uint8_t> seed = EncodeSavedPart(SaveEntries(*box));
+    EXPECT_EQ(SyncSeedFile("inventory_state", "station.bin", seed), seed);
+    SavedPart decoded;
+    ASSERT_TRUE(DecodeSavedPart(seed.data(), seed.size(), decoded));
+    wsRechargeStation loaded;
+    ASSERT_TRUE(LoadPart(decoded, [&](scStream& stream) { return loaded.LoadEntries(stream); }));
+    EXPECT_EQ(loaded.GetAmmoEntries(), box->GetAmmoEntries());
 }
 
 TEST_F(RechargeStationTest, ACutOrCorruptSaveBlockFailsAndAppendsNothing)
