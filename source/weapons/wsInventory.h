@@ -280,6 +280,9 @@ private:
     // The item made from the file's template for this owner (flag passed to the template); null
     // when the template or item cannot be made.
     wsItem* CreateItemFor(const char* file, bool flag) const;
+    // A weapon the map's weapon streaming collects goes to the collector instead of being made
+    // (true: nothing is made now).
+    bool CollectsWeapon(const char* normal, int32_t ammo, int32_t ammo2, uint32_t flags);
     // Step 4 of placing a new item: its slot, or -1 to append it.
     int ChooseSlot(const wsItem* item) const;
     // The empty entry accepting the type, searched once round the list from `start`; -1 if none.

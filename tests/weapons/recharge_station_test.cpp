@@ -8,6 +8,9 @@
 
 #include "actors/ActorGameHost.h"
 #include "objects/ObjectTypes.h"
+#include "script/ScriptBinding.h"
+#include "script/StaticRegistrations.h"
+#include "support/ScriptFixture.h"
 #include "support/SavedPart.h"
 #include "support/TestSupport.h"
 #include "weapons/InventoryFixture.h"
@@ -314,6 +317,37 @@ TEST_F(RechargeStationTest, ACutOrCorruptSaveBlockFailsAndAppendsNothing)
     no_flags.flags.clear();
     EXPECT_FALSE(LoadPart(no_flags, [&](scStream& stream) { return loaded.LoadEntries(stream); }));
     EXPECT_TRUE(loaded.GetAmmoEntries().empty());
+}
+
+// The engine's classes are declared before the script manager builds them into its state.
+struct Registrations {
+    Registrations() { RunStaticRegistrations(); }
+};
+
+TEST_F(RechargeStationTest, TheScriptClassChecksItsArgumentsWithItsOwnTexts)
+{
+    Registrations registrations;
+    ScriptRuntime runtime;
+    wsRechargeStation* box = MakeStation("");
+    ASSERT_NE(box, nullptr);
+    lua_State* L = runtime.state();
+    ScriptBinding<wsRechargeStation>::Push(L, box, false);
+    lua_setglobal(L, "station");
+    const std::string grenade = "error: wsRechargeStation:AddGrenade: Wrong params! Expected String, Integer and Integer!";
+    const std::string ammo =
+        "error: wsRechargeStation:AddAmmoPerCategory: Wrong params! Expected String, Integer and Integer!";
+    const char* refused_grenades[] = {"station:AddGrenade('b/frag.xml', 1)", "station:AddGrenade({}, 1, 2)",
+                                      "station:AddGrenade('b/frag.xml', 1, 'x')", "station:AddGrenade('a', 1, 2, 3)"};
+    for (const char* code : refused_grenades) EXPECT_EQ(runtime.Eval(code), grenade) << code;
+    const char* refused_ammo[] = {"station:AddAmmoPerCategory()", "station:AddAmmoPerCategory('rifle', true, 2)"};
+    for (const char* code : refused_ammo) EXPECT_EQ(runtime.Eval(code), ammo) << code;
+    EXPECT_TRUE(box->GetGrenadeEntries().empty() && box->GetAmmoEntries().empty()) << "refused calls change nothing";
+
+    runtime.Eval("station:AddGrenade('b/frag.xml', 2, 5)");
+    runtime.Eval("station:AddAmmoPerCategory('rifle', 0, 90)");  // a count below 1 adds nothing
+    runtime.Eval("station:AddAmmoPerCategory('rifle', 30, 90)");
+    EXPECT_EQ(box->GetGrenadeEntries(), (std::vector<wsRechargeStation::Entry>{{"b/frag.xml", 2, 5, false}}));
+    EXPECT_EQ(box->GetAmmoEntries(), (std::vector<wsRechargeStation::Entry>{{"rifle", 30, 90, false}}));
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST_F(WeaponsCollectorTest, TheMapLoadCarriesTheStoredInventoryToTheWorldsPlaye
     World world{true};
     world.AddPlayer(&owner);
     ASSERT_EQ(World::GetWorld(), &world);
+    wsInventory::CollectingWeapons() = false;  // the player held these on the level before
     ASSERT_NE(inv().AddWeapon(kHeldRifle, 0, 0, true), nullptr);
     ASSERT_NE(inv().AddWeapon(kHeldPistol, 0, 0, true), nullptr);
     inv().GetWeaponByFile(kHeldRifle)->SetRemainingBullets(0, 4);
@@ -124,12 +125,52 @@ TEST_F(WeaponsCollectorTest, TheMapLoadCarriesTheStoredInventoryToTheWorldsPlaye
 
 TEST_F(WeaponsCollectorTest, WithoutTheLevelTransferTheStoredInventoryStaysBehind)
 {
+    wsInventory::CollectingWeapons() = false;
     ASSERT_NE(inv().AddWeapon(kHeldRifle, 0, 0, true), nullptr);
     inv().StoreTransferState(true);
     inv().EmptyInventory();
     wsInventory::doLoadItems();
     EXPECT_TRUE(collector().GetEntries().empty());
     EXPECT_EQ(inv().GetItemIndex(kHeldRifle), -1);
+}
+
+TEST_F(WeaponsCollectorTest, WhileAMapCollectsTheLevelsWeaponsAndBulletsGoToTheCollector)
+{
+    files.write("b/rounds.xml", ItemXml("bullet", "speed=\"800\""));
+    EXPECT_EQ(inv().AddWeapon(kHeldRifle, 30, 0, true), nullptr);
+    EXPECT_FALSE(inv().AddBullet("b\\rounds.xml", 12));
+    EXPECT_EQ(inv().GetItemIndex(kHeldRifle), -1) << "nothing is made while collecting";
+    EXPECT_EQ(inv().GetBulletCount("b\\rounds.xml"), 0);
+    ASSERT_EQ(collector().GetEntries().size(), 2u);
+    EXPECT_EQ(collector().GetEntries()[0].ammo, 30);
+    EXPECT_EQ(collector().GetEntries()[1].name, "b\\rounds.xml");
+    EXPECT_EQ(collector().GetEntries()[1].ammo, 12);
+
+    // A bot collects only what the catalogue lists, and is given it.
+    EXPECT_EQ(other_inventory.AddWeapon(kHeldLamp, 5, 0, true), nullptr);
+    EXPECT_EQ(collector().GetEntries().size(), 2u);
+    EXPECT_EQ(other_inventory.AddWeapon(kHeldPistol, 5, 0, true), nullptr);
+    ASSERT_EQ(collector().GetEntries().size(), 3u);
+    EXPECT_EQ(other_inventory.GetBotWeaponCrc(), g_items_list->FindItemInfo(kHeldPistol)->GetCRC());
+
+    // A carried-over inventory brings the player's weapons: the level's are not collected.
+    inv().StoreState(&wsInventory::GetTransferState());
+    wsGSInventory& transfer = wsInventory::GetTransferState();
+    transfer.Items().push_back(wsGSItem{});
+    transfer.SetSelected(0);
+    wsInventory::WeaponsLevelTransfer() = true;
+    EXPECT_EQ(inv().AddWeapon(kHeldSniper, 30, 0, true), nullptr);
+    EXPECT_FALSE(inv().AddBullet("b\\rounds.xml", 12));
+    EXPECT_EQ(collector().GetEntries().size(), 3u);
+
+    // Weapons added without the stream bits, the cut-scene hands and anything once collecting
+    // ended are made at once.
+    EXPECT_NE(inv().AddWeaponEx(kHeldSniper, 0, 0, true, 0), nullptr);
+    EXPECT_NE(inv().AddCutsceneWeapon(wsInventory::kNoWeaponFile), nullptr);
+    wsInventory::CollectingWeapons() = false;
+    EXPECT_NE(inv().AddWeapon(kHeldRifle, 0, 0, true), nullptr);
+    EXPECT_TRUE(inv().AddBullet("b\\rounds.xml", 12));
+    EXPECT_EQ(collector().GetEntries().size(), 3u);
 }
 
 }  // namespace
