@@ -23,10 +23,12 @@
 //
 // Stored and saved states: the two program-wide stored records (the transfer state carried to the
 // next level part, the map state written with the save state) and the inventory's block of its
-// owner's save state (wsInventoryStored.cpp, wsInventorySave.cpp).
+// owner's save state (wsInventoryStored.cpp, wsInventorySave.cpp). While a map loads, weapons
+// and a local player's bullets go to the weapons collector and reach the inventory through the
+// weapon streaming (wsInventoryStoredStreaming.cpp).
 //
 // What this class does not keep yet: the first-person weapon mixer that plays the hands and the
-// item together, with the camera it places; the weapons collector of the map's weapon streaming.
+// item together, with the camera it places.
 //
 // Main thread.
 #pragma once

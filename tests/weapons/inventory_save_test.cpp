@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/BulletLinks.h"
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"
@@ -194,6 +195,24 @@ TEST_F(InventorySaveTest, WithoutAnOwnerNothingButTheRegistrationIsWritten)
     EXPECT_TRUE(part.data.size() == 2u) << "only the object index";
     EXPECT_TRUE(Load(part, part.data));
     inv().SetOwner(&owner);
+}
+
+TEST_F(InventorySaveTest, TheActorsOwnSaveCarriesItsInventorysBlock)
+{
+    InstallBulletLinks();
+    Arm();
+    wsInventory::GetTransferState() = SomeTransferState();
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return owner.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
+    const wsGSInventory map = wsInventory::GetMapState();
+    ASSERT_TRUE(map.IsValid());
+    wsInventory::GetTransferState().Clear();
+    wsInventory::GetMapState().Clear();
+    EXPECT_TRUE(LoadPart(part, [&](scStream& stream) { return owner.LoadState(stream); }));
+    EXPECT_EQ(wsInventory::GetTransferState(), SomeTransferState());
+    EXPECT_EQ(wsInventory::GetMapState(), map) << "active entry, magazines and bullets come back";
+    RemoveBulletLinks();
 }
 
 // The fuzz target's corpus holds a player's block (with both records) that loads back.
