@@ -183,6 +183,17 @@ public:
         return bullet && bullet->GetTemplate() ? bullet->GetTemplate()->GetCategoryName() : nullptr;
     }
 
+    bool SaveInventoryState(BaseObject* actor, scStream& stream) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        return !inventory || inventory->SaveState(stream);
+    }
+    bool LoadInventoryState(BaseObject* actor, scStream& stream) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        return !inventory || inventory->LoadState(stream);
+    }
+
     // The weapon's own facts; the inventory's ammunition counts, grenades and mounted weapon join
     // when the inventory keeps them.
     bool GetHudWeaponStatus(BaseObject* actor, HudWeaponStatus& out) override

@@ -105,7 +105,10 @@ public:
     }
     bool UsesResourceStreamer() override { return wsInventory::UseResourceStreamer(); }
     bool SelectionScreenRan() override { return wsInventory::SelectionScreen(); }
-    // The stored transfer state comes with the stored inventory states.
+    void StoreTransferState(Actor* actor) override
+    {
+        if (wsInventory* inventory = actor ? actor->GetInventory() : nullptr) inventory->StoreTransferState(false);
+    }
 };
 
 class ControllerInventory final : public ControllerInventoryLink {

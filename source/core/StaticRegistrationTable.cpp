@@ -65,6 +65,7 @@
 #include "world/WorldResourceLoader.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
+#include "weapons/wsRechargeStation.h"
 #include "weapons/wsModeBase.h"
 
 namespace tvk {
@@ -160,6 +161,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"wsInventory", &wsInventory::DeclareScriptClass},
     {"wsItem", &wsItem::DeclareScriptClass},
     {"wsModeBase", &wsModeBase::DeclareScriptClass},
+    {"wsRechargeStation", &wsRechargeStation::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

@@ -1,6 +1,5 @@
 // ActorInventorySeam.h: what actor weapon loading asks of an actor's inventory. The game core
-// installs the inventory's answers (core/InventoryLinks.h); the stored transfer state and the
-// weapons collector answer "none" until the inventory keeps them.
+// installs the inventory's answers (core/InventoryLinks.h).
 //
 // With nothing installed no actor has an inventory: the selection loaders answer false, bots
 // carry no weapon and nothing is added.

@@ -4,6 +4,7 @@
 #include "weapons/wsItemTemplate.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsWeaponTemplate.h"
+#include "weapons/wsRechargeStation.h"
 
 namespace tvk {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 constexpr ItemTemplateCreator kCreators[] = {
     {"item", &wsItemTemplate::CreateInstance},
     {weapons::kWeaponRoot, &wsWeaponTemplate::CreateInstance},
+    {"ammunition_box", &wsRechargeStationTemplate::CreateInstance},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/StringUtils.h"
 #include "objects/ObjectTypes.h"
 #include "anim/asAnimationDescriptor.h"
+#include "weapons/wsGSInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsWeaponInputController.h"
@@ -67,6 +68,8 @@ void wsInventory::ResetStatics()
     s_has_pickuped_weapons_list = false;
     s_use_resource_streamer = true;
     s_collecting_weapons = true;
+    GetTransferState().Clear();
+    GetMapState().Clear();
 }
 
 void wsInventory::DestroyItem(wsItem* item)

@@ -21,16 +21,24 @@
 // "inventory" element of its template. Beside the slots the inventory owns a close-combat item
 // and a third-person-combat item, and may hold a mounted gun its owner mans.
 //
+// Stored and saved states: the two program-wide stored records (the transfer state carried to the
+// next level part, the map state written with the save state) and the inventory's block of its
+// owner's save state (wsInventoryStored.cpp, wsInventorySave.cpp). While a map loads, weapons
+// and a local player's bullets go to the weapons collector and reach the inventory through the
+// weapon streaming (wsInventoryStoredStreaming.cpp).
+//
 // What this class does not keep yet: the first-person weapon mixer that plays the hands and the
-// item together, with the camera it places; the stored and saved states with the weapons
-// collector. Each lands with its own step.
+// item together, with the camera it places.
 //
 // Main thread.
 #pragma once
 
+#include <map>
+
 #include "base/Types.h"
 #include "files/SPtrReference.h"
 #include "foundation/SimpleList.h"
+#include "foundation/scClass.h"
 #include "foundation/math/Vector.h"
 
 class Actor;
@@ -43,12 +51,15 @@ class wsBulletAmmoInfo;
 class wsBulletTemplate;
 class wsItem;
 class wsWeapon;
+class wsGSInventory;
+struct wsLoadItemInfo;
+class scStream;
 
 namespace tvk {
 class HeldMountedWeapon;
 }
 
-class wsInventory {
+class wsInventory : public scClass {
 public:
     static constexpr uint32_t kNoCrc = 0xFFFFFFFFu;
     // The cut-scene weapon that hides the player's weapon.
@@ -62,7 +73,7 @@ public:
     static constexpr int32_t kCutsceneWeaponBullets = 1000000;
 
     wsInventory();
-    ~wsInventory();
+    ~wsInventory() override;
     wsInventory(const wsInventory&) = delete;
     wsInventory& operator=(const wsInventory&) = delete;
 
@@ -233,10 +244,47 @@ public:
     static bool& CollectingWeapons() { return s_collecting_weapons; }
     static void ResetStatics();
 
+    // ---- Stored state (wsInventoryStored.cpp)
+    // The program-wide records (emptied by ResetStatics).
+    static wsGSInventory& GetTransferState();
+    static wsGSInventory& GetMapState();
+    // Fills the record from what is held (cut-scene items are left out while the level transfer
+    // is on).
+    void StoreState(wsGSInventory* record) const;
+    void StoreTransferState(bool /*unused*/) const;
+    // The level transfer is on and the transfer or the map state is valid.
+    static bool fpWeaponsWillBeTransfered();
+    // Whether a level's predefined weapons are accepted: not when the transfer brings a valid
+    // state, not after the selection screen.
+    static bool fpAcceptPredefinedWeapons();
+
+    // ---- Weapon streaming of a map load (wsInventoryStoredStreaming.cpp; the map-loading task)
+    // Collects what the selection or the carried-over inventory brings, reads the templates in
+    // the stream's order and fills the inventories from the collector.
+    static void doLoadItems();
+    // Makes the templates in the order's key order inside the "WeaponStream" stream; false
+    // (nothing made) when the stream is missing or has no packages.
+    static bool LoadItems(std::map<uint32_t, wsLoadItemInfo>& order);
+    // The template of one entry; kept for callers outside the map load (none in the engine).
+    static void LoadItem(const wsLoadItemInfo* info);
+
+    // ---- Save state (wsInventorySave.cpp): a player's block holds both stored records; any other
+    // owner's only its active item. A load that fails changes nothing.
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
+    static constexpr uint32_t kNoObjectId = 0xFFFFFFFFu;
+    uint32_t GetSavedMountedWeaponId() const { return m_saved_mounted_id; }
+    uint32_t GetSavedNextItemCrc() const { return m_saved_next_item_crc; }
+    void SetSavedNextItemCrc(uint32_t crc) { m_saved_next_item_crc = crc; }
+    bool GetRestoreAim() const { return m_restore_aim; }
+
 private:
     // The item made from the file's template for this owner (flag passed to the template); null
     // when the template or item cannot be made.
     wsItem* CreateItemFor(const char* file, bool flag) const;
+    // A weapon the map's weapon streaming collects goes to the collector instead of being made
+    // (true: nothing is made now).
+    bool CollectsWeapon(const char* normal, int32_t ammo, int32_t ammo2, uint32_t flags);
     // Step 4 of placing a new item: its slot, or -1 to append it.
     int ChooseSlot(const wsItem* item) const;
     // The empty entry accepting the type, searched once round the list from `start`; -1 if none.
@@ -305,6 +353,9 @@ private:
     bool m_render_weapon = true;
     bool m_shooting_gallery = false;
     bool m_destructing = false;
+    uint32_t m_saved_mounted_id = kNoObjectId;  // the held gun of a loaded save
+    uint32_t m_saved_next_item_crc = kNoCrc;    // a loaded save's cut-scene next item
+    bool m_restore_aim = false;                 // the loaded save's gun was aimed
 
     static bool s_weapons_level_transfer;
     static bool s_selection_screen;

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <limits>
 
+#include "actors/Actor.h"
+#include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
 #include "weapons/wsBulletAmmoInfo.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsInventory.h"
+#include "weapons/wsWeaponsCollector.h"
 #include "foundation/StringUtils.h"
 
 namespace {
@@ -62,6 +65,14 @@ bool wsInventory::AddBullet(const char* name, int32_t count, bool ignore_limit)
     if (count < 0) return false;
     char normal[kBulletNameBuffer];
     if (!NormalisedBulletName(name, normal)) return false;
+    // While a map collects its weapons, a local player's bullets wait for the collector too (none
+    // when the carried-over inventory or the selection brings them).
+    wsWeaponsCollector* collector = wsWeaponsCollector::instance();
+    if (collector && m_owner && m_owner->IsLocalPlayer() && s_collecting_weapons && s_use_resource_streamer &&
+        !g_is_editor_version) {
+        if (fpAcceptPredefinedWeapons()) collector->addWeapon(normal, count, 0, m_owner, nullptr);
+        return false;
+    }
 
     if (wsBulletAmmoInfo* info = FindBullets(normal)) {
         info->SetCount(AddSaturating(info->GetCount(), count));

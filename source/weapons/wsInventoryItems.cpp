@@ -4,13 +4,16 @@
 #include "actors/Actor.h"
 #include "base/Log.h"
 #include "files/FileObject.h"
+#include "foundation/BuildSwitches.h"
 #include "foundation/SessionManager.h"
 #include "objects/ObjectTypes.h"
+#include "weapons/wsGSInventory.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsItemTemplate.h"
 #include "weapons/wsItemsList.h"
 #include "weapons/wsWeapon.h"
+#include "weapons/wsWeaponsCollector.h"
 
 namespace {
 
@@ -136,15 +139,36 @@ wsItem* wsInventory::AddNewItem(const char* file, const char* /*type_name*/, int
     return item;
 }
 
+bool wsInventory::CollectsWeapon(const char* normal, int32_t ammo, int32_t ammo2, uint32_t flags)
+{
+    wsWeaponsCollector* collector = wsWeaponsCollector::instance();
+    if (!collector || (flags & kAddWeaponStreamBits) != kAddWeaponStreamBits || !s_collecting_weapons ||
+        !s_use_resource_streamer || g_is_editor_version || strstr(normal, kNoWeaponMarker))
+        return false;
+    if (m_owner && m_owner->IsLocalPlayer()) {
+        // The carried-over inventory or the selection screen bring the player's weapons instead.
+        if ((s_weapons_level_transfer && GetTransferState().IsValid()) || s_selection_screen) return true;
+        collector->addWeapon(normal, ammo, ammo2, m_owner, nullptr);
+        return true;
+    }
+    // Anyone else carries only what the catalogue lists; it becomes the weapon a bot is given.
+    const wsItemInfo* info = g_items_list ? g_items_list->FindItemInfo(normal) : nullptr;
+    if (!info) return true;
+    m_bot_weapon_crc = info->GetCRC();
+    collector->addWeapon(normal, ammo, ammo2, m_owner, nullptr);
+    return true;
+}
+
 wsWeapon* wsInventory::AddWeaponEx(const char* file, int32_t ammo, int32_t ammo2, bool add_fp_immediately,
-                                   uint32_t /*flags*/)
+                                   uint32_t flags)
 {
     if (!file) return nullptr;
     std::string normal(file);
     NormalizePath(normal.data());
     normal.resize(strlen(normal.c_str()));
-    // Weapons the map's weapon streaming collects (flags with both stream bits while a collector
-    // runs) come with the collector; until it exists every weapon is made at once.
+    // Weapons the map's weapon streaming collects are not made now: the collector hands them over
+    // once their resources were read in the stream's order.
+    if (CollectsWeapon(normal.c_str(), ammo, ammo2, flags)) return nullptr;
     wsWeapon* weapon = AsWeapon(AddNewItem(normal.c_str(), "wsWeapon", ammo, ammo2, add_fp_immediately));
     if (weapon) AddWeaponAmmunition(weapon, ammo, ammo2);
     return weapon;

@@ -455,6 +455,12 @@ public:
     // 0 done, 1 already upgraded, 2 not upgradable.
     int32_t upgradeMagazineCapacity(int32_t rounds);
     bool isMagazineCapacityUpgraded() const { return (m_barrels[0].upgrade_flags & UPGRADE_MAGAZINE_DONE) != 0; }
+    // The stored upgrade flag of barrel 0 (a weapon carried over from a stored inventory).
+    void setMagazineCapacityUpgraded(bool on)
+    {
+        m_barrels[0].upgrade_flags =
+            on ? (m_barrels[0].upgrade_flags | UPGRADE_MAGAZINE_DONE) : (m_barrels[0].upgrade_flags & ~UPGRADE_MAGAZINE_DONE);
+    }
     void BonusClipUpgrade(bool on);
 
     // ---- Shot records (wsWeaponReports.cpp)

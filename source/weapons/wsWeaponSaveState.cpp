@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/scStream.h"
+#include "weapons/SaveStreamReads.h"
 #include "weapons/wsWeapon.h"
 
 namespace {
@@ -22,36 +23,21 @@ struct WeaponSaveBlock {
     std::vector<int32_t> attachments;
 };
 
-bool ReadInt(scStream& stream, int32_t& value)
-{
-    uint32_t raw = 0;
-    if (!stream.ReadDWord(raw)) return false;
-    value = int32_t(raw);
-    return true;
-}
-
-uint32_t BytesLeft(const scStream& stream)
-{
-    const uint32_t end = stream.GetMaxReadDataSize();
-    const uint32_t position = stream.GetDataSize();
-    return position < end ? end - position : 0;
-}
-
 bool ReadBlock(scStream& stream, WeaponSaveBlock& block)
 {
     for (int32_t& count : block.remaining)
-        if (!ReadInt(stream, count)) return false;
+        if (!tvk::savestream::ReadInt(stream, count)) return false;
     for (bool& flag : block.automatic)
         if (!stream.ReadFlag(flag)) return false;
     for (int32_t& capacity : block.capacity)
-        if (!ReadInt(stream, capacity)) return false;
+        if (!tvk::savestream::ReadInt(stream, capacity)) return false;
     for (bool& flag : block.upgraded)
         if (!stream.ReadFlag(flag)) return false;
     int32_t count = 0;
-    if (!ReadInt(stream, count) || count < 0 || uint32_t(count) > BytesLeft(stream) / kIndexBytes) return false;
+    if (!tvk::savestream::ReadCount(stream, kIndexBytes, count)) return false;
     block.attachments.resize(size_t(count));
     for (int32_t& index : block.attachments)
-        if (!ReadInt(stream, index)) return false;
+        if (!tvk::savestream::ReadInt(stream, index)) return false;
     return true;
 }
 
