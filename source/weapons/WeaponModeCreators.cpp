@@ -2,8 +2,13 @@
 // definition's mode element makes its mode through them). Each mode class adds its row as it is
 // built.
 #include "weapons/wsModeAim.h"
+#include "weapons/wsModeChangeWeapon.h"
 #include "weapons/wsModeCreator.h"
+#include "weapons/wsModeObstacle.h"
+#include "weapons/wsModePickup.h"
 #include "weapons/wsModeReload.h"
+#include "weapons/wsModeRest.h"
+#include "weapons/wsModeSprint.h"
 
 namespace tvk {
 namespace {
@@ -24,11 +29,26 @@ wsModeCreatorOf<wsModeReloadShotgun>& ReloadShotgunCreator()
     return creator;
 }
 
+template <class Mode>
+wsModeCreator* HandlingCreator()
+{
+    static wsModeCreatorOf<Mode> creator;
+    return &creator;
+}
+
 }  // namespace
 
 std::span<wsModeCreator* const> GetDefaultModeCreators()
 {
-    static wsModeCreator* const creators[] = {&AimCreator(), &ReloadCreator(), &ReloadShotgunCreator()};
+    static wsModeCreator* const creators[] = {&AimCreator(),
+                                              &ReloadCreator(),
+                                              &ReloadShotgunCreator(),
+                                              HandlingCreator<wsModeChangeWeapon>(),
+                                              HandlingCreator<wsModeObstacle>(),
+                                              HandlingCreator<wsModeSprint>(),
+                                              HandlingCreator<wsModePickup>(),
+                                              HandlingCreator<wsModeRun>(),
+                                              HandlingCreator<wsModeRest>()};
     return creators;
 }
 
