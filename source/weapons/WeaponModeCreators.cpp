@@ -4,6 +4,8 @@
 #include "weapons/wsModeAim.h"
 #include "weapons/wsModeChangeWeapon.h"
 #include "weapons/wsModeCreator.h"
+#include "weapons/wsModeKillShot.h"
+#include "weapons/wsModeLock.h"
 #include "weapons/wsModeObstacle.h"
 #include "weapons/wsModePickup.h"
 #include "weapons/wsModeReload.h"
@@ -30,7 +32,7 @@ wsModeCreatorOf<wsModeReloadShotgun>& ReloadShotgunCreator()
 }
 
 template <class Mode>
-wsModeCreator* HandlingCreator()
+wsModeCreator* CreatorOf()
 {
     static wsModeCreatorOf<Mode> creator;
     return &creator;
@@ -43,12 +45,14 @@ std::span<wsModeCreator* const> GetDefaultModeCreators()
     static wsModeCreator* const creators[] = {&AimCreator(),
                                               &ReloadCreator(),
                                               &ReloadShotgunCreator(),
-                                              HandlingCreator<wsModeChangeWeapon>(),
-                                              HandlingCreator<wsModeObstacle>(),
-                                              HandlingCreator<wsModeSprint>(),
-                                              HandlingCreator<wsModePickup>(),
-                                              HandlingCreator<wsModeRun>(),
-                                              HandlingCreator<wsModeRest>()};
+                                              CreatorOf<wsModeChangeWeapon>(),
+                                              CreatorOf<wsModeObstacle>(),
+                                              CreatorOf<wsModeSprint>(),
+                                              CreatorOf<wsModePickup>(),
+                                              CreatorOf<wsModeRun>(),
+                                              CreatorOf<wsModeRest>(),
+                                              CreatorOf<wsModeLock>(),
+                                              CreatorOf<wsModeKillShot>()};
     return creators;
 }
 
