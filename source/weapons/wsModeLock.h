@@ -15,6 +15,8 @@
 #include "weapons/WeaponRequests.h"
 #include "weapons/wsModeHudBase.h"
 
+class DestroyableObject;
+
 class wsModeLock : public wsModeHudBase {
 public:
     // 60 degrees less 0.3 radians.

@@ -120,6 +120,22 @@ TEST(ChangeMode, ARunDryWeaponChangesToAUsableOne)
     EXPECT_FALSE(change->IsUsable());
 }
 
+// The weapon's own change when the magazine and every spare round are gone goes to a weapon
+// that still has ammunition.
+TEST(ChangeMode, AWeaponOutOfEveryRoundChangesToAUsableOne)
+{
+    RecordingGameHost rules;
+    rules.delayed_reload = 0.1f;
+    HandlingRig rig;
+    rig.weapon->spare = 0;
+    rig.weapon->SetRemainingBullets(0, 0);
+    rig.weapon->GetBarrel(false).SetFlag(wsWeapon::BARREL_RELOAD_POSSIBLE, true);
+    rig.Frames(4);
+    EXPECT_EQ(rig.weapon->GetActiveModeType(), WS_WM_CHANGE);
+    rig.clock.FramesUntilIdle(*rig.weapon);
+    EXPECT_EQ(rig.answers.switches, std::vector<std::string>{"usable"});
+}
+
 // A remote player's weapon has nothing to put away: it changes as the mode enters, and only
 // then, not a second time in the same frame.
 TEST(ChangeMode, AnOwnerThatIsNotALocalPlayerChangesOncePerRequest)
