@@ -22,8 +22,8 @@
 // Aim assistance scores the hostile actors and animals of the world's object list (the world keeps
 // no lists of shootable objects yet); auto-framing turns toward hostile actors that have a bot.
 //
-// Not here yet: the knock-down of a hit, the dialogue skip, the bonus buttons, the network
-// client's replay buffer, third-person combat, the rail modes, the
+// Not here yet: the network's player-hit command, the dialogue skip, the bonus buttons, the
+// network client's replay buffer, third-person combat, the rail modes, the
 // balance walk, the bullet camera, the animal lock, the lock-target switch and auto-framing along
 // the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
 // has none (`GetGP` null, `GetGPActive` false).
@@ -37,7 +37,8 @@
 // ControllerActorPlayerAimFrame.cpp (auto-framing), ControllerActorPlayerAbility.cpp (the player's
 // own actions, the HUD sounds, defence, masking, bindings, the hands' special animations),
 // ControllerActorPlayerInteract.cpp (the interaction scan and buttons),
-// ControllerActorPlayerLastStand.cpp, ControllerActorPlayerSave.cpp (the save block),
+// ControllerActorPlayerHit.cpp (the hit reaction), ControllerActorPlayerLastStand.cpp,
+// ControllerActorPlayerSave.cpp (the save block),
 // ControllerActorPlayerScript.cpp (the script class). Main thread.
 #pragma once
 
@@ -406,6 +407,23 @@ public:
     void BonusInstantReload(bool on) { m_bonus_instant_reload = on; }
     float GetDeathCameraHeightMultiplier() const { return m_death_camera_height_multiplier; }
     static void DeclareScriptClass();
+    // The record the game state is asked "NoTeamDamage" with: the shooter and the player's actor.
+    // The middle word is unused and zero.
+    struct NoTeamDamageRecord {
+        BaseObject* shooter = nullptr;
+        uintptr_t unused = 0;
+        BaseObject* player = nullptr;
+    };
+    // Leg hits knock the player down into last stand on the authority unless the game state spares
+    // team-mates or a draw below this saves the player.
+    static constexpr float kKnockDownSpare = 0.35f;
+    static constexpr float kKnockDownDieTimer = 7.0f;
+    static constexpr int32_t kKnockDownWeaponSlot = 2;
+    // A hit reaction waits at least a random time in this range after the last one.
+    static constexpr float kMinHitPause = 0.22f;
+    static constexpr float kMaxHitPause = 0.33f;
+    // The hit reaction (from the actor): its clip, the knock-down, the recover clip that follows.
+    void Hit(DamageInfo& info) override;
 
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.

@@ -33,6 +33,10 @@ public:
                               bool /*flag*/)
     {
     }
+    // The inventory switches to the weapon of the slot (a knocked-down player draws slot 2).
+    virtual void SwitchWeapon(Actor& /*actor*/, int32_t /*slot*/) {}
+    // The held weapon's sway, kick and sounds end (a knocked-down local player).
+    virtual void ResetWeaponEffects(Actor& /*actor*/) {}
     // The HUD's use prompt shows the hold progress (0..1), or hides it.
     virtual void SetUseProgress(Actor& /*actor*/, bool /*visible*/, float /*fraction*/) {}
 

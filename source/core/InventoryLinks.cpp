@@ -118,11 +118,16 @@ public:
     }
 };
 
-// What the player's abilities ask of the weapons that they can answer yet: the input mask. The
-// flashlight, the hands' mixer, the defence mode and the HUD's use progress answer none.
+// What the player's abilities ask of the weapons that they can answer yet: the input mask and a
+// switch of weapon. The flashlight, the hands' mixer, the defence mode, the weapon's effects and the
+// HUD's use progress answer none.
 class PlayerAbilities final : public PlayerAbilityLink {
 public:
     uint32_t GetWeaponMaskInput() override { return wsWeaponInputController::GetWeaponMaskInput(); }
+    void SwitchWeapon(Actor& actor, int32_t slot) override
+    {
+        if (wsInventory* inventory = actor.GetInventory()) inventory->SwitchWeapon(slot, false);
+    }
 };
 
 HeldWeaponInventory s_held_weapon_inventory;

@@ -9,6 +9,7 @@
 
 #include "controllers/PlayerAbilityLink.h"
 #include "controllers/PlayerControllerFixture.h"
+#include "controllers/PlayerSaveSeeds.h"
 #include "foundation/scStream.h"
 #include "support/SavedPart.h"
 
@@ -132,6 +133,19 @@ TEST_F(PlayerSaveTest, AnAngleThatIsNotFiniteIsRefusedAndForeignMaskBitsAreDropp
     EXPECT_EQ(loaded.GetDisabledAbilitiesMask(), csBaseController::MI_AUTOFRAME);
     EXPECT_EQ(fixture.player_actor->GetMaskInput(), csBaseController::MI_AUTOFRAME)
         << "the actor's mask takes no bit that is no input's";
+}
+
+TEST(PlayerSaveSeeds, TheFuzzCorpusHoldsTheSavedBlocksAndEachLoads)
+{
+    for (const NamedInput& seed : PlayerSaveSeeds()) {
+        EXPECT_EQ(SyncSeedFile("player_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(seed.bytes.data(), seed.bytes.size(), part)) << seed.name;
+        PlayerControllerFixture fixture;
+        ScriptedPlayer& player = fixture.AddPlayer();
+        EXPECT_TRUE(LoadPart(part, [&](scStream& stream) { return player.LoadState(stream); })) << seed.name;
+        EXPECT_EQ(player.GetDisabledAbilitiesMask() != 0, seed.name == "abilities_off.bin") << seed.name;
+    }
 }
 
 }  // namespace
