@@ -94,7 +94,12 @@ void ForceFeedback(Self& self, luaParams& params)
 {
     if (params.GetArgCount() != 3 || !IsNumber(params, 1) || !IsNumber(params, 2) || !IsNumber(params, 3))
         params.Error("ForceFeedback: Wrong parameter, int int float!");
-    self.ForceFeedback(params.GetInt(1), params.GetInt(2), params.GetFloat(3));
+    // Numbers beyond 32 bits (or not numbers at all) are not converted: they read as 0.
+    const auto whole = [&](int32_t n) {
+        const double value = params.GetNumber(n);
+        return value >= -2147483648.0 && value < 2147483648.0 ? int32_t(value) : 0;
+    };
+    self.ForceFeedback(whole(1), whole(2), params.GetFloat(3));
 }
 
 // No mode of any type while the player has none; a non-number answers nothing.
