@@ -22,7 +22,8 @@
 // Aim assistance scores the hostile actors and animals of the world's object list (the world keeps
 // no lists of shootable objects yet); auto-framing turns toward hostile actors that have a bot.
 //
-// Not here yet: interaction and the player's own actions, third-person combat, the rail modes, the
+// Not here yet: the network's player-hit command, the dialogue skip, the bonus buttons, the
+// network client's replay buffer, third-person combat, the rail modes, the
 // balance walk, the bullet camera, the animal lock, the lock-target switch and auto-framing along
 // the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
 // has none (`GetGP` null, `GetGPActive` false).
@@ -33,7 +34,12 @@
 // ControllerActorPlayerStance.cpp (crouch, lean), ControllerActorPlayerLook.cpp (look input, view
 // limits, smooth turn), ControllerActorPlayerLookCamera.cpp (eye height, the camera, look-at,
 // setters), ControllerActorPlayerAim.cpp (aim point, aimed object, shot),
-// ControllerActorPlayerAimFrame.cpp (auto-framing). Main thread.
+// ControllerActorPlayerAimFrame.cpp (auto-framing), ControllerActorPlayerAbility.cpp (the player's
+// own actions, the HUD sounds, defence, masking, bindings, the hands' special animations),
+// ControllerActorPlayerInteract.cpp (the interaction scan and buttons),
+// ControllerActorPlayerHit.cpp (the hit reaction), ControllerActorPlayerLastStand.cpp,
+// ControllerActorPlayerSave.cpp (the save block),
+// ControllerActorPlayerScript.cpp (the script class). Main thread.
 #pragma once
 
 #include <array>
@@ -337,6 +343,88 @@ public:
     // Whether this machine advances the actor's own play: the authority, or a client's local player.
     bool AdvancesPlay() const;
 
+    // ---- Abilities, interaction and the script class (ControllerActorPlayerAbility.cpp,
+    // ControllerActorPlayerInteract.cpp, ControllerActorPlayerLastStand.cpp,
+    // ControllerActorPlayerSave.cpp, ControllerActorPlayerScript.cpp)
+    // The proximity search of the interaction scan keeps at most this many objects.
+    static constexpr int32_t kInteractionCandidates = 256;
+    static constexpr float kInteractionScanInterval = 0.2f;
+    static constexpr float kInteractionRayLength = 3.0f;
+    static constexpr float kInteractionHalfBox = 3.0f;
+    // The HUD sounds' slots.
+    enum eHudSound : uint32_t { HS_NIGHT_VISION_ON = 0, HS_NIGHT_VISION_OFF, HS_ADVANCE, HS_BUTTON, HS_WHOOSH };
+    // The view angles a network client keeps for each of its commands.
+    struct ReplayState {
+        float pitch = 0.0f;
+        float yaw = 0.0f;
+        float roll = 0.0f;
+    };
+    // The interaction scan: picks the object in interaction range and tells it, and the one left.
+    void ObjectInteraction();
+    uint32_t GetInteractiveObjectId() const { return m_interactive_object_id; }
+    void SetInteractiveObjectID(uint32_t id) { m_interactive_object_id = id; }
+    void HoldInteractiveObject(bool hold) { m_hold_interactive_object = hold; }
+    bool IsLockedActorInfoVisible() const { return m_locked_actor_info_visible; }
+    float GetInteractionHoldTime() const { return m_interaction_hold_time; }
+    bool IsInteractHeld() const { return m_interact_held; }
+    bool IsActionKeyHeld() const { return m_action_key_held; }
+    // The interactive object of this frame: none when it is gone, not interactive or a hidden mesh.
+    CollidableObject* GetInteractiveObject() const;
+    void TurnOffHS();
+    bool IsHunterSenseOn() const { return m_hunter_sense_on; }
+    void PlayHudSound(uint32_t index);
+    Sound* GetHudSound(uint32_t index) const { return index < kHudSounds ? m_hud_sounds[index] : nullptr; }
+    void SetHudSound(uint32_t index, Sound* sound)
+    {
+        if (index < kHudSounds) m_hud_sounds[index] = sound;
+    }
+    void StartDefense(BaseActor* attacker, const VECTOR3& point, int32_t value, bool flag);
+    bool IsPlayingDefense();
+    bool IsLastStand() override;
+    bool CanRevive();
+    void LastStandEnter();
+    void LastStandRevival();
+    void ForceFeedback(int32_t, int32_t, float) {}
+    void RestoreReplayState(const ReplayState* state);
+    // The input-mask bits of the abilities that are switched off.
+    uint32_t GetDisabledAbilitiesMask() const;
+    // The player's block follows the actor controller's: the view angles, the input mask and the
+    // gameplay modes' block. A load reads the whole block first and applies nothing unless whole.
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
+    void SetMaskInput(bool mask) override;
+    void LoadBindings(const char* file, const char* section) override;
+    void OverwriteBindingsWithProfile() override;
+    // The special animations of the first-person hands (the inventory's weapon mixer).
+    int32_t LoadSpecialAnim(const char* name) override;
+    int32_t GetSpecialIndex(const char* name) override;
+    bool PlaySpecialAnim(int32_t layer, int32_t index, bool pinPosCollision) override;
+    bool PlaySpecialAnimEx(int32_t layer, int32_t index, bool pinPosCollision, float a, float b, float c) override;
+    bool IsPlayingSpecial() override;
+    bool IsBulletCameraEnabled() const { return m_bullet_camera_enabled; }
+    void SetBulletCameraEnabled(bool enabled) { m_bullet_camera_enabled = enabled; }
+    bool IsBonusInstantReload() const { return m_bonus_instant_reload; }
+    void BonusInstantReload(bool on) { m_bonus_instant_reload = on; }
+    float GetDeathCameraHeightMultiplier() const { return m_death_camera_height_multiplier; }
+    static void DeclareScriptClass();
+    // The record the game state is asked "NoTeamDamage" with: the shooter and the player's actor.
+    // The middle word is unused and zero.
+    struct NoTeamDamageRecord {
+        BaseObject* shooter = nullptr;
+        uintptr_t unused = 0;
+        BaseObject* player = nullptr;
+    };
+    // Leg hits knock the player down into last stand on the authority unless the game state spares
+    // team-mates or a draw below this saves the player.
+    static constexpr float kKnockDownSpare = 0.35f;
+    static constexpr float kKnockDownDieTimer = 7.0f;
+    static constexpr int32_t kKnockDownWeaponSlot = 2;
+    // A hit reaction waits at least a random time in this range after the last one.
+    static constexpr float kMinHitPause = 0.22f;
+    static constexpr float kMaxHitPause = 0.33f;
+    // The hit reaction (from the actor): its clip, the knock-down, the recover clip that follows.
+    void Hit(DamageInfo& info) override;
+
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
     bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
@@ -478,6 +566,19 @@ protected:
     // A jump was seen playing; cleared when the character is back on the ground.
     bool m_jump_seen = false;
     int32_t m_traced_direction = -1;
+    // The player's own actions of a frame (step 11b) and the interaction by button.
+    void AdvanceAbilities(float dt);
+    void AdvanceInteraction(float dt);
+    void AdvanceActionKeyHold(float dt);
+    // A hold of a button on an object that needs `t` seconds: its progress, and "OnInteract" once
+    // the hold passes the time.
+    void AdvanceHoldTime(CollidableObject& object, float t, float dt);
+    void AdvanceHunterSense();
+    // Tells the interactive object an event with the player's actor.
+    void SendInteractEvent(CollidableObject& object, const char* event);
+    void SetUseProgress(bool visible, float fraction);
+    // The first interactive object near the player, of the proximity search's list.
+    uint32_t FindInteractiveNearby();
 
     inline static float s_interpolate_yaw_clock = 0.0f;
 

@@ -1,8 +1,9 @@
-// csControllerActorPlayer: the frame, in its fixed order. Interaction and the gameplay modes' own
-// work join the order where their steps stand.
+// csControllerActorPlayer: the frame, in its fixed order. The gameplay modes' own work joins the
+// order where its steps stand.
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
 #include "controllers/ControllerActorPlayer.h"
@@ -36,13 +37,15 @@ void csControllerActorPlayer::AdvanceTime(float dt)
     UpdateLockedEnemy(dt);
     if (m_gp_manager) m_gp_manager->AdvanceTime(dt);
     m_locked_actor_info_visible = false;
+    const ActorProperties* playerProperties = ActorProperties::getPlayerAP();
+    m_hunter_sense_on = playerProperties && playerProperties->IsTurnedOnHS();
 
     if (SessionManager::IsClient() && m_actor && m_actor->getInputType() == INPUT_REMOTE_PLAYER) DoStep(dt);
 
     if (!AdvancesPlay()) {
         AdvanceCloseCombat();
     } else if (m_animated_camera || m_bullet_camera_active) {
-        m_hunter_sense_on = false;
+        if (m_hunter_sense_on) TurnOffHS();
     } else if (!IsThirdPersonCombatActive()) {
         const bool dead = m_actor && m_actor->IsDead();
         const bool hitMove = IsLocalPlayer() ? hitMoveAtStart : IsHitMove();

@@ -38,17 +38,14 @@ float csControllerActorPlayer::GetMovementSpeed(int32_t type, int32_t, int32_t) 
 
 void csControllerActorPlayer::AdvanceActions(float dt)
 {
+    AdvanceAbilities(dt);
     if (!m_translation_enabled) {
         m_input_xz_velocity = VECTOR3(0.0f, 0.0f, 0.0f);
         UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
         return;
     }
-    // When "ActionKey" went down: a long hold without an object to use is a sprint.
-    const bool actionKey = IsActionHeld("ActionKey");
-    if (actionKey && !m_action_key_held) m_action_key_press_time = PlayerWorldTime();
-    m_action_key_held = actionKey;
-
-    StartSprintFromInput(actionKey);
+    AdvanceActionKeyHold(dt);
+    StartSprintFromInput(m_action_key_held);
     StopSprintFromInput();
     UpdateSprintAndStance(dt);
     UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
@@ -67,7 +64,8 @@ void csControllerActorPlayer::StartSprintFromInput(bool actionKey)
         ControllerWeapon* weapon = GetActiveWeapon();
         return !weapon || (!weapon->IsAiming() && !weapon->IsReloading() && !weapon->IsLockAiming());
     };
-    if (actionKey && m_interactive_object_id == kNoObject && PlayerWorldTime() - m_action_key_press_time > kActionKeySprintDelay &&
+    // A long hold of "ActionKey" with nothing to use is a sprint.
+    if (actionKey && !GetInteractiveObject() && PlayerWorldTime() - m_action_key_press_time > kActionKeySprintDelay &&
         !IsSprinting() && sprintAllowed()) {
         if (IsCrouched()) {
             Stop();
@@ -111,6 +109,7 @@ void csControllerActorPlayer::UpdateSprintAndStance(float dt)
     if (IsActionPressed("Crouch") || IsActionPressed("Crouch2")) swap();
     if (IsActionPressed("CrouchOnly") && !IsCrouched()) swap();
     if (IsActionPressed("StandOnly") && IsCrouched()) swap();
+    ObjectInteraction();
 }
 
 void csControllerActorPlayer::UpdateJumpAndMovement(float dt)

@@ -9,6 +9,7 @@
 #include "anim/asAnimationMixer.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerActorAI.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
@@ -138,6 +139,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"csController", &csController::DeclareScriptClass},
     {"csControllerActor", &csControllerActor::DeclareScriptClass},
     {"csControllerActorAI", &csControllerActorAI::DeclareScriptClass},
+    {"csControllerActorPlayer", &csControllerActorPlayer::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
