@@ -45,6 +45,11 @@ wsFlashlight::~wsFlashlight()
 void wsFlashlight::ReleaseLight()
 {
     if (!m_light) return;
+    if (World::IsDestructing()) {
+        // The world deletes the lights it holds itself.
+        m_light = nullptr;
+        return;
+    }
     World* world = World::GetWorld();
     if (world) world->AddToResetBin(m_light);
     else delete m_light;

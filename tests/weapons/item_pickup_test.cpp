@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "gui/Gui.h"
 #include "objects/DamageInfo.h"
+#include "platform/Clock.h"
+#include "support/GuiFixture.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/PickUpFixture.h"
 #include "weapons/wsBullet.h"
@@ -126,6 +129,32 @@ TEST_F(ItemPickUpTest, OfTwoItemsInReachOnlyTheFirstInTheObjectOrderCountsTheHol
     }
     EXPECT_EQ(second_frames, 5);
     fixture.player->SetController(&fixture.keys);
+}
+
+TEST_F(ItemPickUpTest, WhileTheGuiTakesInputAndFor200MsAfterTheHoldNeitherRunsNorRestarts)
+{
+    platform::SetManualTick(10000);
+    RecordingItem* item = fixture.Lay(new RecordingItem(), kInReach);
+    fixture.keys.Hold(false);
+    fixture.Frame({item});
+    const float hold_start = item->GetPickUpHoldStart();
+    {
+        GuiFixture gui;
+        g_gui->SetCurrentPage(gui.AddPage("<page name=\"menu\"/>"), true, true);
+        fixture.keys.Hold(true);
+        for (int frame = 0; frame < 10; ++frame) fixture.Frame({item});
+        EXPECT_TRUE(item->IsItem());
+        EXPECT_EQ(item->GetPickUpHoldStart(), hold_start) << "the hold did not restart";
+        EXPECT_FALSE(item->GetItemFlags() & wsItem::FLAG_PICKUP_KEY_HELD) << "nor see the key";
+        g_gui->SetCurrentPage(static_cast<GuiPage*>(nullptr), true, false);
+        platform::AdvanceManualTick(199);
+        fixture.Frame({item});
+        EXPECT_EQ(item->GetPickUpHoldStart(), hold_start) << "199 ms after, the controls are still held";
+        platform::AdvanceManualTick(1);
+        fixture.Frame({item});
+        EXPECT_TRUE(item->GetItemFlags() & wsItem::FLAG_PICKUP_KEY_HELD) << "200 ms after, the key counts";
+    }
+    platform::ResetClock();
 }
 
 TEST_F(ItemPickUpTest, ASpawnedItemCannotBeTakenDuringItsFirstFiftyAdvances)
