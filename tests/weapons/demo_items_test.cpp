@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "files/TextDatabase.h"
 #include "objects/ObjectTypes.h"
 #include "platform/Roots.h"
 #include "support/FileRoots.h"
+#include "support/ItemFixtures.h"
 #include "support/LevelFixture.h"
 #include "support/TestSupport.h"
 #include "weapons/wsFlashlight.h"
@@ -51,6 +54,37 @@ TEST(DemoItems, EachItemFileLoadsIntoItsClassWithItsNameAndModel)
     EXPECT_EQ(TextDatabase_GetIDFromLibrary("HUD_PICKED_UP"), 171000u);
     wsItemTemplate::DestroyAll();
     TextDatabase_FreeTextLibrary();
+}
+
+TEST(DemoItems, EveryItemFileSeedLoadsThroughTheDefaultCreatorsIntoItsClass)
+{
+    FileRoots roots;
+    ObjectStatics statics;
+    const struct {
+        const char* seed;
+        uint32_t object_type;
+    } classes[] = {
+        {"health.xml", OT_HEALTH_PACK},          {"skull.xml", OT_SKULL},
+        {"experience_item.xml", OT_SKULL},       {"back_story_item.xml", OT_AUDIO_ITEM},
+        {"flashlight.xml", OT_FLASHLIGHT},       {"demo_health_pack.xml", OT_HEALTH_PACK},
+        {"demo_skull.xml", OT_SKULL},            {"demo_flashlight.xml", OT_FLASHLIGHT},
+    };
+    int checked = 0;
+    for (const NamedInput& seed : ItemXmlFuzzSeeds()) {
+        roots.data().write("models/items/seed.xml", std::string(seed.bytes.begin(), seed.bytes.end()));
+        wsItemTemplate* made = wsItemTemplate::CreateTemplate("models\\items\\seed.xml");
+        if (!made) continue;
+        std::unique_ptr<wsItem> item(made->CreateItem(nullptr, false));
+        ASSERT_NE(item, nullptr) << seed.name;
+        for (const auto& c : classes) {
+            if (seed.name != c.seed) continue;
+            EXPECT_EQ(item->GetType(), c.object_type) << seed.name;
+            ++checked;
+        }
+        item.reset();
+        EXPECT_TRUE(wsItemTemplate::Remove(made->GetNameCRC())) << seed.name;
+    }
+    EXPECT_EQ(checked, 8);
 }
 
 }  // namespace
