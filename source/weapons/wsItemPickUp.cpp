@@ -147,17 +147,20 @@ void wsItem::CheckPickUp()
         return;
     }
     World* world = World::GetWorld();
-    auto* player = world ? dynamic_cast<Actor*>(world->GetLocalPlayer()) : nullptr;
+    ControllableObject* local = world ? world->GetLocalPlayer() : nullptr;
     // The server decides for its session's players once the session layer hands them over.
-    if (SessionManager::IsServer() || !player) return;
+    if (SessionManager::IsServer() || !local) return;
+    // Most items lie out of reach: they are done before anything else is asked.
+    if (item_pickup::IsBeyondReach(*local, GetPosition())) return;
+    auto* player = dynamic_cast<Actor*>(local);
+    if (!player) return;
     if (SessionManager::IsClient()) {
         // The HUD and the key state follow the rule; the server's answer takes the item.
-        if (!item_pickup::IsBeyondReach(*player, GetPosition()) && !player->GetDestroyed()) ShowPickUpMessage(player);
+        if (!player->GetDestroyed()) ShowPickUpMessage(player);
         return;
     }
 
     const uint32_t pick_type = GetItemPickType();
-    if (item_pickup::IsBeyondReach(*player, GetPosition())) return;
     wsInventory* inventory = player->GetInventory();
     if (GetType() == OT_WEAPON && inventory && inventory->IsInInventory(this)) {
         PickUpItem(player);
