@@ -65,6 +65,8 @@
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 #include "weapons/wsInventory.h"
+#include "weapons/wsAudioItem.h"
+#include "weapons/wsHealthPack.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsRechargeStation.h"
 #include "weapons/wsModeBase.h"
@@ -160,10 +162,13 @@ constexpr StaticRegistration kRegistrations[] = {
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"ViewTrigger", &ViewTrigger::DeclareScriptClass},
     {"VLCHPoint", &VLCHPoint::DeclareScriptClass},
+    {"wsAudioItem", &wsAudioItem::DeclareScriptClass},
+    {"wsHealthPack", &wsHealthPack::DeclareScriptClass},
     {"wsInventory", &wsInventory::DeclareScriptClass},
     {"wsItem", &wsItem::DeclareScriptClass},
     {"wsModeBase", &wsModeBase::DeclareScriptClass},
     {"wsRechargeStation", &wsRechargeStation::DeclareScriptClass},
+    {"wsSkull", &wsSkull::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},
