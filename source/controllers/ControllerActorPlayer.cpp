@@ -69,6 +69,7 @@ void csControllerActorPlayer::Initialize(ControllableObject* object)
     m_bullet_camera_active = false;
     m_look_at_active = false;
     m_look_at_target = nullptr;
+    ResetBalanceFields();
     m_camera_lerp->Initialize(this);
     m_camera_lock->Initialize(this);
     m_camera_screen_aim->Initialize(this);

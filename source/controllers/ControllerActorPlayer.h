@@ -337,6 +337,36 @@ public:
     // Whether this machine advances the actor's own play: the authority, or a client's local player.
     bool AdvancesPlay() const;
 
+    // ---- The balance walk (ControllerActorPlayerBalance.cpp)
+    // The tilt beyond which the player falls, and the fall's death-screen reason.
+    static constexpr float kBalanceFallTilt = 0.99f;
+    static constexpr uint32_t kBalanceDeathScreen = 14;
+    // Crosses the beam from the point of it nearest the player to its far end (its first linked
+    // object); difficulty 0..1 makes the pushes stronger and more frequent. Ignored while balancing.
+    void StartBalance(TransformObject* beam, float difficulty);
+    // Back at the start point after a fall.
+    void RestartBalance();
+    // One frame of the walk, in place of the look input.
+    void UpdateBalance(float dt);
+    bool IsBalancing() const { return m_balancing; }
+    bool IsBalanceWalkingToStart() const { return m_balance_walking_to_start; }
+    const VECTOR3& GetBalanceDir() const { return m_balance_dir; }
+    const VECTOR3& GetBalanceStart() const { return m_balance_start; }
+    const VECTOR3& GetBalanceEnd() const { return m_balance_end; }
+    float GetBalanceDifficulty() const { return m_balance_difficulty; }
+    float GetBalancePushTimer() const { return m_balance_push_timer; }
+    float GetBalanceFallTimer() const { return m_balance_fall_timer; }
+    float GetBalancePushVelocity() const { return m_balance_push_velocity; }
+    float GetBalanceTiltVelocity() const { return m_balance_tilt_velocity; }
+    // The strafe keys' push against the tilt this frame (right wins over left).
+    float GetBalanceInput();
+    // Which "controller_tilt%d" module the HUD shows for the active control schema.
+    void ShowBalanceModule();
+    void HideBalanceModules();
+    // Ends the walk: the input, the weapon and the HUD as before it.
+    void EndBalance();
+    void ResetBalanceFields();
+
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
     bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
@@ -478,6 +508,17 @@ protected:
     // A jump was seen playing; cleared when the character is back on the ground.
     bool m_jump_seen = false;
     int32_t m_traced_direction = -1;
+    // The balance walk.
+    VECTOR3 m_balance_dir{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_balance_start{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_balance_end{0.0f, 0.0f, 0.0f};
+    float m_balance_difficulty = 0.0f;
+    float m_balance_push_timer = 0.0f;
+    float m_balance_fall_timer = 0.0f;
+    float m_balance_push_velocity = 0.0f;
+    float m_balance_tilt_velocity = 0.0f;
+    bool m_balance_walking_to_start = false;
+    bool m_balancing = false;
 
     inline static float s_interpolate_yaw_clock = 0.0f;
 
