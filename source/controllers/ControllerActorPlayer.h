@@ -367,6 +367,50 @@ public:
     void EndBalance();
     void ResetBalanceFields();
 
+    // ---- The bullet camera (ControllerActorPlayerBulletCamera*.cpp)
+    // The camera follows a shot in slow motion from the muzzle to its hit on a marked object (a mesh
+    // of a "btt_" prefab at least kBulletCameraMinDistance away). It keeps its bullet, the object hit
+    // and its emitter by id: any of them may be gone by the next frame.
+    static constexpr float kBulletCameraMinDistance = 10.0f;
+    static constexpr float kBulletCameraMaxTime = 10.0f;
+    static constexpr float kBulletCameraFov = 1.0471976f;  // 60 degrees
+    static constexpr float kBulletCameraStartScale = 0.01f;
+    static constexpr uint32_t kBulletCameraRayFilter = 0x48;
+    enum eBulletCameraState : int32_t {
+        BCS_STARTED = 0,
+        BCS_FIRST_FRAME = 1,
+        BCS_FLIGHT = 3,
+        BCS_APPROACH = 4,
+        BCS_IMPACT = 5,
+    };
+    // The slow-motion time scale: a third of the flight time to the hit; false for a bullet with no
+    // speed, which would never get there.
+    static bool BulletCameraSlowFactor(float distance, float speed, float& factor);
+    // Real seconds of a world frame of `frame_time` at `time_scale` (a stopped clock counts as 1).
+    static float BulletCameraRealTime(float frame_time, float time_scale);
+    // The world's time scale in a state at its progress t (0..1).
+    static float BulletCameraTimeScale(int32_t state, float t, float slow_factor);
+    void SetBulletCameraEnabled(bool enabled) { m_bullet_camera_enabled = enabled; }
+    bool GetBulletCameraEnabled() const { return m_bullet_camera_enabled; }
+    // After a shot (step 5 of `Shoot`): starts the camera when the last bullet's path meets a marked
+    // object; true when it started.
+    bool StartBulletCamera();
+    void UpdateBulletCamera();
+    void DisableBulletCamera();
+    void RealAfterAdvanceTime() override;
+    // The weapon's shot reports each bullet it emits; null forgets the last one.
+    void SetLastBullet(BaseObject* bullet);
+    // The last bullet while it is still in the world; null otherwise.
+    BaseObject* GetLastBullet() const;
+    int32_t GetBulletCameraState() const { return m_bullet_camera_state; }
+    float GetBulletCameraSlowFactor() const { return m_bullet_camera_slow_factor; }
+    float GetSavedTimeScale() const { return m_saved_time_scale; }
+    uint32_t GetBulletCameraHitObjectId() const { return m_bullet_camera_hit_object_id; }
+    const VECTOR3& GetBulletCameraHitPoint() const { return m_bullet_camera_hit_point; }
+    const VECTOR3& GetBulletCameraBulletStartPos() const { return m_bullet_camera_start_pos; }
+    const QUAT& GetBulletCameraBulletStartRot() const { return m_bullet_camera_start_rot; }
+    float GetBulletCameraTotalTimer() const { return m_bullet_camera_total_timer; }
+
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
     bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
@@ -403,6 +447,9 @@ protected:
     void UpdateCrosshairStatus(BaseObject* aimed);
     // The current capsule size as the stand or the crouch capsule of the physics character.
     void SetCapsuleSize(bool crouched);
+    // The first object the bullet camera's path meets (mask 0x48, past the local player) and where.
+    virtual bool CastBulletCameraPath(const VECTOR3& from, const VECTOR3& to, CollidableObject*& object,
+                                      VECTOR3& point);
 
     // ---- Fields, in the design's order
     bool m_look_at_active = false;
@@ -519,6 +566,23 @@ protected:
     float m_balance_tilt_velocity = 0.0f;
     bool m_balance_walking_to_start = false;
     bool m_balancing = false;
+    // The bullet camera.
+    VECTOR3 m_bullet_camera_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_hit_point{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_approach_pos{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_last_bullet_pos{0.0f, 0.0f, 0.0f};
+    float m_saved_time_scale = 1.0f;
+    float m_bullet_camera_state_timer = 0.0f;
+    float m_bullet_camera_distance = 0.0f;
+    float m_bullet_camera_slow_factor = 1.0f;
+    float m_bullet_camera_total_timer = 0.0f;
+    VECTOR3 m_bullet_camera_start_pos{0.0f, 0.0f, 0.0f};
+    QUAT m_bullet_camera_start_rot{0.0f, 0.0f, 0.0f, 1.0f};
+    std::unique_ptr<asAnimationInstance> m_bullet_camera_anim;
+    uint32_t m_bullet_camera_hit_object_id = kNoObject;
+    bool m_bullet_camera_target_zones_visible = false;
+    uint32_t m_bullet_camera_emitter_id = kNoObject;
+    uint32_t m_last_bullet_id = kNoObject;
 
     inline static float s_interpolate_yaw_clock = 0.0f;
 
