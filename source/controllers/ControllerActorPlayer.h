@@ -411,6 +411,38 @@ public:
     const QUAT& GetBulletCameraBulletStartRot() const { return m_bullet_camera_start_rot; }
     float GetBulletCameraTotalTimer() const { return m_bullet_camera_total_timer; }
 
+    // ---- Third-person combat and the rail modes, started for scripts
+    // (ControllerActorPlayerCombat.cpp, ControllerActorPlayerRail.cpp). Without the mode each does
+    // nothing.
+    // The loaded combat description of that name (ignoring case): first one of the grip type (-1
+    // matches none), else the first of the name; null when none.
+    static gpTPCData* FindTPCData(const char* name, int32_t grip_type);
+    tvk::PlayerThirdPersonCombat* GetTPCMode() const
+    {
+        return m_gp_manager ? m_gp_manager->GetThirdPersonCombat() : nullptr;
+    }
+    tvk::PlayerRailMode* GetRailMode(bool severalPlayers) const
+    {
+        return m_gp_manager ? m_gp_manager->GetRailMode(severalPlayers) : nullptr;
+    }
+    void StartTPC(TransformObject* target, const std::vector<BaseActor*>& animals, const char* combatName,
+                  const char* endEventName, bool followedByRail);
+    void SetTPCFollow(PrefabPosition* prefab, uint32_t pinCrc);
+    void SetTPCFollowBlend(PrefabPosition* prefab, uint32_t pinCrc);
+    void SetTPCFollowEnabled(bool enabled);
+    void SetTPCActivationIsAtKey(bool atKey);
+    // The rail mode toward a rail camera, or toward a prefab's pin in shooting-gallery style; with
+    // more than one player in the world the rail mode for several players. `activate` null: true.
+    // False when the mode is missing or (several players) a player slot is empty.
+    bool StartRailMode(TransformObject* railCamera, float blendTime, const bool* activate);
+    bool StartRailModeAtPin(PrefabPosition* prefab, const char* pinName, float blendTime, const bool* activate);
+    bool StartRailModeMP(TransformObject* railCamera, PrefabPosition* prefab, const char* pinName, float blendTime,
+                         const bool* activate);
+    // The rail mode goes on from where it is toward another rail camera.
+    bool SetNewRailModeTarget(TransformObject* railCamera, float blendTime);
+    void StopRailMode();
+    void SetZephBuild(bool zephBuild);
+
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
     bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
