@@ -22,10 +22,12 @@
 // Aim assistance scores the hostile actors and animals of the world's object list (the world keeps
 // no lists of shootable objects yet); auto-framing turns toward hostile actors that have a bot.
 //
-// Not here yet: interaction and the player's own actions, third-person combat, the rail modes, the
-// balance walk, the bullet camera, the animal lock, the lock-target switch and auto-framing along
-// the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
-// has none (`GetGP` null, `GetGPActive` false).
+// Scripts start third-person combat and the rail modes through the controller, which hands the
+// modes their targets; the balance walk and the bullet camera are the controller's own states.
+//
+// Not here yet: interaction and the player's own actions, the animal lock, the lock-target switch
+// and auto-framing along the hunter-sense check points. Until the gameplay-mode folder hands the
+// controller its modes it has none (`GetGP` null, `GetGPActive` false).
 //
 // Files: ControllerActorPlayer.cpp (data, life cycle, the camera host), ControllerActorPlayerXML.cpp
 // (the template element, the detection table, step noise), ControllerActorPlayerFrame.cpp (the
@@ -33,7 +35,9 @@
 // ControllerActorPlayerStance.cpp (crouch, lean), ControllerActorPlayerLook.cpp (look input, view
 // limits, smooth turn), ControllerActorPlayerLookCamera.cpp (eye height, the camera, look-at,
 // setters), ControllerActorPlayerAim.cpp (aim point, aimed object, shot),
-// ControllerActorPlayerAimFrame.cpp (auto-framing). Main thread.
+// ControllerActorPlayerAimFrame.cpp (auto-framing), ControllerActorPlayerCombat.cpp (third-person
+// combat), ControllerActorPlayerRail.cpp (the rail modes), ControllerActorPlayerBalance.cpp (the
+// balance walk), ControllerActorPlayerBulletCamera*.cpp (the bullet camera). Main thread.
 #pragma once
 
 #include <array>
