@@ -22,9 +22,11 @@
 // Aim assistance scores the hostile actors and animals of the world's object list (the world keeps
 // no lists of shootable objects yet); auto-framing turns toward hostile actors that have a bot.
 //
+// Scripts start third-person combat and the rail modes through the controller, which hands the
+// modes their targets; the balance walk and the bullet camera are the controller's own states.
+//
 // Not here yet: the network's player-hit command, the dialogue skip, the bonus buttons, the
-// network client's replay buffer, third-person combat, the rail modes, the
-// balance walk, the bullet camera, the animal lock, the lock-target switch and auto-framing along
+// network client's replay buffer, the animal lock, the lock-target switch and auto-framing along
 // the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
 // has none (`GetGP` null, `GetGPActive` false).
 //
@@ -38,8 +40,10 @@
 // own actions, the HUD sounds, defence, masking, bindings, the hands' special animations),
 // ControllerActorPlayerInteract.cpp (the interaction scan and buttons),
 // ControllerActorPlayerHit.cpp (the hit reaction), ControllerActorPlayerLastStand.cpp,
-// ControllerActorPlayerSave.cpp (the save block),
-// ControllerActorPlayerScript.cpp (the script class). Main thread.
+// ControllerActorPlayerSave.cpp (the save block), ControllerActorPlayerScript.cpp (the script
+// class), ControllerActorPlayerCombat.cpp (third-person combat), ControllerActorPlayerRail.cpp (the
+// rail modes), ControllerActorPlayerBalance.cpp (the balance walk),
+// ControllerActorPlayerBulletCamera*.cpp (the bullet camera). Main thread.
 #pragma once
 
 #include <array>
@@ -425,6 +429,110 @@ public:
     // The hit reaction (from the actor): its clip, the knock-down, the recover clip that follows.
     void Hit(DamageInfo& info) override;
 
+    // ---- The balance walk (ControllerActorPlayerBalance.cpp)
+    // The tilt beyond which the player falls, and the fall's death-screen reason.
+    static constexpr float kBalanceFallTilt = 0.99f;
+    static constexpr uint32_t kBalanceDeathScreen = 14;
+    // Crosses the beam from the point of it nearest the player to its far end (its first linked
+    // object); difficulty 0..1 makes the pushes stronger and more frequent. Ignored while balancing.
+    void StartBalance(TransformObject* beam, float difficulty);
+    // Back at the start point after a fall.
+    void RestartBalance();
+    // One frame of the walk, in place of the look input.
+    void UpdateBalance(float dt);
+    bool IsBalancing() const { return m_balancing; }
+    bool IsBalanceWalkingToStart() const { return m_balance_walking_to_start; }
+    const VECTOR3& GetBalanceDir() const { return m_balance_dir; }
+    const VECTOR3& GetBalanceStart() const { return m_balance_start; }
+    const VECTOR3& GetBalanceEnd() const { return m_balance_end; }
+    float GetBalanceDifficulty() const { return m_balance_difficulty; }
+    float GetBalancePushTimer() const { return m_balance_push_timer; }
+    float GetBalanceFallTimer() const { return m_balance_fall_timer; }
+    float GetBalancePushVelocity() const { return m_balance_push_velocity; }
+    float GetBalanceTiltVelocity() const { return m_balance_tilt_velocity; }
+    // The strafe keys' push against the tilt this frame (right wins over left).
+    float GetBalanceInput();
+    // Which "controller_tilt%d" module the HUD shows for the active control schema.
+    void ShowBalanceModule();
+    void HideBalanceModules();
+    // Ends the walk: the input, the weapon and the HUD as before it.
+    void EndBalance();
+    void ResetBalanceFields();
+
+    // ---- The bullet camera (ControllerActorPlayerBulletCamera*.cpp)
+    // The camera follows a shot in slow motion from the muzzle to its hit on a marked object (a mesh
+    // of a "btt_" prefab at least kBulletCameraMinDistance away). It keeps its bullet, the object hit
+    // and its emitter by id: any of them may be gone by the next frame.
+    static constexpr float kBulletCameraMinDistance = 10.0f;
+    static constexpr float kBulletCameraMaxTime = 10.0f;
+    static constexpr float kBulletCameraFov = 1.0471976f;  // 60 degrees
+    static constexpr float kBulletCameraStartScale = 0.01f;
+    static constexpr uint32_t kBulletCameraRayFilter = 0x48;
+    enum eBulletCameraState : int32_t {
+        BCS_STARTED = 0,
+        BCS_FIRST_FRAME = 1,
+        BCS_FLIGHT = 3,
+        BCS_APPROACH = 4,
+        BCS_IMPACT = 5,
+    };
+    // The slow-motion time scale: a third of the flight time to the hit; false for a bullet with no
+    // speed, which would never get there.
+    static bool BulletCameraSlowFactor(float distance, float speed, float& factor);
+    // Real seconds of a world frame of `frame_time` at `time_scale` (a stopped clock counts as 1).
+    static float BulletCameraRealTime(float frame_time, float time_scale);
+    // The world's time scale in a state at its progress t (0..1).
+    static float BulletCameraTimeScale(int32_t state, float t, float slow_factor);
+    // After a shot (step 5 of `Shoot`): starts the camera when the last bullet's path meets a marked
+    // object; true when it started.
+    bool StartBulletCamera();
+    void UpdateBulletCamera();
+    void DisableBulletCamera();
+    void RealAfterAdvanceTime() override;
+    // The weapon's shot reports each bullet it emits; null forgets the last one.
+    void SetLastBullet(BaseObject* bullet);
+    // The last bullet while it is still in the world; null otherwise.
+    BaseObject* GetLastBullet() const;
+    int32_t GetBulletCameraState() const { return m_bullet_camera_state; }
+    float GetBulletCameraSlowFactor() const { return m_bullet_camera_slow_factor; }
+    float GetSavedTimeScale() const { return m_saved_time_scale; }
+    uint32_t GetBulletCameraHitObjectId() const { return m_bullet_camera_hit_object_id; }
+    const VECTOR3& GetBulletCameraHitPoint() const { return m_bullet_camera_hit_point; }
+    const VECTOR3& GetBulletCameraBulletStartPos() const { return m_bullet_camera_start_pos; }
+    const QUAT& GetBulletCameraBulletStartRot() const { return m_bullet_camera_start_rot; }
+    float GetBulletCameraTotalTimer() const { return m_bullet_camera_total_timer; }
+
+    // ---- Third-person combat and the rail modes, started for scripts
+    // (ControllerActorPlayerCombat.cpp, ControllerActorPlayerRail.cpp). Without the mode each does
+    // nothing.
+    // The loaded combat description of that name (ignoring case): first one of the grip type (-1
+    // matches none), else the first of the name; null when none.
+    static gpTPCData* FindTPCData(const char* name, int32_t grip_type);
+    tvk::PlayerThirdPersonCombat* GetTPCMode() const
+    {
+        return m_gp_manager ? m_gp_manager->GetThirdPersonCombat() : nullptr;
+    }
+    tvk::PlayerRailMode* GetRailMode(bool severalPlayers) const
+    {
+        return m_gp_manager ? m_gp_manager->GetRailMode(severalPlayers) : nullptr;
+    }
+    void StartTPC(TransformObject* target, const std::vector<BaseActor*>& animals, const char* combatName,
+                  const char* endEventName, bool followedByRail);
+    void SetTPCFollow(PrefabPosition* prefab, uint32_t pinCrc);
+    void SetTPCFollowBlend(PrefabPosition* prefab, uint32_t pinCrc);
+    void SetTPCFollowEnabled(bool enabled);
+    void SetTPCActivationIsAtKey(bool atKey);
+    // The rail mode toward a rail camera, or toward a prefab's pin in shooting-gallery style; with
+    // more than one player in the world the rail mode for several players. `activate` null: true.
+    // False when the mode is missing or (several players) a player slot is empty.
+    bool StartRailMode(TransformObject* railCamera, float blendTime, const bool* activate);
+    bool StartRailModeAtPin(PrefabPosition* prefab, const char* pinName, float blendTime, const bool* activate);
+    bool StartRailModeMP(TransformObject* railCamera, PrefabPosition* prefab, const char* pinName, float blendTime,
+                         const bool* activate);
+    // The rail mode goes on from where it is toward another rail camera.
+    bool SetNewRailModeTarget(TransformObject* railCamera, float blendTime);
+    void StopRailMode();
+    void SetZephBuild(bool zephBuild);
+
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
     bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
@@ -461,6 +569,9 @@ protected:
     void UpdateCrosshairStatus(BaseObject* aimed);
     // The current capsule size as the stand or the crouch capsule of the physics character.
     void SetCapsuleSize(bool crouched);
+    // The first object the bullet camera's path meets (mask 0x48, past the local player) and where.
+    virtual bool CastBulletCameraPath(const VECTOR3& from, const VECTOR3& to, CollidableObject*& object,
+                                      VECTOR3& point);
 
     // ---- Fields, in the design's order
     bool m_look_at_active = false;
@@ -579,6 +690,34 @@ protected:
     void SetUseProgress(bool visible, float fraction);
     // The first interactive object near the player, of the proximity search's list.
     uint32_t FindInteractiveNearby();
+    // The balance walk.
+    VECTOR3 m_balance_dir{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_balance_start{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_balance_end{0.0f, 0.0f, 0.0f};
+    float m_balance_difficulty = 0.0f;
+    float m_balance_push_timer = 0.0f;
+    float m_balance_fall_timer = 0.0f;
+    float m_balance_push_velocity = 0.0f;
+    float m_balance_tilt_velocity = 0.0f;
+    bool m_balance_walking_to_start = false;
+    bool m_balancing = false;
+    // The bullet camera.
+    VECTOR3 m_bullet_camera_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_hit_point{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_approach_pos{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_last_bullet_pos{0.0f, 0.0f, 0.0f};
+    float m_saved_time_scale = 1.0f;
+    float m_bullet_camera_state_timer = 0.0f;
+    float m_bullet_camera_distance = 0.0f;
+    float m_bullet_camera_slow_factor = 1.0f;
+    float m_bullet_camera_total_timer = 0.0f;
+    VECTOR3 m_bullet_camera_start_pos{0.0f, 0.0f, 0.0f};
+    QUAT m_bullet_camera_start_rot{0.0f, 0.0f, 0.0f, 1.0f};
+    std::unique_ptr<asAnimationInstance> m_bullet_camera_anim;
+    uint32_t m_bullet_camera_hit_object_id = kNoObject;
+    bool m_bullet_camera_target_zones_visible = false;
+    uint32_t m_bullet_camera_emitter_id = kNoObject;
+    uint32_t m_last_bullet_id = kNoObject;
 
     inline static float s_interpolate_yaw_clock = 0.0f;
 

@@ -89,6 +89,11 @@ float csControllerActorPlayer::ApplySpeedFactors()
         m_input_speed_modifier = 1.0f;
         m_input_xz_velocity = m_input_xz_velocity * m_hunter_sense_speed_koef;
         SetStepTimeDeltaModifier(m_hunter_sense_speed_koef);
+    } else if (m_balancing) {
+        const float factor = (1.0f - std::fabs(m_balance_tilt)) * 0.5f;
+        m_input_speed_modifier = 1.0f;
+        m_input_xz_velocity = m_input_xz_velocity * factor;
+        SetStepTimeDeltaModifier(factor);
     } else {
         SetStepTimeDeltaModifier(1.0f);
     }
