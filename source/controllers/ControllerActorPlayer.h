@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controllers/ControllerActor.h"
@@ -336,6 +337,12 @@ public:
     bool AreControlsLocked() const;
     // Whether this machine advances the actor's own play: the authority, or a client's local player.
     bool AdvancesPlay() const;
+
+    // ---- What the HUD reads (ControllerActorPlayerHud.cpp)
+    BaseActor* GetLockedActor() override { return std::as_const(*this).GetLockedActor(); }
+    bool IsLockedActorInfoVisible() override { return m_locked_actor_info_visible; }
+    VECTOR3 GetHudInputVelocity() override { return GetInputXZVelocity(); }
+    bool GetHudScreenAim(VECTOR2& axis, VECTOR2& position) override;
 
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
