@@ -5,10 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "actors/ActorProperties_SPBase.h"
 #include "actors/hud/HudPanelDoubles.h"
 #include "actors/hud/HudPanelPage.h"
 #include "platform/Clock.h"
 #include "scene/Camera.h"
+#include "support/SavedPart.h"
 
 namespace tvk::test {
 namespace {
@@ -138,6 +140,33 @@ TEST(ActorHudNightVision, ValuesThatAreNotNumbersAreRefused)
         EXPECT_EQ(hud.NightVision_GetCharge(), 30.0f) << bad;
     }
     EXPECT_TRUE(hud.NightVision_TurnOn(true, false));
+}
+
+TEST(ActorHudNightVision, ThePropertiesSwitchItAndTheCheckpointKeepsIt)
+{
+    HudFixture f(HudPanelPage(1));
+    f.hud.reset();
+    ActorProperties_SPBase properties(f.player);
+    properties.CreateHud();
+    ActorHud& hud = *properties.GetHud();
+    properties.NightVisionSwitch(false, false);
+    EXPECT_FALSE(hud.NightVision_IsTurnedOn()) << "an actor without night vision ignores the switch";
+    properties.SetNightVision(20.0f);
+    EXPECT_EQ(hud.NightVision_GetCapacity(), 20.0f);
+    properties.NightVisionSwitch(false, false);  // toggles
+    EXPECT_TRUE(hud.NightVision_IsTurnedOn());
+    properties.NightVisionSwitch(true, true);
+    EXPECT_TRUE(hud.NightVision_IsTurnedOn());
+
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return properties.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
+    properties.NightVisionSwitch(true, false);
+    properties.SetNightVision(5.0f);
+    ASSERT_FALSE(hud.NightVision_IsTurnedOn());
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return properties.LoadState(stream); }));
+    EXPECT_TRUE(hud.NightVision_IsTurnedOn());
+    EXPECT_EQ(hud.NightVision_GetCapacity(), 20.0f);
 }
 
 TEST(ActorHudHunterSense, FadesOnRealTimeAlsoInSlowMotion)
