@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "actors/BaseActor.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerGameplayModes.h"

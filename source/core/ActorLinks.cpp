@@ -54,6 +54,11 @@ public:
         baTemplateManager::releaseAll();
         BaseActor::ResetTPCData();
     }
+    // The level timer shows on the local player's HUD.
+    void ShowHudTimer(bool show) override
+    {
+        if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->Timer_Show(show);
+    }
 };
 
 ActorLevel s_actor_level;
