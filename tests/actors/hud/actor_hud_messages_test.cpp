@@ -10,6 +10,8 @@
 #include "files/TextDatabase.h"
 #include "files/TextLibraryWriter.h"
 #include "gui/GuiEdit.h"
+#include "script/ScriptBinding.h"
+#include "support/ScriptCases.h"
 
 namespace tvk::test {
 namespace {
@@ -290,6 +292,31 @@ TEST(ActorHudReadout, ADeletedTargetCountsAsNone)
     EXPECT_EQ(ActorHud::GetLastLockedActor(), nullptr);
     run.f.hud->AdvanceTime(0.0f);
     EXPECT_FALSE(run.Visible("aim_info"));
+}
+
+TEST(ActorHudMessages, ScriptCallsReachThePanels)
+{
+    PanelRun run;
+    ScriptTestState state;
+    ScriptBinding<ActorHud>::Push(state.L(), run.f.hud.get(), false);
+    lua_setglobal(state.L(), "hud");
+    const ScriptCase cases[] = {
+        {"hud:MinigameCounterShow(true, 1, 3) hud:MinigameCounterShow(true, 2)", true, ""},
+        {"hud:UseInfo_SetProgress(true, 0.4) hud:UseInfo_SetProgress(true)", true, ""},
+        {"hud:UseInfo_SetTextASCII('Open') return hud:UseInfo_IsVisible()", true, "true"},
+        {"hud:Notification_SetText('Saved')", true, ""},
+        {"hud:GameLog2_SetText('first') hud:GameLog2_SetTextID(5)", true, ""},
+    };
+    ExpectScriptCases(state, cases);
+    EXPECT_EQ(run.Text("minigame_counter"), "2/3") << "the total is kept";
+    EXPECT_FLOAT_EQ(run.f.Bar("use_info_progress")->GetValue(), 0.4f) << "no number leaves the value";
+    EXPECT_TRUE(run.Visible("use_info_progress"));
+    EXPECT_EQ(run.Text("text_message"), "Saved");
+    EXPECT_FALSE(run.f.Text("text_message")->GetText().safe);
+    EXPECT_EQ(run.Text("game_log2_text1"), "first");
+    EXPECT_EQ(run.Text("game_log2_text2"), "#5");
+    ASSERT_TRUE(state.Run("hud:Notification_SetText(42)").ok);
+    EXPECT_EQ(run.Text("text_message"), "#42");
 }
 
 }  // namespace
