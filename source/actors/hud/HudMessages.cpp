@@ -50,6 +50,17 @@ bool StartsWith(const Text16& text, const char* prefix)
     return true;
 }
 
+// A text that stays for a display time: set, shown at once, its timer started. False without it.
+template <class SetText>
+bool ShowTimedText(GuiText* text, float& timer, float seconds, SetText set)
+{
+    if (!text) return false;
+    set(*text);
+    text->SetVisible(true, false);
+    timer = seconds;
+    return true;
+}
+
 Text16 FromUnicode(const wchar16* text)
 {
     Text16 out;
@@ -354,20 +365,14 @@ void ActorHud::UseInfo_AdvanceTime(float dt)
 
 void ActorHud::SkipInfo_SetTextASCII(const char* text, bool safe)
 {
-    auto* skip = dynamic_cast<GuiText*>(m_skip_text);
-    if (!skip) return;
-    skip->SetTextASCII(text, safe);
-    skip->SetVisible(true, false);
-    m_skip_timer = kFrameSeconds;
+    ShowTimedText(dynamic_cast<GuiText*>(m_skip_text), m_skip_timer, kFrameSeconds,
+                  [&](GuiText& t) { t.SetTextASCII(text, safe); });
 }
 
 void ActorHud::SkipInfo_SetTextUNICODE(const wchar16* text, bool safe)
 {
-    auto* skip = dynamic_cast<GuiText*>(m_skip_text);
-    if (!skip) return;
-    skip->SetTextUNICODE(text, safe);
-    skip->SetVisible(true, false);
-    m_skip_timer = kFrameSeconds;
+    ShowTimedText(dynamic_cast<GuiText*>(m_skip_text), m_skip_timer, kFrameSeconds,
+                  [&](GuiText& t) { t.SetTextUNICODE(text, safe); });
 }
 
 void ActorHud::SkipInfo_SetTextID(uint32_t id) { SkipInfo_SetTextUNICODE(tvk::hud::LibraryText(id).c_str(), true); }
@@ -379,42 +384,29 @@ void ActorHud::AimInfo_SetTextASCII(const char* text, bool safe)
 
 void ActorHud::AimInfo_SetTextUNICODE(const wchar16* text, bool safe)
 {
-    GuiText* aim = m_messages.aim_info;
-    if (!aim) return;
-    aim->SetTextUNICODE(text, safe);
-    aim->SetVisible(true, false);
-    m_aim_info_timer = kAimInfoSeconds;
+    ShowTimedText(m_messages.aim_info, m_aim_info_timer, kAimInfoSeconds,
+                  [&](GuiText& t) { t.SetTextUNICODE(text, safe); });
 }
 
 void ActorHud::AimInfo_SetTextID(uint32_t id, bool /*unused*/)
 {
-    GuiText* aim = m_messages.aim_info;
-    if (!aim) return;
-    aim->SetTextID(id);
-    aim->SetVisible(true, false);
-    m_aim_info_timer = kAimInfoSeconds;
+    ShowTimedText(m_messages.aim_info, m_aim_info_timer, kAimInfoSeconds, [&](GuiText& t) { t.SetTextID(id); });
 }
 
 bool ActorHud::AimInfo_IsVisible() const { return Runs(m_messages.aim_info); }
 
 void ActorHud::Notification_SetTextASCII(const char* text, bool safe)
 {
-    GuiText* message = m_messages.notification_text;
-    if (!message) return;
-    message->SetTextASCII(text, safe);
-    message->SetVisible(true, false);
-    m_notification_timer = kNotificationSeconds;
-    tvk::hud::Show(m_messages.notification_area, true, false);
+    if (ShowTimedText(m_messages.notification_text, m_notification_timer, kNotificationSeconds,
+                      [&](GuiText& t) { t.SetTextASCII(text, safe); }))
+        tvk::hud::Show(m_messages.notification_area, true, false);
 }
 
 void ActorHud::Notification_SetTextID(uint32_t id)
 {
-    GuiText* message = m_messages.notification_text;
-    if (!message) return;
-    message->SetTextID(id);
-    message->SetVisible(true, false);
-    m_notification_timer = kNotificationSeconds;
-    tvk::hud::Show(m_messages.notification_area, true, false);
+    if (ShowTimedText(m_messages.notification_text, m_notification_timer, kNotificationSeconds,
+                      [&](GuiText& t) { t.SetTextID(id); }))
+        tvk::hud::Show(m_messages.notification_area, true, false);
 }
 
 // ---- Level timer and mini-game counter --------------------------------------------------------
