@@ -177,6 +177,16 @@ public:
     virtual void StopKillerPosition() {}
     virtual bool IsTurnedToKiller() { return false; }
 
+    // ---- What the HUD reads of a player controller (a controller without them: none)
+    // The HUD's feedback sounds: 0 night vision on, 1 night vision off.
+    virtual void PlayHudSound(uint32_t /*index*/) {}
+    // Whether the locked actor's distance readout shows.
+    virtual bool IsLockedActorInfoVisible() { return false; }
+    // The player's input velocity in the horizontal plane; zero without input.
+    virtual VECTOR3 GetHudInputVelocity() { return VECTOR3(0.0f, 0.0f, 0.0f); }
+    // The screen aim's last update axis and its final screen position; false without a screen aim.
+    virtual bool GetHudScreenAim(VECTOR2& /*axis*/, VECTOR2& /*position*/) { return false; }
+
 private:
     inline static Factory s_factory = nullptr;
 };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/Types.h"
+#include "foundation/math/Vector.h"
 
 class BaseActor;
 class ControllableObject;
@@ -120,6 +121,35 @@ public:
     virtual void LoadHudNotificationSounds() {}
     virtual void DestroyHudNotificationSounds() {}
     virtual void PlayLowAmmoNotificationSound() {}
+
+    // ---- The HUD's messages and vision (a title without hooks: no objectives or objective page of
+    // its own, no chat, no hunter-sense lists)
+    // One objective as the objectives panel shows it.
+    struct HudObjective {
+        int32_t text_id = -1;
+        int32_t alt_text_id = -1;
+        int32_t active_sub_targets = 0;
+        bool completed = false;
+    };
+    // The active objectives in the manager's order, then the last completed one; at most `max`
+    // written, the whole list's length answered.
+    virtual int32_t GetHudObjectives(HudObjective* /*out*/, int32_t /*max*/) { return 0; }
+    // The objectives manager's objective-added and objective-completed flags cleared.
+    virtual void ClearObjectiveFlags() {}
+    // Whether the title shows objectives on a page of its own (then the panel does not toggle).
+    virtual bool HasObjectivePage() { return false; }
+    // A chat line typed on the HUD, to everybody or to the team.
+    virtual void SendChat(const char* /*text*/, bool /*team*/) {}
+    // Walks the title's hunter-sense objects: the highlighted ones that qualify (highlighted,
+    // enabled, an animal's bot neither dead nor hidden) with the pivot of their bounding volume,
+    // or the fake ones (animation mixers) with their root's translation, in order. `key` is stable
+    // per object. The visitor answers false to stop. False without the title's interface.
+    class HunterSenseVisitor {
+    public:
+        virtual ~HunterSenseVisitor() = default;
+        virtual bool Visit(const VECTOR3& point, uintptr_t key) = 0;
+    };
+    virtual bool VisitHunterSenseObjects(bool /*fake*/, HunterSenseVisitor& /*visitor*/) { return false; }
 
     static void Install(ActorGameHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.

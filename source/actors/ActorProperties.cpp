@@ -226,13 +226,21 @@ void ActorProperties::SetNightVision(float value)
 {
     if (!std::isfinite(value)) return;
     m_night_vision = value;
-    // The HUD takes the value here once it exists.
+    if (m_hud) m_hud->NightVision_Set(value);
 }
 
-void ActorProperties::NightVisionSwitch(bool /*set*/, bool /*on*/)
+void ActorProperties::NightVisionSwitch(bool set, bool on)
 {
-    // Switching needs the HUD's night-vision module; without a HUD nothing happens (and no event).
     if (!HasNightVision() || !m_hud) return;
+    if (set) {
+        if (m_hud->NightVision_IsTurnedOn() == on) return;
+        m_hud->NightVision_TurnOn(on, true);
+    } else {
+        const bool was_on = m_hud->NightVision_IsTurnedOn();
+        m_hud->NightVision_TurnOn(!was_on, true);
+        if (m_hud->NightVision_IsTurnedOn() == was_on) return;
+    }
+    if (m_owner) m_owner->OnEvent(m_hud->NightVision_IsTurnedOn() ? "OnNightVisionOn" : "OnNightVisionOff", m_owner);
 }
 
 void ActorProperties::SetDismembermentParticle(const char* name)

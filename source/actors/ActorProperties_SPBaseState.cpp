@@ -6,6 +6,7 @@
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties_SPBase.h"
 #include "actors/BaseActor.h"
+#include "actors/hud/ActorHud.h"
 #include "foundation/scStream.h"
 #include "world/World.h"
 
@@ -28,7 +29,7 @@ bool ActorProperties_SPBase::SaveState(scStream& stream)
     stream.WriteFlag(m_health_regeneration);
     stream.WriteFlag(m_show_health_progress);
     // Without a HUD: night vision off, compass at 0.
-    stream.WriteFlag(false);
+    stream.WriteFlag(m_hud && m_hud->NightVision_IsTurnedOn());
     return stream.WriteFloat(0.0f);
 }
 
@@ -45,7 +46,11 @@ bool ActorProperties_SPBase::LoadState(scStream& stream)
             return false;
         m_health_regeneration = regeneration;
         m_show_health_progress = progress;
-        // The HUD takes the night vision and compass here once it exists.
+        if (m_hud) {
+            m_hud->NightVision_Set(m_night_vision);
+            m_hud->NightVision_TurnOn(night_vision, false);
+        }
+        // The HUD takes the compass here once it has one.
     }
     const float bonus = Difficulty() == kHardestDifficulty ? kLoadHealthHardest : kLoadHealthOther;
     m_health = std::min(m_base_health, m_health + bonus);

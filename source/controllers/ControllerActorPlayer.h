@@ -50,8 +50,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "actors/BaseActor.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerGameplayModes.h"
@@ -368,7 +370,6 @@ public:
     uint32_t GetInteractiveObjectId() const { return m_interactive_object_id; }
     void SetInteractiveObjectID(uint32_t id) { m_interactive_object_id = id; }
     void HoldInteractiveObject(bool hold) { m_hold_interactive_object = hold; }
-    bool IsLockedActorInfoVisible() const { return m_locked_actor_info_visible; }
     float GetInteractionHoldTime() const { return m_interaction_hold_time; }
     bool IsInteractHeld() const { return m_interact_held; }
     bool IsActionKeyHeld() const { return m_action_key_held; }
@@ -376,7 +377,7 @@ public:
     CollidableObject* GetInteractiveObject() const;
     void TurnOffHS();
     bool IsHunterSenseOn() const { return m_hunter_sense_on; }
-    void PlayHudSound(uint32_t index);
+    void PlayHudSound(uint32_t index) override;
     Sound* GetHudSound(uint32_t index) const { return index < kHudSounds ? m_hud_sounds[index] : nullptr; }
     void SetHudSound(uint32_t index, Sound* sound)
     {
@@ -532,6 +533,12 @@ public:
     bool SetNewRailModeTarget(TransformObject* railCamera, float blendTime);
     void StopRailMode();
     void SetZephBuild(bool zephBuild);
+
+    // ---- What the HUD reads (ControllerActorPlayerHud.cpp)
+    BaseActor* GetLockedActor() override { return std::as_const(*this).GetLockedActor(); }
+    bool IsLockedActorInfoVisible() override { return m_locked_actor_info_visible; }
+    VECTOR3 GetHudInputVelocity() override { return GetInputXZVelocity(); }
+    bool GetHudScreenAim(VECTOR2& axis, VECTOR2& position) override;
 
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.

@@ -3,12 +3,15 @@
 #include "actors/Actor.h"
 #include "actors/ActorAnimEvents.h"
 #include "actors/ActorGameHost.h"
+#include "actors/ActorProperties.h"
 #include "actors/ActorSkin.h"
 #include "actors/BaseActor.h"
 #include "actors/BulletCategories.h"
 #include "actors/DamageZones.h"
 #include "actors/baTemplateManager.h"
+#include "actors/hud/ActorHud.h"
 #include "anim/AnimActorSeam.h"
+#include "anim/asAnimationMixer.h"
 #include "anim/asPhysicalAnimableObject.h"
 #include "core/Console.h"
 #include "core/ControllerLinks.h"
@@ -50,6 +53,11 @@ public:
     {
         baTemplateManager::releaseAll();
         BaseActor::ResetTPCData();
+    }
+    // The level timer shows on the local player's HUD.
+    void ShowHudTimer(bool show) override
+    {
+        if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->Timer_Show(show);
     }
 };
 
@@ -110,6 +118,13 @@ public:
     void PushController(luaParams& params, csBaseController* controller, ScriptHandle owner) override
     {
         PushControllerScriptObject(params, controller, owner);
+    }
+    void SetPlayerHudHunterSenseColors(const float* first, const float* second) override
+    {
+        World* world = BaseObject::GetWorld();
+        auto* player = world ? dynamic_cast<BaseActor*>(world->GetPlayerActor(0)) : nullptr;
+        ActorProperties* properties = player ? player->GetActorProperties() : nullptr;
+        if (ActorHud* hud = properties ? properties->GetHud() : nullptr) hud->SetHunterSenseColors(first, second);
     }
     // View triggers test the camera a player looks through; other actors and animals have none.
     Camera* GetActorCamera(ControllableObject* object) override
@@ -218,6 +233,32 @@ public:
     {
         if (Title()) Title()->PlayLowAmmoNotificationSound();
     }
+    bool HasObjectivePage() override { return Title() && Title()->HasObjectivePage(); }
+    // Animals have no bots to be dead or hidden yet: every enabled, highlighted object qualifies.
+    bool VisitHunterSenseObjects(bool fake, HunterSenseVisitor& visitor) override
+    {
+        GameDependentIface* title = Title();
+        if (!title) return false;
+        if (fake) {
+            SimpleListDynamic<asAnimationMixer*, 4, 0>* mixers = title->GetFakeHunterSenseObjectList();
+            for (int i = 0; mixers && i < mixers->GetCount(); ++i) {
+                asAnimationMixer* mixer = (*mixers)[i];
+                asAbstractAnimableObject* animable = mixer ? mixer->GetAnimableObject() : nullptr;
+                MATRIX4 root;
+                if (!animable || !animable->GetRootMatrix(root)) continue;
+                if (!visitor.Visit(root.GetTranslation(), uintptr_t(mixer))) break;
+            }
+            return true;
+        }
+        SimpleListDynamic<ClipObject*, 4, 0>* objects = title->GetObjectListHighlightedInHunterSense();
+        for (int i = 0; objects && i < objects->GetCount(); ++i) {
+            ClipObject* object = (*objects)[i];
+            if (!object || !title->IsObjectHighlightedInHunterSense(object, nullptr) || !object->IsEnabled()) continue;
+            const BOUNDING_VOLUME* volume = object->GetBoundingVolume();
+            if (!visitor.Visit(volume ? volume->GetPivot() : object->GetPosition(), uintptr_t(object->GetID()))) break;
+        }
+        return true;
+    }
 
 private:
     static GameDependentIface* Title() { return GameCore::GetGameDependendIface(); }
@@ -271,6 +312,12 @@ public:
     {
         Actor* player = Player();
         return player ? player->GetCamera() : nullptr;
+    }
+    void SwitchNightVisionOff() override
+    {
+        Actor* player = Player();
+        if (ActorProperties* properties = player ? player->GetActorProperties() : nullptr)
+            properties->NightVisionSwitch(true, false);
     }
 
 private:

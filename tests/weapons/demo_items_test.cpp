@@ -52,6 +52,10 @@ TEST(DemoItems, EachItemFileLoadsIntoItsClassWithItsNameAndModel)
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "materials/items/flashlight_beam.dds"));
     EXPECT_EQ(TextDatabase_GetIDFromLibrary("HUD_PICKUP_HOLD"), 130219u);
     EXPECT_EQ(TextDatabase_GetIDFromLibrary("HUD_PICKED_UP"), 171000u);
+    // The inventory's magazine-upgrade lines keep their own ids; the item names stand elsewhere.
+    EXPECT_EQ(TextDatabase_GetIDFromLibrary("HUD_MAGAZINE_UPGRADED"), 130220u);
+    EXPECT_EQ(TextDatabase_GetIDFromLibrary("HUD_MAGAZINE_NOT_UPGRADABLE"), 130222u);
+    EXPECT_EQ(TextDatabase_GetIDFromLibrary("health_pack"), 1110u);
     wsItemTemplate::DestroyAll();
     TextDatabase_FreeTextLibrary();
 }

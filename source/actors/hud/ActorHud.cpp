@@ -96,13 +96,18 @@ void ActorHud::SetUpPage()
     for (int32_t i = M_CONTROLLER_TILT1; i <= M_CONTROLLER_TILT3; ++i)
         if (m_modules[i]) m_modules[i]->SetVisible(false, false);
     StatusInit();
+    MessagesInit();
+    VisionInit();
 }
 
 ActorHud::~ActorHud()
 {
     if (IsOwnerLocalPlayer() && s_playerInstance == this) s_playerInstance = nullptr;
     // The game core tears the GUI down before the world: a page the GUI no longer has is gone.
-    if (m_page && g_gui && g_gui->GetPage("hud") == m_page) m_page->OnDestroyText();
+    if (m_page && g_gui && g_gui->GetPage("hud") == m_page) {
+        RestoreMaskColors();
+        m_page->OnDestroyText();
+    }
     tvk::ActorGameHost::Get().DestroyHudNotificationSounds();
 }
 
@@ -159,13 +164,25 @@ void ActorHud::AdvanceTime(float dt)
     }
     // The modules of later steps join this order where they belong: targets, damage bars, crosshair,
     // objectives, then the status bar.
+    if (Runs(m_modules[M_OBJECTIVES])) Objectives_AdvanceTime(dt);
     if (Runs(m_modules[M_STATUS_BAR])) StatusBar_AdvanceTime(dt);
     // Then compass, night vision, use, skip and aim information, the game logs, the score tables,
     // the carried item, the level timer, boss health, the shoot-range readout and notifications.
+    if (Runs(m_modules[M_NIGHT_VISION])) NightVision_AdvanceTime(dt);
+    if (Runs(m_modules[M_USE_INFO])) UseInfo_AdvanceTime(dt);
+    if (Runs(m_skip_text) && tvk::hud::CountDown(m_skip_timer, dt)) m_skip_text->SetVisible(false, true);
+    if (Runs(m_messages.aim_info) && tvk::hud::CountDown(m_aim_info_timer, dt))
+        m_messages.aim_info->SetVisible(false, true);
+    if (Runs(m_modules[M_GAME_LOG])) GameLog_AdvanceTime(0, dt);
+    if (Runs(m_modules[M_GAME_LOG2])) GameLog_AdvanceTime(1, dt);
+    if (Runs(m_modules[M_TIMER_AREA])) Timer_AdvanceTime();
+    if (m_messages.esr_info) ESR_AdvanceTime();
+    if (Runs(m_messages.notification_area) && tvk::hud::CountDown(m_notification_timer, dt))
+        m_messages.notification_area->SetVisible(false, true);
     if (Runs(m_battery)) BatteryProgress_AdvanceTime(dt);
     if (Runs(m_modules[M_HEALTH])) HealthBar_AdvanceTime();
     if (Runs(m_health_single)) SegmentedHealthBar_AdvanceTime();
-    // The hunter-sense overlay runs here.
+    if (m_hs_scope && m_hs_mask[0] && m_hs_mask[1] && m_hs_mask[2] && m_hs_mask[3]) HunterSense_AdvanceTime(dt);
     if (m_low_ammo_enabled) LowAmmoNotification_AdvanceTime();
 }
 
@@ -272,5 +289,7 @@ void ActorHud::Reset()
     for (int32_t i = M_CONTROLLER_TILT1; i <= M_CONTROLLER_TILT3; ++i)
         if (m_modules[i]) m_modules[i]->SetVisible(false, false);
     StatusReset();
+    MessagesReset();
+    VisionReset();
     if (IsOwnerLocalPlayer()) s_playerInstance = this;
 }

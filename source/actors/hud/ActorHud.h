@@ -19,14 +19,19 @@
 
 #include <string>
 
+#include "actors/ActorGameHost.h"
+#include "actors/hud/HudElements.h"
 #include "base/Types.h"
+#include "foundation/math/Color.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
 #include "script/ScriptHandle.h"
 
 class ActorProperties;
 class BaseActor;
+class BaseObject;
 class GuiArea;
+class GuiEdit;
 class GuiPage;
 class GuiProgress;
 class GuiText;
@@ -109,7 +114,12 @@ public:
     // The local player's HUD (null when none).
     static ActorHud& getPlayerHud() { return *s_playerInstance; }
     static ActorHud* getPlayerHudPtr() { return s_playerInstance; }
-    static void ResetStatics() { s_playerInstance = nullptr; }
+    static void ResetStatics()
+    {
+        s_playerInstance = nullptr;
+        s_last_locked_actor = nullptr;
+        s_log_positions_recorded = false;
+    }
 
     // ---- Status bar, health and ammunition warnings (ActorHudStatus.cpp); players 0 to 3
     void StatusBar_OnWeaponChange(int32_t player, EBulletTypeStyle style);
@@ -139,6 +149,91 @@ public:
     bool IsWeaponChanged(int32_t player) const { return (m_weapon_changed >> player) & 1u; }
 
     static void DeclareScriptClass();
+
+    // ---- Messages, objectives and information panels (HudMessages*.cpp). Texts come as 8-bit
+    // strings, 16-bit strings or text ids; the bool is the GUI text's own flag.
+    using HudObjective = tvk::ActorGameHost::HudObjective;
+    static constexpr size_t kJoinedTextSize = 256;  // 255 characters and the terminator
+    void PDA_SetTextUNICODE(const wchar16* text, bool safe);
+    void PDA_SetTextASCII(const char* text, bool safe);
+    void PDA_SetTextID(uint32_t id);
+    void PDA_Hide();
+    void Subtitles_SetTextUNICODE(const wchar16* text, bool safe);
+    void Subtitles_SetTextASCII(const char* text, bool safe);
+    void Subtitles_SetTextID(uint32_t id);
+    void Subtitles_Hide();
+    // The two game logs: 0 the first, 1 the second (the `GameLog2_` members).
+    void GameLog_SetTextASCII(const char* text, bool safe) { LogSetTextASCII(0, text, safe); }
+    void GameLog_SetTextUNICODE(const wchar16* text, bool safe) { LogSetTextUNICODE(0, text, safe); }
+    void GameLog_SetTextID(uint32_t id) { LogSetTextID(0, id); }
+    void GameLog_SetTextID2(uint32_t first, uint32_t second) { LogSetTextID2(0, first, second); }
+    bool GameLog_IsTextID(uint32_t id) const { return LogIsTextID(0, id); }
+    void GameLog_ReplaceTextID(uint32_t old_id, uint32_t new_id) { LogReplaceTextID(0, old_id, new_id); }
+    void GameLog2_SetTextASCII(const char* text, bool safe) { LogSetTextASCII(1, text, safe); }
+    void GameLog2_SetTextUNICODE(const wchar16* text, bool safe) { LogSetTextUNICODE(1, text, safe); }
+    void GameLog2_SetTextID(uint32_t id) { LogSetTextID(1, id); }
+    void GameLog2_SetTextID2(uint32_t first, uint32_t second) { LogSetTextID2(1, first, second); }
+    bool GameLog2_IsTextID(uint32_t id) const { return LogIsTextID(1, id); }
+    void GameLog2_ReplaceTextID(uint32_t old_id, uint32_t new_id) { LogReplaceTextID(1, old_id, new_id); }
+    void GameLog_SayBegin(bool team);
+    void GameLog_SayEnd(bool send);
+    void UseInfo_SetTextASCII(const char* text, bool safe);
+    void UseInfo_SetTextUNICODE(const wchar16* text, bool safe);
+    void UseInfo_SetTextID(uint32_t id);
+    void UseInfo_SetTextID2(uint32_t first, uint32_t second);
+    void UseInfo_OnShow();
+    void UseInfo_SetInteractionIcon(const char* style);
+    void UseInfo_SetProgress(bool visible, float value);
+    bool UseInfo_IsVisible() const;
+    void SkipInfo_SetTextASCII(const char* text, bool safe);
+    void SkipInfo_SetTextUNICODE(const wchar16* text, bool safe);
+    void SkipInfo_SetTextID(uint32_t id);
+    bool SkipInfo_IsVisible() const { return Runs(m_skip_text); }
+    void AimInfo_SetTextASCII(const char* text, bool safe);
+    void AimInfo_SetTextUNICODE(const wchar16* text, bool safe);
+    void AimInfo_SetTextID(uint32_t id, bool unused);
+    bool AimInfo_IsVisible() const;
+    void Notification_SetTextASCII(const char* text, bool safe);
+    void Notification_SetTextID(uint32_t id);
+    void Objectives_Hide();
+    void Objectives_ShowObjective(const HudObjective& objective, int32_t index);
+    // The objectives manager's observer: an objective changed (code 2 changes nothing shown).
+    void Objectives_OnObjectiveChanged(const HudObjective& objective, int32_t code);
+    void Timer_Show(bool show);
+    void MinigameCounterShow(bool visible, int32_t count, int32_t total);
+    int32_t GetMinigameCount() const { return m_minigame_count; }
+    int32_t GetMinigameTotal() const { return m_minigame_total; }
+    float GetObjectivesTimer() const { return m_objectives_timer; }
+    bool IsSayToTeam() const { return m_say_to_team; }
+    // The readout's target of the last step; null when none or deleted since.
+    static const BaseObject* GetLastLockedActor();
+
+    // ---- Night vision and the hunter-sense overlay (HudVision*.cpp)
+    static constexpr int32_t kHunterSenseMasks = 4;
+    static constexpr int32_t kBracketPairs = 40;
+    void NightVision_Set(float capacity);
+    bool NightVision_TurnOn(bool on, bool play_sound);
+    bool NightVision_IsTurnedOn() const { return m_night_vision_on; }
+    bool NightVision_IsPermanent() const { return m_night_vision_on && m_night_vision_capacity == 0.0f; }
+    float NightVision_GetCapacity() const { return m_night_vision_capacity; }
+    float NightVision_GetCharge() const { return m_night_vision_charge; }
+    void NightVision_AdvanceTime(float dt);
+    void HunterSense_AdvanceTime(float dt);
+    float HunterSense_GetIntensity() const { return m_hs_intensity; }
+    float HunterSense_GetPhase() const { return m_hs_phase; }
+    const VECTOR2& HunterSense_GetMaskOffset(int32_t mask) const { return m_hs_offset[mask]; }
+    // The colours a debugging controller tunes live.
+    COLOR& DbgGetHSMask1() { return m_hs_mask_color[0]; }
+    COLOR& DbgGetHSMask2() { return m_hs_mask_color[1]; }
+    COLOR& DbgGetHSMask3() { return m_hs_mask_color[2]; }
+    COLOR& DbgGetHSMask4() { return m_hs_mask_color[3]; }
+    COLOR& DbgGetRealAdd() { return m_hs_bracket_color[0][0]; }
+    COLOR& DbgGetRealMul() { return m_hs_bracket_color[0][1]; }
+    COLOR& DbgGetFakeAdd() { return m_hs_bracket_color[1][0]; }
+    COLOR& DbgGetFakeMul() { return m_hs_bracket_color[1][1]; }
+    // The renderer's hunter-sense colours: 16 floats (four masks' colours) and 16 (fake add, fake
+    // mul, real add, real mul).
+    void SetHunterSenseColors(const float* masks, const float* brackets);
 
 private:
     struct StatusElements {
@@ -240,6 +335,100 @@ private:
     float m_battery_remaining = -1.0f;
     bool m_low_ammo_shown[kPlayers] = {};
     bool m_low_ammo_enabled = false;
+
+    // Messages (HudMessages*.cpp).
+    struct MessageElements {
+        GuiArea* objectives_area = nullptr;
+        GuiArea* objectives_info = nullptr;
+        GuiArea* objectives_icon[4] = {};
+        GuiText* objectives_text[4] = {};
+        GuiArea* pda_area = nullptr;
+        GuiArea* pda_icon = nullptr;
+        GuiText* pda_text = nullptr;
+        GuiArea* subtitles_area = nullptr;
+        GuiText* subtitles_text = nullptr;
+        GuiText* log_text[2][3] = {};
+        GuiEdit* log_edit = nullptr;
+        GuiArea* use_icon = nullptr;
+        GuiProgress* use_progress = nullptr;
+        GuiText* use_text = nullptr;
+        GuiText* aim_info = nullptr;
+        GuiArea* notification_area = nullptr;
+        GuiText* notification_text = nullptr;
+        GuiArea* esr_info = nullptr;
+        GuiArea* esr = nullptr;
+        GuiText* esr_label[5] = {};
+        GuiText* esr_text[4] = {};
+        GuiArea* esr_rack = nullptr;
+        GuiText* timer_text = nullptr;
+        GuiArea* minigame_area = nullptr;
+        GuiText* minigame_counter = nullptr;
+    };
+    void MessagesInit();
+    void MessagesReset();
+    void HideMessageElements();
+    void SetReadoutLabels();
+    GuiText* LogAddText(int32_t log);
+    void LogSetTextASCII(int32_t log, const char* text, bool safe);
+    void LogSetTextUNICODE(int32_t log, const wchar16* text, bool safe);
+    void LogSetTextID(int32_t log, uint32_t id);
+    void LogSetTextID2(int32_t log, uint32_t first, uint32_t second);
+    bool LogIsTextID(int32_t log, uint32_t id) const;
+    void LogReplaceTextID(int32_t log, uint32_t old_id, uint32_t new_id);
+    void GameLog_AdvanceTime(int32_t log, float dt);
+    void UseInfoShowText();
+    void UseInfo_AdvanceTime(float dt);
+    void Objectives_AdvanceTime(float dt);
+    void Objectives_ShowList();
+    void ESR_AdvanceTime();
+    void Timer_AdvanceTime();
+
+    MessageElements m_messages;
+    float m_objectives_timer = 0.0f;
+    float m_log_timer[2][3] = {};
+    int32_t m_log_next[2] = {};
+    bool m_say_to_team = false;
+    float m_use_info_timer = 0.0f;
+    float m_skip_timer = 0.0f;
+    float m_aim_info_timer = 0.0f;
+    float m_notification_timer = 0.0f;
+    int32_t m_minigame_count = 0;
+    int32_t m_minigame_total = 0;
+    // The readout's locked target of the previous step, held by its liveness handle: a deleted
+    // actor counts as none.
+    inline static const BaseObject* s_last_locked_actor = nullptr;
+    inline static tvk::ScriptHandle s_last_locked_handle;
+    // The log lines' places as the first HUD found them (the lines move while a HUD runs).
+    inline static bool s_log_positions_recorded = false;
+    inline static VECTOR2 s_log_positions[2][3] = {};
+
+    // Vision (HudVision*.cpp).
+    void VisionInit();
+    void VisionReset();
+    void NightVision_SwitchOff(bool play_sound);
+    void PlayHudSound(uint32_t index);
+    // Brackets the title's objects (real or fake); the pairs used.
+    int32_t HunterSense_PlaceBrackets(int32_t fake);
+    void HunterSense_HideBrackets(int32_t fake, int32_t from);
+    void HunterSense_Masks(float dt, float a);
+    void RestoreMaskColors();
+
+    GuiArea* m_night_vision_mask = nullptr;
+    GuiProgress* m_night_vision_bar = nullptr;
+    GuiArea* m_night_vision_area = nullptr;
+    float m_night_vision_capacity = 30.0f;
+    float m_night_vision_charge = 30.0f;
+    bool m_night_vision_on = false;
+    GuiArea* m_hs_scope = nullptr;
+    GuiArea* m_hs_mask[kHunterSenseMasks] = {};
+    // Real (0) and fake (1) bracket pairs whose two members the page has, in page order.
+    tvk::hud::BracketPair m_brackets[2][kBracketPairs];
+    int32_t m_bracket_count[2] = {};
+    float m_hs_intensity = 0.0f;
+    float m_hs_phase = 0.0f;
+    VECTOR2 m_hs_offset[kHunterSenseMasks] = {};
+    COLOR m_hs_mask_color[kHunterSenseMasks];
+    COLOR m_hs_bracket_color[2][2];
 
     inline static ActorHud* s_playerInstance = nullptr;
 };

@@ -73,51 +73,60 @@ void SetAreaHighliteArgs(Self& self, luaParams& params)
     self.SetAreaHighlite(params.GetString(1), params.GetBool(2), params.GetBool(3));
 }
 
-void NotificationSetText(Self&, luaParams& params)
+void NotificationSetText(Self& self, luaParams& params)
 {
     int32_t id = 0;
     if (params.IsNumber(1)) {
         if (!ReadInt(params, 1, id))
             params.Error("Notification_SetText: Wrong parameter, expected number (text id) or string!");
+        self.Notification_SetTextID(uint32_t(id));
     } else if (!params.IsString(1)) {
         params.Error("Notification_SetText: Wrong parameter, expected number (text id) or string!");
+    } else {
+        self.Notification_SetTextASCII(params.GetString(1), false);
     }
 }
 
-void UseInfoSetTextID2(Self&, luaParams& params)
+void UseInfoSetTextID2(Self& self, luaParams& params)
 {
     if (params.GetArgCount() != 2)
         params.Error("UseInfo_SetTextID2: Wrong number of parameters, expected 2 parameters (int, int)!");
-    IntArg(params, 1, "UseInfo_SetTextID2: Wrong 1. parameter, expected int!");
-    IntArg(params, 2, "UseInfo_SetTextID2: Wrong 2. parameter, expected int!");
+    const int32_t first = IntArg(params, 1, "UseInfo_SetTextID2: Wrong 1. parameter, expected int!");
+    const int32_t second = IntArg(params, 2, "UseInfo_SetTextID2: Wrong 2. parameter, expected int!");
+    self.UseInfo_SetTextID2(uint32_t(first), uint32_t(second));
 }
 
-void UseInfoSetProgress(Self&, luaParams& params)
+void UseInfoSetProgress(Self& self, luaParams& params)
 {
     const int32_t count = params.GetArgCount();
     if (count != 1 && count != 2)
         params.Error("UseInfo_SetProgress: Wrong number of parameters, expected 1 or 2 parameters (bool, (float))!");
     if (!params.IsBoolean(1)) params.Error("UseInfo_SetProgress: Wrong 1. parameter, expected bool!");
     if (count == 2 && !params.IsNumber(2)) params.Error("UseInfo_SetProgress: Wrong 2. parameter, expected float!");
+    self.UseInfo_SetProgress(params.GetBool(1), count == 2 ? params.GetFloat(2) : -1.0f);
 }
 
-void MinigameCounterShow(Self&, luaParams& params)
+void MinigameCounterShowArgs(Self& self, luaParams& params)
 {
     static const char* const kWrong =
         "MinigameCounterShow: Wrong number of parameters, expected bool or (bool, int) or (bool, int int)!";
     const int32_t count = params.GetArgCount();
     if (count < 1 || count > 3 || !params.IsBoolean(1)) params.Error(kWrong);
-    int32_t value = 0;
-    if (params.IsNumber(2) && !ReadInt(params, 2, value)) params.Error(kWrong);
-    if (params.IsNumber(2) && params.IsNumber(3) && !ReadInt(params, 3, value)) params.Error(kWrong);
+    int32_t shown = -1, total = -1;
+    if (params.IsNumber(2) && !ReadInt(params, 2, shown)) params.Error(kWrong);
+    if (params.IsNumber(2) && params.IsNumber(3) && !ReadInt(params, 3, total)) params.Error(kWrong);
+    self.MinigameCounterShow(params.GetBool(1), shown, total);
 }
 
-void GameLog2SetTextID(Self&, luaParams& params)
+void GameLog2SetTextID(Self& self, luaParams& params)
 {
     static const char* const kWrong = "GameLog2_SetTextID: Wrong parameters, expected int or (int, int)!";
     const int32_t count = params.GetArgCount();
     if (count != 1 && count != 2) params.Error(kWrong);
-    for (int32_t n = 1; n <= count; ++n) IntArg(params, n, kWrong);
+    int32_t ids[2] = {};
+    for (int32_t n = 1; n <= count; ++n) ids[n - 1] = IntArg(params, n, kWrong);
+    if (count == 2) self.GameLog2_SetTextID2(uint32_t(ids[0]), uint32_t(ids[1]));
+    else self.GameLog2_SetTextID(uint32_t(ids[0]));
 }
 
 // A member that checks one argument and has no module to act on.
@@ -165,30 +174,33 @@ void ActorHud::DeclareScriptClass()
                        })
         .DeclareMethod("Notification_SetText", &NotificationSetText)
         .DeclareMethod("UseInfo_SetInteractionIcon",
-                       [](Self&, luaParams& params) {
+                       [](Self& self, luaParams& params) {
                            CheckOnly<&luaParams::IsString>(
                                params, "UseInfo_SetInteractionIcon: Wrong parameter, expected string!");
+                           self.UseInfo_SetInteractionIcon(params.GetString(1));
                        })
         .DeclareMethod("UseInfo_SetTextASCII",
-                       [](Self&, luaParams& params) {
+                       [](Self& self, luaParams& params) {
                            CheckOnly<&luaParams::IsString>(params,
                                                            "UseInfo_SetTextASCII: Wrong parameter, expected string!");
+                           self.UseInfo_SetTextASCII(params.GetString(1), false);
                        })
         .DeclareMethod("UseInfo_SetTextUNICODE", [](Self&, luaParams&) {})
         .DeclareMethod("UseInfo_SetTextID",
-                       [](Self&, luaParams& params) {
-                           IntArg(params, 1, "UseInfo_SetTextID: Wrong parameter, expected int!");
+                       [](Self& self, luaParams& params) {
+                           self.UseInfo_SetTextID(
+                               uint32_t(IntArg(params, 1, "UseInfo_SetTextID: Wrong parameter, expected int!")));
                        })
         .DeclareMethod("UseInfo_SetTextID2", &UseInfoSetTextID2)
         .DeclareMethod("UseInfo_SetProgress", &UseInfoSetProgress)
-        .DeclareMethod("UseInfo_IsVisible", [](Self&, luaParams& params) { params.PushBool(false); })
+        .DeclareMethod("UseInfo_IsVisible", [](Self& self, luaParams& params) { params.PushBool(self.UseInfo_IsVisible()); })
         .DeclareMethod("ShowBossHealth",
                        [](Self&, luaParams& params) {
                            CheckOnly<&luaParams::IsUserData>(params,
                                                              "ShowBossHealth: Wrong parameter, expected BaseActor!");
                        })
         .DeclareMethod("HideBossHealth", [](Self&, luaParams&) {})
-        .DeclareMethod("MinigameCounterShow", &MinigameCounterShow)
+        .DeclareMethod("MinigameCounterShow", &MinigameCounterShowArgs)
         .DeclareMethod("BatteryProgressStart",
                        [](Self& self, luaParams& params) {
                            CheckOnly<&luaParams::IsNumber>(params,
@@ -197,8 +209,9 @@ void ActorHud::DeclareScriptClass()
                        })
         .DeclareMethod("BatteryProgressStop", [](Self& self, luaParams&) { self.BatteryProgressStop(); })
         .DeclareMethod("GameLog2_SetText",
-                       [](Self&, luaParams& params) {
+                       [](Self& self, luaParams& params) {
                            CheckOnly<&luaParams::IsString>(params, "GameLog2_SetText: Wrong parameter, expected string!");
+                           self.GameLog2_SetTextASCII(params.GetString(1), false);
                        })
         .DeclareMethod("GameLog2_SetTextID", &GameLog2SetTextID);
 }
