@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "actors/hud/HudAimFixture.h"
+#include "actors/BaseActor.h"
 #include "objects/ObjectTypes.h"
+#include "script/ScriptBinding.h"
+#include "support/ScriptCases.h"
 
 namespace tvk::test {
 namespace {
@@ -219,6 +222,26 @@ TEST(ActorHudTargets, OffScreenTargetsGetEdgeArrows)
         EXPECT_NEAR(icon->GetRotation(), c.rotation, 1e-5f);
         EXPECT_EQ(f.TextOf("targets_text1"), "");
     }
+}
+
+TEST(ActorHudCompass, ScriptsSetTheRotationAndPickTheBoss)
+{
+    HudAimFixture f;
+    ScriptTestState state;
+    ScriptBinding<ActorHud>::Push(state.L(), f.hud.get(), false);
+    lua_setglobal(state.L(), "hud");
+    HudActor* boss = f.Object(VECTOR3(0.0f, 0.0f, 8.0f), 70);
+    ScriptBinding<BaseActor>::Push(state.L(), boss, false);
+    lua_setglobal(state.L(), "boss");
+
+    ASSERT_TRUE(state.Run("hud:CompassBar_SetRotation(45)").ok);
+    EXPECT_NEAR(f.hud->CompassBar_GetRotation(), 45.0f, 1e-4f);
+    ASSERT_TRUE(state.Run("hud:ShowBossHealth(hud)").ok);
+    EXPECT_EQ(f.hud->GetBossHealthActor(), nullptr) << "an object that is no actor does nothing";
+    ASSERT_TRUE(state.Run("hud:ShowBossHealth(boss)").ok);
+    EXPECT_EQ(f.hud->GetBossHealthActor(), boss);
+    ASSERT_TRUE(state.Run("hud:HideBossHealth()").ok);
+    EXPECT_EQ(f.hud->GetBossHealthActor(), nullptr);
 }
 
 }  // namespace
