@@ -6,6 +6,7 @@
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties_SPBase.h"
 #include "actors/BaseActor.h"
+#include "actors/hud/ActorHud.h"
 #include "foundation/scStream.h"
 #include "world/World.h"
 
@@ -29,7 +30,7 @@ bool ActorProperties_SPBase::SaveState(scStream& stream)
     stream.WriteFlag(m_show_health_progress);
     // Without a HUD: night vision off, compass at 0.
     stream.WriteFlag(false);
-    return stream.WriteFloat(0.0f);
+    return stream.WriteFloat(m_hud ? m_hud->CompassBar_GetRotation() : 0.0f);
 }
 
 bool ActorProperties_SPBase::LoadState(scStream& stream)
@@ -45,7 +46,8 @@ bool ActorProperties_SPBase::LoadState(scStream& stream)
             return false;
         m_health_regeneration = regeneration;
         m_show_health_progress = progress;
-        // The HUD takes the night vision and compass here once it exists.
+        if (m_hud) m_hud->CompassBar_SetRotation(compass);
+        // The HUD takes the night vision here once it exists.
     }
     const float bonus = Difficulty() == kHardestDifficulty ? kLoadHealthHardest : kLoadHealthOther;
     m_health = std::min(m_base_health, m_health + bonus);
