@@ -1,6 +1,7 @@
 // wsInventory: which item is active, the weapon change's switch, hiding and showing the weapon.
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
+#include "actors/hud/ActorHud.h"
 #include "controllers/ControllerActor.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/WeaponPlayerHost.h"
@@ -219,6 +220,13 @@ void wsInventory::OnWeaponChange(wsWeapon* old_weapon, wsWeapon* new_weapon)
     if (!third_person_combat && old_grip != new_grip && new_grip >= 0) {
         if (auto* controller = dynamic_cast<csControllerActor*>(m_owner->GetControllerActor()))
             controller->ChangeWeaponType(new_grip);
+    }
+    // The local player's crosshair takes the new weapon's family.
+    ActorHud* hud = ActorHud::getPlayerHudPtr();
+    if (hud && new_weapon && m_owner->IsLocalPlayerInput()) {
+        const int32_t item_type = int32_t(new_weapon->wsItem::GetItemType());
+        hud->Crosshair_SetTypeState(m_owner->getInputType() - ControllableObject::kFirstLocalPlayer,
+                                    ActorHud::CrosshairTypeForGrip(new_grip, item_type));
     }
     // The HUD's weapon icon follows once the HUD exists.
 }
