@@ -1,11 +1,15 @@
 #include "core/HudLinks.h"
 
 #include "actors/Actor.h"
+#include "actors/hud/ActorHud.h"
 #include "actors/hud/HudHost.h"
 #include "controllers/ControllerActorPlayer.h"
+#include "objects/TransformObject.h"
+#include "particles/HitEffectManager.h"
 #include "weapons/WeaponRequests.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsWeapon.h"
+#include "world/World.h"
 
 namespace tvk {
 namespace {
@@ -43,15 +47,36 @@ private:
     }
 };
 
+// The hit effects' damage bars on the local player's HUD. The scratches' page areas and events and
+// the hit move are not answered here yet: the manager then shows no scratch and moves nothing.
+class HitEffectsOnHud final : public HitEffectHost {
+public:
+    bool IsPlayer(BaseObject* object) override
+    {
+        const World* world = BaseObject::GetWorld();
+        return object && world && world->GetLocalPlayer() == object;
+    }
+    void SetDamageBars(BaseObject* /*player*/, BaseObject* source, float damage) override
+    {
+        if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->DamageBars_SetDamage(dynamic_cast<TransformObject*>(source), damage);
+    }
+};
+
 HudLinks s_hud_links;
+HitEffectsOnHud s_hit_effects;
 
 }  // namespace
 
-void InstallHudLinks() { HudHost::Install(&s_hud_links); }
+void InstallHudLinks()
+{
+    HudHost::Install(&s_hud_links);
+    HitEffectHost::Install(&s_hit_effects);
+}
 
 void RemoveHudLinks()
 {
     if (&HudHost::Get() == &s_hud_links) HudHost::Install(nullptr);
+    if (HitEffectHost::Installed() == &s_hit_effects) HitEffectHost::Install(nullptr);
 }
 
 }  // namespace tvk

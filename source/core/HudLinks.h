@@ -4,6 +4,8 @@
 // mode hides the markers; the aimed actor is the controller's. The third-person combat and
 // balance modes, the rail modes, the catalogue's crosshair styles, the objectives, the multiplayer
 // names and the animals' name ids are not there yet: those questions answer "none".
+// - The hit effects (particles/HitEffectManager.h): a hit on the world's local player shows on its
+//   HUD's damage bars.
 //
 // The game core installs the link when it is constructed and removes it when it goes.
 #pragma once

@@ -2,10 +2,11 @@
 // crosshair, and the HUD's questions about the crosshair get the weapons' and controller's answers.
 #include <gtest/gtest.h>
 
-#include "actors/hud/HudFixture.h"
+#include "actors/hud/HudAimFixture.h"
 #include "actors/hud/HudHost.h"
 #include "core/HudLinks.h"
 #include "core/WeaponRulesLinks.h"
+#include "particles/HitEffectManager.h"
 #include "weapons/WeaponGameHost.h"
 
 namespace tvk::test {
@@ -38,6 +39,24 @@ TEST(HudLinks, AnActorWithoutWeaponOrPlayerControllerShowsNoCrosshair)
     EXPECT_EQ(host.GetAimedObject(f.player), nullptr);
     RemoveHudLinks();
     EXPECT_FALSE(host.IsCrosshairAllowed(f.player, true));
+}
+
+TEST(HudLinks, AHitOnTheLocalPlayerShowsOnItsDamageBars)
+{
+    InstallHudLinks();
+    {
+        HudAimFixture f;
+        HitEffectHost* host = HitEffectHost::Installed();
+        ASSERT_NE(host, nullptr);
+        HudActor* shooter = f.Object(VECTOR3(5.0f, 0.0f, 0.0f), 60);
+        EXPECT_TRUE(host->IsPlayer(f.player));
+        EXPECT_FALSE(host->IsPlayer(shooter));
+        host->SetDamageBars(f.player, shooter, 10.0f);
+        EXPECT_TRUE(f.Area("damage_bars_area1")->IsVisible());
+        EXPECT_EQ(f.hud->GetNextDamageBar(), 1);
+    }
+    RemoveHudLinks();
+    EXPECT_EQ(HitEffectHost::Installed(), nullptr);
 }
 
 }  // namespace
