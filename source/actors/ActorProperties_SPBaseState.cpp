@@ -30,7 +30,7 @@ bool ActorProperties_SPBase::SaveState(scStream& stream)
     stream.WriteFlag(m_show_health_progress);
     // Without a HUD: night vision off, compass at 0.
     stream.WriteFlag(m_hud && m_hud->NightVision_IsTurnedOn());
-    return stream.WriteFloat(0.0f);
+    return stream.WriteFloat(m_hud ? m_hud->CompassBar_GetRotation() : 0.0f);
 }
 
 bool ActorProperties_SPBase::LoadState(scStream& stream)
@@ -49,8 +49,8 @@ bool ActorProperties_SPBase::LoadState(scStream& stream)
         if (m_hud) {
             m_hud->NightVision_Set(m_night_vision);
             m_hud->NightVision_TurnOn(night_vision, false);
+            m_hud->CompassBar_SetRotation(compass);
         }
-        // The HUD takes the compass here once it has one.
     }
     const float bonus = Difficulty() == kHardestDifficulty ? kLoadHealthHardest : kLoadHealthOther;
     m_health = std::min(m_base_health, m_health + bonus);

@@ -75,6 +75,7 @@
 #include "script/ScriptMemory.h"
 #include "script/luaScriptManager.h"
 #include "core/WeaponRulesLinks.h"
+#include "core/HudLinks.h"
 #include "core/WorldLinks.h"
 #include "scene/Mesh.h"
 #include "weapons/wsItemsList.h"
@@ -237,6 +238,7 @@ GameCore::GameCore()
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
     tvk::InstallWeaponRulesLinks();
+    tvk::InstallHudLinks();
     tvk::InstallItemLinks();
 }
 
@@ -271,6 +273,7 @@ GameCore::~GameCore()
     wsItemsList::Release();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
+    tvk::RemoveHudLinks();
     tvk::RemoveControllerLinks();
     tvk::RemoveInventoryLinks();
     tvk::RemoveBulletLinks();

@@ -1,5 +1,6 @@
 #include "core/WeaponRulesLinks.h"
 
+#include "actors/hud/ActorHud.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "weapons/ShootedBullet.h"
@@ -25,7 +26,15 @@ public:
     bool IgnoreSlaveReloadPolicy() override { return Title() && Title()->ignoreSlaveReloadPolicy(); }
     bool IsBonusSlowTime(int32_t player) override { return Title() && Title()->IsBonusSlowTime(player); }
     bool IsLockAimEnabled() override { return GameCore::s_lockaim_enabled; }
-    // The crosshair's reload indicator comes with the HUD.
+    // The crosshair's reload indicator of the local player's HUD.
+    void CrosshairReloadStart(int32_t hud_index, float delay) override
+    {
+        if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->Crosshair_OnReloadStart(hud_index, delay);
+    }
+    void CrosshairReloadEnd(int32_t hud_index) override
+    {
+        if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->Crosshair_OnReloadEnd(hud_index);
+    }
 
 private:
     static GameDependentIface* Title() { return GameCore::GetGameDependendIface(); }

@@ -168,6 +168,9 @@ public:
     bool IsVertical() const { return m_vertical; }
     void SetVertical(bool v) { m_vertical = v; }
     const VECTOR4& GetCurrentQuad() const { return m_current_rect; }
+    // The rotation in radians (kGuiUnset when none was given) and the texture rectangle as set.
+    float GetRotation() const { return m_rotation; }
+    const VECTOR4& GetUV() const { return m_uv; }
     void SetCurrentQuad(const VECTOR4& rect) { m_current_rect = rect; }
 
     // ---- Tree.

@@ -1,7 +1,6 @@
 // wsInventory: which item is active, the weapon change's switch, hiding and showing the weapon.
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
-#include "actors/ActorProperties.h"
 #include "actors/hud/ActorHud.h"
 #include "controllers/ControllerActor.h"
 #include "objects/ObjectTypes.h"
@@ -248,12 +247,13 @@ void wsInventory::OnWeaponChange(wsWeapon* old_weapon, wsWeapon* new_weapon)
         if (auto* controller = dynamic_cast<csControllerActor*>(m_owner->GetControllerActor()))
             controller->ChangeWeaponType(new_grip);
     }
-    // The status bar of the world's first player refreshes its names and pictures for this one.
-    if (!m_owner->IsLocalPlayer()) return;
-    World* world = BaseObject::GetWorld();
-    auto* first = world ? dynamic_cast<BaseActor*>(world->GetPlayerActor(0)) : nullptr;
-    ActorProperties* properties = first ? first->GetActorProperties() : nullptr;
-    if (ActorHud* hud = properties ? properties->GetHud() : nullptr)
-        hud->StatusBar_OnWeaponChange(m_owner->getInputType() - ControllableObject::kFirstLocalPlayer,
-                                      HudBulletStyle(new_weapon));
+    // The local player's HUD: the crosshair takes the new weapon's family, the status bar refreshes
+    // its names and pictures.
+    ActorHud* hud = ActorHud::getPlayerHudPtr();
+    if (!hud || !m_owner->IsLocalPlayerInput()) return;
+    const int32_t player = m_owner->getInputType() - ControllableObject::kFirstLocalPlayer;
+    if (new_weapon)
+        hud->Crosshair_SetTypeState(player,
+                                    ActorHud::CrosshairTypeForGrip(new_grip, int32_t(new_weapon->wsItem::GetItemType())));
+    hud->StatusBar_OnWeaponChange(player, HudBulletStyle(new_weapon));
 }

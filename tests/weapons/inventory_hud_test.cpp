@@ -1,9 +1,11 @@
-// The inventory tells the HUD of the world's first player about each weapon change of a local
-// player, with the status bar's bullet style chosen by the new weapon's grip.
+// The inventory tells the local player's HUD about each weapon change: the status bar gets the
+// bullet style of the new weapon's grip, the crosshair the new weapon's family.
 #include <gtest/gtest.h>
 
+#include "actors/ActorProperties.h"
 #include "actors/hud/HudFixture.h"
 #include "weapons/InventoryFixture.h"
+#include "weapons/wsWeapon.h"
 
 namespace {
 
@@ -64,6 +66,25 @@ TEST(InventoryHud, AnAIsWeaponChangeLeavesThePlayersHudAlone)
     hud->AdvanceTime(0.0f);
     ASSERT_NE(inventory.inv().AddWeapon(tvk::test::kHeldPistol, 10, 0, true), nullptr);
     for (int32_t p = 0; p < 4; ++p) EXPECT_FALSE(hud->IsWeaponChanged(p)) << p;
+}
+
+TEST(InventoryHud, TheLocalPlayersCrosshairTakesTheNewWeaponsFamily)
+{
+    InventoryFixture f;
+    ActorProperties properties(&f.owner);
+    {
+        ActorHud hud(&properties);
+        ASSERT_EQ(ActorHud::getPlayerHudPtr(), &hud);
+        ASSERT_NE(f.inv().AddWeapon(tvk::test::kHeldRifle, 10, 0, true), nullptr);
+        wsWeapon* pistol = f.inv().AddWeapon(tvk::test::kHeldPistol, 10, 0, true);
+        ASSERT_NE(pistol, nullptr);
+        ASSERT_EQ(pistol->GetGripType(), 0) << "the pistol grip";
+        f.inv().SwitchWeapon(1, true);
+        EXPECT_EQ(hud.GetCrosshairTypeState(0), ActorHud::CTS_PISTOL);
+        EXPECT_TRUE(hud.IsCrosshairTypeChanged(0));
+        EXPECT_EQ(hud.GetCrosshairTypeState(1), ActorHud::CTS_RIFLE) << "only the owner's own crosshair";
+    }
+    ActorHud::ResetStatics();
 }
 
 }  // namespace

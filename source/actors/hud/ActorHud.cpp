@@ -79,6 +79,8 @@ ActorHud::ActorHud(ActorProperties* properties) : m_properties(properties)
         }
         m_skip_text = m_page->GetArea("skip_text", false);
     }
+    CrosshairFind();
+    CompassFind();
     // The GUI is the main thread's: a HUD made on the map-loading task (its player initialised with
     // the level) sets its page up on its first advance instead, before anything shows it.
     m_pending_page_setup = MTL::GetMainThreadId() != 0 && !MTL::IsMainThread();
@@ -98,6 +100,8 @@ void ActorHud::SetUpPage()
     StatusInit();
     MessagesInit();
     VisionInit();
+    CrosshairSetUp();
+    CompassSetUp();
 }
 
 ActorHud::~ActorHud()
@@ -106,6 +110,7 @@ ActorHud::~ActorHud()
     // The game core tears the GUI down before the world: a page the GUI no longer has is gone.
     if (m_page && g_gui && g_gui->GetPage("hud") == m_page) {
         RestoreMaskColors();
+        RestoreBossColors();
         m_page->OnDestroyText();
     }
     tvk::ActorGameHost::Get().DestroyHudNotificationSounds();
@@ -159,15 +164,18 @@ void ActorHud::AdvanceTime(float dt)
     if (m_owner) {
         if (!IsOwnerLocalPlayer()) return;
         m_owner_position = m_owner->GetPosition();
-        const auto* actor = dynamic_cast<Actor*>(m_owner);
-        if (const Camera* camera = actor ? actor->GetCamera() : nullptr) m_view_direction = camera->GetDirection();
+        // An actor's camera may go with it: it is taken again every step, never kept from before.
+        if (const auto* actor = dynamic_cast<Actor*>(m_owner)) {
+            Camera* camera = actor->GetCamera();
+            SetOwnerView(camera ? camera->GetDirection() : m_view_direction, camera);
+        }
     }
-    // The modules of later steps join this order where they belong: targets, damage bars, crosshair,
-    // objectives, then the status bar.
+    if (Runs(m_modules[M_TARGETS])) Targets_AdvanceTime(dt);
+    if (Runs(m_modules[M_DAMAGE_BARS])) DamageBars_AdvanceTime(dt);
+    if (Runs(m_modules[M_CROSSHAIR])) Crosshair_AdvanceTime(dt);
     if (Runs(m_modules[M_OBJECTIVES])) Objectives_AdvanceTime(dt);
     if (Runs(m_modules[M_STATUS_BAR])) StatusBar_AdvanceTime(dt);
-    // Then compass, night vision, use, skip and aim information, the game logs, the score tables,
-    // the carried item, the level timer, boss health, the shoot-range readout and notifications.
+    if (Runs(m_modules[M_COMPASS_BAR])) CompassBar_AdvanceTime(dt);
     if (Runs(m_modules[M_NIGHT_VISION])) NightVision_AdvanceTime(dt);
     if (Runs(m_modules[M_USE_INFO])) UseInfo_AdvanceTime(dt);
     if (Runs(m_skip_text) && tvk::hud::CountDown(m_skip_timer, dt)) m_skip_text->SetVisible(false, true);
@@ -175,7 +183,9 @@ void ActorHud::AdvanceTime(float dt)
         m_messages.aim_info->SetVisible(false, true);
     if (Runs(m_modules[M_GAME_LOG])) GameLog_AdvanceTime(0, dt);
     if (Runs(m_modules[M_GAME_LOG2])) GameLog_AdvanceTime(1, dt);
+    // The score tables and the carried item join this order here.
     if (Runs(m_modules[M_TIMER_AREA])) Timer_AdvanceTime();
+    if (m_boss_bar && m_boss) BossHealth_AdvanceTime(dt);
     if (m_messages.esr_info) ESR_AdvanceTime();
     if (Runs(m_messages.notification_area) && tvk::hud::CountDown(m_notification_timer, dt))
         m_messages.notification_area->SetVisible(false, true);
@@ -184,6 +194,12 @@ void ActorHud::AdvanceTime(float dt)
     if (Runs(m_health_single)) SegmentedHealthBar_AdvanceTime();
     if (m_hs_scope && m_hs_mask[0] && m_hs_mask[1] && m_hs_mask[2] && m_hs_mask[3]) HunterSense_AdvanceTime(dt);
     if (m_low_ammo_enabled) LowAmmoNotification_AdvanceTime();
+}
+
+void ActorHud::SetOwnerView(const VECTOR3& direction, Camera* camera)
+{
+    m_view_direction = direction;
+    m_owner_camera = camera;
 }
 
 // ---- Showing and hiding ----------------------------------------------------------------------
@@ -286,10 +302,13 @@ void ActorHud::Reset()
     m_objectives_not_listed = true;
     m_owner_position = VECTOR3(0.0f, 0.0f, 0.0f);
     m_view_direction = VECTOR3(0.0f, 0.0f, 0.0f);
+    m_owner_camera = nullptr;
     for (int32_t i = M_CONTROLLER_TILT1; i <= M_CONTROLLER_TILT3; ++i)
         if (m_modules[i]) m_modules[i]->SetVisible(false, false);
     StatusReset();
     MessagesReset();
     VisionReset();
+    CrosshairReset();
+    CompassReset();
     if (IsOwnerLocalPlayer()) s_playerInstance = this;
 }

@@ -8,7 +8,10 @@
 // The display is split in modules, each one named area of the page (the table in ActorHud.cpp). A
 // module advances only while its area is visible, so hiding the area switches the module off. One
 // file per module: this core (ActorHud.cpp), the status bar, health and ammunition warnings
-// (ActorHudStatus.cpp) and the script class (ActorHudScript.cpp).
+// (ActorHudStatus.cpp), the crosshairs (HudCrosshair.cpp), the compass, damage bars, boss bar
+// and objective markers (HudCompass.cpp, HudDamageBars.cpp, HudBossHealth.cpp, HudTargets.cpp)
+// and the script class (ActorHudScript.cpp). What those modules ask of the player controller,
+// weapons and objectives goes through tvk::HudHost.
 //
 // The owner's `ActorProperties` make the HUD (`CreateHud`), advance it and delete it. What the HUD
 // reads of the title, the weapons and the world goes through the actors' links
@@ -30,11 +33,14 @@
 class ActorProperties;
 class BaseActor;
 class BaseObject;
+class Camera;
 class GuiArea;
 class GuiEdit;
 class GuiPage;
 class GuiProgress;
 class GuiText;
+class TransformObject;
+class Actor;
 struct HudWeaponStatus;
 
 class ActorHud : public scClass, public tvk::ScriptTracked {
@@ -110,6 +116,10 @@ public:
     const VECTOR3& GetOwnerPosition() const { return m_owner_position; }
     const VECTOR3& GetViewDirection() const { return m_view_direction; }
     bool IsPendingFirstShow() const { return m_pending_first_show; }
+    // The owner's view the modules read: the core copies it from an owner with a camera at the
+    // start of each advance; an owner without one keeps the view it was last given here.
+    void SetOwnerView(const VECTOR3& direction, Camera* camera);
+    Camera* GetOwnerCamera() const { return m_owner_camera; }
 
     // The local player's HUD (null when none).
     static ActorHud& getPlayerHud() { return *s_playerInstance; }
@@ -119,6 +129,7 @@ public:
         s_playerInstance = nullptr;
         s_last_locked_actor = nullptr;
         s_log_positions_recorded = false;
+        ResetCompassStatics();
     }
 
     // ---- Status bar, health and ammunition warnings (ActorHudStatus.cpp); players 0 to 3
@@ -147,6 +158,75 @@ public:
     bool IsLowAmmoShown(int32_t player) const { return m_low_ammo_shown[player]; }
     EBulletTypeStyle GetBulletStyle(int32_t player) const { return m_bullet_style[player]; }
     bool IsWeaponChanged(int32_t player) const { return (m_weapon_changed >> player) & 1u; }
+
+    // ---- Crosshair and aim feedback (HudCrosshair.cpp); players 0 to 3
+    enum ECrosshairAimedState : uint8_t { CAS_NORMAL = 0, CAS_RED = 1, CAS_RED_CROSS_PULSE = 2 };
+    enum ECrosshairTypeState : uint8_t {
+        CTS_RIFLE = 0,
+        CTS_OTHER = 1,
+        CTS_SHOTGUN = 2,
+        CTS_PISTOL = 3,
+        CTS_KNIFE = 4
+    };
+    static constexpr int32_t kBlurAreas = 100;
+    static constexpr int32_t kHistory = 8;
+    static constexpr int32_t kTeamMateTags = 12;
+    static constexpr float kCrosshairSize = 84.0f;
+    // The type state the inventory writes for a new weapon's grip and item type.
+    static ECrosshairTypeState CrosshairTypeForGrip(int32_t gripType, int32_t itemType);
+    void Crosshair_SetAimedState(int32_t player, ECrosshairAimedState state);
+    void Crosshair_SetTypeState(int32_t player, ECrosshairTypeState state);
+    void Crosshair_WiiRedCrossShow(int32_t player);
+    void Crosshair_WiiRedCrossHide(int32_t player);
+    void CrossWiiRed_SetVisible(int32_t player, bool visible);
+    void Crosshair_SetPosition(int32_t player, const VECTOR2& position);
+    void Crosshair_OnReloadStart(int32_t player, float duration);
+    void Crosshair_OnReloadEnd(int32_t player);
+    void StatusBar_OnShot(int32_t player);
+    void Crosshair_SetPlayer(BaseActor* actor, bool enemy);
+    void Crosshair_ShowTeamMates(const uint32_t* ids, int32_t count);
+    void Crosshair_HideTeamMates();
+    void Crosshair_ShowGamercard(Actor* actor, GuiText* tag);
+    void Crosshair_AdvanceTime(float dt);
+
+    ECrosshairAimedState GetCrosshairAimedState(int32_t player) const { return m_cross[player].aimed; }
+    ECrosshairTypeState GetCrosshairTypeState(int32_t player) const { return m_cross[player].type; }
+    bool IsCrosshairTypeChanged(int32_t player) const { return (m_cross_type_changed >> player) & 1u; }
+    float GetReloadProgress(int32_t player) const { return m_reload_progress[player]; }
+    float GetShotPulseTime(int32_t player) const { return m_cross[player].shot_pulse; }
+    float GetFlashTime(int32_t player) const { return m_cross[player].flash; }
+    const VECTOR2& GetCrosshairHistory(int32_t player, int32_t n) const { return m_cross[player].history[n]; }
+    int32_t GetBlurAreaCount(int32_t player) const { return m_cross[player].blur_count; }
+    // The number of blur areas a trail of total length `length` shows with `available` areas.
+    static int32_t BlurTrailCount(float length, int32_t available);
+    static float GetRedCrossPhase(int32_t player) { return s_red_cross_phase[player]; }
+
+    // ---- Compass, damage directions, boss health and target markers (HudCompass.cpp,
+    // HudDamageBars.cpp, HudBossHealth.cpp, HudTargets.cpp)
+    static constexpr int32_t kDamageBars = 6;
+    static constexpr int32_t kTargetMarkers = 6;
+    void CompassBar_SetRotation(float degrees);
+    float CompassBar_GetRotation() const;
+    void CompassBar_GetNearestPositionAndDistance(TransformObject* target, VECTOR3& position, float& distance) const;
+    void CompassBar_AdvanceTime(float dt);
+    void DamageBars_SetDamage(TransformObject* source, float damage);
+    bool DamageBars_GetDistanceAndAngle(const VECTOR3& position, float& distance, float& angle) const;
+    void DamageBars_AdvanceTime(float dt);
+    void ShowBossHealth(BaseActor* actor);
+    void HideBossHealth();
+    void BossHealth_Pulse() { m_boss_pulse = 1.0f; }
+    // Null once the boss is gone: the bar holds it by its liveness handle.
+    BaseActor* GetBossHealthActor() const;
+    void BossHealth_AdvanceTime(float dt);
+    void Targets_ShowTarget(TransformObject* target, int32_t index, float dt);
+    void Targets_AdvanceTime(float dt);
+
+    float GetShownHeading() const { return m_shown_heading; }
+    float GetShownBearing() const { return m_shown_bearing; }
+    int32_t GetNextDamageBar() const { return m_next_damage_bar; }
+    float GetDamageTimer(int32_t bar) const { return m_damage_timer[bar]; }
+    float GetBossPulse() const { return m_boss_pulse; }
+    static void ResetCompassStatics();
 
     static void DeclareScriptClass();
 
@@ -431,4 +511,69 @@ private:
     COLOR m_hs_bracket_color[2][2];
 
     inline static ActorHud* s_playerInstance = nullptr;
+
+    Camera* m_owner_camera = nullptr;
+
+    // Crosshair module (HudCrosshair.cpp).
+    struct CrosshairState {
+        GuiArea* red_cross = nullptr;
+        GuiArea* blur[kBlurAreas] = {};
+        int32_t blur_count = 0;
+        ECrosshairAimedState aimed = CAS_NORMAL;
+        ECrosshairTypeState type = CTS_RIFLE;
+        bool red_cross_on = false;
+        float reload_duration = 0.0f;
+        float shot_pulse = -1.0f;
+        float flash = -1.0f;
+        VECTOR2 history[kHistory] = {};
+    };
+    void CrosshairFind();
+    void CrosshairSetUp();
+    void CrosshairReset();
+    void Crosshair_ApplyStyle(int32_t player);
+    uint32_t Crosshair_PlayerColor(int32_t player, float alpha, float dt);
+    void Crosshair_BlurTrail(int32_t player, bool shown, uint32_t color);
+    // The point a name tag of the actor is drawn over, and its projection; false behind the camera.
+    bool Crosshair_ProjectTag(BaseActor* actor, float distanceSq, float& x, float& y) const;
+    CrosshairState m_cross[kPlayers];
+    uint16_t m_cross_type_changed = 0;
+    GuiArea* m_cross_arms[4] = {};
+    GuiText* m_cross_player_tag = nullptr;
+    GuiText* m_teammate_tag[kTeamMateTags] = {};
+    inline static float s_red_cross_phase[kPlayers] = {};
+
+    // Compass, damage bars, boss health and targets.
+    void CompassFind();
+    void CompassSetUp();
+    void CompassReset();
+    void RestoreBossColors();
+    GuiArea* m_compass_segment[4] = {};
+    GuiArea* m_compass_icon = nullptr;
+    GuiText* m_compass_text = nullptr;
+    GuiArea* m_compass_back = nullptr;
+    GuiArea* m_compass_star = nullptr;
+    VECTOR2 m_compass_icon_position{0.0f, 0.0f};
+    VECTOR2 m_compass_text_position{0.0f, 0.0f};
+    float m_compass_rotation = 0.0f;
+    float m_heading_step = 0.0f;
+    float m_bearing_step = 0.0f;
+    float m_shown_heading = 0.0f;
+    float m_shown_bearing = 0.0f;
+    GuiArea* m_damage_bar[kDamageBars] = {};
+    VECTOR3 m_damage_source[kDamageBars] = {};
+    float m_damage_timer[kDamageBars] = {};
+    int32_t m_next_damage_bar = 0;
+    GuiArea* m_boss_area = nullptr;
+    GuiProgress* m_boss_bar = nullptr;
+    GuiArea* m_boss_icon = nullptr;
+    BaseActor* m_boss = nullptr;
+    tvk::ScriptHandle m_boss_handle;
+    float m_boss_pulse = 0.0f;
+    uint32_t m_boss_colors[2] = {};
+    GuiArea* m_target_icon[kTargetMarkers] = {};
+    GuiText* m_target_text[kTargetMarkers] = {};
+    float m_target_rotation[kTargetMarkers] = {};
+    inline static bool s_compass_positions_taken = false;
+    inline static VECTOR2 s_compass_icon_position{0.0f, 0.0f};
+    inline static VECTOR2 s_compass_text_position{0.0f, 0.0f};
 };

@@ -7,6 +7,7 @@
 // is not visible).
 #include <cmath>
 
+#include "actors/BaseActor.h"
 #include "actors/hud/ActorHud.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiText.h"
@@ -168,9 +169,10 @@ void ActorHud::DeclareScriptClass()
                                StringArg(params, "IsModuleVisible: Wrong parameter, expected string!")));
                        })
         .DeclareMethod("CompassBar_SetRotation",
-                       [](Self&, luaParams& params) {
+                       [](Self& self, luaParams& params) {
                            CheckOnly<&luaParams::IsNumber>(params,
                                                            "CompassBar_SetRotation: Wrong parameter, expected float!");
+                           self.CompassBar_SetRotation(params.GetFloat(1));
                        })
         .DeclareMethod("Notification_SetText", &NotificationSetText)
         .DeclareMethod("UseInfo_SetInteractionIcon",
@@ -195,11 +197,13 @@ void ActorHud::DeclareScriptClass()
         .DeclareMethod("UseInfo_SetProgress", &UseInfoSetProgress)
         .DeclareMethod("UseInfo_IsVisible", [](Self& self, luaParams& params) { params.PushBool(self.UseInfo_IsVisible()); })
         .DeclareMethod("ShowBossHealth",
-                       [](Self&, luaParams& params) {
+                       [](Self& self, luaParams& params) {
                            CheckOnly<&luaParams::IsUserData>(params,
                                                              "ShowBossHealth: Wrong parameter, expected BaseActor!");
+                           // Another kind of object, or one already gone, is no actor: nothing happens.
+                           if (BaseActor* actor = params.TestObject<BaseActor>(1)) self.ShowBossHealth(actor);
                        })
-        .DeclareMethod("HideBossHealth", [](Self&, luaParams&) {})
+        .DeclareMethod("HideBossHealth", [](Self& self, luaParams&) { self.HideBossHealth(); })
         .DeclareMethod("MinigameCounterShow", &MinigameCounterShowArgs)
         .DeclareMethod("BatteryProgressStart",
                        [](Self& self, luaParams& params) {

@@ -8,6 +8,7 @@
 #include "actors/ActorProperties_SPBase.h"
 #include "actors/hud/ActorHud_SPBase.h"
 #include "actors/hud/HudFixture.h"
+#include "support/SavedPart.h"
 
 namespace tvk::test {
 namespace {
@@ -75,6 +76,22 @@ TEST(ActorHudSP, ThePropertiesAdvanceAndDestroyTheirHud)
     }
     EXPECT_EQ(f.title.Count("destroy sounds"), 4) << "the properties delete their HUD";
     EXPECT_EQ(ActorHud::getPlayerHudPtr(), nullptr);
+}
+
+TEST(ActorHudSP, TheCompassRotationGoesThroughTheSavedBlock)
+{
+    HudFixture f(ModulePage());
+    f.hud.reset();
+    ActorProperties_SPBase properties(f.player);
+    properties.CreateHud();
+    ASSERT_NE(properties.GetHud(), nullptr);
+    properties.GetHud()->CompassBar_SetRotation(30.0f);
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return properties.SaveState(stream); }, &ok);
+    ASSERT_TRUE(ok);
+    properties.GetHud()->CompassBar_SetRotation(0.0f);
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return properties.LoadState(stream); }));
+    EXPECT_NEAR(properties.GetHud()->CompassBar_GetRotation(), 30.0f, 1e-4f);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// HudPlace.h: the few direct writes the HUD's moving elements need each frame (a centred
+// position, a pixel size, a rotation, a texture rectangle, a style, a text colour), through the GUI's attribute
+// protocol with typed values, so nothing is formatted or allocated per frame. Every helper skips a
+// null element. Main thread.
+#pragma once
+
+#include <cstdio>
+
+#include "base/Types.h"
+#include "foundation/math/Vector.h"
+#include "gui/GuiArea.h"
+#include "gui/GuiLayout.h"
+#include "gui/GuiText.h"
+#include "gui/GuiVariable.h"
+
+namespace tvk::hud {
+
+inline constexpr float kPi = 3.14159265f;
+inline constexpr float kTwoPi = 6.2831855f;
+
+// Positions are fractions of the parent from its centre, y down: (0.5, 0) is the right edge.
+inline constexpr uint16_t kCentredFraction =
+    GUI_POS_X_CENTER | GUI_POS_X_FRACTION | GUI_POS_Y_CENTER | GUI_POS_Y_FRACTION;
+
+inline void Place(GuiArea* area, const VECTOR2& position)
+{
+    if (!area) return;
+    GuiVariable value;
+    value.SetVECTOR2Mask(position, kCentredFraction);
+    area->SetAttributeVar(GuiArea::KEY_POSITION, value, false);
+}
+
+inline VECTOR2 PlacedAt(const GuiArea* area) { return area ? area->Placement().position : VECTOR2(0.0f, 0.0f); }
+
+inline void Resize(GuiArea* area, float width, float height)
+{
+    if (!area) return;
+    GuiVariable value;
+    value.SetVECTOR2Mask(VECTOR2(width, height), 0);
+    area->SetAttributeVar(GuiArea::KEY_SIZE, value, false);
+}
+
+inline void Rotate(GuiArea* area, float radians)
+{
+    if (!area) return;
+    GuiVariable value;
+    value.SetAngle(radians);
+    area->SetAttributeVar(GuiArea::KEY_ROTATION, value, false);
+}
+
+// Texture coordinates as fractions of the texture.
+inline void SetUV(GuiArea* area, const VECTOR4& uv)
+{
+    if (!area) return;
+    GuiVariable value;
+    value.SetVECTOR4Mask(uv, 0);
+    area->SetAttributeVar(GuiArea::KEY_UV, value, false);
+}
+
+inline void Style(GuiArea* area, const char* style)
+{
+    if (area && style) area->SetAttribute("style", style);
+}
+
+inline void ShowNow(GuiArea* area, bool visible)
+{
+    if (area) area->SetVisible(visible, false);
+}
+
+inline void Fade(GuiArea* area, bool visible)
+{
+    if (area) area->SetVisible(visible, true);
+}
+
+// An alpha in 0 .. 1 as the top byte over the low 24 bits of `rgb`, truncated.
+inline uint32_t WithAlpha(uint32_t rgb, float alpha)
+{
+    // A NaN alpha (from an outside damage value, say) is transparent, not an undefined conversion.
+    const float a = !(alpha > 0.0f) ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
+    return (uint32_t(a * 255.0f) << 24) | (rgb & 0x00ffffffu);
+}
+
+inline void TextColor(GuiText* text, uint32_t argb)
+{
+    if (!text) return;
+    GuiVariable value;
+    value.SetColor(argb);
+    text->SetAttributeVar(GuiText::KEY_TEXT_COLOR, value, false);
+}
+
+// A distance as the compass and the markers write it: a decimal up to 20, whole beyond.
+inline void FormatDistance(char (&out)[32], float distance)
+{
+    std::snprintf(out, sizeof out, distance <= 20.0f ? "%.1f" : "%.0f", distance);
+}
+
+}  // namespace tvk::hud

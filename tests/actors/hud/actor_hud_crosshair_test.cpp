@@ -1,0 +1,219 @@
+// The crosshairs: reload spin, aimed red, red-cross pulse, shot pulse, styles by weapon, the flash,
+// the blur trail (and its bounds on outside positions) and when the pieces show.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "actors/hud/HudAimFixture.h"
+#include "gui/Gui.h"
+
+namespace tvk::test {
+namespace {
+
+TEST(ActorHudCrosshair, AReloadWithoutDurationTurnsOnceAQuarterSecond)
+{
+    HudAimFixture f;
+    f.hud->Crosshair_OnReloadStart(0, 0.0f);
+    f.hud->Crosshair_AdvanceTime(0.125f);
+    EXPECT_FLOAT_EQ(f.Area("crosshair_circle")->GetRotation(), 0.0f);
+    f.hud->Crosshair_AdvanceTime(0.125f);
+    EXPECT_NEAR(f.Area("crosshair_circle")->GetRotation(), kHudPi, 1e-5f);
+    EXPECT_NEAR(f.Area("crosshair_shoot")->GetRotation(), kHudPi, 1e-5f);
+    // Reloading fades the crosshair to 0.35.
+    EXPECT_EQ(AlphaOf(f.Color("crosshair_circle")), uint32_t(0.35f * 255.0f));
+
+    // A second start goes on from where the spin is; the end turns both back.
+    f.hud->Crosshair_OnReloadStart(0, 1.0f);
+    EXPECT_FLOAT_EQ(f.hud->GetReloadProgress(0), 0.25f);
+    f.hud->Crosshair_OnReloadEnd(0);
+    EXPECT_EQ(f.hud->GetReloadProgress(0), -1.0f);
+    EXPECT_EQ(f.Area("crosshair_circle")->GetRotation(), 0.0f);
+}
+
+TEST(ActorHudCrosshair, AimedRedShowsOverAFadedCrosshairUnlessShootingGallery)
+{
+    struct Case {
+        const char* what;
+        float size;
+        bool gallery;
+        uint32_t circle;
+    };
+    const uint32_t player = GameParams::PLAYER_COLOR[0] & 0x00ffffffu;
+    const Case cases[] = {
+        {"faded out by its size", 4.0f, false, 0xffff3020u},
+        {"shooting gallery", 4.0f, true, player},
+        {"half faded, gallery", 3.0f, true, (uint32_t(0.5f * 255.0f) << 24) | player},
+    };
+    for (const Case& c : cases) {
+        HudAimFixture f;
+        f.title.gallery = c.gallery;
+        f.actors.world.SetCrossHairSize(c.size);
+        f.hud->Crosshair_SetAimedState(0, ActorHud::CAS_RED);
+        f.hud->Crosshair_AdvanceTime(0.1f);
+        EXPECT_EQ(f.Color("crosshair_circle"), c.circle) << c.what;
+        EXPECT_EQ(f.Color("crosshair_shoot"), c.circle) << c.what;
+    }
+}
+
+TEST(ActorHudCrosshair, TheRedCrossPulsesBetweenHalfAndFullAlphaAndHidesTheCrosshair)
+{
+    HudAimFixture f;
+    f.hud->Crosshair_WiiRedCrossShow(0);
+    f.hud->Crosshair_AdvanceTime(kHudPi / 10.0f);
+    EXPECT_TRUE(f.Area("wii_cross")->IsVisible());
+    EXPECT_EQ(AlphaOf(f.Color("wii_cross")), 255u);
+    EXPECT_EQ(AlphaOf(f.Color("crosshair_circle")), 0u);
+    f.hud->Crosshair_AdvanceTime(kHudPi / 10.0f);
+    EXPECT_EQ(AlphaOf(f.Color("wii_cross")), 127u);
+
+    // Aimed state 2 pulses without the flag and keeps the crosshair.
+    f.hud->Crosshair_WiiRedCrossHide(0);
+    f.hud->Crosshair_SetAimedState(0, ActorHud::CAS_RED_CROSS_PULSE);
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    EXPECT_TRUE(f.Area("wii_cross")->IsVisible());
+    EXPECT_EQ(AlphaOf(f.Color("crosshair_circle")), 255u);
+
+    f.hud->Crosshair_SetAimedState(0, ActorHud::CAS_NORMAL);
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    EXPECT_FALSE(f.Area("wii_cross")->IsVisible());
+}
+
+TEST(ActorHudCrosshair, AShotPulsesTheSizeAndRunsThePlayersEvent)
+{
+    HudAimFixture f;
+    f.hud->StatusBar_OnShot(0);
+    EXPECT_FLOAT_EQ(f.PageTime(), 0.6f);
+    const struct {
+        float dt, size;
+    } steps[] = {{0.05f, 84.0f * 1.3f}, {0.025f, 84.0f * 0.7f}, {0.03f, 84.0f}};
+    for (const auto& step : steps) {
+        f.hud->Crosshair_AdvanceTime(step.dt);
+        EXPECT_NEAR(f.Area("crosshair_area")->GetSize().x, step.size, 1e-3f);
+        EXPECT_NEAR(f.Area("crosshair_area")->GetSize().y, step.size, 1e-3f);
+    }
+    EXPECT_EQ(f.hud->GetShotPulseTime(0), -1.0f);
+}
+
+TEST(ActorHudCrosshair, StylesFollowTheWeaponFamilyOrTheCatalogue)
+{
+    struct Case {
+        int32_t grip, item_type;
+        const char* catalogue;
+        float circle, blur;
+    };
+    const Case cases[] = {
+        {1, 1, nullptr, 0.2f, 0.25f},                // shotgun
+        {1, 2, nullptr, 0.1f, 0.15f},                // another two-handed gun: the rifle's
+        {5, 0, nullptr, 0.3f, 0.35f},                // knife
+        {5, 0, "crosshair_special", 0.4f, 0.45f},    // the catalogue entry wins
+    };
+    for (const Case& c : cases) {
+        HudAimFixture f;
+        f.host.catalogue_style = c.catalogue;
+        f.host.catalogue_blur = c.catalogue ? "crosshair_special_blur" : nullptr;
+        f.hud->Crosshair_SetTypeState(0, ActorHud::CrosshairTypeForGrip(c.grip, c.item_type));
+        EXPECT_TRUE(f.hud->IsCrosshairTypeChanged(0));
+        f.hud->Crosshair_AdvanceTime(0.0f);
+        EXPECT_FALSE(f.hud->IsCrosshairTypeChanged(0));
+        for (const char* ring : {"crosshair_circle", "crosshair_shoot", "crosshair_circle_TPC"})
+            EXPECT_FLOAT_EQ(f.Pulse(ring), c.circle) << ring << " grip " << c.grip;
+        EXPECT_FLOAT_EQ(f.Pulse("ch_blur_10"), c.blur) << c.grip;
+    }
+    EXPECT_EQ(ActorHud::CrosshairTypeForGrip(0, 1), ActorHud::CTS_PISTOL);
+    EXPECT_EQ(ActorHud::CrosshairTypeForGrip(7, 1), ActorHud::CTS_RIFLE);
+}
+
+TEST(ActorHudCrosshair, TheFlashLightensTheColourTwiceASecond)
+{
+    HudAimFixture f;
+    GameParams::PLAYER_COLOR[0] = 0xff000000u;
+    f.host.flashing = true;
+    f.hud->Crosshair_AdvanceTime(0.0625f);  // a quarter of a flash: halfway to white
+    EXPECT_EQ(f.Color("crosshair_circle"), 0xff7f7f7fu);
+    f.hud->Crosshair_AdvanceTime(0.0625f);  // the peak
+    EXPECT_EQ(f.Color("crosshair_circle"), 0xffffffffu);
+    f.host.flashing = false;
+    f.hud->Crosshair_AdvanceTime(0.0625f);
+    EXPECT_EQ(f.Color("crosshair_circle"), 0xff000000u);
+    EXPECT_EQ(f.hud->GetFlashTime(0), -1.0f);
+    GameParams::ResetStatics();
+}
+
+TEST(ActorHudCrosshair, TheBlurTrailFollowsAMovingCrosshairOnly)
+{
+    HudAimFixture f;
+    EXPECT_EQ(f.hud->GetBlurAreaCount(0), 9);  // ten numbers with one missing
+    for (int k = 0; k < 8; ++k) f.hud->Crosshair_SetPosition(0, VECTOR2(0.1f, 0.1f));
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    EXPECT_FALSE(f.Area("ch_blur_01")->IsVisible()) << "a still crosshair leaves no trail";
+
+    // Seven steps of 0.001 make a trail of 0.007 × 300 = 2 areas.
+    for (int k = 1; k <= 7; ++k) f.hud->Crosshair_SetPosition(0, VECTOR2(0.1f + 0.001f * float(k), 0.1f));
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    EXPECT_TRUE(f.Area("ch_blur_01")->IsVisible());
+    EXPECT_TRUE(f.Area("ch_blur_02")->IsVisible());
+    EXPECT_FALSE(f.Area("ch_blur_03")->IsVisible());
+    // The first sits on the crosshair, faintest alpha 25 there.
+    EXPECT_NEAR(f.Area("ch_blur_01")->Placement().position.x, 0.107f, 1e-6f);
+    EXPECT_EQ(AlphaOf(f.Color("ch_blur_01")), 25u);
+    EXPECT_EQ(AlphaOf(f.Color("ch_blur_02")), uint32_t((1.0f - 1.0f / 2.4f) * 25.0f));
+    EXPECT_FLOAT_EQ(f.Area("ch_blur_02")->GetSize().x, 84.0f);
+
+    // Hidden crosshairs (the GUI holding the controls) take their trail with them.
+    f.host.allowed = false;
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    EXPECT_FALSE(f.Area("ch_blur_01")->IsVisible());
+    EXPECT_FALSE(f.Area("crosshair_area")->IsVisible());
+}
+
+TEST(ActorHudCrosshair, ATrailLengthFromOutsidePositionsIsBoundedBeforeConversion)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float length;
+        int32_t count;
+    } cases[] = {{std::nanf(""), 0}, {-1.0f, 0}, {1e30f, 100}, {inf, 100}, {0.1f, 30}, {0.5f, 100}};
+    for (const auto& c : cases) EXPECT_EQ(ActorHud::BlurTrailCount(c.length, 100), c.count) << c.length;
+
+    HudAimFixture f;
+    f.hud->Crosshair_SetPosition(0, VECTOR2(3e38f, 0.0f));
+    f.hud->Crosshair_SetPosition(0, VECTOR2(-3e38f, std::nanf("")));
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    EXPECT_EQ(f.hud->GetBlurAreaCount(0), 9);
+}
+
+TEST(ActorHudCrosshair, PiecesShowOnlyForLivingPlayersWhileTheGameRuns)
+{
+    HudAimFixture f;
+    f.hud->Crosshair_AdvanceTime(0.0f);
+    EXPECT_TRUE(f.Area("crosshair_area")->IsVisible());
+    EXPECT_FALSE(f.Area("crosshair_area_2")->IsVisible()) << "no second player";
+
+    f.actors.world.Pause(true);
+    f.hud->Crosshair_AdvanceTime(0.0f);
+    EXPECT_FALSE(f.Area("crosshair_area")->IsVisible());
+    f.actors.world.Pause(false);
+
+    f.host.allowed = false;
+    f.host.rail = true;  // the rail mode shows the crosshair and hides the circles
+    f.hud->Crosshair_AdvanceTime(0.0f);
+    EXPECT_TRUE(f.Area("crosshair_area")->IsVisible());
+    EXPECT_FALSE(f.Area("crosshair_circle")->IsVisible());
+}
+
+TEST(ActorHudCrosshair, NameTagsAreHiddenOutsideMultiplayer)
+{
+    HudAimFixture f;
+    HudActor* other = f.Object(VECTOR3(0.0f, 0.0f, 5.0f), 40);
+    f.Area("crosshair_player")->SetVisible(true, false);
+    f.Area("teammate_01")->SetVisible(true, false);
+    f.hud->Crosshair_SetPlayer(other, true);
+    const uint32_t ids[] = {40};
+    f.hud->Crosshair_ShowTeamMates(ids, 1);
+    EXPECT_FALSE(f.Area("crosshair_player")->IsVisible());
+    EXPECT_FALSE(f.Area("teammate_01")->IsVisible());
+}
+
+}  // namespace
+}  // namespace tvk::test
