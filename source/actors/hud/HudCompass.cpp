@@ -31,8 +31,8 @@ constexpr float kStripRow = 0.125f;
 // The angle moved by whole turns to lie within half a turn of `shown`.
 float Near(float angle, float shown)
 {
-    if (angle - shown > kPi) return angle - kTwoPi;
-    if (shown - angle > kPi) return angle + kTwoPi;
+    if (angle - shown > tvk::kPi) return angle - tvk::kTwoPi;
+    if (shown - angle > tvk::kPi) return angle + tvk::kTwoPi;
     return angle;
 }
 
@@ -167,18 +167,18 @@ void ActorHud::CompassBar_AdvanceTime(float dt)
     heading = Near(heading, m_shown_heading);
     bearing = Near(bearing, m_shown_bearing);
     if (m_compass_text) {
-        m_shown_heading = std::fmod(heading + kTwoPi, kTwoPi);
-        m_shown_bearing = std::fmod(bearing + kTwoPi, kTwoPi);
+        m_shown_heading = std::fmod(heading + tvk::kTwoPi, tvk::kTwoPi);
+        m_shown_bearing = std::fmod(bearing + tvk::kTwoPi, tvk::kTwoPi);
     }
     if (m_compass_star) {
         const float t = 4.0f * dt;
         m_heading_step = t * (heading - m_shown_heading) + (1.0f - t) * m_heading_step;
-        m_shown_heading = std::fmod(m_shown_heading + m_heading_step + kTwoPi, kTwoPi);
+        m_shown_heading = std::fmod(m_shown_heading + m_heading_step + tvk::kTwoPi, tvk::kTwoPi);
         m_bearing_step = t * (bearing - m_shown_bearing) + (1.0f - t) * m_bearing_step;
-        m_shown_bearing = std::fmod(m_shown_bearing + m_bearing_step + kTwoPi, kTwoPi);
+        m_shown_bearing = std::fmod(m_shown_bearing + m_bearing_step + tvk::kTwoPi, tvk::kTwoPi);
     }
 
-    const float eighths = m_shown_heading * 4.0f / kPi;
+    const float eighths = m_shown_heading * 4.0f / tvk::kPi;
     const float fraction = eighths - std::floor(eighths);
     for (int32_t k = 0; k < 4; ++k) {
         const float top = std::floor(std::fmod(eighths + float(k), 8.0f)) * kStripRow;
@@ -187,7 +187,7 @@ void ActorHud::CompassBar_AdvanceTime(float dt)
     }
 
     const float b = m_shown_bearing;
-    const float x = b < kPi ? std::fmin(b / kPi, 0.5f) : std::fmax(b / kPi - 2.0f, -0.5f);
+    const float x = b < tvk::kPi ? std::fmin(b / tvk::kPi, 0.5f) : std::fmax(b / tvk::kPi - 2.0f, -0.5f);
     ShowNow(m_compass_icon, target);
     ShowNow(m_compass_text, target);
     ShowNow(m_compass_star, target);

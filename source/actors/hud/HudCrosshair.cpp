@@ -303,7 +303,7 @@ void ActorHud::Crosshair_AdvanceTime(float dt)
         if (progress >= 0.0f) {
             const float duration = c.reload_duration > 0.0f ? c.reload_duration : kDefaultReloadSeconds;
             alpha = kReloadAlpha;
-            const float angle = progress * kTwoPi / duration;
+            const float angle = progress * tvk::kTwoPi / duration;
             Rotate(m_crosshair[i].circle, angle);
             Rotate(m_crosshair[i].shoot, angle);
             progress += dt;
@@ -316,7 +316,7 @@ void ActorHud::Crosshair_AdvanceTime(float dt)
             float& phase = s_red_cross_phase[i];
             if (c.red_cross) c.red_cross->SetColor(WithAlpha(0xffffffu, std::cos(phase) * 0.25f + 0.75f));
             phase += dt * kRedCrossPhaseRate;
-            if (phase > kTwoPi) phase -= kTwoPi;
+            if (phase > tvk::kTwoPi) phase -= tvk::kTwoPi;
         } else {
             ShowNow(c.red_cross, false);
         }

@@ -22,14 +22,6 @@ void Resize(GuiArea* area, float size)
     if (area) area->Placement().size = VECTOR2(size, size);
 }
 
-void Rotate(GuiArea* area, float radians)
-{
-    if (!area) return;
-    GuiVariable angle;
-    angle.SetAngle(radians);
-    area->SetAttributeVar(GuiArea::KEY_ROTATION, angle, false);
-}
-
 namespace {
 // Colours tuned live or handed over by the renderer may leave 0 .. 1; packing does not clamp.
 float Unit(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }

@@ -5,6 +5,7 @@
 #include "base/Types.h"
 #include "foundation/math/Color.h"
 #include "foundation/math/Vector.h"
+#include "actors/hud/HudPlace.h"
 
 class GuiArea;
 
@@ -21,8 +22,6 @@ void Show(GuiArea* area, bool visible, bool fade);
 void Place(GuiArea* area, float x, float y);
 // Both sides of the element, in the units its page placement gives them.
 void Resize(GuiArea* area, float size);
-// The element's 2-D rotation in radians.
-void Rotate(GuiArea* area, float radians);
 void Paint(GuiArea* area, const COLOR& color);
 // The element's page colour (an unset colour, 0, is white).
 COLOR PageColor(const GuiArea* area);

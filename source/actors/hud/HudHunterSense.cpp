@@ -11,7 +11,9 @@
 #include "actors/BaseActor.h"
 #include "actors/hud/ActorHud.h"
 #include "actors/hud/HudElements.h"
+#include "actors/hud/HudProjection.h"
 #include "foundation/TimeObject.h"
+#include "foundation/math/MathConstants.h"
 #include "foundation/math/Transform.h"
 #include "gui/GuiArea.h"
 #include "render/Renderer.h"
@@ -21,11 +23,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kFadeOutRate = 2.0f;
 constexpr float kFadeInRate = 4.0f;
-constexpr float kPhaseRate = kPi * 0.03f;
+constexpr float kPhaseRate = tvk::kPi * 0.03f;
 constexpr float kMinColorFactor = 0.01f;
 constexpr float kSideFactor = 0.001f;
 constexpr float kForwardFactor = 0.0005f;
@@ -33,7 +33,6 @@ constexpr float kForwardFactor = 0.0005f;
 constexpr float kSwing = 0.2f;
 // Brackets: visible within this projected square, sized by distance within these bounds.
 constexpr float kScreenReach = 1.1f;
-constexpr float kMinW = 0.001f;
 constexpr float kMinBracket = 30.0f;
 constexpr float kBracketAtCamera = 720.0f;
 constexpr float kBracketScale = 9.0f * 2.0f * 100.0f;
@@ -71,12 +70,10 @@ public:
     {
         const VECTOR3 way = point - m_eye;
         if (mtDot(Normalize(way), m_view) < 0.0f) return true;
-        VECTOR3 projected;
         float w = 0.0f;
-        mtTransform4(m_view_proj, point, projected, w);
-        if (std::fabs(w) < kMinW) w = w < 0.0f ? -kMinW : kMinW;
-        const float x = projected.x / std::fabs(w);
-        const float y = projected.y / std::fabs(w);
+        const VECTOR2 on_projection = tvk::hud::ProjectPoint(m_view_proj, point, w);
+        const float x = on_projection.x;
+        const float y = on_projection.y;
         if (!(std::fabs(x) <= kScreenReach && std::fabs(y) <= kScreenReach)) return true;
 
         const float distance = mtLength(way);
@@ -164,8 +161,8 @@ void ActorHud::HunterSense_AdvanceTime(float dt)
 void ActorHud::HunterSense_Masks(float dt, float a)
 {
     m_hs_phase += dt * kPhaseRate;
-    m_hs_phase = std::fmod(m_hs_phase, kTwoPi);
-    if (m_hs_phase < 0.0f) m_hs_phase += kTwoPi;
+    m_hs_phase = std::fmod(m_hs_phase, tvk::kTwoPi);
+    if (m_hs_phase < 0.0f) m_hs_phase += tvk::kTwoPi;
 
     ActorController* controller = m_owner ? m_owner->GetControllerActor() : nullptr;
     float side = 0.0f, forward = 0.0f;
@@ -183,11 +180,11 @@ void ActorHud::HunterSense_Masks(float dt, float a)
     }
 
     const float p = m_hs_phase;
-    const float q = kTwoPi - p + kPi;
-    const float r = kTwoPi - p + kPi * 0.5f;
+    const float q = tvk::kTwoPi - p + tvk::kPi;
+    const float r = tvk::kTwoPi - p + tvk::kPi * 0.5f;
     // Each mask's figure-eight: (x, y) in units of its swing; the 2cos term swings twice as far.
     const VECTOR2 eight[kHunterSenseMasks] = {
-        {std::sin(2.0f * (p + kPi * 0.5f)), 2.0f * std::cos(p + kPi * 0.5f)},
+        {std::sin(2.0f * (p + tvk::kPi * 0.5f)), 2.0f * std::cos(p + tvk::kPi * 0.5f)},
         {2.0f * std::cos(q), std::sin(2.0f * q)},
         {std::sin(2.0f * p), 2.0f * std::cos(p)},
         {2.0f * std::cos(r), std::sin(2.0f * r)},

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/Types.h"
+#include "foundation/math/MathConstants.h"
 #include "foundation/math/Vector.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiLayout.h"
@@ -14,9 +15,6 @@
 #include "gui/GuiVariable.h"
 
 namespace tvk::hud {
-
-inline constexpr float kPi = 3.14159265f;
-inline constexpr float kTwoPi = 6.2831855f;
 
 // Positions are fractions of the parent from its centre, y down: (0.5, 0) is the right edge.
 inline constexpr uint16_t kCentredFraction =

@@ -2,6 +2,8 @@
 // for a clip object, else its position) and how that point lands on the screen. Main thread.
 #pragma once
 
+#include <cmath>
+
 #include "foundation/math/Transform.h"
 #include "foundation/math/Vector.h"
 #include "objects/ClipObject.h"
@@ -28,6 +30,19 @@ inline VECTOR3 TargetPoint(TransformObject* object)
 {
     if (const BOUNDING_VOLUME* box = BoxOf(object)) return box->GetPivot();
     return object ? object->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
+}
+
+// The point through the view-projection as x and y of the projection (-1..1 on screen), divided by
+// |w| so that a point behind the camera keeps its side; `w` comes back too, kept at least this far
+// from 0 (a point in the camera's plane has no projection of its own).
+inline constexpr float kMinProjectionW = 0.001f;
+inline VECTOR2 ProjectPoint(const MATRIX4& viewProj, const VECTOR3& point, float& w)
+{
+    VECTOR3 projected;
+    w = 0.0f;
+    mtTransform4(viewProj, point, projected, w);
+    if (std::fabs(w) < kMinProjectionW) w = w < 0.0f ? -kMinProjectionW : kMinProjectionW;
+    return VECTOR2(projected.x / std::fabs(w), projected.y / std::fabs(w));
 }
 
 }  // namespace tvk::hud

@@ -15,7 +15,6 @@ using namespace tvk::hud;
 
 namespace {
 
-constexpr float kMinW = 0.001f;
 // Markers are red within the near distance and fade to half-transparent white by the far one; the
 // distance text shows below the text range.
 constexpr float kNear = 5.0f;
@@ -50,12 +49,10 @@ void ActorHud::Targets_ShowTarget(TransformObject* target, int32_t index, float 
     if (!camera) return;
 
     const VECTOR3 point = TargetPoint(target);
-    VECTOR3 projected;
     float w = 0.0f;
-    mtTransform4(camera->GetViewProjMatrix(), point, projected, w);
-    if (std::fabs(w) < kMinW) w = w < 0.0f ? -kMinW : kMinW;
-    float x = projected.x / std::fabs(w) * kScreenScale;
-    float y = projected.y / std::fabs(w) * kScreenScale;
+    const VECTOR2 on_projection = ProjectPoint(camera->GetViewProjMatrix(), point, w);
+    float x = on_projection.x * kScreenScale;
+    float y = on_projection.y * kScreenScale;
     const bool inside = x >= -1.0f && x <= 1.0f && y >= -1.0f && y <= 1.0f;
     if (w < 0.0f && inside) {
         // Behind the camera although it projects onto the screen.
@@ -67,9 +64,9 @@ void ActorHud::Targets_ShowTarget(TransformObject* target, int32_t index, float 
     float angle = 0.0f;
     if (!on_screen) {
         angle = std::atan2(y, x);
-        if (angle >= -0.75f * kPi && angle < -0.25f * kPi) x = -x / y, y = -1.0f;
-        else if (angle >= -0.25f * kPi && angle < 0.25f * kPi) y = y / x, x = 1.0f;
-        else if (angle >= 0.25f * kPi && angle < 0.75f * kPi) x = x / y, y = 1.0f;
+        if (angle >= -0.75f * tvk::kPi && angle < -0.25f * tvk::kPi) x = -x / y, y = -1.0f;
+        else if (angle >= -0.25f * tvk::kPi && angle < 0.25f * tvk::kPi) y = y / x, x = 1.0f;
+        else if (angle >= 0.25f * tvk::kPi && angle < 0.75f * tvk::kPi) x = x / y, y = 1.0f;
         else y = -y / x, x = -1.0f;
     }
     const float d = mtLength(point - m_owner_position);
@@ -84,7 +81,7 @@ void ActorHud::Targets_ShowTarget(TransformObject* target, int32_t index, float 
         rotation = -angle;
     } else if (d <= kFar) {
         Style(icon, "targets_circle");
-        rotation -= dt * kPi * (1.1f - k);
+        rotation -= dt * tvk::kPi * (1.1f - k);
     } else {
         Style(icon, "targets_square");
         rotation = 0.0f;
