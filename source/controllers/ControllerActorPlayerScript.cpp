@@ -9,11 +9,12 @@
 //
 // The player has no gameplay modes until the gameplay-mode folder hands them over: "GetGP" answers
 // nil, "GetGPActive" false, the third-person combat setters and the rail methods take their paths
-// for a missing mode.
+// for a missing mode. "StartBalance" starts the controller's own balance walk.
 #include <cmath>
 
 #include "controllers/ControllerActorPlayer.h"
 #include "controllers/PlayerCameraLock.h"
+#include "foundation/CRC32.h"
 #include "objects/PrefabPosition.h"
 #include "objects/TransformObject.h"
 #include "script/ScriptBinding.h"
@@ -113,24 +114,56 @@ void GetGPActive(Self&, luaParams& params)
     if (IsNumber(params, 1)) params.PushBool(false);
 }
 
-void SetTPCActivationIsAtKey(Self&, luaParams& params)
+void SetTPCActivationIsAtKey(Self& self, luaParams& params)
 {
-    RequireBool(params, 1, "csControllerActorPlayer:SetTPCActivationIsAtKey: Wrong Param! Expected (boolean)!");
+    self.SetTPCActivationIsAtKey(
+        RequireBool(params, 1, "csControllerActorPlayer:SetTPCActivationIsAtKey: Wrong Param! Expected (boolean)!"));
 }
 
-void SetTPCFollow(Self&, luaParams& params)
+void SetTPCFollow(Self& self, luaParams& params)
 {
     RequirePrefabPin(params, "csControllerActorPlayer:SetTPCFollow: Wrong Param! Expected (prefab, pin_name)!");
+    self.SetTPCFollow(params.TestObject<PrefabPosition>(1), CalcStringCRC32(params.GetString(2)));
 }
 
-void SetTPCFollowBlend(Self&, luaParams& params)
+void SetTPCFollowBlend(Self& self, luaParams& params)
 {
     RequirePrefabPin(params, "csControllerActorPlayer:SetTPCFollowBlend: Wrong Param! Expected (prefab, pin_name)!");
+    self.SetTPCFollowBlend(params.TestObject<PrefabPosition>(1), CalcStringCRC32(params.GetString(2)));
 }
 
-void SetTPCFollowEnabled(Self&, luaParams& params)
+void SetTPCFollowEnabled(Self& self, luaParams& params)
 {
-    RequireBool(params, 1, "csControllerActorPlayer:SetTPCFollowEnabled: Wrong Param! Expected (bool enabled)!");
+    self.SetTPCFollowEnabled(
+        RequireBool(params, 1, "csControllerActorPlayer:SetTPCFollowEnabled: Wrong Param! Expected (bool enabled)!"));
+}
+
+void StartBalance(Self& self, luaParams& params)
+{
+    if (params.GetArgCount() != 2)
+        params.Error("StartBalance: Wrong number of parameters, expected 2 parameters (TransformObject, number)!");
+    TransformObject* beam = RequireTransform(params, 1, "StartBalance: Wrong 1. parameter, expected TransformObject!");
+    const float difficulty = RequireNumber(params, 2, "StartBalance: Wrong 2. parameter, expected number!");
+    if (std::isfinite(difficulty)) self.StartBalance(beam, difficulty);
+}
+
+// Without a target: (combat name, end event, followed by rail, animals...); with one: (target,
+// combat name, end event, followed by rail, animals...). The animals are bound animals; the
+// engine has no animal class for scripts yet, so a call naming any is refused.
+void StartTPC(Self& self, luaParams& params)
+{
+    static const char* const kMessage =
+        "csControllerActorPlayer:StartTPC: Wrong Param! Expected ((target), combat_name, event_name, bool "
+        "followed_by_rail,  animal, animal, animal....)!";
+    const bool untargeted = IsText(params, 1) && IsText(params, 2) && params.IsBoolean(3);
+    const int32_t first = untargeted ? 1 : 2;
+    TransformObject* target = nullptr;
+    if (!untargeted) {
+        target = params.IsUserData(1) ? params.TestObject<TransformObject>(1) : nullptr;
+        if (!target || !IsText(params, 2) || !IsText(params, 3) || !params.IsBoolean(4)) params.Error(kMessage);
+    }
+    if (params.GetArgCount() > first + 2) params.Error(kMessage);
+    self.StartTPC(target, {}, params.GetString(first), params.GetString(first + 1), params.GetBool(first + 2));
 }
 
 // Raised when the player has no rail mode, whatever the arguments.
@@ -146,10 +179,17 @@ void StartRailModeMP(Self&, luaParams& params)
         "gp mods!");
 }
 
-// Without a rail mode these do nothing, with any arguments.
+// Without a rail mode this does nothing, with any arguments.
 void SetNewRailModeTarget(Self&, luaParams&) {}
-void StopRailMode(Self&, luaParams&) {}
-void SetZephBuild(Self&, luaParams&) {}
+
+void StopRailMode(Self& self, luaParams&) { self.StopRailMode(); }
+
+// The argument's truth as a script sees it (nil and false are false), not type-checked.
+void SetZephBuild(Self& self, luaParams& params)
+{
+    const int type = params.GetType(1);
+    self.SetZephBuild(type == LUA_TBOOLEAN ? params.GetBool(1) : type != LUA_TNIL && type != LUA_TNONE);
+}
 
 void SetDeathCameraHeightMultiplier(Self& self, luaParams& params)
 {
@@ -215,5 +255,7 @@ void csControllerActorPlayer::DeclareScriptClass()
         .DeclareMethod("ResetCameraRoll", &s::ResetCameraRoll)
         .DeclareMethod("AnimCameraHeight", &s::AnimCameraHeight)
         .DeclareMethod("SetBulletCameraEnabled", &s::SetBulletCameraEnabled)
-        .DeclareMethod("SetBonusInstantReload", &s::SetBonusInstantReload);
+        .DeclareMethod("SetBonusInstantReload", &s::SetBonusInstantReload)
+        .DeclareMethod("StartBalance", &s::StartBalance)
+        .DeclareMethod("StartTPC", &s::StartTPC);
 }

@@ -15,6 +15,10 @@
 namespace tvk::test {
 namespace {
 
+constexpr const char* kStartTPCError =
+    "csControllerActorPlayer:StartTPC: Wrong Param! Expected ((target), combat_name, event_name, bool "
+    "followed_by_rail,  animal, animal, animal....)!";
+
 class PlayerScriptTest : public ::testing::Test {
 protected:
     PlayerScriptTest()
@@ -81,6 +85,14 @@ TEST_F(PlayerScriptTest, EveryArgumentErrorRaisesItsTextAndChangesNothing)
         {"p:SetBulletCameraEnabled(1)", false,
          "csControllerActorPlayer:SetBulletCameraEnabled: Wrong Param! Expected (boolean)!"},
         {"p:SetBonusInstantReload('yes')", false, "SetBonusInstantReload: Wrong parameter, expected bool!"},
+        {"p:StartBalance(obj)", false,
+         "StartBalance: Wrong number of parameters, expected 2 parameters (TransformObject, number)!"},
+        {"p:StartBalance(1, 0.5)", false, "StartBalance: Wrong 1. parameter, expected TransformObject!"},
+        {"p:StartBalance(obj, 'hard')", false, "StartBalance: Wrong 2. parameter, expected number!"},
+        {"p:StartTPC('combat', 'done')", false, kStartTPCError},
+        {"p:StartTPC(1, 'combat', 'done', true)", false, kStartTPCError},
+        {"p:StartTPC(obj, 'combat', 'done')", false, kStartTPCError},
+        {"p:StartTPC('combat', 'done', false, obj)", false, kStartTPCError},
     };
     const VECTOR3 rotation = player->GetCameraRotation();
     ExpectScriptCases(state, cases);
@@ -91,6 +103,7 @@ TEST_F(PlayerScriptTest, EveryArgumentErrorRaisesItsTextAndChangesNothing)
     EXPECT_EQ(player->GetCameraLock()->GetTarget(), nullptr);
     EXPECT_FALSE(player->IsBulletCameraEnabled());
     EXPECT_FALSE(player->IsBonusInstantReload());
+    EXPECT_FALSE(player->IsBalancing());
     EXPECT_EQ(player->GetCameraRotation().x, rotation.x);
 }
 
@@ -112,11 +125,35 @@ TEST_F(PlayerScriptTest, MethodsWithoutErrorTextsAnswerNothingOrDoNothingWithout
         {"return p:SetTPCFollow(prefab, 'pin_seat')", true, ""},
         {"return p:SetTPCFollowBlend(prefab, 'pin_seat')", true, ""},
         {"return p:SetTPCFollowEnabled(false)", true, ""},
+        {"return p:StartTPC('combat', 'done', true)", true, ""},
+        {"return p:StartTPC(obj, 'combat', 'done', false)", true, ""},
         {"return p:CameraUnlock(1, 2, 3)", true, ""},
         {"return p:ResetCameraRoll('x')", true, ""},
     };
     ExpectScriptCases(state, cases);
     EXPECT_FALSE(player->GetGPActive());
+}
+
+TEST_F(PlayerScriptTest, StartBalanceStartsTheWalkOnABeamWithAFarEnd)
+{
+    auto* beam = new TransformObject();
+    beam->SetID(50);
+    beam->SetPosition(VECTOR3(0.0f, 0.0f, 2.0f));
+    fixture.scene.world.AddObjectToWorld(beam, true);
+    auto* far_end = new TransformObject();
+    far_end->SetID(51);
+    far_end->SetPosition(VECTOR3(0.0f, 0.0f, 20.0f));
+    fixture.scene.world.AddObjectToWorld(far_end, true);
+    beam->LinkObject(51, 1);
+    ScriptBinding<TransformObject>::Push(state.L(), beam, false);
+    lua_setglobal(state.L(), "beam");
+
+    EXPECT_EQ(Run("p:StartBalance(beam, 0/0)"), "");
+    EXPECT_FALSE(player->IsBalancing()) << "a difficulty that is no number changes nothing";
+    EXPECT_EQ(Run("p:StartBalance(beam, 0.5)"), "");
+    EXPECT_TRUE(player->IsBalancing());
+    EXPECT_FLOAT_EQ(player->GetBalanceDifficulty(), 0.5f);
+    EXPECT_FLOAT_EQ(player->GetBalanceEnd().z, 20.0f);
 }
 
 TEST_F(PlayerScriptTest, ReadingAWriteOnlyHeightIsRefused)
