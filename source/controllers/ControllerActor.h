@@ -418,6 +418,10 @@ protected:
     }
     // Whether the clip that plays now (not a special one) belongs to the category.
     bool IsPlayingCategory(int32_t category);
+    // The attacker of a hit: its source when an actor, the bullet's owner for a bullet; else null.
+    static BaseObject* HitAttacker(const DamageInfo& info);
+    // The name of the bone the hit's part stands for in the mixer's mesh; null when none.
+    const char* HitBoneName(const DamageInfo& info) const;
     void TakeSizeReport();
     void DoStep(float dt);
     void DoPhantomRaycast(float dt);

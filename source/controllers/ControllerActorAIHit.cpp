@@ -3,7 +3,6 @@
 
 #include "actors/Actor.h"
 #include "actors/BaseActor.h"
-#include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationInstance.h"
@@ -11,7 +10,6 @@
 #include "controllers/ControllerActorAI.h"
 #include "foundation/CRC32.h"
 #include "foundation/RndGen.h"
-#include "objects/ActorSeam.h"
 #include "objects/DamageInfo.h"
 #include "objects/ObjectTypes.h"
 #include "world/World.h"
@@ -27,17 +25,6 @@ constexpr int32_t kZoneVariants = 4;
 // An AI attacker's hit plays a reaction once in three, unless the bot's behaviour is this one.
 constexpr int32_t kOneInThree = 3;
 constexpr int32_t kMaxReactionCategories = 16;
-
-// The attacker of a hit: its source when an actor, the bullet's owner for a bullet.
-BaseObject* AttackerOf(const DamageInfo& info)
-{
-    BaseObject* source = info.Has(DamageInfo::SOURCE) ? info.GetSource() : nullptr;
-    if (!source) return nullptr;
-    if (source->GetType() == OT_ACTOR) return source;
-    tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
-    if (source->GetType() == OT_BULLET && actors) return actors->GetBulletOwner(source);
-    return nullptr;
-}
 
 bool InsideWindow(const float (&window)[2], float time) { return time > window[0] && time < window[1]; }
 
@@ -57,18 +44,10 @@ void csControllerActorAI::Hit(DamageInfo& info)
     if (!info.Has(needed) || info.GetHitPartIndex() == -1 || !m_actor || m_actor->GetDestroyed() || !mixer ||
         !descriptor || !m_anim_states || IsPlayingTransition())
         return;
-    BaseObject* attacker = AttackerOf(info);
-
-    // The struck bone: the hit part is a physics body of the mesh, whose object names the bone.
-    MeshContainer* container = mixer->GetMeshContainer();
+    BaseObject* attacker = HitAttacker(info);
     asAbstractAnimableObject* chain = mixer->GetAnimableObject();
-    const int32_t part = info.GetHitPartIndex();
-    const int32_t* objects = container ? container->GetRbToObjMap() : nullptr;
-    if (!chain || !objects || part < 0 || part >= container->GetNumRigidBodies()) return;
-    const int32_t object = objects[part];
-    const bool known = object >= 0 && object < container->GetObjectCount();
-    const char* boneName = known ? container->GetObjectName(object) : nullptr;
-    if (!boneName) return;
+    const char* boneName = HitBoneName(info);
+    if (!chain || !boneName) return;
     const uint32_t bone = CalcStringCRC32(boneName);
     VECTOR3 bonePosition(0.0f, 0.0f, 0.0f);
     QUAT boneRotation(0.0f, 0.0f, 0.0f, 1.0f);

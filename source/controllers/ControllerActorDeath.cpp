@@ -8,10 +8,13 @@
 #include "actors/BaseActor.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
+#include "anim/MeshContainer.h"
 #include "anim/asPhysicalAnimableObject.h"
 #include "controllers/ControllerActor.h"
 #include "foundation/CRC32.h"
+#include "objects/ActorSeam.h"
 #include "objects/DamageInfo.h"
+#include "objects/ObjectTypes.h"
 #include "physics/PhyCharacter.h"
 
 namespace {
@@ -127,4 +130,28 @@ void csControllerActor::CheckSpecialHit(DamageInfo& info)
     if (frame == 0 || !chain->GetAffineParts(frame, &position, &rotation)) return;
     const int32_t code = SpecialHitCodeAt(bone, position, rotation, info.GetHitPosition(), info.GetDirection());
     if (code != 0) info.SetSpecialHit(code);
+}
+
+// ---- What a hit names
+
+BaseObject* csControllerActor::HitAttacker(const DamageInfo& info)
+{
+    BaseObject* source = info.Has(DamageInfo::SOURCE) ? info.GetSource() : nullptr;
+    if (!source) return nullptr;
+    if (source->GetType() == OT_ACTOR) return source;
+    tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
+    if (source->GetType() == OT_BULLET && actors) return actors->GetBulletOwner(source);
+    return nullptr;
+}
+
+const char* csControllerActor::HitBoneName(const DamageInfo& info) const
+{
+    // The hit part is a physics body of the mesh, whose object names the bone.
+    asActorAnimationMixer* mixer = Mixer();
+    MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
+    const int32_t part = info.GetHitPartIndex();
+    const int32_t* objects = container ? container->GetRbToObjMap() : nullptr;
+    if (!objects || part < 0 || part >= container->GetNumRigidBodies()) return nullptr;
+    const int32_t object = objects[part];
+    return object >= 0 && object < container->GetObjectCount() ? container->GetObjectName(object) : nullptr;
 }

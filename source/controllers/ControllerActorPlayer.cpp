@@ -6,6 +6,7 @@
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
+#include "anim/asAnimationInstance.h"
 #include "controllers/ControllerWeapon.h"
 #include "controllers/PlayerCameraLerp.h"
 #include "controllers/PlayerCameraLock.h"
@@ -67,8 +68,11 @@ void csControllerActorPlayer::Initialize(ControllableObject* object)
     m_push_move_timer = 0.0f;
     m_animated_camera = false;
     m_bullet_camera_active = false;
+    m_last_bullet_id = kNoObject;
+    m_bullet_camera_emitter_id = kNoObject;
     m_look_at_active = false;
     m_look_at_target = nullptr;
+    ResetBalanceFields();
     m_camera_lerp->Initialize(this);
     m_camera_lock->Initialize(this);
     m_camera_screen_aim->Initialize(this);
@@ -97,6 +101,7 @@ void csControllerActorPlayer::ResetState(bool replay)
     m_interpolating_yaw = m_interpolate_yaw_blocks_input = m_interpolate_yaw_sets_pitch = false;
     m_animated_camera = false;
     m_bullet_camera_active = false;
+    m_last_bullet_id = kNoObject;
     m_camera_rot_shoot_offset = VECTOR3(0.0f, 0.0f, 0.0f);
     m_camera_rot_hit_offset = VECTOR3(0.0f, 0.0f, 0.0f);
     if (m_gp_manager) m_gp_manager->Reset();

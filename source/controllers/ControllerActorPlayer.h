@@ -22,8 +22,11 @@
 // Aim assistance scores the hostile actors and animals of the world's object list (the world keeps
 // no lists of shootable objects yet); auto-framing turns toward hostile actors that have a bot.
 //
-// Not here yet: interaction and the player's own actions, third-person combat, the rail modes, the
-// balance walk, the bullet camera, the animal lock, the lock-target switch and auto-framing along
+// Scripts start third-person combat and the rail modes through the controller, which hands the
+// modes their targets; the balance walk and the bullet camera are the controller's own states.
+//
+// Not here yet: the network's player-hit command, the dialogue skip, the bonus buttons, the
+// network client's replay buffer, the animal lock, the lock-target switch and auto-framing along
 // the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
 // has none (`GetGP` null, `GetGPActive` false).
 //
@@ -33,7 +36,14 @@
 // ControllerActorPlayerStance.cpp (crouch, lean), ControllerActorPlayerLook.cpp (look input, view
 // limits, smooth turn), ControllerActorPlayerLookCamera.cpp (eye height, the camera, look-at,
 // setters), ControllerActorPlayerAim.cpp (aim point, aimed object, shot),
-// ControllerActorPlayerAimFrame.cpp (auto-framing). Main thread.
+// ControllerActorPlayerAimFrame.cpp (auto-framing), ControllerActorPlayerAbility.cpp (the player's
+// own actions, the HUD sounds, defence, masking, bindings, the hands' special animations),
+// ControllerActorPlayerInteract.cpp (the interaction scan and buttons),
+// ControllerActorPlayerHit.cpp (the hit reaction), ControllerActorPlayerLastStand.cpp,
+// ControllerActorPlayerSave.cpp (the save block), ControllerActorPlayerScript.cpp (the script
+// class), ControllerActorPlayerCombat.cpp (third-person combat), ControllerActorPlayerRail.cpp (the
+// rail modes), ControllerActorPlayerBalance.cpp (the balance walk),
+// ControllerActorPlayerBulletCamera*.cpp (the bullet camera). Main thread.
 #pragma once
 
 #include <array>
@@ -337,6 +347,192 @@ public:
     // Whether this machine advances the actor's own play: the authority, or a client's local player.
     bool AdvancesPlay() const;
 
+    // ---- Abilities, interaction and the script class (ControllerActorPlayerAbility.cpp,
+    // ControllerActorPlayerInteract.cpp, ControllerActorPlayerLastStand.cpp,
+    // ControllerActorPlayerSave.cpp, ControllerActorPlayerScript.cpp)
+    // The proximity search of the interaction scan keeps at most this many objects.
+    static constexpr int32_t kInteractionCandidates = 256;
+    static constexpr float kInteractionScanInterval = 0.2f;
+    static constexpr float kInteractionRayLength = 3.0f;
+    static constexpr float kInteractionHalfBox = 3.0f;
+    // The HUD sounds' slots.
+    enum eHudSound : uint32_t { HS_NIGHT_VISION_ON = 0, HS_NIGHT_VISION_OFF, HS_ADVANCE, HS_BUTTON, HS_WHOOSH };
+    // The view angles a network client keeps for each of its commands.
+    struct ReplayState {
+        float pitch = 0.0f;
+        float yaw = 0.0f;
+        float roll = 0.0f;
+    };
+    // The interaction scan: picks the object in interaction range and tells it, and the one left.
+    void ObjectInteraction();
+    uint32_t GetInteractiveObjectId() const { return m_interactive_object_id; }
+    void SetInteractiveObjectID(uint32_t id) { m_interactive_object_id = id; }
+    void HoldInteractiveObject(bool hold) { m_hold_interactive_object = hold; }
+    bool IsLockedActorInfoVisible() const { return m_locked_actor_info_visible; }
+    float GetInteractionHoldTime() const { return m_interaction_hold_time; }
+    bool IsInteractHeld() const { return m_interact_held; }
+    bool IsActionKeyHeld() const { return m_action_key_held; }
+    // The interactive object of this frame: none when it is gone, not interactive or a hidden mesh.
+    CollidableObject* GetInteractiveObject() const;
+    void TurnOffHS();
+    bool IsHunterSenseOn() const { return m_hunter_sense_on; }
+    void PlayHudSound(uint32_t index);
+    Sound* GetHudSound(uint32_t index) const { return index < kHudSounds ? m_hud_sounds[index] : nullptr; }
+    void SetHudSound(uint32_t index, Sound* sound)
+    {
+        if (index < kHudSounds) m_hud_sounds[index] = sound;
+    }
+    void StartDefense(BaseActor* attacker, const VECTOR3& point, int32_t value, bool flag);
+    bool IsPlayingDefense();
+    bool IsLastStand() override;
+    bool CanRevive();
+    void LastStandEnter();
+    void LastStandRevival();
+    void ForceFeedback(int32_t, int32_t, float) {}
+    void RestoreReplayState(const ReplayState* state);
+    // The input-mask bits of the abilities that are switched off.
+    uint32_t GetDisabledAbilitiesMask() const;
+    // The player's block follows the actor controller's: the view angles, the input mask and the
+    // gameplay modes' block. A load reads the whole block first and applies nothing unless whole.
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
+    void SetMaskInput(bool mask) override;
+    void LoadBindings(const char* file, const char* section) override;
+    void OverwriteBindingsWithProfile() override;
+    // The special animations of the first-person hands (the inventory's weapon mixer).
+    int32_t LoadSpecialAnim(const char* name) override;
+    int32_t GetSpecialIndex(const char* name) override;
+    bool PlaySpecialAnim(int32_t layer, int32_t index, bool pinPosCollision) override;
+    bool PlaySpecialAnimEx(int32_t layer, int32_t index, bool pinPosCollision, float a, float b, float c) override;
+    bool IsPlayingSpecial() override;
+    bool IsBulletCameraEnabled() const { return m_bullet_camera_enabled; }
+    void SetBulletCameraEnabled(bool enabled) { m_bullet_camera_enabled = enabled; }
+    bool IsBonusInstantReload() const { return m_bonus_instant_reload; }
+    void BonusInstantReload(bool on) { m_bonus_instant_reload = on; }
+    float GetDeathCameraHeightMultiplier() const { return m_death_camera_height_multiplier; }
+    static void DeclareScriptClass();
+    // The record the game state is asked "NoTeamDamage" with: the shooter and the player's actor.
+    // The middle word is unused and zero.
+    struct NoTeamDamageRecord {
+        BaseObject* shooter = nullptr;
+        uintptr_t unused = 0;
+        BaseObject* player = nullptr;
+    };
+    // Leg hits knock the player down into last stand on the authority unless the game state spares
+    // team-mates or a draw below this saves the player.
+    static constexpr float kKnockDownSpare = 0.35f;
+    static constexpr float kKnockDownDieTimer = 7.0f;
+    static constexpr int32_t kKnockDownWeaponSlot = 2;
+    // A hit reaction waits at least a random time in this range after the last one.
+    static constexpr float kMinHitPause = 0.22f;
+    static constexpr float kMaxHitPause = 0.33f;
+    // The hit reaction (from the actor): its clip, the knock-down, the recover clip that follows.
+    void Hit(DamageInfo& info) override;
+
+    // ---- The balance walk (ControllerActorPlayerBalance.cpp)
+    // The tilt beyond which the player falls, and the fall's death-screen reason.
+    static constexpr float kBalanceFallTilt = 0.99f;
+    static constexpr uint32_t kBalanceDeathScreen = 14;
+    // Crosses the beam from the point of it nearest the player to its far end (its first linked
+    // object); difficulty 0..1 makes the pushes stronger and more frequent. Ignored while balancing.
+    void StartBalance(TransformObject* beam, float difficulty);
+    // Back at the start point after a fall.
+    void RestartBalance();
+    // One frame of the walk, in place of the look input.
+    void UpdateBalance(float dt);
+    bool IsBalancing() const { return m_balancing; }
+    bool IsBalanceWalkingToStart() const { return m_balance_walking_to_start; }
+    const VECTOR3& GetBalanceDir() const { return m_balance_dir; }
+    const VECTOR3& GetBalanceStart() const { return m_balance_start; }
+    const VECTOR3& GetBalanceEnd() const { return m_balance_end; }
+    float GetBalanceDifficulty() const { return m_balance_difficulty; }
+    float GetBalancePushTimer() const { return m_balance_push_timer; }
+    float GetBalanceFallTimer() const { return m_balance_fall_timer; }
+    float GetBalancePushVelocity() const { return m_balance_push_velocity; }
+    float GetBalanceTiltVelocity() const { return m_balance_tilt_velocity; }
+    // The strafe keys' push against the tilt this frame (right wins over left).
+    float GetBalanceInput();
+    // Which "controller_tilt%d" module the HUD shows for the active control schema.
+    void ShowBalanceModule();
+    void HideBalanceModules();
+    // Ends the walk: the input, the weapon and the HUD as before it.
+    void EndBalance();
+    void ResetBalanceFields();
+
+    // ---- The bullet camera (ControllerActorPlayerBulletCamera*.cpp)
+    // The camera follows a shot in slow motion from the muzzle to its hit on a marked object (a mesh
+    // of a "btt_" prefab at least kBulletCameraMinDistance away). It keeps its bullet, the object hit
+    // and its emitter by id: any of them may be gone by the next frame.
+    static constexpr float kBulletCameraMinDistance = 10.0f;
+    static constexpr float kBulletCameraMaxTime = 10.0f;
+    static constexpr float kBulletCameraFov = 1.0471976f;  // 60 degrees
+    static constexpr float kBulletCameraStartScale = 0.01f;
+    static constexpr uint32_t kBulletCameraRayFilter = 0x48;
+    enum eBulletCameraState : int32_t {
+        BCS_STARTED = 0,
+        BCS_FIRST_FRAME = 1,
+        BCS_FLIGHT = 3,
+        BCS_APPROACH = 4,
+        BCS_IMPACT = 5,
+    };
+    // The slow-motion time scale: a third of the flight time to the hit; false for a bullet with no
+    // speed, which would never get there.
+    static bool BulletCameraSlowFactor(float distance, float speed, float& factor);
+    // Real seconds of a world frame of `frame_time` at `time_scale` (a stopped clock counts as 1).
+    static float BulletCameraRealTime(float frame_time, float time_scale);
+    // The world's time scale in a state at its progress t (0..1).
+    static float BulletCameraTimeScale(int32_t state, float t, float slow_factor);
+    // After a shot (step 5 of `Shoot`): starts the camera when the last bullet's path meets a marked
+    // object; true when it started.
+    bool StartBulletCamera();
+    void UpdateBulletCamera();
+    void DisableBulletCamera();
+    void RealAfterAdvanceTime() override;
+    // The weapon's shot reports each bullet it emits; null forgets the last one.
+    void SetLastBullet(BaseObject* bullet);
+    // The last bullet while it is still in the world; null otherwise.
+    BaseObject* GetLastBullet() const;
+    int32_t GetBulletCameraState() const { return m_bullet_camera_state; }
+    float GetBulletCameraSlowFactor() const { return m_bullet_camera_slow_factor; }
+    float GetSavedTimeScale() const { return m_saved_time_scale; }
+    uint32_t GetBulletCameraHitObjectId() const { return m_bullet_camera_hit_object_id; }
+    const VECTOR3& GetBulletCameraHitPoint() const { return m_bullet_camera_hit_point; }
+    const VECTOR3& GetBulletCameraBulletStartPos() const { return m_bullet_camera_start_pos; }
+    const QUAT& GetBulletCameraBulletStartRot() const { return m_bullet_camera_start_rot; }
+    float GetBulletCameraTotalTimer() const { return m_bullet_camera_total_timer; }
+
+    // ---- Third-person combat and the rail modes, started for scripts
+    // (ControllerActorPlayerCombat.cpp, ControllerActorPlayerRail.cpp). Without the mode each does
+    // nothing.
+    // The loaded combat description of that name (ignoring case): first one of the grip type (-1
+    // matches none), else the first of the name; null when none.
+    static gpTPCData* FindTPCData(const char* name, int32_t grip_type);
+    tvk::PlayerThirdPersonCombat* GetTPCMode() const
+    {
+        return m_gp_manager ? m_gp_manager->GetThirdPersonCombat() : nullptr;
+    }
+    tvk::PlayerRailMode* GetRailMode(bool severalPlayers) const
+    {
+        return m_gp_manager ? m_gp_manager->GetRailMode(severalPlayers) : nullptr;
+    }
+    void StartTPC(TransformObject* target, const std::vector<BaseActor*>& animals, const char* combatName,
+                  const char* endEventName, bool followedByRail);
+    void SetTPCFollow(PrefabPosition* prefab, uint32_t pinCrc);
+    void SetTPCFollowBlend(PrefabPosition* prefab, uint32_t pinCrc);
+    void SetTPCFollowEnabled(bool enabled);
+    void SetTPCActivationIsAtKey(bool atKey);
+    // The rail mode toward a rail camera, or toward a prefab's pin in shooting-gallery style; with
+    // more than one player in the world the rail mode for several players. `activate` null: true.
+    // False when the mode is missing or (several players) a player slot is empty.
+    bool StartRailMode(TransformObject* railCamera, float blendTime, const bool* activate);
+    bool StartRailModeAtPin(PrefabPosition* prefab, const char* pinName, float blendTime, const bool* activate);
+    bool StartRailModeMP(TransformObject* railCamera, PrefabPosition* prefab, const char* pinName, float blendTime,
+                         const bool* activate);
+    // The rail mode goes on from where it is toward another rail camera.
+    bool SetNewRailModeTarget(TransformObject* railCamera, float blendTime);
+    void StopRailMode();
+    void SetZephBuild(bool zephBuild);
+
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
     bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
@@ -373,6 +569,9 @@ protected:
     void UpdateCrosshairStatus(BaseObject* aimed);
     // The current capsule size as the stand or the crouch capsule of the physics character.
     void SetCapsuleSize(bool crouched);
+    // The first object the bullet camera's path meets (mask 0x48, past the local player) and where.
+    virtual bool CastBulletCameraPath(const VECTOR3& from, const VECTOR3& to, CollidableObject*& object,
+                                      VECTOR3& point);
 
     // ---- Fields, in the design's order
     bool m_look_at_active = false;
@@ -478,6 +677,47 @@ protected:
     // A jump was seen playing; cleared when the character is back on the ground.
     bool m_jump_seen = false;
     int32_t m_traced_direction = -1;
+    // The player's own actions of a frame (step 11b) and the interaction by button.
+    void AdvanceAbilities(float dt);
+    void AdvanceInteraction(float dt);
+    void AdvanceActionKeyHold(float dt);
+    // A hold of a button on an object that needs `t` seconds: its progress, and "OnInteract" once
+    // the hold passes the time.
+    void AdvanceHoldTime(CollidableObject& object, float t, float dt);
+    void AdvanceHunterSense();
+    // Tells the interactive object an event with the player's actor.
+    void SendInteractEvent(CollidableObject& object, const char* event);
+    void SetUseProgress(bool visible, float fraction);
+    // The first interactive object near the player, of the proximity search's list.
+    uint32_t FindInteractiveNearby();
+    // The balance walk.
+    VECTOR3 m_balance_dir{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_balance_start{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_balance_end{0.0f, 0.0f, 0.0f};
+    float m_balance_difficulty = 0.0f;
+    float m_balance_push_timer = 0.0f;
+    float m_balance_fall_timer = 0.0f;
+    float m_balance_push_velocity = 0.0f;
+    float m_balance_tilt_velocity = 0.0f;
+    bool m_balance_walking_to_start = false;
+    bool m_balancing = false;
+    // The bullet camera.
+    VECTOR3 m_bullet_camera_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_hit_point{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_approach_pos{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_bullet_camera_last_bullet_pos{0.0f, 0.0f, 0.0f};
+    float m_saved_time_scale = 1.0f;
+    float m_bullet_camera_state_timer = 0.0f;
+    float m_bullet_camera_distance = 0.0f;
+    float m_bullet_camera_slow_factor = 1.0f;
+    float m_bullet_camera_total_timer = 0.0f;
+    VECTOR3 m_bullet_camera_start_pos{0.0f, 0.0f, 0.0f};
+    QUAT m_bullet_camera_start_rot{0.0f, 0.0f, 0.0f, 1.0f};
+    std::unique_ptr<asAnimationInstance> m_bullet_camera_anim;
+    uint32_t m_bullet_camera_hit_object_id = kNoObject;
+    bool m_bullet_camera_target_zones_visible = false;
+    uint32_t m_bullet_camera_emitter_id = kNoObject;
+    uint32_t m_last_bullet_id = kNoObject;
 
     inline static float s_interpolate_yaw_clock = 0.0f;
 

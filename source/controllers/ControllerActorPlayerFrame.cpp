@@ -1,8 +1,9 @@
-// csControllerActorPlayer: the frame, in its fixed order. Interaction and the gameplay modes' own
-// work join the order where their steps stand.
+// csControllerActorPlayer: the frame, in its fixed order. The gameplay modes' own work joins the
+// order where its steps stand.
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
 #include "controllers/ControllerActorPlayer.h"
@@ -36,13 +37,15 @@ void csControllerActorPlayer::AdvanceTime(float dt)
     UpdateLockedEnemy(dt);
     if (m_gp_manager) m_gp_manager->AdvanceTime(dt);
     m_locked_actor_info_visible = false;
+    const ActorProperties* playerProperties = ActorProperties::getPlayerAP();
+    m_hunter_sense_on = playerProperties && playerProperties->IsTurnedOnHS();
 
     if (SessionManager::IsClient() && m_actor && m_actor->getInputType() == INPUT_REMOTE_PLAYER) DoStep(dt);
 
     if (!AdvancesPlay()) {
         AdvanceCloseCombat();
     } else if (m_animated_camera || m_bullet_camera_active) {
-        m_hunter_sense_on = false;
+        if (m_hunter_sense_on) TurnOffHS();
     } else if (!IsThirdPersonCombatActive()) {
         const bool dead = m_actor && m_actor->IsDead();
         const bool hitMove = IsLocalPlayer() ? hitMoveAtStart : IsHitMove();
@@ -86,6 +89,11 @@ float csControllerActorPlayer::ApplySpeedFactors()
         m_input_speed_modifier = 1.0f;
         m_input_xz_velocity = m_input_xz_velocity * m_hunter_sense_speed_koef;
         SetStepTimeDeltaModifier(m_hunter_sense_speed_koef);
+    } else if (m_balancing) {
+        const float factor = (1.0f - std::fabs(m_balance_tilt)) * 0.5f;
+        m_input_speed_modifier = 1.0f;
+        m_input_xz_velocity = m_input_xz_velocity * factor;
+        SetStepTimeDeltaModifier(factor);
     } else {
         SetStepTimeDeltaModifier(1.0f);
     }

@@ -57,6 +57,10 @@ float csControllerActorPlayer::GetSensitivityX() { return tvk::GuiHost::Get().Ge
 
 void csControllerActorPlayer::UpdateView(float dt)
 {
+    if (m_balancing) {
+        UpdateBalance(dt);
+        return;
+    }
     float h = 0.0f, v = 0.0f;
     if (m_use_second_axis) {
         h = GetActionState("MoveForwardBackward", KeyTypeFromBinding) / kLookAxisDivisor;

@@ -38,22 +38,24 @@ float csControllerActorPlayer::GetMovementSpeed(int32_t type, int32_t, int32_t) 
 
 void csControllerActorPlayer::AdvanceActions(float dt)
 {
+    AdvanceAbilities(dt);
+    // The balance prompt: the tilt module of the schema in use, whichever was shown before.
+    if (m_balancing) {
+        HideBalanceModules();
+        ShowBalanceModule();
+    }
     if (!m_translation_enabled) {
         m_input_xz_velocity = VECTOR3(0.0f, 0.0f, 0.0f);
         UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
         return;
     }
-    // When "ActionKey" went down: a long hold without an object to use is a sprint.
-    const bool actionKey = IsActionHeld("ActionKey");
-    if (actionKey && !m_action_key_held) m_action_key_press_time = PlayerWorldTime();
-    m_action_key_held = actionKey;
-
-    StartSprintFromInput(actionKey);
+    AdvanceActionKeyHold(dt);
+    StartSprintFromInput(m_action_key_held);
     StopSprintFromInput();
     UpdateSprintAndStance(dt);
     UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
     if (IsActionPressed("Jump") && (!IsSprinting() || m_can_jump_while_sprinting) && !IsLastStand() && !m_leaning &&
-        (m_character_state == 0 || m_character_state == 3))
+        !m_balancing && (m_character_state == 0 || m_character_state == 3))
         TryJump();
     UpdateJumpAndMovement(dt);
 }
@@ -67,7 +69,8 @@ void csControllerActorPlayer::StartSprintFromInput(bool actionKey)
         ControllerWeapon* weapon = GetActiveWeapon();
         return !weapon || (!weapon->IsAiming() && !weapon->IsReloading() && !weapon->IsLockAiming());
     };
-    if (actionKey && m_interactive_object_id == kNoObject && PlayerWorldTime() - m_action_key_press_time > kActionKeySprintDelay &&
+    // A long hold of "ActionKey" with nothing to use is a sprint.
+    if (actionKey && !GetInteractiveObject() && PlayerWorldTime() - m_action_key_press_time > kActionKeySprintDelay &&
         !IsSprinting() && sprintAllowed()) {
         if (IsCrouched()) {
             Stop();
@@ -75,7 +78,8 @@ void csControllerActorPlayer::StartSprintFromInput(bool actionKey)
         }
         Sprint();
     }
-    if (!IsSprinting() && !m_leaning && !m_hunter_sense_on && IsActionHeld("Sprint") && sprintAllowed()) {
+    if (!IsSprinting() && !m_leaning && !m_balancing && !m_hunter_sense_on && IsActionHeld("Sprint") &&
+        sprintAllowed()) {
         if (IsCrouched()) SwapCrouch();
         if (!IsCrouched()) Sprint();
     }
@@ -104,6 +108,7 @@ void csControllerActorPlayer::UpdateSprintAndStance(float dt)
         return;
     }
     if (properties) properties->UpdateSprintStamina(dt * GameParams::SPRINT_STAMINA_RECOVERY_SPEED);
+    if (m_balancing) return;
     const auto swap = [this] {
         SwapCrouch();
         if (IsCrouched()) tvk::ActorGameHost::Get().AddLevelStat(0, kCrouchStat, 1, nullptr);
@@ -111,6 +116,7 @@ void csControllerActorPlayer::UpdateSprintAndStance(float dt)
     if (IsActionPressed("Crouch") || IsActionPressed("Crouch2")) swap();
     if (IsActionPressed("CrouchOnly") && !IsCrouched()) swap();
     if (IsActionPressed("StandOnly") && IsCrouched()) swap();
+    ObjectInteraction();
 }
 
 void csControllerActorPlayer::UpdateJumpAndMovement(float dt)
@@ -163,6 +169,11 @@ int32_t csControllerActorPlayer::GetMoveDirectionTypeFromInput()
     if (IsActionHeld("Backward")) forward -= 1.0f;
     if (IsActionHeld("StrafeLeft")) side -= 1.0f;
     if (IsActionHeld("StrafeRight")) side += 1.0f;
+    // On the beam the strafe keys fight the tilt, and the walk only goes forward.
+    if (m_balancing) {
+        side = 0.0f;
+        if (m_balance_walking_to_start || forward < 0.0f) forward = 0.0f;
+    }
     const VECTOR3 input(side, 0.0f, forward);
     const float length = mtLength(input);
     const int32_t direction = length > kMinMoveInput ? GetMoveDirectionTypeFromYaw(std::atan2(side, forward)) : -1;

@@ -48,6 +48,7 @@ void csControllerActorPlayer::CrouchGameState()
 
 void csControllerActorPlayer::UpdateLean(float dt)
 {
+    if (m_balancing) return;
     const float difference = m_lean_target - m_lean_current;
     if (difference > kPlayerLeanEpsilon) {
         m_lean_current = std::fmin(m_lean_current + kLeanRate * dt, m_lean_target);

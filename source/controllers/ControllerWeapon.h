@@ -57,6 +57,15 @@ public:
     virtual float GetLastShotTimer() { return -1.0f; }
     // What the weapon's kick adds to the field of view this frame (radians).
     virtual float GetKickFovOffset() { return 0.0f; }
+    // The balance walk puts the weapon away (reset, then hidden) and draws it again at the end.
+    virtual void ResetHeldWeapon() {}
+    virtual void HideHeldWeapon() {}
+    virtual void ShowHeldWeapon() {}
+    // The bullet camera's shot sound, and the weapon's own field of view once the camera ends.
+    virtual void PlayBulletTimeShot() {}
+    virtual void ApplyViewFovThisFrame() {}
+    // The weapon's grip type (third-person combat picks its description by it); -1 for none.
+    virtual int32_t GetGripTypeId() { return -1; }
 };
 
 namespace tvk {

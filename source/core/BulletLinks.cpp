@@ -7,6 +7,7 @@
 #include "actors/ActorWeaponLink.h"
 #include "actors/hud/HudWeaponStatus.h"
 #include "base/Log.h"
+#include "controllers/PlayerBulletLink.h"
 #include "core/InventoryLinks.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/wsBullet.h"
@@ -268,18 +269,47 @@ private:
 
 BulletQueries s_bullet_queries;
 
+// The player's bullet camera reads the bullets it follows through this.
+class PlayerBullets final : public PlayerBulletLink {
+public:
+    bool Describe(BaseObject& object, PlayerBulletInfo& out) override
+    {
+        wsBullet* bullet = object.GetType() == OT_BULLET ? dynamic_cast<wsBullet*>(&object) : nullptr;
+        if (!bullet) return false;
+        out.camera_allowed = bullet->IsBulletCameraEnabled();
+        out.alive = bullet->IsAlive();
+        out.ballistic = bullet->IsBallistic();
+        out.speed = bullet->GetSpeed();
+        out.effective_range = bullet->GetEffectiveRange();
+        out.ballistic_distance = bullet->GetBallisticDistFP();
+        out.travelled = bullet->GetTravelledDist();
+        const wsBulletTemplate* owner = bullet->GetTemplate();
+        out.camera_category = owner ? owner->GetBulletCameraCategoryName() : nullptr;
+        return true;
+    }
+    void StartBulletCamera(BaseObject& object, float) override
+    {
+        if (auto* bullet = object.GetType() == OT_BULLET ? dynamic_cast<wsBullet*>(&object) : nullptr)
+            bullet->SetBulletCamera();
+    }
+};
+
+PlayerBullets s_player_bullets;
+
 }  // namespace
 
 void InstallBulletLinks()
 {
     WorldSeam::Install(&s_bullet_level);
     if (!ActorWeaponLink::Installed()) ActorWeaponLink::Install(&s_bullet_queries);
+    if (!PlayerBulletLink::Installed()) PlayerBulletLink::Install(&s_player_bullets);
 }
 
 void RemoveBulletLinks()
 {
     WorldSeam::Uninstall(&s_bullet_level);
     if (ActorWeaponLink::Installed() == &s_bullet_queries) ActorWeaponLink::Install(nullptr);
+    if (PlayerBulletLink::Installed() == &s_player_bullets) PlayerBulletLink::Install(nullptr);
     wsBulletTemplate::DestroyAll();
 }
 

@@ -103,6 +103,7 @@ ControllerAnimation s_controller_animation;
 void PushControllerScriptObject(luaParams& params, csBaseController* controller, ScriptHandle owner)
 {
     if (auto* ai = dynamic_cast<csControllerActorAI*>(controller)) params.Push(ai, false, owner);
+    else if (auto* player = dynamic_cast<csControllerActorPlayer*>(controller)) params.Push(player, false, owner);
     else if (auto* actor = dynamic_cast<csControllerActor*>(controller)) params.Push(actor, false, owner);
     else if (controller) params.Push(controller, false, owner);
     else params.PushNil();

@@ -85,6 +85,12 @@ void GuiLinks::SendStateEvent(const char* name, void* data)
     if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->SendEvent(name, data);
 }
 
+bool GuiLinks::GetCurrentStateData(const char* name, void* data)
+{
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    return gsm && gsm->GetCurrenStateData(name, data);
+}
+
 void GuiLinks::SetGuiInitialized()
 {
     if (g_game_core) g_game_core->SetGuiInitialized();

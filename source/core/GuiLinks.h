@@ -23,6 +23,7 @@ public:
     int32_t GetPlayerKeyBinding(int32_t player, int32_t slot) override;
     bool GetConditionState(const char* name, int32_t* text_id) override;
     void SendStateEvent(const char* name, void* data) override;
+    bool GetCurrentStateData(const char* name, void* data) override;
     void SetGuiInitialized() override;
     InputInterface* GetInputInterface() override;
     int32_t GetControlSchema(int32_t slot) override;

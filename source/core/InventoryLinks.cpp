@@ -2,6 +2,7 @@
 
 #include "actors/Actor.h"
 #include "controllers/ControllerWeapon.h"
+#include "controllers/PlayerAbilityLink.h"
 #include "objects/ObjectTypes.h"
 #include "weapons/ActorInventorySeam.h"
 #include "weapons/WeaponInputSeam.h"
@@ -9,6 +10,7 @@
 #include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
+#include "weapons/wsWeaponInputController.h"
 
 namespace tvk {
 
@@ -124,7 +126,20 @@ public:
     }
 };
 
+// What the player's abilities ask of the weapons that they can answer yet: the input mask and a
+// switch of weapon. The flashlight, the hands' mixer, the defence mode, the weapon's effects and the
+// HUD's use progress answer none.
+class PlayerAbilities final : public PlayerAbilityLink {
+public:
+    uint32_t GetWeaponMaskInput() override { return wsWeaponInputController::GetWeaponMaskInput(); }
+    void SwitchWeapon(Actor& actor, int32_t slot) override
+    {
+        if (wsInventory* inventory = actor.GetInventory()) inventory->SwitchWeapon(slot, false);
+    }
+};
+
 HeldWeaponInventory s_held_weapon_inventory;
+PlayerAbilities s_player_abilities;
 WeaponInputInventory s_weapon_input_inventory;
 LoadingInventory s_loading_inventory;
 ControllerInventory s_controller_inventory;
@@ -137,6 +152,7 @@ void InstallInventoryLinks()
     WeaponInputSeam::Install(&s_weapon_input_inventory);
     ActorInventorySeam::Install(&s_loading_inventory);
     ControllerInventoryLink::Install(&s_controller_inventory);
+    PlayerAbilityLink::Install(&s_player_abilities);
 }
 
 void RemoveInventoryLinks()
@@ -145,6 +161,7 @@ void RemoveInventoryLinks()
     if (&WeaponInputSeam::Get() == &s_weapon_input_inventory) WeaponInputSeam::Install(nullptr);
     if (&ActorInventorySeam::Get() == &s_loading_inventory) ActorInventorySeam::Install(nullptr);
     if (&ControllerInventoryLink::Get() == &s_controller_inventory) ControllerInventoryLink::Install(nullptr);
+    if (&PlayerAbilityLink::Get() == &s_player_abilities) PlayerAbilityLink::Install(nullptr);
 }
 
 }  // namespace tvk

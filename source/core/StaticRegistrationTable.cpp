@@ -9,6 +9,7 @@
 #include "anim/asAnimationMixer.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerActorAI.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
@@ -64,6 +65,8 @@
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 #include "weapons/wsInventory.h"
+#include "weapons/wsAudioItem.h"
+#include "weapons/wsHealthPack.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsRechargeStation.h"
 #include "weapons/wsModeBase.h"
@@ -138,6 +141,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"csController", &csController::DeclareScriptClass},
     {"csControllerActor", &csControllerActor::DeclareScriptClass},
     {"csControllerActorAI", &csControllerActorAI::DeclareScriptClass},
+    {"csControllerActorPlayer", &csControllerActorPlayer::DeclareScriptClass},
     {"DamageZone", &DamageZone::DeclareScriptClass},
     {"DeadBody", &DeadBody::DeclareScriptClass},
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
@@ -158,10 +162,13 @@ constexpr StaticRegistration kRegistrations[] = {
     {"TransformObject", &TransformObject::DeclareScriptClass},
     {"ViewTrigger", &ViewTrigger::DeclareScriptClass},
     {"VLCHPoint", &VLCHPoint::DeclareScriptClass},
+    {"wsAudioItem", &wsAudioItem::DeclareScriptClass},
+    {"wsHealthPack", &wsHealthPack::DeclareScriptClass},
     {"wsInventory", &wsInventory::DeclareScriptClass},
     {"wsItem", &wsItem::DeclareScriptClass},
     {"wsModeBase", &wsModeBase::DeclareScriptClass},
     {"wsRechargeStation", &wsRechargeStation::DeclareScriptClass},
+    {"wsSkull", &wsSkull::DeclareScriptClass},
     {"RenderParam", &RenderParam::DeclareScriptClass},
     {"luaTimer", &luaTimer::DeclareScriptClass},
     {"scClass", &DeclareScClass},

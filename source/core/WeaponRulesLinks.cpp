@@ -24,6 +24,7 @@ public:
     bool DisableAimDuringReloadPolicy() override { return Title() && Title()->DisableAimDuringReloadPolicy(); }
     bool IgnoreSlaveReloadPolicy() override { return Title() && Title()->ignoreSlaveReloadPolicy(); }
     bool IsBonusSlowTime(int32_t player) override { return Title() && Title()->IsBonusSlowTime(player); }
+    bool IsLockAimEnabled() override { return GameCore::s_lockaim_enabled; }
     // The crosshair's reload indicator comes with the HUD.
 
 private:

@@ -76,6 +76,9 @@ public:
     virtual bool IsAutoAimEnabled() { return true; }
     // The game rules' index of the level played; -1 when none.
     virtual int32_t GetCurrentLevelIndex() { return -1; }
+    // The current game state's answer to a named question about the record it is given
+    // ("NoTeamDamage"); false without a state or an answer.
+    virtual bool GetCurrentStateData(const char* /*name*/, void* /*data*/) { return false; }
 
     static void Install(GuiHost* host) { s_installed = host; }
     // The installed host, or one that answers the neutral values.

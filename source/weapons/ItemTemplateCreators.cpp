@@ -3,6 +3,7 @@
 // chain of root-name comparisons, so that the registry itself never names a later class).
 #include "weapons/wsItemTemplate.h"
 #include "weapons/WeaponsDataNames.h"
+#include "weapons/wsCollectableTemplates.h"
 #include "weapons/wsWeaponTemplate.h"
 #include "weapons/wsRechargeStation.h"
 
@@ -13,6 +14,11 @@ constexpr ItemTemplateCreator kCreators[] = {
     {"item", &wsItemTemplate::CreateInstance},
     {weapons::kWeaponRoot, &wsWeaponTemplate::CreateInstance},
     {"ammunition_box", &wsRechargeStationTemplate::CreateInstance},
+    {"flashlight", &wsFlashlightTemplate::CreateInstance},
+    {"health", &wsHealthPackTemplate::CreateInstance},
+    {"skull", &wsSkullTemplate::CreateInstance},
+    {"experience_item", &wsSkullTemplate::CreateInstance},
+    {"back_story_item", &wsAudioItemTemplate::CreateInstance},
 };
 
 }  // namespace

@@ -45,6 +45,8 @@ public:
     virtual bool IgnoreSlaveReloadPolicy() { return false; }
     // Whether the player's slow-time bonus runs (a reload then keeps real-time speed).
     virtual bool IsBonusSlowTime(int32_t /*player*/) { return false; }
+    // The game core's lock-aim setting (a game of name id 1 locks on only with it).
+    virtual bool IsLockAimEnabled() { return true; }
 
     static void Install(WeaponGameHost* host) { s_installed = host; }
     static WeaponGameHost& Get()

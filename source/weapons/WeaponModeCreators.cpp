@@ -2,53 +2,47 @@
 // definition's mode element makes its mode through them). Each mode class adds its row as it is
 // built.
 #include "weapons/wsModeAim.h"
+#include "weapons/wsModeChangeWeapon.h"
 #include "weapons/wsModeCloseCombat.h"
 #include "weapons/wsModeCreator.h"
 #include "weapons/wsModeDefense.h"
 #include "weapons/wsModeGrenade.h"
+#include "weapons/wsModeKillShot.h"
+#include "weapons/wsModeLock.h"
+#include "weapons/wsModeObstacle.h"
+#include "weapons/wsModePickup.h"
 #include "weapons/wsModeReload.h"
+#include "weapons/wsModeRest.h"
+#include "weapons/wsModeSprint.h"
 
 namespace tvk {
 namespace {
 
-wsModeCreatorOf<wsModeAim>& AimCreator()
+template <class Mode>
+wsModeCreator* CreatorOf()
 {
-    static wsModeCreatorOf<wsModeAim> creator;
-    return creator;
-}
-wsModeCreatorOf<wsModeReload>& ReloadCreator()
-{
-    static wsModeCreatorOf<wsModeReload> creator;
-    return creator;
-}
-wsModeCreatorOf<wsModeReloadShotgun>& ReloadShotgunCreator()
-{
-    static wsModeCreatorOf<wsModeReloadShotgun> creator;
-    return creator;
-}
-
-wsModeCreatorOf<wsModeCloseCombat>& CloseCombatCreator()
-{
-    static wsModeCreatorOf<wsModeCloseCombat> creator;
-    return creator;
-}
-wsModeCreatorOf<wsModeGrenade>& GrenadeCreator()
-{
-    static wsModeCreatorOf<wsModeGrenade> creator;
-    return creator;
-}
-wsModeCreatorOf<wsModeDefense>& DefenseCreator()
-{
-    static wsModeCreatorOf<wsModeDefense> creator;
-    return creator;
+    static wsModeCreatorOf<Mode> creator;
+    return &creator;
 }
 
 }  // namespace
 
 std::span<wsModeCreator* const> GetDefaultModeCreators()
 {
-    static wsModeCreator* const creators[] = {&AimCreator(),         &ReloadCreator(),  &ReloadShotgunCreator(),
-                                              &CloseCombatCreator(), &GrenadeCreator(), &DefenseCreator()};
+    static wsModeCreator* const creators[] = {CreatorOf<wsModeAim>(),
+                                              CreatorOf<wsModeReload>(),
+                                              CreatorOf<wsModeReloadShotgun>(),
+                                              CreatorOf<wsModeChangeWeapon>(),
+                                              CreatorOf<wsModeObstacle>(),
+                                              CreatorOf<wsModeSprint>(),
+                                              CreatorOf<wsModePickup>(),
+                                              CreatorOf<wsModeRun>(),
+                                              CreatorOf<wsModeRest>(),
+                                              CreatorOf<wsModeLock>(),
+                                              CreatorOf<wsModeKillShot>(),
+                                              CreatorOf<wsModeCloseCombat>(),
+                                              CreatorOf<wsModeGrenade>(),
+                                              CreatorOf<wsModeDefense>()};
     return creators;
 }
 

@@ -215,7 +215,7 @@ public:
     bool GetFirstHitDead() const { return m_first_hit_dead; }
     uint32_t GetShotID() const { return m_shot_id; }
     void SetShotID(uint32_t id) { m_shot_id = id; }
-    bool GetBulletCameraEnabled() const { return m_bullet_camera_enabled; }
+    bool IsBulletCameraEnabled() const { return m_bullet_camera_enabled; }
     bool GetShootedFromAutoAim() const { return m_shot_from_auto_aim; }
     void SetShootedFromAutoAim(bool on) { m_shot_from_auto_aim = on; }
     // The actor that fired the bullet while it lives; null once it is gone or for other shooters.

@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "anim/AnimDescManager.h"
+#include "anim/MeshFile.h"
 #include "anim/asAnimationMixer.h"
 #include "files/MeshFileManager.h"
 #include "files/XMLElement.h"

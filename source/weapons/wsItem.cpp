@@ -83,8 +83,8 @@ void wsItem::ResetStatics()
 void wsItem::ResetItemState(bool full)
 {
     m_ground_normal = VECTOR3(0.0f, 1.0f, 0.0f);
-    m_item_spawner = nullptr;
-    m_custom_spawner = nullptr;
+    HoldSpawner(m_item_spawner, m_item_spawner_handle, nullptr);
+    HoldSpawner(m_custom_spawner, m_custom_spawner_handle, nullptr);
     m_reserved = 0.0f;
     SetItemFlag(FLAG_FP_ITEM | FLAG_RELEASE_FP_PENDING, false);
     if (full) {
@@ -121,12 +121,15 @@ void wsItem::Reset()
 void wsItem::AdvanceTime(float seconds)
 {
     ControllableObject::AdvanceTime(seconds);
-    if (!IsReleaseFPResourcesPending()) return;
-    m_release_countdown -= seconds;
-    if (m_release_countdown < 0.0f) {
-        ReleaseFPResources();
-        StopReleaseFPResources();
+    if (IsReleaseFPResourcesPending()) {
+        m_release_countdown -= seconds;
+        if (m_release_countdown < 0.0f) {
+            ReleaseFPResources();
+            StopReleaseFPResources();
+        }
     }
+    if (IsItem()) CheckPickUp();
+    if (m_spawn_hold_off >= 0) --m_spawn_hold_off;
 }
 
 void wsItem::AfterAdvanceTime() { s_is_pickuping = false; }

@@ -25,6 +25,7 @@
 #include "weapons/wsItemType.h"
 
 class Actor;
+class DamageInfo;
 class Emitter;
 class MeshFile;
 class RenderableObject;
@@ -138,6 +139,13 @@ public:
     virtual int GetNeededResourcesToLoadCount() { return 0; }
     virtual bool CanPickup(Actor*) { return true; }
     virtual bool IsPickupItemBlocked(Actor*) { return false; }
+    // The hold rule of the interaction keys for one actor; true when the actor takes the item now.
+    virtual bool ShowPickUpMessage(Actor* actor);
+    // The actor takes the item: `DoPickUpItem`(actor, true) and the pick-up emitters; true. Item
+    // classes that heal, count or refuse override it.
+    virtual bool PickUpItem(Actor* actor);
+    // Reports the score of an item taken by a local player's shot.
+    virtual void ShowPickUpScore(Actor* actor);
 
     // ---- Accessors
     // The item's own input controller, also the object's controller; never null.
@@ -162,8 +170,9 @@ public:
     int32_t GetPickupScore() const { return m_pickup_score; }
     void SetPickupScore(int32_t score) { m_pickup_score = score; }
     float GetItemLifeTime() const { return m_life_time; }
-    BaseObject* GetItemSpawner() const { return m_item_spawner; }
-    BaseObject* GetCustomSpawner() const { return m_custom_spawner; }
+    // The spawners while they live; null once deleted.
+    BaseObject* GetItemSpawner() const;
+    BaseObject* GetCustomSpawner() const;
     float GetFov() const { return m_fov; }
     float GetModelFov() const { return m_model_fov; }
     // Values of kFovDegreesFrom or more are degrees, smaller ones radians.
@@ -196,8 +205,9 @@ public:
     // Also sets the item CRC to the template's name CRC (0 for null).
     void SetItemTemplate(wsItemTemplate* item_template);
     void SetItemCRC(uint32_t crc) { m_item_crc = crc; }
-    void SetPickUpItemCustomSpawner(BaseObject* spawner) { m_custom_spawner = spawner; }
-    void SetPickUpItemCb(BaseObject* spawner) { m_item_spawner = spawner; }
+    void SetPickUpItemCustomSpawner(BaseObject* spawner);
+    // Binds the item spawner; a spawner whose items are taken by shots makes the item physical.
+    void SetPickUpItemCb(BaseObject* spawner);
 
     // ---- The flag word
     uint32_t GetItemFlags() const { return m_item_flags; }
@@ -251,6 +261,34 @@ public:
     uint32_t Get2DSoundHandle(int slot) const;
     uint32_t Get3DSoundHandle(int slot) const;
 
+    // ---- Pick-up (wsItemPickUp.cpp)
+    static constexpr float kPickUpDistance = 2.0f;
+    static constexpr uint32_t kGuiHoldOffMs = 200;
+    static constexpr int32_t kSpawnHoldOff = 50;
+    static constexpr uint32_t kPickTypeHold = 0;
+    static constexpr uint32_t kPickTypeTouch = 1;
+    static constexpr uint32_t kPickTypePull = 2;
+    static constexpr uint32_t kPickTypeShot = 3;
+    // The per-frame test of an item lying in the world.
+    void CheckPickUp();
+    // The common effect of a pick-up: into the actor's inventory, out of the world, and every
+    // party told.
+    void DoPickUpItem(Actor* actor, bool log);
+    uint32_t GetItemPickType();
+    void ShowPickUpLogMessage();
+    void CustomSpawnerPickupItem();
+    // Takes the item out of the world; `destroy` also gives it to the world's reset bin.
+    void discard(bool destroy);
+    // Picking by shooting.
+    void PointHit(DamageInfo& hit, float* stop) override;
+    // A spawned item cannot be taken for kSpawnHoldOff advances.
+    void StartSpawnHoldOff() { m_spawn_hold_off = kSpawnHoldOff; }
+    int32_t GetSpawnHoldOff() const { return m_spawn_hold_off; }
+    float GetPickUpHoldStart() const { return m_pickup_hold_start; }
+    float GetPullTimer() const { return m_pull_timer; }
+    void SetPullTimer(float seconds) { m_pull_timer = seconds; }
+    bool IsInWorldAsPickup() const { return IsItem(); }
+
     // ---- Pick-up gates between items
     static bool s_can_picking;
     static bool s_is_pickuping;
@@ -274,6 +312,10 @@ private:
     // What Initialize and Reset share; `full` also clears what only Initialize clears.
     void ResetItemState(bool full);
     void ReleaseEmitterSlot(Emitter*& emitter);
+    // Keeps a spawner with its liveness handle (null clears both).
+    static void HoldSpawner(BaseObject*& slot, tvk::ScriptHandle& handle, BaseObject* spawner);
+    // The held spawner while its handle lives.
+    static BaseObject* LiveSpawner(BaseObject* slot, tvk::ScriptHandle handle);
     bool LoadSoundInto(SoundSlot* slots, int slot, const char* name);
     void DestroyEmitters();
 
@@ -301,6 +343,8 @@ private:
     VECTOR3 m_ground_normal{0.0f, 1.0f, 0.0f};
     BaseObject* m_item_spawner = nullptr;    // an ItemSpawner (OT_ITEM_SPAWNER)
     BaseObject* m_custom_spawner = nullptr;  // receives "OnPickupItem"
+    tvk::ScriptHandle m_item_spawner_handle;
+    tvk::ScriptHandle m_custom_spawner_handle;
     uint32_t m_attachment_type = 0;
     wsItemType m_item_type = WS_ITEM_ASSAULT;
     wsItemTemplate* m_template = nullptr;

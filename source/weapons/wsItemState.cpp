@@ -64,8 +64,8 @@ bool wsItem::SaveState(scStream& stream)
         !stream.WriteFloat(m_reserved) || !WriteVector(stream, m_velocity) || !WriteVector(stream, m_ground_normal))
         return false;
     for (uint32_t flag : kSavedFlags) stream.WriteFlag(HasItemFlag(flag));
-    return stream.WriteDWord(m_hs_glow_type) && stream.WriteDWord(IdOf(m_item_spawner)) &&
-           stream.WriteDWord(IdOf(m_custom_spawner));
+    return stream.WriteDWord(m_hs_glow_type) && stream.WriteDWord(IdOf(GetItemSpawner())) &&
+           stream.WriteDWord(IdOf(GetCustomSpawner()));
 }
 
 bool wsItem::LoadState(scStream& stream)
@@ -82,15 +82,16 @@ bool wsItem::LoadState(scStream& stream)
     m_ground_normal = block.ground_normal;
     for (int i = 0; i < kSaveBlockFlags; ++i) SetItemFlag(kSavedFlags[i], block.flags[i]);
     m_hs_glow_type = block.glow_type;
-    m_item_spawner = nullptr;
+    HoldSpawner(m_item_spawner, m_item_spawner_handle, nullptr);
     if (block.spawner_id != kNoObject) {
         BaseObject* spawner = BaseObject::GetObjectFromID(block.spawner_id);
         if (spawner && spawner->GetType() == OT_ITEM_SPAWNER) {
-            m_item_spawner = spawner;
+            HoldSpawner(m_item_spawner, m_item_spawner_handle, spawner);
             tvk::ItemSpawnerLink::Get().SetSpawnedItem(spawner, this);
         }
     }
-    m_custom_spawner = block.custom_spawner_id != kNoObject ? BaseObject::GetObjectFromID(block.custom_spawner_id) : nullptr;
+    HoldSpawner(m_custom_spawner, m_custom_spawner_handle,
+                block.custom_spawner_id != kNoObject ? BaseObject::GetObjectFromID(block.custom_spawner_id) : nullptr);
     SetItemFlag(FLAG_FIRST_UPDATE, true);
     return true;
 }

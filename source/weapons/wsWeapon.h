@@ -177,6 +177,12 @@ public:
         if (low) PlayLowHitAnimation();
         else PlayHitAnimation(name);
     }
+    void ResetHeldWeapon() override { ResetWeapon(false, false, true); }
+    void HideHeldWeapon() override { Hide(); }
+    void ShowHeldWeapon() override { Show(false); }
+    void PlayBulletTimeShot() override { PlayBulletTimeShootSound(); }
+    void ApplyViewFovThisFrame() override { AddFovThisFrame(GetFov()); }
+    int32_t GetGripTypeId() override { return int32_t(m_grip_type); }
 
     // ---- WeaponTweakSurface (wsWeaponTweak.cpp). Item attachments come with the inventory's
     // items: until then a weapon has no item offsets.

@@ -4,6 +4,7 @@
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationMixer.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
 #include "foundation/math/Matrix4.h"
@@ -79,6 +80,9 @@ wsBullet* wsWeapon::EmitBullet(wsBulletTemplate* bullet_template, float spread, 
     const uint32_t node = node_name ? CalcStringCRC32(node_name) : 0;
     World* world = BaseObject::GetWorld();
     wsBullet* last = nullptr;
+    // A player's controller keeps the bullets it fires for its bullet camera.
+    Actor* ownerActor = GetOwnerActor();
+    auto* player = ownerActor ? dynamic_cast<csControllerActorPlayer*>(ownerActor->GetControllerActor()) : nullptr;
     for (int32_t i = 0; i < pellets; ++i) {
         wsBullet* bullet = bullet_template->CreateBullet(shooter, MATRIX4::IdentityMatrix, data ? data->bullet_damage : -1.0f);
         if (!bullet) continue;
@@ -97,6 +101,7 @@ wsBullet* wsWeapon::EmitBullet(wsBulletTemplate* bullet_template, float spread, 
             bullet->SetBindTime(m_grenade_bind_time);
             bullet->BindTo(m_grenade_bind_pin);
         }
+        if (player) player->SetLastBullet(bullet);
         if (advanceNow && world) bullet->AdvanceTime(world->GetTimeDelta());
         last = bullet;
     }

@@ -21,6 +21,7 @@
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsModeBase.h"
+#include "weapons/wsModeChangeWeapon.h"
 #include "weapons/wsWeapon.h"
 #include "world/World.h"
 
@@ -261,8 +262,11 @@ void wsWeapon::FireEmpty(bool barrel1)
 
 void wsWeapon::PushChangeMode()
 {
-    // The change mode's switch-to-usable mark is the change mode's own (it comes with it).
-    if (wsModeBase* change = GetMode(WS_WM_CHANGE)) PushWeaponMode(change);
+    wsModeBase* change = GetMode(WS_WM_CHANGE);
+    if (!change) return;
+    // The weapon ran dry: the change goes to a weapon that has ammunition.
+    if (auto* own = dynamic_cast<wsModeChangeWeapon*>(change)) own->SwitchToUsableWeapon();
+    PushWeaponMode(change);
 }
 
 bool wsWeapon::AskOwnerToShoot(bool barrel1)

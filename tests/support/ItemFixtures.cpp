@@ -70,6 +70,11 @@ std::vector<NamedInput> ItemXmlFuzzSeeds()
         const std::string name = std::string(weapon) + ".xml";
         seeds.push_back({"demo_" + name, ReadWholeFile(SourceDir() / "data" / "models" / "weapons" / weapon / name)});
     }
+    // The demo collectables' and utility items' own files.
+    for (const char* item : {"health_pack", "skull", "flashlight"}) {
+        const std::string name = std::string(item) + ".xml";
+        seeds.push_back({"demo_" + name, ReadWholeFile(SourceDir() / "data" / "models" / "items" / name)});
+    }
     return seeds;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/BulletLinks.h"
+#include "foundation/scStream.h"
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
 #include "support/SavedPart.h"
 #include "support/TestSupport.h"
 #include "weapons/InventoryFixture.h"
+#include "weapons/wsBulletAmmoInfo.h"
 #include "weapons/wsGSInventory.h"
 
 namespace tvk::test {

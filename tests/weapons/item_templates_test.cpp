@@ -73,7 +73,6 @@ TEST_F(ItemTemplatesTest, TheRootNameChoosesTheCreatorExactly)
         {"experience_item", true, ITEM_TYPE_SKULL},
         {"Item", false, ITEM_TYPE_ITEM},    // names compare with case
         {"items", false, ITEM_TYPE_ITEM},   // and whole
-        {"health", false, ITEM_TYPE_ITEM},  // a known root whose class has no creator here
         {"bullet", false, ITEM_TYPE_ITEM},
     };
     int index = 0;

@@ -320,13 +320,9 @@ TEST_F(RechargeStationTest, ACutOrCorruptSaveBlockFailsAndAppendsNothing)
 }
 
 // The engine's classes are declared before the script manager builds them into its state.
-struct Registrations {
-    Registrations() { RunStaticRegistrations(); }
-};
-
 TEST_F(RechargeStationTest, TheScriptClassChecksItsArgumentsWithItsOwnTexts)
 {
-    Registrations registrations;
+    RunStaticRegistrations();
     ScriptRuntime runtime;
     wsRechargeStation* box = MakeStation("");
     ASSERT_NE(box, nullptr);
