@@ -35,7 +35,12 @@ void wsInventory::ConstructAnimation(wsItem* item)
     // Other actors hold their items on their own body; only a local player looks through hands.
     if (!item || !IsLocalPlayerOwner()) return;
     MeshFile* fp_mesh = item->RequestFPMesh();
-    if (!fp_mesh && !m_hands_mesh) return;
+    if (!fp_mesh && !m_hands_mesh) {
+        // Nothing to show: the previous item's model and movement must not stay behind.
+        m_weapon_movement.reset();
+        m_weapon_mixer.reset();
+        return;
+    }
     if (!m_weapon_mixer) {
         m_weapon_mixer = std::make_unique<asWeaponAnimationMixer>();
         m_weapon_movement = std::make_unique<wsWeaponMovement>();
@@ -78,7 +83,9 @@ void wsInventory::UpdateAnimationMixerPos()
     VECTOR3 rotation(0.0f, 0.0f, 0.0f);
     const MATRIX4& view = camera->GetCurrentMatrix();
     m_weapon_movement->SetCameraMatrix(view);
-    if (GetActiveWeapon()) {
+    wsWeapon* weapon = GetActiveWeapon();
+    // The movement reads the weapon it was started for, and only that one.
+    if (weapon && m_weapon_movement->GetWeapon() == weapon) {
         m_weapon_movement->AdvanceTime(dt);
         m_weapon_movement->GetPositionOffset(position);
         m_weapon_movement->GetRotationOffset(rotation);
