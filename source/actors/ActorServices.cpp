@@ -307,9 +307,10 @@ void Actor::GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out
     if (!out || GetHidden() || !body || GetResourceModule().state() != ResourceOwner::State::Loaded) return;
     const bool first_person = IsFirstPersonView();
     const int32_t first = out->GetCount();
-    // The inventory's renderables join here once the inventory exists; in first person the own
-    // body is only listed when every renderable is asked for.
+    // In first person the own body is only listed when every renderable is asked for; the
+    // inventory adds the weapon held before the eyes.
     if (all || !first_person) body->GetRenderableObjects(*out);
+    if (first_person) tvk::ActorWeaponLink::Get().GetInventoryRenderables(m_inventory, out);
     if (!all) return;
     for (int32_t i = first; i < out->GetCount(); ++i) {
         if (first_person)

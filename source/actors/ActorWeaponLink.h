@@ -8,11 +8,13 @@
 #pragma once
 
 #include "base/Types.h"
+#include "foundation/SimpleList.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 #include "script/luaParams.h"
 
 class BaseObject;
+class RenderableObject;
 class XMLElement;
 class scStream;
 class wsInventory;
@@ -63,6 +65,8 @@ public:
     virtual void InitializeInventory(wsInventory* /*inventory*/) {}
     virtual void AdvanceInventory(wsInventory* /*inventory*/, float /*seconds*/) {}
     virtual void AfterAdvanceInventory(wsInventory* /*inventory*/) {}
+    // The inventory's first-person objects (a local player's weapon before its camera).
+    virtual void GetInventoryRenderables(wsInventory* /*inventory*/, SimpleListDynamic<RenderableObject*, 4, 0>* /*out*/) {}
     // The actor's own weapon (its "Weapon" property's file) with that much ammunition.
     virtual void AddActorWeapon(wsInventory* /*inventory*/, const char* /*file*/, int32_t /*ammo*/) {}
     // The "inventory" element of the actor's template.

@@ -76,6 +76,10 @@ public:
     {
         if (inventory) inventory->AfterAdvanceTime();
     }
+    void GetInventoryRenderables(wsInventory* inventory, SimpleListDynamic<RenderableObject*, 4, 0>* out) override
+    {
+        if (inventory) inventory->GetFirstPersonRenderables(out);
+    }
     void AddActorWeapon(wsInventory* inventory, const char* file, int32_t ammo) override
     {
         if (inventory) inventory->AddWeapon(file, ammo, 0, true);

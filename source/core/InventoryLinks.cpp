@@ -53,6 +53,11 @@ public:
     {
         if (wsInventory* inventory = InventoryOf(owner)) inventory->SwitchToItem(forward);
     }
+    asAnimationMixer* GetWeaponMixer(ControllableObject* owner) override
+    {
+        wsInventory* inventory = InventoryOf(owner);
+        return inventory ? inventory->GetWeaponMixer() : nullptr;
+    }
     bool IsShootingGallery(ControllableObject* owner) override
     {
         wsInventory* inventory = InventoryOf(owner);

@@ -1,5 +1,7 @@
 // wsInventory: its life, its queries and its frame.
+#include "anim/asWeaponAnimationMixer.h"
 #include "weapons/wsInventory.h"
+#include "weapons/wsWeaponMovement.h"
 
 #include <strings.h>
 
@@ -126,6 +128,7 @@ void wsInventory::AfterAdvanceTime()
 {
     if (!m_owner || !m_owner->IsLocalPlayer()) return;
     if (m_active_item) m_active_item->AfterAdvanceTime();
+    UpdateAnimationMixerPos();
 }
 
 // ---- Queries -------------------------------------------------------------------------------------

@@ -27,13 +27,16 @@
 // and a local player's bullets go to the weapons collector and reach the inventory through the
 // weapon streaming (wsInventoryStoredStreaming.cpp).
 //
-// What this class does not keep yet: the first-person weapon mixer that plays the hands and the
-// item together, with the camera it places.
+// First-person view (wsInventoryView.cpp): a local player's weapon mixer plays the hands (when the
+// template names them) and the active item's first-person mesh together; each frame it is placed
+// before the world's camera with the weapon movement's offsets, and drawn only while the owner's
+// own camera is the world's current one.
 //
 // Main thread.
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "base/Types.h"
 #include "files/SPtrReference.h"
@@ -52,6 +55,9 @@ class wsBulletTemplate;
 class wsItem;
 class wsWeapon;
 class wsGSInventory;
+class wsWeaponMovement;
+class asWeaponAnimationMixer;
+class asAnimationMixer;
 struct wsLoadItemInfo;
 class scStream;
 
@@ -83,6 +89,15 @@ public:
     void Initialize();
     void AdvanceTime(float dt);
     void AfterAdvanceTime();
+
+    // ---- First-person view (wsInventoryView.cpp)
+    // The weapon mixer and movement of a local player (null before its first item is built).
+    asAnimationMixer* GetWeaponMixer() const;
+    wsWeaponMovement* GetWeaponMovement() const { return m_weapon_movement.get(); }
+    // Places the weapon mixer before the world's camera and advances it by the world's step.
+    void UpdateAnimationMixerPos();
+    // The first-person objects, while the owner's own camera is the world's current one.
+    void GetFirstPersonRenderables(SimpleListDynamic<RenderableObject*, 4, 0>* out);
 
     // ---- Queries
     const SimpleListDynamic<wsItem*, 4, 0>& GetItemList() const { return m_items; }
@@ -300,9 +315,8 @@ private:
     static bool IsSelectable(const wsItem* item);
     // Makes the entry that holds the active item the index when the two disagree.
     void RepairActiveIndex();
-    // The build of the first-person (or hand-bound) animation of the active item comes with the
-    // hands; until then making an item active is all that happens.
-    void ConstructAnimation(wsItem* /*item*/) {}
+    // Builds the first-person animation of the item that became active (wsInventoryView.cpp).
+    void ConstructAnimation(wsItem* item);
     bool IsLocalPlayerOwner() const;
     // The first occupied entry (of a weapon only, if asked) of that template file; -1 if none.
     int FindEntry(const char* file, bool weapons_only) const;
@@ -356,6 +370,10 @@ private:
     uint32_t m_saved_mounted_id = kNoObjectId;  // the held gun of a loaded save
     uint32_t m_saved_next_item_crc = kNoCrc;    // a loaded save's cut-scene next item
     bool m_restore_aim = false;                 // the loaded save's gun was aimed
+
+    std::unique_ptr<asWeaponAnimationMixer> m_weapon_mixer;  // a local player's; null until needed
+    std::unique_ptr<wsWeaponMovement> m_weapon_movement;
+    VECTOR3 m_pin_default{0.0f, 0.0f, 0.0f};  // the pin point's place in the mixer's root frame
 
     static bool s_weapons_level_transfer;
     static bool s_selection_screen;

@@ -179,6 +179,13 @@ void wsItem::SetFPMesh(const char* path) { m_fp_mesh_path = tvk::weapons::CopyOw
 void wsItem::SetAnimationDescriptor(const char* name) { m_anim_desc_name = tvk::weapons::CopyOwnedText(name); }
 void wsItem::SetSoundDescriptor(const char* name) { m_sound_desc_name = tvk::weapons::CopyOwnedText(name); }
 
+MeshFile* wsItem::RequestFPMesh()
+{
+    MeshFileManager* meshes = MeshFileManager::getInstance();
+    if (!m_fp_mesh && m_fp_mesh_path && meshes) m_fp_mesh = meshes->createAndLoad(m_fp_mesh_path.get(), kItemMeshLevel);
+    return GetFPMesh();
+}
+
 MeshFile* wsItem::GetFPMesh() { return m_fp_mesh && m_fp_mesh->state() == ResourceOwner::State::Loaded ? m_fp_mesh : m_mesh; }
 
 SPtrReference<asAnimationDescriptor> wsItem::GetAnimationDescriptor()

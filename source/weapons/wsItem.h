@@ -115,6 +115,9 @@ public:
     virtual void ParseXMLElement(XMLElement* root);
     // The first-person mesh when loaded, else the world mesh.
     virtual MeshFile* GetFPMesh();
+    // Loads the named first-person mesh at once (the first-person view needs it whole); then as
+    // `GetFPMesh`.
+    MeshFile* RequestFPMesh();
     // Created on the first call from the descriptor name; an empty reference without a name.
     virtual SPtrReference<asAnimationDescriptor> GetAnimationDescriptor();
     // Binds the item to its owner: the owner actor, its inventory and its input type.

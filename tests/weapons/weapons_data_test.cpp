@@ -43,8 +43,9 @@ struct DemoWeapon {
     const char* name;    // its folder under "Models\Weapons\" and "anim\weapons\"
     const char* action;  // the bolt's or slide's bone
     float shortest, longest;
+    int32_t dummies;  // the muzzle pin, and the rifle's grip and view points of its movement clips
 };
-const DemoWeapon kWeapons[] = {{"rifle_bolt", "bolt", 1.0f, 1.2f}, {"pistol", "slide", 0.15f, 0.25f}};
+const DemoWeapon kWeapons[] = {{"rifle_bolt", "bolt", 1.0f, 1.2f, 3}, {"pistol", "slide", 0.15f, 0.25f, 1}};
 
 // The names the weapon plays (its shots, reloads, showing, hiding, aiming and idling) and those the
 // action's node animations and the other reloads ask for.
@@ -105,7 +106,7 @@ TEST(WeaponModels, EachHoldsItsBonesMuzzlePinRoundAndShellAtItsLength)
             EXPECT_EQ(model->GetParentMap()[action], root);
             EXPECT_EQ(model->GetParentMap()[muzzle], root);
             EXPECT_EQ(file->GetBoneCount(), 2) << "the root and the action";
-            EXPECT_EQ(file->GetDummyCount(), 1) << "the muzzle pin";
+            EXPECT_EQ(file->GetDummyCount(), w.dummies);
 
             for (int32_t b = 0; b < file->GetMeshCount(); ++b)
                 EXPECT_GT(file->GetGeometrySet()->GetRenderBlock(b)->triangleCount, 0) << file->GetObjectName(b);
