@@ -1,13 +1,15 @@
 // The demo's page files with a recording canvas: the loading page fills its bar from the load's
-// progress, and the options page reads the player's settings when it shows and writes them back
-// as its choices change.
+// progress, the options page reads the player's settings when it shows and writes them back as
+// its choices change, and the HUD page holds the elements, styles and events its modules look up.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gui/GuiChoice.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiProgress.h"
+#include "gui/GuiText.h"
 #include "support/GuiFixture.h"
 #include "support/TestSupport.h"
 
@@ -71,6 +73,38 @@ TEST(GuiDemoPages, TheOptionsPageReadsAndWritesThePlayersSettings)
     f.host.trace.clear();
     EXPECT_TRUE(page->OnKeyDown(0, 0, 5));
     EXPECT_EQ(f.host.trace.front(), "core OptionsSave=1") << "back saves the settings";
+}
+
+// The compass, damage-direction, boss and marker modules find their pieces by these names (a
+// missing one is skipped silently, so the yard would show nothing of it); the styles and events
+// are the ones they set and run.
+TEST(GuiDemoPages, TheHudPageHoldsTheCompassDamageBossAndMarkerElements)
+{
+    GuiFixture f;
+    GuiPage* page = DemoPage(f, "hud.xml");
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> areas = {"compass_bar", "compass_bar_icon", "compass_bar_back", "compass_bar_star",
+                                      "damage_bars", "targets", "boss_health_area", "boss_icon",
+                                      "crosshair_circle", "crosshair_shoot"};
+    std::vector<std::string> texts = {"compass_bar_text"};
+    for (int k = 1; k <= 4; ++k) areas.push_back("compass_bar_area" + std::to_string(k));
+    for (int k = 1; k <= 6; ++k) {
+        areas.push_back("damage_bars_area" + std::to_string(k));
+        areas.push_back("targets_icon" + std::to_string(k));
+        texts.push_back("targets_text" + std::to_string(k));
+    }
+    for (const std::string& name : areas) EXPECT_NE(page->GetArea(name.c_str(), false), nullptr) << name;
+    for (const std::string& name : texts) EXPECT_NE(page->GetText(name.c_str()), nullptr) << name;
+    EXPECT_NE(page->GetProgress("boss_health_progress_bar"), nullptr);
+    for (const char* style : {"compass_bar_icon_up", "compass_bar_icon_down", "compass_bar_icon_normal",
+                              "targets_arrow", "targets_circle", "targets_square", "defence_boss_icon_kovrel",
+                              "boss_icon_bear", "boss_icon_hyena", "boss_icon_rhino", "crosshair_rifle"})
+        EXPECT_NE(page->GetStyle(style, false), nullptr) << style;
+    for (const char* event : {"boss_health_show", "boss_health_hit", "boss_health_hide"})
+        EXPECT_NE(page->GetEvent(event, false), nullptr) << event;
+    // Hidden until the HUD shows them.
+    EXPECT_FALSE(page->GetArea("boss_health_area", false)->IsVisible());
+    EXPECT_FALSE(page->GetArea("damage_bars_area1", false)->IsVisible());
 }
 
 }  // namespace

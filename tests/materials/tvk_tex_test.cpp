@@ -239,6 +239,49 @@ TEST_F(TvkTex, AScopeIsBlackAroundAClearDiscWithCrossHairs)
     for (const Sample& s : samples) EXPECT_EQ(texel(s.x, s.y), s.argb) << s.x << "," << s.y;
 }
 
+// The HUD's pictures: a sight's ring broken across its centre lines, an arc at the top for a hit's
+// direction, an arrowhead for a marker off screen, and the compass strip whose rows carry the
+// heading ticks with north marked.
+TEST_F(TvkTex, HudRingsArcsAndTheCompassStripPutTheirMarksWhereTheHudReadsThem)
+{
+    constexpr uint32_t kMark = 0xFFFFFFFFu, kClear = 0x00FFFFFFu, kNorth = 0xFFFF2020u, kBack = 0x40000000u;
+    ASSERT_EQ(Run("texture ring.dds\nsize 64 64\nlevels 1\nsource ring FFFFFFFF 00FFFFFF 4 8\nend\n"
+                  "texture arc.dds\nsize 64 64\nlevels 1\nsource arc FFFFFFFF 00FFFFFF 6 60 0\nend\n"
+                  "texture right.dds\nsize 64 64\nlevels 1\nsource arc FFFFFFFF 00FFFFFF 6 60 90\nend\n"
+                  "texture arrow.dds\nsize 64 64\nlevels 1\nsource arrow FFFFFFFF 00FFFFFF 90\nend\n"
+                  "texture compass.dds\nsize 256 64\nlevels 1\nsource compass FFFFFFFF 40000000 FFFF2020\nend\n"),
+              0);
+    struct Sample {
+        const char* file;
+        uint32_t x, y, argb;
+    };
+    const Sample samples[] = {
+        {"ring.dds", 4, 20, kMark},    {"ring.dds", 53, 53, kMark},    // on the ring
+        {"ring.dds", 32, 1, kClear},   {"ring.dds", 1, 32, kClear},    // the gaps across the centre lines
+        {"ring.dds", 40, 40, kClear},  {"ring.dds", 0, 0, kClear},     // inside and outside the ring
+        {"arc.dds", 32, 2, kMark},     {"arc.dds", 32, 61, kClear},    // the top, not the bottom
+        {"arc.dds", 61, 32, kClear},   {"arc.dds", 32, 32, kClear},    // nor the side or the centre
+        {"right.dds", 61, 32, kMark},  {"right.dds", 32, 2, kClear},   // turned a quarter clockwise
+        {"arrow.dds", 58, 32, kMark},  {"arrow.dds", 40, 32, kMark},   // a dart pointing right: its tip, its body
+        {"arrow.dds", 8, 32, kClear},  {"arrow.dds", 32, 4, kClear},   // the notch behind it, nothing above
+        {"arrow.dds", 62, 32, kClear},                                 // nor beyond its tip
+        {"compass.dds", 16, 22, kNorth}, {"compass.dds", 16, 17, kNorth},  // row 2 starts at north, full height
+        {"compass.dds", 16, 23, kBack},  {"compass.dds", 16, 16, kBack},   // but its edge lines stay clear
+        {"compass.dds", 241, 6, kNorth},                                   // row 0 ends at it
+        {"compass.dds", 129, 22, kMark}, {"compass.dds", 129, 17, kBack},  // 45 degrees: two thirds up
+        {"compass.dds", 54, 22, kMark},  {"compass.dds", 54, 18, kBack},   // 15 degrees: a third up
+        {"compass.dds", 35, 22, kBack},                                    // no tick between
+    };
+    for (const Sample& s : samples) {
+        std::vector<uint8_t> bytes;
+        DdsImage image;
+        ASSERT_TRUE(Read(s.file, bytes, image)) << s.file;
+        const DdsImage::Level& level = image.at(0, 0);
+        EXPECT_EQ(tvk::LoadLE32(level.data + (size_t(s.y) * level.width + s.x) * 4), s.argb)
+            << s.file << " " << s.x << "," << s.y;
+    }
+}
+
 TEST_F(TvkTex, TheSameRecipeWritesTheSameBytes)
 {
     const std::string recipe = "texture a.dds\nformat DXT5\nsize 32 32\nsource noise 20FF0000 FF00FF00 9 5\nend\n"

@@ -186,6 +186,104 @@ uint32_t Scope(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector
     return c[0] & 0x00FFFFFFu;
 }
 
+// Distance of the texel's centre from the texture's centre, and its offsets, in texels.
+struct FromCentre {
+    float dx, dy, distance, radius;
+};
+FromCentre Centred(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    const float dx = float(x) + 0.5f - float(w) * 0.5f, dy = float(y) + 0.5f - float(h) * 0.5f;
+    return {dx, dy, std::sqrt(dx * dx + dy * dy), float(std::min(w, h)) * 0.5f};
+}
+
+// How much of the texel lies on the ring `width` texels wide inside the texture's disc, its edges
+// smoothed over one texel: 0 .. 1.
+float OnRing(const FromCentre& p, float width)
+{
+    return std::clamp(std::min(p.radius - p.distance, p.distance - (p.radius - width)) + 0.5f, 0.0f, 1.0f);
+}
+
+// A sight's ring: C1 on a ring WIDTH texels wide inside the disc that fills the texture, broken
+// by four gaps GAP texels wide across the vertical and horizontal centre lines (0: unbroken); C2
+// elsewhere. The ring's edges are smoothed over one texel.
+uint32_t Ring(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector<uint32_t>& c,
+              const std::vector<double>& n)
+{
+    const FromCentre p = Centred(x, y, w, h);
+    const float width = float(n[0]), half_gap = float(n[1]) * 0.5f;
+    if (std::fabs(p.dx) < half_gap || std::fabs(p.dy) < half_gap) return c[1];
+    const float inside = OnRing(p, width);
+    return Mix(c[1], c[0], inside);
+}
+
+// A part of a ring for a direction: C1 on a ring WIDTH texels wide inside the texture's disc,
+// within DEGREES of arc centred on the direction TOWARDS (degrees clockwise from the top), fading
+// out towards both ends and smoothed over one texel at its edges; C2 elsewhere.
+uint32_t Arc(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector<uint32_t>& c,
+             const std::vector<double>& n)
+{
+    const FromCentre p = Centred(x, y, w, h);
+    const float width = float(n[0]), half_arc = float(n[1]) * 0.5f;
+    const float clockwise = std::atan2(p.dx, -p.dy) * 57.29578f - float(n[2]);
+    const float from_top = std::fabs(std::remainder(clockwise, 360.0f));
+    if (from_top > half_arc) return c[1];
+    const float inside = OnRing(p, width);
+    return Mix(c[1], c[0], inside * std::min(1.0f, (half_arc - from_top) / (half_arc * 0.5f)));
+}
+
+// A dart-shaped arrowhead pointing TOWARDS (degrees clockwise from the top): C1 inside it, C2
+// around it, its edges smoothed by 4 x 4 samples per texel.
+uint32_t Arrow(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector<uint32_t>& c,
+               const std::vector<double>& n)
+{
+    const float turn = float(n[0]) * 0.017453293f, cos_t = std::cos(turn), sin_t = std::sin(turn);
+    const float radius = float(std::min(w, h)) * 0.5f;
+    int covered = 0;
+    for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+            const float dx = (float(x) + (float(sx) + 0.5f) / 4.0f - float(w) * 0.5f) / radius;
+            const float dy = (float(y) + (float(sy) + 0.5f) / 4.0f - float(h) * 0.5f) / radius;
+            // Along the arrow (towards its tip) and across it.
+            const float along = -dy * cos_t + dx * sin_t, across = std::fabs(dx * cos_t + dy * sin_t);
+            // Between the two sides running back from the tip (0.9) and above the notch cut into
+            // the back (from the barbs at -0.7 to -0.25 on the centre line).
+            const bool inside_sides = across <= (0.9f - along) * 0.5f;
+            const bool above_notch = along >= -0.25f - across * (0.45f / 0.8f);
+            covered += inside_sides && above_notch && along >= -0.7f;
+        }
+    }
+    return Mix(c[1], c[0], float(covered) / 16.0f);
+}
+
+// A compass strip in eight rows of 45 degrees: row r holds the headings from r x 45 - 90 degrees
+// at 0.06640625 of the width to r x 45 degrees at 0.94140625 (the strip that four segments side by
+// side show with the heading in the middle). C2 behind, C1 ticks every 15 degrees (a third of the
+// row's height up from the bottom), every 45 (two thirds) and every 90 (full height), and C3 for
+// north's tick; each row's top and bottom texel lines are C2.
+uint32_t Compass(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector<uint32_t>& c,
+                 const std::vector<double>&)
+{
+    constexpr float kLeft = 0.06640625f, kEighth = 0.4375f;
+    const float row_height = float(h) / 8.0f;
+    const uint32_t row = std::min<uint32_t>(7, uint32_t(float(y) / row_height));
+    const float in_row = float(y) + 0.5f - float(row) * row_height;
+    // The row's first and last texel lines stay clear, so that filtering at a row's edge does not
+    // pick up the ticks of the row beside it.
+    if (in_row < 1.0f || in_row > row_height - 1.0f) return c[1];
+    const float up = 1.0f - in_row / row_height;
+    const float degrees = (float(row) + ((float(x) + 0.5f) / float(w) - kLeft) / kEighth) * 45.0f - 90.0f;
+    // Ticks are as wide in degrees at any texture size (about a pixel and a half on the bar at
+    // 640 x 480): a texel-thin tick is lost when the strip is drawn smaller than the texture.
+    const float tick = std::fmod(std::fmod(degrees, 15.0f) + 15.0f, 15.0f);
+    const float off = std::min(tick, 15.0f - tick);
+    const float heading = std::fmod(std::fmod(std::round(degrees), 360.0f) + 360.0f, 360.0f);
+    const bool quarter = std::fmod(heading, 90.0f) < 1.0f, eighth = std::fmod(heading, 45.0f) < 1.0f;
+    if (off >= (eighth ? 0.9f : 0.6f)) return c[1];
+    const float reach = quarter ? 1.0f : eighth ? 0.66f : 0.33f;
+    if (up > reach) return c[1];
+    return quarter && heading < 1.0f ? c[2] : c[0];
+}
+
 struct Pattern {
     const char* name;
     const char* args;  // c colour, n positive number, f number, * a word read by the pattern itself
@@ -195,6 +293,8 @@ const Pattern kPatterns[] = {
     {"solid", "c", &Solid},         {"checker", "ccn", &Checker}, {"gradient", "cc*", &Gradient},
     {"noise", "ccfn", &Noise},      {"planks", "ccnf", &Planks},  {"bricks", "ccnnf", &Bricks},
     {"radial", "cc", &Radial},     {"frame", "ccn", &Frame},     {"scope", "ccn", &Scope},
+    {"ring", "ccnf", &Ring},       {"arc", "ccnnf", &Arc},        {"compass", "ccc", &Compass},
+    {"arrow", "ccf", &Arrow},
 };
 
 bool Fill(const Source& source, uint32_t w, uint32_t h, Image& out, std::string& error)

@@ -30,6 +30,17 @@
 //       scope C1 C2 WIDTH                  C1 outside the centred disc that fills the texture,
 //                                          transparent inside it, cross hairs of C2 WIDTH texels
 //                                          wide through the centre
+//       ring C1 C2 WIDTH GAP               C1 on a ring WIDTH texels wide inside the centred disc,
+//                                          broken by four gaps GAP texels wide across the centre
+//                                          lines (0: none), C2 elsewhere (a sight's ring)
+//       arc C1 C2 WIDTH DEGREES TOWARDS    C1 on such a ring within DEGREES centred on TOWARDS
+//                                          (degrees clockwise from the top), fading towards its
+//                                          ends, C2 elsewhere
+//       arrow C1 C2 TOWARDS                a dart-shaped arrowhead of C1 on C2, pointing TOWARDS
+//                                          (degrees clockwise from the top)
+//       compass C1 C2 C3                   a heading strip in eight rows of 45 degrees (the
+//                                          HUD's compass): ticks of C1 every 15, 45 and 90
+//                                          degrees over C2, north's tick in C3
 //       normal STRENGTH KIND ARGS          a normal map from the luminance of a pattern as height
 //       tga FILE | png FILE                an image file beside the recipe (TGA through the
 //                                          engine's reader, PNG through libpng)

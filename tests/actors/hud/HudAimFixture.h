@@ -116,7 +116,7 @@ inline std::string HudAimPage()
 
 class HudAimFixture : public HudFixture {
 public:
-    HudAimFixture() : HudFixture(HudAimPage())
+    explicit HudAimFixture(const std::string& page = HudAimPage()) : HudFixture(page)
     {
         // The owner at the origin looking along +z.
         camera.SetPosition(VECTOR3(0.0f, 0.0f, 0.0f));

@@ -9,6 +9,7 @@
 #include "objects/ObjectTypes.h"
 #include "script/ScriptBinding.h"
 #include "support/ScriptCases.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 namespace {
@@ -242,6 +243,42 @@ TEST(ActorHudCompass, ScriptsSetTheRotationAndPickTheBoss)
     EXPECT_EQ(f.hud->GetBossHealthActor(), boss);
     ASSERT_TRUE(state.Run("hud:HideBossHealth()").ok);
     EXPECT_EQ(f.hud->GetBossHealthActor(), nullptr);
+}
+
+// The demo's own page: the yard level script's call shows soldier 1's health with the human boss's
+// icon, a hit on the boss runs the page's hit event (the icon lights up), and a hit on the player
+// shows a damage bar turned to its source.
+TEST(ActorHudBossHealth, TheDemoPageShowsTheYardsBossBarAndTheDamageBars)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(SourceDir() / "data/gui/pages/hud.xml");
+    HudAimFixture f(std::string(bytes.begin(), bytes.end()));
+    ASSERT_NE(f.Page(), nullptr);
+    for (const char* name : {"boss_health_area", "boss_icon", "damage_bars_area1"})
+        ASSERT_NE(f.Area(name), nullptr) << name;
+    ASSERT_NE(f.Bar("boss_health_progress_bar"), nullptr);
+    ScriptTestState state;
+    ScriptBinding<ActorHud>::Push(state.L(), f.hud.get(), false);
+    lua_setglobal(state.L(), "hud");
+    HudActor* soldier = f.Object(VECTOR3(0.0f, 0.0f, 20.0f), 371);
+    soldier->SetType(OT_ACTOR);  // a human soldier
+    ScriptBinding<BaseActor>::Push(state.L(), soldier, false);
+    lua_setglobal(state.L(), "soldier_1");
+
+    ASSERT_TRUE(state.Run("hud:ShowBossHealth(soldier_1)").ok);
+    EXPECT_EQ(f.hud->GetBossHealthActor(), soldier);
+    EXPECT_TRUE(f.Area("boss_health_area")->IsVisible());
+    EXPECT_TRUE(f.Area("boss_icon")->IsVisible());
+    EXPECT_FALSE(f.Area("boss_icon")->IsHighlited());
+    f.hud->BossHealth_AdvanceTime(0.1f);
+    EXPECT_FLOAT_EQ(f.Bar("boss_health_progress_bar")->GetValue(), 1.0f);
+    soldier->health = 40.0f;
+    f.hud->BossHealth_AdvanceTime(0.1f);
+    EXPECT_FLOAT_EQ(f.Bar("boss_health_progress_bar")->GetValue(), 0.4f);
+    EXPECT_TRUE(f.Area("boss_icon")->IsHighlited()) << "the page's hit event ran";
+
+    f.hud->DamageBars_SetDamage(f.Object(VECTOR3(5.0f, 0.0f, 0.0f), 372), 20.0f);
+    EXPECT_TRUE(f.Area("damage_bars_area1")->IsVisible());
+    EXPECT_NEAR(f.Area("damage_bars_area1")->GetRotation(), kHudPi / 2.0f, 1e-5f);
 }
 
 }  // namespace
