@@ -68,7 +68,7 @@ TEST(WeaponDefaultModes, ADefinitionsModeOfAListedTypeTakesItsPlaceAndANewTypeIs
     std::vector<ListedMode> expected = kMadeModes;
     expected[5].name = "wsModeReloadShotgun";
     expected.push_back({WS_WM_LOCK, "wsModeLock"});
-    ExpectListed(*w, expected);
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(*w, expected));
     const auto& modes = w->GetModeStack().GetModes();
     EXPECT_EQ(w->GetMode(WS_WM_RELOAD), modes[5].get());
     EXPECT_NEAR(modes[5]->GetFov(), 50.0f * 0.017453292f, 1e-5f);
@@ -90,7 +90,7 @@ TEST(WeaponDefaultModes, AddModeReplacesTheListedModeOfItsTypeAndAddWeaponModeAl
     auto* stand_in = static_cast<RecordingMode*>(w->AddMode(std::make_unique<RecordingMode>(WS_WM_SPRINT, "sprint")));
     std::vector<ListedMode> expected = kMadeModes;
     expected[6].name = "sprint";
-    ExpectListed(*w, expected);
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(*w, expected));
     EXPECT_EQ(w->GetMode(WS_WM_SPRINT), stand_in);
     EXPECT_EQ(stand_in->GetWeapon(), w.get());
     // The replaced mode left the stack with the list.
@@ -99,7 +99,7 @@ TEST(WeaponDefaultModes, AddModeReplacesTheListedModeOfItsTypeAndAddWeaponModeAl
 
     auto* second = static_cast<RecordingMode*>(w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_SPRINT, "second")));
     expected.push_back({WS_WM_SPRINT, "second"});
-    ExpectListed(*w, expected);
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(*w, expected));
     EXPECT_EQ(second->GetWeapon(), w.get());
     EXPECT_EQ(w->GetMode(WS_WM_SPRINT), stand_in) << "the first of the type is still the weapon's";
     EXPECT_EQ(w->AddMode(std::unique_ptr<wsModeBase>()), nullptr);
