@@ -1,6 +1,6 @@
 // The engine's table of weapon mode classes: the creator list starts with these, in this order (a
 // definition's mode element makes its mode through them). Each mode class adds its row as it is
-// built.
+// built. Below it, the modes every weapon is made with, in the order they are offered requests.
 #include "weapons/wsModeAim.h"
 #include "weapons/wsModeChangeWeapon.h"
 #include "weapons/wsModeCloseCombat.h"
@@ -43,6 +43,22 @@ std::span<wsModeCreator* const> GetDefaultModeCreators()
                                               CreatorOf<wsModeCloseCombat>(),
                                               CreatorOf<wsModeGrenade>(),
                                               CreatorOf<wsModeDefense>()};
+    return creators;
+}
+
+std::span<wsModeCreator* const> GetWeaponDefaultModeCreators()
+{
+    static wsModeCreator* const creators[] = {CreatorOf<wsModeAim>(),
+                                              CreatorOf<wsModeChangeWeapon>(),
+                                              CreatorOf<wsModeCloseCombat>(),
+                                              CreatorOf<wsModeGrenade>(),
+                                              CreatorOf<wsModeObstacle>(),
+                                              CreatorOf<wsModeReload>(),
+                                              CreatorOf<wsModeSprint>(),
+                                              CreatorOf<wsModePickup>(),
+                                              CreatorOf<wsModeDefense>(),
+                                              CreatorOf<wsModeRun>(),
+                                              CreatorOf<wsModeRest>()};
     return creators;
 }
 

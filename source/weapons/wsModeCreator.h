@@ -36,6 +36,9 @@ public:
 namespace tvk {
 // The engine's mode classes in registration order (WeaponModeCreators.cpp).
 std::span<wsModeCreator* const> GetDefaultModeCreators();
+// The creators of the modes every weapon is made with, in the weapon's list order. They are made
+// straight from these, not looked up by name, so a weapon has them whatever the list holds.
+std::span<wsModeCreator* const> GetWeaponDefaultModeCreators();
 }  // namespace tvk
 
 // The creator of one mode class T (default-constructible, derived from wsModeBase).

@@ -9,6 +9,7 @@
 #include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsModeBase.h"
+#include "weapons/wsModeCreator.h"
 #include "weapons/wsModeDefense.h"
 #include "weapons/wsWeaponInputController.h"
 
@@ -24,7 +25,12 @@ constexpr uint32_t kEffectSoundCategory = 8;
 
 }  // namespace
 
-wsWeapon::wsWeapon() { SetType(OT_WEAPON); }
+wsWeapon::wsWeapon()
+{
+    SetType(OT_WEAPON);
+    // A definition's mode element then parses into these or replaces one of the same type.
+    for (wsModeCreator* creator : tvk::GetWeaponDefaultModeCreators()) AddWeaponMode(creator->Create());
+}
 
 wsWeapon::~wsWeapon() { RemoveBindedItems(); }
 

@@ -336,7 +336,10 @@ public:
     wsModeBase* GetModeAim() const { return m_modes.GetMode(WS_WM_AIM); }
     wsModeBase* GetModeLock() const { return m_modes.GetMode(WS_WM_LOCK); }
     bool StartMode(uint32_t type);
+    // Both replace a listed mode of the same type in its place (else append); `AddWeaponMode`
+    // always appends.
     wsModeBase* AddMode(const char* name) { return m_modes.AddMode(name, this); }
+    wsModeBase* AddMode(std::unique_ptr<wsModeBase> mode) { return m_modes.AddMode(std::move(mode), this); }
     wsModeBase* AddWeaponMode(std::unique_ptr<wsModeBase> mode) { return m_modes.AddWeaponMode(std::move(mode), this); }
     wsWeaponModeStack& GetModeStack() { return m_modes; }
     // Records the blend of the weapon model to the offsets of the first mode of that type (zero

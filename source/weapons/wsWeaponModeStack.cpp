@@ -105,7 +105,11 @@ wsModeBase* wsWeaponModeStack::FindByName(const char* name) const
 
 wsModeBase* wsWeaponModeStack::AddMode(const char* name, wsWeapon* weapon)
 {
-    std::unique_ptr<wsModeBase> mode = wsModeCreator::CreateByName(name);
+    return AddMode(wsModeCreator::CreateByName(name), weapon);
+}
+
+wsModeBase* wsWeaponModeStack::AddMode(std::unique_ptr<wsModeBase> mode, wsWeapon* weapon)
+{
     if (!mode) return nullptr;
     mode->Initialize(weapon);
     wsModeBase* made = mode.get();

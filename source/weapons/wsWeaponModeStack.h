@@ -66,6 +66,9 @@ public:
     // a listed mode of the same type in its place, else it is appended. Null when no creator
     // knows the name.
     wsModeBase* AddMode(const char* name, wsWeapon* weapon);
+    // The same for a mode already made: initialised, it takes the place of a listed mode of its
+    // type, else it is appended. Null for null.
+    wsModeBase* AddMode(std::unique_ptr<wsModeBase> mode, wsWeapon* weapon);
     // Initialises the mode with the weapon and appends it, replacing nothing.
     wsModeBase* AddWeaponMode(std::unique_ptr<wsModeBase> mode, wsWeapon* weapon);
     // Lends this weapon's frame to a mode of another weapon (a strike with the close-combat item,

@@ -76,8 +76,8 @@ protected:
         const char* text = "<?xml version=\"1.0\"?>\n<weapon model_fov=\"60\"/>\n";
         if (xml.Read(text, 0) == 0) weapon.ParseXMLElement(&xml);
         weapon.SetPosOffset(1.0f, 2.0f, 3.0f);
-        weapon.AddWeaponMode(std::make_unique<tvk::test::RecordingMode>(1, "wsModeReload"));
-        weapon.AddWeaponMode(std::make_unique<AimMode>());
+        weapon.AddMode(std::make_unique<tvk::test::RecordingMode>(1, "wsModeReload"));
+        weapon.AddMode(std::make_unique<AimMode>());
         tweak.Initialize(nullptr);
     }
     ~WeaponTweak() override
@@ -115,7 +115,7 @@ protected:
     }
     void AimWithMode()
     {
-        weapon.PushWeaponMode(weapon.GetModeStack().GetModes()[1].get());
+        weapon.PushWeaponMode(weapon.GetModeAim());
         weapon.ProcessModeChange();
         ASSERT_TRUE(weapon.IsAiming());
     }
@@ -192,12 +192,16 @@ TEST_F(WeaponTweak, AimingEditsTheAimModeAndMarksIt)
     AddPlayer();
     WeaponInHand hand(&weapon);
     tweak.Activate();
+    const int32_t aim = weapon.FindTweakMode("wsModeAim");
+    ASSERT_GE(aim, 0);
+    Step({SDL_SCANCODE_KP_PERIOD});  // ModeNext: another mode is selected before the aim
+    ASSERT_NE(tweak.GetSelectedMode(), aim);
     AimWithMode();
     Step({SDL_SCANCODE_KP_8});
-    ExpectVector(Get(Vector::ModePosition, 1), VECTOR3(0.0f, 0.0f, -0.1f), "the aim mode moved");
+    ExpectVector(Get(Vector::ModePosition, aim), VECTOR3(0.0f, 0.0f, -0.1f), "the aim mode moved");
     ExpectVector(Get(Vector::Position), VECTOR3(1.0f, 2.0f, 3.0f), "the weapon stayed");
-    EXPECT_EQ(tweak.GetSelectedMode(), 1);
-    EXPECT_EQ(csControllerWeaponTweak::s_tweak_mode_ix, 1);
+    EXPECT_EQ(tweak.GetSelectedMode(), aim);
+    EXPECT_EQ(csControllerWeaponTweak::s_tweak_mode_ix, aim);
     const std::vector<std::string> lines = TextLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "Aim  Offset: X = 0.000  Y = 0.000  Z = -0.100");
@@ -212,7 +216,8 @@ TEST_F(WeaponTweak, TextsNameTheEditedVectorTheFieldOfViewAndTheItem)
     EXPECT_EQ(TextLines(), (std::vector<std::string>{" ", "Weapon  Offset: X = 1.000  Y = 2.000  Z = 3.000",
                                                      "Weapon FOV: 60.000", "                  Item name: scope_x4"}));
     Step({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT});
-    EXPECT_EQ(TextLines()[1], "wsModeReload ROT Offset: X = 0.000  Y = 0.000  Z = 0.000");
+    // The first mode of every weapon is its aim.
+    EXPECT_EQ(TextLines()[1], "wsModeAim ROT Offset: X = 0.000  Y = 0.000  Z = 0.000");
     EXPECT_EQ(csControllerWeaponTweak::s_tweak_mode_ix, 0);
 
     Step({SDL_SCANCODE_KP_0});  // ItemNext
@@ -223,6 +228,8 @@ TEST_F(WeaponTweak, TextsNameTheEditedVectorTheFieldOfViewAndTheItem)
 
     Step({SDL_SCANCODE_KP_PERIOD});  // ModeNext
     EXPECT_EQ(tweak.GetSelectedMode(), 1);
+    for (int32_t mode = 2; mode < weapon.GetTweakModeCount(); ++mode) Step({SDL_SCANCODE_KP_PERIOD});
+    EXPECT_EQ(tweak.GetSelectedMode(), weapon.GetTweakModeCount() - 1);
     Step({SDL_SCANCODE_KP_PERIOD});
     EXPECT_EQ(tweak.GetSelectedMode(), 0) << "wraps after the last mode";
 }

@@ -3,7 +3,10 @@
 // a request bit.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,10 @@ struct TestPickupMode : RecordingMode {
 struct TestReloadMode : RecordingMode {
     TestReloadMode() : RecordingMode(5, "wsModeReload") {}
 };
+// A class the weapon is not made with: a definition's element of its name makes one.
+struct TestLockMode : RecordingMode {
+    TestLockMode() : RecordingMode(WS_WM_LOCK, "wsModeLock") {}
+};
 
 // Registers the test creators for one test and empties the list afterwards.
 class TestModeCreators {
@@ -84,13 +91,27 @@ public:
         wsModeCreator::ResetList();
         wsModeCreator::Register(&m_pickup);
         wsModeCreator::Register(&m_reload);
+        wsModeCreator::Register(&m_lock);
     }
     ~TestModeCreators() { wsModeCreator::ResetList(); }
 
 private:
     wsModeCreatorOf<TestPickupMode> m_pickup;
     wsModeCreatorOf<TestReloadMode> m_reload;
+    wsModeCreatorOf<TestLockMode> m_lock;
 };
+
+// Puts a plain mode (one that answers no request and never enters) in the place of each of the
+// weapon's modes whose type is not kept, so a test watches the kept modes alone.
+inline void KeepOnlyModes(wsWeapon& weapon, std::initializer_list<uint32_t> kept)
+{
+    std::vector<uint32_t> others;
+    for (const auto& mode : weapon.GetModeStack().GetModes()) {
+        const uint32_t type = mode->GetModeType();
+        if (std::find(kept.begin(), kept.end(), type) == kept.end()) others.push_back(type);
+    }
+    for (const uint32_t type : others) weapon.AddMode(std::make_unique<wsModeBase>(type));
+}
 
 // The change mode as the weapon's mode stack runs it: one advance to put the weapon away, then
 // the weapon's change (which clears the stack).

@@ -250,10 +250,11 @@ TEST(ModeCreators, TheEnginesModesAreMadeByName)
     ASSERT_NE(dynamic_cast<wsModeReloadShotgun*>(shells.get()), nullptr);
     EXPECT_EQ(shells->GetModeType(), WS_WM_RELOAD);
 
-    // A definition naming the shotgun reload replaces the ordinary one.
+    // A definition naming the shotgun reload replaces the ordinary one: the weapon keeps only
+    // the modes it is made with.
     AimingWeapon rig(kAimClips, "<wsModeReload/><wsModeReloadShotgun/>");
     EXPECT_NE(dynamic_cast<wsModeReloadShotgun*>(rig.weapon->GetMode(WS_WM_RELOAD)), nullptr);
-    EXPECT_EQ(rig.weapon->GetModeStack().GetModes().size(), 1u);
+    EXPECT_EQ(rig.weapon->GetModeStack().GetModes().size(), tvk::GetWeaponDefaultModeCreators().size());
     wsModeCreator::ResetList();
 }
 

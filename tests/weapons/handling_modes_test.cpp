@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HandlingRig.h"
+#include "TestModes.h"
 #include "actors/ActorGameHost.h"
 #include "weapons/wsModeObstacle.h"
 #include "weapons/wsModePickup.h"
@@ -95,7 +96,12 @@ TEST(SprintMode, FireIsPossibleOnly0_2SecondsAfterTheSprint)
 
 // The rest mode counts world time, so the rig has a world whose clock the test moves.
 struct RestRig : HandlingRig {
-    RestRig() : HandlingRig(INPUT_LOCAL_PLAYER, "<wsModeSprint/><wsModeRest fov=\"1.3\"/>") { rest = ModeOf<wsModeRest>(WS_WM_REST); }
+    RestRig() : HandlingRig(INPUT_LOCAL_PLAYER, "<wsModeSprint/><wsModeRest fov=\"1.3\"/>")
+    {
+        // The rest mode's own rules: no other mode takes the requests first.
+        KeepOnlyModes(*weapon, {WS_WM_SPRINT, WS_WM_REST});
+        rest = ModeOf<wsModeRest>(WS_WM_REST);
+    }
     void Quiet(float seconds, uint32_t requests = 0)
     {
         for (float t = 0.0f; t < seconds - 1e-4f; t += ClipClock::kFrame) Step(requests);

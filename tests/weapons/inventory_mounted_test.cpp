@@ -45,7 +45,7 @@ protected:
     wsWeapon* Rifle()
     {
         wsWeapon* rifle = inv().AddWeapon(kHeldRifle, 10, 0, true);
-        if (rifle) rifle->AddWeaponMode(std::make_unique<PutAwayMode>());
+        if (rifle) rifle->AddMode(std::make_unique<PutAwayMode>());
         return rifle;
     }
     void Advance(int frames)
@@ -91,7 +91,7 @@ TEST_F(InventoryMountedTest, TheGunIsTakenUpAfterThePutAwayAndLeftTheSameWay)
     ASSERT_NE(rifle, nullptr);
     TestGun gun(kHeldSniper);
     ASSERT_NE(gun.weapon, nullptr);
-    gun.weapon->AddWeaponMode(std::make_unique<PutAwayMode>());
+    gun.weapon->AddMode(std::make_unique<PutAwayMode>());
 
     ASSERT_TRUE(inv().ActivateMountedWeapon(&gun, false));
     EXPECT_EQ(inv().GetNextItem(), gun.weapon.get());
@@ -125,7 +125,7 @@ TEST_F(InventoryMountedTest, WithoutAGunOrWithNothingToPutAwayTheAnswerComesAtOn
 
     // Empty hands: the gun's weapon is taken up without a change.
     TestGun gun(kHeldSniper);
-    gun.weapon->AddWeaponMode(std::make_unique<PutAwayMode>());
+    gun.weapon->AddMode(std::make_unique<PutAwayMode>());
     ASSERT_TRUE(inv().ActivateMountedWeapon(&gun, false));
     EXPECT_EQ(inv().GetActiveItem(), gun.weapon.get());
     EXPECT_EQ(gun.uses, 1);

@@ -302,7 +302,7 @@ protected:
     {
         auto* weapon = dynamic_cast<wsWeapon*>(item);
         ASSERT_NE(weapon, nullptr);
-        weapon->AddWeaponMode(std::make_unique<PutAwayMode>());
+        weapon->AddMode(std::make_unique<PutAwayMode>());
     }
     void Advance(int frames)
     {

@@ -8,6 +8,7 @@
 #include "TestModes.h"
 #include "WeaponFixture.h"
 #include "support/MaterialFixture.h"
+#include "weapons/wsModePickup.h"
 #include "weapons/wsWeaponTemplate.h"
 
 namespace tvk::test {
@@ -190,19 +191,22 @@ TEST(WeaponDefinition, ModeElementsParseIntoTheFirstModeOfTheirNameAndUnknownOne
     WeaponFixture f;
     TestModeCreators creators;
     auto w = f.Make("pos_offset=\"1,2,3\"", INPUT_LOCAL_PLAYER,
-                    "<wsModeReload fov=\"60\"/><WSMODERELOAD hidden_cursor=\"true\"/><wsModeFly/>"
+                    "<wsModeLock fov=\"60\"/><WSMODELOCK hidden_cursor=\"true\"/><wsModeFly/>"
                     "<wsModePickUp pos_offset=\"0.5,0,0\"/>");
-    ASSERT_EQ(w->GetModeStack().GetModes().size(), 2u);
-    auto* reload = static_cast<RecordingMode*>(w->GetMode(WS_WM_RELOAD));
-    ASSERT_NE(reload, nullptr);
-    EXPECT_EQ(reload->parses, 2);
-    EXPECT_NEAR(reload->GetFov(), 1.0471976f, 1e-6f);
-    EXPECT_TRUE(reload->IsHiddenCursor());
+    // The lock is made once and joins the weapon's own modes; the pick-up element parses into the
+    // weapon's own pick-up mode.
+    ASSERT_EQ(w->GetModeStack().GetModes().size(), tvk::GetWeaponDefaultModeCreators().size() + 1);
+    auto* lock = dynamic_cast<RecordingMode*>(w->GetMode(WS_WM_LOCK));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->parses, 2);
+    EXPECT_NEAR(lock->GetFov(), 1.0471976f, 1e-6f);
+    EXPECT_TRUE(lock->IsHiddenCursor());
     // A mode without its own offset takes the item's.
-    EXPECT_FLOAT_EQ(reload->GetPosOffset().x, 1.0f);
-    EXPECT_FLOAT_EQ(reload->GetPosOffset().z, 3.0f);
+    EXPECT_FLOAT_EQ(lock->GetPosOffset().x, 1.0f);
+    EXPECT_FLOAT_EQ(lock->GetPosOffset().z, 3.0f);
+    EXPECT_NE(dynamic_cast<wsModePickup*>(w->GetMode(WS_WM_PICKUP)), nullptr);
     EXPECT_FLOAT_EQ(w->GetMode(WS_WM_PICKUP)->GetPosOffset().x, 0.5f);
-    EXPECT_EQ(reload->GetWeapon(), w.get());
+    EXPECT_EQ(lock->GetWeapon(), w.get());
 }
 
 TEST(WeaponDefinition, TheWeaponRootMakesWeapons)

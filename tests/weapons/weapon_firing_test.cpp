@@ -96,7 +96,7 @@ TEST(WeaponFiring, FiringEmptyClicksEachPressAndSwitchesOrReloadsByTheRules)
     RecordingGameHost host;
     host.switch_if_zero = true;
     auto w = f.MakeFiring("magazine_capacity=\"5\" rate_of_fire=\"10\"");
-    auto* change = static_cast<RecordingMode*>(w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_CHANGE, "change")));
+    auto* change = static_cast<RecordingMode*>(w->AddMode(std::make_unique<RecordingMode>(WS_WM_CHANGE, "change")));
     WeaponFixture::Frame(*w, true);
     EXPECT_EQ(w->asks, 0);
     EXPECT_EQ(w->GetEmptyClickCount(), 1);
@@ -110,7 +110,7 @@ TEST(WeaponFiring, FiringEmptyClicksEachPressAndSwitchesOrReloadsByTheRules)
     host.switch_if_zero = false;
     host.hotseat = true;
     auto hot = f.MakeFiring("magazine_capacity=\"5\" max_bullets_count=\"-1\" rate_of_fire=\"10\"");
-    hot->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
+    hot->AddMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
     WeaponFixture::Frame(*hot, true);
     EXPECT_EQ(hot->GetEmptyClickCount(), 1);
     EXPECT_EQ(hot->GetReloadRequestCount(), 1);
@@ -225,7 +225,7 @@ TEST(WeaponFiring, FiringDuringAShellReloadAsksTheReloadToLeave)
 {
     WeaponFixture f;
     auto w = f.MakeFiring("magazine_capacity=\"-1\"");
-    auto* reload = static_cast<RecordingMode*>(w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload")));
+    auto* reload = static_cast<RecordingMode*>(w->AddMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload")));
     w->PushWeaponMode(reload);
     w->ProcessModeChange();
     w->SetMode(WS_WM_RELOAD);
@@ -286,8 +286,8 @@ TEST(WeaponReloads, TheDelayedReloadWaitsItsDelayOnceAndSwitchesWhenNothingIsLef
         RecordingGameHost host;
         host.delayed_reload = 0.1f;
         auto w = f.MakeFiring("magazine_capacity=\"5\" max_bullets_count=\"-1\" auto_reload=\"false\"");
-        w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
-        auto* change = static_cast<RecordingMode*>(w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_CHANGE, "change")));
+        w->AddMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
+        auto* change = static_cast<RecordingMode*>(w->AddMode(std::make_unique<RecordingMode>(WS_WM_CHANGE, "change")));
         w->spare = c.spare;
         w->GetBarrel(false).flags |= wsWeapon::BARREL_RELOAD_POSSIBLE;
         for (int i = 0; i < 10; ++i) WeaponFixture::Frame(*w, false, 0.05f);
@@ -302,7 +302,7 @@ TEST(WeaponReloads, AnEmptyMagazineReloadsByItselfAfterTheWaitWhenTheRulesAllowI
     RecordingGameHost host;
     host.auto_reload = true;
     auto w = f.MakeFiring("magazine_capacity=\"1\" max_bullets_count=\"-1\" rate_of_fire=\"10\"");
-    w->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
+    w->AddMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
     w->FillMagazine();
     WeaponFixture::Frame(*w, true, 0.1f);
     ASSERT_EQ(w->asks, 1);
@@ -316,7 +316,7 @@ TEST(WeaponReloads, AnEmptyMagazineReloadsByItselfAfterTheWaitWhenTheRulesAllowI
     EXPECT_EQ(frames, 4);  // more than 0.3 s after the shot
     host.auto_reload = false;
     auto held = f.MakeFiring("magazine_capacity=\"1\" max_bullets_count=\"-1\" rate_of_fire=\"10\"");
-    held->AddWeaponMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
+    held->AddMode(std::make_unique<RecordingMode>(WS_WM_RELOAD, "reload"));
     held->FillMagazine();
     for (int i = 0; i < 10; ++i) WeaponFixture::Frame(*held, i == 0, 0.1f);
     EXPECT_EQ(held->GetReloadRequestCount(), 0);

@@ -52,10 +52,11 @@ struct HiddenMode : RecordingMode {
     void OnWeaponDeactivate() override { ++deactivations; }
 };
 
+// The test's mode takes the place of the weapon's own mode of its type.
 template <class Mode, class... Args>
 Mode* AddTestMode(wsWeapon& weapon, Args... args)
 {
-    return static_cast<Mode*>(weapon.AddWeaponMode(std::make_unique<Mode>(args...)));
+    return static_cast<Mode*>(weapon.AddMode(std::make_unique<Mode>(args...)));
 }
 
 TEST(WeaponFrame, AModePushedOnItsRequestEntersInTheSameFrame)

@@ -225,7 +225,7 @@ TEST_F(WeaponInputSchemas, AChangedSchemaTakesThePlayersWeaponOutOfItsAim)
         world->AddObjectToWorld(player, false);
         world->AddPlayer(player);
 
-        auto* aim = static_cast<AimMode*>(rig.weapon->AddWeaponMode(std::make_unique<AimMode>()));
+        auto* aim = static_cast<AimMode*>(rig.weapon->AddMode(std::make_unique<AimMode>()));
         rig.weapon->SetMountedWeapon(mounted);
         rig.weapon->PushWeaponMode(aim);
         rig.weapon->ProcessModeChange();
@@ -246,7 +246,7 @@ TEST_F(WeaponInputSchemas, AChangedSchemaTakesThePlayersWeaponOutOfItsAim)
 
 TEST_F(WeaponInputSchemas, WithoutAWorldTheAimStays)
 {
-    auto* aim = static_cast<AimMode*>(rig.weapon->AddWeaponMode(std::make_unique<AimMode>()));
+    auto* aim = static_cast<AimMode*>(rig.weapon->AddMode(std::make_unique<AimMode>()));
     rig.weapon->PushWeaponMode(aim);
     rig.weapon->ProcessModeChange();
     tvk::test::WeaponInHand hand(rig.weapon.get());

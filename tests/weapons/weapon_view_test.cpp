@@ -225,8 +225,8 @@ TEST(WeaponView, TheHudPassDrawsTheActiveModeAndAnAimThatDrawsWhileInactive)
     WeaponFixture f;
     RecordingActors actors;
     auto w = f.Make("");
-    auto* aim = static_cast<HudMode*>(w->AddWeaponMode(std::make_unique<HudMode>(WS_WM_AIM, true)));
-    auto* reload = static_cast<HudMode*>(w->AddWeaponMode(std::make_unique<HudMode>(WS_WM_RELOAD, false)));
+    auto* aim = static_cast<HudMode*>(w->AddMode(std::make_unique<HudMode>(WS_WM_AIM, true)));
+    auto* reload = static_cast<HudMode*>(w->AddMode(std::make_unique<HudMode>(WS_WM_RELOAD, false)));
     wsWeapon::Render();  // no world player
     actors.local_player = &f.owner;
     {
