@@ -459,6 +459,7 @@ public:
     // Ends the walk: the input, the weapon and the HUD as before it.
     void EndBalance();
     void ResetBalanceFields();
+    void BeginBalanceWalk();
 
     // ---- The bullet camera (ControllerActorPlayerBulletCamera*.cpp)
     // The camera follows a shot in slow motion from the muzzle to its hit on a marked object (a mesh

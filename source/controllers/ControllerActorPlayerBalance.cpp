@@ -81,23 +81,14 @@ void csControllerActorPlayer::StartBalance(TransformObject* beam, float difficul
     if (IsCrouched()) Crouch(false);
     if (m_human_actor) m_human_actor->SetMaskInput(kBalanceInputMask);
 
-    m_balance_fall_timer = 0.0f;
-    m_balance_tilt = 0.0f;
-    m_balance_tilt_velocity = 0.0f;
-    m_balance_push_velocity = 0.0f;
-    m_balance_push_timer = g_global_rnd.FloatRand(1.0f, 2.0f);
-    m_balance_walking_to_start = true;
-    m_balancing = true;
-    m_balance_sway->SetAmplitudes(0.0f, 0.0f);
-    m_balance_sway->SetRateRange(kBalanceSwayRateMin, kBalanceSwayRateMax);
-    m_balance_sway->SetWeightRising(true, false);
-    ResetLean(true);
+    BeginBalanceWalk();
 
     LookAt(farEnd);
     ShowBalanceModule();
 }
 
-void csControllerActorPlayer::RestartBalance()
+// The walk's state at its start point, shared by the first start and a restart after a fall.
+void csControllerActorPlayer::BeginBalanceWalk()
 {
     m_balance_fall_timer = 0.0f;
     m_balance_tilt = 0.0f;
@@ -110,6 +101,11 @@ void csControllerActorPlayer::RestartBalance()
     m_balance_sway->SetRateRange(kBalanceSwayRateMin, kBalanceSwayRateMax);
     m_balance_sway->SetWeightRising(true, false);
     ResetLean(true);
+}
+
+void csControllerActorPlayer::RestartBalance()
+{
+    BeginBalanceWalk();
     m_camera_rotation.x = 0.0f;
     const float yaw = mtLength(m_balance_dir) > 0.0f ? std::atan2(m_balance_dir.x, m_balance_dir.z) : m_yaw;
     SetPositionAndYaw(m_balance_start, yaw, false, true);
