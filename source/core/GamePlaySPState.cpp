@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorProperties_SPBase.h"
+#include "actors/hud/ActorHud.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -38,6 +39,14 @@ World* OwnWorld() { return tvk::WorldTaskRunning() ? nullptr : g_world; }
 ActorProperties* MakeSinglePlayerProperties(Actor* actor) { return new ActorProperties_SPBase(actor); }
 void InstallActorPropertiesMaker() { Actor::SetActorPropertiesCreationMethod(&MakeSinglePlayerProperties); }
 
+// The HUD of the world's first local player, when the world has one with a HUD.
+ActorHud* PlayerHud(World* world)
+{
+    auto* player = world ? dynamic_cast<BaseActor*>(world->GetPlayerActor(0)) : nullptr;
+    ActorProperties* properties = player ? player->GetActorProperties() : nullptr;
+    return properties ? properties->GetHud() : nullptr;
+}
+
 bool IsMenuEvent(const char* name) { return IsNamed(name, "GUI_GameMenu") || IsNamed(name, "GUI_GameMenuSP") || IsNamed(name, "ShowGameMenuSP"); }
 
 }  // namespace
@@ -51,6 +60,15 @@ void gsGamePlay_SPBase::PauseWorld(bool pause)
     if (World* world = OwnWorld()) {
         world->Pause(pause);
         m_unpause_when_own = false;
+        if (!pause) ShowPlayerHud(world);
+    }
+}
+
+void gsGamePlay_SPBase::ShowPlayerHud(World* world)
+{
+    if (ActorHud* hud = PlayerHud(world)) {
+        hud->ShowHud(true);
+        hud->Crosshair_HideTeamMates();
     }
 }
 
@@ -63,7 +81,6 @@ void gsGamePlay_SPBase::Enter(gsBaseGameState* previous)
     PauseWorld(false);
     if (g_game_core) {
         if (SavedGameFS* fs = g_game_core->GetSavedGameFS()) fs->EnableDeviceCheck(true);
-        // The player's HUD is shown here, and team-mates' crosshairs hidden, once actors exist.
         if (InputInterface* input = g_game_core->GetInputInterface()) input->ResetKeyStates();
     }
     if (GameCore::gdiface) GameCore::gdiface->OnEvent("OnGameSPBaseEnter", nullptr);
@@ -87,6 +104,7 @@ void gsGamePlay_SPBase::Exit(gsBaseGameState* next)
         rules->ResetDeathScreenMessages();
         rules->InitDeathScreenMessages();
     }
+    if (ActorHud* hud = PlayerHud(OwnWorld())) hud->HideHud(true);
     m_load_requested = false;
     if (GameDependentIface* rules = GameCore::gdiface) rules->OnEvent("OnExitLevel", nullptr);
     m_multi_shooting_gallery = false;

@@ -3,21 +3,22 @@
 // While it is the active state it advances the sound controller and the world every frame, draws
 // the world, opens and closes the in-game menu ("sp_ingame") on the menu events, turns storage and
 // controller problems into GUI messages, and ends a level with a one-second fade before it tells
-// the rules. Level code talks to it through text parameters ("LevelEnd", "SaveMap", ...) and
+// the rules. Entering shows the player's HUD, leaving hides it. Level code talks to it through text parameters ("LevelEnd", "SaveMap", ...) and
 // `WantSaveCheckpoint`. Entering resumes the world and leaving pauses it. While a task still
 // builds or destroys a world (a "LoadMap" left for this state before its load ended) the state
 // neither reads, runs nor draws the current world, and its frames (but the sound's) wait.
 //
 // The state lives with the game core, like every game state, because its base class does. Parts
-// that need subsystems not built yet (the player's HUD, the actors' property factory, the
-// leaderboard, track cut-scenes, the renderer's fade filter, the checkpoint writer) are steps that
-// do nothing until those subsystems exist; a missing player is always allowed for. Parameter
+// that need subsystems not built yet (the leaderboard, track cut-scenes, the renderer's fade
+// filter, the checkpoint writer) are steps that do nothing until those subsystems exist; a missing player is always allowed for. Parameter
 // names compare without case, except "multi_shooting_galery". Main thread.
 #pragma once
 
 #include <string>
 
 #include "core/gsBaseGameState.h"
+
+class World;
 
 class gsGamePlay_SPBase : public gsBaseGameState {
 public:
@@ -68,6 +69,8 @@ private:
     // Pauses or resumes the current world; one not this state's yet (see the .cpp) is resumed by
     // the first frame that has it.
     void PauseWorld(bool pause);
+    // Shows the player's HUD with its gameplay pieces and hides team-mates' crosshairs.
+    void ShowPlayerHud(World* world);
     void ShowMessage(uint32_t text_id, const char* page);
     void LevelEndStep(float dt);
 

@@ -9,6 +9,8 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorProperties_SPBase.h"
+#include "actors/ActorTestWorld.h"
+#include "actors/hud/ActorHud.h"
 #include "core/GameCore.h"
 #include "core/GuiCalls.h"
 #include "core/GamePlaySPState.h"
@@ -86,6 +88,28 @@ TEST_F(GamePlaySPTest, EnteringStartsTheWorldAndLeavingStopsIt)
     gsm->PopState(1, true);
     EXPECT_TRUE(world.IsPaused());
     EXPECT_TRUE(Has("rules OnExitLevel"));
+}
+
+// The player's HUD shows on entering and hides with its page on leaving.
+TEST_F(GamePlaySPTest, EnteringShowsThePlayersHudAndLeavingHidesIt)
+{
+    // The core pages hold an empty "hud" page, which the HUD takes.
+    auto* player = new tvk::test::TestActor();
+    player->SetID(1);
+    player->setInputType(ControllableObject::kFirstLocalPlayer);
+    world.AddObjectToWorld(player, true);
+    world.AddPlayer(player);
+    player->SetActorProperties(new ActorProperties_SPBase(player));
+    player->GetActorProperties()->CreateHud();
+    ActorHud* hud = player->GetActorProperties()->GetHud();
+    ASSERT_NE(hud, nullptr);
+    hud->HideHud(true);
+    ASSERT_FALSE(hud->IsHudVisible());
+
+    gsm->ChangeState("GameSPBase", true);
+    EXPECT_TRUE(hud->IsHudVisible());
+    gsm->PopState(1, true);
+    EXPECT_FALSE(hud->IsHudVisible());
 }
 
 TEST_F(GamePlaySPTest, TheMenuWaitsForTheFirstFrameAndPausesTheWorld)
