@@ -1,6 +1,7 @@
 #include "GameDependent_Talvek.h"
 
 #include "TalvekPlayerData.h"
+#include "world/World.h"
 
 void GameDependent_Talvek::InitPlayerData() { InitTalvekPlayerData(); }
 
@@ -11,3 +12,5 @@ void GameDependent_Talvek::UpdateDeathScreen(float dt)
 
 // The title's death-screen messages are registered here with the level scripts' texts.
 void GameDependent_Talvek::InitDeathScreenMessages() {}
+
+bool GameDependent_Talvek::IsBreatheCameraSway() { return g_world && g_world->GetPlayerActorCount() == 1; }

@@ -3,7 +3,7 @@
 // The executable creates one, installs it as `GameCore::gdiface` and calls its `Initialize`
 // before the engine starts; it is deleted after the frame loop ends. So far it provides the hooks
 // the engine cannot do without (the players' data sets, the death screen and the pick-up tap
-// time); the title's scoring, medals, career and online rules join it with the game's rules.
+// time, the breathing sway); the title's scoring, medals, career and online rules join it with the game's rules.
 #pragma once
 
 #include "core/GameDependentIface.h"
@@ -20,4 +20,6 @@ public:
     float GetPickUpTapTime() override { return PICK_UP_TAP_TIME; }
     // This title's identifier: the renderer reads the player's settings at start-up only for it.
     int GetGameNameID() override { return 1; }
+    // A single player's aim sways with his breathing; split screen keeps it still.
+    bool IsBreatheCameraSway() override;
 };

@@ -9,6 +9,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
+#include "actors/hud/ActorHud.h"
 #include "anim/asActorAnimationMixer.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerWeapon.h"
@@ -156,6 +157,7 @@ bool csControllerActor::Shoot(float accuracy, bool barrel1, CollidableObject* ta
             record.ballistic = (weapon->GetSpecialAttachment(2) && barrel1) || record.item_type == 6;
             host.AddLevelStat(m_actor->getInputType() - kFirstPlayerInputType, kStatShots, 1, &record);
         }
+        if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->StatusBar_OnShot(m_actor->getInputType() - kFirstPlayerInputType);
     }
     if (m_human_actor) {
         m_human_actor->PlayExpressionName("Shoot", false);

@@ -343,6 +343,13 @@ public:
     void UpdateCamera() override;
     float GetActionValue(const char* action) override { return GetActionState(action, KeyTypeFromBinding); }
     bool GetUseSecondAxis() override { return m_use_second_axis; }
+    bool IsWeaponAiming() override;
+    bool IsShootingGallery() override;
+    bool IsRailModeActive() override { return IsRailActive(); }
+    void SetCrosshairPosition(const VECTOR2& offset) override;
+    ActorProperties* GetLocalPlayerProperties() override;
+    VECTOR2 GetGunScreenDeadZoneSize() override;
+    bool IsBreatheCameraSway() override;
 
     // The hold-off of gameplay input after GUI input, as the player sees it (the local player only).
     bool AreControlsLocked() const;

@@ -2,8 +2,11 @@
 // an optional yaw arc), and the smooth turn that the quick turn and the target framing use.
 #include <cmath>
 
+#include "actors/Actor.h"
+#include "actors/hud/ActorHud.h"
 #include "base/Log.h"
 #include "controllers/ControllerActorPlayer.h"
+#include "controllers/ControllerWeapon.h"
 #include "controllers/PlayerCameraLerp.h"
 #include "controllers/PlayerCameraLock.h"
 #include "controllers/PlayerCameraScreenAim.h"
@@ -54,6 +57,32 @@ float NearestTurn(float angle, float reference)
 bool csControllerActorPlayer::IsInvertLook() { return tvk::GuiHost::Get().IsInvertLook(); }
 
 float csControllerActorPlayer::GetSensitivityX() { return tvk::GuiHost::Get().GetSensitivityX(); }
+
+bool csControllerActorPlayer::IsWeaponAiming()
+{
+    ControllerWeapon* weapon = GetActiveWeapon();
+    return weapon && weapon->IsAiming();
+}
+
+bool csControllerActorPlayer::IsShootingGallery() { return tvk::GuiHost::Get().IsShootingGallery(); }
+
+VECTOR2 csControllerActorPlayer::GetGunScreenDeadZoneSize() { return tvk::GuiHost::Get().GetGunScreenDeadZoneSize(); }
+
+bool csControllerActorPlayer::IsBreatheCameraSway() { return tvk::GuiHost::Get().IsBreatheCameraSway(); }
+
+ActorProperties* csControllerActorPlayer::GetLocalPlayerProperties()
+{
+    return m_human_actor && m_human_actor->IsLocalPlayer() ? m_human_actor->GetActorProperties() : nullptr;
+}
+
+// The crosshair of a local player's HUD; split screen shares the first player's HUD.
+void csControllerActorPlayer::SetCrosshairPosition(const VECTOR2& offset)
+{
+    if (!m_human_actor || !m_human_actor->IsLocalPlayer()) return;
+    ActorHud* hud = m_human_actor->GetHUD();
+    if (!hud) hud = ActorHud::getPlayerHudPtr();
+    if (hud) hud->Crosshair_SetPosition(m_human_actor->getInputType() - kFirstPlayerInputType, offset);
+}
 
 void csControllerActorPlayer::UpdateView(float dt)
 {

@@ -108,6 +108,10 @@ bool GuiLinks::IsInvertLook() { return GameCore::s_invert_look; }
 
 float GuiLinks::GetSensitivityX() { return GameCore::s_sensitivity_x; }
 
+VECTOR2 GuiLinks::GetGunScreenDeadZoneSize() { return GameCore::GetGunScreenDeadZoneSize(); }
+
+bool GuiLinks::IsBreatheCameraSway() { return GameCore::gdiface && GameCore::gdiface->IsBreatheCameraSway(); }
+
 bool GuiLinks::IsAutoAimEnabled() { return GameCore::s_autoaim_enabled; }
 
 int32_t GuiLinks::GetCurrentLevelIndex() { return GameCore::gdiface ? GameCore::gdiface->GetCurrentLevelIndex() : -1; }

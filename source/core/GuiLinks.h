@@ -32,6 +32,8 @@ public:
     int32_t GetPlayerActorCount() override;
     bool IsInvertLook() override;
     float GetSensitivityX() override;
+    VECTOR2 GetGunScreenDeadZoneSize() override;
+    bool IsBreatheCameraSway() override;
     bool IsAutoAimEnabled() override;
     int32_t GetCurrentLevelIndex() override;
     bool IsStreamCapture() override;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "base/Types.h"
+#include "foundation/math/Vector.h"
 
 class InputInterface;
 
@@ -74,6 +75,10 @@ public:
     virtual bool IsInvertLook() { return false; }
     virtual float GetSensitivityX() { return 1.0f; }
     virtual bool IsAutoAimEnabled() { return true; }
+    // The screen's dead zone of pointer-style aiming, per axis, and whether the title sways the
+    // aim with the player's breathing.
+    virtual VECTOR2 GetGunScreenDeadZoneSize() { return VECTOR2(0.9f, 0.9f); }
+    virtual bool IsBreatheCameraSway() { return false; }
     // The game rules' index of the level played; -1 when none.
     virtual int32_t GetCurrentLevelIndex() { return -1; }
     // The current game state's answer to a named question about the record it is given

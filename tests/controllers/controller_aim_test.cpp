@@ -3,6 +3,7 @@
 // grenades, the close-combat blow, and what local players' shots and reloads count.
 #include <gtest/gtest.h>
 
+#include "actors/hud/ActorHud.h"
 #include "controllers/ArmedFixture.h"
 #include "world/World.h"
 
@@ -166,6 +167,25 @@ TEST(ControllerAim, ALocalPlayersShotsAndReloadsCountInItsStatistics)
     ASSERT_TRUE(c.Reload(false));
     EXPECT_EQ(stats.stats, std::vector<std::string>({"0 7 1", "0 8 1", "0 7 1"}));
     EXPECT_EQ(inventory.weapon.calls, std::vector<std::string>({"Reload 1", "Reload 0"}));
+}
+
+// The world player's HUD pulses its crosshair for every shot of a local player, and for no other.
+TEST(ControllerAim, ALocalPlayersShotPulsesTheHudsCrosshair)
+{
+    for (const int32_t kind : {ControllableObject::kFirstLocalPlayer + 1, 2}) {
+        ArmedFixture fixture;
+        InventoryDouble inventory;
+        Actor* player = fixture.AddHuman(1, ControllableObject::kFirstLocalPlayer);
+        ActorProperties properties(player);
+        ActorHud hud(&properties);
+        ASSERT_EQ(ActorHud::getPlayerHudPtr(), &hud);
+        WalkingController& c = ArmedFixture::Of(*fixture.AddHuman(2, kind));
+        ASSERT_TRUE(c.StartAim(AT_AIM));
+        ASSERT_TRUE(c.AimTo(&kAhead, nullptr));
+        ASSERT_TRUE(c.Shoot(-1.0f, false, nullptr, -1, nullptr, nullptr));
+        EXPECT_LT(hud.GetShotPulseTime(0), 0.0f) << kind;
+        EXPECT_EQ(hud.GetShotPulseTime(1), kind == 2 ? -1.0f : 0.0f) << "player 2's pulse, kind " << kind;
+    }
 }
 
 TEST(ControllerAim, AnAIsReloadStopsAndPlaysTheClipOfTheWeaponsCategoryOrTheGeneralOne)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "actors/hud/ActorHud.h"
 #include "controllers/ArmedFixture.h"
 #include "controllers/PlayerControllerFixture.h"
 #include "controllers/PlayerGameplayModes.h"
@@ -217,6 +218,21 @@ TEST(PlayerShot, TheShotNeedsAWeaponAndNoThirdPersonCombat)
         EXPECT_EQ(weapon.calls.size(), c.fired ? 1u : 0u) << c.name;
     }
     ControllerInventoryLink::Install(&fixture.recorder);
+}
+
+// The screen aim's crosshair reaches the local player's HUD, and the breathing sway reads the local
+// player's properties.
+TEST(PlayerShot, TheCrosshairMovesOnTheLocalPlayersHud)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    ActorProperties* properties = fixture.player_actor->GetActorProperties();
+    EXPECT_EQ(player.GetLocalPlayerProperties(), properties);
+    ActorHud hud(properties);
+    player.SetCrosshairPosition(VECTOR2(0.25f, -0.125f));
+    EXPECT_EQ(hud.GetCrosshairHistory(0, 0).x, 0.25f);
+    EXPECT_EQ(hud.GetCrosshairHistory(0, 0).y, -0.125f);
 }
 
 class RangedWeapon : public WeaponDouble {
