@@ -229,8 +229,8 @@ public:
     void SetCameraLimitAxisY(float centre, float width, float centre_offset);
     void UpdateCameraLimitsAxisY(float centre);
     void ResetCameraLimitAxisY();
-    void UpdateCameraLimits(float yaw_centre, float pitch_centre);
-    void ResetCameraLimits();
+    void UpdateCameraLimits(float yaw_centre, float pitch_centre) override;
+    void ResetCameraLimits() override;
     float GetPitchLimitUp() const { return m_pitch_limit_up; }
     float GetPitchLimitDown() const { return m_pitch_limit_down; }
     float GetYawLimitFrom() const { return m_yaw_limit_from; }
@@ -244,7 +244,7 @@ public:
     void SetDeathCameraHeightMultiplier(float multiplier) { m_death_camera_height_multiplier = multiplier; }
     void UpdateCameraHeight(float dt);
     void SetKillerID(uint32_t id);
-    void StopKillerPosition() { m_killer_position_active = false; }
+    void StopKillerPosition() override { m_killer_position_active = false; }
     bool IsKillerPositionActive() const { return m_killer_position_active; }
     // Starts (an object) or ends (null) a scripted look-at.
     void LookAt(TransformObject* object);

@@ -56,7 +56,7 @@ public:
     const std::vector<Entry>& GetGrenadeEntries() const { return m_grenades; }
 
     // The actor takes from the station: true when ammunition was added.
-    bool PickUpItem(Actor* actor);
+    bool PickUpItem(Actor* actor) override;
 
     // The station's own part of the save block; a load that fails appends nothing.
     bool SaveEntries(scStream& stream) const;

@@ -505,7 +505,7 @@ public:
     // The mixer that plays: the item's own without an inventory, the inventory's weapon mixer for
     // a local player in first person (or third-person combat), else the owner actor's.
     asAnimationMixer* GetAnimationMixer() override;
-    asAbstractAnimableObject* GetAnimableObject();
+    asAbstractAnimableObject* GetAnimableObject() override;
     // The name a request for `name` plays: the variant when the weapon mixer has it, else `name`.
     std::string ChooseAnimationName(const char* name) const;
     // "hg_", "gla_" or empty.
