@@ -2,6 +2,7 @@
 
 #include "actors/Actor.h"
 #include "actors/hud/ActorHud.h"
+#include "core/GameCore.h"
 #include "actors/hud/HudHost.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "objects/TransformObject.h"
@@ -32,6 +33,7 @@ public:
         const csControllerActorPlayer* controller = PlayerController(actor);
         return controller ? controller->GetAimedActor() : nullptr;
     }
+    bool IsGameScopeInternet() override { return GameCore::IsGameScopeInternet(); }
 
 private:
     static const wsWeapon* ActiveWeapon(BaseObject* object)

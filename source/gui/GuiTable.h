@@ -90,6 +90,8 @@ public:
     int32_t GetCount() const { return m_count; }
     int32_t GetRowCount() const { return int32_t(m_rows.size()); }
     int32_t GetColCount() const { return int32_t(m_cols.size()); }
+    // The rows' blend ("blend_h"): -1 transparent, 1 normal.
+    int32_t GetRowBlend() const { return m_row_blend; }
     void SetData(int32_t row, uint32_t value);
     uint32_t GetData(int32_t row) const;
     const GUI_ROW& GetRow(int32_t row) const { return *m_rows[size_t(row)]; }

@@ -81,6 +81,7 @@ ActorHud::ActorHud(ActorProperties* properties) : m_properties(properties)
     }
     CrosshairFind();
     CompassFind();
+    MultiplayerFind();
     // The GUI is the main thread's: a HUD made on the map-loading task (its player initialised with
     // the level) sets its page up on its first advance instead, before anything shows it.
     m_pending_page_setup = MTL::GetMainThreadId() != 0 && !MTL::IsMainThread();
@@ -102,6 +103,7 @@ void ActorHud::SetUpPage()
     VisionInit();
     CrosshairSetUp();
     CompassSetUp();
+    MultiplayerReset();
 }
 
 ActorHud::~ActorHud()
@@ -183,7 +185,8 @@ void ActorHud::AdvanceTime(float dt)
         m_messages.aim_info->SetVisible(false, true);
     if (Runs(m_modules[M_GAME_LOG])) GameLog_AdvanceTime(0, dt);
     if (Runs(m_modules[M_GAME_LOG2])) GameLog_AdvanceTime(1, dt);
-    // The score tables and the carried item join this order here.
+    if (Runs(m_modules[M_MP_TABLES])) MPTables_AdvanceTime();
+    if (Runs(m_mp.item_texture)) MPItem_AdvanceTime();
     if (Runs(m_modules[M_TIMER_AREA])) Timer_AdvanceTime();
     if (m_boss_bar && m_boss) BossHealth_AdvanceTime(dt);
     if (m_messages.esr_info) ESR_AdvanceTime();
@@ -310,5 +313,6 @@ void ActorHud::Reset()
     VisionReset();
     CrosshairReset();
     CompassReset();
+    MultiplayerReset();
     if (IsOwnerLocalPlayer()) s_playerInstance = this;
 }

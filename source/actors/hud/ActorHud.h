@@ -35,9 +35,11 @@ class BaseActor;
 class BaseObject;
 class Camera;
 class GuiArea;
+class GuiButton;
 class GuiEdit;
 class GuiPage;
 class GuiProgress;
+class GuiTable;
 class GuiText;
 class TransformObject;
 class Actor;
@@ -315,6 +317,33 @@ public:
     // mul, real add, real mul).
     void SetHunterSenseColors(const float* masks, const float* brackets);
 
+    // ---- Multiplayer panels (HudMultiplayer.cpp): match timer, score, score tables, carried item
+    void MPTimer_Show(bool show);
+    void MPTimer_Set(float seconds);
+    void MPTimer_SetTextBelow(const wchar16* text, bool safe);
+    void MPScore_SetTeamSplatter(int32_t team);
+    void MPScore_ShowLimit(bool show);
+    void MPScore_SetLimit(int32_t limit, bool visible);
+    void MPScore_ShowScore1(bool show) { MPScore_ShowScore(0, show); }
+    void MPScore_ShowScore2(bool show) { MPScore_ShowScore(1, show); }
+    void MPScore_SetScore1(bool local, int32_t big, int32_t small) { MPScore_SetScore(0, local, big, small); }
+    void MPScore_SetScore2(bool local, int32_t big, int32_t small) { MPScore_SetScore(1, local, big, small); }
+    void MPTables_Show(bool show);
+    void MPTables_SetTeamScore(int32_t a, int32_t b);
+    // The shown table 0 or 1 of the game mode (1 only in two-table modes); null before a mode.
+    GuiTable* MPTables_GetTable(int32_t index) const;
+    void MPTables_ArrowRight();
+    void MPTables_ArrowLeft();
+    void MPTables_SetInteractive(bool interactive);
+    void MPTables_ButtonPressed(int32_t /*button*/) {}
+    void MPTables_SetGameMode(int32_t mode);
+    void MPTables_AdvanceTime();
+    int32_t MPTables_GetSelectedTable() const { return m_mp.selected_table; }
+    void MPItem_SetTexture(const char* texture);
+    void MPItem_SetTimer(float seconds);
+    void MPItem_SetVisible(bool picture, bool timer);
+    void MPItem_AdvanceTime();
+
 private:
     struct StatusElements {
         GuiArea* bar = nullptr;
@@ -546,6 +575,42 @@ private:
     void CompassFind();
     void CompassSetUp();
     void CompassReset();
+
+    struct MultiplayerElements {
+        GuiText* timer_text = nullptr;
+        GuiText* timer_below = nullptr;
+        GuiArea* score_splatter = nullptr;
+        GuiText* score_limit = nullptr;
+        GuiArea* score_nolimit = nullptr;
+        GuiArea* score_area[2] = {};
+        GuiText* score_big[2] = {};
+        GuiText* score_small[2] = {};
+        GuiArea* tables_area = nullptr;
+        GuiArea* tables_splatter = nullptr;
+        GuiText* tables_game_mode = nullptr;
+        GuiText* tables_team_score = nullptr;
+        GuiArea* tables_gamercard = nullptr;
+        GuiArea* tables_background[2] = {};
+        GuiArea* tables_team_name[2] = {};
+        // The death-match pair, the elimination pair and the champion's table.
+        GuiButton* table[5] = {};
+        GuiArea* item_texture = nullptr;
+        GuiText* item_timer = nullptr;
+        int32_t shown_limit = -1;
+        // 1 when the game mode shows two tables.
+        int32_t second_table = 0;
+        // The game mode's pair of tables and the other pair, hidden; chosen once a mode set them.
+        bool chosen = false;
+        GuiButton* shown[2] = {};
+        GuiButton* hidden[2] = {};
+        bool interactive = false;
+        int32_t selected_table = 0;
+    };
+    void MultiplayerFind();
+    void MultiplayerReset();
+    void MPScore_ShowScore(int32_t area, bool show);
+    void MPScore_SetScore(int32_t area, bool local, int32_t big, int32_t small);
+    MultiplayerElements m_mp;
     void RestoreBossColors();
     GuiArea* m_compass_segment[4] = {};
     GuiArea* m_compass_icon = nullptr;

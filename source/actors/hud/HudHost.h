@@ -56,6 +56,8 @@ public:
 
     // ---- Animals: the animal's name id (which boss icon it gets); -1 when unknown
     virtual int32_t GetAnimalNameID(BaseObject* /*animal*/) { return -1; }
+    // The multiplayer game is played over the internet (the score tables show the gamer card).
+    virtual bool IsGameScopeInternet() { return false; }
 
     static void Install(HudHost* host) { s_installed = host; }
     static HudHost& Get()
