@@ -107,6 +107,7 @@ public:
     static constexpr uint32_t kHitMoveLowAnimation = 8;
     // The weapon's defence mode, during which hits do not move the player.
     static constexpr int32_t kDefenceMode = 13;
+    static constexpr int32_t kLockMode = 10;
     // The level statistic a crouch counts in.
     static constexpr int32_t kCrouchStat = 9;
     // The detection table: stage rows by gait columns.
@@ -696,6 +697,8 @@ protected:
     void AdvanceAbilities(float dt);
     void AdvanceInteraction(float dt);
     void AdvanceActionKeyHold(float dt);
+    // While the weapon's lock mode runs, Ctrl with a strafe key steps the lock to the next target.
+    void SwitchLockTarget();
     // A hold of a button on an object that needs `t` seconds: its progress, and "OnInteract" once
     // the hold passes the time.
     void AdvanceHoldTime(CollidableObject& object, float t, float dt);

@@ -21,6 +21,7 @@
 #include "particles/EffectManager.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhyWorld.h"
+#include "platform/InputInterface.h"
 #include "scene/ShotTrigger.h"
 #include "world/World.h"
 
@@ -318,4 +319,19 @@ bool csControllerActorPlayer::Shoot(float accuracy, bool barrel1, CollidableObje
     if (m_animal_lock_active && m_locked_animal_bot) m_shot_during_animal_lock = true;
     if (m_bullet_camera_enabled) StartBulletCamera();
     return result;
+}
+
+// ---- The lock-target switch
+
+void csControllerActorPlayer::SwitchLockTarget()
+{
+    // Ctrl is read from the keyboard itself, whatever the bindings say.
+    ControllerWeapon* weapon = GetActiveWeapon();
+    if (!weapon || !weapon->IsInModeType(kLockMode)) return;
+    const InputInterface* input = tvk::GuiHost::Get().GetInputInterface();
+    static const int32_t left_ctrl = InputInterface::GetKeyIndex("LeftCtrl");
+    static const int32_t right_ctrl = InputInterface::GetKeyIndex("RightCtrl");
+    if (!input || !(input->IsKeyPressed(0, left_ctrl) || input->IsKeyPressed(0, right_ctrl))) return;
+    const float direction = (IsActionHeld("StrafeRight") ? 1.0f : 0.0f) - (IsActionHeld("StrafeLeft") ? 1.0f : 0.0f);
+    weapon->ChangeLockedTarget(direction, 0.0f);
 }

@@ -49,6 +49,7 @@ void csControllerActorPlayer::AdvanceActions(float dt)
         UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
         return;
     }
+    if (!m_leaning || !IsLocalPlayer()) SwitchLockTarget();
     AdvanceActionKeyHold(dt);
     StartSprintFromInput(m_action_key_held);
     StopSprintFromInput();

@@ -66,6 +66,8 @@ public:
     virtual void ApplyViewFovThisFrame() {}
     // The weapon's grip type (third-person combat picks its description by it); -1 for none.
     virtual int32_t GetGripTypeId() { return -1; }
+    // Steers the lock mode to the next target left (x < 0) or right (x > 0).
+    virtual void ChangeLockedTarget(float /*x*/, float /*y*/) {}
 };
 
 namespace tvk {

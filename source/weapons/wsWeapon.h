@@ -183,6 +183,17 @@ public:
     void PlayBulletTimeShot() override { PlayBulletTimeShootSound(); }
     void ApplyViewFovThisFrame() override { AddFovThisFrame(GetFov()); }
     int32_t GetGripTypeId() override { return int32_t(m_grip_type); }
+    // The player controller's questions about the modes, the aim assistance, the effective range,
+    // the last shot and the kick (wsWeaponControllerAnswers.cpp).
+    bool IsAiming() override;
+    bool IsReloading() override;
+    bool IsLockAiming() override;
+    bool IsInModeType(int32_t mode) override;
+    float GetAutoAimDistance() override { return m_auto_aim_dist; }
+    float GetESRDistance() override;
+    float GetLastShotTimer() override { return m_last_shot_time; }
+    float GetKickFovOffset() override { return m_kick_fov; }
+    void ChangeLockedTarget(float x, float y) override;
 
     // ---- WeaponTweakSurface (wsWeaponTweak.cpp). Item attachments come with the inventory's
     // items: until then a weapon has no item offsets.
@@ -392,9 +403,8 @@ public:
     void ResetWeapon(bool resetOffset, bool blendFov, bool clearShots);
     void StartAnimatedCamera();
     void StopAnimatedCamera();
-    // The player's look input steers the lock mode to the next target; one switch per push of
-    // the stick (a latch per axis).
-    void ChangeLockedTarget(float x, float y);
+    // The player's look input steers the lock mode to the next target (ChangeLockedTarget, with
+    // the controller's answers above); one switch per push of the stick (a latch per axis).
     // The latches back to rest (tests, a new level).
     static void ResetLockLatches();
     // Whether the actor's active weapon is striking or reloading (it cannot pick up then).

@@ -13,6 +13,8 @@
 #include "controllers/PlayerGameplayModes.h"
 #include "controllers/PlayerCameraScreenAim.h"
 #include "input/GuiHost.h"
+#include "platform/InputInterface.h"
+#include "support/InputRig.h"
 
 namespace tvk::test {
 namespace {
@@ -233,6 +235,61 @@ TEST(PlayerShot, TheCrosshairMovesOnTheLocalPlayersHud)
     player.SetCrosshairPosition(VECTOR2(0.25f, -0.125f));
     EXPECT_EQ(hud.GetCrosshairHistory(0, 0).x, 0.25f);
     EXPECT_EQ(hud.GetCrosshairHistory(0, 0).y, -0.125f);
+}
+
+class LockingWeapon : public WeaponDouble {
+public:
+    bool IsInModeType(int32_t mode) override { return locking && mode == csControllerActorPlayer::kLockMode; }
+    void ChangeLockedTarget(float x, float y) override { steps.push_back(x + 10.0f * y); }
+    bool locking = true;
+    std::vector<float> steps;
+};
+
+class KeyboardHost : public GuiHost {
+public:
+    explicit KeyboardHost(InputInterface* keyboard) : input(keyboard) { Install(this); }
+    ~KeyboardHost() override { Install(nullptr); }
+    InputInterface* GetInputInterface() override { return input; }
+    InputInterface* input;
+};
+
+// While the lock mode runs, Ctrl with a strafe key steps the lock to the next target that way.
+TEST(PlayerShot, CtrlWithAStrafeKeyStepsTheLockWhileItRuns)
+{
+    struct Case {
+        const char* name;
+        bool locking, ctrl;
+        const char* strafe;
+        std::vector<float> steps;
+    };
+    const Case cases[] = {
+        {"Ctrl and right", true, true, "StrafeRight", {1.0f}},
+        {"Ctrl and left", true, true, "StrafeLeft", {-1.0f}},
+        {"Ctrl alone", true, true, nullptr, {0.0f}},
+        {"right without Ctrl", true, false, "StrafeRight", {}},
+        {"no lock mode", false, true, "StrafeRight", {}},
+    };
+    // The keyboard first: the rig makes a data root of its own, which the fixture's replaces.
+    InputRig rig;
+    KeyboardHost keyboard(rig.input.get());
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    LockingWeapon weapon;
+    HandsTheWeapon hands;
+    hands.weapon = &weapon;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    for (const Case& c : cases) {
+        weapon.locking = c.locking;
+        weapon.steps.clear();
+        rig.Key(SDL_SCANCODE_LCTRL, c.ctrl);
+        rig.Poll();
+        player.held.clear();
+        if (c.strafe) player.held.insert(c.strafe);
+        fixture.Step(1);
+        EXPECT_EQ(weapon.steps, c.steps) << c.name;
+    }
+    ControllerInventoryLink::Install(&fixture.recorder);
 }
 
 class RangedWeapon : public WeaponDouble {

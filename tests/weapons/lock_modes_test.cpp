@@ -3,6 +3,8 @@
 // zoom.
 #include <gtest/gtest.h>
 
+#include "controllers/ControllerWeapon.h"
+
 #include <cmath>
 
 #include "LockRig.h"
@@ -309,6 +311,23 @@ TEST(LockMode, TheGamesRulesDecideWhetherTheLockExists)
         WeaponLockLink engine;
         EXPECT_EQ(engine.IsLockAllowed(*weapon), c.allowed) << c.what;
     }
+}
+
+// The player controller reads the weapon's modes through its own interface.
+TEST(LockMode, TheControllerSeesTheAimAndTheLockThroughItsInterface)
+{
+    LockRig rig;
+    ControllerWeapon& asked = *rig.weapon;
+    EXPECT_FALSE(asked.IsAiming());
+    EXPECT_FALSE(asked.IsLockAiming());
+    rig.AimAndLock();
+    ASSERT_TRUE(rig.Locked());
+    EXPECT_TRUE(asked.IsAiming()) << "the lock aims";
+    EXPECT_FALSE(asked.IsReloading());
+    EXPECT_TRUE(asked.IsLockAiming());
+    EXPECT_TRUE(asked.IsInModeType(WS_WM_LOCK));
+    EXPECT_FALSE(asked.IsInModeType(WS_WM_RELOAD));
+    EXPECT_FLOAT_EQ(asked.GetAutoAimDistance(), rig.weapon->GetAutoAimDist());
 }
 
 TEST(KillShot, TheBreathButtonHoldsTheZoomOverALock)
