@@ -186,9 +186,12 @@ Scratch& ThreadScratch()
     return scratch;
 }
 
-// Reads the next array whole when it has exactly `size` bytes; its bytes, or null.
+// Reads the next array whole when it has exactly `size` bytes; its bytes, or null. A file held in
+// memory gives them where they lie; only a file read in place is copied into the scratch.
 const uint8_t* ReadExact(UChunkFile& file, Scratch& scratch, size_t size)
 {
+    if (size > size_t(INT32_MAX)) return nullptr;
+    if (const uint8_t* bytes = file.GetNextArrayInMemory(int(size))) return bytes;
     uint8_t* room = scratch.Room(size);
     return file.GetCurrentArrayLength() == int(size) && file.GetNextArray(room, int(size)) ? room : nullptr;
 }

@@ -123,6 +123,18 @@ public:
         return ReadArray(place, index, buffer, place.length);
     }
     bool GetNextArray(void* buffer, int bufferSize) { return GetArray(-1, buffer, bufferSize); }
+    // The next array's bytes where the file holds them, when it is held in memory and the array
+    // has exactly `size` bytes: the cursor moves on as for a read, and the bytes stay valid while
+    // the file is open. Null otherwise (a file read in place, another length), nothing moved: the
+    // caller reads the array into its own room instead. Spares loaders that decode arrays a copy.
+    const uint8_t* GetNextArrayInMemory(int size)
+    {
+        const ArrayPlace place = FindArray(-1);
+        if (!m_memory.IsOpen() || !place.found || size < 0 || place.length != uint32_t(size)) return nullptr;
+        // The directory was checked when the file opened: every array lies inside the record.
+        ++m_currentArray;
+        return m_memory.data + place.offset;
+    }
     void SkipNextArray();
     // A new buffer (std::malloc; the caller frees it) holding the array; null when the index is out
     // of range, the length is not positive or the read fails. `length` receives the array's length

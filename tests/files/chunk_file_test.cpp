@@ -220,6 +220,28 @@ TEST(ChunkFileReading, ArrayReadsTakeTheDestinationsSize)
     EXPECT_EQ(file->GetArraysCountInChunk(), 0);
 }
 
+// A file held in memory hands out an array's bytes where they lie, moving the cursor as a read
+// does; a wrong length or a finished chunk hands out nothing and leaves the cursor.
+TEST(ChunkFileReading, ArraysInMemoryAreHandedOutWhereTheyLie)
+{
+    const std::vector<uint8_t> first = PatternArray(6, 30), second = PatternArray(9, 40);
+    auto file = OpenImage(BuildChunkFile({{"Data", 0, {first, second, {}}}}).bytes);
+    ASSERT_TRUE(file->OpenChunk("Data", kAny, COT_NAME));
+    EXPECT_EQ(file->GetNextArrayInMemory(5), nullptr);
+    EXPECT_EQ(file->GetNextArrayInMemory(-1), nullptr);
+    EXPECT_EQ(file->GetCurrentArrayLength(), 6);
+    const uint8_t* bytes = file->GetNextArrayInMemory(6);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 6), first);
+    EXPECT_EQ(file->GetCurrentArrayLength(), 9);
+    bytes = file->GetNextArrayInMemory(9);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 9), second);
+    EXPECT_NE(file->GetNextArrayInMemory(0), nullptr);
+    EXPECT_TRUE(file->IsArraysFinished());
+    EXPECT_EQ(file->GetNextArrayInMemory(0), nullptr);
+}
+
 TEST(ChunkFileReading, AllocatedArraysStringsAndConditions)
 {
     std::vector<uint8_t> unterminated = {'a', 'b', 'c'};
@@ -605,6 +627,19 @@ TEST_F(ChunkFileOnDisk, ALevelReadInPlaceGivesTheBytesOfTheFileReadWhole)
             EXPECT_EQ(array, expected) << c << ", " << a;
         }
     }
+}
+
+// A level is read in place, not held in memory: its arrays are read into the caller's room.
+TEST_F(ChunkFileOnDisk, ALevelReadInPlaceHandsOutNoBytesInMemory)
+{
+    const std::vector<ChunkContent> chunks = {{"Object", 1, {PatternArray(12, 5)}}};
+    WriteWithEngine("small.qew", chunks);
+    UChunkFile in_place("small.qew", CFM_READ);
+    ASSERT_TRUE(in_place.OpenChunk("Object", kAny, COT_NAME));
+    EXPECT_EQ(in_place.GetNextArrayInMemory(12), nullptr);
+    std::vector<uint8_t> array(12);
+    EXPECT_TRUE(in_place.GetNextArray(array.data(), 12));
+    EXPECT_EQ(array, chunks[0].arrays[0]);
 }
 
 // A level cut short anywhere does not open; one that shrinks under its reader fails the reads of

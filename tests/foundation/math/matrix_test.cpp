@@ -143,6 +143,40 @@ TEST(MatrixAlgebra, MultiplyIsTheFullProductAndToleratesAnAliasedOutput)
     ExpectNear(a, expected, 0.0f);
 }
 
+// The product's rounding is part of its result: every element is the sum of its four products
+// taken left to right, bit for bit, also when the output is one of the inputs.
+TEST(MatrixAlgebra, MultiplySumsEachElementsProductsInOrderBitForBit)
+{
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    for (int round = 0; round < 2000; ++round) {
+        MATRIX4 a, b;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                a.m[i][j] = value(rng);
+                b.m[i][j] = value(rng);
+            }
+        MATRIX4 expected;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                // One rounding per step, as written (volatile keeps the compiler from fusing).
+                volatile float sum = a.m[i][0] * b.m[0][j];
+                for (int k = 1; k < 4; ++k) {
+                    volatile float product = a.m[i][k] * b.m[k][j];
+                    sum = sum + product;
+                }
+                expected.m[i][j] = sum;
+            }
+        MATRIX4 out, into_a = a, into_b = b;
+        mtMultiply(a, b, out);
+        mtMultiply(into_a, b, into_a);
+        mtMultiply(a, into_b, into_b);
+        ASSERT_EQ(std::memcmp(&out, &expected, sizeof out), 0) << "round " << round;
+        ASSERT_EQ(std::memcmp(&into_a, &expected, sizeof out), 0) << "round " << round;
+        ASSERT_EQ(std::memcmp(&into_b, &expected, sizeof out), 0) << "round " << round;
+    }
+}
+
 TEST(MatrixAlgebra, RotationOnlyAndRotationTranslationProducts)
 {
     MATRIX4 a = SomeAffine(), b = RotationY(0.4f);
