@@ -166,4 +166,15 @@ std::vector<NamedRecord> PathGraphRecordSeeds()
     return seeds;
 }
 
+std::vector<NamedRecord> PathGraphChunkSeeds()
+{
+    std::vector<NamedRecord> seeds;
+    for (const NamedRecord& record : PathGraphRecordSeeds())
+        seeds.push_back({record.name + ".qew", PathGraphChunkImage(17, true, 0.25f, record.bytes)});
+    AIPathGraph graph;
+    MakeLatticeGraph(graph, 3, 2, 2.0f, 1.0f);
+    seeds.push_back({"lattice_v16.qew", PathGraphChunkImage(16, true, 0.5f, PathGraphRecordV16(graph))});
+    return seeds;
+}
+
 }  // namespace tvk::test

@@ -45,7 +45,10 @@ struct NamedRecord {
     std::string name;
     std::vector<uint8_t> bytes;
 };
-// Seeds of the graph-record fuzz target: well-formed records of a few graphs.
+// Records of a few graphs (well formed).
 std::vector<NamedRecord> PathGraphRecordSeeds();
+// The seeds of the graph-chunk fuzz target (fuzz/corpus/path_graph/): level files holding those
+// records as version-17 and version-16 chunks.
+std::vector<NamedRecord> PathGraphChunkSeeds();
 
 }  // namespace tvk::test

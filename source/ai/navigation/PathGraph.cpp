@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "objects/BaseObject.h"
 
@@ -134,8 +135,25 @@ void AIPathGraph::CreateSquareIndexation()
         const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
         if (!(length > kEdgeWalkStep)) return;
         dir *= 1.0f / length;
+        // Only samples over the grid can list the edge in a square, and an edge read from a file
+        // may be of any length: the walk covers the part of it above the grid (with a square of
+        // margin), at the same sample places.
+        double t_lo = 0.0, t_hi = length;
+        auto clip = [&t_lo, &t_hi](float from, float d, float lo, float hi) {
+            if (std::fabs(d) < 1.0e-12f) {
+                if (from < lo || from > hi) t_hi = -1.0;
+                return;
+            }
+            double t0 = (double(lo) - from) / d, t1 = (double(hi) - from) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            t_lo = std::max(t_lo, t0);
+            t_hi = std::min(t_hi, t1);
+        };
+        clip(start.x, dir.x, m_origin.x - kSquareSize, m_origin.x + kSquareSize * float(m_w + 1));
+        clip(start.z, dir.z, m_origin.z - kSquareSize, m_origin.z + kSquareSize * float(m_h + 1));
+        if (!(t_hi > t_lo)) return;
         int prev_c = c0, prev_r = r0;
-        for (int k = 1; float(k) * kEdgeWalkStep < length; ++k) {
+        for (int64_t k = std::max<int64_t>(1, int64_t(t_lo / kEdgeWalkStep)); double(k) * kEdgeWalkStep < t_hi; ++k) {
             const float t = float(k) * kEdgeWalkStep;
             const VECTOR3 sample{start.x + dir.x * t, start.y + dir.y * t, start.z + dir.z * t};
             int c, r;

@@ -212,8 +212,9 @@ public:
     static constexpr int kMaxPoints = 32767;
     // The squares are 2 m wide whatever the building's point spacing.
     static constexpr float kSquareSize = 2.0f;
-    // A loaded or built box whose grid would need more squares than this is refused.
-    static constexpr int64_t kMaxSquares = int64_t(1) << 24;
+    // A loaded or built box whose grid would need more squares than this (a level of about 2 x 2
+    // km) is refused.
+    static constexpr int64_t kMaxSquares = int64_t(1) << 20;
     // The version the chunk record is written in.
     static constexpr uint32_t kChunkVersion = 17;
 

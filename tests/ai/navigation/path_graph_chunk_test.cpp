@@ -11,6 +11,7 @@
 #include "files/UChunkFile.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/PathGraphFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -292,6 +293,16 @@ TEST(PathGraphChunk, MapSettingsHoldTheNextSpacing)
     UChunkFile bad("settings.qew", long_array.data(), uint32_t(long_array.size()));
     EXPECT_FALSE(tvk::LoadMapSettingsAI(bad, spacing));
     EXPECT_FLOAT_EQ(spacing, 0.25f);
+}
+
+TEST(PathGraphChunk, FuzzSeedsAreTheBuildersAndLoad)
+{
+    for (const tvk::test::NamedRecord& seed : tvk::test::PathGraphChunkSeeds()) {
+        SCOPED_TRACE(seed.name);
+        EXPECT_EQ(tvk::test::SyncSeedFile("path_graph", seed.name, seed.bytes), seed.bytes);
+        AIPathGraph graph;
+        EXPECT_EQ(LoadImage(seed.bytes, graph).result, 0);
+    }
 }
 
 }  // namespace
