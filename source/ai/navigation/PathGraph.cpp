@@ -133,7 +133,7 @@ void AIPathGraph::CreateSquareIndexation()
         if (c1 >= 0 && (c1 != c0 || r1 != r0)) add(c1, r1);
         VECTOR3 dir{end.x - start.x, end.y - start.y, end.z - start.z};
         const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-        if (!(length > kEdgeWalkStep)) return;
+        if (!(length > kEdgeWalkStep) || !std::isfinite(length)) return;
         dir *= 1.0f / length;
         // Only samples over the grid can list the edge in a square, and an edge read from a file
         // may be of any length: the walk covers the part of it above the grid (with a square of

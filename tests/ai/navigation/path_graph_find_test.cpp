@@ -229,6 +229,12 @@ TEST(PathGraphFind, OutlineOutsideTheBoxStaysInTheGrid)
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) listed += graph.GetSquareAt(col, row)->boundary_points.size();
     EXPECT_EQ(listed, 2u);
+    // An edge of any length (a file may hold one) lists only squares of the grid, promptly.
+    tvk::test::AddOutlineWall(graph, {1.0f, 0.0f, 1.0f}, {1.0e30f, 0.0f, 1.0f});
+    tvk::test::AddOutlineWall(graph, {-1.0f, 0.0f, 2.5f}, {1.0e18f, 0.0f, 2.5f});
+    graph.CreateSquareIndexation();
+    EXPECT_TRUE(graph.FullLineTest2D({1.0f, 0.0f, 0.0f}, {1.5f, 0.0f, 2.0f}));
+    EXPECT_TRUE(graph.FullLineTest2D({2.6f, 0.0f, 2.0f}, {2.6f, 0.0f, 3.0f}));
 }
 
 TEST(PathGraphWeights, StampsAndSaturation)
