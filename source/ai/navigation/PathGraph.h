@@ -24,6 +24,10 @@
 
 class BaseObject;
 class UChunkFile;
+namespace tvk {
+class ByteReader;
+class ByteWriter;
+}  // namespace tvk
 
 // One outgoing link of a point. The distance is the packed 3D length to the target; the link byte
 // is 10 for links made by `AddConnection`/`AddObjectPoint`, 0 for links made by the builder.
@@ -175,12 +179,12 @@ public:
     }
 
     // ---- The chunk record (little-endian, no padding): `SaveMeasure` is exactly what `Save`
-    // writes. `Load` reads at `pos` in `data` of `size` bytes and moves `pos` on; -1 (the point
-    // left as it was read so far) for a record that does not fit or names a link target outside
-    // 0..point_count-1, or a version below 15.
+    // writes. `Load` answers -1 (the point left as read so far) for a version below 15, a record
+    // that does not fit what is left of the reader, a count below -1, or a link target outside
+    // 0..point_count-1.
     int SaveMeasure() const;
-    void Save(uint8_t* out, size_t& pos) const;
-    int Load(const uint8_t* data, size_t size, size_t& pos, uint32_t version, int point_count);
+    void Save(tvk::ByteWriter& out) const;
+    int Load(tvk::ByteReader& in, uint32_t version, int point_count);
 
 private:
     std::unique_ptr<std::vector<AIGraphLink>> m_links;

@@ -1,0 +1,131 @@
+#include "support/PathGraphFixture.h"
+
+#include <cmath>
+
+#include "base/ByteOrder.h"
+#include "ai/navigation/PathGraphChunk.h"
+#include "files/FileObject.h"
+#include "files/UChunkFile.h"
+#include "support/ChunkFileBuilder.h"
+
+namespace tvk::test {
+
+namespace {
+
+uint16_t PackedDistance(const VECTOR3& a, const VECTOR3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return AIGraphPoint::PackDistanceWord(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+}  // namespace
+
+void MakeLatticeGraph(AIPathGraph& graph, int cols, int rows, float spacing, float radius, const VECTOR3& corner,
+                      float height)
+{
+    std::vector<AIGraphPoint>& points = graph.GetAIGraphPoints();
+    points.clear();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            AIGraphPoint& point = points.emplace_back();
+            point.SetPosition({corner.x + float(c) * spacing, height, corner.z + float(r) * spacing});
+            point.SetRadius(radius);
+        }
+    }
+    auto link = [&](int a, int b) {
+        const uint16_t distance = PackedDistance(points[size_t(a)].GetPosition(), points[size_t(b)].GetPosition());
+        points[size_t(a)].AddLink({int16_t(b), distance, 0});
+    };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const int i = c + r * cols;
+            if (c > 0) link(i, i - 1);
+            if (c + 1 < cols) link(i, i + 1);
+            if (r > 0) link(i, i - cols);
+            if (r + 1 < rows) link(i, i + cols);
+        }
+    }
+    graph.SetBoundingBox({corner.x - radius, height, corner.z - radius},
+                         {corner.x + float(cols - 1) * spacing + radius, height,
+                          corner.z + float(rows - 1) * spacing + radius});
+    graph.CreateSquareIndexation();
+}
+
+void AddOutlineWall(AIPathGraph& graph, const VECTOR3& start, const VECTOR3& end)
+{
+    graph.GetAIGraphBoundary().push_back({start, end});
+    graph.GetAIGraphBoundaryPoints().push_back(start);
+    graph.GetAIGraphBoundaryPoints().push_back(end);
+}
+
+std::vector<uint8_t> PathGraphChunkImage(uint32_t version, bool with_spacing, float spacing,
+                                         const std::vector<uint8_t>& record, const char* chunk_name)
+{
+    ChunkContent chunk;
+    chunk.name = chunk_name;
+    chunk.id = 0xFFFFFFFF;
+    chunk.arrays.push_back(U32Array(version));
+    if (with_spacing) {
+        std::vector<uint8_t> bytes(4);
+        StoreLEFloat(bytes.data(), spacing);
+        chunk.arrays.push_back(bytes);
+    }
+    chunk.arrays.push_back(record);
+    return BuildChunkFile({chunk}).bytes;
+}
+
+std::vector<uint8_t> SavedPathGraphFile(const AIPathGraph& graph, float spacing, int* save_result)
+{
+    const char* path = "maps/navtest/graph.qew";
+    FileObject::CreatePathRecursive(path, true);
+    {
+        UChunkFile file(path, CFM_WRITE);
+        const int result = SavePathGraphChunk(file, graph, spacing, kPathGraphChunkName);
+        if (save_result) *save_result = result;
+        file.CloseChunkFile();
+    }
+    FileObject read(path, FOM_READ);
+    std::vector<uint8_t> bytes(size_t(read.IsValid() ? read.GetFileSize() : 0));
+    if (!bytes.empty()) read.Read(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+}
+
+std::vector<uint8_t> PathGraphRecordV16(const AIPathGraph& graph)
+{
+    // The version-17 record with each point's usage and object-connection bytes left out.
+    const std::vector<uint8_t> v17 = graph.SaveRecord();
+    std::vector<uint8_t> out(v17.begin(), v17.begin() + 28);
+    size_t pos = 28;
+    for (const AIGraphPoint& point : graph.GetAIGraphPoints()) {
+        const size_t before_usage = 12 + 1 + 4 + 5 * size_t(point.GetLinkCount()) + 2 + 4;
+        out.insert(out.end(), v17.begin() + long(pos), v17.begin() + long(pos + before_usage));
+        pos += before_usage + 2;
+        const size_t tail = 4 + 4 * size_t(point.GetPathLengthCount());
+        out.insert(out.end(), v17.begin() + long(pos), v17.begin() + long(pos + tail));
+        pos += tail;
+    }
+    out.insert(out.end(), v17.begin() + long(pos), v17.end());
+    return out;
+}
+
+std::vector<NamedRecord> PathGraphRecordSeeds()
+{
+    std::vector<NamedRecord> seeds;
+    {
+        AIPathGraph graph;
+        seeds.push_back({"empty", graph.SaveRecord()});
+    }
+    {
+        AIPathGraph graph;
+        MakeLatticeGraph(graph, 4, 3, 2.0f, 1.0f);
+        AddOutlineWall(graph, {-1.0f, 0.0f, -1.0f}, {7.0f, 0.0f, -1.0f});
+        graph.GetAIGraphPoints()[2].AddPathLength(AIGraphPoint::PackGraphPathLength(12.5f, 7));
+        AIGraphPoint& lone = graph.GetAIGraphPoints().emplace_back();
+        lone.SetPosition({3.0f, 0.0f, 9.0f});
+        lone.CreateLinkList();  // an existing but empty list
+        seeds.push_back({"lattice", graph.SaveRecord()});
+    }
+    return seeds;
+}
+
+}  // namespace tvk::test

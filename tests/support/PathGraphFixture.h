@@ -1,0 +1,43 @@
+// PathGraphFixture: small path graphs and their chunk files, for tests, fuzz seeds and benchmarks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ai/navigation/PathGraph.h"
+#include "base/Types.h"
+
+namespace tvk::test {
+
+// A lattice of cols x rows points `spacing` apart on the plane y = height, starting at `corner`,
+// each of radius `radius` and linked both ways to its four neighbours (link byte 0, packed
+// distances); the bounding box is the lattice grown by the radius, and the square indexation is
+// built. No outline.
+void MakeLatticeGraph(AIPathGraph& graph, int cols, int rows, float spacing, float radius,
+                      const VECTOR3& corner = VECTOR3(0.0f), float height = 0.0f);
+
+// Adds a boundary edge with both ends as boundary points (before the square indexation).
+void AddOutlineWall(AIPathGraph& graph, const VECTOR3& start, const VECTOR3& end);
+
+// A chunk file (the image) holding one graph chunk of the given arrays: the version, the spacing
+// when `with_spacing`, and the record.
+std::vector<uint8_t> PathGraphChunkImage(uint32_t version, bool with_spacing, float spacing,
+                                         const std::vector<uint8_t>& record,
+                                         const char* chunk_name = "AIPathGraph");
+
+// The chunk file the engine's writer makes of the graph's chunk (written below the user root and
+// read back whole).
+std::vector<uint8_t> SavedPathGraphFile(const AIPathGraph& graph, float spacing, int* save_result = nullptr);
+
+// The graph record as a version-16 record (no usage and object-connection bytes): the same graph
+// written the older way.
+std::vector<uint8_t> PathGraphRecordV16(const AIPathGraph& graph);
+
+struct NamedRecord {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+// Seeds of the graph-record fuzz target: well-formed records of a few graphs.
+std::vector<NamedRecord> PathGraphRecordSeeds();
+
+}  // namespace tvk::test
