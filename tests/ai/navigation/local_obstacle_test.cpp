@@ -21,7 +21,7 @@ protected:
     // Writes the template and points a new obstacle at it.
     void UseTemplate(AILocalObstacle& obstacle, const std::string& body, const char* name = "ai/obstacles/t.xml")
     {
-        roots.data().write(name, "<parameters>\n" + body + "</parameters>\n");
+        roots.data().write(name, "<?xml version=\"1.0\"?>\n<parameters>\n" + body + "</parameters>\n");
         platform::PathResolver::Invalidate();
         obstacle.setTemplate(name);
     }
@@ -176,7 +176,7 @@ TEST_F(LocalObstacleTest, AMissingFileKeepsTheShapeAndNoPathClearsIt)
     obstacle.setTemplate("ai/obstacles/missing.xml");
     EXPECT_EQ(obstacle.GetType(), AILocalObstacle::TYPE_CYLINDER);
     EXPECT_EQ(obstacle.GetRadius(), 3.0f);
-    EXPECT_STREQ(obstacle.getTemplate(), "ai/obstacles/missing.xml");
+    EXPECT_STREQ(obstacle.getTemplate(), "ai\\obstacles\\missing.xml") << "kept as a normalised path";
     obstacle.setTemplate("");
     EXPECT_EQ(obstacle.GetType(), AILocalObstacle::TYPE_NONE);
     EXPECT_EQ(obstacle.GetRadius(), 1.0f);
@@ -186,7 +186,7 @@ TEST_F(LocalObstacleTest, AMissingFileKeepsTheShapeAndNoPathClearsIt)
 TEST_F(LocalObstacleTest, TheTemplatePropertyParsesAndEnabledGatesUse)
 {
     roots.data().write("ai/obstacles/log.xml",
-                       "<parameters><properties type=\"Box\" size_x=\"4\" pass_x=\"All\"/></parameters>");
+                       "<?xml version=\"1.0\"?>\n<parameters><properties type=\"Box\" size_x=\"4\" pass_x=\"All\"/></parameters>");
     platform::PathResolver::Invalidate();
     AILocalObstacle obstacle;
     for (const char* name : {"Enabled", "Template XML", "Destroyable", "ClassMask"})

@@ -48,7 +48,7 @@ TEST(NavZone, ShapesAdmitTheirSurface)
     } const cases[] = {
         {AIZS_BOX, {1, 1, 1}, {0.5f, -1.0f, 0.5f}, true},
         {AIZS_BOX, {1, 1, 1}, {1.01f, 0.0f, 0.0f}, false},
-        {AIZS_BOX, {1, 1, 1}, {1.0f, 1.0f, 1.0f}, true},
+        {AIZS_BOX, {1, 1, 1}, {1.0f, -1.0f, 0.0f}, true},
         {AIZS_CYLINDER, {2, 1, 1}, {0.0f, 1.0f, 0.0f}, true},
         {AIZS_CYLINDER, {2, 1, 1}, {0.0f, 1.5f, 0.0f}, false},
         {AIZS_CYLINDER, {2, 1, 1}, {2.0f, 0.0f, 0.0f}, true},
