@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "ai/navigation/PathGraph.h"
 #include "objects/BaseObject.h"
 #include "objects/OrrimPropertyType.h"
+#include "support/SavedPart.h"
 
 namespace tvk::test {
 
@@ -16,6 +18,19 @@ inline void SetNavProperty(BaseObject& object, const char* name, OrrimPropertyTy
     PropertyValueMap values;
     values.Insert(baseString(name), OrrimPropertyValue{type, baseString(text)});
     object.setPropertiesValueMap(values);
+}
+
+// The loader's own answer for a saved part whose flag bytes were lost.
+inline bool LoadWithoutFlags(SavedPart part, const std::function<bool(scStream&)>& load)
+{
+    part.flags.clear();
+    part.flag_count = 0;
+    bool loaded = true;
+    LoadPart(part, [&](scStream& stream) {
+        loaded = load(stream);
+        return loaded;
+    });
+    return loaded;
 }
 
 // Appends a point of the given patch radius; returns its index.
@@ -57,22 +72,6 @@ inline void IndexNavGraph(AIPathGraph& graph)
         }
     graph.SetBoundingBox(lo, hi);
     graph.CreateSquareIndexation();
-}
-
-// A flat grid of cols x rows points `spacing` apart from `origin` (point c + r * cols at column c,
-// row r), each standing for its square of ground and linked both ways to its four neighbours.
-inline void BuildNavGrid(AIPathGraph& graph, int cols, int rows, float spacing, const VECTOR3& origin = {0, 0, 0})
-{
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            AddNavPoint(graph, origin + VECTOR3(float(c) * spacing, 0.0f, float(r) * spacing), 0.5f * spacing);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const int i = c + r * cols;
-            if (c + 1 < cols) LinkNavBothWays(graph, i, i + 1);
-            if (r + 1 < rows) LinkNavBothWays(graph, i, i + cols);
-        }
-    IndexNavGraph(graph);
 }
 
 }  // namespace tvk::test

@@ -7,6 +7,7 @@
 #include "ai/navigation/NavFindFixtures.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
+#include "support/PathGraphFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -150,7 +151,7 @@ TEST(NavPathFinder, WeightsCountOnlyInTheirStamp)
 TEST(NavPathFinder, LockedRingsAndOverflowsFailWithTheirCodes)
 {
     AIPathGraph grid;
-    BuildNavGrid(grid, 5, 5, 2.0f);
+    MakeLatticeGraph(grid, 5, 5, 2.0f, 1.0f);
     const int goal = 12;
     for (int n : {7, 11, 13, 17}) grid.GetPoint(n).Lock();
     AIPathFinder finder(&grid);
@@ -176,7 +177,7 @@ TEST(NavPathFinder, LockedRingsAndOverflowsFailWithTheirCodes)
 TEST(NavPathFinder, PositionsSnapShortCutOrFallBackToAStraightLine)
 {
     AIPathGraph grid;
-    BuildNavGrid(grid, 13, 3, 1.0f);
+    MakeLatticeGraph(grid, 13, 3, 1.0f, 0.5f);
     AIPathFinder finder(&grid);
     AIPathResult result;
 

@@ -193,18 +193,10 @@ TEST(NavZone, TheAlertSurvivesASaveAndABadBaseFailsTheLoad)
 
     // The same bytes without their flags: the base record cannot be read, so neither can the
     // zone's, and its alert stays as it was.
-    SavedPart no_flags = part;
-    no_flags.flags.clear();
-    no_flags.flag_count = 0;
     AIZone other;
     PlaceZone(other, AIZS_BOX, {1, 1, 1}, {0, 0, 0});
     other.SetAlert(12.0f);
-    bool loaded_ok = true;
-    LoadPart(no_flags, [&](scStream& s) {
-        loaded_ok = other.LoadState(s);
-        return loaded_ok;
-    });
-    EXPECT_FALSE(loaded_ok);
+    EXPECT_FALSE(LoadWithoutFlags(part, [&](scStream& s) { return other.LoadState(s); }));
     EXPECT_EQ(other.GetAlert(), 12.0f);
 
     uint8_t small[2];
