@@ -108,6 +108,44 @@ std::vector<uint8_t> PathGraphRecordV16(const AIPathGraph& graph)
     return out;
 }
 
+AIPathMesh FlatGroundMesh(float x0, float z0, float x1, float z1, float height, uint32_t id)
+{
+    AIPathMesh mesh;
+    mesh.object_id = id;
+    mesh.box_min = {x0, height, z0};
+    mesh.box_max = {x1, height, z1};
+    const VECTOR3 a{x0, height, z0}, b{x1, height, z0}, c{x1, height, z1}, d{x0, height, z1};
+    // Wound so that (b - a) x (c - a) points up.
+    mesh.triangles.push_back({a, d, c});
+    mesh.triangles.push_back({a, c, b});
+    return mesh;
+}
+
+AIPathMesh TiltedGroundMesh(float size, float degrees, uint32_t id)
+{
+    const float half = 0.5f * size;
+    const float rise = half * std::tan(degrees * 3.14159265f / 180.0f);
+    AIPathMesh mesh;
+    mesh.object_id = id;
+    mesh.box_min = {-half, -rise, -half};
+    mesh.box_max = {half, rise, half};
+    const VECTOR3 a{-half, -rise, -half}, b{half, -rise, -half}, c{half, rise, half}, d{-half, rise, half};
+    mesh.triangles.push_back({a, d, c});
+    mesh.triangles.push_back({a, c, b});
+    return mesh;
+}
+
+AIPathVolume BoxVolume(const VECTOR3& centre, const VECTOR3& half_extent, uint32_t mode, float density)
+{
+    AIPathVolume volume;
+    volume.translation = centre;
+    volume.half_extent = half_extent;
+    volume.mode = mode;
+    volume.density = density;
+    volume.Init();
+    return volume;
+}
+
 std::vector<NamedRecord> PathGraphRecordSeeds()
 {
     std::vector<NamedRecord> seeds;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/navigation/PathGraph.h"
+#include "ai/navigation/PathGraphBuilder.h"
 #include "base/Types.h"
 
 namespace tvk::test {
@@ -32,6 +33,13 @@ std::vector<uint8_t> SavedPathGraphFile(const AIPathGraph& graph, float spacing,
 // The graph record as a version-16 record (no usage and object-connection bytes): the same graph
 // written the older way.
 std::vector<uint8_t> PathGraphRecordV16(const AIPathGraph& graph);
+
+// A flat rectangle of walkable ground (two upward-facing triangles) from (x0, z0) to (x1, z1).
+AIPathMesh FlatGroundMesh(float x0, float z0, float x1, float z1, float height = 0.0f, uint32_t id = 1);
+// A square slope of side `size` centred on the origin, tilted by `degrees` about the x axis.
+AIPathMesh TiltedGroundMesh(float size, float degrees, uint32_t id = 2);
+// An axis-aligned path-collision volume (initialised).
+AIPathVolume BoxVolume(const VECTOR3& centre, const VECTOR3& half_extent, uint32_t mode, float density = 0.0f);
 
 struct NamedRecord {
     std::string name;

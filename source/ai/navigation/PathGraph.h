@@ -24,6 +24,7 @@
 
 class BaseObject;
 class UChunkFile;
+struct AIPathBuildInput;
 namespace tvk {
 class ByteReader;
 class ByteWriter;
@@ -292,6 +293,10 @@ public:
     void AddPointsWeightDec(uint8_t stamp, uint8_t centre_weight, uint8_t edge_weight, const VECTOR3& centre,
                             float radius);
     void CreateSquareIndexation();
+    // Builds the graph anew from walkable meshes (PathGraphBuilder.h) and indexes it: -1 when the
+    // spacing is below 0.1, else 0 (also when nothing could be built). Messages are appended to
+    // the error text, which is emptied first with `clear_messages`.
+    int Recreate(const AIPathBuildInput& input, bool clear_messages);
 
     // ---- The chunk record (the third array of the graph chunk): -1 on failure. A load that
     // fails leaves the graph empty; a version of 15 or lower fails.
