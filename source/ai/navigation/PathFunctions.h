@@ -20,6 +20,7 @@
 
 class AIPathGraph;
 class AIGraphZoneArea;
+struct AIPathBuildInput;
 namespace tvk {
 class NavigationBots;
 }
@@ -83,6 +84,11 @@ public:
                          VECTOR3& out) const;
     // The ground height within 1 m of `position`, or its own height without ground there.
     float VerticalRaycastCheck(const VECTOR3& position) const;
+    // The editor's rebuild: the graph anew from what the caller gathered of the level (meshes,
+    // path-collision volumes, seeds, the ground cast), at the new spacing, then the object points
+    // of the local obstacles. The graph's result (-1 for a spacing below 0.1); the object points
+    // are tried whatever it is.
+    int RecreatePathgraph(AIPathBuildInput input, bool clear_messages);
     // The editor's object points of every local obstacle's crossing lines, joined both ways.
     void AddLocalObstacleConnections();
 

@@ -1,8 +1,9 @@
-// The facade's ground ray and the object points that the editor's rebuild adds for obstacles.
+// The facade's ground ray and the editor's rebuild with the object points it adds for obstacles.
 #include <vector>
 
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/PathFunctions.h"
+#include "ai/navigation/PathGraphBuilder.h"
 #include "ai/navigation/PathGraph.h"
 #include "objects/ControllableObject.h"
 #include "objects/ObjectTypes.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // The ground ray looks this far above and below the position.
-constexpr float kGroundRayReach = 1.0f;
+constexpr float kFacadeGroundReach = 1.0f;
 
 }  // namespace
 
@@ -21,8 +22,8 @@ float AIPathFunctions::VerticalRaycastCheck(const VECTOR3& position) const
 {
     PhyWorld* physics = PhyWorld::GetExisting();
     if (!physics) return position.y;
-    const VECTOR3 from(position.x, position.y - kGroundRayReach, position.z);
-    const VECTOR3 to(position.x, position.y + kGroundRayReach, position.z);
+    const VECTOR3 from(position.x, position.y - kFacadeGroundReach, position.z);
+    const VECTOR3 to(position.x, position.y + kFacadeGroundReach, position.z);
     PhyRaycastInput input(from, to, kGroundRayFilter, false, nullptr);
     // Players stand on the ground; they are not the ground.
     if (World* world = World::GetWorld())
@@ -31,7 +32,18 @@ float AIPathFunctions::VerticalRaycastCheck(const VECTOR3& position) const
     PhyRaycastOutput output;
     physics->WorldRayCast(input, output);
     if (!output.hit) return position.y;
-    return position.y - kGroundRayReach + 2.0f * kGroundRayReach * output.fraction;
+    return position.y - kFacadeGroundReach + 2.0f * kFacadeGroundReach * output.fraction;
+}
+
+int AIPathFunctions::RecreatePathgraph(AIPathBuildInput input, bool clear_messages)
+{
+    if (!m_graph) return -1;
+    m_subdivision = m_new_subdivision;
+    input.spacing = m_subdivision;
+    const int result = m_graph->Recreate(input, clear_messages);
+    // Action points join the graph here too once they exist; obstacles fail quietly on an empty graph.
+    AddLocalObstacleConnections();
+    return result;
 }
 
 void AIPathFunctions::AddLocalObstacleConnections()

@@ -5,11 +5,15 @@
 #include <string>
 
 #include "ai/navigation/LocalObstacle.h"
+#include "ai/navigation/PathFunctions.h"
+#include "ai/navigation/PathGraph.h"
+#include "ai/navigation/PathGraphBuilder.h"
 #include "ai/navigation/NavFindFixtures.h"
 #include "platform/PathResolver.h"
 #include "support/ActorFiles.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
+#include "support/PathGraphFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -197,6 +201,45 @@ TEST_F(LocalObstacleTest, TheTemplatePropertyParsesAndEnabledGatesUse)
     EXPECT_TRUE(obstacle.getEnabled());
     SetNavProperty(obstacle, "Enabled", ORRIM_PROPERTY_BOOL, "false");
     EXPECT_FALSE(obstacle.getEnabled());
+}
+
+TEST_F(LocalObstacleTest, TheRebuildJoinsEachCrossingLineBothWays)
+{
+    AILocalObstacle obstacle;
+    obstacle.SetPosition(VECTOR3(6.0f, 0.0f, 6.0f));
+    UseTemplate(obstacle, "<animation type=\"pass_x\" category=\"vault\"/>\n"
+                          "<properties type=\"Box\" size_x=\"2\" size_z=\"1\" pass_x=\"Center\"/>\n");
+    obstacle.SetID(500);
+    obstacle.SetFlag(BaseObject::FLAG_IN_WORLD);
+
+    AIPathGraph graph;
+    AIPathFunctions functions;
+    functions.SetPathGraph(&graph);
+    functions.SetNewPathGraphSubdivision(0.25f);
+    AIPathBuildInput input;
+    input.meshes.push_back(FlatGroundMesh(0.0f, 0.0f, 12.0f, 12.0f));
+    input.seeds.push_back({6.0f, 0.0f, 6.0f});
+    input.cast_rays = [](std::vector<AIPathGroundRay>& rays) {
+        for (AIPathGroundRay& ray : rays) {
+            ray.hit = true;
+            ray.fraction = 0.5f;
+        }
+    };
+    ASSERT_EQ(functions.RecreatePathgraph(input, true), 0);
+    EXPECT_EQ(functions.GetPathGraphSubdivision(), 0.25f);
+    int a = -1;
+    ASSERT_TRUE(graph.FindObjectPoint(500, a));
+    const AIGraphPoint& start = graph.GetPoint(a);
+    EXPECT_FLOAT_EQ(start.GetPosition().x, 5.0f);
+    EXPECT_EQ(start.GetUsage(), 0) << "the pass_x entry";
+    EXPECT_EQ(start.GetObjectA(), &obstacle);
+    const int b = start.GetObjConnectedPoint();
+    ASSERT_TRUE(graph.IsValidPoint(b));
+    EXPECT_FLOAT_EQ(graph.GetPoint(b).GetPosition().x, 7.0f);
+    EXPECT_EQ(graph.GetPoint(b).GetObjConnectedPoint(), a);
+
+    functions.SetNewPathGraphSubdivision(0.09f);
+    EXPECT_EQ(functions.RecreatePathgraph(input, true), -1);
 }
 
 }  // namespace
