@@ -203,6 +203,30 @@ TEST_F(LocalObstacleTest, TheTemplatePropertyParsesAndEnabledGatesUse)
     EXPECT_FALSE(obstacle.getEnabled());
 }
 
+TEST_F(LocalObstacleTest, TheFuzzCorpusHoldsReadableTemplates)
+{
+    const NamedInput seeds[] = {
+        {"log.xml", {}}, {"cylinder.xml", {}}, {"no_category.xml", {}},
+    };
+    const std::string bodies[] = {
+        "<animation type=\"pass_x\" category=\"vault\"/>\n<properties type=\"Box\" size_x=\"3\" size_y=\"0.6\" "
+        "size_z=\"5\" pass_x=\"All\" pass_z=\"Center\" destroyable=\"true\"/>\n",
+        "<animation type=\"pass\" category=\"jump\" physics=\"false\"/>\n<properties type=\"Cylinder\" radius=\"4\" "
+        "size_y=\"1\"/>\n",
+        "<properties type=\"Box\" pass_x=\"Center\"/>\n<animation type=\"pass_x\"/>\n",
+    };
+    const AILocalObstacle::EType shapes[] = {AILocalObstacle::TYPE_BOX, AILocalObstacle::TYPE_CYLINDER,
+                                             AILocalObstacle::TYPE_BOX};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string text = "<?xml version=\"1.0\"?>\n<parameters>\n" + bodies[i] + "</parameters>\n";
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        EXPECT_EQ(SyncSeedFile("obstacle_template", seeds[i].name, bytes), bytes) << seeds[i].name;
+        AILocalObstacle obstacle;
+        UseTemplate(obstacle, bodies[i], ("ai/obstacles/seed" + std::to_string(i) + ".xml").c_str());
+        EXPECT_EQ(obstacle.GetType(), shapes[i]) << seeds[i].name;
+    }
+}
+
 TEST_F(LocalObstacleTest, TheRebuildJoinsEachCrossingLineBothWays)
 {
     AILocalObstacle obstacle;

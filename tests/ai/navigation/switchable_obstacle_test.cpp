@@ -14,6 +14,7 @@
 #include "support/LevelFixture.h"
 #include "support/PathGraphFixture.h"
 #include "support/SavedPart.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 namespace {
@@ -132,6 +133,8 @@ TEST_F(SwitchableObstacleTest, TheSaveStateSwitchesOnlyOnADifference)
     ASSERT_TRUE(saved);
     EXPECT_EQ(active.data, (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(active.flag_count, 1u);
+    const std::vector<uint8_t> seed = EncodeSavedPart(active);
+    EXPECT_EQ(SyncSeedFile("nav_object_state", "switchable_active.bin", seed), seed);
 
     ASSERT_TRUE(LoadPart(active, [&](scStream& s) { return obstacle.LoadState(s); }));
     EXPECT_EQ(obstacle.activations, 1) << "the same state: no event";

@@ -10,6 +10,7 @@
 #include "ai/navigation/NavFindFixtures.h"
 #include "support/LevelFixture.h"
 #include "support/SavedPart.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 namespace {
@@ -203,6 +204,9 @@ TEST(NavZone, TheAlertSurvivesASaveAndABadBaseFailsTheLoad)
     scStream full;
     full.Initialize(small, int(sizeof small), 0);
     EXPECT_FALSE(zone.SaveState(full));
+
+    const std::vector<uint8_t> seed = EncodeSavedPart(part);
+    EXPECT_EQ(SyncSeedFile("nav_object_state", "zone_alert.bin", seed), seed);
 }
 
 TEST(NavZone, PropertiesEditTheShapeAndThePlayerZoneValues)
