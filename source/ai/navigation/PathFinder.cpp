@@ -1,5 +1,6 @@
 #include "ai/navigation/PathFinder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/navigation/PathGraph.h"
@@ -79,7 +80,23 @@ int AIPathFinder::Fail(AIPathResult& result, int32_t code)
 
 // ---- Open list
 
-void AIPathFinder::LQ_Reset() { m_bottom = m_top = kOpenListMiddle; }
+void AIPathFinder::LQ_Reset()
+{
+    m_bottom = m_top = kOpenListMiddle;
+    if (++m_round == 0) {
+        // After four billion rounds the marks could match again: start them afresh.
+        std::fill(m_taken.begin(), m_taken.end(), 0u);
+        m_round = 1;
+    }
+}
+
+void AIPathFinder::MarkTaken(int32_t point)
+{
+    if (point < 0) return;
+    // Sized to the graph before each search; only the list's own users reach past it.
+    if (size_t(point) >= m_taken.size()) m_taken.resize(size_t(point) + 1, 0u);
+    m_taken[size_t(point)] = m_round;
+}
 
 bool AIPathFinder::LQ_AddItem(int32_t point, float cost)
 {
@@ -128,10 +145,9 @@ bool AIPathFinder::LQ_RemoveTop(int32_t& point, float& cost)
     while (m_top != m_bottom) {
         m_top = Wrap(m_top - 1);
         const OpenEntry entry = Slot(m_top);
-        if (entry.point == -1) continue;
-        // Only a point's cheapest entry counts: its dearer ones still queued are dropped.
-        for (int32_t i = m_bottom; i != m_top; i = Wrap(i + 1))
-            if (Slot(i).point == entry.point) Slot(i).point = -1;
+        // Only a point's cheapest entry counts: the dearer ones come later and are dropped.
+        if (entry.point == -1 || IsTaken(entry.point)) continue;
+        MarkTaken(entry.point);
         point = entry.point;
         cost = entry.cost;
         return true;
@@ -150,6 +166,7 @@ void AIPathFinder::NextSearchId()
     } else {
         ++m_search_id;
     }
+    if (m_taken.size() < m_graph->GetAIGraphPoints().size()) m_taken.resize(m_graph->GetAIGraphPoints().size(), 0u);
 }
 
 int AIPathFinder::Search(int start, int goal, uint8_t stamp, AIPathResult& result, AreaFactor factor,

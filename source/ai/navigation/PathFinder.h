@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/SimpleList.h"
 #include "foundation/TArray.h"
@@ -106,6 +107,11 @@ private:
     static int32_t Wrap(int32_t slot) { return (slot + kOpenListSize) % kOpenListSize; }
     OpenEntry& Slot(int32_t slot) { return m_open[size_t(Wrap(slot))]; }
     void NextSearchId();
+    bool IsTaken(int32_t point) const
+    {
+        return size_t(point) < m_taken.size() && m_taken[size_t(point)] == m_round;
+    }
+    void MarkTaken(int32_t point);
     // The search loop from goal back to start. `factor` null: the plain cost rule of `FindPath`.
     int Search(int start, int goal, uint8_t stamp, AIPathResult& result, AreaFactor factor, const void* context);
     void AppendSearchedSteps(int start, int goal, AIPathResult& result) const;
@@ -121,4 +127,8 @@ private:
     int32_t m_bottom = kOpenListSize / 2;
     int32_t m_top = kOpenListSize / 2;
     uint8_t m_search_id = 0;
+    // A point's entries after its cheapest one are dropped when they reach the top: the round of
+    // the open list in which each point was taken (a new round at every reset).
+    std::vector<uint32_t> m_taken;
+    uint32_t m_round = 0;
 };
