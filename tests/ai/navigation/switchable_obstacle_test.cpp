@@ -9,11 +9,15 @@
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathGraph.h"
+#include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/SwitchableObstacle.h"
+#include "ai/navigation/Zone.h"
 #include "foundation/scStream.h"
 #include "support/LevelFixture.h"
 #include "support/PathGraphFixture.h"
+#include "script/ScriptBinding.h"
 #include "support/SavedPart.h"
+#include "support/ScriptCases.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {
@@ -182,6 +186,34 @@ TEST_F(SwitchableObstacleTest, AnActiveObstacleForcesADetour)
     EXPECT_FALSE(crosses(path)) << "switched on: round its end";
     EXPECT_GE(path.nodes.GetCount(), 15);
     EXPECT_TRUE(graph.FullLineTest2D(VECTOR3(3.0f, 0.0f, 5.0f), VECTOR3(7.0f, 0.0f, 5.0f))) << "the walls block";
+}
+
+TEST_F(SwitchableObstacleTest, ScriptsSwitchObstaclesAndCallOnLocalObstaclesAndZones)
+{
+    EventCountingObstacle obstacle;
+    Place(obstacle, 15, 5.0f, 5.0f);
+    SetNavProperty(obstacle, "Obstacle mode", ORRIM_PROPERTY_BOOL, "false");
+    ASSERT_TRUE(functions.Initialize());
+    AILocalObstacle log;
+    AIZone zone;
+    ScriptTestState state;
+    ScriptBinding<AISwitchableObstacle>::Push(state.L(), &obstacle, false);
+    lua_setglobal(state.L(), "gate");
+    ScriptBinding<AILocalObstacle>::Push(state.L(), &log, false);
+    lua_setglobal(state.L(), "log");
+    ScriptBinding<AIZone>::Push(state.L(), &zone, false);
+    lua_setglobal(state.L(), "meadow");
+    static const ScriptCase kCases[] = {
+        {"return gate:IsActive()", true, "false"},
+        {"gate:Activate() return gate:IsActive()", true, "true"},
+        {"gate:Deactivate() return gate:IsActive()", true, "false"},
+        {"log:Disable() local a = log:IsEnabled() log:Enable() return a, log:IsEnabled()", true, "false, true"},
+        {"meadow.Position = VECTOR3:new(1, 2, 3) return meadow.Position.y", true, "2"},
+    };
+    ExpectScriptCases(state, kCases);
+    EXPECT_EQ(obstacle.activations, 1);
+    EXPECT_EQ(obstacle.deactivations, 1);
+    EXPECT_EQ(zone.GetPosition().z, 3.0f);
 }
 
 TEST_F(SwitchableObstacleTest, ALevelWithoutAGraphInitialisesNothing)
