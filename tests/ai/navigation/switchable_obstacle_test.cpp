@@ -8,6 +8,7 @@
 #include "ai/navigation/NavFindFixtures.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathFunctions.h"
+#include "ai/navigation/PathFunctionsLevel.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/SwitchableObstacle.h"
@@ -214,6 +215,35 @@ TEST_F(SwitchableObstacleTest, ScriptsSwitchObstaclesAndCallOnLocalObstaclesAndZ
     EXPECT_EQ(obstacle.activations, 1);
     EXPECT_EQ(obstacle.deactivations, 1);
     EXPECT_EQ(zone.GetPosition().z, 3.0f);
+}
+
+TEST(NavLevelStart, TheLevelsFacadeRegistersWallsAndIndexesThem)
+{
+    ObjectStatics statics;
+    AIPathGraph graph;
+    MakeLatticeGraph(graph, 11, 11, 1.0f, 0.5f);
+    EventCountingObstacle gate;
+    gate.SetPosition(VECTOR3(5.0f, 0.0f, 5.0f));
+    gate.SetID(20);
+    gate.SetFlag(BaseObject::FLAG_IN_WORLD);
+    SetNavProperty(gate, "ZBase", ORRIM_PROPERTY_FLOAT, "4");
+    ASSERT_TRUE(PathFunctionsLevel::StartLevel(&graph));
+    ASSERT_NE(PathFunctionsLevel::Current(), nullptr);
+    EXPECT_EQ(AIPathFunctions::GetInstance(), PathFunctionsLevel::Current());
+    EXPECT_EQ(gate.activations, 1);
+    EXPECT_TRUE(graph.FullLineTest2D(VECTOR3(3.0f, 0.0f, 5.0f), VECTOR3(7.0f, 0.0f, 5.0f))) << "walls indexed";
+    gate.Deactivate();
+    gate.Activate();
+    PathFunctionsLevel::AdvanceFrame(0.1f);
+    EXPECT_TRUE(PathFunctionsLevel::Current()->IsDynamicChange());
+    PathFunctionsLevel::EndLevel();
+    EXPECT_EQ(PathFunctionsLevel::Current(), nullptr);
+    EXPECT_EQ(AIPathFunctions::GetInstance(), nullptr);
+
+    AIPathGraph empty;
+    EXPECT_FALSE(PathFunctionsLevel::StartLevel(&empty));
+    EXPECT_FALSE(PathFunctionsLevel::StartLevel(nullptr));
+    PathFunctionsLevel::EndLevel();
 }
 
 TEST_F(SwitchableObstacleTest, ALevelWithoutAGraphInitialisesNothing)
