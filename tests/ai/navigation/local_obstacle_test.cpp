@@ -227,6 +227,21 @@ TEST_F(LocalObstacleTest, TheFuzzCorpusHoldsReadableTemplates)
     }
 }
 
+TEST_F(LocalObstacleTest, TheWoodsLogCrossesAlongItsShortSide)
+{
+    roots.data().write("ai/obstacles/log.xml", ReadWholeFile(SourceDir() / "data/ai/obstacles/log.xml"));
+    platform::PathResolver::Invalidate();
+    AILocalObstacle log;
+    log.setTemplate("ai\\obstacles\\log.xml");
+    ASSERT_EQ(log.GetType(), AILocalObstacle::TYPE_BOX);
+    EXPECT_EQ(log.GetPassX(), AILocalObstacle::PASS_ALL);
+    const Lines lines = LinesOf(log);
+    ASSERT_EQ(lines.GetCount(), 3) << "1 + trunc(5 / 2) lines across its length";
+    EXPECT_EQ(lines[0].animation, 0);
+    EXPECT_STREQ(log.GetAnimationCategory(0), "obstacle_step_over");
+    EXPECT_FALSE(log.GetAnimationPhysics(0));
+}
+
 TEST_F(LocalObstacleTest, TheRebuildJoinsEachCrossingLineBothWays)
 {
     AILocalObstacle obstacle;
