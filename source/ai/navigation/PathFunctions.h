@@ -21,6 +21,7 @@
 class AIPathGraph;
 class AIGraphZoneArea;
 struct AIPathBuildInput;
+class UChunkFile;
 namespace tvk {
 class NavigationBots;
 }
@@ -84,6 +85,12 @@ public:
                          VECTOR3& out) const;
     // The ground height within 1 m of `position`, or its own height without ground there.
     float VerticalRaycastCheck(const VECTOR3& position) const;
+    // The graph chunk of the graph in use ("AIPathGraph" or "AIPathGraphPS2") with the spacing it was
+    // built with: 0, or -1 on failure (a malformed chunk leaves the graph empty, a missing one
+    // untouched). The pass-through value of the level writer has no effect.
+    int SavePathGraph(UChunkFile& file, int pass_through, const char* chunk_name) const;
+    int LoadPathGraph(UChunkFile& file, int pass_through, const char* chunk_name);
+
     // The editor's rebuild: the graph anew from what the caller gathered of the level (meshes,
     // path-collision volumes, seeds, the ground cast), at the new spacing, then the object points
     // of the local obstacles. The graph's result (-1 for a spacing below 0.1); the object points

@@ -1,9 +1,11 @@
-// The facade's ground ray and the editor's rebuild with the object points it adds for obstacles.
+// The facade's ground ray, its graph chunks, and the editor's rebuild with the object points it
+// adds for obstacles.
 #include <vector>
 
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathGraphBuilder.h"
+#include "ai/navigation/PathGraphChunk.h"
 #include "ai/navigation/PathGraph.h"
 #include "objects/ControllableObject.h"
 #include "objects/ObjectTypes.h"
@@ -33,6 +35,18 @@ float AIPathFunctions::VerticalRaycastCheck(const VECTOR3& position) const
     physics->WorldRayCast(input, output);
     if (!output.hit) return position.y;
     return position.y - kFacadeGroundReach + 2.0f * kFacadeGroundReach * output.fraction;
+}
+
+int AIPathFunctions::SavePathGraph(UChunkFile& file, int, const char* chunk_name) const
+{
+    if (!m_graph) return -1;
+    return tvk::SavePathGraphChunk(file, *m_graph, m_subdivision, chunk_name);
+}
+
+int AIPathFunctions::LoadPathGraph(UChunkFile& file, int, const char* chunk_name)
+{
+    if (!m_graph) return -1;
+    return tvk::LoadPathGraphChunk(file, *m_graph, m_subdivision, chunk_name);
 }
 
 int AIPathFunctions::RecreatePathgraph(AIPathBuildInput input, bool clear_messages)

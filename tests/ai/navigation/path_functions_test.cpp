@@ -9,6 +9,9 @@
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathFunctionsBots.h"
 #include "ai/navigation/PathGraph.h"
+#include "files/FileObject.h"
+#include "files/UChunkFile.h"
+#include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/PathGraphFixture.h"
 
@@ -199,6 +202,34 @@ TEST_F(PathFunctionsTest, SearchesCarryTheCurrentStamp)
     functions.ClearPathgraphWeights();
     ASSERT_EQ(functions.FindPath(0, 20, 0.5f, weighted, 1), 0);
     EXPECT_EQ(weighted.nodes.GetCount(), 21) << "a new stamp forgets the weights";
+}
+
+TEST_F(PathFunctionsTest, TheGraphChunkKeepsTheSpacingItWasBuiltWith)
+{
+    FileRoots roots;
+    functions.SetPathGraphSubdivision(0.35f);
+    const char* path = "maps/navtest/facade.qew";
+    FileObject::CreatePathRecursive(path, true);
+    {
+        UChunkFile file(path, CFM_WRITE);
+        EXPECT_EQ(functions.SavePathGraph(file, 0, "AIPathGraph"), 0);
+        file.CloseChunkFile();
+    }
+    AIPathGraph loaded;
+    AIPathFunctions reader;
+    reader.SetPathGraph(&loaded);
+    {
+        UChunkFile file(path, CFM_READ);
+        EXPECT_EQ(reader.LoadPathGraph(file, 0, "AIPathGraphPS2"), -1) << "no console chunk";
+        EXPECT_EQ(loaded.GetPointCount(), 0);
+        EXPECT_EQ(reader.LoadPathGraph(file, 0, "AIPathGraph"), 0);
+    }
+    EXPECT_EQ(loaded.GetPointCount(), graph.GetPointCount());
+    EXPECT_EQ(reader.GetPathGraphSubdivision(), 0.35f);
+    AIPathFunctions none;
+    none.SetPathGraph(nullptr);
+    UChunkFile file(path, CFM_READ);
+    EXPECT_EQ(none.LoadPathGraph(file, 0, "AIPathGraph"), -1);
 }
 
 }  // namespace
