@@ -6,6 +6,9 @@
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
+#include "ai/navigation/LocalObstacle.h"
+#include "ai/navigation/SwitchableObstacle.h"
+#include "ai/navigation/Zone.h"
 #include "anim/asAnimationMixer.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerActorAI.h"
@@ -108,6 +111,9 @@ void DeclareMaterial()
 }
 
 constexpr StaticRegistration kRegistrations[] = {
+    {"AILocalObstacle", &AILocalObstacle::DeclareScriptClass},
+    {"AISwitchableObstacle", &AISwitchableObstacle::DeclareScriptClass},
+    {"AIZone", &AIZone::DeclareScriptClass},
     {"GameCore", &GameCore::DeclareScriptClass},
     {"GameDependentIface", &GameDependentIface::DeclareScriptClass},
     {"GameParams", &GameParams::DeclareScriptClass},

@@ -4,6 +4,9 @@
 
 #include "actors/Actor.h"
 #include "actors/DeadBody.h"
+#include "ai/navigation/LocalObstacle.h"
+#include "ai/navigation/SwitchableObstacle.h"
+#include "ai/navigation/Zone.h"
 #include "controllers/OrbitCamera.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
@@ -40,7 +43,7 @@ namespace {
 constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_MESH, "OT_MESH", "Mesh", true, [] { return Mesh::createNew(); }},
     {OT_CAMERA, "OT_CAMERA", "Camera", true, [] { return Camera::createNew(); }},
-    {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, nullptr},
+    {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, [] { return AILocalObstacle::createNew(); }},
     {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},
     {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
     {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, nullptr},
@@ -53,10 +56,11 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_BULLET, "OT_BULLET", "wsBullet", false, nullptr},
     {OT_ITEM, "OT_ITEM", "wsItem", false, nullptr},
     {OT_ANIMAL, "OT_ANIMAL", "Animal", true, nullptr},
-    {OT_AI_ZONE, "OT_AI_ZONE", "AIZone", true, nullptr},
+    {OT_AI_ZONE, "OT_AI_ZONE", "AIZone", true, [] { return AIZone::createNew(); }},
     {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, &RadialTrigger::createNew},
     {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
-    {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true, nullptr},
+    {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true,
+     [] { return AISwitchableObstacle::createNew(); }},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, [] { return Emitter::createNew(); }},
     {OT_TRACKOBJECT, "OT_TRACKOBJECT", "TrackObject", true, [] { return TrackObject::createNew(); }},
     {OT_AMBIENT_SOUND, "OT_AMBIENT_SOUND", "AmbientSound", true, [] { return AmbientSound::createNew(); }},
@@ -87,7 +91,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, nullptr},
     {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, [] { return DeadBody::createNew(); }},
     {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},
-    {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, nullptr},
+    {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, [] { return AIPlayerZone::createNew(); }},
     {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, &DamageZone::createNew},
     {OT_COVER_SCORING, "OT_COVER_SCORING", "CoverScoring", true, nullptr},
     {OT_HS_CHECK_POINT, "OT_HS_CHECK_POINT", "HSCheckPoint", true, nullptr},

@@ -1,0 +1,129 @@
+// The path finder on a builder-like graph: 16,000 points half a metre apart, 1,000 queries
+// between points at most 40 m apart (fixed seed). Ours runs the game's backward uniform-cost
+// search with its ring open list; the peer is a plain A* (binary heap, Euclidean heuristic) over
+// the same links. Counters: the points each search reached (ours) or expanded (peer), and the
+// searches that overflowed the open list.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <queue>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "BenchAims.h"
+#include "ai/navigation/PathFinder.h"
+#include "ai/navigation/PathGraph.h"
+#include "support/PathGraphFixture.h"
+
+namespace navigation_bench {
+
+constexpr int kCols = 128;
+constexpr int kRows = 125;
+constexpr float kSpacing = 0.5f;
+constexpr int kQueries = 1000;
+constexpr float kMaxQueryDistance = 40.0f;
+
+struct NavBenchGraph {
+    NavBenchGraph()
+    {
+        tvk::test::MakeLatticeGraph(graph, kCols, kRows, kSpacing, 0.5f * kSpacing);
+        std::mt19937 rnd(149);
+        std::uniform_int_distribution<int> any(0, graph.GetPointCount() - 1);
+        while (int(queries.size()) < kQueries) {
+            const int a = any(rnd);
+            const int b = any(rnd);
+            const VECTOR3 d = graph.GetPoint(a).GetPosition() - graph.GetPoint(b).GetPosition();
+            if (mtDot(d, d) <= kMaxQueryDistance * kMaxQueryDistance) queries.emplace_back(a, b);
+        }
+    }
+    AIPathGraph graph;
+    std::vector<std::pair<int, int>> queries;
+};
+
+NavBenchGraph& SharedGraph()
+{
+    static NavBenchGraph shared;
+    return shared;
+}
+
+void OursFindPath(benchmark::State& state)
+{
+    NavBenchGraph& g = SharedGraph();
+    AIPathFinder finder(&g.graph);
+    AIPathResult result;
+    int64_t overflows = 0;
+    int64_t reached = 0;
+    for (auto _ : state) {
+        for (const auto& [from, to] : g.queries) {
+            finder.FindPath(from, to, 0.5f, 0, result, 1);
+            overflows += result.result == AIPFR_LOW_STACK_OVERFLOW;
+        }
+        benchmark::DoNotOptimize(result.nodes.GetCount());
+    }
+    // Outside the timing: how much of the graph one pass of the queries touched.
+    for (const auto& [from, to] : g.queries) {
+        finder.FindPath(from, to, 0.5f, 0, result, 1);
+        for (const AIGraphPoint& p : g.graph.GetAIGraphPoints()) reached += p.GetSearchId() == finder.GetSearchId();
+    }
+    state.counters["points_per_query"] = double(reached) / kQueries;
+    state.counters["overflows_per_pass"] = double(overflows) / double(state.iterations());
+}
+
+// The plain A* of the peer: distances in floats, a binary heap of (f, point).
+int PeerAStar(const AIPathGraph& graph, int start, int goal, std::vector<float>& dist, std::vector<int>& parent,
+              int64_t& expanded)
+{
+    std::fill(dist.begin(), dist.end(), INFINITY);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    const VECTOR3& target = graph.GetPoint(goal).GetPosition();
+    auto h = [&](int i) { return std::sqrt(mtDistanceSq(graph.GetPoint(i).GetPosition(), target)); };
+    dist[size_t(start)] = 0.0f;
+    open.emplace(h(start), start);
+    while (!open.empty()) {
+        const auto [f, p] = open.top();
+        open.pop();
+        if (p == goal) return 0;
+        if (f - h(p) > dist[size_t(p)] + 1e-4f) continue;
+        ++expanded;
+        const AIGraphPoint& point = graph.GetPoint(p);
+        for (int i = 0; i < point.GetLinkCount(); ++i) {
+            const AIGraphLink& link = point.GetLink(i);
+            const float n = dist[size_t(p)] + 0.1f * float(link.distance);
+            if (n < dist[size_t(link.target)]) {
+                dist[size_t(link.target)] = n;
+                parent[size_t(link.target)] = p;
+                open.emplace(n + h(link.target), link.target);
+            }
+        }
+    }
+    return -1;
+}
+
+void PeerAStarFindPath(benchmark::State& state)
+{
+    NavBenchGraph& g = SharedGraph();
+    std::vector<float> dist(size_t(g.graph.GetPointCount()));
+    std::vector<int> parent(size_t(g.graph.GetPointCount()), -1);
+    std::vector<int> path;
+    int64_t expanded = 0;
+    for (auto _ : state) {
+        for (const auto& [from, to] : g.queries) {
+            if (PeerAStar(g.graph, from, to, dist, parent, expanded) != 0) continue;
+            // The node list, as ours builds one.
+            path.clear();
+            for (int h = to; h != from; h = parent[size_t(h)]) path.push_back(h);
+            path.push_back(from);
+        }
+        benchmark::DoNotOptimize(path.data());
+    }
+    state.counters["points_per_query"] = double(expanded) / double(state.iterations()) / kQueries;
+}
+
+}  // namespace navigation_bench
+
+BENCHMARK(navigation_bench::OursFindPath)->Name("ours:navigation/find_path_16000_points_1000_queries")->Unit(benchmark::kMillisecond);
+BENCHMARK(navigation_bench::PeerAStarFindPath)->Name("peer:navigation/find_path_16000_points_1000_queries")->Unit(benchmark::kMillisecond);
+TVK_BENCH_AIM("navigation/find_path_16000_points_1000_queries", 1.0 / 3.0);  // within 3x of a plain A*

@@ -1,0 +1,161 @@
+#include "ai/navigation/Zone.h"
+
+#include <cmath>
+
+#include "ai/navigation/ZoneRayTests.h"
+#include "foundation/scStream.h"
+
+AIZone::AIZone()
+{
+    SetType(OT_AI_ZONE);
+    DeclareZoneProperties();
+}
+
+AIZone::~AIZone() = default;
+
+BaseObject* AIZone::createNew() { return new AIZone(); }
+
+void AIZone::Initialize()
+{
+    TransformObject::Initialize();
+    UpdateBoundingRadii();
+    m_alert = 0.0f;
+}
+
+void AIZone::UpdateBoundingRadii()
+{
+    const float x = m_half_extents.x;
+    const float y = m_half_extents.y;
+    const float z = m_half_extents.z;
+    switch (m_shape) {
+    case AIZS_BOX:
+        m_bounding_radius = std::sqrt(x * x + y * y + z * z);
+        m_bounding_radius_2d = std::sqrt(x * x + z * z);
+        break;
+    case AIZS_CYLINDER:
+        m_bounding_radius = std::sqrt(x * x + y * y);
+        m_bounding_radius_2d = x;
+        break;
+    case AIZS_SPHERE:
+        m_bounding_radius = x;
+        m_bounding_radius_2d = x;
+        break;
+    default:
+        break;
+    }
+}
+
+bool AIZone::PointInZone(const VECTOR3& point) const
+{
+    const VECTOR3& c = GetPosition();
+    const float dx = point.x - c.x;
+    const float dz = point.z - c.z;
+    // Written so that a NaN anywhere answers outside.
+    if (!(dx * dx + dz * dz <= m_bounding_radius_2d * m_bounding_radius_2d)) return false;
+    if (m_shape == AIZS_SPHERE) {
+        const float dy = point.y - c.y;
+        return dx * dx + dy * dy + dz * dz <= m_bounding_radius * m_bounding_radius;
+    }
+    const VECTOR3 offset = point - c;
+    const MATRIX4& m = GetCurrentMatrix();
+    const float lx = mtDot(offset, m.GetXVector());
+    const float ly = mtDot(offset, m.GetYVector());
+    const float lz = mtDot(offset, m.GetZVector());
+    const float x = m_half_extents.x;
+    const float y = m_half_extents.y;
+    const float z = m_half_extents.z;
+    if (m_shape == AIZS_BOX) return -x <= lx && lx <= x && -y <= ly && ly <= y && -z <= lz && lz <= z;
+    return -y <= ly && ly <= y && lx * lx + lz * lz <= x * x;
+}
+
+bool AIZone::TestOuterIntersection2D(const VECTOR3* origin, const VECTOR3* direction, float* distance) const
+{
+    if (!origin || !direction) return false;
+    const VECTOR3& c = GetPosition();
+    if (m_shape == AIZS_CYLINDER || m_shape == AIZS_SPHERE) {
+        float entry = 0.0f;
+        float exit = 0.0f;
+        if (!mtRayCircleIntersect2D(*origin, *direction, c, m_half_extents.x, entry, exit)) return false;
+        if (exit < 0.0f) return false;
+        if (distance) *distance = exit;
+        return true;
+    }
+    if (m_shape != AIZS_BOX) return false;
+
+    const MATRIX4& m = GetCurrentMatrix();
+    const VECTOR3 a = m_half_extents.x * m.GetXVector();
+    const VECTOR3 b = m_half_extents.z * m.GetZVector();
+    const VECTOR3 edges[4][2] = {
+        {c - a - b, c + a - b},
+        {c - a + b, c + a + b},
+        {c - a - b, c - a + b},
+        {c + a - b, c + a + b},
+    };
+    bool hit = false;
+    float best = 0.0f;
+    for (const auto& edge : edges) {
+        float t = 0.0f;
+        if (!mtRaySegmentIntersect2D(*origin, *direction, edge[0], edge[1], t)) continue;
+        if (!hit || best < 0.0f || t > best) best = t;
+        hit = true;
+    }
+    if (!hit || best < 0.0f) return false;
+    if (distance) *distance = best;
+    return true;
+}
+
+void AIZone::RaiseAlertEventFrom0(float alert)
+{
+    if (m_alert == 0.0f && alert > 0.0f) OnEvent("OnAlert", this);
+}
+
+void AIZone::SetAlert(float alert)
+{
+    RaiseAlertEventFrom0(alert);
+    m_alert = alert;
+}
+
+void AIZone::SetHigherAlert(float alert)
+{
+    RaiseAlertEventFrom0(alert);
+    if (alert > m_alert) m_alert = alert;
+}
+
+void AIZone::Alert()
+{
+    if (m_alert == 0.0f) OnEvent("OnAlert", this);
+    m_alert = kNervousLevel;
+}
+
+void AIZone::ResetAlert()
+{
+    // The bots inside the zone are calmed by the AI manager, which knows them.
+    m_alert = 0.0f;
+}
+
+bool AIZone::SaveState(scStream& stream)
+{
+    // The base record's result reaches the caller: a save that lost it is not a save.
+    if (!TransformObject::SaveState(stream)) return false;
+    return stream.WriteFloat(m_alert);
+}
+
+bool AIZone::LoadState(scStream& stream)
+{
+    // A failed base part leaves the stream out of step with the record: the load has failed.
+    if (!TransformObject::LoadState(stream)) return false;
+    float alert = 0.0f;
+    if (!stream.ReadFloat(alert)) return false;
+    m_alert = alert;
+    return true;
+}
+
+AIPlayerZone::AIPlayerZone()
+{
+    SetType(OT_AI_PLAYER_ZONE);
+    DeclarePlayerZoneProperties();
+}
+
+AIPlayerZone::~AIPlayerZone() = default;
+
+BaseObject* AIPlayerZone::createNew() { return new AIPlayerZone(); }
