@@ -92,12 +92,26 @@ public:
     bool SampleClip(const char* clip, uint32_t node, float time, VECTOR3& position, VECTOR3& rotation) override
     {
         const asAnimation* animation = Clip(clip);
+        if (!animation) return false;
+        // Each update reads the reference pose at the start of its clip again: a sample at time 0
+        // is kept for as long as the clips are (the clip cache's rule).
+        const bool keep = time == 0.0f && m_cached_descriptor;
+        if (keep)
+            for (const CachedSample& sample : m_samples)
+                if (sample.clip == animation && sample.node == node) {
+                    position = sample.position;
+                    rotation = sample.rotation;
+                    return sample.found;
+                }
         QUAT q;
-        if (!animation || !animation->GetPositionAndRotation(node, time, position, q)) return false;
-        MATRIX4 m;
-        mtQuatToMatrix(q, m);
-        m.GetRotation(rotation);
-        return true;
+        const bool found = animation->GetPositionAndRotation(node, time, position, q);
+        if (found) {
+            MATRIX4 m;
+            mtQuatToMatrix(q, m);
+            m.GetRotation(rotation);
+        }
+        if (keep) m_samples.push_back({animation, node, found, position, rotation});
+        return found;
     }
 
 private:
@@ -153,6 +167,7 @@ private:
         const bool ready = current->GetPendingLoads() == 0;
         if (current != m_cached_descriptor || current->GetAnimationCount() != m_cached_count || !ready) {
             m_cache.clear();
+            m_samples.clear();
             m_cached_descriptor = ready ? current : nullptr;
             m_cached_count = current->GetAnimationCount();
         }
@@ -175,7 +190,15 @@ private:
     csBaseController* m_controller_seen = nullptr;
     csControllerActor* m_controller = nullptr;
     csControllerActorPlayer* m_player = nullptr;
+    struct CachedSample {
+        const asAnimation* clip;
+        uint32_t node;
+        bool found;
+        VECTOR3 position;
+        VECTOR3 rotation;
+    };
     std::vector<CachedClip> m_cache;
+    std::vector<CachedSample> m_samples;
     const asAnimationDescriptor* m_cached_descriptor = nullptr;
     int32_t m_cached_count = -1;
 };

@@ -96,6 +96,36 @@ TEST_F(DescriptorTest, AlternativesExpandLikeAnOdometerSharingOneClipAndOneWait)
     EXPECT_EQ(found, 0);
 }
 
+// Membership answers exactly what each entry's category list holds, whatever is asked: every
+// entry against every category, pairs, a repeated category, and indices outside the descriptor.
+TEST_F(DescriptorTest, MembershipMatchesEachEntrysCategoryList)
+{
+    SPtrReference<asAnimationDescriptor> d = Read("anims/members.def",
+                                                  "#animation\n{\nfile = anims/walk.ani\ncategories = walk|run, left|right\n"
+                                                  "file = anims/idle.ani\ncategories = idle\n}\n");
+    const int32_t categories = d->GetCategoriesCount();
+    ASSERT_EQ(categories, 5);
+    const auto listed = [&](int32_t entry, int32_t c) {
+        return d->GetAnimationDescription(entry)->categories.Find(c) >= 0;
+    };
+    for (int32_t e = 0; e < d->GetAnimationCount(); ++e)
+        for (int32_t a = -1; a <= categories; ++a) {
+            EXPECT_EQ(d->IsInCategories(e, 1, &a), a >= 0 && a < categories && listed(e, a)) << e << " " << a;
+            for (int32_t b = 0; b < categories; ++b) {
+                const int32_t pair[2] = {a, b};
+                const bool two = d->GetAnimationDescription(e)->GetCategoryCount() >= 2;
+                EXPECT_EQ(d->IsInCategories(e, 2, pair), two && a >= 0 && a < categories && listed(e, a) && listed(e, b))
+                    << e << " " << a << " " << b;
+            }
+        }
+    const int32_t idle = d->GetCategoryIndex("idle");
+    const int32_t twice[2] = {idle, idle};
+    EXPECT_FALSE(d->IsInCategories(4, 2, twice)) << "an entry of one category never holds two";
+    const int32_t far = 200;
+    EXPECT_FALSE(d->IsInCategories(0, 1, &far));
+    EXPECT_FALSE(d->IsInCategories(d->GetAnimationCount(), 1, &idle));
+}
+
 TEST_F(DescriptorTest, EntryCommandsPhaseSpeedsAndFlags)
 {
     SPtrReference<asAnimationDescriptor> d = Read(

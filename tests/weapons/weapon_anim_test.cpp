@@ -12,6 +12,7 @@
 #include "anim/asNodeAnimationAnimableObject.h"
 #include "anim/asWeaponAnimationMixer.h"
 #include "foundation/CRC32.h"
+#include "foundation/math/QuatFunctions.h"
 #include "objects/ControllableObject.h"
 #include "support/AnimFixture.h"
 #include "support/LogCapture.h"
@@ -430,6 +431,69 @@ TEST_F(WeaponAnimTest, TheMovementReadsTheBreathFromTheFirstPersonMixersClips)
     still.Init(&weapon);
     for (int i = 0; i < 10; ++i) still.AdvanceTime(0.1f);
     EXPECT_EQ(still.GetPinPositionDelta().y, 0.0f) << "an AI's weapon does not breathe in first person";
+    wsWeaponMovement::ResetStatics();
+}
+
+// Every update's deltas are the moving clip's sample less the reference pose at its clip's start,
+// also after the mixer changes to clips with another reference pose.
+TEST_F(WeaponAnimTest, TheMovementDeltasFollowTheReferencePoseOfTheMixersCurrentClips)
+{
+    const uint32_t nodes[2] = {CalcStringCRC32("pin_point"), CalcStringCRC32("pin_cam")};
+    const auto euler = [](const QUAT& q) {
+        MATRIX4 m;
+        mtQuatToMatrix(q, m);
+        VECTOR3 angles;
+        m.GetRotation(angles);
+        return angles;
+    };
+    wsWeaponMovement movement;
+    movement.Init(&weapon);
+    // Each update samples the breath where the last one left it, 0.1 s on.
+    const auto check = [&](int updates, float start) {
+        const asAnimationDescriptor& d = *mixer.GetAnimationDescriptor();
+        const asAnimation* breath = d.GetAnimationDescription(mixer.GetAnimationIndex(1, "movement_breath"))->clip.get();
+        const asAnimation* rest = d.GetAnimationDescription(mixer.GetAnimationIndex(1, "movement_default"))->clip.get();
+        for (int i = 0; i < updates; ++i) {
+            movement.AdvanceTime(0.1f);
+            VECTOR3 deltas[4];
+            for (int n = 0; n < 2; ++n) {
+                VECTOR3 at, reference;
+                QUAT turn, referenceTurn;
+                ASSERT_TRUE(breath->GetPositionAndRotation(nodes[n], start + 0.1f * float(i), at, turn));
+                ASSERT_TRUE(rest->GetPositionAndRotation(nodes[n], 0.0f, reference, referenceTurn));
+                deltas[2 * n] = at - reference;
+                deltas[2 * n + 1] = euler(turn) - euler(referenceTurn);
+            }
+            const VECTOR3 got[4] = {movement.GetPinPositionDelta(), movement.GetPinRotationDelta(),
+                                    movement.GetCameraPositionDelta(), movement.GetCameraRotationDelta()};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_NEAR(got[k].x, deltas[k].x, 1e-6f) << i << " " << k;
+                EXPECT_NEAR(got[k].y, deltas[k].y, 1e-6f) << i << " " << k;
+                EXPECT_NEAR(got[k].z, deltas[k].z, 1e-6f) << i << " " << k;
+            }
+        }
+    };
+    check(5, 0.0f);
+
+    ClipDescription breath;
+    breath.fps = 10;
+    breath.frame_count = 21;
+    breath.nodes = {KeyedNode("pin_point", {0, 20}, {VECTOR3(0, 0, 0), VECTOR3(0, 0.2f, 0)},
+                              {QUAT(0, 0, 0, 1), Turn(VECTOR3(1, 0, 0), 10)}),
+                    KeyedNode("pin_cam", {0, 20}, {VECTOR3(0, 0, 0), VECTOR3(0.1f, 0, 0)},
+                              {QUAT(0, 0, 0, 1), Turn(VECTOR3(0, 1, 0), 5)})};
+    ClipDescription rest;
+    rest.fps = 10;
+    rest.frame_count = 2;
+    rest.nodes = {ConstantNode("pin_point", VECTOR3(0.05f, 0.02f, 0), Turn(VECTOR3(0, 0, 1), 4)),
+                  ConstantNode("pin_cam", VECTOR3(0, 0.03f, 0.01f), Turn(VECTOR3(1, 0, 0), 3))};
+    fixture.WriteClip("anims/movement_breath_2.ani", breath);
+    fixture.WriteClip("anims/movement_default_2.ani", rest);
+    fixture.WriteText("anims/rifle_2.def", "#animation\n{\nfile = anims/movement_breath_2.ani\ncategories = movement_breath\n"
+                                           "file = anims/movement_default_2.ani\ncategories = movement_default\n}\n");
+    mixer.SetAnimationDescriptorPath("anims/rifle_2.def");
+    ASSERT_TRUE(fixture.settle());
+    check(5, 0.5f);
     wsWeaponMovement::ResetStatics();
 }
 
