@@ -64,6 +64,13 @@ void wsFlashlight::AdvanceTime(float dt)
     UpdateIntesity(dt);
 }
 
+void wsFlashlight::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
+                                ControllableObject* actor)
+{
+    wsItem::SwitchToItem(position, rotation, velocity, actor);
+    ReleaseLight();
+}
+
 void wsFlashlight::Reset()
 {
     wsItem::Reset();

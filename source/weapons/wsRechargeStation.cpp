@@ -65,3 +65,10 @@ void wsRechargeStation::AddGrenade(const char* name, int32_t count, int32_t max_
 {
     AppendEntry(m_grenades, name, count, max_count);
 }
+
+void wsRechargeStation::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
+                                     ControllableObject* actor)
+{
+    wsItem::SwitchToItem(position, rotation, velocity, actor);
+    MakeMixerPhysical();
+}

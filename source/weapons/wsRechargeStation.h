@@ -46,6 +46,8 @@ public:
     bool LoadState(scStream& stream) override;
     using wsItem::SaveState;
     void AdvanceTime(float seconds) override;
+    void SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
+                      ControllableObject* actor) override;
     void Initialize() override;
     void ParseXMLElement(XMLElement* root) override;
 
