@@ -45,8 +45,7 @@ void wsAudioItem::AdvanceTime(float dt)
     else if (GetFallAfterHit()) AdvanceLying(dt);
 }
 
-void wsAudioItem::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                               ControllableObject* actor)
+void wsAudioItem::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
 {
     wsItem::SwitchToItem(position, rotation, velocity, actor);
     MakeMixerPhysical();

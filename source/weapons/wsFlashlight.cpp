@@ -64,8 +64,7 @@ void wsFlashlight::AdvanceTime(float dt)
     UpdateIntesity(dt);
 }
 
-void wsFlashlight::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                                ControllableObject* actor)
+void wsFlashlight::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
 {
     wsItem::SwitchToItem(position, rotation, velocity, actor);
     ReleaseLight();

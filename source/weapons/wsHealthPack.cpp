@@ -22,8 +22,7 @@ void wsHealthPack::AdvanceTime(float dt)
     else if (GetFallAfterHit()) AdvanceLying(dt);
 }
 
-void wsHealthPack::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                                ControllableObject* actor)
+void wsHealthPack::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
 {
     wsItem::SwitchToItem(position, rotation, velocity, actor);
     MakeMixerPhysical();

@@ -25,8 +25,7 @@ public:
     bool LoadState(scStream&) override { return true; }
     using wsItem::SaveState;
     void AdvanceTime(float dt) override;
-    void SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                      ControllableObject* actor) override;
+    void SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor) override;
     void GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool all) override;
     // Reads "health" and then the item keys.
     void ParseXMLElement(XMLElement* root) override;

@@ -320,13 +320,14 @@ public:
     // Dropped items vanish at once on this scene.
     static constexpr const char* kDropVanishScene = "Maps\\Survival01\\Survival01.scn";
 
-    // Makes the item a pickup lying in the world with its "pin_point" node at `position`, rotated
-    // by the angles `rotation`, moving at `velocity`; `actor` (may be null) is the one who let go.
-    virtual void SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                              ControllableObject* actor);
+    // Makes the item a pickup lying in the world with its "pin_point" node at `position`, turned
+    // by `rotation`, moving at `velocity`; `actor` (may be null) is the one who let go.
+    virtual void SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor);
     // An item leaves the actor's hands: a mixer of its own, then as `SwitchToItem`, falling.
-    virtual void DropFPItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                            ControllableObject* actor);
+    virtual void DropFPItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor);
+    // A new item of the same template lying in the world there; null without a template.
+    virtual wsItem* CreateCopyItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor,
+                                   bool network);
     // Puts an item read from a saved game back into the world.
     virtual void SpawnAfterLoadState();
     // Applies the position and rotation to the matrix, the emitters and the mixer.

@@ -12,6 +12,7 @@
 #include "anim/asAnimationMixer.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
+#include "foundation/math/QuatFunctions.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectTypes.h"
 #include "particles/Emitter.h"
@@ -62,8 +63,7 @@ VECTOR3 PinPosition(asAbstractAnimableObject* animable)
 
 // ---- Becoming a pickup ---------------------------------------------------------------------------
 
-void wsItem::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                          ControllableObject* actor)
+void wsItem::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
 {
     if (!m_mesh) return;
     if (SessionManager::IsMultiplayer() && actor && actor->GetType() == OT_ACTOR) {
@@ -87,8 +87,7 @@ void wsItem::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, cons
     m_mixer->AdvanceTime(0.0f);
     const VECTOR3 pin = item_world::PinPosition(m_mixer->GetAnimableObject());
     MATRIX4 matrix;
-    matrix.SetRotation(rotation);
-    matrix.SetTranslation(position - pin);
+    mtMatrixFromAffineParts(matrix, position - pin, rotation);
     SetCurrentMatrix(matrix);
     m_mixer->SetRootMatrix(matrix);
     m_mixer->AdvanceTime(0.0f);
@@ -117,12 +116,10 @@ void wsItem::SwitchToItem(const VECTOR3& position, const VECTOR3& rotation, cons
     }
 }
 
-void wsItem::DropFPItem(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity,
-                        ControllableObject* actor)
+void wsItem::DropFPItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
 {
     MATRIX4 matrix;
-    matrix.SetRotation(rotation);
-    matrix.SetTranslation(position);
+    mtMatrixFromAffineParts(matrix, position, rotation);
     SetCurrentMatrix(matrix);
     // The hands' mixer stays with the hands: the item gets one of its own.
     m_mixer = std::make_unique<asAnimationMixer>();
@@ -133,6 +130,14 @@ void wsItem::DropFPItem(const VECTOR3& position, const VECTOR3& rotation, const 
     StartReleaseFPResources();
     World* world = World::GetWorld();
     if (world && std::string_view(world->GetSceneFileName()) == kDropVanishScene) discard(true);
+}
+
+wsItem* wsItem::CreateCopyItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor,
+                               bool network)
+{
+    wsItem* copy = m_template ? m_template->CreateItem(actor, network) : nullptr;
+    if (copy) copy->SwitchToItem(position, rotation, velocity, actor);
+    return copy;
 }
 
 void wsItem::SpawnAfterLoadState()

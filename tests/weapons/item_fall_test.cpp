@@ -10,15 +10,18 @@
 
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationMixer.h"
+#include "core/BulletLinks.h"
 #include "foundation/SessionManager.h"
 #include "objects/DamageInfo.h"
 #include "objects/DestroyableObject.h"
 #include "objects/ObjectTypes.h"
+#include "foundation/math/QuatFunctions.h"
 #include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
 #include "support/MathExpect.h"
 #include "support/MeshFixture.h"
 #include "support/PhysicsFixture.h"
+#include "weapons/InventoryFixture.h"
 #include "weapons/PickUpFixture.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsHealthPack.h"
@@ -29,7 +32,7 @@ namespace {
 
 constexpr float kFallStep = 1.0f / 30.0f;
 constexpr VECTOR3 kStill(0.0f, 0.0f, 0.0f);
-constexpr VECTOR3 kUpright(0.0f, 0.0f, 0.0f);
+const QUAT kUpright(0.0f, 0.0f, 0.0f, 1.0f);
 // Far from the player at the origin: nothing here is taken by touch or key.
 constexpr float kAway = 20.0f;
 
@@ -87,8 +90,12 @@ protected:
 
     // A new item with the box model, spawned at the height (the world owns it from then on).
     template <class Item = LandingItem<wsItem>>
-    Item* Spawn(float height, const VECTOR3& rotation = kUpright, const VECTOR3& velocity = kStill)
+    Item* Spawn(float height, const VECTOR3& angles = VECTOR3(0.0f, 0.0f, 0.0f), const VECTOR3& velocity = kStill)
     {
+        MATRIX4 turn;
+        turn.SetRotation(angles);
+        QUAT rotation;
+        mtMatrixToQuat(turn, rotation);
         auto* item = new Item();
         item->Initialize();
         item->SetMesh("models\\fall_box.msh");
@@ -397,6 +404,32 @@ TEST_F(ItemFallTest, AShotHealthPackWithFallAfterHitDropsToTheGround)
     EXPECT_GT(FramesToRest(pack, 90), 0);
     EXPECT_NEAR(pack->GetY(), 0.0f, 0.02f) << "the remains lie on the ground";
     EXPECT_EQ(pack->ground_sounds, 1);
+}
+
+// The actor's drop of a slot's weapon (the inventory's hand-over of a picked-up weapon) lets it fall.
+TEST(ItemFallDrop, APlayersDroppedSlotWeaponLeavesTheInventoryAndFalls)
+{
+    InventoryFixture held;
+    ActorTestWorld actors;
+    InstallBulletLinks();
+    wsWeapon* rifle = held.inv().AddWeapon(kHeldRifle, 10, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(held.inv().GetItemByIndex(0), rifle);
+    held.owner.SetPosition(VECTOR3(3.0f, 5.0f, 0.0f));
+    held.owner.DropWeaponFirstPerson(0);
+    EXPECT_EQ(held.inv().GetItemByIndex(0), nullptr) << "out of the slot";
+    EXPECT_EQ(rifle->GetOwnerActor(), nullptr);
+    EXPECT_TRUE(rifle->IsItem());
+    EXPECT_TRUE(rifle->IsInWorld());
+    EXPECT_TRUE(rifle->GetIsFPItem());
+    EXPECT_TRUE(rifle->getFall());
+    EXPECT_TRUE(rifle->IsReleaseFPResourcesPending());
+    const float start = rifle->GetY();
+    EXPECT_GE(start, 5.0f) << "from the actor's centre";
+    rifle->AdvanceTime(kFallStep);
+    rifle->AdvanceTime(kFallStep);
+    EXPECT_LT(rifle->GetY(), start) << "nothing below: it falls";
+    RemoveBulletLinks();
 }
 
 }  // namespace
