@@ -144,6 +144,24 @@ public:
         wsInventory* inventory = InventoryOf(actor);
         return inventory ? inventory->GetActiveItemIndex() : -1;
     }
+    // What the actor lets go of falls into the world.
+    void DropBindedItem(wsItem* item, BaseObject* actor) override
+    {
+        if (item) item->DropBindedItemCb(dynamic_cast<Actor*>(actor));
+    }
+    void DropActiveItemCopy(BaseObject* actor, const VECTOR3& position, const QUAT& rotation) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        wsItem* item = inventory ? inventory->GetActiveItem() : nullptr;
+        if (item && item->GetCanBotItemDrop())
+            item->CreateCopyItem(position, rotation, VECTOR3(0.0f, 0.0f, 0.0f), dynamic_cast<Actor*>(actor), true);
+    }
+    void DropFirstPersonItem(BaseObject* actor, int32_t index, const VECTOR3& position, const QUAT& rotation) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        wsItem* item = inventory ? inventory->GetItemByIndex(index) : nullptr;
+        if (item) item->DropFPItem(position, rotation, VECTOR3(0.0f, 0.0f, 0.0f), dynamic_cast<Actor*>(actor));
+    }
     uint32_t GetItemType(BaseObject* object) override
     {
         wsWeapon* weapon = AsWeapon(object);

@@ -48,6 +48,7 @@ public:
     {
         if (Title()) Title()->SetAttribute(name, value);
     }
+    bool IsRangedPickup(wsItem* item) override { return Title() && Title()->IsRangedPickup(item); }
     bool HasAchievements() override { return GameCore::GetAchievements() != nullptr; }
     void CompleteAchievement(int32_t id) override
     {

@@ -33,6 +33,8 @@ public:
     }
     // The game-dependent interface's attribute ("HunterDiaryPlay" with a message index).
     virtual void SetAttribute(const char* /*name*/, const char* /*value*/) {}
+    // Whether the interaction keys pull the item (of pick type 2) from afar.
+    virtual bool IsRangedPickup(wsItem* /*item*/) { return false; }
 
     // ---- Achievements
     virtual bool HasAchievements() { return false; }

@@ -247,16 +247,17 @@ void wsActorWeapons::LoadSpawnedWeapons(bool collecting)
 {
     const bool streaming = Inventory().UsesResourceStreamer();
     // The equipment a spawned weapon carries indexes its catalogue item's flattened equipment,
-    // which the catalogue leaves empty, so only the item's own file is listed. Re-spawning the
-    // items of a saved game (SpawnAfterLoadState) joins this pass with item spawning.
+    // which the catalogue leaves empty, so only the item's own file is listed. The items of a
+    // saved game go back into the world once their files are there.
     for (wsItem* item : s_spawned_items_list) {
         if (!item) continue;
         wsItemInfo* info = g_items_list ? g_items_list->FindItemInfo(item->GetItemCRC()) : nullptr;
         if (collecting && streaming && g_items_list) {
             if (info) AddLoadItem(info->GetFileName(), IsWeaponItemType(info->GetType()) ? WS_ITEM_ASSAULT : WS_ITEM_SCOPE);
-        } else if (!(collecting && streaming) && info) {
-            wsItemTemplate::CreateTemplate(info->GetFileName());
+            continue;
         }
+        if (!(collecting && streaming) && info) wsItemTemplate::CreateTemplate(info->GetFileName());
+        item->SpawnAfterLoadState();
     }
 }
 

@@ -41,6 +41,14 @@ wsAudioItem::wsAudioItem() { SetType(OT_AUDIO_ITEM); }
 void wsAudioItem::AdvanceTime(float dt)
 {
     if (IsItem()) wsItem::AdvanceTime(dt);
+    // The remains of a shot item drop to the ground although they were taken.
+    else if (GetFallAfterHit()) AdvanceLying(dt);
+}
+
+void wsAudioItem::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
+{
+    wsItem::SwitchToItem(position, rotation, velocity, actor);
+    MakeMixerPhysical();
 }
 
 void wsAudioItem::ParseXMLElement(XMLElement* root)

@@ -33,6 +33,7 @@ public:
     bool LoadState(scStream&) override { return true; }
     using wsItem::SaveState;
     void AdvanceTime(float dt) override;
+    void SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor) override;
     // Reads "item_id" (0 when missing): the first registered message of that id, or none.
     void ParseXMLElement(XMLElement* root) override;
     bool PickUpItem(Actor* actor) override;

@@ -64,6 +64,12 @@ void wsFlashlight::AdvanceTime(float dt)
     UpdateIntesity(dt);
 }
 
+void wsFlashlight::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
+{
+    wsItem::SwitchToItem(position, rotation, velocity, actor);
+    ReleaseLight();
+}
+
 void wsFlashlight::Reset()
 {
     wsItem::Reset();

@@ -35,6 +35,8 @@ public:
     ~wsFlashlight() override;
 
     void AdvanceTime(float dt) override;
+    // A dropped or spawned flashlight is dark.
+    void SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor) override;
     void Reset() override;
     void ParseXMLElement(XMLElement* root) override;
     bool PickUpItem(Actor* actor) override;

@@ -18,6 +18,14 @@ wsSkull::wsSkull() { SetType(OT_SKULL); }
 void wsHealthPack::AdvanceTime(float dt)
 {
     if (IsItem()) wsItem::AdvanceTime(dt);
+    // The remains of a shot item drop to the ground although they were taken.
+    else if (GetFallAfterHit()) AdvanceLying(dt);
+}
+
+void wsHealthPack::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
+{
+    wsItem::SwitchToItem(position, rotation, velocity, actor);
+    MakeMixerPhysical();
 }
 
 void wsHealthPack::GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool all)

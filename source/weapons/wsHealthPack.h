@@ -3,8 +3,8 @@
 //
 // A local player at full health refuses a pack unless the pack forces its pick-up; other actors
 // take packs without healing. Neither class keeps a save state of its own. While a pack lies in the
-// world it runs the item's update; once taken it stands still (the remains of a shot pack fall with
-// the item's world life). Main thread.
+// world it runs the item's update; once taken it stands still, except the remains of a shot pack
+// with "fall_after_hit", which fall to the ground. Main thread.
 #pragma once
 
 #include "weapons/wsItem.h"
@@ -25,6 +25,7 @@ public:
     bool LoadState(scStream&) override { return true; }
     using wsItem::SaveState;
     void AdvanceTime(float dt) override;
+    void SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor) override;
     void GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool all) override;
     // Reads "health" and then the item keys.
     void ParseXMLElement(XMLElement* root) override;

@@ -17,6 +17,7 @@
 #include "files/TextDatabase.h"
 #include "files/XMLElement.h"
 #include "foundation/BuildSwitches.h"
+#include "foundation/SessionManager.h"
 #include "sound/Sound.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItemTemplate.h"
@@ -128,7 +129,16 @@ void wsItem::AdvanceTime(float seconds)
             StopReleaseFPResources();
         }
     }
-    if (IsItem()) CheckPickUp();
+    // Items dropped by an actor in a multiplayer game expire; spawned ones (-1) never do.
+    if (SessionManager::IsServer()) {
+        World* world = World::GetWorld();
+        if (m_life_time > kMultiplayerLifeTime && world) world->AddToResetBin(this);
+        if (m_life_time != -1.0f) m_life_time += seconds;
+    }
+    if (IsItem()) {
+        AdvanceLying(seconds);
+        CheckPickUp();
+    }
     if (m_spawn_hold_off >= 0) --m_spawn_hold_off;
 }
 

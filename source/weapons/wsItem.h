@@ -297,7 +297,56 @@ public:
     // Declares the script class "wsItem" (the engine's registration table runs it).
     static void DeclareScriptClass();
 
+    // ---- Life in the world (wsItemWorld.cpp)
+    static constexpr float kGroundProbe = 3.0f;
+    static constexpr float kGravity = 9.81f;
+    static constexpr float kFallRayLift = 0.1f;
+    // A hit stops the fall on ground flatter than this (the up component of its normal).
+    static constexpr float kFlatGround = 0.55f;
+    // A hit within this part of the ray stops the fall whatever the ground is.
+    static constexpr float kNearHit = 0.01f;
+    static constexpr float kBounceKeep = 0.25f;
+    static constexpr float kRestSpeed = 2.0f;
+    static constexpr float kTurnSpeedX = 4.0f;
+    static constexpr float kTurnSpeedZ = 8.0f;
+    static constexpr float kLowestY = -1000.0f;
+    static constexpr float kPullSpeed = 40.0f;
+    static constexpr float kPullDelay = 0.1f;
+    static constexpr float kFullTurn = 6.2831855f;
+    static constexpr float kHealthPackRoll = 0.7853982f;
+    static constexpr float kBoxHalfSize = 3.0f;
+    static constexpr float kMultiplayerLifeTime = 60.0f;
+    static constexpr uint32_t kFallRayFilter = 0xC600C2;
+    // Dropped items vanish at once on this scene.
+    static constexpr const char* kDropVanishScene = "Maps\\Survival01\\Survival01.scn";
+
+    // Makes the item a pickup lying in the world with its "pin_point" node at `position`, turned
+    // by `rotation`, moving at `velocity`; `actor` (may be null) is the one who let go.
+    virtual void SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor);
+    // An item leaves the actor's hands: a mixer of its own, then as `SwitchToItem`, falling.
+    virtual void DropFPItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor);
+    // A new item of the same template lying in the world there; null without a template.
+    virtual wsItem* CreateCopyItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor,
+                                   bool network);
+    // Puts an item read from a saved game back into the world.
+    virtual void SpawnAfterLoadState();
+    // Applies the position and rotation to the matrix, the emitters and the mixer.
+    virtual void UpdateMatrix(bool moved, float dt);
+    // The box of the item's pick-up test: kBoxHalfSize around its position.
+    void CountBoundingVolume();
+    float GetAutorotateYaw() const { return m_autorotate.y; }
+
 protected:
+    // What a lying item does each frame (or a shot one with "fall_after_hit"): falls where the
+    // session decides, follows its replicated matrix elsewhere; then its box.
+    void AdvanceLying(float dt);
+    // Falling, bouncing, ground alignment and pulling towards the local player.
+    void Fall(float dt);
+    // The pull towards the local player; true when the item moved.
+    bool Pull(float dt, ControllableObject& player);
+    // Bullets hit only a physical item: its mixer becomes physical, once.
+    void MakeMixerPhysical();
+
     // Replaces the item's input controller (a weapon owns a weapon input controller) and makes it
     // the object's controller, with the item as its controlled object.
     void SetInputController(std::unique_ptr<wsItemInputController> controller);
@@ -311,6 +360,12 @@ protected:
 private:
     // What Initialize and Reset share; `full` also clears what only Initialize clears.
     void ResetItemState(bool full);
+    // One step of the fall from `position`; the new position.
+    VECTOR3 FallStep(float dt, const VECTOR3& position);
+    // Turns the item towards the ground's normal; true while it was still turning.
+    bool AlignToGround(float dt);
+    // A world-independent copy of the matrix raised for display (autorotating items float).
+    MATRIX4 RaisedMatrix() const;
     void ReleaseEmitterSlot(Emitter*& emitter);
     // Keeps a spawner with its liveness handle (null clears both).
     static void HoldSpawner(BaseObject*& slot, tvk::ScriptHandle& handle, BaseObject* spawner);

@@ -7,6 +7,8 @@
 // pick-up no key pick-up happens until every interaction key was released once.
 #include "weapons/wsItem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "actors/Actor.h"
@@ -19,6 +21,8 @@
 #include "gui/Gui.h"
 #include "objects/DamageInfo.h"
 #include "objects/ObjectTypes.h"
+#include "particles/Emitter.h"
+#include "scene/Camera.h"
 #include "sound/SoundController.h"
 #include "weapons/ItemPickupHost.h"
 #include "weapons/ItemSpawnerLink.h"
@@ -111,11 +115,14 @@ void wsItem::SetPickUpItemCustomSpawner(BaseObject* spawner)
 void wsItem::SetPickUpItemCb(BaseObject* spawner)
 {
     HoldSpawner(m_item_spawner, m_item_spawner_handle, spawner);
-    // Bullets can only hit a physical item.
-    if (spawner && tvk::ItemSpawnerLink::Get().GetItemPickType(spawner) == kPickTypeShot && !HasItemFlag(FLAG_PHYSICAL)) {
-        if (m_mixer) m_mixer->MakePhysical();
-        SetItemFlag(FLAG_PHYSICAL, true);
-    }
+    if (spawner && tvk::ItemSpawnerLink::Get().GetItemPickType(spawner) == kPickTypeShot) MakeMixerPhysical();
+}
+
+void wsItem::MakeMixerPhysical()
+{
+    if (HasItemFlag(FLAG_PHYSICAL)) return;
+    if (m_mixer) m_mixer->MakePhysical();
+    SetItemFlag(FLAG_PHYSICAL, true);
 }
 
 void wsItem::CustomSpawnerPickupItem()
@@ -183,6 +190,48 @@ void wsItem::CheckPickUp()
         if (ShowPickUpMessage(player) && PickUpItem(player)) item_pickup::MaskActiveWeaponInput(player);
         return;
     }
+}
+
+// ---- Pulling ------------------------------------------------------------------------------------
+
+bool wsItem::Pull(float dt, ControllableObject& player)
+{
+    if (GetItemPickType() != kPickTypePull || !IsItem()) {
+        m_pull_timer = 0.0f;
+        return false;
+    }
+    // A key starts the pull; once under way it goes on by itself.
+    const bool key = item_pickup::IsInteractionKeyDown(player.GetController());
+    if (!(key && tvk::ItemPickupHost::Get().IsRangedPickup(this)) && m_pull_timer <= kPullDelay) {
+        m_pull_timer = 0.0f;
+        return false;
+    }
+    BaseObject* spawner = GetItemSpawner();
+    if (spawner && tvk::ItemSpawnerLink::Get().IsLockedOrFake(spawner)) {
+        m_pull_timer = 0.0f;
+        return false;
+    }
+    auto* actor = dynamic_cast<Actor*>(&player);
+    const TransformObject* eye = actor && actor->GetCamera() ? static_cast<TransformObject*>(actor->GetCamera())
+                                                            : static_cast<TransformObject*>(&player);
+    const float yaw = eye->GetYaw();
+    VECTOR3 target = eye->GetPosition() - VECTOR3(0.0f, 0.5f, 0.0f);
+    target.x -= std::cos(yaw) * 0.5f;
+    target.z += std::sin(yaw) * 0.5f;
+    if (getAutorotate()) target.y -= 1.0f;
+    const VECTOR3 to_target = target - GetPosition();
+    const float distance = std::max(mtLength(to_target), 0.1f);
+
+    const bool was_under_way = m_pull_timer > kPullDelay;
+    m_pull_timer += dt;
+    if (m_pull_timer <= kPullDelay) return false;
+    if (!was_under_way && m_pull_particle_path) {
+        ReleaseEmitterSlot(m_pull_emitter);
+        m_pull_emitter = Emitter::CreateParticleEngine(m_pull_particle_path.get(), RaisedMatrix());
+    }
+    SetPosition(GetPosition() + to_target * (std::min(distance, kPullSpeed * dt) / distance));
+    SetItemFlag(FLAG_FALLING, true);
+    return true;
 }
 
 // ---- The hold rule -------------------------------------------------------------------------------

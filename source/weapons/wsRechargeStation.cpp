@@ -65,3 +65,9 @@ void wsRechargeStation::AddGrenade(const char* name, int32_t count, int32_t max_
 {
     AppendEntry(m_grenades, name, count, max_count);
 }
+
+void wsRechargeStation::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
+{
+    wsItem::SwitchToItem(position, rotation, velocity, actor);
+    MakeMixerPhysical();
+}

@@ -46,6 +46,7 @@ public:
     bool LoadState(scStream& stream) override;
     using wsItem::SaveState;
     void AdvanceTime(float seconds) override;
+    void SwitchToItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor) override;
     void Initialize() override;
     void ParseXMLElement(XMLElement* root) override;
 

@@ -6,8 +6,9 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorGameHost.h"
+#include "actors/hud/ActorHud.h"
 #include "base/Log.h"
-#include "weapons/RechargeStationLink.h"
+#include "weapons/ItemSpawnerLink.h"
 #include "weapons/wsBulletAmmoInfo.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsInventory.h"
@@ -81,8 +82,11 @@ bool wsRechargeStation::PickUpItem(Actor* actor)
     // Grenades given stay given even when the take is refused below.
     RechargeGrenades(*inventory);
     if (!take.added) {
-        if (actor->IsLocalPlayer())
-            tvk::RechargeStationLink::Get().ShowUseInfoText(actor, take.full ? take.full->GetTextId() : kNothingToRechargeText);
+        ActorHud* hud = actor->IsLocalPlayer() ? actor->GetHUD() : nullptr;
+        if (hud) {
+            hud->UseInfo_SetTextID(uint32_t(take.full ? take.full->GetTextId() : kNothingToRechargeText));
+            hud->UseInfo_SetProgress(false, 0.0f);
+        }
         return false;
     }
     FinishTake(actor, take.refill);
@@ -91,18 +95,18 @@ bool wsRechargeStation::PickUpItem(Actor* actor)
 
 void wsRechargeStation::FinishTake(Actor* actor, bool refill)
 {
-    tvk::RechargeStationLink& link = tvk::RechargeStationLink::Get();
     if (!refill) {
         // Used up: the common pick-up runs every effect of the take once and takes the station out
         // of the world.
-        link.CommonPickUp(this, actor);
+        DoPickUpItem(actor, true);
+        PickUpItemEmitters();
         return;
     }
     // A refill station stays for the next actor: its effects run here, once, and the common
     // pick-up (which would take it out of the world) does not run.
-    if (BaseObject* spawner = GetItemSpawner()) link.SpawnerPickUpItemCb(spawner, false);
+    if (BaseObject* spawner = GetItemSpawner()) tvk::ItemSpawnerLink::Get().PickUpItemCb(spawner, false);
     else tvk::ActorGameHost::Get().AddStat("experience", GetPickupScore());
-    link.CustomSpawnerPickupItem(this, actor);
+    CustomSpawnerPickupItem();
     OnEvent("OnPickupItem", actor);
     PickUpItemEmitters();
 }

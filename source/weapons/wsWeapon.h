@@ -409,6 +409,8 @@ public:
     static void ResetLockLatches();
     // Whether the actor's active weapon is striking or reloading (it cannot pick up then).
     bool IsPickupItemBlocked(Actor* actor) override;
+    // A dropped weapon leaves its shots, offsets and modes behind (then falls as every item).
+    void DropFPItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor) override;
 
     // ---- The save block (wsWeaponSaveState.cpp)
     bool SaveState(scStream& stream) override;

@@ -85,3 +85,9 @@ bool wsWeapon::IsPickupItemBlocked(Actor* actor)
     wsModeBase* active = weapon ? weapon->GetActiveMode() : nullptr;
     return active && (active->GetModeType() == WS_WM_CLOSE_COMBAT || active->GetModeType() == WS_WM_RELOAD);
 }
+
+void wsWeapon::DropFPItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
+{
+    ResetWeapon(false, false, true);
+    wsItem::DropFPItem(position, rotation, velocity, actor);
+}

@@ -255,6 +255,19 @@ TEST_F(ActorWeaponsTest, MissingFilesAreLoadedIntoTheInventoryWithTheirBullets)
     }
 }
 
+TEST_F(ActorWeaponsTest, TheItemsOfASavedGameGoBackIntoTheWorldWithTheLoad)
+{
+    LoadTemplates();
+    std::unique_ptr<wsItem> saved(wsItemTemplate::CreateTemplate(kRifle)->CreateItem(nullptr, false));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_FALSE(saved->IsItem());
+    wsActorWeapons::GetSpawnedItemsList().Add(saved.get());
+    EXPECT_TRUE(g_sp_actor_weapons->LoadSelectedItems(&player, false));
+    wsActorWeapons::ResetSpawnedItems();
+    EXPECT_TRUE(saved->IsItem()) << "a pickup again";
+    EXPECT_NE(saved->GetID(), 0u);
+}
+
 TEST_F(ActorWeaponsTest, AWeaponTheInventoryCannotMakeIsLoggedAndSkipped)
 {
     inventory.refuse_weapons = true;

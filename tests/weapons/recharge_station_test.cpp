@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "actors/ActorGameHost.h"
+#include "actors/ActorProperties.h"
+#include "actors/hud/HudFixture.h"
+#include "actors/hud/HudPanelPage.h"
+#include "files/TextDatabase.h"
+#include "files/TextLibraryWriter.h"
 #include "objects/ObjectTypes.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
@@ -14,7 +19,7 @@
 #include "support/SavedPart.h"
 #include "support/TestSupport.h"
 #include "weapons/InventoryFixture.h"
-#include "weapons/RechargeStationLink.h"
+#include "weapons/ItemSpawnerLink.h"
 #include "weapons/wsBulletAmmoInfo.h"
 #include "weapons/wsRechargeStation.h"
 
@@ -25,22 +30,20 @@ constexpr const char* kRifleRounds = "b\\rifle_rounds.xml";  // category "rifle"
 constexpr const char* kWideRounds = "b\\wide_rounds.xml";    // category "wide", capped at 200
 constexpr const char* kFrag = "b\\frag.xml";
 
-class TakeRecorder : public RechargeStationLink, public ActorGameHost {
+// What the spawners above the items hear, and the game's statistics and difficulty.
+class TakeRecorder : public ItemSpawnerLink, public ActorGameHost {
 public:
     TakeRecorder()
     {
-        RechargeStationLink::Install(this);
+        ItemSpawnerLink::Install(this);
         ActorGameHost::Install(this);
     }
     ~TakeRecorder() override
     {
-        RechargeStationLink::Install(nullptr);
+        ItemSpawnerLink::Install(nullptr);
         ActorGameHost::Install(nullptr);
     }
-    void ShowUseInfoText(Actor*, int32_t text_id) override { shown.push_back(text_id); }
-    void SpawnerPickUpItemCb(BaseObject*, bool taken) override { spawner_calls.push_back(taken); }
-    void CustomSpawnerPickupItem(wsItem*, Actor*) override { ++custom_spawner_calls; }
-    void CommonPickUp(wsItem*, Actor*) override { ++common_pickups; }
+    void PickUpItemCb(BaseObject*, bool release) override { spawner_calls.push_back(release); }
     bool AddStat(const char* name, int32_t value) override
     {
         if (std::string(name) == "experience") experience.push_back(value);
@@ -49,20 +52,43 @@ public:
     int32_t GetGameDifficulty() override { return difficulty; }
     void Clear()
     {
-        shown.clear();
         spawner_calls.clear();
-        custom_spawner_calls = 0;
-        common_pickups = 0;
         experience.clear();
     }
 
-    std::vector<int32_t> shown;
     std::vector<bool> spawner_calls;
-    int custom_spawner_calls = 0;
-    int common_pickups = 0;
     std::vector<int32_t> experience;
     int32_t difficulty = 0;
 };
+
+// Properties that own a HUD, as a local player's do.
+class StationTakerProperties : public ActorProperties {
+public:
+    using ActorProperties::ActorProperties;
+    void CreateHud() override { m_hud = new ActorHud(this); }
+};
+
+// The bullets' names in a text library for the run (the HUD shows a text of the library as "#id").
+class StationTexts {
+public:
+    static constexpr uint32_t kRifleRoundsText = 7100;
+    StationTexts()
+    {
+        const std::vector<uint8_t> bytes = WriteTextLibrary({{kRifleRoundsText, "Ammo_Rifle", u"Rifle rounds"}}, 0);
+        g_textdatabase = new TextDatabase;
+        g_textdatabase->LoadFromMemory(bytes.data(), uint32_t(bytes.size()), 0, true);
+    }
+    ~StationTexts() { TextDatabase_FreeTextLibrary(); }
+    StationTexts(const StationTexts&) = delete;
+    StationTexts& operator=(const StationTexts&) = delete;
+};
+
+int CountEvents(const TestObject& object, const char* event)
+{
+    int n = 0;
+    for (const std::string& name : object.events) n += name == event;
+    return n;
+}
 
 class RechargeStationTest : public ::testing::Test, public InventoryFixture {
 protected:
@@ -74,8 +100,21 @@ protected:
         Cap(kRifleRounds, 90);
         Cap(kWideRounds, 200);
         Cap(kFrag, 5);
+        auto* properties = new StationTakerProperties(&owner);
+        properties->CreateHud();
+        owner.SetActorProperties(properties);
+        properties->GetHud()->AdvanceTime(0.0f);
     }
-    ~RechargeStationTest() override { station.reset(); }
+    ~RechargeStationTest() override
+    {
+        station.reset();
+        // The HUD goes while its page is still there.
+        owner.SetActorProperties(nullptr);
+    }
+
+    // The use-info line the owner's HUD shows ("#id" for a text of the library), empty for none.
+    std::string UseInfo() const { return hud_page.TextOf("use_info_text"); }
+    void ClearUseInfo() { owner.GetHUD()->UseInfo_SetTextASCII("", true); }
 
     void Cap(const char* bullet, int32_t max)
     {
@@ -94,6 +133,8 @@ protected:
         EXPECT_EQ(box->GetItemType(), ITEM_TYPE_RECHARGE_STATION);
         station.reset(dynamic_cast<wsRechargeStation*>(box->CreateItem(nullptr, false)));
         EXPECT_NE(station, nullptr);
+        // Lying in the world as a pickup.
+        if (station) station->SetIsItem(true);
         return station.get();
     }
     void Hold(const char* bullet, int32_t count)
@@ -102,6 +143,9 @@ protected:
         inv().GetBulletsInfo(bullet)->SetCount(count);
     }
 
+    StationTexts texts;
+    HudFixture hud_page{HudPanelPage(1)};
+    // After the HUD's own title, so that the take's statistics and difficulty come here.
     TakeRecorder recorder;
     std::unique_ptr<wsRechargeStation> station;
 };
@@ -144,6 +188,7 @@ TEST_F(RechargeStationTest, TheStationTable)
         inv().RemoveBulletTemplate(kRifleRounds);
         return text;
     }();
+    ASSERT_EQ(rifle_text, int32_t(StationTexts::kRifleRoundsText)) << "the bullet names its text";
     const Case cases[] = {
         {"70 receive 20", rifle, kRifleRounds, 70, 0, true, 90, 0},
         {"90 receive nothing", rifle, kRifleRounds, 90, 0, false, 90, wsRechargeStation::kNothingToRechargeText},
@@ -159,31 +204,34 @@ TEST_F(RechargeStationTest, TheStationTable)
     for (const Case& c : cases) {
         inv().RemoveBulletTemplate(kRifleRounds);
         inv().RemoveBulletTemplate(kWideRounds);
-        recorder.shown.clear();
+        ClearUseInfo();
         recorder.difficulty = c.difficulty;
         wsRechargeStation* box = MakeStation(c.entry);
         ASSERT_NE(box, nullptr) << c.what;
         Hold(c.bullet, c.held);
         EXPECT_EQ(box->PickUpItem(&owner), c.taken) << c.what;
         EXPECT_EQ(inv().GetBulletCount(c.bullet), c.after) << c.what;
-        if (c.shown) EXPECT_EQ(recorder.shown, std::vector<int32_t>{c.shown}) << c.what;
-        else EXPECT_TRUE(recorder.shown.empty()) << c.what;
+        EXPECT_EQ(UseInfo(), c.shown ? "#" + std::to_string(c.shown) : "") << c.what;
     }
 }
 
 TEST_F(RechargeStationTest, EachEffectOfATakeRunsOnceAndARefillStationStays)
 {
     TestObject spawner;
+    TestObject custom;
     // A refill take: the spawner keeps the station; the common pick-up (which would take it out of
     // the world and call the spawner again) does not run.
     wsRechargeStation* box = MakeStation("<ammo name=\"wide\" add_to_full=\"true\" max_count=\"120\"/>");
     ASSERT_NE(box, nullptr);
     box->SetPickUpItemCb(&spawner);
+    box->SetPickUpItemCustomSpawner(&custom);
     Hold(kWideRounds, 50);
     ASSERT_TRUE(box->PickUpItem(&owner));
     EXPECT_EQ(recorder.spawner_calls, std::vector<bool>{false});
-    EXPECT_EQ(recorder.custom_spawner_calls, 1);
-    EXPECT_EQ(recorder.common_pickups, 0);
+    EXPECT_EQ(CountEvents(custom, "OnPickupItem"), 1);
+    EXPECT_TRUE(box->IsItem()) << "still a pickup";
+    EXPECT_EQ(box->GetOwnerActor(), nullptr);
+    EXPECT_EQ(inv().GetHiddenItemList().GetCount(), 0);
     EXPECT_TRUE(recorder.experience.empty()) << "a station with a spawner reports no experience itself";
     inv().GetBulletsInfo(kWideRounds)->SetCount(60);
     ASSERT_TRUE(box->PickUpItem(&owner)) << "the station is there for the next take";
@@ -197,15 +245,21 @@ TEST_F(RechargeStationTest, EachEffectOfATakeRunsOnceAndARefillStationStays)
     EXPECT_EQ(recorder.experience, std::vector<int32_t>{box->GetPickupScore()});
     EXPECT_TRUE(recorder.spawner_calls.empty());
 
-    // A counted take uses the station up through the common pick-up alone.
+    // A counted take uses the station up through the common pick-up alone: into the taker's
+    // hidden items, the spawner released and the custom spawner told, each once.
     recorder.Clear();
+    custom.events.clear();
     box = MakeStation("<ammo name=\"wide\" count=\"30\" max_count=\"200\"/>");
     ASSERT_NE(box, nullptr);
     box->SetPickUpItemCb(&spawner);
+    box->SetPickUpItemCustomSpawner(&custom);
     ASSERT_TRUE(box->PickUpItem(&owner));
-    EXPECT_EQ(recorder.common_pickups, 1);
-    EXPECT_TRUE(recorder.spawner_calls.empty());
-    EXPECT_EQ(recorder.custom_spawner_calls, 0);
+    EXPECT_FALSE(box->IsItem());
+    EXPECT_EQ(box->GetOwnerActor(), &owner);
+    ASSERT_EQ(inv().GetHiddenItemList().GetCount(), 1);
+    EXPECT_EQ(inv().GetHiddenItemList()[0], box);
+    EXPECT_EQ(recorder.spawner_calls, std::vector<bool>{true});
+    EXPECT_EQ(CountEvents(custom, "OnPickupItem"), 1);
     EXPECT_TRUE(recorder.experience.empty());
 }
 
@@ -217,9 +271,11 @@ TEST_F(RechargeStationTest, GrenadesAreGivenButATakeOfOnlyGrenadesIsRefused)
     for (int32_t after : expected) {
         EXPECT_FALSE(box->PickUpItem(&owner));
         EXPECT_EQ(inv().GetBulletCount(kFrag), after);
+        EXPECT_TRUE(box->IsItem()) << "a refused take leaves the station";
+        EXPECT_EQ(UseInfo(), "#" + std::to_string(wsRechargeStation::kNothingToRechargeText));
+        ClearUseInfo();
     }
-    EXPECT_EQ(recorder.common_pickups, 0);
-    EXPECT_EQ(recorder.shown.size(), 4u);
+    EXPECT_EQ(inv().GetHiddenItemList().GetCount(), 0);
 }
 
 TEST_F(RechargeStationTest, NoInventoryNoTakeAndABotIsToldNothing)
@@ -229,7 +285,7 @@ TEST_F(RechargeStationTest, NoInventoryNoTakeAndABotIsToldNothing)
     EXPECT_FALSE(box->PickUpItem(nullptr));
     owner.setInputType(INPUT_AI);
     EXPECT_FALSE(box->PickUpItem(&owner));
-    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_EQ(UseInfo(), "") << "only a local player's HUD is told";
 }
 
 TEST_F(RechargeStationTest, MembersRefuseNullNamesAndCountsBelowOne)
@@ -272,9 +328,10 @@ TEST_F(RechargeStationTest, TheSaveBlockKeepsEveryEntryAndTheAddToFullFlag)
 
     // After a checkpoint the refill entry still refills, and the station stays.
     Hold(kWideRounds, 50);
+    loaded.SetIsItem(true);
     ASSERT_TRUE(loaded.PickUpItem(&owner));
     EXPECT_EQ(inv().GetBulletCount(kWideRounds), 120);
-    EXPECT_EQ(recorder.common_pickups, 0);
+    EXPECT_TRUE(loaded.IsItem()) << "a refill station stays";
 }
 
 // The inventory-state fuzz target's corpus holds a station's entries that load back.
