@@ -193,6 +193,8 @@ public:
     virtual void AddPhysicalCharacterImpulse(const VECTOR3& /*impulse*/) {}
     // An animal's damage sphere struck an actor: the close fight notes that it dealt damage.
     virtual void CloseFight_WasDamage() {}
+    // The bounding capsule's size (an animal's template sets it).
+    virtual void SetCapsuleSize(float /*width*/, float /*height*/, float /*depth*/) {}
 
 private:
     inline static Factory s_factory = nullptr;

@@ -334,6 +334,8 @@ private:
     // Hidden with the dead flag raised for the call (the body goes with the hiding).
     void HideAsDead();
     void RunAdrenalinPulse(float seconds);
+    // Loads the set's animations now, or while the map loads collects them for `LoadCollectedTPC`.
+    static void CollectOrLoadTPC(gpTPCData* set);
     void FreeSounds();
     void RefitBoundingBox();
 
