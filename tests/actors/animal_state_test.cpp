@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actors/AnimalFixture.h"
+#include "actors/AnimalSaveSeeds.h"
 #include "actors/DamageZoneType.h"
 #include "files/XMLClass.h"
 #include "foundation/scStream.h"
@@ -168,6 +169,23 @@ TEST_F(AnimalStateTest, AnItemPositionThatIsNotFiniteFailsTheLoad)
     ParseElement(*loaded, "<item_spawner Source=\"Skull\"/>");
     EXPECT_FALSE(LoadPart(part, [&](scStream& stream) { return loaded->LoadState(stream); }));
     EXPECT_TRUE(host.spawned.empty()) << "no item is spawned nowhere";
+}
+
+TEST(AnimalStateCorpus, TheFuzzCorpusHoldsTheSavedBlocksAndEachLoads)
+{
+    for (const NamedInput& input : AnimalSaveBlockSeeds()) {
+        EXPECT_EQ(SyncSeedFile("animal_state", input.name, input.bytes), input.bytes) << input.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(input.bytes.data(), input.bytes.size(), part)) << input.name;
+        AnimalHostDouble host;
+        host.known_items[kSeedItem] = 1;
+        ActorTestWorld fixture;
+        ProbedAnimal* animal = AddSeedAnimal(fixture, 1, host);
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return animal->LoadState(stream); })) << input.name;
+        EXPECT_EQ(animal->GetHidden(), input.name != "deer.bin") << input.name;
+        EXPECT_EQ(host.spawned.size(), input.name == "dropped_item.bin" ? 1u : 0u) << input.name;
+        Animal::ResetAnimalStatics();
+    }
 }
 
 // ---- Script ---------------------------------------------------------------------------------------
