@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
@@ -313,29 +314,7 @@ bool Actor::LoadState(scStream& stream)
 bool Actor::executeLoadResources()
 {
     const uint32_t group = GetLoadGroup();
-    ResourceLoadModule& module = GetResourceModule();
-    bool pending = false;
-    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
-        skin->LoadResources(group);
-        module.attachObserver(skin);
-        pending = pending || skin->isLoading();
-    } else if (GetMeshFile()) {
-        MeshFileManager* meshes = MeshFileManager::getInstance();
-        if (MeshFile* mesh = meshes ? meshes->loadAsync(GetMeshFile(), kActorMeshLevel, group) : nullptr) {
-            module.attachObserver(mesh);
-            pending = pending || mesh->isLoading();
-        }
-    }
-    AnimDescManager* descriptors = AnimDescManager::getInstance();
-    if (GetAnimDesc() && descriptors) {
-        SPtrReference<asAnimationDescriptor> descriptor = descriptors->create(GetAnimDesc());
-        if (!descriptor.isNull()) {
-            descriptors->loadAsync(descriptor, group);
-            descriptor->LoadAllAnimationsAsync(group);
-            module.attachObserver(descriptor.get());
-            pending = pending || descriptor->isLoading();
-        }
-    }
+    const bool pending = tvk::LoadActorBody(*this, group, kActorMeshLevel);
     for (gpTPCData* set : GetTPCData())
         if (IsOwnTPCSet(*this, set) && GetTPCLoadFlag(set)) LoadTPCAnimations(set, true);
     if (ActorProperties* properties = GetActorProperties()) properties->LoadResources(group);
@@ -345,22 +324,7 @@ bool Actor::executeLoadResources()
 bool Actor::executeUnloadResources()
 {
     HideAsDead();
-    asActorAnimationMixer* mixer = GetAnimationMixer();
-    if (mixer) mixer->SetMeshContainer(nullptr);
-    ResourceLoadModule& module = GetResourceModule();
-    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
-        skin->UnloadResources();
-        module.detachObserver(skin);
-    } else if (MeshFileManager* meshes = GetMeshFile() ? MeshFileManager::getInstance() : nullptr) {
-        if (MeshFile* mesh = meshes->get(GetMeshFile())) {
-            module.detachObserver(mesh);
-            meshes->unload(mesh, false);
-        }
-    }
-    if (mixer && !mixer->GetAnimationDescriptor().isNull()) {
-        module.detachObserver(mixer->GetAnimationDescriptor().get());
-        mixer->SetAnimationDescriptor(SPtrReference<asAnimationDescriptor>());
-    }
+    tvk::UnloadActorBody(*this);
     if (ActorProperties* properties = GetActorProperties()) properties->UnloadResources();
     for (gpTPCData* set : GetTPCData())
         if (IsOwnTPCSet(*this, set) && GetTPCLoadFlag(set)) LoadTPCAnimations(set, false);

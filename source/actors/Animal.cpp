@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorSkin.h"
@@ -38,9 +39,6 @@ void ReleaseAnimalProperty(OrrimBaseProperty* property) { s_animal_registry.Remo
 Animal& AsAnimal(void* object) { return *static_cast<Animal*>(static_cast<BaseObject*>(object)); }
 
 const char* AnimalNameOf(const BaseObject& object) { return object.GetName() ? object.GetName() : ""; }
-
-// The margin around the animated body's box, as a share of its largest extent.
-constexpr float kAnimalBoxMargin = 0.2f;
 
 // The control kind of debug animals (no input).
 constexpr int32_t kAnimalDebugKind = 0;
@@ -371,19 +369,7 @@ void Animal::NetAdvanceTime(float seconds)
     }
 }
 
-void Animal::RefitBoundingBox()
-{
-    asAbstractAnimableObject* body = GetAnimableObject();
-    if (!body) return;
-    VECTOR3 min;
-    VECTOR3 max;
-    body->GetMinMax(min, max);
-    const VECTOR3 size = max - min;
-    const float extent = std::max({size.x, size.y, size.z, 0.0f});
-    const VECTOR3 margin(kAnimalBoxMargin * extent, kAnimalBoxMargin * extent, kAnimalBoxMargin * extent);
-    SetBoundingVolume(BOUNDING_VOLUME(min - margin, max + margin));
-    if (!GetAvoidClipper()) AssignObjectToCells(false);
-}
+void Animal::RefitBoundingBox() { tvk::RefitActorBox(*this); }
 
 void Animal::RunAdrenalinPulse(float seconds)
 {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorSkin.h"
@@ -245,29 +246,7 @@ void Animal::Respawn(VECTOR3* position, float* yaw)
 bool Animal::executeLoadResources()
 {
     const uint32_t group = GetLoadGroup();
-    ResourceLoadModule& module = GetResourceModule();
-    bool pending = false;
-    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
-        skin->LoadResources(group);
-        module.attachObserver(skin);
-        pending = pending || skin->isLoading();
-    } else if (GetMeshFile()) {
-        MeshFileManager* meshes = MeshFileManager::getInstance();
-        if (MeshFile* mesh = meshes ? meshes->loadAsync(GetMeshFile(), kAnimalMeshLevel, group) : nullptr) {
-            module.attachObserver(mesh);
-            pending = pending || mesh->isLoading();
-        }
-    }
-    AnimDescManager* descriptors = AnimDescManager::getInstance();
-    if (GetAnimDesc() && descriptors) {
-        SPtrReference<asAnimationDescriptor> descriptor = descriptors->create(GetAnimDesc());
-        if (!descriptor.isNull()) {
-            descriptors->loadAsync(descriptor, group);
-            descriptor->LoadAllAnimationsAsync(group);
-            module.attachObserver(descriptor.get());
-            pending = pending || descriptor->isLoading();
-        }
-    }
+    const bool pending = tvk::LoadActorBody(*this, group, kAnimalMeshLevel);
     for (gpTPCData* set : GetTPCData())
         if (IsOwnSet(*this, set) && GetTPCLoadFlag(set)) CollectOrLoadTPC(set);
     if (SoundController* sounds = SoundController::GetInstance()) {
@@ -282,22 +261,7 @@ bool Animal::executeLoadResources()
 bool Animal::executeUnloadResources()
 {
     HideAsDead();
-    asActorAnimationMixer* mixer = GetAnimationMixer();
-    if (mixer) mixer->SetMeshContainer(nullptr);
-    ResourceLoadModule& module = GetResourceModule();
-    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
-        skin->UnloadResources();
-        module.detachObserver(skin);
-    } else if (MeshFileManager* meshes = GetMeshFile() ? MeshFileManager::getInstance() : nullptr) {
-        if (MeshFile* mesh = meshes->get(GetMeshFile())) {
-            module.detachObserver(mesh);
-            meshes->unload(mesh, false);
-        }
-    }
-    if (mixer && !mixer->GetAnimationDescriptor().isNull()) {
-        module.detachObserver(mixer->GetAnimationDescriptor().get());
-        mixer->SetAnimationDescriptor(SPtrReference<asAnimationDescriptor>());
-    }
+    tvk::UnloadActorBody(*this);
     m_die_sounds.DestroySound();
     m_die_sounds.Destroy();
     for (AnimalSound& sound : m_random_sounds) {
