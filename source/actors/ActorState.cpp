@@ -7,13 +7,13 @@
 
 #include <strings.h>
 
-#include <vector>
 
 #include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
 #include "actors/ActorSkin.h"
+#include "actors/TPCSetState.h"
 #include "actors/ActorWeaponLink.h"
 #include "anim/AnimDescManager.h"
 #include "anim/MeshContainer.h"
@@ -63,45 +63,6 @@ bool RebuildActorBody(Actor& actor)
 bool IsOwnTPCSet(Actor& actor, const gpTPCData* set)
 {
     return BaseActor::GetTPCTemplateCRC(set) == actor.GetTemplateNameCRC();
-}
-
-uint32_t TPCNameCRC(const gpTPCData* set)
-{
-    const char* name = BaseActor::GetTPCName(set);
-    return name ? CalcStringCRC32(name) : 0;
-}
-
-// The sets of the template loaded beyond those with the load flag: their name CRCs, counted.
-bool SaveLoadedTPCSets(Actor& actor, scStream& stream)
-{
-    std::vector<uint32_t> loaded;
-    for (gpTPCData* set : BaseActor::GetTPCData())
-        if (IsOwnTPCSet(actor, set) && BaseActor::IsTPCLoaded(set) && !BaseActor::GetTPCLoadFlag(set))
-            loaded.push_back(TPCNameCRC(set));
-    if (!stream.WriteDWord(uint32_t(loaded.size()))) return false;
-    for (uint32_t crc : loaded)
-        if (!stream.WriteDWord(crc)) return false;
-    return true;
-}
-
-bool LoadLoadedTPCSets(Actor& actor, scStream& stream)
-{
-    uint32_t count = 0;
-    if (!stream.ReadDWord(count)) return false;
-    // Each entry is four bytes: a count the rest of the record cannot hold is damage.
-    const uint32_t end = stream.GetMaxReadDataSize();
-    const uint32_t at = stream.GetDataSize();
-    if (at > end || count > (end - at) / 4) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t crc = 0;
-        if (!stream.ReadDWord(crc)) return false;
-        for (gpTPCData* set : BaseActor::GetTPCData()) {
-            if (!IsOwnTPCSet(actor, set) || BaseActor::IsTPCLoaded(set) || TPCNameCRC(set) != crc) continue;
-            BaseActor::LoadTPCAnimations(set, true);
-            break;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -233,7 +194,7 @@ bool Actor::SaveState(scStream& stream)
             if (camera && !stream.WritePackedWord(stream.AddString(camera, true))) return false;
         }
     }
-    if (!SaveLoadedTPCSets(*this, stream)) return false;
+    if (!tvk::SaveLoadedTPCSets(*this, GetTPCData(), stream)) return false;
     MarkActorRenderablesDirty(*this);
     return true;
 }
@@ -306,7 +267,7 @@ bool Actor::LoadState(scStream& stream)
             }
         }
     }
-    return LoadLoadedTPCSets(*this, stream);
+    return tvk::LoadLoadedTPCSets(*this, GetTPCData(), stream, false);
 }
 
 // ---- Resources ----------------------------------------------------------------------------------

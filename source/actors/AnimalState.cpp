@@ -8,7 +8,6 @@
 #include <strings.h>
 
 #include <cmath>
-#include <vector>
 
 #include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
@@ -16,6 +15,7 @@
 #include "actors/ActorSkin.h"
 #include "actors/AnimalHost.h"
 #include "actors/DamageZoneType.h"
+#include "actors/TPCSetState.h"
 #include "anim/AnimDescManager.h"
 #include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -66,45 +66,6 @@ bool RebuildAnimalBody(Animal& animal)
 bool IsFiniteVector(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool IsOwnSet(Animal& animal, const gpTPCData* set) { return BaseActor::GetTPCTemplateCRC(set) == animal.GetTemplateNameCRC(); }
-
-uint32_t SetNameCRC(const gpTPCData* set)
-{
-    const char* name = BaseActor::GetTPCName(set);
-    return name ? CalcStringCRC32(name) : 0;
-}
-
-bool SaveLoadedSets(Animal& animal, const SimpleListDynamic<gpTPCData*, 4, 0>& sets, scStream& stream)
-{
-    std::vector<uint32_t> loaded;
-    for (gpTPCData* set : sets)
-        if (IsOwnSet(animal, set) && BaseActor::IsTPCLoaded(set) && !BaseActor::GetTPCLoadFlag(set))
-            loaded.push_back(SetNameCRC(set));
-    if (!stream.WriteDWord(uint32_t(loaded.size()))) return false;
-    for (uint32_t crc : loaded)
-        if (!stream.WriteDWord(crc)) return false;
-    return true;
-}
-
-// The count must fit the bytes left (four a set), else the record is damaged.
-bool LoadLoadedSets(Animal& animal, const SimpleListDynamic<gpTPCData*, 4, 0>& sets, scStream& stream)
-{
-    uint32_t count = 0;
-    if (!stream.ReadDWord(count)) return false;
-    const uint32_t end = stream.GetMaxReadDataSize();
-    const uint32_t at = stream.GetDataSize();
-    if (at > end || count > (end - at) / 4) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t crc = 0;
-        if (!stream.ReadDWord(crc)) return false;
-        for (gpTPCData* set : sets) {
-            if (!IsOwnSet(animal, set) || BaseActor::IsTPCLoaded(set) || BaseActor::GetTPCLoadFlag(set) || SetNameCRC(set) != crc)
-                continue;
-            BaseActor::LoadTPCAnimations(set, true);
-            break;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -317,8 +278,8 @@ bool Animal::SaveState(scStream& stream)
     if (!stream.WriteFloat(m_item_position.x) || !stream.WriteFloat(m_item_position.y) ||
         !stream.WriteFloat(m_item_position.z))
         return false;
-    if (!SaveLoadedSets(*this, s_third_person_combat_auto_data, stream)) return false;
-    if (!SaveLoadedSets(*this, GetTPCData(), stream)) return false;
+    if (!tvk::SaveLoadedTPCSets(*this, s_third_person_combat_auto_data, stream)) return false;
+    if (!tvk::SaveLoadedTPCSets(*this, GetTPCData(), stream)) return false;
     MarkAnimalRenderablesDirty(*this);
     return true;
 }
@@ -369,8 +330,8 @@ bool Animal::LoadState(scStream& stream)
     m_item_picked_up = picked;
     m_item_position = position;
     if (spawned && !picked) SpawnItems(position, kNoRotation);
-    if (!LoadLoadedSets(*this, s_third_person_combat_auto_data, stream)) return false;
-    if (!LoadLoadedSets(*this, GetTPCData(), stream)) return false;
+    if (!tvk::LoadLoadedTPCSets(*this, s_third_person_combat_auto_data, stream, true)) return false;
+    if (!tvk::LoadLoadedTPCSets(*this, GetTPCData(), stream, true)) return false;
     MarkAnimalRenderablesDirty(*this);
     return true;
 }

@@ -28,6 +28,14 @@ protected:
         ASSERT_EQ(document.Read(file.c_str(), 0), 0u) << text;
         animal.ParseXMLTemplateElement(&document);
     }
+    // An animal whose template drops the known item "Skull".
+    ProbedAnimal* AddItemAnimal(uint32_t id, const VECTOR3& at = VECTOR3(0.0f, 0.0f, 0.0f))
+    {
+        host.known_items["Skull"] = 1;
+        ProbedAnimal* animal = AddAnimal(id, TEAM_NEUTRAL_ENEMY, at);
+        ParseElement(*animal, "<item_spawner Source=\"Skull\"/>");
+        return animal;
+    }
 };
 
 // ---- Template -------------------------------------------------------------------------------------
@@ -84,10 +92,8 @@ TEST_F(AnimalStateTest, PropertiesChildrenFillScoresSpheresAndSounds)
 
 TEST_F(AnimalStateTest, WithoutAnyDropBoneTheItemFallsWhereTheAnimalStands)
 {
-    host.known_items["Skull"] = 1;
-    ProbedAnimal* animal = AddAnimal(10, TEAM_NEUTRAL_ENEMY, VECTOR3(5.0f, 1.0f, 3.0f));
+    ProbedAnimal* animal = AddItemAnimal(10, VECTOR3(5.0f, 1.0f, 3.0f));
     GiveBody(*animal);  // the figure has none of the head and centre bones
-    ParseElement(*animal, "<item_spawner Source=\"Skull\"/>");
     animal->HideAndDrop();
     ASSERT_EQ(host.spawned.size(), 1u);
     EXPECT_EQ(host.spawned[0].position.x, 5.0f);
@@ -99,9 +105,7 @@ TEST_F(AnimalStateTest, WithoutAnyDropBoneTheItemFallsWhereTheAnimalStands)
 
 TEST_F(AnimalStateTest, ABrainKillIsHiddenWithoutDroppingItsItem)
 {
-    host.known_items["Skull"] = 1;
-    ProbedAnimal* animal = AddAnimal(10);
-    ParseElement(*animal, "<item_spawner Source=\"Skull\"/>");
+    ProbedAnimal* animal = AddItemAnimal(10);
     DamageInfo hit;
     FillHit(hit, nullptr, 500.0f);
     hit.SetSpecialHit(DZT_BRAIN);
@@ -125,9 +129,7 @@ TEST_F(AnimalStateTest, AnAnimalBelowTheWorldIsHiddenAndLosesItsInvincibility)
 
 TEST_F(AnimalStateTest, TheBlockRoundTripsAndADroppedUnpickedItemIsSpawnedAgain)
 {
-    host.known_items["Skull"] = 1;
-    ProbedAnimal* saved = AddAnimal(10);
-    ParseElement(*saved, "<item_spawner Source=\"Skull\"/>");
+    ProbedAnimal* saved = AddItemAnimal(10);
     saved->SetTeamID(TEAM_ENEMY_FORCE);
     saved->SetInvincible(true);
     saved->SpawnItems(VECTOR3(1.0f, 2.0f, 3.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f));
@@ -137,8 +139,7 @@ TEST_F(AnimalStateTest, TheBlockRoundTripsAndADroppedUnpickedItemIsSpawnedAgain)
     ASSERT_TRUE(ok);
 
     host.spawned.clear();
-    ProbedAnimal* loaded = AddAnimal(11);
-    ParseElement(*loaded, "<item_spawner Source=\"Skull\"/>");
+    ProbedAnimal* loaded = AddItemAnimal(11);
     ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return loaded->LoadState(stream); }));
     EXPECT_EQ(loaded->GetTeamID(), uint32_t(TEAM_ENEMY_FORCE));
     EXPECT_TRUE(loaded->GetInvincible());
@@ -156,17 +157,14 @@ TEST_F(AnimalStateTest, TheBlockRoundTripsAndADroppedUnpickedItemIsSpawnedAgain)
 
 TEST_F(AnimalStateTest, AnItemPositionThatIsNotFiniteFailsTheLoad)
 {
-    host.known_items["Skull"] = 1;
-    ProbedAnimal* saved = AddAnimal(10);
-    ParseElement(*saved, "<item_spawner Source=\"Skull\"/>");
+    ProbedAnimal* saved = AddItemAnimal(10);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     saved->SpawnItems(VECTOR3(nan, 0.0f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f));
     bool ok = false;
     const SavedPart part = SavePart([&](scStream& stream) { return saved->SaveState(stream); }, &ok);
     ASSERT_TRUE(ok);
     host.spawned.clear();
-    ProbedAnimal* loaded = AddAnimal(11);
-    ParseElement(*loaded, "<item_spawner Source=\"Skull\"/>");
+    ProbedAnimal* loaded = AddItemAnimal(11);
     EXPECT_FALSE(LoadPart(part, [&](scStream& stream) { return loaded->LoadState(stream); }));
     EXPECT_TRUE(host.spawned.empty()) << "no item is spawned nowhere";
 }
