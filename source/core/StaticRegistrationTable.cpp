@@ -128,6 +128,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ActorHud", &ActorHud::DeclareScriptClass},
     {"ActorProperties", &ActorProperties::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
+    {"Animal", &Animal::DeclareScriptClass},
     {"BaseActor", &BaseActor::DeclareScriptClass},
     {"BaseHunterSense", &BaseHunterSense::DeclareScriptClass},
     {"BaseLight", &BaseLight::DeclareScriptClass},
@@ -178,7 +179,6 @@ constexpr StaticRegistration kRegistrations[] = {
     {"DebugTexts", &DebugTexts::DeclareScriptClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},
-    {"Animal", &Animal::DeclareScriptClass},
 };
 
 }  // namespace
