@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
@@ -64,9 +65,6 @@ constexpr float kPlayerDeadBodyDistance = 3.0f;
 
 // The ammunition the actor's own weapon (its "Weapon" property) comes with.
 constexpr int32_t kOwnWeaponAmmo = 1000;
-
-// The margin around the animated body's box, as a share of its largest extent.
-constexpr float kBoxMargin = 0.2f;
 
 // Whether the resource manager loads and unloads resources while the game runs.
 bool ResourcesStreamed()
@@ -518,19 +516,7 @@ void Actor::AfterAdvanceTime()
     if (!GetHidden() && mixer && mixer->GetAnimableObject()) RefitBoundingBox();
 }
 
-void Actor::RefitBoundingBox()
-{
-    asAbstractAnimableObject* body = GetAnimableObject();
-    if (!body) return;
-    VECTOR3 min;
-    VECTOR3 max;
-    body->GetMinMax(min, max);
-    const VECTOR3 size = max - min;
-    const float extent = std::max({size.x, size.y, size.z, 0.0f});
-    const VECTOR3 margin(kBoxMargin * extent, kBoxMargin * extent, kBoxMargin * extent);
-    SetBoundingVolume(BOUNDING_VOLUME(min - margin, max + margin));
-    if (!GetAvoidClipper()) AssignObjectToCells(false);
-}
+void Actor::RefitBoundingBox() { tvk::RefitActorBox(*this); }
 
 // ---- Input masks -------------------------------------------------------------------------------
 

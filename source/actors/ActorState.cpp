@@ -7,12 +7,13 @@
 
 #include <strings.h>
 
-#include <vector>
 
+#include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
 #include "actors/ActorSkin.h"
+#include "actors/TPCSetState.h"
 #include "actors/ActorWeaponLink.h"
 #include "anim/AnimDescManager.h"
 #include "anim/MeshContainer.h"
@@ -62,45 +63,6 @@ bool RebuildActorBody(Actor& actor)
 bool IsOwnTPCSet(Actor& actor, const gpTPCData* set)
 {
     return BaseActor::GetTPCTemplateCRC(set) == actor.GetTemplateNameCRC();
-}
-
-uint32_t TPCNameCRC(const gpTPCData* set)
-{
-    const char* name = BaseActor::GetTPCName(set);
-    return name ? CalcStringCRC32(name) : 0;
-}
-
-// The sets of the template loaded beyond those with the load flag: their name CRCs, counted.
-bool SaveLoadedTPCSets(Actor& actor, scStream& stream)
-{
-    std::vector<uint32_t> loaded;
-    for (gpTPCData* set : BaseActor::GetTPCData())
-        if (IsOwnTPCSet(actor, set) && BaseActor::IsTPCLoaded(set) && !BaseActor::GetTPCLoadFlag(set))
-            loaded.push_back(TPCNameCRC(set));
-    if (!stream.WriteDWord(uint32_t(loaded.size()))) return false;
-    for (uint32_t crc : loaded)
-        if (!stream.WriteDWord(crc)) return false;
-    return true;
-}
-
-bool LoadLoadedTPCSets(Actor& actor, scStream& stream)
-{
-    uint32_t count = 0;
-    if (!stream.ReadDWord(count)) return false;
-    // Each entry is four bytes: a count the rest of the record cannot hold is damage.
-    const uint32_t end = stream.GetMaxReadDataSize();
-    const uint32_t at = stream.GetDataSize();
-    if (at > end || count > (end - at) / 4) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t crc = 0;
-        if (!stream.ReadDWord(crc)) return false;
-        for (gpTPCData* set : BaseActor::GetTPCData()) {
-            if (!IsOwnTPCSet(actor, set) || BaseActor::IsTPCLoaded(set) || TPCNameCRC(set) != crc) continue;
-            BaseActor::LoadTPCAnimations(set, true);
-            break;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -232,7 +194,7 @@ bool Actor::SaveState(scStream& stream)
             if (camera && !stream.WritePackedWord(stream.AddString(camera, true))) return false;
         }
     }
-    if (!SaveLoadedTPCSets(*this, stream)) return false;
+    if (!tvk::SaveLoadedTPCSets(*this, GetTPCData(), stream)) return false;
     MarkActorRenderablesDirty(*this);
     return true;
 }
@@ -305,7 +267,7 @@ bool Actor::LoadState(scStream& stream)
             }
         }
     }
-    return LoadLoadedTPCSets(*this, stream);
+    return tvk::LoadLoadedTPCSets(*this, GetTPCData(), stream, false);
 }
 
 // ---- Resources ----------------------------------------------------------------------------------
@@ -313,29 +275,7 @@ bool Actor::LoadState(scStream& stream)
 bool Actor::executeLoadResources()
 {
     const uint32_t group = GetLoadGroup();
-    ResourceLoadModule& module = GetResourceModule();
-    bool pending = false;
-    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
-        skin->LoadResources(group);
-        module.attachObserver(skin);
-        pending = pending || skin->isLoading();
-    } else if (GetMeshFile()) {
-        MeshFileManager* meshes = MeshFileManager::getInstance();
-        if (MeshFile* mesh = meshes ? meshes->loadAsync(GetMeshFile(), kActorMeshLevel, group) : nullptr) {
-            module.attachObserver(mesh);
-            pending = pending || mesh->isLoading();
-        }
-    }
-    AnimDescManager* descriptors = AnimDescManager::getInstance();
-    if (GetAnimDesc() && descriptors) {
-        SPtrReference<asAnimationDescriptor> descriptor = descriptors->create(GetAnimDesc());
-        if (!descriptor.isNull()) {
-            descriptors->loadAsync(descriptor, group);
-            descriptor->LoadAllAnimationsAsync(group);
-            module.attachObserver(descriptor.get());
-            pending = pending || descriptor->isLoading();
-        }
-    }
+    const bool pending = tvk::LoadActorBody(*this, group, kActorMeshLevel);
     for (gpTPCData* set : GetTPCData())
         if (IsOwnTPCSet(*this, set) && GetTPCLoadFlag(set)) LoadTPCAnimations(set, true);
     if (ActorProperties* properties = GetActorProperties()) properties->LoadResources(group);
@@ -345,22 +285,7 @@ bool Actor::executeLoadResources()
 bool Actor::executeUnloadResources()
 {
     HideAsDead();
-    asActorAnimationMixer* mixer = GetAnimationMixer();
-    if (mixer) mixer->SetMeshContainer(nullptr);
-    ResourceLoadModule& module = GetResourceModule();
-    if (ActorSkin* skin = GetActorSkinName() ? GetActorSkin() : nullptr) {
-        skin->UnloadResources();
-        module.detachObserver(skin);
-    } else if (MeshFileManager* meshes = GetMeshFile() ? MeshFileManager::getInstance() : nullptr) {
-        if (MeshFile* mesh = meshes->get(GetMeshFile())) {
-            module.detachObserver(mesh);
-            meshes->unload(mesh, false);
-        }
-    }
-    if (mixer && !mixer->GetAnimationDescriptor().isNull()) {
-        module.detachObserver(mixer->GetAnimationDescriptor().get());
-        mixer->SetAnimationDescriptor(SPtrReference<asAnimationDescriptor>());
-    }
+    tvk::UnloadActorBody(*this);
     if (ActorProperties* properties = GetActorProperties()) properties->UnloadResources();
     for (gpTPCData* set : GetTPCData())
         if (IsOwnTPCSet(*this, set) && GetTPCLoadFlag(set)) LoadTPCAnimations(set, false);

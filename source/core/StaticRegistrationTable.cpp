@@ -1,6 +1,7 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
 #include "actors/Actor.h"
+#include "actors/Animal.h"
 #include "actors/hud/ActorHud.h"
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
@@ -133,6 +134,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ActorHud", &ActorHud::DeclareScriptClass},
     {"ActorProperties", &ActorProperties::DeclareScriptClass},
     {"AmbientLight", &AmbientLight::DeclareScriptClass},
+    {"Animal", &Animal::DeclareScriptClass},
     {"BaseActor", &BaseActor::DeclareScriptClass},
     {"BaseHunterSense", &BaseHunterSense::DeclareScriptClass},
     {"BaseLight", &BaseLight::DeclareScriptClass},
