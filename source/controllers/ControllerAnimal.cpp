@@ -6,7 +6,6 @@
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationInstance.h"
-#include "anim/asPhysicalAnimableObject.h"
 #include "files/XMLElement.h"
 #include "files/XMLFileObject.h"
 #include "foundation/CRC32.h"
@@ -162,15 +161,9 @@ void csControllerAnimal::AdvanceDeath()
 {
     if (!m_dying || m_death_handed_over || WorldNow() < m_death_end) return;
     m_death_handed_over = true;
-    RemoveBoundingCapsuleFromPhysics();
-    if (!m_params.ragdoll_after_death_animation) return;
-    ResetState(false);
-    asActorAnimationMixer* mixer = Mixer();
-    if (!mixer) return;
-    mixer->SwitchToDynamic();
-    asAbstractAnimableObject* chain = mixer->GetAnimableObject();
-    if (auto* physical = chain ? dynamic_cast<asPhysicalAnimableObject*>(chain->GetComponent("Physical")) : nullptr)
-        physical->SetAllDynamic(true);
+    // The ragdoll's reset would put the capsule back: it leaves the world after the reset.
+    if (m_params.ragdoll_after_death_animation) BecomeRagdoll();
+    else RemoveBoundingCapsuleFromPhysics();
 }
 
 void csControllerAnimal::UpdateLockAimPos(float dt)
