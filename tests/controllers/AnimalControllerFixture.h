@@ -6,7 +6,8 @@
 // second "hit" clips for the zones "hit_zone_rest" and "head_zone", one stumble and one knock-down
 // each; a looping stumble for "legs_zone" (loop_hit 0.4, 0.3, blend 0.1); a death clip for
 // "hit_zone_rest" and "head_zone", standing or walking (death time 0.5 s); for "tail_zone" only a knock-down hit, which
-// serves as its death; "wing_zone" has nothing. The hit and death clips are in "hit_any" (the hit
+// serves as its death; "wing_zone" has nothing. A transition starts a walk with a turn to the right
+// by 90 degrees (none for running). The hit and death clips are in "hit_any" (the hit
 // category a clip without hit timings reports). Tilt clips for walking and running while upright.
 //
 // The template's zones: "head_zone" (bone "head"), "legs_zone" ("arm_l" on its left side),
@@ -66,6 +67,8 @@ public:
                        "hit_any, stand|walk, forward, upright, noaim, noinjury\ndie_part_length = 0.5\n"
                        "file = anims/animal/hit.ani\ncategories = hit, hit_knock_down, tail_zone" + hitState +
                        "die_part_length = 0.7\n"
+                       "file = anims/animal/tilt.ani\ncategories = transition, stand, upright, noaim, noinjury, twalk, "
+                       "tstraferight90, tupright, tnoaim, ttforward\n"
                        "file = anims/animal/tilt.ani\ncategories = walk_left_tilt|walk_right_tilt|run_left_tilt|"
                        "run_right_tilt, upright\n"
                        "}\n");
