@@ -12,6 +12,7 @@
 class AIBot;
 class BaseActor;
 class BaseObject;
+class DamageInfo;
 struct NoiseDescriptor;
 class luaParams;
 
@@ -45,6 +46,8 @@ public:
     virtual void VolumetricHitActor(BaseActor* /*actor*/, float /*damage*/, const VECTOR3& /*push*/,
                                     BaseObject* /*attacker*/) {}
     virtual void KillActor(BaseActor* /*actor*/) {}
+    // An animal's damage sphere of the type (name key, 0xFFFFFFFF none) struck: its bot deals the hit.
+    virtual void DamageSphereHit(AIBot* /*bot*/, uint32_t /*sphere_type*/, DamageInfo& /*hit*/) {}
 
     // ---- Weapons: the bot's own shot, and a bullet of `shooter` passing near it at the position.
     virtual void WeaponShoot(AIBot* /*bot*/) {}

@@ -1,6 +1,7 @@
 #include "actors/ActorAnimEvents.h"
 
 #include "actors/ActorController.h"
+#include "actors/Animal.h"
 #include "actors/BaseActor.h"
 #include "actors/DamageZoneType.h"
 
@@ -44,7 +45,8 @@ void ActorAnimEvents::ShakeCamera(float frequency, float amplitude, float attack
 }
 void ActorAnimEvents::AddDamageSphere(GeometricObject& owner, const AnimationEventData& event)
 {
-    Next().AddDamageSphere(owner, event);
+    if (auto* animal = dynamic_cast<Animal*>(&owner)) animal->AddDamageSphere(&event);
+    else Next().AddDamageSphere(owner, event);
 }
 void ActorAnimEvents::LookAtStart(GeometricObject& owner) { Next().LookAtStart(owner); }
 void ActorAnimEvents::LookAtEnd(GeometricObject& owner) { Next().LookAtEnd(owner); }

@@ -187,6 +187,15 @@ public:
     // The screen aim's last update axis and its final screen position; false without a screen aim.
     virtual bool GetHudScreenAim(VECTOR2& /*axis*/, VECTOR2& /*position*/) { return false; }
 
+    // ---- Animals: their push spheres and damage spheres (a controller without physics or a close
+    // fight ignores them)
+    // A push given to the physics character (its capsule moves by it over the next steps).
+    virtual void AddPhysicalCharacterImpulse(const VECTOR3& /*impulse*/) {}
+    // An animal's damage sphere struck an actor: the close fight notes that it dealt damage.
+    virtual void CloseFight_WasDamage() {}
+    // The bounding capsule's size (an animal's template sets it).
+    virtual void SetCapsuleSize(float /*width*/, float /*height*/, float /*depth*/) {}
+
 private:
     inline static Factory s_factory = nullptr;
 };

@@ -75,6 +75,8 @@ struct TPCDataHooks {
     uint32_t (*template_crc)(const gpTPCData* set) = nullptr;
     bool (*load_flag)(const gpTPCData* set) = nullptr;
     bool (*loaded)(const gpTPCData* set) = nullptr;
+    // Sets the set's enabled flag.
+    void (*set_enabled)(gpTPCData* set, bool enabled) = nullptr;
 };
 
 // Teams, by index.
@@ -335,6 +337,8 @@ public:
     static uint32_t GetTPCTemplateCRC(const gpTPCData* set);
     static bool GetTPCLoadFlag(const gpTPCData* set);
     static bool IsTPCLoaded(const gpTPCData* set);
+    // Sets the set's enabled flag (nothing without the hook).
+    static void EnableTPC(gpTPCData* set, bool enabled);
     // Deletes every set and frees the list.
     static void ResetTPCData();
     static void CollectTPC(bool on) { s_collectiong_tpc_data = on; }

@@ -60,6 +60,11 @@ void BaseActor::LoadTPCAnimations(gpTPCData* set, bool load)
     if (set && s_hooks.load_animations) s_hooks.load_animations(set, load);
 }
 
+void BaseActor::EnableTPC(gpTPCData* set, bool enabled)
+{
+    if (set && s_hooks.set_enabled) s_hooks.set_enabled(set, enabled);
+}
+
 uint32_t BaseActor::GetTPCTemplateCRC(const gpTPCData* set)
 {
     return set && s_hooks.template_crc ? s_hooks.template_crc(set) : 0;

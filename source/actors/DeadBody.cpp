@@ -8,6 +8,7 @@
 #include "actors/ActorSkin.h"
 #include "actors/BaseActor.h"
 #include "anim/asAbstractAnimableObject.h"
+#include "anim/asAnimation.h"
 #include "files/ResourceManager.h"
 #include "foundation/scStream.h"
 #include "materials/RenderableObject.h"

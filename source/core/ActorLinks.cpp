@@ -2,6 +2,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorAnimEvents.h"
+#include "actors/Animal.h"
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
 #include "actors/ActorSkin.h"
@@ -53,6 +54,8 @@ public:
     {
         baTemplateManager::releaseAll();
         BaseActor::ResetTPCData();
+        Animal::ResetTPCData();
+        Animal::ResetHealtsModifs();
     }
     // The level timer shows on the local player's HUD.
     void ShowHudTimer(bool show) override
@@ -131,6 +134,19 @@ public:
     {
         Actor* actor = dynamic_cast<Actor*>(object);
         return actor ? actor->GetCamera() : nullptr;
+    }
+    // A dead animal's death fade; its age since it was made (re)spawned.
+    float GetDeathTimer(BaseObject* object) override
+    {
+        auto* animal = dynamic_cast<Animal*>(object);
+        return animal && animal->IsDead() ? animal->GetDeathFadeTimeout() : -1.0f;
+    }
+    float GetAnimalAge(BaseObject* object) override
+    {
+        auto* animal = dynamic_cast<Animal*>(object);
+        World* world = BaseObject::GetWorld();
+        if (!animal || !world || animal->GetCreateTime() < 0.0f) return -1.0f;
+        return world->GetTimeValue() - animal->GetCreateTime();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "core/ControllerLinks.h"
 
 #include "actors/ActorController.h"
+#include "actors/Animal.h"
 #include "actors/BaseActor.h"
 #include "anim/AnimActorSeam.h"
 #include "controllers/ControllerActor.h"
@@ -88,7 +89,7 @@ public:
     }
     bool IsSkinBeingApplied() override { return Next().IsSkinBeingApplied(); }
     bool IsPhysicsBindingSuppressed() override { return Next().IsPhysicsBindingSuppressed(); }
-    bool IsDamageSphereDebug() override { return Next().IsDamageSphereDebug(); }
+    bool IsDamageSphereDebug() override { return Animal::GetDamageSphereDebugEnabled() || Next().IsDamageSphereDebug(); }
     bool IsThirdPersonCombatActive() override
     {
         World* world = BaseObject::GetWorld();

@@ -1,6 +1,7 @@
 // The engine's registration table. It lives with the engine core, above every subsystem whose
 // classes it declares; the mechanism that runs it is in script/StaticRegistrations.cpp.
 #include "actors/Actor.h"
+#include "actors/Animal.h"
 #include "actors/hud/ActorHud.h"
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
@@ -177,6 +178,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"DebugTexts", &DebugTexts::DeclareScriptClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},
+    {"Animal", &Animal::DeclareScriptClass},
 };
 
 }  // namespace

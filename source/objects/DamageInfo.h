@@ -107,6 +107,10 @@ public:
     // A copy of the text, replacing an earlier one; null changes nothing.
     void SetHitZoneName(const char* name);
     void SetShotFromAutoAim(bool auto_aim) { Store(m_shot_from_auto_aim, auto_aim, SHOT_FROM_AUTO_AIM); }
+    // The weapon kind a close-fight blow reaches an animal's controller as; no presence bit.
+    void SetWeaponType(int32_t type) { m_weapon_type = type; }
+    // The hit-effect name key of an animal's damage sphere; no presence bit.
+    void SetAnimalValue(uint32_t value) { m_animal_value = value; }
 
     uint32_t GetHitKind() const { return m_hit_kind; }
     int32_t GetHitId2() const { return m_renderable_index; }
@@ -136,6 +140,8 @@ public:
     uint32_t GetHitEffect() const { return m_hit_effect; }
     const char* GetHitZoneName() const { return m_hit_zone_name; }
     bool GetShotFromAutoAim() const { return m_shot_from_auto_aim; }
+    int32_t GetWeaponType() const { return m_weapon_type; }
+    uint32_t GetAnimalValue() const { return m_animal_value; }
 
 private:
     template <class T, class V>
@@ -177,4 +183,6 @@ private:
     char* m_hit_zone_name = nullptr;
     bool m_shot_from_auto_aim = false;
     uint32_t m_mask = 0;
+    int32_t m_weapon_type = 0;
+    uint32_t m_animal_value = 0xFFFFFFFFu;
 };

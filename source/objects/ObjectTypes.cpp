@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/Actor.h"
+#include "actors/Animal.h"
 #include "actors/DeadBody.h"
 #include "controllers/OrbitCamera.h"
 #include "materials/GrassCollection.h"
@@ -52,7 +53,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_POINT_LIGHT, "OT_POINT_LIGHT", "PointLight", true, [] { return PointLight::createNew(); }},
     {OT_BULLET, "OT_BULLET", "wsBullet", false, nullptr},
     {OT_ITEM, "OT_ITEM", "wsItem", false, nullptr},
-    {OT_ANIMAL, "OT_ANIMAL", "Animal", true, nullptr},
+    {OT_ANIMAL, "OT_ANIMAL", "Animal", true, [] { return Animal::createNew(); }},
     {OT_AI_ZONE, "OT_AI_ZONE", "AIZone", true, nullptr},
     {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, &RadialTrigger::createNew},
     {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
