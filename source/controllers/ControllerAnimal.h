@@ -83,6 +83,11 @@ public:
     void Hit(DamageInfo& info) override;
     bool IsPlayingHit() override;
     void UpdateLockAimPos(float dt) override;
+    // The template's capsule: the size the actor's bounds and aim take.
+    void SetCapsuleSize(float width, float height, float depth) override
+    {
+        SetActualSize(VECTOR3(width, height, depth));
+    }
     // Plays a death clip that ends in the ragdoll; false when the animal should fall as a ragdoll
     // instead (no clip fits, the zone has none, the hit names no part ...).
     virtual bool AnimalAnimationDie(DamageInfo& info);
