@@ -288,6 +288,8 @@ public:
     float GetRandomHitAngle() const { return m_random_hit_angle; }
     // The dropped item's template as the weapons folder made it (opaque here).
     void* GetItemTemplate() const { return m_item_template; }
+    // Sets the item template the way a template's first "item_spawner" does (tests, seeds).
+    void SetItemTemplate(void* item_template) { m_item_template = item_template; }
     int32_t GetItemType() const { return m_item_type; }
     int32_t GetItemScore() const { return m_item_score; }
     bool GetItemAutorotate() const { return m_item_autorotate; }

@@ -12,6 +12,7 @@
 #include "controllers/AimAssistParams.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
+#include "core/AnimalLinks.h"
 #include "core/BulletLinks.h"
 #include "core/InventoryLinks.h"
 #include "core/AnimationLinks.h"
@@ -238,6 +239,7 @@ GameCore::GameCore()
     tvk::InstallInputLinks();
     tvk::InstallControllerLinks();
     tvk::InstallWeaponRulesLinks();
+    tvk::InstallAnimalLinks();
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
 }
@@ -273,6 +275,7 @@ GameCore::~GameCore()
     wsItemsList::Release();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
+    tvk::RemoveAnimalLinks();
     tvk::RemoveHudLinks();
     tvk::RemoveControllerLinks();
     tvk::RemoveInventoryLinks();
