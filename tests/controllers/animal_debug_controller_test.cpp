@@ -10,6 +10,7 @@
 #include "controllers/AnimalControllerFixture.h"
 #include "controllers/ControllerAnimalDebug.h"
 #include "foundation/DebugTexts.h"
+#include "support/DebugTextLines.h"
 
 namespace tvk::test {
 namespace {
@@ -26,16 +27,6 @@ public:
     std::set<std::string> held;
     std::vector<std::vector<int32_t>> requests;  // type, direction, turn, stage
 };
-
-std::vector<std::string> TextLines()
-{
-    std::vector<std::string> out;
-    for (int32_t at = 0; at < DebugTexts::s_text_buffer_offset;) {
-        out.emplace_back(DebugTexts::s_text_buffer + at + 3);
-        at += int32_t(out.back().size()) + 4;
-    }
-    return out;
-}
 
 class AnimalDebugControllerTest : public ::testing::Test {
 protected:
@@ -91,7 +82,7 @@ TEST_F(AnimalDebugControllerTest, OnlyTheFirstAnimalOfAFrameWritesItsStates)
     Actor* second = fixture.AddAnimal<KeyedAnimalDebug>(2);
     csControllerAnimalDebug::ResetWriteStatsFlag();
     Debug(*first).AdvanceTime(1.0f / 30.0f);
-    const std::vector<std::string> lines = TextLines();
+    const std::vector<std::string> lines = DebugTextLines();
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Actual state - upright,stand");
     EXPECT_EQ(lines[1], "Delete/PgDn - Turning, End - Respawn");
@@ -100,10 +91,10 @@ TEST_F(AnimalDebugControllerTest, OnlyTheFirstAnimalOfAFrameWritesItsStates)
     // No key is bound in the test: the walk start reads "???".
     EXPECT_NE(std::find(lines.begin(), lines.end(), "-> walk Right90 : ??? - transition"), lines.end());
     Debug(*second).AdvanceTime(1.0f / 30.0f);
-    EXPECT_EQ(TextLines().size(), lines.size());
+    EXPECT_EQ(DebugTextLines().size(), lines.size());
     csControllerAnimalDebug::ResetWriteStatsFlag();
     Debug(*second).AdvanceTime(1.0f / 30.0f);
-    EXPECT_EQ(TextLines().size(), 2 * lines.size());
+    EXPECT_EQ(DebugTextLines().size(), 2 * lines.size());
 }
 
 }  // namespace
