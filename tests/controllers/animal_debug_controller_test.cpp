@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "actors/Animal.h"
 #include "controllers/AnimalControllerFixture.h"
 #include "controllers/ControllerAnimalDebug.h"
+#include "core/ControllerLinks.h"
 #include "foundation/DebugTexts.h"
+#include "input/KeyBindings.h"
 #include "support/DebugTextLines.h"
 
 namespace tvk::test {
@@ -33,6 +37,7 @@ protected:
     AnimalDebugControllerTest() { DebugTexts::Destroy(); }
     ~AnimalDebugControllerTest() override
     {
+        csKeyBindings::DestroyAll();
         csControllerAnimalDebug::ResetWriteStatsFlag();
         DebugTexts::Destroy();
     }
@@ -95,6 +100,48 @@ TEST_F(AnimalDebugControllerTest, OnlyTheFirstAnimalOfAFrameWritesItsStates)
     csControllerAnimalDebug::ResetWriteStatsFlag();
     Debug(*second).AdvanceTime(1.0f / 30.0f);
     EXPECT_EQ(DebugTextLines().size(), 2 * lines.size());
+}
+
+TEST_F(AnimalDebugControllerTest, PossibleStatesNameTheirKeys)
+{
+    fixture.anim.WriteText("config/key_binding_debug_anim_work.txt",
+                           "#animdebug\n{\n    Walk = W, KeyButton\n    MoveMod = M, KeyPress\n    3 = 3, KeyButton\n"
+                           "    Right90 = Numpad6, KeyPress\n}\n");
+    Actor* deer = fixture.AddAnimal<KeyedAnimalDebug>(1);
+    const KeyedAnimalDebug& debug = Debug(*deer);
+    struct Case {
+        const char* modifier;
+        const char* key;
+        const char* direction;
+        bool transition;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Walk", nullptr, "Right90", true, "-> walk Right90 : 'W' + 'Numpad6' - transition"},
+        {"MoveMod", "3", "Right90", false, "-> walk Right90 : 'M' + '3' + 'Numpad6'"},
+        {"Walk", nullptr, nullptr, false, "-> walk Right90 : 'W'"},
+        {"Run", nullptr, "Right90", false, "-> walk Right90 : ???"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(debug.PossibleStateLine("walk", "Right90", c.modifier, c.key, c.direction, c.transition), c.line);
+}
+
+TEST_F(AnimalDebugControllerTest, TheFactoryMakesAnimalControllersAndTheWorldsFrameLetsTheFirstAnimalWriteAgain)
+{
+    InstallControllerLinks();
+    ::Animal animal;
+    std::unique_ptr<ActorController> ai(ActorController::Create(animal, INPUT_AI));
+    EXPECT_NE(dynamic_cast<csControllerAnimal*>(ai.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<csControllerAnimalDebug*>(ai.get()), nullptr);
+    std::unique_ptr<ActorController> keyboard(ActorController::Create(animal, 0));
+    EXPECT_NE(dynamic_cast<csControllerAnimalDebug*>(keyboard.get()), nullptr);
+    std::unique_ptr<ActorController> player(ActorController::Create(animal, ControllableObject::kFirstLocalPlayer));
+    EXPECT_EQ(player, nullptr) << "no animal is a player";
+
+    csControllerAnimalDebug::s_stats_written = true;
+    fixture.scene.world.AdvanceTime();
+    EXPECT_FALSE(csControllerAnimalDebug::s_stats_written);
+    RemoveControllerLinks();
 }
 
 }  // namespace
