@@ -9,6 +9,9 @@
 #include "anim/asAnimalTiltAnimableObject.h"
 #include "controllers/AnimalControllerFixture.h"
 #include "controllers/ArmedFixture.h"
+#include "controllers/PlayerBulletLink.h"
+#include "objects/GeometricObject.h"
+#include "objects/ObjectTypes.h"
 #include "foundation/RndGen.h"
 
 namespace tvk::test {
@@ -264,6 +267,50 @@ TEST_F(AnimalControllerTest, DeathByZone)
         EXPECT_FALSE(animalCtl.IsDying()) << c.name;
         EXPECT_FALSE(animalCtl.IsCapsuleInPhysics()) << c.name;
         EXPECT_TRUE(animal->GetAnimationMixer()->IsDynamic()) << c.name;
+    }
+}
+
+// Says every bullet is of the one type the test sets.
+class BulletTypes : public PlayerBulletLink {
+public:
+    BulletTypes() { Install(this); }
+    ~BulletTypes() override { Install(nullptr); }
+    BulletTypes(const BulletTypes&) = delete;
+    BulletTypes& operator=(const BulletTypes&) = delete;
+    bool Describe(BaseObject&, PlayerBulletInfo& out) override
+    {
+        out.bullet_type = type;
+        return true;
+    }
+    uint32_t type = 0;
+};
+
+TEST_F(AnimalControllerTest, ExplosionsPlayNoDeathClipWhereTheTemplateSaysSo)
+{
+    BulletTypes bullets;
+    GeometricObject bullet;
+    bullet.SetType(OT_BULLET);
+    struct Case {
+        const char* name;
+        uint32_t type;
+        float radius;  // < 0: none
+        bool clip;
+    };
+    const Case cases[] = {
+        {"a plain bullet", 0, -1.0f, true},
+        {"an explosive bullet", 1, -1.0f, false},
+        {"a bullet with an explosion radius of 0.5", 0, 0.5f, false},
+        {"a bullet with an explosion radius of 0.1", 0, 0.1f, true},
+    };
+    uint32_t id = 40;
+    for (const Case& c : cases) {
+        Actor* animal = fixture.AddAnimal(id++);
+        bullets.type = c.type;
+        DamageInfo kill;
+        AnimalControllerFixture::HitOn(kill, *animal, "head", 0.0f, 10.0f, 0.0f);
+        kill.SetSource(&bullet);
+        if (c.radius >= 0.0f) kill.SetExplosionValueB(c.radius);
+        EXPECT_EQ(AnimalControllerFixture::Animal(*animal).AnimalAnimationDie(kill), c.clip) << c.name;
     }
 }
 
