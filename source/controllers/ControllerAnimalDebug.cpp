@@ -77,7 +77,8 @@ void csControllerAnimalDebug::StartMoving(int32_t type, int32_t direction)
 
 void csControllerAnimalDebug::TryChangeState(const ActionBinding& binding)
 {
-    const bool walkOrRun = binding.kind == BK_MOVEMENT && (binding.first_value == MT_WALK || binding.first_value == MT_RUN);
+    const bool walkOrRun =
+        binding.kind == BK_MOVEMENT && (binding.first_value == MT_WALK || binding.first_value == MT_RUN);
     const bool modifier = walkOrRun && !IsMoving() ? Held(binding.modifier) : Active(binding.modifier);
     if (!modifier) return;
     const int32_t key = FirstActive(binding.value_keys, binding.value_count);

@@ -59,8 +59,10 @@ public:
                        "#animation\n{\n"
                        "file = anims/animal/idle.ani\ncategories = master" + state +
                        "file = anims/animal/walk.ani\ncategories = master, walk, forward, upright, noaim, noinjury\n"
-                       "file = anims/animal/hit.ani\ncategories = hit, hit_stumble, hit_zone_rest|head_zone" + hitState +
-                       "file = anims/animal/hit.ani\ncategories = hit, hit_knock_down, hit_zone_rest|head_zone" + hitState +
+                       "file = anims/animal/hit.ani\ncategories = hit, hit_stumble, hit_zone_rest|head_zone" +
+                       hitState +
+                       "file = anims/animal/hit.ani\ncategories = hit, hit_knock_down, hit_zone_rest|head_zone" +
+                       hitState +
                        "file = anims/animal/hit.ani\ncategories = hit, hit_stumble, legs_zone" + hitState +
                        "loop_hit = true, 0.4, 0.3\nblend_time = 0.1\n"
                        "file = anims/animal/hit.ani\ncategories = death, hit_knock_down, hit_zone_rest|head_zone, "

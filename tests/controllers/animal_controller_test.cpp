@@ -80,8 +80,8 @@ TEST_F(AnimalControllerTest, TheTemplateElementIsReadWithItsDefaults)
 TEST_F(AnimalControllerTest, BucketParametersBelowZeroTakeTheGlobalFile)
 {
     fixture.anim.WriteText("models/animal_controller_global.xml",
-                           "<?xml version=\"1.0\"?><parameters><hit_params bucket_treshold=\"30\" bucket_randomness=\"0.25\" "
-                           "bucket_decrease_rate=\"4\"/></parameters>");
+                           "<?xml version=\"1.0\"?><parameters><hit_params bucket_treshold=\"30\" "
+                           "bucket_randomness=\"0.25\" bucket_decrease_rate=\"4\"/></parameters>");
     Actor* global = fixture.AddAnimal(2, "<controller/>");
     EXPECT_TRUE(csControllerAnimal::s_params_loaded);
     const csControllerAnimal::Params& g = AnimalControllerFixture::Animal(*global).GetParams();

@@ -36,7 +36,8 @@ protected:
     {
         MeshContainer* container =
             fixture.anim.DemoMesh("anim/animals/" + name, "Models/animals/" + name + "/" + name + ".msh");
-        fixture.descriptor = fixture.anim.managers.descriptors->create(("anim\\animals\\" + name + "\\" + name + ".def").c_str());
+        const std::string def = "anim\\animals\\" + name + "\\" + name + ".def";
+        fixture.descriptor = fixture.anim.managers.descriptors->create(def.c_str());
         fixture.descriptor->LoadAllAnimations();
         fixture.anim.settle();
         auto* animal = new Actor();

@@ -206,8 +206,9 @@ TEST_F(WeaponTweak, TextsNameTheEditedVectorTheFieldOfViewAndTheItem)
     WeaponInHand hand(&weapon);
     tweak.Activate();
     Step({});
-    EXPECT_EQ(DebugTextLines(), (std::vector<std::string>{" ", "Weapon  Offset: X = 1.000  Y = 2.000  Z = 3.000",
-                                                     "Weapon FOV: 60.000", "                  Item name: scope_x4"}));
+    EXPECT_EQ(DebugTextLines(),
+              (std::vector<std::string>{" ", "Weapon  Offset: X = 1.000  Y = 2.000  Z = 3.000", "Weapon FOV: 60.000",
+                                        "                  Item name: scope_x4"}));
     Step({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT});
     // The first mode of every weapon is its aim.
     EXPECT_EQ(DebugTextLines()[1], "wsModeAim ROT Offset: X = 0.000  Y = 0.000  Z = 0.000");

@@ -64,9 +64,8 @@ TEST_F(WoodsAnimals, EveryAnimalInitialisesAndWearsItsSkin)
         {"wolf_1", "Coat wolf_coat"},       {"wolf_2", "Coat wolf_coat"},
     };
     for (const Animal& a : animals) {
-        EXPECT_EQ(Lines(Log(), std::regex("Animal '" + std::string(a.name) + "': OnActorInitialize \\(control kind 2")).size(),
-                  1u)
-            << a.name;
+        const std::regex initialised("Animal '" + std::string(a.name) + "': OnActorInitialize \\(control kind 2");
+        EXPECT_EQ(Lines(Log(), initialised).size(), 1u) << a.name;
         const auto applied = Lines(Log(), std::regex(std::string("applied to '") + a.name + "'"));
         ASSERT_EQ(applied.size(), 1u) << a.name;
         EXPECT_NE(applied[0].find(a.skin), std::string::npos) << applied[0];
@@ -95,8 +94,8 @@ TEST_F(WoodsAnimals, TheWalkingHindsStepsPlayTheDirtWalkSound)
 TEST_F(WoodsAnimals, TheDestroyedWolfFallsAsARagdollOnce)
 {
     EXPECT_EQ(Lines(Log(), std::regex("woods: wolf_2 destroyed")).size(), 1u);
-    const auto falls = Lines(Log(), std::regex("controller 'wolf_2': falls as a ragdoll at ([0-9.]+) s: character state -1, "
-                                                "Physical on"));
+    const std::regex fall("controller 'wolf_2': falls as a ragdoll at ([0-9.]+) s: character state -1, Physical on");
+    const auto falls = Lines(Log(), fall);
     ASSERT_EQ(falls.size(), 1u) << LastLines(Log(), 40);
     EXPECT_EQ(Lines(Log(), std::regex("controller 'wolf_1': falls")).size(), 0u);
 }
