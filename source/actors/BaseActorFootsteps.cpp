@@ -8,6 +8,7 @@
 #include "actors/ActorStepGround.h"
 #include "actors/BaseActor.h"
 #include "anim/AnimationEvent.h"
+#include "base/Log.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "files/MaterialManager.h"
 #include "foundation/SessionManager.h"
@@ -63,6 +64,10 @@ void PlayStepSound(BaseActor& actor, MaterialProperties& set, bool landing, uint
     Sound* sound = StepSound(set, landing, step);
     SoundController* sounds = SoundController::GetInstance();
     if (!sound || !sounds) return;
+    // Which of the ground's sounds a step played: what a level's run shows of its steps.
+    const bool named = !landing && step != AnimationEventData::kNoStepType && set.GetStepSnd(step) == sound;
+    LOG("Actor '%s': step on \"%s\" plays its %s sound at %.2f %.2f %.2f", actor.GetName() ? actor.GetName() : "",
+        set.GetName(), landing ? "fall" : named ? "named step" : "walk", at.x, at.y, at.z);
     if (actor.IsLocalPlayer()) {
         ActorController* controller = actor.GetControllerActor();
         const float yaw = controller ? controller->GetYaw() : 0.0f;

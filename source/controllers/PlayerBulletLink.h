@@ -27,6 +27,8 @@ struct PlayerBulletInfo {
     float travelled = 0.0f;
     // The animation category of the camera moves its template names; null for the default.
     const char* camera_category = nullptr;
+    // 0 projectile, 1 explosive, 2 rocket (an animal hit by an explosive one is thrown).
+    uint32_t bullet_type = 0;
 };
 
 class PlayerBulletLink {

@@ -303,6 +303,7 @@ public:
         out.travelled = bullet->GetTravelledDist();
         const wsBulletTemplate* owner = bullet->GetTemplate();
         out.camera_category = owner ? owner->GetBulletCameraCategoryName() : nullptr;
+        out.bullet_type = bullet->GetBulletType();
         return true;
     }
     void StartBulletCamera(BaseObject& object, float) override

@@ -8,14 +8,26 @@
 #include "controllers/ControllerActorAI.h"
 #include "controllers/ControllerActorAIDebug.h"
 #include "controllers/ControllerActorPlayer.h"
+#include "controllers/ControllerAnimal.h"
+#include "controllers/ControllerAnimalDebug.h"
+#include "objects/ObjectTypes.h"
 #include "script/luaParams.h"
 #include "world/World.h"
+#include "world/WorldSeam.h"
 
 namespace tvk {
 namespace {
 
-ActorController* MakeActorController(BaseActor&, int32_t kind)
+ActorController* MakeAnimalController(int32_t kind)
 {
+    // Input type 0: an animator steps the animal from the keyboard.
+    if (kind == 0) return new csControllerAnimalDebug();
+    return kind == INPUT_AI ? new csControllerAnimal() : nullptr;
+}
+
+ActorController* MakeActorController(BaseActor& actor, int32_t kind)
+{
+    if (actor.GetType() == OT_ANIMAL) return MakeAnimalController(kind);
     switch (kind) {
     // Input type 0: an animator steps the actor from the keyboard.
     case 0: return new csControllerActorAIDebug();
@@ -99,6 +111,14 @@ private:
 
 ControllerAnimation s_controller_animation;
 
+// Only the first animal debug controller of a frame writes its state texts.
+class ControllerFrame final : public WorldSeam {
+public:
+    void BeginFrame() override { csControllerAnimalDebug::ResetWriteStatsFlag(); }
+};
+
+ControllerFrame s_controller_frame;
+
 }  // namespace
 
 void PushControllerScriptObject(luaParams& params, csBaseController* controller, ScriptHandle owner)
@@ -113,6 +133,7 @@ void PushControllerScriptObject(luaParams& params, csBaseController* controller,
 void InstallControllerLinks()
 {
     ActorController::SetFactory(&MakeActorController);
+    WorldSeam::Install(&s_controller_frame);
     if (AnimActorSeam::Installed() != &s_controller_animation) {
         s_controller_animation.SetNext(AnimActorSeam::Installed());
         AnimActorSeam::Install(&s_controller_animation);
@@ -122,6 +143,7 @@ void InstallControllerLinks()
 void RemoveControllerLinks()
 {
     if (ActorController::GetFactory() == &MakeActorController) ActorController::SetFactory(nullptr);
+    WorldSeam::Uninstall(&s_controller_frame);
     if (AnimActorSeam::Installed() == &s_controller_animation) AnimActorSeam::Install(s_controller_animation.GetNext());
     // The shared state tables belong to the controllers that hold them and go with them.
     csControllerActor::ResetStatics();

@@ -13,6 +13,7 @@
 #include "controllers/WeaponTweak.h"
 #include "files/XMLClass.h"
 #include "foundation/DebugTexts.h"
+#include "support/DebugTextLines.h"
 #include "support/DebugToolsFixture.h"
 #include "support/GuiFixture.h"
 #include "weapons/TestModes.h"
@@ -21,6 +22,8 @@
 #include "weapons/wsWeapon.h"
 
 namespace {
+
+using tvk::test::DebugTextLines;
 
 using tvk::test::WeaponInHand;
 using Vector = WeaponTweakSurface::Vector;
@@ -54,16 +57,6 @@ public:
     const char* names[2] = {"scope_x4", "silencer"};
     VECTOR3 items[2] = {VECTOR3(0.0f, 0.0f, 0.0f), VECTOR3(0.0f, 0.0f, 0.0f)};
 };
-
-std::vector<std::string> TextLines()
-{
-    std::vector<std::string> out;
-    for (int32_t at = 0; at < DebugTexts::s_text_buffer_offset;) {
-        out.emplace_back(DebugTexts::s_text_buffer + at + 3);
-        at += int32_t(out.back().size()) + 4;
-    }
-    return out;
-}
 
 class WeaponTweak : public ::testing::Test, public tvk::test::DebugToolsFixture {
 protected:
@@ -202,7 +195,7 @@ TEST_F(WeaponTweak, AimingEditsTheAimModeAndMarksIt)
     ExpectVector(Get(Vector::Position), VECTOR3(1.0f, 2.0f, 3.0f), "the weapon stayed");
     EXPECT_EQ(tweak.GetSelectedMode(), aim);
     EXPECT_EQ(csControllerWeaponTweak::s_tweak_mode_ix, aim);
-    const std::vector<std::string> lines = TextLines();
+    const std::vector<std::string> lines = DebugTextLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "Aim  Offset: X = 0.000  Y = 0.000  Z = -0.100");
 }
@@ -213,16 +206,17 @@ TEST_F(WeaponTweak, TextsNameTheEditedVectorTheFieldOfViewAndTheItem)
     WeaponInHand hand(&weapon);
     tweak.Activate();
     Step({});
-    EXPECT_EQ(TextLines(), (std::vector<std::string>{" ", "Weapon  Offset: X = 1.000  Y = 2.000  Z = 3.000",
-                                                     "Weapon FOV: 60.000", "                  Item name: scope_x4"}));
+    EXPECT_EQ(DebugTextLines(),
+              (std::vector<std::string>{" ", "Weapon  Offset: X = 1.000  Y = 2.000  Z = 3.000", "Weapon FOV: 60.000",
+                                        "                  Item name: scope_x4"}));
     Step({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT});
     // The first mode of every weapon is its aim.
-    EXPECT_EQ(TextLines()[1], "wsModeAim ROT Offset: X = 0.000  Y = 0.000  Z = 0.000");
+    EXPECT_EQ(DebugTextLines()[1], "wsModeAim ROT Offset: X = 0.000  Y = 0.000  Z = 0.000");
     EXPECT_EQ(csControllerWeaponTweak::s_tweak_mode_ix, 0);
 
     Step({SDL_SCANCODE_KP_0});  // ItemNext
     EXPECT_EQ(tweak.GetSelectedItemOffset(), 1);
-    EXPECT_EQ(TextLines().back(), "                  Item name: silencer");
+    EXPECT_EQ(DebugTextLines().back(), "                  Item name: silencer");
     Step({SDL_SCANCODE_KP_0});
     EXPECT_EQ(tweak.GetSelectedItemOffset(), 0) << "wraps after the last item";
 
@@ -242,13 +236,13 @@ TEST_F(WeaponTweak, ZoomStopsAt179AndAt1Degree)
     weapon.SetModelFov(170.0f);
     for (int i = 0; i < 20; ++i) Step({SDL_SCANCODE_KP_MINUS});
     EXPECT_NEAR(weapon.GetModelFov() * 57.29578f, 179.0f, 1e-3f);
-    EXPECT_EQ(TextLines()[2], "Weapon FOV: 179.000");
+    EXPECT_EQ(DebugTextLines()[2], "Weapon FOV: 179.000");
 
     weapon.SetModelFov(3.0f);
     for (int i = 0; i < 10; ++i) Step({SDL_SCANCODE_KP_PLUS});
     // One degree, not one radian: a value below two degrees is still degrees.
     EXPECT_NEAR(weapon.GetModelFov() * 57.29578f, 1.0f, 1e-3f);
-    EXPECT_EQ(TextLines()[2], "Weapon FOV: 1.000");
+    EXPECT_EQ(DebugTextLines()[2], "Weapon FOV: 1.000");
 }
 
 TEST_F(WeaponTweak, NothingHappensWithoutAWorldPlayerOrWeaponOrWhileTheGuiLocks)
@@ -294,7 +288,7 @@ TEST_F(WeaponTweak, NothingHappensWithoutAWorldPlayerOrWeaponOrWhileTheGuiLocks)
         ExpectVector(Get(Vector::Position), expected, c.label);
         EXPECT_NEAR(weapon.GetModelFov() * 57.29578f, c.edits ? 70.0f : 60.0f, 1e-3f) << c.label;
         EXPECT_EQ(tweak.GetSelectedItemOffset(), c.edits ? 1 : 0) << c.label;
-        EXPECT_EQ(TextLines().empty(), !c.edits) << c.label;
+        EXPECT_EQ(DebugTextLines().empty(), !c.edits) << c.label;
         if (c.edits) Step({SDL_SCANCODE_KP_0});  // back to the first item
         tweak.Deactivate();
     }

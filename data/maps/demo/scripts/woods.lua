@@ -1,0 +1,19 @@
+-- The configuration script of maps/demo/woods.qew, run when the level initialises.
+woods_level_config = "loaded"
+
+-- The woods' materials and meshes, loaded before play so that nothing is read from disk mid-level.
+loader:LoadMaterial("materials\\demo\\ground.mtl")
+loader:LoadMaterial("materials\\demo\\bark.mtl")
+loader:LoadMaterial("materials\\demo\\foliage.mtl")
+loader:LoadMaterial("materials\\demo\\rock.mtl")
+loader:LoadMesh("Models\\demo\\woods_ground.msh")
+loader:LoadMesh("Models\\demo\\pine.msh")
+loader:LoadMesh("Models\\demo\\rock.msh")
+
+-- The animals' meshes and their clips (the templates name them; loading them here keeps the first
+-- frames from waiting for them).
+loader:LoadMesh("Models\\animals\\deer\\deer.msh")
+loader:LoadMesh("Models\\animals\\wolf\\wolf.msh")
+loader:LoadAnimation("anim\\animals\\deer\\idle.ani")
+loader:LoadAnimation("anim\\animals\\deer\\walk.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\idle.ani")

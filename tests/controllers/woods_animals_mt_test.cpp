@@ -1,0 +1,104 @@
+// game_exe on the demo woods as its animals are demonstrated: three deer and two wolves initialise
+// under the animal controller and put on their skins (rack and coat), the level script walks the
+// hind east through its controller's script class and stops it, its hoof steps on the dirt play the
+// ground's walk sound, and the second wolf, destroyed at 6 s, falls as a ragdoll once.
+//
+// The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=300 game_exe maps\demo\woods.qew
+// -windowed`. The frames the load takes depend on the machine, so the run is asked to quit once the
+// wolf has fallen rather than cut at a fixed frame.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace tvk::test {
+namespace {
+
+struct WoodsRun {
+    int status = -1;
+    std::string log;
+};
+
+const WoodsRun& RunWoods()
+{
+    static WoodsRun run;
+    static const bool made = [] {
+        TempDir user;
+        run.status = RunGameUntilLogged(BinaryDir() / "demo_data", "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=9000",
+                                        "'maps\\demo\\woods.qew' " + SmallGameWindowSwitches(), user.path(),
+                                        {"controller 'wolf_2': falls as a ragdoll"}, &run.log);
+        return true;
+    }();
+    (void)made;
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& log, const std::regex& pattern)
+{
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, pattern)) out.push_back(line);
+    return out;
+}
+
+class WoodsAnimals : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunWoods().status, 0) << LastLines(RunWoods().log, 80); }
+    const std::string& Log() const { return RunWoods().log; }
+};
+
+TEST_F(WoodsAnimals, EveryAnimalInitialisesAndWearsItsSkin)
+{
+    struct Animal {
+        const char* name;
+        const char* skin;  // what the applied skin reports
+    };
+    const Animal animals[] = {
+        {"deer_1", "Rack antlers_big.msh"}, {"deer_2", "Rack antlers_small.msh"}, {"deer_3", "Rack Empty"},
+        {"wolf_1", "Coat wolf_coat"},       {"wolf_2", "Coat wolf_coat"},
+    };
+    for (const Animal& a : animals) {
+        const std::regex initialised("Animal '" + std::string(a.name) + "': OnActorInitialize \\(control kind 2");
+        EXPECT_EQ(Lines(Log(), initialised).size(), 1u) << a.name;
+        const auto applied = Lines(Log(), std::regex(std::string("applied to '") + a.name + "'"));
+        ASSERT_EQ(applied.size(), 1u) << a.name;
+        EXPECT_NE(applied[0].find(a.skin), std::string::npos) << applied[0];
+    }
+}
+
+TEST_F(WoodsAnimals, TheWalkingHindsStepsPlayTheDirtWalkSound)
+{
+    const auto walk = Lines(Log(), std::regex("controller 'deer_3': scChangeState\\(walk;forward\\) answered 1"));
+    const auto stop = Lines(Log(), std::regex("controller 'deer_3': scChangeState\\(stand\\) answered 1"));
+    ASSERT_EQ(walk.size(), 1u);
+    ASSERT_EQ(stop.size(), 1u);
+    const auto steps = Lines(Log(), std::regex("Actor 'deer_3': step on \"dirt\" plays its walk sound"));
+    // Four hoofs a second for the four seconds the hind walks.
+    EXPECT_GE(steps.size(), 12u);
+    EXPECT_LE(steps.size(), 17u);
+    // Only the walking hind steps: the others stand in their idle clips.
+    EXPECT_EQ(Lines(Log(), std::regex("Actor '(deer_1|deer_2|wolf_1|wolf_2)': step on")).size(), 0u);
+    // It walked east from x = -6 along its heading.
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(stop[0], at, std::regex("position (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)")));
+    EXPECT_GT(std::stof(at[1].str()), -3.0f);
+    EXPECT_NEAR(std::stof(at[3].str()), 6.0f, 0.05f);
+}
+
+TEST_F(WoodsAnimals, TheDestroyedWolfFallsAsARagdollOnce)
+{
+    EXPECT_EQ(Lines(Log(), std::regex("woods: wolf_2 destroyed")).size(), 1u);
+    const std::regex fall("controller 'wolf_2': falls as a ragdoll at ([0-9.]+) s: character state -1, Physical on");
+    const auto falls = Lines(Log(), fall);
+    ASSERT_EQ(falls.size(), 1u) << LastLines(Log(), 40);
+    EXPECT_EQ(Lines(Log(), std::regex("controller 'wolf_1': falls")).size(), 0u);
+}
+
+}  // namespace
+}  // namespace tvk::test
