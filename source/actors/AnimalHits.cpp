@@ -34,8 +34,8 @@ namespace {
 constexpr float kAnimalBackStabDot = 0.7f;
 constexpr float kAnimalBackStabMultiplier = 5.0f;
 constexpr float kInstantKillMultiplier = 10000.0f;
-// A close-fight blow reaches the controller as this weapon type.
-constexpr int32_t kCloseFightWeaponType = 100;
+// A close-fight blow fills an animal controller's hit bucket by this much.
+constexpr float kCloseFightBucketValue = 100.0f;
 // The bullet flag that keeps inner zones out of its way.
 constexpr const char* kKnifeName = "Knife";
 // Statistics of a kill (the players' level statistics).
@@ -246,7 +246,7 @@ void Animal::CloseFightHit(DamageInfo& hit)
     asActorAnimationMixer* mixer = GetAnimationMixer();
     if (mixer && mixer->IsPlayingSpecial()) return;
     if (!hit.Has(DamageInfo::HIT_PART_INDEX) || hit.GetHitPartIndex() == -1) hit.SetHitPartIndex(0);
-    hit.SetWeaponType(kCloseFightWeaponType);
+    hit.SetWeaponType(kCloseFightBucketValue);
     if (ActorController* controller = GetControllerActor()) controller->Hit(hit);
 }
 

@@ -107,8 +107,9 @@ public:
     // A copy of the text, replacing an earlier one; null changes nothing.
     void SetHitZoneName(const char* name);
     void SetShotFromAutoAim(bool auto_aim) { Store(m_shot_from_auto_aim, auto_aim, SHOT_FROM_AUTO_AIM); }
-    // The weapon kind a close-fight blow reaches an animal's controller as; no presence bit.
-    void SetWeaponType(int32_t type) { m_weapon_type = type; }
+    // The hit bucket value under the name animals use for it: a close-fight blow reaches an
+    // animal's controller with 100.
+    void SetWeaponType(float value) { SetHitBucketValue(value); }
     // The hit-effect name key of an animal's damage sphere; no presence bit.
     void SetAnimalValue(uint32_t value) { m_animal_value = value; }
 
@@ -140,7 +141,6 @@ public:
     uint32_t GetHitEffect() const { return m_hit_effect; }
     const char* GetHitZoneName() const { return m_hit_zone_name; }
     bool GetShotFromAutoAim() const { return m_shot_from_auto_aim; }
-    int32_t GetWeaponType() const { return m_weapon_type; }
     uint32_t GetAnimalValue() const { return m_animal_value; }
 
 private:
@@ -183,6 +183,5 @@ private:
     char* m_hit_zone_name = nullptr;
     bool m_shot_from_auto_aim = false;
     uint32_t m_mask = 0;
-    int32_t m_weapon_type = 0;
     uint32_t m_animal_value = 0xFFFFFFFFu;
 };

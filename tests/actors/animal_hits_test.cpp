@@ -51,6 +51,24 @@ TEST_F(AnimalHitsTest, AKnifeFromBehindDealsFiveTimesTheDamageAndFromTheSideTheN
     }
 }
 
+class BucketController : public RecordingController {
+public:
+    void Hit(DamageInfo& hit) override { buckets.push_back(hit.GetHitBucketValue()); }
+    std::vector<float> buckets;
+};
+
+// A close-fight blow reaches the animal's controller filling its hit bucket by 100.
+TEST_F(AnimalHitsTest, ACloseFightBlowFillsTheControllersHitBucketByAHundred)
+{
+    ProbedAnimal* animal = AddAnimal(10);
+    auto* controller = new BucketController();
+    animal->SetControllerActor(controller);
+    DamageInfo hit;
+    FillHit(hit, Bullet(nullptr, 11, "KNIFE"), 1.0f);
+    animal->CloseFightHit(hit);
+    EXPECT_EQ(controller->buckets, std::vector<float>({100.0f}));
+}
+
 TEST_F(AnimalHitsTest, TwoPelletsOfOneBulletCountAsOneHitTaken)
 {
     ProbedAnimal* animal = AddAnimal(10);
