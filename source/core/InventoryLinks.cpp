@@ -53,6 +53,14 @@ public:
     {
         if (wsInventory* inventory = InventoryOf(owner)) inventory->SwitchToItem(forward);
     }
+    void SetRenderableObjectsFov(ControllableObject* owner, float fov) override
+    {
+        if (wsInventory* inventory = InventoryOf(owner)) inventory->SetRenderableObjectsFov(fov);
+    }
+    void EnableZBias(ControllableObject* owner, bool on) override
+    {
+        if (wsInventory* inventory = InventoryOf(owner)) inventory->EnableZBias(on);
+    }
     asAnimationMixer* GetWeaponMixer(ControllableObject* owner) override
     {
         wsInventory* inventory = InventoryOf(owner);

@@ -9,6 +9,7 @@
 #include "weapons/wsGSInventory.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItemTemplate.h"
+#include "weapons/wsWeapon.h"
 #include "world/World.h"
 #include "world/WorldSeam.h"
 
@@ -18,6 +19,8 @@ namespace {
 class ItemWorldLinks final : public WorldSeam {
 public:
     void OnInitializeBegin(World&, bool) override { wsActorWeapons::ResetSpawnedItems(); }
+    // The local player's weapon draws its scope picture over the scene.
+    void AfterRenderScene(World&) override { wsWeapon::Render(); }
     void OnResetBegin(World&, bool) override
     {
         wsItemTemplate::DestroyAll();

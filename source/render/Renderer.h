@@ -1261,6 +1261,9 @@ private:
                            const std::function<bool(const GEOMETRY_RECORD&, COLOR&)>& colorOf, bool billboards);
     // Step 3 of the scene frame in wireframe mode: every list's edges into the back buffer.
     void RenderWireframeLists(uint32_t flags, bool particles);
+    // Runs `draw` (passes over `list`) with the near-field projection and the field of view of the
+    // list's first object, then restores the scene's; nothing for an empty list or a cube-map shot.
+    void DrawWithOwnFov(const tvk::RenderList& list, const std::function<void()>& draw);
     // The console pass's material step: textures and colour registers of a console Phong or Layer
     // material; false for any other (its records are skipped).
     bool SetUpWiiMaterial(const GEOMETRY_RECORD& record, bool transparent);

@@ -301,8 +301,11 @@ void WeaponActionHost::RefreshHands(wsWeapon& weapon)
     }
 }
 
-// The inventory builds first-person animations once it has hands (its own step does nothing yet).
-void WeaponActionHost::ConstructAnimation(wsWeapon& /*weapon*/, wsWeapon& /*item*/) {}
+void WeaponActionHost::ConstructAnimation(wsWeapon& weapon, wsWeapon& item)
+{
+    // A strike's or defence's borrowed item keeps the movement of the weapon it stands in for.
+    if (wsInventory* inventory = weapon.GetItemInventory()) inventory->ConstructAnimation(&item, false, nullptr);
+}
 
 void WeaponActionHost::SetMasterBlendTime(wsWeapon& weapon, float seconds)
 {

@@ -129,6 +129,7 @@ void wsInventory::AfterAdvanceTime()
     if (!m_owner || !m_owner->IsLocalPlayer()) return;
     if (m_active_item) m_active_item->AfterAdvanceTime();
     UpdateAnimationMixerPos();
+    PlaceFirstPersonCamera();
 }
 
 // ---- Queries -------------------------------------------------------------------------------------

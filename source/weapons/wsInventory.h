@@ -98,6 +98,15 @@ public:
     void UpdateAnimationMixerPos();
     // The first-person objects, while the owner's own camera is the world's current one.
     void GetFirstPersonRenderables(SimpleListDynamic<RenderableObject*, 4, 0>* out);
+    // Builds the first-person animation of the item that became active: a local player's weapon
+    // mixer, its aim poses and bolts (and, with `init_movement`, a new weapon movement); every
+    // owner's item goes into its body's right hand. `extra_mesh` joins the hands (a strike's item).
+    void ConstructAnimation(wsItem* item, bool init_movement = true, MeshFile* extra_mesh = nullptr);
+    // The first-person objects drawn with the near-field depth bias (or not), and their field of
+    // view (radians); both stay for objects made later.
+    void EnableZBias(bool on);
+    void SetRenderableObjectsFov(float fov);
+    bool IsZBiasEnabled() const { return m_z_bias; }
 
     // ---- Queries
     const SimpleListDynamic<wsItem*, 4, 0>& GetItemList() const { return m_items; }
@@ -315,8 +324,17 @@ private:
     static bool IsSelectable(const wsItem* item);
     // Makes the entry that holds the active item the index when the two disagree.
     void RepairActiveIndex();
-    // Builds the first-person animation of the item that became active (wsInventoryView.cpp).
-    void ConstructAnimation(wsItem* item);
+    // Puts the item's model into the owner's right hand (replacing what was there).
+    void BindToOwnersHand(wsItem* item);
+    // The first-person objects the weapon mixer draws, whatever their look.
+    void CollectFirstPersonObjects(SimpleListDynamic<RenderableObject*, 4, 0>& out) const;
+    // The depth bias and field of view last set, on one of them.
+    void ApplyFirstPersonLook(RenderableObject& object) const;
+    // The end of the frame for a local player's view: the owner's camera follows the breath and
+    // run of the movement clips, or the weapon clip's camera pin while a clip carries the view
+    // (a hit, a throw, a strike, the defence, an animated camera).
+    void PlaceFirstPersonCamera();
+    bool TakesAnimatedCamera(wsWeapon& weapon, bool animated_camera) const;
     bool IsLocalPlayerOwner() const;
     // The first occupied entry (of a weapon only, if asked) of that template file; -1 if none.
     int FindEntry(const char* file, bool weapons_only) const;
@@ -374,6 +392,8 @@ private:
     std::unique_ptr<asWeaponAnimationMixer> m_weapon_mixer;  // a local player's; null until needed
     std::unique_ptr<wsWeaponMovement> m_weapon_movement;
     VECTOR3 m_pin_default{0.0f, 0.0f, 0.0f};  // the pin point's place in the mixer's root frame
+    bool m_z_bias = false;                    // the first-person objects' depth bias
+    float m_fp_fov = 0.0f;                    // their field of view; 0 = the scene's
 
     static bool s_weapons_level_transfer;
     static bool s_selection_screen;

@@ -2,15 +2,20 @@
 // the item's first-person mesh, placed each frame before the world's camera (wsInventory.h).
 #include "actors/Actor.h"
 #include "anim/MeshContainer.h"
+#include "anim/asActorAnimationMixer.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asWeaponAnimationMixer.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Matrix.h"
+#include "foundation/math/QuatFunctions.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectTypes.h"
 #include "scene/Camera.h"
 #include "weapons/wsInventory.h"
+#include "weapons/WeaponRequests.h"
 #include "weapons/wsItem.h"
+#include "weapons/wsModeBase.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsWeaponMovement.h"
 #include "world/World.h"
@@ -18,6 +23,11 @@
 namespace {
 
 const uint32_t kPinPoint = CalcStringCRC32("pin_point");
+const uint32_t kRightHandPin = CalcStringCRC32("pin_R_hand");
+const uint32_t kPinCam = CalcStringCRC32("pin_cam");
+// The obstacle clip's speed and the bolt nodes' first update after a weapon is built.
+constexpr float kHideObstacleSpeed = 0.3f;
+constexpr float kBoltUpdateDelay = 0.01f;
 
 // The world's current camera, or null.
 ClipObject* CurrentCamera()
@@ -30,10 +40,22 @@ ClipObject* CurrentCamera()
 
 asAnimationMixer* wsInventory::GetWeaponMixer() const { return m_weapon_mixer.get(); }
 
-void wsInventory::ConstructAnimation(wsItem* item)
+void wsInventory::BindToOwnersHand(wsItem* item)
 {
+    asActorAnimationMixer* body = m_owner ? m_owner->GetAnimationMixer() : nullptr;
+    if (!body || !item->GetMesh()) return;
+    // One item at a time in the hand: the previous one's mesh leaves with the binding.
+    body->BindObject(item->GetMesh(), kRightHandPin, true);
+}
+
+void wsInventory::ConstructAnimation(wsItem* item, bool init_movement, MeshFile* extra_mesh)
+{
+    if (!item) return;
     // Other actors hold their items on their own body; only a local player looks through hands.
-    if (!item || !IsLocalPlayerOwner()) return;
+    if (!IsLocalPlayerOwner()) {
+        BindToOwnersHand(item);
+        return;
+    }
     MeshFile* fp_mesh = item->RequestFPMesh();
     if (!fp_mesh && !m_hands_mesh) {
         // Nothing to show: the previous item's model and movement must not stay behind.
@@ -48,6 +70,7 @@ void wsInventory::ConstructAnimation(wsItem* item)
     // Without a hands model the weapon is shown alone, played by the same clips.
     MeshContainer::MeshList meshes;
     if (m_hands_mesh) meshes.Add(m_hands_mesh);
+    if (extra_mesh) meshes.Add(extra_mesh);
     if (fp_mesh) meshes.Add(fp_mesh);
     m_weapon_mixer->SetAnimationDescriptor(item->GetAnimationDescriptor());
     m_weapon_mixer->SetMeshList(meshes);
@@ -55,20 +78,68 @@ void wsInventory::ConstructAnimation(wsItem* item)
     m_weapon_mixer->PlayAnimationExV(1.0f, 0.0f, 0.0f, false, 0, 1, "default");
     m_weapon_mixer->AdvanceTime(0.0f);
     m_pin_default = VECTOR3(0.0f, 0.0f, 0.0f);
+    bool pin_found = false;
     if (asAbstractAnimableObject* animable = m_weapon_mixer->GetAnimableObject()) {
         VECTOR3 pin;
         MATRIX4 root;
         m_weapon_mixer->GetRootMatrix(root);
-        if (animable->GetAffineParts(kPinPoint, &pin, nullptr)) m_pin_default = pin - root.GetTranslation();
+        pin_found = animable->GetAffineParts(kPinPoint, &pin, nullptr);
+        if (pin_found) m_pin_default = pin - root.GetTranslation();
     }
     m_weapon_mixer->PlayAnimationV(0, 1, "default");
     wsWeapon* weapon = AsWeapon(item);
-    if (weapon) {
-        weapon->PlayItemsAnimation();
-        m_weapon_movement->Init(weapon);
-    }
+    if (weapon) weapon->PlayItemsAnimation();
+    // The pull-back before an obstacle runs on its own layer, still until the obstacle mode
+    // gives it weight.
+    m_weapon_mixer->PlayAnimationExV(kHideObstacleSpeed, 0.0f, 0.0f, false, 1, 1, "hide_obstacle");
     m_weapon_mixer->AdvanceTime(0.0f);
+    if (weapon) {
+        if (init_movement) m_weapon_movement->Init(weapon);
+        // The aim poses come from this weapon's clips (a strike's borrowed item keeps the
+        // movement of the weapon it struck for).
+        if (m_weapon_movement->GetWeapon() == weapon)
+            m_weapon_movement->MeasureAimPoses(kPinPoint, pin_found ? &m_pin_default : nullptr);
+        weapon->UpdateBoltAnimations(kBoltUpdateDelay, false);
+        weapon->UpdateBoltAnimations(kBoltUpdateDelay, true);
+    }
+    BindToOwnersHand(item);
+    item->SetIsFriendly(true);
     UpdateAnimationMixerPos();
+    // Drawn through the near-field projection, so that walls never cut into it.
+    EnableZBias(true);
+    SetRenderableObjectsFov(item->GetModelFov());
+}
+
+void wsInventory::CollectFirstPersonObjects(SimpleListDynamic<RenderableObject*, 4, 0>& out) const
+{
+    if (!m_weapon_mixer) return;
+    if (asAbstractAnimableObject* animable = m_weapon_mixer->GetAnimableObject()) animable->GetRenderableObjects(out);
+}
+
+void wsInventory::ApplyFirstPersonLook(RenderableObject& object) const
+{
+    if (m_z_bias) object.SetZBiasFlag();
+    else object.ClearZBiasFlag();
+    object.SetLightingFlag(RenderableObject::LIGHTING_FLAG_NO_SHADOW);
+    object.SetFOV(m_fp_fov);
+}
+
+void wsInventory::EnableZBias(bool on)
+{
+    m_z_bias = on;
+    SimpleListDynamic<RenderableObject*, 4, 0> objects;
+    CollectFirstPersonObjects(objects);
+    for (RenderableObject* object : objects)
+        if (object) ApplyFirstPersonLook(*object);
+}
+
+void wsInventory::SetRenderableObjectsFov(float fov)
+{
+    m_fp_fov = fov;
+    SimpleListDynamic<RenderableObject*, 4, 0> objects;
+    CollectFirstPersonObjects(objects);
+    for (RenderableObject* object : objects)
+        if (object) object->SetFOV(fov);
 }
 
 void wsInventory::UpdateAnimationMixerPos()
@@ -122,5 +193,60 @@ void wsInventory::GetFirstPersonRenderables(SimpleListDynamic<RenderableObject*,
     // Placed for the owner's eyes: through any other camera it would hang in the air.
     if (!m_owner->GetCamera() || static_cast<ClipObject*>(m_owner->GetCamera()) != CurrentCamera()) return;
     if (!m_owner->IsFirstPersonView()) return;
-    if (asAbstractAnimableObject* animable = m_weapon_mixer->GetAnimableObject()) animable->GetRenderableObjects(*out);
+    // A scope that hides the weapon shows its own picture instead.
+    if (wsWeapon* weapon = GetActiveWeapon(); weapon && weapon->IsHiddenAim()) return;
+    const int32_t first = out->GetCount();
+    CollectFirstPersonObjects(*out);
+    // Objects made since the look was set (a mesh that finished loading) take it too.
+    for (int32_t i = first; i < out->GetCount(); ++i)
+        if ((*out)[i]) ApplyFirstPersonLook(*(*out)[i]);
+}
+
+bool wsInventory::TakesAnimatedCamera(wsWeapon& weapon, bool animated_camera) const
+{
+    // A cut-scene weapon's camera stays the player's unless a camera animation runs.
+    if (weapon.GetCutsceneItem() && !animated_camera) return false;
+    const wsModeBase* mode = weapon.GetActiveMode();
+    const uint32_t type = mode ? mode->GetModeType() : WS_WM_NORMAL;
+    return animated_camera || weapon.IsHitAnimation() || type == WS_WM_GRENADE || type == WS_WM_CLOSE_COMBAT ||
+           type == WS_WM_DEFENSE;
+}
+
+void wsInventory::PlaceFirstPersonCamera()
+{
+    wsWeapon* weapon = GetActiveWeapon();
+    if (!weapon || !m_weapon_movement || !m_owner->IsFirstPersonView()) return;
+    auto* player = dynamic_cast<csControllerActorPlayer*>(m_owner->GetController());
+    if (player && (player->IsBulletCamera() || player->IsThirdPersonCombatActive())) return;
+    // Only the view the world draws through follows the hands.
+    Camera* own = m_owner->GetCamera();
+    if (!own || static_cast<ClipObject*>(own) != CurrentCamera()) return;
+    const bool animated_camera = player && player->IsAnimatedCamera();
+    const MATRIX4 view = own->GetCurrentMatrix();
+    MATRIX4 placed;
+    if (!TakesAnimatedCamera(*weapon, animated_camera)) {
+        // The breath and the run move the eyes as the movement clips' camera pin moves.
+        MATRIX4 delta;
+        delta.SetRotation(m_weapon_movement->GetCameraRotationDelta());
+        delta.SetTranslation(m_weapon_movement->GetCameraPositionDelta());
+        mtMultiplyRT(delta, view, placed);
+        own->SetCurrentMatrix(placed);
+        return;
+    }
+    // The clip carries the camera: its pin turns the view relative to the hands' root.
+    asAbstractAnimableObject* animable = m_weapon_mixer ? m_weapon_mixer->GetAnimableObject() : nullptr;
+    VECTOR3 pin_position;
+    QUAT pin_rotation;
+    if (!animable || !animable->GetAffineParts(kPinCam, &pin_position, &pin_rotation)) return;
+    MATRIX4 root;
+    m_weapon_mixer->GetRootMatrix(root);
+    QUAT root_rotation, view_rotation, turned, oriented;
+    mtMatrixToQuat(root, root_rotation);
+    mtMatrixToQuat(view, view_rotation);
+    const QUAT root_inverse(-root_rotation.x, -root_rotation.y, -root_rotation.z, root_rotation.w);
+    mtQuatMultiply(turned, root_inverse, pin_rotation);
+    mtQuatMultiply(oriented, turned, view_rotation);
+    const bool pinned_eyes = animated_camera || weapon->GetActiveMode() == weapon->GetMode(WS_WM_DEFENSE);
+    mtMatrixFromAffineParts(placed, pinned_eyes ? pin_position : view.GetTranslation(), oriented);
+    own->SetCurrentMatrix(placed);
 }

@@ -83,8 +83,10 @@ bool wsModeHudBase::IsHiddenWeapon()
 void wsModeHudBase::RenderHUD()
 {
     if (!m_hud_texture || !g_renderer || !m_weapon || !IsHiddenWeapon()) return;
-    const float width = float(g_renderer->GetScreenWidth());
-    const float height = float(g_renderer->GetScreenHeight());
+    // The picture's own pixels: a windowed game's back buffer is the desktop's size, of which the
+    // window shows its corner.
+    const float width = float(g_renderer->GetOutputWidth());
+    const float height = float(g_renderer->GetOutputHeight());
     float zoom = m_hud_zoom;
     if (m_hud_hidden_border) zoom *= 1.0f + std::min(std::fabs(m_weapon->GetKickCamOffset().z * kScopeKickPulseScale), kScopeMaxKickPulse);
     VECTOR2 reticle(0.0f, 0.0f);

@@ -8,6 +8,7 @@
 #include "anim/asAnimationDescriptor.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asAnimationMixer.h"
+#include "base/Log.h"
 #include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsWeapon.h"
 
@@ -115,6 +116,7 @@ bool wsWeapon::PlayAnimation(int32_t layer, const char* name, float blend, float
     const bool started = blend >= 0.0f ? mixer->PlayAnimationExV(speed, blend, 0.0f, false, layer, 1, clip)
                                        : mixer->PlayAnimationV(layer, 1, clip);
     if (started && !m_item_linked_anim) PlayItemsAnimation();
+    if (started && IsOwnerLocalPlayer()) LOG("weapon \"%s\": plays \"%s\"", GetItemName() ? GetItemName() : "", clip);
     return started;
 }
 

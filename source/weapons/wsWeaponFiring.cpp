@@ -12,6 +12,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
 #include "actors/BaseActor.h"
+#include "base/Log.h"
 #include "controllers/ControllerActor.h"
 #include "foundation/SessionManager.h"
 #include "objects/ObjectTypes.h"
@@ -89,7 +90,15 @@ void wsWeapon::RunModes(float dt)
     if (m_shoot_close_combat && (m_requests & WS_RQ_FIRE)) m_requests = (m_requests & ~WS_RQ_FIRE) | WS_RQ_CLOSE_COMBAT;
     m_modes.ProcessRequests(m_requests);
     m_modes.AdvanceActive(dt);
-    if (IsActiveWeapon()) m_modes.ProcessModeChange();
+    if (!IsActiveWeapon()) return;
+    wsModeBase* before = GetActiveMode();
+    m_modes.ProcessModeChange();
+    // The player's mode changes are what a run's log is read for.
+    wsModeBase* after = GetActiveMode();
+    if (after != before && IsOwnerLocalPlayer()) {
+        const char* name = after ? after->GetModeName() : nullptr;
+        LOG("weapon \"%s\": mode %s", GetItemName() ? GetItemName() : "", name ? name : after ? "(unnamed)" : "none");
+    }
 }
 
 void wsWeapon::RunFiringSteps(float dt)

@@ -120,6 +120,25 @@ void wsWeaponMovement::SetAimPose(int32_t pose, const VECTOR3& position, const V
     m_pose_rot[pose] = rotation;
 }
 
+void wsWeaponMovement::MeasureAimPoses(uint32_t pin, const VECTOR3* pinDefault)
+{
+    static constexpr struct {
+        const char* clip;
+        int32_t pose;
+    } kPoseClips[] = {{"move_left", kPoseLeft}, {"move_right", kPoseRight}, {"move_up", kPoseUp}, {"move_down", kPoseDown}};
+    const VECTOR3 zero(0.0f, 0.0f, 0.0f);
+    for (const auto& entry : kPoseClips) {
+        VECTOR3 position, rotation;
+        if (!m_source || !m_source->SampleClip(entry.clip, pin, 0.0f, position, rotation)) {
+            // Without the clip there is nothing to lean toward: the pin's default place itself
+            // would pull the weapon to the eye whenever the look lags.
+            SetAimPose(entry.pose, zero, zero);
+            continue;
+        }
+        SetAimPose(entry.pose, pinDefault ? *pinDefault - position : position, rotation);
+    }
+}
+
 void wsWeaponMovement::AdvanceTime(float dt)
 {
     if (!m_source || !m_source->IsLocalPlayer()) return;

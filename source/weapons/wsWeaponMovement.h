@@ -107,6 +107,13 @@ public:
     const MATRIX4& GetCameraMatrix() const { return m_camera; }
     // One of the four aim poses (measured from the "move_*" clips).
     void SetAimPose(int32_t pose, const VECTOR3& position, const VECTOR3& rotation);
+    // The four aim poses from the `pin` node of the "move_left", "move_right", "move_up" and
+    // "move_down" clips at their start: with the pin's default place known, a pose's position is
+    // the step from the clip's pin to that place, else the clip's pin itself; a clip the weapon
+    // lacks leaves its pose at rest (no offset).
+    void MeasureAimPoses(uint32_t pin, const VECTOR3* pinDefault);
+    const VECTOR3& GetAimPosePosition(int32_t pose) const { return m_pose_pos[pose]; }
+    const VECTOR3& GetAimPoseRotation(int32_t pose) const { return m_pose_rot[pose]; }
 
     // ---- Views
     int32_t GetState() const { return m_state; }

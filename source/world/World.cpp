@@ -501,6 +501,7 @@ void World::Render()
     if (!drawn) tvk::WorldSeam::ForEach([](tvk::WorldSeam& seam) { seam.ClearFrame(kClearColor); });
     // 7.
     s_last_ro_count = m_render_list.GetCount();
+    tvk::WorldSeam::ForEach([this](tvk::WorldSeam& seam) { seam.AfterRenderScene(*this); });
 }
 
 // ---- Cameras ------------------------------------------------------------------------------------

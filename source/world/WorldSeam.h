@@ -124,6 +124,8 @@ public:
     // prepared from the world's lists, and the scene frame drawn from the camera with the render
     // list. Answers whether it drew (without a scene the world clears the frame instead).
     virtual bool RenderScene(World&, ClipObject* /*camera*/) { return false; }
+    // World::Render with a camera, step 7: what the held weapon draws over the scene (its scope).
+    virtual void AfterRenderScene(World&) {}
 
     // ---- Static lighting
     // World::Initialize in the game with a level file: the level file's lighting chunks, then the

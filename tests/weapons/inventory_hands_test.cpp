@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "anim/asAbstractAnimableObject.h"
+#include "anim/asAnimationMixer.h"
 #include "files/XMLClass.h"
+#include "materials/RenderableObject.h"
 #include "support/AnimFixture.h"
 #include "weapons/InventoryFixture.h"
 
@@ -90,6 +93,33 @@ TEST_F(InventoryHandsTest, OtherOwnersHaveNoHandsButTheirItems)
     ASSERT_NE(third_person, nullptr);
     inv().SetTPCItem(kHeldPistol, "wsWeapon");
     EXPECT_EQ(inv().GetTPCItem(), third_person) << "made once";
+}
+
+TEST_F(InventoryHandsTest, TheFirstPersonObjectsAreDrawnWithTheDepthBiasAndTheItemsFieldOfView)
+{
+    inv().SetHandsMesh("models\\box.msh");
+    wsWeapon* weapon = inv().AddWeapon(kHeldRifle, 5, 0, true);
+    ASSERT_NE(weapon, nullptr);
+    asAnimationMixer* mixer = inv().GetWeaponMixer();
+    ASSERT_NE(mixer, nullptr);
+    asAbstractAnimableObject* animable = mixer->GetAnimableObject();
+    ASSERT_NE(animable, nullptr);
+    asAbstractAnimableObject::RenderableList objects;
+    animable->GetRenderableObjects(objects);
+    ASSERT_GT(objects.GetCount(), 0);
+    EXPECT_TRUE(inv().IsZBiasEnabled());
+    for (RenderableObject* object : objects) {
+        EXPECT_TRUE(object->GetZBiasFlag());
+        // The renderable keeps whole degrees.
+        EXPECT_NEAR(object->GetFOV(), weapon->GetModelFov(), 0.02f);
+    }
+    // An animated camera's view takes them back into the world's projection.
+    inv().EnableZBias(false);
+    inv().SetRenderableObjectsFov(0.0f);
+    for (RenderableObject* object : objects) {
+        EXPECT_FALSE(object->GetZBiasFlag());
+        EXPECT_EQ(object->GetFOV(), 0.0f);
+    }
 }
 
 }  // namespace

@@ -273,6 +273,45 @@ TEST_F(MovementTest, TheAimPoseWeighsTheCornersOfItsTriangle)
     EXPECT_NEAR(movement.BlendAimPose(-5.0f, 0.0f, false), 0.0f, 1e-5f);
 }
 
+TEST_F(MovementTest, TheAimPosesAreTheStepsFromEachMoveClipsPinToItsDefaultPlaceAndAMissingClipLeavesNone)
+{
+    source->clips["move_left"] = {1.0f, {-0.1f, 0.0f, 0.2f}, {0, 0, 0}};
+    source->clips["move_up"] = {1.0f, {0.0f, 0.3f, 0.2f}, {0, 0, 0}};
+    const VECTOR3 pin(0.05f, -0.1f, 0.4f);
+    struct Case {
+        const VECTOR3* pinDefault;
+        int32_t pose;
+        VECTOR3 position, rotation;
+    };
+    const VECTOR3 zero(0.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        // The fake clip's rotation is its position: the rotation is the clip's own.
+        {&pin, wsWeaponMovement::kPoseLeft, pin - VECTOR3(-0.1f, 0.0f, 0.2f), VECTOR3(-0.1f, 0.0f, 0.2f)},
+        {&pin, wsWeaponMovement::kPoseUp, pin - VECTOR3(0.0f, 0.3f, 0.2f), VECTOR3(0.0f, 0.3f, 0.2f)},
+        // No "move_right" or "move_down": at rest, not the pin's default place.
+        {&pin, wsWeaponMovement::kPoseRight, zero, zero},
+        {&pin, wsWeaponMovement::kPoseDown, zero, zero},
+        // Without the pin's place the clip's pin is the pose.
+        {nullptr, wsWeaponMovement::kPoseLeft, VECTOR3(-0.1f, 0.0f, 0.2f), VECTOR3(-0.1f, 0.0f, 0.2f)},
+        {nullptr, wsWeaponMovement::kPoseDown, zero, zero},
+    };
+    for (const Case& c : cases) {
+        movement.SetAimPose(c.pose, VECTOR3(9.0f, 9.0f, 9.0f), VECTOR3(9.0f, 9.0f, 9.0f));
+        movement.MeasureAimPoses(0, c.pinDefault);
+        const VECTOR3& position = movement.GetAimPosePosition(c.pose);
+        const VECTOR3& rotation = movement.GetAimPoseRotation(c.pose);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(position[k], c.position[k], 1e-6f) << "pose " << c.pose << " axis " << k;
+            EXPECT_NEAR(rotation[k], c.rotation[k], 1e-6f) << "pose " << c.pose << " axis " << k;
+        }
+    }
+    // A full lean toward the missing right pose leaves the base offsets the weapon's own.
+    movement.MeasureAimPoses(0, &pin);
+    movement.BlendAimPose(-5.0f, -5.0f / 2.0f, false);
+    EXPECT_NEAR(movement.GetBasePositionOffset().x, 0.1f, 1e-5f);
+    EXPECT_NEAR(movement.GetBasePositionOffset().z, 0.3f, 1e-5f);
+}
+
 TEST_F(MovementTest, TheScreenLeanStretchesByTheOutputsAspectAndAnOutputWithoutHeightStretchesNothing)
 {
     movement.SetAimPose(wsWeaponMovement::kPoseRight, VECTOR3(0, 0, 0), VECTOR3(0, 1, 0));

@@ -8,47 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/DemoDataOverlay.h"
-#include "support/Screenshot.h"
-#include "support/TestSupport.h"
-#include "support/ToolRunner.h"
+#include "weapons/PlayersEyesRun.h"
 
 namespace tvk::test {
 namespace {
 
-constexpr const char* kYardCameraLine = "world:ObjectByName(0, \"yard_camera\"):Activate()";
 constexpr int kFirstShot = 100, kShotEvery = 3, kShots = 10;
-
-// Where the rifle's barrel lies in a picture: the leftmost dark grey (steel) pixel of the part of
-// the picture right of and below its centre where the barrel reaches forward, and how many there are.
-struct Barrel {
-    int steel = 0;
-    int muzzle_x = -1, muzzle_y = -1;
-};
-
-Barrel FindBarrel(const Screenshot& shot)
-{
-    Barrel barrel;
-    const int w = int(shot.width), h = int(shot.height);
-    for (int x = w * 47 / 100; x < w * 73 / 100; ++x)
-        for (int y = h * 52 / 100; y < h * 75 / 100; ++y) {
-            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
-            const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
-            if (high >= 70 || high - low > 20) continue;
-            ++barrel.steel;
-            if (barrel.muzzle_x == -1 || x < barrel.muzzle_x) {
-                barrel.muzzle_x = x;
-                barrel.muzzle_y = y;
-            }
-        }
-    return barrel;
-}
 
 struct FirstPersonRun {
     int status = -1;
@@ -62,46 +30,18 @@ const FirstPersonRun& RunThroughThePlayersEyes()
 {
     static FirstPersonRun run;
     static const bool made = [] {
-        TempDir user;
-        DemoDataOverlay root;
-        // The yard as it stands, less the line that hands the view to the yard's camera.
-        std::ifstream in(SourceDir() / "data/maps/demo/yard.lvl");
-        std::ostringstream level;
-        bool dropped = false;
-        for (std::string line; std::getline(in, line);) {
-            if (line.find(kYardCameraLine) != std::string::npos) {
-                dropped = true;
-                continue;
-            }
-            level << line << '\n';
-        }
-        if (!dropped) {
-            run.log = "the yard's script no longer activates \"yard_camera\"";
-            return true;
-        }
-        const std::filesystem::path source = user.path() / "yard_fp.lvl", built = user.path() / "yard_fp.qew";
-        std::ofstream(source) << level.str();
-        if (RunBuiltTool("tvk-mkqew", {"-data", (SourceDir() / "data").string(), source.string(), built.string()},
-                         &run.log) != 0)
-            return true;
-        root.copy("maps/demo/yard_fp.qew", built);
-
-        const std::string keys = (user.path() / "keys.txt").string();
-        std::ofstream(keys) << "40 down W\n" << kFirstShot + kShotEvery * kShots + 200 << " up W\n";
-        std::string shots;
-        for (int i = 0; i < kShots; ++i) shots += (i ? "," : "") + std::to_string(kFirstShot + i * kShotEvery);
-        run.status = RunGameOnDataRoot(root.path(),
-                                       "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=5 TVK_MAX_FRAMES=6000 TVK_SCREENSHOT_WAIT=drawn"
-                                       " TVK_SCREENSHOT_AT=" + shots + " TVK_INPUT_SCRIPT=" + ShellQuote(keys),
-                                       "'maps\\demo\\yard_fp.qew' " + GameWindowSwitches(), user.path(), &run.log);
-        for (int i = 0; i < kShots; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof(name), "sshot%05d.tga", i);
-            Screenshot shot;
-            run.loaded.push_back(shot.Load(user.path() / "SShots" / name));
-            run.width = int(shot.width);
-            run.height = int(shot.height);
-            run.barrels.push_back(run.loaded.back() ? FindBarrel(shot) : Barrel{});
+        std::vector<int> shots;
+        for (int i = 0; i < kShots; ++i) shots.push_back(kFirstShot + i * kShotEvery);
+        const std::string keys = "40 down W\n" + std::to_string(kFirstShot + kShotEvery * kShots + 200) + " up W\n";
+        PlayersEyesRun eyes;
+        RunYardThroughThePlayersEyes(keys, shots, "TVK_MAX_WORLD_TIME=5 TVK_MAX_FRAMES=6000", eyes);
+        run.status = eyes.status;
+        run.log = eyes.log;
+        run.loaded = eyes.loaded;
+        for (size_t i = 0; i < eyes.shots.size(); ++i) {
+            run.width = int(eyes.shots[i].width);
+            run.height = int(eyes.shots[i].height);
+            run.barrels.push_back(eyes.loaded[i] ? FindBarrel(eyes.shots[i]) : Barrel{});
         }
         return true;
     }();

@@ -30,14 +30,19 @@ void Renderer::RenderSceneNormalWii(Camera* camera, RenderableList* objects, uin
     BeginRenderToBackBuffer();
 
     if (m_wireframe) {
+        DrawWithOwnFov(n.zBiasOpaque, [&] { RenderWireframe(&n.zBiasOpaque.pointers, flags); });
         RenderWireframe(&n.opaque.pointers, flags);
         RenderWireframe(&n.transparent.pointers, flags | kConsoleTransparent);
         RenderWireframe(&n.xray.pointers, flags);
         tvk::ParticleFrame& frame = GetParticleFrame();
         if ((flags & kConsoleNoParticles) == 0 && frame.unitCount > 0 && frame.train.bucketCount > 0)
             RenderParticlesWireframe(frame.units.data(), frame.train.OrdinaryCount(0), frame.train.OrdinaryBucket(0));
+        DrawWithOwnFov(n.zBiasTransparent,
+                       [&] { RenderWireframe(&n.zBiasTransparent.pointers, flags | kConsoleTransparent); });
         return;
     }
+    // First-person objects in front of the world, through their own projection.
+    DrawWithOwnFov(n.zBiasOpaque, [&] { RenderNormalWii(&n.zBiasOpaque.pointers, flags); });
     RenderNormalWii(&n.opaque.pointers, flags | kConsoleTrailingNull);
     if (scene.environment.Count() > 0) {
         SetDepthRange(kConsoleSkyFrom, kConsoleSkyTo);
@@ -46,6 +51,8 @@ void Renderer::RenderSceneNormalWii(Camera* camera, RenderableList* objects, uin
     }
     SetColorWrite(0, kConsoleColorRGB);
     RenderNormalWii(&n.transparent.pointers, flags | kConsoleTransparent);
+    DrawWithOwnFov(n.zBiasTransparent,
+                   [&] { RenderNormalWii(&n.zBiasTransparent.pointers, flags | kConsoleTransparent); });
     RenderCorona(flags);
     SetColorWrite(0, kConsoleColorAll);
 }

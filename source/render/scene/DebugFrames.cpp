@@ -33,12 +33,17 @@ void DrawDebugLists(tvk::NormalListSet& n, uint32_t flags, Pass pass)
 void Renderer::RenderWireframeLists(uint32_t flags, bool particles)
 {
     tvk::NormalListSet& n = GetSceneLists().normal;
+    // The first-person objects' edges first and last, each through their own projection.
+    DrawWithOwnFov(n.zBiasOpaque, [&] { RenderWireframe(&n.zBiasOpaque.pointers, flags); });
     DrawDebugLists(n, flags, [this](const RecordPointerList* list, uint32_t f) { RenderWireframe(list, f); });
-    if (!particles) return;
-    // Every ordinary bucket: the frame's sort may have cut them at its records' depths.
-    tvk::ParticleFrame& frame = GetParticleFrame();
-    for (int32_t b = 0; b < frame.train.bucketCount && frame.unitCount > 0; ++b)
-        RenderParticlesWireframe(frame.units.data(), frame.train.OrdinaryCount(b), frame.train.OrdinaryBucket(b));
+    if (particles) {
+        // Every ordinary bucket: the frame's sort may have cut them at its records' depths.
+        tvk::ParticleFrame& frame = GetParticleFrame();
+        for (int32_t b = 0; b < frame.train.bucketCount && frame.unitCount > 0; ++b)
+            RenderParticlesWireframe(frame.units.data(), frame.train.OrdinaryCount(b), frame.train.OrdinaryBucket(b));
+    }
+    DrawWithOwnFov(n.zBiasTransparent,
+                   [&] { RenderWireframe(&n.zBiasTransparent.pointers, flags | kDebugFrameTransparent); });
 }
 
 void Renderer::RenderSceneWireframe(Camera* camera, RenderableList* objects, uint32_t flags)

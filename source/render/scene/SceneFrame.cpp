@@ -5,8 +5,14 @@
 //
 // Particles are computed and sorted every frame and drawn between the records sorted with them;
 // coronas close the transparent passes.
+//
+// First-person objects (the Z-bias lists: the player's hands and weapon) are drawn before the
+// world's opaque objects and after every other transparent record, each time through their own
+// near-field projection, whose depth range lies in front of the whole world's: a weapon held
+// against a wall is drawn whole instead of sinking into it.
 #include "render/scene/SceneFrame.h"
 
+#include <limits>
 #include <utility>
 
 #include "render/Renderer.h"
@@ -52,6 +58,16 @@ void TraceScenePass(Renderer& renderer, ScenePass pass) { renderer.GetSceneLists
 const std::vector<ScenePass>& ScenePassesOf(Renderer& renderer) { return renderer.GetSceneLists().passTrace; }
 
 }  // namespace tvk
+
+void Renderer::DrawWithOwnFov(const tvk::RenderList& list, const std::function<void()>& draw)
+{
+    if (list.Count() == 0 || m_makeCubemap || !m_camera) return;
+    const float saved = m_camera->GetFov();
+    // Different arguments select the near-field projection; the objects share one field of view.
+    SetFOV(std::numeric_limits<float>::max(), list.values[0].object->GetFOV());
+    draw();
+    SetFOV(saved, saved);
+}
 
 void Renderer::ReadLightVisibility()
 {
@@ -113,10 +129,12 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     // 8-9: depth (normal set) or the geometry buffer (high set).
     if (!high) {
         BeginRenderToNormalAntialiased(kDepthTarget);
+        DrawWithOwnFov(n.zBiasOpaque, [&] { RenderZPass(&n.zBiasOpaque.pointers, flags); });
         RenderZPass(&n.opaque.pointers, flags);
         EndRenderToNormalAntialiased(kDepthTarget);
     } else {
         BeginRenderToNormalAntialiased(kGeometryBuffer);
+        DrawWithOwnFov(n.zBiasOpaque, [&] { RenderDefer(&n.zBiasOpaque.pointers, flags); });
         RenderDefer(&n.opaque.pointers, flags | kTrailingNull);
         EndRenderToNormalAntialiased(kGeometryBuffer);
         CopyMaterialRows();
@@ -125,9 +143,13 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     // 10: the opaque lighting.
     BeginRenderToNormalAntialiased(kSceneTarget);
     if (!high) {
-        if (m_directionalLight) RenderAmbientDirectional(&n.opaque.pointers, flags);
-        else RenderAmbient(&n.opaque.pointers, flags);
-        if (dynamicLights) RenderDynamic(&n.opaque.pointers, flags);
+        const auto light = [&](tvk::RenderList& list) {
+            if (m_directionalLight) RenderAmbientDirectional(&list.pointers, flags);
+            else RenderAmbient(&list.pointers, flags);
+            if (dynamicLights) RenderDynamic(&list.pointers, flags);
+        };
+        DrawWithOwnFov(n.zBiasOpaque, [&] { light(n.zBiasOpaque); });
+        light(n.opaque);
     } else {
         if (m_directionalLight) RenderShadeAmbientDirectional(flags);
         else RenderShadeAmbient(flags);
@@ -168,6 +190,12 @@ void Renderer::RenderSceneNormal(Camera* camera, RenderableList* objects, uint32
     if (n.xray.Count() > 0) RenderXRAY(&n.xray.pointers, flags);
     // 12.4-12.5: particle groups between the records sorted with them, the last group after them.
     RenderParticleInterleave(flags, particles);
+    // 12.6: the first-person objects' blended parts over everything of the world.
+    DrawWithOwnFov(n.zBiasTransparent, [&] {
+        if (m_directionalLight) RenderAmbientDirectional(&n.zBiasTransparent.pointers, flags | kTransparentList);
+        else RenderAmbient(&n.zBiasTransparent.pointers, flags | kTransparentList);
+        if (dynamicLights) RenderDynamicEx(&n.zBiasTransparent.pointers, flags | kTransparentList);
+    });
     // 12.7: coronas over everything drawn.
     RenderCorona(flags);
     SetColorWrite(0, kColorWriteAll);

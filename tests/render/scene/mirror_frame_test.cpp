@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,47 +21,12 @@
 #include "support/MeshFixture.h"
 #include "support/RendererHarness.h"
 #include "support/SceneFixture.h"
+#include "support/ShownObject.h"
 
 namespace tvk::test {
 namespace {
 
 constexpr uint32_t kMirrorShotWidth = 320, kMirrorShotHeight = 240;
-
-MATRIX4 PlacedAt(const VECTOR3& position)
-{
-    MATRIX4 placed = MATRIX4::IdentityMatrix;
-    placed.SetTranslation(position);
-    return placed;
-}
-
-// A geometric object drawn by one renderable object of one block: its box is the drawn geometry's,
-// placed by `placed`.
-class ShownObject : public BoxObject {
-public:
-    ShownObject(uint32_t id, const MeshDescription& mesh, const SPtrReference<Material>& material, const MATRIX4& placed,
-                const VECTOR3& min, const VECTOR3& max)
-        : BoxObject(id, OT_GEOMETRIC_OBJECT, min, max)
-    {
-        auto* set = new GeometrySet();
-        AddMeshBlock(*set, mesh);
-        set->SetMaterial(0, material);
-        set->LoadRenderBlockBuffers();
-        drawn.SetGeometrySet(set);
-        drawn.InitializeMatrixArrays(1, 0);
-        drawn.SetMeshMatrix(0, placed);
-        drawn.SetRootMatrix(placed, false);
-        drawn.SetOwner(this);
-    }
-    void GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool) override { out->Add(&drawn); }
-    // Gives the geometry set (and its buffers) back while the renderer is still there.
-    void Release()
-    {
-        drawn.~RenderableObject();
-        new (&drawn) RenderableObject();
-    }
-
-    RenderableObject drawn;
-};
 
 // The renderer of a title that makes mirror targets (the game-dependent interface answers title 0)
 // and a world with the camera at (0, 1, 0) looking along +z and a 3 x 3 mirror facing it at z = 4.
@@ -110,30 +74,10 @@ public:
     ~MirrorFrame()
     {
         if (!ok) return;
-        h.renderer->SetCamera(nullptr);
-        mirror->Release();
-        if (crate) crate->Release();
-        RenderGeometrySeam::Install(&h.geometry);
-        // The materials' textures came from the fixture's texture double: they go back to it, not
-        // to the device.
-        Renderer* const drawing = g_renderer;
-        g_renderer = nullptr;
-        mirrorMaterial = SPtrReference<Material>();
-        redMaterial = SPtrReference<Material>();
-        fixture.reset();
-        g_renderer = drawing;
+        ReleaseShownScene(h, {mirror, crate}, {&mirrorMaterial, &redMaterial}, fixture);
     }
 
-    // One scene frame through the world, as the game draws it; the back buffer read after it.
-    std::vector<uint32_t> Frame()
-    {
-        Renderer& r = *h.renderer;
-        if (!r.BeginRendering(h.window->get())) return {};
-        scene.world.Render();
-        std::vector<uint32_t> pixels = h.ReadBackBuffer();
-        r.EndRendering(nullptr);
-        return pixels;
-    }
+    std::vector<uint32_t> Frame() { return DrawWorldFrame(h, scene); }
     // Where a world point lands in the picture.
     void PixelOf(const VECTOR3& point, int& x, int& y)
     {
@@ -155,23 +99,6 @@ public:
     ShownObject* crate = nullptr;
 };
 
-// The mean red, green and blue (0..255) of the 9 x 9 pixels about (x, y).
-struct MeanColor {
-    double r = 0, g = 0, b = 0;
-};
-MeanColor MeanAbout(const std::vector<uint32_t>& pixels, int x, int y)
-{
-    MeanColor mean;
-    for (int py = y - 4; py <= y + 4; ++py)
-        for (int px = x - 4; px <= x + 4; ++px) {
-            const uint32_t p = pixels[size_t(py) * kMirrorShotWidth + size_t(px)];
-            mean.r += double(p >> 16 & 0xFF) / 81.0;
-            mean.g += double(p >> 8 & 0xFF) / 81.0;
-            mean.b += double(p & 0xFF) / 81.0;
-        }
-    return mean;
-}
-
 TEST(MirrorFrame, AMirrorInFrontOfTheCameraShowsTheRedCrateStandingBehindIt)
 {
     for (const bool withCrate : {true, false}) {
@@ -192,7 +119,8 @@ TEST(MirrorFrame, AMirrorInFrontOfTheCameraShowsTheRedCrateStandingBehindIt)
             EXPECT_EQ(r.GetSceneLists().mirrorPlanes.GetInUse(), 1) << "frame " << i;
             const std::vector<ScenePass>& passes = ScenePassesOf(r);
             EXPECT_EQ(std::count(passes.begin(), passes.end(), ScenePass::MirrorView), 1) << "frame " << i;
-            const MeanColor middle = MeanAbout(pixels, cx, cy), beside = MeanAbout(pixels, sx, sy);
+            const MeanColor middle = MeanAbout(pixels, kMirrorShotWidth, cx, cy),
+                            beside = MeanAbout(pixels, kMirrorShotWidth, sx, sy);
             EXPECT_GT(beside.r, 30.0) << "frame " << i << ": the mirror shows its view";
             EXPECT_NEAR(beside.r, beside.g, 4.0) << "frame " << i;
             if (withCrate) {

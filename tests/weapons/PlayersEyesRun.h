@@ -1,0 +1,103 @@
+// PlayersEyesRun: game_exe on the demo yard seen through the player's own camera (the yard's script
+// less the line that makes the yard's camera current), with an input script and screenshots, and
+// where the first-person rifle lies in a picture.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/DemoDataOverlay.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace tvk::test {
+
+inline constexpr const char* kYardCameraLine = "world:ObjectByName(0, \"yard_camera\"):Activate()";
+
+// The rifle's steel (dark grey) pixels in the part of the picture right of and below its centre
+// where the barrel reaches forward: how many, the leftmost one (the muzzle) and their box.
+struct Barrel {
+    int steel = 0;
+    int muzzle_x = -1, muzzle_y = -1;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+inline Barrel FindBarrel(const Screenshot& shot)
+{
+    Barrel barrel;
+    const int w = int(shot.width), h = int(shot.height);
+    for (int x = w * 47 / 100; x < w * 73 / 100; ++x)
+        for (int y = h * 52 / 100; y < h * 75 / 100; ++y) {
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
+            const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+            if (high >= 70 || high - low > 20) continue;
+            ++barrel.steel;
+            if (barrel.muzzle_x == -1 || x < barrel.muzzle_x) {
+                barrel.muzzle_x = x;
+                barrel.muzzle_y = y;
+            }
+            barrel.left = std::min(barrel.left, x);
+            barrel.right = std::max(barrel.right, x);
+            barrel.top = std::min(barrel.top, y);
+            barrel.bottom = std::max(barrel.bottom, y);
+        }
+    return barrel;
+}
+
+struct PlayersEyesRun {
+    int status = -1;
+    std::string log;
+    std::vector<Screenshot> shots;
+    std::vector<bool> loaded;
+};
+
+// Runs the yard through the player's eyes with `keys` (an input script's text), screenshots at
+// `shot_frames` and the extra environment `environment`; fills `run`.
+inline void RunYardThroughThePlayersEyes(const std::string& keys, const std::vector<int>& shot_frames,
+                                         const std::string& environment, PlayersEyesRun& run)
+{
+    TempDir user;
+    DemoDataOverlay root;
+    std::ifstream in(SourceDir() / "data/maps/demo/yard.lvl");
+    std::ostringstream level;
+    bool dropped = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(kYardCameraLine) != std::string::npos) {
+            dropped = true;
+            continue;
+        }
+        level << line << '\n';
+    }
+    if (!dropped) {
+        run.log = "the yard's script no longer activates \"yard_camera\"";
+        return;
+    }
+    const std::filesystem::path source = user.path() / "yard_fp.lvl", built = user.path() / "yard_fp.qew";
+    std::ofstream(source) << level.str();
+    if (RunBuiltTool("tvk-mkqew", {"-data", (SourceDir() / "data").string(), source.string(), built.string()},
+                     &run.log) != 0)
+        return;
+    root.copy("maps/demo/yard_fp.qew", built);
+
+    const std::string script = (user.path() / "keys.txt").string();
+    std::ofstream(script) << keys;
+    std::string at;
+    for (size_t i = 0; i < shot_frames.size(); ++i) at += (i ? "," : "") + std::to_string(shot_frames[i]);
+    run.status = RunGameOnDataRoot(root.path(),
+                                   "TVK_FIXED_STEP=30 TVK_SCREENSHOT_WAIT=drawn " + environment +
+                                       " TVK_SCREENSHOT_AT=" + at + " TVK_INPUT_SCRIPT=" + ShellQuote(script),
+                                   "'maps\\demo\\yard_fp.qew' " + GameWindowSwitches(), user.path(), &run.log);
+    for (size_t i = 0; i < shot_frames.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "sshot%05zu.tga", i);
+        run.shots.emplace_back();
+        run.loaded.push_back(run.shots.back().Load(user.path() / "SShots" / name));
+    }
+}
+
+}  // namespace tvk::test

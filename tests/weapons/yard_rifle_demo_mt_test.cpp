@@ -1,0 +1,152 @@
+// The rifle through the player's eyes on the demo yard, driven by an input script: the sights go up
+// (Mouse2) to the scope picture, five rounds go through the scope and the rifle reloads by itself
+// with its bolt-open clip, the sights come down, two shots from the hip and R reload the magazine
+// with the plain clip, R with a full magazine plays nothing, and walking sways the rifle.
+//
+// Frames are polls of the input; the load takes a machine's own number of them before the level
+// is drawn, so the script waits well past it and the log is read for the order of what happened.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "weapons/PlayersEyesRun.h"
+
+namespace tvk::test {
+namespace {
+
+constexpr const char* kRifle = "weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": ";
+// The screenshots: before aiming, through the scope, and two while walking, a quarter second apart
+// (about half a cycle of the run's sway).
+enum Shot { kHip = 0, kScope, kWalkA, kWalkB, kShotCount };
+const std::vector<int> kShotFrames = {100, 170, 1100, 1108};
+
+constexpr const char* kKeys =
+    "120 down Mouse2\n121 up Mouse2\n"
+    // Five rounds through the scope, each after the bolt was worked.
+    "180 down Mouse1\n181 up Mouse1\n220 down Mouse1\n221 up Mouse1\n260 down Mouse1\n261 up Mouse1\n"
+    "300 down Mouse1\n301 up Mouse1\n340 down Mouse1\n341 up Mouse1\n"
+    // The sights come down after the reload; two shots from the hip, then R.
+    "720 down Mouse2\n721 up Mouse2\n760 down Mouse1\n761 up Mouse1\n800 down Mouse1\n801 up Mouse1\n"
+    "840 down R\n841 up R\n"
+    // R with a full magazine, then a walk forward.
+    "1000 down R\n1001 up R\n1040 down W\n1110 up W\n";
+
+const PlayersEyesRun& RifleRun()
+{
+    static PlayersEyesRun run;
+    static const bool made = [] {
+        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_MAX_FRAMES=1120", run);
+        return true;
+    }();
+    (void)made;
+    return run;
+}
+
+// The log lines of the rifle (without the prefix), in order.
+std::vector<std::string> RifleLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    const std::string prefix = kRifle;
+    size_t at = 0;
+    while ((at = log.find(prefix, at)) != std::string::npos) {
+        at += prefix.size();
+        lines.push_back(log.substr(at, log.find('\n', at) - at));
+    }
+    return lines;
+}
+
+bool IsBlack(const Screenshot& shot, int x, int y)
+{
+    const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
+    return p[0] < 16 && p[1] < 16 && p[2] < 16;
+}
+
+// A hair of the scope: a dark pixel within two of (x, y) along the row (`along_x`) or the column.
+bool DarkNear(const Screenshot& shot, int x, int y, bool along_x)
+{
+    for (int d = -2; d <= 2; ++d) {
+        const int px = along_x ? x + d : x, py = along_x ? y : y + d;
+        const uint8_t* p = &shot.rgb[(size_t(py) * shot.width + size_t(px)) * 3];
+        if (std::max({p[0], p[1], p[2]}) < 60) return true;
+    }
+    return false;
+}
+
+// The rifle's wooden stock: brown pixels in the lower right quarter.
+int StockPixels(const Screenshot& shot)
+{
+    int count = 0;
+    for (uint32_t y = shot.height / 2; y < shot.height; ++y)
+        for (uint32_t x = shot.width / 2; x < shot.width; ++x) {
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+            count += p[0] > 90 && p[1] * 10 < p[0] * 6 && p[2] < p[1];
+        }
+    return count;
+}
+
+TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
+{
+    const PlayersEyesRun& run = RifleRun();
+    ASSERT_EQ(run.status, 0) << LastLines(run.log, 60);
+    const std::vector<std::string> lines = RifleLines(run.log);
+    // What the rifle did, in order; clips played between these are allowed.
+    const std::vector<std::string> expected = {
+        "mode wsModeAim",   "plays \"aim\"",         "plays \"aim_shot\"",    "plays \"aim_shot\"",
+        "plays \"aim_shot\"", "plays \"aim_shot\"",  "plays \"aim_shot\"",    "mode wsModeReload",
+        "plays \"reload_auto\"", "mode wsModeAim",   "mode none",             "plays \"shot\"",
+        "plays \"shot\"",   "mode wsModeReload",     "plays \"reload\"",      "mode none"};
+    size_t next = 0;
+    for (const std::string& line : lines)
+        if (next < expected.size() && line == expected[next]) ++next;
+    EXPECT_EQ(next, expected.size()) << "missing: " << (next < expected.size() ? expected[next] : "") << "\n"
+                                     << LastLines(run.log, 80);
+    // Exactly five rounds through the scope, and the hand reload is the last reload: R with a full
+    // magazine plays nothing.
+    size_t aim_shots = 0, reloads = 0;
+    for (const std::string& line : lines) {
+        aim_shots += line == "plays \"aim_shot\"";
+        reloads += line.rfind("plays \"reload", 0) == 0;
+    }
+    EXPECT_EQ(aim_shots, 5u);
+    EXPECT_EQ(reloads, 2u);
+    ASSERT_EQ(run.shots.size(), size_t(kShotCount));
+    if (!kPixelsChecked) GTEST_SKIP() << "pictures are judged by the normal build";
+    for (int i = 0; i < kShotCount; ++i) ASSERT_TRUE(run.loaded[i]) << "shot " << i;
+
+    // From the hip the rifle is drawn in the lower right and the sides show the yard.
+    const Screenshot& hip = run.shots[kHip];
+    const int w = int(hip.width), h = int(hip.height);
+    EXPECT_GT(FindBarrel(hip).steel, 500);
+    EXPECT_GT(StockPixels(hip), 500);
+    EXPECT_FALSE(IsBlack(hip, w / 20, h / 2));
+
+    // Through the scope: the square of the picture's height in the middle, black bands beside it,
+    // its corners black, the cross hairs through the centre, no rifle.
+    const Screenshot& scope = run.shots[kScope];
+    const int band = (w - h) / 2;
+    for (int y = h / 10; y < h; y += h / 10) {
+        EXPECT_TRUE(IsBlack(scope, band / 2, y)) << "left band, row " << y;
+        EXPECT_TRUE(IsBlack(scope, w - 1 - band / 2, y)) << "right band, row " << y;
+    }
+    for (const auto& [x, y] : {std::pair{band + 4, 4}, std::pair{w - band - 5, 4}, std::pair{band + 4, h - 5},
+                               std::pair{w - band - 5, h - 5}})
+        EXPECT_TRUE(IsBlack(scope, x, y)) << "corner " << x << ", " << y;
+    EXPECT_TRUE(DarkNear(scope, w / 2, h / 4, true)) << "vertical hair";
+    EXPECT_TRUE(DarkNear(scope, w / 2 - h / 4, h / 2, false)) << "horizontal hair";
+    EXPECT_FALSE(IsBlack(scope, w / 2 + h / 8, h / 2 - h / 8)) << "the view between the hairs";
+    EXPECT_LT(StockPixels(scope), 50) << "the scope hides the rifle";
+
+    // Walking: a quarter second apart the rifle's box has moved by at least 4 pixels.
+    const Barrel a = FindBarrel(run.shots[kWalkA]), b = FindBarrel(run.shots[kWalkB]);
+    ASSERT_GT(a.steel, 500);
+    ASSERT_GT(b.steel, 500);
+    const int moved = std::max({std::abs(a.left - b.left), std::abs(a.top - b.top), std::abs(a.right - b.right),
+                                std::abs(a.bottom - b.bottom)});
+    EXPECT_GE(moved, 4) << "box " << a.left << "," << a.top << " - " << b.left << "," << b.top;
+}
+
+}  // namespace
+}  // namespace tvk::test
