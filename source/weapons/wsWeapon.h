@@ -375,7 +375,7 @@ public:
 
     // ---- The view (wsWeaponView.cpp)
     // Blends the view field of view to `to` over `seconds` (not restarted towards its target).
-    void ChangeFOV(float to, float seconds) { m_fov_blend.Change(GetFov(), to, seconds); }
+    void ChangeFOV(float to, float seconds);
     const WeaponFovBlend& GetFovBlend() const { return m_fov_blend; }
     // The renderer's depth of field becomes the level's own (defaults when it has none).
     void StoreSceneDOF();

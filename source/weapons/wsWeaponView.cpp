@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/BaseActor.h"
+#include "base/Log.h"
 #include "objects/ActorSeam.h"
 #include "particles/EffectManager.h"
 #include "render/Renderer.h"
@@ -46,6 +47,15 @@ bool wsWeapon::IsRailModeActive() const
     ControllableObject* owner = GetOwnerObject();
     return host.IsGameplayModeActive(owner, tvk::WeaponPlayerHost::kGameplayRail) ||
            host.IsGameplayModeActive(owner, tvk::WeaponPlayerHost::kGameplayRailSeveralPlayers);
+}
+
+void wsWeapon::ChangeFOV(float to, float seconds)
+{
+    // The player's view changes are what a run's log is read for.
+    if (IsOwnerLocalPlayer())
+        LOG("weapon \"%s\": field of view to %.3f over %.2f s", GetItemName() ? GetItemName() : "", double(to),
+            double(seconds));
+    m_fov_blend.Change(GetFov(), to, seconds);
 }
 
 void wsWeapon::AddFovThisFrame(float fov)

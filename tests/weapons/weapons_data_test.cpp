@@ -47,11 +47,12 @@ struct DemoWeapon {
 };
 const DemoWeapon kWeapons[] = {{"rifle_bolt", "bolt", 1.0f, 1.2f, 3}, {"pistol", "slide", 0.15f, 0.25f, 1}};
 
-// The names the weapon plays (its shots, reloads, showing, hiding, aiming and idling) and those the
-// action's node animations and the other reloads ask for.
-const char* const kClipNames[] = {"default", "show", "hide", "hide_last", "shot", "shot_last", "aim", "aim_shot",
-                                  "reload", "reload_last", "idle", "idle_short", "show_empty", "hide_empty",
-                                  "reload_auto", "reload_empty", "default_last", "default_empty"};
+// The names the weapon plays (its shots, reloads, showing, hiding, aiming and idling), those the
+// action's node animations and the other reloads ask for, and the pose held while sprinting.
+const char* const kClipNames[] = {"default",      "show",       "hide",         "hide_last",    "shot",
+                                  "shot_last",    "aim",        "aim_shot",     "reload",       "reload_last",
+                                  "idle",         "idle_short", "show_empty",   "hide_empty",   "reload_auto",
+                                  "reload_empty", "default_last", "default_empty", "sprint"};
 
 std::string ModelPath(const DemoWeapon& w, bool firstPerson)
 {
