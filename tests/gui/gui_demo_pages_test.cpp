@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiArea.h"
 #include "gui/GuiChoice.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiProgress.h"
@@ -105,6 +106,39 @@ TEST(GuiDemoPages, TheHudPageHoldsTheCompassDamageBossAndMarkerElements)
     // Hidden until the HUD shows them.
     EXPECT_FALSE(page->GetArea("boss_health_area", false)->IsVisible());
     EXPECT_FALSE(page->GetArea("damage_bars_area1", false)->IsVisible());
+}
+
+// The crosshair module finds player 1's red cross, arms and blur trail by these names; all sit in
+// the module's area (hiding it hides them), and the red cross and the trail wait hidden until the
+// HUD shows them.
+TEST(GuiDemoPages, TheHudPageHoldsTheRedCrossTheArmsAndAHundredBlurAreas)
+{
+    GuiFixture f;
+    GuiPage* page = DemoPage(f, "hud.xml");
+    ASSERT_NE(page, nullptr);
+    GuiArea* module = page->GetArea("crosshair", false);
+    ASSERT_NE(module, nullptr);
+    const auto inModule = [&](const std::string& name) {
+        GuiArea* area = page->GetArea(name.c_str(), false);
+        for (GuiArea* up = area ? area->GetParentArea() : nullptr; up; up = up->GetParentArea())
+            if (up == module) return area;
+        return static_cast<GuiArea*>(nullptr);
+    };
+    for (const char* arm : {"crosshair_left", "crosshair_right", "crosshair_top", "crosshair_bottom"})
+        EXPECT_NE(inModule(arm), nullptr) << arm;
+    GuiArea* red = inModule("wii_cross");
+    ASSERT_NE(red, nullptr);
+    EXPECT_FALSE(red->IsVisible());
+    for (int k = 1; k <= 100; ++k) {
+        const std::string name = std::string("ch_blur_") + (k < 10 ? "0" : "") + std::to_string(k);
+        GuiArea* blur = inModule(name);
+        ASSERT_NE(blur, nullptr) << name;
+        EXPECT_FALSE(blur->IsVisible()) << name;
+    }
+    EXPECT_EQ(page->GetArea("ch_blur_101", false), nullptr);
+    for (const char* style : {"red_cross", "crosshair_rifle_blur", "crosshair_shotgun_blur", "crosshair_pistol_blur",
+                              "crosshair_knife_blur"})
+        EXPECT_NE(page->GetStyle(style, false), nullptr) << style;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // HudPlace.h: the few direct writes the HUD's moving elements need each frame (a centred
-// position, a pixel size, a rotation, a texture rectangle, a style, a text colour), through the GUI's attribute
-// protocol with typed values, so nothing is formatted or allocated per frame. Every helper skips a
-// null element. Main thread.
+// position, a pixel size, a rotation, a texture rectangle, a style, a text colour): positions and
+// sizes straight into the placement, the rest through the GUI's attribute protocol with typed
+// values, so nothing is formatted or allocated per frame. Every helper skips a null element. Main
+// thread.
 #pragma once
 
 #include <cstdio>
@@ -20,12 +21,14 @@ namespace tvk::hud {
 inline constexpr uint16_t kCentredFraction =
     GUI_POS_X_CENTER | GUI_POS_X_FRACTION | GUI_POS_Y_CENTER | GUI_POS_Y_FRACTION;
 
+// Positions and sizes are written straight into the area's placement: only GuiArea handles these
+// keys, and the HUD moves hundreds of elements a frame.
 inline void Place(GuiArea* area, const VECTOR2& position)
 {
     if (!area) return;
-    GuiVariable value;
-    value.SetVECTOR2Mask(position, kCentredFraction);
-    area->SetAttributeVar(GuiArea::KEY_POSITION, value, false);
+    GuiPlacement& place = area->Placement();
+    place.position = position;
+    place.position_mask = kCentredFraction;
 }
 
 inline VECTOR2 PlacedAt(const GuiArea* area) { return area ? area->Placement().position : VECTOR2(0.0f, 0.0f); }
@@ -33,9 +36,9 @@ inline VECTOR2 PlacedAt(const GuiArea* area) { return area ? area->Placement().p
 inline void Resize(GuiArea* area, float width, float height)
 {
     if (!area) return;
-    GuiVariable value;
-    value.SetVECTOR2Mask(VECTOR2(width, height), 0);
-    area->SetAttributeVar(GuiArea::KEY_SIZE, value, false);
+    GuiPlacement& place = area->Placement();
+    place.size = VECTOR2(width, height);
+    place.size_mask = 0;
 }
 
 inline void Rotate(GuiArea* area, float radians)

@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "actors/hud/HudAimFixture.h"
+#include "actors/hud/HudPlace.h"
 #include "gui/Gui.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 namespace {
@@ -213,6 +217,49 @@ TEST(ActorHudCrosshair, NameTagsAreHiddenOutsideMultiplayer)
     f.hud->Crosshair_ShowTeamMates(ids, 1);
     EXPECT_FALSE(f.Area("crosshair_player")->IsVisible());
     EXPECT_FALSE(f.Area("teammate_01")->IsVisible());
+}
+
+// The demo's own page: a crosshair swept across a third of the screen leaves all hundred blur
+// areas along its path, faint and in the player's colour, its arms take that colour, and the red
+// cross sits on the crosshair with its pulse; standing still, the trail goes.
+TEST(ActorHudCrosshair, OnTheDemoPageASweptCrosshairLeavesAHundredBlurAreasAndTheRedCrossSitsOnIt)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(SourceDir() / "data/gui/pages/hud.xml");
+    HudAimFixture f(std::string(bytes.begin(), bytes.end()));
+    ASSERT_NE(f.Page(), nullptr);
+    f.hud->AdvanceTime(0.0f);
+    f.hud->ShowHud(true);
+    ASSERT_EQ(f.hud->GetBlurAreaCount(0), ActorHud::kBlurAreas);
+    // Eight positions 0.05 apart: a trail of 0.35, 105 areas' worth.
+    for (int k = 0; k < 8; ++k) f.hud->Crosshair_SetPosition(0, VECTOR2(-0.2f + 0.05f * float(k), 0.1f));
+    f.hud->Crosshair_SetAimedState(0, ActorHud::CAS_RED_CROSS_PULSE);
+    f.hud->AdvanceTime(1.0f / 30.0f);
+
+    const uint32_t player = GameParams::PLAYER_COLOR[0] & 0x00ffffffu;
+    EXPECT_EQ(f.Color("crosshair_circle"), 0xff000000u | player);
+    for (const char* arm : {"crosshair_left", "crosshair_right", "crosshair_top", "crosshair_bottom"})
+        EXPECT_EQ(f.Color(arm), 0xff000000u | player) << arm;
+    for (int k = 1; k <= 100; ++k) {
+        const std::string name = std::string("ch_blur_") + (k < 10 ? "0" : "") + std::to_string(k);
+        GuiArea* blur = f.Area(name.c_str());
+        ASSERT_TRUE(blur->IsVisible()) << name;
+        EXPECT_EQ(blur->GetColor() & 0x00ffffffu, player) << name;
+        EXPECT_LE(AlphaOf(blur->GetColor()), 25u) << name;
+    }
+    // The newest copy sits on the crosshair, the oldest at the start of the sweep.
+    EXPECT_NEAR(hud::PlacedAt(f.Area("ch_blur_01")).x, 0.15f, 1e-5f);
+    EXPECT_NEAR(hud::PlacedAt(f.Area("ch_blur_100")).x, -0.2f + 0.35f / 100.0f, 1e-4f);
+    GuiArea* red = f.Area("wii_cross");
+    ASSERT_TRUE(red->IsVisible());
+    EXPECT_NEAR(hud::PlacedAt(red).x, 0.15f, 1e-6f);
+    EXPECT_NEAR(hud::PlacedAt(red).y, 0.1f, 1e-6f);
+
+    for (int k = 0; k < 8; ++k) f.hud->Crosshair_SetPosition(0, VECTOR2(0.15f, 0.1f));
+    f.hud->AdvanceTime(1.0f / 30.0f);
+    for (int k = 1; k <= 100; ++k) {
+        const std::string name = std::string("ch_blur_") + (k < 10 ? "0" : "") + std::to_string(k);
+        EXPECT_FALSE(f.Area(name.c_str())->IsVisible()) << name;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "actors/hud/HudFixture.h"
+#include "actors/hud/HudPlace.h"
 #include "foundation/MTL.h"
 
 namespace tvk::test {
@@ -261,6 +262,35 @@ TEST(ActorHud, AHudOutlivingTheGuiLeavesItsPageAlone)
     g_gui = nullptr;
     f.hud.reset();
     EXPECT_EQ(f.title.Count("destroy sounds"), 1);
+}
+
+// The HUD writes positions and sizes straight into an element's placement: an area and a text end
+// as the GUI's own typed attribute writes leave them.
+TEST(ActorHud, PlacingAndSizingLeaveWhatTheAttributeWritesLeave)
+{
+    HudFixture f;
+    for (const char* name : {"target", "caption"}) {
+        GuiArea* area = f.Area(name);
+        GuiVariable position, size;
+        position.SetVECTOR2Mask(VECTOR2(0.25f, -0.125f), hud::kCentredFraction);
+        size.SetVECTOR2Mask(VECTOR2(84.0f, 42.0f), 0);
+        area->SetAttributeVar(GuiArea::KEY_POSITION, position, false);
+        area->SetAttributeVar(GuiArea::KEY_SIZE, size, false);
+        const GuiPlacement expected = area->Placement();
+        area->Placement().position = VECTOR2(9.0f, 9.0f);
+        area->Placement().position_mask = 0;
+        area->Placement().size = VECTOR2(1.0f, 1.0f);
+        area->Placement().size_mask = GUI_POS_X_FRACTION;
+        hud::Place(area, VECTOR2(0.25f, -0.125f));
+        hud::Resize(area, 84.0f, 42.0f);
+        const GuiPlacement& got = area->Placement();
+        EXPECT_EQ(got.position.x, expected.position.x) << name;
+        EXPECT_EQ(got.position.y, expected.position.y) << name;
+        EXPECT_EQ(got.position_mask, expected.position_mask) << name;
+        EXPECT_EQ(got.size.x, expected.size.x) << name;
+        EXPECT_EQ(got.size.y, expected.size.y) << name;
+        EXPECT_EQ(got.size_mask, expected.size_mask) << name;
+    }
 }
 
 }  // namespace
