@@ -77,6 +77,7 @@
 #include "core/WeaponRulesLinks.h"
 #include "core/HudLinks.h"
 #include "core/WorldLinks.h"
+#include "core/NavigationLinks.h"
 #include "scene/Mesh.h"
 #include "weapons/wsItemsList.h"
 #include "world/World.h"
@@ -240,6 +241,7 @@ GameCore::GameCore()
     tvk::InstallWeaponRulesLinks();
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
+    tvk::InstallNavigationLinks();
 }
 
 GameCore::~GameCore()
@@ -271,6 +273,7 @@ GameCore::~GameCore()
     }
     StepDown("weapon catalogue and item templates");
     wsItemsList::Release();
+    tvk::RemoveNavigationLinks();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
     tvk::RemoveHudLinks();

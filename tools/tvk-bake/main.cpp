@@ -68,7 +68,8 @@ constexpr int kArchiveCount = 12;
 // of the file is carried over.
 const char* const kWorldChunks[] = {"Version",      "Object",       "SoundBank",            "SceneFileName",
                                     "PrefabNameList", "Decals",     "GrassDataAll",         "GrassDataWii",
-                                    "BillboardGrassDataNG", "BillboardGrassDataWii", "WorldClipper"};
+                                    "BillboardGrassDataNG", "BillboardGrassDataWii", "WorldClipper",
+                                    "MapSettingsAI", "AIPathGraph", "AIPathGraphPS2"};
 
 struct Shot {
     int line = 0;
