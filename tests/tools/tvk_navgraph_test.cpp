@@ -41,4 +41,26 @@ TEST(TvkNavgraph, StatsFailsWithoutAGraph)
     EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"build", no_points.string()}), 2);
 }
 
+// A 4 x 3 lattice 2 m apart: a search across it answers "Path: OK" with its nodes; a goal off the
+// graph, or bad numbers, do not pass for a path.
+TEST(TvkNavgraph, PathSearchesTheLevelsGraph)
+{
+    AIPathGraph graph;
+    tvk::test::MakeLatticeGraph(graph, 4, 3, 2.0f, 1.0f);
+    TempDir root;
+    const auto level = root.write("maps/lattice.qew", tvk::test::PathGraphChunkImage(17, true, 0.25f, graph.SaveRecord()));
+    std::string output;
+    ASSERT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0", "0", "6", "0", "4"}, &output), 0)
+        << output;
+    EXPECT_NE(output.find("Path: OK"), std::string::npos) << output;
+    EXPECT_NE(output.find("node 0:"), std::string::npos) << output;
+    EXPECT_NE(output.find("point 11 at 6 0 4"), std::string::npos) << output;
+
+    output.clear();
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0", "0", "60", "0", "40"}, &output), 1);
+    EXPECT_NE(output.find("Path: Target out of path"), std::string::npos) << output;
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0", "0", "nan", "0", "4"}), 2);
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0"}), 2);
+}
+
 }  // namespace
