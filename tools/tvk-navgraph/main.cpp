@@ -2,6 +2,7 @@
 //
 //   tvk-navgraph stats LEVEL
 //   tvk-navgraph path LEVEL FX FY FZ TX TY TZ
+//   tvk-navgraph build LEVEL [--spacing S]
 //
 // Loads the level's "AIPathGraph" chunk with the engine's own reader and prints the graph's
 // spacing and counts: points, links (each pair of opposite links counted once), links without a
@@ -13,6 +14,14 @@
 // weights, the snap offset the behaviours use) and prints each node (graph point index, -1 for a
 // position off the graph, and position), then the finder's result text ("Path: OK" when found).
 // The exit status is 1 when the graph cannot be read or no path is found, 2 for bad arguments.
+//
+// `build` rebuilds the graph as the level editor does: LEVEL is the level's name below the data
+// root (TVK_DATA_ROOT, or the current folder), the engine loads it in its editor mode, gathers the
+// builder's input from the world (path-graph meshes, path-collision volumes, the AI points' and
+// characters' seeds, the physics ground ray) and runs the rebuild at the level's next spacing, or
+// S (which also becomes the level's next spacing). The level is written back with the world's
+// save only when the build succeeded: builder messages, or a graph without points, exit 1 and
+// leave the file as it was.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +29,16 @@
 #include <filesystem>
 #include <string>
 
+#include "ai/navigation/PathBuildGathering.h"
 #include "ai/navigation/PathFinder.h"
+#include "ai/navigation/PathFunctions.h"
+#include "ai/navigation/PathFunctionsLevel.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/PathGraphChunk.h"
+#include "core/EditorLevel.h"
 #include "files/UChunkFile.h"
 #include "platform/Roots.h"
+#include "world/World.h"
 
 namespace {
 
@@ -33,7 +47,8 @@ constexpr float kSearchSnap = 0.75f;
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tvk-navgraph stats LEVEL\n       tvk-navgraph path LEVEL FX FY FZ TX TY TZ\n");
+    std::fprintf(stderr, "usage: tvk-navgraph stats LEVEL\n       tvk-navgraph path LEVEL FX FY FZ TX TY TZ\n"
+                         "       tvk-navgraph build LEVEL [--spacing S]\n");
     return 2;
 }
 
@@ -112,10 +127,65 @@ int Path(const std::string& argument, char** coordinates)
     return result.result == AIPFR_OK ? 0 : 1;
 }
 
+// Rebuilds the loaded level's graph; false with the reason when it is not to be written.
+bool RebuildGraph(bool has_spacing, float spacing, std::string& error)
+{
+    AIPathFunctions* facade = tvk::PathFunctionsLevel::Current();
+    AIPathGraph* graph = facade ? facade->GetPathGraph() : nullptr;
+    if (!graph) {
+        error = "the world holds no path graph";
+        return false;
+    }
+    if (has_spacing) facade->SetNewPathGraphSubdivision(spacing);
+    const int result = facade->RecreatePathgraph(tvk::GatherPathBuildInput(World::GetWorld()), true);
+    const std::string messages = graph->GetErrorString();
+    if (result != 0 || !messages.empty()) {
+        error = "the builder reported: " + messages;
+        return false;
+    }
+    if (graph->GetPointCount() == 0) {
+        error = "the built path graph is empty";
+        return false;
+    }
+    int a = 0, points = 0, c = 0, boundary_bytes = 0, links = 0;
+    graph->GetStatistics(a, points, c, boundary_bytes, links);
+    std::printf("spacing %g\npoints %d\nlinks %d\nboundary edges %zu\n", double(facade->GetPathGraphSubdivision()),
+                points, links, graph->GetAIGraphBoundary().size());
+    return true;
+}
+
+int Build(int argc, char** argv)
+{
+    const char* level = argv[2];
+    bool has_spacing = false;
+    float spacing = 0.0f;
+    if (argc == 5) {
+        if (std::strcmp(argv[3], "--spacing") != 0 || !ParseFloat(argv[4], spacing)) return Usage();
+        has_spacing = true;
+    } else if (argc != 3) {
+        return Usage();
+    }
+    std::string error;
+    bool built = false;
+    {
+        tvk::EditorEngine engine(tvk::ToolDataRoot());
+        if (!engine.Started()) error = "the engine could not be created";
+        built = engine.Started() && tvk::LoadEditorLevel(level, error) && RebuildGraph(has_spacing, spacing, error) &&
+                tvk::SaveEditorLevel(level, error);
+    }
+    if (!built) {
+        std::fprintf(stderr, "%s: %s\n", level, error.c_str());
+        return 1;
+    }
+    std::printf("tvk-navgraph: %s built\n", level);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "build") == 0) return Build(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "stats") == 0) return Stats(argv[2]);
     if (argc == 9 && std::strcmp(argv[1], "path") == 0) return Path(argv[2], argv + 3);
     return Usage();
