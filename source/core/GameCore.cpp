@@ -78,6 +78,7 @@
 #include "core/WeaponRulesLinks.h"
 #include "core/HudLinks.h"
 #include "core/WorldLinks.h"
+#include "core/NavigationLinks.h"
 #include "scene/Mesh.h"
 #include "weapons/wsItemsList.h"
 #include "world/World.h"
@@ -242,6 +243,7 @@ GameCore::GameCore()
     tvk::InstallAnimalLinks();
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
+    tvk::InstallNavigationLinks();
 }
 
 GameCore::~GameCore()
@@ -273,6 +275,7 @@ GameCore::~GameCore()
     }
     StepDown("weapon catalogue and item templates");
     wsItemsList::Release();
+    tvk::RemoveNavigationLinks();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
     tvk::RemoveAnimalLinks();

@@ -6,6 +6,7 @@
 #include "actors/Animal.h"
 #include "actors/DeadBody.h"
 #include "ai/navigation/LocalObstacle.h"
+#include "ai/navigation/PathCollision.h"
 #include "ai/navigation/SwitchableObstacle.h"
 #include "ai/navigation/Zone.h"
 #include "controllers/OrbitCamera.h"
@@ -88,7 +89,8 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_MPBOMB, "OT_MPBOMB", "mpBomb", false, nullptr},
     {OT_RENDER_PARAM, "OT_RENDER_PARAM", "RenderParam", true, [] { return RenderParam::createNew(); }},
     {OT_WSRECHARGE_STATION, "OT_WSRECHARGE_STATION", "wsRechargeStation", false, nullptr},
-    {OT_AI_PATH_COLLISION, "OT_AI_PATH_COLLISION", "AIPathCollision", true, nullptr},
+    {OT_AI_PATH_COLLISION, "OT_AI_PATH_COLLISION", "AIPathCollision", true,
+     [] { return AIPathCollision::createNew(); }},
     {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, nullptr},
     {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, [] { return DeadBody::createNew(); }},
     {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},

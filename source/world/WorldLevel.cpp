@@ -177,6 +177,7 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
 
     LoadScriptSourcesOf(file, merge ? &ids : nullptr, merge ? options->first_free_id : 0);
     if (file->OpenChunk(kSoundBankChunk, UChunkFile::kAnyId, COT_NAME)) file->CloseChunk();
+    if (!merge) tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.LoadMapSettings(*this, file, version); });
 
     // The level's own game parameters, then its scene file: the scene's objects join the list of
     // this load (a prefab's scene merges into the prefab's objects only).
@@ -203,6 +204,7 @@ int World::Load(UChunkFile* file, uint32_t version, WorldLoadOptions* options)
         PrefabPosition::LoadPrefabs(file, version, false);
         if (!g_is_editor_version)
             tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.LoadDecals(*this, file, version, options); });
+        tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.LoadPathGraphs(*this, file, version); });
     }
     if (!merge && !g_is_editor_version) tvk::GameFlowSeam::Get().OnLevelLoaded();
     return 0;
@@ -337,6 +339,14 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
     const auto save_level = [&] {
         LOG("# Saving sounds...");
         if (!file->CreateChunk(kSoundBankChunk, kLevelChunkId) || !file->CloseChunk()) return false;
+        const auto each_seam = [&](auto&& save) {
+            bool saved = true;
+            tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { saved = saved && save(seam); });
+            return saved;
+        };
+        if (!options->prefab_template &&
+            !each_seam([&](tvk::WorldSeam& seam) { return seam.SaveMapSettings(*this, file, version); }))
+            return false;
         if (options->prefab_template) {
             // A prefab: its scene file name and its template (presets and custom parameters).
             const PrefabTemplate* prefab = PrefabTemplate::Find(file->GetFilename());
@@ -352,7 +362,8 @@ int World::Save(UChunkFile* file, uint32_t version, WorldSaveOptions* options)
         if (!PrefabPosition::SavePrefabs(file, m_objects)) return false;
         bool decals = true;
         tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { decals = decals && seam.SaveDecals(*this, file, version, options); });
-        return decals && (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && save_grass() &&
+        const bool graphs = decals && each_seam([&](tvk::WorldSeam& seam) { return seam.SavePathGraphs(*this, file, version); });
+        return graphs && (m_scene_file_name.empty() || write_scene_name(m_scene_file_name.c_str())) && save_grass() &&
                SaveWorldClipper(file, version);
     };
     const bool written = save_objects() && save_level();

@@ -146,6 +146,16 @@ public:
     virtual void LoadGrassData(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
     virtual bool SaveGrassData(World&, UChunkFile* /*file*/, uint32_t /*version*/) { return true; }
 
+    // ---- Path graphs
+    // World::Load outside prefab mode, after the scripts: "MapSettingsAI" (the spacing of the next
+    // build). After the decals: the level's path-graph chunks. A failed read is only logged.
+    virtual void LoadMapSettings(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
+    virtual void LoadPathGraphs(World&, UChunkFile* /*file*/, uint32_t /*version*/) {}
+    // World::Save of a level (not a prefab): "MapSettingsAI" after the sounds, the path-graph
+    // chunks after the decals; false when one does not reach the file.
+    virtual bool SaveMapSettings(World&, UChunkFile* /*file*/, uint32_t /*version*/) { return true; }
+    virtual bool SavePathGraphs(World&, UChunkFile* /*file*/, uint32_t /*version*/) { return true; }
+
     // ---- The AI's senses
     // A noise the AI can hear (NoiseSystem::scNoise).
     virtual void RaiseNoise(float /*duration*/, const VECTOR3& /*position*/, float /*volume*/, float /*range*/,

@@ -1,7 +1,12 @@
 // tvk-navgraph: the counts of a level's path graph.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "ai/navigation/PathGraphChunk.h"
+#include "files/UChunkFile.h"
 
 #include "support/PathGraphFixture.h"
 #include "support/TestSupport.h"
@@ -38,7 +43,100 @@ TEST(TvkNavgraph, StatsFailsWithoutAGraph)
         std::string output;
         EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"stats", level.string()}, &output), 1) << level << "\n" << output;
     }
-    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"build", no_points.string()}), 2);
+    // A level that cannot be loaded below the data root is not built, and stays as it was.
+    std::string output;
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"build", no_points.string()}, &output), 1) << output;
+    EXPECT_EQ(tvk::test::ReadWholeFile(no_points), tvk::test::PathGraphChunkImage(17, true, 0.25f, empty.SaveRecord()));
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"build", no_points.string(), "--spacing", "x"}), 2);
+}
+
+// A 4 x 3 lattice 2 m apart: a search across it answers "Path: OK" with its nodes; a goal off the
+// graph, or bad numbers, do not pass for a path.
+TEST(TvkNavgraph, PathSearchesTheLevelsGraph)
+{
+    AIPathGraph graph;
+    tvk::test::MakeLatticeGraph(graph, 4, 3, 2.0f, 1.0f);
+    TempDir root;
+    const auto level = root.write("maps/lattice.qew", tvk::test::PathGraphChunkImage(17, true, 0.25f, graph.SaveRecord()));
+    std::string output;
+    ASSERT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0", "0", "6", "0", "4"}, &output), 0)
+        << output;
+    EXPECT_NE(output.find("Path: OK"), std::string::npos) << output;
+    EXPECT_NE(output.find("node 0:"), std::string::npos) << output;
+    EXPECT_NE(output.find("point 11 at 6 0 4"), std::string::npos) << output;
+
+    output.clear();
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0", "0", "60", "0", "40"}, &output), 1);
+    EXPECT_NE(output.find("Path: Target out of path"), std::string::npos) << output;
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0", "0", "nan", "0", "4"}), 2);
+    EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "0", "0"}), 2);
+}
+
+namespace fs = std::filesystem;
+
+// The demo yard with its ground flagged as path-graph ground and one excluding volume, written by
+// tvk-mkqew into a copy of the demo data root.
+class NavgraphYard {
+public:
+    NavgraphYard()
+    {
+        fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive);
+        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(tvk::test::SourceDir() / "data/maps/demo/yard.lvl");
+        std::string text(bytes.begin(), bytes.end());
+        const std::string ground = "object Mesh 10 \"ground\"\n";
+        const size_t at = text.find(ground);
+        if (at == std::string::npos) return;
+        text.insert(at + ground.size(), "  property \"0 Flags\" 256\n");
+        text += "\nobject AIPathCollision 900 \"rock\"\n  property \"XBase\" 2\n  property \"ZBase\" 2\n"
+                "  property \"Mode\" 1\n  position 0 0 -10\nend\n";
+        const fs::path description = root.write("navgraph_yard.lvl", text);
+        written = RunBuiltTool("tvk-mkqew", {"-data", (tvk::test::SourceDir() / "data").string(), description.string(),
+                                             (root.path() / kLevel).string()}) == 0;
+    }
+    int Navgraph(const std::string& arguments, std::string* output) const
+    {
+        return tvk::test::RunCommand("env TVK_DATA_ROOT=" + tvk::test::ShellQuote(root.path().string()) + " " +
+                                         tvk::test::ShellQuote((tvk::test::BinaryDir() / "tvk-navgraph").string()) +
+                                         " " + arguments + " 2>&1",
+                                     output);
+    }
+
+    static constexpr const char* kLevel = "maps/demo/yard.qew";
+    TempDir root;
+    bool written = false;
+};
+
+TEST(TvkNavgraph, BuildWritesTheYardsGraphAroundItsVolume)
+{
+    NavgraphYard yard;
+    ASSERT_TRUE(yard.written);
+    const std::vector<uint8_t> before = tvk::test::ReadWholeFile(yard.root.path() / NavgraphYard::kLevel);
+    std::string output;
+    ASSERT_EQ(yard.Navgraph(std::string("build ") + NavgraphYard::kLevel + " --spacing 0.5", &output), 0) << output;
+    EXPECT_NE(output.find("spacing 0.5"), std::string::npos) << output;
+
+    // The written level keeps its objects and holds the graph: no point inside the volume, the
+    // points stand on the ground the physics sees, and a search across the volume goes round it.
+    const fs::path level = yard.root.path() / NavgraphYard::kLevel;
+    EXPECT_GT(fs::file_size(level), before.size());
+    const std::vector<uint8_t> after = tvk::test::ReadWholeFile(level);
+    UChunkFile file("yard.qew", after.data(), uint32_t(after.size()));
+    ASSERT_TRUE(file.IsValid());
+    EXPECT_EQ(file.GetChunkTypeCount("Object", UChunkFile::kAnyId),
+              UChunkFile("before.qew", before.data(), uint32_t(before.size())).GetChunkTypeCount("Object", UChunkFile::kAnyId));
+    AIPathGraph graph;
+    float spacing = 0.0f;
+    ASSERT_EQ(tvk::LoadPathGraphChunk(file, graph, spacing, tvk::kPathGraphChunkName), 0);
+    EXPECT_EQ(spacing, 0.5f);
+    ASSERT_GT(graph.GetPointCount(), 20);
+    for (int i = 0; i < graph.GetPointCount(); ++i) {
+        const VECTOR3& p = graph.GetPoint(i).GetPosition();
+        EXPECT_FALSE(p.x > -2.0f && p.x < 2.0f && p.z > -12.0f && p.z < -8.0f) << i << ": " << p.x << " " << p.z;
+        EXPECT_GT(p.y, -0.5f) << i << ": the ground ray found no ground";
+    }
+    output.clear();
+    ASSERT_EQ(yard.Navgraph(std::string("path ") + level.string() + " -4 0 -10 4 0 -10", &output), 0) << output;
+    EXPECT_NE(output.find("Path: OK"), std::string::npos) << output;
 }
 
 }  // namespace

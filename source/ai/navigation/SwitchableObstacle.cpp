@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/navigation/OrientedBox.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathGraph.h"
 #include "foundation/math/Matrix.h"
@@ -36,24 +37,15 @@ void AISwitchableObstacle::Init(AIPathGraph* graph)
 {
     m_graph = graph;
     const MATRIX4& base = GetBaseMatrix();
-    mtInverse(base, m_inverse_transform);
+    const tvk::nav::OrientedBoxBounds bounds = tvk::nav::ComputeOrientedBoxBounds(base, m_half_extents);
+    m_inverse_transform = bounds.inverse;
+    m_bound_radius = bounds.radius;
+    m_box_min = bounds.min;
+    m_box_max = bounds.max;
     const VECTOR3& e = m_half_extents;
-    m_bound_radius = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
-
     const VECTOR3 centre = base.GetTranslation();
     const VECTOR3 ax = e.x * base.GetXVector();
-    const VECTOR3 ay = e.y * base.GetYVector();
     const VECTOR3 az = e.z * base.GetZVector();
-    m_box_min = centre;
-    m_box_max = centre;
-    for (int k = 0; k < 8; ++k) {
-        const VECTOR3 corner = centre + ((k & 1) ? ax : -1.0f * ax) + ((k & 2) ? ay : -1.0f * ay) +
-                               ((k & 4) ? az : -1.0f * az);
-        for (int i = 0; i < 3; ++i) {
-            m_box_min[i] = std::min(m_box_min[i], corner[i]);
-            m_box_max[i] = std::max(m_box_max[i], corner[i]);
-        }
-    }
 
     m_locked_points.clear();
     m_walls[0] = m_walls[1] = -1;

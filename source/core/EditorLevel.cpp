@@ -1,0 +1,162 @@
+#include "core/EditorLevel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <strings.h>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "core/pc/GameCorePC.h"
+#include "files/FileObject.h"
+#include "files/ResourceLoader.h"
+#include "files/UChunkFile.h"
+#include "foundation/BuildSwitches.h"
+#include "foundation/MTL.h"
+#include "platform/Roots.h"
+#include "render/Renderer.h"
+#include "world/World.h"
+
+namespace tvk {
+namespace {
+
+constexpr int kArchiveCount = 12;
+
+// Chunks the tool writes itself ("Version") and through the world's level save; every other chunk
+// of the file is carried over.
+const char* const kWorldChunks[] = {"Version",      "Object",       "SoundBank",            "SceneFileName",
+                                    "PrefabNameList", "Decals",     "GrassDataAll",         "GrassDataWii",
+                                    "BillboardGrassDataNG", "BillboardGrassDataWii", "WorldClipper",
+                                    "MapSettingsAI", "AIPathGraph", "AIPathGraphPS2"};
+
+bool IsWorldChunk(const char* name)
+{
+    for (const char* world : kWorldChunks)
+        if (strcasecmp(world, name) == 0) return true;
+    return false;
+}
+
+// Every chunk of the source that the world's save does not write, as it stands.
+bool CarryChunks(UChunkFile& source, UChunkFile& output)
+{
+    std::vector<uint8_t> bytes;
+    for (bool more = source.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL); more; more = source.OpenNextChunk()) {
+        if (IsWorldChunk(source.GetChunkName())) continue;
+        if (!output.CreateChunk(source.GetChunkName(), source.GetChunkID())) return false;
+        const int arrays = source.GetArraysCountInChunk();
+        for (int i = 0; i < arrays; ++i) {
+            const int length = source.GetArrayLength(i);
+            if (length < 0) return false;
+            bytes.resize(size_t(length));
+            if (length > 0 && !source.GetArray(i, bytes.data(), length)) return false;
+            output.WriteArray(bytes.data(), length);
+        }
+        if (!output.CloseChunk()) return false;
+    }
+    source.CloseChunk();
+    return true;
+}
+
+}  // namespace
+
+std::string ToolDataRoot()
+{
+    const char* data_root = std::getenv("TVK_DATA_ROOT");
+    return data_root && *data_root ? data_root : ".";
+}
+
+EditorEngine::EditorEngine(const std::string& root)
+{
+    // The level is written where it was read: the data root is the user root too.
+    platform::SetDataRoot(root);
+    platform::SetUserRoot(root);
+    for (int i = 1; i <= kArchiveCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d.tvk", i);
+        FileObject::AddFileLibrary(name, 0);
+    }
+    MTL::SetMainThread();
+    // A level without actors needs no weapon list: a missing one is no error.
+    Actor::LoadWeaponsDef(Actor::kWeaponsDefinition);
+    g_is_editor_version = true;
+    m_core = GameCorePC::NewGameCorePC();
+    // Nothing drains the renderer's command queue here: its loads would fill the queue and wait
+    // for room for ever. As the render thread, the tool takes each command at once.
+    if (g_renderer) g_renderer->SetRenderThread();
+}
+
+EditorEngine::~EditorEngine()
+{
+    if (g_world) World::DestroyWorld();
+    delete m_core;
+    Actor::DestroyNames();
+}
+
+bool LoadEditorLevel(const char* level, std::string& error)
+{
+    UChunkFile file(level, CFM_READ);
+    if (!file.IsValid()) {
+        error = "the level cannot be opened";
+        return false;
+    }
+    const uint32_t version = ReadLevelVersion(&file);
+    const int32_t records = std::max(file.GetChunkTypeCount("Object", UChunkFile::kAnyId), 0);
+    FileObject::SetGameMode(false);
+    g_world = World::NewWorld(true);
+    SimpleListDynamic<BaseObject*, 4, 0> loaded;
+    WorldLoadOptions options;
+    options.loaded_objects = &loaded;
+    g_world->Load(&file, version, &options);
+    g_world->Initialize(&file, version);
+    if (ResourceLoader* loader = ResourceLoader::getInstance()) {
+        loader->completeDestroyJobs();
+        loader->proccessLoadGroupJobs(0);
+        loader->completeLoadJobs();
+    }
+    g_world->postLoadUpdate();
+    // The editor keeps the level's scene file name, which its load does not apply.
+    if (file.OpenChunk("SceneFileName", UChunkFile::kAnyId, COT_NAME)) {
+        char* raw = nullptr;
+        std::unique_ptr<char[]> name(file.GetNextString(raw) ? raw : nullptr);
+        file.CloseChunk();
+        g_world->SetSceneFileName(name ? name.get() : "");
+    }
+    if (options.refused_records != 0 || loaded.GetCount() != records) {
+        error = "the level does not load whole: " + std::to_string(loaded.GetCount()) + " of its " +
+                std::to_string(records) + " objects were read";
+        return false;
+    }
+    // The objects of the file are what the save writes back.
+    for (BaseObject* object : loaded) object->SetEditorObject(object);
+    return true;
+}
+
+bool SaveEditorLevel(const char* level, std::string& error)
+{
+    // The world's initialisation put the file system in its game mode, which opens no new files.
+    FileObject::SetGameMode(false);
+    UChunkFile source(level, CFM_READ);
+    if (!source.IsValid()) {
+        error = "the level cannot be opened again to be written";
+        return false;
+    }
+    const uint32_t version = ReadLevelVersion(&source);
+    SimpleListDynamic<BaseObject*, 4, 0> objects;
+    for (BaseObject* object : g_world->GetObjectList())
+        if (object && object->GetEditorObject()) objects.Add(object);
+    WorldSaveOptions options;
+    options.objects = &objects;
+    UChunkFile output(level, CFM_WRITE);
+    bool written = output.IsValid() && WriteLevelVersion(&output, version) &&
+                   g_world->Save(&output, version, &options) == 0 && CarryChunks(source, output);
+    if (written) {
+        written = output.CloseChunkFile();
+    } else if (output.IsValid()) {
+        output.HardCloseFile();
+    }
+    if (!written) error = "the level could not be written; the file is left as it was";
+    return written;
+}
+
+}  // namespace tvk
