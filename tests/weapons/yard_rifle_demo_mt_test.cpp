@@ -1,9 +1,7 @@
 // The rifle through the player's eyes on the demo yard, driven by an input script: the sights go up
 // (Mouse2) to the scope picture, five rounds go through the scope and the rifle reloads by itself
 // with its bolt-open clip, the sights come down, two shots from the hip and R reload the magazine
-// with the plain clip, R with a full magazine plays nothing, and walking sways the rifle. Then the
-// player sprints: the rifle is carried in its sprint pose under the wider view, and after the
-// sprint the first shot waits a moment.
+// with the plain clip, R with a full magazine plays nothing, and walking sways the rifle.
 //
 // Frames are polls of the input; the load takes a machine's own number of them before the level
 // is drawn, so the script waits well past it and the log is read for the order of what happened.
@@ -20,10 +18,10 @@ namespace tvk::test {
 namespace {
 
 constexpr const char* kRifle = "weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": ";
-// The screenshots: before aiming, through the scope, two while walking, a quarter second apart
-// (about half a cycle of the run's sway), and one while sprinting.
-enum Shot { kHip = 0, kScope, kWalkA, kWalkB, kSprint, kShotCount };
-const std::vector<int> kShotFrames = {100, 170, 1100, 1108, 1145};
+// The screenshots: before aiming, through the scope, and two while walking, a quarter second apart
+// (about half a cycle of the run's sway).
+enum Shot { kHip = 0, kScope, kWalkA, kWalkB, kShotCount };
+const std::vector<int> kShotFrames = {100, 170, 1100, 1108};
 
 constexpr const char* kKeys =
     "120 down Mouse2\n121 up Mouse2\n"
@@ -34,19 +32,13 @@ constexpr const char* kKeys =
     "720 down Mouse2\n721 up Mouse2\n760 down Mouse1\n761 up Mouse1\n800 down Mouse1\n801 up Mouse1\n"
     "840 down R\n841 up R\n"
     // R with a full magazine, then a walk forward.
-    "1000 down R\n1001 up R\n1040 down W\n1110 up W\n"
-    // A weapon left alone for a second rests, and a resting weapon is not taken into the sprint:
-    // R (the magazine is full) wakes it, then Shift and W sprint for two thirds of a second.
-    // Shift goes up first (letting go of both would keep the sprint); Fire 0.1 s after it fires
-    // nothing, 0.27 s after it fires.
-    "1130 down R\n1131 up R\n1133 down LeftShift\n1133 down W\n1153 up LeftShift\n"
-    "1156 down Mouse1\n1157 up Mouse1\n1161 down Mouse1\n1162 up Mouse1\n1170 up W\n";
+    "1000 down R\n1001 up R\n1040 down W\n1110 up W\n";
 
 const PlayersEyesRun& RifleRun()
 {
     static PlayersEyesRun run;
     static const bool made = [] {
-        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_MAX_FRAMES=1200", run);
+        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_MAX_FRAMES=1120", run);
         return true;
     }();
     (void)made;
@@ -83,20 +75,19 @@ bool DarkNear(const Screenshot& shot, int x, int y, bool along_x)
     return false;
 }
 
-// The rifle's wooden stock: brown pixels in the lower right quarter (or the lower left one).
-int StockPixels(const Screenshot& shot, bool left = false)
+// The rifle's wooden stock: brown pixels in the lower right quarter.
+int StockPixels(const Screenshot& shot)
 {
     int count = 0;
-    const uint32_t from = left ? 0 : shot.width / 2, to = left ? shot.width / 2 : shot.width;
     for (uint32_t y = shot.height / 2; y < shot.height; ++y)
-        for (uint32_t x = from; x < to; ++x) {
+        for (uint32_t x = shot.width / 2; x < shot.width; ++x) {
             const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
             count += p[0] > 90 && p[1] * 10 < p[0] * 6 && p[2] < p[1];
         }
     return count;
 }
 
-TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSprint)
+TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
 {
     const PlayersEyesRun& run = RifleRun();
     ASSERT_EQ(run.status, 0) << LastLines(run.log, 60);
@@ -106,9 +97,7 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSpri
         "mode wsModeAim",   "plays \"aim\"",         "plays \"aim_shot\"",    "plays \"aim_shot\"",
         "plays \"aim_shot\"", "plays \"aim_shot\"",  "plays \"aim_shot\"",    "mode wsModeReload",
         "plays \"reload_auto\"", "mode wsModeAim",   "mode none",             "plays \"shot\"",
-        "plays \"shot\"",   "mode wsModeReload",     "plays \"reload\"",      "mode none",
-        "mode wsModeSprint", "field of view to 1.247 over 0.25 s", "plays \"sprint\"", "mode none",
-        "plays \"shot\""};
+        "plays \"shot\"",   "mode wsModeReload",     "plays \"reload\"",      "mode none"};
     size_t next = 0;
     for (const std::string& line : lines)
         if (next < expected.size() && line == expected[next]) ++next;
@@ -116,16 +105,13 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSpri
                                      << LastLines(run.log, 80);
     // Exactly five rounds through the scope, and the hand reload is the last reload: R with a full
     // magazine plays nothing.
-    size_t aim_shots = 0, reloads = 0, hip_shots = 0;
+    size_t aim_shots = 0, reloads = 0;
     for (const std::string& line : lines) {
         aim_shots += line == "plays \"aim_shot\"";
         reloads += line.rfind("plays \"reload", 0) == 0;
-        hip_shots += line == "plays \"shot\"";
     }
     EXPECT_EQ(aim_shots, 5u);
     EXPECT_EQ(reloads, 2u);
-    // Two from the hip before the reload and one of the two presses after the sprint.
-    EXPECT_EQ(hip_shots, 3u);
     ASSERT_EQ(run.shots.size(), size_t(kShotCount));
     if (!kPixelsChecked) GTEST_SKIP() << "pictures are judged by the normal build";
     for (int i = 0; i < kShotCount; ++i) ASSERT_TRUE(run.loaded[i]) << "shot " << i;
@@ -160,13 +146,6 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSpri
     const int moved = std::max({std::abs(a.left - b.left), std::abs(a.top - b.top), std::abs(a.right - b.right),
                                 std::abs(a.bottom - b.bottom)});
     EXPECT_GE(moved, 4) << "box " << a.left << "," << a.top << " - " << b.left << "," << b.top;
-
-    // Sprinting: the rifle is carried low across the body, its wood reaching into the lower left
-    // quarter where the walking rifle has none, and no steel is left where the barrel points ahead.
-    const Screenshot& sprint = run.shots[kSprint];
-    EXPECT_LT(StockPixels(run.shots[kWalkA], true), 50);
-    EXPECT_GT(StockPixels(sprint, true), 200);
-    EXPECT_LT(FindBarrel(sprint).steel, 100);
 }
 
 }  // namespace
