@@ -1,5 +1,7 @@
 #include "controllers/ControllerAnimal.h"
 
+#include <string>
+
 #include <cstring>
 
 #include "actors/BaseActor.h"
@@ -109,20 +111,26 @@ void csControllerAnimal::ParseXMLElement(XMLElement* element)
 
 void csControllerAnimal::ParseZone(XMLElement& element)
 {
+    // The element hands out new copies of its texts; each is released here.
+    const auto text = [](XMLElement& from, const char* attribute) {
+        char* value = nullptr;
+        std::string copy;
+        if (from.GetAttributeValue(attribute, value) && value) copy = value;
+        delete[] value;
+        return copy;
+    };
     Zone zone;
-    char* name = nullptr;
-    if (element.GetAttributeValue("name", name) && name) zone.name = name;
+    zone.name = text(element, "name");
     element.GetAttributeValue("no_animation", zone.no_animation);
     for (XMLElement* bone = element.GetFirstElement(); bone; bone = bone->GetNextElement()) {
-        char* boneName = nullptr;
-        if (!IsAnimalElement(*bone, "bone") || !bone->GetAttributeValue("name", boneName) || !boneName) continue;
-        char* side = nullptr;
+        if (!IsAnimalElement(*bone, "bone")) continue;
+        const std::string boneName = text(*bone, "name");
+        if (boneName.empty()) continue;
+        const std::string side = text(*bone, "side");
         int32_t code = kSideBoth;
-        if (bone->GetAttributeValue("side", side) && side) {
-            if (std::strcmp(side, "left") == 0) code = kSideLeft;
-            else if (std::strcmp(side, "right") == 0) code = kSideRight;
-        }
-        zone.bones.push_back(CalcStringCRC32(boneName));
+        if (side == "left") code = kSideLeft;
+        else if (side == "right") code = kSideRight;
+        zone.bones.push_back(CalcStringCRC32(boneName.c_str()));
         zone.sides.push_back(code);
     }
     m_zones.push_back(std::move(zone));
