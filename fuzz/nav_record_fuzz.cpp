@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         default: {
-            auto& zone = static_cast<AIZone&>(*object);
+            // Zones, and any other navigation object (a path-collision volume) only as a record.
+            auto* found = dynamic_cast<AIZone*>(object);
+            if (!found) break;
+            auto& zone = *found;
             zone.PointInZone(probe);
             zone.TestOuterIntersection2D(&probe, &along, &t);
             zone.SetHigherAlert(50.0f);
