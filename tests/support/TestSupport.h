@@ -70,8 +70,10 @@ std::filesystem::path WriteFuzzInput(const char* target, const char* name, const
 // a small window there and the normal build judges the pictures.
 #if defined(TVK_SANITIZED)
 inline constexpr bool kPixelsChecked = false;
+inline constexpr bool kSanitizedBuild = true;
 #else
 inline constexpr bool kPixelsChecked = true;
+inline constexpr bool kSanitizedBuild = false;
 #endif
 // game_exe's window switches for a run whose pictures no test looks at (it checks the log, the
 // sound or the status): windowed and small in every build, as each of its frames is drawn all the same.

@@ -91,6 +91,10 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
 {
     const PlayersEyesRun& run = RifleRun();
     ASSERT_EQ(run.status, 0) << LastLines(run.log, 60);
+    // The script counts polls from start-up, and a sanitizer's load takes four or more times the
+    // polls of the normal build's, so the keys meet a level still loading: the sanitizer builds
+    // check that the whole run is clean, the normal build judges what the rifle did.
+    if (kSanitizedBuild) GTEST_SKIP() << "the rifle's sequence is judged by the normal build";
     const std::vector<std::string> lines = RifleLines(run.log);
     // What the rifle did, in order; clips played between these are allowed.
     const std::vector<std::string> expected = {
