@@ -67,6 +67,21 @@ void UnloadActorBody(BaseActor& actor)
     }
 }
 
+bool RebuildActorBody(BaseActor& actor)
+{
+    ActorSkin* skin = actor.GetActorSkinName() ? actor.GetActorSkin() : nullptr;
+    if (skin && skin->state() == ResourceOwner::State::Loaded) {
+        // The held item is bound after the body is built (once the inventory exists).
+        skin->ApplySkin(&actor, true);
+        return true;
+    }
+    asActorAnimationMixer* mixer = actor.GetAnimationMixer();
+    MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
+    if (!container) return false;
+    mixer->SetMeshContainer(container);
+    return true;
+}
+
 void RefitActorBox(BaseActor& actor)
 {
     asAbstractAnimableObject* body = actor.GetAnimableObject();

@@ -16,6 +16,9 @@ bool LoadActorBody(BaseActor& actor, uint32_t group, uint32_t mesh_level);
 // Gives the skin's resources (or the mesh file) back, takes the mixer's container and descriptor
 // away, and stops the module watching them.
 void UnloadActorBody(BaseActor& actor);
+// The body built again from the applied skin once its resources arrived, else from the mixer's
+// mesh; false without either.
+bool RebuildActorBody(BaseActor& actor);
 // The box of the animated body, with a margin of a fifth of its largest extent, and the actor put
 // in its cells again (unless it avoids the clipper); nothing without a body.
 void RefitActorBox(BaseActor& actor);

@@ -43,22 +43,6 @@ void MarkActorRenderablesDirty(Actor& actor)
     for (RenderableObject* renderable : renderables) renderable->SetLightDirtyFlag();
 }
 
-// The body built again from the mixer's mesh; false without one.
-bool RebuildActorBody(Actor& actor)
-{
-    ActorSkin* skin = actor.GetActorSkinName() ? actor.GetActorSkin() : nullptr;
-    if (skin && skin->state() == ResourceOwner::State::Loaded) {
-        // The held item is bound after the body is built (once the inventory exists).
-        skin->ApplySkin(&actor, true);
-        return true;
-    }
-    asActorAnimationMixer* mixer = actor.GetAnimationMixer();
-    MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
-    if (!container) return false;
-    mixer->SetMeshContainer(container);
-    return true;
-}
-
 // The third-person-combat sets of the actor's template.
 bool IsOwnTPCSet(Actor& actor, const gpTPCData* set)
 {
@@ -98,7 +82,7 @@ void Actor::ShowInternal()
     asActorAnimationMixer* mixer = GetAnimationMixer();
     if (mixer && !mixer->GetAnimableObject()) {
         if (ActorProperties* properties = GetActorProperties()) properties->ResetProperties();
-        RebuildActorBody(*this);
+        tvk::RebuildActorBody(*this);
     } else {
         ResumeCollision();
     }
@@ -155,7 +139,7 @@ void Actor::Respawn(VECTOR3* position, float* yaw)
     }
     RemoveDecals();
     if (IsLocalPlayer()) m_flash_effect = 0.0f;
-    if (!was_hidden) RebuildActorBody(*this);
+    if (!was_hidden) tvk::RebuildActorBody(*this);
     OnEvent("OnRespawn", this);
     m_die_timer = -1.0f;
     m_hit_count = 0;

@@ -48,21 +48,6 @@ void MarkAnimalRenderablesDirty(Animal& animal)
     for (RenderableObject* renderable : renderables) renderable->SetLightDirtyFlag();
 }
 
-// The body built again from the skin or the mixer's mesh; false without either.
-bool RebuildAnimalBody(Animal& animal)
-{
-    ActorSkin* skin = animal.GetActorSkinName() ? animal.GetActorSkin() : nullptr;
-    if (skin && skin->state() == ResourceOwner::State::Loaded) {
-        skin->ApplySkin(&animal, true);
-        return true;
-    }
-    asActorAnimationMixer* mixer = animal.GetAnimationMixer();
-    MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
-    if (!container) return false;
-    mixer->SetMeshContainer(container);
-    return true;
-}
-
 bool IsFiniteVector(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool IsOwnSet(Animal& animal, const gpTPCData* set) { return BaseActor::GetTPCTemplateCRC(set) == animal.GetTemplateNameCRC(); }
@@ -109,7 +94,7 @@ void Animal::ShowInternal()
     if (mixer && mixer->GetAnimableObject())
         ResumeCollision();
     else
-        RebuildAnimalBody(*this);
+        tvk::RebuildActorBody(*this);
     MarkAnimalRenderablesDirty(*this);
     if (ActorController* controller = GetControllerActor())
         controller->SetPositionAndYaw(GetPosition(), mtGetYawFromDirVector(GetDirection()), true, true);
@@ -196,7 +181,7 @@ void Animal::Respawn(VECTOR3* position, float* yaw)
         controller->ResetState(true);
         controller->AddCapsule();
     }
-    if (!was_hidden) RebuildAnimalBody(*this);
+    if (!was_hidden) tvk::RebuildActorBody(*this);
     for (KillableDamageZone& zone : m_killable_zones) zone.current_health = zone.health;
     OnEvent("OnRespawn", this);
     m_die_timer = -1.0f;
