@@ -352,7 +352,7 @@ public:
     // ---- Frame, capsule, steps and death
     void TryJump() { m_jump_requests = kJumpMoves; }
     bool PlayJump();
-    void AddPhysicalCharacterImpulse(const VECTOR3& impulse);
+    void AddPhysicalCharacterImpulse(const VECTOR3& impulse) override;
     void SetPhysicalCharacterImpulseEnabled(bool on) { m_impulses_enabled = on; }
     bool GetPhysicalCharacterImpulseEnabled() const { return m_impulses_enabled; }
     void ForceXZVelocity(bool on, float x, float z);

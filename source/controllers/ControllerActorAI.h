@@ -128,7 +128,7 @@ public:
     bool TestDoingCloseFightSuccess();
     bool TestDoingCloseFightBlocked();
     // This actor's blow damaged its target: the attack turns into its successful form.
-    void CloseFight_WasDamage();
+    void CloseFight_WasDamage() override;
     // A blow received: blocked inside the block clip's first window unless it comes from behind.
     void CloseFightHit(DamageInfo& info) override;
     bool scStartCloseFight(int32_t action, int32_t weapon, bool vsPlayer)

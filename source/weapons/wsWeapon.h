@@ -605,7 +605,7 @@ public:
     bool AddBindedItems(const std::vector<int32_t>& indices);
     bool CollectBindedItems(std::vector<int32_t>& indices);
     // A loaded weapon takes the attachments its save named.
-    void SpawnAfterLoadState();
+    void SpawnAfterLoadState() override;
     // The attached items follow their pins (after the item's own step).
     void AfterAdvanceTime() override;
 
