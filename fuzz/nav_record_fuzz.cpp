@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         default: {
             // Zones, and any other navigation object (a path-collision volume) only as a record.
-            auto* found = dynamic_cast<AIZone*>(object);
+            auto* found = dynamic_cast<AIZone*>(object.get());
             if (!found) break;
             auto& zone = *found;
             zone.PointInZone(probe);
