@@ -66,36 +66,107 @@ const AIGraphSquare* AIPathGraph::GetSquareAt(int col, int row) const
     return &Square(col, row);
 }
 
-AIPathGraph::SquareRange AIPathGraph::SquaresAround(float cx, float cz, float r) const
+AIPathGraph::SquareRange AIPathGraph::SquaresAround(const GridShape& grid, float cx, float cz, float r)
 {
     // Computed with two squares of slack each side so that truncation toward zero of values just
     // below the grid still gives column 0, as the unclamped rule does.
-    const float c0 = kHalfSquare * (cx - r - m_origin.x), c1 = kHalfSquare * (cx + r - m_origin.x);
-    const float r0 = kHalfSquare * (cz - r - m_origin.z), r1 = kHalfSquare * (cz + r - m_origin.z);
+    const float c0 = kHalfSquare * (cx - r - grid.origin.x), c1 = kHalfSquare * (cx + r - grid.origin.x);
+    const float r0 = kHalfSquare * (cz - r - grid.origin.z), r1 = kHalfSquare * (cz + r - grid.origin.z);
     if (std::isnan(c0) || std::isnan(c1) || std::isnan(r0) || std::isnan(r1)) return {0, -1, 0, -1};
-    SquareRange range{ClampedTrunc(c0, -2, m_w + 1), ClampedTrunc(c1, -2, m_w + 1), ClampedTrunc(r0, -2, m_h + 1),
-                      ClampedTrunc(r1, -2, m_h + 1)};
+    SquareRange range{ClampedTrunc(c0, -2, grid.w + 1), ClampedTrunc(c1, -2, grid.w + 1),
+                      ClampedTrunc(r0, -2, grid.h + 1), ClampedTrunc(r1, -2, grid.h + 1)};
     range.col0 = std::max(range.col0, 0);
     range.row0 = std::max(range.row0, 0);
-    range.col1 = std::min(range.col1, m_w - 1);
-    range.row1 = std::min(range.row1, m_h - 1);
+    range.col1 = std::min(range.col1, grid.w - 1);
+    range.row1 = std::min(range.row1, grid.h - 1);
     return range;
 }
 
-void AIPathGraph::CreateSquareIndexation()
+AIPathGraph::SquareRange AIPathGraph::SquaresAround(float cx, float cz, float r) const
+{
+    return SquaresAround(GridShape{m_origin, m_w, m_h}, cx, cz, r);
+}
+
+bool AIPathGraph::GridForBox(const VECTOR3& min, const VECTOR3& max, GridShape& grid)
+{
+    if (!tvk::nav::IsFiniteVector(min) || !tvk::nav::IsFiniteVector(max) || min.x > max.x || min.z > max.z)
+        return false;
+    const double w = 2.0 + std::trunc((double(max.x) - min.x) * 0.5);
+    const double h = 2.0 + std::trunc((double(max.z) - min.z) * 0.5);
+    if (w * h > double(kMaxSquares)) return false;
+    grid = GridShape{min, int32_t(w), int32_t(h)};
+    return true;
+}
+
+bool AIPathGraph::EdgeSpanOverGrid(const GridShape& grid, const VECTOR3& start, const VECTOR3& dir, float length,
+                                   double& t_lo, double& t_hi)
+{
+    t_lo = 0.0;
+    t_hi = length;
+    auto clip = [&t_lo, &t_hi](float from, float d, float lo, float hi) {
+        if (std::fabs(d) < 1.0e-12f) {
+            if (from < lo || from > hi) t_hi = -1.0;
+            return;
+        }
+        double t0 = (double(lo) - from) / d, t1 = (double(hi) - from) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        t_lo = std::max(t_lo, t0);
+        t_hi = std::min(t_hi, t1);
+    };
+    clip(start.x, dir.x, grid.origin.x - kSquareSize, grid.origin.x + kSquareSize * float(grid.w + 1));
+    clip(start.z, dir.z, grid.origin.z - kSquareSize, grid.origin.z + kSquareSize * float(grid.h + 1));
+    return t_hi > t_lo;
+}
+
+namespace {
+
+// The unit direction and length of an edge the indexation walks; false for one too short (or not
+// finite) to walk.
+bool WalkableEdge(const VECTOR3& start, const VECTOR3& end, VECTOR3& dir, float& length)
+{
+    dir = VECTOR3{end.x - start.x, end.y - start.y, end.z - start.z};
+    length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    if (!(length > kEdgeWalkStep) || !std::isfinite(length)) return false;
+    dir *= 1.0f / length;
+    return true;
+}
+
+}  // namespace
+
+int64_t AIPathGraph::EdgeWalkSamples(const GridShape& grid) const
+{
+    int64_t samples = 0;
+    auto add_edge = [&](const VECTOR3& start, const VECTOR3& end) {
+        VECTOR3 dir;
+        float length;
+        double t_lo, t_hi;
+        if (!WalkableEdge(start, end, dir, length) || !EdgeSpanOverGrid(grid, start, dir, length, t_lo, t_hi)) return;
+        // The span is bounded by the grid's diagonal, so the count fits.
+        samples += int64_t((t_hi - t_lo) / double(kEdgeWalkStep)) + 1;
+    };
+    for (const AIGraphBoundaryEdge& edge : m_boundary_edges) {
+        add_edge(edge.start, edge.end);
+        if (samples > kMaxEdgeWalkSamples) return samples;
+    }
+    for (const AIGraphDynamicEdge& edge : m_dynamic_edges) {
+        add_edge(edge.start, edge.end);
+        if (samples > kMaxEdgeWalkSamples) return samples;
+    }
+    return samples;
+}
+
+bool AIPathGraph::CreateSquareIndexation()
 {
     m_squares.clear();
     m_w = m_h = 0;
-    if (m_points.empty()) return;
-    // A box that is not finite and ordered, or would need too many squares, gives no grid.
-    if (!tvk::nav::IsFiniteVector(m_box_min) || !tvk::nav::IsFiniteVector(m_box_max) || m_box_min.x > m_box_max.x || m_box_min.z > m_box_max.z)
-        return;
-    const double w = 2.0 + std::trunc((double(m_box_max.x) - m_box_min.x) * 0.5);
-    const double h = 2.0 + std::trunc((double(m_box_max.z) - m_box_min.z) * 0.5);
-    if (w * h > double(kMaxSquares)) return;
-    m_origin = m_box_min;
-    m_w = int32_t(w);
-    m_h = int32_t(h);
+    if (m_points.empty()) return true;
+    // A box that is not finite and ordered, or would need too many squares, gives no grid; nor do
+    // edges whose walks would take longer than any real level's.
+    GridShape grid;
+    if (!GridForBox(m_box_min, m_box_max, grid) || EdgeWalkSamples(grid) > kMaxEdgeWalkSamples) return false;
+    m_origin = grid.origin;
+    m_w = grid.w;
+    m_h = grid.h;
     m_squares.resize(size_t(m_w) * size_t(m_h));
 
     for (int i = 0; i < GetPointCount(); ++i) {
@@ -120,7 +191,7 @@ void AIPathGraph::CreateSquareIndexation()
 
     // Each edge goes into its end squares and every square that a walk along it samples, so every
     // square it crosses lists it or lies in the band the line tests examine around it.
-    auto enter_edge = [this, &clamped_square](const VECTOR3& start, const VECTOR3& end, bool clamp, auto&& add) {
+    auto enter_edge = [this, &grid, &clamped_square](const VECTOR3& start, const VECTOR3& end, bool clamp, auto&& add) {
         int c0, r0, c1, r1;
         if (clamp) {
             clamped_square(start, c0, r0);
@@ -131,27 +202,13 @@ void AIPathGraph::CreateSquareIndexation()
         }
         add(c0, r0);
         if (c1 >= 0 && (c1 != c0 || r1 != r0)) add(c1, r1);
-        VECTOR3 dir{end.x - start.x, end.y - start.y, end.z - start.z};
-        const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-        if (!(length > kEdgeWalkStep) || !std::isfinite(length)) return;
-        dir *= 1.0f / length;
+        VECTOR3 dir;
+        float length;
         // Only samples over the grid can list the edge in a square, and an edge read from a file
         // may be of any length: the walk covers the part of it above the grid (with a square of
         // margin), at the same sample places.
-        double t_lo = 0.0, t_hi = length;
-        auto clip = [&t_lo, &t_hi](float from, float d, float lo, float hi) {
-            if (std::fabs(d) < 1.0e-12f) {
-                if (from < lo || from > hi) t_hi = -1.0;
-                return;
-            }
-            double t0 = (double(lo) - from) / d, t1 = (double(hi) - from) / d;
-            if (t0 > t1) std::swap(t0, t1);
-            t_lo = std::max(t_lo, t0);
-            t_hi = std::min(t_hi, t1);
-        };
-        clip(start.x, dir.x, m_origin.x - kSquareSize, m_origin.x + kSquareSize * float(m_w + 1));
-        clip(start.z, dir.z, m_origin.z - kSquareSize, m_origin.z + kSquareSize * float(m_h + 1));
-        if (!(t_hi > t_lo)) return;
+        double t_lo, t_hi;
+        if (!WalkableEdge(start, end, dir, length) || !EdgeSpanOverGrid(grid, start, dir, length, t_lo, t_hi)) return;
         int prev_c = c0, prev_r = r0;
         for (int64_t k = std::max<int64_t>(1, int64_t(t_lo / kEdgeWalkStep)); double(k) * kEdgeWalkStep < t_hi; ++k) {
             const float t = float(k) * kEdgeWalkStep;
@@ -178,6 +235,7 @@ void AIPathGraph::CreateSquareIndexation()
             if (list.empty() || list.back() != i) list.push_back(i);
         });
     }
+    return true;
 }
 
 bool AIPathGraph::FindObjectPoint(uint32_t object_id, int& index) const

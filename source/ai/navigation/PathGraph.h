@@ -215,6 +215,12 @@ public:
     // A loaded or built box whose grid would need more squares than this (a level of about 2 x 2
     // km) is refused.
     static constexpr int64_t kMaxSquares = int64_t(1) << 20;
+    // The most samples the square indexation's walks along the outline and obstacle edges may
+    // take (an edge is sampled every 0.2 m over the grid). A real level's short edges take a few
+    // million at most; a graph whose edges would take more (only a damaged or hand-made record,
+    // say long edges along a long narrow grid) is refused. Points are bounded by their count and
+    // radius byte, so they need no such limit.
+    static constexpr int64_t kMaxEdgeWalkSamples = int64_t(1) << 24;
     // The version the chunk record is written in.
     static constexpr uint32_t kChunkVersion = 17;
 
@@ -293,7 +299,9 @@ public:
     void SetPointsWeight(uint8_t stamp, uint8_t weight, const VECTOR3& centre, float radius);
     void AddPointsWeightDec(uint8_t stamp, uint8_t centre_weight, uint8_t edge_weight, const VECTOR3& centre,
                             float radius);
-    void CreateSquareIndexation();
+    // Builds the squares from the box and the lists; false (and no grid) when the box is unusable
+    // or the edges' walks would pass `kMaxEdgeWalkSamples`.
+    bool CreateSquareIndexation();
     // Builds the graph anew from walkable meshes (PathGraphBuilder.h) and indexes it: -1 when the
     // spacing is below 0.1, else 0 (also when nothing could be built). Messages are appended to
     // the error text, which is emptied first with `clear_messages`.
@@ -312,9 +320,24 @@ private:
         int col0, col1, row0, row1;
         bool empty() const { return col0 > col1 || row0 > row1; }
     };
+    struct GridShape {
+        VECTOR3 origin{0.0f, 0.0f, 0.0f};
+        int32_t w = 0;
+        int32_t h = 0;
+    };
+    // The grid a box asks for: false when the box is not finite and ordered or needs too many squares.
+    static bool GridForBox(const VECTOR3& min, const VECTOR3& max, GridShape& grid);
     // The squares covering x in [cx - r, cx + r] and z in [cz - r, cz + r], clamped to the grid
     // (computed in float, so no position can overflow an index).
+    static SquareRange SquaresAround(const GridShape& grid, float cx, float cz, float r);
     SquareRange SquaresAround(float cx, float cz, float r) const;
+    // The part [t_lo, t_hi] of an edge from `start` along unit `dir` of `length` that lies over the
+    // grid with a square of margin; false when none does.
+    static bool EdgeSpanOverGrid(const GridShape& grid, const VECTOR3& start, const VECTOR3& dir, float length,
+                                 double& t_lo, double& t_hi);
+    // The samples the walks along the current edges would take on `grid` (see kMaxEdgeWalkSamples);
+    // stops counting once past the limit.
+    int64_t EdgeWalkSamples(const GridShape& grid) const;
     AIGraphSquare& Square(int col, int row) { return m_squares[size_t(col) + size_t(row) * size_t(m_w)]; }
     const AIGraphSquare& Square(int col, int row) const
     {

@@ -118,6 +118,10 @@ int AIPathGraph::LoadRecord(const uint8_t* data, size_t size, uint32_t version)
         m_boundary_edges.push_back(edge);
     }
     if (!in.ok()) return fail();
+    // Edges whose walks would take the indexation past any real level's are a damaged record,
+    // refused here rather than stalling the level's start.
+    GridShape grid;
+    if (!GridForBox(min, max, grid) || EdgeWalkSamples(grid) > kMaxEdgeWalkSamples) return fail();
     m_box_min = min;
     m_box_max = max;
     for (AIGraphPoint& point : m_points) point.UpdateObjectPtr();

@@ -260,6 +260,35 @@ TEST(PathGraphChunk, MorePointsThanLinksCanNameFail)
     EXPECT_EQ(loaded.GetPointCount(), AIPathGraph::kMaxPoints);
 }
 
+// A long narrow grid is allowed (1,000,004 squares), but an edge along it is sampled every 0.2 m:
+// five long edges would stall the level's start for seconds, so such a record is refused.
+TEST(PathGraphChunk, EdgesTooLongToIndexFail)
+{
+    const float length = 1.0e6f;
+    AIPathGraph graph;
+    tvk::test::MakeLatticeGraph(graph, 1, 1, 1.0f, 1.0f);
+    graph.SetBoundingBox({0.0f, 0.0f, 0.0f}, {length, 0.0f, 0.0f});
+    tvk::test::AddOutlineWall(graph, {0.0f, 0.0f, 0.5f}, {length, 0.0f, 0.5f});
+    const std::vector<uint8_t> one_edge = graph.SaveRecord();
+    for (int i = 0; i < 4; ++i) tvk::test::AddOutlineWall(graph, {0.0f, 0.0f, 1.0f}, {length, 0.0f, 1.0f});
+    const std::vector<uint8_t> five_edges = graph.SaveRecord();
+
+    AIPathGraph loaded;
+    EXPECT_EQ(loaded.LoadRecord(five_edges.data(), five_edges.size(), 17), -1);
+    EXPECT_EQ(loaded.GetPointCount(), 0);
+    ASSERT_EQ(loaded.LoadRecord(one_edge.data(), one_edge.size(), 17), 0);
+    ASSERT_TRUE(loaded.CreateSquareIndexation());
+    const AIGraphSquare* far = loaded.GetSquareAt(loaded.GetSquaresW() - 10, 0);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->boundary_edges.size(), 1u);
+
+    // Obstacle walls join the walks at the level's start: too many give no grid, not a stall.
+    for (int i = 0; i < 5; ++i) loaded.AddDynamicEdge({0.0f, 0.0f, 1.0f}, {length, 0.0f, 1.0f}, 2.0f, true);
+    EXPECT_FALSE(loaded.CreateSquareIndexation());
+    EXPECT_EQ(loaded.GetSquaresW(), 0);
+    EXPECT_EQ(loaded.GetSquareAt(0, 0), nullptr);
+}
+
 TEST(PathGraphChunk, ArraysOfTheWrongSizeFail)
 {
     const std::vector<uint8_t> record = TwoPointRecord();
