@@ -1,19 +1,22 @@
-// The world's path graphs: read with the level, the facade started with the level's objects and
-// ended with the level, written back by the level's save.
+// The world's AI: the path graphs read with the level and written back by its save, the manager
+// made with the world, initialised with its objects, reset with it, saved in its checkpoints and
+// ended with the level.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "ai/navigation/NavigationWorld.h"
+#include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIManagerFixture.h"
+#include "ai/behaviour/AIWorld.h"
 #include "ai/navigation/PathFunctions.h"
-#include "ai/navigation/PathFunctionsLevel.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/PathGraphChunk.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
+#include "support/CheckpointFixture.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
@@ -43,10 +46,10 @@ ChunkContent GraphChunk(const AIPathGraph& graph, uint32_t version, float spacin
     return {name, 0, {U32Bytes(version), FloatBytes(spacing), graph.SaveRecord()}};
 }
 
-class NavigationWorldTest : public ::testing::Test {
+class AIWorldTest : public ::testing::Test {
 protected:
-    NavigationWorldTest() { WorldSeam::Install(&seam); }
-    ~NavigationWorldTest() override
+    AIWorldTest() { WorldSeam::Install(&seam); }
+    ~AIWorldTest() override
     {
         world.reset();
         WorldSeam::Uninstall(&seam);
@@ -67,38 +70,42 @@ protected:
 
     ObjectStatics statics;
     FileRoots roots;
-    NavigationWorld seam;
+    AIWorld seam;
     std::unique_ptr<World> world;
 };
 
-TEST_F(NavigationWorldTest, TheLevelsGraphAndSpacingsReachTheFacadeUntilTheLevelEnds)
+TEST_F(AIWorldTest, TheLevelsGraphAndSpacingsReachTheManagersFacadeUntilTheLevelEnds)
 {
     AIPathGraph lattice;
     MakeLatticeGraph(lattice, 3, 2, 2.0f, 1.0f);
     LogCapture log;
     LoadLevel({{"MapSettingsAI", 0, {FloatBytes(0.5f)}}, GraphChunk(lattice, 17, 0.25f)});
 
-    AIPathFunctions* facade = PathFunctionsLevel::Current();
-    ASSERT_NE(facade, nullptr);
-    ASSERT_EQ(facade->GetPathGraph(), NavigationWorld::GetPathGraph());
+    AI* ai = seam.GetAI();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(AI::GetInstance(), ai);
+    AIPathFunctions* facade = AIPathFunctions::GetInstance();
+    ASSERT_EQ(facade, &ai->GetPathFunctions());
+    ASSERT_EQ(facade->GetPathGraph(), AIWorld::GetPathGraph());
+    EXPECT_NE(facade->GetPathFinder(), nullptr);
     EXPECT_EQ(facade->GetPathGraph()->GetPointCount(), 6);
     EXPECT_EQ(facade->GetPathGraphSubdivision(), 0.25f);
     EXPECT_EQ(facade->GetNewPathGraphSubdivision(), 0.5f);
     EXPECT_TRUE(log.contains("6 points"));
     EXPECT_FALSE(log.contains("Problem with loading AI pathgraph"));
-    // The square index is built: a query on the graph finds its point.
-    int found = -1;
-    EXPECT_TRUE(facade->GetPathGraph()->FindPoint(VECTOR3(2.0f, 0.0f, 2.0f), found));
-    EXPECT_EQ(found, 4);
+    // The level's objects were initialised: the manager tried to start (the level has no player).
+    EXPECT_TRUE(AI::WasRunning());
+    EXPECT_FALSE(ai->IsRunning());
 
     world.reset();
-    EXPECT_EQ(PathFunctionsLevel::Current(), nullptr);
-    EXPECT_EQ(NavigationWorld::GetPathGraph(), nullptr);
+    EXPECT_EQ(AI::GetInstance(), nullptr);
+    EXPECT_EQ(AIPathFunctions::GetInstance(), nullptr);
+    EXPECT_EQ(AIWorld::GetPathGraph(), nullptr);
     // The spacings outlive the level.
     EXPECT_EQ(seam.GetNewSubdivision(), 0.5f);
 }
 
-TEST_F(NavigationWorldTest, AnUnreadableGraphIsLoggedAndTheLevelGoesOnWithAnEmptyGraph)
+TEST_F(AIWorldTest, AnUnreadableGraphIsLoggedAndTheLevelGoesOnWithAnEmptyGraph)
 {
     AIPathGraph lattice;
     MakeLatticeGraph(lattice, 2, 2, 2.0f, 1.0f);
@@ -107,29 +114,30 @@ TEST_F(NavigationWorldTest, AnUnreadableGraphIsLoggedAndTheLevelGoesOnWithAnEmpt
         LogCapture log;
         LoadLevel(chunks);
         EXPECT_TRUE(log.contains("Problem with loading AI pathgraph, need to recreate pathgraph."));
-        ASSERT_NE(NavigationWorld::GetPathGraph(), nullptr);
-        EXPECT_EQ(NavigationWorld::GetPathGraph()->GetPointCount(), 0);
+        ASSERT_NE(AIWorld::GetPathGraph(), nullptr);
+        EXPECT_EQ(AIWorld::GetPathGraph()->GetPointCount(), 0);
         world.reset();
     }
 }
 
-// A light world has no graph and leaves the full world's facade alone.
-TEST_F(NavigationWorldTest, ALightWorldLeavesTheLevelsFacadeAlone)
+// A light world has no graph and no AI, and leaves the full world's alone.
+TEST_F(AIWorldTest, ALightWorldLeavesTheLevelsAIAlone)
 {
     AIPathGraph lattice;
     MakeLatticeGraph(lattice, 2, 2, 2.0f, 1.0f);
     LoadLevel({GraphChunk(lattice, 17, 0.25f)});
-    AIPathFunctions* facade = PathFunctionsLevel::Current();
-    ASSERT_NE(facade, nullptr);
+    AI* ai = seam.GetAI();
+    ASSERT_NE(ai, nullptr);
     {
         World light(false);
         light.Initialize(nullptr, 43);
     }
-    EXPECT_EQ(PathFunctionsLevel::Current(), facade);
-    EXPECT_EQ(NavigationWorld::GetPathGraph(), facade->GetPathGraph());
+    EXPECT_EQ(seam.GetAI(), ai);
+    EXPECT_EQ(AIPathFunctions::GetInstance(), &ai->GetPathFunctions());
+    EXPECT_EQ(AIWorld::GetPathGraph(), ai->GetPathGraph());
 }
 
-TEST_F(NavigationWorldTest, TheSaveWritesTheSettingsAndBothGraphChunksThatLoadBack)
+TEST_F(AIWorldTest, TheSaveWritesTheSettingsAndBothGraphChunksThatLoadBack)
 {
     AIPathGraph lattice;
     MakeLatticeGraph(lattice, 3, 3, 2.0f, 1.0f);
@@ -158,6 +166,38 @@ TEST_F(NavigationWorldTest, TheSaveWritesTheSettingsAndBothGraphChunksThatLoadBa
         EXPECT_EQ(spacing, 0.25f) << name;
         EXPECT_EQ(read.SaveRecord(), lattice.SaveRecord()) << name;
     }
+}
+
+// The manager's block travels in the checkpoint's "AI" chunk; a block of another level, or a cut
+// one, fails the restore.
+TEST_F(AIWorldTest, TheCheckpointsAIChunkHoldsTheManagersBlock)
+{
+    AIPathGraph lattice;
+    MakeLatticeGraph(lattice, 3, 2, 2.0f, 1.0f);
+    LoadLevel({GraphChunk(lattice, 17, 0.25f)});
+    const std::vector<uint8_t> image = SaveCheckpoint(*world);
+    ASSERT_FALSE(image.empty());
+    CheckpointChunks chunks = SplitCheckpoint(image);
+    const std::vector<uint8_t> block = ChunkData(chunks, "AI");
+    // The manager's object record, the guard (no bot, six points) and the cursor.
+    ASSERT_EQ(block.size(), 14u);
+    const int32_t points = int32_t(block[6] | block[7] << 8 | block[8] << 16 | block[9] << 24);
+    EXPECT_EQ(points, 6);
+    EXPECT_TRUE(LoadCheckpoint(*world, image));
+
+    std::vector<uint8_t> cut = block;
+    cut.pop_back();
+    ChunkData(chunks, "AI") = cut;
+    EXPECT_FALSE(LoadCheckpoint(*world, JoinCheckpoint(chunks)));
+    std::vector<uint8_t> foreign = block;
+    foreign[6] = 7;
+    ChunkData(chunks, "AI") = foreign;
+    EXPECT_FALSE(LoadCheckpoint(*world, JoinCheckpoint(chunks)));
+
+    // The world's reset resets the manager with it.
+    ASSERT_TRUE(LoadAIBlock(*seam.GetAI(), RunningBlock(*seam.GetAI(), false)));
+    world->Reset();
+    EXPECT_FALSE(seam.GetAI()->IsRunning());
 }
 
 }  // namespace
