@@ -8,6 +8,7 @@
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
+#include "objects/ObjectTypes.h"
 #include "script/GameParams.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
@@ -76,8 +77,7 @@ void AI::Initialize()
     if (!m_path_functions.Initialize()) return;
     // The pack registry resets here.
     if (!g_world_internal_reset) ParseXMLAIParameters();
-    // Every actor (7) and animal (18) of the world is offered to the bots here, in the world's
-    // order; a character the AI does not drive gets bot index -1.
+    AddWorldActors();
     if (m_bots.IsEmpty()) return;
 
     // With bots: each bot initialises; the spawners join the entities and the action, animation and
@@ -95,6 +95,28 @@ void AI::Initialize()
     m_skip_one_frame = true;
     m_b_player_is_invisible = false;
     m_editor_errors.Free();
+}
+
+void AI::AddWorldActors()
+{
+    const World* world = World::GetWorld();
+    if (!world) return;
+    for (BaseObject* object : world->GetObjectList()) {
+        if (!object || (object->GetType() != OT_ACTOR && object->GetType() != OT_ANIMAL)) continue;
+        if (auto* actor = dynamic_cast<BaseActor*>(object)) AddActor(actor);
+    }
+}
+
+void AI::AddActor(BaseActor* actor)
+{
+    if (!actor) return;
+    if (!actor->IsAI() || actor->GetAIXMLTemplate() == -1) {
+        actor->SetAIBotIndex(-1);
+        return;
+    }
+    // A driven character gets its bot here: the bot of the next index with the template's three
+    // mood behaviours; the character takes that index, loses its collision flag and takes the
+    // template's field of view; the bot joins the list.
 }
 
 void AI::AfterInitialize()

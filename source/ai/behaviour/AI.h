@@ -180,11 +180,16 @@ public:
     static void ResetStatics();
 
 protected:
+    // A character of the world offered to the bots: one the AI does not drive (or without an AI
+    // template) gets bot index -1.
+    void AddActor(BaseActor* actor);
     void ParseXMLAIParameters();
 
 private:
     // The world's player list holds someone (the AI's condition to run).
     static bool WorldHasPlayer();
+    // Every actor (7) and animal (18) of the world, in the world's order, through `AddActor`.
+    void AddWorldActors();
     void ApplyCloseCombatParameters();
     void TakeFriendlyGroupFromLocalPlayer();
     void UpdateSpecialEvent();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "ai/behaviour/AIManagerFixture.h"
 #include "ai/navigation/PathFinder.h"
 #include "foundation/CRC32.h"
@@ -130,6 +131,29 @@ TEST_F(AIManagerTest, WithAPlayerTheAIFileGivesTheNoiseAlertRampButNoBotMeansNoR
     EXPECT_FALSE(rig.ai.IsRunning());
     rig.ai.AfterInitialize();
     EXPECT_TRUE(rig.ai.IsSkippingOneFrame()) << "only a running AI drops its skip frame";
+}
+
+// Characters the AI does not drive, and driven ones without an AI template, have no bot.
+TEST_F(AIManagerTest, CharactersWithoutABotGetBotIndexMinusOne)
+{
+    MakeWorld(true);
+    struct Case {
+        InputType input;
+        uint32_t id;
+    };
+    const Case cases[] = {{INPUT_LOCAL_PLAYER, 11}, {INPUT_AI, 12}};
+    std::vector<Actor*> actors;
+    for (const Case& c : cases) {
+        auto* actor = new Actor();
+        actor->SetID(c.id);
+        actor->setInputType(c.input);
+        actor->SetAIBotIndex(5);
+        world->AddObjectToWorld(actor, false);
+        actors.push_back(actor);
+    }
+    ASSERT_EQ(actors[1]->GetAIXMLTemplate(), -1);
+    rig.ai.Initialize();
+    for (const Actor* actor : actors) EXPECT_EQ(actor->GetAIBotIndex(), -1) << actor->GetID();
 }
 
 TEST_F(AIManagerTest, TheAIFileIsReadOnlyAsItsRootAndElementSayAndNotOnAnInternalReset)

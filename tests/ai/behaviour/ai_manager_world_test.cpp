@@ -13,9 +13,11 @@
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/PathGraphChunk.h"
+#include "core/MaterialLinks.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
+#include "objects/HitSeam.h"
 #include "support/CheckpointFixture.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
@@ -198,6 +200,22 @@ TEST_F(AIWorldTest, TheCheckpointsAIChunkHoldsTheManagersBlock)
     ASSERT_TRUE(LoadAIBlock(*seam.GetAI(), RunningBlock(*seam.GetAI(), false)));
     world->Reset();
     EXPECT_FALSE(seam.GetAI()->IsRunning());
+}
+
+// A destroyable object's hit reaches the AI through the game core's hit seam while a manager exists.
+TEST(AIManagerHits, TheHitSeamPassesHitsToTheManagerWhileOneExists)
+{
+    ASSERT_EQ(HitSeam::Installed(), nullptr);
+    InstallMaterialLinks();
+    HitSeam* hits = HitSeam::Installed();
+    ASSERT_NE(hits, nullptr);
+    EXPECT_FALSE(hits->AIHit(VECTOR3(1.0f, 0.0f, 1.0f), nullptr));
+    {
+        AIManagerRig rig;
+        EXPECT_TRUE(hits->AIHit(VECTOR3(1.0f, 0.0f, 1.0f), nullptr));
+    }
+    EXPECT_FALSE(hits->AIHit(VECTOR3(1.0f, 0.0f, 1.0f), nullptr));
+    RemoveMaterialLinks();
 }
 
 }  // namespace
