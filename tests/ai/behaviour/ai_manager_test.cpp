@@ -14,6 +14,8 @@
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
+#include "objects/ObjectTypes.h"
+#include "objects/TransformObject.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
 #include "world/InternalReset.h"
@@ -154,6 +156,53 @@ TEST_F(AIManagerTest, CharactersWithoutABotGetBotIndexMinusOne)
     ASSERT_EQ(actors[1]->GetAIXMLTemplate(), -1);
     rig.ai.Initialize();
     for (const Actor* actor : actors) EXPECT_EQ(actor->GetAIBotIndex(), -1) << actor->GetID();
+}
+
+// The editor lists the action and cover points and the AI-driven characters the graph cannot
+// place, and complains of a character that no spawner brings in.
+TEST_F(AIManagerTest, TheEditorFindsWhatIsOffTheGraphAndCharactersWithoutASpawner)
+{
+    MakeWorld(false);
+    const VECTOR3 on(2.0f, 0.0f, 2.0f), off(40.0f, 0.0f, 40.0f);
+    struct Case {
+        uint32_t type;
+        VECTOR3 position;
+        bool error;
+    };
+    const Case cases[] = {
+        {OT_AI_ACTION_POINT, on, false}, {OT_AI_ACTION_POINT, off, true}, {OT_AI_COVER_STATIC, off, true},
+        {OT_AI_HINT_POINT, off, false},  {OT_AI_SPAWNER, off, false},
+    };
+    uint32_t id = 100;
+    for (const Case& c : cases) {
+        auto* object = new TransformObject();
+        object->SetType(c.type);
+        object->SetID(++id);
+        object->SetPosition(c.position);
+        world->AddObjectToWorld(object, false);
+    }
+    auto* driven = new Actor();
+    driven->SetID(++id);
+    driven->setInputType(INPUT_AI);
+    driven->SetPosition(off);
+    world->AddObjectToWorld(driven, false);
+    auto* player_actor = new Actor();
+    player_actor->SetID(++id);
+    player_actor->setInputType(INPUT_LOCAL_PLAYER);
+    player_actor->SetPosition(off);
+    world->AddObjectToWorld(player_actor, false);
+
+    EXPECT_EQ(rig.ai.EditorCheckForErrors(), 3);
+    EXPECT_TRUE(rig.ai.EditorIsError());
+    for (const VECTOR3& error : *rig.ai.EditorGetEntitiesOutOfPathgraph()) EXPECT_EQ(error.x, off.x);
+    rig.ai.EditorClearErrors();
+    EXPECT_FALSE(rig.ai.EditorIsError());
+
+    EXPECT_STREQ(AI::EditorCheckBaseActor(driven), "AI Actor/animal without spawner!");
+    driven->LinkObject(101, 1);  // the action point
+    EXPECT_STREQ(AI::EditorCheckBaseActor(driven), "AI Actor/animal without spawner!");
+    driven->LinkObject(105, -1);  // the spawner, whatever the link's direction
+    EXPECT_EQ(AI::EditorCheckBaseActor(driven), nullptr);
 }
 
 TEST_F(AIManagerTest, TheAIFileIsReadOnlyAsItsRootAndElementSayAndNotOnAnInternalReset)
