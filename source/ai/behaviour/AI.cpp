@@ -80,9 +80,9 @@ void AI::Initialize()
     AddWorldActors();
     if (m_bots.IsEmpty()) return;
 
-    // With bots: each bot initialises; the spawners join the entities and the action, animation and
-    // cover points and the zones bind to the AI (the cursor is 0 meanwhile); then the square index.
-    m_raycast_cursor = 0;
+    // With bots: each bot initialises; with the ray-cast cursor at 0, the spawners join the entities
+    // and the action, animation and cover points and the zones bind to the AI; then the square
+    // index takes in what they registered.
     if (AIPathGraph* graph = GetPathGraph()) graph->CreateSquareIndexation();
     m_raycast_cursor = -1;
     // The noise callback registers, the voice state starts, the avoid zones go; the alert
