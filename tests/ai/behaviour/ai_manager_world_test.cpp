@@ -17,6 +17,7 @@
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
+#include "objects/ControllableObject.h"
 #include "objects/HitSeam.h"
 #include "support/CheckpointFixture.h"
 #include "support/FileRoots.h"
@@ -200,6 +201,23 @@ TEST_F(AIWorldTest, TheCheckpointsAIChunkHoldsTheManagersBlock)
     ASSERT_TRUE(LoadAIBlock(*seam.GetAI(), RunningBlock(*seam.GetAI(), false)));
     world->Reset();
     EXPECT_FALSE(seam.GetAI()->IsRunning());
+}
+
+// The world's AI step advances the manager (the cut-scene skip's frame gives it a fixed step).
+TEST_F(AIWorldTest, TheWorldsStepAdvancesTheManager)
+{
+    AIPathGraph lattice;
+    MakeLatticeGraph(lattice, 3, 2, 2.0f, 1.0f);
+    LoadLevel({GraphChunk(lattice, 17, 0.25f)});
+    ControllableObject player;
+    player.SetInputType(INPUT_LOCAL_PLAYER);
+    world->AddPlayer(&player);
+    AI& ai = *seam.GetAI();
+    ASSERT_TRUE(LoadAIBlock(ai, RunningBlock(ai, false)));
+    world->AdvanceTimeCutsceneSkip();
+    world->AdvanceTimeCutsceneSkip();
+    EXPECT_EQ(ai.GetFrameNumber(), 2u);
+    world->RemovePlayer(&player);
 }
 
 // A destroyable object's hit reaches the AI through the game core's hit seam while a manager exists.
