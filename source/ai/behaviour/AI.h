@@ -11,11 +11,18 @@
 // character; the first step after it is skipped unless `AfterInitialize` comes first. Bots,
 // grenades and voices step by at most `kMaxBotStep`; a step of no time does nothing at all.
 //
-// The save block is only valid for the same level: it starts with a guard (bot count, graph point
-// count) that a load compares before it reads anything else, so a block of another level fails
-// instead of being misread. Every count, index and flag of a block is outside input.
+// The save block is only valid for the same level: right after the object's own record comes a
+// guard (bot count, graph point count), which a load compares before it takes anything, so a block
+// of another level fails instead of being misread. Every count, index and flag of a block is
+// outside input.
 //
 // A singleton: the constructor makes it the instance, the destructor clears that. Main thread.
+//
+// Not here yet (they join with the bots and the manager's member objects, at the places the
+// comments of AI.cpp and AISave.cpp name): the bots and the behaviour pools, the alert, the player
+// tracking, the pack registry, the animal-call scheduler, the entities, the high level, the special
+// animations, the voices, grenades, siege and avoid zones, the noise callback, the AI parameter
+// sets and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
