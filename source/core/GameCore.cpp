@@ -78,7 +78,7 @@
 #include "core/WeaponRulesLinks.h"
 #include "core/HudLinks.h"
 #include "core/WorldLinks.h"
-#include "core/NavigationLinks.h"
+#include "core/AILinks.h"
 #include "scene/Mesh.h"
 #include "weapons/wsItemsList.h"
 #include "world/World.h"
@@ -243,7 +243,7 @@ GameCore::GameCore()
     tvk::InstallAnimalLinks();
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
-    tvk::InstallNavigationLinks();
+    tvk::InstallAILinks();
 }
 
 GameCore::~GameCore()
@@ -275,7 +275,7 @@ GameCore::~GameCore()
     }
     StepDown("weapon catalogue and item templates");
     wsItemsList::Release();
-    tvk::RemoveNavigationLinks();
+    tvk::RemoveAILinks();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
     tvk::RemoveAnimalLinks();

@@ -1,4 +1,5 @@
 #include "core/MaterialLinks.h"
+#include "ai/behaviour/AI.h"
 
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
@@ -157,7 +158,13 @@ public:
         out.fov = lens ? lens->GetFov() : Camera::DEFAULT_FOV;
         return true;
     }
-    bool AIHit(const VECTOR3&, BaseObject*) override { return false; }
+    bool AIHit(const VECTOR3& position, BaseObject* source) override
+    {
+        AI* ai = AI::GetInstance();
+        if (!ai) return false;
+        ai->Hit(position, source);
+        return true;
+    }
 
     // Each set handed out carries one reference, given back by ReleaseMaterialProperties.
     MaterialProperties* ExtractMaterialProperties(const DamageInfo& hit) override

@@ -32,7 +32,6 @@
 #include "ai/navigation/PathBuildGathering.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathFunctions.h"
-#include "ai/navigation/PathFunctionsLevel.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/PathGraphChunk.h"
 #include "core/EditorLevel.h"
@@ -130,7 +129,8 @@ int Path(const std::string& argument, char** coordinates)
 // Rebuilds the loaded level's graph; false with the reason when it is not to be written.
 bool RebuildGraph(bool has_spacing, float spacing, std::string& error)
 {
-    AIPathFunctions* facade = tvk::PathFunctionsLevel::Current();
+    // The level's AI manager owns the facade.
+    AIPathFunctions* facade = AIPathFunctions::GetInstance();
     AIPathGraph* graph = facade ? facade->GetPathGraph() : nullptr;
     if (!graph) {
         error = "the world holds no path graph";

@@ -8,7 +8,6 @@
 #include "ai/navigation/NavFindFixtures.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathFunctions.h"
-#include "ai/navigation/PathFunctionsLevel.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/SwitchableObstacle.h"
@@ -217,7 +216,9 @@ TEST_F(SwitchableObstacleTest, ScriptsSwitchObstaclesAndCallOnLocalObstaclesAndZ
     EXPECT_EQ(zone.GetPosition().z, 3.0f);
 }
 
-TEST(NavLevelStart, TheLevelsFacadeRegistersWallsAndIndexesThem)
+// The level start the AI manager runs: the facade lets the obstacles register their walls, and the
+// square index built after it takes them in.
+TEST(NavLevelStart, TheFacadeRegistersWallsAndTheSquareIndexTakesThem)
 {
     ObjectStatics statics;
     AIPathGraph graph;
@@ -227,23 +228,28 @@ TEST(NavLevelStart, TheLevelsFacadeRegistersWallsAndIndexesThem)
     gate.SetID(20);
     gate.SetFlag(BaseObject::FLAG_IN_WORLD);
     SetNavProperty(gate, "ZBase", ORRIM_PROPERTY_FLOAT, "4");
-    ASSERT_TRUE(PathFunctionsLevel::StartLevel(&graph));
-    ASSERT_NE(PathFunctionsLevel::Current(), nullptr);
-    EXPECT_EQ(AIPathFunctions::GetInstance(), PathFunctionsLevel::Current());
-    EXPECT_EQ(gate.activations, 1);
-    EXPECT_TRUE(graph.FullLineTest2D(VECTOR3(3.0f, 0.0f, 5.0f), VECTOR3(7.0f, 0.0f, 5.0f))) << "walls indexed";
-    gate.Deactivate();
-    gate.Activate();
-    PathFunctionsLevel::AdvanceFrame(0.1f);
-    EXPECT_TRUE(PathFunctionsLevel::Current()->IsDynamicChange());
-    PathFunctionsLevel::EndLevel();
-    EXPECT_EQ(PathFunctionsLevel::Current(), nullptr);
+    {
+        AIPathFunctions facade;
+        facade.SetPathGraph(&graph);
+        facade.SetPathFinder(std::make_unique<AIPathFinder>(&graph));
+        ASSERT_TRUE(facade.Initialize());
+        graph.CreateSquareIndexation();
+        EXPECT_EQ(AIPathFunctions::GetInstance(), &facade);
+        EXPECT_EQ(gate.activations, 1);
+        EXPECT_TRUE(graph.FullLineTest2D(VECTOR3(3.0f, 0.0f, 5.0f), VECTOR3(7.0f, 0.0f, 5.0f))) << "walls indexed";
+        gate.Deactivate();
+        gate.Activate();
+        facade.AdvanceTime(0.1f);
+        EXPECT_TRUE(facade.IsDynamicChange());
+    }
     EXPECT_EQ(AIPathFunctions::GetInstance(), nullptr);
 
     AIPathGraph empty;
-    EXPECT_FALSE(PathFunctionsLevel::StartLevel(&empty));
-    EXPECT_FALSE(PathFunctionsLevel::StartLevel(nullptr));
-    PathFunctionsLevel::EndLevel();
+    AIPathFunctions facade;
+    facade.SetPathGraph(&empty);
+    EXPECT_FALSE(facade.Initialize());
+    facade.SetPathGraph(nullptr);
+    EXPECT_FALSE(facade.Initialize());
 }
 
 TEST_F(SwitchableObstacleTest, ALevelWithoutAGraphInitialisesNothing)

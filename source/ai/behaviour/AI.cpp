@@ -1,0 +1,238 @@
+#include "ai/behaviour/AI.h"
+
+#include <memory>
+
+#include "actors/BaseActor.h"
+#include "ai/navigation/PathFinder.h"
+#include "ai/navigation/PathGraph.h"
+#include "controllers/ControllerActorPlayer.h"
+#include "foundation/SessionManager.h"
+#include "objects/ControllableObject.h"
+#include "objects/ObjectTypes.h"
+#include "script/GameParams.h"
+#include "world/InternalReset.h"
+#include "world/World.h"
+
+AI* AI::m_p_this = nullptr;
+bool AI::m_b_player_is_invisible = false;
+bool AI::s_b_kill_all = false;
+bool AI::s_b_was_running = false;
+bool AI::s_b_debug = false;
+
+namespace {
+
+// Room for the editor's error positions before it has to grow.
+constexpr int kEditorErrorReserve = 16;
+
+}  // namespace
+
+AI::AI(AIPathGraph* graph)
+{
+    m_editor_errors.Resize(kEditorErrorReserve);
+    m_p_this = this;
+    // The hit-zone table is hashed here, once, rather than by the first hit in the middle of play.
+    TranslateHitZone(0);
+    m_path_functions.SetPathGraph(graph);
+    if (graph) m_path_functions.SetPathFinder(std::make_unique<AIPathFinder>(graph));
+    m_path_functions.SetBots(this);
+    m_b_player_is_invisible = false;
+    Reset();
+}
+
+AI::~AI()
+{
+    DeleteBots();
+    m_path_functions.SetBots(nullptr);
+    if (m_p_this == this) m_p_this = nullptr;
+}
+
+void AI::ResetStatics()
+{
+    m_b_player_is_invisible = false;
+    s_b_kill_all = false;
+    s_b_was_running = false;
+    s_b_debug = false;
+}
+
+bool AI::WorldHasPlayer()
+{
+    const World* world = World::GetWorld();
+    return world && !world->GetPlayerList().IsEmpty();
+}
+
+void AI::Initialize()
+{
+    m_running = false;
+    m_stopped = false;
+    m_frame_counter = 0;
+    s_b_was_running = true;
+    m_tpc_enabled = true;
+    m_special_event = false;
+    m_b_player_is_invisible = false;
+
+    // Clients run no AI: the server's bots drive their characters.
+    if (SessionManager::IsClient()) return;
+    if (!WorldHasPlayer() && !SessionManager::IsServer()) return;
+    // The facade lets the switchable obstacles register their walls.
+    if (!m_path_functions.Initialize()) return;
+    // The pack registry resets here.
+    if (!g_world_internal_reset) ParseXMLAIParameters();
+    AddWorldActors();
+    if (m_bots.IsEmpty()) return;
+
+    // With bots: each bot initialises; with the ray-cast cursor at 0, the spawners join the entities
+    // and the action, animation and cover points and the zones bind to the AI; then the square
+    // index takes in what they registered.
+    if (AIPathGraph* graph = GetPathGraph()) graph->CreateSquareIndexation();
+    m_raycast_cursor = -1;
+    // The noise callback registers, the voice state starts, the avoid zones go; the alert
+    // initialises and then takes `m_noise_alert_times`; the player tracking, the entities and the
+    // high level initialise; the grenades go; the special animations initialise unless the world is
+    // reset internally; the siege starts empty.
+    TakeFriendlyGroupFromLocalPlayer();
+    ApplyCloseCombatParameters();
+    m_running = true;
+    m_skip_one_frame = true;
+    m_b_player_is_invisible = false;
+    m_editor_errors.Free();
+}
+
+void AI::AddWorldActors()
+{
+    const World* world = World::GetWorld();
+    if (!world) return;
+    for (BaseObject* object : world->GetObjectList()) {
+        if (!object || (object->GetType() != OT_ACTOR && object->GetType() != OT_ANIMAL)) continue;
+        if (auto* actor = dynamic_cast<BaseActor*>(object)) AddActor(actor);
+    }
+}
+
+void AI::AddActor(BaseActor* actor)
+{
+    if (!actor) return;
+    if (!actor->IsAI() || actor->GetAIXMLTemplate() == -1) {
+        actor->SetAIBotIndex(-1);
+        return;
+    }
+    // A driven character gets its bot here: the bot of the next index with the template's three
+    // mood behaviours; the character takes that index, loses its collision flag and takes the
+    // template's field of view; the bot joins the list.
+}
+
+void AI::AfterInitialize()
+{
+    if (m_running) m_skip_one_frame = false;
+}
+
+void AI::TakeFriendlyGroupFromLocalPlayer()
+{
+    const World* world = World::GetWorld();
+    const ControllableObject* player = world ? world->GetLocalPlayer() : nullptr;
+    if (!player) {
+        m_friendly_position = VECTOR3(0.0f, 0.0f, 0.0f);
+        m_friendly_direction = VECTOR3(1.0f, 0.0f, 0.0f);
+        return;
+    }
+    m_friendly_position = player->GetPosition();
+    m_friendly_direction = player->GetDirection();
+}
+
+void AI::ApplyCloseCombatParameters()
+{
+    m_close_combat_run_distance = GameParams::AI_CLOSE_COMBAT_RUN_DISTANCE;
+    m_close_combat_run_distance_ai = GameParams::AI_CLOSE_COMBAT_RUN_DISTANCE_AI;
+    m_close_combat_flags = 0;
+    if (GameParams::AI_CLOSE_COMBAT_VS_PLAYER_ENABLED) m_close_combat_flags |= kCloseCombatVsPlayer;
+    if (GameParams::AI_CLOSE_COMBAT_VS_AI_ENABLED) m_close_combat_flags |= kCloseCombatVsAI;
+    if (GameParams::AI_CLOSE_COMBAT_RUN_VS_PLAYER_ENABLED) m_close_combat_flags |= kCloseCombatRunVsPlayer;
+    if (GameParams::AI_CLOSE_COMBAT_RUN_VS_AI_ENABLED) m_close_combat_flags |= kCloseCombatRunVsAI;
+}
+
+void AI::AdvanceTime(float dt)
+{
+    if (!m_running || !WorldHasPlayer()) return;
+    if (m_skip_one_frame) {
+        m_skip_one_frame = false;
+        return;
+    }
+    if (m_stopped) return;
+    // A step of no time (or a clock that went back) moves nothing, not even the frame counter.
+    if (!(dt > 0.0f)) return;
+
+    // In this order: the player tracking (dt); the bots' respawn preparation and their steps
+    // (BotStep(dt)), their tilt (dt); two line-of-sight tests; the entities and the high level
+    // (dt); friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt));
+    // the animal calls, the siege and the alert (dt); then the path functions.
+    m_path_functions.AdvanceTime(dt);
+    // The player's avoid zone follows the player; the pack registry advances.
+    UpdateSpecialEvent();
+    if (s_b_kill_all) {
+        s_b_kill_all = false;
+        // Every bot that is neither dead nor hidden is killed here.
+    }
+    ++m_frame_counter;
+}
+
+void AI::UpdateSpecialEvent()
+{
+    const World* world = World::GetWorld();
+    const auto* actor = dynamic_cast<const BaseActor*>(world ? world->GetLocalPlayer() : nullptr);
+    const auto* controller = actor ? dynamic_cast<const csControllerActorPlayer*>(actor->GetControllerActor()) : nullptr;
+    m_special_event = controller && controller->IsThirdPersonCombatActive();
+}
+
+void AI::Reset()
+{
+    m_running = false;
+    DeleteBots();
+    // The behaviour pools empty and the entities reset; the avoid zones go and the noise callback
+    // unregisters; unless the world is reset internally the template parameters go too.
+}
+
+void AI::DeleteBots()
+{
+    // Each bot is unbound from its behaviour and its actor's bot index becomes -1 before it goes.
+    m_bots.Free();
+}
+
+// Every live, enabled bot hears of the hit (AIBot::Hit with the point) here; without bots nobody does.
+void AI::Hit(const VECTOR3&, BaseObject*) {}
+
+void AI::SetProgressCallbacks(ProgressRange set_range, ProgressIncrement increment, ProgressText set_text)
+{
+    m_progress_range = set_range;
+    m_progress_increment = increment;
+    m_progress_text = set_text;
+}
+
+void AI::SetProgressRange(int range)
+{
+    if (m_progress_range) m_progress_range(range);
+}
+
+void AI::IncProgress(int step)
+{
+    if (m_progress_increment) m_progress_increment(step);
+}
+
+void AI::SetProgressText(const char* text)
+{
+    if (m_progress_text) m_progress_text(text);
+}
+
+int AI::SavePathGraph(UChunkFile* file, uint32_t pass_through, const char* chunk_name)
+{
+    return file ? m_path_functions.SavePathGraph(*file, int(pass_through), chunk_name) : -1;
+}
+
+int AI::LoadPathGraph(UChunkFile* file, uint32_t pass_through, const char* chunk_name)
+{
+    return file ? m_path_functions.LoadPathGraph(*file, int(pass_through), chunk_name) : -1;
+}
+
+// The bot list is empty until the bots join; an index outside it is no bot.
+VECTOR3 AI::GetBotPosition(int32_t) const { return VECTOR3(0.0f, 0.0f, 0.0f); }
+bool AI::IsBotDeadOrHidden(int32_t) const { return true; }
+bool AI::IsBotEnabled(int32_t) const { return false; }
+uint32_t AI::GetBotTeam(int32_t) const { return 0; }
+int32_t AI::GetBotBehaviourType(int32_t) const { return 0; }

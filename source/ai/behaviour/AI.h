@@ -1,0 +1,232 @@
+// AI.h: the AI manager (`AI`), the one owner of every computer-driven character of a loaded world.
+//
+// The world's AI seam (AIWorld.h) builds it on the level's path graph when a full world is made,
+// initialises it after the level's objects, advances it once per world step, resets it with the
+// world and saves it in the checkpoint's "AI" chunk. It owns the navigation facade of the level
+// (`AIPathFunctions`, which owns a path finder on the same graph) and shows the bots to navigation
+// through `tvk::NavigationBots`.
+//
+// The AI runs only while the world has a player (a network server runs without local ones) and
+// never on a network client. `Initialize` leaves it running only when it drove at least one
+// character; the first step after it is skipped unless `AfterInitialize` comes first. Bots,
+// grenades and voices step by at most `kMaxBotStep`; a step of no time does nothing at all.
+//
+// The save block is only valid for the same level: right after the object's own record comes a
+// guard (bot count, graph point count), which a load compares before it takes anything, so a block
+// of another level fails instead of being misread. Every count, index and flag of a block is
+// outside input.
+//
+// A singleton: the constructor makes it the instance, the destructor clears that. Main thread.
+//
+// Not here yet (they join with the bots and the manager's member objects, at the places the
+// comments of AI.cpp and AISave.cpp name): the bots and the behaviour pools, the alert, the player
+// tracking, the pack registry, the animal-call scheduler, the entities, the high level, the special
+// animations, the voices, grenades, siege and avoid zones, the noise callback, the AI parameter
+// sets and the script class "AI".
+//
+// Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
+// (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
+// (the editor's placement checks).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "ai/navigation/PathFunctions.h"
+#include "ai/navigation/PathFunctionsBots.h"
+#include "foundation/SimpleList.h"
+#include "foundation/math/Vector.h"
+#include "foundation/scClass.h"
+
+class AIBot;
+class AIPathGraph;
+class BaseActor;
+class BaseObject;
+class UChunkFile;
+class scStream;
+struct AIPathResult;
+
+// The body zone of a hit as the bots react to it.
+enum AIHitZone : int32_t {
+    AIHZ_HEAD = 0,
+    AIHZ_FOREARM = 1,
+    AIHZ_CHEST = 2,
+    AIHZ_LEFT_ARM = 3,
+    AIHZ_RIGHT_ARM = 4,
+    AIHZ_LEFT_LEG = 5,
+    AIHZ_RIGHT_LEG = 6,
+    AIHZ_OTHER = 7  // any other bone, and every volumetric hit
+};
+
+class AI : public scClass, public tvk::NavigationBots {
+public:
+    using BotList = SimpleListDynamic<AIBot*, 4, 0>;
+    using ProgressRange = void (*)(int);
+    using ProgressIncrement = void (*)(int);
+    using ProgressText = void (*)(const char*);
+
+    // The longest step the bots, grenades and voices take in one AI step.
+    static constexpr float kMaxBotStep = 0.25f;
+    static constexpr const char* kFileName = "scripts\\ai.xml";
+    // Close-combat switches (`GetCloseCombatFlags`).
+    static constexpr uint8_t kCloseCombatVsPlayer = 1;
+    static constexpr uint8_t kCloseCombatVsAI = 2;
+    static constexpr uint8_t kCloseCombatRunVsPlayer = 4;
+    static constexpr uint8_t kCloseCombatRunVsAI = 8;
+    static constexpr const char* kNoSpawnerError = "AI Actor/animal without spawner!";
+
+    // The noise-alert ramp times of the AI file; each is set only when the file gave it.
+    struct NoiseAlertTimes {
+        std::optional<float> time_up;
+        std::optional<float> time_down;
+        std::optional<float> time_segment;
+    };
+
+    explicit AI(AIPathGraph* graph);
+    ~AI() override;
+    AI(const AI&) = delete;
+    AI& operator=(const AI&) = delete;
+
+    static AI* GetInstance() { return m_p_this; }
+    virtual const char* getObjTypeName() { return "AI"; }
+
+    // ---- Life cycle and frame
+    void Initialize();
+    // Clears the skip-one-frame flag of a running AI, so that the very next world step advances it.
+    void AfterInitialize();
+    // Unbinds and deletes every bot; the AI stops running.
+    void Reset();
+    void AdvanceTime(float dt);
+    void StartAI() { m_stopped = false; }
+    void StopAI() { m_stopped = true; }
+    bool IsStopped() const { return m_stopped; }
+    bool IsRunning() const { return m_running; }
+    bool IsSkippingOneFrame() const { return m_skip_one_frame; }
+    static bool WasRunning() { return s_b_was_running; }
+    static void ResetWasRunningFlag() { s_b_was_running = false; }
+    // Completed AI steps since `Initialize`.
+    uint32_t GetFrameNumber() const { return m_frame_counter; }
+    BotList* GetBots() { return &m_bots; }
+    bool IsTPCEnabled() const { return m_tpc_enabled; }
+    void EnableTPC(bool on) { m_tpc_enabled = on; }
+    // The local player was in third-person combat at the last AI step.
+    bool WasSpecialEvent() const { return m_special_event; }
+    // The step the bots, grenades and voices take for a world step of dt.
+    static float BotStep(float dt) { return dt < kMaxBotStep ? dt : kMaxBotStep; }
+
+    // ---- Whole-population commands
+    // Every live, visible bot dies at the end of the next advanced step.
+    void KillAllBots() { s_b_kill_all = true; }
+    static void KillAll() { s_b_kill_all = true; }
+    static bool IsKillAllPending() { return s_b_kill_all; }
+
+    // ---- Hits
+    // A shot hit some destroyable object: the bots that can take it hear of it.
+    void Hit(const VECTOR3& point, BaseObject* object);
+    static AIHitZone TranslateHitZone(uint32_t boneCrc);
+
+    // ---- Switches nobody reads but scripts and debugging
+    static void SetPlayerInvisible(bool on) { m_b_player_is_invisible = on; }
+    static bool IsPlayerInvisible() { return m_b_player_is_invisible; }
+    static void SwitchAIDebug() { s_b_debug = !s_b_debug; }
+    static bool IsAIDebug() { return s_b_debug; }
+
+    // ---- Close combat (copied from the game parameters by `Initialize`)
+    uint8_t GetCloseCombatFlags() const { return m_close_combat_flags; }
+    float GetCloseCombatRunDistance() const { return m_close_combat_run_distance; }
+    float GetCloseCombatRunDistanceAI() const { return m_close_combat_run_distance_ai; }
+
+    // ---- The AI file
+    // What "scripts\ai.xml" last gave; the alerts take it after their own initialisation.
+    const NoiseAlertTimes& GetNoiseAlertTimes() const { return m_noise_alert_times; }
+
+    // ---- Progress of the path graph's rebuilding and indexation
+    void SetProgressCallbacks(ProgressRange set_range, ProgressIncrement increment, ProgressText set_text);
+    void SetProgressRange(int range);
+    void IncProgress(int step);
+    void SetProgressText(const char* text);
+
+    // ---- Navigation
+    AIPathFunctions& GetPathFunctions() { return m_path_functions; }
+    AIPathFinder* GetPathFinder() const { return m_path_functions.GetPathFinder(); }
+    AIPathGraph* GetPathGraph() const { return m_path_functions.GetPathGraph(); }
+    int SavePathGraph(UChunkFile* file, uint32_t pass_through, const char* chunk_name);
+    int LoadPathGraph(UChunkFile* file, uint32_t pass_through, const char* chunk_name);
+    VECTOR3 GetFriendlyGroupPosition() const { return m_friendly_position; }
+    VECTOR3 GetFriendlyGroupDirection() const { return m_friendly_direction; }
+
+    // ---- Editor checks
+    // The positions of the AI's points and characters that the path graph cannot place; their number.
+    int EditorCheckForErrors();
+    bool EditorIsError() const { return !m_editor_errors.IsEmpty(); }
+    void EditorClearErrors() { m_editor_errors.Free(); }
+    SimpleListDynamic<VECTOR3, 4, 0>* EditorGetEntitiesOutOfPathgraph() { return &m_editor_errors; }
+    // Null when the actor is linked to a spawner, else the complaint.
+    static const char* EditorCheckBaseActor(BaseActor* actor);
+
+    // ---- Save state
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
+    // A reference as a flag and the object's id; a loaded id the world no longer holds is null.
+    static bool SaveStateObject(scStream& stream, BaseObject* object);
+    static bool LoadStateObject(scStream& stream, BaseObject** object);
+    // A bot's path. A loaded path is new (the caller owns it) or null; its nodes name points of the
+    // manager's graph (or -1).
+    static bool SaveStatePath(scStream& stream, AIPathResult* path);
+    static bool LoadStatePath(scStream& stream, AIPathResult** path);
+
+    // ---- What navigation sees of the bots
+    int32_t GetBotCount() const override { return m_bots.GetCount(); }
+    VECTOR3 GetBotPosition(int32_t bot) const override;
+    bool IsBotDeadOrHidden(int32_t bot) const override;
+    bool IsBotEnabled(int32_t bot) const override;
+    uint32_t GetBotTeam(int32_t bot) const override;
+    int32_t GetBotBehaviourType(int32_t bot) const override;
+
+    // Every class-wide switch back to its start, for tests.
+    static void ResetStatics();
+
+protected:
+    // A character of the world offered to the bots: one the AI does not drive (or without an AI
+    // template) gets bot index -1.
+    void AddActor(BaseActor* actor);
+    void ParseXMLAIParameters();
+
+private:
+    // The world's player list holds someone (the AI's condition to run).
+    static bool WorldHasPlayer();
+    // Every actor (7) and animal (18) of the world, in the world's order, through `AddActor`.
+    void AddWorldActors();
+    void ApplyCloseCombatParameters();
+    void TakeFriendlyGroupFromLocalPlayer();
+    void UpdateSpecialEvent();
+    // Empties the bot list (the bots' own unbinding joins with the bots).
+    void DeleteBots();
+
+    static AI* m_p_this;
+    static bool m_b_player_is_invisible;
+    static bool s_b_kill_all;
+    static bool s_b_was_running;
+    static bool s_b_debug;
+
+    BotList m_bots;
+    uint32_t m_frame_counter = 0;
+    bool m_running = false;
+    bool m_skip_one_frame = true;
+    bool m_stopped = false;
+    uint8_t m_close_combat_flags = 0;
+    float m_close_combat_run_distance = 0.0f;
+    float m_close_combat_run_distance_ai = 0.0f;
+    // The bot whose line of sight was tested last; -1 none.
+    int32_t m_raycast_cursor = -1;
+    ProgressRange m_progress_range = nullptr;
+    ProgressIncrement m_progress_increment = nullptr;
+    ProgressText m_progress_text = nullptr;
+    VECTOR3 m_friendly_position{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_friendly_direction{1.0f, 0.0f, 0.0f};
+    bool m_tpc_enabled = true;
+    bool m_special_event = false;
+    SimpleListDynamic<VECTOR3, 4, 0> m_editor_errors;
+    NoiseAlertTimes m_noise_alert_times;
+    AIPathFunctions m_path_functions;
+};
