@@ -16,6 +16,7 @@
 #include "foundation/scStream.h"
 #include "support/LevelFixture.h"
 #include "support/SavedPart.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -292,6 +293,9 @@ TEST_F(PlayerTrackingTest, TheSaveBlockRoundTripsWithTheAttackFlagTwiceAndWithou
     EXPECT_FALSE(restored.IsAttackAllowed());
     EXPECT_FALSE(restored.IsAttackMoveAllowed()) << "the attack-move switch is not in the save";
     EXPECT_EQ(restored.PlayerGetCloseCombatTime(), 0.5f) << "nor is the close-combat timer";
+
+    const std::vector<uint8_t> seed = EncodeSavedPart(part);
+    EXPECT_EQ(SyncSeedFile("ai_player_tracking_state", "four_samples.bin", seed), seed);
 }
 
 TEST_F(PlayerTrackingTest, TheSecondAttackFlagIsTheOneThatStays)
