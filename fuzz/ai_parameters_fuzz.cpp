@@ -28,10 +28,12 @@ void CheckSet(const AIXMLParameters& parameters, int32_t index)
 // Every attribute of the element as "<prefix><attribute>" = its value.
 void ChangeByAttributes(AIXMLTemplateParams& set, const XMLElement& element, const std::string& prefix)
 {
-    for (const XMLAttribute* attribute = element.GetFirstAttribute(); attribute; attribute = attribute->GetNextAttribute()) {
+    for (const XMLAttribute* attribute = element.GetFirstAttribute(); attribute;
+         attribute = attribute->GetNextAttribute()) {
         if (!attribute->GetName()) continue;
         const std::string name = prefix + attribute->GetName();
-        const int32_t code = AIXMLParameters::SetXMLParameter(&set, name.c_str(), attribute->GetValue() ? attribute->GetValue() : "");
+        const char* value = attribute->GetValue() ? attribute->GetValue() : "";
+        const int32_t code = AIXMLParameters::SetXMLParameter(&set, name.c_str(), value);
         Require(code >= AIXP_DONE && code <= AIXP_NOT_BOOL3 && code != 7);
     }
 }

@@ -171,7 +171,8 @@ constexpr std::array<AIKeyDef, 7> BossCommonKeys()
 }
 
 template <size_t A, size_t B>
-constexpr std::array<AIKeyDef, A + B> Joined(const std::array<AIKeyDef, A>& first, const std::array<AIKeyDef, B>& second)
+constexpr std::array<AIKeyDef, A + B> Joined(const std::array<AIKeyDef, A>& first,
+                                             const std::array<AIKeyDef, B>& second)
 {
     std::array<AIKeyDef, A + B> keys{};
     for (size_t i = 0; i < A; ++i) keys[i] = first[i];
@@ -268,8 +269,8 @@ void ReadHitReactions(void* record, const XMLElement& element, float position)
 {
     auto& close_fight = *static_cast<AICloseFightAnimalParams*>(record);
     int count = 0;
-    for (const XMLElement* child = element.GetElement("on_hit");
-         child && count < AICloseFightAnimalParams::kHitReactions; child = element.GetElement("on_hit", const_cast<XMLElement*>(child))) {
+    for (XMLElement* child = element.GetElement("on_hit"); child && count < AICloseFightAnimalParams::kHitReactions;
+         child = element.GetElement("on_hit", child)) {
         AIHitReactionParams& reaction = close_fight.on_hit[count++];
         if (const XMLAttribute* attack = child->GetAttribute("attack"); attack && attack->GetValue())
             reaction.attack = CalcStringCRC32(attack->GetValue());
@@ -368,7 +369,8 @@ constexpr AISectionDef kSections[] = {
     Section<&Mood::animal_deer_calm>("AnimalDeerCalm", AIHL_ANIMAL_DEER_CALM, kCalmKeys),
     Section<&Mood::animal_predator_calm>("AnimalPredatorCalm", AIHL_ANIMAL_PREDATOR_CALM, kCalmKeys),
     Section<&Mood::animal_predator_nervous>("AnimalPredatorNervous", AIHL_ANIMAL_PREDATOR_NERVOUS, kCalmKeys),
-    Section<&Mood::animal_predator_alerted>("AnimalPredatorAlerted", AIHL_ANIMAL_PREDATOR_ALERTED, kPredatorAlertedKeys),
+    Section<&Mood::animal_predator_alerted>("AnimalPredatorAlerted", AIHL_ANIMAL_PREDATOR_ALERTED,
+                                            kPredatorAlertedKeys),
     Section<&Mood::animal_ranged_alerted>("AnimalRangedAlerted", AIHL_ANIMAL_RANGED_ALERTED, kRangedAlertedKeys),
     Section<&Mood::animal_pack>("AnimalPack", AIHL_ANIMAL_PACK, kPackKeys),
     Section<&Mood::animal_ata>("AnimalATA", AIHL_ANIMAL_ATA, kATAKeys),

@@ -278,13 +278,15 @@ TEST(AIXMLParametersTest, AnElementGivenTwiceReplacesWhatTheFirstGave)
 TEST(AIXMLParametersTest, IndicesOutsideTheListReadSetZero)
 {
     AIXMLParameters parameters;
-    const auto file = AIParameterDocument(R"(<behaviour_calm module="CommonCalm"><path turn_speed="3"/></behaviour_calm>)");
+    const auto file =
+        AIParameterDocument(R"(<behaviour_calm module="CommonCalm"><path turn_speed="3"/></behaviour_calm>)");
     const int32_t index = parameters.AddTemplate(file.get(), "t", 4);
     ASSERT_EQ(index, 1);
     const AIXMLTemplateParams* zero = &parameters.GetTemplate(0);
     for (int32_t outside : {-1, -100, 2, 1000}) {
         EXPECT_EQ(&parameters.GetTemplate(outside), zero) << outside;
-        EXPECT_EQ(parameters.GetSection(outside, AIMOOD_CALM, &AIMoodParams::path), zero->moods[AIMOOD_CALM].path.get());
+        EXPECT_EQ(parameters.GetSection(outside, AIMOOD_CALM, &AIMoodParams::path),
+                  zero->moods[AIMOOD_CALM].path.get());
     }
     EXPECT_FLOAT_EQ(parameters.GetSection(index, AIMOOD_CALM, &AIMoodParams::path)->turn_speed, 3.0f);
 }
