@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "actors/AIParametersHook.h"
 #include "actors/ActorController.h"
 #include "actors/ActorProperties.h"
 #include "actors/ActorWeaponLink.h"
@@ -129,8 +130,9 @@ void Actor::ReadTemplateClassElement(XMLElement& element)
         ReadTPCSet(element);
     } else if (std::strcmp(name, "inventory") == 0) {
         tvk::ActorWeaponLink::Get().ParseInventoryElement(m_inventory, &element);
+    } else if (std::strcmp(name, "ai_parameters") == 0) {
+        tvk::ReadAIParametersElement(element, *this);
     }
-    // "ai_parameters" waits for the AI.
 }
 
 void Actor::ReadRagdollFilters(XMLElement& element)

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "actors/AIParametersHook.h"
 #include "actors/ActorController.h"
 #include "actors/AnimalHost.h"
 #include "actors/TemplateSections.h"
@@ -142,8 +143,9 @@ void Animal::ParseXMLTemplateElement(XMLElement* element)
     } else if (std::strcmp(name, "sticky_aim") == 0) {
         if (const char* bone = AnimalAttributeText(e, "sticky_1_bone")) m_sticky_bone_1 = CalcStringCRC32(bone);
         if (const char* bone = AnimalAttributeText(e, "sticky_2_bone")) m_sticky_bone_2 = CalcStringCRC32(bone);
+    } else if (std::strcmp(name, "ai_parameters") == 0) {
+        tvk::ReadAIParametersElement(e, *this);
     }
-    // "ai_parameters" waits for the AI's parameter sets.
 }
 
 void Animal::ReadItemSpawner(XMLElement& element)

@@ -79,6 +79,7 @@
 #include "core/HudLinks.h"
 #include "core/WorldLinks.h"
 #include "core/AILinks.h"
+#include "core/AIParameterLinks.h"
 #include "scene/Mesh.h"
 #include "weapons/wsItemsList.h"
 #include "world/World.h"
@@ -244,6 +245,7 @@ GameCore::GameCore()
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
     tvk::InstallAILinks();
+    tvk::InstallAIParameterLinks();
 }
 
 GameCore::~GameCore()
@@ -275,6 +277,7 @@ GameCore::~GameCore()
     }
     StepDown("weapon catalogue and item templates");
     wsItemsList::Release();
+    tvk::RemoveAIParameterLinks();
     tvk::RemoveAILinks();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
