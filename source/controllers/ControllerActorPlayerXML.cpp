@@ -109,7 +109,7 @@ void csControllerActorPlayer::MakeStepNoise()
     if (column == DC_STAND) return;
     NoiseDescriptor noise;
     noise.duration = m_detection_params[stage][column].noiseDuration;
-    noise.flags = 0;
+    noise.ultimate = false;
     noise.volume = 1.0f;
     noise.min_range = 0.0f;
     noise.max_range = 1.0f;

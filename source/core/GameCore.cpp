@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "ai/behaviour/NoiseSystem.h"
 #include "controllers/ActionPointNames.h"
 #include "controllers/AimAssistParams.h"
 #include "anim/FacialExpressionSet.h"
@@ -36,6 +37,7 @@
 #include "core/SoundLinks.h"
 #include "core/Achievements.h"
 #include "core/PlayerData.h"
+#include "core/RunSeed.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
 #include "files/TextDatabase.h"
@@ -156,6 +158,7 @@ void GameCore::StepDown(const char* what) { LOG("shutdown: %s", what); }
 GameCore::GameCore()
 {
     Step("system clock");
+    tvk::ApplyRunSeed();
     Step("sine tables");
     tvk::BuildSineTables();
     Step("CRC-32 table");
@@ -218,7 +221,8 @@ GameCore::GameCore()
     DebugTexts::Initialize();
     tvk::SetProfilerCountsSource(&FrameObjectCounts);
     m_grab_screenshots = false;
-    Skip("noise system");
+    Step("noise system");
+    NoiseSystem::Create();
     Skip("script remote calls and networked variables");
     Step("object factory");
     ObjectFactory::getInstance().registerObjects();
@@ -256,6 +260,8 @@ GameCore::~GameCore()
         StepDown("world");
         delete g_world;
     }
+    StepDown("noise system");
+    NoiseSystem::Destroy();
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
     StepDown("particle systems");

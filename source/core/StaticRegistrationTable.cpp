@@ -7,6 +7,7 @@
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/SwitchableObstacle.h"
 #include "ai/navigation/Zone.h"
@@ -124,6 +125,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"World", &World::DeclareScriptClass},
     {"WorldResourceLoader", &WorldResourceLoader::DeclareScriptClass},
     {"gpBase", &gpBase::DeclareScriptClass},
+    {"NoiseSystem", &NoiseSystem::DeclareScriptClass},
     {"Emitter", &Emitter::DeclareScriptClass},
     {"EffectManager", &EffectManager::DeclareScriptClass},
     {"Material", &DeclareMaterial},

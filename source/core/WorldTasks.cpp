@@ -13,6 +13,7 @@
 #include "core/GameDependentIface.h"
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
+#include "core/RunSeed.h"
 #include "files/DataStreamer.h"
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
@@ -133,6 +134,8 @@ bool GameLoaderTask::LoadLevelFile()
 
 bool GameLoaderTask::LoadMap()
 {
+    // Before anything of the new level draws a number, so a seeded run loads every map alike.
+    tvk::ApplyRunSeed();
     const bool internal = g_world_internal_reset;
     if (!internal) {
         delete g_world;

@@ -84,10 +84,6 @@ inline constexpr const char* kPath = "path";
 inline constexpr const char* kType = "type";
 inline constexpr const char* kPin = "pin";
 inline constexpr const char* kNoiseExplosion = "noise_explosion";
-inline constexpr const char* kNoiseDuration = "duration";
-inline constexpr const char* kNoiseVolume = "volume";
-inline constexpr const char* kNoiseMinRange = "min_range";
-inline constexpr const char* kNoiseMaxRange = "max_range";
 
 // ---- Name tables (null-terminated; the index is the value)
 inline const char* kSoundTypes[] = {"explosion", "whiz", nullptr};

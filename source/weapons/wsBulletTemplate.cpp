@@ -11,6 +11,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"
 #include "base/Log.h"
+#include "objects/NoiseDescriptorXML.h"
 #include "sound/SoundController.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsBullet.h"
@@ -165,12 +166,7 @@ void wsBulletTemplate::ParseXMLElement(const XMLElement* root)
             m_particles.push_back(std::move(record));
         }
     }
-    if (const XMLElement* noise = root->GetElement(names::kNoiseExplosion)) {
-        noise->GetAttributeValue(names::kNoiseDuration, m_explosion_noise->duration);
-        noise->GetAttributeValue(names::kNoiseVolume, m_explosion_noise->volume);
-        noise->GetAttributeValue(names::kNoiseMinRange, m_explosion_noise->min_range);
-        noise->GetAttributeValue(names::kNoiseMaxRange, m_explosion_noise->max_range);
-    }
+    ParseNoiseDescriptor(root->GetElement(names::kNoiseExplosion), m_explosion_noise.get());
 }
 
 // ---- Sounds -------------------------------------------------------------------------------------

@@ -6,8 +6,7 @@
 // in the parse stops it.
 //
 // Keys the definition leaves to us, documented here: "noise_system"'s "shoot" and "reload"
-// children carry "duration", "volume", "min_range", "max_range" and "flags"
-// (NoiseDescriptorXML.h). The "controller" element belongs to the weapon input controller: its
+// children are noise descriptors (objects/NoiseDescriptorXML.h). The "controller" element belongs to the weapon input controller: its
 // "bindings" children ("def" file, "section") name the key-binding sets. A "mud" element's material
 // paths are loaded once, ahead of play, and let go at once: the load job holds the material until
 // it is in, after which a material nothing else holds goes again.
@@ -23,8 +22,8 @@
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"
 #include "materials/Material.h"
+#include "objects/NoiseDescriptorXML.h"
 #include "sound/SoundController.h"
-#include "weapons/NoiseDescriptorXML.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsItemTemplate.h"
@@ -291,8 +290,8 @@ private:
         for (const XMLElement* child = list->GetFirstElement(); child; child = child->GetNextElement()) {
             const char* name = child->GetName();
             if (!name) continue;
-            if (strcasecmp(name, "shoot") == 0) ParseNoiseDescriptor(child, w.m_shot_noise);
-            else if (strcasecmp(name, "reload") == 0) ParseNoiseDescriptor(child, w.m_reload_noise);
+            if (strcasecmp(name, "shoot") == 0) ParseNoiseDescriptor(child, &w.m_shot_noise);
+            else if (strcasecmp(name, "reload") == 0) ParseNoiseDescriptor(child, &w.m_reload_noise);
         }
     }
 

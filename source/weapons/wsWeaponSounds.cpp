@@ -33,10 +33,8 @@ void wsWeapon::MakeNoise(int kind)
     const NoiseDescriptor* noise = kind == kShotNoise ? &m_shot_noise : kind == kReloadNoise ? &m_reload_noise : nullptr;
     if (!noise) return;
     const VECTOR3 position = actor->GetPosition();
-    const int32_t team = int32_t(actor->GetTeamID());
-    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) {
-        seam.RaiseNoise(noise->duration, position, noise->volume, noise->min_range, noise->max_range, team, nullptr);
-    });
+    const uint32_t team = actor->GetTeamID();
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.RaiseDescribedNoise(position, team, noise, nullptr); });
 }
 
 void wsWeapon::PlayBulletTimeShootSound() { PlayRandom2D(m_bullet_time_shoot_sounds); }

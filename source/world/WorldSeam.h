@@ -31,6 +31,7 @@ class World;
 struct WorldLoadOptions;
 struct WorldSaveOptions;
 class luaParams;
+struct NoiseDescriptor;
 class scClass;
 class scStream;
 
@@ -157,9 +158,13 @@ public:
     virtual bool SavePathGraphs(World&, UChunkFile* /*file*/, uint32_t /*version*/) { return true; }
 
     // ---- The AI's senses
-    // A noise the AI can hear (NoiseSystem::scNoise).
+    // A noise the AI can hear, never ultimate (the noise system's scNoise of these values).
     virtual void RaiseNoise(float /*duration*/, const VECTOR3& /*position*/, float /*volume*/, float /*range*/,
                             float /*far_range*/, int32_t /*team*/, BaseObject* /*source*/) {}
+    // A noise of a descriptor, its ultimate flag included (the noise system's scNoise of a
+    // descriptor); `noise` may be null (no noise).
+    virtual void RaiseDescribedNoise(const VECTOR3& /*position*/, uint32_t /*team*/, const NoiseDescriptor* /*noise*/,
+                                     BaseObject* /*source*/) {}
 
     // ---- Players, HUD and sound
     // A local player exists and is not destroyed.

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "ai/behaviour/NoiseSystem.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/BootStates.h"
 #include "core/Console.h"
@@ -231,13 +232,14 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
                          "state \"Boot\"", "state \"VideoPlayback\"", "state \"Startup\"", "state \"MainMenu\"",
                          "state \"LoadMap\"", "state \"GameSPBase\"", "language", "stream manager",
                          "resource manager", "world resource loader", "load counters", "global script state",
-                         "debug texts", "object factory", "console", "stream-capture reader", "window", "renderer",
+                         "debug texts", "noise system", "object factory", "console", "stream-capture reader", "window", "renderer",
                          "input interface", "profiler", "post-initialisation task", "globals script", "game states", "map list", "game parameters",
                          "named streams", "loose file list"}))
         << ::testing::PrintToString(Lines("start-up: "));
     ASSERT_NE(g_sin_table_256, nullptr);
     EXPECT_FLOAT_EQ(g_cos_table_256[0], 1.0f);
     EXPECT_NE(luaScriptManager::getInstance(), nullptr);
+    EXPECT_NE(NoiseSystem::GetExisting(), nullptr);
     EXPECT_EQ(rules.player_data_inits, 1);
     EXPECT_TRUE(render.windowed);
     EXPECT_EQ(render.width, GameCorePC::kDefaultWidth);
@@ -287,10 +289,11 @@ TEST_F(GameCoreTest, StartUpAndShutdownInOrder)
     core = nullptr;
     EXPECT_EQ(g_game_core, nullptr);
     EXPECT_EQ(GameStateManager::GetInstance(), nullptr);
+    EXPECT_EQ(NoiseSystem::GetExisting(), nullptr);
     EXPECT_EQ(g_sin_table_256, nullptr);
     EXPECT_TRUE(Sound::GetGlobalSounds().IsEmpty());
     EXPECT_EQ(FacialExpressionSet::GetSetCount(), 0);
-    EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "game parameters", "resources",
+    EXPECT_TRUE(InOrder(Lines("shutdown: "), {"renderer", "window", "console", "stream-capture reader", "noise system", "game parameters", "resources",
                                               "global script state", "global sounds", "stream manager", "resource manager",
                                               "physics world", "script global \"game\"", "game-state manager",
                                               "debug texts", "profiler", "sine tables",
@@ -302,7 +305,7 @@ TEST_F(GameCoreTest, AScriptsMetatableOnTheGlobalTableNeverRunsWhileTheCoreTakes
 {
     Start("-windowed");
     lua_State* L = luaScriptManager::getInstance()->getLuaState();
-    const std::vector<const char*> globals = {"game", "gsm", "sound"};
+    const std::vector<const char*> globals = {"game", "gsm", "sound", "noise_system"};
     for (const char* name : globals) {
         lua_pushstring(L, name);
         lua_rawget(L, LUA_GLOBALSINDEX);
