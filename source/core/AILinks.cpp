@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ai/behaviour/AIActorHost.h"
 #include "ai/behaviour/AIWorld.h"
 
 namespace tvk {
@@ -13,6 +14,12 @@ std::unique_ptr<AIWorld>& AISeam()
     return seam;
 }
 
+std::unique_ptr<AIActorHost>& InstalledActorHost()
+{
+    static std::unique_ptr<AIActorHost> host;
+    return host;
+}
+
 }  // namespace
 
 void InstallAILinks()
@@ -21,12 +28,16 @@ void InstallAILinks()
     if (seam) return;
     seam = std::make_unique<AIWorld>();
     WorldSeam::Install(seam.get());
+    InstalledActorHost() = std::make_unique<AIActorHost>();
+    ActorAiHost::Install(InstalledActorHost().get());
 }
 
 void RemoveAILinks()
 {
     std::unique_ptr<AIWorld>& seam = AISeam();
     if (!seam) return;
+    ActorAiHost::Install(nullptr);
+    InstalledActorHost().reset();
     WorldSeam::Uninstall(seam.get());
     seam.reset();
 }

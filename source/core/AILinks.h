@@ -3,7 +3,8 @@
 // A full world holds its path graphs and its AI manager through the AI's world seam: the graphs
 // read with the level, the manager initialised with the level's objects, advanced with the AI
 // step, reset with the world and saved with its checkpoints, the graphs written back when the level
-// is saved, and all of it ended with the level.
+// is saved, and all of it ended with the level. The characters' noises reach the noise system
+// through the AI's actor host.
 #pragma once
 
 namespace tvk {

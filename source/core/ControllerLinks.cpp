@@ -11,6 +11,7 @@
 #include "controllers/ControllerAnimal.h"
 #include "controllers/ControllerAnimalDebug.h"
 #include "objects/ObjectTypes.h"
+#include "script/ScriptBinding.h"
 #include "script/luaParams.h"
 #include "world/World.h"
 #include "world/WorldSeam.h"

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "actors/BaseActor.h"
+#include "ai/behaviour/AIXMLParameters.h"
+#include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
 #include "controllers/ControllerActorPlayer.h"
@@ -23,6 +25,12 @@ namespace {
 
 // Room for the editor's error positions before it has to grow.
 constexpr int kEditorErrorReserve = 16;
+
+// The noise system takes plain functions: this one hands each new noise to the manager of the day.
+void ForwardNoiseToAI(NoiseInfo* noise)
+{
+    if (AI* ai = AI::GetInstance()) ai->NoiseEventCallback(noise);
+}
 
 }  // namespace
 
@@ -75,7 +83,7 @@ void AI::Initialize()
     if (!WorldHasPlayer() && !SessionManager::IsServer()) return;
     // The facade lets the switchable obstacles register their walls.
     if (!m_path_functions.Initialize()) return;
-    // The pack registry resets here.
+    m_pack_registry.Reset();
     if (!g_world_internal_reset) ParseXMLAIParameters();
     AddWorldActors();
     if (m_bots.IsEmpty()) return;
@@ -85,10 +93,13 @@ void AI::Initialize()
     // index takes in what they registered.
     if (AIPathGraph* graph = GetPathGraph()) graph->CreateSquareIndexation();
     m_raycast_cursor = -1;
-    // The noise callback registers, the voice state starts, the avoid zones go; the alert
-    // initialises and then takes `m_noise_alert_times`; the player tracking, the entities and the
-    // high level initialise; the grenades go; the special animations initialise unless the world is
-    // reset internally; the siege starts empty.
+    if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->RegisterNoiseEventCallback(&ForwardNoiseToAI);
+    // The voice state starts and the avoid zones go here.
+    // The alert starts from its defaults and then takes the AI file's ramp times.
+    m_alert.Initialize();
+    m_player_tracking.Initialize();
+    // The entities and the high level initialise; the grenades go; the special animations
+    // initialise unless the world is reset internally; the siege starts empty.
     TakeFriendlyGroupFromLocalPlayer();
     ApplyCloseCombatParameters();
     m_running = true;
@@ -159,12 +170,16 @@ void AI::AdvanceTime(float dt)
     // A step of no time (or a clock that went back) moves nothing, not even the frame counter.
     if (!(dt > 0.0f)) return;
 
-    // In this order: the player tracking (dt); the bots' respawn preparation and their steps
-    // (BotStep(dt)), their tilt (dt); two line-of-sight tests; the entities and the high level
-    // (dt); friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt));
-    // the animal calls, the siege and the alert (dt); then the path functions.
+    m_player_tracking.AdvanceTime(dt);
+    // Then: the bots' respawn preparation and their steps (BotStep(dt)), their tilt (dt); two
+    // line-of-sight tests; the entities and the high level (dt); friendly tracking and grenades,
+    // the voice timer and the playing sounds (BotStep(dt)).
+    m_animal_calls.AdvanceTime(dt);
+    // The siege (dt) goes here.
+    m_alert.AdvanceTime(dt);
     m_path_functions.AdvanceTime(dt);
-    // The player's avoid zone follows the player; the pack registry advances.
+    // The player's avoid zone follows the player here.
+    m_pack_registry.AdvanceTime();
     UpdateSpecialEvent();
     if (s_b_kill_all) {
         s_b_kill_all = false;
@@ -185,9 +200,20 @@ void AI::Reset()
 {
     m_running = false;
     DeleteBots();
-    // The behaviour pools empty and the entities reset; the avoid zones go and the noise callback
-    // unregisters; unless the world is reset internally the template parameters go too.
+    // The behaviour pools empty, the entities reset and the avoid zones go here.
+    if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
+    // A new level's characters read their templates again; an internal reset keeps what they read.
+    if (!g_world_internal_reset) XMLPrametersReset();
 }
+
+AIXMLParameters* AI::GetXMLParameters() { return &AIXMLParameters::Global(); }
+
+void AI::XMLPrametersReset() { AIXMLParameters::ResetGlobal(); }
+
+// Every enabled bot that is neither dead nor hidden and stands strictly within the noise's range
+// is told of it (`AIBot::CheckNoise`); the bots hear through the alert and the noise queries, so
+// without bots there is nothing to tell.
+void AI::NoiseEventCallback(NoiseInfo*) {}
 
 void AI::DeleteBots()
 {

@@ -18,11 +18,9 @@
 //
 // A singleton: the constructor makes it the instance, the destructor clears that. Main thread.
 //
-// Not here yet (they join with the bots and the manager's member objects, at the places the
-// comments of AI.cpp and AISave.cpp name): the bots and the behaviour pools, the alert, the player
-// tracking, the pack registry, the animal-call scheduler, the entities, the high level, the special
-// animations, the voices, grenades, siege and avoid zones, the noise callback, the AI parameter
-// sets and the script class "AI".
+// Not here yet (they join with the bots, at the places the comments of AI.cpp and AISave.cpp
+// name): the bots and the behaviour pools, the entities, the high level, the special animations,
+// the voices, grenades, siege and avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
@@ -30,8 +28,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
+#include "ai/behaviour/AIAlert.h"
+#include "ai/behaviour/AIAnimalSoundScheduler.h"
+#include "ai/behaviour/AIPackRegistry.h"
+#include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathFunctionsBots.h"
 #include "foundation/SimpleList.h"
@@ -40,11 +41,13 @@
 
 class AIBot;
 class AIPathGraph;
+class AIXMLParameters;
 class BaseActor;
 class BaseObject;
 class UChunkFile;
 class scStream;
 struct AIPathResult;
+struct NoiseInfo;
 
 // The body zone of a hit as the bots react to it.
 enum AIHitZone : int32_t {
@@ -74,13 +77,6 @@ public:
     static constexpr uint8_t kCloseCombatRunVsPlayer = 4;
     static constexpr uint8_t kCloseCombatRunVsAI = 8;
     static constexpr const char* kNoSpawnerError = "AI Actor/animal without spawner!";
-
-    // The noise-alert ramp times of the AI file; each is set only when the file gave it.
-    struct NoiseAlertTimes {
-        std::optional<float> time_up;
-        std::optional<float> time_down;
-        std::optional<float> time_segment;
-    };
 
     explicit AI(AIPathGraph* graph);
     ~AI() override;
@@ -137,8 +133,21 @@ public:
     float GetCloseCombatRunDistanceAI() const { return m_close_combat_run_distance_ai; }
 
     // ---- The AI file
-    // What "scripts\ai.xml" last gave; the alerts take it after their own initialisation.
-    const NoiseAlertTimes& GetNoiseAlertTimes() const { return m_noise_alert_times; }
+    // What "scripts\ai.xml" last gave; the alert takes it after its own initialisation.
+    const AINoiseAlertFileTimes& GetNoiseAlertTimes() const { return m_alert.NoiseAlert_GetFileTimes(); }
+
+    // ---- The AI parameter sets of the character templates (made on first use)
+    static AIXMLParameters* GetXMLParameters();
+    static void XMLPrametersReset();
+
+    // ---- Member objects
+    AIAlert& GetAlert() { return m_alert; }
+    AIPlayerTracking& GetPlayerTracking() { return m_player_tracking; }
+    AIPackRegistry& GetPackRegistry() { return m_pack_registry; }
+    AIAnimalSoundScheduler& GetAnimalSoundScheduler() { return m_animal_calls; }
+
+    // ---- Hearing: the noise system tells the manager of every new noise.
+    void NoiseEventCallback(NoiseInfo* noise);
 
     // ---- Progress of the path graph's rebuilding and indexation
     void SetProgressCallbacks(ProgressRange set_range, ProgressIncrement increment, ProgressText set_text);
@@ -227,6 +236,9 @@ private:
     bool m_tpc_enabled = true;
     bool m_special_event = false;
     SimpleListDynamic<VECTOR3, 4, 0> m_editor_errors;
-    NoiseAlertTimes m_noise_alert_times;
+    AIAlert m_alert;
     AIPathFunctions m_path_functions;
+    AIPlayerTracking m_player_tracking;
+    AIPackRegistry m_pack_registry;
+    AIAnimalSoundScheduler m_animal_calls;
 };

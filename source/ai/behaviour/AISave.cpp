@@ -50,7 +50,8 @@ bool AI::SaveState(scStream& stream)
     stream.WriteFlag(m_skip_one_frame);
     // The high-level block is written here.
     if (!WriteInt32(stream, m_raycast_cursor)) return false;
-    // Then the player-tracking block, the entities block and every bot's block, in list order.
+    if (!m_player_tracking.SaveState(stream)) return false;
+    // Then the entities block and every bot's block, in list order.
     return true;
 }
 
@@ -68,7 +69,8 @@ bool AI::LoadState(scStream& stream)
     m_running = running;
     m_skip_one_frame = skip;
     m_raycast_cursor = cursor;
-    // Then the player-tracking block, the entities block and every bot's block, in list order.
+    if (!m_player_tracking.LoadState(stream)) return false;
+    // Then the entities block and every bot's block, in list order.
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ai/behaviour/AIWorld.h"
 
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/PathGraphChunk.h"
@@ -113,6 +114,12 @@ void AIWorld::LoadPathGraphs(World& world, UChunkFile* file, uint32_t)
     }
 }
 
+void AIWorld::OnInitializeBegin(World& world, bool)
+{
+    if (!Owns(world)) return;
+    if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->Initialize();
+}
+
 void AIWorld::OnObjectsInitialized(World& world)
 {
     if (Owns(world)) m_ai->Initialize();
@@ -128,10 +135,36 @@ void AIWorld::OnResetBegin(World& world, bool)
     if (Owns(world)) m_ai->Reset();
 }
 
+void AIWorld::OnResetEnd(World& world, bool)
+{
+    if (!Owns(world)) return;
+    if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->Reset();
+}
+
 // The world hands the step to every seam; only the current full world has an AI to advance.
 void AIWorld::AdvanceAI(float seconds)
 {
     if (m_ai) m_ai->AdvanceTime(seconds);
+}
+
+// The noises age with the full world's step (a light world has no AI to hear them).
+void AIWorld::AdvanceNoise(float seconds)
+{
+    if (!m_ai) return;
+    if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->AdvanceTime(seconds);
+}
+
+void AIWorld::RaiseNoise(float duration, const VECTOR3& position, float volume, float range, float far_range,
+                         int32_t team, BaseObject* source)
+{
+    if (NoiseSystem* noises = NoiseSystem::GetExisting())
+        noises->scNoise(duration, position, volume, range, far_range, uint32_t(team), source);
+}
+
+void AIWorld::RaiseDescribedNoise(const VECTOR3& position, uint32_t team, const NoiseDescriptor* noise,
+                                  BaseObject* source)
+{
+    if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->scNoise(position, team, noise, source);
 }
 
 bool AIWorld::SaveMapSettings(World& world, UChunkFile* file, uint32_t)

@@ -38,10 +38,18 @@ public:
     void OnWorldCreated(World& world, bool full) override;
     void LoadMapSettings(World& world, UChunkFile* file, uint32_t version) override;
     void LoadPathGraphs(World& world, UChunkFile* file, uint32_t version) override;
+    // The noise system starts clean (no noises, no listeners) before the manager registers its own.
+    void OnInitializeBegin(World& world, bool internal_reset) override;
     void OnObjectsInitialized(World& world) override;
     void OnObjectsPostInitialized(World& world, bool internal_reset, bool with_file) override;
     void OnResetBegin(World& world, bool internal) override;
+    void OnResetEnd(World& world, bool internal) override;
     void AdvanceAI(float seconds) override;
+    void AdvanceNoise(float seconds) override;
+    void RaiseNoise(float duration, const VECTOR3& position, float volume, float range, float far_range, int32_t team,
+                    BaseObject* source) override;
+    void RaiseDescribedNoise(const VECTOR3& position, uint32_t team, const NoiseDescriptor* noise,
+                             BaseObject* source) override;
     bool SaveMapSettings(World& world, UChunkFile* file, uint32_t version) override;
     bool SavePathGraphs(World& world, UChunkFile* file, uint32_t version) override;
     bool SaveChunkState(WorldStateChunk chunk, scStream& stream) override;

@@ -28,10 +28,13 @@ void AI::ParseXMLAIParameters()
     XMLFileObject file(kFileName, false);
     const XMLClass* root = file.GetXML();
     if (!root || !NameIs(*root, "ai")) return;
+    // The file's values replace those of the last reading as a whole.
+    AINoiseAlertFileTimes times;
     for (const XMLElement* child = root->GetFirstElement(); child; child = child->GetNextElement()) {
         if (!NameIs(*child, "noise_alert")) continue;
-        ReadTime(*child, "time_up", m_noise_alert_times.time_up);
-        ReadTime(*child, "time_down", m_noise_alert_times.time_down);
-        ReadTime(*child, "time_segment", m_noise_alert_times.time_segment);
+        ReadTime(*child, "time_up", times.time_up);
+        ReadTime(*child, "time_down", times.time_down);
+        ReadTime(*child, "time_segment", times.time_segment);
     }
+    m_alert.NoiseAlert_SetFileTimes(times);
 }

@@ -126,7 +126,7 @@ TEST_F(AIManagerTest, WithAPlayerTheAIFileGivesTheNoiseAlertRampButNoBotMeansNoR
     roots.data().write("scripts/ai.xml", DemoAIFile());
     MakeWorld(true);
     rig.ai.Initialize();
-    const AI::NoiseAlertTimes& times = rig.ai.GetNoiseAlertTimes();
+    const AINoiseAlertFileTimes& times = rig.ai.GetNoiseAlertTimes();
     EXPECT_EQ(times.time_up, 4.0f);
     EXPECT_EQ(times.time_down, 10.0f);
     EXPECT_EQ(times.time_segment, 1.0f);

@@ -1,0 +1,12 @@
+#include "ai/behaviour/AIActorHost.h"
+
+#include "ai/behaviour/NoiseSystem.h"
+
+namespace tvk {
+
+void AIActorHost::Noise(const VECTOR3& position, uint32_t team, const NoiseDescriptor* noise, BaseObject* source)
+{
+    if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->scNoise(position, team, noise, source);
+}
+
+}  // namespace tvk
