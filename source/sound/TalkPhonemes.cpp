@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -112,10 +111,12 @@ bool ReadEnergy(std::string_view text, size_t from, size_t until, PhonemeRecord&
         float start = 0.0f, end = 0.0f, level = 0.0f;
         if (!ReadSpan(cursor, start, end) || !ReadLevel(cursor, level)) return false;
         at = cursor.At();
-        // Points stay within the phoneme, so the curve's times never run backwards.
+        // Points stay within the phoneme and in order, so the curve's times never run backwards.
         const float middle = std::clamp((start + end) * 0.5f - record.start, 0.0f, length);
-        if (record.curve.empty() || std::fabs(level - record.curve.back().value) > kLevelStep) {
+        if (record.curve.empty()) {
             record.curve.emplace_back(middle, level);
+        } else if (std::fabs(level - record.curve.back().value) > kLevelStep) {
+            record.curve.emplace_back(std::max(middle, record.curve.back().time), level);
         } else {
             TIME_POINT& last = record.curve.back();
             last.time = std::min(length, last.time + std::max(0.0f, end - start) * 0.5f);
@@ -186,7 +187,11 @@ int FindTalkExpression(const char* name)
     return -1;
 }
 
-void TalkExpressionMorphTarget(int index, char (&out)[16]) { std::snprintf(out, sizeof out, "head0%de", index + 1); }
+void TalkExpressionMorphTarget(int index, char (&out)[16])
+{
+    std::memcpy(out, "head00e", 8);
+    out[5] = char('1' + std::clamp(index, 0, kTalkExpressionCount - 1));
+}
 
 const char* TalkPhonemeMorphTarget(const char* label)
 {
