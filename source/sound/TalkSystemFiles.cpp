@@ -154,7 +154,6 @@ bool TalkSystem::LoadWithAudio(const char* path, bool loadAudio)
         m_ready = true;
         return false;
     }
-    const std::string name = m_talk_file;
     NewTrack(MASK_ALL);
     m_playing = false;
     m_expression_index = -1;
