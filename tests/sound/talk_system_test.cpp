@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "foundation/CRC32.h"
+#include "anim/asAbstractAnimableObject.h"
 #include "foundation/scStream.h"
+#include "objects/ObjectTypes.h"
 #include "sound/TalkSystem.h"
+#include "support/ObjectSeamFakes.h"
 #include "support/SoundFixtures.h"
 #include "support/TalkFixtures.h"
 
@@ -80,6 +83,61 @@ TEST_F(TalkSystemTest, TheExpressionConvergesOnTheLipsAndGoesWhenTheyFallSilent)
     EXPECT_TRUE(step.remove);
     EXPECT_EQ(frames, 9);  // 0.8 / 2^9 x 0.5 is the first weight below 0.001
     EXPECT_LT(level * 0.5f, 0.001f);
+}
+
+// A speaking mesh: its animable object's owner is the mesh, whose one renderable object has the
+// "head" block with the expression targets.
+class SpeakingMesh : public tvk::test::FakeGeometric {
+public:
+    class Face : public asAbstractAnimableObject {
+    public:
+        GeometricObject* GetOwner() override { return owner; }
+        GeometricObject* owner = nullptr;
+    };
+
+    SpeakingMesh()
+    {
+        SetType(OT_MESH);
+        face.owner = this;
+        renderable.blocks = {{"body", {}}, {"head", {"head01e", "head02e", "head03e"}}};
+        renderables = {&renderable};
+    }
+    asAbstractAnimableObject* GetAnimableObject() override { return &face; }
+
+    Face face;
+    tvk::test::FakeRenderable renderable;
+};
+
+TEST_F(TalkSystemTest, TheExpressionFollowsTheLipsOnTheSpeakersHead)
+{
+    tvk::test::FakeGeometry geometry;
+    SpeakingMesh mesh;
+    TalkSystem talk;
+    talk.SetOwner(&mesh);
+    talk.SetExpression(2, 0.5f);
+    talk.GetPhonemeTrack(1).SetLastKeyPointWeight(0.8f);
+    for (int frame = 0; frame < 40; ++frame) talk.AdvanceTime(1.0f / 60.0f);
+    const std::pair<int, int> anger{1, 2};
+    ASSERT_EQ(mesh.renderable.morphs.count(anger), 1u);
+    EXPECT_NEAR(mesh.renderable.morphs.at(anger), 1.0f, 1e-4f);
+
+    talk.GetPhonemeTrack(1).SetLastKeyPointWeight(0.0f);
+    for (int frame = 0; frame < 10; ++frame) talk.AdvanceTime(1.0f / 60.0f);
+    EXPECT_EQ(mesh.renderable.morphs.count(anger), 0u);
+
+    // Driven by a track object, the talk leaves the expression alone.
+    talk.GetPhonemeTrack(1).SetLastKeyPointWeight(0.8f);
+    talk.SetTrackObjectExpression(true);
+    for (int frame = 0; frame < 10; ++frame) talk.AdvanceTime(1.0f / 60.0f);
+    EXPECT_EQ(mesh.renderable.morphs.count(anger), 0u);
+
+    // Stopping a playing talk takes every target of the head away.
+    talk.SetTrackObjectExpression(false);
+    talk.AdvanceTime(1.0f / 60.0f);
+    ASSERT_EQ(mesh.renderable.morphs.count(anger), 1u);
+    talk.Start(true);
+    talk.Stop(false);
+    EXPECT_TRUE(mesh.renderable.morphs.empty());
 }
 
 TEST_F(TalkSystemTest, ExpressionNamesAndTargets)
