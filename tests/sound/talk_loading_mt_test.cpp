@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "files/FileObject.h"
@@ -57,6 +58,15 @@ TEST_F(TalkLoadingTest, AnAsyncLoadEndsReadyWithTheFile)
     TalkSystem* missing = TalkSystem::Create("sounds\\voices\\level1\\none.qts", true, false);
     ASSERT_TRUE(UntilReady(*missing));
     EXPECT_FALSE(missing->FileExists());
+
+    // No name, or one too long for the task's path buffer: ready at once, with no file (a
+    // dialogue waiting for the talk would wait for ever otherwise).
+    for (const std::string& name : {std::string(), std::string(300, 'a')}) {
+        TalkSystem talk;
+        talk.AsyncLoad(name.c_str());
+        ASSERT_TRUE(UntilReady(talk));
+        EXPECT_FALSE(talk.FileExists());
+    }
 }
 
 TEST_F(TalkLoadingTest, TheTrashKeepsATalkWhoseThreadRunsUntilItIsForced)
