@@ -72,6 +72,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundDevice.h"
+#include "sound/TalkSystem.h"
 #include "script/GlobalState.h"
 #include "script/LuaScriptFileManager.h"
 #include "script/ScriptBinding.h"
@@ -199,6 +200,7 @@ GameCore::GameCore()
     SoundController::Create();
     tvk::InstallLink<tvk::SoundControlSeam>(m_sound_control);
     tvk::InstallLink<tvk::SoundSeam>(m_sound_host);
+    tvk::InstallLink<tvk::TalkSeam>(m_talk_host);
     Step("world resource loader");
     WorldResourceLoader::InitResourceLoader();
     Step("network root");
@@ -319,6 +321,10 @@ GameCore::~GameCore()
     StepDown("sound controller and device");
     tvk::RemoveLink<tvk::SoundControlSeam>(m_sound_control);
     tvk::RemoveLink<tvk::SoundSeam>(m_sound_host);
+    // Talks release their voices through the controller, so they go before it.
+    TalkSystem::ProcessTrash(true);
+    TalkSystem::DestroyAll();
+    tvk::RemoveLink<tvk::TalkSeam>(m_talk_host);
     SoundController::Destroy();
     delete g_snd_device;
     g_snd_device = nullptr;

@@ -50,6 +50,7 @@ namespace tvk {
 class GuiLinks;
 class SoundControl;
 class SoundHost;
+class TalkHost;
 }  // namespace tvk
 
 class GameCore : public scClass, public tvk::ScriptTracked {
@@ -340,6 +341,7 @@ protected:
     // The links to the sound controller, when this core installed them.
     std::unique_ptr<tvk::SoundControl> m_sound_control;
     std::unique_ptr<tvk::SoundHost> m_sound_host;
+    std::unique_ptr<tvk::TalkHost> m_talk_host;
     // The link the GUI and the controllers reach the game core through, when this core installed it.
     std::unique_ptr<tvk::GuiLinks> m_gui_links;
 

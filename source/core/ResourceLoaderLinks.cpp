@@ -7,6 +7,7 @@
 #include "particles/Particle.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
+#include "sound/TalkSystem.h"
 
 namespace tvk {
 
@@ -30,6 +31,17 @@ void CoreResourceLoads::LoadSound(const char* name, uint32_t category, bool asyn
     }
     if (loaded) loaded->SetTemporary();
 }
+
+void CoreResourceLoads::LoadTalkSystem(const char* path, bool audio, bool async)
+{
+    // The load takes the switch with it (a task's load reads it after this call).
+    const bool before = TalkSystem::GetLoadAudio();
+    TalkSystem::SetLoadAudio(audio);
+    TalkSystem::Create(path, async, true);
+    TalkSystem::SetLoadAudio(before);
+}
+
+bool CoreResourceLoads::IsTalkSystemLoaded(const char* path) { return TalkSystem::Get(path) != nullptr; }
 
 void CoreResourceLoads::LoadGlobalSound(const char* name, uint32_t category)
 {

@@ -4,8 +4,9 @@
 // temporary sound of its wave (scripts play it by name; the world's teardown releases it), a global
 // sound once per name for the whole game. Materials go to the material manager's cache
 // (MaterialLinks.h), meshes to the mesh-file manager's (MeshLinks.h), clips to the animation
-// manager's (AnimationLinks.h). The other kinds (particles, talk files) join as their subsystems
-// land, and load nothing until then.
+// manager's (AnimationLinks.h), talk files to the talk registry (as talks loaded from script, with
+// or without their voices as the script asks). The other kinds (particles) join as their
+// subsystems land, and load nothing until then.
 //
 // Installed with the world's links (WorldLinks.h) unless a test installed its own. Called from
 // level scripts: on the map-loading task while a level loads, on the main thread otherwise.
@@ -25,6 +26,9 @@ public:
     void LoadMaterial(const char* name, bool sync) override;
     void LoadMesh(const char* name, bool sync) override;
     void LoadAnimation(const char* name, bool sync) override;
+    // Registers the talk of that path, loading its voice or not as asked.
+    void LoadTalkSystem(const char* path, bool audio, bool async) override;
+    bool IsTalkSystemLoaded(const char* path) override;
 };
 
 }  // namespace tvk

@@ -1,6 +1,9 @@
 #include "core/SoundLinks.h"
 
+#include "actors/BaseActor.h"
+#include "anim/asActorAnimationMixer.h"
 #include "core/Console.h"
+#include "core/GameCore.h"
 #include "sound/SoundController.h"
 #include "objects/ControllableObject.h"
 #include "world/World.h"
@@ -55,6 +58,16 @@ void SoundHost::PrintLoadSoundConsoleMessage(const char* path)
 {
     Console::PrintFmt("#900sound '%s' was not loaded with the level: load it in the level's configuration script",
                       path ? path : "");
+}
+
+const char* TalkHost::GetCurrentLanguageDir() { return g_game_core ? g_game_core->GetCurrentLanguageDir() : nullptr; }
+
+asAbstractAnimableObject* TalkHost::GetActorAnimableObject(BaseObject& object)
+{
+    auto* actor = dynamic_cast<BaseActor*>(&object);
+    if (!actor || actor->IsHidden() || actor->IsLocalPlayer()) return nullptr;
+    asActorAnimationMixer* mixer = actor->GetAnimationMixer();
+    return mixer ? mixer->GetAnimableObject() : nullptr;
 }
 
 }  // namespace tvk

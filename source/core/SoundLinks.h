@@ -4,12 +4,14 @@
 // SoundControlSeam of CoreSeams.h over `SoundController`); `SoundHost` is what the sound code asks
 // of the game around it (the SoundSeam of sound/SoundSeam.h): the world's camera and local player
 // (none until the world's scene and actors exist), the renderer's mirror flag, and console lines.
-// The game core installs both when it creates the sound controller, unless a test has installed
-// its own, and removes them when it goes.
+// `TalkHost` is what talks ask of it (the TalkSeam of sound/TalkSeam.h): the current language
+// folder and the face of a speaking actor. The game core installs them when it creates the sound
+// controller, unless a test has installed its own, and removes them when it goes.
 #pragma once
 
 #include "core/CoreSeams.h"
 #include "sound/SoundSeam.h"
+#include "sound/TalkSeam.h"
 
 namespace tvk {
 
@@ -31,6 +33,13 @@ public:
     TransformObject* GetLocalPlayer() override;
     void ConsolePrint(const char* line) override;
     void PrintLoadSoundConsoleMessage(const char* path) override;
+};
+
+class TalkHost final : public TalkSeam {
+public:
+    const char* GetCurrentLanguageDir() override;
+    // The animable object of an actor's mixer; none while it is hidden or a local player.
+    asAbstractAnimableObject* GetActorAnimableObject(BaseObject& actor) override;
 };
 
 }  // namespace tvk

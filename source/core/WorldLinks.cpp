@@ -18,6 +18,7 @@
 #include "script/ScriptBinding.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
+#include "sound/TalkSystem.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -195,8 +196,12 @@ public:
             sound->SetCategoryVolumeMultiplier(kAllCategories, 1.0f);
         }
     }
+    // The talks that the dialogue handed to the trash go once their loading threads have ended.
+    void AdvanceDialogue(float) override { TalkSystem::ProcessTrash(false); }
     void OnResetEnd(World&, bool internal) override
     {
+        TalkSystem::ProcessTrash(true);
+        TalkSystem::DestroyAll();
         Sound::DestroyTemporary();
         if (SoundController* sound = SoundController::GetInstance()) {
             sound->SetCategoryVolumeMultiplier(kAllCategories, 1.0f);
@@ -209,6 +214,7 @@ public:
             sound->SetCategoryVolumeMultiplier(kAllCategories, 1.0f);
             sound->DestroyAll();
         }
+        TalkSystem::DestroyAll();
         Sound::DestroyLevel(kLevelSounds);
     }
 };

@@ -33,9 +33,16 @@ Sound::~Sound()
 {
     const tvk::SoundGuard hold;
     s_all_sounds.Remove(this);
+    if (m_holder && *m_holder == this) *m_holder = nullptr;
     if (m_lifetime == LIFETIME_GLOBAL) s_global_sounds.Remove(this);
     Sound* registered = nullptr;
     if (s_temporary_sounds.Find(m_wave_key, registered) && registered == this) s_temporary_sounds.Remove(m_wave_key);
+}
+
+void Sound::SetHolder(Sound** holder)
+{
+    const tvk::SoundGuard hold;
+    m_holder = holder;
 }
 
 SoundSource* Sound::GetWave() const

@@ -55,6 +55,10 @@ public:
     void SetStreamed(bool streamed) { m_streamed = streamed; }
     bool GetStreamed() const { return m_streamed; }
     uint32_t GetLifetime() const { return m_lifetime; }
+    // A holder that may keep the handle beyond its lifetime group (a talk's voice outlives the
+    // level it is counted with): whoever deletes the handle first, the holder or the group,
+    // clears the holder's pointer, so the other finds nothing left to delete. Under the lock.
+    void SetHolder(Sound** holder);
 
     // Registers the handle as the temporary sound of its wave key, unless one is registered.
     void SetTemporary();
@@ -76,6 +80,7 @@ private:
     uint32_t m_category = DEFAULT_CATEGORY;
     bool m_looped = false;
     bool m_streamed = false;
+    Sound** m_holder = nullptr;
 
     static SimpleListDynamic<Sound*, 4, 0> s_all_sounds;
     static SimpleListDynamic<Sound*, 4, 0> s_global_sounds;
