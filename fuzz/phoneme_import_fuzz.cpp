@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // mutes, stops and clears without touching anything outside its tracks.
 #include <cstring>
 
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/TestSupport.h"
 
 namespace {

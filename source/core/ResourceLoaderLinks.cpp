@@ -7,7 +7,7 @@
 #include "particles/Particle.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 
 namespace tvk {
 

@@ -11,7 +11,7 @@
 
 #include "core/CoreSeams.h"
 #include "sound/SoundSeam.h"
-#include "sound/TalkSeam.h"
+#include "dialogue/TalkSeam.h"
 
 namespace tvk {
 

@@ -18,7 +18,7 @@
 #include "script/ScriptBinding.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {

@@ -22,7 +22,7 @@
 #include <atomic>
 #include <string>
 
-#include "core/LoadingTask.h"
+#include "foundation/LoadingTask.h"
 #include "core/CoreSeams.h"
 #include "foundation/Task.h"
 

@@ -4,7 +4,7 @@
 #include "core/ResourceLoaderLinks.h"
 #include "core/SoundLinks.h"
 #include "objects/TransformObject.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/SoundFixtures.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "support/TalkFixtures.h"
 
 #include "scene/TrackKeyPoints.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 
 namespace tvk::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/Track.h"
-#include "sound/TalkSeam.h"
+#include "dialogue/TalkSeam.h"
 
 class MorphKeyPoint;
 class TalkSystem;

@@ -29,7 +29,7 @@
 #include "foundation/CRC32.h"
 #include "platform/PathResolver.h"
 #include "platform/Roots.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 
 namespace {
 

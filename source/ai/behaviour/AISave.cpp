@@ -66,10 +66,11 @@ bool AI::LoadState(scStream& stream)
     // The high-level block is read here.
     int32_t cursor = 0;
     if (!ReadInt32(stream, cursor) || cursor < -1 || cursor >= GetBotCount()) return false;
+    // The tracking takes its block only when it is whole, so a short block changes nothing here.
+    if (!m_player_tracking.LoadState(stream)) return false;
     m_running = running;
     m_skip_one_frame = skip;
     m_raycast_cursor = cursor;
-    if (!m_player_tracking.LoadState(stream)) return false;
     // Then the entities block and every bot's block, in list order.
     return true;
 }

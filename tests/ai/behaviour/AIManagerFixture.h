@@ -43,7 +43,7 @@ inline SavedPart RunningBlock(AI& ai, bool skip, int32_t cursor = -1)
             return false;
         stream.WriteFlag(true);
         stream.WriteFlag(skip);
-        return stream.WriteDWord(uint32_t(cursor));
+        return stream.WriteDWord(uint32_t(cursor)) && ai.GetPlayerTracking().SaveState(stream);
     });
 }
 

@@ -313,9 +313,10 @@ TEST(AIManagerSave, TheBlockRoundTripsIntoTheSameLevelAndIsReadWhole)
     bool ok = false;
     const SavedPart idle = SaveAIBlock(saved.ai, &ok);
     ASSERT_TRUE(ok);
-    // The object record, the guard, the cursor; two flags.
-    EXPECT_EQ(idle.data.size(), 2u + 8u + 4u);
-    EXPECT_EQ(idle.flag_count, 2u);
+    // The object record, the guard, the cursor, the player tracking's twelve vectors, three
+    // numbers and two counts; two flags of the manager and two of the tracking.
+    EXPECT_EQ(idle.data.size(), 2u + 8u + 4u + 12u * 12u + 3u * 4u + 2u * 4u);
+    EXPECT_EQ(idle.flag_count, 4u);
 
     AIManagerRig target;
     ASSERT_TRUE(LoadAIBlock(target.ai, RunningBlock(target.ai, false)));

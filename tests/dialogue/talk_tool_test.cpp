@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/FileRoots.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"

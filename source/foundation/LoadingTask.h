@@ -1,5 +1,4 @@
-// LoadingTask.h: tasks of the engine core: the loading task with its kick, and the
-// post-initialisation task.
+// LoadingTask.h: a task that loads away from the main thread once the loading page has been shown.
 //
 // A `LoadingTask` body calls `WaitForKick` before it starts loading; the main thread calls
 // `KickLoading` once per shown loading frame, and the fifth call releases the body, so that at
@@ -7,8 +6,6 @@
 // countdown goes 5 -> 0 (the event is set) -> -1 and then stays inert. Stopping the task (as its
 // deletion does) releases a body still waiting for its kick, so deleting a loading task never
 // hangs.
-//
-// `PostInitTask` runs the game core's `PostInit` on its own thread.
 #pragma once
 
 #include "foundation/Event.h"
@@ -38,11 +35,4 @@ protected:
 private:
     Event m_kick{1};
     int m_kick_countdown = KICKS;
-};
-
-class PostInitTask : public Task {
-public:
-    ~PostInitTask() override { WaitForThreadRelease(); }
-    // The game core's PostInit; answers 0.
-    uint32_t TaskBody() override;
 };

@@ -37,7 +37,7 @@
 
 #include "foundation/SimpleList.h"
 #include "scene/Track.h"
-#include "sound/TalkPhonemes.h"
+#include "dialogue/TalkPhonemes.h"
 
 class DefFileObject;
 class Sound;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "files/FileObject.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/SoundFixtures.h"
 #include "support/TalkFixtures.h"
 

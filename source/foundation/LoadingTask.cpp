@@ -1,6 +1,4 @@
-#include "core/LoadingTask.h"
-
-#include "core/GameCore.h"
+#include "foundation/LoadingTask.h"
 
 LoadingTask::LoadingTask() = default;
 
@@ -22,9 +20,3 @@ void LoadingTask::KickLoading()
 void LoadingTask::KickEvent() { m_kick.Signal(); }
 
 void LoadingTask::WaitForKick() { m_kick.Wait(); }
-
-uint32_t PostInitTask::TaskBody()
-{
-    if (g_game_core) g_game_core->PostInit();
-    return 0;
-}

@@ -1,4 +1,4 @@
-#include "sound/TalkPhonemes.h"
+#include "dialogue/TalkPhonemes.h"
 
 #include <algorithm>
 #include <cmath>

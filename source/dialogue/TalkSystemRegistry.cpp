@@ -5,7 +5,7 @@
 
 #include "foundation/CRC32.h"
 #include "foundation/scStream.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 
 SimpleListDynamic<TalkSystem*, 4, 0> TalkSystem::s_talk_system_list;
 SimpleListDynamic<TalkSystem*, 4, 0> TalkSystem::s_talk_system_trash;

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "core/LoadingTask.h"
+#include "foundation/LoadingTask.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +16,8 @@
 #include "sound/SoundLock.h"
 #include "sound/SoundObject.h"
 #include "sound/SoundSeam.h"
-#include "sound/TalkSeam.h"
-#include "sound/TalkSystemLoadingTask.h"
+#include "dialogue/TalkSeam.h"
+#include "dialogue/TalkSystemLoadingTask.h"
 
 namespace {
 

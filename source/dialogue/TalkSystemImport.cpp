@@ -7,7 +7,7 @@
 #include "files/FileObject.h"
 #include "files/ReadWholeFile.h"
 #include "scene/TrackKeyPoints.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 
 namespace {
 

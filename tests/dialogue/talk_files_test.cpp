@@ -13,7 +13,7 @@
 #include "scene/TrackKeyPoints.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/ArchiveBuilder.h"
 #include "support/SoundFixtures.h"
 #include "support/TalkFixtures.h"

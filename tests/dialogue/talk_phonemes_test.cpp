@@ -7,7 +7,7 @@
 
 #include "foundation/CRC32.h"
 #include "scene/TrackKeyPoints.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/SoundFixtures.h"
 
 namespace {

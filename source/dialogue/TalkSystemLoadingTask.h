@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "core/LoadingTask.h"
-#include "sound/TalkSystem.h"
+#include "foundation/LoadingTask.h"
+#include "dialogue/TalkSystem.h"
 
 class TalkSystemLoadingTask : public LoadingTask {
 public:

@@ -15,8 +15,8 @@
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundLock.h"
-#include "sound/TalkSeam.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSeam.h"
+#include "dialogue/TalkSystem.h"
 
 namespace {
 

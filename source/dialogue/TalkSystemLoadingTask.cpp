@@ -1,4 +1,4 @@
-#include "sound/TalkSystemLoadingTask.h"
+#include "dialogue/TalkSystemLoadingTask.h"
 
 #include <cstdio>
 

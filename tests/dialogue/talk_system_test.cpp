@@ -7,7 +7,7 @@
 #include "anim/asAbstractAnimableObject.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
-#include "sound/TalkSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "support/ObjectSeamFakes.h"
 #include "support/SoundFixtures.h"
 #include "support/TalkFixtures.h"
