@@ -5,7 +5,8 @@
 // triangles in world space through the renderable's root matrix), the path-collision volumes in
 // level order (each initialised), the seeds (where action points, actors, animals, animation
 // points and static cover points stand) and the ground ray (the physics world's cast with the
-// ground filter, the world's players excluded). Main thread.
+// ground filter, the world's players excluded, the characters' capsules out of the simulation
+// while it is cast). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -3,15 +3,20 @@
 
 #include <memory>
 
+#include "actors/BaseActor.h"
 #include "ai/navigation/PathBuildGathering.h"
 #include "ai/navigation/PathCollision.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathGraph.h"
 #include "anim/RenderBlock.h"
 #include "objects/TransformObject.h"
+#include "physics/PhyCharacter.h"
+#include "physics/PhyRaycast.h"
+#include "physics/PhyWorld.h"
 #include "support/FileRoots.h"
 #include "support/GrassFixture.h"
 #include "support/LevelFixture.h"
+#include "support/PhysicsFixture.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -101,6 +106,48 @@ TEST(PathBuildGathering, AGraphBuiltFromTheWorldRoutesAroundItsExclusionVolumes)
     int found = -1;
     EXPECT_TRUE(graph.FindPoint(VECTOR3(2.0f, -1.0f, 10.0f), found));
     EXPECT_FALSE(graph.FindPoint(VECTOR3(6.0f, -1.0f, 6.0f), found));
+}
+
+class CapsuledActor : public BaseActor {
+public:
+    const char* getObjTypeName() override { return "BaseActor"; }
+    const char* GetTemplateRootPath() override { return "models\\actors\\"; }
+};
+
+// A character lower than the ray's start (a wolf) is no ground: the ray passes its capsule, which
+// is back in the simulation, where it stood, once the rays are cast.
+TEST(PathBuildGathering, TheGroundRayPassesThroughCharacters)
+{
+    ObjectStatics statics;
+    FileRoots roots;
+    PhysicsScope physics;
+    World world(true);
+    auto* wolf = new CapsuledActor();
+    world.AddObjectToWorld(wolf, false);
+    PhyCharacter& capsule = wolf->GetPhyCharacter();
+    capsule.SetDimensions(0.3f, 0.8f, 0.5f);
+    const VECTOR3 feet(2.0f, 0.0f, 3.0f);
+    capsule.AddToWorld(feet);
+    ASSERT_TRUE(capsule.IsInWorld());
+
+    AIPathBuildInput input = GatherPathBuildInput(&world);
+    ASSERT_TRUE(input.cast_rays);
+    std::vector<AIPathGroundRay> rays(1);
+    rays[0].from = feet + VECTOR3(0.0f, 1.0f, 0.0f);
+    rays[0].to = feet - VECTOR3(0.0f, 1.0f, 0.0f);
+    input.cast_rays(rays);
+    EXPECT_FALSE(rays[0].hit) << "hit at fraction " << rays[0].fraction;
+    EXPECT_EQ(rays[0].fraction, 1.0f);
+
+    EXPECT_TRUE(capsule.IsInWorld());
+    EXPECT_FALSE(capsule.IsSuspended());
+    EXPECT_EQ(capsule.GetPosition().x, feet.x);
+    EXPECT_EQ(capsule.GetPosition().z, feet.z);
+    // The capsule is a body of the simulation again: a ray meant for it (no ground filter) finds it.
+    PhyRaycastInput probe(rays[0].from, rays[0].to, 0, false, nullptr);
+    PhyRaycastOutput found;
+    physics.world().WorldRayCast(probe, found);
+    EXPECT_TRUE(found.hit);
 }
 
 TEST(PathBuildGathering, NoWorldGivesNothingToBuild)
