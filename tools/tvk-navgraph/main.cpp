@@ -19,8 +19,9 @@
 // root (TVK_DATA_ROOT, or the current folder), the engine loads it in its editor mode, gathers the
 // builder's input from the world (path-graph meshes, path-collision volumes, the AI points' and
 // characters' seeds, the physics ground ray) and runs the rebuild at the level's next spacing, or
-// S (which also becomes the level's next spacing). The level is written back with the world's
-// save only when the build succeeded: builder messages, or a graph without points, exit 1 and
+// S (which also becomes the level's next spacing), with grass generation on as in the editor (the
+// grass chunks the file lacks are generated). The level is written back with the world's save only
+// when the build succeeded: builder messages, or a graph without points, exit 1 and
 // leave the file as it was.
 #include <cmath>
 #include <cstdio>
@@ -36,6 +37,8 @@
 #include "ai/navigation/PathGraphChunk.h"
 #include "core/EditorLevel.h"
 #include "files/UChunkFile.h"
+#include "materials/BillboardGrassGenerator.h"
+#include "materials/GrassGenerator.h"
 #include "platform/Roots.h"
 #include "world/World.h"
 
@@ -165,6 +168,11 @@ int Build(int argc, char** argv)
     } else if (argc != 3) {
         return Usage();
     }
+    // The save writes every grass chunk; the load generates those the file lacks only while grass
+    // generation is on, as in the editor. Off, a level not baked yet would be written with empty
+    // billboard grass, which its bake would then load instead of generating it.
+    GrassGenerator::SetGrassGenerationEnabled(true);
+    BillboardGrassGenerator::SetGrassGenerationEnabled(true);
     std::string error;
     bool built = false;
     {
