@@ -74,8 +74,8 @@ TEST(TvkNavgraph, PathSearchesTheLevelsGraph)
 
 namespace fs = std::filesystem;
 
-// The demo yard with its ground flagged as path-graph ground and one excluding volume, written by
-// tvk-mkqew into a copy of the demo data root.
+// The demo yard (its ground flagged as path-graph ground) with one excluding volume added, written
+// by tvk-mkqew into a copy of the demo data root.
 class NavgraphYard {
 public:
     NavgraphYard()
@@ -83,10 +83,7 @@ public:
         fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive);
         const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(tvk::test::SourceDir() / "data/maps/demo/yard.lvl");
         std::string text(bytes.begin(), bytes.end());
-        const std::string ground = "object Mesh 10 \"ground\"\n";
-        const size_t at = text.find(ground);
-        if (at == std::string::npos) return;
-        text.insert(at + ground.size(), "  property \"0 Flags\" 256\n");
+        if (text.find("object Mesh 10 \"ground\"\n  property \"0 Flags\" 256\n") == std::string::npos) return;
         text += "\nobject AIPathCollision 900 \"rock\"\n  property \"XBase\" 2\n  property \"ZBase\" 2\n"
                 "  property \"Mode\" 1\n  position 0 0 -10\nend\n";
         const fs::path description = root.write("navgraph_yard.lvl", text);
