@@ -99,6 +99,10 @@ BaseActor::BaseActor() : m_resource_module(this)
     SetController(nullptr);
     // The capsule overlaps the bodies the actor's pose moves; it must not push against them.
     m_phy_character.SetCarriedObject(this);
+    // The capsule is the actor's: filters read the actor's collision type and flags, rays that
+    // leave the actor out or pass characters pass its capsule, and a ray that strikes the capsule
+    // names the actor.
+    m_phy_character.SetOwner(this);
     DeclareProperties();
 }
 

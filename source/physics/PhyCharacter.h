@@ -92,7 +92,7 @@ public:
     float GetCrouchHeight() const { return m_crouch_height; }
     // The object whose own bodies this capsule carries (an actor's posed ragdoll bodies): the two
     // overlap by design and never meet, or the bodies would push the capsule away from them every
-    // step. The capsule keeps no owner, so rays and filters treat it as before. Null: none.
+    // step. Null: none. The owner (PhyObjectBase) is the character whose capsule this is.
     void SetCarriedObject(const CollidableObject* object) { m_carried = object; }
     const CollidableObject* GetCarriedObject() const { return m_carried; }
     // A fourth size the actor keeps with the body; the body does not use it.

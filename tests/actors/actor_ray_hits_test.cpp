@@ -17,6 +17,7 @@
 #include "anim/asAbstractAnimableObject.h"
 #include "core/MaterialLinks.h"
 #include "objects/DestroyableObject.h"
+#include "physics/PhyCharacter.h"
 #include "physics/PhyFilter.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhySystem.h"
@@ -208,6 +209,36 @@ TEST_F(ActorRayHitsTest, ARayThatExcludesTheSoldierPassesThroughItToTheGround)
                 << "on the ground in front of the feet";
         }
     }
+}
+
+// The soldier's capsule is the soldier's: rays that leave the soldier out, that pass its kind of
+// character, or that meet it hidden pass the capsule too, and a ray that strikes the capsule names
+// the soldier.
+TEST_F(ActorRayHitsTest, TheCapsuleIsTheSoldiersForEveryRay)
+{
+    PhyCharacter& capsule = victim->GetPhyCharacter();
+    capsule.AddToWorld(kSoldierSpot);
+    ASSERT_TRUE(capsule.IsInWorld());
+    const VECTOR3 from(0.0f, 1.0f, 10.0f), to(0.0f, 1.0f, 0.0f);
+    const auto cast = [&](uint32_t filter, const CollidableObject* excluded) {
+        PhyRaycastOutput out;
+        physics.world().WorldRayCast(PhyRaycastInput(from, to, filter, true, excluded), out);
+        return out;
+    };
+    const PhyRaycastOutput struck = cast(PHY_FILTER_BULLET_NO_CLIP, nullptr);
+    ASSERT_TRUE(struck.hit);
+    EXPECT_EQ(struck.phyObject, &capsule);
+    EXPECT_EQ(struck.collidable, victim);
+    EXPECT_NEAR(struck.GetHitPosition(PhyRaycastInput(from, to, 0, true, nullptr)).z,
+                kSoldierSpot.z + capsule.GetRadius(), 0.01f);
+
+    const uint32_t passing_soldiers = uint32_t(victim->GetCollisionType()) << 16;
+    ASSERT_NE(passing_soldiers, 0u);
+    EXPECT_FALSE(cast(PHY_FILTER_BULLET_NO_CLIP, victim).hit) << "left out";
+    EXPECT_FALSE(cast(PHY_FILTER_BULLET_NO_CLIP | passing_soldiers, nullptr).hit) << "its kind passed";
+    victim->SetHidden(true);
+    EXPECT_FALSE(cast(PHY_FILTER_BULLET_NO_CLIP, nullptr).hit) << "hidden";
+    victim->SetHidden(false);
 }
 
 // The rules of a hit with the part a ray gives: the category and zone, the knife's stab in the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "actors/BaseActor.h"
 #include "ai/navigation/PathCollision.h"
 #include "ai/navigation/PathFunctions.h"
 #include "anim/RenderBlock.h"
@@ -12,7 +11,6 @@
 #include "objects/ControllableObject.h"
 #include "objects/GeometricObject.h"
 #include "objects/ObjectTypes.h"
-#include "physics/PhyCharacter.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhyWorld.h"
 #include "world/World.h"
@@ -34,41 +32,12 @@ bool IsSeedType(uint32_t type)
 
 bool ValidCorner(const RENDER_BLOCK& block, uint32_t index) { return index < uint32_t(std::max(block.vertexCount, 0)); }
 
-// The ground filter lets rays through actors and animals, but a character's capsule records no
-// owner for the filter to read: a ray would find the ground on a wolf's back, and the steps round
-// that raised sample would cut the graph away where the wolf stands. The capsules leave the
-// simulation while the rays are cast and come back where they were.
-class CapsulesAside {
-public:
-    explicit CapsulesAside(World* world)
-    {
-        if (!world) return;
-        for (BaseObject* object : world->GetObjectList()) {
-            auto* character = dynamic_cast<BaseActor*>(object);
-            if (!character) continue;
-            PhyCharacter& capsule = character->GetPhyCharacter();
-            if (!capsule.IsInWorld() || capsule.IsSuspended()) continue;
-            capsule.SuspendCollision();
-            m_capsules.push_back(&capsule);
-        }
-    }
-    ~CapsulesAside()
-    {
-        for (PhyCharacter* capsule : m_capsules) capsule->AddToWorld(capsule->GetPosition());
-    }
-    CapsulesAside(const CapsulesAside&) = delete;
-    CapsulesAside& operator=(const CapsulesAside&) = delete;
-
-private:
-    std::vector<PhyCharacter*> m_capsules;
-};
-
 void CastGroundRays(World* world, std::vector<AIPathGroundRay>& rays)
 {
     PhyWorld* physics = PhyWorld::GetExisting();
     if (!physics) return;
-    const CapsulesAside aside(world);
     for (AIPathGroundRay& ray : rays) {
+        // The ground filter lets the rays through the characters' capsules: a wolf is no ground.
         PhyRaycastInput input(ray.from, ray.to, AIPathFunctions::kGroundRayFilter, false, nullptr);
         // Players stand on the ground; they are not the ground.
         if (world)

@@ -115,7 +115,7 @@ public:
 };
 
 // A character lower than the ray's start (a wolf) is no ground: the ray passes its capsule, which
-// is back in the simulation, where it stood, once the rays are cast.
+// stays in the simulation, where it stood.
 TEST(PathBuildGathering, TheGroundRayPassesThroughCharacters)
 {
     ObjectStatics statics;
@@ -123,6 +123,7 @@ TEST(PathBuildGathering, TheGroundRayPassesThroughCharacters)
     PhysicsScope physics;
     World world(true);
     auto* wolf = new CapsuledActor();
+    wolf->SetCollisionType(4);  // an animal's
     world.AddObjectToWorld(wolf, false);
     PhyCharacter& capsule = wolf->GetPhyCharacter();
     capsule.SetDimensions(0.3f, 0.8f, 0.5f);
@@ -143,11 +144,12 @@ TEST(PathBuildGathering, TheGroundRayPassesThroughCharacters)
     EXPECT_FALSE(capsule.IsSuspended());
     EXPECT_EQ(capsule.GetPosition().x, feet.x);
     EXPECT_EQ(capsule.GetPosition().z, feet.z);
-    // The capsule is a body of the simulation again: a ray meant for it (no ground filter) finds it.
-    PhyRaycastInput probe(rays[0].from, rays[0].to, 0, false, nullptr);
+    // The capsule is a body of the simulation all along: a ray meant for it (no ground filter) finds it.
+    PhyRaycastInput probe(rays[0].from, rays[0].to, 0, true, nullptr);
     PhyRaycastOutput found;
     physics.world().WorldRayCast(probe, found);
     EXPECT_TRUE(found.hit);
+    EXPECT_EQ(found.collidable, wolf);
 }
 
 TEST(PathBuildGathering, NoWorldGivesNothingToBuild)
