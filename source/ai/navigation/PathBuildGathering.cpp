@@ -37,8 +37,9 @@ void CastGroundRays(World* world, std::vector<AIPathGroundRay>& rays)
     PhyWorld* physics = PhyWorld::GetExisting();
     if (!physics) return;
     for (AIPathGroundRay& ray : rays) {
-        // The ground filter lets the rays through the characters' capsules: a wolf is no ground.
-        PhyRaycastInput input(ray.from, ray.to, AIPathFunctions::kGroundRayFilter, false, nullptr);
+        // The ground filter lets the rays through the characters' capsules (a wolf is no ground);
+        // the raw physics hit is the ground height, not the drawn triangles under it.
+        PhyRaycastInput input(ray.from, ray.to, AIPathFunctions::kGroundRayFilter, true, nullptr);
         // Players stand on the ground; they are not the ground.
         if (world)
             for (ControllableObject* player : world->GetPlayerList())

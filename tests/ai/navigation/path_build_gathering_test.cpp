@@ -9,8 +9,10 @@
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathGraph.h"
 #include "anim/RenderBlock.h"
+#include "objects/CollidableObject.h"
 #include "objects/TransformObject.h"
 #include "physics/PhyCharacter.h"
+#include "physics/PhySystem.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhyWorld.h"
 #include "support/FileRoots.h"
@@ -150,6 +152,32 @@ TEST(PathBuildGathering, TheGroundRayPassesThroughCharacters)
     physics.world().WorldRayCast(probe, found);
     EXPECT_TRUE(found.hit);
     EXPECT_EQ(found.collidable, wolf);
+}
+
+// The ground rays take the raw physics hit: a body that draws nothing (a collision-only proxy,
+// which a refined ray would pass through for want of drawn triangles) is ground to the builder.
+TEST(PathBuildGathering, TheGroundRayStopsOnWhatThePhysicsHitsDrawnOrNot)
+{
+    ObjectStatics statics;
+    PhysicsScope physics;
+    World world(true);
+    ASSERT_TRUE(physics.Load(PhysicsScope::Mesh(31), {BoxBody("proxy", 0.0f, VECTOR3(2.0f, 0.5f, 2.0f))}));
+    CollidableObject proxy;
+    proxy.SetCollisionType(1);
+    PhySystem body;
+    body.GetBulletSystem().AddData(physics.world().GetPhySystemData(PhysicsScope::Mesh(31)));
+    body.SetTransform(0, VECTOR3(0.0f, -0.25f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);
+    body.AddToWorld();
+    body.SetOwner(&proxy);
+
+    AIPathBuildInput input = GatherPathBuildInput(&world);
+    ASSERT_TRUE(input.cast_rays);
+    std::vector<AIPathGroundRay> rays(1);
+    rays[0].from = VECTOR3(0.0f, 1.0f, 0.0f);
+    rays[0].to = VECTOR3(0.0f, -1.0f, 0.0f);
+    input.cast_rays(rays);
+    ASSERT_TRUE(rays[0].hit);
+    EXPECT_NEAR(1.0f - 2.0f * rays[0].fraction, 0.25f, 1e-3f) << "the top of the proxy";
 }
 
 TEST(PathBuildGathering, NoWorldGivesNothingToBuild)
