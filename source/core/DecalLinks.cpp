@@ -1,5 +1,6 @@
 #include "core/DecalLinks.h"
 
+#include "files/UChunkFile.h"
 #include "materials/DecalInterface.h"
 #include "materials/Material.h"
 #include "objects/GeometricObject.h"
@@ -17,7 +18,10 @@ public:
     }
     bool SaveDecals(World&, UChunkFile* file, uint32_t version, WorldSaveOptions* options) override
     {
-        return DecalInterface::SaveDecals(file, version, options);
+        if (!kept || DecalInterface::GetDecalCount() > 0) return DecalInterface::SaveDecals(file, version, options);
+        if (!file || !file->CreateChunk(DecalInterface::kChunkName, UChunkFile::kAnyId)) return false;
+        for (const std::vector<uint8_t>& array : *kept) file->WriteArray(array.data(), int(array.size()));
+        return file->CloseChunk();
     }
     void AdvanceParticlesAndDecals(float step) override { DecalInterface::AdvanceTimeDecals(step); }
     void OnResetBegin(World&, bool) override { DecalInterface::DeleteGameDecals(); }
@@ -26,6 +30,8 @@ public:
         DecalInterface::DeleteAllDecals();
         DecalInterface::DropLoadedDecals();
     }
+
+    const DecalChunkArrays* kept = nullptr;
 };
 
 DecalLevel s_decal_level;
@@ -41,6 +47,8 @@ void RemoveDecalLinks()
 {
     WorldSeam::Uninstall(&s_decal_level);
 }
+
+void KeepLevelDecals(const DecalChunkArrays* arrays) { s_decal_level.kept = arrays; }
 
 void InsertHitDecal(BaseObject* object, const HitDecal& hit)
 {

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "core/DecalLinks.h"
 #include "core/pc/GameCorePC.h"
 #include "files/FileObject.h"
 #include "files/ResourceLoader.h"
 #include "files/UChunkFile.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/MTL.h"
+#include "materials/DecalInterface.h"
 #include "platform/Roots.h"
 #include "render/Renderer.h"
 #include "world/World.h"
@@ -37,26 +39,56 @@ bool IsWorldChunk(const char* name)
     return false;
 }
 
+// The arrays of the source's open chunk, in order; false when one cannot be read.
+bool ReadChunkArrays(UChunkFile& source, DecalChunkArrays& arrays)
+{
+    arrays.assign(size_t(std::max(source.GetArraysCountInChunk(), 0)), {});
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        const int length = source.GetArrayLength(int(i));
+        if (length < 0) return false;
+        arrays[i].resize(size_t(length));
+        if (length > 0 && !source.GetArray(int(i), arrays[i].data(), length)) return false;
+    }
+    return true;
+}
+
 // Every chunk of the source that the world's save does not write, as it stands.
 bool CarryChunks(UChunkFile& source, UChunkFile& output)
 {
-    std::vector<uint8_t> bytes;
+    DecalChunkArrays arrays;
     for (bool more = source.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL); more; more = source.OpenNextChunk()) {
         if (IsWorldChunk(source.GetChunkName())) continue;
-        if (!output.CreateChunk(source.GetChunkName(), source.GetChunkID())) return false;
-        const int arrays = source.GetArraysCountInChunk();
-        for (int i = 0; i < arrays; ++i) {
-            const int length = source.GetArrayLength(i);
-            if (length < 0) return false;
-            bytes.resize(size_t(length));
-            if (length > 0 && !source.GetArray(i, bytes.data(), length)) return false;
-            output.WriteArray(bytes.data(), length);
-        }
+        if (!ReadChunkArrays(source, arrays) || !output.CreateChunk(source.GetChunkName(), source.GetChunkID()))
+            return false;
+        for (const std::vector<uint8_t>& array : arrays) output.WriteArray(array.data(), int(array.size()));
         if (!output.CloseChunk()) return false;
     }
     source.CloseChunk();
     return true;
 }
+
+// The level's decals, which the editor's load did not read, go back into the file as they were
+// read for as long as it lives.
+class KeptLevelDecals {
+public:
+    explicit KeptLevelDecals(UChunkFile& source)
+    {
+        if (!source.OpenChunk(DecalInterface::kChunkName, UChunkFile::kAnyId, COT_NAME)) return;
+        m_readable = ReadChunkArrays(source, m_arrays);
+        source.CloseChunk();
+        if (m_readable) KeepLevelDecals(&m_arrays);
+    }
+    ~KeptLevelDecals() { KeepLevelDecals(nullptr); }
+    KeptLevelDecals(const KeptLevelDecals&) = delete;
+    KeptLevelDecals& operator=(const KeptLevelDecals&) = delete;
+
+    // False when the level has a "Decals" chunk that cannot be read whole.
+    bool Readable() const { return m_readable; }
+
+private:
+    DecalChunkArrays m_arrays;
+    bool m_readable = true;
+};
 
 }  // namespace
 
@@ -147,6 +179,11 @@ bool SaveEditorLevel(const char* level, std::string& error)
         if (object && object->GetEditorObject()) objects.Add(object);
     WorldSaveOptions options;
     options.objects = &objects;
+    const KeptLevelDecals decals(source);
+    if (!decals.Readable()) {
+        error = "the level's decals cannot be read; the file is left as it was";
+        return false;
+    }
     UChunkFile output(level, CFM_WRITE);
     bool written = output.IsValid() && WriteLevelVersion(&output, version) &&
                    g_world->Save(&output, version, &options) == 0 && CarryChunks(source, output);

@@ -9,7 +9,9 @@
 // `LoadEditorLevel` loads the level as the editor does (every load synchronous) and refuses a level
 // that does not open or does not load whole. `SaveEditorLevel` writes it with the world's own save
 // after its "Version", followed by the file's chunks the world does not write (the level's script
-// sources), as they stand; the file is replaced only when the whole write succeeded.
+// sources), as they stand; the level's decals, which the editor's load does not read, are written
+// back as they stood too unless the tool laid decals of its own. The file is replaced only when
+// the whole write succeeded.
 #pragma once
 
 #include <string>

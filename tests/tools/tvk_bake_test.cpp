@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
-#include "files/UChunkFile.h"
-#include "support/ChunkFileBuilder.h"
+#include "support/ChunkImage.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
@@ -21,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tvk::test::ChunkContent;
+using tvk::test::ChunksOfImage;
 using tvk::test::ReadWholeFile;
 using tvk::test::RunCommand;
 using tvk::test::ShellQuote;
@@ -28,23 +28,6 @@ using tvk::test::ShellQuote;
 constexpr const char* kYard = "maps/demo/yard.qew";
 // Seconds a bake may take (the instrumented builds' bakes included).
 constexpr int kBakeSeconds = 400;
-
-// Every chunk of a chunk-file image, in order.
-std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
-{
-    UChunkFile file("image.chk", bytes.data(), uint32_t(bytes.size()));
-    std::vector<ChunkContent> chunks;
-    for (bool more = file.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL); more; more = file.OpenNextChunk()) {
-        ChunkContent chunk{file.GetChunkName(), file.GetChunkID(), {}};
-        for (int i = 0; i < file.GetArraysCountInChunk(); ++i) {
-            std::vector<uint8_t> array(size_t(std::max(file.GetArrayLength(i), 0)));
-            if (!array.empty()) file.GetArray(i, array.data(), int(array.size()));
-            chunk.arrays.push_back(std::move(array));
-        }
-        chunks.push_back(std::move(chunk));
-    }
-    return chunks;
-}
 
 int32_t I32(const std::vector<uint8_t>& a) { return a.size() == 4 ? int32_t(tvk::LoadLE32(a.data())) : -1; }
 float F32(const std::vector<uint8_t>& a, size_t at = 0) { return a.size() >= at + 4 ? tvk::LoadLEFloat(a.data() + at) : 0.0f; }

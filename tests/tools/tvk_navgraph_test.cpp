@@ -8,6 +8,7 @@
 #include "ai/navigation/PathGraphChunk.h"
 #include "files/UChunkFile.h"
 
+#include "support/ChunkImage.h"
 #include "support/PathGraphFixture.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
@@ -74,6 +75,15 @@ TEST(TvkNavgraph, PathSearchesTheLevelsGraph)
 
 namespace fs = std::filesystem;
 
+// tvk-navgraph run below a data root.
+int RunNavgraph(const TempDir& root, const std::string& arguments, std::string* output)
+{
+    return tvk::test::RunCommand("env TVK_DATA_ROOT=" + tvk::test::ShellQuote(root.path().string()) + " " +
+                                     tvk::test::ShellQuote((tvk::test::BinaryDir() / "tvk-navgraph").string()) + " " +
+                                     arguments + " 2>&1",
+                                 output);
+}
+
 // The demo yard (its ground flagged as path-graph ground) with one excluding volume added, written
 // by tvk-mkqew into a copy of the demo data root.
 class NavgraphYard {
@@ -90,13 +100,7 @@ public:
         written = RunBuiltTool("tvk-mkqew", {"-data", (tvk::test::SourceDir() / "data").string(), description.string(),
                                              (root.path() / kLevel).string()}) == 0;
     }
-    int Navgraph(const std::string& arguments, std::string* output) const
-    {
-        return tvk::test::RunCommand("env TVK_DATA_ROOT=" + tvk::test::ShellQuote(root.path().string()) + " " +
-                                         tvk::test::ShellQuote((tvk::test::BinaryDir() / "tvk-navgraph").string()) +
-                                         " " + arguments + " 2>&1",
-                                     output);
-    }
+    int Navgraph(const std::string& arguments, std::string* output) const { return RunNavgraph(root, arguments, output); }
 
     static constexpr const char* kLevel = "maps/demo/yard.qew";
     TempDir root;
@@ -134,6 +138,28 @@ TEST(TvkNavgraph, BuildWritesTheYardsGraphAroundItsVolume)
     output.clear();
     ASSERT_EQ(yard.Navgraph(std::string("path ") + level.string() + " -4 0 -10 4 0 -10", &output), 0) << output;
     EXPECT_NE(output.find("Path: OK"), std::string::npos) << output;
+}
+
+// The demo yard as the data build leaves it, baked with the shots' decals: the editor's load reads
+// no decals, yet every build writes them back as they were.
+TEST(TvkNavgraph, BuildsKeepABakedLevelsDecals)
+{
+    TempDir root;
+    fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive);
+    const fs::path level = root.path() / NavgraphYard::kLevel;
+    const auto decals = [&level] {
+        for (tvk::test::ChunkContent& chunk : tvk::test::ChunksOfImage(tvk::test::ReadWholeFile(level)))
+            if (chunk.name == "Decals") return std::move(chunk.arrays);
+        return std::vector<std::vector<uint8_t>>();
+    };
+    const std::vector<std::vector<uint8_t>> baked = decals();
+    ASSERT_GT(baked.size(), 1u) << "the demo yard holds decals";
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE("build " + std::to_string(build));
+        std::string output;
+        ASSERT_EQ(RunNavgraph(root, std::string("build ") + NavgraphYard::kLevel + " --spacing 0.5", &output), 0) << output;
+        EXPECT_TRUE(decals() == baked);
+    }
 }
 
 }  // namespace
