@@ -9,6 +9,7 @@
 #include "controllers/PlayerAbilityLink.h"
 #include "controllers/PlayerControllerFixture.h"
 #include "foundation/SessionManager.h"
+#include "support/DefenceWeapon.h"
 
 namespace tvk::test {
 namespace {
@@ -26,20 +27,6 @@ public:
     int flashlight_switches = 0;
     BaseActor* defence_attacker = nullptr;
     int32_t defence_value = 0;
-};
-
-class DefenceWeapon : public ControllerWeapon {
-public:
-    int32_t Shoot(float, bool, bool, CollidableObject*, int32_t, VECTOR3*, VECTOR3*) override { return 0; }
-    bool Reload(bool) override { return false; }
-    void FillMagazine() override {}
-    int32_t GetRemainingBullets(int32_t) override { return 0; }
-    uint32_t GetItemType() override { return 18; }
-    const char* GetTextName() override { return nullptr; }
-    bool GetSpecialAttachment(int32_t) override { return false; }
-    BaseObject* GetObject() override { return nullptr; }
-    bool IsInModeType(int32_t mode) override { return mode == mode_type; }
-    int32_t mode_type = 0;
 };
 
 class WeaponHolder : public StanceEventRecorder {

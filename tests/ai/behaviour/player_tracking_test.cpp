@@ -10,10 +10,10 @@
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "controllers/ControllerActorPlayer.h"
-#include "controllers/ControllerWeapon.h"
 #include "controllers/PlayerGameplayModes.h"
 #include "foundation/math/Matrix4.h"
 #include "foundation/scStream.h"
+#include "support/DefenceWeapon.h"
 #include "support/LevelFixture.h"
 #include "support/SavedPart.h"
 #include "support/TestSupport.h"
@@ -26,21 +26,6 @@ class PlayerActor : public BaseActor {
 public:
     const char* getObjTypeName() override { return "BaseActor"; }
     const char* GetTemplateRootPath() override { return "models\\actors\\"; }
-};
-
-// A weapon whose only answer is whether it plays the defence.
-class DefenceWeapon : public ControllerWeapon {
-public:
-    int32_t Shoot(float, bool, bool, CollidableObject*, int32_t, VECTOR3*, VECTOR3*) override { return 0; }
-    bool Reload(bool) override { return false; }
-    void FillMagazine() override {}
-    int32_t GetRemainingBullets(int32_t) override { return 0; }
-    uint32_t GetItemType() override { return 0; }
-    const char* GetTextName() override { return nullptr; }
-    bool GetSpecialAttachment(int32_t) override { return false; }
-    BaseObject* GetObject() override { return nullptr; }
-    bool IsInModeType(int32_t mode) override { return defending && mode == csControllerActorPlayer::kDefenceMode; }
-    bool defending = false;
 };
 
 class CombatModes : public PlayerGameplayModes {
@@ -212,11 +197,11 @@ TEST_F(PlayerTrackingTest, TheCloseCombatTimerStandsStillDuringTheDefence)
     EXPECT_FALSE(tracking.PlayerIsCloseCombatPossible());
     tracking.AdvanceTime(kStep);
     EXPECT_FLOAT_EQ(tracking.PlayerGetCloseCombatTime(), 0.25f);
-    controller->weapon.defending = true;
+    controller->weapon.mode_type = csControllerActorPlayer::kDefenceMode;
     tracking.AdvanceTime(kStep);
     tracking.AdvanceTime(kStep);
     EXPECT_FLOAT_EQ(tracking.PlayerGetCloseCombatTime(), 0.25f);
-    controller->weapon.defending = false;
+    controller->weapon.mode_type = -1;
     tracking.AdvanceTime(kStep);
     EXPECT_EQ(tracking.PlayerGetCloseCombatTime(), 0.0f);
     EXPECT_TRUE(tracking.PlayerIsCloseCombatPossible());
