@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ai/navigation/NavigationMath.h"
 #include "ai/navigation/PathGraph.h"
 #include "base/ByteOrder.h"
 #include "files/ChunkFileValues.h"
@@ -31,16 +30,6 @@ void WriteVector(tvk::ByteWriter& out, const VECTOR3& v)
     out.f32(v.x);
     out.f32(v.y);
     out.f32(v.z);
-}
-
-// A box the square indexation can be built on: finite, ordered, and of a bounded number of squares.
-bool IsUsableBox(const VECTOR3& min, const VECTOR3& max)
-{
-    if (!tvk::nav::IsFiniteVector(min) || !tvk::nav::IsFiniteVector(max)) return false;
-    if (min.x > max.x || min.y > max.y || min.z > max.z) return false;
-    const double w = 2.0 + std::trunc((double(max.x) - min.x) * 0.5);
-    const double h = 2.0 + std::trunc((double(max.z) - min.z) * 0.5);
-    return w * h <= double(AIPathGraph::kMaxSquares);
 }
 
 // A count read from the record: -1 (none) or one whose entries of `unit` bytes fit what is left.
@@ -90,8 +79,11 @@ int AIPathGraph::LoadRecord(const uint8_t* data, size_t size, uint32_t version)
     };
     if (version <= kLastUnreadableVersion || !data) return fail();
     tvk::ByteReader in(data, size);
+    // A box the square indexation can be built on: finite, ordered (its height too), and of a
+    // bounded number of squares.
     VECTOR3 min, max;
-    if (!ReadVector(in, min) || !ReadVector(in, max) || !IsUsableBox(min, max)) return fail();
+    GridShape grid;
+    if (!ReadVector(in, min) || !ReadVector(in, max) || min.y > max.y || !GridForBox(min, max, grid)) return fail();
     const size_t min_point = version >= kFirstVersionWithUsage ? kMinPointRecordV17 : kMinPointRecordV16;
     int32_t n = 0;
     if (!ReadCount(in, min_point, n) || n > kMaxPoints) return fail();
@@ -120,8 +112,7 @@ int AIPathGraph::LoadRecord(const uint8_t* data, size_t size, uint32_t version)
     if (!in.ok()) return fail();
     // Edges whose walks would take the indexation past any real level's are a damaged record,
     // refused here rather than stalling the level's start.
-    GridShape grid;
-    if (!GridForBox(min, max, grid) || EdgeWalkSamples(grid) > kMaxEdgeWalkSamples) return fail();
+    if (EdgeWalkSamples(grid) > kMaxEdgeWalkSamples) return fail();
     m_box_min = min;
     m_box_max = max;
     for (AIGraphPoint& point : m_points) point.UpdateObjectPtr();
