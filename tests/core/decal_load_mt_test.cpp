@@ -25,7 +25,7 @@
 #include "render/RenderSeams.h"
 #include "script/GlobalState.h"
 #include "script/StaticRegistrations.h"
-#include "support/ChunkFileBuilder.h"
+#include "support/ChunkImage.h"
 #include "support/CoreFakes.h"
 #include "support/DecalFixture.h"
 #include "support/FileRoots.h"
@@ -64,22 +64,6 @@ public:
 struct DecalRegistrations {
     DecalRegistrations() { RunStaticRegistrations(); }
 };
-
-// Every chunk of a chunk file, in order.
-std::vector<ChunkContent> ChunksOf(UChunkFile& file)
-{
-    std::vector<ChunkContent> chunks;
-    for (bool more = file.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL); more; more = file.OpenNextChunk()) {
-        ChunkContent chunk{file.GetChunkName(), file.GetChunkID(), {}};
-        for (int i = 0; i < file.GetArraysCountInChunk(); ++i) {
-            std::vector<uint8_t> array(size_t(std::max(file.GetArrayLength(i), 0)));
-            if (!array.empty()) file.GetArray(i, array.data(), int(array.size()));
-            chunk.arrays.push_back(std::move(array));
-        }
-        chunks.push_back(std::move(chunk));
-    }
-    return chunks;
-}
 
 class DecalLoad : public ::testing::Test {
 protected:

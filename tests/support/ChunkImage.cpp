@@ -6,9 +6,8 @@
 
 namespace tvk::test {
 
-std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
+std::vector<ChunkContent> ChunksOf(UChunkFile& file)
 {
-    UChunkFile file("image.chk", bytes.data(), uint32_t(bytes.size()));
     std::vector<ChunkContent> chunks;
     for (bool more = file.OpenChunk(nullptr, UChunkFile::kAnyId, COT_ALL); more; more = file.OpenNextChunk()) {
         ChunkContent chunk{file.GetChunkName(), file.GetChunkID(), {}};
@@ -20,6 +19,12 @@ std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
         chunks.push_back(std::move(chunk));
     }
     return chunks;
+}
+
+std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes)
+{
+    UChunkFile file("image.chk", bytes.data(), uint32_t(bytes.size()));
+    return ChunksOf(file);
 }
 
 }  // namespace tvk::test

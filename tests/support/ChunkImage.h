@@ -7,9 +7,13 @@
 
 #include "support/ChunkFileBuilder.h"
 
+class UChunkFile;
+
 namespace tvk::test {
 
-// Every chunk of the image, in order, with its arrays.
+// Every chunk of the file, in order, with its arrays.
+std::vector<ChunkContent> ChunksOf(UChunkFile& file);
+// The same of a chunk-file image.
 std::vector<ChunkContent> ChunksOfImage(const std::vector<uint8_t>& bytes);
 
 }  // namespace tvk::test
