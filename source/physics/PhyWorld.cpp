@@ -131,6 +131,11 @@ bool PhyWorld::Refine(const PhyRaycastInput& input, const VECTOR3& query_start, 
         return depth == 0 ? output.fraction : mtLength(point - query_start) / query_length;
     };
     CollidableObject* owner = output.collidable;
+    // A character's capsule is what it walks with, not what it is drawn or hit as: a ray that looks
+    // for drawn geometry goes on through it to the bodies of the character's pose, whose hits name
+    // the struck part. A ray that takes the raw hit stops on it.
+    if (!input.forceSimplified && output.phyObject && output.phyObject->GetPhyType() == PHY_OBJECT_CHARACTER)
+        return false;
     if (input.forceSimplified || !owner || owner->GetForceSimplifiedRaycast() || owner->SimplifiedRaycast()) {
         output.fraction = along_query(output.GetHitPosition(input));
         return true;

@@ -241,6 +241,24 @@ TEST_F(ActorRayHitsTest, TheCapsuleIsTheSoldiersForEveryRay)
     victim->SetHidden(false);
 }
 
+// A bullet's ray looks for what is drawn: it goes on through the capsule the soldier walks with to
+// the bodies of its pose, so the struck part and its zone still decide the damage.
+TEST_F(ActorRayHitsTest, ABulletPassesTheCapsuleToTheStruckBody)
+{
+    PhyCharacter& capsule = victim->GetPhyCharacter();
+    capsule.AddToWorld(kSoldierSpot);
+    ASSERT_TRUE(capsule.IsInWorld());
+    Reset();
+    const PhyRaycastOutput out = Fire(FrontShot(0.0f, 1.3f), "Rifle", 20.0f);
+    ASSERT_TRUE(out.hit);
+    EXPECT_NE(out.phyObject, &capsule);
+    ASSERT_EQ(out.collidable, victim);
+    EXPECT_EQ(out.bodyIndex, BodyOf("spine"));
+    ASSERT_EQ(ai.zones.size(), 1u);
+    EXPECT_EQ(ai.zones[0], CalcStringCRC32("Torso"));
+    capsule.RemoveFromWorld();
+}
+
 // The rules of a hit with the part a ray gives: the category and zone, the knife's stab in the
 // back, the special-hit codes (the controller double's), an invincible actor's event without
 // damage (one not driven by the AI: an invincible AI soldier ignores bullets altogether), and the
