@@ -35,6 +35,8 @@ public:
 
     BaseLight();
     ~BaseLight() override;
+    // A bare light (the editor's and tools'); the object factory registers only the four kinds.
+    static BaseObject* createNew();
 
     // ---- BaseObject / ClipObject
     bool SaveState(scStream& stream) override;
