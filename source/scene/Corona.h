@@ -78,6 +78,7 @@ public:
     void SetWiiCoronaWidth(int32_t width) { m_wii_width = width; }
     int32_t GetWiiCoronaWidth() const { return m_wii_width; }
     void SetWiiCoronaHeight(int32_t height) { m_wii_height = height; }
+    int32_t GetWiiCoronaHeight() const { return m_wii_height; }
 
 private:
     friend struct CoronaScript;
