@@ -83,4 +83,37 @@ TEST_F(SceneFactoryTest, TheObjectFactoryMakesTheSameClassesByIdAndByName)
     }
 }
 
+TEST_F(SceneFactoryTest, TheScriptFaceAnswersWhatTheMembersHold)
+{
+    for (const FactoryCase& c : kCases) c.declare();
+    PointLight point;
+    point.SetRange(25.0f);
+    point.SetIntensity(0.5f);
+    SpotLight spot;
+    Camera camera;
+    camera.SetFov(0.75f);
+    RenderParam volume;
+    volume.SetRange(75.0f);
+    TrackObject track;
+    track.SetAutoActivate(false);
+    struct Row {
+        BaseObject* object;
+        const char* name;
+        const char* read;
+        const char* expected;
+    };
+    uint32_t id = 100;
+    for (const Row& row : {Row{&point, "point", "point.Range", "25"}, Row{&point, "point", "point.Intensity", "0.5"},
+                           Row{&spot, "spot", "spot.Angle", "60"}, Row{&camera, "camera", "camera.Fov", "0.75"},
+                           Row{&volume, "volume", "volume.Range", "75"},
+                           Row{&track, "track", "track.AutoActivate", "false"}}) {
+        SCOPED_TRACE(row.read);
+        if (row.object->GetID() == BaseObject::NO_ID) row.object->SetID(id++);
+        row.object->SetName(row.name);
+        EXPECT_EQ(runtime.Eval(std::string("return ") + row.read), row.expected);
+    }
+    EXPECT_EQ(runtime.Eval("track.AutoActivate = true"), "");
+    EXPECT_TRUE(track.GetAutoActivate());
+}
+
 }  // namespace
