@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "anim/GeometrySet.h"
@@ -14,6 +15,7 @@
 #include "scene/TrackKeyPoints.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/MeshFixture.h"
+#include "support/SceneFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -161,6 +163,15 @@ TEST_F(MorphKeyPointTest, ASearchStartedWhileAnotherListsItsRenderablesKeepsTheL
     EXPECT_TRUE(their_key->MorphTargetExists());
     EXPECT_FALSE(our_key->MorphTargetExists()) << "bound to a renderable of another track's object";
     MorphKeyPoint::DestroyAllTemporaryLists();
+}
+
+TEST_F(MorphKeyPointTest, TheFullWorldsEndFreesTheSharedSearchList)
+{
+    auto scene = std::make_unique<SceneWorld>();
+    Bind(head_track, "face", "smile");
+    ASSERT_GT(MorphKeyPoint::GetScratchCapacity(), 0);
+    scene.reset();
+    EXPECT_EQ(MorphKeyPoint::GetScratchCapacity(), 0);
 }
 
 }  // namespace
