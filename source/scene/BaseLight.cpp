@@ -1,5 +1,7 @@
 #include "scene/BaseLight.h"
 
+#include <new>
+
 #include "foundation/BuildSwitches.h"
 #include "foundation/scStream.h"
 #include "objects/GeometricObject.h"
@@ -60,6 +62,8 @@ BaseLight::~BaseLight()
     BaseLight::RemoveLightFromObjects();
     m_objects.Free();
 }
+
+BaseObject* BaseLight::createNew() { return new (std::nothrow) BaseLight(); }
 
 BaseObject* BaseLight::DynamicCast(uint32_t type) { return type == OT_BASE_LIGHT ? this : ClipObject::DynamicCast(type); }
 

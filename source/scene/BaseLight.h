@@ -35,6 +35,8 @@ public:
 
     BaseLight();
     ~BaseLight() override;
+    // A bare light (the editor's and tools'); the object factory registers only the four kinds.
+    static BaseObject* createNew();
 
     // ---- BaseObject / ClipObject
     bool SaveState(scStream& stream) override;
@@ -82,9 +84,10 @@ public:
     // ---- Values
     float GetIntensity() const { return m_intensity; }
     void SetIntensity(float intensity);
-    const COLOR& GetColor() const { return m_color; }
+    // Copies: a caller holding a colour must not hold on to the light.
+    COLOR GetColor() const { return m_color; }
     void SetColor(const COLOR& color);
-    const COLOR& GetCurrentColor() const { return m_current_color; }
+    COLOR GetCurrentColor() const { return m_current_color; }
     void UpdateCurrentColor();
     bool IsCastShadows() const { return m_cast_shadows; }
     void SetCastShadows(bool on) { m_cast_shadows = on; }

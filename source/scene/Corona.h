@@ -42,9 +42,10 @@ public:
 
     float GetIntensity() const { return m_intensity; }
     void SetIntensity(float intensity);
-    const COLOR& GetColor() const { return m_color; }
+    // Copies: a caller holding a colour must not hold on to the corona.
+    COLOR GetColor() const { return m_color; }
     void SetColor(const COLOR& color);
-    const COLOR& GetCurrentColor() const { return m_current_color; }
+    COLOR GetCurrentColor() const { return m_current_color; }
     void UpdateCurrentColor();
     float GetSize() const { return m_size; }
     void SetSize(float size) { m_size = size; }
@@ -60,7 +61,7 @@ public:
 
     float GetWiiIntensity() const { return m_wii_intensity; }
     void SetWiiIntensity(float intensity);
-    const COLOR& GetWiiColor() const { return m_wii_color; }
+    COLOR GetWiiColor() const { return m_wii_color; }
     void SetWiiColor(const COLOR& color);
     const COLOR& GetCurrentWiiColor() const { return m_current_wii_color; }
     TEXTURE_STRUCT* GetWiiTexture() const { return m_wii_texture; }
@@ -78,6 +79,7 @@ public:
     void SetWiiCoronaWidth(int32_t width) { m_wii_width = width; }
     int32_t GetWiiCoronaWidth() const { return m_wii_width; }
     void SetWiiCoronaHeight(int32_t height) { m_wii_height = height; }
+    int32_t GetWiiCoronaHeight() const { return m_wii_height; }
 
 private:
     friend struct CoronaScript;

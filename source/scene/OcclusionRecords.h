@@ -13,10 +13,18 @@ public:
 
     float GetRenderVisibility() const { return m_render_visibility; }
     void SetRenderVisibility(float visibility) { m_render_visibility = visibility; }
-    uint32_t GetOcclusionQueryFrame(int32_t slot) const { return m_query_frames[slot & 1]; }
-    void SetOcclusionQueryFrame(int32_t slot, uint32_t frame) { m_query_frames[slot & 1] = frame; }
-    uint32_t GetOcclusionQueryIndex(int32_t slot) const { return m_query_indices[slot & 1]; }
-    void SetOcclusionQueryIndex(int32_t slot, uint32_t index) { m_query_indices[slot & 1] = index; }
+    // Slots other than 0 and 1 hold nothing: reading one answers NO_QUERY, writing one is ignored
+    // (folding it onto a real slot would overwrite a query the renderer is still waiting for).
+    uint32_t GetOcclusionQueryFrame(int32_t slot) const { return IsSlot(slot) ? m_query_frames[slot] : NO_QUERY; }
+    void SetOcclusionQueryFrame(int32_t slot, uint32_t frame)
+    {
+        if (IsSlot(slot)) m_query_frames[slot] = frame;
+    }
+    uint32_t GetOcclusionQueryIndex(int32_t slot) const { return IsSlot(slot) ? m_query_indices[slot] : NO_QUERY; }
+    void SetOcclusionQueryIndex(int32_t slot, uint32_t index)
+    {
+        if (IsSlot(slot)) m_query_indices[slot] = index;
+    }
 
 protected:
     void ResetOcclusionRecords()
@@ -27,7 +35,10 @@ protected:
     }
 
 private:
+    static constexpr int32_t SLOT_COUNT = 2;
+    static bool IsSlot(int32_t slot) { return slot >= 0 && slot < SLOT_COUNT; }
+
     float m_render_visibility = 0.0f;
-    uint32_t m_query_frames[2] = {NO_QUERY, NO_QUERY};
-    uint32_t m_query_indices[2] = {NO_QUERY, NO_QUERY};
+    uint32_t m_query_frames[SLOT_COUNT] = {NO_QUERY, NO_QUERY};
+    uint32_t m_query_indices[SLOT_COUNT] = {NO_QUERY, NO_QUERY};
 };

@@ -9,6 +9,7 @@
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
 #include "scene/RenderParam.h"
+#include "scene/TrackKeyPoints.h"
 #include "scene/TrackObject.h"
 #include "world/World.h"
 #include "world/WorldSeam.h"
@@ -170,7 +171,9 @@ public:
 
     void OnWorldDestroyed(bool full) override
     {
-        if (full) BaseLight::DestroyAllTemporaryLists();
+        if (!full) return;
+        BaseLight::DestroyAllTemporaryLists();
+        MorphKeyPoint::DestroyAllTemporaryLists();
     }
 };
 

@@ -91,6 +91,7 @@ Spline* Spline::GetMasterSpline() const
 
 void Spline::ApplyMovement(const MATRIX4& matrix)
 {
+    if (!m_moves_object) return;
     if (TransformObject* moved = GetMovedObject()) moved->SetCurrentMatrix(matrix);
 }
 
@@ -266,10 +267,10 @@ float Spline::PaceSpeed()
             float f = (m_distance_travelled - m_last_speed_distance) / d;
             if (!(f > 0.0f)) f = 0.0f;
             if (!(f < 1.0f)) f = 1.0f;
-            m_speed = m_last_speed + (p->GetSpeed() - m_last_speed) * f;
+            m_speed = m_last_speed + (p->getSpeed() - m_last_speed) * f;
         }
         if (p->GetSegmentIndex() == m_current_segment && m_current_parameter > p->GetSegmentParameter()) {
-            m_last_speed = p->GetSpeed();
+            m_last_speed = p->getSpeed();
             m_last_speed_distance = p->GetPathDistance();
             ++m_next_speed_point;
         }
@@ -342,7 +343,7 @@ void Spline::AdvanceTime(float dt)
     const Spline* master = m_master ? nullptr : GetMasterSpline();
     if (master && m_next_sync_point < m_sync_points.GetCount()) {
         const spSyncPoint* own = m_sync_points[m_next_sync_point];
-        if (const spSyncPoint* theirs = master->GetSyncPoint(own->GetSyncID())) {
+        if (const spSyncPoint* theirs = master->GetSyncPoint(own->getSync_id())) {
             const float own_remaining = own->GetPathDistance() - m_distance_travelled;
             const float master_remaining = theirs->GetPathDistance() - master->m_distance_travelled;
             if (own_remaining <= 0.0f || master_remaining <= 0.0f) ++m_next_sync_point;

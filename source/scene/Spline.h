@@ -72,10 +72,16 @@ public:
     TransformObject* GetMovedObject() const;
     // The master this spline follows (none for a master, or when it is gone).
     Spline* GetMasterSpline() const;
+    // Places the moved object, unless it was handed back to its key frames.
     void ApplyMovement(const MATRIX4& matrix);
+    // From now on the moved object follows its own key frames; the spline keeps running.
+    void SwitchToKeyFrameMovement() { m_moves_object = false; }
+    bool IsMovingObject() const { return m_moves_object; }
 
     // ---- Movement
     void Restart();
+    // A spline's time is its path position; a time set from outside means nothing to it.
+    void SetTime(float) {}
     bool MoveAlongSpline(float step, float speed, VECTOR3& position);
     bool StartMoveAlongSpline(bool from_start, VECTOR3& position);
     bool StartMoveAlongSpline(const VECTOR3& point, VECTOR3& position);
@@ -161,6 +167,7 @@ private:
     uint32_t m_moved_object_id = NO_OBJECT;
     uint32_t m_master_spline_id = NO_OBJECT;
     bool m_active = true;
+    bool m_moves_object = true;
     // The right axis of the last orientation, kept where the tangent runs along the up axis.
     VECTOR3 m_last_right{1.0f, 0.0f, 0.0f};
 };

@@ -99,8 +99,8 @@ spSpeedPoint::spSpeedPoint()
     SetType(OT_SPLINE_SPEED_POINT);
     s_speed_point_registry.Declare<float>(
         GetPropertyTable(), "Speed", ORRIM_PROPERTY_FLOAT,
-        [](void* o, const float* v) { PointOf<spSpeedPoint>(o).SetSpeed(*v); },
-        [](void* o) { return PointOf<spSpeedPoint>(o).GetSpeed(); });
+        [](void* o, const float* v) { PointOf<spSpeedPoint>(o).setSpeed(*v); },
+        [](void* o) { return PointOf<spSpeedPoint>(o).getSpeed(); });
 }
 
 BaseObject* spSpeedPoint::createNew() { return new (std::nothrow) spSpeedPoint(); }
@@ -110,8 +110,8 @@ spSyncPoint::spSyncPoint()
     SetType(OT_SPLINE_SYNC_POINT);
     s_sync_point_registry.Declare<uint32_t>(
         GetPropertyTable(), "Sync ID", ORRIM_PROPERTY_U32,
-        [](void* o, const uint32_t* v) { PointOf<spSyncPoint>(o).SetSyncID(*v); },
-        [](void* o) { return PointOf<spSyncPoint>(o).GetSyncID(); });
+        [](void* o, const uint32_t* v) { PointOf<spSyncPoint>(o).setSync_id(*v); },
+        [](void* o) { return PointOf<spSyncPoint>(o).getSync_id(); });
 }
 
 BaseObject* spSyncPoint::createNew() { return new (std::nothrow) spSyncPoint(); }
@@ -121,16 +121,16 @@ spTriggerPoint::spTriggerPoint()
     SetType(OT_SPLINE_TRIGGER_POINT);
     OrrimPropertyTable& table = GetPropertyTable();
     s_trigger_point_registry.Declare<bool>(
-        table, "Enabled", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { PointOf<spTriggerPoint>(o).SetEnabled(*v); },
-        [](void* o) { return PointOf<spTriggerPoint>(o).GetEnabled(); });
+        table, "Enabled", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { PointOf<spTriggerPoint>(o).setEnabled(*v); },
+        [](void* o) { return PointOf<spTriggerPoint>(o).getEnabled(); });
     s_trigger_point_registry.Declare<bool>(
         table, "TriggerOnce", ORRIM_PROPERTY_BOOL,
-        [](void* o, const bool* v) { PointOf<spTriggerPoint>(o).SetTriggerOnce(*v); },
-        [](void* o) { return PointOf<spTriggerPoint>(o).GetTriggerOnce(); });
+        [](void* o, const bool* v) { PointOf<spTriggerPoint>(o).setTrigger_once(*v); },
+        [](void* o) { return PointOf<spTriggerPoint>(o).getTrigger_once(); });
     s_trigger_point_registry.Declare<bool>(
         table, "AutoActivate", ORRIM_PROPERTY_BOOL,
-        [](void* o, const bool* v) { PointOf<spTriggerPoint>(o).SetAutoActivate(*v); },
-        [](void* o) { return PointOf<spTriggerPoint>(o).GetAutoActivate(); });
+        [](void* o, const bool* v) { PointOf<spTriggerPoint>(o).setAuto_activate(*v); },
+        [](void* o) { return PointOf<spTriggerPoint>(o).getAuto_activate(); });
 }
 
 BaseObject* spTriggerPoint::createNew() { return new (std::nothrow) spTriggerPoint(); }
@@ -148,16 +148,16 @@ spRotationPoint::spRotationPoint()
     SetType(OT_SPLINE_ROTATION_POINT);
     OrrimPropertyTable& table = GetPropertyTable();
     s_rotation_point_registry.Declare<bool>(
-        table, "Smooth", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { PointOf<spRotationPoint>(o).SetSmooth(*v); },
+        table, "Smooth", ORRIM_PROPERTY_BOOL, [](void* o, const bool* v) { PointOf<spRotationPoint>(o).setSmooth(*v); },
         [](void* o) { return PointOf<spRotationPoint>(o).GetSmooth(); });
     s_rotation_point_registry.Declare<float>(
-        table, "Rot X", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { PointOf<spRotationPoint>(o).m_rotation.x = *v; },
-        [](void* o) { return PointOf<spRotationPoint>(o).m_rotation.x; });
+        table, "Rot X", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { PointOf<spRotationPoint>(o).setPoint_rotX(*v); },
+        [](void* o) { return PointOf<spRotationPoint>(o).getPoint_rotX(); });
     s_rotation_point_registry.Declare<float>(
         table, "Rot Y", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { PointOf<spRotationPoint>(o).m_rotation.y = *v; },
         [](void* o) { return PointOf<spRotationPoint>(o).m_rotation.y; });
     s_rotation_point_registry.Declare<float>(
-        table, "Rot Z", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { PointOf<spRotationPoint>(o).m_rotation.z = *v; },
+        table, "Rot Z", ORRIM_PROPERTY_FLOAT, [](void* o, const float* v) { PointOf<spRotationPoint>(o).setPoint_rotZ(*v); },
         [](void* o) { return PointOf<spRotationPoint>(o).m_rotation.z; });
 }
 

@@ -76,8 +76,8 @@ public:
     spSpeedPoint();
     static BaseObject* createNew();
     const char* getObjTypeName() override { return "spSpeedPoint"; }
-    float GetSpeed() const { return m_speed; }
-    void SetSpeed(float speed) { m_speed = speed; }
+    float getSpeed() const { return m_speed; }
+    void setSpeed(float speed) { m_speed = speed; }
 
 private:
     float m_speed = 1.0f;
@@ -88,8 +88,8 @@ public:
     spSyncPoint();
     static BaseObject* createNew();
     const char* getObjTypeName() override { return "spSyncPoint"; }
-    uint32_t GetSyncID() const { return m_sync_id; }
-    void SetSyncID(uint32_t id) { m_sync_id = id; }
+    uint32_t getSync_id() const { return m_sync_id; }
+    void setSync_id(uint32_t id) { m_sync_id = id; }
 
 private:
     uint32_t m_sync_id = 0;
@@ -104,12 +104,12 @@ public:
     // disables it afterwards.
     void Activate() override;
 
-    bool GetEnabled() const { return m_enabled; }
-    void SetEnabled(bool on) { m_enabled = on; }
-    bool GetTriggerOnce() const { return m_trigger_once; }
-    void SetTriggerOnce(bool on) { m_trigger_once = on; }
-    bool GetAutoActivate() const { return m_auto_activate; }
-    void SetAutoActivate(bool on) { m_auto_activate = on; }
+    bool getEnabled() const { return m_enabled; }
+    void setEnabled(bool on) { m_enabled = on; }
+    bool getTrigger_once() const { return m_trigger_once; }
+    void setTrigger_once(bool on) { m_trigger_once = on; }
+    bool getAuto_activate() const { return m_auto_activate; }
+    void setAuto_activate(bool on) { m_auto_activate = on; }
 
 private:
     bool m_enabled = true;
@@ -126,8 +126,11 @@ public:
     // Euler angles in degrees (x pitch, y yaw, z roll).
     const VECTOR3& GetRotation() const { return m_rotation; }
     void SetRotation(const VECTOR3& degrees) { m_rotation = degrees; }
+    float getPoint_rotX() const { return m_rotation.x; }
+    void setPoint_rotX(float degrees) { m_rotation.x = degrees; }
+    void setPoint_rotZ(float degrees) { m_rotation.z = degrees; }
     bool GetSmooth() const { return m_smooth; }
-    void SetSmooth(bool on) { m_smooth = on; }
+    void setSmooth(bool on) { m_smooth = on; }
 
 private:
     VECTOR3 m_rotation{0.0f, 0.0f, 0.0f};

@@ -99,7 +99,7 @@ spBasePoint* Spline::GetPoint(int index) const
 spSyncPoint* Spline::GetSyncPoint(uint32_t sync_id) const
 {
     for (int i = 0; i < m_sync_points.GetCount(); ++i)
-        if (m_sync_points[i]->GetSyncID() == sync_id) return m_sync_points[i];
+        if (m_sync_points[i]->getSync_id() == sync_id) return m_sync_points[i];
     return nullptr;
 }
 

@@ -34,6 +34,8 @@ struct TIME_POINT {
 
     TIME_POINT() = default;
     constexpr TIME_POINT(float t, float v) : time(t), value(v) {}
+    // Time points travel inside their key point's arrays; one has no record of its own.
+    void Load(UChunkFile*) {}
 };
 
 class BaseKeyPoint {

@@ -1,6 +1,8 @@
 // TrackKeyPoints.cpp: the animation and morph key points of tracks.
 #include "scene/TrackKeyPoints.h"
 
+#include <utility>
+
 #include "anim/GeometrySet.h"
 #include "anim/MorphTargets.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -93,10 +95,14 @@ void MorphKeyPoint::AcquireData()
     m_target = nullptr;
     asAbstractAnimableObject* animable = AnimableOf(*this);
     if (!animable) return;
-    s_renderable_object_list.Clear();
-    animable->GetRenderableObjects(s_renderable_object_list);
-    for (int i = 0; i < s_renderable_object_list.GetCount(); ++i) {
-        RenderableObject* object = s_renderable_object_list[i];
+    // The shared storage is borrowed for the search: an animable object that binds other morph key
+    // points while it lists its renderables finds the shared list empty and fills a list of its own,
+    // instead of writing into the one this search walks.
+    SimpleListDynamic<RenderableObject*, 4, 0> objects = std::move(s_renderable_object_list);
+    objects.Clear();
+    animable->GetRenderableObjects(objects);
+    for (int i = 0; i < objects.GetCount(); ++i) {
+        RenderableObject* object = objects[i];
         if (!object) continue;
         m_render_block = object->GetRenderBlockIndexByMorphTargets(m_reference_mesh);
         if (m_render_block == -1) continue;
@@ -104,8 +110,11 @@ void MorphKeyPoint::AcquireData()
         m_morph_target_index = targets ? targets->GetMorphTargetIndex(m_morph_target) : -1;
         if (m_morph_target_index == -1) continue;
         m_target = object;
-        return;
+        break;
     }
+    // Given back (the larger block kept) and left empty for the next search.
+    objects.Clear();
+    if (objects.GetCapacity() > s_renderable_object_list.GetCapacity()) s_renderable_object_list = std::move(objects);
 }
 
 void MorphKeyPoint::SetOwner(Track* owner)

@@ -68,7 +68,9 @@ public:
     void Save(UChunkFile* file) override;
     void DisableKeyPoint() override;
 
+    // The full world's teardown frees the shared search list's storage.
     static void DestroyAllTemporaryLists();
+    static int GetScratchCapacity() { return s_renderable_object_list.GetCapacity(); }
 
 protected:
     // Finds the target renderable, its block and the morph target's index.

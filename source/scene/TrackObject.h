@@ -87,14 +87,14 @@ public:
     float GetTickCount() const { return m_tick_count; }
     int32_t GetSingleTrack() const { return m_single_track; }
     void SetSingleTrack(int32_t index) { m_single_track = index; }
-    bool getAutoActivate() const { return m_auto_activate; }
-    void setAutoActivate(bool on) { m_auto_activate = on; }
+    bool GetAutoActivate() const { return m_auto_activate; }
+    void SetAutoActivate(bool on) { m_auto_activate = on; }
     bool GetTransformLinked() const { return m_transform_linked; }
     void SetTransformLinked(bool on) { m_transform_linked = on; }
     bool GetPlayerCamera() const { return m_player_camera; }
     void SetPlayerCamera(bool on) { m_player_camera = on; }
-    bool GetLevelEnd() const { return m_level_end; }
-    void SetLevelEnd(bool on) { m_level_end = on; }
+    bool getLevel_end() const { return m_level_end; }
+    void setLevel_end(bool on) { m_level_end = on; }
     bool GetCanSkip() const { return m_can_skip; }
     void SetCanSkip(bool on) { m_can_skip = on; }
     bool GetBlendInPlayerCamera() const { return m_blend_in; }
@@ -108,8 +108,8 @@ public:
     float GetSkipTimeout() const { return m_skip_timeout; }
     void SetSkipTimeout(float t) { m_skip_timeout = t; }
     float GetBlendRemaining() const { return m_blend_remaining; }
-    const VECTOR3& GetLastCamPos() const { return m_last_camera_position; }
-    const VECTOR3& GetLastCamRot() const { return m_last_camera_rotation_out; }
+    VECTOR3 GetLastCamPos() const { return m_last_camera_position; }
+    VECTOR3 GetLastCamRot() const { return m_last_camera_rotation_out; }
     uint32_t GetInputMaskRecord() const { return m_input_mask; }
 
     // ---- The active track and cut-scenes

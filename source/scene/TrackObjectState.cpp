@@ -171,10 +171,10 @@ void TrackObject::DeclareScriptClass()
 {
     ScriptBinding<TrackObject>::Register<TransformObject>("TrackObject")
         .DeclareProperty(
-            "AutoActivate", [](TrackObject& self, luaParams& params) { params.PushBool(self.getAutoActivate()); },
+            "AutoActivate", [](TrackObject& self, luaParams& params) { params.PushBool(self.GetAutoActivate()); },
             [](TrackObject& self, luaParams& params) {
                 if (!params.IsBoolean(1)) params.Error("TrackObject.AutoActivate: Wrong param! Expected boolean!");
-                self.setAutoActivate(params.GetBool(1));
+                self.SetAutoActivate(params.GetBool(1));
             });
 }
 

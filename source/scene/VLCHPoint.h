@@ -25,6 +25,7 @@ public:
     const char* getObjTypeName() override { return "VLCHPoint"; }
     void Activate() override {}
     void Deactivate() override {}
+    void AdvanceTime(float) override {}
 
     float GetSafeRadius() const { return m_safe_radius; }
     // A radius beyond MaxPlayerDistance pushes it to radius + 0.1.

@@ -97,7 +97,7 @@ TEST_F(SceneDescriptionTest, SplinesPointsAndTrackLinesReadBack)
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->GetSegmentIndex(), 0);
     EXPECT_EQ(speed->GetSegmentParameter(), 0.25f);
-    EXPECT_EQ(speed->GetSpeed(), 2.0f);
+    EXPECT_EQ(speed->getSpeed(), 2.0f);
 
     auto* track = dynamic_cast<TrackObject*>(BaseObject::GetObjectFromID(6));
     ASSERT_NE(track, nullptr);

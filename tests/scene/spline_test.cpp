@@ -15,6 +15,7 @@
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
 #include "support/FileRoots.h"
+#include "support/MemberRows.h"
 #include "support/SavedPart.h"
 #include "support/SceneFixture.h"
 #include "support/ScriptFixture.h"
@@ -134,7 +135,7 @@ TEST_F(SplineTest, WithoutSpeedPointsTheObjectTravelsOneUnitASecond)
 TEST_F(SplineTest, SpeedPointsStartAtAMinimumAndEaseByDistance)
 {
     Spline* spline = rig.NewSpline(line);
-    rig.AddChild<spSpeedPoint>(spline, 0, 0.5f)->SetSpeed(4.0f);
+    rig.AddChild<spSpeedPoint>(spline, 0, 0.5f)->setSpeed(4.0f);
     rig.Start(spline);
     EXPECT_FLOAT_EQ(spline->GetSpeed(), Spline::MIN_SPEED);
     Advance(spline, 1);
@@ -165,8 +166,8 @@ TEST_F(SplineTest, ATriggerOnceFiresOncePerLevel)
 {
     Spline* spline = rig.NewSpline(line);
     auto* trigger = rig.AddChild<spTriggerPoint>(spline, 0, 0.1f);
-    trigger->SetTriggerOnce(true);
-    trigger->SetAutoActivate(true);
+    trigger->setTrigger_once(true);
+    trigger->setAuto_activate(true);
     auto* target = rig.Place(new CarriedProbe(), VECTOR3(0, 0, 0));
     Link(trigger, target);
     rig.Start(spline);
@@ -174,7 +175,7 @@ TEST_F(SplineTest, ATriggerOnceFiresOncePerLevel)
     const int fired = target->Count("OnActivate");
     EXPECT_GT(fired, 0);
     EXPECT_EQ(spline->GetNextTriggerPoint(), 1);
-    EXPECT_FALSE(trigger->GetEnabled());
+    EXPECT_FALSE(trigger->getEnabled());
     spline->Activate();  // a second run over the same point
     Advance(spline, 200);
     EXPECT_EQ(target->Count("OnActivate"), fired);
@@ -184,11 +185,11 @@ TEST_F(SplineTest, ATriggerOnceFiresOncePerLevel)
 TEST_F(SplineTest, ASlaveReachesItsSyncPointWithItsMaster)
 {
     Spline* old_master = rig.NewSpline({VECTOR3(0, 0, 5), VECTOR3(10, 0, 5)});
-    rig.AddChild<spSyncPoint>(old_master, 0, 0.9f)->SetSyncID(7);
+    rig.AddChild<spSyncPoint>(old_master, 0, 0.9f)->setSync_id(7);
     Spline* master = rig.NewSpline({VECTOR3(0, 0, 10), VECTOR3(10, 0, 10)});
-    rig.AddChild<spSyncPoint>(master, 0, 0.5f)->SetSyncID(7);
+    rig.AddChild<spSyncPoint>(master, 0, 0.5f)->setSync_id(7);
     Spline* slave = rig.NewSpline({VECTOR3(0, 0, 0), VECTOR3(30, 0, 0)}, false);
-    rig.AddChild<spSyncPoint>(slave, 0, 0.5f)->SetSyncID(7);
+    rig.AddChild<spSyncPoint>(slave, 0, 0.5f)->setSync_id(7);
     rig.Start(old_master);
     rig.Start(master);
     rig.Start(slave);
@@ -226,7 +227,7 @@ TEST_F(SplineTest, RotationPointEasing)
     spRotationPoint sharp;
     smooth.SetSegmentParameter(0.0f);
     sharp.SetSegmentIndex(1);
-    sharp.SetSmooth(false);
+    sharp.setSmooth(false);
     struct Case {
         const spRotationPoint* prev;
         const spRotationPoint* next;
@@ -309,7 +310,7 @@ TEST_F(SplineTest, AControlPointMadeWithoutARecordHasZeroHandles)
 TEST_F(SplineTest, SaveAndLoadMidRunContinueTheSameWay)
 {
     Spline* spline = rig.NewSpline(line);
-    rig.AddChild<spSpeedPoint>(spline, 0, 0.6f)->SetSpeed(3.0f);
+    rig.AddChild<spSpeedPoint>(spline, 0, 0.6f)->setSpeed(3.0f);
     CarriedProbe* probe = rig.Start(spline);
     Advance(spline, 15);
     bool ok = false;
@@ -435,6 +436,66 @@ TEST(SplineRecord, RecordsRoundTripAndARecordOfAnotherKindIsRefused)
     ASSERT_TRUE(again.OpenChunk("Object", 11, COT_NAME_AND_ID));
     Spline from_a_point;
     EXPECT_NE(from_a_point.LoadPhase1(&again, 42), 0) << "a control point's record is no spline's";
+}
+
+TEST_F(SplineTest, AfterSwitchingToKeyFramesTheSplineRunsOnWithoutMovingItsObject)
+{
+    Spline* spline = rig.NewSpline(line);
+    CarriedProbe* probe = rig.Start(spline);
+    Advance(spline, 10);
+    const float held = probe->GetCurrentMatrix().GetTranslation().x;
+    ASSERT_GT(held, 0.5f);
+    EXPECT_TRUE(spline->IsMovingObject());
+    spline->SwitchToKeyFrameMovement();
+    EXPECT_FALSE(spline->IsMovingObject());
+    const float travelled = spline->GetDistanceTravelled();
+    Advance(spline, 10);
+    EXPECT_GT(spline->GetDistanceTravelled(), travelled + 0.5f) << "the spline itself keeps going";
+    EXPECT_EQ(probe->GetCurrentMatrix().GetTranslation().x, held) << "the object is left to its key frames";
+}
+
+TEST(SplineMembers, SplineAndPointValuesAreStoredUnderTheirScriptNames)
+{
+    using tvk::test::RunMemberRows;
+    RunMemberRows<Spline>({
+        {"IsMaster", [](Spline& s) { s.setIsMaster(false); EXPECT_FALSE(s.getIsMaster()); }},
+        {"Active",
+         [](Spline& s) {
+             s.setActive(false);
+             EXPECT_FALSE(s.IsActive());
+             EXPECT_FALSE(s.getActive());
+         }},
+        {"Color",
+         [](Spline& s) {
+             s.setColor(COLOR(1.0f, 0.0f, 0.5f, 1.0f));
+             EXPECT_EQ(s.getColor().b, 0.5f);
+             s.GetColor().r = 0.25f;  // the reference is the member itself
+             EXPECT_EQ(s.getColor().r, 0.25f);
+         }},
+        {"SetTime",
+         [](Spline& s) {
+             s.SetTime(5.0f);
+             EXPECT_EQ(s.GetDistanceTravelled(), 0.0f);
+         }},
+    });
+    RunMemberRows<spRotationPoint>({
+        {"Point_rotX and rotZ",
+         [](spRotationPoint& p) {
+             p.setPoint_rotX(30.0f);
+             p.setPoint_rotZ(-15.0f);
+             EXPECT_EQ(p.getPoint_rotX(), 30.0f);
+             EXPECT_EQ(p.GetRotation().z, -15.0f);
+             EXPECT_EQ(p.GetRotation().y, 0.0f);
+         }},
+        {"setSmooth", [](spRotationPoint& p) { p.setSmooth(false); EXPECT_FALSE(p.GetSmooth()); }},
+    });
+    RunMemberRows<spSpeedPoint>({{"Speed", [](spSpeedPoint& p) { p.setSpeed(6.5f); EXPECT_EQ(p.getSpeed(), 6.5f); }}});
+    RunMemberRows<spSyncPoint>({{"Sync_id", [](spSyncPoint& p) { p.setSync_id(42); EXPECT_EQ(p.getSync_id(), 42u); }}});
+    RunMemberRows<spTriggerPoint>({
+        {"Trigger_once", [](spTriggerPoint& p) { p.setTrigger_once(true); EXPECT_TRUE(p.getTrigger_once()); }},
+        {"Auto_activate", [](spTriggerPoint& p) { p.setAuto_activate(true); EXPECT_TRUE(p.getAuto_activate()); }},
+        {"Enabled", [](spTriggerPoint& p) { p.setEnabled(false); EXPECT_FALSE(p.getEnabled()); }},
+    });
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ protected:
     TrackObject* NewTrack()
     {
         auto* track = Add(new TrackObject());
-        track->setAutoActivate(false);
+        track->SetAutoActivate(false);
         return track;
     }
     static TrackLine* NewLine(TrackObject& track, uint8_t type, uint32_t object_id)
@@ -447,7 +447,7 @@ TEST_F(TrackObjectTest, TheScriptPropertyAutoActivateTakesOnlyABoolean)
         {"return track.AutoActivate", "true"},
     };
     for (const auto& c : cases) EXPECT_EQ(runtime.Eval(c.code), c.result) << c.code;
-    EXPECT_TRUE(track->getAutoActivate());
+    EXPECT_TRUE(track->GetAutoActivate());
     lua_settop(runtime.state(), 0);
 }
 
@@ -744,7 +744,7 @@ TEST_F(TrackObjectTest, SkippingATrackThatNeverEndsStopsAtTheBound)
     PlayerSeam seam;
     seam.player = Add(new MovedProbe());
     auto* track = Add(new RestartingTrack());
-    track->setAutoActivate(false);
+    track->SetAutoActivate(false);
     track->SetName("loop");
     auto* camera = Add(new Camera());
     TrackLine* switches = NewLine(*track, TrackLine::TYPE_CAMERA_SWITCH, TrackLine::NO_ID);

@@ -8,7 +8,7 @@ namespace tvk::test {
 
 PathStateObjects::PathStateObjects()
 {
-    intro.setAutoActivate(false);
+    intro.SetAutoActivate(false);
     auto* path = new TrackLine();
     path->SetType(TrackLine::TYPE_PATH);
     intro.AddTrackLine(path);

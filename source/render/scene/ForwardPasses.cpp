@@ -88,7 +88,7 @@ void DrawDepthDissolve(Renderer& r, const GEOMETRY_RECORD& record, float deathTi
     r.RenderLoopDrawTriangles(0);
 }
 
-const COLOR& LightColor(const BaseLight* light)
+COLOR LightColor(const BaseLight* light)
 {
     static const COLOR kNone(0.0f, 0.0f, 0.0f, 0.0f);
     return light ? light->GetCurrentColor() : kNone;
