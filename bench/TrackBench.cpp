@@ -78,7 +78,7 @@ public:
             key->SetOwner(&track);
             fov->AddKeyPoint(key);
         }
-        track.setAutoActivate(false);
+        track.SetAutoActivate(false);
         track.Initialize();
     }
     ~TrackScene()
