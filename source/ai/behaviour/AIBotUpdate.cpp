@@ -1,7 +1,6 @@
 // The bot's step: its behaviours, its timers and memories, its target list; beside it the tilt of
 // an animal's run, the motion prediction and the trail of recent positions.
 #include <algorithm>
-#include <cstdint>
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
@@ -74,8 +73,7 @@ void AIBot::AdvanceTime(float dt)
         m_frames_without_behaviour = 0;
     } else {
         if (m_frames_without_behaviour > kStepsBeforeStop && controller && controller->IsMoving()) controller->Stop();
-        // The count saturates: a wrap would give a moving character three more steps.
-        if (m_frames_without_behaviour < UINT8_MAX) ++m_frames_without_behaviour;
+        ++m_frames_without_behaviour;
     }
 
     m_action_time += dt;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIStreamValues.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
@@ -38,7 +39,9 @@ bool AI::SaveState(scStream& stream)
     // The high-level block is written here.
     if (!WriteInt32(stream, m_raycast_cursor)) return false;
     if (!m_player_tracking.SaveState(stream)) return false;
-    // Then the entities block and every bot's block, in list order.
+    // The entities block goes here.
+    for (AIBot* bot : m_bots)
+        if (!bot->SaveState(stream)) return false;
     return true;
 }
 
@@ -58,7 +61,9 @@ bool AI::LoadState(scStream& stream)
     m_running = running;
     m_skip_one_frame = skip;
     m_raycast_cursor = cursor;
-    // Then the entities block and every bot's block, in list order.
+    // The entities block goes here.
+    for (AIBot* bot : m_bots)
+        if (!bot->LoadState(stream)) return false;
     return true;
 }
 
