@@ -14,6 +14,7 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/scStream.h"
 #include "objects/DamageInfo.h"
+#include "objects/ObjectTypes.h"
 #include "support/LevelFixture.h"
 #include "support/SavedPart.h"
 #include "world/World.h"
@@ -76,6 +77,7 @@ struct BotWorld {
     BotCharacter* AddCharacter(uint32_t id, int32_t input, const VECTOR3& at)
     {
         auto* character = new BotCharacter();
+        character->SetType(OT_ACTOR);
         character->SetHidden(false);
         character->SetID(id);
         character->setInputType(input);
