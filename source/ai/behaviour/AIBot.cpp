@@ -515,6 +515,23 @@ void AIBot::SlideToPoint(const VECTOR3& position)
                             true);
 }
 
+void AIBot::ResetControllerStates(bool stopLookAt, bool resetHit)
+{
+    auto* controller = dynamic_cast<csControllerActorAI*>(GetController());
+    if (!controller) return;
+    constexpr float kCameraSyncSpeed = 1.0f;
+    controller->SwitchCameraSync(false, kCameraSyncSpeed);
+    controller->SetSpeedKoef(1.0f);
+    controller->AddXZVelocity(0.0f, 0.0f);
+    controller->ForceXZVelocity(false, 0.0f, 0.0f);
+    if (stopLookAt) controller->StopLookAtEx();
+    if (resetHit && controller->IsPlayingHit()) {
+        sChangeStateStruct state;
+        controller->GetActualState(state);
+        controller->ChangeState(state, false, 0.0f);
+    }
+}
+
 int32_t AIBot::InverseStrafeType(int32_t strafe)
 {
     // Strafe directions mirror about the forward axis: 1 and 7, 2 and 6, 3 and 5.

@@ -351,6 +351,10 @@ public:
     void ForceToPoint(const VECTOR3& position);
     void ForceToPoint(const VECTOR3& position, const VECTOR3& direction);
     void SlideToPoint(const VECTOR3& position);
+    // The AI controller back to its plain state: no camera sync, speed factor 1, no added or forced
+    // ground velocity; optionally its look-at off and a playing hit reaction replaced by the
+    // controller's own state.
+    void ResetControllerStates(bool stopLookAt, bool resetHit);
     static int32_t InverseStrafeType(int32_t strafe);
     int32_t GetInjury() const { return 0; }
     int32_t GetTransitionFeedback() const { return 0; }
