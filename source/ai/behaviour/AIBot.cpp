@@ -254,7 +254,12 @@ void AIBot::SetMostImportantFeedback(int32_t feedback)
     if (feedback > m_most_important_feedback) m_most_important_feedback = feedback;
 }
 
-void AIBot::SetPath(AIPathResult* path) { m_path.reset(path); }
+void AIBot::SetPath(AIPathResult* path, bool notify)
+{
+    m_path.reset(path);
+    constexpr uint32_t kNewPathParam = 0x8000000Au;
+    if (notify) SendBehaviourParam(kNewPathParam);
+}
 
 void AIBot::SwitchZone(AIZone* zone)
 {

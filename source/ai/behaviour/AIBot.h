@@ -219,6 +219,8 @@ public:
     void UseWalk() { m_attack_movement = kAttackWalk; }
     void UseRun() { m_attack_movement = kAttackRun; }
     uint32_t Settings_GetAttackMovementType() const { return m_attack_movement; }
+    // A parameter word for the bound low-level behaviour (nothing without one).
+    void SendBehaviourParam(uint32_t param);
     // Returns and clears the pending feedback.
     int32_t GetFeedback();
     void SetFeedback(int32_t feedback) { m_feedback = feedback; }
@@ -242,8 +244,8 @@ public:
     SimpleListDynamic<int, 4, 0>* GetNearPoints() { return &m_near_points; }
     SimpleListDynamic<int, 4, 0>* GetHintPoints() { return &m_hint_points; }
     AIPathResult* GetPath() const { return m_path.get(); }
-    // Takes ownership of the path; the old one is freed.
-    void SetPath(AIPathResult* path);
+    // Takes ownership of the path; the old one is freed. With notify the bound behaviour hears of it.
+    void SetPath(AIPathResult* path, bool notify);
     int32_t GetLastUsedCover() const { return m_last_used_cover; }
     void SetLastUsedCover(int32_t cover) { m_last_used_cover = cover; }
     void CoverAddBad(int32_t cover) { m_bad_covers.Add(cover); }

@@ -24,6 +24,8 @@ int32_t AIBot::BehaviourFeedback() const { return kFeedbackNoBehaviour; }
 
 int32_t AIBot::QueryBehaviour(uint8_t) const { return 0; }
 
+void AIBot::SendBehaviourParam(uint32_t) {}
+
 bool AIBot::HLBehaviourTakesHitAnimation() { return false; }
 
 void AIBot::AdvanceHLBehaviour(float) {}

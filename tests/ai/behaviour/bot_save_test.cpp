@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/behaviour/AIBotFixture.h"
+#include "ai/navigation/PathFinder.h"
 
 namespace tvk::test {
 namespace {
@@ -90,18 +91,30 @@ TEST(AIBotSave, SaveLoadSaveGivesTheSameBytes)
 {
     BotWorld w;
     BusyBot busy(w);
+    auto* path = new AIPathResult();
+    path->result = 1;
+    path->nodes.Add({4, VECTOR3(2.0f, 0.0f, 1.0f), true});
+    path->nodes.Add({-1, VECTOR3(3.0f, 0.0f, 1.0f), false});
+    busy.bot.SetPath(path, true);
     const SavedPart first = SaveBot(busy.bot);
     AIBot& other = w.AddBot(5, VECTOR3(0.0f));
     ASSERT_TRUE(LoadBot(other, first));
     ExpectSameRecord(SaveBot(other), first);
     EXPECT_EQ(other.GetTarget(), busy.player);
     EXPECT_EQ(other.GetCommand().target, busy.player);
+    ASSERT_NE(other.GetPath(), nullptr);
+    ASSERT_EQ(other.GetPath()->nodes.GetCount(), 2);
+    EXPECT_EQ(other.GetPath()->nodes[0].index, 4);
+    EXPECT_EQ(other.GetPath()->result, 1);
 }
 
 TEST(AIBotSave, EveryTruncationOfARecordFailsTheLoad)
 {
     BotWorld w;
     BusyBot busy(w);
+    auto* path = new AIPathResult();
+    path->nodes.Add({2, VECTOR3(1.0f, 0.0f, 1.0f), false});
+    busy.bot.SetPath(path, false);
     const SavedPart part = SaveBot(busy.bot);
     for (size_t size = 0; size < part.data.size(); ++size) {
         const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + ptrdiff_t(size));
