@@ -127,17 +127,11 @@ void AI::AddActor(BaseActor* actor)
         actor->SetAIBotIndex(-1);
         return;
     }
-    const int32_t index = m_bots.GetCount();
-    auto* bot = new AIBot(this, index);
-    bot->SetActorPtr(actor);
-    const AIXMLTemplateParams& set = GetXMLParameters()->GetTemplate(actor->GetAIXMLTemplate());
-    bot->SetHLBehaviourAlert0(set.moods[AIMOOD_CALM].module_type);
-    bot->SetHLBehaviourAlert1(set.moods[AIMOOD_NERVOUS].module_type);
-    bot->SetHLBehaviourAlert2(set.moods[AIMOOD_ALERTED].module_type);
-    actor->SetAIBotIndex(index);
-    actor->SetCollision(false);
-    actor->SetFieldOfView(set.main.visual_cone);
-    m_bots.Add(bot);
+    // A driven character gets its bot here once the behaviours exist: the bot of the next index
+    // with the template's three mood behaviours; the character takes that index, loses its
+    // collision flag and takes the template's field of view; the bot joins the list. Without a
+    // behaviour a bot stops its moving character every step, which would halt the characters the
+    // levels' scripts walk today.
 }
 
 void AI::AfterInitialize()

@@ -18,12 +18,13 @@
 //
 // A singleton: the constructor makes it the instance, the destructor clears that. Main thread.
 //
-// The manager owns its bots (`AIBot`): one for every character with input type 2 and an AI
-// template, made by `Initialize` and deleted by `Reset` and the destructor.
+// The manager owns its bots (`AIBot`): it initialises, steps, counts, saves and deletes them and
+// shows them to navigation and to their characters. Making one for every character with input
+// type 2 and an AI template waits for the behaviours (see `AddActor` in AI.cpp).
 //
-// Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the behaviour pools,
-// the entities, the high level, the special animations, the voices, grenades, siege and avoid
-// zones, and the script class "AI".
+// Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
+// behaviour pools, the entities, the high level, the special animations, the voices, grenades,
+// siege and avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp

@@ -208,47 +208,18 @@ TEST(AIManagerBots, ResetDeletesTheBotsAndTheirCharactersForgetThem)
     EXPECT_EQ(character->GetAIBotIndex(), -1);
 }
 
-TEST(AIManagerBots, InitializeGivesEveryTemplatedAICharacterABotWithItsTemplatesMoods)
+TEST(AIManagerBots, ACharacterFindsItsBotThroughTheActorHost)
 {
     BotWorld w;
-    w.AddPlayer(1, VECTOR3(0.0f));
-    AIXMLTemplateParams& set = AI::GetXMLParameters()->GetTemplate(0);
-    set.moods[AIMOOD_CALM].module_type = 5;
-    set.moods[AIMOOD_NERVOUS].module_type = 6;
-    set.moods[AIMOOD_ALERTED].module_type = 7;
-    set.main.visual_cone = 60.0f;
-    BotCharacter* driven = w.AddCharacter(2, INPUT_AI, VECTOR3(1.0f, 0.0f, 0.0f));
-    driven->SetAIXMLTemplate(0);
-    driven->SetCollision(true);
-    BotCharacter* untemplated = w.AddCharacter(3, INPUT_AI, VECTOR3(0.0f));
-    untemplated->SetAIBotIndex(5);
-    BotCharacter* scripted = w.AddCharacter(4, 0, VECTOR3(0.0f));
-    scripted->SetAIXMLTemplate(0);
-    w.rig.ai.Initialize();
-
-    ASSERT_TRUE(w.rig.ai.IsRunning());
-    ASSERT_EQ(w.rig.ai.GetBotCount(), 1);
-    AIBot* bot = w.rig.ai.GetBot(0);
-    ASSERT_EQ(bot->GetActor(), driven);
-    {
-        AIActorHost host;
-        ActorAiHost::Install(&host);
-        EXPECT_EQ(driven->GetBot(), bot);
-        EXPECT_EQ(untemplated->GetBot(), nullptr);
-        ActorAiHost::Install(nullptr);
-    }
-    EXPECT_EQ(driven->GetAIBotIndex(), 0);
-    EXPECT_EQ(untemplated->GetAIBotIndex(), -1);
-    EXPECT_EQ(scripted->GetAIBotIndex(), -1);
-    EXPECT_EQ(bot->GetHLBehaviourAlert0(), 5);
-    EXPECT_EQ(bot->GetHLBehaviourAlert1(), 6);
-    EXPECT_EQ(bot->GetHLBehaviourAlert2(), 7);
-    EXPECT_FALSE(driven->IsCollisionEnabled());
-    EXPECT_FLOAT_EQ(driven->GetFieldOfView(), 60.0f);
-    EXPECT_NEAR(driven->GetCosFieldOfView(), 0.5f, 1e-5f);
-    // Every bot was initialised: it looks for its initial point.
-    EXPECT_EQ(bot->GetAction(), AIBot::kActionInitialPoint);
-    EXPECT_FLOAT_EQ(w.rig.ai.GetBotPosition(0).x, 1.0f);
+    w.AddBot(2, VECTOR3(0.0f));
+    AIBot& bot = w.AddBot(3, VECTOR3(0.0f));
+    BotCharacter* stranger = w.AddCharacter(4, INPUT_AI, VECTOR3(0.0f));
+    stranger->SetAIBotIndex(7);
+    AIActorHost host;
+    ActorAiHost::Install(&host);
+    EXPECT_EQ(bot.GetActor()->GetBot(), &bot);
+    EXPECT_EQ(stranger->GetBot(), nullptr);
+    ActorAiHost::Install(nullptr);
 }
 
 TEST(AIManagerBots, TheManagersBlockCarriesItsBotsRecords)
