@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "actors/BaseActor.h"
+#include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/PathFinder.h"
@@ -87,8 +88,9 @@ void AI::Initialize()
     if (!g_world_internal_reset) ParseXMLAIParameters();
     AddWorldActors();
     if (m_bots.IsEmpty()) return;
+    for (AIBot* bot : m_bots) bot->Initialize();
 
-    // With bots: each bot initialises; with the ray-cast cursor at 0, the spawners join the entities
+    // With the ray-cast cursor at 0, the spawners join the entities
     // and the action, animation and cover points and the zones bind to the AI; then the square
     // index takes in what they registered.
     if (AIPathGraph* graph = GetPathGraph()) graph->CreateSquareIndexation();
@@ -125,9 +127,11 @@ void AI::AddActor(BaseActor* actor)
         actor->SetAIBotIndex(-1);
         return;
     }
-    // A driven character gets its bot here: the bot of the next index with the template's three
-    // mood behaviours; the character takes that index, loses its collision flag and takes the
-    // template's field of view; the bot joins the list.
+    // A driven character gets its bot here once the behaviours exist: the bot of the next index
+    // with the template's three mood behaviours; the character takes that index, loses its
+    // collision flag and takes the template's field of view; the bot joins the list. Without a
+    // behaviour a bot stops its moving character every step, which would halt the characters the
+    // levels' scripts walk today.
 }
 
 void AI::AfterInitialize()
@@ -171,9 +175,9 @@ void AI::AdvanceTime(float dt)
     if (!(dt > 0.0f)) return;
 
     m_player_tracking.AdvanceTime(dt);
-    // Then: the bots' respawn preparation and their steps (BotStep(dt)), their tilt (dt); two
-    // line-of-sight tests; the entities and the high level (dt); friendly tracking and grenades,
-    // the voice timer and the playing sounds (BotStep(dt)).
+    AdvanceBots(dt);
+    // Then: two line-of-sight tests; the entities and the high level (dt); friendly tracking and
+    // grenades, the voice timer and the playing sounds (BotStep(dt)).
     m_animal_calls.AdvanceTime(dt);
     // The siege (dt) goes here.
     m_alert.AdvanceTime(dt);
@@ -183,7 +187,8 @@ void AI::AdvanceTime(float dt)
     UpdateSpecialEvent();
     if (s_b_kill_all) {
         s_b_kill_all = false;
-        // Every bot that is neither dead nor hidden is killed here.
+        for (AIBot* bot : m_bots)
+            if (!bot->IsDeadOrHidden()) bot->Kill();
     }
     ++m_frame_counter;
 }
@@ -217,8 +222,55 @@ void AI::NoiseEventCallback(NoiseInfo*) {}
 
 void AI::DeleteBots()
 {
-    // Each bot is unbound from its behaviour and its actor's bot index becomes -1 before it goes.
+    for (AIBot* bot : m_bots) {
+        if (BaseActor* actor = bot->GetActor()) actor->SetAIBotIndex(-1);
+        delete bot;
+    }
     m_bots.Free();
+}
+
+void AI::AdvanceBots(float dt)
+{
+    const float step = BotStep(dt);
+    for (AIBot* bot : m_bots) {
+        if (bot->IsFreezed() || !bot->IsEnabled() || !bot->IsDeadOrHidden() || bot->IsReadyToRespawn()) continue;
+        // Once, when the character has gone: the bot lets go of what it holds.
+        // (The base point's release joins with the points, the behaviours' with their classes.)
+        bot->SetReadyToRespawn(true);
+        bot->AdvanceTime(step);
+    }
+    for (AIBot* bot : m_bots)
+        if (!bot->IsFreezed() && bot->IsEnabled() && !bot->IsDeadOrHidden()) bot->AdvanceTime(step);
+    for (AIBot* bot : m_bots)
+        if (!bot->IsDeadOrHidden()) bot->AdvanceTimeTilt(dt);
+}
+
+AIBot* AI::GetBot(int32_t index) const
+{
+    return index >= 0 && index < m_bots.GetCount() ? m_bots[index] : nullptr;
+}
+
+int32_t AI::FindBot(BaseActor* actor) const
+{
+    if (!actor) return -1;
+    const AIBot* bot = GetBot(actor->GetAIBotIndex());
+    return bot && bot->GetActor() == actor ? bot->GetIndex() : -1;
+}
+
+int32_t AI::GetAliveBotsCount() const
+{
+    int32_t count = 0;
+    for (const AIBot* bot : m_bots)
+        if (!bot->IsDeadOrHidden()) ++count;
+    return count;
+}
+
+int32_t AI::GetVisibleBotsCount() const
+{
+    int32_t count = 0;
+    for (const AIBot* bot : m_bots)
+        if (!bot->IsHidden()) ++count;
+    return count;
 }
 
 // Every live, enabled bot hears of the hit (AIBot::Hit with the point) here; without bots nobody does.
@@ -256,9 +308,33 @@ int AI::LoadPathGraph(UChunkFile* file, uint32_t pass_through, const char* chunk
     return file ? m_path_functions.LoadPathGraph(*file, int(pass_through), chunk_name) : -1;
 }
 
-// The bot list is empty until the bots join; an index outside it is no bot.
-VECTOR3 AI::GetBotPosition(int32_t) const { return VECTOR3(0.0f, 0.0f, 0.0f); }
-bool AI::IsBotDeadOrHidden(int32_t) const { return true; }
-bool AI::IsBotEnabled(int32_t) const { return false; }
-uint32_t AI::GetBotTeam(int32_t) const { return 0; }
-int32_t AI::GetBotBehaviourType(int32_t) const { return 0; }
+// An index outside the bot list is no bot: nowhere, gone, disabled.
+VECTOR3 AI::GetBotPosition(int32_t index) const
+{
+    const AIBot* bot = GetBot(index);
+    return bot ? bot->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
+}
+
+bool AI::IsBotDeadOrHidden(int32_t index) const
+{
+    const AIBot* bot = GetBot(index);
+    return !bot || bot->IsDeadOrHidden();
+}
+
+bool AI::IsBotEnabled(int32_t index) const
+{
+    const AIBot* bot = GetBot(index);
+    return bot && bot->IsEnabled();
+}
+
+uint32_t AI::GetBotTeam(int32_t index) const
+{
+    const AIBot* bot = GetBot(index);
+    return bot && bot->GetActor() ? bot->GetActor()->GetTeamID() : 0;
+}
+
+int32_t AI::GetBotBehaviourType(int32_t index) const
+{
+    const AIBot* bot = GetBot(index);
+    return bot ? bot->GetBehaviourType() : 0;
+}

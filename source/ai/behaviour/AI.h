@@ -18,9 +18,13 @@
 //
 // A singleton: the constructor makes it the instance, the destructor clears that. Main thread.
 //
-// Not here yet (they join with the bots, at the places the comments of AI.cpp and AISave.cpp
-// name): the bots and the behaviour pools, the entities, the high level, the special animations,
-// the voices, grenades, siege and avoid zones, and the script class "AI".
+// The manager owns its bots (`AIBot`): it initialises, steps, counts, saves and deletes them and
+// shows them to navigation and to their characters. Making one for every character with input
+// type 2 and an AI template waits for the behaviours (see `AddActor` in AI.cpp).
+//
+// Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
+// behaviour pools, the entities, the high level, the special animations, the voices, grenades,
+// siege and avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
@@ -103,6 +107,11 @@ public:
     // Completed AI steps since `Initialize`.
     uint32_t GetFrameNumber() const { return m_frame_counter; }
     BotList* GetBots() { return &m_bots; }
+    // The bot of a bot index; null outside the list.
+    AIBot* GetBot(int32_t index) const;
+    // Bots whose character is neither hidden nor dead; bots whose character is not hidden.
+    int32_t GetAliveBotsCount() const;
+    int32_t GetVisibleBotsCount() const;
     bool IsTPCEnabled() const { return m_tpc_enabled; }
     void EnableTPC(bool on) { m_tpc_enabled = on; }
     // The local player was in third-person combat at the last AI step.
@@ -199,6 +208,8 @@ protected:
     // A character of the world offered to the bots: one the AI does not drive (or without an AI
     // template) gets bot index -1.
     void AddActor(BaseActor* actor);
+    // The index of the bot that drives the character; -1 when none does.
+    int32_t FindBot(BaseActor* actor) const;
     void ParseXMLAIParameters();
 
 private:
@@ -209,8 +220,11 @@ private:
     void ApplyCloseCombatParameters();
     void TakeFriendlyGroupFromLocalPlayer();
     void UpdateSpecialEvent();
-    // Empties the bot list (the bots' own unbinding joins with the bots).
+    // Deletes every bot; their characters lose their bot index.
     void DeleteBots();
+    // The bots' part of the step: the one-time release of a bot whose character has gone, the
+    // living bots' steps (by at most `kMaxBotStep`), and the tilt of every shown one (by dt).
+    void AdvanceBots(float dt);
 
     static AI* m_p_this;
     static bool m_b_player_is_invisible;

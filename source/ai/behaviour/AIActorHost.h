@@ -1,8 +1,9 @@
 // AIActorHost.h: the AI's answers to what the actors ask of it (`tvk::ActorAiHost`).
 //
-// Today the noises the characters make (footsteps, the player's step noise, bullet explosions)
-// reach the noise system; the bot-facing questions keep the host's neutral answers until the bots
-// exist. Installed by the game core with the AI's world seam.
+// The characters find their bots by index in the world's AI manager, and the noises they make
+// (footsteps, the player's step noise, bullet explosions) reach the noise system; the other
+// bot-facing questions keep the host's neutral answers until the bots can take them. Installed by
+// the game core with the AI's world seam.
 #pragma once
 
 #include "actors/ActorAiHost.h"
@@ -11,6 +12,7 @@ namespace tvk {
 
 class AIActorHost final : public ActorAiHost {
 public:
+    AIBot* GetBot(int32_t index) override;
     void Noise(const VECTOR3& position, uint32_t team, const NoiseDescriptor* noise, BaseObject* source) override;
 };
 

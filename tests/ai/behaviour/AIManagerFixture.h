@@ -1,7 +1,7 @@
 // AIManagerFixture: an AI manager on a small lattice graph, its save blocks, and the seeds of the
 // manager's fuzz target (fuzz/corpus/ai_state/, each an encoded SavedPart).
 //
-// A bot-free manager never starts running by itself (it runs only when it drives a character), so
+// A manager given its bots by hand never starts running by itself (`Initialize` makes its bots), so
 // the frame is reached the way a restored checkpoint reaches it: through a save block that says
 // "running". `RunningBlock` writes that block field by field as the manager lays it out.
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBot.h"
 #include "ai/navigation/PathGraph.h"
 #include "foundation/scStream.h"
 #include "support/PathGraphFixture.h"
@@ -34,16 +35,20 @@ inline SavedPart SaveAIBlock(AI& ai, bool* ok = nullptr)
     return SavePart([&](scStream& stream) { return ai.SaveState(stream); }, ok);
 }
 
-// The block of a running manager without bots, the skip frame as given, the cursor at `cursor`.
+// The block of the manager running, the skip frame as given, the cursor at `cursor`, with its
+// bots as they are.
 inline SavedPart RunningBlock(AI& ai, bool skip, int32_t cursor = -1)
 {
     return SavePart([&](scStream& stream) {
-        if (!ai.scClass::SaveState(stream) || !stream.WriteDWord(0) ||
+        if (!ai.scClass::SaveState(stream) || !stream.WriteDWord(uint32_t(ai.GetBotCount())) ||
             !stream.WriteDWord(uint32_t(ai.GetPathGraph()->GetPointCount())))
             return false;
         stream.WriteFlag(true);
         stream.WriteFlag(skip);
-        return stream.WriteDWord(uint32_t(cursor)) && ai.GetPlayerTracking().SaveState(stream);
+        if (!stream.WriteDWord(uint32_t(cursor)) || !ai.GetPlayerTracking().SaveState(stream)) return false;
+        for (AIBot* bot : *ai.GetBots())
+            if (!bot->SaveState(stream)) return false;
+        return true;
     });
 }
 
