@@ -36,6 +36,7 @@ class AI;
 class AIAnimationPoint;
 class AIBehaviour;
 class AIHLBehaviour;
+class AIPlayerTracking;
 class AIPointBase;
 class AISpawner;
 class AIZone;
@@ -338,9 +339,6 @@ public:
     int32_t GetHitSoundEvent() const { return m_hit_sound_event; }
     int32_t GetAttackerCount() const { return m_attacker_count; }
     const SAIBotAttacker& GetAttacker(int i) const { return m_attackers[i]; }
-    // Remembers who hit the bot (a known attacker's time starts again); the oldest entry gives way
-    // when the list is full.
-    void AddAttacker(BaseActor* attacker);
 
     // ---- Queries and small services
     VECTOR3 GetPosition() const;
@@ -348,7 +346,6 @@ public:
     float GetSafeRadius() const;
     VECTOR3 GetRndPosition(float height) const;
     bool GetCurrentAimVector(VECTOR3* out) const;
-    void GetMovementXZDirection(VECTOR3* out) const;
     void SetCollision(bool on, bool unused);
     bool IsCollisionEnabled() const;
     void ForceToPoint(const VECTOR3& position);
@@ -411,9 +408,11 @@ private:
     // it takes it.
     void ReleaseCurrentTarget();
     void TakeCurrentTarget();
-    static void ReleaseTargetCount(BaseActor* target);
-    static void TakeTargetCount(BaseActor* target);
-    static bool IsPlayerEntry(const BaseActor* actor);
+    void ReleaseTargetCount(BaseActor* target) const;
+    void TakeTargetCount(BaseActor* target) const;
+    // The manager's bot that drives the character; null for a player or a character without one.
+    AIBot* BotOf(const BaseActor* actor) const;
+    AIPlayerTracking* PlayerTracking() const;
     float ScoreTarget(int i) const;
     // The low-level behaviour goes without a word to it (a respawn), or is unbound properly.
     void ForgetBehaviour() { m_behaviour = nullptr; }
@@ -435,9 +434,17 @@ private:
     bool LoadBehaviourRecord(scStream& stream);
     bool SaveHLBehaviourRecord(scStream& stream);
     bool LoadHLBehaviourRecord(scStream& stream);
-    // The point classes as level objects (for the record's object references).
-    static BaseObject* PointObject(AIPointBase* point);
-    static BaseObject* PointObject(AIAnimationPoint* point);
+    // What the bound behaviour answers: its feedback (20 without one) and its queries (0).
+    int32_t BehaviourFeedback() const;
+    int32_t QueryBehaviour(uint8_t what) const;
+    // The mood behaviour's say on a hit animation: true when it handles it (false without one).
+    bool HLBehaviourTakesHitAnimation();
+    // The bound behaviours' steps; the low-level one answers false when none is bound.
+    void AdvanceHLBehaviour(float dt);
+    bool AdvanceBehaviour(float dt);
+    // The point classes as level objects (commands and the record's object references).
+    static TransformObject* PointTransform(AIPointBase* point);
+    static TransformObject* PointTransform(AIAnimationPoint* point);
     static AIPointBase* ObjectAsPoint(BaseObject* object);
     static AIAnimationPoint* ObjectAsAnimationPoint(BaseObject* object);
 

@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "actors/BaseActor.h"
+#include "ai/behaviour/AIStreamValues.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/scStream.h"
 #include "objects/ControllableObject.h"
 #include "world/World.h"
+
+using namespace tvk::ai_stream;
 
 namespace {
 
@@ -27,24 +30,6 @@ VECTOR3 MeanOf(const std::array<VECTOR3, AIPlayerTracking::kSamples>& samples)
     return VECTOR3(sum.x / n, sum.y / n, sum.z / n);
 }
 
-bool WriteVector(scStream& stream, const VECTOR3& v)
-{
-    return stream.WriteFloat(v.x) && stream.WriteFloat(v.y) && stream.WriteFloat(v.z);
-}
-
-bool ReadVector(scStream& stream, VECTOR3& v)
-{
-    return stream.ReadFloat(v.x) && stream.ReadFloat(v.y) && stream.ReadFloat(v.z);
-}
-
-bool ReadInt(scStream& stream, int32_t& v)
-{
-    uint32_t raw = 0;
-    if (!stream.ReadDWord(raw)) return false;
-    v = int32_t(raw);
-    return true;
-}
-
 // The saved block, read whole before anything is applied.
 struct SavedTracking {
     std::array<VECTOR3, AIPlayerTracking::kSamples> positions{};
@@ -62,9 +47,9 @@ bool ReadSavedTracking(scStream& stream, SavedTracking& out)
     for (int32_t i = 0; i < AIPlayerTracking::kSamples; ++i)
         if (!ReadVector(stream, out.positions[size_t(i)]) || !ReadVector(stream, out.directions[size_t(i)])) return false;
     // The switch is stored twice; the second copy is the one that stays.
-    return stream.ReadFlag(out.attack_allowed) && ReadInt(stream, out.write_index) &&
+    return stream.ReadFlag(out.attack_allowed) && ReadInt32(stream, out.write_index) &&
            stream.ReadFloat(out.sample_timer) && stream.ReadFloat(out.player_speed) &&
-           stream.ReadFlag(out.attack_allowed) && ReadInt(stream, out.attackers) && ReadInt(stream, out.reserved);
+           stream.ReadFlag(out.attack_allowed) && ReadInt32(stream, out.attackers) && ReadInt32(stream, out.reserved);
 }
 
 }  // namespace

@@ -7,37 +7,24 @@
 #include <memory>
 
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIStreamValues.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
 #include "foundation/scStream.h"
 #include "objects/BaseObject.h"
 #include "world/World.h"
 
+using namespace tvk::ai_stream;
+
 namespace {
 
 // A path node's record: its point index and its position.
 constexpr uint32_t kPathNodeBytes = 4 + 3 * 4;
 
-bool WriteInt32(scStream& stream, int32_t value) { return stream.WriteDWord(uint32_t(value)); }
-
-bool ReadInt32(scStream& stream, int32_t& value)
-{
-    uint32_t raw = 0;
-    if (!stream.ReadDWord(raw)) return false;
-    value = int32_t(raw);
-    return true;
-}
-
 int32_t GraphPointCount(const AI* ai)
 {
     const AIPathGraph* graph = ai ? ai->GetPathGraph() : nullptr;
     return graph ? graph->GetPointCount() : 0;
-}
-
-uint32_t ReadableBytesLeft(const scStream& stream)
-{
-    const uint32_t end = stream.GetMaxReadDataSize(), position = stream.GetDataSize();
-    return end > position ? end - position : 0;
 }
 
 }  // namespace
@@ -120,7 +107,7 @@ bool AI::LoadStatePath(scStream& stream, AIPathResult** path)
     int32_t result = 0, count = 0;
     if (!stream.ReadFlag(direct) || !ReadInt32(stream, result) || !ReadInt32(stream, count)) return false;
     // A count the rest of the block cannot hold is refused before anything is allocated for it.
-    if (count < 0 || uint32_t(count) > ReadableBytesLeft(stream) / kPathNodeBytes) return false;
+    if (count < 0 || uint32_t(count) > BytesLeft(stream) / kPathNodeBytes) return false;
     const int32_t points = GraphPointCount(GetInstance());
     auto loaded = std::make_unique<AIPathResult>();
     loaded->direct = direct ? 1 : 0;
