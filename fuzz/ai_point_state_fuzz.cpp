@@ -11,12 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tvk::test::SavedPart part;
     if (!tvk::test::DecodeSavedPart(data, size, part)) return 0;
     tvk::test::ObjectStatics statics;
-    tvk::test::BotHost host;
-    host.Add();
     Actor actor;
     actor.SetID(77);
     actor.setInputType(INPUT_AI);
-    actor.SetAIBotIndex(0);
+    tvk::test::BotHost host;
+    host.Add().SetActorPtr(&actor);
     tvk::test::TestPoint point;
     point.SetID(40);
     if (!tvk::test::LoadPart(part, [&](scStream& stream) { return point.LoadState(stream); })) return 0;

@@ -4,9 +4,12 @@
 // keys, the leave request; only with a user: the command channel, the use and move-in state and the
 // transition point (an object reference of the stream) and the point's index. The record is read
 // whole before anything is taken, so a record that fails leaves the point as it was.
+#include <initializer_list>
+
+#include "actors/BaseActor.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIPointBase.h"
-#include "actors/BaseActor.h"
+#include "ai/behaviour/AIStreamValues.h"
 #include "foundation/scStream.h"
 #include "objects/ControllableObject.h"
 #include "world/World.h"
@@ -15,20 +18,13 @@ namespace {
 
 constexpr int32_t kNoUser = -1;
 
-bool WriteInt32(scStream& stream, int32_t value) { return stream.WriteDWord(uint32_t(value)); }
-
-bool ReadInt32(scStream& stream, int32_t& value)
-{
-    uint32_t raw = 0;
-    if (!stream.ReadDWord(raw)) return false;
-    value = int32_t(raw);
-    return true;
-}
+using tvk::ai_stream::ReadInt32;
+using tvk::ai_stream::WriteInt32;
 
 bool ReadByteWidened(scStream& stream, int32_t& value)
 {
     uint8_t raw = 0;
-    if (!stream.ReadByte(raw)) return false;
+    if (!tvk::ai_stream::ReadUInt8(stream, raw)) return false;
     value = raw;
     return true;
 }

@@ -27,8 +27,17 @@ TEST(AIPointBaseScript, ScriptsSwitchThePointAndAskForItsUser)
         {"return point.Position.z", true, "3"},
     };
     ExpectScriptCases(state, kCases);
-    point.Disable();
-    EXPECT_EQ(state.Run("return point:IsEnabled()").text, "false");
+
+    BotHost host;
+    Actor actor;
+    actor.SetID(77);
+    host.Add().SetActorPtr(&actor);
+    point.SetUser(host.bots[0].get());
+    static const ScriptCase kUsed[] = {
+        {"return tostring(point:GetActor()), point:GetActor().ID", true, "Actor, 77"},
+        {"return select('#', point:GetActor())", true, "1"},
+    };
+    ExpectScriptCases(state, kUsed);
 }
 
 }  // namespace

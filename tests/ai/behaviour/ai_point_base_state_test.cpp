@@ -42,8 +42,7 @@ protected:
         actor = new Actor();
         actor->SetID(77);
         actor->setInputType(INPUT_AI);
-        actor->SetAIBotIndex(0);
-        host.Add();
+        host.Add().SetActorPtr(actor);
     }
     ~AIPointStateTest() override { delete actor; }
 
@@ -135,6 +134,36 @@ TEST_F(AIPointStateTest, AUserIsFoundAgainThroughItsCharacterWithTheWholeUse)
     EXPECT_EQ(loaded.GetTransitionPoint(), nullptr);
     EXPECT_TRUE(world.IsObjectInAdvanceTime(&loaded)) << "a point in use is advanced every frame";
     world.UnregisterObjectFromAdvanceTime(&loaded);
+
+    // Saved again, the point writes the record it was read from (after its own base record).
+    bool saved = false;
+    const SavedPart again = SavePart([&](scStream& s) { return loaded.SaveState(s); }, &saved);
+    ASSERT_TRUE(saved);
+    const SavedPart expected = PointRecord(loaded, 77, true, 1, {2}, false, use);
+    EXPECT_EQ(again.data, expected.data);
+    EXPECT_EQ(again.flags, expected.flags);
+    EXPECT_EQ(again.flag_count, expected.flag_count);
+    // Every shorter capacity fails the save.
+    for (uint32_t capacity = 0; capacity < expected.data.size(); ++capacity) {
+        std::vector<uint8_t> small(capacity + 1);
+        scStream stream;
+        stream.Initialize(small.data(), int(capacity), 0);
+        EXPECT_FALSE(loaded.SaveState(stream)) << capacity;
+    }
+
+    // A transition point saved after this one is not in the stream yet: it is written as none.
+    loaded.SetTransitionPoint(&other);
+    const SavedPart without = SavePart([&](scStream& s) { return loaded.SaveState(s); }, &saved);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(without.data, expected.data);
+    const SavedPart with = SavePart([&](scStream& s) {
+        s.AddObject(&other);
+        return loaded.SaveState(s);
+    }, &saved);
+    EXPECT_TRUE(saved);
+    PointUse use_other;
+    use_other.transition_slot = 1;
+    EXPECT_EQ(with.data, PointRecord(loaded, 77, true, 1, {2}, false, use_other, [&](scStream& s) { s.AddObject(&other); }).data);
 }
 
 TEST_F(AIPointStateTest, AUserThatIsNoAIDrivenCharacterIsDroppedAndTheRestStillRead)
