@@ -10,9 +10,10 @@
 // Guarantees: the lock table never holds more than kMaxLocks keys nor a key twice; a lock query of
 // an index outside the held keys answers -1; a leave request made while the point is free waits
 // for the next user. The save record is outside input on load: a lock count above kMaxLocks, an
-// index that no entity list can hold, or a record that ends early fail the load and change nothing
-// of the point; a saved user that is no AI-driven actor or animal, and a transition point that is
-// no point, are read as none.
+// index that no entity list can hold (-1, or from 0 below scStream::MAX_INDEX: the lists hold saved
+// level objects, which a stream numbers in 16 bits), a reference outside the stream's table, or a
+// record that ends early fail the load and change none of the point's own members; a saved user
+// that is no AI-driven actor or animal, and a transition point that is no point, are read as none.
 //
 // Not here yet (they come with the bots' use of points): `Enter`, `Spawn`, `ResetBot`, the move-in
 // (`PrepareEnterStage`, `AdvanceMoving`, `AdvanceRotating`, `ProcessCommands`, `SetInPosition`,
