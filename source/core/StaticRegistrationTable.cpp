@@ -7,6 +7,7 @@
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/LocalObstacle.h"
@@ -114,6 +115,7 @@ void DeclareMaterial()
 }
 
 constexpr StaticRegistration kRegistrations[] = {
+    {"AIAnimationPoint", &AIAnimationPoint::DeclareScriptClass},
     {"AILocalObstacle", &AILocalObstacle::DeclareScriptClass},
     {"AIPointBase", &AIPointBase::DeclareScriptClass},
     {"AISwitchableObstacle", &AISwitchableObstacle::DeclareScriptClass},

@@ -5,6 +5,7 @@
 #include "actors/Actor.h"
 #include "actors/Animal.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIHintPoint.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/PathCollision.h"
@@ -61,7 +62,8 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_ANIMAL, "OT_ANIMAL", "Animal", true, [] { return Animal::createNew(); }},
     {OT_AI_ZONE, "OT_AI_ZONE", "AIZone", true, [] { return AIZone::createNew(); }},
     {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, &RadialTrigger::createNew},
-    {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
+    {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true,
+     [] { return AIAnimationPoint::createNew(); }},
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true,
      [] { return AISwitchableObstacle::createNew(); }},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, [] { return Emitter::createNew(); }},

@@ -15,15 +15,21 @@
 // record that ends early fail the load and change none of the point's own members; a saved user
 // that is no AI-driven actor or animal, and a transition point that is no point, are read as none.
 //
-// Not here yet (they come with the bots' use of points): `Enter`, `Spawn`, `ResetBot`, the move-in
-// (`PrepareEnterStage`, `AdvanceMoving`, `AdvanceRotating`, `ProcessCommands`, `SetInPosition`,
-// `PlayEnterAnimation`, `GetEnterAnimationIndex`, `GetEnterDistance`, `GetEnteringDirection`) and
-// the per-frame `AdvanceTime`. The stage and action-position tables are filled with the stages'
-// definition file; until then the pack-name table is empty.
+// Use by one bot: `Enter` (or `Spawn`) takes the bot in and puts the point on the world's per-frame
+// list; the next update prepares the way in (a transition into the point's stage, or the enter
+// animation of the animation point the bot comes from), then each update walks or animates the
+// character onto the enter position and facing until it is in position ("OnInPosition"), or stalls
+// there for more than kStallLimit seconds; `ResetBot` lets it go ("OnLeave"). Orders go only to the
+// character's controller. A facing that has no horizontal part (the bot standing on the point, a
+// vertical direction) keeps the character's facing.
+//
+// The stage and action-position tables are filled with the stages' definition file; until then
+// the pack-name table is empty.
 //
 // Files: AIPointBase.cpp (life cycle, locks, commands, state queries), AIPointBaseScript.cpp (the
-// properties and the script class "AIPointBase"), AIPointBaseSave.cpp (the save record). Main
-// thread.
+// properties and the script class "AIPointBase"), AIPointBaseSave.cpp (the save record),
+// AIPointUse.cpp (taking a bot in and letting it go, the per-frame update, the way in),
+// AIPointMoveIn.cpp (the move onto the point and the turn to its facing). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +41,7 @@
 
 class AIBot;
 class BaseActor;
+class csControllerActorAI;
 class scStream;
 
 // How a bot reacts to an event of its point (carried out by the bot functions).
@@ -87,6 +94,14 @@ public:
     static constexpr int32_t kUsePreparing = 0;
     static constexpr int32_t kUseMovingIn = 1;
     static constexpr int32_t kUseInPosition = 2;
+    // Action states of the derived points' animations.
+    static constexpr int32_t kActionNotStarted = 0;
+    static constexpr int32_t kActionPlaying = 1;
+    static constexpr int32_t kActionFinished = 3;
+    // Seconds without progress after which the character is declared in position.
+    static constexpr float kStallLimit = 2.0f;
+    // The enter distance of a point on a path.
+    static constexpr float kPathPointEnterDistance = 0.5f;
 
     AIPointBase();
     ~AIPointBase() override;
@@ -97,6 +112,8 @@ public:
     void Activate() override;
     void Reset() override;
     void Initialize() override;
+    // The use while a bot is in: the way in, then the commands in position.
+    void AdvanceTime(float dt) override;
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
     using TransformObject::SaveState;
@@ -105,8 +122,20 @@ public:
 
     // ---- Operations derived points override
     virtual void InitializeFromAI(AIBot* /*bot*/) {}
+    // Lets the user go ("OnLeave"); its action position becomes the next switch's.
+    virtual void ResetBot();
+    // Takes the bot in ("OnEnter"); a null bot or one without a character releases the point.
+    virtual void Enter(AIBot* bot, AIPointBase* from, eMoveDirectionType direction);
+    // Takes the bot in and puts it into the point's stage and facing at once.
+    virtual void Spawn(AIBot* bot);
     virtual void Leave() { m_leave_request = true; }
     virtual void SendCommand(eAIPointCommand bits) { m_pending_commands |= bits; }
+    // How near a bot must come before it enters: a path point's fixed distance, the enter
+    // transition's distance for this bot, else "Default enter distance".
+    virtual float GetEnterDistance(AIBot* bot);
+    // The transition from the character's state (filled into `current`) into the point's stage
+    // (filled into `target`); -1 when the way in is an animation point's or no transition fits.
+    virtual int32_t GetEnterAnimationIndex(sChangeStateStruct& current, sChangeStateStruct& target);
     virtual bool FillStateStruct(sChangeStateStruct* /*state*/) { return false; }
     virtual int32_t GetAnimationID() { return -1; }
     virtual const char* GetAnimationName() { return nullptr; }
@@ -130,7 +159,16 @@ public:
     virtual void PrepareEnterPosition();
     // Kind 1: "NotValid-NeedChange"; kind 4: "OnActivate"; any other: ignore.
     virtual EAIPointEventHandling GetEventHandling(uint8_t kind);
+    // Puts the character into the point's stage at once, without blending.
+    virtual void PlayEnterAnimation();
+    // The first update of a use: starts the way in and moves to the moving-in stage.
+    virtual void PrepareEnterStage();
+    // One step of the way in (also of keeping the character on the point while a transition plays).
+    virtual void AdvanceMoving(float dt);
+    // One step of the turn to the target facing at `speed`; false once the facing is reached.
+    virtual bool AdvanceRotating(float dt, float speed);
     virtual bool PreprocessCommands(float /*dt*/) { return false; }
+    virtual bool ProcessCommands(float dt);
     virtual void CommandFinished() { m_running_command = 0; }
     virtual bool CanUnregisterFromAdvanceTime() { return !m_user_bot; }
 
@@ -153,6 +191,19 @@ public:
     bool HasTransitionAnimationPoint();
     // The enter action is an attack position, or the stage is one of the aiming stances 1 and 2.
     bool IsEnteringShoot() const;
+    // Use stage 2 and "OnInPosition".
+    void SetInPosition();
+    // The transition's direction by the angle between the character's facing and the way it must
+    // face: forward, 90 or 135 degrees to either side.
+    eMoveDirectionType GetEnteringDirection();
+    const VECTOR3& GetTargetFacing() const { return m_target_facing; }
+    int32_t GetMoveDirection() const { return m_move_direction; }
+    bool IsAnimatedMoveIn() const { return m_animated_move_in; }
+    float GetMoveDuration() const { return m_move_duration; }
+    float GetMoveStart() const { return m_move_start; }
+    float GetMoveEnd() const { return m_move_end; }
+    float GetTurnStart() const { return m_turn_start; }
+    float GetTurnEnd() const { return m_turn_end; }
     // Copies every field of src that is not 255 into dst.
     static void AddChangeState(sChangeStateStruct* dst, const sChangeStateStruct* src);
 
@@ -210,6 +261,25 @@ public:
 protected:
     // The user bot and controller to null and every per-use member to its rest value.
     void ResetUse();
+    // The user's character and its AI controller (null for another controller class).
+    BaseActor* Character() const;
+    csControllerActorAI* ControllerAI() const;
+    // A position for the controller: with animation physics, at the controller's current height.
+    VECTOR3 WithPhysicsHeight(VECTOR3 position) const;
+    // The yaw of a direction's horizontal part; the controller's yaw when it has none.
+    float HorizontalYaw(const VECTOR3& direction) const;
+    // A standing request into the point's stage (aim 0, no weapon change) with the action position.
+    sChangeStateStruct StageRequest(int32_t turn, int32_t action) const;
+    // The two ways in; each answers true when the update ends there.
+    bool AdvanceAnimatedMoveIn(float dt, const VECTOR3& target, const VECTOR3& current);
+    bool AdvanceWalkedMoveIn(float dt, const VECTOR3& target, const VECTOR3& current);
+    void InitialiseAnimatedMoveIn();
+    // Moves the character `step` metres towards `target` (3D), or declares it in position when that
+    // is close enough; answers true when it did the latter.
+    bool StepTowards(const VECTOR3& target, const VECTOR3& current, float step);
+    // The way in from an animation point the bot comes from.
+    void PrepareTransitionPointEnter();
+    void PrepareTransitionEnter();
 
     bool m_enabled = true;
     bool m_leave_request = false;
