@@ -58,7 +58,7 @@ public:
 
     PointUseRig()
     {
-        actor = AddActor(500);
+        actor = AddActor(77);
         bot.SetActorPtr(actor);
         Place(0.0f, 0.0f, 0.0f);
     }

@@ -194,6 +194,38 @@ TEST_F(AnimationPointTest, ASavedUseKeepsAnAnimationPointAsItsWayIn)
     EXPECT_EQ(point_back.GetBot(), &rig.bot);
 }
 
+TEST_F(AnimationPointTest, ARecordInUseLoadsBackWholeAndFailsWhenCutAnywhere)
+{
+    animation.SetID(40);
+    animation.setDynamicLoad(true);
+    animation.Spawn(&rig.bot);
+    animation.LoadAnimation();
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& s) { return animation.SaveState(s); }, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(SyncSeedFile("animation_point_state", "in_use.bin", EncodeSavedPart(part)), EncodeSavedPart(part));
+    animation.ResetBot();
+    const SavedPart free_part = SavePart([&](scStream& s) { return animation.SaveState(s); });
+    EXPECT_EQ(SyncSeedFile("animation_point_state", "free.bin", EncodeSavedPart(free_part)),
+              EncodeSavedPart(free_part));
+
+    auto load = [&](AIAnimationPoint& into, const std::vector<uint8_t>& data) {
+        into.setDynamicLoad(true);
+        into.setAnimation(baseString("anims/ai/kneel.ani"));
+        return LoadPart(part, data, [&](scStream& s) { return into.LoadState(s); });
+    };
+    AIAnimationPoint whole;
+    ASSERT_TRUE(load(whole, part.data));
+    EXPECT_EQ(whole.GetBot(), &rig.bot);
+    EXPECT_TRUE(whole.IsInPosition());
+    EXPECT_TRUE(whole.IsAnimationRequested());
+    for (size_t size = 0; size < part.data.size(); ++size) {
+        AIAnimationPoint cut;
+        const std::vector<uint8_t> data(part.data.begin(), part.data.begin() + long(size));
+        EXPECT_FALSE(load(cut, data)) << size;
+    }
+}
+
 TEST_F(AnimationPointTest, TheFactoryMakesAnimationPointsThatTakeTheirRecords)
 {
     const std::vector<NamedInput> seeds = AnimationPointRecordSeeds();
