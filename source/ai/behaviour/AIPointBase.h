@@ -265,9 +265,12 @@ protected:
     BaseActor* Character() const;
     csControllerActorAI* ControllerAI() const;
     // A position for the controller: with animation physics, at the controller's current height.
-    VECTOR3 WithPhysicsHeight(VECTOR3 position) const;
+    VECTOR3 WithPhysicsHeight(VECTOR3 position);
     // The yaw of a direction's horizontal part; the controller's yaw when it has none.
     float HorizontalYaw(const VECTOR3& direction) const;
+    // The target facing := the direction's horizontal part, of unit length; without one, the
+    // character's facing.
+    void FaceOrKeep(const VECTOR3& direction);
     // A standing request into the point's stage (aim 0, no weapon change) with the action position.
     sChangeStateStruct StageRequest(int32_t turn, int32_t action) const;
     // The two ways in; each answers true when the update ends there.

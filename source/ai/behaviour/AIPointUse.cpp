@@ -53,9 +53,9 @@ BaseActor* AIPointBase::Character() const { return m_user_bot ? m_user_bot->GetA
 
 csControllerActorAI* AIPointBase::ControllerAI() const { return dynamic_cast<csControllerActorAI*>(m_controller); }
 
-VECTOR3 AIPointBase::WithPhysicsHeight(VECTOR3 position) const
+VECTOR3 AIPointBase::WithPhysicsHeight(VECTOR3 position)
 {
-    if (m_controller && const_cast<AIPointBase*>(this)->GetAnimationPhysics())
+    if (m_controller && GetAnimationPhysics())
         position.y = m_controller->GetPosition().y;
     return position;
 }
@@ -65,6 +65,14 @@ float AIPointBase::HorizontalYaw(const VECTOR3& direction) const
     VECTOR3 flat;
     if (HorizontalUnit(direction, flat)) return mtGetYawFromDirVectorXZNormalized(flat);
     return m_controller ? m_controller->GetYaw() : 0.0f;
+}
+
+void AIPointBase::FaceOrKeep(const VECTOR3& direction)
+{
+    if (HorizontalUnit(direction, m_target_facing)) return;
+    const BaseActor* actor = Character();
+    if (actor && HorizontalUnit(actor->GetDirection(), m_target_facing)) return;
+    m_target_facing = mtGetDirVectorFromYaw(m_controller ? m_controller->GetYaw() : 0.0f);
 }
 
 sChangeStateStruct AIPointBase::StageRequest(int32_t turn, int32_t action) const
@@ -94,9 +102,7 @@ void AIPointBase::Enter(AIBot* bot, AIPointBase* from, eMoveDirectionType direct
             controller->DisableCameraSync();
     }
     // A bot already standing on the point has no way to it: it keeps its own facing.
-    const VECTOR3 facing = GetUseDirection() ? GetDirection() : GetPosition() - bot->GetPosition();
-    if (!HorizontalUnit(facing, m_target_facing) && !HorizontalUnit(bot->GetDirection(), m_target_facing))
-        m_target_facing = mtGetDirVectorFromYaw(HorizontalYaw(facing));
+    FaceOrKeep(GetUseDirection() ? GetDirection() : GetPosition() - bot->GetPosition());
     if (World* world = World::GetWorld()) world->RegisterObjectToAdvanceTime(this);
     BaseActor* actor = bot->GetActor();
     if (asActorAnimationMixer* mixer = actor->GetAnimationMixer())
@@ -111,11 +117,7 @@ void AIPointBase::Spawn(AIBot* bot)
     if (!bot || !bot->GetActor()) return;
     Enter(bot, nullptr, MDT_FORWARD);
     if (!m_user_bot || !m_controller) return;
-    if (GetUseDirection()) {
-        if (!HorizontalUnit(GetDirection(), m_target_facing)) HorizontalUnit(bot->GetDirection(), m_target_facing);
-    } else {
-        m_target_facing = bot->GetDirection();
-    }
+    FaceOrKeep(GetUseDirection() ? GetDirection() : bot->GetDirection());
     PlayEnterAnimation();
     if (!GetAnimationPhysics()) m_controller->EnableCollision(false);
     SetInPosition();
