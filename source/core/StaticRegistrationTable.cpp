@@ -7,6 +7,8 @@
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/SwitchableObstacle.h"
@@ -113,7 +115,9 @@ void DeclareMaterial()
 }
 
 constexpr StaticRegistration kRegistrations[] = {
+    {"AIAnimationPoint", &AIAnimationPoint::DeclareScriptClass},
     {"AILocalObstacle", &AILocalObstacle::DeclareScriptClass},
+    {"AIPointBase", &AIPointBase::DeclareScriptClass},
     {"AISwitchableObstacle", &AISwitchableObstacle::DeclareScriptClass},
     {"AIZone", &AIZone::DeclareScriptClass},
     {"GameCore", &GameCore::DeclareScriptClass},

@@ -5,6 +5,8 @@
 #include "actors/Actor.h"
 #include "actors/Animal.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AIHintPoint.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/PathCollision.h"
 #include "ai/navigation/SwitchableObstacle.h"
@@ -48,7 +50,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, [] { return AILocalObstacle::createNew(); }},
     {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},
     {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
-    {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, nullptr},
+    {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, [] { return AIHintPoint::createNew(); }},
     {OT_ACTOR, "OT_ACTOR", "Actor", true, [] { return Actor::createNew(); }},
     {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, [] { return AmbientLight::createNew(); }},
     {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, [] { return DirectionalLight::createNew(); }},
@@ -60,7 +62,8 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_ANIMAL, "OT_ANIMAL", "Animal", true, [] { return Animal::createNew(); }},
     {OT_AI_ZONE, "OT_AI_ZONE", "AIZone", true, [] { return AIZone::createNew(); }},
     {OT_RADIAL_TRIGGER, "OT_RADIAL_TRIGGER", "RadialTrigger", true, &RadialTrigger::createNew},
-    {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true, nullptr},
+    {OT_AI_ANIMATION_POINT, "OT_AI_ANIMATION_POINT", "AIAnimationPoint", true,
+     [] { return AIAnimationPoint::createNew(); }},
     {OT_AI_SWITCHABLE_OBSTACLE, "OT_AI_SWITCHABLE_OBSTACLE", "AISwitchableObstacle", true,
      [] { return AISwitchableObstacle::createNew(); }},
     {OT_PARTICLE_EMITTER, "OT_PARTICLE_EMITTER", "Emitter", true, [] { return Emitter::createNew(); }},
