@@ -8,7 +8,9 @@
 
 #include "ai/behaviour/AIParameterSections.h"
 #include "ai/behaviour/AISpecialAnimationManager.h"
+#include "anim/asActorAnimationMixer.h"
 #include "controllers/ControllerActor.h"
+#include "support/AnimFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -138,6 +140,31 @@ TEST(AISpecialAnimations, ATemplateSharedByBotsResolvesEachNameOnceWithTheFirstB
     EXPECT_EQ(first.requests.size(), 13u + 4u);
     EXPECT_EQ(second.requests, std::vector<std::string>{"anims\\wolf_missing.ani"});
     EXPECT_EQ(third.requests, std::vector<std::string>{"anims\\wolf_turn_l.ani"});
+}
+
+// A controller that loads special animations as an actor's controller does, through a mixer.
+class MixerController : public csControllerActor {
+public:
+    float GetMovementSpeed(int32_t, int32_t, int32_t) const override { return 0.0f; }
+    int32_t LoadSpecialAnim(const char* name) override { return mixer.LoadSpecialAnimation(name); }
+    asActorAnimationMixer mixer;
+};
+
+TEST(AISpecialAnimations, TheDemoDataHoldsTheSharedClipsAndThreeOfTheNineSteps)
+{
+    AnimFixture fixture;
+    fixture.DemoMesh("animations/stage2", "Models/test/biped.msh");
+    fixture.DemoMesh("animations/close_fight", "Models/test/biped.msh");
+    MixerController controller;
+    AISpecialAnimationManager manager;
+    const AISpecialAnimationManager::BotSource bot{&controller, nullptr};
+    manager.Init(&bot, 1);
+    EXPECT_TRUE(fixture.settle());
+    for (AITurnAnimation turn : {AITA_LEFT45, AITA_RIGHT45}) EXPECT_GE(manager.GetTurn(turn), 0x10000) << turn;
+    for (AISpecialAnimation step : {AISA_SIDESTEP_LEFT, AISA_SIDESTEP_RIGHT})
+        EXPECT_GE(manager.GetSpecial(step), 0x10000) << step;
+    EXPECT_EQ(manager.GetCloseFightStepCount(), 3);
+    EXPECT_NE(manager.GetTurn(AITA_LEFT45), manager.GetTurn(AITA_RIGHT45));
 }
 
 TEST(AISpecialAnimations, CategoryTableIsFixedAndExact)

@@ -292,6 +292,21 @@ TEST_F(AttackPositionsTest, TheTransitionsGiveOneRecordPerPackAndAttackPosition)
     EXPECT_EQ(Stages::GetAttackPosInfoCount(), 2) << "the table is filled once";
 }
 
+TEST_F(AttackPositionsTest, ASkeletonWithoutTheHeadPinGivesNoRecords)
+{
+    ASSERT_TRUE(Load(ActionPointFixtureDef()));
+    bool packs[AIActionPointStages::kMaxStages] = {};
+    packs[10] = packs[11] = true;
+    Stages::LoadMixerAnims(&mixer, packs);
+    asActorAnimationMixer headless;
+    headless.SetMeshContainer(fixture.Container("models/biped.msh", BipedMesh()));
+    headless.SetAnimationDescriptorPath("anims/ap/biped.def");
+    ASSERT_TRUE(fixture.settle());
+    ASSERT_EQ(headless.GetAnimationDescriptor()->GetAnimationCount(), 3) << "the descriptor with the transitions";
+    Stages::CalcAttackPos(&headless, nullptr);
+    EXPECT_EQ(Stages::GetAttackPosInfoCount(), 0) << "no line of fire can be measured";
+}
+
 TEST_F(AttackPositionsTest, TenStagesOrFewerGiveNoAttackPositions)
 {
     ASSERT_TRUE(Load(ActionPointCountsDef(10, 3, 2)));
