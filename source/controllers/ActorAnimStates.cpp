@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
@@ -21,9 +22,10 @@ const char* const s_injury_type_strings[csActorAnimStates::kInjuries] = {
     "leftthigh", "rightthigh", "leftforearm", "rightforearm", "leftupperarm", "rightupperarm"};
 const char* const s_weapon_type_strings[WT_COUNT] = {"pistol", "assaultrifle", "rpg", "handgrip_rifle", "smg", "knife"};
 
-// Filled from the action-point definitions; unused entries stay empty.
-std::string s_stage_type_strings[ST_COUNT];
-std::string s_action_pos_type_strings[csActorAnimStates::kActionPositions];
+// Filled from the action-point definitions (ai/navigation/AIActionPointStages.h); unused entries
+// stay empty.
+char s_stage_type_strings[ST_COUNT][csActorAnimStates::kNameSize];
+char s_action_pos_type_strings[csActorAnimStates::kActionPositions][csActorAnimStates::kNameSize];
 
 // Four speed sets of [movement type][direction]: stand 0, walk 1.3, run 6.
 constexpr float kBotWalk = 1.3f;
@@ -39,9 +41,14 @@ bool NormaliseSpeedArguments(int32_t& type, int32_t& direction)
     return type >= 0 && type <= MT_RUN && direction >= 0 && direction < MDT_COUNT;
 }
 
-void SetNames(std::string* table, int32_t capacity, const char* const* names, int32_t count)
+// A name that does not fit its buffer leaves the entry empty.
+void SetNames(char (*table)[csActorAnimStates::kNameSize], int32_t capacity, const char* const* names, int32_t count)
 {
-    for (int32_t i = 0; i < capacity; ++i) table[i] = (names && i < count && names[i]) ? names[i] : "";
+    for (int32_t i = 0; i < capacity; ++i) {
+        const char* name = (names && i < count && names[i]) ? names[i] : "";
+        if (std::strlen(name) >= size_t(csActorAnimStates::kNameSize)) name = "";
+        std::snprintf(table[i], sizeof table[i], "%s", name);
+    }
 }
 
 }  // namespace
@@ -62,11 +69,11 @@ const char* csActorAnimStates::GetStateName(int32_t dimension, int32_t value)
     switch (dimension) {
     case AAS_MOVEMENT_TYPE: return s_movement_type_strings[value];
     case AAS_MOVE_DIRECTION: return s_move_direction_type_strings[value];
-    case AAS_STAGE: return s_stage_type_strings[value].c_str();
+    case AAS_STAGE: return s_stage_type_strings[value];
     case AAS_AIM_TYPE: return s_aim_type_strings[value];
     case AAS_INJURY: return s_injury_type_strings[value];
     case AAS_WEAPON_TYPE: return s_weapon_type_strings[value];
-    default: return s_action_pos_type_strings[value].c_str();
+    default: return s_action_pos_type_strings[value];
     }
 }
 

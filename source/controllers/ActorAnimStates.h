@@ -8,9 +8,10 @@
 // choose clips by integer look-ups; it also keeps the bots' movement speeds.
 //
 // Instances are shared per (descriptor, template key) and counted; the last `RemoveReference`
-// destroys one. The stage and action-position names come from the action-point definitions
-// (ActionPointNames.h) and must be set before the first instance is built; a reloaded descriptor
-// rebuilds the indices (the bot speeds and the key stay). Main thread.
+// destroys one. The stage and action-position names are the ones the action-point definitions
+// give (read by the AI, ai/navigation/AIActionPointStages.h, which sets them here, the one place
+// they are kept, in buffers of kNameSize bytes) and must be set before the first instance is built;
+// a reloaded descriptor rebuilds the indices (the bot speeds and the key stay). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +100,8 @@ public:
     static constexpr int32_t kActionNames = 16;
     static constexpr int32_t kSpeedSets = 10;
     static constexpr int32_t kDefaultSpeedSets = 4;
+    // The stage and action-position name buffers: a name has at most 63 characters.
+    static constexpr int32_t kNameSize = 64;
     // Speed arguments: 255 stands for walk or forward.
     static constexpr int32_t kUnspecified = 255;
 
@@ -133,7 +136,8 @@ public:
     static const char* GetMovementName(int32_t type) { return GetStateName(AAS_MOVEMENT_TYPE, type); }
     static const char* GetStageName(int32_t stage) { return GetStateName(AAS_STAGE, stage); }
 
-    // The names the action-point definitions give; a list longer than its table is cut.
+    // The names the action-point definitions give; a list longer than its table is cut, a name
+    // that does not fit its buffer leaves its entry empty.
     static void SetStageNames(const char* const* names, int32_t count);
     static void SetActionPosNames(const char* const* actions, int32_t actionCount, const char* const* attacks,
                                   int32_t attackCount);

@@ -9,7 +9,7 @@
 
 #include "actors/Actor.h"
 #include "ai/behaviour/NoiseSystem.h"
-#include "controllers/ActionPointNames.h"
+#include "ai/navigation/AIActionPointStages.h"
 #include "controllers/AimAssistParams.h"
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
@@ -265,6 +265,8 @@ GameCore::~GameCore()
     }
     StepDown("noise system");
     NoiseSystem::Destroy();
+    StepDown("action-point stages");
+    AIActionPointStages::Destroy();
     StepDown("world resource loader");
     WorldResourceLoader::DestroyResourceLoader();
     StepDown("particle systems");
@@ -536,7 +538,12 @@ void GameCore::PreloadConfigs()
     for (const char* section : {"debug", "worldtweak", "flycamera", "weapontweak"})
         csKeyBindings::Create("config\\key_binding_debug.txt", section);
     Step("action-point animations");
-    if (!tvk::LoadActionPointNames()) LOG("start-up: no action-point definitions in \"%s\"", tvk::kActionPointDefinitions);
+    if (AIActionPointStages::LoadDef(AIActionPointStages::kDefinitionFile))
+        LOG("start-up: \"%s\" read (%d stages, %d positions)", AIActionPointStages::kDefinitionFile,
+            AIActionPointStages::GetStageCount(),
+            AIActionPointStages::GetActionPosCount() + AIActionPointStages::GetAttackPosCount());
+    else
+        LOG("start-up: no action-point definitions in \"%s\"", AIActionPointStages::kDefinitionFile);
     Step("weapons");
     if (!Actor::LoadWeaponsDef(Actor::kWeaponsDefinition)) LOG("start-up: no weapon list in \"%s\"", Actor::kWeaponsDefinition);
 }

@@ -189,8 +189,8 @@ public:
 
     // The text library of the language; built with the text library.
     void LoadTextDatabase(const char* name, uint32_t language);
-    // The configuration files the controllers need before a level: aim assist, key bindings and
-    // action-point animations once their subsystems exist, and the weapon list.
+    // The configuration files the controllers need before a level: aim assist, key bindings, the
+    // action-point stages and positions, and the weapon list.
     static void PreloadConfigs();
 
     bool IsStreamCapture() { return FindInCmdLine("-stream", nullptr) || FindInCmdLine("-streamall", nullptr) ||

@@ -9,7 +9,7 @@
 // blocked and successful forms (any state, one second each). Between bots: a block (its window the
 // first half second) and a standing attack, with a bayonet, and their answers. Hit reactions: one
 // second "hit" and "recover" clips (recover windows 0.1-0.5 and 0.5-0.9 s) for the arm zones 0 to 3
-// while standing. The stage names are those of the demo's action-point definitions.
+// while standing. The stage names are set as action-point definitions would set them.
 #pragma once
 
 #include <string>

@@ -6,7 +6,7 @@
 // stage 0 (phase 0: 0.5 to 1.5, optimal 1; phase 1: 2.5 to 4, optimal 3; phase 2: 0.01 to 0.09,
 // optimal 0.08), the cover stage "cover_low" with the action position "lean_left", one transition
 // from standing to walking forward, and "jump", "sprint", "death" (with "neck") and "special" clips.
-// The stage and action-position names are those of the demo's action-point definitions.
+// The stage and action-position names are set as action-point definitions would set them.
 //
 // `WalkingController` answers the movement speed as the AI controller does: the bot speed of the
 // stage's speed set. The factory makes it for every control kind while the fixture lives.

@@ -1,14 +1,11 @@
 // The animation-state vocabulary: shared instances per descriptor and template, state and
-// transition indices, extended transitions, name look-ups, movement speeds, and the action-point
-// definitions that name the stages and action positions.
+// transition indices, extended transitions, name look-ups, movement speeds, and the buffers of the
+// stage and action-position names.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "anim/AnimDescManager.h"
-#include "controllers/ActionPointNames.h"
 #include "controllers/ActorAnimStates.h"
 #include "controllers/ControllerFixture.h"
 #include "foundation/CRC32.h"
@@ -197,51 +194,20 @@ TEST_F(AnimStatesTest, AReloadedDescriptorIsResolvedAgainKeepingTheBotSpeeds)
     states->RemoveReference();
 }
 
-// ---- Action-point definitions
+// ---- The defined names
 
-TEST(ActionPointNames, SectionsNameStagesAndPositionsInFileOrderAndCutLongLists)
+TEST(DefinedNames, ANameThatDoesNotFitItsBufferLeavesItsEntryEmpty)
 {
-    std::string text = "#stages\n{\nname = upright\nflag = 3\nname = low\n}\n#action_pos_names\n{\n";
-    for (int i = 0; i < 20; ++i) text += "name = act" + std::to_string(i) + "\n";
-    text += "}\n#attack_pos_names\n{\nname = shoot_over\n}\n";
-    ASSERT_TRUE(LoadActionPointNamesFromText("t.def", text.c_str(), unsigned(text.size())));
-    EXPECT_STREQ(csActorAnimStates::GetStageName(0), "upright");
-    EXPECT_STREQ(csActorAnimStates::GetStageName(1), "low");
-    EXPECT_STREQ(csActorAnimStates::GetStageName(2), "");
-    EXPECT_STREQ(csActorAnimStates::GetStateName(AAS_ACTION_POS, 15), "act15");
-    EXPECT_STREQ(csActorAnimStates::GetStateName(AAS_ACTION_POS, 16), "shoot_over") << "the 17th action name is cut";
-    EXPECT_STREQ(csActorAnimStates::GetStageName(26), "") << "outside the table";
-    csActorAnimStates::ClearDefinedNames();
-}
-
-TEST(ActionPointNames, UnreadableOrSectionlessDefinitionsChangeNothing)
-{
-    SetDemoActionPointNames();
-    const std::string none = "#other\n{\nname = x\n}\n";
-    EXPECT_FALSE(LoadActionPointNamesFromText("n.def", none.c_str(), unsigned(none.size())));
-    EXPECT_FALSE(LoadActionPointNamesFromText("n.def", "\x01\x02#", 3));
-    EXPECT_FALSE(LoadActionPointNames("animations\\no_such_file.def"));
-    EXPECT_STREQ(csActorAnimStates::GetStageName(3), "crouch");
-    csActorAnimStates::ClearDefinedNames();
-}
-
-TEST(ActionPointNames, TheDemoDefinitionsGiveTheStagesTheControllersRelyOn)
-{
-    std::ifstream file(SourceDir() / "data/loose/animations/animations_actionpoint.def", std::ios::binary);
-    ASSERT_TRUE(file.good());
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string def = text.str();
-    ASSERT_TRUE(LoadActionPointNamesFromText("demo.def", def.c_str(), unsigned(def.size())));
-    struct Case {
-        int stage;
-        const char* name;
-    };
-    for (const Case& c : {Case{0, "upright"}, Case{2, "standing"}, Case{3, "crouch"}, Case{10, "cover_low"},
-                          Case{11, "cover_high"}, Case{12, "cover_corner"}, Case{13, ""}})
-        EXPECT_STREQ(csActorAnimStates::GetStageName(c.stage), c.name) << c.stage;
-    EXPECT_STREQ(csActorAnimStates::GetStateName(AAS_ACTION_POS, 0), "lean_left");
-    EXPECT_STREQ(csActorAnimStates::GetStateName(AAS_ACTION_POS, 16), "peek_left");
+    const std::string longest(63, 's'), too_long(64, 'x');
+    const char* const stages[] = {longest.c_str(), too_long.c_str(), "crouch"};
+    csActorAnimStates::SetStageNames(stages, 3);
+    EXPECT_EQ(csActorAnimStates::GetStageName(0), longest);
+    EXPECT_STREQ(csActorAnimStates::GetStageName(1), "");
+    EXPECT_STREQ(csActorAnimStates::GetStageName(2), "crouch");
+    const char* const attacks[] = {too_long.c_str(), "peek"};
+    csActorAnimStates::SetActionPosNames(nullptr, 0, attacks, 2);
+    EXPECT_STREQ(csActorAnimStates::GetStateName(AAS_ACTION_POS, 16), "");
+    EXPECT_STREQ(csActorAnimStates::GetStateName(AAS_ACTION_POS, 17), "peek");
     csActorAnimStates::ClearDefinedNames();
 }
 
