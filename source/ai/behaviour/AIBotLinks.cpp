@@ -2,10 +2,12 @@
 //
 // No behaviour class exists yet: binding a type (a saved record's, entries 44 and 47) finds no
 // class and answers null, so a bot never holds a behaviour, and a record that names one fails to
-// load instead of leaving the rest of the stream misaligned. Likewise no point class exists: no
-// level object is an action, cover or animation point, so a record that names one as the bot's
-// point fails, and a bot never holds one to save.
+// load instead of leaving the rest of the stream misaligned. A saved point reference is taken
+// only when the object is a point of the kind the field holds; any other object reads as none.
 #include "ai/behaviour/AIBot.h"
+
+#include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AIPointBase.h"
 
 #include "foundation/scStream.h"
 
@@ -48,10 +50,10 @@ bool AIBot::SaveHLBehaviourRecord(scStream&) { return m_hl_behaviour == nullptr;
 
 bool AIBot::LoadHLBehaviourRecord(scStream&) { return m_hl_behaviour == nullptr; }
 
-TransformObject* AIBot::PointTransform(AIPointBase*) { return nullptr; }
+TransformObject* AIBot::PointTransform(AIPointBase* point) { return point; }
 
-TransformObject* AIBot::PointTransform(AIAnimationPoint*) { return nullptr; }
+TransformObject* AIBot::PointTransform(AIAnimationPoint* point) { return point; }
 
-AIPointBase* AIBot::ObjectAsPoint(BaseObject*) { return nullptr; }
+AIPointBase* AIBot::ObjectAsPoint(BaseObject* object) { return dynamic_cast<AIPointBase*>(object); }
 
-AIAnimationPoint* AIBot::ObjectAsAnimationPoint(BaseObject*) { return nullptr; }
+AIAnimationPoint* AIBot::ObjectAsAnimationPoint(BaseObject* object) { return dynamic_cast<AIAnimationPoint*>(object); }

@@ -1,4 +1,5 @@
 #include "ai/behaviour/AIPointBase.h"
+#include "ai/navigation/AIActionPointStages.h"
 
 #include <strings.h>
 
@@ -17,7 +18,6 @@ constexpr uint32_t kDrawMask = 0x7FFFFFFFu;
 
 }  // namespace
 
-char AIPointBase::s_actions_names[kStageCount][kNameSize] = {};
 
 AIPointBase::AIPointBase() { DeclarePointProperties(); }
 
@@ -178,20 +178,7 @@ void AIPointBase::AcceptCommand(eAIPointCommand bit)
 
 // ---- Pack names
 
-const char* AIPointBase::GetActionsName(int32_t stage)
-{
-    return stage >= 0 && stage < kStageCount ? s_actions_names[stage] : "";
-}
-
-void AIPointBase::SetActionsName(int32_t stage, const char* name)
-{
-    if (stage < 0 || stage >= kStageCount) return;
-    char* slot = s_actions_names[stage];
-    std::memset(slot, 0, kNameSize);
-    if (name) std::strncpy(slot, name, kNameSize - 1);
-}
-
-void AIPointBase::ResetStatics() { std::memset(s_actions_names, 0, sizeof s_actions_names); }
+const char* AIPointBase::GetActionsName(int32_t stage) { return AIActionPointStages::GetPackName(stage); }
 
 const char* AIPointBase::getAnimationsPack() const { return GetActionsName(m_stage); }
 
@@ -199,7 +186,7 @@ void AIPointBase::setAnimationsPack(const char* name)
 {
     if (!name) return;
     for (int32_t stage = 0; stage < kStageCount; ++stage) {
-        const char* pack = s_actions_names[stage];
+        const char* pack = GetActionsName(stage);
         if (pack[0] == '\0') {
             m_stage = kDefaultStage;
             return;

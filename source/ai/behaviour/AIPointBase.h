@@ -87,9 +87,8 @@ public:
     static constexpr int32_t kLastAttackPos = 31;
     // Stages below this are the controller's general stances; from it on, the packs of points.
     static constexpr int32_t kFirstPackStage = ST_FIRST_COVER;
-    // The pack-name table: one name per stage, each at most kNameSize - 1 characters.
+    // The stages a point can name (the stage tables hold their pack names).
     static constexpr int32_t kStageCount = ST_COUNT;
-    static constexpr int32_t kNameSize = 64;
     // Use stages (`IsInPosition` is the last).
     static constexpr int32_t kUsePreparing = 0;
     static constexpr int32_t kUseMovingIn = 1;
@@ -249,11 +248,8 @@ public:
     bool getAllowCameraSync() const { return m_allow_camera_sync; }
     void setAllowCameraSync(const bool& value) { m_allow_camera_sync = value; }
 
-    // ---- The pack-name table shared by every point (filled with the stages' definition file)
+    // ---- The pack name of a stage, from the stages' definition file ("" past the stages read)
     static const char* GetActionsName(int32_t stage);
-    // Stores the name of a stage (cut to kNameSize - 1 characters); null clears the slot.
-    static void SetActionsName(int32_t stage, const char* name);
-    static void ResetStatics();
 
     // Declares the script class "AIPointBase" (the engine's registration table runs it).
     static void DeclareScriptClass();
@@ -327,6 +323,4 @@ protected:
 private:
     friend struct AIPointBaseRecord;
     void DeclarePointProperties();
-
-    static char s_actions_names[kStageCount][kNameSize];
 };

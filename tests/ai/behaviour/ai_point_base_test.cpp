@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/behaviour/PointFixtures.h"
+#include "ai/navigation/AIActionPointStages.h"
 #include "ai/navigation/NavFindFixtures.h"
 #include "support/LevelFixture.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 class AIPointBaseTest : public ::testing::Test {
 protected:
-    ~AIPointBaseTest() override { AIPointBase::ResetStatics(); }
+    ~AIPointBaseTest() override { AIActionPointStages::Destroy(); }
 
     std::vector<int32_t> Keys() const
     {
@@ -173,16 +174,31 @@ TEST_F(AIPointBaseTest, PropertiesStartAtTheirDefaultsAndReachThePoint)
     EXPECT_TRUE(point.getEnabled());
 }
 
+// A definitions file whose stages carry the packs "pack0".. in order, the 12th being "Lean".
+std::string PackStagesDef(int stages)
+{
+    std::string text = "#stages\n{\n";
+    for (int i = 0; i < stages; ++i)
+        text += "name = s" + std::to_string(i) + ", " + (i == 11 ? std::string("Lean") : "pack" + std::to_string(i)) + "\n";
+    return text + "}\n";
+}
+
+void LoadPackStages(int stages)
+{
+    AIActionPointStages::Destroy();
+    const std::string def = PackStagesDef(stages);
+    ASSERT_TRUE(AIActionPointStages::LoadDefFromText("packs.def", def.c_str(), uint32_t(def.size())));
+}
+
 TEST_F(AIPointBaseTest, AnimationsPackIsLookedUpAmongThePackNames)
 {
-    for (int32_t stage = 0; stage < 12; ++stage) AIPointBase::SetActionsName(stage, ("pack" + std::to_string(stage)).c_str());
-    AIPointBase::SetActionsName(11, "Lean");
+    LoadPackStages(12);
     struct Case {
         const char* text;
         int32_t stage;
     };
-    // From stage 3: a name anywhere in the table, in any case; an unknown name meets the empty
-    // slot 12 first and gives the default stage.
+    // From stage 3: a name anywhere in the table, in any case; an unknown name meets the first
+    // stage past those read and gives the default stage.
     const Case cases[] = {{"lean", 11}, {"PACK2", 2}, {"pack10", 10}, {"unknown", 10}, {"", 10}};
     for (const Case& c : cases) {
         point.setAnimationsPack("pack3");
@@ -193,12 +209,12 @@ TEST_F(AIPointBaseTest, AnimationsPackIsLookedUpAmongThePackNames)
     point.setAnimationsPack("lean");
     EXPECT_STREQ(point.getAnimationsPack(), "Lean") << "the getter names the stage's pack";
 
-    for (int32_t stage = 12; stage < AIPointBase::kStageCount; ++stage) AIPointBase::SetActionsName(stage, "x");
+    LoadPackStages(AIPointBase::kStageCount);
+    point.setAnimationsPack("lean");
     point.setAnimationsPack("unknown");
     EXPECT_EQ(point.GetStage(), 11) << "a full table without the name keeps the stage";
-    AIPointBase::SetActionsName(0, std::string(100, 'n').c_str());
-    EXPECT_EQ(std::string(AIPointBase::GetActionsName(0)).size(), 63u);
-    EXPECT_STREQ(AIPointBase::GetActionsName(26), "");
+    EXPECT_STREQ(AIPointBase::GetActionsName(AIPointBase::kStageCount), "");
+    EXPECT_STREQ(AIPointBase::GetActionsName(-1), "");
 }
 
 TEST_F(AIPointBaseTest, InitializeClearsTheUseAndKeepsTheSettings)

@@ -8,6 +8,7 @@
 
 #include "anim/asAnimationInstance.h"
 #include "ai/behaviour/PointUseFixture.h"
+#include "ai/navigation/AIActionPointStages.h"
 
 namespace tvk::test {
 namespace {
@@ -17,7 +18,7 @@ constexpr float kPi = 3.14159265f;
 class AIPointUseTest : public ::testing::Test {
 protected:
     // "Actions" stays 0: the descriptor names no action positions, so the points enter in none.
-    ~AIPointUseTest() override { AIPointBase::ResetStatics(); }
+    ~AIPointUseTest() override { AIActionPointStages::Destroy(); }
 
     float FacingCosine(const VECTOR3& wanted) const
     {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ai/behaviour/AnimationPointSeeds.h"
+#include "ai/navigation/AIActionPointStages.h"
 #include "ai/behaviour/PointUseFixture.h"
 #include "ai/navigation/NavFindFixtures.h"
 #include "objects/ObjectTypes.h"
@@ -23,7 +24,7 @@ protected:
         animation.setAnimation(baseString("Anims/AI/Kneel.ani"));
         PlacePoint(animation, 1.0f, 1.0f, 0.0f);
     }
-    ~AnimationPointTest() override { AIPointBase::ResetStatics(); }
+    ~AnimationPointTest() override { AIActionPointStages::Destroy(); }
 
     PointUseRig rig;
     UsePoint<AIAnimationPoint> animation;
