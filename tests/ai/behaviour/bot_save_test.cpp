@@ -2,6 +2,7 @@
 // checks of what a loaded record may hold, and the fuzz corpus.
 #include <gtest/gtest.h>
 
+#include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/navigation/PathFinder.h"
 
@@ -106,6 +107,35 @@ TEST(AIBotSave, SaveLoadSaveGivesTheSameBytes)
     ASSERT_EQ(other.GetPath()->nodes.GetCount(), 2);
     EXPECT_EQ(other.GetPath()->nodes[0].index, 4);
     EXPECT_EQ(other.GetPath()->result, 1);
+}
+
+// The points a bot uses are saved as the level's objects and found again; a record naming an
+// object of another kind in a point's place loads with no point there.
+TEST(AIBotSave, ItsPointsAreTheLevelsPointsAndOtherObjectsReadAsNone)
+{
+    BotWorld w;
+    AIBot& bot = w.AddBot(2, VECTOR3(0.0f));
+    bot.Initialize();
+    AIAnimationPoint point;
+    point.SetID(40);
+    bot.SetAnimationPoint(&point);
+    bot.SetBaseActionPoint(&point);
+    bool ok = false;
+    const SavedPart saved = SaveBot(bot, &ok);
+    ASSERT_TRUE(ok);
+    AIBot& other = w.AddBot(3, VECTOR3(0.0f));
+    ASSERT_TRUE(LoadBot(other, saved));
+    EXPECT_EQ(other.GetAnimationPoint(), &point);
+    EXPECT_EQ(other.GetBaseActionPoint(), &point);
+
+    BotRecord record;
+    record.animation_point = 2;  // the bot's own character
+    record.base_point = 2;
+    AIBot& third = w.AddBot(4, VECTOR3(0.0f));
+    third.SetBaseActionPoint(&point);
+    ASSERT_TRUE(LoadBot(third, record.Write(bot)));
+    EXPECT_EQ(third.GetAnimationPoint(), nullptr);
+    EXPECT_EQ(third.GetBaseActionPoint(), nullptr);
 }
 
 TEST(AIBotSave, EveryTruncationOfARecordFailsTheLoad)
