@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Animal.h"
 #include "ai/behaviour/AIActorHost.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "script/GameParams.h"
@@ -193,12 +194,13 @@ protected:
         GameParams::ResetStatics();
         player.SetType(OT_ACTOR);
     }
-    void Strike(uint32_t sphere, float damage)
+    void Strike(uint32_t sphere, float damage) { Strike(bot, sphere, damage); }
+    void Strike(AIBot& striker, uint32_t sphere, float damage)
     {
         auto hit = std::make_unique<DamageInfo>();
         hit->SetDamage(damage);
         hit->SetHitObject(&player);
-        bot.DamageSphereHit(sphere, std::move(hit));
+        striker.DamageSphereHit(sphere, std::move(hit));
     }
 
     Victim player;
@@ -244,6 +246,22 @@ TEST_F(AIBotDamageSpheresTest, AClearedBlowNeverReachesThePlayer)
     bot.DamagePlayer_Clear();
     bot.DamagePlayer_Do();
     EXPECT_TRUE(player.blows.empty());
+}
+
+TEST_F(AIBotDamageSpheresTest, TheAnimalKnowsItHitThePlayerOnceTheBlowIsDealt)
+{
+    ::Animal animal;
+    animal.SetType(OT_ANIMAL);
+    AIBot beast(&w.rig.ai, 7);
+    beast.SetActorPtr(&animal);
+    beast.DamagePlayer_Do();
+    EXPECT_FALSE(animal.GetHasHitPlayer());
+
+    Strike(beast, 3, 4.0f);
+    EXPECT_FALSE(animal.GetHasHitPlayer());
+    beast.DamagePlayer_Do();
+    EXPECT_TRUE(animal.GetHasHitPlayer());
+    EXPECT_EQ(player.blows, std::vector<float>({4.0f}));
 }
 
 TEST_F(AIBotHitsTest, AWaitingVoiceEventGivesWayOnlyToAPrioritisedGreaterOne)
