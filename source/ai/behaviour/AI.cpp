@@ -273,8 +273,22 @@ int32_t AI::GetVisibleBotsCount() const
     return count;
 }
 
-// Every live, enabled bot hears of the hit (AIBot::Hit with the point) here; without bots nobody does.
-void AI::Hit(const VECTOR3&, BaseObject*) {}
+void AI::Hit(const VECTOR3& point, BaseObject*)
+{
+    for (AIBot* bot : m_bots)
+        if (bot->IsEnabled() && !bot->IsDeadOrHidden()) bot->Hit(point);
+}
+
+// The action point a bot stands at hears of its hits too, once action points exist as level objects.
+void AI::PointHitActor(BaseActor* victim, float, const VECTOR3&, BaseActor* attacker, uint32_t boneCrc)
+{
+    if (AIBot* bot = GetBot(FindBot(victim))) bot->ActorHit(attacker, TranslateHitZone(boneCrc));
+}
+
+void AI::VolumetricHitActor(BaseActor* victim, float, const VECTOR3&, BaseActor* attacker)
+{
+    if (AIBot* bot = GetBot(FindBot(victim))) bot->ActorHit(attacker, AIHZ_OTHER);
+}
 
 void AI::SetProgressCallbacks(ProgressRange set_range, ProgressIncrement increment, ProgressText set_text)
 {

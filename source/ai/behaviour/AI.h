@@ -128,7 +128,13 @@ public:
     // ---- Hits
     // A shot hit some destroyable object: the bots that can take it hear of it.
     void Hit(const VECTOR3& point, BaseObject* object);
+    // A shot (a blast: zone `AIHZ_OTHER`) reached an AI-driven character: its bot takes the hit.
+    void PointHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker, uint32_t boneCrc);
+    void VolumetricHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker);
     static AIHitZone TranslateHitZone(uint32_t boneCrc);
+    // Bot voice events above this one win over a waiting event that is not.
+    static constexpr int32_t kLastUnprioritisedSoundEvent = 6;
+    static bool IsSoundEventPriorited(int32_t event) { return event > kLastUnprioritisedSoundEvent; }
 
     // ---- Switches nobody reads but scripts and debugging
     static void SetPlayerInvisible(bool on) { m_b_player_is_invisible = on; }

@@ -1,9 +1,9 @@
 // AIActorHost.h: the AI's answers to what the actors ask of it (`tvk::ActorAiHost`).
 //
 // The characters find their bots by index in the world's AI manager, and the noises they make
-// (footsteps, the player's step noise, bullet explosions) reach the noise system; the other
-// bot-facing questions keep the host's neutral answers until the bots can take them. Installed by
-// the game core with the AI's world seam.
+// (footsteps, the player's step noise, bullet explosions) reach the noise system, and their hits
+// and their own bullets' feedback reach their bots; the other bot-facing questions keep the host's
+// neutral answers until the bots can take them. Installed by the game core with the AI's world seam.
 #pragma once
 
 #include "actors/ActorAiHost.h"
@@ -14,6 +14,10 @@ class AIActorHost final : public ActorAiHost {
 public:
     AIBot* GetBot(int32_t index) override;
     void Noise(const VECTOR3& position, uint32_t team, const NoiseDescriptor* noise, BaseObject* source) override;
+    void PointHitActor(BaseActor* actor, float damage, const VECTOR3& push, BaseObject* attacker,
+                       uint32_t zone) override;
+    void VolumetricHitActor(BaseActor* actor, float damage, const VECTOR3& push, BaseObject* attacker) override;
+    void BulletFeedback(AIBot* bot, BaseObject* struck, const VECTOR3& position) override;
 };
 
 }  // namespace tvk

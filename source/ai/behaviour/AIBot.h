@@ -20,7 +20,8 @@
 //
 // Files: AIBot.cpp (life cycle, switches, commands, queries), AIBotUpdate.cpp (the step, prediction,
 // tracking, tilt, attackers), AIBotTargets.cpp (the target list), AIBotSave.cpp (the save record),
-// AIBotLinks.cpp (what the bot asks of the behaviour and point classes).
+// AIBotLinks.cpp (what the bot asks of the behaviour and point classes), AIBotHits.cpp (hits, alert
+// changes, damage spheres, voice events).
 //
 // Main thread.
 #pragma once
@@ -47,6 +48,7 @@ class TransformObject;
 class csControllerActor;
 class scStream;
 struct AIPathResult;
+enum AIHitZone : int32_t;
 
 // A script's order to a bot: carried out in script AI by the high-level pass, in hard script by
 // the hard-script mood behaviour.
@@ -321,7 +323,6 @@ public:
 
     // ---- Small memories
     uint32_t GetLastHitDamageSphereCRC() const { return m_last_damage_sphere; }
-    bool IsWallHit() const { return m_bullet_hit_nothing; }
     const VECTOR3& GetLastNearHit() const { return m_last_near_hit; }
     float GetPlayerLastSeenTime() const { return m_player_last_seen_time; }
     // Copies the player last seen position; returns the seconds since.
@@ -337,7 +338,6 @@ public:
     AIBot* GetCloseCombatPeer();
     uint8_t GetWaitFrames() const { return m_wait_frames; }
     void SetWaitFrames(uint8_t frames) { m_wait_frames = frames; }
-    int32_t GetSoundEvent() const { return m_sound_event; }
     int32_t GetHitSoundEvent() const { return m_hit_sound_event; }
     int32_t GetAttackerCount() const { return m_attacker_count; }
     const SAIBotAttacker& GetAttacker(int i) const { return m_attackers[i]; }
@@ -409,7 +409,43 @@ public:
     static int64_t PositionKey(const VECTOR3& offset);
     static constexpr float kMaxKeyOffset = 1048575.0f;
 
+    // ---- Hits and reactions (AIBotHits.cpp)
+    // Alert levels: below `kAlertNervous` calm, from it nervous, from `kAlertAlerted` alerted.
+    static constexpr float kAlertNervous = 40.0f;
+    static constexpr float kAlertAlerted = 80.0f;
+    static constexpr float kAlertFull = 127.0f;
+    // Sets the alert and raises "OnAlert" or "OnNervous" on the character when it crosses a level
+    // upwards (only "OnAlert" for a jump over both); nothing while the alert is locked.
+    void SetAlert(float alert);
+    // Raises the alert, never lowers it; the lock does not stop it. A jump over both levels raises
+    // "OnAlert" and then "OnNervous".
+    void SetHigherAlert(float alert);
+    void Alert() { SetAlert(kAlertFull); }
+    // The manager's call when a shot or blast reaches the character; the zone does not matter.
+    void ActorHit(BaseActor* attacker, AIHitZone zone);
+    // A bullet struck at the position: near the character it is remembered and the behaviour told.
+    void Hit(const VECTOR3& position);
+    // The character's own bullet struck `object` (null: nothing) at `position` (null: the object's).
+    void BulletFeedback(BaseObject* object, const VECTOR3* position);
+    // A bullet of the character's struck no character within the last second.
+    bool IsWallHit() const;
+    // A damage sphere of the bot's animal touched the player: the strongest hit of the step is kept
+    // for `DamagePlayer_Do`; hits soon after a full-strength one are weakened.
+    void DamageSphereHit(uint32_t sphere, std::unique_ptr<DamageInfo> info);
+    void DamagePlayer_Do();
+    void DamagePlayer_Clear() { m_pending_player_damage.reset(); }
+    const DamageInfo* GetPendingPlayerDamage() const { return m_pending_player_damage.get(); }
+    // A waiting voice event gives way only to a prioritised, greater one; a hit's event wins.
+    void SetSoundEvent(int32_t event);
+    int32_t GetSoundEvent() const { return m_hit_sound_event != 0 ? m_hit_sound_event : m_sound_event; }
+    void ClearSoundEvent() { m_sound_event = m_hit_sound_event = 0; }
+
 private:
+    // The alert event to the character.
+    void SendAlertEvent(const char* event);
+    // The attacker at elapsed 0, in its entry, a free one, or the most recent one's.
+    void RememberAttacker(BaseActor* attacker);
+
     // The counts of the current target's character: lowered when the bot lets it go, raised when
     // it takes it.
     void ReleaseCurrentTarget();
@@ -482,6 +518,8 @@ private:
     float m_damage_sphere_timer = kLongAgo;
     uint32_t m_last_damage_sphere = 0;
     std::unique_ptr<DamageInfo> m_pending_player_damage;
+    // The pending damage was weakened; the spheres of the same step share its strength.
+    bool m_pending_damage_weakened = false;
     uint32_t m_attack_movement = kAttackRun;
     bool m_use_player_collisions = false;
     uint8_t m_tpc_mode = kTPCAsManager;
@@ -506,7 +544,7 @@ private:
     VECTOR3 m_player_last_seen_pos{0.0f, 0.0f, 0.0f};
     float m_player_last_seen_time = kLongAgo;
     float m_bullet_feedback_time = kLongAgo;
-    bool m_bullet_hit_nothing = true;
+    bool m_bullet_feedback_from_actor = true;
     float m_cc_check_time = kLongAgo;
     int32_t m_cc_check = -1;
     bool m_was_hit = false;

@@ -34,7 +34,7 @@ TEST_F(AIBotTest, AFreshBotHasItsStartValuesAndItsCharacterKnowsIt)
     EXPECT_FLOAT_EQ(bot.GetTimeOnCurrentTarget(), 999.0f);
     EXPECT_FLOAT_EQ(bot.GetPlayerLastSeenTime(), 1000.0f);
     EXPECT_FLOAT_EQ(bot.Alert_GetTimer(), -1.0f);
-    EXPECT_TRUE(bot.IsWallHit());
+    EXPECT_FALSE(bot.IsWallHit());
     EXPECT_STREQ(bot.getObjTypeName(), "AIBot");
 }
 
