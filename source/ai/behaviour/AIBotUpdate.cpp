@@ -89,6 +89,7 @@ void AIBot::AdvanceTime(float dt)
     UpdatePlayerCloseSound();
     m_damage_sphere_timer += dt;
     m_last_damage_sphere = 0;
+    if (m_pending_player_damage) DamagePlayer_Do();
     m_was_hit = false;
 }
 

@@ -240,6 +240,16 @@ TEST_F(AIBotDamageSpheresTest, OnlyTheStrongestBlowOfAStepReachesThePlayer)
     }
 }
 
+TEST_F(AIBotDamageSpheresTest, TheBotsStepDealsTheBlowOfItsAnimal)
+{
+    Strike(1, 5.0f);
+    bot.AdvanceTime(0.1f);
+    EXPECT_EQ(player.blows, std::vector<float>({5.0f}));
+    EXPECT_EQ(bot.GetPendingPlayerDamage(), nullptr);
+    bot.AdvanceTime(0.1f);
+    EXPECT_EQ(player.blows.size(), 1u) << "dealt once";
+}
+
 TEST_F(AIBotDamageSpheresTest, AClearedBlowNeverReachesThePlayer)
 {
     Strike(1, 5.0f);
