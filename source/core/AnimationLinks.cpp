@@ -7,6 +7,7 @@
 #include "anim/asAnimation.h"
 #include "anim/asAnimationMixer.h"
 #include "anim/asProceduralAnimableObject.h"
+#include "dialogue/TalkSystem.h"
 #include "files/AnimationManager.h"
 #include "foundation/BuildSwitches.h"
 #include "base/Log.h"
@@ -94,11 +95,14 @@ public:
     void OnWorldDestroyed(bool) override { asProceduralAnimableObject::ReleaseAnimationTempList(); }
     bool SaveChunkState(WorldStateChunk chunk, scStream& stream) override
     {
-        return chunk != WorldStateChunk::TalkAnimDestroy || asAnimationMixer::SaveStateDestroyed(stream);
+        // The talks' destroyed keys come first in the chunk, the mixers' after them.
+        return chunk != WorldStateChunk::TalkAnimDestroy ||
+               (TalkSystem::SaveStateDestroyed(stream) && asAnimationMixer::SaveStateDestroyed(stream));
     }
     bool LoadChunkState(WorldStateChunk chunk, scStream& stream) override
     {
-        return chunk != WorldStateChunk::TalkAnimDestroy || asAnimationMixer::LoadStateDestroyed(stream);
+        return chunk != WorldStateChunk::TalkAnimDestroy ||
+               (TalkSystem::LoadStateDestroyed(stream) && asAnimationMixer::LoadStateDestroyed(stream));
     }
 };
 

@@ -1,0 +1,19 @@
+// DialogueLinks.h: the game core's dialogue system in the world's life.
+//
+// The world advances the dialogue once a frame (before the talk trash is emptied), resets it
+// with the level (and so before a world goes), pauses its talk with the level, and keeps it in the
+// checkpoint chunk "DialogSystem". The destroyed talk keys travel in "TalkAnimDestroy", ahead of
+// the animation's part (core/AnimationLinks.h).
+//
+// The game core installs the links when it makes the dialogue system and removes them before it
+// deletes it.
+#pragma once
+
+class DialogSystem;
+
+namespace tvk {
+
+void InstallDialogueLinks(DialogSystem* dialog);
+void RemoveDialogueLinks();
+
+}  // namespace tvk
