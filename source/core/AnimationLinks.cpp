@@ -7,7 +7,6 @@
 #include "anim/asAnimation.h"
 #include "anim/asAnimationMixer.h"
 #include "anim/asProceduralAnimableObject.h"
-#include "dialogue/TalkSystem.h"
 #include "files/AnimationManager.h"
 #include "foundation/BuildSwitches.h"
 #include "base/Log.h"
@@ -95,14 +94,11 @@ public:
     void OnWorldDestroyed(bool) override { asProceduralAnimableObject::ReleaseAnimationTempList(); }
     bool SaveChunkState(WorldStateChunk chunk, scStream& stream) override
     {
-        // The talks' destroyed keys come first in the chunk, the mixers' after them.
-        return chunk != WorldStateChunk::TalkAnimDestroy ||
-               (TalkSystem::SaveStateDestroyed(stream) && asAnimationMixer::SaveStateDestroyed(stream));
+        return chunk != WorldStateChunk::TalkAnimDestroy || asAnimationMixer::SaveStateDestroyed(stream);
     }
     bool LoadChunkState(WorldStateChunk chunk, scStream& stream) override
     {
-        return chunk != WorldStateChunk::TalkAnimDestroy ||
-               (TalkSystem::LoadStateDestroyed(stream) && asAnimationMixer::LoadStateDestroyed(stream));
+        return chunk != WorldStateChunk::TalkAnimDestroy || asAnimationMixer::LoadStateDestroyed(stream);
     }
 };
 

@@ -12,8 +12,8 @@
 // - A level's animation: when the world goes, the mixers' load group of temporary special
 //   animations, every descriptor (`AnimDescManager::destroyAll`) and the level's clips
 //   (`AnimationManager::destroyLevel (1)`); a reset empties the special-animation table
-//   (`asAnimationMixer::ResetStaticVariables`); checkpoints carry the talks' destroyed keys and then
-//   the destroyed temporary special animations in the chunk "TalkAnimDestroy".
+//   (`asAnimationMixer::ResetStaticVariables`); checkpoints carry the destroyed temporary special
+//   animations in the chunk "TalkAnimDestroy".
 //
 // The game core installs the links when it is constructed, before the world's own links, so that
 // descriptors and clips go before the level's sounds that their events and entries hold; it

@@ -25,10 +25,12 @@ public:
     }
     bool SaveChunkState(WorldStateChunk chunk, scStream& stream) override
     {
+        if (chunk == WorldStateChunk::TalkAnimDestroy) return TalkSystem::SaveStateDestroyed(stream);
         return chunk != WorldStateChunk::DialogSystem || !dialog || dialog->SaveState(stream);
     }
     bool LoadChunkState(WorldStateChunk chunk, scStream& stream) override
     {
+        if (chunk == WorldStateChunk::TalkAnimDestroy) return TalkSystem::LoadStateDestroyed(stream);
         return chunk != WorldStateChunk::DialogSystem || !dialog || dialog->LoadState(stream);
     }
 };

@@ -5,8 +5,10 @@
 // checkpoint chunk "DialogSystem". The destroyed talk keys travel in "TalkAnimDestroy", ahead of
 // the animation's part (core/AnimationLinks.h).
 //
-// The game core installs the links when it makes the dialogue system and removes them before it
-// deletes it.
+// The game core installs the links when it makes the dialogue system, before the animation's and
+// the world's own links: the world calls its seams in installation order, so the dialogue advances
+// before the talk trash is emptied and the talk keys lead their chunk. It removes them before it
+// deletes the dialogue system.
 #pragma once
 
 class DialogSystem;

@@ -11,6 +11,7 @@
 #include "dialogue/DialogSystem.h"
 #include "dialogue/DialogText.h"
 #include "dialogue/DialogFixtures.h"
+#include "dialogue/DialogSaveSeeds.h"
 #include "dialogue/TalkSystem.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
@@ -416,4 +417,16 @@ TEST_F(DialogSystemTest, ADamagedOrCutSaveStateFailsAndChangesNothing)
     }
     out.Rewind(size);
     EXPECT_TRUE(dialog.LoadState(out.stream));
+}
+
+TEST(DialogStateCorpus, TheFuzzCorpusHoldsTheSavedStatesAndEachLoads)
+{
+    for (const NamedInput& input : DialogSaveSeeds()) {
+        EXPECT_EQ(SyncSeedFile("dialog_state", input.name, input.bytes), input.bytes) << input.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(input.bytes.data(), input.bytes.size(), part)) << input.name;
+        DialogSystem dialog;
+        EXPECT_TRUE(LoadPart(part, [&](scStream& stream) { return dialog.LoadState(stream); })) << input.name;
+    }
+    TalkSystem::ResetStatics();
 }
