@@ -17,6 +17,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
 #include "foundation/math/Quaternion.h"
+#include "gui/Gui.h"
 #include "objects/ObjectTypes.h"
 #include "scene/Camera.h"
 #include "sound/SoundController.h"
@@ -41,8 +42,11 @@ Actor* AsActor(BaseObject* object)
 
 Actor* LocalPlayer() { return g_world ? dynamic_cast<Actor*>(g_world->GetLocalPlayer()) : nullptr; }
 
+// The HUD's pages go with the GUI, which the game takes down before its world: a world that is
+// being destroyed (or a game without a GUI) shows nothing.
 ActorHud* LocalHud()
 {
+    if (!g_gui || World::IsDestructing()) return nullptr;
     Actor* player = LocalPlayer();
     ActorProperties* properties = player ? player->GetActorProperties() : nullptr;
     return properties ? properties->GetHud() : nullptr;
