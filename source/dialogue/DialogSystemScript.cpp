@@ -13,6 +13,13 @@ namespace {
 
 uint32_t Id(luaParams& params, int32_t n) { return uint32_t(params.GetInt(n)); }
 
+// Objects reach scripts as the class they were pushed as (a world's look-up pushes a BaseObject):
+// a speaker is any object that is a TransformObject underneath.
+TransformObject* Speaker(luaParams& params, int32_t n)
+{
+    return dynamic_cast<TransformObject*>(params.TestObject<BaseObject>(n));
+}
+
 }  // namespace
 
 struct DialogSystemScript {
@@ -20,7 +27,7 @@ struct DialogSystemScript {
 
     static void AddReplic(DialogSystem& self, luaParams& params)
     {
-        TransformObject* speaker = params.TestObject<TransformObject>(2);
+        TransformObject* speaker = Speaker(params, 2);
         if (params.GetArgCount() != 6 || !params.IsNumber(1) || !speaker || !params.IsNumber(3) ||
             !params.IsString(4) || !params.IsNumber(5) || !params.IsBoolean(6))
             params.Error("DialogSystem:AddReplic: Wrong params! Expected Integer, TransformObject, String, Integer, Boolean!");
@@ -29,7 +36,7 @@ struct DialogSystemScript {
 
     static void AddNonInteractiveReplic(DialogSystem& self, luaParams& params)
     {
-        TransformObject* speaker = params.TestObject<TransformObject>(1);
+        TransformObject* speaker = Speaker(params, 1);
         const int32_t n = params.GetArgCount();
         const bool head = speaker && params.IsNumber(2) && params.IsString(3);
         const bool flags = n == 3 || (n == 4 && params.IsBoolean(4)) ||
@@ -63,7 +70,7 @@ struct DialogSystemScript {
 
     static void CutsceneReplic(DialogSystem& self, luaParams& params)
     {
-        TransformObject* speaker = params.TestObject<TransformObject>(1);
+        TransformObject* speaker = Speaker(params, 1);
         if (params.GetArgCount() != 3 || !speaker || !params.IsNumber(2) || !params.IsString(3))
             params.Error("DialogSystem:CutsceneReplic: Wrong params! Expected TranformObject, Integer, String!");
         self.CutsceneReplic(speaker, Id(params, 2), params.GetString(3));

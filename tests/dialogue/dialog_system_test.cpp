@@ -296,6 +296,9 @@ TEST_F(DialogSystemTest, TheScriptClassChecksItsArgumentsWithItsOwnTexts)
     lua_setglobal(runtime.state(), "dialog");
     ScriptBinding<TransformObject>::Push(runtime.state(), &listener, false);
     lua_setglobal(runtime.state(), "thing");
+    // A world's look-up hands objects to scripts as BaseObjects.
+    ScriptBinding<BaseObject>::Push(runtime.state(), &listener, false);
+    lua_setglobal(runtime.state(), "found");
     const struct {
         const char* code;
         const char* result;
@@ -323,13 +326,14 @@ TEST_F(DialogSystemTest, TheScriptClassChecksItsArgumentsWithItsOwnTexts)
 
     EXPECT_EQ(runtime.Eval("dialog:AddNonInteractiveReplic(thing, 502, '', true) "
                            "dialog:AddNonInteractiveReplic(thing, 502, '', false, true) "
-                           "dialog:AddReplic(7, thing, -1, '', -1, true) "
+                           "dialog:AddReplic(7, found, -1, '', -1, true) "
                            "dialog:Start(7, thing) return dialog:IsActive(), dialog:IsTalkSystemReady()"),
               "true,true");
     ASSERT_EQ(dialog.GetReplics().size(), 3u);
     EXPECT_EQ(dialog.GetReplics()[0].kind, DialogReplic::PDA);
     EXPECT_TRUE(dialog.GetReplics()[1].skippable);
     EXPECT_EQ(dialog.GetReplics()[2].text_id, kNone);
+    EXPECT_EQ(dialog.GetReplics()[2].speaker, &listener);
     EXPECT_EQ(runtime.Eval("dialog:EndDialog() return dialog:IsActive()"), "false");
 }
 

@@ -1,4 +1,4 @@
-// game_exe on the demo yard: the figure's script builds the yard's conversation two seconds in;
+// game_exe on the demo yard: the tour's bell builds the yard's conversation as the tour passes it;
 // the talk file loads on its loading task, the figure's line shows its two subtitle parts in turn,
 // the PDA line follows, and the figure's script hears the dialogue's end. The run ends by world
 // time, not at a fixed frame: under a sanitizer the load alone can take hundreds of frames.
@@ -15,7 +15,7 @@ TEST(YardDialogue, TheYardsConversationRunsToItsEnd)
 {
     tvk::test::TempDir user;
     std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=11 TVK_MAX_FRAMES=9000",
+    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=20 TVK_MAX_FRAMES=9000",
                                            "'maps\\demo\\yard.qew' " + tvk::test::SmallGameWindowSwitches(),
                                            user.path(), &output),
               0)
