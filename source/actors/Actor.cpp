@@ -124,6 +124,7 @@ void Actor::AttachInventory(wsInventory* inventory)
 
 Actor::~Actor()
 {
+    tvk::ActorGameHost::Get().OnActorDestroy(this);
     World* world = GetWorld();
     if (world && world->GetCurrentCamera() == m_camera && m_camera) world->SetCurrentCamera(nullptr);
     if (SoundController* sounds = SoundController::GetInstance(); sounds && sounds->GetListenerObject() == this)

@@ -65,8 +65,8 @@ public:
     virtual bool IsTalking(ControllableObject* /*actor*/) { return false; }
     // Stops the dialogue when it is on a line of the actor.
     virtual void StopTalking(ControllableObject* /*actor*/) {}
-    // Cutscene and radio lines of the actor's talk services. The dialogue is never active and takes
-    // no line until the dialogue system exists.
+    // Cutscene and radio lines of the actor's talk services. Without a host (tests) the dialogue is
+    // never active and takes no line.
     virtual bool IsDialogActive() { return false; }
     virtual void AddCutsceneLine(ControllableObject* /*actor*/, uint32_t /*id*/, const char* /*name*/) {}
     // Empties the dialogue before a new radio talk.
@@ -77,6 +77,8 @@ public:
     {
     }
     virtual void StartDialog() {}
+    // An actor is being deleted: the dialogue lets go of it before it is gone.
+    virtual void OnActorDestroy(ControllableObject* /*actor*/) {}
     // Whether the engine is writing a stream file (no cutscene line is added then).
     virtual bool IsWritingStreamFile() { return false; }
     // Asks the title to load the multiplayer skins; nothing without the title's hooks.

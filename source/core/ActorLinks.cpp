@@ -21,6 +21,8 @@
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
 #include "core/PlayerData.h"
+#include "dialogue/DialogSystem.h"
+#include "dialogue/TalkSystem.h"
 #include "objects/ActorSeam.h"
 #include "scene/CutsceneSeam.h"
 #include "script/GameParams.h"
@@ -170,6 +172,9 @@ Actors s_actors;
 
 // The title's hooks answer through the game-dependent interface when the title installed one.
 class ActorHost final : public ActorGameHost {
+    static constexpr uint32_t kNoTalkText = 0xFFFFFFFFu;
+    static DialogSystem* Dialog() { return g_game_core ? g_game_core->GetDialogSystem() : nullptr; }
+
 public:
     bool IsHunterSenseEnabled() override { return !Title() || Title()->IsHunterSenseEnabled(); }
     void TurnOnHunterSense() override
@@ -195,6 +200,47 @@ public:
     void OnHSDeactivate(GeometricObject* object) override
     {
         if (Title()) Title()->OnHSDeactivate(object);
+    }
+
+    // ---- Dialogue: the game core's dialogue system
+    void Talk(ControllableObject* actor, uint32_t id, const char* name) override
+    {
+        DialogSystem* dialog = Dialog();
+        if (!dialog || TalkSystem::AsyncLoadingInProgress()) return;
+        if (dialog->IsActive() && id == kNoTalkText) return;
+        dialog->Reset();
+        dialog->AddNonInteractiveReplic(actor, id, name, false, false);
+        dialog->Start(0, actor);
+    }
+    bool IsTalking(ControllableObject* actor) override
+    {
+        DialogSystem* dialog = Dialog();
+        return dialog && dialog->IsActive() && dialog->GetCurrentSpeaker() == actor;
+    }
+    void StopTalking(ControllableObject* actor) override
+    {
+        if (IsTalking(actor)) Dialog()->Reset();
+    }
+    bool IsDialogActive() override { return Dialog() && Dialog()->IsActive(); }
+    void AddCutsceneLine(ControllableObject* actor, uint32_t id, const char* name) override
+    {
+        if (DialogSystem* dialog = Dialog()) dialog->CutsceneReplic(actor, id, name);
+    }
+    void ResetDialog() override
+    {
+        if (DialogSystem* dialog = Dialog()) dialog->Reset();
+    }
+    void AddDialogLine(ControllableObject* actor, uint32_t id, const char* name, bool radio, bool flag) override
+    {
+        if (DialogSystem* dialog = Dialog()) dialog->AddNonInteractiveReplic(actor, id, name, radio, flag);
+    }
+    void StartDialog() override
+    {
+        if (DialogSystem* dialog = Dialog()) dialog->Start(0, nullptr);
+    }
+    void OnActorDestroy(ControllableObject* actor) override
+    {
+        if (DialogSystem* dialog = Dialog()) dialog->OnActorDestroy(dynamic_cast<Actor*>(actor));
     }
 
     bool HasPlayerData() override { return PlayerData::GetInstance() != nullptr; }

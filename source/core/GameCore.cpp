@@ -18,6 +18,7 @@
 #include "core/InventoryLinks.h"
 #include "core/AnimationLinks.h"
 #include "core/ControllerLinks.h"
+#include "core/DialogueLinks.h"
 #include "core/EngineStates.h"
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
@@ -73,6 +74,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundDevice.h"
+#include "dialogue/DialogSystem.h"
 #include "dialogue/TalkSystem.h"
 #include "script/GlobalState.h"
 #include "script/LuaScriptFileManager.h"
@@ -218,7 +220,9 @@ GameCore::GameCore()
     m_flags |= MAP_CHANGE_ALLOWED;
     Step("global script state");
     m_global_state = new GlobalState();
-    Skip("dialogue system");
+    Step("dialogue system");
+    m_dialog_system = std::make_unique<DialogSystem>();
+    tvk::InstallDialogueLinks(m_dialog_system.get());
     Skip("objectives manager");
     Step("debug texts");
     DebugTexts::Initialize();
@@ -325,6 +329,8 @@ GameCore::~GameCore()
     tvk::RemoveLink<tvk::SoundControlSeam>(m_sound_control);
     tvk::RemoveLink<tvk::SoundSeam>(m_sound_host);
     // Talks release their voices through the controller, so they go before it.
+    tvk::RemoveDialogueLinks();
+    m_dialog_system.reset();
     TalkSystem::ProcessTrash(true);
     TalkSystem::DestroyAll();
     tvk::RemoveLink<tvk::TalkSeam>(m_talk_host);

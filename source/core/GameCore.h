@@ -176,7 +176,7 @@ public:
     InputInterface* GetInputInterface() const { return m_input_interface; }
     csDebugController* GetDebugController() const { return m_debug_controller; }
     DataStreamer* GetDataStreamer() const { return m_data_streamer; }
-    DialogSystem* GetDialogSystem() const { return m_dialog_system; }
+    DialogSystem* GetDialogSystem() const { return m_dialog_system.get(); }
     SavedGameFS* GetSavedGameFS() const { return m_saved_game_fs; }
     ProfileManager* GetProfileManager() const { return m_profile_manager; }
 
@@ -316,7 +316,7 @@ protected:
     InputInterface* m_input_interface = nullptr;
     csDebugController* m_debug_controller = nullptr;
     DataStreamer* m_data_streamer = nullptr;
-    DialogSystem* m_dialog_system = nullptr;
+    std::unique_ptr<DialogSystem> m_dialog_system;
     int m_game_platform = GP_PC;
     int* m_load_counters = nullptr;
     int m_load_counter_in_progress = -1;

@@ -1,6 +1,7 @@
 // The script class "GameCore" and its global "game".
 #include "core/Console.h"
 #include "core/GameCore.h"
+#include "dialogue/DialogSystem.h"
 #include "script/GameParams.h"
 #include "script/ScriptBinding.h"
 #include "world/World.h"
@@ -43,5 +44,4 @@ void GameCore::luaGameVersion(luaParams&) { GameVersion(); }
 // This system has no version text.
 void GameCore::luaGetVersionString(luaParams& params) { params.PushString(""); }
 void GameCore::luaGetWorld(luaParams& params) { params.Push(g_world); }
-// The dialogue system is published once it exists.
-void GameCore::luaGetDialogSystem(luaParams& params) { params.PushNil(); }
+void GameCore::luaGetDialogSystem(luaParams& params) { params.Push(m_dialog_system.get()); }

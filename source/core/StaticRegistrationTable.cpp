@@ -69,6 +69,7 @@
 #include "render/Renderer.h"
 #include "sound/AmbientSound.h"
 #include "sound/SoundController.h"
+#include "dialogue/DialogSystem.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 #include "weapons/wsInventory.h"
@@ -102,7 +103,7 @@ void DeclareScClass() { ScriptBinding<scClass>::Register("scClass"); }
 //   TargetState, TargetPosition, TrackObject, KeyPointBase, KeyPointScript, TransformObject,
 //   ViewTrigger, VLCHPoint, wsAudioItem, wsHealthPack, wsInventory, wsItem, wsModeBase,
 //   wsRechargeStation, wsSkull, RenderParam, luaRPC, the "netVar" table, luaTimer, scClass,
-//   AmbientSound, SoundController, DebugTexts, COLOR, VECTOR3.
+//   AmbientSound, SoundController, DialogSystem, DebugTexts, COLOR, VECTOR3.
 // The script table "state" of the global script state is not a class: only its register callback
 // is listed.
 void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Register); }
@@ -188,6 +189,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"scClass", &DeclareScClass},
     {"AmbientSound", &AmbientSound::DeclareScriptClass},
     {"SoundController", &SoundController::DeclareScriptClass},
+    {"DialogSystem", &DialogSystem::DeclareScriptClass},
     {"DebugTexts", &DebugTexts::DeclareScriptClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},

@@ -361,7 +361,8 @@ TEST_F(AttributesTest, ScriptGlobal)
     const auto eval = [L](const char* code) { return tvk::test::EvalLua(L, code); };
     EXPECT_EQ(eval("return game.GamePlatform, game.GP_PC, game.GP_XBOX360, game.GP_WII"), "0,0,1,4");
     EXPECT_EQ(eval("return game.GameParams"), "nil");
-    EXPECT_EQ(eval("return game:GetWorld(), game:GetDialogSystem(), game:GetVersionString()"), "nil,nil,");
+    EXPECT_EQ(eval("return game:GetWorld(), type(game:GetDialogSystem()), game:GetVersionString()"), "nil,userdata,");
+    EXPECT_EQ(eval("return game:GetDialogSystem():IsActive()"), "false");
     eval("game:EnableStats(false)");
     EXPECT_EQ(core->GetFlags() & GameCore::STATS_ENABLED, 0);
     eval("game:EnableStats(true)");
