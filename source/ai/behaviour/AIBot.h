@@ -32,6 +32,7 @@
 #include "foundation/SimpleList.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
+#include "objects/DamageInfo.h"
 
 class AI;
 class AIAnimationPoint;
@@ -43,7 +44,6 @@ class AISpawner;
 class AIZone;
 class BaseActor;
 class BaseObject;
-class DamageInfo;
 class TransformObject;
 class csControllerActor;
 class scStream;
