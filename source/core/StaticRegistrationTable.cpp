@@ -103,7 +103,7 @@ void DeclareScClass() { ScriptBinding<scClass>::Register("scClass"); }
 //   TargetState, TargetPosition, TrackObject, KeyPointBase, KeyPointScript, TransformObject,
 //   ViewTrigger, VLCHPoint, wsAudioItem, wsHealthPack, wsInventory, wsItem, wsModeBase,
 //   wsRechargeStation, wsSkull, RenderParam, luaRPC, the "netVar" table, luaTimer, scClass,
-//   AmbientSound, SoundController, DialogSystem, DebugTexts, COLOR, VECTOR3.
+//   AmbientSound, SoundController, DebugTexts, COLOR, VECTOR3.
 // The script table "state" of the global script state is not a class: only its register callback
 // is listed.
 void DeclareStateTable() { GetScriptClassRegisterList().Add(&GlobalState::Register); }
@@ -121,6 +121,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"AIPointBase", &AIPointBase::DeclareScriptClass},
     {"AISwitchableObstacle", &AISwitchableObstacle::DeclareScriptClass},
     {"AIZone", &AIZone::DeclareScriptClass},
+    {"DialogSystem", &DialogSystem::DeclareScriptClass},
     {"GameCore", &GameCore::DeclareScriptClass},
     {"GameDependentIface", &GameDependentIface::DeclareScriptClass},
     {"GameParams", &GameParams::DeclareScriptClass},
@@ -189,7 +190,6 @@ constexpr StaticRegistration kRegistrations[] = {
     {"scClass", &DeclareScClass},
     {"AmbientSound", &AmbientSound::DeclareScriptClass},
     {"SoundController", &SoundController::DeclareScriptClass},
-    {"DialogSystem", &DialogSystem::DeclareScriptClass},
     {"DebugTexts", &DebugTexts::DeclareScriptClass},
     {"COLOR", &ScriptColor::Declare},
     {"VECTOR3", &ScriptVector3::Declare},
