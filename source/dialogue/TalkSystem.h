@@ -195,7 +195,8 @@ private:
     std::string m_audio_file;
     float m_time = 0.0f;
     uint32_t m_mute_status = 0;
-    bool m_playing = false;
+    // Cleared by the loading task's load while the main thread asks `IsPlaying`.
+    std::atomic<bool> m_playing{false};
     std::atomic<bool> m_ready{true};
     std::atomic<bool> m_file_exists{false};
     std::atomic<bool> m_thread_active{false};
