@@ -49,9 +49,10 @@ public:
     // An animal's damage sphere of the type (name key, 0xFFFFFFFF none) struck: its bot deals the hit.
     virtual void DamageSphereHit(AIBot* /*bot*/, uint32_t /*sphere_type*/, DamageInfo& /*hit*/) {}
 
-    // ---- Weapons: the bot's own shot, and a bullet of `shooter` passing near it at the position.
+    // ---- Weapons: the bot's own shot, and a bullet landing near it: what it struck (none when it
+    // struck nothing) and where.
     virtual void WeaponShoot(AIBot* /*bot*/) {}
-    virtual void BulletFeedback(AIBot* /*bot*/, BaseObject* /*shooter*/, const VECTOR3& /*position*/) {}
+    virtual void BulletFeedback(AIBot* /*bot*/, BaseObject* /*struck*/, const VECTOR3& /*position*/) {}
 
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.
