@@ -5,12 +5,14 @@
 #include <thread>
 
 #include "anim/asAbstractAnimableObject.h"
+#include "base/Log.h"
 #include "files/ResourceLoader.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Quaternion.h"
 #include "objects/GeometricObject.h"
 #include "objects/ObjectTypes.h"
 #include "objects/TransformObject.h"
+#include "scene/TrackKeyPoints.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
 #include "sound/SoundLock.h"
@@ -170,6 +172,30 @@ void TalkSystem::Stop(bool keepExpressions)
                 face->RemoveAllMorphTargets(tvk::kTalkHeadMesh);
         }
     m_track_object_expression = false;
+    TraceLips(0.0f);
+}
+
+float TalkSystem::GetLipWeightOnHead() const
+{
+    float weight = 0.0f;
+    for (const Track& track : m_phoneme_tracks) {
+        const int current = track.GetCurrentKeyPoint();
+        if (current < 0 || current >= track.GetKeyPointCount()) continue;
+        const auto* key = dynamic_cast<const MorphKeyPoint*>(track.GetKeyPoint(current));
+        if (key && key->MorphTargetExists()) weight = std::max(weight, track.GetLastKeyPointWeight());
+    }
+    return weight;
+}
+
+void TalkSystem::TraceLips(float weight)
+{
+    const bool moving = weight > 0.0f;
+    if (moving == m_lips_moving) return;
+    m_lips_moving = moving;
+    if (moving)
+        LOG("talk: \"%s\" moves the speaker's lips (weight %.2f)", m_talk_file.c_str(), double(weight));
+    else
+        LOG("talk: \"%s\" lips at rest", m_talk_file.c_str());
 }
 
 void TalkSystem::AdvanceExpression(asAbstractAnimableObject& animable)
@@ -209,6 +235,7 @@ void TalkSystem::AdvanceTime(float dt)
             }
         }
         if (tvk::TalkExpressionName(m_expression_index) && !m_track_object_expression) AdvanceExpression(*animable);
+        if (m_playing) TraceLips(GetLipWeightOnHead());
     }
     if (m_playing && !m_talk_file.empty() && GetLength() < m_time) Stop(true);
     if (!m_playing) return;

@@ -156,6 +156,9 @@ public:
     uint32_t GetVoiceID() const { return m_voice_id; }
     // What the tracks drive this frame (looked up again on every use).
     asAbstractAnimableObject* GetAnimableObject();
+    // The weight the lips' key points lay on the speaker's "head" this frame: 0 between phonemes,
+    // after the tracks end, and when no key point found a head to move.
+    float GetLipWeightOnHead() const;
 
     // The load the loading task runs, with the audio switch its `AsyncLoad` saw.
     bool LoadWithAudio(const char* path, bool loadAudio);
@@ -182,6 +185,8 @@ private:
     void WaitForLoadingTask();
     VECTOR3 SpeakerPosition();
     void AdvanceExpression(asAbstractAnimableObject& animable);
+    // The trace's record of the lips starting to move and coming to rest.
+    void TraceLips(float weight);
     static void RemoveFromRegistry(TalkSystem* talk);
 
     Track m_phoneme_tracks[PHONEME_TRACKS];
@@ -213,6 +218,7 @@ private:
     bool m_track_object_expression = false;
     bool m_2d_voice = false;
     bool m_loaded_from_script = false;
+    bool m_lips_moving = false;
     std::unique_ptr<TalkSystemLoadingTask> m_loading_task;
 
     static SimpleListDynamic<TalkSystem*, 4, 0> s_talk_system_list;

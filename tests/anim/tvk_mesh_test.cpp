@@ -111,6 +111,17 @@ TEST_F(DemoMeshes, EveryDemoFileLoadsBackAsItsRecipeDescribesIt)
     ASSERT_EQ(targets->GetTargetCount(), 1);
     EXPECT_STREQ(targets->GetTarget(0)->name, "body_nod");
     EXPECT_GT(targets->GetTarget(0)->scale, 0.05f);
+
+    // The bust's mouth is the talk's "head": its lip and expression shapes keep the names the
+    // talk's key points look for.
+    MeshFile* bust = fixture.Load("Models\\demo\\bust.msh");
+    ASSERT_NE(bust, nullptr);
+    MorphTargets* mouth = bust->GetGeometrySet()->GetMorphTargets(1);
+    ASSERT_NE(mouth, nullptr);
+    EXPECT_STREQ(mouth->GetBaseName(), "head");
+    EXPECT_EQ(mouth->GetTargetCount(), 8);
+    for (const char* shape : {"head01p", "head02p", "head05p", "head01e"})
+        EXPECT_GE(mouth->GetMorphTargetIndex(shape), 0) << shape;
 }
 
 TEST_F(DemoMeshes, TheFiguresContainerMapsItsFiveBodiesToItsFiveBones)
@@ -215,8 +226,9 @@ TEST(TvkMesh, TheSameRecipeWritesTheSameFiles)
         EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(second.path() / "Models/demo" / entry.path().filename()))
             << entry.path().filename();
     }
-    EXPECT_EQ(files, 15) << "ground, crate, crate_lod2, orb, figure, figure_body.qmt, ragdoll, room_a, room_b, "
-                            "room_cell, yard_cell, room_portal, sky, glass and grass_blade; no modelling mesh left";
+    EXPECT_EQ(files, 17) << "ground, crate, crate_lod2, orb, figure, figure_body.qmt, bust, bust_head.qmt, ragdoll, "
+                            "room_a, room_b, room_cell, yard_cell, room_portal, sky, glass and grass_blade; no "
+                            "modelling mesh left";
 }
 
 TEST(TvkMesh, WhatTheEngineWouldRefuseIsRefused)

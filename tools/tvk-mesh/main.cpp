@@ -23,7 +23,8 @@
 //                                 to each bone's rest position (at most four, summing to 255)
 //       target NAME DX DY DZ [above Y]
 //                                 a morph target: the mesh with its vertices (those above height Y)
-//                                 moved; the targets of a mesh become "<file>_<mesh>.qmt"
+//                                 moved; the targets of a mesh become "<file>_<mesh>.qmt", named
+//                                 "<mesh>_NAME" unless NAME already holds the mesh's name
 //     end
 //     body OBJECT MASS            a physics body moving the object of that name, until "end";
 //                                 mass 0 makes it fixed. Parts, placed by their centre:
@@ -549,7 +550,9 @@ bool WriteTargets(const fs::path& outDir, const FileSpec& file, const MeshFileDe
     modelling.meshes.push_back(d.meshes[index]);
     for (const TargetSpec& target : spec.targets) {
         MeshDescription moved = d.meshes[index];
-        moved.name = spec.name + "_" + target.name;
+        // The generator takes every object whose name holds the base's name: a target named
+        // after its base already ("head01p" of "head") keeps its name, others get the prefix.
+        moved.name = target.name.find(spec.name) != std::string::npos ? target.name : spec.name + "_" + target.name;
         for (VERTEX& v : moved.vertices)
             if (v.position.y > target.above) v.position += target.move;
         modelling.meshes.push_back(moved);
