@@ -352,3 +352,8 @@ int32_t AI::GetBotBehaviourType(int32_t index) const
     const AIBot* bot = GetBot(index);
     return bot ? bot->GetBehaviourType() : 0;
 }
+
+void AI::SetBotAlert(int32_t index, float alert)
+{
+    if (AIBot* bot = GetBot(index)) bot->SetAlert(alert);
+}

@@ -206,6 +206,7 @@ public:
     bool IsBotEnabled(int32_t bot) const override;
     uint32_t GetBotTeam(int32_t bot) const override;
     int32_t GetBotBehaviourType(int32_t bot) const override;
+    void SetBotAlert(int32_t bot, float alert) override;
 
     // Every class-wide switch back to its start, for tests.
     static void ResetStatics();

@@ -9,6 +9,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIStreamValues.h"
+#include "ai/navigation/ObjectReference.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
 #include "foundation/scStream.h"
@@ -67,25 +68,9 @@ bool AI::LoadState(scStream& stream)
     return true;
 }
 
-bool AI::SaveStateObject(scStream& stream, BaseObject* object)
-{
-    stream.WriteFlag(object != nullptr);
-    return !object || WriteInt32(stream, int32_t(object->GetID()));
-}
+bool AI::SaveStateObject(scStream& stream, BaseObject* object) { return tvk::SaveObjectReference(stream, object); }
 
-bool AI::LoadStateObject(scStream& stream, BaseObject** object)
-{
-    if (!object) return false;
-    *object = nullptr;
-    bool present = false;
-    if (!stream.ReadFlag(present)) return false;
-    if (!present) return true;
-    int32_t id = 0;
-    if (!ReadInt32(stream, id)) return false;
-    const World* world = World::GetWorld();
-    *object = world ? world->GetObjectByID(uint32_t(id)) : nullptr;
-    return true;
-}
+bool AI::LoadStateObject(scStream& stream, BaseObject** object) { return tvk::LoadObjectReference(stream, object); }
 
 bool AI::SaveStatePath(scStream& stream, AIPathResult* path)
 {
