@@ -4,10 +4,12 @@
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
+#include "ai/navigation/Zone.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
@@ -93,6 +95,7 @@ void AI::Initialize()
     // With the ray-cast cursor at 0, the spawners join the entities
     // and the action, animation and cover points and the zones bind to the AI; then the square
     // index takes in what they registered.
+    BindSpawnersAndZones();
     if (AIPathGraph* graph = GetPathGraph()) graph->CreateSquareIndexation();
     m_raycast_cursor = -1;
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->RegisterNoiseEventCallback(&ForwardNoiseToAI);
@@ -108,6 +111,32 @@ void AI::Initialize()
     m_skip_one_frame = true;
     m_b_player_is_invisible = false;
     m_editor_errors.Free();
+}
+
+void AI::BindSpawnersAndZones()
+{
+    m_spawners.Free();
+    const World* world = World::GetWorld();
+    if (!world) return;
+    for (BaseObject* object : world->GetObjectList()) {
+        if (!object) continue;
+        if (object->GetType() == OT_AI_ZONE) {
+            if (auto* zone = dynamic_cast<AIZone*>(object)) zone->InitializeFromAI(this);
+        } else if (object->GetType() == OT_AI_SPAWNER) {
+            auto* spawner = dynamic_cast<AISpawner*>(object);
+            if (!spawner) continue;
+            m_spawners.Add(spawner);
+            spawner->InitializeFromAI(this);
+        }
+    }
+}
+
+// The spawners of the level outlive the bots: they must not keep the ones about to be deleted.
+// Called while the world's objects still exist (the world's reset, before its objects reset).
+void AI::ReleaseSpawners()
+{
+    for (AISpawner* spawner : m_spawners) spawner->ReleaseBots();
+    m_spawners.Free();
 }
 
 void AI::AddWorldActors()
@@ -176,8 +205,9 @@ void AI::AdvanceTime(float dt)
 
     m_player_tracking.AdvanceTime(dt);
     AdvanceBots(dt);
-    // Then: two line-of-sight tests; the entities and the high level (dt); friendly tracking and
-    // grenades, the voice timer and the playing sounds (BotStep(dt)).
+    // Then: two line-of-sight tests; the entities (of which the spawners step here) and the high
+    // level (dt); friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt)).
+    for (AISpawner* spawner : m_spawners) spawner->AdvanceTimeFromAI(dt);
     m_animal_calls.AdvanceTime(dt);
     // The siege (dt) goes here.
     m_alert.AdvanceTime(dt);
@@ -204,6 +234,7 @@ void AI::UpdateSpecialEvent()
 void AI::Reset()
 {
     m_running = false;
+    ReleaseSpawners();
     DeleteBots();
     // The behaviour pools empty, the entities reset and the avoid zones go here.
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);

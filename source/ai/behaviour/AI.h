@@ -22,8 +22,11 @@
 // shows them to navigation and to their characters. Making one for every character with input
 // type 2 and an AI template waits for the behaviours (see `AddActor` in AI.cpp).
 //
+// The zones and spawners of the level bind to the manager when it starts with bots, and it steps
+// the spawners until it resets.
+//
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// behaviour pools, the entities, the high level, the special animations, the voices, grenades,
+// behaviour pools, the rest of the entities, the high level, the special animations, the voices, grenades,
 // siege and avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
@@ -45,6 +48,7 @@
 
 class AIBot;
 class AIPathGraph;
+class AISpawner;
 class AIXMLParameters;
 class BaseActor;
 class BaseObject;
@@ -222,6 +226,10 @@ protected:
 private:
     // The world's player list holds someone (the AI's condition to run).
     static bool WorldHasPlayer();
+    // The world's zones and spawners bind to the manager; the spawners take their bots and are
+    // stepped with the AI from then on.
+    void BindSpawnersAndZones();
+    void ReleaseSpawners();
     // Every actor (7) and animal (18) of the world, in the world's order, through `AddActor`.
     void AddWorldActors();
     void ApplyCloseCombatParameters();
@@ -240,6 +248,8 @@ private:
     static bool s_b_debug;
 
     BotList m_bots;
+    // The level's spawners, stepped each AI step until the AI resets (the entities' list).
+    SimpleListDynamic<AISpawner*, 4, 0> m_spawners;
     uint32_t m_frame_counter = 0;
     bool m_running = false;
     bool m_skip_one_frame = true;
