@@ -103,7 +103,8 @@ void AI::Initialize()
     // The alert starts from its defaults and then takes the AI file's ramp times.
     m_alert.Initialize();
     m_player_tracking.Initialize();
-    // The entities and the high level initialise; the grenades go; the special animations
+    m_entities.Initialize();
+    // The high level initialises; the grenades go; the special animations
     // initialise unless the world is reset internally; the siege starts empty.
     TakeFriendlyGroupFromLocalPlayer();
     ApplyCloseCombatParameters();
@@ -115,7 +116,6 @@ void AI::Initialize()
 
 void AI::BindSpawnersAndZones()
 {
-    m_spawners.Free();
     const World* world = World::GetWorld();
     if (!world) return;
     for (BaseObject* object : world->GetObjectList()) {
@@ -123,20 +123,9 @@ void AI::BindSpawnersAndZones()
         if (object->GetType() == OT_AI_ZONE) {
             if (auto* zone = dynamic_cast<AIZone*>(object)) zone->InitializeFromAI(this);
         } else if (object->GetType() == OT_AI_SPAWNER) {
-            auto* spawner = dynamic_cast<AISpawner*>(object);
-            if (!spawner) continue;
-            m_spawners.Add(spawner);
-            spawner->InitializeFromAI(this);
+            m_entities.AddSpawner(dynamic_cast<AISpawner*>(object));
         }
     }
-}
-
-// The spawners of the level outlive the bots: they must not keep the ones about to be deleted.
-// Called while the world's objects still exist (the world's reset, before its objects reset).
-void AI::ReleaseSpawners()
-{
-    for (AISpawner* spawner : m_spawners) spawner->ReleaseBots();
-    m_spawners.Free();
 }
 
 void AI::AddWorldActors()
@@ -205,9 +194,10 @@ void AI::AdvanceTime(float dt)
 
     m_player_tracking.AdvanceTime(dt);
     AdvanceBots(dt);
-    // Then: two line-of-sight tests; the entities (of which the spawners step here) and the high
-    // level (dt); friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt)).
-    for (AISpawner* spawner : m_spawners) spawner->AdvanceTimeFromAI(dt);
+    // Then: two line-of-sight tests.
+    m_entities.AdvanceTime(dt);
+    // Then: the high level (dt); friendly tracking and grenades, the voice timer and the playing
+    // sounds (BotStep(dt)).
     m_animal_calls.AdvanceTime(dt);
     // The siege (dt) goes here.
     m_alert.AdvanceTime(dt);
@@ -234,9 +224,10 @@ void AI::UpdateSpecialEvent()
 void AI::Reset()
 {
     m_running = false;
-    ReleaseSpawners();
+    // The spawners let go of the bots before these are deleted.
+    m_entities.Reset();
     DeleteBots();
-    // The behaviour pools empty, the entities reset and the avoid zones go here.
+    // The behaviour pools empty and the avoid zones go here.
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
     // A new level's characters read their templates again; an internal reset keeps what they read.
     if (!g_world_internal_reset) XMLPrametersReset();

@@ -22,8 +22,8 @@
 // shows them to navigation and to their characters. Making one for every character with input
 // type 2 and an AI template waits for the behaviours (see `AddActor` in AI.cpp).
 //
-// The zones and spawners of the level bind to the manager when it starts with bots, and it steps
-// the spawners until it resets.
+// The zones of the level bind to the manager when it starts with bots; its entities register the
+// level's AI objects and step the spawners until it resets.
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
 // behaviour pools, the rest of the entities, the high level, the special animations, the voices, grenades,
@@ -38,6 +38,7 @@
 
 #include "ai/behaviour/AIAlert.h"
 #include "ai/behaviour/AIAnimalSoundScheduler.h"
+#include "ai/behaviour/AIEntitiesFunctions.h"
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/navigation/PathFunctions.h"
@@ -48,7 +49,6 @@
 
 class AIBot;
 class AIPathGraph;
-class AISpawner;
 class AIXMLParameters;
 class BaseActor;
 class BaseObject;
@@ -164,6 +164,7 @@ public:
     AIPlayerTracking& GetPlayerTracking() { return m_player_tracking; }
     AIPackRegistry& GetPackRegistry() { return m_pack_registry; }
     AIAnimalSoundScheduler& GetAnimalSoundScheduler() { return m_animal_calls; }
+    AIEntitiesFunctions& GetEntities() { return m_entities; }
 
     // ---- Hearing: the noise system tells the manager of every new noise.
     void NoiseEventCallback(NoiseInfo* noise);
@@ -226,10 +227,8 @@ protected:
 private:
     // The world's player list holds someone (the AI's condition to run).
     static bool WorldHasPlayer();
-    // The world's zones and spawners bind to the manager; the spawners take their bots and are
-    // stepped with the AI from then on.
+    // The world's zones bind to the manager and its spawners join the entities (which bind them).
     void BindSpawnersAndZones();
-    void ReleaseSpawners();
     // Every actor (7) and animal (18) of the world, in the world's order, through `AddActor`.
     void AddWorldActors();
     void ApplyCloseCombatParameters();
@@ -248,8 +247,6 @@ private:
     static bool s_b_debug;
 
     BotList m_bots;
-    // The level's spawners, stepped each AI step until the AI resets (the entities' list).
-    SimpleListDynamic<AISpawner*, 4, 0> m_spawners;
     uint32_t m_frame_counter = 0;
     bool m_running = false;
     bool m_skip_one_frame = true;
@@ -272,4 +269,5 @@ private:
     AIPlayerTracking m_player_tracking;
     AIPackRegistry m_pack_registry;
     AIAnimalSoundScheduler m_animal_calls;
+    AIEntitiesFunctions m_entities{this};
 };

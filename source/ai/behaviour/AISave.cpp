@@ -40,7 +40,7 @@ bool AI::SaveState(scStream& stream)
     // The high-level block is written here.
     if (!WriteInt32(stream, m_raycast_cursor)) return false;
     if (!m_player_tracking.SaveState(stream)) return false;
-    // The entities block goes here.
+    if (!m_entities.SaveState(stream)) return false;
     for (AIBot* bot : m_bots)
         if (!bot->SaveState(stream)) return false;
     return true;
@@ -59,10 +59,11 @@ bool AI::LoadState(scStream& stream)
     if (!ReadInt32(stream, cursor) || cursor < -1 || cursor >= GetBotCount()) return false;
     // The tracking takes its block only when it is whole, so a short block changes nothing here.
     if (!m_player_tracking.LoadState(stream)) return false;
+    // So do the entities, which come before the manager's own fields take the block's.
+    if (!m_entities.LoadState(stream)) return false;
     m_running = running;
     m_skip_one_frame = skip;
     m_raycast_cursor = cursor;
-    // The entities block goes here.
     for (AIBot* bot : m_bots)
         if (!bot->LoadState(stream)) return false;
     return true;
