@@ -86,7 +86,10 @@ void AIEntitiesFunctions::Initialize()
 void AIEntitiesFunctions::AddSpawner(AISpawner* spawner)
 {
     if (!spawner) return;
-    m_spawners.Add(spawner);
+    // A manager started again without a reset binds its spawners anew but steps each once.
+    bool known = false;
+    for (AISpawner* registered : m_spawners) known = known || registered == spawner;
+    if (!known) m_spawners.Add(spawner);
     spawner->InitializeFromAI(m_owner);
 }
 

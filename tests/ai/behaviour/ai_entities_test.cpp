@@ -122,7 +122,8 @@ TEST(AIEntities, RegisteredSpawnersAreBoundSteppedAndLetGoOfTheirBots)
     EntitiesRig rig;
     rig.AddSoldiers(1);
     rig.entities.AddSpawner(rig.spawner);
-    EXPECT_EQ(rig.entities.GetSpawnerCount(), 1);
+    rig.entities.AddSpawner(rig.spawner);
+    EXPECT_EQ(rig.entities.GetSpawnerCount(), 1) << "registered once";
     EXPECT_EQ(rig.spawner->GetAIOwner(), &rig.rig.ai);
     ASSERT_EQ(rig.spawner->GetBots().GetCount(), 1);
     rig.entities.AdvanceTime(0.1f);
