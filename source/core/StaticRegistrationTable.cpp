@@ -9,6 +9,7 @@
 #include "actors/DeadBody.h"
 #include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIPointBase.h"
+#include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/SwitchableObstacle.h"
@@ -119,6 +120,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"AIAnimationPoint", &AIAnimationPoint::DeclareScriptClass},
     {"AILocalObstacle", &AILocalObstacle::DeclareScriptClass},
     {"AIPointBase", &AIPointBase::DeclareScriptClass},
+    {"AISpawner", &AISpawner::DeclareScriptClass},
     {"AISwitchableObstacle", &AISwitchableObstacle::DeclareScriptClass},
     {"AIZone", &AIZone::DeclareScriptClass},
     {"DialogSystem", &DialogSystem::DeclareScriptClass},

@@ -7,6 +7,7 @@
 #include "actors/DeadBody.h"
 #include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIHintPoint.h"
+#include "ai/behaviour/AISpawner.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/PathCollision.h"
 #include "ai/navigation/SwitchableObstacle.h"
@@ -48,7 +49,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_MESH, "OT_MESH", "Mesh", true, [] { return Mesh::createNew(); }},
     {OT_CAMERA, "OT_CAMERA", "Camera", true, [] { return Camera::createNew(); }},
     {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, [] { return AILocalObstacle::createNew(); }},
-    {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, nullptr},
+    {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, [] { return AISpawner::createNew(); }},
     {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
     {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, [] { return AIHintPoint::createNew(); }},
     {OT_ACTOR, "OT_ACTOR", "Actor", true, [] { return Actor::createNew(); }},

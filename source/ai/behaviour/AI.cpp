@@ -4,10 +4,12 @@
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
+#include "ai/navigation/Zone.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
@@ -93,6 +95,7 @@ void AI::Initialize()
     // With the ray-cast cursor at 0, the spawners join the entities
     // and the action, animation and cover points and the zones bind to the AI; then the square
     // index takes in what they registered.
+    BindSpawnersAndZones();
     if (AIPathGraph* graph = GetPathGraph()) graph->CreateSquareIndexation();
     m_raycast_cursor = -1;
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->RegisterNoiseEventCallback(&ForwardNoiseToAI);
@@ -100,7 +103,8 @@ void AI::Initialize()
     // The alert starts from its defaults and then takes the AI file's ramp times.
     m_alert.Initialize();
     m_player_tracking.Initialize();
-    // The entities and the high level initialise; the grenades go; the special animations
+    m_entities.Initialize();
+    // The high level initialises; the grenades go; the special animations
     // initialise unless the world is reset internally; the siege starts empty.
     TakeFriendlyGroupFromLocalPlayer();
     ApplyCloseCombatParameters();
@@ -108,6 +112,20 @@ void AI::Initialize()
     m_skip_one_frame = true;
     m_b_player_is_invisible = false;
     m_editor_errors.Free();
+}
+
+void AI::BindSpawnersAndZones()
+{
+    const World* world = World::GetWorld();
+    if (!world) return;
+    for (BaseObject* object : world->GetObjectList()) {
+        if (!object) continue;
+        if (object->GetType() == OT_AI_ZONE) {
+            if (auto* zone = dynamic_cast<AIZone*>(object)) zone->InitializeFromAI(this);
+        } else if (object->GetType() == OT_AI_SPAWNER) {
+            m_entities.AddSpawner(dynamic_cast<AISpawner*>(object));
+        }
+    }
 }
 
 void AI::AddWorldActors()
@@ -176,8 +194,10 @@ void AI::AdvanceTime(float dt)
 
     m_player_tracking.AdvanceTime(dt);
     AdvanceBots(dt);
-    // Then: two line-of-sight tests; the entities and the high level (dt); friendly tracking and
-    // grenades, the voice timer and the playing sounds (BotStep(dt)).
+    // Then: two line-of-sight tests.
+    m_entities.AdvanceTime(dt);
+    // Then: the high level (dt); friendly tracking and grenades, the voice timer and the playing
+    // sounds (BotStep(dt)).
     m_animal_calls.AdvanceTime(dt);
     // The siege (dt) goes here.
     m_alert.AdvanceTime(dt);
@@ -204,8 +224,10 @@ void AI::UpdateSpecialEvent()
 void AI::Reset()
 {
     m_running = false;
+    // The spawners let go of the bots before these are deleted.
+    m_entities.Reset();
     DeleteBots();
-    // The behaviour pools empty, the entities reset and the avoid zones go here.
+    // The behaviour pools empty and the avoid zones go here.
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
     // A new level's characters read their templates again; an internal reset keeps what they read.
     if (!g_world_internal_reset) XMLPrametersReset();
@@ -351,4 +373,9 @@ int32_t AI::GetBotBehaviourType(int32_t index) const
 {
     const AIBot* bot = GetBot(index);
     return bot ? bot->GetBehaviourType() : 0;
+}
+
+void AI::SetBotAlert(int32_t index, float alert)
+{
+    if (AIBot* bot = GetBot(index)) bot->SetAlert(alert);
 }

@@ -22,8 +22,11 @@
 // shows them to navigation and to their characters. Making one for every character with input
 // type 2 and an AI template waits for the behaviours (see `AddActor` in AI.cpp).
 //
+// The zones of the level bind to the manager when it starts with bots; its entities register the
+// level's AI objects and step the spawners until it resets.
+//
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// behaviour pools, the entities, the high level, the special animations, the voices, grenades,
+// behaviour pools, the rest of the entities, the high level, the special animations, the voices, grenades,
 // siege and avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
@@ -35,6 +38,7 @@
 
 #include "ai/behaviour/AIAlert.h"
 #include "ai/behaviour/AIAnimalSoundScheduler.h"
+#include "ai/behaviour/AIEntitiesFunctions.h"
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/navigation/PathFunctions.h"
@@ -160,6 +164,7 @@ public:
     AIPlayerTracking& GetPlayerTracking() { return m_player_tracking; }
     AIPackRegistry& GetPackRegistry() { return m_pack_registry; }
     AIAnimalSoundScheduler& GetAnimalSoundScheduler() { return m_animal_calls; }
+    AIEntitiesFunctions& GetEntities() { return m_entities; }
 
     // ---- Hearing: the noise system tells the manager of every new noise.
     void NoiseEventCallback(NoiseInfo* noise);
@@ -206,6 +211,7 @@ public:
     bool IsBotEnabled(int32_t bot) const override;
     uint32_t GetBotTeam(int32_t bot) const override;
     int32_t GetBotBehaviourType(int32_t bot) const override;
+    void SetBotAlert(int32_t bot, float alert) override;
 
     // Every class-wide switch back to its start, for tests.
     static void ResetStatics();
@@ -221,6 +227,8 @@ protected:
 private:
     // The world's player list holds someone (the AI's condition to run).
     static bool WorldHasPlayer();
+    // The world's zones bind to the manager and its spawners join the entities (which bind them).
+    void BindSpawnersAndZones();
     // Every actor (7) and animal (18) of the world, in the world's order, through `AddActor`.
     void AddWorldActors();
     void ApplyCloseCombatParameters();
@@ -261,4 +269,5 @@ private:
     AIPlayerTracking m_player_tracking;
     AIPackRegistry m_pack_registry;
     AIAnimalSoundScheduler m_animal_calls;
+    AIEntitiesFunctions m_entities{this};
 };

@@ -9,6 +9,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIStreamValues.h"
+#include "ai/navigation/ObjectReference.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
 #include "foundation/scStream.h"
@@ -39,7 +40,7 @@ bool AI::SaveState(scStream& stream)
     // The high-level block is written here.
     if (!WriteInt32(stream, m_raycast_cursor)) return false;
     if (!m_player_tracking.SaveState(stream)) return false;
-    // The entities block goes here.
+    if (!m_entities.SaveState(stream)) return false;
     for (AIBot* bot : m_bots)
         if (!bot->SaveState(stream)) return false;
     return true;
@@ -58,34 +59,19 @@ bool AI::LoadState(scStream& stream)
     if (!ReadInt32(stream, cursor) || cursor < -1 || cursor >= GetBotCount()) return false;
     // The tracking takes its block only when it is whole, so a short block changes nothing here.
     if (!m_player_tracking.LoadState(stream)) return false;
+    // So do the entities, which come before the manager's own fields take the block's.
+    if (!m_entities.LoadState(stream)) return false;
     m_running = running;
     m_skip_one_frame = skip;
     m_raycast_cursor = cursor;
-    // The entities block goes here.
     for (AIBot* bot : m_bots)
         if (!bot->LoadState(stream)) return false;
     return true;
 }
 
-bool AI::SaveStateObject(scStream& stream, BaseObject* object)
-{
-    stream.WriteFlag(object != nullptr);
-    return !object || WriteInt32(stream, int32_t(object->GetID()));
-}
+bool AI::SaveStateObject(scStream& stream, BaseObject* object) { return tvk::SaveObjectReference(stream, object); }
 
-bool AI::LoadStateObject(scStream& stream, BaseObject** object)
-{
-    if (!object) return false;
-    *object = nullptr;
-    bool present = false;
-    if (!stream.ReadFlag(present)) return false;
-    if (!present) return true;
-    int32_t id = 0;
-    if (!ReadInt32(stream, id)) return false;
-    const World* world = World::GetWorld();
-    *object = world ? world->GetObjectByID(uint32_t(id)) : nullptr;
-    return true;
-}
+bool AI::LoadStateObject(scStream& stream, BaseObject** object) { return tvk::LoadObjectReference(stream, object); }
 
 bool AI::SaveStatePath(scStream& stream, AIPathResult* path)
 {

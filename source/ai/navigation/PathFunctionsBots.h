@@ -25,6 +25,8 @@ public:
     virtual uint32_t GetBotTeam(int32_t bot) const = 0;
     // The type of the low-level behaviour bound to the bot (0 none).
     virtual int32_t GetBotBehaviourType(int32_t bot) const = 0;
+    // Sets the bot's alert as a script would (0 to 127; the bot's lock applies).
+    virtual void SetBotAlert(int32_t bot, float alert) = 0;
 };
 
 }  // namespace tvk

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "actors/BaseActor.h"
+#include "ai/navigation/PathFunctionsBots.h"
 #include "ai/navigation/ZoneRayTests.h"
 #include "foundation/scStream.h"
+#include "world/World.h"
 
 AIZone::AIZone()
 {
@@ -17,7 +20,7 @@ BaseObject* AIZone::createNew() { return new AIZone(); }
 
 void AIZone::Initialize()
 {
-    TransformObject::Initialize();
+    AIScriptable::Initialize();
     UpdateBoundingRadii();
     m_alert = 0.0f;
 }
@@ -129,21 +132,41 @@ void AIZone::Alert()
 
 void AIZone::ResetAlert()
 {
-    // The bots inside the zone are calmed by the AI manager, which knows them.
     m_alert = 0.0f;
+    if (!m_ai) return;
+    const World* world = World::GetWorld();
+    const auto* player = dynamic_cast<const BaseActor*>(world ? world->GetLocalPlayer() : nullptr);
+    if (!player) return;
+    int32_t cursor = -1;
+    while (GetNextAttachedBot(&cursor, player->GetTeamID()) != -1) m_ai->SetBotAlert(cursor, 0.0f);
+}
+
+int32_t AIZone::GetNextAttachedBot(int32_t* position, uint32_t team)
+{
+    if (!position) return -1;
+    const int32_t count = m_ai ? m_ai->GetBotCount() : 0;
+    for (int32_t bot = (*position < -1 ? -1 : *position) + 1; bot < count; ++bot) {
+        if (m_ai->IsBotDeadOrHidden(bot) || !m_ai->IsBotEnabled(bot)) continue;
+        if (!AreTeamsHostile(m_ai->GetBotTeam(bot), team)) continue;
+        if (!PointInZone(m_ai->GetBotPosition(bot))) continue;
+        *position = bot;
+        return bot;
+    }
+    *position = -1;
+    return -1;
 }
 
 bool AIZone::SaveState(scStream& stream)
 {
     // The base record's result reaches the caller: a save that lost it is not a save.
-    if (!TransformObject::SaveState(stream)) return false;
+    if (!AIScriptable::SaveState(stream)) return false;
     return stream.WriteFloat(m_alert);
 }
 
 bool AIZone::LoadState(scStream& stream)
 {
     // A failed base part leaves the stream out of step with the record: the load has failed.
-    if (!TransformObject::LoadState(stream)) return false;
+    if (!AIScriptable::LoadState(stream)) return false;
     float alert = 0.0f;
     if (!stream.ReadFloat(alert)) return false;
     m_alert = alert;

@@ -6,14 +6,14 @@
 // bot given a zone are searched inside it; its alert follows the bots assigned to it and fires
 // "OnAlert" on the first rise from 0.
 //
-// The binding to the AI manager and the bots inside the zone come with the AI manager; until
-// then a zone is a level object with its shape, its alert and its save state. Main thread.
+// Bound to the AI manager (`InitializeFromAI`), a zone's attached bots are the manager's living,
+// visible, enabled bots that stand inside it. Main thread.
 #pragma once
 
+#include "ai/navigation/AIScriptable.h"
 #include "ai/navigation/PathGraph.h"
 #include "foundation/math/Vector.h"
 #include "objects/ObjectTypes.h"
-#include "objects/TransformObject.h"
 
 class scStream;
 
@@ -23,7 +23,7 @@ enum AIZoneShape : int32_t {
     AIZS_SPHERE = 2,
 };
 
-class AIZone : public TransformObject, public AIGraphZoneArea {
+class AIZone : public AIScriptable, public AIGraphZoneArea {
 public:
     static constexpr float kDefaultHalfExtent = 1.0f;
     // The alert at and above which a zone counts as alerted, and the one `Alert` sets.
@@ -42,6 +42,8 @@ public:
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
     using TransformObject::SaveState;
+    // The next living, visible, enabled bot inside the zone hostile to the team (see AIScriptable).
+    int32_t GetNextAttachedBot(int32_t* position, uint32_t team) override;
 
     bool PointInZone(const VECTOR3& point) const override;
     // ---- AIGraphZoneArea: what the graph asks to find points inside the zone
@@ -56,6 +58,7 @@ public:
     void SetAlert(float alert);
     void SetHigherAlert(float alert);
     void Alert();
+    // Alert 0, and every attached bot hostile to the local player's team calmed to 0.
     void ResetAlert();
     bool IsAlert() const { return m_alert >= kAlertedLevel; }
     float GetAlert() const { return m_alert; }

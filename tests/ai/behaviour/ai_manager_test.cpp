@@ -314,8 +314,9 @@ TEST(AIManagerSave, TheBlockRoundTripsIntoTheSameLevelAndIsReadWhole)
     const SavedPart idle = SaveAIBlock(saved.ai, &ok);
     ASSERT_TRUE(ok);
     // The object record, the guard, the cursor, the player tracking's twelve vectors, three
-    // numbers and two counts; two flags of the manager and two of the tracking.
-    EXPECT_EQ(idle.data.size(), 2u + 8u + 4u + 12u * 12u + 3u * 4u + 2u * 4u);
+    // numbers and two counts, the entities' hit count and influence stamp; two flags of the
+    // manager and two of the tracking.
+    EXPECT_EQ(idle.data.size(), 2u + 8u + 4u + 12u * 12u + 3u * 4u + 2u * 4u + 4u + 2u);
     EXPECT_EQ(idle.flag_count, 4u);
 
     AIManagerRig target;

@@ -31,6 +31,7 @@ public:
     bool IsBotEnabled(int32_t) const override { return true; }
     uint32_t GetBotTeam(int32_t) const override { return 1; }
     int32_t GetBotBehaviourType(int32_t bot) const override { return bots[size_t(bot)].behaviour; }
+    void SetBotAlert(int32_t, float) override {}
 
     std::vector<Bot> bots;
 };
