@@ -210,6 +210,34 @@ TEST_F(CoverTest, AnIdleBotFidgetsAndAPeekItCannotPlayWaits)
     EXPECT_GT(cover.GetTimeWithoutShooting(), 0.0f);
 }
 
+TEST_F(CoverTest, PeeksGoBeforeFidgetsInTheirOrder)
+{
+    rig.anim.WriteText("anims/ai/cover.def",
+                       "#animation\n{\n"
+                       "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/short.ani\ncategories = peep_short, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/short.ani\ncategories = peep_long, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/short.ani\ncategories = idle_short, stand, upright, noaim, noinjury\n"
+                       "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n}\n");
+    SPtrReference<asAnimationDescriptor> peeks = rig.anim.managers.descriptors->create("anims/ai/cover.def");
+    peeks->LoadAllAnimations();
+    rig.anim.settle();
+    rig.actor->GetAnimationMixer()->SetAnimationDescriptor(peeks);
+    rig.anim.settle();
+    rig.AI().OnAnimDescChanged();
+    InPlace(false);
+    cover.SendCommand(AICC_IDLE | AICC_IDLE_SHORT | AICC_LOOK_LONG | AICC_LOOK_SHORT);
+    for (int32_t expected : {AICC_LOOK_SHORT, AICC_LOOK_LONG, AICC_IDLE_SHORT, AICC_IDLE}) {
+        cover.ProcessCommands(0.0f);
+        EXPECT_EQ(cover.GetRunningCommand(), expected);
+        EXPECT_TRUE(cover.IsSubAnimationPlaying());
+        cover.CommandFinished();
+    }
+    EXPECT_EQ(cover.GetPendingCommands(), 0);
+    rig.actor->GetAnimationMixer()->SetAnimationDescriptor(rig.descriptor);
+    rig.anim.settle();
+}
+
 TEST_F(CoverTest, ARecordKeepsTheBaseItemsLoadsBackWholeAndFailsWhenCut)
 {
     cover.SetID(50);
