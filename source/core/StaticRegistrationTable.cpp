@@ -7,6 +7,7 @@
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AISpawner.h"
@@ -117,6 +118,8 @@ void DeclareMaterial()
 }
 
 constexpr StaticRegistration kRegistrations[] = {
+    {"AIActionPoint", &AIActionPoint::DeclareScriptClass},
+    {"AIActionPointBase", &AIActionPointBase::DeclareScriptClass},
     {"AIAnimationPoint", &AIAnimationPoint::DeclareScriptClass},
     {"AILocalObstacle", &AILocalObstacle::DeclareScriptClass},
     {"AIPointBase", &AIPointBase::DeclareScriptClass},

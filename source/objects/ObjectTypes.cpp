@@ -5,7 +5,9 @@
 #include "actors/Actor.h"
 #include "actors/Animal.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AICoverPoint.h"
 #include "ai/behaviour/AIHintPoint.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/navigation/LocalObstacle.h"
@@ -50,7 +52,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_CAMERA, "OT_CAMERA", "Camera", true, [] { return Camera::createNew(); }},
     {OT_AI_LOCAL_OBSTACLE, "OT_AI_LOCAL_OBSTACLE", "AILocalObstacle", true, [] { return AILocalObstacle::createNew(); }},
     {OT_AI_SPAWNER, "OT_AI_SPAWNER", "AISpawner", true, [] { return AISpawner::createNew(); }},
-    {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, nullptr},
+    {OT_AI_ACTION_POINT, "OT_AI_ACTION_POINT", "AIActionPoint", true, [] { return AIActionPoint::createNew(); }},
     {OT_AI_HINT_POINT, "OT_AI_HINT_POINT", "AIHintPoint", true, [] { return AIHintPoint::createNew(); }},
     {OT_ACTOR, "OT_ACTOR", "Actor", true, [] { return Actor::createNew(); }},
     {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, [] { return AmbientLight::createNew(); }},
@@ -95,7 +97,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_WSRECHARGE_STATION, "OT_WSRECHARGE_STATION", "wsRechargeStation", false, nullptr},
     {OT_AI_PATH_COLLISION, "OT_AI_PATH_COLLISION", "AIPathCollision", true,
      [] { return AIPathCollision::createNew(); }},
-    {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, nullptr},
+    {OT_AI_COVER_STATIC, "OT_AI_COVER_STATIC", "AICoverStatic", true, [] { return AICoverStatic::createNew(); }},
     {OT_DEAD_BODY, "OT_DEAD_BODY", "DeadBody", true, [] { return DeadBody::createNew(); }},
     {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},
     {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, [] { return AIPlayerZone::createNew(); }},

@@ -1,5 +1,6 @@
 #include "ai/behaviour/AI.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "actors/BaseActor.h"
@@ -378,4 +379,28 @@ int32_t AI::GetBotBehaviourType(int32_t index) const
 void AI::SetBotAlert(int32_t index, float alert)
 {
     if (AIBot* bot = GetBot(index)) bot->SetAlert(alert);
+}
+
+float AI::CalcAccuracy(const VECTOR3& from, const VECTOR3& to, float accuracy, float distance, float decay,
+                       float distanceSq)
+{
+    const float low = std::min(accuracy, GameParams::DT_ACCURACY_MIN);
+    if (decay < 0.0f) decay = GameParams::DT_ACCURACY_DECAY;
+    const float full = GameParams::DT_ACCURACY_100_PERCENT_DISTANCE;
+    const float half = GameParams::DT_ACCURACY_RANGE / 2.0f;
+    const float near = std::max(distance - half, full);
+    const float far = std::max(distance + half, full);
+    const float out = far + decay;
+    const VECTOR3 d = from - to;
+    const float s = distanceSq < 0.0f ? d.x * d.x + d.y * d.y + d.z * d.z : distanceSq;
+    if (s < full * full) return 1.0f;
+    if (s > out * out) return low / 100.0f;
+    if (s >= near * near && s <= far * far) return accuracy / 100.0f;
+    // Closer than the band: back up to all; beyond it: down to the minimum.
+    if (s < near * near) {
+        const float k = 2.0f / (1.0f + (s - full * full) / (near * near - full * full)) - 1.0f;
+        return (accuracy + k * (100.0f - accuracy)) / 100.0f;
+    }
+    const float k = 2.0f / (1.0f + (s - far * far) / (out * out - far * far)) - 1.0f;
+    return (low + k * (accuracy - low)) / 100.0f;
 }

@@ -193,6 +193,14 @@ public:
     // Null when the actor is linked to a spawner, else the complaint.
     static const char* EditorCheckBaseActor(BaseActor* actor);
 
+    // The share of shots that hit (0..1) at the distance from `from` to `to` (or the root of
+    // `distanceSq` when that is not negative), for a shooter of `accuracy` percent at `distance`
+    // metres: all within the game's 100 % distance, the accuracy in a band around `distance`,
+    // rising to all nearer and falling over `decay` metres (the game's when negative) to the
+    // game's minimum beyond.
+    static float CalcAccuracy(const VECTOR3& from, const VECTOR3& to, float accuracy, float distance, float decay,
+                              float distanceSq);
+
     // ---- Save state
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;

@@ -319,6 +319,9 @@ protected:
     EAINextPointSelection m_next_point_selection = 0;
     int32_t m_not_valid_handling = AIPEH_NEXT_POINT;
     int32_t m_activate_handling = AIPEH_NEXT_POINT;
+    // The last record loaded named a user (whether or not it could be found again): derived
+    // records carry the user's items under the same condition.
+    bool m_loaded_with_user = false;
 
 private:
     friend struct AIPointBaseRecord;

@@ -183,6 +183,7 @@ bool AIPointBase::LoadState(scStream& stream)
     if (record.user_id != kNoUser && !record.ReadUse(stream)) return false;
 
     m_enabled = record.enabled;
+    m_loaded_with_user = record.user_id != kNoUser;
     m_lock_count = int8_t(record.lock_count);
     for (int32_t i = 0; i < kMaxLocks; ++i) m_lock_keys[i] = record.lock_keys[i];
     m_leave_request = record.leave_request;
