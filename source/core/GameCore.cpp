@@ -57,6 +57,8 @@
 #include "foundation/ObjectCreator.h"
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
+#include "gameplay/objects/GameObjectivesManager.h"
+#include "gameplay/objects/ObjectivesWorldLinks.h"
 #include "gui/Gui.h"
 #include "particles/EffectManager.h"
 #include "particles/HitEffectManager.h"
@@ -223,7 +225,9 @@ GameCore::GameCore()
     Step("dialogue system");
     m_dialog_system = std::make_unique<DialogSystem>();
     tvk::InstallDialogueLinks(m_dialog_system.get());
-    Skip("objectives manager");
+    Step("objectives manager");
+    GameObjectivesManager::Initialize();
+    tvk::InstallObjectivesLinks();
     Step("debug texts");
     DebugTexts::Initialize();
     tvk::SetProfilerCountsSource(&FrameObjectCounts);
@@ -368,6 +372,9 @@ GameCore::~GameCore()
     if (m_script_manager) ScriptBinding<GameCore>::ClearGlobalProtected(m_script_manager->getLuaState());
     StepDown("game-state manager");
     GameStateManager::Destroy();
+    StepDown("objectives manager");
+    tvk::RemoveObjectivesLinks();
+    GameObjectivesManager::Destroy();
     StepDown("debug texts");
     DebugTexts::Destroy();
     StepDown("saved-game file system and achievements");

@@ -24,6 +24,7 @@
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
+#include "gameplay/objects/GameObjectivesManager.h"
 #include "gui/Gui.h"
 #include "input/BaseController.h"
 #include "input/GlobalController.h"
@@ -163,6 +164,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
     {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
     {"Fog", &Fog::DeclareScriptClass},
+    {"GameObjective", &GameObjective::DeclareScriptClass},
+    {"GameObjectivesManager", &GameObjectivesManager::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
     {"Mesh", &Mesh::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
