@@ -26,6 +26,7 @@
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/InputLinks.h"
+#include "core/HunterSenseLinks.h"
 #include "core/ItemLinks.h"
 #include "controllers/DebugController.h"
 #include "core/PostInitTask.h"
@@ -259,6 +260,7 @@ GameCore::GameCore()
     tvk::InstallAnimalLinks();
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
+    tvk::InstallHunterSenseLinks();
     tvk::InstallAILinks();
     tvk::InstallAIParameterLinks();
 }
@@ -298,6 +300,7 @@ GameCore::~GameCore()
     wsItemsList::Release();
     tvk::RemoveAIParameterLinks();
     tvk::RemoveAILinks();
+    tvk::RemoveHunterSenseLinks();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
     tvk::RemoveAnimalLinks();
