@@ -1,6 +1,7 @@
 #include "gameplay/objects/ObjectivesWorldLinks.h"
 
 #include "gameplay/objects/GameObjectivesManager.h"
+#include "gameplay/objects/ObjectivesHud.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -32,7 +33,16 @@ ObjectivesLevel s_objectives_level;
 
 }  // namespace
 
-void InstallObjectivesLinks() { WorldSeam::Install(&s_objectives_level); }
-void RemoveObjectivesLinks() { WorldSeam::Uninstall(&s_objectives_level); }
+void InstallObjectivesLinks()
+{
+    WorldSeam::Install(&s_objectives_level);
+    InstallObjectivesHudObserver();
+}
+
+void RemoveObjectivesLinks()
+{
+    RemoveObjectivesHudObserver();
+    WorldSeam::Uninstall(&s_objectives_level);
+}
 
 }  // namespace tvk

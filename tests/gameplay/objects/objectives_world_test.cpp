@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gameplay/objects/ObjectivesFixture.h"
+#include "gameplay/objects/ObjectivesHud.h"
 #include "gameplay/objects/ObjectivesWorldLinks.h"
 #include "support/CheckpointFixture.h"
 #include "world/World.h"
@@ -67,6 +68,46 @@ TEST_F(ObjectivesWorldTest, AFullWorldEmptiesTheListWhenItGoes)
     GameObjectivesManager::GetInstance()->Add(1);
     world.reset();
     EXPECT_EQ(GameObjectivesManager::GetInstance()->GetCount(), 0);
+}
+
+TEST_F(ObjectivesWorldTest, TheHudReadsActiveObjectivesThenTheLastCompleted)
+{
+    GameObjectivesManager& m = *GameObjectivesManager::GetInstance();
+    GameObjective* first = m.Add(1);
+    first->SetActive(true);
+    first->SetPriority(2);
+    GameObjective* second = m.Add(2);
+    second->SetActive(true);
+    second->SetPriority(1);
+    second->SetTargetObject(objects.Object(0));
+    second->AddSubTargetObject(objects.Object(1));
+    second->AddSubTargetObject(objects.Object(2));
+    second->SetProgress(0, 900);
+    m.Add(3)->SetCompleted(true);
+
+    ActorGameHost::HudObjective shown[4];
+    ASSERT_EQ(ListHudObjectives(shown, 4), 3);
+    EXPECT_EQ(shown[0].text_id, 2);
+    EXPECT_EQ(shown[0].alt_text_id, 900);
+    EXPECT_EQ(shown[0].active_sub_targets, 2);
+    EXPECT_EQ(shown[1].text_id, 1);
+    EXPECT_EQ(shown[2].text_id, 3);
+    EXPECT_TRUE(shown[2].completed);
+    EXPECT_EQ(ListHudObjectives(shown, 1), 3) << "the whole length, one written";
+
+    BaseObject* targets[3] = {};
+    EXPECT_EQ(ActiveObjectiveTargets(targets, 3), 3);
+    EXPECT_EQ(targets[0], objects.Object(0));
+    EXPECT_EQ(targets[2], objects.Object(2));
+    EXPECT_EQ(ActiveObjectiveTargets(targets, 2), 2);
+    EXPECT_EQ(PrimaryObjectiveTarget(), nullptr);
+    m.SetPrimaryObjective(2);
+    EXPECT_EQ(PrimaryObjectiveTarget(), objects.Object(0));
+
+    EXPECT_TRUE(m.GetFlag_ObjAdded());
+    ClearHudObjectiveFlags();
+    EXPECT_FALSE(m.GetFlag_ObjAdded());
+    EXPECT_FALSE(m.GetFlag_ObjCompleted());
 }
 
 }  // namespace
