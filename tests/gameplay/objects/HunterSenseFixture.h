@@ -2,10 +2,17 @@
 // record the events they send themselves, and the rules' reached reports.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gameplay/objects/CoverScoring.h"
+#include "gameplay/objects/HSAnimalSign.h"
+#include "gameplay/objects/HSCheckPoint.h"
+#include "gameplay/objects/HSPickup.h"
 #include "gameplay/objects/HunterSenseRules.h"
+#include "support/SavedPart.h"
+#include "support/TestSupport.h"
 #include "objects/ControllableObject.h"
 #include "support/LevelFixture.h"
 #include "world/World.h"
@@ -51,7 +58,7 @@ public:
     std::vector<GeometricObject*> reached;
 };
 
-inline MATRIX4 PlacedAt(const VECTOR3& position)
+inline MATRIX4 StandingAt(const VECTOR3& position)
 {
     MATRIX4 m = MATRIX4::IdentityMatrix;
     m.SetTranslation(position);
@@ -75,12 +82,12 @@ struct HunterSenseWorld {
         auto* point = new Recorded<Point>();
         point->SetID(next_id++);
         point->setRange(range);
-        point->SetBaseMatrix(PlacedAt(position));
+        point->SetBaseMatrix(StandingAt(position));
         world.AddObjectToWorld(point, false);
         point->Initialize();
         return point;
     }
-    void MovePlayer(const VECTOR3& position) { player->SetCurrentMatrix(PlacedAt(position)); }
+    void MovePlayer(const VECTOR3& position) { player->SetCurrentMatrix(StandingAt(position)); }
 
     ObjectStatics statics;
     World world{true};
@@ -88,5 +95,44 @@ struct HunterSenseWorld {
     ReachedRecorder rules;
     uint32_t next_id = 10;
 };
+
+// The saved blocks of the four points, each reached by the player (its flag set), as the seeds of
+// the fuzz target (fuzz/corpus/hunter_sense_state/): the first byte of a seed names the class
+// (0 cover point, 1 check point, 2 animal sign, 3 pickup point), the rest is the encoded part.
+inline std::vector<NamedInput> HunterSenseSaveSeeds()
+{
+    HunterSenseWorld w;
+    w.MovePlayer(VECTOR3(0.0f, 0.0f, 0.0f));
+    BaseObject* points[] = {w.Add<CoverScoring>(VECTOR3(0.0f, 0.0f, 0.0f), 1.0f),
+                            w.Add<HSCheckPoint>(VECTOR3(0.0f, 0.0f, 0.0f), 1.0f),
+                            w.Add<HSAnimalSign>(VECTOR3(0.0f, 0.0f, 0.0f), 1.0f),
+                            w.Add<HSPickup>(VECTOR3(0.0f, 0.0f, 0.0f), 1.0f)};
+    const char* names[] = {"cover.bin", "check_point.bin", "animal_sign.bin", "pickup.bin"};
+    std::vector<NamedInput> seeds;
+    for (size_t i = 0; i < std::size(points); ++i) {
+        points[i]->Activate();
+        points[i]->AdvanceTime(0.1f);
+        std::vector<uint8_t> bytes = {uint8_t(i)};
+        const std::vector<uint8_t> part =
+            EncodeSavedPart(SavePart([&](scStream& stream) { return points[i]->SaveState(stream); }));
+        bytes.insert(bytes.end(), part.begin(), part.end());
+        seeds.push_back({names[i], bytes});
+    }
+    CoverScoring::ResetStatics();
+    HSCheckPoint::ResetStatics();
+    return seeds;
+}
+
+// A new point of the class a seed's first byte names (null for another byte).
+inline std::unique_ptr<BaseObject> MakeHunterSensePoint(uint8_t kind)
+{
+    switch (kind) {
+    case 0: return std::make_unique<CoverScoring>();
+    case 1: return std::make_unique<HSCheckPoint>();
+    case 2: return std::make_unique<HSAnimalSign>();
+    case 3: return std::make_unique<HSPickup>();
+    default: return nullptr;
+    }
+}
 
 }  // namespace tvk::test

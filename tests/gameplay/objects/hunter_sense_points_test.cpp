@@ -338,5 +338,17 @@ TEST_F(HunterSensePointsTest, SavedFlagsComeBackAndAMissingFlagFails)
     }
 }
 
+TEST(HunterSenseStateCorpus, TheFuzzCorpusHoldsTheSavedPointsAndEachLoads)
+{
+    for (const NamedInput& input : HunterSenseSaveSeeds()) {
+        EXPECT_EQ(SyncSeedFile("hunter_sense_state", input.name, input.bytes), input.bytes) << input.name;
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(input.bytes.data() + 1, input.bytes.size() - 1, part)) << input.name;
+        std::unique_ptr<BaseObject> point = MakeHunterSensePoint(input.bytes[0]);
+        ASSERT_NE(point, nullptr) << input.name;
+        EXPECT_TRUE(LoadPart(part, [&](scStream& stream) { return point->LoadState(stream); })) << input.name;
+    }
+}
+
 }  // namespace
 }  // namespace tvk::test
