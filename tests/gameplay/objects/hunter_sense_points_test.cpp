@@ -9,6 +9,7 @@
 #include "gameplay/objects/HSPickup.h"
 #include "gameplay/objects/HunterSenseFixture.h"
 #include "gameplay/objects/HunterSenseReach.h"
+#include "gameplay/objects/HunterSenseRecordSeeds.h"
 #include "foundation/scStream.h"
 #include "support/SavedPart.h"
 
@@ -348,6 +349,36 @@ TEST(HunterSenseStateCorpus, TheFuzzCorpusHoldsTheSavedPointsAndEachLoads)
         ASSERT_NE(point, nullptr) << input.name;
         EXPECT_TRUE(LoadPart(part, [&](scStream& stream) { return point->LoadState(stream); })) << input.name;
     }
+}
+
+TEST(HunterSenseRecordCorpus, TheLevelRecordsSetThePropertiesAndACutRecordFails)
+{
+    ObjectStatics statics;
+    for (const NamedInput& seed : HunterSenseRecordSeeds())
+        EXPECT_EQ(SyncSeedFile("hunter_sense_record", seed.name, seed.bytes), seed.bytes) << seed.name;
+    const auto load = [](BaseObject& point, const char* seed) {
+        const std::vector<uint8_t> bytes = CommittedSeed("hunter_sense_record", seed);
+        return LoadPlacedRecordFile(point, bytes.data(), bytes.size());
+    };
+    HSCheckPoint check;
+    ASSERT_EQ(load(check, "check_point.qew"), 0);
+    EXPECT_EQ(check.getRange(), 3.0f);
+    EXPECT_EQ(check.getScore(), 60);
+    EXPECT_EQ(check.GetHSType(), 2);
+    EXPECT_EQ(check.GetPosition().z, 5.0f);
+    CoverScoring cover;
+    ASSERT_EQ(load(cover, "cover.qew"), 0);
+    EXPECT_EQ(cover.GetScore(), 130);
+    EXPECT_EQ(cover.getRange(), 1.5f);
+    EXPECT_EQ(cover.getAlertedRange_mul(), 0.25f);
+    HSAnimalSign sign;
+    ASSERT_EQ(load(sign, "animal_sign.qew"), 0);
+    EXPECT_EQ(sign.getScore(), 40);
+    HSPickup pickup;
+    ASSERT_EQ(load(pickup, "pickup.qew"), 0);
+    EXPECT_EQ(pickup.getScore(), 20);
+    CoverScoring cut;
+    EXPECT_NE(load(cut, "cut.qew"), 0);
 }
 
 }  // namespace
