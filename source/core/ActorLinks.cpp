@@ -23,6 +23,7 @@
 #include "core/PlayerData.h"
 #include "dialogue/DialogSystem.h"
 #include "dialogue/TalkSystem.h"
+#include "gameplay/objects/ObjectivesHud.h"
 #include "objects/ActorSeam.h"
 #include "scene/CutsceneSeam.h"
 #include "script/GameParams.h"
@@ -296,6 +297,8 @@ public:
         if (Title()) Title()->PlayLowAmmoNotificationSound();
     }
     bool HasObjectivePage() override { return Title() && Title()->HasObjectivePage(); }
+    int32_t GetHudObjectives(HudObjective* out, int32_t max) override { return ListHudObjectives(out, max); }
+    void ClearObjectiveFlags() override { ClearHudObjectiveFlags(); }
     // Animals have no bots to be dead or hidden yet: every enabled, highlighted object qualifies.
     bool VisitHunterSenseObjects(bool fake, HunterSenseVisitor& visitor) override
     {

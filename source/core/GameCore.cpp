@@ -26,6 +26,7 @@
 #include "core/EffectLinks.h"
 #include "core/GuiLinks.h"
 #include "core/InputLinks.h"
+#include "core/HunterSenseLinks.h"
 #include "core/ItemLinks.h"
 #include "controllers/DebugController.h"
 #include "core/PostInitTask.h"
@@ -57,6 +58,8 @@
 #include "foundation/ObjectCreator.h"
 #include "foundation/Profiler.h"
 #include "foundation/math/SineTables.h"
+#include "gameplay/objects/GameObjectivesManager.h"
+#include "gameplay/objects/ObjectivesWorldLinks.h"
 #include "gui/Gui.h"
 #include "particles/EffectManager.h"
 #include "particles/HitEffectManager.h"
@@ -223,7 +226,9 @@ GameCore::GameCore()
     Step("dialogue system");
     m_dialog_system = std::make_unique<DialogSystem>();
     tvk::InstallDialogueLinks(m_dialog_system.get());
-    Skip("objectives manager");
+    Step("objectives manager");
+    GameObjectivesManager::Initialize();
+    tvk::InstallObjectivesLinks();
     Step("debug texts");
     DebugTexts::Initialize();
     tvk::SetProfilerCountsSource(&FrameObjectCounts);
@@ -255,6 +260,7 @@ GameCore::GameCore()
     tvk::InstallAnimalLinks();
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
+    tvk::InstallHunterSenseLinks();
     tvk::InstallAILinks();
     tvk::InstallAIParameterLinks();
 }
@@ -294,6 +300,7 @@ GameCore::~GameCore()
     wsItemsList::Release();
     tvk::RemoveAIParameterLinks();
     tvk::RemoveAILinks();
+    tvk::RemoveHunterSenseLinks();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();
     tvk::RemoveAnimalLinks();
@@ -368,6 +375,9 @@ GameCore::~GameCore()
     if (m_script_manager) ScriptBinding<GameCore>::ClearGlobalProtected(m_script_manager->getLuaState());
     StepDown("game-state manager");
     GameStateManager::Destroy();
+    StepDown("objectives manager");
+    tvk::RemoveObjectivesLinks();
+    GameObjectivesManager::Destroy();
     StepDown("debug texts");
     DebugTexts::Destroy();
     StepDown("saved-game file system and achievements");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <string>
 
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
@@ -21,9 +22,12 @@
 #include "core/gsBaseGameState.h"
 #include "base/Log.h"
 #include "foundation/RndGen.h"
+#include "gameplay/objects/GameObjectivesManager.h"
 #include "net/LogSubscriber.h"
 #include "platform/Clock.h"
 #include "weapons/wsWeaponInputController.h"
+#include "objects/ControllableObject.h"
+#include "script/luaScript.h"
 #include "world/World.h"
 
 using tvk::IsNamed;
@@ -160,6 +164,26 @@ void SetControlsLayout(int32_t schema)
     GameCore::s_con_active_schema[0] = schema;
     GameCore::s_use_gun_calibration[0] = 0;
     wsWeaponInputController::SetActiveSchemaForAllWeapons(schema);
+}
+
+// The primary objective's start-screen text runs in the first player's script when the start
+// screen closes; without a script or a text the player hears "OnObjectiveStarted" instead.
+void RunObjectiveStartScript()
+{
+    const auto& players = g_world->GetPlayerList();
+    ControllableObject* player = players.GetCount() > 0 ? players[0] : nullptr;
+    if (!player) return;
+    luaScript* script = player->GetScript();
+    GameObjectivesManager* objectives = GameObjectivesManager::Existing();
+    GameObjective* primary = objectives ? objectives->GetPrimaryObjective() : nullptr;
+    const char* text = primary ? primary->GetStartScreenScript() : nullptr;
+    if (!script || !text) {
+        player->OnEvent("OnObjectiveStarted", nullptr);
+        return;
+    }
+    // The text may replace itself (or remove its objective) while it runs.
+    const std::string copy(text);
+    script->runString(copy.c_str());
 }
 
 }  // namespace
@@ -345,7 +369,7 @@ bool GameCore::SetAttribute(const char* name, const char* value)
         if (g_world) {
             g_world->Pause(false);
             OnGameEvent("OnObjectiveStarted");
-            // The objective's start script runs in the first player's script once players exist.
+            RunObjectiveStartScript();
         }
     } else if (IsNamed(name, "objective_completed")) {
         if (g_world) OnGameEvent("objective_completed_press");

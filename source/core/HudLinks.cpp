@@ -5,6 +5,7 @@
 #include "core/GameCore.h"
 #include "actors/hud/HudHost.h"
 #include "controllers/ControllerActorPlayer.h"
+#include "gameplay/objects/ObjectivesHud.h"
 #include "objects/TransformObject.h"
 #include "particles/HitEffectManager.h"
 #include "weapons/WeaponRequests.h"
@@ -34,6 +35,11 @@ public:
         return controller ? controller->GetAimedActor() : nullptr;
     }
     bool IsGameScopeInternet() override { return GameCore::IsGameScopeInternet(); }
+    BaseObject* GetPrimaryObjectiveTarget() override { return PrimaryObjectiveTarget(); }
+    int32_t GetActiveObjectiveTargets(BaseObject** out, int32_t max) override
+    {
+        return ActiveObjectiveTargets(out, max);
+    }
 
 private:
     static const wsWeapon* ActiveWeapon(BaseObject* object)

@@ -26,6 +26,11 @@
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
+#include "gameplay/objects/CoverScoring.h"
+#include "gameplay/objects/GameObjectivesManager.h"
+#include "gameplay/objects/HSAnimalSign.h"
+#include "gameplay/objects/HSCheckPoint.h"
+#include "gameplay/objects/HSPickup.h"
 #include "gui/Gui.h"
 #include "input/BaseController.h"
 #include "input/GlobalController.h"
@@ -158,6 +163,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"CollidableObject", &CollidableObject::DeclareScriptClass},
     {"ControllableObject", &ControllableObject::DeclareScriptClass},
     {"Corona", &Corona::DeclareScriptClass},
+    {"CoverScoring", &CoverScoring::DeclareScriptClass},
     {"csBaseController", &csBaseController::DeclareScriptClass},
     {"csController", &csController::DeclareScriptClass},
     {"csControllerActor", &csControllerActor::DeclareScriptClass},
@@ -168,7 +174,12 @@ constexpr StaticRegistration kRegistrations[] = {
     {"DestroyableObject", &DestroyableObject::DeclareScriptClass},
     {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
     {"Fog", &Fog::DeclareScriptClass},
+    {"GameObjective", &GameObjective::DeclareScriptClass},
+    {"GameObjectivesManager", &GameObjectivesManager::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"HSAnimalSign", &HSAnimalSign::DeclareScriptClass},
+    {"HSCheckPoint", &HSCheckPoint::DeclareScriptClass},
+    {"HSPickup", &HSPickup::DeclareScriptClass},
     {"Mesh", &Mesh::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},

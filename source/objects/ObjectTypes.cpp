@@ -15,6 +15,10 @@
 #include "ai/navigation/SwitchableObstacle.h"
 #include "ai/navigation/Zone.h"
 #include "controllers/OrbitCamera.h"
+#include "gameplay/objects/CoverScoring.h"
+#include "gameplay/objects/HSAnimalSign.h"
+#include "gameplay/objects/HSCheckPoint.h"
+#include "gameplay/objects/HSPickup.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -102,13 +106,13 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_AUDIO_ITEM, "OT_AUDIO_ITEM", "wsAudioItem", false, nullptr},
     {OT_AI_PLAYER_ZONE, "OT_AI_PLAYER_ZONE", "AIPlayerZone", true, [] { return AIPlayerZone::createNew(); }},
     {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, &DamageZone::createNew},
-    {OT_COVER_SCORING, "OT_COVER_SCORING", "CoverScoring", true, nullptr},
-    {OT_HS_CHECK_POINT, "OT_HS_CHECK_POINT", "HSCheckPoint", true, nullptr},
+    {OT_COVER_SCORING, "OT_COVER_SCORING", "CoverScoring", true, &CoverScoring::createNew},
+    {OT_HS_CHECK_POINT, "OT_HS_CHECK_POINT", "HSCheckPoint", true, &HSCheckPoint::createNew},
     {OT_BIRD_SPAWNER, "OT_BIRD_SPAWNER", "BirdSpawner", true, nullptr},
     {OT_BIRD, "OT_BIRD", "Bird", true, nullptr},
     {OT_BIRD_POINT, "OT_BIRD_POINT", "BirdPoint", true, nullptr},
-    {OT_HS_ANIMAL_SIGN, "OT_HS_ANIMAL_SIGN", "HSAnimalSign", true, nullptr},
-    {OT_HS_PICKUP, "OT_HS_PICKUP", "HSPickup", true, nullptr},
+    {OT_HS_ANIMAL_SIGN, "OT_HS_ANIMAL_SIGN", "HSAnimalSign", true, &HSAnimalSign::createNew},
+    {OT_HS_PICKUP, "OT_HS_PICKUP", "HSPickup", true, &HSPickup::createNew},
     {OT_BASE_OBJECT, "OT_BASE_OBJECT", "BaseObject", false, nullptr},
     {OT_CLIP_OBJECT, "OT_CLIP_OBJECT", "ClipObject", false, nullptr},
     {OT_GEOMETRIC_OBJECT, "OT_GEOMETRIC_OBJECT", "GeometricObject", false, nullptr},

@@ -18,6 +18,8 @@
 #include "core/gsBaseGameState.h"
 #include "core/pc/GameCorePC.h"
 #include "core/pc/SavedGameFSPC.h"
+#include "gameplay/objects/GameObjectivesManager.h"
+#include "objects/ControllableObject.h"
 #include "render/Renderer.h"
 #include "world/World.h"
 #include "gui/Gui.h"
@@ -31,6 +33,7 @@
 #include "support/FileRoots.h"
 #include "support/LogCapture.h"
 #include "support/LuaEval.h"
+#include "support/ScriptFixture.h"
 #include "script/luaScriptManager.h"
 
 namespace {
@@ -346,6 +349,50 @@ TEST_F(AttributesTest, WithoutADifficultySettingNothingIsSelected)
 {
     EXPECT_TRUE(core->SetAttribute("select_difficulty_btn", ""));
     EXPECT_EQ(g_gui->GetPage("newgame")->GetCurrentButton(), nullptr);
+}
+
+// A player that records the events it hears.
+class HearingPlayer : public ControllableObject {
+public:
+    bool OnEvent(const char* event, scClass* sender) override
+    {
+        heard.emplace_back(event);
+        return ControllableObject::OnEvent(event, sender);
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(AttributesTest, ObjectiveStartRunsThePrimaryObjectivesStartTextInThePlayersScript)
+{
+    GameObjectivesManager* objectives = GameObjectivesManager::Existing();
+    ASSERT_NE(objectives, nullptr) << "the core made the manager";
+    lua_State* L = luaScriptManager::getInstance()->getLuaState();
+    EXPECT_EQ(tvk::test::EvalLua(L, "return objectives.Count"), "0");
+
+    g_world = World::NewWorld(false);
+    auto* player = new HearingPlayer();
+    player->GenerateID();
+    player->setInputType(ControllableObject::kFirstLocalPlayer);
+    g_world->AddObjectToWorld(player, false);
+    g_world->AddPlayer(player);
+    objectives->Add(1);
+    objectives->SetPrimaryObjective(1);
+    objectives->Get(1)->SetStartScreenScript("objectives:Add(2)");
+    // Without a script the player hears the event instead.
+    EXPECT_TRUE(core->SetAttribute("objective_start", ""));
+    EXPECT_EQ(player->heard, (std::vector<std::string>{"OnObjectiveStarted"}));
+    EXPECT_EQ(objectives->Get(2), nullptr);
+
+    tvk::test::TestScriptFiles files;
+    files.Add("scripts/player.lua", "Script = {}\n");
+    player->loadScript("scripts/player.lua", false);
+    ASSERT_NE(player->GetScript(), nullptr);
+    player->heard.clear();
+    EXPECT_TRUE(core->SetAttribute("objective_start", ""));
+    EXPECT_NE(objectives->Get(2), nullptr);
+    EXPECT_TRUE(player->heard.empty());
+    delete g_world;
+    g_world = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "gameplay/objects/HSCheckPoint.h"
+
+#include "actors/ActorProperties.h"
+#include "foundation/scStream.h"
+#include "gameplay/objects/HunterSenseReach.h"
+#include "gameplay/objects/HunterSenseRules.h"
+#include "gameplay/objects/HunterSensePointParts.h"
+#include "script/ScriptBinding.h"
+
+HSCheckPoint::HSCheckPoint()
+{
+    SetType(OT_HS_CHECK_POINT);
+    tvk::DeclareRangeAndScore<HSCheckPoint>(GetPropertyTable());
+    tvk::HunterSensePointRegistry<HSCheckPoint>().Declare<int32_t>(
+        GetPropertyTable(), "Type", ORRIM_PROPERTY_INT,
+        [](void* o, const int32_t* v) { static_cast<HSCheckPoint*>(static_cast<BaseObject*>(o))->setType(*v); },
+        [](void* o) { return int32_t(static_cast<HSCheckPoint*>(static_cast<BaseObject*>(o))->getType()); });
+}
+
+HSCheckPoint::~HSCheckPoint() = default;
+
+BaseObject* HSCheckPoint::createNew() { return new HSCheckPoint(); }
+
+void HSCheckPoint::Initialize()
+{
+    BaseHunterSense::Initialize();
+    m_flags &= uint8_t(~kCloseRange);
+}
+
+void HSCheckPoint::Activate()
+{
+    BaseHunterSense::Activate();
+    m_flags &= uint8_t(~kCloseRange);
+}
+
+void HSCheckPoint::AdvanceTime(float seconds)
+{
+    if (IsEnabled()) {
+        const tvk::HunterSenseReach reach = tvk::MeasureHunterSenseReach(*this, m_range);
+        if (reach.player) {
+            if (reach.in_point) {
+                OnEvent("OnInPoint", nullptr);
+            } else if (ActorProperties* player = ActorProperties::getPlayerAP(); player && player->IsTurnedOnHS()) {
+                Update(seconds);
+            }
+            if (reach.in_range && !GetCloseRange()) {
+                OnEvent("OnCloseRange", nullptr);
+                m_flags |= kCloseRange;
+                if (!GetScorePicked()) {
+                    SetScorePicked(true);
+                    tvk::HunterSenseRules::Get().OnHSReached(this);
+                }
+            }
+        }
+    }
+    // A script may have disabled the point during its events.
+    if (IsEnabled()) ++s_activeHSCount;
+}
+
+void HSCheckPoint::AfterAdvanceTime()
+{
+    BaseHunterSense::AfterAdvanceTime();
+    s_activeHSCount = 0;
+}
+
+bool HSCheckPoint::SaveState(scStream& stream)
+{
+    if (!BaseHunterSense::SaveState(stream)) return false;
+    stream.WriteFlag(GetCloseRange());
+    return true;
+}
+
+bool HSCheckPoint::LoadState(scStream& stream)
+{
+    if (!BaseHunterSense::LoadState(stream)) return false;
+    return tvk::ReadFlagBit(stream, m_flags, kCloseRange);
+}
+
+void HSCheckPoint::DeclareScriptClass() { ScriptBinding<HSCheckPoint>::Register<BaseHunterSense>("HSCheckPoint"); }

@@ -1,0 +1,48 @@
+// game_exe on the demo woods as the clearing's objective is demonstrated: the check point's script
+// adds "Reach the clearing" as the primary objective, and the player, walking north, comes within
+// the point's range: its "OnCloseRange" completes the objective, which leaves the primary place.
+//
+// The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
+// maps\demo\woods.qew -windowed` with W held from frame 60; the run quits once the objective is
+// completed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace tvk::test {
+namespace {
+
+constexpr const char* kCompleted = "GameObjectives: primary objective [500002] was completed";
+
+TEST(WoodsClearing, WalkingToTheCheckPointCompletesThePrimaryObjective)
+{
+    TempDir user;
+    const std::string keys = (user.path() / "keys.txt").string();
+    {
+        std::ofstream out(keys);
+        out << "60 down W\n600 up W\n";
+    }
+    std::string log;
+    const int status = RunGameUntilLogged(BinaryDir() / "demo_data",
+                                          "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=9000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
+                                          "'maps\\demo\\woods.qew' " + SmallGameWindowSwitches(), user.path(),
+                                          {kCompleted}, &log);
+    ASSERT_EQ(status, 0) << LastLines(log, 80);
+    const size_t added = log.find("GameObjectives: objective [500002] was added");
+    const size_t primary = log.find("GameObjectives: primary objective was changed to [500002]");
+    const size_t reached = log.find("woods: the player reached the clearing");
+    const size_t completed = log.find(kCompleted);
+    ASSERT_NE(completed, std::string::npos) << LastLines(log, 80);
+    EXPECT_LT(added, primary);
+    EXPECT_LT(primary, reached);
+    EXPECT_LT(reached, completed);
+    EXPECT_EQ(log.find("woods: the player reached the clearing", reached + 1), std::string::npos)
+        << "the point reports its close range once";
+}
+
+}  // namespace
+}  // namespace tvk::test
