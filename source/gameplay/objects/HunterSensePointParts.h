@@ -7,6 +7,8 @@
 #include "foundation/scStream.h"
 #include "objects/OrrimProperty.h"
 
+class BaseObject;
+
 namespace tvk {
 
 template <class Point>
