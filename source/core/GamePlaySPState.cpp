@@ -17,6 +17,7 @@
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
 #include "platform/InputInterface.h"
+#include "weapons/wsInventory.h"
 #include "world/World.h"
 
 using tvk::DisableSounds;
@@ -105,17 +106,28 @@ void gsGamePlay_SPBase::Exit(gsBaseGameState* next)
         rules->InitDeathScreenMessages();
     }
     if (ActorHud* hud = PlayerHud(OwnWorld())) hud->HideHud(true);
-    m_load_requested = false;
+    DropLoad();
     if (GameDependentIface* rules = GameCore::gdiface) rules->OnEvent("OnExitLevel", nullptr);
     m_multi_shooting_gallery = false;
 }
 
-bool gsGamePlay_SPBase::LoadCheckpoint()
+World* gsGamePlay_SPBase::CurrentWorld() { return OwnWorld(); }
+
+bool gsGamePlay_SPBase::IsPlayerDestroyed()
 {
-    ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
-    if (!profiles || !profiles->CanLoadSave()) return false;
-    m_load_requested = true;
-    return true;
+    World* world = OwnWorld();
+    auto* player = world ? dynamic_cast<BaseActor*>(world->GetPlayerActor(0)) : nullptr;
+    return player && player->GetDestroyed();
+}
+
+void gsGamePlay_SPBase::SetHudText(uint32_t id)
+{
+    if (ActorHud* hud = PlayerHud(OwnWorld())) hud->GameLog_SetTextID(id);
+}
+
+void gsGamePlay_SPBase::ReplaceHudText(uint32_t old_id, uint32_t new_id)
+{
+    if (ActorHud* hud = PlayerHud(OwnWorld())) hud->GameLog_ReplaceTextID(old_id, new_id);
 }
 
 // ---- Events: the in-game menu -------------------------------------------------------------------
@@ -199,8 +211,10 @@ void gsGamePlay_SPBase::AdvanceTime(float dt)
         }
     }
 
-    // 5-6: checkpoint requests are written once the checkpoint writer exists; the level end.
+    // 5-7: checkpoint requests, the level end, a finished checkpoint load.
+    CheckpointStep();
     LevelEndStep(dt);
+    if (m_load_task) WaitLoadComplete();
     m_first_frame = false;
 }
 
@@ -222,9 +236,11 @@ void gsGamePlay_SPBase::LevelEndStep(float dt)
     if (m_shooting_gallery) {
         m_shooting_gallery = false;
         if (rules) rules->OnShootingGalleryEnd();
-    } else if (rules) {
-        // The player's inventory stores its transfer state here once weapons exist.
-        rules->OnLevelEnd(m_level_end_value);
+    } else {
+        World* world = OwnWorld();
+        auto* player = world ? dynamic_cast<Actor*>(world->GetPlayerActor(0)) : nullptr;
+        if (wsInventory* inventory = player ? player->GetInventory() : nullptr) inventory->StoreTransferState(true);
+        if (rules) rules->OnLevelEnd(m_level_end_value);
     }
 }
 
