@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "script/GlobalState.h"
 #include "support/CheckpointFixture.h"
+#include "support/ChunkFileBuilder.h"
 #include "support/CoreFakes.h"
 #include "support/CoreGui.h"
 #include "support/FileFaults.h"
@@ -515,4 +516,30 @@ TEST(CheckpointDescription, OnlyAMapUnderMapsWithOneDigitPartLoads)
     std::string map;
     int part = 0;
     EXPECT_FALSE(cp::ParseDescription(nullptr, map, part));
+}
+
+// The seeds of the checkpoint-file fuzz target are checkpoints this state wrote: an ordinary one,
+// the two startup forms, and one whose description names a map outside "maps".
+TEST_F(CheckpointTest, TheFuzzCorpusHoldsWrittenCheckpoints)
+{
+    Enter();
+    std::vector<tvk::test::NamedFile> seeds;
+    const auto write = [&](const char* name, std::initializer_list<const char*> parameters, const char* map) {
+        for (const char* parameter : parameters) play->SetParameter(parameter, "true");
+        if (map) play->SetParameter("SaveMap", map);
+        ASSERT_TRUE(play->SaveCheckpoint(true));
+        ASSERT_TRUE(WriteEnds());
+        seeds.push_back({name, FileBytes()});
+    };
+    write("level.qes", {}, nullptr);
+    write("startup.qes", {"StartupCheckpoint", "SaveInventory"}, "maps\\demo\\woods.qew");
+    write("weapon_screen.qes", {"StartupCheckpoint", "WeaponScreen"}, nullptr);
+    write("outside_maps.qes", {}, "other\\level.qew");
+    EXPECT_EQ(tvk::test::SyncFuzzSeeds("checkpoint_file", seeds), std::vector<std::string>{});
+    // Only the one outside "maps" is refused before the level would be loaded.
+    for (const tvk::test::NamedFile& seed : seeds) {
+        cp::PendingLoad record;
+        const int result = cp::OpenForLoading("seed", seed.bytes.data(), uint32_t(seed.bytes.size()), record);
+        EXPECT_EQ(result, seed.name == "outside_maps.qes" ? cp::kRetry : cp::kLoaded) << seed.name;
+    }
 }
