@@ -104,7 +104,11 @@ private:
     // Shows the player's HUD with its gameplay pieces and hides team-mates' crosshairs.
     void ShowPlayerHud(World* world);
     void ShowMessage(uint32_t text_id, const char* page);
-    void LevelEndStep(float dt);
+    // A shooting gallery starts paused under its "shoot_to_start" page.
+    void ShowShootToStart();
+    // True in a frame the level end advanced in.
+    bool LevelEndStep(float dt);
+    void ApplyLevelEndFade();
     // Step 5 of a frame: checkpoint requests, the result message and the write's end.
     void CheckpointStep();
     void CheckpointRequests();
