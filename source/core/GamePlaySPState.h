@@ -3,16 +3,16 @@
 // While it is the active state it advances the sound controller and the world every frame, draws
 // the world, opens and closes the in-game menu ("sp_ingame") on the menu events, turns storage and
 // controller problems into GUI messages, and ends a level with a one-second fade before it tells
-// the rules. Entering shows the player's HUD, leaving hides it. Level code talks to it through text parameters ("LevelEnd", "SaveMap", ...) and
-// `WantSaveCheckpoint`; it writes checkpoints in the background and loads the last one on a load
+// the rules. Entering shows the player's HUD, leaving hides it. Level code talks to it through
+// text parameters ("LevelEnd", "SaveMap", ...) and `WantSaveCheckpoint`; it writes checkpoints in the background and loads the last one on a load
 // task (Checkpoint.h). Entering resumes the world and leaving pauses it. While a task still
 // builds or destroys a world (a "LoadMap" left for this state before its load ended) the state
 // neither reads, runs nor draws the current world, and its frames (but the sound's) wait.
 //
-// The state lives with the game core, like every game state, because its base class does. Parts
-// that need subsystems not built yet (the leaderboard, track cut-scenes, the renderer's fade
-// filter) are steps that do nothing until those subsystems exist; a missing player is always allowed for. Parameter
-// names compare without case, except "multi_shooting_galery". Main thread, except LoadCheckpointTask.
+// The state lives with the game core, like every game state, because its base class does. Steps
+// that need subsystems not built yet (the leaderboard, the session's game-running flag) do nothing
+// until those subsystems exist; a missing player is always allowed for. Parameter names compare
+// without case, except "multi_shooting_galery". Main thread, except LoadCheckpointTask.
 #pragma once
 
 #include <atomic>
@@ -109,12 +109,10 @@ private:
     // True in a frame the level end advanced in.
     bool LevelEndStep(float dt);
     void ApplyLevelEndFade();
-    // Step 5 of a frame: checkpoint requests, the result message and the write's end.
+    // A frame's checkpoint work: requests, the result message and the write's end.
     void CheckpointStep();
     void CheckpointRequests();
     void ResultMessageStep();
-    // Ends the background write and its saved-game action, on the main thread.
-    void EndCheckpointWrite(int result);
     // The load task and its record go; a begun load action ends.
     void DropLoad();
     // The world while it is this state's (no task builds or destroys one).
