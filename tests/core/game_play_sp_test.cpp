@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "actors/ActorProperties_SPBase.h"
@@ -20,6 +22,7 @@
 #include "support/CoreFakes.h"
 #include "support/CoreGui.h"
 #include "support/LevelFixture.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 namespace {
@@ -309,4 +312,20 @@ TEST_F(GamePlaySPTest, AShootingGalleryStartsUnderItsStartPage)
     EXPECT_TRUE(world.IsPaused());
     EXPECT_EQ(gui.host.trace, std::vector<std::string>{"game ran=one"});
     GameCore::gdiface = &rules;
+}
+
+// The demo's in-game menu is a page the state can open: it blurs the level and offers its three
+// commands.
+TEST_F(GamePlaySPWithoutMenuTest, TheDemosInGameMenuOpensOverTheLevel)
+{
+    const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(tvk::test::SourceDir() / "data/gui/pages/sp_ingame.xml");
+    GuiPage* page = gui.AddPage(std::string(bytes.begin(), bytes.end()));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->GetBlurTime(), GuiPage::kNever);
+    for (const char* button : {"resume", "load_checkpoint", "quit"}) EXPECT_NE(page->GetButton(button, false), nullptr) << button;
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    EXPECT_TRUE(state->OnEvent("GUI_GameMenu", nullptr));
+    EXPECT_TRUE(g_gui->IsCurrentPage("sp_ingame"));
+    EXPECT_TRUE(world.IsPaused());
 }
