@@ -543,3 +543,36 @@ TEST_F(CheckpointTest, TheFuzzCorpusHoldsWrittenCheckpoints)
         EXPECT_EQ(result, seed.name == "outside_maps.qes" ? cp::kRetry : cp::kLoaded) << seed.name;
     }
 }
+
+// The world's level end names the next map: its startup checkpoint is written quietly before the
+// fade ends the level.
+TEST_F(CheckpointTest, ALevelEndWritesTheNextMapsStartupCheckpointQuietly)
+{
+    struct NextMapRules : tvk::test::RulesRecorder {
+        using RulesRecorder::RulesRecorder;
+        const char* GetNextMapFile() override { return "maps\\demo\\woods.qew"; }
+        void OnLevelEnd(int result) override { ends.push_back(result); }
+        std::vector<int> ends;
+    } next_map{trace};
+    GameCore::gdiface = &next_map;
+    next_map.next_level = 2;
+    ActorHud* hud = AddPlayerWithHud();
+    Enter();
+    world->LevelEnd();
+    EXPECT_TRUE(play->IsLevelEndPending());
+    EXPECT_TRUE(play->GetHideSaving());
+    Frame();
+    Frame();
+    ASSERT_TRUE(WriteEnds());
+    EXPECT_FALSE(hud->GameLog_IsTextID(gsGamePlay_SPBase::MSG_SAVING)) << "nothing shown";
+    EXPECT_FALSE(play->GetHideSaving()) << "taken by the save";
+    const std::vector<uint8_t> image = FileBytes();
+    uint8_t flags = 0;
+    EXPECT_EQ(FileDescription(image, &flags), "maps\\demo\\woods.qew_part0");
+    EXPECT_EQ(flags, cp::kFlagStartup);
+    EXPECT_EQ(CheckpointChunkNames(image),
+              (std::vector<std::string>{"MetaData", "Inventory", "InventoryGlobalState", "Strings", "Flags"}));
+    ASSERT_TRUE(FramesUntil([&] { return !next_map.ends.empty(); }));
+    EXPECT_EQ(next_map.ends, std::vector<int>{1});
+    GameCore::gdiface = &rules;
+}
