@@ -98,11 +98,7 @@ int OpenForLoading(const char* path, const void* bytes, uint32_t size, PendingLo
     auto save = std::make_unique<SavedGame>();
     save->SetFileName(path);
     save->SetTitle(kTitle);
-    const int opened = save->InitializeForReading(bytes, size);
-    if (opened != SavedGame::RESULT_OK) {
-        ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
-        return !profiles || profiles->CanLoadSave() ? kRetry : kStorageError;
-    }
+    if (save->InitializeForReading(bytes, size) != SavedGame::RESULT_OK) return kStorageError;
     char text[kMetadataTextCapacity];
     uint8_t flags = 0;
     if (!save->OpenChunk(kMetadataChunk) || !save->ReadMetadata(text, int(sizeof text), &flags, nullptr, nullptr, nullptr))

@@ -73,7 +73,8 @@ struct PendingLoad {
 };
 
 // Opens the checkpoint file's bytes (null: the file itself) and reads its metadata into `out`:
-// kLoaded, or kRetry / kStorageError with nothing kept open.
+// kLoaded; kStorageError when the file cannot be read whole (missing, damaged, cut short); kRetry
+// when its metadata or description is refused. Nothing is kept open on failure.
 int OpenForLoading(const char* path, const void* bytes, uint32_t size, PendingLoad& out);
 
 // The bodies. A startup checkpoint: "Inventory", "InventoryGlobalState" (with the inventory),

@@ -263,6 +263,7 @@ int gsGamePlay_SPBase::LoadCheckpointTask()
     if (!m_load_action_begun) return cp::kRetry;
     auto record = std::make_unique<cp::PendingLoad>();
     const int result = cp::OpenForLoading(m_load_path.c_str(), nullptr, 0, *record);
+    // An unreadable file is the storage's fault only when the storage cannot load now.
     if (result != cp::kLoaded) return result == cp::kStorageError && !m_load_can_retry ? cp::kStorageError : cp::kRetry;
     record->fs = SavedGames();
     m_pending_load.store(record.release(), std::memory_order_release);
