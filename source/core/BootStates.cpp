@@ -8,6 +8,7 @@
 #include "core/GuiCalls.h"
 #include "core/StateShorthands.h"
 #include "core/GameDependentIface.h"
+#include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
@@ -385,8 +386,13 @@ void gsMainMenu::AdvanceTime(float dt)
         }
         ShowMessage(kMsgOnlineLost, kStyleWarning);
     }
-    // Waiting for a checkpoint load of the single-player state and the leaderboard's frame join
-    // here with their subsystems.
+    // A checkpoint load (and a level's last write) started before the menu ends here; the
+    // leaderboard's frame joins here with its subsystem.
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    if (auto* play = dynamic_cast<gsGamePlay_SPBase*>(gsm ? gsm->GetState("GameSPBase") : nullptr)) {
+        play->WaitSaveComplete();
+        play->WaitLoadComplete();
+    }
 }
 
 void gsMainMenu::NetworkCheckStep()

@@ -7,6 +7,7 @@
 #include "core/BootStates.h"
 #include "core/GamePlaySPState.h"
 #include "core/LoadMapState.h"
+#include "core/WeaponSelectionState.h"
 
 namespace tvk {
 namespace {
@@ -29,6 +30,7 @@ constexpr StateClass kStates[] = {
     {"MainMenu", &Make<gsMainMenu>},
     {"LoadMap", &Make<gsLoadMap>},
     {"GameSPBase", &Make<gsGamePlay_SPBase>},
+    {"WeaponSelection", &Make<gsWeaponSelection>},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/GamePlaySPState.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -14,9 +15,15 @@
 #include "core/GuiCalls.h"
 #include "core/StateShorthands.h"
 #include "core/WorldTasks.h"
+#include "gui/Gui.h"
+#include "gui/GuiPage.h"
+#include "objects/ActorSeam.h"
+#include "render/Renderer.h"
+#include "scene/TrackObject.h"
 #include "core/Profile.h"
 #include "core/SavedGameFS.h"
 #include "platform/InputInterface.h"
+#include "weapons/wsInventory.h"
 #include "world/World.h"
 
 using tvk::DisableSounds;
@@ -31,6 +38,7 @@ constexpr uint32_t kOnlineMessageStyle = 0x100;
 // The fade of a level end, in seconds.
 constexpr float kLevelEndFade = 1.0f;
 constexpr uint32_t kMenuSound = 2;
+constexpr const char* kShootToStart = "shoot_to_start";
 
 // The current world is this state's only while no task builds, replaces or destroys one (a
 // "LoadMap" left for this state before its load ended): until then it is neither read nor run.
@@ -45,6 +53,13 @@ ActorHud* PlayerHud(World* world)
     auto* player = world ? dynamic_cast<BaseActor*>(world->GetPlayerActor(0)) : nullptr;
     ActorProperties* properties = player ? player->GetActorProperties() : nullptr;
     return properties ? properties->GetHud() : nullptr;
+}
+
+bool IsPlayerBulletCamera(World* world)
+{
+    auto* player = world ? dynamic_cast<ControllableObject*>(world->GetPlayerActor(0)) : nullptr;
+    tvk::ActorSeam* actors = tvk::ActorSeam::Installed();
+    return player && actors && actors->IsBulletCamera(player);
 }
 
 bool IsMenuEvent(const char* name) { return IsNamed(name, "GUI_GameMenu") || IsNamed(name, "GUI_GameMenuSP") || IsNamed(name, "ShowGameMenuSP"); }
@@ -105,28 +120,47 @@ void gsGamePlay_SPBase::Exit(gsBaseGameState* next)
         rules->InitDeathScreenMessages();
     }
     if (ActorHud* hud = PlayerHud(OwnWorld())) hud->HideHud(true);
-    m_load_requested = false;
+    DropLoad();
     if (GameDependentIface* rules = GameCore::gdiface) rules->OnEvent("OnExitLevel", nullptr);
     m_multi_shooting_gallery = false;
 }
 
-bool gsGamePlay_SPBase::LoadCheckpoint()
+World* gsGamePlay_SPBase::CurrentWorld() { return OwnWorld(); }
+
+bool gsGamePlay_SPBase::IsPlayerDestroyed()
 {
-    ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
-    if (!profiles || !profiles->CanLoadSave()) return false;
-    m_load_requested = true;
-    return true;
+    World* world = OwnWorld();
+    auto* player = world ? dynamic_cast<BaseActor*>(world->GetPlayerActor(0)) : nullptr;
+    return player && player->GetDestroyed();
+}
+
+void gsGamePlay_SPBase::SetHudText(uint32_t id)
+{
+    if (ActorHud* hud = PlayerHud(OwnWorld())) hud->GameLog_SetTextID(id);
+}
+
+void gsGamePlay_SPBase::ReplaceHudText(uint32_t old_id, uint32_t new_id)
+{
+    if (ActorHud* hud = PlayerHud(OwnWorld())) hud->GameLog_ReplaceTextID(old_id, new_id);
 }
 
 // ---- Events: the in-game menu -------------------------------------------------------------------
 
 bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
 {
+    const bool menu = IsMenuEvent(name);
     // Until the first time step has run, the menu stays shut.
-    if (m_frame_counter != -1 && IsMenuEvent(name)) return false;
-    // Other events (a player's button answers whether the GUI holds the controls) are not the
-    // menu's.
-    if (!IsMenuEvent(name)) return false;
+    if (m_frame_counter != -1 && menu) return false;
+    if ((IsNamed(name, "GUI_GameMenu") || IsNamed(name, "GUI_SkipCutscene")) && TrackObject::IsCutscene() &&
+        TrackObject::CanSkipCutscene()) {
+        // A skip would jump past a checkpoint being taken or a level being left.
+        World* world = OwnWorld();
+        const bool busy = m_write_in_progress || m_save_requested || m_level_end || !world || world->IsSaveRequest() ||
+                          world->IsPaused();
+        if (!busy) TrackObject::SkipCutscene();
+        return true;
+    }
+    if (!menu) return IsNamed(name, "OnPlayerButtonPressed") && g_gui && g_gui->IsLockedControlsTime();
     if (GameDependentIface* rules = GameCore::gdiface) {
         for (int i = 0; i < rules->GetGameMenuForbiddenPageCount(); ++i)
             if (tvk::ui::IsHistoryPage(rules->GetGameMenuForbiddenPage(i))) return true;
@@ -139,13 +173,18 @@ bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
         DisableSounds(ALL_CATEGORIES);
         EnableSounds(MENU_CATEGORY);
         tvk::ui::PlayMenuSound(kMenuSound);
+        if (ActorHud* hud = PlayerHud(OwnWorld())) hud->HideHud(false);
         PauseWorld(true);
     } else if (tvk::ui::IsCurrentPage("sp_ingame")) {
         tvk::ui::HidePage("sp_ingame");
         tvk::ui::PlayMenuSound(kMenuSound);
         EnableSounds(ALL_CATEGORIES);
         DisableSounds(MENU_CATEGORY);
-        PauseWorld(false);
+        World* world = OwnWorld();
+        if (!IsPlayerBulletCamera(world)) ShowPlayerHud(world);
+        // A page the menu opened on the way out (a message, a sub-page) may keep the game paused.
+        GuiPage* current = g_gui ? g_gui->GetCurrentPage() : nullptr;
+        if (!current || current->IsUnpause()) PauseWorld(false);
     }
     return true;
 }
@@ -170,7 +209,7 @@ void gsGamePlay_SPBase::AdvanceTime(float dt)
     if (m_frame_counter >= 0 && ++m_frame_counter == 1) {
         tvk::ui::HidePage("loading");
         tvk::ui::HidePage("loading2");
-        // A shooting gallery's "shoot_to_start" page is shown here once the player's HUD exists.
+        ShowShootToStart();
         m_frame_counter = -1;
         m_controller_disconnected = g_game_core && !g_game_core->GetActiveControllerConnected();
         m_storage_not_ready = g_game_core && !g_game_core->GetProfileStorageDeviceReady();
@@ -199,41 +238,93 @@ void gsGamePlay_SPBase::AdvanceTime(float dt)
         }
     }
 
-    // 5-6: checkpoint requests are written once the checkpoint writer exists; the level end.
-    LevelEndStep(dt);
+    // 5-7: checkpoint requests, the level end, a finished checkpoint load.
+    CheckpointStep();
+    if (LevelEndStep(dt)) ApplyLevelEndFade();
+    if (m_load_task) WaitLoadComplete();
     m_first_frame = false;
 }
 
-void gsGamePlay_SPBase::LevelEndStep(float dt)
+void gsGamePlay_SPBase::ShowShootToStart()
 {
-    if (!m_level_end || !g_world || g_world->IsPaused() || World::IsLevelEndLocked()) return;
+    GameDependentIface* rules = GameCore::gdiface;
+    World* world = OwnWorld();
+    if (!rules || !world || !rules->isShootingGallery() || !g_gui || !g_gui->GetPage(kShootToStart)) return;
+    if (ActorHud* hud = PlayerHud(world)) hud->HideHud(false);
+    if (!tvk::ui::SetCurrentPage(kShootToStart)) return;
+    tvk::ui::RunCurrentPageEvent(world->GetPlayerList().GetCount() > 1 ? "players_count_2" : "players_count_1");
+    static const char* const kIconStyles[] = {"p1_icon_style", "p2_icon_style", "p3_icon_style", "p4_icon_style"};
+    const char* style = kIconStyles[0];
+    if (rules->isHotseat()) {
+        const int player = rules->GetHotseatPlayerId();
+        style = player >= 0 && player < 4 ? kIconStyles[player] : nullptr;
+    }
+    if (style) tvk::ui::SetAreaAttribute(kShootToStart, "player_number_icon_1", "style", style);
+    PauseWorld(true);
+}
+
+bool gsGamePlay_SPBase::LevelEndStep(float dt)
+{
+    if (!m_level_end || !g_world || g_world->IsPaused() || World::IsLevelEndLocked()) return false;
     m_fade_timer += dt;
-    if (m_fade_timer <= kLevelEndFade) return;
+    if (m_fade_timer <= kLevelEndFade) return true;
     ProfileManager* profiles = g_game_core ? g_game_core->GetProfileManager() : nullptr;
-    const bool can_end = !profiles || !profiles->HasSignedProfile() || profiles->CanLoadSave();
+    Profile* profile = profiles ? profiles->GetProfile() : nullptr;
+    const bool guest = profile && profile->IsGuest();
+    const bool can_end = !profiles || !profiles->HasSignedProfile() || guest || profiles->CanLoadSave() ||
+                         (profile && profile->IsStorageConfirmed());
     if (!can_end) {
         if (GameStateManager* gsm = GameStateManager::GetInstance()) gsm->SendEvent("GUI_GameMenuSP", nullptr);
         ShowMessage(MSG_STORAGE_LOST, "select_device");
-        return;
+        return true;
     }
     m_fade_timer = kLevelEndFade;
     m_level_end = false;
+    if (g_renderer) g_renderer->SetFadeFilterParam(0.0f);
     GameDependentIface* rules = GameCore::gdiface;
     if (m_shooting_gallery) {
         m_shooting_gallery = false;
         if (rules) rules->OnShootingGalleryEnd();
-    } else if (rules) {
-        // The player's inventory stores its transfer state here once weapons exist.
-        rules->OnLevelEnd(m_level_end_value);
+    } else {
+        World* world = OwnWorld();
+        auto* player = world ? dynamic_cast<Actor*>(world->GetPlayerActor(0)) : nullptr;
+        if (wsInventory* inventory = player ? player->GetInventory() : nullptr) inventory->StoreTransferState(true);
+        if (rules) rules->OnLevelEnd(m_level_end_value);
     }
+    return true;
+}
+
+void gsGamePlay_SPBase::ApplyLevelEndFade()
+{
+    // This title fades the picture out over the level end's second, and it stays dark.
+    if (GameCore::gdiface && GameCore::gdiface->GetGameNameID() == 1 && g_renderer)
+        g_renderer->SetFadeFilterParam(std::max(g_renderer->GetFadeFilterParam(), m_fade_timer));
 }
 
 void gsGamePlay_SPBase::Render()
 {
-    // The GUI draws its pages over the world; a covering page's blurred backdrop comes with the
-    // GUI's page transitions.
-    if (World* world = OwnWorld()) world->Render();
-    else ClearRender();
+    World* world = OwnWorld();
+    // Pages that blur: one moving in or out asks for the blurred backdrop; one fully open covers
+    // the world, which is then not drawn at all.
+    bool backdrop = false;
+    bool covered = false;
+    for (int32_t i = 0, count = g_gui ? g_gui->GetPageCount() : 0; i < count; ++i) {
+        const GuiPage* page = g_gui->GetPage(i);
+        if (!page || page->GetBlurTime() == GuiPage::kNever) continue;
+        if (g_gui->IsHistoryPage(page)) {
+            if (page->IsInOnShowTransition()) backdrop = true;
+            else covered = true;
+        } else if (page->IsInOnHideTransition()) {
+            backdrop = true;
+        }
+    }
+    if (!world || (covered && !backdrop)) {
+        ClearRender();
+        return;
+    }
+    if (backdrop && g_renderer) g_renderer->SetMakeBlurScreenshot(true);
+    world->Render();
+    if (backdrop && g_renderer) g_renderer->SetMakeBlurScreenshot(false);
 }
 
 // ---- Parameters ---------------------------------------------------------------------------------
@@ -241,9 +332,14 @@ void gsGamePlay_SPBase::Render()
 bool gsGamePlay_SPBase::SetParameter(const char* name, const char* value)
 {
     if (IsNamed(name, "Resume")) {
-        EnableSounds(ALL_CATEGORIES);
-        DisableSounds(MENU_CATEGORY);
-        PauseWorld(false);
+        // The page the menu leaves for: the one under "sp_ingame" when that is on top.
+        GuiPage* page = g_gui ? g_gui->GetCurrentPage() : nullptr;
+        if (page && g_gui->GetPage("sp_ingame") == page) page = page->GetHistoryPage();
+        if (!page || page->IsUnpause()) {
+            EnableSounds(ALL_CATEGORIES);
+            DisableSounds(MENU_CATEGORY);
+            PauseWorld(false);
+        }
     } else if (IsNamed(name, "LevelEnd")) {
         if (!m_level_end) m_fade_timer = 0.0f;
         m_level_end = true;

@@ -76,6 +76,9 @@ gsLoadMap::~gsLoadMap()
 {
     delete m_loader;
     m_loader = nullptr;
+    // A saved game handed over but never restored holds the one image buffer of all saves.
+    delete m_saved_game;
+    m_saved_game = nullptr;
 }
 
 // ---- Entering and leaving -----------------------------------------------------------------------

@@ -427,14 +427,14 @@ TEST_F(AttributesTest, LoadCheckpointReachesTheSinglePlayerState)
     ASSERT_NE(Play(), nullptr);
     EXPECT_TRUE(core->SetAttribute("load_checkpoint", "1"));
     EXPECT_EQ(gui.Message(), "#100073 back");
-    EXPECT_FALSE(Play()->IsCheckpointLoadRequested());
-    // With one, the state takes the request; -1 asks for the initial checkpoint as well.
+    EXPECT_FALSE(Play()->IsLoadingCheckpoint());
+    // With one, the state starts loading; -1 asks for the initial checkpoint as well.
     core->UseProfiles(&profiles);
     for (const char* value : {"1", "-1"}) {
         trace.clear();
         EXPECT_TRUE(core->SetAttribute("load_checkpoint", value));
         EXPECT_EQ(trace, Trace{}) << value;
-        EXPECT_TRUE(Play()->IsCheckpointLoadRequested()) << value;
+        EXPECT_TRUE(Play()->IsLoadingCheckpoint()) << value;
     }
     // The rules' missions list comes first, and the state is not asked.
     rules.missions_list = true;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "actors/ActorProperties_SPBase.h"
@@ -15,9 +17,12 @@
 #include "core/GuiCalls.h"
 #include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
+#include "gui/Gui.h"
+#include "gui/GuiPage.h"
 #include "support/CoreFakes.h"
 #include "support/CoreGui.h"
 #include "support/LevelFixture.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 namespace {
@@ -231,4 +236,96 @@ TEST_F(GamePlaySPTest, PreparingOrEnteringInstallsTheSinglePlayerActorProperties
         EXPECT_NE(dynamic_cast<ActorProperties_SPBase*>(properties.get()), nullptr) << c.how;
     }
     Actor::SetActorPropertiesCreationMethod(nullptr);
+}
+
+// "Resume" and closing the menu start the world again only when the page left showing lets it run.
+TEST_F(GamePlaySPTest, LeavingTheMenuUnpausesOnlyOverAnUnpausePage)
+{
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    GuiPage* under = g_gui->GetPage("maplist");
+    ASSERT_NE(under, nullptr);
+    struct Case {
+        const char* how;
+        bool unpause;
+        bool paused_after;
+    } const cases[] = {
+        {"Resume", true, false},
+        {"Resume", false, true},
+        {"GUI_GameMenu", true, false},
+        {"GUI_GameMenu", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.unpause ? " over an unpause page" : " over a pausing page"));
+        g_gui->HideVisiblePages();
+        world.Pause(false);
+        under->SetUnpause(c.unpause);
+        ASSERT_TRUE(g_gui->SetCurrentPage(under, true, true));
+        ASSERT_TRUE(state->OnEvent("GUI_GameMenu", nullptr));
+        ASSERT_TRUE(gui.Current("sp_ingame"));
+        ASSERT_TRUE(world.IsPaused());
+        if (std::strcmp(c.how, "Resume") == 0) {
+            EXPECT_TRUE(state->SetParameter("Resume", nullptr));
+        } else {
+            EXPECT_TRUE(state->OnEvent(c.how, nullptr));
+            EXPECT_FALSE(gui.Visible("sp_ingame"));
+        }
+        EXPECT_EQ(world.IsPaused(), c.paused_after);
+    }
+}
+
+// An open page that blurs what is under it hides the world: the frame is cleared, not drawn.
+TEST_F(GamePlaySPTest, AnOpenBlurringPageCoversTheWorld)
+{
+    tvk::test::RenderRecorder render;
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    GuiPage* cover = g_gui->GetPage("credits");
+    ASSERT_NE(cover, nullptr);
+    cover->SetBlurTime(0.5f);
+    ASSERT_TRUE(g_gui->SetCurrentPage(cover, true, true));
+    gui.Frames(4, 1.0f);  // past its show transition
+    ASSERT_FALSE(cover->IsInOnShowTransition());
+    const int before = render.clears;
+    state->Render();
+    EXPECT_EQ(render.clears, before + 1);
+    g_gui->HideVisiblePages();
+    cover->SetBlurTime(GuiPage::kNever);
+    ASSERT_TRUE(g_gui->SetCurrentPage(cover, true, true));
+    state->Render();
+    EXPECT_EQ(render.clears, before + 1) << "a page without a blur leaves the world drawn";
+}
+
+// A shooting gallery starts paused under its start page, which is told how many play.
+TEST_F(GamePlaySPTest, AShootingGalleryStartsUnderItsStartPage)
+{
+    struct GalleryRules : LevelRules {
+        using LevelRules::LevelRules;
+        bool isShootingGallery() override { return true; }
+    } gallery{trace};
+    GameCore::gdiface = &gallery;
+    gui.AddPage(R"(<page name="shoot_to_start"><area name="player_number_icon_1"/>
+                   <event name="players_count_1">$GAME.ran = "one";</event></page>)");
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    EXPECT_TRUE(gui.Current("shoot_to_start"));
+    EXPECT_TRUE(world.IsPaused());
+    EXPECT_EQ(gui.host.trace, std::vector<std::string>{"game ran=one"});
+    GameCore::gdiface = &rules;
+}
+
+// The demo's in-game menu is a page the state can open: it blurs the level and offers its three
+// commands.
+TEST_F(GamePlaySPWithoutMenuTest, TheDemosInGameMenuOpensOverTheLevel)
+{
+    const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(tvk::test::SourceDir() / "data/gui/pages/sp_ingame.xml");
+    GuiPage* page = gui.AddPage(std::string(bytes.begin(), bytes.end()));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->GetBlurTime(), GuiPage::kNever);
+    for (const char* button : {"resume", "load_checkpoint", "quit"}) EXPECT_NE(page->GetButton(button, false), nullptr) << button;
+    gsm->ChangeState("GameSPBase", true);
+    Frame();
+    EXPECT_TRUE(state->OnEvent("GUI_GameMenu", nullptr));
+    EXPECT_TRUE(g_gui->IsCurrentPage("sp_ingame"));
+    EXPECT_TRUE(world.IsPaused());
 }
