@@ -8,6 +8,7 @@
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
 #include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/NoiseSystem.h"
@@ -118,6 +119,7 @@ void DeclareMaterial()
 
 constexpr StaticRegistration kRegistrations[] = {
     {"AIAnimationPoint", &AIAnimationPoint::DeclareScriptClass},
+    {"AIBot", &AIBot::DeclareScriptClass},
     {"AILocalObstacle", &AILocalObstacle::DeclareScriptClass},
     {"AIPointBase", &AIPointBase::DeclareScriptClass},
     {"AISpawner", &AISpawner::DeclareScriptClass},
