@@ -65,6 +65,9 @@ public:
     static AICloseCombatCheck BotCanCloseCombat(AIBot* bot, bool vsPlayer);
 
     // ---- Ground and escape geometry (AIBotFunctionsGeometry.cpp)
+    // The flat unit direction from the threat to the bot; the bot's flat facing when the threat
+    // stands on it (never a zero or non-number vector).
+    static VECTOR3 DirectionAwayFrom(const AIBot* bot, const VECTOR3& threat);
     // The ground height under (or over) the position within 16 units; false when none is found.
     static bool RaycastYTest(const VECTOR3& position, float* y);
     // A point up to `maxDist` along `dir` that keeps `margin` from the first path-graph obstacle,

@@ -55,6 +55,19 @@ bool OnGraph(AIPathGraph& graph, const VECTOR3& position)
 
 }  // namespace
 
+VECTOR3 AIBotFunctions::DirectionAwayFrom(const AIBot* bot, const VECTOR3& threat)
+{
+    VECTOR3 away = bot->GetPosition() - threat;
+    away.y = 0.0f;
+    // A threat standing on the bot gives no direction: the bot goes the way it faces.
+    if (!(mtLengthSq(away) > 0.0f)) {
+        away = bot->GetDirection();
+        away.y = 0.0f;
+        if (!(mtLengthSq(away) > 0.0f)) return VECTOR3(0.0f, 0.0f, 1.0f);
+    }
+    return away * (1.0f / mtLength(away));
+}
+
 bool AIBotFunctions::RaycastYTest(const VECTOR3& position, float* y)
 {
     for (float reach = kFirstReach; reach <= kLastReach; reach *= 2.0f)
@@ -85,11 +98,7 @@ bool AIBotFunctions::CalculateEscapePoint_Player(AIBot* bot, VECTOR3* out, float
     if (!graph || !player || !bot->GetActor() || !AreTeamsHostile(bot->GetActor()->GetTeamID(), player->GetTeamID()))
         return false;
     const VECTOR3 from = bot->GetPosition();
-    VECTOR3 away = from - player->GetPosition();
-    away.y = 0.0f;
-    // A player standing on the bot gives no direction: the bot flees the way it faces.
-    if (mtLengthSq(away) <= 0.0f) away = bot->GetDirection();
-    const float yaw = mtGetYawFromDirVector(away);
+    const float yaw = mtGetYawFromDirVector(DirectionAwayFrom(bot, player->GetPosition()));
     const VECTOR3 dir = mtGetDirVectorFromYaw(g_global_rnd.FloatRand(yaw - kHalfPi, yaw + kHalfPi));
     float distance = 0.0f;
     if (graph->FullRayCast2D(from, dir, &distance) && distance < minDist + kEscapeMargin) return false;

@@ -100,6 +100,20 @@ TEST_F(BotFunctionsTest, FreeAIBringsBackTheCollision)
     EXPECT_FALSE(F::BotSendCustomParameter(&bot, 0x80000003u)) << "no behaviour to hear it";
 }
 
+TEST_F(BotFunctionsTest, ADirectionAwayFromAThreatOnTheBotIsTheBotsFacing)
+{
+    AIBot& bot = w.AddBot(2, VECTOR3(1.0f, 0.0f, 1.0f));
+    const VECTOR3 away = F::DirectionAwayFrom(&bot, VECTOR3(1.0f, 5.0f, 1.0f));
+    const VECTOR3 facing = bot.GetDirection();
+    EXPECT_FLOAT_EQ(away.x, facing.x);
+    EXPECT_FLOAT_EQ(away.z, facing.z);
+    EXPECT_FLOAT_EQ(mtLength(away), 1.0f);
+    const VECTOR3 flat = F::DirectionAwayFrom(&bot, VECTOR3(4.0f, 3.0f, 5.0f));
+    EXPECT_FLOAT_EQ(flat.x, -0.6f);
+    EXPECT_FLOAT_EQ(flat.y, 0.0f);
+    EXPECT_FLOAT_EQ(flat.z, -0.8f);
+}
+
 // A bot at the lattice's first point against the player, with every close-combat switch on and a
 // run distance of 8; a wall can stand between them and the graph can know a path length.
 class CloseCombatTest : public ::testing::Test {
