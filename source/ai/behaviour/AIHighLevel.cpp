@@ -44,6 +44,7 @@ constexpr float kBandDecay = 39.0f;
 constexpr float kMinDecayTime = 0.01f;
 constexpr int32_t kDecaySpread = 10;
 constexpr float kDecaySpreadStep = 0.1f;
+constexpr float kPercent = 0.01f;
 // A human's new target is told to its behaviour.
 constexpr uint32_t kTargetChanged = 0x80000001u;
 
@@ -179,6 +180,7 @@ void AIHighLevel::UpdateAnimal(AIBot* bot, float dt)
     AIAlert& alerts = AI::GetInstance()->GetAlert();
     bot->SetPlayerAsCurrentTarget();
     const AIMainParams& p = Parameters(*bot);
+    const float old_alert = bot->GetAlert();
     const TransformObject* target = bot->GetTarget();
     const VECTOR3 position = bot->GetPosition();
     const float d2 = mtDistanceSq(position, target ? target->GetPosition() : player->GetPosition());
@@ -262,8 +264,13 @@ void AIHighLevel::UpdateAnimal(AIBot* bot, float dt)
         if (g > kMinDecayTime)
             bot->SetAlert(std::clamp(bot->GetAlert() - dt * kBandDecay / g, 0.0f, AIBot::kAlertFull));
     }
-    // A raise through a band's edge (40 or 80) spreads to the bot's team here once the alert
-    // distribution exists.
+    // A rise through a band's edge spreads to the bot's team.
+    const float alert = bot->GetAlert();
+    if ((old_alert < AIBot::kAlertNervous && alert > AIBot::kAlertNervous) ||
+        (old_alert < AIBot::kAlertAlerted && alert > AIBot::kAlertAlerted))
+        alerts.AlertDist_Add(actor->GetTeamID(), alert, position, p.alert_distribution_range,
+                             p.alert_distribution_propability * kPercent, p.alert_distribution_delay_min,
+                             p.alert_distribution_delay_max, bot->GetIndex());
 }
 
 void AIHighLevel::UpdateHuman(AIBot* bot)

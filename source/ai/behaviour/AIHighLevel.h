@@ -2,16 +2,16 @@
 // manager, run once per AI step after the bots' own updates.
 //
 // Each step it turns what animals perceive of the player (sight by distance and view, noise, the
-// alert system's noise alert) into their alert levels, keeps human bots fully alerted, gathers
+// alert system's noise alert) into their alert levels, spreads a rise through a band's edge to the
+// animal's team, keeps human bots fully alerted, gathers
 // every bot's most important behaviour feedback, and picks each bot's mood by its scripted mode or
 // alert band. The perception pass spreads human bots over steps: it ends once 4 bots have been
 // looked at and a human was among them, and the next step carries on from the bot cursor.
 //
 // Not here yet: binding moods (`HLBehaviourSwitch` only confirms the state of a bot whose mood is
 // already of the wanted kind, as the manager binds none), the bots' script commands
-// (`HighLevelScriptCommands`), refreshing the bots' target lists from the manager's candidates and
-// spreading a raised alert to the bot's team: they need the mood classes, the low-level behaviour
-// binding, the combat coordination and the alert distribution.
+// (`HighLevelScriptCommands`) and refreshing the bots' target lists from the manager's candidates:
+// they need the mood classes, the low-level behaviour binding and the combat coordination.
 //
 // The save record: wait frames (1 byte), bot cursor (int32), reserved (float). The cursor is outside
 // input: a pass starts at the list's beginning when it names no bot.
