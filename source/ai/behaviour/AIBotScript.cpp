@@ -8,6 +8,7 @@
 
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIPointBase.h"
+#include "ai/behaviour/AISpawner.h"
 #include "ai/navigation/Zone.h"
 #include "actors/BaseActor.h"
 #include "objects/BaseObject.h"
@@ -179,6 +180,11 @@ void GetActionPointInPosition(AIBot& self, luaParams& params)
     if (point && point->GetBot()) params.Push(point);
     else params.PushNil();
 }
+void GetSpawner(AIBot& self, luaParams& params)
+{
+    if (AISpawner* spawner = self.GetSpawner()) params.Push(spawner);
+    else params.PushNil();
+}
 void EnableTPC(AIBot& self, luaParams&) { self.EnableTPC(); }
 void DisableTPC(AIBot& self, luaParams&) { self.DisableTPC(); }
 void UseAITPC(AIBot& self, luaParams&) { self.UseAITPC(); }
@@ -271,6 +277,7 @@ void AIBot::DeclareScriptClass()
         .DeclareMethod("SetAlert", &b::SetAlert)
         .DeclareMethod("GetActionPoint", &b::GetActionPoint)
         .DeclareMethod("GetActionPointInPosition", &b::GetActionPointInPosition)
+        .DeclareMethod("GetSpawner", &b::GetSpawner)
         .DeclareMethod("EnableTPC", &b::EnableTPC)
         .DeclareMethod("DisableTPC", &b::DisableTPC)
         .DeclareMethod("UseAITPC", &b::UseAITPC)

@@ -8,6 +8,7 @@
 
 #include "ai/behaviour/AIActorHost.h"
 #include "ai/behaviour/AIBotFixture.h"
+#include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/PointFixtures.h"
 #include "ai/navigation/Zone.h"
@@ -221,6 +222,12 @@ TEST_F(BotScriptTest, PointsAndTargetsComeBackAsObjects)
              "AIPointBase, nil"}});
     point.SetUser(bot);
     Expect({{"return actor.Bot:GetActionPointInPosition() == actor.Bot:GetActionPoint()", true, "true"}});
+
+    AISpawner spawner;
+    Expect({{"return actor.Bot:GetSpawner()", true, "nil"}});
+    bot->SetSpawner(&spawner);
+    Expect({{"return tostring(actor.Bot:GetSpawner())", true, "AISpawner"}});
+    bot->SetSpawner(nullptr);
 }
 
 TEST_F(BotScriptTest, SetXMLParameterAnswersItsResultAndPrintsTheFailure)
