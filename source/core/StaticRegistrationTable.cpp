@@ -9,6 +9,7 @@
 #include "actors/DeadBody.h"
 #include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/NoiseSystem.h"
@@ -126,6 +127,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"AIActionPoint", &AIActionPoint::DeclareScriptClass},
     {"AIActionPointBase", &AIActionPointBase::DeclareScriptClass},
     {"AIAnimationPoint", &AIAnimationPoint::DeclareScriptClass},
+    {"AIBot", &AIBot::DeclareScriptClass},
     {"AILocalObstacle", &AILocalObstacle::DeclareScriptClass},
     {"AIPointBase", &AIPointBase::DeclareScriptClass},
     {"AISpawner", &AISpawner::DeclareScriptClass},

@@ -105,8 +105,9 @@ void AI::Initialize()
     m_alert.Initialize();
     m_player_tracking.Initialize();
     m_entities.Initialize();
-    // The high level initialises; the grenades go; the special animations
-    // initialise unless the world is reset internally; the siege starts empty.
+    m_high_level.Initialize();
+    // The grenades go; the special animations initialise unless the world is reset internally;
+    // the siege starts empty.
     TakeFriendlyGroupFromLocalPlayer();
     ApplyCloseCombatParameters();
     m_running = true;
@@ -197,8 +198,8 @@ void AI::AdvanceTime(float dt)
     AdvanceBots(dt);
     // Then: two line-of-sight tests.
     m_entities.AdvanceTime(dt);
-    // Then: the high level (dt); friendly tracking and grenades, the voice timer and the playing
-    // sounds (BotStep(dt)).
+    m_high_level.HighLevelAdvanceTime(dt);
+    // Then: friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt)).
     m_animal_calls.AdvanceTime(dt);
     // The siege (dt) goes here.
     m_alert.AdvanceTime(dt);

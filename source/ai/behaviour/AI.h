@@ -26,7 +26,7 @@
 // level's AI objects and step the spawners until it resets.
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// behaviour pools, the rest of the entities, the high level, the special animations, the voices, grenades,
+// behaviour pools, the rest of the entities, the special animations, the voices, grenades,
 // siege and avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
@@ -39,6 +39,7 @@
 #include "ai/behaviour/AIAlert.h"
 #include "ai/behaviour/AIAnimalSoundScheduler.h"
 #include "ai/behaviour/AIEntitiesFunctions.h"
+#include "ai/behaviour/AIHighLevel.h"
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/navigation/PathFunctions.h"
@@ -165,6 +166,7 @@ public:
     AIPackRegistry& GetPackRegistry() { return m_pack_registry; }
     AIAnimalSoundScheduler& GetAnimalSoundScheduler() { return m_animal_calls; }
     AIEntitiesFunctions& GetEntities() { return m_entities; }
+    AIHighLevel& GetHighLevel() { return m_high_level; }
 
     // ---- Hearing: the noise system tells the manager of every new noise.
     void NoiseEventCallback(NoiseInfo* noise);
@@ -278,4 +280,5 @@ private:
     AIPackRegistry m_pack_registry;
     AIAnimalSoundScheduler m_animal_calls;
     AIEntitiesFunctions m_entities{this};
+    AIHighLevel m_high_level;
 };

@@ -4,6 +4,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/NoiseSystem.h"
+#include "script/ScriptBinding.h"
 
 namespace tvk {
 
@@ -11,6 +12,13 @@ AIBot* AIActorHost::GetBot(int32_t index)
 {
     AI* ai = AI::GetInstance();
     return ai ? ai->GetBot(index) : nullptr;
+}
+
+bool AIActorHost::PushBot(luaParams& params, AIBot* bot)
+{
+    if (!bot || !ScriptBinding<AIBot>::GetDescriptor()) return false;
+    params.Push(bot);
+    return true;
 }
 
 void AIActorHost::Noise(const VECTOR3& position, uint32_t team, const NoiseDescriptor* noise, BaseObject* source)

@@ -1,8 +1,8 @@
 // AIActorHost.h: the AI's answers to what the actors ask of it (`tvk::ActorAiHost`).
 //
-// The characters find their bots by index in the world's AI manager, and the noises they make
-// (footsteps, the player's step noise, bullet explosions) reach the noise system, and their hits
-// and their own bullets' feedback reach their bots; the other bot-facing questions keep the host's
+// The characters find their bots by index in the world's AI manager and hand them to scripts, the
+// noises they make (footsteps, the player's step noise, bullet explosions) reach the noise system,
+// and their hits and their own bullets' feedback reach their bots; the other bot-facing questions keep the host's
 // neutral answers until the bots can take them. Installed by the game core with the AI's world seam.
 #pragma once
 
@@ -13,6 +13,8 @@ namespace tvk {
 class AIActorHost final : public ActorAiHost {
 public:
     AIBot* GetBot(int32_t index) override;
+    // The bot as an "AIBot" value that scripts do not own.
+    bool PushBot(luaParams& params, AIBot* bot) override;
     void Noise(const VECTOR3& position, uint32_t team, const NoiseDescriptor* noise, BaseObject* source) override;
     void PointHitActor(BaseActor* actor, float damage, const VECTOR3& push, BaseObject* attacker,
                        uint32_t zone) override;

@@ -42,6 +42,8 @@ void AIAlert::Initialize()
 
 void AIAlert::AdvanceTime(float dt)
 {
+    AlertDist_Update(dt);
+    Alert_UpdateGlobalState();
     NoiseAlert_Update(dt);
     Alert_UltimateNoiseUpdate(dt);
     m_cover_scoring = false;

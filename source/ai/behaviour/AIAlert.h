@@ -16,15 +16,16 @@
 // One instance at a time: the constructor makes it the instance (`GetInstance`), the destructor
 // clears that. Main thread.
 //
-// Not here yet: scheduling and delivering alerts to the bots and recomputing the global state from
-// them (`AlertDist_Add`, `AlertDist_Update`, `Alert_UpdateGlobalState`) need the manager's bot
-// list; until then `AdvanceTime` runs the ramp, the pulse and the cover flag only.
+// Alerts spread from bot to bot through deliveries: a bot whose alert rises schedules its value
+// for the bots of its team nearby, each after a random delay; a delivery raises a bot that is
+// still below the value when it arrives (AIAlertBots.cpp, over the manager's bot list).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "foundation/SimpleList.h"
+#include "foundation/math/Vector.h"
 
 // Why a bot became alert; the values are named where bots set them.
 enum EAIAlertCause : int32_t {};
@@ -66,6 +67,14 @@ public:
     // The initial values, then the file's ramp times; empties the delivery list.
     void Initialize();
     void AlertDist_Reset() { m_deliveries.Clear(); }
+    // Schedules the alert for every active bot of the team below it within the radius of the
+    // position, except the bot `exceptBot`, each with the probability and a delay between the bounds.
+    void AlertDist_Add(unsigned long team, float alert, const VECTOR3& position, float radius, float probability,
+                       float delayMin, float delayMax, int exceptBot);
+    // Delivers what is due, in order.
+    void AlertDist_Update(float dt);
+    // The highest alert of the bots the interface shows, and whether a countdown of theirs runs.
+    void Alert_UpdateGlobalState();
     const SimpleListDynamic<AIAlertDelivery, 4, 0>& GetDeliveries() const { return m_deliveries; }
 
     // The noise ramp, the ultimate-noise pulse, then the cover flag ends.

@@ -33,6 +33,7 @@
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
 #include "objects/DamageInfo.h"
+#include "script/ScriptHandle.h"
 
 class AI;
 class AIAnimationPoint;
@@ -121,7 +122,9 @@ struct SAIBotFreezeRecord {
     VECTOR3 position{0.0f, 0.0f, 0.0f};
 };
 
-class AIBot : public scClass {
+// Scripts hold bots as "AIBot" values that may outlive them (a variable kept across a reset of the
+// AI): the bot is script-tracked, so such a value answers as a deleted object.
+class AIBot : public scClass, public tvk::ScriptTracked {
 public:
     static constexpr int kMaxTargets = 16;
     static constexpr int kMaxAttackers = 4;
@@ -169,6 +172,8 @@ public:
     virtual void SetPrimaryTarget(BaseObject* target) { m_primary_target = target; }
     virtual BaseObject* GetPrimaryTarget() { return m_primary_target; }
     virtual const char* getObjTypeName() { return "AIBot"; }
+    // The script class "AIBot" (AIBotScript.cpp).
+    static void DeclareScriptClass();
 
     // ---- Life cycle
     // Binds the character and writes the bot's index into it.
@@ -223,6 +228,9 @@ public:
     uint32_t Settings_GetAttackMovementType() const { return m_attack_movement; }
     // A parameter word for the bound low-level behaviour (nothing without one).
     void SendBehaviourParam(uint32_t param);
+    void SendBehaviourParamInt(uint32_t command, uint32_t value);
+    // A parameter word for the bound mood behaviour (nothing without one).
+    void SendHLBehaviourParam(uint32_t param);
     // Returns and clears the pending feedback.
     int32_t GetFeedback();
     void SetFeedback(int32_t feedback) { m_feedback = feedback; }
@@ -274,6 +282,12 @@ public:
     void HStop();
     void HAimTo(TransformObject* target);
     void HReload();
+    // Hard script only: refills the magazine of the weapon in the character's hands.
+    void HFakeReload();
+    // A bound path behaviour takes the template's default movement and stage.
+    void UseDefaultMovementAndStage();
+    // A script's change of one value of the character's AI parameter set; the set's result code.
+    int32_t SetXMLParameter(const char* name, const char* value);
     void ClearCommand();
     bool IsNewCommandSet() const { return (m_flags & kFlagNewCommand) != 0; }
     void ClearNewCommandFlag() { m_flags &= uint8_t(~kFlagNewCommand); }

@@ -28,6 +28,10 @@ int32_t AIBot::QueryBehaviour(uint8_t) const { return 0; }
 
 void AIBot::SendBehaviourParam(uint32_t) {}
 
+void AIBot::SendBehaviourParamInt(uint32_t, uint32_t) {}
+
+void AIBot::SendHLBehaviourParam(uint32_t) {}
+
 bool AIBot::HLBehaviourTakesHitAnimation() { return false; }
 
 void AIBot::AdvanceHLBehaviour(float) {}

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "actors/BaseActor.h"
+#include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIStreamValues.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/scStream.h"
@@ -190,4 +192,19 @@ bool AIPlayerTracking::LoadState(scStream& stream)
     m_attackers = saved.attackers;
     m_reserved = saved.reserved;
     return true;
+}
+
+bool AIPlayerTracking::IsAnyBotCloseCombatToPlayer(const AIBot* except)
+{
+    constexpr uint8_t kActionRunToCloseCombat = 7;
+    constexpr int32_t kBehaviourCloseCombat = 6;
+    AI* ai = AI::GetInstance();
+    const ControllableObject* player = LocalPlayer();
+    if (!ai) return false;
+    for (const AIBot* bot : *ai->GetBots()) {
+        if (!bot || bot == except || bot->IsDeadOrHidden()) continue;
+        if (bot->GetAction() == kActionRunToCloseCombat) return true;
+        if (bot->GetBehaviourType() == kBehaviourCloseCombat && player && bot->GetTarget() == player) return true;
+    }
+    return false;
 }

@@ -20,8 +20,6 @@
 //
 // One instance at a time: the constructor makes it the instance (`GetInstance`), the destructor
 // clears that. Main thread.
-//
-// Not here yet: `IsAnyBotCloseCombatToPlayer`, which walks the manager's bots.
 #pragma once
 
 #include <array>
@@ -30,6 +28,7 @@
 
 #include "foundation/math/Vector.h"
 
+class AIBot;
 class ControllableObject;
 class csControllerActorPlayer;
 class scStream;
@@ -76,6 +75,9 @@ public:
     void PlayerAttackers_Inc() { ++m_attackers; }
     void PlayerAttackers_Dec();
     int32_t GetPlayerAttackersCount() const { return m_attackers; }
+
+    // Another living, shown bot of the manager runs to or fights the local player at close range.
+    static bool IsAnyBotCloseCombatToPlayer(const AIBot* except);
 
     bool PlayerIsCloseCombatPossible() const { return m_close_combat_timer <= 0.0f; }
     void PlayerSetCloseCombatTime(float seconds) { m_close_combat_timer = seconds; }

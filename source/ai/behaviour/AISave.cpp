@@ -37,7 +37,7 @@ bool AI::SaveState(scStream& stream)
     if (!WriteInt32(stream, GetBotCount()) || !WriteInt32(stream, GraphPointCount(this))) return false;
     stream.WriteFlag(m_running);
     stream.WriteFlag(m_skip_one_frame);
-    // The high-level block is written here.
+    if (!m_high_level.SaveState(stream)) return false;
     if (!WriteInt32(stream, m_raycast_cursor)) return false;
     if (!m_player_tracking.SaveState(stream)) return false;
     if (!m_entities.SaveState(stream)) return false;
@@ -54,7 +54,7 @@ bool AI::LoadState(scStream& stream)
     if (bots != GetBotCount() || points != GraphPointCount(this)) return false;
     bool running = false, skip = false;
     if (!stream.ReadFlag(running) || !stream.ReadFlag(skip)) return false;
-    // The high-level block is read here.
+    if (!m_high_level.LoadState(stream)) return false;
     int32_t cursor = 0;
     if (!ReadInt32(stream, cursor) || cursor < -1 || cursor >= GetBotCount()) return false;
     // The tracking takes its block only when it is whole, so a short block changes nothing here.

@@ -45,8 +45,8 @@ inline SavedPart RunningBlock(AI& ai, bool skip, int32_t cursor = -1)
             return false;
         stream.WriteFlag(true);
         stream.WriteFlag(skip);
-        if (!stream.WriteDWord(uint32_t(cursor)) || !ai.GetPlayerTracking().SaveState(stream) ||
-            !ai.GetEntities().SaveState(stream))
+        if (!ai.GetHighLevel().SaveState(stream) || !stream.WriteDWord(uint32_t(cursor)) ||
+            !ai.GetPlayerTracking().SaveState(stream) || !ai.GetEntities().SaveState(stream))
             return false;
         for (AIBot* bot : *ai.GetBots())
             if (!bot->SaveState(stream)) return false;

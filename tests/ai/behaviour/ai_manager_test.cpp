@@ -313,10 +313,10 @@ TEST(AIManagerSave, TheBlockRoundTripsIntoTheSameLevelAndIsReadWhole)
     bool ok = false;
     const SavedPart idle = SaveAIBlock(saved.ai, &ok);
     ASSERT_TRUE(ok);
-    // The object record, the guard, the cursor, the player tracking's twelve vectors, three
-    // numbers and two counts, the entities' hit count and influence stamp; two flags of the
-    // manager and two of the tracking.
-    EXPECT_EQ(idle.data.size(), 2u + 8u + 4u + 12u * 12u + 3u * 4u + 2u * 4u + 4u + 2u);
+    // The object record, the guard, the high level's wait frames, cursor and reserved number, the
+    // cursor, the player tracking's twelve vectors, three numbers and two counts, the entities' hit
+    // count and influence stamp; two flags of the manager and two of the tracking.
+    EXPECT_EQ(idle.data.size(), 2u + 8u + 9u + 4u + 12u * 12u + 3u * 4u + 2u * 4u + 4u + 2u);
     EXPECT_EQ(idle.flag_count, 4u);
 
     AIManagerRig target;
@@ -340,7 +340,7 @@ TEST(AIManagerSave, AForeignDamagedOrShortBlockFailsAndChangesNothing)
 {
     AIManagerRig rig;
     const SavedPart running = RunningBlock(rig.ai, false);
-    const size_t guard_bots = 2, guard_points = 6, cursor = 10;
+    const size_t guard_bots = 2, guard_points = 6, cursor = 19;
     auto patched = [&](size_t offset, int32_t value) {
         SavedPart part = running;
         std::memcpy(part.data.data() + offset, &value, 4);

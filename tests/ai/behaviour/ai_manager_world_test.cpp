@@ -182,9 +182,10 @@ TEST_F(AIWorldTest, TheCheckpointsAIChunkHoldsTheManagersBlock)
     ASSERT_FALSE(image.empty());
     CheckpointChunks chunks = SplitCheckpoint(image);
     const std::vector<uint8_t> block = ChunkData(chunks, "AI");
-    // The manager's object record, the guard (no bot, six points), the cursor, the player
-    // tracking's 164 bytes (its flags sit in the stream's flag words) and the entities' 6.
-    ASSERT_EQ(block.size(), 14u + 164u + 6u);
+    // The manager's object record, the guard (no bot, six points), the high level's 9 bytes, the
+    // cursor, the player tracking's 164 bytes (its flags sit in the stream's flag words) and the
+    // entities' 6.
+    ASSERT_EQ(block.size(), 14u + 9u + 164u + 6u);
     const int32_t points = int32_t(block[6] | block[7] << 8 | block[8] << 16 | block[9] << 24);
     EXPECT_EQ(points, 6);
     EXPECT_TRUE(LoadCheckpoint(*world, image));

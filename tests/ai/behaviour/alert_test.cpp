@@ -118,10 +118,12 @@ TEST(AIAlertTest, TheFlagReportsTheHighestAlertUntilCleared)
     alert.Alert_SetGlobalMax(40.0f);
     alert.Alert_SetFlag();
     EXPECT_EQ(alert.Alert_GetGlobalMax(), 127.0f);
-    alert.AdvanceTime(0.1f);
-    EXPECT_EQ(alert.Alert_GetGlobalMax(), 127.0f);
     alert.Alert_ClearFlag();
     EXPECT_EQ(alert.Alert_GetGlobalMax(), 40.0f);
+    alert.Alert_SetFlag();
+    alert.AdvanceTime(0.1f);
+    EXPECT_EQ(alert.Alert_GetGlobalMax(), 0.0f) << "without live bots the flag clears itself";
+    alert.Alert_SetGlobalMax(40.0f);
     alert.Alert_SetFlag();
     alert.Initialize();
     EXPECT_EQ(alert.Alert_GetGlobalMax(), 0.0f) << "a level start clears the flag and the maximum";

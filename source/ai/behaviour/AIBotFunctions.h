@@ -1,0 +1,85 @@
+// AIBotFunctions.h: the operations on a bot that the mood behaviours, the low-level behaviours and
+// the high-level pass share: switching modes, transitions, point locks, queries about the bots,
+// the close-combat check and the ground and escape geometry.
+//
+// No state; every operation takes the bot. The orders that bind low-level behaviours by type
+// (path, cover, action point, close combat) and the point searches of the AI entities are not here
+// yet; they come with the behaviour classes and the entities.
+//
+// Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsCloseCombat.cpp
+// (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points).
+//
+// Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/math/Vector.h"
+
+class AIBot;
+
+// The close-combat check's answers.
+enum AICloseCombatCheck : int32_t {
+    AICC_NO = 0,
+    AICC_FIGHT = 1,
+    AICC_RUN_TO_PLAYER = 2,
+};
+
+class AIBotFunctions {
+public:
+    AIBotFunctions() = default;
+
+    // ---- Path flag words of the template's defaults
+    // 16, 32, 64, 512, 1024 for stages 0..4; 64 for any other.
+    static uint32_t StageFlagFromIndex(uint32_t stage);
+    // WALK (1) 0x1000, anything else (run) 0x1.
+    static uint32_t MovementFlagFromIndex(uint32_t movement);
+    static constexpr uint32_t kVariableSpeedFlag = 0x8000u;
+    // The template's default movement, stage and variable speed as one path flag word.
+    static uint32_t BotGetDefaultMoveParameters(const AIBot* bot);
+
+    // ---- Modes
+    // Free AI: the character collides again, with the pinned position too.
+    static void BotSwitchToFreeAI(AIBot* bot);
+    static void BotSwitchToScriptAI(AIBot* bot);
+    // A parameter word for the bound low-level behaviour; false when none is bound.
+    static bool BotSendCustomParameter(AIBot* bot, uint32_t param);
+
+    // ---- Transitions
+    static int32_t BotGetTransitionMethod(const AIBot* bot);
+    static int8_t BotGetTransitionAngles(const AIBot* bot);
+    // Sets each of the two only while it is unset.
+    static void BotSetTransitionIfNotSet(AIBot* bot, int8_t angles, int32_t method);
+    static void BotResetTransition(AIBot* bot);
+
+    // ---- Point locks
+    static void BotUnlockBaseActionPoint(AIBot* bot);
+
+    // ---- Queries over the manager's bots
+    // Living, shown, enabled bots whose action is `action`.
+    static int32_t GetNumBotsDoingAction(uint8_t action);
+    // The lowest index of a living, shown bot hostile to `team` within `radius`; -1 when none.
+    static int32_t GetAliveEnemyBotInRadius(const VECTOR3& position, float radius, unsigned long team);
+
+    // ---- Close combat (AIBotFunctionsCloseCombat.cpp)
+    static AICloseCombatCheck BotCanCloseCombat(AIBot* bot, bool vsPlayer);
+
+    // ---- Ground and escape geometry (AIBotFunctionsGeometry.cpp)
+    // The flat unit direction from the threat to the bot; the bot's flat facing when the threat
+    // stands on it (never a zero or non-number vector).
+    static VECTOR3 DirectionAwayFrom(const AIBot* bot, const VECTOR3& threat);
+    // The ground height under (or over) the position within 16 units; false when none is found.
+    static bool RaycastYTest(const VECTOR3& position, float* y);
+    // A point up to `maxDist` along `dir` that keeps `margin` from the first path-graph obstacle,
+    // with its ground height; false when an obstacle is nearer than `minDist` or the point is off
+    // the graph.
+    static bool CalculatePointInDirection(const VECTOR3& from, const VECTOR3& dir, VECTOR3* out, float minDist,
+                                          float maxDist, float margin);
+    // A point on the graph within half a turn of straight away from the player, for a bot hostile
+    // to the player.
+    static bool CalculateEscapePoint_Player(AIBot* bot, VECTOR3* out, float minDist, float maxDist);
+
+private:
+    static AICloseCombatCheck CloseCombatVsBot(AIBot* bot);
+    static AICloseCombatCheck CloseCombatVsPlayer(AIBot* bot);
+};
