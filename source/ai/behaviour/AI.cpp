@@ -51,6 +51,7 @@ AI::AI(AIPathGraph* graph)
 AI::~AI()
 {
     DeleteBots();
+    ClearAllBehaviours();
     m_path_functions.SetBots(nullptr);
     if (m_p_this == this) m_p_this = nullptr;
 }
@@ -204,8 +205,10 @@ void AI::UpdateSpecialEvent()
 void AI::Reset()
 {
     m_running = false;
+    for (AIBot* bot : m_bots) bot->SetBehaviour(nullptr, 0);
     DeleteBots();
-    // The behaviour pools empty, the entities reset and the avoid zones go here.
+    ClearAllBehaviours();
+    // The mood pool empties, the entities reset and the avoid zones go here.
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
     // A new level's characters read their templates again; an internal reset keeps what they read.
     if (!g_world_internal_reset) XMLPrametersReset();
@@ -235,7 +238,8 @@ void AI::AdvanceBots(float dt)
     for (AIBot* bot : m_bots) {
         if (bot->IsFreezed() || !bot->IsEnabled() || !bot->IsDeadOrHidden() || bot->IsReadyToRespawn()) continue;
         // Once, when the character has gone: the bot lets go of what it holds.
-        // (The base point's release joins with the points, the behaviours' with their classes.)
+        // (The base point's release joins with the points, the mood's with its classes.)
+        if (bot->GetBehaviour()) SetBehaviour(bot, AIBT_NONE);
         bot->SetReadyToRespawn(true);
         bot->AdvanceTime(step);
     }
