@@ -1,21 +1,26 @@
 // The manager's pool of low-level behaviours: created on the first request of a type for which
 // none is free, kept for the manager's life, bound to one bot at a time.
 //
-// A type whose class is not here (none, and the close-combat order of type 6, which no class
-// serves: the mood layer that asked decides again when it sees the bot unbound) binds nothing:
+// A type whose class is not here (none; the close-combat order of type 6, which no class serves:
+// the mood layer that asked decides again when it sees the bot unbound; and the types whose
+// classes are not built yet) binds nothing:
 // the bot's behaviour is unbound, so no request ever binds a behaviour of another type or one
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
 
 namespace {
 
 // The classes of the pool by type; null for a type no class serves.
-AIBehaviour* CreateBehaviour(AI*, AIBehaviourType)
+AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
-    return nullptr;
+    switch (type) {
+    case AIBT_PATH: return new AIBehaviourPath(ai);
+    default: return nullptr;
+    }
 }
 
 }  // namespace
