@@ -17,7 +17,8 @@
 //
 // Not built: stepping round the player and other bots (flag 0x80000, the player's push) and the
 // manager's avoid zones (flag 0x4000) wait for the manager's combat coordination; shooting while
-// moving (flag 0x4) waits for its accuracy. Those flags aim at most.
+// moving (flag 0x4) waits for its accuracy, and with it the aim's following of the target. The
+// stuck event reaches the character but not its spawner, which is not built either.
 //
 // Files: AIBehaviourPath.cpp (start, parameters, the states other than moving, the record),
 // AIBehaviourPathMove.cpp (the moving state), AIBehaviourPathTarget.cpp (target selection and the
@@ -132,7 +133,7 @@ private:
     // True when the step ends at the path's end or a special node.
     bool ApproachTarget(float dt, float distanceSq);
     void ReachSpecialNode();
-    void SendRequest(bool aim, const VECTOR3& aimTarget);
+    void SendRequest(bool aim);
     void FallBack();
     // ---- AIBehaviourPathTarget.cpp
     Selection SelectTarget();

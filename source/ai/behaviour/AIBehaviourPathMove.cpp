@@ -188,16 +188,14 @@ void AIBehaviourPath::StepMoving(float dt)
     if (StuckCheck(dt)) return;
 
     // Target refresh: near the target every step, otherwise four times a second.
-    bool select = m_last_distance < kSelectAlwaysSq;
-    if (!select) {
-        m_reselect_timer += dt;
-        select = m_reselect_timer >= kSelectInterval;
-    }
-    if (select) {
+    const bool always = m_last_distance < kSelectAlwaysSq;
+    if (!always) m_reselect_timer += dt;
+    if (always || m_reselect_timer >= kSelectInterval) {
         const Selection selection = SelectTarget();
         m_selected = selection.point;
         m_target_is_last = selection.last;
-        if (m_reselect_timer >= kSelectInterval && !selection.moved) m_reselect_timer -= kSelectInterval;
+        // A newly seen point is looked past again on the next step.
+        if (!always && !selection.moved) m_reselect_timer -= kSelectInterval;
     }
     m_target = m_selected;
     ApplySideOffset();
@@ -276,10 +274,10 @@ void AIBehaviourPath::StepMoving(float dt)
         if (tracking && tracking->IsAttackAllowed() && tracking->IsAttackMoveAllowed())
             aim = (m_flags & kFlagStrafe) || (target_distance > kAimFarDistance && mtDot(aim_dir, facing) >= kAimCos);
     }
-    SendRequest(aim, target ? GetTargetAimPosition(target) : position);
+    SendRequest(aim);
 }
 
-void AIBehaviourPath::SendRequest(bool aim, const VECTOR3& aimTarget)
+void AIBehaviourPath::SendRequest(bool aim)
 {
     AIBot* bot = GetBot();
     csControllerActor* controller = Controller();
@@ -321,10 +319,8 @@ void AIBehaviourPath::SendRequest(bool aim, const VECTOR3& aimTarget)
         }
         const BaseActor* actor = bot->GetActor();
         const float coefficient = actor ? actor->GetSpeedCoefficient() : 1.0f;
-        if (controller->ChangeState(m_request, false, coefficient * m_speed) != 0) {
-            if (aim) controller->AimTo(&aimTarget, bot->GetTarget());
-            return;
-        }
+        // Accepted: the aim follows the target only together with shooting, which is not built.
+        if (controller->ChangeState(m_request, false, coefficient * m_speed) != 0) return;
     }
     FallBack();
 }
