@@ -128,11 +128,11 @@ void AI::AddActor(BaseActor* actor)
         actor->SetAIBotIndex(-1);
         return;
     }
-    // A driven character gets its bot here once the behaviours exist: the bot of the next index
-    // with the template's three mood behaviours; the character takes that index, loses its
-    // collision flag and takes the template's field of view; the bot joins the list. Without a
-    // behaviour a bot stops its moving character every step, which would halt the characters the
-    // levels' scripts walk today.
+    // A driven character gets its bot here once the mood behaviours exist: the bot of the next
+    // index with the template's three mood behaviours; the character takes that index, loses its
+    // collision flag and takes the template's field of view; the bot joins the list. Only a mood
+    // binds a low-level behaviour, and a bot without one stops its moving character every step,
+    // which would halt the characters the levels' scripts walk today (the woods' hind).
 }
 
 void AI::AfterInitialize()

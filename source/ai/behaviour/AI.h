@@ -20,7 +20,7 @@
 //
 // The manager owns its bots (`AIBot`): it initialises, steps, counts, saves and deletes them and
 // shows them to navigation and to their characters. Making one for every character with input
-// type 2 and an AI template waits for the behaviours (see `AddActor` in AI.cpp).
+// type 2 and an AI template waits for the mood behaviours (see `AddActor` in AI.cpp).
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
 // mood pool, the entities, the high level, the special animations, the voices, grenades,
@@ -28,7 +28,7 @@
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
-// (the editor's placement checks).
+// (the editor's placement checks), AIBehaviourPool.cpp (the low-level behaviour pool).
 #pragma once
 
 #include <cstdint>

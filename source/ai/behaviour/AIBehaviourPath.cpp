@@ -129,9 +129,10 @@ void AIBehaviourPath::SetParam(uint32_t value)
         return;
     }
     if (value == AIBC_NEW_PATH && bot) {
-        // The bot freed the path this behaviour held: only the bot's new one is read.
+        // The bot freed the path this behaviour held: only the bot's new one is read, and a
+        // behaviour that started without a path stops as it would have.
         m_flags |= kFlagKeepSideOffsets;
-        m_path = bot->GetPath();
+        m_path = m_path ? bot->GetPath() : nullptr;
         m_state = HasUsablePath() ? STATE_START : STATE_STOPPING;
     }
 }

@@ -226,6 +226,9 @@ TEST_F(BehaviourPathTest, FlagWordsAndCommands)
     EXPECT_NE(path->GetFlags() & AIBehaviourPath::kFlagKeepSideOffsets, 0u);
     Step();
     EXPECT_FLOAT_EQ(path->GetTarget().z, 4.0f) << "the new path is walked";
+    bot.SetPath(nullptr, true);
+    EXPECT_EQ(path->GetState(), AIBehaviourPath::STATE_STOPPING) << "no path to walk: the bot stops";
+    Step();
 }
 
 TEST_F(BehaviourPathTest, ThePoolReusesAFreeBehaviourAndSwitchesCollision)
