@@ -455,8 +455,10 @@ bool AIBehaviourPath::LoadState(scStream& stream)
         return false;
     const int32_t count = m_path ? m_path->nodes.GetCount() : 0;
     const bool known_state = state == STATE_START || (state >= STATE_MOVING && state <= STATE_SPECIAL_NODE);
-    if (!known_state || node < -1 || node >= count || look_ahead < kSpecialFound || look_ahead >= count)
-        return false;
+    // Without a path the indices are never read (the behaviour only stops).
+    const bool indices_fit =
+        count == 0 || (node >= -1 && node < count && look_ahead >= kSpecialFound && look_ahead < count);
+    if (!known_state || !indices_fit) return false;
     m_state = state;
     m_node = node;
     m_look_ahead = look_ahead;

@@ -259,6 +259,19 @@ TEST_F(BehaviourPathTest, ThePoolReusesAFreeBehaviourAndSwitchesCollision)
     EXPECT_EQ(ai.GetBehaviourPoolSize(), 0);
 }
 
+TEST_F(BehaviourPathTest, ABehaviourWithoutPathSavesAndLoadsWhileItStops)
+{
+    AIBehaviourPath* path = Bind(0);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetState(), AIBehaviourPath::STATE_STOPPING);
+    Step();
+    const SavedPart saved = SaveBot(bot);
+    ASSERT_TRUE(LoadBot(bot, saved));
+    EXPECT_EQ(SaveBot(bot).data, saved.data);
+    for (int i = 0; i < 4 && bot.GetBehaviour(); ++i) Step();
+    EXPECT_EQ(bot.GetBehaviour(), nullptr) << "it finishes without a path";
+}
+
 TEST_F(BehaviourPathTest, SaveLoadSaveGivesTheSameBytesAndIndicesOutsideThePathFail)
 {
     GivePath({{VECTOR3(0.0f)}, {VECTOR3(4.0f, 0.0f, 0.0f)}, {VECTOR3(8.0f, 2.5f, 0.0f)}});
