@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIManagerFixture.h"
@@ -155,6 +156,27 @@ TEST_F(BehaviourPathTest, WithinTwoMetresTheBotHasArrivedWhenItsDistanceGrowsByM
     }
     EXPECT_EQ(messages, std::vector<int32_t>{AIFM_FINISHED});
     EXPECT_EQ(bot.GetBehaviour(), nullptr);
+}
+
+TEST_F(BehaviourPathTest, ARunningBotFollowsThePathToItsEndAndReportsTheNearEndThenFinished)
+{
+    GivePath({{VECTOR3(0.0f)}, {VECTOR3(4.0f, 0.0f, 0.0f)}, {VECTOR3(8.0f, 0.0f, 2.0f)}});
+    AIBehaviourPath* path = Bind(AIBehaviourPath::kFlagRun);
+    std::vector<int32_t> messages;
+    bool done_seen = false;
+    int steps = 0;
+    for (; steps < 600 && bot.GetBehaviour(); ++steps) {
+        // The fixture has no ground: the character sinks as it runs, and the behaviour steers it
+        // in the x-z plane all the same.
+        Step(true);
+        if (bot.GetBehaviour()) done_seen = done_seen || path->GetStatus() == AIBS_DONE;
+        for (int32_t m : Feedback()) messages.push_back(m);
+    }
+    EXPECT_EQ(bot.GetBehaviour(), nullptr) << "finished within " << steps << " steps";
+    EXPECT_TRUE(done_seen);
+    EXPECT_EQ(messages, (std::vector<int32_t>{AIFM_NEAR_END, AIFM_FINISHED}));
+    // Put on the end on arrival; the run's last stride may carry it a little further.
+    EXPECT_LT(mtDistance2D(actor->GetPosition(), VECTOR3(8.0f, 0.0f, 2.0f)), 0.3f);
 }
 
 TEST_F(BehaviourPathTest, ASpecialNodeWithoutObstaclePutsTheBotOnItAndOnTheNextNode)
