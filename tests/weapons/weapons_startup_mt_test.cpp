@@ -22,9 +22,11 @@ TEST(WeaponsStartUp, TheCatalogueAndTheDefaultChoiceAreReadAndLoggedAtStartUp)
                                             {"world: first frame of \"maps\\demo\\yard.qew\""}, &output),
               0)
         << tvk::test::LastLines(output, 120);
+    // The weapon-selection state reads the catalogue when the game states start, before the core's
+    // own step for it, which then finds it read.
     size_t from = 0;
     for (const char* line : {
-             "start-up: weapon catalogue",
+             "start-up: game states",
              "Weapon catalogue: 2 items, 2 slots, 2 map lists",
              "Weapon catalogue item 0: \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\" type rifle rank 1",
              "Weapon catalogue item 1: \"models\\weapons\\pistol\\pistol.xml\" type pistol rank 0",
@@ -34,6 +36,7 @@ TEST(WeaponsStartUp, TheCatalogueAndTheDefaultChoiceAreReadAndLoggedAtStartUp)
              "Weapon catalogue map list \"maps\\demo\\woods.qew\": 1 items",
              "Default weapon selection: slot 0 \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\"",
              "Default weapon selection: slot 1 \"models\\weapons\\pistol\\pistol.xml\"",
+             "start-up: weapon catalogue",
              "world: first frame of \"maps\\demo\\yard.qew\"",
              "shutdown: weapon catalogue and item templates",
          }) {
@@ -43,6 +46,8 @@ TEST(WeaponsStartUp, TheCatalogueAndTheDefaultChoiceAreReadAndLoggedAtStartUp)
     }
     EXPECT_EQ(output.find("Item xml load failed"), std::string::npos);
     EXPECT_EQ(output.find("items list skipped"), std::string::npos);
+    EXPECT_EQ(output.find("Weapon catalogue: 2 items", output.find("Weapon catalogue: 2 items") + 1), std::string::npos)
+        << "read once";
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ AI::AI(AIPathGraph* graph)
 AI::~AI()
 {
     DeleteBots();
+    ClearAllBehaviours();
     m_path_functions.SetBots(nullptr);
     if (m_p_this == this) m_p_this = nullptr;
 }
@@ -147,11 +148,11 @@ void AI::AddActor(BaseActor* actor)
         actor->SetAIBotIndex(-1);
         return;
     }
-    // A driven character gets its bot here once the behaviours exist: the bot of the next index
-    // with the template's three mood behaviours; the character takes that index, loses its
-    // collision flag and takes the template's field of view; the bot joins the list. Without a
-    // behaviour a bot stops its moving character every step, which would halt the characters the
-    // levels' scripts walk today.
+    // A driven character gets its bot here once the mood behaviours exist: the bot of the next
+    // index with the template's three mood behaviours; the character takes that index, loses its
+    // collision flag and takes the template's field of view; the bot joins the list. Only a mood
+    // binds a low-level behaviour, and a bot without one stops its moving character every step,
+    // which would halt the characters the levels' scripts walk today (the woods' hind).
 }
 
 void AI::AfterInitialize()
@@ -226,10 +227,12 @@ void AI::UpdateSpecialEvent()
 void AI::Reset()
 {
     m_running = false;
+    for (AIBot* bot : m_bots) bot->SetBehaviour(nullptr, 0);
     // The spawners let go of the bots before these are deleted.
     m_entities.Reset();
     DeleteBots();
-    // The behaviour pools empty and the avoid zones go here.
+    ClearAllBehaviours();
+    // The mood pool empties and the avoid zones go here.
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
     // A new level's characters read their templates again; an internal reset keeps what they read.
     if (!g_world_internal_reset) XMLPrametersReset();
@@ -259,7 +262,8 @@ void AI::AdvanceBots(float dt)
     for (AIBot* bot : m_bots) {
         if (bot->IsFreezed() || !bot->IsEnabled() || !bot->IsDeadOrHidden() || bot->IsReadyToRespawn()) continue;
         // Once, when the character has gone: the bot lets go of what it holds.
-        // (The base point's release joins with the points, the behaviours' with their classes.)
+        // (The base point's release joins with the points, the mood's with its classes.)
+        if (bot->GetBehaviour()) SetBehaviour(bot, AIBT_NONE);
         bot->SetReadyToRespawn(true);
         bot->AdvanceTime(step);
     }

@@ -20,18 +20,18 @@
 //
 // The manager owns its bots (`AIBot`): it initialises, steps, counts, saves and deletes them and
 // shows them to navigation and to their characters. Making one for every character with input
-// type 2 and an AI template waits for the behaviours (see `AddActor` in AI.cpp).
+// type 2 and an AI template waits for the mood behaviours (see `AddActor` in AI.cpp).
 //
 // The zones of the level bind to the manager when it starts with bots; its entities register the
 // level's AI objects and step the spawners until it resets.
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// behaviour pools, the rest of the entities, the special animations, the voices, grenades,
+// mood pool, the rest of the entities, the special animations, the voices, grenades,
 // siege and avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
-// (the editor's placement checks).
+// (the editor's placement checks), AIBehaviourPool.cpp (the low-level behaviour pool).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,7 @@
 #include "ai/behaviour/AIAnimalSoundScheduler.h"
 #include "ai/behaviour/AIEntitiesFunctions.h"
 #include "ai/behaviour/AIHighLevel.h"
+#include "ai/behaviour/AIBehaviourTypes.h"
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/navigation/PathFunctions.h"
@@ -48,6 +49,7 @@
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
 
+class AIBehaviour;
 class AIBot;
 class AIPathGraph;
 class AIXMLParameters;
@@ -123,6 +125,25 @@ public:
     bool WasSpecialEvent() const { return m_special_event; }
     // The step the bots, grenades and voices take for a world step of dt.
     static float BotStep(float dt) { return dt < kMaxBotStep ? dt : kMaxBotStep; }
+
+    // ---- The low-level behaviour pool (AIBehaviourPool.cpp)
+    // Binds a free pooled behaviour of the type to the bot (a new one when none is free), hands it
+    // param0 with the binding and then param1 and param2 when they are not 0, and applies the
+    // collision rule. Type 0, or a type no class serves, leaves the bot unbound.
+    void SetBehaviour(AIBot* bot, AIBehaviourType type, uint32_t param0 = 0, uint32_t param1 = 0,
+                      uint32_t param2 = 0);
+    // Deletes every pooled behaviour; their bots must have let them go.
+    void ClearAllBehaviours();
+    int32_t GetBehaviourPoolSize() const { return m_behaviours.GetCount(); }
+    // Pooled behaviours of the type bound to a bot (0 for type 0).
+    int32_t GetBehaviourUsage(AIBehaviourType type) const;
+    // The first live bot after `after` (from the start for null) whose behaviour has the type.
+    AIBot* GetNextBotWithBehaviour(AIBot* after, AIBehaviourType type) const;
+    // The bot's place among the live bots with that behaviour, in list order; -1 when not among them.
+    int32_t GetBotWithBehaviourNum(AIBot* bot, AIBehaviourType type) const;
+    // The character's collision off while a path, special animation or point behaviour drives it.
+    void BotUpdateCollision(AIBot* bot);
+    static AIBehaviourType GetBehaviourTypeForPointType(unsigned long objectType);
 
     // ---- Whole-population commands
     // Every live, visible bot dies at the end of the next advanced step.
@@ -249,6 +270,8 @@ private:
     // The bots' part of the step: the one-time release of a bot whose character has gone, the
     // living bots' steps (by at most `kMaxBotStep`), and the tilt of every shown one (by dt).
     void AdvanceBots(float dt);
+    // A pooled behaviour of the type bound to no bot, searched round-robin from the cursor.
+    AIBehaviour* FindFreeBehaviour(AIBehaviourType type);
 
     static AI* m_p_this;
     static bool m_b_player_is_invisible;
@@ -257,6 +280,8 @@ private:
     static bool s_b_debug;
 
     BotList m_bots;
+    SimpleListDynamic<AIBehaviour*, 4, 0> m_behaviours;
+    int32_t m_behaviour_cursor = 0;
     uint32_t m_frame_counter = 0;
     bool m_running = false;
     bool m_skip_one_frame = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/BaseActor.h"
+#include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "anim/asActorAnimationMixer.h"
 #include "files/ResourceNames.h"
@@ -29,14 +30,6 @@ constexpr const char* kIdleFidget = "idle";
 constexpr int32_t kStandStill = 0;
 constexpr int32_t kNoStanceTurn = 0;
 constexpr int32_t kGeneralStageAim = 1;
-
-// The angle from `from` towards `to`, wrapped into [-pi, pi], limited to `speed` x dt either way.
-float ClampedAngleStep(float from, float to, float speed, float dt)
-{
-    const float d = mtSubAngles(to, from);
-    const float limit = speed * dt;
-    return d < -limit ? -limit : (d > limit ? limit : d);
-}
 
 }  // namespace
 
@@ -203,7 +196,7 @@ void AIActionPointBase::TurnToPlayer(float dt)
     const float inverse = 1.0f / std::sqrt(length_sq);
     const VECTOR3 heading(to_player.x * inverse, 0.0f, to_player.z * inverse);
     const float yaw = m_controller->GetYaw();
-    m_controller->Turn(yaw + ClampedAngleStep(yaw, mtGetYawFromDirVectorXZNormalized(heading),
+    m_controller->Turn(yaw + mtClampedAngleStep(yaw, mtGetYawFromDirVectorXZNormalized(heading),
                                               kTurnToPlayerSpeed, dt));
 }
 

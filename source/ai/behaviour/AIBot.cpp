@@ -257,8 +257,7 @@ void AIBot::SetMostImportantFeedback(int32_t feedback)
 void AIBot::SetPath(AIPathResult* path, bool notify)
 {
     m_path.reset(path);
-    constexpr uint32_t kNewPathParam = 0x8000000Au;
-    if (notify) SendBehaviourParam(kNewPathParam);
+    if (notify) SendBehaviourParam(AIBC_NEW_PATH);
 }
 
 void AIBot::SwitchZone(AIZone* zone)
@@ -436,10 +435,8 @@ bool AIBot::GetCanActivateTPC() const
     if (IsDeadOrHidden()) return false;
     if (!m_tpc_only_in_attack) return true;
     if (!IsFreeAI()) return false;
-    constexpr uint8_t kActionRunToCloseCombat = 7;
-    constexpr uint8_t kActionInCloseCombat = 23;
-    if (m_action == kActionRunToCloseCombat) return true;
-    return m_action == kActionInCloseCombat && QueryBehaviour(1) == 1;
+    if (m_action == AIBA_RUN_TO_CLOSE_COMBAT) return true;
+    return m_action == AIBA_IN_CLOSE_COMBAT && QueryBehaviour(1) == 1;
 }
 
 float AIBot::GetPlayerLastSeenPos(VECTOR3* out) const

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ai/behaviour/AIBehaviourTypes.h"
 #include "foundation/SimpleList.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
@@ -145,17 +146,17 @@ public:
     static constexpr uint8_t kFlagNewCommand = 2;
     static constexpr uint8_t kFlagNextCommandFree = 4;
     // Actions the bot code writes (the behaviours add their own).
-    static constexpr uint8_t kActionNone = 0;
-    static constexpr uint8_t kActionInitialPoint = 30;
-    static constexpr uint8_t kActionHardScript = 40;
+    static constexpr uint8_t kActionNone = AIBA_NONE;
+    static constexpr uint8_t kActionInitialPoint = AIBA_INITIAL_POINT;
+    static constexpr uint8_t kActionHardScript = AIBA_HARD_SCRIPT;
     // Attack movement words.
-    static constexpr uint32_t kAttackRun = 0x80000011u;
-    static constexpr uint32_t kAttackWalk = 0x80000012u;
+    static constexpr uint32_t kAttackRun = AIBC_MOVE_RUN;
+    static constexpr uint32_t kAttackWalk = AIBC_MOVE_WALK;
     static constexpr uint8_t kTPCAsManager = 255;
     // Low-level behaviour types the bot itself looks for.
-    static constexpr int32_t kBehaviourPath = 1;
-    static constexpr int32_t kBehaviourSpecialAnimation = 4;
-    static constexpr int32_t kBehaviourActionPoint = 5;
+    static constexpr int32_t kBehaviourPath = AIBT_PATH;
+    static constexpr int32_t kBehaviourSpecialAnimation = AIBT_SPECIAL_ANIMATION;
+    static constexpr int32_t kBehaviourActionPoint = AIBT_ACTION_POINT;
     // Timers that start "long ago".
     static constexpr float kLongAgo = 1000.0f;
     static constexpr float kNoTargetTime = 999.0f;
@@ -226,9 +227,24 @@ public:
     void UseWalk() { m_attack_movement = kAttackWalk; }
     void UseRun() { m_attack_movement = kAttackRun; }
     uint32_t Settings_GetAttackMovementType() const { return m_attack_movement; }
-    // A parameter word for the bound low-level behaviour (nothing without one).
+    // The old behaviour is unbound (`Start` with null), the new one (null: none) bound and, when
+    // param is not 0, handed it. The manager's `AI::SetBehaviour` picks pooled behaviours by type.
+    void SetBehaviour(AIBehaviour* behaviour, uint32_t param);
+    // Parameters for the bound low-level behaviour (nothing without one).
     void SendBehaviourParam(uint32_t param);
     void SendBehaviourParamInt(uint32_t command, uint32_t value);
+    void SendBehaviourParamFloat(uint32_t command, float value);
+    void SendBehaviourParamObject(uint32_t command, BaseObject* object);
+    void SendBehaviourParamString(uint32_t command, const char* text);
+    // A path behaviour takes the template's default movement and stage.
+    void UseDefaultMovementAndStage();
+    // The bound behaviour's shooting (false or nothing without one).
+    bool CanShootFromPosition();
+    bool CanShootFromPositionTo(const VECTOR3& target);
+    bool IsShooting();
+    void Shoot(float time);
+    void DontShoot(float time);
+    void WeaponShoot();
     // A parameter word for the bound mood behaviour (nothing without one).
     void SendHLBehaviourParam(uint32_t param);
     // Returns and clears the pending feedback.
@@ -284,8 +300,6 @@ public:
     void HReload();
     // Hard script only: refills the magazine of the weapon in the character's hands.
     void HFakeReload();
-    // A bound path behaviour takes the template's default movement and stage.
-    void UseDefaultMovementAndStage();
     // A script's change of one value of the character's AI parameter set; the set's result code.
     int32_t SetXMLParameter(const char* name, const char* value);
     void ClearCommand();
@@ -472,7 +486,7 @@ private:
     float ScoreTarget(int i) const;
     // The low-level behaviour goes without a word to it (a respawn), or is unbound properly.
     void ForgetBehaviour() { m_behaviour = nullptr; }
-    void UnbindBehaviour();
+    void UnbindBehaviour() { SetBehaviour(nullptr, 0); }
     void UnbindHLBehaviour();
     void StopController(int32_t stage);
     void HideCharacter(bool clean, bool drop);

@@ -2,6 +2,7 @@
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AIXMLParameters.h"
@@ -10,11 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kStageFlags[] = {0x10u, 0x20u, 0x40u, 0x200u, 0x400u};
-constexpr uint32_t kDefaultStageFlag = 0x40u;
-constexpr uint32_t kWalkMovement = 1;
-constexpr uint32_t kWalkFlag = 0x1000u;
-constexpr uint32_t kRunFlag = 0x1u;
 // Transition angles without a point: an animal turns in place less than a human.
 constexpr int8_t kAnglesAnimal = 1;
 constexpr int8_t kAnglesHuman = 2;
@@ -35,16 +31,6 @@ void ForEachBot(F&& f)
 }
 
 }  // namespace
-
-uint32_t AIBotFunctions::StageFlagFromIndex(uint32_t stage)
-{
-    return stage < std::size(kStageFlags) ? kStageFlags[stage] : kDefaultStageFlag;
-}
-
-uint32_t AIBotFunctions::MovementFlagFromIndex(uint32_t movement)
-{
-    return movement == kWalkMovement ? kWalkFlag : kRunFlag;
-}
 
 uint32_t AIBotFunctions::BotGetDefaultMoveParameters(const AIBot* bot)
 {

@@ -29,11 +29,8 @@ class AIBotFunctions {
 public:
     AIBotFunctions() = default;
 
-    // ---- Path flag words of the template's defaults
-    // 16, 32, 64, 512, 1024 for stages 0..4; 64 for any other.
-    static uint32_t StageFlagFromIndex(uint32_t stage);
-    // WALK (1) 0x1000, anything else (run) 0x1.
-    static uint32_t MovementFlagFromIndex(uint32_t movement);
+    // ---- Path flag words of the template's defaults (the stage and movement bits are the
+    // behaviours' helpers, AIBehaviourMoves.h)
     static constexpr uint32_t kVariableSpeedFlag = 0x8000u;
     // The template's default movement, stage and variable speed as one path flag word.
     static uint32_t BotGetDefaultMoveParameters(const AIBot* bot);

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Behaviour commands of a hit on the character and of a bullet striking near it.
-constexpr uint32_t kParamActorHit = 0x80000006u;
-constexpr uint32_t kParamNearHit = 0x80000007u;
 // The voice event of a hit.
 constexpr int32_t kHitSoundEvent = 21;
 constexpr float kNearHitDistance = 4.0f;
@@ -67,7 +64,7 @@ void AIBot::ActorHit(BaseActor* attacker, AIHitZone)
     if (!attacker) return;
     SetAlert(kAlertFull);
     RememberAttacker(attacker);
-    SendBehaviourParam(kParamActorHit);
+    SendBehaviourParam(AIBC_ACTOR_HIT);
 }
 
 void AIBot::RememberAttacker(BaseActor* attacker)
@@ -93,7 +90,7 @@ void AIBot::Hit(const VECTOR3& position)
 {
     if (!m_actor || mtApproximateDistance(position, m_actor->GetPosition()) > kNearHitDistance) return;
     m_last_near_hit = position;
-    SendBehaviourParam(kParamNearHit);
+    SendBehaviourParam(AIBC_NEAR_HIT);
 }
 
 void AIBot::BulletFeedback(BaseObject* object, const VECTOR3* position)

@@ -1,34 +1,98 @@
 // What the bot asks of the low-level and mood behaviour classes and of the point classes.
 //
-// No behaviour class exists yet: binding a type (a saved record's, entries 44 and 47) finds no
-// class and answers null, so a bot never holds a behaviour, and a record that names one fails to
-// load instead of leaving the rest of the stream misaligned. A saved point reference is taken
-// only when the object is a point of the kind the field holds; any other object reads as none.
+// The low-level behaviour is bound through the manager's pool; every forward answers as a bot
+// without one would (feedback 20, queries 0, no shooting) while none is bound. No mood class
+// exists yet: binding a saved mood type finds none and answers null, so a record that names one
+// fails to load instead of leaving the rest of the stream misaligned. A saved point reference is
+// taken only when the object is a point of the kind the field holds; any other object reads as
+// none.
 #include "ai/behaviour/AIBot.h"
 
+#include "actors/BaseActor.h"
+#include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIPointBase.h"
+#include "ai/behaviour/AIXMLParameters.h"
 
 #include "foundation/scStream.h"
 
-namespace {
-
-// The feedback of a bot without a behaviour.
-constexpr int32_t kFeedbackNoBehaviour = 20;
-
-}  // namespace
-
-int32_t AIBot::GetBehaviourType() const { return 0; }
+int32_t AIBot::GetBehaviourType() const { return m_behaviour ? m_behaviour->GetType() : AIBT_NONE; }
 
 uint8_t AIBot::GetHLBehaviourType() const { return 0; }
 
-int32_t AIBot::BehaviourFeedback() const { return kFeedbackNoBehaviour; }
+int32_t AIBot::BehaviourFeedback() const { return m_behaviour ? m_behaviour->GetFeedback() : AIFM_NO_BEHAVIOUR; }
 
-int32_t AIBot::QueryBehaviour(uint8_t) const { return 0; }
+int32_t AIBot::QueryBehaviour(uint8_t what) const { return m_behaviour ? m_behaviour->Query(what) : 0; }
 
-void AIBot::SendBehaviourParam(uint32_t) {}
+void AIBot::SetBehaviour(AIBehaviour* behaviour, uint32_t param)
+{
+    if (m_behaviour) m_behaviour->Start(nullptr);
+    m_behaviour = behaviour;
+    if (!behaviour) return;
+    behaviour->Start(this);
+    // The behaviour may have let the bot go in its start.
+    if (param != 0 && m_behaviour == behaviour) behaviour->SetParam(param);
+}
 
-void AIBot::SendBehaviourParamInt(uint32_t, uint32_t) {}
+void AIBot::SendBehaviourParam(uint32_t param)
+{
+    if (m_behaviour) m_behaviour->SetParam(param);
+}
+
+void AIBot::SendBehaviourParamFloat(uint32_t command, float value)
+{
+    if (m_behaviour) m_behaviour->SetParamFloat(command, value);
+}
+
+void AIBot::SendBehaviourParamObject(uint32_t command, BaseObject* object)
+{
+    if (m_behaviour) m_behaviour->SetParamObject(command, object);
+}
+
+void AIBot::SendBehaviourParamString(uint32_t command, const char* text)
+{
+    if (m_behaviour) m_behaviour->SetParamString(command, text);
+}
+
+void AIBot::UseDefaultMovementAndStage()
+{
+    if (!m_behaviour || m_behaviour->GetType() != AIBT_PATH) return;
+    const AIMainParams& main = AI::GetXMLParameters()->GetTemplate(m_actor ? m_actor->GetAIXMLTemplate() : 0).main;
+    m_behaviour->SetParamInt(AIBC_DEFAULT_MOVEMENT_AND_STAGE,
+                             MovementFlagFromIndex(uint32_t(main.default_movement)) |
+                                 StageFlagFromIndex(uint32_t(main.default_stage)));
+}
+
+bool AIBot::CanShootFromPosition() { return m_behaviour && m_behaviour->CanShootFromPosition(); }
+
+bool AIBot::CanShootFromPositionTo(const VECTOR3& target)
+{
+    return m_behaviour && m_behaviour->CanShootFromPositionTo(&target);
+}
+
+bool AIBot::IsShooting() { return m_behaviour && m_behaviour->IsShooting(); }
+
+void AIBot::Shoot(float time)
+{
+    if (m_behaviour) m_behaviour->Shoot(time);
+}
+
+void AIBot::DontShoot(float time)
+{
+    if (m_behaviour) m_behaviour->DontShoot(time);
+}
+
+void AIBot::WeaponShoot()
+{
+    if (m_behaviour) m_behaviour->WeaponShoot();
+}
+
+void AIBot::SendBehaviourParamInt(uint32_t command, uint32_t value)
+{
+    if (m_behaviour) m_behaviour->SetParamInt(command, value);
+}
 
 void AIBot::SendHLBehaviourParam(uint32_t) {}
 
@@ -36,19 +100,29 @@ bool AIBot::HLBehaviourTakesHitAnimation() { return false; }
 
 void AIBot::AdvanceHLBehaviour(float) {}
 
-bool AIBot::AdvanceBehaviour(float) { return false; }
-
-void AIBot::UnbindBehaviour() { m_behaviour = nullptr; }
+bool AIBot::AdvanceBehaviour(float dt)
+{
+    if (!m_behaviour) return false;
+    m_behaviour->AdvanceTime(dt);
+    return true;
+}
 
 void AIBot::UnbindHLBehaviour() { m_hl_behaviour = nullptr; }
 
-AIBehaviour* AIBot::BindSavedBehaviour(int32_t) { return nullptr; }
+// The manager binds the saved type as it would any request; a type no class serves binds none,
+// and the record the caller would read next is not this behaviour's.
+AIBehaviour* AIBot::BindSavedBehaviour(int32_t type)
+{
+    if (!m_manager || type <= AIBT_NONE || type >= AIBT_COUNT) return nullptr;
+    m_manager->SetBehaviour(this, AIBehaviourType(type));
+    return m_behaviour && m_behaviour->GetType() == type ? m_behaviour : nullptr;
+}
 
 AIHLBehaviour* AIBot::BindSavedHLBehaviour(uint8_t) { return nullptr; }
 
-bool AIBot::SaveBehaviourRecord(scStream&) { return m_behaviour == nullptr; }
+bool AIBot::SaveBehaviourRecord(scStream& stream) { return m_behaviour && m_behaviour->SaveState(stream); }
 
-bool AIBot::LoadBehaviourRecord(scStream&) { return m_behaviour == nullptr; }
+bool AIBot::LoadBehaviourRecord(scStream& stream) { return m_behaviour && m_behaviour->LoadState(stream); }
 
 bool AIBot::SaveHLBehaviourRecord(scStream&) { return m_hl_behaviour == nullptr; }
 

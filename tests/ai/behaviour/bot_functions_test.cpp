@@ -34,8 +34,6 @@ TEST_F(BotFunctionsTest, TheDefaultMoveFlagsComeFromTheTemplate)
     EXPECT_EQ(F::BotGetDefaultMoveParameters(&bot), 0x1400u);
     set.main.default_stage = 9;
     EXPECT_EQ(F::BotGetDefaultMoveParameters(&bot), 0x1040u);
-    static const uint32_t kStages[] = {0x10u, 0x20u, 0x40u, 0x200u, 0x400u, 0x40u};
-    for (uint32_t stage = 0; stage < 6; ++stage) EXPECT_EQ(F::StageFlagFromIndex(stage), kStages[stage]) << stage;
 }
 
 TEST_F(BotFunctionsTest, TransitionsFollowThePointOrTheKindOfCharacter)

@@ -186,7 +186,7 @@ TEST(AIBotSave, ALoadedRecordHoldsOnlyWhatTheBotCanTake)
              r.tracking = true;
              r.trail_index = AIBot::kTrackingPositions;
          }},
-        {"a behaviour no class serves", [](BotRecord& r) { r.behaviour = 1; }},
+        {"a behaviour no class serves", [](BotRecord& r) { r.behaviour = AIBT_CLOSE_COMBAT; }},
         {"a mood behaviour no class serves", [](BotRecord& r) { r.hl_type = 4; }},
     };
     BotWorld w;
