@@ -33,6 +33,7 @@
 #include "core/DecalLinks.h"
 #include "core/RenderSceneLinks.h"
 #include "core/GrassLinks.h"
+#include "core/ItemSpawnerLinks.h"
 #include "core/MaterialLinks.h"
 #include "scene/SceneLinks.h"
 #include "core/MeshLinks.h"
@@ -257,6 +258,7 @@ GameCore::GameCore()
     tvk::InstallItemLinks();
     tvk::InstallAILinks();
     tvk::InstallAIParameterLinks();
+    tvk::InstallItemSpawnerLinks();
 }
 
 GameCore::~GameCore()
@@ -292,6 +294,7 @@ GameCore::~GameCore()
     }
     StepDown("weapon catalogue and item templates");
     wsItemsList::Release();
+    tvk::RemoveItemSpawnerLinks();
     tvk::RemoveAIParameterLinks();
     tvk::RemoveAILinks();
     tvk::RemoveItemLinks();

@@ -24,6 +24,7 @@
 #include "core/gsBaseGameState.h"
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
+#include "gameplay/objects/ItemSpawner.h"
 #include "gameplay/modes/gpBase.h"
 #include "gui/Gui.h"
 #include "input/BaseController.h"
@@ -166,6 +167,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"DirectionalLight", &DirectionalLight::DeclareScriptClass},
     {"Fog", &Fog::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
+    {"ItemSpawner", &ItemSpawner::DeclareScriptClass},
     {"Mesh", &Mesh::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},

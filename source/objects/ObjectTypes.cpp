@@ -13,6 +13,7 @@
 #include "ai/navigation/SwitchableObstacle.h"
 #include "ai/navigation/Zone.h"
 #include "controllers/OrbitCamera.h"
+#include "gameplay/objects/ItemSpawner.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -75,7 +76,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, [] { return ViewTrigger::createNew(); }},
     {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, [] { return SpawnPoint::createNew(); }},
     {OT_WEAPON, "OT_WEAPON", "wsWeapon", false, nullptr},
-    {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, nullptr},
+    {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, [] { return ItemSpawner::createNew(); }},
     {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, &PrefabPosition::createNew},
     {OT_ACTOR_SPAWNER, "OT_ACTOR_SPAWNER", nullptr, false, nullptr},
     {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, &GrassCollection::createNew},
