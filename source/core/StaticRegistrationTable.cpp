@@ -24,6 +24,7 @@
 #include "core/gsBaseGameState.h"
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
+#include "gameplay/objects/FakeItemSpawner.h"
 #include "gameplay/objects/ItemSpawner.h"
 #include "gameplay/modes/gpBase.h"
 #include "gui/Gui.h"
@@ -168,6 +169,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"Fog", &Fog::DeclareScriptClass},
     {"GeometricObject", &GeometricObject::DeclareScriptClass},
     {"ItemSpawner", &ItemSpawner::DeclareScriptClass},
+    {"FakeItemSpawner", &FakeItemSpawner::DeclareScriptClass},
     {"Mesh", &Mesh::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},

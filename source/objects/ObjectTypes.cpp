@@ -13,6 +13,7 @@
 #include "ai/navigation/SwitchableObstacle.h"
 #include "ai/navigation/Zone.h"
 #include "controllers/OrbitCamera.h"
+#include "gameplay/objects/FakeItemSpawner.h"
 #include "gameplay/objects/ItemSpawner.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
@@ -122,7 +123,8 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, [] { return VLCHPoint::createNew(); }},
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
     {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, [] { return ShotTrigger::createNew(); }},
-    {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true, nullptr},
+    {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true,
+     [] { return FakeItemSpawner::createNew(); }},
     {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, &ResourceLoadHelper::createNew},
 };
 
