@@ -3,6 +3,7 @@
 // title, built again after a reset and taken back when the spawner goes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "gameplay/objects/ItemSpawnerFixture.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectTypes.h"
+#include "scene/Camera.h"
+#include "support/ActorFiles.h"
 
 namespace tvk::test {
 namespace {
@@ -119,6 +122,61 @@ TEST_F(FakeItemSpawnerTest, AnimalsAnEmptyListOrNoRulesGiveNoDecoys)
     Steps(plain, 3);
     EXPECT_EQ(plain.GetDecoys().GetCount(), 0);
     EXPECT_TRUE(host.decoy_lists.empty());
+}
+
+// The band before the player's camera: half-width A = sin(fov / 2) x 7.7 and depth 7 with the
+// title's rules; a decoy's place as its depth along the level view, its side offset and height.
+TEST_F(FakeItemSpawnerTest, DecoysFloatInTheBandAndComeBackAtItsFarSide)
+{
+    WriteDemoActorFiles(files.materials.harness.roots.data());
+    Actor* player = actors.AddDemoActor(12, "player", ControllableObject::kFirstLocalPlayer, VECTOR3(1.0f, 2.0f, 3.0f));
+    ASSERT_NE(player->GetCamera(), nullptr);
+    ASSERT_EQ(actors.world.GetLocalPlayer(), player);
+    Camera& camera = *player->GetCamera();
+    const VECTOR3 P = camera.GetPosition();
+    const VECTOR3 D(0.0f, 0.0f, 1.0f);  // the camera looks along z
+    ASSERT_EQ(camera.GetDirection().z, 1.0f);
+    const float A = std::sin(camera.GetFov() * 0.5f) * 7.7f;
+    const float B = 7.0f;
+    Highlight(OT_MESH);
+    FakeItemSpawner fake;
+    fake.setFakesCount(6);
+    Steps(fake, 3);
+    ASSERT_EQ(fake.GetDecoys().GetCount(), 6);
+    auto place = [](asAnimationMixer* decoy) {
+        MATRIX4 root;
+        decoy->GetRootMatrix(root);
+        return root.GetTranslation();
+    };
+    for (asAnimationMixer* decoy : fake.GetDecoys()) {
+        const VECTOR3 T = place(decoy);
+        EXPECT_GE(T.z - P.z, 0.0f);
+        EXPECT_LE(T.z - P.z, B);
+        EXPECT_LE(std::fabs(T.x - P.x), A + 1e-4f);
+        EXPECT_GE(T.y, P.y - 2.0f);
+        EXPECT_LE(T.y, P.y + 1.0f);
+    }
+    auto put = [](asAnimationMixer* decoy, const VECTOR3& at) {
+        MATRIX4 root = MATRIX4::IdentityMatrix;
+        root.SetTranslation(at);
+        decoy->SetRootMatrix(root);
+    };
+    // Drifted 1.2 A to the right: it comes back at the left edge.
+    asAnimationMixer* drifted = fake.GetDecoys()[0];
+    put(drifted, P + D * 3.0f + VECTOR3(1.2f * A, 0.0f, 0.0f));
+    // Fallen 3 m behind the camera: it comes back at depth B.
+    asAnimationMixer* behind = fake.GetDecoys()[1];
+    put(behind, P - D * 3.0f);
+    Steps(fake, 1);
+    const VECTOR3 left = place(drifted);
+    EXPECT_NEAR(left.x, P.x - A, 1e-4f);
+    EXPECT_GE(left.z - P.z, 0.0f);
+    EXPECT_LE(left.z - P.z, B);
+    const VECTOR3 ahead = place(behind);
+    EXPECT_NEAR(ahead.z, P.z + B, 1e-4f);
+    EXPECT_NEAR(ahead.x, P.x, 1e-4f);
+    EXPECT_GE(ahead.y, P.y - 2.0f);
+    EXPECT_LE(ahead.y, P.y + 1.0f);
 }
 
 }  // namespace
