@@ -9,6 +9,7 @@
 #include "objects/ObjectTypes.h"
 #include "script/ScriptBinding.h"
 #include "support/ScriptCases.h"
+#include "support/ScriptFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -173,6 +174,35 @@ TEST_F(ItemSpawnerStateTest, ScriptsReviveSpawnersAndGetTheirErrors)
     EXPECT_EQ(spawner->GetSpawnedItem(), nullptr);
     EXPECT_TRUE(state.Run("spawner:DisableSpawning()").ok);
     EXPECT_FALSE(spawner->IsSpawningEnabled());
+}
+
+// A spawner with a script of its own hears of the pickup through SItemSpawner.OnPickupItem, with
+// itself as the argument, before its event and the rules.
+TEST_F(ItemSpawnerStateTest, TheSpawnersOwnScriptHearsThePickupFirst)
+{
+    ScriptRuntime runtime;
+    runtime.files().Add("scripts/spawner.lua",
+                        "SItemSpawner = { OnPickupItem = function(spawner) calls = (calls or 0) + 1; "
+                        "id = spawner.ID; picked = spawner.Pickuped end }\n");
+    EventSpawner* spawner = Add(0.0f);
+    spawner->loadScript("scripts/spawner.lua", true);
+    luaScript* script = spawner->GetScript();
+    ASSERT_NE(script, nullptr);
+    Step(*spawner, 2);
+    TakeItem(*spawner);
+    EXPECT_EQ(runtime.Eval(script, "return calls, id, picked"), "1," + std::to_string(spawner->GetID()) + ",false")
+        << "called before the pickup is recorded";
+    EXPECT_TRUE(spawner->IsPickuped());
+
+    // A script without the table: the pickup goes on all the same.
+    runtime.files().Add("scripts/plain.lua", "x = 1\n");
+    EventSpawner* plain = Add(0.0f);
+    plain->loadScript("scripts/plain.lua", true);
+    ASSERT_NE(plain->GetScript(), nullptr);
+    Step(*plain, 2);
+    TakeItem(*plain);
+    EXPECT_EQ(plain->Count("OnPickupItem"), 1);
+    EXPECT_TRUE(plain->IsPickuped());
 }
 
 }  // namespace
