@@ -34,6 +34,7 @@
 #include "core/DecalLinks.h"
 #include "core/RenderSceneLinks.h"
 #include "core/GrassLinks.h"
+#include "core/ItemSpawnerLinks.h"
 #include "core/MaterialLinks.h"
 #include "scene/SceneLinks.h"
 #include "core/MeshLinks.h"
@@ -263,6 +264,7 @@ GameCore::GameCore()
     tvk::InstallHunterSenseLinks();
     tvk::InstallAILinks();
     tvk::InstallAIParameterLinks();
+    tvk::InstallItemSpawnerLinks();
 }
 
 GameCore::~GameCore()
@@ -298,6 +300,7 @@ GameCore::~GameCore()
     }
     StepDown("weapon catalogue and item templates");
     wsItemsList::Release();
+    tvk::RemoveItemSpawnerLinks();
     tvk::RemoveAIParameterLinks();
     tvk::RemoveAILinks();
     tvk::RemoveHunterSenseLinks();

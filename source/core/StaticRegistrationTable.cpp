@@ -28,10 +28,12 @@
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
 #include "gameplay/objects/CoverScoring.h"
+#include "gameplay/objects/FakeItemSpawner.h"
 #include "gameplay/objects/GameObjectivesManager.h"
 #include "gameplay/objects/HSAnimalSign.h"
 #include "gameplay/objects/HSCheckPoint.h"
 #include "gameplay/objects/HSPickup.h"
+#include "gameplay/objects/ItemSpawner.h"
 #include "gui/Gui.h"
 #include "input/BaseController.h"
 #include "input/GlobalController.h"
@@ -182,6 +184,8 @@ constexpr StaticRegistration kRegistrations[] = {
     {"HSAnimalSign", &HSAnimalSign::DeclareScriptClass},
     {"HSCheckPoint", &HSCheckPoint::DeclareScriptClass},
     {"HSPickup", &HSPickup::DeclareScriptClass},
+    {"ItemSpawner", &ItemSpawner::DeclareScriptClass},
+    {"FakeItemSpawner", &FakeItemSpawner::DeclareScriptClass},
     {"Mesh", &Mesh::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},

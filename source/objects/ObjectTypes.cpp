@@ -16,9 +16,11 @@
 #include "ai/navigation/Zone.h"
 #include "controllers/OrbitCamera.h"
 #include "gameplay/objects/CoverScoring.h"
+#include "gameplay/objects/FakeItemSpawner.h"
 #include "gameplay/objects/HSAnimalSign.h"
 #include "gameplay/objects/HSCheckPoint.h"
 #include "gameplay/objects/HSPickup.h"
+#include "gameplay/objects/ItemSpawner.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -81,7 +83,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_VIEW_TRIGGER, "OT_VIEW_TRIGGER", "ViewTrigger", true, [] { return ViewTrigger::createNew(); }},
     {OT_SPAWNPOINT, "OT_SPAWNPOINT", "SpawnPoint", true, [] { return SpawnPoint::createNew(); }},
     {OT_WEAPON, "OT_WEAPON", "wsWeapon", false, nullptr},
-    {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, nullptr},
+    {OT_ITEM_SPAWNER, "OT_ITEM_SPAWNER", "ItemSpawner", true, [] { return ItemSpawner::createNew(); }},
     {OT_PREFAB_POSITION, "OT_PREFAB_POSITION", "PrefabPosition", true, &PrefabPosition::createNew},
     {OT_ACTOR_SPAWNER, "OT_ACTOR_SPAWNER", nullptr, false, nullptr},
     {OT_GRASS_COLLECTION, "OT_GRASS_COLLECTION", "GrassCollection", true, &GrassCollection::createNew},
@@ -127,7 +129,8 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, [] { return VLCHPoint::createNew(); }},
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
     {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, [] { return ShotTrigger::createNew(); }},
-    {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true, nullptr},
+    {OT_FAKE_ITEM_SPAWNER, "OT_FAKE_ITEM_SPAWNER", "FakeItemSpawner", true,
+     [] { return FakeItemSpawner::createNew(); }},
     {OT_RESOURCE_LOAD_HELPER, "OT_RESOURCE_LOAD_HELPER", "ResourceLoadHelper", true, &ResourceLoadHelper::createNew},
 };
 
