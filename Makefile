@@ -68,11 +68,12 @@ deps:
 $(RELEASE)/build.ninja:
 	cmake -S . -B $(RELEASE) -G Ninja
 
+# The sanitizer trees copy the normal tree's demo data rather than writing it again with
+# instrumented tools (CMakeLists.txt says why).
 $(ASAN)/build.ninja:
-	cmake -S . -B $(ASAN) -G Ninja -DTVK_SANITIZE=asan -DTVK_BUILD_BENCH=OFF
+	cmake -S . -B $(ASAN) -G Ninja -DTVK_SANITIZE=asan -DTVK_BUILD_BENCH=OFF \
+	  -DTVK_DEMO_DATA_FROM=$(CURDIR)/$(RELEASE)/demo_data
 
-# The ThreadSanitizer tree copies the normal tree's demo data rather than writing it again with
-# thread-checked tools (CMakeLists.txt says why).
 $(TSAN)/build.ninja:
 	cmake -S . -B $(TSAN) -G Ninja -DTVK_SANITIZE=tsan -DTVK_THREADED_TESTS_ONLY=ON -DTVK_BUILD_BENCH=OFF \
 	  -DTVK_DEMO_DATA_FROM=$(CURDIR)/$(RELEASE)/demo_data
@@ -100,7 +101,8 @@ test-release: deps $(RELEASE)/build.ninja
 
 # llvmpipe draws on the calling thread here too, as under ThreadSanitizer: the slow instrumented
 # programs share a small machine without Mesa's rasteriser threads.
-test-asan: deps $(ASAN)/build.ninja
+test-asan: deps $(RELEASE)/build.ninja $(ASAN)/build.ninja
+	ninja -C $(RELEASE) -j $(JOBS) demo_data
 	ninja -C $(ASAN) -j $(JOBS)
 	LP_NUM_THREADS=0 ctest --test-dir $(ASAN) $(CTEST_ARGS)
 

@@ -1,7 +1,8 @@
 // game_exe on the demo yard: the tour's bell builds the yard's conversation as the tour passes it;
 // the talk file loads on its loading task, the figure's line shows its two subtitle parts in turn,
-// the PDA line follows, and the figure's script hears the dialogue's end. The run ends by world
-// time, not at a fixed frame: under a sanitizer the load alone can take hundreds of frames.
+// the PDA line follows, and the figure's script hears the dialogue's end. The run ends once the
+// script has heard it, bounded by world time rather than a fixed frame (under a sanitizer the load
+// alone can take hundreds of frames).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,9 +16,9 @@ TEST(YardDialogue, TheYardsConversationRunsToItsEnd)
 {
     tvk::test::TempDir user;
     std::string output;
-    ASSERT_EQ(tvk::test::RunGameOnDemoData("TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=20 TVK_MAX_FRAMES=9000",
-                                           "'maps\\demo\\yard.qew' " + tvk::test::SmallGameWindowSwitches(),
-                                           user.path(), &output),
+    ASSERT_EQ(tvk::test::RunGameUntilLogged("TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=20 TVK_MAX_FRAMES=9000",
+                                            "'maps\\demo\\yard.qew' " + tvk::test::SmallGameWindowSwitches(),
+                                            user.path(), "yard: OnEndDialog", &output),
               0)
         << tvk::test::LastLines(output, 60);
     size_t last = 0;

@@ -191,10 +191,13 @@ Mesh* Crate(const char* name) { return dynamic_cast<Mesh*>(BaseObject::FindObjec
 // The crate's face towards -z (crates are unit boxes standing on their origin), at half height.
 VECTOR3 NearFace(const Mesh& crate) { return crate.GetPosition() + VECTOR3(0.0f, 0.5f, -0.5f); }
 
+// The shots' hits, sounds, decals and pushes do not depend on how finely the frames are drawn: the
+// window is small under the sanitizers unless a test reads the picture.
 class YardShots : public ::testing::Test {
 protected:
-    explicit YardShots(const char* level = "maps\\demo\\yard.qew")
-        : game(std::make_unique<YardGame>(rules, YardGame::Window::kFull, level))
+    explicit YardShots(YardGame::Window window = YardGame::Window::kSmallUnderSanitizers,
+                       const char* level = "maps\\demo\\yard.qew")
+        : game(std::make_unique<YardGame>(rules, window, level))
     {
     }
 
@@ -371,7 +374,7 @@ TEST_F(YardShots, TheDemoWeaponsHitMarkAndPushTheCratesAndFallOffBeyondThePistol
 // The still yard, seen from its camera.
 class YardShotPicture : public YardShots {
 protected:
-    YardShotPicture() : YardShots(YardGame::kStillYard) {}
+    YardShotPicture() : YardShots(YardGame::Window::kFull, YardGame::kStillYard) {}
 
     static float DarkestAt(const Screenshot& shot, Camera& camera, const VECTOR3& point)
     {

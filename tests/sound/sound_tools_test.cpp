@@ -36,17 +36,37 @@ protected:
     tvk::test::TempDir dir;
 };
 
+// Where the build wrote the sound of a recipe: data/sounds/<path>.synth is the wave
+// sounds/<path>.xbw of the demo data root, data/music/<name>.synth the music stream <name>.tvk.
+fs::path DemoSoundOf(const fs::path& recipe, bool music)
+{
+    const fs::path data = tvk::test::BinaryDir() / "demo_data";
+    if (music) return data / recipe.filename().replace_extension(".tvk");
+    return (data / "sounds" / fs::relative(recipe, tvk::test::SourceDir() / "data" / "sounds")).replace_extension(".xbw");
+}
+
+// The build made every recipe's sound with the two tools (a tool that fails fails the build): each
+// is checked here as the engine loads it, rather than made a second time, process by process. A
+// recipe of each kind is made again with this build's tools, to show that the demo data holds
+// exactly what they make.
 TEST_F(SoundToolsTest, EveryRecipeOfTheDemoDataMakesASoundTheEngineLoads)
 {
     int waves = 0, streams = 0;
+    bool wave_remade = false, stream_remade = false;
     for (const auto& entry : fs::recursive_directory_iterator(tvk::test::SourceDir() / "data")) {
         if (entry.path().extension() != ".synth") continue;
         const std::string name = entry.path().stem().string();
         const bool music = entry.path().parent_path().filename() == "music";
-        ASSERT_EQ(RunBuiltTool("tvk-synth", {entry.path().string(), Path(name + ".wav")}), 0) << entry.path();
-        const std::string out = Path(name + (music ? ".tvk" : ".xbw"));
-        ASSERT_EQ(RunBuiltTool("tvk-adpcm", {music ? "stream" : "wave", Path(name + ".wav"), out}), 0) << entry.path();
-        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(out);
+        const fs::path built = DemoSoundOf(entry.path(), music);
+        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(built);
+        ASSERT_FALSE(bytes.empty()) << built;
+        if (!(music ? stream_remade : wave_remade)) {
+            ASSERT_EQ(RunBuiltTool("tvk-synth", {entry.path().string(), Path(name + ".wav")}), 0) << entry.path();
+            const std::string out = Path(name + (music ? ".tvk" : ".xbw"));
+            ASSERT_EQ(RunBuiltTool("tvk-adpcm", {music ? "stream" : "wave", Path(name + ".wav"), out}), 0) << entry.path();
+            EXPECT_EQ(tvk::test::ReadWholeFile(out), bytes) << name << ": the demo data holds what the tools make";
+            (music ? stream_remade : wave_remade) = true;
+        }
         if (music) {
             tvk::adpcm::StreamLayout layout;
             ASSERT_TRUE(tvk::adpcm::ReadStreamLayout(bytes.data(), bytes.size(), layout)) << name;
@@ -66,6 +86,7 @@ TEST_F(SoundToolsTest, EveryRecipeOfTheDemoDataMakesASoundTheEngineLoads)
         EXPECT_GT(tvk::test::ChannelRms(samples, 0), 300.0) << name << " is not silence";
         ++waves;
     }
+    EXPECT_TRUE(wave_remade && stream_remade);
     EXPECT_GE(waves, 4) << "effects, menu sounds and an ambient loop";
     EXPECT_GE(streams, 1) << "the menu music";
     EXPECT_TRUE(fs::exists(tvk::test::SourceDir() / "data/music/13.synth"));
