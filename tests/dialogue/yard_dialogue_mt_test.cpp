@@ -1,6 +1,6 @@
 // game_exe on the demo yard: the tour's bell builds the yard's conversation as the tour passes it;
-// the talk file loads on its loading task, the figure's line shows its two subtitle parts in turn,
-// the PDA line follows, and the figure's script hears the dialogue's end. The run ends once the
+// the talk file loads on its loading task, the bust's line shows its two subtitle parts in turn
+// while its mouth moves with the lips and comes to rest, the PDA line follows, and the figure's script hears the dialogue's end. The run ends once the
 // script has heard it, bounded by world time rather than a fixed frame (under a sanitizer the load
 // alone can take hundreds of frames).
 #include <gtest/gtest.h>
@@ -27,6 +27,8 @@ TEST(YardDialogue, TheYardsConversationRunsToItsEnd)
              "dialogue: line 0 shows \"Over here, by the fire.\" as subtitles",
              "talk: \"sounds\\voices\\demo\\line.qts\" loaded on its loading task (found)",
              "dialogue: line 0 plays \"sounds\\voices\\demo\\line.qts\", 4.00 s",
+             "talk: \"sounds\\voices\\demo\\line.qts\" moves the speaker's lips (weight 0.",
+             "talk: \"sounds\\voices\\demo\\line.qts\" lips at rest",
              "dialogue: line 0 shows \"The soldiers wait at the range.\" as subtitles",
              "dialogue: line 0 ends",
              "dialogue: line 1 shows \"Range open. Report when ready.\" on the PDA",
