@@ -1,6 +1,8 @@
 #include "ai/behaviour/AISpawner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "actors/Actor.h"
@@ -203,7 +205,13 @@ int32_t AISpawner::GetAliveCount() const
     return alive;
 }
 
-int32_t AISpawner::GetLeftCount() const { return GetTotalBotsCountPlatform() + GetAliveCount() - m_spawned; }
+// Counts come from level properties, scripts and saves: any int. The sum is taken wide and kept in
+// range rather than overflow.
+int32_t AISpawner::GetLeftCount() const
+{
+    const int64_t left = int64_t(GetTotalBotsCountPlatform()) + GetAliveCount() - int64_t(m_spawned);
+    return int32_t(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX));
+}
 
 void AISpawner::SetTotalBotsCount(int32_t count)
 {

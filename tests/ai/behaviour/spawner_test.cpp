@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "actors/Actor.h"
@@ -467,6 +468,25 @@ TEST(AISpawner, TheSaveRecordRoundTripsAndEveryCutFails)
     }
     for (const NamedInput& seed : SpawnerStateSeeds())
         EXPECT_EQ(SyncSeedFile("ai_spawner_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+}
+
+// Counts are any int a level, script or save gives: what is left is kept in range, not overflowed.
+TEST(AISpawner, TheLeftCountOfExtremeCountsStaysInRange)
+{
+    SpawnerRig rig;
+    rig.Start();
+    SpawnerRecord record;
+    record.active = true;
+    const int32_t counts[7] = {2048, 0, -1, 0, -1, -1, INT32_MIN};
+    std::copy(std::begin(counts), std::end(counts), record.counts);
+    record.team = TEAM_ENEMY_FORCE;
+    auto* loaded = new AISpawner();
+    loaded->SetID(502);
+    rig.world.AddObjectToWorld(loaded, true);
+    ASSERT_TRUE(LoadSpawner(*loaded, record.Write(*loaded)));
+    EXPECT_EQ(loaded->GetLeftCount(), INT32_MAX);
+    loaded->SetTotalBotsCount(INT32_MIN);
+    EXPECT_EQ(loaded->GetLeftCount(), 0);
 }
 
 // A saved reference names an object by id alone: one of the wrong kind reads as none.
