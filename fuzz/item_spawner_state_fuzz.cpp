@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tvk::test::SavedPart part;
     if (!tvk::test::DecodeSavedPart(data, size, part)) return 0;
     tvk::test::ItemSpawnerFixture fixture;
-    tvk::test::EventSpawner* spawner = fixture.Add(1.0f);
+    tvk::test::EventItemSpawner* spawner = fixture.Add(1.0f);
     if (!tvk::test::LoadItemSpawner(*spawner, part)) return 0;
     tvk::test::ItemSpawnerFixture::Step(*spawner, 3);
     tvk::test::ItemSpawnerFixture::TakeItem(*spawner);

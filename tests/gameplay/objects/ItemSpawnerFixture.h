@@ -54,7 +54,7 @@ public:
 };
 
 // A spawner that records the events it sends itself, with their arguments.
-class EventSpawner : public ItemSpawner {
+class EventItemSpawner : public ItemSpawner {
 public:
     bool OnEvent(const char* event, scClass* sender) override
     {
@@ -97,9 +97,9 @@ public:
     ItemSpawnerFixture& operator=(const ItemSpawnerFixture&) = delete;
 
     // A spawner of the world at the position, initialised.
-    EventSpawner* Add(float respawn_time, const char* source = kBoxItem, const VECTOR3& at = VECTOR3(4.0f, 0.0f, 2.0f))
+    EventItemSpawner* Add(float respawn_time, const char* source = kBoxItem, const VECTOR3& at = VECTOR3(4.0f, 0.0f, 2.0f))
     {
-        auto* spawner = new EventSpawner();
+        auto* spawner = new EventItemSpawner();
         spawner->SetID(next_id++);
         spawner->setSource(source);
         spawner->setRespawnTime(respawn_time);

@@ -42,7 +42,7 @@ class FakeItemSpawnerTest : public ::testing::Test, public ItemSpawnerFixture {
 protected:
     FakeItemSpawnerTest()
     {
-        EventSpawner* spawner = Add(-1.0f);
+        EventItemSpawner* spawner = Add(-1.0f);
         spawner->Respawn(true);
         item = spawner->GetSpawnedItem();
     }

@@ -18,7 +18,7 @@ class ItemSpawnerStateTest : public ::testing::Test, public ItemSpawnerFixture {
 
 TEST_F(ItemSpawnerStateTest, TheBlockRoundTripsByteForByteAndEveryCutFailsChangingNothing)
 {
-    EventSpawner* spawner = Add(10.0f);
+    EventItemSpawner* spawner = Add(10.0f);
     Step(*spawner, 2);
     ASSERT_NE(spawner->GetSpawnedItem(), nullptr);
     bool saved = false;
@@ -31,7 +31,7 @@ TEST_F(ItemSpawnerStateTest, TheBlockRoundTripsByteForByteAndEveryCutFailsChangi
     EXPECT_EQ(written.data, part.data) << "the block's layout";
     EXPECT_EQ(written.flags, part.flags) << "the block's layout";
 
-    EventSpawner* other = Add(3.0f);
+    EventItemSpawner* other = Add(3.0f);
     ASSERT_TRUE(LoadItemSpawner(*other, part));
     EXPECT_EQ(other->getRespawnTime(), 10.0f);
     EXPECT_TRUE(other->IsRestorePending());
@@ -63,12 +63,12 @@ TEST_F(ItemSpawnerStateTest, TheBlockRoundTripsByteForByteAndEveryCutFailsChangi
 // or the spawner spawns a fresh one; never both, whichever of the two is read first.
 TEST_F(ItemSpawnerStateTest, ASavedItemIsRestoredOrSpawnedAgainNeverBoth)
 {
-    EventSpawner* saver = Add(5.0f);
+    EventItemSpawner* saver = Add(5.0f);
     Step(*saver, 2);
     const SavedPart part = SaveItemSpawner(*saver);
 
     // No item restores itself: the next step spawns one.
-    EventSpawner* plain = Add(5.0f);
+    EventItemSpawner* plain = Add(5.0f);
     ASSERT_TRUE(LoadItemSpawner(*plain, part));
     Step(*plain);
     EXPECT_EQ(plain->Count(kSpawnEvent), 1);
@@ -76,7 +76,7 @@ TEST_F(ItemSpawnerStateTest, ASavedItemIsRestoredOrSpawnedAgainNeverBoth)
     EXPECT_EQ(plain->Count(kSpawnEvent), 1);
 
     // The item is read after the spawner.
-    EventSpawner* first = Add(5.0f);
+    EventItemSpawner* first = Add(5.0f);
     ASSERT_TRUE(LoadItemSpawner(*first, part));
     wsItem* restored = saver->GetSpawnedItem();
     ItemSpawnerLink::Get().SetSpawnedItem(first, restored);
@@ -86,7 +86,7 @@ TEST_F(ItemSpawnerStateTest, ASavedItemIsRestoredOrSpawnedAgainNeverBoth)
     EXPECT_EQ(first->GetSpawnedItem(), restored);
 
     // The item is read before the spawner: taken later, the next one still waits its respawn time.
-    EventSpawner* second = Add(5.0f);
+    EventItemSpawner* second = Add(5.0f);
     second->SetSpawnedItem(restored);
     ASSERT_TRUE(LoadItemSpawner(*second, part));
     EXPECT_FALSE(second->IsRestorePending());
@@ -141,7 +141,7 @@ TEST_F(ItemSpawnerStateTest, TheLevelRecordCarriesThePropertiesAndACutRecordIsRe
 
 TEST_F(ItemSpawnerStateTest, ScriptsReviveSpawnersAndGetTheirErrors)
 {
-    EventSpawner* spawner = Add(0.0f);
+    EventItemSpawner* spawner = Add(0.0f);
     Step(*spawner, 2);
     TakeItem(*spawner);
     ASSERT_TRUE(spawner->IsPickuped());
@@ -184,7 +184,7 @@ TEST_F(ItemSpawnerStateTest, TheSpawnersOwnScriptHearsThePickupFirst)
     runtime.files().Add("scripts/spawner.lua",
                         "SItemSpawner = { OnPickupItem = function(spawner) calls = (calls or 0) + 1; "
                         "id = spawner.ID; picked = spawner.Pickuped end }\n");
-    EventSpawner* spawner = Add(0.0f);
+    EventItemSpawner* spawner = Add(0.0f);
     spawner->loadScript("scripts/spawner.lua", true);
     luaScript* script = spawner->GetScript();
     ASSERT_NE(script, nullptr);
@@ -196,13 +196,17 @@ TEST_F(ItemSpawnerStateTest, TheSpawnersOwnScriptHearsThePickupFirst)
 
     // A script without the table: the pickup goes on all the same.
     runtime.files().Add("scripts/plain.lua", "x = 1\n");
-    EventSpawner* plain = Add(0.0f);
+    EventItemSpawner* plain = Add(0.0f);
     plain->loadScript("scripts/plain.lua", true);
     ASSERT_NE(plain->GetScript(), nullptr);
     Step(*plain, 2);
     TakeItem(*plain);
     EXPECT_EQ(plain->Count("OnPickupItem"), 1);
     EXPECT_TRUE(plain->IsPickuped());
+    // Deleted while the runtime that made their scripts lives (an object hands its script back as
+    // it goes), not later by the fixture's world.
+    delete spawner;
+    delete plain;
 }
 
 }  // namespace

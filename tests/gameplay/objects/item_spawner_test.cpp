@@ -14,7 +14,7 @@ class ItemSpawnerTest : public ::testing::Test, public ItemSpawnerFixture {};
 TEST_F(ItemSpawnerTest, TheFirstItemComesOnTheSecondFrameAtTheSpawnerWithItsSettings)
 {
     ASSERT_TRUE(mesh_ready);
-    EventSpawner* spawner = Add(0.0f);
+    EventItemSpawner* spawner = Add(0.0f);
     ASSERT_NE(spawner->GetItemTemplate(), nullptr);
     EXPECT_EQ(host.events, std::vector<std::string>{"OnItemSpawnerInit"});
     EXPECT_TRUE(actors.world.IsObjectInAdvanceTime(spawner));
@@ -59,7 +59,7 @@ TEST_F(ItemSpawnerTest, RespawnTimesDecideWhatFollowsAPickup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.respawn_time);
-        EventSpawner* spawner = Add(c.respawn_time);
+        EventItemSpawner* spawner = Add(c.respawn_time);
         Step(*spawner, 2);
         ASSERT_EQ(spawner->GetSpawnedItem() != nullptr, c.first_item);
         if (!c.first_item) {
@@ -88,7 +88,7 @@ TEST_F(ItemSpawnerTest, RespawnTimesDecideWhatFollowsAPickup)
 
 TEST_F(ItemSpawnerTest, APickupRewardsExperienceAndTellsTheRules)
 {
-    EventSpawner* spawner = Add(5.0f);
+    EventItemSpawner* spawner = Add(5.0f);
     spawner->setScore(25);
     Step(*spawner, 2);
     host.events.clear();
@@ -110,7 +110,7 @@ TEST_F(ItemSpawnerTest, APickupRewardsExperienceAndTellsTheRules)
 
 TEST_F(ItemSpawnerTest, MultiplayerKeepsSpawningEnabledAfterAFinalPickup)
 {
-    EventSpawner* spawner = Add(0.0f);
+    EventItemSpawner* spawner = Add(0.0f);
     Step(*spawner, 2);
     SessionManager::SetSessionType(SessionManager::SESSION_SERVER);
     TakeItem(*spawner);
@@ -119,14 +119,14 @@ TEST_F(ItemSpawnerTest, MultiplayerKeepsSpawningEnabledAfterAFinalPickup)
     Step(*spawner, 20);
     EXPECT_EQ(spawner->GetSpawnedItem(), nullptr) << "picked up: no further item";
     SessionManager::SetSessionType(SessionManager::SESSION_CLIENT);
-    EventSpawner* client = Add(0.0f);
+    EventItemSpawner* client = Add(0.0f);
     Step(*client, 5);
     EXPECT_EQ(client->Count(kSpawnEvent), 0) << "the server's spawners spawn";
 }
 
 TEST_F(ItemSpawnerTest, ShotPickupsLockedAndFakeSpawnersAnswerTheItems)
 {
-    EventSpawner* spawner = Add(0.0f);
+    EventItemSpawner* spawner = Add(0.0f);
     spawner->setItemPickType(ItemSpawner::kPickTypeShot);
     Step(*spawner, 2);
     wsItem* item = spawner->GetSpawnedItem();
@@ -153,14 +153,14 @@ TEST_F(ItemSpawnerTest, ShotPickupsLockedAndFakeSpawnersAnswerTheItems)
 TEST_F(ItemSpawnerTest, ARefusedItemTypeOrAMissingTemplateNeverSpawns)
 {
     host.refused = {ITEM_TYPE_ITEM};
-    EventSpawner* refused = Add(0.0f);
+    EventItemSpawner* refused = Add(0.0f);
     EXPECT_FALSE(refused->IsSpawningEnabled());
     host.refused.clear();
-    EventSpawner* missing = Add(0.0f, "items\\missing.xml");
+    EventItemSpawner* missing = Add(0.0f, "items\\missing.xml");
     EXPECT_EQ(missing->GetItemTemplate(), nullptr);
     EXPECT_FALSE(actors.world.IsObjectInAdvanceTime(missing));
     EXPECT_EQ(host.events, std::vector<std::string>{"OnItemSpawnerInit"}) << "the refused one's only";
-    for (EventSpawner* spawner : {refused, missing}) {
+    for (EventItemSpawner* spawner : {refused, missing}) {
         Step(*spawner, 10);
         EXPECT_EQ(spawner->Count(kSpawnEvent), 0);
     }
@@ -170,7 +170,7 @@ TEST_F(ItemSpawnerTest, ARefusedItemTypeOrAMissingTemplateNeverSpawns)
 
 TEST_F(ItemSpawnerTest, TheResetForgetsTheTemplateAndTheItemAndResetSpawnerStartsAgain)
 {
-    EventSpawner* spawner = Add(0.0f);
+    EventItemSpawner* spawner = Add(0.0f);
     Step(*spawner, 2);
     TakeItem(*spawner);
     spawner->Reset();
@@ -194,7 +194,7 @@ TEST_F(ItemSpawnerTest, TheResetForgetsTheTemplateAndTheItemAndResetSpawnerStart
 
 TEST_F(ItemSpawnerTest, AnItemMovesWithItsSpawner)
 {
-    EventSpawner* spawner = Add(0.0f);
+    EventItemSpawner* spawner = Add(0.0f);
     Step(*spawner, 2);
     wsItem* item = spawner->GetSpawnedItem();
     ASSERT_NE(item, nullptr);
@@ -210,7 +210,7 @@ TEST_F(ItemSpawnerTest, AnItemMovesWithItsSpawner)
 // and neither its script methods, its binding nor its step reach it.
 TEST_F(ItemSpawnerTest, AnItemTheWorldDeletedIsNoItem)
 {
-    EventSpawner* spawner = Add(5.0f);
+    EventItemSpawner* spawner = Add(5.0f);
     Step(*spawner, 2);
     wsItem* item = spawner->GetSpawnedItem();
     ASSERT_NE(item, nullptr);
