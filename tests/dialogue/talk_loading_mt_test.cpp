@@ -24,10 +24,11 @@ protected:
     }
     void TearDown() override { TalkSystem::ResetStatics(); }
 
-    // Advances the talk until it is ready (at most a few seconds).
+    // Advances the talk until it is ready and its loading thread is out of it (at most a few
+    // seconds): the task makes the talk ready, then logs, and only then lets go of it.
     static bool UntilReady(TalkSystem& talk)
     {
-        for (int i = 0; i < 5000 && !talk.IsReady(); ++i) {
+        for (int i = 0; i < 5000 && (!talk.IsReady() || talk.IsThreadActive()); ++i) {
             talk.AdvanceTime(0.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
