@@ -111,3 +111,12 @@ enum AIBotActionNumber : uint8_t {
     AIBA_HARD_SCRIPT = 40,
     AIBA_AT_POINT = 50,
 };
+
+// The codes a mood behaviour is sent (`AIHLBehaviour::SetParam`).
+enum AIHLParam : uint8_t {
+    AIHLP_PLEASE_FINISH = 129,     // another kind is wanted and `CanFinish` answered false
+    AIHLP_MOVEMENT_CHANGED = 130,  // the bot's walk or run style changed
+    AIHLP_WAS_ATTACKED = 131,
+    AIHLP_RESET = 132,             // start the state machine again
+    AIHLP_NEAR_HIT_STAYING = 133,  // a near hit while the pack member stays
+};

@@ -23,8 +23,8 @@ constexpr const char* kComplaintColour = "#800";
 // The mood type whose module takes script debug commands.
 constexpr uint8_t kDebugMoodType = 12;
 // Mood behaviour requests: the attack movement changed; start the module again.
-constexpr uint32_t kHLMovementChanged = 130;
-constexpr uint32_t kHLRestart = 132;
+constexpr uint32_t kHLMovementChanged = AIHLP_MOVEMENT_CHANGED;
+constexpr uint32_t kHLRestart = AIHLP_RESET;
 
 // Prints a complaint on the developer console (the formats come from the tables below).
 void Complain(const char* format, ...)
