@@ -1,6 +1,5 @@
 #include "ai/behaviour/AIBehaviour.h"
 
-#include "actors/BaseActor.h"
 #include "ai/behaviour/AIBot.h"
 #include "foundation/scStream.h"
 
@@ -23,11 +22,3 @@ bool AIBehaviour::LoadState(scStream& stream)
     m_status = AIBehaviourStatus(status);
     return stream.ReadFloat(m_elapsed);
 }
-
-int32_t AIBehaviour::BotTemplate() const
-{
-    const BaseActor* actor = m_bot ? m_bot->GetActor() : nullptr;
-    return actor ? actor->GetAIXMLTemplate() : 0;
-}
-
-uint32_t AIBehaviour::BotMood() const { return m_bot ? m_bot->GetHLState() : 0; }

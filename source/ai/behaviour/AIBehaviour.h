@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "ai/behaviour/AIBehaviourTypes.h"
-#include "ai/behaviour/AIXMLParameters.h"
+#include "ai/behaviour/AIBotParameterBlocks.h"
 #include "foundation/math/Vector.h"
 
 class AI;
@@ -76,14 +76,10 @@ protected:
     template <class Record>
     const Record* FetchSection(std::unique_ptr<Record> AIMoodParams::*slot) const
     {
-        if (!m_bot) return nullptr;
-        return AIXMLParameters::Global().GetSection(BotTemplate(), BotMood(), slot);
+        return FetchBotBlock(m_bot, slot);
     }
 
 private:
-    int32_t BotTemplate() const;
-    uint32_t BotMood() const;
-
     AI* m_owner;
     AIBot* m_bot = nullptr;
     AIBehaviourType m_type = AIBT_NONE;

@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "ai/behaviour/AIBehaviourTypes.h"
+#include "ai/behaviour/AIBotParameterBlocks.h"
 #include "ai/behaviour/AIParameterNames.h"
-#include "ai/behaviour/AIXMLParameters.h"
 
 class AI;
 class AIBot;
@@ -67,14 +67,10 @@ protected:
     template <class Record>
     const Record* FetchBlock(std::unique_ptr<Record> AIMoodParams::*slot) const
     {
-        if (!m_bot) return nullptr;
-        return AIXMLParameters::Global().GetSection(BotTemplate(), BotMood(), slot);
+        return FetchBotBlock(m_bot, slot);
     }
 
 private:
-    int32_t BotTemplate() const;
-    uint32_t BotMood() const;
-
     AI* m_owner;
     AIBot* m_bot = nullptr;
     uint8_t m_type;
