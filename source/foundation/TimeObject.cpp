@@ -1,5 +1,7 @@
 #include "foundation/TimeObject.h"
 
+#include <cmath>
+
 #include "foundation/scStream.h"
 #include "platform/Clock.h"
 
@@ -61,6 +63,11 @@ void TimeObject::SetTimePause(bool pause)
 
 void TimeObject::SetTimeScale(float scale)
 {
+    // Time does not run backwards: every step that follows would be negative (timers count up,
+    // fades and adaptation diverge). A scale below 0 stops time as 0 does; one that is not a
+    // number leaves the clock as it was.
+    if (!std::isfinite(scale)) return;
+    if (scale < 0.0f) scale = 0.0f;
     // A clock at scale 0 has no real step left to rescale from; it keeps its step.
     if (m_scale != 0.0) m_step = m_step / m_scale * scale;
     m_scale = scale;
@@ -80,6 +87,9 @@ bool TimeObject::LoadState(scStream& stream)
     double total, scale, speed;
     bool paused;
     if (!stream.ReadDouble(total) || !stream.ReadDouble(scale) || !stream.ReadDouble(speed) || !stream.ReadFlag(paused))
+        return false;
+    // A stored clock that runs backwards or holds a non-number is damaged; the clock stays usable.
+    if (!std::isfinite(total) || !std::isfinite(scale) || scale < 0.0 || !std::isfinite(speed) || speed < 0.0)
         return false;
     m_total = total;
     m_scale = scale;

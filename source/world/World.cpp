@@ -340,8 +340,10 @@ void World::Pause(bool pause)
 
 void World::SetTimeScale(float scale)
 {
+    // The sounds follow the scale the clock took (it refuses to run backwards).
     m_clock.SetTimeScale(scale);
-    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.SetSoundTimeScale(scale); });
+    const float applied = m_clock.GetTimeScale();
+    tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.SetSoundTimeScale(applied); });
 }
 
 void World::AdvanceTime()

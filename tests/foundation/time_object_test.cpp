@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/TimeObject.h"
@@ -146,6 +147,22 @@ TEST_F(TimeObjectTest, ScaleRescalesTheCurrentStep)
     EXPECT_FLOAT_EQ(float(Step(clock, 10)), 0.01f);
 }
 
+TEST_F(TimeObjectTest, NegativeScalesStopTimeAndNonNumbersAreIgnored)
+{
+    TimeObject clock;
+    clock.AdvanceTime();
+    Step(clock, 20);
+    clock.SetTimeScale(-1.0f);
+    EXPECT_EQ(clock.GetTimeScale(), 0.0f);
+    EXPECT_EQ(clock.GetTimeDelta(), 0.0f);
+    EXPECT_EQ(Step(clock, 20), 0.0);
+    clock.SetTimeScale(1.0f);
+    clock.SetTimeScale(std::nanf(""));
+    clock.SetTimeScale(INFINITY);
+    EXPECT_EQ(clock.GetTimeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(float(Step(clock, 20)), 0.02f);
+}
+
 TEST_F(TimeObjectTest, RestartReturnsToConstructionValues)
 {
     TimeObject clock;
@@ -217,4 +234,32 @@ TEST_F(TimeObjectTest, SaveAndLoadReportShortStreams)
     scStream noflag;
     noflag.Initialize(full, sizeof full, sizeof full);
     EXPECT_FALSE(clock.LoadState(noflag));  // the flag is missing
+}
+
+TEST_F(TimeObjectTest, ALoadedClockThatRunsBackwardsOrHoldsNonNumbersFails)
+{
+    const double nan = std::nan("");
+    const struct {
+        double total, scale, speed;
+        bool loads;
+    } cases[] = {
+        {1.0, 0.0, 0.0, true}, {1.0, -0.5, 0.0, false}, {1.0, nan, 0.0, false}, {nan, 1.0, 0.0, false},
+        {INFINITY, 1.0, 0.0, false}, {1.0, 1.0, -30.0, false}, {1.0, 1.0, nan, false},
+    };
+    for (const auto& c : cases) {
+        uint8_t buffer[32] = {};
+        scStream out;
+        out.Initialize(buffer, sizeof buffer, 0);
+        ASSERT_TRUE(out.WriteDouble(c.total) && out.WriteDouble(c.scale) && out.WriteDouble(c.speed));
+        out.WriteFlag(false);
+        scStream in;
+        in.Initialize(buffer, sizeof buffer, int(out.GetDataSize()));
+        in.SetNumFlags(1);
+        in.GetFlagsPtr()[0] = out.GetFlagsPtr()[0];
+        TimeObject clock;
+        EXPECT_EQ(clock.LoadState(in), c.loads) << c.total << " " << c.scale << " " << c.speed;
+        if (!c.loads) {
+            EXPECT_GE(clock.GetTimeScale(), 0.0f);
+        }
+    }
 }
