@@ -8,51 +8,11 @@
 // the sanitizers still see every one of them. The aligned forms keep the library's own pair.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
-namespace tvk::test {
-
-namespace counting_allocator {
-
-inline std::atomic<uint64_t> g_allocations{0};
-inline std::atomic<size_t> g_limit{SIZE_MAX};
-
-inline void* Allocate(size_t bytes) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (bytes > g_limit.load(std::memory_order_relaxed)) return nullptr;
-    return std::malloc(bytes ? bytes : 1);
-}
-
-inline void* AllocateOrThrow(size_t bytes)
-{
-    void* block = Allocate(bytes);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-
-// Out of line, so that the compiler does not pair an inlined `free` with a `new` expression.
-__attribute__((noinline)) inline void Free(void* block) noexcept { std::free(block); }
-
-}  // namespace counting_allocator
-
-// The blocks (single objects and arrays) asked for since the program started.
-inline uint64_t AllocationCount() { return counting_allocator::g_allocations.load(); }
-
-// Refuses blocks larger than `bytes` while it lives.
-class AllocationLimit {
-public:
-    explicit AllocationLimit(size_t bytes) { counting_allocator::g_limit.store(bytes); }
-    ~AllocationLimit() { counting_allocator::g_limit.store(SIZE_MAX); }
-    AllocationLimit(const AllocationLimit&) = delete;
-    AllocationLimit& operator=(const AllocationLimit&) = delete;
-};
-
-}  // namespace tvk::test
+#include "support/AllocationLimit.h"
 
 void* operator new(size_t bytes) { return tvk::test::counting_allocator::AllocateOrThrow(bytes); }
 void* operator new[](size_t bytes) { return tvk::test::counting_allocator::AllocateOrThrow(bytes); }
