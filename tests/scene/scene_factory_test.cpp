@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "actors/DeadBody.h"
 #include "objects/BaseTrigger.h"
@@ -135,37 +136,104 @@ TEST_F(SceneFactoryTest, TheObjectFactoryMakesTheSameClassesByIdAndByName)
     }
 }
 
+// One property of a script face: the member set from C++ is what the script reads, and what the
+// script writes is what the member answers.
+template <class T>
+struct ScriptFaceRow {
+    const char* property;
+    void (*set)(T&);      // stores a value through the member
+    const char* read;     // what the script then reads
+    const char* write;    // a value the script stores
+    bool (*holds)(T&);    // whether the member answers it
+};
+
+template <class T>
+void CheckScriptFace(tvk::test::ScriptRuntime& runtime, const char* global, uint32_t id,
+                     const std::vector<ScriptFaceRow<T>>& rows)
+{
+    for (const ScriptFaceRow<T>& row : rows) {
+        SCOPED_TRACE(std::string(global) + "." + row.property);
+        T object;
+        object.SetID(id);
+        object.SetName(global);
+        const std::string member = std::string(global) + "." + row.property;
+        row.set(object);
+        EXPECT_EQ(runtime.Eval("return " + member), row.read);
+        EXPECT_EQ(runtime.Eval(member + " = " + row.write), "");
+        EXPECT_TRUE(row.holds(object));
+    }
+}
+
 TEST_F(SceneFactoryTest, TheScriptFaceAnswersWhatTheMembersHold)
 {
     DeclareAll();
-    PointLight point;
-    point.SetRange(25.0f);
-    point.SetIntensity(0.5f);
-    SpotLight spot;
-    Camera camera;
-    camera.SetFov(0.75f);
-    RenderParam volume;
-    volume.SetRange(75.0f);
-    TrackObject track;
-    track.SetAutoActivate(false);
-    struct Row {
-        BaseObject* object;
-        const char* name;
-        const char* read;
-        const char* expected;
-    };
-    uint32_t id = 100;
-    for (const Row& row : {Row{&point, "point", "point.Range", "25"}, Row{&point, "point", "point.Intensity", "0.5"},
-                           Row{&spot, "spot", "spot.Angle", "60"}, Row{&camera, "camera", "camera.Fov", "0.75"},
-                           Row{&volume, "volume", "volume.Range", "75"},
-                           Row{&track, "track", "track.AutoActivate", "false"}}) {
-        SCOPED_TRACE(row.read);
-        if (row.object->GetID() == BaseObject::NO_ID) row.object->SetID(id++);
-        row.object->SetName(row.name);
-        EXPECT_EQ(runtime.Eval(std::string("return ") + row.read), row.expected);
-    }
-    EXPECT_EQ(runtime.Eval("track.AutoActivate = true"), "");
-    EXPECT_TRUE(track.GetAutoActivate());
+    CheckScriptFace<PointLight>(
+        runtime, "point", 100,
+        {
+            {"Intensity", [](PointLight& l) { l.SetIntensity(0.5f); }, "0.5", "2",
+             [](PointLight& l) { return l.GetIntensity() == 2.0f && l.GetCurrentColor().r == 2.0f; }},
+            {"Range", [](PointLight& l) { l.SetRange(25.0f); }, "25", "40",
+             [](PointLight& l) { return l.GetRange() == 40.0f; }},
+            {"DistanceAttenuation", [](PointLight& l) { l.SetDistanceAttenuation(false); }, "false", "true",
+             [](PointLight& l) { return l.GetDistanceAttenuation(); }},
+            {"TextureProjection", [](PointLight& l) { l.SetTextureProjection(true); }, "true", "false",
+             [](PointLight& l) { return !l.GetTextureProjection(); }},
+        });
+    CheckScriptFace<SpotLight>(runtime, "spot", 101,
+                               {{"Angle", [](SpotLight& l) { l.SetAngle(30.0f); }, "30", "45",
+                                 [](SpotLight& l) { return l.GetAngle() == 45.0f; }}});
+    CheckScriptFace<Camera>(runtime, "camera", 102,
+                            {{"Fov", [](Camera& c) { c.SetFov(0.75f); }, "0.75", "1.5",
+                              [](Camera& c) { return c.GetFov() == 1.5f; }}});
+    CheckScriptFace<Corona>(
+        runtime, "corona", 103,
+        {
+            {"Environment", [](Corona& c) { c.SetEnvironment(true); }, "true", "false",
+             [](Corona& c) { return !c.GetEnvironment(); }},
+            {"Size", [](Corona& c) { c.SetSize(3.0f); }, "3", "5", [](Corona& c) { return c.GetSize() == 5.0f; }},
+            {"Offset", [](Corona& c) { c.SetOffset(0.25f); }, "0.25", "0.5",
+             [](Corona& c) { return c.GetOffset() == 0.5f; }},
+            {"WiiIntensity", [](Corona& c) { c.SetWiiIntensity(0.5f); }, "0.5", "2",
+             [](Corona& c) { return c.GetWiiIntensity() == 2.0f; }},
+        });
+    CheckScriptFace<Fog>(runtime, "fog", 104,
+                         {
+                             {"Intensity", [](Fog& f) { f.SetIntensity(0.5f); }, "0.5", "0.25",
+                              [](Fog& f) { return f.GetIntensity() == 0.25f; }},
+                             {"Range", [](Fog& f) { f.SetRange(80.0f); }, "80", "120",
+                              [](Fog& f) { return f.GetRange() == 120.0f; }},
+                         });
+    CheckScriptFace<RenderParam>(
+        runtime, "volume", 105,
+        {
+            {"Range", [](RenderParam& r) { r.SetRange(75.0f); }, "75", "10",
+             [](RenderParam& r) { return r.GetRange() == 10.0f; }},
+            {"HDRAvgIntensity", [](RenderParam& r) { r.SetHDRAvgIntensity(0.25f); }, "0.25", "0.5",
+             [](RenderParam& r) { return r.GetHDRAvgIntensity() == 0.5f; }},
+            {"HDRBlurPower", [](RenderParam& r) { r.SetHDRBlurPower(3.0f); }, "3", "4",
+             [](RenderParam& r) { return r.GetHDRBlurPower() == 4.0f; }},
+            {"HDRMaxBrightening", [](RenderParam& r) { r.SetHDRMaxBrightening(1.5f); }, "1.5", "2.5",
+             [](RenderParam& r) { return r.GetHDRMaxBrightening() == 2.5f; }},
+            {"TintIntensity", [](RenderParam& r) { r.SetTintIntensity(0.75f); }, "0.75", "0.125",
+             [](RenderParam& r) { return r.GetTintIntensity() == 0.125f; }},
+            {"ContrastIntensity", [](RenderParam& r) { r.SetContrastIntensity(1.25f); }, "1.25", "0.5",
+             [](RenderParam& r) { return r.GetContrastIntensity() == 0.5f; }},
+            {"DOFMaxDepth", [](RenderParam& r) { r.SetDOFMaxDepth(60.0f); }, "60", "90",
+             [](RenderParam& r) { return r.GetDOFMaxDepth() == 90.0f; }},
+            {"SoftIntensity", [](RenderParam& r) { r.SetSoftIntensity(0.5f); }, "0.5", "1",
+             [](RenderParam& r) { return r.GetSoftIntensity() == 1.0f; }},
+        });
+    CheckScriptFace<ShotTrigger>(
+        runtime, "shot", 106,
+        {
+            {"Range", [](ShotTrigger& t) { t.SetRange(2.0f); }, "2", "6",
+             [](ShotTrigger& t) { return t.GetRange() == 6.0f; }},
+            {"AutoActivate", [](ShotTrigger& t) { t.SetAutoActivate(false); }, "false", "true",
+             [](ShotTrigger& t) { return t.GetAutoActivate(); }},
+        });
+    CheckScriptFace<TrackObject>(runtime, "track", 107,
+                                 {{"AutoActivate", [](TrackObject& t) { t.SetAutoActivate(false); }, "false", "true",
+                                   [](TrackObject& t) { return t.GetAutoActivate(); }}});
 }
 
 TEST_F(SceneFactoryTest, EachFactoryAnswersNullWhenItsObjectCannotBeAllocated)
