@@ -1,7 +1,8 @@
 // CountingAllocator: replaces the global operator new and delete of the test program that
 // includes it by ones that count the blocks asked for and refuse (with std::bad_alloc, or null for
 // the nothrow forms) any block larger than a limit the test sets. Include it in exactly one
-// source file of a test program (a test program is one file); no other program is touched.
+// source file of a test program; the program's other files that set a limit or count include
+// support/AllocationLimit.h alone. No other program is touched.
 //
 // What it shows: how often code allocates (a growth rule), and what code does when memory runs
 // out, without asking the machine for gigabytes. Blocks come from malloc and go back to free, so
