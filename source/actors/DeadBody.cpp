@@ -2,6 +2,7 @@
 // the saved state.
 #include "actors/DeadBody.h"
 
+#include <new>
 #include <strings.h>
 
 #include "actors/ActorGameHost.h"
@@ -47,7 +48,7 @@ DeadBody::~DeadBody()
     if (m_clip) m_resource_module.detachObserver(m_clip.get());
 }
 
-BaseObject* DeadBody::createNew() { return new DeadBody(); }
+BaseObject* DeadBody::createNew() { return new (std::nothrow) DeadBody(); }
 
 void DeadBody::DeclareProperties()
 {

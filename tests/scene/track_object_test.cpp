@@ -320,6 +320,32 @@ TEST_F(TrackObjectTest, APathOnTheCurrentCameraStartsAtOnce)
     EXPECT_FLOAT_EQ(camera->GetCurrentMatrix().GetTranslation().x, 5.0f) << "held at the first key until its time";
 }
 
+// The single track is an index into the lines: one of them gives the view to its camera, any
+// other value (a designer's stale index, a record's) gives it to nothing.
+TEST_F(TrackObjectTest, TheSingleTrackNamesOneOfTheLinesOrNone)
+{
+    auto* start = Add(new Camera());
+    auto* cut = Add(new Camera());
+    struct Case {
+        int32_t single;
+        ClipObject* view;
+    };
+    for (const Case& c : {Case{0, start}, Case{1, cut}, Case{2, start}, Case{1000000, start}, Case{-1, start}}) {
+        SCOPED_TRACE(c.single);
+        scene.world.SetCurrentCamera(start);
+        TrackObject* track = NewTrack();
+        NewLine(*track, TrackLine::TYPE_SCRIPT, TrackLine::NO_ID);
+        NewLine(*track, TrackLine::TYPE_OBJECT, cut->GetID());
+        track->SetSingleTrack(c.single);
+        track->Initialize();
+        track->Activate();
+        EXPECT_EQ(scene.world.GetCurrentCamera(), c.view);
+        track->Deactivate();
+        scene.world.RemoveObjectFromWorld(track, true);
+        delete track;
+    }
+}
+
 TEST_F(TrackObjectTest, ASwitchAtZeroRunsBeforeTheEvaluationLaterOnesAfterItInTimeOrder)
 {
     PlayerSeam seam;

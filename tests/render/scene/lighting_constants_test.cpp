@@ -235,6 +235,13 @@ TEST(LightingConstants, LightsBindTheirShadowSlotAndProjectionAndPickTheirTextur
     out = MATRIX4::IdentityMatrix;
     r.ComputeTexProjMatrixPoint(&point, out);
     EXPECT_EQ(out.m[3][0], 0.0f);
+    // A slot past the renderer's maps (the light stores whatever it is given) binds no map and
+    // gives the identity, never a neighbour's matrix.
+    point.SetShadowIndex(1000000);
+    r.SetTexturePoint(&point);
+    EXPECT_EQ(d.GetTexture(TVK_S_SHADOW), nullptr);
+    r.ComputeTexProjMatrixPoint(&point, out);
+    EXPECT_EQ(out.m[3][0], 0.0f);
 
     SpotLight spot;
     spot.SetShadowIndex(-1);
@@ -250,6 +257,9 @@ TEST(LightingConstants, LightsBindTheirShadowSlotAndProjectionAndPickTheirTextur
     spot.SetShadowIndex(2);
     r.ComputeTexProjMatrixSpot(&spot, out);
     EXPECT_EQ(out.m[3][0], 7.0f);
+    spot.SetShadowIndex(1000000);
+    r.ComputeTexProjMatrixSpot(&spot, out);
+    EXPECT_EQ(out.m[3][0], 0.0f);
 }
 
 TEST(LightingConstants, AverageLightsScaleByTheObjectsMultiplyAndEveryPathSetsTheVertexScale)
