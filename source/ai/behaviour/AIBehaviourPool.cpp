@@ -9,6 +9,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBehaviourPath.h"
+#include "ai/behaviour/AIBehaviourPathDynamic.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
 
@@ -19,6 +20,7 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_PATH_DYNAMIC: return new AIBehaviourPathDynamic(ai);
     default: return nullptr;
     }
 }
