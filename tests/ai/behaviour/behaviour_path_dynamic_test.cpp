@@ -1,6 +1,7 @@
 // The dynamic path behaviour on the path bot: the plan and the inner path behaviour it starts, the
-// arrival rule (distance, command 0x8000000F and a wall), the re-plan of a goal that moves 2 m, a
-// goal no path reaches, parameters before and after the start, and its record.
+// arrival rule (distance, command 0x8000000F and a wall), the re-plan of a goal (a point or the
+// bot's target) that moves 2 m, a goal no path reaches, parameters before and after the start, and
+// its record.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -102,6 +103,24 @@ TEST_F(BehaviourPathDynamicTest, DoneWithinTheArrivalDistanceAndWithCommand0FOnl
     }
 }
 
+TEST_F(BehaviourPathDynamicTest, WhenTheInnerBehaviourFinishesItUnbindsTheDynamicOne)
+{
+    AIBehaviourPathDynamic* dynamic = Bind(AIBehaviourPath::kFlagRun);
+    ASSERT_NE(dynamic, nullptr);
+    // An arrival range too small to be met first: the inner behaviour's own end comes first.
+    dynamic->SetParamFloat(AIBC_ARRIVAL_RANGE, 0.01f);
+    Aim(*dynamic, VECTOR3(8.0f, 0.0f, 2.0f));
+    std::vector<int32_t> messages;
+    for (int i = 0; i < 600 && bot.GetBehaviour(); ++i) {
+        Step(true);
+        for (int32_t m : Feedback()) messages.push_back(m);
+    }
+    EXPECT_EQ(bot.GetBehaviour(), nullptr);
+    EXPECT_EQ(dynamic->GetBot(), nullptr);
+    EXPECT_EQ(dynamic->GetInner().GetBot(), nullptr);
+    EXPECT_EQ(messages, (std::vector<int32_t>{AIFM_NEAR_END, AIFM_FINISHED})) << "the inner behaviour's feedback";
+}
+
 TEST_F(BehaviourPathDynamicTest, AGoalThatMovesMoreThanTwoMetresIsPlannedAgain)
 {
     AIBehaviourPathDynamic* dynamic = Following(kGoal);
@@ -125,6 +144,24 @@ TEST_F(BehaviourPathDynamicTest, AGoalThatMovesMoreThanTwoMetresIsPlannedAgain)
     EXPECT_LT(mtDistance2D(second->nodes[second->nodes.GetCount() - 1].position, VECTOR3(14.1f, 0.0f, 2.0f)), 0.01f);
     Step();
     EXPECT_EQ(dynamic->GetInner().GetState(), AIBehaviourPath::STATE_MOVING) << "the inner one walks the new path";
+}
+
+TEST_F(BehaviourPathDynamicTest, WithFlag800TheGoalIsTheBotsTargetWhereverItGoes)
+{
+    TestActor* target = fixture.scene.AddActor(7);
+    target->SetPosition(VECTOR3(10.0f, 0.0f, 2.0f));
+    bot.SetCustomTarget(target);
+    AIBehaviourPathDynamic* dynamic = Following(kGoal, AIBehaviourPathDynamic::kFlagFollowTarget);
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_LT(mtDistance2D(dynamic->GetPlannedGoal(), VECTOR3(10.0f, 0.0f, 2.0f)), 0.01f) << "the target, not the point";
+    target->SetPosition(VECTOR3(10.0f, 0.0f, -0.1f));
+    Step();
+    EXPECT_EQ(dynamic->GetState(), AIBehaviourPathDynamic::STATE_PLAN) << "the target went 2.1 m";
+    Step();
+    EXPECT_LT(mtDistance2D(dynamic->GetPlannedGoal(), VECTOR3(10.0f, 0.0f, -0.1f)), 0.01f);
+    bot.SetCustomTarget(nullptr);
+    Step();
+    EXPECT_EQ(dynamic->GetState(), AIBehaviourPathDynamic::STATE_PLAN) << "no target: the point given, 2.9 m from the plan";
 }
 
 TEST_F(BehaviourPathDynamicTest, AGoalNoPathReachesFailsAndTheBotKeepsItsPath)
