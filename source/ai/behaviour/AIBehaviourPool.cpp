@@ -9,6 +9,8 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBehaviourPath.h"
+#include "ai/behaviour/AIBehaviourPathDynamic.h"
+#include "ai/behaviour/AIBehaviourRandomPath.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
 
@@ -19,6 +21,8 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_RANDOM_PATH: return new AIBehaviourRandomPath(ai);
+    case AIBT_PATH_DYNAMIC: return new AIBehaviourPathDynamic(ai);
     default: return nullptr;
     }
 }

@@ -10,78 +10,14 @@
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIManagerFixture.h"
-#include "ai/navigation/PathFinder.h"
-#include "controllers/AIControllerFixture.h"
+#include "ai/behaviour/PathBotFixture.h"
 
 namespace tvk::test {
 namespace {
 
-constexpr float kStep = 1.0f / 30.0f;
-
-struct PathNodeSpec {
-    VECTOR3 position;
-    bool special = false;
-    int32_t index = -1;
-};
-
-class BehaviourPathTest : public ::testing::Test {
+class BehaviourPathTest : public PathBotTest {
 protected:
-    BehaviourPathTest()
-    {
-        AIXMLParameters::ResetGlobal();
-        MakeLatticeGraph(graph, 10, 4, 2.0f, 1.0f, VECTOR3(-2.0f, 0.0f, -2.0f));
-        actor->SetHidden(false);
-        bot.SetActorPtr(actor);
-        ai.GetBots()->Add(&bot);
-        Place(VECTOR3(0.0f, 0.0f, 0.0f));
-    }
-    ~BehaviourPathTest() override
-    {
-        bot.SetBehaviour(nullptr, 0);
-        ai.GetBots()->Free();
-        AIXMLParameters::ResetGlobal();
-    }
-
-    void Place(const VECTOR3& at) { AIControllerFixture::Controller(*actor).SetPosition(at, false); }
-    // With `notify` the bound behaviour hears that the path was replaced.
-    void GivePath(const std::vector<PathNodeSpec>& nodes, bool notify = false)
-    {
-        auto* path = new AIPathResult();
-        for (const PathNodeSpec& spec : nodes) {
-            AIPathNode node;
-            node.position = spec.position;
-            node.obj_connection = spec.special;
-            node.index = spec.index;
-            path->nodes.Add(node);
-        }
-        bot.SetPath(path, notify);
-    }
-    AIBehaviourPath* Bind(uint32_t flags)
-    {
-        ai.SetBehaviour(&bot, AIBT_PATH, flags);
-        return static_cast<AIBehaviourPath*>(bot.GetBehaviour());
-    }
-    // One bot step and one controller frame; the character is put back where it was unless `free`.
-    void Step(bool free = false)
-    {
-        const VECTOR3 at = actor->GetPosition();
-        bot.AdvanceTime(kStep);
-        fixture.Advance(*actor, 1, kStep);
-        if (!free) Place(at);
-    }
-    std::vector<int32_t> Feedback()
-    {
-        std::vector<int32_t> messages;
-        for (int32_t m = bot.GetFeedback(); m != AIFM_NONE && m != AIFM_NO_BEHAVIOUR; m = bot.GetFeedback())
-            messages.push_back(m);
-        return messages;
-    }
-
-    AIControllerFixture fixture;
-    Actor* actor = fixture.AddActor(2);
-    AIPathGraph graph;
-    AI ai{&graph};
-    AIBot bot{&ai, 0};
+    AIBehaviourPath* Bind(uint32_t flags) { return BindAs<AIBehaviourPath>(AIBT_PATH, flags); }
 };
 
 TEST_F(BehaviourPathTest, ABotStartingWithinTheArrivalDistanceStopsAndFinishesAtOnce)
