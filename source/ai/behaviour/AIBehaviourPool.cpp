@@ -8,6 +8,8 @@
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourAttackOpenSpaceAnimal.h"
+#include "ai/behaviour/AIBehaviourCirclingAnimal.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
@@ -19,6 +21,8 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_ATTACK_OPEN_SPACE_ANIMAL: return new AIBehaviourAttackOpenSpaceAnimal(ai);
+    case AIBT_CIRCLING_ANIMAL: return new AIBehaviourCirclingAnimal(ai);
     default: return nullptr;
     }
 }
