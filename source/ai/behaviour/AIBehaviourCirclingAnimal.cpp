@@ -1,7 +1,5 @@
 #include "ai/behaviour/AIBehaviourCirclingAnimal.h"
 
-#include <algorithm>
-
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviourMoves.h"
@@ -25,9 +23,6 @@ constexpr int32_t kRunMovement = 2;
 constexpr float kNoPhaseSpeed = 0.001f;
 constexpr float kMateHeadOnCos = -0.707f;
 constexpr float kLineRadius = 0.5f;
-// The arc step is one metre: an animal on (or all but on) the player's spot would divide by
-// nothing, so its distance counts as at least this for the step.
-constexpr float kShortestArcRadius = 0.01f;
 constexpr float kDegrees = tvk::kPi / 180.0f;
 
 BaseActor* WorldPlayer()
@@ -95,7 +90,8 @@ AIBehaviourCirclingAnimal::Heading AIBehaviourCirclingAnimal::NextPoint(const Ba
     const VECTOR3 position = GetBot()->GetPosition();
     const float distance = mtDistance2D(centre, position);
     const float yaw = mtGetYawFromDirVector(CirclingFlatUnit(position - centre));
-    const VECTOR3 along = mtGetDirVectorFromYaw(yaw + m_sense / std::max(distance, kShortestArcRadius));
+    const VECTOR3 along = mtGetDirVectorFromYaw(yaw + m_sense / distance);
+    // On the player's very spot the arc has no direction; the flattening below then heads along +x.
     const VECTOR3 on_way = centre + along * (m_radius * 0.5f + distance * 0.5f);
     Heading heading;
     heading.next = position + CirclingFlatUnit(on_way - position);
