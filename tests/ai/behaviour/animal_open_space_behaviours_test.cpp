@@ -32,14 +32,20 @@ protected:
     AnimalBehaviourTest()
     {
         AIXMLParameters::ResetGlobal();
-        // The deer's clips and a special turn-round clip.
+        // The deer's clips, a special turn-round clip, and standing in stage 2 with a standing
+        // transition (0.5 s) that turns to either side, its turn window 0.1-0.4 s.
         fixture.anim.WriteText("anims/animal/circling.def",
                                "#animation\n{\n"
                                "file = anims/animal/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
                                "file = anims/animal/walk.ani\ncategories = master, walk, forward, upright, noaim, "
                                "noinjury\n"
                                "file = anims/animal/hit.ani\ncategories = special, turn_round\n"
+                               "file = anims/animal/idle.ani\ncategories = master, stand, standing, noaim, noinjury\n"
+                               "file = anims/animal/tilt.ani\ncategories = transition, stand, standing, noaim, "
+                               "noinjury, forward, tstand, tstraferight90|tstrafeleft90, tstanding, tnoaim\n"
+                               "rot_start_time = 0.1\nrot_end_time = 0.4\n"
                                "}\n");
+        deer = fixture.descriptor;
         fixture.descriptor = fixture.anim.managers.descriptors->create("anims/animal/circling.def");
         fixture.descriptor->LoadAllAnimations();
         fixture.anim.settle();
@@ -97,6 +103,7 @@ protected:
         ~ParameterReset() { AIXMLParameters::ResetGlobal(); }
     } parameter_reset;
     AnimalControllerFixture fixture;
+    SPtrReference<asAnimationDescriptor> deer;
     TestActor* player = fixture.scene.AddPlayer(1);
     AIPathGraph graph;
     AI ai{&graph};
@@ -271,8 +278,57 @@ TEST_F(AttackOpenSpaceTest, AShotEndsWithOnShotToTheSpawnerAndALostTargetIsRepor
     bot.SetSpawner(nullptr);
 }
 
+// Standing in stage 2, a bot that needs transitions turns to a target 60 degrees off through the
+// 90-degree side turn: within the clip's turn window it takes the 30 degrees back (the test clip
+// itself does not turn). A target behind has no turn clip: no scheduled turn.
+TEST_F(AttackOpenSpaceTest, ATurnTransitionCorrectsTheSideTurnTowardsTheTarget)
+{
+    struct Case {
+        float target_yaw;
+        std::vector<int32_t> states;
+        float scheduled;
+    };
+    const float side = 60.0f * 3.14159265f / 180.0f;
+    const Case cases[] = {
+        {side, {3, 4, 1}, side - 3.14159265f * 0.5f},
+        {3.14159265f, {3, 1}, 0.0f},  // no scheduled turn
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Controller(bot).ChangeStage(AIBehaviourAttackOpenSpaceAnimal::kStandStage));
+        fixture.Advance(*bot.GetActor(), 10, kStep);
+        bot.SetTransition(1, 1);
+        TargetPlayer(bot, SAIBotTargetEntry::kPresenceInView, 0.0f);
+        PlacePlayer(*player, VECTOR3(5.0f * std::sin(c.target_yaw), 0.0f, 5.0f * std::cos(c.target_yaw)), 0.0f);
+        AIBehaviourAttackOpenSpaceAnimal* attack = Bind();
+        std::vector<int32_t> states;
+        bool turning = false;
+        float yaw = 0.0f;
+        for (int i = 0; i < 30 && (states.empty() || states.back() != 1); ++i) {
+            attack->AdvanceTime(kStep);
+            fixture.Advance(*bot.GetActor(), 1, kStep);
+            Controller(bot).SetPosition(VECTOR3(0.0f), false);
+            if (states.empty() || states.back() != attack->GetState()) states.push_back(attack->GetState());
+            turning = turning || attack->IsTurning();
+            yaw = Controller(bot).GetYaw();
+        }
+        EXPECT_EQ(states, c.states) << c.target_yaw;
+        EXPECT_EQ(turning, c.states.size() == 3) << c.target_yaw;
+        EXPECT_FALSE(attack->IsTurning());
+        // Without a clip the controller turns the body by the sector itself.
+        if (turning) {
+            EXPECT_NEAR(yaw, c.scheduled, 0.01f) << c.target_yaw;
+        }
+        ai.SetBehaviour(&bot, AIBT_NONE);
+        Place(bot, VECTOR3(0.0f), 0.0f);
+    }
+}
+
 TEST_F(AttackOpenSpaceTest, ABotThatNeedsATransitionFallsBackToStandingWhenTheTurnIsRefused)
 {
+    // The deer alone has no standing stage 2: the turn request is refused.
+    bot.GetActor()->GetAnimationMixer()->SetAnimationDescriptor(deer);
+    fixture.anim.settle();
+    Controller(bot).OnAnimDescChanged();
     bot.SetTransition(1, 1);
     ASSERT_TRUE(bot.NeedTransition());
     TargetPlayer(bot, SAIBotTargetEntry::kPresenceInView, 0.0f);
@@ -282,7 +338,7 @@ TEST_F(AttackOpenSpaceTest, ABotThatNeedsATransitionFallsBackToStandingWhenTheTu
     EXPECT_EQ(attack->GetState(), AIBehaviourAttackOpenSpaceAnimal::STATE_TURN_TO_TARGET);
     Step(*attack);
     EXPECT_EQ(attack->GetState(), AIBehaviourAttackOpenSpaceAnimal::STATE_AIM_AND_ATTACK)
-        << "the deer has no standing turn: the request is refused";
+        << "refused: back to standing";
     EXPECT_FALSE(attack->IsTurning());
     EXPECT_FALSE(Controller(bot).IsMoving());
     EXPECT_EQ(bot.GetTransitionMethod(), -1) << "the bot's transition is reset";
