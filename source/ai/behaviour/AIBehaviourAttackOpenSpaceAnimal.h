@@ -5,8 +5,9 @@
 // the template's attack animation in chains of shots separated by waits. The weapon's shot
 // (`WeaponShoot`) spends one shot of the chain; once the chain is spent, a new one starts only
 // when the bot's shot wait has run out. A finished attack animation sends "OnShot" to the
-// character and to its spawner. A free animal shoots only at a target it sees well and has seen
-// change position lately; a hard-scripted one shoots regardless. Without a target the animal
+// character and to its spawner. A free animal shoots only at a target it sees (presence above
+// "seen") with a sighting under 0.3 s old, and stands still while its sighting is below "seen" or
+// older than 3 s; a hard-scripted one shoots regardless. Without a target the animal
 // stops, reports feedback 18 once and idles (status done) until a target comes back.
 //
 // A loaded record is outside input: a state no step handles or an aim flag that is not a bool

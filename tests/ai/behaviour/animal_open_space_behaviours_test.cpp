@@ -24,6 +24,7 @@ namespace {
 constexpr float kStep = 1.0f / 30.0f;
 constexpr const char* kShotClip = "anims/animal/hit.ani";
 constexpr const char* kTurnCategory = "turn_round";
+constexpr float kPinTravel = 2.0f;
 
 // Animals of the animal controller's fixture as the manager's bots, on a lattice of 40 x 40 metres
 // round the origin, and the world's player at the origin facing +z.
@@ -32,8 +33,13 @@ protected:
     AnimalBehaviourTest()
     {
         AIXMLParameters::ResetGlobal();
-        // The deer's clips, a special turn-round clip, and standing in stage 2 with a standing
-        // transition (0.5 s) that turns to either side, its turn window 0.1-0.4 s.
+        // The deer's clips, a special turn-round clip, and standing in stage 2 with standing
+        // transitions (0.5 s, turn window 0.1-0.4 s) to the right, and to the left with the pin
+        // bone carrying the body forward by kPinTravel.
+        ClipDescription pin_turn = AIClip(16);
+        pin_turn.nodes.push_back(KeyedNode("pine_pos", {0, 15}, {VECTOR3(0.0f), VECTOR3(0.0f, 0.0f, kPinTravel)},
+                                           {QUAT(0, 0, 0, 1), QUAT(0, 0, 0, 1)}));
+        fixture.anim.WriteClip("anims/animal/pin_turn.ani", pin_turn);
         fixture.anim.WriteText("anims/animal/circling.def",
                                "#animation\n{\n"
                                "file = anims/animal/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
@@ -42,7 +48,10 @@ protected:
                                "file = anims/animal/hit.ani\ncategories = special, turn_round\n"
                                "file = anims/animal/idle.ani\ncategories = master, stand, standing, noaim, noinjury\n"
                                "file = anims/animal/tilt.ani\ncategories = transition, stand, standing, noaim, "
-                               "noinjury, forward, tstand, tstraferight90|tstrafeleft90, tstanding, tnoaim\n"
+                               "noinjury, forward, tstand, tstraferight90, tstanding, tnoaim\n"
+                               "rot_start_time = 0.1\nrot_end_time = 0.4\n"
+                               "file = anims/animal/pin_turn.ani\ncategories = transition, stand, standing, noaim, "
+                               "noinjury, forward, tstand, tstrafeleft90, tstanding, tnoaim\n"
                                "rot_start_time = 0.1\nrot_end_time = 0.4\n"
                                "}\n");
         deer = fixture.descriptor;
@@ -279,19 +288,25 @@ TEST_F(AttackOpenSpaceTest, AShotEndsWithOnShotToTheSpawnerAndALostTargetIsRepor
 }
 
 // Standing in stage 2, a bot that needs transitions turns to a target 60 degrees off through the
-// 90-degree side turn: within the clip's turn window it takes the 30 degrees back (the test clip
-// itself does not turn). A target behind has no turn clip: no scheduled turn.
+// 90-degree side turn; the test clips themselves do not turn. To the right, within the clip's turn
+// window, the body takes the 30 degrees back. To the left the clip carries the body forward: the
+// turn is planned towards the target as seen from where the clip ends, and the first turning step
+// follows the target from where the body really is, which here (held in place) is the plan's
+// whole correction at once. A target behind has no turn clip: no scheduled turn.
 TEST_F(AttackOpenSpaceTest, ATurnTransitionCorrectsTheSideTurnTowardsTheTarget)
 {
     struct Case {
         float target_yaw;
         std::vector<int32_t> states;
-        float scheduled;
+        float first_turning_yaw;
+        float final_yaw;
     };
     const float side = 60.0f * 3.14159265f / 180.0f;
+    const float pin_planned = std::atan2(-5.0f * std::sin(side), 5.0f * std::cos(side) - kPinTravel);
     const Case cases[] = {
-        {side, {3, 4, 1}, side - 3.14159265f * 0.5f},
-        {3.14159265f, {3, 1}, 0.0f},  // no scheduled turn
+        {side, {3, 4, 1}, 0.0f, side - 3.14159265f * 0.5f},
+        {-side, {3, 4, 1}, -side - pin_planned, 3.14159265f * 0.5f - side},
+        {3.14159265f, {3, 1}, 0.0f, 0.0f},  // no scheduled turn
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Controller(bot).ChangeStage(AIBehaviourAttackOpenSpaceAnimal::kStandStage));
@@ -301,22 +316,21 @@ TEST_F(AttackOpenSpaceTest, ATurnTransitionCorrectsTheSideTurnTowardsTheTarget)
         PlacePlayer(*player, VECTOR3(5.0f * std::sin(c.target_yaw), 0.0f, 5.0f * std::cos(c.target_yaw)), 0.0f);
         AIBehaviourAttackOpenSpaceAnimal* attack = Bind();
         std::vector<int32_t> states;
-        bool turning = false;
-        float yaw = 0.0f;
+        std::vector<float> turning_yaws;
         for (int i = 0; i < 30 && (states.empty() || states.back() != 1); ++i) {
+            const bool turning = attack->GetState() == AIBehaviourAttackOpenSpaceAnimal::STATE_TURNING;
             attack->AdvanceTime(kStep);
+            if (turning) turning_yaws.push_back(Controller(bot).GetYaw());
             fixture.Advance(*bot.GetActor(), 1, kStep);
             Controller(bot).SetPosition(VECTOR3(0.0f), false);
             if (states.empty() || states.back() != attack->GetState()) states.push_back(attack->GetState());
-            turning = turning || attack->IsTurning();
-            yaw = Controller(bot).GetYaw();
         }
         EXPECT_EQ(states, c.states) << c.target_yaw;
-        EXPECT_EQ(turning, c.states.size() == 3) << c.target_yaw;
         EXPECT_FALSE(attack->IsTurning());
         // Without a clip the controller turns the body by the sector itself.
-        if (turning) {
-            EXPECT_NEAR(yaw, c.scheduled, 0.01f) << c.target_yaw;
+        if (!turning_yaws.empty()) {
+            EXPECT_NEAR(turning_yaws.front(), c.first_turning_yaw, 0.01f) << c.target_yaw;
+            EXPECT_NEAR(turning_yaws.back(), c.final_yaw, 0.01f) << c.target_yaw;
         }
         ai.SetBehaviour(&bot, AIBT_NONE);
         Place(bot, VECTOR3(0.0f), 0.0f);
