@@ -8,6 +8,8 @@
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourAttackOpenSpaceAnimal.h"
+#include "ai/behaviour/AIBehaviourCirclingAnimal.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBehaviourPathDynamic.h"
 #include "ai/behaviour/AIBehaviourRandomPath.h"
@@ -23,6 +25,8 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
     case AIBT_PATH: return new AIBehaviourPath(ai);
     case AIBT_RANDOM_PATH: return new AIBehaviourRandomPath(ai);
     case AIBT_PATH_DYNAMIC: return new AIBehaviourPathDynamic(ai);
+    case AIBT_ATTACK_OPEN_SPACE_ANIMAL: return new AIBehaviourAttackOpenSpaceAnimal(ai);
+    case AIBT_CIRCLING_ANIMAL: return new AIBehaviourCirclingAnimal(ai);
     default: return nullptr;
     }
 }
