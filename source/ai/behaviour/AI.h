@@ -144,6 +144,9 @@ public:
     // The character's collision off while a path, special animation or point behaviour drives it.
     void BotUpdateCollision(AIBot* bot);
     static AIBehaviourType GetBehaviourTypeForPointType(unsigned long objectType);
+    // Pushes every player within 0.5 m of the bot out of its way (for a bot that uses player
+    // collisions).
+    void SolvePlayerCollision(AIBot* bot);
 
     // ---- Whole-population commands
     // Every live, visible bot dies at the end of the next advanced step.

@@ -8,6 +8,7 @@
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourActionPoint.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
@@ -19,6 +20,7 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_ACTION_POINT: return new AIBehaviourActionPoint(ai);
     default: return nullptr;
     }
 }
