@@ -454,5 +454,18 @@ TEST(AIManagerPoints, TheManagersStartGivesEachPlacedPointItsFirstBot)
     EXPECT_EQ(point->bots[0], rig.rig.ai.GetBot(0));
 }
 
+TEST(AIManagerPoints, HitsOnABotsCharacterReachItsActionPoint)
+{
+    BotWorld rig;
+    AIBot& bot = rig.AddBot(2, VECTOR3(0.0f, 0.0f, 0.0f));
+    AIActionPoint point;
+    bot.SetBaseActionPoint(&point);
+    const VECTOR3 at(0.0f, 0.0f, 0.0f);
+    rig.rig.ai.PointHitActor(bot.GetActor(), 5.0f, at, nullptr, 0x1234);
+    rig.rig.ai.VolumetricHitActor(bot.GetActor(), 2.0f, at, nullptr);
+    EXPECT_FLOAT_EQ(point.GetReceivedDamage(), 7.0f);
+    bot.SetBaseActionPoint(nullptr);
+}
+
 }  // namespace
 }  // namespace tvk::test
