@@ -29,12 +29,12 @@ namespace {
 constexpr const char* kTreeFile = "ai/trees/test.xml";
 
 // An "anim" element of the clip anims/ai/<name>.ani.
-std::string Anim(const std::string& name, const std::string& inner = "")
+std::string TreeAnim(const std::string& name, const std::string& inner = "")
 {
     return "<anim anim_name=\"" + name + "\"><resource path=\"anims/ai/" + name + ".ani\"/>" + inner + "</anim>";
 }
 
-std::string Tree(const std::string& anims, const std::string& nodes, const char* root = "animation_tree")
+std::string TreeDocument(const std::string& anims, const std::string& nodes, const char* root = "animation_tree")
 {
     return std::string("<?xml version=\"1.0\"?><") + root + ">" + anims + "<nodes>" + nodes + "</nodes></" + root +
            ">";
@@ -96,11 +96,11 @@ protected:
 
 TEST_F(ActionPointTreeTest, AnimationsThatCannotLoadAreDroppedAndTheirNodesLeftOut)
 {
-    Build(point, Tree(Anim("left", "<hit_inner_zone name=\"heart\" count=\"2\"/><show_inner_zone name=\"lungs\" "
+    Build(point, TreeDocument(TreeAnim("left", "<hit_inner_zone name=\"heart\" count=\"2\"/><show_inner_zone name=\"lungs\" "
                                    "adrenalin=\"true\"/><hide_inner_zone name=\"eye\"/><hide_inner_zone/>") +
                           "<anim anim_name=\"bare\"/>"
                           "<anim anim_name=\"pathless\"><resource/></anim>" +
-                          Anim("missing") + "<!-- a comment --><anim><resource path=\"anims/ai/right.ani\"/></anim>",
+                          TreeAnim("missing") + "<!-- a comment --><anim><resource path=\"anims/ai/right.ani\"/></anim>",
                       "<node name=\"a\" anim_name=\"left\"/><node name=\"b\" anim_name=\"missing\"/>"
                       "<node name=\"c\" anim_name=\"bare\"/>"));
     ASSERT_EQ(point.GetTreeAnimationCount(), 1);
@@ -126,7 +126,7 @@ TEST_F(ActionPointTreeTest, AnimationsThatCannotLoadAreDroppedAndTheirNodesLeftO
 TEST_F(ActionPointTreeTest, AWrongRootOrAMissingFileLeavesNoTreeAndIsTriedAgain)
 {
     LogCapture log;
-    Build(point, Tree(Anim("left"), "<node anim_name=\"left\"/>", "animation_trees"));
+    Build(point, TreeDocument(TreeAnim("left"), "<node anim_name=\"left\"/>", "animation_trees"));
     EXPECT_EQ(point.GetRootNode(), nullptr);
     EXPECT_EQ(point.GetTreeAnimationCount(), 0);
     EXPECT_TRUE(log.contains("AIActionPoint xml load failed: \"ai/trees/test.xml\""));
@@ -134,7 +134,7 @@ TEST_F(ActionPointTreeTest, AWrongRootOrAMissingFileLeavesNoTreeAndIsTriedAgain)
 
     // The next point that names the file reads it again.
     UsePoint<AIActionPoint> second;
-    Build(second, Tree(Anim("left"), "<node anim_name=\"left\"/>"));
+    Build(second, TreeDocument(TreeAnim("left"), "<node anim_name=\"left\"/>"));
     EXPECT_NE(second.GetRootNode(), nullptr);
     EXPECT_EQ(AIActionPoint::GetXmlCacheCount(), 1);
     // A third point shares the parsed file, even named another way.
@@ -155,7 +155,7 @@ TEST_F(ActionPointTreeTest, AWrongRootOrAMissingFileLeavesNoTreeAndIsTriedAgain)
 }
 
 // "node" elements nested `levels` deep under "nodes".
-std::string Nested(int levels)
+std::string NestedNodes(int levels)
 {
     std::string text;
     for (int i = 0; i < levels; ++i) text += "<node anim_name=\"left\">";
@@ -165,13 +165,13 @@ std::string Nested(int levels)
 
 TEST_F(ActionPointTreeTest, NodesNestedPastThirtyTwoLevelsFailTheTree)
 {
-    Build(point, Tree(Anim("left"), Nested(AITreeNode::kMaxDepth)));
+    Build(point, TreeDocument(TreeAnim("left"), NestedNodes(AITreeNode::kMaxDepth)));
     ASSERT_NE(point.GetRootNode(), nullptr);
     EXPECT_EQ(point.GetTreeNodeCount(), AITreeNode::kMaxDepth + 1);
 
     LogCapture log;
     UsePoint<AIActionPoint> deep;
-    Build(deep, Tree(Anim("left"), Nested(AITreeNode::kMaxDepth + 1)), "ai/trees/deep.xml");
+    Build(deep, TreeDocument(TreeAnim("left"), NestedNodes(AITreeNode::kMaxDepth + 1)), "ai/trees/deep.xml");
     EXPECT_EQ(deep.GetRootNode(), nullptr);
     EXPECT_EQ(deep.GetCurrentNode(), nullptr);
     EXPECT_EQ(deep.GetTreeNodeCount(), 0);
@@ -180,7 +180,7 @@ TEST_F(ActionPointTreeTest, NodesNestedPastThirtyTwoLevelsFailTheTree)
 
 TEST_F(ActionPointTreeTest, WeightsOfOneHundredAndZeroAlternateAndASingleChildRepeats)
 {
-    Build(point, Tree(Anim("left") + Anim("right"),
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("right"),
                       "<node name=\"L\" anim_name=\"left\" probability=\"100\"><node name=\"only\" "
                       "anim_name=\"right\"/></node><node name=\"R\" anim_name=\"right\" probability=\"0\"/>"));
     AITreeNode* root = point.GetRootNode();
@@ -191,7 +191,7 @@ TEST_F(ActionPointTreeTest, WeightsOfOneHundredAndZeroAlternateAndASingleChildRe
 
 TEST_F(ActionPointTreeTest, ANegativeWeightCountsAsNothing)
 {
-    Build(point, Tree(Anim("left") + Anim("right"),
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("right"),
                       "<node name=\"N\" anim_name=\"left\" probability=\"-100\"/>"
                       "<node name=\"P\" anim_name=\"right\" probability=\"100\"/>"));
     // As with weights 0 and 100: the positive one, then the repeat rule passes to the other.
@@ -200,7 +200,7 @@ TEST_F(ActionPointTreeTest, ANegativeWeightCountsAsNothing)
 
 TEST_F(ActionPointTreeTest, ReactionsNeedTheirConditionAndPlainChoicesSkipThem)
 {
-    Build(point, Tree(Anim("left") + Anim("flinch", "<hit_inner_zone name=\"heart\" count=\"2\"/>") + Anim("limp"),
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("flinch", "<hit_inner_zone name=\"heart\" count=\"2\"/>") + TreeAnim("limp"),
                       "<node name=\"idle\" anim_name=\"left\"/>"
                       "<node name=\"weak\" anim_name=\"limp\" health_percent=\"25\"/>"
                       "<node name=\"heart\" anim_name=\"flinch\"/>"
@@ -275,7 +275,7 @@ TEST_F(ActionPointTreeTest, APointCountsDamageAndInnerZoneHitsOfItsUser)
 
 TEST_F(ActionPointTreeTest, ASpawnedBotPlaysTheTreeToItsEnd)
 {
-    Build(point, Tree(Anim("left") + Anim("right"),
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("right"),
                       "<node name=\"L\" anim_name=\"left\" animation_offset=\"0.5\"><node name=\"R\" "
                       "anim_name=\"right\"/></node>"));
     point.InitializeFromAI(&rig.bot);
@@ -301,7 +301,7 @@ TEST_F(ActionPointTreeTest, ASpawnedBotPlaysTheTreeToItsEnd)
 
 TEST_F(ActionPointTreeTest, DamageStartsAnImmediateReactionAndARequestInterrupts)
 {
-    Build(point, Tree(Anim("left") + Anim("flinch") + Anim("right"),
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("flinch") + TreeAnim("right"),
                       "<node name=\"L\" anim_name=\"left\"><node name=\"F\" anim_name=\"flinch\" "
                       "received_damage=\"10\" start_immediately=\"true\"/></node>"
                       "<node name=\"R\" anim_name=\"right\" enabled=\"false\"/>"));
@@ -324,7 +324,7 @@ TEST_F(ActionPointTreeTest, DamageStartsAnImmediateReactionAndARequestInterrupts
 
 TEST_F(ActionPointTreeTest, ScriptsSwitchAndRequestNodesAndNameWhatIsWrong)
 {
-    Build(point, Tree(Anim("left") + Anim("right"),
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("right"),
                       "<node name=\"Look\" anim_name=\"left\"/><node name=\"Turn\" anim_name=\"right\"/>"));
     ScriptTestState state;
     ScriptBinding<AIActionPoint>::Push(state.L(), &point, false);
@@ -353,7 +353,7 @@ TEST_F(ActionPointTreeTest, ScriptsSwitchAndRequestNodesAndNameWhatIsWrong)
 
 TEST_F(ActionPointTreeTest, TheTreeRecordLoadsBackByteForByteAndFailsWhenCut)
 {
-    Build(point, Tree(Anim("left") + Anim("right"),
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("right"),
                       "<node name=\"L\" anim_name=\"left\"><node name=\"R\" anim_name=\"right\"/></node>"
                       "<node name=\"X\" anim_name=\"right\"/>"));
     AITreeNode* root = point.GetRootNode();
@@ -385,7 +385,7 @@ TEST_F(ActionPointTreeTest, TheTreeRecordLoadsBackByteForByteAndFailsWhenCut)
 
 TEST_F(ActionPointTreeTest, AfterALoadTheThirdUpdatePlaysTheSavedNodeFromTheSavedTime)
 {
-    const std::string text = Tree(Anim("left") + Anim("right"),
+    const std::string text = TreeDocument(TreeAnim("left") + TreeAnim("right"),
                                   "<node name=\"L\" anim_name=\"left\"><node name=\"R\" anim_name=\"right\"/></node>");
     Build(point, text);
     point.SetID(50);
