@@ -189,13 +189,23 @@ TEST_F(ActionPointTreeTest, WeightsOfOneHundredAndZeroAlternateAndASingleChildRe
     EXPECT_EQ(Child(root, 1)->ChooseChild(), nullptr) << "no children";
 }
 
-TEST_F(ActionPointTreeTest, ANegativeWeightCountsAsNothing)
+TEST_F(ActionPointTreeTest, ANegativeWeightCountsAsNothingAndWeightsAddUpPast32Bits)
 {
     Build(point, TreeDocument(TreeAnim("left") + TreeAnim("right"),
                       "<node name=\"N\" anim_name=\"left\" probability=\"-100\"/>"
                       "<node name=\"P\" anim_name=\"right\" probability=\"100\"/>"));
     // As with weights 0 and 100: the positive one, then the repeat rule passes to the other.
     EXPECT_EQ(Draws(point.GetRootNode(), 4), (std::vector<std::string>{"P", "N", "P", "N"}));
+
+    // Weights that add up past 32 bits: the 31-bit draw lands beyond the first child's weight of 1
+    // (a sum that wrapped round would leave only the first child drawable).
+    UsePoint<AIActionPoint> heavy;
+    Build(heavy, TreeDocument(TreeAnim("left") + TreeAnim("right"),
+                              "<node name=\"A\" anim_name=\"left\" probability=\"1\"/>"
+                              "<node name=\"B\" anim_name=\"right\" probability=\"2147483647\"/>"
+                              "<node name=\"C\" anim_name=\"right\" probability=\"2147483647\"/>"),
+          "ai/trees/heavy.xml");
+    EXPECT_EQ(Draws(heavy.GetRootNode(), 1), (std::vector<std::string>{"B"}));
 }
 
 TEST_F(ActionPointTreeTest, ReactionsNeedTheirConditionAndPlainChoicesSkipThem)
