@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actors/baTemplateManager.h"
+#include "ai/behaviour/AIActionPoint.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GuiCalls.h"
@@ -211,6 +212,8 @@ bool GameLoaderTask::LoadMap()
     BaseObject::SetLoadingState(false);
     // The level's objects have read their templates; the next level reads its own afresh.
     if (!SessionManager::IsMultiplayer()) baTemplateManager::releaseAll();
+    // The action points have built their trees; the next level's points read their files afresh.
+    AIActionPoint::ReleaseXmlAll();
     if (luaScriptManager* scripts = luaScriptManager::getInstance()) scripts->forceGarbageColection();
     FileObject::setUseFilesTable(true);
     return opened;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "actors/BaseActor.h"
+#include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
@@ -127,6 +128,10 @@ void AI::BindSpawnersAndZones()
             if (auto* zone = dynamic_cast<AIZone*>(object)) zone->InitializeFromAI(this);
         } else if (object->GetType() == OT_AI_SPAWNER) {
             m_entities.AddSpawner(dynamic_cast<AISpawner*>(object));
+        } else if (object->GetType() == OT_AI_ACTION_POINT || object->GetType() == OT_AI_ANIMATION_POINT ||
+                   object->GetType() == OT_AI_COVER_STATIC) {
+            // The points find their animations through the first bot's character.
+            if (auto* point = dynamic_cast<AIPointBase*>(object)) point->InitializeFromAI(m_bots[0]);
         }
     }
 }
@@ -307,15 +312,35 @@ void AI::Hit(const VECTOR3& point, BaseObject*)
         if (bot->IsEnabled() && !bot->IsDeadOrHidden()) bot->Hit(point);
 }
 
-// The action point a bot stands at hears of its hits too, once action points exist as level objects.
-void AI::PointHitActor(BaseActor* victim, float, const VECTOR3&, BaseActor* attacker, uint32_t boneCrc)
+// The action point a bot uses as its base point hears of its character's hits too (a blast with
+// no zone).
+namespace {
+
+void TellActionPoint(AIBot& bot, BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker,
+                     uint32_t zone)
 {
-    if (AIBot* bot = GetBot(FindBot(victim))) bot->ActorHit(attacker, TranslateHitZone(boneCrc));
+    AIPointBase* base = bot.GetBaseActionPoint();
+    if (base && base->GetType() == OT_AI_ACTION_POINT)
+        if (auto* action_point = dynamic_cast<AIActionPoint*>(base))
+            action_point->PointHitActor(victim, damage, point, attacker, zone);
 }
 
-void AI::VolumetricHitActor(BaseActor* victim, float, const VECTOR3&, BaseActor* attacker)
+}  // namespace
+
+void AI::PointHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker, uint32_t boneCrc)
 {
-    if (AIBot* bot = GetBot(FindBot(victim))) bot->ActorHit(attacker, AIHZ_OTHER);
+    AIBot* bot = GetBot(FindBot(victim));
+    if (!bot) return;
+    bot->ActorHit(attacker, TranslateHitZone(boneCrc));
+    TellActionPoint(*bot, victim, damage, point, attacker, boneCrc);
+}
+
+void AI::VolumetricHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker)
+{
+    AIBot* bot = GetBot(FindBot(victim));
+    if (!bot) return;
+    bot->ActorHit(attacker, AIHZ_OTHER);
+    TellActionPoint(*bot, victim, damage, point, attacker, 0);
 }
 
 void AI::SetProgressCallbacks(ProgressRange set_range, ProgressIncrement increment, ProgressText set_text)

@@ -144,6 +144,9 @@ public:
     // The character's collision off while a path, special animation or point behaviour drives it.
     void BotUpdateCollision(AIBot* bot);
     static AIBehaviourType GetBehaviourTypeForPointType(unsigned long objectType);
+    // Pushes every player within 0.5 m of the bot out of its way (for a bot that uses player
+    // collisions).
+    void SolvePlayerCollision(AIBot* bot);
 
     // ---- Whole-population commands
     // Every live, visible bot dies at the end of the next advanced step.
@@ -154,7 +157,8 @@ public:
     // ---- Hits
     // A shot hit some destroyable object: the bots that can take it hear of it.
     void Hit(const VECTOR3& point, BaseObject* object);
-    // A shot (a blast: zone `AIHZ_OTHER`) reached an AI-driven character: its bot takes the hit.
+    // A shot (a blast: zone `AIHZ_OTHER`) reached an AI-driven character: its bot takes the hit, and
+    // the action point that is the bot's base point counts it (a blast with no zone).
     void PointHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker, uint32_t boneCrc);
     void VolumetricHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker);
     static AIHitZone TranslateHitZone(uint32_t boneCrc);

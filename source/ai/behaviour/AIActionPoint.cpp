@@ -5,9 +5,11 @@
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIBot.h"
 #include "anim/asActorAnimationMixer.h"
+#include "anim/asAnimationInstance.h"
 #include "files/ResourceManager.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
+#include "world/InternalReset.h"
 
 namespace {
 
@@ -48,6 +50,53 @@ void AIActionPoint::InitializeFromAI(AIBot* bot)
 {
     AIActionPointBase::InitializeFromAI(bot);
     if (!AnimationsStreamed()) LoadAnimation();
+    ClearHitBookkeeping();
+    m_node_time = kNodeTime;
+    if (g_world_internal_reset) {
+        m_current_node = m_root_node;
+    } else if (csControllerActor* controller = bot ? bot->GetController() : nullptr) {
+        ParseXMLAnims(controller);
+    }
+}
+
+void AIActionPoint::Enter(AIBot* bot, AIPointBase* from, eMoveDirectionType direction)
+{
+    m_current_node = m_root_node;
+    AIActionPointBase::Enter(bot, from, direction);
+}
+
+void AIActionPoint::Spawn(AIBot* bot)
+{
+    m_current_node = m_root_node;
+    AIActionPointBase::Spawn(bot);
+}
+
+void AIActionPoint::LoadAnimation()
+{
+    if (m_tree_animations.empty()) {
+        AIActionPointBase::LoadAnimation();
+        return;
+    }
+    m_animation_requested = true;
+    for (const auto& animation : m_tree_animations) animation->LoadAnimation();
+}
+
+void AIActionPoint::DestroyAnimation()
+{
+    if (m_tree_animations.empty()) {
+        AIActionPointBase::DestroyAnimation();
+        return;
+    }
+    m_animation_requested = false;
+    for (const auto& animation : m_tree_animations) animation->DestroyAnimation();
+}
+
+bool AIActionPoint::IsAnimationLoaded()
+{
+    if (m_tree_animations.empty()) return AIActionPointBase::IsAnimationLoaded();
+    for (const auto& animation : m_tree_animations)
+        if (!animation->IsAnimationLoaded()) return false;
+    return true;
 }
 
 asActorAnimationMixer* AIActionPoint::AnimalMixer() const
@@ -65,29 +114,59 @@ void AIActionPoint::ResetBot()
     AIActionPointBase::ResetBot();
 }
 
+void AIActionPoint::AdvanceRestore()
+{
+    if (m_restore_countdown > 1) {
+        --m_restore_countdown;
+        return;
+    }
+    if (m_restore_countdown != 1 || !m_controller) return;
+    m_restore_countdown = 0;
+    m_controller->SetPosition(m_saved_position, true);
+    m_controller->SetYaw(m_saved_yaw, true);
+    if (!m_restore_node) return;
+    m_current_node = m_restore_node;
+    AITreeAnimation* animation = m_restore_node->GetAnimation();
+    if (!animation) return;
+    m_controller->PlaySpecialAnimEx(1, animation->GetAnimationIndex(), false, m_restore_node->GetAnimationSpeed(),
+                                    kPlayBlend, m_restore_node->GetAnimationOffset());
+    BaseActor* actor = m_controller->GetActor();
+    asAnimationMixer* mixer = actor ? actor->GetAnimationMixer() : nullptr;
+    if (asAnimationInstance* playing = mixer ? mixer->GetPlayingAnimation() : nullptr)
+        playing->SetTimePos(m_saved_animation_time);
+}
+
 void AIActionPoint::AdvanceTime(float dt)
 {
     AIActionPointBase::AdvanceTime(dt);
-    if (m_restore_countdown == 1 && m_controller) {
-        m_restore_countdown = 0;
-        m_controller->SetPosition(m_saved_position, true);
-        m_controller->SetYaw(m_saved_yaw, true);
-    } else if (m_restore_countdown > 1) {
-        --m_restore_countdown;
-    }
+    AdvanceRestore();
     if (asActorAnimationMixer* mixer = AnimalMixer()) {
         if (m_ik_off) mixer->IkTurnOff();
         if (m_ik_body_rotation_off) mixer->IkTurnOffBodyrot();
     }
+    AdvanceTree(dt);
 }
 
 // ---- Save state
 
+bool AIActionPoint::SaveTree(scStream& stream)
+{
+    if (!m_root_node->SaveState(stream, m_current_node) || !stream.WriteFloat(m_received_damage) ||
+        !stream.WriteFloat(m_node_time))
+        return false;
+    if (!m_current_node) return true;
+    BaseActor* actor = m_controller->GetActor();
+    asAnimationMixer* mixer = actor ? actor->GetAnimationMixer() : nullptr;
+    const asAnimationInstance* playing = mixer ? mixer->GetPlayingAnimation() : nullptr;
+    return stream.WriteFloat(playing ? playing->GetTimePos() : 0.0f);
+}
+
 bool AIActionPoint::SaveState(scStream& stream)
 {
     if (!AIActionPointBase::SaveState(stream)) return false;
-    // No tree state: the point plays no tree.
-    stream.WriteFlag(false);
+    const bool tree = m_root_node && m_user_bot && m_controller;
+    stream.WriteFlag(tree);
+    if (tree && !SaveTree(stream)) return false;
     // The same condition as the base record's user: a user with a character.
     const BaseActor* actor = Character();
     if (!actor) return true;
@@ -97,12 +176,34 @@ bool AIActionPoint::SaveState(scStream& stream)
            stream.WriteFloat(yaw);
 }
 
+bool AIActionPoint::LoadTree(scStream& stream)
+{
+    // Tree state only fits the tree of the same file: without one its length is unknown.
+    if (!m_root_node) return false;
+    AITreeNode* current = nullptr;
+    float damage = 0.0f;
+    float node_time = 0.0f;
+    if (!m_root_node->LoadState(stream, &current) || !stream.ReadFloat(damage) || !stream.ReadFloat(node_time))
+        return false;
+    float time = 0.0f;
+    if (current && !stream.ReadFloat(time)) return false;
+    m_current_node = current;
+    m_received_damage = damage;
+    m_node_time = node_time;
+    if (current) {
+        m_saved_animation_time = time;
+        m_restore_countdown = kRestoreDelay;
+        m_restore_node = current;
+    }
+    return true;
+}
+
 bool AIActionPoint::LoadState(scStream& stream)
 {
     if (!AIActionPointBase::LoadState(stream)) return false;
+    m_restore_node = nullptr;
     bool tree = false;
-    // Tree state is a tree's to read: without one the record cannot be taken.
-    if (!stream.ReadFlag(tree) || tree) return false;
+    if (!stream.ReadFlag(tree) || (tree && !LoadTree(stream))) return false;
     if (!m_loaded_with_user) return true;
     VECTOR3 position;
     float yaw = 0.0f;

@@ -5,19 +5,34 @@
 // loads its animation with the point when "Dynamic load" is set, switches an animal user's leg IK
 // and IK body rotation off while it is there, tells the AI entity searches what it may be used for
 // ("Usage": 1 escape, 2 attack) and the path graph whether it is a node ("Pathgraph connection").
-// After a load with a user, the third update puts the user's character back where it stood and
-// how it faced when the game was saved.
 //
-// The point names an animation-tree file ("Animation XML"; "*.xml", the editor's empty choice, and
-// the empty text name none); the tree itself and its state are not part of this class, so a saved
-// record that carries tree state is refused.
+// The point may name an animation-tree file ("Animation XML"; "*.xml", the editor's empty choice,
+// and the empty text name none; AIActionPointTree.h): its animations then follow one another by
+// the tree's choices, react to the damage and inner-zone hits the user's character takes since
+// the node started, an animal user's health and the player's hits, and a script may ask for a
+// node by name. A point with a tree is finished when the tree has ended. Parsed files are shared
+// by all points until the next map load (`ReleaseXmlAll`); a file that does not load, whose root
+// is not "animation_tree", or whose nodes nest deeper than AITreeNode::kMaxDepth leaves the point
+// without tree (logged).
 //
-// Files: AIActionPoint.cpp, AIActionPointScript.cpp (properties and script classes). Main thread.
+// After a load the third update puts the user's character back where it stood and how it faced
+// when the game was saved, and plays the saved tree node again from the saved time. A record that
+// carries tree state for a point whose file gives it no tree fails the load.
+//
+// Files: AIActionPoint.cpp (use, save), AIActionPointScript.cpp (properties and script classes),
+// AIActionPointTreeFile.cpp (reading the tree), AIActionPointTreeStep.cpp (walking it, hits).
+// Main thread.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ai/behaviour/AIActionPointBase.h"
+#include "ai/behaviour/AIActionPointTree.h"
+
+class XMLClass;
+class XMLFileObject;
 
 class AIActionPoint : public AIActionPointBase {
 public:
@@ -27,6 +42,10 @@ public:
     static constexpr int32_t kRestoreDelay = 3;
     // The "Animation XML" text by which the editor says "none".
     static constexpr const char* kNoAnimXml = "*.xml";
+    // Seconds after the start or a load before a node animation may count as finished.
+    static constexpr float kNodeTime = 0.1f;
+    // Tree nodes visited in one update at most.
+    static constexpr int32_t kTreePasses = 3;
 
     AIActionPoint();
     ~AIActionPoint() override;
@@ -36,7 +55,8 @@ public:
     // ---- BaseObject and its chain
     const char* getObjTypeName() override { return "AIActionPoint"; }
     void AdvanceTime(float dt) override;
-    // The base record; whether tree state follows (never, here); with a user, the character's
+    // The base record; whether tree state follows (a tree, a user and a controller) and then the
+    // tree, the pending damage, the node time and the playing time; with a user, the character's
     // position and yaw.
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
@@ -45,9 +65,52 @@ public:
     // ---- The point's operations
     void InitializeFromAI(AIBot* bot) override;
     void ResetBot() override;
+    // Both start the tree again from its root.
+    void Enter(AIBot* bot, AIPointBase* from, eMoveDirectionType direction) override;
+    void Spawn(AIBot* bot) override;
+    // No tree node plays and the action is finished.
+    bool IsFinished() override { return !m_current_node && m_action_state == kActionFinished; }
+    // A spawned user starts in the root's first child, unblended.
+    void PlayEnterAnimation() override;
+    // Without tree animations those of the base; with them, every tree animation.
+    void LoadAnimation() override;
+    void DestroyAnimation() override;
+    bool IsAnimationLoaded() override;
     // Kind 2: "Alert"; kind 32: "Nervous"; others as the point base.
     EAIPointEventHandling GetEventHandling(uint8_t kind) override;
     bool IsDynamicLoad() override { return m_dynamic_load; }
+
+    // ---- The animation tree
+    // Builds the tree of "Animation XML" (loading its animations on the controller); the old tree
+    // goes first. No name, no controller or no file: no tree.
+    void ParseXMLAnims(csControllerActor* controller);
+    // The parsed file of that name, from the cache or loaded into it; null when it does not load.
+    static XMLClass* GetXMLClass(const char* name);
+    static XMLClass* CreateNewXml(const char* name);
+    static void ReleaseXmlAll();
+    static int32_t GetXmlCacheCount() { return int32_t(s_xml_anims_list.size()); }
+    AITreeNode* CreateTreeNode();
+    AITreeAnimation* GetTreeAnimation(const char* name) const;
+    // The current node's animation name, "---" without one.
+    const char* GetActiveTreeAnimationName() const;
+    // The first node (in creation order) whose animation, or whose own name, is `name` (any case).
+    void EnableAnimation(const char* name, bool on);
+    void EnableNode(const char* name, bool on);
+    void EnableAllNodes(bool on);
+    // The first node of that name (any case), null when none.
+    AITreeNode* FindTreeNode(const char* name) const;
+    void RequestTreeNode(AITreeNode* node) { m_requested_node = node; }
+    // A hit on the user's character: damage, and an inner zone's hit count by the zone's parameters.
+    void PointHitActor(BaseActor* hit, float damage, const VECTOR3& position, BaseActor* attacker, uint32_t zone);
+
+    AITreeNode* GetRootNode() const { return m_root_node; }
+    AITreeNode* GetCurrentNode() const { return m_current_node; }
+    AITreeNode* GetRequestedNode() const { return m_requested_node; }
+    int32_t GetTreeNodeCount() const { return int32_t(m_tree_nodes.size()); }
+    int32_t GetTreeAnimationCount() const { return int32_t(m_tree_animations.size()); }
+    const AITreeZoneHits& GetZoneHits() const { return m_zone_hits; }
+    float GetReceivedDamage() const { return m_received_damage; }
+    float GetNodeTime() const { return m_node_time; }
 
     int32_t GetRestoreCountdown() const { return m_restore_countdown; }
     const VECTOR3& GetSavedPosition() const { return m_saved_position; }
@@ -83,6 +146,16 @@ private:
     void DeclareActionPointProperties();
     // The user's mixer when the user is an animal; null otherwise.
     class asActorAnimationMixer* AnimalMixer() const;
+    void FreeTree();
+    // The saved placement and tree node, once the countdown ends.
+    void AdvanceRestore();
+    // One step of the tree (at most kTreePasses nodes).
+    void AdvanceTree(float dt);
+    // Plays a node's animation and shows and hides its zones; false for a node without one.
+    bool StartNode(AITreeNode& node, class Animal* animal);
+    void ClearHitBookkeeping();
+    bool SaveTree(scStream& stream);
+    bool LoadTree(scStream& stream);
 
     int32_t m_alert_handling = AIPEH_NEXT_POINT;
     int32_t m_nervous_handling = AIPEH_NEXT_POINT;
@@ -92,7 +165,19 @@ private:
     int32_t m_usage = AIAPU_NONE;
     bool m_ik_body_rotation_off = false;
     baseString m_anim_xml;
+    AITreeZoneHits m_zone_hits;
+    float m_received_damage = 0.0f;
+    float m_node_time = kNodeTime;
     int32_t m_restore_countdown = 0;
     VECTOR3 m_saved_position{0.0f, 0.0f, 0.0f};
     float m_saved_yaw = 0.0f;
+    float m_saved_animation_time = 0.0f;
+    AITreeNode* m_restore_node = nullptr;
+    AITreeNode* m_current_node = nullptr;
+    AITreeNode* m_root_node = nullptr;
+    AITreeNode* m_requested_node = nullptr;
+    std::vector<std::unique_ptr<AITreeAnimation>> m_tree_animations;
+    std::vector<std::unique_ptr<AITreeNode>> m_tree_nodes;
+
+    static std::vector<std::unique_ptr<XMLFileObject>> s_xml_anims_list;
 };

@@ -39,6 +39,42 @@ void IsAnimationLoaded(AIActionPointBase& self, luaParams& params) { params.Push
 void IsFree(AIActionPoint& self, luaParams& params) { params.PushBool(self.IsFree()); }
 void IsLocked(AIActionPoint& self, luaParams& params) { params.PushBool(self.IsLocked()); }
 
+// The name argument of the tree methods; a script error naming the method when it is none.
+const char* TreeName(luaParams& params, const char* error)
+{
+    if (!params.IsString(1)) params.Error(error);
+    return params.GetString(1);
+}
+void EnableTreeAnimation(AIActionPoint& self, luaParams& params)
+{
+    self.EnableAnimation(TreeName(params, "EnableAnimation: Wrong parameters! Expected string param!"), true);
+}
+void DisableTreeAnimation(AIActionPoint& self, luaParams& params)
+{
+    self.EnableAnimation(TreeName(params, "DisableAnimation: Wrong parameters! Expected string param!"), false);
+}
+void EnableTreeNode(AIActionPoint& self, luaParams& params)
+{
+    self.EnableNode(TreeName(params, "EnableNode: Wrong parameters! Expected string param!"), true);
+}
+void DisableTreeNode(AIActionPoint& self, luaParams& params)
+{
+    self.EnableNode(TreeName(params, "DisableNode: Wrong parameters! Expected string param!"), false);
+}
+void EnableAllTreeNodes(AIActionPoint& self, luaParams&) { self.EnableAllNodes(true); }
+void DisableAllTreeNodes(AIActionPoint& self, luaParams&) { self.EnableAllNodes(false); }
+void GetActiveTreeAnimationName(AIActionPoint& self, luaParams& params)
+{
+    params.PushString(self.GetActiveTreeAnimationName());
+}
+void PlayTreeNode(AIActionPoint& self, luaParams& params)
+{
+    AITreeNode* node = self.FindTreeNode(TreeName(params, "PlayTreeNode: Wrong parameters! Expected string param!"));
+    if (!node) params.Error("PlayTreeNode: Node not found.");
+    if (!node->IsEnabled()) params.Error("PlayTreeNode: Node is disabled, cannot play animation.");
+    self.RequestTreeNode(node);
+}
+
 }  // namespace action_point_bound
 
 }  // namespace
@@ -116,5 +152,15 @@ void AIActionPoint::DeclareScriptClass()
     namespace s = action_point_bound;
     ScriptBinding<AIActionPoint>::Register<AIActionPointBase>("AIActionPoint")
         .DeclareMethod("IsFree", &s::IsFree)
-        .DeclareMethod("IsLocked", &s::IsLocked);
+        .DeclareMethod("IsLocked", &s::IsLocked)
+        .DeclareMethod("EnableTreeAnimation", &s::EnableTreeAnimation)
+        .DeclareMethod("DisableTreeAnimation", &s::DisableTreeAnimation)
+        .DeclareMethod("EnableTreeNode", &s::EnableTreeNode)
+        .DeclareMethod("DisableTreeNode", &s::DisableTreeNode)
+        .DeclareMethod("EnableAllTreeAnimations", &s::EnableAllTreeNodes)
+        .DeclareMethod("EnableAllTreeNodes", &s::EnableAllTreeNodes)
+        .DeclareMethod("DisableAllTreeAnimations", &s::DisableAllTreeNodes)
+        .DeclareMethod("DisableAllTreeNodes", &s::DisableAllTreeNodes)
+        .DeclareMethod("GetActiveTreeAnimationName", &s::GetActiveTreeAnimationName)
+        .DeclareMethod("PlayTreeNode", &s::PlayTreeNode);
 }

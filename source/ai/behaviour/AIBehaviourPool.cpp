@@ -8,6 +8,7 @@
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourActionPoint.h"
 #include "ai/behaviour/AIBehaviourAttackOpenSpaceAnimal.h"
 #include "ai/behaviour/AIBehaviourCirclingAnimal.h"
 #include "ai/behaviour/AIBehaviourPath.h"
@@ -27,6 +28,7 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
     case AIBT_PATH_DYNAMIC: return new AIBehaviourPathDynamic(ai);
     case AIBT_ATTACK_OPEN_SPACE_ANIMAL: return new AIBehaviourAttackOpenSpaceAnimal(ai);
     case AIBT_CIRCLING_ANIMAL: return new AIBehaviourCirclingAnimal(ai);
+    case AIBT_ACTION_POINT: return new AIBehaviourActionPoint(ai);
     default: return nullptr;
     }
 }

@@ -11,6 +11,7 @@
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/PointFixtures.h"
+#include "anim/asAnimationInstance.h"
 #include "controllers/AIControllerFixture.h"
 #include "foundation/math/Angles.h"
 
@@ -79,6 +80,12 @@ public:
             if (point.IsInPosition()) return t;
         }
         return -1.0f;
+    }
+    // The time position of the animation the character's mixer plays; -1 when none plays.
+    float PlayingTime() const
+    {
+        asAnimationInstance* playing = actor->GetAnimationMixer()->GetPlayingAnimation();
+        return playing ? playing->GetTimePos() : -1.0f;
     }
     float HorizontalDistanceTo(const TransformObject& point) const
     {

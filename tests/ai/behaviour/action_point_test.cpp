@@ -41,11 +41,6 @@ protected:
         point.Spawn(&rig.bot);
         ASSERT_TRUE(point.IsInPosition());
     }
-    float PlayingTime() const
-    {
-        asAnimationInstance* playing = rig.actor->GetAnimationMixer()->GetPlayingAnimation();
-        return playing ? playing->GetTimePos() : -1.0f;
-    }
 
     PointUseRig rig;
     UsePoint<AIActionPoint> point;
@@ -111,7 +106,7 @@ TEST_F(ActionPointTest, ASinglePlayStartsAtTheOffsetAndALoopFromTheStart)
     rig.Step(point);
     EXPECT_EQ(point.GetActionState(), AIPointBase::kActionPlaying);
     EXPECT_TRUE(rig.AI().IsPlayingSpecial());
-    EXPECT_NEAR(PlayingTime(), 2.0f, 0.1f) << "two seconds in";
+    EXPECT_NEAR(rig.PlayingTime(), 2.0f, 0.1f) << "two seconds in";
     int steps = 0;
     for (; steps < 120 && !point.IsFinished(); ++steps) rig.Step(point);
     EXPECT_TRUE(point.IsFinished());
@@ -126,7 +121,7 @@ TEST_F(ActionPointTest, ASinglePlayStartsAtTheOffsetAndALoopFromTheStart)
     loop.InitializeFromAI(&rig.bot);
     loop.Spawn(&rig.bot);
     rig.Step(loop);
-    EXPECT_NEAR(PlayingTime(), 0.0f, 0.1f) << "a loop ignores the offset";
+    EXPECT_NEAR(rig.PlayingTime(), 0.0f, 0.1f) << "a loop ignores the offset";
     for (int i = 0; i < 150; ++i) rig.Step(loop);
     EXPECT_FALSE(loop.IsFinished()) << "a loop never finishes by itself";
 }
@@ -260,7 +255,7 @@ TEST_F(ActionPointTest, ARecordInUseLoadsBackWholeRestoresThePlacementAndFailsWh
         }
 }
 
-TEST_F(ActionPointTest, ARecordCarryingTreeStateIsRefused)
+TEST_F(ActionPointTest, ARecordCarryingTreeStateIsRefusedByAPointWithoutTree)
 {
     point.SetID(41);
     bool ok = false;
