@@ -74,6 +74,12 @@ bool AI::WorldHasPlayer()
     return world && !world->GetPlayerList().IsEmpty();
 }
 
+BaseActor* AI::GetWorldPlayer()
+{
+    const World* world = World::GetWorld();
+    return world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
+}
+
 void AI::Initialize()
 {
     m_running = false;

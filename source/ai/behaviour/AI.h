@@ -167,6 +167,8 @@ public:
     static bool IsSoundEventPriorited(int32_t event) { return event > kLastUnprioritisedSoundEvent; }
 
     // ---- Switches nobody reads but scripts and debugging
+    // The world's local player as an actor; null without a world or player.
+    static BaseActor* GetWorldPlayer();
     static void SetPlayerInvisible(bool on) { m_b_player_is_invisible = on; }
     static bool IsPlayerInvisible() { return m_b_player_is_invisible; }
     static void SwitchAIDebug() { s_b_debug = !s_b_debug; }

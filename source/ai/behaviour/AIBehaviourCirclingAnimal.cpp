@@ -22,14 +22,9 @@ constexpr int32_t kLastPhaseMovement = 12;
 constexpr int32_t kRunMovement = 2;
 constexpr float kNoPhaseSpeed = 0.001f;
 constexpr float kMateHeadOnCos = -0.707f;
-constexpr float kLineRadius = 0.5f;
+constexpr float kCirclingLineRadius = 0.5f;
 constexpr float kDegrees = tvk::kPi / 180.0f;
 
-BaseActor* WorldPlayer()
-{
-    const World* world = World::GetWorld();
-    return world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
-}
 
 VECTOR3 CirclingFlatUnit(const VECTOR3& v)
 {
@@ -64,7 +59,7 @@ void AIBehaviourCirclingAnimal::AdvanceTime(float dt)
 {
     AIBehaviour::AdvanceTime(dt);
     AIBot* bot = GetBot();
-    BaseActor* player = WorldPlayer();
+    BaseActor* player = AI::GetWorldPlayer();
     if (!bot || !Controller() || !m_section || !player) return;
     const int32_t place = GetOwner() ? GetOwner()->GetBotWithBehaviourNum(bot, AIBT_CIRCLING_ANIMAL) : 0;
     m_radius = float(place) * m_section->range_offset + m_section->range;
@@ -160,7 +155,7 @@ void AIBehaviourCirclingAnimal::StepCircle(const BaseActor& player, float dt)
     }
     const VECTOR3 ahead = position + (heading.next - position) * m_section->collision_distance;
     const AIPathGraph* graph = GetOwner() ? GetOwner()->GetPathGraph() : nullptr;
-    if (graph && graph->FullLineTest2Dr(position, ahead, kLineRadius, nullptr, nullptr) && TurnRound()) return;
+    if (graph && graph->FullLineTest2Dr(position, ahead, kCirclingLineRadius, nullptr, nullptr) && TurnRound()) return;
     float speed = 0.0f;
     sChangeStateStruct request = MovementRequest(speed);
     request.turn = 0;

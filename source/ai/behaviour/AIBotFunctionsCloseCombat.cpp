@@ -27,11 +27,6 @@ constexpr int32_t kNoCache = -1;
 constexpr float kPathDetourFactor = 1.1f;
 constexpr float kPathSearchRadius = 0.5f;
 
-BaseActor* WorldPlayer()
-{
-    const World* world = World::GetWorld();
-    return world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
-}
 
 bool Blocked(const AI& ai, const VECTOR3& a, const VECTOR3& b)
 {
@@ -53,7 +48,7 @@ AICloseCombatCheck AIBotFunctions::BotCanCloseCombat(AIBot* bot, bool vsPlayer)
     AI* ai = AI::GetInstance();
     if (!ai || !bot->GetActor()) return AICC_NO;
     if (!(ai->GetCloseCombatFlags() & (AI::kCloseCombatVsPlayer | AI::kCloseCombatVsAI))) return AICC_NO;
-    BaseActor* player = WorldPlayer();
+    BaseActor* player = AI::GetWorldPlayer();
     if (!vsPlayer && (!player || bot->GetTarget() != player)) return CloseCombatVsBot(bot);
     return CloseCombatVsPlayer(bot);
 }
@@ -85,7 +80,7 @@ AICloseCombatCheck AIBotFunctions::CloseCombatVsPlayer(AIBot* bot)
     AI& ai = *AI::GetInstance();
     const uint8_t flags = ai.GetCloseCombatFlags();
     if (!(flags & AI::kCloseCombatVsPlayer)) return AICC_NO;
-    BaseActor* player = WorldPlayer();
+    BaseActor* player = AI::GetWorldPlayer();
     if (!player || !AreTeamsHostile(bot->GetActor()->GetTeamID(), player->GetTeamID())) return Cached(bot, AICC_NO);
     if (bot->GetCCCheck() != kNoCache && bot->GetCCCheckTime() <= kCacheLife)
         return AICloseCombatCheck(bot->GetCCCheck());

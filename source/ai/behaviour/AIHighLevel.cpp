@@ -50,11 +50,6 @@ constexpr uint32_t kTargetChanged = 0x80000001u;
 
 bool Active(const AIBot& bot) { return !bot.IsDeadOrHidden() && bot.IsEnabled(); }
 
-BaseActor* WorldPlayer()
-{
-    const World* world = World::GetWorld();
-    return world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
-}
 
 csControllerActorPlayer* PlayerController(const BaseActor* player)
 {
@@ -170,7 +165,7 @@ void AIHighLevel::HighLevelUpdateTargetsAndAlerts(float dt)
 
 void AIHighLevel::UpdateAnimal(AIBot* bot, float dt)
 {
-    BaseActor* player = WorldPlayer();
+    BaseActor* player = AI::GetWorldPlayer();
     if (!player) return;
     BaseActor* actor = bot->GetActor();
     if (!AreTeamsHostile(actor->GetTeamID(), player->GetTeamID())) {
