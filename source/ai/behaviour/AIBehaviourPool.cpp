@@ -9,6 +9,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBehaviourPath.h"
+#include "ai/behaviour/AIBehaviourSiegeAnimal.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
 
@@ -19,6 +20,7 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_SIEGE_ANIMAL: return new AIBehaviourSiegeAnimal(ai);
     default: return nullptr;
     }
 }
