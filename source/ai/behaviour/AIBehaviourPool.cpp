@@ -8,6 +8,8 @@
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourAttackOpenSpace.h"
+#include "ai/behaviour/AIBehaviourCover.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBehaviourSiegeAnimal.h"
 #include "ai/behaviour/AIBot.h"
@@ -20,6 +22,8 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_OPEN_SPACE_ATTACK: return new AIBehaviourAttackOpenSpace(ai);
+    case AIBT_COVER: return new AIBehaviourCover(ai);
     case AIBT_SIEGE_ANIMAL: return new AIBehaviourSiegeAnimal(ai);
     default: return nullptr;
     }

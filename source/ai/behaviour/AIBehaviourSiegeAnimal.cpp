@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ai/behaviour/AI.h"
-#include "objects/TransformObject.h"
 #include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIParameterSections.h"
@@ -13,6 +12,7 @@
 #include "foundation/math/Angles.h"
 #include "foundation/math/MathConstants.h"
 #include "foundation/scStream.h"
+#include "objects/TransformObject.h"
 
 using namespace tvk::ai_stream;
 
