@@ -23,6 +23,8 @@ void AIBehaviourCover::Start(AIBot* bot)
 {
     SetStatus(AIBS_INACTIVE);
     if (AICoverBase* cover = Cover()) {
+        // The target may go before the cover's next user comes.
+        cover->SetAimTarget(nullptr);
         if (!cover->IsFree()) cover->ResetBot();
         GetBot()->ResetControllerStates(false, false);
     }

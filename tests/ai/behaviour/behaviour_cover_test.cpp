@@ -121,6 +121,8 @@ TEST_F(CoverBehaviourTest, ALeaveTheCoverAsksForWaitsForItsRunningCommandThenPos
     ASSERT_NE(behaviour, nullptr);
     EXPECT_EQ(cover.GetBot(), &bot);
     EXPECT_FALSE(behaviour->CanLeave()) << "the cover holds the bot";
+    bot.AdvanceTime(kCoverStep);
+    EXPECT_EQ(cover.GetAimTarget(), enemy);
     cover.SetRunning(AICC_RELOAD);
     cover.Leave();
     std::vector<int32_t> feedback;
@@ -136,6 +138,7 @@ TEST_F(CoverBehaviourTest, ALeaveTheCoverAsksForWaitsForItsRunningCommandThenPos
     bot.AdvanceTime(kCoverStep);
     EXPECT_EQ(bot.GetBehaviour(), nullptr);
     EXPECT_TRUE(cover.IsFree()) << "unbinding let the cover go";
+    EXPECT_EQ(cover.GetAimTarget(), nullptr) << "and its aim";
 
     // The leave command lets it go at once.
     behaviour = InPlace();
