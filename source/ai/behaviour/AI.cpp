@@ -114,8 +114,8 @@ void AI::Initialize()
     m_player_tracking.Initialize();
     m_entities.Initialize();
     m_high_level.Initialize();
-    // The grenades go; the special animations initialise unless the world is reset internally;
-    // the siege starts empty.
+    // The grenades go; the special animations initialise unless the world is reset internally.
+    m_siege.Reset();
     TakeFriendlyGroupFromLocalPlayer();
     ApplyCloseCombatParameters();
     m_running = true;
@@ -213,7 +213,7 @@ void AI::AdvanceTime(float dt)
     m_high_level.HighLevelAdvanceTime(dt);
     // Then: friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt)).
     m_animal_calls.AdvanceTime(dt);
-    // The siege (dt) goes here.
+    Siege_Update(dt);
     m_alert.AdvanceTime(dt);
     m_path_functions.AdvanceTime(dt);
     // The player's avoid zone follows the player here.

@@ -27,11 +27,12 @@
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
 // mood pool, the rest of the entities, the special animations, the voices, grenades,
-// siege and avoid zones, and the script class "AI".
+// avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
-// (the editor's placement checks), AIBehaviourPool.cpp (the low-level behaviour pool).
+// (the editor's placement checks), AIBehaviourPool.cpp (the low-level behaviour pool), AISiege.cpp
+// (the siege slots' bots).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@
 #include "ai/behaviour/AIBehaviourTypes.h"
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
+#include "ai/behaviour/AISiegeSlots.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathFunctionsBots.h"
 #include "foundation/SimpleList.h"
@@ -147,6 +149,23 @@ public:
     // Pushes every player within 0.5 m of the bot out of its way (for a bot that uses player
     // collisions).
     void SolvePlayerCollision(AIBot* bot);
+
+    // ---- The siege slots of the besieging animals (AISiege.cpp); a bot is named by its index
+    float Siege_Add(int32_t bot) { return m_siege.Add(bot); }
+    void Siege_Remove(int32_t bot) { m_siege.Remove(bot); }
+    bool Siege_IsLevel0(int32_t bot) const { return m_siege.IsLevel0(bot); }
+    bool Siege_IsAny() const { return m_siege.IsAny(); }
+    int32_t Siege_GetLevel0() const { return m_siege.GetLevel0(); }
+    // The bot in slot 0; null when there is none.
+    AIBot* Siege_GetBotLevel0() const;
+    void Siege_GetVectors(VECTOR3* first, VECTOR3* second, bool mirrored) const
+    {
+        m_siege.GetVectors(first, second, mirrored);
+    }
+    // The directions turn; the bots moved down by a compaction hear their new levels, and those no
+    // longer in the siege behaviour are dropped.
+    void Siege_Update(float dt);
+    const AISiegeSlots& GetSiege() const { return m_siege; }
 
     // ---- Whole-population commands
     // Every live, visible bot dies at the end of the next advanced step.
@@ -312,4 +331,5 @@ private:
     AIAnimalSoundScheduler m_animal_calls;
     AIEntitiesFunctions m_entities{this};
     AIHighLevel m_high_level;
+    AISiegeSlots m_siege;
 };

@@ -9,11 +9,14 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBehaviourActionPoint.h"
+#include "ai/behaviour/AIBehaviourAttackOpenSpace.h"
 #include "ai/behaviour/AIBehaviourAttackOpenSpaceAnimal.h"
 #include "ai/behaviour/AIBehaviourCirclingAnimal.h"
+#include "ai/behaviour/AIBehaviourCover.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBehaviourPathDynamic.h"
 #include "ai/behaviour/AIBehaviourRandomPath.h"
+#include "ai/behaviour/AIBehaviourSiegeAnimal.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
 
@@ -29,6 +32,9 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
     case AIBT_ATTACK_OPEN_SPACE_ANIMAL: return new AIBehaviourAttackOpenSpaceAnimal(ai);
     case AIBT_CIRCLING_ANIMAL: return new AIBehaviourCirclingAnimal(ai);
     case AIBT_ACTION_POINT: return new AIBehaviourActionPoint(ai);
+    case AIBT_OPEN_SPACE_ATTACK: return new AIBehaviourAttackOpenSpace(ai);
+    case AIBT_COVER: return new AIBehaviourCover(ai);
+    case AIBT_SIEGE_ANIMAL: return new AIBehaviourSiegeAnimal(ai);
     default: return nullptr;
     }
 }

@@ -1,10 +1,10 @@
 // The placed cover in use: entering straight into an attack position, the fire commands and
 // fidgets while the bot is in place, going back behind cover, and the aim following the target.
-#include "actors/Actor.h"
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AICoverPoint.h"
+#include "ai/behaviour/AIShotAccuracy.h"
 #include "ai/navigation/AIActionPointStages.h"
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationInstance.h"
@@ -13,7 +13,6 @@
 #include "foundation/RndGen.h"
 #include "foundation/math/Angles.h"
 #include "objects/ObjectTypes.h"
-#include "weapons/wsWeapon.h"
 
 namespace {
 
@@ -49,14 +48,7 @@ constexpr SubAnimation kSubAnimations[] = {
 
 float ShotAccuracy(AIBot& bot, TransformObject* target, csControllerActor& controller)
 {
-    const auto* actor = dynamic_cast<const Actor*>(bot.GetActor());
-    if (!actor) return -1.0f;
-    float decay = -1.0f;
-    if (ControllerWeapon* weapon = controller.GetActiveWeapon())
-        if (auto* fired = dynamic_cast<wsWeapon*>(weapon)) decay = fired->GetBotAccuracyDecay();
-    const VECTOR3 from = bot.GetPosition();
-    const VECTOR3 to = target ? target->GetPosition() : from;
-    return AI::CalcAccuracy(from, to, actor->GetAccuracy(), actor->GetAccuracyEffectiveDistance(), decay, -1.0f);
+    return BotShotAccuracy(bot, target ? target->GetPosition() : bot.GetPosition(), controller);
 }
 
 }  // namespace
