@@ -25,9 +25,9 @@ constexpr float kAttackStep = 0.125f;
 
 ActorController* MakeAIController(BaseActor&, int32_t) { return new csControllerActorAI(); }
 
-class AttackOpenSpaceTest : public ::testing::Test {
+class SoldierAttackOpenSpaceTest : public ::testing::Test {
 protected:
-    AttackOpenSpaceTest()
+    SoldierAttackOpenSpaceTest()
     {
         g_global_rnd.Seed(9);
         MakeLatticeGraph(graph, 3, 3, 2.0f, 1.0f, VECTOR3(-2.0f, 0.0f, -2.0f));
@@ -41,7 +41,7 @@ protected:
         bot.SetBestTargetAsCurrent();
         inventory.weapon.bullets = 10;
     }
-    ~AttackOpenSpaceTest() override
+    ~SoldierAttackOpenSpaceTest() override
     {
         bot.SetBehaviour(nullptr, 0);
         ai.GetBots()->Free();
@@ -86,7 +86,7 @@ protected:
     AIBot bot{&ai, 0};
 };
 
-TEST_F(AttackOpenSpaceTest, ShotsComeInChainsOfTheShootCountWithTheShootWaitBetween)
+TEST_F(SoldierAttackOpenSpaceTest, ShotsComeInChainsOfTheShootCountWithTheShootWaitBetween)
 {
     fixture.scene.world.SetTimeValue(1.0f);
     bot.SetShootCount(3);
@@ -108,7 +108,7 @@ TEST_F(AttackOpenSpaceTest, ShotsComeInChainsOfTheShootCountWithTheShootWaitBetw
     EXPECT_EQ(bot.GetFeedback(), AIFM_NONE);
 }
 
-TEST_F(AttackOpenSpaceTest, AnEmptyWeaponIsReloadedBeforeTheNextShot)
+TEST_F(SoldierAttackOpenSpaceTest, AnEmptyWeaponIsReloadedBeforeTheNextShot)
 {
     AIBehaviourAttackOpenSpace* attack = Bind();
     ASSERT_NE(attack, nullptr);
@@ -125,7 +125,7 @@ TEST_F(AttackOpenSpaceTest, AnEmptyWeaponIsReloadedBeforeTheNextShot)
     EXPECT_EQ(std::count(inventory.weapon.calls.begin(), inventory.weapon.calls.end(), "Reload 0"), 1);
 }
 
-TEST_F(AttackOpenSpaceTest, LosingTheTargetPostsEighteenOnceUntilItIsSeenAgain)
+TEST_F(SoldierAttackOpenSpaceTest, LosingTheTargetPostsEighteenOnceUntilItIsSeenAgain)
 {
     AIBehaviourAttackOpenSpace* attack = Bind();
     ASSERT_NE(attack, nullptr);
@@ -151,7 +151,7 @@ TEST_F(AttackOpenSpaceTest, LosingTheTargetPostsEighteenOnceUntilItIsSeenAgain)
     EXPECT_EQ(posted, (std::vector<int32_t>{0, 0, AIFM_TARGET_LOST, 0, 0, 0, AIFM_TARGET_LOST}));
 }
 
-TEST_F(AttackOpenSpaceTest, SaveLoadSaveGivesTheSameBytesAndACutOrUnknownStateFails)
+TEST_F(SoldierAttackOpenSpaceTest, SaveLoadSaveGivesTheSameBytesAndACutOrUnknownStateFails)
 {
     bot.SetShootCount(4);
     bot.SetShootWaitTime(0.75f);
