@@ -8,7 +8,11 @@
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourIdle.h"
+#include "ai/behaviour/AIBehaviourPackStay.h"
 #include "ai/behaviour/AIBehaviourPath.h"
+#include "ai/behaviour/AIBehaviourSpecialAnimation.h"
+#include "ai/behaviour/AIBehaviourSpecialTurn.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
 
@@ -19,6 +23,10 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_SPECIAL_ANIMATION: return new AIBehaviourSpecialAnimation(ai);
+    case AIBT_IDLE: return new AIBehaviourIdle(ai);
+    case AIBT_PACK_STAY: return new AIBehaviourPackStay(ai);
+    case AIBT_SPECIAL_TURN: return new AIBehaviourSpecialTurn(ai);
     default: return nullptr;
     }
 }
