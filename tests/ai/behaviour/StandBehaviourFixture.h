@@ -2,11 +2,11 @@
 // clips the standing behaviours play, on a manager with a lattice graph, for the idle, pack-stay,
 // special-animation and special-turn tests.
 //
-// The descriptor ("anims/ai/stand.def"): standing masters in the stages "upright" (0) and
-// "standing" (2), a walk forward (one second), one-shot "idle" clips in both stages, a "hit", a
-// walking-to-standing transition turning right 90 degrees in "upright", and one "special" clip
-// for each category the behaviours play (every one 10 frames long, so its name shows which one
-// plays). Two loose files, "anims/ai/turn_l90.ani" and "anims/ai/turn_r90.ani", load as special
+// The descriptor ("anims/ai/stand.def"): standing masters in the stages "upright" (0, also
+// facing "forward") and "standing" (2), a walk forward (one second), one-second "idle" clips in
+// both stages, a "hit", a 10-frame walking-to-standing transition turning right 90 degrees in
+// "upright", and a 10-frame "special" clip for each category the behaviours play (its categories
+// show which one plays). Two loose files, "anims/ai/turn_l90.ani" and "anims/ai/turn_r90.ani", load as special
 // animations by index. Characters record the script events raised on them.
 #pragma once
 
@@ -59,14 +59,14 @@ public:
         anim.WriteClip("anims/ai/turn_r90.ani", AIClip(10));
         std::string text =
             "#animation\n{\n"
-            "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+            "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury, forward\n"
             "file = anims/ai/idle.ani\ncategories = master, stand, standing, noaim, noinjury\n"
             "file = anims/ai/walk.ani\ncategories = master, walk, forward, upright, noaim, noinjury\n"
             "file = anims/ai/idle.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
             "file = anims/ai/idle.ani\ncategories = idle, stand, standing, noaim, noinjury\n"
             "file = anims/ai/walk.ani\ncategories = hit, stand, upright, noaim, noinjury, left_arm0\n"
             "file = anims/ai/special.ani\ncategories = transition, walk, forward, upright, noaim, noinjury, tstand, "
-            "tstraferight90, tupright, tnoaim\n";
+            "tstraferight90, tupright, tnoaim, ttforward\n";
         for (const char* category : kStandSpecialCategories)
             text += std::string("file = anims/ai/special.ani\ncategories = special, ") + category + "\n";
         text += "}\n";
