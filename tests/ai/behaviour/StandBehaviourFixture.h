@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +143,12 @@ public:
         if (index >= asAnimationMixer::kSpecialBase) return "special #" + std::to_string(index);
         return controllers.PlayingCategories(*bot.GetActor());
     }
+    // The special animation that plays, without its "special," prefix; "" when none.
+    std::string Special(const AIBot& bot)
+    {
+        const std::string playing = Playing(bot);
+        return playing.rfind("special,", 0) == 0 ? playing.substr(8) : "";
+    }
     static void Face(AIBot& bot, float yaw) { Controller(bot).SetYaw(yaw, false); }
     // A target for bots: a plain placed object.
     TransformObject& Target(const VECTOR3& at)
@@ -171,6 +179,20 @@ inline void ExpectRecordRoundTrip(AIBehaviour& behaviour, size_t size)
     EXPECT_EQ(SavePart([&](scStream& s) { return behaviour.SaveState(s); }).data, saved.data);
     const std::vector<uint8_t> truncated(saved.data.begin(), saved.data.end() - 1);
     EXPECT_FALSE(LoadPart(saved, truncated, [&](scStream& s) { return behaviour.LoadState(s); }));
+}
+
+// The record with each of the states written over its state (the 4 bytes after the base record)
+// fails to load.
+inline void ExpectStatesRejected(AIBehaviour& behaviour, std::initializer_list<int32_t> states)
+{
+    const SavedPart saved = SavePart([&](scStream& s) { return behaviour.SaveState(s); });
+    constexpr size_t kStateAt = 5;
+    ASSERT_GE(saved.data.size(), kStateAt + sizeof(int32_t));
+    for (const int32_t state : states) {
+        std::vector<uint8_t> data = saved.data;
+        std::memcpy(&data[kStateAt], &state, sizeof state);
+        EXPECT_FALSE(LoadPart(saved, data, [&](scStream& s) { return behaviour.LoadState(s); })) << state;
+    }
 }
 
 // The bot's record, with its behaviour's, saved, loaded (binding a behaviour of the saved type

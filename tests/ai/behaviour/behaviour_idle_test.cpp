@@ -151,12 +151,7 @@ TEST_F(BehaviourIdleTest, SaveLoadSaveGivesTheSameBytesAndAStateOutsideTheFourFa
     auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE, 0x20);
     Step(bot);
     ExpectRecordRoundTrip(*idle, 5 + 16);
-    const SavedPart saved = SavePart([&](scStream& s) { return idle->SaveState(s); });
-    for (const int32_t state : {-1, 4}) {
-        std::vector<uint8_t> data = saved.data;
-        std::memcpy(&data[5], &state, sizeof state);
-        EXPECT_FALSE(LoadPart(saved, data, [&](scStream& s) { return idle->LoadState(s); })) << state;
-    }
+    ExpectStatesRejected(*idle, {-1, 4});
     // Through the bot: its record names the type, and loading binds a pooled idle again.
     ExpectBotRoundTrip(bot, AIBT_IDLE);
 }

@@ -30,12 +30,6 @@ protected:
         EXPECT_EQ(stay->GetState(), AIBehaviourPackStay::STATE_STAND) << "a standing character needs no turn";
         return stay;
     }
-    // The special animation that plays, without its "special," prefix; "" when none.
-    std::string Special(const AIBot& stander)
-    {
-        const std::string playing = Playing(stander);
-        return playing.rfind("special,", 0) == 0 ? playing.substr(8) : "";
-    }
 
     AIBot& bot = AddBot(1, VECTOR3(0.0f, 0.0f, 0.0f));
 };
@@ -192,12 +186,7 @@ TEST_F(BehaviourPackStayTest, SaveLoadSaveGivesTheSameBytesAndAStateOutsideTheFi
     bot.Hit(VECTOR3(1.0f, 1.0f, 0.0f));
     ExpectRecordRoundTrip(*stay, 5 + 4 + 4 + 12 + 12);
     EXPECT_TRUE(stay->GetNearHit()) << "the flag is part of the record";
-    const SavedPart saved = SavePart([&](scStream& s) { return stay->SaveState(s); });
-    for (const int32_t state : {-1, 5}) {
-        std::vector<uint8_t> data = saved.data;
-        std::memcpy(&data[5], &state, sizeof state);
-        EXPECT_FALSE(LoadPart(saved, data, [&](scStream& s) { return stay->LoadState(s); })) << state;
-    }
+    ExpectStatesRejected(*stay, {-1, 5});
     ExpectBotRoundTrip(bot, AIBT_PACK_STAY);
 }
 
