@@ -68,29 +68,34 @@ TEST_F(BehaviourIdleTest, AWalkingCharacterWithoutTransitionIsStoppedInTheFlagsS
     EXPECT_EQ(Playing(bot), "idle,stand,upright,noaim,noinjury");
 }
 
-TEST_F(BehaviourIdleTest, AWalkingCharacterThatNeedsATransitionTurnsTowardsItsTarget)
+TEST_F(BehaviourIdleTest, AWalkingCharacterThatNeedsATransitionTurnsTowardsItsTargetOrIsStoppedWhenRefused)
 {
     struct Case {
         float target_x;
+        uint32_t flags;
         int32_t state;  // after the first step
         bool transition;
     };
-    // Only a right turn has a transition clip: the left one changes state at once.
-    for (const Case c : {Case{5.0f, AIBehaviourIdle::STATE_WAIT_TRANSITION, true},
-                         Case{-5.0f, AIBehaviourIdle::STATE_IDLE, false}}) {
+    // Only a right turn has a transition clip: the left one changes state at once. Stage 1 has no
+    // standing clip: the request is refused, and the character is stopped where it stands.
+    for (const Case c : {Case{5.0f, 0x10, AIBehaviourIdle::STATE_WAIT_TRANSITION, true},
+                         Case{-5.0f, 0x10, AIBehaviourIdle::STATE_IDLE, false},
+                         Case{-5.0f, 0x20, AIBehaviourIdle::STATE_WAIT_TRANSITION, false}}) {
         Controller(bot).SetPosition(VECTOR3(0.0f), false);
         Face(bot, 0.0f);
         Walk(bot);
         bot.SetCustomTarget(&Target(VECTOR3(c.target_x, 0.0f, 0.0f)));
         bot.SetTransition(2, 1);
-        auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE, 0x10);
+        auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE, c.flags);
         Step(bot);
-        EXPECT_EQ(idle->GetState(), c.state) << c.target_x;
-        EXPECT_EQ(Controller(bot).GetMovementType(), MT_STAND) << c.target_x;
-        EXPECT_EQ(Controller(bot).IsPlayingTransition(), c.transition) << c.target_x;
+        EXPECT_EQ(idle->GetState(), c.state) << c.target_x << " " << c.flags;
+        EXPECT_EQ(Controller(bot).GetMovementType(), MT_STAND) << c.target_x << " " << c.flags;
+        EXPECT_EQ(Controller(bot).GetStage(), 0) << c.target_x << " " << c.flags;
+        EXPECT_EQ(Controller(bot).IsPlayingTransition(), c.transition) << c.target_x << " " << c.flags;
         for (int i = 0; i < 20 && idle->GetState() == AIBehaviourIdle::STATE_WAIT_TRANSITION; ++i) Step(bot);
-        EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE) << c.target_x;
+        EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE) << c.target_x << " " << c.flags;
         bot.SetBehaviour(nullptr, 0);
+        LetAnimationsEnd(bot);
     }
 }
 
