@@ -140,6 +140,20 @@ TEST_F(BehaviourPackStayTest, ABotNearerThan19PushesTheStanderAwayAt2MetresASeco
     }
 }
 
+TEST_F(BehaviourPackStayTest, TheBotInCollisionIsTheFirstOtherLiveBotInListOrderWithinTheRadius)
+{
+    AIBot& far = AddBot(2, VECTOR3(3.0f, 0.0f, 0.0f));
+    AIBot& hidden = AddBot(3, VECTOR3(0.5f, 0.0f, 0.0f));
+    AIBot& near = AddBot(4, VECTOR3(0.0f, 1.0f, 1.0f));
+    AIBot& nearer = AddBot(5, VECTOR3(0.0f, 0.0f, 0.2f));
+    hidden.GetActor()->SetHidden(true);
+    EXPECT_EQ(ai.GetBotInCollision(&bot, 1.9f), &near) << "list order, not the nearest; 3D distance";
+    EXPECT_EQ(ai.GetBotInCollision(&bot, 1.4f), &nearer) << "sqrt 2 is not nearer than 1.4";
+    EXPECT_EQ(ai.GetBotInCollision(&bot, 0.1f), nullptr);
+    EXPECT_EQ(ai.GetBotInCollision(&far, 2.9f), nullptr);
+    EXPECT_EQ(ai.GetBotInCollision(nullptr, 10.0f), nullptr);
+}
+
 TEST_F(BehaviourPackStayTest, AMovingCharacterStopsWithATurnSpreadOverItsTransitionThenTurnsSlowlyToFace)
 {
     ASSERT_TRUE(Controller(bot).Move(MT_WALK, MDT_FORWARD, 0));
