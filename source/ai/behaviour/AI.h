@@ -145,6 +145,9 @@ public:
     int32_t GetBotWithBehaviourNum(AIBot* bot, AIBehaviourType type) const;
     // The character's collision off while a path, special animation or point behaviour drives it.
     void BotUpdateCollision(AIBot* bot);
+    // The first other live bot, in list order, nearer to the bot than the radius (3D); null when
+    // none (AIBotProximity.cpp).
+    AIBot* GetBotInCollision(AIBot* bot, float radius) const;
     static AIBehaviourType GetBehaviourTypeForPointType(unsigned long objectType);
     // Pushes every player within 0.5 m of the bot out of its way (for a bot that uses player
     // collisions).

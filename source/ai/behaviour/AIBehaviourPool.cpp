@@ -13,10 +13,14 @@
 #include "ai/behaviour/AIBehaviourAttackOpenSpaceAnimal.h"
 #include "ai/behaviour/AIBehaviourCirclingAnimal.h"
 #include "ai/behaviour/AIBehaviourCover.h"
+#include "ai/behaviour/AIBehaviourIdle.h"
+#include "ai/behaviour/AIBehaviourPackStay.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBehaviourPathDynamic.h"
 #include "ai/behaviour/AIBehaviourRandomPath.h"
 #include "ai/behaviour/AIBehaviourSiegeAnimal.h"
+#include "ai/behaviour/AIBehaviourSpecialAnimation.h"
+#include "ai/behaviour/AIBehaviourSpecialTurn.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
 
@@ -35,6 +39,10 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
     case AIBT_OPEN_SPACE_ATTACK: return new AIBehaviourAttackOpenSpace(ai);
     case AIBT_COVER: return new AIBehaviourCover(ai);
     case AIBT_SIEGE_ANIMAL: return new AIBehaviourSiegeAnimal(ai);
+    case AIBT_SPECIAL_ANIMATION: return new AIBehaviourSpecialAnimation(ai);
+    case AIBT_IDLE: return new AIBehaviourIdle(ai);
+    case AIBT_PACK_STAY: return new AIBehaviourPackStay(ai);
+    case AIBT_SPECIAL_TURN: return new AIBehaviourSpecialTurn(ai);
     default: return nullptr;
     }
 }

@@ -282,6 +282,23 @@ inline std::vector<NamedInput> AIBotStateSeeds()
         static_cast<BotCharacter*>(bot.GetActor())->SetDestroyed(true);
         seeds.push_back({"dead.bin", EncodeSavedPart(SaveBot(bot))});
     }
+    // A bot holding each of the standing behaviours, so that their records are reached.
+    const struct {
+        AIBehaviourType type;
+        const char* name;
+    } standing[] = {{AIBT_IDLE, "idle.bin"},
+                    {AIBT_PACK_STAY, "pack_stay.bin"},
+                    {AIBT_SPECIAL_ANIMATION, "special_animation.bin"},
+                    {AIBT_SPECIAL_TURN, "special_turn.bin"}};
+    for (const auto& behaviour : standing) {
+        BotWorld w;
+        AIBot& bot = w.AddBot(2, VECTOR3(0.0f, 0.0f, 0.0f));
+        bot.Initialize();
+        w.rig.ai.SetBehaviour(&bot, behaviour.type, 0x40, AIBC_FACE_TARGET);
+        bot.SendBehaviourParamString(AIBC_ANIMATION_CATEGORY, "aggression_b");
+        bot.AdvanceTime(0.1f);
+        seeds.push_back({behaviour.name, EncodeSavedPart(SaveBot(bot))});
+    }
     return seeds;
 }
 

@@ -1,0 +1,165 @@
+// The idle behaviour on a bot whose character has the AI controller: stopping a standing or a
+// walking character, the start transition towards the target, the idle animations and their
+// waits, the turn to the target with the template's turn animations, and its record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ai/behaviour/AIBehaviourIdle.h"
+#include "ai/behaviour/StandBehaviourFixture.h"
+#include "foundation/scStream.h"
+
+namespace tvk::test {
+namespace {
+
+class BehaviourIdleTest : public ::testing::Test, public StandBehaviourFixture {
+protected:
+    AIIdleParams& Section() { return *AIXMLParameters::Global().GetTemplate(0).moods[AIMOOD_SCRIPT].idle; }
+    void Walk(AIBot& bot)
+    {
+        ASSERT_TRUE(Controller(bot).Move(MT_WALK, MDT_FORWARD, 0));
+        ASSERT_EQ(Controller(bot).GetMovementType(), MT_WALK);
+    }
+
+    AIBot& bot = AddBot(1, VECTOR3(0.0f, 0.0f, 0.0f));
+};
+
+TEST_F(BehaviourIdleTest, AStandingCharacterIdlesAtOnceAndTakesTheFlagsStageOnlyAtItsFirstIdle)
+{
+    ASSERT_EQ(Controller(bot).GetStage(), 0);
+    auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE, 0x40);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->GetFlags(), 0x40u);
+    EXPECT_EQ(idle->GetStatus(), AIBS_RUNNING);
+    Step(bot);
+    EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE);
+    EXPECT_EQ(Controller(bot).GetStage(), 0) << "the start leaves a standing character's stage alone";
+    EXPECT_GE(idle->GetWait(), 0.0f);
+    EXPECT_LT(idle->GetWait(), AIBehaviourIdle::kFirstWaitMax);
+
+    // The first wait runs out within 0.1 s: the stage changes and an idle animation plays.
+    int steps = 0;
+    while (!Controller(bot).IsPlayingIdle() && steps < 10) {
+        Step(bot);
+        ++steps;
+        EXPECT_EQ(idle->GetStatus(), AIBS_DONE) << "between idle animations";
+    }
+    EXPECT_LE(float(steps) * kStep, AIBehaviourIdle::kFirstWaitMax + kStep);
+    EXPECT_EQ(Playing(bot), "idle,stand,standing,noaim,noinjury");
+    EXPECT_EQ(Controller(bot).GetStage(), 2);
+    EXPECT_GE(idle->GetWait(), Section().wait_min_time);
+    EXPECT_LT(idle->GetWait(), Section().wait_max_time);
+    Step(bot);
+    EXPECT_EQ(idle->GetStatus(), AIBS_RUNNING) << "while the idle animation plays";
+    EXPECT_EQ(bot.GetFeedback(), AIFM_NONE) << "the idle never posts feedback";
+}
+
+TEST_F(BehaviourIdleTest, AWalkingCharacterWithoutTransitionIsStoppedInTheFlagsStageThenIdles)
+{
+    Walk(bot);
+    auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE, 0x10);
+    bot.SendBehaviourParam(AIBC_NEAR_HIT);
+    EXPECT_EQ(idle->GetFlags(), 0x10u) << "commands leave the flags alone";
+    Step(bot);
+    EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_WAIT_TRANSITION);
+    EXPECT_EQ(Controller(bot).GetMovementType(), MT_STAND);
+    Step(bot);
+    EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE);
+    EXPECT_EQ(Playing(bot), "idle,stand,upright,noaim,noinjury");
+}
+
+TEST_F(BehaviourIdleTest, AWalkingCharacterThatNeedsATransitionTurnsTowardsItsTargetOrIsStoppedWhenRefused)
+{
+    struct Case {
+        float target_x;
+        uint32_t flags;
+        int32_t state;  // after the first step
+        bool transition;
+    };
+    // Only a right turn has a transition clip: the left one changes state at once. Stage 1 has no
+    // standing clip: the request is refused, and the character is stopped where it stands.
+    for (const Case c : {Case{5.0f, 0x10, AIBehaviourIdle::STATE_WAIT_TRANSITION, true},
+                         Case{-5.0f, 0x10, AIBehaviourIdle::STATE_IDLE, false},
+                         Case{-5.0f, 0x20, AIBehaviourIdle::STATE_WAIT_TRANSITION, false}}) {
+        Controller(bot).SetPosition(VECTOR3(0.0f), false);
+        Face(bot, 0.0f);
+        Walk(bot);
+        bot.SetCustomTarget(&Target(VECTOR3(c.target_x, 0.0f, 0.0f)));
+        bot.SetTransition(2, 1);
+        auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE, c.flags);
+        Step(bot);
+        EXPECT_EQ(idle->GetState(), c.state) << c.target_x << " " << c.flags;
+        EXPECT_EQ(Controller(bot).GetMovementType(), MT_STAND) << c.target_x << " " << c.flags;
+        EXPECT_EQ(Controller(bot).GetStage(), 0) << c.target_x << " " << c.flags;
+        EXPECT_EQ(Controller(bot).IsPlayingTransition(), c.transition) << c.target_x << " " << c.flags;
+        for (int i = 0; i < 20 && idle->GetState() == AIBehaviourIdle::STATE_WAIT_TRANSITION; ++i) Step(bot);
+        EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE) << c.target_x << " " << c.flags;
+        bot.SetBehaviour(nullptr, 0);
+        LetAnimationsEnd(bot);
+    }
+}
+
+TEST_F(BehaviourIdleTest, TheTurnToTheTargetPlaysTheTemplatesTurnOnTheSideOfTheYawDifference)
+{
+    const int32_t left = Controller(bot).LoadSpecialAnim("anims/ai/turn_l90.ani");
+    const int32_t right = Controller(bot).LoadSpecialAnim("anims/ai/turn_r90.ani");
+    ASSERT_GE(left, asAnimationMixer::kSpecialBase);
+    ASSERT_GE(right, asAnimationMixer::kSpecialBase);
+    controllers.anim.settle();
+    struct Case {
+        VECTOR3 target;  // the character stands at the origin facing +z
+        int32_t left_id, right_id;
+        int32_t playing;  // -1: no turn, back to idling
+    };
+    const Case cases[] = {
+        {VECTOR3(0.25f, 0.0f, -5.0f), left, right, right},
+        {VECTOR3(-0.25f, 0.0f, -5.0f), left, right, left},
+        // Exactly behind, the yaw difference comes out as +pi.
+        {VECTOR3(0.0f, 0.0f, -5.0f), left, right, right},
+        {VECTOR3(5.0f, 0.0f, 0.5f), left, right, -1},
+        {VECTOR3(-0.25f, 0.0f, -5.0f), -1, right, -1},
+    };
+    for (const Case& c : cases) {
+        Section().anim_turn_left90_id = c.left_id;
+        Section().anim_turn_right90_id = c.right_id;
+        bot.SetCustomTarget(&Target(c.target));
+        auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE);
+        Step(bot);
+        ASSERT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE);
+        bot.SetNeedTurnToTarget(true);
+        Step(bot);
+        EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_TURN_TO_TARGET) << c.target.x << " " << c.playing;
+        EXPECT_FALSE(bot.NeedTurnToTarget()) << "the request is taken";
+        Step(bot);
+        if (c.playing == -1) {
+            EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE) << c.target.x << " " << c.playing;
+        } else {
+            EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_TURN_TO_TARGET) << c.target.x << " " << c.playing;
+            EXPECT_EQ(Playing(bot), "special #" + std::to_string(c.playing)) << c.target.x << " " << c.playing;
+        }
+        bot.SetBehaviour(nullptr, 0);
+        LetAnimationsEnd(bot);
+    }
+    // Without a target the turn request only ends the idle's wait for it.
+    bot.SetCustomTarget(nullptr);
+    auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE);
+    Step(bot);
+    bot.SetNeedTurnToTarget(true);
+    Step(bot);
+    Step(bot);
+    EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_IDLE);
+}
+
+TEST_F(BehaviourIdleTest, SaveLoadSaveGivesTheSameBytesAndAStateOutsideTheFourFails)
+{
+    Walk(bot);
+    auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE, 0x20);
+    Step(bot);
+    ExpectRecordRoundTrip(*idle, 5 + 16);
+    ExpectStatesRejected(*idle, {-1, 4});
+    // Through the bot: its record names the type, and loading binds a pooled idle again.
+    ExpectBotRoundTrip(bot, AIBT_IDLE);
+}
+
+}  // namespace
+}  // namespace tvk::test
