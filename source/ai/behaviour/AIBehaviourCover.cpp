@@ -89,6 +89,8 @@ void AIBehaviourCover::AdvanceTime(float dt)
         SetStatus(AIBS_DONE);
         return;
     }
+    // A player in the way is pushed aside: a bot at its cover cannot step round him.
+    if (GetOwner()) GetOwner()->SolvePlayerCollision(bot);
     if (cover->NeedLeave()) m_state = STATE_LEAVING;
     switch (m_state) {
     case STATE_ENTER:

@@ -16,6 +16,7 @@
 #include "ai/navigation/AIActionPointStages.h"
 #include "controllers/AIControllerFixture.h"
 #include "controllers/ArmedFixture.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "foundation/RndGen.h"
 #include "objects/ObjectTypes.h"
 #include "support/PathGraphFixture.h"
@@ -113,6 +114,30 @@ TEST_F(CoverBehaviourTest, ABotWithoutACoverFailsThenPostsPointDoneOnce)
     EXPECT_EQ(bot.GetFeedback(), AIFM_POINT_DONE);
     EXPECT_EQ(bot.GetFeedback(), AIFM_NONE);
     EXPECT_TRUE(behaviour->CanLeave());
+}
+
+TEST_F(CoverBehaviourTest, APlayerWithinHalfAMetreIsPushedAsideEachStep)
+{
+    auto* player = new Actor();
+    player->SetID(900);
+    player->setInputType(ControllableObject::kFirstLocalPlayer);
+    fixture.scene.world.AddObjectToWorld(player, true);
+    auto* controller = new csControllerActorPlayer();
+    player->SetControllerActor(controller);
+    controller->Initialize(*player);
+    fixture.scene.world.AddPlayer(player);
+    bot.UsePlayerCollisions(true);
+    player->SetPosition(VECTOR3(3.0f, 0.0f, 0.0f));
+    ASSERT_NE(InPlace(), nullptr);
+    EXPECT_FALSE(controller->IsPushMove()) << "3 m away";
+    for (int i = 0; i < 3; ++i) {
+        const VECTOR3 at = bot.GetPosition();
+        player->SetPosition(VECTOR3(at.x + 0.3f, at.y, at.z));
+        bot.AdvanceTime(kCoverStep);
+        EXPECT_TRUE(controller->IsPushMove()) << i;
+        controller->UpdatePushMove(1.0f);  // the push ends
+    }
+    fixture.scene.world.RemovePlayer(player);
 }
 
 TEST_F(CoverBehaviourTest, ALeaveTheCoverAsksForWaitsForItsRunningCommandThenPostsFiveAndUnbinds)
