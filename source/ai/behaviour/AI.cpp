@@ -109,6 +109,7 @@ void AI::Initialize()
     m_high_level.Initialize();
     // The grenades go; the special animations initialise unless the world is reset internally;
     // the siege starts empty.
+    m_attacking_animals = 0;
     TakeFriendlyGroupFromLocalPlayer();
     ApplyCloseCombatParameters();
     m_running = true;

@@ -41,7 +41,7 @@ bool VerticalRay(const VECTOR3& position, float reach, float* y)
     return true;
 }
 
-AIPathGraph* Graph()
+AIPathGraph* ManagerGraph()
 {
     AI* ai = AI::GetInstance();
     return ai ? ai->GetPathGraph() : nullptr;
@@ -78,7 +78,7 @@ bool AIBotFunctions::RaycastYTest(const VECTOR3& position, float* y)
 bool AIBotFunctions::CalculatePointInDirection(const VECTOR3& from, const VECTOR3& dir, VECTOR3* out, float minDist,
                                                float maxDist, float margin)
 {
-    AIPathGraph* graph = Graph();
+    AIPathGraph* graph = ManagerGraph();
     if (!graph) return false;
     float distance = 0.0f;
     if (graph->FullRayCast2D(from, dir, &distance) && distance < minDist) return false;
@@ -92,7 +92,7 @@ bool AIBotFunctions::CalculatePointInDirection(const VECTOR3& from, const VECTOR
 
 bool AIBotFunctions::CalculateEscapePoint_Player(AIBot* bot, VECTOR3* out, float minDist, float maxDist)
 {
-    AIPathGraph* graph = Graph();
+    AIPathGraph* graph = ManagerGraph();
     const World* world = World::GetWorld();
     auto* player = world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
     if (!graph || !player || !bot->GetActor() || !AreTeamsHostile(bot->GetActor()->GetTeamID(), player->GetTeamID()))
