@@ -8,6 +8,8 @@
 // that another bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourCloseCombatAnimal.h"
+#include "ai/behaviour/AIBehaviourCloseCombatSpecial.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBot.h"
 #include "objects/ObjectTypes.h"
@@ -19,6 +21,8 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
 {
     switch (type) {
     case AIBT_PATH: return new AIBehaviourPath(ai);
+    case AIBT_CLOSE_COMBAT_ANIMAL: return new AIBehaviourCloseCombatAnimal(ai);
+    case AIBT_CLOSE_COMBAT_SPECIAL: return new AIBehaviourCloseCombatSpecial(ai);
     default: return nullptr;
     }
 }
