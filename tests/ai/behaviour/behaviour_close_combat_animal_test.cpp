@@ -1,0 +1,360 @@
+// The animal's close combat on a wolf (an actor with the animal controller over the AI
+// descriptor) and a bot, with the world's local player as the target, on the manager's lattice
+// graph: a whole attack and the manager's count, the attack choice by distance and weights, the
+// forced defense, the pause before the next standing attack, the approach speed, the squawk before
+// a leap, the unbinding in the middle of an attack, and the record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBehaviourCloseCombatAnimal.h"
+#include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/RecordingActor.h"
+#include "ai/behaviour/AIXMLParameters.h"
+#include "controllers/AIControllerFixture.h"
+#include "controllers/ControllerAnimal.h"
+#include "objects/DamageInfo.h"
+#include "objects/ObjectTypes.h"
+#include "support/PathGraphFixture.h"
+#include "support/SavedPart.h"
+
+namespace tvk::test::cc_animal {
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+constexpr uint32_t kBiteSphere = 0xB17Eu;
+
+class CloseCombatAnimalTest : public ::testing::Test {
+protected:
+    CloseCombatAnimalTest()
+    {
+        AIXMLParameters::ResetGlobal();
+        MakeLatticeGraph(graph, 10, 10, 2.0f, 1.0f, VECTOR3(-9.0f, 0.0f, -9.0f));
+        wolf->SetHidden(false);
+        bot.SetActorPtr(wolf);
+        ai.GetBots()->Add(&bot);
+        player->SetType(OT_ACTOR);
+        player->SetHidden(false);
+        PlacePlayer(VECTOR3(0.0f, 0.0f, 5.0f));
+        PlaceWolf(VECTOR3(0.0f));
+        bot.SetCustomTarget(player);
+        // Attacks from the run only, no squawks, and a pause that never makes the player wait.
+        Section().use_damage_run = 0.0f;
+        Section().use_ranged = 0.0f;
+        Section().use_attack_from_run = 100.0f;
+        Section().use_squawk = 0.0f;
+        Section().end_action_run_away = 0.0f;
+        Section().end_action_stand_attack = 100.0f;
+    }
+    ~CloseCombatAnimalTest() override
+    {
+        bot.SetBehaviour(nullptr, 0);
+        ai.GetBots()->Free();
+        AIXMLParameters::ResetGlobal();
+    }
+
+    // The default set's section for the bot's mood (the script mood).
+    static AICloseFightAnimalParams& Section()
+    {
+        return *AIXMLParameters::Global().GetTemplate(0).moods[AIMOOD_SCRIPT].close_fight_animal;
+    }
+    void PlaceWolf(const VECTOR3& at) { AIControllerFixture::Controller(*wolf).SetPosition(at, false); }
+    void PlacePlayer(const VECTOR3& at) { PlaceActor(*player, at); }
+    AIBehaviourCloseCombatAnimal* Bind()
+    {
+        ai.SetBehaviour(&bot, AIBT_CLOSE_COMBAT_ANIMAL);
+        return static_cast<AIBehaviourCloseCombatAnimal*>(bot.GetBehaviour());
+    }
+    // One bot step and one controller frame; the wolf stays where it was.
+    void Step()
+    {
+        const VECTOR3 at = wolf->GetPosition();
+        bot.AdvanceTime(kStep);
+        fixture.Advance(*wolf, 1, kStep);
+        PlaceWolf(at);
+    }
+    // Steps until the state is `state` (at most `limit` steps); whether it got there.
+    bool StepUntil(AIBehaviourCloseCombatAnimal* cc, int32_t state, int limit = 200)
+    {
+        for (int i = 0; i < limit && bot.GetBehaviour() == cc; ++i) {
+            if (cc->GetState() == state) return true;
+            Step();
+        }
+        return cc->GetState() == state;
+    }
+    int Count(const char* event) const { return int(std::count(wolf->events.begin(), wolf->events.end(), event)); }
+    // The wolf's bite touched the player in this step (the bot forgets it after its step).
+    void Bite() { bot.DamageSphereHit(kBiteSphere, std::make_unique<DamageInfo>()); }
+
+    AIControllerFixture fixture;
+    RecordingActor* wolf = fixture.AddActor<csControllerAnimal, RecordingActor>(2);
+    TestActor* player = fixture.scene.AddPlayer(1);
+    AIPathGraph graph;
+    AI ai{&graph};
+    AIBot bot{&ai, 0};
+};
+
+TEST_F(CloseCombatAnimalTest, AWolfRunsInStrikesAndPausesWithTheEventsAndTheAttackCount)
+{
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->GetStatus(), AIBS_RUNNING);
+    std::vector<int32_t> states{cc->GetState()};
+    std::vector<int32_t> counts;
+    auto record = [&] {
+        if (cc->GetState() != states.back()) {
+            states.push_back(cc->GetState());
+            counts.push_back(ai.Animal_AttackingAnimalsCount());
+        }
+    };
+    Step();
+    record();
+    EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_FROM_RUN);
+    EXPECT_EQ(cc->Query(AIBehaviourCloseCombatAnimal::kQueryAttacking), 1) << "approaching";
+    EXPECT_EQ(cc->Query(2), 0);
+    Step();
+    record();
+    // Within the run-attack distance, lined up: the charge is committed and the strike range reached.
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 3.5f));
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        record();
+    }
+    EXPECT_EQ(states, (std::vector<int32_t>{AIBehaviourCloseCombatAnimal::STATE_CHOOSE,
+                                            AIBehaviourCloseCombatAnimal::STATE_APPROACH,
+                                            AIBehaviourCloseCombatAnimal::STATE_STRIKE_RANGE,
+                                            AIBehaviourCloseCombatAnimal::STATE_ATTACKING,
+                                            AIBehaviourCloseCombatAnimal::STATE_PAUSE}));
+    EXPECT_EQ(counts, (std::vector<int32_t>{0, 0, 1, 0})) << "raised at the strike, lowered at its end";
+    csControllerActorAI& controller = AIControllerFixture::Controller(*wolf);
+    EXPECT_TRUE(controller.IsCloseFightStarted());
+    EXPECT_EQ(controller.GetCloseFightAction(), csControllerActorAI::CFA_ATTACK_STAND)
+        << "a refused run attack falls back to a standing one";
+    EXPECT_EQ(wolf->events, (std::vector<std::string>{"OnCloseCombatStarted", "OnCloseCombatFinished"}));
+    EXPECT_EQ(bot.GetFeedback(), AIFM_BREAK_OFF) << "every attack that ends in the attacking state";
+    EXPECT_GE(cc->GetWait(), Section().time_without_action_stay_close_min);
+    EXPECT_LT(cc->GetWait(), Section().time_without_action_stay_close_max);
+    Step();
+    EXPECT_EQ(bot.GetFeedback(), AIFM_FINISHED) << "while pausing";
+}
+
+TEST_F(CloseCombatAnimalTest, TheAttackIsChosenByDistanceAndTheUnscaledWeightsWhenAllScaledOnesAreZero)
+{
+    struct Case {
+        float distance, damage, run, ranged, run_min;
+        int32_t choice;
+    };
+    const Case cases[] = {
+        {1.5f, 100.0f, 100.0f, 100.0f, 0.0f, AIBehaviourCloseCombatAnimal::ATTACK_STAND},
+        // Within the ranged minimum and below the run minimum every weight is 0: all three count.
+        {3.0f, 100.0f, 0.0f, 0.0f, 10.0f, AIBehaviourCloseCombatAnimal::ATTACK_DAMAGE_RUN},
+        {3.0f, 0.0f, 100.0f, 0.0f, 0.0f, AIBehaviourCloseCombatAnimal::ATTACK_FROM_RUN},
+        {3.0f, 0.0f, 100.0f, 100.0f, 0.0f, AIBehaviourCloseCombatAnimal::ATTACK_FROM_RUN},
+        // Below the run minimum only the leap is left.
+        {5.0f, 100.0f, 100.0f, 100.0f, 10.0f, AIBehaviourCloseCombatAnimal::ATTACK_RANGED},
+    };
+    AICloseFightAnimalParams section;
+    for (const Case& c : cases) {
+        section.use_damage_run = c.damage;
+        section.use_attack_from_run = c.run;
+        section.use_ranged = c.ranged;
+        section.dist_close_fight_use_run_min = c.run_min;
+        for (int draw = 0; draw < 20; ++draw)
+            ASSERT_EQ(AIBehaviourCloseCombatAnimal::ChooseCloseFightAttack(section, c.distance * c.distance), c.choice)
+                << c.distance << " " << c.damage << " " << c.run << " " << c.ranged;
+    }
+}
+
+TEST_F(CloseCombatAnimalTest, DefenseModeTwentyFiveForcesADefenseAtTheFourthBiteAndZeroWeightsNever)
+{
+    Section().on_hit[1].attack = kBiteSphere;
+    Section().on_hit[1].fall_action = 0.0f;
+    Section().on_hit[1].no_action = 1.0e9f;
+    Section().on_hit[1].defense_mode = 25.0f;
+    Section().time_without_action_stay_close_min = Section().time_without_action_stay_close_max = 0.05f;
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 4.0f));
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    std::vector<int32_t> counters;
+    for (int attack = 0; attack < 4; ++attack) {
+        ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_ATTACKING)) << attack;
+        EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_STAND);
+        Bite();
+        Step();
+        counters.push_back(cc->GetDefenseCounter());
+        if (attack < 3) {
+            EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE) << attack;
+        }
+    }
+    EXPECT_EQ(counters, (std::vector<int32_t>{1, 2, 3, 0}));
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_AFTER_DEFENSE);
+    EXPECT_EQ(ai.Animal_AttackingAnimalsCount(), 1) << "the attack goes on through the defense";
+    bot.GetFeedback();
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE);
+    EXPECT_EQ(ai.Animal_AttackingAnimalsCount(), 0);
+    EXPECT_EQ(bot.GetFeedback(), AIFM_NONE) << "after a defense only a won run-away breaks off";
+
+    // With every weight 0 the bite is no action, and no attempt is counted.
+    Section().on_hit[1].no_action = 0.0f;
+    Section().on_hit[1].defense_mode = 0.0f;
+    for (int attack = 0; attack < 5; ++attack) {
+        ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_ATTACKING)) << attack;
+        Bite();
+        Step();
+        EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE);
+        EXPECT_EQ(cc->GetDefenseCounter(), 0);
+    }
+}
+
+TEST_F(CloseCombatAnimalTest, ThePauseLeadsToAStandingAttackOrOutOfRangeToAFreshApproach)
+{
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 4.0f));
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_PAUSE));
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_STRIKE_RANGE));
+    EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_STAND);
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_ATTACKING) << "in stand range";
+
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_PAUSE));
+    PlacePlayer(VECTOR3(0.0f, 0.0f, 9.0f));
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_STRIKE_RANGE));
+    EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_STAND);
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
+    EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_FROM_RUN) << "chosen again";
+}
+
+TEST_F(CloseCombatAnimalTest, TheApproachSpeedStaysWithinHalfAndAllOfTheCharactersSpeed)
+{
+    wolf->SetSpeedCoefficient(2.0f);
+    PlacePlayer(VECTOR3(0.0f, 0.0f, 10.0f));
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    csControllerActorAI& controller = AIControllerFixture::Controller(*wolf);
+    Step();
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
+    EXPECT_FLOAT_EQ(controller.GetSpeedKoef(), 2.0f) << "the choice starts from the character's speed";
+    controller.SetSpeedKoef(20.0f);
+    Step();
+    EXPECT_FLOAT_EQ(controller.GetSpeedKoef(), 2.0f) << "closing in: never above all of it";
+    controller.SetSpeedKoef(0.2f);
+    PlacePlayer(VECTOR3(0.0f, 0.0f, 11.0f));
+    Step();
+    EXPECT_FLOAT_EQ(controller.GetSpeedKoef(), 1.0f) << "falling behind: never below half of it";
+    const float before = controller.GetSpeedKoef();
+    Step();
+    EXPECT_NEAR(controller.GetSpeedKoef(), before + 2.0f * 0.1f * kStep, 1e-5f) << "easing up again";
+
+    // A character without speed keeps a speed factor of 0, not a division by it.
+    wolf->SetSpeedCoefficient(0.0f);
+    PlacePlayer(VECTOR3(0.0f, 0.0f, 12.0f));
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
+    EXPECT_EQ(controller.GetSpeedKoef(), 0.0f);
+}
+
+TEST_F(CloseCombatAnimalTest, ASquawkedLeapThatIsRefusedStillCountsTheAttackItEnds)
+{
+    Section().use_attack_from_run = 0.0f;
+    Section().use_ranged = 100.0f;
+    Section().use_squawk = 100.0f;
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 0.5f));
+    ai.Animal_StartAttack();  // another animal attacks meanwhile
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_SQUAWK));
+    EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_RANGED);
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_ATTACKING));
+    EXPECT_EQ(ai.Animal_AttackingAnimalsCount(), 2);
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE);
+    EXPECT_EQ(ai.Animal_AttackingAnimalsCount(), 1) << "the other animal's attack is still counted";
+    EXPECT_EQ(Count("OnCloseCombatStarted"), 1);
+    EXPECT_EQ(Count("OnCloseCombatFinished"), 1);
+}
+
+TEST_F(CloseCombatAnimalTest, UnbindingEndsAnAttackAndARebindingStartsWithoutTheOldCharge)
+{
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    Step();
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 3.5f));
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_STRIKE_RANGE, 5));
+    EXPECT_TRUE(cc->IsCommitted());
+    Step();
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_ATTACKING);
+    ASSERT_EQ(ai.Animal_AttackingAnimalsCount(), 1);
+    AIControllerFixture::Controller(*wolf).SetSpeedKoef(0.7f);
+    bot.SetBehaviour(nullptr, 0);
+    EXPECT_EQ(ai.Animal_AttackingAnimalsCount(), 0);
+    EXPECT_EQ(cc->GetStatus(), AIBS_INACTIVE);
+    EXPECT_FLOAT_EQ(AIControllerFixture::Controller(*wolf).GetSpeedKoef(), 1.0f);
+    cc->Start(nullptr);
+    EXPECT_EQ(ai.Animal_AttackingAnimalsCount(), 0) << "ended once";
+
+    ASSERT_EQ(Bind(), cc) << "the pool hands the same behaviour out again";
+    EXPECT_FALSE(cc->IsCommitted());
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_CHOOSE);
+}
+
+TEST_F(CloseCombatAnimalTest, TheTargetGoneEndsTheBehaviourWhichUnbindsItself)
+{
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    Step();
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
+    player->SetHidden(true);
+    Step();
+    EXPECT_EQ(cc->GetStatus(), AIBS_DONE);
+    EXPECT_EQ(bot.GetFeedback(), AIFM_FINISHED);
+    Step();
+    EXPECT_EQ(bot.GetBehaviour(), nullptr);
+    EXPECT_EQ(cc->GetStatus(), AIBS_INACTIVE);
+}
+
+TEST_F(CloseCombatAnimalTest, TheRecordRoundTripsAndAShortOrOutOfRangeOneFails)
+{
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    cc->SetParam(0x200);
+    cc->SetParam(AIBC_MOVE_WALK);
+    cc->SetParam(AIBC_TURN_FIRST);
+    Step();
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 3.5f));
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_PAUSE));
+    EXPECT_EQ(cc->GetStageIndex(), 3);
+    EXPECT_EQ(cc->GetMovementCommand(), uint32_t(AIBC_MOVE_WALK));
+    const SavedPart first = SavePart([&](scStream& s) { return cc->SaveState(s); });
+    bot.SetBehaviour(nullptr, 0);
+    ASSERT_EQ(Bind(), cc);
+    ASSERT_TRUE(LoadPart(first, [&](scStream& s) { return cc->LoadState(s); }));
+    const SavedPart second = SavePart([&](scStream& s) { return cc->SaveState(s); });
+    EXPECT_EQ(second.data, first.data);
+    EXPECT_EQ(second.flags, first.flags);
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE);
+
+    // The base record (5 bytes), the state ... the attack choice, the three actions, the defense
+    // counter and the three reserved words.
+    const size_t kState = 5;
+    const size_t kChoice = first.data.size() - 4 * 8;
+    struct Case {
+        size_t offset;
+        int32_t value;
+        bool loads;
+    };
+    for (const Case c : {Case{kState, 15, true}, Case{kState, 16, false}, Case{kState, -1, false},
+                         Case{kChoice, 3, true}, Case{kChoice, 4, false}, Case{kChoice + 4, 17, false}}) {
+        std::vector<uint8_t> data = first.data;
+        for (int i = 0; i < 4; ++i) data[c.offset + size_t(i)] = uint8_t(uint32_t(c.value) >> (8 * i));
+        EXPECT_EQ(LoadPart(first, data, [&](scStream& s) { return cc->LoadState(s); }), c.loads)
+            << c.offset << " " << c.value;
+    }
+    for (size_t size : {size_t(3), kState + 2, first.data.size() - 1}) {
+        const std::vector<uint8_t> shorter(first.data.begin(), first.data.begin() + std::ptrdiff_t(size));
+        EXPECT_FALSE(LoadPart(first, shorter, [&](scStream& s) { return cc->LoadState(s); })) << size;
+    }
+}
+
+}  // namespace
+}  // namespace tvk::test::cc_animal
