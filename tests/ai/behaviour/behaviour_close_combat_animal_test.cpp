@@ -70,13 +70,15 @@ protected:
         ai.SetBehaviour(&bot, AIBT_CLOSE_COMBAT_ANIMAL);
         return static_cast<AIBehaviourCloseCombatAnimal*>(bot.GetBehaviour());
     }
-    // One bot step and one controller frame; the wolf stays where it was.
-    void Step()
+    // Bot steps, each with one controller frame; the wolf stays where it was.
+    void Step(int steps = 1)
     {
-        const VECTOR3 at = wolf->GetPosition();
-        bot.AdvanceTime(kStep);
-        fixture.Advance(*wolf, 1, kStep);
-        PlaceWolf(at);
+        for (int i = 0; i < steps; ++i) {
+            const VECTOR3 at = wolf->GetPosition();
+            bot.AdvanceTime(kStep);
+            fixture.Advance(*wolf, 1, kStep);
+            PlaceWolf(at);
+        }
     }
     // Steps until the state is `state` (at most `limit` steps); whether it got there.
     bool StepUntil(AIBehaviourCloseCombatAnimal* cc, int32_t state, int limit = 200)
@@ -298,6 +300,37 @@ TEST_F(CloseCombatAnimalTest, UnbindingEndsAnAttackAndARebindingStartsWithoutThe
     ASSERT_EQ(Bind(), cc) << "the pool hands the same behaviour out again";
     EXPECT_FALSE(cc->IsCommitted());
     EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_CHOOSE);
+}
+
+TEST_F(CloseCombatAnimalTest, ABlockedLineFailsUntilItIsFreeAndAStalledWolfWaitsForItsTargetToMove)
+{
+    AddOutlineWall(graph, VECTOR3(-1.0f, 0.0f, 2.5f), VECTOR3(1.0f, 0.0f, 2.5f));
+    graph.CreateSquareIndexation();
+    PlacePlayer(VECTOR3(3.0f, 0.0f, 5.0f));
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    Step(2);
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH) << "past the wall's end";
+    PlacePlayer(VECTOR3(0.0f, 0.0f, 5.0f));
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_BLOCKED);
+    EXPECT_EQ(bot.GetFeedback(), AIFM_BLOCKED);
+    Step();
+    EXPECT_EQ(cc->GetStatus(), AIBS_FAILED);
+    EXPECT_EQ(bot.GetFeedback(), AIFM_BLOCKED);
+    PlacePlayer(VECTOR3(3.0f, 0.0f, 5.0f));
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
+    EXPECT_EQ(cc->GetStatus(), AIBS_RUNNING);
+
+    // The wolf is held in place: within half a second it has stalled.
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_STALLED, 16));
+    bot.GetFeedback();
+    Step(16);
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_STALLED);
+    EXPECT_EQ(bot.GetFeedback(), AIFM_BLOCKED) << "the target has not moved";
+    PlacePlayer(VECTOR3(4.0f, 0.0f, 5.0f));
+    Step(16);
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
 }
 
 TEST_F(CloseCombatAnimalTest, TheTargetGoneEndsTheBehaviourWhichUnbindsItself)
