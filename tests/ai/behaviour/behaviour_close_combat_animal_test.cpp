@@ -333,6 +333,46 @@ TEST_F(CloseCombatAnimalTest, ABlockedLineFailsUntilItIsFreeAndAStalledWolfWaits
     EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
 }
 
+TEST_F(CloseCombatAnimalTest, ATurnFirstPlaysTheSidesTurnAndATurningBotTurnsAgainAtEachReApproach)
+{
+    fixture.anim.WriteText("anims/ai/wolf_turns.def",
+                           "#animation\n{\n"
+                           "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+                           "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
+                           "file = anims/ai/idle.ani\ncategories = special, turn_r90\n"
+                           "file = anims/ai/idle.ani\ncategories = special, turn_l90\n"
+                           "}\n");
+    fixture.descriptor = fixture.anim.managers.descriptors->create("anims/ai/wolf_turns.def");
+    fixture.descriptor->LoadAllAnimations();
+    fixture.anim.settle();
+    fixture.GiveDescriptor(*wolf);
+    PlacePlayer(VECTOR3(5.0f, 0.0f, 0.0f));
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    cc->SetParam(AIBC_TURN_FIRST);
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_TURN_PLAYING);
+    EXPECT_EQ(fixture.PlayingCategories(*wolf), "special,turn_r90");
+    EXPECT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_APPROACH, 60)) << "chosen when the turn ended";
+    bot.SetBehaviour(nullptr, 0);
+
+    // A bot that turns with transitions: the turn state first, and again at each re-approach.
+    bot.SetTransition(2, 1);
+    PlacePlayer(VECTOR3(1.0f, 0.0f, 0.0f));
+    ASSERT_EQ(Bind(), cc);
+    Step();
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_STRIKE_RANGE) << "a standing attack goes at once";
+    PlacePlayer(VECTOR3(5.0f, 0.0f, 0.0f));
+    bot.SetTransition(0, 0);
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_TURN_TO_TARGET);
+    EXPECT_EQ(bot.GetTransitionAngles(), 2) << "the bot's value when the attack was chosen";
+    EXPECT_EQ(bot.GetTransitionMethod(), 1);
+    EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_FROM_RUN) << "chosen again";
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH) << "no transition to play";
+    EXPECT_EQ(bot.GetTransitionAngles(), -1) << "taken by the turn";
+}
+
 TEST_F(CloseCombatAnimalTest, TheTargetGoneEndsTheBehaviourWhichUnbindsItself)
 {
     AIBehaviourCloseCombatAnimal* cc = Bind();
@@ -387,6 +427,21 @@ TEST_F(CloseCombatAnimalTest, TheRecordRoundTripsAndAShortOrOutOfRangeOneFails)
         const std::vector<uint8_t> shorter(first.data.begin(), first.data.begin() + std::ptrdiff_t(size));
         EXPECT_FALSE(LoadPart(first, shorter, [&](scStream& s) { return cc->LoadState(s); })) << size;
     }
+}
+
+TEST_F(CloseCombatAnimalTest, TheBotsRecordBindsTheBehaviourAgainAndLoadsIt)
+{
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    Step();
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 3.5f));
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_PAUSE));
+    const SavedPart first = SavePart([&](scStream& s) { return bot.SaveState(s); });
+    bot.SetBehaviour(nullptr, 0);
+    ASSERT_TRUE(LoadPart(first, [&](scStream& s) { return bot.LoadState(s); }));
+    ASSERT_EQ(bot.GetBehaviour(), cc);
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE);
+    const SavedPart second = SavePart([&](scStream& s) { return bot.SaveState(s); });
+    EXPECT_EQ(second.data, first.data);
 }
 
 }  // namespace
