@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviourCloseCombatAnimal.h"
-#include "ai/behaviour/AIBot.h"
-#include "ai/behaviour/RecordingActor.h"
-#include "ai/behaviour/AIXMLParameters.h"
-#include "controllers/AIControllerFixture.h"
+#include "ai/behaviour/RecordingBotRig.h"
 #include "controllers/ControllerAnimal.h"
 #include "objects/DamageInfo.h"
 #include "objects/ObjectTypes.h"
-#include "support/PathGraphFixture.h"
 #include "support/SavedPart.h"
 
 namespace tvk::test::cc_animal {
@@ -33,11 +28,6 @@ class CloseCombatAnimalTest : public ::testing::Test {
 protected:
     CloseCombatAnimalTest()
     {
-        AIXMLParameters::ResetGlobal();
-        MakeLatticeGraph(graph, 10, 10, 2.0f, 1.0f, VECTOR3(-9.0f, 0.0f, -9.0f));
-        wolf->SetHidden(false);
-        bot.SetActorPtr(wolf);
-        ai.GetBots()->Add(&bot);
         player->SetType(OT_ACTOR);
         player->SetHidden(false);
         PlacePlayer(VECTOR3(0.0f, 0.0f, 5.0f));
@@ -50,12 +40,6 @@ protected:
         Section().use_squawk = 0.0f;
         Section().end_action_run_away = 0.0f;
         Section().end_action_stand_attack = 100.0f;
-    }
-    ~CloseCombatAnimalTest() override
-    {
-        bot.SetBehaviour(nullptr, 0);
-        ai.GetBots()->Free();
-        AIXMLParameters::ResetGlobal();
     }
 
     // The default set's section for the bot's mood (the script mood).
@@ -71,15 +55,7 @@ protected:
         return static_cast<AIBehaviourCloseCombatAnimal*>(bot.GetBehaviour());
     }
     // Bot steps, each with one controller frame; the wolf stays where it was.
-    void Step(int steps = 1)
-    {
-        for (int i = 0; i < steps; ++i) {
-            const VECTOR3 at = wolf->GetPosition();
-            bot.AdvanceTime(kStep);
-            fixture.Advance(*wolf, 1, kStep);
-            PlaceWolf(at);
-        }
-    }
+    void Step(int steps = 1) { rig.Step(steps, kStep); }
     // Steps until the state is `state` (at most `limit` steps); whether it got there.
     bool StepUntil(AIBehaviourCloseCombatAnimal* cc, int32_t state, int limit = 200)
     {
@@ -93,12 +69,13 @@ protected:
     // The wolf's bite touched the player in this step (the bot forgets it after its step).
     void Bite() { bot.DamageSphereHit(kBiteSphere, std::make_unique<DamageInfo>()); }
 
-    AIControllerFixture fixture;
-    RecordingActor* wolf = fixture.AddActor<csControllerAnimal, RecordingActor>(2);
+    RecordingBotRig<csControllerAnimal> rig;
+    AIControllerFixture& fixture = rig.fixture;
+    RecordingActor* wolf = rig.actor;
+    AIPathGraph& graph = rig.graph;
+    AI& ai = rig.ai;
+    AIBot& bot = rig.bot;
     TestActor* player = fixture.scene.AddPlayer(1);
-    AIPathGraph graph;
-    AI ai{&graph};
-    AIBot bot{&ai, 0};
 };
 
 TEST_F(CloseCombatAnimalTest, AWolfRunsInStrikesAndPausesWithTheEventsAndTheAttackCount)
@@ -335,17 +312,13 @@ TEST_F(CloseCombatAnimalTest, ABlockedLineFailsUntilItIsFreeAndAStalledWolfWaits
 
 TEST_F(CloseCombatAnimalTest, ATurnFirstPlaysTheSidesTurnAndATurningBotTurnsAgainAtEachReApproach)
 {
-    fixture.anim.WriteText("anims/ai/wolf_turns.def",
-                           "#animation\n{\n"
-                           "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
-                           "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
-                           "file = anims/ai/idle.ani\ncategories = special, turn_r90\n"
-                           "file = anims/ai/idle.ani\ncategories = special, turn_l90\n"
-                           "}\n");
-    fixture.descriptor = fixture.anim.managers.descriptors->create("anims/ai/wolf_turns.def");
-    fixture.descriptor->LoadAllAnimations();
-    fixture.anim.settle();
-    fixture.GiveDescriptor(*wolf);
+    rig.UseDescriptor("anims/ai/wolf_turns.def",
+                      "#animation\n{\n"
+                      "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+                      "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
+                      "file = anims/ai/idle.ani\ncategories = special, turn_r90\n"
+                      "file = anims/ai/idle.ani\ncategories = special, turn_l90\n"
+                      "}\n");
     PlacePlayer(VECTOR3(5.0f, 0.0f, 0.0f));
     AIBehaviourCloseCombatAnimal* cc = Bind();
     cc->SetParam(AIBC_TURN_FIRST);

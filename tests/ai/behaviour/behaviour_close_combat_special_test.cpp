@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviourCloseCombatSpecial.h"
-#include "ai/behaviour/AIBot.h"
-#include "ai/behaviour/RecordingActor.h"
-#include "ai/behaviour/AIXMLParameters.h"
-#include "controllers/AIControllerFixture.h"
+#include "ai/behaviour/RecordingBotRig.h"
 #include "objects/ObjectTypes.h"
-#include "support/PathGraphFixture.h"
 #include "support/SavedPart.h"
 
 namespace tvk::test::cc_special {
@@ -26,32 +21,17 @@ class CloseCombatSpecialTest : public ::testing::Test {
 protected:
     CloseCombatSpecialTest()
     {
-        AIXMLParameters::ResetGlobal();
-        MakeLatticeGraph(graph, 10, 10, 2.0f, 1.0f, VECTOR3(-9.0f, 0.0f, -9.0f));
-        fixture.anim.WriteText("anims/ai/watcher.def",
-                               "#animation\n{\n"
-                               "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
-                               "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
-                               "file = anims/ai/idle.ani\ncategories = special, attack_f\n"
-                               "file = anims/ai/idle.ani\ncategories = special, attack_l90\n"
-                               "file = anims/ai/idle.ani\ncategories = special, attack_r90\n"
-                               "}\n");
-        fixture.descriptor = fixture.anim.managers.descriptors->create("anims/ai/watcher.def");
-        fixture.descriptor->LoadAllAnimations();
-        fixture.anim.settle();
-        fixture.GiveDescriptor(*watcher);
-        watcher->SetHidden(false);
-        bot.SetActorPtr(watcher);
-        ai.GetBots()->Add(&bot);
+        rig.UseDescriptor("anims/ai/watcher.def",
+                          "#animation\n{\n"
+                          "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+                          "file = anims/ai/short.ani\ncategories = idle, stand, upright, noaim, noinjury\n"
+                          "file = anims/ai/idle.ani\ncategories = special, attack_f\n"
+                          "file = anims/ai/idle.ani\ncategories = special, attack_l90\n"
+                          "file = anims/ai/idle.ani\ncategories = special, attack_r90\n"
+                          "}\n");
         prey->SetType(OT_ACTOR);
         PlacePrey(VECTOR3(0.0f, 0.0f, 4.0f));
         bot.SetCustomTarget(prey);
-    }
-    ~CloseCombatSpecialTest() override
-    {
-        bot.SetBehaviour(nullptr, 0);
-        ai.GetBots()->Free();
-        AIXMLParameters::ResetGlobal();
     }
 
     static AICloseFightSpecialParams& Section()
@@ -64,22 +44,15 @@ protected:
         ai.SetBehaviour(&bot, AIBT_CLOSE_COMBAT_SPECIAL);
         return static_cast<AIBehaviourCloseCombatSpecial*>(bot.GetBehaviour());
     }
-    void Step(int steps = 1)
-    {
-        for (int i = 0; i < steps; ++i) {
-            bot.AdvanceTime(kStep);
-            fixture.Advance(*watcher, 1, kStep);
-            AIControllerFixture::Controller(*watcher).SetPosition(VECTOR3(0.0f), false);
-        }
-    }
+    void Step(int steps = 1) { rig.Step(steps, kStep); }
     std::string Playing() { return fixture.PlayingCategories(*watcher); }
 
-    AIControllerFixture fixture;
-    RecordingActor* watcher = fixture.AddActor<csControllerActorAI, RecordingActor>(2);
+    RecordingBotRig<csControllerActorAI> rig;
+    AIControllerFixture& fixture = rig.fixture;
+    RecordingActor* watcher = rig.actor;
+    AI& ai = rig.ai;
+    AIBot& bot = rig.bot;
     TestActor* prey = fixture.scene.AddActor(1);
-    AIPathGraph graph;
-    AI ai{&graph};
-    AIBot bot{&ai, 0};
 };
 
 TEST_F(CloseCombatSpecialTest, ATargetInReachIsStruckHalfASecondLaterAndTheEndOfTheStrikeIsTold)
