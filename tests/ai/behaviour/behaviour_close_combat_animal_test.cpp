@@ -346,6 +346,34 @@ TEST_F(CloseCombatAnimalTest, ATurnFirstPlaysTheSidesTurnAndATurningBotTurnsAgai
     EXPECT_EQ(bot.GetTransitionAngles(), -1) << "taken by the turn";
 }
 
+TEST_F(CloseCombatAnimalTest, AWalkingTurnTransitionCorrectsItsTurnTowardsTheTargetWhileItPlays)
+{
+    rig.UseDescriptor("anims/ai/wolf_transition.def",
+                      "#animation\n{\n"
+                      "file = anims/ai/idle.ani\ncategories = master, stand, upright, noaim, noinjury\n"
+                      "file = anims/ai/walk.ani\ncategories = master, walk, forward, upright, noaim, noinjury\n"
+                      "file = anims/ai/idle.ani\ncategories = transition, stand, upright, noaim, noinjury, twalk, "
+                      "tstraferight90, tupright, tnoaim, ttforward\n"
+                      "}\n");
+    // Right of the wolf but short of a quarter turn: the transition turns a quarter, the
+    // behaviour takes back the difference over the transition's length.
+    PlacePlayer(VECTOR3(5.0f, 0.0f, 2.0f));
+    bot.SetTransition(2, 1);
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    cc->SetParam(AIBC_MOVE_WALK);
+    Step();
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_TURN_TO_TARGET);
+    Step();
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_MOVING_TURN);
+    csControllerActorAI& controller = AIControllerFixture::Controller(*wolf);
+    const float correction = std::atan2(5.0f, 2.0f) - 1.5707963f;
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_APPROACH, 60));
+    // Most of it (the transition ends with its blend, before the end of its window), never more.
+    EXPECT_LT(controller.GetYaw(), 0.8f * correction);
+    EXPECT_GT(controller.GetYaw(), correction - 0.01f);
+    EXPECT_TRUE(controller.IsCollisionEnabled());
+}
+
 TEST_F(CloseCombatAnimalTest, TheTargetGoneEndsTheBehaviourWhichUnbindsItself)
 {
     AIBehaviourCloseCombatAnimal* cc = Bind();
