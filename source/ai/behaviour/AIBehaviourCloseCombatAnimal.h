@@ -17,10 +17,10 @@
 // Not here: the manager does not yet push the player out of the way at very close range, nor track
 // grenades (so a grenade in flight does not hold a defense back).
 //
-// Files: AIBehaviourCloseCombatAnimal.cpp (start, parameters, the small states, the record),
+// Files: AIBehaviourCloseCombatAnimal.cpp (start, parameters, the small states),
 // AIBehaviourCloseCombatAnimalMove.cpp (approach, stalls and turns),
-// AIBehaviourCloseCombatAnimalStrike.cpp (the strike range, attacks, squawks and the player's
-// defense). Main thread.
+// AIBehaviourCloseCombatAnimalStrike.cpp (the attack choice, the strike range, attacks, squawks and
+// the player's defense), AIBehaviourCloseCombatAnimalSave.cpp (the record). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -159,7 +159,7 @@ private:
     void StepTurnPlaying(float dt, TransformObject* target);
     // The scheduled turn of a transition from its description; false without one.
     bool ScheduleTurn(const sChangeStateStruct& request, const VECTOR3& towards, const VECTOR3& sector);
-    // ---- AIBehaviourCloseCombatAnimalStrike.cpp
+    // ---- AIBehaviourCloseCombatAnimalStrike.cpp (also the public attack choice and respawn point)
     void StepStrikeRange(float dt, TransformObject* target, float d);
     void StepAttacking(float dt, TransformObject* target);
     void StepSquawk(float dt, TransformObject* target, float d);

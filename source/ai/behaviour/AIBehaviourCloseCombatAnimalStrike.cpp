@@ -1,5 +1,5 @@
-// AIBehaviourCloseCombatAnimal: the strike range, the attacks, the squawk before a ranged leap,
-// and the player's defense against the animal's hits.
+// AIBehaviourCloseCombatAnimal: the choice of attack, the strike range, the attacks, the squawk
+// before a ranged leap, and the player's defense against the animal's hits.
 #include <cmath>
 
 #include "actors/BaseActor.h"
@@ -13,6 +13,45 @@
 
 using namespace tvk::close_combat;
 
+
+int32_t AIBehaviourCloseCombatAnimal::ChooseCloseFightAttack(const AICloseFightAnimalParams& s, float d)
+{
+    if (d < Sq(s.dist_close_fight_stand)) return ATTACK_STAND;
+    float ranged = d <= Sq(s.dist_close_fight_ranged_min) ? 0.0f : s.use_ranged;
+    const bool runs = !(d < Sq(s.dist_close_fight_use_run_min));
+    float damage = runs ? s.use_damage_run : 0.0f;
+    float run = runs ? s.use_attack_from_run : 0.0f;
+    if (ranged == 0.0f && damage == 0.0f && run == 0.0f) {
+        ranged = s.use_ranged;
+        damage = s.use_damage_run;
+        run = s.use_attack_from_run;
+    }
+    switch (RandomPick3(damage, run, ranged)) {
+    case 0: return ATTACK_DAMAGE_RUN;
+    case 1: return ATTACK_FROM_RUN;
+    default: return ATTACK_RANGED;
+    }
+}
+
+VECTOR3 AIBehaviourCloseCombatAnimal::GetDefenseRespawnPosition(const VECTOR3& player) const
+{
+    constexpr float kNearestRespawn = 3.0f;
+    const float wanted = m_section ? std::fmax(m_section->dist_close_fight_ranged_min, kNearestRespawn)
+                                   : kNearestRespawn;
+    VECTOR3 best = m_attack_start;
+    float best_miss = std::fabs(mtDistance(best, player) - wanted);
+    const AIBot* bot = GetBot();
+    if (!bot || !bot->Tracking_IsEnabled()) return best;
+    for (int i = 0; i < AIBot::Tracking_GetPositionsCount(); ++i) {
+        const VECTOR3& tracked = bot->Tracking_GetPosition(i);
+        const float miss = std::fabs(mtDistance(tracked, player) - wanted);
+        if (miss < best_miss) {
+            best = tracked;
+            best_miss = miss;
+        }
+    }
+    return best;
+}
 
 void AIBehaviourCloseCombatAnimal::StepStrikeRange(float dt, TransformObject* target, float d)
 {
