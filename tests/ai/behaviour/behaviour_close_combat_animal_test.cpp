@@ -374,6 +374,23 @@ TEST_F(CloseCombatAnimalTest, AWalkingTurnTransitionCorrectsItsTurnTowardsTheTar
     EXPECT_TRUE(controller.IsCollisionEnabled());
 }
 
+TEST_F(CloseCombatAnimalTest, ABiteOnTheRunStartsADamageRunThatEndsInTheSameStepWithoutAFight)
+{
+    Section().use_attack_from_run = 0.0f;
+    Section().use_damage_run = 100.0f;
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    Step();
+    ASSERT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH);
+    EXPECT_EQ(cc->GetAttackChoice(), AIBehaviourCloseCombatAnimal::ATTACK_DAMAGE_RUN);
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_APPROACH) << "no bite yet";
+    Bite();
+    Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE);
+    EXPECT_EQ(wolf->events, (std::vector<std::string>{"OnCloseCombatStarted", "OnCloseCombatFinished"}));
+    EXPECT_EQ(ai.Animal_AttackingAnimalsCount(), 0);
+}
+
 TEST_F(CloseCombatAnimalTest, TheTargetGoneEndsTheBehaviourWhichUnbindsItself)
 {
     AIBehaviourCloseCombatAnimal* cc = Bind();

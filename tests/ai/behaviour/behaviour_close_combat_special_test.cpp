@@ -28,6 +28,7 @@ protected:
                           "file = anims/ai/idle.ani\ncategories = special, attack_f\n"
                           "file = anims/ai/idle.ani\ncategories = special, attack_l90\n"
                           "file = anims/ai/idle.ani\ncategories = special, attack_r90\n"
+                          "file = anims/ai/short.ani\ncategories = special, squawk\n"
                           "}\n");
         prey->SetType(OT_ACTOR);
         PlacePrey(VECTOR3(0.0f, 0.0f, 4.0f));
@@ -74,6 +75,17 @@ TEST_F(CloseCombatSpecialTest, ATargetInReachIsStruckHalfASecondLaterAndTheEndOf
     EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatSpecial::STATE_WATCH);
     EXPECT_EQ(watcher->events, std::vector<std::string>{"OnCloseCombatFinished"});
     EXPECT_EQ(bot.GetFeedback(), AIFM_BREAK_OFF);
+}
+
+TEST_F(CloseCombatSpecialTest, AWatcherThatSquawksStrikesWhenItsSquawkHasPlayed)
+{
+    Section().use_squawk = true;
+    AIBehaviourCloseCombatSpecial* cc = Bind();
+    Step(2);
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatSpecial::STATE_SQUAWK);
+    for (int i = 0; i < 10 && cc->GetState() == AIBehaviourCloseCombatSpecial::STATE_SQUAWK; ++i) Step();
+    EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatSpecial::STATE_STRIKING);
+    EXPECT_EQ(Playing(), "special,attack_f");
 }
 
 TEST_F(CloseCombatSpecialTest, TheStrikeFollowsTheTargetsSideAndBehindItIsASideAttack)
