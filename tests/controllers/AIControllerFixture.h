@@ -99,12 +99,12 @@ public:
     AIControllerFixture(const AIControllerFixture&) = delete;
     AIControllerFixture& operator=(const AIControllerFixture&) = delete;
 
-    // An actor in the world with a mixer over the figure and an AI controller (of the class), initialised;
-    // the descriptor is given to the mixer unless `withDescriptor` is false.
-    template <class ControllerClass = csControllerActorAI>
-    Actor* AddActor(uint32_t id, bool withDescriptor = true)
+    // An actor (of the class) in the world with a mixer over the figure and an AI controller (of the
+    // class), initialised; the descriptor is given to the mixer unless `withDescriptor` is false.
+    template <class ControllerClass = csControllerActorAI, class ActorClass = Actor>
+    ActorClass* AddActor(uint32_t id, bool withDescriptor = true)
     {
-        auto* actor = new Actor();
+        auto* actor = new ActorClass();
         actor->SetID(id);
         actor->setInputType(INPUT_AI);
         scene.world.AddObjectToWorld(actor, true);

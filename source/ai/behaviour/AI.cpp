@@ -114,8 +114,10 @@ void AI::Initialize()
     m_player_tracking.Initialize();
     m_entities.Initialize();
     m_high_level.Initialize();
-    // The grenades go; the special animations initialise unless the world is reset internally.
+    // The grenades go; the special animations initialise unless the world is reset internally;
+    // the siege starts empty, and no animal attacks.
     m_siege.Reset();
+    m_attacking_animals = 0;
     TakeFriendlyGroupFromLocalPlayer();
     ApplyCloseCombatParameters();
     m_running = true;

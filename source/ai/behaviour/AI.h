@@ -200,6 +200,14 @@ public:
     uint8_t GetCloseCombatFlags() const { return m_close_combat_flags; }
     float GetCloseCombatRunDistance() const { return m_close_combat_run_distance; }
     float GetCloseCombatRunDistanceAI() const { return m_close_combat_run_distance_ai; }
+    // Animals attacking now: raised at each attack start, lowered (never below 0) at each end.
+    void Animal_StartAttack() { ++m_attacking_animals; }
+    void Animal_EndAttack()
+    {
+        if (m_attacking_animals > 0) --m_attacking_animals;
+    }
+    bool Animal_IsAttacking() const { return m_attacking_animals > 0; }
+    int32_t Animal_AttackingAnimalsCount() const { return m_attacking_animals; }
 
     // ---- The AI file
     // What "scripts\ai.xml" last gave; the alert takes it after its own initialisation.
@@ -317,6 +325,7 @@ private:
     uint8_t m_close_combat_flags = 0;
     float m_close_combat_run_distance = 0.0f;
     float m_close_combat_run_distance_ai = 0.0f;
+    int32_t m_attacking_animals = 0;
     // The bot whose line of sight was tested last; -1 none.
     int32_t m_raycast_cursor = -1;
     ProgressRange m_progress_range = nullptr;

@@ -12,6 +12,8 @@
 #include "ai/behaviour/AIBehaviourAttackOpenSpace.h"
 #include "ai/behaviour/AIBehaviourAttackOpenSpaceAnimal.h"
 #include "ai/behaviour/AIBehaviourCirclingAnimal.h"
+#include "ai/behaviour/AIBehaviourCloseCombatAnimal.h"
+#include "ai/behaviour/AIBehaviourCloseCombatSpecial.h"
 #include "ai/behaviour/AIBehaviourCover.h"
 #include "ai/behaviour/AIBehaviourIdle.h"
 #include "ai/behaviour/AIBehaviourPackStay.h"
@@ -43,6 +45,8 @@ AIBehaviour* CreateBehaviour(AI* ai, AIBehaviourType type)
     case AIBT_IDLE: return new AIBehaviourIdle(ai);
     case AIBT_PACK_STAY: return new AIBehaviourPackStay(ai);
     case AIBT_SPECIAL_TURN: return new AIBehaviourSpecialTurn(ai);
+    case AIBT_CLOSE_COMBAT_ANIMAL: return new AIBehaviourCloseCombatAnimal(ai);
+    case AIBT_CLOSE_COMBAT_SPECIAL: return new AIBehaviourCloseCombatSpecial(ai);
     default: return nullptr;
     }
 }

@@ -299,6 +299,15 @@ inline std::vector<NamedInput> AIBotStateSeeds()
         bot.AdvanceTime(0.1f);
         seeds.push_back({behaviour.name, EncodeSavedPart(SaveBot(bot))});
     }
+    {
+        // A record with a low-level behaviour: the animal's close combat.
+        BotWorld w;
+        AIBot& bot = w.AddBot(2, VECTOR3(0.0f, 0.0f, 0.0f));
+        bot.Initialize();
+        w.rig.ai.SetBehaviour(&bot, AIBT_CLOSE_COMBAT_ANIMAL, AIBC_TURN_FIRST);
+        seeds.push_back({"close_combat.bin", EncodeSavedPart(SaveBot(bot))});
+        bot.SetBehaviour(nullptr, 0);
+    }
     return seeds;
 }
 
