@@ -110,6 +110,8 @@ private:
     static constexpr float kNoTransitionRangeSq = 36.0f;
     // Backing off from the target turns the animal harder.
     static constexpr float kRecedeTurnGain = 10.0f;
+    // Closer than this (squared, 0.8 m) in the strike range, players in the way are pushed aside.
+    static constexpr float kPushPlayerDistanceSq = 0.64f;
     static constexpr float kBreakOffAfterLongSquawk = 0.3f;
     static constexpr float kPercent = 100.0f;
     static constexpr uint8_t kNoStateField = 255;

@@ -59,6 +59,8 @@ void AIBehaviourCloseCombatAnimal::StepStrikeRange(float dt, TransformObject* ta
     const AICloseFightAnimalParams& s = *m_section;
     m_squawked = false;
     if (s.use_look_at != AI3BOOL_FALSE) controller->StopLookAtEx();
+    // Within 0.8 m the target cannot be stepped round: players in the way are pushed aside.
+    if (d < kPushPlayerDistanceSq && GetOwner()) GetOwner()->SolvePlayerCollision(GetBot());
     bool aligned = m_committed;
     if (!m_committed) {
         const float receding = d > m_closest ? (d - m_closest) * kRecedeTurnGain : 0.0f;

@@ -22,11 +22,7 @@ inline csControllerActorAI* AIControllerOf(const AIBot* bot)
     return bot ? dynamic_cast<csControllerActorAI*>(bot->GetController()) : nullptr;
 }
 
-inline BaseActor* LocalPlayer()
-{
-    const World* world = World::GetWorld();
-    return world ? dynamic_cast<BaseActor*>(world->GetLocalPlayer()) : nullptr;
-}
+inline BaseActor* LocalPlayer() { return AI::GetWorldPlayer(); }
 
 inline csControllerActorPlayer* PlayerController(BaseActor* player)
 {

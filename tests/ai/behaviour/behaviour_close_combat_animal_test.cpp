@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "ai/behaviour/AIBehaviourCloseCombatAnimal.h"
 #include "ai/behaviour/RecordingBotRig.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerAnimal.h"
 #include "objects/DamageInfo.h"
 #include "objects/ObjectTypes.h"
@@ -120,6 +122,32 @@ TEST_F(CloseCombatAnimalTest, AWolfRunsInStrikesAndPausesWithTheEventsAndTheAtta
     EXPECT_LT(cc->GetWait(), Section().time_without_action_stay_close_max);
     Step();
     EXPECT_EQ(bot.GetFeedback(), AIFM_FINISHED) << "while pausing";
+}
+
+TEST_F(CloseCombatAnimalTest, APlayerWithinEightTenthsOfAMetreInTheStrikeRangeIsPushedAside)
+{
+    auto* pusher = new Actor();
+    pusher->SetID(900);
+    pusher->setInputType(ControllableObject::kFirstLocalPlayer);
+    fixture.scene.world.AddObjectToWorld(pusher, true);
+    auto* controller = new csControllerActorPlayer();
+    pusher->SetControllerActor(controller);
+    controller->Initialize(*pusher);
+    fixture.scene.world.AddPlayer(pusher);
+    bot.UsePlayerCollisions(true);
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    ASSERT_NE(cc, nullptr);
+    Step(2);
+    PlaceWolf(VECTOR3(0.0f, 0.0f, 4.5f));
+    pusher->SetPosition(VECTOR3(0.3f, 0.0f, 4.5f));
+    ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_STRIKE_RANGE, 5));
+    bool pushed = false;
+    for (int i = 0; i < 2 && !pushed; ++i) {
+        Step();
+        pushed = controller->IsPushMove();
+    }
+    EXPECT_TRUE(pushed) << "the wolf 0.5 m from its target";
+    fixture.scene.world.RemovePlayer(pusher);
 }
 
 TEST_F(CloseCombatAnimalTest, TheAttackIsChosenByDistanceAndTheUnscaledWeightsWhenAllScaledOnesAreZero)
