@@ -1,11 +1,10 @@
 // The manager's pool of low-level behaviours: created on the first request of a type for which
 // none is free, kept for the manager's life, bound to one bot at a time.
 //
-// A type whose class is not here (none; the close-combat order of type 6, which no class serves:
-// the mood layer that asked decides again when it sees the bot unbound; and the types whose
-// classes are not built yet) binds nothing:
-// the bot's behaviour is unbound, so no request ever binds a behaviour of another type or one
-// that another bot holds.
+// Every type has a class but 6, the close-combat order that no class serves: a request for it
+// binds nothing (the bot's behaviour is unbound, and the mood that asked decides again when it
+// sees the bot unbound), so no request ever binds a behaviour of another type or one that another
+// bot holds.
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBehaviourActionPoint.h"
