@@ -6,7 +6,8 @@
 // (path, cover, action point, close combat) and the point searches of the AI entities are not here
 // yet; they come with the behaviour classes and the entities.
 //
-// Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsCloseCombat.cpp
+// Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsPoints.cpp (the
+// point orders of the moods: paths, releases, event handling), AIBotFunctionsCloseCombat.cpp
 // (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points).
 //
 // Main thread.
@@ -17,6 +18,9 @@
 #include "foundation/math/Vector.h"
 
 class AIBot;
+class AIPointBase;
+struct AIPathResult;
+enum EAIPointEventHandling : int32_t;
 
 // The close-combat check's answers.
 enum AICloseCombatCheck : int32_t {
@@ -51,6 +55,32 @@ public:
 
     // ---- Point locks
     static void BotUnlockBaseActionPoint(AIBot* bot);
+
+    // ---- Point orders of the moods (AIBotFunctionsPoints.cpp)
+    // The leave word a point or cover behaviour takes as "leave now".
+    static constexpr uint32_t kLeavePoint = 0x80000003u;
+    // No behaviour; action 0 and its time 0.
+    static void BotDoSomethingElse(AIBot* bot);
+    // The base action point and every near point are unlocked for the bot and forgotten.
+    static void BotUnlockBaseActionPointAndNearReset(AIBot* bot);
+    // The point is locked for the bot. (The points around it join once the entities register
+    // the level's covers.)
+    static void BotLockCoverAndNear(AIBot* bot, AIPointBase* point);
+    // The point is locked, and not by this bot alone.
+    static bool BotPointLockedByOther(const AIBot* bot, const AIPointBase* point);
+    // Transition if unset: the angles and method the bot's base point asks for.
+    static void BotSetTransitionFromPoint(AIBot* bot);
+    // A path from the bot to the goal over the graph weighted for no team (or with the weights
+    // cleared), kept inside the bot's zone when asked and it has one; null when none is found.
+    static AIPathResult* BotFindPath(AIBot* bot, const VECTOR3& goal, bool clearWeights, bool inZone);
+    // What a point asks of the bot for an event: free AI (1), the same after storing the point
+    // (5), or the event raised on the point and the character (4). The moves on to a linked point
+    // (2, 3) wait for the linked-point orders.
+    static void BotDoEventHandling(AIBot* bot, EAIPointEventHandling kind, const char* name);
+    // The base point's say on the bot's alert band, the feedback of its cover and the flags (bit
+    // 0 the point's action ended, bit 2 the point is being left): the first event the point
+    // handles goes to `BotDoEventHandling`. False without a base point or when none applies.
+    static bool BotHandleEventsInCurrentPoint(AIBot* bot, uint8_t flags);
 
     // ---- Queries over the manager's bots
     // Living, shown, enabled bots whose action is `action`.
