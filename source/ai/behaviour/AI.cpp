@@ -55,6 +55,7 @@ AI::AI(AIPathGraph* graph)
 AI::~AI()
 {
     DeleteBots();
+    ClearAllHLBehaviours();
     ClearAllBehaviours();
     m_path_functions.SetBots(nullptr);
     if (m_p_this == this) m_p_this = nullptr;
@@ -240,12 +241,16 @@ void AI::UpdateSpecialEvent()
 void AI::Reset()
 {
     m_running = false;
-    for (AIBot* bot : m_bots) bot->SetBehaviour(nullptr, 0);
+    for (AIBot* bot : m_bots) {
+        bot->SetBehaviour(nullptr, 0);
+        bot->SetHLBehaviour(nullptr);
+    }
     // The spawners let go of the bots before these are deleted.
     m_entities.Reset();
     DeleteBots();
+    ClearAllHLBehaviours();
     ClearAllBehaviours();
-    // The mood pool empties and the avoid zones go here.
+    // The avoid zones go here.
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
     // A new level's characters read their templates again; an internal reset keeps what they read.
     if (!g_world_internal_reset) XMLPrametersReset();
@@ -275,8 +280,9 @@ void AI::AdvanceBots(float dt)
     for (AIBot* bot : m_bots) {
         if (bot->IsFreezed() || !bot->IsEnabled() || !bot->IsDeadOrHidden() || bot->IsReadyToRespawn()) continue;
         // Once, when the character has gone: the bot lets go of what it holds.
-        // (The base point's release joins with the points, the mood's with its classes.)
+        // (The base point's release joins with the points.)
         if (bot->GetBehaviour()) SetBehaviour(bot, AIBT_NONE);
+        if (bot->GetHLBehaviour()) bot->SetHLBehaviour(nullptr);
         bot->SetReadyToRespawn(true);
         bot->AdvanceTime(step);
     }

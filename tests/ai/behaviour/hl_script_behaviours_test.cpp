@@ -1,0 +1,209 @@
+// The stand, script and hard-script moods on the manager's lattice: a command hands a standing bot
+// to the script, the script mood reads a command in the step it arrives, walks a new bot to its
+// initial point and cuts hit reactions short near its point; the hard-script mood drops an order
+// it cannot carry out and tells a cover to leave before a new order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBotFixture.h"
+#include "ai/behaviour/AIHLBehaviourScript.h"
+#include "ai/behaviour/AIXMLParameters.h"
+#include "ai/behaviour/PointFixtures.h"
+
+namespace tvk::test {
+namespace {
+
+// A low-level behaviour of any type that logs the leave word and its unbinding.
+class LoggingBehaviour : public AIBehaviour {
+public:
+    LoggingBehaviour(AI* owner, AIBehaviourType type, std::vector<std::string>* log)
+        : AIBehaviour(owner, type), m_log(log)
+    {
+    }
+    void Start(AIBot* bot) override
+    {
+        if (!bot && GetBot()) m_log->push_back("unbound");
+        AIBehaviour::Start(bot);
+    }
+    void SetParam(uint32_t word) override { m_log->push_back(word == AIBC_LEAVE_POINT ? "leave" : "word"); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class ScriptMoodsTest : public ::testing::Test {
+protected:
+    ScriptMoodsTest()
+    {
+        AI::XMLPrametersReset();
+        character->SetAIXMLTemplate(0);
+        bot.Initialize();
+    }
+    ~ScriptMoodsTest() override
+    {
+        bot.SetBehaviour(nullptr, 0);
+        bot.SetHLBehaviour(nullptr);
+        AI::XMLPrametersReset();
+    }
+
+    AI& ai() { return w.rig.ai; }
+    // A point of the world of the given kind at the position.
+    TestPoint* AddPoint(uint32_t id, uint32_t type, const VECTOR3& at)
+    {
+        auto* point = new TestPoint();
+        point->SetType(type);
+        point->SetID(id);
+        w.world.AddObjectToWorld(point, true);
+        MATRIX4 place = MATRIX4::IdentityMatrix;
+        place.SetTranslation(at);
+        point->SetCurrentMatrix(place);
+        return point;
+    }
+    void Mood(uint8_t type) { ai().SetHLBehaviour(&bot, type); }
+    void Step() { bot.GetHLBehaviour()->AdvanceTime(0.1f); }
+
+    BotWorld w;
+    BotCharacter* character = w.AddCharacter(2, INPUT_AI, VECTOR3(0.0f));
+    AIBot& bot = w.AddBot(character);
+    std::vector<std::string> log;
+    // Outlive the fixture's unbinding.
+    LoggingBehaviour idle{&w.rig.ai, AIBT_IDLE, &log};
+    LoggingBehaviour cover{&w.rig.ai, AIBT_COVER, &log};
+    LoggingBehaviour other{&w.rig.ai, AIBT_PATH_DYNAMIC, &log};
+};
+
+TEST_F(ScriptMoodsTest, AStandingBotKeepsItsIdleAndACommandHandsItToTheScript)
+{
+    Mood(AIHL_STAND);
+    bot.SetBehaviour(&idle, 0);
+    bot.SetAction(AIBA_AT_POINT);
+    Step();
+    EXPECT_EQ(bot.GetBehaviour(), &idle);
+    EXPECT_EQ(bot.GetAction(), AIBA_AT_POINT);
+
+    bot.CommandTurn(character, 1.0f);
+    Step();
+    EXPECT_EQ(bot.GetBehaviour(), nullptr);
+    EXPECT_EQ(log, std::vector<std::string>{"unbound"});
+    EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+    // The command waits for the script mood.
+    EXPECT_TRUE(bot.IsNewCommandSet());
+}
+
+TEST_F(ScriptMoodsTest, AHandedOverCommandIsReadInTheStepItArrives)
+{
+    TestPoint* point = AddPoint(40, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    bot.SetScripted(AIBot::kScriptAI);
+    Mood(AIHL_SCRIPT);
+    bot.SetAction(AIBA_NONE);
+    bot.CommandMove(point, false);
+    Step();
+    EXPECT_FALSE(bot.IsNewCommandSet());
+    EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+    EXPECT_EQ(bot.GetBaseActionPoint(), point);
+    ASSERT_NE(bot.GetPath(), nullptr);
+
+    // Back to free AI, also in one step.
+    bot.SetBehaviour(nullptr, 0);
+    bot.SetAction(AIBA_NONE);
+    bot.SwitchToFreeAI();
+    Step();
+    EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+    EXPECT_FALSE(bot.IsNewCommandSet());
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+    EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
+}
+
+TEST_F(ScriptMoodsTest, ANewBotWalksToItsInitialPointOrFallsBackToFreeAI)
+{
+    bot.SetScripted(AIBot::kScriptAI);
+    Mood(AIHL_SCRIPT);
+    ASSERT_EQ(bot.GetAction(), AIBA_INITIAL_POINT);
+    Step();
+    EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+
+    TestPoint* point = AddPoint(41, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    character->LinkObject(41, 0);
+    bot.SetAction(AIBA_INITIAL_POINT);
+    Step();
+    EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
+    EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
+    EXPECT_EQ(bot.GetBaseActionPoint(), point);
+    EXPECT_TRUE(point->IsLockOnly(bot.GetIndex()));
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+}
+
+TEST_F(ScriptMoodsTest, NearItsPointAWalkingScriptBotCutsHitReactionsShort)
+{
+    struct Case {
+        uint8_t action;
+        float distance;
+        bool cuts;
+    };
+    static const Case kCases[] = {
+        {AIBA_MOVE_TO_POINT, 2.15f, true},
+        {AIBA_MOVE_TO_POINT, 2.25f, false},
+        {AIBA_AT_POINT, 0.5f, false},
+    };
+    TestPoint* point = AddPoint(42, OT_AI_ACTION_POINT, VECTOR3(0.0f));
+    point->setDefaultEnterDistance(2.0f);
+    Mood(AIHL_SCRIPT);
+    bot.SetBaseActionPoint(point);
+    for (const Case& c : kCases) {
+        character->Place(VECTOR3(c.distance, 0.0f, 0.0f));
+        bot.SetAction(c.action);
+        EXPECT_EQ(bot.GetHLBehaviour()->OnHitAnimation(), c.cuts) << int(c.action) << " " << c.distance;
+    }
+    bot.SetBaseActionPoint(nullptr);
+    bot.SetAction(AIBA_MOVE_TO_POINT);
+    EXPECT_FALSE(bot.GetHLBehaviour()->OnHitAnimation());
+}
+
+TEST_F(ScriptMoodsTest, AHardScriptWalkNoPathReachesIsDroppedAndLeavesTheBotAsItWas)
+{
+    BotCharacter* far = w.AddCharacter(3, INPUT_AI, VECTOR3(100.0f, 0.0f, 100.0f));
+    bot.SwitchToHardScript(false);
+    Mood(AIHL_HARD_SCRIPT);
+    Step();
+    ASSERT_EQ(bot.GetAction(), AIBA_HARD_SCRIPT_IDLE);
+    bot.SetBehaviour(&other, 0);
+    bot.HWalkTo(far);
+    Step();
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+    EXPECT_EQ(bot.GetBehaviour(), &other);
+    EXPECT_EQ(bot.GetAction(), AIBA_HARD_SCRIPT_IDLE);
+    EXPECT_EQ(bot.GetPath(), nullptr);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ScriptMoodsTest, AHardScriptOrderFirstTellsTheCoverToLeave)
+{
+    BotCharacter* target = w.AddCharacter(3, INPUT_AI, VECTOR3(4.0f, 0.0f, 2.0f));
+    bot.SwitchToHardScript(false);
+    Mood(AIHL_HARD_SCRIPT);
+    bot.SetBehaviour(&cover, 0);
+    bot.HRunTo(target);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"leave", "unbound"}));
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+    EXPECT_EQ(bot.GetAction(), AIBA_HARD_SCRIPT_IDLE);
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+
+    // Back to free AI lets go of everything.
+    bot.SwitchToFreeAI();
+    Step();
+    EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+    EXPECT_EQ(bot.GetBehaviour(), nullptr);
+    EXPECT_EQ(bot.GetPath(), nullptr);
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+}
+
+}  // namespace
+}  // namespace tvk::test
