@@ -230,8 +230,9 @@ public:
     // The bound behaviours' types; 0 without one.
     int32_t GetBehaviourType() const;
     uint8_t GetHLBehaviourType() const;
-    void UseWalk() { m_attack_movement = kAttackWalk; }
-    void UseRun() { m_attack_movement = kAttackRun; }
+    // The attack movement; the mood hears of the change.
+    void UseWalk();
+    void UseRun();
     uint32_t Settings_GetAttackMovementType() const { return m_attack_movement; }
     // The old behaviour is unbound (`Start` with null), the new one (null: none) bound and, when
     // param is not 0, handed it. The manager's `AI::SetBehaviour` picks pooled behaviours by type.

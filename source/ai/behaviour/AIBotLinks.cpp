@@ -111,6 +111,18 @@ void AIBot::SendHLBehaviourParam(uint32_t param)
     if (m_hl_behaviour) m_hl_behaviour->SetParam(uint8_t(param));
 }
 
+void AIBot::UseWalk()
+{
+    m_attack_movement = kAttackWalk;
+    SendHLBehaviourParam(AIHLP_MOVEMENT_CHANGED);
+}
+
+void AIBot::UseRun()
+{
+    m_attack_movement = kAttackRun;
+    SendHLBehaviourParam(AIHLP_MOVEMENT_CHANGED);
+}
+
 bool AIBot::HLBehaviourTakesHitAnimation() { return m_hl_behaviour && m_hl_behaviour->OnHitAnimation(); }
 
 void AIBot::AdvanceHLBehaviour(float dt)

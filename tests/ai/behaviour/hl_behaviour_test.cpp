@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/behaviour/AIBotFixture.h"
+#include "ai/behaviour/AIControllerBotLink.h"
 #include "ai/behaviour/AIHLBehaviour.h"
 #include "ai/behaviour/AIHLBehaviourScript.h"
 #include "ai/behaviour/AIHighLevel.h"
@@ -177,10 +178,19 @@ TEST_F(HLBehaviourTest, TheBotForwardsItsStepHitsParamsAndHostilityToItsMood)
     bot.AdvanceTime(0.1f);
     bot.ActorHit(attacker, AIHZ_CHEST);
     bot.SendHLBehaviourParam(AIHLP_RESET);
+    bot.UseWalk();
     EXPECT_EQ(probe.advances, 1);
     EXPECT_EQ(probe.hits, 1);
-    EXPECT_EQ(probe.codes, std::vector<uint8_t>{AIHLP_RESET});
+    EXPECT_EQ(probe.codes, (std::vector<uint8_t>{AIHLP_RESET, AIHLP_MOVEMENT_CHANGED}));
+    EXPECT_EQ(bot.Settings_GetAttackMovementType(), AIBot::kAttackWalk);
     EXPECT_EQ(bot.GetHostilityToPlayer(), 96);
+
+    // The controllers ask through the AI's link.
+    tvk::AIControllerBotLink link;
+    EXPECT_EQ(link.GetHostilityToPlayer(bot), 96);
+    EXPECT_TRUE(link.IsBotEnabled(bot));
+    bot.Disable(false);
+    EXPECT_FALSE(link.IsBotEnabled(bot));
 }
 
 TEST_F(HLBehaviourTest, AScriptMoodsTimerSurvivesTheBotsRecordAndAShortRecordFails)

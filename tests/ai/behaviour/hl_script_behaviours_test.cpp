@@ -10,6 +10,7 @@
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIHLBehaviourScript.h"
+#include "ai/behaviour/AIHighLevel.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/PointFixtures.h"
 
@@ -29,9 +30,29 @@ public:
         AIBehaviour::Start(bot);
     }
     void SetParam(uint32_t word) override { m_log->push_back(word == AIBC_LEAVE_POINT ? "leave" : "word"); }
+    using AIBehaviour::SetStatus;
 
 private:
     std::vector<std::string>* m_log;
+};
+
+// A point that logs its events and answers an alert as the test says.
+class ScriptPoint : public TestPoint {
+public:
+    bool OnEvent(const char* event, scClass* sender) override
+    {
+        events.emplace_back(event);
+        return TestPoint::OnEvent(event, sender);
+    }
+    EAIPointEventHandling GetEventHandling(uint8_t kind) override
+    {
+        return kind == AIPEK_ALERT ? alert_handling : TestPoint::GetEventHandling(kind);
+    }
+    bool GetSpawn() override { return spawn; }
+
+    std::vector<std::string> events;
+    EAIPointEventHandling alert_handling = AIPEH_IGNORE;
+    bool spawn = false;
 };
 
 class ScriptMoodsTest : public ::testing::Test {
@@ -51,9 +72,9 @@ protected:
 
     AI& ai() { return w.rig.ai; }
     // A point of the world of the given kind at the position.
-    TestPoint* AddPoint(uint32_t id, uint32_t type, const VECTOR3& at)
+    ScriptPoint* AddPoint(uint32_t id, uint32_t type, const VECTOR3& at)
     {
-        auto* point = new TestPoint();
+        auto* point = new ScriptPoint();
         point->SetType(type);
         point->SetID(id);
         w.world.AddObjectToWorld(point, true);
@@ -64,6 +85,16 @@ protected:
     }
     void Mood(uint8_t type) { ai().SetHLBehaviour(&bot, type); }
     void Step() { bot.GetHLBehaviour()->AdvanceTime(0.1f); }
+    // A scripted bot walking to the point with a running behaviour.
+    void WalkingTo(ScriptPoint* point)
+    {
+        bot.SetScripted(AIBot::kScriptAI);
+        Mood(AIHL_SCRIPT);
+        bot.SetBaseActionPoint(point);
+        bot.SetAction(AIBA_MOVE_TO_POINT);
+        bot.SetBehaviour(&other, 0);
+        other.SetStatus(AIBS_RUNNING);
+    }
 
     BotWorld w;
     BotCharacter* character = w.AddCharacter(2, INPUT_AI, VECTOR3(0.0f));
@@ -96,7 +127,7 @@ TEST_F(ScriptMoodsTest, AStandingBotKeepsItsIdleAndACommandHandsItToTheScript)
 
 TEST_F(ScriptMoodsTest, AHandedOverCommandIsReadInTheStepItArrives)
 {
-    TestPoint* point = AddPoint(40, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    ScriptPoint* point = AddPoint(40, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
     bot.SetScripted(AIBot::kScriptAI);
     Mood(AIHL_SCRIPT);
     bot.SetAction(AIBA_NONE);
@@ -129,7 +160,7 @@ TEST_F(ScriptMoodsTest, ANewBotWalksToItsInitialPointOrFallsBackToFreeAI)
     EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
     EXPECT_EQ(bot.GetAction(), AIBA_NONE);
 
-    TestPoint* point = AddPoint(41, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    ScriptPoint* point = AddPoint(41, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
     character->LinkObject(41, 0);
     bot.SetAction(AIBA_INITIAL_POINT);
     Step();
@@ -152,7 +183,7 @@ TEST_F(ScriptMoodsTest, NearItsPointAWalkingScriptBotCutsHitReactionsShort)
         {AIBA_MOVE_TO_POINT, 2.25f, false},
         {AIBA_AT_POINT, 0.5f, false},
     };
-    TestPoint* point = AddPoint(42, OT_AI_ACTION_POINT, VECTOR3(0.0f));
+    ScriptPoint* point = AddPoint(42, OT_AI_ACTION_POINT, VECTOR3(0.0f));
     point->setDefaultEnterDistance(2.0f);
     Mood(AIHL_SCRIPT);
     bot.SetBaseActionPoint(point);
@@ -203,6 +234,107 @@ TEST_F(ScriptMoodsTest, AHardScriptOrderFirstTellsTheCoverToLeave)
     EXPECT_EQ(bot.GetBehaviour(), nullptr);
     EXPECT_EQ(bot.GetPath(), nullptr);
     EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+}
+
+TEST_F(ScriptMoodsTest, ArrivingAtAPointAnotherBotHoldsEndsTheScriptWithItsEnterEvent)
+{
+    ScriptPoint* point = AddPoint(43, OT_AI_ACTION_POINT, VECTOR3(0.0f));
+    point->SetLock(7);
+    WalkingTo(point);
+    bot.SetMostImportantFeedback(AIFM_NEAR_END);
+    Step();
+    EXPECT_EQ(point->events, std::vector<std::string>{"OnEnter"});
+    EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+
+    // A free point is taken up: the bot locks it and works there.
+    point->Unlock(7);
+    WalkingTo(point);
+    Step();
+    EXPECT_TRUE(point->IsLockOnly(bot.GetIndex()));
+    EXPECT_EQ(bot.GetAction(), AIBA_AT_POINT);
+    EXPECT_EQ(bot.GetActionTime(), 0.0f);
+}
+
+TEST_F(ScriptMoodsTest, AnAlertedWalkerIsLetGoWhenItsPointSaysSo)
+{
+    ScriptPoint* point = AddPoint(44, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 0.0f));
+    point->SetLock(bot.GetIndex());
+    WalkingTo(point);
+    bot.SetAlert(100.0f);
+    Step();
+    EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);  // the point ignores alerts
+    point->alert_handling = AIPEH_FREE_AI;
+    Step();
+    EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+    EXPECT_EQ(log, (std::vector<std::string>{"leave", "unbound"}));
+    EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
+    EXPECT_FALSE(point->IsLocked());
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+}
+
+TEST_F(ScriptMoodsTest, FinishedWorkAtACoverFreesItAndTheBot)
+{
+    ScriptPoint* point = AddPoint(45, OT_AI_COVER_STATIC, VECTOR3(0.0f));
+    point->SetLock(bot.GetIndex());
+    bot.SetScripted(AIBot::kScriptAI);
+    Mood(AIHL_SCRIPT);
+    bot.SetBaseActionPoint(point);
+    bot.SetAction(AIBA_AT_POINT);
+    Step();
+    EXPECT_FALSE(point->IsLocked());
+    EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
+    EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+}
+
+TEST_F(ScriptMoodsTest, ABotOnASpawnPointStartsThereAndAStaggeredWaitCountsItsSteps)
+{
+    ScriptPoint* point = AddPoint(46, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 0.0f));
+    point->spawn = true;
+    character->LinkObject(46, 0);
+    Mood(AIHL_SCRIPT);
+    Step();
+    EXPECT_EQ(bot.GetAction(), AIBA_ON_SPAWN_POINT);
+    EXPECT_EQ(bot.GetBaseActionPoint(), point);
+    EXPECT_TRUE(point->IsLockOnly(bot.GetIndex()));
+    EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
+    Step();
+    EXPECT_EQ(bot.GetAction(), AIBA_AT_POINT);
+
+    bot.SetAction(AIBA_STAGGERED_WAIT);
+    bot.SetWaitFrames(2);
+    Step();
+    Step();
+    EXPECT_EQ(bot.GetWaitFrames(), 0);
+    EXPECT_EQ(bot.GetAction(), AIBA_STAGGERED_WAIT);
+    Step();
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+}
+
+TEST_F(ScriptMoodsTest, AScriptCommandThatCannotBeCarriedOutIsDroppedAndAnArrivalEndsAMove)
+{
+    AIHighLevel& pass = ai().GetHighLevel();
+    BotCharacter* someone = w.AddCharacter(3, INPUT_AI, VECTOR3(2.0f, 0.0f, 0.0f));
+    bot.SetScripted(AIBot::kScriptAI);
+    bot.SetAction(AIBA_READ_COMMAND);
+    bot.CommandMove(someone, true);  // not a point
+    EXPECT_FALSE(pass.HighLevelScriptCommands(&bot));
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+    EXPECT_FALSE(bot.IsNewCommandSet());
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+
+    // A move under way ends when its walk reports the arrival.
+    ScriptPoint* point = AddPoint(47, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    bot.CommandMove(point, true);
+    EXPECT_FALSE(pass.HighLevelScriptCommands(&bot));
+    ASSERT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+    EXPECT_FALSE(pass.HighLevelScriptCommands(&bot));  // still walking
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_MOVE));
+    bot.SetMostImportantFeedback(AIFM_NEAR_END);
+    EXPECT_TRUE(pass.HighLevelScriptCommands(&bot));
+    EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
+    EXPECT_EQ(bot.GetBaseActionPoint(), point);
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
 }
 
 }  // namespace
