@@ -74,13 +74,30 @@ public:
     // cleared), kept inside the bot's zone when asked and it has one; null when none is found.
     static AIPathResult* BotFindPath(AIBot* bot, const VECTOR3& goal, bool clearWeights, bool inZone);
     // What a point asks of the bot for an event: free AI (1), the same after storing the point
-    // (5), or the event raised on the point and the character (4). The moves on to a linked point
-    // (2, 3) wait for the linked-point orders.
+    // (5), on to the nearest linked cover or else a linked point or else free AI (2), the same
+    // without the free AI (3), or the event raised on the point and the character (4).
     static void BotDoEventHandling(AIBot* bot, EAIPointEventHandling kind, const char* name);
     // The base point's say on the bot's alert band, the feedback of its cover and the flags (bit
     // 0 the point's action ended, bit 2 the point is being left): the first event the point
     // handles goes to `BotDoEventHandling`. False without a base point or when none applies.
     static bool BotHandleEventsInCurrentPoint(AIBot* bot, uint8_t flags);
+
+    // ---- Moves between linked points (AIBotFunctionsLinks.cpp). Each lets the base point go
+    // once it has chosen where to go; the transition animation of a link's helper that does not
+    // loop is played in place, any other move walks.
+    // "Next linked point" values: 0 a random linked point, 1 the one most away from the player,
+    // any other the first.
+    static constexpr int32_t kNextPointRandom = 0;
+    static constexpr int32_t kNextPointAwayFromPlayer = 1;
+    // On to a usable action point linked from the base point (the flag has no effect).
+    static bool BotFromPointToPoint(AIBot* bot, bool unused);
+    // On to the point when the base point links to it and it is a usable action point.
+    static bool BotFromPointToPoint(AIBot* bot, AIPointBase* point);
+    // On to a cover linked from the base point that protects against the target (any linked
+    // cover when allowNoTarget); with allowNoAnimation also over links without a transition.
+    static bool BotFromPointToCover(AIBot* bot, bool allowNoAnimation, bool allowNoTarget);
+    // On to the nearest usable cover linked from the base point, when the bot has a target.
+    static bool BotMoveOnToNearestCover(AIBot* bot);
 
     // ---- Queries over the manager's bots
     // Living, shown, enabled bots whose action is `action`.

@@ -101,6 +101,12 @@ void AIBotFunctions::BotDoEventHandling(AIBot* bot, EAIPointEventHandling kind, 
         BotDoSomethingElse(bot);
         break;
     }
+    case AIPEH_NEXT_POINT:
+    case AIPEH_NEXT_POINT_ONLY:
+        if (BotMoveOnToNearestCover(bot) || BotFromPointToPoint(bot, true) || BotFromPointToCover(bot, true, true))
+            break;
+        if (kind == AIPEH_NEXT_POINT) BotDoEventHandling(bot, AIPEH_FREE_AI, name);
+        break;
     case AIPEH_SCRIPT_EVENT: {
         BaseActor* actor = bot->GetActor();
         if (AIPointBase* point = bot->GetBaseActionPoint()) point->OnEvent(name, actor);

@@ -115,6 +115,11 @@ void AIHLBehaviourScript::WalkToPoint(float dt)
 void AIHLBehaviourScript::ArriveAtPoint(AIPointBase* point)
 {
     AIBot* bot = GetBot();
+    // A path point is passed on to the next linked point.
+    if (point->IsPathPoint() && AIBotFunctions::BotFromPointToPoint(bot, true)) {
+        point->OnEvent(kEnterEvent, bot->GetActor());
+        return;
+    }
     if (AIBotFunctions::BotPointLockedByOther(bot, point) || !point->getEnabled()) {
         point->OnEvent(kEnterEvent, bot->GetActor());
         AIBotFunctions::BotSwitchToFreeAI(bot);
@@ -164,12 +169,17 @@ void AIHLBehaviourScript::WorkAtPoint()
     LeaveFinishedPoint();
 }
 
-// The work is over. (Going on to a linked point or cover waits for the linked-point orders: the
-// bot leaves for free AI.)
+// The work is over: an action point passes the bot on to a linked cover or point, preferring a
+// cover over a transition that protects against the target; otherwise the bot leaves for free AI.
 void AIHLBehaviourScript::LeaveFinishedPoint()
 {
     AIBot* bot = GetBot();
-    if (bot->GetBaseActionPoint()) AIBotFunctions::BotUnlockBaseActionPointAndNearReset(bot);
+    AIPointBase* point = bot->GetBaseActionPoint();
+    if (point && point->GetType() == OT_AI_ACTION_POINT &&
+        (AIBotFunctions::BotFromPointToCover(bot, true, false) || AIBotFunctions::BotFromPointToPoint(bot, true) ||
+         AIBotFunctions::BotFromPointToCover(bot, true, true)))
+        return;
+    if (point) AIBotFunctions::BotUnlockBaseActionPointAndNearReset(bot);
     AIBotFunctions::BotDoSomethingElse(bot);
     if (!bot->IsNewCommandSet()) AIBotFunctions::BotSwitchToFreeAI(bot);
 }

@@ -1,8 +1,7 @@
 // The high-level pass's side of the script mood: a scripted bot's pending command turned into a
 // walk, a turn or a return to free AI.
 //
-// A move to a point links from the current point first once the linked-point orders exist; until
-// then every move searches its own path.
+// A move to a point linked from the current one goes over the link; any other searches a path.
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIAnimationPoint.h"
@@ -109,6 +108,7 @@ bool AIHighLevel::ScriptMove(AIBot* bot)
     const SAIBotCommand& command = bot->GetCommand();
     AIPointBase* point = CommandPoint(command);
     if (!point) return Fail(bot);
+    if (AIBotFunctions::BotFromPointToPoint(bot, point)) return false;
     AIBotFunctions::BotUnlockBaseActionPointAndNearReset(bot);
     if (IsCover(point) && AIBotFunctions::BotPointLockedByOther(bot, point)) return Fail(bot);
     AIPathResult* path = PathToPoint(bot, point);

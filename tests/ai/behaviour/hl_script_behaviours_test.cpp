@@ -9,6 +9,7 @@
 
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBotFixture.h"
+#include "ai/behaviour/AIBotFunctions.h"
 #include "ai/behaviour/AIHLBehaviourScript.h"
 #include "ai/behaviour/AIHighLevel.h"
 #include "ai/behaviour/AIXMLParameters.h"
@@ -94,6 +95,15 @@ protected:
         bot.SetAction(AIBA_MOVE_TO_POINT);
         bot.SetBehaviour(&other, 0);
         other.SetStatus(AIBS_RUNNING);
+    }
+    // A scripted bot whose work at the point it holds has ended.
+    void DoneAt(ScriptPoint* point)
+    {
+        point->SetLock(bot.GetIndex());
+        bot.SetScripted(AIBot::kScriptAI);
+        Mood(AIHL_SCRIPT);
+        bot.SetBaseActionPoint(point);
+        bot.SetAction(AIBA_AT_POINT);
     }
 
     BotWorld w;
@@ -275,11 +285,7 @@ TEST_F(ScriptMoodsTest, AnAlertedWalkerIsLetGoWhenItsPointSaysSo)
 TEST_F(ScriptMoodsTest, FinishedWorkAtACoverFreesItAndTheBot)
 {
     ScriptPoint* point = AddPoint(45, OT_AI_COVER_STATIC, VECTOR3(0.0f));
-    point->SetLock(bot.GetIndex());
-    bot.SetScripted(AIBot::kScriptAI);
-    Mood(AIHL_SCRIPT);
-    bot.SetBaseActionPoint(point);
-    bot.SetAction(AIBA_AT_POINT);
+    DoneAt(point);
     Step();
     EXPECT_FALSE(point->IsLocked());
     EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
@@ -335,6 +341,84 @@ TEST_F(ScriptMoodsTest, AScriptCommandThatCannotBeCarriedOutIsDroppedAndAnArriva
     EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
     EXPECT_EQ(bot.GetBaseActionPoint(), point);
     EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+}
+
+TEST_F(ScriptMoodsTest, FinishedWorkAtAnActionPointGoesOnToALinkedPoint)
+{
+    ScriptPoint* here = AddPoint(50, OT_AI_ACTION_POINT, VECTOR3(0.0f));
+    ScriptPoint* next = AddPoint(51, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    here->LinkObject(51, 1);
+    DoneAt(here);
+    Step();
+    EXPECT_EQ(bot.GetBaseActionPoint(), next);
+    EXPECT_TRUE(next->IsLockOnly(bot.GetIndex()));
+    EXPECT_FALSE(here->IsLocked());
+    EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+    EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
+    EXPECT_EQ(bot.GetLastUsedCover(), -1);
+}
+
+TEST_F(ScriptMoodsTest, TheNextLinkedPointSettingPicksAmongSeveral)
+{
+    struct Case {
+        int32_t selection;
+        uint32_t chosen;
+    };
+    // From (2, 0, 0) with the player far along +x: point 61 lies towards him, 62 away.
+    static const Case kCases[] = {{AIBotFunctions::kNextPointAwayFromPlayer, 62}, {2, 61}, {-1, 61}};
+    w.AddPlayer(1, VECTOR3(40.0f, 0.0f, 0.0f));
+    ScriptPoint* here = AddPoint(60, OT_AI_ACTION_POINT, VECTOR3(2.0f, 0.0f, 0.0f));
+    AddPoint(61, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    AddPoint(62, OT_AI_ACTION_POINT, VECTOR3(0.0f, 0.0f, 2.0f));
+    here->LinkObject(61, 1);
+    here->LinkObject(62, 1);
+    character->Place(VECTOR3(2.0f, 0.0f, 0.0f));
+    for (const Case& c : kCases) {
+        here->setNextPointSelection(c.selection);
+        bot.SetBaseActionPoint(here);
+        ASSERT_TRUE(AIBotFunctions::BotFromPointToPoint(&bot, true)) << c.selection;
+        ASSERT_NE(bot.GetBaseActionPoint(), nullptr);
+        EXPECT_EQ(bot.GetBaseActionPoint()->GetID(), c.chosen) << c.selection;
+        bot.GetBaseActionPoint()->Unlock(bot.GetIndex());
+    }
+    // A point not linked from the base point is not moved on to.
+    bot.SetBaseActionPoint(here);
+    ScriptPoint* elsewhere = AddPoint(63, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(AIBotFunctions::BotFromPointToPoint(&bot, elsewhere));
+    EXPECT_EQ(bot.GetBaseActionPoint(), here);
+}
+
+TEST_F(ScriptMoodsTest, AMoveOnEventTakesTheNearestLinkedCoverOrElseFreesTheBotOnlyWhenAsked)
+{
+    BotCharacter* enemy = w.AddCharacter(3, INPUT_AI, VECTOR3(4.0f, 0.0f, 0.0f));
+    ScriptPoint* here = AddPoint(70, OT_AI_ACTION_POINT, VECTOR3(0.0f));
+    ScriptPoint* far_cover = AddPoint(71, OT_AI_COVER_STATIC, VECTOR3(4.0f, 0.0f, 2.0f));
+    ScriptPoint* near_cover = AddPoint(72, OT_AI_COVER_STATIC, VECTOR3(2.0f, 0.0f, 2.0f));
+    here->LinkObject(71, 1);
+    here->LinkObject(72, 1);
+    bot.SetScripted(AIBot::kScriptAI);
+    bot.SetCustomTarget(enemy);
+    bot.SetBaseActionPoint(here);
+    here->SetLock(bot.GetIndex());
+    AIBotFunctions::BotDoEventHandling(&bot, AIPEH_NEXT_POINT, "Alert");
+    EXPECT_EQ(bot.GetBaseActionPoint(), near_cover);
+    EXPECT_TRUE(near_cover->IsLockOnly(bot.GetIndex()));
+    EXPECT_FALSE(far_cover->IsLocked());
+    EXPECT_FALSE(here->IsLocked());
+    EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
+    EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
+
+    // Nothing linked: "move on" frees the bot, "move on only" leaves it where it is.
+    ScriptPoint* alone = AddPoint(73, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 0.0f));
+    bot.SetBaseActionPoint(alone);
+    AIBotFunctions::BotDoEventHandling(&bot, AIPEH_NEXT_POINT_ONLY, "Alert");
+    EXPECT_EQ(bot.GetBaseActionPoint(), alone);
+    EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
+    AIBotFunctions::BotDoEventHandling(&bot, AIPEH_NEXT_POINT, "Alert");
+    EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
+    EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
 }
 
 }  // namespace
