@@ -6,6 +6,9 @@
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AICoverPoint.h"
+#include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/NoiseSystem.h"
@@ -30,6 +33,22 @@ namespace {
 
 // Room for the editor's error positions before it has to grow.
 constexpr int kEditorErrorReserve = 16;
+// A cover whose bot died there is shunned this long.
+constexpr float kDeadBotCoverPenalty = 10.0f;
+
+// The point a bot held when its character went: a cover is shunned for a while, the point lets
+// the bot go and is unlocked, and so are the points near it.
+void ReleasePointsOfGoneBot(AIBot* bot)
+{
+    if (AIPointBase* point = bot->GetBaseActionPoint()) {
+        if (point->GetType() == OT_AI_COVER_STATIC)
+            if (auto* cover = dynamic_cast<AICoverBase*>(point)) cover->AddPenaltyTime(kDeadBotCoverPenalty);
+        if (point->GetBot() == bot) point->ResetBot();
+        point->Unlock(bot->GetIndex());
+        bot->SetBaseActionPoint(nullptr);
+    }
+    if (!bot->GetNearPoints()->IsEmpty()) AIBotFunctions::BotUnlockBaseActionPointAndNearReset(bot);
+}
 
 // The noise system takes plain functions: this one hands each new noise to the manager of the day.
 void ForwardNoiseToAI(NoiseInfo* noise)
@@ -280,7 +299,7 @@ void AI::AdvanceBots(float dt)
     for (AIBot* bot : m_bots) {
         if (bot->IsFreezed() || !bot->IsEnabled() || !bot->IsDeadOrHidden() || bot->IsReadyToRespawn()) continue;
         // Once, when the character has gone: the bot lets go of what it holds.
-        // (The base point's release joins with the points.)
+        ReleasePointsOfGoneBot(bot);
         if (bot->GetBehaviour()) SetBehaviour(bot, AIBT_NONE);
         if (bot->GetHLBehaviour()) bot->SetHLBehaviour(nullptr);
         bot->SetReadyToRespawn(true);

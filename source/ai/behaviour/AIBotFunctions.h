@@ -1,13 +1,16 @@
 // AIBotFunctions.h: the operations on a bot that the mood behaviours, the low-level behaviours and
-// the high-level pass share: switching modes, transitions, point locks, queries about the bots,
-// the close-combat check and the ground and escape geometry.
+// the high-level pass share: switching modes, transitions, point locks, moves between linked
+// points, a point's event handling, queries about the bots, the close-combat check and the ground
+// and escape geometry.
 //
-// No state; every operation takes the bot. The orders that bind low-level behaviours by type
-// (path, cover, action point, close combat) and the point searches of the AI entities are not here
-// yet; they come with the behaviour classes and the entities.
+// No state; every operation takes the bot. The orders that send a bot to a target, a cover or a
+// zone, into close combat or away from a grenade, the target refresh and the point searches of the
+// AI entities (with them the points near a cover) are not here yet; they come with the combat
+// coordination and the entities' cover register.
 //
 // Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsPoints.cpp (the
-// point orders of the moods: paths, releases, event handling), AIBotFunctionsCloseCombat.cpp
+// point orders of the moods: paths, releases, event handling), AIBotFunctionsLinks.cpp (moves to
+// linked points and covers), AIBotFunctionsCloseCombat.cpp
 // (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points).
 //
 // Main thread.

@@ -12,6 +12,7 @@
 #include "ai/behaviour/AIHLBehaviourScript.h"
 #include "ai/behaviour/AIHighLevel.h"
 #include "ai/behaviour/AIXMLParameters.h"
+#include "ai/behaviour/PointFixtures.h"
 
 namespace tvk::test {
 namespace {
@@ -218,6 +219,29 @@ TEST_F(HLBehaviourTest, AScriptMoodsTimerSurvivesTheBotsRecordAndAShortRecordFai
         victim.Initialize();
         EXPECT_FALSE(LoadPart(first, bytes, [&](scStream& s) { return victim.LoadState(s); })) << cut;
     }
+}
+
+// Once its character has gone, a bot lets go of its point and its mood before it may respawn.
+TEST_F(HLBehaviourTest, AGoneBotLetsGoOfItsPointAndItsMood)
+{
+    w.AddPlayer(1, VECTOR3(0.0f));
+    AIBot& bot = AddAnimal();
+    bot.Initialize();
+    ASSERT_TRUE(LoadAIBlock(ai(), RunningBlock(ai(), false)));
+    TestPoint point;
+    point.SetUser(&bot);
+    point.SetLock(bot.GetIndex());
+    bot.SetBaseActionPoint(&point);
+    ai().SetHLBehaviour(&bot, AIHL_SCRIPT);
+    bot.SetReadyToRespawn(false);
+    static_cast<BotCharacter*>(bot.GetActor())->SetDestroyed(true);
+    ai().AdvanceTime(0.1f);
+    EXPECT_TRUE(bot.IsReadyToRespawn());
+    EXPECT_EQ(bot.GetHLBehaviour(), nullptr);
+    EXPECT_EQ(ai().GetHLBehaviourUsage(AIHL_SCRIPT), 0);
+    EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
+    EXPECT_FALSE(point.IsLocked());
+    EXPECT_EQ(point.GetBot(), nullptr);
 }
 
 }  // namespace

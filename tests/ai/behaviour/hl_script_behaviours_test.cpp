@@ -421,5 +421,27 @@ TEST_F(ScriptMoodsTest, AMoveOnEventTakesTheNearestLinkedCoverOrElseFreesTheBotO
     EXPECT_EQ(bot.GetAction(), AIBA_NONE);
 }
 
+// Hiding or hard-scripting a bot lets its point go; a point another bot works at keeps that bot.
+TEST_F(ScriptMoodsTest, AHiddenOrHardScriptedBotLetsItsPointGo)
+{
+    AIBot& worker = w.AddBot(3, VECTOR3(2.0f, 0.0f, 0.0f));
+    ScriptPoint* point = AddPoint(80, OT_AI_ACTION_POINT, VECTOR3(0.0f));
+    point->SetUser(&worker);
+    point->SetLock(bot.GetIndex());
+    bot.SetBaseActionPoint(point);
+    bot.Hide(false);
+    EXPECT_EQ(point->GetBot(), &worker);
+    EXPECT_TRUE(point->events.empty());
+    EXPECT_FALSE(point->IsLocked());
+    EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
+
+    point->SetUser(&bot);
+    point->SetLock(worker.GetIndex());
+    worker.SetBaseActionPoint(point);
+    worker.SwitchToHardScript(false);
+    EXPECT_FALSE(point->IsLocked());
+    EXPECT_EQ(worker.GetBaseActionPoint(), nullptr);
+}
+
 }  // namespace
 }  // namespace tvk::test
