@@ -443,5 +443,29 @@ TEST_F(ScriptMoodsTest, AHiddenOrHardScriptedBotLetsItsPointGo)
     EXPECT_EQ(worker.GetBaseActionPoint(), nullptr);
 }
 
+TEST_F(ScriptMoodsTest, AHardScriptWalkToAPointEndsThereAndAFireOrderTakesTheTarget)
+{
+    ScriptPoint* point = AddPoint(90, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
+    bot.SwitchToHardScript(false);
+    Mood(AIHL_HARD_SCRIPT);
+    bot.HWalkTo(point);
+    Step();
+    EXPECT_EQ(bot.GetAction(), AIBA_RUN_TO_COVER);
+    EXPECT_EQ(bot.GetBaseActionPoint(), point);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+    Step();
+    EXPECT_EQ(bot.GetAction(), AIBA_RUN_TO_COVER) << "still walking";
+    bot.SetMostImportantFeedback(AIFM_NEAR_END);
+    Step();
+    EXPECT_EQ(bot.GetAction(), AIBA_HARD_SCRIPT_IDLE);
+
+    BotCharacter* enemy = w.AddCharacter(3, INPUT_AI, VECTOR3(2.0f, 0.0f, 0.0f));
+    bot.HFireTo(enemy);
+    Step();
+    EXPECT_EQ(bot.GetTarget(), enemy);
+    EXPECT_EQ(bot.GetAction(), AIBA_HARD_SCRIPT_IDLE);
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+}
+
 }  // namespace
 }  // namespace tvk::test
