@@ -233,6 +233,8 @@ public:
     // The attack movement; the mood hears of the change.
     void UseWalk();
     void UseRun();
+    // The mood hears that the bot was attacked.
+    void WasAttack();
     uint32_t Settings_GetAttackMovementType() const { return m_attack_movement; }
     // The old behaviour is unbound (`Start` with null), the new one (null: none) bound and, when
     // param is not 0, handed it. The manager's `AI::SetBehaviour` picks pooled behaviours by type.

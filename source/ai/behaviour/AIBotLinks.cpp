@@ -123,6 +123,8 @@ void AIBot::UseRun()
     SendHLBehaviourParam(AIHLP_MOVEMENT_CHANGED);
 }
 
+void AIBot::WasAttack() { SendHLBehaviourParam(AIHLP_WAS_ATTACKED); }
+
 bool AIBot::HLBehaviourTakesHitAnimation() { return m_hl_behaviour && m_hl_behaviour->OnHitAnimation(); }
 
 void AIBot::AdvanceHLBehaviour(float dt)

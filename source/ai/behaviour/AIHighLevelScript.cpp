@@ -69,6 +69,8 @@ void TakePoint(AIBot* bot, AIPointBase* point)
 bool AIHighLevel::HighLevelScriptCommands(AIBot* bot)
 {
     const SAIBotCommand& command = bot->GetCommand();
+    // Only a manager's bot can be given behaviours.
+    if (!bot->GetManager()) return Fail(bot);
     if (bot->IsNewCommandSet()) {
         bot->ClearNewCommandFlag();
         switch (command.type) {

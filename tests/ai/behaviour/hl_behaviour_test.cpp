@@ -180,9 +180,10 @@ TEST_F(HLBehaviourTest, TheBotForwardsItsStepHitsParamsAndHostilityToItsMood)
     bot.ActorHit(attacker, AIHZ_CHEST);
     bot.SendHLBehaviourParam(AIHLP_RESET);
     bot.UseWalk();
+    bot.WasAttack();
     EXPECT_EQ(probe.advances, 1);
     EXPECT_EQ(probe.hits, 1);
-    EXPECT_EQ(probe.codes, (std::vector<uint8_t>{AIHLP_RESET, AIHLP_MOVEMENT_CHANGED}));
+    EXPECT_EQ(probe.codes, (std::vector<uint8_t>{AIHLP_RESET, AIHLP_MOVEMENT_CHANGED, AIHLP_WAS_ATTACKED}));
     EXPECT_EQ(bot.Settings_GetAttackMovementType(), AIBot::kAttackWalk);
     EXPECT_EQ(bot.GetHostilityToPlayer(), 96);
 

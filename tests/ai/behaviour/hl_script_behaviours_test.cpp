@@ -341,6 +341,12 @@ TEST_F(ScriptMoodsTest, AScriptCommandThatCannotBeCarriedOutIsDroppedAndAnArriva
     EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
     EXPECT_EQ(bot.GetBaseActionPoint(), point);
     EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+
+    // A bot no manager owns cannot be given behaviours: its command is dropped.
+    AIBot orphan(nullptr, 9);
+    orphan.CommandMove(point, false);
+    EXPECT_FALSE(pass.HighLevelScriptCommands(&orphan));
+    EXPECT_EQ(orphan.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
 }
 
 TEST_F(ScriptMoodsTest, FinishedWorkAtAnActionPointGoesOnToALinkedPoint)
