@@ -119,6 +119,12 @@ protected:
 TEST_F(ScriptMoodsTest, AStandingBotKeepsItsIdleAndACommandHandsItToTheScript)
 {
     Mood(AIHL_STAND);
+    bot.SetAction(AIBA_AT_POINT);
+    Step();
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_IDLE);
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+
+    // An idle already bound is kept, and the action left alone.
     bot.SetBehaviour(&idle, 0);
     bot.SetAction(AIBA_AT_POINT);
     Step();
@@ -148,6 +154,14 @@ TEST_F(ScriptMoodsTest, AHandedOverCommandIsReadInTheStepItArrives)
     EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
     EXPECT_EQ(bot.GetBaseActionPoint(), point);
     ASSERT_NE(bot.GetPath(), nullptr);
+
+    // A turn binds the turn behaviour in the same step.
+    bot.SetBehaviour(nullptr, 0);
+    bot.SetAction(AIBA_NONE);
+    bot.CommandTurn(point, 2.0f);
+    Step();
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_SPECIAL_TURN);
+    EXPECT_FALSE(bot.IsNewCommandSet());
 
     // Back to free AI, also in one step.
     bot.SetBehaviour(nullptr, 0);
@@ -263,6 +277,7 @@ TEST_F(ScriptMoodsTest, ArrivingAtAPointAnotherBotHoldsEndsTheScriptWithItsEnter
     EXPECT_TRUE(point->IsLockOnly(bot.GetIndex()));
     EXPECT_EQ(bot.GetAction(), AIBA_AT_POINT);
     EXPECT_EQ(bot.GetActionTime(), 0.0f);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_ACTION_POINT);
 }
 
 TEST_F(ScriptMoodsTest, AnAlertedWalkerIsLetGoWhenItsPointSaysSo)
@@ -306,6 +321,7 @@ TEST_F(ScriptMoodsTest, ABotOnASpawnPointStartsThereAndAStaggeredWaitCountsItsSt
     EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
     Step();
     EXPECT_EQ(bot.GetAction(), AIBA_AT_POINT);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_ACTION_POINT);
 
     bot.SetAction(AIBA_STAGGERED_WAIT);
     bot.SetWaitFrames(2);
@@ -464,12 +480,14 @@ TEST_F(ScriptMoodsTest, AHardScriptWalkToAPointEndsThereAndAFireOrderTakesTheTar
     bot.SetMostImportantFeedback(AIFM_NEAR_END);
     Step();
     EXPECT_EQ(bot.GetAction(), AIBA_HARD_SCRIPT_IDLE);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_ACTION_POINT);
 
     BotCharacter* enemy = w.AddCharacter(3, INPUT_AI, VECTOR3(2.0f, 0.0f, 0.0f));
     bot.HFireTo(enemy);
     Step();
     EXPECT_EQ(bot.GetTarget(), enemy);
     EXPECT_EQ(bot.GetAction(), AIBA_HARD_SCRIPT_IDLE);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_OPEN_SPACE_ATTACK);
     EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
 }
 
