@@ -181,11 +181,12 @@ void AI::AddActor(BaseActor* actor)
         actor->SetAIBotIndex(-1);
         return;
     }
-    // A driven character gets its bot here once the mood behaviours exist: the bot of the next
+    // A driven character gets its bot here once the animals' moods exist: the bot of the next
     // index with the template's three mood behaviours; the character takes that index, loses its
     // collision flag and takes the template's field of view; the bot joins the list. Only a mood
     // binds a low-level behaviour, and a bot without one stops its moving character every step,
-    // which would halt the characters the levels' scripts walk today (the woods' hind).
+    // which would halt the characters the levels' scripts walk today (the woods' hind, whose calm
+    // mood is a deer's).
 }
 
 void AI::AfterInitialize()
