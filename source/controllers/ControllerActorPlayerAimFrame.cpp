@@ -69,7 +69,8 @@ void csControllerActorPlayer::Autoframe(float rate, float max_distance, bool, bo
             auto* actor = dynamic_cast<BaseActor*>(list.GetData()[i]);
             if (!actor || actor == m_actor || actor->IsDead() || actor->IsHidden()) continue;
             AIBot* bot = actor->GetBot();
-            if (!bot || !tvk::ControllerBotLink::Get().IsBotEnabled(*bot)) continue;
+            tvk::ControllerBotLink& link = tvk::ControllerBotLink::Get();
+            if (!bot || !link.IsBotEnabled(*bot) || link.GetHostilityToPlayer(*bot) == 0) continue;
             if (!AreTeamsHostile(m_actor->GetTeamID(), actor->GetTeamID())) continue;
             const VECTOR3 way = actor->GetCenterPosition() - m_position;
             const float d = mtLength(way);

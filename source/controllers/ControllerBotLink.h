@@ -6,15 +6,22 @@
 // alive. Main thread.
 #pragma once
 
+#include <cstdint>
+
 class AIBot;
 
 namespace tvk {
 
 class ControllerBotLink {
 public:
+    // Without a link every bot counts as fully hostile to the player.
+    static constexpr uint8_t kHostileWithoutLink = 127;
+
     virtual ~ControllerBotLink() = default;
 
     virtual bool IsBotEnabled(AIBot& /*bot*/) { return true; }
+    // How hostile the bot's mood is to the player: the player's framing takes only bots above 0.
+    virtual uint8_t GetHostilityToPlayer(AIBot& /*bot*/) { return kHostileWithoutLink; }
 
     static void Install(ControllerBotLink* link) { s_installed = link; }
     static ControllerBotLink& Get()

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ai/behaviour/AIActorHost.h"
+#include "ai/behaviour/AIControllerBotLink.h"
 #include "ai/behaviour/AIWorld.h"
 
 namespace tvk {
@@ -20,6 +21,12 @@ std::unique_ptr<AIActorHost>& InstalledActorHost()
     return host;
 }
 
+std::unique_ptr<AIControllerBotLink>& InstalledBotLink()
+{
+    static std::unique_ptr<AIControllerBotLink> link;
+    return link;
+}
+
 }  // namespace
 
 void InstallAILinks()
@@ -30,12 +37,16 @@ void InstallAILinks()
     WorldSeam::Install(seam.get());
     InstalledActorHost() = std::make_unique<AIActorHost>();
     ActorAiHost::Install(InstalledActorHost().get());
+    InstalledBotLink() = std::make_unique<AIControllerBotLink>();
+    ControllerBotLink::Install(InstalledBotLink().get());
 }
 
 void RemoveAILinks()
 {
     std::unique_ptr<AIWorld>& seam = AISeam();
     if (!seam) return;
+    ControllerBotLink::Install(nullptr);
+    InstalledBotLink().reset();
     ActorAiHost::Install(nullptr);
     InstalledActorHost().reset();
     WorldSeam::Uninstall(seam.get());

@@ -6,6 +6,9 @@
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AICoverPoint.h"
+#include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/NoiseSystem.h"
@@ -30,6 +33,22 @@ namespace {
 
 // Room for the editor's error positions before it has to grow.
 constexpr int kEditorErrorReserve = 16;
+// A cover whose bot died there is shunned this long.
+constexpr float kDeadBotCoverPenalty = 10.0f;
+
+// The point a bot held when its character went: a cover is shunned for a while, the point lets
+// the bot go and is unlocked, and so are the points near it.
+void ReleasePointsOfGoneBot(AIBot* bot)
+{
+    if (AIPointBase* point = bot->GetBaseActionPoint()) {
+        if (point->GetType() == OT_AI_COVER_STATIC)
+            if (auto* cover = dynamic_cast<AICoverBase*>(point)) cover->AddPenaltyTime(kDeadBotCoverPenalty);
+        if (point->GetBot() == bot) point->ResetBot();
+        point->Unlock(bot->GetIndex());
+        bot->SetBaseActionPoint(nullptr);
+    }
+    if (!bot->GetNearPoints()->IsEmpty()) AIBotFunctions::BotUnlockBaseActionPointAndNearReset(bot);
+}
 
 // The noise system takes plain functions: this one hands each new noise to the manager of the day.
 void ForwardNoiseToAI(NoiseInfo* noise)
@@ -55,6 +74,7 @@ AI::AI(AIPathGraph* graph)
 AI::~AI()
 {
     DeleteBots();
+    ClearAllHLBehaviours();
     ClearAllBehaviours();
     m_path_functions.SetBots(nullptr);
     if (m_p_this == this) m_p_this = nullptr;
@@ -161,11 +181,12 @@ void AI::AddActor(BaseActor* actor)
         actor->SetAIBotIndex(-1);
         return;
     }
-    // A driven character gets its bot here once the mood behaviours exist: the bot of the next
+    // A driven character gets its bot here once the animals' moods exist: the bot of the next
     // index with the template's three mood behaviours; the character takes that index, loses its
     // collision flag and takes the template's field of view; the bot joins the list. Only a mood
     // binds a low-level behaviour, and a bot without one stops its moving character every step,
-    // which would halt the characters the levels' scripts walk today (the woods' hind).
+    // which would halt the characters the levels' scripts walk today (the woods' hind, whose calm
+    // mood is a deer's).
 }
 
 void AI::AfterInitialize()
@@ -240,12 +261,16 @@ void AI::UpdateSpecialEvent()
 void AI::Reset()
 {
     m_running = false;
-    for (AIBot* bot : m_bots) bot->SetBehaviour(nullptr, 0);
+    for (AIBot* bot : m_bots) {
+        bot->SetBehaviour(nullptr, 0);
+        bot->SetHLBehaviour(nullptr);
+    }
     // The spawners let go of the bots before these are deleted.
     m_entities.Reset();
     DeleteBots();
+    ClearAllHLBehaviours();
     ClearAllBehaviours();
-    // The mood pool empties and the avoid zones go here.
+    // The avoid zones go here.
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
     // A new level's characters read their templates again; an internal reset keeps what they read.
     if (!g_world_internal_reset) XMLPrametersReset();
@@ -275,8 +300,9 @@ void AI::AdvanceBots(float dt)
     for (AIBot* bot : m_bots) {
         if (bot->IsFreezed() || !bot->IsEnabled() || !bot->IsDeadOrHidden() || bot->IsReadyToRespawn()) continue;
         // Once, when the character has gone: the bot lets go of what it holds.
-        // (The base point's release joins with the points, the mood's with its classes.)
+        ReleasePointsOfGoneBot(bot);
         if (bot->GetBehaviour()) SetBehaviour(bot, AIBT_NONE);
+        if (bot->GetHLBehaviour()) bot->SetHLBehaviour(nullptr);
         bot->SetReadyToRespawn(true);
         bot->AdvanceTime(step);
     }

@@ -26,13 +26,13 @@
 // level's AI objects and step the spawners until it resets.
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// mood pool, the rest of the entities, the special animations, the voices, grenades,
+// rest of the entities, the special animations, the voices, grenades,
 // avoid zones, and the script class "AI".
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
-// (the editor's placement checks), AIBehaviourPool.cpp (the low-level behaviour pool), AISiege.cpp
-// (the siege slots' bots).
+// (the editor's placement checks), AIBehaviourPool.cpp (the low-level behaviour pool),
+// AIHLBehaviourPool.cpp (the mood pool), AISiege.cpp (the siege slots' bots).
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,7 @@
 
 class AIBehaviour;
 class AIBot;
+class AIHLBehaviour;
 class AIPathGraph;
 class AIXMLParameters;
 class BaseActor;
@@ -169,6 +170,20 @@ public:
     // longer in the siege behaviour are dropped.
     void Siege_Update(float dt);
     const AISiegeSlots& GetSiege() const { return m_siege; }
+
+    // ---- The mood pool (AIHLBehaviourPool.cpp)
+    // Binds a free pooled mood of the type to the bot (a new one when none is free); type 0, or a
+    // type no class serves, leaves the bot without one.
+    void SetHLBehaviour(AIBot* bot, uint8_t type);
+    // Deletes every pooled mood; their bots must have let them go.
+    void ClearAllHLBehaviours();
+    int32_t GetHLBehaviourPoolSize() const { return m_hl_behaviours.GetCount(); }
+    // Pooled moods of the type bound to a bot (0 for type 0); of those, the ones whose bot is in
+    // the action.
+    int32_t GetHLBehaviourUsage(uint8_t type) const;
+    int32_t GetHLBehaviourUsageAction(uint8_t type, uint8_t action) const;
+    // Living, shown bots in the action, with or without a mood.
+    int32_t GetHLActionUsage(uint8_t action) const;
 
     // ---- Whole-population commands
     // Every live, visible bot dies at the end of the next advanced step.
@@ -308,6 +323,7 @@ private:
     void AdvanceBots(float dt);
     // A pooled behaviour of the type bound to no bot, searched round-robin from the cursor.
     AIBehaviour* FindFreeBehaviour(AIBehaviourType type);
+    AIHLBehaviour* FindFreeHLBehaviour(uint8_t type);
 
     static AI* m_p_this;
     static bool m_b_player_is_invisible;
@@ -318,6 +334,8 @@ private:
     BotList m_bots;
     SimpleListDynamic<AIBehaviour*, 4, 0> m_behaviours;
     int32_t m_behaviour_cursor = 0;
+    SimpleListDynamic<AIHLBehaviour*, 4, 0> m_hl_behaviours;
+    int32_t m_hl_behaviour_cursor = 0;
     uint32_t m_frame_counter = 0;
     bool m_running = false;
     bool m_skip_one_frame = true;

@@ -2,6 +2,8 @@
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/Zone.h"
@@ -167,6 +169,7 @@ void AIBot::SwitchToHardScript(bool stop)
     m_action = kActionHardScript;
     m_last_damage_sphere = 0;
     if (stop) StopController(kStageHardScript);
+    AIBotFunctions::BotUnlockBaseActionPointAndNearReset(this);
 }
 
 void AIBot::SwitchToFreeAI()
@@ -194,6 +197,9 @@ void AIBot::HideCharacter(bool clean, bool drop)
         m_actor->Hide();
     }
     if (clean) m_actor->SetDestroyed(false);
+    // The point lets its user go only when that is this bot: another bot may be working there.
+    if (m_base_action_point && m_base_action_point->GetBot() == this) m_base_action_point->ResetBot();
+    AIBotFunctions::BotUnlockBaseActionPointAndNearReset(this);
 }
 
 void AIBot::Hide(bool clean) { HideCharacter(clean, false); }

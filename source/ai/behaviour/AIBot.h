@@ -21,7 +21,7 @@
 // Files: AIBot.cpp (life cycle, switches, commands, queries), AIBotUpdate.cpp (the step, prediction,
 // tracking, tilt, attackers), AIBotTargets.cpp (the target list), AIBotSave.cpp (the save record),
 // AIBotLinks.cpp (what the bot asks of the behaviour and point classes), AIBotHits.cpp (hits, alert
-// changes, damage spheres, voice events).
+// changes, damage spheres, voice events), AIBotInitialObject.cpp (the starting point).
 //
 // Main thread.
 #pragma once
@@ -220,12 +220,21 @@ public:
     void SetHLBehaviourAlert1(uint8_t type) { m_hl_behaviour_alert[1] = type; }
     void SetHLBehaviourAlert2(uint8_t type) { m_hl_behaviour_alert[2] = type; }
     AIHLBehaviour* GetHLBehaviour() const { return m_hl_behaviour; }
+    // The old mood is unbound (`Start` with null), the new one (null: none) bound. The manager's
+    // `AI::SetHLBehaviour` picks pooled moods by type.
+    void SetHLBehaviour(AIHLBehaviour* behaviour);
+    // The mood's hostility to the player; 0 without one. Above 0 the player's framing and animal
+    // lock take the bot.
+    uint8_t GetHostilityToPlayer() const;
     AIBehaviour* GetBehaviour() const { return m_behaviour; }
     // The bound behaviours' types; 0 without one.
     int32_t GetBehaviourType() const;
     uint8_t GetHLBehaviourType() const;
-    void UseWalk() { m_attack_movement = kAttackWalk; }
-    void UseRun() { m_attack_movement = kAttackRun; }
+    // The attack movement; the mood hears of the change.
+    void UseWalk();
+    void UseRun();
+    // The mood hears that the bot was attacked.
+    void WasAttack();
     uint32_t Settings_GetAttackMovementType() const { return m_attack_movement; }
     // The old behaviour is unbound (`Start` with null), the new one (null: none) bound and, when
     // param is not 0, handed it. The manager's `AI::SetBehaviour` picks pooled behaviours by type.
@@ -269,6 +278,10 @@ public:
     void SetBaseActionPoint(AIPointBase* point) { m_base_action_point = point; }
     SimpleListDynamic<int, 4, 0>* GetNearPoints() { return &m_near_points; }
     SimpleListDynamic<int, 4, 0>* GetHintPoints() { return &m_hint_points; }
+    // The starting point of a freshly spawned bot (AIBotInitialObject.cpp): an enabled, free,
+    // unlocked action point or cover linked to the character, or else to its spawner (one drawn
+    // at random among several; null for none), and the zone linked to either.
+    void GetInitialObject(BaseObject** point, BaseObject** zone);
     AIPathResult* GetPath() const { return m_path.get(); }
     // Takes ownership of the path; the old one is freed. With notify the bound behaviour hears of it.
     void SetPath(AIPathResult* path, bool notify);
@@ -509,6 +522,8 @@ private:
     int32_t QueryBehaviour(uint8_t what) const;
     // The mood behaviour's say on a hit animation: true when it handles it (false without one).
     bool HLBehaviourTakesHitAnimation();
+    // The mood hears that the character was hit.
+    void HLBehaviourOnActorHit();
     // The bound behaviours' steps; the low-level one answers false when none is bound.
     void AdvanceHLBehaviour(float dt);
     bool AdvanceBehaviour(float dt);

@@ -1,12 +1,16 @@
 // AIBotFunctions.h: the operations on a bot that the mood behaviours, the low-level behaviours and
-// the high-level pass share: switching modes, transitions, point locks, queries about the bots,
-// the close-combat check and the ground and escape geometry.
+// the high-level pass share: switching modes, transitions, point locks, moves between linked
+// points, a point's event handling, queries about the bots, the close-combat check and the ground
+// and escape geometry.
 //
-// No state; every operation takes the bot. The orders that bind low-level behaviours by type
-// (path, cover, action point, close combat) and the point searches of the AI entities are not here
-// yet; they come with the behaviour classes and the entities.
+// No state; every operation takes the bot. The orders that send a bot to a target, a cover or a
+// zone, into close combat or away from a grenade, the target refresh and the point searches of the
+// AI entities (with them the points near a cover) are not here yet; they come with the combat
+// coordination and the entities' cover register.
 //
-// Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsCloseCombat.cpp
+// Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsPoints.cpp (the
+// point orders of the moods: paths, releases, event handling), AIBotFunctionsLinks.cpp (moves to
+// linked points and covers), AIBotFunctionsCloseCombat.cpp
 // (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points).
 //
 // Main thread.
@@ -17,6 +21,9 @@
 #include "foundation/math/Vector.h"
 
 class AIBot;
+class AIPointBase;
+struct AIPathResult;
+enum EAIPointEventHandling : int32_t;
 
 // The close-combat check's answers.
 enum AICloseCombatCheck : int32_t {
@@ -51,6 +58,49 @@ public:
 
     // ---- Point locks
     static void BotUnlockBaseActionPoint(AIBot* bot);
+
+    // ---- Point orders of the moods (AIBotFunctionsPoints.cpp)
+    // The leave word a point or cover behaviour takes as "leave now".
+    static constexpr uint32_t kLeavePoint = 0x80000003u;
+    // No behaviour; action 0 and its time 0.
+    static void BotDoSomethingElse(AIBot* bot);
+    // The base action point and every near point are unlocked for the bot and forgotten.
+    static void BotUnlockBaseActionPointAndNearReset(AIBot* bot);
+    // The point is locked for the bot. (The points around it join once the entities register
+    // the level's covers.)
+    static void BotLockCoverAndNear(AIBot* bot, AIPointBase* point);
+    // The point is locked, and not by this bot alone.
+    static bool BotPointLockedByOther(const AIBot* bot, const AIPointBase* point);
+    // Transition if unset: the angles and method the bot's base point asks for.
+    static void BotSetTransitionFromPoint(AIBot* bot);
+    // A path from the bot to the goal over the graph weighted for no team (or with the weights
+    // cleared), kept inside the bot's zone when asked and it has one; null when none is found.
+    static AIPathResult* BotFindPath(AIBot* bot, const VECTOR3& goal, bool clearWeights, bool inZone);
+    // What a point asks of the bot for an event: free AI (1), the same after storing the point
+    // (5), on to the nearest linked cover or else a linked point or else free AI (2), the same
+    // without the free AI (3), or the event raised on the point and the character (4).
+    static void BotDoEventHandling(AIBot* bot, EAIPointEventHandling kind, const char* name);
+    // The base point's say on the bot's alert band, the feedback of its cover and the flags (bit
+    // 0 the point's action ended, bit 2 the point is being left): the first event the point
+    // handles goes to `BotDoEventHandling`. False without a base point or when none applies.
+    static bool BotHandleEventsInCurrentPoint(AIBot* bot, uint8_t flags);
+
+    // ---- Moves between linked points (AIBotFunctionsLinks.cpp). Each lets the base point go
+    // once it has chosen where to go; the transition animation of a link's helper that does not
+    // loop is played in place, any other move walks.
+    // "Next linked point" values: 0 a random linked point, 1 the one most away from the player,
+    // any other the first.
+    static constexpr int32_t kNextPointRandom = 0;
+    static constexpr int32_t kNextPointAwayFromPlayer = 1;
+    // On to a usable action point linked from the base point (the flag has no effect).
+    static bool BotFromPointToPoint(AIBot* bot, bool unused);
+    // On to the point when the base point links to it and it is a usable action point.
+    static bool BotFromPointToPoint(AIBot* bot, AIPointBase* point);
+    // On to a cover linked from the base point that protects against the target (any linked
+    // cover when allowNoTarget); with allowNoAnimation also over links without a transition.
+    static bool BotFromPointToCover(AIBot* bot, bool allowNoAnimation, bool allowNoTarget);
+    // On to the nearest usable cover linked from the base point, when the bot has a target.
+    static bool BotMoveOnToNearestCover(AIBot* bot);
 
     // ---- Queries over the manager's bots
     // Living, shown, enabled bots whose action is `action`.

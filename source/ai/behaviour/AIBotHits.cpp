@@ -65,6 +65,7 @@ void AIBot::ActorHit(BaseActor* attacker, AIHitZone)
     SetAlert(kAlertFull);
     RememberAttacker(attacker);
     SendBehaviourParam(AIBC_ACTOR_HIT);
+    HLBehaviourOnActorHit();
 }
 
 void AIBot::RememberAttacker(BaseActor* attacker)

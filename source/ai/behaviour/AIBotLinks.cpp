@@ -1,9 +1,10 @@
 // What the bot asks of the low-level and mood behaviour classes and of the point classes.
 //
 // The low-level behaviour is bound through the manager's pool; every forward answers as a bot
-// without one would (feedback 20, queries 0, no shooting) while none is bound. No mood class
-// exists yet: binding a saved mood type finds none and answers null, so a record that names one
-// fails to load instead of leaving the rest of the stream misaligned. A saved point reference is
+// without one would (feedback 20, queries 0, no shooting) while none is bound. The mood is bound
+// through the manager's mood pool too; a saved mood type no class serves binds none, so a record
+// that names one fails to load instead of leaving the rest of the stream misaligned. A saved point
+// reference is
 // taken only when the object is a point of the kind the field holds; any other object reads as
 // none.
 #include "ai/behaviour/AIBot.h"
@@ -13,6 +14,7 @@
 #include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBehaviourMoves.h"
+#include "ai/behaviour/AIHLBehaviour.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AIXMLParameters.h"
 
@@ -20,7 +22,16 @@
 
 int32_t AIBot::GetBehaviourType() const { return m_behaviour ? m_behaviour->GetType() : AIBT_NONE; }
 
-uint8_t AIBot::GetHLBehaviourType() const { return 0; }
+uint8_t AIBot::GetHLBehaviourType() const { return m_hl_behaviour ? m_hl_behaviour->GetType() : 0; }
+
+void AIBot::SetHLBehaviour(AIHLBehaviour* behaviour)
+{
+    if (m_hl_behaviour) m_hl_behaviour->Start(nullptr);
+    m_hl_behaviour = behaviour;
+    if (behaviour) behaviour->Start(this);
+}
+
+uint8_t AIBot::GetHostilityToPlayer() const { return m_hl_behaviour ? m_hl_behaviour->GetHostilityToPlayer() : 0; }
 
 int32_t AIBot::BehaviourFeedback() const { return m_behaviour ? m_behaviour->GetFeedback() : AIFM_NO_BEHAVIOUR; }
 
@@ -94,11 +105,37 @@ void AIBot::SendBehaviourParamInt(uint32_t command, uint32_t value)
     if (m_behaviour) m_behaviour->SetParamInt(command, value);
 }
 
-void AIBot::SendHLBehaviourParam(uint32_t) {}
+// The mood codes are bytes; the script forms pass them as numbers.
+void AIBot::SendHLBehaviourParam(uint32_t param)
+{
+    if (m_hl_behaviour) m_hl_behaviour->SetParam(uint8_t(param));
+}
 
-bool AIBot::HLBehaviourTakesHitAnimation() { return false; }
+void AIBot::UseWalk()
+{
+    m_attack_movement = kAttackWalk;
+    SendHLBehaviourParam(AIHLP_MOVEMENT_CHANGED);
+}
 
-void AIBot::AdvanceHLBehaviour(float) {}
+void AIBot::UseRun()
+{
+    m_attack_movement = kAttackRun;
+    SendHLBehaviourParam(AIHLP_MOVEMENT_CHANGED);
+}
+
+void AIBot::WasAttack() { SendHLBehaviourParam(AIHLP_WAS_ATTACKED); }
+
+bool AIBot::HLBehaviourTakesHitAnimation() { return m_hl_behaviour && m_hl_behaviour->OnHitAnimation(); }
+
+void AIBot::AdvanceHLBehaviour(float dt)
+{
+    if (m_hl_behaviour) m_hl_behaviour->AdvanceTime(dt);
+}
+
+void AIBot::HLBehaviourOnActorHit()
+{
+    if (m_hl_behaviour) m_hl_behaviour->OnActorHit();
+}
 
 bool AIBot::AdvanceBehaviour(float dt)
 {
@@ -107,7 +144,7 @@ bool AIBot::AdvanceBehaviour(float dt)
     return true;
 }
 
-void AIBot::UnbindHLBehaviour() { m_hl_behaviour = nullptr; }
+void AIBot::UnbindHLBehaviour() { SetHLBehaviour(nullptr); }
 
 // The manager binds the saved type as it would any request; a type no class serves binds none,
 // and the record the caller would read next is not this behaviour's.
@@ -118,15 +155,20 @@ AIBehaviour* AIBot::BindSavedBehaviour(int32_t type)
     return m_behaviour && m_behaviour->GetType() == type ? m_behaviour : nullptr;
 }
 
-AIHLBehaviour* AIBot::BindSavedHLBehaviour(uint8_t) { return nullptr; }
+AIHLBehaviour* AIBot::BindSavedHLBehaviour(uint8_t type)
+{
+    if (!m_manager || type == 0) return nullptr;
+    m_manager->SetHLBehaviour(this, type);
+    return m_hl_behaviour && m_hl_behaviour->GetType() == type ? m_hl_behaviour : nullptr;
+}
 
 bool AIBot::SaveBehaviourRecord(scStream& stream) { return m_behaviour && m_behaviour->SaveState(stream); }
 
 bool AIBot::LoadBehaviourRecord(scStream& stream) { return m_behaviour && m_behaviour->LoadState(stream); }
 
-bool AIBot::SaveHLBehaviourRecord(scStream&) { return m_hl_behaviour == nullptr; }
+bool AIBot::SaveHLBehaviourRecord(scStream& stream) { return m_hl_behaviour && m_hl_behaviour->SaveState(stream); }
 
-bool AIBot::LoadHLBehaviourRecord(scStream&) { return m_hl_behaviour == nullptr; }
+bool AIBot::LoadHLBehaviourRecord(scStream& stream) { return m_hl_behaviour && m_hl_behaviour->LoadState(stream); }
 
 TransformObject* AIBot::PointTransform(AIPointBase* point) { return point; }
 

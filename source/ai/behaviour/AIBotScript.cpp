@@ -23,7 +23,6 @@ constexpr const char* kComplaintColour = "#800";
 // The mood type whose module takes script debug commands.
 constexpr uint8_t kDebugMoodType = 12;
 // Mood behaviour requests: the attack movement changed; start the module again.
-constexpr uint32_t kHLMovementChanged = AIHLP_MOVEMENT_CHANGED;
 constexpr uint32_t kHLRestart = AIHLP_RESET;
 
 // Prints a complaint on the developer console (the formats come from the tables below).
@@ -135,17 +134,8 @@ void HFakeReload(AIBot& self, luaParams&) { self.HFakeReload(); }
 void SwitchToFreeAI(AIBot& self, luaParams&) { self.SwitchToFreeAI(); }
 void Freeze(AIBot& self, luaParams&) { self.Freeze(); }
 void Unfreeze(AIBot& self, luaParams&) { self.Unfreeze(); }
-// The mood behaviour hears of the new attack movement.
-void UseWalk(AIBot& self, luaParams&)
-{
-    self.UseWalk();
-    self.SendHLBehaviourParam(kHLMovementChanged);
-}
-void UseRun(AIBot& self, luaParams&)
-{
-    self.UseRun();
-    self.SendHLBehaviourParam(kHLMovementChanged);
-}
+void UseWalk(AIBot& self, luaParams&) { self.UseWalk(); }
+void UseRun(AIBot& self, luaParams&) { self.UseRun(); }
 void UseDefaultMovementAndStage(AIBot& self, luaParams&) { self.UseDefaultMovementAndStage(); }
 void UsePlayerCollisions(AIBot& self, luaParams& params)
 {

@@ -62,6 +62,9 @@ protected:
     // Only the derived constructor names its type.
     AIHLBehaviour(AI* owner, uint8_t type) : m_owner(owner), m_type(type) {}
 
+    // A change of the bot's action starts its action time again.
+    void SetBotAction(uint8_t action) const;
+
     // The bound bot's block of this kind for its high-level state: its template's, or the default
     // set's. Null only without a bot.
     template <class Record>

@@ -6,6 +6,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AIHLBehaviour.h"
 #include "ai/behaviour/AIStreamValues.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/NoiseSystem.h"
@@ -121,9 +122,21 @@ void AIHighLevel::HighLevelAdvanceTime(float dt)
 
 void AIHighLevel::HLBehaviourSwitch(AIBot* bot, uint8_t type, uint8_t state)
 {
-    // The wanted kind is running already (no mood counts as kind 0). Binding another kind is the
-    // manager's, which has no mood classes to bind yet: a bot without a mood keeps its state.
-    if (bot->GetHLBehaviourType() == type) bot->SetHLState(state);
+    // No mood counts as kind 0.
+    if (bot->GetHLBehaviourType() == type) {
+        bot->SetHLState(state);
+        return;
+    }
+    // A mood that must first wind down what it runs is asked to, and asked again next step. A bot
+    // that had none keeps its state, so the new mood's `Start` reads the one last set.
+    if (AIHLBehaviour* current = bot->GetHLBehaviour()) {
+        if (!current->CanFinish()) {
+            current->SetParam(AIHLP_PLEASE_FINISH);
+            return;
+        }
+        bot->SetHLState(state);
+    }
+    if (AI* ai = bot->GetManager()) ai->SetHLBehaviour(bot, type);
 }
 
 void AIHighLevel::HighLevelGatherInfo()

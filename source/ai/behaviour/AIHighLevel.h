@@ -8,10 +8,8 @@
 // alert band. The perception pass spreads human bots over steps: it ends once 4 bots have been
 // looked at and a human was among them, and the next step carries on from the bot cursor.
 //
-// Not here yet: binding moods (`HLBehaviourSwitch` only confirms the state of a bot whose mood is
-// already of the wanted kind, as the manager binds none), the bots' script commands
-// (`HighLevelScriptCommands`) and refreshing the bots' target lists from the manager's candidates:
-// they need the mood classes, the low-level behaviour binding and the combat coordination.
+// Not here yet: refreshing the bots' target lists from the manager's candidates (it needs the
+// combat coordination).
 //
 // The save record: wait frames (1 byte), bot cursor (int32), reserved (float). The cursor is outside
 // input: a pass starts at the list's beginning when it names no bot.
@@ -51,6 +49,9 @@ public:
     void HighLevelUpdateTargetsAndAlerts(float dt);
     void HighLevelGatherInfo();
     void HLBehaviourSwitch(AIBot* bot, uint8_t type, uint8_t state);
+    // Carries out a scripted bot's pending command (AIHighLevelScript.cpp); true only when a move
+    // command ended at its point. A command that cannot be carried out is dropped: action 0.
+    bool HighLevelScriptCommands(AIBot* bot);
 
     void IncWaitFrames();
     uint8_t GetWaitFrames() const { return m_wait_frames; }
@@ -60,6 +61,10 @@ public:
     bool LoadState(scStream& stream);
 
 private:
+    // The command's move to its point (types 1 to 3), back to the stored point (7), the turn (4).
+    bool ScriptMove(AIBot* bot);
+    bool ScriptBackToStoredPoint(AIBot* bot);
+    bool ScriptTurn(AIBot* bot);
     void UpdateAnimal(AIBot* bot, float dt);
     void UpdateHuman(AIBot* bot);
 

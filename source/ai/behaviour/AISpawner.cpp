@@ -365,6 +365,9 @@ void AISpawner::Spawn(AIBot* bot)
     }
     if (m_alert_lock == kAlertLockSet) bot->Alert_SetLock(true);
     else if (m_alert_lock == kAlertLockClear) bot->Alert_SetLock(false);
+    // The script mood takes the bot to its first point; no low-level behaviour yet.
+    if (manager) manager->SetHLBehaviour(bot, kScriptMood);
+    bot->SetBehaviour(nullptr, 0);
     bot->AdvanceTime(kSpawnStep);
     if (bot->GetAction() == kActionOnSpawnPoint) {
         bot->AdvanceTime(kSpawnStep);

@@ -1,7 +1,7 @@
 // AIBotFixture: characters for bots (a small actor that records what its bot asks of it), a world
 // with a manager on the lattice that owns the bots made for them, a bot record written field by
 // field as the bot lays it out (`BotRecord`), and the seeds of the bot record's fuzz target
-// (fuzz/corpus/ai_bot_state/, each an encoded SavedPart).
+// (fuzz/corpus/ai_bot_state/, each an encoded SavedPart; one carries a script mood's record).
 #pragma once
 
 #include <cstring>
@@ -275,6 +275,15 @@ inline std::vector<NamedInput> AIBotStateSeeds()
         BotWorld w;
         BusyBot busy(w);
         seeds.push_back({"busy.bin", EncodeSavedPart(SaveBot(busy.bot))});
+    }
+    {
+        // With the script mood, whose record follows the bot's.
+        BotWorld w;
+        AIBot& bot = w.AddBot(2, VECTOR3(0.0f, 0.0f, 0.0f));
+        bot.Initialize();
+        w.rig.ai.SetHLBehaviour(&bot, 127);
+        seeds.push_back({"script_mood.bin", EncodeSavedPart(SaveBot(bot))});
+        bot.SetHLBehaviour(nullptr);
     }
     {
         BotWorld w;

@@ -187,7 +187,7 @@ TEST(AIBotSave, ALoadedRecordHoldsOnlyWhatTheBotCanTake)
              r.trail_index = AIBot::kTrackingPositions;
          }},
         {"a behaviour no class serves", [](BotRecord& r) { r.behaviour = AIBT_CLOSE_COMBAT; }},
-        {"a mood behaviour no class serves", [](BotRecord& r) { r.hl_type = 4; }},
+        {"a mood behaviour no class serves", [](BotRecord& r) { r.hl_type = 1; }},
     };
     BotWorld w;
     w.AddPlayer(1, VECTOR3(0.0f));

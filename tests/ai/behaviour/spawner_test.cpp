@@ -346,7 +346,10 @@ TEST(AISpawner, SpawnedBotsTakeTheSpawnersTargetZoneAlertAndLock)
     EXPECT_EQ(bot->GetZone(), zone);
     EXPECT_EQ(bot->GetAlert(), 127.0f);
     EXPECT_TRUE(bot->Alert_IsLocked());
-    EXPECT_FALSE(bot->IsCollisionEnabled());
+    // The script mood found no point to go to: the bot is in free AI, colliding again.
+    EXPECT_EQ(bot->GetHLBehaviourType(), AISpawner::kScriptMood);
+    EXPECT_TRUE(bot->IsFreeAI());
+    EXPECT_TRUE(bot->IsCollisionEnabled());
     EXPECT_EQ(rig.rig.ai.GetAlert().Alert_GetGlobalMax(), 127.0f);
     const std::vector<std::string>& heard = rig.soldiers[0]->events;
     const auto alert = std::find(heard.begin(), heard.end(), "OnAlert");
