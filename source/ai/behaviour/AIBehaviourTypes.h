@@ -82,11 +82,11 @@ enum AIFeedbackMessage : int32_t {
     AIFM_NONE = 0,
     AIFM_BREAK_OFF = 1,         // an animal leaves the close fight
     AIFM_FINISHED = 5,
-    AIFM_ENEMY_ARC_CLOSE = 10,  // the target came round the cover's arc
+    AIFM_ENEMY_ARC_CLOSE = 10,  // the target came too close to the cover (its judgement 1)
     AIFM_ENEMY_FAR = 11,        // the target went beyond the cover's range
     AIFM_POINT_DONE = 12,       // the point's action ended, or there was no point
     AIFM_NEAR_END = 14,         // within the arrival distance of the path's end
-    AIFM_ENEMY_CLOSE = 16,      // the target came too close to the cover
+    AIFM_ENEMY_CLOSE = 16,      // the target left the cover's arc (its judgement 3)
     AIFM_BLOCKED = 17,
     AIFM_TARGET_LOST = 18,
     AIFM_NO_BEHAVIOUR = 20,
