@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 #include "anim/GeometrySet.h"
@@ -291,9 +292,31 @@ bool TargetPartMark::GetHitZoneScore(DamageInfo& info, baseString& name, int32_t
         if (found == m_zones_by_name.end()) return false;
         return TakeZone(found->second, name, score, part, accuracy);
     }
-    // A hit that names no block counts as a hit on the zone of the smallest name.
+    if (info.Has(DamageInfo::HIT_POSITION)) {
+        if (const TargetHitZone* zone = ZoneNearest(info.GetHitPosition()))
+            return TakeZone(*zone, name, score, part, accuracy);
+    }
+    // A hit that finds no block counts as a hit on the zone of the smallest name.
     if (m_zones_by_name.empty()) return false;
     return TakeZone(m_zones_by_name.begin()->second, name, score, part, accuracy);
+}
+
+const TargetHitZone* TargetPartMark::ZoneNearest(const VECTOR3& position)
+{
+    MeshFile* mesh = GetMeshFile();
+    asAbstractAnimableObject* animable = GetAnimableObject();
+    RenderableObject* renderable = animable ? animable->GetRenderableObject() : nullptr;
+    GeometrySet* geometry = mesh ? mesh->GetGeometrySet() : nullptr;
+    // The query reads one placement per block of the set.
+    if (!geometry || !renderable || !renderable->GetMeshMatrices() ||
+        renderable->GetMeshCount() < geometry->GetRenderBlockCount())
+        return nullptr;
+    float distance = std::numeric_limits<float>::max();
+    int32_t block = -1;
+    if (!geometry->PointNearestTriangle(renderable->GetMeshMatrices(), position, distance, &block) || block < 0)
+        return nullptr;
+    auto found = m_zones_by_name.find(mesh->GetObjectName(block));
+    return found == m_zones_by_name.end() ? nullptr : &found->second;
 }
 
 bool TargetPartMark::GetHitZoneMapScore(DamageInfo& info, baseString& name, int32_t& score,

@@ -137,6 +137,8 @@ private:
     // The zone of the hit by the mark's lookup (hit map or names).
     bool FindZone(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
                   int32_t& accuracy);
+    // The zone of the mesh object whose triangle lies nearest to the world position; null for none.
+    const TargetHitZone* ZoneNearest(const VECTOR3& position);
     // The handler's state when it lets the marks score, else null.
     class TargetState* ScoringState();
     void Score(int slot, int32_t score, const VECTOR3& position, uint32_t part);

@@ -15,6 +15,7 @@
 #include "objects/ControllableObject.h"
 #include "objects/ObjectTypes.h"
 #include "support/LevelFixture.h"
+#include "anim/MeshFileWriter.h"
 #include "support/MeshFixture.h"
 #include "world/World.h"
 
@@ -119,6 +120,17 @@ struct TargetWorld {
                     "<?xml version=\"1.0\"?><m><target handler=\"arm\"><hit_zones>"
                     "<hit_zone mesh_name=\"a\" name=\"A\" score=\"1\"/><hit_zone mesh_name=\"b\" name=\"B\" score=\"2\"/>"
                     "</hit_zones><hit_order><hit_zone>A</hit_zone><hit_zone>B</hit_zone></hit_order></target></m>");
+        MeshFileDescription plate;
+        plate.meshes = {QuadMesh("ring", 1.0f), QuadMesh("centre", 0.5f, VECTOR3(5.0f, 0.0f, 0.0f))};
+        files.Write("targets/plate.msh", plate);
+        files.write("targets/mesh_marks.xml",
+                    "<?xml version=\"1.0\"?><m><target handler=\"arm\" mesh=\"targets\\plate.msh\"><hit_zones>"
+                    "<hit_zone mesh_name=\"ring\" score=\"5\"/><hit_zone mesh_name=\"centre\" score=\"10\"/>"
+                    "</hit_zones></target></m>");
+        files.write("targets/flat_map.xml",
+                    "<?xml version=\"1.0\"?><m><target handler=\"arm\" mesh=\"targets\\plate.msh\" "
+                    "hitmap=\"targets\\whole.tga\"><hit_zones><hit_zone hitmap_value=\"0\" score=\"3\"/>"
+                    "<hit_zone hitmap_value=\"40\" score=\"4\"/></hit_zones></target></m>");
         WriteTga("whole.tga", 3, 2, 2, 4);
         WriteTga("short.tga", 3, 4, 4, 3);
         WriteTga("empty.tga", 3, 0, 0, 0);

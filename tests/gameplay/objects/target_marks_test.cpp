@@ -104,5 +104,59 @@ TEST_F(TargetMarkTest, ALinearStateScoresTheHitOrderOnceItIsComplete)
     EXPECT_EQ(rules.accuracies.size(), 2u) << "each hit that found a zone reports its accuracy";
 }
 
+TEST_F(TargetMarkTest, ZonesByTheStruckBlockOrTheNearestTriangleOfTheMarksMesh)
+{
+    RecordedTarget* t = Add(true, "targets\\plate_handlers.xml", "targets\\mesh_marks.xml");
+    MATRIX4 placement = MATRIX4::IdentityMatrix;
+    placement.SetTranslation(VECTOR3(0.0f, 0.0f, 10.0f));
+    t->SetCurrentMatrix(placement);
+    TargetPartHandler* arm = t->GetHandlers()[0];
+    TargetPartMark& mark = *arm->GetMarks()[0];
+    ASSERT_NE(mark.GetMeshFile(), nullptr);
+    ASSERT_NE(mark.GetPartRenderableObject(), nullptr);
+    EXPECT_FALSE(mark.IsPart00Only()) << "two blocks";
+    const struct {
+        int32_t block;  // -1: none, the hit position decides
+        VECTOR3 position;
+        int32_t score;
+    } cases[] = {
+        {0, VECTOR3(5.0f, 0.1f, 10.0f), 5},   // the struck block wins over the position
+        {1, VECTOR3(0.0f, 0.1f, 10.0f), 10},
+        {-1, VECTOR3(5.0f, 0.1f, 10.0f), 10}, // nearest: the centre, moved with the target
+        {-1, VECTOR3(0.2f, 0.1f, 10.0f), 5},
+    };
+    for (const auto& c : cases) {
+        arm->SetState(State(*t, "wait"), nullptr);
+        DamageInfo info;
+        if (c.block >= 0) info.SetHitId1(c.block);
+        info.SetHitPosition(c.position);
+        info.SetDamage(1.0f);
+        mark.PointHit(info, nullptr);
+        ASSERT_FALSE(rules.scores.empty());
+        EXPECT_EQ(rules.scores.back().score, c.score) << c.block << " at " << c.position.x;
+        rules.scores.clear();
+    }
+    mark.AdvanceTime(0.1f);
+    EXPECT_EQ(mark.GetHealth(), 0) << "no object named as a part";
+}
+
+// The plate's quads lie flat (no extent in y): its bounds give the hit map no rows to look in.
+TEST_F(TargetMarkTest, AHitMapOverFlatMeshBoundsFindsNoZone)
+{
+    RecordedTarget* t = Add(true, "targets\\plate_handlers.xml", "targets\\flat_map.xml");
+    TargetPartHandler* arm = t->GetHandlers()[0];
+    TargetPartMark& mark = *arm->GetMarks()[0];
+    ASSERT_TRUE(mark.HasHitMap());
+    arm->SetState(State(*t, "wait"), nullptr);
+    Shoot(mark, nullptr);
+    float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    ASSERT_TRUE(mark.GetMeshBounds(min_x, min_y, max_x, max_y)) << "computed on the first hit";
+    EXPECT_FLOAT_EQ(min_x, -1.0f);
+    EXPECT_FLOAT_EQ(max_x, 5.5f);
+    EXPECT_EQ(min_y, max_y);
+    EXPECT_TRUE(rules.accuracies.empty());
+    EXPECT_TRUE(rules.scores.empty());
+}
+
 }  // namespace
 }  // namespace tvk::test
