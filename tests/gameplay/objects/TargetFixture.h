@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,11 @@ struct TargetWorld {
                     "<?xml version=\"1.0\"?><m><target handler=\"arm\" mesh=\"targets\\plate.msh\" "
                     "hitmap=\"targets\\whole.tga\"><hit_zones><hit_zone hitmap_value=\"0\" score=\"3\"/>"
                     "<hit_zone hitmap_value=\"40\" score=\"4\"/></hit_zones></target></m>");
+        // The demo data's own target files, as the game reads them.
+        for (const char* name : {"range_paper_handler.xml", "range_paper.xml", "range_plate_handler.xml", "range_plate.xml"}) {
+            std::ifstream in(std::string(TVK_SOURCE_DIR) + "/data/targets/" + name, std::ios::binary);
+            files.write(std::string("targets/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
+        }
         WriteTga("whole.tga", 3, 2, 2, 4);
         WriteTga("short.tga", 3, 4, 4, 3);
         WriteTga("empty.tga", 3, 0, 0, 0);

@@ -274,6 +274,29 @@ TEST_F(TargetTest, TheSavedBlockReadsBackToTheSameBytes)
     EXPECT_FALSE(TargetPartHandler().ShouldSave());
 }
 
+TEST_F(TargetTest, TheDemoDatasPaperAndPlate)
+{
+    RecordedTarget* paper = Add(true, "targets\\range_paper_handler.xml", "targets\\range_paper.xml");
+    ASSERT_EQ(paper->GetHandlers().size(), 1u);
+    ASSERT_EQ(paper->GetStates().size(), 2u);
+    EXPECT_EQ(State(*paper, "up")->NextState, State(*paper, "wait"));
+    EXPECT_TRUE(State(*paper, "wait")->TargetActive);
+    EXPECT_EQ(State(*paper, "wait")->OnHitState, nullptr) << "holes do not knock the paper down";
+    ASSERT_EQ(paper->GetHandlers()[0]->GetMarks().size(), 1u);
+    EXPECT_EQ(MarkOf(*paper, 0, 0).GetFlags(), 0x12u) << "good and paper";
+
+    RecordedTarget* plate = Add(true, "targets\\range_plate_handler.xml", "targets\\range_plate.xml");
+    ASSERT_EQ(plate->GetStates().size(), 4u);
+    EXPECT_EQ(State(*plate, "swing")->AnimType, TargetState::TARGET_HANDLER_ANIM_TYPE_DYNAMIC);
+    TargetPartHandler* handler = plate->GetHandlers()[0];
+    handler->AdvanceTime(0.6f);
+    ASSERT_EQ(handler->GetCurrentState(), State(*plate, "wait"));
+    Shoot(MarkOf(*plate, 0, 0), Shooter(INPUT_LOCAL_PLAYER));
+    ASSERT_EQ(rules.scores.size(), 1u);
+    EXPECT_EQ(rules.scores[0].score, 10);
+    EXPECT_EQ(handler->GetCurrentState(), State(*plate, "down"));
+}
+
 TEST_F(TargetTest, TargetPositionsFromTheFactoryAndAtRunTime)
 {
     ObjectFactory::getInstance().registerObjects();
