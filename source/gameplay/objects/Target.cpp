@@ -1,5 +1,6 @@
 #include "gameplay/objects/Target.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/Log.h"
@@ -180,14 +181,30 @@ bool Target::LoadMark(const baseString& path)
 
 void Target::DestroyParts()
 {
+    // Unlinked before they go, so that no destructor reaches back into a list being walked.
+    std::vector<TargetPartHandler*> handlers;
+    handlers.swap(m_handlers);
+    for (TargetPartHandler* handler : handlers) {
+        handler->ForgetStates();
+        handler->SetOwner(nullptr);
+    }
     if (!m_parts_in_world) {
-        for (TargetPartHandler* handler : m_handlers)
-            for (TargetPartMark* mark : handler->GetMarks()) delete mark;
-        for (TargetPartHandler* handler : m_handlers) delete handler;
-        m_handlers.clear();
+        for (TargetPartHandler* handler : handlers) {
+            std::vector<TargetPartMark*> marks;
+            marks.swap(handler->GetMarks());
+            for (TargetPartMark* mark : marks) {
+                mark->SetHandler(nullptr);
+                delete mark;
+            }
+            delete handler;
+        }
     }
     DeleteStates();
-    m_handlers.clear();
+}
+
+void Target::ForgetHandler(TargetPartHandler* handler)
+{
+    m_handlers.erase(std::remove(m_handlers.begin(), m_handlers.end(), handler), m_handlers.end());
 }
 
 // ---- Life

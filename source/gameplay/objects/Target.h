@@ -68,6 +68,8 @@ public:
     void SetTimerColor(const COLOR& color) { m_timer_color = color; }
     const std::vector<TargetPartHandler*>& GetHandlers() const { return m_handlers; }
     bool ArePartsInWorld() const { return m_parts_in_world; }
+    // A handler going away (the world may delete a handler before its target).
+    void ForgetHandler(TargetPartHandler* handler);
 
     // The readers of the two files over parsed documents (the file loaders below open the files):
     // false, and nothing changed, when a required element is missing.

@@ -55,7 +55,8 @@ void TargetPart::Reset()
 int TargetPart::LoadPhase2()
 {
     const int result = DestroyableObject::LoadPhase2();
-    SetBaseMatrix(GetBaseMatrix());
+    const MATRIX4 placement = GetBaseMatrix();
+    SetBaseMatrix(placement);
     return result;
 }
 

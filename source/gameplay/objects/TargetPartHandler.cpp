@@ -26,7 +26,16 @@ TargetPartHandler::TargetPartHandler()
     SetFlag(FLAG_RUNTIME);
 }
 
-TargetPartHandler::~TargetPartHandler() = default;
+TargetPartHandler::~TargetPartHandler()
+{
+    if (m_owner) m_owner->ForgetHandler(this);
+    for (TargetPartMark* mark : m_marks) mark->SetHandler(nullptr);
+}
+
+void TargetPartHandler::ForgetMark(TargetPartMark* mark)
+{
+    m_marks.erase(std::remove(m_marks.begin(), m_marks.end(), mark), m_marks.end());
+}
 
 void TargetPartHandler::Load(const XMLElement* element)
 {
@@ -72,7 +81,6 @@ void TargetPartHandler::ForgetStates()
 {
     m_current_state = nullptr;
     m_start_state = nullptr;
-    m_owner = nullptr;
 }
 
 bool TargetPartHandler::IsKnockedOver(float strength) const

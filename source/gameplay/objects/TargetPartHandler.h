@@ -6,7 +6,8 @@
 //
 // A handler runs its state only while its target is active; while hidden it keeps counting time
 // and can time out, but does not move. It never holds a state its target does not own: the target
-// clears every handler's states before it deletes them.
+// clears every handler's states before it deletes them. Handlers, marks and the target unlink from
+// one another whichever of them goes first, so the world may delete them in any order.
 //
 // Main thread.
 #pragma once
@@ -44,7 +45,7 @@ public:
     // Enters the state (null: the handler stands still); `event_object` goes with the event.
     void SetState(TargetState* state, BaseObject* event_object);
     void ResetToStartState();
-    // Forgets every state, for a target about to delete them.
+    // Forgets its current and start state, for a target about to delete its states.
     void ForgetStates();
 
     Target* GetOwner() const { return m_owner; }
@@ -61,6 +62,8 @@ public:
     const baseString& GetEventName() const { return m_event_name; }
     std::vector<TargetPartMark*>& GetMarks() { return m_marks; }
     void AddMark(TargetPartMark* mark) { m_marks.push_back(mark); }
+    // A mark going away (the world may delete a mark before its handler).
+    void ForgetMark(TargetPartMark* mark);
 
     // Whether the spring, with its present velocity, goes over: a strength of 0 or less offers no
     // resistance at all.

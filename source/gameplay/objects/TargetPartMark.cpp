@@ -33,7 +33,10 @@ TargetPartMark::TargetPartMark()
     SetFlag(FLAG_RUNTIME);
 }
 
-TargetPartMark::~TargetPartMark() = default;
+TargetPartMark::~TargetPartMark()
+{
+    if (m_handler) m_handler->ForgetMark(this);
+}
 
 void TargetPartMark::ReleaseHitmaps() { s_hitmaps.clear(); }
 

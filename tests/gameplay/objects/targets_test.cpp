@@ -255,6 +255,26 @@ TEST_F(TargetTest, AResetLeavesTheWorldsHandlersWithoutStatesOrTarget)
     EXPECT_TRUE(arm->IsInWorld()) << "the world still owns it";
 }
 
+TEST_F(TargetTest, TheWorldMayDeleteHandlersAndMarksBeforeTheirTarget)
+{
+    RecordedTarget* t = Add();
+    t->AdvanceTime(0.1f);
+    TargetPartHandler* arm = t->GetHandlers()[0];
+    TargetPartMark* first = arm->GetMarks()[0];
+    TargetPartMark* second = arm->GetMarks()[1];
+    world.RemoveObjectFromWorld(first, false);
+    delete first;
+    ASSERT_EQ(arm->GetMarks(), std::vector<TargetPartMark*>{second});
+    world.RemoveObjectFromWorld(arm, false);
+    delete arm;
+    EXPECT_EQ(t->GetHandlers().size(), 1u);
+    EXPECT_EQ(second->GetHandler(), nullptr);
+    Shoot(*second, nullptr);
+    EXPECT_TRUE(rules.scores.empty()) << "a mark without handler does not score";
+    t->Reset();
+    EXPECT_TRUE(t->GetHandlers().empty());
+}
+
 TEST_F(TargetTest, TheSavedBlockReadsBackToTheSameBytes)
 {
     RecordedTarget* t = Add();
