@@ -129,6 +129,24 @@ struct TargetWorld {
                     "<?xml version=\"1.0\"?><m><target handler=\"arm\" mesh=\"targets\\plate.msh\"><hit_zones>"
                     "<hit_zone mesh_name=\"ring\" score=\"5\"/><hit_zone mesh_name=\"centre\" score=\"10\"/>"
                     "</hit_zones></target></m>");
+        MeshFileDescription base, arm, face;
+        base.meshes = {QuadMesh("base", 1.0f)};
+        base.dummies = {Dummy("pin_arm", "", VECTOR3(0.0f, 2.0f, 0.0f))};
+        arm.meshes = {QuadMesh("arm", 0.5f)};
+        arm.dummies = {Dummy("arm_pin", "", VECTOR3(0.0f, 0.5f, 0.0f)), Dummy("arm_tip", "", VECTOR3(0.0f, 1.0f, 0.0f))};
+        face.meshes = {QuadMesh("face", 0.3f)};
+        face.dummies = {Dummy("face_pin", "", VECTOR3(0.2f, 0.0f, 0.0f))};
+        files.Write("targets/base.msh", base);
+        files.Write("targets/arm.msh", arm);
+        files.Write("targets/face.msh", face);
+        files.write("targets/pinned_handlers.xml",
+                    "<?xml version=\"1.0\"?><t><rack start_state=\"wait\"><base mesh=\"targets\\base.msh\"/>"
+                    "<state name=\"wait\"><target_active>true</target_active></state>"
+                    "<handler name=\"arm\" mesh=\"targets\\arm.msh\" base_pin=\"PIN_ARM\" handler_pin=\"arm_pin\"/>"
+                    "</rack></t>");
+        files.write("targets/pinned_marks.xml",
+                    "<?xml version=\"1.0\"?><m><target mesh=\"targets\\face.msh\" target_pin=\"face_pin\" "
+                    "handler_pin=\"arm_tip\"/></m>");
         files.write("targets/flat_map.xml",
                     "<?xml version=\"1.0\"?><m><target handler=\"arm\" mesh=\"targets\\plate.msh\" "
                     "hitmap=\"targets\\whole.tga\"><hit_zones><hit_zone hitmap_value=\"0\" score=\"3\"/>"

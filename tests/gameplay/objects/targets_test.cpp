@@ -294,6 +294,28 @@ TEST_F(TargetTest, TheSavedBlockReadsBackToTheSameBytes)
     EXPECT_FALSE(TargetPartHandler().ShouldSave());
 }
 
+// The arm's pin sits on the base's pin 2 up, the face's pin on the arm's tip: both move with the
+// target's placement.
+TEST_F(TargetTest, PinsPutHandlersOnTheBaseAndMarksOnTheirHandlers)
+{
+    RecordedTarget* t = Add(true, "targets\\pinned_handlers.xml", "targets\\pinned_marks.xml");
+    ASSERT_NE(t->GetMeshFile(), nullptr);
+    ASSERT_EQ(t->GetHandlers().size(), 1u);
+    TargetPartHandler* arm = t->GetHandlers()[0];
+    ASSERT_NE(arm->GetMeshFile(), nullptr);
+    ASSERT_EQ(arm->GetMarks().size(), 1u);
+    MATRIX4 placement = MATRIX4::IdentityMatrix;
+    placement.SetTranslation(VECTOR3(10.0f, 0.0f, 0.0f));
+    t->SetCurrentMatrix(placement);
+    const VECTOR3 handler_at = arm->GetWorldMatrix().GetTranslation();
+    EXPECT_NEAR(handler_at.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(handler_at.y, 1.5f, 1e-5f);
+    const VECTOR3 mark_at = arm->GetMarks()[0]->GetWorldMatrix().GetTranslation();
+    EXPECT_NEAR(mark_at.x, 9.8f, 1e-5f);
+    EXPECT_NEAR(mark_at.y, 2.5f, 1e-5f);
+    EXPECT_NEAR(mark_at.z, 0.0f, 1e-5f);
+}
+
 TEST_F(TargetTest, TheDemoDatasPaperAndPlate)
 {
     RecordedTarget* paper = Add(true, "targets\\range_paper_handler.xml", "targets\\range_paper.xml");
