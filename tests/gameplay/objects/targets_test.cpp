@@ -11,6 +11,7 @@
 #include "gameplay/objects/TargetFixture.h"
 #include "gameplay/objects/TargetPosition.h"
 #include "objects/ObjectFactory.h"
+#include "objects/OrrimPropertyType.h"
 #include "support/SavedPart.h"
 
 namespace tvk::test {
@@ -71,6 +72,22 @@ TEST_F(TargetTest, TheFilesGiveStatesHandlersAndMarks)
     t->setHandlerXmlFilePath("targets\\plate_handlers.xml");
     EXPECT_EQ(t->GetHandlers().size(), 2u);
     EXPECT_TRUE(t->GetHandlers()[0]->GetMarks().empty()) << "the handler file alone gives no marks";
+}
+
+// A level applies the properties by name: "Handler XML" comes before "Target XML".
+TEST_F(TargetTest, ThePropertiesALevelSetsRebuildTheTarget)
+{
+    RecordedTarget* source = Add(true);
+    source->setBrokenTrailParticle("");
+    tvk::PropertyValueMap values;
+    source->getPropertiesValueMap(values);
+    Target copy;
+    copy.setPropertiesValueMap(values);
+    EXPECT_TRUE(copy.getAutoActive());
+    EXPECT_STREQ(copy.getTargetXmlFilePath().c_str(), "targets\\plate_marks.xml");
+    ASSERT_EQ(copy.GetHandlers().size(), 2u);
+    EXPECT_EQ(copy.GetHandlers()[0]->GetMarks().size(), 2u);
+    EXPECT_EQ(copy.GetStates().size(), 4u);
 }
 
 TEST_F(TargetTest, MalformedOrIncompleteFilesFailTheirLoad)
