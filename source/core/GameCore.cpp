@@ -27,6 +27,7 @@
 #include "core/GuiLinks.h"
 #include "core/InputLinks.h"
 #include "core/HunterSenseLinks.h"
+#include "core/TargetLinks.h"
 #include "core/ItemLinks.h"
 #include "controllers/DebugController.h"
 #include "core/PostInitTask.h"
@@ -262,6 +263,7 @@ GameCore::GameCore()
     tvk::InstallHudLinks();
     tvk::InstallItemLinks();
     tvk::InstallHunterSenseLinks();
+    tvk::InstallTargetLinks();
     tvk::InstallAILinks();
     tvk::InstallAIParameterLinks();
     tvk::InstallItemSpawnerLinks();
@@ -303,6 +305,7 @@ GameCore::~GameCore()
     tvk::RemoveItemSpawnerLinks();
     tvk::RemoveAIParameterLinks();
     tvk::RemoveAILinks();
+    tvk::RemoveTargetLinks();
     tvk::RemoveHunterSenseLinks();
     tvk::RemoveItemLinks();
     tvk::RemoveWeaponRulesLinks();

@@ -34,6 +34,9 @@
 #include "gameplay/objects/HSCheckPoint.h"
 #include "gameplay/objects/HSPickup.h"
 #include "gameplay/objects/ItemSpawner.h"
+#include "gameplay/objects/Target.h"
+#include "gameplay/objects/TargetPosition.h"
+#include "gameplay/objects/TargetState.h"
 #include "gui/Gui.h"
 #include "input/BaseController.h"
 #include "input/GlobalController.h"
@@ -194,6 +197,9 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ShotTrigger", &ShotTrigger::DeclareScriptClass},
     {"Spline", &Spline::DeclareScriptClass},
     {"SpotLight", &SpotLight::DeclareScriptClass},
+    {"Target", &Target::DeclareScriptClass},
+    {"TargetState", &TargetState::DeclareScriptClass},
+    {"TargetPosition", &TargetPosition::DeclareScriptClass},
     {"TrackObject", &TrackObject::DeclareScriptClass},
     {"KeyPointBase", &KeyPointBase::DeclareScriptClass},
     {"KeyPointScript", &KeyPointScript::DeclareScriptClass},

@@ -21,6 +21,8 @@
 #include "gameplay/objects/HSCheckPoint.h"
 #include "gameplay/objects/HSPickup.h"
 #include "gameplay/objects/ItemSpawner.h"
+#include "gameplay/objects/Target.h"
+#include "gameplay/objects/TargetPosition.h"
 #include "materials/GrassCollection.h"
 #include "objects/BoxTrigger.h"
 #include "objects/DamageZone.h"
@@ -63,7 +65,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_ACTOR, "OT_ACTOR", "Actor", true, [] { return Actor::createNew(); }},
     {OT_AMBIENT_LIGHT, "OT_AMBIENT_LIGHT", "AmbientLight", true, [] { return AmbientLight::createNew(); }},
     {OT_DIRECTIONAL_LIGHT, "OT_DIRECTIONAL_LIGHT", "DirectionalLight", true, [] { return DirectionalLight::createNew(); }},
-    {OT_TARGET_POSITION, "OT_TARGET_POSITION", "TargetPosition", true, nullptr},
+    {OT_TARGET_POSITION, "OT_TARGET_POSITION", "TargetPosition", true, &TargetPosition::createNew},
     {OT_FOG, "OT_FOG", "Fog", true, [] { return Fog::createNew(); }},
     {OT_POINT_LIGHT, "OT_POINT_LIGHT", "PointLight", true, [] { return PointLight::createNew(); }},
     {OT_BULLET, "OT_BULLET", "wsBullet", false, nullptr},
@@ -124,7 +126,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_FLASHLIGHT, "OT_FLASHLIGHT", "wsFlashlight", false, nullptr},
     {OT_HEALTH_PACK, "OT_HEALTH_PACK", "wsHealthPack", false, nullptr},
     {OT_GP_RAIL_CAMERA, "OT_GP_RAIL_CAMERA", "gpRailCamera", true, nullptr},
-    {OT_TARGET, "OT_TARGET", "Target", true, nullptr},
+    {OT_TARGET, "OT_TARGET", "Target", true, &Target::createNew},
     {OT_BONUS_ICON, "OT_BONUS_ICON", "BonusIcon", true, nullptr},
     {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, [] { return VLCHPoint::createNew(); }},
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},

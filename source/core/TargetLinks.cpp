@@ -1,0 +1,49 @@
+#include "core/TargetLinks.h"
+
+#include "core/GameCore.h"
+#include "core/GameDependentIface.h"
+#include "gameplay/objects/TargetPartMark.h"
+#include "gameplay/objects/TargetRules.h"
+#include "world/WorldSeam.h"
+
+namespace tvk {
+namespace {
+
+class RulesTargets final : public TargetRules {
+public:
+    void AddTargetAccuracy(int32_t player, float accuracy) override
+    {
+        if (GameCore::gdiface) GameCore::gdiface->AddTargetAccuracy(player, accuracy);
+    }
+    void AddTargetScore(int32_t player, int32_t score, int32_t bonus_a, int32_t bonus_b, const VECTOR3& position,
+                        uint32_t part, uint32_t flags) override
+    {
+        if (GameCore::gdiface) GameCore::gdiface->AddTargetScore(player, score, bonus_a, bonus_b, position, part, flags);
+    }
+};
+
+RulesTargets s_rules_targets;
+
+// The marks' shared hit maps belong to the level: they go with the world.
+class TargetWorld final : public WorldSeam {
+public:
+    void OnWorldDestroyed(bool) override { TargetPartMark::ReleaseHitmaps(); }
+};
+
+TargetWorld s_target_world;
+
+}  // namespace
+
+void InstallTargetLinks()
+{
+    if (!TargetRules::Installed()) TargetRules::Install(&s_rules_targets);
+    WorldSeam::Install(&s_target_world);
+}
+
+void RemoveTargetLinks()
+{
+    if (TargetRules::Installed() == &s_rules_targets) TargetRules::Install(nullptr);
+    WorldSeam::Uninstall(&s_target_world);
+}
+
+}  // namespace tvk

@@ -1,0 +1,180 @@
+// TargetPartMark.h: a scoring zone of a shooting target (`TargetPartMark`), carried by a handler.
+//
+// Bullets hit marks through the point hit, explosions through the volume hit. A mark finds the
+// zone that was struck (by the struck mesh object's name, or by the value of a greyscale hit map
+// at the hit) and, while its handler's state has TargetActive, reports accuracy and score to the
+// game rules (TargetRules.h) and may switch its handler to the state's on-hit state. How a hit
+// counts depends on the state's animation type: a linear state scores a hit (or a sequence of
+// zones in the hit order), a spring state scores when the hits knock it over, a throw state scores
+// every hit. A scored hit makes the mark destroyed until its handler restores it.
+//
+// Player slots: a hit by an actor whose input type is a local player's (3 to 6) counts for slot
+// input type - 3; every other hit (bots, remote players, no shooter) counts for slot 0, so the four
+// first-hit records are never indexed outside.
+//
+// Hit maps are shared by all marks through `s_hitmaps`, which owns the images; the world's
+// destruction releases them (`ReleaseHitmaps`).
+//
+// Paper holes, colour schemes and breakable pieces are not built yet: a mark has no hole texture
+// and never breaks.
+//
+// Main thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/TGAClass.h"
+#include "foundation/baseString.h"
+#include "foundation/math/Color.h"
+#include "gameplay/objects/TargetPart.h"
+
+class TargetPartHandler;
+class XMLElement;
+
+struct TargetHitZone {
+    enum HitZonePart : int32_t { NONE = 0, HEAD = 1, CHEST = 2, LEGS = 3, ARMS = 4 };
+
+    baseString name;
+    int32_t score = 0;
+    int32_t accuracy = 100;
+    HitZonePart part = NONE;
+};
+
+class TargetPartMark : public TargetPart {
+public:
+    static constexpr int kPlayerSlots = 4;
+    static constexpr int32_t kNoScore = -1;
+    // A hit map is an uncompressed greyscale image.
+    static constexpr uint8_t kGreyscaleImage = 3;
+    // Spring hits closer together than this push the spring by kQuickHitPush.
+    static constexpr float kQuickHitInterval = 0.9f;
+    static constexpr float kQuickHitPush = 1000.0f;
+
+    // Bits of the flags word, by the words of the "flags" attribute.
+    static const char* const kFlagWords[];
+
+    TargetPartMark();
+    ~TargetPartMark() override;
+
+    // ---- TargetPart and its chain
+    void AdvanceTime(float dt) override;
+    void PointHit(DamageInfo& info, float* out) override;
+    void VolumetricHit(DamageInfo& info) override;
+    bool IsAutoaimed() override { return m_auto_aimed; }
+    bool IsBulletCam() override { return m_bullet_cam; }
+    bool IsMark() override { return true; }
+    int32_t GetAlphaTextureID() override { return m_hole_texture_id; }
+
+    // Reads the mark element of a mark file; nothing without a handler.
+    void LoadPart(const XMLElement* element);
+    void CreateMesh(const char* mesh, const baseString& colourScheme);
+
+    void ResetFirstHit();
+    void ResetMark();
+    bool IsPart00Only();
+
+    TargetPartHandler* GetHandler() const { return m_handler; }
+    void SetHandler(TargetPartHandler* handler) { m_handler = handler; }
+    uint32_t GetFlags() const { return m_mark_flags; }
+    int32_t GetHealth() const { return m_health; }
+    float GetBestAccuracy() const { return m_best_accuracy; }
+    void ResetBestAccuracy() { m_best_accuracy = 0.0f; }
+    bool GetTimeBonus() const { return m_time_bonus; }
+    void SetTimeBonus(bool on) { m_time_bonus = on; }
+    bool GetDistanceBonus() const { return m_distance_bonus; }
+    void SetDistanceBonus(bool on) { m_distance_bonus = on; }
+    void SetAutoAimed(bool on) { m_auto_aimed = on; }
+    bool GetDestroyable() const { return m_destroyable; }
+    const baseString& GetColorProfile() const { return m_color_profile; }
+    float GetLastHitTime() const { return m_last_hit_time; }
+    int32_t GetFirstScore(int slot) const { return m_first_scores[slot]; }
+    int32_t GetFirstPart(int slot) const { return m_first_parts[slot]; }
+    bool HasHitMap() const { return m_has_hit_map; }
+    int32_t GetHitOrderProgress() const { return m_hit_order_progress; }
+    const std::map<std::string, TargetHitZone>& GetZonesByName() const { return m_zones_by_name; }
+    const std::map<uint8_t, TargetHitZone>& GetZonesByValue() const { return m_zones_by_value; }
+    const std::vector<std::string>& GetHitOrder() const { return m_hit_order; }
+    // Mesh bounds in the mesh's model space (x, y); false before they are known.
+    bool GetMeshBounds(float& min_x, float& min_y, float& max_x, float& max_y) const;
+    // Sets the bounds directly (the mesh's own computation replaces them only while unknown).
+    void SetMeshBounds(float min_x, float min_y, float max_x, float max_y);
+
+    // The player slot of the hit: local players 0..3, everyone and everything else 0.
+    int SlotOf(DamageInfo& info);
+    // Health of a mark with `parts` unbroken parts among `meshes` mesh objects (100 without any).
+    static int32_t HealthOf(int32_t parts, int32_t meshes) { return meshes > 0 ? 100 * parts / meshes : 100; }
+    // The hit map's (column, row) for a mesh-space point; false without usable bounds or map.
+    bool HitMapCell(float x, float y, int32_t& column, int32_t& row) const;
+
+    static void ReleaseHitmaps();
+    static size_t GetHitmapCount() { return s_hitmaps.size(); }
+
+protected:
+    bool GetHitZoneScore(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+                         int32_t& accuracy);
+    bool GetHitZoneMapScore(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+                            int32_t& accuracy);
+    void GetBonuses(DamageInfo&, int32_t& a, int32_t& b) { a = b = 0; }
+    void ComputeTargetMinMax();
+    // The world hit position in the mesh's model space; false without a mesh.
+    bool MeshSpaceHitPosition(const VECTOR3& world, VECTOR3& out);
+
+    MATRIX4 ComputeWorldMatrix() override;
+
+private:
+    struct MeshBounds {
+        float min_x, min_y, max_x, max_y;
+    };
+
+    void ReadZones(const XMLElement& zones);
+    void LoadHitMap(const char* file);
+    // Fills the outputs from a zone, the score signed by the state's penalty.
+    bool TakeZone(const TargetHitZone& zone, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+                  int32_t& accuracy);
+    // The zone of the hit by the mark's lookup (hit map or names).
+    bool FindZone(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+                  int32_t& accuracy);
+    // The zone of the mesh object whose triangle lies nearest to the world position; null for none.
+    const TargetHitZone* ZoneNearest(const VECTOR3& position);
+    // The handler's state when it lets the marks score, else null.
+    class TargetState* ScoringState();
+    void Score(int slot, int32_t score, const VECTOR3& position, uint32_t part);
+
+    TargetPartHandler* m_handler = nullptr;
+    std::map<std::string, TargetHitZone> m_zones_by_name;
+    std::map<uint8_t, TargetHitZone> m_zones_by_value;
+    std::vector<std::string> m_hit_order;
+    int32_t m_hit_order_progress = 0;
+    float m_best_accuracy = 0.0f;
+    int32_t m_first_scores[kPlayerSlots] = {kNoScore, kNoScore, kNoScore, kNoScore};
+    int32_t m_bonus_a[kPlayerSlots] = {};
+    int32_t m_bonus_b[kPlayerSlots] = {};
+    int32_t m_first_parts[kPlayerSlots] = {};
+    bool m_distance_bonus = false;
+    bool m_time_bonus = false;
+    bool m_destroyable = true;
+    bool m_auto_aimed = false;
+    bool m_bullet_cam = false;
+    std::unique_ptr<MeshBounds> m_mesh_bounds;
+    int32_t m_hole_texture_id = -1;
+    MeshFile* m_broken_mesh = nullptr;
+    bool m_broken = false;
+    bool m_sniper_effect = false;
+    baseString m_part00_substitute;
+    float m_part_speed_modifier = 1.0f;
+    float m_part_spin_modifier = 1.0f;
+    int32_t m_health = 100;
+    uint32_t m_mark_flags = 0;
+    TGAClass* m_hit_map = nullptr;
+    TGAInfoStruct m_hit_map_info;
+    bool m_has_hit_map = false;
+    baseString m_color_profile;
+    COLOR m_base_diffuse{1.0f, 1.0f, 1.0f, 1.0f};
+    COLOR m_base_emissive{1.0f, 1.0f, 1.0f, 1.0f};
+    float m_last_hit_time = 0.0f;
+
+    static std::map<std::string, std::unique_ptr<TGAClass>> s_hitmaps;
+};
