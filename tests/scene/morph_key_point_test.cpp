@@ -186,17 +186,17 @@ TEST_F(MorphKeyPointTest, AKeptBindingFollowsEveryChangeOfWhatItWasFoundFrom)
     key->ProcessKeyPoint(0.5f);
     EXPECT_FLOAT_EQ(FaceWeight(kSmile), 0.5f);
 
-    // The hat block hidden, the face moves to the first block: the weight follows it there (the
-    // block the binding found is no longer there at all).
+    // The face's block copied over the hat's: the first block carrying the face is now the first
+    // one, and the weight goes there, even before the track is told its object again.
     key->DisableKeyPoint();
-    head.HideRenderBlock(0);
+    head.ReplaceRenderBlock(0, kFace, geometry, -1, -1);
     ASSERT_EQ(head.GetRenderBlockIndexByMorphTargets("face"), 0);
-    head_track.SetAnimableObject(&head_owner);
     key->ProcessKeyPoint(0.25f);
-    const MORPH_TARGETS_STRUCT* face = head.GetMorphTargetsStruct(0);
-    ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->keys[0], kSmile);
-    EXPECT_FLOAT_EQ(face->weights[0], 0.25f);
+    const MORPH_TARGETS_STRUCT* first = head.GetMorphTargetsStruct(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->keys[0], kSmile);
+    EXPECT_FLOAT_EQ(first->weights[0], 0.25f);
+    EXPECT_EQ(FaceWeight(kSmile), -1.0f) << "the block found at the binding is left alone";
 }
 
 TEST_F(MorphKeyPointTest, AKeyPointCopiedOverIsBoundToItsTrackAgain)
