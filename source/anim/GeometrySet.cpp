@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "anim/MeshFile.h"
+#include "anim/MorphBindings.h"
 #include "anim/MorphTargets.h"
 #include "foundation/math/PackedFormats.h"
 #include "foundation/math/Transform.h"
@@ -174,6 +175,7 @@ void GeometrySet::InitRenderBlockStruct(int32_t n)
         m_block_capacity = n;
     }
     m_block_count = n;
+    MorphBindings::CountChange();
 }
 
 void GeometrySet::DestroyBlocks(bool destroyMaterials)
@@ -181,6 +183,7 @@ void GeometrySet::DestroyBlocks(bool destroyMaterials)
     for (int32_t i = 0; i < m_block_capacity; ++i) m_blocks[i].Destroy(destroyMaterials);
     m_blocks.reset();
     m_block_capacity = m_block_count = 0;
+    MorphBindings::CountChange();
 }
 
 void GeometrySet::DeleteOwnedLevels()
@@ -214,6 +217,7 @@ void GeometrySet::SetMorphTargets(int32_t i, MorphTargets* targets)
     if (i < 0 || i >= m_block_count) return;
     m_blocks[i].morphTargets = targets;
     m_blocks[i].morphTargetsBorrowed = false;
+    MorphBindings::CountChange();
 }
 
 MorphTargets* GeometrySet::GetMorphTargets(int32_t i) const
@@ -432,6 +436,7 @@ void GeometrySet::moveGeometrySet(GeometrySet* from)
     m_block_capacity = from->m_block_capacity;
     m_block_count = from->m_block_count;
     from->m_block_capacity = from->m_block_count = 0;
+    MorphBindings::CountChange();
     for (int32_t k = 0; k < kLevelCount; ++k) {
         m_lods[k] = from->m_lods[k] != from ? from->m_lods[k] : this;
         from->m_lods[k] = from;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anim/MeshFormat.h"
+#include "anim/MorphBindings.h"
 #include "anim/RenderBlock.h"
 #include "files/DefFileObject.h"
 #include "files/FileObject.h"
@@ -124,7 +125,11 @@ void MORPH_TARGET::CopyFrom(const MORPH_TARGET& other)
 
 // ---- Sets ----------------------------------------------------------------------------------------
 
-MorphTargets::~MorphTargets() { UnloadMorphTargetsVB(); }
+MorphTargets::~MorphTargets()
+{
+    UnloadMorphTargetsVB();
+    MorphBindings::CountChange();
+}
 
 void MorphTargets::Resize(int32_t count)
 {
@@ -140,11 +145,16 @@ void MorphTargets::Resize(int32_t count)
     }
     m_targets = std::move(grown);
     m_count = count;
+    MorphBindings::CountChange();
 }
 
 bool MorphTargets::Read(const char* path, Flavour flavour, const RENDER_BLOCK* block)
 {
     if (!path || std::strlen(path) >= kPathBufferSize) return false;
+    // Names and targets change as they are read, whether or not the read completes.
+    struct CountOnExit {
+        ~CountOnExit() { MorphBindings::CountChange(); }
+    } counted;
     if (StreamManager* streams = StreamManager::getInstance()) streams->PrepareResource(path);
     UChunkFile file(path, CFM_READ);
     if (!file.IsValid() || !file.OpenChunk(kHeaderChunk, UChunkFile::kAnyId, COT_NAME)) return false;
@@ -245,6 +255,7 @@ void MorphTargets::LoadVirtualMorphTargets(const char* path)
         copy.nameCRC = CalcStringCRC32(target.c_str());
         ++m_count;
     }
+    MorphBindings::CountChange();
 }
 
 void MorphTargets::LoadMorphTargetsVB()

@@ -138,6 +138,7 @@ void RENDER_BLOCK::Clear()
     boneMapAdapted = false;
     morphTargetsBorrowed = false;
     morphTargets = nullptr;
+    MorphBindings::CountChange();
     cloneSource = nullptr;
     cloneGroupMask = 0;
     vertexBuffer = triangleBuffer = edgeBuffer = furBuffer = tvk::RenderBufferRef();
@@ -174,6 +175,7 @@ void RENDER_BLOCK::TakeFrom(RENDER_BLOCK& other) noexcept
     boneMapAdapted = other.boneMapAdapted;
     morphTargetsBorrowed = other.morphTargetsBorrowed;
     morphTargets = other.morphTargets;
+    MorphBindings::CountChange();
     cloneSource = other.cloneSource;
     cloneGroupMask = other.cloneGroupMask;
     vertexBuffer = other.vertexBuffer;

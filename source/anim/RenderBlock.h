@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "anim/MeshTypes.h"
+#include "anim/MorphBindings.h"
 #include "anim/TriangleTree.h"
 #include "files/SPtrReference.h"
 #include "foundation/math/BoundingVolume.h"
@@ -76,6 +77,7 @@ struct RENDER_BLOCK {
     {
         morphTargets = targets;
         morphTargetsBorrowed = true;
+        MorphBindings::CountChange();
     }
 
     // Frees the owned storage and empties the block (buffer references included); with

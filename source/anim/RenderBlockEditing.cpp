@@ -135,6 +135,7 @@ void GeometrySet::RemoveRenderBlock(int32_t i)
     }
     --m_block_count;
     if (i != m_block_count) std::swap(m_blocks[i], m_blocks[m_block_count]);
+    MorphBindings::CountChange();
 }
 
 int32_t GeometrySet::AddOptimizedRenderBlockClone(GeometrySet* source, int32_t i, uint32_t hideMask,
@@ -187,6 +188,7 @@ int32_t GeometrySet::AddOptimizedRenderBlockClone(GeometrySet* source, int32_t i
     clone.SetBoneMap(from->boneMap, from->boneCount);
     clone.morphTargets = from->morphTargets;
     clone.morphTargetsBorrowed = true;
+    MorphBindings::CountChange();
     clone.cloneSource = from->cloneSource ? from->cloneSource : const_cast<RENDER_BLOCK*>(from);
     clone.cloneGroupMask = int32_t(present);
     clone.material = from->material;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "anim/MeshContainer.h"
+#include "anim/MorphBindings.h"
 #include "anim/asBaseAnimableObject.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/QuatFunctions.h"
@@ -30,7 +31,13 @@ bool tvk::IsComponentName(const char* name, const char* component)
     return name && (name[0] | 0x20) == (component[0] | 0x20) && strcasecmp(name, component) == 0;
 }
 
-asAbstractAnimableObject::~asAbstractAnimableObject() { UnbindAllObjects(); }
+asAbstractAnimableObject::asAbstractAnimableObject() { MorphBindings::CountChange(); }
+
+asAbstractAnimableObject::~asAbstractAnimableObject()
+{
+    UnbindAllObjects();
+    MorphBindings::CountChange();
+}
 
 asAbstractAnimableObject* asAbstractAnimableObject::GetComponent(const char* name)
 {
@@ -210,6 +217,12 @@ void asCombinedAnimableObject::SetMeshContainer(MeshContainer* container)
 RenderableObject* asCombinedAnimableObject::GetRenderableObject()
 {
     return m_source ? m_source->GetRenderableObject() : nullptr;
+}
+
+void asCombinedAnimableObject::SetSourceAnimableObject(asAbstractAnimableObject* source)
+{
+    m_source = source;
+    MorphBindings::CountChange();
 }
 
 void asCombinedAnimableObject::GetRenderableObjects(RenderableList& list)

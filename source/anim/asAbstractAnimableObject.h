@@ -41,7 +41,9 @@ class asAbstractAnimableObject {
 public:
     using RenderableList = SimpleListDynamic<RenderableObject*, 4, 0>;
 
-    asAbstractAnimableObject() = default;
+    // Made and deleted, an animable object counts a change of morph bindings (MorphBindings.h),
+    // as does every change of the renderables it lists.
+    asAbstractAnimableObject();
     // Unbinds every bound object.
     virtual ~asAbstractAnimableObject();
     asAbstractAnimableObject(const asAbstractAnimableObject&) = delete;
@@ -140,7 +142,7 @@ public:
 
     asAbstractAnimableObject* GetSourceAnimableObject() const { return m_source; }
     // Stores the source; a previous one is not deleted.
-    void SetSourceAnimableObject(asAbstractAnimableObject* source) { m_source = source; }
+    void SetSourceAnimableObject(asAbstractAnimableObject* source);
     // The source's `Initialize` unless `keepSource`.
     virtual void Initialize(bool keepSource);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anim/MeshContainer.h"
+#include "anim/MorphBindings.h"
 #include "materials/RenderableObjectContainer.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
@@ -135,6 +136,7 @@ void asBaseAnimableObject::SetMeshContainer(MeshContainer* container)
     m_container = container;
     AllocatePose();
     m_hidden.Free();
+    MorphBindings::CountChange();
     if (!m_container) {
         m_renderables.reset();
     } else if (m_renderables) {
@@ -477,9 +479,17 @@ void asBaseAnimableObject::ApplyRootTransform(const VECTOR3& position, const QUA
 
 // ---- Renderable objects ------------------------------------------------------------------------
 
-void asBaseAnimableObject::HideRenderableObject(int32_t index) { m_hidden.Add(index); }
+void asBaseAnimableObject::HideRenderableObject(int32_t index)
+{
+    m_hidden.Add(index);
+    MorphBindings::CountChange();
+}
 
-void asBaseAnimableObject::UnhideRenderableObject(int32_t index) { m_hidden.Remove(index); }
+void asBaseAnimableObject::UnhideRenderableObject(int32_t index)
+{
+    m_hidden.Remove(index);
+    MorphBindings::CountChange();
+}
 
 bool asBaseAnimableObject::IsRenderableObjectHidden(int32_t index) { return m_hidden.Find(index) >= 0; }
 

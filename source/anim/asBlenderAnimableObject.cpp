@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "anim/MorphBindings.h"
 #include "anim/asKeyframedAnimableObject.h"
 #include "materials/RenderableObjectContainer.h"
 #include "foundation/math/QuatFunctions.h"
@@ -22,6 +23,12 @@ void asBlenderAnimableObject::SetMeshContainer(MeshContainer* container)
     for (asBaseAnimableObject* child : m_children) child->SetMeshContainer(container);
 }
 
+void asBlenderAnimableObject::SetForwardToFirstChild(bool on)
+{
+    m_forward = on;
+    MorphBindings::CountChange();
+}
+
 // ---- Children ----------------------------------------------------------------------------------
 
 void asBlenderAnimableObject::AddAnimable(asBaseAnimableObject* child)
@@ -29,6 +36,7 @@ void asBlenderAnimableObject::AddAnimable(asBaseAnimableObject* child)
     if (!child || child->GetMeshContainer() != m_container) return;
     m_children.Add(child);
     m_weights.Add(1.0f);
+    MorphBindings::CountChange();
 }
 
 void asBlenderAnimableObject::RemoveAnimable(int32_t index)
@@ -38,6 +46,7 @@ void asBlenderAnimableObject::RemoveAnimable(int32_t index)
     m_children.RemoveAt(index);
     m_weights.RemoveAt(index);
     delete child;
+    MorphBindings::CountChange();
 }
 
 void asBlenderAnimableObject::SetAnimableWeight(int32_t index, float weight)
@@ -59,6 +68,7 @@ void asBlenderAnimableObject::DetachAllAnimables()
 {
     m_children.Free();
     m_weights.Free();
+    MorphBindings::CountChange();
 }
 
 void asBlenderAnimableObject::DeleteAllAnimables()

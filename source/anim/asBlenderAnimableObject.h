@@ -49,7 +49,7 @@ public:
     int32_t GetAnimableCount() const { return m_children.GetCount(); }
     asBaseAnimableObject* GetAnimable(int32_t index) const;
     float GetAnimableWeight(int32_t index) const;
-    void SetForwardToFirstChild(bool on) { m_forward = on; }
+    void SetForwardToFirstChild(bool on);
     bool GetForwardToFirstChild() const { return m_forward; }
 
 private:

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "anim/GeometrySet.h"
+#include "anim/MorphBindings.h"
 #include "anim/RenderBlock.h"
 #include "foundation/BuildSwitches.h"
 #include "foundation/math/PackedFormats.h"
@@ -35,7 +36,10 @@ constexpr uint32_t kWiiTypeBits[] = {0x20, 0x40, 0x80, 0x60, 0xA0};
 
 }  // namespace
 
-RenderableObject::RenderableObject() : m_average_lights(std::make_unique<AVERAGE_LIGHT_BLOCK>()) {}
+RenderableObject::RenderableObject() : m_average_lights(std::make_unique<AVERAGE_LIGHT_BLOCK>())
+{
+    MorphBindings::CountChange();
+}
 
 RenderableObject::~RenderableObject()
 {
@@ -49,6 +53,7 @@ RenderableObject::~RenderableObject()
     m_remap.reset();
     m_morph_targets.reset();
     if (m_geometry) m_geometry->Release();
+    MorphBindings::CountChange();
 }
 
 void RenderableObject::DetachFromLights()
@@ -70,6 +75,7 @@ void RenderableObject::SetGeometrySet(GeometrySet* set)
     ResetRenderBlocks();
     m_geometry = set;
     InitializeMorph();
+    MorphBindings::CountChange();
 }
 
 MeshFile* RenderableObject::GetMeshFile() const { return m_geometry ? m_geometry->GetMeshFile() : nullptr; }
@@ -113,6 +119,7 @@ int32_t RenderableObject::GetRemappedBlockIndex(int32_t i) const
 void RenderableObject::SetRemappedBlockIndex(int32_t i, int32_t block)
 {
     if (m_remap) m_remap->blocks[size_t(i)].block_index = block;
+    MorphBindings::CountChange();
 }
 
 int32_t RenderableObject::GetMatrixIndex(int32_t i) const { return m_remap ? m_remap->blocks[size_t(i)].matrix_index : i; }

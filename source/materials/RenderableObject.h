@@ -11,6 +11,8 @@
 // they are, every per-block index an identity. The first edit (replacing, hiding, adding a block
 // or a material) creates the remap structure, one record per drawn block; `ResetRenderBlocks` and
 // `RemoveAllCopyRB` drop it again. So the common unedited instance keeps no per-block records.
+// Morph key points keep the block they found their morph targets in: every change of the block
+// list (and of the geometry set) counts a change of morph bindings (anim/MorphBindings.h).
 //
 // Per-block getters and setters take positions as they come (callers keep them below
 // `GetRenderBlockCount`); positions that come from scripts are checked where they enter

@@ -6,6 +6,7 @@
 
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
+#include "anim/MorphBindings.h"
 #include "anim/MorphTargets.h"
 #include "anim/RenderBlock.h"
 #include "files/MaterialManager.h"
@@ -58,6 +59,7 @@ void RenderableObject::ReplaceRenderBlock(int32_t i, int32_t source, GeometrySet
                                           int32_t meta_index)
 {
     if (source >= 0 && (!set || source >= set->GetRenderBlockCount())) return;
+    MorphBindings::CountChange();
     // A block of another skeleton cannot stand in for this one.
     if (i >= 0 && source >= 0 && m_geometry && i < m_geometry->GetRenderBlockCount() &&
         m_geometry->GetBoneCount(i) != set->GetBoneCount(source))
@@ -163,6 +165,7 @@ void RenderableObject::ResetRenderBlocks()
     ReleaseAllRecordState();
     m_remap.reset();
     m_meta.index = -1;
+    MorphBindings::CountChange();
 }
 
 void RenderableObject::RemoveAllCopyRB()
@@ -170,6 +173,7 @@ void RenderableObject::RemoveAllCopyRB()
     RemoveDecals();
     ReleaseAllRecordState();
     m_remap.reset();
+    MorphBindings::CountChange();
 }
 
 void RenderableObject::CopyAllRBWithMaterial(GeometrySet* set, const char* suffix)

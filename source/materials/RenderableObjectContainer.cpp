@@ -3,6 +3,7 @@
 #include "anim/GeometrySet.h"
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
+#include "anim/MorphBindings.h"
 #include "materials/RenderableObject.h"
 
 namespace {
@@ -58,6 +59,7 @@ void RenderableObjectContainer::SetMeshContainer(MeshContainer* container)
         }
     }
     for (RenderableObject* object : previous) delete object;
+    MorphBindings::CountChange();
     // The new container's reference is taken before the old one goes: they may be the same.
     if (container) container->AddReference();
     Drop(m_container);

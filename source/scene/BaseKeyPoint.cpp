@@ -14,42 +14,65 @@ namespace {
 constexpr int kTimePointBytes = 8;
 }  // namespace
 
+std::atomic<uint64_t> BaseKeyPoint::s_edit_count{0};
+
 BaseKeyPoint::BaseKeyPoint(uint32_t type) : m_type(type)
 {
     m_time_points.Add(TIME_POINT(0.0f, 0.0f));
     m_time_points.Add(TIME_POINT(0.0f, 0.0f));
+    TimePointsChanged();
 }
 
-float BaseKeyPoint::GetLength() const
+void BaseKeyPoint::TimePointsChanged()
 {
     const int count = m_time_points.GetCount();
-    return count > 0 ? m_time_points[count - 1].time : 0.0f;
+    m_length = count > 0 ? m_time_points[count - 1].time : 0.0f;
+    CountEdit();
+}
+
+BaseKeyPoint& BaseKeyPoint::operator=(const BaseKeyPoint& other)
+{
+    m_owner = other.m_owner;
+    m_type = other.m_type;
+    m_start_time = other.m_start_time;
+    m_local_time = other.m_local_time;
+    m_current_time_point = other.m_current_time_point;
+    m_time_points = other.m_time_points;
+    m_length = other.m_length;
+    CountEdit();
+    MorphBindings::CountChange();
+    return *this;
 }
 
 void BaseKeyPoint::InsertTimePoint(int i, const TIME_POINT& tp)
 {
     if (i >= 0 && i <= m_time_points.GetCount()) m_time_points.Insert(i, tp);
+    TimePointsChanged();
 }
 
 void BaseKeyPoint::ChangeTimePoint(int i, const TIME_POINT& tp)
 {
     if (i >= 0 && i < m_time_points.GetCount()) m_time_points[i] = tp;
+    TimePointsChanged();
 }
 
 void BaseKeyPoint::RemoveTimePoint(int i)
 {
     const int count = m_time_points.GetCount();
     if (count > 2 && i >= 0 && i < count) m_time_points.RemoveAt(i);
-    if (m_time_points.GetCount() == 0) return;
-    const float base = m_time_points[0].time;
-    for (int k = 0; k < m_time_points.GetCount(); ++k) m_time_points[k].time -= base;
+    if (m_time_points.GetCount() > 0) {
+        const float base = m_time_points[0].time;
+        for (int k = 0; k < m_time_points.GetCount(); ++k) m_time_points[k].time -= base;
+    }
+    TimePointsChanged();
 }
 
 void BaseKeyPoint::ReplaceTimePoints(const SimpleListStatic<TIME_POINT>* points)
 {
     m_time_points.Free();
-    if (!points) return;
-    for (int i = 0; i < points->GetCount(); ++i) m_time_points.Add((*points)[i]);
+    if (points)
+        for (int i = 0; i < points->GetCount(); ++i) m_time_points.Add((*points)[i]);
+    TimePointsChanged();
 }
 
 void BaseKeyPoint::TimeStep()
@@ -110,7 +133,7 @@ float BaseKeyPoint::SetStartTimeSafe(float t, bool query)
     const float next = NextStart();
     const float hi = next == FLT_MAX ? FLT_MAX : next - GetLength();
     const float result = std::min(hi, std::max(t, lo));
-    if (!query) m_start_time = result;
+    if (!query) SetStartTime(result);
     return result;
 }
 
@@ -128,6 +151,7 @@ bool BaseKeyPoint::ResizeSafe(float start, float end)
         const float scale = length / old_length;
         for (int i = 0; i < m_time_points.GetCount(); ++i) m_time_points[i].time *= scale;
     }
+    TimePointsChanged();
     return true;
 }
 
@@ -146,6 +170,7 @@ bool BaseKeyPoint::ChangeTimePointSafe(int i, TIME_POINT& tp, bool query)
             if (k != 0) m_time_points[k].time -= tp.time;
         tp.time = 0.0f;
         m_time_points[0] = tp;
+        TimePointsChanged();
         return true;
     }
     if (i >= count - 1) {
@@ -153,11 +178,11 @@ bool BaseKeyPoint::ChangeTimePointSafe(int i, TIME_POINT& tp, bool query)
         const float lo = m_time_points[i - 1].time + SAFE_MARGIN;
         const float hi = (next == FLT_MAX ? FLT_MAX : next - m_start_time) - SAFE_MARGIN;
         tp.time = std::min(std::max(tp.time, lo), hi);
-        if (!query && i < count) m_time_points[i] = tp;
+        if (!query && i < count) ChangeTimePoint(i, tp);
         return true;
     }
     tp.time = std::min(std::max(tp.time, m_time_points[i - 1].time + SAFE_MARGIN), m_time_points[i + 1].time - SAFE_MARGIN);
-    if (!query) m_time_points[i] = tp;
+    if (!query) ChangeTimePoint(i, tp);
     return true;
 }
 
@@ -171,7 +196,7 @@ int BaseKeyPoint::AddTimePointSafe(TIME_POINT tp)
     int after = 0;
     for (int i = 0; i < count; ++i)
         if (m_time_points[i].time <= tp.time) after = i;
-    m_time_points.Insert(after + 1, tp);
+    InsertTimePoint(after + 1, tp);
     return after + 1;
 }
 
@@ -196,6 +221,8 @@ BaseKeyPoint* BaseKeyPoint::CreateAndLoad(UChunkFile* file)
 
 bool BaseKeyPoint::Load(UChunkFile* file)
 {
+    // The start time is read in place, whether or not the rest follows.
+    CountEdit();
     uint32_t count = 0;
     if (!tvk::ReadChunkFloat(*file, m_start_time) || !tvk::ReadChunkU32(*file, count)) return false;
     // The count must describe the array that follows it, eight bytes a point.
@@ -207,6 +234,7 @@ bool BaseKeyPoint::Load(UChunkFile* file)
         const uint8_t* entry = bytes.data() + size_t(i) * kTimePointBytes;
         m_time_points.Add(TIME_POINT(tvk::LoadLEFloat(entry), tvk::LoadLEFloat(entry + 4)));
     }
+    TimePointsChanged();
     m_current_time_point = 0;
     return true;
 }

@@ -16,24 +16,30 @@ void Track::ResetStepping()
     m_search_start = -1;
 }
 
+void Track::KeyPointsChanged()
+{
+    ResetStepping();
+    m_length_edits = kNotKept;
+}
+
 void Track::AddKeyPoint(BaseKeyPoint* key)
 {
     key->SetOwner(this);
     m_key_points.Add(key);
-    ResetStepping();
+    KeyPointsChanged();
 }
 
 void Track::InsertKeyPoint(int index, BaseKeyPoint* key)
 {
     key->SetOwner(this);
     if (index >= 0 && index <= m_key_points.GetCount()) m_key_points.Insert(index, key);
-    ResetStepping();
+    KeyPointsChanged();
 }
 
 void Track::RemoveKeyPoint(int index)
 {
     if (index >= 0 && index < m_key_points.GetCount()) m_key_points.RemoveAt(index);
-    ResetStepping();
+    KeyPointsChanged();
 }
 
 void Track::RemoveKeyPoint(BaseKeyPoint* key)
@@ -46,7 +52,7 @@ void Track::RemoveAllKeyPoints()
 {
     for (int i = 0; i < m_key_points.GetCount(); ++i) delete m_key_points[i];
     m_key_points.Free();
-    ResetStepping();
+    KeyPointsChanged();
 }
 
 int Track::GetKeyPointIndex(const BaseKeyPoint* key) const
@@ -68,14 +74,20 @@ int Track::GetPrevKeyPoint(const BaseKeyPoint* key) const
     return index >= 1 ? index - 1 : -1;
 }
 
-float Track::GetLength() const
+float Track::MeasureLength() const
 {
+    // The count first: an edit made after it is found at the next call.
+    const uint64_t edits = BaseKeyPoint::GetEditCount();
     const int count = m_key_points.GetCount();
-    return count > 0 ? m_key_points[count - 1]->GetEndTime() : 0.0f;
+    m_length = count > 0 ? m_key_points[count - 1]->GetEndTime() : 0.0f;
+    m_length_edits = edits;
+    return m_length;
 }
 
-void Track::SetAnimableObject(asAbstractAnimableObject* object)
+void Track::Bind(asAbstractAnimableObject* object)
 {
+    // The count before the binding: a change the search itself makes binds again next time.
+    m_bound_changes = MorphBindings::GetChangeCount();
     m_animable = object;
     for (int i = 0; i < m_key_points.GetCount(); ++i) m_key_points[i]->SetOwner(this);
 }
@@ -115,18 +127,10 @@ void Track::SetTime(float t)
     TimeStep();
 }
 
-void Track::AdvanceTime(float dt)
+void Track::LeaveCurrent(float dt)
 {
-    m_time += dt;
-    if (m_time <= GetLength()) {
-        TimeStep();
-        return;
-    }
-    if (m_current != -1) {
-        m_key_points[m_current]->AdvanceTime(dt);
-        m_current = -1;
-    }
-    m_time = GetLength();
+    m_key_points[m_current]->AdvanceTime(dt);
+    m_current = -1;
 }
 
 void Track::Stop()
@@ -169,6 +173,6 @@ bool Track::Load(UChunkFile* file, int id)
     }
     file->CloseChunk();
     if (!ok) RemoveAllKeyPoints();
-    ResetStepping();
+    KeyPointsChanged();
     return ok;
 }

@@ -93,6 +93,8 @@ MorphKeyPoint::MorphKeyPoint() : BaseKeyPoint(TYPE_MORPH) {}
 void MorphKeyPoint::AcquireData()
 {
     m_target = nullptr;
+    m_block_changes = kNotKept;
+    const uint64_t changes = MorphBindings::GetChangeCount();
     asAbstractAnimableObject* animable = AnimableOf(*this);
     if (!animable) return;
     // The shared storage is borrowed for the search: an animable object that binds other morph key
@@ -110,6 +112,7 @@ void MorphKeyPoint::AcquireData()
         m_morph_target_index = targets ? targets->GetMorphTargetIndex(m_morph_target) : -1;
         if (m_morph_target_index == -1) continue;
         m_target = object;
+        m_block_changes = changes;
         break;
     }
     // Given back (the larger block kept) and left empty for the next search.
@@ -166,18 +169,26 @@ void MorphKeyPoint::Save(UChunkFile* file)
     tvk::WriteChunkU32(*file, m_morph_target);
 }
 
+int32_t MorphKeyPoint::TargetBlock()
+{
+    const uint64_t changes = MorphBindings::GetChangeCount();
+    if (changes != m_block_changes) {
+        m_render_block = m_target->GetRenderBlockIndexByMorphTargets(m_reference_mesh);
+        m_block_changes = changes;
+    }
+    return m_render_block;
+}
+
 void MorphKeyPoint::ProcessKeyPoint(float weight)
 {
     if (!m_target || m_failed) return;
-    m_render_block = m_target->GetRenderBlockIndexByMorphTargets(m_reference_mesh);
-    m_failed = !m_target->SetMorphTarget(m_render_block, m_morph_target_index, weight);
+    m_failed = !m_target->SetMorphTarget(TargetBlock(), m_morph_target_index, weight);
 }
 
 void MorphKeyPoint::DisableKeyPoint()
 {
     if (!m_target) return;
-    m_render_block = m_target->GetRenderBlockIndexByMorphTargets(m_reference_mesh);
-    m_target->RemoveMorphTarget(m_render_block, m_morph_target_index);
+    m_target->RemoveMorphTarget(TargetBlock(), m_morph_target_index);
     m_failed = false;
 }
 

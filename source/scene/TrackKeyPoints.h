@@ -4,7 +4,8 @@
 // is reached, and not again while that object plays any clip. `MorphKeyPoint` (type 0) sets the
 // weight of one morph target of the animable object's mesh to its curve's value while its time
 // runs, on the first renderable object that carries the reference mesh's morph targets; a weight
-// that cannot be set keeps it silent until it is disabled.
+// that cannot be set keeps it silent until it is disabled. The target's block is looked up again
+// before each weight only when the morph bindings' change count (anim/MorphBindings.h) moved.
 //
 // Main thread.
 #pragma once
@@ -78,12 +79,20 @@ protected:
     void ProcessKeyPoint(float weight) override;
 
 private:
+    // No change count reaches it.
+    static constexpr uint64_t kNotKept = ~uint64_t(0);
+
+    // The target's block carrying the reference mesh's morph targets (there must be a target).
+    int32_t TargetBlock();
+
     RenderableObject* m_target = nullptr;
     uint32_t m_reference_mesh = 0;
     uint32_t m_morph_target = 0;
     int32_t m_render_block = -1;
     int32_t m_morph_target_index = -1;
     bool m_failed = false;
+    // The morph bindings' change count m_render_block was found at.
+    uint64_t m_block_changes = kNotKept;
 
     static SimpleListDynamic<RenderableObject*, 4, 0> s_renderable_object_list;
 };

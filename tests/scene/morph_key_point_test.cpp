@@ -1,6 +1,7 @@
 // Morph key points binding the renderable that carries their reference mesh's morph targets: a
 // weight that cannot be set and the retry after disabling, names no renderable carries, a track
-// without an animable object, and the shared search list under a search that starts another.
+// without an animable object, the shared search list under a search that starts another, and
+// bindings kept from frame to frame until what they were found from changes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -163,6 +164,75 @@ TEST_F(MorphKeyPointTest, ASearchStartedWhileAnotherListsItsRenderablesKeepsTheL
     EXPECT_TRUE(their_key->MorphTargetExists());
     EXPECT_FALSE(our_key->MorphTargetExists()) << "bound to a renderable of another track's object";
     MorphKeyPoint::DestroyAllTemporaryLists();
+}
+
+// A track told the same animable object every frame keeps its key points' bindings; each change
+// below alters what the search would find, and a binding kept past it would be stale.
+TEST_F(MorphKeyPointTest, AKeptBindingFollowsEveryChangeOfWhatItWasFoundFrom)
+{
+    MorphProbe* key = Bind(head_track, "face", "smile");
+    ASSERT_TRUE(key->MorphTargetExists());
+
+    head.SetGeometrySet(nullptr);  // the head loses its blocks
+    head_track.SetAnimableObject(&head_owner);
+    EXPECT_FALSE(key->MorphTargetExists()) << "bound to a renderable without the face";
+    key->ProcessKeyPoint(0.5f);
+    EXPECT_EQ(head.GetMorphTargetsStruct(kFace), nullptr);
+
+    head.SetGeometrySet(geometry);
+    head.InitializeMatrixArrays(2, 0);
+    head_track.SetAnimableObject(&head_owner);
+    ASSERT_TRUE(key->MorphTargetExists()) << "the face is back";
+    key->ProcessKeyPoint(0.5f);
+    EXPECT_FLOAT_EQ(FaceWeight(kSmile), 0.5f);
+
+    // The face's block copied over the hat's: the first block carrying the face is now the first
+    // one, and the weight goes there, even before the track is told its object again.
+    key->DisableKeyPoint();
+    head.ReplaceRenderBlock(0, kFace, geometry, -1, -1);
+    ASSERT_EQ(head.GetRenderBlockIndexByMorphTargets("face"), 0);
+    key->ProcessKeyPoint(0.25f);
+    const MORPH_TARGETS_STRUCT* first = head.GetMorphTargetsStruct(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->keys[0], kSmile);
+    EXPECT_FLOAT_EQ(first->weights[0], 0.25f);
+    EXPECT_EQ(FaceWeight(kSmile), -1.0f) << "the block found at the binding is left alone";
+}
+
+TEST_F(MorphKeyPointTest, AKeyPointCopiedOverIsBoundToItsTrackAgain)
+{
+    MorphProbe* key = Bind(head_track, "face", "smile");
+    ASSERT_TRUE(key->MorphTargetExists());
+    // Another track's key point, on an object without the face: the copy takes its owner and its
+    // (missing) target.
+    ListedAnimable bare_owner;
+    bare_owner.objects = {&bare};
+    Track bare_track;
+    bare_track.SetAnimableObject(&bare_owner);
+    MorphProbe* other = Bind(bare_track, "face", "smile");
+    ASSERT_FALSE(other->MorphTargetExists());
+    *key = *other;
+    EXPECT_EQ(key->GetOwner(), &bare_track);
+
+    head_track.SetAnimableObject(&head_owner);
+    EXPECT_EQ(key->GetOwner(), &head_track);
+    EXPECT_TRUE(key->MorphTargetExists()) << "bound again to the track's own object";
+    key->ProcessKeyPoint(0.5f);
+    EXPECT_FLOAT_EQ(FaceWeight(kSmile), 0.5f);
+}
+
+TEST_F(MorphKeyPointTest, ABindingUnchangedIsNotSearchedForAgain)
+{
+    int listings = 0;
+    head_owner.before = [&listings] { ++listings; };
+    Bind(head_track, "face", "smile");
+    head_track.SetAnimableObject(&head_owner);  // the new key point's owner was a change
+    const int bound = listings;
+    for (int frame = 0; frame < 3; ++frame) head_track.SetAnimableObject(&head_owner);
+    EXPECT_EQ(listings, bound);
+    head.HideRenderBlock(0);
+    head_track.SetAnimableObject(&head_owner);
+    EXPECT_EQ(listings, bound + 1) << "a change of the head's blocks searches again";
 }
 
 TEST_F(MorphKeyPointTest, TheFullWorldsEndFreesTheSharedSearchList)

@@ -1,8 +1,9 @@
-// Tracks of key points: stepping through key points, the editor's Safe operations and the
-// "Track" chunk.
+// Tracks of key points: stepping through key points, the editor's Safe operations, lengths kept
+// across edits and the "Track" chunk.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,84 @@ TEST(Track, ChangeTimePointSafeClampsAndMovesTheFirstPointWithTheStart)
     EXPECT_FLOAT_EQ(key.GetStartTime(), 1.25f);
     EXPECT_EQ(key.GetTimePoint(0).time, 0.0f);
     EXPECT_FLOAT_EQ(key.GetTimePoint(2).time, 0.75f);
+}
+
+// Lengths are kept between calls: every edit of a track's last key point or of its list below
+// changes the length, and a kept length would be stale.
+TEST(Track, TheLengthFollowsEveryEditOfItsKeyPoints)
+{
+    struct Case {
+        const char* edit;
+        std::function<void(Track&, BaseKeyPoint&)> apply;
+        float length;
+    };
+    const std::vector<Case> cases = {
+        {"start moved", [](Track&, BaseKeyPoint& last) { last.SetStartTime(4.0f); }, 5.0f},
+        {"point added", [](Track&, BaseKeyPoint& last) { last.AddTimePoint(TIME_POINT(1.5f, 0.0f)); }, 3.5f},
+        {"point inserted", [](Track&, BaseKeyPoint& last) { last.InsertTimePoint(2, TIME_POINT(2.0f, 0.0f)); }, 4.0f},
+        {"last point changed", [](Track&, BaseKeyPoint& last) { last.ChangeTimePoint(1, TIME_POINT(0.5f, 1.0f)); }, 2.5f},
+        {"points replaced",
+         [](Track&, BaseKeyPoint& last) {
+             SimpleListStatic<TIME_POINT> points;
+             points.Add(TIME_POINT(0.0f, 0.0f));
+             points.Add(TIME_POINT(3.0f, 1.0f));
+             last.ReplaceTimePoints(&points);
+         },
+         5.0f},
+        {"first point removed",
+         [](Track& track, BaseKeyPoint& last) {
+             last.InsertTimePoint(1, TIME_POINT(0.25f, 0.5f));
+             EXPECT_FLOAT_EQ(track.GetLength(), 3.0f);
+             last.RemoveTimePoint(0);  // the rest re-based to start at 0
+         },
+         2.75f},
+        {"resized", [](Track&, BaseKeyPoint& last) { EXPECT_TRUE(last.ResizeSafe(2.0f, 2.5f)); }, 2.5f},
+        {"last point moved safely",
+         [](Track&, BaseKeyPoint& last) {
+             TIME_POINT end(2.0f, 1.0f);
+             EXPECT_TRUE(last.ChangeTimePointSafe(1, end, false));
+         },
+         4.0f},
+        {"copied over",
+         [](Track&, BaseKeyPoint& last) {
+             CountingKeyPoint source(5.0f, {TIME_POINT(0.0f, 0.0f), TIME_POINT(1.0f, 1.0f)});
+             last = source;
+         },
+         6.0f},
+        {"last key point removed",
+         [](Track& track, BaseKeyPoint& last) {
+             track.RemoveKeyPoint(&last);
+             delete &last;
+         },
+         1.0f},
+        {"key point added", [](Track& track, BaseKeyPoint&) { track.AddKeyPoint(Ramp(5.0f, 2.0f)); }, 7.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        Track track;
+        track.AddKeyPoint(Ramp(0.0f, 1.0f));
+        CountingKeyPoint* last = Ramp(2.0f, 1.0f);
+        track.AddKeyPoint(last);
+        ASSERT_FLOAT_EQ(track.GetLength(), 3.0f);
+        c.apply(track, *last);
+        EXPECT_FLOAT_EQ(track.GetLength(), c.length);
+    }
+}
+
+TEST(Track, AKeyPointGrownWhileItRunsIsSteppedToItsNewEnd)
+{
+    Track track;
+    CountingKeyPoint* key = Ramp(0.0f, 1.0f);
+    track.AddKeyPoint(key);
+    track.SetTime(0.0f);
+    track.AdvanceTime(0.5f);
+    ASSERT_EQ(key->values.size(), 1u);
+    key->ChangeTimePoint(1, TIME_POINT(2.0f, 1.0f));
+    track.AdvanceTime(1.0f);  // past the old end, inside the new one
+    EXPECT_EQ(key->disables, 0);
+    ASSERT_EQ(key->values.size(), 2u);
+    EXPECT_FLOAT_EQ(key->values.back(), 0.75f);
+    EXPECT_EQ(track.GetTime(), 1.5f);
 }
 
 // ---- The "Track" chunk
