@@ -118,7 +118,9 @@ void TGAClass::CreateNewImage(const TGAHeaderStruct* header)
 
 int32_t TGAClass::GetImageInfo(TGAInfoStruct* info) const
 {
-    if (!m_loaded || !info) return TGA_NO_IMAGE;
+    // A load that failed after the header keeps the loaded flag but holds no pixels: there is no
+    // image to describe, and a caller trusting the answer would read through a null pointer.
+    if (!m_loaded || !m_data || !info) return TGA_NO_IMAGE;
     info->imageType = m_header.imageType;
     info->attributeBits = m_header.descriptor & 0x0F;
     info->bitsPerPixel = m_header.bitsPerPixel;

@@ -79,6 +79,9 @@ TEST(TGAClass, OnlyUncompressedImagesOfWholeBytePixelsAreRead)
         TGAClass tga;
         EXPECT_EQ(tga.LoadImageA(c.name), c.result) << c.name;
         EXPECT_EQ(tga.GetData() != nullptr, c.result == TGAClass::TGA_OK) << c.name;
+        // A failed load holds no image to describe, though its header was read.
+        TGAInfoStruct loaded_info;
+        EXPECT_EQ(tga.GetImageInfo(&loaded_info) == TGAClass::TGA_OK, c.result == TGAClass::TGA_OK) << c.name;
     }
     TGAClass missing;
     EXPECT_EQ(missing.LoadImageA("nothing.tga"), TGAClass::TGA_CANNOT_OPEN);
