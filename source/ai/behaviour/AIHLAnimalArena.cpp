@@ -23,8 +23,6 @@ bool HandNewCommandToScript(AIBot* bot)
     return true;
 }
 
-bool AttackAllowed(const AIBot* bot) { return bot->GetManager()->GetPlayerTracking().IsAttackMoveAllowed(); }
-
 bool BehaviourDone(const AIBot* bot)
 {
     const AIBehaviour* behaviour = bot->GetBehaviour();

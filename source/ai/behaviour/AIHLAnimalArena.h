@@ -35,9 +35,6 @@ inline constexpr const char* kArenaCentreName = "arena_center";
 // script mood, which carries the command out from the next step on. False when none is pending.
 bool HandNewCommandToScript(AIBot* bot);
 
-// The manager's attack-move switch (scripts turn it off to hold the animals back).
-bool AttackAllowed(const AIBot* bot);
-
 // The low-level behaviour is bound and has reached its goal (an attack run arrived).
 bool BehaviourDone(const AIBot* bot);
 

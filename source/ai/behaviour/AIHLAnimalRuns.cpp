@@ -69,6 +69,12 @@ bool AnimalPathToPoint(AIBot* bot, const VECTOR3& point, uint32_t word)
     return true;
 }
 
+bool AnimalAttackAllowed(const AIBot* bot)
+{
+    AI* manager = bot->GetManager();
+    return manager && manager->GetPlayerTracking().IsAttackMoveAllowed();
+}
+
 bool AnimalBehaviourEnded(const AIBot* bot)
 {
     const AIBehaviour* behaviour = bot->GetBehaviour();

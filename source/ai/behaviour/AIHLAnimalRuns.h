@@ -30,6 +30,8 @@ void AnimalSweep(AIBot* bot);
 // A path from the bot to the point, walked with the word. False (nothing bound, the bot's path
 // untouched) when no path is found.
 bool AnimalPathToPoint(AIBot* bot, const VECTOR3& point, uint32_t word);
+// The player tracking lets the animals move in to attack.
+bool AnimalAttackAllowed(const AIBot* bot);
 // No low-level behaviour, or it is done or failed.
 bool AnimalBehaviourEnded(const AIBot* bot);
 // The same, or the step's strongest feedback says the fight broke off or the bot is blocked.

@@ -60,7 +60,7 @@ void AIHLBehaviourAnimalATA::SetParam(uint8_t code)
 void AIHLBehaviourAnimalATA::Choose()
 {
     AIBot* bot = GetBot();
-    if (tvk::animal_arena::AttackAllowed(bot)) {
+    if (tvk::animal_runs::AnimalAttackAllowed(bot)) {
         tvk::animal_runs::AnimalAttackRun(bot, m_params->use_variable_speed ? kAtaChargeVariableWord : kAtaChargeWord,
                                           kChargeRange, false);
     } else {
@@ -71,7 +71,7 @@ void AIHLBehaviourAnimalATA::Choose()
 void AIHLBehaviourAnimalATA::StepCharge()
 {
     AIBot* bot = GetBot();
-    if (tvk::animal_arena::BehaviourDone(bot) && tvk::animal_arena::AttackAllowed(bot)) {
+    if (tvk::animal_arena::BehaviourDone(bot) && tvk::animal_runs::AnimalAttackAllowed(bot)) {
         tvk::animal_runs::AnimalCloseCombat(bot);
         bot->SendBehaviourParam(AIBC_NO_SQUAWK);
         SetBotAction(AIBA_IN_CLOSE_COMBAT);

@@ -43,7 +43,7 @@ void AIHLBehaviourAnimalArenaBoss::Choose()
         m_arena_run_requested = false;
         if (RunToArena(false)) return;
     }
-    if (tvk::animal_arena::AttackAllowed(GetBot())) {
+    if (tvk::animal_runs::AnimalAttackAllowed(GetBot())) {
         Attack();
     } else {
         WaitDrawn();
@@ -53,7 +53,7 @@ void AIHLBehaviourAnimalArenaBoss::Choose()
 void AIHLBehaviourAnimalArenaBoss::StepRun()
 {
     AIBot* bot = GetBot();
-    if (tvk::animal_arena::BehaviourDone(bot) && tvk::animal_arena::AttackAllowed(bot)) {
+    if (tvk::animal_arena::BehaviourDone(bot) && tvk::animal_runs::AnimalAttackAllowed(bot)) {
         tvk::animal_runs::AnimalSpecialAttack(bot);
     } else if (tvk::animal_runs::AnimalBehaviourEnded(bot)) {
         WaitDrawn();

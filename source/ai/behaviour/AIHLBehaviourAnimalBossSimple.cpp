@@ -32,10 +32,10 @@ void AIHLBehaviourAnimalBossSimple::AdvanceTime(float dt)
     case tvk::animal_arena::kActionWait:
         tvk::animal_arena::KeepIdle(bot, tvk::animal_arena::kIdleWord);
         m_timer -= dt;
-        if (tvk::animal_arena::AttackAllowed(bot) && m_timer < 0.0f) SetBotAction(AIBA_NONE);
+        if (tvk::animal_runs::AnimalAttackAllowed(bot) && m_timer < 0.0f) SetBotAction(AIBA_NONE);
         break;
     default:
-        if (tvk::animal_arena::AttackAllowed(bot)) {
+        if (tvk::animal_runs::AnimalAttackAllowed(bot)) {
             tvk::animal_runs::AnimalAttackRun(bot, kSimpleBossRunWord, m_params->attack_range, false);
         } else {
             Wait();
@@ -47,7 +47,7 @@ void AIHLBehaviourAnimalBossSimple::AdvanceTime(float dt)
 void AIHLBehaviourAnimalBossSimple::StepRun()
 {
     AIBot* bot = GetBot();
-    if (tvk::animal_arena::BehaviourDone(bot) && tvk::animal_arena::AttackAllowed(bot)) {
+    if (tvk::animal_arena::BehaviourDone(bot) && tvk::animal_runs::AnimalAttackAllowed(bot)) {
         tvk::animal_runs::AnimalSpecialAttack(bot);
     } else if (tvk::animal_runs::AnimalBehaviourEnded(bot)) {
         Wait();
