@@ -12,6 +12,14 @@
 #include "objects/TransformObject.h"
 
 namespace tvk::animal_arena {
+namespace {
+
+void ArenaSetTransition(AIBot* bot)
+{
+    bot->SetTransition(AIBotFunctions::BotGetTransitionAngles(bot), AIBotFunctions::BotGetTransitionMethod(bot));
+}
+
+}  // namespace
 
 bool HandNewCommandToScript(AIBot* bot)
 {
@@ -29,16 +37,11 @@ bool BehaviourDone(const AIBot* bot)
     return behaviour && behaviour->GetStatus() == AIBS_DONE;
 }
 
-void SetBotTransition(AIBot* bot)
-{
-    bot->SetTransition(AIBotFunctions::BotGetTransitionAngles(bot), AIBotFunctions::BotGetTransitionMethod(bot));
-}
-
 void KeepIdle(AIBot* bot, uint32_t word)
 {
     if (bot->GetBehaviourType() == AIBT_IDLE) return;
     bot->GetManager()->SetBehaviour(bot, AIBT_IDLE, word, AIBC_FACE_TARGET);
-    SetBotTransition(bot);
+    ArenaSetTransition(bot);
 }
 
 VECTOR3 FindArenaCentre(const VECTOR3& fallback)

@@ -38,9 +38,6 @@ bool HandNewCommandToScript(AIBot* bot);
 // The low-level behaviour is bound and has reached its goal (an attack run arrived).
 bool BehaviourDone(const AIBot* bot);
 
-// The bot's transition from the bot functions' angles and method.
-void SetBotTransition(AIBot* bot);
-
 // Binds a standing idle with the word, facing the target, unless an idle is bound already.
 void KeepIdle(AIBot* bot, uint32_t word);
 
