@@ -179,6 +179,9 @@ int32_t AIBotVoices::NeedPriorityVoice() const
 
 int32_t AIBotVoices::GetSoundTypeFromBot(const AIBot* bot) const
 {
+    // Not here yet: attack and move calls (types 1 to 4) are for a comrade's ears, said only with
+    // a friendly bot within 10 m and otherwise a patrol call (calm) or a random one; that waits
+    // for the manager's friendly-bot test.
     if (!bot) return AIST_RANDOM;
     const int32_t type = TranslateSoundEvent(bot->GetSoundEvent());
     if (type != AIST_RANDOM) return type;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "actors/ActorGameHost.h"
 #include "ai/behaviour/AIActorHost.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIBotVoices.h"
@@ -293,7 +294,29 @@ TEST_F(VoicesTest, WhatABotSaysFollowsItsEventOrElseWhatItDoes)
     EXPECT_EQ(voices().GetSoundTypeFromBot(&bot), AIST_PATROL);
     bot.SetAlert(30.0f);
     EXPECT_EQ(voices().GetSoundTypeFromBot(&bot), AIST_MOVE);
+    // Attacking from open space or a cover: mostly the specific call, else the plain attack call.
+    const struct {
+        AIBehaviourType behaviour;
+        int32_t specific;
+    } attacks[] = {{AIBT_OPEN_SPACE_ATTACK, AIST_ATTACK_DIRECT}, {AIBT_COVER, AIST_ATTACK_COVER}};
+    for (const auto& attack : attacks) {
+        w.rig.ai.SetBehaviour(&bot, attack.behaviour);
+        ASSERT_EQ(bot.GetBehaviourType(), attack.behaviour);
+        int specific = 0;
+        for (int i = 0; i < 400; ++i) {
+            const int32_t type = voices().GetSoundTypeFromBot(&bot);
+            ASSERT_TRUE(type == attack.specific || type == AIST_ATTACK) << type;
+            specific += type == attack.specific;
+        }
+        EXPECT_GT(specific, 240);
+        EXPECT_LT(specific, 320) << "seven in ten";
+    }
     bot.SetBehaviour(nullptr, 0);
+    AIBot& alone = w.AddBot(3, VECTOR3(2.0f, 0.0f, 0.0f));
+    alone.Initialize();
+    w.rig.ai.SetBehaviour(&alone, AIBT_COVER);
+    EXPECT_EQ(voices().GetSoundTypeFromBot(&alone), AIST_RANDOM) << "no attack call without a target";
+    alone.SetBehaviour(nullptr, 0);
     EXPECT_EQ(voices().GetSoundTypeFromBot(nullptr), AIST_RANDOM);
 }
 
@@ -337,6 +360,35 @@ TEST_F(VoicesTest, AChainWaitsForAPendingRequestAndAFriendlyPartnerOfTheSameClas
     voices().SetSoundChainEvent(speaker.GetIndex(), 1);
     voices().Load3DSound(AIST_ATTACK_DIRECT, nullptr, nullptr, "direct.xbw");
     EXPECT_FALSE(voices().PlayVoiceChain()) << "a sound without an answer is no chain";
+}
+
+// The actors' game host with a dialogue running or not.
+class DialogueHost : public ActorGameHost {
+public:
+    DialogueHost() { ActorGameHost::Install(this); }
+    ~DialogueHost() override { ActorGameHost::Install(nullptr); }
+    bool IsDialogActive() override { return active; }
+    bool active = false;
+};
+
+TEST_F(VoicesTest, TheManagersStepRunsTheVoicesByTheClampedStepExceptDuringADialogue)
+{
+    DialogueHost dialogue;
+    AIBot& bot = Soldier(2, VECTOR3(1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(LoadAIBlock(w.rig.ai, RunningBlock(w.rig.ai, false)));
+    voices().SetSoundChainEvent(bot.GetIndex(), 27);
+    w.rig.ai.AdvanceTime(0.6f);
+    EXPECT_FLOAT_EQ(voices().GetVoiceTimer(), 4.75f);
+    EXPECT_FLOAT_EQ(voices().GetYellTimer(), 0.25f);
+    EXPECT_EQ(voices().GetChainBot(), -1) << "the request ends with the step";
+    dialogue.active = true;
+    bot.SetSoundEvent(3);
+    w.rig.ai.AdvanceTime(0.1f);
+    EXPECT_FLOAT_EQ(voices().GetVoiceTimer(), 4.75f);
+    EXPECT_FLOAT_EQ(voices().GetYellTimer(), 0.25f);
+    EXPECT_EQ(bot.GetSoundEvent(), 3) << "nothing is evaluated";
+    w.rig.ai.Initialize();
+    EXPECT_EQ(voices().GetVoiceTimer(), 5.0f);
 }
 
 // The same with the sound system: voices really play, last as long as their waves and are tracked.
