@@ -30,14 +30,14 @@ constexpr int kPlayingStep = 8;
 // A hit voice is now and then the plain hit call.
 constexpr int32_t kPlainHitPercent = 5;
 
-bool IsHitZoneType(int32_t type) { return type >= AIST_HIT_CHEST && type <= AIST_HIT_R_LEG; }
+bool VoicesIsHitZoneType(int32_t type) { return type >= AIST_HIT_CHEST && type <= AIST_HIT_R_LEG; }
 
-uint32_t ClassOf(const char* text)
+uint32_t VoicesClassOf(const char* text)
 {
     return text ? BaseActor::GetSoldierClassByName(text) : uint32_t(AIBotVoices::kAnyClass);
 }
 
-uint32_t TeamOf(const char* text) { return text ? BaseActor::GetTeamByName(text) : uint32_t(AIBotVoices::kAnyTeam); }
+uint32_t VoicesTeamOf(const char* text) { return text ? BaseActor::GetTeamByName(text) : uint32_t(AIBotVoices::kAnyTeam); }
 
 }  // namespace
 
@@ -82,8 +82,8 @@ AIVoiceSound* AIBotVoices::NewRecord(int32_t type, const char* soldierClass, con
 {
     auto* record = new AIVoiceSound();
     record->type = type;
-    record->soldier_class = int32_t(ClassOf(soldierClass));
-    record->team = int32_t(TeamOf(team));
+    record->soldier_class = int32_t(VoicesClassOf(soldierClass));
+    record->team = int32_t(VoicesTeamOf(team));
     // A record stays even without its sound, so that the indices of the table (and of chains) hold.
     if (SoundController* sounds = SoundController::GetInstance()) {
         record->sound = sounds->LoadSoundAsync(file, kVoiceLifetime, kVoiceCategory, kVoiceLoadGroup);
@@ -110,8 +110,8 @@ void AIBotVoices::Load3DSoundChain(int32_t type, const char* soldierClass, const
 
 void AIBotVoices::SetMinTimeBetweenSounds(int32_t type, const char* soldierClass, const char* team, float seconds)
 {
-    const int32_t cls = int32_t(ClassOf(soldierClass));
-    const int32_t side = int32_t(TeamOf(team));
+    const int32_t cls = int32_t(VoicesClassOf(soldierClass));
+    const int32_t side = int32_t(VoicesTeamOf(team));
     for (AIVoiceMinTime& rule : m_min_times) {
         if (rule.type == type && rule.soldier_class == cls && rule.team == side) {
             rule.seconds = seconds;
@@ -143,10 +143,10 @@ int32_t AIBotVoices::CountMatches(int32_t type, uint32_t soldierClass, uint32_t 
 
 int32_t AIBotVoices::FindSound(int32_t type, uint32_t soldierClass, uint32_t team)
 {
-    if (IsHitZoneType(type) && g_global_rnd.IntRand(0, 100) < kPlainHitPercent) type = AIST_HIT;
+    if (VoicesIsHitZoneType(type) && g_global_rnd.IntRand(0, 100) < kPlainHitPercent) type = AIST_HIT;
     int32_t count = CountMatches(type, soldierClass, team);
     if (count == 0) {
-        type = IsHitZoneType(type) ? AIST_HIT : AIST_RANDOM;
+        type = VoicesIsHitZoneType(type) ? AIST_HIT : AIST_RANDOM;
         count = CountMatches(type, soldierClass, team);
         if (count == 0) return -1;
     }

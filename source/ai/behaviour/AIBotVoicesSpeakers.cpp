@@ -31,7 +31,7 @@ constexpr float kYellNoiseNear = 5.0f;
 constexpr float kYellNoiseFar = 15.0f;
 
 // The sound type of each bot sound event; 0 where an event has none.
-constexpr int32_t kEventTypes[] = {
+constexpr int32_t kVoiceEventTypes[] = {
     0,  AIST_ATTACK_DIRECT, AIST_ATTACK_COVER, AIST_ATTACK_BLIND, AIST_LOOSE_VISUAL, AIST_PLAYER_HIT, 0,
     AIST_ENEMY_SPOTED_FAR, AIST_PLAYER_DEAD, AIST_ENEMY_SPOTED_NEAR, AIST_ENEMY_SPOTED_AGAIN, AIST_SOUND_NO_POS,
     AIST_SOUND_POS, AIST_GROUP_UNIT_DEAD, 0, AIST_HIT_CHEST, AIST_HIT_SPINE, AIST_HIT_L_HAND, AIST_HIT_R_HAND,
@@ -53,8 +53,8 @@ VECTOR3 VoicesMouthOf(const AIBot& bot)
 
 int32_t AIBotVoices::TranslateSoundEvent(int32_t event)
 {
-    constexpr int32_t kEvents = int32_t(sizeof kEventTypes / sizeof kEventTypes[0]);
-    return event > 0 && event < kEvents ? kEventTypes[event] : 0;
+    constexpr int32_t kEvents = int32_t(sizeof kVoiceEventTypes / sizeof kVoiceEventTypes[0]);
+    return event > 0 && event < kEvents ? kVoiceEventTypes[event] : 0;
 }
 
 void AIBotVoices::EnableVoices()

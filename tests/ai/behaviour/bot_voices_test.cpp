@@ -21,9 +21,9 @@
 namespace tvk::test {
 namespace {
 
-constexpr uint32_t kEnemy = TEAM_ENEMY_FORCE;
-constexpr uint32_t kPlayerSide = TEAM_PLAYER_FORCE;
-constexpr uint32_t kVoiceCategory = 8;
+constexpr uint32_t kVoicesEnemy = TEAM_ENEMY_FORCE;
+constexpr uint32_t kVoicesPlayerSide = TEAM_PLAYER_FORCE;
+constexpr uint32_t kVoicesCategory = 8;
 
 // Bots around a local player; the voices of the manager, with no sound system (records hold no
 // sounds, but are picked, filtered and "said" all the same).
@@ -39,7 +39,7 @@ protected:
 
     AIBotVoices& voices() { return w.rig.ai.GetVoices(); }
     // A bot of the enemy's default soldiers at the position, with the player as its target.
-    AIBot& Soldier(uint32_t id, const VECTOR3& at, uint32_t team = kEnemy, uint32_t soldier_class = 0)
+    AIBot& Soldier(uint32_t id, const VECTOR3& at, uint32_t team = kVoicesEnemy, uint32_t soldier_class = 0)
     {
         AIBot& bot = w.AddBot(id, at);
         bot.GetActor()->SetTeamID(team);
@@ -106,11 +106,11 @@ TEST_F(VoicesTest, ASingleMatchPlaysOnceUntilAnotherSoundIsPickedInBetween)
 {
     voices().Load3DSound(AIST_ATTACK, nullptr, nullptr, "a.xbw");
     voices().Load3DSound(AIST_MOVE, "Sniper", "EnemyForce", "b.xbw");
-    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 2, kEnemy), 0) << "any class and team match";
-    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 2, kEnemy), -1);
-    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 0, kPlayerSide), -1);
-    EXPECT_EQ(voices().FindSound(AIST_MOVE, 1, kEnemy), 1);
-    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 2, kEnemy), 0);
+    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 2, kVoicesEnemy), 0) << "any class and team match";
+    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 2, kVoicesEnemy), -1);
+    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 0, kVoicesPlayerSide), -1);
+    EXPECT_EQ(voices().FindSound(AIST_MOVE, 1, kVoicesEnemy), 1);
+    EXPECT_EQ(voices().FindSound(AIST_ATTACK, 2, kVoicesEnemy), 0);
     EXPECT_EQ(voices().GetLastPickedSound(), 0);
 }
 
@@ -118,10 +118,10 @@ TEST_F(VoicesTest, TwoMatchesAreNeverPickedTwiceInARow)
 {
     voices().Load3DSound(AIST_PATROL, nullptr, nullptr, "a.xbw");
     voices().Load3DSound(AIST_PATROL, nullptr, nullptr, "b.xbw");
-    int32_t last = voices().FindSound(AIST_PATROL, 0, kEnemy);
+    int32_t last = voices().FindSound(AIST_PATROL, 0, kVoicesEnemy);
     ASSERT_GE(last, 0);
     for (int i = 0; i < 30; ++i) {
-        const int32_t next = voices().FindSound(AIST_PATROL, 0, kEnemy);
+        const int32_t next = voices().FindSound(AIST_PATROL, 0, kVoicesEnemy);
         // The draw of the last record passes to the next match; after the last one there is none.
         if (next == -1) {
             EXPECT_EQ(last, 1);
@@ -134,13 +134,13 @@ TEST_F(VoicesTest, TwoMatchesAreNeverPickedTwiceInARow)
 
 TEST_F(VoicesTest, WithoutAMatchHitsFallBackToThePlainHitAndTheRestToRandomCalls)
 {
-    EXPECT_EQ(voices().FindSound(AIST_HIT_CHEST, 0, kEnemy), -1);
+    EXPECT_EQ(voices().FindSound(AIST_HIT_CHEST, 0, kVoicesEnemy), -1);
     voices().Load3DSound(AIST_RANDOM, nullptr, nullptr, "random.xbw");
-    EXPECT_EQ(voices().FindSound(AIST_MOVE, 0, kEnemy), 0);
-    EXPECT_EQ(voices().FindSound(AIST_HIT_CHEST, 0, kEnemy), -1) << "a hit falls back to the hit call only";
+    EXPECT_EQ(voices().FindSound(AIST_MOVE, 0, kVoicesEnemy), 0);
+    EXPECT_EQ(voices().FindSound(AIST_HIT_CHEST, 0, kVoicesEnemy), -1) << "a hit falls back to the hit call only";
     voices().Load3DSound(AIST_HIT, nullptr, nullptr, "hit.xbw");
-    EXPECT_EQ(voices().FindSound(AIST_HIT_L_LEG, 0, kEnemy), 1);
-    EXPECT_EQ(voices().FindSound(AIST_GRENADE, 0, kEnemy), 0);
+    EXPECT_EQ(voices().FindSound(AIST_HIT_L_LEG, 0, kVoicesEnemy), 1);
+    EXPECT_EQ(voices().FindSound(AIST_GRENADE, 0, kVoicesEnemy), 0);
 }
 
 TEST_F(VoicesTest, AHitZoneCallIsNowAndThenThePlainHitCall)
@@ -149,7 +149,7 @@ TEST_F(VoicesTest, AHitZoneCallIsNowAndThenThePlainHitCall)
     voices().Load3DSound(AIST_HIT_CHEST, nullptr, nullptr, "chest_b.xbw");
     voices().Load3DSound(AIST_HIT, nullptr, nullptr, "hit.xbw");
     int plain = 0;
-    for (int i = 0; i < 2000; ++i) plain += voices().FindSound(AIST_HIT_CHEST, 0, kEnemy) == 2;
+    for (int i = 0; i < 2000; ++i) plain += voices().FindSound(AIST_HIT_CHEST, 0, kVoicesEnemy) == 2;
     EXPECT_GT(plain, 40);
     EXPECT_LT(plain, 170) << "about one in twenty";
 }
@@ -346,8 +346,8 @@ TEST_F(VoicesTest, AChainWaitsForAPendingRequestAndAFriendlyPartnerOfTheSameClas
 {
     voices().Load3DSoundChain(AIST_CHAIN_COVER_ME, nullptr, nullptr, "cover.xbw", "covering.xbw");
     AIBot& speaker = Soldier(2, VECTOR3(0.0f, 0.0f, 0.0f));
-    Soldier(3, VECTOR3(1.0f, 0.0f, 0.0f), kPlayerSide);                // hostile
-    Soldier(4, VECTOR3(2.0f, 0.0f, 0.0f), kEnemy, 1);                  // another class
+    Soldier(3, VECTOR3(1.0f, 0.0f, 0.0f), kVoicesPlayerSide);                // hostile
+    Soldier(4, VECTOR3(2.0f, 0.0f, 0.0f), kVoicesEnemy, 1);                  // another class
     Soldier(5, VECTOR3(25.0f, 0.0f, 0.0f));                            // too far
     EXPECT_FALSE(voices().PlayVoiceChain()) << "no request";
     voices().SetSoundChainEvent(speaker.GetIndex(), 27);
@@ -420,7 +420,7 @@ protected:
             return true;
         });
     }
-    const SimpleListDynamic<SoundObject*, 4, 0>& Playing() { return rig.controller().GetCategory(kVoiceCategory)->playing; }
+    const SimpleListDynamic<SoundObject*, 4, 0>& Playing() { return rig.controller().GetCategory(kVoicesCategory)->playing; }
     VECTOR3 PlayingAt(int i) { return static_cast<const SoundObject3d*>(Playing()[i])->GetPosition(); }
 
     SoundRig rig;
@@ -482,7 +482,7 @@ TEST_F(PlayingVoicesTest, ADeathStopsTheCharactersVoiceAndItCriesOut)
     voices().Load3DSound(AIST_DEAD, "Sniper", nullptr, Path("dead_b").c_str());
     ASSERT_TRUE(Loaded());
     AIBot& bot = Soldier(2, VECTOR3(2.0f, 0.0f, 0.0f));
-    AIBot& other = Soldier(3, VECTOR3(4.0f, 0.0f, 0.0f), kEnemy, 1);
+    AIBot& other = Soldier(3, VECTOR3(4.0f, 0.0f, 0.0f), kVoicesEnemy, 1);
     ASSERT_TRUE(voices().PlayVoice(bot.GetIndex()));
     rig.Frame(0.1f);
     voices().Play3DSound(0, other.GetPosition(), &other, nullptr);
@@ -510,7 +510,7 @@ TEST_F(PlayingVoicesTest, AYellComesAtMostOnceASecondAndIsHeardAsANoise)
 {
     voices().Load3DSound(AIST_HIT, nullptr, nullptr, Path("hit").c_str());
     ASSERT_TRUE(Loaded());
-    player->SetTeamID(kPlayerSide);
+    player->SetTeamID(kVoicesPlayerSide);
     AIBot& bot = Soldier(2, VECTOR3(2.0f, 0.0f, 0.0f));
     NoiseSystem& noises = *NoiseSystem::GetExisting();
     bot.SendSoundEvent(0, false, false);
@@ -530,7 +530,7 @@ TEST_F(PlayingVoicesTest, AYellComesAtMostOnceASecondAndIsHeardAsANoise)
     EXPECT_EQ(noise.volume, 70.0f);
     EXPECT_EQ(noise.min_range, 5.0f);
     EXPECT_EQ(noise.max_range, 15.0f);
-    EXPECT_EQ(noise.team, kPlayerSide);
+    EXPECT_EQ(noise.team, kVoicesPlayerSide);
     rig.Frame();
     bot.SendSoundEvent(0, false, false);
     EXPECT_EQ(Playing().GetCount(), 1) << "within the second";
