@@ -7,6 +7,7 @@
 #include "actors/BaseActor.h"
 #include "actors/BaseHunterSense.h"
 #include "actors/DeadBody.h"
+#include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIBot.h"
@@ -129,6 +130,7 @@ void DeclareMaterial()
 }
 
 constexpr StaticRegistration kRegistrations[] = {
+    {"AI", &AI::DeclareScriptClass},
     {"AIActionPoint", &AIActionPoint::DeclareScriptClass},
     {"AIActionPointBase", &AIActionPointBase::DeclareScriptClass},
     {"AIAnimationPoint", &AIAnimationPoint::DeclareScriptClass},

@@ -62,6 +62,7 @@ AI::AI(AIPathGraph* graph)
 {
     m_editor_errors.Resize(kEditorErrorReserve);
     m_p_this = this;
+    PublishScriptGlobal();
     // The hit-zone table is hashed here, once, rather than by the first hit in the middle of play.
     TranslateHitZone(0);
     m_path_functions.SetPathGraph(graph);
@@ -73,6 +74,7 @@ AI::AI(AIPathGraph* graph)
 
 AI::~AI()
 {
+    ClearScriptGlobal();
     DeleteBots();
     ClearAllHLBehaviours();
     ClearAllBehaviours();
@@ -128,7 +130,8 @@ void AI::Initialize()
     if (AIPathGraph* graph = GetPathGraph()) graph->CreateSquareIndexation();
     m_raycast_cursor = -1;
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->RegisterNoiseEventCallback(&ForwardNoiseToAI);
-    // The voice state starts and the avoid zones go here.
+    m_voices.Initialize();
+    // The avoid zones go here.
     // The alert starts from its defaults and then takes the AI file's ramp times.
     m_alert.Initialize();
     m_player_tracking.Initialize();
@@ -235,6 +238,7 @@ void AI::AdvanceTime(float dt)
     m_entities.AdvanceTime(dt);
     m_high_level.HighLevelAdvanceTime(dt);
     // Then: friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt)).
+    m_voices.AdvanceTime(BotStep(dt));
     m_animal_calls.AdvanceTime(dt);
     Siege_Update(dt);
     m_alert.AdvanceTime(dt);
@@ -267,6 +271,7 @@ void AI::Reset()
     }
     // The spawners let go of the bots before these are deleted.
     m_entities.Reset();
+    m_voices.ForgetBots();
     DeleteBots();
     ClearAllHLBehaviours();
     ClearAllBehaviours();

@@ -26,8 +26,11 @@
 // level's AI objects and step the spawners until it resets.
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// rest of the entities, the special animations, the voices, grenades,
-// avoid zones, and the script class "AI".
+// rest of the entities, the special animations, grenades and avoid zones.
+//
+// The manager is the script class "AI", published as the global "ai" of the script manager's
+// state for as long as it lives (AIScript.cpp). Its voice state (AIBotVoices.h) turns the bots'
+// sound events into speech.
 //
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
@@ -42,6 +45,7 @@
 #include "ai/behaviour/AIEntitiesFunctions.h"
 #include "ai/behaviour/AIHighLevel.h"
 #include "ai/behaviour/AIBehaviourTypes.h"
+#include "ai/behaviour/AIBotVoices.h"
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/behaviour/AISiegeSlots.h"
@@ -50,6 +54,7 @@
 #include "foundation/SimpleList.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
+#include "script/ScriptHandle.h"
 
 class AIBehaviour;
 class AIBot;
@@ -75,7 +80,8 @@ enum AIHitZone : int32_t {
     AIHZ_OTHER = 7  // any other bone, and every volumetric hit
 };
 
-class AI : public scClass, public tvk::NavigationBots {
+// Scripts may keep the "ai" object past the manager: it is script-tracked.
+class AI : public scClass, public tvk::NavigationBots, public tvk::ScriptTracked {
 public:
     using BotList = SimpleListDynamic<AIBot*, 4, 0>;
     using ProgressRange = void (*)(int);
@@ -190,6 +196,11 @@ public:
     void KillAllBots() { s_b_kill_all = true; }
     static void KillAll() { s_b_kill_all = true; }
     static bool IsKillAllPending() { return s_b_kill_all; }
+    // Every living, shown bot that is not frozen hides; or freezes (AIPopulation.cpp).
+    void HideAllBots();
+    void FreezeAllBots();
+    // Every frozen bot thaws.
+    void UnfreezeAllBots();
 
     // ---- Hits
     // A shot hit some destroyable object: the bots that can take it hear of it.
@@ -199,6 +210,8 @@ public:
     void PointHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker, uint32_t boneCrc);
     void VolumetricHitActor(BaseActor* victim, float damage, const VECTOR3& point, BaseActor* attacker);
     static AIHitZone TranslateHitZone(uint32_t boneCrc);
+    // An AI-driven character died: its voices stop, and its bot cries out and lets go (AIPopulation.cpp).
+    void KillActor(BaseActor* actor);
     // Bot voice events above this one win over a waiting event that is not.
     static constexpr int32_t kLastUnprioritisedSoundEvent = 6;
     static bool IsSoundEventPriorited(int32_t event) { return event > kLastUnprioritisedSoundEvent; }
@@ -239,6 +252,10 @@ public:
     AIAnimalSoundScheduler& GetAnimalSoundScheduler() { return m_animal_calls; }
     AIEntitiesFunctions& GetEntities() { return m_entities; }
     AIHighLevel& GetHighLevel() { return m_high_level; }
+    AIBotVoices& GetVoices() { return m_voices; }
+
+    // ---- The script class "AI" and its global "ai" (AIScript.cpp)
+    static void DeclareScriptClass();
 
     // ---- Hearing: the noise system tells the manager of every new noise.
     void NoiseEventCallback(NoiseInfo* noise);
@@ -309,6 +326,9 @@ protected:
 private:
     // The world's player list holds someone (the AI's condition to run).
     static bool WorldHasPlayer();
+    // The global "ai" names this manager from its construction to its destruction.
+    void PublishScriptGlobal();
+    void ClearScriptGlobal();
     // The world's zones bind to the manager and its spawners join the entities (which bind them).
     void BindSpawnersAndZones();
     // Every actor (7) and animal (18) of the world, in the world's order, through `AddActor`.
@@ -362,4 +382,5 @@ private:
     AIEntitiesFunctions m_entities{this};
     AIHighLevel m_high_level;
     AISiegeSlots m_siege;
+    AIBotVoices m_voices{*this};
 };

@@ -42,4 +42,14 @@ void AIActorHost::BulletFeedback(AIBot* bot, BaseObject* struck, const VECTOR3& 
     if (bot) bot->BulletFeedback(struck, &position);
 }
 
+void AIActorHost::SendSoundEvent(AIBot* bot, int32_t zoneSound, bool noYell, bool heavy)
+{
+    if (bot) bot->SendSoundEvent(zoneSound, noYell, heavy);
+}
+
+void AIActorHost::KillActor(BaseActor* actor)
+{
+    if (AI* ai = AI::GetInstance()) ai->KillActor(actor);
+}
+
 }  // namespace tvk

@@ -2,8 +2,9 @@
 //
 // The characters find their bots by index in the world's AI manager and hand them to scripts, the
 // noises they make (footsteps, the player's step noise, bullet explosions) reach the noise system,
-// and their hits and their own bullets' feedback reach their bots; the other bot-facing questions keep the host's
-// neutral answers until the bots can take them. Installed by the game core with the AI's world seam.
+// and their hits, deaths, hit yells and their own bullets' feedback reach their bots; the other
+// bot-facing questions keep the host's neutral answers until the bots can take them. Installed by
+// the game core with the AI's world seam.
 #pragma once
 
 #include "actors/ActorAiHost.h"
@@ -20,6 +21,9 @@ public:
                        uint32_t zone) override;
     void VolumetricHitActor(BaseActor* actor, float damage, const VECTOR3& push, BaseObject* attacker) override;
     void BulletFeedback(AIBot* bot, BaseObject* struck, const VECTOR3& position) override;
+    // A bot's hit yell, and a driven character's death, reach the manager's voices and bots.
+    void SendSoundEvent(AIBot* bot, int32_t zoneSound, bool noYell, bool heavy) override;
+    void KillActor(BaseActor* actor) override;
 };
 
 }  // namespace tvk

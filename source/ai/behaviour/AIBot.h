@@ -480,6 +480,9 @@ public:
     void SetSoundEvent(int32_t event);
     int32_t GetSoundEvent() const { return m_hit_sound_event != 0 ? m_hit_sound_event : m_sound_event; }
     void ClearSoundEvent() { m_sound_event = m_hit_sound_event = 0; }
+    // A hit's zone sound (0 or 1; -1 none) as an immediate yell (AIBotVoicesSpeakers.cpp); the flags
+    // (no yell, heavy hit) do not change it.
+    void SendSoundEvent(int32_t zoneSound, bool noYell, bool heavy);
 
 private:
     // The alert event to the character.
