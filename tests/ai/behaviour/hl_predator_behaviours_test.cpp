@@ -232,6 +232,47 @@ TEST_F(AlertedPredatorTest, WithoutATargetItRoamsAndInRunAndAttackModeItNeverBes
     EXPECT_EQ(bot.GetBehaviour(), roam);
 }
 
+// In close combat, a fighter that breaks off or is blocked goes round to the player's front, or
+// runs in again when no point there can be reached; while it fights, a ban on attacks ends it.
+TEST_F(AlertedPredatorTest, AFighterThatBreaksOffGoesToThePlayersFrontOrRunsInAgain)
+{
+    struct Case {
+        int32_t feedback;
+        bool front_reachable;
+        bool attacks;
+        uint8_t action;
+    };
+    static const Case kCases[] = {
+        {AIFM_BREAK_OFF, true, true, AIBA_TO_PLAYER_FRONT},
+        {AIFM_FINISHED, false, true, AIBA_RUN_TO_CLOSE_COMBAT},
+        {AIFM_BLOCKED, true, true, AIBA_TO_PLAYER_FRONT},
+        {AIFM_BLOCKED, false, true, AIBA_RUN_TO_CLOSE_COMBAT},
+        {AIFM_NONE, true, true, AIBA_IN_CLOSE_COMBAT},
+        {AIFM_NONE, true, false, AIBA_NONE},
+    };
+    AIBot& bot = Predator(VECTOR3(0.0f, 0.0f, -8.0f));
+    Alerted(bot);
+    AIPlayerTracking& tracking = ai().GetPlayerTracking();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.feedback << " " << c.front_reachable << " " << c.attacks);
+        // Far beyond the lattice the player's view holds no point of it.
+        player->Place(c.front_reachable ? VECTOR3(0.0f) : VECTOR3(0.0f, 0.0f, 100.0f));
+        c.attacks ? tracking.AllowAttackMove() : tracking.DenyAttackMove();
+        Run(bot, AIBT_CLOSE_COMBAT_ANIMAL);
+        bot.SetAction(AIBA_IN_CLOSE_COMBAT);
+        bot.SetMostImportantFeedback(c.feedback);
+        Step(bot);
+        EXPECT_EQ(bot.GetAction(), c.action);
+        if (c.action == AIBA_RUN_TO_CLOSE_COMBAT) {
+            EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH_DYNAMIC);
+        } else if (c.action == AIBA_TO_PLAYER_FRONT) {
+            EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+        }
+        bot.ResetMostImportantFeedback();
+    }
+    tracking.AllowAttackMove();
+}
+
 // Whether a flight is tried shows in the draws it makes: its chance is drawn only when fewer
 // predators flee than the block allows, and the escape point (a draw of its own) is searched only
 // when the chance came up. (The lattice has no ground for the escape point's ray, so no flight
@@ -349,6 +390,57 @@ TEST_F(RangedAnimalTest, ItTakesAFreshHintPointOfItsKindThatNobodyWalksTo)
     // Leaving the mood empties the list.
     bot.SetHLBehaviour(nullptr);
     EXPECT_TRUE(HintList(bot).empty());
+}
+
+TEST_F(RangedAnimalTest, AfterAnAttackRunItFightsOrBesiegesAndABlockedSiegeWandersAWhile)
+{
+    AIBot& bot = Ranged(VECTOR3(0.0f, 0.0f, -8.0f));
+    auto& mood = Mood12(bot);
+    // The run's end: a fight when nobody fights at close range, a siege when somebody does; a
+    // failed run attacks from the spot.
+    Run(bot, AIBT_PATH_DYNAMIC, AIBS_DONE);
+    bot.SetAction(AIBA_RUN_TO_CLOSE_COMBAT);
+    Step(bot);
+    EXPECT_EQ(bot.GetAction(), AIBA_IN_CLOSE_COMBAT);
+    AIBot& fighter = CloseFighter();
+    Run(bot, AIBT_PATH_DYNAMIC, AIBS_DONE);
+    bot.SetAction(AIBA_RUN_TO_CLOSE_COMBAT);
+    Step(bot);
+    EXPECT_EQ(bot.GetAction(), AIBA_SIEGE);
+    EXPECT_EQ(mood.GetTimerA(), 0.0f);
+    ai().SetBehaviour(&fighter, AIBT_NONE);
+    Run(bot, AIBT_PATH_DYNAMIC, AIBS_FAILED);
+    bot.SetAction(AIBA_RUN_TO_CLOSE_COMBAT);
+    Step(bot);
+    EXPECT_EQ(bot.GetAction(), AIBA_ATTACK_OPEN_SPACE);
+    EXPECT_GE(mood.GetTimerA(), 0.5f);
+    EXPECT_LT(mood.GetTimerA(), 1.0f);
+
+    // Close combat: broken off, the bot besieges for the player's close-combat pause.
+    ai().GetPlayerTracking().PlayerSetCloseCombatTime(3.0f);
+    Run(bot, AIBT_CLOSE_COMBAT_ANIMAL);
+    bot.SetAction(AIBA_IN_CLOSE_COMBAT);
+    bot.SetMostImportantFeedback(AIFM_BREAK_OFF);
+    Step(bot);
+    EXPECT_EQ(bot.GetAction(), AIBA_SIEGE);
+    EXPECT_FLOAT_EQ(mood.GetTimerA(), 3.0f);
+    bot.ResetMostImportantFeedback();
+
+    // The siege: blocked, it wanders round about for 15 s, then besieges again; its timer ends it.
+    Step(bot);
+    EXPECT_EQ(bot.GetBehaviourType(), AIBT_SIEGE_ANIMAL);
+    bot.SetMostImportantFeedback(AIFM_BLOCKED);
+    Step(bot);
+    EXPECT_FLOAT_EQ(mood.GetTimerB(), AIHLBehaviourAnimalRangedAlerted::kSiegeWanderTime);
+    bot.ResetMostImportantFeedback();
+    Step(bot);
+    ASSERT_EQ(bot.GetBehaviourType(), AIBT_RANDOM_PATH);
+    EXPECT_EQ(static_cast<AIBehaviourRandomPath*>(bot.GetBehaviour())->GetFlags(), 0x41u);
+    Step(bot, 2.0f);
+    EXPECT_EQ(bot.GetAction(), AIBA_SIEGE);
+    Step(bot, 1.0f);
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE) << "the pause is over";
+    EXPECT_GT(mood.GetTimerB(), 0.0f);
 }
 
 TEST_F(RangedAnimalTest, WithoutHintPointsItWaitsLooksAndAttacksWhenTheTargetComesNear)
