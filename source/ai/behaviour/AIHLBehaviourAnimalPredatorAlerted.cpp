@@ -1,7 +1,5 @@
 #include "ai/behaviour/AIHLBehaviourAnimalPredatorAlerted.h"
 
-#include <cmath>
-
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"

@@ -72,7 +72,6 @@ private:
     bool RoomForCloseCombat() const;
     bool AttacksAllowed() const;
     bool InFrontOfPlayer() const;
-    void SetAction(uint8_t action) { SetBotAction(action); }
 
     const AIAnimalPredatorAlertedParams* m_block = nullptr;
     float m_timer_a = 0.0f;

@@ -307,19 +307,8 @@ void AIHLBehaviourAnimalRangedAlerted::GoToSpot()
 void AIHLBehaviourAnimalRangedAlerted::WalkTo(const AIHintPoint& point)
 {
     AIBot* bot = GetBot();
-    AIPathFunctions* functions = AIPathFunctions::GetInstance();
-    if (!functions) {
-        SetBotAction(AIBA_NONE);
-        return;
-    }
-    functions->ClearPathgraphWeights();
-    auto path = std::make_unique<AIPathResult>();
-    const AIZone* zone = bot->GetZone();
-    const int status = zone ? functions->FindPathInZone(bot->GetPosition(), point.GetPosition(), kSearchRadius, zone,
-                                                        *path, bot->GetSafeRadius(), kRangedSearchMode)
-                            : functions->FindPath(bot->GetPosition(), point.GetPosition(), kSearchRadius, *path,
-                                                  bot->GetSafeRadius(), kRangedSearchMode);
-    if (status != AIPFR_OK || path->result != AIPFR_OK || path->nodes.GetCount() == 0) {
+    std::unique_ptr<AIPathResult> path = FindPathTo(point.GetPosition(), true);
+    if (!path) {
         SetBotAction(AIBA_NONE);
         return;
     }
@@ -332,15 +321,25 @@ void AIHLBehaviourAnimalRangedAlerted::WalkTo(const AIHintPoint& point)
 
 bool AIHLBehaviourAnimalRangedAlerted::TargetReachable() const
 {
+    const TransformObject* target = GetBot()->GetTarget();
+    return target && FindPathTo(target->GetPosition(), false) != nullptr;
+}
+
+// Over the graph without weights, with the bot's own safe radius.
+std::unique_ptr<AIPathResult> AIHLBehaviourAnimalRangedAlerted::FindPathTo(const VECTOR3& goal, bool inZone) const
+{
     const AIBot* bot = GetBot();
     AIPathFunctions* functions = AIPathFunctions::GetInstance();
-    const TransformObject* target = bot->GetTarget();
-    if (!functions || !target) return false;
+    if (!functions) return nullptr;
     functions->ClearPathgraphWeights();
-    AIPathResult path;
-    const int status = functions->FindPath(bot->GetPosition(), target->GetPosition(), kSearchRadius, path,
-                                           bot->GetSafeRadius(), kRangedSearchMode);
-    return status == AIPFR_OK && path.result == AIPFR_OK && path.nodes.GetCount() != 0;
+    auto path = std::make_unique<AIPathResult>();
+    const AIZone* zone = inZone ? bot->GetZone() : nullptr;
+    const VECTOR3 from = bot->GetPosition();
+    const int status =
+        zone ? functions->FindPathInZone(from, goal, kSearchRadius, zone, *path, bot->GetSafeRadius(), kRangedSearchMode)
+             : functions->FindPath(from, goal, kSearchRadius, *path, bot->GetSafeRadius(), kRangedSearchMode);
+    if (status != AIPFR_OK || path->result != AIPFR_OK || path->nodes.GetCount() == 0) return nullptr;
+    return path;
 }
 
 AIHintPoint* AIHLBehaviourAnimalRangedAlerted::ChooseHintPoint() const

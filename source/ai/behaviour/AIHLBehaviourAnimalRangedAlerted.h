@@ -16,11 +16,14 @@
 // Save record: timer A, timer B (4 raw bytes each).
 #pragma once
 
+#include <memory>
+
 #include "ai/behaviour/AIHLBehaviour.h"
 #include "ai/behaviour/AIParameterSections.h"
 #include "foundation/math/Vector.h"
 
 class AIHintPoint;
+struct AIPathResult;
 
 class AIHLBehaviourAnimalRangedAlerted : public AIHLBehaviour {
 public:
@@ -79,6 +82,8 @@ private:
     void WalkTo(const AIHintPoint& point);
     void MarkStaleHintPoints() const;
     bool TargetReachable() const;
+    // A path from the bot to the goal (inside its zone when asked and it has one); null for none.
+    std::unique_ptr<AIPathResult> FindPathTo(const VECTOR3& goal, bool inZone) const;
     bool HasViewOfTarget(const AIHintPoint& point) const;
     float ShootingRange() const;
     bool EndOfRangedWalk(const VECTOR3& point) const;
