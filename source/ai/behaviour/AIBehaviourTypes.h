@@ -113,6 +113,17 @@ enum AIBotActionNumber : uint8_t {
     AIBA_HARD_SCRIPT_IDLE = 39,
     AIBA_HARD_SCRIPT = 40,
     AIBA_AT_POINT = 50,
+    // The animal moods' states.
+    AIBA_HINT_POINT_HIDDEN = 3,     // walking to a hint point without a view of the target
+    AIBA_HINT_POINT_VIEW = 4,       // walking to a hint point with a view of the target
+    AIBA_WANDER = 10,               // wandering or roaming on a random path
+    AIBA_FLEE = 11,                 // running away after a hit
+    AIBA_TO_PLAYER_FRONT = 12,      // going to a point in front of the player
+    AIBA_SEEK_HINT_POINT = 21,      // looking for a hint point to attack from
+    AIBA_WAIT = 24,
+    AIBA_SIEGE = 25,
+    AIBA_CHOOSE_HINT_POINT = 34,    // the ranged mood's pause before it chooses where to go
+    AIBA_IDLE = 60,                 // idling or resting
 };
 
 // The codes a mood behaviour is sent (`AIHLBehaviour::SetParam`).
