@@ -55,8 +55,9 @@ template <class DamageOf>
 void OpenDamageSpheres(DamageSphereList& spheres, const MeshContainer* body, const AnimationEventData& event,
                        const DamageSphereTypeList& types, DamageOf damage_of)
 {
+    // The pin is an object of the body (its drawn meshes may come before its bones).
     const int32_t bone = body ? body->GetIndex(event.bind_pin) : -1;
-    if (bone < 0 || bone >= body->GetBoneCount()) return;
+    if (bone < 0 || bone >= body->GetObjectCount()) return;
     if (event.zone_or_sphere_type == -1) {
         spheres.Add(DamageSphere{bone, event.damage_sphere_radius, event.damage_sphere_duration,
                                  event.damage_sphere_damage, 0xFFFFFFFFu, 0xFFFFFFFFu});
