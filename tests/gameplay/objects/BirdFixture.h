@@ -1,7 +1,7 @@
-// BirdFixture: birds in an actor world: the crow's files on disk (the demo figure's skeleton as its
-// mesh "models\birds\crow.msh", one-second clips "Idle", "FlyUp", "animation1", "DeadAnimation" and
+// BirdFixture: birds in an actor world: a test crow's files on disk (the demo figure's skeleton as
+// its mesh "Models\birds\test_crow.msh", one-second clips "Idle", "FlyUp", "animation1", "DeadAnimation" and
 // a half-second "attack" whose "damage_sphere" event opens a "peck" sphere on the head, the
-// descriptor "anims\birds\crow.def" and the definition "birds\crow.xml"), spawners and bird points
+// descriptor "anims\birds\test_crow.def" and the definition "birds\test_crow.xml"), spawners and bird points
 // of the world, a player actor of a given size that records the blows it takes, and the actors'
 // clip events installed (they open the birds' damage spheres) with an actor seam naming the player,
 // in a physics world (a dead bird's body becomes a ragdoll there).
@@ -35,14 +35,14 @@
 
 namespace tvk::test {
 
-inline constexpr const char* kCrowDefinition = "birds\\crow.xml";
+inline constexpr const char* kCrowDefinition = "birds\\test_crow.xml";
 inline constexpr float kFrame = 0.1f;
 
 // The crow's definition with extra attributes of the "bird" element and extra children.
 inline std::string CrowDefinitionXml(const std::string& attributes = "", const std::string& children = "")
 {
-    return "<?xml version=\"1.0\"?><parameters><bird Mesh=\"models\\birds\\crow.msh\" "
-           "Animation_def=\"anims\\birds\\crow.def\" Health=\"1\" IsAttacking=\"true\" AttackDistance=\"3\" "
+    return "<?xml version=\"1.0\"?><parameters><bird Mesh=\"Models\\birds\\test_crow.msh\" "
+           "Animation_def=\"anims\\birds\\test_crow.def\" Health=\"1\" IsAttacking=\"true\" AttackDistance=\"3\" "
            "name_id=\"7\" experience=\"12\" " +
            attributes + "><damage_sphere_type name=\"peck\" damage=\"5;9\" radius=\"0.6\"/>" + children +
            "</bird></parameters>";
@@ -119,9 +119,9 @@ inline std::string Entry(const char* file, const char* categories)
 
 inline BirdFixture::BirdFixture(const std::string& definition)
 {
-    anim.meshes.Write("models/birds/crow.msh", FigureMesh());
+    anim.meshes.Write("Models/birds/test_crow.msh", FigureMesh());
     // One body on the spine: the crow's ragdoll.
-    if (MeshFile* crow = anim.meshes.Load("models\\birds\\crow.msh"))
+    if (MeshFile* crow = anim.meshes.Load("Models\\birds\\test_crow.msh"))
         physics.Load(crow, {BoxBody("spine", 0.5f, VECTOR3(0.2f, 0.2f, 0.2f))});
     for (const char* clip : {"idle.ani", "flyup.ani", "fly.ani", "dead.ani"})
         anim.WriteClip(std::string("anims/birds/") + clip, bird_fixture::FlatClip(31));
@@ -130,11 +130,11 @@ inline BirdFixture::BirdFixture(const std::string& definition)
                      {{{{"event_type", "damage_sphere"}, {"time", "0.05"}, {"bind_pin", "head"},
                         {"damage_sphere_type", "peck"}, {"damage_sphere_duration", "0.3"}}, {}}});
     using bird_fixture::Entry;
-    anim.WriteText("anims/birds/crow.def", "#animation\n{\n" + Entry("idle.ani", "Idle") + Entry("flyup.ani", "FlyUp") +
+    anim.WriteText("anims/birds/test_crow.def", "#animation\n{\n" + Entry("idle.ani", "Idle") + Entry("flyup.ani", "FlyUp") +
                                                Entry("fly.ani", "animation1") + Entry("fly.ani", "animation2") +
                                                Entry("attack.ani", "attack") + Entry("dead.ani", "DeadAnimation") +
                                                "}\n");
-    anim.WriteText("birds/crow.xml", definition);
+    anim.WriteText("birds/test_crow.xml", definition);
     // Spawners make their birds through the object factory.
     ObjectFactory::getInstance().registerObjects();
     events.SetNext(AnimEventSeam::Installed());

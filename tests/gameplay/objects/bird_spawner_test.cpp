@@ -27,8 +27,8 @@ TEST(BirdDefinition, TheCrowsFileIsReadWhole)
     BirdFixture fixture;
     RecordingBirdSpawner* spawner = fixture.AddSpawner(VECTOR3(0.0f, 0.0f, 0.0f));
     const BirdSpawnData& data = spawner->GetBirdSpawnData();
-    EXPECT_EQ(data.mesh, "models\\birds\\crow.msh");
-    EXPECT_EQ(data.animation_descriptor, "anims\\birds\\crow.def");
+    EXPECT_EQ(data.mesh, "Models\\birds\\test_crow.msh");
+    EXPECT_EQ(data.animation_descriptor, "anims\\birds\\test_crow.def");
     EXPECT_TRUE(data.attacks);
     EXPECT_EQ(spawner->GetAttackDistance(), 3.0f);
     EXPECT_EQ(spawner->GetBirdNameID(), 7u);
@@ -138,11 +138,14 @@ TEST_F(BirdSpawnerTest, ThreePooledBirdsPerchTakeOffAndFlyTheirLegsPointToPoint)
     EXPECT_FALSE(fixture.actors.world.IsObjectInAdvanceTime(watched));
 
     const int32_t objects = fixture.actors.world.GetObjectList().GetCount();
+    Bird* first_pooled = spawner->GetPooledBirds()[0];
     spawner->Spawn(1);
     fixture.Step(1);
     EXPECT_EQ(fixture.actors.world.GetObjectList().GetCount(), objects) << "a pooled bird is reused";
-    EXPECT_EQ(spawner->GetLiveBirds()[0], watched);
-    EXPECT_TRUE(watched->IsVisible());
+    ASSERT_EQ(spawner->GetBirdsCount(), 1);
+    EXPECT_EQ(spawner->GetLiveBirds()[0], first_pooled);
+    EXPECT_TRUE(first_pooled->IsVisible());
+    EXPECT_EQ(spawner->GetPooledBirds().GetCount(), 2);
 }
 
 TEST_F(BirdSpawnerTest, SpawningFollowsTheCountsAndTheDelay)

@@ -104,7 +104,7 @@ TEST_F(BirdStateTest, ARestoredBirdTakesOnlyABirdPointAndOnlyAClipOfItsDescripto
 
     Bird* loaded = spawner->GetLiveBirds()[1];
     loaded->GetAnimationMixer()->SetAnimationDescriptor(SPtrReference<asAnimationDescriptor>());
-    loaded->GetAnimationMixer()->SetAnimationDescriptorPath("anims\\birds\\crow.def");
+    loaded->GetAnimationMixer()->SetAnimationDescriptorPath("anims\\birds\\test_crow.def");
     const int32_t playing = loaded->GetAnimationMixer()->GetPlayingAnimationIndex();
     ASSERT_TRUE(LoadPart(part, bytes, [&](scStream& s) { return loaded->LoadState(s); }));
     EXPECT_EQ(loaded->GetCurrentPoint(), nullptr) << "the spawner's id names no bird point";

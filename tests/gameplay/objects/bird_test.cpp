@@ -195,7 +195,7 @@ TEST_F(BirdTest, AnAttackingBirdPecksThePlayerOnce)
 // Without an "attack" clip the attack ends as it starts: the bird flies on, the pause runs.
 TEST_F(BirdTest, AnAttackWithoutClipEndsAtOnce)
 {
-    fixture.anim.WriteText("anims/birds/crow.def",
+    fixture.anim.WriteText("anims/birds/test_crow.def",
                            "#animation\n{\nfile = anims/birds/fly.ani\ncategories = animation1\n}\n");
     StruckPlayer* player = fixture.AddPlayer(VECTOR3(0.0f, 0.0f, 0.3f));
     Bird* bird = FlyingBird();
