@@ -216,7 +216,7 @@ inline std::vector<NamedInput> BirdDefinitionFuzzSeeds()
     seeds.push_back({"crow.bin", text(0, CrowDefinitionXml())});
     seeds.push_back({"sounds.bin", text(0, CrowDefinitionXml("SoundCalmTimeMin=\"0.5\"",
                                                              "<SoundCalm><resource path=\"sounds\\caw.wav\"/></SoundCalm>"))});
-    seeds.push_back({"bad_health.bin", text(0, CrowDefinitionXml("Health=\"lots\""))});
+    seeds.push_back({"bad_calm.bin", text(0, CrowDefinitionXml("SoundCalmTimeMax=\"lots\""))});
     seeds.push_back({"not_bird.bin", text(0, "<?xml version=\"1.0\"?><parameters><fish/></parameters>")});
 
     BirdFixture fixture;
