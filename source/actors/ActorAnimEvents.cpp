@@ -3,6 +3,7 @@
 #include "actors/ActorController.h"
 #include "actors/Animal.h"
 #include "actors/BaseActor.h"
+#include "actors/DamageSpheres.h"
 #include "actors/DamageZoneType.h"
 
 namespace tvk {
@@ -46,6 +47,7 @@ void ActorAnimEvents::ShakeCamera(float frequency, float amplitude, float attack
 void ActorAnimEvents::AddDamageSphere(GeometricObject& owner, const AnimationEventData& event)
 {
     if (auto* animal = dynamic_cast<Animal*>(&owner)) animal->AddDamageSphere(&event);
+    else if (auto* spheres = dynamic_cast<DamageSphereOwner*>(&owner)) spheres->AddDamageSphere(event);
     else Next().AddDamageSphere(owner, event);
 }
 void ActorAnimEvents::LookAtStart(GeometricObject& owner) { Next().LookAtStart(owner); }

@@ -2,7 +2,8 @@
 // an anim/AnimEventSeam.h).
 //
 // Steps of an actor or animal with a controller go to the controller, which delivers them to the
-// actor's footsteps (BaseActor::StepEvent) when it next advances; an animal's inner-zone events
+// actor's footsteps (BaseActor::StepEvent) when it next advances; the damage spheres of an animal
+// or of another sphere owner (DamageSpheres.h) open on it; an animal's inner-zone events
 // show or hide the inner zones of that kind; a clip's "zone_type" names an inner-zone kind
 // (DamageZoneType.h). Every other event goes on to the seam that was installed before this one
 // (the effects' events), and does nothing without one.

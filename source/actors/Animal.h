@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "actors/BaseActor.h"
+#include "actors/DamageSpheres.h"
 #include "foundation/SimpleList.h"
 #include "foundation/baseString.h"
 #include "foundation/math/Vector.h"
@@ -68,29 +69,10 @@ struct KillableDamageZone {
     uint32_t name_crc = 0;
 };
 
-// A kind of damage sphere an animation event may open ("damage_sphere_type").
-struct DamageSphereType {
-    uint32_t name_crc = 0xFFFFFFFFu;
-    uint32_t hit_effect_crc = 0xFFFFFFFFu;
-    float damage_min = 0.0f;
-    float damage_max = 0.0f;
-    float radius = 0.0f;
-};
-
 // A sphere about a bone that pushes the player away ("actor_push_sphere").
 struct ActorPushSphere {
     uint32_t bone_crc = 0xFFFFFFFFu;
     float radius = 0.0f;
-};
-
-// An open damage sphere: hurts the first actor it touches before its time runs out.
-struct DamageSphere {
-    int32_t bone = -1;
-    float radius = 0.0f;
-    float time_left = 0.0f;
-    float damage = 0.0f;
-    uint32_t type_crc = 0xFFFFFFFFu;
-    uint32_t hit_effect_crc = 0xFFFFFFFFu;
 };
 
 // One gathered hit.

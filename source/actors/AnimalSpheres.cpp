@@ -73,33 +73,15 @@ void Animal::AddDamageSphere(const AnimationEventData* event)
 {
     if (!event) return;
     asActorAnimationMixer* mixer = GetAnimationMixer();
-    MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
-    // A sphere about a bone the skeleton lacks would be placed from outside the pose every frame.
-    const int32_t bone = container ? container->GetIndex(event->bind_pin) : -1;
-    if (bone < 0 || bone >= container->GetBoneCount()) return;
-    if (event->zone_or_sphere_type == -1) {
-        m_damage_spheres.Add(DamageSphere{bone, event->damage_sphere_radius, event->damage_sphere_duration,
-                                          event->damage_sphere_damage, 0xFFFFFFFFu, 0xFFFFFFFFu});
-        return;
-    }
-    const uint32_t type_crc = uint32_t(event->zone_or_sphere_type);
-    for (const DamageSphereType& type : m_damage_sphere_types) {
-        if (type.name_crc != type_crc) continue;
-        m_damage_spheres.Add(DamageSphere{bone, type.radius, event->damage_sphere_duration,
-                                          ModifyDamageByDifficulty(type.damage_min, type.damage_max), type.name_crc,
-                                          type.hit_effect_crc});
-    }
+    tvk::OpenDamageSpheres(m_damage_spheres, mixer ? mixer->GetMeshContainer() : nullptr, *event, m_damage_sphere_types,
+                           [this](const DamageSphereType& type) {
+                               return ModifyDamageByDifficulty(type.damage_min, type.damage_max);
+                           });
 }
 
 void Animal::CheckDamageSpheres(float seconds)
 {
-    for (int32_t i = 0; i < m_damage_spheres.GetCount();) {
-        m_damage_spheres[i].time_left -= seconds;
-        if (m_damage_spheres[i].time_left <= 0.0f)
-            m_damage_spheres.RemoveAt(i);
-        else
-            ++i;
-    }
+    tvk::AgeDamageSpheres(m_damage_spheres, seconds);
     asAbstractAnimableObject* body = GetAnimableObject();
     World* world = GetWorld();
     if (!body || !world || m_damage_spheres.GetCount() == 0) return;

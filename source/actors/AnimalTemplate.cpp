@@ -242,10 +242,7 @@ void Animal::ReadPropertiesChild(XMLElement& child)
         if (def && section) LoadDamageZones(def, section);
     } else if (strcasecmp(name, "damage_sphere_type") == 0) {
         DamageSphereType type;
-        child.GetAttributeRange("damage", type.damage_min, type.damage_max);
-        child.GetAttributeValue("radius", type.radius);
-        type.name_crc = CrcOrNone(child, "name");
-        type.hit_effect_crc = CrcOrNone(child, "hit_effect");
+        tvk::ReadDamageSphereType(child, type);
         m_damage_sphere_types.Add(type);
     } else if (strcasecmp(name, "actor_push_sphere") == 0) {
         ActorPushSphere sphere;

@@ -14,6 +14,7 @@
 #include "anim/FacialExpressionSet.h"
 #include "core/ActorLinks.h"
 #include "core/AnimalLinks.h"
+#include "core/BirdLinks.h"
 #include "core/BulletLinks.h"
 #include "core/InventoryLinks.h"
 #include "core/AnimationLinks.h"
@@ -267,6 +268,7 @@ GameCore::GameCore()
     tvk::InstallAILinks();
     tvk::InstallAIParameterLinks();
     tvk::InstallItemSpawnerLinks();
+    tvk::InstallBirdLinks();
 }
 
 GameCore::~GameCore()
@@ -302,6 +304,7 @@ GameCore::~GameCore()
     }
     StepDown("weapon catalogue and item templates");
     wsItemsList::Release();
+    tvk::RemoveBirdLinks();
     tvk::RemoveItemSpawnerLinks();
     tvk::RemoveAIParameterLinks();
     tvk::RemoveAILinks();

@@ -28,6 +28,9 @@
 #include "foundation/DebugTexts.h"
 #include "foundation/scClass.h"
 #include "gameplay/modes/gpBase.h"
+#include "gameplay/objects/Bird.h"
+#include "gameplay/objects/BirdPoint.h"
+#include "gameplay/objects/BirdSpawner.h"
 #include "gameplay/objects/CoverScoring.h"
 #include "gameplay/objects/FakeItemSpawner.h"
 #include "gameplay/objects/GameObjectivesManager.h"
@@ -167,6 +170,9 @@ constexpr StaticRegistration kRegistrations[] = {
     {"BaseLight", &BaseLight::DeclareScriptClass},
     {"BaseObject", &BaseObject::DeclareScriptClass},
     {"BaseTrigger", &BaseTrigger::DeclareScriptClass},
+    {"Bird", &Bird::DeclareScriptClass},
+    {"BirdPoint", &BirdPoint::DeclareScriptClass},
+    {"BirdSpawner", &BirdSpawner::DeclareScriptClass},
     {"BoxTrigger", &BoxTrigger::DeclareScriptClass},
     {"Camera", &Camera::DeclareScriptClass},
     {"CollidableObject", &CollidableObject::DeclareScriptClass},

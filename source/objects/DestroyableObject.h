@@ -102,8 +102,11 @@ protected:
     // The actor behind the hit: the source when it is an actor, a bullet's shooter.
     ControllableObject* GetActorSender(DamageInfo& hit);
 
-private:
+    // Whether a hit may be taken here: not on a network client, unless the object takes its own
+    // hits there or the hit was relayed by the session's server.
     bool PassesClientGate();
+
+private:
     // The push of both hits at this level, used directly by close-fight hits.
     void PushBodies(DamageInfo& hit);
     void CallOnHitEx(DamageInfo& hit);

@@ -15,6 +15,9 @@
 #include "ai/navigation/SwitchableObstacle.h"
 #include "ai/navigation/Zone.h"
 #include "controllers/OrbitCamera.h"
+#include "gameplay/objects/Bird.h"
+#include "gameplay/objects/BirdPoint.h"
+#include "gameplay/objects/BirdSpawner.h"
 #include "gameplay/objects/CoverScoring.h"
 #include "gameplay/objects/FakeItemSpawner.h"
 #include "gameplay/objects/HSAnimalSign.h"
@@ -112,9 +115,9 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_DAMAGE_ZONE, "OT_DAMAGE_ZONE", "DamageZone", true, &DamageZone::createNew},
     {OT_COVER_SCORING, "OT_COVER_SCORING", "CoverScoring", true, &CoverScoring::createNew},
     {OT_HS_CHECK_POINT, "OT_HS_CHECK_POINT", "HSCheckPoint", true, &HSCheckPoint::createNew},
-    {OT_BIRD_SPAWNER, "OT_BIRD_SPAWNER", "BirdSpawner", true, nullptr},
-    {OT_BIRD, "OT_BIRD", "Bird", true, nullptr},
-    {OT_BIRD_POINT, "OT_BIRD_POINT", "BirdPoint", true, nullptr},
+    {OT_BIRD_SPAWNER, "OT_BIRD_SPAWNER", "BirdSpawner", true, &BirdSpawner::createNew},
+    {OT_BIRD, "OT_BIRD", "Bird", true, &Bird::createNew},
+    {OT_BIRD_POINT, "OT_BIRD_POINT", "BirdPoint", true, &BirdPoint::createNew},
     {OT_HS_ANIMAL_SIGN, "OT_HS_ANIMAL_SIGN", "HSAnimalSign", true, &HSAnimalSign::createNew},
     {OT_HS_PICKUP, "OT_HS_PICKUP", "HSPickup", true, &HSPickup::createNew},
     {OT_BASE_OBJECT, "OT_BASE_OBJECT", "BaseObject", false, nullptr},

@@ -14,6 +14,7 @@
 #include "actors/ActorTestWorld.h"
 #include "foundation/scStream.h"
 #include "gameplay/objects/ItemSpawner.h"
+#include "gameplay/objects/RecordsEvents.h"
 #include "gameplay/objects/ItemSpawnerHost.h"
 #include "support/ItemFixtures.h"
 #include "support/MeshFixture.h"
@@ -54,23 +55,7 @@ public:
 };
 
 // A spawner that records the events it sends itself, with their arguments.
-class EventItemSpawner : public ItemSpawner {
-public:
-    bool OnEvent(const char* event, scClass* sender) override
-    {
-        events.emplace_back(event ? event : "");
-        senders.push_back(sender);
-        return ItemSpawner::OnEvent(event, sender);
-    }
-    int Count(const std::string& event) const
-    {
-        int n = 0;
-        for (const std::string& e : events) n += e == event;
-        return n;
-    }
-    std::vector<std::string> events;
-    std::vector<scClass*> senders;
-};
+using EventItemSpawner = RecordsEvents<ItemSpawner>;
 
 class ItemSpawnerFixture {
 public:
