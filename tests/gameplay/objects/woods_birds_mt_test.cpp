@@ -1,6 +1,6 @@
 // game_exe on the demo woods as its crows are demonstrated: the spawner "woods_birds" loads the
-// crow's mesh and clips and starts its birds perching; the player's shot (the left button at frame
-// 120) reaches the shot trigger about them, whose script scares them into flight.
+// crow's mesh and clips and starts its birds perching; the player's shot (the left button from frame
+// 120 on) reaches the shot trigger about them, whose script scares them into flight.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\woods.qew -windowed`; the run quits once the crows take off.
@@ -22,8 +22,10 @@ TEST(WoodsBirds, AShotScaresThePerchedCrowsIntoFlight)
     TempDir user;
     const std::string keys = (user.path() / "keys.txt").string();
     {
+        // A shot every two seconds from frame 120: the input counts frames from the start, and
+        // on a busy machine the level may still be loading at the first one.
         std::ofstream out(keys);
-        out << "120 down Mouse1\n124 up Mouse1\n";
+        for (int frame = 120; frame < 2900; frame += 60) out << frame << " down Mouse1\n" << frame + 4 << " up Mouse1\n";
     }
     std::string log;
     const int status = RunGameUntilLogged(BinaryDir() / "demo_data",
