@@ -207,21 +207,6 @@ bool LooksLike(const Colours& c, const std::string& jacket)
     return false;
 }
 
-struct Shot {
-    std::string file;
-    float world_time = -1.0f;
-    size_t at = 0;  // where the log names it
-};
-
-std::vector<Shot> ShotsOf(const std::string& log)
-{
-    static const std::regex line(R"(screenshot: SShots\\(\S+) after frame \d+, world time ([0-9.]+))");
-    std::vector<Shot> shots;
-    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
-        shots.push_back({(*it)[1], std::stof((*it)[2]), size_t(it->position())});
-    return shots;
-}
-
 // ---- The tests
 
 class YardActors : public ::testing::Test {
@@ -354,13 +339,13 @@ TEST_F(YardActors, TheShotsShowTheSoldiersStandingThenTwoBodiesAndTheFallenSoldi
     ASSERT_NE(hidden, std::string::npos) << log;
     const size_t name = hidden + hiding.size();
     const std::string hidden_soldier = log.substr(name, log.find('\'', name) - name);
-    const std::vector<Shot> shots = ShotsOf(log);
-    const auto standing = std::find_if(shots.begin(), shots.end(), [](const Shot& s) {
+    const std::vector<LoggedShot> shots = ShotsLogged(log);
+    const auto standing = std::find_if(shots.begin(), shots.end(), [](const LoggedShot& s) {
         return s.world_time >= kStandingFrom && s.world_time <= kStandingUntil;
     });
     // The second shot after the hide: the first may have been drawn in the same frame.
-    std::vector<Shot> after;
-    for (const Shot& shot : shots)
+    std::vector<LoggedShot> after;
+    for (const LoggedShot& shot : shots)
         if (shot.at > hidden) after.push_back(shot);
     ASSERT_NE(standing, shots.end()) << "a shot while the soldiers stand\n" << log;
     ASSERT_GE(after.size(), 2u) << log;

@@ -1,6 +1,7 @@
 #include "support/Screenshot.h"
 
 #include <algorithm>
+#include <regex>
 
 #include "foundation/math/Transform.h"
 #include "support/TestSupport.h"
@@ -25,6 +26,15 @@ bool Screenshot::Load(const std::filesystem::path& path)
         }
     }
     return true;
+}
+
+std::vector<LoggedShot> ShotsLogged(const std::string& log)
+{
+    static const std::regex line(R"(screenshot: SShots\\(\S+) after frame (\d+), world time ([0-9.]+))");
+    std::vector<LoggedShot> shots;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        shots.push_back({(*it)[1], std::stoi((*it)[2]), std::stof((*it)[3]), size_t(it->position())});
+    return shots;
 }
 
 float DarkestAbout(const Screenshot& shot, const MATRIX4& viewProj, const VECTOR3& point)
