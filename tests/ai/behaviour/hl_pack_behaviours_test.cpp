@@ -292,6 +292,28 @@ TEST_F(PackMoodTest, ThePacksRecordRoundTripsAndRefusesShortOrOutOfRangeRecords)
     EXPECT_EQ(SavePart([&](scStream& s) { return Mood(b).SaveState(s); }).data, saved.data);
 }
 
+// Through the bot's record: the loaded bot gets a pack mood of its own, which joins the pack.
+TEST_F(PackMoodTest, ABotsRecordBringsItsPackMoodBackIntoThePack)
+{
+    AIBot& a = AddBot(10, VECTOR3(3.0f, 0.0f, 0.5f));
+    a.WasAttack();
+    a.SetBehaviour(nullptr, 0);
+    bool ok = false;
+    const SavedPart saved = SavePart([&](scStream& s) { return a.SaveState(s); }, &ok);
+    ASSERT_TRUE(ok);
+
+    AIBot& b = f.AddBot(11, VECTOR3(-3.0f, 0.0f, 0.5f));
+    bots.push_back(&b);
+    ASSERT_TRUE(LoadPart(saved, [&](scStream& s) { return b.LoadState(s); }));
+    ASSERT_EQ(b.GetHLBehaviourType(), AIHL_ANIMAL_PACK);
+    EXPECT_NE(b.GetHLBehaviour(), a.GetHLBehaviour());
+    EXPECT_EQ(f.ai.GetPackRegistry().FindMember(Pack::kPackId, b.GetIndex()), 1);
+    EXPECT_EQ(Mood(b).GetLastPhase(), AIBA_IN_CLOSE_COMBAT);
+    // The mood's start does not undo the loaded action.
+    EXPECT_EQ(b.GetAction(), Pack::kActionCircleRun);
+    EXPECT_EQ(SavePart([&](scStream& s) { return b.SaveState(s); }).data, saved.data);
+}
+
 TEST_F(PackMoodTest, AnAmbusherKeepsItsSpecialCloseCombatStanceAndIsNoThreat)
 {
     AIBot& bot = AddBot(10, VECTOR3(0.0f, 0.0f, 5.0f), AIHL_ANIMAL_AMBUSH);
