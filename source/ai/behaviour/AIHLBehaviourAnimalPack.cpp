@@ -96,7 +96,8 @@ void AIHLBehaviourAnimalPack::Decide()
     case pack_geo::PZ_ATTACK:
         if (m_last_phase != AIBA_IN_CLOSE_COMBAT && AttackAllowed()) {
             VECTOR3 front;
-            if (BotInView() || !pack_geo::FrontPoint(GetBot()->GetPosition(), View(), *m_params, GetOwner()->GetPathGraph(), &front))
+            if (BotInView() ||
+                !pack_geo::FrontPoint(GetBot()->GetPosition(), View(), *m_params, GetOwner()->GetPathGraph(), &front))
                 PackAttackRun();
             else
                 SetBotAction(kActionFrontPointWanted);
@@ -159,7 +160,8 @@ void AIHLBehaviourAnimalPack::OnSurroundRun(bool reaimed, bool* again)
     } else {
         m_attack_pending = true;
         if (AttackAllowed() && !m_has_attacked && busy < m_params->first_attackers_count) {
-            bot->SetTransition(AIBotFunctions::BotGetTransitionAngles(bot), AIBotFunctions::BotGetTransitionMethod(bot));
+            bot->SetTransition(AIBotFunctions::BotGetTransitionAngles(bot),
+                               AIBotFunctions::BotGetTransitionMethod(bot));
             AttackOrFrontPoint();
             m_first_attack = true;
         }
@@ -233,7 +235,8 @@ void AIHLBehaviourAnimalPack::StayZoneChoice()
         return;
     case pack_geo::PZ_UNSEEN: {
         VECTOR3 side;
-        if (!pack_geo::SidePoint(bot->GetPosition(), BotSurroundPoint(), View(), *m_params, GetOwner()->GetPathGraph(), &side)) {
+        const VECTOR3 surround = BotSurroundPoint();
+        if (!pack_geo::SidePoint(bot->GetPosition(), surround, View(), *m_params, GetOwner()->GetPathGraph(), &side)) {
             SetBotAction(AIBA_NONE);
             return;
         }
@@ -356,7 +359,8 @@ void AIHLBehaviourAnimalPack::CircleRun(bool transitionIfNotSet)
 bool AIHLBehaviourAnimalPack::CloseAttackCheck()
 {
     AIBot* bot = GetBot();
-    if (!pack_geo::CloseAttackPossible(bot->GetPosition(), View(), *m_params, AttackAllowed(), GetOwner()->GetPathGraph()))
+    const AIPathGraph* graph = GetOwner()->GetPathGraph();
+    if (!pack_geo::CloseAttackPossible(bot->GetPosition(), View(), *m_params, AttackAllowed(), graph))
         return false;
     pack_runs::AnimalCloseCombat(bot);
     bot->SendBehaviourParam(AIBC_TURN_FIRST);
@@ -370,7 +374,8 @@ bool AIHLBehaviourAnimalPack::CloseAttackCheck()
 
 bool AIHLBehaviourAnimalPack::ComputeCircle()
 {
-    const int32_t first = pack_geo::CirclePoints(GetBot()->GetPosition(), View(), *m_params, GetOwner()->GetPathGraph(), &m_circle);
+    const int32_t first =
+        pack_geo::CirclePoints(GetBot()->GetPosition(), View(), *m_params, GetOwner()->GetPathGraph(), &m_circle);
     if (first < 0) return false;
     m_circle_index = first;
     return true;
@@ -386,9 +391,15 @@ pack_geo::PackPlayerView AIHLBehaviourAnimalPack::View() const
     return player ? pack_geo::ViewOfPlayer(*player) : pack_geo::PackPlayerView();
 }
 
-pack_geo::PackZone AIHLBehaviourAnimalPack::BotZone() const { return pack_geo::ZoneOf(GetBot()->GetPosition(), View(), *m_params); }
+pack_geo::PackZone AIHLBehaviourAnimalPack::BotZone() const
+{
+    return pack_geo::ZoneOf(GetBot()->GetPosition(), View(), *m_params);
+}
 
-bool AIHLBehaviourAnimalPack::BotInView() const { return pack_geo::InAggressionView(GetBot()->GetPosition(), View(), *m_params); }
+bool AIHLBehaviourAnimalPack::BotInView() const
+{
+    return pack_geo::InAggressionView(GetBot()->GetPosition(), View(), *m_params);
+}
 
 VECTOR3 AIHLBehaviourAnimalPack::BotSurroundPoint() const
 {
@@ -404,7 +415,8 @@ int32_t AIHLBehaviourAnimalPack::MemberCount() const { return GetOwner()->GetPac
 
 int32_t AIHLBehaviourAnimalPack::AttackingCount() const
 {
-    return GetOwner()->GetBehaviourUsage(AIBT_CLOSE_COMBAT_ANIMAL) + GetOwner()->GetHLActionUsage(AIBA_RUN_TO_CLOSE_COMBAT);
+    const AI* owner = GetOwner();
+    return owner->GetBehaviourUsage(AIBT_CLOSE_COMBAT_ANIMAL) + owner->GetHLActionUsage(AIBA_RUN_TO_CLOSE_COMBAT);
 }
 
 int32_t AIHLBehaviourAnimalPack::MembersNotCircling() const

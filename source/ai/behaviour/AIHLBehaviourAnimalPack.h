@@ -9,7 +9,8 @@
 //
 // Actions: 0 deciding, 7 attack run, 11 fleeing, 12 surround run, 13 side run, 14 walking to the
 // point in front of the player, 23 close combat, 24 staying, 26 circling, 27 circle run, 128 the
-// point in front of the player wanted. Any other action decides anew.
+// point in front of the player wanted. Any other action decides anew. Without a player in the
+// world the pack waits where it is.
 //
 // Save record: attack timer, watch timer, time without attack (4 raw bytes each), last phase (1
 // byte: 0, 12, 23 or 24), the snapshot (position and direction, 24 bytes), the flags attack
