@@ -15,7 +15,8 @@
 // Save record: attack timer, watch timer, time without attack (4 raw bytes each), last phase (1
 // byte: 0, 12, 23 or 24), the snapshot (position and direction, 24 bytes), the flags attack
 // pending, first attack, has attacked and zig-zag, the circle index (4 bytes, 0..4), then each
-// circle point's flag and position (12 bytes). A phase or index out of range fails the load.
+// circle point's flag and position (12 bytes). A phase or index out of range, or a number that is
+// not finite, fails the load.
 //
 // Files: AIHLBehaviourAnimalPack.cpp (the step and its states), AIHLBehaviourAnimalPackEvents.cpp
 // (binding, parameter codes, hits, the record), AIHLPackGeometry.cpp (the points round the

@@ -1,6 +1,7 @@
 // The pack mood's binding and pack membership, its parameter codes, its flight when hit and its
 // save record.
 #include <algorithm>
+#include <cmath>
 
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviourMoves.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr float kPackNearHitDelay = 0.7f;
 constexpr float kPackAttackedCirclingTimer = 4.0f;
 constexpr float kPackFleeChanceScale = 100.0f;
+
+bool PackFinite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool PackPhaseValid(uint8_t phase)
 {
@@ -116,6 +119,12 @@ bool AIHLBehaviourAnimalPack::LoadState(scStream& stream)
     for (tvk::pack_geometry::PackCirclePoint& point : circle)
         if (!stream.ReadFlag(point.valid) || !ReadVector(stream, point.position)) return false;
     if (!PackPhaseValid(phase) || index < 0 || index >= tvk::pack_geometry::kCirclePoints) return false;
+    // The points go to the path search as goals, the snapshot into the player tests: only numbers.
+    if (!std::isfinite(attack) || !std::isfinite(watch) || !std::isfinite(without) ||
+        !PackFinite(snapshot.position) || !PackFinite(snapshot.direction))
+        return false;
+    for (const tvk::pack_geometry::PackCirclePoint& point : circle)
+        if (!PackFinite(point.position)) return false;
     m_attack_timer = attack;
     m_watch_timer = watch;
     m_time_without_attack = without;

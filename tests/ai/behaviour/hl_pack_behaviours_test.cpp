@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ai/behaviour/AIBehaviour.h"
@@ -287,6 +288,13 @@ TEST_F(PackMoodTest, ThePacksRecordRoundTripsAndRefusesShortOrOutOfRangeRecords)
         std::vector<uint8_t> data = saved.data;
         data[kPhaseAt] = phase;
         EXPECT_FALSE(LoadPart(saved, data, [&](scStream& s) { return Mood(b).LoadState(s); })) << int(phase);
+    }
+    // Numbers only: a timer, the snapshot or a circle point that is not one.
+    for (const size_t at : {size_t(0), size_t(13), kIndexAt + 4 + 4 * 12}) {
+        std::vector<uint8_t> data = saved.data;
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        std::memcpy(&data[at], &nan, sizeof nan);
+        EXPECT_FALSE(LoadPart(saved, data, [&](scStream& s) { return Mood(b).LoadState(s); })) << at;
     }
     // A refused record leaves the mood as it was.
     EXPECT_EQ(SavePart([&](scStream& s) { return Mood(b).SaveState(s); }).data, saved.data);
