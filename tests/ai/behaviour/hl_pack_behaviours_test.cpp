@@ -133,6 +133,20 @@ TEST_F(PackMoodTest, APackOfThreeSurroundsThePlayerAndAttacksOneAtATime)
     EXPECT_NE(next, -1) << "an attack timer of 2 to 3 s ran out";
 }
 
+TEST_F(PackMoodTest, InAttackRangeABotAttacksWhereThePlayerSeesItElseHeadsForItsFront)
+{
+    PackGround ground(f.controllers.physics, 20.0f);
+    AIBot& seen = AddBot(10, VECTOR3(0.5f, 0.0f, 2.0f));
+    AIBot& aside = AddBot(11, VECTOR3(2.5f, 0.0f, 0.5f));
+    f.Step(seen);
+    EXPECT_EQ(seen.GetAction(), AIBA_RUN_TO_CLOSE_COMBAT);
+    f.Step(aside);
+    EXPECT_EQ(aside.GetAction(), Pack::kActionFrontPointWanted);
+    f.Step(aside);
+    EXPECT_EQ(aside.GetAction(), Pack::kActionToFrontPoint);
+    EXPECT_EQ(aside.GetBehaviourType(), AIBT_PATH);
+}
+
 TEST_F(PackMoodTest, AnAttackRunThatCannotReachThePlayerGivesUpAndWaits)
 {
     // The player stands beyond the path graph, looking at the bot.
