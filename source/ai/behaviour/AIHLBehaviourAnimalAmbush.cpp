@@ -2,6 +2,7 @@
 
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AIHLAnimalMood.h"
 
 void AIHLBehaviourAnimalAmbush::Start(AIBot* bot)
 {
@@ -12,14 +13,7 @@ void AIHLBehaviourAnimalAmbush::Start(AIBot* bot)
 void AIHLBehaviourAnimalAmbush::AdvanceTime(float)
 {
     AIBot* bot = GetBot();
-    if (!bot) return;
-    if (bot->IsNewCommandSet()) {
-        // The script mood carries the command out from the next step on.
-        GetOwner()->SetBehaviour(bot, AIBT_NONE);
-        SetBotAction(AIBA_NONE);
-        bot->SetScripted(AIBot::kScriptAI);
-        return;
-    }
+    if (!bot || ai_animal_mood::HandOverNewCommand(*GetOwner(), *bot)) return;
     if (bot->GetBehaviourType() == AIBT_CLOSE_COMBAT_SPECIAL) return;
     GetOwner()->SetBehaviour(bot, AIBT_CLOSE_COMBAT_SPECIAL);
     SetBotAction(AIBA_NONE);

@@ -6,7 +6,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
 #include "ai/behaviour/AIBot.h"
-#include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AIHLAnimalMood.h"
 #include "ai/behaviour/AIHLAnimalRuns.h"
 #include "foundation/RndGen.h"
 
@@ -40,13 +40,7 @@ void AIHLBehaviourAnimalPack::AdvanceTime(float dt)
 {
     AIBot* bot = GetBot();
     if (!bot || !m_params) return;
-    if (bot->IsNewCommandSet()) {
-        // The script mood carries the command out from the next step on.
-        GetOwner()->SetBehaviour(bot, AIBT_NONE);
-        SetBotAction(AIBA_NONE);
-        bot->SetScripted(AIBot::kScriptAI);
-        return;
-    }
+    if (ai_animal_mood::HandOverNewCommand(*GetOwner(), *bot)) return;
     // Everything the pack does is relative to the player.
     if (!Player()) return;
     AI* owner = GetOwner();
@@ -160,8 +154,7 @@ void AIHLBehaviourAnimalPack::OnSurroundRun(bool reaimed, bool* again)
     } else {
         m_attack_pending = true;
         if (AttackAllowed() && !m_has_attacked && busy < m_params->first_attackers_count) {
-            bot->SetTransition(AIBotFunctions::BotGetTransitionAngles(bot),
-                               AIBotFunctions::BotGetTransitionMethod(bot));
+            ai_animal_mood::SetTransition(*bot);
             AttackOrFrontPoint();
             m_first_attack = true;
         }
@@ -349,7 +342,7 @@ void AIHLBehaviourAnimalPack::StartCircling(float attackTimer)
 void AIHLBehaviourAnimalPack::CircleRun(bool transitionIfNotSet)
 {
     AIBot* bot = GetBot();
-    if (transitionIfNotSet) AIBotFunctions::BotSetTransitionFromPoint(bot);
+    if (transitionIfNotSet) ai_animal_mood::SetTransitionIfNotSet(*bot);
     GetOwner()->SetBehaviour(bot, AIBT_PATH_DYNAMIC, kCircleRunWord);
     bot->SendBehaviourParamFloat(AIBC_ARRIVAL_RANGE, kPackRunArrival);
     SetBotAction(kActionCircleRun);

@@ -33,11 +33,11 @@ class AIHLBehaviourAnimalPack : public AIHLBehaviour {
 public:
     static constexpr int32_t kPackId = 1;
     // Actions of the pack's own (7 and 23 are the bot code's run to and fight at close range).
-    static constexpr uint8_t kActionFlee = 11;
+    static constexpr uint8_t kActionFlee = AIBA_FLEE;
     static constexpr uint8_t kActionSurroundRun = 12;
     static constexpr uint8_t kActionSideRun = 13;
     static constexpr uint8_t kActionToFrontPoint = 14;
-    static constexpr uint8_t kActionStay = 24;
+    static constexpr uint8_t kActionStay = AIBA_WAIT;
     static constexpr uint8_t kActionCircling = 26;
     static constexpr uint8_t kActionCircleRun = 27;
     static constexpr uint8_t kActionFrontPointWanted = 128;
