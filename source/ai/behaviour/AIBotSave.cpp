@@ -249,6 +249,12 @@ bool AIBot::LoadBehaviours(scStream& stream)
     if (!ReadUInt8(stream, m_hl_state) || !ReadUInt8(stream, hl_type)) return false;
     UnbindHLBehaviour();
     if (hl_type == 0) return true;
+    // Binding starts the mood, and a mood's start chooses anew; the loaded bot resumes the action
+    // it was saved in.
+    const uint8_t action = m_action;
+    const float action_time = m_action_time;
     m_hl_behaviour = BindSavedHLBehaviour(hl_type);
+    m_action = action;
+    m_action_time = action_time;
     return m_hl_behaviour && LoadHLBehaviourRecord(stream);
 }

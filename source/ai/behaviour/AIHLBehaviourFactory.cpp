@@ -2,6 +2,7 @@
 // listed binds nothing.
 #include "ai/behaviour/AIHLBehaviour.h"
 #include "ai/behaviour/AIHLBehaviourAnimalATA.h"
+#include "ai/behaviour/AIHLBehaviourAnimalAmbush.h"
 #include "ai/behaviour/AIHLBehaviourAnimalBoss.h"
 #include "ai/behaviour/AIHLBehaviourAnimalBossHyena.h"
 #include "ai/behaviour/AIHLBehaviourAnimalBossSimple.h"
@@ -12,6 +13,7 @@
 #include "ai/behaviour/AIHLBehaviourAnimalPredatorCalm.h"
 #include "ai/behaviour/AIHLBehaviourAnimalPredatorNervous.h"
 #include "ai/behaviour/AIHLBehaviourAnimalRangedAlerted.h"
+#include "ai/behaviour/AIHLBehaviourAnimalPack.h"
 #include "ai/behaviour/AIHLBehaviourHardScript.h"
 #include "ai/behaviour/AIHLBehaviourScript.h"
 #include "ai/behaviour/AIHLBehaviourStand.h"
@@ -20,8 +22,10 @@ AIHLBehaviour* CreateHLBehaviour(AI* owner, uint8_t type)
 {
     switch (type) {
     case AIHL_STAND: return new AIHLBehaviourStand(owner);
+    case AIHL_ANIMAL_PACK: return new AIHLBehaviourAnimalPack(owner);
     case AIHL_ANIMAL_ATA: return new AIHLBehaviourAnimalATA(owner);
     case AIHL_ANIMAL_BOSS: return new AIHLBehaviourAnimalBoss(owner);
+    case AIHL_ANIMAL_AMBUSH: return new AIHLBehaviourAnimalAmbush(owner);
     case AIHL_ANIMAL_BOSS_HYENA: return new AIHLBehaviourAnimalBossHyena(owner);
     case AIHL_ANIMAL_BOSS_SIMPLE: return new AIHLBehaviourAnimalBossSimple(owner);
     case AIHL_ANIMAL_DEER_CALM: return new AIHLBehaviourAnimalDeerCalm(owner);

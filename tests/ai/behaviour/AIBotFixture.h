@@ -1,7 +1,8 @@
 // AIBotFixture: characters for bots (a small actor that records what its bot asks of it), a world
 // with a manager on the lattice that owns the bots made for them, a bot record written field by
 // field as the bot lays it out (`BotRecord`), and the seeds of the bot record's fuzz target
-// (fuzz/corpus/ai_bot_state/, each an encoded SavedPart; one carries a script mood's record).
+// (fuzz/corpus/ai_bot_state/, each an encoded SavedPart; two carry a mood's record: the script's
+// and the pack's).
 #pragma once
 
 #include <cstring>
@@ -283,6 +284,17 @@ inline std::vector<NamedInput> AIBotStateSeeds()
         bot.Initialize();
         w.rig.ai.SetHLBehaviour(&bot, 127);
         seeds.push_back({"script_mood.bin", EncodeSavedPart(SaveBot(bot))});
+        bot.SetHLBehaviour(nullptr);
+    }
+    {
+        // With the pack mood after an attack: its record with the circle round the player.
+        BotWorld w;
+        w.AddPlayer(1, VECTOR3(0.0f, 0.0f, 0.0f));
+        AIBot& bot = w.AddBot(2, VECTOR3(3.0f, 0.0f, 0.5f));
+        bot.Initialize();
+        w.rig.ai.SetHLBehaviour(&bot, 8);
+        bot.WasAttack();
+        seeds.push_back({"pack_mood.bin", EncodeSavedPart(SaveBot(bot))});
         bot.SetHLBehaviour(nullptr);
     }
     {
