@@ -1,11 +1,12 @@
 // The manager's enemy list for a bot: insertion by weighted distance into a bounded array, the
 // players first and unsorted when they fill it, the weight that keeps the main and duel teams apart,
-// who is left out, and the primary target's part.
+// who is left out, the primary target's part, and the target refresh in the manager's step.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "ai/behaviour/AIBotFixture.h"
+#include "ai/behaviour/AIBotFunctions.h"
 
 namespace tvk::test {
 namespace {
@@ -131,6 +132,26 @@ TEST_F(EnemyListTest, APrimaryTargetCharacterJoinsByItsDistanceWhateverItsTeam)
     EXPECT_EQ(Actors(Enemies(bot, 4)), (std::vector<BaseActor*>{ally.GetActor(), enemy.GetActor()}));
     bot.GetActor()->SetVisibilityRange(6.0f);
     EXPECT_TRUE(Enemies(bot, 4).empty()) << "beyond the range the primary target is left out too";
+}
+
+// The target refresh of the bot functions, as the high-level pass runs it for human bots.
+TEST_F(EnemyListTest, TheManagersStepRefreshesAHumanBotsTargetsUnlessItFightsAtCloseRange)
+{
+    BotCharacter* player = Player(1, TEAM_PLAYER_FORCE, VECTOR3(0.0f, 0.0f, 5.0f));
+    AIBot& bot = Bot(10, TEAM_ENEMY_FORCE, VECTOR3(0.0f));
+    AIBot& fighter = Bot(11, TEAM_ENEMY_FORCE, VECTOR3(2.0f, 0.0f, 0.0f));
+    fighter.SetAction(AIBA_IN_CLOSE_COMBAT);
+    AIBot& enemy = Bot(12, TEAM_PLAYER_FORCE, VECTOR3(0.0f, 0.0f, -3.0f));
+    ASSERT_TRUE(LoadAIBlock(ai(), RunningBlock(ai(), false)));
+    ai().AdvanceTime(0.1f);
+    ASSERT_EQ(bot.GetTargetCount(), 2);
+    EXPECT_EQ(bot.GetTargetEntry(0).actor, enemy.GetActor());
+    EXPECT_EQ(bot.GetTargetEntry(1).actor, player);
+    EXPECT_EQ(bot.GetTarget(), player) << "the best scored: a player";
+    EXPECT_EQ(fighter.GetTargetCount(), 0);
+    EXPECT_EQ(AIBotFunctions::BotUpdateTargetArray(&fighter), true);
+    EXPECT_EQ(fighter.GetTargetCount(), 2);
+    EXPECT_EQ(AIBotFunctions::BotUpdateTargetArray(&fighter), false) << "the same enemies again";
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ protected:
     AI& ai() { return w.rig.ai; }
 
     BotWorld w;
-    BotCharacter* enemy = w.AddCharacter(1, INPUT_AI, VECTOR3(0.0f, 0.0f, 10.0f));
+    // The player is the enemy: the manager's step refreshes the lists with it.
+    BotCharacter* enemy = w.AddPlayer(1, VECTOR3(0.0f, 0.0f, 10.0f));
 };
 
 TEST_F(LineOfSightQueueTest, BotsWithTargetsAreServedInTurnAndTheDeadHiddenAndIdleAreSkipped)
@@ -106,7 +107,6 @@ TEST_F(LineOfSightQueueTest, TheTargetsPlaceGivesItsPresenceAndAnUntestedEnemyOu
 
 TEST_F(LineOfSightQueueTest, EachManagerStepTestsTwoBots)
 {
-    w.AddPlayer(2, VECTOR3(50.0f, 0.0f, 0.0f));
     AIBot* bots[3] = {&Bot(10, VECTOR3(0.0f)), &Bot(11, VECTOR3(1.0f, 0.0f, 0.0f)), &Bot(12, VECTOR3(2.0f, 0.0f, 0.0f))};
     ASSERT_TRUE(LoadAIBlock(ai(), RunningBlock(ai(), false)));
     ai().AdvanceTime(0.1f);
@@ -153,7 +153,9 @@ protected:
         g_global_rnd.Seed(5);
         MakeLatticeGraph(graph, 3, 3, 2.0f, 1.0f, VECTOR3(-2.0f, 0.0f, -2.0f));
         actor->SetHidden(false);
-        enemy->SetHidden(false);
+        actor->SetTeamID(TEAM_ENEMY_FORCE);
+        // Sees all round: the cover's answer is what counts here (the view is the queue tests').
+        actor->SetFieldOfView(360.0f);
         bot.SetActorPtr(actor);
         ai.GetBots()->Add(&bot);
         AddPlayer();
@@ -162,9 +164,8 @@ protected:
         cover.SetStage(ST_CROUCH);
         cover.setActions(1);
         PlacePoint(cover, 0.0f, 0.0f, 0.0f);
-        AIControllerFixture::Controller(*enemy).SetPosition(VECTOR3(0.0f, 0.0f, 10.0f), false);
         bot.SetBaseActionPoint(&cover);
-        const SAIBotTargetItem item{enemy, 10.0f, 10.0f};
+        const SAIBotTargetItem item{player, 10.0f, 10.0f};
         bot.MergeTargetArray(&item, 1);
         bot.SetBestTargetAsCurrent();
         inventory.weapon.bullets = 100;
@@ -180,10 +181,12 @@ protected:
         fixture.scene.world.RemovePlayer(player);
         AIActionPointStages::Destroy();
     }
-    // A player far away: the manager steps only while the world has one.
+    // The enemy is the local player, 10 m before the cover (the manager steps only while the world
+    // has a player, and refreshes the bot's list with it).
     void AddPlayer()
     {
         player = new Actor();
+        player->SetType(OT_ACTOR);
         player->SetID(900);
         player->setInputType(ControllableObject::kFirstLocalPlayer);
         fixture.scene.world.AddObjectToWorld(player, true);
@@ -191,7 +194,7 @@ protected:
         player->SetControllerActor(controller);
         controller->Initialize(*player);
         fixture.scene.world.AddPlayer(player);
-        player->SetPosition(VECTOR3(40.0f, 0.0f, 40.0f));
+        player->SetPosition(VECTOR3(0.0f, 0.0f, 10.0f));
     }
     // Shot requests over the manager's steps.
     int Shots(int steps)
@@ -207,7 +210,6 @@ protected:
     AIControllerFixture fixture;
     InventoryDouble inventory;
     Actor* actor = fixture.AddActor(2);
-    Actor* enemy = fixture.AddActor(3);
     Actor* player = nullptr;
     AIPathGraph graph;
     AI ai{&graph};
@@ -223,7 +225,7 @@ TEST_F(CoverSightTest, TheManagersStepRefreshesTheCoverBotsPresenceFromItsCover)
     EXPECT_EQ(bot.GetEnemyPresence(), SAIBotTargetEntry::kPresenceInView);
     EXPECT_EQ(cover.asked, 2) << "the bot's only target, twice in the step";
     EXPECT_EQ(cover.asked_mask, 0x860020u);
-    const VECTOR3 head = AIControllerFixture::Controller(*enemy).GetHeadPosition();
+    const VECTOR3 head = dynamic_cast<csControllerActor*>(player->GetControllerActor())->GetHeadPosition();
     EXPECT_FLOAT_EQ(cover.asked_target.x, head.x);
     EXPECT_FLOAT_EQ(cover.asked_target.y, head.y);
     EXPECT_FLOAT_EQ(cover.asked_target.z, head.z);
