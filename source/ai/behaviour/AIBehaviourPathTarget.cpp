@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBot.h"
@@ -41,8 +42,15 @@ const VECTOR3& AIBehaviourPath::Node(int32_t index) const
     return m_path->nodes[std::clamp(index, 0, NodeCount() - 1)].position;
 }
 
+bool AIBehaviourPath::CrossesAvoidZone(const VECTOR3& point) const
+{
+    const AI* ai = GetOwner();
+    return ai && IsSegmentInAvoidZones(GetBot()->GetPosition(), point, ai->AvoidZones());
+}
+
 bool AIBehaviourPath::IsBlocked(const VECTOR3& point) const
 {
+    if ((m_flags & kFlagAvoidZones) && CrossesAvoidZone(point)) return true;
     const AIPathGraph* graph = Graph();
     if (!graph) return false;
     const VECTOR3& first = Node(0);
@@ -57,6 +65,7 @@ bool AIBehaviourPath::IsHidden(const VECTOR3& point) const
 
 bool AIBehaviourPath::IsFree(const VECTOR3& point) const
 {
+    if (CrossesAvoidZone(point)) return false;
     const AIPathGraph* graph = Graph();
     return !graph || !graph->FullLineTest2Dr(GetBot()->GetPosition(), point, kOffsetLineRadius, nullptr, nullptr);
 }

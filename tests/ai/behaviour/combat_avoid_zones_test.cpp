@@ -1,6 +1,7 @@
 // The manager's avoid zones: the player's zone 0 made before the first zone added, the partial
 // writes by type, an index outside the array ignored, zone 0 following the local player each step;
-// and the dynamic path behaviour planning round them with flag 0x4000.
+// the dynamic path behaviour planning round them and the path behaviour not looking through them
+// with flag 0x4000.
 #include <gtest/gtest.h>
 
 #include "ai/behaviour/AIBehaviourMoves.h"
@@ -109,6 +110,28 @@ TEST_F(AvoidZonesPathTest, TheDynamicPathPlansRoundTheManagersAvoidZonesWithFlag
     EXPECT_TRUE(crosses) << "the straight way leads through the zone";
     ASSERT_TRUE(Plans(AIBehaviourPath::kFlagAvoidZones, zone, &crosses));
     EXPECT_FALSE(crosses) << "round it";
+}
+
+TEST_F(AvoidZonesPathTest, WithFlag4000ANodeBeyondAnAvoidZoneIsHiddenFromThePathBehaviour)
+{
+    // The line from the bot to the last node crosses the zone; the line to the middle node does not.
+    const VECTOR3 centre(4.0f, 0.0f, 0.0f);
+    ai.AvoidZones_Add(SAIAvoidZone::TYPE_SPHERE, &centre, 1.0f, nullptr, 0.0f);
+    for (const uint32_t flags : {0u, AIBehaviourPath::kFlagAvoidZones}) {
+        Place(VECTOR3(0.0f));
+        GivePath({{VECTOR3(0.0f)}, {VECTOR3(4.0f, 0.0f, 2.5f)}, {VECTOR3(8.0f, 0.0f, 0.0f)}});
+        auto* path = BindAs<AIBehaviourPath>(AIBT_PATH, flags);
+        ASSERT_NE(path, nullptr);
+        Step();
+        if (flags == 0) {
+            EXPECT_EQ(path->GetLookAhead(), -2) << "the last node is seen";
+            EXPECT_FLOAT_EQ(path->GetTarget().x, 8.0f);
+        } else {
+            EXPECT_EQ(path->GetLookAhead(), 2) << "the last node is hidden behind the zone";
+            EXPECT_LT(path->GetTarget().x, 8.0f);
+        }
+        bot.SetBehaviour(nullptr, 0);
+    }
 }
 
 }  // namespace
