@@ -1,8 +1,10 @@
 // The manager's avoid zones: the player's zone 0 made before the first zone added, the partial
 // writes by type, an index outside the array ignored, zone 0 following the local player each step;
 // the dynamic path behaviour planning round them and the path behaviour not looking through them
-// with flag 0x4000.
+// with flag 0x4000; and the path behaviour stepping round a bot in its way with flag 0x80000.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBehaviourPathDynamic.h"
@@ -132,6 +134,43 @@ TEST_F(AvoidZonesPathTest, WithFlag4000ANodeBeyondAnAvoidZoneIsHiddenFromThePath
         }
         bot.SetBehaviour(nullptr, 0);
     }
+}
+
+TEST_F(AvoidZonesPathTest, WithFlag80000ThePathBehaviourStepsRoundABotInItsWay)
+{
+    Actor* other_actor = fixture.AddActor(3);
+    other_actor->SetHidden(false);
+    AIBot other(&ai, 1);
+    other.SetActorPtr(other_actor);
+    ai.GetBots()->Add(&other);
+    AIControllerFixture::Controller(*other_actor).SetPosition(VECTOR3(4.0f, 0.0f, 0.0f), false);
+    other.Prediction_Update(0.0f);
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool in_the_way;
+        bool steps_aside;
+    };
+    const Case cases[] = {
+        {"a bot ahead", AIBehaviourPath::kFlagAvoidBots, true, true},
+        {"no bot ahead", AIBehaviourPath::kFlagAvoidBots, false, false},
+        {"without the flag", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        other_actor->SetHidden(!c.in_the_way);
+        bot.ForceToPoint(VECTOR3(0.0f), VECTOR3(1.0f, 0.0f, 0.0f));
+        GivePath({{VECTOR3(0.0f)}, {VECTOR3(12.0f, 0.0f, 0.0f)}});
+        auto* path = BindAs<AIBehaviourPath>(AIBT_PATH, c.flags);
+        ASSERT_NE(path, nullptr) << c.name;
+        // The first step starts the walk, the second moves.
+        Step();
+        Step();
+        EXPECT_EQ(path->GetAvoidOffset() > 0.0f, c.steps_aside) << c.name;
+        EXPECT_EQ(std::fabs(path->GetTarget().z) > 0.01f, c.steps_aside) << c.name;
+        bot.SetBehaviour(nullptr, 0);
+    }
+    ai.GetBots()->Free();
+    ai.GetBots()->Add(&bot);
 }
 
 }  // namespace
