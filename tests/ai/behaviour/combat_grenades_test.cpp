@@ -1,12 +1,15 @@
 // The grenades the manager follows: only a running manager takes them, a grenade is predicted only
 // once half its fuse has burnt, leaves when its fuse has, and a grenade object deleted before that
-// is dropped at once instead of being read; the manager's step ages them by the bots' step.
+// is dropped at once instead of being read; the manager's step ages them by the bots' step; the
+// weapon's grenades reach the manager through the AI's weapon answers.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "ai/behaviour/AIBotFixture.h"
+#include "ai/behaviour/AIWeaponActions.h"
 #include "objects/TransformObject.h"
+#include "weapons/wsBullet.h"
 
 namespace tvk::test {
 namespace {
@@ -112,6 +115,17 @@ TEST_F(GrenadeTest, TheManagersStepAgesTheGrenadesByTheBotStep)
     ai().AdvanceTime(0.6f);
     ASSERT_EQ(ai().GetGrenades().GetCount(), 1);
     EXPECT_FLOAT_EQ(ai().GetGrenades().Get(0).elapsed, AIGrenadeList::kStartElapsed + AI::kMaxBotStep);
+}
+
+TEST_F(GrenadeTest, AGrenadeTheWeaponThrowsReachesTheManagerThroughTheAIsWeaponAnswers)
+{
+    AIWeaponActions actions;
+    wsBullet grenade;
+    actions.AddGrenade(&grenade, 3.0f);
+    actions.AddGrenade(nullptr, 3.0f);
+    ASSERT_EQ(ai().GetGrenades().GetCount(), 1);
+    EXPECT_EQ(ai().GetGrenades().Get(0).grenade, &grenade);
+    EXPECT_FLOAT_EQ(ai().GetGrenades().Get(0).fuse, 3.0f);
 }
 
 }  // namespace
