@@ -4,6 +4,7 @@
 
 #include "ai/behaviour/AIActorHost.h"
 #include "ai/behaviour/AIControllerBotLink.h"
+#include "ai/behaviour/AIWeaponActions.h"
 #include "ai/behaviour/AIWorld.h"
 
 namespace tvk {
@@ -27,6 +28,12 @@ std::unique_ptr<AIControllerBotLink>& InstalledBotLink()
     return link;
 }
 
+std::unique_ptr<AIWeaponActions>& InstalledWeaponActions()
+{
+    static std::unique_ptr<AIWeaponActions> actions;
+    return actions;
+}
+
 }  // namespace
 
 void InstallAILinks()
@@ -39,12 +46,16 @@ void InstallAILinks()
     ActorAiHost::Install(InstalledActorHost().get());
     InstalledBotLink() = std::make_unique<AIControllerBotLink>();
     ControllerBotLink::Install(InstalledBotLink().get());
+    InstalledWeaponActions() = std::make_unique<AIWeaponActions>();
+    WeaponActionHost::Install(InstalledWeaponActions().get());
 }
 
 void RemoveAILinks()
 {
     std::unique_ptr<AIWorld>& seam = AISeam();
     if (!seam) return;
+    WeaponActionHost::Install(nullptr);
+    InstalledWeaponActions().reset();
     ControllerBotLink::Install(nullptr);
     InstalledBotLink().reset();
     ActorAiHost::Install(nullptr);

@@ -4,7 +4,8 @@
 // read with the level, the manager initialised with the level's objects, advanced with the AI
 // step, reset with the world and saved with its checkpoints, the graphs written back when the level
 // is saved, and all of it ended with the level. The characters' noises reach the noise system
-// through the AI's actor host; the controllers ask the bots through the AI's bot link.
+// through the AI's actor host; the controllers ask the bots through the AI's bot link; the grenades
+// the weapons throw reach the manager through the AI's weapon answers.
 #pragma once
 
 namespace tvk {

@@ -79,6 +79,7 @@ AI::~AI()
     ClearAllHLBehaviours();
     ClearAllBehaviours();
     m_path_functions.SetBots(nullptr);
+    m_grenades.Clear();
     if (m_p_this == this) m_p_this = nullptr;
 }
 
@@ -131,14 +132,15 @@ void AI::Initialize()
     m_raycast_cursor = -1;
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->RegisterNoiseEventCallback(&ForwardNoiseToAI);
     m_voices.Initialize();
-    // The avoid zones go here.
+    m_avoid_zones.Clear();
     // The alert starts from its defaults and then takes the AI file's ramp times.
     m_alert.Initialize();
     m_player_tracking.Initialize();
     m_entities.Initialize();
     m_high_level.Initialize();
-    // The grenades go; the special animations initialise unless the world is reset internally;
-    // the siege starts empty, and no animal attacks.
+    m_grenades.Clear();
+    // The special animations initialise here unless the world is reset internally; the siege
+    // starts empty, and no animal attacks.
     m_siege.Reset();
     m_attacking_animals = 0;
     TakeFriendlyGroupFromLocalPlayer();
@@ -234,16 +236,19 @@ void AI::AdvanceTime(float dt)
 
     m_player_tracking.AdvanceTime(dt);
     AdvanceBots(dt);
-    // Then: two line-of-sight tests.
+    NextRaycast();
+    NextRaycast();
     m_entities.AdvanceTime(dt);
     m_high_level.HighLevelAdvanceTime(dt);
-    // Then: friendly tracking and grenades, the voice timer and the playing sounds (BotStep(dt)).
+    UpdateFriendlyTracking(BotStep(dt));
+    UpdateGrenades(BotStep(dt));
+    // The voice timer and the playing sounds.
     m_voices.AdvanceTime(BotStep(dt));
     m_animal_calls.AdvanceTime(dt);
     Siege_Update(dt);
     m_alert.AdvanceTime(dt);
     m_path_functions.AdvanceTime(dt);
-    // The player's avoid zone follows the player here.
+    AvoidZones_Update(dt);
     m_pack_registry.AdvanceTime();
     UpdateSpecialEvent();
     if (s_b_kill_all) {
@@ -275,7 +280,7 @@ void AI::Reset()
     DeleteBots();
     ClearAllHLBehaviours();
     ClearAllBehaviours();
-    // The avoid zones go here.
+    m_avoid_zones.Clear();
     if (NoiseSystem* noises = NoiseSystem::GetExisting()) noises->UnregisterNoiseEventCallback(&ForwardNoiseToAI);
     // A new level's characters read their templates again; an internal reset keeps what they read.
     if (!g_world_internal_reset) XMLPrametersReset();

@@ -26,7 +26,7 @@
 // level's AI objects and step the spawners until it resets.
 //
 // Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// rest of the entities, the special animations, grenades and avoid zones.
+// rest of the entities and the special animations.
 //
 // The manager is the script class "AI", published as the global "ai" of the script manager's
 // state for as long as it lives (AIScript.cpp). Its voice state (AIBotVoices.h) turns the bots'
@@ -35,17 +35,23 @@
 // Files: AI.cpp (life cycle and the step), AIHitZones.cpp (bone hashes to hit zones), AISave.cpp
 // (the save block, object references and paths), AIXmlFile.cpp ("scripts\ai.xml"), AIEditor.cpp
 // (the editor's placement checks), AIBehaviourPool.cpp (the low-level behaviour pool),
-// AIHLBehaviourPool.cpp (the mood pool), AISiege.cpp (the siege slots' bots).
+// AIHLBehaviourPool.cpp (the mood pool), AISiege.cpp (the siege slots' bots), AIEnemyLists.cpp
+// (the enemies near a bot), AIFriendlyTracking.cpp (the player's friendly group),
+// AILineOfSight.cpp (the line-of-sight queue), AIGrenades.cpp and AIAvoidZonesPlayer.cpp (the
+// grenades and avoid zones the manager holds), AIBotProximity.cpp and AIPlayerProximity.cpp (who is near whom),
+// AIBotSelection.cpp (bots picked by what they do, the average alert).
 #pragma once
 
 #include <cstdint>
 
 #include "ai/behaviour/AIAlert.h"
 #include "ai/behaviour/AIAnimalSoundScheduler.h"
+#include "ai/behaviour/AIAvoidZones.h"
 #include "ai/behaviour/AIEntitiesFunctions.h"
 #include "ai/behaviour/AIHighLevel.h"
 #include "ai/behaviour/AIBehaviourTypes.h"
 #include "ai/behaviour/AIBotVoices.h"
+#include "ai/behaviour/AIGrenadeList.h"
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/behaviour/AISiegeSlots.h"
@@ -63,10 +69,12 @@ class AIPathGraph;
 class AIXMLParameters;
 class BaseActor;
 class BaseObject;
+class TransformObject;
 class UChunkFile;
 class scStream;
 struct AIPathResult;
 struct NoiseInfo;
+struct SAIBotTargetItem;
 
 // The body zone of a hit as the bots react to it.
 enum AIHitZone : int32_t {
@@ -156,6 +164,26 @@ public:
     // none (AIBotProximity.cpp).
     AIBot* GetBotInCollision(AIBot* bot, float radius) const;
     static AIBehaviourType GetBehaviourTypeForPointType(unsigned long objectType);
+    // The first other live bot, in list order, nearer than the radius to the point (3D); the same
+    // with every bot at its predicted position.
+    AIBot* GetBotCloseToPoint(const VECTOR3& point, AIBot* except, float radius) const;
+    AIBot* GetPredictedBotCloseToPoint(const VECTOR3& point, AIBot* except, float radius) const;
+    // The nearest other live bot (by where it stands, in x-z) that the bot would run into: their
+    // predicted positions closer than the radius, or standing within the range inside the cone of
+    // the bot's facing (cosLimit), its near edges included; null when none.
+    AIBot* GetPredictedBotInCollision(AIBot* bot, float radius, float range, float cosLimit) const;
+    // Another live bot whose team is not hostile to the bot's stands closer than the radius.
+    bool IsFriendlyNear(AIBot* bot, float radius) const;
+    // The first player (in the world's player order) within 0.5 m of the bot; null when none
+    // (AIPlayerProximity.cpp).
+    BaseActor* GetPlayerCollision(AIBot* bot) const;
+    // The first player of the team closer than the radius to the object; null when none.
+    BaseActor* GetNearestActorToPos(TransformObject* object, float radius, unsigned long team) const;
+    // Up to `max` live, shown, unfrozen bots, in list order, with that mood type, behaviour type and
+    // action; their number (AIBotSelection.cpp).
+    int32_t SelectBots(AIBot** out, int32_t max, uint8_t hlType, AIBehaviourType type, uint8_t action) const;
+    // The mean alert (0..1) of the live, enabled bots of free AI; 0 without one.
+    float GetAverageAlert() const;
     // Pushes every player within 0.5 m of the bot out of its way (for a bot that uses player
     // collisions).
     void SolvePlayerCollision(AIBot* bot);
@@ -201,6 +229,68 @@ public:
     void FreezeAllBots();
     // Every frozen bot thaws.
     void UnfreezeAllBots();
+
+    // ---- Enemies (AIEnemyLists.cpp)
+    // Up to `max` (at least 1) enemies of the bot within its visibility range: the hostile players
+    // first, in player order (returned at once, unsorted, when they fill the array); then the bots
+    // of its primary target (a spawner's or zone's bots hostile to it, or an actor) and every other
+    // hostile live bot, kept by weighted distance (animals and people weigh a hundredfold against
+    // each other); sorted by distance at the end.
+    int32_t EnemyGetNearArray(AIBot* bot, SAIBotTargetItem* items, int32_t max) const;
+
+    // ---- The player's friendly group (AIFriendlyTracking.cpp): once a second the mean position of
+    // the live bots of the local player's team, and the way it moves.
+    void UpdateFriendlyTracking(float step);
+    float GetFriendlyTrackingTimer() const { return m_friendly_timer; }
+
+    // ---- Grenades in flight (AIGrenades.cpp)
+    // Ignored while the AI is not running and for a null object.
+    void AddGrenade(TransformObject* grenade, float fuseTime);
+    void UpdateGrenades(float step) { m_grenades.Update(step); }
+    bool IsGrenade() const { return m_grenades.IsAny(); }
+    bool GetNearestGrenade(const VECTOR3& position, VECTOR3* explosionPoint) const
+    {
+        return m_grenades.GetNearest(position, explosionPoint);
+    }
+    const AIGrenadeList& GetGrenades() const { return m_grenades; }
+
+    // ---- Attack permissions (the switches live in the player tracking)
+    void AllowAttack() { m_player_tracking.AllowAttack(); }
+    void DenyAttack() { m_player_tracking.DenyAttack(); }
+    void AllowAttackMove() { m_player_tracking.AllowAttackMove(); }
+    void DenyAttackMove() { m_player_tracking.DenyAttackMove(); }
+    void AllowDefenseMode() { m_player_tracking.AllowDefenseMode(); }
+    void DenyDefenseMode() { m_player_tracking.DenyDefenseMode(); }
+    bool IsAttackAllowed() const { return m_player_tracking.IsAttackAllowed(); }
+    bool IsAttackMoveAllowed() const { return m_player_tracking.IsAttackMoveAllowed(); }
+    bool IsDefenseModeAllowed() const { return m_player_tracking.IsDefenseModeAllowed(); }
+
+    // ---- Line of sight (AILineOfSight.cpp)
+    // Tests the next bot, round-robin after the cursor, that has a target to test, and gives it the
+    // presence; false when no bot had one, or when its target lies out of its view while its
+    // current enemy is still untested.
+    bool NextRaycast();
+    int32_t GetRaycastCursor() const { return m_raycast_cursor; }
+
+    // ---- Avoid zones (handed to the path finder; zone 0 is the local player's)
+    const TArray<SAIAvoidZone>& AvoidZones() const { return m_avoid_zones.Get(); }
+    int32_t AvoidZones_Add(SAIAvoidZone::EType type, const VECTOR3* centre, float radius, const VECTOR3* direction,
+                           float cosLimit)
+    {
+        return m_avoid_zones.Add(type, centre, radius, direction, cosLimit);
+    }
+    void AvoidZones_Set(int32_t index, SAIAvoidZone::EType type, const VECTOR3* centre, float radius,
+                        const VECTOR3* direction, float cosLimit)
+    {
+        m_avoid_zones.Set(index, type, centre, radius, direction, cosLimit);
+    }
+    void AvoidZones_Player(SAIAvoidZone::EType type, const VECTOR3* centre, float radius, const VECTOR3* direction,
+                           float cosLimit)
+    {
+        m_avoid_zones.Player(type, centre, radius, direction, cosLimit);
+    }
+    // Zone 0 follows the local player.
+    void AvoidZones_Update(float dt);
 
     // ---- Hits
     // A shot hit some destroyable object: the bots that can take it hear of it.
@@ -322,6 +412,10 @@ protected:
     // The index of the bot that drives the character; -1 when none does.
     int32_t FindBot(BaseActor* actor) const;
     void ParseXMLAIParameters();
+    // Puts the enemy into the items kept by weighted distance (ascending, at most `max`; the older
+    // of equal ones first); a full array drops its last.
+    static void EnemyInsertToArray(SAIBotTargetItem* items, int32_t* count, int32_t max, BaseActor* actor,
+                                   float distance, float weighted);
 
 private:
     // The world's player list holds someone (the AI's condition to run).
@@ -371,6 +465,7 @@ private:
     ProgressText m_progress_text = nullptr;
     VECTOR3 m_friendly_position{0.0f, 0.0f, 0.0f};
     VECTOR3 m_friendly_direction{1.0f, 0.0f, 0.0f};
+    float m_friendly_timer = 0.0f;
     bool m_tpc_enabled = true;
     bool m_special_event = false;
     SimpleListDynamic<VECTOR3, 4, 0> m_editor_errors;
@@ -383,4 +478,6 @@ private:
     AIHighLevel m_high_level;
     AISiegeSlots m_siege;
     AIBotVoices m_voices{*this};
+    AIGrenadeList m_grenades;
+    AIAvoidZones m_avoid_zones;
 };

@@ -14,8 +14,8 @@
 // A loaded record is outside input: a state, attack choice, stage index or close-fight action out
 // of its range fails the load.
 //
-// Not here: the manager does not yet push the player out of the way at very close range, nor track
-// grenades (so a grenade in flight does not hold a defense back).
+// Not here: the manager does not yet push the player out of the way at very close range. A grenade
+// in flight holds the player's defense back.
 //
 // Files: AIBehaviourCloseCombatAnimal.cpp (start, parameters, the small states),
 // AIBehaviourCloseCombatAnimalMove.cpp (approach, stalls and turns),

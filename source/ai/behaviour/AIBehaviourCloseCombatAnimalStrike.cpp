@@ -196,8 +196,8 @@ void AIBehaviourCloseCombatAnimal::OfferPlayerDefense(TransformObject* target)
     const AIHitReactionParams* reaction = nullptr;
     for (const AIHitReactionParams& entry : m_section->on_hit)
         if (!reaction && entry.attack == crc) reaction = &entry;
-    // Grenades in flight are not tracked by the manager yet, so none holds the defense back.
-    if (!reaction || !tracking.IsDefenseModeAllowed()) return;
+    // A grenade in flight holds the defense back.
+    if (!reaction || !tracking.IsDefenseModeAllowed() || GetOwner()->IsGrenade()) return;
     int32_t pick = RandomPick3(reaction->fall_action, reaction->defense_mode, reaction->no_action);
     if (pick != kPickDefense && reaction->defense_mode > 0.0f) {
         ++m_defense_counter;

@@ -15,8 +15,11 @@
 // fails the load; a node's graph point index is checked against the graph before its object is
 // looked up, and an obstacle animation index against the obstacle's animations.
 //
-// Not built: stepping round the player and other bots (flag 0x80000, the player's push) and the
-// manager's avoid zones (flag 0x4000) wait for the manager's combat coordination; shooting while
+// With flag 0x4000 a node whose line from the bot crosses one of the manager's avoid zones counts
+// as hidden; a sideways offset never leads into one. With flag 0x80000 it steps round a bot in its
+// way (the manager's predicted collision).
+//
+// Not built: the player's push; shooting while
 // moving (flag 0x4) waits for its accuracy, and with it the aim's following of the target. The
 // stuck event reaches the character but not its spawner, which is not built either.
 //
@@ -85,6 +88,7 @@ public:
     int32_t GetLookAhead() const { return m_look_ahead; }
     float GetArrivalDistance() const { return m_arrival_distance; }
     const VECTOR3& GetTarget() const { return m_target; }
+    float GetAvoidOffset() const { return m_avoid_offset; }
 
 private:
     // Selection mode bits.
@@ -138,10 +142,12 @@ private:
     // ---- AIBehaviourPathTarget.cpp
     Selection SelectTarget();
     Selection SelectLast();
+    // The segment from the bot to the point crosses one of the manager's avoid zones.
+    bool CrossesAvoidZone(const VECTOR3& point) const;
     bool IsBlocked(const VECTOR3& point) const;
     bool IsHidden(const VECTOR3& point) const;
     bool IsFree(const VECTOR3& point) const;
-    void ApplySideOffset();
+    void ApplySideOffset(float dt);
     float Wander(float x) const;
     const VECTOR3& Node(int32_t index) const;
     int32_t NodeCount() const;

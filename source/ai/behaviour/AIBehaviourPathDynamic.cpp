@@ -1,5 +1,6 @@
 #include "ai/behaviour/AIBehaviourPathDynamic.h"
 
+#include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIStreamValues.h"
 #include "ai/navigation/PathFinder.h"
@@ -90,7 +91,7 @@ bool AIBehaviourPathDynamic::Plan(const VECTOR3& goal)
     int code = 0;
     if (m_path_flags & AIBehaviourPath::kFlagAvoidZones) {
         code = functions->FindPathAvoidZones(from, goal, kDynamicSearchRadius, *result, snap, kDynamicFindFlags,
-                                             nullptr);
+                                             GetOwner() ? &GetOwner()->AvoidZones() : nullptr);
     } else if (const AIZone* zone = bot->GetZone()) {
         code = functions->FindPathInZone(from, goal, kDynamicSearchRadius, zone, *result, snap, kDynamicFindFlags);
     } else {

@@ -14,7 +14,7 @@
 // The record has no base record of its own: the own fields, then the inner behaviour's whole
 // record. A loaded state outside the four fails the load, as does any field that is not there.
 //
-// Not built: the manager keeps no avoid zones yet, so flag 0x4000 plans with an empty set of them.
+// With flag 0x4000 the plan keeps out of the manager's avoid zones.
 // Main thread.
 #pragma once
 

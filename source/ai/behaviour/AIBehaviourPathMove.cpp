@@ -198,7 +198,7 @@ void AIBehaviourPath::StepMoving(float dt)
         if (!always && !selection.moved) m_reselect_timer -= kSelectInterval;
     }
     m_target = m_selected;
-    ApplySideOffset();
+    ApplySideOffset(dt);
     RayCheck(dt);
     if (m_params && m_turn_speed > m_params->turn_speed) m_turn_speed -= kTurnSpeedDecay * dt;
 

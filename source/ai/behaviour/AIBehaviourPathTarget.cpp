@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBot.h"
@@ -25,6 +26,10 @@ constexpr float kProbeStep = 0.05f;
 constexpr float kShortestSegment = 0.01f;
 constexpr float kFarthestOffsetTarget = 5.0f;
 constexpr float kRoomStep = 0.1f;
+// Bots ahead within this range and cone are in the way; the avoid offset moves this fast (m/s).
+constexpr float kAvoidRange = 12.0f;
+constexpr float kAvoidCos = 0.9f;
+constexpr float kAvoidRate = 10.0f;
 
 AIPathGraph* Graph()
 {
@@ -41,8 +46,15 @@ const VECTOR3& AIBehaviourPath::Node(int32_t index) const
     return m_path->nodes[std::clamp(index, 0, NodeCount() - 1)].position;
 }
 
+bool AIBehaviourPath::CrossesAvoidZone(const VECTOR3& point) const
+{
+    const AI* ai = GetOwner();
+    return ai && IsSegmentInAvoidZones(GetBot()->GetPosition(), point, ai->AvoidZones());
+}
+
 bool AIBehaviourPath::IsBlocked(const VECTOR3& point) const
 {
+    if ((m_flags & kFlagAvoidZones) && CrossesAvoidZone(point)) return true;
     const AIPathGraph* graph = Graph();
     if (!graph) return false;
     const VECTOR3& first = Node(0);
@@ -57,6 +69,7 @@ bool AIBehaviourPath::IsHidden(const VECTOR3& point) const
 
 bool AIBehaviourPath::IsFree(const VECTOR3& point) const
 {
+    if (CrossesAvoidZone(point)) return false;
     const AIPathGraph* graph = Graph();
     return !graph || !graph->FullLineTest2Dr(GetBot()->GetPosition(), point, kOffsetLineRadius, nullptr, nullptr);
 }
@@ -178,10 +191,11 @@ float AIBehaviourPath::Wander(float x) const
     return m_wander_table[k] * (1.0f - s) + m_wander_table[k + 1] * s;
 }
 
-void AIBehaviourPath::ApplySideOffset()
+void AIBehaviourPath::ApplySideOffset(float dt)
 {
     const bool wander = (m_flags & kFlagWander) && m_params && m_params->deflections_allowed;
-    if (!wander || !m_params) return;
+    const bool avoid = (m_flags & kFlagAvoidBots) != 0;
+    if ((!wander && !avoid) || !m_params) return;
     const VECTOR3 position = GetBot()->GetPosition();
     const float dx = m_target.x - position.x, dz = m_target.z - position.z;
     float d = std::max(std::sqrt(dx * dx + dz * dz), kShortestSegment);
@@ -219,9 +233,21 @@ void AIBehaviourPath::ApplySideOffset()
     grow(m_left_room, 1.0f);
     grow(m_right_room, -1.0f);
 
-    const World* world = World::GetWorld();
-    const float w = Wander((world ? world->GetTimeValue() : 0.0f) * m_params->deflections_frequency);
-    m_wander_value = w;
-    const float offset = (w * m_left_room - (1.0f - w) * m_right_room) * factor;
+    // A bot in the way is passed on the left, as far as there is room (a metre at least); the
+    // offset eases back once the way is clear.
+    float offset = m_avoid_offset;
+    bool passing = false;
+    if (avoid) {
+        const AI* ai = GetOwner();
+        passing = ai && ai->GetPredictedBotInCollision(GetBot(), m_params->avoid_radius, kAvoidRange, kAvoidCos);
+        m_avoid_offset = mtApproach(m_avoid_offset, passing ? std::max(m_left_room, 1.0f) : 0.0f, kAvoidRate, dt);
+        if (passing) offset = m_avoid_offset;
+    }
+    if (wander && !passing) {
+        const World* world = World::GetWorld();
+        const float w = Wander((world ? world->GetTimeValue() : 0.0f) * m_params->deflections_frequency);
+        m_wander_value = w;
+        offset = (w * m_left_room - (1.0f - w) * m_right_room) * factor;
+    }
     m_target = m_target + m_side_axis * offset;
 }

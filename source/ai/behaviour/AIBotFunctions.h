@@ -4,13 +4,12 @@
 // and escape geometry.
 //
 // No state; every operation takes the bot. The orders that send a bot to a target, a cover or a
-// zone, into close combat or away from a grenade, the target refresh and the point searches of the
-// AI entities (with them the points near a cover) are not here yet; they come with the combat
-// coordination and the entities' cover register.
+// zone, into close combat or away from a grenade, and the point searches of the AI entities (with
+// them the points near a cover) are not here yet; they come with the entities' cover register.
 //
 // Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsPoints.cpp (the
 // point orders of the moods: paths, releases, event handling), AIBotFunctionsLinks.cpp (moves to
-// linked points and covers), AIBotFunctionsCloseCombat.cpp
+// linked points and covers), AIBotFunctionsTargets.cpp (the target refresh), AIBotFunctionsCloseCombat.cpp
 // (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points).
 //
 // Main thread.
@@ -107,6 +106,12 @@ public:
     static int32_t GetNumBotsDoingAction(uint8_t action);
     // The lowest index of a living, shown bot hostile to `team` within `radius`; -1 when none.
     static int32_t GetAliveEnemyBotInRadius(const VECTOR3& position, float radius, unsigned long team);
+
+    // ---- The target list from the manager's enemies near the bot (AIBotFunctionsTargets.cpp)
+    // Merged, scored and the best made current: `AIBot::SetBestTargetAsCurrent`'s answer.
+    static int BotSetTargetIfNeeded(AIBot* bot);
+    // Merged only: whether the list changed.
+    static bool BotUpdateTargetArray(AIBot* bot);
 
     // ---- Close combat (AIBotFunctionsCloseCombat.cpp)
     static AICloseCombatCheck BotCanCloseCombat(AIBot* bot, bool vsPlayer);

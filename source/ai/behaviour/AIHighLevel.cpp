@@ -190,8 +190,10 @@ void AIHighLevel::UpdateAnimal(AIBot* bot, float dt)
     const AIMainParams& p = Parameters(*bot);
     const float old_alert = bot->GetAlert();
     const TransformObject* target = bot->GetTarget();
+    const VECTOR3 reference = target ? target->GetPosition() : player->GetPosition();
+    AIBotFunctions::BotSetTargetIfNeeded(bot);
     const VECTOR3 position = bot->GetPosition();
-    const float d2 = mtDistanceSq(position, target ? target->GetPosition() : player->GetPosition());
+    const float d2 = mtDistanceSq(position, reference);
 
     csControllerActorPlayer* controller = PlayerController(player);
     const bool in_view = bot->GetEnemyPresence() == SAIBotTargetEntry::kPresenceInView &&
@@ -286,8 +288,10 @@ void AIHighLevel::UpdateHuman(AIBot* bot)
     TransformObject* before = bot->GetTarget();
     if (auto* target = dynamic_cast<BaseActor*>(before); target && (target->IsHidden() || target->IsDead()))
         bot->ResetTarget();
-    // The target list is refreshed from the manager's candidates here (outside close combat) once
-    // the combat coordination hands them out.
+    // A bot in close combat keeps the enemy it fights.
+    if (bot->GetBehaviourType() != AIBT_CLOSE_COMBAT && bot->GetAction() != AIBA_IN_CLOSE_COMBAT &&
+        bot->GetAction() != AIBA_RUN_TO_CLOSE_COMBAT)
+        AIBotFunctions::BotSetTargetIfNeeded(bot);
     TransformObject* now = bot->GetTarget();
     if (before && now && before != now) AIBotFunctions::BotSendCustomParameter(bot, kTargetChanged);
     if (AIZone* zone = bot->GetZone()) {

@@ -6,10 +6,9 @@
 // animal's team, keeps human bots fully alerted, gathers
 // every bot's most important behaviour feedback, and picks each bot's mood by its scripted mode or
 // alert band. The perception pass spreads human bots over steps: it ends once 4 bots have been
-// looked at and a human was among them, and the next step carries on from the bot cursor.
-//
-// Not here yet: refreshing the bots' target lists from the manager's candidates (it needs the
-// combat coordination).
+// looked at and a human was among them, and the next step carries on from the bot cursor. Each bot
+// it looks at has its target list refreshed from the manager's enemies near it (a human outside
+// close combat only).
 //
 // The save record: wait frames (1 byte), bot cursor (int32), reserved (float). The cursor is outside
 // input: a pass starts at the list's beginning when it names no bot.

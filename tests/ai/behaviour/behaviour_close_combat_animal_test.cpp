@@ -13,6 +13,7 @@
 
 #include "actors/Actor.h"
 #include "ai/behaviour/AIBehaviourCloseCombatAnimal.h"
+#include "ai/behaviour/AIManagerFixture.h"
 #include "ai/behaviour/RecordingBotRig.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerAnimal.h"
@@ -68,6 +69,17 @@ protected:
         return cc->GetState() == state;
     }
     int Count(const char* event) const { return int(std::count(wolf->events.begin(), wolf->events.end(), event)); }
+    // A bite offers the player a defense, forced at the fourth attempt (defense mode 25), with
+    // short pauses between the attacks of a wolf 4 m from the player.
+    void DefenseOnTheFourthBite()
+    {
+        Section().on_hit[1].attack = kBiteSphere;
+        Section().on_hit[1].fall_action = 0.0f;
+        Section().on_hit[1].no_action = 1.0e9f;
+        Section().on_hit[1].defense_mode = 25.0f;
+        Section().time_without_action_stay_close_min = Section().time_without_action_stay_close_max = 0.05f;
+        PlaceWolf(VECTOR3(0.0f, 0.0f, 4.0f));
+    }
     // The wolf's bite touched the player in this step (the bot forgets it after its step).
     void Bite() { bot.DamageSphereHit(kBiteSphere, std::make_unique<DamageInfo>()); }
 
@@ -179,12 +191,7 @@ TEST_F(CloseCombatAnimalTest, TheAttackIsChosenByDistanceAndTheUnscaledWeightsWh
 
 TEST_F(CloseCombatAnimalTest, DefenseModeTwentyFiveForcesADefenseAtTheFourthBiteAndZeroWeightsNever)
 {
-    Section().on_hit[1].attack = kBiteSphere;
-    Section().on_hit[1].fall_action = 0.0f;
-    Section().on_hit[1].no_action = 1.0e9f;
-    Section().on_hit[1].defense_mode = 25.0f;
-    Section().time_without_action_stay_close_min = Section().time_without_action_stay_close_max = 0.05f;
-    PlaceWolf(VECTOR3(0.0f, 0.0f, 4.0f));
+    DefenseOnTheFourthBite();
     AIBehaviourCloseCombatAnimal* cc = Bind();
     std::vector<int32_t> counters;
     for (int attack = 0; attack < 4; ++attack) {
@@ -215,6 +222,24 @@ TEST_F(CloseCombatAnimalTest, DefenseModeTwentyFiveForcesADefenseAtTheFourthBite
         Step();
         EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE);
         EXPECT_EQ(cc->GetDefenseCounter(), 0);
+    }
+}
+
+// While a grenade is in flight the player gets no chance to defend: the bites count no attempt.
+TEST_F(CloseCombatAnimalTest, AGrenadeInFlightHoldsThePlayersDefenseBack)
+{
+    ASSERT_TRUE(LoadAIBlock(ai, RunningBlock(ai, false)));
+    TransformObject grenade;
+    ai.AddGrenade(&grenade, 1000.0f);
+    ASSERT_TRUE(ai.IsGrenade());
+    DefenseOnTheFourthBite();
+    AIBehaviourCloseCombatAnimal* cc = Bind();
+    for (int attack = 0; attack < 5; ++attack) {
+        ASSERT_TRUE(StepUntil(cc, AIBehaviourCloseCombatAnimal::STATE_ATTACKING)) << attack;
+        Bite();
+        Step();
+        EXPECT_EQ(cc->GetDefenseCounter(), 0) << attack;
+        EXPECT_EQ(cc->GetState(), AIBehaviourCloseCombatAnimal::STATE_PAUSE) << attack;
     }
 }
 
