@@ -2,8 +2,11 @@
 
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviour.h"
+#include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AIHLAnimalMood.h"
+#include "foundation/RndGen.h"
 
 namespace tvk::animal_runs {
 namespace {
@@ -17,10 +20,7 @@ void RunsSetAction(AIBot* bot, uint8_t action)
     bot->ResetActionTime();
 }
 
-void RunsSetTransition(AIBot* bot)
-{
-    bot->SetTransition(AIBotFunctions::BotGetTransitionAngles(bot), AIBotFunctions::BotGetTransitionMethod(bot));
-}
+void RunsSetTransition(AIBot* bot) { ai_animal_mood::SetTransition(*bot); }
 
 }  // namespace
 
@@ -67,6 +67,18 @@ bool AnimalPathToPoint(AIBot* bot, const VECTOR3& point, uint32_t word)
     RunsSetTransition(bot);
     bot->GetManager()->SetBehaviour(bot, AIBT_PATH, word);
     return true;
+}
+
+bool AnimalFleeWhenHit(AIBot* bot, uint8_t mood_type, uint8_t flee_action, const AnimalFleeTuning& tuning)
+{
+    AI* manager = bot ? bot->GetManager() : nullptr;
+    if (!manager) return false;
+    if (manager->GetHLBehaviourUsageAction(mood_type, flee_action) >= tuning.max_flee_count) return false;
+    if (!(g_global_rnd.FloatRand(0.0f, 100.0f) < tuning.chance_percent)) return false;
+    VECTOR3 escape;
+    if (!AIBotFunctions::CalculateEscapePoint_Player(bot, &escape, tuning.min_distance, tuning.max_distance))
+        return false;
+    return AnimalPathToPoint(bot, escape, StageFlagFromIndex1(uint32_t(tuning.anim_stage)) | ai_flags::kRun);
 }
 
 bool AnimalAttackAllowed(const AIBot* bot)

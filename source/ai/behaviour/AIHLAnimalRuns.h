@@ -30,6 +30,18 @@ void AnimalSweep(AIBot* bot);
 // A path from the bot to the point, walked with the word. False (nothing bound, the bot's path
 // untouched) when no path is found.
 bool AnimalPathToPoint(AIBot* bot, const VECTOR3& point, uint32_t word);
+// The run away from the player that a hit may start (the alerted predator's and the pack's): none
+// once `max_flee_count` bots of the mood are fleeing (in action `flee_action`), else with a chance
+// of `chance_percent` a path to an escape point `min_distance` to `max_distance` from the player,
+// run in the stage given (counted from 1). True when the bot runs; its action is the caller's.
+struct AnimalFleeTuning {
+    int32_t max_flee_count;
+    float chance_percent;
+    float min_distance;
+    float max_distance;
+    int32_t anim_stage;
+};
+bool AnimalFleeWhenHit(AIBot* bot, uint8_t mood_type, uint8_t flee_action, const AnimalFleeTuning& tuning);
 // The player tracking lets the animals move in to attack.
 bool AnimalAttackAllowed(const AIBot* bot);
 // No low-level behaviour, or it is done or failed.

@@ -18,7 +18,6 @@ namespace {
 // A near hit while staying brings the next look round and the next attack this close.
 constexpr float kPackNearHitDelay = 0.7f;
 constexpr float kPackAttackedCirclingTimer = 4.0f;
-constexpr float kPackFleeChanceScale = 100.0f;
 
 bool PackFinite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -72,14 +71,10 @@ bool AIHLBehaviourAnimalPack::OnHitAnimation()
 {
     AIBot* bot = GetBot();
     if (!bot || !m_params) return false;
-    if (GetOwner()->GetHLBehaviourUsageAction(AIHL_ANIMAL_PACK, kActionFlee) >= m_params->max_flee_count) return false;
-    if (!(g_global_rnd.FloatRand(0.0f, kPackFleeChanceScale) < m_params->hit_run_away)) return false;
-    VECTOR3 escape;
-    if (!AIBotFunctions::CalculateEscapePoint_Player(bot, &escape, m_params->hit_run_away_min_distance,
-                                                     m_params->hit_run_away_max_distance))
-        return false;
-    const uint32_t word = StageFlagFromIndex1(uint32_t(m_params->hit_run_away_anim_stage)) | ai_flags::kRun;
-    if (!tvk::animal_runs::AnimalPathToPoint(bot, escape, word)) return false;
+    const tvk::animal_runs::AnimalFleeTuning tuning{m_params->max_flee_count, m_params->hit_run_away,
+                                                   m_params->hit_run_away_min_distance,
+                                                   m_params->hit_run_away_max_distance, m_params->hit_run_away_anim_stage};
+    if (!tvk::animal_runs::AnimalFleeWhenHit(bot, AIHL_ANIMAL_PACK, kActionFlee, tuning)) return false;
     SetBotAction(kActionFlee);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
 #include "ai/behaviour/AIHLAnimalMood.h"
+#include "ai/behaviour/AIHLAnimalRuns.h"
 #include "ai/navigation/PathFinder.h"
 #include "foundation/RndGen.h"
 #include "foundation/math/MathConstants.h"
@@ -306,19 +307,10 @@ bool AIHLBehaviourAnimalPredatorAlerted::OnHitAnimation()
 {
     AIBot* bot = GetBot();
     if (!bot) return false;
-    if (GetOwner()->GetHLBehaviourUsageAction(AIHL_ANIMAL_PREDATOR_ALERTED, AIBA_FLEE) >= m_block->max_flee_count)
-        return false;
-    if (!(m_block->hit_run_away > g_global_rnd.FloatRand(0.0f, 100.0f))) return false;
-    VECTOR3 escape;
-    if (!AIBotFunctions::CalculateEscapePoint_Player(bot, &escape, m_block->hit_run_away_min_distance,
-                                                     m_block->hit_run_away_max_distance))
-        return false;
-    AIPathResult* path = AIBotFunctions::BotFindPath(bot, escape, false, false);
-    if (!path) return false;
-    bot->SetPath(path, false);
-    ai_animal_mood::SetTransition(*bot);
-    GetOwner()->SetBehaviour(bot, AIBT_PATH,
-                             StageFlagFromIndex1(uint32_t(m_block->hit_run_away_anim_stage)) | ai_flags::kRun);
+    const tvk::animal_runs::AnimalFleeTuning tuning{m_block->max_flee_count, m_block->hit_run_away,
+                                                   m_block->hit_run_away_min_distance,
+                                                   m_block->hit_run_away_max_distance, m_block->hit_run_away_anim_stage};
+    if (!tvk::animal_runs::AnimalFleeWhenHit(bot, AIHL_ANIMAL_PREDATOR_ALERTED, AIBA_FLEE, tuning)) return false;
     SetBotAction(AIBA_FLEE);
     return true;
 }
