@@ -173,7 +173,7 @@ public:
     // the bot's facing (cosLimit), its near edges included; null when none.
     AIBot* GetPredictedBotInCollision(AIBot* bot, float radius, float range, float cosLimit) const;
     // Another live bot whose team is not hostile to the bot's stands closer than the radius.
-    bool IsFriendlyNear(AIBot* bot, float radius) const;
+    bool IsFriendlyNear(const AIBot* bot, float radius) const;
     // The first player (in the world's player order) within 0.5 m of the bot; null when none
     // (AIPlayerProximity.cpp).
     BaseActor* GetPlayerCollision(AIBot* bot) const;

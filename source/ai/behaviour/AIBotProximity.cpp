@@ -84,7 +84,7 @@ AIBot* AI::GetPredictedBotInCollision(AIBot* bot, float radius, float range, flo
     return answer;
 }
 
-bool AI::IsFriendlyNear(AIBot* bot, float radius) const
+bool AI::IsFriendlyNear(const AIBot* bot, float radius) const
 {
     const BaseActor* self = bot ? bot->GetActor() : nullptr;
     if (!self) return false;

@@ -25,6 +25,8 @@ constexpr int kNearSpeakers = 3;
 constexpr float kChainPartnerSq = 400.0f;
 // Attack calls are mostly the specific ones.
 constexpr int32_t kSpecificAttackPercent = 70;
+// Attack and move calls are said only with a friendly bot this near (metres).
+constexpr float kComradeCallRange = 10.0f;
 // The noise of a yell, for the other bots' hearing.
 constexpr float kYellNoiseVolume = 70.0f;
 constexpr float kYellNoiseNear = 5.0f;
@@ -179,27 +181,34 @@ int32_t AIBotVoices::NeedPriorityVoice() const
 
 int32_t AIBotVoices::GetSoundTypeFromBot(const AIBot* bot) const
 {
-    // Not here yet: attack and move calls (types 1 to 4) are for a comrade's ears, said only with
-    // a friendly bot within 10 m and otherwise a patrol call (calm) or a random one; that waits
-    // for the manager's friendly-bot test.
     if (!bot) return AIST_RANDOM;
-    const int32_t type = TranslateSoundEvent(bot->GetSoundEvent());
-    if (type != AIST_RANDOM) return type;
+    int32_t type = TranslateSoundEvent(bot->GetSoundEvent());
     // Without an event, what the bot is doing.
-    switch (bot->GetBehaviourType()) {
+    if (type == AIST_RANDOM) {
+        switch (bot->GetBehaviourType()) {
         case AIBT_PATH:
-            return bot->GetAlert() > 0.0f ? AIST_MOVE : AIST_PATROL;
+            if (bot->GetAlert() <= 0.0f) return AIST_PATROL;
+            type = AIST_MOVE;
+            break;
         case AIBT_OPEN_SPACE_ATTACK:
             if (!bot->HasTarget()) return AIST_RANDOM;
-            return g_global_rnd.IntRand(0, 100) < kSpecificAttackPercent ? AIST_ATTACK_DIRECT : AIST_ATTACK;
+            type = g_global_rnd.IntRand(0, 100) < kSpecificAttackPercent ? AIST_ATTACK_DIRECT : AIST_ATTACK;
+            break;
         case AIBT_COVER:
             if (!bot->HasTarget()) return AIST_RANDOM;
-            return g_global_rnd.IntRand(0, 100) < kSpecificAttackPercent ? AIST_ATTACK_COVER : AIST_ATTACK;
-        case AIBT_CLOSE_COMBAT:
-            return AIST_ATTACK_CLOSE_COMBAT;
-        default:
-            return AIST_RANDOM;
+            type = g_global_rnd.IntRand(0, 100) < kSpecificAttackPercent ? AIST_ATTACK_COVER : AIST_ATTACK;
+            break;
+        case AIBT_CLOSE_COMBAT: return AIST_ATTACK_CLOSE_COMBAT;
+        default: return AIST_RANDOM;
+        }
     }
+    // Attack and move calls are for a comrade's ears: with nobody friendly near, a calm bot calls
+    // its patrol and an alerted one anything.
+    const bool comrade_call =
+        type == AIST_ATTACK || type == AIST_MOVE || type == AIST_ATTACK_DIRECT || type == AIST_ATTACK_COVER;
+    if (comrade_call && !m_ai.IsFriendlyNear(bot, kComradeCallRange))
+        return bot->GetAlert() <= 0.0f ? AIST_PATROL : AIST_RANDOM;
+    return type;
 }
 
 // ---- Speaking -----------------------------------------------------------------------------------

@@ -353,7 +353,8 @@ AIHintPoint* AIHLBehaviourAnimalRangedAlerted::ChooseHintPoint() const
         AIHintPoint* point = entities.HintPoints_Get(index);
         if (!point) continue;
         const VECTOR3 at = point->GetPosition();
-        if (mtDistance2D(at, bot->GetPosition()) < kHintPointClearance || EndOfRangedWalk(at)) continue;
+        if (mtDistance2D(at, bot->GetPosition()) < kHintPointClearance) continue;
+        if (GetOwner()->GetBotCloseToPoint(at, bot, kHintPointClearance) || EndOfRangedWalk(at)) continue;
         if (point->GetRaycastResult(nullptr) >= kHintResultAge) continue;
         const bool sees = HasViewOfTarget(*point) && target &&
                           mtDistance(at, target->GetPosition()) < ShootingRange();
@@ -366,15 +367,13 @@ AIHintPoint* AIHLBehaviourAnimalRangedAlerted::ChooseHintPoint() const
 // The points at the ends of the walks of the other ranged animals on their way to a hint point.
 bool AIHLBehaviourAnimalRangedAlerted::EndOfRangedWalk(const VECTOR3& point) const
 {
-    int walkers = 0;
-    for (AIBot* other = GetOwner()->GetNextBotWithBehaviour(nullptr, AIBT_PATH); other && walkers < kMaxWalkers;
-         other = GetOwner()->GetNextBotWithBehaviour(other, AIBT_PATH)) {
-        const uint8_t action = other->GetAction();
-        if (other->GetHLBehaviourType() != AIHL_ANIMAL_RANGED_ALERTED || other->IsFreezed() ||
-            (action != AIBA_HINT_POINT_VIEW && action != AIBA_HINT_POINT_HIDDEN))
-            continue;
-        ++walkers;
-        const AIPathResult* path = other->GetPath();
+    AIBot* walkers[kMaxWalkers];
+    int32_t count = GetOwner()->SelectBots(walkers, kMaxWalkers, AIHL_ANIMAL_RANGED_ALERTED, AIBT_PATH,
+                                           AIBA_HINT_POINT_VIEW);
+    count += GetOwner()->SelectBots(walkers + count, kMaxWalkers - count, AIHL_ANIMAL_RANGED_ALERTED, AIBT_PATH,
+                                    AIBA_HINT_POINT_HIDDEN);
+    for (int32_t i = 0; i < count; ++i) {
+        const AIPathResult* path = walkers[i]->GetPath();
         if (!path || path->nodes.GetCount() == 0) continue;
         if (mtDistance2D(path->nodes[path->nodes.GetCount() - 1].position, point) < kHintPointClearance) return true;
     }

@@ -99,6 +99,13 @@ void Load3DSoundChain(AI& self, luaParams& params)
 }
 void GetAliveBotsCount(AI& self, luaParams& params) { params.PushInt(self.GetAliveBotsCount()); }
 void GetVisibleBotsCount(AI& self, luaParams& params) { params.PushInt(self.GetVisibleBotsCount()); }
+void AddGrenade(AI& self, luaParams& params)
+{
+    AIScriptExpect(params, params.IsUserData(1), "AI.AddGrenade: Wrong parameter 1! Expected TransformObject!");
+    TransformObject* grenade = params.GetObject<TransformObject>(1);
+    AIScriptExpect(params, params.IsNumber(2), "AI.AddGrenade: Wrong parameter 2, expected float!");
+    self.AddGrenade(grenade, params.GetFloat(2));
+}
 void SetMinTimeBetweenSounds(AI& self, luaParams& params)
 {
     AIScriptExpect(params, params.IsNumber(1), "AI.SetMinTimeBetweenSounds: Wrong parameter 1, expected int!");
@@ -107,6 +114,18 @@ void SetMinTimeBetweenSounds(AI& self, luaParams& params)
     AIScriptExpect(params, params.IsNumber(4), "AI.SetMinTimeBetweenSounds: Wrong parameter 4, expected float!");
     self.GetVoices().SetMinTimeBetweenSounds(params.GetInt(1), params.GetString(2), params.GetString(3),
                                              params.GetFloat(4));
+}
+void GetNearestActorToPos(AI& self, luaParams& params)
+{
+    AIScriptExpect(params, params.IsUserData(1),
+                   "AI.GetNearestActorToPos: Wrong parameter 1! Expected TransformObject!");
+    TransformObject* object = params.GetObject<TransformObject>(1);
+    AIScriptExpect(params, params.IsNumber(2), "AI.GetNearestActorToPos: Wrong parameter 2, expected float!");
+    AIScriptExpect(params, params.IsNumber(3), "AI.GetNearestActorToPos: Wrong parameter 3, expected DWORD!");
+    if (BaseActor* actor = self.GetNearestActorToPos(object, params.GetFloat(2), uint32_t(params.GetInt(3))))
+        params.Push(actor);
+    else
+        params.PushNil();
 }
 void EnableVoices(AI& self, luaParams&) { self.GetVoices().EnableVoices(); }
 void DisableVoices(AI& self, luaParams&) { self.GetVoices().DisableVoices(); }
@@ -159,7 +178,9 @@ void AI::DeclareScriptClass()
         .DeclareMethod("Load3DSoundChain", &b::Load3DSoundChain)
         .DeclareMethod("GetAliveBotsCount", &b::GetAliveBotsCount)
         .DeclareMethod("GetVisibleBotsCount", &b::GetVisibleBotsCount)
+        .DeclareMethod("AddGrenade", &b::AddGrenade)
         .DeclareMethod("SetMinTimeBetweenSounds", &b::SetMinTimeBetweenSounds)
+        .DeclareMethod("GetNearestActorToPos", &b::GetNearestActorToPos)
         .DeclareMethod("EnableVoices", &b::EnableVoices)
         .DeclareMethod("DisableVoices", &b::DisableVoices)
         .DeclareMethod("AllowAttack", &b::AllowAttack)

@@ -8,6 +8,7 @@
 
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIBotVoices.h"
+#include "ai/behaviour/AIManagerFixture.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
 #include "support/ScriptFixture.h"
@@ -131,6 +132,11 @@ TEST_F(AIScriptTest, WrongArgumentsRaiseTheMethodsMessageAndChangeNothing)
          "error: AI.SetMinTimeBetweenSounds: Wrong parameter 3, expected string!"},
         {"ai:SetMinTimeBetweenSounds(1, 'a', 'b', 'long')",
          "error: AI.SetMinTimeBetweenSounds: Wrong parameter 4, expected float!"},
+        {"ai:AddGrenade(nil, 3)", "error: AI.AddGrenade: Wrong parameter 1! Expected TransformObject!"},
+        {"ai:AddGrenade(first, 'soon')", "error: AI.AddGrenade: Wrong parameter 2, expected float!"},
+        {"ai:GetNearestActorToPos(4, 1, 0)", "error: AI.GetNearestActorToPos: Wrong parameter 1! Expected TransformObject!"},
+        {"ai:GetNearestActorToPos(first, nil, 0)", "error: AI.GetNearestActorToPos: Wrong parameter 2, expected float!"},
+        {"ai:GetNearestActorToPos(first, 5)", "error: AI.GetNearestActorToPos: Wrong parameter 3, expected DWORD!"},
         {"ai:GetBot('first')", "error: AI.GetBot: Wrong parameter 1, expected integer!"},
         {"ai:GetBot()", "error: AI.GetBot: Wrong parameter 1, expected integer!"},
     });
@@ -175,6 +181,24 @@ TEST_F(AIScriptTest, SwitchesReachTheirOwners)
     Run("ai:EnableVoices()");
     EXPECT_TRUE(voices().AreVoicesEnabled());
     EXPECT_EQ(first->GetSoundEvent(), 0) << "waiting events are dropped";
+}
+
+TEST_F(AIScriptTest, AGrenadeReachesARunningManagerAndTheNearestPlayerOfATeamIsFound)
+{
+    BaseActor* player = w->AddPlayer(1, VECTOR3(0.0f, 0.0f, 3.0f));
+    ScriptBinding<BaseActor>::Push(runtime.state(), player, false);
+    lua_setglobal(runtime.state(), "player");
+    Run("ai:AddGrenade(first, 4)");
+    EXPECT_FALSE(ai().IsGrenade()) << "a manager that is not running takes none";
+    ASSERT_TRUE(LoadAIBlock(ai(), RunningBlock(ai(), false)));
+    Run("ai:AddGrenade(first, 4)");
+    EXPECT_TRUE(ai().IsGrenade());
+    const std::string team = std::to_string(player->GetTeamID());
+    Expect({
+        {("return rawequal(ai:GetNearestActorToPos(first, 5, " + team + "), player)").c_str(), "true"},
+        {("return ai:GetNearestActorToPos(first, 2, " + team + ")").c_str(), "nil"},
+        {("return ai:GetNearestActorToPos(first, 5, " + std::to_string(player->GetTeamID() + 1) + ")").c_str(), "nil"},
+    });
 }
 
 TEST_F(AIScriptTest, PopulationCommandsReachTheLivingBots)

@@ -286,6 +286,7 @@ TEST_F(VoicesTest, ANormalEventIsSaidByOneOfTheThreeBotsNearestThePlayer)
 TEST_F(VoicesTest, WhatABotSaysFollowsItsEventOrElseWhatItDoes)
 {
     AIBot& bot = Soldier(2, VECTOR3(1.0f, 0.0f, 0.0f));
+    Soldier(9, VECTOR3(6.0f, 0.0f, 0.0f));  // a comrade to hear the attack and move calls
     bot.SetSoundEvent(24);
     EXPECT_EQ(voices().GetSoundTypeFromBot(&bot), AIST_GRENADE);
     bot.ClearSoundEvent();
@@ -318,6 +319,27 @@ TEST_F(VoicesTest, WhatABotSaysFollowsItsEventOrElseWhatItDoes)
     EXPECT_EQ(voices().GetSoundTypeFromBot(&alone), AIST_RANDOM) << "no attack call without a target";
     alone.SetBehaviour(nullptr, 0);
     EXPECT_EQ(voices().GetSoundTypeFromBot(nullptr), AIST_RANDOM);
+}
+
+TEST_F(VoicesTest, AttackAndMoveCallsNeedAComradeWithinTenMetres)
+{
+    AIBot& bot = Soldier(2, VECTOR3(1.0f, 0.0f, 0.0f));
+    AIBot& comrade = Soldier(9, VECTOR3(12.0f, 0.0f, 0.0f));
+    AIBot& foe = Soldier(10, VECTOR3(2.0f, 0.0f, 0.0f), kVoicesPlayerSide);
+    ASSERT_TRUE(AreTeamsHostile(bot.GetActor()->GetTeamID(), foe.GetActor()->GetTeamID()));
+    w.rig.ai.SetBehaviour(&bot, AIBT_PATH);
+    bot.SetAlert(30.0f);
+    EXPECT_EQ(voices().GetSoundTypeFromBot(&bot), AIST_RANDOM) << "the comrade is 11 m off, the foe is no comrade";
+    bot.SetSoundEvent(24);
+    EXPECT_EQ(voices().GetSoundTypeFromBot(&bot), AIST_GRENADE) << "other calls need nobody";
+    bot.ClearSoundEvent();
+    static_cast<BotCharacter*>(comrade.GetActor())->Place(VECTOR3(8.0f, 0.0f, 0.0f));
+    EXPECT_EQ(voices().GetSoundTypeFromBot(&bot), AIST_MOVE);
+    static_cast<BotCharacter*>(comrade.GetActor())->Place(VECTOR3(12.0f, 0.0f, 0.0f));
+    w.rig.ai.SetBehaviour(&bot, AIBT_COVER);
+    bot.SetAlert(0.0f);
+    EXPECT_EQ(voices().GetSoundTypeFromBot(&bot), AIST_PATROL) << "a calm bot alone calls its patrol";
+    bot.SetBehaviour(nullptr, 0);
 }
 
 TEST_F(VoicesTest, ABotWithoutATargetSaysNothingButCountsAsHavingSpoken)

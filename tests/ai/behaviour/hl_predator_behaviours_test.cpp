@@ -386,6 +386,9 @@ TEST_F(RangedAnimalTest, ItTakesAFreshHintPointOfItsKindThatNobodyWalksTo)
     for (AIHintPoint* hint : {fresh, seeing}) hint->SetRaycastResult(hint == seeing ? AIHintPoint::kResultSeen : 0);
     near_bot->AdvanceTime(1.0f);
     EXPECT_EQ(other_mood.ChooseHintPoint(), fresh) << "the seeing point is where the first one goes";
+    AIBot& standing = Ranged(VECTOR3(1.0f, 0.0f, 11.0f));
+    EXPECT_EQ(other_mood.ChooseHintPoint(), nullptr) << "another bot stands within 3 m of the fresh point";
+    standing.GetActor()->SetHidden(true);
 
     // Leaving the mood empties the list.
     bot.SetHLBehaviour(nullptr);
