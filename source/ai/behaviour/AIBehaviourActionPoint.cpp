@@ -6,6 +6,7 @@
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
 #include "ai/behaviour/AIPointBase.h"
+#include "ai/behaviour/AIPointBehaviourSteps.h"
 #include "foundation/scStream.h"
 #include "objects/ControllableObject.h"
 #include "world/World.h"
@@ -23,11 +24,7 @@ void AIBehaviourActionPoint::Start(AIBot* bot)
 {
     SetStatus(AIBS_INACTIVE);
     if (AIBot* old = GetBot()) {
-        if (AIPointBase* point = old->GetBaseActionPoint()) {
-            // Only the old bot's own use is ended: the point may already serve another bot.
-            if (point->GetBot() == old) point->ResetBot();
-            old->ResetControllerStates(false, false);
-        }
+        if (AIPointBase* point = old->GetBaseActionPoint()) tvk::point_behaviour::EndOwnPointUse(*old, *point);
     }
     AIBehaviour::Start(bot);
     if (!bot) return;
@@ -37,12 +34,7 @@ void AIBehaviourActionPoint::Start(AIBot* bot)
         SetStatus(AIBS_FAILED);
         return;
     }
-    if (BaseActor* actor = bot->GetActor()) {
-        if (point->GetAnimationPhysics())
-            actor->EnableCollision();
-        else
-            actor->DisableCollision();
-    }
+    tvk::point_behaviour::TakePointCollision(*bot, *point);
     m_state = STATE_ENTER;
     m_feedback = AIFM_NONE;
     SetStatus(AIBS_RUNNING);

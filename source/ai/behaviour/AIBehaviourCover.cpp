@@ -6,6 +6,7 @@
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
 #include "ai/behaviour/AICoverPoint.h"
+#include "ai/behaviour/AIPointBehaviourSteps.h"
 #include "ai/behaviour/AIStreamValues.h"
 #include "foundation/RndGen.h"
 #include "foundation/scStream.h"
@@ -25,8 +26,7 @@ void AIBehaviourCover::Start(AIBot* bot)
     if (AICoverBase* cover = Cover()) {
         // The target may go before the cover's next user comes.
         cover->SetAimTarget(nullptr);
-        if (!cover->IsFree()) cover->ResetBot();
-        GetBot()->ResetControllerStates(false, false);
+        tvk::point_behaviour::EndOwnPointUse(*GetBot(), *cover);
     }
     AIBehaviour::Start(bot);
     if (!bot) return;
@@ -39,12 +39,7 @@ void AIBehaviourCover::Start(AIBot* bot)
         SetStatus(AIBS_FAILED);
         return;
     }
-    if (BaseActor* actor = bot->GetActor()) {
-        if (cover->GetAnimationPhysics())
-            actor->EnableCollision();
-        else
-            actor->DisableCollision();
-    }
+    tvk::point_behaviour::TakePointCollision(*bot, *cover);
     m_state = STATE_ENTER;
     m_feedback = AIFM_NONE;
     SetStatus(AIBS_RUNNING);

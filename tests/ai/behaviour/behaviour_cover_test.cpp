@@ -140,6 +140,23 @@ TEST_F(CoverBehaviourTest, APlayerWithinHalfAMetreIsPushedAsideEachStep)
     fixture.scene.world.RemovePlayer(player);
 }
 
+TEST_F(CoverBehaviourTest, AReboundBehaviourDoesNotReleaseTheCoverAnotherBotNowUses)
+{
+    ASSERT_NE(InPlace(), nullptr);
+    ASSERT_EQ(cover.GetBot(), &bot);
+    // The cover lets the bot go and takes another one while the behaviour is still bound.
+    AIBot other{&ai, 1};
+    other.SetActorPtr(enemy);
+    ai.GetBots()->Add(&other);
+    cover.ResetBot();
+    cover.Enter(&other, nullptr, MDT_FORWARD);
+    ASSERT_EQ(cover.GetBot(), &other);
+    bot.SetBehaviour(nullptr, 0);
+    EXPECT_EQ(cover.GetBot(), &other) << "the other bot keeps the cover";
+    cover.ResetBot();
+    ai.GetBots()->Remove(&other);
+}
+
 TEST_F(CoverBehaviourTest, ALeaveTheCoverAsksForWaitsForItsRunningCommandThenPostsFiveAndUnbinds)
 {
     AIBehaviourCover* behaviour = InPlace();
