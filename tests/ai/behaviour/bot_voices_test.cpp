@@ -491,10 +491,13 @@ TEST_F(PlayingVoicesTest, AShortFirstVoiceOrAGonePartnerGetsNoAnswer)
     // The short chain was picked last, so the long one comes now.
     ASSERT_TRUE(voices().PlayVoiceChain());
     ASSERT_EQ(voices().GetPlayingCount(), 1);
+    // The short voice plays out in real time, so it may end meanwhile on a slow machine: what
+    // counts is that nothing is added.
+    const int32_t before = Playing().GetCount();
     voices().ForgetBots();
     voices().UpdatePlayingSounds(2.0f);
-    EXPECT_EQ(voices().GetPlayingCount(), 0);
-    EXPECT_EQ(Playing().GetCount(), 2) << "no answer from a partner that is gone";
+    EXPECT_EQ(voices().GetPlayingCount(), 0) << "no answer from a partner that is gone";
+    EXPECT_LE(Playing().GetCount(), before) << "nor any sound of it";
 }
 
 TEST_F(PlayingVoicesTest, ADeathStopsTheCharactersVoiceAndItCriesOut)
