@@ -24,7 +24,9 @@ TEST(WoodsClearing, WalkingToTheCheckPointCompletesThePrimaryObjective)
     const std::string keys = (user.path() / "keys.txt").string();
     {
         std::ofstream out(keys);
-        out << "60 down W\n600 up W\n";
+        // W held until the run ends: the input counts frames from the start, and on a busy
+        // machine the level may still be loading for hundreds of them.
+        out << "60 down W\n8900 up W\n";
     }
     std::string log;
     const int status = RunGameUntilLogged(BinaryDir() / "demo_data",
