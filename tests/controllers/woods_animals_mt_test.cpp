@@ -1,6 +1,6 @@
 // game_exe on the demo woods as its animals are demonstrated: three deer and two wolves initialise
-// under the animal controller and put on their skins (rack and coat), the level script walks the
-// hind east through its controller's script class and stops it, its hoof steps on the dirt play the
+// under the animal controller and put on their skins (rack and coat), the level script turns the
+// hind's bot off and walks it east through its controller's script class and stops it, its hoof steps on the dirt play the
 // ground's walk sound, and the second wolf, destroyed at 6 s, falls as a ragdoll once.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=300 game_exe maps\demo\woods.qew
@@ -82,8 +82,8 @@ TEST_F(WoodsAnimals, TheWalkingHindsStepsPlayTheDirtWalkSound)
     // Four hoofs a second for the four seconds the hind walks.
     EXPECT_GE(steps.size(), 12u);
     EXPECT_LE(steps.size(), 17u);
-    // Only the walking hind steps: the others stand in their idle clips.
-    EXPECT_EQ(Lines(Log(), std::regex("Actor '(deer_1|deer_2|wolf_1|wolf_2)': step on")).size(), 0u);
+    // The hind's bot is off, so only its script walks it; the others walk where their moods take them.
+    EXPECT_GT(Lines(Log(), std::regex("Actor '(deer_1|deer_2|wolf_1)': step on")).size(), 0u);
     // It walked east from x = -6 along its heading.
     std::smatch at;
     ASSERT_TRUE(std::regex_search(stop[0], at, std::regex("position (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)")));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIActionPoint.h"
@@ -186,12 +187,21 @@ void AI::AddActor(BaseActor* actor)
         actor->SetAIBotIndex(-1);
         return;
     }
-    // A driven character gets its bot here once the animals' moods exist: the bot of the next
-    // index with the template's three mood behaviours; the character takes that index, loses its
-    // collision flag and takes the template's field of view; the bot joins the list. Only a mood
-    // binds a low-level behaviour, and a bot without one stops its moving character every step,
-    // which would halt the characters the levels' scripts walk today (the woods' hind, whose calm
-    // mood is a deer's).
+    const int32_t index = m_bots.GetCount();
+    auto* bot = new (std::nothrow) AIBot(this, index);
+    if (!bot) {
+        actor->SetAIBotIndex(-1);
+        return;
+    }
+    bot->SetActorPtr(actor);
+    const AIXMLTemplateParams& set = GetXMLParameters()->GetTemplate(actor->GetAIXMLTemplate());
+    bot->SetHLBehaviourAlert0(set.moods[AIMOOD_CALM].module_type);
+    bot->SetHLBehaviourAlert1(set.moods[AIMOOD_NERVOUS].module_type);
+    bot->SetHLBehaviourAlert2(set.moods[AIMOOD_ALERTED].module_type);
+    actor->SetAIBotIndex(index);
+    actor->SetCollision(false);
+    actor->SetFieldOfView(set.main.visual_cone);
+    m_bots.Add(bot);
 }
 
 void AI::AfterInitialize()

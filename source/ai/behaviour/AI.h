@@ -19,14 +19,11 @@
 // A singleton: the constructor makes it the instance, the destructor clears that. Main thread.
 //
 // The manager owns its bots (`AIBot`): it initialises, steps, counts, saves and deletes them and
-// shows them to navigation and to their characters. Making one for every character with input
-// type 2 and an AI template waits for the mood behaviours (see `AddActor` in AI.cpp).
+// shows them to navigation and to their characters. Every character with input type 2 and an AI
+// template gets one at `Initialize`, with its template's three alert moods (`AddActor`).
 //
 // The zones of the level bind to the manager when it starts with bots; its entities register the
 // level's AI objects and step the spawners until it resets.
-//
-// Not here yet (at the places the comments of AI.cpp and AISave.cpp name): the bots' creation, the
-// rest of the entities and the special animations.
 //
 // The manager is the script class "AI", published as the global "ai" of the script manager's
 // state for as long as it lives (AIScript.cpp). Its voice state (AIBotVoices.h) turns the bots'

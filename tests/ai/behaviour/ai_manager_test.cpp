@@ -1,4 +1,4 @@
-// The AI manager without bots: its start conditions, its step, its hit zones and its save block.
+// The AI manager: its start conditions, the bots it makes for driven characters, its step, its hit zones and its save block.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIManagerFixture.h"
+#include "ai/behaviour/AIParameterFiles.h"
+#include "ai/behaviour/AIXMLParameters.h"
 #include "ai/navigation/PathFinder.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
@@ -156,6 +159,55 @@ TEST_F(AIManagerTest, CharactersWithoutABotGetBotIndexMinusOne)
     ASSERT_EQ(actors[1]->GetAIXMLTemplate(), -1);
     rig.ai.Initialize();
     for (const Actor* actor : actors) EXPECT_EQ(actor->GetAIBotIndex(), -1) << actor->GetID();
+}
+
+// A driven character with an AI template gets the next bot, with the template's calm, nervous and
+// alerted moods, its field of view, and its collision flag cleared; others keep index -1.
+TEST_F(AIManagerTest, DrivenCharactersWithATemplateGetBotsWithTheirTemplatesMoods)
+{
+    MakeWorld(true);
+    const auto file = AIParameterDocument(R"(
+        <main visual_cone="120"/>
+        <behaviour_calm module="AnimalDeerCalm"/>
+        <behaviour_nervous module="AnimalDeerNervous"/>
+        <behaviour_alerted module="AnimalPack"/>)");
+    const int32_t set = AI::GetXMLParameters()->AddTemplate(file.get(), "ai\\test.xml", 4);
+    struct Case {
+        InputType input;
+        int32_t template_index;
+        int32_t bot;  // the index it gets
+    };
+    const Case cases[] = {{INPUT_AI, set, 0}, {INPUT_LOCAL_PLAYER, set, -1}, {INPUT_AI, -1, -1}, {INPUT_AI, set, 1}};
+    std::vector<Actor*> actors;
+    uint32_t id = 20;
+    for (const Case& c : cases) {
+        auto* actor = new Actor();
+        actor->SetID(++id);
+        actor->setInputType(c.input);
+        actor->SetAIXMLTemplate(c.template_index);
+        world->AddObjectToWorld(actor, false);
+        actors.push_back(actor);
+    }
+    rig.ai.Initialize();
+    EXPECT_TRUE(rig.ai.IsRunning());
+    ASSERT_EQ(rig.ai.GetBotCount(), 2);
+    for (size_t i = 0; i < actors.size(); ++i) {
+        Actor* actor = actors[i];
+        ASSERT_EQ(actor->GetAIBotIndex(), cases[i].bot) << i;
+        if (cases[i].bot < 0) {
+            EXPECT_TRUE(actor->IsCollisionEnabled()) << i;
+            continue;
+        }
+        AIBot* bot = rig.ai.GetBot(cases[i].bot);
+        ASSERT_NE(bot, nullptr);
+        EXPECT_EQ(bot->GetActor(), actor);
+        EXPECT_EQ(bot->GetHLBehaviourAlert0(), AIHL_ANIMAL_DEER_CALM);
+        EXPECT_EQ(bot->GetHLBehaviourAlert1(), AIHL_ANIMAL_DEER_NERVOUS);
+        EXPECT_EQ(bot->GetHLBehaviourAlert2(), AIHL_ANIMAL_PACK);
+        EXPECT_FALSE(actor->IsCollisionEnabled());
+        EXPECT_FLOAT_EQ(actor->GetFieldOfView(), 120.0f);
+        EXPECT_NEAR(actor->GetCosFieldOfView(), -0.5f, 1e-5f);
+    }
 }
 
 // The editor lists the action and cover points and the AI-driven characters the graph cannot
