@@ -182,10 +182,13 @@ bool PhyWorld::Refine(const PhyRaycastInput& input, const VECTOR3& query_start, 
     return true;
 }
 
-bool PhyWorld::WorldRayCastFirstOut(const PhyRaycastInput&)
+bool PhyWorld::WorldRayCastFirstOut(const PhyRaycastInput& input)
 {
-    m_current_exclusion = nullptr;
-    return false;
+    // Callers ask only whether the way is clear, so the full query (its refinement and continued
+    // rays included) answers: whatever stops it, stops the sight.
+    PhyRaycastOutput output;
+    WorldRayCast(input, output);
+    return output.hit;
 }
 
 void PhyWorld::WorldRayCastBatch(PhyRaycastInput**, PhyRaycastOutput**, int) { m_current_exclusion = nullptr; }

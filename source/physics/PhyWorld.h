@@ -14,8 +14,9 @@
 // reporting every fraction along the caller's segment. An object drawn skinned keeps the physics
 // hit with no block or renderable index: the drawn-geometry test knows rigid blocks only (skinned
 // vertices take their places from the pose's bones), while the object's bodies follow the pose, so
-// the struck body (`bodyIndex`) names the part hit. The operations the facade declares but does
-// not support answer as before: nothing cast, false, 0.
+// the struck body (`bodyIndex`) names the part hit. `WorldRayCastFirstOut` is the same query
+// answering only whether it hit. The operations the facade declares but does not support answer as
+// before: nothing cast, false, 0.
 //
 // Ray casts, stepping and bodies: main thread only.
 #pragma once
@@ -65,8 +66,10 @@ public:
     void SetActivationListener(ActivationListener listener) { m_activation_listener = listener; }
 
     void WorldRayCast(const PhyRaycastInput& input, PhyRaycastOutput& output);
-    // Cast nothing (callers rely on the fallbacks their outputs were constructed with).
+    // Whether the query hits anything, as `WorldRayCast` finds it (a ray with a non-number end, or
+    // of no length, hits nothing).
     bool WorldRayCastFirstOut(const PhyRaycastInput& input);
+    // Casts nothing (callers rely on the fallbacks their outputs were constructed with).
     void WorldRayCastBatch(PhyRaycastInput** inputs, PhyRaycastOutput** outputs, int count);
     // The exclusion list of the ray cast in progress; null outside a cast.
     const PhyExcludeList* GetExcludeFromRaycast() const { return m_current_exclusion; }

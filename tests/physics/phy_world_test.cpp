@@ -646,6 +646,41 @@ TEST_F(PhyWorldTest, AChainOfContinuedRaysEndsAfterTwentyOneObjectsPassedThrough
     }
 }
 
+TEST_F(PhyWorldTest, TheFirstOutQueryAnswersWhetherTheFullQueryHits)
+{
+    // A box at x = 2 (type 1) that takes raw hits, excluded, let through by the ray's filter or out
+    // of reach; and at x = 5 a box that draws nothing, which a refined query passes through.
+    Body& box = Make(VECTOR3(2.0f, 0.0f, 0.0f));
+    box.SetForceSimplifiedRaycast(true);
+    Make(VECTOR3(5.0f, 0.0f, 0.0f));
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        VECTOR3 start, end;
+        uint32_t filter;
+        bool exclude_box;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"the box ahead", VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(10.0f, 0.5f, 0.0f), 1, false, true},
+        {"the box excluded", VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(10.0f, 0.5f, 0.0f), 1, true, false},
+        {"the box's type let through", VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(10.0f, 0.5f, 0.0f), 0x10001, false, false},
+        {"the box beyond the end", VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(1.0f, 0.5f, 0.0f), 1, false, false},
+        {"the other way", VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(-10.0f, 0.5f, 0.0f), 1, false, false},
+        {"no length", VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(0.0f, 0.5f, 0.0f), 1, false, false},
+        {"a non-number end", VECTOR3(0.0f, 0.5f, 0.0f), VECTOR3(nan, 0.5f, 0.0f), 1, false, false},
+    };
+    for (const Case& c : cases) {
+        const PhyRaycastInput input(c.start, c.end, c.filter, false, c.exclude_box ? &box : nullptr);
+        EXPECT_EQ(physics.world().WorldRayCastFirstOut(input), c.hit) << c.name;
+        EXPECT_EQ(physics.world().GetExcludeFromRaycast(), nullptr) << c.name;
+    }
+    PhyRaycastInput raw(VECTOR3(3.0f, 0.5f, 0.0f), VECTOR3(10.0f, 0.5f, 0.0f), 1, true, nullptr);
+    EXPECT_TRUE(physics.world().WorldRayCastFirstOut(raw)) << "the raw hit of the far box";
+    raw.forceSimplified = false;
+    EXPECT_FALSE(physics.world().WorldRayCastFirstOut(raw)) << "passed through";
+}
+
 TEST_F(PhyWorldTest, TheDeclaredButUnsupportedQueriesCastNothing)
 {
     Make(VECTOR3(2.0f, 0.0f, 0.0f));
@@ -655,7 +690,6 @@ TEST_F(PhyWorldTest, TheDeclaredButUnsupportedQueriesCastNothing)
     PhyRaycastOutput* outputs[] = {&output};
     physics.world().WorldRayCastBatch(inputs, outputs, 1);
     EXPECT_FALSE(output.hit);
-    EXPECT_FALSE(physics.world().WorldRayCastFirstOut(input));
     EXPECT_FALSE(physics.world().LoadPhySystem(nullptr, "x"));
     EXPECT_EQ(PhyWorld::GetMemAllocated(), 0u);
 }

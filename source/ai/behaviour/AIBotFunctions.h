@@ -4,13 +4,14 @@
 // and escape geometry.
 //
 // No state; every operation takes the bot. The orders that send a bot to a target, a cover or a
-// zone, into close combat or away from a grenade, and the point searches of the AI entities (with
-// them the points near a cover) are not here yet; they come with the entities' cover register.
+// zone or into close combat, and the point searches of the AI entities (with them the points near
+// a cover) are not here yet; they come with the entities' cover register.
 //
 // Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsPoints.cpp (the
 // point orders of the moods: paths, releases, event handling), AIBotFunctionsLinks.cpp (moves to
 // linked points and covers), AIBotFunctionsTargets.cpp (the target refresh), AIBotFunctionsCloseCombat.cpp
-// (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points).
+// (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points),
+// AIBotFunctionsGrenade.cpp (the run from a grenade).
 //
 // Main thread.
 #pragma once
@@ -130,6 +131,17 @@ public:
     // A point on the graph within half a turn of straight away from the player, for a bot hostile
     // to the player.
     static bool CalculateEscapePoint_Player(AIBot* bot, VECTOR3* out, float minDist, float maxDist);
+
+    // ---- Grenades (AIBotFunctionsGrenade.cpp)
+    static constexpr float kGrenadeFleeDistance = 9.0f;
+    // The spot 9 m from the grenade on the level line from it through the bot (along the bot's
+    // facing when the grenade lies at its feet), at the bot's height.
+    static VECTOR3 GrenadeFleePoint(const AIBot* bot, const VECTOR3& grenade);
+    // Runs the bot from the grenade (its predicted explosion) to the flight spot: the base point
+    // and the points near it let go, a run on a path, action 9 and the grenade call. False, with
+    // the bot unchanged, without a grenade, when the straight way out is blocked on the path graph
+    // or no path leads there.
+    static bool BotHandleGrenade(AIBot* bot, const VECTOR3* grenade);
 
 private:
     static AICloseCombatCheck CloseCombatVsBot(AIBot* bot);

@@ -52,6 +52,7 @@ void AIEntitiesFunctions::Reset()
     m_hint_points.Free();
     m_local_obstacles.Free();
     m_hit_count = 0;
+    m_next_hint = 0;
 }
 
 void AIEntitiesFunctions::Initialize()
@@ -81,6 +82,7 @@ void AIEntitiesFunctions::Initialize()
         }
     }
     m_hit_count = 0;
+    m_next_hint = 0;
 }
 
 void AIEntitiesFunctions::AddSpawner(AISpawner* spawner)

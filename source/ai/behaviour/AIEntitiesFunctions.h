@@ -7,10 +7,14 @@
 // and advances the spawners. The player-zone queries give the damage multiplier of a character and
 // the alert parameters of the zone the player stands in.
 //
+// The hint points' views: each call of `NextRaycast` (one per line-of-sight test of the manager)
+// casts at most one ray, from the player's aim point to the first hint point, round-robin, whose
+// result is older than half a second and was asked for again; the point learns whether the player
+// sees it.
+//
 // Not here yet: the cover points, the action points and everything built on them (the cover grid,
-// the useful covers, the cover and action-point searches, the influence spreading) and the
-// hint-point rays; those classes do not exist yet. The influence stamp is kept and saved as the
-// record lays it out.
+// the useful covers, the cover and action-point searches, the influence spreading); those classes
+// do not exist yet. The influence stamp is kept and saved as the record lays it out.
 //
 // The save record: the player-zone hit count (int32), that many zone indices (int32 each), the
 // influence stamp (uint16). The count and every index are outside input: a count above 8 or an
@@ -79,6 +83,16 @@ public:
 
     uint16_t GetInfluenceStamp() const { return m_influence_stamp; }
 
+    // ---- Hint-point rays (AIEntitiesHintRays.cpp)
+    // A result this old (seconds) may be tested again, when asked for.
+    static constexpr float kHintResultAge = 0.5f;
+    // A call looks at this many hint points at least (round-robin, so a short list is gone round
+    // more than once).
+    static constexpr int32_t kHintLooks = 16;
+    // Tests one hint point that wants it; nothing without one or without a local player.
+    void NextRaycast();
+    int32_t GetNextHint() const { return m_next_hint; }
+
     bool SaveState(scStream& stream);
     bool LoadState(scStream& stream);
 
@@ -97,4 +111,6 @@ private:
     uint16_t m_influence_stamp = 1;
     int32_t m_hits[kMaxPlayerZoneHits] = {};
     int32_t m_hit_count = 0;
+    // The hint point the next search starts with.
+    int32_t m_next_hint = 0;
 };

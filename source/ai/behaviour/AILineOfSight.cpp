@@ -5,27 +5,21 @@
 // anything else at its position. A target beyond the bot's visibility range or outside its field of
 // view is out of view, and is not tested at all while the bot's current enemy has never been
 // tested. A bot in a cover asks the cover, whose attack positions decide; any other bot casts the
-// world ray with the players left out. The hint points' part of the queue belongs to the AI
-// entities, which have no hint-point rays.
+// sight ray (AISightRay.h). Each test is followed by the AI entities' hint-point ray.
 #include <cmath>
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AICoverPoint.h"
+#include "ai/behaviour/AISightRay.h"
 #include "controllers/ControllerActor.h"
 #include "foundation/math/MathConstants.h"
 #include "foundation/math/SineTables.h"
-#include "objects/ControllableObject.h"
 #include "objects/ObjectTypes.h"
-#include "physics/PhyRaycast.h"
-#include "physics/PhyWorld.h"
-#include "world/World.h"
 
 namespace {
 
-// The line of sight stops at glass, foliage and characters no more than a bullet does.
-constexpr uint32_t kLosMask = 0x860020;
 constexpr float kLosEyeBelowTop = 0.2f;
 // Eye and target this close always see each other.
 constexpr float kLosTouchSq = 0.25f;
@@ -55,14 +49,7 @@ VECTOR3 LosTargetPoint(BaseActor* target)
 
 bool LosWorldBlocked(const VECTOR3& eye, const VECTOR3& target)
 {
-    if (mtDistanceSq(eye, target) < kLosTouchSq) return false;
-    PhyWorld* physics = PhyWorld::GetExisting();
-    if (!physics) return false;
-    PhyRaycastInput input(eye, target, kLosMask, false, nullptr);
-    if (const World* world = World::GetWorld())
-        for (ControllableObject* player : world->GetPlayerList())
-            if (player) input.AddExcludedObject(player);
-    return physics->WorldRayCastFirstOut(input);
+    return mtDistanceSq(eye, target) >= kLosTouchSq && tvk::AISightBlocked(eye, target);
 }
 
 }  // namespace
@@ -99,10 +86,11 @@ bool AI::NextRaycast()
     AIPointBase* point = bot->GetBaseActionPoint();
     if (bot->GetBehaviourType() == AIBT_COVER && point && point->GetType() == OT_AI_COVER_STATIC) {
         auto* cover = dynamic_cast<AICoverBase*>(point);
-        blocked = cover && cover->RaycastShootingPositions(kLosMask, aim);
+        blocked = cover && cover->RaycastShootingPositions(tvk::kAISightFilter, aim);
     } else {
         blocked = LosWorldBlocked(eye, aim);
     }
     bot->SetRaycastTargetResult(LosPresence(blocked, in_view));
+    m_entities.NextRaycast();
     return true;
 }

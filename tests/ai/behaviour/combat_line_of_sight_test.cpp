@@ -1,13 +1,14 @@
 // The manager's line-of-sight queue: it serves the bots with targets in turn (two per step),
 // skipping the dead and hidden and those without targets; the presence it gives for a target in
-// view, out of range or behind, and the test it drops while the bot's enemy is untested; and a bot
-// in a cover, whose cover decides, sees its target's presence refreshed by the manager's step and
-// shoots only while the cover gives it a line.
+// view, out of range or behind, or behind a wall of the world, and the test it drops while the
+// bot's enemy is untested; and a bot in a cover, whose cover decides, sees its target's presence
+// refreshed by the manager's step and shoots only while the cover gives it a line.
 #include <gtest/gtest.h>
 
 #include "ai/behaviour/AIBehaviourCover.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AICoverPoint.h"
+#include "ai/behaviour/PackGroundFixture.h"
 #include "ai/behaviour/PointUseFixture.h"
 #include "ai/navigation/AIActionPointStages.h"
 #include "controllers/AIControllerFixture.h"
@@ -117,6 +118,36 @@ TEST_F(LineOfSightQueueTest, EachManagerStepTestsTwoBots)
     ai().AdvanceTime(0.1f);
     EXPECT_EQ(ai().GetRaycastCursor(), 0);
     EXPECT_EQ(Presence(*bots[2]), SAIBotTargetEntry::kPresenceInView);
+}
+
+// A wall of the world in the way hides the target; one beside the line does not.
+class LineOfSightWallTest : public LineOfSightQueueTest {
+protected:
+    PhysicsScope physics;
+};
+
+TEST_F(LineOfSightWallTest, AWallOfTheWorldBetweenTheEyeAndTheTargetBlocksTheSight)
+{
+    struct Case {
+        const char* name;
+        VECTOR3 base;
+        uint8_t presence;
+    };
+    // The eye is at (0, -0.2, 0), the target at (0, 0, 10); the walls stand 4 m high round their base.
+    const Case cases[] = {
+        {"across the line", VECTOR3(0.0f, -2.0f, 5.0f), SAIBotTargetEntry::kPresenceBlocked},
+        {"beside the line", VECTOR3(6.0f, -2.0f, 5.0f), SAIBotTargetEntry::kPresenceInView},
+        {"beyond the target", VECTOR3(0.0f, -2.0f, 12.0f), SAIBotTargetEntry::kPresenceInView},
+    };
+    uint32_t id = 10;
+    int mesh = 1;
+    for (const Case& c : cases) {
+        PackGround wall(physics, mesh++, c.base, VECTOR3(4.0f, 4.0f, 0.5f));
+        AIBot& bot = Bot(id++, VECTOR3(0.0f));
+        EXPECT_TRUE(ai().NextRaycast()) << c.name;
+        EXPECT_EQ(Presence(bot), c.presence) << c.name;
+        bot.GetActor()->SetHidden(true);
+    }
 }
 
 // A step of exact binary length.
