@@ -39,6 +39,7 @@
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/PathGraphChunk.h"
 #include "controllers/AIControllerFixture.h"
+#include "controllers/ControllerAnimal.h"
 #include "files/UChunkFile.h"
 #include "files/XMLClass.h"
 #include "foundation/RndGen.h"
@@ -146,7 +147,10 @@ struct BotFrames {
         int i = 0;
         for (size_t k = 0; k < std::size(kKinds); ++k) {
             for (int n = 0; n < kKinds[k].count; ++n, ++i) {
-                Actor* actor = fixture.AddActor(uint32_t(100 + i));
+                // The animals under the animals' controller, as in the game.
+                Actor* actor = kKinds[k].object_type == OT_ANIMAL
+                                   ? fixture.AddActor<csControllerAnimal, Actor>(uint32_t(100 + i))
+                                   : fixture.AddActor(uint32_t(100 + i));
                 actor->SetHidden(false);
                 actor->SetAIXMLTemplate(sets[k]);
                 actor->SetTeamID(kKinds[k].team);
