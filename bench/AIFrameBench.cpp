@@ -51,6 +51,8 @@ namespace ai_frame_bench {
 constexpr float kStep = 1.0f / 30.0f;
 constexpr int kWarmUpFrames = 60;
 constexpr int kFrames = 600;
+// The measured frames: one in the smoke run, which records no more than it replays.
+int Frames() { return int(tvk::bench::FixedIterations(kFrames)); }
 constexpr uint32_t kSeed = 7;
 constexpr const char* kLevel = "maps/demo/woods.qew";
 
@@ -269,7 +271,7 @@ struct RecordedRun {
         }
         for (const AIGraphPoint& point : Woods().graph.GetAIGraphPoints())
             weights.push_back({point.GetWeight(point.GetUpdate()), point.GetUpdate()});
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < Frames(); ++frame) {
             starts.push_back(recording.queries.size());
             tvk::NavigationRecorder::Install(&recording);
             frames.Step();
@@ -316,9 +318,9 @@ void OursAIFrame(benchmark::State& state)
         frames.MoveCharacters();
         ++frame;
     }
-    if (frame == kFrames && !SamePlaces(frames.Places(), run.places))
+    if (frame == Frames() && !SamePlaces(frames.Places(), run.places))
         state.SkipWithError("the frames went otherwise than the recorded ones");
-    state.counters["queries_per_frame"] = double(run.recording.queries.size()) / kFrames;
+    state.counters["queries_per_frame"] = double(run.recording.queries.size()) / Frames();
 }
 
 void PeerReplayedQueries(benchmark::State& state)
@@ -338,15 +340,15 @@ void PeerReplayedQueries(benchmark::State& state)
         graph.GetPoint(int(i)).SetWeight(run.weights[i].first, run.weights[i].second);
     int frame = 0;
     for (auto _ : state) {
-        const size_t from = run.starts[size_t(frame % kFrames)];
-        const size_t to = run.starts[size_t(frame % kFrames) + 1];
+        const size_t from = run.starts[size_t(frame % Frames())];
+        const size_t to = run.starts[size_t(frame % Frames()) + 1];
         const auto start = std::chrono::steady_clock::now();
         for (size_t i = from; i < to; ++i)
             tvk::Replay(queries[i], run.recording.rnd_states, graph, finder, path, answers[i]);
         state.SetIterationTime(Seconds(start));
         ++frame;
     }
-    for (size_t i = 0; frame >= kFrames && i < queries.size(); ++i)
+    for (size_t i = 0; frame >= Frames() && i < queries.size(); ++i)
         if (!tvk::SameAnswer(answers[i], queries[i].answer)) {
             state.SkipWithError(("replayed query " + std::to_string(i) + " answered otherwise").c_str());
             break;
