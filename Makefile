@@ -126,8 +126,9 @@ test: deps
 	if [ $$status -ne 0 ]; then echo "make test: FAILED"; else echo "make test: all passed"; fi
 	exit $$status
 
+# The AI frame's case runs on the woods' path graph of the built demo data.
 bench: deps $(RELEASE)/build.ninja
-	ninja -C $(RELEASE) -j $(JOBS) tvk_bench
+	ninja -C $(RELEASE) -j $(JOBS) tvk_bench demo_data
 	$(RELEASE)/tvk_bench $(BENCH_ARGS)
 
 fuzz: deps $(FUZZ)/build.ninja

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 #include <unordered_set>
 
@@ -245,8 +246,14 @@ const asAnimationDescription* asAnimationDescriptor::GetAnimationDescription(int
 int32_t asAnimationDescriptor::GetCategoryIndex(const char* name) const
 {
     if (!name) return -1;
-    for (int32_t c = 0; c < m_categories.GetCount(); ++c)
-        if (strcasecmp(m_categories[c].name, name) == 0) return c;
+    // Controllers look categories up by name several times a frame: the first letter rules out
+    // most names without a call.
+    const int first = std::tolower(static_cast<unsigned char>(name[0]));
+    for (int32_t c = 0; c < m_categories.GetCount(); ++c) {
+        const char* candidate = m_categories[c].name;
+        if (std::tolower(static_cast<unsigned char>(candidate[0])) == first && strcasecmp(candidate, name) == 0)
+            return c;
+    }
     return -1;
 }
 

@@ -436,6 +436,16 @@ VECTOR3 AI::GetBotPosition(int32_t index) const
     return bot ? bot->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
 }
 
+void AI::GetBotPositions(VECTOR3* out, int32_t count) const
+{
+    // The characters' places read straight from them: this runs for every ray of every fan.
+    for (int32_t index = 0; index < count; ++index) {
+        const AIBot* bot = index < m_bots.GetCount() ? m_bots[index] : nullptr;
+        const BaseActor* actor = bot ? bot->GetActor() : nullptr;
+        out[index] = actor ? actor->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
+    }
+}
+
 bool AI::IsBotDeadOrHidden(int32_t index) const
 {
     const AIBot* bot = GetBot(index);

@@ -393,6 +393,7 @@ public:
     // ---- What navigation sees of the bots
     int32_t GetBotCount() const override { return m_bots.GetCount(); }
     VECTOR3 GetBotPosition(int32_t bot) const override;
+    void GetBotPositions(VECTOR3* out, int32_t count) const override;
     bool IsBotDeadOrHidden(int32_t bot) const override;
     bool IsBotEnabled(int32_t bot) const override;
     uint32_t GetBotTeam(int32_t bot) const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/navigation/NavigationRecorder.h"
 #include "ai/navigation/PathGraph.h"
 
 namespace {
@@ -216,15 +217,24 @@ void AIPathFinder::AppendSearchedSteps(int start, int goal, AIPathResult& result
 
 int AIPathFinder::FindPath(int start, int goal, float, uint8_t stamp, AIPathResult& result, uint8_t)
 {
-    result.nodes.Clear();
-    if (!m_graph->IsValidPoint(start)) return Fail(result, AIPFR_SOURCE_OUT_OF_PATH);
-    if (!m_graph->IsValidPoint(goal)) return Fail(result, AIPFR_TARGET_OUT_OF_PATH);
-    if (start != goal && Search(start, goal, stamp, result, nullptr, nullptr) != 0) return -1;
-    AppendSearchedSteps(start, goal, result);
-    result.nodes.Add({goal, m_graph->GetPoint(goal).GetPosition(), false});
-    result.direct = 0;
-    result.result = AIPFR_OK;
-    return 0;
+    auto find = [&] {
+        result.nodes.Clear();
+        if (!m_graph->IsValidPoint(start)) return Fail(result, AIPFR_SOURCE_OUT_OF_PATH);
+        if (!m_graph->IsValidPoint(goal)) return Fail(result, AIPFR_TARGET_OUT_OF_PATH);
+        if (start != goal && Search(start, goal, stamp, result, nullptr, nullptr) != 0) return -1;
+        AppendSearchedSteps(start, goal, result);
+        result.nodes.Add({goal, m_graph->GetPoint(goal).GetPosition(), false});
+        result.direct = 0;
+        result.result = AIPFR_OK;
+        return 0;
+    };
+    return tvk::Recorded(false, find, [&](tvk::NavQuery& q, int answer) {
+        q.kind = tvk::NavQueryKind::FindPathPoints;
+        q.start = start;
+        q.goal = goal;
+        q.stamp = stamp;
+        tvk::TakeSearchAnswer(result, answer, q.answer);
+    });
 }
 
 int AIPathFinder::SearchedPath(const VECTOR3& from, const VECTOR3& to, int start, int goal, uint8_t stamp,
@@ -252,33 +262,44 @@ bool AIPathFinder::DummyPath(const VECTOR3& from, const VECTOR3& to, AIPathResul
 int AIPathFinder::FindPath(const VECTOR3& from, const VECTOR3& to, float, uint8_t stamp, AIPathResult& result,
                            float snap, uint8_t)
 {
-    result.nodes.Clear();
-    int start = -1;
-    int goal = -1;
-    if (!m_graph->FindPointSafeVertical(from, start, snap, kSnapDrop)) start = -1;
-    if (!m_graph->FindPointSafeVertical(to, goal, snap, kSnapDrop)) goal = -1;
+    auto find = [&] {
+        result.nodes.Clear();
+        int start = -1;
+        int goal = -1;
+        if (!m_graph->FindPointSafeVertical(from, start, snap, kSnapDrop)) start = -1;
+        if (!m_graph->FindPointSafeVertical(to, goal, snap, kSnapDrop)) goal = -1;
 
-    if (start == -1) {
-        if (goal != -1) {
+        if (start == -1) {
+            if (goal != -1) {
+                DummyPath(from, to, result);
+                return 0;
+            }
+            if (m_graph->FullLineTest2Dr(from, to, kLineTestRadius, &from, &to))
+                return Fail(result, AIPFR_SOURCE_OUT_OF_PATH);
             DummyPath(from, to, result);
             return 0;
         }
-        if (m_graph->FullLineTest2Dr(from, to, kLineTestRadius, &from, &to)) return Fail(result, AIPFR_SOURCE_OUT_OF_PATH);
-        DummyPath(from, to, result);
-        return 0;
-    }
-    if (goal == -1) return Fail(result, AIPFR_TARGET_OUT_OF_PATH);
+        if (goal == -1) return Fail(result, AIPFR_TARGET_OUT_OF_PATH);
 
-    const VECTOR3 d = to - from;
-    if (std::fabs(from.y - to.y) < kShortCutHeight && mtDot(d, d) < kShortCutDistanceSq &&
-        !m_graph->FullLineTest2Dr(from, to, kLineTestRadius, &from, &to)) {
-        result.nodes.Add({start, from, false});
-        result.nodes.Add({goal, to, false});
-        result.direct = 1;
-        result.result = AIPFR_OK;
-        return 0;
-    }
-    return SearchedPath(from, to, start, goal, stamp, result, nullptr, nullptr);
+        const VECTOR3 d = to - from;
+        if (std::fabs(from.y - to.y) < kShortCutHeight && mtDot(d, d) < kShortCutDistanceSq &&
+            !m_graph->FullLineTest2Dr(from, to, kLineTestRadius, &from, &to)) {
+            result.nodes.Add({start, from, false});
+            result.nodes.Add({goal, to, false});
+            result.direct = 1;
+            result.result = AIPFR_OK;
+            return 0;
+        }
+        return SearchedPath(from, to, start, goal, stamp, result, nullptr, nullptr);
+    };
+    return tvk::Recorded(true, find, [&](tvk::NavQuery& q, int answer) {
+        q.kind = tvk::NavQueryKind::FindPath;
+        q.a = from;
+        q.b = to;
+        q.radius = snap;
+        q.stamp = stamp;
+        tvk::TakeSearchAnswer(result, answer, q.answer);
+    });
 }
 
 int AIPathFinder::FindPathWithArea(const VECTOR3& from, const VECTOR3& to, uint8_t stamp, AIPathResult& result,

@@ -1,8 +1,10 @@
 #include "ai/navigation/PathFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "ai/navigation/NavigationRecorder.h"
 #include "ai/navigation/PathFunctionsBots.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/SwitchableObstacle.h"
@@ -20,6 +22,29 @@ std::vector<BaseObject*> LevelObjectsOfType(uint32_t type)
     for (BaseObject* object = BaseObject::GetFirstObject(); object; object = BaseObject::GetNextObject())
         if (object->GetType() == type) objects.push_back(object);
     return objects;
+}
+
+// Whether a bot at p stands in the way of the segment from `from` to `to` (u0: to - from in x and
+// z, with its squared length and length).
+bool InTheWay(const VECTOR3& p, const VECTOR3& from, const VECTOR3& to, float ux0, float uz0, float length_sq,
+              float length)
+{
+    const float vx = p.x - from.x;
+    const float vz = p.z - from.z;
+    const float l = std::sqrt(vx * vx + vz * vz);
+    if (l <= AIPathFunctions::kBotRadius) return true;
+    // A segment without length leads nowhere: only a bot on its start stands in the way.
+    if (!(length > 0.0f)) return false;
+    const float ux = ux0 / length;
+    const float uz = uz0 / length;
+    const float vnx = vx / l;
+    const float vnz = vz / l;
+    if (ux * vnx + uz * vnz < 0.0f) return false;
+    const float w = std::fabs(l * (vnx * uz - vnz * ux));
+    if (w > AIPathFunctions::kBotRadius) return false;
+    if (length_sq >= w * w + l * l) return true;
+    const VECTOR3 d = p - to;
+    return mtDot(d, d) <= AIPathFunctions::kBotRadius * AIPathFunctions::kBotRadius;
 }
 
 }  // namespace
@@ -110,6 +135,14 @@ bool AIPathFunctions::IsConsidered(int bot, int skip_bot, bool walking_bots) con
     return type != tvk::NavigationBots::kBehaviourPath && type != tvk::NavigationBots::kBehaviourRandomPath;
 }
 
+int32_t AIPathFunctions::TakeBotPositions() const
+{
+    const int32_t count = std::max(m_bots->GetBotCount(), 0);
+    if (m_bot_positions.size() < size_t(count)) m_bot_positions.resize(size_t(count));
+    m_bots->GetBotPositions(m_bot_positions.data(), count);
+    return count;
+}
+
 bool AIPathFunctions::LineTest2DBots(const VECTOR3& from, const VECTOR3& to, int skip_bot, bool walking_bots) const
 {
     if (!m_bots) return false;
@@ -117,25 +150,12 @@ bool AIPathFunctions::LineTest2DBots(const VECTOR3& from, const VECTOR3& to, int
     const float uz0 = to.z - from.z;
     const float length_sq = ux0 * ux0 + uz0 * uz0;
     const float length = std::sqrt(length_sq);
-    for (int32_t bot = 0; bot < m_bots->GetBotCount(); ++bot) {
-        if (!IsConsidered(bot, skip_bot, walking_bots)) continue;
-        const VECTOR3 p = m_bots->GetBotPosition(bot);
-        const float vx = p.x - from.x;
-        const float vz = p.z - from.z;
-        const float l = std::sqrt(vx * vx + vz * vz);
-        if (l <= kBotRadius) return true;
-        // A segment without length leads nowhere: only a bot on its start stands in the way.
-        if (!(length > 0.0f)) continue;
-        const float ux = ux0 / length;
-        const float uz = uz0 / length;
-        const float vnx = vx / l;
-        const float vnz = vz / l;
-        if (ux * vnx + uz * vnz < 0.0f) continue;
-        const float w = std::fabs(l * (vnx * uz - vnz * ux));
-        if (w > kBotRadius) continue;
-        if (length_sq >= w * w + l * l) return true;
-        const VECTOR3 d = p - to;
-        if (mtDot(d, d) <= kBotRadius * kBotRadius) return true;
+    // The geometry first, the bot's state only for a bot in the way (see FullRaycast2DBots).
+    const int32_t count = TakeBotPositions();
+    for (int32_t bot = 0; bot < count; ++bot) {
+        if (InTheWay(m_bot_positions[size_t(bot)], from, to, ux0, uz0, length_sq, length) &&
+            IsConsidered(bot, skip_bot, walking_bots))
+            return true;
     }
     return false;
 }
@@ -159,28 +179,60 @@ bool AIPathFunctions::FullLineTest2DrBots(const VECTOR3& from, const VECTOR3& to
     return m_graph ? m_graph->FullLineTest2Dr(from, to, radius, ignore1, ignore2) : true;
 }
 
-bool AIPathFunctions::FullRaycast2DBots(const VECTOR3& origin, const VECTOR3& dir, int skip_bot, float& t,
-                                        bool walking_bots) const
+bool AIPathFunctions::RaycastGraphAndBots(const AIPathGraph* graph, const VECTOR3& origin, const VECTOR3& dir,
+                                          const VECTOR3* bots, int32_t count, BotFilter filter, float& t)
 {
     t = 1000.0f;
-    bool hit = m_graph && m_graph->FullRayCast2D(origin, dir, &t);
+    bool hit = graph && graph->FullRayCast2D(origin, dir, &t);
     if (t <= kBotRadius) return true;
     const float d = dir.x * dir.x + dir.z * dir.z;
     // A ray without a direction meets no bot.
-    if (!m_bots || !(d > 0.0f)) return hit;
-    for (int32_t bot = 0; bot < m_bots->GetBotCount(); ++bot) {
-        if (!IsConsidered(bot, skip_bot, walking_bots)) continue;
-        const VECTOR3 p = m_bots->GetBotPosition(bot);
+    if (!(d > 0.0f)) return hit;
+    // Ray fans cast many rays past every bot: the geometry rules most bots out before the bot's
+    // state is asked whether it counts.
+    for (int32_t bot = 0; bot < count; ++bot) {
+        const VECTOR3& p = bots[bot];
         const float fx = origin.x - p.x;
         const float fz = origin.z - p.z;
         const float e = dir.x * fx + dir.z * fz;
         const float disc = e * e - (fx * fx + fz * fz - kBotRadius * kBotRadius) * d;
-        if (disc < 0.0f) continue;
+        if (disc < 0.0f || (filter.counts && !filter.counts(filter.context, bot))) continue;
         hit = true;
         const float t_bot = (-e - std::sqrt(disc)) / d;
         if (t_bot > 0.0f && t_bot < t) t = t_bot;
     }
     return hit;
+}
+
+bool AIPathFunctions::FullRaycast2DBots(const VECTOR3& origin, const VECTOR3& dir, int skip_bot, float& t,
+                                        bool walking_bots) const
+{
+    struct Ask {
+        const AIPathFunctions* self;
+        int skip_bot;
+        bool walking_bots;
+    };
+    const Ask ask{this, skip_bot, walking_bots};
+    const BotFilter filter{[](const void* context, int32_t bot) {
+                               const auto* a = static_cast<const Ask*>(context);
+                               return a->self->IsConsidered(bot, a->skip_bot, a->walking_bots);
+                           },
+                           &ask};
+    auto cast = [&] {
+        const int32_t count = m_bots ? TakeBotPositions() : 0;
+        return RaycastGraphAndBots(m_graph, origin, dir, m_bot_positions.data(), count, filter, t);
+    };
+    return tvk::Recorded(false, cast, [&](tvk::NavQuery& q, bool answer) {
+        q.kind = tvk::NavQueryKind::RayCastBots;
+        q.a = origin;
+        q.b = dir;
+        // The bots this ray counted, where they stood.
+        const int32_t count = m_bots ? TakeBotPositions() : 0;
+        for (int32_t bot = 0; bot < count; ++bot)
+            if (IsConsidered(bot, skip_bot, walking_bots)) q.bots.push_back(m_bot_positions[size_t(bot)]);
+        q.answer.hit = answer;
+        q.answer.t = t;
+    });
 }
 
 bool AIPathFunctions::FindPointInCone(const VECTOR3& apex, const VECTOR3& dir, float angle, float min_distance,

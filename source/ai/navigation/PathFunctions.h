@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ai/navigation/PathFinder.h"
 #include "foundation/math/Vector.h"
@@ -81,6 +82,14 @@ public:
                              bool walking_bots, const VECTOR3* ignore1, const VECTOR3* ignore2) const;
     // `t` (lengths of dir): the nearest boundary or bot hit in front of the origin, 1000 for none.
     bool FullRaycast2DBots(const VECTOR3& origin, const VECTOR3& dir, int skip_bot, float& t, bool walking_bots) const;
+    // Which bots count, asked only of a bot the ray meets (null: all of them).
+    struct BotFilter {
+        bool (*counts)(const void* context, int32_t bot) = nullptr;
+        const void* context = nullptr;
+    };
+    // The ray of FullRaycast2DBots against the graph (none when null) and the bots at `bots`.
+    static bool RaycastGraphAndBots(const AIPathGraph* graph, const VECTOR3& origin, const VECTOR3& dir,
+                                    const VECTOR3* bots, int32_t count, BotFilter filter, float& t);
     bool FindPointInCone(const VECTOR3& apex, const VECTOR3& dir, float angle, float min_distance, float max_distance,
                          VECTOR3& out) const;
     // The ground height within 1 m of `position`, or its own height without ground there.
@@ -104,6 +113,8 @@ public:
 
 private:
     bool IsConsidered(int bot, int skip_bot, bool walking_bots) const;
+    // The bots' positions now, in the scratch below; answers the bot count.
+    int32_t TakeBotPositions() const;
 
     AIPathGraph* m_graph = nullptr;
     std::unique_ptr<AIPathFinder> m_finder;
@@ -112,6 +123,7 @@ private:
     uint8_t m_stamp = 255;
     uint8_t m_change_countdown = 0;
     tvk::NavigationBots* m_bots = nullptr;
+    mutable std::vector<VECTOR3> m_bot_positions;
 
     static AIPathFunctions* s_this;
 };

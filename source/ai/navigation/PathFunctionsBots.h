@@ -20,6 +20,12 @@ public:
     virtual ~NavigationBots() = default;
     virtual int32_t GetBotCount() const = 0;
     virtual VECTOR3 GetBotPosition(int32_t bot) const = 0;
+    // The positions of bots 0 to count - 1, into `out` (room for count). The bot-aware tests read
+    // every bot for every ray of a fan: one call instead of one per bot.
+    virtual void GetBotPositions(VECTOR3* out, int32_t count) const
+    {
+        for (int32_t bot = 0; bot < count; ++bot) out[bot] = GetBotPosition(bot);
+    }
     virtual bool IsBotDeadOrHidden(int32_t bot) const = 0;
     virtual bool IsBotEnabled(int32_t bot) const = 0;
     virtual uint32_t GetBotTeam(int32_t bot) const = 0;

@@ -1,6 +1,7 @@
 // AIPathGraph: lifecycle, the square indexation and the changes made during play.
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/NavigationMath.h"
+#include "ai/navigation/NavigationRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,44 +317,76 @@ void AIPathGraph::SwitchDynamicEdge(int index, bool enabled)
 
 void AIPathGraph::SetPointsUpdate(uint8_t stamp)
 {
-    for (AIGraphPoint& point : m_points) point.SetUpdate(stamp);
+    // The weights are part of what the searches answer: a replay makes them again.
+    auto change = [&] {
+        for (AIGraphPoint& point : m_points) point.SetUpdate(stamp);
+        return true;
+    };
+    tvk::Recorded(false, change, [&](tvk::NavQuery& q, bool) {
+        q.kind = tvk::NavQueryKind::SetPointsUpdate;
+        q.stamp = stamp;
+    });
 }
 
 void AIPathGraph::SetPointsWeight(uint8_t stamp, uint8_t weight, const VECTOR3& centre, float radius)
 {
-    const SquareRange range = SquaresAround(centre.x, centre.z, radius);
-    for (int row = range.row0; row <= range.row1; ++row) {
-        for (int col = range.col0; col <= range.col1; ++col) {
-            for (int32_t i : Square(col, row).points) {
-                AIGraphPoint& point = m_points[size_t(i)];
-                if (std::fabs(point.GetPosition().y - centre.y) < kWeightHeightBand &&
-                    tvk::nav::DistanceSq3(point.GetPosition(), centre) <= radius * radius)
-                    point.SetWeight(weight, stamp);
+    // The weights are part of what the searches answer: a replay makes them again.
+    auto change = [&] {
+        const SquareRange range = SquaresAround(centre.x, centre.z, radius);
+        for (int row = range.row0; row <= range.row1; ++row) {
+            for (int col = range.col0; col <= range.col1; ++col) {
+                for (int32_t i : Square(col, row).points) {
+                    AIGraphPoint& point = m_points[size_t(i)];
+                    if (std::fabs(point.GetPosition().y - centre.y) < kWeightHeightBand &&
+                        tvk::nav::DistanceSq3(point.GetPosition(), centre) <= radius * radius)
+                        point.SetWeight(weight, stamp);
+                }
             }
         }
-    }
+        return true;
+    };
+    tvk::Recorded(false, change, [&](tvk::NavQuery& q, bool) {
+        q.kind = tvk::NavQueryKind::SetPointsWeight;
+        q.stamp = stamp;
+        q.weight = weight;
+        q.a = centre;
+        q.radius = radius;
+    });
 }
 
 void AIPathGraph::AddPointsWeightDec(uint8_t stamp, uint8_t centre_weight, uint8_t edge_weight, const VECTOR3& centre,
                                      float radius)
 {
-    const SquareRange range = SquaresAround(centre.x, centre.z, radius);
-    if (range.empty() || !(radius > 0.0f)) return;
-    // A point of several squares is weighted once: adding per square would make large points
-    // dearer than small ones at the same distance.
-    std::vector<int32_t> near;
-    for (int row = range.row0; row <= range.row1; ++row)
-        for (int col = range.col0; col <= range.col1; ++col)
-            for (int32_t i : Square(col, row).points)
-                if (tvk::nav::DistanceSq3(m_points[size_t(i)].GetPosition(), centre) <= radius * radius) near.push_back(i);
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    const float radius_sq = radius * radius;
-    for (int32_t i : near) {
-        AIGraphPoint& point = m_points[size_t(i)];
-        const float d2 = tvk::nav::DistanceSq3(point.GetPosition(), centre);
-        const int q = int(centre_weight) + int(d2 / radius_sq * float(int(edge_weight) - int(centre_weight)));
-        const int value = std::min(255, int(point.GetWeight(stamp)) + q);
-        point.SetWeight(uint8_t(std::max(0, value)), stamp);
-    }
+    // The weights are part of what the searches answer: a replay makes them again.
+    auto change = [&] {
+        const SquareRange range = SquaresAround(centre.x, centre.z, radius);
+        if (range.empty() || !(radius > 0.0f)) return true;
+        // A point of several squares is weighted once: adding per square would make large points
+        // dearer than small ones at the same distance.
+        std::vector<int32_t> near;
+        for (int row = range.row0; row <= range.row1; ++row)
+            for (int col = range.col0; col <= range.col1; ++col)
+                for (int32_t i : Square(col, row).points)
+                    if (tvk::nav::DistanceSq3(m_points[size_t(i)].GetPosition(), centre) <= radius * radius)
+                        near.push_back(i);
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        const float radius_sq = radius * radius;
+        for (int32_t i : near) {
+            AIGraphPoint& point = m_points[size_t(i)];
+            const float d2 = tvk::nav::DistanceSq3(point.GetPosition(), centre);
+            const int q = int(centre_weight) + int(d2 / radius_sq * float(int(edge_weight) - int(centre_weight)));
+            const int value = std::min(255, int(point.GetWeight(stamp)) + q);
+            point.SetWeight(uint8_t(std::max(0, value)), stamp);
+        }
+        return true;
+    };
+    tvk::Recorded(false, change, [&](tvk::NavQuery& q, bool) {
+        q.kind = tvk::NavQueryKind::AddPointsWeightDec;
+        q.stamp = stamp;
+        q.weight = centre_weight;
+        q.edge_weight = edge_weight;
+        q.a = centre;
+        q.radius = radius;
+    });
 }

@@ -1,6 +1,7 @@
 // AIPathGraph: the position queries and the line tests over the square indexation.
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/NavigationMath.h"
+#include "ai/navigation/NavigationRecorder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -59,42 +60,58 @@ void ShuffleProbes(int (&order)[4])
     for (int i = 0; i < 4; ++i) std::swap(order[i], order[g_global_rnd.Rand() & 3]);
 }
 
+// A point look-up for the recorder.
+void DescribeLookUp(tvk::NavQuery& q, tvk::NavQueryKind kind, const VECTOR3& position, float offset, bool found,
+                    int index)
+{
+    q.kind = kind;
+    q.a = position;
+    q.radius = offset;
+    q.answer.hit = found;
+    q.answer.value = found ? index : -1;  // a miss may leave the caller's index as it was
+}
+
 }  // namespace
 
 bool AIPathGraph::FindPoint(const VECTOR3& position, int& index)
 {
-    int col, row;
-    if (!GetSquare(position, col, row)) return false;
-    int best = -1;
-    float best_d2 = kFindStartBound;
-    for (const Group& group : kFindGroups) {
-        for (int g = 0; g < group.count; ++g) {
-            const AIGraphSquare* square = GetSquareAt(col + group.offsets[g].dcol, row + group.offsets[g].drow);
-            if (!square) continue;
-            for (int32_t i : square->points) {
-                if (i == best) continue;
-                const AIGraphPoint& point = m_points[size_t(i)];
-                if (point.IsLocked()) continue;
-                const VECTOR3& p = point.GetPosition();
-                const float y = point.GetHeightAt(position.x, position.z);
-                if (!(std::fabs(y - position.y) <= kFindHeightBand)) continue;
-                const float r = point.GetRadius();
-                const float dx = std::fabs(p.x - position.x), dz = std::fabs(p.z - position.z);
-                const VECTOR3 ground{p.x, y, p.z};
-                const bool inside = r > dx && r > dz;
-                if (!inside && !(dx < r + kFindReach && dz < r + kFindReach && !FullLineTest2D(ground, position)))
-                    continue;
-                const float d2 = tvk::nav::DistanceSq3(ground, position);
-                if (d2 < best_d2) {
-                    best_d2 = d2;
-                    best = i;
+    auto find = [&] {
+        int col, row;
+        if (!GetSquare(position, col, row)) return false;
+        int best = -1;
+        float best_d2 = kFindStartBound;
+        for (const Group& group : kFindGroups) {
+            for (int g = 0; g < group.count; ++g) {
+                const AIGraphSquare* square = GetSquareAt(col + group.offsets[g].dcol, row + group.offsets[g].drow);
+                if (!square) continue;
+                for (int32_t i : square->points) {
+                    if (i == best) continue;
+                    const AIGraphPoint& point = m_points[size_t(i)];
+                    if (point.IsLocked()) continue;
+                    const VECTOR3& p = point.GetPosition();
+                    const float y = point.GetHeightAt(position.x, position.z);
+                    if (!(std::fabs(y - position.y) <= kFindHeightBand)) continue;
+                    const float r = point.GetRadius();
+                    const float dx = std::fabs(p.x - position.x), dz = std::fabs(p.z - position.z);
+                    const VECTOR3 ground{p.x, y, p.z};
+                    const bool inside = r > dx && r > dz;
+                    if (!inside && !(dx < r + kFindReach && dz < r + kFindReach && !FullLineTest2D(ground, position)))
+                        continue;
+                    const float d2 = tvk::nav::DistanceSq3(ground, position);
+                    if (d2 < best_d2) {
+                        best_d2 = d2;
+                        best = i;
+                    }
                 }
             }
+            if (best >= 0) break;
         }
-        if (best >= 0) break;
-    }
-    index = best;
-    return best >= 0;
+        index = best;
+        return best >= 0;
+    };
+    return tvk::Recorded(false, find, [&](tvk::NavQuery& q, bool found) {
+        DescribeLookUp(q, tvk::NavQueryKind::FindPoint, position, 0.0f, found, index);
+    });
 }
 
 bool AIPathGraph::FindPointDiagonals(const VECTOR3& position, int& index, float offset, float y)
@@ -111,22 +128,33 @@ bool AIPathGraph::FindPointDiagonals(const VECTOR3& position, int& index, float 
 
 bool AIPathGraph::FindPointSafe(const VECTOR3& position, int& index, float offset)
 {
-    if (FindPoint(position, index)) return true;
-    if (FindPointDiagonals(position, index, offset, position.y)) return true;
-    const float u = g_global_rnd.UnitRand();
-    const float v = g_global_rnd.UnitRand();
-    const VECTOR3 at{position.x + 2.0f * offset * u - offset, position.y, position.z + 2.0f * offset * v - offset};
-    return FindPoint(at, index);
+    auto find = [&] {
+        if (FindPoint(position, index)) return true;
+        if (FindPointDiagonals(position, index, offset, position.y)) return true;
+        const float u = g_global_rnd.UnitRand();
+        const float v = g_global_rnd.UnitRand();
+        const VECTOR3 at{position.x + 2.0f * offset * u - offset, position.y, position.z + 2.0f * offset * v - offset};
+        return FindPoint(at, index);
+    };
+    return tvk::Recorded(true, find, [&](tvk::NavQuery& q, bool answer) {
+        DescribeLookUp(q, tvk::NavQueryKind::FindPointSafe, position, offset, answer, index);
+    });
 }
 
 bool AIPathGraph::FindPointSafeVertical(const VECTOR3& position, int& index, float offset, float drop)
 {
-    if (FindPointSafe(position, index, offset)) return true;
-    if (FindPointDiagonals(position, index, offset, position.y - drop)) return true;
-    const float u = g_global_rnd.UnitRand();
-    const float v = g_global_rnd.UnitRand();
-    const VECTOR3 at{position.x + 2.0f * offset * u - offset, position.y, position.z + 2.0f * offset * v - offset};
-    return FindPoint(at, index);
+    auto find = [&] {
+        if (FindPointSafe(position, index, offset)) return true;
+        if (FindPointDiagonals(position, index, offset, position.y - drop)) return true;
+        const float u = g_global_rnd.UnitRand();
+        const float v = g_global_rnd.UnitRand();
+        const VECTOR3 at{position.x + 2.0f * offset * u - offset, position.y, position.z + 2.0f * offset * v - offset};
+        return FindPoint(at, index);
+    };
+    return tvk::Recorded(true, find, [&](tvk::NavQuery& q, bool answer) {
+        DescribeLookUp(q, tvk::NavQueryKind::FindPointSafeVertical, position, offset, answer, index);
+        q.drop = drop;
+    });
 }
 
 bool AIPathGraph::FindPointInZone(const VECTOR3& position, const AIGraphZoneArea* zone, int& index, VECTOR3* found)
@@ -261,36 +289,67 @@ bool AIPathGraph::TestSquarePoints(const VECTOR3& a, const VECTOR3& b, int col, 
 
 bool AIPathGraph::FullLineTest2D(const VECTOR3& a, const VECTOR3& b) const
 {
-    return WalkSquares(a, b, [&](int col, int row) { return TestSquareEdges(a, b, col, row); });
+    auto test = [&] {
+        return WalkSquares(a, b, [&](int col, int row) { return TestSquareEdges(a, b, col, row); });
+    };
+    return tvk::Recorded(false, test, [&](tvk::NavQuery& q, bool answer) {
+        q.kind = tvk::NavQueryKind::LineTest;
+        q.a = a;
+        q.b = b;
+        q.answer.hit = answer;
+    });
 }
 
 bool AIPathGraph::FullLineTest2Dr(const VECTOR3& a, const VECTOR3& b, float radius, const VECTOR3* ignore1,
                                   const VECTOR3* ignore2) const
 {
-    if (FullLineTest2D(a, b)) return true;
-    return WalkSquares(a, b, [&](int col, int row) {
-        return TestSquarePoints(a, b, col, row, radius, ignore1, ignore2);
+    auto test = [&] {
+        if (FullLineTest2D(a, b)) return true;
+        return WalkSquares(a, b, [&](int col, int row) {
+            return TestSquarePoints(a, b, col, row, radius, ignore1, ignore2);
+        });
+    };
+    return tvk::Recorded(false, test, [&](tvk::NavQuery& q, bool answer) {
+        q.kind = tvk::NavQueryKind::LineTestRadius;
+        q.a = a;
+        q.b = b;
+        q.radius = radius;
+        q.has_ignore1 = ignore1 != nullptr;
+        q.has_ignore2 = ignore2 != nullptr;
+        if (ignore1) q.ignore1 = *ignore1;
+        if (ignore2) q.ignore2 = *ignore2;
+        q.answer.hit = answer;
     });
 }
 
 bool AIPathGraph::FullRayCast2D(const VECTOR3& origin, const VECTOR3& dir, float* t) const
 {
-    bool hit = false;
-    float nearest = kNoRayHit;
-    for (const AIGraphBoundaryEdge& edge : m_boundary_edges) {
-        const VECTOR3& p = edge.start;
-        const VECTOR3& q = edge.end;
-        const float sp = dir.x * (origin.z - p.z) + dir.z * (p.x - origin.x);
-        const float sq = dir.x * (origin.z - q.z) + dir.z * (q.x - origin.x);
-        if (!((sp <= 0.0f && sq >= 0.0f) || (sp >= 0.0f && sq <= 0.0f))) continue;
-        const float denominator = dir.x * (q.z - p.z) - dir.z * (q.x - p.x);
-        if (!(std::fabs(denominator) > kParallel)) continue;
-        const float along = ((q.x - p.x) * (origin.z - p.z) + (q.z - p.z) * (p.x - origin.x)) / denominator;
-        if (!(along >= 0.0f)) continue;
-        if (!t) return true;
-        if (!hit || along < nearest) nearest = along;
-        hit = true;
-    }
-    if (t) *t = hit ? nearest : kNoRayHit;
-    return hit;
+    auto cast = [&] {
+        bool hit = false;
+        float nearest = kNoRayHit;
+        for (const AIGraphBoundaryEdge& edge : m_boundary_edges) {
+            const VECTOR3& p = edge.start;
+            const VECTOR3& q = edge.end;
+            const float sp = dir.x * (origin.z - p.z) + dir.z * (p.x - origin.x);
+            const float sq = dir.x * (origin.z - q.z) + dir.z * (q.x - origin.x);
+            if (!((sp <= 0.0f && sq >= 0.0f) || (sp >= 0.0f && sq <= 0.0f))) continue;
+            const float denominator = dir.x * (q.z - p.z) - dir.z * (q.x - p.x);
+            if (!(std::fabs(denominator) > kParallel)) continue;
+            const float along = ((q.x - p.x) * (origin.z - p.z) + (q.z - p.z) * (p.x - origin.x)) / denominator;
+            if (!(along >= 0.0f)) continue;
+            if (!t) return true;
+            if (!hit || along < nearest) nearest = along;
+            hit = true;
+        }
+        if (t) *t = hit ? nearest : kNoRayHit;
+        return hit;
+    };
+    return tvk::Recorded(false, cast, [&](tvk::NavQuery& q, bool answer) {
+        q.kind = tvk::NavQueryKind::RayCast;
+        q.a = origin;
+        q.b = dir;
+        q.wants_t = t != nullptr;
+        q.answer.hit = answer;
+        if (t) q.answer.t = *t;
+    });
 }
