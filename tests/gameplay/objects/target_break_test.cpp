@@ -8,11 +8,14 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "anim/MeshContainer.h"
 #include "gameplay/objects/TargetFixture.h"
 #include "gameplay/objects/asTargetAnimableObject.h"
 #include "materials/RenderableObject.h"
+#include "objects/TransformObject.h"
+#include "world/WorldSeam.h"
 
 namespace tvk::test {
 namespace {
@@ -211,6 +214,57 @@ TEST_F(TargetBreakTest, AnExplosionBreaksMorePartsThanAFixedTableHolds)
     int32_t flying = 0;
     for (int32_t i = 0; i < 300; ++i) flying += pieces->GetDebris(i) != nullptr;
     EXPECT_EQ(flying, 300);
+}
+
+// The particles' side: emitters made for the trails, which remember being stopped.
+class TrailEmitter : public TransformObject {
+public:
+    void Deactivate() override { stopped = true; }
+    bool stopped = false;
+};
+
+class TrailParticles : public WorldSeam {
+public:
+    explicit TrailParticles(World& world) : m_world(world) { Install(this); }
+    ~TrailParticles() override { Uninstall(this); }
+    BaseObject* CreateParticle(const char* name, bool) override
+    {
+        auto* emitter = new TrailEmitter();
+        emitter->SetType(OT_PARTICLE_EMITTER);
+        emitter->SetID(900 + uint32_t(made.size()));
+        m_world.AddObjectToWorld(emitter, false);
+        made.push_back(emitter);
+        names.emplace_back(name ? name : "");
+        return emitter;
+    }
+    std::vector<TrailEmitter*> made;
+    std::vector<std::string> names;
+
+private:
+    World& m_world;
+};
+
+TEST_F(TargetBreakTest, APieceWithAnEmitterPinTrailsTheTargetsParticleUntilItVanishes)
+{
+    TrailParticles particles(world);
+    TargetPartMark& plain = Mark("targets\\break_marks.xml");
+    ASSERT_TRUE(Shoot(plain, 0.1f));
+    EXPECT_TRUE(particles.made.empty()) << "a target without a trail particle";
+    TargetPartMark& mark = Mark("targets\\break_marks.xml");
+    target->setBrokenTrailParticle(baseString("particles\\demo\\sparks"));
+    ASSERT_TRUE(Shoot(mark, 2.0f));
+    EXPECT_TRUE(particles.made.empty()) << "part_02 has no emitter pin";
+    ASSERT_TRUE(Shoot(mark, 0.1f, 1));
+    ASSERT_EQ(particles.made.size(), 1u);
+    EXPECT_EQ(particles.names[0], "particles\\demo\\sparks");
+    const OBJECT_HEADER* pin = mark.GetMeshContainer()->GetObjectHeader(Node(mark, "pin_emit_01"));
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(mark.GetAnimableObject()->GetBindedObject(pin->nameCRC), particles.made[0]);
+    mark.AdvanceTime(4.9f);
+    EXPECT_FALSE(particles.made[0]->stopped);
+    mark.AdvanceTime(0.2f);
+    mark.AdvanceTime(0.1f);
+    EXPECT_TRUE(particles.made[0]->stopped) << "stopped when its piece vanishes";
 }
 
 TEST_F(TargetBreakTest, EmitterPinsAreDummyChildrenNamedForIt)

@@ -37,10 +37,12 @@
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassTrace.h"
 #include "render/scene/ShadowCasters.h"
+#include "render/scene/TargetPartTextures.h"
 #include "scene/Camera.h"
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
 #include "scene/PointLight.h"
+#include "objects/ObjectTypes.h"
 #include "support/DyingAnimals.h"
 #include "support/GfxHarness.h"
 #include "support/LevelFixture.h"
@@ -839,6 +841,61 @@ TEST(DyingAnimals, TheDeferredPassDissolvesADyingPhongAnimalAndSkipsItsOtherMate
     EXPECT_LT(dissolved, total * 90 / 100) << dissolved << " of " << total;
     animals.dying.clear();
     EXPECT_EQ(drawnOfTheDyingQuad(total), total) << "alive, the quad is whole";
+}
+
+// ---- Target parts' holes -----------------------------------------------------------------------------
+
+// The parts' side: the hole texture of each part that has one.
+class HoledParts : public TargetPartSeam {
+public:
+    HoledParts() { Install(this); }
+    ~HoledParts() override { Install(nullptr); }
+    int32_t GetAlphaTextureID(GeometricObject& part) override { return &part == holed ? slot : -1; }
+    GeometricObject* holed = nullptr;
+    int32_t slot = -1;
+};
+
+TEST(TargetHoles, TheDeferredPassBindsAPartsHoleTextureAndSetsTheNextRecordUpAgain)
+{
+    ForwardScene scene(1, "2");
+    ASSERT_TRUE(scene.ok);
+    Renderer& r = scene.renderer();
+    Material* phong = scene.Load("plain", "#Phong\n{\n}\n");
+    ForwardQuad& paper = scene.Add(phong, 3.0f);
+    ForwardQuad& board = scene.Add(phong, 4.0f);
+    ForwardQuad& wall = scene.Add(phong, 5.0f);
+    paper.owner.SetType(OT_TARGET);
+    board.owner.SetType(OT_TARGET);
+    scene.Prepare();
+    ASSERT_EQ(scene.Lists().opaque.Count(), 3);
+    uint32_t slot = 0;
+    ASSERT_NE(r.CreateDynamicTexture(&slot, 8, 8), nullptr);
+    HoledParts parts;
+    parts.holed = &paper.owner;
+    parts.slot = int32_t(slot);
+    const uint32_t key = phong->GetPixelShaderMaskD() & TVK_MASK_DEFER_PHONG_PS;
+    const std::string plainPS = PixelSerial(r, Renderer::Defer, key);
+    const std::string holesPS = PixelSerial(r, Renderer::Defer, key | TVK_PK_TARGET_HOLES);
+    ASSERT_NE(holesPS, plainPS);
+    ASSERT_NE(holesPS, "none");
+    std::vector<std::string> calls;
+    r.ResetShaderKeys();
+    r.GetD3DDevice()->SetCallLog(&calls);
+    r.RenderDefer(&scene.Lists().opaque.pointers, 0);
+    r.GetD3DDevice()->SetCallLog(nullptr);
+    const std::vector<TracedDraw> draws = TraceDraws(calls);
+    ASSERT_EQ(draws.size(), 3u);
+    for (const TracedDraw& d : draws) {
+        const bool holed = d.firstVertex == scene.FirstVertexOf(paper);
+        EXPECT_EQ(d.pixelShader, holed ? holesPS : plainPS)
+            << (holed ? "paper" : d.firstVertex == scene.FirstVertexOf(board) ? "board" : "wall");
+        if (holed) {
+            EXPECT_EQ(LastSetBefore(calls, "SetTexture " + std::to_string(TVK_S_TARGET_HOLES) + " ", d.at),
+                      "#" + std::to_string(r.GetDynamicTexture(slot)->serial()));
+        }
+    }
+    EXPECT_NE(scene.FirstVertexOf(wall), scene.FirstVertexOf(board));
+    r.DeleteDynamicTexture(slot);
 }
 
 TEST(DyingAnimals, ADyingAnimalsFurShellsDissolveAndTheNextObjectsShellsDoNot)
