@@ -144,13 +144,14 @@ void TargetPartMark::AdvanceTime(float dt)
         return;
     }
     int32_t parts = 0;
+    MeshContainer* container = GetMeshContainer();
+    asTargetAnimableObject* pieces = GetTargetAnimable();
+    // Only a mark with broken-off pieces needs its objects' nodes.
+    const bool broken_off = container && pieces && pieces->HasPieceTable();
     for (int32_t i = 0; i < mesh->GetMeshCount(); ++i) {
         const char* name = mesh->GetObjectName(i);
         if (!std::strstr(name, "part") || strcasecmp(name, "part_00") == 0) continue;
-        MeshContainer* container = GetMeshContainer();
-        const int32_t node = container ? container->GetObjectIndex(0, i) : -1;
-        asTargetAnimableObject* pieces = GetTargetAnimable();
-        if (!pieces || !pieces->IsPieceDetached(node)) ++parts;
+        if (!broken_off || !pieces->IsPieceDetached(container->GetObjectIndex(0, i))) ++parts;
     }
     m_health = HealthOf(parts, mesh->GetMeshCount());
 }

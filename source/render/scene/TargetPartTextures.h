@@ -4,7 +4,7 @@
 // belong to the gameplay objects above the renderer: they answer through `TargetPartSeam`, which
 // the game core installs; without it no part has a texture.
 //
-// Asked by the deferred pass as it draws, as the passes ask the actors about dying animals.
+// Asked by the deferred pass as it draws, on the render thread, which is the game's main thread.
 #pragma once
 
 #include <cstdint>

@@ -36,6 +36,10 @@ protected:
         looping.meshes = {QuadMesh("loop_part_a", 0.5f), QuadMesh("loop_part_b", 0.5f, VECTOR3(2, 0, 0))};
         looping.meshes[0].parent = "loop_part_b";
         looping.meshes[1].parent = "loop_part_a";
+        looping.meshes.push_back(QuadMesh("ring_x", 0.5f, VECTOR3(4, 0, 0)));
+        looping.meshes.push_back(QuadMesh("ring_y", 0.1f, VECTOR3(9, 0, 0)));
+        looping.meshes[2].parent = "ring_y";
+        looping.meshes[3].parent = "ring_x";
         files.Write("targets/whole.msh", whole);
         files.Write("targets/broken.msh", broken);
         files.Write("targets/looping.msh", looping);
@@ -279,6 +283,8 @@ TEST_F(TargetBreakTest, EmitterPinsAreDummyChildrenNamedForIt)
 TEST_F(TargetBreakTest, LoopingParentsEndEveryWalk)
 {
     TargetPartMark& mark = Mark("targets\\loop_marks.xml");
+    EXPECT_FALSE(Shoot(mark, 4.0f)) << "no part above ring_x: the walk up ends after every object";
+    EXPECT_TRUE(mark.IsBroken());
     Shoot(mark, 0.0f);
     DamageInfo blast;
     Blast(blast, VECTOR3(0.0f, 0.0f, 0.0f), 10.0f);
