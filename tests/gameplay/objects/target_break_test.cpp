@@ -15,6 +15,8 @@
 #include "gameplay/objects/asTargetAnimableObject.h"
 #include "materials/RenderableObject.h"
 #include "objects/TransformObject.h"
+#include "script/ScriptBinding.h"
+#include "support/ScriptCases.h"
 #include "world/WorldSeam.h"
 
 namespace tvk::test {
@@ -178,7 +180,10 @@ TEST_F(TargetBreakTest, PiecesFallAndVanishAfterFiveSecondsAndComeBackOnReset)
     EXPECT_TRUE(pieces.IsPieceHidden(part));
     EXPECT_TRUE(pieces.IsPieceHidden(Node(mark, "bolt")));
     EXPECT_EQ(mark.GetPartRenderableObject()->GetRenderBlockCount(), blocks - 2);
-    target->ResetBreakableTarget();
+    ScriptTestState script;
+    ScriptBinding<Target>::Push(script.L(), target, false);
+    lua_setglobal(script.L(), "plate");
+    EXPECT_TRUE(script.Run("plate:ResetBreak()").ok);
     EXPECT_FALSE(pieces.HasPieceTable());
     EXPECT_EQ(mark.GetPartRenderableObject()->GetRenderBlockCount(), blocks);
     EXPECT_EQ(mark.GetMeshFile(), mark.GetBrokenMesh()) << "the broken mesh stays";

@@ -14,6 +14,8 @@
 #include "materials/Material.h"
 #include "materials/RenderableObject.h"
 #include "materials/ShaderPhong.h"
+#include "weapons/wsBullet.h"
+#include "weapons/wsWeapon.h"
 
 namespace tvk::test {
 namespace {
@@ -170,7 +172,9 @@ class TargetPaperTest : public ::testing::Test, public TargetWorld {
 protected:
     TargetPaperTest()
     {
-        files.write("propsets/target_paper.def", "#misc\n{\npriority = 1\n}\n");
+        files.write("propsets/target_paper.def",
+                    "#misc\n{\npriority = 1\n}\n#targetpaper\n{\nalphadecal = targets\\hole.tga, rifle, 0.5, 0.5\n}\n");
+        WriteTga("hole.tga", 3, 2, 2, 4);  // grey 0, 40, 80, 120: dark all over
         files.write("materials/test/paper.mtl",
                     "#Basic Material Properties\n{\nPropset = target_paper\n}\n#Phong\n{\nDiffuseMap = targets\\paper.dds\n}\n");
         files.write("materials/test/board.mtl", "#Basic Material Properties\n{\n}\n#Phong\n{\nDiffuseMap = targets\\board.dds\n}\n");
@@ -214,9 +218,10 @@ protected:
         texture->height = h;
         return mark;
     }
-    static void ShootAt(TargetPartMark& mark, const VECTOR3& at)
+    static void ShootAt(TargetPartMark& mark, const VECTOR3& at, BaseObject* source = nullptr)
     {
         DamageInfo info;
+        if (source) info.SetSource(source);
         info.SetHitPosition(at);
         info.SetDirection(VECTOR3(0, 0, 1));
         info.SetDamage(1.0f);
@@ -248,6 +253,28 @@ TEST_F(TargetPaperTest, APaperMarkTakesAHoleWhereItIsShot)
     ShootAt(mark, VECTOR3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(holes::IsHole(holes, 7, 4));
     EXPECT_EQ(store.buffers.size(), 1u) << "one texture for every hit";
+}
+
+TEST_F(TargetPaperTest, ABulletFromAWeaponWithADecalPunchesTheDecal)
+{
+    const struct {
+        wsItemType type;
+        int32_t holes;
+    } cases[] = {{WS_ITEM_RIFLE, 4}, {WS_ITEM_PISTOL, 9}};  // the paper's decal is the rifle's
+    for (const auto& c : cases) {
+        TargetPartMark& mark = Mark("paper");
+        wsWeapon weapon;
+        weapon.SetItemType(c.type);
+        wsBullet bullet;
+        bullet.SetFiringWeapon(&weapon);
+        ShootAt(mark, VECTOR3(0.0f, 0.0f, 0.0f), &bullet);
+        int32_t holes = 0;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x) holes += holes::IsHole(mark.GetHoleTexture(), x, y);
+        // Size 0.5 over bounds of 2 on 8 pixels: 2 x 2 from (3, 3).
+        EXPECT_EQ(holes, c.holes) << c.type;
+        EXPECT_TRUE(holes::IsHole(mark.GetHoleTexture(), 3, 3)) << c.type;
+    }
 }
 
 TEST_F(TargetPaperTest, MarksWithoutAUsableTextureTakeNoHole)
