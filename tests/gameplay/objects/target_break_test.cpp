@@ -15,6 +15,8 @@
 #include "gameplay/objects/asTargetAnimableObject.h"
 #include "materials/RenderableObject.h"
 #include "objects/TransformObject.h"
+#include "weapons/wsBullet.h"
+#include "weapons/wsWeapon.h"
 #include "script/ScriptBinding.h"
 #include "support/ScriptCases.h"
 #include "world/WorldSeam.h"
@@ -54,6 +56,10 @@ protected:
                     std::string("<?xml version=\"1.0\"?><m><target mesh=\"targets\\whole.msh\" "
                                 "broken_mesh=\"targets\\broken.msh\">") +
                         zones + "</target></m>");
+        files.write("targets/sniper_marks.xml",
+                    std::string("<?xml version=\"1.0\"?><m><target mesh=\"targets\\whole.msh\" "
+                                "broken_mesh=\"targets\\broken.msh\" sniper_effect=\"true\">") +
+                        zones + "</target></m>");
         files.write("targets/whole_marks.xml",
                     std::string("<?xml version=\"1.0\"?><m><target mesh=\"targets\\whole.msh\">") + zones +
                         "</target></m>");
@@ -68,9 +74,10 @@ protected:
         return *target->GetHandlers().at(0)->GetMarks().at(0);
     }
     // A bullet from above at (x, 0, 0) striking that block of the mesh shown at the time.
-    static bool Shoot(TargetPartMark& mark, float x, int32_t block = 0)
+    static bool Shoot(TargetPartMark& mark, float x, int32_t block = 0, BaseObject* source = nullptr)
     {
         DamageInfo info;
+        if (source) info.SetSource(source);
         info.SetHitId1(block);
         info.SetHitPosition(VECTOR3(x, 0.0f, 0.0f));
         info.SetDirection(VECTOR3(0.0f, -1.0f, 0.0f));
@@ -146,6 +153,29 @@ TEST_F(TargetBreakTest, PartZeroBreaksItsSubstituteOnce)
     EXPECT_FALSE(Shoot(plain, -2.0f)) << "no substitute: part_00 never breaks";
     EXPECT_TRUE(plain.IsBroken());
     EXPECT_EQ(Detached(plain), "");
+}
+
+TEST_F(TargetBreakTest, ASniperShotBreaksEveryPartOnItsOwn)
+{
+    const struct {
+        wsItemType type;
+        const char* detached;
+        bool carry;
+    } cases[] = {{WS_ITEM_SNIPER, "part_01 part_02 bolt", false}, {WS_ITEM_RIFLE, "part_01 bolt", true}};
+    for (const auto& c : cases) {
+        TargetPartMark& mark = Mark("targets\\sniper_marks.xml");
+        wsWeapon weapon;
+        weapon.SetItemType(c.type);
+        wsBullet bullet;
+        bullet.SetFiringWeapon(&weapon);
+        EXPECT_TRUE(Shoot(mark, 0.1f, 0, &bullet)) << c.type;
+        EXPECT_EQ(Detached(mark), c.detached) << c.type;
+        asTargetAnimableObject& pieces = *mark.GetTargetAnimable();
+        EXPECT_EQ(pieces.GetCarrySubParts(), c.carry) << c.type;
+        EXPECT_EQ(pieces.GetDebris(Node(mark, "part_02")) != nullptr, !c.carry) << "flies by itself: " << c.type;
+        target->ResetBreakableTarget();
+        EXPECT_TRUE(pieces.GetCarrySubParts());
+    }
 }
 
 TEST_F(TargetBreakTest, AMarkWithoutBrokenMeshNeverBreaks)
