@@ -861,9 +861,10 @@ TEST(TargetHoles, TheDeferredPassBindsAPartsHoleTextureAndSetsTheNextRecordUpAga
     ASSERT_TRUE(scene.ok);
     Renderer& r = scene.renderer();
     Material* phong = scene.Load("plain", "#Phong\n{\n}\n");
-    ForwardQuad& paper = scene.Add(phong, 3.0f);
-    ForwardQuad& board = scene.Add(phong, 4.0f);
-    ForwardQuad& wall = scene.Add(phong, 5.0f);
+    // Drawn nearest first: a wall, then a part with holes and one without, all of one material.
+    ForwardQuad& wall = scene.Add(phong, 3.0f);
+    ForwardQuad& paper = scene.Add(phong, 4.0f);
+    ForwardQuad& board = scene.Add(phong, 5.0f);
     paper.owner.SetType(OT_TARGET);
     board.owner.SetType(OT_TARGET);
     scene.Prepare();
@@ -885,6 +886,8 @@ TEST(TargetHoles, TheDeferredPassBindsAPartsHoleTextureAndSetsTheNextRecordUpAga
     r.GetD3DDevice()->SetCallLog(nullptr);
     const std::vector<TracedDraw> draws = TraceDraws(calls);
     ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].firstVertex, scene.FirstVertexOf(wall));
+    EXPECT_EQ(draws[1].firstVertex, scene.FirstVertexOf(paper)) << "the part follows a record of its material";
     for (const TracedDraw& d : draws) {
         const bool holed = d.firstVertex == scene.FirstVertexOf(paper);
         EXPECT_EQ(d.pixelShader, holed ? holesPS : plainPS)
@@ -894,7 +897,6 @@ TEST(TargetHoles, TheDeferredPassBindsAPartsHoleTextureAndSetsTheNextRecordUpAga
                       "#" + std::to_string(r.GetDynamicTexture(slot)->serial()));
         }
     }
-    EXPECT_NE(scene.FirstVertexOf(wall), scene.FirstVertexOf(board));
     r.DeleteDynamicTexture(slot);
 }
 
