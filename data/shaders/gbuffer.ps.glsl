@@ -6,7 +6,8 @@
 // material's three diffuse maps (stages 3-5) by its layer map's red, green and blue (stage 0).
 // ALPHA_TEST (the Simple pixel programs 14 and 15 of trees and grass) drops texels below the
 // alpha-test reference. The dissolve bit drops a dying animal's pixels where the noise of stage 11
-// lies below the threshold in 16.z (whole 255ths).
+// lies below the threshold in 16.z (whole 255ths). The target-holes bit multiplies the albedo by
+// the part's hole texture on stage 6 (white paper, black holes) at the diffuse coordinates.
 in vec4 v_UV;
 in vec4 v_WORLD;
 in vec3 v_NORMAL;
@@ -27,6 +28,9 @@ uniform sampler2D s5;
 #if (KEY & TVK_PK_DISSOLVE_DEFER)
 uniform sampler2D s11;
 #endif
+#if (KEY & TVK_PK_TARGET_HOLES) && !(KEY & TVK_PK_LAYER)
+uniform sampler2D s6;
+#endif
 
 void psMain()
 {
@@ -43,6 +47,9 @@ void psMain()
     vec3 w = texture(s0, v_UV.xy).rgb;
     float total = w.r + w.g + w.b;
     if (total >= 1e-3) base = (base * w.r + texture(s4, v_UV.xy) * w.g + texture(s5, v_UV.xy) * w.b) / total;
+#endif
+#if (KEY & TVK_PK_TARGET_HOLES) && !(KEY & TVK_PK_LAYER)
+    base.rgb *= texture(s6, v_UV.xy).rgb;
 #endif
     vec3 n = normalize(v_NORMAL);
     if (HAS(TVK_PK_NORMAL_MAP)) {

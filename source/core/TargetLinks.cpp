@@ -4,6 +4,7 @@
 #include "core/GameDependentIface.h"
 #include "gameplay/objects/TargetPartMark.h"
 #include "gameplay/objects/TargetRules.h"
+#include "render/scene/TargetPartTextures.h"
 #include "world/WorldSeam.h"
 
 namespace tvk {
@@ -32,18 +33,32 @@ public:
 
 TargetWorld s_target_world;
 
+// The deferred pass draws a paper mark's holes from its hole texture.
+class TargetTextures final : public TargetPartSeam {
+public:
+    int32_t GetAlphaTextureID(GeometricObject& part) override
+    {
+        auto* target_part = dynamic_cast<TargetPart*>(&part);
+        return target_part ? target_part->GetAlphaTextureID() : -1;
+    }
+};
+
+TargetTextures s_target_textures;
+
 }  // namespace
 
 void InstallTargetLinks()
 {
     if (!TargetRules::Installed()) TargetRules::Install(&s_rules_targets);
     WorldSeam::Install(&s_target_world);
+    if (!TargetPartSeam::Installed()) TargetPartSeam::Install(&s_target_textures);
 }
 
 void RemoveTargetLinks()
 {
     if (TargetRules::Installed() == &s_rules_targets) TargetRules::Install(nullptr);
     WorldSeam::Uninstall(&s_target_world);
+    if (TargetPartSeam::Installed() == &s_target_textures) TargetPartSeam::Install(nullptr);
 }
 
 }  // namespace tvk

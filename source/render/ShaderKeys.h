@@ -42,6 +42,8 @@
 #define TVK_PK_POINT 0x40
 // Deferred pass: the dissolve of a dying animal.
 #define TVK_PK_DISSOLVE_DEFER 0x100
+// Deferred pass: a target part's hole texture (stage 6) darkens its albedo.
+#define TVK_PK_TARGET_HOLES 0x8
 // Depth pass: the dissolve variant.
 #define TVK_VK_DISSOLVE 0x8
 #define TVK_PK_DISSOLVE 0x2

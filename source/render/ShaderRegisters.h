@@ -95,6 +95,7 @@
 #define TVK_S_LIGHT_MAP 2
 #define TVK_S_AMBIENT_MAP 2
 #define TVK_S_DIFFUSE 3
+#define TVK_S_TARGET_HOLES 6
 #define TVK_S_NORMAL_MAP 7
 #define TVK_S_PROJECTION 11
 // The noise that dissolves a dying animal shares the projection's sampler.

@@ -113,6 +113,8 @@ public:
     // `Init` takes the actor owner's current weapon; a weapon that emits the bullet itself may set
     // itself here.
     void SetFiringWeapon(BaseObject* weapon);
+    // The firing weapon while it lives; null for none.
+    BaseObject* GetFiringWeapon() const { return FiringWeapon() ? GetOwner() : nullptr; }
 
     // ---- Aim (wsBulletEmit.cpp)
     // The start matrix of a shot; false when the bullet has no actor owner or no aim.

@@ -217,7 +217,8 @@ void Target::TargetsReset()
 
 void Target::ResetBreakableTarget()
 {
-    // Marks have no breakable pieces yet: nothing to put back.
+    for (TargetPartHandler* handler : m_handlers)
+        for (TargetPartMark* mark : handler->GetMarks()) mark->ResetBreak();
 }
 
 void Target::Initialize()

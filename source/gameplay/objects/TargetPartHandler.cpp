@@ -8,6 +8,7 @@
 #include "gameplay/objects/TargetState.h"
 #include "gameplay/objects/TargetXml.h"
 #include "sound/SoundController.h"
+#include "world/World.h"
 
 namespace tgx = tvk::targets;
 
@@ -190,7 +191,12 @@ void TargetPartHandler::AdvanceTime(float dt)
                 }
                 update = update || m_spring_position != spring_before;
                 if (m_spring_position > kSpringOver && state->OnHitState) SetState(state->OnHitState, nullptr);
-                // The marks' hit flash joins with the colour schemes.
+                // A struck mark flashes red and whitens again over kHitFlashTime.
+                const float now = GetWorld() ? GetWorld()->GetTimeValue() : 0.0f;
+                for (TargetPartMark* mark : m_marks) {
+                    const float x = std::clamp((now - mark->GetLastHitTime()) / kHitFlashTime, 0.0f, 1.0f);
+                    mark->SetColor(COLOR(1.0f, x, x, 1.0f));
+                }
             }
             break;
         }

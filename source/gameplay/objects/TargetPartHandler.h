@@ -31,6 +31,8 @@ public:
     static constexpr float kSpringStep = 0.1f;
     static constexpr float kSpringRest = 0.01f;
     static constexpr float kSpringOver = 0.99f;
+    // Seconds a struck mark of a spring takes to fade from red back to white.
+    static constexpr float kHitFlashTime = 0.75f;
 
     TargetPartHandler();
     ~TargetPartHandler() override;

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "anim/GeometrySet.h"
+#include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/asPhysicalAnimableObject.h"
 #include "files/MeshFileManager.h"
@@ -16,6 +17,7 @@
 #include "gameplay/objects/TargetRules.h"
 #include "gameplay/objects/TargetState.h"
 #include "gameplay/objects/TargetXml.h"
+#include "gameplay/objects/asTargetAnimableObject.h"
 #include "materials/RenderableObject.h"
 #include "objects/ControllableObject.h"
 #include "world/World.h"
@@ -36,17 +38,12 @@ TargetPartMark::TargetPartMark()
 TargetPartMark::~TargetPartMark()
 {
     if (m_handler) m_handler->ForgetMark(this);
+    if (m_holes.id >= 0) tvk::HoleTextureStore::Get().Delete(m_holes.id);
 }
 
 void TargetPartMark::ReleaseHitmaps() { s_hitmaps.clear(); }
 
 // ---- Loading
-
-void TargetPartMark::CreateMesh(const char* mesh, const baseString& /*colourScheme*/)
-{
-    // The colour scheme's materials join with the paper and colour schemes.
-    if (LoadMesh(mesh)) BuildMeshObjects(nullptr);
-}
 
 void TargetPartMark::LoadPart(const XMLElement* element)
 {
@@ -147,10 +144,14 @@ void TargetPartMark::AdvanceTime(float dt)
         return;
     }
     int32_t parts = 0;
+    MeshContainer* container = GetMeshContainer();
+    asTargetAnimableObject* pieces = GetTargetAnimable();
+    // Only a mark with broken-off pieces needs its objects' nodes.
+    const bool broken_off = container && pieces && pieces->HasPieceTable();
     for (int32_t i = 0; i < mesh->GetMeshCount(); ++i) {
         const char* name = mesh->GetObjectName(i);
-        // Pieces that broke off will count out here once marks can break.
-        if (std::strstr(name, "part") && strcasecmp(name, "part_00") != 0) ++parts;
+        if (!std::strstr(name, "part") || strcasecmp(name, "part_00") == 0) continue;
+        if (!broken_off || !pieces->IsPieceDetached(container->GetObjectIndex(0, i))) ++parts;
     }
     m_health = HealthOf(parts, mesh->GetMeshCount());
 }
@@ -248,11 +249,9 @@ bool TargetPartMark::MeshSpaceHitPosition(const VECTOR3& world, VECTOR3& out)
 
 bool TargetPartMark::HitMapCell(float x, float y, int32_t& column, int32_t& row) const
 {
-    if (!m_has_hit_map || !m_mesh_bounds) return false;
-    const float width = m_mesh_bounds->max_x - m_mesh_bounds->min_x;
-    const float height = m_mesh_bounds->max_y - m_mesh_bounds->min_y;
+    float width = 0.0f, height = 0.0f;
     // Flat or unknown bounds would make u and v no numbers at all: no cell.
-    if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height)) return false;
+    if (!m_has_hit_map || !UsableBounds(width, height)) return false;
     const float u = (x - m_mesh_bounds->min_x) / width;
     const float v = (y - m_mesh_bounds->min_y) / height;
     if (!std::isfinite(u) || !std::isfinite(v)) return false;
@@ -370,7 +369,8 @@ void TargetPartMark::Score(int slot, int32_t score, const VECTOR3& position, uin
 
 void TargetPartMark::PointHit(DamageInfo& info, float* out)
 {
-    // Paper holes and breaking pieces take the hit here first, once they exist.
+    MakeAlphaDecal(info);
+    BreakPointHit(info);
     DestroyableObject::PointHit(info, out);
     if (m_has_hit_map) ComputeTargetMinMax();
     if (IsHidden() || GetDestroyed()) return;
@@ -429,7 +429,7 @@ void TargetPartMark::PointHit(DamageInfo& info, float* out)
 void TargetPartMark::VolumetricHit(DamageInfo& info)
 {
     DestroyableObject::VolumetricHit(info);
-    // Breaking pieces take the explosion here, once they exist.
+    BreakVolumetricHit(info);
     if (m_has_hit_map) ComputeTargetMinMax();
     if (GetDestroyed()) return;
     TargetState* state = ScoringState();

@@ -15,8 +15,16 @@
 // Hit maps are shared by all marks through `s_hitmaps`, which owns the images; the world's
 // destruction releases them (`ReleaseHitmaps`).
 //
-// Paper holes, colour schemes and breakable pieces are not built yet: a mark has no hole texture
-// and never breaks.
+// Looks (TargetMarkLooks.cpp): a paper mark (its first block's material has the property set
+// "target_paper") takes a black hole in its hole texture at every point hit (TargetHoles.h); a
+// colour scheme swaps every material for its "_x<scheme>" variant; a tint multiplies private
+// copies of the materials' colours (dynamic handler states flash struck marks red).
+//
+// Breaking (TargetBreak.cpp): a mark with a "broken_mesh" swaps it in on its first breaking hit;
+// bullets then break the struck "part" (all parts at once for a sniper effect hit by a sniper
+// weapon), explosions every part within reach. The pieces fly in the mark's target animable
+// object (asTargetAnimableObject.h) and trail the target's broken trail particle from their
+// "pin_emit" pins. A mark that has its hole texture (paper that took a bullet) never breaks.
 //
 // Main thread.
 #pragma once
@@ -29,9 +37,11 @@
 #include "files/TGAClass.h"
 #include "foundation/baseString.h"
 #include "foundation/math/Color.h"
+#include "gameplay/objects/TargetHoles.h"
 #include "gameplay/objects/TargetPart.h"
 
 class TargetPartHandler;
+class asTargetAnimableObject;
 class XMLElement;
 
 struct TargetHitZone {
@@ -66,11 +76,35 @@ public:
     bool IsAutoaimed() override { return m_auto_aimed; }
     bool IsBulletCam() override { return m_bullet_cam; }
     bool IsMark() override { return true; }
-    int32_t GetAlphaTextureID() override { return m_hole_texture_id; }
+    int32_t GetAlphaTextureID() override { return m_holes.id; }
 
     // Reads the mark element of a mark file; nothing without a handler.
     void LoadPart(const XMLElement* element);
+    // LoadMesh, BuildMeshObjects, then the colour scheme's materials.
     void CreateMesh(const char* mesh, const baseString& colourScheme);
+    void SetColorProfile(const baseString& scheme) { ReplaceMaterials(scheme); }
+    // Multiplies the base diffuse and emissive colours by `colour` in the mark's "color_set" copies.
+    void SetColor(const COLOR& colour);
+    const tvk::HoleTexture& GetHoleTexture() const { return m_holes; }
+    const COLOR& GetBaseDiffuse() const { return m_base_diffuse; }
+    const COLOR& GetBaseEmissive() const { return m_base_emissive; }
+
+    // ---- Breaking (object indices are the mesh container's)
+    void BreakPointHit(DamageInfo& info);
+    void BreakVolumetricHit(DamageInfo& info);
+    // The first child of the object that is a dummy named with "pin_emit"; -1 for none.
+    int32_t GetEmitterPin(int32_t object);
+    void BindEmitter(int32_t object);
+    void StopEmitter(int32_t object);
+    // Puts every broken-off piece back (the broken mesh stays).
+    void ResetBreak();
+    bool IsBroken() const { return m_broken; }
+    MeshFile* GetBrokenMesh() const { return m_broken_mesh; }
+    asTargetAnimableObject* GetTargetAnimable();
+
+    // The material a colour scheme puts in place of `file` on an object named `object`: false (and
+    // the whole replacement stops) for a file name without a "." after its first character.
+    static bool SchemeMaterialName(const char* file, const char* scheme, const char* object, std::string& out);
 
     void ResetFirstHit();
     void ResetMark();
@@ -124,6 +158,16 @@ protected:
 
     MATRIX4 ComputeWorldMatrix() override;
 
+    // ---- Holes
+    void InitializePaperTarget();
+    void MakeAlphaDecal(DamageInfo& info);
+    void WriteAlpha(int32_t x, int32_t y);
+    void WriteDefaultAlpha(int32_t x, int32_t y);
+    void WriteAlphaDecal(int32_t x, int32_t y, float size, TGAInfoStruct& decal);
+    // Takes a hole texture of w x h (cleared white); false, and none kept, when none can be made.
+    bool TakeHoleTexture(int32_t width, int32_t height);
+    void ReplaceMaterials(const baseString& scheme);
+
 private:
     struct MeshBounds {
         float min_x, min_y, max_x, max_y;
@@ -139,6 +183,12 @@ private:
                   int32_t& accuracy);
     // The zone of the mesh object whose triangle lies nearest to the world position; null for none.
     const TargetHitZone* ZoneNearest(const VECTOR3& position);
+    // The bounds' width and height when both are positive numbers.
+    bool UsableBounds(float& width, float& height) const;
+    // The mesh object of a struck render block; -1 for none.
+    int32_t StruckObject(int32_t block);
+    // Swaps the broken mesh in; false when the mark cannot break (now).
+    bool SwapInBrokenMesh();
     // The handler's state when it lets the marks score, else null.
     class TargetState* ScoringState();
     void Score(int slot, int32_t score, const VECTOR3& position, uint32_t part);
@@ -159,7 +209,7 @@ private:
     bool m_auto_aimed = false;
     bool m_bullet_cam = false;
     std::unique_ptr<MeshBounds> m_mesh_bounds;
-    int32_t m_hole_texture_id = -1;
+    tvk::HoleTexture m_holes;
     MeshFile* m_broken_mesh = nullptr;
     bool m_broken = false;
     bool m_sniper_effect = false;

@@ -149,6 +149,23 @@ void GetColorScheme(Target& self, luaParams& params)
         MarkOfGetter(self, params, "getColorScheme: handler or mark index out of bound!").GetColorProfile().c_str());
 }
 
+void SetColorScheme(Target& self, luaParams& params)
+{
+    int32_t h = 0, m = 0, name = 1;
+    if (params.IsNumber(1)) {
+        if (!params.IsNumber(2) || !params.IsString(3))
+            params.Error("setColorScheme: wrong params! (int,int,string) or (string) excepted!");
+        h = params.GetInt(1);
+        m = params.GetInt(2);
+        name = 3;
+    } else if (!params.IsString(1)) {
+        params.Error("setColorScheme: wrong params! (int,int,string) or (string) excepted!");
+    }
+    TargetPartMark* mark = MarkAt(self, h, m);
+    if (!mark) params.Error("setColorScheme: handler or mark index out of bound!");
+    mark->SetColorProfile(baseString(params.GetString(name)));
+}
+
 void SetTimerColor(Target& self, luaParams& params)
 {
     const COLOR* color = params.IsUserData(1) ? params.TestObject<COLOR>(1) : nullptr;
@@ -207,6 +224,7 @@ void Target::DeclareScriptClass()
         .DeclareMethod("GetDistanceBonus", &s::GetDistanceBonus)
         .DeclareMethod("SetDistanceBonus", &s::SetDistanceBonus)
         .DeclareMethod("GetColorScheme", &s::GetColorScheme)
+        .DeclareMethod("SetColorScheme", &s::SetColorScheme)
         .DeclareMethod("SetTimerColor", &s::SetTimerColor)
         .DeclareMethod("SetAutoAim", &s::SetAutoAim)
         .DeclareMethod("Show", &s::Show)

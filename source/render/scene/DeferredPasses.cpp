@@ -24,6 +24,7 @@
 #include "render/scene/LightingConstants.h"
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassBits.h"
+#include "render/scene/TargetPartTextures.h"
 #include "scene/BaseLight.h"
 #include "scene/Camera.h"
 #include "scene/DirectionalLight.h"
@@ -181,7 +182,10 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
             }
         }
         const bool changed = RenderLoopVSTransform() | RenderLoopMaterial();
-        if (!changed && !mapChanged) {
+        // A target part's holes are its own, not its material's: its record is always set up.
+        int32_t holes = -1;
+        const bool part = tvk::RecordTargetPart(*record, holes);
+        if (!changed && !mapChanged && !part) {
             draw(*record);
             continue;
         }
@@ -244,7 +248,15 @@ void Renderer::RenderDefer(const RecordPointerList* list, uint32_t flags)
         RenderLoopStencilMask();
         // Layer keys take no draw type.
         SetDeferVertexShader((vsMask & (layer ? layerVS : phongVS)) | ambientVS, layer ? 0 : uint32_t(record->drawType));
-        pixelKey = (psMask & (layer ? layerPS : phongPS)) | ambientPS;
+        pixelKey = (psMask & (layer ? layerPS : phongPS) & ~uint32_t(TVK_PK_TARGET_HOLES)) | ambientPS;
+        if (part && !layer) {
+            if (tvk::gfx::Texture* texture = holes >= 0 ? GetDynamicTexture(uint32_t(holes)) : nullptr) {
+                SetTexture(TVK_S_TARGET_HOLES, texture);
+                pixelKey |= TVK_PK_TARGET_HOLES;
+            }
+            // The next record sets its material up again: its part may have other holes or none.
+            GetSceneLists().loop.material = nullptr;
+        }
         SetDeferPixelShader(pixelKey);
         draw(*record);
     }

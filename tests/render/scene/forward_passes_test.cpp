@@ -37,10 +37,12 @@
 #include "render/scene/RenderLists.h"
 #include "render/scene/ScenePassTrace.h"
 #include "render/scene/ShadowCasters.h"
+#include "render/scene/TargetPartTextures.h"
 #include "scene/Camera.h"
 #include "scene/DirectionalLight.h"
 #include "scene/Fog.h"
 #include "scene/PointLight.h"
+#include "objects/ObjectTypes.h"
 #include "support/DyingAnimals.h"
 #include "support/GfxHarness.h"
 #include "support/LevelFixture.h"
@@ -839,6 +841,136 @@ TEST(DyingAnimals, TheDeferredPassDissolvesADyingPhongAnimalAndSkipsItsOtherMate
     EXPECT_LT(dissolved, total * 90 / 100) << dissolved << " of " << total;
     animals.dying.clear();
     EXPECT_EQ(drawnOfTheDyingQuad(total), total) << "alive, the quad is whole";
+}
+
+// ---- Target parts' holes -----------------------------------------------------------------------------
+
+// The parts' side: the hole texture of each part that has one.
+class HoledParts : public TargetPartSeam {
+public:
+    HoledParts() { Install(this); }
+    ~HoledParts() override { Install(nullptr); }
+    int32_t GetAlphaTextureID(GeometricObject& part) override { return &part == holed ? slot : -1; }
+    GeometricObject* holed = nullptr;
+    int32_t slot = -1;
+};
+
+TEST(TargetHoles, TheDeferredPassBindsAPartsHoleTextureAndSetsTheNextRecordUpAgain)
+{
+    ForwardScene scene(1, "2");
+    ASSERT_TRUE(scene.ok);
+    Renderer& r = scene.renderer();
+    Material* phong = scene.Load("plain", "#Phong\n{\n}\n");
+    // Drawn nearest first: a wall, then a part with holes and one without, all of one material.
+    ForwardQuad& wall = scene.Add(phong, 3.0f);
+    ForwardQuad& paper = scene.Add(phong, 4.0f);
+    ForwardQuad& board = scene.Add(phong, 5.0f);
+    paper.owner.SetType(OT_TARGET);
+    board.owner.SetType(OT_TARGET);
+    scene.Prepare();
+    ASSERT_EQ(scene.Lists().opaque.Count(), 3);
+    uint32_t slot = 0;
+    ASSERT_NE(r.CreateDynamicTexture(&slot, 8, 8), nullptr);
+    HoledParts parts;
+    parts.holed = &paper.owner;
+    parts.slot = int32_t(slot);
+    const uint32_t key = phong->GetPixelShaderMaskD() & TVK_MASK_DEFER_PHONG_PS;
+    const std::string plainPS = PixelSerial(r, Renderer::Defer, key);
+    const std::string holesPS = PixelSerial(r, Renderer::Defer, key | TVK_PK_TARGET_HOLES);
+    ASSERT_NE(holesPS, plainPS);
+    ASSERT_NE(holesPS, "none");
+    std::vector<std::string> calls;
+    r.ResetShaderKeys();
+    r.GetD3DDevice()->SetCallLog(&calls);
+    r.RenderDefer(&scene.Lists().opaque.pointers, 0);
+    r.GetD3DDevice()->SetCallLog(nullptr);
+    const std::vector<TracedDraw> draws = TraceDraws(calls);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].firstVertex, scene.FirstVertexOf(wall));
+    EXPECT_EQ(draws[1].firstVertex, scene.FirstVertexOf(paper)) << "the part follows a record of its material";
+    for (const TracedDraw& d : draws) {
+        const bool holed = d.firstVertex == scene.FirstVertexOf(paper);
+        EXPECT_EQ(d.pixelShader, holed ? holesPS : plainPS)
+            << (holed ? "paper" : d.firstVertex == scene.FirstVertexOf(board) ? "board" : "wall");
+        if (holed) {
+            EXPECT_EQ(LastSetBefore(calls, "SetTexture " + std::to_string(TVK_S_TARGET_HOLES) + " ", d.at),
+                      "#" + std::to_string(r.GetDynamicTexture(slot)->serial()));
+        }
+    }
+    r.DeleteDynamicTexture(slot);
+}
+
+TEST(TargetHoles, TheHolesOfThePartsTextureDarkenItsAlbedo)
+{
+    ForwardScene scene(1, "2");
+    ASSERT_TRUE(scene.ok);
+    Renderer& r = scene.renderer();
+    gfx::Device& device = *r.GetD3DDevice();
+    scene.fixture->write("targets/white.dds", "dds");
+    Material* phong = scene.Load("paper", "#Phong\n{\nDiffuseMap = targets\\white.dds\n}\n");
+    ASSERT_NE(phong->GetShader(), nullptr);
+    TEXTURE_STRUCT* diffuse = static_cast<ShaderPhong*>(phong->GetShader())->GetDiffuseMap();
+    ASSERT_NE(diffuse, nullptr);
+    // A white diffuse map of the device in place of the double's.
+    GfxRef<gfx::Texture> white(device.CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed));
+    ASSERT_TRUE(white);
+    gfx::LockedRect texels;
+    ASSERT_EQ(white->LockRect(0, texels, nullptr, 0), gfx::Result::Ok);
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t x = 0; x < 4; ++x) static_cast<uint32_t*>(texels.bits)[row * uint32_t(texels.pitch) / 4 + x] = 0xFFFFFFFFu;
+    white->UnlockRect(0);
+    void* const doubled = diffuse->texture;
+    diffuse->texture = white.get();
+    diffuse->width = diffuse->height = 4;
+
+    ForwardQuad& paper = scene.Add(phong, 3.0f);
+    paper.owner.SetType(OT_TARGET);
+    scene.Prepare();
+    // The paper's blocks: white and black, every pixel a hole (index 1) or none (index 0).
+    uint32_t slot = 0;
+    uint8_t* blocks = r.CreateDynamicTexture(&slot, 8, 8);
+    ASSERT_NE(blocks, nullptr);
+    const auto fill = [&](uint8_t indices) {
+        for (int block = 0; block < 4; ++block) {
+            uint8_t* b = blocks + block * 8;
+            b[0] = b[1] = 0xFF;
+            b[2] = b[3] = 0;
+            for (int row = 0; row < 4; ++row) b[4 + row] = indices;
+        }
+        r.UpdateDynamicTexture(slot, 0, 0, 8, 8);
+    };
+    HoledParts parts;
+    parts.holed = &paper.owner;
+    parts.slot = int32_t(slot);
+
+    // The albedo (render target 1) at a point of the quad.
+    GfxRef<gfx::Texture> albedo(device.CreateTexture(ForwardScene::kWidth, ForwardScene::kHeight, 1,
+                                                     gfx::Usage::RenderTarget, gfx::Format::A8R8G8B8,
+                                                     gfx::Pool::Default));
+    ASSERT_TRUE(albedo);
+    GfxRef<gfx::Surface> target(albedo->GetSurfaceLevel(0));
+    const auto grey = [&](float x) {
+        EXPECT_TRUE(r.BeginRendering(scene.h.window->get()));
+        device.SetRenderTarget(1, target.get());
+        device.Clear(gfx::Clear::Target | gfx::Clear::ZBuffer | gfx::Clear::Stencil, 0xFF808080u, 1.0f, 0);
+        r.RenderDefer(&scene.Lists().opaque.pointers, 0);
+        device.SetRenderTarget(1, nullptr);
+        r.EndRendering(nullptr);
+        const std::vector<uint32_t> pixels = ReadTarget(device, albedo.get());
+        int px = 0, py = 0;
+        if (!scene.PixelOf(VECTOR3(x, -1.0f, 3.0f), px, py) || pixels.empty()) return -1;
+        return int((pixels[size_t(py) * ForwardScene::kWidth + size_t(px)] >> 8) & 0xFFu);
+    };
+    fill(0x55);
+    EXPECT_LT(grey(-0.25f), 0x20) << "holes";
+    EXPECT_LT(grey(0.25f), 0x20) << "holes";
+    fill(0x00);
+    EXPECT_GT(grey(-0.25f), 0xE0) << "paper without holes";
+    parts.slot = -1;
+    EXPECT_GT(grey(-0.25f), 0xE0) << "without holes";
+    EXPECT_GT(grey(0.25f), 0xE0) << "without holes";
+    diffuse->texture = doubled;
+    r.DeleteDynamicTexture(slot);
 }
 
 TEST(DyingAnimals, ADyingAnimalsFurShellsDissolveAndTheNextObjectsShellsDoNot)
