@@ -118,7 +118,7 @@ TEST_F(YardBonusIcon, HiddenFromANearPlayerAndKeptAtItsLeastSizeOnScreenFromAFar
     icon->Activate();
     icon->SetOwner(pair);
     icon->SetMesh(kCoinMesh);
-    ASSERT_TRUE(game.RunUntil([&] { return icon->GetAnimableObject() && icon->GetAnimableObject()->GetRenderableObject(); }))
+    ASSERT_TRUE(game.RunUntil([&] { return icon->GetAnimable() && icon->GetAnimable()->GetRenderableObject(); }))
         << "the coin's mesh loads";
     const VECTOR3 above = pair->GetPosition() + VECTOR3(0.0f, BonusIcon::kOwnerHeight, 0.0f);
     // Right of the pair, clear of the coin in the picture; then behind the camera.
@@ -148,7 +148,7 @@ TEST_F(YardBonusIcon, HiddenFromANearPlayerAndKeptAtItsLeastSizeOnScreenFromAFar
     b = b * (1.0f / w);
     const float projected = std::fabs(b.y - a.y);
     ASSERT_LT(projected, BonusIcon::kMinScreenHeight) << "the yard's camera sees the span smaller than the least size";
-    const MATRIX4& mesh = icon->GetAnimableObject()->GetRenderableObject()->GetMeshMatrix(0);
+    const MATRIX4& mesh = icon->GetAnimable()->GetRenderableObject()->GetMeshMatrix(0);
     EXPECT_NEAR(std::sqrt(mesh.m[0][0] * mesh.m[0][0] + mesh.m[0][1] * mesh.m[0][1] + mesh.m[0][2] * mesh.m[0][2]),
                 BonusIcon::kMinScreenHeight / projected, 0.01f);
     KeepShots();

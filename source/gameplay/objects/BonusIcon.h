@@ -69,7 +69,8 @@ public:
     // Puts the animable object and its renderable object at the matrix (the transform stays).
     void SetMatrix(const MATRIX4& matrix);
 
-    asAbstractAnimableObject* GetAnimableObject() const { return m_animable.get(); }
+    // The drawn body.
+    asAbstractAnimableObject* GetAnimable() const { return m_animable.get(); }
     MeshFile* GetMeshFile() const { return m_mesh_file; }
     bool IsVisible() const { return m_visible; }
 

@@ -93,7 +93,7 @@ protected:
         icon.GetRenderableObjects(&list, all);
         return list.GetCount();
     }
-    static const MATRIX4& MeshMatrix(BonusIcon& icon) { return icon.GetAnimableObject()->GetRenderableObject()->GetMeshMatrix(0); }
+    static const MATRIX4& MeshMatrix(BonusIcon& icon) { return icon.GetAnimable()->GetRenderableObject()->GetMeshMatrix(0); }
 
     MeshFixture files;
     ObjectStatics statics;
@@ -111,8 +111,8 @@ TEST_F(BonusIconTest, TheFactoryMakesARunTimeIconThatStartsDisabledWithItsUnlitM
     EXPECT_STREQ(icon->getObjTypeName(), "BonusIcon");
     EXPECT_TRUE(icon->IsRuntime());
     EXPECT_FALSE(icon->ShouldSave());
-    ASSERT_NE(icon->GetAnimableObject(), nullptr) << "built once the mesh's load completed";
-    EXPECT_NE(icon->GetAnimableObject()->GetRenderableObject(), nullptr);
+    ASSERT_NE(icon->GetAnimable(), nullptr) << "built once the mesh's load completed";
+    EXPECT_NE(icon->GetAnimable()->GetRenderableObject(), nullptr);
 
     BonusIcon fresh;
     fresh.Initialize();
