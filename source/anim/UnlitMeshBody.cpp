@@ -4,6 +4,7 @@
 #include "anim/asKeyframedAnimableObject.h"
 #include "foundation/SimpleList.h"
 #include "materials/RenderableObject.h"
+#include "objects/GeometricObject.h"
 
 namespace tvk {
 
@@ -22,6 +23,19 @@ std::unique_ptr<asAbstractAnimableObject> MakeUnlitMeshBody(MeshFile* file, Geom
     body->GetRenderableObjects(drawn);
     for (RenderableObject* renderable : drawn) renderable->RemoveLights();
     return body;
+}
+
+void RebuildUnlitMeshBody(std::unique_ptr<asAbstractAnimableObject>& body, MeshFile* file, GeometricObject& owner,
+                          ResourceOwner::UpdateSlot* slot)
+{
+    LeaveUnlitMeshBody(body.get(), slot);
+    std::unique_ptr<asAbstractAnimableObject> old = std::move(body);
+    body = MakeUnlitMeshBody(file, &owner, slot);
+    old.reset();
+    if (!body) return;
+    const MATRIX4 placement = owner.GetCurrentMatrix();
+    TransformObject::DisableOneUpdate();
+    owner.SetCurrentMatrix(placement);
 }
 
 void LeaveUnlitMeshBody(asAbstractAnimableObject* body, ResourceOwner::UpdateSlot* slot)

@@ -21,6 +21,12 @@ namespace tvk {
 // null without a file.
 std::unique_ptr<asAbstractAnimableObject> MakeUnlitMeshBody(MeshFile* file, GeometricObject* owner,
                                                             ResourceOwner::UpdateSlot* slot);
+// Replaces `body` by a new one over the file (none without a file) and puts it where `owner`
+// stands, through the owner's own placement with its links left alone. The old body goes only
+// once the new one holds its container: when the container's own signal is calling, the shared
+// container it answers is that same one and must outlive the call.
+void RebuildUnlitMeshBody(std::unique_ptr<asAbstractAnimableObject>& body, MeshFile* file, GeometricObject& owner,
+                          ResourceOwner::UpdateSlot* slot);
 // Takes `slot` off the list of the body's container; nothing without a body or a container.
 void LeaveUnlitMeshBody(asAbstractAnimableObject* body, ResourceOwner::UpdateSlot* slot);
 // Puts the body and its renderable object at the matrix; with `bounds` the renderable object's box

@@ -208,17 +208,8 @@ void BonusIcon::SetMesh(const char* name)
 
 void BonusIcon::CreateAnimableObject()
 {
-    // The old body goes only once the new one holds its container: when the container's own
-    // signal is calling, the shared container it answers is that same one and must outlive the call.
-    LeaveContainer();
-    std::unique_ptr<asAbstractAnimableObject> old = std::move(m_animable);
-    m_animable = tvk::MakeUnlitMeshBody(m_mesh_file, this, &m_resource_slot);
-    old.reset();
-    if (!m_animable) return;
-    const MATRIX4 placement = GetCurrentMatrix();
-    DisableOneUpdate();
-    SetCurrentMatrix(placement);
-    Update(0.0f);
+    tvk::RebuildUnlitMeshBody(m_animable, m_mesh_file, *this, &m_resource_slot);
+    if (m_animable) Update(0.0f);
 }
 
 void BonusIcon::resourceUpdated(ResourceOwner::UpdateType, ResourceOwner*) { CreateAnimableObject(); }
