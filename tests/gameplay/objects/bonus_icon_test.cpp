@@ -103,7 +103,7 @@ protected:
     uint32_t next_id = 10;
 };
 
-TEST_F(BonusIconTest, TheFactoryMakesARunTimeIconThatStartsDisabledWithItsUnlitMesh)
+TEST_F(BonusIconTest, TheFactoryMakesARunTimeIconThatStartsDisabledAndBuildsItsMeshOnceLoaded)
 {
     BonusIcon* icon = AddIcon(nullptr);
     ASSERT_NE(icon, nullptr);
