@@ -1,9 +1,8 @@
 #include "actors/BaseHunterSense.h"
 
 #include "actors/ActorGameHost.h"
-#include "anim/MeshContainer.h"
-#include "anim/asKeyframedAnimableObject.h"
-#include "materials/RenderableObject.h"
+#include "anim/UnlitMeshBody.h"
+#include "anim/asAbstractAnimableObject.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
 
@@ -65,50 +64,21 @@ void BaseHunterSense::Update(float dt)
 
 void BaseHunterSense::CreateAnimableObject()
 {
-    // The new container is taken before the old chain goes: when the container's own signal is
-    // calling, the shared container it answers is that same one and must outlive the call.
-    MeshContainer* container = m_mesh_file ? MeshContainer::Create(m_mesh_file) : nullptr;
-    if (m_animable) {
-        LeaveContainer();
-        m_animable.reset();
-    }
-    if (!m_mesh_file) return;
-    if (container) container->addUpdateSlot(&m_resource_slot);
-    auto keyframed = std::make_unique<asKeyframedAnimableObject>();
-    keyframed->SetOwner(this);
-    keyframed->SetMeshContainer(container);
-    if (container) container->RemoveReference();
-
-    s_renderable_object_list.Resize(0);
-    keyframed->GetRenderableObjects(s_renderable_object_list);
-    for (RenderableObject* renderable : s_renderable_object_list) renderable->RemoveLights();
-    s_renderable_object_list.Resize(0);
-
-    m_animable = std::move(keyframed);
-    const MATRIX4 placement = GetCurrentMatrix();
-    DisableOneUpdate();
-    SetCurrentMatrix(placement);
-    RefreshPlacement(0.0f);
+    tvk::RebuildUnlitMeshBody(m_animable, m_mesh_file, *this, &m_resource_slot);
+    if (m_animable) RefreshPlacement(0.0f);
 }
 
 void BaseHunterSense::resourceUpdated(ResourceOwner::UpdateType, ResourceOwner*) { CreateAnimableObject(); }
 
 void BaseHunterSense::SetMatrix(const MATRIX4& matrix)
 {
-    if (!m_animable) return;
-    m_animable->SetRootMatrix(matrix);
-    if (RenderableObject* renderable = m_animable->GetRenderableObject()) renderable->SetRootMatrix(matrix, false);
+    if (m_animable) tvk::PlaceUnlitMeshBody(*m_animable, matrix, false);
 }
 
-void BaseHunterSense::LeaveContainer()
-{
-    if (MeshContainer* container = m_animable ? m_animable->GetMeshContainer() : nullptr)
-        container->removeUpdateSlot(&m_resource_slot);
-}
+void BaseHunterSense::LeaveContainer() { tvk::LeaveUnlitMeshBody(m_animable.get(), &m_resource_slot); }
 
 void BaseHunterSense::RefreshPlacement(float dt)
 {
-    m_animable->AdvanceTime(dt);
-    if (RenderableObject* renderable = m_animable->GetRenderableObject()) renderable->UpdateBoundingVolume();
+    tvk::AdvanceUnlitMeshBody(*m_animable, dt);
     AssignObjectToCells(false);
 }

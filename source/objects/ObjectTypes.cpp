@@ -18,6 +18,7 @@
 #include "gameplay/objects/Bird.h"
 #include "gameplay/objects/BirdPoint.h"
 #include "gameplay/objects/BirdSpawner.h"
+#include "gameplay/objects/BonusIcon.h"
 #include "gameplay/objects/CoverScoring.h"
 #include "gameplay/objects/FakeItemSpawner.h"
 #include "gameplay/objects/HSAnimalSign.h"
@@ -130,7 +131,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_HEALTH_PACK, "OT_HEALTH_PACK", "wsHealthPack", false, nullptr},
     {OT_GP_RAIL_CAMERA, "OT_GP_RAIL_CAMERA", "gpRailCamera", true, nullptr},
     {OT_TARGET, "OT_TARGET", "Target", true, &Target::createNew},
-    {OT_BONUS_ICON, "OT_BONUS_ICON", "BonusIcon", true, nullptr},
+    {OT_BONUS_ICON, "OT_BONUS_ICON", "BonusIcon", true, &BonusIcon::createNew},
     {OT_VLCH_POINT, "OT_VLCH_POINT", "VLCHPoint", true, [] { return VLCHPoint::createNew(); }},
     {OT_SKULL, "OT_SKULL", "wsSkull", false, nullptr},
     {OT_SHOT_TRIGGER, "OT_SHOT_TRIGGER", "ShotTrigger", true, [] { return ShotTrigger::createNew(); }},

@@ -328,7 +328,7 @@ TEST_F(LevelFileTest, DamagedRecordsAreSkippedAndTheSoundOnesLoad)
     props.arrays[6] = tvk::test::U32Array(0x55555555);
     cases.push_back({"property count beyond the chunk", props});
     cases.push_back({"unknown type id", ObjectChunk({12345, 7, "unknown", {}, {}})});
-    cases.push_back({"type id of a class not built", ObjectChunk({OT_BONUS_ICON, 7, "bonus", {}, {}})});
+    cases.push_back({"type id of a class not built", ObjectChunk({OT_GP_RAIL_CAMERA, 7, "rail", {}, {}})});
     ChunkContent short_type = ObjectChunk({kType, 7, "short", {}, {}});
     short_type.arrays[0] = {1};
     cases.push_back({"type array of one byte", short_type});

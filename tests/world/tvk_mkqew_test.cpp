@@ -75,11 +75,11 @@ TEST(TvkMkqew, WritesTheVersionAndScriptSourcesOfADescription)
 TEST(TvkMkqew, RefusesClassesTheEngineDoesNotCreateAndLeavesNoFile)
 {
     tvk::test::TempDir dir;
-    const fs::path description = dir.write("bad.txt", std::string("version 43\nobject BonusIcon 1 \"crate\"\nend\n"));
+    const fs::path description = dir.write("bad.txt", std::string("version 43\nobject gpRailCamera 1 \"rail\"\nend\n"));
     const fs::path level = dir.path() / "bad.qew";
     std::string output;
     EXPECT_EQ(RunTool("tvk-mkqew", {description.string(), level.string()}, &output), 1);
-    EXPECT_NE(output.find("line 2: unknown class 'BonusIcon'"), std::string::npos) << output;
+    EXPECT_NE(output.find("line 2: unknown class 'gpRailCamera'"), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(level));
     EXPECT_FALSE(fs::exists(level.string() + ".part"));
 
