@@ -16,6 +16,7 @@
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/Zone.h"
+#include "base/Log.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/SessionManager.h"
 #include "objects/ControllableObject.h"
@@ -150,6 +151,9 @@ void AI::Initialize()
     m_skip_one_frame = true;
     m_b_player_is_invisible = false;
     m_editor_errors.Free();
+    LOG("AI: manager running with %d bots; noise alert ramp: time up %.2f s, time down %.2f s, time segment %.2f s",
+        m_bots.GetCount(), m_alert.NoiseAlert_GetTimeUp(), m_alert.NoiseAlert_GetTimeDown(),
+        m_alert.NoiseAlert_GetTimeSegment());
 }
 
 void AI::BindSpawnersAndZones()
@@ -176,7 +180,11 @@ void AI::AddWorldActors()
     if (!world) return;
     for (BaseObject* object : world->GetObjectList()) {
         if (!object || (object->GetType() != OT_ACTOR && object->GetType() != OT_ANIMAL)) continue;
-        if (auto* actor = dynamic_cast<BaseActor*>(object)) AddActor(actor);
+        auto* actor = dynamic_cast<BaseActor*>(object);
+        if (!actor) continue;
+        AddActor(actor);
+        LOG("AI: %s \"%s\" has bot index %d", object->GetType() == OT_ANIMAL ? "animal" : "actor",
+            object->GetName() ? object->GetName() : "", actor->GetAIBotIndex());
     }
 }
 
@@ -302,8 +310,14 @@ void AI::XMLPrametersReset() { AIXMLParameters::ResetGlobal(); }
 
 // Every enabled bot that is neither dead nor hidden and stands strictly within the noise's range
 // is told of it (`AIBot::CheckNoise`); the bots hear through the alert and the noise queries, so
-// without bots there is nothing to tell.
-void AI::NoiseEventCallback(NoiseInfo*) {}
+// without bots there is nothing to tell. The log shows what the bots could hear.
+void AI::NoiseEventCallback(NoiseInfo* noise)
+{
+    if (!noise) return;
+    LOG("AI: noise of team %d at %.2f %.2f %.2f: volume %.2f, full to %.1f m, heard to %.1f m, for %.2f s%s",
+        int(noise->team), noise->position.x, noise->position.y, noise->position.z, noise->volume, noise->min_range,
+        noise->max_range, noise->duration, noise->ultimate ? ", ultimate" : "");
+}
 
 void AI::DeleteBots()
 {

@@ -1,5 +1,7 @@
 #include "ai/behaviour/AIAlert.h"
 
+#include "base/Log.h"
+
 namespace {
 
 // The pulse's timer counts as exactly 0 within this.
@@ -91,6 +93,7 @@ void AIAlert::NoiseAlert_Update(float dt)
         m_noise_level += m_time_up <= kInstantRampTime ? 1.0f : m_time_segment / m_time_up;
         m_noise_heard = false;
         m_noise_ignore_timer = m_time_segment;
+        LOG("AI: noise alert level %.2f%s", m_noise_level, NoiseAlert_IsAlert() ? ", the alarm" : "");
         return;
     }
     m_noise_level -= m_time_down <= kInstantRampTime ? 1.0f : dt / m_time_down;

@@ -5,6 +5,7 @@
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
+#include "base/Log.h"
 #include "foundation/RndGen.h"
 #include "sound/Sound.h"
 #include "sound/SoundController.h"
@@ -223,6 +224,8 @@ void AIBotVoices::Play3DSound(int32_t index, const VECTOR3& position, AIBot* spe
     // The controller refuses a sound whose wave has not finished loading.
     if (!record || !record->sound || !sounds) return;
     const uint32_t handle = sounds->Play3DSound(record->sound, position, kVoiceNear, kVoiceFar, kVoiceVolume, 0.0f);
+    LOG("AI: voice %d (type %d) at %.2f s%s", index, record->type, WorldTime(),
+        handle == SoundController::NO_SOUND ? ", refused by the sound controller" : "");
     if (handle == SoundController::NO_SOUND || !speaker) return;
     const float length = record->sound->GetLength();
     if (length < kShortestTracked) return;

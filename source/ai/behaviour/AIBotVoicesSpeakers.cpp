@@ -7,6 +7,7 @@
 #include "ai/behaviour/AIBotVoices.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "foundation/RndGen.h"
+#include "objects/ObjectTypes.h"
 #include "foundation/math/Vector.h"
 #include "sound/Sound.h"
 
@@ -41,8 +42,12 @@ constexpr int32_t kVoiceEventTypes[] = {
     AIST_CHAIN_COVER_ME,
 };
 
-// A bot that can speak: it has a character, which is neither dead nor hidden.
-bool VoicesCanSpeak(const AIBot* bot) { return bot && bot->GetActor() && !bot->IsDeadOrHidden(); }
+// Only the human bots talk: a voice table matches by soldier class and team alone, so without this
+// an animal of the soldiers' side would cry out with their voices.
+bool VoicesIsTalker(const AIBot* bot) { return bot && bot->GetActor() && bot->GetActor()->GetType() != OT_ANIMAL; }
+
+// A bot that can speak: a talker whose character is neither dead nor hidden.
+bool VoicesCanSpeak(const AIBot* bot) { return VoicesIsTalker(bot) && !bot->IsDeadOrHidden(); }
 
 VECTOR3 VoicesMouthOf(const AIBot& bot)
 {
@@ -217,7 +222,7 @@ bool AIBotVoices::PlayVoice(int32_t botIndex)
 {
     if (botIndex == -1) botIndex = FindRndBotIndex();
     AIBot* bot = m_ai.GetBot(botIndex);
-    if (!bot || !bot->GetActor()) return false;
+    if (!VoicesIsTalker(bot)) return false;
     const VECTOR3 position = VoicesMouthOf(*bot);
     const int32_t type = GetSoundTypeFromBot(bot);
     // A bot with nobody to fight keeps quiet, and the timer runs again as if it had spoken.
@@ -255,7 +260,7 @@ bool AIBotVoices::PlayVoiceChain()
 {
     if (!IsChainPending()) return false;
     AIBot* speaker = m_ai.GetBot(m_chain_bot);
-    if (!speaker || !speaker->GetActor()) return false;
+    if (!VoicesIsTalker(speaker)) return false;
     AIBot* partner = FindChainPartner(*speaker);
     if (!partner) return false;
     const BaseActor& actor = *speaker->GetActor();
@@ -271,7 +276,7 @@ bool AIBotVoices::PlayVoiceChain()
 bool AIBotVoices::PlayDeadVoice(int32_t botIndex)
 {
     AIBot* bot = m_ai.GetBot(botIndex);
-    if (!bot || !bot->GetActor()) return true;
+    if (!VoicesIsTalker(bot)) return true;
     const BaseActor& actor = *bot->GetActor();
     const int32_t index = FindSound(AIST_DEAD, actor.GetSoldierClass(), actor.GetTeamID());
     if (TestSound(index)) {
@@ -285,7 +290,7 @@ void AIBotVoices::PlayYell(int32_t botIndex, int32_t event)
 {
     if (m_yell_timer < kYellGap) return;
     AIBot* bot = m_ai.GetBot(botIndex);
-    if (!bot || !bot->GetActor()) return;
+    if (!VoicesIsTalker(bot)) return;
     m_yell_timer = 0.0f;
     const VECTOR3 position = VoicesMouthOf(*bot);
     const BaseActor& actor = *bot->GetActor();

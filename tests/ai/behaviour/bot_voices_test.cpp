@@ -364,5 +364,27 @@ TEST_F(VoicesTest, TheManagersStepRunsTheVoicesByTheClampedStepExceptDuringADial
     EXPECT_EQ(voices().GetVoiceTimer(), 5.0f);
 }
 
+TEST_F(VoicesTest, AnimalsOfTheSoldiersSideNeitherTalkNorCryOut)
+{
+    // The table matches any class of the soldiers' side: only the class of character keeps the
+    // wolves quiet.
+    voices().Load3DSound(AIST_DEAD, nullptr, "EnemyForce", "dead.xbw");
+    voices().Load3DSound(AIST_HIT, nullptr, "EnemyForce", "hit.xbw");
+    voices().Load3DSound(AIST_PATROL, nullptr, "EnemyForce", "patrol.xbw");
+    AIBot& wolf = Soldier(2, VECTOR3(2.0f, 0.0f, 0.0f));
+    wolf.GetActor()->SetType(OT_ANIMAL);
+    Advance(6.0f);
+    EXPECT_EQ(voices().FindRndBotIndex(), -1) << "no speaker among animals";
+    EXPECT_FALSE(voices().PlayVoice(wolf.GetIndex()));
+    EXPECT_TRUE(voices().PlayDeadVoice(wolf.GetIndex()));
+    voices().PlayYell(wolf.GetIndex(), 21);
+    EXPECT_EQ(voices().GetLastPickedSound(), -1) << "no voice was even looked up";
+
+    AIBot& soldier = Soldier(3, VECTOR3(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(voices().FindRndBotIndex(), soldier.GetIndex());
+    EXPECT_TRUE(voices().PlayDeadVoice(soldier.GetIndex()));
+    EXPECT_EQ(voices().GetLastPickedSound(), 0) << "the soldier's death cry";
+}
+
 }  // namespace
 }  // namespace tvk::test

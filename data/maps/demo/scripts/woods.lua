@@ -17,3 +17,11 @@ loader:LoadMesh("Models\\animals\\wolf\\wolf.msh")
 loader:LoadAnimation("anim\\animals\\deer\\idle.ani")
 loader:LoadAnimation("anim\\animals\\deer\\walk.ani")
 loader:LoadAnimation("anim\\animals\\wolf\\idle.ani")
+
+-- The soldiers' voices (any soldier class of the enemy side): a calm call on patrol, a shout as
+-- they attack, a cry when hit and one as they die. The same call is heard at most every 8 s.
+ai:Load3DSound(ai.AIST_PATROL, "Any", "EnemyForce", "sounds\\ai\\patrol.xbw")
+ai:Load3DSound(ai.AIST_ATTACK, "Any", "EnemyForce", "sounds\\ai\\attack.xbw")
+ai:Load3DSound(ai.AIST_HIT, "Any", "EnemyForce", "sounds\\ai\\hit.xbw")
+ai:Load3DSound(ai.AIST_DEAD, "Any", "EnemyForce", "sounds\\ai\\dead.xbw")
+ai:SetMinTimeBetweenSounds(ai.AIST_PATROL, "Any", "EnemyForce", 8)

@@ -1,0 +1,87 @@
+// The demo woods' AI in a checkpoint, played in this process as game_exe plays it: the player fires
+// the rifle at the 100th frame of play (the left button, as woods_shot.txt presses it), and the
+// world's checkpoint saved after 200 frames, read into the woods loaded afresh, saves the same "AI"
+// bytes again: the manager, its bots and their moods come back whole, in the same order.
+//
+// A game started from the command line has no signed-in profile, so it drops checkpoint requests;
+// this test saves and loads the world's checkpoint chunks itself.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "GameDependent_Talvek.h"
+#include "ai/behaviour/AI.h"
+#include "core/WorldTasks.h"
+#include "core/pc/GameCorePC.h"
+#include "support/CheckpointFixture.h"
+#include "support/SdlEvents.h"
+#include "support/YardGame.h"
+#include "world/World.h"
+
+namespace tvk::test {
+namespace {
+
+constexpr const char* kWoods = "maps\\demo\\woods.qew";
+constexpr uint32_t kShotFrame = 100;
+constexpr uint32_t kButtonFrames = 4;
+// The frames after the press within which the bots have heard the shot.
+constexpr uint32_t kHeardWithin = 10;
+constexpr uint32_t kSaveFrame = 200;
+
+bool InPlay() { return !WorldTaskRunning() && g_world && g_world->GetFrameCount() >= 1 && AI::GetInstance(); }
+
+bool AtFrame(uint32_t frame) { return g_world && g_world->GetFrameCount() >= frame; }
+
+std::vector<uint8_t> AIChunk(const std::vector<uint8_t>& image)
+{
+    CheckpointChunks chunks = SplitCheckpoint(image);
+    return ChunkData(chunks, "AI");
+}
+
+TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIntoTheWoodsAfresh)
+{
+    std::vector<uint8_t> image;
+    int32_t bots = 0;
+    {
+        GameDependent_Talvek rules;
+        YardGame game{rules, YardGame::Window::kSmallUnderSanitizers, kWoods};
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(game.RunUntil(InPlay));
+        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame); }));
+        const HWND window = game.Core().GetHWND();
+        PushButton(window, SDL_BUTTON_LEFT, true);
+        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame + kButtonFrames); }));
+        PushButton(window, SDL_BUTTON_LEFT, false);
+        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame + kHeardWithin); }));
+        AI* ai = AI::GetInstance();
+        ASSERT_NE(ai, nullptr);
+        // The ramp falls back to 0 in the quiet seconds before the save.
+        EXPECT_GT(ai->GetAlert().NoiseAlert_GetLevel(), 0.0f) << "the bots heard the shot";
+        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kSaveFrame); }));
+        bots = ai->GetBotCount();
+        ASSERT_GT(bots, 0) << "the woods' animals have bots";
+        image = SaveCheckpoint(*g_world);
+        ASSERT_FALSE(image.empty());
+    }
+    const std::vector<uint8_t> saved = AIChunk(image);
+    ASSERT_FALSE(saved.empty());
+
+    GameDependent_Talvek rules;
+    YardGame game{rules, YardGame::Window::kSmallUnderSanitizers, kWoods};
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.RunUntil(InPlay));
+    ASSERT_EQ(AI::GetInstance()->GetBotCount(), bots) << "the same bots, in the same order";
+    const std::vector<uint8_t> fresh = AIChunk(SaveCheckpoint(*g_world));
+    EXPECT_NE(fresh, saved) << "the woods afresh differ from the woods after the shot";
+    ASSERT_TRUE(LoadCheckpoint(*g_world, image));
+    const std::vector<uint8_t> again = AIChunk(SaveCheckpoint(*g_world));
+    ASSERT_EQ(again.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) ASSERT_EQ(again[i], saved[i]) << "the first byte that differs: " << i;
+    game.RunFrame();
+}
+
+}  // namespace
+}  // namespace tvk::test
