@@ -65,9 +65,8 @@ void SetAttackTarget(Gun& g, luaParams& p)
 }
 void GetAttackTarget(Gun& g, luaParams& p)
 {
-    TransformObject* target = g.GetAttackTarget();
-    if (target) p.PushAs("TransformObject", static_cast<BaseObject*>(target));
-    else p.PushNil();
+    // Pushed as its "TransformObject" object (nil for none).
+    p.Push(g.GetAttackTarget());
 }
 void SetSplineAttackMode(Gun& g, luaParams& p)
 {
