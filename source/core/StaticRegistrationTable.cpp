@@ -38,6 +38,7 @@
 #include "gameplay/objects/HSCheckPoint.h"
 #include "gameplay/objects/HSPickup.h"
 #include "gameplay/objects/ItemSpawner.h"
+#include "gameplay/objects/MountedWeapon.h"
 #include "gameplay/objects/Target.h"
 #include "gameplay/objects/TargetPosition.h"
 #include "gameplay/objects/TargetState.h"
@@ -198,6 +199,7 @@ constexpr StaticRegistration kRegistrations[] = {
     {"ItemSpawner", &ItemSpawner::DeclareScriptClass},
     {"FakeItemSpawner", &FakeItemSpawner::DeclareScriptClass},
     {"Mesh", &Mesh::DeclareScriptClass},
+    {"MountedWeapon", &MountedWeapon::DeclareScriptClass},
     {"PointLight", &PointLight::DeclareScriptClass},
     {"PrefabPosition", &PrefabPosition::DeclareScriptClass},
     {"RadialTrigger", &RadialTrigger::DeclareScriptClass},

@@ -25,6 +25,7 @@
 #include "gameplay/objects/HSCheckPoint.h"
 #include "gameplay/objects/HSPickup.h"
 #include "gameplay/objects/ItemSpawner.h"
+#include "gameplay/objects/MountedWeapon.h"
 #include "gameplay/objects/Target.h"
 #include "gameplay/objects/TargetPosition.h"
 #include "materials/GrassCollection.h"
@@ -101,7 +102,7 @@ constexpr ObjectTypeEntry kObjectTypes[] = {
     {OT_SPLINE_TRIGGER_POINT, "OT_SPLINE_TRIGGER_POINT", "spTriggerPoint", true, [] { return spTriggerPoint::createNew(); }},
     {OT_SPLINE_ROTATION_POINT, "OT_SPLINE_ROTATION_POINT", "spRotationPoint", true,
      [] { return spRotationPoint::createNew(); }},
-    {OT_MOUNTED_WEAPON, "OT_MOUNTED_WEAPON", "MountedWeapon", true, nullptr},
+    {OT_MOUNTED_WEAPON, "OT_MOUNTED_WEAPON", "MountedWeapon", true, &MountedWeapon::createNew},
     {OT_MPFLAG, "OT_MPFLAG", "mpFlag", false, nullptr},
     {OT_ORBIT_CAMERA, "OT_ORBIT_CAMERA", "OrbitCamera", true, [] { return OrbitCamera::createNew(); }},
     {OT_MPBOMB, "OT_MPBOMB", "mpBomb", false, nullptr},

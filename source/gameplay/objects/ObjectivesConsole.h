@@ -1,4 +1,5 @@
-// ObjectivesConsole.h: the objectives' messages on the developer console (through the game flow,
+// ObjectivesConsole.h: the objectives' messages (and the mounted guns' spline runs and
+// destruction) on the developer console (through the game flow,
 // which owns the console; nowhere while none is installed).
 #pragma once
 
