@@ -17,3 +17,10 @@ loader:LoadMesh("Models\\animals\\wolf\\wolf.msh")
 loader:LoadAnimation("anim\\animals\\deer\\idle.ani")
 loader:LoadAnimation("anim\\animals\\deer\\walk.ani")
 loader:LoadAnimation("anim\\animals\\wolf\\idle.ani")
+
+-- The soldiers' post: the soldier's mesh and the pistol they carry, and the guards' looks round
+-- their patrol points (the spawner brings the soldiers in on the first frames).
+loader:LoadMesh("Models\\actors\\soldier.msh")
+loader:LoadMesh("Models\\Weapons\\pistol\\pistol.msh")
+loader:LoadAnimation("anim\\actors\\idle.ani")
+loader:LoadAnimation("anim\\actors\\salute.ani")
