@@ -29,12 +29,14 @@ struct SoldiersRun {
     std::string log;
 };
 
-// The player stands still for the soldiers' first rounds, then runs north for two seconds, into
-// the covers' range. The input counts frames from the start, load included, which takes from some
-// 60 to 300 frames: the soldiers have left their second points at 9.4 s of play, before frame 600
-// whatever the load took.
-constexpr int kWalkFrom = 600;
-constexpr int kWalkUntil = 660;
+// The player stands still for the soldiers' first rounds, runs north for two and a half seconds,
+// well into the covers' range, and steps a second to the left, where no deer of the clearing's
+// middle stands between him and the covers. The input counts frames from the start, load
+// included, which takes from some 60 to 300 frames: the soldiers have left their second points
+// at 9.4 s of play, before frame 600 whatever the load took.
+constexpr int kRunFrom = 600;
+constexpr int kRunUntil = 675;
+constexpr int kStepUntil = 706;
 
 const SoldiersRun& RunSoldiers()
 {
@@ -44,7 +46,8 @@ const SoldiersRun& RunSoldiers()
         const std::string keys = (user.path() / "keys.txt").string();
         {
             std::ofstream out(keys);
-            out << kWalkFrom << " down W\n" << kWalkUntil << " up W\n";
+            out << kRunFrom << " down W\n" << kRunUntil << " up W\n";
+            out << kRunUntil + 1 << " down A\n" << kStepUntil << " up A\n";
         }
         run.status = RunGameUntilLogged(
             BinaryDir() / "demo_data", "TVK_FIXED_STEP=30 TVK_SEED=7 TVK_MAX_FRAMES=2400 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
