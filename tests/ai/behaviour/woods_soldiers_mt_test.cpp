@@ -32,11 +32,12 @@ struct SoldiersRun {
 // The player stands still for the soldiers' first rounds, runs north for two and a half seconds,
 // well into the covers' range, and steps a second to the left, where no deer of the clearing's
 // middle stands between him and the covers. The input counts frames from the start, load
-// included, which takes from some 60 to 300 frames: the soldiers have left their second points
-// at 9.4 s of play, before frame 600 whatever the load took.
-constexpr int kRunFrom = 600;
-constexpr int kRunUntil = 675;
-constexpr int kStepUntil = 706;
+// included, which took from some 60 to 300 frames on a busy machine (more under the sanitizers):
+// the soldiers have left their second points at 9.4 s of play, 282 frames, so the run starts late
+// enough for a load of 600 frames.
+constexpr int kRunFrom = 900;
+constexpr int kRunUntil = 975;
+constexpr int kStepUntil = 1006;
 
 const SoldiersRun& RunSoldiers()
 {
@@ -50,7 +51,7 @@ const SoldiersRun& RunSoldiers()
             out << kRunUntil + 1 << " down A\n" << kStepUntil << " up A\n";
         }
         run.status = RunGameUntilLogged(
-            BinaryDir() / "demo_data", "TVK_FIXED_STEP=30 TVK_SEED=7 TVK_MAX_FRAMES=2400 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
+            BinaryDir() / "demo_data", "TVK_FIXED_STEP=30 TVK_SEED=7 TVK_MAX_FRAMES=3000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
             "'maps\\demo\\woods.qew' " + SmallGameWindowSwitches(), user.path(), {kReloadInCover}, &run.log);
         return true;
     }();
