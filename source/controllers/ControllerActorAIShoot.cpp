@@ -10,8 +10,11 @@ bool csControllerActorAI::Shoot(float accuracy, bool barrel1, CollidableObject* 
 {
     const float handed = m_shot_rhythm.BeginShot(accuracy, g_global_rnd);
     const bool fired = csControllerActor::Shoot(handed, barrel1, target, part, origin, direction);
-    if (fired) m_shot_rhythm.AfterShot(accuracy, g_global_rnd);
-    return fired;
+    if (!fired) return false;
+    m_shot_rhythm.AfterShot(accuracy, g_global_rnd);
+    // Scripted runs read the bots' fire from the log (the shots the weapon refused are left out).
+    TraceRequest("Shoot", nullptr, 1);
+    return true;
 }
 
 bool csControllerActorAI::GetSynchronizeAnimsParams(float& time, float& length, int32_t& count)

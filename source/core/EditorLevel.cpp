@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "ai/navigation/AIActionPointStages.h"
 #include "core/DecalLinks.h"
 #include "core/pc/GameCorePC.h"
 #include "files/FileObject.h"
@@ -111,6 +112,10 @@ EditorEngine::EditorEngine(const std::string& root)
     MTL::SetMainThread();
     // A level without actors needs no weapon list: a missing one is no error.
     Actor::LoadWeaponsDef(Actor::kWeaponsDefinition);
+    // Nor does a level without AI points need their stages; with them, an AI point's
+    // "Animations Pack" is read and written back by the stages' names, which without the list
+    // would come back empty.
+    AIActionPointStages::LoadDef(AIActionPointStages::kDefinitionFile);
     g_is_editor_version = true;
     m_core = GameCorePC::NewGameCorePC();
     // Nothing drains the renderer's command queue here: its loads would fill the queue and wait
@@ -123,6 +128,7 @@ EditorEngine::~EditorEngine()
     if (g_world) World::DestroyWorld();
     delete m_core;
     Actor::DestroyNames();
+    AIActionPointStages::Destroy();
 }
 
 bool LoadEditorLevel(const char* level, std::string& error)

@@ -2,7 +2,8 @@
 //
 // `EditorEngine` runs the engine in its editor mode below a data root (which is the user root too,
 // so the level is written where it was read), with the numbered archives, knowing the weapons of
-// the data root's weapon list as the editor does (so that an actor keeps its weapon). The tool is
+// the data root's weapon list and the stages of its action-point definitions as the editor does
+// (so that an actor keeps its weapon and an AI point its animation pack). The tool is
 // the render thread: nothing else drains the renderer's command queue, and with no device there
 // is nothing to upload. Its destructor destroys the world and the engine.
 //

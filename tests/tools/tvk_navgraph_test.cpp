@@ -162,4 +162,25 @@ TEST(TvkNavgraph, BuildsKeepABakedLevelsDecals)
     }
 }
 
+// The woods' covers crouch in the stage their "Animations Pack" names. The build loads and saves
+// the level as the editor does, which reads and writes that property by the stages' names: the
+// stages of the data root's definitions, without which every pack would come back empty.
+TEST(TvkNavgraph, BuildsKeepTheAIPointsAnimationPacks)
+{
+    TempDir root;
+    fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive);
+    const fs::path level = root.path() / "maps/demo/woods.qew";
+    const auto packs = [&level] {
+        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(level);
+        const std::string text(bytes.begin(), bytes.end());
+        size_t count = 0;
+        for (size_t at = text.find("crouch"); at != std::string::npos; at = text.find("crouch", at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(packs(), 2u) << "the two covers as the data build leaves them";
+    std::string output;
+    ASSERT_EQ(RunNavgraph(root, "build maps/demo/woods.qew --spacing 0.5", &output), 0) << output;
+    EXPECT_EQ(packs(), 2u);
+}
+
 }  // namespace

@@ -215,6 +215,34 @@ TEST(TvkMkqew, TheDataRootsWeaponListLetsAnActorKeepItsWeapon)
     tvk::platform::ResetRoots();
 }
 
+// An AI point's "Animations Pack" names a stage of the action-point definitions, which a data root
+// may hold among files of another folder: each list is read from the first root that has it.
+TEST(TvkMkqew, TheStagesOfALaterDataRootLetACoverKeepItsPack)
+{
+    tvk::test::TempDir dir;
+    dir.write("data/models/weapons/weapons.def", "#weapons\n{\n}\n");
+    dir.write("loose/animations/animations_actionpoint.def",
+              "#stages\n{\nname = upright, upright\nname = crouch, crouch\n}\n#action_pos_names\n{\n}\n"
+              "#attack_pos_names\n{\n}\n");
+    const fs::path description = dir.write(
+        "cover.txt", std::string("version 43\nobject AICoverStatic 1 \"cover\"\n  property \"Animations Pack\" \"crouch\"\nend\n"));
+    const fs::path level = dir.path() / "cover.qew";
+    std::string output;
+    EXPECT_EQ(RunTool("tvk-mkqew", {"-data", (dir.path() / "data").string(), description.string(), level.string()}, &output),
+              1);
+    EXPECT_NE(output.find("no action-point stages"), std::string::npos) << output;
+    EXPECT_NE(output.find("does not keep 'crouch' as property 'Animations Pack'"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(level));
+    ASSERT_EQ(RunTool("tvk-mkqew", {"-data", (dir.path() / "data").string(), "-data", (dir.path() / "loose").string(),
+                                    description.string(), level.string()},
+                      &output),
+              0)
+        << output;
+    EXPECT_EQ(output.find("no weapon list"), std::string::npos) << "the weapons come from the first root: " << output;
+    const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(level);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("crouch"), std::string::npos);
+}
+
 TEST(TvkChunkdump, ShowsTheLevelObjectRecordsArrayByArray)
 {
     tvk::test::ObjectStatics statics;

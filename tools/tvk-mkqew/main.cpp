@@ -1,7 +1,7 @@
 // tvk-mkqew: writes a level file (".qew"), a prefab file (".fab") or a scene file from a readable
 // description.
 //
-//   tvk-mkqew [-data ROOT] [-drop NAME]... DESCRIPTION OUTPUT
+//   tvk-mkqew [-data ROOT]... [-drop NAME]... DESCRIPTION OUTPUT
 //
 // Each "-drop NAME" leaves the object named NAME out of the file, with its scripts and the links
 // made to it (an error when the description has no such object): one description gives a level
@@ -9,8 +9,10 @@
 //
 // "-data ROOT" reads, below the data root ROOT, the name lists that some properties choose from,
 // as the game reads them when it starts: the weapons the actors know ("models\weapons\weapons.def",
-// for an actor's "Weapon"). Without it, or when the list cannot be read, such a property keeps no
-// name and writing it is an error.
+// for an actor's "Weapon") and the action-point stages ("animations\animations_actionpoint.def",
+// for an AI point's "Animations Pack"). "-data" may be given more than once, for a data root whose
+// files come from several folders: each list is read from the first root that holds it. Without
+// it, or when a list cannot be read, such a property keeps no name and writing it is an error.
 //
 // The description is a text file, one statement a line; '#' starts a comment outside quotes,
 // words are separated by blanks and a text holding blanks is quoted ("a b", escapes \" \\ \n \t):
@@ -71,12 +73,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "actors/Actor.h"
+#include "ai/navigation/AIActionPointStages.h"
 #include "files/ResourceLoader.h"
 #include "files/UChunkFile.h"
 #include "objects/ObjectFactory.h"
@@ -88,13 +92,34 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Reads a name list with `read` below each root in turn until one holds it.
+bool ReadFromFirstRoot(const std::vector<std::string>& roots, const std::function<bool()>& read)
+{
+    for (const std::string& root : roots) {
+        tvk::platform::SetDataRoot(root);
+        if (read()) return true;
+    }
+    return false;
+}
+
+std::string JoinedRoots(const std::vector<std::string>& roots)
+{
+    std::string joined;
+    for (const std::string& root : roots) joined += (joined.empty() ? "" : ", ") + root;
+    return joined;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> dropped;
-    const char* data_root = nullptr;
+    std::vector<std::string> data_roots;
     int next = 1;
-    if (next + 1 < argc && std::string(argv[next]) == "-data") {
-        data_root = argv[next + 1];
+    while (next + 1 < argc && std::string(argv[next]) == "-data") {
+        data_roots.push_back(argv[next + 1]);
         next += 2;
     }
     while (next + 1 < argc && std::string(argv[next]) == "-drop") {
@@ -102,7 +127,7 @@ int main(int argc, char** argv)
         next += 2;
     }
     if (argc - next != 2) {
-        std::fprintf(stderr, "usage: tvk-mkqew [-data ROOT] [-drop NAME]... DESCRIPTION OUTPUT\n");
+        std::fprintf(stderr, "usage: tvk-mkqew [-data ROOT]... [-drop NAME]... DESCRIPTION OUTPUT\n");
         return 2;
     }
     const char* const description = argv[next];
@@ -129,10 +154,14 @@ int main(int argc, char** argv)
     }
 
     // The name lists are read once, before the level's folder becomes the root.
-    if (data_root) {
-        tvk::platform::SetDataRoot(data_root);
-        if (!Actor::LoadWeaponsDef(Actor::kWeaponsDefinition))
-            std::fprintf(stderr, "%s: no weapon list in \"%s\" below %s\n", description, Actor::kWeaponsDefinition, data_root);
+    if (!data_roots.empty()) {
+        const std::string roots = JoinedRoots(data_roots);
+        if (!ReadFromFirstRoot(data_roots, [] { return Actor::LoadWeaponsDef(Actor::kWeaponsDefinition); }))
+            std::fprintf(stderr, "%s: no weapon list in \"%s\" below %s\n", description, Actor::kWeaponsDefinition,
+                         roots.c_str());
+        if (!ReadFromFirstRoot(data_roots, [] { return AIActionPointStages::LoadDef(AIActionPointStages::kDefinitionFile); }))
+            std::fprintf(stderr, "%s: no action-point stages in \"%s\" below %s\n", description,
+                         AIActionPointStages::kDefinitionFile, roots.c_str());
     }
 
     // The engine writes below its user root: the level's folder becomes the root.
@@ -154,6 +183,7 @@ int main(int argc, char** argv)
     }
     ObjectFactory::destroy();
     Actor::DestroyNames();
+    AIActionPointStages::Destroy();
 
     const fs::path partial = target.parent_path() / temporary;
     if (written) fs::rename(partial, target, ec);

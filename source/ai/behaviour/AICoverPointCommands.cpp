@@ -8,11 +8,13 @@
 #include "ai/navigation/AIActionPointStages.h"
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationInstance.h"
+#include "base/Log.h"
 #include "controllers/ControllerWeapon.h"
 #include "files/ResourceNames.h"
 #include "foundation/RndGen.h"
 #include "foundation/math/Angles.h"
 #include "objects/ObjectTypes.h"
+#include "world/World.h"
 
 namespace {
 
@@ -33,6 +35,17 @@ constexpr float kAimLeadTime = 0.3f;
 constexpr int32_t kCoverSubAnimLayer = 1;
 constexpr int32_t kMixerPlain = 0;
 constexpr const char* kRocketLauncher = "weapon_rpg";
+
+// The log's line for a reload in cover (TVK_LOG), with the rounds the magazine holds after it:
+// scripted runs of the demo levels and their tests read the soldiers' fights from it.
+void TraceCoverReload(const AICoverStatic& cover, const BaseActor* character, ControllerWeapon* weapon)
+{
+    const World* world = World::GetWorld();
+    const char* name = cover.GetName();
+    const char* who = character ? character->GetName() : nullptr;
+    LOG("AI cover '%s': '%s' reloads at %.3f s, %d rounds in the magazine", name ? name : "", who ? who : "",
+        world ? world->GetTimeValue() : 0.0f, weapon ? int(weapon->GetRemainingBullets(0)) : -1);
+}
 
 struct SubAnimation {
     eAICoverCommand command;
@@ -230,6 +243,7 @@ void AICoverStatic::ProcessSubAnimations(float dt)
         AcceptCommand(AICC_RELOAD);
         if (!m_controller->Reload(false))
             if (ControllerWeapon* weapon = m_controller->GetActiveWeapon()) weapon->Reload(false);
+        TraceCoverReload(*this, Character(), m_controller->GetActiveWeapon());
         m_sub_animation = true;
         return;
     }
@@ -263,6 +277,7 @@ bool AICoverStatic::ProcessInstantReload()
         if (weapon) weapon->FillMagazine();
         m_running_command = 0;
     }
+    TraceCoverReload(*this, Character(), weapon);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "anim/asAnimationDescriptor.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asLegIKAnimableObject.h"
+#include "base/Log.h"
 #include "controllers/ControllerActorAI.h"
 #include "foundation/math/Angles.h"
 #include "world/World.h"
@@ -36,6 +37,19 @@ constexpr int32_t kAimInGeneralStage = 1;
 // The bot's transition preset when it has been placed: none.
 constexpr int8_t kNoTransitionAngles = int8_t(-1);
 constexpr int32_t kNoTransitionMethod = -1;
+
+// The log's line for a character taking up, reaching or leaving a point (TVK_LOG): scripted runs of
+// the demo levels and their tests read the soldiers' patrols and covers from it.
+void TracePointUse(const AIPointBase& point, const char* event, const BaseActor* character)
+{
+    if (!character) return;
+    const World* world = World::GetWorld();
+    const VECTOR3 at = character->GetPosition();
+    const char* name = point.GetName();
+    const char* who = character->GetName();
+    LOG("AI point '%s': %s by '%s' at %.3f s, position %.3f %.3f %.3f", name ? name : "", event, who ? who : "",
+        world ? world->GetTimeValue() : 0.0f, at.x, at.y, at.z);
+}
 
 // The horizontal part of a direction, of unit length; false when it has none.
 bool HorizontalUnit(const VECTOR3& direction, VECTOR3& out)
@@ -108,6 +122,7 @@ void AIPointBase::Enter(AIBot* bot, AIPointBase* from, eMoveDirectionType direct
     if (asActorAnimationMixer* mixer = actor->GetAnimationMixer())
         if (asAbstractAnimableObject* chain = mixer->GetAnimableObject())
             if (auto* ik = dynamic_cast<asLegIKAnimableObject*>(chain->GetComponent("IK"))) ik->SnapOwnerToGround();
+    TracePointUse(*this, "OnEnter", actor);
     OnEvent("OnEnter", actor);
     if (IsPathPoint()) SetInPosition();
 }
@@ -125,6 +140,7 @@ void AIPointBase::Spawn(AIBot* bot)
 
 void AIPointBase::ResetBot()
 {
+    TracePointUse(*this, "OnLeave", Character());
     OnEvent("OnLeave", Character());
     if (m_controller) {
         const uint8_t action = m_controller->GetAnimState()[AAS_ACTION_POS];
@@ -143,7 +159,9 @@ void AIPointBase::SetInPosition()
     m_use_stage = kUseInPosition;
     m_move_initialised = false;
     m_elapsed = 0.0f;
-    if (m_user_bot) OnEvent("OnInPosition", m_user_bot->GetActor());
+    if (!m_user_bot) return;
+    TracePointUse(*this, "OnInPosition", m_user_bot->GetActor());
+    OnEvent("OnInPosition", m_user_bot->GetActor());
 }
 
 // ---- The per-frame update

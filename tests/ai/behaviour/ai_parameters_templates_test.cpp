@@ -106,7 +106,9 @@ TEST_F(AIParametersTemplatesTest, AnAIDrivenSoldierReadsHisFile)
     EXPECT_EQ(set.moods[AIMOOD_SCRIPT].module_type, AIHL_SCRIPT);
     ASSERT_NE(set.moods[AIMOOD_SCRIPT].path, nullptr);
     EXPECT_FALSE(set.moods[AIMOOD_SCRIPT].path->deflections_allowed);
-    EXPECT_EQ(set.moods[AIMOOD_CALM].module_type, AIHL_COMMON_CALM);
+    // Every mood of the soldier is the script mood: he works at the points his level links him to.
+    for (int32_t mood : {AIMOOD_CALM, AIMOOD_NERVOUS, AIMOOD_ALERTED})
+        EXPECT_EQ(set.moods[mood].module_type, AIHL_SCRIPT) << mood;
     EXPECT_EQ(set.main.default_movement, 1);
     EXPECT_FLOAT_EQ(set.main.noise_range_nervous, 18.0f);
 

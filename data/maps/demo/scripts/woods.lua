@@ -25,3 +25,10 @@ ai:Load3DSound(ai.AIST_ATTACK, "Any", "EnemyForce", "sounds\\ai\\attack.xbw")
 ai:Load3DSound(ai.AIST_HIT, "Any", "EnemyForce", "sounds\\ai\\hit.xbw")
 ai:Load3DSound(ai.AIST_DEAD, "Any", "EnemyForce", "sounds\\ai\\dead.xbw")
 ai:SetMinTimeBetweenSounds(ai.AIST_PATROL, "Any", "EnemyForce", 8)
+
+-- The soldiers' post: the soldier's mesh and the pistol they carry, and the guards' looks round
+-- their patrol points (the spawner brings the soldiers in on the first frames).
+loader:LoadMesh("Models\\actors\\soldier.msh")
+loader:LoadMesh("Models\\Weapons\\pistol\\pistol.msh")
+loader:LoadAnimation("anim\\actors\\idle.ani")
+loader:LoadAnimation("anim\\actors\\salute.ani")

@@ -1,0 +1,139 @@
+// game_exe on the demo woods as its soldiers are demonstrated: the spawner "woods_soldiers" brings
+// in the two soldiers, each walks the patrol ring of action points (entering and leaving two or
+// more of them) while the player waits at the clearing's edge; then the player runs north along
+// the track into the covers' range, and a soldier finishing at a point takes a cover of the ring,
+// comes into position there, fires his pistol at the player and reloads when the magazine is empty.
+//
+// The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SEED=7 TVK_INPUT_SCRIPT=keys game_exe
+// maps\demo\woods.qew -windowed`; the run quits once a soldier has reloaded in cover.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+
+namespace tvk::test {
+namespace {
+
+constexpr const char* kReloadInCover = "reloads at";
+
+struct SoldiersRun {
+    int status = -1;
+    std::string log;
+};
+
+// The player stands still for the soldiers' first rounds, runs north for two and a half seconds,
+// well into the covers' range, and steps a second to the left, where no deer of the clearing's
+// middle stands between him and the covers. The input counts frames from the start, load
+// included, which took from some 60 to 300 frames on a busy machine (more under the sanitizers):
+// the soldiers have left their second points at 9.4 s of play, 282 frames, so the run starts late
+// enough for a load of 600 frames.
+constexpr int kRunFrom = 900;
+constexpr int kRunUntil = 975;
+constexpr int kStepUntil = 1006;
+
+const SoldiersRun& RunSoldiers()
+{
+    static SoldiersRun run;
+    static const bool made = [] {
+        TempDir user;
+        const std::string keys = (user.path() / "keys.txt").string();
+        {
+            std::ofstream out(keys);
+            out << kRunFrom << " down W\n" << kRunUntil << " up W\n";
+            out << kRunUntil + 1 << " down A\n" << kStepUntil << " up A\n";
+        }
+        run.status = RunGameUntilLogged(
+            BinaryDir() / "demo_data", "TVK_FIXED_STEP=30 TVK_SEED=7 TVK_MAX_FRAMES=3000 TVK_INPUT_SCRIPT=" + ShellQuote(keys),
+            "'maps\\demo\\woods.qew' " + SmallGameWindowSwitches(), user.path(), {kReloadInCover}, &run.log);
+        return true;
+    }();
+    (void)made;
+    return run;
+}
+
+// One traced event of a point: its name, the event, who, and where in the log it stands.
+struct PointEvent {
+    std::string point;
+    std::string event;
+    std::string who;
+    size_t at = 0;
+};
+
+std::vector<PointEvent> PointEvents(const std::string& log)
+{
+    static const std::regex line("AI point '([a-z_0-9]+)': (On[A-Za-z]+) by '([a-z_0-9]+)'");
+    std::vector<PointEvent> events;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        events.push_back({(*it)[1].str(), (*it)[2].str(), (*it)[3].str(), size_t(it->position())});
+    return events;
+}
+
+bool IsCoverName(const std::string& point) { return point.rfind("cover_", 0) == 0; }
+
+class WoodsSoldiers : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunSoldiers().status, 0) << LastLines(RunSoldiers().log, 80); }
+    const std::string& Log() const { return RunSoldiers().log; }
+};
+
+TEST_F(WoodsSoldiers, TheSpawnerBringsInBothSoldiers)
+{
+    EXPECT_NE(Log().find("woods: woods_soldiers OnActivate"), std::string::npos);
+    EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_1"), std::string::npos);
+    EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_2"), std::string::npos);
+    EXPECT_NE(Log().find("woods: woods_soldiers OnSpawnFinished"), std::string::npos);
+}
+
+TEST_F(WoodsSoldiers, EachSoldierPatrolsTwoPointsBeforeTakingCover)
+{
+    const std::vector<PointEvent> events = PointEvents(Log());
+    for (const std::string soldier : {"soldier_1", "soldier_2"}) {
+        std::set<std::string> entered;
+        std::set<std::string> left;
+        for (const PointEvent& e : events) {
+            if (e.who != soldier) continue;
+            if (IsCoverName(e.point)) break;
+            if (e.event == "OnEnter") entered.insert(e.point);
+            if (e.event == "OnLeave") left.insert(e.point);
+        }
+        EXPECT_GE(entered.size(), 2u) << soldier << "\n" << LastLines(Log(), 60);
+        EXPECT_GE(left.size(), 2u) << soldier;
+        for (const std::string& point : entered) EXPECT_EQ(point.rfind("patrol_", 0), 0u) << point;
+    }
+}
+
+TEST_F(WoodsSoldiers, ASoldierInCoverShootsAtThePlayerAndReloads)
+{
+    const std::vector<PointEvent> events = PointEvents(Log());
+    std::string soldier;
+    size_t in_position = std::string::npos;
+    for (const PointEvent& e : events)
+        if (IsCoverName(e.point) && e.event == "OnInPosition") {
+            soldier = e.who;
+            in_position = e.at;
+            break;
+        }
+    ASSERT_FALSE(soldier.empty()) << LastLines(Log(), 80);
+    // The player was in no soldier's view before: no shot comes before the first cover.
+    EXPECT_EQ(Log().find("Shoot() answered 1"), Log().find("Shoot() answered 1", in_position));
+    // A pistol's magazine holds eight: the reload comes after eight shots of the soldier's.
+    const std::regex shot("controller '" + soldier + "': Shoot\\(\\) answered 1");
+    const std::regex reload("AI cover '(cover_[12])': '" + soldier + "' reloads at [0-9.]+ s, ([0-9]+) rounds");
+    std::smatch reloaded;
+    ASSERT_TRUE(std::regex_search(Log(), reloaded, reload)) << LastLines(Log(), 80);
+    EXPECT_EQ(reloaded[2].str(), "8");
+    const std::string before = Log().substr(0, size_t(reloaded.position()));
+    const auto shots = std::distance(std::sregex_iterator(before.begin(), before.end(), shot), std::sregex_iterator());
+    EXPECT_GE(shots, 8);
+}
+
+}  // namespace
+}  // namespace tvk::test
