@@ -9,7 +9,9 @@
 //      running on, the player reaches the strip at the lane's end, and the level ends with its
 //      fade and goes back to the main menu;
 //   3. "Load checkpoint" in the main menu: the load task opens the file, "LoadMap" restores the
-//      level from it, and the player stands where he stood when it was saved.
+//      level from it, and the player stands where he stood when it was saved;
+//   4. the same from a startup checkpoint flagged for the weapon selection: "weapon_sel_1" comes
+//      first, and the pistol starts the level through "LoadMap".
 // A level loads while its frames run unthrottled, so its length in frames depends on the machine:
 // the keys that act in a level come again and again (or stay down), and each run ends at the line
 // it waits for.
@@ -18,11 +20,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/Checkpoint.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
 #include "support/GuiMenusFixture.h"
 #include "support/Screenshot.h"
 
@@ -69,10 +75,28 @@ std::string PlayThenRepeat(int every, const std::string& keys)
     return script;
 }
 
+// A startup checkpoint of the yard that opens the weapon selection first: its "MetaData" alone.
+std::vector<uint8_t> WeaponScreenCheckpoint()
+{
+    SavedGame save;
+    save.SetFileName("checkpoint.qes");
+    const uint8_t flags = checkpoint::kFlagWeaponScreen | checkpoint::kFlagStartup;
+    std::vector<uint8_t> image;
+    if (save.InitializeForWriting() != SavedGame::RESULT_OK || !save.CreateChunk(checkpoint::kMetadataChunk) ||
+        !save.WriteMetadata("[2] - Checkpoint", "maps\\demo\\yard.qew_part0", flags, SavedGame::SAVE_ORDINARY,
+                            checkpoint::SessionID(), 2) ||
+        !save.CloseChunk() || save.Finalize() != SavedGame::RESULT_OK)
+        return image;
+    uint32_t length = 0;
+    const uint8_t* bytes = save.GetRWF()->getBuffer(length);
+    image.assign(bytes, bytes + length);
+    return image;
+}
+
 struct CheckpointRound {
     TempDir user;
-    int saved_status = -1, quit_status = -1, loaded_status = -1;
-    std::string saved_log, quit_log, loaded_log;
+    int saved_status = -1, quit_status = -1, loaded_status = -1, weapons_status = -1;
+    std::string saved_log, quit_log, loaded_log, weapons_log;
 
     CheckpointRound()
     {
@@ -105,6 +129,20 @@ struct CheckpointRound {
             user.write("load.txt", std::string(kToMainMenu) + "60 down Up\n61 up Up\n70 down Enter\n71 up Enter\n").string();
         loaded_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(load),
                                            GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED"}, &loaded_log);
+
+        // The same from a checkpoint that asks for the weapon selection: Down to the pistol, Enter.
+        fs::path file;
+        for (const auto& entry : fs::recursive_directory_iterator(user.path()))
+            if (entry.path().filename() == "checkpoint.qes") file = entry.path();
+        const std::vector<uint8_t> image = WeaponScreenCheckpoint();
+        if (file.empty() || image.empty()) return;
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(image.data()),
+                                                                       std::streamsize(image.size()));
+        const std::string pick = user.write("pick.txt", std::string(kToMainMenu) + "60 down Up\n61 up Up\n70 down Enter\n71 up Enter\n"
+                                                                                   "150 down Down\n151 up Down\n160 down Enter\n161 up Enter\n")
+                                     .string();
+        weapons_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(pick),
+                                            GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED"}, &weapons_log);
     }
 };
 
@@ -213,6 +251,24 @@ TEST(SpCheckpointRound, LoadCheckpointFromTheMainMenuPutsThePlayerBack)
     EXPECT_NEAR(back.z, saved.z, 0.01f);
     // Out of the ring of 4 around the start it was saved in.
     EXPECT_GT(std::hypot(back.x + 10.0f, back.z + 10.0f), 3.5f);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+TEST(SpCheckpointRound, AWeaponScreenCheckpointOpensTheWeaponPageAndThePistolStartsTheLevel)
+{
+    const CheckpointRound& round = TheRound();
+    const std::string& log = round.weapons_log;
+    ASSERT_EQ(round.weapons_status, 0) << LastLines(log, 80);
+    const size_t loads = FindInRun(log, "checkpoint: \"maps\\demo\\yard.qew\" part 0 loads (startup) after the weapon selection");
+    const size_t page = FindInRun(log, "GS WeaponSelection ENTERED", loads);
+    const size_t chosen = FindInRun(log, "weapon selection: item 1102 chosen (taken)", page);
+    const size_t load_map = FindInRun(log, "GS LoadMap ENTERED", chosen);
+    FindInRun(log, "GS GameSPBase ENTERED", load_map);
 }
 
 }  // namespace
