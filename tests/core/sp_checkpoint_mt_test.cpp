@@ -12,6 +12,7 @@
 //      level from it, and the player stands where he stood when it was saved;
 //   4. the same from a startup checkpoint flagged for the weapon selection: "weapon_sel_1" comes
 //      first, and the pistol starts the level through "LoadMap".
+// Apart from the round, a yard started on the command line shows the level end's fade in pictures.
 // A level loads while its frames run unthrottled, so its length in frames depends on the machine:
 // the keys that act in a level come again and again (or stay down), and each run ends at the line
 // it waits for.
@@ -269,6 +270,44 @@ TEST(SpCheckpointRound, AWeaponScreenCheckpointOpensTheWeaponPageAndThePistolSta
     const size_t chosen = FindInRun(log, "weapon selection: item 1102 chosen (taken)", page);
     const size_t load_map = FindInRun(log, "GS LoadMap ENTERED", chosen);
     FindInRun(log, "GS GameSPBase ENTERED", load_map);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+// The level end's fade, seen from a yard started on the command line with W held to the far strip:
+// the pictures of the level's last second darken frame by frame. A shot every fourth frame of a
+// small window (the run ends as the level does, so a load of any length leaves a few in the fade).
+TEST(SpLevelEndFade, ThePictureDarkensOverTheLevelsLastSecond)
+{
+    if (!kPixelsChecked) GTEST_SKIP() << "pictures are not checked under the sanitizers";
+    TempDir user;
+    std::string shots;
+    for (int frame = 100; frame <= 4000; frame += 4) shots += (shots.empty() ? "" : ",") + std::to_string(frame);
+    const std::string keys = user.write("keys.txt", "5 down W\n8800 up W\n").string();
+    std::string log;
+    ASSERT_EQ(RunGameUntilLogged(BinaryDir() / "demo_data",
+                                 "TVK_FIXED_STEP=30 TVK_MAX_FRAMES=4000 TVK_SCREENSHOT_AT=" + shots + " TVK_INPUT_SCRIPT=" + ShellQuote(keys),
+                                 "'maps\\demo\\yard.qew' " + SmallGameWindowSwitches(), user.path(), {"GS GameSPBase EXITED"}, &log),
+              0)
+        << LastLines(log, 60);
+    const size_t end = FindInRun(log, "yard: the player reached the lane's end");
+    const size_t rules = FindInRun(log, "rules: the level ended (1)", end);
+    std::vector<double> brightness;
+    for (const LoggedShot& shot : ShotsLogged(log)) {
+        if (shot.at < end || shot.at > rules) continue;
+        Screenshot picture;
+        ASSERT_TRUE(picture.Load(user.path() / "SShots" / shot.file));
+        double sum = 0;
+        for (uint8_t value : picture.rgb) sum += value;
+        brightness.push_back(sum / double(picture.rgb.size()));
+    }
+    ASSERT_GE(brightness.size(), 4u) << "a shot every fourth frame of the second's 30";
+    for (size_t i = 1; i < brightness.size(); ++i) EXPECT_LT(brightness[i], brightness[i - 1] + 0.5) << "shot " << i;
+    EXPECT_LT(brightness.back(), brightness.front() * 0.5);
 }
 
 }  // namespace
