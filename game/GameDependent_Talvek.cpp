@@ -1,6 +1,9 @@
 #include "GameDependent_Talvek.h"
 
 #include "TalvekPlayerData.h"
+#include "base/Log.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
 #include "world/World.h"
 
 void GameDependent_Talvek::InitPlayerData() { InitTalvekPlayerData(); }
@@ -14,3 +17,13 @@ void GameDependent_Talvek::UpdateDeathScreen(float dt)
 void GameDependent_Talvek::InitDeathScreenMessages() {}
 
 bool GameDependent_Talvek::IsBreatheCameraSway() { return g_world && g_world->GetPlayerActorCount() == 1; }
+
+void GameDependent_Talvek::OnLevelEnd(int result)
+{
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    gsBaseGameState* menu = gsm ? gsm->GetState("MainMenu") : nullptr;
+    if (!menu) return;
+    LOG("rules: the level ended (%d), back to the main menu", result);
+    menu->SetParameter("DestroyWorld", "1");
+    gsm->ChangeState("MainMenu", true);
+}

@@ -22,4 +22,6 @@ public:
     int GetGameNameID() override { return 1; }
     // A single player's aim sways with his breathing; split screen keeps it still.
     bool IsBreatheCameraSway() override;
+    // The demo names no next map: a finished level goes back to the main menu, its world destroyed.
+    void OnLevelEnd(int result) override;
 };

@@ -65,6 +65,16 @@ public:
     {
         if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->Timer_Show(show);
     }
+    // A level script's checkpoint request counts only while a local player lives.
+    bool IsLocalPlayerAlive() override
+    {
+        World* world = World::GetWorld();
+        for (int32_t slot = 0; world && slot < World::MAX_PLAYERS; ++slot) {
+            auto* actor = dynamic_cast<BaseActor*>(world->GetPlayerActor(uint8_t(slot)));
+            if (actor && !actor->GetDestroyed()) return true;
+        }
+        return false;
+    }
 };
 
 ActorLevel s_actor_level;

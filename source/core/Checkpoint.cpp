@@ -14,6 +14,7 @@
 #include "files/SaveStreamTables.h"
 #include "files/SavedGame.h"
 #include "foundation/scStream.h"
+#include "objects/ControllableObject.h"
 #include "script/GameParams.h"
 #include "weapons/wsGSInventory.h"
 #include "weapons/wsInventory.h"
@@ -135,6 +136,14 @@ bool WriteGameBody(SavedGame& save, World& world, GameParams* params)
     if (!stream.WriteDWord(world.GetDataCRC())) return false;
     if (params && !params->SaveState(stream)) return false;
     return save.SaveChunk("Game", stream.GetData(), int(stream.GetDataSize()));
+}
+
+void LogPlayerPlace(const World& world, const char* when)
+{
+    const ControllableObject* player = world.GetPlayerActor(0);
+    if (!player) return;
+    const VECTOR3& at = player->GetPosition();
+    LOG("checkpoint: %s, the player stands at %.3f %.3f %.3f", when, double(at.x), double(at.y), double(at.z));
 }
 
 }  // namespace tvk::checkpoint

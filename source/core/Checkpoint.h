@@ -83,6 +83,10 @@ int OpenForLoading(const char* path, const void* bytes, uint32_t size, PendingLo
 bool WriteStartupBody(SavedGame& save, bool save_inventory);
 bool WriteGameBody(SavedGame& save, World& world, GameParams* params);
 
+// Logs where the world's first local player stands (`when` says which moment), so that a run's
+// log shows a checkpoint bringing the player back where he stood.
+void LogPlayerPlace(const World& world, const char* when);
+
 }  // namespace tvk::checkpoint
 
 // Reads the checkpoint for its state on its own thread (the state's LoadCheckpointTask).

@@ -8,6 +8,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorProperties_SPBase.h"
 #include "actors/hud/ActorHud.h"
+#include "base/Log.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -175,8 +176,10 @@ bool gsGamePlay_SPBase::OnEvent(const char* name, void*)
         tvk::ui::PlayMenuSound(kMenuSound);
         if (ActorHud* hud = PlayerHud(OwnWorld())) hud->HideHud(false);
         PauseWorld(true);
+        LOG("single player: the in-game menu opens");
     } else if (tvk::ui::IsCurrentPage("sp_ingame")) {
         tvk::ui::HidePage("sp_ingame");
+        LOG("single player: the in-game menu closes");
         tvk::ui::PlayMenuSound(kMenuSound);
         EnableSounds(ALL_CATEGORIES);
         DisableSounds(MENU_CATEGORY);

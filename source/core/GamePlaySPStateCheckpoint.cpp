@@ -66,7 +66,9 @@ void gsGamePlay_SPBase::WantSaveCheckpoint()
         const char* user = profiles->GetActiveUserName();
         if (profiles->ProfileExists(user ? user : "") == 1) m_checkpoint_save_enabled = true;
     }
-    if (m_checkpoint_save_enabled) m_save_requested = true;
+    if (!m_checkpoint_save_enabled) return;
+    if (!m_save_requested) LOG("checkpoint: requested");
+    m_save_requested = true;
 }
 
 // ---- Writing ------------------------------------------------------------------------------------
@@ -158,7 +160,9 @@ void gsGamePlay_SPBase::SaveCheckpointDone(int result)
 bool gsGamePlay_SPBase::SaveState(SavedGame& save)
 {
     World* world = CurrentWorld();
-    return world && cp::WriteGameBody(save, *world, g_game_core ? g_game_core->GetGameParams() : nullptr);
+    if (!world || !cp::WriteGameBody(save, *world, g_game_core ? g_game_core->GetGameParams() : nullptr)) return false;
+    cp::LogPlayerPlace(*world, "saved");
+    return true;
 }
 
 bool gsGamePlay_SPBase::SaveStartupState(SavedGame& save, bool weapon_screen)
@@ -212,7 +216,10 @@ void gsGamePlay_SPBase::CheckpointRequests()
             m_save_requested = false;
             return;
         }
-        if (!m_hide_saving) SetHudText(MSG_SAVING);
+        if (!m_hide_saving) {
+            SetHudText(MSG_SAVING);
+            LOG("checkpoint: \"saving\" shown");
+        }
         m_save_announced = true;
     }
 }
@@ -266,6 +273,7 @@ int gsGamePlay_SPBase::LoadCheckpointTask()
     // An unreadable file is the storage's fault only when the storage cannot load now.
     if (result != cp::kLoaded) return result == cp::kStorageError && !m_load_can_retry ? cp::kStorageError : cp::kRetry;
     record->fs = SavedGames();
+    LOG("checkpoint: \"%s\" opened on the load task", m_load_path.c_str());
     m_pending_load.store(record.release(), std::memory_order_release);
     return cp::kLoaded;
 }

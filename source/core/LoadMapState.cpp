@@ -8,6 +8,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "core/Checkpoint.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
@@ -368,6 +369,7 @@ bool gsLoadMap::LoadGameState(SavedGame* save)
             }
         }
         if (!ok) LOG("load map: the saved game could not be restored");
+        else tvk::checkpoint::LogPlayerPlace(*g_world, "restored");
     }
     // Closed and deleted in every case, so that it is never restored twice.
     if (save == m_saved_game) ReleaseSavedGame();

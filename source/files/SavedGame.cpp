@@ -7,6 +7,7 @@
 #include "files/ReadWriteFile.h"
 #include "files/pc/ReadWriteFilePC.h"
 #include "base/ByteOrder.h"
+#include "base/Log.h"
 #include "foundation/CRC32.h"
 
 namespace {
@@ -45,6 +46,7 @@ uint32_t SaveGameTask::TaskBody()
 {
     ReadWriteFile* image = m_game ? m_game->GetRWF() : nullptr;
     m_result = image && image->WriteBuffer() == 0 ? 0 : -1;
+    LOG("saved game: \"%s\" stored on the writer task (%d)", m_game ? m_game->GetFileName() : "", int(m_result));
     return uint32_t(m_result);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/FileObject.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
 #include "files/pc/ReadWriteFilePC.h"
@@ -49,6 +50,20 @@ TEST_F(SavedGameFileTest, GraphRoundTripsThroughAFile)
     EXPECT_EQ(tvk::test::ReadWholeFile(Path("graph.qes")), original.SaveToImage());
     TestGraph loaded;
     ASSERT_EQ(LoadGraph(loaded, "graph.qes"), 0);
+    EXPECT_TRUE(loaded.Equals(original));
+}
+
+TEST_F(SavedGameFileTest, ALevelInGameModeStillWritesAndReadsItsSavedGames)
+{
+    // Game mode keeps level data from being opened mid-level; a checkpoint is written and read then.
+    FileObject::SetGameMode(true);
+    TestGraph original = TestGraph::Build({40, 2, 20, 3});
+    const bool saved = SaveGraph(original, "checkpoint.qes");
+    TestGraph loaded;
+    const int result = LoadGraph(loaded, "checkpoint.qes");
+    FileObject::SetGameMode(false);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(result, 0);
     EXPECT_TRUE(loaded.Equals(original));
 }
 

@@ -132,7 +132,10 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
     const Screenshot& scope = run.shots[kScope];
     const int band = (w - h) / 2;
     for (int y = h / 10; y < h; y += h / 10) {
-        EXPECT_TRUE(IsBlack(scope, band / 2, y)) << "left band, row " << y;
+        // The HUD's game log lies over the left band at seven tenths of the height: the level's
+        // start checkpoint says "Checkpoint saved." there in its first seconds.
+        const bool game_log = y > h * 13 / 20 && y < h * 15 / 20;
+        EXPECT_TRUE(game_log || IsBlack(scope, band / 2, y)) << "left band, row " << y;
         EXPECT_TRUE(IsBlack(scope, w - 1 - band / 2, y)) << "right band, row " << y;
     }
     for (const auto& [x, y] : {std::pair{band + 4, 4}, std::pair{w - band - 5, 4}, std::pair{band + 4, h - 5},

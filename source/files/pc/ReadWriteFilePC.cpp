@@ -18,6 +18,8 @@ int ReadWriteFilePC::WriteBuffer()
         s_check_point_data_size = length;
         return 0;
     }
+    // A saved game is the user's file, not level data: it is written mid-level too.
+    const FileObject::GameModeExemption user_file;
     FileObject file(GetName(), FOM_WRITE);
     if (!file.IsValid()) return -1;
     const bool written = file.Write(image, length) == int(length);
@@ -30,6 +32,7 @@ int ReadWriteFilePC::ReadBuffer()
         if (!CheckPointAvailable()) return -1;
         return setBuffer(s_check_point_data.get(), s_check_point_data_size) ? 0 : -1;
     }
+    const FileObject::GameModeExemption user_file;
     FileObject file(GetName(), FOM_READ);
     if (!file.IsValid()) return -1;
     uint32_t size = file.GetFileSize();
