@@ -12,6 +12,7 @@
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
+#include "ai/behaviour/AITrace.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
@@ -120,6 +121,7 @@ void AI::Initialize()
     // The facade lets the switchable obstacles register their walls.
     if (!m_path_functions.Initialize()) return;
     m_pack_registry.Reset();
+    ai_trace::Reset();
     if (!g_world_internal_reset) ParseXMLAIParameters();
     AddWorldActors();
     if (m_bots.IsEmpty()) return;
@@ -267,6 +269,7 @@ void AI::AdvanceTime(float dt)
             if (!bot->IsDeadOrHidden()) bot->Kill();
     }
     ++m_frame_counter;
+    ai_trace::AfterStep(*this);
 }
 
 void AI::UpdateSpecialEvent()
@@ -303,7 +306,11 @@ void AI::XMLPrametersReset() { AIXMLParameters::ResetGlobal(); }
 // Every enabled bot that is neither dead nor hidden and stands strictly within the noise's range
 // is told of it (`AIBot::CheckNoise`); the bots hear through the alert and the noise queries, so
 // without bots there is nothing to tell.
-void AI::NoiseEventCallback(NoiseInfo*) {}
+// The bots hear noises through the noise system when they update; the manager only traces them.
+void AI::NoiseEventCallback(NoiseInfo* noise)
+{
+    if (noise) ai_trace::Noise(*noise);
+}
 
 void AI::DeleteBots()
 {
