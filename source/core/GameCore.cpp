@@ -617,7 +617,9 @@ int GameCore::MainLoop()
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) {
-        m_input_interface->HoldScriptClock(GameLoaderTask::IsLoading());
+        // From a map's load to its world's first step: the frames in between are not paced.
+        const bool world_waits = g_world && g_world->GetFrameCount() == 0;
+        m_input_interface->HoldScriptClock(GameLoaderTask::IsLoading() || world_waits);
         m_input_interface->Poll();
     }
     if (g_gui) g_gui->AdvanceTime(dt);
