@@ -82,8 +82,9 @@ TEST_F(WoodsAnimals, TheWalkingHindsStepsPlayTheDirtWalkSound)
     // Four hoofs a second for the four seconds the hind walks.
     EXPECT_GE(steps.size(), 12u);
     EXPECT_LE(steps.size(), 17u);
-    // The hind's bot is off, so only its script walks it; the others walk where their moods take them.
-    EXPECT_GT(Lines(Log(), std::regex("Actor '(deer_1|deer_2|wolf_1)': step on")).size(), 0u);
+    // The hind's bot is off, so only its script walks it; the other deer walk where their moods take
+    // them (the wolves roam their thicket, too far off for their steps to be heard).
+    EXPECT_GT(Lines(Log(), std::regex("Actor 'deer_[1245]': step on")).size(), 0u);
     // It walked east from x = -6 along its heading.
     std::smatch at;
     ASSERT_TRUE(std::regex_search(stop[0], at, std::regex("position (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)")));
