@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogLines.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
@@ -56,21 +57,12 @@ const HuntRun& Hunt()
     return run;
 }
 
-std::vector<std::string> Lines(const std::string& log, const std::regex& pattern)
-{
-    std::vector<std::string> out;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, pattern)) out.push_back(line);
-    return out;
-}
-
 // The AI's lines up to a world time: what two runs must write alike.
 std::vector<std::string> AILines(const std::string& log, float until)
 {
     static const std::regex time(R"( at (-?[0-9.]+) s)");
     std::vector<std::string> out;
-    for (const std::string& line : Lines(log, std::regex("^AI "))) {
+    for (const std::string& line : LogLinesMatching(log, std::regex("^AI "))) {
         std::smatch m;
         if (std::regex_search(line, m, time) && std::stof(m[1].str()) <= until) out.push_back(line);
     }
@@ -190,7 +182,7 @@ TEST_F(WoodsHunt, EveryDeerHearsTheShotAndFleesFarFromThePlayer)
     ASSERT_GT(shot, 0.0f) << "the rifle was fired";
     for (const char* deer : kDeer) {
         SCOPED_TRACE(deer);
-        const auto alerts = Lines(Log(), std::regex(std::string("AI bot '") + deer + "': OnAlert at "));
+        const auto alerts = LogLinesMatching(Log(), std::regex(std::string("AI bot '") + deer + "': OnAlert at "));
         ASSERT_FALSE(alerts.empty());
         const float heard = TimeOf(alerts[0]);
         EXPECT_GE(heard, shot);
@@ -218,13 +210,13 @@ TEST_F(WoodsHunt, TheWolvesGrowNervousThenHuntAndOneBitesThePlayer)
         EXPECT_GT(alerted, 0.0f) << "alerted";
         EXPECT_LT(nervous, alerted);
     }
-    const auto started = Lines(Log(), std::regex("AI bot 'wolf_[134]': OnCloseCombatStarted at "));
-    const auto finished = Lines(Log(), std::regex("AI bot 'wolf_[134]': OnCloseCombatFinished at "));
+    const auto started = LogLinesMatching(Log(), std::regex("AI bot 'wolf_[134]': OnCloseCombatStarted at "));
+    const auto finished = LogLinesMatching(Log(), std::regex("AI bot 'wolf_[134]': OnCloseCombatFinished at "));
     ASSERT_FALSE(started.empty());
     ASSERT_FALSE(finished.empty());
     const float start = TimeOf(started[0]);
     EXPECT_GE(TimeOf(finished[0]), start);
-    const auto bites = Lines(Log(), std::regex(R"(AI player 'player': health (\S+) -> (\S+) at )"));
+    const auto bites = LogLinesMatching(Log(), std::regex(R"(AI player 'player': health (\S+) -> (\S+) at )"));
     bool bitten = false;
     for (const std::string& line : bites) {
         std::smatch m;
