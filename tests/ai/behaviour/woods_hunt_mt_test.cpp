@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/navigation/PathGraph.h"
+#include "ai/navigation/PathGraphChunk.h"
+#include "files/UChunkFile.h"
 #include "support/LogLines.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
@@ -194,6 +197,29 @@ TEST_F(WoodsHunt, EveryDeerHearsTheShotAndFleesFarFromThePlayer)
         EXPECT_GE(later->player - at_shot->player, 30.0f)
             << "from " << at_shot->player << " m at " << at_shot->time << " s to " << later->player << " m at "
             << later->time << " s";
+    }
+}
+
+// Grazing, wandering and fleeing, a deer keeps to the walkable ground the level's path graph
+// covers: never inside a tree or a rock, never off the level.
+TEST_F(WoodsHunt, EveryDeerPositionLiesOnTheWoodsPathGraph)
+{
+    const char* const level = "maps/demo/woods.qew";
+    const std::vector<uint8_t> bytes = ReadWholeFile(BinaryDir() / "demo_data" / level);
+    UChunkFile file(level, bytes.data(), uint32_t(bytes.size()));
+    ASSERT_TRUE(file.IsValid());
+    AIPathGraph graph;
+    float spacing = 0.0f;
+    ASSERT_EQ(LoadPathGraphChunk(file, graph, spacing, kPathGraphChunkName), 0);
+    graph.CreateSquareIndexation();
+    for (const char* deer : kDeer) {
+        SCOPED_TRACE(deer);
+        const std::vector<Fix> fixes = Fixes(Log(), deer);
+        ASSERT_GT(fixes.size(), 50u);
+        for (const Fix& fix : fixes) {
+            int index = -1;
+            EXPECT_TRUE(graph.FindPoint(VECTOR3(fix.x, 0.0f, fix.z), index)) << fix.time << " s: " << fix.x << " " << fix.z;
+        }
     }
 }
 
