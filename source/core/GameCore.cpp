@@ -32,6 +32,7 @@
 #include "core/ItemLinks.h"
 #include "controllers/DebugController.h"
 #include "core/PostInitTask.h"
+#include "core/WorldTasks.h"
 #include "foundation/LoadingTask.h"
 #include "core/DecalLinks.h"
 #include "core/RenderSceneLinks.h"
@@ -615,7 +616,12 @@ int GameCore::MainLoop()
     Mesh::ResetHavokActiveMeshesCount();
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
-    if (m_input_interface) m_input_interface->Poll();
+    if (m_input_interface) {
+        // From a map's load to its world's first step: the frames in between are not paced.
+        const bool world_waits = g_world && g_world->GetFrameCount() == 0;
+        m_input_interface->HoldScriptClock(GameLoaderTask::IsLoading() || world_waits);
+        m_input_interface->Poll();
+    }
     if (g_gui) g_gui->AdvanceTime(dt);
     // Every incoming message of the frame is handled before the states advance.
     if (g_log_subscriber) g_log_subscriber->ReceiveAll();

@@ -16,7 +16,8 @@
 //
 // With the environment variable TVK_INPUT_SCRIPT naming a file, the interface also plays that
 // scripted input (platform/InputScript.h) into the window before each poll, through SDL's event
-// queue like a player's keys.
+// queue like a player's keys; the polls made while the script's clock is held (a map loads) do not
+// count.
 //
 // Queries take a controller number, which the PC ignores, and answer false (or 0 for axes) for
 // any index outside their range.
@@ -65,6 +66,10 @@ public:
     void Initialize(const DeviceBlock* block);
 
     void Poll();
+    // While held, the input script's clock stands still: the frames a map loads in are not paced,
+    // so their number depends on the machine, and a script counted through them would act at a
+    // different moment of play in every run.
+    void HoldScriptClock(bool held) { m_script_clock_held = held; }
 
     // The index of a name in the key-name table, without regard to case; -1 when absent.
     static int32_t GetKeyIndex(const char* name);
@@ -105,9 +110,10 @@ private:
     float m_axis[AXIS_COUNT];
     float m_axis_previous[AXIS_COUNT];
     std::unique_ptr<isDirectInputClass> m_direct_input;
-    // Scripted input (TVK_INPUT_SCRIPT) and the number of polls so far, its clock.
+    // Scripted input (TVK_INPUT_SCRIPT) and the number of polls so far that were not held, its clock.
     std::unique_ptr<InputScript> m_script;
     HWND m_script_window = nullptr;
     uint32_t m_polls = 0;
+    bool m_script_clock_held = false;
     bool m_south_paw = false;
 };

@@ -13,7 +13,8 @@
 //   <frame> text <text>      the rest of the line, as typed characters (UTF-8)
 //   <frame> focus in|out     the window gains or loses the focus
 //
-// <frame> is the number of the poll the event comes before, from 0. Events of one frame are
+// <frame> is the number of the poll the event comes before, from 0; the polls made while a map
+// loads are not counted, so a frame names the same moment of play on every machine. Events of one frame are
 // queued in file order; the file need not be sorted. A line that does not parse fails the whole
 // load (the error names the line), and the game then runs without the script.
 #pragma once

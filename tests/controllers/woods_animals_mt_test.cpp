@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogLines.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 
@@ -38,15 +39,6 @@ const WoodsRun& RunWoods()
     return run;
 }
 
-std::vector<std::string> Lines(const std::string& log, const std::regex& pattern)
-{
-    std::vector<std::string> out;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, pattern)) out.push_back(line);
-    return out;
-}
-
 class WoodsAnimals : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(RunWoods().status, 0) << LastLines(RunWoods().log, 80); }
@@ -65,8 +57,8 @@ TEST_F(WoodsAnimals, EveryAnimalInitialisesAndWearsItsSkin)
     };
     for (const Animal& a : animals) {
         const std::regex initialised("Animal '" + std::string(a.name) + "': OnActorInitialize \\(control kind 2");
-        EXPECT_EQ(Lines(Log(), initialised).size(), 1u) << a.name;
-        const auto applied = Lines(Log(), std::regex(std::string("applied to '") + a.name + "'"));
+        EXPECT_EQ(LogLinesMatching(Log(), initialised).size(), 1u) << a.name;
+        const auto applied = LogLinesMatching(Log(), std::regex(std::string("applied to '") + a.name + "'"));
         ASSERT_EQ(applied.size(), 1u) << a.name;
         EXPECT_NE(applied[0].find(a.skin), std::string::npos) << applied[0];
     }
@@ -74,16 +66,17 @@ TEST_F(WoodsAnimals, EveryAnimalInitialisesAndWearsItsSkin)
 
 TEST_F(WoodsAnimals, TheWalkingHindsStepsPlayTheDirtWalkSound)
 {
-    const auto walk = Lines(Log(), std::regex("controller 'deer_3': scChangeState\\(walk;forward\\) answered 1"));
-    const auto stop = Lines(Log(), std::regex("controller 'deer_3': scChangeState\\(stand\\) answered 1"));
+    const auto walk = LogLinesMatching(Log(), std::regex("controller 'deer_3': scChangeState\\(walk;forward\\) answered 1"));
+    const auto stop = LogLinesMatching(Log(), std::regex("controller 'deer_3': scChangeState\\(stand\\) answered 1"));
     ASSERT_EQ(walk.size(), 1u);
     ASSERT_EQ(stop.size(), 1u);
-    const auto steps = Lines(Log(), std::regex("Actor 'deer_3': step on \"dirt\" plays its walk sound"));
+    const auto steps = LogLinesMatching(Log(), std::regex("Actor 'deer_3': step on \"dirt\" plays its walk sound"));
     // Four hoofs a second for the four seconds the hind walks.
     EXPECT_GE(steps.size(), 12u);
     EXPECT_LE(steps.size(), 17u);
-    // The hind's bot is off, so only its script walks it; the others walk where their moods take them.
-    EXPECT_GT(Lines(Log(), std::regex("Actor '(deer_1|deer_2|wolf_1)': step on")).size(), 0u);
+    // The hind's bot is off, so only its script walks it; the other deer walk where their moods take
+    // them (the wolves roam their thicket, too far off for their steps to be heard).
+    EXPECT_GT(LogLinesMatching(Log(), std::regex("Actor 'deer_[1245]': step on")).size(), 0u);
     // It walked east from x = -6 along its heading.
     std::smatch at;
     ASSERT_TRUE(std::regex_search(stop[0], at, std::regex("position (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)")));
@@ -93,11 +86,11 @@ TEST_F(WoodsAnimals, TheWalkingHindsStepsPlayTheDirtWalkSound)
 
 TEST_F(WoodsAnimals, TheDestroyedWolfFallsAsARagdollOnce)
 {
-    EXPECT_EQ(Lines(Log(), std::regex("woods: wolf_2 destroyed")).size(), 1u);
+    EXPECT_EQ(LogLinesMatching(Log(), std::regex("woods: wolf_2 destroyed")).size(), 1u);
     const std::regex fall("controller 'wolf_2': falls as a ragdoll at ([0-9.]+) s: character state -1, Physical on");
-    const auto falls = Lines(Log(), fall);
+    const auto falls = LogLinesMatching(Log(), fall);
     ASSERT_EQ(falls.size(), 1u) << LastLines(Log(), 40);
-    EXPECT_EQ(Lines(Log(), std::regex("controller 'wolf_1': falls")).size(), 0u);
+    EXPECT_EQ(LogLinesMatching(Log(), std::regex("controller 'wolf_1': falls")).size(), 0u);
 }
 
 }  // namespace

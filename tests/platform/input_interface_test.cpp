@@ -389,4 +389,23 @@ TEST_F(InputTest, AnInputScriptPlaysTheSameScenario)
     EXPECT_EQ(g_calls, kScenarioCalls);
 }
 
+// A map's load takes a different number of frames on every machine: the script's frames count
+// only the polls its clock was not held for.
+TEST_F(InputTest, AHeldScriptClockLetsPollsPassWithoutPlayingTheScript)
+{
+    TempDir dir;
+    setenv("TVK_INPUT_SCRIPT", dir.write("input.txt", "1 down Space\n2 up Space\n").c_str(), 1);
+    MakeInput();
+    Frame();  // frame 0
+    m_input->HoldScriptClock(true);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FALSE(Down(kSpace)) << "frame 1 does not come while the clock is held";
+    m_input->HoldScriptClock(false);
+    Frame();  // frame 1
+    EXPECT_TRUE(Down(kSpace));
+    Frame();  // frame 2
+    EXPECT_FALSE(Down(kSpace));
+    EXPECT_EQ(g_calls, (std::vector<std::pair<int32_t, bool>>{{kSpace, true}, {kSpace, false}}));
+}
+
 }  // namespace

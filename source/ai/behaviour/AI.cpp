@@ -12,6 +12,7 @@
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIXMLParameters.h"
+#include "ai/behaviour/AITrace.h"
 #include "ai/behaviour/NoiseSystem.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
@@ -121,6 +122,7 @@ void AI::Initialize()
     // The facade lets the switchable obstacles register their walls.
     if (!m_path_functions.Initialize()) return;
     m_pack_registry.Reset();
+    ai_trace::Reset();
     if (!g_world_internal_reset) ParseXMLAIParameters();
     AddWorldActors();
     if (m_bots.IsEmpty()) return;
@@ -275,6 +277,7 @@ void AI::AdvanceTime(float dt)
             if (!bot->IsDeadOrHidden()) bot->Kill();
     }
     ++m_frame_counter;
+    ai_trace::AfterStep(*this);
 }
 
 void AI::UpdateSpecialEvent()
@@ -310,13 +313,15 @@ void AI::XMLPrametersReset() { AIXMLParameters::ResetGlobal(); }
 
 // Every enabled bot that is neither dead nor hidden and stands strictly within the noise's range
 // is told of it (`AIBot::CheckNoise`); the bots hear through the alert and the noise queries, so
-// without bots there is nothing to tell. The log shows what the bots could hear.
+// without bots there is nothing to tell. The bots hear noises through the noise system when they
+// update; the manager only logs what they could hear (and traces its source and time).
 void AI::NoiseEventCallback(NoiseInfo* noise)
 {
     if (!noise) return;
     LOG("AI: noise of team %d at %.2f %.2f %.2f: volume %.2f, full to %.1f m, heard to %.1f m, for %.2f s%s",
         int(noise->team), noise->position.x, noise->position.y, noise->position.z, noise->volume, noise->min_range,
         noise->max_range, noise->duration, noise->ultimate ? ", ultimate" : "");
+    ai_trace::Noise(*noise);
 }
 
 void AI::DeleteBots()

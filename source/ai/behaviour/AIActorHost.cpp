@@ -1,9 +1,12 @@
 #include "ai/behaviour/AIActorHost.h"
 
+#include <memory>
+
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/NoiseSystem.h"
+#include "objects/DamageInfo.h"
 #include "script/ScriptBinding.h"
 
 namespace tvk {
@@ -35,6 +38,25 @@ void AIActorHost::PointHitActor(BaseActor* actor, float damage, const VECTOR3& p
 void AIActorHost::VolumetricHitActor(BaseActor* actor, float damage, const VECTOR3& push, BaseObject* attacker)
 {
     if (AI* ai = AI::GetInstance()) ai->VolumetricHitActor(actor, damage, push, dynamic_cast<BaseActor*>(attacker));
+}
+
+void AIActorHost::DamageSphereHit(AIBot* bot, uint32_t sphereType, DamageInfo& hit)
+{
+    if (!bot) return;
+    // The animal's record lives on its stack: the bot keeps its own of what a damage sphere fills.
+    auto kept = std::make_unique<DamageInfo>();
+    const auto has = [&hit](DamageInfo::Field field) { return hit.Has(field); };
+    if (has(DamageInfo::HIT_KIND)) kept->SetHitKind(hit.GetHitKind());
+    if (has(DamageInfo::HIT_PART_INDEX)) kept->SetHitPartIndex(hit.GetHitPartIndex());
+    if (has(DamageInfo::DAMAGE)) kept->SetDamage(hit.GetDamage());
+    if (has(DamageInfo::IMPULSE)) kept->SetImpulse(hit.GetImpulse());
+    if (has(DamageInfo::HIT_POSITION)) kept->SetHitPosition(hit.GetHitPosition());
+    if (has(DamageInfo::HIT_NORMAL)) kept->SetHitNormal(hit.GetHitNormal());
+    if (has(DamageInfo::DIRECTION)) kept->SetDirection(hit.GetDirection());
+    if (has(DamageInfo::HIT_OBJECT)) kept->SetHitObject(hit.GetHitObject());
+    if (has(DamageInfo::SOURCE)) kept->SetSource(hit.GetSource());
+    kept->SetAnimalValue(hit.GetAnimalValue());
+    bot->DamageSphereHit(sphereType, std::move(kept));
 }
 
 void AIActorHost::BulletFeedback(AIBot* bot, BaseObject* struck, const VECTOR3& position)

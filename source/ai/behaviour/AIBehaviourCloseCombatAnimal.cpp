@@ -6,6 +6,7 @@
 #include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AITrace.h"
 #include "ai/navigation/PathGraph.h"
 #include "controllers/ControllerActorAI.h"
 #include "controllers/ControllerActorPlayer.h"
@@ -289,6 +290,7 @@ void AIBehaviourCloseCombatAnimal::EndAttack()
 
 void AIBehaviourCloseCombatAnimal::SendEvent(const char* event) const
 {
+    ai_trace::Event(*GetBot(), event);
     if (BaseActor* actor = GetBot()->GetActor()) actor->OnEvent(event, actor);
 }
 

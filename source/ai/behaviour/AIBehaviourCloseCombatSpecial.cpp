@@ -6,6 +6,7 @@
 #include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIStreamValues.h"
+#include "ai/behaviour/AITrace.h"
 #include "ai/navigation/PathGraph.h"
 #include "controllers/ControllerActorAI.h"
 #include "foundation/RndGen.h"
@@ -81,6 +82,7 @@ void AIBehaviourCloseCombatSpecial::AdvanceTime(float dt)
             StepStrikingTurn(dt, target, true);
             break;
         }
+        ai_trace::Event(*bot, "OnCloseCombatFinished");
         if (BaseActor* actor = bot->GetActor()) actor->OnEvent("OnCloseCombatFinished", actor);
         m_state = STATE_WATCH;
         m_feedback = AIFM_BREAK_OFF;

@@ -7,6 +7,7 @@
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AITrace.h"
 #include "objects/DamageInfo.h"
 #include "objects/DestroyableObject.h"
 #include "objects/ObjectTypes.h"
@@ -54,6 +55,7 @@ void AIBot::SetHigherAlert(float alert)
 
 void AIBot::SendAlertEvent(const char* event)
 {
+    ai_trace::Event(*this, event);
     // The spawner hears of its bots' alerts too, once spawners exist as level objects.
     if (m_actor) m_actor->OnEvent(event, m_actor);
 }

@@ -71,7 +71,7 @@ TEST_F(AIParametersTemplatesTest, TheDemoAnimalsReadTheirFilesAtTheirDifficulty)
     EXPECT_FLOAT_EQ(deer->moods[AIMOOD_CALM].animal_deer_calm->idle_min_time, 3.0f) << "4;2 at difficulty 4";
     EXPECT_NE(deer->moods[AIMOOD_CALM].idle, nullptr);
     EXPECT_NE(deer->moods[AIMOOD_CALM].random_path, nullptr);
-    EXPECT_FLOAT_EQ(deer->main.noise_range_nervous, 32.5f);
+    EXPECT_FLOAT_EQ(deer->main.noise_range_nervous, 20.0f) << "15;25 at difficulty 4";
 
     const AIXMLTemplateParams* wolf = AnimalSet("wolf", 8);
     ASSERT_NE(wolf, nullptr);

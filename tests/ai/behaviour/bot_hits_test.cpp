@@ -250,6 +250,21 @@ TEST_F(AIBotDamageSpheresTest, TheBotsStepDealsTheBlowOfItsAnimal)
     EXPECT_EQ(player.blows.size(), 1u) << "dealt once";
 }
 
+// An animal's damage sphere reaches its bot through the AI's host, and the bot's step deals it:
+// without the host's answer no bite ever hurt the player.
+TEST_F(AIBotDamageSpheresTest, TheHostHandsAnAnimalsBiteToItsBot)
+{
+    DamageInfo hit;
+    hit.SetDamage(6.0f);
+    hit.SetHitObject(&player);
+    AIActorHost host;
+    host.DamageSphereHit(&bot, 4, hit);
+    host.DamageSphereHit(nullptr, 4, hit);  // an animal without a bot hurts nobody
+    EXPECT_EQ(bot.GetLastHitDamageSphereCRC(), 4u);
+    bot.AdvanceTime(0.1f);
+    EXPECT_EQ(player.blows, std::vector<float>({6.0f}));
+}
+
 TEST_F(AIBotDamageSpheresTest, AClearedBlowNeverReachesThePlayer)
 {
     Strike(1, 5.0f);

@@ -10,13 +10,27 @@ loader:LoadMesh("Models\\demo\\woods_ground.msh")
 loader:LoadMesh("Models\\demo\\pine.msh")
 loader:LoadMesh("Models\\demo\\rock.msh")
 
--- The animals' meshes and their clips (the templates name them; loading them here keeps the first
--- frames from waiting for them).
+-- The animals' meshes and the clips they graze, walk, run and bite with (the templates name them;
+-- loading them here keeps the first frames from waiting for them, and a clip that came in the
+-- middle of play would start the animals' runs at a moment that depends on the machine).
 loader:LoadMesh("Models\\animals\\deer\\deer.msh")
 loader:LoadMesh("Models\\animals\\wolf\\wolf.msh")
 loader:LoadAnimation("anim\\animals\\deer\\idle.ani")
+loader:LoadAnimation("anim\\animals\\deer\\graze.ani")
 loader:LoadAnimation("anim\\animals\\deer\\walk.ani")
+loader:LoadAnimation("anim\\animals\\deer\\run.ani")
+loader:LoadAnimation("anim\\animals\\deer\\walk_left_tilt.ani")
+loader:LoadAnimation("anim\\animals\\deer\\walk_right_tilt.ani")
+loader:LoadAnimation("anim\\animals\\deer\\run_left_tilt.ani")
+loader:LoadAnimation("anim\\animals\\deer\\run_right_tilt.ani")
 loader:LoadAnimation("anim\\animals\\wolf\\idle.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\walk.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\run.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\bite.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\walk_left_tilt.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\walk_right_tilt.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\run_left_tilt.ani")
+loader:LoadAnimation("anim\\animals\\wolf\\run_right_tilt.ani")
 
 -- The soldiers' voices (any soldier class of the enemy side): a calm call on patrol, a shout as
 -- they attack, a cry when hit and one as they die. The same call is heard at most every 8 s.
