@@ -98,7 +98,7 @@ void InputInterface::Update(int32_t index, bool down, bool& held, bool& pressed,
 void InputInterface::Poll()
 {
     if (!m_direct_input) return;
-    if (!m_script_clock_held) {
+    if (!m_script_clock_held || !m_script || !m_script->CountsPlayOnly()) {
         if (m_script) m_script->Play(m_polls, m_script_window);
         ++m_polls;
     }

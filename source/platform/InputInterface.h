@@ -16,8 +16,8 @@
 //
 // With the environment variable TVK_INPUT_SCRIPT naming a file, the interface also plays that
 // scripted input (platform/InputScript.h) into the window before each poll, through SDL's event
-// queue like a player's keys; the polls made while the script's clock is held (a map loads) do not
-// count.
+// queue like a player's keys; a script that counts only the frames of play ("clock play") does not
+// count the polls made while its clock is held (a map loads).
 //
 // Queries take a controller number, which the PC ignores, and answer false (or 0 for axes) for
 // any index outside their range.

@@ -128,6 +128,16 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, std::stri
             NextWord(probe);
             if (NextWord(probe) != "text") line = line.substr(0, hash);
         }
+        std::string_view words = line;
+        if (NextWord(words) == "clock") {
+            const bool play = NextWord(words) == "play";
+            if (!play || !NextWord(words).empty()) {
+                if (error) *error = "line " + std::to_string(line_number) + ": the only clock is \"clock play\"";
+                return nullptr;
+            }
+            script->m_play_clock = true;
+            continue;
+        }
         Event event{};
         bool empty = false;
         std::string reason;

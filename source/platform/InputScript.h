@@ -13,8 +13,12 @@
 //   <frame> text <text>      the rest of the line, as typed characters (UTF-8)
 //   <frame> focus in|out     the window gains or loses the focus
 //
-// <frame> is the number of the poll the event comes before, from 0; the polls made while a map
-// loads are not counted, so a frame names the same moment of play on every machine. Events of one frame are
+//   clock play               count only the frames of play (see below)
+//
+// <frame> is the number of the poll the event comes before, from 0. A script with the line
+// "clock play" does not count the polls made while a map loads and until its world's first step:
+// their number depends on the machine, so its frames name the same moment of play in every run
+// (TVK_SCREENSHOT_AT and TVK_MAX_FRAMES still count every frame). Events of one frame are
 // queued in file order; the file need not be sorted. A line that does not parse fails the whole
 // load (the error names the line), and the game then runs without the script.
 #pragma once
@@ -49,11 +53,14 @@ public:
     void Play(uint32_t frame, HWND window);
 
     const std::vector<Event>& GetEvents() const { return m_events; }
+    // True for a script with the line "clock play": its frames count only the frames of play.
+    bool CountsPlayOnly() const { return m_play_clock; }
     bool IsFinished() const { return m_next == m_events.size(); }
 
 private:
     std::vector<Event> m_events;  // sorted by frame, file order within a frame
     size_t m_next = 0;
+    bool m_play_clock = false;
     bool m_pointer_placed = false;
     int32_t m_pointer_x = 0;
     int32_t m_pointer_y = 0;

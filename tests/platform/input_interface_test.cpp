@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/InputInterface.h"
+#include "platform/InputScript.h"
 #include "platform/isDirectInputClass.h"
 #include "platform/KeyCodes.h"
 #include "platform/Window.h"
@@ -389,12 +390,12 @@ TEST_F(InputTest, AnInputScriptPlaysTheSameScenario)
     EXPECT_EQ(g_calls, kScenarioCalls);
 }
 
-// A map's load takes a different number of frames on every machine: the script's frames count
-// only the polls its clock was not held for.
+// A map's load takes a different number of frames on every machine: a script that counts only the
+// frames of play counts only the polls its clock was not held for.
 TEST_F(InputTest, AHeldScriptClockLetsPollsPassWithoutPlayingTheScript)
 {
     TempDir dir;
-    setenv("TVK_INPUT_SCRIPT", dir.write("input.txt", "1 down Space\n2 up Space\n").c_str(), 1);
+    setenv("TVK_INPUT_SCRIPT", dir.write("input.txt", "clock play\n1 down Space\n2 up Space\n").c_str(), 1);
     MakeInput();
     Frame();  // frame 0
     m_input->HoldScriptClock(true);
@@ -406,6 +407,26 @@ TEST_F(InputTest, AHeldScriptClockLetsPollsPassWithoutPlayingTheScript)
     Frame();  // frame 2
     EXPECT_FALSE(Down(kSpace));
     EXPECT_EQ(g_calls, (std::vector<std::pair<int32_t, bool>>{{kSpace, true}, {kSpace, false}}));
+}
+
+// Without "clock play" every poll counts, held or not; a clock line naming anything else fails the
+// script.
+TEST_F(InputTest, AScriptWithoutThePlayClockCountsEveryPoll)
+{
+    TempDir dir;
+    setenv("TVK_INPUT_SCRIPT", dir.write("input.txt", "1 down Space\n").c_str(), 1);
+    MakeInput();
+    Frame();  // frame 0
+    m_input->HoldScriptClock(true);
+    Frame();  // frame 1
+    EXPECT_TRUE(Down(kSpace));
+
+    std::string error;
+    EXPECT_EQ(InputScript::Parse("clock wall\n1 down Space\n", &error), nullptr);
+    EXPECT_EQ(error, "line 1: the only clock is \"clock play\"");
+    ASSERT_NE(InputScript::Parse("  clock play # of play\n", &error), nullptr);
+    EXPECT_TRUE(InputScript::Parse("clock play\n", &error)->CountsPlayOnly());
+    EXPECT_FALSE(InputScript::Parse("1 down Space\n", &error)->CountsPlayOnly());
 }
 
 }  // namespace

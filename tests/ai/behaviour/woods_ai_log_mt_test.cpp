@@ -5,10 +5,11 @@
 // frame 100 is heard as a noise and raises the ramp; no voice is said in the first 5 s; the two
 // runs log the same AI lines.
 //
-// The input counts frames from the start of the program, and the level's load takes a number of
-// them that depends on the machine (about 30 on a quiet one, over 100 on a busy one or under a
-// sanitizer): the shot falls into the world's play only when the load took fewer than 100, and
-// the world runs the frames that the load left. The checks follow what each run reached.
+// The input's frames count from the world's first step (a load's frames are not counted), but the
+// frame limit counts every frame of the program, and the load takes a number of them that depends
+// on the machine (about 30 on a quiet one, over 200 on a busy one or under a sanitizer): the shot
+// falls into the world's play only when the world ran past its frame. The checks follow what each
+// run reached.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,9 +55,6 @@ WoodsRun RunWoods()
     }
     return run;
 }
-
-// The frames of the program's run before the woods' first frame.
-int LoadFrames(const WoodsRun& run) { return kMaxFrames - run.world_frames; }
 
 bool IsVoice(const std::string& line) { return line.rfind("AI: voice ", 0) == 0; }
 bool IsNoiseOrRamp(const std::string& line)
@@ -152,20 +150,19 @@ TEST(WoodsAILog, TheManagerItsBotsTheShotAndTheVoicesLogTheSameLinesInTwoRuns)
         GTEST_SKIP() << "the woods' load took all of the " << kMaxFrames << " frames on this machine";
     const bool first_heard = CheckRun(first);
     const bool second_heard = CheckRun(second);
-    // A load well within the shot's frame leaves the shot to the world; a load past it takes the
-    // shot away from the world (the frames between are left open: the first frame of play and the
-    // input's polls need not line up exactly).
+    // A world that ran well past the shot's frame heard it; one that stopped before it did not (the
+    // frames between are left open: the input's polls and the world's steps need not line up).
     for (const auto& [run, heard] : {std::pair{&first, first_heard}, std::pair{&second, second_heard}}) {
-        if (LoadFrames(*run) <= kShotFrame - 5) {
-            EXPECT_TRUE(heard) << "loaded in " << LoadFrames(*run) << " frames";
+        if (run->world_frames >= kShotFrame + 5) {
+            EXPECT_TRUE(heard) << "played " << run->world_frames << " frames";
         }
-        if (LoadFrames(*run) > kShotFrame) {
-            EXPECT_FALSE(heard) << "loaded in " << LoadFrames(*run) << " frames";
+        if (run->world_frames < kShotFrame) {
+            EXPECT_FALSE(heard) << "played " << run->world_frames << " frames";
         }
     }
 
     // The same lines, as far as both runs went: a voice later than the shorter run's play is left
-    // out, and so are the shot's lines when only one run's load left it the shot.
+    // out, and so are the shot's lines when only one run played on to the shot.
     const float played = float(std::min(first.world_frames, second.world_frames)) * kFrameSeconds;
     const std::regex voice_time(R"re(^AI: voice \d+ \(type \d+\) at ([\d.]+) s.*$)re");
     const auto comparable = [&](const WoodsRun& run) {
