@@ -74,7 +74,11 @@ void AIBotVoices::Initialize()
 
 void AIBotVoices::ForgetBots()
 {
-    for (AIVoicePlaying& playing : m_playing) playing.partner = nullptr;
+    // The records name characters and bots that a reset deletes: the voices stop and the records go.
+    SoundController* sounds = SoundController::GetInstance();
+    if (sounds)
+        for (const AIVoicePlaying& playing : m_playing) sounds->StopSound(playing.handle);
+    m_playing.Clear();
 }
 
 // ---- The table and the rules --------------------------------------------------------------------

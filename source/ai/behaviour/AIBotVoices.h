@@ -120,7 +120,8 @@ public:
     // The voice timer (while voices are on and no dialogue runs), the playing voices, and the end
     // of this step's chain request. `step` is the manager's clamped step.
     void AdvanceTime(float step);
-    // The bots are going: tracked voices keep playing but no longer wait for their answers.
+    // The bots are going (a reset): the tracked voices stop and their records, which name the
+    // speakers and partners, go.
     void ForgetBots();
 
     // ---- The table and the rules (null or unknown class or team texts mean "any")

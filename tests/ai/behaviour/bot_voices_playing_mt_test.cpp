@@ -98,7 +98,10 @@ TEST_F(PlayingVoicesTest, AShortFirstVoiceOrAGonePartnerGetsNoAnswer)
     // The short voice plays out in real time, so it may end meanwhile on a slow machine: what
     // counts is that nothing is added.
     const int32_t before = Playing().GetCount();
+    const uint32_t handle = voices().GetPlaying(0).handle;
     voices().ForgetBots();
+    EXPECT_EQ(voices().GetPlayingCount(), 0) << "the reset's bots are gone: so are the records naming them";
+    EXPECT_FALSE(rig.controller().IsSoundPlaying(handle)) << "and their voices stop";
     voices().UpdatePlayingSounds(2.0f);
     EXPECT_EQ(voices().GetPlayingCount(), 0) << "no answer from a partner that is gone";
     EXPECT_LE(Playing().GetCount(), before) << "nor any sound of it";
