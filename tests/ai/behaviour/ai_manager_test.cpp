@@ -36,6 +36,9 @@ protected:
     AIManagerTest() { AI::ResetStatics(); }
     ~AIManagerTest() override
     {
+        // The manager lets go of its bots while their characters live, as the world's reset makes
+        // it do before the world's objects go.
+        rig.ai.Reset();
         if (world) world->RemovePlayer(&player);
         world.reset();
         SessionManager::ResetSessionType();
