@@ -46,6 +46,12 @@ struct AINoiseAlertFileTimes {
     std::optional<float> time_segment;
 };
 
+class XMLElement;
+
+// The noise-alarm times of the AI file's document ("scripts\ai.xml", root "ai"); none when its
+// root is another.
+std::optional<AINoiseAlertFileTimes> ReadAIFileNoiseAlertTimes(const XMLElement& root);
+
 class AIAlert {
 public:
     static constexpr float kMaxAlert = 127.0f;

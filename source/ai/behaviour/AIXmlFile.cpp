@@ -2,7 +2,9 @@
 //
 // Root "ai"; each child "noise_alert" may give "time_up", "time_down" and "time_segment" (floats).
 // Names compare without case; other elements and attributes are ignored, and a missing file or
-// root changes nothing, so the alert keeps its own defaults.
+// root changes nothing, so the alert keeps its own defaults; a time that is not a finite number is
+// left out.
+#include <cmath>
 #include <strings.h>
 
 #include "ai/behaviour/AI.h"
@@ -17,24 +19,31 @@ bool NameIs(const XMLElement& element, const char* name)
 
 void ReadTime(const XMLElement& element, const char* attribute, std::optional<float>& time)
 {
+    // A time that is not a number (or is endless) would stop the ramp for good: it keeps the default.
     float value = 0.0f;
-    if (element.GetAttributeValue(attribute, value)) time = value;
+    if (element.GetAttributeValue(attribute, value) && std::isfinite(value)) time = value;
 }
 
 }  // namespace
 
-void AI::ParseXMLAIParameters()
+std::optional<AINoiseAlertFileTimes> ReadAIFileNoiseAlertTimes(const XMLElement& root)
 {
-    XMLFileObject file(kFileName, false);
-    const XMLClass* root = file.GetXML();
-    if (!root || !NameIs(*root, "ai")) return;
-    // The file's values replace those of the last reading as a whole.
+    if (!NameIs(root, "ai")) return std::nullopt;
     AINoiseAlertFileTimes times;
-    for (const XMLElement* child = root->GetFirstElement(); child; child = child->GetNextElement()) {
+    for (const XMLElement* child = root.GetFirstElement(); child; child = child->GetNextElement()) {
         if (!NameIs(*child, "noise_alert")) continue;
         ReadTime(*child, "time_up", times.time_up);
         ReadTime(*child, "time_down", times.time_down);
         ReadTime(*child, "time_segment", times.time_segment);
     }
-    m_alert.NoiseAlert_SetFileTimes(times);
+    return times;
+}
+
+void AI::ParseXMLAIParameters()
+{
+    XMLFileObject file(kFileName, false);
+    const XMLClass* root = file.GetXML();
+    // The file's values replace those of the last reading as a whole.
+    const auto times = root ? ReadAIFileNoiseAlertTimes(*root) : std::nullopt;
+    if (times) m_alert.NoiseAlert_SetFileTimes(*times);
 }

@@ -272,6 +272,9 @@ TEST_F(AIManagerTest, TheAIFileIsReadOnlyAsItsRootAndElementSayAndNotOnAnInterna
          std::nullopt},
         {"<settings><noise_alert time_up=\"7\"/></settings>", std::nullopt, std::nullopt, std::nullopt},
         {"<ai><noise_alert time_up=", std::nullopt, std::nullopt, std::nullopt},
+        // A time that is not a finite number would hold the ramp for good.
+        {"<ai><noise_alert time_up=\"nan\" time_down=\"inf\" time_segment=\"-inf\"/></ai>", std::nullopt,
+         std::nullopt, std::nullopt},
     };
     MakeWorld(true);
     for (const Case& c : cases) {
