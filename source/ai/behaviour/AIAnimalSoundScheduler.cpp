@@ -1,7 +1,10 @@
 #include "ai/behaviour/AIAnimalSoundScheduler.h"
 
 #include "actors/Animal.h"
+#include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBot.h"
 #include "foundation/RndGen.h"
+#include "foundation/math/Vector.h"
 #include "objects/ObjectTypes.h"
 #include "sound/SoundController.h"
 
@@ -25,6 +28,28 @@ void AIAnimalSoundScheduler::AdvanceTime(float dt)
     m_call_delay -= dt;
     if (m_call_delay > 0.0f) return;
     m_call_delay = kCallDelayMin + kCallDelaySpread * g_global_rnd.UnitRand();
+    PlayRandomCall();
+}
+
+int32_t AIAnimalSoundScheduler::PlayRandomCall()
+{
+    AI* ai = AI::GetInstance();
+    const BaseActor* player = AI::GetWorldPlayer();
+    if (!ai || !player) return -1;
+    // The animals near the player whose action makes a call.
+    m_candidates.clear();
+    for (AIBot* bot : *ai->GetBots()) {
+        const BaseActor* actor = bot->GetActor();
+        if (!actor || actor->GetType() != OT_ANIMAL || bot->IsDead() || bot->IsHidden() || bot->IsFreezed()) continue;
+        if (mtDistanceSq(bot->GetPosition(), player->GetPosition()) > kCallRangeSq) continue;
+        if (CallKeyForAction(bot->GetAction()) == kNoCall) continue;
+        m_candidates.push_back(bot);
+    }
+    if (m_candidates.empty()) return -1;
+    AIBot* caller = m_candidates[size_t(g_global_rnd.IntRand(0, int32_t(m_candidates.size())))];
+    if (const auto* animal = dynamic_cast<const Animal*>(caller->GetActor()))
+        PlayCall(*animal, CallKeyForAction(caller->GetAction()), caller->GetPosition());
+    return caller->GetIndex();
 }
 
 void AIAnimalSoundScheduler::PlayActorSound(BaseObject* animal, int32_t key)

@@ -13,16 +13,14 @@
 //
 // One instance at a time: the constructor makes it the instance (`GetInstance`), the destructor
 // clears that. Main thread.
-//
-// Not here yet: `PlayRandomCall`, whose candidates (animal bots near the local player whose action
-// makes a call) come from the manager's bots; `AdvanceTime` draws the delays, and a candidate's
-// call, once chosen, goes through `PlayCall`.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/math/Vector.h"
 
+class AIBot;
 class Animal;
 class BaseObject;
 struct AnimalSound;
@@ -38,6 +36,7 @@ public:
     static constexpr float kCallNear = 10.0f;
     static constexpr float kCallFar = 50.0f;
     static constexpr float kCallVolume = 100.0f;
+    static constexpr float kCallRangeSq = 20.0f * 20.0f;
 
     AIAnimalSoundScheduler();
     ~AIAnimalSoundScheduler();
@@ -46,8 +45,12 @@ public:
 
     static AIAnimalSoundScheduler* GetInstance() { return s_instance; }
 
-    // Counts the delay down and draws the next one when it runs out.
+    // Counts the delay down; when it runs out, draws the next one and plays an ambient call.
     void AdvanceTime(float dt);
+    // An ambient call: a random animal bot within 20 m of the local player, neither dead, hidden nor
+    // frozen, whose action makes a call, calls with one of its sounds of that call's key. Answers the
+    // caller's bot index, -1 when no animal was near enough (or no manager or player exists).
+    int32_t PlayRandomCall();
     float GetCallDelay() const { return m_call_delay; }
 
     // A call of the key by the animal (object type 18) at its position; anything else is silent.
@@ -63,4 +66,5 @@ private:
     static AIAnimalSoundScheduler* s_instance;
 
     float m_call_delay = kFirstCallDelay;
+    std::vector<AIBot*> m_candidates;  // kept between calls: no allocation once grown
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actors/Animal.h"
+#include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIAnimalSoundScheduler.h"
 #include "files/XMLClass.h"
 #include "foundation/RndGen.h"
@@ -157,6 +158,42 @@ TEST_F(AnimalCallsTest, AnAnimalsCallPlaysAtItWithTheCallDistances)
     TestObject not_an_animal;
     calls.PlayActorSound(&not_an_animal, AIAnimalSoundScheduler::kKeyStanding);
     EXPECT_EQ(category->playing.GetCount(), 1) << "nothing else played";
+}
+
+// The ambient call's caller: an animal bot within 20 m of the player, neither hidden nor frozen,
+// whose action makes a call; with none, nobody calls but the next delay is still drawn.
+TEST(AnimalRandomCallsTest, OnlyAnimalsNearThePlayerWhoseActionCallsAreCallers)
+{
+    g_global_rnd.Seed(3);
+    BotWorld w;
+    w.AddPlayer(1, VECTOR3(0.0f, 0.0f, 0.0f));
+    const auto animal = [&](uint32_t id, const VECTOR3& at, uint8_t action) -> AIBot& {
+        AIBot& bot = w.AddBot(id, at);
+        bot.GetActor()->SetType(OT_ANIMAL);
+        bot.SetAction(action);
+        return bot;
+    };
+    AIBot& near = animal(2, VECTOR3(5.0f, 0.0f, 0.0f), 1);
+    animal(3, VECTOR3(20.5f, 0.0f, 0.0f), 1);  // too far
+    animal(4, VECTOR3(3.0f, 0.0f, 0.0f), 15);  // an action without a call
+    animal(5, VECTOR3(0.0f, 0.0f, 4.0f), 60).GetActor()->Hide();
+    animal(6, VECTOR3(0.0f, 0.0f, -4.0f), 24).Freeze();
+    w.AddBot(7, VECTOR3(2.0f, 0.0f, 0.0f)).SetAction(1);  // not an animal
+    AIAnimalSoundScheduler& calls = w.rig.ai.GetAnimalSoundScheduler();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(calls.PlayRandomCall(), near.GetIndex());
+
+    // Exactly 20 m away still calls, and the choice is among all callers.
+    AIBot& edge = animal(8, VECTOR3(0.0f, 0.0f, 20.0f), 51);
+    std::set<int32_t> callers;
+    for (int i = 0; i < 40; ++i) callers.insert(calls.PlayRandomCall());
+    EXPECT_EQ(callers, (std::set<int32_t>{near.GetIndex(), edge.GetIndex()}));
+
+    near.SetAction(0);
+    edge.SetAction(0);
+    EXPECT_EQ(calls.PlayRandomCall(), -1);
+    calls.AdvanceTime(calls.GetCallDelay());
+    EXPECT_GE(calls.GetCallDelay(), 2.0f) << "the next delay is drawn all the same";
+    EXPECT_LT(calls.GetCallDelay(), 5.0f);
 }
 
 }  // namespace
