@@ -617,9 +617,12 @@ int GameCore::MainLoop()
     m_system_clock.AdvanceTime();
     const float dt = m_system_clock.GetTimeDelta();
     if (m_input_interface) {
-        // From a map's load to its world's first step: the frames in between are not paced.
-        const bool world_waits = g_world && g_world->GetFrameCount() == 0;
-        m_input_interface->HoldScriptClock(GameLoaderTask::IsLoading() || world_waits);
+        // A script on the play clock counts only the frames a world steps in: the frames before a
+        // map's load, during it and up to its world's first step are not paced, and their number
+        // depends on the machine. (The tasks own `g_world` while they run: it is read only after.)
+        const bool tasks_run = GameLoaderTask::IsLoading() || WorldDestructionTask::IsDestructing();
+        const bool playing = !tasks_run && g_world && g_world->GetFrameCount() > 0;
+        m_input_interface->HoldScriptClock(!playing);
         m_input_interface->Poll();
     }
     if (g_gui) g_gui->AdvanceTime(dt);

@@ -16,8 +16,9 @@
 //   clock play               count only the frames of play (see below)
 //
 // <frame> is the number of the poll the event comes before, from 0. A script with the line
-// "clock play" does not count the polls made while a map loads and until its world's first step:
-// their number depends on the machine, so its frames name the same moment of play in every run
+// "clock play" counts only the polls made while a world steps (not those before a map's load,
+// during it or until its world's first step): their number depends on the machine, so its frames
+// name the same moment of play in every run
 // (TVK_SCREENSHOT_AT and TVK_MAX_FRAMES still count every frame). Events of one frame are
 // queued in file order; the file need not be sorted. A line that does not parse fails the whole
 // load (the error names the line), and the game then runs without the script.
