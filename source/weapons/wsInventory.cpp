@@ -15,6 +15,7 @@
 #include "foundation/StringUtils.h"
 #include "objects/ObjectTypes.h"
 #include "anim/asAnimationDescriptor.h"
+#include "weapons/HeldMountedWeapon.h"
 #include "weapons/wsGSInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
@@ -61,6 +62,12 @@ wsInventory::~wsInventory()
     DestroyItem(m_close_combat_item);
     DestroyItem(m_tpc_item);
     FreeBullets();
+    // A manned gun's weapon is the gun's, not an entry: it forgets this inventory and its owner,
+    // which go now (the gun deletes its weapon later and would report to this inventory).
+    if (wsWeapon* gun = m_mounted ? m_mounted->GetMountedWeapon() : nullptr; gun && gun->GetItemInventory() == this) {
+        gun->ResetItemInventory();
+        gun->SetOwner(nullptr);
+    }
 }
 
 void wsInventory::ResetStatics()
