@@ -27,6 +27,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -344,5 +345,7 @@ private:
     int32_t m_ragdoll_still = -1;
 
     static inline bool s_keep_physics = false;
-    static inline int s_simulated_meshes_count = 0;
+    // Counted by meshes stepped on the main thread and by those a checkpoint's load steps on the
+    // loading task.
+    static inline std::atomic<int> s_simulated_meshes_count{0};
 };

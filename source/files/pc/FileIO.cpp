@@ -21,7 +21,7 @@
 using tvk::platform::PathResolver;
 using tvk::platform::PathStatus;
 
-DataStreamer* FileIO::s_data_streamer = nullptr;
+std::atomic<DataStreamer*> FileIO::s_data_streamer{nullptr};
 
 namespace {
 

@@ -25,6 +25,8 @@
 // All functions are thread-safe; the read cache serves one file at a time.
 #pragma once
 
+#include <atomic>
+
 #include "base/Types.h"
 
 class DataStreamer;
@@ -78,7 +80,9 @@ public:
     // Closes every open handle, empties the read cache and forgets the streamer (tests, shutdown).
     static void ResetStatics();
 
-    static DataStreamer* s_data_streamer;
+    // Set by the main thread at start-up and shutdown, read by every thread that opens files (the
+    // saved games' writer task among them).
+    static std::atomic<DataStreamer*> s_data_streamer;
 
 private:
     static void* Open(const char* name, uint32_t creation, uint32_t access, const char* driveLetters, bool cached);
