@@ -96,9 +96,11 @@ int RunGameUntilLogged(const std::filesystem::path& dataRoot, const std::string&
     const std::string log = (userRoot / "until.log").string();
     std::string all_logged = "true";
     for (const std::string& line : lines) all_logged += " && grep -qF -- " + ShellQuote(line) + " " + ShellQuote(log);
-    // The game runs in the background; the shell looks for the lines every tenth of a second.
-    const std::string command = "(" + GameCommand(dataRoot, environment, arguments, userRoot) + " > " + ShellQuote(log) +
-                                " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do if " + all_logged +
+    // The game runs in the background; the shell looks for the lines every tenth of a second. The
+    // log is emptied first: the background shell opens it only later, and the first look must not
+    // find the lines in an earlier run's log on the same user root (and stop this run unstarted).
+    const std::string command = ": > " + ShellQuote(log) + "; (" + GameCommand(dataRoot, environment, arguments, userRoot) +
+                                " > " + ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do if " + all_logged +
                                 "; then kill -TERM $game; break; fi; sleep 0.1; done; wait $game";
     const int status = RunCommand(command);
     if (output) {
