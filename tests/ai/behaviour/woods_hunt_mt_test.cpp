@@ -260,6 +260,9 @@ TEST_F(WoodsHunt, TheWolvesGrowNervousThenHuntAndOneBitesThePlayer)
 
 TEST_F(WoodsHunt, TheSameRunWritesTheSameAILinesAndAnotherSeedOtherDeerPaths)
 {
+    // Two more runs of the woods: under a sanitizer they would double the program's time, and the
+    // code they play is the first run's, which the sanitizer has already watched.
+    if (kSanitizedBuild) GTEST_SKIP() << "the runs are compared in the build without sanitizers";
     const HuntRun again = RunHunt("7", kDeerSeconds);
     ASSERT_EQ(again.status, 0) << LastLines(again.log, 80);
     const std::vector<std::string> first = AILines(Log(), kDeerCompareUntil);
