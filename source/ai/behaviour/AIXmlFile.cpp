@@ -2,8 +2,8 @@
 //
 // Root "ai"; each child "noise_alert" may give "time_up", "time_down" and "time_segment" (floats).
 // Names compare without case; other elements and attributes are ignored, and a missing file or
-// root changes nothing, so the alert keeps its own defaults; a time that is not a finite number is
-// left out.
+// root changes nothing, so the alert keeps its own defaults; a time that is not a finite number, or
+// a negative segment, is left out.
 #include <cmath>
 #include <strings.h>
 
@@ -17,11 +17,14 @@ bool NameIs(const XMLElement& element, const char* name)
     return element.GetName() && strcasecmp(element.GetName(), name) == 0;
 }
 
-void ReadTime(const XMLElement& element, const char* attribute, std::optional<float>& time)
+// A time that is not a number (or is endless) would stop the ramp for good: it keeps the default.
+// So does a negative segment, which would lower the level at every noise heard (up and down times
+// of 0 or less already mean "at once").
+void ReadTime(const XMLElement& element, const char* attribute, std::optional<float>& time, bool negative_allowed)
 {
-    // A time that is not a number (or is endless) would stop the ramp for good: it keeps the default.
     float value = 0.0f;
-    if (element.GetAttributeValue(attribute, value) && std::isfinite(value)) time = value;
+    if (element.GetAttributeValue(attribute, value) && std::isfinite(value) && (negative_allowed || value >= 0.0f))
+        time = value;
 }
 
 }  // namespace
@@ -32,9 +35,9 @@ std::optional<AINoiseAlertFileTimes> ReadAIFileNoiseAlertTimes(const XMLElement&
     AINoiseAlertFileTimes times;
     for (const XMLElement* child = root.GetFirstElement(); child; child = child->GetNextElement()) {
         if (!NameIs(*child, "noise_alert")) continue;
-        ReadTime(*child, "time_up", times.time_up);
-        ReadTime(*child, "time_down", times.time_down);
-        ReadTime(*child, "time_segment", times.time_segment);
+        ReadTime(*child, "time_up", times.time_up, true);
+        ReadTime(*child, "time_down", times.time_down, true);
+        ReadTime(*child, "time_segment", times.time_segment, false);
     }
     return times;
 }

@@ -275,6 +275,9 @@ TEST_F(AIManagerTest, TheAIFileIsReadOnlyAsItsRootAndElementSayAndNotOnAnInterna
         // A time that is not a finite number would hold the ramp for good.
         {"<ai><noise_alert time_up=\"nan\" time_down=\"inf\" time_segment=\"-inf\"/></ai>", std::nullopt,
          std::nullopt, std::nullopt},
+        // A negative segment would lower the level at each noise; negative up and down times mean "at once".
+        {"<ai><noise_alert time_up=\"-1\" time_down=\"-2\" time_segment=\"-8.2\"/></ai>", -1.0f, -2.0f, std::nullopt},
+        {"<ai><noise_alert time_segment=\"0\"/></ai>", std::nullopt, std::nullopt, 0.0f},
     };
     MakeWorld(true);
     for (const Case& c : cases) {
