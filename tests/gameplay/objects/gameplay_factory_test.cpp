@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gameplay/objects/Bird.h"
 #include "gameplay/objects/BirdPoint.h"
@@ -129,6 +130,55 @@ TEST_F(GameplayFactoryTest, EachFactoryAnswersNullWhenItsObjectCannotBeAllocated
         std::unique_ptr<BaseObject> object(c.create());
         EXPECT_NE(object, nullptr) << "with the memory back the same function makes the object";
     }
+}
+
+// One script member of a named object: after `set` the script reads `read`; after the script runs
+// `write` the member answers `holds`.
+template <class T>
+struct ScriptFaceCase {
+    const char* member;
+    void (*set)(T&);
+    const char* read;   // an expression of `self`, or null for a member the script only writes
+    const char* answer;
+    const char* write;  // a statement of `self`
+    bool (*holds)(T&);
+};
+
+template <class T>
+void CheckScriptFace(tvk::test::ScriptRuntime& runtime, uint32_t id, const std::vector<ScriptFaceCase<T>>& cases)
+{
+    for (const ScriptFaceCase<T>& c : cases) {
+        SCOPED_TRACE(c.member);
+        T object;
+        object.SetID(id);
+        object.SetName("self");
+        c.set(object);
+        if (c.read) {
+            EXPECT_EQ(runtime.Eval(std::string("return ") + c.read), c.answer);
+        }
+        EXPECT_EQ(runtime.Eval(c.write), "");
+        EXPECT_TRUE(c.holds(object));
+    }
+}
+
+TEST_F(GameplayFactoryTest, TheScriptFacesAnswerWhatTheMembersHold)
+{
+    CheckScriptFace<ItemSpawner>(
+        runtime, 200,
+        {
+            {"Locked", [](ItemSpawner& s) { s.setLocked(true); }, "self.Locked", "true", "self.Locked = false",
+             [](ItemSpawner& s) { return !s.getLocked(); }},
+            {"Pickuped", [](ItemSpawner& s) { s.SetPickuped(); }, "self.Pickuped", "true", "self.RespawnTime = 8",
+             [](ItemSpawner& s) { return s.getRespawnTime() == 8.0f; }},
+        });
+    CheckScriptFace<BirdPoint>(runtime, 201,
+                               {{"AttackZone", [](BirdPoint& p) { p.SetAttackZone(true); }, "self.AttackZone", "true",
+                                 "self.AttackZone = false", [](BirdPoint& p) { return !p.getAttackZone(); }}});
+    CheckScriptFace<Target>(runtime, 202,
+                            {{"Hide", [](Target& t) { t.Show(); }, nullptr, "", "self:Hide()",
+                              [](Target& t) { return !t.IsVisible(); }},
+                             {"Show", [](Target& t) { t.Hide(); }, nullptr, "", "self:Show()",
+                              [](Target& t) { return t.IsVisible(); }}});
 }
 
 TEST_F(GameplayFactoryTest, WeaponClassesMadeAtRunTimeNameTheirClassesAndIds)
