@@ -294,7 +294,7 @@ public:
     {
         wsBullet* bullet = object.GetType() == OT_BULLET ? dynamic_cast<wsBullet*>(&object) : nullptr;
         if (!bullet) return false;
-        out.camera_allowed = bullet->IsBulletCameraEnabled();
+        out.camera_allowed = bullet->GetBulletCameraEnabled();
         out.alive = bullet->IsAlive();
         out.ballistic = bullet->IsBallistic();
         out.speed = bullet->GetSpeed();

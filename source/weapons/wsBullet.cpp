@@ -84,6 +84,13 @@ wsBullet::~wsBullet()
 
 // ---- The file -----------------------------------------------------------------------------------
 
+const char* wsBullet::GetCategoryName() const { return m_template ? m_template->GetCategoryName() : nullptr; }
+
+const char* wsBullet::GetBulletCameraCategoryName() const
+{
+    return m_template ? m_template->GetBulletCameraCategoryName() : nullptr;
+}
+
 void wsBullet::SetEffectiveRange(float range)
 {
     // The falloff divides by a share of the range: a range of 0 or less keeps the default.

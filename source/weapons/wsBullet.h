@@ -187,6 +187,9 @@ public:
     const VECTOR3& GetHitDirection() const { return m_hit_direction; }
     wsBulletTemplate* GetTemplate() const { return m_template; }
     void SetTemplate(wsBulletTemplate* owner) { m_template = owner; }
+    // The template's category names; null without a template or when it names none.
+    const char* GetCategoryName() const;
+    const char* GetBulletCameraCategoryName() const;
     float GetTraceSpeed() const { return m_trace_speed; }
     void SetTraceSpeed(float speed) { m_trace_speed = speed; }
     Emitter* GetTraceEmitter() const { return m_trace_emitter.Get(); }
@@ -217,7 +220,7 @@ public:
     bool GetFirstHitDead() const { return m_first_hit_dead; }
     uint32_t GetShotID() const { return m_shot_id; }
     void SetShotID(uint32_t id) { m_shot_id = id; }
-    bool IsBulletCameraEnabled() const { return m_bullet_camera_enabled; }
+    bool GetBulletCameraEnabled() const { return m_bullet_camera_enabled; }
     bool GetShootedFromAutoAim() const { return m_shot_from_auto_aim; }
     void SetShootedFromAutoAim(bool on) { m_shot_from_auto_aim = on; }
     // The actor that fired the bullet while it lives; null once it is gone or for other shooters.

@@ -272,6 +272,9 @@ public:
     // The program-wide records (emptied by ResetStatics).
     static wsGSInventory& GetTransferState();
     static wsGSInventory& GetMapState();
+    // Replace one record with a copy of `state`; the other record keeps what it holds.
+    static void SetTransferState(const wsGSInventory& state);
+    static void SetMapState(const wsGSInventory& state);
     // Fills the record from what is held (cut-scene items are left out while the level transfer
     // is on).
     void StoreState(wsGSInventory* record) const;

@@ -41,6 +41,8 @@ wsGSItem StoredItemOf(wsItem& item)
 
 wsGSInventory& wsInventory::GetTransferState() { return s_inventory_transfer_state; }
 wsGSInventory& wsInventory::GetMapState() { return s_inventory_map_state; }
+void wsInventory::SetTransferState(const wsGSInventory& state) { s_inventory_transfer_state = state; }
+void wsInventory::SetMapState(const wsGSInventory& state) { s_inventory_map_state = state; }
 
 void wsInventory::StoreState(wsGSInventory* record) const
 {

@@ -8,9 +8,9 @@
 
 namespace {
 
-wsRechargeStation::Entry ReadEntry(const XMLElement& element, bool with_add_to_full)
+wsRechargeStation::AmmoCategoryEntry ReadEntry(const XMLElement& element, bool with_add_to_full)
 {
-    wsRechargeStation::Entry entry;
+    wsRechargeStation::AmmoCategoryEntry entry;
     if (XMLAttribute* name = element.GetAttribute("name"); name && name->GetValue()) entry.name = name->GetValue();
     int value = 0;
     if (element.GetAttributeValue("count", value)) entry.count = value;
@@ -19,7 +19,7 @@ wsRechargeStation::Entry ReadEntry(const XMLElement& element, bool with_add_to_f
     return entry;
 }
 
-void AppendEntry(std::vector<wsRechargeStation::Entry>& entries, const char* name, int32_t count, int32_t max_count)
+void AppendEntry(std::vector<wsRechargeStation::AmmoCategoryEntry>& entries, const char* name, int32_t count, int32_t max_count)
 {
     if (!name || count < 1) return;
     entries.push_back({name, count, max_count, false});

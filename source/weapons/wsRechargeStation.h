@@ -30,12 +30,12 @@ public:
     static constexpr int32_t kHardDifficulty = 2;
     static constexpr float kHardAmountScale = 0.75f;
 
-    struct Entry {
+    struct AmmoCategoryEntry {
         std::string name;  // bullet category (ammunition) or bullet file (grenades); empty = none
         int32_t count = -1;
         int32_t max_count = 0;
         bool add_to_full = false;  // ammunition entries only
-        bool operator==(const Entry&) const = default;
+        bool operator==(const AmmoCategoryEntry&) const = default;
     };
 
     wsRechargeStation();
@@ -53,8 +53,8 @@ public:
     // Appends an entry (add-to-full off); nothing for a null name or a count below 1.
     void AddAmmoPerCategory(const char* category, int32_t count, int32_t max_count);
     void AddGrenade(const char* name, int32_t count, int32_t max_count);
-    const std::vector<Entry>& GetAmmoEntries() const { return m_ammo; }
-    const std::vector<Entry>& GetGrenadeEntries() const { return m_grenades; }
+    const std::vector<AmmoCategoryEntry>& GetAmmoEntries() const { return m_ammo; }
+    const std::vector<AmmoCategoryEntry>& GetGrenadeEntries() const { return m_grenades; }
 
     // The actor takes from the station: true when ammunition was added.
     bool PickUpItem(Actor* actor) override;
@@ -75,8 +75,8 @@ private:
     void RechargeGrenades(wsInventory& inventory) const;
     void FinishTake(Actor* actor, bool refill);
 
-    std::vector<Entry> m_ammo;
-    std::vector<Entry> m_grenades;
+    std::vector<AmmoCategoryEntry> m_ammo;
+    std::vector<AmmoCategoryEntry> m_grenades;
 };
 
 class wsRechargeStationTemplate : public wsItemTemplate {

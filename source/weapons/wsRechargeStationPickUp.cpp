@@ -28,7 +28,7 @@ int32_t CappedAmount(int64_t amount, int64_t current, int64_t max_count)
 void wsRechargeStation::RechargeAmmunition(wsInventory& inventory, Take& take) const
 {
     const bool hard = tvk::ActorGameHost::Get().GetGameDifficulty() == kHardDifficulty;
-    for (const Entry& entry : m_ammo) {
+    for (const AmmoCategoryEntry& entry : m_ammo) {
         for (wsBulletAmmoInfo* record : inventory.GetBulletInfoList()) {
             const wsBulletTemplate* bullet = record->GetTemplate();
             const char* category = bullet ? bullet->GetCategoryName() : nullptr;
@@ -64,7 +64,7 @@ void wsRechargeStation::RechargeAmmunition(wsInventory& inventory, Take& take) c
 
 void wsRechargeStation::RechargeGrenades(wsInventory& inventory) const
 {
-    for (const Entry& entry : m_grenades) {
+    for (const AmmoCategoryEntry& entry : m_grenades) {
         if (entry.name.empty()) continue;
         int32_t amount = entry.count;
         if (const wsBulletAmmoInfo* record = inventory.GetBulletsInfo(entry.name.c_str()))

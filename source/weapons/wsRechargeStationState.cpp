@@ -8,10 +8,10 @@ namespace {
 // Name index, count and maximum.
 constexpr uint32_t kEntryBytes = 12;
 
-bool SaveStationEntries(scStream& stream, const std::vector<wsRechargeStation::Entry>& entries, bool with_flag)
+bool SaveStationEntries(scStream& stream, const std::vector<wsRechargeStation::AmmoCategoryEntry>& entries, bool with_flag)
 {
     if (!tvk::savestream::WriteInt(stream, int32_t(entries.size()))) return false;
-    for (const wsRechargeStation::Entry& entry : entries) {
+    for (const wsRechargeStation::AmmoCategoryEntry& entry : entries) {
         const uint32_t name = entry.name.empty() ? 0 : stream.AddString(entry.name.c_str(), true);
         if (!stream.WriteDWord(name) || !tvk::savestream::WriteInt(stream, entry.count) ||
             !tvk::savestream::WriteInt(stream, entry.max_count))
@@ -21,12 +21,12 @@ bool SaveStationEntries(scStream& stream, const std::vector<wsRechargeStation::E
     return true;
 }
 
-bool LoadStationEntries(scStream& stream, std::vector<wsRechargeStation::Entry>& entries, bool with_flag)
+bool LoadStationEntries(scStream& stream, std::vector<wsRechargeStation::AmmoCategoryEntry>& entries, bool with_flag)
 {
     int32_t count = 0;
     if (!tvk::savestream::ReadCount(stream, kEntryBytes, count)) return false;
     for (int32_t i = 0; i < count; ++i) {
-        wsRechargeStation::Entry entry;
+        wsRechargeStation::AmmoCategoryEntry entry;
         uint32_t name = 0;
         if (!stream.ReadDWord(name) || !tvk::savestream::ReadInt(stream, entry.count) ||
             !tvk::savestream::ReadInt(stream, entry.max_count))
@@ -51,8 +51,8 @@ bool wsRechargeStation::SaveEntries(scStream& stream) const
 
 bool wsRechargeStation::LoadEntries(scStream& stream)
 {
-    std::vector<Entry> ammo;
-    std::vector<Entry> grenades;
+    std::vector<AmmoCategoryEntry> ammo;
+    std::vector<AmmoCategoryEntry> grenades;
     if (!LoadStationEntries(stream, ammo, true) || !LoadStationEntries(stream, grenades, false)) return false;
     m_ammo.insert(m_ammo.end(), ammo.begin(), ammo.end());
     m_grenades.insert(m_grenades.end(), grenades.begin(), grenades.end());

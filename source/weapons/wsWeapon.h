@@ -265,6 +265,7 @@ public:
     void SetAutoReload(bool on) { m_barrels[0].auto_reload = on; }
     void SetAutoReload2(bool on) { m_barrels[1].auto_reload = on; }
     bool GetAutoReload() const { return m_barrels[0].auto_reload; }
+    bool GetAutoReload2() const { return m_barrels[1].auto_reload; }
     void SetBulletAlwaysVisible(bool on) { SetModeFlag(m_barrels[0], MODE_BULLET_ALWAYS_VISIBLE, on); }
     void SetBulletAlwaysVisible2(bool on) { SetModeFlag(m_barrels[1], MODE_BULLET_ALWAYS_VISIBLE, on); }
     void SetBurstBulletCnt(int32_t count) { m_barrels[0].burst_length = count; }
@@ -305,6 +306,13 @@ public:
     float GetSkillshootDamageMultiplyer() const { return m_skillshoot_damage_multiplier; }
     const VECTOR3& GetMountedOffset() const { return m_mounted_offset; }
     const VECTOR3& GetMountedCamOffset() const { return m_mounted_cam_offset; }
+    // Offsets other code drives and reads (the weapon itself does not use them).
+    static constexpr int32_t kCornerCount = 4;
+    VECTOR3& GetHitRotOffset() { return m_hit_rot_offset; }
+    // Corner `index` (0 to 3); any other index gets a spare that reads zero, so that a write
+    // through it lands on no corner.
+    VECTOR3& GetCornerOffset(int32_t index) { return CornerOf(m_corner_offsets, index); }
+    VECTOR3& GetCornerRotOffset(int32_t index) { return CornerOf(m_corner_rot_offsets, index); }
     eWeaponType GetGripType() const { return m_grip_type; }
     const NoiseDescriptor& GetNoiseShoot() const { return m_shot_noise; }
     const NoiseDescriptor& GetNoiseReload() const { return m_reload_noise; }
@@ -419,7 +427,7 @@ public:
     // The catalogue indices of the attached items (the attachments write them; a load reads them
     // into the loaded indices, which `SpawnAfterLoadState` attaches).
     std::vector<int32_t>& GetAttachmentIndices() { return m_attachment_indices; }
-    const std::vector<int32_t>& GetLoadedAttachments() const { return m_loaded_attachments; }
+    const std::vector<int32_t>& GetLoadedBindedItems() const { return m_loaded_attachments; }
 
     // ---- Requests
     uint32_t GetRequests() const { return m_requests; }
@@ -536,7 +544,7 @@ public:
     bool IsIdleLongPlaying() const;
     bool IsSlavePlaying(bool withShots) const;
     float GetRemainingAnimTime();
-    bool IsItemLinkedAnimation() const { return m_item_linked_anim; }
+    bool IsItemLinkedAnim() const { return m_item_linked_anim; }
     // The idle cycle (mode type 0 only): a long idle, then three to five short ones, 7 to 11 s
     // apart; short only while a hostile actor is near.
     void IdleWeapon(float dt, bool shortOnly);
@@ -711,6 +719,16 @@ private:
     float m_kick_fov = 0.0f;
     VECTOR3 m_mounted_cam_offset{0.0f, 0.0f, 0.75f};
     VECTOR3 m_mounted_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_hit_rot_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_corner_offsets[kCornerCount] = {};
+    VECTOR3 m_corner_rot_offsets[kCornerCount] = {};
+    VECTOR3 m_corner_spare{0.0f, 0.0f, 0.0f};
+    VECTOR3& CornerOf(VECTOR3 (&corners)[kCornerCount], int32_t index)
+    {
+        if (index >= 0 && index < kCornerCount) return corners[index];
+        m_corner_spare = VECTOR3(0.0f, 0.0f, 0.0f);
+        return m_corner_spare;
+    }
     bool m_hidden_cursor = false;
     int32_t m_shell_reload_phase = 0;
     bool m_mounted = false;

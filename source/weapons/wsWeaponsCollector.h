@@ -51,6 +51,9 @@ public:
     static void destroy();
     // The instance between create and destroy; null outside a map load.
     static wsWeaponsCollector* instance() { return s_instance.get(); }
+    // The same instance for callers inside a map load: it creates nothing, so `create` must have
+    // run.
+    static wsWeaponsCollector& getInstance() { return *s_instance; }
 
     void addWeapon(const char* file, int32_t ammo, int32_t ammo2, Actor* taker, const wsGSItem* stored);
     // The index of the entry with that CRC; -1 when none.

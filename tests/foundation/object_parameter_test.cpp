@@ -38,6 +38,9 @@ TEST(ObjectParameterDescriptor, LimitsKindsAndCopies)
     EXPECT_EQ(limits.numberC, 3.0f);
     EXPECT_TRUE(limits.flagB);
     EXPECT_FALSE(limits.flagA);
+    const CInfo none;
+    EXPECT_FALSE(none.flagA || none.flagB);
+    EXPECT_EQ(none.numberA + none.numberB + none.numberC, 0.0f);
 
     const char* modes[] = {"one", "two"};
     ObjectParameter option(std::string(60, 'n').c_str(), "", modes, 2, "one", OPT_CONSTANT, "Rendering", limits);

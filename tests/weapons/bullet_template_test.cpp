@@ -48,7 +48,7 @@ TEST_F(BulletTemplateTest, EveryKeyOfAFileReachesThePrototype)
         {"up_offset", b.GetUpOffset(), 0.25f},
         {"bind_time", b.GetBindTime(), 2.0f},
         {"hit_bucket_value", b.GetHitBucketValue(), 3.0f},
-        {"bullet_camera_enabled", float(b.IsBulletCameraEnabled()), 1.0f},
+        {"bullet_camera_enabled", float(b.GetBulletCameraEnabled()), 1.0f},
         {"trace_speed", b.GetTraceSpeed(), 90.0f},
         {"effect_category", float(b.GetEffectCategory()), 5.0f},
         {"acceleration", b.GetAcceleration(), 12.0f},

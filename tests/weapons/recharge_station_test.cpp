@@ -159,10 +159,10 @@ TEST_F(RechargeStationTest, ReadsItsEntriesFromTheFileInDocumentOrder)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetType(), uint32_t(OT_WSRECHARGE_STATION));
     EXPECT_STREQ(box->getObjTypeName(), "wsRechargeStation");
-    const std::vector<wsRechargeStation::Entry> ammo = {
+    const std::vector<wsRechargeStation::AmmoCategoryEntry> ammo = {
         {"rifle", 30, 90, false}, {"wide", -1, 120, true}, {"", -1, 0, false}};
     EXPECT_EQ(box->GetAmmoEntries(), ammo);
-    const std::vector<wsRechargeStation::Entry> grenades = {{"b\\frag.xml", 2, 5, false}};
+    const std::vector<wsRechargeStation::AmmoCategoryEntry> grenades = {{"b\\frag.xml", 2, 5, false}};
     EXPECT_EQ(box->GetGrenadeEntries(), grenades) << "only ammunition entries read add_to_full";
     EXPECT_EQ(box->GetItemFlags() & wsItem::FLAG_FALL_ENABLED, 0u) << "a station does not fall";
 }
@@ -298,8 +298,8 @@ TEST_F(RechargeStationTest, MembersRefuseNullNamesAndCountsBelowOne)
     box->AddGrenade(nullptr, 1, 5);
     box->AddGrenade("b\\frag.xml", -1, 5);
     box->AddGrenade("b\\frag.xml", 1, 5);
-    EXPECT_EQ(box->GetAmmoEntries(), (std::vector<wsRechargeStation::Entry>{{"rifle", 5, 10, false}}));
-    EXPECT_EQ(box->GetGrenadeEntries(), (std::vector<wsRechargeStation::Entry>{{"b\\frag.xml", 1, 5, false}}));
+    EXPECT_EQ(box->GetAmmoEntries(), (std::vector<wsRechargeStation::AmmoCategoryEntry>{{"rifle", 5, 10, false}}));
+    EXPECT_EQ(box->GetGrenadeEntries(), (std::vector<wsRechargeStation::AmmoCategoryEntry>{{"b\\frag.xml", 1, 5, false}}));
 }
 
 SavedPart SaveEntries(const wsRechargeStation& box)
@@ -399,8 +399,8 @@ TEST_F(RechargeStationTest, TheScriptClassChecksItsArgumentsWithItsOwnTexts)
     runtime.Eval("station:AddGrenade('b/frag.xml', 2, 5)");
     runtime.Eval("station:AddAmmoPerCategory('rifle', 0, 90)");  // a count below 1 adds nothing
     runtime.Eval("station:AddAmmoPerCategory('rifle', 30, 90)");
-    EXPECT_EQ(box->GetGrenadeEntries(), (std::vector<wsRechargeStation::Entry>{{"b/frag.xml", 2, 5, false}}));
-    EXPECT_EQ(box->GetAmmoEntries(), (std::vector<wsRechargeStation::Entry>{{"rifle", 30, 90, false}}));
+    EXPECT_EQ(box->GetGrenadeEntries(), (std::vector<wsRechargeStation::AmmoCategoryEntry>{{"b/frag.xml", 2, 5, false}}));
+    EXPECT_EQ(box->GetAmmoEntries(), (std::vector<wsRechargeStation::AmmoCategoryEntry>{{"rifle", 30, 90, false}}));
 }
 
 }  // namespace

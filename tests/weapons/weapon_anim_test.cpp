@@ -179,7 +179,7 @@ TEST_F(WeaponAnimTest, TheStanceAndTheLauncherChooseTheirVariants)
         EXPECT_EQ(weapon.ChooseAnimationName(c.asked), c.played) << c.asked << " " << c.handgrip << c.launcher;
         EXPECT_TRUE(weapon.PlayAnimation(1, c.asked, -1.0f, -1.0f));
         EXPECT_EQ(Playing(), c.played);
-        EXPECT_EQ(weapon.IsItemLinkedAnimation(), c.item_linked) << c.asked << " " << c.handgrip << c.launcher;
+        EXPECT_EQ(weapon.IsItemLinkedAnim(), c.item_linked) << c.asked << " " << c.handgrip << c.launcher;
         EXPECT_TRUE(weapon.IsPlayingAnimation(c.asked)) << "asked by its plain name";
     }
 }

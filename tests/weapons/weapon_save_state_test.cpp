@@ -58,7 +58,7 @@ WeaponValues SavedValuesOf(const wsWeapon& w)
             {w.GetAutoMode(), w.GetAutoMode2()},
             {w.GetMagazineCapacity(), w.GetMagazineCapacity2()},
             w.isMagazineCapacityUpgraded(),
-            w.GetLoadedAttachments()};
+            w.GetLoadedBindedItems()};
 }
 
 std::unique_ptr<TestWeapon> MakeSavedWeapon(WeaponFixture& f)
@@ -148,7 +148,7 @@ TEST(WeaponSaveState, TheCorpusHoldsASavedWeaponThatLoads)
     EXPECT_EQ(SyncSeedFile("weapon_state", "weapon.state", seed), seed);
     wsWeapon loaded;
     ASSERT_TRUE(LoadItemStateSeed(loaded, seed.data(), seed.size()));
-    EXPECT_EQ(loaded.GetLoadedAttachments(), (std::vector<int32_t>{3, 0, 4}));
+    EXPECT_EQ(loaded.GetLoadedBindedItems(), (std::vector<int32_t>{3, 0, 4}));
     EXPECT_EQ(loaded.GetMagazineCapacity(), 40);
 }
 

@@ -1,6 +1,8 @@
 // Bird: life cycle, the world's side (physics, hunter-sense highlight), matrices and appearance.
 #include "gameplay/objects/Bird.h"
 
+#include <new>
+
 #include "anim/MeshFile.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationMixer.h"
@@ -34,7 +36,7 @@ void Bird::MixerUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner)
     if (type == ResourceOwner::UpdateType::Loaded) ResourceUpdated(owner);
 }
 
-BaseObject* Bird::createNew() { return new Bird(); }
+BaseObject* Bird::createNew() { return new (std::nothrow) Bird(); }
 
 void Bird::SetSpawner(BirdSpawner* spawner)
 {

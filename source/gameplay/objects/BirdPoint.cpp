@@ -1,6 +1,7 @@
 #include "gameplay/objects/BirdPoint.h"
 
 #include <cmath>
+#include <new>
 
 #include "foundation/RndGen.h"
 #include "foundation/scStream.h"
@@ -24,7 +25,7 @@ BirdPoint::BirdPoint()
 
 BirdPoint::~BirdPoint() = default;
 
-BaseObject* BirdPoint::createNew() { return new BirdPoint(); }
+BaseObject* BirdPoint::createNew() { return new (std::nothrow) BirdPoint(); }
 
 void BirdPoint::Reset()
 {

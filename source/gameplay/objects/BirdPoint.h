@@ -52,7 +52,7 @@ public:
     void setDispersionRadius(const float& radius) { m_dispersion_radius = radius; }
     float getDispersionHeight() const { return m_dispersion_height; }
     // A height of 0 or less takes the current radius.
-    void setDispersionHeight(const float& height) { m_dispersion_height = height > 0.0f ? height : m_dispersion_radius; }
+    void SetDispersionHeight(const float& height) { m_dispersion_height = height > 0.0f ? height : m_dispersion_radius; }
     bool getDispersionSphere() const { return m_dispersion_sphere; }
     void setDispersionSphere(const bool& on) { m_dispersion_sphere = on; }
     float getTargetSpeed() const { return m_target_speed; }
@@ -60,13 +60,13 @@ public:
     float getTurnSpeed() const { return m_turn_speed; }
     void setTurnSpeed(const float& speed) { m_turn_speed = speed; }
     int32_t getAnimationNumber() const { return m_animation_number; }
-    void setAnimationNumber(const int32_t& number) { m_animation_number = number; }
+    void SetAnimationNumber(const int32_t& number) { m_animation_number = number; }
     bool getEnabledAsTarget() const { return m_enabled_as_target; }
-    void setEnabledAsTarget(const bool& on) { m_enabled_as_target = on; }
+    void SetEnabledAsTarget(const bool& on) { m_enabled_as_target = on; }
     bool getTurnToPlayer() const { return m_turn_to_player; }
-    void setTurnToPlayer(const bool& on) { m_turn_to_player = on; }
+    void SetTurnToPlayer(const bool& on) { m_turn_to_player = on; }
     bool getAttackZone() const { return m_attack_zone; }
-    void setAttackZone(const bool& on) { m_attack_zone = on; }
+    void SetAttackZone(const bool& on) { m_attack_zone = on; }
 
     // Declares the script class "BirdPoint" (the engine's registration table runs it).
     static void DeclareScriptClass();

@@ -24,7 +24,7 @@ void Declare(OrrimPropertyTable& table, const char* name, OrrimPropertyType type
 void GetAttackZone(BirdPoint& self, luaParams& params) { params.PushBool(self.getAttackZone()); }
 void SetAttackZone(BirdPoint& self, luaParams& params)
 {
-    if (params.IsBoolean(1)) self.setAttackZone(params.GetBool(1));
+    if (params.IsBoolean(1)) self.SetAttackZone(params.GetBool(1));
 }
 
 }  // namespace bird_point_script
@@ -36,21 +36,21 @@ void BirdPoint::DeclarePointProperties()
     OrrimPropertyTable& table = GetPropertyTable();
     p::Declare<float, &P::getDispersionRadius, &P::setDispersionRadius>(table, "DispersionRadius",
                                                                                      ORRIM_PROPERTY_FLOAT);
-    p::Declare<float, &P::getDispersionHeight, &P::setDispersionHeight>(table, "DispersionHeight",
+    p::Declare<float, &P::getDispersionHeight, &P::SetDispersionHeight>(table, "DispersionHeight",
                                                                                      ORRIM_PROPERTY_FLOAT);
     p::Declare<bool, &P::getDispersionSphere, &P::setDispersionSphere>(table, "Dispersion sphere",
                                                                                    ORRIM_PROPERTY_BOOL);
     p::Declare<bool, &P::getKillBirdsHere, &P::setKillBirdsHere>(table, "KillBirdsHere",
                                                                              ORRIM_PROPERTY_BOOL);
-    p::Declare<bool, &P::getEnabledAsTarget, &P::setEnabledAsTarget>(table, "Enabled As Target",
+    p::Declare<bool, &P::getEnabledAsTarget, &P::SetEnabledAsTarget>(table, "Enabled As Target",
                                                                                  ORRIM_PROPERTY_BOOL);
     p::Declare<float, &P::getTargetSpeed, &P::setTargetSpeed>(table, "TargetSpeed", ORRIM_PROPERTY_FLOAT);
     p::Declare<float, &P::getTurnSpeed, &P::setTurnSpeed>(table, "TurnSpeed", ORRIM_PROPERTY_FLOAT);
-    p::Declare<int32_t, &P::getAnimationNumber, &P::setAnimationNumber>(table, "AnimationNumber",
+    p::Declare<int32_t, &P::getAnimationNumber, &P::SetAnimationNumber>(table, "AnimationNumber",
                                                                                        ORRIM_PROPERTY_INT);
-    p::Declare<bool, &P::getTurnToPlayer, &P::setTurnToPlayer>(table, "Turn to player",
+    p::Declare<bool, &P::getTurnToPlayer, &P::SetTurnToPlayer>(table, "Turn to player",
                                                                            ORRIM_PROPERTY_BOOL);
-    p::Declare<bool, &P::getAttackZone, &P::setAttackZone>(table, "Attack zone", ORRIM_PROPERTY_BOOL);
+    p::Declare<bool, &P::getAttackZone, &P::SetAttackZone>(table, "Attack zone", ORRIM_PROPERTY_BOOL);
 }
 
 // Members the class does not define are looked up in "TransformObject".

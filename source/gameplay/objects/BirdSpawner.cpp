@@ -2,6 +2,8 @@
 // sounds.
 #include "gameplay/objects/BirdSpawner.h"
 
+#include <new>
+
 #include "actors/baTemplateManager.h"
 #include "anim/AnimDescManager.h"
 #include "anim/asAnimationDescriptor.h"
@@ -25,7 +27,7 @@ BirdSpawner::BirdSpawner()
 
 BirdSpawner::~BirdSpawner() { ReleaseSounds(); }
 
-BaseObject* BirdSpawner::createNew() { return new BirdSpawner(); }
+BaseObject* BirdSpawner::createNew() { return new (std::nothrow) BirdSpawner(); }
 
 void BirdSpawner::ReleaseSounds()
 {

@@ -2,6 +2,7 @@
 #include "gameplay/objects/BonusIcon.h"
 
 #include <cmath>
+#include <new>
 
 #include "actors/Animal.h"
 #include "actors/BaseActor.h"
@@ -40,7 +41,7 @@ BonusIcon::~BonusIcon()
     m_animable.reset();
 }
 
-BaseObject* BonusIcon::createNew() { return new BonusIcon(); }
+BaseObject* BonusIcon::createNew() { return new (std::nothrow) BonusIcon(); }
 
 void BonusIcon::Initialize()
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "ai/behaviour/AIAlert.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -88,7 +89,7 @@ CoverScoring::~CoverScoring()
     if (s_active_cover_scoring == this) s_active_cover_scoring = nullptr;
 }
 
-BaseObject* CoverScoring::createNew() { return new CoverScoring(); }
+BaseObject* CoverScoring::createNew() { return new (std::nothrow) CoverScoring(); }
 
 void CoverScoring::setScore(const baseString& text)
 {

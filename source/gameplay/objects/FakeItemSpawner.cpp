@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "actors/Actor.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -52,7 +53,7 @@ FakeItemSpawner::~FakeItemSpawner()
     m_decoys.Free();
 }
 
-BaseObject* FakeItemSpawner::createNew() { return new FakeItemSpawner(); }
+BaseObject* FakeItemSpawner::createNew() { return new (std::nothrow) FakeItemSpawner(); }
 
 void FakeItemSpawner::Initialize()
 {

@@ -1,5 +1,6 @@
 #include "gameplay/objects/HSAnimalSign.h"
 
+#include <new>
 #include <strings.h>
 
 #include "actors/ActorProperties.h"
@@ -20,7 +21,7 @@ HSAnimalSign::HSAnimalSign()
 
 HSAnimalSign::~HSAnimalSign() = default;
 
-BaseObject* HSAnimalSign::createNew() { return new HSAnimalSign(); }
+BaseObject* HSAnimalSign::createNew() { return new (std::nothrow) HSAnimalSign(); }
 
 void HSAnimalSign::Initialize()
 {

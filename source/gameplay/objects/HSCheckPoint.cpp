@@ -1,5 +1,7 @@
 #include "gameplay/objects/HSCheckPoint.h"
 
+#include <new>
+
 #include "actors/ActorProperties.h"
 #include "foundation/scStream.h"
 #include "gameplay/objects/HunterSenseReach.h"
@@ -19,7 +21,7 @@ HSCheckPoint::HSCheckPoint()
 
 HSCheckPoint::~HSCheckPoint() = default;
 
-BaseObject* HSCheckPoint::createNew() { return new HSCheckPoint(); }
+BaseObject* HSCheckPoint::createNew() { return new (std::nothrow) HSCheckPoint(); }
 
 void HSCheckPoint::Initialize()
 {

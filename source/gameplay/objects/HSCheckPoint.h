@@ -38,7 +38,7 @@ public:
     float getRange() const { return m_range; }
     void setRange(float range) { m_range = range; }
     int getType() const { return m_hs_type; }
-    void setType(int type) { m_hs_type = type; }
+    void setType(const int& type) { m_hs_type = type; }
     // The hunter-sense type offered to the game layer.
     int GetHSType() const { return m_hs_type; }
     bool GetCloseRange() const { return (m_flags & kCloseRange) != 0; }

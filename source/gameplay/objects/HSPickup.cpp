@@ -1,5 +1,7 @@
 #include "gameplay/objects/HSPickup.h"
 
+#include <new>
+
 #include "actors/ActorGameHost.h"
 #include "foundation/scStream.h"
 #include "gameplay/objects/HunterSenseReach.h"
@@ -15,7 +17,7 @@ HSPickup::HSPickup()
 
 HSPickup::~HSPickup() = default;
 
-BaseObject* HSPickup::createNew() { return new HSPickup(); }
+BaseObject* HSPickup::createNew() { return new (std::nothrow) HSPickup(); }
 
 void HSPickup::SetScorePicked(bool picked)
 {

@@ -1,5 +1,7 @@
 #include "gameplay/objects/ItemSpawner.h"
 
+#include <new>
+
 #include "foundation/SessionManager.h"
 #include "foundation/math/QuatFunctions.h"
 #include "gameplay/objects/ItemSpawnerHost.h"
@@ -29,7 +31,7 @@ ItemSpawner::ItemSpawner()
 // The spawned item stays in the world, which owns it.
 ItemSpawner::~ItemSpawner() = default;
 
-BaseObject* ItemSpawner::createNew() { return new ItemSpawner(); }
+BaseObject* ItemSpawner::createNew() { return new (std::nothrow) ItemSpawner(); }
 
 // ---- The spawned item ----------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "gameplay/objects/MountedWeapon.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <new>
 
 #include "actors/Actor.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -45,7 +46,7 @@ MountedWeapon::~MountedWeapon()
     m_fp_weapon.reset();
 }
 
-BaseObject* MountedWeapon::createNew() { return new MountedWeapon(); }
+BaseObject* MountedWeapon::createNew() { return new (std::nothrow) MountedWeapon(); }
 
 // ---- Life cycle -----------------------------------------------------------------------------------
 

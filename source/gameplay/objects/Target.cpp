@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/Log.h"
 #include "files/XMLFileObject.h"
@@ -18,7 +19,7 @@ Target::Target() { DeclareProperties(); }
 
 Target::~Target() { DestroyParts(); }
 
-BaseObject* Target::createNew() { return new Target(); }
+BaseObject* Target::createNew() { return new (std::nothrow) Target(); }
 
 // ---- Properties
 

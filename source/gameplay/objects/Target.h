@@ -64,7 +64,7 @@ public:
     // The state of that name; null for none (or a null name).
     TargetState* FindState(const char* name) const;
     bool OwnsState(const TargetState* state) const;
-    COLOR& GetTimerColor() { return m_timer_color; }
+    const COLOR& GetTimerColor() const { return m_timer_color; }
     void SetTimerColor(const COLOR& color) { m_timer_color = color; }
     const std::vector<TargetPartHandler*>& GetHandlers() const { return m_handlers; }
     bool ArePartsInWorld() const { return m_parts_in_world; }

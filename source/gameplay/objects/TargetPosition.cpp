@@ -1,5 +1,7 @@
 #include "gameplay/objects/TargetPosition.h"
 
+#include <new>
+
 #include "script/ScriptBinding.h"
 #include "world/World.h"
 
@@ -7,7 +9,7 @@ TargetPosition::TargetPosition() { SetType(OT_TARGET_POSITION); }
 
 TargetPosition::~TargetPosition() = default;
 
-BaseObject* TargetPosition::createNew() { return new TargetPosition(); }
+BaseObject* TargetPosition::createNew() { return new (std::nothrow) TargetPosition(); }
 
 TargetPosition* TargetPosition::CreateTargetPositionEngine(const MATRIX4& matrix)
 {

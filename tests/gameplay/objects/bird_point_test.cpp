@@ -23,7 +23,7 @@ TEST_F(BirdPointTest, RandomPositionsStayInTheVolume)
     BirdPoint* point = fixture.AddPoint(at, 2.0f);
     for (int i = 0; i < 200; ++i) EXPECT_LE(mtLength(point->GetRandomPosition() - at), 2.0f + 1e-5f);
     point->setDispersionSphere(false);
-    point->setDispersionHeight(0.5f);
+    point->SetDispersionHeight(0.5f);
     float highest = 0.0f;
     for (int i = 0; i < 200; ++i) {
         const VECTOR3 d = point->GetRandomPosition() - at;
@@ -32,7 +32,7 @@ TEST_F(BirdPointTest, RandomPositionsStayInTheVolume)
         highest = std::max(highest, std::fabs(d.y));
     }
     EXPECT_GT(highest, 0.25f) << "the offsets spread over the height";
-    point->setDispersionHeight(-1.0f);
+    point->SetDispersionHeight(-1.0f);
     EXPECT_EQ(point->getDispersionHeight(), 2.0f) << "a height of 0 or less takes the radius";
 }
 
@@ -53,7 +53,7 @@ TEST_F(BirdPointTest, AVolumeOfNoFiniteSizeIsThePointItself)
 TEST_F(BirdPointTest, IsPointInFollowsTheShape)
 {
     BirdPoint* point = fixture.AddPoint(VECTOR3(0.0f, 10.0f, 0.0f), 2.0f);
-    point->setDispersionHeight(1.0f);
+    point->SetDispersionHeight(1.0f);
     struct Case {
         bool sphere;
         VECTOR3 at;
@@ -116,7 +116,7 @@ TEST_F(BirdPointTest, TheSaveBlockKeepsTheTargetAndZoneFlags)
 {
     BirdPoint* point = fixture.AddPoint(VECTOR3(1.0f, 2.0f, 3.0f));
     point->Deactivate();
-    point->setAttackZone(true);
+    point->SetAttackZone(true);
     bool saved = false;
     const SavedPart part = SavePart([&](scStream& s) { return point->SaveState(s); }, &saved);
     ASSERT_TRUE(saved);

@@ -28,7 +28,7 @@ protected:
     {
         spawner = fixture.AddSpawner(VECTOR3(0.0f, 0.0f, 0.0f));
         point = fixture.AddPoint(point_at, 0.0f, speed);
-        point->setAnimationNumber(clip);
+        point->SetAnimationNumber(clip);
         BirdFixture::Link(*spawner, *point);
         spawner->Spawn(1);
         fixture.Step(1);
@@ -238,7 +238,7 @@ TEST_F(BirdTest, TheNextTargetIsTakenAtThreeTenthsOfTheLeg)
     ASSERT_GE(second, 0);
     EXPECT_EQ(mixer->GetPlayingAnimationIndex(), descriptor.GetRandomAnimationIndex(1, &second));
     BirdPoint* next = fixture.AddPoint(VECTOR3(0.0f, 0.0f, 30.0f));
-    next->setAnimationNumber(7);
+    next->SetAnimationNumber(7);
     BirdFixture::Link(*point, *next);
     EXPECT_FLOAT_EQ(bird->GetLegLength(), 10.0f);
     int frames = 0;
@@ -263,7 +263,7 @@ TEST_F(BirdTest, AnAttackZoneKeepsTheBirdDivingAndCircling)
     ASSERT_NE(bird, nullptr);
     point->setDispersionRadius(4.0f);
     point->setTurnSpeed(20.0f);
-    point->setAttackZone(true);
+    point->SetAttackZone(true);
     StruckPlayer* player = fixture.AddPlayer(VECTOR3(0.0f, -1.0f, 6.0f));
     bool dived = false;
     bool circled = false;
