@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/BaseObject.h"
 #include "objects/ObjectFactory.h"
 #include "support/AllocationLimit.h"
 #include "support/ScriptFixture.h"
