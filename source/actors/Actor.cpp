@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <new>
 #include <numbers>
 
 #include "actors/ActorBodyResources.h"
@@ -140,7 +141,7 @@ Actor::~Actor()
     m_ragdoll_bones.Free();
 }
 
-BaseObject* Actor::createNew() { return new Actor(); }
+BaseObject* Actor::createNew() { return new (std::nothrow) Actor(); }
 
 void Actor::DestroyOwnSounds()
 {

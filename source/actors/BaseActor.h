@@ -178,6 +178,7 @@ public:
     uint32_t GetSoldierClass() const { return m_soldier_class; }
     void SetSoldierClass(uint32_t value) { m_soldier_class = value; }
     ActorAIType GetActorAIType() const { return ActorAIType(m_ai_type); }
+    ActorAIType getActorAIType() const { return GetActorAIType(); }
     void setActorAIType(uint32_t type) { m_ai_type = type; }
     int32_t GetDifficulty() const { return m_difficulty; }
     void SetDifficulty(int32_t difficulty) { m_difficulty = difficulty; }
@@ -257,6 +258,11 @@ public:
     void EnableCollision();
 
     // ---- Resources
+    // The state of the actor's own load (its load module), not of the resources it waits for.
+    bool isEmpty() const { return m_resource_module.isEmpty(); }
+    bool isLoading() const { return m_resource_module.isLoading(); }
+    bool isUnloading() const { return m_resource_module.isUnloading(); }
+    bool isError() const { return m_resource_module.isError(); }
     bool LoadResources();
     bool UnloadResources();
     // The load group of the actors that start loading in this frame (made on first use).

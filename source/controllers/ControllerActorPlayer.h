@@ -339,7 +339,11 @@ public:
     Camera* GetControlledCamera() override;
     VECTOR3 GetEyePosition() override { return m_position + VECTOR3(0.0f, m_actual_camera_height, 0.0f); }
     VECTOR3 GetCameraRotation() override { return m_camera_rotation; }
-    void SetCameraRotation(const VECTOR3& rotation) override { m_camera_rotation = rotation; }
+    // Nothing while the camera turns to the killer: that view is the killer camera's own.
+    void SetCameraRotation(const VECTOR3& rotation) override
+    {
+        if (!m_killer_position_active) m_camera_rotation = rotation;
+    }
     void ApplyCameraRotation(float yaw_delta, float pitch_delta) override;
     void UpdateCamera() override;
     float GetActionValue(const char* action) override { return GetActionState(action, KeyTypeFromBinding); }
@@ -416,8 +420,12 @@ public:
     bool IsPlayingSpecial() override;
     bool IsBulletCameraEnabled() const { return m_bullet_camera_enabled; }
     void SetBulletCameraEnabled(bool enabled) { m_bullet_camera_enabled = enabled; }
-    bool IsBonusInstantReload() const { return m_bonus_instant_reload; }
-    void BonusInstantReload(bool on) { m_bonus_instant_reload = on; }
+    // The instant kill and the instant reload are one bonus: either switch sets it, either reader
+    // reads it.
+    bool IsBonusInstantReload() const { return m_bonus_instant; }
+    void BonusInstantReload(bool on) { m_bonus_instant = on; }
+    bool IsBonusInstantKill() const { return m_bonus_instant; }
+    void BonusInstantKill(bool on) { m_bonus_instant = on; }
     float GetDeathCameraHeightMultiplier() const { return m_death_camera_height_multiplier; }
     static void DeclareScriptClass();
     // The record the game state is asked "NoTeamDamage" with: the shooter and the player's actor.
@@ -686,7 +694,7 @@ protected:
     std::array<Sound*, kHudSounds> m_hud_sounds{};
     std::array<std::array<TPlayerDetectionParameter, kDetectionColumns>, kDetectionRows> m_detection_params{};
     std::unique_ptr<tvk::PlayerGameplayModes> m_gp_manager;
-    bool m_bonus_instant_reload = false;
+    bool m_bonus_instant = false;
     std::string m_bullet_camera_particles;
     bool m_hunter_sense_on = false;
     float m_balance_tilt = 0.0f;

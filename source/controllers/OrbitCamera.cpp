@@ -1,5 +1,7 @@
 #include "controllers/OrbitCamera.h"
 
+#include <new>
+
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
 #include "actors/ActorProperties.h"
@@ -45,7 +47,7 @@ OrbitCamera::OrbitCamera() { SetType(OT_ORBIT_CAMERA); }
 
 OrbitCamera::~OrbitCamera() = default;
 
-BaseObject* OrbitCamera::createNew() { return new OrbitCamera(); }
+BaseObject* OrbitCamera::createNew() { return new (std::nothrow) OrbitCamera(); }
 
 void OrbitCamera::Initialize()
 {

@@ -10,6 +10,7 @@
 #include "anim/MeshContainer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Angles.h"
+#include "scene/Camera.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 

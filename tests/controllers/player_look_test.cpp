@@ -7,6 +7,7 @@
 
 #include "controllers/PlayerControllerFixture.h"
 #include "controllers/PlayerGameplayModes.h"
+#include "foundation/math/Angles.h"
 #include "platform/Clock.h"
 #include "scene/Camera.h"
 #include "support/GuiFixture.h"

@@ -191,6 +191,7 @@ TEST_F(PlayerScriptTest, TheSettersReachThePlayer)
     EXPECT_TRUE(player->IsBulletCameraEnabled());
     EXPECT_TRUE(state.Run("p:SetBonusInstantReload(true)").ok);
     EXPECT_TRUE(player->IsBonusInstantReload());
+    EXPECT_TRUE(player->IsBonusInstantKill()) << "one bonus";
 }
 
 // A script's numbers may be infinite or not a number: the view and the eye stay where they were.

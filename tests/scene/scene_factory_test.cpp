@@ -29,7 +29,7 @@
 #include "scene/TrackObject.h"
 #include "scene/VLCHPoint.h"
 #include "scene/ViewTrigger.h"
-#include "support/AllocationLimit.h"
+#include "support/FactoryWalk.h"
 #include "support/LevelFixture.h"
 #include "support/ScriptFixture.h"
 
@@ -87,6 +87,15 @@ void DeclareAll()
         if (c.declare) c.declare();
 }
 
+// The table as the shared walk takes it: a class is scripted when its case declares a class.
+std::vector<tvk::test::FactoryWalkCase> WalkCases()
+{
+    std::vector<tvk::test::FactoryWalkCase> cases;
+    for (const FactoryCase& c : kCases)
+        cases.push_back({c.create, c.size, c.type, c.name, c.factory_name, c.declare != nullptr});
+    return cases;
+}
+
 class SceneFactoryTest : public ::testing::Test {
 protected:
     tvk::test::ObjectStatics statics;
@@ -96,44 +105,12 @@ protected:
 TEST_F(SceneFactoryTest, EachFactoryMakesItsClassWhichNamesItsScriptClass)
 {
     DeclareAll();
-    uint32_t id = 1;
-    for (const FactoryCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<BaseObject> object(c.create());
-        ASSERT_NE(object, nullptr);
-        EXPECT_STREQ(object->getObjTypeName(), c.name);
-        if (c.type != 0) {
-            EXPECT_EQ(object->GetType(), c.type);
-        }
-
-        // A named object is a script global of the class its type name names.
-        const std::string global = std::string("made_") + c.name;
-        object->SetID(id++);
-        object->SetName(global.c_str());
-        if (c.declare) {
-            EXPECT_EQ(runtime.Eval("return tostring(" + global + ")"), c.name);
-        } else {
-            EXPECT_EQ(runtime.Eval("return type(" + global + ")"), "nil") << "no script class, no global";
-        }
-    }
+    tvk::test::ExpectEachFactoryMakesItsClass(runtime, WalkCases());
 }
 
 TEST_F(SceneFactoryTest, TheObjectFactoryMakesTheSameClassesByIdAndByName)
 {
-    ObjectFactory::getInstance().registerObjects();
-    for (const FactoryCase& c : kCases) {
-        if (c.type == 0) continue;
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<BaseObject> by_type(ObjectFactory::getInstance().createObject(c.type));
-        const char* class_name = c.factory_name ? c.factory_name : c.name;
-        std::unique_ptr<BaseObject> by_name(ObjectFactory::getInstance().createObject(baseString(class_name)));
-        ASSERT_NE(by_type, nullptr);
-        ASSERT_NE(by_name, nullptr);
-        EXPECT_STREQ(by_type->getObjTypeName(), c.name);
-        EXPECT_STREQ(by_name->getObjTypeName(), c.name);
-        EXPECT_EQ(by_type->GetType(), c.type);
-        EXPECT_EQ(by_name->GetType(), c.type);
-    }
+    tvk::test::ExpectTheObjectFactoryMakesThemByIdAndByName(WalkCases());
 }
 
 // One property of a script face: the member set from C++ is what the script reads, and what the
@@ -238,20 +215,7 @@ TEST_F(SceneFactoryTest, TheScriptFaceAnswersWhatTheMembersHold)
 
 TEST_F(SceneFactoryTest, EachFactoryAnswersNullWhenItsObjectCannotBeAllocated)
 {
-    ASSERT_TRUE(tvk::test::CountingAllocatorInstalled()) << "nothing would refuse a block";
-    ObjectFactory::getInstance().registerObjects();
-    for (const FactoryCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        {
-            tvk::test::AllocationLimit limit(c.size - 1);
-            EXPECT_EQ(c.create(), nullptr);
-            if (c.type != 0) {
-                EXPECT_EQ(ObjectFactory::getInstance().createObject(c.type), nullptr);
-            }
-        }
-        std::unique_ptr<BaseObject> object(c.create());
-        EXPECT_NE(object, nullptr) << "with the memory back the same function makes the object";
-    }
+    tvk::test::ExpectEachFactoryAnswersNullWithoutMemory(WalkCases());
 }
 
 }  // namespace

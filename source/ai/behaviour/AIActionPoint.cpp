@@ -1,6 +1,7 @@
 #include "ai/behaviour/AIActionPoint.h"
 
 #include <cstring>
+#include <new>
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIBot.h"
@@ -29,7 +30,7 @@ AIActionPoint::AIActionPoint()
 
 AIActionPoint::~AIActionPoint() = default;
 
-BaseObject* AIActionPoint::createNew() { return new AIActionPoint(); }
+BaseObject* AIActionPoint::createNew() { return new (std::nothrow) AIActionPoint(); }
 
 void AIActionPoint::SetAnimXMLFileName(const char* name)
 {

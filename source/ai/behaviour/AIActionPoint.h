@@ -118,6 +118,7 @@ public:
 
     // ---- Properties
     int32_t getAlertHandling() const { return m_alert_handling; }
+    int32_t getEventAlert() const { return m_alert_handling; }
     void setAlertHandling(const int32_t& value) { m_alert_handling = value; }
     int32_t getNervousHandling() const { return m_nervous_handling; }
     void setNervousHandling(const int32_t& value) { m_nervous_handling = value; }

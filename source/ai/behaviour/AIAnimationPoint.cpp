@@ -1,5 +1,7 @@
 #include "ai/behaviour/AIAnimationPoint.h"
 
+#include <new>
+
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIBot.h"
 #include "anim/asActorAnimationMixer.h"
@@ -31,7 +33,7 @@ AIAnimationPoint::AIAnimationPoint()
 
 AIAnimationPoint::~AIAnimationPoint() = default;
 
-BaseObject* AIAnimationPoint::createNew() { return new AIAnimationPoint(); }
+BaseObject* AIAnimationPoint::createNew() { return new (std::nothrow) AIAnimationPoint(); }
 
 void AIAnimationPoint::setAnimation(const baseString& file)
 {

@@ -67,6 +67,7 @@ public:
     bool getLoop() const { return m_loop; }
     void setLoop(const bool& on) { m_loop = on; }
     int32_t getMovementType() const { return m_movement_type; }
+    eMovementType GetMovementType() const { return eMovementType(m_movement_type); }
     void setMovementType(const int32_t& type) { m_movement_type = type; }
     int32_t getAimType() const { return m_aim_type; }
     void setAimType(const int32_t& type) { m_aim_type = type; }

@@ -334,6 +334,12 @@ public:
     float GetActionTime() const { return m_action_time; }
     void IncActionTime(float dt) { m_action_time += dt; }
     void ResetActionTime() { m_action_time = 0.0f; }
+    // The behaviour chooses anew, from a fresh clock.
+    void ResetAction()
+    {
+        m_action = kActionNone;
+        m_action_time = 0.0f;
+    }
     float GetAlert() const { return m_alert; }
     bool IsAlert() const { return m_alert > 0.0f; }
     float Alert_GetTimer() const { return m_alert_timer; }

@@ -3,6 +3,7 @@
 #include "ai/behaviour/AICoverPoint.h"
 
 #include <cmath>
+#include <new>
 
 #include "ai/navigation/AIActionPointStages.h"
 #include "foundation/RndGen.h"
@@ -104,7 +105,7 @@ AICoverStatic::AICoverStatic()
 
 AICoverStatic::~AICoverStatic() = default;
 
-BaseObject* AICoverStatic::createNew() { return new AICoverStatic(); }
+BaseObject* AICoverStatic::createNew() { return new (std::nothrow) AICoverStatic(); }
 
 void AICoverStatic::Initialize()
 {

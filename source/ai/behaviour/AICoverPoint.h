@@ -101,6 +101,7 @@ public:
     void setSpawn(const bool& on) { m_spawn = on; }
     float GetMaxWaitTime() const { return m_max_wait_time; }
     void setMaxWaitTime(const float& seconds) { m_max_wait_time = seconds; }
+    void SetMaxWaitTime(float seconds) { m_max_wait_time = seconds; }
     bool CanUseFreeAI() const { return m_can_use_free_ai; }
     void setCanUseFreeAI(const bool& on) { m_can_use_free_ai = on; }
     uint32_t getAttacks() const { return m_attacks; }

@@ -1,5 +1,7 @@
 #include "ai/behaviour/AIHintPoint.h"
 
+#include <new>
+
 #include "objects/OrrimProperty.h"
 #include "world/World.h"
 
@@ -28,7 +30,7 @@ AIHintPoint::AIHintPoint()
 
 AIHintPoint::~AIHintPoint() = default;
 
-BaseObject* AIHintPoint::createNew() { return new AIHintPoint(); }
+BaseObject* AIHintPoint::createNew() { return new (std::nothrow) AIHintPoint(); }
 
 void AIHintPoint::DeclareHintProperties()
 {

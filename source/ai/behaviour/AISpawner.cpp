@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
@@ -85,7 +86,7 @@ AISpawner::AISpawner()
 
 AISpawner::~AISpawner() = default;
 
-BaseObject* AISpawner::createNew() { return new AISpawner(); }
+BaseObject* AISpawner::createNew() { return new (std::nothrow) AISpawner(); }
 
 bool AISpawner::IsAliveOrFrozen(const AIBot* bot) { return bot->IsFreezed() || !bot->IsDeadOrHidden(); }
 

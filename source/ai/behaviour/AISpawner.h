@@ -150,6 +150,7 @@ public:
     bool getSpawnAlerted() const { return m_spawn_alerted; }
     void setSpawnAlerted(const bool& on) { m_spawn_alerted = on; }
     int32_t getAlertLock() const { return m_alert_lock; }
+    int32_t getLockAlert() const { return m_alert_lock; }
     void setAlertLock(const int32_t& lock) { m_alert_lock = lock; }
     bool getSpawnRandomOrder() const { return m_random_order; }
     void setSpawnRandomOrder(const bool& on) { m_random_order = on; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "actors/BaseActor.h"
 
@@ -34,7 +35,7 @@ AILocalObstacle::AILocalObstacle()
 
 AILocalObstacle::~AILocalObstacle() = default;
 
-BaseObject* AILocalObstacle::createNew() { return new AILocalObstacle(); }
+BaseObject* AILocalObstacle::createNew() { return new (std::nothrow) AILocalObstacle(); }
 
 void AILocalObstacle::Initialize()
 {

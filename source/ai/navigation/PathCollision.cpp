@@ -1,5 +1,7 @@
 #include "ai/navigation/PathCollision.h"
 
+#include <new>
+
 #include "ai/navigation/OrientedBox.h"
 
 AIPathCollision::AIPathCollision()
@@ -10,7 +12,7 @@ AIPathCollision::AIPathCollision()
 
 AIPathCollision::~AIPathCollision() = default;
 
-BaseObject* AIPathCollision::createNew() { return new AIPathCollision(); }
+BaseObject* AIPathCollision::createNew() { return new (std::nothrow) AIPathCollision(); }
 
 void AIPathCollision::Init()
 {

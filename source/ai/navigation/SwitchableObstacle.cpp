@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "ai/navigation/OrientedBox.h"
 #include "ai/navigation/PathFunctions.h"
@@ -17,7 +18,7 @@ AISwitchableObstacle::AISwitchableObstacle()
 
 AISwitchableObstacle::~AISwitchableObstacle() = default;
 
-BaseObject* AISwitchableObstacle::createNew() { return new AISwitchableObstacle(); }
+BaseObject* AISwitchableObstacle::createNew() { return new (std::nothrow) AISwitchableObstacle(); }
 
 bool AISwitchableObstacle::IsPointIn(const VECTOR3& point) const
 {

@@ -1,6 +1,7 @@
 #include "ai/navigation/Zone.h"
 
 #include <cmath>
+#include <new>
 
 #include "actors/BaseActor.h"
 #include "ai/navigation/PathFunctionsBots.h"
@@ -16,7 +17,7 @@ AIZone::AIZone()
 
 AIZone::~AIZone() = default;
 
-BaseObject* AIZone::createNew() { return new AIZone(); }
+BaseObject* AIZone::createNew() { return new (std::nothrow) AIZone(); }
 
 void AIZone::Initialize()
 {
@@ -181,4 +182,4 @@ AIPlayerZone::AIPlayerZone()
 
 AIPlayerZone::~AIPlayerZone() = default;
 
-BaseObject* AIPlayerZone::createNew() { return new AIPlayerZone(); }
+BaseObject* AIPlayerZone::createNew() { return new (std::nothrow) AIPlayerZone(); }

@@ -1,8 +1,11 @@
 // The editor properties of zones and player zones, in their registration order.
 #include "ai/navigation/Zone.h"
 
+#include <typeinfo>
+
 #include "objects/OrrimProperty.h"
 #include "script/ScriptBinding.h"
+#include "script/luaBindRegistries.h"
 
 namespace {
 
@@ -77,4 +80,10 @@ void AIPlayerZone::DeclarePlayerZoneProperties()
 }
 
 // Scripts receive zones and hand them on; the class adds nothing to the transform object's members.
-void AIZone::DeclareScriptClass() { ScriptBinding<AIZone>::Register<TransformObject>("AIZone"); }
+void AIZone::DeclareScriptClass()
+{
+    ScriptBinding<AIZone>::Register<TransformObject>("AIZone");
+    // A player zone has no script class of its own: scripts know it as the zone it is, so a named
+    // one is a global of class "AIZone" like any other zone.
+    luaTypeRegistry::Register(typeid(AIPlayerZone), ScriptBinding<AIZone>::GetDescriptor());
+}
