@@ -14,10 +14,13 @@
 #include "files/SaveStreamTables.h"
 #include "files/SavedGame.h"
 #include "foundation/scStream.h"
+#include "actors/Actor.h"
 #include "objects/ControllableObject.h"
+#include "scene/Mesh.h"
 #include "script/GameParams.h"
 #include "weapons/wsGSInventory.h"
 #include "weapons/wsInventory.h"
+#include "weapons/wsWeapon.h"
 #include "world/World.h"
 #include "world/WorldResourceLoader.h"
 
@@ -144,6 +147,22 @@ void LogPlayerPlace(const World& world, const char* when)
     if (!player) return;
     const VECTOR3& at = player->GetPosition();
     LOG("checkpoint: %s, the player stands at %.3f %.3f %.3f", when, double(at.x), double(at.y), double(at.z));
+    const auto* actor = dynamic_cast<const Actor*>(player);
+    const wsInventory* inventory = actor ? actor->GetInventory() : nullptr;
+    if (wsWeapon* weapon = inventory ? inventory->GetActiveWeapon() : nullptr) {
+        const char* bullet = weapon->GetBulletName();
+        LOG("checkpoint: %s, the player's \"%s\" holds %d rounds and %d in reserve", when,
+            weapon->GetItemName() ? weapon->GetItemName() : "", int(weapon->GetRemainingBullets(0)),
+            bullet ? int(inventory->GetBulletCount(bullet)) : 0);
+    }
+    // The bodies physics moves about: a restored level puts them back where they lay.
+    for (BaseObject* object : world.GetObjectList()) {
+        const auto* mesh = object && object->GetType() == OT_MESH ? dynamic_cast<const Mesh*>(object) : nullptr;
+        if (!mesh || mesh->GetMotion() != Mesh::M_DYNAMIC) continue;
+        const VECTOR3& lies = mesh->GetPosition();
+        LOG("checkpoint: %s, \"%s\" lies at %.3f %.3f %.3f", when, mesh->GetName() ? mesh->GetName() : "",
+            double(lies.x), double(lies.y), double(lies.z));
+    }
 }
 
 }  // namespace tvk::checkpoint

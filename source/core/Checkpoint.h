@@ -83,8 +83,9 @@ int OpenForLoading(const char* path, const void* bytes, uint32_t size, PendingLo
 bool WriteStartupBody(SavedGame& save, bool save_inventory);
 bool WriteGameBody(SavedGame& save, World& world, GameParams* params);
 
-// Logs where the world's first local player stands (`when` says which moment), so that a run's
-// log shows a checkpoint bringing the player back where he stood.
+// Logs where the world's first local player stands, his active weapon's rounds, and where the
+// dynamic meshes lie (`when` says which moment), so that a run's log shows a checkpoint bringing
+// the level back as it was.
 void LogPlayerPlace(const World& world, const char* when);
 
 }  // namespace tvk::checkpoint

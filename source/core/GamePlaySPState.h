@@ -78,6 +78,9 @@ public:
     // Once the load task has finished: hands its checkpoint to "LoadMap" (or "WeaponSelection"),
     // or shows why it failed. Main thread: the state's frames and the main menu's.
     void WaitLoadComplete();
+    // The game's shutdown, before the file layer goes: waits for a checkpoint write under way and
+    // ends its action with its result (no HUD message: the HUD may be gone), and ends a load task.
+    void FinishCheckpointTasks();
     virtual bool SaveState(SavedGame& save);
     virtual bool SaveStartupState(SavedGame& save, bool weapon_screen);
 

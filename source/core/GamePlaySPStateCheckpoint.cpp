@@ -157,6 +157,23 @@ void gsGamePlay_SPBase::SaveCheckpointDone(int result)
     m_checkpoint.reset();
 }
 
+void gsGamePlay_SPBase::FinishCheckpointTasks()
+{
+    if (m_write_in_progress) {
+        int result = SavedGame::RESULT_FAILED;
+        if (m_checkpoint) {
+            m_checkpoint->FinishStoring();
+            m_checkpoint->SaveCompleted(&result);
+        }
+        LOG("checkpoint: stored with result %d before the game ends", result);
+        if (SavedGameFS* fs = SavedGames()) fs->EndAction(result);
+        m_write_in_progress = false;
+        m_save_announced = m_save_requested = false;
+        m_checkpoint.reset();
+    }
+    if (m_load_task) DropLoad();
+}
+
 bool gsGamePlay_SPBase::SaveState(SavedGame& save)
 {
     World* world = CurrentWorld();

@@ -50,7 +50,9 @@ public:
     explicit SaveGameTask(SavedGame* game) : m_game(game) {}
     ~SaveGameTask() override;
     uint32_t TaskBody() override;
-    // 0 once the image was stored, -1 when it was not (or before the body ran).
+    // 0 once the image was stored, -1 when it was not (or before the body ran). Read once
+    // IsFinished or WaitForThreadRelease has joined the thread, which orders the body's write
+    // before the read.
     int GetResult() const { return m_result; }
 
 private:
@@ -147,6 +149,8 @@ public:
     // False while the task runs. Once it has finished: its result (0 stored, -1 not) in `result`,
     // the task deleted, true. Without a task: true with -1 (nothing was stored).
     bool SaveCompleted(int* result);
+    // Waits for a running store (nothing without one); its result stays for SaveCompleted.
+    void FinishStoring();
 
     // Reading. With bytes given, the image is a copy of them; otherwise the file is read.
     int InitializeForReading(const void* bytes = nullptr, uint32_t size = 0);
@@ -180,8 +184,6 @@ private:
     bool Writing() { return m_rwf && m_mode == MODE_WRITING && m_chunk_open && !Storing(); }
     // True while a SaveGameTask stores the image.
     bool Storing() { return m_save_task && !m_save_task->IsFinished(); }
-    // Waits for a running store; its result stays for SaveCompleted.
-    void FinishStoring();
     bool Reading() const { return m_rwf && m_mode == MODE_READING && m_chunk_open; }
     bool CheckStringAccess(int mode);
     void SetError(int error);

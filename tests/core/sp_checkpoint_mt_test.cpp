@@ -58,6 +58,19 @@ Place PlayerPlace(const std::string& log, const std::string& when, size_t from =
     return place;
 }
 
+// The lines logged at the first `when` ("saved" or "restored") from `from` on, after the player's
+// place (his weapon's rounds, where each dynamic mesh lies), with `when` taken out.
+std::vector<std::string> MomentLines(const std::string& log, const std::string& when, size_t from)
+{
+    std::vector<std::string> lines;
+    const std::string head = "checkpoint: " + when + ", ";
+    size_t at = log.find(head + "the player stands at", from);
+    if (at == std::string::npos) return lines;
+    for (at = log.find('\n', at) + 1; at != 0 && log.compare(at, head.size(), head) == 0; at = log.find('\n', at) + 1)
+        lines.push_back(log.substr(at + head.size(), log.find('\n', at) - at - head.size()));
+    return lines;
+}
+
 // "Play demo" from the main menu, then `every` frames `keys` (frame offsets from its start).
 std::string PlayThenRepeat(int every, const std::string& keys)
 {
@@ -252,6 +265,25 @@ TEST(SpCheckpointRound, LoadCheckpointFromTheMainMenuPutsThePlayerBack)
     EXPECT_NEAR(back.z, saved.z, 0.01f);
     // Out of the ring of 4 around the start it was saved in.
     EXPECT_GT(std::hypot(back.x + 10.0f, back.z + 10.0f), 3.5f);
+
+    // The crates where they lay: both dropped ones at rest on the ground, not at their heights in
+    // the level file.
+    const std::vector<std::string> then =
+        MomentLines(round.saved_log, "saved", round.saved_log.find("yard: the player left the checkpoint ring"));
+    const std::vector<std::string> now = MomentLines(log, "restored", 0);
+    ASSERT_EQ(now.size(), then.size()) << LastLines(log, 80);
+    const std::regex lies(R"re("(crate\S*)" lies at (\S+) (\S+) (\S+))re");
+    int crates = 0;
+    for (size_t i = 0; i < then.size(); ++i) {
+        std::smatch a, b;
+        if (!std::regex_match(then[i], a, lies)) continue;
+        ++crates;
+        ASSERT_TRUE(std::regex_match(now[i], b, lies)) << then[i] << " / " << now[i];
+        EXPECT_EQ(a[1], b[1]);
+        EXPECT_LT(std::stof(a[3]), 1.0f) << then[i];
+        for (int axis = 2; axis <= 4; ++axis) EXPECT_NEAR(std::stof(b[axis]), std::stof(a[axis]), 0.01f) << then[i];
+    }
+    EXPECT_GE(crates, 2) << "crate_high and crate_low";
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 
 #include "GameDependent_Talvek.h"
 #include "ai/behaviour/AI.h"
-#include "core/GamePlaySPState.h"
-#include "core/GameStateManager.h"
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
 #include "support/CheckpointFixture.h"
@@ -36,14 +34,6 @@ constexpr uint32_t kSaveFrame = 200;
 bool InPlay() { return !WorldTaskRunning() && g_world && g_world->GetFrameCount() >= 1 && AI::GetInstance(); }
 
 bool AtFrame(uint32_t frame) { return g_world && g_world->GetFrameCount() >= frame; }
-// No checkpoint write under way: the level's start checkpoint is written on the writer task, and a
-// game ended while it runs would tear down the files it closes (the core does not wait for it).
-bool NoCheckpointWrite()
-{
-    GameStateManager* states = GameStateManager::GetInstance();
-    auto* sp = states ? dynamic_cast<gsGamePlay_SPBase*>(states->GetState("GameSPBase")) : nullptr;
-    return !sp || !sp->IsWaitingForSaveComplete();
-}
 
 std::vector<uint8_t> AIChunk(const std::vector<uint8_t>& image)
 {
@@ -75,7 +65,6 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
         ASSERT_GT(bots, 0) << "the woods' animals have bots";
         image = SaveCheckpoint(*g_world);
         ASSERT_FALSE(image.empty());
-        ASSERT_TRUE(game.RunUntil(NoCheckpointWrite));
     }
     const std::vector<uint8_t> saved = AIChunk(image);
     ASSERT_FALSE(saved.empty());
@@ -92,7 +81,6 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
     ASSERT_EQ(again.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) ASSERT_EQ(again[i], saved[i]) << "the first byte that differs: " << i;
     game.RunFrame();
-    ASSERT_TRUE(game.RunUntil(NoCheckpointWrite));
 }
 
 }  // namespace

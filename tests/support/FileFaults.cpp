@@ -8,6 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -34,6 +38,26 @@ bool ShouldFail(FileStep step)
     return true;
 }
 
+// The flush stall: armed while a FileStall lives and has not let go.
+std::mutex g_stall_mutex;
+std::condition_variable g_stall_changed;
+bool g_stall_armed = false;
+int g_stall_held = 0;
+std::string g_stall_name;
+
+void HoldWhileStalled(int fd)
+{
+    std::unique_lock<std::mutex> lock(g_stall_mutex);
+    if (!g_stall_armed) return;
+    char link[64], target[4096] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length <= 0 || std::string(target, size_t(length)).find(g_stall_name) == std::string::npos) return;
+    ++g_stall_held;
+    g_stall_changed.notify_all();
+    g_stall_changed.wait(lock, [] { return !g_stall_armed; });
+}
+
 template <class Fn>
 Fn Next(const char* name)
 {
@@ -58,6 +82,29 @@ FileFaults::FileFaults(FileStep step, int skip, int times)
 FileFaults::~FileFaults() { g_step = -1; }
 
 int FileFaults::failures() const { return g_failures.load(); }
+
+FileStall::FileStall(const char* name_part)
+{
+    std::lock_guard<std::mutex> lock(g_stall_mutex);
+    g_stall_name = name_part;
+    g_stall_armed = true;
+    g_stall_held = 0;
+}
+
+FileStall::~FileStall() { Release(); }
+
+bool FileStall::WaitHolding(double seconds) const
+{
+    std::unique_lock<std::mutex> lock(g_stall_mutex);
+    return g_stall_changed.wait_for(lock, std::chrono::duration<double>(seconds), [] { return g_stall_held > 0; });
+}
+
+void FileStall::Release()
+{
+    std::lock_guard<std::mutex> lock(g_stall_mutex);
+    g_stall_armed = false;
+    g_stall_changed.notify_all();
+}
 
 const char* FileStepName(FileStep step)
 {
@@ -91,6 +138,7 @@ bool KillMidWrite(const char* name, size_t size)
 }  // namespace tvk::test
 
 using tvk::test::FileStep;
+using tvk::test::HoldWhileStalled;
 using tvk::test::ShouldFail;
 
 // The engine library's replacing writes: the temporary file is made with mkostemp, written with
@@ -118,6 +166,7 @@ extern "C" ssize_t pwrite(int fd, const void* data, size_t count, off_t offset)
 extern "C" int fdatasync(int fd)
 {
     static auto next = tvk::test::Next<int (*)(int)>("fdatasync");
+    HoldWhileStalled(fd);
     if (ShouldFail(FileStep::Flush)) {
         errno = EIO;
         return -1;

@@ -7,6 +7,10 @@
 // unchanged while no fault is armed. `skip` lets that many calls of the step succeed first; `times`
 // (when not negative) lets only that many calls fail, and the calls after them succeed again.
 //
+// While a FileStall lives, every flush of a replacing write whose file name holds the given text
+// waits in the flush until the stall is let go: a write held half-way, to test what has to wait
+// for it (the other files' writes, the main thread's among them, go on).
+//
 // KillMidWrite leaves what a killed game leaves: a write through the file layer that never closed.
 #pragma once
 
@@ -25,6 +29,20 @@ public:
 
     // How many calls of the step failed so far.
     int failures() const;
+};
+
+class FileStall {
+public:
+    explicit FileStall(const char* name_part);
+    // Lets go (as Release) and disarms.
+    ~FileStall();
+    FileStall(const FileStall&) = delete;
+    FileStall& operator=(const FileStall&) = delete;
+
+    // Waits up to `seconds` for a flush to be held: true once one is.
+    bool WaitHolding(double seconds) const;
+    // Lets every held flush (and every later one) go on.
+    void Release();
 };
 
 const char* FileStepName(FileStep step);

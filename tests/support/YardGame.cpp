@@ -60,12 +60,17 @@ YardGame::YardGame(GameDependentIface& rules, Window window, const char* level)
     GameCore::SetViolence(false);
 }
 
-YardGame::~YardGame()
+YardGame::~YardGame() { End(); }
+
+void YardGame::End()
 {
+    if (m_ended) return;
+    m_ended = true;
     if (m_core) {
         // A load still running keeps the engine: it must not meet it taken down.
         for (int i = 0; i < kLoadFrames && WorldTaskRunning(); ++i) m_core->RunFrame();
         delete m_core;
+        m_core = nullptr;
     }
     GameCore::SetGameDependendIface(nullptr);
     FileObject::ResetFileLibrary();

@@ -34,6 +34,8 @@ public:
     YardGame(const YardGame&) = delete;
     YardGame& operator=(const YardGame&) = delete;
 
+    // Ends the engine as the destructor does, keeping the user root to look at afterwards.
+    void End();
     // False when the engine did not start.
     bool Started() const { return m_core != nullptr; }
     GameCorePC& Core() { return *m_core; }
@@ -56,6 +58,7 @@ public:
 
 private:
     GameCorePC* m_core = nullptr;
+    bool m_ended = false;
 };
 
 }  // namespace tvk::test

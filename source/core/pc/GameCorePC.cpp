@@ -11,6 +11,7 @@
 #include "core/Console.h"
 #include "core/CoreSeams.h"
 #include "core/GameDependentIface.h"
+#include "core/GamePlaySPState.h"
 #include "core/GameStateManager.h"
 #include "core/GuiCalls.h"
 #include "core/gsBaseGameState.h"
@@ -103,6 +104,14 @@ GameCorePC::GameCorePC()
 
 GameCorePC::~GameCorePC()
 {
+    // A checkpoint's writer or load task works through the file layer and the saved-game list,
+    // which go below: it ends before anything else does.
+    if (GameStateManager* states = GameStateManager::GetInstance()) {
+        if (auto* play = dynamic_cast<gsGamePlay_SPBase*>(states->GetState("GameSPBase"))) {
+            StepDown("checkpoint tasks");
+            play->FinishCheckpointTasks();
+        }
+    }
     // A game that quits mid-load finishes the loads under way first: the resource loader's I/O
     // thread opens files through the stream-capture reader, and their finalize steps reach the
     // renderer and the GUI, all of which go below.
