@@ -92,6 +92,23 @@ TEST_F(WoodsSoldiers, TheSpawnerBringsInBothSoldiers)
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawnFinished"), std::string::npos);
 }
 
+// The spawner puts its soldiers into the track zone; their full alert reaches the zone once they
+// stand in it, and the zone says so once, however long they stay.
+TEST_F(WoodsSoldiers, TheTrackZoneIsAlertedOnceWhenTheSpawnedSoldiersStandInIt)
+{
+    const size_t finished = Log().find("woods: woods_soldiers OnSpawnFinished");
+    const size_t alert = Log().find("woods: track OnAlert");
+    ASSERT_NE(finished, std::string::npos);
+    ASSERT_NE(alert, std::string::npos) << LastLines(Log(), 60);
+    EXPECT_GT(alert, Log().find("woods: woods_soldiers OnSpawn soldier_1"));
+    EXPECT_GT(alert, Log().find("woods: woods_soldiers OnSpawn soldier_2"));
+    EXPECT_EQ(Log().find("woods: track OnAlert", alert + 1), std::string::npos) << "a second OnAlert";
+    // The zone holds the whole post: the soldiers' trace shows them in it (zone 1) all along.
+    static const std::regex outside("AI bot 'soldier_[12]' at [0-9.]+ s: position [^,]+, action [0-9]+, alert [0-9.]+, zone -1");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(Log(), m, outside)) << m.str();
+}
+
 TEST_F(WoodsSoldiers, EachSoldierPatrolsTwoPointsBeforeTakingCover)
 {
     const std::vector<PointEvent> events = PointEvents(Log());
