@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIActionPoint.h"
@@ -145,6 +146,7 @@ void AI::Initialize()
     m_grenades.Clear();
     // The special animations initialise here unless the world is reset internally; the siege
     // starts empty, and no animal attacks.
+    if (!g_world_internal_reset) InitSpecialAnimations();
     m_siege.Reset();
     m_attacking_animals = 0;
     TakeFriendlyGroupFromLocalPlayer();
@@ -156,6 +158,18 @@ void AI::Initialize()
     LOG("AI: manager running with %d bots; noise alert ramp: time up %.2f s, time down %.2f s, time segment %.2f s",
         m_bots.GetCount(), m_alert.NoiseAlert_GetTimeUp(), m_alert.NoiseAlert_GetTimeDown(),
         m_alert.NoiseAlert_GetTimeSegment());
+}
+
+void AI::InitSpecialAnimations()
+{
+    std::vector<AISpecialAnimationManager::BotSource> sources;
+    sources.reserve(size_t(m_bots.GetCount()));
+    for (AIBot* bot : m_bots) {
+        const BaseActor* actor = bot->GetActor();
+        if (!actor || !bot->GetController()) continue;
+        sources.push_back({bot->GetController(), &GetXMLParameters()->GetTemplate(actor->GetAIXMLTemplate())});
+    }
+    m_special_animations.Init(sources.data(), int32_t(sources.size()));
 }
 
 void AI::BindSpawnersAndZones()

@@ -109,6 +109,19 @@ TEST_F(WoodsSoldiers, TheTrackZoneIsAlertedOnceWhenTheSpawnedSoldiersStandInIt)
     EXPECT_FALSE(std::regex_search(Log(), m, outside)) << m.str();
 }
 
+// As the AI starts it asks for the special clips every bot may play (the standing turns, the side
+// steps, the close-fight steps) and the clips its templates name: the soldiers' quarter turns when
+// idle and the wolves' leap. They load on the loading tasks, after the start's own lines.
+TEST_F(WoodsSoldiers, TheAILoadsItsSharedAndTheTemplatesSpecialClipsAtTheStart)
+{
+    ASSERT_NE(Log().find("AI: manager running with"), std::string::npos);
+    for (const char* clip : {"animations\\stage2\\s2_turn_45l_stand_aim.ani", "animations\\stage2\\s2_sidestep_r.ani",
+                             "animations\\close_fight\\cw_cf_step1.ani", "animations\\stage2\\s2_turn_90l_stand.ani",
+                             "animations\\stage2\\s2_turn_90r_stand.ani", "anim\\animals\\wolf\\leap.ani"}) {
+        EXPECT_NE(Log().find(std::string("animation: \"") + clip + "\" finalised"), std::string::npos) << clip;
+    }
+}
+
 TEST_F(WoodsSoldiers, EachSoldierPatrolsTwoPointsBeforeTakingCover)
 {
     const std::vector<PointEvent> events = PointEvents(Log());
