@@ -176,6 +176,7 @@ void AI::BindSpawnersAndZones()
 {
     const World* world = World::GetWorld();
     if (!world) return;
+    int32_t points = 0;
     for (BaseObject* object : world->GetObjectList()) {
         if (!object) continue;
         if (object->GetType() == OT_AI_ZONE) {
@@ -185,8 +186,16 @@ void AI::BindSpawnersAndZones()
         } else if (object->GetType() == OT_AI_ACTION_POINT || object->GetType() == OT_AI_ANIMATION_POINT ||
                    object->GetType() == OT_AI_COVER_STATIC) {
             // The points find their animations through the first bot's character.
-            if (auto* point = dynamic_cast<AIPointBase*>(object)) point->InitializeFromAI(m_bots[0]);
+            if (auto* point = dynamic_cast<AIPointBase*>(object)) {
+                point->InitializeFromAI(m_bots[0]);
+                ++points;
+            }
         }
+    }
+    if (points > 0) {
+        const BaseActor* first = m_bots[0]->GetActor();
+        LOG("AI points: %d initialised from the first bot's character \"%s\"", points,
+            first && first->GetName() ? first->GetName() : "");
     }
 }
 

@@ -86,6 +86,9 @@ protected:
 
 TEST_F(WoodsSoldiers, TheSpawnerBringsInBothSoldiers)
 {
+    // The ring's four points and the two covers find their clips through the AI's first bot.
+    const std::regex points("AI points: 6 initialised from the first bot's character \"[a-z_0-9]+\"");
+    EXPECT_TRUE(std::regex_search(Log(), points)) << LastLines(Log(), 40);
     EXPECT_NE(Log().find("woods: woods_soldiers OnActivate"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_1"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_2"), std::string::npos);
