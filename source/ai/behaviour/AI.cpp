@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AIActionPoint.h"
@@ -145,6 +146,7 @@ void AI::Initialize()
     m_grenades.Clear();
     // The special animations initialise here unless the world is reset internally; the siege
     // starts empty, and no animal attacks.
+    if (!g_world_internal_reset) InitSpecialAnimations();
     m_siege.Reset();
     m_attacking_animals = 0;
     TakeFriendlyGroupFromLocalPlayer();
@@ -158,10 +160,23 @@ void AI::Initialize()
         m_alert.NoiseAlert_GetTimeSegment());
 }
 
+void AI::InitSpecialAnimations()
+{
+    std::vector<AISpecialAnimationManager::BotSource> sources;
+    sources.reserve(size_t(m_bots.GetCount()));
+    for (AIBot* bot : m_bots) {
+        const BaseActor* actor = bot->GetActor();
+        if (!actor || !bot->GetController()) continue;
+        sources.push_back({bot->GetController(), &GetXMLParameters()->GetTemplate(actor->GetAIXMLTemplate())});
+    }
+    m_special_animations.Init(sources.data(), int32_t(sources.size()));
+}
+
 void AI::BindSpawnersAndZones()
 {
     const World* world = World::GetWorld();
     if (!world) return;
+    int32_t points = 0;
     for (BaseObject* object : world->GetObjectList()) {
         if (!object) continue;
         if (object->GetType() == OT_AI_ZONE) {
@@ -171,8 +186,16 @@ void AI::BindSpawnersAndZones()
         } else if (object->GetType() == OT_AI_ACTION_POINT || object->GetType() == OT_AI_ANIMATION_POINT ||
                    object->GetType() == OT_AI_COVER_STATIC) {
             // The points find their animations through the first bot's character.
-            if (auto* point = dynamic_cast<AIPointBase*>(object)) point->InitializeFromAI(m_bots[0]);
+            if (auto* point = dynamic_cast<AIPointBase*>(object)) {
+                point->InitializeFromAI(m_bots[0]);
+                ++points;
+            }
         }
+    }
+    if (points > 0) {
+        const BaseActor* first = m_bots[0]->GetActor();
+        LOG("AI points: %d initialised from the first bot's character \"%s\"", points,
+            first && first->GetName() ? first->GetName() : "");
     }
 }
 

@@ -52,6 +52,7 @@
 #include "ai/behaviour/AIPackRegistry.h"
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/behaviour/AISiegeSlots.h"
+#include "ai/behaviour/AISpecialAnimationManager.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathFunctionsBots.h"
 #include "foundation/SimpleList.h"
@@ -423,6 +424,8 @@ private:
     void ClearScriptGlobal();
     // The world's zones bind to the manager and its spawners join the entities (which bind them).
     void BindSpawnersAndZones();
+    // Loads the shared special animations and resolves the clip names of the bots' templates.
+    void InitSpecialAnimations();
     // Every actor (7) and animal (18) of the world, in the world's order, through `AddActor`.
     void AddWorldActors();
     void ApplyCloseCombatParameters();
@@ -475,6 +478,7 @@ private:
     AIEntitiesFunctions m_entities{this};
     AIHighLevel m_high_level;
     AISiegeSlots m_siege;
+    AISpecialAnimationManager m_special_animations;
     AIBotVoices m_voices{*this};
     AIGrenadeList m_grenades;
     AIAvoidZones m_avoid_zones;

@@ -85,6 +85,10 @@ TEST_F(AIParametersTemplatesTest, TheDemoAnimalsReadTheirFilesAtTheirDifficulty)
     EXPECT_EQ(alerted.close_fight_animal->on_hit[1].attack, 0u);
     ASSERT_NE(alerted.siege_animal, nullptr);
     EXPECT_FLOAT_EQ(alerted.siege_animal->range, 9.0f);
+    ASSERT_NE(alerted.circling_animal, nullptr);
+    // The open-space attack leaps by name: the wolf's own clip, not a shared one.
+    ASSERT_NE(alerted.attack_open_space_animal, nullptr);
+    EXPECT_EQ(alerted.attack_open_space_animal->attack_animation, "anim\\animals\\wolf\\leap.ani");
     EXPECT_NE(alerted.path, nullptr);
     EXPECT_EQ(wolf->moods[AIMOOD_CALM].module_type, AIHL_ANIMAL_PREDATOR_CALM);
     EXPECT_EQ(AIXMLParameters::Global().GetCount(), 3) << "a set for each animal read";
@@ -111,6 +115,10 @@ TEST_F(AIParametersTemplatesTest, AnAIDrivenSoldierReadsHisFile)
         EXPECT_EQ(set.moods[mood].module_type, AIHL_SCRIPT) << mood;
     EXPECT_EQ(set.main.default_movement, 1);
     EXPECT_FLOAT_EQ(set.main.noise_range_nervous, 18.0f);
+    // A calm soldier idling turns by the shared quarter-turn clips.
+    ASSERT_NE(set.moods[AIMOOD_CALM].idle, nullptr);
+    EXPECT_EQ(set.moods[AIMOOD_CALM].idle->anim_turn_left90, "Animations\\stage2\\S2_turn_90L_stand.ANI");
+    EXPECT_EQ(set.moods[AIMOOD_CALM].idle->anim_turn_right90, "Animations\\stage2\\S2_turn_90R_stand.ANI");
 
     // The file sits in the template's "ai" section: a player's soldier body reads none.
     Actor player;

@@ -86,10 +86,43 @@ protected:
 
 TEST_F(WoodsSoldiers, TheSpawnerBringsInBothSoldiers)
 {
+    // The ring's four points and the two covers find their clips through the AI's first bot.
+    const std::regex points("AI points: 6 initialised from the first bot's character \"[a-z_0-9]+\"");
+    EXPECT_TRUE(std::regex_search(Log(), points)) << LastLines(Log(), 40);
     EXPECT_NE(Log().find("woods: woods_soldiers OnActivate"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_1"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_2"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawnFinished"), std::string::npos);
+}
+
+// The spawner puts its soldiers into the track zone; their full alert reaches the zone once they
+// stand in it, and the zone says so once, however long they stay.
+TEST_F(WoodsSoldiers, TheTrackZoneIsAlertedOnceWhenTheSpawnedSoldiersStandInIt)
+{
+    const size_t finished = Log().find("woods: woods_soldiers OnSpawnFinished");
+    const size_t alert = Log().find("woods: track OnAlert");
+    ASSERT_NE(finished, std::string::npos);
+    ASSERT_NE(alert, std::string::npos) << LastLines(Log(), 60);
+    EXPECT_GT(alert, Log().find("woods: woods_soldiers OnSpawn soldier_1"));
+    EXPECT_GT(alert, Log().find("woods: woods_soldiers OnSpawn soldier_2"));
+    EXPECT_EQ(Log().find("woods: track OnAlert", alert + 1), std::string::npos) << "a second OnAlert";
+    // The zone holds the whole post: the soldiers' trace shows them in it (zone 1) all along.
+    static const std::regex outside("AI bot 'soldier_[12]' at [0-9.]+ s: position [^,]+, action [0-9]+, alert [0-9.]+, zone -1");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(Log(), m, outside)) << m.str();
+}
+
+// As the AI starts it asks for the special clips every bot may play (the standing turns, the side
+// steps, the close-fight steps) and the clips its templates name: the soldiers' quarter turns when
+// idle and the wolves' leap. They load on the loading tasks, after the start's own lines.
+TEST_F(WoodsSoldiers, TheAILoadsItsSharedAndTheTemplatesSpecialClipsAtTheStart)
+{
+    ASSERT_NE(Log().find("AI: manager running with"), std::string::npos);
+    for (const char* clip : {"animations\\stage2\\s2_turn_45l_stand_aim.ani", "animations\\stage2\\s2_sidestep_r.ani",
+                             "animations\\close_fight\\cw_cf_step1.ani", "animations\\stage2\\s2_turn_90l_stand.ani",
+                             "animations\\stage2\\s2_turn_90r_stand.ani", "anim\\animals\\wolf\\leap.ani"}) {
+        EXPECT_NE(Log().find(std::string("animation: \"") + clip + "\" finalised"), std::string::npos) << clip;
+    }
 }
 
 TEST_F(WoodsSoldiers, EachSoldierPatrolsTwoPointsBeforeTakingCover)
