@@ -46,7 +46,8 @@ TEST(YardCrates, TheCratesFallRestArePushedAndRestAgainOnTheGround)
     // The ground's top is y = 0 and a crate stands on its origin.
     std::vector<MeshEvent> high, low;
     for (const MeshEvent& event : RestsAndPushes(log)) {
-        EXPECT_TRUE(event.mesh == "crate_high" || event.mesh == "crate_low") << event.mesh << " only the dynamic crates";
+        if (event.mesh == "ragdoll") continue;  // the falling figure's rest is the ragdoll test's
+        EXPECT_TRUE(event.mesh == "crate_high" || event.mesh == "crate_low") << event.mesh << " only the dynamic meshes";
         (event.mesh == "crate_high" ? high : low).push_back(event);
     }
     ASSERT_EQ(high.size(), 1u) << log;

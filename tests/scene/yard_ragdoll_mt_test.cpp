@@ -1,11 +1,12 @@
 // game_exe on the demo yard (its still-camera build): the dynamic test figure, held lying 1.5 m
 // above the ground, falls as a ragdoll and settles on the ground. The log gives its height at the
-// start and where it settles; the screenshots show its colour (a flat magenta no other thing in
-// the yard has) at its start height in the level's first frames and, once it has settled, only in
-// the ground band.
+// start, where it settles and where its bodies fall asleep; the screenshots show its colour (a flat
+// magenta no other thing in the yard has) at its start height in the level's first frames and,
+// once it has settled, only in the ground band.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,12 @@ struct RagdollShot : tvk::test::Screenshot {
 };
 
 // Shots every second frame: the level's first frame comes later on a busy machine, so the game
-// runs until the figure has settled and a shot was taken after that.
+// runs until a shot was taken after the figure's bodies fell asleep (which follows its settling).
 constexpr int kRagdollShotStep = 2, kRagdollLastFrame = 3000;
 // The ground band where the figure lands, 10 to 12 m from the camera (whose eye is 3 m up).
 constexpr float kGroundBandTop = 0.72f;
+// World seconds by which the fallen figure's bodies sleep (it lands within one).
+constexpr double kAsleepBy = 12.0;
 
 struct RagdollRun {
     std::string log;
@@ -82,7 +85,8 @@ void RunRagdollYard(const tvk::test::TempDir& user, RagdollRun& run)
         ShellQuote(user.path().string()) + " TVK_LOG=1 TVK_FIXED_STEP=30 TVK_SCREENSHOT_AT=" + frames +
         " TVK_MAX_FRAMES=" + std::to_string(kRagdollLastFrame) + " " + ShellQuote(exe) +
         " 'maps\\demo\\yard_still.qew' " + tvk::test::GameWindowSwitches() + " > " + ShellQuote(log) + " 2>&1) & game=$!; while kill -0 $game 2>/dev/null; do " +
-        "if [ \"$(awk '/ragdoll settled/ { f = 1 } f && /screenshot: SShots/ { n++ } END { print n + 0 }' " +
+        "if [ \"$(awk '/ragdoll settled/ { f = 1 } f && /screenshot: SShots/ { n++ } r && /screenshot: SShots/ { m++ } " +
+        "/Mesh .ragdoll.: at rest/ { r = 1 } END { print (m ? n : 0) + 0 }' " +
         ShellQuote(log) + ")\" -ge 1 ]; then kill -TERM $game; break; fi; sleep 0.2; done; wait $game";
     EXPECT_EQ(RunCommand(command), 0);
     const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(log);
@@ -107,6 +111,18 @@ TEST(YardRagdoll, TheDynamicFigureFallsFromItsStartAndSettlesOnTheGround)
     EXPECT_NEAR(start, 1.5f, 0.05f) << "it starts where the level holds it\n" << run.log;
     EXPECT_GE(rest, 0.0f) << "it lies on the ground, not under it";
     EXPECT_LE(rest, 0.3f) << "it has fallen";
+    // Its parts lie still, so its bodies fall asleep within seconds of landing: a part standing on
+    // its end (its mass centre, its bone, below the rest of it) keeps rocking long after.
+    const std::string asleep = "Mesh 'ragdoll': at rest at (";
+    const size_t at = run.log.find(asleep);
+    ASSERT_NE(at, std::string::npos) << "its bodies fall asleep\n" << run.log;
+    float x = 0.0f, y = -1000.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + at + asleep.size(), "%f, %f, %f", &x, &y, &z), 3);
+    EXPECT_GE(y, 0.0f) << "asleep on the ground";
+    const size_t shot = run.log.find("screenshot: SShots\\", at);
+    const size_t time = run.log.find("world time ", shot);
+    ASSERT_NE(time, std::string::npos) << run.log;
+    EXPECT_LT(std::atof(run.log.c_str() + time + 11), kAsleepBy) << "asleep soon after it landed\n" << run.log;
 
     if (!tvk::test::kPixelsChecked) return;  // a small window under the sanitizers
     uint32_t startTop = 0, startBottom = 0, top = 0, bottom = 0;
