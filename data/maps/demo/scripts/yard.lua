@@ -23,10 +23,3 @@ loader:LoadAnimation("anim\\test\\wave.ani")
 -- The yard's particles: the fire pit (flames with smoke and sparks) and the gate's smoke source.
 loader:LoadParticle("particles\\demo\\fire_pit")
 loader:LoadParticle("particles\\demo\\smoke_source")
-
--- ---- The yard's pick-ups and its mounted gun ---------------------------------------------------
--- The mounted gun's bullets and muzzle flash are read here, on the map-loading task: files cannot
--- be opened once the game runs, and the gun's own script then finds the loaded bullet template by
--- its name.
-range_mg:LoadBulletScript("models\\weapons\\bullets\\rifle.xml")
-loader:LoadParticle("particles\\weapons\\muzzle_rifle")
