@@ -168,9 +168,12 @@ bool World::SaveObjects(SavedGame& save, scStream& stream)
         stream.Reset(0);
         if (!object->SaveState(stream)) return false;
         const uint32_t length = stream.GetDataSize();
+        // A record is never empty: an object that keeps no state (a health pack or a skull lying
+        // in the level) has none, rather than failing every checkpoint taken while it exists.
+        if (length == 0) continue;
         const uint32_t type = object->GetType();
         const bool negative = int32_t(type) < 0;
-        if (length == 0 || length > MAX_OBJECT_RECORD || (!negative && type >= kNegativeTypeBit)) return false;
+        if (length > MAX_OBJECT_RECORD || (!negative && type >= kNegativeTypeBit)) return false;
         const uint16_t code = negative ? uint16_t((type & 0x7FFF) | kNegativeTypeBit) : uint16_t(type);
         const uint32_t id = object->IsRuntime() ? kRuntimeId : object->GetID();
         if (!WriteRecordHeader(save, id, code, length)) return false;

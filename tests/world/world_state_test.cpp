@@ -165,6 +165,37 @@ TEST_F(WorldStateTest, RecordsAreOrderedAndTheirLengthsAreOneOrThreeBytes)
     EXPECT_EQ(total, ChunkData(chunks, "Objects").size());
 }
 
+// A saveable object whose save writes nothing (as a health pack or skull lying in the level).
+class StatelessObject : public PaddedObject {
+public:
+    bool SaveState(scStream&) override { return true; }
+    using PaddedObject::SaveState;
+};
+
+TEST_F(WorldStateTest, AnObjectThatSavesNothingHasNoRecordAndTheCheckpointStillSaves)
+{
+    std::vector<uint8_t> image;
+    {
+        std::unique_ptr<World> world = LoadLevel();
+        for (const bool runtime : {false, true}) {
+            auto* silent = new StatelessObject();
+            if (runtime) silent->SetFlag(BaseObject::FLAG_RUNTIME);
+            silent->GenerateID();
+            world->AddObjectToWorld(silent, false);
+        }
+        image = SaveCheckpoint(*world);
+        for (luaScript* script : scripts) runtime.manager().destroyScript(script);
+        scripts.clear();
+    }
+    ASSERT_FALSE(image.empty()) << "the save went through";
+    CheckpointChunks chunks = SplitCheckpoint(image);
+    const std::vector<Record> records = Records(ChunkData(chunks, "Objects"));
+    ASSERT_EQ(records.size(), 5u) << "the level's five objects, nothing for the silent ones";
+    for (const Record& r : records) EXPECT_GT(r.length, 0u);
+    std::unique_ptr<World> world = LoadLevel();
+    EXPECT_TRUE(LoadCheckpoint(*world, image));
+}
+
 TEST_F(WorldStateTest, AWorldWithoutSaveableObjectsRestoresAnEmptyObjectsChunk)
 {
     std::vector<uint8_t> image;
