@@ -1,5 +1,6 @@
 #include "core/TargetLinks.h"
 
+#include "base/Log.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
 #include "gameplay/objects/TargetPartMark.h"
@@ -14,11 +15,14 @@ class RulesTargets final : public TargetRules {
 public:
     void AddTargetAccuracy(int32_t player, float accuracy) override
     {
+        LOG("targets: AddTargetAccuracy(%d, %.2f)", player, accuracy);
         if (GameCore::gdiface) GameCore::gdiface->AddTargetAccuracy(player, accuracy);
     }
     void AddTargetScore(int32_t player, int32_t score, int32_t bonus_a, int32_t bonus_b, const VECTOR3& position,
                         uint32_t part, uint32_t flags) override
     {
+        LOG("targets: AddTargetScore(%d, %d, %d, %d, %.3f %.3f %.3f, part %u, flags 0x%x)", player, score, bonus_a,
+            bonus_b, position.x, position.y, position.z, part, flags);
         if (GameCore::gdiface) GameCore::gdiface->AddTargetScore(player, score, bonus_a, bonus_b, position, part, flags);
     }
 };

@@ -122,20 +122,22 @@ public:
     bool auto_aim = true;
 };
 
-// An enemy near the crosshair's line is picked by aim assistance when the setting allows it (an
-// enemy without a pose is taken as it is), and nothing is aimed with the setting off or when the
-// view points well past it.
-TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
-{
-    PlayerControllerFixture fixture;
-    ASSERT_TRUE(fixture.ready);
+// The fixture's player, set up with its camera (which the shoot ray starts from), and an enemy
+// standing 8 ahead of it at eye height.
+struct AimFixture : PlayerControllerFixture {
+    AimFixture() { GuiHost::Install(&settings); }
+    ~AimFixture() { GuiHost::Install(nullptr); }
     AimSettings settings;
-    GuiHost::Install(&settings);
+    Actor* enemy_ahead = nullptr;
+};
+
+ScriptedPlayer& PlayerFacingAnEnemy(AimFixture& fixture)
+{
     fixture.AddPlayer();
     fixture.player_actor->Initialize();  // its camera, which the shoot ray starts from
     ScriptedPlayer& player = fixture.Player();
     player.Initialize(*fixture.player_actor);
-    auto* enemy = new Actor();
+    auto* enemy = fixture.enemy_ahead = new Actor();
     enemy->SetID(9);
     enemy->setInputType(INPUT_AI);
     enemy->SetTeamID(TEAM_ENEMY_FORCE);
@@ -145,6 +147,18 @@ TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
     enemy->SetCurrentMatrix(place);
     fixture.scene.world.AddObjectToWorld(enemy, true);
     fixture.Step(3);
+    return player;
+}
+
+// An enemy near the crosshair's line is picked by aim assistance when the setting allows it (an
+// enemy without a pose is taken as it is), and nothing is aimed with the setting off or when the
+// view points well past it.
+TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
+{
+    AimFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = PlayerFacingAnEnemy(fixture);
+    Actor* enemy = fixture.enemy_ahead;
 
     struct Case {
         const char* name;
@@ -159,13 +173,46 @@ TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
         {"20 degrees past, assistance off", false, 20.0f, false},
     };
     for (const Case& c : cases) {
-        settings.auto_aim = c.auto_aim;
+        fixture.settings.auto_aim = c.auto_aim;
         player.SetYaw(c.yaw * kAimDeg, false);  // the camera turns with the view
         player.GetCameraScreenAim()->UpdateShootMatrix();
         player.UpdateAimedActor(4096.0f, 9.0f * kAimDeg);
         EXPECT_EQ(player.GetAimedObjectId(), c.aimed ? enemy->GetID() : 0xFFFFFFFFu) << c.name;
         EXPECT_EQ(player.GetAimedWasLastAutoAim(), c.aimed) << c.name;
         EXPECT_EQ(player.GetAimedActor(), c.aimed ? enemy : nullptr) << c.name;
+    }
+    GuiHost::Install(nullptr);
+}
+
+// Bullets fly along the player's screen aim: turned 20 degrees, the aim's direction is the view's
+// (before, the controller answered no aim and a bullet kept an old matrix), and the point the aim
+// ray (or the assistance) caught on an enemy is offered only while the aim has caught one.
+TEST(PlayerAimedObject, BulletsTakeTheScreenAimAndTheCaughtPoint)
+{
+    AimFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = PlayerFacingAnEnemy(fixture);
+    ActorController& controller = player;
+    fixture.settings.auto_aim = true;  // the assistance catches the enemy near the line
+
+    for (const float yaw : {0.0f, 20.0f}) {
+        player.SetYaw(yaw * kAimDeg, false);
+        player.GetCameraScreenAim()->UpdateShootMatrix();
+        player.UpdateAimedActor(4096.0f, 9.0f * kAimDeg);
+        VECTOR3 origin(0.0f), direction(0.0f);
+        ASSERT_TRUE(controller.GetScreenAim(origin, direction)) << yaw;
+        const VECTOR3 view = player.GetCameraScreenAim()->GetShootDirection();
+        EXPECT_NEAR(mtLength(direction), 1.0f, 1e-5f) << yaw;
+        EXPECT_NEAR(mtDot(direction, Normalize(view)), 1.0f, 1e-5f) << yaw;
+        EXPECT_NEAR(mtLength(origin - player.GetCameraScreenAim()->GetShootPosition()), 0.0f, 1e-6f) << yaw;
+        VECTOR3 caught(0.0f);
+        bool auto_aim = false;
+        const bool aimed = controller.GetAimedObjectPos(caught, auto_aim);
+        EXPECT_EQ(aimed, yaw == 0.0f) << yaw << ": only the view straight at the enemy catches it";
+        if (aimed) {
+            EXPECT_NEAR(mtLength(caught - player.GetAimedActorPos()), 0.0f, 1e-6f);
+            EXPECT_TRUE(auto_aim);
+        }
     }
     GuiHost::Install(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,29 @@ TEST_F(TvkTex, AGreyscaleTgaHoldsTheLuminanceRowsTopFirstAsGrassMasksAreRead)
         EXPECT_EQ(bytes[22 + x], bytes[22]);
     }
     EXPECT_GT(bytes[18], bytes[22]);
+}
+
+// A paper target's hit map: exact grey values in hard-edged rings (a hit map keys its zones by the
+// byte under the hit, so a blended edge would be a zone of its own).
+TEST_F(TvkTex, ABullseyeHitMapHoldsExactRingValues)
+{
+    ASSERT_EQ(Run("texture map.tga\nformat L8\nsize 60 60\nlevels 1\n"
+                  "source bullseye FF000000 FF0A0A0A FF141414 FF1E1E1E\nend\n"),
+              0);
+    const std::vector<uint8_t> bytes = ReadBytes(folder.path() / "out/map.tga");
+    ASSERT_EQ(bytes.size(), 18u + 60u * 60u);
+    const struct {
+        int x, y;
+        uint8_t value;
+    } cases[] = {
+        {30, 30, 30}, {36, 30, 30},  // the centre: within 10 of it
+        {30, 44, 20}, {17, 30, 20},  // the middle ring: 10 to 20 out
+        {30, 54, 10}, {6, 30, 10},   // the outer ring: 20 to 30 out
+        {0, 0, 0},    {59, 59, 0},   // the corners, outside the disc
+    };
+    for (const auto& c : cases) EXPECT_EQ(bytes[18 + c.y * 60 + c.x], c.value) << c.x << ", " << c.y;
+    std::set<uint8_t> values(bytes.begin() + 18, bytes.end());
+    EXPECT_EQ(values, (std::set<uint8_t>{0, 10, 20, 30})) << "no blended edges";
 }
 
 TEST_F(TvkTex, ImageFilesLargerThanATextureAreRefused)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,9 +58,12 @@ struct PlayersEyesRun {
 };
 
 // Runs the yard through the player's eyes with `keys` (an input script's text), screenshots at
-// `shot_frames` and the extra environment `environment`; fills `run`.
-inline void RunYardThroughThePlayersEyes(const std::string& keys, const std::vector<int>& shot_frames,
-                                         const std::string& environment, PlayersEyesRun& run)
+// `shot_frames` and the extra environment `environment`; fills `run`. `prepare`, when given, is
+// called with the user root and the data root before the run (a profile's settings); its false
+// ends the attempt with its message in the log.
+inline void RunYardThroughThePlayersEyes(
+    const std::string& keys, const std::vector<int>& shot_frames, const std::string& environment, PlayersEyesRun& run,
+    const std::function<bool(const std::filesystem::path&, const std::filesystem::path&, std::string&)>& prepare = {})
 {
     TempDir user;
     DemoDataOverlay root;
@@ -83,6 +87,7 @@ inline void RunYardThroughThePlayersEyes(const std::string& keys, const std::vec
                      &run.log) != 0)
         return;
     root.copy("maps/demo/yard_fp.qew", built);
+    if (prepare && !prepare(user.path(), root.path(), run.log)) return;
 
     const std::string script = (user.path() / "keys.txt").string();
     std::ofstream(script) << keys;

@@ -135,7 +135,9 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
         // The HUD's game log lies over the left band at seven tenths of the height: the level's
         // start checkpoint says "Checkpoint saved." there in its first seconds.
         const bool game_log = y > h * 13 / 20 && y < h * 15 / 20;
-        EXPECT_TRUE(game_log || IsBlack(scope, band / 2, y)) << "left band, row " << y;
+        // The HUD's objectives list lies over its top quarter: the range's "Hit the plate".
+        const bool objectives = y < h / 4;
+        EXPECT_TRUE(game_log || objectives || IsBlack(scope, band / 2, y)) << "left band, row " << y;
         EXPECT_TRUE(IsBlack(scope, w - 1 - band / 2, y)) << "right band, row " << y;
     }
     for (const auto& [x, y] : {std::pair{band + 4, 4}, std::pair{w - band - 5, 4}, std::pair{band + 4, h - 5},

@@ -284,6 +284,18 @@ uint32_t Compass(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vect
     return quarter && heading < 1.0f ? c[2] : c[0];
 }
 
+// A shooting target's rings: C4 within a sixth of the texture's side from its centre, C3 within a
+// third, C2 within the disc that fills the texture, C1 outside it. Hard edges, so that a hit map's
+// grey values stay exact.
+uint32_t Bullseye(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const std::vector<uint32_t>& c,
+                  const std::vector<double>&)
+{
+    const FromCentre p = Centred(x, y, w, h);
+    if (p.distance * 3.0f < p.radius) return c[3];
+    if (p.distance * 3.0f < p.radius * 2.0f) return c[2];
+    return p.distance < p.radius ? c[1] : c[0];
+}
+
 struct Pattern {
     const char* name;
     const char* args;  // c colour, n positive number, f number, * a word read by the pattern itself
@@ -294,7 +306,7 @@ const Pattern kPatterns[] = {
     {"noise", "ccfn", &Noise},      {"planks", "ccnf", &Planks},  {"bricks", "ccnnf", &Bricks},
     {"radial", "cc", &Radial},     {"frame", "ccn", &Frame},     {"scope", "ccn", &Scope},
     {"ring", "ccnf", &Ring},       {"arc", "ccnnf", &Arc},        {"compass", "ccc", &Compass},
-    {"arrow", "ccf", &Arrow},
+    {"arrow", "ccf", &Arrow},      {"bullseye", "cccc", &Bullseye},
 };
 
 bool Fill(const Source& source, uint32_t w, uint32_t h, Image& out, std::string& error)

@@ -38,6 +38,9 @@
 //                                          ends, C2 elsewhere
 //       arrow C1 C2 TOWARDS                a dart-shaped arrowhead of C1 on C2, pointing TOWARDS
 //                                          (degrees clockwise from the top)
+//       bullseye C1 C2 C3 C4               a shooting target's rings, hard-edged: C4 within a sixth
+//                                          of the side from the centre, C3 within a third, C2 in
+//                                          the disc that fills the texture, C1 outside
 //       compass C1 C2 C3                   a heading strip in eight rows of 45 degrees (the
 //                                          HUD's compass): ticks of C1 every 15, 45 and 90
 //                                          degrees over C2, north's tick in C3

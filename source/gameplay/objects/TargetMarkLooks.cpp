@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "anim/MeshFile.h"
+#include "base/Log.h"
 #include "files/MaterialManager.h"
 #include "files/TextureStruct.h"
 #include "gameplay/objects/TargetPartMark.h"
@@ -136,10 +137,15 @@ void TargetPartMark::MakeAlphaDecal(DamageInfo& info)
     SPtrReference<MaterialProperties> properties =
         material.isNull() ? SPtrReference<MaterialProperties>() : material->GetMaterialProperties();
     if (looks::FiringItemType(info, type) && !properties.isNull() &&
-        properties->GetRandomAlphaDecal(uint32_t(type), size, decal))
+        properties->GetRandomAlphaDecal(uint32_t(type), size, decal)) {
         WriteAlphaDecal(column, row, size, decal);
-    else
+        LOG("target mark of '%s': a hole of %.3f at texel %d %d, hit at %.3f %.3f %.3f", GetTargetName(), size, column,
+            row, info.GetHitPosition().x, info.GetHitPosition().y, info.GetHitPosition().z);
+    } else {
         WriteDefaultAlpha(column, row);
+        LOG("target mark of '%s': the default hole at texel %d %d, hit at %.3f %.3f %.3f", GetTargetName(), column, row,
+            info.GetHitPosition().x, info.GetHitPosition().y, info.GetHitPosition().z);
+    }
     tvk::HoleTextureStore::Get().Update(m_holes.id, 0, 0, m_holes.width, m_holes.height);
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Transform.h"
+#include "gameplay/objects/Target.h"
 #include "gameplay/objects/TargetPartHandler.h"
 #include "gameplay/objects/TargetRules.h"
 #include "gameplay/objects/TargetState.h"
@@ -42,6 +43,13 @@ TargetPartMark::~TargetPartMark()
 }
 
 void TargetPartMark::ReleaseHitmaps() { s_hitmaps.clear(); }
+
+const char* TargetPartMark::GetTargetName() const
+{
+    const Target* target = m_handler ? m_handler->GetOwner() : nullptr;
+    const char* name = target ? target->GetName() : nullptr;
+    return name ? name : "";
+}
 
 // ---- Loading
 

@@ -111,6 +111,8 @@ public:
     bool IsPart00Only();
 
     TargetPartHandler* GetHandler() const { return m_handler; }
+    // The name of the target that carries the mark ("" without one), for the trace.
+    const char* GetTargetName() const;
     void SetHandler(TargetPartHandler* handler) { m_handler = handler; }
     uint32_t GetFlags() const { return m_mark_flags; }
     int32_t GetHealth() const { return m_health; }

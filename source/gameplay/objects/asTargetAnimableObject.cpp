@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "anim/GeometrySet.h"
+#include "base/Log.h"
 #include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "foundation/RndGen.h"
@@ -216,6 +217,13 @@ void asTargetAnimableObject::ResetBreak()
 
 // ---- Flight
 
+const char* asTargetAnimableObject::OwnerName() const
+{
+    if (const TargetPartMark* mark = OwnerMark()) return mark->GetTargetName();
+    const char* name = m_owner_part ? m_owner_part->GetName() : nullptr;
+    return name ? name : "";
+}
+
 void asTargetAnimableObject::FlyPieces(float dt)
 {
     if (!m_container || m_node_count != int32_t(m_pieces.size())) return;
@@ -229,12 +237,15 @@ void asTargetAnimableObject::FlyPieces(float dt)
                 ShowNode(node, false);
                 m_pieces[size_t(node)].hidden = true;
             });
+            LOG("target piece %d of '%s': gone, its trail stopped", i, OwnerName());
             continue;
         }
         d.angles = d.angles + d.angular_velocity * dt;
         d.position = d.position + d.velocity * dt;
         d.lifetime -= dt;
         d.velocity.y -= kPieceGravity * dt;
+        LOG("target piece %d of '%s': flying at %.3f %.3f %.3f, %.2f s left", i, OwnerName(), d.position.x,
+            d.position.y, d.position.z, d.lifetime);
         MATRIX4 to_centre = MATRIX4::IdentityMatrix;
         to_centre.SetTranslation(VECTOR3(0.0f, 0.0f, 0.0f) - d.box.Centre());
         MATRIX4 turn = MATRIX4::IdentityMatrix;

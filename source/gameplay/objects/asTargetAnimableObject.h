@@ -93,6 +93,8 @@ private:
     void EnsurePieceTable();
     MATRIX4 RootMatrix() const;
     TargetPartMark* OwnerMark() const;
+    // The name of the owner mark's target (or of the owner part), for the trace.
+    const char* OwnerName() const;
     // Shows or hides the render block of a mesh node (other nodes draw nothing).
     void ShowNode(int32_t index, bool shown);
     void FlyPieces(float dt);

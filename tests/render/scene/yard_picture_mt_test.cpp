@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PlayerData.h"
-#include "core/SettingsData.h"
+#include "support/ProfileSetting.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
@@ -60,19 +59,9 @@ protected:
     void PrepareProfile(int quality)
     {
         Run("TVK_MAX_FRAMES=3");
-        const std::filesystem::path file = user.path() / "Profiles/Profile00/settings.dat";
-        const std::vector<uint8_t> saved = tvk::test::ReadWholeFile(file);
-        ASSERT_FALSE(saved.empty());
-        PlayerData::Create();
-        PDData sets[1];
-        sets[0].settings = new SettingsData;
-        ASSERT_TRUE(PlayerData::GetInstance()->Initialize(1, sets));
-        ASSERT_TRUE(PlayerData::GetInstance()->UpdateData(0, PlayerData::FLAGS_SETTINGS, saved.data(), int32_t(saved.size())));
-        ASSERT_TRUE(PlayerData::GetInstance()->SetSettingsParameter(0, "shadow_quality", std::to_string(quality).c_str()));
-        std::vector<uint8_t> bytes;
-        ASSERT_GT(PlayerData::GetInstance()->GetDataBuffer(0, PlayerData::FLAGS_SETTINGS, bytes), 0);
-        PlayerData::Destroy();
-        user.write("Profiles/Profile00/settings.dat", bytes);
+        std::string error;
+        ASSERT_TRUE(tvk::test::SetProfileSetting(user.path(), "shadow_quality", std::to_string(quality).c_str(), error))
+            << error;
     }
     std::string Run(const std::string& env)
     {

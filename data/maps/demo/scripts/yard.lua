@@ -23,3 +23,14 @@ loader:LoadAnimation("anim\\test\\wave.ani")
 -- The yard's particles: the fire pit (flames with smoke and sparks) and the gate's smoke source.
 loader:LoadParticle("particles\\demo\\fire_pit")
 loader:LoadParticle("particles\\demo\\smoke_source")
+
+-- ---- The shooting range (yard.lvl's "range_paper" and "range_plate") -----------------------------
+-- The targets' meshes, their materials and the sparks their broken pieces trail.
+loader:LoadMesh("Models\\targets\\rack.msh")
+loader:LoadMesh("Models\\targets\\arm.msh")
+loader:LoadMesh("Models\\targets\\paper.msh")
+loader:LoadMesh("Models\\targets\\plate.msh")
+loader:LoadMesh("Models\\targets\\plate_broken.msh")
+loader:LoadMaterial("materials\\targets\\paper.mtl")
+loader:LoadMaterial("materials\\targets\\plate.mtl")
+loader:LoadParticle("particles\\demo\\sparks")
