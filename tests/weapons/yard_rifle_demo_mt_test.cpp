@@ -135,8 +135,9 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
         // The HUD's game log lies over the left band at seven tenths of the height: the level's
         // start checkpoint says "Checkpoint saved." there in its first seconds.
         const bool game_log = y > h * 13 / 20 && y < h * 15 / 20;
-        // The HUD's objectives list lies over its top quarter: the range's "Hit the plate".
-        const bool objectives = y < h / 4;
+        // The HUD's objectives list (170 to 320 of the page's 720 rows, below the health bar, the
+        // compass and a boss's bar) lies over it while the range's "Hit the plate" is new.
+        const bool objectives = y >= h * 165 / 720 && y < h * 325 / 720;
         EXPECT_TRUE(game_log || objectives || IsBlack(scope, band / 2, y)) << "left band, row " << y;
         EXPECT_TRUE(IsBlack(scope, w - 1 - band / 2, y)) << "right band, row " << y;
     }
