@@ -299,6 +299,10 @@ public:
     const VECTOR3& GetAimedActorPos() const { return m_aimed_actor_pos; }
     int32_t GetAimedActorRBIndex() const { return m_aimed_actor_rb_index; }
     bool GetAimedWasLastAutoAim() const { return m_aimed_was_last_auto_aim; }
+    // What a shot asks of its shooter: the screen aim's shoot ray, and where the aimed object was
+    // caught. Without these the bullets keep the matrix they were made with.
+    bool GetScreenAim(VECTOR3& origin, VECTOR3& direction) override;
+    bool GetAimedObjectPos(VECTOR3& position, bool& auto_aim) override;
     float GetLastAimUpdateTime() const { return m_last_aim_update_time; }
     void SetLockedEnemyID(uint32_t id);
     DestroyableObject* GetLockedEnemy() const;

@@ -101,6 +101,24 @@ BaseObject* csControllerActorPlayer::GetAimedObject() const
     return world && m_aimed_object_id != kNoObject ? world->GetObjectByID(m_aimed_object_id) : nullptr;
 }
 
+bool csControllerActorPlayer::GetScreenAim(VECTOR3& origin, VECTOR3& direction)
+{
+    if (!m_camera_screen_aim) return false;
+    const VECTOR3 shoot = m_camera_screen_aim->GetShootDirection();
+    if (mtLengthSq(shoot) == 0.0f) return false;
+    origin = m_camera_screen_aim->GetShootPosition();
+    direction = Normalize(shoot);
+    return true;
+}
+
+bool csControllerActorPlayer::GetAimedObjectPos(VECTOR3& position, bool& auto_aim)
+{
+    if (!GetAimedObject()) return false;
+    position = m_aimed_actor_pos;
+    auto_aim = m_aimed_was_last_auto_aim;
+    return true;
+}
+
 BaseActor* csControllerActorPlayer::GetAimedActor() const
 {
     BaseObject* object = GetAimedObject();

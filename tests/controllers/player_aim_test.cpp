@@ -180,6 +180,15 @@ TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
         EXPECT_EQ(player.GetAimedObjectId(), c.aimed ? enemy->GetID() : 0xFFFFFFFFu) << c.name;
         EXPECT_EQ(player.GetAimedWasLastAutoAim(), c.aimed) << c.name;
         EXPECT_EQ(player.GetAimedActor(), c.aimed ? enemy : nullptr) << c.name;
+        // A shot asks the same through the actor's controller: where the caught object was hit.
+        ActorController& shooter = player;
+        VECTOR3 caught(-1.0f, -1.0f, -1.0f);
+        bool auto_aim = false;
+        EXPECT_EQ(shooter.GetAimedObjectPos(caught, auto_aim), c.aimed) << c.name;
+        if (c.aimed) {
+            EXPECT_NEAR(mtDistance(caught, player.GetAimedActorPos()), 0.0f, 1e-6f) << c.name;
+            EXPECT_TRUE(auto_aim) << c.name;
+        }
     }
     GuiHost::Install(nullptr);
 }

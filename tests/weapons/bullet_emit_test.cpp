@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "controllers/ControllerActorPlayer.h"
+#include "controllers/PlayerCameraScreenAim.h"
 #include "foundation/RndGen.h"
 #include "foundation/SessionManager.h"
 #include "scene/Camera.h"
@@ -142,6 +144,53 @@ TEST_F(BulletEmitTest, ShotsWithoutAnAimKeepTheMatrixTheyWereMadeWith)
         EXPECT_FALSE(bullet->GetEmitMatrix(out, 1.0f, false, nullptr, nullptr, 0, 1)) << c.what;
         bullet->UpdateEmitMatrix(1.0f, nullptr, nullptr, 0, 1);
         EXPECT_NEAR(mtDistance(bullet->GetCurrentMatrix().GetZVector(), start.GetZVector()), 0.0f, 1e-6f) << c.what;
+    }
+}
+
+// The player's own controller, not a stand-in: a shot from the hip after the player has turned
+// leaves along the new view (it once kept the +z of the matrix the bullet was made with, and only
+// its start turned with the player).
+class PlayerTurnedShotTest : public BulletFixture {
+protected:
+    PlayerTurnedShotTest()
+    {
+        actor = AddProbedActor(world, 1, INPUT_LOCAL_PLAYER);
+        player = new csControllerActorPlayer();
+        actor->SetControllerActor(player);
+        player->Initialize(actor);
+        bullets = Template("turned", "speed=\"100\"");
+    }
+
+    ProbedActor* actor = nullptr;
+    csControllerActorPlayer* player = nullptr;
+    wsBulletTemplate* bullets = nullptr;
+};
+
+TEST_F(PlayerTurnedShotTest, AHipShotLeavesAlongTheTurnedView)
+{
+    constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
+    struct Case {
+        float yaw, pitch;  // degrees
+    };
+    const Case cases[] = {{0.0f, 0.0f}, {90.0f, 0.0f}, {90.0f, 20.0f}, {225.0f, 340.0f}};
+    for (const Case& c : cases) {
+        player->SetYaw(c.yaw * kDeg, false);
+        player->SetPitch(c.pitch * kDeg, false);
+        player->GetCameraScreenAim()->UpdateShootMatrix();
+        const Camera* camera = actor->GetCamera();
+        ASSERT_NE(camera, nullptr);
+        const VECTOR3 view = camera->GetDirection();
+        // The view heads the way of the yaw, whatever the pitch.
+        EXPECT_NEAR(std::atan2(view.x, view.z), std::remainder(c.yaw * kDeg, 2.0f * std::numbers::pi_v<float>), 1e-4f)
+            << c.yaw << ", " << c.pitch;
+
+        wsBullet* bullet = Fire(bullets, VECTOR3(0.0f, 0.0f, 1.0f), actor);
+        bullet->UpdateEmitMatrix(1.0f, nullptr, nullptr, 0, 1);
+        const MATRIX4& m = bullet->GetCurrentMatrix();
+        EXPECT_NEAR(mtDistance(m.GetZVector(), view), 0.0f, 1e-4f) << c.yaw << ", " << c.pitch;
+        EXPECT_NEAR(mtDistance(bullet->GetVelocity(), view * 100.0f), 0.0f, 1e-2f) << c.yaw << ", " << c.pitch;
+        EXPECT_NEAR(mtDistance(m.GetTranslation(), camera->GetPosition() - view * 0.25f), 0.0f, 1e-4f)
+            << "a quarter unit behind the eye: " << c.yaw << ", " << c.pitch;
     }
 }
 
