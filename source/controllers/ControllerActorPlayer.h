@@ -335,10 +335,6 @@ public:
 
     // ---- The camera companions' host
     csPlayerCameraScreenAim* GetCameraScreenAim() override { return m_camera_screen_aim.get(); }
-    // The bullets' aim: the screen aim's shoot position and direction, and the point the aim ray
-    // caught on an aimable object (by auto-aim or not).
-    bool GetScreenAim(VECTOR3& origin, VECTOR3& direction) override;
-    bool GetAimedObjectPos(VECTOR3& position, bool& auto_aim) override;
     csPlayerCameraLerp* GetCameraLerp() override { return m_camera_lerp.get(); }
     csPlayerCameraLock* GetCameraLock() override { return m_camera_lock.get(); }
     csPlayerCameraSway* GetCameraSway() override { return m_camera_sway.get(); }

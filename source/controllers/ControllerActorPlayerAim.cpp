@@ -189,25 +189,6 @@ bool csControllerActorPlayer::FindAimAssistBone(BaseObject& winner, const VECTOR
     return true;
 }
 
-bool csControllerActorPlayer::GetScreenAim(VECTOR3& origin, VECTOR3& direction)
-{
-    if (!m_camera_screen_aim) return false;
-    const VECTOR3 shoot = m_camera_screen_aim->GetShootDirection();
-    const float length = mtLength(shoot);
-    if (!(length > 0.0f)) return false;
-    origin = m_camera_screen_aim->GetShootPosition();
-    direction = shoot * (1.0f / length);
-    return true;
-}
-
-bool csControllerActorPlayer::GetAimedObjectPos(VECTOR3& position, bool& auto_aim)
-{
-    if (m_aimed_object_id == kNoObject) return false;
-    position = m_aimed_actor_pos;
-    auto_aim = m_aimed_was_last_auto_aim;
-    return true;
-}
-
 void csControllerActorPlayer::UpdateAimedActor(float max_distance, float cone_angle)
 {
     if (!m_actor) return;
