@@ -35,6 +35,8 @@ public:
     // (logged) or its entry holds no function.
     BaseObject* createObject(const uint32_t& type);
     BaseObject* createObject(const baseString& name);
+    // Whether a class is registered under the id; asks without logging a miss.
+    bool hasFactoryMethod(uint32_t type) const { return !m_by_type.Find(type).IsEnd(); }
 
     ObjectFactory(const ObjectFactory&) = delete;
     ObjectFactory& operator=(const ObjectFactory&) = delete;

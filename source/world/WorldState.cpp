@@ -23,6 +23,7 @@
 #include "objects/BaseObject.h"
 #include "objects/ControllableObject.h"
 #include "objects/GeometricObject.h"
+#include "objects/ObjectFactory.h"
 #include "script/GlobalState.h"
 #include "script/luaScriptManager.h"
 #include "world/World.h"
@@ -165,6 +166,9 @@ bool World::SaveObjects(SavedGame& save, scStream& stream)
 
     if (!save.CreateChunk(kObjectsChunk)) return false;
     for (BaseObject* object : candidates) {
+        // A run-time object no factory can make again (an item a spawner put in the level: the
+        // spawner brings its item back itself) would fail every load of the checkpoint.
+        if (object->IsRuntime() && !ObjectFactory::getInstance().hasFactoryMethod(object->GetType())) continue;
         stream.Reset(0);
         if (!object->SaveState(stream)) return false;
         const uint32_t length = stream.GetDataSize();

@@ -196,6 +196,34 @@ TEST_F(WorldStateTest, AnObjectThatSavesNothingHasNoRecordAndTheCheckpointStillS
     EXPECT_TRUE(LoadCheckpoint(*world, image));
 }
 
+// A padded object of a type no factory knows, as an item spawned by a spawner is.
+class UnmadePaddedObject : public PaddedObject {
+public:
+    UnmadePaddedObject() { SetType(kPaddedObjectType + 1); }
+};
+
+TEST_F(WorldStateTest, ARunTimeObjectNoFactoryMakesHasNoRecordAndTheCheckpointRestores)
+{
+    std::vector<uint8_t> image;
+    {
+        std::unique_ptr<World> world = LoadLevel();
+        auto* item = new UnmadePaddedObject();
+        item->SetFlag(BaseObject::FLAG_RUNTIME);
+        item->GenerateID();
+        world->AddObjectToWorld(item, false);
+        image = SaveCheckpoint(*world);
+        for (luaScript* script : scripts) runtime.manager().destroyScript(script);
+        scripts.clear();
+    }
+    ASSERT_FALSE(image.empty()) << "the save went through";
+    CheckpointChunks chunks = SplitCheckpoint(image);
+    const std::vector<Record> records = Records(ChunkData(chunks, "Objects"));
+    ASSERT_EQ(records.size(), 5u) << "the level's five objects, nothing for the unmade one";
+    for (const Record& r : records) EXPECT_NE(r.id, 0xFFFFFFFFu);
+    std::unique_ptr<World> world = LoadLevel();
+    EXPECT_TRUE(LoadCheckpoint(*world, image));
+}
+
 TEST_F(WorldStateTest, AWorldWithoutSaveableObjectsRestoresAnEmptyObjectsChunk)
 {
     std::vector<uint8_t> image;
