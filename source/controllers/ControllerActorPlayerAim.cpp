@@ -113,7 +113,9 @@ bool csControllerActorPlayer::GetScreenAim(VECTOR3& origin, VECTOR3& direction)
 
 bool csControllerActorPlayer::GetAimedObjectPos(VECTOR3& position, bool& auto_aim)
 {
-    if (!GetAimedObject()) return false;
+    // The caught point is a stored place: it answers while the aim holds an object id (the range's
+    // paper is hit at the point the aim ray caught, not along the bare screen ray).
+    if (m_aimed_object_id == kNoObject) return false;
     position = m_aimed_actor_pos;
     auto_aim = m_aimed_was_last_auto_aim;
     return true;
