@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "files/SavedGame.h"
@@ -43,6 +44,21 @@ protected:
         BuildCheckpointLevel(*world, 5);
         scripts.push_back(runtime.manager().createNewScript(world->GetObjectByID(1)));
         return world;
+    }
+    // The level's checkpoint with `objects` added to the world first (given their ids); the level's
+    // world and script are gone afterwards.
+    std::vector<uint8_t> SaveLevelWith(std::initializer_list<BaseObject*> objects)
+    {
+        std::vector<uint8_t> image;
+        std::unique_ptr<World> world = LoadLevel();
+        for (BaseObject* object : objects) {
+            object->GenerateID();
+            world->AddObjectToWorld(object, false);
+        }
+        image = SaveCheckpoint(*world);
+        for (luaScript* script : scripts) runtime.manager().destroyScript(script);
+        scripts.clear();
+        return image;
     }
 
     ObjectStatics statics;
@@ -174,19 +190,10 @@ public:
 
 TEST_F(WorldStateTest, AnObjectThatSavesNothingHasNoRecordAndTheCheckpointStillSaves)
 {
-    std::vector<uint8_t> image;
-    {
-        std::unique_ptr<World> world = LoadLevel();
-        for (const bool runtime : {false, true}) {
-            auto* silent = new StatelessObject();
-            if (runtime) silent->SetFlag(BaseObject::FLAG_RUNTIME);
-            silent->GenerateID();
-            world->AddObjectToWorld(silent, false);
-        }
-        image = SaveCheckpoint(*world);
-        for (luaScript* script : scripts) runtime.manager().destroyScript(script);
-        scripts.clear();
-    }
+    auto* placed = new StatelessObject();
+    auto* spawned = new StatelessObject();
+    spawned->SetFlag(BaseObject::FLAG_RUNTIME);
+    const std::vector<uint8_t> image = SaveLevelWith({placed, spawned});
     ASSERT_FALSE(image.empty()) << "the save went through";
     CheckpointChunks chunks = SplitCheckpoint(image);
     const std::vector<Record> records = Records(ChunkData(chunks, "Objects"));
@@ -204,17 +211,9 @@ public:
 
 TEST_F(WorldStateTest, ARunTimeObjectNoFactoryMakesHasNoRecordAndTheCheckpointRestores)
 {
-    std::vector<uint8_t> image;
-    {
-        std::unique_ptr<World> world = LoadLevel();
-        auto* item = new UnmadePaddedObject();
-        item->SetFlag(BaseObject::FLAG_RUNTIME);
-        item->GenerateID();
-        world->AddObjectToWorld(item, false);
-        image = SaveCheckpoint(*world);
-        for (luaScript* script : scripts) runtime.manager().destroyScript(script);
-        scripts.clear();
-    }
+    auto* item = new UnmadePaddedObject();
+    item->SetFlag(BaseObject::FLAG_RUNTIME);
+    const std::vector<uint8_t> image = SaveLevelWith({item});
     ASSERT_FALSE(image.empty()) << "the save went through";
     CheckpointChunks chunks = SplitCheckpoint(image);
     const std::vector<Record> records = Records(ChunkData(chunks, "Objects"));
