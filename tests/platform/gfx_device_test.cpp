@@ -779,6 +779,22 @@ TEST_F(GfxDeviceTest, DrawsReadingPastTheBoundVerticesAreRefused)
         EXPECT_EQ(result, c.expected) << c.what;
         EXPECT_EQ(h->Pixel(1, 1) == kRed, c.expected == Result::Ok) << c.what << ": only an accepted draw draws";
     }
+
+    // The check follows the indices written after a draw accepted the same span: an index moved
+    // past the vertices is refused, and moved back accepted again.
+    dev().SetStreamSource(0, vertices.get(), 0, sizeof(ColorVertex));
+    const uint16_t past[3] = {0, 1, 3};
+    for (const uint16_t* written : {past, order}) {
+        ASSERT_EQ(indices->Lock(0, 6, &data, 0), Result::Ok);
+        std::memcpy(data, written, 6);
+        indices->Unlock();
+        EXPECT_EQ(dev().DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 3, 0, 1),
+                  written == past ? Result::InvalidCall : Result::Ok);
+    }
+    // A read-only lock writes nothing: the span stays accepted.
+    ASSERT_EQ(indices->Lock(0, 6, &data, Lock::ReadOnly), Result::Ok);
+    indices->Unlock();
+    EXPECT_EQ(dev().DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 3, 0, 1), Result::Ok);
     dev().SetStreamSource(0, nullptr, 0, 0);
     dev().SetIndices(nullptr);
 }

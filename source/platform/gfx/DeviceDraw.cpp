@@ -591,16 +591,10 @@ bool Device::VerticesInBuffers(int64_t first, uint64_t count)
 
 bool Device::IndicesInRange(uint32_t start, uint32_t count, uint32_t minIndex, uint32_t vertexCount) const
 {
-    const std::vector<uint8_t>& copy = m_indices->m_memory;
-    if (copy.empty()) return true;
-    const uint64_t end = uint64_t(minIndex) + vertexCount;
-    auto scan = [&](const auto* indices) {
-        for (uint32_t i = 0; i < count; ++i)
-            if (indices[start + i] < minIndex || indices[start + i] >= end) return false;
-        return true;
-    };
-    if (m_indices->GetFormat() == Format::Index32) return scan(reinterpret_cast<const uint32_t*>(copy.data()));
-    return scan(reinterpret_cast<const uint16_t*>(copy.data()));
+    if (m_indices->m_memory.empty() || count == 0) return true;
+    uint32_t lowest = 0, highest = 0;
+    m_indices->SpanExtent(start, count, lowest, highest);
+    return lowest >= minIndex && uint64_t(highest) < uint64_t(minIndex) + vertexCount;
 }
 
 bool Device::PrepareDraw()

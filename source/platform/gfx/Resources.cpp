@@ -335,6 +335,7 @@ Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
     if (m_device) m_device->log("Lock #%u %u %u 0x%x", serial(), offset, size, flags);
     m_locked = true;
     m_readOnly = (flags & Lock::ReadOnly) != 0;
+    if (!m_readOnly) ++m_writeLocks;
     m_lockOffset = offset;
     m_lockSize = size;
     if (!m_memory.empty()) {
@@ -391,6 +392,28 @@ VertexBuffer::VertexBuffer(Device* device, uint32_t size, uint32_t usage, Pool p
 IndexBuffer::IndexBuffer(Device* device, uint32_t size, uint32_t usage, Format format, Pool pool)
     : Buffer(device, GL_ELEMENT_ARRAY_BUFFER, size, usage, pool), m_format(format)
 {
+}
+
+void IndexBuffer::SpanExtent(uint32_t start, uint32_t count, uint32_t& lowest, uint32_t& highest) const
+{
+    KnownSpan& slot = m_knownSpans[(start * 2654435761u ^ count) % m_knownSpans.size()];
+    if (slot.known && slot.start == start && slot.count == count && slot.writeLocks == m_writeLocks) {
+        lowest = slot.lowest;
+        highest = slot.highest;
+        return;
+    }
+    auto walk = [&](const auto* indices) {
+        lowest = UINT32_MAX;
+        highest = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t index = indices[start + i];
+            lowest = std::min(lowest, index);
+            highest = std::max(highest, index);
+        }
+    };
+    if (m_format == Format::Index32) walk(reinterpret_cast<const uint32_t*>(m_memory.data()));
+    else walk(reinterpret_cast<const uint16_t*>(m_memory.data()));
+    slot = {start, count, lowest, highest, m_writeLocks, true};
 }
 
 // ---------------------------------------------------------------------------------------------

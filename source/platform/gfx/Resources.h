@@ -14,6 +14,7 @@
 // the device, are lost with it, and must all be released before the device can be reset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -200,6 +201,9 @@ protected:
     std::vector<uint8_t> m_memory;  // managed and system-memory buffers
     bool m_locked = false, m_mapped = false, m_readOnly = false;
     uint32_t m_lockOffset = 0, m_lockSize = 0;
+    // Counts the locks that may have written the contents: what was worked out from them is
+    // stale once it moves.
+    uint32_t m_writeLocks = 0;
     friend class Device;
 };
 
@@ -216,7 +220,18 @@ public:
 private:
     friend class Device;
     IndexBuffer(Device* device, uint32_t size, uint32_t usage, Format format, Pool pool);
+    // The smallest and largest index among `count` indices from `start` of the system-memory copy.
+    // A mesh draws the same spans pass after pass, so the extents are remembered until the next
+    // lock that may write: the draw check then costs a look-up instead of a walk of every index.
+    void SpanExtent(uint32_t start, uint32_t count, uint32_t& lowest, uint32_t& highest) const;
+
+    struct KnownSpan {
+        uint32_t start = 0, count = 0, lowest = 0, highest = 0;
+        uint32_t writeLocks = 0;
+        bool known = false;
+    };
     Format m_format;
+    mutable std::array<KnownSpan, 64> m_knownSpans{};
 };
 
 class VertexDeclaration final : public Resource {
