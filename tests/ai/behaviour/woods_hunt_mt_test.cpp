@@ -29,8 +29,10 @@ namespace tvk::test {
 namespace {
 
 // World seconds each run plays: the hunt as far as the first bite and its end, and the shorter
-// runs that only compare the deer's grazing and flight.
-constexpr const char* kHuntSeconds = "58";
+// runs that only compare the deer's grazing and flight. The run is the same in every build (fixed
+// step, seed, input script): the first bite lands at 48.3 s, so the sanitized builds, which play
+// the woods several times slower, stop soon after it.
+constexpr const char* kHuntSeconds = kSanitizedBuild ? "50" : "58";
 constexpr const char* kDeerSeconds = "40";
 constexpr float kDeerCompareUntil = 38.0f;
 const char* const kDeer[] = {"deer_1", "deer_2", "deer_3", "deer_4", "deer_5"};
