@@ -3,8 +3,10 @@
 //
 //   test_<area> --tvk_source=<area>/<name>_test.cpp
 //
-// runs exactly the tests defined in that file, as if it were a program of its own. Without
-// --tvk_source the program runs every test of the area (GoogleTest's own flags work as usual).
+// runs exactly the tests defined in that file, as if it were a program of its own. Several files,
+// separated by commas, run together in one process (the quick files of an area share one start of
+// the program, which costs a second or more under the sanitizers). Without --tvk_source the
+// program runs every test of the area (GoogleTest's own flags work as usual).
 //
 // Two files of one program that define a test of the same full name would each run the other's
 // test under the name filter; the program refuses to run at all then, naming both files.
@@ -13,7 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,9 +40,13 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
 
     std::string source;
+    std::vector<std::string> sources;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], kSourceFlag, sizeof(kSourceFlag) - 1) == 0) {
             source = argv[i] + sizeof(kSourceFlag) - 1;
+            std::istringstream list(source);
+            for (std::string one; std::getline(list, one, ',');)
+                if (!one.empty()) sources.push_back(one);
         } else {
             std::fprintf(stderr, "unknown argument \"%s\" (expected %s<area>/<name>_test.cpp)\n", argv[i], kSourceFlag);
             return 2;
@@ -51,6 +60,7 @@ int main(int argc, char** argv)
 
     const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
     std::map<std::string, std::string> file_of_test;
+    std::set<std::string> sources_found;
     std::string filter;
     bool clash = false;
     for (int i = 0; i < unit.total_test_suite_count(); ++i) {
@@ -64,15 +74,22 @@ int main(int argc, char** argv)
                              known->second.c_str(), info.file());
                 clash = true;
             }
-            if (!source.empty() && NamesSource(info.file(), source)) filter += (filter.empty() ? "" : ":") + name;
+            for (const std::string& wanted : sources) {
+                if (!NamesSource(info.file(), wanted)) continue;
+                filter += (filter.empty() ? "" : ":") + name;
+                sources_found.insert(wanted);
+            }
         }
     }
     if (clash) return 1;
     if (!source.empty()) {
-        if (filter.empty()) {
-            std::fprintf(stderr, "no test of this program is defined in %s\n", source.c_str());
-            return 1;
+        bool missing = sources.empty();
+        for (const std::string& wanted : sources) {
+            if (sources_found.count(wanted)) continue;
+            std::fprintf(stderr, "no test of this program is defined in %s\n", wanted.c_str());
+            missing = true;
         }
+        if (missing) return 1;
         GTEST_FLAG_SET(filter, filter);
     }
     return RUN_ALL_TESTS();
