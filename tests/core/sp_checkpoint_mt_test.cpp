@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -45,6 +46,7 @@ constexpr const char* kMaxFrames = "TVK_MAX_FRAMES=9000";
 constexpr int kFirstLevelKey = 120, kLastLevelKey = 8800;
 constexpr int kMenuKeysEvery = 200, kMenuShotDelay = 15;
 constexpr int kFireEvery = 15;
+constexpr const char* kRagdollSettled = "Mesh 'ragdoll': ragdoll settled at height ";
 // The rounds of the yard rifle's magazine.
 constexpr int kRifleMagazine = 5;
 
@@ -168,7 +170,8 @@ struct CheckpointRound {
         const std::string load =
             user.write("load.txt", std::string(kToMainMenu) + "60 down Up\n61 up Up\n70 down Enter\n71 up Enter\n").string();
         loaded_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(load),
-                                           GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED"}, &loaded_log);
+                                           GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED", kRagdollSettled},
+                                           &loaded_log);
 
         // The same from a checkpoint that asks for the weapon selection: Down to the pistol, Enter,
         // then W held out of the ring.
@@ -317,6 +320,20 @@ TEST(SpCheckpointRound, LoadCheckpointFromTheMainMenuPutsThePlayerBack)
         for (int axis = 2; axis <= 4; ++axis) EXPECT_NEAR(std::stof(b[axis]), std::stof(a[axis]), 0.01f) << then[i];
     }
     EXPECT_GE(crates, 2) << "crate_high and crate_low";
+
+    // The yard's ragdoll (a figure of five loose bodies) comes back lying where it lay: it does not
+    // stand up and fall all over again, and it settles at the height it had.
+    const std::regex ragdoll(R"re("ragdoll" lies at \S+ (\S+) \S+)re");
+    float ragdoll_then = -1.0f;
+    for (const std::string& line : then) {
+        std::smatch m;
+        if (std::regex_match(line, m, ragdoll)) ragdoll_then = std::stof(m[1]);
+    }
+    ASSERT_GE(ragdoll_then, 0.0f) << "the ragdoll lies on the ground by the save";
+    const size_t falls = FindInRun(log, "Mesh 'ragdoll': falls as a ragdoll from height ", restored);
+    EXPECT_LT(std::stof(log.substr(log.find("height ", falls) + 7)), ragdoll_then + 0.05f) << log.substr(falls, 80);
+    const size_t settled = FindInRun(log, kRagdollSettled, restored);
+    EXPECT_NEAR(std::stof(log.substr(settled + std::strlen(kRagdollSettled))), ragdoll_then, 0.05f);
 
     // The rifle as it was: the rounds left in its magazine after the shots, and its reserve.
     const Rounds rounds_then = RoundsOf(then), rounds_now = RoundsOf(now);
