@@ -1,9 +1,12 @@
 #include "GameDependent_Talvek.h"
 
+#include <strings.h>
+
 #include "TalvekPlayerData.h"
 #include "base/Log.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
+#include "weapons/wsInventory.h"
 #include "world/World.h"
 
 void GameDependent_Talvek::InitPlayerData() { InitTalvekPlayerData(); }
@@ -26,4 +29,23 @@ void GameDependent_Talvek::OnLevelEnd(int result)
     LOG("rules: the level ended (%d), back to the main menu", result);
     menu->SetParameter("DestroyWorld", "1");
     gsm->ChangeState("MainMenu", true);
+}
+
+void GameDependent_Talvek::Initialize()
+{
+    GameDependentIface::Initialize();
+    wsInventory::UseResourceStreamer() = true;
+    wsInventory::WeaponsLevelTransfer() = false;
+    wsInventory::SelectionScreen() = true;
+}
+
+void GameDependent_Talvek::OnLoadingTask(const char* map_file)
+{
+    GameDependentIface::OnLoadingTask(map_file);
+    GameStateManager* gsm = GameStateManager::GetInstance();
+    const gsBaseGameState* load = gsm ? gsm->GetState("LoadMap") : nullptr;
+    const gsBaseGameState* before = load ? load->GetPreviousState() : nullptr;
+    const bool chosen = before && before->GetName() && strcasecmp(before->GetName(), "WeaponSelection") == 0;
+    wsInventory::SelectionScreen() = chosen;
+    LOG("rules: \"%s\" begins %s", map_file ? map_file : "", chosen ? "with the chosen weapons" : "with its own weapons");
 }

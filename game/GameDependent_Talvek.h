@@ -24,4 +24,9 @@ public:
     bool IsBreatheCameraSway() override;
     // The demo names no next map: a finished level goes back to the main menu, its world destroyed.
     void OnLevelEnd(int result) override;
+    // The inventories' settings of this title: weapons stream with the map, nothing is carried
+    // from one level to the next.
+    void Initialize() override;
+    // A level that begins on the weapon selection takes the chosen weapons instead of its own.
+    void OnLoadingTask(const char* map_file) override;
 };

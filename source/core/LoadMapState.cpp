@@ -28,6 +28,8 @@
 #include "foundation/scStream.h"
 #include "script/GameParams.h"
 #include "script/GlobalState.h"
+#include "weapons/wsGSInventory.h"
+#include "weapons/wsInventory.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
 
@@ -107,8 +109,12 @@ void gsLoadMap::BeginLoad()
     m_logged_progress = -1;
     g_world_internal_reset = false;
     const bool world_existed = g_world != nullptr;
-    if (g_world && g_world->GetObjectList().GetCount() > 0) g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
-    // Otherwise the inventories carried between levels are cleared here once weapons exist.
+    if (g_world && g_world->GetObjectList().GetCount() > 0) {
+        g_world_internal_reset = GameParams::WORLD_INTERNAL_RESET_ENABLED;
+    } else {
+        wsInventory::GetTransferState().Clear();
+        wsInventory::GetMapState().Clear();
+    }
     // The destruction task clears the flag as it deletes the world, so it is read before the task
     // starts.
     const bool internal_reset = g_world_internal_reset;
@@ -368,8 +374,8 @@ bool gsLoadMap::LoadGameState(SavedGame* save)
                 ok = !params || params->LoadState(stream);
             }
         }
+        // A restored level is logged once its player's inventory is back too (the map loader).
         if (!ok) LOG("load map: the saved game could not be restored");
-        else tvk::checkpoint::LogPlayerPlace(*g_world, "restored");
     }
     // Closed and deleted in every case, so that it is never restored twice.
     if (save == m_saved_game) ReleaseSavedGame();
@@ -394,7 +400,11 @@ bool gsLoadMap::LoadStartupState(SavedGame* save)
             const int size = save->LoadChunk("InventoryGlobalState", buffer.get(), int(RESTORE_BUFFER_SIZE));
             if (size < 0) save->CloseChunk();
             ok = size >= 0;
-            // The carried inventory restores itself from the stream here once weapons exist.
+            // The inventory carried into the level (a damaged record fails and changes nothing).
+            if (ok) {
+                stream.Reset(uint32_t(size));
+                ok = wsInventory::GetTransferState().Load(&stream);
+            }
         }
         if (!ok) LOG("load map: the start-up checkpoint could not be restored");
     }

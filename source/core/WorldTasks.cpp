@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "actors/baTemplateManager.h"
 #include "ai/behaviour/AIActionPoint.h"
+#include "core/Checkpoint.h"
 #include "core/CoreSeams.h"
 #include "core/GameCore.h"
 #include "core/GuiCalls.h"
@@ -27,6 +29,10 @@
 #include "objects/BaseObject.h"
 #include "render/Renderer.h"
 #include "script/luaScriptManager.h"
+#include "weapons/wsActorWeapons.h"
+#include "weapons/wsInventory.h"
+#include "weapons/wsItemsList.h"
+#include "weapons/wsWeaponsCollector.h"
 #include "world/InternalReset.h"
 #include "world/World.h"
 
@@ -43,6 +49,29 @@ gsLoadMap* LoadMapState()
 {
     GameStateManager* gsm = GameStateManager::GetInstance();
     return gsm ? dynamic_cast<gsLoadMap*>(gsm->GetState("LoadMap")) : nullptr;
+}
+
+// The weapons a level's objects ask for while it loads wait in a fresh collector for the map's
+// weapon streaming (a world reset in place keeps what its actors hold).
+void BeginCollectingWeapons(bool internal)
+{
+    wsWeaponsCollector::create();
+    if (!internal && wsInventory::UseResourceStreamer()) wsInventory::CollectingWeapons() = true;
+}
+
+// A restored checkpoint's player holds what he held at the save, not what the level gives him.
+void RestoreCheckpointInventory()
+{
+    auto* player = g_world ? dynamic_cast<Actor*>(g_world->GetLocalPlayer()) : nullptr;
+    if (player && g_sp_actor_weapons) g_sp_actor_weapons->RestoreStoredInventory(player);
+    if (g_world) tvk::checkpoint::LogPlayerPlace(*g_world, "restored");
+}
+
+void CompleteLoaderJobs(ResourceLoader* loader)
+{
+    if (!loader) return;
+    loader->completeDestroyJobs();
+    loader->proccessLoadGroupJobs(0);
 }
 
 }  // namespace
@@ -127,6 +156,7 @@ bool GameLoaderTask::LoadLevelFile()
     }
     const uint32_t version = tvk::ReadLevelVersion(file.get());
     LOG("map loader: level \"%s\", version %u", m_map_file.c_str(), version);
+    wsItemsList::PreMapLoad();
     BaseObject::SetLoadingState(true);
     g_world->Load(file.get(), version, nullptr);
     g_world->Initialize(file.get(), version);
@@ -153,6 +183,7 @@ bool GameLoaderTask::LoadMap()
             return false;
         }
     }
+    BeginCollectingWeapons(internal);
 
     bool opened = true;
     if (internal && g_world) {
@@ -162,41 +193,45 @@ bool GameLoaderTask::LoadMap()
         if (streamer) streamer->CloseStream(true);
     }
     ResourceLoader* loader = ResourceLoader::getInstance();
-    if (loader) {
-        loader->completeDestroyJobs();
-        loader->proccessLoadGroupJobs(0);
-    }
+    CompleteLoaderJobs(loader);
 
     if (opened && !(g_game_core && g_game_core->IsStreamCapture())) {
         g_world->postLoadUpdate();
-        if (gsLoadMap* state = LoadMapState()) {
-            const bool saved = state->GetParameterPtr("SAVED_GAME") != nullptr;
-            const bool* startup = static_cast<const bool*>(state->GetParameterPtr("STARTUP_CHECKPOINT"));
+        if (SessionManager::IsMultiplayer()) {
+            // A multiplayer session's catalogue loads the weapons itself.
+            wsInventory::CollectingWeapons() = false;
+            wsItemsList::LoadWeapons(false);
+        } else {
+            gsLoadMap* state = LoadMapState();
+            const bool saved = state && state->GetParameterPtr("SAVED_GAME") != nullptr;
+            const bool* startup = state ? static_cast<const bool*>(state->GetParameterPtr("STARTUP_CHECKPOINT")) : nullptr;
             const bool startup_checkpoint = startup && *startup;
             bool restored = true;
             if (saved) restored = state->LoadSavedGame();
             if (!restored) {
                 // A level restored in part is never handed over: it is loaded again without the
-                // checkpoint.
+                // checkpoint (its weapons collected afresh: the first load's takers are gone).
                 LOG("map loader: the checkpoint of \"%s\" could not be restored; the level is loaded again without it",
                     m_map_file.c_str());
                 tvk::ConsoleLog("The checkpoint could not be restored: the level starts from its beginning.");
                 delete g_world;
                 g_world = nullptr;
+                BeginCollectingWeapons(false);
                 opened = LoadLevelFile();
-                if (loader) {
-                    loader->completeDestroyJobs();
-                    loader->proccessLoadGroupJobs(0);
-                }
+                CompleteLoaderJobs(loader);
+            }
+            if (opened) {
+                wsInventory::doLoadItems();
+                if (restored && saved && !startup_checkpoint) RestoreCheckpointInventory();
             }
             if (loader) {
                 loader->completeDestroyJobs();
                 loader->completeLoadJobs();
             }
             if (opened) g_world->postLoadUpdate();
-            if (restored && (saved || startup_checkpoint)) {
+            if (state && restored && (saved || startup_checkpoint)) {
                 m_checkpoint_loaded = true;
-            } else if (GameCore::gdiface && GameCore::gdiface->IsInitialSaveEnabled()) {
+            } else if (state && GameCore::gdiface && GameCore::gdiface->IsInitialSaveEnabled()) {
                 GameStateManager* gsm = GameStateManager::GetInstance();
                 gsBaseGameState* play = gsm ? gsm->GetState("GameSPBase") : nullptr;
                 if (play && GameCore::gdiface->isShootingGallery()) play->SetParameter("HideSaving", "");
@@ -205,11 +240,10 @@ bool GameLoaderTask::LoadMap()
         }
     }
 
-    if (loader) {
-        loader->completeDestroyJobs();
-        loader->proccessLoadGroupJobs(0);
-    }
+    wsItemsList::PostMapLoad();
+    CompleteLoaderJobs(loader);
     BaseObject::SetLoadingState(false);
+    wsWeaponsCollector::destroy();
     // The level's objects have read their templates; the next level reads its own afresh.
     if (!SessionManager::IsMultiplayer()) baTemplateManager::releaseAll();
     // The action points have built their trees; the next level's points read their files afresh.

@@ -292,6 +292,8 @@ private:
     void Pushed();
     // Logs where a ragdoll (a simulated mesh of several bodies) starts falling and where it settles.
     void TraceRagdollHeight();
+    // A restored ragdoll lies again as the level placed it, its box centred on the saved centre.
+    void PutRestoredRagdollBack();
     void DeclareProperties();
     void RegisterForAdvance();
     void UnregisterFromAdvance();

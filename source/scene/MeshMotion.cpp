@@ -94,6 +94,22 @@ void Mesh::TraceRagdollHeight()
     m_ragdoll_height = height;
 }
 
+void Mesh::PutRestoredRagdollBack()
+{
+    asPhysicalAnimableObject* physical = PhysicalLayerOf(m_animable.get());
+    if (!physical || !physical->IsAllDynamic() || physical->GetBodyCount() < 2) return;
+    // Its saved matrix is the centre of its pose's box without a turn, which places no body:
+    // reseated under it, the figure would stand up in its modelled pose and fall all over again.
+    // The bodies' own poses are not saved, so the figure comes back turned as the level placed it
+    // (lying), its box centred where the saved one was.
+    const VECTOR3 centre = GetPosition();
+    MATRIX4 placement = GetBaseMatrix();
+    SetCurrentMatrix(placement);
+    Update(0.0f);
+    placement.SetTranslation(placement.GetTranslation() + (centre - GetPosition()));
+    SetCurrentMatrix(placement);
+}
+
 void Mesh::checkRegUnregAdvanceTime()
 {
     if (GetPhySystem()->IsActive(-1) || GetMotion() == M_KEYFRAMED) RegisterForAdvance();

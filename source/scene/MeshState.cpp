@@ -82,6 +82,7 @@ bool Mesh::LoadState(scStream& stream)
     if (!stream.ReadDWord(motion)) return false;
     if (motion != GetMotion()) SetMotion(motion);
     if (HasDynamicBlock(motion) && !LoadDynamicState(stream)) return false;
+    PutRestoredRagdollBack();
     bool has_clip = false;
     if (!stream.ReadFlag(has_clip)) return false;
     if (has_clip) {

@@ -302,13 +302,6 @@ bool wsActorWeapons::LoadSelectedItems(Actor* actor, bool check)
     return finish();
 }
 
-bool wsActorWeapons::LoadInventory(Actor* actor)
-{
-    // No stored inventory state exists until the inventory keeps one, so there is nothing usable.
-    (void)actor;
-    return false;
-}
-
 // ---- The join message ----------------------------------------------------------------------------
 
 void wsActorWeapons::PackInventoryNetData(wsInventoryNetData& data) const

@@ -8,8 +8,8 @@
 // single-player choice is `g_sp_actor_weapons` (made with the catalogue).
 //
 // The inventory is reached through `tvk::ActorInventorySeam`, which the game core answers from the
-// actor's inventory; the stored inventory states (the transfer and map states) come with the
-// inventory's stored state, and with them the loading from a stored state.
+// actor's inventory; the loading from a stored state (wsActorWeaponsStored.cpp) fills the actor's
+// own inventory from the inventory's stored records.
 //
 // Main thread (or the map-loading task while the main thread only draws the loading page).
 #pragma once
@@ -23,6 +23,7 @@
 class Actor;
 struct wsEquipmentInfo;
 class wsItem;
+class wsInventory;
 class wsItemInfo;
 struct wsSlotInfo;
 
@@ -86,9 +87,15 @@ public:
     // Lists every weapon and grenade the map allows.
     void CollectMapItems();
     bool LoadSelectedItems(Actor* actor, bool check);
-    // Fills the inventory from its stored state: none is kept until the inventory exists, so the
-    // answer is false.
+    // Fills the actor's inventory from the stored state (the map state when usable, else the
+    // transfer state): false without an actor, an inventory or a usable state. While inventories
+    // stream their resources the map load's own step brings the weapons, and only the hidden
+    // weapon is applied here.
     bool LoadInventory(Actor* actor);
+    // After the map load's weapon streaming: the player of a restored checkpoint holds again what
+    // the stored state holds (its weapons with their rounds, its ammunition, its chosen weapon);
+    // false without an inventory or a usable state.
+    bool RestoreStoredInventory(Actor* player);
     void LoadInventoryFromStream() {}
 
     void PackInventoryNetData(wsInventoryNetData& data) const;
@@ -109,6 +116,9 @@ private:
     void LoadSpawnedWeapons(bool collecting);
     void LoadEntitiesWeapons(bool collecting);
     void LoadSelectedItemsFnc();
+    // The stored state's weapons, ammunition and choice into the inventory (loading mode).
+    void LoadInventoryFnc(wsInventory& inventory);
+    void LoadInventoryFromMap(Actor* actor, wsInventory& inventory);
     void LoadWeaponItem(wsItemInfo* item);
     void LoadAttachment(wsItemInfo* item, wsItem* weapon, wsEquipmentInfo* equipment);
     void DeleteChoices();

@@ -246,6 +246,9 @@ public:
     // active weapon is busy with something other than standing or aiming, or cannot change.
     bool ActivateMountedWeapon(tvk::HeldMountedWeapon* mounted, bool force);
     void DeactivateMountedWeapon();
+    // A loaded save's held gun is manned again (forced): nothing when none was held or its object
+    // is no mounted gun.
+    void RestoreMountedWeapon();
     tvk::HeldMountedWeapon* GetMountedWeapon() const { return m_mounted; }
     void SetMountedWeaponInRange(bool on) { m_mounted_in_range = on; }
     bool IsMountedWeaponInRange() const { return m_mounted_in_range; }
@@ -279,6 +282,9 @@ public:
     // is on).
     void StoreState(wsGSInventory* record) const;
     void StoreTransferState(bool /*unused*/) const;
+    // The record a stored inventory is filled from: the map state when valid, else the transfer
+    // state.
+    static const wsGSInventory& GetStateToLoad();
     // The level transfer is on and the transfer or the map state is valid.
     static bool fpWeaponsWillBeTransfered();
     // Whether a level's predefined weapons are accepted: not when the transfer brings a valid

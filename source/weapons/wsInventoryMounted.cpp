@@ -4,6 +4,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
 #include "controllers/ControllerActorPlayer.h"
+#include "objects/BaseObject.h"
 #include "render/Renderer.h"
 #include "weapons/HeldMountedWeapon.h"
 #include "weapons/wsInventory.h"
@@ -112,4 +113,12 @@ void wsInventory::DeactivateMountedWeapon()
 void wsInventory::DoDestruct(float damage)
 {
     if (m_mounted) m_mounted->DoDestruct(damage);
+}
+
+void wsInventory::RestoreMountedWeapon()
+{
+    if (m_saved_mounted_id == kNoObjectId) return;
+    // The gun is a level object that is also the held gun the inventory knows.
+    auto* mounted = dynamic_cast<tvk::HeldMountedWeapon*>(BaseObject::GetObjectFromID(m_saved_mounted_id));
+    if (mounted) ActivateMountedWeapon(mounted, true);
 }

@@ -59,6 +59,11 @@ void wsInventory::StoreState(wsGSInventory* record) const
 
 void wsInventory::StoreTransferState(bool) const { StoreState(&s_inventory_transfer_state); }
 
+const wsGSInventory& wsInventory::GetStateToLoad()
+{
+    return s_inventory_map_state.IsValid() ? s_inventory_map_state : s_inventory_transfer_state;
+}
+
 bool wsInventory::fpWeaponsWillBeTransfered()
 {
     return s_weapons_level_transfer && (s_inventory_transfer_state.IsValid() || s_inventory_map_state.IsValid());

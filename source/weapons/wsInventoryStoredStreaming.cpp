@@ -80,15 +80,9 @@ void CollectSelection(wsWeaponsCollector& collector, Actor* player)
     }
 }
 
-// The record the level transfer carries: the map state when valid, else the transfer state.
-const wsGSInventory& TransferSource()
-{
-    return wsInventory::GetMapState().IsValid() ? wsInventory::GetMapState() : wsInventory::GetTransferState();
-}
-
 void CollectStoredItems(wsWeaponsCollector& collector, Actor* player)
 {
-    for (const wsGSItem& stored : TransferSource().Items()) {
+    for (const wsGSItem& stored : wsInventory::GetStateToLoad().Items()) {
         // Items the catalogue no longer lists stay behind.
         const wsItemInfo* info = g_items_list ? g_items_list->FindItemInfo(stored.catalogue_id) : nullptr;
         if (info && info->GetFileName())
@@ -149,7 +143,7 @@ void wsInventory::doLoadItems()
         wsInventory* inventory = player ? player->GetInventory() : nullptr;
         if (inventory && inventory->IsWeaponHidden()) player->HideWeapon();
         if (inventory && fpWeaponsWillBeTransfered())
-            for (const wsGSBullet& bullets : TransferSource().Bullets())
+            for (const wsGSBullet& bullets : wsInventory::GetStateToLoad().Bullets())
                 inventory->AddBullet(bullets.name.c_str(), bullets.count, false);
     }
     // The items that entered inventories hold their own first-person resources; the prototypes

@@ -29,6 +29,8 @@
 #include "gui/Gui.h"
 #include "gui/GuiPage.h"
 #include "platform/Clock.h"
+#include "weapons/wsGSInventory.h"
+#include "weapons/wsInventory.h"
 #include "script/GlobalState.h"
 #include "support/CheckpointFixture.h"
 #include "support/ChunkFileBuilder.h"
@@ -321,6 +323,34 @@ TEST_F(CheckpointTest, StartupCheckpointsHoldTheirBodyForm)
     EXPECT_EQ(weapon_page->entered, 1);
     EXPECT_EQ(load_map->entered, 0);
     EXPECT_TRUE(*static_cast<bool*>(load_map->GetParameterPtr("STARTUP_CHECKPOINT")));
+}
+
+// A startup checkpoint carries the inventory the player takes into the next level: loading it
+// gives the transfer state back.
+TEST_F(CheckpointTest, AStartupCheckpointGivesTheCarriedInventoryBack)
+{
+    wsGSInventory carried;
+    wsGSItem rifle;
+    rifle.catalogue_id = 0x1100u;
+    rifle.object_type = 49;
+    rifle.remaining[0] = 4;
+    carried.Items().push_back(rifle);
+    carried.Bullets().push_back({"models\\weapons\\bullets\\rifle.xml", 23});
+    carried.SetSelected(0);
+    wsInventory::SetTransferState(carried);
+    Enter();
+    play->SetParameter("StartupCheckpoint", "");
+    play->SetParameter("SaveInventory", "true");
+    ASSERT_TRUE(play->SaveCheckpoint(true));
+    ASSERT_TRUE(WriteEnds());
+    wsInventory::GetTransferState().Clear();
+
+    ASSERT_TRUE(play->LoadCheckpoint());
+    ASSERT_TRUE(LoadEnds());
+    ASSERT_TRUE(*static_cast<bool*>(load_map->GetParameterPtr("STARTUP_CHECKPOINT")));
+    EXPECT_TRUE(load_map->LoadSavedGame());
+    EXPECT_EQ(wsInventory::GetTransferState(), carried);
+    wsInventory::ResetStatics();
 }
 
 TEST_F(CheckpointTest, TheSavingMessageGivesWayToTheResult)

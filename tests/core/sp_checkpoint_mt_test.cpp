@@ -3,15 +3,18 @@
 // the signed-in profile:
 //   1. "Play demo", then Escape, Down, Down, Enter and Left, Enter now and then: the in-game menu
 //      opens over the yard, and "Quit to menu" with "Yes" leaves the level for the main menu;
-//   2. "Play demo" again, then W held: the player runs out of the yard's checkpoint ring, the level
-//      asks for a checkpoint, shows "saving", and the saved game's writer task stores
-//      "checkpoint.qes" in the profile's folder (over the one the level wrote at its start);
-//      running on, the player reaches the strip at the lane's end, and the level ends with its
-//      fade and goes back to the main menu;
+//   2. "Play demo" again, then W held and the rifle fired now and then: the player runs out of the
+//      yard's checkpoint ring, the level asks for a checkpoint, shows "saving", and the saved
+//      game's writer task stores "checkpoint.qes" in the profile's folder (over the one the level
+//      wrote at its start); running on, the player reaches the strip at the lane's end, and the
+//      level ends with its fade and goes back to the main menu;
 //   3. "Load checkpoint" in the main menu: the load task opens the file, "LoadMap" restores the
-//      level from it, and the player stands where he stood when it was saved;
+//      level from it, and the player stands where he stood when it was saved, his rifle holding
+//      the rounds it held;
 //   4. the same from a startup checkpoint flagged for the weapon selection: "weapon_sel_1" comes
-//      first, and the pistol starts the level through "LoadMap".
+//      first, the pistol starts the level through "LoadMap" in the player's hands, and W held
+//      runs him out of the ring, which saves a checkpoint;
+//   5. "Load checkpoint" once more: the player holds the pistol again.
 // Apart from the round, a yard started on the command line shows the level end's fade in pictures.
 // A level loads while its frames run unthrottled, so its length in frames depends on the machine:
 // the keys that act in a level come again and again (or stay down), and each run ends at the line
@@ -20,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -41,6 +45,10 @@ namespace fs = std::filesystem;
 constexpr const char* kMaxFrames = "TVK_MAX_FRAMES=9000";
 constexpr int kFirstLevelKey = 120, kLastLevelKey = 8800;
 constexpr int kMenuKeysEvery = 200, kMenuShotDelay = 15;
+constexpr int kFireEvery = 15;
+constexpr const char* kRagdollSettled = "Mesh 'ragdoll': ragdoll settled at height ";
+// The rounds of the yard rifle's magazine.
+constexpr int kRifleMagazine = 5;
 
 struct Place {
     bool found = false;
@@ -107,10 +115,27 @@ std::vector<uint8_t> WeaponScreenCheckpoint()
     return image;
 }
 
+// The rounds line of a moment (MomentLines): the weapon's file, its rounds and its reserve.
+struct Rounds {
+    bool found = false;
+    std::string weapon;
+    int held = 0, reserve = 0;
+};
+
+Rounds RoundsOf(const std::vector<std::string>& moment)
+{
+    const std::regex holds(R"re(the player's "(\S+)" holds (\d+) rounds and (\d+) in reserve)re");
+    for (const std::string& line : moment) {
+        std::smatch m;
+        if (std::regex_match(line, m, holds)) return {true, m[1], std::stoi(m[2]), std::stoi(m[3])};
+    }
+    return {};
+}
+
 struct CheckpointRound {
     TempDir user;
-    int saved_status = -1, quit_status = -1, loaded_status = -1, weapons_status = -1;
-    std::string saved_log, quit_log, loaded_log, weapons_log;
+    int saved_status = -1, quit_status = -1, loaded_status = -1, weapons_status = -1, pistol_status = -1;
+    std::string saved_log, quit_log, loaded_log, weapons_log, pistol_log;
 
     CheckpointRound()
     {
@@ -130,11 +155,14 @@ struct CheckpointRound {
                                              " TVK_INPUT_SCRIPT=" + ShellQuote(quit),
                                          GameWindowSwitches(), user.path(), {"GS GameSPBase EXITED", "GS MainMenu ENTERED"},
                                          &quit_log);
-        // W goes down while the level loads and stays down (however many frames the load takes).
-        const std::string walk =
-            user.write("walk.txt", std::string(kToMainMenu) + "60 down Enter\n61 up Enter\n" + std::to_string(kFirstLevelKey) +
-                                       " down W\n" + std::to_string(kLastLevelKey) + " up W\n")
-                .string();
+        // W goes down while the level loads and stays down (however many frames the load takes);
+        // the rifle is fired every half second, so that it holds fewer rounds than a full
+        // magazine when the ring asks for the checkpoint.
+        std::string walk_keys = std::string(kToMainMenu) + "60 down Enter\n61 up Enter\n" + std::to_string(kFirstLevelKey) +
+                                " down W\n" + std::to_string(kLastLevelKey) + " up W\n";
+        for (int frame = kFirstLevelKey + 1; frame < kLastLevelKey; frame += kFireEvery)
+            walk_keys += std::to_string(frame) + " down Mouse1\n" + std::to_string(frame + 1) + " up Mouse1\n";
+        const std::string walk = user.write("walk.txt", walk_keys).string();
         saved_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(walk),
                                           GameWindowSwitches(), user.path(),
                                           {"checkpoint: stored with result", "GS GameSPBase EXITED"}, &saved_log);
@@ -142,9 +170,11 @@ struct CheckpointRound {
         const std::string load =
             user.write("load.txt", std::string(kToMainMenu) + "60 down Up\n61 up Up\n70 down Enter\n71 up Enter\n").string();
         loaded_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(load),
-                                           GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED"}, &loaded_log);
+                                           GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED", kRagdollSettled},
+                                           &loaded_log);
 
-        // The same from a checkpoint that asks for the weapon selection: Down to the pistol, Enter.
+        // The same from a checkpoint that asks for the weapon selection: Down to the pistol, Enter,
+        // then W held out of the ring.
         fs::path file;
         for (const auto& entry : fs::recursive_directory_iterator(user.path()))
             if (entry.path().filename() == "checkpoint.qes") file = entry.path();
@@ -153,10 +183,16 @@ struct CheckpointRound {
         std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(image.data()),
                                                                        std::streamsize(image.size()));
         const std::string pick = user.write("pick.txt", std::string(kToMainMenu) + "60 down Up\n61 up Up\n70 down Enter\n71 up Enter\n"
-                                                                                   "150 down Down\n151 up Down\n160 down Enter\n161 up Enter\n")
+                                                                                   "150 down Down\n151 up Down\n160 down Enter\n161 up Enter\n"
+                                                                                   "170 down W\n8800 up W\n")
                                      .string();
         weapons_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(pick),
-                                            GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED"}, &weapons_log);
+                                            GameWindowSwitches(), user.path(),
+                                            {"GS GameSPBase ENTERED", "checkpoint: stored with result"}, &weapons_log);
+        // The level the pistol started saved a checkpoint as the player ran out of the ring: it
+        // loads with the pistol.
+        pistol_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(load),
+                                           GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED"}, &pistol_log);
     }
 };
 
@@ -284,6 +320,29 @@ TEST(SpCheckpointRound, LoadCheckpointFromTheMainMenuPutsThePlayerBack)
         for (int axis = 2; axis <= 4; ++axis) EXPECT_NEAR(std::stof(b[axis]), std::stof(a[axis]), 0.01f) << then[i];
     }
     EXPECT_GE(crates, 2) << "crate_high and crate_low";
+
+    // The yard's ragdoll (a figure of five loose bodies) comes back lying where it lay: it does not
+    // stand up and fall all over again, and it settles at the height it had.
+    const std::regex ragdoll(R"re("ragdoll" lies at \S+ (\S+) \S+)re");
+    float ragdoll_then = -1.0f;
+    for (const std::string& line : then) {
+        std::smatch m;
+        if (std::regex_match(line, m, ragdoll)) ragdoll_then = std::stof(m[1]);
+    }
+    ASSERT_GE(ragdoll_then, 0.0f) << "the ragdoll lies on the ground by the save";
+    const size_t falls = FindInRun(log, "Mesh 'ragdoll': falls as a ragdoll from height ", restored);
+    EXPECT_LT(std::stof(log.substr(log.find("height ", falls) + 7)), ragdoll_then + 0.05f) << log.substr(falls, 80);
+    const size_t settled = FindInRun(log, kRagdollSettled, restored);
+    EXPECT_NEAR(std::stof(log.substr(settled + std::strlen(kRagdollSettled))), ragdoll_then, 0.05f);
+
+    // The rifle as it was: the rounds left in its magazine after the shots, and its reserve.
+    const Rounds rounds_then = RoundsOf(then), rounds_now = RoundsOf(now);
+    ASSERT_TRUE(rounds_then.found && rounds_now.found) << LastLines(log, 80);
+    EXPECT_NE(rounds_then.weapon.find("rifle"), std::string::npos) << rounds_then.weapon;
+    EXPECT_LT(rounds_then.held, kRifleMagazine) << "a shot went off before the save";
+    EXPECT_EQ(rounds_now.weapon, rounds_then.weapon);
+    EXPECT_EQ(rounds_now.held, rounds_then.held);
+    EXPECT_EQ(rounds_now.reserve, rounds_then.reserve);
 }
 
 }  // namespace
@@ -301,7 +360,23 @@ TEST(SpCheckpointRound, AWeaponScreenCheckpointOpensTheWeaponPageAndThePistolSta
     const size_t page = FindInRun(log, "GS WeaponSelection ENTERED", loads);
     const size_t chosen = FindInRun(log, "weapon selection: item 1102 chosen (taken)", page);
     const size_t load_map = FindInRun(log, "GS LoadMap ENTERED", chosen);
-    FindInRun(log, "GS GameSPBase ENTERED", load_map);
+    FindInRun(log, "rules: \"maps\\demo\\yard.qew\" begins with the chosen weapons", load_map);
+    const size_t level = FindInRun(log, "GS GameSPBase ENTERED", load_map);
+    // The pistol in the player's hands, and none of the level's own rifle.
+    const size_t pistol = FindInRun(log, "inventory of 'player': \"models\\weapons\\pistol\\pistol.xml\" in entry", load_map);
+    EXPECT_LT(pistol, level);
+    EXPECT_EQ(log.compare(log.find('\n', pistol) - 8, 8, ", active"), 0) << log.substr(pistol, 120);
+    EXPECT_EQ(log.find("inventory of 'player': \"models\\weapons\\rifle_bolt", load_map), std::string::npos);
+
+    // The ring's checkpoint holds the pistol, and loading it gives the pistol back.
+    const Rounds saved = RoundsOf(MomentLines(log, "saved", level));
+    ASSERT_EQ(round.pistol_status, 0) << LastLines(round.pistol_log, 80);
+    const Rounds back = RoundsOf(MomentLines(round.pistol_log, "restored", 0));
+    ASSERT_TRUE(saved.found && back.found) << LastLines(round.pistol_log, 80);
+    EXPECT_NE(saved.weapon.find("pistol"), std::string::npos) << saved.weapon;
+    EXPECT_EQ(back.weapon, saved.weapon);
+    EXPECT_EQ(back.held, saved.held);
+    EXPECT_EQ(back.reserve, saved.reserve);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The weapons a loading map collects: one entry per file with every taker and the first request's
-// ammunition, the load order, the weapons handed to the takers, and the streaming step of a map
-// load carrying a stored inventory over to the world's player.
+// ammunition, the load order, the weapons handed to the takers, the streaming step of a map load
+// carrying a stored inventory over to the world's player, and the stored inventory filled back
+// into the player's inventory (a restored checkpoint's, after the streaming).
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "objects/ObjectTypes.h"
 #include "weapons/InventoryFixture.h"
+#include "weapons/wsActorWeapons.h"
 #include "weapons/wsGSInventory.h"
 #include "weapons/wsWeaponsCollector.h"
 #include "world/World.h"
@@ -121,6 +123,71 @@ TEST_F(WeaponsCollectorTest, TheMapLoadCarriesTheStoredInventoryToTheWorldsPlaye
     EXPECT_NE(inv().GetWeaponByFile(kHeldPistol), nullptr);
     EXPECT_EQ(inv().GetBulletCount("b\\carried.xml"), 3);
     world.RemovePlayer(&owner);
+}
+
+// The player held the rifle with 4 of its 5 rounds, 7 spare rounds and the pistol in his hands:
+// the map state a checkpoint stores.
+void HoldAndStore(wsInventory& inventory, MeshFixture& files)
+{
+    files.write("b/carried.xml", ItemXml("bullet", "speed=\"800\""));
+    wsInventory::CollectingWeapons() = false;
+    ASSERT_NE(inventory.AddWeapon(kHeldRifle, 0, 0, true), nullptr);
+    ASSERT_NE(inventory.AddWeapon(kHeldPistol, 0, 0, true), nullptr);
+    inventory.GetWeaponByFile(kHeldRifle)->SetRemainingBullets(0, 4);
+    ASSERT_TRUE(inventory.AddBullet("b\\carried.xml", 7));
+    inventory.SwitchWeapon(inventory.GetItemIndex(kHeldPistol), true);
+    inventory.StoreState(&wsInventory::GetMapState());
+    ASSERT_TRUE(wsInventory::GetMapState().IsValid());
+}
+
+TEST_F(WeaponsCollectorTest, ARestoredCheckpointsPlayerHoldsHisStoredRoundsAmmunitionAndChoice)
+{
+    HoldAndStore(inv(), files);
+    // What the map's streaming gave him for the level's own asking: the rifle with a full magazine.
+    inv().EmptyInventory();
+    ASSERT_NE(inv().AddWeapon(kHeldRifle, 30, 0, true), nullptr);
+    ASSERT_EQ(inv().GetActiveItem(), inv().GetItemByIndex(inv().GetItemIndex(kHeldRifle)));
+
+    wsActorWeapons weapons;
+    ASSERT_TRUE(weapons.RestoreStoredInventory(&owner));
+    wsWeapon* rifle = inv().GetWeaponByFile(kHeldRifle);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->GetRemainingBullets(0), 4);
+    EXPECT_EQ(inv().GetBulletCount("b\\carried.xml"), 7);
+    int weapons_held = 0;
+    for (wsItem* item : inv().GetItemList()) weapons_held += item != nullptr;
+    EXPECT_EQ(weapons_held, 2) << "the rifle once, and the pistol";
+    ASSERT_NE(inv().GetActiveItem(), nullptr);
+    EXPECT_EQ(inv().GetActiveItem(), inv().GetItemByIndex(inv().GetItemIndex(kHeldPistol)));
+    EXPECT_EQ(inv().GetActiveItemIndex(), wsInventory::GetMapState().GetSelected());
+}
+
+TEST_F(WeaponsCollectorTest, TheStoredInventoryLoadsOnlyWhatItCanAndOnlyWithoutStreaming)
+{
+    wsActorWeapons weapons;
+    EXPECT_FALSE(weapons.RestoreStoredInventory(&owner)) << "no usable stored state";
+    HoldAndStore(inv(), files);
+    // An entry neither the catalogue nor a template knows is dropped without a word.
+    wsGSItem unknown;
+    unknown.catalogue_id = 0x1234567u;
+    unknown.object_type = int32_t(OT_WEAPON);
+    wsInventory::GetMapState().Items().insert(wsInventory::GetMapState().Items().begin(), unknown);
+    inv().EmptyInventory();
+
+    // While inventories stream their resources, the map load's own step brings the weapons.
+    wsInventory::UseResourceStreamer() = true;
+    EXPECT_TRUE(weapons.LoadInventory(&owner));
+    EXPECT_EQ(inv().GetActiveItem(), nullptr);
+    EXPECT_FALSE(wsItemsList::s_def_loading);
+
+    wsInventory::UseResourceStreamer() = false;
+    EXPECT_TRUE(weapons.LoadInventory(&owner));
+    wsWeapon* rifle = inv().GetWeaponByFile(kHeldRifle);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->GetRemainingBullets(0), 4);
+    EXPECT_EQ(inv().GetActiveItem(), inv().GetItemByIndex(inv().GetItemIndex(kHeldPistol)));
+    EXPECT_EQ(inv().GetBulletCount("b\\carried.xml"), 7);
+    EXPECT_FALSE(weapons.LoadInventory(nullptr));
 }
 
 TEST_F(WeaponsCollectorTest, WithoutTheLevelTransferTheStoredInventoryStaysBehind)
