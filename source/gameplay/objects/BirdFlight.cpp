@@ -4,6 +4,7 @@
 // picks its zone positions about the point itself; without current camera its camera distance
 // keeps its value; without current point it takes off at the default turn rate and flies the
 // first flight clip. With no clip playing, a take-off or an attack counts as finished.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -65,20 +66,28 @@ VECTOR3 DirectionTo(const VECTOR3& from, const VECTOR3& to, const VECTOR3& fallb
     return mtLengthSq(d) > 0.0f ? Normalize(d) : fallback;
 }
 
-QUAT HeadingRotation(const VECTOR3& v)
+// The heading of a direction v at a position: the model's forward axis (0, 0, 1) turned about the
+// vertical onto v's level part, then pitched onto v. The turned frame is built directly (right
+// stays level, up completes it): as two quaternion turns it cost two arc cosines and sines per
+// bird and frame, and a level direction straight back (0, 0, -1) gave the first turn no axis, so
+// such a bird faced forward.
+MATRIX4 HeadingMatrix(const VECTOR3& position, const VECTOR3& v)
 {
-    const VECTOR3 forward(0.0f, 0.0f, 1.0f);
-    const VECTOR3 level(v.x, 0.0f, v.z);
-    QUAT q(0.0f, 0.0f, 0.0f, 1.0f);
-    if (mtLengthSq(level) > 0.0f) mtMakeVector2VectorQuat(forward, level, q);
-    MATRIX4 turn;
-    mtQuatToMatrix(q, turn);
-    VECTOR3 turned;
-    mtTransform3(turn, forward, turned);
-    QUAT pitch(0.0f, 0.0f, 0.0f, 1.0f);
-    if (mtLengthSq(v) > 0.0f) mtMakeVector2VectorQuat(turned, v, pitch);
-    q *= pitch;
-    return q;
+    MATRIX4 matrix = MATRIX4::IdentityMatrix;
+    if (mtLengthSq(v) > 0.0f) {
+        const VECTOR3 forward = Normalize(v);
+        const float level = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+        const VECTOR3 right = level > 0.0f ? VECTOR3(forward.z / level, 0.0f, -forward.x / level) : VECTOR3(1.0f, 0.0f, 0.0f);
+        const VECTOR3 up = CrossProduct(forward, right);
+        const VECTOR3* rows[3] = {&right, &up, &forward};
+        for (int r = 0; r < 3; ++r) {
+            matrix.m[r][0] = rows[r]->x;
+            matrix.m[r][1] = rows[r]->y;
+            matrix.m[r][2] = rows[r]->z;
+        }
+    }
+    matrix.SetTranslation(position);
+    return matrix;
 }
 
 }  // namespace
@@ -121,26 +130,27 @@ void Bird::ClearPlayingLoop()
 
 void Bird::PlaceAlong(const VECTOR3& position, const VECTOR3& direction)
 {
-    MATRIX4 matrix;
-    mtMatrixFromAffineParts(matrix, position, HeadingRotation(direction));
-    SetCurrentMatrix(matrix);
+    SetCurrentMatrix(HeadingMatrix(position, direction));
 }
 
 VECTOR3 Bird::LimitedTurn(const VECTOR3& wanted, float rate, float dt, bool free) const
 {
-    VECTOR3 axis;
-    float angle = 0.0f;
-    mtMakeVector2VectorQuatDirAngle(m_flight_direction, wanted, axis, angle);
+    const VECTOR3 from = Normalize(m_flight_direction);
+    const VECTOR3 to = Normalize(wanted);
+    const VECTOR3 axis = Normalize(CrossProduct(from, to));
+    float angle = std::acos(std::clamp(mtDot(from, to), -1.0f, 1.0f));
     if (mtLengthSq(axis) == 0.0f) return angle > 0.0f && free ? wanted : m_flight_direction;
     if (!free) {
         const float limit = dt * rate;
         if (angle > limit) angle = limit;
         if (angle < -limit) angle = -limit;
     }
-    MATRIX4 turn;
-    mtQuatToMatrix(QUAT(axis, angle), turn);
-    VECTOR3 turned;
-    mtTransform3(turn, m_flight_direction, turned);
+    // The turn about the axis, applied to the direction as it stands (no rotation matrix is made
+    // for one vector).
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const VECTOR3& d = m_flight_direction;
+    const VECTOR3 turned = d * c + CrossProduct(axis, d) * s + axis * (mtDot(axis, d) * (1.0f - c));
     return mtLengthSq(turned) > 0.0f ? Normalize(turned) : m_flight_direction;
 }
 
@@ -269,7 +279,8 @@ void Bird::AdvanceTakeOff(float dt)
     QUAT rotation;
     if (!body || !body->GetAffineParts(CalcStringCRC32(kTakeOffNode), &position, &rotation)) return;
     MATRIX4 matrix;
-    mtMatrixFromAffineParts(matrix, position, rotate ? HeadingRotation(direction) : rotation);
+    if (rotate) matrix = HeadingMatrix(position, direction);
+    else mtMatrixFromAffineParts(matrix, position, rotation);
     SetCurrentMatrix(matrix);
 }
 

@@ -247,11 +247,24 @@ bool TargetPartMark::MeshSpaceHitPosition(const VECTOR3& world, VECTOR3& out)
     MeshFile* mesh = GetMeshFile();
     const OBJECT_HEADER* header = mesh ? mesh->GetObjectHeader(0) : nullptr;
     if (!renderable || !header || !renderable->GetMeshMatrices()) return false;
-    MATRIX4 pose_inverse = MATRIX4::IdentityMatrix;
-    mtInverse(renderable->GetNoRemapMeshMatrix(0), pose_inverse);
-    MATRIX4 bind = MATRIX4::IdentityMatrix;
-    mtMatrixFromAffineParts(bind, header->position, header->rotation);
-    mtTransform(pose_inverse * bind, world, out);
+    // A target stands still between most hits (a burst on paper): the inverse is made again only
+    // when the pose or the bind pose has changed.
+    const MATRIX4& pose = renderable->GetNoRemapMeshMatrix(0);
+    MeshSpace& cache = m_mesh_space;
+    if (!cache.known || std::memcmp(&cache.pose, &pose, sizeof(pose)) != 0 ||
+        std::memcmp(&cache.bind_position, &header->position, sizeof(header->position)) != 0 ||
+        std::memcmp(&cache.bind_rotation, &header->rotation, sizeof(header->rotation)) != 0) {
+        MATRIX4 pose_inverse = MATRIX4::IdentityMatrix;
+        mtInverse(pose, pose_inverse);
+        MATRIX4 bind = MATRIX4::IdentityMatrix;
+        mtMatrixFromAffineParts(bind, header->position, header->rotation);
+        cache.pose = pose;
+        cache.bind_position = header->position;
+        cache.bind_rotation = header->rotation;
+        cache.world_to_mesh = pose_inverse * bind;
+        cache.known = true;
+    }
+    mtTransform(cache.world_to_mesh, world, out);
     return true;
 }
 

@@ -174,6 +174,14 @@ private:
     struct MeshBounds {
         float min_x, min_y, max_x, max_y;
     };
+    // The world-to-mesh matrix of the last hit and the poses it was made from.
+    struct MeshSpace {
+        bool known = false;
+        MATRIX4 pose;
+        VECTOR3 bind_position;
+        QUAT bind_rotation;
+        MATRIX4 world_to_mesh;
+    };
 
     void ReadZones(const XMLElement& zones);
     void LoadHitMap(const char* file);
@@ -211,6 +219,7 @@ private:
     bool m_auto_aimed = false;
     bool m_bullet_cam = false;
     std::unique_ptr<MeshBounds> m_mesh_bounds;
+    MeshSpace m_mesh_space;
     tvk::HoleTexture m_holes;
     MeshFile* m_broken_mesh = nullptr;
     bool m_broken = false;

@@ -7,10 +7,12 @@
 // in a physics world (a dead bird's body becomes a ragdoll there).
 //
 // The seeds of the fuzz target bird_definition (fuzz/corpus/bird_definition/): a selector byte,
-// then 0: a definition file's text; 1: a spawner's saved part (EncodeSavedPart); 2: a bird's; 3:
+// then 0: a definition file's text (the demo's crow among them); 1: a spawner's saved part (EncodeSavedPart); 2: a bird's; 3:
 // a bird point's.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,9 @@ inline std::vector<NamedInput> BirdDefinitionFuzzSeeds()
                                                              "<SoundCalm><resource path=\"sounds\\caw.wav\"/></SoundCalm>"))});
     seeds.push_back({"bad_calm.bin", text(0, CrowDefinitionXml("SoundCalmTimeMax=\"lots\""))});
     seeds.push_back({"not_bird.bin", text(0, "<?xml version=\"1.0\"?><parameters><fish/></parameters>")});
+    // The demo's crow, as the woods' spawner reads it.
+    std::ifstream crow(std::string(TVK_SOURCE_DIR) + "/data/loose/birds/crow.xml", std::ios::binary);
+    seeds.push_back({"demo_crow.bin", text(0, std::string(std::istreambuf_iterator<char>(crow), {}))});
 
     BirdFixture fixture;
     RecordingBirdSpawner* spawner = fixture.AddSpawner(VECTOR3(0.0f, 1.0f, 0.0f));

@@ -7,6 +7,7 @@
 
 #include "anim/asAnimationInstance.h"
 #include "anim/asAnimationMixer.h"
+#include "files/XMLClass.h"
 #include "foundation/scStream.h"
 #include "gameplay/objects/BirdFixture.h"
 
@@ -118,6 +119,17 @@ TEST_F(BirdStateTest, TheFuzzSeedsFollowTheSavers)
 {
     for (const NamedInput& seed : BirdDefinitionFuzzSeeds())
         EXPECT_EQ(SyncSeedFile("bird_definition", seed.name, seed.bytes), seed.bytes) << seed.name;
+    // The demo crow's seed is a whole definition: it reaches past the reader's checks.
+    const std::vector<uint8_t> crow = CommittedSeed("bird_definition", "demo_crow.bin");
+    ASSERT_GT(crow.size(), 1u);
+    XMLClass document;
+    ASSERT_EQ(document.Read(std::string_view(reinterpret_cast<const char*>(crow.data()) + 1, crow.size() - 1), 0), 0);
+    ASSERT_NE(document.GetFirstElement(), nullptr);
+    BirdDefinition definition;
+    std::string error;
+    EXPECT_TRUE(tvk::ReadBirdDefinition(*document.GetFirstElement(), definition, error)) << error;
+    EXPECT_EQ(definition.spawn.mesh, "Models\\birds\\crow.msh");
+    EXPECT_EQ(definition.sphere_types.GetCount(), 1);
 }
 
 }  // namespace

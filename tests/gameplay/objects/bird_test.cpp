@@ -225,6 +225,51 @@ TEST_F(BirdTest, TheSpeedApproachesTheWantedSpeedOutsideItsBand)
     EXPECT_NEAR(mtLength(bird->GetPosition() - from), 0.8f * target * kFrame, 1e-4f) << "the rules' speed factor";
 }
 
+// The bird's heading turns its forward axis (+z) onto its flight direction, right kept level: also
+// for a direction straight back along -z, which once gave the turn no axis and left the bird
+// facing forward (an idle bird of a spawner whose right is -z perched so).
+TEST_F(BirdTest, TheHeadingFacesTheFlightDirection)
+{
+    struct Case {
+        const char* what;
+        VECTOR3 spawner_right;
+        bool idle;
+        VECTOR3 point_at;
+    };
+    const Case cases[] = {
+        {"flying ahead and up", VECTOR3(1, 0, 0), false, VECTOR3(30, 40, 60)},
+        {"flying straight back", VECTOR3(1, 0, 0), false, VECTOR3(0, 0, -60)},
+        {"perched along a turned spawner's right", VECTOR3(0, 0, -1), true, VECTOR3(0, 5, 60)},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        const VECTOR3 at(x += 200.0f, 0, 0);
+        RecordingBirdSpawner* nest = fixture.AddSpawner(at, kCrowDefinition, c.idle);
+        MATRIX4 turned = MATRIX4::IdentityMatrix;
+        const VECTOR3 up(0, 1, 0), forward = CrossProduct(c.spawner_right, up);
+        for (int i = 0; i < 3; ++i) {
+            turned.m[0][i] = (&c.spawner_right.x)[i];
+            turned.m[1][i] = (&up.x)[i];
+            turned.m[2][i] = (&forward.x)[i];
+        }
+        turned.SetTranslation(at);
+        nest->SetCurrentMatrix(turned);
+        BirdPoint* goal = fixture.AddPoint(at + c.point_at, 0.0f);
+        BirdFixture::Link(*nest, *goal);
+        nest->Spawn(1);
+        fixture.Step(2);
+        ASSERT_EQ(nest->GetBirdsCount(), 1) << c.what;
+        const Bird& bird = *nest->GetLiveBirds()[0];
+        const VECTOR3 facing = bird.GetCurrentMatrix().GetZVector();
+        const VECTOR3 right = bird.GetCurrentMatrix().GetXVector();
+        const VECTOR3 expected = c.idle ? c.spawner_right : Normalize(c.point_at);
+        EXPECT_NEAR(mtDot(facing, expected), 1.0f, 1e-3f) << c.what;
+        EXPECT_NEAR(right.y, 0.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(mtDot(right, facing), 0.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(mtLength(right), 1.0f, 1e-5f) << c.what;
+    }
+}
+
 // The leg's next target is taken nearer than 0.3 of the leg; a point whose flight clip number is
 // outside 1 to 3 flies "animation1".
 TEST_F(BirdTest, TheNextTargetIsTakenAtThreeTenthsOfTheLeg)

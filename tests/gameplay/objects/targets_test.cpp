@@ -7,7 +7,10 @@
 
 #include <cmath>
 
+#include "files/UChunkFile.h"
 #include "files/XMLClass.h"
+#include "gameplay/objects/BirdPoint.h"
+#include "gameplay/objects/BirdSpawner.h"
 #include "gameplay/objects/TargetFixture.h"
 #include "gameplay/objects/TargetPosition.h"
 #include "objects/ObjectFactory.h"
@@ -354,6 +357,81 @@ TEST_F(TargetTest, TheDemoDatasPaperAndPlate)
     ASSERT_EQ(rules.scores.size(), 1u);
     EXPECT_EQ(rules.scores[0].score, 10);
     EXPECT_EQ(handler->GetCurrentState(), State(*plate, "down"));
+}
+
+// The range's files seed the fuzz targets: each target's handler and mark files (target_files: the
+// handler file, a zero byte, the mark file), read as that target reads them, and the paper's hit
+// map and hole decal as tvk-tex writes them (tga), which load as a hit map and an image.
+TEST_F(TargetTest, TheRangeFilesSeedTheFuzzTargets)
+{
+    const struct {
+        const char* name;
+        size_t states, marks;
+    } cases[] = {{"range_paper", 2, 1}, {"range_plate", 4, 1}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> handlers = ReadWholeFile(SourceDir() / "data/targets" / (std::string(c.name) + "_handler.xml"));
+        const std::vector<uint8_t> marks = ReadWholeFile(SourceDir() / "data/targets" / (std::string(c.name) + ".xml"));
+        ASSERT_FALSE(handlers.empty() || marks.empty()) << c.name;
+        std::vector<uint8_t> bytes = handlers;
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), marks.begin(), marks.end());
+        ASSERT_EQ(SyncSeedFile("target_files", std::string(c.name) + ".xml", bytes), bytes) << c.name;
+
+        XMLClass handler_file, mark_file;
+        ASSERT_EQ(handler_file.Read(std::string_view(reinterpret_cast<const char*>(handlers.data()), handlers.size()), 0), 0);
+        ASSERT_EQ(mark_file.Read(std::string_view(reinterpret_cast<const char*>(marks.data()), marks.size()), 0), 0);
+        auto* target = new Target();
+        target->SetID(next_id++);
+        ASSERT_TRUE(target->ReadBase(handler_file)) << c.name;
+        EXPECT_TRUE(target->ReadHandlers(handler_file)) << c.name;
+        EXPECT_TRUE(target->ReadMarks(mark_file)) << c.name;
+        world.AddObjectToWorld(target, false);
+        EXPECT_EQ(target->GetStates().size(), c.states) << c.name;
+        ASSERT_EQ(target->GetHandlers().size(), 1u) << c.name;
+        EXPECT_EQ(target->GetHandlers()[0]->GetMarks().size(), c.marks) << c.name;
+    }
+
+    files.Write("targets/seed_hitmap.tga", CommittedSeed("tga", "range_paper_hitmap.tga"));
+    files.Write("targets/seed_hole.tga", CommittedSeed("tga", "range_bullet_hole.tga"));
+    files.write("targets/seed_marks.xml",
+                "<?xml version=\"1.0\"?><m><target handler=\"arm\" hitmap=\"targets\\seed_hitmap.tga\"><hit_zones>"
+                "<hit_zone hitmap_value=\"30\" score=\"10\"/><hit_zone hitmap_value=\"20\" score=\"5\"/>"
+                "<hit_zone hitmap_value=\"10\" score=\"1\"/></hit_zones></target></m>");
+    RecordedTarget* paper = Add(true, "targets\\plate_handlers.xml", "targets\\seed_marks.xml");
+    const TargetPartMark& mark = MarkOf(*paper, 0, 0);
+    EXPECT_TRUE(mark.HasHitMap());
+    EXPECT_EQ(mark.GetZonesByValue().size(), 3u);
+    TGAClass hole;
+    ASSERT_EQ(hole.LoadImageA("targets\\seed_hole.tga"), TGAClass::TGA_OK);
+    TGAInfoStruct info;
+    ASSERT_EQ(hole.GetImageInfo(&info), TGAClass::TGA_OK);
+    EXPECT_EQ(info.imageType, TargetPartMark::kGreyscaleImage);
+    EXPECT_EQ(info.width, 16);
+    EXPECT_EQ(info.height, 16);
+}
+
+// The level records of the range's targets and the woods' crows (the demo levels' own, made into a
+// level by tvk-mkqew) seed the fuzz target level_engine: they load as their classes.
+TEST(RangeLevelSeed, TheRecordsLoadAsTheirClasses)
+{
+    const std::vector<uint8_t> bytes = CommittedSeed("level_engine", "range_birds.qew");
+    ASSERT_FALSE(bytes.empty());
+    ObjectStatics statics;
+    ObjectFactory::getInstance().registerObjects();
+    UChunkFile file("maps/fuzz/range_birds.qew", bytes.data(), uint32_t(bytes.size()));
+    ASSERT_TRUE(file.IsValid());
+    World world(true);
+    world.Load(&file, ReadLevelVersion(&file), nullptr);
+    EXPECT_NE(dynamic_cast<TargetPosition*>(BaseObject::GetObjectFromID(430)), nullptr);
+    for (uint32_t id : {431u, 432u}) {
+        auto* target = dynamic_cast<Target*>(BaseObject::GetObjectFromID(id));
+        ASSERT_NE(target, nullptr) << id;
+        EXPECT_TRUE(target->getAutoActive()) << id;
+    }
+    auto* spawner = dynamic_cast<BirdSpawner*>(BaseObject::GetObjectFromID(140));
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->GetSource(), baseString("birds\\crow.xml"));
+    for (uint32_t id : {141u, 142u, 143u}) EXPECT_NE(dynamic_cast<BirdPoint*>(BaseObject::GetObjectFromID(id)), nullptr) << id;
 }
 
 TEST_F(TargetTest, TargetPositionsFromTheFactoryAndAtRunTime)
