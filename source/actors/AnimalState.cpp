@@ -311,12 +311,13 @@ bool Animal::LoadState(scStream& stream)
         return false;
     // An item placed nowhere cannot be spawned again.
     if (!IsFiniteVector(position)) return false;
+    if (!tvk::LoadLoadedTPCSets(*this, s_third_person_combat_auto_data, stream, true)) return false;
+    if (!tvk::LoadLoadedTPCSets(*this, GetTPCData(), stream, true)) return false;
+    // Last, once the whole block has been read: a block cut short leaves no item behind in the world.
     m_items_spawned = spawned;
     m_item_picked_up = picked;
     m_item_position = position;
     if (spawned && !picked) SpawnItems(position, kNoRotation);
-    if (!tvk::LoadLoadedTPCSets(*this, s_third_person_combat_auto_data, stream, true)) return false;
-    if (!tvk::LoadLoadedTPCSets(*this, GetTPCData(), stream, true)) return false;
     MarkAnimalRenderablesDirty(*this);
     return true;
 }

@@ -148,11 +148,13 @@ TEST_F(AnimalStateTest, TheBlockRoundTripsAndADroppedUnpickedItemIsSpawnedAgain)
     ASSERT_EQ(host.spawned.size(), 1u);
     EXPECT_EQ(host.spawned[0].position.z, 3.0f);
 
+    host.spawned.clear();
     for (size_t cut = 0; cut < part.data.size(); ++cut) {
-        ProbedAnimal* partial = AddAnimal(uint32_t(100 + cut));
+        ProbedAnimal* partial = AddItemAnimal(uint32_t(100 + cut));
         const std::vector<uint8_t> bytes(part.data.begin(), part.data.begin() + std::ptrdiff_t(cut));
         EXPECT_FALSE(LoadPart(part, bytes, [&](scStream& stream) { return partial->LoadState(stream); })) << cut;
     }
+    EXPECT_TRUE(host.spawned.empty()) << "a block cut short leaves no item in the world";
 }
 
 TEST_F(AnimalStateTest, AnItemPositionThatIsNotFiniteFailsTheLoad)
