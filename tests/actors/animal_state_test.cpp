@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actors/AnimalFixture.h"
+#include "actors/AnimalRecordSeeds.h"
 #include "actors/AnimalSaveSeeds.h"
 #include "actors/DamageZoneType.h"
 #include "files/XMLClass.h"
@@ -186,6 +187,33 @@ TEST(AnimalStateCorpus, TheFuzzCorpusHoldsTheSavedBlocksAndEachLoads)
         EXPECT_EQ(host.spawned.size(), input.name == "dropped_item.bin" ? 1u : 0u) << input.name;
         Animal::ResetAnimalStatics();
     }
+}
+
+// The level record gives the animal its editor properties; the fuzz target's corpus holds the
+// builder's seeds, and a cut record is refused whole.
+TEST(AnimalLevelRecord, TheLevelRecordSetsTheEditorPropertiesAndTheCorpusHoldsTheSeeds)
+{
+    for (const NamedInput& seed : AnimalRecordFuzzSeeds()) {
+        Animal animal;
+        const int result = LoadPlacedRecordFile(animal, seed.bytes.data(), seed.bytes.size());
+        EXPECT_EQ(SyncSeedFile("animal_record", seed.name, seed.bytes), seed.bytes) << seed.name;
+        if (seed.name == "cut.qew") {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(animal.GetShootingRange(), 10.0f) << "nothing of a refused record applies";
+            continue;
+        }
+        ASSERT_EQ(result, 0) << seed.name;
+        EXPECT_EQ(animal.getInputType(), INPUT_AI) << seed.name;
+        EXPECT_EQ(animal.GetTeamID(), uint32_t(TEAM_ENEMY_FORCE)) << seed.name;
+        EXPECT_EQ(animal.GetShootingRange(), 25.5f) << seed.name;
+        EXPECT_FALSE(animal.GetHidden()) << seed.name;
+        EXPECT_EQ(animal.GetBaseMatrix().GetTranslation().z, 5.0f) << seed.name;
+        const bool stag = seed.name == "stag.qew";
+        EXPECT_STREQ(animal.getXMLTemplate().c_str(), stag ? "deer" : "wolf") << seed.name;
+        EXPECT_STREQ(animal.getRack().c_str(), stag ? "royal" : "") << "an empty rack is none";
+        EXPECT_STREQ(animal.getAge().c_str(), stag ? "old" : "young") << seed.name;
+    }
+    Animal::ResetAnimalStatics();
 }
 
 // ---- Script ---------------------------------------------------------------------------------------
