@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int kSoldiers = 100;
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kSquadStep = 1.0f / 60.0f;
 // Frames run before the measured ones: the bodies are built and the walks under way.
 constexpr int kSettleFrames = 30;
 constexpr const char* kWalkClip = "anims/bench/soldier_walk.ani";
@@ -107,9 +107,9 @@ bool WalksAtFrame(int64_t frames, MixerOf mixer_of)
         if (!chain || chain->GetAnimationCount() != 1) return false;
         asAnimationInstance* walk = chain->GetAnimation(0);
         const double length = walk->GetLength();
-        const double expected = std::fmod(double(WalkStart(i)) + double(frames) * double(kStep), length);
+        const double expected = std::fmod(double(WalkStart(i)) + double(frames) * double(kSquadStep), length);
         const double off = std::fabs(double(walk->GetTimePos()) - expected);
-        if (std::min(off, length - off) > 0.5 * double(kStep)) return false;
+        if (std::min(off, length - off) > 0.5 * double(kSquadStep)) return false;
     }
     return true;
 }
@@ -120,7 +120,7 @@ struct Squad {
     Squad()
     {
         Actor::SetActorPropertiesCreationMethod(&MakeSinglePlayerProperties);
-        world.world.SetTimeSpeed(1.0f / kStep);
+        world.world.SetTimeSpeed(1.0f / kSquadStep);
         for (int i = 0; i < kSoldiers; ++i)
             soldiers.push_back(world.AddDemoActor(uint32_t(100 + i), "soldier", INPUT_AI,
                                                   VECTOR3(2.0f * float(i % 10), 0.0f, 2.0f * float(i / 10))));
@@ -176,7 +176,7 @@ struct Mixers {
     void Frame()
     {
         for (size_t i = 0; i < mixers.size(); ++i) {
-            mixers[i]->AdvanceTime(kStep);
+            mixers[i]->AdvanceTime(kSquadStep);
             mixers[i]->AfterAdvanceTime();
             boxes[i] = PoseBox(*mixers[i]->GetAnimableObject());
         }
