@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "actors/Animal.h"
 #include "actors/baTemplateManager.h"
 #include "ai/behaviour/AIActionPoint.h"
 #include "core/CoreSeams.h"
@@ -28,6 +29,7 @@
 #include "render/Renderer.h"
 #include "script/luaScriptManager.h"
 #include "world/InternalReset.h"
+#include "weapons/wsInventory.h"
 #include "world/World.h"
 
 std::atomic<int> WorldDestructionTask::s_is_destructing{0};
@@ -155,6 +157,8 @@ bool GameLoaderTask::LoadMap()
     }
 
     bool opened = true;
+    // The animals' third-person-combat sets are gathered while the level loads and loaded at its end.
+    if (!internal && wsInventory::UseResourceStreamer()) BaseActor::CollectTPC(true);
     if (internal && g_world) {
         g_world->Initialize(nullptr, 0);
     } else {
@@ -205,6 +209,8 @@ bool GameLoaderTask::LoadMap()
         }
     }
 
+    BaseActor::CollectTPC(false);
+    Animal::LoadCollectedTPC();
     if (loader) {
         loader->completeDestroyJobs();
         loader->proccessLoadGroupJobs(0);
