@@ -10,9 +10,11 @@
 #include "actors/AnimalRecordSeeds.h"
 #include "actors/AnimalSaveSeeds.h"
 #include "actors/DamageZoneType.h"
+#include "actors/baTemplateManager.h"
 #include "files/XMLClass.h"
 #include "foundation/scStream.h"
 #include "script/ScriptBinding.h"
+#include "support/FileRoots.h"
 #include "support/SavedPart.h"
 #include "support/ScriptCases.h"
 
@@ -273,6 +275,105 @@ TEST_F(AnimalScriptTest, NumbersThatAreNotFiniteAreRefused)
     FillHit(hit, nullptr, 6.0f);
     animal->DoDamage(hit);
     EXPECT_TRUE(animal->IsDead());
+}
+
+// ---- Third-person-combat sets ---------------------------------------------------------------------
+
+// A set as the modes' factory makes it from a template's element (its name, enabled flag and VLCH
+// marks), and the template CRC the animal gives it.
+struct AnimalTPCSet {
+    std::string name;
+    bool enabled = true;
+    bool vlch = false;
+    uint32_t template_crc = 0;
+};
+
+AnimalTPCSet& AsAnimalSet(gpTPCData* set) { return *reinterpret_cast<AnimalTPCSet*>(set); }
+const AnimalTPCSet& AsAnimalSet(const gpTPCData* set) { return *reinterpret_cast<const AnimalTPCSet*>(set); }
+
+class AnimalTPCTest : public AnimalScriptTest {
+protected:
+    AnimalTPCTest()
+    {
+        roots.data().write("tpc/deer_moves.xml", "<?xml version=\"1.0\"?><parameters/>");
+        tvk::TPCDataHooks hooks;
+        hooks.create = [](XMLElement* element) -> gpTPCData* {
+            auto* set = new AnimalTPCSet();
+            char* name = nullptr;
+            if (element->GetAttributeValue("name", name) && name) set->name = name;
+            delete[] name;
+            element->GetAttributeValue("enabled", set->enabled);
+            bool single = false;
+            bool multi = false;
+            element->GetAttributeValue("vlch_single", single);
+            element->GetAttributeValue("vlch_multi", multi);
+            set->vlch = single || multi;
+            return reinterpret_cast<gpTPCData*>(set);
+        };
+        hooks.destroy = [](gpTPCData* set) { delete &AsAnimalSet(set); };
+        hooks.name = [](const gpTPCData* set) { return AsAnimalSet(set).name.c_str(); };
+        hooks.enabled = [](const gpTPCData* set) { return AsAnimalSet(set).enabled; };
+        hooks.set_enabled = [](gpTPCData* set, bool on) { AsAnimalSet(set).enabled = on; };
+        hooks.template_crc = [](const gpTPCData* set) { return AsAnimalSet(set).template_crc; };
+        hooks.vlch = [](const gpTPCData* set) { return AsAnimalSet(set).vlch; };
+        hooks.set_template_crc = [](gpTPCData* set, uint32_t crc) { AsAnimalSet(set).template_crc = crc; };
+        BaseActor::SetTPCDataHooks(hooks);
+        animal->setXMLTemplate("deer");
+    }
+    ~AnimalTPCTest() override
+    {
+        Animal::ResetTPCData();
+        BaseActor::SetTPCDataHooks(tvk::TPCDataHooks());
+        baTemplateManager::releaseAll();
+    }
+    // The template's "properties" element with the sets' elements.
+    static void ReadSets(Animal& reader, const std::string& sets)
+    {
+        XMLClass document;
+        const std::string file = "<?xml version=\"1.0\"?><properties>" + sets + "</properties>";
+        ASSERT_EQ(document.Read(file.c_str(), 0), 0u) << sets;
+        reader.ParseXMLTemplateElement(&document);
+    }
+
+    FileRoots roots;
+};
+
+TEST_F(AnimalTPCTest, TheTemplatesSetsGoToTheirListsOncePerNameAndGrip)
+{
+    ReadSets(*animal, "<TPC_base_mode_xml name=\"charge\" file_name=\"tpc\\deer_moves.xml\"/>"
+                      "<TPC_base_mode_xml name=\"CHARGE\" file_name=\"tpc\\deer_moves.xml\" grip_type=\"knife\"/>"
+                      "<TPC_base_mode_xml name=\"gore\" file_name=\"tpc\\missing.xml\"/>"
+                      "<TPC_base_mode_xml file_name=\"tpc\\deer_moves.xml\"/>"
+                      "<TPC_script_mode_xml name=\"scripted\" file_name=\"tpc\\deer_moves.xml\"/>");
+    ASSERT_EQ(Animal::GetTPCAutoData().GetCount(), 1) << "a name for any grip is taken once; no file, no name: none";
+    EXPECT_EQ(AsAnimalSet(Animal::GetTPCAutoData()[0]).name, "charge");
+    EXPECT_EQ(AsAnimalSet(Animal::GetTPCAutoData()[0]).template_crc, animal->GetTemplateNameCRC());
+    ASSERT_EQ(BaseActor::GetTPCData().GetCount(), 1) << "a script set joins the actors' list";
+    EXPECT_EQ(AsAnimalSet(BaseActor::GetTPCData()[0]).name, "scripted");
+}
+
+TEST_F(AnimalTPCTest, OnlyEnabledAutoSetsOfTheTemplateThatAreNoVLCHSetsAreDrawn)
+{
+    ReadSets(*animal, "<TPC_base_mode_xml name=\"single\" file_name=\"tpc\\deer_moves.xml\" vlch_single=\"true\"/>"
+                      "<TPC_base_mode_xml name=\"multi\" file_name=\"tpc\\deer_moves.xml\" vlch_multi=\"true\"/>"
+                      "<TPC_base_mode_xml name=\"resting\" file_name=\"tpc\\deer_moves.xml\" enabled=\"false\"/>");
+    ProbedAnimal* wolf = AddAnimal(11);
+    wolf->setXMLTemplate("wolf");
+    ReadSets(*wolf, "<TPC_base_mode_xml name=\"lunge\" file_name=\"tpc\\deer_moves.xml\"/>");
+    ASSERT_EQ(Animal::GetTPCAutoData().GetCount(), 4);
+    EXPECT_EQ(animal->GetTPCRandomAutoData(), nullptr) << "only VLCH, disabled or other templates' sets";
+
+    // "TPCEnable" with only a name enables the sets of that name.
+    ASSERT_TRUE(state.Run("animal:TPCEnable('RESTING')").ok);
+    for (int i = 0; i < 20; ++i) {
+        gpTPCData* drawn = animal->GetTPCRandomAutoData();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(AsAnimalSet(drawn).name, "resting");
+    }
+    ASSERT_TRUE(state.Run("animal:TPCEnable('resting', false)").ok);
+    EXPECT_EQ(animal->GetTPCRandomAutoData(), nullptr);
+    ASSERT_TRUE(state.Run("animal:TPCEnable('resting', 'not a boolean')").ok);
+    EXPECT_NE(animal->GetTPCRandomAutoData(), nullptr) << "a second argument that is no boolean enables";
 }
 
 }  // namespace
