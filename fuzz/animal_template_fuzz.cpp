@@ -1,9 +1,11 @@
-// Fuzz target: an animal template's elements handed to an animal, at difficulty 4, then the lists
-// they filled looked at and the zone cache emptied again.
+// Fuzz target: an animal template's elements handed to an animal under the animal controller (which
+// takes the "controller" element), at difficulty 4, then the lists they filled looked at and the
+// zone cache emptied again.
 #include <string>
 
 #include "actors/Animal.h"
 #include "actors/DamageZones.h"
+#include "controllers/ControllerAnimal.h"
 #include "files/XMLClass.h"
 
 namespace {
@@ -22,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (document.Read(text.c_str(), 0) == 0) {
         Animal animal;
         animal.SetDifficulty(4);
+        auto* controller = new csControllerAnimal();
+        animal.SetControllerActor(controller);
+        controller->Initialize(&animal);
         for (XMLElement* element = document.GetFirstElement(); element; element = element->GetNextElement())
             animal.ParseXMLTemplateElement(element);
         for (const AnimalSound& sound : animal.GetSounds()) Require(sound.path && sound.action >= 0 && sound.action <= 3);
@@ -31,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     DamageZones::FreeCache();
     Animal::ResetAnimalStatics();
+    csControllerAnimal::ResetGlobalParams();
     return 0;
 }

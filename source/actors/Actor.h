@@ -339,7 +339,6 @@ private:
     friend class ActorTemplateReader;
     void ReadTemplateClassElement(XMLElement& element);
     void ReadRagdollFilters(XMLElement& element);
-    void ReadTPCSet(XMLElement& element);
     // The player controller's input flags of the mask bits, on or off (players only).
     void SwitchPlayerInputs(uint32_t bits, bool enable);
     void DestroyOwnSounds();

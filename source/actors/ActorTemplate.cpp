@@ -21,10 +21,6 @@
 
 namespace {
 
-// The weapon grip types a third-person-combat set names, by value.
-constexpr const char* kGripTypes[] = {"pistol", "assaultrifle", "rpg", "handgrip_rifle", "smg", "knife"};
-constexpr int32_t kAnyGrip = -1;
-
 const char* AttributeText(const XMLElement& element, const char* name)
 {
     const XMLAttribute* attribute = element.GetAttribute(name);
@@ -36,15 +32,6 @@ const char* FirstResourcePath(const XMLElement& element)
 {
     const XMLElement* resource = element.GetElement("resource");
     return resource ? AttributeText(*resource, "path") : nullptr;
-}
-
-int32_t GripTypeOf(const XMLElement& element)
-{
-    const char* grip = AttributeText(element, "grip_type");
-    if (!grip) return kAnyGrip;
-    for (size_t i = 0; i < std::size(kGripTypes); ++i)
-        if (std::strcmp(kGripTypes[i], grip) == 0) return int32_t(i);
-    return kAnyGrip;
 }
 
 void ReadFour(const XMLElement& element, float (&values)[4])
@@ -127,7 +114,7 @@ void Actor::ReadTemplateClassElement(XMLElement& element)
         element.GetAttributeValue("dead_body_min_visible_time", m_dead_body_min_visible_time);
         element.GetAttributeValue("dead_body_hide_distance", m_dead_body_hide_distance);
     } else if (strcasecmp(name, "TPC_script_mode_xml") == 0) {
-        ReadTPCSet(element);
+        ReadTPCSet(element, ScriptTPCData(), GetTemplateNameCRC());
     } else if (std::strcmp(name, "inventory") == 0) {
         tvk::ActorWeaponLink::Get().ParseInventoryElement(m_inventory, &element);
     } else if (std::strcmp(name, "ai_parameters") == 0) {
@@ -150,19 +137,3 @@ void Actor::ReadRagdollFilters(XMLElement& element)
     }
 }
 
-void Actor::ReadTPCSet(XMLElement& element)
-{
-    const char* name = AttributeText(element, "name");
-    const char* file = AttributeText(element, "file_name");
-    if (!name || !file) return;
-    // A name is taken once per grip; a set for any grip takes it for every grip.
-    const int32_t grip = GripTypeOf(element);
-    for (const gpTPCData* set : GetTPCData()) {
-        const char* known = GetTPCName(set);
-        if (!known || strcasecmp(known, name) != 0) continue;
-        const int32_t known_grip = GetTPCGripType(set);
-        if (grip == kAnyGrip || known_grip == kAnyGrip || known_grip == grip) return;
-    }
-    if (!baTemplateManager::getXMLClass(file)) return;
-    CreateTPCData(&element);
-}

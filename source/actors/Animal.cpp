@@ -383,6 +383,7 @@ void Animal::RunAdrenalinPulse(float seconds)
 void Animal::ResetAnimalStatics()
 {
     ResetHealtsModifs();
+    for (gpTPCData* set : s_third_person_combat_auto_data) DestroyTPCData(set);
     s_third_person_combat_auto_data.Free();
     s_damage_sphere_debug_enabled = false;
 }

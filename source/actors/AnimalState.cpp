@@ -22,6 +22,7 @@
 #include "anim/asActorAnimationMixer.h"
 #include "files/MeshFileManager.h"
 #include "foundation/CRC32.h"
+#include "foundation/RndGen.h"
 #include "foundation/math/Angles.h"
 #include "foundation/scStream.h"
 #include "materials/RenderableObject.h"
@@ -311,12 +312,13 @@ bool Animal::LoadState(scStream& stream)
         return false;
     // An item placed nowhere cannot be spawned again.
     if (!IsFiniteVector(position)) return false;
+    if (!tvk::LoadLoadedTPCSets(*this, s_third_person_combat_auto_data, stream, true)) return false;
+    if (!tvk::LoadLoadedTPCSets(*this, GetTPCData(), stream, true)) return false;
+    // Last, once the whole block has been read: a block cut short leaves no item behind in the world.
     m_items_spawned = spawned;
     m_item_picked_up = picked;
     m_item_position = position;
     if (spawned && !picked) SpawnItems(position, kNoRotation);
-    if (!tvk::LoadLoadedTPCSets(*this, s_third_person_combat_auto_data, stream, true)) return false;
-    if (!tvk::LoadLoadedTPCSets(*this, GetTPCData(), stream, true)) return false;
     MarkAnimalRenderablesDirty(*this);
     return true;
 }
@@ -375,8 +377,19 @@ void Animal::TPCUnloadAnimations(const char* name)
 
 gpTPCData* Animal::GetTPCRandomAutoData()
 {
-    // The modes' factory does not tell VLCH sets apart yet: no auto set is eligible until it does.
-    return nullptr;
+    const uint32_t own = GetTemplateNameCRC();
+    const auto eligible = [own](const gpTPCData* set) {
+        return IsTPCEnabled(set) && GetTPCTemplateCRC(set) == own && !IsTPCVlch(set);
+    };
+    const SimpleListDynamic<gpTPCData*, 4, 0>& sets = s_third_person_combat_auto_data;
+    bool any = false;
+    for (const gpTPCData* set : sets) any = any || eligible(set);
+    if (!any) return nullptr;
+    // Drawn from the whole list until an eligible one comes up (one exists, so the draw ends).
+    for (;;) {
+        gpTPCData* set = sets[int32_t(g_global_rnd.Rand(uint32_t(sets.GetCount())))];
+        if (eligible(set)) return set;
+    }
 }
 
 void Animal::LoadCollectedTPC()
@@ -390,6 +403,7 @@ void Animal::LoadCollectedTPC()
 void Animal::ResetTPCData()
 {
     BaseActor::ResetTPCData();
+    for (gpTPCData* set : s_third_person_combat_auto_data) DestroyTPCData(set);
     s_third_person_combat_auto_data.Free();
     s_collected_sets.Free();
 }

@@ -267,6 +267,9 @@ void Animal::ReadPropertiesChild(XMLElement& child)
             if (!path || !resource->IsElementOfCorrectPlatform()) continue;
             m_random_sounds.Add(AnimalSound{CopyAnimalText(path), nullptr, SoundActionOf(AnimalAttributeText(*resource, "action"))});
         }
+    } else if (strcasecmp(name, "TPC_script_mode_xml") == 0) {
+        ReadTPCSet(child, ScriptTPCData(), GetTemplateNameCRC());
+    } else if (strcasecmp(name, "TPC_base_mode_xml") == 0) {
+        ReadTPCSet(child, s_third_person_combat_auto_data, GetTemplateNameCRC());
     }
-    // "TPC_script_mode_xml" and "TPC_base_mode_xml" wait for the third-person-combat modes.
 }

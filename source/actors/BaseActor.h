@@ -77,6 +77,10 @@ struct TPCDataHooks {
     bool (*loaded)(const gpTPCData* set) = nullptr;
     // Sets the set's enabled flag.
     void (*set_enabled)(gpTPCData* set, bool enabled) = nullptr;
+    // Whether an animal's auto set is marked for the VLCH modes ("vlch_single" or "vlch_multi").
+    bool (*vlch)(const gpTPCData* set) = nullptr;
+    // Gives a new set the CRC of the template that declared it.
+    void (*set_template_crc)(gpTPCData* set, uint32_t crc) = nullptr;
 };
 
 // Teams, by index.
@@ -331,6 +335,14 @@ public:
     static void SetTPCDataHooks(const tvk::TPCDataHooks& hooks);
     // A new set from the element, kept in the list; null (logged once) without the modes' factory.
     static gpTPCData* CreateTPCData(XMLElement* element);
+    // A new set from the element that no list holds yet (its maker lists it); null as above.
+    static gpTPCData* MakeTPCData(XMLElement* element);
+    // Deletes a set that left its list.
+    static void DestroyTPCData(gpTPCData* set);
+    // A set of the template of that CRC ("name" and "file_name" required, the file loadable) made
+    // and appended to the list, unless a set of the name (ignoring case) stands there for the same
+    // grip, or either of them is for any grip; null when none was made.
+    static gpTPCData* ReadTPCSet(XMLElement& element, SimpleListDynamic<gpTPCData*, 4, 0>& list, uint32_t template_crc);
     // The first enabled set of that name (ignoring case); null otherwise.
     static gpTPCData* GetTPCData(const char* name);
     static const SimpleListDynamic<gpTPCData*, 4, 0>& GetTPCData() { return s_third_person_combat_data; }
@@ -343,6 +355,10 @@ public:
     static uint32_t GetTPCTemplateCRC(const gpTPCData* set);
     static bool GetTPCLoadFlag(const gpTPCData* set);
     static bool IsTPCLoaded(const gpTPCData* set);
+    // Whether the set is enabled (false without the hook) and marked for the VLCH modes (false
+    // without the hook).
+    static bool IsTPCEnabled(const gpTPCData* set);
+    static bool IsTPCVlch(const gpTPCData* set);
     // Sets the set's enabled flag (nothing without the hook).
     static void EnableTPC(gpTPCData* set, bool enabled);
     // Deletes every set and frees the list.
@@ -368,6 +384,8 @@ public:
     static void DeclareScriptClass();
 
 protected:
+    // The actors' sets, for the template readers that add to them.
+    static SimpleListDynamic<gpTPCData*, 4, 0>& ScriptTPCData() { return s_third_person_combat_data; }
     void CheckTriggers() override;
     // Inner damage zones: the one walk behind showing and hiding.
     void SetInnerDamageZonesVisible(bool show, uint32_t type, bool adrenalin_only);

@@ -7,12 +7,36 @@
 
 #include <strings.h>
 
+#include <cstring>
+#include <iterator>
+
+#include "actors/baTemplateManager.h"
 #include "base/Log.h"
+#include "files/XMLElement.h"
 
 SimpleListDynamic<gpTPCData*, 4, 0> BaseActor::s_third_person_combat_data;
 bool BaseActor::s_collectiong_tpc_data = false;
 
 namespace {
+
+// The weapon grip types a set names, by value; a set without one (or naming another) is for any grip.
+constexpr const char* kGripTypes[] = {"pistol", "assaultrifle", "rpg", "handgrip_rifle", "smg", "knife"};
+constexpr int32_t kAnyGrip = -1;
+
+const char* TPCAttributeText(const XMLElement& element, const char* name)
+{
+    const XMLAttribute* attribute = element.GetAttribute(name);
+    return attribute ? attribute->GetValue() : nullptr;
+}
+
+int32_t GripTypeOf(const XMLElement& element)
+{
+    const char* grip = TPCAttributeText(element, "grip_type");
+    if (!grip) return kAnyGrip;
+    for (size_t i = 0; i < std::size(kGripTypes); ++i)
+        if (std::strcmp(kGripTypes[i], grip) == 0) return int32_t(i);
+    return kAnyGrip;
+}
 
 tvk::TPCDataHooks s_hooks;
 // Whether the missing factory was reported (once per process).
@@ -28,6 +52,13 @@ void BaseActor::SetTPCDataHooks(const tvk::TPCDataHooks& hooks)
 
 gpTPCData* BaseActor::CreateTPCData(XMLElement* element)
 {
+    gpTPCData* set = MakeTPCData(element);
+    if (set) s_third_person_combat_data.Add(set);
+    return set;
+}
+
+gpTPCData* BaseActor::MakeTPCData(XMLElement* element)
+{
     if (!s_hooks.create || !s_hooks.destroy) {
         if (!s_reported_missing_factory) {
             s_reported_missing_factory = true;
@@ -35,9 +66,33 @@ gpTPCData* BaseActor::CreateTPCData(XMLElement* element)
         }
         return nullptr;
     }
-    gpTPCData* set = s_hooks.create(element);
-    if (set) s_third_person_combat_data.Add(set);
+    return s_hooks.create(element);
+}
+
+gpTPCData* BaseActor::ReadTPCSet(XMLElement& element, SimpleListDynamic<gpTPCData*, 4, 0>& list, uint32_t template_crc)
+{
+    const char* name = TPCAttributeText(element, "name");
+    const char* file = TPCAttributeText(element, "file_name");
+    if (!name || !file) return nullptr;
+    // A name is taken once per grip; a set for any grip takes it for every grip.
+    const int32_t grip = GripTypeOf(element);
+    for (const gpTPCData* set : list) {
+        const char* known = GetTPCName(set);
+        if (!known || strcasecmp(known, name) != 0) continue;
+        const int32_t known_grip = GetTPCGripType(set);
+        if (grip == kAnyGrip || known_grip == kAnyGrip || known_grip == grip) return nullptr;
+    }
+    if (!baTemplateManager::getXMLClass(file)) return nullptr;
+    gpTPCData* set = MakeTPCData(&element);
+    if (!set) return nullptr;
+    if (s_hooks.set_template_crc) s_hooks.set_template_crc(set, template_crc);
+    list.Add(set);
     return set;
+}
+
+void BaseActor::DestroyTPCData(gpTPCData* set)
+{
+    if (set && s_hooks.destroy) s_hooks.destroy(set);
 }
 
 gpTPCData* BaseActor::GetTPCData(const char* name)
@@ -73,6 +128,10 @@ uint32_t BaseActor::GetTPCTemplateCRC(const gpTPCData* set)
 bool BaseActor::GetTPCLoadFlag(const gpTPCData* set) { return set && s_hooks.load_flag && s_hooks.load_flag(set); }
 
 bool BaseActor::IsTPCLoaded(const gpTPCData* set) { return set && s_hooks.loaded && s_hooks.loaded(set); }
+
+bool BaseActor::IsTPCEnabled(const gpTPCData* set) { return set && s_hooks.enabled && s_hooks.enabled(set); }
+
+bool BaseActor::IsTPCVlch(const gpTPCData* set) { return set && s_hooks.vlch && s_hooks.vlch(set); }
 
 void BaseActor::ResetTPCData()
 {

@@ -72,11 +72,14 @@ void csControllerAnimal::ParseGlobalXMLTemplate()
 {
     if (s_params_loaded) return;
     XMLFileObject file(kGlobalFile, false);
-    XMLClass* root = file.GetXML();
-    if (!root) return;
+    if (XMLClass* root = file.GetXML()) ReadGlobalParams(*root);
+}
+
+void csControllerAnimal::ReadGlobalParams(const XMLElement& root)
+{
     // "hit_params" is the document itself or one of its children.
-    const XMLElement* params = IsAnimalElement(*root, "hit_params") ? root : nullptr;
-    for (const XMLElement* child = root->GetFirstElement(); child && !params; child = child->GetNextElement())
+    const XMLElement* params = IsAnimalElement(root, "hit_params") ? &root : nullptr;
+    for (const XMLElement* child = root.GetFirstElement(); child && !params; child = child->GetNextElement())
         if (IsAnimalElement(*child, "hit_params")) params = child;
     if (params) ReadBucket(*params, s_hit_bucket_treshold, s_hit_bucket_randomness, s_hit_bucket_decrease_rate);
     s_params_loaded = true;

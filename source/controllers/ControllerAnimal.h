@@ -94,6 +94,8 @@ public:
 
     // Loads the global parameters unless loaded; a missing file keeps the defaults, flag clear.
     static void ParseGlobalXMLTemplate();
+    // Takes the global parameters from the file's document (its "hit_params"), then counts as loaded.
+    static void ReadGlobalParams(const XMLElement& root);
     // Back to the built-in global parameters (tests, a new game).
     static void ResetGlobalParams();
 

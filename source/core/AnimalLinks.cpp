@@ -6,7 +6,10 @@
 #include "actors/AnimalHost.h"
 #include "core/GameCore.h"
 #include "core/GameDependentIface.h"
+#include "core/GameStateManager.h"
+#include "core/gsBaseGameState.h"
 #include "weapons/wsBullet.h"
+#include "weapons/wsItem.h"
 #include "weapons/wsItemTemplate.h"
 #include "weapons/wsWeapon.h"
 
@@ -26,6 +29,26 @@ wsWeapon* HeldWeapon(BaseObject* shooter)
 class AnimalLinks final : public AnimalHost {
 public:
     void* CreateItemTemplate(const char* name) override { return wsItemTemplate::CreateTemplate(name); }
+    // The state on top decides (the multiplayer base state keeps some kinds out).
+    bool CanSpawnItemType(int32_t type) override
+    {
+        GameStateManager* states = GameStateManager::GetInstance();
+        gsBaseGameState* state = states ? states->GetActiveState() : nullptr;
+        return !state || state->IsItemTypeAllowed(type);
+    }
+    // The drop lies still where it fell; the animal is its spawner, told when it is taken.
+    bool SpawnItem(Animal& animal, void* item_template, const VECTOR3& position, const QUAT& rotation) override
+    {
+        wsItem* prototype = item_template ? static_cast<wsItemTemplate*>(item_template)->GetPrototype() : nullptr;
+        wsItem* item = prototype ? prototype->CreateCopyItem(position, rotation, VECTOR3(0.0f, 0.0f, 0.0f), nullptr, true)
+                                 : nullptr;
+        if (!item) return false;
+        item->SetPickupScore(animal.GetItemScore());
+        item->setAutorotate(animal.GetItemAutorotate());
+        item->setForcePickup(animal.GetItemForcePickup());
+        item->SetPickUpItemCustomSpawner(&animal);
+        return true;
+    }
     void ScoreEvent(int32_t kind, float value) override
     {
         if (GameDependentIface* title = AnimalTitle()) title->ScoreEvent(kind, value);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/Animal.h"
 #include "actors/baTemplateManager.h"
 #include "ai/behaviour/AIActionPoint.h"
 #include "core/Checkpoint.h"
@@ -186,6 +187,8 @@ bool GameLoaderTask::LoadMap()
     BeginCollectingWeapons(internal);
 
     bool opened = true;
+    // The animals' third-person-combat sets are gathered while the level loads and loaded at its end.
+    if (!internal && wsInventory::UseResourceStreamer()) BaseActor::CollectTPC(true);
     if (internal && g_world) {
         g_world->Initialize(nullptr, 0);
     } else {
@@ -240,6 +243,8 @@ bool GameLoaderTask::LoadMap()
         }
     }
 
+    BaseActor::CollectTPC(false);
+    Animal::LoadCollectedTPC();
     wsItemsList::PostMapLoad();
     CompleteLoaderJobs(loader);
     BaseObject::SetLoadingState(false);

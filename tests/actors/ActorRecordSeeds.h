@@ -64,16 +64,21 @@ inline int LoadPlacedRecordFile(BaseObject& object, const uint8_t* data, size_t 
     return object.LoadPhase1(&file, World::DEFAULT_MAP_VERSION);
 }
 
+// The record's level file cut short inside its last property (a long text, cut by 40 bytes).
+inline std::vector<uint8_t> CutPlacedRecordFile(ObjectRecord record)
+{
+    record.properties.back().text = std::string(300, 'w');
+    std::vector<uint8_t> bytes = PlacedRecordFile(record);
+    bytes.resize(bytes.size() - 40);
+    return bytes;
+}
+
 inline std::vector<NamedInput> ActorRecordFuzzSeeds()
 {
     std::vector<NamedInput> seeds;
     seeds.push_back({"soldier.qew", PlacedRecordFile(ActorRecord(11, "soldier", INPUT_AI, "rifle_bolt"))});
     seeds.push_back({"player.qew", PlacedRecordFile(ActorRecord(12, "player", INPUT_LOCAL_PLAYER, "pistol"))});
-    ObjectRecord cut = ActorRecord(13, "soldier", INPUT_AI, "rifle_bolt");
-    cut.properties.back().text = std::string(300, 'w');
-    std::vector<uint8_t> bytes = PlacedRecordFile(cut);
-    bytes.resize(bytes.size() - 40);
-    seeds.push_back({"cut.qew", bytes});
+    seeds.push_back({"cut.qew", CutPlacedRecordFile(ActorRecord(13, "soldier", INPUT_AI, "rifle_bolt"))});
     return seeds;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "actors/ActorSkin.h"
 #include "actors/Animal.h"
@@ -79,6 +80,13 @@ TEST_F(AnimalDataTest, TheSkinsNameTheirGenderRacksAndAges)
     ASSERT_NE(wolf, nullptr);
     EXPECT_EQ(wolf->GetCustomParam("Rack"), nullptr);
     ASSERT_NE(wolf->GetCustomParam("Age"), nullptr);
+    // Each age names its own coat, so a young animal wears the young coat.
+    for (const auto& [skin, coat] : {std::pair{deer, "deer_coat_"}, std::pair{wolf, "wolf_coat_"}})
+        for (const auto& age : skin->GetCustomParam("Age")->entries) {
+            const auto* path = static_cast<const std::string*>(age->target);
+            ASSERT_NE(path, nullptr) << coat << age->name << " is linked to a coat";
+            EXPECT_EQ(*path, std::string("materials\\animals\\") + coat + age->name + ".mtl");
+        }
 }
 
 }  // namespace

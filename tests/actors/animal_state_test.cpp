@@ -7,11 +7,14 @@
 #include <string>
 
 #include "actors/AnimalFixture.h"
+#include "actors/AnimalRecordSeeds.h"
 #include "actors/AnimalSaveSeeds.h"
 #include "actors/DamageZoneType.h"
+#include "actors/baTemplateManager.h"
 #include "files/XMLClass.h"
 #include "foundation/scStream.h"
 #include "script/ScriptBinding.h"
+#include "support/FileRoots.h"
 #include "support/SavedPart.h"
 #include "support/ScriptCases.h"
 
@@ -148,11 +151,13 @@ TEST_F(AnimalStateTest, TheBlockRoundTripsAndADroppedUnpickedItemIsSpawnedAgain)
     ASSERT_EQ(host.spawned.size(), 1u);
     EXPECT_EQ(host.spawned[0].position.z, 3.0f);
 
+    host.spawned.clear();
     for (size_t cut = 0; cut < part.data.size(); ++cut) {
-        ProbedAnimal* partial = AddAnimal(uint32_t(100 + cut));
+        ProbedAnimal* partial = AddItemAnimal(uint32_t(100 + cut));
         const std::vector<uint8_t> bytes(part.data.begin(), part.data.begin() + std::ptrdiff_t(cut));
         EXPECT_FALSE(LoadPart(part, bytes, [&](scStream& stream) { return partial->LoadState(stream); })) << cut;
     }
+    EXPECT_TRUE(host.spawned.empty()) << "a block cut short leaves no item in the world";
 }
 
 TEST_F(AnimalStateTest, AnItemPositionThatIsNotFiniteFailsTheLoad)
@@ -184,6 +189,33 @@ TEST(AnimalStateCorpus, TheFuzzCorpusHoldsTheSavedBlocksAndEachLoads)
         EXPECT_EQ(host.spawned.size(), input.name == "dropped_item.bin" ? 1u : 0u) << input.name;
         Animal::ResetAnimalStatics();
     }
+}
+
+// The level record gives the animal its editor properties; the fuzz target's corpus holds the
+// builder's seeds, and a cut record is refused whole.
+TEST(AnimalLevelRecord, TheLevelRecordSetsTheEditorPropertiesAndTheCorpusHoldsTheSeeds)
+{
+    for (const NamedInput& seed : AnimalRecordFuzzSeeds()) {
+        Animal animal;
+        const int result = LoadPlacedRecordFile(animal, seed.bytes.data(), seed.bytes.size());
+        EXPECT_EQ(SyncSeedFile("animal_record", seed.name, seed.bytes), seed.bytes) << seed.name;
+        if (seed.name == "cut.qew") {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(animal.GetShootingRange(), 10.0f) << "nothing of a refused record applies";
+            continue;
+        }
+        ASSERT_EQ(result, 0) << seed.name;
+        EXPECT_EQ(animal.getInputType(), INPUT_AI) << seed.name;
+        EXPECT_EQ(animal.GetTeamID(), uint32_t(TEAM_ENEMY_FORCE)) << seed.name;
+        EXPECT_EQ(animal.GetShootingRange(), 25.5f) << seed.name;
+        EXPECT_FALSE(animal.GetHidden()) << seed.name;
+        EXPECT_EQ(animal.GetBaseMatrix().GetTranslation().z, 5.0f) << seed.name;
+        const bool stag = seed.name == "stag.qew";
+        EXPECT_STREQ(animal.getXMLTemplate().c_str(), stag ? "deer" : "wolf") << seed.name;
+        EXPECT_STREQ(animal.getRack().c_str(), stag ? "royal" : "") << "an empty rack is none";
+        EXPECT_STREQ(animal.getAge().c_str(), stag ? "old" : "young") << seed.name;
+    }
+    Animal::ResetAnimalStatics();
 }
 
 // ---- Script ---------------------------------------------------------------------------------------
@@ -243,6 +275,105 @@ TEST_F(AnimalScriptTest, NumbersThatAreNotFiniteAreRefused)
     FillHit(hit, nullptr, 6.0f);
     animal->DoDamage(hit);
     EXPECT_TRUE(animal->IsDead());
+}
+
+// ---- Third-person-combat sets ---------------------------------------------------------------------
+
+// A set as the modes' factory makes it from a template's element (its name, enabled flag and VLCH
+// marks), and the template CRC the animal gives it.
+struct AnimalTPCSet {
+    std::string name;
+    bool enabled = true;
+    bool vlch = false;
+    uint32_t template_crc = 0;
+};
+
+AnimalTPCSet& AsAnimalSet(gpTPCData* set) { return *reinterpret_cast<AnimalTPCSet*>(set); }
+const AnimalTPCSet& AsAnimalSet(const gpTPCData* set) { return *reinterpret_cast<const AnimalTPCSet*>(set); }
+
+class AnimalTPCTest : public AnimalScriptTest {
+protected:
+    AnimalTPCTest()
+    {
+        roots.data().write("tpc/deer_moves.xml", "<?xml version=\"1.0\"?><parameters/>");
+        tvk::TPCDataHooks hooks;
+        hooks.create = [](XMLElement* element) -> gpTPCData* {
+            auto* set = new AnimalTPCSet();
+            char* name = nullptr;
+            if (element->GetAttributeValue("name", name) && name) set->name = name;
+            delete[] name;
+            element->GetAttributeValue("enabled", set->enabled);
+            bool single = false;
+            bool multi = false;
+            element->GetAttributeValue("vlch_single", single);
+            element->GetAttributeValue("vlch_multi", multi);
+            set->vlch = single || multi;
+            return reinterpret_cast<gpTPCData*>(set);
+        };
+        hooks.destroy = [](gpTPCData* set) { delete &AsAnimalSet(set); };
+        hooks.name = [](const gpTPCData* set) { return AsAnimalSet(set).name.c_str(); };
+        hooks.enabled = [](const gpTPCData* set) { return AsAnimalSet(set).enabled; };
+        hooks.set_enabled = [](gpTPCData* set, bool on) { AsAnimalSet(set).enabled = on; };
+        hooks.template_crc = [](const gpTPCData* set) { return AsAnimalSet(set).template_crc; };
+        hooks.vlch = [](const gpTPCData* set) { return AsAnimalSet(set).vlch; };
+        hooks.set_template_crc = [](gpTPCData* set, uint32_t crc) { AsAnimalSet(set).template_crc = crc; };
+        BaseActor::SetTPCDataHooks(hooks);
+        animal->setXMLTemplate("deer");
+    }
+    ~AnimalTPCTest() override
+    {
+        Animal::ResetTPCData();
+        BaseActor::SetTPCDataHooks(tvk::TPCDataHooks());
+        baTemplateManager::releaseAll();
+    }
+    // The template's "properties" element with the sets' elements.
+    static void ReadSets(Animal& reader, const std::string& sets)
+    {
+        XMLClass document;
+        const std::string file = "<?xml version=\"1.0\"?><properties>" + sets + "</properties>";
+        ASSERT_EQ(document.Read(file.c_str(), 0), 0u) << sets;
+        reader.ParseXMLTemplateElement(&document);
+    }
+
+    FileRoots roots;
+};
+
+TEST_F(AnimalTPCTest, TheTemplatesSetsGoToTheirListsOncePerNameAndGrip)
+{
+    ReadSets(*animal, "<TPC_base_mode_xml name=\"charge\" file_name=\"tpc\\deer_moves.xml\"/>"
+                      "<TPC_base_mode_xml name=\"CHARGE\" file_name=\"tpc\\deer_moves.xml\" grip_type=\"knife\"/>"
+                      "<TPC_base_mode_xml name=\"gore\" file_name=\"tpc\\missing.xml\"/>"
+                      "<TPC_base_mode_xml file_name=\"tpc\\deer_moves.xml\"/>"
+                      "<TPC_script_mode_xml name=\"scripted\" file_name=\"tpc\\deer_moves.xml\"/>");
+    ASSERT_EQ(Animal::GetTPCAutoData().GetCount(), 1) << "a name for any grip is taken once; no file, no name: none";
+    EXPECT_EQ(AsAnimalSet(Animal::GetTPCAutoData()[0]).name, "charge");
+    EXPECT_EQ(AsAnimalSet(Animal::GetTPCAutoData()[0]).template_crc, animal->GetTemplateNameCRC());
+    ASSERT_EQ(BaseActor::GetTPCData().GetCount(), 1) << "a script set joins the actors' list";
+    EXPECT_EQ(AsAnimalSet(BaseActor::GetTPCData()[0]).name, "scripted");
+}
+
+TEST_F(AnimalTPCTest, OnlyEnabledAutoSetsOfTheTemplateThatAreNoVLCHSetsAreDrawn)
+{
+    ReadSets(*animal, "<TPC_base_mode_xml name=\"single\" file_name=\"tpc\\deer_moves.xml\" vlch_single=\"true\"/>"
+                      "<TPC_base_mode_xml name=\"multi\" file_name=\"tpc\\deer_moves.xml\" vlch_multi=\"true\"/>"
+                      "<TPC_base_mode_xml name=\"resting\" file_name=\"tpc\\deer_moves.xml\" enabled=\"false\"/>");
+    ProbedAnimal* wolf = AddAnimal(11);
+    wolf->setXMLTemplate("wolf");
+    ReadSets(*wolf, "<TPC_base_mode_xml name=\"lunge\" file_name=\"tpc\\deer_moves.xml\"/>");
+    ASSERT_EQ(Animal::GetTPCAutoData().GetCount(), 4);
+    EXPECT_EQ(animal->GetTPCRandomAutoData(), nullptr) << "only VLCH, disabled or other templates' sets";
+
+    // "TPCEnable" with only a name enables the sets of that name.
+    ASSERT_TRUE(state.Run("animal:TPCEnable('RESTING')").ok);
+    for (int i = 0; i < 20; ++i) {
+        gpTPCData* drawn = animal->GetTPCRandomAutoData();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(AsAnimalSet(drawn).name, "resting");
+    }
+    ASSERT_TRUE(state.Run("animal:TPCEnable('resting', false)").ok);
+    EXPECT_EQ(animal->GetTPCRandomAutoData(), nullptr);
+    ASSERT_TRUE(state.Run("animal:TPCEnable('resting', 'not a boolean')").ok);
+    EXPECT_NE(animal->GetTPCRandomAutoData(), nullptr) << "a second argument that is no boolean enables";
 }
 
 }  // namespace

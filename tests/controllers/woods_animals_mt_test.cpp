@@ -49,18 +49,23 @@ TEST_F(WoodsAnimals, EveryAnimalInitialisesAndWearsItsSkin)
 {
     struct Animal {
         const char* name;
-        const char* skin;  // what the applied skin reports
+        const char* rack;  // what the applied skin reports, or null for an animal without racks
+        const char* coat;  // the coat of the animal's "Age"
     };
     const Animal animals[] = {
-        {"deer_1", "Rack antlers_big.msh"}, {"deer_2", "Rack antlers_small.msh"}, {"deer_3", "Rack Empty"},
-        {"wolf_1", "Coat wolf_coat"},       {"wolf_2", "Coat wolf_coat"},
+        {"deer_1", "Rack antlers_big.msh", "Coat deer_coat_old.mtl"},
+        {"deer_2", "Rack antlers_small.msh", "Coat deer_coat_young.mtl"},
+        {"deer_3", "Rack Empty", "Coat deer_coat_young.mtl"},
+        {"wolf_1", nullptr, "Coat wolf_coat_old.mtl"},
+        {"wolf_2", nullptr, "Coat wolf_coat_young.mtl"},
     };
     for (const Animal& a : animals) {
         const std::regex initialised("Animal '" + std::string(a.name) + "': OnActorInitialize \\(control kind 2");
         EXPECT_EQ(LogLinesMatching(Log(), initialised).size(), 1u) << a.name;
         const auto applied = LogLinesMatching(Log(), std::regex(std::string("applied to '") + a.name + "'"));
         ASSERT_EQ(applied.size(), 1u) << a.name;
-        EXPECT_NE(applied[0].find(a.skin), std::string::npos) << applied[0];
+        if (a.rack) EXPECT_NE(applied[0].find(a.rack), std::string::npos) << applied[0];
+        EXPECT_NE(applied[0].find(a.coat), std::string::npos) << applied[0];
     }
 }
 

@@ -92,55 +92,6 @@ void ExpectSame(const PeopleState& got, const PeopleState& want, const char* whe
     EXPECT_EQ(got.fallen_loads, want.fallen_loads);
 }
 
-// One record of the "Objects" chunk: the object's id and type code, and its save block.
-struct ObjectRecordView {
-    uint32_t id = 0;
-    uint16_t code = 0;
-    std::vector<uint8_t> block;
-};
-
-std::vector<ObjectRecordView> ObjectRecords(const std::vector<uint8_t>& chunk)
-{
-    std::vector<ObjectRecordView> records;
-    size_t at = 0;
-    while (at + 7 <= chunk.size()) {
-        ObjectRecordView record{LoadLE32(&chunk[at]), LoadLE16(&chunk[at + 4]), {}};
-        size_t length = chunk[at + 6];
-        at += 7;
-        if (length == 255) {
-            if (at + 2 > chunk.size()) break;
-            length = LoadLE16(&chunk[at]);
-            at += 2;
-        }
-        if (at + length > chunk.size()) break;
-        record.block.assign(chunk.begin() + long(at), chunk.begin() + long(at + length));
-        at += length;
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
-std::vector<uint8_t> JoinObjectRecords(const std::vector<ObjectRecordView>& records)
-{
-    std::vector<uint8_t> chunk;
-    for (const ObjectRecordView& record : records) {
-        uint8_t head[9];
-        StoreLE32(head, record.id);
-        StoreLE16(head + 4, record.code);
-        size_t head_size = 7;
-        if (record.block.size() < 255) {
-            head[6] = uint8_t(record.block.size());
-        } else {
-            head[6] = 255;
-            StoreLE16(head + 7, uint16_t(record.block.size()));
-            head_size = 9;
-        }
-        chunk.insert(chunk.end(), head, head + head_size);
-        chunk.insert(chunk.end(), record.block.begin(), record.block.end());
-    }
-    return chunk;
-}
-
 TEST(YardActorsCheckpoint, TheLevelLoadedAfreshTakesBackThePeoplesStateAndRefusesEveryCut)
 {
     std::vector<uint8_t> image;
@@ -214,13 +165,8 @@ TEST(YardActorsCheckpoint, TheLevelLoadedAfreshTakesBackThePeoplesStateAndRefuse
     for (size_t i = 0; i < records.size(); ++i) {
         if (!kPeople.count(records[i].id)) continue;
         SCOPED_TRACE(kPeople.at(records[i].id));
-        for (size_t n = 1; n < records[i].block.size(); ++n) {
-            std::vector<ObjectRecordView> cut_records = records;
-            cut_records[i].block.resize(n);
-            CheckpointChunks cut_chunks = chunks;
-            ChunkData(cut_chunks, "Objects") = JoinObjectRecords(cut_records);
-            EXPECT_FALSE(LoadCheckpoint(*g_world, JoinCheckpoint(cut_chunks))) << "its block cut to " << n << " bytes";
-        }
+        for (size_t n = 1; n < records[i].block.size(); ++n)
+            EXPECT_FALSE(LoadCheckpoint(*g_world, CheckpointWithBlockCut(chunks, records, i, n))) << "its block cut to " << n << " bytes";
     }
     ASSERT_TRUE(LoadCheckpoint(*g_world, image)) << "the intact save after every refused one";
     ExpectSame(Observe(), want, "the checkpoint read again after the refused ones");

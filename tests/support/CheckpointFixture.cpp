@@ -1,5 +1,6 @@
 #include "support/CheckpointFixture.h"
 
+#include "base/ByteOrder.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
 #include "foundation/scStream.h"
@@ -159,6 +160,58 @@ std::vector<NamedFile> CheckpointFuzzSeeds()
         seeds.push_back({"no_world.qes", JoinCheckpoint(without)});
     }
     return seeds;
+}
+
+std::vector<ObjectRecordView> ObjectRecords(const std::vector<uint8_t>& chunk)
+{
+    std::vector<ObjectRecordView> records;
+    size_t at = 0;
+    while (at + 7 <= chunk.size()) {
+        ObjectRecordView record{LoadLE32(&chunk[at]), LoadLE16(&chunk[at + 4]), {}};
+        size_t length = chunk[at + 6];
+        at += 7;
+        if (length == 255) {
+            if (at + 2 > chunk.size()) break;
+            length = LoadLE16(&chunk[at]);
+            at += 2;
+        }
+        if (at + length > chunk.size()) break;
+        record.block.assign(chunk.begin() + long(at), chunk.begin() + long(at + length));
+        at += length;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<uint8_t> JoinObjectRecords(const std::vector<ObjectRecordView>& records)
+{
+    std::vector<uint8_t> chunk;
+    for (const ObjectRecordView& record : records) {
+        uint8_t head[9];
+        StoreLE32(head, record.id);
+        StoreLE16(head + 4, record.code);
+        size_t head_size = 7;
+        if (record.block.size() < 255) {
+            head[6] = uint8_t(record.block.size());
+        } else {
+            head[6] = 255;
+            StoreLE16(head + 7, uint16_t(record.block.size()));
+            head_size = 9;
+        }
+        chunk.insert(chunk.end(), head, head + head_size);
+        chunk.insert(chunk.end(), record.block.begin(), record.block.end());
+    }
+    return chunk;
+}
+
+std::vector<uint8_t> CheckpointWithBlockCut(const CheckpointChunks& chunks, const std::vector<ObjectRecordView>& records,
+                                            size_t index, size_t length)
+{
+    std::vector<ObjectRecordView> cut_records = records;
+    cut_records[index].block.resize(length);
+    CheckpointChunks cut_chunks = chunks;
+    ChunkData(cut_chunks, "Objects") = JoinObjectRecords(cut_records);
+    return JoinCheckpoint(cut_chunks);
 }
 
 }  // namespace tvk::test

@@ -59,6 +59,21 @@ CheckpointChunks SplitCheckpoint(const std::vector<uint8_t>& image);
 std::vector<uint8_t> JoinCheckpoint(const CheckpointChunks& chunks);
 std::vector<uint8_t>& ChunkData(CheckpointChunks& chunks, const std::string& name);
 
+// One record of an "Objects" chunk: the object's id and type code, and its save block.
+struct ObjectRecordView {
+    uint32_t id = 0;
+    uint16_t code = 0;
+    std::vector<uint8_t> block;
+};
+// The records of an "Objects" chunk in order (a record cut short ends the list), and the chunk
+// of records joined again.
+std::vector<ObjectRecordView> ObjectRecords(const std::vector<uint8_t>& chunk);
+std::vector<uint8_t> JoinObjectRecords(const std::vector<ObjectRecordView>& records);
+// The checkpoint of the chunks with the block of the "Objects" record at `index` (of `records`,
+// that chunk's records) cut to `length` bytes.
+std::vector<uint8_t> CheckpointWithBlockCut(const CheckpointChunks& chunks, const std::vector<ObjectRecordView>& records,
+                                            size_t index, size_t length);
+
 // The seed corpus of the checkpoint fuzz target (fuzz/corpus/checkpoint/).
 std::vector<NamedFile> CheckpointFuzzSeeds();
 

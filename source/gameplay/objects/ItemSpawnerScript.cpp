@@ -1,5 +1,6 @@
 // The editor properties of item spawners, in their registration order, the script class
 // "ItemSpawner" and the spawners' answers to their items.
+#include "actors/Animal.h"
 #include "gameplay/objects/ItemSpawner.h"
 
 #include "objects/OrrimProperty.h"
@@ -79,6 +80,11 @@ public:
     {
         ItemSpawner* s = Spawner(spawner);
         return s ? s->getScore() : 0;
+    }
+    // The animal's drop is taken: a checkpoint no longer brings it back.
+    void AnimalPickUpItem(BaseObject* animal, wsItem*) override
+    {
+        if (auto* dropper = dynamic_cast<Animal*>(animal)) dropper->PickUpItem();
     }
 };
 
