@@ -121,6 +121,23 @@ AIPathMesh FlatGroundMesh(float x0, float z0, float x1, float z1, float height, 
     return mesh;
 }
 
+void HitHalfWay(std::vector<AIPathGroundRay>& rays)
+{
+    for (AIPathGroundRay& ray : rays) {
+        ray.hit = true;
+        ray.fraction = 0.5f;
+    }
+}
+
+AIPathBuildInput FlatBuildInput(float size)
+{
+    AIPathBuildInput input;
+    input.meshes.push_back(FlatGroundMesh(0.0f, 0.0f, size, size));
+    input.seeds.push_back({0.5f * size, 0.0f, 0.5f * size});
+    input.cast_rays = HitHalfWay;
+    return input;
+}
+
 AIPathMesh TiltedGroundMesh(float size, float degrees, uint32_t id)
 {
     const float half = 0.5f * size;

@@ -36,6 +36,11 @@ std::vector<uint8_t> PathGraphRecordV16(const AIPathGraph& graph);
 
 // A flat rectangle of walkable ground (two upward-facing triangles) from (x0, z0) to (x1, z1).
 AIPathMesh FlatGroundMesh(float x0, float z0, float x1, float z1, float height = 0.0f, uint32_t id = 1);
+// A ground cast for the builder: every ray hits half-way down, where the triangles put the ground.
+void HitHalfWay(std::vector<AIPathGroundRay>& rays);
+// The builder's input for a flat square of ground from (0, 0) to (size, size), seeded at its
+// middle, whose ground rays hit (the spacing is the facade's or the caller's).
+AIPathBuildInput FlatBuildInput(float size);
 // A square slope of side `size` centred on the origin, tilted by `degrees` about the x axis.
 AIPathMesh TiltedGroundMesh(float size, float degrees, uint32_t id = 2);
 // An axis-aligned path-collision volume (initialised).

@@ -1,7 +1,9 @@
 // tvk-navgraph: the counts of a level's path graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,57 @@ TEST(TvkNavgraph, BuildsKeepTheAIPointsAnimationPacks)
     std::string output;
     ASSERT_EQ(RunNavgraph(root, "build maps/demo/woods.qew --spacing 0.5", &output), 0) << output;
     EXPECT_EQ(packs(), 2u);
+}
+
+// A level or a file it loads cut short, as a first data build could hand one to the tool while
+// another rule still wrote it: every read fails with an exit status, never a crash, and a build
+// that fails leaves the level as it was.
+TEST(TvkNavgraph, CutFilesFailWithAnExitStatus)
+{
+    TempDir root;
+    fs::copy(tvk::test::BinaryDir() / "demo_data", root.path(), fs::copy_options::recursive);
+    const char* kLevel = "maps/demo/woods.qew";
+    const fs::path level = root.path() / kLevel;
+    const std::vector<uint8_t> whole = tvk::test::ReadWholeFile(level);
+    ASSERT_GT(whole.size(), 1000u);
+    const auto cut = [](const fs::path& path, const std::vector<uint8_t>& bytes, size_t size) {
+        fs::remove(path);
+        const std::string kept(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+        std::ofstream(path, std::ios::binary) << kept;
+    };
+    const auto exited = [](int status) { return status == 0 || status == 1; };
+
+    for (const size_t size : {size_t(0), size_t(7), size_t(64), whole.size() / 4, whole.size() / 2,
+                              whole.size() * 3 / 4, whole.size() - 100, whole.size() - 1}) {
+        SCOPED_TRACE("level cut to " + std::to_string(size) + " bytes");
+        cut(level, whole, size);
+        // A chunk file ends with its directory: no cut one opens.
+        std::string output;
+        EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"stats", level.string()}, &output), 1) << output;
+        output.clear();
+        EXPECT_EQ(RunBuiltTool("tvk-navgraph", {"path", level.string(), "-21", "0", "-20", "-21", "0", "-42"}, &output),
+                  1)
+            << output;
+        output.clear();
+        EXPECT_EQ(RunNavgraph(root, std::string("build ") + kLevel + " --spacing 0.5", &output), 1) << output;
+        const std::vector<uint8_t> after = tvk::test::ReadWholeFile(level);
+        EXPECT_TRUE(after.size() == size && std::equal(after.begin(), after.end(), whole.begin()))
+            << "a failed build replaced the level";
+    }
+
+    // The whole level, with a mesh, the log's obstacle template or the level's script cut in half.
+    cut(level, whole, whole.size());
+    for (const char* loaded : {"Models/demo/pine.msh", "ai/obstacles/log.xml", "maps/demo/scripts/woods.luo"}) {
+        SCOPED_TRACE(loaded);
+        const fs::path path = root.path() / loaded;
+        ASSERT_TRUE(fs::exists(path));
+        const std::vector<uint8_t> bytes = tvk::test::ReadWholeFile(path);
+        cut(path, bytes, bytes.size() / 2);
+        std::string output;
+        EXPECT_TRUE(exited(RunNavgraph(root, std::string("build ") + kLevel + " --spacing 0.5", &output))) << output;
+        cut(path, bytes, bytes.size());
+        cut(level, whole, whole.size());
+    }
 }
 
 }  // namespace

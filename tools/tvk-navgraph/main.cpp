@@ -6,13 +6,16 @@
 //
 // Loads the level's "AIPathGraph" chunk with the engine's own reader and prints the graph's
 // spacing and counts: points, links (each pair of opposite links counted once), links without a
-// partner in the opposite direction, points without links, boundary edges and boundary points.
+// partner in the opposite direction, points without links, object points (the points a level
+// object added: an obstacle's crossings, an action point), boundary edges and boundary points.
 // The exit status is 1 when the file is not a chunk file, holds no graph chunk or a malformed one,
 // or the graph has no points.
 //
 // `path` searches the graph from (FX, FY, FZ) to (TX, TY, TZ) with the engine's path finder (no
-// weights, the snap offset the behaviours use) and prints each node (graph point index, -1 for a
-// position off the graph, and position), then the finder's result text ("Path: OK" when found).
+// weights, the snap offset the behaviours use, the level's objects present: object points are not
+// locked) and prints each node (graph point index, -1 for a position off the graph, and position;
+// "(crossing)" when the step to the next node crosses an obstacle), then the finder's result text
+// ("Path: OK" when found).
 // The exit status is 1 when the graph cannot be read or no path is found, 2 for bad arguments.
 //
 // `build` rebuilds the graph as the level editor does: LEVEL is the level's name below the data
@@ -78,17 +81,19 @@ int Stats(const std::string& argument)
     AIPathGraph graph;
     float spacing = 0.0f;
     if (!ReadGraph(argument, graph, spacing)) return 1;
-    int unpaired = 0, lone = 0;
+    int unpaired = 0, lone = 0, object_points = 0;
     for (int i = 0; i < graph.GetPointCount(); ++i) {
         const AIGraphPoint& point = graph.GetPoint(i);
         if (point.GetLinkCount() == 0) ++lone;
+        if (point.GetObjectId() != AIGraphPoint::kNoObject) ++object_points;
         for (int k = 0; k < point.GetLinkCount(); ++k)
             if (graph.GetPoint(point.GetLink(k).target).FindLink(i) < 0) ++unpaired;
     }
     int a = 0, points = 0, c = 0, boundary_bytes = 0, links = 0;
     graph.GetStatistics(a, points, c, boundary_bytes, links);
     std::printf("%s: spacing %g\n", argument.c_str(), double(spacing));
-    std::printf("points %d\nlinks %d\nunpaired links %d\npoints without links %d\n", points, links, unpaired, lone);
+    std::printf("points %d\nlinks %d\nunpaired links %d\npoints without links %d\nobject points %d\n", points, links,
+                unpaired, lone, object_points);
     std::printf("boundary edges %zu\nboundary points %zu\n", graph.GetAIGraphBoundary().size(),
                 graph.GetAIGraphBoundaryPoints().size());
     if (points == 0) {
@@ -116,6 +121,10 @@ int Path(const std::string& argument, char** coordinates)
     AIPathGraph graph;
     float spacing = 0.0f;
     if (!ReadGraph(argument, graph, spacing)) return 1;
+    // The load locks the object points, finding none of their objects with no world loaded; the
+    // build made them for objects of this level, which the game finds.
+    for (AIGraphPoint& point : graph.GetAIGraphPoints())
+        if (point.GetObjectId() != AIGraphPoint::kNoObject) point.Unlock();
     graph.CreateSquareIndexation();
     AIPathFinder finder(&graph);
     AIPathResult result;

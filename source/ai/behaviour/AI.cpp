@@ -72,6 +72,8 @@ AI::AI(AIPathGraph* graph)
     m_path_functions.SetPathGraph(graph);
     if (graph) m_path_functions.SetPathFinder(std::make_unique<AIPathFinder>(graph));
     m_path_functions.SetBots(this);
+    // The path graph's rebuilding and indexation report through the manager's callbacks.
+    tvk::NavigationProgress::Install(this);
     m_b_player_is_invisible = false;
     Reset();
 }
@@ -83,6 +85,7 @@ AI::~AI()
     ClearAllHLBehaviours();
     ClearAllBehaviours();
     m_path_functions.SetBots(nullptr);
+    if (tvk::NavigationProgress::Installed() == this) tvk::NavigationProgress::Install(nullptr);
     m_grenades.Clear();
     if (m_p_this == this) m_p_this = nullptr;
 }

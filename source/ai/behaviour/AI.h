@@ -53,6 +53,7 @@
 #include "ai/behaviour/AIPlayerTracking.h"
 #include "ai/behaviour/AISiegeSlots.h"
 #include "ai/behaviour/AISpecialAnimationManager.h"
+#include "ai/navigation/NavigationProgress.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/PathFunctionsBots.h"
 #include "foundation/SimpleList.h"
@@ -87,7 +88,7 @@ enum AIHitZone : int32_t {
 };
 
 // Scripts may keep the "ai" object past the manager: it is script-tracked.
-class AI : public scClass, public tvk::NavigationBots, public tvk::ScriptTracked {
+class AI : public scClass, public tvk::NavigationBots, public tvk::NavigationProgress, public tvk::ScriptTracked {
 public:
     using BotList = SimpleListDynamic<AIBot*, 4, 0>;
     using ProgressRange = void (*)(int);
@@ -350,9 +351,9 @@ public:
 
     // ---- Progress of the path graph's rebuilding and indexation
     void SetProgressCallbacks(ProgressRange set_range, ProgressIncrement increment, ProgressText set_text);
-    void SetProgressRange(int range);
-    void IncProgress(int step);
-    void SetProgressText(const char* text);
+    void SetProgressRange(int range) override;
+    void IncProgress(int step) override;
+    void SetProgressText(const char* text) override;
 
     // ---- Navigation
     AIPathFunctions& GetPathFunctions() { return m_path_functions; }

@@ -30,11 +30,12 @@
 
 #include "ai/behaviour/AIActionPointBase.h"
 #include "ai/behaviour/AIActionPointTree.h"
+#include "ai/navigation/PathGraphConnected.h"
 
 class XMLClass;
 class XMLFileObject;
 
-class AIActionPoint : public AIActionPointBase {
+class AIActionPoint : public AIActionPointBase, public tvk::PathGraphConnected {
 public:
     // What the AI entity searches may use the point for.
     enum EAIActionPointUsage : int32_t { AIAPU_NONE = 0, AIAPU_ESCAPE = 1, AIAPU_ATTACK = 2 };
@@ -124,7 +125,7 @@ public:
     void setNervousHandling(const int32_t& value) { m_nervous_handling = value; }
     bool getDynamicLoad() const { return m_dynamic_load; }
     void setDynamicLoad(const bool& on) { m_dynamic_load = on; }
-    bool IsPathgraphConnection() const { return m_pathgraph_connection; }
+    bool IsPathgraphConnection() const override { return m_pathgraph_connection; }
     bool getPathgraphConnection() const { return m_pathgraph_connection; }
     void setPathgraphConnection(const bool& on) { m_pathgraph_connection = on; }
     bool getIkDisable() const { return m_ik_off; }

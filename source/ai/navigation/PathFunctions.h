@@ -102,9 +102,12 @@ public:
 
     // The editor's rebuild: the graph anew from what the caller gathered of the level (meshes,
     // path-collision volumes, seeds, the ground cast), at the new spacing, then the object points
-    // of the local obstacles. The graph's result (-1 for a spacing below 0.1); the object points
-    // are tried whatever it is.
+    // of the action points and local obstacles. The graph's result (-1 for a spacing below 0.1);
+    // the object points are tried whatever it is.
     int RecreatePathgraph(AIPathBuildInput input, bool clear_messages);
+    // The editor's object points of every action point whose "Pathgraph connection" is set
+    // (`tvk::PathGraphConnected`), each joined by a marked link to every such point it links to.
+    void AddActionPointConnections();
     // The editor's object points of every local obstacle's crossing lines, joined both ways.
     void AddLocalObstacleConnections();
 

@@ -1,14 +1,16 @@
 // The facade's ground ray, its graph chunks, and the editor's rebuild with the object points it
-// adds for obstacles.
+// adds for action points and obstacles.
 #include <vector>
 
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/PathFunctions.h"
+#include "ai/navigation/PathGraphConnected.h"
 #include "ai/navigation/PathGraphBuilder.h"
 #include "ai/navigation/PathGraphChunk.h"
 #include "ai/navigation/PathGraph.h"
 #include "objects/ControllableObject.h"
 #include "objects/ObjectTypes.h"
+#include "objects/TransformObject.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhyWorld.h"
 #include "world/World.h"
@@ -55,9 +57,39 @@ int AIPathFunctions::RecreatePathgraph(AIPathBuildInput input, bool clear_messag
     m_subdivision = m_new_subdivision;
     input.spacing = m_subdivision;
     const int result = m_graph->Recreate(input, clear_messages);
-    // Action points join the graph here too once they exist; obstacles fail quietly on an empty graph.
+    // Both run whatever the build answered: on an empty graph they fail quietly.
+    AddActionPointConnections();
     AddLocalObstacleConnections();
     return result;
+}
+
+void AIPathFunctions::AddActionPointConnections()
+{
+    if (!m_graph) return;
+    const auto connected = [](BaseObject* object) {
+        if (!object || object->GetType() != OT_AI_ACTION_POINT) return false;
+        const auto* point = dynamic_cast<const tvk::PathGraphConnected*>(object);
+        return point && point->IsPathgraphConnection();
+    };
+    std::vector<BaseObject*> points;
+    for (BaseObject* object = BaseObject::GetFirstObject(); object; object = BaseObject::GetNextObject())
+        if (connected(object)) points.push_back(object);
+    for (BaseObject* point : points) {
+        const auto* placed = dynamic_cast<const TransformObject*>(point);
+        if (placed) m_graph->AddObjectPoint(placed->GetPosition(), point, 0, nullptr);
+    }
+    // A point's forward links to other connected points become marked links between their
+    // object points.
+    for (BaseObject* point : points) {
+        int from = -1;
+        if (!m_graph->FindObjectPoint(point->GetID(), from)) continue;
+        for (int32_t k = 0; k < point->GetLinkedObjectsCount(); ++k) {
+            if (point->GetLinkDirection(k) < 0) continue;
+            BaseObject* other = point->GetLinkedObject(k);
+            int to = -1;
+            if (connected(other) && m_graph->FindObjectPoint(other->GetID(), to)) m_graph->AddConnection(from, to, true);
+        }
+    }
 }
 
 void AIPathFunctions::AddLocalObstacleConnections()

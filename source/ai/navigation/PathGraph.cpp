@@ -1,6 +1,8 @@
 // AIPathGraph: lifecycle, the square indexation and the changes made during play.
 #include "ai/navigation/PathGraph.h"
+
 #include "ai/navigation/NavigationMath.h"
+#include "ai/navigation/NavigationProgress.h"
 #include "ai/navigation/NavigationRecorder.h"
 
 #include <algorithm>
@@ -177,6 +179,7 @@ bool AIPathGraph::CreateSquareIndexation()
         for (int row = range.row0; row <= range.row1; ++row)
             for (int col = range.col0; col <= range.col1; ++col) Square(col, row).points.push_back(i);
     }
+    tvk::ReportProgressSteps();
 
     // Outline elements outside the box (the building never makes them, a file may) go into the
     // nearest square of the grid rather than outside it.
@@ -189,6 +192,7 @@ bool AIPathGraph::CreateSquareIndexation()
         clamped_square(p, col, row);
         Square(col, row).boundary_points.push_back(p);
     }
+    tvk::ReportProgressSteps();
 
     // Each edge goes into its end squares and every square that a walk along it samples, so every
     // square it crosses lists it or lies in the band the line tests examine around it.
@@ -229,6 +233,7 @@ bool AIPathGraph::CreateSquareIndexation()
             if (list.empty() || list.back() != i) list.push_back(i);
         });
     }
+    tvk::ReportProgressSteps();
     for (int i = 0; i < int(m_dynamic_edges.size()); ++i) {
         const AIGraphDynamicEdge& edge = m_dynamic_edges[size_t(i)];
         enter_edge(edge.start, edge.end, false, [&](int c, int r) {
@@ -236,6 +241,7 @@ bool AIPathGraph::CreateSquareIndexation()
             if (list.empty() || list.back() != i) list.push_back(i);
         });
     }
+    tvk::ReportProgressSteps();
     return true;
 }
 

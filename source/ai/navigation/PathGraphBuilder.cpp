@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "ai/navigation/NavigationMath.h"
+#include "ai/navigation/NavigationProgress.h"
 #include "ai/navigation/PathGraph.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr float kCheckBoxLift = 1.15f;
 constexpr float kCheckBoxShrink = 0.49f;
 constexpr float kGroundRayReach = 1.0f;
 constexpr float kDefaultDensity = 15.0f;
+// The progress ranges of the steps A to P and of the square indexation.
+constexpr int kBuildProgressRange = 16;
+constexpr int kIndexationProgressRange = 4;
 constexpr int kMinDensityCells = 3;
 constexpr int kLevelBuckets = 256;
 constexpr int kCandidateBatch = 4096;
@@ -337,10 +341,7 @@ void Build::DensitySeeds()
                 density = found ? std::min(density, volume.density) : volume.density;
                 found = true;
             }
-            const float cells = density / m_s;
-            const int d = std::max(kMinDensityCells, cells > 1.0e6f ? 1000000 : int(std::max(cells, 0.0f)));
-            const int period = 2 * d - 1;
-            if ((col + (row & 1)) % period != 0 || (row + (col & 1)) % period != 0) continue;
+            if (!AIPathGraphBuilder::IsDensitySeedCell(col, row, density, m_s)) continue;
             m_r.each_in_cell(col, row, [&](int32_t i) {
                 Sample& sample = m_r.at(i);
                 if (sample.state != kReachable) return;
@@ -766,6 +767,16 @@ bool AIPathVolume::Overlaps(const VECTOR3& centre, const VECTOR3& half, float ra
     return true;
 }
 
+bool AIPathGraphBuilder::IsDensitySeedCell(int col, int row, float density, float spacing)
+{
+    // A level's density may be anything: one that is no positive number gives the densest seeds,
+    // and none is converted to an int it does not fit.
+    const float cells = density / spacing;
+    const int d = std::max(kMinDensityCells, cells >= 1.0e6f ? 1000000 : cells > 0.0f ? int(cells) : 0);
+    const int period = 2 * d - 1;
+    return (col + (row & 1)) % period == 0 && (row + (col & 1)) % period == 0;
+}
+
 int AIPathGraphBuilder::Build(AIPathGraph& graph, const AIPathBuildInput& input)
 {
     graph.GetAIGraphPoints().clear();
@@ -796,17 +807,30 @@ int AIPathGraphBuilder::Build(AIPathGraph& graph, const AIPathBuildInput& input)
     graph.SetBoundingBox(min, max);
     Raster raster(min, s, int(cols), int(rows));
     ::Build build(graph, input, raster);
-    for (const AIPathMesh& mesh : input.meshes) build.Rasterise(mesh);
-    build.Steps();
-    build.ThinParts();
-    build.Reach();
-    build.DensitySeeds();
-    build.Levels();
-    build.Points();
-    build.TwoWayLinks();
-    build.LonePoint();
-    build.Thinning();
-    build.Outline();
+    tvk::ReportProgressText(input.progress_prefix, "Rasterizing pathgraph meshes");
+    tvk::ReportProgressRange(int(input.meshes.size()));
+    for (const AIPathMesh& mesh : input.meshes) {
+        build.Rasterise(mesh);
+        tvk::ReportProgressSteps();
+    }
+    // A step of progress after each of the steps A to P: two after the candidates (F), one for both
+    // runs of the outline's merging (N). The points (F, G) and the outline (K to P) are a call each.
+    tvk::ReportProgressText(input.progress_prefix, "Building pathgraph");
+    tvk::ReportProgressRange(kBuildProgressRange);
+    const auto run = [](auto&& step, int steps) {
+        step();
+        tvk::ReportProgressSteps(steps);
+    };
+    run([&] { build.Steps(); }, 1);
+    run([&] { build.ThinParts(); }, 1);
+    run([&] { build.Reach(); }, 1);
+    run([&] { build.DensitySeeds(); }, 1);
+    run([&] { build.Levels(); }, 1);
+    run([&] { build.Points(); }, 3);
+    run([&] { build.TwoWayLinks(); }, 1);
+    run([&] { build.LonePoint(); }, 1);
+    run([&] { build.Thinning(); }, 1);
+    run([&] { build.Outline(); }, 6);
     return 0;
 }
 
@@ -819,6 +843,8 @@ int AIPathGraph::Recreate(const AIPathBuildInput& input, bool clear_messages)
     const int result = AIPathGraphBuilder::Build(*this, input);
     if (result != 0) return result;
     if (m_error.size() > before) m_error += "\n";
+    tvk::ReportProgressText(input.progress_prefix, "Generate points and indexation");
+    tvk::ReportProgressRange(kIndexationProgressRange);
     CreateSquareIndexation();
     return 0;
 }

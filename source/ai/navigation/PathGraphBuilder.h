@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/math/Vector.h"
@@ -67,6 +68,8 @@ struct AIPathBuildInput {
     std::vector<VECTOR3> seeds;          // where actors, animals and AI objects stand
     // Casts a batch of rays; empty: nothing is hit, every checked sample sinks 1 m.
     std::function<void(std::vector<AIPathGroundRay>&)> cast_rays;
+    // Put before the name of each step in the progress texts (tvk::NavigationProgress).
+    std::string progress_prefix;
 };
 
 class AIPathGraphBuilder {
@@ -79,4 +82,8 @@ public:
     // the caller's). Messages go to the graph's error text. -1 when the spacing is below 0.1,
     // else 0 (also when nothing could be built).
     static int Build(AIPathGraph& graph, const AIPathBuildInput& input);
+    // Whether the raster cell (col, row) seeds the levels where the seed spacing is `density`
+    // metres (15 outside the density volumes): every 2d - 1 cells, d = density / spacing but at
+    // least 3, on a lattice whose odd rows and columns are shifted.
+    static bool IsDensitySeedCell(int col, int row, float density, float spacing);
 };

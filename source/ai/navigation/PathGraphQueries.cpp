@@ -89,19 +89,20 @@ bool AIPathGraph::FindPoint(const VECTOR3& position, int& index)
                     const AIGraphPoint& point = m_points[size_t(i)];
                     if (point.IsLocked()) continue;
                     const VECTOR3& p = point.GetPosition();
-                    const float y = point.GetHeightAt(position.x, position.z);
-                    if (!(std::fabs(y - position.y) <= kFindHeightBand)) continue;
                     const float r = point.GetRadius();
                     const float dx = std::fabs(p.x - position.x), dz = std::fabs(p.z - position.z);
-                    const VECTOR3 ground{p.x, y, p.z};
                     const bool inside = r > dx && r > dz;
-                    if (!inside && !(dx < r + kFindReach && dz < r + kFindReach && !FullLineTest2D(ground, position)))
-                        continue;
+                    if (!inside && !(dx < r + kFindReach && dz < r + kFindReach)) continue;
+                    const float y = point.GetHeightAt(position.x, position.z);
+                    if (!(std::fabs(y - position.y) <= kFindHeightBand)) continue;
+                    const VECTOR3 ground{p.x, y, p.z};
+                    // Only a nearer point can become the best: the line test is asked of those
+                    // alone (the same answer, without a square walk per point of a crowded square).
                     const float d2 = tvk::nav::DistanceSq3(ground, position);
-                    if (d2 < best_d2) {
-                        best_d2 = d2;
-                        best = i;
-                    }
+                    if (!(d2 < best_d2)) continue;
+                    if (!inside && FullLineTest2D(ground, position)) continue;
+                    best_d2 = d2;
+                    best = i;
                 }
             }
             if (best >= 0) break;

@@ -11,9 +11,12 @@
 #include "ai/behaviour/PointUseFixture.h"
 #include "ai/navigation/AIActionPointStages.h"
 #include "ai/navigation/NavFindFixtures.h"
+#include "ai/navigation/PathFunctions.h"
+#include "ai/navigation/PathGraph.h"
 #include "anim/asAnimationInstance.h"
 #include "objects/ObjectTypes.h"
 #include "script/ScriptBinding.h"
+#include "support/PathGraphFixture.h"
 #include "support/SavedPart.h"
 #include "support/ScriptCases.h"
 #include "support/TestSupport.h"
@@ -307,6 +310,53 @@ TEST_F(ActionPointTest, TheFactoryMakesActionPointsThatTakeTheirRecords)
     EXPECT_EQ(patrol.GetEventHandling(AIPEK_ALERT), AIPEH_FREE_AI);
     EXPECT_EQ(patrol.GetAnimXMLFileName(), nullptr);
     EXPECT_EQ(patrol.GetUsage(), AIActionPoint::AIAPU_ATTACK);
+}
+
+// The editor's rebuild makes an object point of every action point with "Pathgraph connection"
+// set, and a marked link along each of its forward links to another such point: a to b and b to
+// c (b's backward link to a and a's link to the unconnected d make none), nothing for d.
+TEST(ActionPointGraph, TheRebuildJoinsConnectedPointsAlongTheirForwardLinks)
+{
+    AIActionPoint a, b, c, d;
+    const struct {
+        AIActionPoint* point;
+        uint32_t id;
+        float x;
+        bool connected;
+    } placed[] = {{&a, 610, 2.0f, true}, {&b, 611, 5.0f, true}, {&c, 612, 8.0f, true}, {&d, 613, 10.0f, false}};
+    for (const auto& p : placed) {
+        p.point->SetID(p.id);
+        p.point->SetPosition(VECTOR3(p.x, 0.0f, 6.0f));
+        p.point->setPathgraphConnection(p.connected);
+        p.point->SetFlag(BaseObject::FLAG_IN_WORLD);
+    }
+    a.LinkObject(611, 1);
+    a.LinkObject(613, 1);
+    b.LinkObject(612, 1);
+    b.LinkObject(610, -1);
+
+    AIPathGraph graph;
+    AIPathFunctions functions;
+    functions.SetPathGraph(&graph);
+    functions.SetNewPathGraphSubdivision(0.25f);
+    ASSERT_EQ(functions.RecreatePathgraph(FlatBuildInput(12.0f), true), 0);
+    int ia = -1, ib = -1, ic = -1, id = -1;
+    ASSERT_TRUE(graph.FindObjectPoint(610, ia));
+    ASSERT_TRUE(graph.FindObjectPoint(611, ib));
+    ASSERT_TRUE(graph.FindObjectPoint(612, ic));
+    EXPECT_FALSE(graph.FindObjectPoint(613, id));
+    EXPECT_EQ(graph.GetPoint(ia).GetObjectA(), &a);
+    EXPECT_FLOAT_EQ(graph.GetPoint(ib).GetPosition().x, 5.0f);
+    EXPECT_EQ(graph.GetPoint(ib).GetUsage(), 0);
+    EXPECT_EQ(graph.GetPoint(ia).GetObjConnectedPoint(), ib);
+    EXPECT_EQ(graph.GetPoint(ib).GetObjConnectedPoint(), ic);
+    EXPECT_LT(graph.GetPoint(ic).GetObjConnectedPoint(), 0) << "c links to nothing";
+    EXPECT_LT(graph.GetPoint(ib).FindLink(ia), 0) << "b's backward link";
+    // Each object point stands on the graph: linked both ways to the point found where it stands.
+    for (const int i : {ia, ib, ic}) {
+        const int n = graph.GetPoint(i).GetLink(0).target;
+        EXPECT_GE(graph.GetPoint(n).FindLink(i), 0) << i;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ai/behaviour/AIManagerFixture.h"
 #include "ai/behaviour/AIParameterFiles.h"
 #include "ai/behaviour/AIXMLParameters.h"
+#include "ai/navigation/NavigationProgress.h"
 #include "ai/navigation/PathFinder.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
@@ -574,6 +575,12 @@ TEST(AIManager, ProgressGoesToTheCallbacksThatAreSet)
     rig.ai.IncProgress(1);
     rig.ai.SetProgressText("Generate points and indexation");
     EXPECT_EQ(calls, (std::vector<std::string>{"range 4", "Generate points and indexation"}));
+    // The path graph's rebuilding reports through the manager while it lives.
+    calls.clear();
+    EXPECT_EQ(tvk::NavigationProgress::Installed(), &rig.ai);
+    tvk::ReportProgressText("editor: ", "Building pathgraph");
+    tvk::ReportProgressRange(16);
+    EXPECT_EQ(calls, (std::vector<std::string>{"editor: Building pathgraph", "range 16"}));
 }
 
 TEST(AIManagerSave, TheFuzzCorpusHoldsTheSavedBlocksAndEachLoads)

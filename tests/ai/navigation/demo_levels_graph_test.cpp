@@ -2,10 +2,15 @@
 // description places (the player, the deer and wolves of the woods, the yard's soldiers) stands
 // on a graph point, the finder walks from one to another, and a rock of the woods and the yard's
 // closed rooms are off the graph. The yard's graph is built before its bake, so its shots' marks
-// are still in the file.
+// are still in the file. The woods' graph keeps out of every excluding volume (round the pines and
+// rocks of its edges and the log), and tvk-navgraph's searches through its stand of pines go round
+// them and over the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,7 +20,9 @@
 #include "ai/navigation/PathGraphChunk.h"
 #include "files/UChunkFile.h"
 #include "scene/SceneDescription.h"
+#include "support/PathGraphFixture.h"
 #include "support/TestSupport.h"
+#include "support/ToolRunner.h"
 #include "world/LevelDescription.h"
 
 namespace tvk::test {
@@ -40,8 +47,7 @@ struct Character {
     VECTOR3 position;
 };
 
-// The actors and animals the level's description places, where it places them.
-std::vector<Character> Characters(const char* description)
+LevelSource ParsedDescription(const char* description)
 {
     std::ifstream in(SourceDir() / "data" / description, std::ios::binary);
     std::ostringstream text;
@@ -50,6 +56,13 @@ std::vector<Character> Characters(const char* description)
     LevelSource source;
     std::string error;
     EXPECT_TRUE(ParseLevelSource(text.str(), source, error)) << description << ": " << error;
+    return source;
+}
+
+// The actors and animals the level's description places, where it places them.
+std::vector<Character> Characters(const char* description)
+{
+    const LevelSource source = ParsedDescription(description);
     std::vector<Character> out;
     for (const LevelObjectSource& object : source.objects)
         if (object.class_name == "Actor" || object.class_name == "Animal")
@@ -64,16 +77,21 @@ const Character* Find(const std::vector<Character>& characters, const char* name
     return nullptr;
 }
 
+// The graph the data build wrote into the level: false when it cannot be read.
+bool LoadBuiltGraph(const char* level, AIPathGraph& graph, float& spacing)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(BinaryDir() / "demo_data" / level);
+    UChunkFile file(level, bytes.data(), uint32_t(bytes.size()));
+    return file.IsValid() && LoadPathGraphChunk(file, graph, spacing, kPathGraphChunkName) == 0;
+}
+
 TEST(DemoLevelsGraph, EveryCharacterStandsOnTheGraphAndTheFinderWalksBetweenThem)
 {
     for (const DemoLevel& demo : kLevels) {
         SCOPED_TRACE(demo.level);
-        const std::vector<uint8_t> bytes = ReadWholeFile(BinaryDir() / "demo_data" / demo.level);
-        UChunkFile file(demo.level, bytes.data(), uint32_t(bytes.size()));
-        ASSERT_TRUE(file.IsValid());
         AIPathGraph graph;
         float spacing = 0.0f;
-        ASSERT_EQ(LoadPathGraphChunk(file, graph, spacing, kPathGraphChunkName), 0);
+        ASSERT_TRUE(LoadBuiltGraph(demo.level, graph, spacing));
         EXPECT_GE(spacing, 0.1f);
         ASSERT_GT(graph.GetPointCount(), 0);
         graph.CreateSquareIndexation();
@@ -120,6 +138,141 @@ TEST(DemoLevelsGraph, TheYardKeepsWhatItsBakeWrote)
         ASSERT_GT(file.GetArraysCountInChunk(), 8);
         EXPECT_GT(file.GetArrayLength(8), 0) << "the meadow's billboards are gone";
         file.CloseChunk();
+    }
+}
+
+// The woods' excluding path-collision volumes (mode 1) as x-z rectangles: every one the
+// description places is axis-aligned.
+struct Rectangle {
+    std::string name;
+    float x0, z0, x1, z1;
+    bool Holds(float x, float z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+    // Whether the segment a-b meets the rectangle (clipped against each slab in turn).
+    bool Meets(const VECTOR3& a, const VECTOR3& b) const
+    {
+        float t0 = 0.0f, t1 = 1.0f;
+        const float from[2] = {a.x, a.z}, along[2] = {b.x - a.x, b.z - a.z};
+        const float lo[2] = {x0, z0}, hi[2] = {x1, z1};
+        for (int k = 0; k < 2; ++k) {
+            if (along[k] == 0.0f) {
+                if (from[k] < lo[k] || from[k] > hi[k]) return false;
+                continue;
+            }
+            float ta = (lo[k] - from[k]) / along[k], tb = (hi[k] - from[k]) / along[k];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
+        }
+        return true;
+    }
+};
+
+std::vector<Rectangle> WoodsExclusions()
+{
+    std::vector<Rectangle> out;
+    for (const LevelObjectSource& object : ParsedDescription("maps/demo/woods.lvl").objects) {
+        if (object.class_name != "AIPathCollision") continue;
+        float half_x = 1.0f, half_z = 1.0f;
+        bool excluding = true;  // the default mode
+        for (const LevelObjectSource::Property& property : object.properties) {
+            if (property.name == "XBase") half_x = std::strtof(property.value.c_str(), nullptr);
+            if (property.name == "ZBase") half_z = std::strtof(property.value.c_str(), nullptr);
+            if (property.name == "Mode") excluding = property.value == "1";
+        }
+        if (!excluding) continue;
+        EXPECT_TRUE(object.matrix[0] == 1.0f && object.matrix[5] == 1.0f && object.matrix[10] == 1.0f)
+            << object.name << ": a turned volume";
+        const float x = object.matrix[12], z = object.matrix[14];
+        out.push_back({object.name, x - half_x, z - half_z, x + half_x, z + half_z});
+    }
+    return out;
+}
+
+TEST(DemoLevelsGraph, TheWoodsGraphKeepsOutOfEveryExcludingVolume)
+{
+    AIPathGraph graph;
+    float spacing = 0.0f;
+    ASSERT_TRUE(LoadBuiltGraph("maps/demo/woods.qew", graph, spacing));
+    EXPECT_EQ(spacing, 0.25f);
+    EXPECT_GE(graph.GetPointCount(), 300) << "several hundred points";
+    const std::vector<Rectangle> volumes = WoodsExclusions();
+    EXPECT_GE(volumes.size(), 29u) << "the pines and rocks of the woods' edges and the log";
+    int crossings = 0;
+    for (int i = 0; i < graph.GetPointCount(); ++i) {
+        const AIGraphPoint& point = graph.GetPoint(i);
+        const VECTOR3& p = point.GetPosition();
+        for (const Rectangle& volume : volumes) EXPECT_FALSE(volume.Holds(p.x, p.z)) << i << " in " << volume.name;
+        for (int k = 0; k < point.GetLinkCount(); ++k)
+            EXPECT_GE(graph.GetPoint(point.GetLink(k).target).FindLink(i), 0) << i << " -> " << point.GetLink(k).target;
+        crossings += point.GetObjConnectedPoint() >= 0;
+    }
+    EXPECT_EQ(crossings, 6) << "the log's three crossing lines, an object point at each end";
+    // The graph chunk fuzz target starts from the woods' graph too.
+    const std::vector<uint8_t> seed = PathGraphChunkImage(17, true, spacing, graph.SaveRecord());
+    EXPECT_EQ(SyncSeedFile("path_graph", "woods.qew", seed), seed);
+}
+
+// One node of `tvk-navgraph path`'s answer.
+struct PathNode {
+    VECTOR3 position;
+    bool crossing = false;
+};
+
+std::vector<PathNode> Nodes(const std::string& output)
+{
+    const std::regex node(R"re(node \d+: point -?\d+ at (\S+) (\S+) (\S+)( \(crossing\))?)re");
+    std::vector<PathNode> nodes;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), node); it != std::sregex_iterator(); ++it)
+        nodes.push_back({VECTOR3(std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])), (*it)[4].matched});
+    return nodes;
+}
+
+// The data build's graph as tvk-navgraph sees it: counts, and searches through the stand of pines
+// south-west of the player. A way along the stand's track steps over the log; one across the stand
+// weaves between the pines; neither way's legs meet a volume (but the log's crossing, which is
+// the step over it).
+TEST(DemoLevelsGraph, TheWoodsWaysThroughTheStandGoRoundThePines)
+{
+    const std::string level = (BinaryDir() / "demo_data" / "maps/demo/woods.qew").string();
+    std::string output;
+    ASSERT_EQ(RunBuiltTool("tvk-navgraph", {"stats", level}, &output), 0) << output;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(output, match, std::regex(R"re(\npoints (\d+)\n)re"))) << output;
+    EXPECT_GE(std::stoi(match[1]), 300) << output;
+    EXPECT_NE(output.find("unpaired links 0\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("points without links 0\n"), std::string::npos) << output;
+
+    const std::vector<Rectangle> volumes = WoodsExclusions();
+    struct Way {
+        const char* what;
+        std::vector<std::string> ends;
+        bool over_the_log;
+    };
+    const Way ways[] = {
+        {"along the track", {"-21", "0", "-20", "-21", "0", "-42"}, true},
+        {"across the stand", {"-34", "0", "-35", "-8", "0", "-29"}, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        std::vector<std::string> args{"path", level};
+        args.insert(args.end(), way.ends.begin(), way.ends.end());
+        output.clear();
+        ASSERT_EQ(RunBuiltTool("tvk-navgraph", args, &output), 0) << output;
+        EXPECT_NE(output.find("Path: OK"), std::string::npos) << output;
+        const std::vector<PathNode> nodes = Nodes(output);
+        ASSERT_GT(nodes.size(), 3u) << output;
+        bool stepped_over = false;
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+            if (nodes[i].crossing) {
+                stepped_over = true;
+                continue;
+            }
+            for (const Rectangle& volume : volumes)
+                EXPECT_FALSE(volume.Meets(nodes[i].position, nodes[i + 1].position))
+                    << "leg " << i << " meets " << volume.name << "\n" << output;
+        }
+        EXPECT_EQ(stepped_over, way.over_the_log) << output;
     }
 }
 

@@ -255,15 +255,7 @@ TEST_F(LocalObstacleTest, TheRebuildJoinsEachCrossingLineBothWays)
     AIPathFunctions functions;
     functions.SetPathGraph(&graph);
     functions.SetNewPathGraphSubdivision(0.25f);
-    AIPathBuildInput input;
-    input.meshes.push_back(FlatGroundMesh(0.0f, 0.0f, 12.0f, 12.0f));
-    input.seeds.push_back({6.0f, 0.0f, 6.0f});
-    input.cast_rays = [](std::vector<AIPathGroundRay>& rays) {
-        for (AIPathGroundRay& ray : rays) {
-            ray.hit = true;
-            ray.fraction = 0.5f;
-        }
-    };
+    const AIPathBuildInput input = FlatBuildInput(12.0f);
     ASSERT_EQ(functions.RecreatePathgraph(input, true), 0);
     EXPECT_EQ(functions.GetPathGraphSubdivision(), 0.25f);
     int a = -1;

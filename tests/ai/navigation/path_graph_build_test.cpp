@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
+#include "ai/navigation/NavigationProgress.h"
 #include "ai/navigation/PathGraph.h"
 #include "ai/navigation/PathGraphBuilder.h"
 #include "support/PathGraphFixture.h"
@@ -12,15 +15,7 @@ namespace {
 
 using tvk::test::BoxVolume;
 using tvk::test::FlatGroundMesh;
-
-// Every ray hits the ground it was cast over, half-way down.
-void HitHalfWay(std::vector<AIPathGroundRay>& rays)
-{
-    for (AIPathGroundRay& ray : rays) {
-        ray.hit = true;
-        ray.fraction = 0.5f;
-    }
-}
+using tvk::test::HitHalfWay;
 
 AIPathBuildInput FlatInput(float size, float spacing, float depth = 0.0f)
 {
@@ -181,6 +176,71 @@ TEST(PathGraphBuild, OneCellCorridorVanishes)
     bool far_room = false;
     for (const AIGraphPoint& point : graph.GetAIGraphPoints()) far_room |= point.GetPosition().x > 12.0f;
     EXPECT_TRUE(far_room);
+}
+
+// Seed cells lie on a lattice of period 2d - 1 (d = density / spacing, at least 3) whose odd rows
+// and columns are shifted: 15 m at 0.2 m repeats every 149 cells down the rows (about 30 m), and
+// a density that is no positive number gives the densest lattice, d = 3.
+TEST(PathGraphBuild, DensitySeedsRepeatEvery2dMinus1Cells)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        int col, row;
+        float density, spacing;
+        bool seed;
+    };
+    const Case cases[] = {
+        {0, 0, 15.0f, 0.2f, true},      {148, 149, 15.0f, 0.2f, true},  {298, 0, 15.0f, 0.2f, true},
+        {0, 298, 15.0f, 0.2f, true},    {149, 0, 15.0f, 0.2f, false},   {0, 149, 15.0f, 0.2f, false},
+        {149, 149, 15.0f, 0.2f, false}, {147, 149, 15.0f, 0.2f, false}, {1, 0, 15.0f, 0.2f, false},
+        {62, 0, 4.0f, 0.25f, true},     {31, 0, 4.0f, 0.25f, false},    {30, 31, 4.0f, 0.25f, true},
+        {10, 0, 0.1f, 0.25f, true},     {5, 0, 0.1f, 0.25f, false},     {10, 0, kNaN, 0.25f, true},
+        {4, 5, -2.0f, 0.25f, true},     {10, 0, 1.0e30f, 0.25f, false}, {0, 0, INFINITY, 0.25f, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AIPathGraphBuilder::IsDensitySeedCell(c.col, c.row, c.density, c.spacing), c.seed)
+            << c.col << ", " << c.row << " at " << c.density << " / " << c.spacing;
+}
+
+// What a rebuild tells the installed progress: each stage's text after the caller's prefix, its
+// range and its steps (the meshes; one after each of the steps A to P, two after F; the square
+// indexation's four).
+class RecordedProgress : public tvk::NavigationProgress {
+public:
+    RecordedProgress() { tvk::NavigationProgress::Install(this); }
+    ~RecordedProgress() override { tvk::NavigationProgress::Install(nullptr); }
+    void SetProgressRange(int range) override { stages.back().range = range; }
+    void IncProgress(int step) override { stages.back().steps += step; }
+    void SetProgressText(const char* text) override { stages.push_back({text, -1, 0}); }
+
+    struct Stage {
+        std::string text;
+        int range, steps;
+        bool operator==(const Stage&) const = default;
+    };
+    std::vector<Stage> stages{{"", -1, 0}};
+};
+
+TEST(PathGraphBuild, ARebuildReportsItsProgress)
+{
+    AIPathBuildInput input = FlatInput(6.0f, 0.25f);
+    input.meshes.push_back(FlatGroundMesh(6.0f, 0.0f, 9.0f, 6.0f));
+    input.progress_prefix = "woods: ";
+    AIPathGraph graph;
+    {
+        RecordedProgress progress;
+        ASSERT_EQ(graph.Recreate(input, true), 0);
+        ASSERT_GT(graph.GetPointCount(), 0);
+        using Stage = RecordedProgress::Stage;
+        EXPECT_EQ(progress.stages, (std::vector<Stage>{{"", -1, 0},
+                                                       {"woods: Rasterizing pathgraph meshes", 2, 2},
+                                                       {"woods: Building pathgraph", 16, 17},
+                                                       {"woods: Generate points and indexation", 4, 4}}));
+    }
+    // Nothing installed: nothing is told, and the build is the same.
+    const int points = graph.GetPointCount();
+    ASSERT_EQ(graph.Recreate(input, true), 0);
+    EXPECT_EQ(graph.GetPointCount(), points);
 }
 
 }  // namespace
