@@ -64,7 +64,9 @@ TEST_F(WoodsAnimals, EveryAnimalInitialisesAndWearsItsSkin)
         EXPECT_EQ(LogLinesMatching(Log(), initialised).size(), 1u) << a.name;
         const auto applied = LogLinesMatching(Log(), std::regex(std::string("applied to '") + a.name + "'"));
         ASSERT_EQ(applied.size(), 1u) << a.name;
-        if (a.rack) EXPECT_NE(applied[0].find(a.rack), std::string::npos) << applied[0];
+        if (a.rack) {
+            EXPECT_NE(applied[0].find(a.rack), std::string::npos) << applied[0];
+        }
         EXPECT_NE(applied[0].find(a.coat), std::string::npos) << applied[0];
     }
 }
