@@ -336,7 +336,7 @@ bool csControllerActorPlayer::Shoot(float accuracy, bool barrel1, CollidableObje
     if (m_bullet_camera_active || IsThirdPersonCombatActive()) return false;
     const bool result = csControllerActor::Shoot(accuracy, barrel1, target, part, origin, direction);
     ShotTrigger::CheckWeaponShootAll(m_actor);
-    if (m_animal_lock_active && m_locked_animal_bot) m_shot_during_animal_lock = true;
+    if (m_animal_lock_active && m_locked_animal_id != kNoObject) m_shot_during_animal_lock = true;
     if (m_bullet_camera_enabled) StartBulletCamera();
     return result;
 }
