@@ -48,7 +48,7 @@ struct PlayerScene {
             auto* enemy = new Actor();
             enemy->SetID(uint32_t(100 + i));
             enemy->setInputType(INPUT_AI);
-            enemy->SetTeamID(TEAM_ENEMY_FORCE);
+            enemy->SetTeamID(tvk::TEAM_ENEMY_FORCE);
             enemy->SetHidden(false);
             // Rings 4 units apart; each keeps clear of the view's first 30 degrees.
             const float angle = 0.6f + float(i % 20) * 0.26f;

@@ -623,6 +623,8 @@ protected:
     static float WorldTime();
     // The hostile actors that aim assistance may pick, with the objects they stand for.
     void GatherAimAssistCandidates(std::vector<AimAssistCandidate>& out, std::vector<BaseObject*>& objects) const;
+    std::vector<AimAssistCandidate> m_assist_candidates;
+    std::vector<BaseObject*> m_assist_objects;
     // The point on the assisted winner: its visible bone nearest the aim line within the cone;
     // false when no bone qualifies.
     bool FindAimAssistBone(BaseObject& winner, const VECTOR3& origin, const VECTOR3& direction, float cone_angle);
