@@ -16,6 +16,8 @@
 #include "foundation/SessionManager.h"
 #include "physics/PhyCharacter.h"
 #include "scene/Camera.h"
+#include "sound/SoundController.h"
+#include "world/World.h"
 
 namespace {
 
@@ -34,7 +36,27 @@ csControllerActorPlayer::csControllerActorPlayer()
     m_spawn_stage = PlayerStandingStage();
 }
 
-csControllerActorPlayer::~csControllerActorPlayer() = default;
+csControllerActorPlayer::~csControllerActorPlayer()
+{
+    for (Sound*& sound : m_hud_sounds) {
+        delete sound;
+        sound = nullptr;
+    }
+}
+
+// Each HUD sound is the controller's own (no lifetime group deletes it) and an effect.
+void csControllerActorPlayer::LoadHudSounds()
+{
+    constexpr uint32_t kOwnedLifetime = 0, kEffectCategory = 8, kNoLoadGroup = 0;
+    SoundController* sounds = SoundController::GetInstance();
+    World* world = World::GetWorld();
+    if (!sounds || (world && world->IsEditorInternalReset())) return;
+    for (int32_t i = 0; i < kHudSounds; ++i) {
+        if (m_hud_sounds[size_t(i)]) continue;
+        m_hud_sounds[size_t(i)] =
+            sounds->LoadSoundAsync(kHudSoundFiles[size_t(i)], kOwnedLifetime, kEffectCategory, kNoLoadGroup);
+    }
+}
 
 void csControllerActorPlayer::Initialize(ControllableObject* object)
 {
@@ -72,6 +94,7 @@ void csControllerActorPlayer::Initialize(ControllableObject* object)
     m_bullet_camera_emitter_id = kNoObject;
     m_look_at_active = false;
     m_look_at_target = nullptr;
+    LoadHudSounds();
     ResetBalanceFields();
     m_camera_lerp->Initialize(this);
     m_camera_lock->Initialize(this);

@@ -115,6 +115,10 @@ public:
     static constexpr int32_t kDetectionColumns = 4;
     enum eDetectionColumn : int32_t { DC_STAND = 0, DC_WALK = 1, DC_RUN = 2, DC_SPRINT = 3 };
     static constexpr int32_t kHudSounds = 5;
+    // The HUD's sounds by slot: night vision on and off, advance, button, whoosh.
+    static constexpr std::array<const char*, kHudSounds> kHudSoundFiles = {
+        "sounds\\effects\\nightvision_on.xbw", "sounds\\effects\\nightvision_of.xbw", "sounds\\objects\\advance.xbw",
+        "sounds\\misc\\button03.xbw", "sounds\\misc\\whoosh.xbw"};
     static constexpr int32_t kYawKeys = 4;
     static constexpr int32_t kYawHistory = 10;
 
@@ -322,8 +326,22 @@ public:
     // field of view, and that group's score (0 when none scores; `yaw` is then left alone). A bot
     // weighs 4 less its distance, at least 1.
     static float PickAutoframeYaw(const float* angles, const float* distances, int32_t count, float fov, float& yaw);
-    // Turns the view toward the largest group of hostile actors within `max_distance`.
+    // Turns the view toward the largest group of hostile actors within `max_distance` (`bots`);
+    // without one, toward the hunter-sense check point ahead on the path (`check_points`).
     void Autoframe(float rate, float max_distance, bool check_points, bool bots, bool blocks_input);
+    TransformObject* FindAutoframeCheckPoint() const;
+
+    // ---- The animal lock (each frame while it is active)
+    // Its search modes: step to the next bot on the left, keep the bot, step to the right.
+    static constexpr int32_t kAnimalLockLeft = 0;
+    static constexpr int32_t kAnimalLockKeep = 1;
+    static constexpr int32_t kAnimalLockRight = 2;
+    void LockAtAnimal();
+    void UnLockAnimal();
+    void DisableAnimalLock();
+    bool IsAnimalLockActive() const { return m_animal_lock_active; }
+    // The actor whose bot the lock follows; null when none is locked or it is gone.
+    BaseActor* GetLockedAnimal() const;
 
     // ---- Gameplay modes (none until the gameplay-mode folder hands them over)
     tvk::PlayerGameplayModes* GetGP() const { return m_gp_manager.get(); }
@@ -353,8 +371,11 @@ public:
     float GetActionValue(const char* action) override { return GetActionState(action, KeyTypeFromBinding); }
     bool GetUseSecondAxis() override { return m_use_second_axis; }
     bool IsWeaponAiming() override;
+    bool IsScopeAiming() override;
     bool IsShootingGallery() override;
+    bool GetWeaponModelFov(float& fov) override;
     bool IsRailModeActive() override { return IsRailActive(); }
+    bool IsRailModeShooting() override { return IsRailActive() && m_gp_manager->IsRailShooting(); }
     void SetCrosshairPosition(const VECTOR2& offset) override;
     ActorProperties* GetLocalPlayerProperties() override;
     VECTOR2 GetGunScreenDeadZoneSize() override;
@@ -399,6 +420,8 @@ public:
     {
         if (index < kHudSounds) m_hud_sounds[index] = sound;
     }
+    // Loads the HUD's sounds into the slots still empty (not during the editor's internal reset).
+    void LoadHudSounds();
     void StartDefense(BaseActor* attacker, const VECTOR3& point, int32_t value, bool flag);
     bool IsPlayingDefense();
     bool IsLastStand() override;
@@ -581,6 +604,16 @@ protected:
     // Logs (TVK_LOG) each change of the movement input's direction with the place it starts from:
     // scripted runs read the player's walks from these lines.
     void TraceMoveInput(int32_t direction);
+    // An actor the animal lock may follow: alive and shown, with an enabled bot hostile to the
+    // player.
+    bool IsLockableAnimal(BaseActor& actor) const;
+    // The bot the lock turns to next: the one nearest the aim, on the side the mode asks for.
+    BaseActor* FindAnimalToLock(BaseActor* previous);
+    // A local player's frame in the log: the feet, the move request, the stance, the eye, the
+    // view angles and the camera placed from them.
+    void TraceFrame();
+    // The inventory hears of a change of stance ("OnCrouch", "OnStand"); the log too.
+    void TellStance(const char* event);
     // The detection column of the gait: sprint, walk, run, else stand.
     int32_t CurrentDetectionColumn();
     // Logs (TVK_LOG) a frame's look axes (counts / 2500, before the settings), the field-of-view
@@ -590,6 +623,8 @@ protected:
     static float WorldTime();
     // The hostile actors that aim assistance may pick, with the objects they stand for.
     void GatherAimAssistCandidates(std::vector<AimAssistCandidate>& out, std::vector<BaseObject*>& objects) const;
+    std::vector<AimAssistCandidate> m_assist_candidates;
+    std::vector<BaseObject*> m_assist_objects;
     // The point on the assisted winner: its visible bone nearest the aim line within the cone;
     // false when no bone qualifies.
     bool FindAimAssistBone(BaseObject& winner, const VECTOR3& origin, const VECTOR3& direction, float cone_angle);
@@ -616,7 +651,8 @@ protected:
     bool m_third_person_view = false;
     float m_actual_camera_height = kStandCameraHeight;
     bool m_animal_lock_active = false;
-    AIBot* m_locked_animal_bot = nullptr;
+    // Kept by the actor's id: the actor and its bot may go while the lock runs.
+    uint32_t m_locked_animal_id = kNoObject;
     bool m_shot_during_animal_lock = false;
     int32_t m_animal_lock_mode = 0;
     float m_last_interaction_scan_time = 0.0f;

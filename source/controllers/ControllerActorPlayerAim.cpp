@@ -136,10 +136,11 @@ void csControllerActorPlayer::GatherAimAssistCandidates(std::vector<AimAssistCan
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         BaseObject* object = list.GetData()[i];
         if (!object || object == m_actor || !IsActorType(object->GetType())) continue;
-        auto* actor = dynamic_cast<BaseActor*>(object);
+        // One cast an object: a human actor is found as one at once.
+        auto* human = object->GetType() == OT_ACTOR ? dynamic_cast<Actor*>(object) : nullptr;
+        BaseActor* actor = human ? human : dynamic_cast<BaseActor*>(object);
         if (!actor || actor->IsDead() || actor->IsHidden()) continue;
         if (!AreTeamsHostile(m_actor->GetTeamID(), actor->GetTeamID())) continue;
-        auto* human = dynamic_cast<Actor*>(actor);
         float height = 0.0f;
         if (human) {
             height = human->GetHeight();
@@ -243,8 +244,11 @@ void csControllerActorPlayer::UpdateAimedActor(float max_distance, float cone_an
     if (assist) {
         float threshold = weapon ? weapon->GetAutoAimDistance() : kAssistThreshold;
         if (tvk::GuiHost::Get().GetCurrentLevelIndex() == 1) threshold = kAssistThresholdFirstLevel;
-        std::vector<AimAssistCandidate> candidates;
-        std::vector<BaseObject*> objects;
+        // Kept from call to call: the lists are as long as the level has enemies, every frame.
+        std::vector<AimAssistCandidate>& candidates = m_assist_candidates;
+        std::vector<BaseObject*>& objects = m_assist_objects;
+        candidates.clear();
+        objects.clear();
         GatherAimAssistCandidates(candidates, objects);
         EffectManager* effects = EffectManager::GetExisting();
         const float fov = effects ? effects->GetLastFov() : EffectManager::kDefaultFov;
@@ -336,7 +340,7 @@ bool csControllerActorPlayer::Shoot(float accuracy, bool barrel1, CollidableObje
     if (m_bullet_camera_active || IsThirdPersonCombatActive()) return false;
     const bool result = csControllerActor::Shoot(accuracy, barrel1, target, part, origin, direction);
     ShotTrigger::CheckWeaponShootAll(m_actor);
-    if (m_animal_lock_active && m_locked_animal_bot) m_shot_during_animal_lock = true;
+    if (m_animal_lock_active && m_locked_animal_id != kNoObject) m_shot_during_animal_lock = true;
     if (m_bullet_camera_enabled) StartBulletCamera();
     return result;
 }

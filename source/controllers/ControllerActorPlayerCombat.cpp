@@ -38,12 +38,8 @@ void csControllerActorPlayer::StartTPC(TransformObject* target, const std::vecto
     tvk::PlayerThirdPersonCombat* combat = GetTPCMode();
     if (!data || !combat || !m_actor) return;
 
-    m_interpolating_yaw = false;
     m_interpolate_yaw_blocks_input = false;
-    if (m_animal_lock_active) {
-        m_animal_lock_active = false;
-        m_locked_animal_bot = nullptr;
-    }
+    DisableAnimalLock();
     if (ActorProperties* properties = Properties()) properties->TurnOffHS();
 
     Camera* camera = GetControlledCamera();

@@ -6,8 +6,10 @@
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
+#include "base/Log.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/SessionManager.h"
+#include "scene/Camera.h"
 #include "world/World.h"
 
 namespace {
@@ -24,6 +26,7 @@ void csControllerActorPlayer::AdvanceTime(float dt)
     if (m_animated_camera && !IsPlayingSpecial() && m_human_actor) m_human_actor->StopSpecialCamera();
     if (world && world->IsSkipingCutscene()) return;
     updateInterpolateYaw(dt);
+    if (m_animal_lock_active) LockAtAnimal();
     // A masked frame does nothing more, once.
     if (GetFrameMaskInput()) {
         SetFrameMaskInput(false);
@@ -69,10 +72,27 @@ void csControllerActorPlayer::AdvanceTime(float dt)
         UpdateCameraHeight(dt);
         UpdateCamera();
         UpdateAimTo();
+        TraceFrame();
     }
 
     if (IsLocalPlayer() && world) world->SetCrossHairMaxSize(m_velocity);
     PlayPendingRecoverAnim();
+}
+
+void csControllerActorPlayer::TraceFrame()
+{
+    if (!m_actor || !IsLocalPlayer()) return;
+    const Camera* camera = GetControlledCamera();
+    const VECTOR3 at = camera ? camera->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
+    const VECTOR3 turned = camera ? camera->GetRotation() : VECTOR3(0.0f, 0.0f, 0.0f);
+    const VECTOR3 ahead = camera ? camera->GetDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
+    World* world = PlayerFrameWorld();
+    LOG("player '%s': frame at %.3f s, feet %.4f %.4f %.4f, request %.4f %.4f, stage %u, eye %.4f, view %.5f %.5f "
+        "%.5f, camera %.4f %.4f %.4f, turned %.5f %.5f %.5f, ahead %.5f %.5f %.5f",
+        m_actor->GetName(), world ? world->GetTimeValue() : 0.0f, m_position.x, m_position.y, m_position.z,
+        m_smoothed_xz_velocity.x, m_smoothed_xz_velocity.z, unsigned(GetStage()), m_actual_camera_height,
+        m_camera_rotation.x, m_camera_rotation.y, m_camera_rotation.z, at.x, at.y, at.z, turned.x, turned.y, turned.z,
+        ahead.x, ahead.y, ahead.z);
 }
 
 void csControllerActorPlayer::AfterAdvanceTime()

@@ -64,7 +64,23 @@ bool csControllerActorPlayer::IsWeaponAiming()
     return weapon && weapon->IsAiming();
 }
 
+bool csControllerActorPlayer::IsScopeAiming()
+{
+    ControllerWeapon* weapon = GetActiveWeapon();
+    return weapon && weapon->IsScopeAiming();
+}
+
 bool csControllerActorPlayer::IsShootingGallery() { return tvk::GuiHost::Get().IsShootingGallery(); }
+
+// A weapon that gives no model field of view leaves the camera's to the movable reticule.
+bool csControllerActorPlayer::GetWeaponModelFov(float& fov)
+{
+    ControllerWeapon* weapon = GetActiveWeapon();
+    const float model = weapon ? weapon->GetModelFov() : 0.0f;
+    if (!(model > 0.0f) || !std::isfinite(model)) return false;
+    fov = model;
+    return true;
+}
 
 VECTOR2 csControllerActorPlayer::GetGunScreenDeadZoneSize() { return tvk::GuiHost::Get().GetGunScreenDeadZoneSize(); }
 

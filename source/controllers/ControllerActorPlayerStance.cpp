@@ -4,6 +4,7 @@
 
 #include "actors/Actor.h"
 #include "actors/BaseActor.h"
+#include "base/Log.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerWeapon.h"
 #include "physics/PhyCharacter.h"
@@ -27,7 +28,7 @@ void csControllerActorPlayer::Crouch(bool crouch)
         if (!character.CrouchCapsuleFitsAtFeet() && !character.StandCapsuleFits()) return;
         if (!ChangeStage(ST_CROUCH)) return;
         SetCapsuleSize(true);
-        if (m_human_actor) tvk::ControllerInventoryLink::Get().SendEvent(*m_human_actor, "OnCrouch");
+        TellStance("OnCrouch");
         return;
     }
     if (!IsCrouched() || !CanChangeStage(kPlayerStandStage)) return;
@@ -35,7 +36,14 @@ void csControllerActorPlayer::Crouch(bool crouch)
     if (character.CrouchCapsuleFitsAtFeet() && !character.StandCapsuleFits()) return;
     if (!ChangeStage(kPlayerStandStage)) return;
     SetCapsuleSize(false);
-    if (m_human_actor) tvk::ControllerInventoryLink::Get().SendEvent(*m_human_actor, "OnStand");
+    TellStance("OnStand");
+}
+
+void csControllerActorPlayer::TellStance(const char* event)
+{
+    if (!m_human_actor) return;
+    LOG("player '%s': %s, stage %u", m_human_actor->GetName(), event, unsigned(GetStage()));
+    tvk::ControllerInventoryLink::Get().SendEvent(*m_human_actor, event);
 }
 
 void csControllerActorPlayer::CrouchGameState()

@@ -42,6 +42,10 @@ public:
     // ---- What the player controller asks of its weapon (a weapon without modes answers no)
     // The aim mode runs, a reload mode runs, the lock-aim mode runs.
     virtual bool IsAiming() { return false; }
+    // The active mode aims through a scope (it shows a scope picture).
+    virtual bool IsScopeAiming() { return false; }
+    // The field of view (radians) the weapon's own model is drawn with; 0 for none.
+    virtual float GetModelFov() { return 0.0f; }
     virtual bool IsReloading() { return false; }
     virtual bool IsLockAiming() { return false; }
     // Whether the active mode, or the mode pushed over it, is of that mode type.
@@ -84,6 +88,8 @@ public:
     virtual int32_t GetItemPickType(BaseObject& /*item*/) { return -1; }
     // An event of the actor's stance for the inventory ("OnCrouch", "OnStand").
     virtual void SendEvent(Actor& /*actor*/, const char* /*event*/) {}
+    // The inventory's shooting gallery ends (the player's animal lock found no bot left).
+    virtual void StopShootingGallery(Actor& /*actor*/) {}
 
     static void Install(ControllerInventoryLink* link) { s_installed = link; }
     static ControllerInventoryLink& Get()

@@ -72,6 +72,8 @@ public:
     virtual bool IsThirdPersonCombatActive() = 0;
     // The rail mode or the rail mode for several players.
     virtual bool IsRailActive() = 0;
+    // The active rail mode is in its shooting state.
+    virtual bool IsRailShooting() { return false; }
     // An active third-person combat or rail mode places the player's camera itself.
     virtual void UpdateCamera(Camera& /*camera*/) {}
     // The modes the scripts start through the controller; null when the player has none of them.

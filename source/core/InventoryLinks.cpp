@@ -132,6 +132,10 @@ public:
     {
         return actor.GetInventory() ? actor.GetInventory()->GetActiveWeapon() : nullptr;
     }
+    void StopShootingGallery(Actor& actor) override
+    {
+        if (wsInventory* inventory = actor.GetInventory()) inventory->StopShootingGallery();
+    }
 };
 
 // What the player's abilities ask of the weapons that they can answer yet: the input mask and a

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/Gui.h"
+#include "particles/EffectFovSeam.h"
 #include "render/Renderer.h"
 #include "scene/Camera.h"
 #include "script/ScriptBinding.h"
@@ -257,6 +258,7 @@ void EffectManager::AdvanceTime(float step)
     fov = std::max(fov, kMinFov);
     if (camera) camera->SetFov(fov);
     m_last_fov = fov;
+    tvk::EffectFovSeam::Get().OnFovApplied();
     m_blur_priority = 0;
 
     World* world = World::GetWorld();

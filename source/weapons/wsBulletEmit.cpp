@@ -9,6 +9,7 @@
 #include "actors/ActorProperties.h"
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationMixer.h"
+#include "base/Log.h"
 #include "foundation/RndGen.h"
 #include "foundation/SessionManager.h"
 #include "scene/Camera.h"
@@ -78,6 +79,7 @@ bool wsBullet::GetEmitMatrix(MATRIX4& out, float accuracy, bool, const VECTOR3* 
 
     const float spread = std::clamp(1.0f - accuracy, 0.0f, 1.0f);
     VECTOR3 forward = Normalize(target - start);
+    const VECTOR3 aimed = forward;
     VECTOR3 right;
     VECTOR3 up;
     FrameAxes(forward, right, up);
@@ -108,6 +110,9 @@ bool wsBullet::GetEmitMatrix(MATRIX4& out, float accuracy, bool, const VECTOR3* 
     }
     FrameAxes(forward, right, up);
     out = MATRIX4(right, up, forward, start - forward * kEmitBackOffset);
+    if (actor->IsLocalPlayerInput())
+        LOG("bullet of '%s': from %.4f %.4f %.4f along %.5f %.5f %.5f, aimed %.5f %.5f %.5f, spread %.4f", actor->GetName(),
+            start.x, start.y, start.z, forward.x, forward.y, forward.z, aimed.x, aimed.y, aimed.z, spread);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorAiHost.h"
 #include "anim/asAnimationMixer.h"
+#include "base/Log.h"
 #include "foundation/SessionManager.h"
 #include "objects/ObjectTypes.h"
 #include "physics/PhyRaycast.h"
@@ -185,6 +186,9 @@ bool wsBullet::CastSegments(VECTOR3& segment_start, const VECTOR3& step_end)
             m_first_hit_id = object->GetID();
             m_first_hit_position = hit_point;
             m_first_hit_dead = object->GetDestroyed();
+            if (const Actor* shooter = IsOwnerLocalPlayer() ? ActorOwner() : nullptr)
+                LOG("bullet of '%s': hit '%s' at %.4f %.4f %.4f", shooter->GetName(),
+                    object->GetName() ? object->GetName() : "", hit_point.x, hit_point.y, hit_point.z);
         }
 
         float falloff = 1.0f;

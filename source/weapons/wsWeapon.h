@@ -186,6 +186,7 @@ public:
     // The player controller's questions about the modes, the aim assistance, the effective range,
     // the last shot and the kick (wsWeaponControllerAnswers.cpp).
     bool IsAiming() override;
+    bool IsScopeAiming() override;
     bool IsReloading() override;
     bool IsLockAiming() override;
     bool IsInModeType(int32_t mode) override;
@@ -214,6 +215,7 @@ public:
     // One pellet of shot `shotId` ended: every pending record of that shot gets the hit.
     void SetBulletHit(uint32_t shotId, uint32_t hitObjectId, const VECTOR3& position, bool dead) override;
     float GetBotAccuracyDecay() override { return m_bot_accuracy_decay; }
+    // Also what the player controller reads for its movable reticule.
     float GetModelFov() override { return wsItem::GetModelFov(); }
 
     // ---- Definition (wsWeaponDefinition*.cpp): setters and getters of the keys

@@ -7,6 +7,8 @@
 
 bool wsWeapon::IsAiming() { return std::as_const(*this).IsAiming(); }
 
+bool wsWeapon::IsScopeAiming() { return std::as_const(*this).IsScopeAiming(); }
+
 bool wsWeapon::IsReloading() { return std::as_const(*this).IsReloading(); }
 
 bool wsWeapon::IsLockAiming() { return std::as_const(*this).IsLockAiming(); }

@@ -31,6 +31,16 @@ public:
         if (type == KeyButton) return pressed.count(name) ? 1.0f : 0.0f;
         return held.count(name) || pressed.count(name) ? 1.0f : 0.0f;
     }
+    // The animal lock as a gameplay mode starts it (in a search mode), and a shot fired during it.
+    void StartAnimalLock(int32_t mode)
+    {
+        m_animal_lock_active = true;
+        m_animal_lock_mode = mode;
+    }
+    int32_t GetAnimalLockMode() const { return m_animal_lock_mode; }
+    void ShootDuringAnimalLock() { m_shot_during_animal_lock = true; }
+    float GetSmoothTurnTarget() const { return m_interpolate_yaw_target; }
+
     std::set<std::string> held;
     std::set<std::string> pressed;
     // Axis actions and the values they read (counts x 1000), held until changed.

@@ -12,6 +12,8 @@
 #include "controllers/PlayerControllerFixture.h"
 #include "controllers/PlayerGameplayModes.h"
 #include "controllers/PlayerCameraScreenAim.h"
+#include "foundation/math/Angles.h"
+#include "gameplay/objects/HSCheckPoint.h"
 #include "input/GuiHost.h"
 #include "platform/InputInterface.h"
 #include "support/InputRig.h"
@@ -398,6 +400,246 @@ TEST(PlayerLockedEnemy, TheLongRangeWarningRepeatsBeyondTheEffectiveRange)
     player.SetLockedEnemyID(0xFFFFFFFFu);
     EXPECT_EQ(player.GetLockedEnemy(), nullptr);
     ControllerInventoryLink::Install(&fixture.recorder);
+}
+
+
+class SightedWeapon : public WeaponDouble {
+public:
+    bool IsAiming() override { return aiming; }
+    bool IsScopeAiming() override { return scope; }
+    float GetModelFov() override { return model_fov; }
+    bool aiming = false, scope = false;
+    float model_fov = 0.0f;
+};
+
+class RailModes : public PlayerGameplayModes {
+public:
+    void Initialize(BaseActor&) override {}
+    void Reset() override {}
+    void AdvanceTime(float) override {}
+    bool IsActive() override { return rail; }
+    bool IsThirdPersonCombatActive() override { return false; }
+    bool IsRailActive() override { return rail; }
+    bool IsRailShooting() override { return shooting; }
+    bool rail = false, shooting = false;
+};
+
+// The screen aim hears from its player what the held weapon and the rail mode say: aiming through
+// a scope keeps the shot on the camera's line, aiming over plain sights takes the movable reticule,
+// drawn at the weapon's model field of view when it gives one; the auto-shot bonus needs a rail
+// mode in its shooting state.
+TEST(PlayerCameraHost, TheWeaponsScopeAndModelFieldOfViewReachTheScreenAim)
+{
+    struct Case {
+        const char* name;
+        bool weapon, aiming, scope;
+        float model_fov;
+        bool scope_answer, fov_answer;
+        csPlayerCameraScreenAim::ShootMatrixSource source;
+    };
+    using Aim = csPlayerCameraScreenAim;
+    const Case cases[] = {
+        {"no weapon", false, false, false, 1.0f, false, false, Aim::SOURCE_CAMERA},
+        {"from the hip", true, false, false, 1.0f, false, true, Aim::SOURCE_CAMERA},
+        {"over the sights", true, true, false, 1.0f, false, true, Aim::SOURCE_MOVABLE_RETICULE},
+        {"through the scope", true, true, true, 1.0f, true, true, Aim::SOURCE_CAMERA},
+        {"a model without a field of view", true, true, false, 0.0f, false, false, Aim::SOURCE_MOVABLE_RETICULE},
+    };
+    AimFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    SightedWeapon weapon;
+    HandsTheWeapon hands;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = PlayerFacingAnEnemy(fixture);
+    tvk::PlayerCameraHost& host = player;
+    for (const Case& c : cases) {
+        hands.weapon = c.weapon ? &weapon : nullptr;
+        weapon.aiming = c.aiming;
+        weapon.scope = c.scope;
+        weapon.model_fov = c.model_fov;
+        EXPECT_EQ(host.IsScopeAiming(), c.scope_answer) << c.name;
+        float fov = -1.0f;
+        EXPECT_EQ(host.GetWeaponModelFov(fov), c.fov_answer) << c.name;
+        EXPECT_FLOAT_EQ(fov, c.fov_answer ? c.model_fov : -1.0f) << c.name;
+        float x = 0.0f, y = 0.0f;
+        player.GetCameraScreenAim()->Update(1.0f / 30.0f, x, y);
+        EXPECT_EQ(player.GetCameraScreenAim()->GetShootMatrixSource(), c.source) << c.name;
+    }
+
+    struct RailCase {
+        bool modes, rail, shooting, answer;
+    };
+    const RailCase rails[] = {
+        {false, false, false, false}, {true, false, true, false}, {true, true, false, false}, {true, true, true, true}};
+    for (const RailCase& c : rails) {
+        auto modes = std::make_unique<RailModes>();
+        modes->rail = c.rail;
+        modes->shooting = c.shooting;
+        player.SetGP(c.modes ? std::move(modes) : nullptr);
+        EXPECT_EQ(host.IsRailModeShooting(), c.answer) << c.modes << c.rail << c.shooting;
+    }
+    player.SetGP(nullptr);
+    ControllerInventoryLink::Install(&fixture.recorder);
+}
+
+
+class GalleryInventory : public HandsTheWeapon {
+public:
+    void StopShootingGallery(Actor&) override { ++gallery_stops; }
+    int gallery_stops = 0;
+};
+
+Actor* AddBotEnemy(AimFixture& fixture, uint32_t id, const VECTOR3& at)
+{
+    auto* enemy = new Actor();
+    enemy->SetID(id);
+    enemy->setInputType(INPUT_AI);
+    enemy->SetTeamID(TEAM_ENEMY_FORCE);
+    enemy->SetHidden(false);
+    enemy->SetAIBotIndex(0);
+    MATRIX4 place = MATRIX4::IdentityMatrix;
+    place.SetTranslation(at);
+    enemy->SetCurrentMatrix(place);
+    fixture.scene.world.AddObjectToWorld(enemy, true);
+    return enemy;
+}
+
+// The yaw a smooth turn toward the actor aims at.
+float TurnTowards(const ScriptedPlayer& player, Actor& actor)
+{
+    const VECTOR3 way = actor.GetCenterPosition() - player.GetPosition();
+    float angle = 0.0f;
+    EXPECT_TRUE(csControllerActorPlayer::AutoframeAngle(way.x, way.z, mtLength(way), angle));
+    return mtWrapAnglePI(angle);
+}
+
+// The animal lock turns the view toward the hostile bot nearest the aim and keeps it; asked to step
+// sideways it takes the bot nearest the aim on that side, or stays where it is with none there; a
+// shot that leaves its bot well off the aim makes it look again; with no bot left it ends and stops
+// the shooting gallery. The bot is held through its actor's id: a deleted actor is no bot.
+TEST(PlayerAnimalLock, ItFollowsTheBotNearestTheAimStepsSidewaysAndEndsWithNoneLeft)
+{
+    using Player = csControllerActorPlayer;
+    AimFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    BotsDouble bots;
+    GalleryInventory inventory;
+    ControllerInventoryLink::Install(&inventory);
+    ScriptedPlayer& player = PlayerFacingAnEnemy(fixture);
+    Actor* ahead = fixture.enemy_ahead;
+    ahead->SetAIBotIndex(0);
+    Actor* right = AddBotEnemy(fixture, 10, VECTOR3(6.0f, 1.5f, 8.0f));
+    Actor* left = AddBotEnemy(fixture, 11, VECTOR3(-6.0f, 1.5f, 8.0f));
+    player.GetCameraScreenAim()->UpdateShootMatrix();
+
+    struct Step {
+        const char* name;
+        int32_t mode;
+        bool shot;
+        Actor* locked;
+    };
+    const Step steps[] = {
+        {"the bot nearest the aim", Player::kAnimalLockKeep, false, ahead},
+        {"a step to the right", Player::kAnimalLockRight, false, right},
+        {"nothing further right: it stays", Player::kAnimalLockRight, false, right},
+        {"a step to the left takes the nearest to the aim there", Player::kAnimalLockLeft, false, ahead},
+        {"and the next one", Player::kAnimalLockLeft, false, left},
+        {"kept while nothing happens", Player::kAnimalLockKeep, false, left},
+        {"after a shot, 37 degrees off the aim is too far", Player::kAnimalLockKeep, true, ahead},
+    };
+    for (const Step& step : steps) {
+        player.StartAnimalLock(step.mode);
+        if (step.shot) player.ShootDuringAnimalLock();
+        player.LockAtAnimal();
+        EXPECT_EQ(player.GetLockedAnimal(), step.locked) << step.name;
+        EXPECT_EQ(player.GetAnimalLockMode(), Player::kAnimalLockKeep) << step.name;
+        EXPECT_TRUE(player.IsAnimalLockActive()) << step.name;
+        EXPECT_TRUE(player.IsInterpolatingYaw()) << step.name;
+        EXPECT_NEAR(player.GetSmoothTurnTarget(), TurnTowards(player, *step.locked), 1e-5f) << step.name;
+    }
+    EXPECT_EQ(inventory.gallery_stops, 0);
+
+    // The locked actor deleted, the others hidden: nothing is left, and the lock ends.
+    fixture.scene.world.RemoveObjectFromWorld(ahead, true);
+    ahead->Destructor();
+    delete ahead;
+    EXPECT_EQ(player.GetLockedAnimal(), nullptr);
+    right->SetHidden(true);
+    left->SetHidden(true);
+    player.LockAtAnimal();
+    EXPECT_FALSE(player.IsAnimalLockActive());
+    EXPECT_EQ(inventory.gallery_stops, 1);
+
+    // Ending it from outside stops a running turn, and the gallery only while the lock ran.
+    right->SetHidden(false);
+    player.StartAnimalLock(Player::kAnimalLockKeep);
+    player.LockAtAnimal();
+    ASSERT_EQ(player.GetLockedAnimal(), right);
+    player.DisableAnimalLock();
+    EXPECT_FALSE(player.IsAnimalLockActive());
+    EXPECT_FALSE(player.IsInterpolatingYaw());
+    EXPECT_EQ(player.GetLockedAnimal(), nullptr);
+    EXPECT_EQ(inventory.gallery_stops, 2);
+    player.DisableAnimalLock();
+    EXPECT_EQ(inventory.gallery_stops, 2);
+    ControllerInventoryLink::Install(&fixture.recorder);
+}
+
+
+HSCheckPoint* AddCheckPoint(AimFixture& fixture, uint32_t id, const VECTOR3& at)
+{
+    auto* point = new HSCheckPoint();
+    point->SetID(id);
+    MATRIX4 place = MATRIX4::IdentityMatrix;
+    place.SetTranslation(at);
+    point->SetCurrentMatrix(place);
+    fixture.scene.world.AddObjectToWorld(point, true);
+    return point;
+}
+
+// Without bots to frame, auto-framing turns the view (and levels it) toward the enabled hunter-sense
+// check point nearest the player, or toward a later one on the path that leads to it when the way
+// between the two passes the player more than 3 nearer; a path that comes round again ends.
+TEST(PlayerAutoframe, WithoutBotsTheViewTurnsAlongTheHunterSensePath)
+{
+    struct Case {
+        const char* name;
+        VECTOR3 later;
+        bool nearest_enabled, loop;
+        int expected;  // 0 the nearest point, 1 the later one, 2 the third
+    };
+    const Case cases[] = {
+        {"the later point's way passes near", {10.0f, 0.0f, 20.0f}, true, false, 1},
+        {"the later point's way passes too far", {20.0f, 0.0f, 20.0f}, true, false, 0},
+        {"the nearest point disabled", {20.0f, 0.0f, 20.0f}, false, false, 1},
+        {"a path that comes round again", {10.0f, 0.0f, 20.0f}, true, true, 1},
+    };
+    uint32_t next_id = 100;
+    for (const Case& c : cases) {
+        AimFixture fixture;
+        ASSERT_TRUE(fixture.ready);
+        fixture.AddPlayer();
+        fixture.player_actor->Initialize();
+        ScriptedPlayer& player = fixture.Player();
+        player.Initialize(*fixture.player_actor);
+        fixture.Step(2);
+        HSCheckPoint* nearest = AddCheckPoint(fixture, next_id++, VECTOR3(0.0f, 0.0f, -5.0f));
+        HSCheckPoint* later = AddCheckPoint(fixture, next_id++, c.later);
+        HSCheckPoint* third = AddCheckPoint(fixture, next_id++, VECTOR3(30.0f, 0.0f, 40.0f));
+        later->CreateLink(nearest, BaseObject::CONST_LINK_DIR_OUT);
+        third->CreateLink(later, BaseObject::CONST_LINK_DIR_OUT);
+        if (c.loop) nearest->CreateLink(third, BaseObject::CONST_LINK_DIR_OUT);
+        nearest->SetEnabled(c.nearest_enabled);
+        HSCheckPoint* const points[] = {nearest, later, third};
+
+        EXPECT_EQ(player.FindAutoframeCheckPoint(), points[c.expected]) << c.name;
+        player.Autoframe(15.0f, 50.0f, true, false, true);
+        ASSERT_TRUE(player.IsInterpolatingYaw()) << c.name;
+        const VECTOR3 way = points[c.expected]->GetPosition() - player.GetPosition();
+        float angle = 0.0f;
+        ASSERT_TRUE(csControllerActorPlayer::AutoframeAngle(way.x, way.z, mtLength(way), angle));
+        EXPECT_NEAR(std::remainder(player.GetSmoothTurnTarget() - angle, 2.0f * kAimPi), 0.0f, 1e-5f) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // mask, pushed moves, and what the template's controller element sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -253,6 +255,18 @@ TEST_F(PlayerMovementTest, TheDemoPlayerTemplateGivesItsControllerTheDemoValues)
     EXPECT_FLOAT_EQ(player.GetDetectionParameter(2, 2)->noiseDuration, 2.0f) << "standing, running";
     EXPECT_FLOAT_EQ(player.GetDetectionParameter(3, 1)->noiseDuration, 0.5f) << "crouched, walking";
     EXPECT_FLOAT_EQ(player.GetDetectionParameter(3, 1)->visualCoeff, 0.6f);
+}
+
+// Every HUD sound the controller loads is a sound of the demo data.
+TEST(PlayerHudSounds, TheDemoDataHoldsEachHudSoundTheControllerLoads)
+{
+    for (const char* file : csControllerActorPlayer::kHudSoundFiles) {
+        std::string path(file);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        const std::filesystem::path built = BinaryDir() / "demo_data" / path;
+        ASSERT_TRUE(std::filesystem::is_regular_file(built)) << built;
+        EXPECT_GT(std::filesystem::file_size(built), 64u) << built;
+    }
 }
 
 // The detection entry of the stage and gait; a stage beyond the table reads its first entry.

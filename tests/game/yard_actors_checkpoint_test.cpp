@@ -1,8 +1,9 @@
 // A checkpoint of the demo yard with its people, played in this process as game_exe plays it: the
 // world's save after 200 frames of play (the first two soldiers brought down by the level script,
-// the third hidden, the player hurt and its camera moved, the fallen soldier hidden), read into
-// the level loaded afresh, brings back each actor's hidden and dead state, the player's health,
-// camera and capsule, and the dead body's flags. The same save cut short anywhere, and each of
+// the third hidden, the player hurt, its camera moved, its view turned and its auto-framing switched
+// off, the fallen soldier hidden), read into the level loaded afresh, brings back each actor's
+// hidden and dead state, the player's health, camera, capsule, view angles and switched-off
+// ability, and the dead body's flags. The same save cut short anywhere, and each of
 // the people's own records cut at every byte, is refused whole, without reading past what is
 // there, and the intact save still loads after all of them.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "script/GameParams.h"
 #include "actors/DeadBody.h"
 #include "base/ByteOrder.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "scene/Camera.h"
 #include "support/CheckpointFixture.h"
 #include "support/YardGame.h"
@@ -37,6 +39,8 @@ const std::map<uint32_t, const char*> kPeople = {{370, "player"},    {371, "sold
 constexpr size_t kCutStride = 61;
 constexpr float kHurtHealth = 137.0f;
 const VECTOR3 kCameraPlace(-9.0f, 1.7f, -9.5f);
+// The player's view angles at the save (pitch, yaw, roll).
+const VECTOR3 kView(0.25f, 1.25f, 0.0f);
 
 // What the checkpoint is to bring back.
 struct PeopleState {
@@ -48,6 +52,9 @@ struct PeopleState {
     float player_health = 0.0f;
     MATRIX4 camera = MATRIX4::IdentityMatrix;
     bool character_in_physics = false;
+    // The player controller's block: the view angles and the abilities switched off.
+    VECTOR3 view{0.0f, 0.0f, 0.0f};
+    uint32_t disabled = 0;
     bool fallen_hidden = false;
     bool fallen_loads = false;
 };
@@ -67,6 +74,10 @@ PeopleState Observe()
         state.player_health = player->GetHealth();
         if (player->GetCamera()) state.camera = player->GetCamera()->GetCurrentMatrix();
         state.character_in_physics = player->GetPhyCharacter().IsInWorld();
+        if (auto* controller = dynamic_cast<csControllerActorPlayer*>(player->GetControllerActor())) {
+            state.view = controller->GetCameraRotation();
+            state.disabled = controller->GetDisabledAbilitiesMask();
+        }
     }
     if (auto* fallen = dynamic_cast<DeadBody*>(BaseObject::GetObjectFromID(kFallenId))) {
         state.fallen_hidden = fallen->IsHidden();
@@ -88,6 +99,8 @@ void ExpectSame(const PeopleState& got, const PeopleState& want, const char* whe
     EXPECT_FLOAT_EQ(got.player_health, want.player_health);
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&got.camera.m[0][0])[i], (&want.camera.m[0][0])[i]) << "camera " << i;
     EXPECT_EQ(got.character_in_physics, want.character_in_physics);
+    EXPECT_NEAR(mtLength(got.view - want.view), 0.0f, 1e-6f) << "the view angles";
+    EXPECT_EQ(got.disabled, want.disabled) << "the abilities switched off";
     EXPECT_EQ(got.fallen_hidden, want.fallen_hidden);
     EXPECT_EQ(got.fallen_loads, want.fallen_loads);
 }
@@ -115,7 +128,14 @@ TEST(YardActorsCheckpoint, TheLevelLoadedAfreshTakesBackThePeoplesStateAndRefuse
         MATRIX4 look = MATRIX4::IdentityMatrix;
         look.SetTranslation(kCameraPlace);
         player->GetCamera()->SetCurrentMatrix(look);
+        auto* controller = dynamic_cast<csControllerActorPlayer*>(player->GetControllerActor());
+        ASSERT_NE(controller, nullptr);
+        // Turned as the mouse turns him: the body's facing with the view's yaw, the view's pitch.
+        controller->SetYaw(kView.y, false);
+        controller->SetCameraPitch(kView.x);
+        controller->EnablePlayerInput(ActorController::PlayerInput::AutoFrame, false);
         saved = Observe();
+        ASSERT_EQ(saved.disabled, uint32_t(csBaseController::MI_AUTOFRAME));
         image = SaveCheckpoint(*g_world);
         ASSERT_FALSE(image.empty());
     }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
+#include "particles/EffectFovSeam.h"
 #include "particles/EffectManager.h"
 #include "script/StaticRegistrations.h"
 #include "support/LevelFixture.h"
@@ -65,6 +67,26 @@ TEST_F(EffectManagerTest, BlendModesSumClampAndAverage)
     EXPECT_NEAR(Frame(), 0.8f + 0.3f, 1e-6f) << "FOVs average, offsets add";
     effects.AddFOVAdditiveOneFrame(0, -5.0f);
     EXPECT_FLOAT_EQ(Frame(), EffectManager::kMinFov) << "never below the floor";
+}
+
+// Whoever aims by the view hears of each frame's field of view once it is set, and reads it.
+TEST_F(EffectManagerTest, EachFramesFieldOfViewIsAnnouncedOnceItIsSet)
+{
+    struct Listener : tvk::EffectFovSeam {
+        explicit Listener(EffectManager& manager) : effects(manager) {}
+        void OnFovApplied() override { seen.push_back(effects.GetLastFov()); }
+        EffectManager& effects;
+        std::vector<float> seen;
+    } listener(effects);
+    tvk::EffectFovSeam::Install(&listener);
+    effects.AddFOVOneFrame(0, 0.4f);
+    Frame();
+    Frame();
+    tvk::EffectFovSeam::Install(nullptr);
+    Frame();
+    ASSERT_EQ(listener.seen.size(), 2u);
+    EXPECT_FLOAT_EQ(listener.seen[0], 0.4f);
+    EXPECT_FLOAT_EQ(listener.seen[1], EffectManager::kDefaultFov);
 }
 
 TEST_F(EffectManagerTest, EqualTimesJumpToTheEndAndAFullPoolRefuses)

@@ -19,6 +19,11 @@
 namespace tvk::test {
 
 inline constexpr const char* kYardCameraLine = "world:ObjectByName(0, \"yard_camera\"):Activate()";
+// The objects that move the yard's camera, which the still yard leaves out (as the data build's
+// yard_still.qew does).
+inline const std::vector<std::string> kYardCameraMoves = {
+    "intro", "yard_tour", "tour_0", "tour_1", "tour_2", "tour_3", "tour_4", "tour_5", "tour_pace", "tour_turn",
+    "tour_mark", "tour_bell"};
 
 // The rifle's steel (dark grey) pixels in the part of the picture right of and below its centre
 // where the barrel reaches forward: how many, the leftmost one (the muzzle) and their box.
@@ -58,12 +63,14 @@ struct PlayersEyesRun {
 };
 
 // Runs the yard through the player's eyes with `keys` (an input script's text), screenshots at
-// `shot_frames` and the extra environment `environment`; fills `run`. `prepare`, when given, is
-// called with the user root and the data root before the run (a profile's settings); its false
-// ends the attempt with its message in the log.
+// `shot_frames` (none when empty) and the extra environment `environment`; fills `run`. `prepare`,
+// when given, is called with the user root and the data root before the run (a profile's
+// settings); its false ends the attempt with its message in the log. The objects named in
+// `left_out` are left out of the level.
 inline void RunYardThroughThePlayersEyes(
     const std::string& keys, const std::vector<int>& shot_frames, const std::string& environment, PlayersEyesRun& run,
-    const std::function<bool(const std::filesystem::path&, const std::filesystem::path&, std::string&)>& prepare = {})
+    const std::function<bool(const std::filesystem::path&, const std::filesystem::path&, std::string&)>& prepare = {},
+    const std::vector<std::string>& left_out = {})
 {
     TempDir user;
     DemoDataOverlay root;
@@ -83,9 +90,14 @@ inline void RunYardThroughThePlayersEyes(
     }
     const std::filesystem::path source = user.path() / "yard_fp.lvl", built = user.path() / "yard_fp.qew";
     std::ofstream(source) << level.str();
-    if (RunBuiltTool("tvk-mkqew", {"-data", (SourceDir() / "data").string(), source.string(), built.string()},
-                     &run.log) != 0)
-        return;
+    std::vector<std::string> arguments = {"-data", (SourceDir() / "data").string()};
+    for (const std::string& name : left_out) {
+        arguments.push_back("-drop");
+        arguments.push_back(name);
+    }
+    arguments.push_back(source.string());
+    arguments.push_back(built.string());
+    if (RunBuiltTool("tvk-mkqew", arguments, &run.log) != 0) return;
     root.copy("maps/demo/yard_fp.qew", built);
     if (prepare && !prepare(user.path(), root.path(), run.log)) return;
 
@@ -93,9 +105,10 @@ inline void RunYardThroughThePlayersEyes(
     std::ofstream(script) << keys;
     std::string at;
     for (size_t i = 0; i < shot_frames.size(); ++i) at += (i ? "," : "") + std::to_string(shot_frames[i]);
+    if (!at.empty()) at = " TVK_SCREENSHOT_AT=" + at;
     run.status = RunGameOnDataRoot(root.path(),
-                                   "TVK_FIXED_STEP=30 TVK_SCREENSHOT_WAIT=drawn " + environment +
-                                       " TVK_SCREENSHOT_AT=" + at + " TVK_INPUT_SCRIPT=" + ShellQuote(script),
+                                   "TVK_FIXED_STEP=30 TVK_SCREENSHOT_WAIT=drawn " + environment + at +
+                                       " TVK_INPUT_SCRIPT=" + ShellQuote(script),
                                    "'maps\\demo\\yard_fp.qew' " + GameWindowSwitches(), user.path(), &run.log);
     for (size_t i = 0; i < shot_frames.size(); ++i) {
         char name[32];

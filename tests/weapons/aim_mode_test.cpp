@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClipClock.h"
+#include "TestModes.h"
 #include "WeaponFixture.h"
 #include "weapons/wsModeAim.h"
 #include "weapons/wsModeCreator.h"
@@ -200,6 +201,31 @@ TEST(AimMode, TheDefinitionSetsTheScopeKeys)
     EXPECT_FLOAT_EQ(plain.aim->GetFov(), wsModeAim::kDefaultAimFov);
     EXPECT_FLOAT_EQ(plain.aim->GetSway(), wsModeAim::kDefaultSway);
     EXPECT_FALSE(plain.aim->IsHiddenWeapon());
+}
+
+// An aim mode that shows a scope picture.
+class ScopeMode : public RecordingMode {
+public:
+    bool IsAiming() override { return true; }
+    bool IsScopeAiming() override { return true; }
+};
+
+// The player controller asks through its own interface whether the weapon aims through a scope and
+// at what field of view its model is drawn.
+TEST(AimMode, TheControllerSeesTheScopeAndTheModelFieldOfViewThroughItsInterface)
+{
+    wsWeapon weapon;
+    weapon.Initialize();
+    XMLClass xml;
+    ASSERT_EQ(xml.Read("<?xml version=\"1.0\"?>\n<weapon model_fov=\"45\"/>\n", 0), 0);
+    weapon.ParseXMLElement(&xml);
+    weapon.AddMode(std::make_unique<ScopeMode>());
+    ControllerWeapon& asked = weapon;
+    EXPECT_NEAR(asked.GetModelFov(), 45.0f * 3.14159265f / 180.0f, 1e-5f);
+    EXPECT_FALSE(asked.IsScopeAiming());
+    weapon.PushWeaponMode(weapon.GetModeAim());
+    weapon.ProcessModeChange();
+    EXPECT_TRUE(asked.IsScopeAiming());
 }
 
 TEST(ScopePicture, TheSquareFollowsTheReticleAndBandsFillTheRest)

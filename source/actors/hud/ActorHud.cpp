@@ -91,6 +91,22 @@ ActorHud::ActorHud(ActorProperties* properties) : m_properties(properties)
     tvk::ActorGameHost::Get().LoadHudNotificationSounds();
 }
 
+ActorHud::ActorHud(NoPage) : m_properties(nullptr)
+{
+    CrosshairFind();
+    CompassFind();
+    MultiplayerFind();
+    SetUpPage();
+}
+
+ActorHud& ActorHud::getPlayerHud()
+{
+    if (s_playerInstance) return *s_playerInstance;
+    // Made once and kept for the whole run: it owns nothing, shows nothing and has no sounds.
+    static ActorHud* const none = new ActorHud(NoPage{});
+    return *none;
+}
+
 void ActorHud::SetUpPage()
 {
     m_pending_page_setup = false;

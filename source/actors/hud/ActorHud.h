@@ -123,8 +123,9 @@ public:
     void SetOwnerView(const VECTOR3& direction, Camera* camera);
     Camera* GetOwnerCamera() const { return m_owner_camera; }
 
-    // The local player's HUD (null when none).
-    static ActorHud& getPlayerHud() { return *s_playerInstance; }
+    // The local player's HUD. Without one, a HUD of no owner and no page, on which every call
+    // does nothing (a reference cannot be null).
+    static ActorHud& getPlayerHud();
     static ActorHud* getPlayerHudPtr() { return s_playerInstance; }
     static void ResetStatics()
     {
@@ -345,6 +346,10 @@ public:
     void MPItem_AdvanceTime();
 
 private:
+    // The HUD `getPlayerHud` hands out when there is no local player's: no owner, no page.
+    struct NoPage {};
+    explicit ActorHud(NoPage);
+
     struct StatusElements {
         GuiArea* bar = nullptr;
         GuiText* weapon_name = nullptr;

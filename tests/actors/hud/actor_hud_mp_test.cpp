@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "actors/hud/ActorHud_MPBase.h"
 #include "actors/hud/HudFixture.h"
+#include "files/TextDatabase.h"
+#include "platform/Roots.h"
+#include "support/FileRoots.h"
 #include "gui/GuiTable.h"
 
 namespace tvk::test {
@@ -114,6 +118,26 @@ TEST(ActorHudMP, TheGameModeChoosesAndPlacesTheTables)
 
     f.hud->MPTables_SetGameMode(9);
     EXPECT_EQ(f.hud->MPTables_GetTable(0), nullptr) << "a mode outside 1 to 8 chooses nothing";
+}
+
+// The name of each game mode over the score tables is a text of the demo's library.
+TEST(ActorHudMP, EveryGameModesNameOverTheTablesIsInTheDemoTextLibrary)
+{
+    std::vector<uint32_t> ids;
+    {
+        HudFixture f(MultiplayerPage());
+        for (int32_t mode = 1; mode <= 6; ++mode) {
+            f.hud->MPTables_SetGameMode(mode);
+            const std::string shown = f.TextOf("mp_tables_game_mode");
+            ASSERT_EQ(shown.rfind('#', 0), 0u) << "mode " << mode << ": " << shown;
+            ids.push_back(uint32_t(std::stoul(shown.substr(1))));
+        }
+    }
+    FileRoots roots;
+    platform::SetDataRoot((BinaryDir() / "demo_data").string());
+    ASSERT_TRUE(TextDatabase_LoadTextLibrary("TextLib", 0, false));
+    for (uint32_t id : ids) EXPECT_TRUE(TextDatabase::IsText(id)) << id;
+    TextDatabase_FreeTextLibrary();
 }
 
 TEST(ActorHudMP, AnInteractiveTwoTableModeMovesOffAnEmptyTableAndBlendsTheOther)

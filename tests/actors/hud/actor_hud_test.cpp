@@ -245,6 +245,28 @@ TEST(ActorHud, WithoutThePageEveryOperationDoesNothing)
     EXPECT_EQ(f.hud->GetArea("x"), nullptr);
 }
 
+// Asked for the local player's HUD when there is none, the answer is a HUD of no owner and no page
+// that takes every call and changes nothing (the reference was read through a null pointer).
+TEST(ActorHud, WithoutALocalPlayersHudTheOneHandedOutDoesNothing)
+{
+    HudFixture f(HudTestPage(), 2);
+    ASSERT_EQ(ActorHud::getPlayerHudPtr(), nullptr);
+    f.hud->AdvanceTime(0.0f);
+    const bool shown = f.hud->IsHudVisible();
+    ActorHud& none = ActorHud::getPlayerHud();
+    EXPECT_NE(&none, f.hud.get());
+    EXPECT_EQ(&none, &ActorHud::getPlayerHud()) << "one and the same every time";
+    EXPECT_EQ(none.GetPage(), nullptr);
+    EXPECT_EQ(none.GetOwner(), nullptr);
+    none.ShowHud(true);
+    none.Notification_SetTextASCII("nobody", true);
+    none.Crosshair_SetPosition(0, VECTOR2(0.25f, 0.25f));
+    none.AdvanceTime(0.1f);
+    EXPECT_FALSE(none.IsHudVisible());
+    EXPECT_EQ(f.hud->IsHudVisible(), shown) << "the page's own HUD is left alone";
+    EXPECT_EQ(ActorHud::getPlayerHudPtr(), nullptr);
+}
+
 TEST(ActorHud, DestructionGivesUpTheInstanceAndTheTitlesSounds)
 {
     HudFixture f;
