@@ -2,9 +2,10 @@
 //   controller/change_state   a walking controller asked again and again to walk forward (the
 //                             request normalised, its transition and master clips picked, the
 //                             playing clip found to fit, the velocity set: the state machine's own
-//                             work, no clip played), against the bare pick of the descriptor on
-//                             the same master categories (the peer). The aim: within 2 times the
-//                             peer's time (a ratio of 0.5 or more).
+//                             work, no clip played), against the two bare picks of the descriptor
+//                             that every change makes, on the same transition and master
+//                             categories (the peer). The aim: within 2 times the peer's time (a
+//                             ratio of 0.5 or more).
 //   controller/walk100        a frame of 100 walking actors (each controller's AdvanceTime and
 //                             AfterAdvanceTime), against a plain loop moving the same capsules
 //                             through PhyCharacter::Move and copying their positions into the
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -65,11 +67,24 @@ void PeerChangeState(benchmark::State& state)
     OneActor setup;
     if (!setup.Ready(state)) return;
     const asAnimationDescriptor& d = *setup.fixture.descriptor;
-    const int32_t walk[6] = {d.GetCategoryIndex("master"),  d.GetCategoryIndex("walk"),  d.GetCategoryIndex("forward"),
-                             d.GetCategoryIndex("upright"), d.GetCategoryIndex("noaim"), d.GetCategoryIndex("noinjury")};
+    const auto categories = [&](std::initializer_list<const char*> names) {
+        std::vector<int32_t> indices;
+        for (const char* name : names) indices.push_back(d.GetCategoryIndex(name));
+        return indices;
+    };
+    // Walking forward while walking forward: the transition from the state to the request (there
+    // is none in the descriptor), then the master clip of the state.
+    const std::vector<int32_t> transition =
+        categories({"transition", "walk", "upright", "noaim", "noinjury", "twalk", "tforward", "tupright", "tnoaim",
+                    "forward", "ttforward"});
+    const std::vector<int32_t> walk = categories({"master", "walk", "forward", "upright", "noaim", "noinjury"});
     int64_t found = 0;
-    for (auto _ : state) found += d.GetRandomAnimationIndex(6, walk) >= 0;
+    for (auto _ : state) {
+        found += d.GetRandomAnimationIndex(int32_t(transition.size()), transition.data()) >= 0;
+        found += d.GetRandomAnimationIndex(int32_t(walk.size()), walk.data()) >= 0;
+    }
     benchmark::DoNotOptimize(found);
+    if (found != int64_t(state.iterations())) state.SkipWithError("not exactly the master pick found a clip");
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 

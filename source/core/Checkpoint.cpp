@@ -117,7 +117,7 @@ int OpenForLoading(const char* path, const void* bytes, uint32_t size, PendingLo
 
 bool WriteStartupBody(SavedGame& save, bool save_inventory)
 {
-    auto buffer = std::make_unique<uint8_t[]>(kStateBufferSize);
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kStateBufferSize);
     scStream stream;
     stream.Initialize(buffer.get(), int(kStateBufferSize), 0);
     const uint8_t inventory = save_inventory ? 1 : 0;
@@ -131,7 +131,9 @@ bool WriteStartupBody(SavedGame& save, bool save_inventory)
 
 bool WriteGameBody(SavedGame& save, World& world, GameParams* params)
 {
-    auto buffer = std::make_unique<uint8_t[]>(kStateBufferSize);
+    // The stream is written from its start and only its written bytes are kept: clearing its
+    // 256 KB first would be most of the cost of a small level's image.
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kStateBufferSize);
     scStream stream;
     stream.Initialize(buffer.get(), int(kStateBufferSize), 0);
     if (!world.SaveState(save, stream)) return false;

@@ -21,6 +21,7 @@ uint8_t ReadWriteFile::s_global_buffer[ReadWriteFile::GLOBAL_BUFFER_SIZE];
 std::atomic<bool> ReadWriteFile::s_global_buffer_used{false};
 std::unique_ptr<uint8_t[]> ReadWriteFile::s_check_point_data;
 uint32_t ReadWriteFile::s_check_point_data_size = 0;
+uint32_t ReadWriteFile::s_global_buffer_written = 0;
 
 ReadWriteFile::ReadWriteFile(const char* name, uint32_t mode) : m_name(name ? name : ""), m_mode(mode) {}
 
@@ -58,7 +59,10 @@ bool ReadWriteFile::AllocateBuffer(uint32_t size)
         m_buffer = s_global_buffer;
     }
     m_capacity = std::min(size, GLOBAL_BUFFER_SIZE);
-    std::memset(m_buffer, 0, m_capacity);
+    // Only the holder of the buffer touches the counter: the flag's exchange orders it between
+    // holders.
+    std::memset(m_buffer, 0, std::min(m_capacity, s_global_buffer_written));
+    if (s_global_buffer_written <= m_capacity) s_global_buffer_written = 0;
     m_length = m_mode == MODE_READ ? m_capacity : 0;
     m_position = 0;
     return true;
@@ -79,6 +83,7 @@ uint32_t ReadWriteFile::WriteData(const void* data, uint32_t n)
     if (count) std::memcpy(m_buffer + m_position, data, count);
     m_position += count;
     m_length = std::max(m_length, m_position);
+    MarkWritten(m_position);
     return count;
 }
 
@@ -96,6 +101,7 @@ int ReadWriteFile::WriteNonSeqData(const void* data, uint32_t n, uint32_t at)
     if (!m_buffer || at > m_capacity || n > m_capacity - at) return -1;
     if (n) std::memcpy(m_buffer + at, data, n);
     m_length = std::max(m_length, at + n);
+    MarkWritten(at + n);
     return int(n);
 }
 
@@ -119,6 +125,7 @@ bool ReadWriteFile::setBuffer(const void* data, uint32_t size)
 {
     if (size > GLOBAL_BUFFER_SIZE || !AllocateBuffer(size)) return false;
     if (size) std::memcpy(m_buffer, data, size);
+    MarkWritten(size);
     m_length = size;
     m_position = 0;
     return true;

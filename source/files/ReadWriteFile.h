@@ -102,7 +102,11 @@ public:
 
 protected:
     // The image's bytes for a storage side that fills them in place (capacity bytes).
-    uint8_t* MutableBuffer() { return m_buffer; }
+    uint8_t* MutableBuffer()
+    {
+        MarkWritten(m_capacity);
+        return m_buffer;
+    }
 
     static uint8_t s_global_buffer[GLOBAL_BUFFER_SIZE];
     static std::atomic<bool> s_global_buffer_used;
@@ -110,6 +114,15 @@ protected:
     static uint32_t s_check_point_data_size;
 
 private:
+    // How far into the global buffer its holders may have written since it was last zeroed:
+    // `AllocateBuffer` zeroes only that part of the capacity (the rest is still zero), so a small
+    // saved game does not pay for clearing the whole buffer on every write.
+    static uint32_t s_global_buffer_written;
+    void MarkWritten(uint32_t end)
+    {
+        if (m_buffer && end > s_global_buffer_written) s_global_buffer_written = end;
+    }
+
     std::string m_name;
     uint8_t* m_buffer = nullptr;  // the global buffer while this image holds it
     uint32_t m_capacity = 0;

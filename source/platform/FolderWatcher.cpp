@@ -58,6 +58,8 @@ void FolderWatcher::Drain(std::vector<Event>& events)
             event.name.assign(name, ::strnlen(name, header.len));
             event.entry_gone = (header.mask & kEntryGone) != 0;
             event.folder_gone = (header.mask & kFolderGone) != 0;
+            event.entry_added = (header.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+            event.is_directory = (header.mask & IN_ISDIR) != 0;
             events.push_back(std::move(event));
         }
     }

@@ -19,6 +19,8 @@ public:
         std::string name;         // the entry that changed; empty for the folder itself
         bool entry_gone = false;  // the entry was removed, moved away or replaced
         bool folder_gone = false;  // the folder was removed or moved, or its watch has ended
+        bool entry_added = false;  // the entry was created or moved in (possibly over another)
+        bool is_directory = false;  // the entry is a folder
     };
 
     FolderWatcher() = default;

@@ -116,10 +116,38 @@ bool IsStale(const std::string& directory, const Listing& listing)
 
 // The callers below hold the cache's mutex.
 
+const DirectoryEntry* FindIn(const Listing& listing, std::string_view component)
+{
+    std::string folded = Folded(component);
+    auto first = std::lower_bound(listing.items.begin(), listing.items.end(), folded,
+                                  [](const Item& item, const std::string& key) { return item.folded < key; });
+    const DirectoryEntry* found = nullptr;
+    for (auto it = first; it != listing.items.end() && it->folded == folded; ++it) {
+        if (it->entry.name == component) return &it->entry;
+        if (!found) found = &it->entry;
+    }
+    return found;
+}
+
 void MarkChanged(Cache& cache, const std::string& directory)
 {
     auto it = cache.folders.find(directory);
     if (it != cache.folders.end()) ++it->second.changes;
+}
+
+// A file of this name was created in the folder or put over another entry of the same name: only
+// a listing that does not hold it yet as a file of exactly this name is out of date. A replacing
+// write (a saved game, the settings) leaves its folder's listing as it was.
+void MarkFileAdded(Cache& cache, const std::string& directory, std::string_view name)
+{
+    auto it = cache.folders.find(directory);
+    if (it == cache.folders.end()) return;
+    Folder& folder = it->second;
+    if (!folder.Stale()) {
+        const DirectoryEntry* entry = FindIn(*folder.listing, name);
+        if (entry && entry->name == name && !entry->is_directory) return;
+    }
+    ++folder.changes;
 }
 
 // The watch no longer tells about the paths it served: they are read and watched again.
@@ -175,8 +203,15 @@ void TakeChanges(Cache& cache)
         auto it = cache.watched.find(event.watch);
         if (it == cache.watched.end()) continue;  // a watch already dropped
         std::vector<std::string> directories = it->second;
+        // A temporary file is never listed: its creation, rename and removal change no listing.
+        const bool listed = !event.name.starts_with(kTemporaryFilePrefix) || event.is_directory;
+        const bool file_added = event.entry_added && !event.is_directory && !event.folder_gone;
         for (const std::string& directory : directories) {
-            MarkChanged(cache, directory);
+            if (!listed && !event.folder_gone) continue;
+            if (file_added)
+                MarkFileAdded(cache, directory, event.name);
+            else
+                MarkChanged(cache, directory);
             if (event.entry_gone) ForgetFoldersAt(cache, directory + '/' + event.name);
             if (event.folder_gone) ForgetFoldersAt(cache, directory);
         }
@@ -245,19 +280,6 @@ ListingPtr GetListing(const std::string& directory, bool recheck, bool* current 
     if (unwatched && !IsStale(directory, *unwatched)) return unwatched;
     if (current) *current = true;
     return ReadAndStore(directory);
-}
-
-const DirectoryEntry* FindIn(const Listing& listing, std::string_view component)
-{
-    std::string folded = Folded(component);
-    auto first = std::lower_bound(listing.items.begin(), listing.items.end(), folded,
-                                  [](const Item& item, const std::string& key) { return item.folded < key; });
-    const DirectoryEntry* found = nullptr;
-    for (auto it = first; it != listing.items.end() && it->folded == folded; ++it) {
-        if (it->entry.name == component) return &it->entry;
-        if (!found) found = &it->entry;
-    }
-    return found;
 }
 
 // Looks a component up in a folder; on a miss the listing of a folder that is not watched is read
@@ -427,6 +449,12 @@ void PathResolver::DirectoryChanged(const std::string& absoluteDirectory)
 {
     std::lock_guard<std::mutex> lock(TheCache().mutex);
     MarkChanged(TheCache(), absoluteDirectory);
+}
+
+void PathResolver::FileWritten(const std::string& absoluteDirectory, std::string_view name)
+{
+    std::lock_guard<std::mutex> lock(TheCache().mutex);
+    MarkFileAdded(TheCache(), absoluteDirectory, name);
 }
 
 void PathResolver::Invalidate()

@@ -82,6 +82,9 @@ public:
     // Tells the cache that an entry of this folder (an absolute path on disk) was created, renamed
     // or removed.
     static void DirectoryChanged(const std::string& absoluteDirectory);
+    // Tells the cache that a file of this name was created in this folder or renamed over an entry
+    // of the same name; a listing that already holds it as a file stays as it is.
+    static void FileWritten(const std::string& absoluteDirectory, std::string_view name);
     // Forgets every cached listing.
     static void Invalidate();
     // Whether folders are watched (on by default). Off, every cached folder is checked by its time

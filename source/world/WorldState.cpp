@@ -13,6 +13,7 @@
 // save state (never empty). Records are written non-run-time objects first, and within each group
 // plain objects, then actors, then other controllable objects.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "files/SaveStreamTables.h"
@@ -126,17 +127,18 @@ int SaveRank(BaseObject* object)
 
 bool WriteRecordHeader(SavedGame& save, uint32_t id, uint16_t code, uint32_t length)
 {
-    tvk::ByteWriter out;
-    out.u32(id);
-    out.u16(code);
+    uint8_t out[9];
+    tvk::StoreLE32(out, id);
+    tvk::StoreLE16(out + 4, code);
+    int size = 7;
     if (length < kLongLength) {
-        out.u8(uint8_t(length));
+        out[6] = uint8_t(length);
     } else {
-        out.u8(kLongLength);
-        out.u16(uint16_t(length));
+        out[6] = kLongLength;
+        tvk::StoreLE16(out + 7, uint16_t(length));
+        size = 9;
     }
-    const int size = int(out.size());
-    return save.WriteArray(out.buffer().data(), size) == size;
+    return save.WriteArray(out, size) == size;
 }
 
 // Reads exactly `size` bytes of the open chunk, counting them into `consumed`.
@@ -153,19 +155,22 @@ bool ReadExactly(SavedGame& save, void* out, uint32_t size, uint32_t& consumed)
 
 bool World::SaveObjects(SavedGame& save, scStream& stream)
 {
-    std::vector<BaseObject*> candidates;
+    // Each object's group (level or run-time) and rank once, not in every comparison of the sort.
+    std::vector<std::pair<int, BaseObject*>> candidates;
     candidates.reserve(size_t(m_objects.GetCount()));
+    const auto add = [&](BaseObject* object) {
+        candidates.emplace_back((object->IsRuntime() ? 3 : 0) + SaveRank(object), object);
+    };
     for (BaseObject* object : m_objects)
-        if (object->ShouldSave()) candidates.push_back(object);
+        if (object->ShouldSave()) add(object);
     for (BaseObject* object : m_advance_list)
-        if (!object->IsInWorld() && object->ShouldSave()) candidates.push_back(object);
-    std::stable_sort(candidates.begin(), candidates.end(), [](BaseObject* a, BaseObject* b) {
-        if (a->IsRuntime() != b->IsRuntime()) return !a->IsRuntime();
-        return SaveRank(a) < SaveRank(b);
-    });
+        if (!object->IsInWorld() && object->ShouldSave()) add(object);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     if (!save.CreateChunk(kObjectsChunk)) return false;
-    for (BaseObject* object : candidates) {
+    for (const auto& candidate : candidates) {
+        BaseObject* object = candidate.second;
         // A run-time object no factory can make again (an item a spawner put in the level: the
         // spawner brings its item back itself) would fail every load of the checkpoint.
         if (object->IsRuntime() && !ObjectFactory::getInstance().hasFactoryMethod(object->GetType())) continue;

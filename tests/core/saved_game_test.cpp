@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,6 +201,45 @@ TEST(SavedGame, OnlyOneImageHoldsTheBufferAtATime)
     EXPECT_EQ(second.GetRWF(), nullptr);
     first.InitializeForReading(nullptr, 0);  // drops the writing image, so the buffer is free
     EXPECT_EQ(second.InitializeForWriting(), 0);
+}
+
+// Every image starts from a zeroed buffer, however the images before it wrote into it (in
+// sequence, at a fixed offset or from given bytes) and however small the ones in between were.
+TEST(SavedGame, EachImageStartsFromAZeroedBuffer)
+{
+    constexpr uint32_t kSize = ReadWriteFile::GLOBAL_BUFFER_SIZE;
+    const std::vector<uint8_t> junk(kSize, 0xA5);
+    const auto allZero = [](uint32_t capacity) {
+        ReadWriteFile image("check", ReadWriteFile::MODE_READ);
+        if (!image.AllocateBuffer(capacity)) return false;
+        uint32_t length = 0;
+        const uint8_t* bytes = image.getBuffer(length);
+        return length == capacity && std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
+    };
+    {
+        ReadWriteFile sequential("a", ReadWriteFile::MODE_WRITE);
+        ASSERT_TRUE(sequential.AllocateBuffer(kSize));
+        ASSERT_EQ(sequential.WriteData(junk.data(), 300000), 300000u);
+    }
+    EXPECT_TRUE(allZero(1000)) << "a small image between";
+    EXPECT_TRUE(allZero(kSize)) << "the bytes past the small image's";
+    {
+        ReadWriteFile fixed("b", ReadWriteFile::MODE_WRITE);
+        ASSERT_TRUE(fixed.AllocateBuffer(kSize));
+        ASSERT_EQ(fixed.WriteNonSeqData(junk.data(), 16, kSize - 16), 16);
+    }
+    EXPECT_TRUE(allZero(kSize)) << "after a write at a fixed offset";
+    {
+        ReadWriteFile given("c", ReadWriteFile::MODE_READ);
+        ASSERT_TRUE(given.setBuffer(junk.data(), kSize));
+    }
+    EXPECT_TRUE(allZero(kSize)) << "after an image of given bytes";
+    SavedGame sg;
+    ASSERT_EQ(sg.InitializeForWriting(), 0);
+    ASSERT_TRUE(sg.SaveChunk("Junk", junk.data(), 200000));
+    ASSERT_EQ(sg.Finalize(), 0);
+    sg.InitializeForReading(nullptr, 0);  // drops the image
+    EXPECT_TRUE(allZero(kSize)) << "after a saved game";
 }
 
 TEST(SavedGame, WritingPastTheBufferFailsTheChunkAndTheFile)

@@ -203,6 +203,34 @@ const BehindTheBack kBehindTheBack[] = {
          fs::last_write_time(r / "dir", stamp);
      },
      {{"dir\\two.txt", PathStatus::Found, true}}},
+    // A replacing write (a temporary file renamed over the old one) changes no listing, but the
+    // changes around it still show.
+    {"a file replaced through a temporary file, and a new file beside it", {"dir/one.txt"},
+     [](const fs::path& r) {
+         WriteBehindItsBack(r / "dir/.tvk-tmp-one.txt-a1b2c3");
+         fs::rename(r / "dir/.tvk-tmp-one.txt-a1b2c3", r / "dir/one.txt");
+         WriteBehindItsBack(r / "dir/two.txt");
+     },
+     {{"dir\\one.txt", PathStatus::Found, false},
+      {"dir\\two.txt", PathStatus::Found, false},
+      {"dir\\.tvk-tmp-one.txt-a1b2c3", PathStatus::Missing, false}}},
+    {"a file renamed over another", {"dir/one.txt", "dir/two.txt"},
+     [](const fs::path& r) { fs::rename(r / "dir/two.txt", r / "dir/one.txt"); },
+     {{"dir\\one.txt", PathStatus::Found, false}, {"dir\\two.txt", PathStatus::Missing, true}}},
+    {"a temporary file made and removed, and a file removed", {"dir/one.txt", "dir/two.txt"},
+     [](const fs::path& r) {
+         WriteBehindItsBack(r / "dir/.tvk-tmp-x-a1b2c3");
+         fs::remove(r / "dir/.tvk-tmp-x-a1b2c3");
+         fs::remove(r / "dir/one.txt");
+     },
+     {{"dir\\one.txt", PathStatus::Missing, true}, {"dir\\two.txt", PathStatus::Found, false}}},
+    {"a file removed and written again, and a folder made", {"dir/one.txt"},
+     [](const fs::path& r) {
+         fs::remove(r / "dir/one.txt");
+         WriteBehindItsBack(r / "dir/one.txt");
+         fs::create_directory(r / "dir/sub");
+     },
+     {{"dir\\one.txt", PathStatus::Found, false}, {"dir\\sub", PathStatus::Found, false}}},
 };
 
 }  // namespace

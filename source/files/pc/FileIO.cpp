@@ -164,8 +164,18 @@ bool IsTemporaryName(std::string_view name)
 // goes with the process. True when none of ours is left (a missing folder has none).
 bool RemoveStaleTemporariesIn(const std::string& folder)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return errno == ENOENT;
+    // Read without touching the folder's access time: the write that follows changes the folder,
+    // so every sweep would otherwise dirty its inode once more for the file system's journal.
+    // Only the folder's owner may ask that; anyone else reads it plainly.
+    constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int fd = ::open(folder.c_str(), kFolderFlags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(folder.c_str(), kFolderFlags);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        const bool missing = errno == ENOENT;
+        if (fd >= 0) ::close(fd);
+        return missing;
+    }
     bool clean = true;
     while (const struct dirent* entry = ::readdir(dir)) {
         if (!IsTemporaryName(entry->d_name)) continue;
@@ -337,7 +347,8 @@ void* FileIO::Open(const char* name, uint32_t creation, uint32_t access, const c
             PathResolver::DirectoryChanged(ParentOf(path));
             continue;
         }
-        if (creation != 0) PathResolver::DirectoryChanged(ParentOf(path));
+        // Creating always makes only the hidden temporary file until the close.
+        if (creation == 2) PathResolver::DirectoryChanged(ParentOf(path));
         auto record = std::make_unique<OpenRecord>();
         record->fd = fd;
         record->path = std::move(path);
@@ -548,7 +559,11 @@ bool FileIO::Close(void* handle, bool complete)
     if (ok) ok = ::rename(record->temp_path.c_str(), record->path.c_str()) == 0;
     if (!ok) ::unlink(record->temp_path.c_str());
     ::close(record->fd);
-    PathResolver::DirectoryChanged(ParentOf(record->path));
+    const size_t slash = record->path.rfind('/');
+    if (ok && slash != std::string::npos)
+        PathResolver::FileWritten(record->path.substr(0, slash), std::string_view(record->path).substr(slash + 1));
+    else
+        PathResolver::DirectoryChanged(ParentOf(record->path));
     return ok;
 }
 
