@@ -186,9 +186,14 @@ struct CheckpointRound {
                                                                                    "150 down Down\n151 up Down\n160 down Enter\n161 up Enter\n"
                                                                                    "170 down W\n8800 up W\n")
                                      .string();
+        // The pistol's checkpoint and its load are the inventory's logic, played twice more: the
+        // sanitized builds, where the round already runs longest, stop once the pistol's level runs
+        // (its threads are those of the runs before).
+        std::vector<std::string> pick_ends{"GS GameSPBase ENTERED"};
+        if (!kSanitizedBuild) pick_ends.push_back("checkpoint: stored with result");
         weapons_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(pick),
-                                            GameWindowSwitches(), user.path(),
-                                            {"GS GameSPBase ENTERED", "checkpoint: stored with result"}, &weapons_log);
+                                            GameWindowSwitches(), user.path(), pick_ends, &weapons_log);
+        if (kSanitizedBuild) return;
         // The level the pistol started saved a checkpoint as the player ran out of the ring: it
         // loads with the pistol.
         pistol_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(load),
@@ -367,7 +372,15 @@ TEST(SpCheckpointRound, AWeaponScreenCheckpointOpensTheWeaponPageAndThePistolSta
     EXPECT_LT(pistol, level);
     EXPECT_EQ(log.compare(log.find('\n', pistol) - 8, 8, ", active"), 0) << log.substr(pistol, 120);
     EXPECT_EQ(log.find("inventory of 'player': \"models\\weapons\\rifle_bolt", load_map), std::string::npos);
+}
 
+TEST(SpCheckpointRound, ThePistolsCheckpointLoadsWithThePistol)
+{
+    if (kSanitizedBuild) GTEST_SKIP() << "the pistol's checkpoint is saved and loaded in the build without sanitizers";
+    const CheckpointRound& round = TheRound();
+    const std::string& log = round.weapons_log;
+    ASSERT_EQ(round.weapons_status, 0) << LastLines(log, 80);
+    const size_t level = FindInRun(log, "GS GameSPBase ENTERED", FindInRun(log, "GS LoadMap ENTERED"));
     // The ring's checkpoint holds the pistol, and loading it gives the pistol back.
     const Rounds saved = RoundsOf(MomentLines(log, "saved", level));
     ASSERT_EQ(round.pistol_status, 0) << LastLines(round.pistol_log, 80);
