@@ -57,16 +57,12 @@ struct PlayersEyesRun {
     std::vector<bool> loaded;
 };
 
-// Runs the yard through the player's eyes with `keys` (an input script's text), screenshots at
-// `shot_frames` and the extra environment `environment`; fills `run`. `prepare`, when given, is
-// called with the user root and the data root before the run (a profile's settings); its false
-// ends the attempt with its message in the log.
-inline void RunYardThroughThePlayersEyes(
-    const std::string& keys, const std::vector<int>& shot_frames, const std::string& environment, PlayersEyesRun& run,
-    const std::function<bool(const std::filesystem::path&, const std::filesystem::path&, std::string&)>& prepare = {})
+// Writes "maps\demo\yard_fp.qew" into `root`: the yard without the line that makes its camera
+// current, built in `folder`. False (and why in `log`) when
+// the yard's script no longer has that line or the level does not build.
+inline bool BuildYardThroughThePlayersEyes(const DemoDataOverlay& root, const std::filesystem::path& folder,
+                                           std::string& log)
 {
-    TempDir user;
-    DemoDataOverlay root;
     std::ifstream in(SourceDir() / "data/maps/demo/yard.lvl");
     std::ostringstream level;
     bool dropped = false;
@@ -78,15 +74,29 @@ inline void RunYardThroughThePlayersEyes(
         level << line << '\n';
     }
     if (!dropped) {
-        run.log = "the yard's script no longer activates \"yard_camera\"";
-        return;
+        log = "the yard's script no longer activates \"yard_camera\"";
+        return false;
     }
-    const std::filesystem::path source = user.path() / "yard_fp.lvl", built = user.path() / "yard_fp.qew";
+    const std::filesystem::path source = folder / "yard_fp.lvl", built = folder / "yard_fp.qew";
     std::ofstream(source) << level.str();
-    if (RunBuiltTool("tvk-mkqew", {"-data", (SourceDir() / "data").string(), source.string(), built.string()},
-                     &run.log) != 0)
-        return;
+    if (RunBuiltTool("tvk-mkqew", {"-data", (SourceDir() / "data").string(), source.string(), built.string()}, &log) !=
+        0)
+        return false;
     root.copy("maps/demo/yard_fp.qew", built);
+    return true;
+}
+
+// Runs the yard through the player's eyes with `keys` (an input script's text), screenshots at
+// `shot_frames` and the extra environment `environment`; fills `run`. `prepare`, when given, is
+// called with the user root and the data root before the run (a profile's settings); its false
+// ends the attempt with its message in the log.
+inline void RunYardThroughThePlayersEyes(
+    const std::string& keys, const std::vector<int>& shot_frames, const std::string& environment, PlayersEyesRun& run,
+    const std::function<bool(const std::filesystem::path&, const std::filesystem::path&, std::string&)>& prepare = {})
+{
+    TempDir user;
+    DemoDataOverlay root;
+    if (!BuildYardThroughThePlayersEyes(root, user.path(), run.log)) return;
     if (prepare && !prepare(user.path(), root.path(), run.log)) return;
 
     const std::string script = (user.path() / "keys.txt").string();
