@@ -1,15 +1,17 @@
 // game_exe on the demo yard through the player's eyes, with the yard's pick-ups and its mounted
-// gun: every item spawner spawns on its second frame; a rifle shot takes the skull; the player
-// reloads, walks onto the ammunition box (taken by touch, worth 10 experience), which comes back
-// more than 10 s later; he mans "range_mg" with E (the gun's mesh hidden, its weapon the active
-// item), a long downward mouse move stops the view at 45 degrees down, fire held overheats the gun
-// after 3 s (no shot until the heat is below 1.5, the HUD gauge red at full, then black again), and
-// E again makes the rifle the active item again.
+// gun: every item spawner spawns on its second frame; the player turns to the skull on its crate
+// and takes it with a shot through the scope, spends the rest of the magazine (the rifle reloads
+// from its reserve), walks onto the ammunition box (taken by touch, worth 10 experience: it tops
+// the reserve up again), which comes back more than 10 s later; he steps over to "range_mg" and
+// mans it with E (the gun's mesh hidden, its weapon the active item), a long downward mouse move
+// stops the view at 45 degrees down, fire held overheats the gun after 3 s (no shot until the heat
+// is below 1.5, the HUD gauge red at full, then black again), and E again hides the gauge and
+// makes the rifle the active item again.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\yard_fp.qew -windowed` (the yard whose script leaves the player's own camera current:
 // a shot leaves from the current camera). The script counts frames of play ("clock play"), so its
-// moments are the same under every build; the run ends after 18 s of world time.
+// moments are the same under every build; the run ends after 27 s of world time.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,18 +27,52 @@
 namespace tvk::test {
 namespace {
 
-// Frames of play at 30 a second: the skull shot, the reload, the walk onto the box, E at the gun,
-// the look down, fire held 5.3 s (3 s to overheat, about 1.6 s to cool below 1.5, then more
-// shots), E again.
+// Frames of play at 30 a second: the turn to the skull and the sights, five shots (the first
+// takes the skull), the sights down and the turn back once the rifle has reloaded, the walk onto
+// the box, a step to the right, E at the gun, the look down, fire held 5.3 s (3 s to overheat,
+// about 1.6 s to cool below 1.5, then more shots), E again.
 constexpr const char* kKeys =
     "clock play\n"
-    "50 down Mouse1\n51 up Mouse1\n"
-    "70 down R\n71 up R\n"
-    "120 down W\n135 up W\n"
-    "180 down E\n181 up E\n"
-    "230 move 0 400\n231 move 0 400\n232 move 0 400\n233 move 0 400\n234 move 0 400\n235 move 0 400\n"
-    "260 down Mouse1\n420 up Mouse1\n"
-    "440 down E\n441 up E\n";
+    "2 move 84 0\n"
+    "3 move 84 0\n"
+    "4 move 84 0\n"
+    "5 move 84 0\n"
+    "6 move 0 16\n"
+    "40 down Mouse2\n"
+    "41 up Mouse2\n"
+    "80 down Mouse1\n"
+    "81 up Mouse1\n"
+    "120 down Mouse1\n"
+    "121 up Mouse1\n"
+    "160 down Mouse1\n"
+    "161 up Mouse1\n"
+    "200 down Mouse1\n"
+    "201 up Mouse1\n"
+    "240 down Mouse1\n"
+    "241 up Mouse1\n"
+    "390 down Mouse2\n"
+    "391 up Mouse2\n"
+    "395 move -84 0\n"
+    "396 move -84 0\n"
+    "397 move -84 0\n"
+    "398 move -84 0\n"
+    "399 move 0 -16\n"
+    "430 down W\n"
+    "462 up W\n"
+    "470 down D\n"
+    "478 up D\n"
+    "500 down E\n"
+    "501 up E\n"
+    "550 move 0 400\n"
+    "551 move 0 400\n"
+    "552 move 0 400\n"
+    "553 move 0 400\n"
+    "554 move 0 400\n"
+    "555 move 0 400\n"
+    "580 down Mouse1\n"
+    "740 up Mouse1\n"
+    "760 down E\n"
+    "761 up E\n";
 
 constexpr const char* kMgShot = "weapon \"models\\weapons\\mg\\mg.xml\": plays \"shot\"";
 constexpr const char* kRifleBack =
@@ -58,7 +94,7 @@ const YardItemsRun& RunYardItems()
         std::ofstream(keys) << kKeys;
         // The frame cap only guards against a load that never ends.
         run.status = RunGameOnDataRoot(root.path(),
-                                       "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=18 TVK_MAX_FRAMES=20000 "
+                                       "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=27 TVK_MAX_FRAMES=20000 "
                                        "TVK_INPUT_SCRIPT=" + ShellQuote(keys),
                                        "'maps\\demo\\yard_fp.qew' " + SmallGameWindowSwitches(), user.path(), &run.log);
         return true;
@@ -108,8 +144,8 @@ TEST(YardItemsAndGun, EverySpawnerSpawnsOnItsSecondFrameAndTheBoxAndSkullAreTake
             << spawner << ": its script hears the spawn";
     }
 
-    // The box: refused while the rifle's reserve is full, taken by touch once the reload took a
-    // round from it, and spawned again more than 10 s later.
+    // The box: taken by touch once the rifle's reload has drawn on the reserve, which it tops up
+    // again, and spawned again more than 10 s later.
     const std::vector<SpawnerLine> box = SpawnerLines(run.log, "yard_ammo");
     ASSERT_GE(box.size(), 3u) << LastLines(run.log, 80);
     EXPECT_EQ(box[1].what, "its item was taken");
@@ -117,15 +153,23 @@ TEST(YardItemsAndGun, EverySpawnerSpawnsOnItsSecondFrameAndTheBoxAndSkullAreTake
     EXPECT_EQ(box[2].what, "spawned its item");
     EXPECT_GT(box[2].time - box[1].time, 10.0f);
     EXPECT_LT(box[2].time - box[1].time, 10.2f);
-    const size_t reload = run.log.find("weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": plays \"reload\"");
+    const size_t reload = run.log.find("weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": plays \"reload_auto\"");
     EXPECT_LT(reload, box[1].at);
+    const std::regex given(R"(ammunition box: (\d+) "models\\weapons\\bullets\\rifle\.xml" rounds given, the reserve (\d+) -> (\d+))");
+    std::smatch topped;
+    ASSERT_TRUE(std::regex_search(run.log.cbegin() + long(reload), run.log.cbegin() + long(box[1].at), topped, given))
+        << LastLines(run.log, 80);
+    EXPECT_LT(std::stoi(topped[2]), 50) << "the reload drew on the reserve";
+    EXPECT_EQ(std::stoi(topped[3]), 50) << "the rifle's reserve is full again";
+    EXPECT_GT(std::stoi(topped[1]), 0);
 
-    // The skull: taken by the rifle's shot, never by touch.
-    const size_t rifle_shot = run.log.find("weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": plays \"shot\"");
+    // The skull: taken by the first shot through the scope, never by touch.
+    const size_t rifle_shot = run.log.find("weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": plays \"aim_shot\"");
     const std::vector<SpawnerLine> skull = SpawnerLines(run.log, "yard_skull");
     ASSERT_GE(skull.size(), 2u) << LastLines(run.log, 80);
     EXPECT_EQ(skull[1].what, "its item was taken");
     EXPECT_LT(rifle_shot, skull[1].at);
+    EXPECT_LT(skull[1].time, 3.5f) << "by the first shot";
     EXPECT_NE(run.log.find("yard: yard_skull OnPickupItem", skull[1].at), std::string::npos);
     EXPECT_EQ(SpawnerLines(run.log, "yard_health").size(), 1u) << "the health pack stays where it lies";
 }
@@ -147,7 +191,9 @@ TEST(YardItemsAndGun, ThePlayerMansTheGunItOverheatsAndCoolsAndTheRifleComesBack
     float lowest = 0.0f, last_while_moving = 0.0f;
     int moving = 0;
     for (std::sregex_iterator it(log.begin() + long(taken), log.end(), look), end; it != end; ++it) {
-        const float pitch = std::stof((*it)[3]);
+        // The view's pitch may come out a whole turn up (2 pi for level).
+        float pitch = std::stof((*it)[3]);
+        if (pitch > 3.14159265f) pitch -= 6.28318531f;
         lowest = std::max(lowest, pitch);
         if (std::stof((*it)[1]) > 0.01f) {
             last_while_moving = pitch;
@@ -189,8 +235,10 @@ TEST(YardItemsAndGun, ThePlayerMansTheGunItOverheatsAndCoolsAndTheRifleComesBack
     // E again: the gun shown, the rifle the active item again.
     const size_t released = log.find("yard: range_mg OnReleaseFPWeapon by player", cool);
     ASSERT_NE(released, std::string::npos) << LastLines(log, 80);
+    const size_t hidden = log.find("mounted gun 'range_mg': heat gauge hidden", released);
     const size_t left = log.find(kRifleBack, released);
     ASSERT_NE(left, std::string::npos) << LastLines(log, 80);
+    EXPECT_LT(hidden, left) << "the gun's heat gauge goes with the gun";
     EXPECT_NE(log.find("(mesh shown", left), std::string::npos);
 }
 

@@ -108,6 +108,12 @@ void MountedWeapon::ReleaseFPWeapon()
     }
     wsInventory* inventory = user->GetInventory();
     if (inventory) inventory->SwitchWeapon(m_previous_slot, true);
+    // The heat gauge is the gun's: it goes with the gun, whatever weapon the player takes up.
+    if (ActorHud* hud = user->GetHUD()) {
+        hud->Reload_SetProgress(false, -1.0f);
+        m_gauge_colour_shown = 0;
+        LOG("mounted gun '%s': heat gauge hidden", GetName());
+    }
     ClearUser();
     const wsItem* active = inventory ? inventory->GetActiveItem() : nullptr;
     const std::string what = std::string("left: the inventory's active item is \"") +
