@@ -29,7 +29,7 @@ namespace {
 
 // Frames of play at 30 a second: the turn to the skull and the sights, five shots (the first
 // takes the skull), the sights down and the turn back once the rifle has reloaded, the walk onto
-// the box, a step to the right, E at the gun, the look down, fire held 5.3 s (3 s to overheat,
+// the box, a side step over to the gun, E at it, the look down, fire held 5.3 s (3 s to overheat,
 // about 1.6 s to cool below 1.5, then more shots), E again.
 constexpr const char* kKeys =
     "clock play\n"
@@ -60,7 +60,7 @@ constexpr const char* kKeys =
     "430 down W\n"
     "462 up W\n"
     "470 down D\n"
-    "478 up D\n"
+    "492 up D\n"
     "500 down E\n"
     "501 up E\n"
     "550 move 0 400\n"
