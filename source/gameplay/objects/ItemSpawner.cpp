@@ -69,9 +69,6 @@ bool ItemSpawner::SpawnItem()
     mtMatrixToQuat(GetCurrentMatrix(), rotation);
     wsItem* item = prototype->CreateCopyItem(GetPosition(), rotation, VECTOR3(0.0f, 0.0f, 0.0f), nullptr, true);
     if (!item) return false;
-    // The item is the world's run-time object, left out of checkpoints: no object of a freshly
-    // loaded level could take its record, and this spawner's own state brings it back.
-    item->SetFlag(BaseObject::FLAG_RUNTIME);
     HoldItem(item);
     item->SetPickUpItemCb(this);
     item->setFall(getDynamic());
