@@ -263,6 +263,8 @@ public:
     static void GetZoneBBox(int id, VECTOR3* box);
     static int GetZoneState(int id);
     static int GetZoneIndexCnt() { return global_zones.Count(); }
+    // The zones that hold live particles (an idle emitter's zone holds none).
+    static int GetLiveZoneCount();
     static int FindZone(int id) { return global_zones.Find(id); }
     // The zone at an element index (the renderer walks them from 0); null outside the table.
     static EmitZone* GetIndexZone(int index);

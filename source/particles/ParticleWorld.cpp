@@ -127,7 +127,8 @@ public:
         m_live_time += step;
         if (m_reports == 1 && m_live_time < kGrownTime) return;
         ++m_reports;
-        LOG("particles: %d render units live in %d zones after %.1f s", units, Particle::GetZoneIndexCnt(), double(m_live_time));
+        LOG("particles: %d render units live in %d zones after %.1f s, %d of the zones holding particles", units,
+            Particle::GetZoneIndexCnt(), double(m_live_time), Particle::GetLiveZoneCount());
     }
     BaseObject* CreateParticle(const char* name, bool active) override { return Emitter::CreateParticle(name, active); }
     BaseObject* CreateParticleEngine(const char* name, const MATRIX4& matrix) override

@@ -124,6 +124,26 @@ int Particle::GetZoneState(int id)
     return index >= 0 ? global_zones[index].state : -1;
 }
 
+int Particle::GetLiveZoneCount()
+{
+    int live = 0;
+    for (int i = 0; i < global_zones.Count(); ++i) {
+        const EmitZone& zone = global_zones[i];
+        const Particle* definition = zone.firstDefinition;
+        int index = zone.firstIndex;
+        while (definition && index >= 0 && index < definition->m_zones.Count()) {
+            const ParticleEmitZone& storage = definition->m_zones[index];
+            if (!storage.Empty()) {
+                ++live;
+                break;
+            }
+            definition = storage.nextDefinition;
+            index = storage.nextIndex;
+        }
+    }
+    return live;
+}
+
 EmitZone* Particle::GetIndexZone(int index)
 {
     return index >= 0 && index < global_zones.Count() ? &global_zones[index] : nullptr;

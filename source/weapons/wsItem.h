@@ -172,6 +172,9 @@ public:
     float GetItemLifeTime() const { return m_life_time; }
     // The spawners while they live; null once deleted.
     BaseObject* GetItemSpawner() const;
+    // A spawner's item is left out of checkpoints: no object of a freshly loaded level could take
+    // its record, and its spawner's own state brings it back.
+    bool ShouldSave() const override { return !GetItemSpawner() && ControllableObject::ShouldSave(); }
     BaseObject* GetCustomSpawner() const;
     float GetFov() const { return m_fov; }
     float GetModelFov() const { return m_model_fov; }

@@ -109,7 +109,7 @@ void wsItem::SwitchToItem(const VECTOR3& position, const QUAT& rotation, const V
     // The spawner names itself again after this (SetPickUpItemCb).
     HoldSpawner(m_item_spawner, m_item_spawner_handle, nullptr);
     HoldSpawner(m_custom_spawner, m_custom_spawner_handle, nullptr);
-    if (GetID() == 0) GenerateID();
+    if (GetID() == NO_ID) GenerateID();
     if (m_spawn_particle_path) {
         ReleaseEmitterSlot(m_spawn_emitter);
         m_spawn_emitter = Emitter::CreateParticleEngine(m_spawn_particle_path.get(), RaisedMatrix());
@@ -149,7 +149,7 @@ void wsItem::SpawnAfterLoadState()
         world->AddObjectToWorld(this, false);
         world->RegisterObjectToAdvanceTime(this);
     }
-    if (GetID() == 0) GenerateID();
+    if (GetID() == NO_ID) GenerateID();
     SetCurrentMatrix(GetCurrentMatrix());
     if (m_mesh && m_mixer) {
         m_mixer->SetMesh(m_mesh);

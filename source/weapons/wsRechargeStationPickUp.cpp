@@ -58,6 +58,8 @@ void wsRechargeStation::RechargeAmmunition(wsInventory& inventory, Take& take) c
             }
             inventory.AddBullet(record->GetName(), amount, false);
             take.added = true;
+            LOG("ammunition box: %d \"%s\" rounds given, the reserve %d -> %d", amount, record->GetName(), current,
+                record->GetCount());
         }
     }
 }

@@ -30,12 +30,18 @@ TEST(YardFire, TheFirePitBurnsWithSmokeAndSparks)
     ASSERT_NE(grown, std::string::npos) << output;
     int units = 0;
     int zones = 0;
-    ASSERT_EQ(std::sscanf(output.c_str() + grown, "particles: %d render units live in %d zones after 2.0 s", &units, &zones), 2)
-        << output.substr(grown, 80);
+    int live_zones = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + grown,
+                          "particles: %d render units live in %d zones after 2.0 s, %d of the zones holding particles",
+                          &units, &zones, &live_zones),
+              3)
+        << output.substr(grown, 100);
     EXPECT_GE(units, 30) << "flames, smoke and sparks";
-    // The fire pit's zone, the script's smoke, and the emitters of the rifle the player carries
-    // (its muzzle flash in first and third person and what they spawn), idle until it fires.
-    EXPECT_EQ(zones, 6);
+    // The fire pit's zone and the script's smoke hold the particles; every other zone is an idle
+    // emitter's (the weapons' muzzle flashes, the pooled bullets' tracers), whose number follows
+    // what the level's people and pick-ups carry.
+    EXPECT_EQ(live_zones, 2);
+    EXPECT_GE(zones, live_zones);
     EXPECT_EQ(output.find("error"), std::string::npos) << output;
     // The fire's light is made once the emitter is initialised, after every record of the level
     // has its id: it never takes the id of a record read later.

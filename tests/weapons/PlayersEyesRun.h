@@ -62,6 +62,40 @@ struct PlayersEyesRun {
     std::vector<bool> loaded;
 };
 
+// Writes "maps\demo\yard_fp.qew" into `root`: the yard without the line that makes its camera
+// current, built in `folder`, without the objects named in `left_out`. False (and why in `log`)
+// when the yard's script no longer has that line or the level does not build.
+inline bool BuildYardThroughThePlayersEyes(const DemoDataOverlay& root, const std::filesystem::path& folder,
+                                           std::string& log, const std::vector<std::string>& left_out = {})
+{
+    std::ifstream in(SourceDir() / "data/maps/demo/yard.lvl");
+    std::ostringstream level;
+    bool dropped = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(kYardCameraLine) != std::string::npos) {
+            dropped = true;
+            continue;
+        }
+        level << line << '\n';
+    }
+    if (!dropped) {
+        log = "the yard's script no longer activates \"yard_camera\"";
+        return false;
+    }
+    const std::filesystem::path source = folder / "yard_fp.lvl", built = folder / "yard_fp.qew";
+    std::ofstream(source) << level.str();
+    std::vector<std::string> arguments = {"-data", (SourceDir() / "data").string()};
+    for (const std::string& name : left_out) {
+        arguments.push_back("-drop");
+        arguments.push_back(name);
+    }
+    arguments.push_back(source.string());
+    arguments.push_back(built.string());
+    if (RunBuiltTool("tvk-mkqew", arguments, &log) != 0) return false;
+    root.copy("maps/demo/yard_fp.qew", built);
+    return true;
+}
+
 // Runs the yard through the player's eyes with `keys` (an input script's text), screenshots at
 // `shot_frames` (none when empty) and the extra environment `environment`; fills `run`. `prepare`,
 // when given, is called with the user root and the data root before the run (a profile's
@@ -74,31 +108,7 @@ inline void RunYardThroughThePlayersEyes(
 {
     TempDir user;
     DemoDataOverlay root;
-    std::ifstream in(SourceDir() / "data/maps/demo/yard.lvl");
-    std::ostringstream level;
-    bool dropped = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(kYardCameraLine) != std::string::npos) {
-            dropped = true;
-            continue;
-        }
-        level << line << '\n';
-    }
-    if (!dropped) {
-        run.log = "the yard's script no longer activates \"yard_camera\"";
-        return;
-    }
-    const std::filesystem::path source = user.path() / "yard_fp.lvl", built = user.path() / "yard_fp.qew";
-    std::ofstream(source) << level.str();
-    std::vector<std::string> arguments = {"-data", (SourceDir() / "data").string()};
-    for (const std::string& name : left_out) {
-        arguments.push_back("-drop");
-        arguments.push_back(name);
-    }
-    arguments.push_back(source.string());
-    arguments.push_back(built.string());
-    if (RunBuiltTool("tvk-mkqew", arguments, &run.log) != 0) return;
-    root.copy("maps/demo/yard_fp.qew", built);
+    if (!BuildYardThroughThePlayersEyes(root, user.path(), run.log, left_out)) return;
     if (prepare && !prepare(user.path(), root.path(), run.log)) return;
 
     const std::string script = (user.path() / "keys.txt").string();

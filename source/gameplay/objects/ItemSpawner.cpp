@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/Log.h"
 #include "foundation/SessionManager.h"
 #include "foundation/math/QuatFunctions.h"
 #include "gameplay/objects/ItemSpawnerHost.h"
@@ -76,8 +77,17 @@ bool ItemSpawner::SpawnItem()
     item->setForcePickup(getForcePickup());
     item->setScale(m_size_scale);
     if (m_pickup == kPickTypeShot) item->SetAimTo(true);
+    Trace("spawned its item");
     OnEvent(item_spawner::kSpawnEvent, item);
     return true;
+}
+
+void ItemSpawner::Trace(const char* what) const
+{
+    const World* world = World::GetWorld();
+    LOG("item spawner '%s': %s at frame %u, %.3f s (pickup %u, experience %d, respawn time %.2f)", GetName(), what,
+        world ? world->GetFrameCount() : 0u, world ? world->GetTimeValue() : 0.0f, m_pickup, m_experience,
+        m_respawn_time);
 }
 
 bool ItemSpawner::Respawn(bool force)
@@ -119,6 +129,7 @@ void ItemSpawner::CallScriptPickup()
 
 void ItemSpawner::PickUpItemCb(bool item_gone)
 {
+    Trace(item_gone ? "its item was taken" : "its item was used and stays");
     CallScriptPickup();
     OnEvent(item_spawner::kPickupEvent, this);
     if (item_gone) HoldItem(nullptr);

@@ -127,6 +127,8 @@ private:
     void SetFlagBit(uint8_t flag, bool on) { m_flags = on ? uint8_t(m_flags | flag) : uint8_t(m_flags & ~flag); }
     // Calls SItemSpawner.OnPickupItem(spawner) in the spawner's own script.
     void CallScriptPickup();
+    // The log's line of a spawn or a pickup, with the world's frame and time (TVK_LOG).
+    void Trace(const char* what) const;
 
     wsItemTemplate* m_template = nullptr;  // not owned
     baseString m_source;

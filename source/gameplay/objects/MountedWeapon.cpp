@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "anim/asAbstractAnimableObject.h"
+#include "anim/asAnimationDescriptor.h"
 #include "anim/asAnimationMixer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/QuatFunctions.h"
@@ -138,6 +139,12 @@ void MountedWeapon::InitFPWeapon()
     if (!weapon) return;
     m_fp_weapon.reset(weapon);
     m_fp_weapon->LoadFPResources(m_fp_weapon->GetLoadGroup());
+    // The gun's weapon is no inventory entry, so the level's weapon streaming never reads its
+    // first-person model and clips; they are read now, while the level loads, since no file can be
+    // opened once it plays (the player's take-over would find neither).
+    m_fp_weapon->RequestFPMesh();
+    if (SPtrReference<asAnimationDescriptor> clips = m_fp_weapon->GetAnimationDescriptor(); !clips.isNull())
+        clips->LoadAllAnimations();
     ParseXMLElement(weapon_template->GetXML());
 }
 

@@ -265,6 +265,8 @@ private:
     bool GetPinPosition(uint32_t pin, VECTOR3& position, QUAT* rotation = nullptr) const;
     bool GetPinPosition(const char* pin, VECTOR3& position, QUAT* rotation = nullptr) const;
     VECTOR3 MuzzlePosition() const;
+    // The log's line of what the player's use did (TVK_LOG), with the world's time.
+    void TracePlayerUse(const char* what) const;
     bool IsBallisticBullet() const;
     bool TestTargetVisible(const VECTOR3& point);
     // Places the emitter and plays the shot sound after a bullet left.
@@ -330,4 +332,6 @@ private:
     bool m_target_in_visibility_range = false;
     bool m_scripted_shooting = false;
     bool m_overheated = false;
+    // The heat gauge's colour last given to the HUD (logged when it changes; 0 before any).
+    uint32_t m_gauge_colour_shown = 0;
 };

@@ -3,9 +3,11 @@
 // player mans it, and the HUD shows the use hint and the heat.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "actors/Actor.h"
 #include "actors/hud/ActorHud.h"
+#include "base/Log.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/math/Angles.h"
 #include "gameplay/objects/MountedWeapon.h"
@@ -13,6 +15,7 @@
 #include "weapons/wsInventory.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsWeaponInputController.h"
+#include "world/World.h"
 
 namespace mounted_weapon_player {
 
@@ -84,7 +87,11 @@ void MountedWeapon::UseFPWeapon(Actor* owner)
         controller->DisableTranslation();
         controller->ResetLean(true);
     }
-    if (wsInventory* inventory = owner->GetInventory()) m_previous_slot = inventory->GetActiveItemIndex();
+    wsInventory* inventory = owner->GetInventory();
+    if (inventory) m_previous_slot = inventory->GetActiveItemIndex();
+    TracePlayerUse(inventory && inventory->GetActiveItem() == m_fp_weapon.get()
+                       ? "taken over: the inventory's active item is the gun's weapon"
+                       : "taken over: the inventory's active item is another");
 }
 
 void MountedWeapon::ReleaseFPWeapon()
@@ -99,8 +106,27 @@ void MountedWeapon::ReleaseFPWeapon()
         controller->EnableTranslation();
         controller->ResetCameraLimits();
     }
-    if (wsInventory* inventory = user->GetInventory()) inventory->SwitchWeapon(m_previous_slot, true);
+    wsInventory* inventory = user->GetInventory();
+    if (inventory) inventory->SwitchWeapon(m_previous_slot, true);
+    // The heat gauge is the gun's: it goes with the gun, whatever weapon the player takes up.
+    if (ActorHud* hud = user->GetHUD()) {
+        hud->Reload_SetProgress(false, -1.0f);
+        m_gauge_colour_shown = 0;
+        LOG("mounted gun '%s': heat gauge hidden", GetName());
+    }
     ClearUser();
+    const wsItem* active = inventory ? inventory->GetActiveItem() : nullptr;
+    const std::string what = std::string("left: the inventory's active item is \"") +
+                             (active && active->GetItemName() ? active->GetItemName() : "") + "\"";
+    TracePlayerUse(what.c_str());
+}
+
+void MountedWeapon::TracePlayerUse(const char* what) const
+{
+    const World* world = GetWorld();
+    LOG("mounted gun '%s': %s at %.3f s (mesh %s, slot %d, pitch limits %d..%d, heat %.2f)", GetName(), what,
+        world ? world->GetTimeValue() : 0.0f, m_hidden ? "hidden" : "shown", m_previous_slot, m_v_range_min,
+        m_v_range_max, m_heat);
 }
 
 void MountedWeapon::UpdateHudHints()
@@ -111,8 +137,15 @@ void MountedWeapon::UpdateHudHints()
     if (!hud) return;
     if (!mounted_weapon_player::WeaponChangeMasked() && m_interactive) hud->UseInfo_SetTextID(kLeaveHintText);
     if (m_heat > 0.0f) {
-        hud->Reload_SetColor(m_overheated ? kOverheatedColour : kHeatColour);
-        const float progress = m_overheat_time != 0.0f ? m_heat / m_overheat_time : 0.0f;
-        hud->Reload_SetProgress(true, std::clamp(progress, 0.0f, 1.0f));
+        const uint32_t colour = m_overheated ? kOverheatedColour : kHeatColour;
+        hud->Reload_SetColor(colour);
+        const float progress = std::clamp(m_overheat_time != 0.0f ? m_heat / m_overheat_time : 0.0f, 0.0f, 1.0f);
+        hud->Reload_SetProgress(true, progress);
+        if (colour != m_gauge_colour_shown) {
+            m_gauge_colour_shown = colour;
+            const World* world = GetWorld();
+            LOG("mounted gun '%s': heat gauge colour 0x%08X, progress %.3f at %.3f s (heat %.3f, %s)", GetName(), colour,
+                progress, world ? world->GetTimeValue() : 0.0f, m_heat, m_overheated ? "overheated" : "firing allowed");
+        }
     }
 }

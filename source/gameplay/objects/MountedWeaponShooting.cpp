@@ -169,6 +169,7 @@ void MountedWeapon::UpdateOverheat(float dt)
             if (m_heat >= m_overheat_time) {
                 m_overheated = true;
                 m_fp_weapon->DisableShooting();
+                TracePlayerUse("overheated: shooting off");
             }
         }
         return;
@@ -177,5 +178,6 @@ void MountedWeapon::UpdateOverheat(float dt)
     if (m_overheated && m_heat < m_recovery_threshold) {
         m_overheated = false;
         m_fp_weapon->EnableShooting();
+        TracePlayerUse("cooled below the recovery threshold: shooting on");
     }
 }

@@ -8,6 +8,7 @@
 #include "gameplay/objects/ItemSpawnerFixture.h"
 #include "objects/ObjectTypes.h"
 #include "script/ScriptBinding.h"
+#include "support/CheckpointFixture.h"
 #include "support/ScriptCases.h"
 #include "support/ScriptFixture.h"
 
@@ -97,6 +98,24 @@ TEST_F(ItemSpawnerStateTest, ASavedItemIsRestoredOrSpawnedAgainNeverBoth)
     EXPECT_EQ(second->Count(kSpawnEvent), 0) << "no second item behind the restored one";
     Step(*second, 11);
     EXPECT_EQ(second->Count(kSpawnEvent), 1);
+}
+
+// A spawned item has an id of its own (an object found by id: the use key names what it holds)
+// and stays out of the world's checkpoint, whose load then goes through; the spawner's own block
+// brings the item back. With no id its record passed for a run-time object that no class can
+// make again, and every load of the checkpoint failed.
+TEST_F(ItemSpawnerStateTest, ASpawnedItemHasAnIdAndTheWorldCheckpointLeavesItToItsSpawner)
+{
+    EventItemSpawner* spawner = Add(5.0f);
+    Step(*spawner, 2);
+    wsItem* item = spawner->GetSpawnedItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GetID(), BaseObject::NO_ID);
+    EXPECT_EQ(BaseObject::GetObjectFromID(item->GetID()), item);
+    EXPECT_FALSE(item->ShouldSave());
+    const std::vector<uint8_t> image = SaveCheckpoint(actors.world);
+    ASSERT_FALSE(image.empty());
+    EXPECT_TRUE(LoadCheckpoint(actors.world, image));
 }
 
 TEST_F(ItemSpawnerStateTest, TheLevelRecordCarriesThePropertiesAndACutRecordIsRefused)

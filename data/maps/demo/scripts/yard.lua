@@ -34,3 +34,10 @@ loader:LoadMesh("Models\\targets\\plate_broken.msh")
 loader:LoadMaterial("materials\\targets\\paper.mtl")
 loader:LoadMaterial("materials\\targets\\plate.mtl")
 loader:LoadParticle("particles\\demo\\sparks")
+
+-- ---- The yard's pick-ups and its mounted gun ---------------------------------------------------
+-- The mounted gun's bullets and muzzle flash are read here, on the map-loading task: files cannot
+-- be opened once the game runs, and the gun's own script then finds the loaded bullet template by
+-- its name.
+range_mg:LoadBulletScript("models\\weapons\\bullets\\rifle.xml")
+loader:LoadParticle("particles\\weapons\\muzzle_rifle")

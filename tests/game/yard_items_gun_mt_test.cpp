@@ -1,0 +1,246 @@
+// game_exe on the demo yard through the player's eyes, with the yard's pick-ups and its mounted
+// gun: every item spawner spawns on its second frame; the player turns to the skull on its crate
+// and takes it with a shot through the scope, spends the rest of the magazine (the rifle reloads
+// from its reserve), walks onto the ammunition box (taken by touch, worth 10 experience: it tops
+// the reserve up again), which comes back more than 10 s later; he steps over to "range_mg" and
+// mans it with E (the gun's mesh hidden, its weapon the active item), a long downward mouse move
+// stops the view at 45 degrees down, fire held overheats the gun after 3 s (no shot until the heat
+// is below 1.5, the HUD gauge red at full, then black again), and E again hides the gauge and
+// makes the rifle the active item again.
+//
+// The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
+// maps\demo\yard_fp.qew -windowed` (the yard whose script leaves the player's own camera current:
+// a shot leaves from the current camera). The script counts frames of play ("clock play"), so its
+// moments are the same under every build; the run ends after 27 s of world time.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/DemoDataOverlay.h"
+#include "support/TestSupport.h"
+#include "support/ToolRunner.h"
+#include "weapons/PlayersEyesRun.h"
+
+namespace tvk::test {
+namespace {
+
+// Frames of play at 30 a second: the turn to the skull and the sights, five shots (the first
+// takes the skull), the sights down and the turn back once the rifle has reloaded, the walk onto
+// the box, a side step over to the gun, E at it, the look down, fire held 5.3 s (3 s to overheat,
+// about 1.6 s to cool below 1.5, then more shots), E again.
+constexpr const char* kKeys =
+    "clock play\n"
+    "2 move 84 0\n"
+    "3 move 84 0\n"
+    "4 move 84 0\n"
+    "5 move 84 0\n"
+    "6 move 0 16\n"
+    "40 down Mouse2\n"
+    "41 up Mouse2\n"
+    "80 down Mouse1\n"
+    "81 up Mouse1\n"
+    "120 down Mouse1\n"
+    "121 up Mouse1\n"
+    "160 down Mouse1\n"
+    "161 up Mouse1\n"
+    "200 down Mouse1\n"
+    "201 up Mouse1\n"
+    "240 down Mouse1\n"
+    "241 up Mouse1\n"
+    "390 down Mouse2\n"
+    "391 up Mouse2\n"
+    "395 move -84 0\n"
+    "396 move -84 0\n"
+    "397 move -84 0\n"
+    "398 move -84 0\n"
+    "399 move 0 -16\n"
+    "430 down W\n"
+    "462 up W\n"
+    "470 down D\n"
+    "492 up D\n"
+    "500 down E\n"
+    "501 up E\n"
+    "550 move 0 400\n"
+    "551 move 0 400\n"
+    "552 move 0 400\n"
+    "553 move 0 400\n"
+    "554 move 0 400\n"
+    "555 move 0 400\n"
+    "580 down Mouse1\n"
+    "740 up Mouse1\n"
+    "760 down E\n"
+    "761 up E\n";
+
+constexpr const char* kMgShot = "weapon \"models\\weapons\\mg\\mg.xml\": plays \"shot\"";
+constexpr const char* kRifleBack =
+    "mounted gun 'range_mg': left: the inventory's active item is \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\" at ";
+
+struct YardItemsRun {
+    int status = -1;
+    std::string log;
+};
+
+const YardItemsRun& RunYardItems()
+{
+    static YardItemsRun run;
+    static const bool made = [] {
+        TempDir user;
+        DemoDataOverlay root;
+        if (!BuildYardThroughThePlayersEyes(root, user.path(), run.log)) return true;
+        const std::string keys = (user.path() / "keys.txt").string();
+        std::ofstream(keys) << kKeys;
+        // The frame cap only guards against a load that never ends.
+        run.status = RunGameOnDataRoot(root.path(),
+                                       "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=27 TVK_MAX_FRAMES=20000 "
+                                       "TVK_INPUT_SCRIPT=" + ShellQuote(keys),
+                                       "'maps\\demo\\yard_fp.qew' " + SmallGameWindowSwitches(), user.path(), &run.log);
+        return true;
+    }();
+    (void)made;
+    return run;
+}
+
+// A spawner's trace line: what, the world frame and time.
+struct SpawnerLine {
+    std::string what;
+    int frame = 0;
+    float time = 0.0f;
+    size_t at = 0;
+};
+
+std::vector<SpawnerLine> SpawnerLines(const std::string& log, const std::string& spawner)
+{
+    std::vector<SpawnerLine> lines;
+    const std::regex line("item spawner '" + spawner + R"(': (.+?) at frame (\d+), ([0-9.]+) s \(pickup \d+, experience (\d+))");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        lines.push_back({(*it)[1], std::stoi((*it)[2]), std::stof((*it)[3]), size_t(it->position())});
+    return lines;
+}
+
+// The time and heat of the gun's trace line that begins with `what`; npos when absent.
+size_t GunLine(const std::string& log, const std::string& what, float* time, float* heat, size_t from = 0)
+{
+    const std::regex line("mounted gun 'range_mg': " + what + R"( at ([0-9.]+) s \(mesh (\w+), slot -?\d+, pitch limits -45\.\.45, heat ([0-9.]+)\))");
+    std::smatch m;
+    if (from > log.size() || !std::regex_search(log.cbegin() + long(from), log.cend(), m, line)) return std::string::npos;
+    if (time) *time = std::stof(m[1]);
+    if (heat) *heat = std::stof(m[3]);
+    return from + size_t(m.position());
+}
+
+TEST(YardItemsAndGun, EverySpawnerSpawnsOnItsSecondFrameAndTheBoxAndSkullAreTaken)
+{
+    const YardItemsRun& run = RunYardItems();
+    ASSERT_EQ(run.status, 0) << LastLines(run.log, 80);
+    for (const char* spawner : {"yard_ammo", "yard_health", "yard_pistol", "yard_skull"}) {
+        const std::vector<SpawnerLine> lines = SpawnerLines(run.log, spawner);
+        ASSERT_FALSE(lines.empty()) << spawner << "\n" << LastLines(run.log, 80);
+        EXPECT_EQ(lines[0].what, "spawned its item") << spawner;
+        EXPECT_EQ(lines[0].frame, 2) << spawner;
+        EXPECT_NE(run.log.find(std::string("yard: ") + spawner + " OnItemSpawnerSpawn", lines[0].at), std::string::npos)
+            << spawner << ": its script hears the spawn";
+    }
+
+    // The box: taken by touch once the rifle's reload has drawn on the reserve, which it tops up
+    // again, and spawned again more than 10 s later.
+    const std::vector<SpawnerLine> box = SpawnerLines(run.log, "yard_ammo");
+    ASSERT_GE(box.size(), 3u) << LastLines(run.log, 80);
+    EXPECT_EQ(box[1].what, "its item was taken");
+    EXPECT_NE(run.log.find("yard: yard_ammo OnPickupItem", box[1].at), std::string::npos);
+    EXPECT_EQ(box[2].what, "spawned its item");
+    EXPECT_GT(box[2].time - box[1].time, 10.0f);
+    EXPECT_LT(box[2].time - box[1].time, 10.2f);
+    const size_t reload = run.log.find("weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": plays \"reload_auto\"");
+    EXPECT_LT(reload, box[1].at);
+    const std::regex given(R"(ammunition box: (\d+) "models\\weapons\\bullets\\rifle\.xml" rounds given, the reserve (\d+) -> (\d+))");
+    std::smatch topped;
+    ASSERT_TRUE(std::regex_search(run.log.cbegin() + long(reload), run.log.cbegin() + long(box[1].at), topped, given))
+        << LastLines(run.log, 80);
+    EXPECT_LT(std::stoi(topped[2]), 50) << "the reload drew on the reserve";
+    EXPECT_EQ(std::stoi(topped[3]), 50) << "the rifle's reserve is full again";
+    EXPECT_GT(std::stoi(topped[1]), 0);
+
+    // The skull: taken by the first shot through the scope, never by touch.
+    const size_t rifle_shot = run.log.find("weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": plays \"aim_shot\"");
+    const std::vector<SpawnerLine> skull = SpawnerLines(run.log, "yard_skull");
+    ASSERT_GE(skull.size(), 2u) << LastLines(run.log, 80);
+    EXPECT_EQ(skull[1].what, "its item was taken");
+    EXPECT_LT(rifle_shot, skull[1].at);
+    EXPECT_LT(skull[1].time, 3.5f) << "by the first shot";
+    EXPECT_NE(run.log.find("yard: yard_skull OnPickupItem", skull[1].at), std::string::npos);
+    EXPECT_EQ(SpawnerLines(run.log, "yard_health").size(), 1u) << "the health pack stays where it lies";
+}
+
+TEST(YardItemsAndGun, ThePlayerMansTheGunItOverheatsAndCoolsAndTheRifleComesBack)
+{
+    const YardItemsRun& run = RunYardItems();
+    ASSERT_EQ(run.status, 0) << LastLines(run.log, 80);
+    const std::string& log = run.log;
+    const size_t used = log.find("yard: range_mg OnUseFPWeapon by player");
+    ASSERT_NE(used, std::string::npos) << LastLines(log, 80);
+    float taken_at = 0.0f;
+    const size_t taken = GunLine(log, "taken over: the inventory's active item is the gun's weapon", &taken_at, nullptr);
+    ASSERT_NE(taken, std::string::npos) << LastLines(log, 80);
+    EXPECT_NE(log.find("(mesh hidden", taken), std::string::npos);
+
+    // The long downward move: the view's pitch (down is positive) stops at 45 degrees and stays.
+    const std::regex look(R"(player 'player': look \S+ (\S+) at ([0-9.]+) s, .*view (\S+) \S+ \S+)");
+    float lowest = 0.0f, last_while_moving = 0.0f;
+    int moving = 0;
+    for (std::sregex_iterator it(log.begin() + long(taken), log.end(), look), end; it != end; ++it) {
+        // The view's pitch may come out a whole turn up (2 pi for level).
+        float pitch = std::stof((*it)[3]);
+        if (pitch > 3.14159265f) pitch -= 6.28318531f;
+        lowest = std::max(lowest, pitch);
+        if (std::stof((*it)[1]) > 0.01f) {
+            last_while_moving = pitch;
+            ++moving;
+        }
+    }
+    EXPECT_GT(moving, 6) << "the move and its tail";
+    EXPECT_NEAR(lowest, 0.785398f, 1e-5f) << "the gun's lower limit, 45 degrees";
+    EXPECT_NEAR(last_while_moving, 0.785398f, 1e-5f) << "held there while the mouse goes on";
+
+    // Fire held: the first heat at the first shot, overheated 3 s later (the gauge red and full),
+    // no shot until the heat fell below 1.5 (the gauge black again, about half), then shots again.
+    const size_t first_shot = log.find(kMgShot, taken);
+    ASSERT_NE(first_shot, std::string::npos) << LastLines(log, 80);
+    const std::regex gauge(R"(mounted gun 'range_mg': heat gauge colour (0x[0-9A-F]+), progress ([0-9.]+) at ([0-9.]+) s)");
+    std::vector<std::smatch> gauges;
+    for (std::sregex_iterator it(log.begin() + long(first_shot), log.end(), gauge), end; it != end; ++it)
+        gauges.push_back(*it);
+    ASSERT_GE(gauges.size(), 3u) << LastLines(log, 80);
+    EXPECT_EQ(gauges[0][1], "0xAA000000");
+    EXPECT_EQ(gauges[1][1], "0xAAFF0000");
+    EXPECT_FLOAT_EQ(std::stof(gauges[1][2]), 1.0f);
+    EXPECT_EQ(gauges[2][1], "0xAA000000");
+    EXPECT_NEAR(std::stof(gauges[2][2]), 1.5f / 3.0f, 0.02f);
+
+    float hot_at = 0.0f, hot_heat = 0.0f, cool_at = 0.0f, cool_heat = 0.0f;
+    const size_t hot = GunLine(log, "overheated: shooting off", &hot_at, &hot_heat, first_shot);
+    const size_t cool = GunLine(log, "cooled below the recovery threshold: shooting on", &cool_at, &cool_heat, first_shot);
+    ASSERT_NE(hot, std::string::npos) << LastLines(log, 80);
+    ASSERT_NE(cool, std::string::npos) << LastLines(log, 80);
+    EXPECT_NEAR(hot_at - std::stof(gauges[0][3]), 3.0f, 0.05f) << "three seconds of fire";
+    EXPECT_GE(hot_heat, 3.0f);
+    EXPECT_LT(cool_heat, 1.5f);
+    EXPECT_GT(cool_at - hot_at, 1.5f) << "more than 1.5 s without a shot";
+    const std::string silent = log.substr(hot, cool - hot);
+    EXPECT_EQ(silent.find(kMgShot), std::string::npos) << "no shot while overheated";
+    EXPECT_NE(log.find(kMgShot, cool), std::string::npos) << "the gun fires again";
+
+    // E again: the gun shown, the rifle the active item again.
+    const size_t released = log.find("yard: range_mg OnReleaseFPWeapon by player", cool);
+    ASSERT_NE(released, std::string::npos) << LastLines(log, 80);
+    const size_t hidden = log.find("mounted gun 'range_mg': heat gauge hidden", released);
+    const size_t left = log.find(kRifleBack, released);
+    ASSERT_NE(left, std::string::npos) << LastLines(log, 80);
+    EXPECT_LT(hidden, left) << "the gun's heat gauge goes with the gun";
+    EXPECT_NE(log.find("(mesh shown", left), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tvk::test
