@@ -91,9 +91,10 @@ public:
         for (int32_t i = 0; i < container->GetObjectCount(); ++i) container->GetRbToObjMap()[i] = i;
         XMLClass xml;
         if (element) {
+            // An element that does not read leaves the animal without one (its tests then fail on
+            // what it lacks): the fuzz targets use this fixture without the test framework.
             const std::string text = std::string("<?xml version=\"1.0\"?>") + element;
-            EXPECT_EQ(xml.Read(text.c_str(), 0), 0u) << element;
-            Animal(*animal).ParseXMLElement(&xml);
+            if (xml.Read(text.c_str(), 0) == 0) Animal(*animal).ParseXMLElement(&xml);
         }
         return animal;
     }
