@@ -3,13 +3,15 @@
 // with its drop (the template's skull falls where its head was), the spiker made invincible and
 // put on the player's side, and the hind hidden alive. The world's save, read into the woods loaded
 // afresh, brings back each animal's hidden, dead, team and invincible state and its capsule, and
-// the stag's skull, never picked up, lies where it fell, once. Each animal's save block cut at
-// every byte is refused whole, and the intact save still loads after all of them.
+// the stag's skull, never picked up, lies where it fell, once. The save blocks of an animal in each
+// saved state, cut at every byte, are refused whole, and the intact save still loads after all of
+// them.
 //
 // A game started from the command line has no signed-in profile, so it drops checkpoint requests;
 // this test saves and loads the world's checkpoint chunks itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ const std::map<uint32_t, const char*> kAnimals = {{110, "deer_1"}, {111, "deer_2
                                                   {114, "deer_5"}, {120, "wolf_1"}, {121, "wolf_2"}, {122, "wolf_3"},
                                                   {123, "wolf_4"}};
 constexpr uint32_t kStag = 110, kSpiker = 111, kHind = 112, kStrayWolf = 121;
+// One animal of each state the save tells apart (dead with a drop, invincible on the player's
+// side, hidden alive, dead by the script) and a standing one of each kind: the other standing
+// animals write the very same fields as these two, so cutting their blocks byte by byte again
+// would only repeat, whole-world load after load, what these cuts already refuse.
+const std::vector<uint32_t> kAnimalsCut = {kStag, kSpiker, kHind, kStrayWolf, 113, 120};
 // After the level script destroyed the stray wolf.
 constexpr float kAnimalsSaveTime = 6.5f;
 
@@ -137,18 +144,21 @@ TEST(WoodsAnimalsCheckpoint, TheWoodsAfreshTakeBackTheAnimalsAndTheUnpickedDropA
     EXPECT_NEAR(drops[0]->GetPosition().y, drop_at.y, 1e-3f);
     EXPECT_NEAR(drops[0]->GetPosition().z, drop_at.z, 1e-3f);
 
-    // Each animal's save block cut at every byte, inside an otherwise whole save.
+    // The save blocks cut at every byte, inside an otherwise whole save.
     CheckpointChunks chunks = SplitCheckpoint(image);
     const std::vector<ObjectRecordView> records = ObjectRecords(ChunkData(chunks, "Objects"));
-    size_t found = 0;
+    size_t found = 0, cut = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         if (!kAnimals.count(records[i].id)) continue;
         ++found;
+        if (std::find(kAnimalsCut.begin(), kAnimalsCut.end(), records[i].id) == kAnimalsCut.end()) continue;
+        ++cut;
         SCOPED_TRACE(kAnimals.at(records[i].id));
         for (size_t n = 0; n < records[i].block.size(); ++n)
             ASSERT_FALSE(LoadCheckpoint(*g_world, CheckpointWithBlockCut(chunks, records, i, n))) << "its block cut to " << n << " bytes";
     }
     ASSERT_EQ(found, kAnimals.size()) << "each animal has its record";
+    ASSERT_EQ(cut, kAnimalsCut.size());
     ASSERT_TRUE(LoadCheckpoint(*g_world, image)) << "the intact save after every refused one";
     ExpectAnimalStates(ObserveAnimals(), want);
     game.RunFrame();
