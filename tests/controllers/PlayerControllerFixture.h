@@ -90,6 +90,17 @@ public:
         return Player();
     }
     ScriptedPlayer& Player() { return *static_cast<ScriptedPlayer*>(player_actor->GetControllerActor()); }
+    // The local player started as the level starts him: the actor's own start (its camera, the
+    // world's current one) and a fresh controller, three frames in.
+    ScriptedPlayer& AddStartedPlayer()
+    {
+        AddPlayer();
+        player_actor->Initialize();
+        ScriptedPlayer& player = Player();
+        player.Initialize(*player_actor);
+        Step(3);
+        return player;
+    }
     // Advances the player's frames; the pressed actions are released after the first.
     void Step(int frames = 1, float dt = 1.0f / 30.0f)
     {

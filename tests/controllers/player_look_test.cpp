@@ -22,16 +22,7 @@ constexpr float kLookTwoPi = 6.2831855f;
 class PlayerLookTest : public ::testing::Test {
 protected:
     ~PlayerLookTest() override { platform::ResetClock(); }
-    ScriptedPlayer& Ready()
-    {
-        fixture.AddPlayer();
-        // The actor's own start: its camera, the world's current one, and a fresh controller.
-        fixture.player_actor->Initialize();
-        ScriptedPlayer& player = fixture.Player();
-        player.Initialize(*fixture.player_actor);
-        fixture.Step(3);
-        return player;
-    }
+    ScriptedPlayer& Ready() { return fixture.AddStartedPlayer(); }
     PlayerControllerFixture fixture;
 };
 
