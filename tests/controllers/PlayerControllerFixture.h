@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actors/ActorProperties.h"
@@ -26,7 +27,9 @@ class ScriptedPlayer : public csControllerActorPlayer {
 public:
     float GetActionState(const char* action, eKeyType type) override
     {
-        const std::string name(action);
+        // Looked up by view: the frame asks for some thirty actions, and copying each name would
+        // weigh the stand-in input, not the controller, in the frame's bench.
+        const std::string_view name(action);
         if (const auto axis = axes.find(name); axis != axes.end()) return axis->second;
         if (type == KeyButton) return pressed.count(name) ? 1.0f : 0.0f;
         return held.count(name) || pressed.count(name) ? 1.0f : 0.0f;
@@ -41,10 +44,10 @@ public:
     void ShootDuringAnimalLock() { m_shot_during_animal_lock = true; }
     float GetSmoothTurnTarget() const { return m_interpolate_yaw_target; }
 
-    std::set<std::string> held;
-    std::set<std::string> pressed;
+    std::set<std::string, std::less<>> held;
+    std::set<std::string, std::less<>> pressed;
     // Axis actions and the values they read (counts x 1000), held until changed.
-    std::map<std::string, float> axes;
+    std::map<std::string, float, std::less<>> axes;
 };
 
 class StanceEventRecorder : public ControllerInventoryLink {

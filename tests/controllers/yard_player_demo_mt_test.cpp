@@ -2,8 +2,7 @@
 // of its script that makes the yard's camera current), driven by the keyboard and the mouse: the
 // player walks forward on W, strafes right on D, crouches on C, turns with the mouse to face the
 // fixed crate and fires the rifle at it on Mouse1; a large upward move then stops at the pitch limit.
-// The bullet's mark is built (the log says so) but does not show in these pictures yet, so they are
-// not judged for it.
+// The pictures before and after the shot show the crate, then the bullet's mark where it struck.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\yard_still.qew -windowed`. The input script counts the frames of play (a load's frames
@@ -326,6 +325,58 @@ bool Project(const Screenshot& shot, const VECTOR3& eye, const VECTOR3& ahead, c
     return x > 3 && y > 3 && x + 3 < int(shot.width) && y + 3 < int(shot.height);
 }
 
+// Where the bullet struck the crate, the world time of its frame and the player's frames up to it.
+struct StruckCrate {
+    VECTOR3 point;
+    float time = 0.0f;
+    std::vector<Frame> frames;
+};
+
+bool FindStruckCrate(const PlayersEyesRun& run, StruckCrate& out)
+{
+    static const std::regex hit(R"(bullet of 'player': hit 'crate_fixed' at (\S+) (\S+) (\S+))");
+    std::smatch m;
+    if (!std::regex_search(run.log, m, hit)) return false;
+    out.point = VECTOR3(std::stof(m[1].str()), std::stof(m[2].str()), std::stof(m[3].str()));
+    out.frames = Frames(run.log);
+    const std::vector<Frame> before_hit = Frames(run.log.substr(0, size_t(m.position(0))));
+    if (before_hit.empty()) return false;
+    out.time = before_hit.back().time;
+    return true;
+}
+
+// The last loaded picture taken between `from` and `to` (world times), or -1.
+int PictureBetween(const PlayersEyesRun& run, float from, float to)
+{
+    const std::vector<LoggedShot> logged = ShotsLogged(run.log);
+    int found = -1;
+    for (size_t i = 0; i < logged.size() && i < run.shots.size(); ++i)
+        if (run.loaded[i] && logged[i].world_time > from && logged[i].world_time < to) found = int(i);
+    return found;
+}
+
+// The player's frame nearest to the picture's world time.
+const Frame& FrameOfPicture(const PlayersEyesRun& run, const std::vector<Frame>& frames, int picture)
+{
+    const float at = ShotsLogged(run.log)[size_t(picture)].world_time;
+    const Frame* seen = &frames.front();
+    for (const Frame& f : frames)
+        if (std::fabs(f.time - at) < std::fabs(seen->time - at)) seen = &f;
+    return *seen;
+}
+
+// The darkest pixel (sum of its channels) in the box of half-size `r` round (x, y).
+int DarkestAround(const Screenshot& picture, int x, int y, int r)
+{
+    int darkest = 3 * 255;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const uint8_t* p = &picture.rgb[(size_t(y + dy) * picture.width + size_t(x + dx)) * 3];
+            darkest = std::min(darkest, int(p[0]) + int(p[1]) + int(p[2]));
+        }
+    return darkest;
+}
+
 // The picture just before the shot is the player's view: the crosshair's middle lies on the crate,
 // whose planks (red over blue) fill the place the bullet strikes.
 TEST(YardPlayerDemo, BeforeTheShotThePlayersViewShowsTheCrateWhereItWillBeStruck)
@@ -333,27 +384,16 @@ TEST(YardPlayerDemo, BeforeTheShotThePlayersViewShowsTheCrateWhereItWillBeStruck
     if (!kPixelsChecked) GTEST_SKIP() << "pictures are judged in the normal build";
     const PlayersEyesRun& run = DemoRun();
     ASSERT_EQ(run.status, 0) << LastLines(run.log, 80);
-    static const std::regex hit(R"(bullet of 'player': hit 'crate_fixed' at (\S+) (\S+) (\S+))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.log, m, hit));
-    const VECTOR3 struck(std::stof(m[1].str()), std::stof(m[2].str()), std::stof(m[3].str()));
-    const std::vector<Frame> before_hit = Frames(run.log.substr(0, size_t(m.position(0))));
-    ASSERT_FALSE(before_hit.empty());
-    const float hit_time = before_hit.back().time;
+    StruckCrate struck_crate;
+    ASSERT_TRUE(FindStruckCrate(run, struck_crate)) << LastLines(run.log, 40);
+    const VECTOR3 struck = struck_crate.point;
     // The last picture with the turn over (half a second before the shot) and the shot not yet fired.
-    const std::vector<LoggedShot> logged = ShotsLogged(run.log);
-    int before = -1;
-    for (size_t i = 0; i < logged.size() && i < run.shots.size(); ++i)
-        if (run.loaded[i] && logged[i].world_time < hit_time - 0.3f && logged[i].world_time > hit_time - 2.0f)
-            before = int(i);
+    const int before = PictureBetween(run, struck_crate.time - 2.0f, struck_crate.time - 0.3f);
     ASSERT_GE(before, 0) << LastLines(run.log, 40);
-    const Frame* seen = &before_hit.front();
-    for (const Frame& f : before_hit)
-        if (std::fabs(f.time - logged[size_t(before)].world_time) < std::fabs(seen->time - logged[size_t(before)].world_time))
-            seen = &f;
+    const Frame& seen = FrameOfPicture(run, struck_crate.frames, before);
     const Screenshot& picture = run.shots[size_t(before)];
     int x = 0, y = 0;
-    ASSERT_TRUE(Project(picture, seen->camera, seen->ahead, struck, x, y));
+    ASSERT_TRUE(Project(picture, seen.camera, seen.ahead, struck, x, y));
     EXPECT_NEAR(float(x), float(picture.width) * 0.5f, float(picture.width) * 0.03f) << "by the crosshair";
     EXPECT_NEAR(float(y), float(picture.height) * 0.5f, float(picture.height) * 0.03f) << "by the crosshair";
     int planks = 0;
@@ -363,6 +403,39 @@ TEST(YardPlayerDemo, BeforeTheShotThePlayersViewShowsTheCrateWhereItWillBeStruck
             planks += p[0] > p[2] + 20 && p[0] > p[1];
         }
     EXPECT_GE(planks, 20) << "the crate's planks at " << x << "," << y;
+}
+
+// A hit mark's middle darkens its place to less than this part of what it was: the planks' darkest
+// there (a seam) is about 150 of 765, the hole's middle about 40.
+constexpr float kMarkedPart = 0.6f;
+
+// The pictures after the shot, with the view still on the crate (the look upwards comes a second
+// later), show the bullet's mark: where the bullet struck, the picture is darker than the picture
+// before the shot, which showed the crate's planks there. (A mark drawn in the plane of the crate's
+// face lost the depth test to the face and never showed, although the log said it was built.)
+TEST(YardPlayerDemo, AfterTheShotThePlayersViewShowsTheBulletsMarkWhereItStruck)
+{
+    if (!kPixelsChecked) GTEST_SKIP() << "pictures are judged in the normal build";
+    const PlayersEyesRun& run = DemoRun();
+    ASSERT_EQ(run.status, 0) << LastLines(run.log, 80);
+    StruckCrate struck_crate;
+    ASSERT_TRUE(FindStruckCrate(run, struck_crate)) << LastLines(run.log, 40);
+    EXPECT_NE(run.log.find("decals: 1 built"), std::string::npos) << "the mark is built";
+    const int before = PictureBetween(run, struck_crate.time - 2.0f, struck_crate.time - 0.3f);
+    // The decal's block reaches the device through the render queue: a few frames after the hit.
+    const int after = PictureBetween(run, struck_crate.time + 0.2f, struck_crate.time + 0.8f);
+    ASSERT_GE(before, 0) << LastLines(run.log, 40);
+    ASSERT_GE(after, 0) << LastLines(run.log, 40);
+    const Frame& seen_before = FrameOfPicture(run, struck_crate.frames, before);
+    const Frame& seen_after = FrameOfPicture(run, struck_crate.frames, after);
+    EXPECT_NEAR(mtLength(seen_after.camera - seen_before.camera), 0.0f, 1e-3f) << "the view has not moved";
+    EXPECT_NEAR(mtDot(seen_after.ahead, seen_before.ahead), 1.0f, 1e-5f) << "the view has not turned";
+
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project(run.shots[size_t(after)], seen_after.camera, seen_after.ahead, struck_crate.point, x, y));
+    const int unmarked = DarkestAround(run.shots[size_t(before)], x, y, 1);
+    const int marked = DarkestAround(run.shots[size_t(after)], x, y, 1);
+    EXPECT_LT(float(marked), kMarkedPart * float(unmarked)) << "the mark at " << x << "," << y;
 }
 
 }  // namespace
