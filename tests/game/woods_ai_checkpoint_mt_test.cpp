@@ -1,7 +1,9 @@
-// The demo woods' AI in a checkpoint, played in this process as game_exe plays it: the player fires
-// the rifle at the 100th frame of play (the left button, as woods_shot.txt presses it), and the
-// world's checkpoint saved after 200 frames, read into the woods loaded afresh, saves the same "AI"
-// bytes again: the manager, its bots and their moods come back whole, in the same order.
+// The demo woods' AI in a checkpoint, played in this process as game_exe plays it at a fixed step of
+// 1/30 s with seed 7: the player fires the rifle at the 100th frame of play (the left button, as
+// woods_shot.txt presses it), and the world's checkpoint saved after 1800 frames, read into the
+// woods loaded afresh, saves the same "AI" bytes again (the manager, its bots and their moods come
+// back whole, in the same order) and puts the world's clock back where it was. The sanitized
+// builds, whose frames are several times slower, save after 300 frames.
 //
 // A game started from the command line has no signed-in profile, so it drops checkpoint requests;
 // this test saves and loads the world's checkpoint chunks itself.
@@ -10,14 +12,17 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
 #include "ai/behaviour/AI.h"
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
+#include "platform/Clock.h"
 #include "support/CheckpointFixture.h"
 #include "support/SdlEvents.h"
+#include "support/TestSupport.h"
 #include "support/YardGame.h"
 #include "world/World.h"
 
@@ -29,7 +34,7 @@ constexpr uint32_t kShotFrame = 100;
 constexpr uint32_t kButtonFrames = 4;
 // The frames after the press within which the bots have heard the shot.
 constexpr uint32_t kHeardWithin = 10;
-constexpr uint32_t kSaveFrame = 200;
+constexpr uint32_t kSaveFrame = kSanitizedBuild ? 300 : 1800;
 
 bool InPlay() { return !WorldTaskRunning() && g_world && g_world->GetFrameCount() >= 1 && AI::GetInstance(); }
 
@@ -41,10 +46,28 @@ std::vector<uint8_t> AIChunk(const std::vector<uint8_t>& image)
     return ChunkData(chunks, "AI");
 }
 
+// A deterministic run as TVK_FIXED_STEP=30 TVK_SEED=7 makes one, for the tests of this program.
+struct FixedRun {
+    FixedRun()
+    {
+        setenv("TVK_FIXED_STEP", "30", 1);
+        setenv("TVK_SEED", "7", 1);
+        platform::ResetClock();
+    }
+    ~FixedRun()
+    {
+        unsetenv("TVK_FIXED_STEP");
+        unsetenv("TVK_SEED");
+        platform::ResetClock();
+    }
+};
+
 TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIntoTheWoodsAfresh)
 {
+    const FixedRun fixed;
     std::vector<uint8_t> image;
     int32_t bots = 0;
+    float saved_at = 0.0f;
     {
         GameDependent_Talvek rules;
         YardGame game{rules, YardGame::Window::kSmallUnderSanitizers, kWoods};
@@ -65,6 +88,7 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
         ASSERT_GT(bots, 0) << "the woods' animals have bots";
         image = SaveCheckpoint(*g_world);
         ASSERT_FALSE(image.empty());
+        saved_at = g_world->GetTimeValue();
     }
     const std::vector<uint8_t> saved = AIChunk(image);
     ASSERT_FALSE(saved.empty());
@@ -80,6 +104,7 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
     const std::vector<uint8_t> again = AIChunk(SaveCheckpoint(*g_world));
     ASSERT_EQ(again.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) ASSERT_EQ(again[i], saved[i]) << "the first byte that differs: " << i;
+    EXPECT_FLOAT_EQ(g_world->GetTimeValue(), saved_at) << "the world's clock comes back";
     game.RunFrame();
 }
 

@@ -87,6 +87,8 @@ float AIBehaviourRandomPath::CastRay(const Fan& fan, int ray, float reach, bool 
 // closed with nothing free found, and the scan ends at the first free way from the third ray on.
 int AIBehaviourRandomPath::ScanFan(Fan& fan, float collision, float reach, float near) const
 {
+    // No bot moves between the rays of one fan.
+    const AIPathFunctions::BotPositionsHold still(AIPathFunctions::GetInstance());
     bool open[2] = {true, true};
     int best = 0;
     float best_length = -1.0f;
@@ -217,6 +219,7 @@ bool AIBehaviourRandomPath::GoalRay(Fan& fan, float collision, float reach, floa
 {
     int nearest = -1;
     float nearest_angle = 0.0f;
+    const AIPathFunctions::BotPositionsHold still(AIPathFunctions::GetInstance());
     for (int ray = 0; ray < kRays; ++ray) {
         if (fan.length[ray] < 0.0f)
             fan.length[ray] = CastRay(fan, ray, reach, ray < rps::kFrontRays && !m_turning_to_goal);

@@ -137,10 +137,22 @@ bool AIPathFunctions::IsConsidered(int bot, int skip_bot, bool walking_bots) con
 
 int32_t AIPathFunctions::TakeBotPositions() const
 {
+    if (m_holds > 0 && m_held_count >= 0) return m_held_count;
     const int32_t count = std::max(m_bots->GetBotCount(), 0);
     if (m_bot_positions.size() < size_t(count)) m_bot_positions.resize(size_t(count));
     m_bots->GetBotPositions(m_bot_positions.data(), count);
+    if (m_holds > 0) m_held_count = count;
     return count;
+}
+
+AIPathFunctions::BotPositionsHold::BotPositionsHold(const AIPathFunctions* functions) : m_functions(functions)
+{
+    if (m_functions) ++m_functions->m_holds;
+}
+
+AIPathFunctions::BotPositionsHold::~BotPositionsHold()
+{
+    if (m_functions && --m_functions->m_holds == 0) m_functions->m_held_count = -1;
 }
 
 bool AIPathFunctions::LineTest2DBots(const VECTOR3& from, const VECTOR3& to, int skip_bot, bool walking_bots) const

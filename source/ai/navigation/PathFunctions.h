@@ -114,6 +114,20 @@ public:
     // Forgets the instance pointer without destroying it. For tests.
     static void ResetInstance() { s_this = nullptr; }
 
+    // While one lives, the bots keep the places they had when it began to this object's line tests
+    // and ray casts: a fan of rays cast from one place within one step, between which no bot moves,
+    // reads the bots' places once instead of once a ray. Holds nest; the last one to end lets go.
+    class BotPositionsHold {
+    public:
+        explicit BotPositionsHold(const AIPathFunctions* functions);
+        ~BotPositionsHold();
+        BotPositionsHold(const BotPositionsHold&) = delete;
+        BotPositionsHold& operator=(const BotPositionsHold&) = delete;
+
+    private:
+        const AIPathFunctions* m_functions;
+    };
+
 private:
     bool IsConsidered(int bot, int skip_bot, bool walking_bots) const;
     // The bots' positions now, in the scratch below; answers the bot count.
@@ -127,6 +141,9 @@ private:
     uint8_t m_change_countdown = 0;
     tvk::NavigationBots* m_bots = nullptr;
     mutable std::vector<VECTOR3> m_bot_positions;
+    // The holds alive, and the bot count of the places they keep (-1 until the first are taken).
+    mutable int32_t m_holds = 0;
+    mutable int32_t m_held_count = -1;
 
     static AIPathFunctions* s_this;
 };

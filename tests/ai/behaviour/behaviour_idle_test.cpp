@@ -1,13 +1,19 @@
 // The idle behaviour on a bot whose character has the AI controller: stopping a standing or a
 // walking character, the start transition towards the target, the idle animations and their
-// waits, the turn to the target with the template's turn animations, and its record.
+// waits, the turn to the target with the template's turn animations, and its record; and the demo
+// soldier as the build made him, whose idle behaviour finds his standing fidgets and the turns his
+// template names.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
+#include <set>
+#include <string>
 
 #include "ai/behaviour/AIBehaviourIdle.h"
 #include "ai/behaviour/StandBehaviourFixture.h"
 #include "foundation/scStream.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 namespace {
@@ -159,6 +165,93 @@ TEST_F(BehaviourIdleTest, SaveLoadSaveGivesTheSameBytesAndAStateOutsideTheFourFa
     ExpectStatesRejected(*idle, {-1, 4});
     // Through the bot: its record names the type, and loading binds a pooled idle again.
     ExpectBotRoundTrip(bot, AIBT_IDLE);
+}
+
+// The soldier's descriptor, clips and the AI's shared special animations from the build's demo
+// data on the biped's skeleton (whose bones the soldier shares), given to a bot of the standing
+// behaviours' manager.
+class DemoSoldierIdleTest : public ::testing::Test, public StandBehaviourFixture {
+protected:
+    DemoSoldierIdleTest()
+    {
+        AnimFixture& anim = controllers.anim;
+        anim.DemoMesh("animations/stage2", "Models/test/biped.msh");
+        demo = anim.managers.descriptors->create("anim\\actors\\human.def");
+        demo->LoadAllAnimations();
+        anim.settle();
+        asActorAnimationMixer* mixer = bot.GetActor()->GetAnimationMixer();
+        mixer->SetMeshContainer(soldier);
+        mixer->SetAnimationDescriptor(demo);
+        anim.settle();
+        Controller(bot).OnAnimDescChanged();
+    }
+    ~DemoSoldierIdleTest() override { bot.SetBehaviour(nullptr, 0); }
+
+    AIIdleParams& Section() { return *AIXMLParameters::Global().GetTemplate(0).moods[AIMOOD_SCRIPT].idle; }
+    // The file of the descriptor clip the soldier plays; "" when none.
+    std::string PlayingFile()
+    {
+        const int32_t index = bot.GetActor()->GetAnimationMixer()->GetPlayingAnimationIndex();
+        const asAnimationDescription* entry = demo->GetAnimationDescription(index);
+        return entry && entry->clip ? entry->clip->GetFileName() : "";
+    }
+    // The soldier template's (data/ai/human_soldier.xml) name of the attribute.
+    static std::string TemplateName(const char* attribute)
+    {
+        const std::vector<uint8_t> bytes = ReadWholeFile(SourceDir() / "data" / "ai" / "human_soldier.xml");
+        const std::string text(bytes.begin(), bytes.end());
+        std::smatch m;
+        if (!std::regex_search(text, m, std::regex(std::string(attribute) + "=\"([^\"]+)\""))) return "";
+        return m[1].str();
+    }
+
+    // Before the bot, whose figure's folder "models" would hide the demo's "Models" from the
+    // loader, which finds folders without regard to case.
+    MeshContainer* soldier = controllers.anim.DemoMesh("anim/actors", "Models/test/biped.msh");
+    AIBot& bot = AddBot(1, VECTOR3(0.0f, 0.0f, 0.0f));
+    SPtrReference<asAnimationDescriptor> demo;
+};
+
+TEST_F(DemoSoldierIdleTest, TheIdleBehaviourPlaysTheSoldiersFidgetsBetweenItsWaits)
+{
+    Section().wait_min_time = 0.1f;
+    Section().wait_max_time = 0.2f;
+    auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE);
+    ASSERT_NE(idle, nullptr);
+    std::set<std::string> played;
+    for (int step = 0; step < 30 * 60 && played.size() < 2; ++step) {
+        Step(bot);
+        if (Controller(bot).IsPlayingIdle()) played.insert(PlayingFile());
+    }
+    EXPECT_EQ(played, (std::set<std::string>{"anim\\actors\\idle_fidget.ani", "anim\\actors\\look_around.ani"}));
+}
+
+TEST_F(DemoSoldierIdleTest, TheTurnsTheTemplateNamesLoadAndPlayTowardsATargetBehind)
+{
+    struct Case {
+        const char* attribute;
+        float target_x;  // the soldier stands at the origin facing +z; the target is behind him
+    };
+    for (const Case& c : {Case{"anim_turn_left90", -0.25f}, Case{"anim_turn_right90", 0.25f}}) {
+        SCOPED_TRACE(c.attribute);
+        const std::string name = TemplateName(c.attribute);
+        ASSERT_FALSE(name.empty());
+        const int32_t index = Controller(bot).LoadSpecialAnim(name.c_str());
+        ASSERT_GE(index, asAnimationMixer::kSpecialBase) << name;
+        controllers.anim.settle();
+        Section().anim_turn_left90_id = Section().anim_turn_right90_id = -1;
+        (c.target_x < 0.0f ? Section().anim_turn_left90_id : Section().anim_turn_right90_id) = index;
+        bot.SetCustomTarget(&Target(VECTOR3(c.target_x, 0.0f, -5.0f)));
+        auto* idle = Bind<AIBehaviourIdle>(bot, AIBT_IDLE);
+        Step(bot);
+        bot.SetNeedTurnToTarget(true);
+        Step(bot);
+        Step(bot);
+        EXPECT_EQ(idle->GetState(), AIBehaviourIdle::STATE_TURN_TO_TARGET);
+        EXPECT_EQ(Playing(bot), "special #" + std::to_string(index));
+        bot.SetBehaviour(nullptr, 0);
+        LetAnimationsEnd(bot);
+    }
 }
 
 }  // namespace

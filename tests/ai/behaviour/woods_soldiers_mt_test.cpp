@@ -86,8 +86,9 @@ protected:
 
 TEST_F(WoodsSoldiers, TheSpawnerBringsInBothSoldiers)
 {
-    // The ring's four points and the two covers find their clips through the AI's first bot.
-    const std::regex points("AI points: 6 initialised from the first bot's character \"[a-z_0-9]+\"");
+    // The ring's four points, the animation point on its way from the second to the third and the
+    // two covers find their clips through the AI's first bot.
+    const std::regex points("AI points: 7 initialised from the first bot's character \"[a-z_0-9]+\"");
     EXPECT_TRUE(std::regex_search(Log(), points)) << LastLines(Log(), 40);
     EXPECT_NE(Log().find("woods: woods_soldiers OnActivate"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_1"), std::string::npos);
@@ -141,6 +142,33 @@ TEST_F(WoodsSoldiers, EachSoldierPatrolsTwoPointsBeforeTakingCover)
         EXPECT_GE(left.size(), 2u) << soldier;
         for (const std::string& point : entered) EXPECT_EQ(point.rfind("patrol_", 0), 0u) << point;
     }
+}
+
+// The link from the ring's second point to its third has an animation point as its helper, whose
+// state the soldiers cross in: crouched. The way from the first to the second is walked upright.
+TEST_F(WoodsSoldiers, ASoldierCrossesFromTheSecondPointToTheThirdInTheHelpersCrouch)
+{
+    const std::vector<PointEvent> events = PointEvents(Log());
+    int crossings = 0;
+    for (const std::string soldier : {"soldier_1", "soldier_2"}) {
+        size_t left_second = std::string::npos;
+        for (const PointEvent& e : events) {
+            if (e.who != soldier) continue;
+            if (e.point == "patrol_2" && e.event == "OnLeave") left_second = e.at;
+            if (e.point != "patrol_3" || e.event != "OnEnter" || left_second == std::string::npos) continue;
+            const std::string way = Log().substr(left_second, e.at - left_second);
+            const std::regex step("controller '" + soldier + "': footstep \\(([a-z]+)\\)");
+            std::set<std::string> gaits;
+            for (auto it = std::sregex_iterator(way.begin(), way.end(), step); it != std::sregex_iterator(); ++it)
+                gaits.insert((*it)[1].str());
+            EXPECT_EQ(gaits, std::set<std::string>{"crouch"}) << soldier;
+            ++crossings;
+            break;
+        }
+    }
+    EXPECT_GE(crossings, 1) << "a soldier went from the second point to the third";
+    const std::regex upright("controller 'soldier_[12]': footstep \\(walk\\)");
+    EXPECT_TRUE(std::regex_search(Log(), upright)) << "the ring's other ways are walked upright";
 }
 
 TEST_F(WoodsSoldiers, ASoldierInCoverShootsAtThePlayerAndReloads)

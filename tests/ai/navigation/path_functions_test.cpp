@@ -149,6 +149,29 @@ TEST_F(PathFunctionsTest, RaysMeetTheOutlineOrABotsCircle)
     EXPECT_EQ(t, 1000.0f);
 }
 
+// A fan of rays reads the bots' places once: within a hold the bots keep the places they had at
+// its first ray, and once the last hold ends a bot that moved is met where it stands now.
+TEST_F(PathFunctionsTest, WithinAHoldTheBotsKeepTheirPlacesUntilTheLastHoldEnds)
+{
+    bots.bots = {{{2, 0, 10}, false, 0}};
+    float t = 0.0f;
+    {
+        const AIPathFunctions::BotPositionsHold outer(&functions);
+        EXPECT_TRUE(functions.FullRaycast2DBots({0, 0, 10}, {1, 0, 0}, -1, t, false));
+        EXPECT_NEAR(t, 1.5f, 1e-5f);
+        bots.bots[0].position = VECTOR3(3, 0, 10);
+        {
+            const AIPathFunctions::BotPositionsHold inner(&functions);
+            EXPECT_TRUE(functions.FullRaycast2DBots({0, 0, 10}, {1, 0, 0}, -1, t, false));
+            EXPECT_NEAR(t, 1.5f, 1e-5f) << "held where it stood";
+        }
+        EXPECT_TRUE(functions.LineTest2DBots({0, 0, 10}, {2, 0, 10}, -1, false)) << "the outer hold still keeps it";
+    }
+    EXPECT_TRUE(functions.FullRaycast2DBots({0, 0, 10}, {1, 0, 0}, -1, t, false));
+    EXPECT_NEAR(t, 2.5f, 1e-5f) << "met where it stands now";
+    EXPECT_FALSE(functions.LineTest2DBots({0, 0, 10}, {2, 0, 10}, -1, false));
+}
+
 TEST_F(PathFunctionsTest, TheConeSearchPicksAClearSpotInView)
 {
     VECTOR3 out(0, 0, 0);
