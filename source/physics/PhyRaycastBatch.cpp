@@ -63,7 +63,12 @@ void PhyRaycastBatch::Update(float dt, bool force)
     if (m_count == 0) return;
     if (m_timer > -1.0f) m_timer -= dt;
     if (m_timer > 0.0f && !force) return;
-    for (int i = 0; i < m_count; ++i) m_inputs[i]->SetRay(m_rays[i].start, m_rays[i].end);
+    // A cast writes only what it found: each result starts fresh, so no refresh reads a field
+    // that an earlier refresh left behind.
+    for (int i = 0; i < m_count; ++i) {
+        m_inputs[i]->SetRay(m_rays[i].start, m_rays[i].end);
+        *m_outputs[i] = PhyRaycastOutput();
+    }
     if (PhyWorld* world = PhyWorld::GetExisting()) world->WorldRayCastBatch(m_inputs.get(), m_outputs.get(), m_count);
     for (int i = 0; i < m_count; ++i) {
         PhyRaycastBatchRay& ray = m_rays[i];

@@ -2,10 +2,10 @@
 // and normals blended between the last two refreshes (the leg IK's ground rays, the actor
 // controller's phantom rays).
 //
-// A refresh casts every ray through PhyWorld::WorldRayCastBatch, which casts nothing and leaves
-// the results as they were constructed: a batch therefore never reports a hit, its smoothed
-// position is always the fallback its user passes and its smoothed normal always (0, 1, 0). Its
-// users rely on those fallbacks; the blending is kept for results that report hits.
+// A refresh casts every ray, with its own filter and excluded owner, through one
+// PhyWorld::WorldRayCastBatch and keeps whether it hit, the nearest hit point and the normal there
+// (no physics world: no hit). The getters blend the last two refreshes; a ray that hit in neither
+// answers its user's fallback and the up vector.
 //
 // Ray indices are checked: an index outside 0..count-1 reads as no hit (the fallback, the up
 // vector) and sets nothing. Main thread, from the owners' per-frame updates.
@@ -54,7 +54,7 @@ public:
     VECTOR3 GetSmoothedNormal(int i) const;
     float GetTimer() const { return m_timer; }
 
-    // For the blending's users: the query and result of ray i (null outside the rays).
+    // The query and the last refresh's result of ray i (null outside the rays).
     PhyRaycastInput* GetInput(int i) const { return Valid(i) ? m_inputs[i] : nullptr; }
     PhyRaycastOutput* GetOutput(int i) const { return Valid(i) ? m_outputs[i] : nullptr; }
 

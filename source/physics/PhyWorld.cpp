@@ -191,7 +191,14 @@ bool PhyWorld::WorldRayCastFirstOut(const PhyRaycastInput& input)
     return output.hit;
 }
 
-void PhyWorld::WorldRayCastBatch(PhyRaycastInput**, PhyRaycastOutput**, int) { m_current_exclusion = nullptr; }
+void PhyWorld::WorldRayCastBatch(PhyRaycastInput** inputs, PhyRaycastOutput** outputs, int count)
+{
+    // Each query answers into its own result, in index order, exactly as a single query would; a
+    // missing query or result is skipped rather than read.
+    if (!inputs || !outputs) return;
+    for (int i = 0; i < count; ++i)
+        if (inputs[i] && outputs[i]) WorldRayCast(*inputs[i], *outputs[i]);
+}
 
 // ---- Descriptions -------------------------------------------------------------------------------
 

@@ -69,7 +69,7 @@ public:
     // Whether the query hits anything, as `WorldRayCast` finds it (a ray with a non-number end, or
     // of no length, hits nothing).
     bool WorldRayCastFirstOut(const PhyRaycastInput& input);
-    // Casts nothing (callers rely on the fallbacks their outputs were constructed with).
+    // Each query cast into the result of its index as by `WorldRayCast`; null entries are skipped.
     void WorldRayCastBatch(PhyRaycastInput** inputs, PhyRaycastOutput** outputs, int count);
     // The exclusion list of the ray cast in progress; null outside a cast.
     const PhyExcludeList* GetExcludeFromRaycast() const { return m_current_exclusion; }

@@ -11,9 +11,11 @@
 #include "anim/asLegIKAnimableObject.h"
 #include "files/XMLClass.h"
 #include "foundation/CRC32.h"
-#include "physics/PhyRaycast.h"
+#include "physics/PhySystem.h"
+#include "physics/PhyWorld.h"
 #include "support/BipedFixture.h"
 #include "support/LogCapture.h"
+#include "support/PhysicsFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -81,23 +83,25 @@ protected:
         ik->m_time_step = dt;
         ik->UpdateAO(dt);
     }
-    // Every leg ray reports ground at height y at its next refresh.
+    // Ground whose top face is at height y under the legs, found by their rays at the next refresh
+    // (a 40 m slab in a physics world made for it).
     void GroundAt(float y)
     {
-        PhyRaycastBatch& rays = ik->GetRayBatch();
-        for (int i = 0; i < ik->GetLegCount(); ++i) {
-            PhyRaycastInput* input = rays.GetInput(i);
-            PhyRaycastOutput* output = rays.GetOutput(i);
-            const float top = input->start.y, bottom = input->end.y;
-            output->hit = true;
-            output->fraction = (top - y) / (top - bottom);
-            output->normal = VECTOR3(0.0f, 1.0f, 0.0f);
+        if (!ground) {
+            physics = std::make_unique<PhysicsScope>();
+            ASSERT_TRUE(physics->Load(PhysicsScope::Mesh(0), {BoxBody("ground", 0.0f, VECTOR3(40.0f, 1.0f, 40.0f))}));
+            ground = std::make_unique<PhySystem>();
+            ground->GetBulletSystem().AddData(physics->world().GetPhySystemData(PhysicsScope::Mesh(0)));
+            ground->AddToWorld();
         }
+        ground->SetTransform(0, VECTOR3(0.0f, y - 1.0f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);
     }
 
     AnimFixture fixture;
     MeshContainer* biped = nullptr;
     asKeyframedAnimableObject* pose = nullptr;
+    std::unique_ptr<PhysicsScope> physics;
+    std::unique_ptr<PhySystem> ground;
     std::unique_ptr<asLegIKAnimableObject> ik;
 };
 
@@ -283,6 +287,8 @@ TEST_F(LegIkTest, GroundBelowLowersTheBodyAtPelvisSpeedAndGroundAboveNeverRaises
         EXPECT_NEAR(rest - last, c.finalDrop, 1e-4f);
         EXPECT_TRUE(PoseIsFinite(*pose));
         ik.reset();
+        ground.reset();  // the next case starts without ground
+        physics.reset();
     }
     pose = nullptr;
 }

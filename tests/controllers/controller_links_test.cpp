@@ -199,10 +199,41 @@ TEST(ControllerTemplate, PhantomRaysNameBonePairsAndIncompletePairsArePassedOver
     EXPECT_EQ(controller.GetPhantomRays()[0].startBone, CalcStringCRC32("arm_l"));
     EXPECT_EQ(controller.GetPhantomRays()[0].endBone, CalcStringCRC32("hand_tip"));
     EXPECT_EQ(controller.GetPhantomRays()[1].startBone, CalcStringCRC32("spine"));
-    // A batch of rays that never reports a hit pushes nothing: the walk goes on as before.
+    // Rays that hit nothing (the actor's own capsule is passed over) push nothing: the walk goes on.
     ASSERT_TRUE(controller.Move(MT_WALK, MDT_FORWARD, 255));
     fixture.Advance(*actor, 30);
     EXPECT_GT(controller.GetPosition().z, 0.5f);
+}
+
+TEST(ControllerTemplate, APhantomRayThatHitsPushesTheActorAwayFromWhatItHit)
+{
+    // The ray from the left arm to the right hand's tip (x -0.25 to 0.85; the fixture's clips hold
+    // the figure's root at the origin, so at 0.56 m); with a thin plate across it at x = 0.7, out
+    // of the capsule's reach, the standing actor is pushed along the plate's face (-x) until its
+    // hand is clear of it.
+    for (bool plate_there : {false, true}) {
+        SCOPED_TRACE(plate_there ? "with the plate" : "without");
+        ControllerFixture fixture;
+        ASSERT_TRUE(fixture.physics.Load(PhysicsScope::Mesh(91), {BoxBody("plate", 0.0f, VECTOR3(0.04f, 0.3f, 2.0f))}));
+        PhySystem plate;
+        plate.GetBulletSystem().AddData(fixture.physics.world().GetPhySystemData(PhysicsScope::Mesh(91)));
+        plate.SetTransform(0, VECTOR3(0.7f, 0.4f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);
+        if (plate_there) plate.AddToWorld();
+        SteppingActor* actor = fixture.AddActor(1);
+        WalkingController& controller = fixture.ControllerOf(*actor);
+        ParseControllerElement(controller, "<controller><phantom_ray start=\"arm_l\" end=\"hand_tip\"/></controller>");
+        const VECTOR3 start = controller.GetPosition();
+        fixture.Advance(*actor, 30);
+        const VECTOR3 moved = controller.GetPosition() - start;
+        if (plate_there) {
+            EXPECT_LT(moved.x, -0.1f);
+            EXPECT_GT(moved.x, -0.5f) << "no further than the hand needs (0.5 a second at the most)";
+        } else {
+            EXPECT_NEAR(moved.x, 0.0f, 1e-3f);
+        }
+        EXPECT_NEAR(moved.z, 0.0f, 1e-3f);
+        plate.RemoveFromWorld();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -681,15 +682,64 @@ TEST_F(PhyWorldTest, TheFirstOutQueryAnswersWhetherTheFullQueryHits)
     EXPECT_FALSE(physics.world().WorldRayCastFirstOut(raw)) << "passed through";
 }
 
-TEST_F(PhyWorldTest, TheDeclaredButUnsupportedQueriesCastNothing)
+TEST_F(PhyWorldTest, TheBatchQueryAnswersEveryQueryAsTheSingleQueryDoes)
 {
-    Make(VECTOR3(2.0f, 0.0f, 0.0f));
-    PhyRaycastInput input = Ray();
-    PhyRaycastInput* inputs[] = {&input};
-    PhyRaycastOutput output;
-    PhyRaycastOutput* outputs[] = {&output};
-    physics.world().WorldRayCastBatch(inputs, outputs, 1);
-    EXPECT_FALSE(output.hit);
+    // At z = 0 a box that takes raw hits; at z = 3 a box that draws nothing (a refined ray passes
+    // through it) before one that is drawn.
+    RayGeometry geometry;
+    Body& raw_box = Make(VECTOR3(2.0f, 0.0f, 0.0f));
+    raw_box.SetForceSimplifiedRaycast(true);
+    Body& invisible = Make(VECTOR3(2.0f, 0.0f, 3.0f));
+    Body& drawn = Make(VECTOR3(6.0f, 0.0f, 3.0f));
+    DrawnPart part{false, true, 0.58f, 1, VECTOR3(-1.0f, 0.0f, 0.0f), VECTOR3(5.8f, 0.5f, 3.0f)};
+    drawn.renderables = {part.Handle()};
+    const auto along = [](float z, uint32_t filter, bool simplified, const CollidableObject* excluded) {
+        return PhyRaycastInput(VECTOR3(0.0f, 0.5f, z), VECTOR3(10.0f, 0.5f, z), filter, simplified, excluded);
+    };
+    struct Case {
+        const char* what;
+        PhyRaycastInput input;
+        const CollidableObject* hit;
+    };
+    const Case cases[] = {
+        {"the raw box", along(0.0f, 1, false, nullptr), &raw_box},
+        {"the raw box excluded", along(0.0f, 1, false, &raw_box), nullptr},
+        {"its type passed", along(0.0f, 0x10001, false, nullptr), nullptr},
+        {"through the undrawn box to the drawn one", along(3.0f, 1, false, nullptr), &drawn},
+        {"the undrawn box taken raw", along(3.0f, 1, true, nullptr), &invisible},
+        {"the drawn one excluded", along(3.0f, 1, false, &drawn), nullptr},
+        {"nothing there", along(-3.0f, 1, false, nullptr), nullptr},
+    };
+    std::vector<PhyRaycastInput*> inputs;
+    std::vector<PhyRaycastOutput> results(std::size(cases));
+    std::vector<PhyRaycastOutput*> outputs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        inputs.push_back(const_cast<PhyRaycastInput*>(&cases[i].input));
+        outputs.push_back(&results[i]);
+    }
+    physics.world().WorldRayCastBatch(inputs.data(), outputs.data(), int(inputs.size()));
+    EXPECT_EQ(physics.world().GetExcludeFromRaycast(), nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const PhyRaycastOutput single = Cast(c.input);
+        const PhyRaycastOutput& batched = results[i];
+        EXPECT_EQ(batched.hit, c.hit != nullptr);
+        EXPECT_EQ(single.hit, batched.hit);
+        if (!c.hit) continue;
+        EXPECT_EQ(batched.collidable, c.hit);
+        EXPECT_EQ(batched.phyObject, single.phyObject);
+        EXPECT_FLOAT_EQ(batched.fraction, single.fraction);
+        EXPECT_FLOAT_EQ(batched.normal.x, single.normal.x);
+        EXPECT_EQ(batched.blockIndex, single.blockIndex);
+        EXPECT_EQ(batched.renderableIndex, single.renderableIndex);
+    }
+    EXPECT_NEAR(results[3].fraction, 0.58f, 1e-5f) << "measured along the caller's ray";
+    EXPECT_EQ(results[3].renderableIndex, 0);
+}
+
+TEST_F(PhyWorldTest, TheDeclaredButUnsupportedOperationsAnswerNothing)
+{
     EXPECT_FALSE(physics.world().LoadPhySystem(nullptr, "x"));
     EXPECT_EQ(PhyWorld::GetMemAllocated(), 0u);
 }

@@ -116,10 +116,44 @@ TEST_F(RagdollLayerTest, TheInsideGeometryCheckCastsARayPerLinkAndLeafAndStopsWi
     layer->AdvanceTime(0.05f);
     // Three links and the leaf.
     EXPECT_EQ(layer->GetRayCount(), kRagdollLinks);
-    EXPECT_FALSE(layer->IsRayCheckPending()) << "the world's batch hits nothing, so the periodic check stops at once";
+    EXPECT_FALSE(layer->IsRayCheckPending()) << "nothing but the owner's own bodies, so the periodic check stops at once";
     for (int b = 0; b < kRagdollLinks; ++b) EXPECT_FALSE(layer->IsBodyBlocked(b)) << b;
     layer->AdvanceTime(0.05f);
     EXPECT_EQ(layer->GetRayCount(), kRagdollLinks) << "the rays are kept for the next check";
+}
+
+TEST_F(RagdollLayerTest, ALinkThroughGeometryIsPushedOutAndBlockedUntilAChecksFindsNoHit)
+{
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(owner.GetPhySystem()->SetMotionType(-1, PHY_MOTION_DYNAMIC));
+    layer->SetAllDynamic(true);
+    layer->SetReseatBodies(false);
+    // The bodies stood up as a column, 0.1 apart, and a thin plate across the link from the root to
+    // its child.
+    for (int b = 0; b < kRagdollLinks; ++b)
+        owner.GetPhySystem()->SetTransform(b, VECTOR3(0.0f, 0.1f * float(b), 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f,
+                                           true);
+    layer->AdvanceTime(0.05f);
+    ASSERT_TRUE(physics.Load(PhysicsScope::Mesh(7), {BoxBody("plate", 0.0f, VECTOR3(2.0f, 0.02f, 2.0f))}));
+    PhySystem plate;
+    plate.GetBulletSystem().AddData(physics.world().GetPhySystemData(PhysicsScope::Mesh(7)));
+    plate.SetTransform(0, VECTOR3(0.0f, 0.04f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, true);
+    plate.AddToWorld();
+    for (int b = 0; b < kRagdollLinks; ++b) Body(b)->setLinearVelocity(btVector3(0, 0, 0));
+
+    layer->RequestSwitchCheck();
+    layer->AdvanceTime(0.05f);
+    EXPECT_TRUE(layer->IsRayCheckPending()) << "a link lies across the plate: checked again next update";
+    for (int b = 0; b < kRagdollLinks; ++b) EXPECT_TRUE(layer->IsBodyBlocked(b)) << "the root and all below: " << b;
+    EXPECT_LT(Body(0)->getLinearVelocity().y(), 0.0f) << "pushed along the plate's face towards the ray's start";
+    EXPECT_FLOAT_EQ(Body(1)->getLinearVelocity().y(), 0.0f) << "only the body whose ray hit is pushed";
+
+    layer->AdvanceTime(0.05f);
+    EXPECT_TRUE(layer->IsRayCheckPending()) << "still across it";
+    plate.RemoveFromWorld();
+    layer->AdvanceTime(0.05f);
+    EXPECT_FALSE(layer->IsRayCheckPending()) << "the plate has gone: the check stops";
+    for (int b = 0; b < kRagdollLinks; ++b) EXPECT_FALSE(layer->IsBodyBlocked(b)) << b;
 }
 
 }  // namespace
