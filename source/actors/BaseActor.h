@@ -409,6 +409,8 @@ private:
     static void ResetTPCHooks();
     // Distance from the world's local player; false without one.
     bool DistanceToPlayer(float& distance);
+    // The inner zone of the nearest drawn organ block the segment crosses; null when none.
+    const DamageZonesParams* NearestDrawnInnerZone(const VECTOR3& start, const VECTOR3& segment);
 
     asActorAnimationMixer* m_mixer = nullptr;
     char* m_skin_name = nullptr;

@@ -165,18 +165,36 @@ const DamageZonesParams* BaseActor::RaycastInnerDamageZones(const VECTOR3& posit
                               false, nullptr);
     PhyRaycastOutput hit;
     physics->WorldRayCast(ray, hit);
-    if (!hit.hit || hit.collidable != this || hit.renderableIndex < 0 || hit.blockIndex < 0) return nullptr;
-    SimpleListDynamic<RenderableObject*, 4, 0> renderables;
-    GetRenderableObjects(&renderables, true);
-    if (hit.renderableIndex >= renderables.GetCount() || !renderables[hit.renderableIndex]) return nullptr;
-    const RenderableObject& renderable = *renderables[hit.renderableIndex];
-    if (hit.blockIndex >= renderable.GetRenderBlockCount()) return nullptr;
-    const GeometrySet* set = renderable.GetGeometrySet(hit.blockIndex);
-    uint32_t key = 0;
-    if (!set || !BlockZoneKey(set->GetMeshFile(), renderable.GetRemappedBlockIndex(hit.blockIndex), key))
-        return nullptr;
-    const DamageZonesParams* zone = GetDamageZoneParams(key);
-    if (!zone || !zone->inner) return nullptr;
+    if (!hit.hit || hit.collidable != this) return nullptr;
+    const DamageZonesParams* zone = NearestDrawnInnerZone(ray.start, ray.end - ray.start);
+    if (!zone) return nullptr;
     const bool shown = InZoneList(m_visible_inner_zones, static_cast<uint32_t>(zone->inner_zone_type));
     return !zone->visible_only || shown ? zone : nullptr;
+}
+
+// The organs lie inside the outer zones, whose drawn skin is always nearer to the shot: the ray
+// looks through it for the nearest drawn organ block (a hidden organ is no longer drawn). The
+// physics world's refinement cannot tell: it answers the nearest drawn block of any zone, and for
+// a skinned body none.
+const DamageZonesParams* BaseActor::NearestDrawnInnerZone(const VECTOR3& start, const VECTOR3& segment)
+{
+    const SimpleListDynamic<uint32_t, 4, 0>* inner = GetInnerDamageZonesList();
+    if (!inner) return nullptr;
+    SimpleListDynamic<RenderableObject*, 4, 0> renderables;
+    GetRenderableObjects(&renderables, true);
+    const DamageZonesParams* nearest = nullptr;
+    float t = 1.0f;
+    for (RenderableObject* renderable : renderables) {
+        for (int32_t i = 0; renderable && i < renderable->GetRenderBlockCount(); ++i) {
+            const GeometrySet* set = renderable->GetGeometrySet(i);
+            uint32_t key = 0;
+            if (!set || !BlockZoneKey(set->GetMeshFile(), renderable->GetRemappedBlockIndex(i), key) ||
+                !InZoneList(*inner, key))
+                continue;
+            const DamageZonesParams* zone = GetDamageZoneParams(key);
+            if (!zone || !zone->inner || !renderable->RayIntersectDrawnBlock(i, start, segment, t)) continue;
+            nearest = zone;
+        }
+    }
+    return nearest;
 }

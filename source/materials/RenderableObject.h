@@ -354,6 +354,10 @@ public:
     {
         return RayIntersectOff(origin, dir, 0, position, t, normal, point, unused);
     }
+    // Whether the segment hits drawn block `i` (a position of the block list) nearer than `t` (t
+    // updated): a rigid block through its mesh matrix, a skinned one as the bone matrices pose it.
+    // Other block types, and skinned blocks whose bones this object lacks, are never hit.
+    bool RayIntersectDrawnBlock(int32_t i, const VECTOR3& origin, const VECTOR3& dir, float& t) const;
     // True when a triangle nearer than `t` was found (t updated); lod -1 chooses by distance.
     bool RayIntersectNearestTriangle(const VECTOR3& origin, const VECTOR3& dir, float& t, int32_t* block,
                                      VECTOR3* point, VECTOR3* normal, int32_t lod = -1) const;

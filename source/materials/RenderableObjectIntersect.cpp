@@ -69,6 +69,16 @@ bool SameSide(const VECTOR3& n, const VECTOR3& a, const VECTOR3& b, const VECTOR
     return !((mtDot(e, o) - k) * (mtDot(e, p) - k) < 0.0f);
 }
 
+// Whether every bone the skinned block names has a matrix here (an unmatched one is skipped by the
+// skinning): a bone map from another skeleton must not read past the matrices.
+bool BonesPosed(const RENDER_BLOCK& rb, int32_t bone_count)
+{
+    if (bone_count <= 0 || !rb.boneMap) return false;
+    for (int32_t k = 0; k < rb.boneCount; ++k)
+        if (rb.boneMap[k] != RENDER_BLOCK::kNoBone && rb.boneMap[k] >= uint32_t(bone_count)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool RenderableObject::CrossHit(GeometrySet* set, int32_t block, const VECTOR3& dir, const VECTOR3& origin, float* t,
@@ -161,6 +171,27 @@ bool RenderableObject::RayIntersectOff(const VECTOR3& origin, const VECTOR3& dir
     if (!RayIntersect(origin - dir * d, dir * (1.0f + 2.0f * d), flags, position, &local_t, normal, point, unused))
         return false;
     if (t) *t = (1.0f + 2.0f * d) * local_t - d;
+    return true;
+}
+
+bool RenderableObject::RayIntersectDrawnBlock(int32_t i, const VECTOR3& origin, const VECTOR3& dir, float& t) const
+{
+    if (i < 0 || i >= GetRenderBlockCount()) return false;
+    GeometrySet* set = GetGeometrySet(i);
+    const int32_t block = GetRemappedBlockIndex(i);
+    const RENDER_BLOCK* rb = set ? set->GetRenderBlock(block) : nullptr;
+    if (!rb) return false;
+    if (rb->type == RBT_SKINNED) {
+        if (!BonesPosed(*rb, GetBoneCount())) return false;
+        return set->RayIntersectPolyNearestSub(origin, dir, t, block, nullptr, nullptr, m_bone_matrices.data());
+    }
+    const int32_t matrix = GetMatrixIndex(i);
+    if (matrix < 0 || matrix >= GetMeshCount()) return false;
+    // The segment cut at the best so far, as RayIntersect does (an edge counts as inside).
+    const LocalRay local = IntoBlock(m_mesh_matrices[size_t(matrix)], origin, dir, false);
+    float local_t = 1.0f;
+    if (!CrossHit(set, block, local.dir * t, local.origin, &local_t, nullptr, nullptr, nullptr)) return false;
+    t *= local_t;
     return true;
 }
 

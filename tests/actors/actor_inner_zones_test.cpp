@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "anim/MeshFile.h"
 #include "core/MaterialLinks.h"
 #include "foundation/CRC32.h"
+#include "foundation/math/Transform.h"
 #include "materials/Material.h"
 #include "materials/RenderableObject.h"
 #include "materials/ShaderXRAY.h"
@@ -25,6 +27,7 @@
 #include "support/MathExpect.h"
 #include "support/MeshFixture.h"
 #include "support/PhysicsFixture.h"
+#include "support/TestSupport.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -50,13 +53,13 @@ constexpr ZoneSpec kZones[] = {
 };
 
 // An actor whose body is a keyframed chain over a mesh of one block per zone (the heart under an
-// x-ray material), with the zone table above instead of actor properties; all of it stands in one
-// physics box of 6 units standing on the origin.
+// x-ray material), with a zone table (the one above unless given) instead of actor properties;
+// all of it stands in one physics box of 6 units standing on the origin.
 class ZoneActor : public TestActor {
 public:
-    ZoneActor()
+    explicit ZoneActor(std::span<const ZoneSpec> specs = kZones)
     {
-        for (const ZoneSpec& spec : kZones) {
+        for (const ZoneSpec& spec : specs) {
             DamageZonesParams zone;
             zone.key = CalcStringCRC32(spec.name);
             zone.inner = spec.inner;
@@ -345,7 +348,8 @@ TEST_F(InnerZonesTest, TheInnerZoneRayFindsOrgansAndOnlyTheHotSpotsThatAreShown)
         {"a drawn hot spot whose kind is not shown", nullptr, at_heart, back, "none"},
         {"an organ that is no hot spot", nullptr, at_lung, back, "LungRight"},
         {"the shown heart", "Heart", at_heart, back, "Heart"},
-        {"from behind the point", "Heart", VECTOR3(0.0f, 1.4f, -5.0f), VECTOR3(0.0f, 0.0f, 1.0f), "none"},
+        // Organs lie inside the outer zones: their drawn skin does not shield them.
+        {"through the torso", "Heart", VECTOR3(0.0f, 1.4f, -5.0f), VECTOR3(0.0f, 0.0f, 1.0f), "Heart"},
         {"a direction of any length", "Heart", at_heart, VECTOR3(0.0f, 0.0f, -7.0f), "Heart"},
         {"the hidden heart lets the ray on to the torso", "LungRight", at_heart, back, "none"},
         {"beside the actor", "Heart", VECTOR3(10.0f, 1.4f, 5.0f), back, "none"},
@@ -358,6 +362,98 @@ TEST_F(InnerZonesTest, TheInnerZoneRayFindsOrgansAndOnlyTheHotSpotsThatAreShown)
                 if (std::string(spec.name) == c.show) actor.ShowInnerDamageZones(spec.type, false);
         }
         EXPECT_EQ(zone_of(c.position, c.direction), c.zone) << c.what;
+    }
+}
+
+// The demo deer (data/meshes/animals.mesh): one skinned block per zone, the organs inside the body
+// and the head, the heart a hot spot. It stands turned a quarter to the right, posed by its bones.
+constexpr ZoneSpec kDeerZones[] = {
+    {"Body", false, false, true, DZT_BODY, VECTOR3(0.0f)},
+    {"Neck", false, false, true, DZT_BODY, VECTOR3(0.0f)},
+    {"Head", false, false, true, DZT_BODY, VECTOR3(0.0f)},
+    {"Legs", false, false, true, DZT_BODY, VECTOR3(0.0f)},
+    {"Heart", true, true, true, DZT_HEART, VECTOR3(0.0f)},
+    {"Lungs", true, false, true, DZT_LUNGS, VECTOR3(0.0f)},
+    {"Brain", true, false, true, DZT_BRAIN, VECTOR3(0.0f)},
+};
+
+class SkinnedDeerZonesTest : public ::testing::Test {
+protected:
+    SkinnedDeerZonesTest()
+    {
+        const char* path = "Models/animals/deer/deer.msh";
+        files.Write(path, ReadWholeFile(BinaryDir() / "demo_data" / path));
+        mesh = files.Load("Models\\animals\\deer\\deer.msh");
+        MATRIX4 place = MATRIX4::IdentityMatrix;
+        place.SetRotationY(kQuarterTurn);
+        deer.SetCurrentMatrix(place);
+        if (mesh) deer.Build(mesh);
+        files.settle();
+        physics.Load(PhysicsScope::Mesh(0), {BoxBody("body", 0.0f, VECTOR3(6.0f))});
+        deer.GetPhySystem()->GetBulletSystem().AddData(physics.world().GetPhySystemData(PhysicsScope::Mesh(0)));
+        deer.GetPhySystem()->AddToWorld();
+        InstallMaterialLinks();
+    }
+    ~SkinnedDeerZonesTest() override
+    {
+        deer.GetPhySystem()->RemoveFromWorld();
+        deer.animable.reset();
+        RemoveMaterialLinks();
+    }
+
+    // A point of the deer's model where it stands.
+    VECTOR3 World(const VECTOR3& model) const
+    {
+        VECTOR3 out;
+        mtTransform(deer.GetCurrentMatrix(), model, out);
+        return out;
+    }
+
+    static constexpr float kQuarterTurn = 1.5707964f;
+    PhysicsScope physics;
+    MeshFixture files;
+    MeshFile* mesh = nullptr;
+    ActorTestWorld scene;
+    ZoneActor deer{kDeerZones};
+};
+
+TEST_F(SkinnedDeerZonesTest, AShotThroughTheSkinnedChestReachesTheShownHeartInsideTheBody)
+{
+    ASSERT_NE(mesh, nullptr);
+    SimpleListDynamic<RenderableObject*, 4, 0> renderables;
+    deer.GetRenderableObjects(&renderables, true);
+    ASSERT_GT(renderables.GetCount(), 0);
+    ASSERT_TRUE(renderables[0]->IsSkinned()) << "the body follows its bones";
+    // Shots from the deer's left side straight across it (its model's +x), through the heart just
+    // below its middle, the lungs above it and the brain in the head.
+    const VECTOR3 across(1.0f, 0.0f, 0.0f);
+    const VECTOR3 heart(-0.036f, 0.9f, 0.446f), lungs(0.0f, 1.07f, 0.3f), brain(0.0f, 1.417f, 0.752f);
+    struct Case {
+        const char* what;
+        uint32_t shown;  // the organ kinds shown (every other one hidden); 0: none
+        VECTOR3 through;
+        const char* zone;
+    };
+    const uint32_t all = BaseActor::kAllInnerZones;
+    const Case cases[] = {
+        {"the shown heart", DZT_HEART, heart, "Heart"},
+        {"the heart hidden: the body is no organ", 0, heart, "none"},
+        {"the lungs hidden", DZT_HEART, lungs, "none"},
+        {"the shown lungs above the heart", DZT_LUNGS, lungs, "Lungs"},
+        {"every organ shown: the brain in the head", all, brain, "Brain"},
+        {"every organ shown: the heart", all, heart, "Heart"},
+    };
+    for (const Case& c : cases) {
+        deer.HideInnerDamageZones(all, false);
+        if (c.shown) deer.ShowInnerDamageZones(c.shown, false);
+        // The hit lies on the deer's side, the ray's direction is the shot's (in the world).
+        const VECTOR3 direction = World(across) - World(VECTOR3(0.0f));
+        const VECTOR3 side = World(c.through - across * 0.3f);
+        const DamageZonesParams* zone = deer.RaycastInnerDamageZones(side, direction);
+        std::string name = "none";
+        for (const ZoneSpec& spec : kDeerZones)
+            if (zone && zone->key == CalcStringCRC32(spec.name)) name = spec.name;
+        EXPECT_EQ(name, c.zone) << c.what;
     }
 }
 

@@ -1,12 +1,9 @@
-// A shot at a deer of the demo woods laid as a bullet lays it, played in this process as game_exe
-// plays it: a ray through the physics world from above the young spiker down through its chest
-// strikes the deer's body, and the hit carries what the ray reports. The bullet is the player's: the
-// first shot counts for him (a hit taken, the damage scored), and the second kills the deer and
-// scores the kill.
-//
-// The deer's body is skinned, and the physics world's refinement hands a skinned body back without
-// a drawn block, so the inner-zone ray finds no organ on it: which organ scores is checked where the
-// organs are drawn solid (tests/actors/actor_inner_zones_test.cpp, tests/actors/animal_hits_test.cpp).
+// Shots at the deer of the demo woods laid as a bullet lays them, played in this process as game_exe
+// plays it: a ray through the physics world strikes the deer's body, and the hit carries what the
+// ray reports. The bullets are the player's. Down through the young spiker's chest: the first shot
+// counts for him (a hit taken, the damage scored), and the second kills the deer and scores the
+// kill. Across the stag's chest while its hot spots are shown: the inner-zone ray finds the heart
+// inside its skinned body, and the kill scores as a heart shot.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,8 +11,15 @@
 #include "GameDependent_Talvek.h"
 #include "actors/Actor.h"
 #include "actors/Animal.h"
+#include "actors/DamageZoneType.h"
+#include "anim/GeometrySet.h"
+#include "anim/MeshFile.h"
+#include "anim/MeshTypes.h"
+#include "anim/Skinning.h"
 #include "core/WorldTasks.h"
+#include "foundation/CRC32.h"
 #include "foundation/math/Transform.h"
+#include "materials/RenderableObject.h"
 #include "objects/DamageInfo.h"
 #include "physics/PhyFilter.h"
 #include "physics/PhyRaycast.h"
@@ -28,12 +32,14 @@ namespace tvk::test {
 namespace {
 
 constexpr const char* kShotWoods = "maps\\demo\\woods.qew";
-constexpr uint32_t kShotPlayer = 100, kShotSpiker = 111;
+constexpr uint32_t kShotPlayer = 100, kShotStag = 110, kShotSpiker = 111;
 // The deer stand in their skins by then.
 constexpr float kShotTime = 1.0f;
 // The deer's heart in its model (data/meshes/animals.mesh): in its chest, above and behind its
 // front legs.
 const VECTOR3 kHeartInModel(-0.036f, 0.937f, 0.446f);
+// Half the heart's radius.
+constexpr float kBelowHeartMiddle = 0.036f;
 
 // The title, keeping the scores it is told of.
 class ScoreKeepingRules : public GameDependent_Talvek {
@@ -52,14 +58,32 @@ public:
 
 bool ShotWoodsInPlay() { return !WorldTaskRunning() && g_world && g_world->GetFrameCount() >= 1; }
 
-// The ray from above the deer's chest (over its heart, in its model's place) down through it, and
-// the hit laid on what it struck as a bullet lays it; false when the ray strikes something else.
-bool ShootDownThroughTheChest(Animal& deer, wsBullet& bullet, float damage)
+// The middle of the deer's drawn heart as its bones pose it; false while the heart is not drawn.
+bool DrawnHeart(Animal& deer, VECTOR3& middle)
 {
-    VECTOR3 chest;
-    mtTransform(deer.GetCurrentMatrix(), kHeartInModel, chest);
-    const VECTOR3 from = chest + VECTOR3(0.3f, 3.0f, 0.0f);
-    const VECTOR3 to = chest - VECTOR3(0.3f, 3.0f, 0.0f);
+    SimpleListDynamic<RenderableObject*, 4, 0> renderables;
+    deer.GetRenderableObjects(&renderables, true);
+    for (RenderableObject* renderable : renderables) {
+        for (int32_t i = 0; renderable && i < renderable->GetRenderBlockCount(); ++i) {
+            GeometrySet* set = renderable->GetGeometrySet(i);
+            const int32_t block = renderable->GetRemappedBlockIndex(i);
+            const OBJECT_HEADER* header = set && set->GetMeshFile() ? set->GetMeshFile()->GetObjectHeader(block) : nullptr;
+            const RENDER_BLOCK* rb = set ? set->GetRenderBlock(block) : nullptr;
+            if (!header || header->nameCRC != CalcStringCRC32("Heart") || !rb || rb->vertexCount <= 0) continue;
+            VECTOR3 sum(0.0f);
+            for (int32_t v = 0; v < rb->vertexCount; ++v)
+                sum += SkinnedPosition(rb->vertices[v], renderable->GetBoneMatrices(), *rb);
+            middle = sum * (1.0f / float(rb->vertexCount));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The ray from one point to another, and the hit laid on what it struck as a bullet lays it; false
+// when the ray strikes something other than the deer.
+bool ShootThrough(Animal& deer, wsBullet& bullet, float damage, const VECTOR3& from, const VECTOR3& to)
+{
     PhyRaycastInput ray(from, to, PHY_FILTER_BULLET_NO_CLIP, false, bullet.GetActorOwner());
     PhyRaycastOutput out;
     PhyWorld::GetExisting()->WorldRayCast(ray, out);
@@ -79,6 +103,14 @@ bool ShootDownThroughTheChest(Animal& deer, wsBullet& bullet, float damage)
     hit.SetSource(&bullet);
     deer.PointHit(hit, nullptr);
     return true;
+}
+
+// The ray from above the deer's chest (over its heart, in its model's place) down through it.
+bool ShootDownThroughTheChest(Animal& deer, wsBullet& bullet, float damage)
+{
+    VECTOR3 chest;
+    mtTransform(deer.GetCurrentMatrix(), kHeartInModel, chest);
+    return ShootThrough(deer, bullet, damage, chest + VECTOR3(0.3f, 3.0f, 0.0f), chest - VECTOR3(0.3f, 3.0f, 0.0f));
 }
 
 TEST(WoodsAnimalShot, AShotThroughThePhysicsWorldStrikesTheDeerCountsForThePlayerAndItsKillScores)
@@ -110,6 +142,29 @@ TEST(WoodsAnimalShot, AShotThroughThePhysicsWorldStrikesTheDeerCountsForThePlaye
     EXPECT_EQ(deer->GetHitsTakenCount(), 2) << "a second bullet counts again";
     ASSERT_FALSE(rules.scores.empty());
     EXPECT_EQ(rules.scores.back().kind, 3) << "the kill's score";
+
+    // The stag's hot spots shown (as the player's lock shows them), a shot across its chest from
+    // its left side through its heart as its pose holds it now: through the heart's lower half, as
+    // its middle lies level with the floor of the lungs, which a shot there strikes first.
+    auto* stag = dynamic_cast<Animal*>(BaseObject::GetObjectFromID(kShotStag));
+    ASSERT_TRUE(stag);
+    stag->ShowInnerDamageZones(BaseActor::kAllInnerZones, false);
+    VECTOR3 heart;
+    ASSERT_TRUE(DrawnHeart(*stag, heart)) << "the shown heart is drawn";
+    VECTOR3 across, up;
+    mtTransform3(stag->GetCurrentMatrix(), VECTOR3(1.0f, 0.0f, 0.0f), across);
+    mtTransform3(stag->GetCurrentMatrix(), VECTOR3(0.0f, 1.0f, 0.0f), up);
+    across.MakeNormalized();
+    up.MakeNormalized();
+    heart -= up * kBelowHeartMiddle;
+    rules.scores.clear();
+    bullet.GenerateID();
+    ASSERT_TRUE(ShootThrough(*stag, bullet, 1000.0f, heart - across * 1.5f, heart + across * 1.5f))
+        << "the ray strikes the stag's body";
+    EXPECT_TRUE(stag->IsDead());
+    ASSERT_FALSE(rules.scores.empty());
+    EXPECT_EQ(rules.scores.back().kind, 3) << "the kill's score";
+    EXPECT_EQ(rules.scores.back().value, 100.0f) << "a heart shot";
     game.RunFrame();
 }
 

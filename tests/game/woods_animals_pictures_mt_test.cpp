@@ -1,7 +1,8 @@
 // The demo woods' animals in the pictures the player sees, played in this process as game_exe
 // plays it (the demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_MAX_FRAMES=300
-// TVK_SCREENSHOT_AT=30,290 game_exe maps\demo\woods.qew -windowed`; its frames depend on the
-// machine, so the pictures are taken here at world times). In the first, a second into play, the
+// TVK_SCREENSHOT_WAIT=drawn TVK_SCREENSHOT_AT=30,290 game_exe maps\demo\woods.qew -windowed`: the
+// load outlasts 30 frames, and without the wait the first shot shows the loading page; its frames
+// depend on the machine, so the pictures are taken here at world times). In the first, a second into play, the
 // stag, the spiker, the hind and the stray wolf stand in their skins: in each one's projected box its
 // body changes the picture against one of the next frame without it. In the second, after the level
 // script destroyed the stray wolf at 6 s and before its death fade dissolves it, the wolf lies: the
