@@ -1,10 +1,11 @@
 // Marks with a hit map: 10,000 bullet hits on a paper-like mark, each through the zone lookup its
 // point hit uses (the world hit into the mesh's space, the hit map's cell, the zone of the cell's
-// grey value); the peer indexes the same image with a world-to-mesh matrix computed once and
-// reads the score from a table of the 256 grey values.
+// grey value); the peer indexes the same image with plain data: a pose it compares with the one
+// its world-to-mesh matrix was made from, and a table of the zones by the 256 grey values.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,15 +81,25 @@ public:
     // a posed mesh.
     bool WorldToMesh(MATRIX4& out) const
     {
+        MATRIX4 pose, bind;
+        return Poses(pose, bind) && (out = Combined(pose, bind), true);
+    }
+    static MATRIX4 Combined(const MATRIX4& pose, const MATRIX4& bind)
+    {
+        MATRIX4 pose_inverse = MATRIX4::IdentityMatrix;
+        mtInverse(pose, pose_inverse);
+        return pose_inverse * bind;
+    }
+    // The current pose and the bind pose of the sheet; false without a posed mesh.
+    bool Poses(MATRIX4& pose, MATRIX4& bind) const
+    {
         asAbstractAnimableObject* animable = mark ? mark->GetAnimableObject() : nullptr;
         RenderableObject* renderable = animable ? animable->GetRenderableObject() : nullptr;
         const OBJECT_HEADER* header = mark && mark->GetMeshFile() ? mark->GetMeshFile()->GetObjectHeader(0) : nullptr;
         if (!renderable || !header || !renderable->GetMeshMatrices()) return false;
-        MATRIX4 pose_inverse = MATRIX4::IdentityMatrix;
-        mtInverse(renderable->GetNoRemapMeshMatrix(0), pose_inverse);
-        MATRIX4 bind = MATRIX4::IdentityMatrix;
+        pose = renderable->GetNoRemapMeshMatrix(0);
+        bind = MATRIX4::IdentityMatrix;
         mtMatrixFromAffineParts(bind, header->position, header->rotation);
-        out = pose_inverse * bind;
         return true;
     }
 
@@ -120,7 +131,7 @@ public:
         DamageInfo info;
         for (size_t i = 0; i < hits.size(); ++i) {
             info.SetHitPosition(hits[i]);
-            baseString name;
+            const baseString* name = nullptr;
             int32_t score = 0, accuracy = 100;
             TargetHitZone::HitZonePart part = TargetHitZone::NONE;
             if ((mark->*lookup)(info, name, score, part, accuracy)) scores[i] = score;
@@ -131,31 +142,56 @@ public:
     TargetPartMark* mark = nullptr;
 };
 
-// The plain way: the image, its bounds and a matrix known up front, a table of scores by value.
+// The plain way: the image, the mesh bounds and the poses as plain data, a table of the zones by
+// grey value. As the mark's lookup must, every hit reads the current pose (a target may move
+// between hits; the inverse is made again only when it has changed), divides by the bounds'
+// extents and finds the zone's whole record (name, score, accuracy, body part), its score signed
+// by the state.
 struct PlainPaper {
-    explicit PlainPaper(const MATRIX4& world_to_mesh) : to_mesh(world_to_mesh)
+    struct Zone {
+        const char* name;
+        int32_t score, accuracy, part;
+    };
+    explicit PlainPaper(const PaperRange& range)
     {
+        range.Poses(pose, bind);
+        to_mesh_pose = pose;
+        to_mesh = PaperRange::Combined(pose, bind);
+        const TargetPartMark& mark = *range.mark;
         for (int row = 0; row < kMapSide; ++row)
             for (int column = 0; column < kMapSide; ++column) pixels.push_back(RingValue(column, row));
-        score_of[30] = 10;
-        score_of[20] = 5;
-        score_of[10] = 1;
+        float max_x = 0.0f, max_y = 0.0f;
+        mark.GetMeshBounds(min_x, min_y, max_x, max_y);
+        width = max_x - min_x;
+        height = max_y - min_y;
+        zone_of[30] = &zones[0];
+        zone_of[20] = &zones[1];
+        zone_of[10] = &zones[2];
     }
-    int32_t Score(const VECTOR3& world) const
+    int32_t Score(const VECTOR3& world)
     {
+        if (std::memcmp(&pose, &to_mesh_pose, sizeof(pose)) != 0) {
+            to_mesh = PaperRange::Combined(pose, bind);
+            to_mesh_pose = pose;
+        }
         VECTOR3 local;
         mtTransform(to_mesh, world, local);
-        const float u = (local.x + 1.0f) * 0.5f;
-        const float v = (local.y + 1.0f) * 0.5f;
+        const float u = (local.x - min_x) / width;
+        const float v = (local.y - min_y) / height;
         int column = int(std::trunc(u * kMapSide));
         int row = int(std::trunc((1.0f - v) * kMapSide));
         column = column < 0 ? 0 : (column > kMapSide - 1 ? kMapSide - 1 : column);
         row = row < 0 ? 0 : (row > kMapSide - 1 ? kMapSide - 1 : row);
-        return score_of[pixels[size_t(row) * kMapSide + size_t(column)]];
+        const Zone* zone = zone_of[pixels[size_t(row) * kMapSide + size_t(column)]];
+        return zone ? zone->score * sign : 0;
     }
     MATRIX4 to_mesh;
+    MATRIX4 pose, bind, to_mesh_pose;
     std::vector<uint8_t> pixels;
-    int32_t score_of[256] = {};
+    float min_x = 0.0f, min_y = 0.0f, width = 1.0f, height = 1.0f;
+    int32_t sign = 1;
+    const Zone zones[3] = {{"bull", 10, 100, 0}, {"inner", 5, 60, 0}, {"outer", 1, 20, 0}};
+    const Zone* zone_of[256] = {};
 };
 
 void OursMarkHits(benchmark::State& state)
@@ -169,7 +205,7 @@ void OursMarkHits(benchmark::State& state)
     }
     // The mark and the plain lookup agree on every hit, and the hits reach every ring.
     const std::vector<int32_t> ours = range.OurScores(hits);
-    const PlainPaper plain(to_mesh);
+    PlainPaper plain(range);
     int32_t rings[11] = {};
     for (size_t i = 0; i < hits.size(); ++i) {
         if (ours[i] != plain.Score(hits[i])) {
@@ -190,11 +226,11 @@ void PeerMarkHits(benchmark::State& state)
     PaperRange range;
     MATRIX4 to_mesh;
     const std::vector<VECTOR3> hits = range.Hits();
-    if (hits.empty() || !range.WorldToMesh(to_mesh)) {
+    if (!range.mark || hits.empty() || !range.WorldToMesh(to_mesh)) {
         state.SkipWithError("no mark with a hit map");
         return;
     }
-    const PlainPaper plain(to_mesh);
+    PlainPaper plain(range);
     std::vector<int32_t> scores(hits.size(), 0);
     for (auto _ : state) {
         for (size_t i = 0; i < hits.size(); ++i) scores[i] = plain.Score(hits[i]);

@@ -170,9 +170,11 @@ private:
     // The clip playing on the mixer and whether it has reached the share of its length.
     bool PlayingReached(float share);
     void ClearPlayingLoop();
-    // The heading rotation of a direction, applied at the position.
+    // The heading rotation of a unit direction (none for zero), applied at the position.
     void PlaceAlong(const VECTOR3& position, const VECTOR3& direction);
-    VECTOR3 LimitedTurn(const VECTOR3& wanted, float rate, float dt, bool free) const;
+    // The flight direction turned towards the unit direction `wanted`: a unit direction (zero only
+    // for a zero flight direction).
+    VECTOR3 LimitedTurn(const VECTOR3& wanted, float rate, float dt, bool free);
 
     // The mixer's loads and changes (its container rebuilds its chain without the physical layer).
     void MixerUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner);
@@ -210,4 +212,12 @@ private:
     int32_t m_clean_hits = 0;
     int32_t m_last_shot_id = -1;
     int32_t m_score = 0;
+    // The cosine and sine of the last turn limit (rate x frame time): the birds of a point turn by
+    // the same limit frame after frame. Made again whenever the limit differs.
+    struct TurnLimit {
+        float limit = 0.0f;
+        float cosine = 1.0f;
+        float sine = 0.0f;
+    };
+    TurnLimit m_turn_limit;
 };

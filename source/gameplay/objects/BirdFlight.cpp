@@ -14,6 +14,7 @@
 #include "anim/asAnimationMixer.h"
 #include "foundation/CRC32.h"
 #include "foundation/RndGen.h"
+#include "foundation/math/MathConstants.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Transform.h"
 #include "gameplay/objects/Bird.h"
@@ -66,16 +67,16 @@ VECTOR3 DirectionTo(const VECTOR3& from, const VECTOR3& to, const VECTOR3& fallb
     return mtLengthSq(d) > 0.0f ? Normalize(d) : fallback;
 }
 
-// The heading of a direction v at a position: the model's forward axis (0, 0, 1) turned about the
-// vertical onto v's level part, then pitched onto v. The turned frame is built directly (right
-// stays level, up completes it): as two quaternion turns it cost two arc cosines and sines per
-// bird and frame, and a level direction straight back (0, 0, -1) gave the first turn no axis, so
-// such a bird faced forward.
-MATRIX4 HeadingMatrix(const VECTOR3& position, const VECTOR3& v)
+// The heading of a unit direction at a position (none for a zero direction): the model's forward
+// axis (0, 0, 1) turned about the vertical onto the direction's level part, then pitched onto it.
+// The turned frame is built directly (right stays level, up completes it): as two quaternion turns
+// it cost two arc cosines and sines per bird and frame, and a level direction straight back
+// (0, 0, -1) gave the first turn no axis, so such a bird faced forward. The flight's directions
+// are unit already, so none is normalised again here.
+MATRIX4 HeadingMatrix(const VECTOR3& position, const VECTOR3& forward)
 {
     MATRIX4 matrix = MATRIX4::IdentityMatrix;
-    if (mtLengthSq(v) > 0.0f) {
-        const VECTOR3 forward = Normalize(v);
+    if (mtLengthSq(forward) > 0.0f) {
         const float level = std::sqrt(forward.x * forward.x + forward.z * forward.z);
         const VECTOR3 right = level > 0.0f ? VECTOR3(forward.z / level, 0.0f, -forward.x / level) : VECTOR3(1.0f, 0.0f, 0.0f);
         const VECTOR3 up = CrossProduct(forward, right);
@@ -133,25 +134,43 @@ void Bird::PlaceAlong(const VECTOR3& position, const VECTOR3& direction)
     SetCurrentMatrix(HeadingMatrix(position, direction));
 }
 
-VECTOR3 Bird::LimitedTurn(const VECTOR3& wanted, float rate, float dt, bool free) const
+VECTOR3 Bird::LimitedTurn(const VECTOR3& wanted, float rate, float dt, bool free)
 {
     const VECTOR3 from = Normalize(m_flight_direction);
-    const VECTOR3 to = Normalize(wanted);
-    const VECTOR3 axis = Normalize(CrossProduct(from, to));
-    float angle = std::acos(std::clamp(mtDot(from, to), -1.0f, 1.0f));
-    if (mtLengthSq(axis) == 0.0f) return angle > 0.0f && free ? wanted : m_flight_direction;
-    if (!free) {
-        const float limit = dt * rate;
+    const VECTOR3& to = wanted;
+    const VECTOR3 normal = CrossProduct(from, to);
+    // The cosine of the angle between the two directions; its sine, the normal's length, is only
+    // taken for a turn that stops short.
+    const float cosine = std::clamp(mtDot(from, to), -1.0f, 1.0f);
+    const float sine_sq = mtLengthSq(normal);
+    if (sine_sq == 0.0f) return cosine < 1.0f && free ? to : from;
+    const float limit = dt * rate;
+    float c = 0.0f;
+    float s = 0.0f;
+    if (free || limit >= tvk::kPi) {
+        // The whole turn: it ends on the wanted direction itself.
+        return to;
+    } else if (limit >= 0.0f) {
+        // A turn within the limit also ends on the wanted direction (the angle is measured by
+        // its cosine, no arc cosine); a longer one turns by the limit, whose cosine and sine the
+        // birds' frames share while it stays the same.
+        if (m_turn_limit.limit != limit) m_turn_limit = {limit, std::cos(limit), std::sin(limit)};
+        if (cosine >= m_turn_limit.cosine) return to;
+        c = m_turn_limit.cosine;
+        s = m_turn_limit.sine;
+    } else {
+        // A negative rate (or no number): the angle clamped as the rule reads.
+        float angle = std::acos(cosine);
         if (angle > limit) angle = limit;
         if (angle < -limit) angle = -limit;
+        c = std::cos(angle);
+        s = std::sin(angle);
     }
-    // The turn about the axis, applied to the direction as it stands (no rotation matrix is made
-    // for one vector).
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    const VECTOR3& d = m_flight_direction;
-    const VECTOR3 turned = d * c + CrossProduct(axis, d) * s + axis * (mtDot(axis, d) * (1.0f - c));
-    return mtLengthSq(turned) > 0.0f ? Normalize(turned) : m_flight_direction;
+    // The turn about the axis normal / sine: the axis is perpendicular to the direction, so the
+    // direction turns within the plane of `from` and `to`, towards `to`'s part perpendicular to
+    // `from` (to - from cos, of length sine). No rotation matrix is made for one vector.
+    const VECTOR3 turned = from * c + (to - from * cosine) * (s / std::sqrt(sine_sq));
+    return mtLengthSq(turned) > 0.0f ? Normalize(turned) : from;
 }
 
 // ---- Start of play ----------------------------------------------------------------------------
@@ -198,7 +217,7 @@ void Bird::InitBirdPoints()
     if (m_state == STATE_FLIGHT) {
         PlayFlightAnimation();
     } else {
-        PlaceAlong(position, VECTOR3(m_flight_direction.x, 0.0f, m_flight_direction.z));
+        PlaceAlong(position, Normalize(VECTOR3(m_flight_direction.x, 0.0f, m_flight_direction.z)));
     }
 }
 
@@ -267,7 +286,8 @@ void Bird::AdvanceTakeOff(float dt)
     VECTOR3 direction = m_flight_direction;
     if (rotate) {
         const float rate = m_current_point ? m_current_point->getTurnSpeed() : kDefaultTurnSpeed;
-        direction = LimitedTurn(DirectionTo(GetPosition(), m_target_position, m_flight_direction), rate, dt, false);
+        const VECTOR3 wanted = DirectionTo(GetPosition(), m_target_position, Normalize(m_flight_direction));
+        direction = LimitedTurn(wanted, rate, dt, false);
         m_flight_direction = direction;
         PlaceAlong(GetPosition(), direction);
     }
@@ -360,16 +380,15 @@ void Bird::ChooseTargetInZone()
 void Bird::Steer(float dt, float step)
 {
     const VECTOR3 position = GetPosition();
-    VECTOR3 wanted = DirectionTo(position, m_target_position, m_flight_direction);
     ControllableObject* player = WorldPlayer(GetWorld());
-    if (m_current_point->getTurnToPlayer() && m_diving && player) {
-        m_target_position = AimAt(player);
-        wanted = DirectionTo(position, m_target_position, m_flight_direction);
-    }
+    if (m_current_point->getTurnToPlayer() && m_diving && player) m_target_position = AimAt(player);
+    // One length gives both the distance and the wanted direction.
+    const VECTOR3 ahead = m_target_position - position;
+    const float distance = mtLength(ahead);
+    const VECTOR3 wanted = distance > 0.0f ? ahead * (1.0f / distance) : Normalize(m_flight_direction);
     const VECTOR3 direction = LimitedTurn(wanted, m_current_turn_speed, dt, m_free_turn);
     const VECTOR3 moved = position + direction * step;
     m_travelled += step;
-    const float distance = mtLength(m_target_position - position);
     if (m_travelled > kFreeTurnShare * m_leg_length && distance > m_last_distance) m_free_turn = true;
     m_last_distance = distance;
     PlaceAlong(moved, direction);

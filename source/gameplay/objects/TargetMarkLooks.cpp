@@ -77,14 +77,6 @@ namespace looks = target_looks;
 
 // ---- Holes
 
-bool TargetPartMark::UsableBounds(float& width, float& height) const
-{
-    if (!m_mesh_bounds) return false;
-    width = m_mesh_bounds->max_x - m_mesh_bounds->min_x;
-    height = m_mesh_bounds->max_y - m_mesh_bounds->min_y;
-    return width > 0.0f && height > 0.0f && std::isfinite(width) && std::isfinite(height);
-}
-
 bool TargetPartMark::TakeHoleTexture(int32_t width, int32_t height)
 {
     // DXT1 keeps whole 4 x 4 blocks: other sizes have no buffer to write holes into.

@@ -25,6 +25,11 @@
 
 namespace tgx = tvk::targets;
 
+namespace {
+// The name a lookup hands back until it finds a zone.
+const baseString kNoZoneName;
+}  // namespace
+
 const char* const TargetPartMark::kFlagWords[] = {"bad",   "good",  "bomber",  "wood", "paper",
                                                   "metal", "fruit", "pumpkin", "junk", nullptr};
 
@@ -113,6 +118,8 @@ void TargetPartMark::ReadZones(const XMLElement& zones)
             m_zones_by_name.emplace(mesh_name ? mesh_name : "", zone);
         }
     }
+    m_zone_of_value.fill(nullptr);
+    for (const auto& [value, zone] : m_zones_by_value) m_zone_of_value[value] = &zone;
 }
 
 void TargetPartMark::LoadHitMap(const char* file)
@@ -268,41 +275,24 @@ bool TargetPartMark::MeshSpaceHitPosition(const VECTOR3& world, VECTOR3& out)
     return true;
 }
 
-bool TargetPartMark::HitMapCell(float x, float y, int32_t& column, int32_t& row) const
-{
-    float width = 0.0f, height = 0.0f;
-    // Flat or unknown bounds would make u and v no numbers at all: no cell.
-    if (!m_has_hit_map || !UsableBounds(width, height)) return false;
-    const float u = (x - m_mesh_bounds->min_x) / width;
-    const float v = (y - m_mesh_bounds->min_y) / height;
-    if (!std::isfinite(u) || !std::isfinite(v)) return false;
-    const int32_t w = m_hit_map_info.width;
-    const int32_t h = m_hit_map_info.height;
-    const float c = std::trunc(u * float(w));
-    const float r = std::trunc((1.0f - v) * float(h));
-    column = c < 0.0f ? 0 : (c > float(w - 1) ? w - 1 : int32_t(c));
-    row = r < 0.0f ? 0 : (r > float(h - 1) ? h - 1 : int32_t(r));
-    return true;
-}
-
-bool TargetPartMark::TakeZone(const TargetHitZone& zone, baseString& name, int32_t& score,
+bool TargetPartMark::TakeZone(const TargetHitZone& zone, const baseString*& name, int32_t& score,
                               TargetHitZone::HitZonePart& part, int32_t& accuracy)
 {
     TargetState* state = m_handler ? m_handler->GetCurrentState() : nullptr;
     const int32_t sign = state && state->Penalty ? -1 : 1;
     score = zone.score * sign;
     accuracy = zone.accuracy;
-    name = zone.name;
+    name = &zone.name;
     part = zone.part;
     return true;
 }
 
-bool TargetPartMark::GetHitZoneScore(DamageInfo& info, baseString& name, int32_t& score,
+bool TargetPartMark::GetHitZoneScore(DamageInfo& info, const baseString*& name, int32_t& score,
                                      TargetHitZone::HitZonePart& part, int32_t& accuracy)
 {
     score = 0;
     accuracy = 100;
-    name = "";
+    name = &kNoZoneName;
     part = TargetHitZone::NONE;
     if (info.Has(DamageInfo::HIT_ID1) && info.GetHitId1() >= 0) {
         MeshFile* mesh = GetMeshFile();
@@ -342,12 +332,12 @@ const TargetHitZone* TargetPartMark::ZoneNearest(const VECTOR3& position)
     return found == m_zones_by_name.end() ? nullptr : &found->second;
 }
 
-bool TargetPartMark::GetHitZoneMapScore(DamageInfo& info, baseString& name, int32_t& score,
+bool TargetPartMark::GetHitZoneMapScore(DamageInfo& info, const baseString*& name, int32_t& score,
                                         TargetHitZone::HitZonePart& part, int32_t& accuracy)
 {
     score = 0;
     accuracy = 100;
-    name = "";
+    name = &kNoZoneName;
     part = TargetHitZone::NONE;
     if (!m_has_hit_map || !m_hit_map_info.data) return false;
     VECTOR3 local;
@@ -356,13 +346,12 @@ bool TargetPartMark::GetHitZoneMapScore(DamageInfo& info, baseString& name, int3
     int32_t row = 0;
     if (!HitMapCell(local.x, local.y, column, row)) return false;
     const uint8_t value = m_hit_map_info.data[size_t(row) * m_hit_map_info.width + size_t(column)];
-    auto found = m_zones_by_value.find(value);
-    if (found == m_zones_by_value.end()) return false;
-    return TakeZone(found->second, name, score, part, accuracy);
+    const TargetHitZone* zone = m_zone_of_value[value];
+    return zone && TakeZone(*zone, name, score, part, accuracy);
 }
 
-bool TargetPartMark::FindZone(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
-                              int32_t& accuracy)
+bool TargetPartMark::FindZone(DamageInfo& info, const baseString*& name, int32_t& score,
+                              TargetHitZone::HitZonePart& part, int32_t& accuracy)
 {
     return m_has_hit_map ? GetHitZoneMapScore(info, name, score, part, accuracy)
                          : GetHitZoneScore(info, name, score, part, accuracy);
@@ -396,7 +385,7 @@ void TargetPartMark::PointHit(DamageInfo& info, float* out)
     if (m_has_hit_map) ComputeTargetMinMax();
     if (IsHidden() || GetDestroyed()) return;
     const int slot = SlotOf(info);
-    baseString name;
+    const baseString* name = &kNoZoneName;
     int32_t score = 0;
     int32_t accuracy = 100;
     TargetHitZone::HitZonePart part = TargetHitZone::NONE;
@@ -416,8 +405,8 @@ void TargetPartMark::PointHit(DamageInfo& info, float* out)
     case TargetState::TARGET_HANDLER_ANIM_TYPE_LINEAR: {
         const int32_t length = int32_t(m_hit_order.size());
         if (m_hit_order_progress < length) {
-            if (std::strcmp(name.c_str(), m_hit_order[size_t(m_hit_order_progress)].c_str()) == 0) ++m_hit_order_progress;
-            else m_hit_order_progress = 0;
+            const bool next = std::strcmp(name->c_str(), m_hit_order[size_t(m_hit_order_progress)].c_str()) == 0;
+            m_hit_order_progress = next ? m_hit_order_progress + 1 : 0;
         }
         if (m_hit_order_progress < length) break;
         Score(slot, score, info.GetHitPosition(), uint32_t(part));
@@ -455,7 +444,7 @@ void TargetPartMark::VolumetricHit(DamageInfo& info)
     if (GetDestroyed()) return;
     TargetState* state = ScoringState();
     if (!state) return;
-    baseString name;
+    const baseString* name = &kNoZoneName;
     int32_t score = 0;
     int32_t accuracy = 100;
     TargetHitZone::HitZonePart part = TargetHitZone::NONE;

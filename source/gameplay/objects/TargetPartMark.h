@@ -29,6 +29,8 @@
 // Main thread.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -149,9 +151,11 @@ public:
     static size_t GetHitmapCount() { return s_hitmaps.size(); }
 
 protected:
-    bool GetHitZoneScore(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+    // The zone lookups hand back the struck zone's own name (an empty name for none): a hit only
+    // compares it with the hit order, and a copy per hit cost more than the rest of the lookup.
+    bool GetHitZoneScore(DamageInfo& info, const baseString*& name, int32_t& score, TargetHitZone::HitZonePart& part,
                          int32_t& accuracy);
-    bool GetHitZoneMapScore(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+    bool GetHitZoneMapScore(DamageInfo& info, const baseString*& name, int32_t& score, TargetHitZone::HitZonePart& part,
                             int32_t& accuracy);
     void GetBonuses(DamageInfo&, int32_t& a, int32_t& b) { a = b = 0; }
     void ComputeTargetMinMax();
@@ -186,10 +190,10 @@ private:
     void ReadZones(const XMLElement& zones);
     void LoadHitMap(const char* file);
     // Fills the outputs from a zone, the score signed by the state's penalty.
-    bool TakeZone(const TargetHitZone& zone, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+    bool TakeZone(const TargetHitZone& zone, const baseString*& name, int32_t& score, TargetHitZone::HitZonePart& part,
                   int32_t& accuracy);
     // The zone of the hit by the mark's lookup (hit map or names).
-    bool FindZone(DamageInfo& info, baseString& name, int32_t& score, TargetHitZone::HitZonePart& part,
+    bool FindZone(DamageInfo& info, const baseString*& name, int32_t& score, TargetHitZone::HitZonePart& part,
                   int32_t& accuracy);
     // The zone of the mesh object whose triangle lies nearest to the world position; null for none.
     const TargetHitZone* ZoneNearest(const VECTOR3& position);
@@ -206,6 +210,9 @@ private:
     TargetPartHandler* m_handler = nullptr;
     std::map<std::string, TargetHitZone> m_zones_by_name;
     std::map<uint8_t, TargetHitZone> m_zones_by_value;
+    // The zones by value as a table of the 256 grey values (null: no zone), remade whenever the
+    // zones are read: a hit map lookup is one index instead of a tree walk.
+    std::array<const TargetHitZone*, 256> m_zone_of_value{};
     std::vector<std::string> m_hit_order;
     int32_t m_hit_order_progress = 0;
     float m_best_accuracy = 0.0f;
@@ -239,3 +246,30 @@ private:
 
     static std::map<std::string, std::unique_ptr<TGAClass>> s_hitmaps;
 };
+
+// Inline: every hit on a hit map goes through them.
+
+inline bool TargetPartMark::UsableBounds(float& width, float& height) const
+{
+    if (!m_mesh_bounds) return false;
+    width = m_mesh_bounds->max_x - m_mesh_bounds->min_x;
+    height = m_mesh_bounds->max_y - m_mesh_bounds->min_y;
+    return width > 0.0f && height > 0.0f && std::isfinite(width) && std::isfinite(height);
+}
+
+inline bool TargetPartMark::HitMapCell(float x, float y, int32_t& column, int32_t& row) const
+{
+    float width = 0.0f, height = 0.0f;
+    // Flat or unknown bounds would make u and v no numbers at all: no cell.
+    if (!m_has_hit_map || !UsableBounds(width, height)) return false;
+    const float u = (x - m_mesh_bounds->min_x) / width;
+    const float v = (y - m_mesh_bounds->min_y) / height;
+    if (!std::isfinite(u) || !std::isfinite(v)) return false;
+    const int32_t w = m_hit_map_info.width;
+    const int32_t h = m_hit_map_info.height;
+    const float c = std::trunc(u * float(w));
+    const float r = std::trunc((1.0f - v) * float(h));
+    column = c < 0.0f ? 0 : (c > float(w - 1) ? w - 1 : int32_t(c));
+    row = r < 0.0f ? 0 : (r > float(h - 1) ? h - 1 : int32_t(r));
+    return true;
+}

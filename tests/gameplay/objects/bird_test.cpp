@@ -2,6 +2,7 @@
 // the network client's rule for hits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "anim/asAnimationInstance.h"
@@ -267,6 +268,29 @@ TEST_F(BirdTest, TheHeadingFacesTheFlightDirection)
         EXPECT_NEAR(right.y, 0.0f, 1e-5f) << c.what;
         EXPECT_NEAR(mtDot(right, facing), 0.0f, 1e-5f) << c.what;
         EXPECT_NEAR(mtLength(right), 1.0f, 1e-5f) << c.what;
+    }
+}
+
+// Each frame turns the bird by at most the turn rate times that frame's time, also when the frame
+// time changes from one frame to the next (the limit's cosine and sine are kept between frames).
+TEST_F(BirdTest, EachFramesTurnIsLimitedByItsOwnFrameTime)
+{
+    Bird* bird = FlyingBird(10.0f, VECTOR3(0.0f, 0.0f, 10.0f));
+    ASSERT_NE(bird, nullptr);
+    BirdPoint* aside = fixture.AddPoint(VECTOR3(10.0f, 0.0f, 10.0f), 0.0f, 10.0f);
+    BirdFixture::Link(*point, *aside);
+    point->setTurnSpeed(0.5f);
+    aside->setTurnSpeed(0.5f);
+    for (int frames = 0; bird->GetCurrentPoint() != aside && frames < 20; ++frames) fixture.Step(1);
+    ASSERT_EQ(bird->GetCurrentPoint(), aside);
+    fixture.Step(1);
+    ASSERT_FLOAT_EQ(bird->GetCurrentTurnSpeed(), 0.5f);
+    for (float dt : {0.1f, 0.05f, 0.05f, 0.2f, 0.1f}) {
+        const VECTOR3 before = bird->GetFlightDirection();
+        fixture.Step(1, dt);
+        const float turned = std::acos(std::clamp(mtDot(before, bird->GetFlightDirection()), -1.0f, 1.0f));
+        EXPECT_NEAR(turned, 0.5f * dt, 1e-4f) << "a frame of " << dt << " s";
+        EXPECT_NEAR(mtLength(bird->GetFlightDirection()), 1.0f, 1e-5f);
     }
 }
 

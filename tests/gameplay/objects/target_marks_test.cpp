@@ -1,12 +1,14 @@
 // Marks' edge cases: hit maps that are usable or not (a header promising more pixels than the file
 // holds, no pixels, not greyscale), the zones a hit map keys by value, the hit map's cell at the
-// edges of the mesh bounds and with flat bounds, the health of marks with and without mesh objects,
-// and the order of zones a linear state asks for.
+// edges of the mesh bounds and with flat bounds, zones read again over a hit map, the health of
+// marks with and without mesh objects, and the order of zones a linear state asks for.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "files/XMLFileObject.h"
 #include "gameplay/objects/TargetFixture.h"
+#include "gameplay/objects/TargetXml.h"
 
 namespace tvk::test {
 namespace {
@@ -138,6 +140,49 @@ TEST_F(TargetMarkTest, ZonesByTheStruckBlockOrTheNearestTriangleOfTheMarksMesh)
     }
     mark.AdvanceTime(0.1f);
     EXPECT_EQ(mark.GetHealth(), 0) << "no object named as a part";
+}
+
+// The hit map finds its zones through a table of the grey values: reading the zones again must
+// replace the table, or a hit would still score by a zone that is gone.
+TEST_F(TargetMarkTest, ZonesReadAgainReplaceTheHitMapsZones)
+{
+    files.write("targets/map_zones_changed.xml",
+                "<?xml version=\"1.0\"?><m><target><hit_zones><hit_zone hitmap_value=\"0\" score=\"8\"/>"
+                "</hit_zones></target></m>");
+    files.write("targets/map_zones_other.xml",
+                "<?xml version=\"1.0\"?><m><target><hit_zones><hit_zone hitmap_value=\"40\" score=\"6\"/>"
+                "</hit_zones></target></m>");
+    RecordedTarget* t = Add(true, "targets\\plate_handlers.xml", "targets\\flat_map.xml");
+    TargetPartHandler* arm = t->GetHandlers()[0];
+    TargetPartMark& mark = *arm->GetMarks()[0];
+    ASSERT_TRUE(mark.HasHitMap());
+    // Bounds so wide that every hit near the plate falls in the map's first cell (value 0).
+    mark.SetMeshBounds(-10.0f, -1000.0f, 1000.0f, 10.0f);
+    const struct {
+        const char* zones;  // read again before the hit; null: as loaded
+        bool scores;
+        int32_t score;
+    } cases[] = {
+        {nullptr, true, 3},
+        {"targets\\map_zones_changed.xml", true, 8},
+        {"targets\\map_zones_other.xml", false, 0},
+    };
+    for (const auto& c : cases) {
+        if (c.zones) {
+            XMLFileObject file(c.zones, false);
+            ASSERT_NE(file.GetXML(), nullptr) << c.zones;
+            XMLElement* element = targets::NextChild(*file.GetXML(), "target");
+            ASSERT_NE(element, nullptr);
+            mark.LoadPart(element);
+        }
+        arm->SetState(State(*t, "wait"), nullptr);
+        rules.scores.clear();
+        Shoot(mark, nullptr);
+        ASSERT_EQ(rules.scores.size(), c.scores ? 1u : 0u) << (c.zones ? c.zones : "as loaded");
+        if (c.scores) {
+            EXPECT_EQ(rules.scores.back().score, c.score) << (c.zones ? c.zones : "as loaded");
+        }
+    }
 }
 
 // The plate's quads lie flat (no extent in y): its bounds give the hit map no rows to look in.
