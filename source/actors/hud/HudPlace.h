@@ -63,9 +63,14 @@ inline void Style(GuiArea* area, const char* style)
     if (area && style) area->SetAttribute("style", style);
 }
 
+// The HUD shows and hides hundreds of elements a frame, nearly all as they already are: an element
+// already in the asked state with no fade running is left as it is, which is all that the GUI's
+// call would do (its state is read each time, so an element that something else hid or started
+// fading is still set again).
 inline void ShowNow(GuiArea* area, bool visible)
 {
-    if (area) area->SetVisible(visible, false);
+    if (area && (area->IsVisible() != visible || area->GetCurrentVisibleTime() != 0.0f))
+        area->SetVisible(visible, false);
 }
 
 inline void Fade(GuiArea* area, bool visible)
