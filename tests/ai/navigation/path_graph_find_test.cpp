@@ -170,8 +170,8 @@ TEST(PathGraphFind, FindPointMatchesAScanOfEveryPoint)
             const int expected = NearestByScan(graph, q, best_d2);
             int index = -1;
             const bool hit = graph.FindPoint(q, index);
-            ASSERT_EQ(hit, expected >= 0) << q.x << ", " << q.z;
-            if (!hit) continue;
+            EXPECT_EQ(hit, expected >= 0) << q.x << ", " << q.z;
+            if (!hit || expected < 0) continue;
             ++found;
             // Ties may fall to either point; the distance is the same.
             if (index != expected) {
