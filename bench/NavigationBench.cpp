@@ -6,8 +6,10 @@
 //
 // The point lookup on the same graph: 10,000 positions anywhere over it (fixed seed). Ours is
 // `FindPoint` through the graph's 2 m squares in its fixed order of neighbours; the peer keeps the
-// same points in 2 m buckets and scans the nine buckets round a position for the nearest point
-// whose patch (grown by a metre, as ours accepts) holds it. Counter: the positions found.
+// same points in 2 m buckets and scans the nine buckets round a position for the nearest unlocked
+// point whose patch (grown by a metre, as ours accepts) holds it, measured to the patch's ground
+// under the position. It makes no line tests: this graph has no outline, and ours line-tests only
+// a nearest candidate outside its patch. Counter: the positions found.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -188,11 +190,14 @@ struct PointBuckets {
             for (int c = std::max(col - 1, 0); c <= std::min(col + 1, cols - 1); ++c)
                 for (int i : cells[size_t(r) * size_t(cols) + size_t(c)]) {
                     const AIGraphPoint& point = graph.GetPoint(i);
+                    if (point.IsLocked()) continue;
                     const VECTOR3& p = point.GetPosition();
                     const float reach = point.GetRadius() + 1.0f;
-                    if (std::fabs(p.x - q.x) >= reach || std::fabs(p.z - q.z) >= reach || std::fabs(p.y - q.y) > 2.0f)
-                        continue;
-                    const float d = mtDistanceSq(p, q);
+                    if (std::fabs(p.x - q.x) >= reach || std::fabs(p.z - q.z) >= reach) continue;
+                    // The ground of the point's patch under the position, as ours measures.
+                    const VECTOR3 ground(p.x, point.GetHeightAt(q.x, q.z), p.z);
+                    if (std::fabs(ground.y - q.y) > 2.0f) continue;
+                    const float d = mtDistanceSq(ground, q);
                     if (d < best_d) {
                         best_d = d;
                         best = i;

@@ -40,10 +40,7 @@ constexpr int32_t kBatterySteps = 7;
 constexpr float kHealthPerPiece = 50.0f;
 constexpr float kLowAmmoFraction = 0.1f;
 
-void SetText(GuiText* text, const char* value)
-{
-    if (text) text->SetTextASCII(value, true);
-}
+void SetText(GuiText* text, const char* value) { tvk::hud::WriteText(text, value); }
 
 void SetTextId(GuiText* text, int32_t id)
 {

@@ -148,7 +148,8 @@ void ActorHud::CompassBar_AdvanceTime(float dt)
     if (!m_owner) return;
     float distance = kNoTarget;
     VECTOR3 point(0.0f, 0.0f, 0.0f);
-    auto* objective = dynamic_cast<TransformObject*>(tvk::HudHost::Get().GetPrimaryObjectiveTarget());
+    BaseObject* primary = tvk::HudHost::Get().GetPrimaryObjectiveTarget();
+    TransformObject* objective = primary ? primary->AsTransformObject() : nullptr;
     CompassBar_GetNearestPositionAndDistance(objective, point, distance);
 
     const VECTOR3& view = m_view_direction;
@@ -200,7 +201,7 @@ void ActorHud::CompassBar_AdvanceTime(float dt)
             Place(m_compass_text, VECTOR2(x, m_compass_text_position.y));
             char value[32];
             FormatDistance(value, distance);
-            m_compass_text->SetTextASCII(value, true);
+            WriteText(m_compass_text, value);
         }
         Place(m_compass_star, VECTOR2(0.0f, kStarReach * std::fmin(distance, kStarRange) / kStarRange));
         Rotate(m_compass_star, m_shown_bearing);

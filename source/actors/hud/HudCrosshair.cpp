@@ -257,9 +257,12 @@ void ActorHud::Crosshair_BlurTrail(int32_t player, bool shown, uint32_t color)
             length += std::hypot(c.history[k + 1].x - c.history[k].x, c.history[k + 1].y - c.history[k].y);
         n = BlurTrailCount(length, c.blur_count);
     }
+    // The segment of the history under each area: the first s with u <= s + 1 (u <= 1 on the
+    // first), kept as u grows rather than taken from a ceiling per area.
+    int32_t s = 0;
     for (int32_t j = 0; j < n; ++j) {
         const float u = float(j) * float(kHistory - 1) / float(n);
-        const int32_t s = u <= 1.0f ? 0 : int32_t(std::ceil(u)) - 1;
+        while (u > float(s + 1)) ++s;
         const float f = u - float(s);
         GuiArea* area = c.blur[j];
         const VECTOR2& a = c.history[s];

@@ -432,7 +432,7 @@ void ActorHud::Timer_AdvanceTime()
     const int64_t seconds = remaining > 0.0f ? tvk::hud::ClampToInt(remaining) : 0;
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d", int32_t(seconds / 60), int32_t(seconds % 60));
-    timer->SetTextASCII(text, true);
+    tvk::hud::WriteText(timer, text);
     if (remaining < world->GetTimerPulsingTime()) {
         timer->SetPulsing(true, false);
         timer->SetHighlited(true, false);

@@ -60,12 +60,17 @@ inline void SetUV(GuiArea* area, const VECTOR4& uv)
 
 inline void Style(GuiArea* area, const char* style)
 {
-    if (area && style) area->SetAttribute("style", style);
+    if (area && style) area->SetAttributeEx(GuiArea::KEY_STYLE, style);
 }
 
+// The HUD shows and hides hundreds of elements a frame, nearly all as they already are: an element
+// already in the asked state with no fade running is left as it is, which is all that the GUI's
+// call would do (its state is read each time, so an element that something else hid or started
+// fading is still set again).
 inline void ShowNow(GuiArea* area, bool visible)
 {
-    if (area) area->SetVisible(visible, false);
+    if (area && (area->IsVisible() != visible || area->GetCurrentVisibleTime() != 0.0f))
+        area->SetVisible(visible, false);
 }
 
 inline void Fade(GuiArea* area, bool visible)
@@ -87,6 +92,23 @@ inline void TextColor(GuiText* text, uint32_t argb)
     GuiVariable value;
     value.SetColor(argb);
     text->SetAttributeVar(GuiText::KEY_TEXT_COLOR, value, false);
+}
+
+// A safe 8-bit text the HUD writes each frame (counts, distances): the GUI copies and lays out a
+// text it is given, so one that already holds the same characters, as a plain safe text, is left
+// as it is. Texts that substitute key names are always written (the bindings may have changed).
+inline void WriteText(GuiText* text, const char* value)
+{
+    if (!text) return;
+    const GUI_TEXT_STRING& now = text->GetText();
+    if (value && now.text && now.safe && now.text_id == kGuiNoTextId && !text->IsParseText()) {
+        const wchar16* held = now.text.get();
+        size_t i = 0;
+        // Widened as the GUI's conversion widens, each byte as a signed value.
+        while (value[i] && held[i] == wchar16(static_cast<signed char>(value[i]))) ++i;
+        if (!value[i] && !held[i]) return;
+    }
+    text->SetTextASCII(value, true);
 }
 
 // A distance as the compass and the markers write it: a decimal up to 20, whole beyond.

@@ -31,8 +31,10 @@ void ActorHud::Targets_AdvanceTime(float dt)
     if (!host.IsDefenseModeActive(m_owner)) {
         BaseObject* targets[tvk::HudHost::kMaxObjectiveTargets] = {};
         const int32_t count = std::clamp(host.GetActiveObjectiveTargets(targets, kTargetMarkers), 0, kTargetMarkers);
-        for (int32_t k = 0; k < count; ++k)
-            if (auto* target = dynamic_cast<TransformObject*>(targets[k])) Targets_ShowTarget(target, shown++, dt);
+        for (int32_t k = 0; k < count; ++k) {
+            TransformObject* target = targets[k] ? targets[k]->AsTransformObject() : nullptr;
+            if (target) Targets_ShowTarget(target, shown++, dt);
+        }
     }
     for (int32_t k = shown; k < kTargetMarkers; ++k) {
         ShowNow(m_target_icon[k], false);
@@ -100,6 +102,6 @@ void ActorHud::Targets_ShowTarget(TransformObject* target, int32_t index, float 
     if (on_screen) FormatDistance(value, d);
     ShowNow(text, true);
     Place(text, at);
-    text->SetTextASCII(value, true);
+    WriteText(text, value);
     TextColor(text, (alpha << 24) | 0x00ffffffu);
 }

@@ -44,6 +44,8 @@ void AIPathGraph::Done()
 {
     m_squares.clear();
     m_squares.shrink_to_fit();
+    m_square_extents.clear();
+    m_square_extents.shrink_to_fit();
     m_w = m_h = 0;
     m_error.clear();
     for (AIGraphPoint& point : m_points) {
@@ -161,6 +163,7 @@ int64_t AIPathGraph::EdgeWalkSamples(const GridShape& grid) const
 bool AIPathGraph::CreateSquareIndexation()
 {
     m_squares.clear();
+    m_square_extents.clear();
     m_w = m_h = 0;
     if (m_points.empty()) return true;
     // A box that is not finite and ordered, or would need too many squares, gives no grid; nor do
@@ -171,13 +174,17 @@ bool AIPathGraph::CreateSquareIndexation()
     m_w = grid.w;
     m_h = grid.h;
     m_squares.resize(size_t(m_w) * size_t(m_h));
+    m_square_extents.assign(m_squares.size(), SquareExtent{});
 
     for (int i = 0; i < GetPointCount(); ++i) {
         const AIGraphPoint& point = m_points[size_t(i)];
         const VECTOR3& p = point.GetPosition();
         const SquareRange range = SquaresAround(p.x, p.z, point.GetRadius());
         for (int row = range.row0; row <= range.row1; ++row)
-            for (int col = range.col0; col <= range.col1; ++col) Square(col, row).points.push_back(i);
+            for (int col = range.col0; col <= range.col1; ++col) {
+                Square(col, row).points.push_back(i);
+                m_square_extents[size_t(col) + size_t(row) * size_t(m_w)].Add(p);
+            }
     }
     tvk::ReportProgressSteps();
 

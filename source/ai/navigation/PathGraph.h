@@ -15,6 +15,7 @@
 // Main thread only: the queries write the search scratch of the points.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -320,6 +321,15 @@ private:
         int col0, col1, row0, row1;
         bool empty() const { return col0 > col1 || row0 > row1; }
     };
+    // The horizontal box round the positions of the points a square lists (empty: min above max),
+    // which bounds from below the distance of any of them, so a look-up passes over a square that
+    // holds nothing nearer than its best so far.
+    struct SquareExtent {
+        float min_x = INFINITY, max_x = -INFINITY, min_z = INFINITY, max_z = -INFINITY;
+        void Add(const VECTOR3& p);
+        // No less than the squared horizontal distance from `q` to any position added.
+        float DistanceSqFrom(const VECTOR3& q) const;
+    };
     struct GridShape {
         VECTOR3 origin{0.0f, 0.0f, 0.0f};
         int32_t w = 0;
@@ -350,11 +360,18 @@ private:
     bool TestSquarePoints(const VECTOR3& a, const VECTOR3& b, int col, int row, float radius,
                           const VECTOR3* ignore1, const VECTOR3* ignore2) const;
     bool FindPointDiagonals(const VECTOR3& position, int& index, float offset, float y);
+    // FindPoint over one group of squares round (col, row), given as column and row offsets: the
+    // point, -1 for none, or -2 when more points are near than the gathering holds; the second
+    // visits the points in order with a line test per nearer point, for any number of them.
+    int FindPointInGroup(const VECTOR3& position, int col, int row, const int8_t (*offsets)[2], int count) const;
+    int FindPointInGroupInOrder(const VECTOR3& position, int col, int row, const int8_t (*offsets)[2],
+                                int count) const;
     bool AddObjectPointAt(const VECTOR3& position, uint32_t object_id, BaseObject* object, uint8_t usage,
                           int* index);
 
     VECTOR3 m_origin{0.0f, 0.0f, 0.0f};
     std::vector<AIGraphSquare> m_squares;
+    std::vector<SquareExtent> m_square_extents;  // parallel to m_squares
     int32_t m_w = 0;
     int32_t m_h = 0;
     std::string m_error;

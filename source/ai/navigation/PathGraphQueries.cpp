@@ -3,6 +3,7 @@
 #include "ai/navigation/NavigationMath.h"
 #include "ai/navigation/NavigationRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -19,9 +20,7 @@ constexpr float kShortSegmentSq = 0.01f;
 constexpr float kParallel = 0.0001f;
 constexpr float kNoRayHit = 1000.0f;
 
-struct Offset {
-    int8_t dcol, drow;
-};
+using Offset = int8_t[2];  // column, row
 // The squares FindPoint visits, nearest first; it stops after the first group that gave a point.
 constexpr Offset kGroup1[] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 constexpr Offset kGroup2[] = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}};
@@ -73,38 +72,124 @@ void DescribeLookUp(tvk::NavQuery& q, tvk::NavQueryKind kind, const VECTOR3& pos
 
 }  // namespace
 
+void AIPathGraph::SquareExtent::Add(const VECTOR3& p)
+{
+    min_x = std::min(min_x, p.x);
+    max_x = std::max(max_x, p.x);
+    min_z = std::min(min_z, p.z);
+    max_z = std::max(max_z, p.z);
+}
+
+float AIPathGraph::SquareExtent::DistanceSqFrom(const VECTOR3& q) const
+{
+    // Rounding is monotonic, so each gap is no more than the one to any position inside, and so is
+    // the sum of their squares; an empty extent is infinitely far.
+    const float gx = std::max(0.0f, std::max(min_x - q.x, q.x - max_x));
+    const float gz = std::max(0.0f, std::max(min_z - q.z, q.z - max_z));
+    return gx * gx + gz * gz;
+}
+
+int AIPathGraph::FindPointInGroup(const VECTOR3& position, int col, int row, const int8_t (*offsets)[2],
+                                  int count) const
+{
+    // The answer is the first point in visiting order of those at the least distance that are
+    // inside their patch or have a clear line. The candidates are gathered first and line-tested
+    // nearest first, so a point is line-tested only when no nearer one is taken; a point inside
+    // its patch needs no test and bounds the rest.
+    struct Candidate {
+        float d2;
+        int32_t order;
+        int32_t index;
+        bool inside;
+    };
+    constexpr int kMaxCandidates = 64;
+    Candidate candidates[kMaxCandidates];
+    int n = 0;
+    int32_t order = 0;
+    float bound = kFindStartBound;
+    for (int g = 0; g < count; ++g) {
+        const int sc = col + offsets[g][0], sr = row + offsets[g][1];
+        const AIGraphSquare* square = GetSquareAt(sc, sr);
+        // Nothing listed in a square whose points all lie at least the bound away can be taken.
+        if (!square || !(m_square_extents[size_t(sc) + size_t(sr) * size_t(m_w)].DistanceSqFrom(position) < bound))
+            continue;
+        for (int32_t i : square->points) {
+            ++order;
+            const AIGraphPoint& point = m_points[size_t(i)];
+            if (point.IsLocked()) continue;
+            const VECTOR3& p = point.GetPosition();
+            const float r = point.GetRadius();
+            const float sx = p.x - position.x, sz = p.z - position.z;
+            const float dx = std::fabs(sx), dz = std::fabs(sz);
+            const bool inside = r > dx && r > dz;
+            if (!inside && !(dx < r + kFindReach && dz < r + kFindReach)) continue;
+            // The full distance is no less than the flat one: a point flat-farther than the bound
+            // needs no height.
+            if (!(sx * sx + sz * sz < bound)) continue;
+            const float y = point.GetHeightAt(position.x, position.z);
+            if (!(std::fabs(y - position.y) <= kFindHeightBand)) continue;
+            const float d2 = tvk::nav::DistanceSq3(VECTOR3{p.x, y, p.z}, position);
+            if (!(d2 < bound)) continue;
+            if (n == kMaxCandidates) return -2;
+            candidates[n++] = {d2, order, i, inside};
+            if (inside) bound = d2;
+        }
+    }
+    std::sort(candidates, candidates + n, [](const Candidate& a, const Candidate& b) {
+        return a.d2 < b.d2 || (a.d2 == b.d2 && a.order < b.order);
+    });
+    for (int k = 0; k < n; ++k) {
+        const Candidate& c = candidates[k];
+        if (c.inside) return c.index;
+        const AIGraphPoint& point = m_points[size_t(c.index)];
+        const VECTOR3 ground{point.GetPosition().x, point.GetHeightAt(position.x, position.z), point.GetPosition().z};
+        if (!FullLineTest2D(ground, position)) return c.index;
+    }
+    return -1;
+}
+
+int AIPathGraph::FindPointInGroupInOrder(const VECTOR3& position, int col, int row, const int8_t (*offsets)[2],
+                                         int count) const
+{
+    int best = -1;
+    float best_d2 = kFindStartBound;
+    for (int g = 0; g < count; ++g) {
+        const AIGraphSquare* square = GetSquareAt(col + offsets[g][0], row + offsets[g][1]);
+        if (!square) continue;
+        for (int32_t i : square->points) {
+            if (i == best) continue;
+            const AIGraphPoint& point = m_points[size_t(i)];
+            if (point.IsLocked()) continue;
+            const VECTOR3& p = point.GetPosition();
+            const float r = point.GetRadius();
+            const float dx = std::fabs(p.x - position.x), dz = std::fabs(p.z - position.z);
+            const bool inside = r > dx && r > dz;
+            if (!inside && !(dx < r + kFindReach && dz < r + kFindReach)) continue;
+            const float y = point.GetHeightAt(position.x, position.z);
+            if (!(std::fabs(y - position.y) <= kFindHeightBand)) continue;
+            const VECTOR3 ground{p.x, y, p.z};
+            // Only a nearer point can become the best: the line test is asked of those alone.
+            const float d2 = tvk::nav::DistanceSq3(ground, position);
+            if (!(d2 < best_d2)) continue;
+            if (!inside && FullLineTest2D(ground, position)) continue;
+            best_d2 = d2;
+            best = i;
+        }
+    }
+    return best;
+}
+
 bool AIPathGraph::FindPoint(const VECTOR3& position, int& index)
 {
     auto find = [&] {
         int col, row;
         if (!GetSquare(position, col, row)) return false;
         int best = -1;
-        float best_d2 = kFindStartBound;
         for (const Group& group : kFindGroups) {
-            for (int g = 0; g < group.count; ++g) {
-                const AIGraphSquare* square = GetSquareAt(col + group.offsets[g].dcol, row + group.offsets[g].drow);
-                if (!square) continue;
-                for (int32_t i : square->points) {
-                    if (i == best) continue;
-                    const AIGraphPoint& point = m_points[size_t(i)];
-                    if (point.IsLocked()) continue;
-                    const VECTOR3& p = point.GetPosition();
-                    const float r = point.GetRadius();
-                    const float dx = std::fabs(p.x - position.x), dz = std::fabs(p.z - position.z);
-                    const bool inside = r > dx && r > dz;
-                    if (!inside && !(dx < r + kFindReach && dz < r + kFindReach)) continue;
-                    const float y = point.GetHeightAt(position.x, position.z);
-                    if (!(std::fabs(y - position.y) <= kFindHeightBand)) continue;
-                    const VECTOR3 ground{p.x, y, p.z};
-                    // Only a nearer point can become the best: the line test is asked of those
-                    // alone (the same answer, without a square walk per point of a crowded square).
-                    const float d2 = tvk::nav::DistanceSq3(ground, position);
-                    if (!(d2 < best_d2)) continue;
-                    if (!inside && FullLineTest2D(ground, position)) continue;
-                    best_d2 = d2;
-                    best = i;
-                }
-            }
+            best = FindPointInGroup(position, col, row, group.offsets, group.count);
+            // More candidates than the gathering holds (a crowd of wide patches): the same answer
+            // by visiting them in order.
+            if (best == -2) best = FindPointInGroupInOrder(position, col, row, group.offsets, group.count);
             if (best >= 0) break;
         }
         index = best;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "actors/hud/HudAimFixture.h"
+#include "actors/hud/HudPlace.h"
 #include "actors/BaseActor.h"
 #include "objects/ObjectTypes.h"
 #include "script/ScriptBinding.h"
@@ -13,6 +14,41 @@
 
 namespace tvk::test {
 namespace {
+
+// The per-frame texts (distances, counts, the timer) are left alone when they already hold the
+// same characters as a plain safe text, and written again whatever else another writer left.
+TEST(ActorHudTexts, ATextIsWrittenUnlessItAlreadyHoldsTheSameSafeCharacters)
+{
+    struct Case {
+        const char* name;
+        void (*before)(GuiText*);
+    };
+    const Case cases[] = {
+        {"the same characters", [](GuiText* t) { t->SetTextASCII("12.5", true); }},
+        {"other characters", [](GuiText* t) { t->SetTextASCII("99", true); }},
+        {"a longer text", [](GuiText* t) { t->SetTextASCII("12.50", true); }},
+        {"a shorter text", [](GuiText* t) { t->SetTextASCII("12.", true); }},
+        {"the same characters, unsafe", [](GuiText* t) { t->SetTextASCII("12.5", false); }},
+        {"a library text", [](GuiText* t) { t->SetTextID(121000); }},
+        {"no text", [](GuiText* t) { t->SetTextASCII(nullptr, true); }},
+        {"the same characters with key names",
+         [](GuiText* t) {
+             t->SetAttribute("parse_text", "1");
+             t->SetTextASCII("12.5", true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HudAimFixture f;
+        GuiText* text = f.Text("compass_bar_text");
+        ASSERT_NE(text, nullptr);
+        c.before(text);
+        tvk::hud::WriteText(text, "12.5");
+        EXPECT_EQ(f.TextOf("compass_bar_text"), "12.5");
+        EXPECT_TRUE(text->GetText().safe);
+        EXPECT_EQ(text->GetText().text_id, kGuiNoTextId);
+    }
+}
 
 TEST(ActorHudCompass, TheObjectiveDistanceShowsWithADecimalUpTo20)
 {

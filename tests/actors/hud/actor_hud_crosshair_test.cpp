@@ -171,6 +171,57 @@ TEST(ActorHudCrosshair, TheBlurTrailFollowsAMovingCrosshairOnly)
     EXPECT_FALSE(f.Area("crosshair_area")->IsVisible());
 }
 
+// The HUD leaves an element that is already as it asks alone: what another writer did between
+// frames must still be undone, and every area of a long trail sits on its segment of the history.
+TEST(ActorHudCrosshair, TheTrailIsSetAgainEachFrameWhateverElseTouchedIt)
+{
+    HudAimFixture f;
+    std::vector<GuiArea*> blur;
+    for (int k = 1; k <= 10; ++k) {
+        const std::string name = std::string("ch_blur_") + (k < 10 ? "0" : "") + std::to_string(k);
+        if (GuiArea* area = f.Area(name.c_str())) blur.push_back(area);
+    }
+    ASSERT_EQ(blur.size(), 9u);
+    // Steps of 0.002, 0.004, ... 0.014: a trail of 0.056 × 300, so all nine areas show.
+    VECTOR2 history[8];
+    float x = 0.0f;
+    for (int k = 0; k < 8; ++k) {
+        x += 0.002f * float(k);
+        f.hud->Crosshair_SetPosition(0, VECTOR2(x, -0.5f * x));
+        history[7 - k] = VECTOR2(x, -0.5f * x);
+    }
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    for (size_t j = 0; j < blur.size(); ++j) {
+        ASSERT_TRUE(blur[j]->IsVisible()) << j;
+        const float u = float(j) * 7.0f / 9.0f;
+        const int s = u <= 1.0f ? 0 : int(std::ceil(u)) - 1;
+        const float t = u - float(s);
+        EXPECT_FLOAT_EQ(blur[j]->Placement().position.x, history[s].x * (1.0f - t) + history[s + 1].x * t) << j;
+        EXPECT_FLOAT_EQ(blur[j]->Placement().position.y, history[s].y * (1.0f - t) + history[s + 1].y * t) << j;
+    }
+
+    // Another writer hides one, fades one in and fades one out; the next frame shows all three
+    // at once, as the GUI's own call does.
+    blur[0]->SetVisible(false, false);
+    blur[1]->SetVisible(false, false);
+    blur[1]->SetVisible(true, true);
+    blur[2]->SetVisible(false, true);
+    ASSERT_NE(blur[1]->GetCurrentVisibleTime(), 0.0f);
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_TRUE(blur[size_t(j)]->IsVisible()) << j;
+        EXPECT_EQ(blur[size_t(j)]->GetCurrentVisibleTime(), 0.0f) << j;
+    }
+
+    // And hides again what another writer showed once the trail is gone.
+    for (int k = 0; k < 8; ++k) f.hud->Crosshair_SetPosition(0, VECTOR2(x, 0.0f));
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    ASSERT_FALSE(blur[4]->IsVisible());
+    blur[4]->SetVisible(true, false);
+    f.hud->Crosshair_AdvanceTime(0.1f);
+    EXPECT_FALSE(blur[4]->IsVisible());
+}
+
 TEST(ActorHudCrosshair, ATrailLengthFromOutsidePositionsIsBoundedBeforeConversion)
 {
     const float inf = std::numeric_limits<float>::infinity();

@@ -96,6 +96,94 @@ TEST(PathGraphFind, FindPointCases)
     }
 }
 
+// The nearest acceptable point over every point of the graph, by the rule FindPoint states: not
+// locked, inside its patch or within a metre beyond it with a clear line, within 2 m of height;
+// -1 when none is. Squared distance of the answer in `best_d2`.
+int NearestByScan(const AIPathGraph& graph, const VECTOR3& q, float& best_d2)
+{
+    int best = -1;
+    best_d2 = 10000.0f;
+    for (int i = 0; i < graph.GetPointCount(); ++i) {
+        const AIGraphPoint& point = graph.GetPoint(i);
+        const VECTOR3& p = point.GetPosition();
+        const float r = point.GetRadius();
+        const float dx = std::fabs(p.x - q.x), dz = std::fabs(p.z - q.z);
+        const bool inside = r > dx && r > dz;
+        if (point.IsLocked() || !(inside || (dx < r + 1.0f && dz < r + 1.0f))) continue;
+        const float y = point.GetHeightAt(q.x, q.z);
+        if (!(std::fabs(y - q.y) <= 2.0f)) continue;
+        const VECTOR3 ground{p.x, y, p.z};
+        const float d2 = (ground.x - q.x) * (ground.x - q.x) + (ground.y - q.y) * (ground.y - q.y) +
+                         (ground.z - q.z) * (ground.z - q.z);
+        if (!(d2 < best_d2) || (!inside && graph.FullLineTest2D(ground, q))) continue;
+        best_d2 = d2;
+        best = i;
+    }
+    return best;
+}
+
+// Random graphs (scattered points of mixed radii, slopes and heights, some locked, walls across)
+// against the scan of every point: the square walk, with the squares it passes over, finds a point
+// exactly when the scan does, and one as near.
+TEST(PathGraphFind, FindPointMatchesAScanOfEveryPoint)
+{
+    struct Case {
+        const char* name;
+        int points;
+        float side;        // the points lie in [0, side] x [0, side]
+        float max_radius;  // radii in [0.1, max_radius]
+        int walls;
+        bool slopes;
+    };
+    const Case cases[] = {
+        {"sparse, small patches", 60, 40.0f, 0.6f, 0, false},
+        {"dense, small patches", 2000, 30.0f, 0.4f, 0, false},
+        {"wide patches over several squares", 300, 30.0f, 4.0f, 0, false},
+        {"walls between points", 800, 25.0f, 1.0f, 25, false},
+        {"slopes, heights and walls", 800, 25.0f, 1.5f, 10, true},
+        {"a crowd of small patches, more than one gathering holds", 3000, 6.0f, 0.12f, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RndGenMersenne rnd(977);
+        auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * rnd.UnitRand(); };
+        AIPathGraph graph;
+        std::vector<AIGraphPoint>& points = graph.GetAIGraphPoints();
+        for (int i = 0; i < c.points; ++i) {
+            AIGraphPoint& point = points.emplace_back();
+            point.SetPosition({uniform(0.0f, c.side), c.slopes ? uniform(-1.5f, 1.5f) : 0.0f, uniform(0.0f, c.side)});
+            point.SetRadius(uniform(0.1f, c.max_radius));
+            if (c.slopes) point.SetBevelBytes(int8_t(uniform(-100.0f, 100.0f)), int8_t(uniform(-100.0f, 100.0f)));
+            if (rnd.UnitRand() < 0.1f) point.Lock();
+        }
+        for (int w = 0; w < c.walls; ++w) {
+            const VECTOR3 a{uniform(0.0f, c.side), 0.0f, uniform(0.0f, c.side)};
+            tvk::test::AddOutlineWall(graph, a, a + VECTOR3(uniform(-3.0f, 3.0f), 0.0f, uniform(-3.0f, 3.0f)));
+        }
+        graph.SetBoundingBox({-c.max_radius, -2.0f, -c.max_radius}, {c.side + c.max_radius, 2.0f, c.side + c.max_radius});
+        ASSERT_TRUE(graph.CreateSquareIndexation());
+        int found = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const VECTOR3 q{uniform(-1.0f, c.side + 1.0f), c.slopes ? uniform(-2.5f, 2.5f) : 0.0f,
+                            uniform(-1.0f, c.side + 1.0f)};
+            float best_d2 = 0.0f;
+            const int expected = NearestByScan(graph, q, best_d2);
+            int index = -1;
+            const bool hit = graph.FindPoint(q, index);
+            EXPECT_EQ(hit, expected >= 0) << q.x << ", " << q.z;
+            if (!hit || expected < 0) continue;
+            ++found;
+            // Ties may fall to either point; the distance is the same.
+            if (index != expected) {
+                const AIGraphPoint& point = graph.GetPoint(index);
+                const VECTOR3 ground{point.GetPosition().x, point.GetHeightAt(q.x, q.z), point.GetPosition().z};
+                EXPECT_EQ(mtDistanceSq(ground, q), best_d2) << q.x << ", " << q.z;
+            }
+        }
+        EXPECT_GT(found, 100);
+    }
+}
+
 TEST(PathGraphFind, OneMetreBeforeTheOriginIsColumnZero)
 {
     AIPathGraph graph;
