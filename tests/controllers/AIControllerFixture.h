@@ -85,6 +85,7 @@ public:
                        "attacking_player\n"
                        "file = anims/ai/walk.ani\ncategories = close_fight, attack_success_stand, bayonet, "
                        "attacking_player\n"
+                       "file = anims/ai/short.ani\ncategories = special, vault\n"
                        "}\n");
         descriptor = anim.managers.descriptors->create("anims/ai/soldier.def");
         descriptor->LoadAllAnimations();

@@ -171,6 +171,12 @@ void AIActionPoint::ParseXMLAnims(csControllerActor* controller)
 XMLClass* AIActionPoint::GetXMLClass(const char* name)
 {
     if (!name) return nullptr;
+    // The cache tells files apart by their names' first 255 characters only: a longer name could
+    // be handed another file's tree.
+    if (std::strlen(name) > kMaxXmlName) {
+        _LOG(0, 0, 0, "AIActionPoint xml name longer than %d characters refused", int(kMaxXmlName));
+        return nullptr;
+    }
     char normalised[kMaxXmlName + 1];
     std::strncpy(normalised, name, kMaxXmlName);
     normalised[kMaxXmlName] = '\0';

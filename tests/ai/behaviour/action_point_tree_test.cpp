@@ -154,6 +154,30 @@ TEST_F(ActionPointTreeTest, AWrongRootOrAMissingFileLeavesNoTreeAndIsTriedAgain)
     EXPECT_EQ(third.GetRootNode(), nullptr);
 }
 
+// The cache compares names up to 255 characters: a file named that long is read and shared, a
+// longer name is refused even where its file exists.
+TEST_F(ActionPointTreeTest, TreeFileNamesLongerThanTheCacheComparesAreRefused)
+{
+    const std::string folders = "ai/trees/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/";
+    const std::string longest = folders + std::string(40, 'c') + ".xml";
+    const std::string longer = folders + std::string(41, 'c') + ".xml";
+    ASSERT_EQ(longest.size(), 255u);
+    const std::string tree = TreeDocument(TreeAnim("left"), "<node anim_name=\"left\"/>");
+    Build(point, tree, longest.c_str());
+    EXPECT_NE(point.GetRootNode(), nullptr);
+    UsePoint<AIActionPoint> same;
+    Build(same, tree, longest.c_str());
+    EXPECT_NE(same.GetRootNode(), nullptr);
+    EXPECT_EQ(AIActionPoint::GetXmlCacheCount(), 1);
+
+    LogCapture log;
+    UsePoint<AIActionPoint> refused;
+    Build(refused, tree, longer.c_str());
+    EXPECT_EQ(refused.GetRootNode(), nullptr);
+    EXPECT_EQ(AIActionPoint::GetXmlCacheCount(), 1);
+    EXPECT_TRUE(log.contains("AIActionPoint xml name longer than 255 characters refused"));
+}
+
 // "node" elements nested `levels` deep under "nodes".
 std::string NestedNodes(int levels)
 {

@@ -11,6 +11,7 @@
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIManagerFixture.h"
 #include "ai/behaviour/PathBotFixture.h"
+#include "ai/navigation/LocalObstacle.h"
 
 namespace tvk::test {
 namespace {
@@ -135,6 +136,37 @@ TEST_F(BehaviourPathTest, ASpecialNodeWithoutObstaclePutsTheBotOnItAndOnTheNextN
         EXPECT_EQ(path->GetNodeIndex(), 2) << index;
         bot.SetBehaviour(nullptr, 0);
     }
+}
+
+// A crossing's graph point names its obstacle and, in its usage byte, which of the obstacle's
+// animations carries the bot across: that one plays with the bot on the node; a usage past the
+// obstacle's animations plays nothing and the bot is put on the next node.
+TEST_F(BehaviourPathTest, AnObstaclesNodePlaysTheCrossingItsUsageNamesAndAnyOtherSteps)
+{
+    fixture.anim.WriteText("ai/obstacles/vault.xml",
+                           "<?xml version=\"1.0\"?>\n<parameters>\n<animation type=\"pass_x\" category=\"vault\"/>\n"
+                           "<properties type=\"Box\" size_x=\"2\" size_z=\"1\" pass_x=\"Center\"/>\n</parameters>\n");
+    AILocalObstacle obstacle;
+    obstacle.setTemplate("ai/obstacles/vault.xml");
+    ASSERT_EQ(obstacle.GetAnimationsCount(), 1);
+    constexpr int32_t kCrossing = 5;
+    graph.GetPoint(kCrossing).SetObject(&obstacle);
+    for (const uint8_t usage : {uint8_t(0), uint8_t(1), uint8_t(200)}) {
+        graph.GetPoint(kCrossing).SetUsage(usage);
+        Place(VECTOR3(0.0f));
+        GivePath({{VECTOR3(0.0f)}, {VECTOR3(4.0f, 0.0f, 0.0f), true, kCrossing}, {VECTOR3(6.0f, 0.0f, 0.0f)},
+                  {VECTOR3(12.0f, 0.0f, 0.0f)}});
+        AIBehaviourPath* path = Bind(0);
+        Step();
+        Place(VECTOR3(3.7f, 0.0f, 0.0f));
+        bot.AdvanceTime(kStep);
+        ASSERT_EQ(path->GetState(), AIBehaviourPath::STATE_SPECIAL_NODE) << int(usage);
+        const bool crossing = usage == 0;
+        EXPECT_EQ(AIControllerFixture::Controller(*actor).IsPlayingSpecial(), crossing) << int(usage);
+        EXPECT_NEAR(actor->GetPosition().x, crossing ? 4.0f : 6.0f, 0.01f) << int(usage);
+        bot.SetBehaviour(nullptr, 0);
+    }
+    graph.GetPoint(kCrossing).SetObject(nullptr);
 }
 
 TEST_F(BehaviourPathTest, NotMovingForTwoSecondsReplansOnceThenFails)

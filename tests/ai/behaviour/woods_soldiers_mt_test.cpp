@@ -86,6 +86,9 @@ protected:
 
 TEST_F(WoodsSoldiers, TheSpawnerBringsInBothSoldiers)
 {
+    // The start-up reads the controllers' ten stages and the two packs, and the three positions.
+    EXPECT_NE(Log().find("start-up: \"animations\\animations_actionpoint.def\" read (12 stages, 3 positions)"),
+              std::string::npos);
     // The ring's four points, the animation point on its way from the second to the third and the
     // two covers find their clips through the AI's first bot.
     const std::regex points("AI points: 7 initialised from the first bot's character \"[a-z_0-9]+\"");
@@ -94,6 +97,19 @@ TEST_F(WoodsSoldiers, TheSpawnerBringsInBothSoldiers)
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_1"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawn soldier_2"), std::string::npos);
     EXPECT_NE(Log().find("woods: woods_soldiers OnSpawnFinished"), std::string::npos);
+    // The first spawn is instant: each soldier comes in within the level's first two frames, each of
+    // which logs the player's frame once.
+    const size_t first = Log().find("world: first frame of");
+    ASSERT_NE(first, std::string::npos);
+    for (const std::string soldier : {"soldier_1", "soldier_2"}) {
+        const size_t spawn = Log().find("woods: woods_soldiers OnSpawn " + soldier);
+        ASSERT_NE(spawn, std::string::npos) << soldier;
+        int frames = 0;
+        for (size_t at = Log().find("player 'player': frame at ", first); at < spawn;
+             at = Log().find("player 'player': frame at ", at + 1))
+            ++frames;
+        EXPECT_LE(frames, 2) << soldier;
+    }
 }
 
 // The spawner puts its soldiers into the track zone; their full alert reaches the zone once they
