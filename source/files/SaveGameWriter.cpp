@@ -19,12 +19,14 @@ public:
     bool Start()
     {
         // A detached thread deletes its `Thread` when its body returns; this body never does.
-        auto* thread = new Thread();
+        // Kept here too, so that a leak check finds it held.
+        m_thread = new Thread();
         ThreadOptions options;
         options.stack_size = SavedGame::SAVE_TASK_STACK;
         options.detached = true;
-        if (thread->Create(&Writer::Loop, this, &options)) return true;
-        delete thread;
+        if (m_thread->Create(&Writer::Loop, this, &options)) return true;
+        delete m_thread;
+        m_thread = nullptr;
         return false;
     }
 
@@ -64,6 +66,7 @@ private:
     }
 
     const pid_t m_process;
+    Thread* m_thread = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_stored;
