@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/ReadWriteFile.h"
+#include "files/SaveGameWriter.h"
 #include "files/pc/ReadWriteFilePC.h"
 #include "base/ByteOrder.h"
 #include "base/Log.h"
@@ -40,7 +41,19 @@ SavedGame::~SavedGame()
     m_save_task.reset();
 }
 
-SaveGameTask::~SaveGameTask() { WaitForThreadRelease(); }
+SaveGameTask::~SaveGameTask() { WaitForStore(); }
+
+bool SaveGameTask::Run(int32_t stack_size, const char*)
+{
+    if (m_handed || stack_size > SavedGame::SAVE_TASK_STACK) return false;
+    m_handed = tvk::SaveGameWriter::Hand(this);
+    return m_handed;
+}
+
+void SaveGameTask::WaitForStore()
+{
+    if (m_handed) tvk::SaveGameWriter::Wait(this);
+}
 
 uint32_t SaveGameTask::TaskBody()
 {
@@ -58,7 +71,7 @@ void SavedGame::SetError(int error)
 void SavedGame::FinishStoring()
 {
     if (!m_save_task) return;
-    m_save_task->WaitForThreadRelease();
+    m_save_task->WaitForStore();
     m_stored_result = m_save_task->GetResult();
     m_stored_pending = true;
     m_save_task.reset();

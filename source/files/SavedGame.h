@@ -23,7 +23,7 @@
 // flag byte, the title and the text (each a length word and the text with its NUL). A saved-game
 // list reads only the first kilobyte of each file to build itself from it (SavedGameFS).
 //
-// Write hands the finished image to a SaveGameTask that stores it on its own thread;
+// Write hands the finished image to a SaveGameTask that stores it on the writer thread;
 // SaveCompleted tells when it has finished and with what result. While it runs the image is not
 // changed: the writing operations fail, and starting another image or closing waits for it (its
 // result is still given by SaveCompleted).
@@ -33,6 +33,7 @@
 // operations also record the first error met (GetCurrentError): -5 wrong mode, -7 no chunk open.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,20 +45,35 @@
 class ReadWriteFile;
 class SavedGame;
 
-// Stores a finished image (ReadWriteFile::WriteBuffer) off the main thread.
+// Stores a finished image (ReadWriteFile::WriteBuffer) off the main thread: its body runs on the
+// saved games' writer thread (files/SaveGameWriter.h), not on a thread started for it.
 class SaveGameTask : public Task {
 public:
     explicit SaveGameTask(SavedGame* game) : m_game(game) {}
+    // Waits for the body when it was handed over.
     ~SaveGameTask() override;
+    // Hands the body to the writer thread, which has at least `stack_size` bytes of stack; false
+    // when that thread could not start.
+    bool Run(int32_t stack_size, const char* name) override;
     uint32_t TaskBody() override;
+    // True once the body, handed over by Run, has run.
+    bool IsFinished() override { return StoredByWriter(); }
+    // Waits until the body has run; at once when Run did not hand it over.
+    void WaitForStore();
     // 0 once the image was stored, -1 when it was not (or before the body ran). Read once
-    // IsFinished or WaitForThreadRelease has joined the thread, which orders the body's write
-    // before the read.
+    // IsFinished or WaitForStore has seen the body end, which orders the body's write before the
+    // read.
     int GetResult() const { return m_result; }
+
+    // The writer's side: raised, after the body, as the writer's last touch of the task.
+    bool StoredByWriter() const { return m_stored.load(std::memory_order_acquire); }
+    void MarkStoredByWriter() { m_stored.store(true, std::memory_order_release); }
 
 private:
     SavedGame* m_game;
     int m_result = -1;
+    bool m_handed = false;
+    std::atomic<bool> m_stored{false};
 };
 
 class SavedGame {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "base/Log.h"
 #include "files/ResourceStream.h"
 #include "files/StreamManager.h"
 #include "foundation/CRC32.h"
@@ -103,12 +104,16 @@ void wsWeaponsCollector::addWeaponsToInventory()
         for (Actor* taker : entry.takers) {
             wsInventory* inventory = taker ? taker->GetInventory() : nullptr;
             if (!inventory) continue;
+            // A file that does not load is told as the catalogue's loading tells it, not dropped
+            // without a word (the title asks for files a level's data may not hold).
             if (entry.catalogue_type == kGrenadeType) {
-                inventory->AddBullet(entry.name.c_str(), entry.ammo, false);
+                if (!inventory->AddBullet(entry.name.c_str(), entry.ammo, false))
+                    LOG("Grenade load failed: \"%s\"", entry.name.c_str());
                 continue;
             }
             // Flags 0: a weapon added here is never collected again.
             wsWeapon* weapon = inventory->AddWeaponEx(entry.name.c_str(), entry.ammo, entry.ammo2, false, 0);
+            if (!weapon) LOG("Weapon load failed: \"%s\"", entry.name.c_str());
             if (!weapon || !entry.stored || !IsWorldPlayer(taker)) continue;
             weapon->setMagazineCapacityUpgraded(entry.stored->magazine_upgraded);
             if (entry.stored->magazine_upgraded) weapon->TakeMagazine(false);

@@ -107,6 +107,30 @@ TEST(SaveGameTask, TheImageIsNotChangedWhileItIsStoredAndANewImageWaitsForTheSto
     EXPECT_EQ(tvk::test::ReadWholeFile(roots.user().path() / "big.qes"), stored);
 }
 
+// The writer thread outlives each write: saves in turn are each stored and answered through it,
+// a failing store between them included. (An image holds the one global buffer, so saves of the
+// process are written one after another.)
+TEST(SaveGameTask, SavesInTurnAreEachStoredAndAnswered)
+{
+    tvk::test::FileRoots roots;
+    std::filesystem::create_directories(roots.user().path() / "taken.qes" / "inside");
+    const char* names[] = {"a.qes", "taken.qes", "b.qes", "a.qes"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : names) {
+            const bool taken = std::string(name) == "taken.qes";
+            SavedGame save;
+            ASSERT_TRUE(Prepare(save, name));
+            ASSERT_EQ(save.Write(), 0) << name;
+            if (round == 1) save.FinishStoring();
+            EXPECT_EQ(WaitForResult(save), taken ? -1 : 0) << name << " round " << round;
+            if (taken) continue;
+            uint32_t length = 0;
+            const uint8_t* image = save.GetRWF()->getBuffer(length);
+            EXPECT_EQ(tvk::test::ReadWholeFile(roots.user().path() / name), std::vector<uint8_t>(image, image + length));
+        }
+    }
+}
+
 TEST(SaveGameTask, DeletingASaveWaitsForItsTask)
 {
     tvk::test::FileRoots roots;

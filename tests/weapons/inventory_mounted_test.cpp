@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "core/InventoryLinks.h"
+#include "foundation/scStream.h"
+#include "objects/BaseObject.h"
+#include "support/SavedPart.h"
 #include "weapons/HeldMountedWeapon.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/TestModes.h"
@@ -13,7 +16,7 @@ namespace tvk::test {
 namespace {
 
 // A gun that owns a weapon made from an item file and records what the inventory asks of it.
-class TestGun final : public HeldMountedWeapon {
+class TestGun : public HeldMountedWeapon {
 public:
     explicit TestGun(const char* file)
     {
@@ -35,6 +38,21 @@ public:
     int releases = 0;
     Actor* user = nullptr;
     float damage_taken = 0.0f;
+};
+
+// A gun that is a level object too, found by its id as a loaded save's held gun is.
+class LevelGun final : public BaseObject, public TestGun {
+public:
+    LevelGun(const char* file, uint32_t id) : TestGun(file) { SetID(id); }
+    const char* getObjTypeName() override { return "BaseObject"; }
+    uint32_t GetMountedObjectID() const override { return GetID(); }
+};
+
+// A level object that is no gun.
+class NotAGun final : public BaseObject {
+public:
+    explicit NotAGun(uint32_t id) { SetID(id); }
+    const char* getObjTypeName() override { return "BaseObject"; }
 };
 
 class InventoryMountedTest : public ::testing::Test, public InventoryFixture {
@@ -147,6 +165,68 @@ TEST_F(InventoryMountedTest, ABotTakesTheGunWithoutAChange)
     EXPECT_EQ(gun.uses, 0) << "only a local player's view moves onto the gun";
     inv().DeactivateMountedWeapon();
     EXPECT_EQ(inv().GetActiveItem(), rifle);
+    EXPECT_EQ(inv().GetMountedWeapon(), nullptr);
+}
+
+TEST_F(InventoryMountedTest, ALoadedSaveTakesUpTheGunItsIdNamesAtOnce)
+{
+    constexpr uint32_t kGunId = 4711;
+    LevelGun gun(kHeldSniper, kGunId);
+    ASSERT_NE(gun.weapon, nullptr);
+    gun.weapon->AddMode(std::make_unique<PutAwayMode>());
+    struct Case {
+        const char* what;
+        bool mounted;       // the gun manned when saved
+        uint32_t renamed;   // the gun's id when loaded (its saved id names nothing, or another object)
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the saved gun", true, kGunId, true},
+        {"no gun manned", false, kGunId, false},
+        {"the id names nothing", true, kGunId + 100, false},
+    };
+    for (const Case& c : cases) {
+        inv().EmptyInventory();
+        wsWeapon* rifle = Rifle();
+        ASSERT_NE(rifle, nullptr);
+        gun.SetID(kGunId);
+        if (c.mounted) {
+            ASSERT_TRUE(inv().ActivateMountedWeapon(&gun, true)) << c.what;
+        }
+        bool saved = false;
+        const SavedPart part = SavePart([&](scStream& stream) { return inv().SaveState(stream); }, &saved);
+        ASSERT_TRUE(saved) << c.what;
+        if (c.mounted) inv().DeactivateMountedWeapon();
+        Advance(3);
+        ASSERT_EQ(inv().GetMountedWeapon(), nullptr) << c.what;
+        ASSERT_EQ(inv().GetActiveItem(), rifle) << c.what;
+        const int uses = gun.uses;
+
+        gun.SetID(c.renamed);
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return inv().LoadState(stream); })) << c.what;
+        inv().RestoreMountedWeapon();
+        EXPECT_EQ(inv().GetMountedWeapon() == &gun, c.taken) << c.what;
+        EXPECT_EQ(inv().GetActiveItem() == gun.weapon.get(), c.taken) << c.what << ": forced, without a put-away";
+        EXPECT_EQ(gun.uses, uses + (c.taken ? 1 : 0)) << c.what;
+        if (c.taken) {
+            inv().DeactivateMountedWeapon();
+            Advance(3);
+        }
+    }
+
+    // An id that names a level object which is not a gun.
+    inv().EmptyInventory();
+    ASSERT_NE(Rifle(), nullptr);
+    ASSERT_TRUE(inv().ActivateMountedWeapon(&gun, true));
+    bool saved = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return inv().SaveState(stream); }, &saved);
+    ASSERT_TRUE(saved);
+    inv().DeactivateMountedWeapon();
+    Advance(3);
+    gun.SetID(BaseObject::NO_ID);
+    NotAGun other(kGunId);
+    ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return inv().LoadState(stream); }));
+    inv().RestoreMountedWeapon();
     EXPECT_EQ(inv().GetMountedWeapon(), nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "objects/ObjectTypes.h"
+#include "support/LogCapture.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/wsActorWeapons.h"
 #include "weapons/wsGSInventory.h"
@@ -89,6 +90,17 @@ TEST_F(WeaponsCollectorTest, EveryTakerWithAnInventoryReceivesTheFirstRequestsWe
         ASSERT_NE(rifle, nullptr);
         EXPECT_EQ(inventory->GetItemIndex(kHeldPistol), -1);
     }
+}
+
+TEST_F(WeaponsCollectorTest, AFileThatDoesNotLoadIsToldAndTheOthersStillArrive)
+{
+    LogCapture log;
+    collector().addWeapon("w\\rifle.xml", 12, 0, &owner, nullptr);
+    collector().addWeapon("models\\weapons\\grenade_frag_d\\grenade_frag_d.xml", 0, 0, &owner, nullptr);
+    collector().addWeaponsToInventory();
+    EXPECT_NE(inv().GetWeaponByFile(kHeldRifle), nullptr);
+    EXPECT_TRUE(log.contains("Weapon load failed: \"models\\weapons\\grenade_frag_d\\grenade_frag_d.xml\""));
+    EXPECT_FALSE(log.contains("load failed: \"w\\rifle.xml\""));
 }
 
 TEST_F(WeaponsCollectorTest, TheMapLoadCarriesTheStoredInventoryToTheWorldsPlayer)
