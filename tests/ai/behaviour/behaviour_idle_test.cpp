@@ -2,7 +2,7 @@
 // walking character, the start transition towards the target, the idle animations and their
 // waits, the turn to the target with the template's turn animations, and its record; and the demo
 // soldier as the build made him, whose idle behaviour finds his standing fidgets and the turns his
-// template names.
+// template names, and who kneels down into the woods' crouched crossing between two points.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,9 +10,14 @@
 #include <set>
 #include <string>
 
+#include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIBehaviourIdle.h"
+#include "ai/behaviour/AIBehaviourPath.h"
+#include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/PointFixtures.h"
 #include "ai/behaviour/StandBehaviourFixture.h"
 #include "foundation/scStream.h"
+#include "objects/ObjectTypes.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {
@@ -252,6 +257,62 @@ TEST_F(DemoSoldierIdleTest, TheTurnsTheTemplateNamesLoadAndPlayTowardsATargetBeh
         bot.SetBehaviour(nullptr, 0);
         LetAnimationsEnd(bot);
     }
+}
+
+// The woods' link helper "patrol_crossing": no animation, looping, the "crouch" pack, walking.
+class CrouchedCrossing : public AIAnimationPoint {
+public:
+    CrouchedCrossing()
+    {
+        m_stage = kCrouchStage;
+        setLoop(true);
+        setMovementType(MT_WALK);
+        setAimType(0);
+    }
+    static constexpr int32_t kCrouchStage = 3;
+};
+
+// A soldier done at one point walks to the next over the crouched helper: he starts the
+// crossing with the descriptor's kneel-down, not by sliding straight into the crouched walk.
+TEST_F(DemoSoldierIdleTest, TheSoldierKneelsDownIntoACrouchedCrossing)
+{
+    auto* here = new TestPoint();
+    auto* next = new TestPoint();
+    auto* helper = new CrouchedCrossing();
+    const struct {
+        TransformObject* object;
+        uint32_t id;
+        VECTOR3 at;
+    } placed[] = {{here, 50, VECTOR3(0.0f)}, {next, 51, VECTOR3(0.0f, 0.0f, 6.0f)}, {helper, 52, VECTOR3(0.0f, 0.0f, 3.0f)}};
+    for (const auto& p : placed) {
+        p.object->SetID(p.id);
+        controllers.scene.world.AddObjectToWorld(p.object, true);
+        MATRIX4 place = MATRIX4::IdentityMatrix;
+        place.SetTranslation(p.at);
+        p.object->SetCurrentMatrix(place);
+    }
+    here->SetType(OT_AI_ACTION_POINT);
+    next->SetType(OT_AI_ACTION_POINT);
+    here->LinkObject(next->GetID(), 1);
+    here->SetLinkHelperID(0, helper->GetID());
+    here->SetLock(bot.GetIndex());
+    bot.SetBaseActionPoint(here);
+    bot.SetAction(AIBA_AT_POINT);
+    ASSERT_EQ(helper->GetAnimationID(), -1);
+
+    ASSERT_TRUE(AIBotFunctions::BotFromPointToPoint(&bot, true));
+    ASSERT_EQ(bot.GetAnimationPoint(), helper);
+    ASSERT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+    std::set<std::string> transitions;
+    int32_t stage = -1;
+    for (int step = 0; step < 30 && transitions.empty(); ++step) {
+        Step(bot, true);
+        if (Controller(bot).IsPlayingTransition()) transitions.insert(PlayingFile());
+        stage = Controller(bot).GetAnimState()[AAS_STAGE];
+    }
+    EXPECT_EQ(transitions, (std::set<std::string>{"anim\\actors\\stand_to_crouch.ani"}));
+    EXPECT_EQ(stage, CrouchedCrossing::kCrouchStage) << "crossing crouched";
+    next->Unlock(bot.GetIndex());
 }
 
 }  // namespace
