@@ -2,7 +2,8 @@
 // walking character, the start transition towards the target, the idle animations and their
 // waits, the turn to the target with the template's turn animations, and its record; and the demo
 // soldier as the build made him, whose idle behaviour finds his standing fidgets and the turns his
-// template names.
+// template names, who kneels down into the woods' crouched crossing between two points, and who
+// steps over the woods' fallen log on its crossing node.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,9 +11,15 @@
 #include <set>
 #include <string>
 
+#include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIBehaviourIdle.h"
+#include "ai/behaviour/AIBehaviourPath.h"
+#include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/PointFixtures.h"
+#include "ai/navigation/LocalObstacle.h"
 #include "ai/behaviour/StandBehaviourFixture.h"
 #include "foundation/scStream.h"
+#include "objects/ObjectTypes.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {
@@ -252,6 +259,103 @@ TEST_F(DemoSoldierIdleTest, TheTurnsTheTemplateNamesLoadAndPlayTowardsATargetBeh
         bot.SetBehaviour(nullptr, 0);
         LetAnimationsEnd(bot);
     }
+}
+
+// The woods' link helper "patrol_crossing": no animation, looping, the "crouch" pack, walking.
+class CrouchedCrossing : public AIAnimationPoint {
+public:
+    CrouchedCrossing()
+    {
+        m_stage = kCrouchStage;
+        setLoop(true);
+        setMovementType(MT_WALK);
+        setAimType(0);
+    }
+    static constexpr int32_t kCrouchStage = 3;
+};
+
+// A soldier done at one point walks to the next over the crouched helper: he starts the
+// crossing with the descriptor's kneel-down, not by sliding straight into the crouched walk.
+TEST_F(DemoSoldierIdleTest, TheSoldierKneelsDownIntoACrouchedCrossing)
+{
+    auto* here = new TestPoint();
+    auto* next = new TestPoint();
+    auto* helper = new CrouchedCrossing();
+    const struct {
+        TransformObject* object;
+        uint32_t id;
+        VECTOR3 at;
+    } placed[] = {{here, 50, VECTOR3(0.0f)}, {next, 51, VECTOR3(0.0f, 0.0f, 6.0f)}, {helper, 52, VECTOR3(0.0f, 0.0f, 3.0f)}};
+    for (const auto& p : placed) {
+        p.object->SetID(p.id);
+        controllers.scene.world.AddObjectToWorld(p.object, true);
+        MATRIX4 place = MATRIX4::IdentityMatrix;
+        place.SetTranslation(p.at);
+        p.object->SetCurrentMatrix(place);
+    }
+    here->SetType(OT_AI_ACTION_POINT);
+    next->SetType(OT_AI_ACTION_POINT);
+    here->LinkObject(next->GetID(), 1);
+    here->SetLinkHelperID(0, helper->GetID());
+    here->SetLock(bot.GetIndex());
+    bot.SetBaseActionPoint(here);
+    bot.SetAction(AIBA_AT_POINT);
+    ASSERT_EQ(helper->GetAnimationID(), -1);
+
+    ASSERT_TRUE(AIBotFunctions::BotFromPointToPoint(&bot, true));
+    ASSERT_EQ(bot.GetAnimationPoint(), helper);
+    ASSERT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+    std::set<std::string> transitions;
+    int32_t stage = -1;
+    for (int step = 0; step < 30 && transitions.empty(); ++step) {
+        Step(bot, true);
+        if (Controller(bot).IsPlayingTransition()) transitions.insert(PlayingFile());
+        stage = Controller(bot).GetAnimState()[AAS_STAGE];
+    }
+    EXPECT_EQ(transitions, (std::set<std::string>{"anim\\actors\\stand_to_crouch.ani"}));
+    EXPECT_EQ(stage, CrouchedCrossing::kCrouchStage) << "crossing crouched";
+    next->Unlock(bot.GetIndex());
+}
+
+// The woods' fallen log names the crossing its usage 0 plays by category; the soldier's
+// descriptor holds it, so a soldier reaching the log's node on his path steps over it.
+TEST_F(DemoSoldierIdleTest, TheSoldierStepsOverTheWoodsLogOnItsCrossingNode)
+{
+    const std::vector<uint8_t> log = ReadWholeFile(BinaryDir() / "demo_data" / "ai" / "obstacles" / "log.xml");
+    ASSERT_FALSE(log.empty());
+    controllers.anim.WriteText("ai/obstacles/log.xml", std::string(log.begin(), log.end()));
+    AILocalObstacle obstacle;
+    obstacle.setTemplate("ai/obstacles/log.xml");
+    ASSERT_EQ(obstacle.GetAnimationsCount(), 1);
+    EXPECT_STREQ(obstacle.GetAnimationCategory(0), "obstacle_step_over");
+
+    constexpr int32_t kCrossing = 5;
+    graph.GetPoint(kCrossing).SetObject(&obstacle);
+    graph.GetPoint(kCrossing).SetUsage(0);
+    auto* path = new AIPathResult();
+    const struct {
+        float z;
+        bool special;
+        int32_t index;
+    } nodes[] = {{0.0f, false, -1}, {2.0f, true, kCrossing}, {4.0f, false, -1}, {6.0f, false, -1}};
+    for (const auto& n : nodes) {
+        AIPathNode node;
+        node.position = VECTOR3(0.0f, 0.0f, n.z);
+        node.obj_connection = n.special;
+        node.index = n.index;
+        path->nodes.Add(node);
+    }
+    bot.SetPath(path, false);
+    auto* behaviour = Bind<AIBehaviourPath>(bot, AIBT_PATH);
+    ASSERT_NE(behaviour, nullptr);
+    for (int step = 0; step < 150 && behaviour->GetState() != AIBehaviourPath::STATE_SPECIAL_NODE; ++step)
+        Step(bot, true);
+    ASSERT_EQ(behaviour->GetState(), AIBehaviourPath::STATE_SPECIAL_NODE);
+    Step(bot, true);
+    EXPECT_TRUE(Controller(bot).IsPlayingSpecial());
+    EXPECT_EQ(PlayingFile(), "anim\\actors\\step_over.ani");
+    bot.SetBehaviour(nullptr, 0);
+    graph.GetPoint(kCrossing).SetObject(nullptr);
 }
 
 }  // namespace

@@ -271,6 +271,40 @@ TEST_F(CoverTest, ARecordKeepsTheBaseItemsLoadsBackWholeAndFailsWhenCut)
         }
 }
 
+// Not a placed object: it has an id but nothing to aim at.
+class UnplacedObject : public BaseObject {
+public:
+    const char* getObjTypeName() override { return "UnplacedObject"; }
+};
+
+// A saved aim target names an object by id alone: one that is no placed object reads as none.
+TEST_F(CoverTest, ALoadedAimTargetThatIsNoPlacedObjectReadsAsNone)
+{
+    constexpr uint32_t kTargetId = 910;
+    InPlace(true);
+    auto placed = std::make_unique<TransformObject>();
+    placed->SetID(kTargetId);
+    cover.SetAimTarget(placed.get());
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& s) { return cover.SaveState(s); }, &ok);
+    ASSERT_TRUE(ok);
+    cover.SetAimTarget(nullptr);
+
+    for (const bool placed_object : {true, false}) {
+        std::unique_ptr<UnplacedObject> unplaced;
+        if (!placed_object) {
+            placed.reset();
+            unplaced = std::make_unique<UnplacedObject>();
+            unplaced->SetID(kTargetId);
+            ASSERT_EQ(BaseObject::GetObjectFromID(kTargetId), unplaced.get());
+        }
+        AICoverStatic loaded;
+        ASSERT_TRUE(LoadPart(part, [&](scStream& s) { return loaded.LoadState(s); })) << placed_object;
+        EXPECT_EQ(loaded.GetAimTarget(), placed_object ? placed.get() : nullptr) << placed_object;
+        EXPECT_EQ(loaded.GetBot(), &rig.bot) << "the rest of the record still loads";
+    }
+}
+
 TEST_F(CoverTest, TheFactoryMakesCoversThatTakeTheirRecords)
 {
     const std::vector<NamedInput> seeds = CoverRecordSeeds();
