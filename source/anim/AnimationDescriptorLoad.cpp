@@ -216,7 +216,9 @@ int32_t asAnimationDescriptor::FindOrAddCategory(const char* name)
     if (m_categories.GetCount() >= kMaxCategories) return -1;
     asCategoryDescription category;
     category.name = CopyString(name);
-    return m_categories.Add(category);
+    const int32_t index = m_categories.Add(category);
+    m_category_index.Add(m_categories[index].name);
+    return index;
 }
 
 void asAnimationDescriptor::AddNewAnimation(const Entry& entry, const char* const* names, uint32_t groupId)
@@ -387,6 +389,8 @@ void asAnimationDescriptor::MoveAnimDescData(asAnimationDescriptor& clone)
     ClearCategoryDescriptions();
     m_descriptions = std::move(clone.m_descriptions);
     m_categories = std::move(clone.m_categories);
+    IndexCategories();
+    clone.IndexCategories();
     for (asAnimation* clip : clone.m_new_clips) m_new_clips.Add(clip);
     clone.m_new_clips.Free();
     std::memcpy(m_speeds_min, clone.m_speeds_min, sizeof m_speeds_min);

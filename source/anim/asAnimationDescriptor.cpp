@@ -99,6 +99,7 @@ asAnimationDescriptor::asAnimationDescriptor(const asAnimationDescriptor& other)
     m_sounds_file = CopyDescText(other.m_sounds_file.get());
     m_descriptions = other.m_descriptions;
     m_categories = other.m_categories;
+    IndexCategories();
     m_flags = other.m_flags & (kAnimationsRequested | kSoundsRequested | kCoverAnimationsLoaded);
     m_pending_loads = 1;
     std::memcpy(m_speeds_min, other.m_speeds_min, sizeof m_speeds_min);
@@ -200,7 +201,17 @@ void asAnimationDescriptor::ClearAnimDescriptions(bool moving)
     m_new_clips.Free();
 }
 
-void asAnimationDescriptor::ClearCategoryDescriptions() { m_categories.Free(); }
+void asAnimationDescriptor::ClearCategoryDescriptions()
+{
+    m_categories.Free();
+    m_category_index.Clear();
+}
+
+void asAnimationDescriptor::IndexCategories()
+{
+    m_category_index.Clear();
+    for (int32_t c = 0; c < m_categories.GetCount(); ++c) m_category_index.Add(m_categories[c].name);
+}
 
 // ---- Waiting for clips -------------------------------------------------------------------------
 
@@ -245,16 +256,7 @@ const asAnimationDescription* asAnimationDescriptor::GetAnimationDescription(int
 
 int32_t asAnimationDescriptor::GetCategoryIndex(const char* name) const
 {
-    if (!name) return -1;
-    // Controllers look categories up by name several times a frame: the first letter rules out
-    // most names without a call.
-    const int first = std::tolower(static_cast<unsigned char>(name[0]));
-    for (int32_t c = 0; c < m_categories.GetCount(); ++c) {
-        const char* candidate = m_categories[c].name;
-        if (std::tolower(static_cast<unsigned char>(candidate[0])) == first && strcasecmp(candidate, name) == 0)
-            return c;
-    }
-    return -1;
+    return m_category_index.Find(name, [this](int32_t c) { return m_categories[c].name; });
 }
 
 bool asAnimationDescriptor::BuildCategoryMask(int32_t count, const int32_t* categories, uint64_t& first,

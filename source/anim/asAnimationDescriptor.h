@@ -38,6 +38,7 @@
 #include "files/Resource.h"
 #include "files/SPtrReference.h"
 #include "files/Slot.h"
+#include "foundation/CaseFoldedIndex.h"
 #include "foundation/SimpleList.h"
 
 class Sound;
@@ -215,6 +216,8 @@ private:
     int32_t FindOrAddCategory(const char* name);
     void ClearAnimDescriptions(bool moving);
     void ClearCategoryDescriptions();
+    // Rebuilds the name index from the categories, after they were copied or moved in whole.
+    void IndexCategories();
     // Attaches this descriptor to the noted clips that are still loading and counts them.
     void WatchClips();
     void StopWatchingClips();
@@ -227,6 +230,8 @@ private:
     std::unique_ptr<char[]> m_sounds_file;
     SimpleListDynamic<asAnimationDescription, kGrowth, 0> m_descriptions;
     SimpleListDynamic<asCategoryDescription, kGrowth, 0> m_categories;
+    // The categories' names: behaviours and controllers ask for categories by name every frame.
+    tvk::CaseFoldedIndex m_category_index;
     uint32_t m_flags = 0;
     std::atomic<int32_t> m_pending_loads{0};
     PhaseTable m_speeds_min = {};

@@ -97,10 +97,7 @@ void csKeyBindings::Read()
 
 int32_t csKeyBindings::GetActionIndex(const char* action) const
 {
-    if (!action) return -1;
-    for (size_t i = 0; i < m_bindings.size(); ++i)
-        if (strcasecmp(m_bindings[i].action.c_str(), action) == 0) return int32_t(i);
-    return -1;
+    return m_action_index.Find(action, [this](int32_t i) { return m_bindings[size_t(i)].action.c_str(); });
 }
 
 const KeyBinding* csKeyBindings::GetBinding(int32_t index) const
@@ -118,6 +115,7 @@ void csKeyBindings::AddAction(const char* action, int32_t key, eKeyType type)
         return;
     }
     m_bindings.push_back({action, key, type});
+    m_action_index.Add(action);
 }
 
 namespace tvk {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "foundation/CaseFoldedIndex.h"
 
 // The key type of a binding: how `GetActionState` reads its key.
 enum eKeyType : int32_t {
@@ -90,6 +91,8 @@ private:
     void Read();
 
     std::vector<KeyBinding> m_bindings;
+    // The actions' names: controllers ask for some thirty actions by name every frame.
+    tvk::CaseFoldedIndex m_action_index;
     std::string m_file;
     std::string m_section;
 };

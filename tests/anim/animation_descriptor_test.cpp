@@ -251,12 +251,15 @@ TEST_F(DescriptorTest, AnAsynchronousLoadQueuesOneJobAndFillsTheDescriptorWhenFi
     EXPECT_EQ(d->state(), ResourceOwner::State::Loaded);
     ASSERT_EQ(d->GetAnimationCount(), 1);
     EXPECT_EQ(d->GetAnimationDescription(0)->clip->state(), ResourceOwner::State::Loaded);
-    // A second file adds entries to the loaded descriptor.
-    fixture.WriteText("anims/more.def", "#animation\n{\nfile = anims/wave.ani\ncategories = wave\n}\n");
+    EXPECT_EQ(d->GetCategoryIndex("Wave"), -1);
+    // A second file adds entries to the loaded descriptor; a category asked for before it came is
+    // found after.
+    fixture.WriteText("anims/more.def", "#animation\n{\nfile = anims/wave.ani\ncategories = wave|walk\n}\n");
     d->LoadAnimationsAsync("anims/more.def", 0, "more");
     ASSERT_TRUE(fixture.settle());
-    EXPECT_EQ(d->GetAnimationCount(), 2);
+    EXPECT_EQ(d->GetAnimationCount(), 3);
     EXPECT_EQ(d->GetCategoryIndex("walk"), 0);
+    EXPECT_EQ(d->GetCategoryIndex("WAVE"), 1);
 }
 
 // Actors of one template share a descriptor and each queues a load job for it, besides the one

@@ -49,6 +49,29 @@ TEST_F(KeyBindingSets, TheGrammarSkipsBadCommandsAndLaterNamesReplaceEarlierOnes
     EXPECT_EQ(set->GetBinding(2), nullptr);
 }
 
+// Controllers keep asking by name while a set gains actions: a name unknown at one lookup is
+// found at the next once added, and a respelled name keeps its first entry.
+TEST_F(KeyBindingSets, ActionsAddedAfterALookupAreFoundAndARespelledNameKeepsItsEntry)
+{
+    roots.data().write("config/key_binding.txt", "#actor\n{\n    Fire = Mouse1, KeyButton\n}\n");
+    csKeyBindings* set = csKeyBindings::Create("config/key_binding.txt", "actor");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetActionIndex("Jump"), -1);
+    set->AddAction("JUMP", InputInterface::GetKeyIndex("Space"), KeyPress);
+    EXPECT_EQ(set->GetActionIndex("jump"), 1);
+    set->AddAction("Jump", InputInterface::GetKeyIndex("Enter"), KeyButton);
+    ASSERT_EQ(set->GetBindingCount(), 2);
+    EXPECT_EQ(set->GetBinding(set->GetActionIndex("Jump"))->action, "JUMP");
+    EXPECT_EQ(set->GetBinding(set->GetActionIndex("Jump"))->key, InputInterface::GetKeyIndex("Enter"));
+    EXPECT_EQ(set->GetActionIndex("fire"), 0);
+    // A copy answers on its own: actions added to it are not the original's.
+    csKeyBindings copy = *set;
+    copy.AddAction("Reload", InputInterface::GetKeyIndex("Space"), KeyPress);
+    EXPECT_EQ(copy.GetActionIndex("reload"), 2);
+    EXPECT_EQ(set->GetActionIndex("reload"), -1);
+    EXPECT_EQ(set->GetActionIndex(nullptr), -1);
+}
+
 TEST_F(KeyBindingSets, TheCacheFindsSetsByNormalisedNames)
 {
     roots.data().write("config/key_binding.txt", "#gui\n{\n    Accept = Enter, KeyButton\n}\n");
