@@ -164,9 +164,10 @@ TEST(TvkNavgraph, BuildsKeepABakedLevelsDecals)
     }
 }
 
-// The woods' covers crouch in the stage their "Animations Pack" names. The build loads and saves
-// the level as the editor does, which reads and writes that property by the stages' names: the
-// stages of the data root's definitions, without which every pack would come back empty.
+// The woods' covers and the patrol ring's crossing point crouch in the stage their "Animations
+// Pack" names. The build loads and saves the level as the editor does, which reads and writes that
+// property by the stages' names: the stages of the data root's definitions, without which every
+// pack would come back empty.
 TEST(TvkNavgraph, BuildsKeepTheAIPointsAnimationPacks)
 {
     TempDir root;
@@ -179,10 +180,10 @@ TEST(TvkNavgraph, BuildsKeepTheAIPointsAnimationPacks)
         for (size_t at = text.find("crouch"); at != std::string::npos; at = text.find("crouch", at + 1)) ++count;
         return count;
     };
-    EXPECT_EQ(packs(), 2u) << "the two covers as the data build leaves them";
+    EXPECT_EQ(packs(), 3u) << "the two covers and the crossing point as the data build leaves them";
     std::string output;
     ASSERT_EQ(RunNavgraph(root, "build maps/demo/woods.qew --spacing 0.5", &output), 0) << output;
-    EXPECT_EQ(packs(), 2u);
+    EXPECT_EQ(packs(), 3u);
 }
 
 // A level or a file it loads cut short, as a first data build could hand one to the tool while
