@@ -35,9 +35,16 @@ protected:
 TEST_F(GameExeTest, RunsToBootAndExitsAfterItsFrameLimit)
 {
     std::string output;
-    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120", tvk::test::SmallGameWindowSwitches()), &output), 0) << tvk::test::LastLines(output, 60);
+    // Two of its three shots come after the limit: the run says so rather than leave them missing.
+    EXPECT_EQ(RunCommand(Command("TVK_LOG=1 TVK_MAX_FRAMES=120 TVK_SCREENSHOT_AT=100,150,200", tvk::test::SmallGameWindowSwitches()), &output), 0)
+        << tvk::test::LastLines(output, 60);
     EXPECT_NE(output.find("GS Boot ENTERED"), std::string::npos) << output;
-    EXPECT_NE(output.find("frame loop: ended after 120 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("after frame 100, world time"), std::string::npos) << output;
+    const size_t ended = output.find("frame loop: ended after 120 frames");
+    const size_t missed = output.find("screenshot: 2 of 3 scheduled shots not taken (the next one was due after frame 150)");
+    EXPECT_NE(ended, std::string::npos) << output;
+    EXPECT_NE(missed, std::string::npos) << output;
+    EXPECT_LT(ended, missed);
     EXPECT_NE(output.find("shutdown: system clock"), std::string::npos) << output;
 }
 

@@ -22,6 +22,7 @@
 #include "core/WorldTasks.h"
 #include "objects/DamageInfo.h"
 #include "support/CheckpointFixture.h"
+#include "support/TestSupport.h"
 #include "support/YardGame.h"
 #include "weapons/wsItem.h"
 #include "world/World.h"
@@ -144,7 +145,9 @@ TEST(WoodsAnimalsCheckpoint, TheWoodsAfreshTakeBackTheAnimalsAndTheUnpickedDropA
     EXPECT_NEAR(drops[0]->GetPosition().y, drop_at.y, 1e-3f);
     EXPECT_NEAR(drops[0]->GetPosition().z, drop_at.z, 1e-3f);
 
-    // The save blocks cut at every byte, inside an otherwise whole save.
+    // The save blocks cut at every byte, inside an otherwise whole save: a sweep of main-thread
+    // loads, left to the builds that check bounds.
+    if (kThreadSanitizedBuild) return;
     CheckpointChunks chunks = SplitCheckpoint(image);
     const std::vector<ObjectRecordView> records = ObjectRecords(ChunkData(chunks, "Objects"));
     size_t found = 0, cut = 0;

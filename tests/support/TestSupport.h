@@ -75,6 +75,13 @@ inline constexpr bool kSanitizedBuild = true;
 inline constexpr bool kPixelsChecked = true;
 inline constexpr bool kSanitizedBuild = false;
 #endif
+// The ThreadSanitizer build, whose runs look only for races: sweeps of one thread's parse over
+// every cut of a record (the normal and AddressSanitizer builds check them) add nothing there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizedBuild = true;
+#else
+inline constexpr bool kThreadSanitizedBuild = false;
+#endif
 // game_exe's window switches for a run whose pictures no test looks at (it checks the log, the
 // sound or the status): windowed and small in every build, as each of its frames is drawn all the same.
 inline std::string SmallGameWindowSwitches() { return "-windowed -videomode:320x240"; }

@@ -295,6 +295,11 @@ int GameCorePC::MainLoop()
         if (g_is_editor_version && m_input_interface && m_input_interface->IsKeyPressed(0, kEscapeKey)) break;
     }
     LOG("frame loop: ended after %u frames", frames);
+    // Shots still due when the run ends (a load that outlasted them, a frame limit before them)
+    // would otherwise just be missing files.
+    if (next_shot < shots.size())
+        LOG("screenshot: %zu of %zu scheduled shots not taken (the next one was due after frame %u%s)",
+            shots.size() - next_shot, shots.size(), shots[next_shot], shots_wait ? ", waiting for a drawn level" : "");
     FileObject::SetGameMode(false);
     DBGLineClear();
     return 0;

@@ -33,6 +33,10 @@ constexpr float kViewFov = 1.0471976f;
 // breath, which the prediction leaves out; the sway moves both holes alike, so their distance
 // from each other is held to kPairSlack.
 constexpr float kAcrossSlack = 32.0f, kUpSlack = 20.0f, kPairSlack = 5.0f;
+// The world time by which the input script's turn onto the plate (frames 75-78 of play) is over:
+// the pictures look along the plate's shot, and a screenshot taken after the second hole but before
+// the turn (how many come then depends on the frames the load took) still looks at the paper.
+constexpr float kTurnedToThePlate = 85.0f / 30.0f;
 
 std::vector<int> ShotFrames()
 {
@@ -143,11 +147,12 @@ bool SpotPairAt(const std::vector<Point>& spots, Point first, Point second)
     return false;
 }
 
-// The index of the first screenshot the log names after `from` (and before `to`), -1 when none.
-int ShotBetween(const std::string& log, size_t from, size_t to)
+// The index of the first screenshot the log names after `from` (and before `to`) taken at or after
+// world time `not_before`, -1 when none.
+int ShotBetween(const std::string& log, size_t from, size_t to, float not_before = 0.0f)
 {
-    for (const Line& shot : Find(log, R"(screenshot: SShots\\sshot(\d+)\.tga after frame)"))
-        if (shot.at > from && shot.at < to) return std::stoi(shot.match[1].str());
+    for (const Line& shot : Find(log, R"(screenshot: SShots\\sshot(\d+)\.tga after frame \d+, world time (\S+))"))
+        if (shot.at > from && shot.at < to && F(shot.match, 2) >= not_before) return std::stoi(shot.match[1].str());
     return -1;
 }
 
@@ -219,7 +224,7 @@ TEST(YardRange, ThePaperTakesHolesThePlateBreaksAndTheObjectiveIsCompleted)
 
     // Picture a, after the second hole: each hole a dark spot on the paper where it was shot, the
     // second one to the right of the first (it struck further along +x, the view's right).
-    const int a = ShotBetween(log, holes[1].at, reset);
+    const int a = ShotBetween(log, holes[1].at, reset, kTurnedToThePlate);
     ASSERT_GE(a, 0) << "a picture after the second hole";
     ASSERT_TRUE(run.loaded[size_t(a)]);
     const Screenshot& shot_a = run.shots[size_t(a)];
