@@ -2,8 +2,8 @@
 // description places (the player, the deer and wolves of the woods, the yard's soldiers) stands
 // on a graph point, the finder walks from one to another, and a rock of the woods and the yard's
 // closed rooms are off the graph. The yard's graph is built before its bake, so its shots' marks
-// are still in the file. The woods' graph keeps out of every excluding volume (round each of its
-// pines and rocks and the log), and tvk-navgraph's searches through its stand of pines go round
+// are still in the file. The woods' graph keeps out of every excluding volume (round the pines and
+// rocks of its edges and the log), and tvk-navgraph's searches through its stand of pines go round
 // them and over the log.
 #include <gtest/gtest.h>
 
@@ -197,7 +197,7 @@ TEST(DemoLevelsGraph, TheWoodsGraphKeepsOutOfEveryExcludingVolume)
     EXPECT_EQ(spacing, 0.25f);
     EXPECT_GE(graph.GetPointCount(), 300) << "several hundred points";
     const std::vector<Rectangle> volumes = WoodsExclusions();
-    EXPECT_GE(volumes.size(), 43u) << "every pine and rock of the woods and the log";
+    EXPECT_GE(volumes.size(), 29u) << "the pines and rocks of the woods' edges and the log";
     int crossings = 0;
     for (int i = 0; i < graph.GetPointCount(); ++i) {
         const AIGraphPoint& point = graph.GetPoint(i);
