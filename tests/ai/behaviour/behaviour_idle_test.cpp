@@ -20,6 +20,7 @@
 #include "ai/behaviour/StandBehaviourFixture.h"
 #include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
+#include "support/ActorFiles.h"
 #include "support/TestSupport.h"
 
 namespace tvk::test {
@@ -324,6 +325,7 @@ TEST_F(DemoSoldierIdleTest, TheSoldierStepsOverTheWoodsLogOnItsCrossingNode)
     const std::vector<uint8_t> log = ReadWholeFile(BinaryDir() / "demo_data" / "ai" / "obstacles" / "log.xml");
     ASSERT_FALSE(log.empty());
     controllers.anim.WriteText("ai/obstacles/log.xml", std::string(log.begin(), log.end()));
+    const ActorCachesScope caches;  // the obstacle's template leaves the cache with the test
     AILocalObstacle obstacle;
     obstacle.setTemplate("ai/obstacles/log.xml");
     ASSERT_EQ(obstacle.GetAnimationsCount(), 1);

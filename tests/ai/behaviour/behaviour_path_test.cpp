@@ -12,6 +12,7 @@
 #include "ai/behaviour/AIManagerFixture.h"
 #include "ai/behaviour/PathBotFixture.h"
 #include "ai/navigation/LocalObstacle.h"
+#include "support/ActorFiles.h"
 
 namespace tvk::test {
 namespace {
@@ -146,6 +147,7 @@ TEST_F(BehaviourPathTest, AnObstaclesNodePlaysTheCrossingItsUsageNamesAndAnyOthe
     fixture.anim.WriteText("ai/obstacles/vault.xml",
                            "<?xml version=\"1.0\"?>\n<parameters>\n<animation type=\"pass_x\" category=\"vault\"/>\n"
                            "<properties type=\"Box\" size_x=\"2\" size_z=\"1\" pass_x=\"Center\"/>\n</parameters>\n");
+    const ActorCachesScope caches;  // the obstacle's template leaves the cache with the test
     AILocalObstacle obstacle;
     obstacle.setTemplate("ai/obstacles/vault.xml");
     ASSERT_EQ(obstacle.GetAnimationsCount(), 1);
