@@ -273,11 +273,14 @@ TEST_F(BirdTest, TheHeadingFacesTheFlightDirection)
 
 // Each frame turns the bird by at most the turn rate times that frame's time, also when the frame
 // time changes from one frame to the next (the limit's cosine and sine are kept between frames).
+// The next point lies far ahead and to the side: whatever speed the bird draws (0.85 to 1.15 of
+// the point's), it stays in the first half of that leg and closes on it, so its turn is never
+// freed, and the wanted direction stays more than a frame's limit away.
 TEST_F(BirdTest, EachFramesTurnIsLimitedByItsOwnFrameTime)
 {
     Bird* bird = FlyingBird(10.0f, VECTOR3(0.0f, 0.0f, 10.0f));
     ASSERT_NE(bird, nullptr);
-    BirdPoint* aside = fixture.AddPoint(VECTOR3(10.0f, 0.0f, 10.0f), 0.0f, 10.0f);
+    BirdPoint* aside = fixture.AddPoint(VECTOR3(20.0f, 0.0f, 40.0f), 0.0f, 10.0f);
     BirdFixture::Link(*point, *aside);
     point->setTurnSpeed(0.5f);
     aside->setTurnSpeed(0.5f);
