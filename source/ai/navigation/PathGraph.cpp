@@ -146,8 +146,14 @@ int64_t AIPathGraph::EdgeWalkSamples(const GridShape& grid) const
         float length;
         double t_lo, t_hi;
         if (!WalkableEdge(start, end, dir, length) || !EdgeSpanOverGrid(grid, start, dir, length, t_lo, t_hi)) return;
-        // The span is bounded by the grid's diagonal, so the count fits.
-        samples += int64_t((t_hi - t_lo) / double(kEdgeWalkStep)) + 1;
+        // The grid bounds the span across it, but not along the vertical: a steep edge's span is its
+        // whole length, which a float can make far too large for any count.
+        const double count = (t_hi - t_lo) / double(kEdgeWalkStep);
+        if (!(count < double(kMaxEdgeWalkSamples))) {
+            samples = kMaxEdgeWalkSamples + 1;
+            return;
+        }
+        samples += int64_t(count) + 1;
     };
     for (const AIGraphBoundaryEdge& edge : m_boundary_edges) {
         add_edge(edge.start, edge.end);

@@ -282,6 +282,15 @@ TEST(PathGraphChunk, EdgesTooLongToIndexFail)
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->boundary_edges.size(), 1u);
 
+    // A wall standing nearly upright spans the grid along its whole height, which can pass any count.
+    AIPathGraph steep;
+    tvk::test::MakeLatticeGraph(steep, 2, 2, 1.0f, 1.0f);
+    tvk::test::AddOutlineWall(steep, {0.5f, 0.0f, 0.5f}, {0.5f, 1.0e19f, 0.5f});
+    const std::vector<uint8_t> upright = steep.SaveRecord();
+    EXPECT_EQ(loaded.LoadRecord(upright.data(), upright.size(), 17), -1);
+    EXPECT_EQ(loaded.GetPointCount(), 0);
+    ASSERT_EQ(loaded.LoadRecord(one_edge.data(), one_edge.size(), 17), 0);
+
     // Obstacle walls join the walks at the level's start: too many give no grid, not a stall.
     for (int i = 0; i < 5; ++i) loaded.AddDynamicEdge({0.0f, 0.0f, 1.0f}, {length, 0.0f, 1.0f}, 2.0f, true);
     EXPECT_FALSE(loaded.CreateSquareIndexation());
