@@ -345,6 +345,21 @@ TEST_F(ScriptMoodsTest, AScriptCommandThatCannotBeCarriedOutIsDroppedAndAnArriva
     EXPECT_FALSE(bot.IsNewCommandSet());
     EXPECT_EQ(bot.GetAction(), AIBA_NONE);
 
+    // A fire order of the hard script (type 5) that reaches the script's pass is dropped.
+    bot.CommandMove(someone, true);
+    bot.SwitchToHardScript(false);
+    bot.HFireTo(someone);
+    ASSERT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_FIRE_TO));
+    ASSERT_TRUE(bot.IsNewCommandSet());
+    bot.SetAction(AIBA_READ_COMMAND);
+    bot.IncActionTime(1.0f);
+    EXPECT_FALSE(pass.HighLevelScriptCommands(&bot));
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+    EXPECT_FALSE(bot.IsNewCommandSet());
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+    EXPECT_EQ(bot.GetActionTime(), 0.0f);
+    bot.SetScripted(AIBot::kScriptAI);
+
     // A move under way ends when its walk reports the arrival.
     ScriptPoint* point = AddPoint(47, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
     bot.CommandMove(point, true);
