@@ -100,10 +100,11 @@ public:
     // ---- Moves between linked points (AIBotFunctionsLinks.cpp). Each lets the base point go
     // once it has chosen where to go; the transition animation of a link's helper that does not
     // loop is played in place, any other move walks.
-    // "Next linked point" values: 0 a random linked point, 1 the one most away from the player,
-    // any other the first.
-    static constexpr int32_t kNextPointRandom = 0;
+    // "Next linked point" values: 0 (and any unknown value) the first linked point, 1 the one most
+    // away from the player, 2 a random one.
+    static constexpr int32_t kNextPointFirst = 0;
     static constexpr int32_t kNextPointAwayFromPlayer = 1;
+    static constexpr int32_t kNextPointRandom = 2;
     // On to a usable action point linked from the base point (the flag has no effect).
     static bool BotFromPointToPoint(AIBot* bot, bool unused);
     // On to the point when the base point links to it and it is a usable action point.

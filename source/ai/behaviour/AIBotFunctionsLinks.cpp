@@ -94,8 +94,8 @@ int ChooseNextPoint(const AIBot* bot, AIPointBase* base, const LinkCandidates& c
 {
     if (candidates.count == 1) return 0;
     switch (base->getNextPointSelection()) {
-    case AIBotFunctions::kNextPointRandom: return RandomIndex(candidates.count);
     case AIBotFunctions::kNextPointAwayFromPlayer: return AwayFromPlayer(bot, candidates);
+    case AIBotFunctions::kNextPointRandom: return RandomIndex(candidates.count);
     default: return 0;
     }
 }
