@@ -21,7 +21,8 @@
 // Files: AIBot.cpp (life cycle, switches, commands, queries), AIBotUpdate.cpp (the step, prediction,
 // tracking, tilt, attackers), AIBotTargets.cpp (the target list), AIBotSave.cpp (the save record),
 // AIBotLinks.cpp (what the bot asks of the behaviour and point classes), AIBotHits.cpp (hits, alert
-// changes, damage spheres, voice events), AIBotInitialObject.cpp (the starting point).
+// changes, damage spheres, voice events), AIBotInitialObject.cpp (the starting point),
+// AIBotPointOrders.cpp (escapes and attacking points).
 //
 // Main thread.
 #pragma once
@@ -327,6 +328,14 @@ public:
     void StoredState_LoadAndDoCommand();
     void SpecialAction_Start();
     void SpecialAction_End();
+    // Runs (command type 3) to an action point the AI entities choose, which is locked for the bot:
+    // an escape point away from the danger within the bot's zone (the nearest good one with
+    // `NearestEscape`), or the best point to attack the target from. 0 when given, and 0 with
+    // nothing done for a dead, hidden or frozen bot; 1 without an object or a free point
+    // (AIBotPointOrders.cpp).
+    int32_t Escape(TransformObject* danger);
+    int32_t NearestEscape(TransformObject* danger);
+    int32_t MoveToAttackingPoint(TransformObject* target);
 
     // ---- Action and alert
     uint8_t GetAction() const { return m_action; }
@@ -395,6 +404,11 @@ public:
     float GetSafeRadius() const;
     VECTOR3 GetRndPosition(float height) const;
     bool GetCurrentAimVector(VECTOR3* out) const;
+    // The flat unit direction the character moves in, or faces while (nearly) still; zero for a
+    // dead character or one with no flat facing.
+    void GetMovementXZDirection(VECTOR3* out) const;
+    // The base point's leave request (consumed); false without a point.
+    bool NeedLeavePoint();
     void SetCollision(bool on, bool unused);
     bool IsCollisionEnabled() const;
     void ForceToPoint(const VECTOR3& position);
@@ -491,6 +505,9 @@ public:
     void SendSoundEvent(int32_t zoneSound, bool noYell, bool heavy);
 
 private:
+    // The searches behind `Escape`, `NearestEscape` and `MoveToAttackingPoint`.
+    enum PointSearch : uint8_t { kSearchEscape, kSearchNearestEscape, kSearchAttack };
+    int32_t RunToChosenPoint(TransformObject* object, PointSearch search);
     // The alert event to the character.
     void SendAlertEvent(const char* event);
     // The attacker at elapsed 0, in its entry, a free one, or the most recent one's.

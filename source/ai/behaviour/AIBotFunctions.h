@@ -3,15 +3,18 @@
 // points, a point's event handling, queries about the bots, the close-combat check and the ground
 // and escape geometry.
 //
-// No state; every operation takes the bot. The orders that send a bot to a target, a cover or a
-// zone or into close combat, and the point searches of the AI entities (with them the points near
-// a cover) are not here yet; they come with the entities' cover register.
+// No state; every operation takes the bot. An order answers true when the bot got a new order, and
+// false, with the bot unchanged, when it cannot be carried out (the cover orders also remember a
+// cover no path reaches as bad). The points near a cover are the free covers within 1.8 m of it:
+// they are locked with it, so that no other bot takes a cover right beside it.
 //
 // Files: AIBotFunctions.cpp (modes, transitions, locks, queries), AIBotFunctionsPoints.cpp (the
-// point orders of the moods: paths, releases, event handling), AIBotFunctionsLinks.cpp (moves to
-// linked points and covers), AIBotFunctionsTargets.cpp (the target refresh), AIBotFunctionsCloseCombat.cpp
-// (`BotCanCloseCombat`), AIBotFunctionsGeometry.cpp (ground rays and escape points),
-// AIBotFunctionsGrenade.cpp (the run from a grenade).
+// point orders of the moods: paths, releases, near locks, event handling), AIBotFunctionsLinks.cpp
+// (moves to linked points and covers, patrols), AIBotFunctionsTargets.cpp (the target refresh),
+// AIBotFunctionsCloseCombat.cpp (`BotCanCloseCombat`, `BotCloseCombat`), AIBotFunctionsGeometry.cpp
+// (ground rays and escape points), AIBotFunctionsGrenade.cpp (the run from a grenade),
+// AIBotFunctionsOrders.cpp (waits, runs to the target and the zone, open space, leaving a cover),
+// AIBotFunctionsCovers.cpp (the runs to covers).
 //
 // Main thread.
 #pragma once
@@ -48,6 +51,11 @@ public:
     static void BotSwitchToScriptAI(AIBot* bot);
     // A parameter word for the bound low-level behaviour; false when none is bound.
     static bool BotSendCustomParameter(AIBot* bot, uint32_t param);
+    // No behaviour, action 34: the bot waits the high-level pass's wait frames, which then grow by
+    // one (so consecutive waiting bots wait one frame more each).
+    static void BotWait(AIBot* bot);
+    // The open-space attack, from no cover.
+    static void BotAttackFromOpenSpace(AIBot* bot);
 
     // ---- Transitions
     static int32_t BotGetTransitionMethod(const AIBot* bot);
@@ -66,9 +74,13 @@ public:
     static void BotDoSomethingElse(AIBot* bot);
     // The base action point and every near point are unlocked for the bot and forgotten.
     static void BotUnlockBaseActionPointAndNearReset(AIBot* bot);
-    // The point is locked for the bot. (The points around it join once the entities register
-    // the level's covers.)
+    // The point is locked for the bot, and so are the free covers near it, which join the bot's
+    // near points.
     static void BotLockCoverAndNear(AIBot* bot, AIPointBase* point);
+    // The same round the bot's own position, without a point.
+    static void LockNearCovers(AIBot* bot);
+    // Only the near points are unlocked and forgotten.
+    static void UnlockNearCoversAndReset(AIBot* bot);
     // The point is locked, and not by this bot alone.
     static bool BotPointLockedByOther(const AIBot* bot, const AIPointBase* point);
     // Transition if unset: the angles and method the bot's base point asks for.
@@ -88,10 +100,11 @@ public:
     // ---- Moves between linked points (AIBotFunctionsLinks.cpp). Each lets the base point go
     // once it has chosen where to go; the transition animation of a link's helper that does not
     // loop is played in place, any other move walks.
-    // "Next linked point" values: 0 a random linked point, 1 the one most away from the player,
-    // any other the first.
-    static constexpr int32_t kNextPointRandom = 0;
+    // "Next linked point" values: 0 (and any unknown value) the first linked point, 1 the one most
+    // away from the player, 2 a random one.
+    static constexpr int32_t kNextPointFirst = 0;
     static constexpr int32_t kNextPointAwayFromPlayer = 1;
+    static constexpr int32_t kNextPointRandom = 2;
     // On to a usable action point linked from the base point (the flag has no effect).
     static bool BotFromPointToPoint(AIBot* bot, bool unused);
     // On to the point when the base point links to it and it is a usable action point.
@@ -99,8 +112,14 @@ public:
     // On to a cover linked from the base point that protects against the target (any linked
     // cover when allowNoTarget); with allowNoAnimation also over links without a transition.
     static bool BotFromPointToCover(AIBot* bot, bool allowNoAnimation, bool allowNoTarget);
+    // On to the cover when the base point links to it over an animation point, when the bot has a
+    // target. The base point is let go once the link is found, so the answer is true from there on.
+    static bool BotFromPointToCover(AIBot* bot, AIPointBase* cover);
     // On to the nearest usable cover linked from the base point, when the bot has a target.
     static bool BotMoveOnToNearestCover(AIBot* bot);
+    // A walk to one of the action points the base point links to (drawn at random); the old point
+    // is let go.
+    static bool BotPatrolToAnotherPoint(AIBot* bot);
 
     // ---- Queries over the manager's bots
     // Living, shown, enabled bots whose action is `action`.
@@ -116,6 +135,26 @@ public:
 
     // ---- Close combat (AIBotFunctionsCloseCombat.cpp)
     static AICloseCombatCheck BotCanCloseCombat(AIBot* bot, bool vsPlayer);
+    // Mode 1 or -1 tries the player first (a fight at once, or a run to him), mode 0 and -1 the
+    // bot's target among the bots. `check` has no effect.
+    static bool BotCloseCombat(AIBot* bot, int8_t mode, AICloseCombatCheck check);
+
+    // ---- Orders (AIBotFunctionsOrders.cpp)
+    // A run to the target (inside the bot's zone, when it has one).
+    static bool BotRunToTarget(AIBot* bot);
+    // A run into the bot's zone.
+    static bool BotRunToZone(AIBot* bot);
+    // Whether the bot has stayed long enough in its cover: 5 s, less the more the player stands to
+    // the side of or behind it. True without a point or a behaviour.
+    static bool BotDecideIfLeaveCover(AIBot* bot);
+
+    // ---- Covers (AIBotFunctionsCovers.cpp)
+    // A run to the best cover against the target (AIEntitiesFunctions::CoverFindBest).
+    static bool BotRunToCover(AIBot* bot);
+    // A run to the nearest cover within 20 m that faces the way the player's side does.
+    static bool BotRunToDummyCover(AIBot* bot);
+    // From the bot's cover to a better one within 15 m: nearer the target, protecting against it.
+    static bool BotRunToBetterCover(AIBot* bot);
 
     // ---- Ground and escape geometry (AIBotFunctionsGeometry.cpp)
     // The flat unit direction from the threat to the bot; the bot's flat facing when the threat

@@ -7,6 +7,7 @@
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
 #include "ai/navigation/PathFinder.h"
@@ -104,4 +105,57 @@ AICloseCombatCheck AIBotFunctions::CloseCombatVsPlayer(AIBot* bot)
             return Cached(bot, AICC_RUN_TO_PLAYER);
     }
     return Cached(bot, AICC_NO);
+}
+
+// ---- The close-combat order
+
+namespace {
+
+// A run to the player for close combat.
+constexpr uint32_t kCloseCombatRunWord = ai_flags::kRun | ai_flags::kStage2;
+
+// The bot has let its points go.
+void BeginCloseCombat(AIBot* bot)
+{
+    bot->GetManager()->SetBehaviour(bot, AIBT_CLOSE_COMBAT);
+    bot->SetAction(AIBA_IN_CLOSE_COMBAT);
+    bot->ResetActionTime();
+}
+
+bool HostileToPlayer(const AIBot* bot)
+{
+    const BaseActor* player = AI::GetWorldPlayer();
+    return player && bot->GetActor() && AreTeamsHostile(bot->GetActor()->GetTeamID(), player->GetTeamID());
+}
+
+}  // namespace
+
+bool AIBotFunctions::BotCloseCombat(AIBot* bot, int8_t mode, AICloseCombatCheck)
+{
+    if (!bot->GetManager() || !bot->GetActor()) return false;
+    if ((mode == 1 || mode == -1) && HostileToPlayer(bot)) {
+        const AICloseCombatCheck check = BotCanCloseCombat(bot, true);
+        if (check == AICC_FIGHT) {
+            BotUnlockBaseActionPointAndNearReset(bot);
+            bot->SetPlayerAsCurrentTarget();
+            BeginCloseCombat(bot);
+            return true;
+        }
+        if (check == AICC_RUN_TO_PLAYER) {
+            if (AIPathResult* path = BotFindPath(bot, AI::GetWorldPlayer()->GetPosition(), true, false)) {
+                BotSetTransitionFromPoint(bot);
+                bot->SetPath(path, true);
+                bot->GetManager()->SetBehaviour(bot, AIBT_PATH, kCloseCombatRunWord);
+                bot->SetAction(AIBA_RUN_TO_CLOSE_COMBAT);
+                bot->ResetActionTime();
+                bot->SetPlayerAsCurrentTarget();
+                return true;
+            }
+        }
+    }
+    if (mode != 0 && mode != -1) return false;
+    if (BotCanCloseCombat(bot, false) != AICC_FIGHT) return false;
+    BotUnlockBaseActionPointAndNearReset(bot);
+    BeginCloseCombat(bot);
+    return true;
 }

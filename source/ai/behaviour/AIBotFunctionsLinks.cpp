@@ -1,8 +1,9 @@
 // Moves from the bot's base point to a point or cover linked from it, over the link's transition
-// animation point when it has one.
+// animation point when it has one, and patrols along the links.
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIAnimationPoint.h"
+#include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
 #include "ai/behaviour/AICoverPoint.h"
@@ -15,7 +16,10 @@
 namespace {
 
 constexpr int kMaxLinkCandidates = 8;
+constexpr int kMaxPatrolCandidates = 16;
 constexpr uint32_t kAnimationPointWord = 0x8;
+// A patrol walks at the first stage.
+constexpr uint32_t kPatrolWord = ai_flags::kSlow | ai_flags::kStage0;
 // A cover that does not protect against the target costs this many times its distance.
 constexpr float kUnprotectedCoverCost = 100.0f;
 
@@ -90,8 +94,8 @@ int ChooseNextPoint(const AIBot* bot, AIPointBase* base, const LinkCandidates& c
 {
     if (candidates.count == 1) return 0;
     switch (base->getNextPointSelection()) {
-    case AIBotFunctions::kNextPointRandom: return RandomIndex(candidates.count);
     case AIBotFunctions::kNextPointAwayFromPlayer: return AwayFromPlayer(bot, candidates);
+    case AIBotFunctions::kNextPointRandom: return RandomIndex(candidates.count);
     default: return 0;
     }
 }
@@ -257,5 +261,62 @@ bool AIBotFunctions::BotMoveOnToNearestCover(AIBot* bot)
     LeaveNotice(bot);
     BotUnlockBaseActionPointAndNearReset(bot);
     MoveToCover(bot, candidates.items[nearest]);
+    return true;
+}
+
+bool AIBotFunctions::BotFromPointToCover(AIBot* bot, AIPointBase* cover)
+{
+    AIPointBase* base = bot->GetBaseActionPoint();
+    if (!base || !cover || !cover->getEnabled() || !bot->GetTarget() || !bot->GetManager()) return false;
+    AIAnimationPoint* helper = nullptr;
+    for (int32_t i = 0; i < base->GetLinkedObjectsCount() && !helper; ++i) {
+        if (base->GetLinkedObject(i) != cover) continue;
+        BaseObject* object = base->GetLinkHelper(i);
+        if (object && object->GetType() == OT_AI_ANIMATION_POINT) helper = dynamic_cast<AIAnimationPoint*>(object);
+    }
+    if (!helper) return false;
+    LeaveBasePoint(bot);
+    const LinkCandidate next{cover, helper};
+    if (helper->GetLoop()) {
+        // Without a way there the bot has let its point go and stands.
+        if (AIPathResult* path = BotFindPath(bot, cover->GetPosition(), false, false)) {
+            BotLockCoverAndNear(bot, cover);
+            WalkTo(bot, next, path);
+            SetAction(bot, AIBA_MOVE_TO_POINT);
+        }
+    } else {
+        BotLockCoverAndNear(bot, cover);
+        TakeInPlace(bot, next);
+    }
+    bot->SetLastUsedCover(cover->GetIndex());
+    return true;
+}
+
+bool AIBotFunctions::BotPatrolToAnotherPoint(AIBot* bot)
+{
+    AIPointBase* base = bot->GetBaseActionPoint();
+    if (!base || !bot->GetManager()) return false;
+    AIPointBase* candidates[kMaxPatrolCandidates];
+    int count = 0;
+    for (int32_t i = 0; i < base->GetLinkedObjectsCount(); ++i) {
+        const int32_t direction = base->GetLinkDirection(i);
+        AIPointBase* point = LinkedPointOfType(base, i, OT_AI_ACTION_POINT);
+        if (!point || (direction != 0 && direction != 1)) continue;
+        // Past the room, each further point takes the last place.
+        candidates[count < kMaxPatrolCandidates ? count++ : kMaxPatrolCandidates - 1] = point;
+    }
+    if (count == 0) return false;
+    AIPointBase* next = candidates[RandomIndex(count)];
+    AIPathResult* path = BotFindPath(bot, next->GetPosition(), false, false);
+    if (!path) return false;
+    LeaveNotice(bot);
+    // The point walked away from keeps no lock of this bot.
+    BotUnlockBaseActionPoint(bot);
+    bot->SetAnimationPoint(nullptr);
+    bot->SetBaseActionPoint(next);
+    bot->SetPath(path, true);
+    bot->GetManager()->SetBehaviour(bot, AIBT_PATH, kPatrolWord);
+    bot->SendBehaviourParamFloat(AIBC_ARRIVAL_DISTANCE, next->GetEnterDistance(bot));
+    SetAction(bot, AIBA_MOVE_TO_POINT);
     return true;
 }

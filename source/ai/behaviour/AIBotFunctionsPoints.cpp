@@ -6,11 +6,11 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFunctions.h"
+#include "ai/behaviour/AIEntitiesFunctions.h"
 #include "ai/behaviour/AIPointBase.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathFunctions.h"
 #include "ai/navigation/Zone.h"
-#include "world/World.h"
 
 namespace {
 
@@ -19,16 +19,22 @@ constexpr float kSearchRadius = 0.5f;
 constexpr float kSafeRadius = 0.75f;
 constexpr uint8_t kSearchMode = 1;
 
-// The world's AI point of a point index; null when none has it.
-AIPointBase* PointOfIndex(int32_t index)
+// The points near a cover are the covers within this distance of it.
+constexpr float kNearCoverRadius = 1.8f;
+
+AIEntitiesFunctions* EntitiesOf(const AIBot* bot)
 {
-    const World* world = World::GetWorld();
-    if (!world || index < 0) return nullptr;
-    const auto& objects = world->GetObjectList();
-    for (int32_t i = 0; i < objects.GetCount(); ++i)
-        if (auto* point = dynamic_cast<AIPointBase*>(objects.GetData()[i]); point && point->GetIndex() == index)
-            return point;
-    return nullptr;
+    AI* ai = bot->GetManager();
+    return ai ? &ai->GetEntities() : AIEntitiesFunctions::GetInstance();
+}
+
+// The free covers near the position join the bot's near points and are locked for it.
+void LockCoversNear(AIBot* bot, const VECTOR3& position)
+{
+    AIEntitiesFunctions* entities = EntitiesOf(bot);
+    if (!entities) return;
+    entities->CoverFindInRadius(-1, position, kNearCoverRadius, bot->GetNearPoints(), true);
+    entities->PointsLock(bot->GetIndex(), *bot->GetNearPoints());
 }
 
 }  // namespace
@@ -47,16 +53,23 @@ void AIBotFunctions::BotDoSomethingElse(AIBot* bot)
 void AIBotFunctions::BotUnlockBaseActionPointAndNearReset(AIBot* bot)
 {
     BotUnlockBaseActionPoint(bot);
-    SimpleListDynamic<int, 4, 0>* near = bot->GetNearPoints();
-    for (int id : *near)
-        if (AIPointBase* point = PointOfIndex(id)) point->Unlock(bot->GetIndex());
-    near->Free();
+    UnlockNearCoversAndReset(bot);
+}
+
+void AIBotFunctions::UnlockNearCoversAndReset(AIBot* bot)
+{
+    if (AIEntitiesFunctions* entities = EntitiesOf(bot)) entities->PointsUnlock(bot->GetIndex(), *bot->GetNearPoints());
+    bot->GetNearPoints()->Free();
 }
 
 void AIBotFunctions::BotLockCoverAndNear(AIBot* bot, AIPointBase* point)
 {
-    if (point) point->SetLock(bot->GetIndex());
+    if (!point) return;
+    point->SetLock(bot->GetIndex());
+    LockCoversNear(bot, point->GetPosition());
 }
+
+void AIBotFunctions::LockNearCovers(AIBot* bot) { LockCoversNear(bot, bot->GetPosition()); }
 
 bool AIBotFunctions::BotPointLockedByOther(const AIBot* bot, const AIPointBase* point)
 {

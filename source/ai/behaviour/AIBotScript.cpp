@@ -143,6 +143,30 @@ void UsePlayerCollisions(AIBot& self, luaParams& params)
 }
 void HasTarget(AIBot& self, luaParams& params) { params.PushBool(self.HasTarget()); }
 void Kill(AIBot& self, luaParams&) { self.Kill(); }
+// The runs to points the AI entities choose: only "no object or no free point" (1) is reported.
+void Escape(AIBot& self, luaParams& params)
+{
+    TransformObject* danger =
+        ObjectArg<TransformObject>(params, 1, "AIBot.Escape: Wrong parameter 1! Expected TransformObject!");
+    if (self.Escape(danger) == 1)
+        Complain("%sAIBot.Escape (ID=%u): cannot find any free escape actionpoint!", kComplaintColour, ActorId(self));
+}
+void NearestEscape(AIBot& self, luaParams& params)
+{
+    TransformObject* danger =
+        ObjectArg<TransformObject>(params, 1, "AIBot:NearestEscape: Wrong parameter 1! Expected TransformObject!");
+    if (self.NearestEscape(danger) == 1)
+        Complain("%sAIBot:NearestEscape (ID=%u): cannot find any free escape actionpoint!", kComplaintColour,
+                 ActorId(self));
+}
+void MoveToAttackingPoint(AIBot& self, luaParams& params)
+{
+    TransformObject* target =
+        ObjectArg<TransformObject>(params, 1, "AIBot.MoveToAttackingPoint: Wrong parameter 1! Expected TransformObject!");
+    if (self.MoveToAttackingPoint(target) == 1)
+        Complain("%sAIBot.MoveToAttackingPoint (ID=%u): cannot find any free attacking actionpoint!", kComplaintColour,
+                 ActorId(self));
+}
 void Hide(AIBot& self, luaParams& params)
 {
     self.Hide(params.GetArgCount() == 1 && params.IsBoolean(1) ? params.GetBool(1) : true);
@@ -262,6 +286,9 @@ void AIBot::DeclareScriptClass()
         .DeclareMethod("UsePlayerCollisions", &b::UsePlayerCollisions)
         .DeclareMethod("HasTarget", &b::HasTarget)
         .DeclareMethod("Kill", &b::Kill)
+        .DeclareMethod("Escape", &b::Escape)
+        .DeclareMethod("NearestEscape", &b::NearestEscape)
+        .DeclareMethod("MoveToAttackingPoint", &b::MoveToAttackingPoint)
         .DeclareMethod("Hide", &b::Hide)
         .DeclareMethod("GetAlert", &b::GetAlert)
         .DeclareMethod("SetAlert", &b::SetAlert)

@@ -2,6 +2,8 @@
 
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIActionPoint.h"
+#include "ai/behaviour/AICoverPoint.h"
 #include "ai/behaviour/AIHintPoint.h"
 #include "ai/behaviour/AISpawner.h"
 #include "ai/behaviour/AIStreamValues.h"
@@ -36,7 +38,10 @@ AIEntitiesFunctions::AIEntitiesFunctions(AI* owner) : m_owner(owner)
 
 AIEntitiesFunctions::~AIEntitiesFunctions()
 {
+    DestroyEntitiesIndex();
     m_spawners.Free();
+    m_covers.Free();
+    m_action_points.Free();
     m_player_zones.Free();
     m_hint_points.Free();
     m_local_obstacles.Free();
@@ -47,7 +52,10 @@ void AIEntitiesFunctions::Reset()
 {
     // Called while the level's objects still exist, before the manager deletes its bots.
     for (AISpawner* spawner : m_spawners) spawner->ReleaseBots();
+    DestroyEntitiesIndex();
     m_spawners.Free();
+    m_covers.Free();
+    m_action_points.Free();
     m_player_zones.Free();
     m_hint_points.Free();
     m_local_obstacles.Free();
@@ -57,6 +65,8 @@ void AIEntitiesFunctions::Reset()
 
 void AIEntitiesFunctions::Initialize()
 {
+    m_covers.Free();
+    m_action_points.Free();
     m_player_zones.Free();
     m_hint_points.Free();
     m_local_obstacles.Free();
@@ -66,6 +76,15 @@ void AIEntitiesFunctions::Initialize()
             switch (object->GetType()) {
                 case OT_AI_LOCAL_OBSTACLE:
                     if (auto* obstacle = dynamic_cast<AILocalObstacle*>(object)) m_local_obstacles.Add(obstacle);
+                    break;
+                case OT_AI_ACTION_POINT:
+                    if (auto* point = dynamic_cast<AIActionPoint*>(object)) m_action_points.Add(point);
+                    break;
+                case OT_AI_COVER_STATIC:
+                    if (auto* cover = dynamic_cast<AICoverStatic*>(object)) {
+                        cover->SetIndex(m_covers.GetCount());
+                        m_covers.Add(cover);
+                    }
                     break;
                 case OT_AI_HINT_POINT:
                     if (auto* hint = dynamic_cast<AIHintPoint*>(object)) m_hint_points.Add(hint);
@@ -81,6 +100,8 @@ void AIEntitiesFunctions::Initialize()
             }
         }
     }
+    CreateEntitiesIndex();
+    PrecalculateCovers();
     m_hit_count = 0;
     m_next_hint = 0;
 }
@@ -104,6 +125,11 @@ void AIEntitiesFunctions::AdvanceTime(float dt)
 AISpawner* AIEntitiesFunctions::GetSpawner(int32_t index) const
 {
     return index >= 0 && index < m_spawners.GetCount() ? m_spawners[index] : nullptr;
+}
+
+AICoverStatic* AIEntitiesFunctions::GetCover(int32_t index) const
+{
+    return index >= 0 && index < m_covers.GetCount() ? m_covers[index] : nullptr;
 }
 
 AIHintPoint* AIEntitiesFunctions::HintPoints_Get(int32_t index) const

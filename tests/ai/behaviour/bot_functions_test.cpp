@@ -226,5 +226,48 @@ TEST_F(CloseCombatTest, AnotherBotIsFoughtOnlyWithinReachOfALivingActor)
     EXPECT_EQ(F::BotCanCloseCombat(bot, false), AICC_NO);
 }
 
+TEST_F(CloseCombatTest, TheCloseCombatOrderFightsOrRunsToThePlayerAndOtherModesTryTheBots)
+{
+    // (The close-combat behaviour of people, type 6, has no class: the order binds none.)
+    Start(false);
+    TestPoint held;
+    held.SetLock(bot->GetIndex());
+    bot->SetBaseActionPoint(&held);
+    EXPECT_TRUE(F::BotCloseCombat(bot, 1, AICC_NO));
+    EXPECT_EQ(bot->GetAction(), AIBA_IN_CLOSE_COMBAT);
+    EXPECT_EQ(bot->GetBaseActionPoint(), nullptr);
+    EXPECT_FALSE(held.IsLocked());
+
+    // The player far off, another bot within reach: mode 1 tries only the player, -1 and 0 the bot.
+    player->Place(VECTOR3(30.0f, 0.0f, 0.0f));
+    AIBot& other = w.AddBot(3, VECTOR3(1.5f, 0.0f, 0.0f));
+    bot->SetCustomTarget(other.GetActor());
+    for (int8_t mode : {int8_t(1), int8_t(-1), int8_t(0)}) {
+        bot->SetAction(AIBA_NONE);
+        bot->SetCCCheck(-1);
+        EXPECT_EQ(F::BotCloseCombat(bot, mode, AICC_NO), mode != 1) << int(mode);
+        EXPECT_EQ(bot->GetAction(), mode != 1 ? AIBA_IN_CLOSE_COMBAT : AIBA_NONE) << int(mode);
+    }
+    // A bot of the player's side does not go for him.
+    bot->GetActor()->SetTeamID(TEAM_PLAYER_FORCE);
+    player->Place(VECTOR3(1.0f, 0.0f, 0.0f));
+    bot->SetCustomTarget(nullptr);
+    bot->SetAction(AIBA_NONE);
+    EXPECT_FALSE(F::BotCloseCombat(bot, 1, AICC_NO));
+    EXPECT_EQ(bot->GetAction(), AIBA_NONE);
+}
+
+TEST_F(CloseCombatTest, BehindAWallTheCloseCombatOrderRunsToThePlayerFirst)
+{
+    Start(true);
+    player->Place(VECTOR3(3.0f, 0.0f, 0.0f));
+    PathLengthToPlayer(3.1f);
+    ASSERT_TRUE(F::BotCloseCombat(bot, 1, AICC_NO));
+    EXPECT_EQ(bot->GetBehaviourType(), AIBT_PATH);
+    EXPECT_EQ(bot->GetAction(), AIBA_RUN_TO_CLOSE_COMBAT);
+    ASSERT_NE(bot->GetPath(), nullptr);
+    EXPECT_GT(bot->GetPath()->nodes.GetCount(), 0);
+}
+
 }  // namespace
 }  // namespace tvk::test

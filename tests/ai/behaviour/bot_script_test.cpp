@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/behaviour/AIActionPoint.h"
 #include "ai/behaviour/AIActorHost.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AISpawner.h"
@@ -228,6 +229,37 @@ TEST_F(BotScriptTest, PointsAndTargetsComeBackAsObjects)
     bot->SetSpawner(&spawner);
     Expect({{"return tostring(actor.Bot:GetSpawner())", true, "AISpawner"}});
     bot->SetSpawner(nullptr);
+}
+
+TEST_F(BotScriptTest, RunsToChosenPointsComplainOnlyWhenNoFreePointServes)
+{
+    Expect({
+        {"actor.Bot:Escape()", false, "AIBot.Escape: Wrong parameter 1! Expected TransformObject!"},
+        {"actor.Bot:NearestEscape(1)", false, "AIBot:NearestEscape: Wrong parameter 1! Expected TransformObject!"},
+        {"actor.Bot:MoveToAttackingPoint('x')", false,
+         "AIBot.MoveToAttackingPoint: Wrong parameter 1! Expected TransformObject!"},
+        {"return actor.Bot:Escape(mark)", true, ""},
+        {"return actor.Bot:NearestEscape(mark)", true, ""},
+        {"return actor.Bot:MoveToAttackingPoint(mark)", true, ""},
+    });
+    EXPECT_EQ(console.lines, (std::vector<std::string>{
+                                 "#800AIBot.Escape (ID=5): cannot find any free escape actionpoint!",
+                                 "#800AIBot:NearestEscape (ID=5): cannot find any free escape actionpoint!",
+                                 "#800AIBot.MoveToAttackingPoint (ID=5): cannot find any free attacking actionpoint!",
+                             }));
+    EXPECT_EQ(bot->GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+
+    // With a free escape point the bot is sent there, and nothing is printed.
+    auto* point = new AIActionPoint();
+    point->SetID(70);
+    point->setUsage(AIActionPoint::AIAPU_ESCAPE);
+    w.world.AddObjectToWorld(point, true);
+    w.rig.ai.GetEntities().Initialize();
+    console.lines.clear();
+    Expect({{"actor.Bot:Escape(mark)", true, ""}});
+    EXPECT_TRUE(console.lines.empty());
+    EXPECT_EQ(bot->GetCommand().type, uint32_t(SAIBotCommand::TYPE_RUN_TO));
+    EXPECT_EQ(bot->GetCommand().target, point);
 }
 
 TEST_F(BotScriptTest, SetXMLParameterAnswersItsResultAndPrintsTheFailure)

@@ -4,6 +4,7 @@
 // it cannot carry out and tells a cover to leave before a new order.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "ai/behaviour/AIHighLevel.h"
 #include "ai/behaviour/AIXMLParameters.h"
 #include "ai/behaviour/PointFixtures.h"
+#include "foundation/RndGen.h"
 
 namespace tvk::test {
 namespace {
@@ -345,6 +347,21 @@ TEST_F(ScriptMoodsTest, AScriptCommandThatCannotBeCarriedOutIsDroppedAndAnArriva
     EXPECT_FALSE(bot.IsNewCommandSet());
     EXPECT_EQ(bot.GetAction(), AIBA_NONE);
 
+    // A fire order of the hard script (type 5) that reaches the script's pass is dropped.
+    bot.CommandMove(someone, true);
+    bot.SwitchToHardScript(false);
+    bot.HFireTo(someone);
+    ASSERT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_FIRE_TO));
+    ASSERT_TRUE(bot.IsNewCommandSet());
+    bot.SetAction(AIBA_READ_COMMAND);
+    bot.IncActionTime(1.0f);
+    EXPECT_FALSE(pass.HighLevelScriptCommands(&bot));
+    EXPECT_EQ(bot.GetCommand().type, uint32_t(SAIBotCommand::TYPE_NONE));
+    EXPECT_FALSE(bot.IsNewCommandSet());
+    EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+    EXPECT_EQ(bot.GetActionTime(), 0.0f);
+    bot.SetScripted(AIBot::kScriptAI);
+
     // A move under way ends when its walk reports the arrival.
     ScriptPoint* point = AddPoint(47, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
     bot.CommandMove(point, true);
@@ -387,8 +404,10 @@ TEST_F(ScriptMoodsTest, TheNextLinkedPointSettingPicksAmongSeveral)
         int32_t selection;
         uint32_t chosen;
     };
-    // From (2, 0, 0) with the player far along +x: point 61 lies towards him, 62 away.
-    static const Case kCases[] = {{AIBotFunctions::kNextPointAwayFromPlayer, 62}, {2, 61}, {-1, 61}};
+    // From (2, 0, 0) with the player far along +x: point 61 (linked first) lies towards him, 62
+    // away. Unknown values take the first.
+    static const Case kCases[] = {
+        {AIBotFunctions::kNextPointFirst, 61}, {AIBotFunctions::kNextPointAwayFromPlayer, 62}, {7, 61}, {-1, 61}};
     w.AddPlayer(1, VECTOR3(40.0f, 0.0f, 0.0f));
     ScriptPoint* here = AddPoint(60, OT_AI_ACTION_POINT, VECTOR3(2.0f, 0.0f, 0.0f));
     AddPoint(61, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 2.0f));
@@ -404,6 +423,17 @@ TEST_F(ScriptMoodsTest, TheNextLinkedPointSettingPicksAmongSeveral)
         EXPECT_EQ(bot.GetBaseActionPoint()->GetID(), c.chosen) << c.selection;
         bot.GetBaseActionPoint()->Unlock(bot.GetIndex());
     }
+    // The random choice, seeded, takes each of the two in turn at some draw.
+    g_global_rnd.Seed(5);
+    here->setNextPointSelection(AIBotFunctions::kNextPointRandom);
+    std::set<uint32_t> chosen;
+    for (int i = 0; i < 16; ++i) {
+        bot.SetBaseActionPoint(here);
+        ASSERT_TRUE(AIBotFunctions::BotFromPointToPoint(&bot, true));
+        chosen.insert(bot.GetBaseActionPoint()->GetID());
+        bot.GetBaseActionPoint()->Unlock(bot.GetIndex());
+    }
+    EXPECT_EQ(chosen, (std::set<uint32_t>{61, 62}));
     // A point not linked from the base point is not moved on to.
     bot.SetBaseActionPoint(here);
     ScriptPoint* elsewhere = AddPoint(63, OT_AI_ACTION_POINT, VECTOR3(4.0f, 0.0f, 0.0f));
