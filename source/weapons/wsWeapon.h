@@ -11,12 +11,13 @@
 // wsWeaponModes.cpp (the mode stack operations), wsWeaponFiring.cpp (the firing steps of a frame,
 // `ShootWeapon`, `Shoot`), wsWeaponEmit.cpp (`EmitBullet`), wsWeaponMagazine.cpp (magazines,
 // spare bullets, upgrades), wsWeaponReports.cpp (shot records and their reports), wsWeaponSounds.cpp
-// (shot sounds and AI noise), wsWeaponAccuracy.cpp (accuracy and recoil), wsWeaponTweak.cpp (what
-// the weapon tweak controller edits), wsWeaponFrame.cpp (the frame), wsWeaponView.cpp (the field
-// of view, the scene's depth of field and the aim HUD pass), wsWeaponChange.cpp (a weapon change,
-// the reset, the animated camera and the lock steering), wsWeaponSaveState.cpp (the save block)
-// and wsWeapon.cpp (making the weapon and who holds it). What the weapon asks of the player above
-// it (controller, HUD, inventory) goes through WeaponPlayerHost.h.
+// (shot sounds and AI noise), wsWeaponShotParticles.cpp (the muzzle flash), wsWeaponAccuracy.cpp
+// (accuracy and recoil), wsWeaponTweak.cpp (what the weapon tweak controller edits),
+// wsWeaponFrame.cpp (the frame), wsWeaponView.cpp (the field of view, the scene's depth of field
+// and the aim HUD pass), wsWeaponChange.cpp (a weapon change, the reset, the animated camera and
+// the lock steering), wsWeaponSaveState.cpp (the save block) and wsWeapon.cpp (making the weapon
+// and who holds it). What the weapon asks of the player above it (controller, HUD, inventory)
+// goes through WeaponPlayerHost.h; the recoil turns the owner's player controller directly.
 //
 // Names given to the setters (`SetEmitNodeName` and the like) are copied: a caller's temporary
 // never leaves a dangling name behind. Hit objects are kept by id (ShootedBullet.h).
@@ -616,8 +617,12 @@ public:
     bool CollectBindedItems(std::vector<int32_t>& indices);
     // A loaded weapon takes the attachments its save named.
     void SpawnAfterLoadState() override;
-    // The attached items follow their pins (after the item's own step).
+    // After the item's own step: the flash of a shot fired this frame, the emitters on their pins,
+    // and the attached items on theirs.
     void AfterAdvanceTime() override;
+    // Starts the barrel's shoot emitters at their pins (wsWeaponShotParticles.cpp); `realTime`
+    // runs them on the real clock.
+    void EmitShootParticles(bool barrel1, bool realTime);
 
     // Frees the idle query's scratch list (the temporary lists' teardown).
     static void DestroyIdleScratch();
