@@ -47,6 +47,7 @@
 class CollidableObject;
 class asAbstractAnimableObject;
 class asAnimationMixer;
+class csControllerActorPlayer;
 class TransformObject;
 class Sound;
 class wsBullet;
@@ -517,7 +518,8 @@ public:
     const VECTOR3& GetKickCamRot() const { return m_kick_rotation; }
     const VECTOR3& GetKickCamOffset() const { return m_kick_offset; }
     float GetKickFovAdd() const { return m_kick_fov; }
-    // The recoil step of one frame and the field-of-view kick (local players).
+    // The recoil step of one frame (local players): the model kick, the shake written into the
+    // owner's player controller as its camera kick angles and, for automatic fire, the view climb.
     void KickOffset(float dt);
     void UpdateFovKick(float dt);
     bool IsHandGripMode() const { return m_handgrip; }
@@ -650,7 +652,7 @@ protected:
     // null when nothing.
     virtual TransformObject* GetOwnerAimedObject();
     virtual bool IsOwnerSprintingNow();
-    // The owner's speed as its player controller moves it (0 until the player controller exists).
+    // The owner's player controller's velocity (the crosshair spread of its frame); 0 without one.
     virtual float GetOwnerSpeed();
     // The position of an emit node on the weapon's animable object; false without the node.
     virtual bool FindEmitNode(uint32_t node, VECTOR3& position);
@@ -697,6 +699,10 @@ private:
     // Recoil helpers (wsWeaponAccuracy.cpp).
     void KickOffsetDumpening(float dt);
     void KickCamDumpening(float dt);
+    // The owner's controller when it is a player controller; null otherwise.
+    csControllerActorPlayer* GetOwnerPlayerController() const;
+    // Whether the world player's camera looks less steeply up than the view climb allows.
+    bool IsViewLevelEnough() const;
 
     uint32_t m_requests = 0;
     float m_delayed_reload_timer = 0.0f;
