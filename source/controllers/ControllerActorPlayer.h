@@ -210,6 +210,8 @@ public:
     float GetHunterSenseSpeedKoef() const { return m_hunter_sense_speed_koef; }
     const std::string& GetBulletCameraParticles() const { return m_bullet_camera_particles; }
     const VECTOR3& GetCameraRotShootOffset() const { return m_camera_rot_shoot_offset; }
+    // The held weapon's kick: added to the view angles where the camera is placed.
+    void SetCameraRotShootOffset(const VECTOR3& offset) { m_camera_rot_shoot_offset = offset; }
     VECTOR3* GetCameraRotHitOffset() override { return &m_camera_rot_hit_offset; }
     const VECTOR3& GetHeadRotation() const { return m_head_rotation; }
     bool IsThirdPersonView() override { return m_third_person_view; }

@@ -15,6 +15,8 @@
 #include "objects/ObjectTypes.h"
 #include "weapons/ActorInventorySeam.h"
 #include "weapons/wsBulletTemplate.h"
+#include "weapons/wsGSInventory.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsItemTemplate.h"
 #include "weapons/wsItemsList.h"
@@ -328,15 +330,22 @@ bool wsItemsList::LoadSelectedItems(Actor* actor)
     return g_sp_actor_weapons->LoadSelectedItems(actor, false);
 }
 
-bool wsItemsList::LoadWeapons(bool /*keep_map_state*/)
+bool wsItemsList::LoadWeapons(bool keep_map_state)
 {
     if (SessionManager::IsMultiplayer()) return false;
     World* world = World::GetWorld();
     auto* player = world ? dynamic_cast<Actor*>(world->GetLocalPlayer()) : nullptr;
     if (!player || !player->GetActorProperties()) return false;
-    // No transfer or map state is kept until the inventory keeps them: the choice is loaded when
-    // the selection screen ran.
-    if (!g_items_list || !g_sp_actor_weapons || !tvk::ActorInventorySeam::Get().SelectionScreenRan()) return false;
+    // Weapons not carried over from the last level leave its state behind (and the checkpoint's,
+    // unless the caller keeps it).
+    if (!wsInventory::WeaponsLevelTransfer()) {
+        wsInventory::GetTransferState().Clear();
+        if (!keep_map_state) wsInventory::GetMapState().Clear();
+    }
+    if (!g_sp_actor_weapons) return false;
+    if (wsActorWeapons::HasUsableStoredState()) return g_sp_actor_weapons->LoadInventory(player);
+    // Nothing stored: the choice is loaded when the selection screen ran.
+    if (!g_items_list || !tvk::ActorInventorySeam::Get().SelectionScreenRan()) return false;
     const bool loaded = g_sp_actor_weapons->LoadSelectedItems(player, false);
     tvk::ActorInventorySeam::Get().StoreTransferState(player);
     return loaded;

@@ -97,6 +97,8 @@ public:
     // false without an inventory or a usable state.
     bool RestoreStoredInventory(Actor* player);
     void LoadInventoryFromStream() {}
+    // Whether the map state or the transfer state holds items and a chosen entry.
+    static bool HasUsableStoredState();
 
     void PackInventoryNetData(wsInventoryNetData& data) const;
     void UnpackInventoryNetData(const wsInventoryNetData& data);

@@ -21,8 +21,6 @@
 
 namespace {
 
-bool HasUsableStoredState() { return wsInventory::GetMapState().IsValid() || wsInventory::GetTransferState().IsValid(); }
-
 // The file of a stored entry: the catalogue's item of that id, else the loaded item template of
 // that CRC; null when neither knows it (the entry is dropped).
 const char* StoredEntryFile(uint32_t id)
@@ -104,6 +102,11 @@ void wsActorWeapons::LoadInventoryFromMap(Actor* actor, wsInventory& inventory)
     LoadSpawnedWeapons(false);
     LoadInventoryFnc(inventory);
     m_inventory_owner = nullptr;
+}
+
+bool wsActorWeapons::HasUsableStoredState()
+{
+    return wsInventory::GetMapState().IsValid() || wsInventory::GetTransferState().IsValid();
 }
 
 bool wsActorWeapons::LoadInventory(Actor* actor)

@@ -357,6 +357,14 @@ protected:
     void SetItemFlag(uint32_t flag, bool on) { m_item_flags = on ? (m_item_flags | flag) : (m_item_flags & ~flag); }
     // Whether the owner actor is a local player looking through its own eyes.
     bool IsFirstPersonOwner() const;
+    // Whether a light-gun player's emitters go to the aim point: the console controls or a
+    // shooting gallery, in first person or third-person combat, with the inventory's weapon hidden.
+    bool IsScreenAimEmitterPlay(bool first_person) const;
+    // Places the emitter 0.1 along the owner's shoot ray, turned like the owner, and gives the
+    // view camera's field of view in `fov`; false without the owner's screen aim.
+    bool PlaceEmitterAtScreenAim(Emitter& emitter, float& fov) const;
+    // The pin CRC that light-gun play keeps its emitters to.
+    static uint32_t ShotPinCRC();
     // The view field of view the item drives (a weapon blends it).
     void SetFov(float fov) { m_fov = fov; }
 

@@ -5,10 +5,16 @@
 #include "actors/Actor.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
+#include "controllers/ControllerActorPlayer.h"
+#include "controllers/PlayerCameraScreenAim.h"
+#include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/QuatFunctions.h"
 #include "foundation/math/Quaternion.h"
 #include "particles/Emitter.h"
+#include "scene/Camera.h"
+#include "scene/TrackObject.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "world/World.h"
 
@@ -16,6 +22,9 @@ namespace {
 
 // An empty or missing pin name has CRC 0.
 uint32_t PinCRC(const char* pin) { return pin && *pin ? CalcStringCRC32(pin) : 0; }
+
+// A light-gun player's flash starts this far along the shoot ray.
+constexpr float kScreenAimEmitterDistance = 0.1f;
 
 // Stops an emitter for good and hands it to the world's reset bin (without a world nothing else
 // holds it, so it goes at once).
@@ -137,28 +146,62 @@ void wsItem::UpdateEmitters(bool only_active)
 {
     if (m_emitters.IsEmpty() || !m_owner_actor) return;
     const bool first_person = IsFirstPersonOwner();
-    // In first person the pins are the inventory's first-person mixer's; inventories are not
-    // built yet, so a first-person item has no pin source and nothing is placed (nor does the
-    // screen-aim case of a hidden weapon arise without one).
-    asAbstractAnimableObject* pins = nullptr;
-    if (!first_person) {
-        asAnimationMixer* mixer = m_owner_actor->GetAnimationMixer();
-        pins = mixer ? mixer->GetAnimableObject() : nullptr;
-    }
+    // In first person the pins are those of the inventory's first-person mixer.
+    asAnimationMixer* mixer = first_person ? (m_inventory ? m_inventory->GetWeaponMixer() : nullptr)
+                                           : m_owner_actor->GetAnimationMixer();
+    asAbstractAnimableObject* pins = mixer ? mixer->GetAnimableObject() : nullptr;
     if (!pins) return;
+    const bool screen_aim = IsScreenAimEmitterPlay(first_person);
     for (EmitterInfo& info : m_emitters) {
         Emitter* emitter = first_person ? info.fp_emitter : info.tp_emitter;
         if (!emitter || (only_active && !emitter->IsActive())) continue;
-        VECTOR3 position(0.0f, 0.0f, 0.0f);
-        QUAT rotation(0.0f, 0.0f, 0.0f, 1.0f);
-        pins->GetAffineParts(info.pin_crc, &position, &rotation);
-        MATRIX4 matrix;
-        mtQuatToMatrix(rotation, matrix);
-        matrix.SetTranslation(position);
-        emitter->SetMatrix(matrix);
+        float fov = m_model_fov;
+        if (screen_aim) {
+            if (info.pin_crc != ShotPinCRC() || !PlaceEmitterAtScreenAim(*emitter, fov)) continue;
+        } else {
+            VECTOR3 position(0.0f, 0.0f, 0.0f);
+            QUAT rotation(0.0f, 0.0f, 0.0f, 1.0f);
+            pins->GetAffineParts(info.pin_crc, &position, &rotation);
+            MATRIX4 matrix;
+            mtQuatToMatrix(rotation, matrix);
+            matrix.SetTranslation(position);
+            emitter->SetMatrix(matrix);
+        }
         emitter->UpdatePos();
-        if (first_person) emitter->SetFovBias(m_model_fov);
+        if (first_person) emitter->SetFovBias(fov);
     }
+}
+
+uint32_t wsItem::ShotPinCRC()
+{
+    static const uint32_t crc = CalcStringCRC32("pin_shot");
+    return crc;
+}
+
+bool wsItem::IsScreenAimEmitterPlay(bool first_person) const
+{
+    if (!m_inventory || !(g_wii_controls || m_inventory->IsWeaponShootingGallery()) || !m_inventory->IsWeaponHidden())
+        return false;
+    if (first_person) return true;
+    const auto* player =
+        m_owner_actor ? dynamic_cast<const csControllerActorPlayer*>(m_owner_actor->GetControllerActor()) : nullptr;
+    return player && m_owner_actor->IsLocalPlayerInput() && player->IsThirdPersonCombatActive();
+}
+
+bool wsItem::PlaceEmitterAtScreenAim(Emitter& emitter, float& fov) const
+{
+    auto* player = m_owner_actor ? dynamic_cast<csControllerActorPlayer*>(m_owner_actor->GetControllerActor()) : nullptr;
+    const csPlayerCameraScreenAim* aim = player ? player->GetCameraScreenAim() : nullptr;
+    if (!aim) return false;
+    MATRIX4 matrix = m_owner_actor->GetCurrentMatrix();
+    matrix.SetTranslation(aim->GetShootPosition() + aim->GetShootDirection() * kScreenAimEmitterDistance);
+    emitter.SetMatrix(matrix);
+    // While a track's camera switch holds the view, the world's camera is the one looked through.
+    World* world = World::GetWorld();
+    const Camera* camera = g_cutscene_camera_view && world ? dynamic_cast<const Camera*>(world->GetCurrentCamera())
+                                                           : m_owner_actor->GetCamera();
+    if (camera) fov = camera->GetFov();
+    return true;
 }
 
 void wsItem::PickUpItemEmitters()

@@ -11,12 +11,13 @@
 // wsWeaponModes.cpp (the mode stack operations), wsWeaponFiring.cpp (the firing steps of a frame,
 // `ShootWeapon`, `Shoot`), wsWeaponEmit.cpp (`EmitBullet`), wsWeaponMagazine.cpp (magazines,
 // spare bullets, upgrades), wsWeaponReports.cpp (shot records and their reports), wsWeaponSounds.cpp
-// (shot sounds and AI noise), wsWeaponAccuracy.cpp (accuracy and recoil), wsWeaponTweak.cpp (what
-// the weapon tweak controller edits), wsWeaponFrame.cpp (the frame), wsWeaponView.cpp (the field
-// of view, the scene's depth of field and the aim HUD pass), wsWeaponChange.cpp (a weapon change,
-// the reset, the animated camera and the lock steering), wsWeaponSaveState.cpp (the save block)
-// and wsWeapon.cpp (making the weapon and who holds it). What the weapon asks of the player above
-// it (controller, HUD, inventory) goes through WeaponPlayerHost.h.
+// (shot sounds and AI noise), wsWeaponShotParticles.cpp (the muzzle flash), wsWeaponAccuracy.cpp
+// (accuracy and recoil), wsWeaponTweak.cpp (what the weapon tweak controller edits),
+// wsWeaponFrame.cpp (the frame), wsWeaponView.cpp (the field of view, the scene's depth of field
+// and the aim HUD pass), wsWeaponChange.cpp (a weapon change, the reset, the animated camera and
+// the lock steering), wsWeaponSaveState.cpp (the save block) and wsWeapon.cpp (making the weapon
+// and who holds it). What the weapon asks of the player above it (controller, HUD, inventory)
+// goes through WeaponPlayerHost.h; the recoil turns the owner's player controller directly.
 //
 // Names given to the setters (`SetEmitNodeName` and the like) are copied: a caller's temporary
 // never leaves a dangling name behind. Hit objects are kept by id (ShootedBullet.h).
@@ -46,6 +47,7 @@
 class CollidableObject;
 class asAbstractAnimableObject;
 class asAnimationMixer;
+class csControllerActorPlayer;
 class TransformObject;
 class Sound;
 class wsBullet;
@@ -516,7 +518,8 @@ public:
     const VECTOR3& GetKickCamRot() const { return m_kick_rotation; }
     const VECTOR3& GetKickCamOffset() const { return m_kick_offset; }
     float GetKickFovAdd() const { return m_kick_fov; }
-    // The recoil step of one frame and the field-of-view kick (local players).
+    // The recoil step of one frame (local players): the model kick, the shake written into the
+    // owner's player controller as its camera kick angles and, for automatic fire, the view climb.
     void KickOffset(float dt);
     void UpdateFovKick(float dt);
     bool IsHandGripMode() const { return m_handgrip; }
@@ -616,8 +619,12 @@ public:
     bool CollectBindedItems(std::vector<int32_t>& indices);
     // A loaded weapon takes the attachments its save named.
     void SpawnAfterLoadState() override;
-    // The attached items follow their pins (after the item's own step).
+    // After the item's own step: the flash of a shot fired this frame, the emitters on their pins,
+    // and the attached items on theirs.
     void AfterAdvanceTime() override;
+    // Starts the barrel's shoot emitters at their pins (wsWeaponShotParticles.cpp); `realTime`
+    // runs them on the real clock.
+    void EmitShootParticles(bool barrel1, bool realTime);
 
     // Frees the idle query's scratch list (the temporary lists' teardown).
     static void DestroyIdleScratch();
@@ -645,7 +652,7 @@ protected:
     // null when nothing.
     virtual TransformObject* GetOwnerAimedObject();
     virtual bool IsOwnerSprintingNow();
-    // The owner's speed as its player controller moves it (0 until the player controller exists).
+    // The owner's player controller's velocity (the crosshair spread of its frame); 0 without one.
     virtual float GetOwnerSpeed();
     // The position of an emit node on the weapon's animable object; false without the node.
     virtual bool FindEmitNode(uint32_t node, VECTOR3& position);
@@ -692,6 +699,10 @@ private:
     // Recoil helpers (wsWeaponAccuracy.cpp).
     void KickOffsetDumpening(float dt);
     void KickCamDumpening(float dt);
+    // The owner's controller when it is a player controller; null otherwise.
+    csControllerActorPlayer* GetOwnerPlayerController() const;
+    // Whether the world player's camera looks less steeply up than the view climb allows.
+    bool IsViewLevelEnough() const;
 
     uint32_t m_requests = 0;
     float m_delayed_reload_timer = 0.0f;

@@ -1,14 +1,17 @@
 // Accuracy of the next shot and the recoil of a local player's weapon: the weapon-model kick, the
-// random camera shake, the crosshair growth, the damping back to rest and the flickering
-// field-of-view kick of rail play.
+// random camera shake, the view climb of automatic fire, the crosshair growth, the damping back to
+// rest and the flickering field-of-view kick of rail play.
 //
-// The view climb of automatic fire turns the player controller's pitch and the shake goes into its
-// camera kick angles; the player controller comes later, so until then the kick state is kept here
-// (`GetKickCamRot`, `GetKickCamOffset`, `GetKickFovAdd`) and the view does not climb.
+// The shake goes into the owner's player controller as its camera kick angles, and the climb turns
+// that controller's pitch; rail play's field-of-view kick takes the place of both.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include "actors/Actor.h"
+#include "controllers/ControllerActorPlayer.h"
 #include "foundation/RndGen.h"
+#include "scene/Camera.h"
 #include "weapons/wsModeBase.h"
 #include "weapons/wsWeapon.h"
 #include "world/World.h"
@@ -41,6 +44,11 @@ constexpr float kCrosshairGrowth = 1.5f;
 constexpr float kCrosshairCap = 4.0f;
 // The field-of-view kick restarts while the shake is larger than this.
 constexpr float kFovKickShake = 0.01f;
+// The view climbs by this share of a quarter turn per second of held fire past the start time, for
+// at most kClimbHeldLimit of it, and only while the view's upward component is below kClimbSteepest.
+constexpr float kClimbRate = 0.15f;
+constexpr float kClimbHeldLimit = 0.6f;
+constexpr float kClimbSteepest = 0.8f;
 
 float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
@@ -63,32 +71,59 @@ float wsWeapon::GetActualAccuracy(float distance)
     return a;
 }
 
-float wsWeapon::GetOwnerSpeed() { return 0.0f; }
+csControllerActorPlayer* wsWeapon::GetOwnerPlayerController() const
+{
+    Actor* actor = GetOwnerActor();
+    return actor ? dynamic_cast<csControllerActorPlayer*>(actor->GetControllerActor()) : nullptr;
+}
+
+float wsWeapon::GetOwnerSpeed()
+{
+    const csControllerActorPlayer* player = GetOwnerPlayerController();
+    return player ? player->GetVelocity() : 0.0f;
+}
 
 void wsWeapon::KickOffset(float dt)
 {
     if (!IsOwnerLocalPlayer()) return;
     if (GetActiveModeType() != WS_WM_NORMAL && !IsAiming()) return;
-    if (m_barrels[0].time_since_shot >= kFiringWindow && m_barrels[1].time_since_shot >= kFiringWindow) {
+    // Rail play flickers the field of view instead of shaking and turning the view.
+    const bool fovKick = m_kick_fov_duration > 0.0f && m_kick_fov_amplitude > 0.0f;
+    csControllerActorPlayer* player = GetOwnerPlayerController();
+    auto shakeView = [&] {
+        if (player && !fovKick) player->SetCameraRotShootOffset(m_kick_rotation);
+    };
+    auto settle = [&] {
         KickOffsetDumpening(dt);
         KickCamDumpening(dt);
+        shakeView();
+    };
+    if (m_barrels[0].time_since_shot >= kFiringWindow && m_barrels[1].time_since_shot >= kFiringWindow) {
+        settle();
         return;
     }
     const WeaponData& b = m_barrels[1].fire_held_time > 0.0f ? m_barrels[1] : m_barrels[0];
-    float s = 1.0f, w = 1.0f;
+    float s = 1.0f, u = 1.0f, w = 1.0f;
     if (IsAiming()) {
         s = b.aim_shake_ratio;
+        u = b.aim_up_ratio;
         w = b.aim_move_ratio;
     } else if (m_handgrip) {
         s = b.handgrip_shake_ratio;
+        u = b.handgrip_up_ratio;
         w = b.handgrip_move_ratio;
     }
     const float h = 0.5f * s;
     const float f = b.fire_held_time;
     const bool automatic = b.shot_interval < kAutomaticInterval && b.IsAuto();
+    if (automatic && f > b.up_start_time && !fovKick && player && IsViewLevelEnough()) {
+        const float climb = kClimbRate * u * dt * (std::numbers::pi_v<float> / 2.0f) * b.up_speed *
+                            std::min(f - b.up_start_time, kClimbHeldLimit);
+        player->SetCameraPitch(player->GetCameraPitch() - climb);
+        player->ApplyCameraRotation(0.0f, 0.0f);
+    }
     if (!automatic && b.time_since_shot >= b.shot_interval) {
-        KickOffsetDumpening(dt);
-        KickCamDumpening(dt);
+        settle();
         return;
     }
     if (w * b.shoot_move.z > m_kick_offset.z) {
@@ -103,6 +138,15 @@ void wsWeapon::KickOffset(float dt)
         m_kick_target = g_global_rnd.Vector3Rand(b.shake_min, b.shake_max) * scale;
     }
     m_kick_rotation = m_kick_rotation + (m_kick_target - m_kick_rotation) * dt;
+    shakeView();
+}
+
+bool wsWeapon::IsViewLevelEnough() const
+{
+    World* world = BaseObject::GetWorld();
+    auto* player = world ? dynamic_cast<Actor*>(world->GetLocalPlayer()) : nullptr;
+    const Camera* camera = player ? player->GetCamera() : nullptr;
+    return camera && camera->GetDirection().y < kClimbSteepest;
 }
 
 void wsWeapon::KickOffsetDumpening(float dt)

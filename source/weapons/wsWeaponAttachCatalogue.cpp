@@ -129,5 +129,12 @@ void wsWeapon::AfterAdvanceTime()
 {
     wsItem::AfterAdvanceTime();
     if (!GetOwner()) return;
+    for (bool barrel1 : {false, true}) {
+        WeaponData& barrel = GetBarrel(barrel1);
+        if (!barrel.shot_particles_pending) continue;
+        EmitShootParticles(barrel1, false);
+        barrel.shot_particles_pending = false;
+    }
+    UpdateEmitters(false);
     PlaceBindedItems();
 }

@@ -215,9 +215,9 @@ bool wsWeapon::IsShootBlockedByAnimation()
 {
     if (!IsOwnerLocalPlayer()) return false;
     wsModeBase* active = GetActiveMode();
-    // The slave, shot and idle animations of the weapon mixer come with the weapon's animations;
-    // until then only a mode that is entering or leaving blocks the shot.
-    return active && active->IsChanging();
+    if (active && active->IsChanging()) return true;
+    // A one-shot clip of the hands (a reload, a draw) holds the shot back; a shot or an idle does not.
+    return IsSlavePlaying(false) && !IsPlayingShot() && !IsIdlePlaying();
 }
 
 void wsWeapon::ShootWeapon(float dt, bool barrel1)
@@ -321,6 +321,7 @@ bool wsWeapon::ShootAsRemoteOrAI(WeaponData& b, float spread, const VECTOR3* ori
     }
     MakeNoise(0);
     b.time_since_shot = 0.0f;
+    SetBulletObjectVisible(NameOrNull(b.bullet_object_name), false);
     NotifyOwnerOfShot(last);
     return true;
 }
@@ -345,6 +346,7 @@ bool wsWeapon::ShootAsLocalPlayer(WeaponData& b, bool ignoreEmpty, float spread)
     m_shoot_hit = false;
     Play2DSound(0);
     MakeNoise(0);
+    SetBulletObjectVisible(NameOrNull(b.bullet_object_name), false);
     NotifyOwnerOfShot(last);
     return true;
 }

@@ -8,8 +8,17 @@
 namespace {
 
 constexpr int kShotSlot = 0;
+// The suppressed shot's sound slot, of the weapon or of its suppressor.
+constexpr int kSuppressedSlot = 4;
+// The noise of a suppressed shot.
+constexpr float kSuppressedNoiseDuration = 0.2f;
+constexpr float kSuppressedNoiseVolume = 80.0f;
+constexpr float kSuppressedNoiseRange = 2.0f;
+constexpr float kSuppressedNoiseFarRange = 7.0f;
 constexpr float kBulletTimeVolume = 100.0f;
 enum NoiseKind { kShotNoise = 0, kReloadNoise = 1 };
+
+bool Suppressed(const wsWeapon& weapon) { return weapon.GetAttachmentSlot(wsWeapon::kSuppressorSlot) != -1; }
 
 void PlayRandom2D(SoundList& sounds)
 {
@@ -20,20 +29,41 @@ void PlayRandom2D(SoundList& sounds)
 
 }  // namespace
 
-// The suppressor's own shot sounds (slot 4) come with the attachments; until then a shot plays
-// slot 0.
-void wsWeapon::Play2DSound(int slot) { wsItem::Play2DSound(slot); }
+// With a suppressor on, a shot plays the weapon's suppressed slot when it has one.
+void wsWeapon::Play2DSound(int slot)
+{
+    if (slot == kShotSlot && Suppressed(*this) && Get2DSound(kSuppressedSlot)) slot = kSuppressedSlot;
+    wsItem::Play2DSound(slot);
+}
 
-uint32_t wsWeapon::Play3DSound(int slot, VECTOR3& position) { return wsItem::Play3DSound(slot, position); }
+// The suppressed shot heard in the world: the weapon's own, else the suppressor's, else the plain one.
+uint32_t wsWeapon::Play3DSound(int slot, VECTOR3& position)
+{
+    if (slot == kShotSlot && Suppressed(*this)) {
+        if (Get3DSound(kSuppressedSlot)) return wsItem::Play3DSound(kSuppressedSlot, position);
+        const wsBindedItem* suppressor = GetSpecialAttachmentItem(kSuppressorSlot);
+        if (suppressor && suppressor->item && suppressor->item->Get3DSound(kSuppressedSlot))
+            return suppressor->item->Play3DSound(kSuppressedSlot, position);
+    }
+    return wsItem::Play3DSound(slot, position);
+}
 
 void wsWeapon::MakeNoise(int kind)
 {
     Actor* actor = GetOwnerActor();
     if (!actor || SessionManager::IsMultiplayer()) return;
-    const NoiseDescriptor* noise = kind == kShotNoise ? &m_shot_noise : kind == kReloadNoise ? &m_reload_noise : nullptr;
-    if (!noise) return;
     const VECTOR3 position = actor->GetPosition();
     const uint32_t team = actor->GetTeamID();
+    if (kind == kShotNoise && Suppressed(*this)) {
+        // A suppressed shot carries a few units whatever the weapon's own noise.
+        tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) {
+            seam.RaiseNoise(kSuppressedNoiseDuration, position, kSuppressedNoiseVolume, kSuppressedNoiseRange,
+                            kSuppressedNoiseFarRange, int32_t(team), nullptr);
+        });
+        return;
+    }
+    const NoiseDescriptor* noise = kind == kShotNoise ? &m_shot_noise : kind == kReloadNoise ? &m_reload_noise : nullptr;
+    if (!noise) return;
     tvk::WorldSeam::ForEach([&](tvk::WorldSeam& seam) { seam.RaiseDescribedNoise(position, team, noise, nullptr); });
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/DefFileObject.h"
 #include "files/TextDatabase.h"
@@ -14,8 +15,10 @@
 #include "support/FileRoots.h"
 #include "support/ItemFixtures.h"
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsActorWeapons.h"
+#include "weapons/wsBulletTemplate.h"
 #include "weapons/wsItemTemplate.h"
 #include "weapons/wsItemsList.h"
 
@@ -398,6 +401,16 @@ TEST_F(ItemsListTest, TheFuzzCorpusHoldsTheDemoDefinitionFiles)
         EXPECT_EQ(SyncSeedFile("item_xml", seed.name, seed.bytes), seed.bytes) << seed.name;
     for (const NamedInput& seed : ItemStateFuzzSeeds())
         EXPECT_EQ(SyncSeedFile("item_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+    // The demo weapons' bullet files, each of which loads as a bullet template.
+    for (const char* name : {"rifle.xml", "pistol.xml"}) {
+        const std::vector<uint8_t> bytes = ReadWholeFile(SourceDir() / "data/models/weapons/bullets" / name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(SyncSeedFile("bullet_xml", name, bytes), bytes) << name;
+        roots.data().write(std::string("models/weapons/bullets/") + name, std::string(bytes.begin(), bytes.end()));
+        EXPECT_NE(wsBulletTemplate::CreateTemplate((std::string("models\\weapons\\bullets\\") + name).c_str()), nullptr)
+            << name;
+    }
+    wsBulletTemplate::DestroyAll();
 }
 
 }  // namespace

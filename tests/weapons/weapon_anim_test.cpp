@@ -376,6 +376,33 @@ TEST_F(WeaponAnimTest, ASecondSuppressorJoinsTheFirstAndASecondLauncherReplacesI
 namespace tvk::test {
 namespace {
 
+// A hands clip (a draw, a put-away) holds a local player's shot back; the shot's own clip, an idle
+// and the resting pose do not, and nobody else's shot waits for the hands.
+TEST_F(WeaponAnimTest, OnlyAHandsClipOtherThanAShotOrAnIdleHoldsALocalPlayersShotBack)
+{
+    struct Case {
+        const char* clip;
+        int32_t mode;
+        int32_t input;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"default", asAnimationMixer::AM_MASTER, INPUT_LOCAL_PLAYER, false},
+        {"hide", asAnimationMixer::AM_SLAVE, INPUT_LOCAL_PLAYER, true},
+        {"show", asAnimationMixer::AM_SLAVE, INPUT_LOCAL_PLAYER, true},
+        {"shot", asAnimationMixer::AM_SLAVE, INPUT_LOCAL_PLAYER, false},
+        {"idle", asAnimationMixer::AM_SLAVE, INPUT_LOCAL_PLAYER, false},
+        {"idle_short", asAnimationMixer::AM_SLAVE, INPUT_LOCAL_PLAYER, false},
+        {"hide", asAnimationMixer::AM_SLAVE, INPUT_AI, false},
+        {"hide", asAnimationMixer::AM_SLAVE, INPUT_REMOTE_PLAYER, false},
+    };
+    for (const Case& c : cases) {
+        weapon.setInputType(c.input);
+        ASSERT_TRUE(mixer.PlayAnimationV(c.mode, 1, c.clip)) << c.clip;
+        EXPECT_EQ(weapon.IsShootBlockedByAnimation(), c.blocked) << c.clip << " " << c.input;
+    }
+}
+
 TEST_F(WeaponAnimTest, TheHeldWeaponsFrameRestsInItsDefaultPoseIdlesAndOpensTheBolt)
 {
     mixer.PlayAnimationV(asAnimationMixer::AM_MASTER, 1, "show");

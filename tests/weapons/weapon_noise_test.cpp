@@ -2,6 +2,7 @@
 // flag and all, raised at the owner's position for the owner's team, and none in multiplayer.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "WeaponFixture.h"
@@ -24,13 +25,26 @@ public:
     {
         heard.push_back({position, team, noise, source});
     }
+    void RaiseNoise(float duration, const VECTOR3& position, float volume, float range, float far_range, int32_t team,
+                    BaseObject* source) override
+    {
+        plain.push_back({duration, position, volume, range, far_range, team, source});
+    }
     struct Heard {
         VECTOR3 position;
         uint32_t team;
         const NoiseDescriptor* noise;
         BaseObject* source;
     };
+    struct Plain {
+        float duration;
+        VECTOR3 position;
+        float volume, range, far_range;
+        int32_t team;
+        BaseObject* source;
+    };
     std::vector<Heard> heard;
+    std::vector<Plain> plain;
 };
 
 constexpr const char* kNoises =
@@ -67,6 +81,40 @@ TEST(WeaponNoise, ShotsAndReloadsRaiseTheirDescriptorsAtTheOwnerForItsTeam)
     SessionManager::SetSessionType(SessionManager::SESSION_SERVER);
     w->MakeNoise(0);
     EXPECT_EQ(seam.heard.size(), 2u) << "no noise in a multiplayer game";
+}
+
+// With a suppressor on, a shot is heard a few units away whatever the weapon's own shot noise; its
+// reloads keep their descriptor.
+TEST(WeaponNoise, ASuppressedShotMakesTheSameSmallNoiseForAnyWeapon)
+{
+    WeaponFixture f;
+    NoiseRecorder seam;
+    Actor actor;
+    actor.SetPosition(VECTOR3(5.0f, 1.0f, -3.0f));
+    actor.SetTeamID(2);
+    auto w = f.Make("", INPUT_LOCAL_PLAYER, kNoises);
+    w->SetOwner(&actor);
+    auto suppressor = std::make_unique<wsItem>();
+    suppressor->SetAttachmentType(wsWeapon::kSuppressorSlot);
+    w->AttachItem(suppressor.release(), "models/weapons/suppressor.xml", "pin_shot", VECTOR3(0, 0, 0));
+    w->MakeNoise(0);
+    w->MakeNoise(1);
+    ASSERT_EQ(seam.plain.size(), 1u);
+    const NoiseRecorder::Plain& shot = seam.plain[0];
+    EXPECT_FLOAT_EQ(shot.duration, 0.2f);
+    EXPECT_FLOAT_EQ(shot.volume, 80.0f);
+    EXPECT_FLOAT_EQ(shot.range, 2.0f);
+    EXPECT_FLOAT_EQ(shot.far_range, 7.0f);
+    EXPECT_EQ(shot.team, 2);
+    EXPECT_EQ(shot.position.x, 5.0f);
+    EXPECT_EQ(shot.position.z, -3.0f);
+    EXPECT_EQ(shot.source, nullptr);
+    ASSERT_EQ(seam.heard.size(), 1u);
+    EXPECT_EQ(seam.heard[0].noise, &w->GetNoiseReload()) << "the reload is not suppressed";
+
+    SessionManager::SetSessionType(SessionManager::SESSION_SERVER);
+    w->MakeNoise(0);
+    EXPECT_EQ(seam.plain.size(), 1u) << "no noise in a multiplayer game";
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <memory>
 
+#include "actors/ActorProperties.h"
 #include "objects/ObjectTypes.h"
 #include "support/LogCapture.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/wsActorWeapons.h"
 #include "weapons/wsGSInventory.h"
+#include "weapons/wsItemsList.h"
 #include "weapons/wsWeaponsCollector.h"
 #include "world/World.h"
 
@@ -200,6 +202,44 @@ TEST_F(WeaponsCollectorTest, TheStoredInventoryLoadsOnlyWhatItCanAndOnlyWithoutS
     EXPECT_EQ(inv().GetActiveItem(), inv().GetItemByIndex(inv().GetItemIndex(kHeldPistol)));
     EXPECT_EQ(inv().GetBulletCount("b\\carried.xml"), 7);
     EXPECT_FALSE(weapons.LoadInventory(nullptr));
+}
+
+// The map load's choice between a stored inventory and the selection: a level that carries no
+// weapons over leaves the last level's state behind, and the checkpoint's unless it is kept.
+TEST_F(WeaponsCollectorTest, LoadingTheWeaponsTakesTheStoredStateThatIsKept)
+{
+    World world{true};
+    world.AddPlayer(&owner);
+    owner.SetActorProperties(new ActorProperties(&owner));
+    wsActorWeapons weapons;
+    g_sp_actor_weapons = &weapons;
+    wsInventory::UseResourceStreamer() = false;  // the stored weapons are made here, not streamed
+    struct Case {
+        const char* name;
+        bool transfer, keep_map_state, loads;
+    };
+    const Case cases[] = {
+        {"the checkpoint kept", false, true, true},
+        {"the checkpoint dropped", false, false, false},
+        {"weapons carried over keep every state", true, false, true},
+    };
+    for (const Case& c : cases) {
+        HoldAndStore(inv(), files);
+        inv().StoreTransferState(true);
+        inv().EmptyInventory();
+        wsInventory::WeaponsLevelTransfer() = c.transfer;
+        EXPECT_EQ(wsItemsList::LoadWeapons(c.keep_map_state), c.loads) << c.name;
+        EXPECT_EQ(wsInventory::GetMapState().IsValid(), c.transfer || c.keep_map_state) << c.name;
+        EXPECT_EQ(wsInventory::GetTransferState().IsValid(), c.transfer) << c.name;
+        wsWeapon* rifle = inv().GetWeaponByFile(kHeldRifle);
+        EXPECT_EQ(rifle != nullptr, c.loads) << c.name;
+        if (rifle) {
+            EXPECT_EQ(rifle->GetRemainingBullets(0), 4) << c.name;
+        }
+        inv().EmptyInventory();
+    }
+    g_sp_actor_weapons = nullptr;
+    world.RemovePlayer(&owner);
 }
 
 TEST_F(WeaponsCollectorTest, WithoutTheLevelTransferTheStoredInventoryStaysBehind)

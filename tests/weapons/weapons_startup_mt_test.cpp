@@ -1,7 +1,8 @@
 // game_exe on the yard: start-up reads the weapon catalogue from the demo data and logs it (two
 // items, two slots, the map lists) and the default choice (the rifle in slot 0, the pistol in slot
-// 1); the run plays until the level's first frame and its shutdown releases the catalogue, with
-// exit status 0 (under the sanitizers too).
+// 1); the level's start makes 32 bullets for each of the player's two bullet kinds; the run plays
+// until the level's first frame and its shutdown releases the bullet templates and the catalogue,
+// with exit status 0 (under the sanitizers too).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,7 +38,13 @@ TEST(WeaponsStartUp, TheCatalogueAndTheDefaultChoiceAreReadAndLoggedAtStartUp)
              "Default weapon selection: slot 0 \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\"",
              "Default weapon selection: slot 1 \"models\\weapons\\pistol\\pistol.xml\"",
              "start-up: weapon catalogue",
+             // The level's start makes the pools of the player's two bullet kinds, and the world's
+             // reset at shutdown releases their templates.
+             "bullets: PrepareBullets \"models\\weapons\\bullets\\rifle.xml\": 32 bullets",
+             "bullets: PrepareBullets \"models\\weapons\\bullets\\pistol.xml\": 32 bullets",
              "world: first frame of \"maps\\demo\\yard.qew\"",
+             "bullets: released template \"models\\weapons\\bullets\\rifle.xml\"",
+             "bullets: released template \"models\\weapons\\bullets\\pistol.xml\"",
              "shutdown: weapon catalogue and item templates",
          }) {
         const size_t at = output.find(line, from);
