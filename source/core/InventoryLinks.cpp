@@ -132,6 +132,10 @@ public:
     {
         return actor.GetInventory() ? actor.GetInventory()->GetActiveWeapon() : nullptr;
     }
+    MeshFile* GetCloseCombatMesh(Actor& actor) override
+    {
+        return actor.GetInventory() ? actor.GetInventory()->GetCloseCombatItemMesh() : nullptr;
+    }
     void StopShootingGallery(Actor& actor) override
     {
         if (wsInventory* inventory = actor.GetInventory()) inventory->StopShootingGallery();
