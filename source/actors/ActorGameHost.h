@@ -39,6 +39,9 @@ public:
     virtual void ShowDeathScreen(uint32_t /*reason*/) {}
     // Adds to one of the title's named statistics; false when it keeps none of that name.
     virtual bool AddStat(const char* /*name*/, int32_t /*value*/) { return false; }
+    // Whether the title shows its close-combat item in a player's hand during the short blow; a
+    // title without hooks does not.
+    virtual bool ShowsCloseCombatItem() { return false; }
 
     // ---- Death effects
     // Whether the engine's own death effect (the picture fading out) shows for the dying local

@@ -1,6 +1,9 @@
 // AnimationMixerLayers.cpp: the mixer's physical and node-animation members: the ragdoll switch,
 // node clips and the all-dynamic root.
+#include <cstdarg>
+
 #include "anim/AnimActorSeam.h"
+#include "anim/asAnimationDescriptor.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asAnimationMixer.h"
 #include "anim/asNodeAnimationAnimableObject.h"
@@ -9,6 +12,9 @@
 #include "physics/PhySystem.h"
 
 namespace {
+
+// The entries of the asked categories that a node query looks through, at most.
+constexpr int32_t kMaxNodeQueryEntries = 2048;
 
 asPhysicalAnimableObject* PhysicalMember(asAbstractAnimableObject* chain)
 {
@@ -99,4 +105,24 @@ bool asAnimationMixer::PlayNodeAnimation(uint32_t nodeKey, int32_t index, bool l
     instance->SetSpeed(description->speed);
     node->PlayNodeAnimation(instance, nodeKey, true);
     return true;
+}
+
+bool asAnimationMixer::IsPlayingNodeAnimation(int32_t count, ...)
+{
+    asNodeAnimationAnimableObject* node = NodeMember(m_chain);
+    const asAnimationInstance* instance = node ? node->GetCurrentInstance() : nullptr;
+    if (!instance || m_descriptor.isNull()) return false;
+    va_list names;
+    va_start(names, count);
+    const int32_t translated = GetCategoryIndices(count, names);
+    va_end(names);
+    // The node clip is an entry's when it plays that entry's clip.
+    int32_t looked = 0;
+    for (int32_t e = 0; e < m_descriptor->GetAnimationCount() && looked < kMaxNodeQueryEntries; ++e) {
+        if (!m_descriptor->IsInCategories(e, translated, s_category_indices)) continue;
+        ++looked;
+        const asAnimationDescription* description = m_descriptor->GetAnimationDescription(e);
+        if (description && description->clip.get() == instance->GetClip()) return true;
+    }
+    return false;
 }

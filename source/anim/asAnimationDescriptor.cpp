@@ -278,10 +278,8 @@ bool asAnimationDescriptor::IsInCategories(int32_t entry, int32_t count, const i
     if (!description || count <= 0 || !categories || description->GetCategoryCount() < count) return false;
     // The entry's masks hold exactly its categories: a bit test instead of a search of its list,
     // asked several times a frame for each actor's playing clip.
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t c = categories[i];
-        if (c < 0 || c >= kMaxCategories || ((description->mask[c / 64] >> (c % 64)) & 1) == 0) return false;
-    }
+    for (int32_t i = 0; i < count; ++i)
+        if (!description->IsInCategory(categories[i])) return false;
     return true;
 }
 

@@ -68,6 +68,12 @@ struct asAnimationDescription {
     bool GetLoopHit() const { return (flags & kLoopHit) != 0; }
     bool GetStepsInEvents() const { return (flags & kStepsInEvents) != 0; }
     int32_t GetCategoryCount() const { return categories.GetCount(); }
+    // Whether the entry is in the category (an index of its descriptor; false for none): one bit of
+    // the masks, which hold exactly its categories.
+    bool IsInCategory(int32_t category) const
+    {
+        return category >= 0 && category < int32_t(sizeof(mask) * 8) && ((mask[category / 64] >> (category % 64)) & 1) != 0;
+    }
 
     uint64_t mask[2] = {0, 0};
     SPtrReference<asAnimation> clip;

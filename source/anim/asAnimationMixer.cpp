@@ -432,9 +432,6 @@ int32_t asAnimationMixer::GetAnimationIndex(int32_t count, ...)
     return m_descriptor->GetRandomAnimationIndex(translated, s_category_indices);
 }
 
-// No chain has a node-animation member until the animation layers bring it.
-bool asAnimationMixer::IsPlayingNodeAnimation(int32_t, ...) { return false; }
-
 bool asAnimationMixer::IsPlayingSpecial()
 {
     if (m_playing_index == -1) return false;

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,7 @@ class PhyRaycastBatch;
 class TransformObject;
 class asActorAnimationMixer;
 class asAnimationDescriptor;
+struct asAnimationDescription;
 class asAnimationInstance;
 class scStream;
 
@@ -418,11 +420,16 @@ protected:
     }
     // Whether the clip that plays now (not a special one) belongs to the category.
     bool IsPlayingCategory(int32_t category);
+    // The descriptor entry of the clip that plays now; null for none, a special clip or a mixer
+    // without a chain.
+    const asAnimationDescription* PlayingDescription() const;
     // The attacker of a hit: its source when an actor, the bullet's owner for a bullet; else null.
     static BaseObject* HitAttacker(const DamageInfo& info);
     // The name of the bone the hit's part stands for in the mixer's mesh; null when none.
     const char* HitBoneName(const DamageInfo& info) const;
     void TakeSizeReport();
+    // The sine and cosine of the current yaw.
+    void YawSineCosine(float& sine, float& cosine);
     void DoStep(float dt);
     void DoPhantomRaycast(float dt);
     // The push of the phantom rays that hit, each scaled by (1.1 * speed + 0.5).
@@ -448,6 +455,11 @@ protected:
     csActorAnimStates* m_anim_states = nullptr;
     uint8_t m_anim_state[AAS_COUNT] = {0, 0, 0, 0, 0, 0, kNone};
     float m_yaw = 0.0f;
+    // The sine and cosine of the yaw `m_trig_yaw` (the move and the transform of a frame both need
+    // those of the same yaw).
+    float m_trig_yaw = std::numeric_limits<float>::quiet_NaN();
+    float m_yaw_sine = 0.0f;
+    float m_yaw_cosine = 1.0f;
     VECTOR3 m_position{0.0f, 0.0f, 0.0f};
     VECTOR3 m_head_position{0.0f, 0.0f, 0.0f};
     VECTOR3 m_head_direction{1.0f, 0.0f, 0.0f};

@@ -11,6 +11,8 @@
 #include "actors/ActorProperties.h"
 #include "actors/hud/ActorHud.h"
 #include "anim/asActorAnimationMixer.h"
+#include "anim/asAnimationInstance.h"
+#include "anim/asNodeAnimationAnimableObject.h"
 #include "controllers/ControllerActor.h"
 #include "controllers/ControllerWeapon.h"
 #include "foundation/CRC32.h"
@@ -24,6 +26,10 @@ constexpr int32_t kMaxCategories = 16;
 constexpr const char* kUpperBodyNode = "Bip01 Spine1";
 // The bone the close-combat mesh is bound to.
 constexpr const char* kCloseCombatBone = "pin_L_hand";
+// A player's close-combat mesh shows in the hand while the blow's clip is between these times
+// (seconds): from the swing until the strike.
+constexpr float kCloseCombatMeshShown = 0.1f;
+constexpr float kCloseCombatMeshHidden = 0.43f;
 constexpr float kDefaultGestureLength = 0.5f;
 // Level statistics a shot and a reload count in.
 constexpr int32_t kStatShots = 1;
@@ -34,6 +40,14 @@ float WorldTimeNow()
 {
     World* world = BaseObject::GetWorld();
     return world ? world->GetTimeValue() : 0.0f;
+}
+
+// The clip the mixer's node member plays now; null without one.
+const asAnimationInstance* NodeClip(asActorAnimationMixer& mixer)
+{
+    asAbstractAnimableObject* chain = mixer.GetAnimableObject();
+    auto* node = chain ? static_cast<asNodeAnimationAnimableObject*>(chain->GetComponent("NodeAnimation")) : nullptr;
+    return node ? node->GetCurrentInstance() : nullptr;
 }
 
 }  // namespace
@@ -270,7 +284,7 @@ bool csControllerActor::DoCloseCombatShort()
     const int32_t index = FindActionAnim("combat_short", nullptr, true);
     if (index < 0) return false;
     MeshFile* mesh = m_human_actor ? tvk::ControllerInventoryLink::Get().GetCloseCombatMesh(*m_human_actor) : nullptr;
-    if (mesh) {
+    if (mesh && tvk::ActorGameHost::Get().ShowsCloseCombatItem()) {
         const uint32_t bone = CalcStringCRC32(kCloseCombatBone);
         Mixer()->BindObject(mesh, bone, true);
         Mixer()->HideBindedObject(bone);
@@ -289,7 +303,17 @@ bool csControllerActor::IsDoingCloseCombatShort()
 void csControllerActor::AdvanceCloseCombat()
 {
     if (!m_close_combat_short) return;
-    if (IsDoingCloseCombatShort()) return;
-    m_close_combat_short = false;
-    if (asActorAnimationMixer* mixer = Mixer()) mixer->UnbindObject(CalcStringCRC32(kCloseCombatBone));
+    asActorAnimationMixer* mixer = Mixer();
+    const uint32_t bone = CalcStringCRC32(kCloseCombatBone);
+    if (!IsDoingCloseCombatShort()) {
+        m_close_combat_short = false;
+        if (mixer) mixer->UnbindObject(bone);
+        return;
+    }
+    if (!m_actor || !m_actor->IsPlayer()) return;
+    const asAnimationInstance* clip = NodeClip(*mixer);
+    if (!clip) return;
+    const float time = clip->GetTimePos();
+    if (time >= kCloseCombatMeshHidden) mixer->HideBindedObject(bone);
+    else if (time >= kCloseCombatMeshShown) mixer->UnhideBindedObject(bone);
 }

@@ -11,13 +11,18 @@ constexpr int32_t kMaxSubAnimCategories = 16;
 
 }  // namespace
 
-bool csControllerActor::IsPlayingCategory(int32_t category)
+const asAnimationDescription* csControllerActor::PlayingDescription() const
 {
     asActorAnimationMixer* mixer = Mixer();
-    const asAnimationDescriptor* descriptor = Descriptor();
-    if (!mixer || !descriptor || category < 0 || !mixer->GetAnimableObject()) return false;
-    const int32_t playing = mixer->GetPlayingAnimationIndex();
-    return playing >= 0 && playing < descriptor->GetAnimationCount() && descriptor->IsInCategories(playing, 1, &category);
+    if (!mixer || !mixer->GetAnimableObject()) return nullptr;
+    const asAnimationDescriptor* descriptor = mixer->GetAnimationDescriptor().get();
+    return descriptor ? descriptor->GetAnimationDescription(mixer->GetPlayingAnimationIndex()) : nullptr;
+}
+
+bool csControllerActor::IsPlayingCategory(int32_t category)
+{
+    const asAnimationDescription* playing = PlayingDescription();
+    return playing && playing->IsInCategory(category);
 }
 
 bool csControllerActor::IsSprinting() { return IsPlayingCategory(NamedCategory(csActorAnimStates::NC_SPRINT)); }

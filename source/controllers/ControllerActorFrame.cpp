@@ -75,7 +75,7 @@ void csControllerActor::AdvanceTime(float dt)
         mixer->SetRootMatrix(m_actor->GetCurrentMatrix());
     }
     DoStep(dt);
-    if (mixer && IsPlayingSpecialDeath() && mixer->IsFinishingSlave()) BecomeRagdoll();
+    if (mixer && mixer->IsFinishingSlave() && IsPlayingSpecialDeath()) BecomeRagdoll();
     AdvanceCloseCombat();
     UpdateLockAimPos(dt);
 }
@@ -94,7 +94,8 @@ bool csControllerActor::MoveCapsule(const VECTOR3& velocity, bool jump, int32_t&
         change.x += 0.5f * (m_capsule_start_velocity[0] - current.x) - current.x;
         change.z += 0.5f * (m_capsule_start_velocity[1] - current.z) - current.z;
     }
-    const float s = std::sin(m_yaw), c = std::cos(m_yaw);
+    float s = 0.0f, c = 1.0f;
+    YawSineCosine(s, c);
     const float forward = change.x * s + change.z * c;
     const float side = change.x * c - change.z * s - m_ai_strafe_offset;
     PhyCharacterMoveInput input;
@@ -226,10 +227,18 @@ void csControllerActor::DoStep(float dt)
         return;
     }
     asActorAnimationMixer* mixer = Mixer();
-    if (!IsMoving() || !mixer || mixer->IsPlayingSpecial() || IsPlayingJump() || IsPlayingTransition()) return;
+    if (!IsMoving() || !mixer) return;
+    // One look at the playing clip's entry answers whether it is special, a jump or a transition
+    // and whether it leaves the steps to its events (the categories count only while the mixer has
+    // a chain).
     const int32_t playing = mixer->GetPlayingAnimationIndex();
-    const asAnimationDescriptor* descriptor = Descriptor();
+    const asAnimationDescriptor* descriptor = mixer->GetAnimationDescriptor().get();
     const asAnimationDescription* description = descriptor ? descriptor->GetAnimationDescription(playing) : nullptr;
+    if (playing >= asAnimationMixer::kSpecialBase || (description && description->IsSpecial())) return;
+    if (description && mixer->GetAnimableObject() &&
+        (description->IsInCategory(NamedCategory(csActorAnimStates::NC_JUMP)) ||
+         description->IsInCategory(NamedCategory(csActorAnimStates::NC_TRANSITION))))
+        return;
     if (!description || (description->flags & kNoStepsFlag)) return;
 
     int32_t kind = 0;
@@ -262,7 +271,9 @@ void csControllerActor::UpdateActor()
     if (!m_actor) return;
     MATRIX4 matrix;
     // A turn about the vertical alone: the up axis stays exactly (0, 1, 0), no signed zeros.
-    matrix.SetRotationY(m_yaw);
+    float s = 0.0f, c = 1.0f;
+    YawSineCosine(s, c);
+    matrix.SetRotationY(s, c);
     matrix.SetTranslation(m_position);
     m_actor->SetCurrentMatrix(matrix);
 
@@ -291,6 +302,17 @@ void csControllerActor::UpdateActor()
         m_head_direction = Normalize(look - head);
     else
         m_head_direction = m_actor->GetDirection();
+}
+
+void csControllerActor::YawSineCosine(float& sine, float& cosine)
+{
+    if (!(m_yaw == m_trig_yaw)) {
+        m_trig_yaw = m_yaw;
+        m_yaw_sine = std::sin(m_yaw);
+        m_yaw_cosine = std::cos(m_yaw);
+    }
+    sine = m_yaw_sine;
+    cosine = m_yaw_cosine;
 }
 
 void csControllerActor::UpdateAnimableObject()

@@ -1,5 +1,6 @@
 #include "controllers/FreeCamera.h"
 
+#include "controllers/ControllerActorPlayer.h"
 #include "controllers/DebugTools.h"
 
 #include <algorithm>
@@ -44,10 +45,15 @@ void csControllerFlyCamera::Deactivate()
     World* world = BaseObject::GetWorld();
     if (!world || !m_active) return;
     tvk::MaskLocalPlayer(false);
-    // The player's own camera becomes current again (placing the player where the flight ended
-    // is the player controller's).
-    if (auto* camera = dynamic_cast<ClipObject*>(BaseObject::GetObjectFromID(m_player_camera)))
-        world->SetCurrentCamera(camera);
+    // The player lands where the flight ended, looking the camera's way.
+    auto* player = dynamic_cast<csControllerActorPlayer*>(tvk::LocalPlayerController());
+    if (const auto* view = dynamic_cast<const Camera*>(world->GetCurrentCamera()); player && view)
+        player->SetPositionAndRotationFromCamera(view->GetPosition(), view->GetRotation());
+    // A player controller's camera is the actor's own, which no id finds; other players looked
+    // through the camera current when the flight began.
+    ClipObject* back = player ? player->GetControlledCamera() : nullptr;
+    if (!back) back = dynamic_cast<ClipObject*>(BaseObject::GetObjectFromID(m_player_camera));
+    if (back) world->SetCurrentCamera(back);
     m_player_camera = tvk::kNone32;
     m_active = false;
 }

@@ -2,8 +2,9 @@
 // with the keyboard and mouse while the local player's input is masked.
 //
 // `Activate` puts the world's fly camera where the player's view is (the camera current at that
-// moment), makes it current and masks the player; `Deactivate` unmasks the player and makes that
-// camera current again. While active, `AdvanceTime` moves the current camera along its own axes
+// moment), makes it current and masks the player; `Deactivate` unmasks the player, puts a player
+// controller's actor under the camera where the flight ended and makes the player's camera
+// current again. While active, `AdvanceTime` moves the current camera along its own axes
 // ("Forward", "Backward", "StrafeLeft", "StrafeRight"; five times as fast with
 // "FlySpeedModifier"), turns it ("LookHorizontal", "LookVertical"; pitch within ±80 degrees) and
 // changes the speed multiplier ("IncFlySpeed", "DecFlySpeed": 1 .. 100, 16 at first), whose value

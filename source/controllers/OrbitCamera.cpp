@@ -7,8 +7,12 @@
 #include "actors/ActorProperties.h"
 #include "actors/BaseActor.h"
 #include "controllers/ControllerActor.h"
+#include "controllers/ControllerActorPlayer.h"
+#include "controllers/ControllerWeapon.h"
 #include "controllers/DebugTools.h"
+#include "controllers/PlayerAbilityLink.h"
 #include "foundation/SessionManager.h"
+#include "foundation/math/Angles.h"
 #include "objects/ObjectTypes.h"
 #include "render/Renderer.h"
 #include "world/World.h"
@@ -18,6 +22,15 @@ namespace {
 bool IsPlayerInput(int32_t type) { return type == INPUT_REMOTE_PLAYER || (type >= INPUT_LOCAL_PLAYER && type <= INPUT_LOCAL_PLAYER + 3); }
 
 BaseActor* ActorOf(uint32_t id) { return dynamic_cast<BaseActor*>(BaseObject::GetObjectFromID(id)); }
+
+// The input controller of the weapon the actor holds now; null without one.
+csBaseController* WeaponInputOf(BaseActor* actor)
+{
+    auto* full = dynamic_cast<Actor*>(actor);
+    ControllerWeapon* weapon = full ? tvk::ControllerInventoryLink::Get().GetWeapon(*full) : nullptr;
+    auto* object = weapon ? dynamic_cast<ControllableObject*>(weapon->GetObject()) : nullptr;
+    return object ? object->GetController() : nullptr;
+}
 
 }  // namespace
 
@@ -64,8 +77,10 @@ bool OrbitCamera::AttachActor(uint32_t actor_id)
     BaseActor* actor = ActorOf(actor_id);
     if (!actor || !IsPlayerInput(actor->GetInputType())) return false;
     ActorController* controller = actor->GetControllerActor();
+    if (controller) controller->StopKillerPosition();
     if (auto* actor_controller = dynamic_cast<csControllerActor*>(controller)) actor_controller->Stop();
     actor->Hide();
+    SetDirPos(actor);
     if (controller) controller->RemoveCapsule();
     ActorProperties* properties = actor->GetActorProperties();
     if (properties) properties->SetOrbiterID(GetID());
@@ -73,6 +88,7 @@ bool OrbitCamera::AttachActor(uint32_t actor_id)
     m_actors.Add(actor_id);
     if (actor->IsLocalPlayerInput()) {
         if (g_renderer) g_renderer->SetFadeFilterParam(0.0f);
+        if (auto* full = dynamic_cast<Actor*>(actor)) tvk::PlayerAbilityLink::Get().ResetWeaponEffects(*full);
         if (m_controller) m_controller->Activate();
         if (properties) properties->SetSprintStamina(kFullStamina);
     }
@@ -97,6 +113,16 @@ bool OrbitCamera::LeaveActor(uint32_t actor_id)
     return true;
 }
 
+void OrbitCamera::SetDirPos(BaseActor* actor)
+{
+    if (!actor || !IsPlayerInput(actor->GetInputType())) return;
+    auto* player = dynamic_cast<csControllerActorPlayer*>(actor->GetControllerActor());
+    if (!player) return;
+    const VECTOR3& direction = GetDirection();
+    player->SetPositionAndRotationFromCamera(
+        GetPosition(), VECTOR3(mtGetPitchFromDirVector(direction), mtGetYawFromDirVector(direction), 0.0f));
+}
+
 void OrbitCamera::scAttachActor(BaseActor* actor)
 {
     if (actor) AttachActor(actor->GetID());
@@ -115,10 +141,13 @@ void OrbitCamera::scLoadBindings(const char* file, const char* section)
 void OrbitCamera::AdvanceTime(float seconds)
 {
     ControllableObject::AdvanceTime(seconds);
-    // Parked actors stay still whatever else unmasks them (the weapons' input joins with them).
-    for (uint32_t id : m_actors)
-        if (BaseActor* actor = ActorOf(id))
-            if (csBaseController* controller = actor->GetController()) controller->SetMaskInput(true);
+    // Parked actors and their weapons stay still whatever else unmasks them.
+    for (uint32_t id : m_actors) {
+        BaseActor* actor = ActorOf(id);
+        if (!actor) continue;
+        if (csBaseController* controller = actor->GetController()) controller->SetMaskInput(true);
+        if (csBaseController* weapon = WeaponInputOf(actor)) weapon->SetMaskInput(true);
+    }
 }
 
 void OrbitCamera::Reset()

@@ -1,14 +1,13 @@
 // OrbitCamera.h: the level object `OrbitCamera` (object type 70) and its controller
 // (`csControllerOrbitCamera`): player actors parked on a camera object.
 //
-// Attaching a player actor (input type 1 or 3..6) stops its controller, hides it, takes its
-// capsule out of physics, records this camera as its orbiter and drops the renderer's post
-// filters; a local player's orbit controller is then active, its stamina full, and the authority
-// heals it to 100. While attached, every frame masks its input. `LeaveActor` undoes it;
-// `Reset` releases every attached actor. Actors are held by id, so an actor deleted meanwhile is
-// simply skipped. Placing a player on the camera (and ending its killer view) is the player
-// controller's, and resetting its weapon's effects the weapons'; both come with those
-// subsystems. Main thread.
+// Attaching a player actor (input type 1 or 3..6) ends its killer view, stops its controller,
+// hides it, puts it on this camera (`SetDirPos`), takes its capsule out of physics, records this
+// camera as its orbiter and drops the renderer's post filters; for a local player the held
+// weapon's effects end, the orbit controller becomes active and its stamina full; the authority
+// heals it to 100. While attached, every frame masks its input and that of the weapon it holds.
+// `LeaveActor` undoes it; `Reset` releases every attached actor. Actors are held by id, so an
+// actor deleted meanwhile is simply skipped. Main thread.
 #pragma once
 
 #include <memory>
@@ -55,6 +54,8 @@ public:
     bool AttachActor(uint32_t actor_id);
     // False when the id is not attached.
     bool LeaveActor(uint32_t actor_id);
+    // Puts a player actor's eye at this object with its view along this object's direction.
+    void SetDirPos(BaseActor* actor);
     void scAttachActor(BaseActor* actor);
     void scLeaveActor(BaseActor* actor);
     void scLoadBindings(const char* file, const char* section);

@@ -203,6 +203,8 @@ public:
         if (Title()) Title()->ShowDeathScreen(reason);
     }
     bool AddStat(const char* name, int32_t value) override { return Title() && Title()->AddStat(name, value); }
+    // A title with a slot inventory holds the close-combat item that shows in the hand.
+    bool ShowsCloseCombatItem() override { return Title() && Title()->IsSlotInventory(); }
     bool ShowDeathEffect(BaseActor* actor) override { return !Title() || Title()->ShowDeathEffect(actor); }
     void OnHSActivate(GeometricObject* object) override
     {

@@ -132,15 +132,19 @@ public:
     {
         return actor.GetInventory() ? actor.GetInventory()->GetActiveWeapon() : nullptr;
     }
+    MeshFile* GetCloseCombatMesh(Actor& actor) override
+    {
+        return actor.GetInventory() ? actor.GetInventory()->GetCloseCombatItemMesh() : nullptr;
+    }
     void StopShootingGallery(Actor& actor) override
     {
         if (wsInventory* inventory = actor.GetInventory()) inventory->StopShootingGallery();
     }
 };
 
-// What the player's abilities ask of the weapons that they can answer yet: the input mask and a
-// switch of weapon. The flashlight, the hands' mixer, the defence mode, the weapon's effects and the
-// HUD's use progress answer none.
+// What the player's abilities ask of the weapons that they can answer yet: the input mask, a
+// switch of weapon and the end of the held weapon's effects. The flashlight, the hands' mixer, the
+// defence mode and the HUD's use progress answer none.
 class PlayerAbilities final : public PlayerAbilityLink {
 public:
     uint32_t GetWeaponMaskInput() override { return wsWeaponInputController::GetWeaponMaskInput(); }
@@ -148,6 +152,7 @@ public:
     {
         if (wsInventory* inventory = actor.GetInventory()) inventory->SwitchWeapon(slot, false);
     }
+    void ResetWeaponEffects(Actor&) override { wsWeapon::ResetWeaponEffects(); }
 };
 
 HeldWeaponInventory s_held_weapon_inventory;

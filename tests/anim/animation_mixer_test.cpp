@@ -245,8 +245,18 @@ TEST_F(MixerTest, BlenderAndDeltaChains)
         static_cast<asNodeAnimationAnimableObject*>(mixer.GetAnimableObject()->GetComponent("NodeAnimation"));
     ASSERT_NE(node, nullptr);
     EXPECT_NE(node->GetCurrentInstance(), nullptr);
+    // The node query names the node clip's categories, not the body's.
+    EXPECT_TRUE(mixer.IsPlayingNodeAnimation(1, "idle"));
+    EXPECT_FALSE(mixer.IsPlayingNodeAnimation(1, "wave"));
+    EXPECT_FALSE(mixer.IsPlayingNodeAnimation(2, "idle", "nosuch")) << "an unknown category";
+    EXPECT_FALSE(mixer.IsPlayingAnimation(1, "idle"));
     EXPECT_TRUE(mixer.ResetNodeAnimations());
     EXPECT_EQ(node->GetCurrentInstance(), nullptr);
+    EXPECT_FALSE(mixer.IsPlayingNodeAnimation(1, "idle"));
+    ASSERT_TRUE(mixer.PlayNodeAnimation(NodeId("head"), Index("wave"), false));
+    EXPECT_TRUE(mixer.IsPlayingNodeAnimation(2, "wave", "left"));
+    EXPECT_FALSE(mixer.IsPlayingNodeAnimation(1, "idle"));
+    EXPECT_TRUE(mixer.ResetNodeAnimations());
     // The physical layer goes on top once; an owner without bodies stays keyframed when switched.
     EXPECT_FALSE(mixer.SwitchToDynamic());
     EXPECT_TRUE(mixer.MakePhysical());

@@ -4,7 +4,7 @@
 //
 // The added clips: a delta "shoot" gesture for standing, walking and running upright or crouched
 // (half a second); "reload" with "no_special_reload" and with the weapon category "rifle_m";
-// "grenade" and "combat_short"; all standing upright.
+// "grenade" and "combat_short" (a second long); all standing upright.
 #pragma once
 
 #include <string>
@@ -59,8 +59,10 @@ public:
     InventoryDouble(const InventoryDouble&) = delete;
     InventoryDouble& operator=(const InventoryDouble&) = delete;
     ControllerWeapon* GetWeapon(Actor&) override { return &weapon; }
+    MeshFile* GetCloseCombatMesh(Actor&) override { return close_combat_mesh; }
 
     WeaponDouble weapon;
+    MeshFile* close_combat_mesh = nullptr;
 };
 
 // Players' statistics: one line a call ("player stat value item name").
@@ -123,8 +125,10 @@ class ArmedFixture : public ControllerFixture {
 public:
     ArmedFixture()
     {
-        for (const char* clip : {"reload", "reload_rifle", "grenade", "combat_short"})
+        for (const char* clip : {"reload", "reload_rifle", "grenade"})
             anim.WriteClip(std::string("anims/ctl/") + clip + ".ani", fixture_detail::TinyClip(2));
+        // A second long: the blow's mesh shows in a window of it.
+        anim.WriteClip("anims/ctl/combat_short.ani", fixture_detail::TinyClip(31));
         anim.WriteClip("anims/ctl/shoot.ani", fixture_detail::TinyClip(16));
         anim.WriteText("anims/ctl/armed.def", ArmedDescriptorText());
         descriptor = anim.managers.descriptors->create("anims/ctl/armed.def");

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "actors/hud/ActorHud.h"
+#include "anim/MeshContainer.h"
 #include "controllers/ArmedFixture.h"
+#include "foundation/CRC32.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -234,6 +236,70 @@ TEST(ControllerAim, GrenadesAndTheShortBlowNeedTheirClipsAndTheBlowAPlayer)
     ASSERT_TRUE(p.Move(MT_WALK, MDT_FORWARD, 255));
     EXPECT_TRUE(p.ThrowGrenade()) << "a player throws on the upper body, taken as standing";
     EXPECT_TRUE(p.DoCloseCombatShort());
+}
+
+// A title that shows its close-combat item in the hand, or not.
+class CloseCombatTitle : public ActorGameHost {
+public:
+    CloseCombatTitle() { Install(this); }
+    ~CloseCombatTitle() override { Install(nullptr); }
+    CloseCombatTitle(const CloseCombatTitle&) = delete;
+    CloseCombatTitle& operator=(const CloseCombatTitle&) = delete;
+    bool ShowsCloseCombatItem() override { return shows; }
+    bool shows = true;
+};
+
+// The figure with the upper-body node the blow plays on and the left hand's pin.
+MeshFileDescription BlowFigure()
+{
+    MeshFileDescription mesh = FigureMesh();
+    mesh.bones.push_back(Bone("Bip01 Spine1", "root", VECTOR3(0.0f, 1.1f, 0.0f)));
+    mesh.dummies.push_back(Dummy("pin_L_hand", "arm_l", VECTOR3(-0.5f, 1.45f, 0.0f)));
+    return mesh;
+}
+
+// The short blow binds the close-combat mesh to the left hand hidden; the player's mesh shows
+// while the upper-body clip is in [0.1, 0.43) s and leaves the hand when the clip is over. A title
+// that does not show the item gets nothing bound.
+TEST(ControllerAim, TheCloseCombatMeshShowsOnlyFromATenthTo043SecondsOfTheBlow)
+{
+    ArmedFixture fixture;
+    InventoryDouble inventory;
+    CloseCombatTitle title;
+    fixture.anim.meshes.Write("models/knife.msh", ChainMesh(2));
+    inventory.close_combat_mesh = fixture.anim.meshes.Load("models/knife.msh");
+    ASSERT_NE(inventory.close_combat_mesh, nullptr);
+    Actor* player = fixture.AddHuman(2, ControllableObject::kFirstLocalPlayer);
+    asActorAnimationMixer& mixer = *player->GetAnimationMixer();
+    // Node clips play on a member of their own, as in a multiplayer session.
+    mixer.SetMeshContainer(fixture.anim.Container("models/blow_figure.msh", BlowFigure()));
+    ASSERT_TRUE(mixer.MakeNodeAnimable());
+    WalkingController& c = ArmedFixture::Of(*player);
+    const uint32_t hand = CalcStringCRC32("pin_L_hand");
+
+    struct Case {
+        float time;
+        bool visible;
+    };
+    const Case cases[] = {{0.0f, false}, {0.0999f, false}, {0.1f, true},  {0.25f, true},
+                          {0.4299f, true}, {0.43f, false},  {0.8f, false}};
+    for (const Case& k : cases) {
+        ASSERT_TRUE(c.DoCloseCombatShort());
+        ASSERT_TRUE(c.IsDoingCloseCombatShort()) << k.time;
+        ASSERT_EQ(mixer.GetMeshContainer()->GetMeshCount(), 2) << "the body and the mesh in the hand";
+        EXPECT_TRUE(mixer.IsBindedObjectHidden(hand)) << "hidden as the blow starts";
+        mixer.AdvanceTime(k.time);
+        c.AdvanceCloseCombat();
+        EXPECT_EQ(!mixer.IsBindedObjectHidden(hand), k.visible) << k.time;
+    }
+    for (int i = 0; i < 40 && c.IsDoingCloseCombatShort(); ++i) mixer.AdvanceTime(1.0f / 30.0f);
+    ASSERT_FALSE(c.IsDoingCloseCombatShort()) << "the clip ends";
+    c.AdvanceCloseCombat();
+    EXPECT_EQ(mixer.GetMeshContainer()->GetMeshCount(), 1) << "the mesh left the hand";
+
+    title.shows = false;
+    ASSERT_TRUE(c.DoCloseCombatShort());
+    EXPECT_EQ(mixer.GetMeshContainer()->GetMeshCount(), 1) << "the title keeps the item out of the hand";
 }
 
 }  // namespace

@@ -140,6 +140,33 @@ TEST_F(ControllerFrameTest, AStepNeedsTheIntervalAndThreeTenthsOfMovement)
     for (const auto& step : actor->steps) EXPECT_FALSE(step.landing);
 }
 
+// A walking actor steps while its walking clip plays, and not while a jump, a transition or a special
+// clip plays over it (each played again every frame, so that it never ends).
+TEST_F(ControllerFrameTest, NoStepsWhileAJumpATransitionOrASpecialClipPlays)
+{
+    Settle();
+    ASSERT_TRUE(controller.Move(MT_WALK, MDT_FORWARD, 255));
+    asActorAnimationMixer* mixer = actor->GetAnimationMixer();
+    struct Case {
+        const char* category;  // the clip played over the walk; null for none
+        bool steps;
+    };
+    for (const Case& c : {Case{"jump", false}, Case{"transition", false}, Case{"special", false}, Case{nullptr, true}}) {
+        const int32_t category = c.category ? fixture.descriptor->GetCategoryIndex(c.category) : -1;
+        const int32_t clip = category >= 0 ? fixture.descriptor->GetRandomAnimationIndex(1, &category) : -1;
+        ASSERT_EQ(clip >= 0, c.category != nullptr) << c.category;
+        actor->steps.clear();
+        for (int i = 0; i < 90; ++i) {
+            if (clip >= 0) {
+                ASSERT_TRUE(mixer->PlayAnimationF(asAnimationMixer::AM_SLAVE, clip));
+            }
+            fixture.Advance(*actor, 1);
+        }
+        EXPECT_EQ(!actor->steps.empty(), c.steps) << (c.category ? c.category : "the walk");
+        EXPECT_TRUE(controller.IsMoving());
+    }
+}
+
 TEST_F(ControllerFrameTest, APendingStepEventIsDeliveredAloneOnTheNextFrame)
 {
     Settle();

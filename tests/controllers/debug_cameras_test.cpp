@@ -1,9 +1,11 @@
 // The debug controller and its fly camera: the tools and their sets, the flight's speed
-// multiplier and its text, the boost, the pitch limit, and the player's mask and camera.
+// multiplier and its text, the boost, the pitch limit, the player's mask and camera, and a player
+// controller's actor put where the flight ended.
 #include <gtest/gtest.h>
 
 #include "controllers/DebugController.h"
 #include "controllers/FreeCamera.h"
+#include "controllers/PlayerControllerFixture.h"
 #include "controllers/WeaponTweak.h"
 #include "controllers/WorldTweak.h"
 #include "input/KeyBindings.h"
@@ -138,6 +140,45 @@ TEST_F(DebugCameras, LookingUpStopsAtEightyDegrees)
         Frame();
     }
     EXPECT_FLOAT_EQ(camera->GetRotation().x, -csControllerFlyCamera::kMaxPitch);
+}
+
+// The cameras of the player fixture's world, its fly camera among them (installed before the world).
+class FlyBackCameras : public tvk::WorldSeam {
+public:
+    FlyBackCameras() { Install(this); }
+    ~FlyBackCameras() override { Uninstall(this); }
+    FlyBackCameras(const FlyBackCameras&) = delete;
+    FlyBackCameras& operator=(const FlyBackCameras&) = delete;
+    ClipObject* CreateCamera(World&) override { return new Camera(); }
+};
+
+class FlyBack : public ::testing::Test {
+protected:
+    FlyBackCameras cameras;
+    tvk::test::PlayerControllerFixture fixture;
+};
+
+TEST_F(FlyBack, DeactivatingPutsThePlayerWhereTheFlightEndedLookingItsWay)
+{
+    tvk::test::ScriptedPlayer& player = fixture.AddStartedPlayer();
+    World& world = fixture.scene.world;
+    Camera* eye = player.GetControlledCamera();
+    ASSERT_NE(eye, nullptr);
+    ASSERT_EQ(world.GetCurrentCamera(), eye);
+    csControllerFlyCamera fly;
+    fly.Activate();
+    ASSERT_TRUE(fly.IsActive());
+    auto* flight = dynamic_cast<Camera*>(world.GetFlyCamera());
+    ASSERT_NE(flight, nullptr);
+    flight->SetPosition(VECTOR3(4.0f, 2.5f, -3.0f));
+    flight->SetRotation(VECTOR3(-0.3f, 1.0f, 0.0f));
+
+    fly.Deactivate();
+    EXPECT_FALSE(player.GetMaskInput());
+    EXPECT_EQ(world.GetCurrentCamera(), eye);
+    EXPECT_NEAR(mtLength(eye->GetPosition() - flight->GetPosition()), 0.0f, 1e-4f);
+    EXPECT_NEAR(mtLength(eye->GetDirection() - flight->GetDirection()), 0.0f, 1e-4f);
+    EXPECT_NEAR(player.GetYaw(), 1.0f, 1e-5f) << "the body turned with the view";
 }
 
 }  // namespace

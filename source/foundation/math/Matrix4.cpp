@@ -11,10 +11,10 @@ namespace {
 // read from the X axis and the roll is taken as 0.
 constexpr float kGimbalLimit = 0.9998f;
 
-// A rotation in the plane of axes i and j that turns axis i towards axis j.
-void SetPlaneRotation(MATRIX4& m, int i, int j, float angle)
+// A rotation in the plane of axes i and j that turns axis i towards axis j, by the angle whose
+// cosine and sine are given.
+void SetPlaneRotation(MATRIX4& m, int i, int j, float c, float s)
 {
-    float c = std::cos(angle), s = std::sin(angle);
     m = MATRIX4::IdentityMatrix;
     m.m[i][i] = c;
     m.m[i][j] = s;
@@ -22,11 +22,14 @@ void SetPlaneRotation(MATRIX4& m, int i, int j, float angle)
     m.m[j][j] = c;
 }
 
+void SetPlaneRotation(MATRIX4& m, int i, int j, float angle) { SetPlaneRotation(m, i, j, std::cos(angle), std::sin(angle)); }
+
 }  // namespace
 
 void MATRIX4::SetRotationX(float angle) { SetPlaneRotation(*this, 1, 2, angle); }
 // About Y, +Z turns towards +X: a positive yaw maps +Z to (sin a, 0, cos a).
 void MATRIX4::SetRotationY(float angle) { SetPlaneRotation(*this, 2, 0, angle); }
+void MATRIX4::SetRotationY(float sine, float cosine) { SetPlaneRotation(*this, 2, 0, cosine, sine); }
 void MATRIX4::SetRotationZ(float angle) { SetPlaneRotation(*this, 0, 1, angle); }
 
 void MATRIX4::SetRotation(const VECTOR3& angles)

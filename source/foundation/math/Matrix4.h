@@ -50,6 +50,8 @@ struct MATRIX4 {
     // Each makes the whole matrix one rotation about the named axis (no translation).
     void SetRotationX(float angle);
     void SetRotationY(float angle);
+    // The same from the sine and cosine of the angle, for a caller that has them already.
+    void SetRotationY(float sine, float cosine);
     void SetRotationZ(float angle);
 
     // Euler angles: x the pitch, y the yaw, z the roll; the matrix is Rz x Rx x Ry.

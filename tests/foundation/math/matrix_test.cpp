@@ -57,6 +57,17 @@ VECTOR3 Transformed(const MATRIX4& m, const VECTOR3& p)
 
 }  // namespace
 
+// The yaw turn from a sine and cosine taken already is the turn from the angle, bit for bit.
+TEST(MatrixRotation, TheYawTurnFromItsSineAndCosineIsTheTurnFromItsAngle)
+{
+    for (float a : {0.0f, -0.0f, 0.1f, -2.5f, 3.1415927f, 1e-7f, 1000.0f}) {
+        MATRIX4 m;
+        m.SetRotationY(std::sin(a), std::cos(a));
+        const MATRIX4 expected = RotationY(a);
+        EXPECT_EQ(std::memcmp(&m, &expected, sizeof(m)), 0) << a;
+    }
+}
+
 TEST(MatrixCompare, ToleranceTestsAreStrict)
 {
     VECTOR3 v(1.0f, 2.0f, 3.0f);
