@@ -84,6 +84,26 @@ TEST(ActorLeaveArea, TheWarningStaysASecondAfterTheLastCallAndMinusOneHidesItAtO
     }
 }
 
+// The demo's page: the warning line shows the script's text and goes a second after.
+TEST(ActorLeaveArea, TheDemoPageShowsTheScriptsTextForASecond)
+{
+    ManualClock clock(100);
+    GuiFixture gui;
+    const std::vector<uint8_t> xml = ReadWholeFile(SourceDir() / "data/gui/pages/warning_msg.xml");
+    GuiPage* page = gui.AddPage(std::string(xml.begin(), xml.end()));
+    ASSERT_NE(page, nullptr) << "data/gui/pages/warning_msg.xml";
+    EXPECT_FALSE(page->IsVisible());
+    ASSERT_NE(page->GetText("warning_text"), nullptr);
+    ActorTestWorld fixture;
+    ProbedActor* player = AddProbedActor(fixture, 1, INPUT_LOCAL_PLAYER);
+    player->LeaveAreaMessage(1007);
+    EXPECT_TRUE(page->IsVisible());
+    EXPECT_EQ(page->GetText("warning_text")->GetText().text_id, 1007u);
+    tvk::platform::AdvanceManualTick(1001);
+    player->AdvanceTime(0.0f);
+    EXPECT_FALSE(page->IsVisible());
+}
+
 TEST(ActorLeaveArea, OnlyTheWorldsPlayerActorIsWarned)
 {
     ManualClock clock(100);
