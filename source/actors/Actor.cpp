@@ -293,6 +293,7 @@ void Actor::Initialize()
             if (EffectManager* effects = EffectManager::GetExisting())
                 effects->AddFOVOneFrame(0, std::numbers::pi_v<float> / 3.0f);
             m_camera->SetPosition(GetPosition());
+            m_camera->GenerateID();
         }
         if (getInputType() == kFirstLocalPlayer) {
             if (world) world->SetCurrentCamera(m_camera);
@@ -374,11 +375,13 @@ void Actor::Reset()
     ResetLoadGroup();
     DropAllBindedItems();
     World* world = GetWorld();
+    if (world && IsLocalPlayer()) world->SetPlayerStartPosition(GetPosition());
     if (world && IsPlayer()) world->RemovePlayer(this);
     ControllableObject::Reset();
     if (!g_world_internal_reset) {
         SetControllerActor(nullptr);
         SetAnimationMixer(nullptr);
+        m_observed_mixer = nullptr;
         SetActorProperties(nullptr);
     }
     if (m_camera) {

@@ -36,6 +36,8 @@
 class ActorHud;
 class Camera;
 class DamageInfo;
+struct DecalData;
+struct PhyRaycastOutput;
 class FacialExpressionSet;
 class NetActor;
 class RenderableObject;
@@ -333,6 +335,12 @@ private:
     bool RescuedFromAnimal(DamageInfo& hit);
     // Whether a local player's own sounds play in 2D (ActorEffects.cpp).
     bool HearsOwnSoundsIn2D();
+    // The footprint of a step, cut into what the step's ray (along `ray`) struck at `at`
+    // (ActorSteps.cpp).
+    void LayFootprint(const DecalData& print, const PhyRaycastOutput& hit, const VECTOR3& at, const VECTOR3& ray);
+    // The body built again (ActorState.cpp): the skin goes on around the active item's model,
+    // which is then bound to the right hand.
+    void RebuildBodyHoldingItem();
 
     void DeclareActorProperties();
     // The template's elements that are the actor's own (ActorTemplate.cpp).
@@ -397,6 +405,9 @@ protected:
     SimpleListDynamic<RagdollPair, 4, 0> m_ragdoll_pairs;
     SimpleListDynamic<uint32_t, 4, 0> m_ragdoll_bones;
     baseString m_pending_special_camera;
+    // The mixer the resource module watches (an AI actor's, from its first load on); compared,
+    // never followed.
+    const asActorAnimationMixer* m_observed_mixer = nullptr;
 
 private:
     static PropertiesFactory s_apcreation_callback;

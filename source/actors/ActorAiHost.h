@@ -1,7 +1,7 @@
 // ActorAiHost.h: what the actors ask of the AI above them (the bots by index, the noises the AI
 // hears).
 //
-// With nothing installed there is no bot and no noise is heard. `Install(nullptr)` removes the host; the installer
+// With nothing installed there is no bot, no noise is heard and no attack position is worked out. `Install(nullptr)` removes the host; the installer
 // keeps it alive. Main thread.
 #pragma once
 
@@ -12,6 +12,7 @@
 class AIBot;
 class BaseActor;
 class BaseObject;
+class asActorAnimationMixer;
 class DamageInfo;
 struct NoiseDescriptor;
 class luaParams;
@@ -53,6 +54,10 @@ public:
     // struck nothing) and where.
     virtual void WeaponShoot(AIBot* /*bot*/) {}
     virtual void BulletFeedback(AIBot* /*bot*/, BaseObject* /*struck*/, const VECTOR3& /*position*/) {}
+
+    // ---- Resources: an AI actor's body is in; the AI works out where its transitions into the
+    // attack positions leave it (once for all actors).
+    virtual void CalcAttackPositions(asActorAnimationMixer* /*mixer*/) {}
 
     static void Install(ActorAiHost* host) { s_installed = host; }
     // The installed host, or one that answers as described above.

@@ -8,6 +8,7 @@
 #include "anim/MeshFile.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
+#include "anim/asPhysicalAnimableObject.h"
 #include "files/MeshFileManager.h"
 
 namespace tvk {
@@ -67,19 +68,23 @@ void UnloadActorBody(BaseActor& actor)
     }
 }
 
-bool RebuildActorBody(BaseActor& actor)
+RebuiltBody RebuildActorBody(BaseActor& actor, bool holding)
 {
     ActorSkin* skin = actor.GetActorSkinName() ? actor.GetActorSkin() : nullptr;
     if (skin && skin->state() == ResourceOwner::State::Loaded) {
-        // The held item is bound after the body is built (once the inventory exists).
-        skin->ApplySkin(&actor, true);
-        return true;
+        // An actor holding an item adds its physics bodies itself once the item is in its hand:
+        // the body's physical layer builds none while the skin goes on.
+        const bool suppressed = asPhysicalAnimableObject::IsBindingSuppressed();
+        if (holding) asPhysicalAnimableObject::SetBindingSuppressed(true);
+        skin->ApplySkin(&actor, !holding);
+        asPhysicalAnimableObject::SetBindingSuppressed(suppressed);
+        return RebuiltBody::FromSkin;
     }
     asActorAnimationMixer* mixer = actor.GetAnimationMixer();
     MeshContainer* container = mixer ? mixer->GetMeshContainer() : nullptr;
-    if (!container) return false;
+    if (!container) return RebuiltBody::None;
     mixer->SetMeshContainer(container);
-    return true;
+    return RebuiltBody::FromMesh;
 }
 
 void RefitActorBox(BaseActor& actor)

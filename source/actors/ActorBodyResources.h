@@ -17,8 +17,11 @@ bool LoadActorBody(BaseActor& actor, uint32_t group, uint32_t mesh_level);
 // away, and stops the module watching them.
 void UnloadActorBody(BaseActor& actor);
 // The body built again from the applied skin once its resources arrived, else from the mixer's
-// mesh; false without either.
-bool RebuildActorBody(BaseActor& actor);
+// mesh; none without either. `holding`: the actor holds an item it binds to its hand afterwards,
+// so the skin goes on with the animation layer's physics binding held back (and the controller's
+// placement not forced).
+enum class RebuiltBody { None, FromSkin, FromMesh };
+RebuiltBody RebuildActorBody(BaseActor& actor, bool holding = false);
 // The box of the animated body, with a margin of a fifth of its largest extent, and the actor put
 // in its cells again (unless it avoids the clipper); nothing without a body.
 void RefitActorBox(BaseActor& actor);

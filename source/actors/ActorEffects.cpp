@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorGameHost.h"
+#include "actors/ActorWeaponLink.h"
 #include "anim/FacialExpressionSet.h"
 #include "foundation/CRC32.h"
 #include "foundation/RndGen.h"
@@ -214,7 +215,7 @@ void Actor::UpdateHurtEffects(float dt)
             RenderParam::ActivateHDR();
             m_flash_effect = 0.0f;
         }
-        // A dead actor's inventory drops its active weapon here once actors carry one.
+        tvk::ActorWeaponLink::Get().ResetActiveWeapon(this);
         return;
     }
     if (!IsLocalPlayer()) return;

@@ -212,8 +212,13 @@ void ChangeCutsceneWeapon(Actor& self, luaParams& params)
 }
 void ResumeGameWeapon(Actor& self, luaParams&) { self.ResumeGameWeapon(); }
 void HideWeapon(Actor& self, luaParams&) { self.HideWeapon(); }
-// The inventory's active weapon's text name once the inventory exists; nothing until then.
-void GetActiveWeaponTextName(Actor&, luaParams&) {}
+// Nothing at all (not even nil) without an inventory, an active weapon or its name.
+void GetActiveWeaponTextName(Actor& self, luaParams& params)
+{
+    tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
+    BaseObject* weapon = weapons.GetActiveWeapon(&self);
+    if (const char* name = weapon ? weapons.GetTextName(weapon) : nullptr) params.PushString(name);
+}
 
 // The two limits of an axis, in degrees.
 struct AxisLimits {

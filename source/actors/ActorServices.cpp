@@ -1,7 +1,7 @@
-// Actor: the services it offers beyond its own frame: its weapons (through the weapon link until
-// the inventory exists), its camera and view, the special camera, the play-area warning, talk
-// (through the game host until the dialogue system exists) and the centre that aiming and effects
-// use.
+// Actor: the services it offers beyond its own frame: its weapons (its inventory, through the weapon
+// link), its camera and view, the special camera, the play-area warning, talk (the dialogue system
+// and the HUD's game log, through the game host and the actor properties) and the centre that
+// aiming and effects use.
 #include "actors/Actor.h"
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "actors/ActorTalkLine.h"
 #include "actors/ActorWeaponLink.h"
 #include "actors/DamageZones.h"
+#include "actors/hud/ActorHud.h"
 #include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asActorAnimationMixer.h"
@@ -97,7 +98,8 @@ void Actor::StopWeaponMode()
 
 void Actor::ShootWeapon(bool flag)
 {
-    if (IsLocalPlayer()) tvk::ActorWeaponLink::Get().Shoot(this, -1.0f, flag, 1);
+    // A scripted shot: no spread of its own, and it goes off whatever the magazine holds.
+    if (IsLocalPlayer()) tvk::ActorWeaponLink::Get().Shoot(this, -1.0f, flag, true);
 }
 
 void Actor::LoadCutsceneWeapon(const char* name)
@@ -278,11 +280,14 @@ void Actor::StartPDA()
 void Actor::TalkMP(const char* name, uint32_t id, int32_t colour)
 {
     ActorProperties* properties = GetActorProperties();
-    if (!properties || !properties->GetHud() || id == kNoTalkText) return;
-    if (colour != -1) {
+    ActorHud* hud = properties ? properties->GetHud() : nullptr;
+    if (!hud || id == kNoTalkText) return;
+    if (colour == -1) {
+        hud->GameLog_SetTextID(id);
+    } else {
         wchar16 line[tvk::kTalkLineLength];
         tvk::FormatTalkLine(TextDatabase::GetText(id), colour == 1 ? "FFFF0000" : "FF00FF00", "FFFFFFFF", line);
-        // The HUD's game log shows the line once the HUD exists.
+        hud->GameLog_SetTextUNICODE(line, true);
     }
     char path[260];
     std::snprintf(path, sizeof(path), "sounds\\voices\\%s.xbw", name ? name : "");

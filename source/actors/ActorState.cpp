@@ -8,6 +8,7 @@
 #include <strings.h>
 
 
+#include "actors/ActorAiHost.h"
 #include "actors/ActorBodyResources.h"
 #include "actors/ActorController.h"
 #include "actors/ActorGameHost.h"
@@ -19,10 +20,13 @@
 #include "anim/MeshContainer.h"
 #include "files/MeshFileManager.h"
 #include "anim/asActorAnimationMixer.h"
+#include "foundation/BuildSwitches.h"
 #include "foundation/CRC32.h"
+#include "foundation/SessionManager.h"
 #include "foundation/math/Angles.h"
 #include "foundation/scStream.h"
 #include "materials/RenderableObject.h"
+#include "render/Renderer.h"
 #include "scene/Camera.h"
 #include "world/World.h"
 
@@ -30,6 +34,8 @@ namespace {
 
 using ActorRenderableList = SimpleListDynamic<RenderableObject*, 4, 0>;
 
+// The bone the held item hangs on.
+constexpr const char* kHeldItemPin = "pin_R_hand";
 // The level of the meshes actors load.
 constexpr uint32_t kActorMeshLevel = 1;
 
@@ -82,7 +88,7 @@ void Actor::ShowInternal()
     asActorAnimationMixer* mixer = GetAnimationMixer();
     if (mixer && !mixer->GetAnimableObject()) {
         if (ActorProperties* properties = GetActorProperties()) properties->ResetProperties();
-        tvk::RebuildActorBody(*this);
+        RebuildBodyHoldingItem();
     } else {
         ResumeCollision();
     }
@@ -116,6 +122,17 @@ void Actor::Unfreeze()
     if (controller && !m_bound_to_object) controller->AddCapsule();
 }
 
+void Actor::RebuildBodyHoldingItem()
+{
+    MeshFile* held = tvk::ActorWeaponLink::Get().GetActiveItemMesh(this);
+    const tvk::RebuiltBody built = tvk::RebuildActorBody(*this, held != nullptr);
+    asActorAnimationMixer* mixer = GetAnimationMixer();
+    if (!held || !mixer || built == tvk::RebuiltBody::None) return;
+    mixer->BindObject(held, CalcStringCRC32(kHeldItemPin), true);
+    // The skin held the physics bodies back for the item: they go into the world with it.
+    if (built == tvk::RebuiltBody::FromSkin) GetPhySystem()->AddToWorld();
+}
+
 // ---- Respawn ----------------------------------------------------------------------------------
 
 void Actor::Respawn(VECTOR3* position, float* yaw)
@@ -138,8 +155,20 @@ void Actor::Respawn(VECTOR3* position, float* yaw)
         if (!m_bound_to_object) controller->AddCapsule();
     }
     RemoveDecals();
-    if (IsLocalPlayer()) m_flash_effect = 0.0f;
-    if (!was_hidden) tvk::RebuildActorBody(*this);
+    if (IsLocalPlayer()) {
+        if (g_renderer) {
+            g_renderer->SetFadeFilterParam(0.0f);
+            float p[5];
+            g_renderer->GetOrigHDRParam(p[0], p[1], p[2], p[3], p[4]);
+            g_renderer->SetHDRParam(p[0], p[1], p[2], p[3], p[4], true);
+        }
+        m_flash_effect = 0.0f;
+        tvk::ActorWeaponLink::Get().ResetWeaponEffects();
+    }
+    if (!was_hidden) RebuildBodyHoldingItem();
+    tvk::ActorWeaponLink& weapons = tvk::ActorWeaponLink::Get();
+    if ((IsLocalPlayer() || SessionManager::IsMultiplayer()) && weapons.IsActiveItemWeapon(this))
+        weapons.SwitchToCurrentWeapon(this);
     OnEvent("OnRespawn", this);
     m_die_timer = -1.0f;
     m_hit_count = 0;
@@ -269,6 +298,9 @@ bool Actor::executeLoadResources()
 bool Actor::executeUnloadResources()
 {
     HideAsDead();
+    if (asActorAnimationMixer* mixer = GetAnimationMixer(); mixer && mixer == m_observed_mixer)
+        GetResourceModule().detachObserver(mixer);
+    m_observed_mixer = nullptr;
     tvk::UnloadActorBody(*this);
     if (ActorProperties* properties = GetActorProperties()) properties->UnloadResources();
     for (gpTPCData* set : GetTPCData())
@@ -311,6 +343,13 @@ void Actor::updateAfterLoad()
     if (mixer && GetAnimDesc()) mixer->SetAnimationDescriptorPath(GetAnimDesc());
     ActorController* controller = GetControllerActor();
     if (controller) controller->OnAnimDescChanged();
+    if (IsAI() && mixer && !g_is_editor_version) {
+        // A mixer still loading reports to the module, which runs this again once it is in.
+        if (m_observed_mixer != mixer) GetResourceModule().attachObserver(mixer);
+        m_observed_mixer = mixer;
+        if (mixer->state() == ResourceOwner::State::Loaded && !tvk::ActorGameHost::Get().IsWritingStreamFile())
+            tvk::ActorAiHost::Get().CalcAttackPositions(mixer);
+    }
     if (GetHidden())
         HideAsDead();
     else

@@ -1,5 +1,6 @@
 // Actor: the footstep the controller's step timing asks for: a ray down from beside the centre
-// finds the ground, whose material gives the sound, the AI's noise, the dust and the footprint.
+// finds the ground, whose material gives the sound, the AI's noise, the dust and the footprint (a
+// decal of the foot's print cut into what was struck, lying along the actor's facing).
 // Steps far from the player cast nothing; the AI actors cast one step ray per frame between them.
 #include <cmath>
 
@@ -8,6 +9,9 @@
 #include "actors/ActorController.h"
 #include "actors/ActorStepGround.h"
 #include "foundation/SessionManager.h"
+#include "foundation/math/QuatFunctions.h"
+#include "foundation/math/Transform.h"
+#include "materials/DecalInterface.h"
 #include "materials/MaterialProperties.h"
 #include "physics/PhyRaycast.h"
 #include "sound/SoundController.h"
@@ -18,6 +22,8 @@ namespace {
 // The foot sits this far beside the centre; the ray reaches this far below the controller's height.
 constexpr float kFootOffset = 0.16f;
 constexpr float kFootReach = 0.2f;
+// Footprints fade after this many seconds.
+constexpr float kFootprintLifetime = 10.0f;
 // Steps beyond this distance from the player make nothing.
 constexpr float kAudibleStepDistance = 20.0f;
 // A local player hears its own steps everywhere; others from 3 (full volume) to 20.
@@ -70,5 +76,31 @@ void Actor::Step(bool landing)
             emitter->Activate();
         }
     }
+    const DecalData* print = m_next_foot == 1 ? set->GetPlayerStepDecalLeft() : set->GetPlayerStepDecalRight();
     m_next_foot = m_next_foot ? 0 : 1;
+    if (print) LayFootprint(*print, hit, at, end - start);
+}
+
+void Actor::LayFootprint(const DecalData& print, const PhyRaycastOutput& hit, const VECTOR3& at, const VECTOR3& ray)
+{
+    auto* ground = dynamic_cast<GeometricObject*>(hit.collidable);
+    if (!ground) return;
+    // The side of the ground the foot came from, whichever way the struck triangle is wound: the
+    // decal takes the faces that look along its depth.
+    VECTOR3 normal = hit.normal;
+    if (mtDot(normal, ray) > 0.0f) normal = normal * -1.0f;
+    normal.MakeNormalized();
+    // The actor's frame turned from its up vector onto the ground's slope, pointing where it faces.
+    QUAT turn;
+    mtMakeVector2VectorQuat(GetUpVector(), normal, turn);
+    MATRIX4 onto;
+    mtQuatToMatrix(turn, onto);
+    VECTOR3 along;
+    VECTOR3 across;
+    mtTransform3(onto, GetDirection(), along);
+    mtTransform3(onto, GetRightVector(), across);
+    const float size = print.min_size;
+    auto* decal = new DecalStruct(print.material, at, normal * size, across * size, along * size, kFootprintLifetime, 0);
+    const int32_t id = DecalInterface::InsertDecal(decal, ground);
+    if (DecalInterface::GetDecal(id) != decal) delete decal;
 }

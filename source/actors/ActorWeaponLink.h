@@ -14,6 +14,7 @@
 #include "script/luaParams.h"
 
 class BaseObject;
+class MeshFile;
 class RenderableObject;
 class XMLElement;
 class scStream;
@@ -85,8 +86,9 @@ public:
     virtual void ShowWeapon(BaseObject* /*actor*/) {}
     virtual bool StartWeaponMode(BaseObject* /*actor*/, int32_t /*mode*/) { return false; }
     virtual void StopWeaponMode(BaseObject* /*actor*/) {}
-    // One shot of the active weapon: time value, flag, shot count.
-    virtual void Shoot(BaseObject* /*actor*/, float /*time*/, bool /*flag*/, int32_t /*count*/) {}
+    // One shot of the active weapon: its spread (-1 for none), its second barrel, and whether it
+    // fires from an empty magazine.
+    virtual void Shoot(BaseObject* /*actor*/, float /*spread*/, bool /*barrel1*/, bool /*ignore_empty*/) {}
     virtual void LoadCutsceneWeapon(BaseObject* /*actor*/, const char* /*name*/) {}
     virtual void ChangeCutsceneWeapon(BaseObject* /*actor*/, const char* /*name*/) {}
     // The active weapon's animated camera (the special camera starts and stops it).
@@ -96,6 +98,16 @@ public:
     virtual const char* GetHandsAnimation(BaseObject* /*actor*/) { return nullptr; }
     // The active item's object (bound to the right hand); null without one.
     virtual BaseObject* GetActiveItemObject(BaseObject* /*actor*/) { return nullptr; }
+    // The mesh of the active item's model, which the actor's body holds in its right hand; null
+    // without an active item or without a mesh.
+    virtual MeshFile* GetActiveItemMesh(BaseObject* /*actor*/) { return nullptr; }
+    // The active item when it is a weapon, as an object; null otherwise.
+    virtual BaseObject* GetActiveWeapon(BaseObject* /*actor*/) { return nullptr; }
+    // The inventory lets its active weapon go back to rest (a dead actor's, each frame).
+    virtual void ResetActiveWeapon(BaseObject* /*actor*/) {}
+    // The weapons' screen effects back to the level's own (the view's field of view, depth of
+    // field and light adaptation), after a player's respawn.
+    virtual void ResetWeaponEffects() {}
     // Whether the active item is a weapon; the inventory switches to its current weapon again.
     virtual bool IsActiveItemWeapon(BaseObject* /*actor*/) { return false; }
     virtual void SwitchToCurrentWeapon(BaseObject* /*actor*/) {}

@@ -270,6 +270,12 @@ public:
         return params ? params->GetGameDifficulty() : 0;
     }
     bool IsViolenceOn() override { return GameCore::GetViolence(); }
+    // Only actors reach the title's hook (animals have one of their own).
+    void OnActorKill(ControllableObject* actor, WeaponStatInfo& weapon) override
+    {
+        auto* killed = dynamic_cast<Actor*>(actor);
+        if (killed && Title()) Title()->OnActorKill(killed, weapon);
+    }
 
     void SendStateEvent(const char* name, void* data) override
     {
@@ -348,8 +354,8 @@ ActorHost s_actor_host;
 ActorAnimEvents s_actor_anim_events;
 
 // What the animation layers ask of actors: whether a player drives the owner, and whether the
-// showing and respawn rules hold the physics binding back. The skin switch answers off until the
-// skins raise it.
+// showing and respawn rules hold the physics binding back. Both switches are the one flag an
+// actor raises while its skin goes on around the item it holds.
 class ActorAnimation final : public AnimActorSeam {
 public:
     bool IsPlayer(GeometricObject& owner) override
@@ -357,6 +363,7 @@ public:
         const auto* actor = dynamic_cast<BaseActor*>(&owner);
         return actor && actor->IsPlayer();
     }
+    bool IsSkinBeingApplied() override { return asPhysicalAnimableObject::IsBindingSuppressed(); }
     bool IsPhysicsBindingSuppressed() override { return asPhysicalAnimableObject::IsBindingSuppressed(); }
 };
 

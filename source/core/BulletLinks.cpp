@@ -6,6 +6,9 @@
 #include "actors/Actor.h"
 #include "actors/ActorWeaponLink.h"
 #include "actors/hud/HudWeaponStatus.h"
+#include "anim/asAnimation.h"
+#include "anim/asAnimationInstance.h"
+#include "anim/asAnimationMixer.h"
 #include "base/Log.h"
 #include "controllers/PlayerBulletLink.h"
 #include "core/InventoryLinks.h"
@@ -13,6 +16,7 @@
 #include "weapons/wsBullet.h"
 #include "weapons/wsBulletAmmoInfo.h"
 #include "weapons/wsInventory.h"
+#include "weapons/wsItemTemplate.h"
 #include "weapons/wsItemsList.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsBulletTemplate.h"
@@ -49,7 +53,8 @@ BulletLevel s_bullet_level;
 // What actors ask of the bullets that hit them and of the weapons that fired them, where the
 // weapons list's empty-magazine click goes, the actors' masking of the weapon input, and the
 // actor's inventory (made, started, advanced and destroyed with the actor, its own weapon, hiding
-// and showing it, modes of its active weapon, cut-scene weapons).
+// and showing it, the item in its hand, modes, shots, animated camera and bullets of its active
+// weapon, cut-scene weapons, the first-person view riding a carrier).
 class BulletQueries final : public ActorWeaponLink {
 public:
     void SetEmptyWeaponFireSoundPath(const char* path) override { wsWeapon::SetEmptyWeaponFireSoundPath(path); }
@@ -130,6 +135,74 @@ public:
         wsInventory* inventory = InventoryOf(actor);
         return inventory ? inventory->GetActiveItem() : nullptr;
     }
+    MeshFile* GetActiveItemMesh(BaseObject* actor) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        wsItem* item = inventory ? inventory->GetActiveItem() : nullptr;
+        return item ? item->GetMesh() : nullptr;
+    }
+    BaseObject* GetActiveWeapon(BaseObject* actor) override { return ActiveWeaponOf(actor); }
+    void ResetActiveWeapon(BaseObject* actor) override
+    {
+        if (wsInventory* inventory = InventoryOf(actor)) inventory->ResetActiveWeapon();
+    }
+    void ResetWeaponEffects() override { wsWeapon::ResetWeaponEffects(); }
+
+    // ---- The active weapon's shots, animated camera and hands, and what the trophy estimate reads
+    void Shoot(BaseObject* actor, float spread, bool barrel1, bool ignore_empty) override
+    {
+        if (wsWeapon* weapon = ActiveWeaponOf(actor)) weapon->Shoot(spread, barrel1, ignore_empty, nullptr, -1, nullptr, nullptr);
+    }
+    void StartAnimatedCamera(BaseObject* actor) override
+    {
+        if (wsWeapon* weapon = ActiveWeaponOf(actor)) weapon->StartAnimatedCamera();
+    }
+    void StopAnimatedCamera(BaseObject* actor) override
+    {
+        if (wsWeapon* weapon = ActiveWeaponOf(actor)) weapon->StopAnimatedCamera();
+    }
+    // The file of the clip the first-person mixer plays; the mixer's instance keeps the clip.
+    const char* GetHandsAnimation(BaseObject* actor) override
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        asAnimationMixer* hands = inventory ? inventory->GetWeaponMixer() : nullptr;
+        asAnimationInstance* playing = hands ? hands->GetPlayingAnimation() : nullptr;
+        const SPtrReference<asAnimation> clip = playing ? playing->GetAnimation() : SPtrReference<asAnimation>();
+        return clip.isNull() ? nullptr : clip->GetFileName();
+    }
+    void FollowCarrier(BaseObject* actor) override
+    {
+        if (wsInventory* inventory = InventoryOf(actor)) inventory->FollowCarrier();
+    }
+    bool GetFirstBulletRange(BaseObject* actor, float& range) override
+    {
+        const wsBullet* bullet = FirstBulletOf(actor);
+        if (bullet) range = bullet->GetEffectiveRange();
+        return bullet != nullptr;
+    }
+    float GetBulletTrophyIntegrity(BaseObject* actor) override
+    {
+        wsWeapon* weapon = ActiveWeaponOf(actor);
+        return weapon ? weapon->GetBulletTrophyIntegrity(false) : 1.0f;
+    }
+    bool BulletIgnoresInnerZones(BaseObject* actor) override
+    {
+        const wsBullet* bullet = FirstBulletOf(actor);
+        return bullet && (bullet->GetBulletFlags() & BULLET_FLAG_NO_INNER_ZONES) != 0;
+    }
+    // The weapon of an actor's weapon-list entry, as its template's prototype weapon gives it: the
+    // accuracy the AI shoots it with and the distance that accuracy holds to.
+    bool GetWeaponTemplateAccuracy(int32_t index, float& accuracy, float& distance) override
+    {
+        const SimpleListDynamic<Actor::WeaponName, 4, 0>& known = Actor::GetWeaponList();
+        if (index < 0 || index >= known.GetCount() || !known[index].file) return false;
+        wsItemTemplate* weapons = wsItemTemplate::CreateTemplate(known[index].file);
+        auto* prototype = weapons ? dynamic_cast<wsWeapon*>(weapons->GetPrototype()) : nullptr;
+        if (!prototype) return false;
+        accuracy = prototype->GetBotAccuracy();
+        distance = prototype->GetBotAccuracyEffectiveDistance();
+        return true;
+    }
     bool IsActiveItemWeapon(BaseObject* actor) override
     {
         wsInventory* inventory = InventoryOf(actor);
@@ -171,6 +244,35 @@ public:
     {
         wsWeapon* weapon = AsWeapon(object);
         return weapon ? weapon->GetTextName() : nullptr;
+    }
+    bool IsAiming(BaseObject* object) override
+    {
+        wsWeapon* weapon = AsWeapon(object);
+        return weapon && weapon->IsAiming();
+    }
+    bool HasSpecialAttachment(BaseObject* object, int32_t attachment) override
+    {
+        wsWeapon* weapon = AsWeapon(object);
+        return weapon && weapon->GetSpecialAttachment(attachment);
+    }
+    bool GetShootHit(BaseObject* object) override
+    {
+        wsWeapon* weapon = AsWeapon(object);
+        return weapon && weapon->GetShootHit();
+    }
+    void SetShootHit(BaseObject* object) override
+    {
+        if (wsWeapon* weapon = AsWeapon(object)) weapon->SetShootHit(true);
+    }
+    VECTOR3* GetHitOffset(BaseObject* object) override
+    {
+        wsWeapon* weapon = AsWeapon(object);
+        return weapon ? &weapon->GetHitOffset() : nullptr;
+    }
+    VECTOR3* GetHitRotOffset(BaseObject* object) override
+    {
+        wsWeapon* weapon = AsWeapon(object);
+        return weapon ? &weapon->GetHitRotOffset() : nullptr;
     }
     BaseObject* GetBulletOwner(BaseObject* object) override
     {
@@ -274,6 +376,18 @@ private:
         while (begin > file && begin[-1] != '\\' && begin[-1] != '/') --begin;
         if (last == file) begin = file;
         std::snprintf(out, size, "%.*s", int(folder_end - begin), begin);
+    }
+    static wsWeapon* ActiveWeaponOf(BaseObject* actor)
+    {
+        wsInventory* inventory = InventoryOf(actor);
+        return inventory ? inventory->GetActiveWeapon() : nullptr;
+    }
+    // The bullet of the active weapon's first barrel's template.
+    static const wsBullet* FirstBulletOf(BaseObject* actor)
+    {
+        wsWeapon* weapon = ActiveWeaponOf(actor);
+        const wsBulletTemplate* bullets = weapon ? weapon->GetBulletTemplate(false) : nullptr;
+        return bullets ? bullets->GetTemplateBullet() : nullptr;
     }
     static wsWeapon* AsWeapon(BaseObject* object)
     {

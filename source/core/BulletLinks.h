@@ -6,7 +6,10 @@
 //   between two whiz sounds counts down with the world's frame.
 // - What actors ask of the bullets that hit them (actors/ActorWeaponLink.h, unless a link is
 //   installed already): the shooter, the firing weapon, the bullet type, whether it is
-//   ballistic, its damage to bots and its template's category name.
+//   ballistic, its damage to bots and its template's category name; and what they ask of their
+//   inventories and weapons (the same link): the inventory's life, the held item, the active
+//   weapon's modes, shots, aim, hit marks and offsets, animated camera and first bullet, the
+//   first-person view, and the accuracy of a listed weapon's template.
 // - When the game core goes, every template goes with it.
 //
 // The game core installs the links when it is constructed and removes them when it goes.

@@ -96,6 +96,9 @@ public:
     wsWeaponMovement* GetWeaponMovement() const { return m_weapon_movement.get(); }
     // Places the weapon mixer before the world's camera and advances it by the world's step.
     void UpdateAnimationMixerPos();
+    // The owner rides a carrier that moved: the weapon mixer is placed before the camera again
+    // and posed there at once, without advancing in time (nothing without one or its body).
+    void FollowCarrier();
     // The first-person objects, while the owner's own camera is the world's current one.
     void GetFirstPersonRenderables(SimpleListDynamic<RenderableObject*, 4, 0>* out);
     // Builds the first-person animation of the item that became active: a local player's weapon
@@ -344,6 +347,8 @@ private:
     // (a hit, a throw, a strike, the defence, an animated camera).
     void PlaceFirstPersonCamera();
     bool TakesAnimatedCamera(wsWeapon& weapon, bool animated_camera) const;
+    // Places the weapon mixer before the world's camera, its movement and clips advanced by `dt`.
+    void PlaceWeaponMixer(float dt);
     bool IsLocalPlayerOwner() const;
     // The first occupied entry (of a weapon only, if asked) of that template file; -1 if none.
     int FindEntry(const char* file, bool weapons_only) const;

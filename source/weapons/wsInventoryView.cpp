@@ -144,9 +144,20 @@ void wsInventory::SetRenderableObjectsFov(float fov)
 
 void wsInventory::UpdateAnimationMixerPos()
 {
-    if (!m_weapon_mixer || !m_weapon_mixer->GetAnimableObject() || !IsLocalPlayerOwner()) return;
     World* world = World::GetWorld();
-    const float dt = world ? world->GetTimeDelta() : 0.0f;
+    PlaceWeaponMixer(world ? world->GetTimeDelta() : 0.0f);
+}
+
+void wsInventory::FollowCarrier()
+{
+    if (!m_weapon_mixer || !m_weapon_mixer->GetAnimableObject()) return;
+    PlaceWeaponMixer(0.0f);
+    if (asAbstractAnimableObject* body = m_weapon_mixer->GetAnimableObject()) body->AdvanceTime(0.0f);
+}
+
+void wsInventory::PlaceWeaponMixer(float dt)
+{
+    if (!m_weapon_mixer || !m_weapon_mixer->GetAnimableObject() || !IsLocalPlayerOwner()) return;
     ClipObject* camera = CurrentCamera();
     if (!camera) return;
 

@@ -312,6 +312,7 @@ public:
     const VECTOR3& GetMountedCamOffset() const { return m_mounted_cam_offset; }
     // Offsets other code drives and reads (the weapon itself does not use them).
     static constexpr int32_t kCornerCount = 4;
+    VECTOR3& GetHitOffset() { return m_hit_offset; }
     VECTOR3& GetHitRotOffset() { return m_hit_rot_offset; }
     // Corner `index` (0 to 3); any other index gets a spare that reads zero, so that a write
     // through it lands on no corner.
@@ -732,6 +733,7 @@ private:
     float m_kick_fov = 0.0f;
     VECTOR3 m_mounted_cam_offset{0.0f, 0.0f, 0.75f};
     VECTOR3 m_mounted_offset{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_hit_offset{0.0f, 0.0f, 0.0f};
     VECTOR3 m_hit_rot_offset{0.0f, 0.0f, 0.0f};
     VECTOR3 m_corner_offsets[kCornerCount] = {};
     VECTOR3 m_corner_rot_offsets[kCornerCount] = {};

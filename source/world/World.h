@@ -167,6 +167,9 @@ public:
     // The local-player slots that hold a player.
     int32_t GetPlayerActorCount() const { return m_local_player_count; }
     const SimpleListDynamic<ControllableObject*, 4, 0>& GetPlayerList() const { return m_players; }
+    // Where a local player stood when the world last reset its objects (the origin before that).
+    const VECTOR3& GetPlayerStartPosition() const { return m_player_start_position; }
+    void SetPlayerStartPosition(const VECTOR3& position) { m_player_start_position = position; }
 
     // ---- Per frame
     void AdvanceTime();
@@ -464,6 +467,7 @@ private:
     ControllableObject* m_local_players[MAX_PLAYERS] = {};
     const BaseObject* m_local_player_keys[MAX_PLAYERS] = {};
     int32_t m_local_player_count = 0;
+    VECTOR3 m_player_start_position{0.0f, 0.0f, 0.0f};
     VECTOR3 m_last_actor_position{0.0f, 0.0f, 0.0f};
     bool m_in_object_pass = false;
     bool m_advancing = false;

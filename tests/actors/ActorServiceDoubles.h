@@ -113,6 +113,11 @@ public:
     const char* GetHandsAnimation(BaseObject*) override { return hands_animation.empty() ? nullptr : hands_animation.c_str(); }
 
     BaseObject* GetActiveItemObject(BaseObject*) override { return active_item; }
+    MeshFile* GetActiveItemMesh(BaseObject*) override { return active_mesh; }
+    bool IsActiveItemWeapon(BaseObject*) override { return active_is_weapon; }
+    void SwitchToCurrentWeapon(BaseObject*) override { calls.push_back("SwitchToCurrentWeapon"); }
+    void ResetWeaponEffects() override { calls.push_back("ResetWeaponEffects"); }
+    void ResetActiveWeapon(BaseObject*) override { calls.push_back("ResetActiveWeapon"); }
     void HideWeapon(BaseObject*) override { calls.push_back("HideWeapon"); }
     bool IsWeaponHidden(BaseObject*) override { return weapon_hidden; }
     void DropBindedItem(wsItem*, BaseObject*) override { calls.push_back("DropBindedItem"); }
@@ -121,6 +126,8 @@ public:
     std::vector<std::string> calls;
     std::string hands_animation;
     BaseObject* active_item = nullptr;
+    MeshFile* active_mesh = nullptr;
+    bool active_is_weapon = false;
     bool weapon_hidden = false;
 };
 

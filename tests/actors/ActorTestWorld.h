@@ -214,7 +214,14 @@ private:
 
 class ActorTestWorld {
 public:
-    ActorTestWorld() { SessionManager::ResetSessionType(); }
+    // Ids the engine hands out (a player's camera gets one as it initialises) start above the ones
+    // tests give their objects by hand, as a level's objects have theirs before any is initialised.
+    static constexpr uint32_t kFirstGeneratedId = 10000;
+    ActorTestWorld()
+    {
+        SessionManager::ResetSessionType();
+        BaseObject::SetLastObjectID(kFirstGeneratedId);
+    }
     ~ActorTestWorld() { SessionManager::ResetSessionType(); }
     ActorTestWorld(const ActorTestWorld&) = delete;
     ActorTestWorld& operator=(const ActorTestWorld&) = delete;

@@ -1,6 +1,7 @@
 // FootstepsFixture: a ground of the demo dirt in a physics world and a running sound system, a
-// gravel material whose set has its own step sound, shake and particles, actors whose body is one
-// small "foot" part on a keyframed chain, and the noises the AI hears.
+// gravel material whose set has its own step sound, shake and particles, a material whose set keeps
+// footprints, actors whose body is one small "foot" part on a keyframed chain, and the noises the
+// AI hears.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -84,6 +85,13 @@ protected:
                     "#noisesystem\n{\nvolume = 0.7\n}\n");
         files.write("materials/test/gravel.mtl", "#Basic Material Properties\n{\nPropset = gravel\n}\n");
         files.write("materials/test/bare.mtl", "#Basic Material Properties\n{\n}\n");
+        // A ground that keeps the walker's prints, a smaller one for the left foot.
+        files.write("materials/test/print_left.mtl", "#Basic Material Properties\n{\n}\n");
+        files.write("materials/test/print_right.mtl", "#Basic Material Properties\n{\n}\n");
+        files.write("propsets/prints.def", "#steps\n{\ntype = Dirt\nsound = sounds\\test\\crunch.xbw\n}\n"
+                                           "#movement\n{\nstep_decal_left = materials\\test\\print_left.mtl, 0.2\n"
+                                           "step_decal_right = materials\\test\\print_right.mtl, 0.3\n}\n");
+        files.write("materials/test/prints.mtl", "#Basic Material Properties\n{\nPropset = prints\n}\n");
 
         MeshFileDescription ground;
         ground.meshes = {BoxShape("ground", VECTOR3(40.0f, 1.0f, 40.0f), VECTOR3(0.0f, 0.5f, 0.0f))};
@@ -97,6 +105,7 @@ protected:
         // Loaded at once, before the level's game mode forbids it.
         foot_mesh = files.Load("models\\foot.msh");
         gravel_material = files.materials.materials->load("materials\\test\\gravel.mtl", 0);
+        prints_material = files.materials.materials->load("materials\\test\\prints.mtl", 0);
         InstallMaterialLinks();
 
         auto* mesh = new Mesh();
@@ -120,6 +129,7 @@ protected:
         // The references go before the managers delete what they refer to.
         dirt = SPtrReference<MaterialProperties>();
         gravel_material = SPtrReference<Material>();
+        prints_material = SPtrReference<Material>();
         RemoveMaterialLinks();
         files.materials.sets->destroyAll();
     }
@@ -164,6 +174,7 @@ protected:
     MeshFile* foot_mesh = nullptr;
     SPtrReference<MaterialProperties> dirt;
     SPtrReference<Material> gravel_material;
+    SPtrReference<Material> prints_material;
     std::vector<std::unique_ptr<AnimationEventData>> events;
     uint32_t next_id = 100;
     int32_t seen = 0;

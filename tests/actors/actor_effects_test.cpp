@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorServiceDoubles.h"
 #include "actors/ActorTestWorld.h"
 #include "anim/FacialExpressionSet.h"
 #include "foundation/CRC32.h"
@@ -252,6 +253,24 @@ TEST_F(ActorEffectsTest, OnlyLocalPlayersAreHurt)
         actor->HurtEffects(hit);
         EXPECT_FLOAT_EQ(actor->GetHurtTimer(), 0.0f) << kind;
     }
+}
+
+// A dead actor's frame lets its active weapon go back to rest, every frame, in a multiplayer game
+// only (in single player the dead stop before).
+TEST_F(ActorEffectsTest, ADeadActorsWeaponIsResetInMultiplayerOnly)
+{
+    WeaponLinkDouble weapons;
+    actor->Kill();
+    for (bool multiplayer : {false, true}) {
+        SessionManager::SetSessionType(multiplayer ? SessionManager::SESSION_SERVER : SessionManager::SESSION_NONE);
+        weapons.calls.clear();
+        actor->UpdateHurtEffects(0.1f);
+        actor->UpdateHurtEffects(0.1f);
+        const std::vector<std::string> expected =
+            multiplayer ? std::vector<std::string>{"ResetActiveWeapon", "ResetActiveWeapon"} : std::vector<std::string>{};
+        EXPECT_EQ(weapons.calls, expected) << multiplayer;
+    }
+    SessionManager::ResetSessionType();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "actors/ActorGameHost.h"
 #include "actors/ActorProperties.h"
 #include "actors/ActorTestWorld.h"
+#include "actors/ActorWeaponLink.h"
 #include "script/ScriptBinding.h"
 #include "support/ScriptCases.h"
 
@@ -196,6 +197,40 @@ TEST_F(ActorScriptTest, PropertiesHealthMasksAndProtection)
     ExpectScriptCases(state, cases);
     EXPECT_TRUE(actor->GetGenerateFriendlyFire());
     EXPECT_EQ(actor->GetMaskInput(), uint32_t(Actor::MI_LOOK_Y));
+}
+
+// The active weapon as the inventory answers it, with the name its definition gives.
+class NamedWeapons : public ActorWeaponLink {
+public:
+    NamedWeapons() { Install(this); }
+    ~NamedWeapons() override { Install(nullptr); }
+    BaseObject* GetActiveWeapon(BaseObject*) override { return active; }
+    const char* GetTextName(BaseObject* weapon) override { return weapon == active ? name : nullptr; }
+    BaseObject* active = nullptr;
+    const char* name = nullptr;
+};
+
+TEST_F(ActorScriptTest, TheActiveWeaponsTextNameIsReturnedAndNothingWithoutOne)
+{
+    NamedWeapons weapons;
+    TestObject rifle;
+    struct Case {
+        BaseObject* active;
+        const char* name;
+        const char* results;  // the count of results, then the results
+    } cases[] = {
+        {nullptr, "IDS_RIFLE", "0"},
+        {&rifle, nullptr, "0"},
+        {&rifle, "IDS_RIFLE", "1, IDS_RIFLE"},
+    };
+    for (const Case& c : cases) {
+        weapons.active = c.active;
+        weapons.name = c.name;
+        const ScriptCase run[] = {
+            {"return select('#', actor:GetActiveWeaponTextName()), actor:GetActiveWeaponTextName()", true, c.results},
+        };
+        ExpectScriptCases(state, run);
+    }
 }
 
 TEST_F(ActorScriptTest, CastTurnsOnlyActorsIntoActors)

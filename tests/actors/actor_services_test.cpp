@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "actors/ActorGameHost.h"
+#include "actors/ActorProperties_SPBase.h"
 #include "actors/ActorServiceDoubles.h"
+#include "actors/hud/ActorHud.h"
+#include "actors/hud/HudPanelPage.h"
+#include "files/TextDatabase.h"
+#include "files/TextLibraryWriter.h"
 #include "anim/MeshContainer.h"
 #include "gui/GuiPage.h"
 #include "platform/Clock.h"
 #include "support/GuiFixture.h"
+#include "support/TestSupport.h"
 
 using namespace tvk::test;
 
@@ -78,6 +84,26 @@ TEST(ActorLeaveArea, TheWarningStaysASecondAfterTheLastCallAndMinusOneHidesItAtO
     }
 }
 
+// The demo's page: the warning line shows the script's text and goes a second after.
+TEST(ActorLeaveArea, TheDemoPageShowsTheScriptsTextForASecond)
+{
+    ManualClock clock(100);
+    GuiFixture gui;
+    const std::vector<uint8_t> xml = ReadWholeFile(SourceDir() / "data/gui/pages/warning_msg.xml");
+    GuiPage* page = gui.AddPage(std::string(xml.begin(), xml.end()));
+    ASSERT_NE(page, nullptr) << "data/gui/pages/warning_msg.xml";
+    EXPECT_FALSE(page->IsVisible());
+    ASSERT_NE(page->GetText("warning_text"), nullptr);
+    ActorTestWorld fixture;
+    ProbedActor* player = AddProbedActor(fixture, 1, INPUT_LOCAL_PLAYER);
+    player->LeaveAreaMessage(1007);
+    EXPECT_TRUE(page->IsVisible());
+    EXPECT_EQ(page->GetText("warning_text")->GetText().text_id, 1007u);
+    tvk::platform::AdvanceManualTick(1001);
+    player->AdvanceTime(0.0f);
+    EXPECT_FALSE(page->IsVisible());
+}
+
 TEST(ActorLeaveArea, OnlyTheWorldsPlayerActorIsWarned)
 {
     ManualClock clock(100);
@@ -89,6 +115,45 @@ TEST(ActorLeaveArea, OnlyTheWorldsPlayerActorIsWarned)
     soldier->LeaveAreaMessage(3);
     EXPECT_FALSE(page->IsVisible());
     EXPECT_EQ(soldier->GetWarningHideTick(), 0u);
+}
+
+// ---- Multiplayer talk ---------------------------------------------------------------------------
+
+// A player's line in the HUD's game log: by its text id for colour -1, else the library's text
+// with the colour codes in its two places; without a HUD, or for text id -1, no line.
+TEST(ActorTalkMP, TheLineGoesToTheGameLogByItsIdOrColouredFromTheLibrary)
+{
+    const std::vector<uint8_t> library = tvk::WriteTextLibrary({{7001, "MP_KILL", u"%s got %s, 100%"}}, 0);
+    g_textdatabase = new TextDatabase;
+    ASSERT_TRUE(g_textdatabase->LoadFromMemory(library.data(), uint32_t(library.size()), 0, false));
+    {
+        GuiFixture gui;
+        gui.AddPage(HudPanelPage(1));
+        ActorTestWorld fixture;
+        ProbedActor* player = AddProbedActor(fixture, 1, INPUT_LOCAL_PLAYER);
+        player->TalkMP("voice", 7001, -1);  // plain properties: no HUD, no line
+        player->SetActorProperties(new ActorProperties_SPBase(player));
+        player->GetActorProperties()->CreateHud();
+        ASSERT_NE(player->GetHUD(), nullptr);
+        GuiPage* hud = gui.gui->GetPage("hud");
+        auto text_of = [&](const char* name) {
+            const GUI_TEXT_STRING& text = hud->GetText(name)->GetText();
+            if (text.text_id != kGuiNoTextId) return "#" + std::to_string(text.text_id);
+            std::string out;
+            for (const wchar16* c = text.text.get(); c && *c; ++c) out += char(*c);
+            return out;
+        };
+        const std::string before = text_of("game_log_text1");
+        player->TalkMP("voice", 0xFFFFFFFFu, -1);
+        EXPECT_EQ(text_of("game_log_text1"), before) << "text id -1 shows nothing";
+        player->TalkMP("voice", 7001, -1);
+        player->TalkMP("voice", 7001, 1);
+        player->TalkMP("voice", 7001, 2);
+        EXPECT_EQ(text_of("game_log_text1"), "#7001");
+        EXPECT_EQ(text_of("game_log_text2"), "FFFF0000 got FFFFFFFF, 100%");
+        EXPECT_EQ(text_of("game_log_text3"), "FF00FF00 got FFFFFFFF, 100%");
+    }
+    TextDatabase_FreeTextLibrary();
 }
 
 // ---- Centre ------------------------------------------------------------------------------------

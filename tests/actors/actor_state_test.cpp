@@ -7,12 +7,17 @@
 #include "actors/ActorSaveSeeds.h"
 #include "actors/ActorServiceDoubles.h"
 #include "actors/ActorStateSeeds.h"
+#include "actors/ActorAiHost.h"
+#include "actors/ActorGameHost.h"
 #include "anim/MeshContainer.h"
+#include "anim/asPhysicalAnimableObject.h"
+#include "render/Renderer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Angles.h"
 #include "scene/Camera.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
+#include "support/SkinFixture.h"
 
 using namespace tvk::test;
 
@@ -171,6 +176,112 @@ TEST(ActorRespawn, AGivenPlaceAndYawReplaceTheBase)
     ASSERT_FALSE(controller->placed.empty());
     EXPECT_EQ(Coords(controller->placed.back().position), Coords(position));
     EXPECT_EQ(controller->placed.back().yaw, yaw);
+}
+
+// A local player's respawn gives the picture back: no fade, the level's own light adaptation
+// started afresh, no flash, and the weapons' screen effects back to the level's; the weapon it
+// holds is switched to again. Other actors leave the picture alone.
+TEST(ActorRespawn, ALocalPlayersRespawnClearsTheScreenEffectsAndTakesItsWeaponAgain)
+{
+    for (int32_t kind : {INPUT_LOCAL_PLAYER, INPUT_AI}) {
+        ActorTestWorld fixture;
+        WeaponLinkDouble weapons;
+        weapons.active_is_weapon = true;
+        Renderer renderer;
+        renderer.SetOrigHDRParam(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, false);
+        renderer.SetHDRParam(9.0f, 9.0f, 9.0f, 9.0f, 9.0f, false);
+        renderer.SetFadeFilterParam(0.7f);
+        ProbedActor* actor = AddProbedActor(fixture, 1, kind);
+        actor->m_flash_effect = 0.5f;
+        weapons.calls.clear();
+        actor->Respawn(nullptr, nullptr);
+        const bool local = kind == INPUT_LOCAL_PLAYER;
+        float hdr[5];
+        renderer.GetHDRParam(hdr[0], hdr[1], hdr[2], hdr[3], hdr[4]);
+        EXPECT_EQ(renderer.GetFadeFilterParam(), local ? 0.0f : 0.7f) << kind;
+        EXPECT_EQ(hdr[0], local ? 1.0f : 9.0f) << kind;
+        EXPECT_EQ(hdr[4], local ? 5.0f : 9.0f) << kind;
+        EXPECT_EQ(actor->m_flash_effect, local ? 0.0f : 0.5f) << kind;
+        const std::vector<std::string> expected =
+            local ? std::vector<std::string>{"ResetWeaponEffects", "SwitchToCurrentWeapon"} : std::vector<std::string>{};
+        EXPECT_EQ(weapons.calls, expected) << kind;
+    }
+}
+
+// ---- The item in the hand ---------------------------------------------------------------------
+
+namespace {
+
+// A mixer that notes, for each body it builds, whether the animation layer held the physics
+// binding back.
+class BindingWatchMixer : public asActorAnimationMixer {
+public:
+    void CreateAnimableObject() override
+    {
+        held_back.push_back(asPhysicalAnimableObject::IsBindingSuppressed());
+        asActorAnimationMixer::CreateAnimableObject();
+    }
+    std::vector<bool> held_back;
+};
+
+// Whether the container holds the mesh under the key.
+bool HoldsUnder(const MeshContainer* container, const MeshFile* mesh, uint32_t key)
+{
+    const MeshContainer::BindList* keys = container ? container->GetBindCrcList() : nullptr;
+    if (!keys) return false;
+    const MeshContainer::MeshList& meshes = container->GetMeshList();
+    for (int32_t i = 0; i < meshes.GetCount() && i < keys->GetCount(); ++i)
+        if (meshes[i] == mesh && (*keys)[i] == key) return true;
+    return false;
+}
+
+}  // namespace
+
+// The body built again around the item the actor holds: the skin goes on with the physics binding
+// held back, the item's model goes into the right hand, then the physics bodies into the world.
+TEST(ActorHeldItem, ShowingAndRespawningPutTheHeldItemInTheRightHandAfterTheSkin)
+{
+    struct Case {
+        const char* what;
+        bool holding;
+        bool respawn;  // else: shown after dying hidden
+    } cases[] = {
+        {"shown holding", true, false},
+        {"shown empty-handed", false, false},
+        {"respawned holding", true, true},
+    };
+    const uint32_t hand = CalcStringCRC32("pin_R_hand");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinFixture skins;
+        skins.WriteTestSkin();
+        skins.WriteMesh("models/weapons/held.msh", {"gun"}, "materials\\actors\\uniform.mtl");
+        ASSERT_NE(skins.LoadedSkin(kTestSkin), nullptr);
+        MeshFile* held = skins.meshes.Load("models\\weapons\\held.msh");
+        ASSERT_NE(held, nullptr);
+        WeaponLinkDouble weapons;
+        weapons.active_mesh = c.holding ? held : nullptr;
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddProbedActor(fixture, 1, INPUT_AI);
+        actor->setActorSkin("tester");
+        auto* mixer = new BindingWatchMixer();
+        actor->SetAnimationMixer(mixer);
+        actor->SetHidden(false);
+        actor->GetPhySystem()->RemoveFromWorld();
+        ASSERT_FALSE(actor->GetPhySystem()->IsInWorld());
+        if (c.respawn) {
+            actor->Respawn(nullptr, nullptr);
+        } else {
+            actor->SetDestroyed(true);
+            actor->Hide();
+            actor->Show(true);
+        }
+        ASSERT_FALSE(mixer->held_back.empty()) << "the skin built a body";
+        EXPECT_EQ(mixer->held_back.front(), c.holding);
+        EXPECT_FALSE(asPhysicalAnimableObject::IsBindingSuppressed()) << "lowered once the skin is on";
+        EXPECT_EQ(HoldsUnder(mixer->GetMeshContainer(), held, hand), c.holding);
+        EXPECT_EQ(actor->GetPhySystem()->IsInWorld(), c.holding) << "the actor adds them after binding its item";
+    }
 }
 
 // ---- Save state ----------------------------------------------------------------------------------
@@ -622,6 +733,59 @@ TEST(ActorResources, AHiddenActorsBodyGoesWhenItsResourcesArriveAndWhenTheyAreUn
         EXPECT_EQ(mixer->GetAnimableObject() != nullptr, c.body_after) << c.name;
         EXPECT_FALSE(actor->IsDead()) << c.name << ": the dead flag was raised for the hide only";
         EXPECT_EQ(std::count(controller->calls.begin(), controller->calls.end(), "OnAnimDescChanged"), 1) << c.name;
+    }
+}
+
+namespace {
+
+// The AI's side: the mixers it works attack positions out from.
+class AttackPositions : public tvk::ActorAiHost {
+public:
+    AttackPositions() { Install(this); }
+    ~AttackPositions() override { Install(nullptr); }
+    AttackPositions(const AttackPositions&) = delete;
+    AttackPositions& operator=(const AttackPositions&) = delete;
+    void CalcAttackPositions(asActorAnimationMixer* mixer) override { mixers.push_back(mixer); }
+    std::vector<asActorAnimationMixer*> mixers;
+};
+
+class StreamWriting : public tvk::ActorGameHost {
+public:
+    StreamWriting() { Install(this); }
+    ~StreamWriting() override { Install(nullptr); }
+    StreamWriting(const StreamWriting&) = delete;
+    StreamWriting& operator=(const StreamWriting&) = delete;
+    bool IsWritingStreamFile() override { return writing; }
+    bool writing = false;
+};
+
+}  // namespace
+
+// Once an AI actor's body is in, the AI works out its attack positions from it, unless a stream
+// file is being written; players' bodies give none.
+TEST(ActorResources, AnAIActorsBodyGivesTheAIItsAttackPositions)
+{
+    struct Case {
+        int32_t kind;
+        bool writing;
+        bool worked_out;
+    } cases[] = {{INPUT_AI, false, true}, {INPUT_AI, true, false}, {INPUT_LOCAL_PLAYER, false, false}};
+    for (const Case& c : cases) {
+        AttackPositions ai;
+        StreamWriting host;
+        host.writing = c.writing;
+        AnimFixture figures;
+        ActorTestWorld fixture;
+        ProbedActor* actor = AddProbedActor(fixture, 1, c.kind);
+        CountingMixer* mixer = GiveCountingMixer(*actor, figures);
+        figures.settle();
+        ASSERT_EQ(mixer->state(), ResourceOwner::State::Loaded);
+        actor->SetHidden(false);
+        actor->ResourceLoaded(nullptr);
+        actor->postLoadUpdate();
+        const std::vector<asActorAnimationMixer*> expected =
+            c.worked_out ? std::vector<asActorAnimationMixer*>{mixer} : std::vector<asActorAnimationMixer*>{};
+        EXPECT_EQ(ai.mixers, expected) << c.kind << " " << c.writing;
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "actors/Actor.h"
 #include "actors/FootstepsFixture.h"
+#include "foundation/math/MathConstants.h"
+#include "materials/DecalInterface.h"
 
 namespace tvk::test {
 namespace {
@@ -94,6 +96,47 @@ TEST_F(ActorStepsTest, TheFeetTakeTurns)
     EXPECT_NEAR(sides[0], 0.32f, 1e-4f);
     EXPECT_NEAR(sides[1], -0.32f, 1e-4f);
     EXPECT_NEAR(sides[2], 0.32f, 1e-4f);
+}
+
+// A ground whose set names a print for each foot: every step cuts the foot's print into the ground
+// at the ray's hit, lying along the actor's facing, of the print's size, for ten seconds.
+TEST_F(ActorStepsTest, EachStepLeavesItsFootsPrintAlongTheActorsFacing)
+{
+    ASSERT_FALSE(prints_material.isNull());
+    DecalInterface::Reset();
+
+    Actor* remote = AddStepper(INPUT_REMOTE_PLAYER);
+    // Facing along +x: its right is -z.
+    MATRIX4 facing = MATRIX4::IdentityMatrix;
+    facing.SetRotationY(kPi * 0.5f);
+    facing.SetTranslation(kStepperAt);
+    remote->SetCurrentMatrix(facing);
+    remote->SetStepMaterialOverride("materials\\test\\prints.mtl");
+    struct Expected {
+        const char* material;
+        float size;
+    };
+    const Expected feet[] = {{"print_right", 0.3f}, {"print_left", 0.2f}, {"print_right", 0.3f}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        NewSounds();
+        remote->Step(false);
+        Silence(NewSounds());
+        ASSERT_EQ(DecalInterface::GetDecalCount(), i + 1);
+        const DecalStruct* print = DecalInterface::GetDecalAt(i);
+        ASSERT_NE(print, nullptr);
+        ASSERT_FALSE(print->material.isNull());
+        EXPECT_NE(std::string(print->material->GetFileName()).find(feet[i].material), std::string::npos);
+        EXPECT_NEAR(print->centre.y, 0.0f, 1e-4f) << "on the ground's top";
+        EXPECT_NEAR(print->centre.x, kStepperAt.x, 1e-4f);
+        // The ray runs down and out from beside the centre: it meets the ground halfway.
+        EXPECT_NEAR(print->centre.z, kStepperAt.z + (i % 2 == 0 ? -0.24f : 0.24f), 1e-4f) << "under the foot";
+        EXPECT_NEAR(print->depth.y, feet[i].size, 1e-5f) << "across the ground";
+        EXPECT_NEAR(print->second_axis.x, feet[i].size, 1e-5f) << "along the facing";
+        EXPECT_NEAR(print->first_axis.z, -feet[i].size, 1e-5f) << "across the facing";
+        EXPECT_EQ(print->lifetime, 10.0f);
+    }
+    DecalInterface::Reset();
 }
 
 }  // namespace

@@ -104,8 +104,18 @@ TEST_F(ActorTest, TheDemoPlayerTakesSlotZeroAndTheActiveCameraAndLeavesThemOnRes
     EXPECT_EQ(world.GetPlayerActor(0), player);
     EXPECT_EQ(world.GetPlayerActorCount(), 1);
     EXPECT_EQ(player->GetCamera()->GetPosition().y, 2.0f) << "the camera starts at the actor";
+    const uint32_t camera_id = player->GetCamera()->GetID();
+    EXPECT_NE(camera_id, BaseObject::NO_ID);
+    EXPECT_EQ(BaseObject::GetObjectFromID(camera_id), player->GetCamera()) << "found by its object id";
     EXPECT_EQ(player->GetDeadBodyMaxCount(), 1) << "the template's \"dead_body\" replaces the player's 3";
+    Actor* soldier = fixture.AddDemoActor(13, "soldier", INPUT_AI, VECTOR3(7.0f, 0.0f, 7.0f));
+    soldier->Reset();
+    EXPECT_EQ(world.GetPlayerStartPosition().x, 0.0f) << "only a local player's place is kept";
     player->Reset();
+    EXPECT_EQ(world.GetPlayerStartPosition().x, 1.0f) << "where the player stood";
+    EXPECT_EQ(world.GetPlayerStartPosition().y, 2.0f);
+    EXPECT_EQ(world.GetPlayerStartPosition().z, 3.0f);
+    EXPECT_EQ(BaseObject::GetObjectFromID(camera_id), nullptr) << "the camera went with its id";
     EXPECT_EQ(world.GetPlayerActor(0), nullptr);
     EXPECT_EQ(world.GetPlayerActorCount(), 0);
     EXPECT_EQ(player->GetCamera(), nullptr);

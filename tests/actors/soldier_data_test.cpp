@@ -4,6 +4,7 @@
 // those the templates name and the cues the properties play, each a sound the engine decodes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "actors/DamageZones.h"
 #include "anim/GeometrySet.h"
 #include "anim/MeshFile.h"
@@ -364,6 +366,19 @@ TEST(ActorVoices, TheYellHeartAndHunterSenseCuesAreBuiltAndDecode)
         EXPECT_GE(voice.seconds, cue.least) << name;
         EXPECT_LE(voice.seconds, cue.most) << name;
     }
+}
+
+// The heart beat a local player's actor loads ("Sounds/misc/heart01.xbw"): a loop of a second or
+// so of sound.
+TEST(ActorVoices, TheLocalPlayersHeartBeatIsBuiltAndDecodes)
+{
+    std::string name = Actor::kHeartBeatSound;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const DecodedVoice voice = DecodeVoice(name);
+    ASSERT_FALSE(voice.stereo.empty()) << name;
+    EXPECT_GT(ChannelRms(voice.stereo, 0), 300.0) << name << " is not silence";
+    EXPECT_GE(voice.seconds, 0.5f);
+    EXPECT_LE(voice.seconds, 2.0f);
 }
 
 }  // namespace

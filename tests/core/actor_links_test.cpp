@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "actors/ActorGameHost.h"
+#include "actors/ActorProperties.h"
 #include "actors/ActorSkin.h"
 #include "actors/ActorTestWorld.h"
 #include "actors/BulletCategories.h"
@@ -126,6 +128,10 @@ public:
         calls.push_back("death effect");
         return false;
     }
+    void OnActorKill(Actor* actor, WeaponStatInfo& weapon) override
+    {
+        calls.push_back(std::string("kill ") + actor->GetName() + " with " + (weapon.name ? weapon.name : ""));
+    }
 
     std::vector<std::string> calls;
 };
@@ -226,6 +232,28 @@ TEST_F(ActorLinksTest, TheDeathEffectShowsUnlessTheTitleKeepsItsOwn)
     EXPECT_FALSE(host->ShowDeathEffect(nullptr));
     GameCore::SetGameDependendIface(nullptr);
     EXPECT_EQ(rules.calls, (std::vector<std::string>{"death effect"}));
+}
+
+// The single-player properties tell the host of an actor a local player killed; the host hands
+// actors on to the title, and nothing else.
+TEST_F(ActorLinksTest, TheTitleHearsOfTheActorsALocalPlayerKills)
+{
+    ActorGameHost* host = ActorGameHost::Installed();
+    ObjectStatics statics;
+    ActorStatics actor_statics;
+    Actor soldier;
+    soldier.SetName("soldier_2");
+    TestActor animal_like;
+    WeaponStatInfo weapon;
+    weapon.name = "rifle_bolt";
+    host->OnActorKill(&soldier, weapon);  // no title: nobody to tell
+    HostRules rules;
+    GameCore::SetGameDependendIface(&rules);
+    host->OnActorKill(&soldier, weapon);
+    host->OnActorKill(&animal_like, weapon);
+    host->OnActorKill(nullptr, weapon);
+    GameCore::SetGameDependendIface(nullptr);
+    EXPECT_EQ(rules.calls, (std::vector<std::string>{"kill soldier_2 with rifle_bolt"}));
 }
 
 TEST_F(ActorLinksTest, TheObjectChainAsksTheActors)
@@ -351,8 +379,10 @@ TEST(ActorLinksPlayer, CutscenesAnimationGuiAndSoundSeeTheWorldsFirstPlayer)
         EXPECT_TRUE(AnimActorSeam::Get().IsPlayer(*player));
         EXPECT_FALSE(AnimActorSeam::Get().IsPlayer(*soldier));
         EXPECT_FALSE(AnimActorSeam::Get().IsPhysicsBindingSuppressed());
+        EXPECT_FALSE(AnimActorSeam::Get().IsSkinBeingApplied());
         asPhysicalAnimableObject::SetBindingSuppressed(true);
         EXPECT_TRUE(AnimActorSeam::Get().IsPhysicsBindingSuppressed()) << "while an actor is shown";
+        EXPECT_TRUE(AnimActorSeam::Get().IsSkinBeingApplied()) << "while its skin goes on around its item";
         asPhysicalAnimableObject::SetBindingSuppressed(false);
     }
     RemoveActorLinks();

@@ -97,6 +97,66 @@ TEST_F(InventoryLinksTest, TheHudReadsTheSpareRoundsAndGrenadesTheInventoryCarri
     EXPECT_EQ(status.grenade_icon_variant, 1) << "the grenade's own HUD picture";
 }
 
+// The actors' questions about the weapon they hold: its name and model, its aim, its shot's hit
+// mark and offsets, its first bullet, a scripted shot, and the accuracy of a listed weapon.
+TEST_F(InventoryLinksTest, TheActorsReadTheirActiveWeaponAndItsFirstBullet)
+{
+    constexpr const char* kNamed = "models\\weapons\\named\\named.xml";
+    files.write("b/slug.xml", ItemXml("bullet", "speed=\"800\" effective_range=\"350\" trophy_integrity=\"0.6\" "
+                                                 "bullet_flags=\"no_inner_zones\""));
+    files.write("models/weapons/named/named.xml",
+                ItemXml("weapon",
+                        "type=\"rifle\" magazine_capacity=\"5\" max_bullets_count=\"40\" text_name=\"IDS_RIFLE\" "
+                        "bullet=\"b\\slug.xml\" bot_accuracy=\"0.7\" bot_accuracy_effective_distance=\"35\"",
+                        "<mesh><resource path=\"models\\box.msh\"/></mesh>"));
+    ActorWeaponLink& link = ActorWeaponLink::Get();
+    float range = 1000.0f;
+    EXPECT_EQ(link.GetActiveWeapon(&owner), nullptr);
+    EXPECT_EQ(link.GetActiveItemMesh(&owner), nullptr);
+    EXPECT_FALSE(link.GetFirstBulletRange(&owner, range));
+    EXPECT_EQ(link.GetBulletTrophyIntegrity(&owner), 1.0f) << "without a weapon";
+
+    link.InitializeInventory(made);
+    link.AddActorWeapon(made, kNamed, 20);
+    wsWeapon* weapon = made->GetActiveWeapon();
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(link.GetActiveWeapon(&owner), weapon);
+    EXPECT_STREQ(link.GetTextName(weapon), "IDS_RIFLE");
+    ASSERT_NE(weapon->GetMesh(), nullptr);
+    EXPECT_EQ(link.GetActiveItemMesh(&owner), weapon->GetMesh());
+    EXPECT_FALSE(link.IsAiming(weapon));
+    EXPECT_FALSE(link.HasSpecialAttachment(weapon, 3));
+    EXPECT_FALSE(link.GetShootHit(weapon));
+    link.SetShootHit(weapon);
+    EXPECT_TRUE(link.GetShootHit(weapon)) << "the shot counted once";
+    EXPECT_EQ(link.GetHitOffset(weapon), &weapon->GetHitOffset());
+    EXPECT_EQ(link.GetHitRotOffset(weapon), &weapon->GetHitRotOffset());
+    EXPECT_EQ(link.GetHitOffset(&owner), nullptr) << "not a weapon";
+    ASSERT_TRUE(link.GetFirstBulletRange(&owner, range));
+    EXPECT_EQ(range, 350.0f);
+    EXPECT_FLOAT_EQ(link.GetBulletTrophyIntegrity(&owner), 0.6f);
+    EXPECT_TRUE(link.BulletIgnoresInnerZones(&owner));
+
+    // A scripted shot goes off whatever the magazine holds, and takes no round.
+    weapon->GetBarrel(false).remaining = 0;
+    link.Shoot(&owner, -1.0f, false, true);
+    EXPECT_EQ(weapon->GetBarrel(false).remaining, 0);
+    EXPECT_EQ(weapon->GetLastShotTimer(), 0.0f) << "the shot was recorded";
+
+    // The accuracy of the weapon list's entries, from the template of each entry's file.
+    files.write("w/list.def", "#weapons\n{\nfile = models\\weapons\\named\\named.def\n}\n");
+    Actor::DestroyNames();
+    ASSERT_TRUE(Actor::LoadWeaponsDef("w\\list.def"));
+    float accuracy = 0.0f;
+    float distance = 0.0f;
+    ASSERT_TRUE(link.GetWeaponTemplateAccuracy(0, accuracy, distance));
+    EXPECT_FLOAT_EQ(accuracy, 0.7f);
+    EXPECT_FLOAT_EQ(distance, 35.0f);
+    EXPECT_FALSE(link.GetWeaponTemplateAccuracy(1, accuracy, distance)) << "past the list";
+    EXPECT_FALSE(link.GetWeaponTemplateAccuracy(-1, accuracy, distance));
+    Actor::DestroyNames();
+}
+
 TEST_F(InventoryLinksTest, WithoutAnInventoryEveryLayerSeesNone)
 {
     ActorWeaponLink::Get().DestroyInventory(made);

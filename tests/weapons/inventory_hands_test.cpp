@@ -9,7 +9,10 @@
 #include "anim/asAnimationMixer.h"
 #include "files/XMLClass.h"
 #include "materials/RenderableObject.h"
+#include "scene/Camera.h"
+#include "world/World.h"
 #include "support/AnimFixture.h"
+#include "support/MathExpect.h"
 #include "weapons/InventoryFixture.h"
 
 namespace tvk::test {
@@ -120,6 +123,33 @@ TEST_F(InventoryHandsTest, TheFirstPersonObjectsAreDrawnWithTheDepthBiasAndTheIt
         EXPECT_FALSE(object->GetZBiasFlag());
         EXPECT_EQ(object->GetFOV(), 0.0f);
     }
+}
+
+// An owner riding a carrier that moved: the first-person weapon is placed before the camera where
+// the camera stands now, as the frame would place it, without the clips moving on.
+TEST_F(InventoryHandsTest, FollowingACarrierPlacesTheWeaponBeforeTheCameraAtOnce)
+{
+    World world{true};
+    Camera camera;
+    world.SetCurrentCamera(&camera);
+    inv().SetHandsMesh("models\\box.msh");
+    ASSERT_NE(inv().AddWeapon(kHeldRifle, 5, 0, true), nullptr);
+    asAnimationMixer* mixer = inv().GetWeaponMixer();
+    ASSERT_NE(mixer, nullptr);
+    MATRIX4 before;
+    mixer->GetRootMatrix(before);
+    camera.SetCurrentMatrix(TranslationMatrix(VECTOR3(5.0f, 1.0f, 2.0f)));
+    inv().FollowCarrier();
+    MATRIX4 followed;
+    mixer->GetRootMatrix(followed);
+    EXPECT_GT(mtLength(followed.GetTranslation() - before.GetTranslation()), 1.0f) << "moved with the camera";
+    inv().UpdateAnimationMixerPos();  // the frame's own placement, the world's step being 0
+    MATRIX4 placed;
+    mixer->GetRootMatrix(placed);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_FLOAT_EQ(followed.m[row][column], placed.m[row][column]) << row << " " << column;
+    world.SetCurrentCamera(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/NoiseSystem.h"
+#include "ai/navigation/AIActionPointStages.h"
 #include "objects/DamageInfo.h"
 #include "script/ScriptBinding.h"
 
@@ -73,5 +74,7 @@ void AIActorHost::KillActor(BaseActor* actor)
 {
     if (AI* ai = AI::GetInstance()) ai->KillActor(actor);
 }
+
+void AIActorHost::CalcAttackPositions(asActorAnimationMixer* mixer) { AIActionPointStages::CalcAttackPos(mixer, nullptr); }
 
 }  // namespace tvk

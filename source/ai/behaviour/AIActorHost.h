@@ -3,7 +3,7 @@
 // The characters find their bots by index in the world's AI manager and hand them to scripts, the
 // noises they make (footsteps, the player's step noise, bullet explosions) reach the noise system,
 // and their hits, deaths, hit yells, their animals' damage spheres and their own bullets' feedback
-// reach their bots; the other
+// reach their bots; the first AI actor whose body is in fills the attack-position table. The other
 // bot-facing questions keep the host's neutral answers until the bots can take them. Installed by
 // the game core with the AI's world seam.
 #pragma once
@@ -27,6 +27,8 @@ public:
     // A bot's hit yell, and a driven character's death, reach the manager's voices and bots.
     void SendSoundEvent(AIBot* bot, int32_t zoneSound, bool noYell, bool heavy) override;
     void KillActor(BaseActor* actor) override;
+    // The action points' attack-position table, from the first AI actor whose body is in.
+    void CalcAttackPositions(asActorAnimationMixer* mixer) override;
 };
 
 }  // namespace tvk
