@@ -31,12 +31,6 @@ protected:
                                 kRound + "\"",
                             "<mesh><resource path=\"models\\box.msh\"/></mesh>"));
     }
-    ~WeaponPickUpTest() override
-    {
-        // The inventory goes first: the world still holds what was left lying.
-        inventory.reset();
-        owner.AttachInventory(nullptr);
-    }
     // A weapon of the item file lying in the world, which owns it.
     wsWeapon* Lay(const char* file)
     {
@@ -49,6 +43,8 @@ protected:
     }
     bool Holds(wsWeapon* weapon) const { return !weapon->IsItem() && weapon->GetItemInventory() == inventory.get(); }
 
+    // Goes before the inventory: a weapon taken only for its rounds waits in the world's reset bin
+    // and tells the inventory it goes.
     World world{true};
 };
 
