@@ -48,10 +48,7 @@ bool wsModeRest::ProcessRequests(uint32_t requests)
             m_sprint_step = 2;
         }
     }
-    // A rest that only flags the lowered weapon never plays the sprint's pose, and the sprint mode
-    // would never run over it: a sprint wakes it like a request.
-    const bool sprint = w.IsOwnerSprinting() && active != this;
-    if (!(requests & kActivityRequests) && !sprint && (!active || active == this) && !IsRailActive()) return false;
+    if (!(requests & kActivityRequests) && (!active || active == this) && !IsRailActive()) return false;
     m_last_activity = now;
     Leave();
     return true;

@@ -4,10 +4,7 @@
 // the request stream, and its state is read as a flag. A frame with a reload, fire, change, aim
 // or grenade request, a running mode or an active rail counts as activity; more than a second of
 // world time without any lowers the weapon to the mode's offsets, and the next activity raises it
-// at once. A rested weapon is not pushed into the sprint, so a sprint raises it too: the sprint
-// mode takes over on the next frame (the lowered pose, the wider view and the hold on fire after
-// it). A rest started by type as the weapon's active mode plays the sprint's pose itself. Main
-// thread.
+// at once. A rested weapon is not pushed into the sprint. Main thread.
 #pragma once
 
 #include "weapons/WeaponRequests.h"

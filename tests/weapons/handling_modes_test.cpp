@@ -41,10 +41,9 @@ TEST(SprintMode, ASprintingLocalPlayerLowersTheWeaponAndWidensTheView)
     EXPECT_EQ(rig.weapon->GetOffsetBlend().type, WS_WM_NORMAL);
 }
 
-// (A resting weapon: RestMode.ASprintRaisesARestedWeaponAndTheSprintModeFollows.)
-TEST(SprintMode, RefusedWhileTheWeaponIsBusyOrTheOwnerIsNotALocalPlayer)
+TEST(SprintMode, RefusedWhileTheWeaponIsBusyOrRestsOrTheOwnerIsNotALocalPlayer)
 {
-    enum Setup { Remote, HandsBusy, Reloading, ThirdPerson };
+    enum Setup { Remote, HandsBusy, Rested, Reloading, ThirdPerson };
     struct Case {
         const char* what;
         Setup setup;
@@ -53,6 +52,7 @@ TEST(SprintMode, RefusedWhileTheWeaponIsBusyOrTheOwnerIsNotALocalPlayer)
     const Case cases[] = {
         {"a remote player", Remote, false},
         {"a hands clip plays", HandsBusy, false},
+        {"a resting weapon", Rested, false},
         {"the reload runs", Reloading, false},
         {"third person: pushed, but holds no pose", ThirdPerson, true},
     };
@@ -61,6 +61,7 @@ TEST(SprintMode, RefusedWhileTheWeaponIsBusyOrTheOwnerIsNotALocalPlayer)
         auto* sprint = rig.ModeOf<wsModeSprint>(WS_WM_SPRINT);
         ASSERT_NE(sprint, nullptr);
         if (c.setup == HandsBusy) rig.clock.PlayAnimation(*rig.weapon, 1, "hide", -1.0f, -1.0f);
+        if (c.setup == Rested) rig.ModeOf<wsModeRest>(WS_WM_REST)->Enter();
         if (c.setup == Reloading) {
             rig.weapon->SetRemainingBullets(0, 1);
             rig.StartReload();
@@ -175,49 +176,27 @@ TEST(RestMode, ANewWeaponInAWorldMayRestAtOnce)
     EXPECT_TRUE(rig.rest->IsActive());
 }
 
-// A rested weapon is not pushed into the sprint while it rests: the sprint raises it, and the sprint
-// mode follows on the next frame and keeps it up while the owner sprints.
-TEST(RestMode, ASprintRaisesARestedWeaponAndTheSprintModeFollows)
+TEST(RestMode, ARestedWeaponIsNotPushedIntoTheSprintAndCountsItsSprintSteps)
 {
     RestRig rig;
-    auto* sprint = rig.ModeOf<wsModeSprint>(WS_WM_SPRINT);
-    ASSERT_NE(sprint, nullptr);
     rig.Step(WS_RQ_AIM);
     rig.Quiet(1.2f);
     ASSERT_TRUE(rig.rest->IsActive());
     rig.weapon->sprinting = true;
-    rig.Step(0);
-    EXPECT_FALSE(rig.weapon->IsWeaponModeOnStack(sprint)) << "not while it rests";
-    EXPECT_FALSE(rig.rest->IsActive()) << "the sprint raised it";
-    rig.Step(0);
-    EXPECT_EQ(rig.weapon->GetActiveMode(), sprint);
-    rig.Quiet(1.5f);
-    EXPECT_FALSE(rig.rest->IsActive()) << "the sprint keeps it up";
-    EXPECT_EQ(rig.weapon->GetActiveMode(), sprint);
-    EXPECT_FLOAT_EQ(rig.weapon->GetFovBlend().target, wsModeSprint::kSprintFov);
-}
-
-// Started by type, the rest mode is the weapon's active mode: a sprint leaves it in place, and it
-// widens the view, holds the lowered pose while the owner sprints and narrows the view back after.
-TEST(RestMode, ARestStartedByTypeSprintsItselfByItsSprintSteps)
-{
-    RestRig rig;
-    rig.Step(WS_RQ_AIM);
-    rig.Quiet(1.2f);
-    ASSERT_TRUE(rig.rest->IsActive());
+    rig.Quiet(0.2f);
+    EXPECT_EQ(rig.weapon->GetActiveMode(), nullptr);
+    EXPECT_EQ(rig.rest->GetSprintStep(), 1);
+    // Started by type, the rest mode widens the view, holds the lowered pose while the owner
+    // sprints, and narrows the view back when the sprint ends.
     rig.weapon->PushWeaponMode(rig.rest);
     rig.weapon->ProcessModeChange();
     ASSERT_EQ(rig.weapon->GetActiveMode(), rig.rest);
-    rig.weapon->sprinting = true;
     rig.Step(0);
-    EXPECT_TRUE(rig.rest->IsActive());
     EXPECT_EQ(rig.rest->GetSprintStep(), 3);
     EXPECT_FLOAT_EQ(rig.weapon->GetFovBlend().target, rig.rest->GetFov());
     rig.Step(0);
     EXPECT_EQ(rig.answers.poses, std::vector<std::string>{"sprint"});
-    EXPECT_EQ(rig.weapon->GetActiveMode(), rig.rest) << "the sprint mode waits behind it";
     rig.weapon->sprinting = false;
-    rig.Step(0);
     rig.Step(0);
     EXPECT_EQ(rig.rest->GetSprintStep(), 0);
     EXPECT_FLOAT_EQ(rig.weapon->GetFovBlend().target, rig.weapon->GetNextModeFOV());

@@ -1,7 +1,7 @@
 // The sprint through the real player controller and a real weapon: the controller sprints (its
-// "sprint" clip plays) while Shift and a movement key are held, the weapon hears it, is raised from
-// its rest by it and runs its sprint mode (the wider view), and after the sprint the first shot
-// waits 0.2 s.
+// "sprint" clip plays) while Shift and a movement key are held, and the weapon hears it. A resting
+// weapon stays lowered through the sprint; one raised by a request runs its sprint mode (the wider
+// view), and after the sprint the first shot waits 0.2 s.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,11 +16,13 @@ namespace {
 
 class WeaponSprintTest : public ::testing::Test {
 protected:
-    // One frame: the player (controller, clips, physics), then the weapon he holds.
-    void Frame()
+    // One frame: the player (controller, clips, physics), then the weapon he holds with the
+    // frame's requests.
+    void Frame(uint32_t requests = 0)
     {
         fixture.Step();
         weapon->ClearRequests();
+        weapon->SetRequest(requests);
         weapon->AdvanceTime(1.0f / 30.0f);
     }
 
@@ -28,7 +30,7 @@ protected:
     std::unique_ptr<wsWeapon> weapon;
 };
 
-TEST_F(WeaponSprintTest, TheWeaponOfASprintingPlayerLeavesItsRestForTheSprintAndHoldsFireAfterIt)
+TEST_F(WeaponSprintTest, ARestingWeaponStaysDownThroughASprintAndARaisedOneSprintsAndHoldsFireAfterIt)
 {
     ASSERT_TRUE(fixture.ready);
     ScriptedPlayer& player = fixture.AddPlayer();
@@ -43,11 +45,19 @@ TEST_F(WeaponSprintTest, TheWeaponOfASprintingPlayerLeavesItsRestForTheSprintAnd
     for (int i = 0; i < 3; ++i) Frame();
     ASSERT_TRUE(rest->IsActive()) << "a weapon left alone rests";
 
+    // Resting, the weapon is not pushed into the sprint: it keeps its rest's lowered pose.
     player.held = {"Forward", "Sprint"};
     for (int i = 0; i < 5; ++i) Frame();
     ASSERT_TRUE(player.IsSprinting());
     EXPECT_TRUE(weapon->IsOwnerSprinting());
-    EXPECT_FALSE(rest->IsActive()) << "the sprint raised the weapon";
+    EXPECT_TRUE(rest->IsActive()) << "a sprint alone does not raise a resting weapon";
+    EXPECT_FALSE(weapon->IsWeaponModeOnStack(sprint));
+
+    // A request raises it (a reload with a full magazine reloads nothing), and the sprint follows.
+    Frame(WS_RQ_RELOAD);
+    EXPECT_FALSE(rest->IsActive()) << "the request raised the weapon";
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_TRUE(player.IsSprinting());
     EXPECT_EQ(weapon->GetActiveMode(), sprint);
     EXPECT_EQ(sprint->GetState(), wsModeBase::WS_MS_ACTIVE);
     EXPECT_EQ(weapon->GetActiveModeType(), WS_WM_SPRINT);

@@ -2,8 +2,8 @@
 // (Mouse2) to the scope picture, five rounds go through the scope and the rifle reloads by itself
 // with its bolt-open clip, the sights come down, two shots from the hip and R reload the magazine
 // with the plain clip, R with a full magazine plays nothing, walking sways the rifle, and a sprint
-// (Shift+W) raises the resting rifle, lowers it into the sprint's pose and widens the view, with
-// fire held back for 0.2 s after it.
+// (Shift+W) of the raised rifle lowers it into the sprint's pose and widens the view, with fire
+// held back for 0.2 s after it.
 //
 // Frames are polls of the input; the load takes a machine's own number of them before the level
 // is drawn, so the script waits well past it and the log is read for the order of what happened.
@@ -36,10 +36,12 @@ constexpr const char* kKeys =
     "840 down R\n841 up R\n"
     // R with a full magazine, then a walk forward.
     "1000 down R\n1001 up R\n1040 down W\n1110 up W\n"
-    // A sprint from the resting rifle (Shift with W; the player's 8 units of stamina last 1.33 s),
-    // which ends as Shift is let go (frame 1165; the rifle's sprint mode is over two frames
-    // later); fire about 0.1 s after that (1170) and 0.3 s after it (1177).
-    "1134 down W\n1135 down LeftShift\n1165 up LeftShift\n1166 up W\n"
+    // A sprint (Shift with W; the player's 8 units of stamina last 1.33 s), which ends as Shift is
+    // let go (frame 1165; the rifle's sprint mode is over two frames later); fire about 0.1 s after
+    // that (1170) and 0.3 s after it (1177). The rifle rests after a second without a request and a
+    // resting weapon keeps its lowered pose through a sprint, so R (the magazine is full: nothing
+    // plays) raises it just before.
+    "1125 down R\n1126 up R\n1134 down W\n1135 down LeftShift\n1165 up LeftShift\n1166 up W\n"
     "1170 down Mouse1\n1171 up Mouse1\n1177 down Mouse1\n1178 up Mouse1\n";
 
 const PlayersEyesRun& RifleRun()
