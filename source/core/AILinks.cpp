@@ -48,12 +48,14 @@ void InstallAILinks()
     ControllerBotLink::Install(InstalledBotLink().get());
     InstalledWeaponActions() = std::make_unique<AIWeaponActions>();
     WeaponActionHost::Install(InstalledWeaponActions().get());
+    WeaponLockLink::SetBotSource(&AIWeaponActions::CollectLockBots);
 }
 
 void RemoveAILinks()
 {
     std::unique_ptr<AIWorld>& seam = AISeam();
     if (!seam) return;
+    WeaponLockLink::SetBotSource(nullptr);
     WeaponActionHost::Install(nullptr);
     InstalledWeaponActions().reset();
     ControllerBotLink::Install(nullptr);

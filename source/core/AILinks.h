@@ -5,7 +5,8 @@
 // step, reset with the world and saved with its checkpoints, the graphs written back when the level
 // is saved, and all of it ended with the level. The characters' noises reach the noise system
 // through the AI's actor host; the controllers ask the bots through the AI's bot link; the grenades
-// the weapons throw reach the manager through the AI's weapon answers.
+// the weapons throw reach the manager through the AI's weapon answers, and the target lock steps
+// between the manager's bots.
 #pragma once
 
 namespace tvk {

@@ -55,6 +55,8 @@ void WeaponHandlingLink::PlayOneFrameAnimation(wsWeapon& weapon, const char* nam
 
 void WeaponHandlingLink::Hide(wsWeapon& weapon) { weapon.Hide(); }
 
+void WeaponHandlingLink::PickUpItem(wsWeapon& weapon, wsItem& item) { item.DoPickUpItem(weapon.GetOwnerActor(), true); }
+
 bool IsHandsClipPlaying(wsWeapon& weapon) { return WeaponModeAnimation::Get().IsSlavePlaying(weapon, false); }
 
 bool IsHandsBusy(wsWeapon& weapon)

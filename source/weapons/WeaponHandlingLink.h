@@ -2,11 +2,9 @@
 // weapon's owner and its inventory beyond the weapon itself.
 //
 // The answers installed by default are the engine's own: the owner actor's view, its controller's
-// last stand, the inventory the weapon belongs to, the weapon's own one-frame clip and put-away.
-// An owner without an inventory has nothing to change to. Picking an item up belongs to the item's
-// pick-up: until that is installed here the pick-up mode only puts the weapon away and takes it
-// out again. Tests install their own answers; `Install(nullptr)` goes back to the engine's. Main
-// thread.
+// last stand, the inventory the weapon belongs to, the weapon's own one-frame clip and put-away,
+// and the item's own pick-up. An owner without an inventory has nothing to change to. Tests
+// install their own answers; `Install(nullptr)` goes back to the engine's. Main thread.
 #pragma once
 
 #include "base/Types.h"
@@ -33,8 +31,8 @@ public:
     // (`wsWeapon::Hide`).
     virtual void PlayOneFrameAnimation(wsWeapon& weapon, const char* name, float duration);
     virtual void Hide(wsWeapon& weapon);
-    // The weapon's owner takes the item lying in the world.
-    virtual void PickUpItem(wsWeapon& /*weapon*/, wsItem& /*item*/) {}
+    // The weapon's owner takes the item lying in the world (`wsItem::DoPickUpItem`).
+    virtual void PickUpItem(wsWeapon& weapon, wsItem& item);
 
     static void Install(WeaponHandlingLink* link) { s_installed = link; }
     static WeaponHandlingLink& Get();

@@ -4,8 +4,9 @@
 // game's rules allow locking at all.
 //
 // The answers installed by default are the engine's own (WeaponLockLink.cpp). The bots come from
-// the AI, which sits above the weapons: until it installs `SetBotSource` no bot is offered, so a
-// step to the next target finds none (the lock from the reticle still works). Tests install their
+// the AI, which sits above the weapons: the game core installs the AI's `SetBotSource` with the
+// AI's links; without it no bot is offered, so a step to the next target finds none (the lock
+// from the reticle still works). Tests install their
 // own answers; `Install(nullptr)` goes back to the engine's. Main thread.
 #pragma once
 
@@ -101,6 +102,7 @@ public:
     virtual float GetFrameTime();
 
     static void SetBotSource(BotSource source) { s_bots = source; }
+    static BotSource GetBotSource() { return s_bots; }
     static void Install(WeaponLockLink* link) { s_installed = link; }
     static WeaponLockLink& Get();
 

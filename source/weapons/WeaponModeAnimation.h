@@ -4,9 +4,9 @@
 // With nothing installed the weapon answers for itself (`WeaponOwnAnimation.cpp`): its clips play
 // on the mixer `wsWeapon::GetAnimationMixer` chooses, and a weapon without a mixer or without the
 // clip behaves as one without clips (the aim mode never enters, as it needs an "aim" clip, and a
-// reload completes on its first active frame). No offset blend runs until the inventory embeds
-// the weapon movement. Tests install their own answers; `Install(nullptr)` goes back to the
-// weapon's. Main thread.
+// reload completes on its first active frame). The offset blend is the inventory's weapon
+// movement's (`wsWeapon::InterpolatingOffset`): none runs for an owner without one. Tests install
+// their own answers; `Install(nullptr)` goes back to the weapon's. Main thread.
 #pragma once
 
 #include "base/Types.h"

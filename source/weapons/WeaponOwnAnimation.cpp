@@ -72,6 +72,7 @@ public:
     {
         if (object) weapon.SetBulletObjectVisible(object, visible);
     }
+    bool InterpolatingOffset(wsWeapon& weapon) override { return weapon.InterpolatingOffset(); }
 };
 
 }  // namespace

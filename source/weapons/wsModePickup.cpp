@@ -3,7 +3,19 @@
 
 #include "actors/ActorGameHost.h"
 #include "weapons/WeaponHandlingLink.h"
+#include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
+
+void wsModePickup::SetPickupItem(wsItem* item)
+{
+    m_item = item;
+    m_item_handle = item ? item->GetScriptHandle() : tvk::ScriptHandle{};
+}
+
+wsItem* wsModePickup::GetPickupItem() const
+{
+    return m_item && tvk::ScriptHandleRegistry::IsAlive(m_item_handle) ? m_item : nullptr;
+}
 
 bool wsModePickup::Enter()
 {
@@ -31,8 +43,8 @@ void wsModePickup::AdvanceTime(float /*dt*/)
         if (w.IsOwnerLocalPlayer()) w.Play2DSound(kPutAwaySound);
         SetState(WS_MS_ACTIVE);
     } else if (m_state == WS_MS_ACTIVE && !tvk::IsHandsClipPlaying(w)) {
-        if (wsItem* item = m_item) {
-            m_item = nullptr;
+        if (wsItem* item = GetPickupItem()) {
+            SetPickupItem(nullptr);
             link.PickUpItem(w, *item);
         }
         Deactivate();

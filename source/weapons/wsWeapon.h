@@ -53,6 +53,7 @@ class Sound;
 class wsBullet;
 class wsBulletTemplate;
 class wsModeBase;
+class wsWeaponMovement;
 
 // The grip names of `eWeaponType` (how an actor holds a weapon, the "grip_type" key) in value
 // order, null-terminated.
@@ -366,9 +367,12 @@ public:
     wsModeBase* AddMode(std::unique_ptr<wsModeBase> mode) { return m_modes.AddMode(std::move(mode), this); }
     wsModeBase* AddWeaponMode(std::unique_ptr<wsModeBase> mode) { return m_modes.AddWeaponMode(std::move(mode), this); }
     wsWeaponModeStack& GetModeStack() { return m_modes; }
-    // Records the blend of the weapon model to the offsets of the first mode of that type (zero
-    // offsets without one) over `seconds`; the inventory's weapon movement follows the record.
+    // Blends the first-person model to the offsets of the first mode of that type over `seconds`
+    // (the inventory's weapon movement; without such a mode, back to the weapon's own offsets)
+    // and records the request.
     void ChangeOffset(float seconds, uint32_t type);
+    // Whether that blend still has time left (never while the weapon tweak holds a mode).
+    bool InterpolatingOffset() const;
     struct OffsetBlend {
         float seconds = 0.0f;
         uint32_t type = 0;
@@ -420,10 +424,25 @@ public:
     // the controller's answers above); one switch per push of the stick (a latch per axis).
     // The latches back to rest (tests, a new level).
     static void ResetLockLatches();
+
+    // ---- Lying in the world, taken, dropped, destroyed (wsWeaponPickUp.cpp)
+    // A new weapon of this one's kind lying in the world (a spawner's copy of its prototype), with
+    // this one's attachments and rounds (a multiplayer game's "weapon_RPG7" with exactly one).
+    wsItem* CreateCopyItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor,
+                           bool network) override;
     // Whether the actor's active weapon is striking or reloading (it cannot pick up then).
     bool IsPickupItemBlocked(Actor* actor) override;
+    // The actor touches or takes the weapon (always true): a second weapon of a kind the actor
+    // has stays lying while he carries its full count of rounds (unless it must be picked up);
+    // a new kind is taken through the pick-up mode of the actor's weapon when it has one (the
+    // weapon is put away first), else at once.
+    bool PickUpItem(Actor* actor) override;
     // A dropped weapon leaves its shots, offsets and modes behind (then falls as every item).
     void DropFPItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor) override;
+    // The world player's weapon-drop sound where a dropped weapon lands (not for a spawner's).
+    void PlayGroundCollideSound(VECTOR3 position) override;
+    // Once: the object's destruction, then the inventory's (the gun its owner mans takes it).
+    void DoDestruct(DamageInfo& hit) override;
 
     // ---- The save block (wsWeaponSaveState.cpp)
     bool SaveState(scStream& stream) override;
@@ -433,6 +452,9 @@ public:
     // into the loaded indices, which `SpawnAfterLoadState` attaches).
     std::vector<int32_t>& GetAttachmentIndices() { return m_attachment_indices; }
     const std::vector<int32_t>& GetLoadedBindedItems() const { return m_loaded_attachments; }
+    // A loaded weapon that lay in the world lies there again, as its save left it, with the
+    // attachments its save named.
+    void SpawnAfterLoadState() override;
 
     // ---- Requests
     uint32_t GetRequests() const { return m_requests; }
@@ -604,7 +626,8 @@ public:
     wsBindedItem* GetSpecialAttachmentItem(uint32_t slot);
     VECTOR3* GetItemOffset(int32_t index);
     // Takes `item` (made with this weapon as owner) as an attachment on `pin`; a second hand grip,
-    // launcher or scope replaces the first. The record, or null for a null item.
+    // launcher or scope replaces the first. A launcher gives barrel 1 its defaults. The record, or
+    // null for a null item.
     wsBindedItem* AttachItem(wsItem* item, const char* path, const char* pin, const VECTOR3& offset);
     // Destroys every attached item and empties the slots.
     void RemoveBindedItems();
@@ -618,8 +641,6 @@ public:
     // entry, and then nothing changes.
     bool AddBindedItems(const std::vector<int32_t>& indices);
     bool CollectBindedItems(std::vector<int32_t>& indices);
-    // A loaded weapon takes the attachments its save named.
-    void SpawnAfterLoadState() override;
     // After the item's own step: the flash of a shot fired this frame, the emitters on their pins,
     // and the attached items on theirs.
     void AfterAdvanceTime() override;
@@ -664,6 +685,9 @@ protected:
     VECTOR3 GetOwnerCameraPosition() const;
     // The owner's team; 0 without an actor owner.
     uint32_t GetOwnerTeam() const;
+    // Whether an actor hostile to the owner stands within the idle's box around it (5 m along
+    // each horizontal axis, from 0.5 m below to 2 m above the owner's position).
+    virtual bool IsHostileActorNear();
 
 private:
     friend class wsWeaponDefinitionParser;
@@ -789,12 +813,12 @@ private:
     float m_hit_anim_time = 0.0f;
     // Owner queries of the animation steps; tests stand in for them.
     virtual bool IsOwnerFirstPerson();
-    // Whether an actor hostile to the owner stands within the idle's box around it.
-    virtual bool IsHostileActorNear();
     // Plays the idle when its timer ran out (frame step 18) and the frame's animation steps.
     void RunIdle(float dt);
     void SetRoundObjectsVisible(const WeaponData& barrel, bool visible);
     void PlaceBindedItems();
+    // Barrel 1's recoil ratios and its grenades' carried count where nothing set them.
+    void TakeLauncherDefaults();
     void AdvanceHitAnimation(float dt);
     void PlayHitOn(const char* clip, const char* nodeClip);
     asAnimationMixer* GetWeaponMixer() const;
@@ -809,6 +833,8 @@ private:
     void ClearModeAndFiringState();
     // The owner as the hosts above see it; null without one.
     ControllableObject* GetOwnerObject() const;
+    // The inventory's weapon movement while it moves this weapon; null otherwise.
+    wsWeaponMovement* GetOwnMovement() const;
     // Whether the owner's controller runs a rail mode (the camera's field of view is the rail's).
     bool IsRailModeActive() const;
     // The effect manager's field of view for this frame; the renderer's depth of field becomes

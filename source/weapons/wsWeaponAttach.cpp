@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "foundation/CRC32.h"
 #include "foundation/StringUtils.h"
+#include "weapons/wsBulletTemplate.h"
 #include "weapons/wsWeapon.h"
 
 namespace {
@@ -68,11 +69,28 @@ wsBindedItem* wsWeapon::AttachItem(wsItem* item, const char* path, const char* p
         wsBindedItem& replaced = m_attachments[size_t(held)];
         delete replaced.item;
         replaced = record;
+        if (slot == kLauncherSlot) TakeLauncherDefaults();
         return &replaced;
     }
     m_attachments.push_back(record);
     m_attachment_slots[slot] = int32_t(m_attachments.size()) - 1;
+    if (slot == kLauncherSlot) TakeLauncherDefaults();
     return &m_attachments.back();
+}
+
+void wsWeapon::TakeLauncherDefaults()
+{
+    // The launcher's gun takes the launcher's recoil where its definition names none.
+    WeaponData& launcher = m_barrels[1];
+    for (auto [field, fallback] : {std::pair{&launcher.aim_shake_ratio, 0.5f}, {&launcher.handgrip_shake_ratio, 0.7f},
+                                   {&launcher.aim_up_ratio, 0.3f}, {&launcher.handgrip_up_ratio, 0.7f},
+                                   {&launcher.aim_move_ratio, 0.3f}, {&launcher.handgrip_move_ratio, 0.8f}})
+        if (*field == -1.0f) *field = fallback;
+    // Its grenades are carried up to the weapon's "max_bullets_count_2" unless their own file
+    // names a count.
+    if (!launcher.bullet_name.empty())
+        if (wsBulletTemplate* grenade = wsBulletTemplate::Get(launcher.bullet_name.c_str()))
+            if (grenade->GetMaxCount() == 0) grenade->SetMaxCount(launcher.max_bullets_count);
 }
 
 void wsWeapon::RemoveBindedItems()

@@ -1,6 +1,6 @@
 // Attachments made from the catalogue: an attachment by item file and pin, the whole set from a
-// list of the weapon's catalogue equipment indices and back, the set after a load, and placing the
-// attached items on their pins each frame.
+// list of the weapon's catalogue equipment indices and back, and placing the attached items on
+// their pins each frame.
 #include <string>
 
 #include "anim/asAbstractAnimableObject.h"
@@ -46,14 +46,6 @@ wsItem* wsWeapon::AddItemFnc(const char* path, const char* pin, const VECTOR3& o
     }
     AttachItem(item, path, pin, offset);
     item->Activate();
-    if (AttachmentSlotOf(int32_t(item->GetAttachmentType())) == kLauncherSlot) {
-        // A launcher's gun takes the launcher's recoil where its definition names none.
-        WeaponData& launcher = m_barrels[1];
-        for (auto [field, fallback] : {std::pair{&launcher.aim_shake_ratio, 0.5f}, {&launcher.handgrip_shake_ratio, 0.7f},
-                                       {&launcher.aim_up_ratio, 0.3f}, {&launcher.handgrip_up_ratio, 0.7f},
-                                       {&launcher.aim_move_ratio, 0.3f}, {&launcher.handgrip_move_ratio, 0.8f}})
-            if (*field == -1.0f) *field = fallback;
-    }
     return item;
 }
 
@@ -95,8 +87,6 @@ bool wsWeapon::CollectBindedItems(std::vector<int32_t>& indices)
     equipment.Free();
     return true;
 }
-
-void wsWeapon::SpawnAfterLoadState() { AddBindedItems(m_loaded_attachments); }
 
 void wsWeapon::PlaceBindedItems()
 {

@@ -116,7 +116,7 @@ void wsWeapon::StopAnimatedCamera()
     tvk::WeaponPlayerHost& host = tvk::WeaponPlayerHost::Get();
     host.SetRenderableObjectsFov(GetOwnerObject(), GetModelFov());
     host.EnableZBias(GetOwnerObject(), true);
-    // The "Show" clip comes with the weapon's animations.
+    PlayAnimation(1, "Show", 0.0f, -1.0f);
 }
 
 void wsWeapon::ChangeLockedTarget(float x, float y)

@@ -1,11 +1,12 @@
 // The weapon's side of its modes: starting one by type, the offset blend a mode asks for, and
-// what the active mode says about aiming, the crosshair and picking up.
+// what the active mode says about aiming and the crosshair.
 #include "foundation/BuildSwitches.h"
-#include "controllers/ControllerWeapon.h"
 #include "controllers/WeaponTweak.h"
 #include "weapons/WeaponPlayerHost.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsModeBase.h"
 #include "weapons/wsWeapon.h"
+#include "weapons/wsWeaponMovement.h"
 
 float wsWeapon::GetNextModeFOV() const
 {
@@ -21,17 +22,31 @@ bool wsWeapon::StartMode(uint32_t type)
     return true;
 }
 
+wsWeaponMovement* wsWeapon::GetOwnMovement() const
+{
+    wsInventory* inventory = const_cast<wsWeapon*>(this)->GetItemInventory();
+    wsWeaponMovement* movement = inventory ? inventory->GetWeaponMovement() : nullptr;
+    // The movement follows the weapon it was started for: another weapon's modes (one being put
+    // away) must not move the model in the hands.
+    return movement && movement->GetWeapon() == this ? movement : nullptr;
+}
+
 void wsWeapon::ChangeOffset(float seconds, uint32_t type)
 {
+    wsModeBase* mode = GetMode(type);
     m_offset_blend.seconds = seconds;
     m_offset_blend.type = type;
-    if (wsModeBase* mode = GetMode(type)) {
-        m_offset_blend.position = mode->GetPosOffset();
-        m_offset_blend.rotation = mode->GetRotOffset();
-    } else {
-        m_offset_blend.position = VECTOR3(0.0f, 0.0f, 0.0f);
-        m_offset_blend.rotation = VECTOR3(0.0f, 0.0f, 0.0f);
-    }
+    m_offset_blend.position = mode ? mode->GetPosOffset() : VECTOR3(0.0f, 0.0f, 0.0f);
+    m_offset_blend.rotation = mode ? mode->GetRotOffset() : VECTOR3(0.0f, 0.0f, 0.0f);
+    if (wsWeaponMovement* movement = GetOwnMovement()) movement->SetOffsetMode(seconds, mode);
+}
+
+bool wsWeapon::InterpolatingOffset() const
+{
+    // A mode held by the weapon tweak sits still on its offsets while they are edited.
+    if (csControllerWeaponTweak::s_weapon_tweak && csControllerWeaponTweak::s_tweak_mode_ix != -1) return false;
+    const wsWeaponMovement* movement = GetOwnMovement();
+    return movement && movement->GetBlendRemaining() > 0.0f;
 }
 
 bool wsWeapon::IsAiming() const
@@ -75,19 +90,4 @@ bool wsWeapon::IsHiddenCursor(bool withMode) const
     if (g_wii_controls || host.IsLightGun(owner))
         return GetCutsceneItem() && IsOwnerLocalPlayer() && host.IsInputMasked(owner);
     return hidden;
-}
-
-bool wsWeapon::IsPickupItemBlocked(Actor* actor)
-{
-    if (!actor) return false;
-    ControllerWeapon* held = tvk::ControllerInventoryLink::Get().GetWeapon(*actor);
-    auto* weapon = held ? dynamic_cast<wsWeapon*>(held->GetObject()) : nullptr;
-    wsModeBase* active = weapon ? weapon->GetActiveMode() : nullptr;
-    return active && (active->GetModeType() == WS_WM_CLOSE_COMBAT || active->GetModeType() == WS_WM_RELOAD);
-}
-
-void wsWeapon::DropFPItem(const VECTOR3& position, const QUAT& rotation, const VECTOR3& velocity, Actor* actor)
-{
-    ResetWeapon(false, false, true);
-    wsItem::DropFPItem(position, rotation, velocity, actor);
 }

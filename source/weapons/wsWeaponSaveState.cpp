@@ -5,6 +5,10 @@
 // save that ends inside the block leaves the weapon as it was rather than half loaded. The
 // attachment count is checked against the bytes the stream still holds before anything is
 // reserved for it, so a corrupt count cannot ask for gigabytes.
+//
+// A weapon that lay in the world comes back through `SpawnAfterLoadState`, whose item step reads
+// the definition again: what the block restored (magazines, fire modes, capacities, upgrades) is
+// kept over that reading, and the saved attachments are attached.
 #include <vector>
 
 #include "foundation/scStream.h"
@@ -73,4 +77,28 @@ bool wsWeapon::LoadState(scStream& stream)
     }
     m_loaded_attachments = std::move(block.attachments);
     return true;
+}
+
+void wsWeapon::SpawnAfterLoadState()
+{
+    // The definition would put its own capacity and fire mode over the saved ones.
+    struct Loaded {
+        int32_t remaining, capacity;
+        bool automatic, upgraded;
+    } loaded[2];
+    for (int i = 0; i < 2; ++i) {
+        const WeaponData& barrel = m_barrels[i];
+        loaded[i] = {barrel.remaining, barrel.magazine_capacity, barrel.IsAuto(),
+                     (barrel.upgrade_flags & UPGRADE_MAGAZINE_DONE) != 0};
+    }
+    wsItem::SpawnAfterLoadState();
+    for (int i = 0; i < 2; ++i) {
+        WeaponData& barrel = m_barrels[i];
+        barrel.remaining = loaded[i].remaining;
+        barrel.magazine_capacity = loaded[i].capacity;
+        SetModeFlag(barrel, MODE_AUTO, loaded[i].automatic);
+        barrel.upgrade_flags = loaded[i].upgraded ? (barrel.upgrade_flags | UPGRADE_MAGAZINE_DONE)
+                                                  : (barrel.upgrade_flags & ~UPGRADE_MAGAZINE_DONE);
+    }
+    AddBindedItems(m_loaded_attachments);
 }

@@ -290,6 +290,16 @@ TEST_F(WeaponAnimTest, HideAfterTheLastShotPlaysHideLastOnceThenHideEmpty)
     EXPECT_STREQ(weapon.ChooseHideName(), "hide");
 }
 
+// When a camera animation ends the weapon comes back into the player's hands with its "Show" clip
+// (found without regard to case).
+TEST_F(WeaponAnimTest, TheEndOfAnAnimatedCameraShowsTheWeaponAgain)
+{
+    weapon.StartAnimatedCamera();
+    EXPECT_EQ(Playing(), "default");
+    weapon.StopAnimatedCamera();
+    EXPECT_EQ(Playing(), "show");
+}
+
 TEST_F(WeaponAnimTest, TheBoltStaysOpenAfterTheLastShotAndClosesAfterAReload)
 {
     weapon.AddBoltNodeName("arm_r");

@@ -1,7 +1,9 @@
 // The rifle through the player's eyes on the demo yard, driven by an input script: the sights go up
 // (Mouse2) to the scope picture, five rounds go through the scope and the rifle reloads by itself
 // with its bolt-open clip, the sights come down, two shots from the hip and R reload the magazine
-// with the plain clip, R with a full magazine plays nothing, and walking sways the rifle.
+// with the plain clip, R with a full magazine plays nothing, walking sways the rifle, and a sprint
+// (Shift+W) of the raised rifle lowers it into the sprint's pose and widens the view, with fire
+// held back for 0.2 s after it.
 //
 // Frames are polls of the input; the load takes a machine's own number of them before the level
 // is drawn, so the script waits well past it and the log is read for the order of what happened.
@@ -18,10 +20,11 @@ namespace tvk::test {
 namespace {
 
 constexpr const char* kRifle = "weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": ";
-// The screenshots: before aiming, through the scope, and two while walking, a quarter second apart
-// (about half a cycle of the run's sway).
-enum Shot { kHip = 0, kScope, kWalkA, kWalkB, kShotCount };
-const std::vector<int> kShotFrames = {100, 170, 1100, 1108};
+// The screenshots: before aiming, through the scope, two while walking, a quarter second apart
+// (about half a cycle of the run's sway), one while sprinting, and one between the two presses of
+// fire after the sprint (its log line tells the first press from the second).
+enum Shot { kHip = 0, kScope, kWalkA, kWalkB, kSprint, kBetweenPresses, kShotCount };
+const std::vector<int> kShotFrames = {100, 170, 1100, 1108, 1155, 1173};
 
 constexpr const char* kKeys =
     "120 down Mouse2\n121 up Mouse2\n"
@@ -32,13 +35,20 @@ constexpr const char* kKeys =
     "720 down Mouse2\n721 up Mouse2\n760 down Mouse1\n761 up Mouse1\n800 down Mouse1\n801 up Mouse1\n"
     "840 down R\n841 up R\n"
     // R with a full magazine, then a walk forward.
-    "1000 down R\n1001 up R\n1040 down W\n1110 up W\n";
+    "1000 down R\n1001 up R\n1040 down W\n1110 up W\n"
+    // A sprint (Shift with W; the player's 8 units of stamina last 1.33 s), which ends as Shift is
+    // let go (frame 1165; the rifle's sprint mode is over two frames later); fire about 0.1 s after
+    // that (1170) and 0.3 s after it (1177). The rifle rests after a second without a request and a
+    // resting weapon keeps its lowered pose through a sprint, so R (the magazine is full: nothing
+    // plays) raises it just before.
+    "1125 down R\n1126 up R\n1134 down W\n1135 down LeftShift\n1165 up LeftShift\n1166 up W\n"
+    "1170 down Mouse1\n1171 up Mouse1\n1177 down Mouse1\n1178 up Mouse1\n";
 
 const PlayersEyesRun& RifleRun()
 {
     static PlayersEyesRun run;
     static const bool made = [] {
-        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_MAX_FRAMES=1120", run);
+        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_MAX_FRAMES=1200", run);
         return true;
     }();
     (void)made;
@@ -87,7 +97,33 @@ int StockPixels(const Screenshot& shot)
     return count;
 }
 
-TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
+// The sprint: the rifle's sprint mode runs while Shift is held (its "sprint" pose and the wider
+// view, no idle meanwhile); after it the first press of fire (0.1 s on) shoots nothing, the second
+// (0.3 s on, after the screenshot between them) shoots.
+void CheckTheSprint(const std::string& log)
+{
+    const std::string prefix = kRifle;
+    const size_t sprint = log.find(prefix + "mode wsModeSprint");
+    ASSERT_NE(sprint, std::string::npos) << LastLines(log, 80);
+    const size_t end = log.find(prefix + "mode none", sprint);
+    ASSERT_NE(end, std::string::npos) << LastLines(log, 80);
+    const std::string during = log.substr(sprint, end - sprint);
+    EXPECT_NE(during.find(prefix + "plays \"sprint\""), std::string::npos) << during;
+    EXPECT_NE(during.find(prefix + "field of view to 1.247 over 0.25 s"), std::string::npos) << during;
+    EXPECT_EQ(during.find(prefix + "plays \"idle"), std::string::npos) << "no idle while sprinting\n" << during;
+    const size_t between = log.find("sshot00005", end);
+    ASSERT_NE(between, std::string::npos) << LastLines(log, 80);
+    const std::string shot = prefix + "plays \"shot\"";
+    EXPECT_EQ(log.find(shot, end), log.find(shot, between)) << "the press 0.1 s after the sprint shot\n"
+                                                            << log.substr(end, between - end);
+    const size_t fired = log.find(shot, between);
+    EXPECT_NE(fired, std::string::npos) << "the press 0.3 s after the sprint shot nothing\n" << LastLines(log, 80);
+    if (fired != std::string::npos) {
+        EXPECT_EQ(log.find(shot, fired + 1), std::string::npos) << "one shot";
+    }
+}
+
+TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSprint)
 {
     const PlayersEyesRun& run = RifleRun();
     ASSERT_EQ(run.status, 0) << LastLines(run.log, 60);
@@ -116,6 +152,7 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
     }
     EXPECT_EQ(aim_shots, 5u);
     EXPECT_EQ(reloads, 2u);
+    CheckTheSprint(run.log);
     ASSERT_EQ(run.shots.size(), size_t(kShotCount));
     if (!kPixelsChecked) GTEST_SKIP() << "pictures are judged by the normal build";
     for (int i = 0; i < kShotCount; ++i) ASSERT_TRUE(run.loaded[i]) << "shot " << i;

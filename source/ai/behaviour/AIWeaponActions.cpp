@@ -53,3 +53,19 @@ bool AIWeaponActions::FreezeBot(uint32_t id, bool frozen)
     }
     return true;
 }
+
+void AIWeaponActions::CollectLockBots(std::vector<tvk::WeaponLockLink::Bot>& out)
+{
+    AI* ai = AI::GetInstance();
+    if (!ai) return;
+    for (AIBot* bot : *ai->GetBots()) {
+        const BaseActor* actor = bot ? bot->GetActor() : nullptr;
+        if (!actor) continue;
+        tvk::WeaponLockLink::Bot entry;
+        entry.actor = actor->GetID();
+        entry.position = bot->GetPosition();
+        entry.dead = bot->IsDead();
+        entry.hidden = bot->IsHidden();
+        out.push_back(entry);
+    }
+}
