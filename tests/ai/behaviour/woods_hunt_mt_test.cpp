@@ -30,8 +30,8 @@ namespace {
 
 // World seconds each run plays: the hunt as far as the first bite and its end, and the shorter
 // runs that only compare the deer's grazing and flight. The run is the same in every build (fixed
-// step, seed, input script): the first bite lands at 45.9 s, so the sanitized builds, which play
-// the woods several times slower, stop soon after it.
+// step, seed, input script): the first bite lands at 38.8 s, so the sanitized builds, which play
+// the woods several times slower, stop at 50 s.
 constexpr const char* kHuntSeconds = kSanitizedBuild ? "50" : "58";
 constexpr const char* kDeerSeconds = "40";
 constexpr float kDeerCompareUntil = 38.0f;
