@@ -30,10 +30,10 @@ namespace {
 
 // World seconds each run plays: the hunt as far as the first bite and its end, and the shorter
 // runs that only compare the deer's grazing and flight. The run is the same in every build (fixed
-// step, seed, input script): the first bite lands at 45.9 s, so the sanitized builds, which play
-// the woods several times slower, stop soon after it.
-constexpr const char* kHuntSeconds = kSanitizedBuild ? "50" : "58";
-constexpr const char* kDeerSeconds = "40";
+// step, seed, input script): the first bite lands at 38.8 s, so the sanitized builds, which play
+// the woods several times slower, stop at 45 s.
+constexpr int kHuntSeconds = kSanitizedBuild ? 45 : 58;
+constexpr int kDeerSeconds = 40;
 constexpr float kDeerCompareUntil = 38.0f;
 const char* const kDeer[] = {"deer_1", "deer_2", "deer_3", "deer_4", "deer_5"};
 const char* const kPack[] = {"wolf_1", "wolf_3", "wolf_4"};
@@ -45,12 +45,13 @@ struct HuntRun {
     std::string log;
 };
 
-HuntRun RunHunt(const char* seed, const char* seconds)
+HuntRun RunHunt(const char* seed, int seconds)
 {
     HuntRun run;
     TempDir user;
     // The frame cap only guards against a load that never ends.
-    run.status = RunGameOnDemoData(std::string("TVK_FIXED_STEP=30 TVK_SEED=") + seed + " TVK_MAX_WORLD_TIME=" + seconds +
+    run.status = RunGameOnDemoData(std::string("TVK_FIXED_STEP=30 TVK_SEED=") + seed +
+                                       " TVK_MAX_WORLD_TIME=" + std::to_string(seconds) +
                                        " TVK_MAX_FRAMES=20000 TVK_INPUT_SCRIPT=woods_hunt.txt",
                                    "'maps\\demo\\woods.qew' " + SmallGameWindowSwitches(), user.path(), &run.log);
     return run;
@@ -217,7 +218,7 @@ TEST_F(WoodsHunt, EveryDeerPositionLiesOnTheWoodsPathGraph)
     for (const char* deer : kDeer) {
         SCOPED_TRACE(deer);
         const std::vector<Fix> fixes = Fixes(Log(), deer);
-        ASSERT_GT(fixes.size(), 50u);
+        ASSERT_GE(fixes.size(), size_t(kHuntSeconds)) << "a fix in every second of the run";
         for (const Fix& fix : fixes) {
             int index = -1;
             EXPECT_TRUE(graph.FindPoint(VECTOR3(fix.x, 0.0f, fix.z), index)) << fix.time << " s: " << fix.x << " " << fix.z;

@@ -2,8 +2,8 @@
 // description places (the player, the deer and wolves of the woods, the yard's soldiers) stands
 // on a graph point, the finder walks from one to another, and a rock of the woods and the yard's
 // closed rooms are off the graph. The yard's graph is built before its bake, so its shots' marks
-// are still in the file. The woods' graph keeps out of every excluding volume (round the pines and
-// rocks of its edges and the log), and tvk-navgraph's searches through its stand of pines go round
+// are still in the file. The woods' graph keeps out of every excluding volume (round each of its
+// pines and rocks and the log), and tvk-navgraph's searches through its stand of pines go round
 // them and over the log.
 #include <gtest/gtest.h>
 
@@ -197,7 +197,7 @@ TEST(DemoLevelsGraph, TheWoodsGraphKeepsOutOfEveryExcludingVolume)
     EXPECT_EQ(spacing, 0.25f);
     EXPECT_GE(graph.GetPointCount(), 300) << "several hundred points";
     const std::vector<Rectangle> volumes = WoodsExclusions();
-    EXPECT_GE(volumes.size(), 29u) << "the pines and rocks of the woods' edges and the log";
+    EXPECT_GE(volumes.size(), 43u) << "every pine and rock of the woods and the log";
     int crossings = 0;
     for (int i = 0; i < graph.GetPointCount(); ++i) {
         const AIGraphPoint& point = graph.GetPoint(i);
@@ -211,6 +211,35 @@ TEST(DemoLevelsGraph, TheWoodsGraphKeepsOutOfEveryExcludingVolume)
     // The graph chunk fuzz target starts from the woods' graph too.
     const std::vector<uint8_t> seed = PathGraphChunkImage(17, true, spacing, graph.SaveRecord());
     EXPECT_EQ(SyncSeedFile("path_graph", "woods.qew", seed), seed);
+}
+
+// Every pine and rock the woods' description places stands inside an excluding volume, with the
+// ground round it that its body takes (a trunk 0.18 m round; a rock's body box is 1.6 m long), so
+// that no way the AI finds runs into one.
+TEST(DemoLevelsGraph, EveryPineAndRockOfTheWoodsStandsInAnExcludingVolume)
+{
+    const std::vector<Rectangle> volumes = WoodsExclusions();
+    int pines = 0, rocks = 0;
+    for (const LevelObjectSource& object : ParsedDescription("maps/demo/woods.lvl").objects) {
+        if (object.class_name != "Mesh") continue;
+        std::string file;
+        for (const LevelObjectSource::Property& property : object.properties)
+            if (property.name == "1 Mesh File") file = property.value;
+        const auto ends_with = [&file](const std::string& end) {
+            return file.size() >= end.size() && file.compare(file.size() - end.size(), end.size(), end) == 0;
+        };
+        const bool pine = ends_with("pine.msh"), rock = ends_with("rock.msh");
+        if (!pine && !rock) continue;
+        (pine ? pines : rocks) += 1;
+        const float reach = pine ? 0.18f : 0.8f;
+        const float x = object.matrix[12], z = object.matrix[14];
+        const bool held = std::any_of(volumes.begin(), volumes.end(), [&](const Rectangle& volume) {
+            return volume.Holds(x - reach, z - reach) && volume.Holds(x + reach, z + reach);
+        });
+        EXPECT_TRUE(held) << object.name << " at " << x << " " << z;
+    }
+    EXPECT_GE(pines, 30);
+    EXPECT_GE(rocks, 10);
 }
 
 // One node of `tvk-navgraph path`'s answer.
