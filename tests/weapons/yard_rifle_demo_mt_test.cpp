@@ -1,7 +1,8 @@
 // The rifle through the player's eyes on the demo yard, driven by an input script: the sights go up
 // (Mouse2) to the scope picture, five rounds go through the scope and the rifle reloads by itself
 // with its bolt-open clip, the sights come down, two shots from the hip and R reload the magazine
-// with the plain clip, R with a full magazine plays nothing, and walking sways the rifle.
+// with the plain clip, R with a full magazine plays nothing, and walking sways the rifle. The first
+// shot from the hip flashes at the muzzle in the picture after it, and the flash is gone in the next.
 //
 // Frames are polls of the input; the load takes a machine's own number of them before the level
 // is drawn, so the script waits well past it and the log is read for the order of what happened.
@@ -18,10 +19,11 @@ namespace tvk::test {
 namespace {
 
 constexpr const char* kRifle = "weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": ";
-// The screenshots: before aiming, through the scope, and two while walking, a quarter second apart
-// (about half a cycle of the run's sway).
-enum Shot { kHip = 0, kScope, kWalkA, kWalkB, kShotCount };
-const std::vector<int> kShotFrames = {100, 170, 1100, 1108};
+// The screenshots: before aiming, through the scope, two after the first shot from the hip (fire
+// goes down at 760, the shot is fired in the next frame and drawn in the one after), and two while
+// walking, a quarter second apart (about half a cycle of the run's sway).
+enum Shot { kHip = 0, kScope, kFlash, kAfterFlash, kWalkA, kWalkB, kShotCount };
+const std::vector<int> kShotFrames = {100, 170, 762, 763, 1100, 1108};
 
 constexpr const char* kKeys =
     "120 down Mouse2\n121 up Mouse2\n"
@@ -126,6 +128,11 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadAndTheWalkingSway)
     EXPECT_GT(FindBarrel(hip).steel, 500);
     EXPECT_GT(StockPixels(hip), 500);
     EXPECT_FALSE(IsBlack(hip, w / 20, h / 2));
+
+    // The shot from the hip: its flash at the muzzle for a frame, none before it or after.
+    EXPECT_LT(FlashPixels(hip), 20) << "no flash before a shot";
+    EXPECT_GT(FlashPixels(run.shots[kFlash]), 300) << "the flash at the muzzle";
+    EXPECT_LT(FlashPixels(run.shots[kAfterFlash]), 20) << "gone a frame later";
 
     // Through the scope: the square of the picture's height in the middle, black bands beside it,
     // its corners black, the cross hairs through the centre, no rifle.
