@@ -60,6 +60,9 @@ struct ParticleEmitZone {
     std::vector<uint8_t> buffer;  // capacity = buffer.size(); the records start at 0
     int32_t advanceEnd = 0;       // end of the records of the current update pass
     int32_t end = 0;              // end of all stored records
+    // From here to `end`: children born in this frame, already advanced to its end (by the rest
+    // of the step they were born in), which the frame's update leaves alone.
+    int32_t newborn = 0;
     Particle* previousDefinition = nullptr;
     int32_t previousIndex = -1;
     Particle* nextDefinition = nullptr;

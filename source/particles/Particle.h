@@ -272,8 +272,8 @@ public:
     static void DecZoneLife(int index);
     static void RemoveGlobalZone(int index);
     void RemoveZone(int i);
-    // Appends a copy of a record to this definition's buffer for the zone (made unregistered when
-    // the id is unknown).
+    // Adds a copy of a record to this definition's buffer for the zone (made unregistered when
+    // the id is unknown), for the next update to advance.
     void InsertParticle(const char* record, int id);
     // True when this definition's buffer for the zone holds all the records it may (further
     // inserts are dropped).
@@ -309,7 +309,9 @@ public:
     struct FrameColumns;
 
     // ---- The update (ParticleUpdate.cpp).
-    // Advances every zone's box and effectors, then every definition's records.
+    // Advances every zone's box and effectors, then every definition's records, except the
+    // children born in this frame: those were advanced by the rest of the step they were born in
+    // (whether an emitter object's root, an effect or a definition advanced earlier bore them).
     static void AdvanceTimeForAll(float step);
     void AdvanceTime(float step);
     // Advances the record at `read` and writes it, when the particle lives on, at `write` (which
@@ -364,6 +366,11 @@ private:
     static bool MayPublish();
     // Flags and record sizes of these definitions alone (emitted ones outside the list are settled).
     static void SettleFlags(const std::vector<Particle*>& definitions);
+    // `InsertParticle` of a child born in this frame and already advanced to its end (`newborn`),
+    // or of a record for the next update.
+    void InsertRecord(const char* record, int id, bool newborn);
+    // Every record stored now has had this frame's step: the next update advances them all.
+    static void SettleNewborns();
     // Clears emitter links to a definition that goes.
     void DestroyNotification(Particle* gone);
     // Marks this definition modified when it emits `child`, which got a new name.

@@ -39,7 +39,9 @@ bool Particle::IsZoneFull(int id) const
     return index >= 0 && m_dataSize > 0 && m_zones[index].end / m_dataSize >= kMaxRecordsPerZone;
 }
 
-void Particle::InsertParticle(const char* record, int id)
+void Particle::InsertParticle(const char* record, int id) { InsertRecord(record, id, false); }
+
+void Particle::InsertRecord(const char* record, int id, bool newborn)
 {
     int index = m_zones.Find(id);
     if (index < 0) {
@@ -73,6 +75,11 @@ void Particle::InsertParticle(const char* record, int id)
     if (storage.end + m_dataSize > storage.Capacity()) storage.buffer.resize(size_t(storage.Capacity() + kGrowRecords * m_dataSize));
     std::memcpy(storage.buffer.data() + storage.end, record, size_t(m_dataSize));
     storage.end += m_dataSize;
+    if (newborn) return;
+    // A record for the next update goes before this frame's newborns.
+    uint8_t* records = storage.buffer.data();
+    std::rotate(records + storage.newborn, records + storage.end - m_dataSize, records + storage.end);
+    storage.newborn += m_dataSize;
 }
 
 void Particle::EmitParticle(char* dst, VECTOR3 position, VECTOR3 origin, VECTOR3 direction, float speedScale, VECTOR3 side,

@@ -121,6 +121,13 @@ void Particle::AdvanceTimeForAll(float step)
         zone.effectors.clear();
     }
     for (size_t d = 0; d < all_particles.size(); ++d) all_particles[d]->AdvanceTime(step);
+    SettleNewborns();
+}
+
+void Particle::SettleNewborns()
+{
+    for (Particle* particle : all_particles)
+        for (int i = 0; i < particle->m_zones.Count(); ++i) particle->m_zones[i].newborn = particle->m_zones[i].end;
 }
 
 void Particle::AdvanceTime(float step)
@@ -139,7 +146,9 @@ void Particle::AdvanceTime(float step)
         const int32_t id = global_zones.KeyAt(zoneIndex);
         VECTOR3 box[2] = {VECTOR3(kFar, kFar, kFar), VECTOR3(-kFar, -kFar, -kFar)};
         const bool hadRecords = !m_zones[i].Empty();
-        m_zones[i].advanceEnd = m_zones[i].end;
+        // This frame's newborns (an emitter object's children, or those of a definition advanced
+        // before this one) have had their step.
+        m_zones[i].advanceEnd = m_zones[i].newborn;
         int32_t read = 0;
         int32_t write = 0;
         // Children emitted meanwhile may grow this buffer: records are copied out and back by
@@ -173,6 +182,7 @@ void Particle::AdvanceTime(float step)
         if (appended > 0) std::memmove(storage.buffer.data() + write, storage.buffer.data() + storage.advanceEnd, size_t(appended));
         storage.end = write + appended;
         storage.advanceEnd = storage.end;
+        storage.newborn = write;
         if (hadRecords && storage.Empty()) {
             const int before = m_zones.Count();
             EmitZone* own = GetIndexZone(storage.zoneIndex);
@@ -462,7 +472,7 @@ bool Particle::AdvanceTimeForParticle(const FrameColumns& c, float step, const c
                 ++t_emitDepth;
                 const bool lives = kind->AdvanceTimeForParticle(advance, child, child, zoneId, box, 1.0f);
                 --t_emitDepth;
-                if (lives) kind->InsertParticle(child, zoneId);
+                if (lives) kind->InsertRecord(child, zoneId, true);
             };
             if (emitter->IsDirac()) {
                 float x = e == 0.0f ? kFirstFixedStart : e;

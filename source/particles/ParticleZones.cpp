@@ -200,6 +200,7 @@ void Particle::RemoveZone(int i)
     storage.buffer.shrink_to_fit();
     storage.end = 0;
     storage.advanceEnd = 0;
+    storage.newborn = 0;
     // The last storage moves into slot i: its neighbours in its chain point at i.
     const int last = m_zones.Count() - 1;
     if (i != last) {

@@ -136,6 +136,9 @@ void wsInventory::AfterAdvanceTime()
     if (!m_owner || !m_owner->IsLocalPlayer()) return;
     if (m_active_item) m_active_item->AfterAdvanceTime();
     UpdateAnimationMixerPos();
+    // The item placed its running emitters on the pins of the pose the mixer had before this
+    // move: they follow the pose the frame draws (a shot's kick would leave the flash behind).
+    if (m_active_item) m_active_item->UpdateEmitters(true);
     PlaceFirstPersonCamera();
 }
 

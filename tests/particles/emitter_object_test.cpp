@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -12,11 +13,14 @@
 #include "objects/ObjectFactory.h"
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
+#include "particles/ParticleRenderUnit.h"
+#include "platform/PathResolver.h"
 #include "script/ScriptBinding.h"
 #include "script/StaticRegistrations.h"
 #include "support/ChunkFileBuilder.h"
 #include "support/FileRoots.h"
 #include "support/LevelFixture.h"
+#include "support/MaterialFixture.h"
 #include "support/MathExpect.h"
 #include "support/ParticleFixture.h"
 #include "support/ScriptFixture.h"
@@ -301,6 +305,73 @@ TEST_F(EmitterObjectTest, ScriptEmittersSaveAPackedCountAndLoadBack)
     again.SetNumObjects(out.GetNumObjects());
     again.SetNumFlags(out.GetFlagCursor());
     EXPECT_FALSE(Emitter::StaticLoadState(again));
+}
+
+// The demo weapons' muzzle flashes as the build made them, played as a shot plays them: started on
+// the after-advance step of one frame, their tongues are born on the next frame's object pass, drawn
+// that frame (textured, lit, around the muzzle and ahead of it, following it when the shot's kick
+// moves it), faded out the frame after and gone the next.
+TEST(DemoMuzzleFlash, TheTonguesAreDrawnAtTheMuzzleTheFrameAfterTheStartAndFadeAtOnce)
+{
+    namespace fs = std::filesystem;
+    constexpr float kStep = 1.0f / 30.0f;
+    struct Case {
+        const char* flash;
+        const char* tongue;
+        int tongues;
+    };
+    const Case cases[] = {{"muzzle_rifle", "flash_rifle", 6}, {"muzzle_pistol", "flash_pistol", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flash);
+        tvk::test::MaterialFixture materials;
+        tvk::test::ObjectStatics objects;
+        ParticleStatics particles;
+        ObjectFactory::getInstance().registerObjects();
+        const fs::path demo = tvk::test::BinaryDir() / "demo_data";
+        const fs::path data = materials.harness.roots.data().path();
+        fs::create_directories(data / "particles/weapons");
+        fs::create_directories(data / "textures/particles");
+        for (const char* name : {c.flash, c.tongue})
+            fs::copy_file(demo / "particles/weapons" / (std::string(name) + ".ptd"), data / "particles/weapons" / (std::string(name) + ".ptd"));
+        fs::copy_file(demo / "textures/particles/muzzle_flash.dds", data / "textures/particles/muzzle_flash.dds");
+        tvk::platform::PathResolver::Invalidate();
+
+        const VECTOR3 muzzle(1.0f, 1.5f, 2.0f), ahead(0.0f, 0.0f, 1.0f);
+        Emitter emitter;
+        emitter.Setparticle((std::string("particles\\weapons\\") + c.flash).c_str());
+        ASSERT_NE(emitter.GetParticle(), nullptr);
+        emitter.SetMatrix(Emitter::StartMatrix(muzzle, ahead));
+        emitter.Initialize();  // active: the start
+        ASSERT_TRUE(emitter.IsActive());
+        const auto frame = [&](bool objectPass, const VECTOR3& at) {
+            if (objectPass) emitter.AdvanceTime(kStep);
+            emitter.SetMatrix(Emitter::StartMatrix(at, ahead));
+            emitter.UpdatePos();
+            Particle::AdvanceTimeForAll(kStep);
+            emitter.Visible(true);
+            std::vector<ParticleRenderUnit> units(size_t(Particle::GetAllParticleRenderSize()));
+            units.resize(size_t(Particle::ComputeAllFaces(units.data(), VECTOR3(1.0f, 1.6f, 1.2f))));
+            return units;
+        };
+        EXPECT_TRUE(frame(false, muzzle).empty()) << "the frame of the start: the root alone, not drawn";
+
+        // The kick lifts the muzzle before the frame is drawn.
+        const VECTOR3 kicked = muzzle + VECTOR3(0.0f, 0.05f, 0.0f);
+        const std::vector<ParticleRenderUnit> drawn = frame(true, kicked);
+        ASSERT_EQ(int(drawn.size()), c.tongues);
+        for (const ParticleRenderUnit& unit : drawn) {
+            EXPECT_NE(unit.texture, nullptr) << "a unit the pass draws";
+            EXPECT_GT(unit.colour & 0x00FFFFFFu, 0x00202020u) << std::hex << unit.colour << ": bright, not faded out";
+            const VECTOR3 centre = (unit.corner0 + unit.corner2) * 0.5f;
+            EXPECT_LT(mtDistance(centre, kicked), 0.2f) << "at the kicked muzzle";
+            EXPECT_GT(mtDot(centre - kicked, ahead), 0.0f) << "thrown forward";
+            EXPECT_LT(mtDistance(unit.corner0, unit.corner2), 0.4f) << "a flash, not a fireball";
+        }
+        // The frame after, what is left has all but faded out.
+        for (const ParticleRenderUnit& unit : frame(true, kicked))
+            for (int shift : {0, 8, 16}) EXPECT_LT((unit.colour >> shift) & 0xFFu, 0x40u) << std::hex << unit.colour;
+        EXPECT_TRUE(frame(true, kicked).empty()) << "and gone the frame after that";
+    }
 }
 
 TEST_F(EmitterObjectTest, TheLevelRecordRoundTripsAndRefusesBadNames)

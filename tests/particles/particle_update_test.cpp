@@ -253,6 +253,56 @@ TEST(ParticleUpdate, FixedCountRowsAtOneKeyEachEmitOnce)
     }
 }
 
+// A child stands at the end of the step it was born in: born before its definition's turn in the
+// frame's update (by an emitter object's root in the object pass, or by a definition advanced
+// earlier), the update leaves it alone, or a flash whose tongues live less than two steps was
+// dead or faded out before its first picture. A record handed in for the next update is advanced.
+TEST(ParticleUpdate, ChildrenBornInAFrameAreAdvancedByTheRestOfTheirStepOnly)
+{
+    constexpr float kStep = 0.1f;
+    const auto lives = [](const Particle& child, int id) {
+        std::vector<float> out;
+        const ParticleEmitZone* storage = const_cast<Particle&>(child).ZoneStorage(id);
+        for (int32_t at = 0; storage && at < storage->end; at += child.GetDataSize()) {
+            float life;
+            std::memcpy(&life, storage->buffer.data() + at + child.Layout().life, 4);
+            out.push_back(life);
+        }
+        return out;
+    };
+    for (const bool byEmitterObject : {true, false}) {
+        SCOPED_TRACE(byEmitterObject ? "born by an emitter object's root" : "born by a definition advanced first");
+        ParticleStatics statics;
+        Particle* parent = Particle::CreateParticle();  // before its child in the registry
+        Particle* child = Particle::CreateParticle();
+        tvk::test::SetHolder(*child, Particle::LIFETIME, 0, {{"1"}});
+        tvk::test::SetHolder(*parent, Particle::LIFETIME, 0, {{"10"}});
+        tvk::test::AddEmitter(*parent, 9, child, {{"0", "2"}});  // two at its birth
+        Particle::ComputeFlags(false);
+        const int id = Particle::RegisterZone(nullptr);
+        std::vector<char> root = Born(*parent, id);
+        if (byEmitterObject) {
+            ASSERT_TRUE(parent->AdvanceTimeForParticle(kStep, root.data(), root.data(), id, nullptr, 1.0f));
+            // A record of the next update's, handed in while the newborns wait.
+            std::vector<char> older = Born(*child, id);
+            const float half = 0.5f;
+            std::memcpy(older.data() + child->Layout().life, &half, 4);
+            child->InsertParticle(older.data(), id);
+        } else {
+            parent->InsertParticle(root.data(), id);
+        }
+        Particle::AdvanceTimeForAll(kStep);
+        const std::vector<float> first = byEmitterObject ? std::vector<float>{0.6f, kStep, kStep} : std::vector<float>{kStep, kStep};
+        const std::vector<float> born = lives(*child, id);
+        ASSERT_EQ(born.size(), first.size());
+        for (size_t i = 0; i < born.size(); ++i) EXPECT_NEAR(born[i], first[i], 1e-5f) << "record " << i;
+        Particle::AdvanceTimeForAll(kStep);
+        const std::vector<float> next = lives(*child, id);
+        ASSERT_EQ(next.size(), first.size());
+        for (size_t i = 0; i < next.size(); ++i) EXPECT_NEAR(next[i], first[i] + kStep, 1e-5f) << "the next frame, record " << i;
+    }
+}
+
 TEST(ParticleUpdate, AStillEffectorHasNoDirection)
 {
     ParticleStatics statics;

@@ -1,6 +1,6 @@
 // PlayersEyesRun: game_exe on the demo yard seen through the player's own camera (the yard's script
 // less the line that makes the yard's camera current), with an input script and screenshots, and
-// where the first-person rifle lies in a picture.
+// where the first-person rifle and its muzzle flash lie in a picture.
 #pragma once
 
 #include <algorithm>
@@ -53,6 +53,24 @@ inline Barrel FindBarrel(const Screenshot& shot)
             barrel.bottom = std::max(barrel.bottom, y);
         }
     return barrel;
+}
+
+// The muzzle flash's pixels: bright warm ones (red and green both high, red well above blue)
+// within a sixteenth of the picture's width of the muzzle `FindBarrel` finds.
+inline int FlashPixels(const Screenshot& shot)
+{
+    const Barrel barrel = FindBarrel(shot);
+    if (barrel.muzzle_x < 0) return 0;
+    const int w = int(shot.width), h = int(shot.height), r = w / 16;
+    int count = 0;
+    for (int y = std::max(barrel.muzzle_y - r, 0); y < std::min(barrel.muzzle_y + r, h); ++y)
+        for (int x = std::max(barrel.muzzle_x - r, 0); x < std::min(barrel.muzzle_x + r, w); ++x) {
+            const int dx = x - barrel.muzzle_x, dy = y - barrel.muzzle_y;
+            if (dx * dx + dy * dy > r * r) continue;
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + size_t(x)) * 3];
+            count += std::min(p[0], p[1]) > 200 && p[0] > p[2] + 40;
+        }
+    return count;
 }
 
 struct PlayersEyesRun {

@@ -1,6 +1,6 @@
 // What a shot shows and sounds like: the muzzle flash a local player's shot starts at the barrel's
-// pin on the weapon's next after-advance step, the round that leaves the model, and the suppressed
-// shot's own sounds.
+// pin on the weapon's next after-advance step (in first person on the pin of the pose the frame
+// draws), the round that leaves the model, and the suppressed shot's own sounds.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,11 +9,14 @@
 #include "actors/Actor.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationMixer.h"
+#include "controllers/PlayerControllerFixture.h"
+#include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectFactory.h"
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
+#include "scene/Camera.h"
 #include "support/AnimFixture.h"
 #include "support/LevelFixture.h"
 #include "support/MeshFixture.h"
@@ -21,6 +24,7 @@
 #include "support/SoundFixtures.h"
 #include "sound/Sound.h"
 #include "sound/SoundSource.h"
+#include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItemTemplate.h"
@@ -165,6 +169,98 @@ TEST_F(ShotEffectsTest, TheShotTakesTheRoundOffTheModelForAnyShooter)
         ASSERT_TRUE(Shoot()) << input;
         EXPECT_EQ(DrawnBlocks(), drawn - 1) << input;
     }
+}
+
+// ---- In first person ------------------------------------------------------------------------------
+
+// The inventory as the weapon sees it: the weapon's model is the inventory's first-person mixer.
+class InventoryMixerHost : public WeaponPlayerHost {
+public:
+    InventoryMixerHost() { Install(this); }
+    ~InventoryMixerHost() override { Install(nullptr); }
+    InventoryMixerHost(const InventoryMixerHost&) = delete;
+    InventoryMixerHost& operator=(const InventoryMixerHost&) = delete;
+    bool HasInventory(ControllableObject*) override { return true; }
+    wsItem* GetActiveItem(ControllableObject*) override { return weapon; }
+    asAnimationMixer* GetWeaponMixer(ControllableObject*) override { return mixer; }
+
+    wsItem* weapon = nullptr;
+    asAnimationMixer* mixer = nullptr;
+};
+
+VECTOR3 HandTip(asAnimationMixer& mixer)
+{
+    VECTOR3 at(0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(mixer.GetAnimableObject()->GetAffineParts("hand_tip", &at, nullptr));
+    return at;
+}
+
+// The weapon starts the flash on its after-advance step, before the inventory moves its mixer to
+// the view for the frame: the flash goes with the mixer, or a shot's kick or a turn of the view
+// leaves it where the muzzle was a frame before.
+TEST(FirstPersonShotEffects, TheFlashSitsOnThePinOfThePoseTheFrameDraws)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    fixture.AddStartedPlayer();
+    Actor& actor = *fixture.player_actor;
+    ASSERT_TRUE(actor.IsFirstPersonView());
+    Camera* view = actor.GetCamera();
+    ASSERT_NE(view, nullptr);
+    ObjectFactory::getInstance().registerObjects();
+    ParticleStatics particles;
+    Particle* flash = Particle::CreateParticle();
+    flash->SetName(kFlash);
+    AddEmitter(*flash, 0, nullptr, {{"0", "1", "1"}});
+    Particle::ComputeFlags(false);
+    fixture.anim.Figure();  // "models/figure.msh", with the pin "hand_tip"
+
+    InventoryMixerHost host;
+    wsInventory inventory;
+    inventory.SetOwner(&actor);
+    actor.AttachInventory(&inventory);
+    {
+        wsWeapon weapon;
+        weapon.Initialize();
+        weapon.SetFPMesh("models\\figure.msh");
+        weapon.SetOwner(&actor);
+        const int pin = weapon.AddShootEmitter(kFlash, "hand_tip", false);
+        ASSERT_GE(pin, 0);
+        inventory.SetActiveItem(&weapon);
+        inventory.ConstructAnimation(&weapon);
+        asAnimationMixer* mixer = inventory.GetWeaponMixer();
+        ASSERT_NE(mixer, nullptr);
+        ASSERT_NE(mixer->GetAnimableObject(), nullptr);
+        host.weapon = &weapon;
+        host.mixer = mixer;
+        inventory.AfterAdvanceTime();
+        const VECTOR3 before = HandTip(*mixer);
+
+        // The view turns before the frame of the shot.
+        MATRIX4 turn, turned;
+        turn.SetRotation(VECTOR3(0.0f, 0.6f, 0.0f));
+        mtMultiplyRT(turn, view->GetCurrentMatrix(), turned);
+        view->SetCurrentMatrix(turned);
+        weapon.GetBarrel(false).shot_particles_pending = true;
+        inventory.AfterAdvanceTime();
+
+        Emitter* shot = weapon.GetEmitter(pin, true);
+        ASSERT_NE(shot, nullptr);
+        ASSERT_TRUE(shot->IsActive());
+        const VECTOR3 drawn = HandTip(*mixer);
+        ASSERT_GT(mtDistance(drawn, before), 0.1f) << "the mixer turned with the view";
+        EXPECT_NEAR(mtDistance(shot->GetPosition(), drawn), 0.0f, 1e-4f) << "the flash on the pin drawn";
+        const EmitZone* zone = Particle::GetIndexZone(Particle::FindZone(shot->GetZoneID()));
+        ASSERT_NE(zone, nullptr);
+        EXPECT_NEAR(mtDistance(zone->position, drawn), 0.0f, 1e-4f) << "and its particles' zone with it";
+
+        inventory.SetActiveItem(nullptr);
+        host.weapon = nullptr;
+        weapon.SetOwner(nullptr);
+    }
+    host.mixer = nullptr;
+    actor.AttachInventory(nullptr);
+    Emitter::ResetEmitters();
 }
 
 // ---- The suppressor ---------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // with its bolt-open clip, the sights come down, two shots from the hip and R reload the magazine
 // with the plain clip, R with a full magazine plays nothing, walking sways the rifle, and a sprint
 // (Shift+W) of the raised rifle lowers it into the sprint's pose and widens the view, with fire
-// held back for 0.2 s after it.
+// held back for 0.2 s after it. The first shot from the hip flashes at the muzzle in the picture
+// after it, and the flash is gone in the next.
 //
 // Frames are polls of the input; the load takes a machine's own number of them before the level
 // is drawn, so the script waits well past it and the log is read for the order of what happened.
@@ -20,11 +21,13 @@ namespace tvk::test {
 namespace {
 
 constexpr const char* kRifle = "weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": ";
-// The screenshots: before aiming, through the scope, two while walking, a quarter second apart
-// (about half a cycle of the run's sway), one while sprinting, and one between the two presses of
-// fire after the sprint (its log line tells the first press from the second).
-enum Shot { kHip = 0, kScope, kWalkA, kWalkB, kSprint, kBetweenPresses, kShotCount };
-const std::vector<int> kShotFrames = {100, 170, 1100, 1108, 1155, 1173};
+// The screenshots: before aiming, through the scope, two after the first shot from the hip (fire
+// goes down at 760, the shot is fired in the next frame and drawn in the one after), two while
+// walking, a quarter second apart (about half a cycle of the run's sway), one while sprinting, and
+// one between the two presses of fire after the sprint (its log line tells the first press from the
+// second).
+enum Shot { kHip = 0, kScope, kFlash, kAfterFlash, kWalkA, kWalkB, kSprint, kBetweenPresses, kShotCount };
+const std::vector<int> kShotFrames = {100, 170, 762, 763, 1100, 1108, 1155, 1173};
 
 constexpr const char* kKeys =
     "120 down Mouse2\n121 up Mouse2\n"
@@ -163,6 +166,11 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSpri
     EXPECT_GT(FindBarrel(hip).steel, 500);
     EXPECT_GT(StockPixels(hip), 500);
     EXPECT_FALSE(IsBlack(hip, w / 20, h / 2));
+
+    // The shot from the hip: its flash at the muzzle for a frame, none before it or after.
+    EXPECT_LT(FlashPixels(hip), 20) << "no flash before a shot";
+    EXPECT_GT(FlashPixels(run.shots[kFlash]), 300) << "the flash at the muzzle";
+    EXPECT_LT(FlashPixels(run.shots[kAfterFlash]), 20) << "gone a frame later";
 
     // Through the scope: the square of the picture's height in the middle, black bands beside it,
     // its corners black, the cross hairs through the centre, no rifle.
