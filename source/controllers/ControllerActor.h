@@ -361,6 +361,7 @@ public:
     void AddXZVelocity(float x, float z);
     void SetLeftAiStrafeStrength(float strength) { m_ai_strafe_offset = strength; }
     void SetInputSpeedHitModifier(float value) { m_input_speed_hit_modifier = value; }
+    float GetInputSpeedHitModifier() const { return m_input_speed_hit_modifier; }
     void SetStepTimeDeltaModifier(float value) { m_step_time_multiplier = value; }
     void DoStepEvent(const AnimationEventData* event) override;
     bool HasPendingStepEvent() const { return m_step_event_pending; }

@@ -25,10 +25,9 @@
 // Scripts start third-person combat and the rail modes through the controller, which hands the
 // modes their targets; the balance walk and the bullet camera are the controller's own states.
 //
-// Not here yet: the network's player-hit command, the dialogue skip, the bonus buttons, the
-// network client's replay buffer, the animal lock, the lock-target switch and auto-framing along
-// the hunter-sense check points. Until the gameplay-mode folder hands the controller its modes it
-// has none (`GetGP` null, `GetGPActive` false).
+// Not here yet: the network's player-hit command, the dialogue skip and the bonus buttons. Until
+// the gameplay-mode folder hands the controller its modes it has none (`GetGP` null, `GetGPActive`
+// false).
 //
 // Files: ControllerActorPlayer.cpp (data, life cycle, the camera host), ControllerActorPlayerXML.cpp
 // (the template element, the detection table, step noise), ControllerActorPlayerFrame.cpp (the
@@ -57,6 +56,7 @@
 #include "controllers/ControllerActor.h"
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerGameplayModes.h"
+#include "controllers/PlayerReplayLink.h"
 
 class AIBot;
 class DestroyableObject;
@@ -332,6 +332,10 @@ public:
     // without one, toward the hunter-sense check point ahead on the path (`check_points`).
     void Autoframe(float rate, float max_distance, bool check_points, bool bots, bool blocks_input);
     TransformObject* FindAutoframeCheckPoint() const;
+    // Of the actor's two sticky bones, the one nearer `near` that a ray from `from` (past the
+    // player's own body) reaches on the actor itself, into `out`; false with none, `out` then the
+    // actor's centre.
+    bool FindClosestVisibleBone(BaseActor* actor, const VECTOR3& from, const VECTOR3& near, VECTOR3& out);
 
     // ---- The animal lock (each frame while it is active)
     // Its search modes: step to the next bot on the left, keep the bot, step to the right.
@@ -399,11 +403,7 @@ public:
     // The HUD sounds' slots.
     enum eHudSound : uint32_t { HS_NIGHT_VISION_ON = 0, HS_NIGHT_VISION_OFF, HS_ADVANCE, HS_BUTTON, HS_WHOOSH };
     // The view angles a network client keeps for each of its commands.
-    struct ReplayState {
-        float pitch = 0.0f;
-        float yaw = 0.0f;
-        float roll = 0.0f;
-    };
+    using ReplayState = ::ReplayState;
     // The interaction scan: picks the object in interaction range and tells it, and the one left.
     void ObjectInteraction();
     uint32_t GetInteractiveObjectId() const { return m_interactive_object_id; }
@@ -431,6 +431,9 @@ public:
     void LastStandEnter();
     void LastStandRevival();
     void ForceFeedback(int32_t, int32_t, float) {}
+    // A network client's local player leaves its view angles in the record of the command being
+    // sent (step 19 of the frame); nothing while the buffer plays its commands back.
+    void StoreReplayState();
     void RestoreReplayState(const ReplayState* state);
     // The input-mask bits of the abilities that are switched off.
     uint32_t GetDisabledAbilitiesMask() const;

@@ -11,6 +11,8 @@
 #include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerWeapon.h"
 #include "controllers/PlayerAbilityLink.h"
+#include "controllers/PlayerReplayLink.h"
+#include "foundation/SessionManager.h"
 #include "input/GuiHost.h"
 #include "input/KeyBindings.h"
 #include "scene/TrackObject.h"
@@ -182,6 +184,15 @@ bool csControllerActorPlayer::IsPlayingSpecial()
 }
 
 // ---- Replay state
+
+void csControllerActorPlayer::StoreReplayState()
+{
+    if (!SessionManager::IsClient() || !IsLocalPlayer()) return;
+    tvk::PlayerReplayLink& buffer = tvk::PlayerReplayLink::Get();
+    if (buffer.IsReplaying()) return;
+    if (ReplayState* slot = buffer.GetSlot(*m_actor))
+        *slot = ReplayState{m_camera_rotation.x, m_camera_rotation.y, m_camera_rotation.z};
+}
 
 void csControllerActorPlayer::RestoreReplayState(const ReplayState* state)
 {

@@ -192,6 +192,35 @@ bool csControllerActorPlayer::FindAimAssistBone(BaseObject& winner, const VECTOR
     return true;
 }
 
+bool csControllerActorPlayer::FindClosestVisibleBone(BaseActor* actor, const VECTOR3& from, const VECTOR3& near,
+                                                     VECTOR3& out)
+{
+    if (!actor) return false;
+    out = actor->GetCenterPosition();
+    asActorAnimationMixer* mixer = actor->GetAnimationMixer();
+    asAbstractAnimableObject* animable = mixer ? mixer->GetAnimableObject() : nullptr;
+    asBaseAnimableObject* pose = animable ? animable->GetBaseAnimableObject() : nullptr;
+    PhyWorld* physics = PhyWorld::GetExisting();
+    if (!pose || !physics) return false;
+    bool found = false;
+    float nearest = 0.0f;
+    for (const uint32_t bone_crc : {actor->getStickyBone1Crc(), actor->getStickyBone2Crc()}) {
+        VECTOR3 bone;
+        if (!pose->GetAffineParts(bone_crc, &bone, nullptr)) continue;
+        // Past the player's own body: the ray usually starts at the player's eye.
+        PhyRaycastInput ray(from, bone, kBoneRayFilter, false, m_actor);
+        PhyRaycastOutput hit;
+        physics->WorldRayCast(ray, hit);
+        if (!hit.hit || hit.collidable != dynamic_cast<CollidableObject*>(actor)) continue;
+        const float distance = mtLength(bone - near);
+        if (found && distance >= nearest) continue;
+        out = bone;
+        nearest = distance;
+        found = true;
+    }
+    return found;
+}
+
 void csControllerActorPlayer::UpdateAimedActor(float max_distance, float cone_angle)
 {
     if (!m_actor) return;

@@ -76,6 +76,7 @@ void csControllerActorPlayer::AdvanceTime(float dt)
     }
 
     if (IsLocalPlayer() && world) world->SetCrossHairMaxSize(m_velocity);
+    StoreReplayState();
     PlayPendingRecoverAnim();
 }
 

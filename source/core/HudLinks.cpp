@@ -55,8 +55,9 @@ private:
     }
 };
 
-// The hit effects' damage bars on the local player's HUD. The scratches' page areas and events and
-// the hit move are not answered here yet: the manager then shows no scratch and moves nothing.
+// The hit effects on the local player: the damage bars on its HUD, the kick as its controller's hit
+// move and the slow-down as its controller's speed factor. The scratches' page areas and events are
+// not answered here yet: the manager then shows no scratch.
 class HitEffectsOnHud final : public HitEffectHost {
 public:
     bool IsPlayer(BaseObject* object) override
@@ -64,9 +65,27 @@ public:
         const World* world = BaseObject::GetWorld();
         return object && world && world->GetLocalPlayer() == object;
     }
+    bool HasController(BaseObject* object) override
+    {
+        const auto* actor = dynamic_cast<ControllableObject*>(object);
+        return actor && actor->GetController();
+    }
     void SetDamageBars(BaseObject* /*player*/, BaseObject* source, float damage) override
     {
         if (ActorHud* hud = ActorHud::getPlayerHudPtr()) hud->DamageBars_SetDamage(dynamic_cast<TransformObject*>(source), damage);
+    }
+    void StartHitMove(BaseObject* player, const char* category, const VECTOR3& target) override
+    {
+        const auto* actor = dynamic_cast<ControllableObject*>(player);
+        if (auto* controller = actor ? dynamic_cast<csControllerActorPlayer*>(actor->GetController()) : nullptr)
+            controller->StartHitMove(target, csControllerActorPlayer::kHitMoveAnimation, category);
+    }
+    void SetSpeedFactor(float factor) override
+    {
+        const World* world = BaseObject::GetWorld();
+        const ControllableObject* player = world ? world->GetLocalPlayer() : nullptr;
+        if (auto* controller = player ? dynamic_cast<csControllerActor*>(player->GetController()) : nullptr)
+            controller->SetInputSpeedHitModifier(factor);
     }
 };
 

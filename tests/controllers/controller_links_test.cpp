@@ -2,6 +2,7 @@
 // questions answered by an owner's controller, and the "phantom_ray" bone pairs.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "anim/AnimActorSeam.h"
@@ -10,6 +11,7 @@
 #include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerFixture.h"
 #include "controllers/PlayerControllerFixture.h"
+#include "controllers/PlayerGameplayModes.h"
 #include "core/ActorLinks.h"
 #include "objects/ActorSeam.h"
 #include "core/ControllerLinks.h"
@@ -79,12 +81,27 @@ TEST(ControllerLinks, TheOwnersControllerAnswersAndEverythingElseGoesOnToTheSeam
     ActorController::SetFactory(nullptr);
 }
 
+// Third-person combat as the gameplay modes report it.
+class CombatModes : public PlayerGameplayModes {
+public:
+    void Initialize(BaseActor&) override {}
+    void Reset() override {}
+    void AdvanceTime(float) override {}
+    bool IsActive() override { return *combat; }
+    bool IsThirdPersonCombatActive() override { return *combat; }
+    bool IsRailActive() override { return false; }
+    const bool* combat = nullptr;
+};
+
 // A player's eye height reaches the animation layers through the seam; others' is the seam before's.
-TEST(ControllerLinks, APlayersStandCameraHeightIsItsControllersAndThereIsNoCombatModeYet)
+// The layers stand still while the world's first player is in third-person combat: without modes
+// (the gameplay-mode folder is not there yet) it never is.
+TEST(ControllerLinks, APlayersStandCameraHeightAndCombatModeAreItsControllers)
 {
     PlayerControllerFixture fixture;
     ASSERT_TRUE(fixture.ready);
     ScriptedPlayer& player = fixture.AddPlayer();
+    fixture.scene.world.AddPlayer(fixture.player_actor);
     ParseControllerElement(player, "<controller><camera stand_height=\"1.6\"/></controller>");
     InstallControllerLinks();
     AnimActorSeam& seam = AnimActorSeam::Get();
@@ -94,6 +111,15 @@ TEST(ControllerLinks, APlayersStandCameraHeightIsItsControllersAndThereIsNoComba
     EXPECT_FALSE(seam.IsThirdPersonCombatActive());
     EXPECT_EQ(player.GetGP(), nullptr);
     EXPECT_FALSE(player.GetGPActive());
+
+    bool combat = false;
+    auto modes = std::make_unique<CombatModes>();
+    modes->combat = &combat;
+    player.SetGP(std::move(modes));
+    EXPECT_FALSE(seam.IsThirdPersonCombatActive());
+    combat = true;
+    EXPECT_TRUE(seam.IsThirdPersonCombatActive());
+    player.SetGP(nullptr);
     RemoveControllerLinks();
 }
 

@@ -8,6 +8,7 @@
 
 #include "controllers/PlayerAbilityLink.h"
 #include "controllers/PlayerControllerFixture.h"
+#include "controllers/PlayerReplayLink.h"
 #include "foundation/SessionManager.h"
 #include "support/DefenceWeapon.h"
 
@@ -199,6 +200,66 @@ TEST_F(PlayerAbilitiesTest, AReplayStatePutsItsViewAnglesBack)
     EXPECT_FLOAT_EQ(player.GetCameraRotation().z, -0.1f);
     player.RestoreReplayState(nullptr);
     EXPECT_FLOAT_EQ(player.GetCameraRotation().y, 1.2f);
+}
+
+// A client's replay buffer: one record, a switch for its play-back, and whether it has a record.
+class ReplayBuffer : public PlayerReplayLink {
+public:
+    bool IsReplaying() override { return replaying; }
+    ReplayState* GetSlot(BaseObject& actor) override
+    {
+        asked = &actor;
+        return has_slot ? &slot : nullptr;
+    }
+    bool replaying = false;
+    bool has_slot = true;
+    BaseObject* asked = nullptr;
+    ReplayState slot{-9.0f, -9.0f, -9.0f};
+};
+
+// Each frame a client's local player leaves its view angles in the record of the command being
+// sent; nothing while the buffer plays back, for a remote player's stand-in, offline or on a server.
+TEST_F(PlayerAbilitiesTest, AClientsLocalPlayerStoresItsViewAnglesInTheCommandsRecord)
+{
+    ASSERT_TRUE(fixture.ready);
+    ReplayBuffer buffer;
+    PlayerReplayLink::Install(&buffer);
+    fixture.AddPlayer();
+    Actor* remote = fixture.AddActor<Actor>(2, INPUT_REMOTE_PLAYER, VECTOR3(3.0f, 0.0f, 0.0f));
+    struct Case {
+        const char* name;
+        int32_t session;
+        bool remote, replaying, has_slot, stored;
+    };
+    const Case cases[] = {
+        {"client, local player", SessionManager::SESSION_CLIENT, false, false, true, true},
+        {"client, playing back", SessionManager::SESSION_CLIENT, false, true, true, false},
+        {"client, no record", SessionManager::SESSION_CLIENT, false, false, false, false},
+        {"client, a remote player", SessionManager::SESSION_CLIENT, true, false, true, false},
+        {"server", SessionManager::SESSION_SERVER, false, false, true, false},
+        {"offline", SessionManager::SESSION_NONE, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SessionManager::SetSessionType(c.session);
+        buffer.replaying = c.replaying;
+        buffer.has_slot = c.has_slot;
+        buffer.slot = ReplayState{-9.0f, -9.0f, -9.0f};
+        BaseActor& actor = c.remote ? static_cast<BaseActor&>(*remote) : *fixture.player_actor;
+        auto& controller = static_cast<csControllerActorPlayer&>(*actor.GetControllerActor());
+        controller.SetCameraRotation(VECTOR3(0.25f, 1.5f, 0.05f));
+        fixture.Advance(actor, 1);
+        const VECTOR3 view = controller.GetCameraRotation();
+        if (c.stored) {
+            EXPECT_EQ(buffer.asked, &actor) << c.name;
+            EXPECT_FLOAT_EQ(buffer.slot.pitch, view.x) << c.name;
+            EXPECT_FLOAT_EQ(buffer.slot.yaw, view.y) << c.name;
+            EXPECT_FLOAT_EQ(buffer.slot.roll, view.z) << c.name;
+            EXPECT_NEAR(buffer.slot.yaw, 1.5f, 1e-3f) << c.name << ": the angles of this frame";
+        } else {
+            EXPECT_EQ(buffer.slot.yaw, -9.0f) << c.name;
+        }
+    }
+    PlayerReplayLink::Install(nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "input/GuiHost.h"
 #include "platform/InputInterface.h"
 #include "support/InputRig.h"
+#include "support/MeshFixture.h"
 
 namespace tvk::test {
 namespace {
@@ -640,6 +641,111 @@ TEST(PlayerAutoframe, WithoutBotsTheViewTurnsAlongTheHunterSensePath)
         ASSERT_TRUE(csControllerActorPlayer::AutoframeAngle(way.x, way.z, mtLength(way), angle));
         EXPECT_NEAR(std::remainder(player.GetSmoothTurnTarget() - angle, 2.0f * kAimPi), 0.0f, 1e-5f) << c.name;
     }
+}
+
+// A figure 8 ahead of the player's eye whose body is a box round its two sticky bones, the head
+// (1.7 up) and the upper spine (1.1 up); a wall may stand between the eye and either bone.
+struct StickyBonesFixture : PlayerControllerFixture {
+    StickyBonesFixture()
+    {
+        MeshFileDescription mesh;
+        mesh.bones = {Bone("Bip01", "", VECTOR3(0.0f, 0.9f, 0.0f)), Bone("Bip01 Spine1", "Bip01", kSpine),
+                      Bone("Bip01 Head", "Bip01 Spine1", kHead)};
+        figure = anim.Container("models/sticky.msh", mesh);
+        ready = ready && figure;
+    }
+    ~StickyBonesFixture()
+    {
+        for (Actor* actor : figures) actor->GetPhySystem()->RemoveFromWorld();
+    }
+    // The figure, posed.
+    Actor* AddFigure(uint32_t id, bool with_bones, const VECTOR3& at = kAt)
+    {
+        Actor* actor = AddActor<Actor>(id, INPUT_AI, at);
+        actor->SetForceSimplifiedRaycast(true);  // its box stands for its drawn body
+        actor->SetHidden(false);                  // rays pass hidden actors
+        if (with_bones) actor->GetAnimationMixer()->SetMeshContainer(figure);
+        anim.settle();
+        Advance(*actor, 2);
+        figures.push_back(actor);
+        return actor;
+    }
+    // Each figure's box, once no more frames run (a frame places a figure's bodies by its bones,
+    // and these skeletons have none for the box).
+    void AddBodies()
+    {
+        for (Actor* actor : figures) {
+            const int mesh = 200 + int(actor->GetID());
+            if (!physics.Load(PhysicsScope::Mesh(mesh), {BoxBody("body", 0.0f, VECTOR3(0.6f, 1.2f, 0.4f))})) continue;
+            PhySystem& body = *actor->GetPhySystem();
+            body.RemoveFromWorld();
+            body.GetBulletSystem().AddData(physics.world().GetPhySystemData(PhysicsScope::Mesh(mesh)));
+            body.SetTransform(0, actor->GetPosition() + VECTOR3(0.0f, 0.8f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f), 0.0f,
+                              true);
+            body.AddToWorld();
+        }
+    }
+    static constexpr VECTOR3 kAt{0.0f, 0.0f, 8.0f};
+    static constexpr VECTOR3 kHead{0.0f, 1.7f, 0.0f};
+    static constexpr VECTOR3 kSpine{0.0f, 1.1f, 0.0f};
+    MeshContainer* figure = nullptr;
+    std::vector<Actor*> figures;
+};
+
+// Of the two sticky bones the ray from the eye reaches, the one nearer the given point is taken;
+// a wall hides a bone; with none in sight, or none in the skeleton, the figure's centre stands in
+// and the answer is no.
+TEST(PlayerStickyBones, TheVisibleStickyBoneNearerThePointIsTaken)
+{
+    StickyBonesFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = fixture.AddPlayer();
+    Actor* target = fixture.AddFigure(9, true);
+    Actor* boneless = fixture.AddFigure(10, false, VECTOR3(4.0f, 0.0f, 8.0f));
+    fixture.AddBodies();
+    const VECTOR3 eye(0.0f, 1.5f, 0.0f);
+    const VECTOR3 head = StickyBonesFixture::kAt + StickyBonesFixture::kHead;
+    const VECTOR3 spine = StickyBonesFixture::kAt + StickyBonesFixture::kSpine;
+    VECTOR3 out;
+    // The bones stand where the pose puts them.
+    ASSERT_TRUE(player.FindClosestVisibleBone(target, eye, head, out));
+    ASSERT_NEAR(mtDistance(out, head), 0.0f, 1e-4f);
+
+    struct Case {
+        const char* name;
+        VECTOR3 near;
+        bool wall_before_head, wall_before_spine;
+        bool found;
+        VECTOR3 expected;
+    };
+    const VECTOR3 centre = target->GetCenterPosition();
+    const Case cases[] = {
+        {"both seen, near the head", head + VECTOR3(0.0f, 0.5f, 0.0f), false, false, true, head},
+        {"both seen, near the spine", spine - VECTOR3(0.0f, 0.5f, 0.0f), false, false, true, spine},
+        {"the head behind a wall", head, true, false, true, spine},
+        {"both behind walls", head, true, true, false, centre},
+    };
+    for (const Case& c : cases) {
+        StickyBonesFixture& f = fixture;
+        const size_t walls = f.boxes.size();
+        // Thin walls halfway, across the line to one bone and clear of the other's.
+        if (c.wall_before_head) f.AddBox(VECTOR3(-1.0f, 1.55f, 3.9f), VECTOR3(1.0f, 2.0f, 4.1f));
+        if (c.wall_before_spine) f.AddBox(VECTOR3(-1.0f, 1.0f, 3.9f), VECTOR3(1.0f, 1.45f, 4.1f));
+        out = VECTOR3(-1.0f, -1.0f, -1.0f);
+        EXPECT_EQ(player.FindClosestVisibleBone(target, eye, c.near, out), c.found) << c.name;
+        EXPECT_NEAR(mtDistance(out, c.expected), 0.0f, 1e-4f) << c.name;
+        while (f.boxes.size() > walls) {
+            f.boxes.back()->RemoveFromWorld();
+            f.boxes.pop_back();
+        }
+    }
+
+    out = VECTOR3(-1.0f, -1.0f, -1.0f);
+    EXPECT_FALSE(player.FindClosestVisibleBone(boneless, eye, head, out)) << "no sticky bones in its skeleton";
+    EXPECT_NEAR(mtDistance(out, boneless->GetCenterPosition()), 0.0f, 1e-5f);
+    out = VECTOR3(-1.0f, -1.0f, -1.0f);
+    EXPECT_FALSE(player.FindClosestVisibleBone(nullptr, eye, head, out));
+    EXPECT_EQ(out.x, -1.0f) << "no actor, no answer";
 }
 
 }  // namespace

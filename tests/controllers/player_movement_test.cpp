@@ -238,7 +238,8 @@ TEST_F(PlayerMovementTest, TheControllerElementSetsCameraSprintAndDetection)
     EXPECT_FALSE(player.CanJumpWhileSprinting()) << "only \"true\" is true";
 }
 
-// The demo player's template: the eye heights, the sprint and the quieter, less visible crouch.
+// The demo player's template: the eye heights, the sprint, the quieter, less visible crouch and the
+// bullet camera's particles (a definition the demo data holds).
 TEST_F(PlayerMovementTest, TheDemoPlayerTemplateGivesItsControllerTheDemoValues)
 {
     std::ifstream in(SourceDir() / "data" / "models" / "actors" / "player" / "player_template.xml");
@@ -255,6 +256,10 @@ TEST_F(PlayerMovementTest, TheDemoPlayerTemplateGivesItsControllerTheDemoValues)
     EXPECT_FLOAT_EQ(player.GetDetectionParameter(2, 2)->noiseDuration, 2.0f) << "standing, running";
     EXPECT_FLOAT_EQ(player.GetDetectionParameter(3, 1)->noiseDuration, 0.5f) << "crouched, walking";
     EXPECT_FLOAT_EQ(player.GetDetectionParameter(3, 1)->visualCoeff, 0.6f);
+    std::string particles = player.GetBulletCameraParticles();
+    EXPECT_EQ(particles, "particles\\weapons\\tracer");
+    std::replace(particles.begin(), particles.end(), '\\', '/');
+    EXPECT_TRUE(std::filesystem::is_regular_file(BinaryDir() / "demo_data" / (particles + ".ptd"))) << particles;
 }
 
 // Every HUD sound the controller loads is a sound of the demo data.

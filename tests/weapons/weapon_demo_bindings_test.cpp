@@ -1,7 +1,9 @@
 // The demo data's weapon keys as the build makes them: each control layout's "weapon" set binds
-// what the demo weapons use to the keys the player's profile offers by default, none of them taken
-// by a movement key or a developer tool, and the rifle's and pistol's definitions give their input
-// controllers those sets, so the mouse and the keys of each layout fill the weapon's request word.
+// what the demo weapons use (the keys the player's profile offers by default, but for the change
+// key Q, whose tap and hold the wheel cannot give, and close combat on F beside it), none of them
+// taken by a key of the same layout's actor set or by a developer tool, and the rifle's and
+// pistol's definitions give their input controllers those sets, so the mouse and the keys of each
+// layout fill the weapon's request word.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -57,12 +59,13 @@ struct Bound {
 const Bound kCommon[] = {
     {"Fire", "Mouse1", KeyPress, 9},
     {"Reload", "R", KeyButton, 10},
-    {"ChangeNext", "MouseWheelUp", KeyPress, 11},
+    {"ChangeNext", "Q", KeyPress, -1},
+    {"ChangeNext2", "MouseWheelUp", KeyPress, -1},
     {"ChangePrev", "MouseWheelDown", KeyPress, 12},
     {"PrimaryWeapon", "1", KeyButton, -1},
     {"SecondaryWeapon", "2", KeyButton, -1},
     {"Grenade", "G", KeyButton, 13},
-    {"CloseFight", "X", KeyButton, 8},
+    {"CloseFight", "F", KeyButton, -1},
 };
 const Bound kToggleAim = {"Aim", "Mouse2", KeyButton, 14};
 const Bound kHoldAim = {"AimHold", "Mouse2", KeyPress, -1};
@@ -82,6 +85,7 @@ protected:
         for (const char* file : kLayoutFiles) {
             rig.rig.roots.data().write(file, DemoText(file));
             csKeyBindings::Create(file, "weapon");
+            csKeyBindings::Create(file, "actor");
         }
         rig.rig.roots.data().write("config/key_binding_debug.txt", DemoText("config/key_binding_debug.txt"));
         for (const char* section : {"debug", "worldtweak", "flycamera", "weapontweak"})
@@ -110,7 +114,7 @@ protected:
     WeaponInputRig rig;
 };
 
-TEST_F(DemoWeaponBindings, EachLayoutBindsTheWeaponActionsToTheProfilesDefaultKeys)
+TEST_F(DemoWeaponBindings, EachLayoutBindsTheWeaponActionsToTheirKeys)
 {
     const SettingsData defaults;
     for (int32_t layout = 0; layout < 3; ++layout) {
@@ -132,20 +136,25 @@ TEST_F(DemoWeaponBindings, EachLayoutBindsTheWeaponActionsToTheProfilesDefaultKe
     }
 }
 
-TEST_F(DemoWeaponBindings, NoWeaponKeyIsAMovementKeyOrADeveloperToolsKey)
+TEST_F(DemoWeaponBindings, NoWeaponKeyIsAnActorKeyOrADeveloperToolsKey)
 {
-    // The profile's keys of moving, looking round and the objectives: slots 0 to 7 and 15 to 17.
+    // The objectives' key of the profile (slot 17) and the tools' keys are taken in every layout,
+    // the actor set's keys (moving, looking round, the player's own actions) in their own.
     const SettingsData defaults;
-    std::set<int32_t> taken;
-    for (int32_t slot : {0, 1, 2, 3, 4, 5, 6, 7, 15, 16, 17}) taken.insert(defaults.GetKeyBinding(slot));
+    std::set<int32_t> tools{defaults.GetKeyBinding(17)};
     for (const char* section : {"debug", "weapontweak"}) {
-        const csKeyBindings* tools = csKeyBindings::Get("config/key_binding_debug.txt", section);
-        ASSERT_NE(tools, nullptr) << section;
-        for (int32_t i = 0; i < tools->GetBindingCount(); ++i) taken.insert(tools->GetBinding(i)->key);
+        const csKeyBindings* set = csKeyBindings::Get("config/key_binding_debug.txt", section);
+        ASSERT_NE(set, nullptr) << section;
+        for (int32_t i = 0; i < set->GetBindingCount(); ++i) tools.insert(set->GetBinding(i)->key);
     }
     for (const char* file : kLayoutFiles) {
         const csKeyBindings* set = csKeyBindings::Get(file, "weapon");
+        const csKeyBindings* actor = csKeyBindings::Get(file, "actor");
         ASSERT_NE(set, nullptr) << file;
+        ASSERT_NE(actor, nullptr) << file;
+        std::set<int32_t> taken = tools;
+        for (int32_t i = 0; i < actor->GetBindingCount(); ++i) taken.insert(actor->GetBinding(i)->key);
+        ASSERT_GT(taken.size(), tools.size() + 20) << file << ": the actor set's keys";
         std::set<int32_t> own;
         for (int32_t i = 0; i < set->GetBindingCount(); ++i) {
             const KeyBinding* binding = set->GetBinding(i);
@@ -186,7 +195,7 @@ TEST_F(DemoWeaponBindings, TheDemoWeaponsReadTheMouseAndKeysOfEachLayout)
                         {SDL_SCANCODE_1, WS_RQ_PRIMARY_WEAPON},
                         {SDL_SCANCODE_2, WS_RQ_SECONDARY_WEAPON},
                         {SDL_SCANCODE_G, WS_RQ_GRENADE},
-                        {SDL_SCANCODE_X, WS_RQ_CLOSE_COMBAT}};
+                        {SDL_SCANCODE_F, WS_RQ_CLOSE_COMBAT}};
             for (const auto& key : keys) {
                 rig.rig.Key(key.key, true);
                 EXPECT_EQ(frame(), key.request) << SDL_GetScancodeName(key.key);
@@ -194,7 +203,12 @@ TEST_F(DemoWeaponBindings, TheDemoWeaponsReadTheMouseAndKeysOfEachLayout)
                 EXPECT_EQ(frame(), 0u) << SDL_GetScancodeName(key.key);
             }
 
-            // A wheel notch is a tap of a change key: the change comes when it is let go.
+            // A tap of Q changes to the next weapon when it is let go, and so does a wheel notch.
+            rig.rig.Key(SDL_SCANCODE_Q, true);
+            EXPECT_EQ(frame(), 0u);
+            rig.rig.Key(SDL_SCANCODE_Q, false);
+            EXPECT_EQ(frame(), WS_RQ_CHANGE_NEXT);
+            EXPECT_EQ(frame(), 0u);
             for (const auto& [notches, request] : {std::pair{1, WS_RQ_CHANGE_NEXT}, std::pair{-1, WS_RQ_CHANGE_PREV}}) {
                 rig.rig.Wheel(notches);
                 EXPECT_EQ(frame(), 0u) << notches;
