@@ -114,7 +114,9 @@ void CheckTheSprint(const std::string& log)
     EXPECT_NE(during.find(prefix + "plays \"sprint\""), std::string::npos) << during;
     EXPECT_NE(during.find(prefix + "field of view to 1.247 over 0.25 s"), std::string::npos) << during;
     EXPECT_EQ(during.find(prefix + "plays \"idle"), std::string::npos) << "no idle while sprinting\n" << during;
-    const size_t between = log.find("sshot00005", end);
+    char between_name[16];
+    std::snprintf(between_name, sizeof(between_name), "sshot%05d", int(kBetweenPresses));
+    const size_t between = log.find(between_name, end);
     ASSERT_NE(between, std::string::npos) << LastLines(log, 80);
     const std::string shot = prefix + "plays \"shot\"";
     EXPECT_EQ(log.find(shot, end), log.find(shot, between)) << "the press 0.1 s after the sprint shot\n"
