@@ -23,12 +23,6 @@ HunterSenseBatch& HunterSenseBatch::Get()
     return *s_batch;
 }
 
-void HunterSenseBatch::ResetStatics()
-{
-    delete s_batch;
-    s_batch = nullptr;
-}
-
 uint32_t HunterSenseBatch::NewRow(const TransformObject& point, Kind kind)
 {
     uint32_t key = uint32_t(m_rows.size());

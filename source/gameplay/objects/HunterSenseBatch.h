@@ -16,7 +16,8 @@
 // event, the active cover, a marker to turn and animate) is the point's own step, at its own turn
 // in the world's pass. The after-pass does the check points' count reset for them.
 //
-// Main thread; a class-wide static (`ResetStatics` for tests, with no world alive).
+// Main thread; one batch for the process, never deleted: a world's entries and the points' keys
+// refer to it while any world lives.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +53,6 @@ public:
     int32_t GetMemberCount() const { return int32_t(m_rows.size() - m_free.size()); }
     // The steps done as quiet ones so far.
     int64_t GetQuietStepCount() const { return m_quiet_step_count; }
-
-    static void ResetStatics();
 
 private:
     enum class Kind : uint8_t { CheckPoint, Pickup, Cover };
