@@ -1,7 +1,9 @@
 // Hunter-sense points measuring the player: 2,000 active points (check points, pickup points and
-// cover points, without markers) on a grid, each advanced once a frame while the player walks a
-// circle across the grid, so that a few points a frame send their events and report a reach. The
-// peer runs the same distance tests over arrays: the horizontal test against 1.5 and Range for the
+// cover points, without markers) on a grid, in the world's per-frame pass, while the player walks
+// a circle across the grid, so that a few points a frame send their events and report a reach.
+// Ours is the world's frame as the game runs it (its pass hands the points to their batch, which
+// steps the quiet ones, and the rest step themselves), with nothing else in the world. The peer
+// runs the same distance tests over arrays: the horizontal test against 1.5 and Range for the
 // check and pickup points, the full one against Range + 1.5 for the covers, with their flags, their
 // once-only reach and a count standing for each event sent.
 #include <benchmark/benchmark.h>
@@ -78,7 +80,6 @@ void OursPoints(benchmark::State& state)
         player->setInputType(ControllableObject::kFirstLocalPlayer);
         world.AddObjectToWorld(player, false);
         world.AddPlayer(player);
-        std::vector<BaseObject*> points;
         for (int i = 0; i < kPoints; ++i) {
             BaseObject* point = nullptr;
             switch (KindOf(i)) {
@@ -89,14 +90,15 @@ void OursPoints(benchmark::State& state)
             world.AddObjectToWorld(point, false);
             point->Initialize();
             point->Activate();
-            points.push_back(point);
+            // A pickup point is in the pass while something keeps it there (the others register
+            // themselves as they activate).
+            world.RegisterObjectToAdvanceTime(point);
         }
         float t = 0.0f;
         for (auto _ : state) {
             t += kStep;
             player->SetCurrentMatrix(Standing(PlayerAt(t)));
-            for (BaseObject* point : points) point->AdvanceTime(kStep);
-            HSCheckPoint::ResetStatics();
+            world.AdvanceTime();
         }
         benchmark::DoNotOptimize(rules.reached);
         CoverScoring::ResetStatics();

@@ -66,6 +66,7 @@ void BaseHunterSense::CreateAnimableObject()
 {
     tvk::RebuildUnlitMeshBody(m_animable, m_mesh_file, *this, &m_resource_slot);
     if (m_animable) RefreshPlacement(0.0f);
+    OnMarkerChanged();
 }
 
 void BaseHunterSense::resourceUpdated(ResourceOwner::UpdateType, ResourceOwner*) { CreateAnimableObject(); }

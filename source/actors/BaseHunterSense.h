@@ -48,8 +48,10 @@ public:
     static void DeclareScriptClass();
 
 protected:
-    // Replaces the animable object by one built on the mesh file (none without a mesh file).
+    // Replaces the animable object by one built on the mesh file (none without a mesh file), then
+    // tells the subclass (OnMarkerChanged).
     void CreateAnimableObject();
+    virtual void OnMarkerChanged() {}
     // Advances the animable object by dt and re-files the object in the world's cells.
     void Update(float dt);
     asAbstractAnimableObject* GetAnimable() const { return m_animable.get(); }

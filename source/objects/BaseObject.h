@@ -50,6 +50,9 @@ class asAbstractAnimableObject;
 class luaScript;
 class scStream;
 struct WorldSaveOptions;
+namespace tvk {
+class AdvanceBatch;
+}
 
 class BaseObject : public scClass, public tvk::ScriptTracked {
 public:
@@ -174,6 +177,9 @@ public:
     virtual bool IsPrefab() const;
     // The placed prefab this object belongs to (its owner, when that is one); null otherwise.
     virtual PrefabPosition* GetOwnerPrefab();
+    // The batch that steps this object with others of its kind in the world's pass
+    // (AdvanceBatch.h); none for most objects, which the world steps one by one.
+    virtual tvk::AdvanceBatch* GetAdvanceBatch() { return nullptr; }
 
     // ---- Identity and the id registry
     void SetID(uint32_t id);
@@ -242,8 +248,8 @@ public:
     static void ResetLinks();
 
     // ---- Flags
-    void SetFlag(uint32_t mask) { m_flags |= mask; }
-    void ClearFlag(uint32_t mask) { m_flags &= ~mask; }
+    void SetFlag(uint32_t mask) { WriteFlags(m_flags | mask); }
+    void ClearFlag(uint32_t mask) { WriteFlags(m_flags & ~mask); }
     bool IsSet(uint32_t mask) const { return (m_flags & mask) != 0; }
     uint32_t GetFlags() const { return m_flags; }
 
@@ -273,7 +279,7 @@ public:
     uint32_t GetExportFlags() const { return m_flags >> EXPORT_FLAGS_SHIFT; }
     void SetExportFlags(uint32_t flags)
     {
-        m_flags = (m_flags & ~EXPORT_FLAGS_MASK) | ((flags & 0xFF) << EXPORT_FLAGS_SHIFT);
+        WriteFlags((m_flags & ~EXPORT_FLAGS_MASK) | ((flags & 0xFF) << EXPORT_FLAGS_SHIFT));
     }
 
     // Whether the object belongs to the platform being built or run (see BaseObject.cpp).
@@ -348,6 +354,9 @@ public:
 protected:
     virtual int GetInternalParameter(int32_t index, char* buffer) const;
     virtual int SetInternalParameter(int32_t index, const char* value);
+    // The disabled bit of the flag word changed (by any of its writers: Enable, the flag
+    // operations, a loaded state), for an object that keeps a copy of it.
+    virtual void OnEnabledChanged() {}
 
     OrrimPropertyTable& GetPropertyTable() { return m_properties; }
 
@@ -355,6 +364,13 @@ private:
     friend class World;
 
     void Assign(uint32_t mask, bool on) { on ? SetFlag(mask) : ClearFlag(mask); }
+    // Every write of the flag word goes through here.
+    void WriteFlags(uint32_t flags)
+    {
+        const bool enabled_changed = ((flags ^ m_flags) & FLAG_DISABLED) != 0;
+        m_flags = flags;
+        if (enabled_changed) OnEnabledChanged();
+    }
     void ResolveLinkPointers();
     void SetAvoidClipperRecursive(bool on);
     // Runs the step (Activate or Deactivate) on every resolved linked object, one step along.

@@ -30,8 +30,8 @@ bool BaseObject::LoadState(scStream& stream)
     const bool loaded_registered = (flags & FLAG_ADVANCE_TIME) != 0;
     // The world's lists are the truth about membership: the bits describing them stay as they are
     // until the world itself changes the membership below.
-    m_flags = (flags & ~(FLAG_IN_WORLD | FLAG_ADVANCE_TIME)) | (was_in_world ? FLAG_IN_WORLD : 0) |
-              (was_registered ? FLAG_ADVANCE_TIME : 0);
+    WriteFlags((flags & ~(FLAG_IN_WORLD | FLAG_ADVANCE_TIME)) | (was_in_world ? FLAG_IN_WORLD : 0) |
+               (was_registered ? FLAG_ADVANCE_TIME : 0));
 
     bool runtime = false;
     if (!stream.ReadFlag(runtime)) return false;

@@ -86,12 +86,14 @@ void TransformObject::SetCurrentMatrix(const MATRIX4& matrix)
     if (IsInWorld() && !IsReseting() && s_make_matrix_backup && !HasMatrixBackup() && !IsRuntime()) AppendBackup();
     s_no_link_update = false;
     m_current_matrix = matrix;
+    OnMatrixWritten();
 }
 
 void TransformObject::SetBaseMatrix(const MATRIX4& matrix)
 {
     if (!s_base_matrix_change_enabled && !HasMatrixBackup()) AppendBackup();
     m_current_matrix = matrix;
+    OnMatrixWritten();
 }
 
 const MATRIX4& TransformObject::GetBaseMatrix() const
@@ -288,6 +290,7 @@ int TransformObject::LoadPhase1(UChunkFile* file, uint32_t version)
         return -1;
     }
     for (int i = 0; i < 16; ++i) m_current_matrix.m[i / 4][i % 4] = tvk::LoadLEFloat(bytes + 4 * i);
+    OnMatrixWritten();
     return 0;
 }
 

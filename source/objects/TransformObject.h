@@ -16,7 +16,10 @@
 //
 // Script values that view the matrix (the "Position", "Direction", "RightVector" and "UpVector"
 // of the script class "TransformObject") carry the object's liveness handle, so a script that
-// keeps one after the object is gone gets an error instead of freed memory.
+// keeps one after the object is gone gets an error instead of freed memory. A script may write
+// the matrix through such a value; a class that keeps a copy of its position is told when a
+// script takes a view of it (`OnPositionShared`), and of every other write of the matrix
+// (`OnMatrixWritten`).
 //
 // Main thread (or the map-loading task while the main thread leaves level objects alone).
 #pragma once
@@ -90,6 +93,8 @@ public:
     float GetYaw() const { return GetRotation().y; }
     float GetRoll() const { return GetRotation().z; }
 
+    // Whether a script was ever given a view of the position row (see OnPositionShared).
+    bool IsPositionShared() const { return m_position_shared; }
     // Restores the backed-up placement and forgets the backup; nothing without one.
     void ResetMatrix();
     bool HasMatrixBackup() const;
@@ -120,7 +125,16 @@ protected:
     void RebindFailedObjects();
     // Writes the matrix without the placement change around it (no SetCurrentMatrix): for a class
     // that keeps its own state in step and wants no re-filing (a camera turning in place).
-    void WriteCurrentMatrixInPlace(const MATRIX4& matrix) { m_current_matrix = matrix; }
+    void WriteCurrentMatrixInPlace(const MATRIX4& matrix)
+    {
+        m_current_matrix = matrix;
+        OnMatrixWritten();
+    }
+    // The current matrix was written (placement, base placement, the level record, in place).
+    virtual void OnMatrixWritten() {}
+    // A script took a view of the position row, through which it may write it in place, unseen
+    // (IsPositionShared is true from then on).
+    virtual void OnPositionShared() {}
     // Moves every object this one links to (outgoing links) along with it: M x inverse(old) x new.
     void UpdateTransformLinks(const MATRIX4& old_matrix, const MATRIX4& new_matrix);
 
@@ -140,6 +154,7 @@ private:
     // The backup list's generation when the index was taken.
     uint32_t m_matrix_backup_generation = 0;
     Map<uint32_t, uint32_t> m_failed_binds;
+    bool m_position_shared = false;
 
     static SimpleListDynamic<MATRIX4, 4, 0> s_matrix_backup_list;
     // Advanced whenever the backup list is freed, so indices into the old list are known stale.

@@ -44,7 +44,12 @@ struct TransformObjectScript {
     static void GetY(TransformObject& self, luaParams& params) { params.PushFloat(self.GetY()); }
     static void GetZ(TransformObject& self, luaParams& params) { params.PushFloat(self.GetZ()); }
 
-    static void GetPosition(TransformObject& self, luaParams& params) { PushRow(self, params, kPositionRow); }
+    static void GetPosition(TransformObject& self, luaParams& params)
+    {
+        self.m_position_shared = true;
+        self.OnPositionShared();
+        PushRow(self, params, kPositionRow);
+    }
     static void SetPosition(TransformObject& self, luaParams& params)
     {
         self.SetPosition(VectorArgument(params, "TransformObject.Position: Wrong parameter! Expected VECTOR3!"));

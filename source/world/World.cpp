@@ -202,7 +202,7 @@ void World::RegisterObjectToAdvanceTime(BaseObject* object)
     if (m_in_object_pass) m_pending_removals.RemoveAt(m_pending_removals.Find(object));
     if (object->IsSet(BaseObject::FLAG_ADVANCE_TIME)) return;
     object->SetFlag(BaseObject::FLAG_ADVANCE_TIME);
-    m_advance_list.Add(object);
+    AddToAdvanceList(object);
 }
 
 void World::UnregisterObjectFromAdvanceTime(BaseObject* object)
@@ -213,7 +213,52 @@ void World::UnregisterObjectFromAdvanceTime(BaseObject* object)
         return;
     }
     object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
-    m_advance_list.Remove(object);
+    RemoveFromAdvanceList(m_advance_list.Find(object));
+}
+
+void World::GrowAdvanceRun(int32_t last, int32_t by)
+{
+    tvk::AdvanceBatch* batch = last >= 0 ? m_advance_entries[last].batch : nullptr;
+    if (!batch) return;
+    for (int32_t i = last; i >= 0 && m_advance_entries[i].batch == batch; --i) m_advance_entries[i].run += by;
+}
+
+void World::AddToAdvanceList(BaseObject* object)
+{
+    m_advance_list.Add(object);
+    tvk::AdvanceBatch::Entry entry;
+    entry.batch = object->GetAdvanceBatch();
+    if (entry.batch) {
+        entry.key = entry.batch->Join(*object);
+        entry.run = 1;
+    }
+    const int32_t before = m_advance_entries.GetCount() - 1;
+    m_advance_entries.Add(entry);
+    if (entry.batch && before >= 0 && m_advance_entries[before].batch == entry.batch) GrowAdvanceRun(before, 1);
+}
+
+void World::RemoveFromAdvanceList(int32_t index)
+{
+    if (index < 0 || index >= m_advance_list.GetCount()) return;
+    const tvk::AdvanceBatch::Entry entry = m_advance_entries[index];
+    // The run it lies in is one shorter; runs of one batch on both sides of it become one.
+    if (entry.batch && index > 0 && m_advance_entries[index - 1].batch == entry.batch) GrowAdvanceRun(index - 1, -1);
+    m_advance_list.RemoveAt(index);
+    m_advance_entries.RemoveAt(index);
+    if (index > 0 && index < m_advance_entries.GetCount()) {
+        tvk::AdvanceBatch* left = m_advance_entries[index - 1].batch;
+        if (left && left != entry.batch && m_advance_entries[index].batch == left)
+            GrowAdvanceRun(index - 1, m_advance_entries[index].run);
+    }
+    if (entry.batch) entry.batch->Leave(entry.key);
+}
+
+void World::FreeAdvanceList()
+{
+    for (const tvk::AdvanceBatch::Entry& entry : m_advance_entries)
+        if (entry.batch) entry.batch->Leave(entry.key);
+    m_advance_list.Free();
+    m_advance_entries.Free();
 }
 
 bool World::IsObjectInAdvanceTime(BaseObject* object) const
@@ -250,7 +295,7 @@ void World::ForgetObject(BaseObject* object)
     // Only a registered object is in the advance list (or waits for its deferred removal).
     const int32_t index = object->IsSet(BaseObject::FLAG_ADVANCE_TIME) ? m_advance_list.Find(object) : -1;
     if (index >= 0) {
-        m_advance_list.RemoveAt(index);
+        RemoveFromAdvanceList(index);
         if (index <= m_pass_index) --m_pass_index;
     }
     object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
@@ -427,6 +472,17 @@ float World::StartFrame()
 void World::ObjectPass(float step, bool after, bool skip_ambient)
 {
     for (m_pass_index = 0; m_pass_index < m_advance_list.GetCount(); ++m_pass_index) {
+        // A run of a batch's entries whose steps are quiet is done by the batch in one call; the
+        // first step with more to do is the object's own. Nothing runs inside the batch's call
+        // that could change the list.
+        if (tvk::AdvanceBatch* batch = m_advance_entries[m_pass_index].batch) {
+            const tvk::AdvanceBatch::Entry* run = &m_advance_entries[m_pass_index];
+            const int32_t done = after ? batch->AfterAdvanceQuiet(run, run->run) : batch->AdvanceQuiet(run, run->run);
+            if (done > 0) {
+                m_pass_index += done - 1;
+                continue;
+            }
+        }
         BaseObject* object = m_advance_list[m_pass_index];
         if (skip_ambient && (object->GetType() == OT_PARTICLE_EMITTER || object->GetType() == OT_AMBIENT_SOUND)) continue;
         if (after) object->AfterAdvanceTime();
@@ -561,7 +617,7 @@ void World::ApplyPendingRemovals()
     for (BaseObject* object : m_pending_removals) {
         if (!object || !object->IsSet(BaseObject::FLAG_ADVANCE_TIME)) continue;
         object->ClearFlag(BaseObject::FLAG_ADVANCE_TIME);
-        m_advance_list.Remove(object);
+        RemoveFromAdvanceList(m_advance_list.Find(object));
     }
     m_pending_removals.Clear();
 }

@@ -10,7 +10,8 @@
 // advance list (flag bit 10, 0x400). During the pass, additions are appended and advanced in the
 // same pass (the pass re-reads the count every step), removals are deferred to the end of the
 // pass, and objects are deleted only through the reset bin, which is emptied at the end of every
-// advance.
+// advance. An object of an advance batch (objects/AdvanceBatch.h) keeps its place in the list;
+// the pass lets its batch do each run of the batch's consecutive entries whose steps are quiet.
 //
 // The frame (`AdvanceTime`), in order: the clock; script timers; every registered object's
 // AdvanceTime; effects; physics; AI; dynamic emitters; every registered object's
@@ -57,6 +58,7 @@
 #include "foundation/baseString.h"
 #include "foundation/math/Vector.h"
 #include "foundation/scClass.h"
+#include "objects/AdvanceBatch.h"
 #include "script/ScriptHandle.h"
 #include "world/WorldClipper.h"
 
@@ -411,6 +413,14 @@ public:
     static void ResetStatics();
 
 private:
+    // The advance list and its batch entries change together (the entry's batch is told, each
+    // run of one batch's entries keeps its length).
+    void AddToAdvanceList(BaseObject* object);
+    void RemoveFromAdvanceList(int32_t index);
+    // Adds `by` to the run length of the entry `last` and of each entry before it in its run.
+    void GrowAdvanceRun(int32_t last, int32_t by);
+    // Empties both, telling every batch that its entries go.
+    void FreeAdvanceList();
     void ApplyPendingRemovals();
     // A frame's start: the clock, the actors' per-frame flags and the script timers; the object
     // pass begins (removals deferred). Answers the step.
@@ -455,6 +465,8 @@ private:
     SimpleListDynamic<BaseObject*, 4, 0> m_objects;
     SimpleListDynamic<BaseObject*, 4, 0> m_reset_bin;
     SimpleListDynamic<BaseObject*, 4, 0> m_advance_list;
+    // Beside each object of the advance list, its batch entry (no batch for most).
+    SimpleListDynamic<tvk::AdvanceBatch::Entry, 4, 0> m_advance_entries;
     SimpleListDynamic<BaseObject*, 4, 0> m_precached;
     SimpleListDynamic<BaseObject*, 4, 0> m_pending_removals;
     SimpleListDynamic<BaseObject*, 4, 0> m_loaded_objects;

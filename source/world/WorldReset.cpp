@@ -72,7 +72,7 @@ World::~World()
     m_loaded_objects.Free();
     m_reset_bin.Free();
     m_precached.Free();
-    m_advance_list.Free();
+    FreeAdvanceList();
     m_pending_removals.Free();
     m_lights.Free();
     m_clipper.WorldLightsChanged();

@@ -8,18 +8,28 @@
 // is below 1.5, the HUD gauge red at full, then black again), and E again hides the gauge and
 // makes the rifle the active item again.
 //
+// The pictures: the load's frames vary, so the normal build takes a shot every few frames over the
+// gun's part of the run and the test picks them by the world time the log gives each; the heat
+// gauge's fill, where the HUD draws it, is black and grows while the gun heats, red and shrinks
+// while it cools from overheating, black again after that, and gone once the gun is left. The run
+// keeps its small window (the bar is 40 x 2 pixels there); the sanitizer runs take no shots.
+//
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\yard_fp.qew -windowed` (the yard whose script leaves the player's own camera current:
 // a shot leaves from the current camera). The script counts frames of play ("clock play"), so its
 // moments are the same under every build; the run ends after 27 s of world time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "gameplay/objects/MountedWeapon.h"
 #include "support/DemoDataOverlay.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "support/ToolRunner.h"
 #include "weapons/PlayersEyesRun.h"
@@ -78,25 +88,37 @@ constexpr const char* kMgShot = "weapon \"models\\weapons\\mg\\mg.xml\": plays \
 constexpr const char* kRifleBack =
     "mounted gun 'range_mg': left: the inventory's active item is \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\" at ";
 
+// The shots: every few frames from before the fire to about the run's end (27 s of world time
+// come after 810 frames of play and the load's, 20 to 40 in the normal build), the last ones after
+// the gun is left even for a load of 60 frames, which lengthens a short load's run by half a second.
+constexpr int kFirstShot = 600, kShotStep = 6, kLastShot = 846;
+
 struct YardItemsRun {
     int status = -1;
     std::string log;
+    TempDir user;
 };
 
 const YardItemsRun& RunYardItems()
 {
     static YardItemsRun run;
     static const bool made = [] {
-        TempDir user;
         DemoDataOverlay root;
-        if (!BuildYardThroughThePlayersEyes(root, user.path(), run.log)) return true;
-        const std::string keys = (user.path() / "keys.txt").string();
+        if (!BuildYardThroughThePlayersEyes(root, run.user.path(), run.log)) return true;
+        const std::string keys = (run.user.path() / "keys.txt").string();
         std::ofstream(keys) << kKeys;
+        std::string shots;
+        if (kPixelsChecked) {
+            shots = " TVK_SCREENSHOT_WAIT=drawn TVK_SCREENSHOT_AT=";
+            for (int frame = kFirstShot; frame <= kLastShot; frame += kShotStep)
+                shots += (frame == kFirstShot ? "" : ",") + std::to_string(frame);
+        }
         // The frame cap only guards against a load that never ends.
         run.status = RunGameOnDataRoot(root.path(),
                                        "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=27 TVK_MAX_FRAMES=20000 "
-                                       "TVK_INPUT_SCRIPT=" + ShellQuote(keys),
-                                       "'maps\\demo\\yard_fp.qew' " + SmallGameWindowSwitches(), user.path(), &run.log);
+                                       "TVK_INPUT_SCRIPT=" + ShellQuote(keys) + shots,
+                                       "'maps\\demo\\yard_fp.qew' " + SmallGameWindowSwitches(), run.user.path(),
+                                       &run.log);
         return true;
     }();
     (void)made;
@@ -240,6 +262,119 @@ TEST(YardItemsAndGun, ThePlayerMansTheGunItOverheatsAndCoolsAndTheRifleComesBack
     ASSERT_NE(left, std::string::npos) << LastLines(log, 80);
     EXPECT_LT(hidden, left) << "the gun's heat gauge goes with the gun";
     EXPECT_NE(log.find("(mesh shown", left), std::string::npos);
+}
+
+// ---- The heat gauge in the pictures
+
+enum class GaugeColour { None, Black, Red };
+
+struct GaugeSeen {
+    GaugeColour colour = GaugeColour::None;
+    int fill = 0;   // pixels from the bar's left end
+    int width = 0;  // the bar's whole width
+};
+
+// The HUD's "reload_progress" bar: 120 x 6 units, its middle 60 units below the screen's, on the
+// GUI's virtual screen 720 units high. Its fill, from the left, is the gun's colour at alpha 0xAA
+// over the view (black: a third of what lies behind; red: 170 in red over a third of it), and it
+// shows nothing beyond its fill. A row of the bar is read against the view 3 rows above it.
+GaugeSeen ReadGauge(const Screenshot& shot)
+{
+    const float unit = float(shot.height) / 720.0f, middle = 0.5f * float(shot.width);
+    const int x0 = int(std::lround(middle - 60.0f * unit)), x1 = int(std::lround(middle + 60.0f * unit));
+    const int y0 = int(std::lround(0.5f * float(shot.height) + 57.0f * unit));
+    const int y1 = int(std::lround(0.5f * float(shot.height) + 63.0f * unit));
+    const int y = (y0 + y1 - 1) / 2, behind = y0 - 3;
+    const auto at = [&](int px, int py) { return &shot.rgb[(size_t(py) * shot.width + size_t(px)) * 3]; };
+    GaugeSeen seen;
+    seen.width = x1 - x0;
+    for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = at(x, y);
+        const uint8_t* view = at(x, behind);
+        const bool dimmed_green = p[1] <= view[1] / 2 + 4 && p[2] <= view[2] / 2 + 4;
+        GaugeColour colour = GaugeColour::None;
+        if (dimmed_green && p[0] >= 150) colour = GaugeColour::Red;
+        else if (dimmed_green && p[0] <= view[0] / 2 + 4) colour = GaugeColour::Black;
+        if (colour == GaugeColour::None || (seen.fill > 0 && colour != seen.colour)) break;
+        seen.colour = colour;
+        ++seen.fill;
+    }
+    return seen;
+}
+
+// The world time and the heat of the first gauge line of that colour from `from` on; npos when
+// there is none, else where it is.
+size_t GaugeLine(const std::string& log, const char* colour, size_t from, float& time, float& heat)
+{
+    const std::regex line(std::string("mounted gun 'range_mg': heat gauge colour ") + colour +
+                          R"(, progress [0-9.]+ at ([0-9.]+) s \(heat ([0-9.]+))");
+    std::smatch m;
+    if (from > log.size() || !std::regex_search(log.cbegin() + long(from), log.cend(), m, line)) return std::string::npos;
+    time = std::stof(m[1]);
+    heat = std::stof(m[2]);
+    return from + size_t(m.position());
+}
+
+TEST(YardItemsAndGun, TheHeatGaugeFillsBlackTurnsRedWhenTheGunOverheatsAndGoesWithTheGun)
+{
+    if (!kPixelsChecked) GTEST_SKIP() << "the normal build judges the pictures";
+    const YardItemsRun& run = RunYardItems();
+    ASSERT_EQ(run.status, 0) << LastLines(run.log, 80);
+    const std::string& log = run.log;
+
+    // The gauge's moments from the log: the first heat, overheated, cooled below 1.5, the gun left.
+    float first_at = 0.0f, first_heat = 0.0f, hot_at = 0.0f, hot_heat = 0.0f, cool_at = 0.0f, cool_heat = 0.0f;
+    float left_at = 0.0f;
+    ASSERT_NE(GaugeLine(log, "0xAA000000", 0, first_at, first_heat), std::string::npos) << LastLines(log, 80);
+    const size_t hot = GaugeLine(log, "0xAAFF0000", 0, hot_at, hot_heat);
+    ASSERT_NE(hot, std::string::npos) << LastLines(log, 80);
+    ASSERT_NE(GaugeLine(log, "0xAA000000", hot, cool_at, cool_heat), std::string::npos) << LastLines(log, 80);
+    ASSERT_NE(GunLine(log, "left: the inventory's active item is \"[^\"]*\"", &left_at, nullptr), std::string::npos)
+        << LastLines(log, 80);
+    ASSERT_TRUE(first_at < hot_at && hot_at < cool_at && cool_at < left_at);
+
+    // The heat rises by the frame's time while the gun fires; overheated, it holds while the
+    // trigger's last shot is recent, then falls evenly; the fill is the heat over 3 s.
+    constexpr float kOverheatTime = 3.0f;
+    const float falls_from = hot_at + MountedWeapon::kFiringWindow;
+    const auto heat_at = [&](float t) {
+        if (t < hot_at) return first_heat + (t - first_at);
+        if (t < falls_from) return hot_heat;
+        return hot_heat + (t - falls_from) * (cool_heat - hot_heat) / (cool_at - falls_from);
+    };
+    // A frame's slack about each moment: a shot names the world time after its frame. The bar fades
+    // out within this time once the gun is left.
+    constexpr float kSlack = 1.0f / 15.0f, kFadeOut = 0.25f;
+    int heating = 0, overheated = 0, cooled = 0, gone = 0;
+    for (const LoggedShot& logged : ShotsLogged(log)) {
+        Screenshot shot;
+        ASSERT_TRUE(shot.Load(run.user.path() / "SShots" / logged.file)) << logged.file;
+        const GaugeSeen seen = ReadGauge(shot);
+        const float t = logged.world_time;
+        const float fill = float(seen.width) * std::min(heat_at(t) / kOverheatTime, 1.0f);
+        SCOPED_TRACE(logged.file + " at " + std::to_string(t) + " s: fill " + std::to_string(seen.fill) + " of " +
+                     std::to_string(seen.width));
+        if (t > first_at + kSlack && t < hot_at - kSlack) {
+            ++heating;
+            EXPECT_EQ(seen.colour, GaugeColour::Black) << "heating";
+            EXPECT_NEAR(float(seen.fill), fill, 1.5f);
+        } else if (t > hot_at + kSlack && t < cool_at - kSlack) {
+            ++overheated;
+            EXPECT_EQ(seen.colour, GaugeColour::Red) << "overheated";
+            EXPECT_NEAR(float(seen.fill), fill, 1.5f);
+        } else if (t > cool_at + kSlack && t < left_at - kSlack) {
+            ++cooled;
+            EXPECT_EQ(seen.colour, GaugeColour::Black) << "firing allowed again";
+            EXPECT_GT(seen.fill, 0);
+        } else if (t > left_at + kFadeOut) {
+            ++gone;
+            EXPECT_EQ(seen.colour, GaugeColour::None) << "the gauge went with the gun";
+        }
+    }
+    EXPECT_GE(heating, 10) << "shots while the gun heats";
+    EXPECT_GE(overheated, 5) << "shots while it is overheated";
+    EXPECT_GE(cooled, 2) << "shots after it cooled";
+    EXPECT_GE(gone, 1) << "shots after the gun was left";
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/BuildSwitches.h"
 #include "files/FileObject.h"
 #include "files/UChunkFile.h"
 #include "foundation/SessionManager.h"
+#include "foundation/scStream.h"
 #include "objects/BaseObject.h"
 #include "support/LevelFixture.h"
 #include "support/LogCapture.h"
@@ -263,6 +266,38 @@ TEST_F(BaseObjectTest, NewObjectsAreExportedEverywhereAndFlagAccessorsUseTheirBi
     EXPECT_FALSE(object.ShouldSave());
     object.SetExportFlags(0x1FE);
     EXPECT_EQ(object.GetExportFlags(), 0xFEu);
+}
+
+TEST_F(BaseObjectTest, EveryWriteThatTurnsTheDisabledBitIsTold)
+{
+    struct Watched : TestObject {
+        void OnEnabledChanged() override { told.push_back(IsEnabled()); }
+        std::vector<bool> told;
+    } object;
+    object.SetFlag(BaseObject::FLAG_DISABLED);
+    object.SetFlag(BaseObject::FLAG_DISABLED | BaseObject::FLAG_CROSS_CELLS);  // already disabled
+    object.ClearFlag(BaseObject::FLAG_CROSS_CELLS);
+    object.SetExportFlags(0x3);
+    object.Enable(true);
+    object.Enable(true);
+    object.SetEnabled(false);
+    EXPECT_EQ(object.told, (std::vector<bool>{false, true, false}));
+
+    // A loaded flag word enables it again.
+    std::vector<uint8_t> bytes(64, 0);
+    scStream stream;
+    stream.Initialize(bytes.data(), int(bytes.size()), 0);
+    object.ClearFlag(BaseObject::FLAG_DISABLED);
+    ASSERT_TRUE(object.SaveState(stream));
+    object.SetFlag(BaseObject::FLAG_DISABLED);
+    object.told.clear();
+    scStream in;
+    in.Initialize(bytes.data(), int(bytes.size()), int(stream.GetDataSize()));
+    in.SetNumObjects(stream.GetNumObjects());
+    in.SetNumFlags(stream.GetFlagCursor());
+    std::copy(stream.GetFlagsPtr(), stream.GetFlagsPtr() + stream.GetFlagsSize(), in.GetFlagsPtr());
+    ASSERT_TRUE(object.LoadState(in));
+    EXPECT_EQ(object.told, (std::vector<bool>{true}));
 }
 
 TEST_F(BaseObjectTest, PlatformFiltersFollowTheExportBits)

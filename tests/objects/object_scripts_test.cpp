@@ -131,6 +131,33 @@ TEST_F(ObjectScriptTest, APositionReadIntoAVariableFollowsTheObjectAndDiesWithIt
     ExpectScriptCases(state, kCases);
 }
 
+TEST_F(ObjectScriptTest, ATakenPositionMarksTheObjectAndEveryOtherMatrixWriteIsTold)
+{
+    struct Watched : TransformObject {
+        void OnMatrixWritten() override { ++writes; }
+        void OnPositionShared() override { ++shares; }
+        using TransformObject::WriteCurrentMatrixInPlace;
+        int writes = 0, shares = 0;
+    } watched;
+    watched.SetID(9);
+    Publish<TransformObject>("watched", &watched);
+    watched.SetCurrentMatrix(MATRIX4::IdentityMatrix);
+    watched.SetBaseMatrix(MATRIX4::IdentityMatrix);
+    watched.SetPosition(VECTOR3(1, 2, 3));
+    watched.WriteCurrentMatrixInPlace(MATRIX4::IdentityMatrix);
+    EXPECT_EQ(watched.writes, 4);
+
+    // Reading the direction shares no position; reading the position does, for good.
+    ASSERT_TRUE(state.Run("d = watched.Direction").ok);
+    EXPECT_EQ(watched.shares, 0);
+    EXPECT_FALSE(watched.IsPositionShared());
+    ASSERT_TRUE(state.Run("p = watched.Position p.x = 7").ok);
+    EXPECT_EQ(watched.shares, 1);
+    EXPECT_TRUE(watched.IsPositionShared());
+    EXPECT_EQ(watched.GetX(), 7.0f);
+    EXPECT_EQ(watched.writes, 4) << "the write through the held position is unseen";
+}
+
 TEST_F(ObjectScriptTest, GeometricMethodsCheckTheirArguments)
 {
     static const ScriptCase kCases[] = {

@@ -11,6 +11,7 @@
 #include "foundation/BuildSwitches.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/scStream.h"
+#include "gameplay/objects/HunterSenseBatch.h"
 #include "gameplay/objects/HunterSenseRules.h"
 #include "materials/RenderableObject.h"
 #include "objects/ControllableObject.h"
@@ -91,6 +92,18 @@ CoverScoring::~CoverScoring()
 
 BaseObject* CoverScoring::createNew() { return new (std::nothrow) CoverScoring(); }
 
+tvk::AdvanceBatch* CoverScoring::GetAdvanceBatch() { return &tvk::HunterSenseBatch::Get(); }
+
+void CoverScoring::setRange(float range)
+{
+    m_range = range;
+    tvk::HunterSenseBatch::Get().Refresh(*this);
+}
+
+void CoverScoring::OnMarkerChanged() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+void CoverScoring::OnMatrixWritten() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+void CoverScoring::OnPositionShared() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+
 void CoverScoring::setScore(const baseString& text)
 {
     int score = 0;
@@ -130,6 +143,7 @@ void CoverScoring::Initialize()
     m_reached = false;
     m_inside = false;
     BaseHunterSense::Initialize();
+    tvk::HunterSenseBatch::Get().Refresh(*this);
 }
 
 void CoverScoring::AdvanceTime(float seconds)
@@ -137,10 +151,7 @@ void CoverScoring::AdvanceTime(float seconds)
     World* world = GetWorld();
     ControllableObject* player = world ? world->GetLocalPlayer() : nullptr;
     if (!player) return;
-    const VECTOR3 d = player->GetPosition() - GetPosition();
-    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-    const float inside_range = m_range + kInsideMargin;
-    if (inside_range * inside_range > d2) {
+    if (IsInside(GetPosition(), player->GetPosition(), InsideSquared(m_range))) {
         if (!m_inside) OnEvent("OnEnter", player);
         m_inside = true;
         if (!GetScorePicked()) {
@@ -155,6 +166,7 @@ void CoverScoring::AdvanceTime(float seconds)
         if (m_inside) OnEvent("OnLeave", player);
         m_inside = false;
     }
+    tvk::HunterSenseBatch::Get().Refresh(*this);
     UpdateRotation(player->GetPosition());
     Update(seconds);
     RenderableObject* marker = GetAnimable() ? GetAnimable()->GetRenderableObject() : nullptr;

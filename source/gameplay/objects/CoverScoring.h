@@ -8,11 +8,18 @@
 // value; the four range adjustments are stored for the game layer. `s_active_cover_scoring` names
 // the point the player is inside at present (the one advanced last when points overlap).
 //
+// In a world's pass the point belongs to the hunter-sense batch (HunterSenseBatch.h), which does
+// its quiet steps; it keeps its row in step whenever Range, the inside flag or its marker changes.
+//
 // Main thread (the world's object pass); the statics are plain globals.
 #pragma once
 
 #include "actors/BaseHunterSense.h"
 #include "foundation/baseString.h"
+
+namespace tvk {
+class HunterSenseBatch;
+}
 
 class CoverScoring : public BaseHunterSense {
 public:
@@ -31,8 +38,11 @@ public:
     using BaseObject::SaveState;
     using BaseObject::LoadState;
     const char* getObjTypeName() override { return "CoverScoring"; }
-    void AdvanceTime(float seconds) override;
+    // Final: the batch stands for both steps (HunterSenseBatch.h).
+    void AdvanceTime(float seconds) final;
+    void AfterAdvanceTime() final { BaseHunterSense::AfterAdvanceTime(); }
     void Initialize() override;
+    tvk::AdvanceBatch* GetAdvanceBatch() final;
     int GetExpScore() override;
 
     // ---- Properties
@@ -42,7 +52,7 @@ public:
     int GetScore() const { return m_score; }
     float GetScoreMulti() const { return float(m_score) / 100.0f; }
     float getRange() const { return m_range; }
-    void setRange(float range) { m_range = range; }
+    void setRange(float range);
     float getNervousRange_add() const { return m_nervous_range_add; }
     void setNervousRange_add(float value) { m_nervous_range_add = value; }
     float getNervousRange_mul() const { return m_nervous_range_mul; }
@@ -56,6 +66,18 @@ public:
 
     // The marker mesh of a cover class ("" for a Score outside the four classes).
     static const char* MarkerMeshOfScore(int score);
+    // The squared distance within which the player is inside a point of that Range.
+    static float InsideSquared(float range)
+    {
+        const float inside_range = range + kInsideMargin;
+        return inside_range * inside_range;
+    }
+    // Whether a player at `player` is inside a point at `point` (its InsideSquared).
+    static bool IsInside(const VECTOR3& point, const VECTOR3& player, float inside_squared)
+    {
+        const VECTOR3 d = player - point;
+        return inside_squared > d.x * d.x + d.y * d.y + d.z * d.z;
+    }
 
     // ---- The active cover point (dropped when it is found disabled)
     static float GetActiveCoverScoringMul();
@@ -66,7 +88,13 @@ public:
     // Declares the script class "CoverScoring" (the engine's registration table runs it).
     static void DeclareScriptClass();
 
+protected:
+    void OnMarkerChanged() override;
+    void OnMatrixWritten() override;
+    void OnPositionShared() override;
+
 private:
+    friend class tvk::HunterSenseBatch;
     // Turns the point (and its marker) about the vertical axis to face the target.
     void UpdateRotation(const VECTOR3& target);
     // The active point, or null after dropping one that is disabled.
@@ -80,6 +108,7 @@ private:
     float m_nervous_range_mul = 0.1f;
     float m_alerted_range_add = 0.0f;
     float m_alerted_range_mul = 0.1f;
+    uint32_t m_batch_key = 0;  // the point's row in the batch while in a world's pass
 
     inline static CoverScoring* s_active_cover_scoring = nullptr;
 };

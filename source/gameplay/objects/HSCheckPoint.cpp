@@ -4,6 +4,7 @@
 
 #include "actors/ActorProperties.h"
 #include "foundation/scStream.h"
+#include "gameplay/objects/HunterSenseBatch.h"
 #include "gameplay/objects/HunterSenseReach.h"
 #include "gameplay/objects/HunterSenseRules.h"
 #include "gameplay/objects/HunterSensePointParts.h"
@@ -23,16 +24,32 @@ HSCheckPoint::~HSCheckPoint() = default;
 
 BaseObject* HSCheckPoint::createNew() { return new (std::nothrow) HSCheckPoint(); }
 
+tvk::AdvanceBatch* HSCheckPoint::GetAdvanceBatch() { return &tvk::HunterSenseBatch::Get(); }
+
+void HSCheckPoint::setRange(float range)
+{
+    m_range = range;
+    tvk::HunterSenseBatch::Get().Refresh(*this);
+}
+
+void HSCheckPoint::OnMarkerChanged() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+
+void HSCheckPoint::OnEnabledChanged() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+void HSCheckPoint::OnMatrixWritten() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+void HSCheckPoint::OnPositionShared() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+
 void HSCheckPoint::Initialize()
 {
     BaseHunterSense::Initialize();
     m_flags &= uint8_t(~kCloseRange);
+    tvk::HunterSenseBatch::Get().Refresh(*this);
 }
 
 void HSCheckPoint::Activate()
 {
     BaseHunterSense::Activate();
     m_flags &= uint8_t(~kCloseRange);
+    tvk::HunterSenseBatch::Get().Refresh(*this);
 }
 
 void HSCheckPoint::AdvanceTime(float seconds)
@@ -57,6 +74,7 @@ void HSCheckPoint::AdvanceTime(float seconds)
     }
     // A script may have disabled the point during its events.
     if (IsEnabled()) ++s_activeHSCount;
+    tvk::HunterSenseBatch::Get().Refresh(*this);
 }
 
 void HSCheckPoint::AfterAdvanceTime()
@@ -75,7 +93,9 @@ bool HSCheckPoint::SaveState(scStream& stream)
 bool HSCheckPoint::LoadState(scStream& stream)
 {
     if (!BaseHunterSense::LoadState(stream)) return false;
-    return tvk::ReadFlagBit(stream, m_flags, kCloseRange);
+    const bool read = tvk::ReadFlagBit(stream, m_flags, kCloseRange);
+    tvk::HunterSenseBatch::Get().Refresh(*this);
+    return read;
 }
 
 void HSCheckPoint::DeclareScriptClass() { ScriptBinding<HSCheckPoint>::Register<BaseHunterSense>("HSCheckPoint"); }

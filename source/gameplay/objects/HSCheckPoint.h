@@ -7,10 +7,17 @@
 // `s_activeHSCount` counts the check points that end their step enabled in a frame (levels keep
 // at most one enabled); the frame's after-step sets it back to 0.
 //
+// In a world's pass the point belongs to the hunter-sense batch (HunterSenseBatch.h), which does
+// its quiet steps and after-steps; it keeps its row in step whenever Range or its flag changes.
+//
 // Main thread (the world's object pass).
 #pragma once
 
 #include "actors/BaseHunterSense.h"
+
+namespace tvk {
+class HunterSenseBatch;
+}
 
 class HSCheckPoint : public BaseHunterSense {
 public:
@@ -27,16 +34,18 @@ public:
     using BaseObject::LoadState;
     const char* getObjTypeName() override { return "HSCheckPoint"; }
     void Activate() override;
-    void AdvanceTime(float seconds) override;
-    void AfterAdvanceTime() override;
+    // Final: the batch stands for both steps (HunterSenseBatch.h).
+    void AdvanceTime(float seconds) final;
+    void AfterAdvanceTime() final;
     void Initialize() override;
+    tvk::AdvanceBatch* GetAdvanceBatch() final;
     int GetExpScore() override { return m_score; }
 
     // ---- Properties
     int getScore() const { return m_score; }
     void setScore(int score) { m_score = score; }
     float getRange() const { return m_range; }
-    void setRange(float range) { m_range = range; }
+    void setRange(float range);
     int getType() const { return m_hs_type; }
     void setType(const int& type) { m_hs_type = type; }
     // The hunter-sense type offered to the game layer.
@@ -49,13 +58,21 @@ public:
     // Declares the script class "HSCheckPoint" (the engine's registration table runs it).
     static void DeclareScriptClass();
 
+protected:
+    void OnMarkerChanged() override;
+    void OnEnabledChanged() override;
+    void OnMatrixWritten() override;
+    void OnPositionShared() override;
+
 private:
+    friend class tvk::HunterSenseBatch;
     static constexpr uint8_t kCloseRange = 0x4;
 
     float m_range = 1.0f;
     int32_t m_score = 50;
     int32_t m_hs_type = 0;
     uint8_t m_flags = 0;
+    uint32_t m_batch_key = 0;  // the point's row in the batch while in a world's pass
 
     inline static uint8_t s_activeHSCount = 0;
 };

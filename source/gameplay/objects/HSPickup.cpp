@@ -4,6 +4,7 @@
 
 #include "actors/ActorGameHost.h"
 #include "foundation/scStream.h"
+#include "gameplay/objects/HunterSenseBatch.h"
 #include "gameplay/objects/HunterSenseReach.h"
 #include "gameplay/objects/HunterSenseRules.h"
 #include "gameplay/objects/HunterSensePointParts.h"
@@ -19,6 +20,18 @@ HSPickup::~HSPickup() = default;
 
 BaseObject* HSPickup::createNew() { return new (std::nothrow) HSPickup(); }
 
+tvk::AdvanceBatch* HSPickup::GetAdvanceBatch() { return &tvk::HunterSenseBatch::Get(); }
+
+void HSPickup::setRange(float range)
+{
+    m_range = range;
+    tvk::HunterSenseBatch::Get().Refresh(*this);
+}
+
+void HSPickup::OnEnabledChanged() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+void HSPickup::OnMatrixWritten() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+void HSPickup::OnPositionShared() { tvk::HunterSenseBatch::Get().Refresh(*this); }
+
 void HSPickup::SetScorePicked(bool picked)
 {
     m_flags = picked ? uint8_t(m_flags | kScorePicked) : uint8_t(m_flags & ~kScorePicked);
@@ -30,6 +43,7 @@ void HSPickup::Initialize()
     m_flags &= uint8_t(~kCloseRange);
     SetInteractionTime(0.0f);
     SetInteractionRange(m_range);
+    tvk::HunterSenseBatch::Get().Refresh(*this);
 }
 
 void HSPickup::Activate()
@@ -37,6 +51,7 @@ void HSPickup::Activate()
     CollidableObject::Activate();
     tvk::ActorGameHost::Get().OnHSActivate(this);
     m_flags &= uint8_t(~kCloseRange);
+    tvk::HunterSenseBatch::Get().Refresh(*this);
 }
 
 void HSPickup::Deactivate()
@@ -54,6 +69,7 @@ void HSPickup::AdvanceTime(float)
     if (reach.in_range && !GetCloseRange()) {
         OnEvent("OnCloseRange", nullptr);
         m_flags |= kCloseRange;
+        tvk::HunterSenseBatch::Get().Refresh(*this);
         if (!GetScorePicked()) {
             SetScorePicked(true);
             tvk::HunterSenseRules::Get().OnHSReached(this);
@@ -71,7 +87,9 @@ bool HSPickup::SaveState(scStream& stream)
 bool HSPickup::LoadState(scStream& stream)
 {
     if (!CollidableObject::LoadState(stream)) return false;
-    return tvk::ReadFlagBit(stream, m_flags, kCloseRange);
+    const bool read = tvk::ReadFlagBit(stream, m_flags, kCloseRange);
+    tvk::HunterSenseBatch::Get().Refresh(*this);
+    return read;
 }
 
 void HSPickup::DeclareScriptClass() { ScriptBinding<HSPickup>::Register<CollidableObject>("HSPickup"); }

@@ -21,7 +21,22 @@ struct HunterSenseReach {
 
 // The world's local player against the point of that Range.
 HunterSenseReach MeasureHunterSenseReach(const TransformObject& point, float range);
+// The squared horizontal distance the measure compares. Inline: the points' batch
+// (HunterSenseBatch.h) decides with the very same arithmetic whether a point's step is quiet.
+inline float HorizontalDistanceSquared(const VECTOR3& point, const VECTOR3& player)
+{
+    const float dx = player.x - point.x;
+    const float dz = player.z - point.z;
+    return dx * dx + dz * dz;
+}
 // The same against a player position (what the world's player gives).
-HunterSenseReach MeasureHunterSenseReach(const VECTOR3& point, const VECTOR3& player, float range);
+inline HunterSenseReach MeasureHunterSenseReach(const VECTOR3& point, const VECTOR3& player, float range)
+{
+    const float d2 = HorizontalDistanceSquared(point, player);
+    HunterSenseReach reach;
+    reach.in_point = d2 < HunterSenseReach::kInPointSquared;
+    reach.in_range = d2 < range * range;
+    return reach;
+}
 
 }  // namespace tvk

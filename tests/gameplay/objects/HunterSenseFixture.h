@@ -2,6 +2,7 @@
 // record the events they send themselves, and the rules' reached reports.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 namespace tvk::test {
 
 // A point that records each event it sends itself (with the argument) before handling it, and can
-// deactivate itself from its "OnInPoint" as a script might.
+// deactivate itself from its "OnInPoint" or run other code from its events as a script might.
 template <class Point>
 class Recorded : public Point {
 public:
@@ -28,6 +29,7 @@ public:
     {
         events.emplace_back(event);
         senders.push_back(sender);
+        if (on_event) on_event(*this, events.back(), sender);
         if (deactivate_in_point && events.back() == "OnInPoint") this->Deactivate();
         return Point::OnEvent(event, sender);
     }
@@ -45,6 +47,7 @@ public:
     std::vector<std::string> events;
     std::vector<scClass*> senders;
     bool deactivate_in_point = false;
+    std::function<void(Recorded&, const std::string&, scClass*)> on_event;
 };
 
 class ReachedRecorder : public HunterSenseRules {
