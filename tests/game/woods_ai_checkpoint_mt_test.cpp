@@ -3,7 +3,8 @@
 // woods_shot.txt presses it), and the world's checkpoint saved after 1800 frames, read into the
 // woods loaded afresh, saves the same "AI" bytes again (the manager, its bots and their moods come
 // back whole, in the same order) and puts the world's clock back where it was. The sanitized
-// builds, whose frames are several times slower, save after 300 frames.
+// builds, whose frames are several times slower, save after 300 frames. At the shot's frame, the
+// same in every build, a few of the woods' bots' records are the bot record fuzz target's seeds.
 //
 // A game started from the command line has no signed-in profile, so it drops checkpoint requests;
 // this test saves and loads the world's checkpoint chunks itself.
@@ -13,14 +14,19 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
+#include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBot.h"
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
 #include "platform/Clock.h"
 #include "support/CheckpointFixture.h"
+#include "support/SavedPart.h"
 #include "support/SdlEvents.h"
 #include "support/TestSupport.h"
 #include "support/YardGame.h"
@@ -44,6 +50,31 @@ std::vector<uint8_t> AIChunk(const std::vector<uint8_t>& image)
 {
     CheckpointChunks chunks = SplitCheckpoint(image);
     return ChunkData(chunks, "AI");
+}
+
+// The woods' bots whose records seed the bot record's fuzz target (fuzz/corpus/ai_bot_state/):
+// the stag grazing, the hind the level script walks with its bot off, a wolf of the pack in the
+// thicket and the stray wolf with its bot off. The soldiers are left out: their records hold paths
+// over the woods' graph, whose points the target's small world does not have, so they would stop
+// the load there.
+const char* const kSeedBots[] = {"deer_1", "deer_3", "wolf_1", "wolf_2"};
+
+// Each of them as the world's save writes it, as a seed named "woods_<name>.bin".
+std::vector<NamedInput> WoodsBotSeeds(AI& ai)
+{
+    std::vector<NamedInput> seeds;
+    for (const char* name : kSeedBots) {
+        for (int32_t i = 0; i < ai.GetBotCount(); ++i) {
+            AIBot* bot = ai.GetBot(i);
+            const char* character = bot && bot->GetActor() ? bot->GetActor()->GetName() : nullptr;
+            if (!character || std::string(character) != name) continue;
+            bool saved = false;
+            const SavedPart part = SavePart([&](scStream& stream) { return bot->SaveState(stream); }, &saved);
+            EXPECT_TRUE(saved) << name;
+            seeds.push_back({std::string("woods_") + name + ".bin", EncodeSavedPart(part)});
+        }
+    }
+    return seeds;
 }
 
 // A deterministic run as TVK_FIXED_STEP=30 TVK_SEED=7 makes one, for the tests of this program.
@@ -74,6 +105,11 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(game.RunUntil(InPlay));
         ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame); }));
+        // The same frame of the same play in every build: the woods' bots seed the fuzz target.
+        const std::vector<NamedInput> seeds = WoodsBotSeeds(*AI::GetInstance());
+        EXPECT_EQ(seeds.size(), std::size(kSeedBots));
+        for (const NamedInput& seed : seeds)
+            EXPECT_EQ(SyncSeedFile("ai_bot_state", seed.name, seed.bytes), seed.bytes) << seed.name;
         const HWND window = game.Core().GetHWND();
         PushButton(window, SDL_BUTTON_LEFT, true);
         ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame + kButtonFrames); }));

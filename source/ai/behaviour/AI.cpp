@@ -211,8 +211,15 @@ void AI::AddWorldActors()
         auto* actor = dynamic_cast<BaseActor*>(object);
         if (!actor) continue;
         AddActor(actor);
-        LOG("AI: %s \"%s\" has bot index %d", object->GetType() == OT_ANIMAL ? "animal" : "actor",
-            object->GetName() ? object->GetName() : "", actor->GetAIBotIndex());
+        const char* kind = object->GetType() == OT_ANIMAL ? "animal" : "actor";
+        const char* name = object->GetName() ? object->GetName() : "";
+        if (actor->GetAIBotIndex() < 0) {
+            LOG("AI: %s \"%s\" has bot index -1", kind, name);
+            continue;
+        }
+        const int32_t set = actor->GetAIXMLTemplate();
+        LOG("AI: %s \"%s\" has bot index %d, AI parameter set %d (\"%s\")", kind, name, actor->GetAIBotIndex(), set,
+            GetXMLParameters()->GetTemplate(set).name.c_str());
     }
 }
 

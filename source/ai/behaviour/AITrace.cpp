@@ -11,6 +11,7 @@
 #include "ai/navigation/Zone.h"
 #include "base/Log.h"
 #include "objects/BaseObject.h"
+#include "objects/TransformObject.h"
 #include "world/World.h"
 
 namespace {
@@ -21,8 +22,15 @@ struct TracedBot {
     int32_t behaviour = -1;
 };
 
+// What a bot's current target was last traced as: its object's id, 0 for none.
+struct TracedTarget {
+    bool traced = false;
+    uint32_t id = 0;
+};
+
 struct TraceState {
     std::vector<TracedBot> bots;
+    std::vector<TracedTarget> targets;
     int32_t second = -1;
     float player_health = -1.0f;
 };
@@ -76,6 +84,12 @@ void TracePosition(const AIBot& bot, float time)
         NameOf(bot), time, p.x, p.y, p.z, int(bot.GetAction()), bot.GetAlert(), InZone(bot), PlayerDistance(bot));
 }
 
+void TraceTarget(const AIBot& bot, const TransformObject* target, float time)
+{
+    const char* name = target ? target->GetName() : nullptr;
+    LOG("AI bot '%s': target '%s' at %.3f s", NameOf(bot), name ? name : "", time);
+}
+
 void TracePlayer(BaseActor& player, float time)
 {
     const VECTOR3 p = player.GetPosition();
@@ -99,6 +113,7 @@ void AfterStep(AI& ai)
     state.second = second;
     AI::BotList& bots = *ai.GetBots();
     if (state.bots.size() < size_t(bots.GetCount())) state.bots.resize(size_t(bots.GetCount()));
+    if (state.targets.size() < size_t(bots.GetCount())) state.targets.resize(size_t(bots.GetCount()));
     for (int32_t i = 0; i < bots.GetCount(); ++i) {
         const AIBot& bot = *bots[i];
         if (bot.IsDeadOrHidden()) continue;
@@ -107,6 +122,13 @@ void AfterStep(AI& ai)
         if (now.mood != traced.mood || now.action != traced.action || now.behaviour != traced.behaviour) {
             traced = now;
             TraceChange(bot, time);
+        }
+        const TransformObject* target = bot.GetTarget();
+        const uint32_t target_id = target ? target->GetID() : 0;
+        TracedTarget& traced_target = state.targets[size_t(i)];
+        if (!traced_target.traced || traced_target.id != target_id) {
+            traced_target = {true, target_id};
+            TraceTarget(bot, target, time);
         }
         if (each_second) TracePosition(bot, time);
     }

@@ -2,7 +2,8 @@
 // with a manager on the lattice that owns the bots made for them, a bot record written field by
 // field as the bot lays it out (`BotRecord`), and the seeds of the bot record's fuzz target
 // (fuzz/corpus/ai_bot_state/, each an encoded SavedPart; two carry a mood's record: the script's
-// and the pack's).
+// and the pack's). The corpus's "woods_*" seeds are the demo woods' bots, written by the in-process
+// woods checkpoint test (tests/game/woods_ai_checkpoint_mt_test.cpp).
 #pragma once
 
 #include <cstring>

@@ -2,6 +2,10 @@
 // checks of what a loaded record may hold, and the fuzz corpus.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "ai/behaviour/AIAnimationPoint.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/navigation/PathFinder.h"
@@ -220,6 +224,26 @@ TEST(AIBotSave, TheFuzzCorpusHoldsSavedRecordsAndEachLoads)
         EXPECT_TRUE(LoadBot(busy.bot, part)) << seed.name;
         EXPECT_EQ(busy.bot.IsHidden(), seed.name == "dead.bin") << seed.name;
     }
+}
+
+// The woods' bots' records (the in-process woods checkpoint test writes them) load into the fuzz
+// target's bot whole, so that the target starts past the record's checks from them too.
+TEST(AIBotSave, TheWoodsSeedsOfTheFuzzCorpusLoadIntoTheTargetsBot)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "fuzz/corpus/ai_bot_state")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("woods_", 0) != 0) continue;
+        const std::vector<uint8_t> bytes = CommittedSeed("ai_bot_state", name);
+        SavedPart part;
+        ASSERT_TRUE(DecodeSavedPart(bytes.data(), bytes.size(), part)) << name;
+        BotWorld w;
+        BusyBot busy(w);
+        EXPECT_TRUE(LoadBot(busy.bot, part)) << name;
+        EXPECT_FALSE(busy.bot.IsHidden()) << name << ": a shown bot's whole record";
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 4);
 }
 
 }  // namespace

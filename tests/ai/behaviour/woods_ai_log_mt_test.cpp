@@ -1,9 +1,9 @@
 // game_exe on the demo woods as the AI manager is demonstrated: `TVK_LOG=1 TVK_FIXED_STEP=30
 // TVK_SEED=7 TVK_MAX_FRAMES=300 TVK_INPUT_SCRIPT=woods_shot.txt game_exe maps\demo\woods.qew
 // -windowed`, run twice. The manager logs each character with its bot index (-1 for one without
-// an AI template) and the noise-alert ramp times of "scripts\ai.xml"; the player's rifle shot at
-// frame 100 is heard as a noise and raises the ramp; no voice is said in the first 5 s; the two
-// runs log the same AI lines.
+// an AI template) and a bot's AI parameter set, and the noise-alert ramp times of
+// "scripts\ai.xml"; the player's rifle shot at frame 100 is heard as a noise and raises the ramp;
+// no voice is said in the first 5 s; the two runs log the same AI lines.
 //
 // The input's frames count from the world's first step (a load's frames are not counted), but the
 // frame limit counts every frame of the program, and the load takes a number of them that depends
@@ -65,7 +65,8 @@ bool IsNoiseOrRamp(const std::string& line)
 // Checks one run's lines; true when the shot was heard.
 bool CheckRun(const WoodsRun& run)
 {
-    const std::regex character(R"re(^AI: (actor|animal) "([^"]+)" has bot index (-?\d+)$)re");
+    const std::regex character(
+        R"re(^AI: (actor|animal) "([^"]+)" has bot index (-?\d+)(, AI parameter set (\d+) \("[^"]+"\))?$)re");
     const std::regex manager(
         R"re(^AI: manager running with (\d+) bots; noise alert ramp: time up 4\.00 s, time down 10\.00 s, time segment 1\.00 s$)re");
     const std::regex noise(
@@ -87,6 +88,8 @@ bool CheckRun(const WoodsRun& run)
         } else if (match[1] == "animal") {
             EXPECT_EQ(index, bots) << run.ai_lines[at] << ": every animal of the woods has an AI template";
         }
+        // A bot's line names its character's AI parameter set, a character without one has none.
+        EXPECT_EQ(match[4].matched, index >= 0) << run.ai_lines[at];
         if (index >= 0) {
             EXPECT_EQ(index, bots) << run.ai_lines[at];
             ++bots;

@@ -1,6 +1,13 @@
 -- The configuration script of maps/demo/woods.qew, run when the level initialises.
 woods_level_config = "loaded"
 
+-- The deer's scripts log their alert events ("OnNervous", "OnAlert") through this: the world time
+-- and the alert the deer's bot has as it hears the event.
+function LogAlertEvent(deer, event)
+    local alert = deer.Bot and deer.Bot:GetAlert() or -1
+    print(string.format("woods: %s %s at %.3f s, alert %.2f", deer.Name, event, world.TIME, alert))
+end
+
 -- The woods' materials and meshes, loaded before play so that nothing is read from disk mid-level.
 loader:LoadMaterial("materials\\demo\\ground.mtl")
 loader:LoadMaterial("materials\\demo\\bark.mtl")
