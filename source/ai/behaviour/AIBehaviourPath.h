@@ -5,7 +5,8 @@
 // where the view ends, and going node by node where that fails), may bend that target sideways to
 // wander, turns the character towards it at a limited rate, and asks the controller for the
 // movement, stage and speed. A bot standing still may first play a turning transition towards the
-// target. Special nodes (a local obstacle's crossing) are passed with the obstacle's animation.
+// target. Special nodes (a local obstacle's crossing) are passed with the obstacle's animation,
+// after which the bot stands on the node beyond.
 // Not moving 0.1 m in 2 s re-plans the path once; the next such check fails the behaviour with
 // feedback 21 and the event "OnErrorBotStucked". At the end it stops the bot, posts feedback 5
 // and unbinds itself.

@@ -140,8 +140,9 @@ TEST_F(BehaviourPathTest, ASpecialNodeWithoutObstaclePutsTheBotOnItAndOnTheNextN
 }
 
 // A crossing's graph point names its obstacle and, in its usage byte, which of the obstacle's
-// animations carries the bot across: that one plays with the bot on the node; a usage past the
-// obstacle's animations plays nothing and the bot is put on the next node.
+// animations takes the bot across: that one plays with the bot on the node, and the bot stands on
+// the next node when it is over; a usage past the obstacle's animations plays nothing and the bot
+// is put on the next node at once.
 TEST_F(BehaviourPathTest, AnObstaclesNodePlaysTheCrossingItsUsageNamesAndAnyOtherSteps)
 {
     fixture.anim.WriteText("ai/obstacles/vault.xml",
@@ -166,6 +167,12 @@ TEST_F(BehaviourPathTest, AnObstaclesNodePlaysTheCrossingItsUsageNamesAndAnyOthe
         const bool crossing = usage == 0;
         EXPECT_EQ(AIControllerFixture::Controller(*actor).IsPlayingSpecial(), crossing) << int(usage);
         EXPECT_NEAR(actor->GetPosition().x, crossing ? 4.0f : 6.0f, 0.01f) << int(usage);
+        // The clip plays where the bot stands; once it is over the bot steps off beyond the
+        // obstacle and walks on.
+        for (int i = 0; i < 90 && path->GetState() == AIBehaviourPath::STATE_SPECIAL_NODE; ++i) Step(true);
+        EXPECT_EQ(path->GetState(), AIBehaviourPath::STATE_MOVING) << int(usage);
+        EXPECT_EQ(path->GetNodeIndex(), 2) << int(usage);
+        EXPECT_NEAR(actor->GetPosition().x, 6.0f, 0.01f) << int(usage);
         bot.SetBehaviour(nullptr, 0);
     }
     graph.GetPoint(kCrossing).SetObject(nullptr);
