@@ -3,7 +3,9 @@
 // the stuck rule, its flag words and commands, the pool that binds it, and its record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ai/behaviour/AIBehaviourMoves.h"
@@ -11,8 +13,10 @@
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIManagerFixture.h"
 #include "ai/behaviour/PathBotFixture.h"
+#include "ai/behaviour/SpawnerFixture.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "support/ActorFiles.h"
+#include "support/LogCapture.h"
 
 namespace tvk::test {
 namespace {
@@ -178,11 +182,14 @@ TEST_F(BehaviourPathTest, AnObstaclesNodePlaysTheCrossingItsUsageNamesAndAnyOthe
     graph.GetPoint(kCrossing).SetObject(nullptr);
 }
 
-TEST_F(BehaviourPathTest, NotMovingForTwoSecondsReplansOnceThenFails)
+TEST_F(BehaviourPathTest, NotMovingForTwoSecondsReplansOnceThenFailsTellingTheCharacterAndItsSpawner)
 {
+    EventSpawner spawner;
+    bot.SetSpawner(&spawner);
     GivePath({{VECTOR3(0.0f)}, {VECTOR3(10.0f, 0.0f, 2.0f)}});
     AIBehaviourPath* path = Bind(0);
     const AIPathResult* given = bot.GetPath();
+    const LogCapture log;
     int steps = 0;
     while (bot.GetPath() == given && steps < 200) {
         Step();
@@ -195,6 +202,14 @@ TEST_F(BehaviourPathTest, NotMovingForTwoSecondsReplansOnceThenFails)
     EXPECT_EQ(path->GetStatus(), AIBS_FAILED);
     EXPECT_STREQ(path->GetInfoText(), AIBehaviourPath::kStuckText);
     EXPECT_EQ(Feedback().front(), AIFM_STUCK);
+    EXPECT_EQ(actor->events, std::vector<std::string>{"OnErrorBotStucked"});
+    EXPECT_EQ(spawner.events, std::vector<std::string>{"OnErrorBotStucked:2"}) << "with the character";
+    const std::vector<std::string> lines = log.texts();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find(": OnErrorBotStucked at ") != std::string::npos; }),
+              1)
+        << "the trace has the event";
+    bot.SetSpawner(nullptr);
 }
 
 TEST_F(BehaviourPathTest, FlagWordsAndCommands)
