@@ -12,15 +12,14 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
 #include "ai/behaviour/AI.h"
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
-#include "platform/Clock.h"
 #include "support/CheckpointFixture.h"
+#include "support/FixedRun.h"
 #include "support/SdlEvents.h"
 #include "support/TestSupport.h"
 #include "support/YardGame.h"
@@ -45,22 +44,6 @@ std::vector<uint8_t> AIChunk(const std::vector<uint8_t>& image)
     CheckpointChunks chunks = SplitCheckpoint(image);
     return ChunkData(chunks, "AI");
 }
-
-// A deterministic run as TVK_FIXED_STEP=30 TVK_SEED=7 makes one, for the tests of this program.
-struct FixedRun {
-    FixedRun()
-    {
-        setenv("TVK_FIXED_STEP", "30", 1);
-        setenv("TVK_SEED", "7", 1);
-        platform::ResetClock();
-    }
-    ~FixedRun()
-    {
-        unsetenv("TVK_FIXED_STEP");
-        unsetenv("TVK_SEED");
-        platform::ResetClock();
-    }
-};
 
 TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIntoTheWoodsAfresh)
 {
